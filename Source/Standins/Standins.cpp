@@ -1,0 +1,3 @@
+#include "Standins/Standins.h"
+
+const char* StandinsActive() { return QOR_STANDINS; }

@@ -1,0 +1,4 @@
+// Stand-in: the module has nothing to shut down yet.
+#include "YComp.h"
+
+void YCompDestroy() {}

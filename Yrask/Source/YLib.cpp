@@ -1,0 +1,56 @@
+// Start-up and shut-down of the utility library.
+#include "YLib.h"
+
+#include "YCmd.h"
+#include "YComp.h"
+#include "YErr.h"
+#include "YEvt.h"
+#include "YFile.h"
+#include "YLog.h"
+#include "YMem.h"
+#include "YMsg.h"
+#include "YRgn.h"
+#include "YStr.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> s_initialized;
+
+// The process entry's first step: runs before every static constructor of the program
+// (constructors without a priority run after all prioritised ones).
+__attribute__((constructor(101))) void LibStartupHook() { YLibStartup(); }
+
+}  // namespace
+
+void YLibStartup() {
+  YLogInitialize();
+  YMemInitialize();
+}
+
+void YLibInitialize() {
+  YStrInitFractionTable();
+  YErrInitialize();
+  s_initialized = 1;
+}
+
+void YLibDestroy() {
+  YRgnDestroy();
+  YMsgDestroy();
+  YEvtDestroy();
+  YCmdDestroy();
+  YFileDestroyArchives();
+  YFileDestroy();
+  YCompDestroy();
+}
+
+void YLibExit() {
+  YErrSetLogTextCallback(nullptr);
+  YMemDestroy();
+  YErrDestroy();
+  YLogDestroy();
+  s_initialized = 0;
+}
+
+int YLibIsInitialized() { return s_initialized; }

@@ -1,0 +1,4 @@
+// YCmd: command-line options.
+#pragma once
+
+void YCmdDestroy();

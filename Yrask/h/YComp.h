@@ -1,0 +1,4 @@
+// YComp: decompression.
+#pragma once
+
+void YCompDestroy();

@@ -1,0 +1,4 @@
+// YEvt: event handler registry.
+#pragma once
+
+void YEvtDestroy();

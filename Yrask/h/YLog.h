@@ -1,0 +1,6 @@
+// YLog: buffered log files.
+#pragma once
+
+void YLogInitialize();
+int  YLogIsInitialized();
+void YLogDestroy();

@@ -1,0 +1,4 @@
+// YMsg: window-message handler registry.
+#pragma once
+
+void YMsgDestroy();

@@ -1,0 +1,4 @@
+// YRgn: memory regions.
+#pragma once
+
+void YRgnDestroy();

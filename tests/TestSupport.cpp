@@ -1,0 +1,69 @@
+#include "TestSupport.h"
+
+#include "YErr.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+std::mutex                  s_lock;
+std::vector<CapturedReport> s_reports;
+int                         s_result;
+int                         s_captures;
+
+int CaptureHandler(uint32_t code, const char* errorText, const char* name, int lineOrKind, const char* text) {
+  std::lock_guard<std::mutex> guard(s_lock);
+  s_reports.push_back({code, errorText ? errorText : "", name ? name : "", lineOrKind, text ? text : ""});
+  return s_result;
+}
+
+}  // namespace
+
+ReportCapture::ReportCapture(int result) {
+  std::lock_guard<std::mutex> guard(s_lock);
+  s_result = result;
+  s_reports.clear();
+  if (s_captures++ == 0)
+    YErrRegisterHandler(CaptureHandler);
+}
+
+ReportCapture::~ReportCapture() {
+  std::lock_guard<std::mutex> guard(s_lock);
+  if (--s_captures == 0)
+    YErrRemoveHandler(CaptureHandler);
+  s_reports.clear();
+}
+
+const std::vector<CapturedReport>& ReportCapture::Reports() const { return s_reports; }
+
+size_t ReportCapture::Count(uint32_t code) const {
+  std::lock_guard<std::mutex> guard(s_lock);
+  size_t n = 0;
+  for (const CapturedReport& r : s_reports)
+    n += r.code == code;
+  return n;
+}
+
+void ReportCapture::Clear() {
+  std::lock_guard<std::mutex> guard(s_lock);
+  s_reports.clear();
+}
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/qortest.XXXXXX";
+  const char* p = mkdtemp(tmpl);
+  m_path = p ? p : "/tmp";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (m_path != "/tmp")
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string TestHelperPath(const char* name) {
+  const char* dir = getenv("QOR_TEST_HELPERS");
+  return std::string(dir ? dir : ".") + "/" + name;
+}
