@@ -73,6 +73,10 @@ void WriteCrlf(int fd, const char* text) {
     out[used++] = *p;
   }
   if (prev != '\n') {
+    if (used + 2 > sizeof out) {
+      WriteAll(fd, out, used);
+      used = 0;
+    }
     out[used++] = '\r';
     out[used++] = '\n';
   }

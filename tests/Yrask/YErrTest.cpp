@@ -408,6 +408,34 @@ TEST_F(YErrReport, ErrorLogFile) {
   EXPECT_EQ(log, expected);
 }
 
+// The log's conversion, written plainly.
+std::string Crlf(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      out += '\r';
+    out += text[i];
+  }
+  if (out.empty() || out.back() != '\n')
+    out += "\r\n";
+  return out;
+}
+
+int LongLogText(char* buffer, size_t) {
+  memset(buffer, 'y', 511);   // ends one short of the writer's chunk, without a line end
+  return 1;
+}
+
+TEST_F(YErrReport, LongTextsConvertedAcrossChunks) {
+  YErrSetLogTextCallback(LongLogText);
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += i % 7 ? "abc\n" : "ab\r\n";
+  YErrReportError(0x85100001, "a.cpp", 1, text.c_str(), 1, 1);
+  std::string message = g_dialog.text.substr(0, g_dialog.text.size() - strlen(s_questionRows[3].appended));
+  EXPECT_EQ(ReadFile(LogPath()), "\r\n" + Crlf(message) + std::string(511, 'y') + "\r\n");
+}
+
 int g_writerCalls;
 std::string g_minidumpPath;
 int  WriterAcquire() { ++g_writerCalls; return 1; }
