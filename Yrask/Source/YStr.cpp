@@ -11,53 +11,65 @@
 #include <mutex>
 
 #if !defined(QOR_SANITIZE)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
 
 // ---- length scans ----------------------------------------------------------------------------
 #if !defined(QOR_SANITIZE)
-// Aligned 16-byte loads never cross a page, so reading past the terminator inside the block
-// that holds it is safe. The sanitizer build takes the exact libc scans instead.
-inline unsigned ZeroMask(const __m128i* block) {
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_load_si128(block), _mm_setzero_si128())));
+// Aligned loads never cross a page, so reading past the terminator inside the block that holds
+// it is safe. The sanitizer build takes the exact libc scans instead.
+// Until this is set at static initialisation, scans take the SSE2 path.
+const bool s_avx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline unsigned ZeroMask16(const char* block) {
+  __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
 }
 
-inline size_t ScanLen(const char* s) {
-  uintptr_t      addr  = reinterpret_cast<uintptr_t>(s);
-  const __m128i* block = reinterpret_cast<const __m128i*>(addr & ~uintptr_t(15));
-  unsigned       mask  = ZeroMask(block) >> (addr & 15);
-  if (mask)
-    return __builtin_ctz(mask);
-  for (;;) {
-    ++block;
-    mask = ZeroMask(block);
-    if (mask)
-      return reinterpret_cast<const char*>(block) - s + __builtin_ctz(mask);
-    ++block;
-    mask = ZeroMask(block);
-    if (mask)
-      return reinterpret_cast<const char*>(block) - s + __builtin_ctz(mask);
-  }
+__attribute__((target("avx2"))) inline unsigned ZeroMask32(const char* block) {
+  __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(block));
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
 // Length of s, at most limit; reads no block that lies wholly at or past s + limit.
-inline size_t ScanLenBounded(const char* s, size_t limit) {
-  if (!limit)
-    return 0;
-  uintptr_t      addr  = reinterpret_cast<uintptr_t>(s);
-  const __m128i* block = reinterpret_cast<const __m128i*>(addr & ~uintptr_t(15));
-  unsigned       mask  = ZeroMask(block) >> (addr & 15);
-  size_t         n     = 16 - (addr & 15);
+__attribute__((target("avx2"))) size_t ScanLenAvx2(const char* s, size_t limit) {
+  uintptr_t   addr  = reinterpret_cast<uintptr_t>(s);
+  const char* block = reinterpret_cast<const char*>(addr & ~uintptr_t(31));
+  unsigned    mask  = ZeroMask32(block) >> (addr & 31);
+  size_t      n     = 32 - (addr & 31);   // bytes of s seen so far
   if (mask) {
     size_t len = __builtin_ctz(mask);
     return len < limit ? len : limit;
   }
   while (n < limit) {
-    ++block;
-    mask = ZeroMask(block);
+    block += 32;
+    mask = ZeroMask32(block);
+    if (mask) {
+      size_t len = n + __builtin_ctz(mask);
+      return len < limit ? len : limit;
+    }
+    n += 32;
+  }
+  return limit;
+}
+
+size_t ScanLenSse2(const char* s, size_t limit) {
+  uintptr_t   addr  = reinterpret_cast<uintptr_t>(s);
+  const char* block = reinterpret_cast<const char*>(addr & ~uintptr_t(15));
+  unsigned    mask  = ZeroMask16(block) >> (addr & 15);
+  size_t      n     = 16 - (addr & 15);
+  if (mask) {
+    size_t len = __builtin_ctz(mask);
+    return len < limit ? len : limit;
+  }
+  while (n < limit) {
+    block += 16;
+    mask = ZeroMask16(block);
     if (mask) {
       size_t len = n + __builtin_ctz(mask);
       return len < limit ? len : limit;
@@ -66,9 +78,71 @@ inline size_t ScanLenBounded(const char* s, size_t limit) {
   }
   return limit;
 }
+
+inline size_t ScanLenBounded(const char* s, size_t limit) {
+  if (!limit)
+    return 0;
+  return s_avx2 ? ScanLenAvx2(s, limit) : ScanLenSse2(s, limit);
+}
+
+inline size_t ScanLen(const char* s) { return ScanLenBounded(s, SIZE_MAX); }
+
+// Copies of len bytes of which no load or store leaves [0, len): overlapping head and tail moves.
+inline void CopySmall(char* dst, const char* src, size_t len) {
+  if (len >= 8) {
+    uint64_t head, tail;
+    memcpy(&head, src, 8);
+    memcpy(&tail, src + len - 8, 8);
+    memcpy(dst, &head, 8);
+    memcpy(dst + len - 8, &tail, 8);
+  } else if (len >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, src, 4);
+    memcpy(&tail, src + len - 4, 4);
+    memcpy(dst, &head, 4);
+    memcpy(dst + len - 4, &tail, 4);
+  } else {
+    for (size_t i = 0; i < len; ++i)
+      dst[i] = src[i];
+  }
+}
+
+__attribute__((target("avx2"))) size_t CopyBoundedAvx2(char* dst, const char* src, size_t limit) {
+  size_t len = ScanLenAvx2(src, limit);
+  if (len >= 32) {
+    for (size_t i = 0; i + 32 < len; i += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + len - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + len - 32)));
+  } else if (len >= 16) {
+    __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + len - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + len - 16), tail);
+  } else {
+    CopySmall(dst, src, len);
+  }
+  dst[len] = 0;
+  return len;
+}
+
+inline size_t CopyBounded(char* dst, const char* src, size_t limit) {
+  if (s_avx2)
+    return CopyBoundedAvx2(dst, src, limit);
+  size_t len = ScanLenSse2(src, limit);
+  memcpy(dst, src, len);
+  dst[len] = 0;
+  return len;
+}
 #else
 inline size_t ScanLen(const char* s) { return strlen(s); }
-inline size_t ScanLenBounded(const char* s, size_t limit) { return strnlen(s, limit); }
+inline size_t CopyBounded(char* dst, const char* src, size_t limit) {
+  size_t len = strnlen(src, limit);
+  memcpy(dst, src, len);
+  dst[len] = 0;
+  return len;
+}
 #endif
 
 // ---- letter case -----------------------------------------------------------------------------
@@ -183,10 +257,7 @@ size_t YStrCopy(char* dest, const char* source, size_t destSize) {
   YPARAMCHECK(source, "source");
   if (!destSize)
     return 0;
-  size_t len = ScanLenBounded(source, destSize - 1);
-  memcpy(dest, source, len);
-  dest[len] = 0;
-  return len;
+  return CopyBounded(dest, source, destSize - 1);
 }
 
 size_t YStrAppend(char* dest, const char* source, size_t destSize) {
@@ -202,10 +273,7 @@ size_t YStrAppend(char* dest, const char* source, size_t destSize) {
     destLen            = ScanLen(dest);
   }
   size_t room = destSize - 1 > destLen ? destSize - 1 - destLen : 0;
-  size_t len  = ScanLenBounded(source, room);
-  memcpy(dest + destLen, source, len);
-  dest[destLen + len] = 0;
-  return destLen + len;
+  return destLen + CopyBounded(dest + destLen, source, room);
 }
 
 char* YStrDup(const char* string, const char* file, int line) {

@@ -48,7 +48,6 @@ struct ConvInfo {
   uint8_t     widthLen;
   uint8_t     precLen;
   bool        hasPrec;
-  bool        foreign;      // needs the library's formatter
   bool        bad;          // argument number out of range
   int         widthArg;     // 0-based argument of a '*' width, or -1
   int         precArg;
@@ -97,7 +96,6 @@ int ParseStar(const char*& p, int& last, ConvInfo& c) {
   const char* q = p;
   int         n = ParseArgNumber(q);
   if (n) {
-    c.foreign = true;
     if (n < 0 || n > MAX_ARGS)
       c.bad = true;
     p    = q;
@@ -107,7 +105,7 @@ int ParseStar(const char*& p, int& last, ConvInfo& c) {
   return ++last;
 }
 
-SizeMod ParseSize(const char*& p, bool& foreign) {
+SizeMod ParseSize(const char*& p) {
   switch (*p) {
     case 'h':
       if (p[1] == 'h') { p += 2; return SIZE_HH; }
@@ -123,7 +121,6 @@ SizeMod ParseSize(const char*& p, bool& foreign) {
     case 'j': ++p; return SIZE_J;
     case 't': ++p; return SIZE_T;
     case 'I':
-      foreign = true;
       if (p[1] == '6' && p[2] == '4') { p += 3; return SIZE_LL; }
       if (p[1] == '3' && p[2] == '2') { p += 3; return SIZE_NONE; }
       ++p;
@@ -141,8 +138,8 @@ void Classify(ConvInfo& c) {
   c.kind    = CONV_PRINT;
   c.argType = ARG_NONE;
   switch (c.type) {
-    case 'D': c.type = 'd'; c.foreign = true; c.argType = IntType(c.size); break;
-    case 'U': c.type = 'u'; c.foreign = true; c.argType = IntType(c.size); break;
+    case 'D': c.type = 'd'; c.argType = IntType(c.size); break;
+    case 'U': c.type = 'u'; c.argType = IntType(c.size); break;
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
       c.argType = IntType(c.size);
       break;
@@ -151,9 +148,9 @@ void Classify(ConvInfo& c) {
     case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
       c.argType = c.size == SIZE_BIGL ? ARG_LDOUBLE : ARG_DOUBLE;
       break;
-    case 'S': c.kind = CONV_WIDESTR;  c.argType = ARG_PTR; c.foreign = true; break;
-    case 'C': c.kind = CONV_WIDECHAR; c.argType = ARG_INT; c.foreign = true; break;
-    case 'n': c.kind = CONV_COUNT;    c.argType = ARG_PTR; c.foreign = true; break;
+    case 'S': c.kind = CONV_WIDESTR;  c.argType = ARG_PTR; break;
+    case 'C': c.kind = CONV_WIDECHAR; c.argType = ARG_INT; break;
+    case 'n': c.kind = CONV_COUNT;    c.argType = ARG_PTR; break;
     case '%': c.kind = CONV_PERCENT; break;
     case 0:   c.kind = CONV_DANGLING; break;
     default:  c.kind = CONV_LITERAL; break;
@@ -169,7 +166,6 @@ void ParseConversion(const char* p, int& last, ConvInfo& c) {
   const char* q      = p + 1;
   int         number = ParseArgNumber(q);
   if (number) {
-    c.foreign = true;
     if (number < 0 || number > MAX_ARGS)
       c.bad = true;
   }
@@ -199,7 +195,7 @@ void ParseConversion(const char* p, int& last, ConvInfo& c) {
       c.precLen = uint8_t(q - c.prec < 255 ? q - c.prec : 255);
     }
   }
-  c.size = ParseSize(q, c.foreign);
+  c.size = ParseSize(q);
   c.type = *q;
   c.end  = *q ? q + 1 : q;
   Classify(c);
@@ -211,17 +207,33 @@ void ParseConversion(const char* p, int& last, ConvInfo& c) {
     c.bad = true;
 }
 
-// True when the format needs the library's formatter.
+// True when the format needs the library's formatter: numbered arguments, the "I" sizes, or a
+// type letter the system formatter lacks or must not see. Anything it lets through is plain C.
 bool NeedsOwnFormatter(const char* format) {
-  int last = -1;
-  for (const char* p = strchr(format, '%'); p; p = strchr(p, '%')) {
-    ConvInfo c;
-    ParseConversion(p, last, c);
-    if (c.foreign)
-      return true;
-    if (!*c.end)
+  for (const char* p = format; *p;) {
+    if (*p++ != '%')
+      continue;
+    for (;; ++p) {
+      switch (*p) {
+        case '$': case 'I':
+          return true;
+        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
+        case '9': case '-': case '+': case ' ': case '#': case '\'': case '.': case '*': case 'h':
+        case 'l': case 'L': case 'q': case 'z': case 'j': case 't':
+          continue;
+        default:
+          break;
+      }
       break;
-    p = c.end;
+    }
+    switch (*p) {
+      case 0:
+        return false;
+      case 'D': case 'U': case 'S': case 'C': case 'n':
+        return true;
+      default:
+        ++p;
+    }
   }
   return false;
 }
