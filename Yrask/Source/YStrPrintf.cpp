@@ -207,35 +207,37 @@ void ParseConversion(const char* p, int& last, ConvInfo& c) {
     c.bad = true;
 }
 
-// True when the format needs the library's formatter: numbered arguments, the "I" sizes, or a
-// type letter the system formatter lacks or must not see. Anything it lets through is plain C.
-bool NeedsOwnFormatter(const char* format) {
-  for (const char* p = format; *p;) {
-    if (*p++ != '%')
-      continue;
-    for (;; ++p) {
-      switch (*p) {
-        case '$': case 'I':
-          return true;
-        case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8':
-        case '9': case '-': case '+': case ' ': case '#': case '\'': case '.': case '*': case 'h':
-        case 'l': case 'L': case 'q': case 'z': case 'j': case 't':
-          continue;
-        default:
-          break;
-      }
-      break;
-    }
-    switch (*p) {
-      case 0:
-        return false;
-      case 'D': case 'U': case 'S': case 'C': case 'n':
-        return true;
-      default:
-        ++p;
-    }
+// Characters of a conversion for the plain-format check: 1 between "%" and the type letter
+// (flags, digits, sizes), 2 what only the library's formatter handles: numbered arguments, the
+// "I" sizes, and type letters the system formatter lacks or must not see.
+struct FormatClasses {
+  uint8_t of[256];
+  constexpr FormatClasses() : of{} {
+    for (const char* s = "0123456789-+ #'.*hlLqzjt"; *s; ++s)
+      of[uint8_t(*s)] = 1;
+    for (const char* s = "$IDUSCn"; *s; ++s)
+      of[uint8_t(*s)] = 2;
   }
-  return false;
+};
+constexpr FormatClasses s_formatClasses;
+
+// True when the format needs the library's formatter; what it lets through is plain C.
+bool NeedsOwnFormatter(const char* format) {
+  for (const uint8_t* p = reinterpret_cast<const uint8_t*>(format);;) {
+    while (*p != '%') {
+      if (!*p)
+        return false;
+      ++p;
+    }
+    ++p;
+    while (s_formatClasses.of[*p] == 1)
+      ++p;
+    if (s_formatClasses.of[*p] == 2)
+      return true;
+    if (!*p)
+      return false;
+    ++p;
+  }
 }
 
 // ---- output ----------------------------------------------------------------------------------
