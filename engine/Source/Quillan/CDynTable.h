@@ -1,5 +1,5 @@
-// CDynTable: a growable array of plain elements on a CMemBlock. Capacity grows linearly by at
-// least `growth` elements; growth 0 fixes the capacity.
+// CDynTable: a growable array of plain elements on a CMemBlock. Capacity grows by at least
+// `growth` elements and at least half the capacity; growth 0 fixes the capacity.
 #pragma once
 
 #include "Quillan/CMemBlock.h"
@@ -87,9 +87,13 @@ bool CDynTable<T>::Reserve(uint32_t n) {
     return true;
   if (m_growth == 0)
     return false;
+  // At least the growth, and at least half the capacity: a large block moves on every resize,
+  // so a purely linear step would make filling a table quadratic.
   uint32_t more = need - m_capacity;
   if (more < m_growth)
     more = m_growth;
+  if (more < m_capacity / 2)
+    more = m_capacity / 2;
   if (more > std::numeric_limits<uint32_t>::max() - m_capacity)
     more = need - m_capacity;
   uint32_t capacity = m_capacity + more;
@@ -113,7 +117,7 @@ template <class T>
 bool CDynTable<T>::Add(uint32_t n, const T& fill) {
   if (n == 0)
     return true;
-  if (!Reserve(n))
+  if ((n > m_capacity - iused) && !Reserve(n))
     return false;
   T* p = Ptr() + iused;
   for (uint32_t i = 0; i < n; ++i)

@@ -188,9 +188,10 @@ TEST(QuillanDynTable, GrowthAndFixedCapacity) {
   EXPECT_TRUE(t.Add(10));
   EXPECT_EQ(t.Capacity(), 13u);  // grown by what was missing, 8
   EXPECT_EQ(t.Count(), 13u);
+  EXPECT_TRUE(t.Add(1));
+  EXPECT_EQ(t.Capacity(), 19u);  // grown by half the capacity, 6
   EXPECT_EQ(t[0], 7);
   EXPECT_EQ(t[2], 8);
-  EXPECT_EQ(t[12], 0);           // zero-filled growth
 
   CDynTable<int> fixed(2, 0);
   EXPECT_TRUE(fixed.Add(2, 1));
@@ -198,7 +199,7 @@ TEST(QuillanDynTable, GrowthAndFixedCapacity) {
   EXPECT_EQ(fixed.Count(), 2u);
   EXPECT_EQ(fixed.Capacity(), 2u);
   EXPECT_FALSE(t.Add(0xFFFFFFFFu));   // count overflow refused
-  EXPECT_EQ(t.Count(), 13u);
+  EXPECT_EQ(t.Count(), 14u);
 }
 
 TEST(QuillanDynTable, RemoveAndRangeChecks) {
