@@ -2,6 +2,8 @@
 #include "Quillan/CAaBox.h"
 #include "Quillan/CFacet.h"
 
+#include "YMem.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,4 +78,10 @@ TEST(QuillanGeometryDeathTest, BoxChecks) {
   CDynTable<uint32_t> index(4, 4);
   ASSERT_TRUE(index.Add(1, 5u));
   EXPECT_DEATH(CAaBox(index, vects), "IsValid\\(\\) && i < iused");
+  // A table whose block was handed away is not valid.
+  void*  block;
+  size_t bytes;
+  vects.Detach(&block, &bytes);
+  YMemFree(block, __FILE__, __LINE__, 0);
+  EXPECT_DEATH(CAaBox(index, vects), "index.IsValid\\(\\) && vects.IsValid\\(\\)");
 }
