@@ -50,7 +50,8 @@ CMDSTATE& State() {
 }
 
 // Blank, ",", ";", double quote, tab, line feed, carriage return and 0x1A; quotes group.
-const char   SEPARATORS[]  = " ,;\"\t\n\r\x1A";
+const char   SEPARATORS[]         = " ,;\"\t\n\r\x1A";
+const char   SEPARATORS_NOQUOTE[] = " ,;\t\n\r\x1A";
 constexpr size_t TOKENCHARS    = 4096;
 constexpr size_t MESSAGECHARS  = 256;    // a filled-in message keeps at most 255 characters
 constexpr size_t COMBINEDCHARS = 256;    // a borrowed name part and the text behind it
@@ -331,9 +332,11 @@ int ParseToken(PARSE& p, const char* token, int quoted) {
 int ParseText(PARSE& p, const char* text) {
   std::string token(TOKENCHARS, '\0');
   while (*text) {
+    // A token is quoted when a double quote opens it; one that a quote merely ends is not.
     const char* before = text;
-    int         quoted = 0;
-    YStrTokenize(&text, token.data(), TOKENCHARS, SEPARATORS, &quoted);
+    const char* start  = text + strspn(text, SEPARATORS_NOQUOTE);
+    int         quoted = *start == '"';
+    YStrTokenize(&text, token.data(), TOKENCHARS, SEPARATORS, nullptr);
     if (text == before)
       break;
     size_t length = strlen(token.c_str());
@@ -347,8 +350,9 @@ int ParseText(PARSE& p, const char* text) {
   return 1;
 }
 
-// An argument as it would be typed: a part holding a separator goes in double quotes; an
-// option's value after "=" or ":" is quoted on its own so that the option stays an option.
+// An argument as it would be typed: a part holding a separator goes in double quotes. An
+// option's value after "=" or ":" becomes a quoted token of its own behind the option, which
+// then takes it as its pending value.
 void AppendQuoted(std::string& line, const char* arg) {
   if (!*arg)
     return;
@@ -365,6 +369,8 @@ void AppendQuoted(std::string& line, const char* arg) {
       split = at + 1;
   }
   line.append(arg, split);
+  if (split)
+    line += ' ';
   line += '"';
   line += arg + split;
   line += '"';
