@@ -9,9 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <linux/futex.h>
 #include <new>
-#include <sys/syscall.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace YMemInt {
@@ -102,7 +101,7 @@ size_t FirstBlockOffset(size_t nameLength) {
 
 // ---- region table ---------------------------------------------------------------------------
 
-uint16_t TableInsert(Region* r) {
+[[gnu::noinline, gnu::cold]] uint16_t TableInsert(Region* r) {
   LockGuard guard(s_tableLock);
   for (uint32_t i = 0; i < TABLE_SIZE - 1; ++i) {
     uint32_t index = 1 + (s_tableHint - 1 + i) % (TABLE_SIZE - 1);
@@ -115,14 +114,14 @@ uint16_t TableInsert(Region* r) {
   return 0;
 }
 
-void TableRemove(uint16_t index) {
+[[gnu::noinline, gnu::cold]] void TableRemove(uint16_t index) {
   LockGuard guard(s_tableLock);
   s_table[index].store(nullptr, std::memory_order_release);
 }
 
 // ---- regions (slot locked) ------------------------------------------------------------------
 
-Region* CreateRegion(Slot& slot, uint32_t key, const char* name, int line, size_t reserve,
+[[gnu::noinline, gnu::cold]] Region* CreateRegion(Slot& slot, uint32_t key, const char* name, int line, size_t reserve,
                      size_t step, size_t initial) {
   size_t nameLength = name ? strnlen(name, NAME_CHARS - 1) : 0;
   size_t firstOffset = FirstBlockOffset(nameLength);
@@ -169,7 +168,7 @@ Region* CreateRegion(Slot& slot, uint32_t key, const char* name, int line, size_
   return r;
 }
 
-void ReleaseRegion(Slot& slot, Region* r) {
+[[gnu::noinline, gnu::cold]] void ReleaseRegion(Slot& slot, Region* r) {
   Region** link = &slot.chain;
   while (*link && *link != r)
     link = &(*link)->next;
@@ -188,10 +187,7 @@ void ReleaseRegion(Slot& slot, Region* r) {
   OsRelease(r, r->reserved);
 }
 
-bool EnsureCommitted(Region* r, uint8_t* end) {
-  size_t want = (size_t)(end - Base(r));
-  if (want <= r->committed)
-    return true;
+[[gnu::noinline]] bool CommitMore(Region* r, size_t want) {
   if (want > r->reserved)
     return false;
   size_t c = RoundUp(want, r->commitStep);
@@ -203,17 +199,24 @@ bool EnsureCommitted(Region* r, uint8_t* end) {
   return true;
 }
 
-void PushFree(Region* r, BlockHeader* b) {
+[[gnu::always_inline]] inline bool EnsureCommitted(Region* r, uint8_t* end) {
+  size_t want = (size_t)(end - Base(r));
+  return want <= r->committed || CommitMore(r, want);
+}
+
+[[gnu::always_inline]] inline void PushFree(Region* r, BlockHeader* b) {
   int c = ClassOf(b->size);
   FreeNext(b)    = r->freeList[c];
   r->freeList[c] = b;
+  r->freeMask   |= 1u << c;
 }
 
 // Joins runs of adjacent free blocks and rebuilds the free lists in address order.
-void Compact(Region* r) {
+[[gnu::noinline, gnu::cold]] void Compact(Region* r) {
   BlockHeader* tails[CLASSES] = {};
   for (int c = 0; c < CLASSES; ++c)
     r->freeList[c] = nullptr;
+  r->freeMask = 0;
   uint8_t* p = r->first;
   while (p < r->top) {
     BlockHeader* b = BlockAt(p);
@@ -232,19 +235,21 @@ void Compact(Region* r) {
       FreeNext(tails[c]) = b;
     else
       r->freeList[c] = b;
-    tails[c] = b;
+    tails[c]     = b;
+    r->freeMask |= 1u << c;
   }
   r->fragmentation = 0;
 }
 
 // Early-accepting best fit from the block's class upwards; unlinks the block found.
-BlockHeader* TakeFree(Region* r, uint32_t need) {
+[[gnu::always_inline]] inline BlockHeader* TakeFree(Region* r, uint32_t need) {
   int first = ClassOf(need);
+  if (!(r->freeMask >> first))
+    return nullptr;
   if (r->fragmentation > 3 && !r->freeList[first])
     Compact(r);
-  for (int c = first; c < CLASSES; ++c) {
-    if (!r->freeList[c])
-      continue;
+  for (uint32_t mask = r->freeMask >> first << first; mask; mask &= mask - 1) {
+    int c = __builtin_ctz(mask);
     BlockHeader** bestLink   = nullptr;
     uint32_t      bestExcess = 0x7FFFFFFF;
     uint32_t      bound      = 16;
@@ -262,6 +267,8 @@ BlockHeader* TakeFree(Region* r, uint32_t need) {
       continue;
     BlockHeader* b = *bestLink;
     *bestLink      = FreeNext(b);
+    if (!r->freeList[c])
+      r->freeMask &= ~(1u << c);
     if (r->fragmentation > 0) {
       uint8_t* end = At(b) + b->size;
       if ((b->flags & BLOCK_PREVFREE) || (end != r->top && (BlockAt(end)->flags & BLOCK_FREE)))
@@ -273,7 +280,7 @@ BlockHeader* TakeFree(Region* r, uint32_t need) {
 }
 
 // Cuts a taken free block of size S down to `need`; the rest becomes a free block of its own.
-void Split(Region* r, BlockHeader* b, uint32_t need) {
+[[gnu::always_inline]] inline void Split(Region* r, BlockHeader* b, uint32_t need) {
   uint32_t size = b->size;
   uint8_t* end  = At(b) + size;
   b->size       = (uint16_t)need;
@@ -295,20 +302,25 @@ void Split(Region* r, BlockHeader* b, uint32_t need) {
   BlockAt(end)->flags &= (uint8_t)~BLOCK_PREVFREE;
 }
 
-void ResetRegion(Slot& slot, Region* r) {
+[[gnu::always_inline]] inline void ResetRegion(Slot& slot, Region* r) {
   r->top           = r->first;
   r->topPrevFree   = 0;
   r->fragmentation = 0;
-  for (int c = 0; c < CLASSES; ++c)
-    r->freeList[c] = nullptr;
+  if (r->freeMask) {
+    r->freeMask = 0;
+    for (int c = 0; c < CLASSES; ++c)
+      r->freeList[c] = nullptr;
+  }
   if (IsPrivate(r->key))
     return;
-  slot.marked.store(1, std::memory_order_relaxed);
-  s_pending.store(r, std::memory_order_relaxed);
+  if (!slot.marked.load(std::memory_order_relaxed))
+    slot.marked.store(1, std::memory_order_relaxed);
+  if (s_pending.load(std::memory_order_relaxed) != r)
+    s_pending.store(r, std::memory_order_relaxed);
 }
 
 // Puts a block back: marks it free and either returns it to the top or to its class list.
-void ReturnBlock(Region* r, BlockHeader* b) {
+[[gnu::always_inline]] inline void ReturnBlock(Region* r, BlockHeader* b) {
   b->flags     = (uint8_t)(BLOCK_FREE | (b->flags & BLOCK_PREVFREE));
   uint8_t* end = At(b) + b->size;
   if (end == r->top) {
@@ -326,7 +338,7 @@ void ReturnBlock(Region* r, BlockHeader* b) {
 
 // The data mapping of a large block; its end meets a page end while debug or protect memory
 // is on, with an inaccessible page behind it under protect memory.
-uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n) {
+[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n) {
   size_t page      = OsPageSize();
   bool   protect   = s_protect.load(std::memory_order_relaxed);
   bool   atPageEnd = protect || s_debugMemory.load(std::memory_order_relaxed);
@@ -352,7 +364,7 @@ uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n) {
 
 // Allocates n bytes in region r (updated when a new region of the key is created). Null when
 // memory is exhausted; the caller reports that after unlocking.
-void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
+[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
   bool     large = n > MAX_SMALL || s_protect.load(std::memory_order_relaxed);
   bool     guard = !large && s_debugMemory.load(std::memory_order_relaxed);
   uint32_t need  = large ? STUB_SIZE : BlockSizeFor(n, guard);
@@ -377,12 +389,15 @@ void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zer
     prevFree       = r->topPrevFree;
     r->topPrevFree = 0;
   }
-  b->flags     = (uint8_t)(prevFree | (large ? BLOCK_LARGE : 0) | (guard ? BLOCK_GUARD : 0) | callerBits);
-  b->signature = r->signature;
+  // The header in one store: a following read of any of its fields is forwarded whole.
+  uint8_t     padding = large ? 0 : (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+  BlockHeader header  = {(uint16_t)need, padding,
+                         (uint8_t)(prevFree | (large ? BLOCK_LARGE : 0) | (guard ? BLOCK_GUARD : 0) | callerBits),
+                         r->signature};
+  memcpy(b, &header, sizeof header);
   uint8_t* data;
   if (large) {
-    b->padding = 0;
-    data       = MapLarge(r, b, n);
+    data = MapLarge(r, b, n);
     if (!data) {
       ReturnBlock(r, b);
       return nullptr;
@@ -390,8 +405,7 @@ void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zer
     fill = fill && !zero;     // a fresh mapping reads as zeros
     zero = false;
   } else {
-    b->padding = (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
-    data       = DataOf(b);
+    data = DataOf(b);
     if (guard)
       WriteGuard(data + n);
   }
@@ -407,7 +421,7 @@ void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zer
   return data;
 }
 
-void FreeLocked(Slot& slot, const BlockRef& ref, bool fill) {
+[[gnu::always_inline]] inline void FreeLocked(Slot& slot, const BlockRef& ref, bool fill) {
   Region*      r = ref.region;
   BlockHeader* b;
   if (ref.large) {
@@ -516,10 +530,7 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
 
 // After an allocation: releases the empty caller regions of every marked slot, unless the one
 // pending is the region just used.
-void ReleasePendingAfter(Region* used) {
-  Region* pending = s_pending.load(std::memory_order_relaxed);
-  if (!pending || pending == used)
-    return;
+[[gnu::noinline]] void ReleasePending(Region* pending) {
   if (!s_pending.compare_exchange_strong(pending, nullptr))
     return;
   for (Slot& slot : s_slots) {
@@ -535,7 +546,13 @@ void ReleasePendingAfter(Region* used) {
   }
 }
 
-[[noreturn]] void FatalUnlock(Slot& slot, Region* r, const char* entry, const char* file, int line) {
+[[gnu::always_inline]] inline void ReleasePendingAfter(Region* used) {
+  Region* pending = s_pending.load(std::memory_order_relaxed);
+  if (pending && pending != used)
+    ReleasePending(pending);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void FatalUnlock(Slot& slot, Region* r, const char* entry, const char* file, int line) {
   char name[NAME_CHARS];
   snprintf(name, sizeof name, "%s", r ? r->name : (file ? file : ""));
   if (r)
@@ -714,7 +731,7 @@ intptr_t SizeImpl(const void* ptr, const char* file, int line, const char* entry
 
 // Frees every block of a region except kept ones, counting those that are leaks. Tells
 // whether a kept block remains.
-bool ExitWalkRegion(Slot& slot, Region* r, uint32_t* leaks) {
+[[gnu::noinline, gnu::cold]] bool ExitWalkRegion(Slot& slot, Region* r, uint32_t* leaks) {
   bool     kept = false;
   uint8_t* p    = r->first;
   while (p < r->top) {
@@ -740,7 +757,7 @@ struct ExitVisit {
   bool     leakedHandle;
 };
 
-void MarkForExit(Slot& slot, const uint32_t* key) {
+[[gnu::noinline, gnu::cold]] void MarkForExit(Slot& slot, const uint32_t* key) {
   LockGuard guard(slot.lock);
   for (Region* r = slot.chain; r; r = r->next)
     r->exitPending = !key || r->key == *key;
@@ -748,7 +765,7 @@ void MarkForExit(Slot& slot, const uint32_t* key) {
 
 // Visits the next region marked for the running exit walk; false when none is left. Regions
 // made while the reports run are not visited, so a handler that allocates cannot loop.
-bool ExitNext(Slot& slot, bool atExit, ExitVisit* v) {
+[[gnu::noinline, gnu::cold]] bool ExitNext(Slot& slot, bool atExit, ExitVisit* v) {
   LockGuard guard(slot.lock);
   Region*   r = slot.chain;
   while (r && !r->exitPending)
@@ -768,7 +785,7 @@ bool ExitNext(Slot& slot, bool atExit, ExitVisit* v) {
 }
 
 // Exit walk of one slot (or of one key's regions in it); reports once no lock is held.
-bool ExitWalkSlot(Slot& slot, const uint32_t* key, bool atExit) {
+[[gnu::noinline, gnu::cold]] bool ExitWalkSlot(Slot& slot, const uint32_t* key, bool atExit) {
   bool      released = false;
   ExitVisit v;
   MarkForExit(slot, key);
@@ -790,19 +807,16 @@ bool ExitWalkSlot(Slot& slot, const uint32_t* key, bool atExit) {
 // ---- shared internals -----------------------------------------------------------------------
 
 void Lock::AcquireSlow() {
-  for (int spin = 0; spin < 64; ++spin) {
-    int expected = 0;
-    if (m_state.load(std::memory_order_relaxed) == 0 &&
-        m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+  for (int round = 0;; ++round) {
+    if (!m_state.load(std::memory_order_relaxed) && !m_state.exchange(1, std::memory_order_acquire))
       return;
-    __builtin_ia32_pause();
+    if (round < 2000) {
+      for (int i = 0, n = 1 << (round < 6 ? round : 6); i < n; ++i)
+        __builtin_ia32_pause();
+    } else {
+      sched_yield();
+    }
   }
-  while (m_state.exchange(2, std::memory_order_acquire) != 0)
-    syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
-}
-
-void Lock::Wake() {
-  syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 uint32_t CallerKey(const char* file, int line) {
@@ -908,12 +922,13 @@ using namespace YMemInt;
 
 // ---- public interface -----------------------------------------------------------------------
 
-void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
+[[gnu::flatten]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   EnsureStarted();
   return AllocKey(CallerKey(file, line), bytes, flags, file, line, "YMemAlloc()", true);
 }
 
-int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+[[gnu::flatten]] int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   EnsureStarted();
   return FreeImpl(ptr, file, line, "YMemFree()", nullptr);
 }

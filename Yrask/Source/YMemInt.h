@@ -114,6 +114,7 @@ struct Region {
   uint32_t     markedFrees;
   uint32_t     markedReallocs;
   BlockHeader* freeList[CLASSES];
+  uint32_t     freeMask;           // bit c: freeList[c] is not empty
   int          line;
   uint16_t     index;
   uint8_t      topPrevFree;        // BLOCK_PREVFREE for a block carved at the top
@@ -121,22 +122,18 @@ struct Region {
   char*        name;               // behind the header
 };
 
-// A slot lock: one compare-exchange when free, a futex wait when contended.
+// A slot lock: one exchange to take it, a plain release store to give it back. Holders keep
+// it for a few hundred cycles (system calls only when regions are made or released), so a
+// waiter spins and then yields the processor.
 class Lock {
 public:
   void              Acquire() {
-                      int expected = 0;
-                      if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire,
-                                                           std::memory_order_relaxed))
+                      if (m_state.exchange(1, std::memory_order_acquire))
                         AcquireSlow();
                     }
-  void              Release() {
-                      if (m_state.exchange(0, std::memory_order_release) == 2)
-                        Wake();
-                    }
+  void              Release() { m_state.store(0, std::memory_order_release); }
 private:
   void              AcquireSlow();
-  void              Wake();
   std::atomic<int>  m_state{0};
 };
 

@@ -16,7 +16,6 @@ using namespace YMemInt;
 namespace {
 
 constexpr uint32_t SYSTEM_MAGIC = 0x6F6D5953;
-constexpr uint32_t PRIVATE_KEY  = 0x80000000;
 
 // 16 bytes, so the caller's pointer keeps malloc's 16-byte alignment.
 struct SystemHeader {

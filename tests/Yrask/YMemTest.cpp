@@ -469,7 +469,6 @@ TEST_F(YMemTest, DumpsAndHeapEnumeration) {
 }
 
 TEST_F(YMemTest, DetailsRecordsCheckTheirSize) {
-  SKIP_IN_MALLOC_BUILD();
   YMEMHEAPDETAILS  h{};
   YMEMBLOCKDETAILS b{};
   uint32_t         next;
