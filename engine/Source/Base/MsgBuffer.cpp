@@ -136,11 +136,8 @@ bool CMsgBuffer::Get(bool& val) {
 
 void CMsgBuffer::GetData(void* data, uint32_t count) {
   YPARAMCHECK(data || !count, "data || !count");
-  if (!Take(count, "Bytes() >= count")) {
-    if (count)
-      std::memset(data, 0, count);
+  if (!Take(count, "Bytes() >= count"))
     return;
-  }
   if (count)
     std::memcpy(data, m_data + m_read, count);
   m_read += count;
@@ -152,7 +149,7 @@ void CMsgBuffer::GetData(void* data, uint32_t count, bool byteByByte) {
     return;
   }
   uint8_t* dst = static_cast<uint8_t*>(data);
-  for (uint32_t i = 0; i < count; ++i)
+  for (uint32_t i = 0; i < count && !m_error; ++i)
     GetScalar(dst[i]);
 }
 
@@ -169,8 +166,6 @@ void CMsgBuffer::GetElements(void* data, uint32_t count, uint32_t width) {
   uint64_t bytes = (uint64_t)count * width;
   if (m_error || bytes > m_write - m_read) {
     Shortage("bytes <= (uint)Bytes()");
-    if (count)
-      std::memset(data, 0, (size_t)bytes);
     return;
   }
   if (bytes)

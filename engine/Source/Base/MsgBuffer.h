@@ -2,8 +2,9 @@
 // write binary model files in one piece and to read them from a loaded image.
 //
 // A read that asks for more than is left (a truncated file) is reported once as a recoverable
-// assertion, returns zeros, and leaves the sticky error flag set for the reader to test with
-// IsValid(); no read ever passes m_write.
+// assertion and sets a sticky error flag for the reader to test with IsValid(): from then on
+// scalars read as 0, strings as empty, blocks and arrays are left untouched (their count may be
+// the damaged part), and no read ever passes m_write.
 #pragma once
 
 #include <bit>
