@@ -112,6 +112,36 @@ void CDataStore::RequestWrite(uint64_t bytes) {
     InternalFetchWrite(m_size, (uint32_t)bytes, m_data, m_base, m_alloc, nullptr, 0);
 }
 
+// Scalars outside the window, or in the wrong mode: the checks of the inline paths in full.
+CDataStore& CDataStore::PutSlow(const void* val, uint32_t bytes) {
+  if (IsFinal()) {
+    CDataStoreAssert("!IsFinal()", __FILE__, __LINE__);
+    return *this;
+  }
+  uint32_t pos = m_size;
+  AssertFetchWrite(pos, bytes);
+  std::memcpy(m_data + (pos - m_base), val, bytes);
+  m_size = pos + bytes;
+  return *this;
+}
+
+CDataStore& CDataStore::GetSlow(void* val, uint32_t bytes) {
+  if (!IsFinal()) {
+    CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
+    return *this;
+  }
+  uint32_t pos = m_read;
+  if (pos > m_size || bytes > m_size - pos) {
+    ReadError();
+    return *this;
+  }
+  if (!FetchRead(pos, bytes))
+    return *this;
+  std::memcpy(val, m_data + (pos - m_base), bytes);
+  m_read = pos + bytes;
+  return *this;
+}
+
 // ---- lifecycle -------------------------------------------------------------------------------
 
 bool CDataStore::IsRead() const { return m_read == m_size; }

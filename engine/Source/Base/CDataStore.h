@@ -129,6 +129,8 @@ private:
   bool                  FetchRead(uint32_t pos, uint32_t bytes);
   void                  ReadError();
   void                  RequestWrite(uint64_t bytes);
+  CDataStore&           PutSlow(const void* val, uint32_t bytes);
+  CDataStore&           GetSlow(void* val, uint32_t bytes);
   CDataStore&           PutElements(const void* pval, uint32_t count, uint32_t width);
   CDataStore&           GetElements(void* pval, uint32_t count, uint32_t width);
   template <typename T> CDataStore& PutScalar(T val);
@@ -145,17 +147,17 @@ inline bool CDataStore::InWindow(uint32_t pos, uint32_t bytes) const {
   return pos >= m_base && off <= m_alloc && bytes <= m_alloc - off;
 }
 
+// The common paths in two tests. 64-bit ends cannot wrap; the read end also fails for
+// m_read == CDATASTORE_WRITING and for the error state, since m_size < CDATASTORE_WRITING. A
+// position below m_base makes pos - m_base wrap past any window (m_base + m_alloc <= 2^32).
 template <typename T> inline CDataStore& CDataStore::PutScalar(T val) {
-  if (IsFinal()) {
-    CDataStoreAssert("!IsFinal()", __FILE__, __LINE__);
+  uint32_t pos = m_size;
+  if (!IsFinal() && (uint64_t)(uint32_t)(pos - m_base) + sizeof(T) <= m_alloc) {
+    std::memcpy(m_data + (pos - m_base), &val, sizeof(T));
+    m_size = pos + (uint32_t)sizeof(T);
     return *this;
   }
-  uint32_t pos = m_size;
-  if (!InWindow(pos, sizeof(T)))
-    AssertFetchWrite(pos, sizeof(T));
-  std::memcpy(m_data + (pos - m_base), &val, sizeof(T));
-  m_size = pos + (uint32_t)sizeof(T);
-  return *this;
+  return PutSlow(&val, sizeof(T));
 }
 
 template <typename T> inline CDataStore& CDataStore::SetScalar(uint32_t pos, T val) {
@@ -174,18 +176,12 @@ template <typename T> inline CDataStore& CDataStore::SetScalar(uint32_t pos, T v
 }
 
 template <typename T> inline CDataStore& CDataStore::GetScalar(T& val) {
-  if (!IsFinal()) {
-    CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
-    return *this;
-  }
   uint32_t pos = m_read;
-  if (pos > m_size || sizeof(T) > m_size - pos) {
-    ReadError();
+  uint64_t end = (uint64_t)pos + sizeof(T);
+  if (end <= m_size && (uint64_t)(uint32_t)(pos - m_base) + sizeof(T) <= m_alloc) {
+    std::memcpy(&val, m_data + (pos - m_base), sizeof(T));
+    m_read = (uint32_t)end;
     return *this;
   }
-  if (!InWindow(pos, sizeof(T)) && !FetchRead(pos, sizeof(T)))
-    return *this;
-  std::memcpy(&val, m_data + (pos - m_base), sizeof(T));
-  m_read = pos + (uint32_t)sizeof(T);
-  return *this;
+  return GetSlow(&val, sizeof(T));
 }
