@@ -114,8 +114,10 @@ void Ours_MsgBufferPutGet(benchmark::State& state) {
 }
 
 void Base_MsgBufferPutGet(benchmark::State& state) {
+  std::vector<uint8_t> v;
+  v.reserve(kValues / 10 * 4);
   for (auto _ : state) {
-    std::vector<uint8_t> v;
+    v.clear();
     for (uint32_t i = 0; i < kValues / 10; ++i) {
       size_t n = v.size();
       v.resize(n + 4);
