@@ -403,7 +403,13 @@ void YRWLock::ReleaseToken() {
     EventSet(POOL_AUTO, writers & EVENT_MASK);
 }
 
-void YRWLock::LeaveExclusive() { ReleaseToken(); }
+// A stray leave (no matching enter) is dropped where the words show it: an exclusive leave
+// while a reader group holds the token, a shared leave without an admitted group.
+void YRWLock::LeaveExclusive() {
+  if (m_readers.load(std::memory_order_relaxed) & READERS_IN)
+    return;
+  ReleaseToken();
+}
 
 void YRWLock::EnterShared() {
   // Nobody around: take the token first and form a group that is admitted at once.
@@ -435,7 +441,10 @@ void YRWLock::EnterShared() {
 }
 
 void YRWLock::LeaveShared() {
-  uint32_t number = m_readers.load(std::memory_order_relaxed) & EVENT_MASK;
+  uint32_t value = m_readers.load(std::memory_order_relaxed);
+  if (!(value & READERS_IN))
+    return;
+  uint32_t number = value & EVENT_MASK;
   if (LeaveWord(m_readers, POOL_MANUAL, number | READERS_IN, 2))
     ReleaseToken();
 }

@@ -236,7 +236,7 @@ YHANDLE YThreadCreate(size_t stackSize, YTHREADPROC proc, void* param, uint32_t 
     YMEMFREE(record);
     YHandleClose(handle);
     YHandleClose(handle);
-    YErrSetLastError(rc == EAGAIN ? YERR_NOT_ENOUGH_MEMORY : YERR_INVALID_PARAMETER);
+    YErrSetLastError(YErrFromErrno(rc));
     return nullptr;
   }
   uint32_t tid;
@@ -342,8 +342,7 @@ int YThreadLaunchProcess(const char* path, const char* commandLine, YTHREADEXITC
   YMEMFREE(argv);
   YMEMFREE(text);
   if (rc)
-    return YErrSetLastError(rc == ENOENT ? YERR_FILE_NOT_FOUND
-                            : rc == EACCES ? YERR_ACCESS_DENIED : YERR_INVALID_PARAMETER);
+    return YErrSetLastError(YErrFromErrno(rc));
 
   // The waiting thread also reaps a program started without a callback.
   CHILDRECORD* child = static_cast<CHILDRECORD*>(YMEMALLOCZ(sizeof(CHILDRECORD)));
