@@ -53,6 +53,7 @@ uint32_t              s_liveLocks;
 uint32_t              s_spinCount = 1;
 std::atomic<uint32_t> s_waitTimeout{YRWLOCK_WAITMS};
 std::atomic<uint32_t> s_timeouts;
+std::atomic<uint32_t> s_generation;                     // counts pool creations
 
 inline void SpinStep() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -93,7 +94,7 @@ bool EventWait(POOLKIND kind, uint32_t number, uint32_t milliseconds) {
   }
 }
 
-uint32_t AllocEvent(POOLKIND kind) {
+uint32_t PoolAlloc(POOLKIND kind) {
   EVENTPOOL& pool = s_pools[kind];
   if (pool.freeCount.fetch_sub(1) <= 0)
     YErrFatal("IAllocEvent: too many %s event allocs", s_poolNames[kind]);
@@ -108,18 +109,55 @@ uint32_t AllocEvent(POOLKIND kind) {
   }
 }
 
-void FreeEvent(POOLKIND kind, uint32_t number) {
+void PoolFree(POOLKIND kind, uint32_t number) {
   EVENTPOOL& pool = s_pools[kind];
   if (pool.freeCount.fetch_add(1) >= static_cast<int32_t>(YRWLOCK_EVENTS))
     YErrFatal("IFreeEvent: too many %s event frees", s_poolNames[kind]);
-  EventOf(kind, number).state.store(0);
   while (number)
     number = pool.ring[(pool.releaseCursor.fetch_add(1) + 1) & RING_MASK].exchange(number);
+}
+
+// Each thread keeps the last event of each kind it gave back, so an uncontended lock does not
+// go through the shared pool cursors on every enter. Events of an older pool generation are
+// dropped; a thread's events go back to the pool when it ends.
+struct EVENTCACHE {
+  uint32_t number[2];
+  uint32_t generation[2];
+  ~EVENTCACHE() {
+    for (int kind = 0; kind < 2; ++kind)
+      if (number[kind] && generation[kind] == s_generation.load())
+        PoolFree(static_cast<POOLKIND>(kind), number[kind]);
+  }
+};
+
+thread_local EVENTCACHE t_cache;
+
+uint32_t AllocEvent(POOLKIND kind) {
+  EVENTCACHE& cache = t_cache;
+  if (uint32_t number = cache.number[kind]) {
+    cache.number[kind] = 0;
+    if (cache.generation[kind] == s_generation.load(std::memory_order_relaxed))
+      return number;
+  }
+  return PoolAlloc(kind);
+}
+
+void FreeEvent(POOLKIND kind, uint32_t number) {
+  EventOf(kind, number).state.store(0, std::memory_order_release);
+  EVENTCACHE& cache = t_cache;
+  if (!cache.number[kind] &&
+      s_pools[kind].freeCount.load(std::memory_order_relaxed) > static_cast<int32_t>(YRWLOCK_EVENTS / 2)) {
+    cache.number[kind]     = number;
+    cache.generation[kind] = s_generation.load(std::memory_order_relaxed);
+    return;
+  }
+  PoolFree(kind, number);
 }
 
 void InitPools() {
   long cpus = sysconf(_SC_NPROCESSORS_ONLN);
   s_spinCount = cpus >= 2 ? 4000 : 1;
+  s_generation.fetch_add(1);
   for (EVENTPOOL& pool : s_pools) {
     for (POOLEVENT& event : pool.events) {
       event.state.store(0);
@@ -146,16 +184,15 @@ void WaitPooled(POOLKIND kind, uint32_t number) {
 // Puts a new event into an empty word (the caller is the first) or adds the increment to the
 // word in place; the word's value afterwards.
 uint32_t InstallOrJoin(std::atomic<uint32_t>& word, POOLKIND kind, uint32_t increment) {
+  uint32_t value = word.load();
   for (;;) {
-    uint32_t value = word.load();
     if (value) {
       if (word.compare_exchange_weak(value, value + increment))
         return value + increment;
-      continue;
+      continue;                                         // value now holds the word
     }
     uint32_t number = AllocEvent(kind);
-    uint32_t empty  = 0;
-    if (word.compare_exchange_strong(empty, number))
+    if (word.compare_exchange_strong(value, number))
       return number;
     FreeEvent(kind, number);
   }
@@ -164,8 +201,8 @@ uint32_t InstallOrJoin(std::atomic<uint32_t>& word, POOLKIND kind, uint32_t incr
 // Takes one waiter out of the word; true when it was the last, the word is then cleared and
 // its event back in the pool. full is the word's value with nobody else in it.
 bool LeaveWord(std::atomic<uint32_t>& word, POOLKIND kind, uint32_t full, uint32_t decrement) {
+  uint32_t value = word.load();
   for (;;) {
-    uint32_t value = word.load();
     if (value == full) {
       if (!word.compare_exchange_weak(value, 0))
         continue;
@@ -414,7 +451,7 @@ void YRWLock::LeaveExclusive() {
 void YRWLock::EnterShared() {
   // Nobody around: take the token first and form a group that is admitted at once.
   if (m_readers.load(std::memory_order_relaxed) == 0 && m_writers.load(std::memory_order_relaxed) == 0 &&
-      m_token.exchange(0, std::memory_order_acquire) == 1) {
+      m_token.load(std::memory_order_relaxed) == 1 && m_token.exchange(0, std::memory_order_acquire) == 1) {
     uint32_t number = AllocEvent(POOL_MANUAL);
     uint32_t empty  = 0;
     if (m_readers.compare_exchange_strong(empty, number | READERS_IN))
@@ -430,6 +467,8 @@ void YRWLock::EnterShared() {
       EventSet(POOL_MANUAL, number);
     return;
   }
+  if (value & READERS_IN)
+    return;
   for (;;) {
     for (uint32_t i = 0; i < s_spinCount; ++i) {
       if (m_readers.load(std::memory_order_acquire) & READERS_IN)
