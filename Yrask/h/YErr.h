@@ -52,6 +52,8 @@ typedef int (*YERRDEBUGGERPROBE)();
 typedef int  (*YERRHANDLER)(uint32_t code, const char* errorText, const char* name, int lineOrKind,
                             const char* text);
 typedef int  (*YERRLOGTEXTCALLBACK)(char* buffer, size_t size);
+// Receives every debugger-output text; the default writes it to stderr.
+typedef void (*YDEBUGOUTPUTHOOK)(const char* text);
 
 // ---- reporting -------------------------------------------------------------------------------
 int      YErrReportError        (uint32_t code, const char* name, int lineOrKind, const char* text,
@@ -75,6 +77,8 @@ void     YErrRemoveHandler      (YERRHANDLER handler);
 void     YErrSetLogTitle        (const char* text);
 void     YErrSetLogTextCallback (YERRLOGTEXTCALLBACK callback);
 int      YErrGetLogPath         (char* buffer, size_t size);
+// The log written by the report in progress (for handlers); 0 when this report wrote none.
+int      YErrGetReportLogPath   (char* buffer, size_t size);
 void     YErrMuteReports        (int mute);
 int      YErrIsReporting        ();
 void     YErrReportLeakedHandle (const char* kind, const char* detail);
@@ -84,8 +88,15 @@ void     YErrSetNoLogs          (int on);    // library option 7
 int      YErrGetNoLogs          ();
 void     YErrSetDebugErrorOutput(int on);    // library option 1
 int      YErrGetDebugErrorOutput();
-// Directory of the program for the error logs; tests point it at a temporary folder.
+void     YErrSetNoMinidumps     (int on);    // option "No Minidumps"
+int      YErrGetNoMinidumps     ();
+// Directory of the program for the error logs; tests point it at a temporary folder (null or
+// empty restores the directory of the running executable).
 void     YErrSetProgramDirOverride(const char* dir);
+// 1 and the program's directory (the override when set), without a trailing '/'.
+int      YErrGetProgramDir      (char* buffer, size_t size);
+// Whether the symbol support for crash logs is present (always, with glibc's backtrace).
+int      YErrCheckDebugHelp     (int ask);
 
 // ---- threads known to the crash writer -------------------------------------------------------
 void     YErrRegisterThread     (uintptr_t thread, uint32_t threadId);
@@ -94,12 +105,14 @@ void     YErrUnregisterThread   (uintptr_t thread, uint32_t threadId);
 // ---- debugger output -------------------------------------------------------------------------
 void     YDebugPrintf           (const char* format, ...) __attribute__((format(printf, 1, 2)));
 void     YDebugOutput           (const char* text);
+void     YDebugSetOutputHook    (YDEBUGOUTPUTHOOK hook);   // null restores stderr
 
 // ---- module life -----------------------------------------------------------------------------
 void     YErrInitialize         ();   // by YLibInitialize: options, main thread
 void     YErrDestroy            ();   // by YLibExit
 
 // ---- calling conventions of the rest of the system -------------------------------------------
+// Assertion: fatal report of the expression text; the caller goes on when the report returns.
 #define YASSERT(expr)                                                                             \
   ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, #expr, 0, 1))
 
