@@ -218,6 +218,101 @@ void Commit(LOGREC* rec, size_t from) {
     WriteOut(rec);
 }
 
+// Most log formats hold only %s, %d, %u, %x, %c and %% without flags, width or length. Those
+// are formatted here, with the results printf would give; every other format goes to
+// YStrVPrintf. Formatting through vsnprintf costs more than the rest of a line.
+int IsPlainFormat(const char* format) {
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%')
+      continue;
+    char c = *++p;
+    if (c != 's' && c != 'd' && c != 'u' && c != 'c' && c != 'x' && c != '%')
+      return 0;
+  }
+  return 1;
+}
+
+// Appends at most room - 1 characters and a terminator; the characters appended.
+class CPlainOut {
+public:
+  CPlainOut(char* out, size_t room) : m_out(out), m_left(room - 1) {}
+  void Put(const char* text, size_t n) {
+    if (n > m_left)
+      n = m_left;
+    memcpy(m_out + m_used, text, n);
+    m_used += n;
+    m_left -= n;
+  }
+  size_t Finish() {
+    m_out[m_used] = 0;
+    return m_used;
+  }
+
+private:
+  char*  m_out;
+  size_t m_left;
+  size_t m_used = 0;
+};
+
+size_t PlainPrintf(char* out, size_t room, const char* format, va_list args) {
+  CPlainOut o(out, room);
+  const char* p = format;
+  for (;;) {
+    const char* pct = p;
+    while (*pct && *pct != '%')
+      ++pct;
+    o.Put(p, size_t(pct - p));
+    if (!*pct)
+      break;
+    p = pct + 2;
+    char     digits[16];
+    char*    end = digits + sizeof digits;
+    char*    d = end;
+    unsigned u;
+    switch (pct[1]) {
+      case 's': {
+        const char* s = va_arg(args, const char*);
+        if (!s)
+          s = "(null)";
+        o.Put(s, strlen(s));
+        continue;
+      }
+      case 'c': {
+        char c = char(va_arg(args, int));
+        o.Put(&c, 1);
+        continue;
+      }
+      case '%':
+        o.Put("%", 1);
+        continue;
+      case 'd': {
+        int v = va_arg(args, int);
+        u = v < 0 ? 0u - unsigned(v) : unsigned(v);
+        do
+          *--d = char('0' + u % 10);
+        while (u /= 10);
+        if (v < 0)
+          *--d = '-';
+        break;
+      }
+      case 'u':
+        u = va_arg(args, unsigned);
+        do
+          *--d = char('0' + u % 10);
+        while (u /= 10);
+        break;
+      default:   // 'x'
+        u = va_arg(args, unsigned);
+        do
+          *--d = "0123456789abcdef"[u & 15];
+        while (u >>= 4);
+        break;
+    }
+    o.Put(d, size_t(end - d));
+  }
+  return o.Finish();
+}
+
 void WriteLine(LOGREC* rec, int provisional, const char* format, va_list args) {
   if (provisional)
     rec->length = rec->committed;
@@ -231,7 +326,8 @@ void WriteLine(LOGREC* rec, int provisional, const char* format, va_list args) {
   p += prefix;
   // Room for the text and its terminator, leaving CR LF within the line limit.
   size_t room = YLOG_MAX_LINE - 2 - prefix + 1;
-  size_t text = YStrVPrintf(p, room, format, args);
+  size_t text = IsPlainFormat(format) ? PlainPrintf(p, room, format, args)
+                                      : YStrVPrintf(p, room, format, args);
   p += text < room ? text : room - 1;
   *p++ = '\r';
   *p++ = '\n';

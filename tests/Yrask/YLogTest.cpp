@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
@@ -154,6 +156,29 @@ TEST_F(YLogTest, LineLayout) {
   EXPECT_EQ(lines[1], "   three");
   EXPECT_EQ(lines[2], std::string(128, ' ') + "most");
   EXPECT_EQ(lines[3], "none");
+}
+
+TEST_F(YLogTest, FormatsMatchPrintf) {
+  HYLOG log = Create("format.log");
+  std::vector<std::string> expected;
+  char buf[256];
+#define BOTH(...)                                                                                 \
+  do {                                                                                            \
+    YLogWrite(log, __VA_ARGS__);                                                                  \
+    snprintf(buf, sizeof buf, __VA_ARGS__);                                                       \
+    expected.push_back(buf);                                                                      \
+  } while (0)
+  BOTH("plain text");
+  BOTH("%s", "");
+  BOTH("%d %d %d %d", INT_MIN, -1, 0, INT_MAX);
+  BOTH("%u %u %x %x", 0u, UINT_MAX, 0u, 0xDEADBEEFu);
+  BOTH("%c%c%%%s", 'a', 'z', "tail");
+  BOTH("a%sb%dc%%d%xe%uf%cg", "S", -42, 255u, 7u, 'C');
+  BOTH("%5d|%-4s|%ld|%.2s|%08x|%lld", 12, "ab", 123456789012L, "xyz", 0xABu, -5LL);
+  BOTH("%i %X %p", 3, 0xABCu, static_cast<void*>(nullptr));
+#undef BOTH
+  YLogClose(log);
+  EXPECT_EQ(Lines(ReadFile(m_dir.File("format.log"))), expected);
 }
 
 TEST_F(YLogTest, ProvisionalLines) {
