@@ -12,9 +12,14 @@ std::mutex                  s_lock;
 std::vector<CapturedReport> s_reports;
 int                         s_result;
 int                         s_captures;
+std::once_flag              s_registered;
 
+// Registered once and never under s_lock: the reporter calls it under its own lock, so taking
+// the two in the other order here could deadlock with a reporting thread.
 int CaptureHandler(uint32_t code, const char* errorText, const char* name, int lineOrKind, const char* text) {
   std::lock_guard<std::mutex> guard(s_lock);
+  if (!s_captures)
+    return 1;
   s_reports.push_back({code, errorText ? errorText : "", name ? name : "", lineOrKind, text ? text : ""});
   return s_result;
 }
@@ -22,17 +27,16 @@ int CaptureHandler(uint32_t code, const char* errorText, const char* name, int l
 }  // namespace
 
 ReportCapture::ReportCapture(int result) {
+  std::call_once(s_registered, [] { YErrRegisterHandler(CaptureHandler); });
   std::lock_guard<std::mutex> guard(s_lock);
   s_result = result;
   s_reports.clear();
-  if (s_captures++ == 0)
-    YErrRegisterHandler(CaptureHandler);
+  ++s_captures;
 }
 
 ReportCapture::~ReportCapture() {
   std::lock_guard<std::mutex> guard(s_lock);
-  if (--s_captures == 0)
-    YErrRemoveHandler(CaptureHandler);
+  --s_captures;
   s_reports.clear();
 }
 

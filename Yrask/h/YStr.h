@@ -39,7 +39,7 @@ size_t       YStrPrintf  (char* buffer, size_t size, const char* format, ...);
 size_t       YStrVPrintf (char* buffer, size_t size, const char* format, va_list args);
 void         YStrSetPositionalPrintf(int on);   // library option 10
 int          YStrGetPositionalPrintf();
-size_t       YStrPrintThousands(char* buffer, size_t size, uint64_t value);
+size_t       YStrPrintThousands(char* buffer, size_t size, uint64_t value);   // "1,234,567"; "***" when cut
 
 // ---- numbers ---------------------------------------------------------------------------------
 void         YStrInitFractionTable();
@@ -50,7 +50,9 @@ double       YStrToDouble(const char* string);
 float        YStrToFloat (const char* string);
 
 // ---- tokens ----------------------------------------------------------------------------------
-// Next token at *string; quotes count only when whitespace contains '"'.
+// Takes the next token at *string into buffer (cut to bufferChars - 1) and moves *string past
+// it; returns the characters stored. Double quotes group a token only when whitespace holds '"';
+// *quoted (may be null) tells whether a double quote was met.
 size_t       YStrTokenize(const char** string, char* buffer, size_t bufferChars,
                           const char* whitespace, int* quoted);
 
@@ -62,7 +64,9 @@ uint32_t     YStrHashI    (const char* string);
 
 // ---- string-pair table -----------------------------------------------------------------------
 // YStrTableFind(key) takes the table's lock and keeps it; end it with YStrTableFind(nullptr)
-// (returns the value found) or YStrTableAdd. YStrTableScope does that for a scope.
+// (returns the value found) or YStrTableAdd. YStrTableScope does that for a scope. Add returns
+// the stored copy of the value, or value itself when the pair could not be stored (no free slot
+// or a key over 255 characters); values are cut to 255 characters.
 const char*  YStrTableFind (const char* key);
 const char*  YStrTableAdd  (const char* key, const char* value);
 void         YStrTableClear();

@@ -1,0 +1,85 @@
+// CPriorityQ: a binary heap on a CDynTable. Element 0 is a placeholder; queued elements live at
+// 1 .. iused - 1. B(a, b) is true when a may stand above b (leaves the queue no later than b).
+#pragma once
+
+#include "Quillan/CDynTable.h"
+#include "Quillan/CMath.h"
+
+namespace NQuillan {
+
+template <class T, class B>
+class CPriorityQ : public CDynTable<T> {
+public:
+  CPriorityQ(uint32_t capacity = 32, uint32_t growth = 32, const char* name = nullptr, int line = -2);
+
+  uint32_t Used () const { return this->iused; }
+  uint32_t Count() const;                 // queued elements
+  bool     Push (const T& x);             // false when the table cannot grow
+  bool     Pop  (T& out);                 // false when the queue is empty
+  const T* Top  () const;                 // null when empty
+
+private:
+  [[no_unique_address]] B m_before;
+};
+
+// ---- template definitions ------------------------------------------------------------------------
+template <class T, class B>
+CPriorityQ<T, B>::CPriorityQ(uint32_t capacity, uint32_t growth, const char* name, int line)
+    : CDynTable<T>(capacity, growth, 0, name, line), m_before() {
+  QASSERT_TEXT(this->IsValid(), "\"CPriorityQ<T, B>: construction of base class failed.\"");
+  bool grown = this->Add(1);
+  QASSERT_TEXT(grown, "Grow()");
+}
+
+template <class T, class B>
+uint32_t CPriorityQ<T, B>::Count() const {
+  YASSERT(Used() > 0);
+  return Used() > 0 ? Used() - 1 : 0;
+}
+
+template <class T, class B>
+bool CPriorityQ<T, B>::Push(const T& x) {
+  if (Used() == 0 || !this->Add(1))
+    return false;
+  T*       e = this->Ptr();
+  uint32_t n = this->iused - 1;
+  while (n > 1 && m_before(x, e[n / 2])) {
+    e[n] = e[n / 2];
+    n /= 2;
+  }
+  e[n] = x;
+  return true;
+}
+
+template <class T, class B>
+bool CPriorityQ<T, B>::Pop(T& out) {
+  if (Used() < 2)
+    return false;
+  T* e = this->Ptr();
+  out  = e[1];
+  T last = e[--this->iused];
+  uint32_t used = this->iused;
+  if (used < 2)
+    return true;
+  uint32_t i = 1;
+  for (;;) {
+    uint32_t c = 2 * i;
+    if (c >= used)
+      break;
+    if (c + 1 < used && m_before(e[c + 1], e[c]))
+      ++c;
+    if (m_before(last, e[c]))
+      break;
+    e[i] = e[c];
+    i    = c;
+  }
+  e[i] = last;
+  return true;
+}
+
+template <class T, class B>
+const T* CPriorityQ<T, B>::Top() const {
+  return Used() < 2 ? nullptr : this->Ptr() + 1;
+}
+
+}  // namespace NQuillan
