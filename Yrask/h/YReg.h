@@ -1,7 +1,9 @@
 // YReg: program settings in the settings store (user hive before machine hive).
 // On Linux the store is the program's own: two hive files, the user's under
 // $XDG_CONFIG_HOME/qorvandel/ and the machine's in a configurable folder (/etc/qorvandel by
-// default, or $QOR_MACHINE_CONFIG_DIR). Every write replaces its hive file atomically.
+// default, or $QOR_MACHINE_CONFIG_DIR); $QOR_SETTINGS_DIR puts both in one folder, and the
+// value "private" in a temporary folder of the process's own (test programs). Every write
+// replaces its hive file atomically.
 // Key paths are case-insensitive, "\"-separated and at most 260 characters long. Failures
 // return 0 and set the library's last error (YErrGetLastError).
 #pragma once

@@ -95,7 +95,38 @@ int IsBelow(const std::string& candidate, const std::string& path) {
 
 // ---- folders and files -----------------------------------------------------------------------
 
+// Folder of a store of the process's own, removed at exit: for test programs, which must
+// never read or change the user's settings. The caller holds the store lock.
+const char* PrivateDir() {
+  static char dir[64];
+  if (dir[0])
+    return dir;
+  snprintf(dir, sizeof dir, "/tmp/qorsettings.XXXXXX");
+  if (!mkdtemp(dir)) {
+    dir[0] = 0;
+    return "/nonexistent/qorsettings";
+  }
+  atexit([] {
+    for (const char* name : {"/user.reg", "/user.reg.lock", "/user.reg.tmp", "/user.reg.damaged",
+                             "/machine.reg", "/machine.reg.lock", "/machine.reg.tmp",
+                             "/machine.reg.damaged"})
+      unlink((std::string(dir) + name).c_str());
+    rmdir(dir);
+  });
+  return dir;
+}
+
+// $QOR_SETTINGS_DIR holds both hives when set; "private" gives the process a store of its own.
+const char* OverrideDir() {
+  const char* dir = getenv("QOR_SETTINGS_DIR");
+  if (!dir || !dir[0])
+    return nullptr;
+  return strcmp(dir, "private") == 0 ? PrivateDir() : dir;
+}
+
 std::string DefaultUserDir() {
+  if (const char* dir = OverrideDir())
+    return dir;
   const char* xdg = getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/')
     return std::string(xdg) + "/qorvandel";
@@ -108,6 +139,8 @@ std::string DefaultUserDir() {
 }
 
 std::string DefaultMachineDir() {
+  if (const char* over = OverrideDir())
+    return over;
   const char* dir = getenv("QOR_MACHINE_CONFIG_DIR");
   return (dir && dir[0]) ? std::string(dir) : std::string("/etc/qorvandel");
 }
