@@ -1,5 +1,7 @@
 #include "YEvt.h"
 
+#include "YErr.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -197,26 +199,44 @@ TEST_F(YEvtRegistry, GrowingTablesKeepNewestFirst) {
   }
 }
 
-std::atomic<int> g_counted;
-void Counting(void*) { g_counted.fetch_add(1); }
+// Two handlers present from the start must be called exactly once per dispatch, whatever the
+// other threads add to and remove from the same chain meanwhile; a thread's own handler,
+// registered around its dispatch, is called at least by that dispatch.
+constexpr int THREADS = 4;
+std::atomic<int> g_base;
+std::atomic<int> g_own[THREADS];
+std::atomic<int> g_ownByOwner[THREADS];
+
+void Base(void*) { g_base.fetch_add(1); }
+
+template <int I>
+void Own(void* data) {
+  g_own[I].fetch_add(1);
+  if (*static_cast<int*>(data) == I)
+    g_ownByOwner[I].fetch_add(1);
+}
 
 TEST_F(YEvtRegistry, ConcurrentDispatchAndRegistrationKeepCounts) {
-  constexpr int THREADS = 4;
-  constexpr int ROUNDS  = 2000;
-  g_counted = 0;
-  YEvtRegisterHandler(TYPE, m_subject, 1, 0, Counting);
+  constexpr int ROUNDS = 2000;
+  const YEVTHANDLER own[THREADS] = {Own<0>, Own<1>, Own<2>, Own<3>};
+  g_base = 0;
+  for (int i = 0; i < THREADS; ++i)
+    g_own[i] = g_ownByOwner[i] = 0;
+  YEvtRegisterHandler(TYPE, m_subject, 1, 0, Base);
+  YEvtRegisterHandler(TYPE, m_subject, 1, 0, Base);
   uintptr_t subject = m_subject;
-  std::vector<std::thread> threads;
   std::atomic<int> dispatched{0};
+  std::vector<std::thread> threads;
   for (int i = 0; i < THREADS; ++i) {
-    threads.emplace_back([i, subject, &dispatched] {
-      uint32_t ownId = 100 + i;
+    threads.emplace_back([i, subject, &own, &dispatched] {
       for (int r = 0; r < ROUNDS; ++r) {
-        YEvtRegisterHandler(TYPE, subject, ownId, 0, Counting);
-        Trace t;
-        dispatched += YEvtDispatch(TYPE, subject, 1, &t);
-        YEvtUnregisterHandler(TYPE, subject, ownId, Counting);
-        YEvtRegisterHandler(TYPE, subject + 1 + i, 1, 0, Counting);   // new key nodes too
+        YEvtRegisterHandler(TYPE, subject, 1, 0, own[i]);
+        YEvtRegisterHandler(TYPE, subject, 1 + 64 * (i + 1), 0, own[i]);   // same chain, other id
+        int me = i;
+        dispatched += YEvtDispatch(TYPE, subject, 1, &me);
+        YEvtUnregisterHandler(TYPE, subject, 1, own[i]);
+        YEvtUnregisterHandler(TYPE, subject, 1 + 64 * (i + 1), own[i]);
+        YEvtRegisterHandler(TYPE, subject + 1 + i, 1, 0, own[i]);          // key nodes come and go
         YEvtUnregisterAll(TYPE, subject + 1 + i);
       }
     });
@@ -224,9 +244,15 @@ TEST_F(YEvtRegistry, ConcurrentDispatchAndRegistrationKeepCounts) {
   for (std::thread& t : threads)
     t.join();
   EXPECT_EQ(THREADS * ROUNDS, dispatched.load());
-  EXPECT_EQ(THREADS * ROUNDS, g_counted.load());
-  for (int i = 0; i < THREADS; ++i)
-    EXPECT_EQ(0, YEvtUnregisterHandler(TYPE, subject, 100 + i, nullptr));
+  EXPECT_EQ(2 * THREADS * ROUNDS, g_base.load());
+  for (int i = 0; i < THREADS; ++i) {
+    EXPECT_EQ(ROUNDS, g_ownByOwner[i].load());
+    EXPECT_GE(g_own[i].load(), ROUNDS);
+  }
+  g_base = 0;
+  int none = -1;
+  EXPECT_EQ(1, YEvtDispatch(TYPE, subject, 1, &none));
+  EXPECT_EQ(2, g_base.load());   // only the two first handlers are left
 }
 
 TEST_F(YEvtRegistry, DestroyEmptiesAndTheRegistryComesBack) {
@@ -238,8 +264,10 @@ TEST_F(YEvtRegistry, DestroyEmptiesAndTheRegistryComesBack) {
 }
 
 TEST(YEvtDeathTest, BadArgumentsAreParameterErrors) {
+  YErrSetNoLogs(1);   // the reports need no log files
   EXPECT_DEATH(YEvtRegisterHandler(TYPE, 1, 1, 0, nullptr), "handler");
   EXPECT_DEATH(YEvtRegisterHandler(TYPE, 1, 1, 2, A), "!flags");
+  YErrSetNoLogs(0);
 }
 
 }  // namespace

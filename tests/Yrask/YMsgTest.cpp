@@ -327,10 +327,12 @@ TEST_F(YMsgRegistry, QueuesArePerThread) {
 }
 
 TEST(YMsgDeathTest, BadArgumentsAreParameterErrors) {
+  YErrSetNoLogs(1);   // the reports need no log files
   EXPECT_DEATH(YMsgRegisterKeyDownHandler(WND_A, 'W', nullptr), "handler");
   EXPECT_DEATH(YMsgGetWindowProc(1), "!id");
   EXPECT_DEATH(YMsgSetClientRect(nullptr), "rect");
   EXPECT_DEATH(YMsgGetClientRect(nullptr), "rect");
+  YErrSetNoLogs(0);
 }
 
 }  // namespace
