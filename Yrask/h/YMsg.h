@@ -82,7 +82,8 @@ intptr_t  YMsgWindowProc     (uintptr_t window, uint32_t message, uintptr_t wpar
 YMSGWNDPROC YMsgGetWindowProc(uint32_t flags);   // flags must be 0 ("!id")
 
 // ---- queue and pump --------------------------------------------------------------------------
-// Queues a message for the thread (0: the calling thread). Returns 1.
+// Queues a message for the thread (0: the calling thread); its queue is made on the first post
+// and lives until YMsgDestroy. Returns 1.
 int       YMsgPost           (uint32_t threadId, uintptr_t window, uint32_t message,
                               uintptr_t wparam, intptr_t lparam);
 // Runs the calling thread's message loop until the quit message; returns its first parameter.
