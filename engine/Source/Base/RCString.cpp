@@ -1,7 +1,6 @@
 #include "Base/RCString.h"
 
 #include "YErr.h"
-#include "YMem.h"
 #include "YStr.h"
 
 #include <cstring>
@@ -29,21 +28,6 @@ void CheckLength(const char* source) {
 }  // namespace
 
 // ---- CStringRepKey --------------------------------------------------------------------------------
-CStringRepKey::~CStringRepKey() {
-  if (m_str)
-    YMemFree(m_str, __FILE__, __LINE__, 0);
-}
-
-CStringRepKey& CStringRepKey::operator=(const char* str) {
-  if (str == m_str)
-    return *this;
-  char* copy = str ? YStrDup(str, __FILE__, __LINE__) : nullptr;   // str may point into m_str
-  if (m_str)
-    YMemFree(m_str, __FILE__, __LINE__, 0);
-  m_str = copy;
-  return *this;
-}
-
 bool CStringRepKey::operator==(const char* str) const {
   return m_str && str && !YStrCmp(m_str, str, YSTR_NOBOUND);
 }
@@ -71,7 +55,13 @@ CStringRep* RCStringManager::Intern(const char* text) {
   uint32_t hash = YStrHashI(text);
   if (CStringRep* rep = TYHashTable::Find(hash, text))
     return rep;
-  return New(hash, text);   // applies the table's growth rule
+  // One block holds the representation and its text; New applies the table's growth rule.
+  size_t      bytes = YStrLen(text) + 1;
+  CStringRep* rep   = New(hash, (const char*)nullptr, (uint32_t)bytes);
+  char*       copy  = reinterpret_cast<char*>(rep + 1);
+  std::memcpy(copy, text, bytes);
+  rep->m_key = copy;
+  return rep;
 }
 
 CStringRep* RCStringManager::Find(const char* text) const {

@@ -20,24 +20,25 @@ constexpr int32_t RCSTRING_JOIN_SIZE  = 2049;   // buffer two texts are joined i
 
 class CStringRep;
 
-// ---- CStringRepKey: an owned copy of the text, compared case-sensitively -----------------------
+// ---- CStringRepKey: the text of a representation, compared case-sensitively -----------------------
+// The text itself is stored right behind its CStringRep, in the same block; the key only points
+// to it and frees nothing.
 class CStringRepKey {
 public:
-                    CStringRepKey()                  : m_str(nullptr) {}
-                    CStringRepKey(const CStringRepKey&) = delete;
-  CStringRepKey&    operator=(const CStringRepKey&) = delete;
-                    ~CStringRepKey();
-  CStringRepKey&    operator=(const char* str);
+  CStringRepKey&    operator=(const char* str)       { m_str = str; return *this; }
   bool              operator==(const char* str) const;
   const char*       GetString() const                { return m_str; }
 
 private:
-  char*             m_str;
+  const char*       m_str = nullptr;
 };
 
 // ---- CStringRep: one interned text ---------------------------------------------------------------
 class CStringRep : public TYHashObject<CStringRep, CStringRepKey> {
 public:
+                    CStringRep()                     = default;
+                    CStringRep(const CStringRep&)    = delete;   // the manager owns every one
+  CStringRep&       operator=(const CStringRep&)     = delete;
   virtual           ~CStringRep()                    = default;
   // Drops one reference; the last one unlinks and frees the representation.
   virtual void      Release();
