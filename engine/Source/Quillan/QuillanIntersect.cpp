@@ -5,40 +5,13 @@
 
 namespace NQuillan {
 
+using namespace NIntersectDetail;
+
 namespace {
 
-constexpr float kParallelDenom   = 0.0001f;    // ray-plane: |n . d| below this is parallel
-constexpr float kOnPlane         = 0.01f;      // ray-plane and facet-facet distance tolerance
 constexpr float kTriangleEpsilon = 0.000001f;
 constexpr double kConeEpsilon    = 0.000001;
 constexpr float kSegmentsParallel = 0.001f;
-
-struct Point2 {
-  float u;
-  float v;
-};
-
-Point2 Project(const C3Vector& p, uint32_t axis) {
-  return {p[s_projectionAxes[axis][0]], p[s_projectionAxes[axis][1]]};
-}
-
-// Crossings test over vertex k = at(k); the caller has checked count and axis.
-template <class At>
-bool Crossings(const C3Vector& point, uint32_t count, uint32_t axis, At at) {
-  Point2 p    = Project(point, axis);
-  Point2 prev = Project(at(count - 1), axis);
-  bool   prevFlag = prev.v >= p.v;
-  bool   inside   = false;
-  for (uint32_t k = 0; k < count; ++k) {
-    Point2 cur  = Project(at(k), axis);
-    bool   flag = cur.v >= p.v;
-    if (flag != prevFlag && (((cur.v - p.v) * (prev.u - cur.u) >= (cur.u - p.u) * (prev.v - cur.v)) == flag))
-      inside = !inside;
-    prev     = cur;
-    prevFlag = flag;
-  }
-  return inside;
-}
 
 bool PolygonArgsValid(const void* polygon, uint32_t axis) {
   QASSERT_TEXT(axis <= C3AXIS_Z, "axis <= C3Vector::C3AXIS_Z");
@@ -92,54 +65,6 @@ bool CoplanarTrianglesMeet(const Point2 a[3], const Point2 b[3]) {
 }  // namespace
 
 // ---- rays ----------------------------------------------------------------------------------------
-bool IntersectRayAaBox(const CRay& ray, const CAaBox& box, float* t, C3Vector* hit) {
-  const C3Vector& o = ray.origin;
-  const C3Vector& d = ray.direction;
-  float candidate[3];
-  bool  middle[3];
-  bool  inside = true;
-  for (uint32_t i = 0; i < 3; ++i) {
-    middle[i] = false;
-    if (o[i] < box.min[i]) {
-      candidate[i] = box.min[i];
-      inside = false;
-    } else if (o[i] > box.max[i]) {
-      candidate[i] = box.max[i];
-      inside = false;
-    } else {
-      candidate[i] = 0.0f;
-      middle[i] = true;
-    }
-  }
-  if (inside) {
-    if (t) *t = 0.0f;
-    if (hit) *hit = o;
-    return true;
-  }
-  float far[3];
-  for (uint32_t i = 0; i < 3; ++i)
-    far[i] = (!middle[i] && d[i] != 0.0f) ? (candidate[i] - o[i]) / d[i] : -1.0f;
-  uint32_t w = 0;
-  for (uint32_t i = 1; i < 3; ++i)
-    if (far[i] > far[w])
-      w = i;
-  if (far[w] < 0.0f)
-    return false;
-  C3Vector p;
-  for (uint32_t i = 0; i < 3; ++i) {
-    if (i == w) {
-      p[i] = candidate[i];
-      continue;
-    }
-    p[i] = o[i] + far[w] * d[i];
-    if (p[i] < box.min[i] || p[i] > box.max[i])
-      return false;
-  }
-  if (t) *t = far[w];
-  if (hit) *hit = p;
-  return true;
-}
-
 bool IntersectRaySphere(const CRay& ray, const CBoundingSphere& sphere, float* t, C3Vector* hit) {
   C3Vector l  = sphere.centre - ray.origin;
   float    s  = C3Vector::Dot(l, ray.direction);
@@ -156,30 +81,6 @@ bool IntersectRaySphere(const CRay& ray, const CBoundingSphere& sphere, float* t
   *t = r2 < l2 ? s - q : s + q;
   if (hit)
     *hit = ray.origin + ray.direction * *t;
-  return true;
-}
-
-bool IntersectRayPlane(const CRay& ray, const C4Plane& plane, float* t, C3Vector* hit) {
-  float denom = C3Vector::Dot(plane.normal, ray.direction);
-  float dist  = C3Vector::Dot(plane.normal, ray.origin) + plane.d;
-  bool  on    = std::fabs(dist) < kOnPlane;
-  if (std::fabs(denom) < kParallelDenom && !on)
-    return false;
-  float u = on ? 0.0f : -dist / denom;
-  if (t) *t = u;
-  if (hit) *hit = on ? ray.origin : ray.origin + ray.direction * u;
-  return true;
-}
-
-bool IntersectRayFacet(const CRay& ray, const CFacet& facet, float* t, C3Vector* hit) {
-  float    u;
-  C3Vector p;
-  if (!IntersectRayPlane(ray, facet.plane, &u, &p))
-    return false;
-  if (!PointInPolygon(p, facet.vertex, 3, facet.plane.normal.LargestMagnitudeIndex()))
-    return false;
-  if (t) *t = u;
-  if (hit) *hit = p;
   return true;
 }
 

@@ -54,7 +54,7 @@ enum BOXSPHEREMODE {
   BOXSPHERE_SOLID_SOLID   = 3,
 };
 
-// ---- rays --------------------------------------------------------------------------------------
+// ---- rays (box, plane and facet are defined inline in QuillanIntersectInl.h: hot paths) ---------
 // Forward from the origin, or the origin inside (t 0). Outputs written only on a hit.
 bool IntersectRayAaBox        (const CRay& ray, const CAaBox& box, float* t = nullptr, C3Vector* hit = nullptr);
 // Unit direction. An origin inside gives the exit point. hit is written only together with t.
@@ -93,3 +93,5 @@ bool IntersectSegments2D   (const C2Vector& p1, const C2Vector& p2, const C2Vect
 bool IntersectFacetFacet   (const CFacet& a, const CFacet& b);
 
 }  // namespace NQuillan
+
+#include "Quillan/QuillanIntersectInl.h"
