@@ -1,35 +1,1043 @@
-// Placeholder allocator over malloc; replaced by the region allocator.
-#include "YMem.h"
+// Region allocator: caller-keyed heaps of 64 KB-aligned regions, private heaps, the leak report.
+#if !YRASK_MEM_SYSTEM
+
+#include "YMemInt.h"
+
 #include "YErr.h"
+#include "YStr.h"
 
-#include <cstdlib>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <malloc.h>
+#include <new>
+#include <sched.h>
+#include <unistd.h>
 
-void* YMemAlloc(size_t bytes, const char*, int, uint32_t flags) {
-  void* p = malloc(bytes ? bytes : 1);
-  if (!p) { YMemSetOutOfMemory(); YErrReportError(8, "YMemAlloc()", -1, nullptr, 0, 1); abort(); }
-  if (flags & YMEM_ZEROFILL) memset(p, 0, bytes);
+namespace YMemInt {
+
+Slot s_slots[SLOTS];
+
+namespace {
+
+constexpr size_t FIRST_RESERVE   = 0x10000;
+constexpr size_t FIRST_COMMIT    = 0x1000;
+constexpr size_t MAX_DOUBLING    = 256u << 20;   // regions stop doubling at 256 MB
+constexpr uint32_t TABLE_SIZE    = 0x10000;      // index 0 unused
+
+std::atomic<Region*>  s_table[TABLE_SIZE];
+Lock                  s_tableLock;
+uint32_t              s_tableHint = 1;
+Lock                  s_privateLock;
+uint32_t              s_privateNext = PRIVATE_KEY;
+std::atomic<Region*>  s_pending;                 // an empty caller region awaiting release
+std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
+std::atomic<int64_t>  s_baseAllocs;
+std::atomic<int64_t>  s_baseFrees;
+std::atomic<int>      s_cacheOff;
+
+// One-entry cache of the last call site of this thread.
+struct KeyCache {
+  const char* file;
+  int         line;
+  uint32_t    head;
+  uint32_t    key;
+};
+thread_local KeyCache t_cache;
+
+// ---- small helpers --------------------------------------------------------------------------
+
+inline uint8_t*     Base(Region* r)                { return reinterpret_cast<uint8_t*>(r); }
+inline uint8_t*     At(BlockHeader* b)             { return reinterpret_cast<uint8_t*>(b); }
+inline uint8_t*     DataOf(BlockHeader* b)         { return At(b) + sizeof(BlockHeader); }
+inline BlockHeader* HeaderOf(const void* p)        { return (BlockHeader*)((const uint8_t*)p - sizeof(BlockHeader)); }
+inline LargeHeader* LargeOf(const void* p)         { return (LargeHeader*)((const uint8_t*)p - sizeof(LargeHeader)); }
+inline LargeStub*   StubOf(BlockHeader* stub)      { return reinterpret_cast<LargeStub*>(DataOf(stub)); }
+inline BlockHeader* BlockAt(uint8_t* p)            { return reinterpret_cast<BlockHeader*>(p); }
+inline bool         IsPrivate(uint32_t key)        { return (key & PRIVATE_KEY) != 0; }
+inline int          ClassOf(uint32_t size)         { return size < 256 ? (int)(size / 32) : CLASSES - 1; }
+inline size_t       RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+inline uint32_t BlockSizeFor(size_t n, bool guard) {
+  return (uint32_t)((n + sizeof(BlockHeader) + (guard ? 2 : 0) + 15) & ~(size_t)15);
+}
+
+inline size_t SmallDataSize(const BlockHeader* b) {
+  return b->size - sizeof(BlockHeader) - b->padding - ((b->flags & BLOCK_GUARD) ? 2 : 0);
+}
+
+inline BlockHeader*& FreeNext(BlockHeader* b) { return *reinterpret_cast<BlockHeader**>(DataOf(b)); }
+
+inline void WriteGuard(uint8_t* at) {
+  uint16_t g = GUARD_WORD;
+  memcpy(at, &g, 2);
+}
+
+inline bool GuardIntact(const uint8_t* at) {
+  uint16_t g;
+  memcpy(&g, at, 2);
+  return g == GUARD_WORD;
+}
+
+// A slot total is written only by the slot's lock holder: no read-modify-write needed.
+template <typename T>
+inline void SlotAdd(std::atomic<T>& v, T d) { v.store(v.load(std::memory_order_relaxed) + d, std::memory_order_relaxed); }
+
+inline uint8_t CallerBits(uint32_t flags) {
+  return (uint8_t)(((flags & YMEM_NOTLEAK) ? BLOCK_NOTLEAK : 0) | ((flags & YMEM_KEEPATEXIT) ? BLOCK_KEEP : 0));
+}
+
+// First four bytes of a name, stopping at its end.
+inline uint32_t Head4(const char* s) {
+  uint32_t h = 0;
+  for (int i = 0; i < 4 && s[i]; ++i)
+    h |= (uint32_t)(uint8_t)s[i] << (8 * i);
+  return h;
+}
+
+size_t FirstBlockOffset(size_t nameLength) {
+  size_t end = sizeof(Region) + nameLength + 1;
+  return RoundUp(end + sizeof(BlockHeader), 16) - sizeof(BlockHeader);
+}
+
+// ---- region table ---------------------------------------------------------------------------
+
+[[gnu::noinline, gnu::cold]] uint16_t TableInsert(Region* r) {
+  LockGuard guard(s_tableLock);
+  for (uint32_t i = 0; i < TABLE_SIZE - 1; ++i) {
+    uint32_t index = 1 + (s_tableHint - 1 + i) % (TABLE_SIZE - 1);
+    if (s_table[index].load(std::memory_order_relaxed))
+      continue;
+    s_table[index].store(r, std::memory_order_release);
+    s_tableHint = index + 1;
+    return (uint16_t)index;
+  }
+  return 0;
+}
+
+[[gnu::noinline, gnu::cold]] void TableRemove(uint16_t index) {
+  LockGuard guard(s_tableLock);
+  s_table[index].store(nullptr, std::memory_order_release);
+}
+
+// ---- regions (slot locked) ------------------------------------------------------------------
+
+[[gnu::noinline, gnu::cold]] Region* CreateRegion(Slot& slot, uint32_t key, const char* name, int line, size_t reserve,
+                     size_t step, size_t initial) {
+  size_t nameLength = name ? strnlen(name, NAME_CHARS - 1) : 0;
+  size_t firstOffset = FirstBlockOffset(nameLength);
+  initial = RoundUp(initial > firstOffset ? initial : firstOffset + 16, OsPageSize());
+  if (initial > reserve)
+    initial = reserve;
+  void* mem = OsReserve(reserve, REGION_ALIGN);
+  if (!mem)
+    return nullptr;
+  if (!OsCommit(mem, initial)) {
+    OsRelease(mem, reserve);
+    return nullptr;
+  }
+  Region* r = new (mem) Region{};
+  uint16_t index = TableInsert(r);
+  if (!index) {
+    OsRelease(mem, reserve);
+    return nullptr;
+  }
+  r->key        = key;
+  r->slot       = key & (SLOTS - 1);
+  r->index      = index;
+  r->signature  = (SIGNATURE << 16) | index;
+  r->current    = 1;
+  r->commitStep = RoundUp(step, OsPageSize());
+  r->committed  = initial;
+  r->reserved   = reserve;
+  r->line       = line;
+  r->name       = reinterpret_cast<char*>(r + 1);
+  memcpy(r->name, name ? name : "", nameLength);
+  r->name[nameLength] = 0;
+  r->first = r->top = Base(r) + firstOffset;
+
+  Region** link = &slot.chain;
+  for (Region** l = &slot.chain; *l; l = &(*l)->next)
+    if ((*l)->key == key) {
+      link = l;
+      break;
+    }
+  if (*link && (*link)->key == key)
+    (*link)->current = 0;
+  r->next = *link;
+  *link   = r;
+  return r;
+}
+
+[[gnu::noinline, gnu::cold]] void ReleaseRegion(Slot& slot, Region* r) {
+  Region** link = &slot.chain;
+  while (*link && *link != r)
+    link = &(*link)->next;
+  if (!*link)
+    return;
+  *link = r->next;
+  if (r->current)
+    for (Region* n = r->next; n; n = n->next)
+      if (n->key == r->key) {
+        n->current = 1;
+        break;
+      }
+  Region* expected = r;
+  s_pending.compare_exchange_strong(expected, nullptr);
+  TableRemove(r->index);
+  OsRelease(r, r->reserved);
+}
+
+[[gnu::noinline]] bool CommitMore(Region* r, size_t want) {
+  if (want > r->reserved)
+    return false;
+  size_t c = RoundUp(want, r->commitStep);
+  if (c > r->reserved)
+    c = r->reserved;
+  if (!OsCommit(Base(r) + r->committed, c - r->committed))
+    return false;
+  r->committed = c;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool EnsureCommitted(Region* r, uint8_t* end) {
+  size_t want = (size_t)(end - Base(r));
+  return want <= r->committed || CommitMore(r, want);
+}
+
+[[gnu::always_inline]] inline void PushFree(Region* r, BlockHeader* b) {
+  int c = ClassOf(b->size);
+  FreeNext(b)    = r->freeList[c];
+  r->freeList[c] = b;
+  r->freeMask   |= 1u << c;
+}
+
+// Joins runs of adjacent free blocks and rebuilds the free lists in address order.
+[[gnu::noinline, gnu::cold]] void Compact(Region* r) {
+  BlockHeader* tails[CLASSES] = {};
+  for (int c = 0; c < CLASSES; ++c)
+    r->freeList[c] = nullptr;
+  r->freeMask = 0;
+  uint8_t* p = r->first;
+  while (p < r->top) {
+    BlockHeader* b = BlockAt(p);
+    p += b->size;
+    if (!(b->flags & BLOCK_FREE))
+      continue;
+    uint32_t joined = b->size;
+    while (p < r->top && (BlockAt(p)->flags & BLOCK_FREE) && joined + BlockAt(p)->size <= MAX_BLOCK) {
+      joined += BlockAt(p)->size;
+      p += BlockAt(p)->size;
+    }
+    b->size     = (uint16_t)joined;
+    FreeNext(b) = nullptr;
+    int c = ClassOf(joined);
+    if (tails[c])
+      FreeNext(tails[c]) = b;
+    else
+      r->freeList[c] = b;
+    tails[c]     = b;
+    r->freeMask |= 1u << c;
+  }
+  r->fragmentation = 0;
+}
+
+// Early-accepting best fit from the block's class upwards; unlinks the block found.
+[[gnu::always_inline]] inline BlockHeader* TakeFree(Region* r, uint32_t need) {
+  int first = ClassOf(need);
+  if (!(r->freeMask >> first))
+    return nullptr;
+  if (r->fragmentation > 3 && !r->freeList[first])
+    Compact(r);
+  for (uint32_t mask = r->freeMask >> first << first; mask; mask &= mask - 1) {
+    int c = __builtin_ctz(mask);
+    BlockHeader** bestLink   = nullptr;
+    uint32_t      bestExcess = 0x7FFFFFFF;
+    uint32_t      bound      = 16;
+    for (BlockHeader** link = &r->freeList[c]; *link; link = &FreeNext(*link)) {
+      uint32_t excess = (uint32_t)(*link)->size - need;
+      if (excess >= bestExcess)
+        continue;
+      bestExcess = excess;
+      bestLink   = link;
+      if (excess < bound)
+        break;
+      bound += 4;
+    }
+    if (!bestLink)
+      continue;
+    BlockHeader* b = *bestLink;
+    *bestLink      = FreeNext(b);
+    if (!r->freeList[c])
+      r->freeMask &= ~(1u << c);
+    if (r->fragmentation > 0) {
+      uint8_t* end = At(b) + b->size;
+      if ((b->flags & BLOCK_PREVFREE) || (end != r->top && (BlockAt(end)->flags & BLOCK_FREE)))
+        --r->fragmentation;
+    }
+    return b;
+  }
+  return nullptr;
+}
+
+// Cuts a taken free block of size S down to `need`; the rest becomes a free block of its own.
+[[gnu::always_inline]] inline void Split(Region* r, BlockHeader* b, uint32_t need) {
+  uint32_t size = b->size;
+  uint8_t* end  = At(b) + size;
+  b->size       = (uint16_t)need;
+  if (end == r->top) {
+    r->top         = At(b) + need;
+    r->topPrevFree = 0;
+    return;
+  }
+  if (size - need > 15) {
+    BlockHeader* rest = BlockAt(At(b) + need);
+    rest->size        = (uint16_t)(size - need);
+    rest->padding     = 0;
+    rest->flags       = BLOCK_FREE;
+    rest->signature   = r->signature;
+    PushFree(r, rest);
+    return;
+  }
+  b->size = (uint16_t)size;
+  BlockAt(end)->flags &= (uint8_t)~BLOCK_PREVFREE;
+}
+
+[[gnu::always_inline]] inline void ResetRegion(Slot& slot, Region* r) {
+  r->top           = r->first;
+  r->topPrevFree   = 0;
+  r->fragmentation = 0;
+  if (r->freeMask) {
+    r->freeMask = 0;
+    for (int c = 0; c < CLASSES; ++c)
+      r->freeList[c] = nullptr;
+  }
+  if (IsPrivate(r->key))
+    return;
+  if (!slot.marked.load(std::memory_order_relaxed))
+    slot.marked.store(1, std::memory_order_relaxed);
+  if (s_pending.load(std::memory_order_relaxed) != r)
+    s_pending.store(r, std::memory_order_relaxed);
+}
+
+// Puts a block back: marks it free and either returns it to the top or to its class list.
+[[gnu::always_inline]] inline void ReturnBlock(Region* r, BlockHeader* b) {
+  b->flags     = (uint8_t)(BLOCK_FREE | (b->flags & BLOCK_PREVFREE));
+  uint8_t* end = At(b) + b->size;
+  if (end == r->top) {
+    r->top         = At(b);
+    r->topPrevFree = b->flags & BLOCK_PREVFREE;
+    return;
+  }
+  BlockHeader* next      = BlockAt(end);
+  bool         neighbour = (b->flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE);
+  next->flags |= BLOCK_PREVFREE;
+  PushFree(r, b);
+  if (neighbour)
+    ++r->fragmentation;
+}
+
+// The data mapping of a large block; its end meets a page end while debug or protect memory
+// is on, with an inaccessible page behind it under protect memory.
+[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n) {
+  size_t page      = OsPageSize();
+  bool   protect   = s_protect.load(std::memory_order_relaxed);
+  bool   atPageEnd = protect || s_debugMemory.load(std::memory_order_relaxed);
+  size_t guard     = protect ? page : 0;
+  size_t length    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
+  uint8_t* base    = (uint8_t*)OsMapGuarded(length, guard);
+  if (!base)
+    return nullptr;
+  uint8_t* data = atPageEnd ? (uint8_t*)((uintptr_t)(base + length - n) & ~(uintptr_t)15) : base + 32;
+  LargeHeader* lh = LargeOf(data);
+  size_t units    = (n + 0xFFFF) >> 16;
+  lh->size        = n;
+  lh->stub        = stub;
+  lh->header      = {(uint16_t)(units > 0xFFFF ? 0xFFFF : units), 0, BLOCK_LARGE | BLOCK_LARGEHDR,
+                     r->signature};
+  LargeStub* st = StubOf(stub);
+  st->data      = data;
+  st->base      = base;
+  st->length    = length + guard;
+  r->largeBytes += n;
+  return data;
+}
+
+// Allocates n bytes in region r (updated when a new region of the key is created). Null when
+// memory is exhausted; the caller reports that after unlocking.
+[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
+  bool     large = n > MAX_SMALL || s_protect.load(std::memory_order_relaxed);
+  bool     guard = !large && s_debugMemory.load(std::memory_order_relaxed);
+  uint32_t need  = large ? STUB_SIZE : BlockSizeFor(n, guard);
+  uint8_t  prevFree;
+  BlockHeader* b = TakeFree(r, need);
+  if (b) {
+    prevFree = b->flags & BLOCK_PREVFREE;
+    Split(r, b, need);
+  } else {
+    if ((size_t)(Base(r) + r->reserved - r->top) < need) {
+      size_t  reserve = r->reserved < MAX_DOUBLING ? r->reserved * 2 : r->reserved;
+      Region* fresh   = CreateRegion(slot, r->key, r->name, r->line, reserve, reserve / 8, reserve / 8);
+      if (!fresh)
+        return nullptr;
+      r = fresh;
+    }
+    if (!EnsureCommitted(r, r->top + need))
+      return nullptr;
+    b              = BlockAt(r->top);
+    b->size        = (uint16_t)need;
+    r->top        += need;
+    prevFree       = r->topPrevFree;
+    r->topPrevFree = 0;
+  }
+  // The header in one store: a following read of any of its fields is forwarded whole.
+  uint8_t     padding = large ? 0 : (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+  BlockHeader header  = {(uint16_t)need, padding,
+                         (uint8_t)(prevFree | (large ? BLOCK_LARGE : 0) | (guard ? BLOCK_GUARD : 0) | callerBits),
+                         r->signature};
+  memcpy(b, &header, sizeof header);
+  uint8_t* data;
+  if (large) {
+    data = MapLarge(r, b, n);
+    if (!data) {
+      ReturnBlock(r, b);
+      return nullptr;
+    }
+    fill = fill && !zero;     // a fresh mapping reads as zeros
+    zero = false;
+  } else {
+    data = DataOf(b);
+    if (guard)
+      WriteGuard(data + n);
+  }
+  ++r->blocks;
+  r->bytes += n;
+  ++r->allocs;
+  SlotAdd<size_t>(slot.bytes, n);
+  SlotAdd<uint64_t>(slot.allocs, 1);
+  if (zero)
+    memset(data, 0, n);
+  else if (fill && s_fill.load(std::memory_order_relaxed))
+    memset(data, FILL_NEW, n);
+  return data;
+}
+
+[[gnu::always_inline]] inline void FreeLocked(Slot& slot, const BlockRef& ref, bool fill) {
+  Region*      r = ref.region;
+  BlockHeader* b;
+  if (ref.large) {
+    b             = ref.stub;
+    LargeStub* st = StubOf(b);
+    OsRelease(st->base, st->length);
+    r->largeBytes -= ref.size;
+  } else {
+    b = ref.header;
+    if (fill && s_fill.load(std::memory_order_relaxed))
+      memset(ref.data, FILL_FREE, ref.size);
+  }
+  r->bytes -= ref.size;
+  --r->blocks;
+  ++r->frees;
+  SlotAdd<size_t>(slot.bytes, (size_t)0 - ref.size);
+  SlotAdd<uint64_t>(slot.frees, 1);
+  ReturnBlock(r, b);
+  if (r->blocks == 0)
+    ResetRegion(slot, r);
+}
+
+// Shrinks a small block in place; the cut-off part becomes free or returns to the top.
+void Shrink(Region* r, BlockHeader* h, size_t n) {
+  bool     guard = h->flags & BLOCK_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  uint32_t size  = h->size;
+  if (size - need > 15) {
+    uint8_t* end = At(h) + size;
+    if (end == r->top) {
+      r->top         = At(h) + need;
+      r->topPrevFree = 0;
+    } else {
+      BlockHeader* rest = BlockAt(At(h) + need);
+      rest->size        = (uint16_t)(size - need);
+      rest->padding     = 0;
+      rest->flags       = BLOCK_FREE;
+      rest->signature   = r->signature;
+      BlockAt(end)->flags |= BLOCK_PREVFREE;
+      PushFree(r, rest);
+    }
+    h->size = (uint16_t)need;
+  }
+  h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(DataOf(h) + n);
+}
+
+// Grows a small block over the free blocks behind it or into the top area.
+bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
+  if (n > MAX_SMALL)
+    return false;
+  bool     guard = h->flags & BLOCK_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  if (need > MAX_BLOCK)
+    return false;
+  if (h->size >= need) {
+    h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+    if (guard)
+      WriteGuard(DataOf(h) + n);
+    return true;
+  }
+  uint32_t acc      = h->size;
+  uint8_t* q        = At(h) + acc;
+  bool     absorbed = false;
+  bool     tookTop  = false;
+  while (acc < need) {
+    if (q == r->top) {
+      if (!EnsureCommitted(r, q + (need - acc)))
+        return false;
+      tookTop = true;
+      break;
+    }
+    if (!(BlockAt(q)->flags & BLOCK_FREE))
+      return false;
+    acc     += BlockAt(q)->size;
+    q       += BlockAt(q)->size;
+    absorbed = true;
+  }
+  if (tookTop) {
+    r->top         = At(h) + need;
+    r->topPrevFree = 0;
+    h->size        = (uint16_t)need;
+  } else if (acc - need > 15) {
+    h->size           = (uint16_t)need;
+    BlockHeader* rest = BlockAt(At(h) + need);
+    rest->size        = (uint16_t)(acc - need);
+    rest->padding     = 0;
+    rest->flags       = BLOCK_FREE;
+    rest->signature   = r->signature;
+  } else {
+    h->size = (uint16_t)acc;
+    if (q != r->top) {
+      if (BlockAt(q)->flags & BLOCK_FREE && r->fragmentation > 0)
+        --r->fragmentation;
+      BlockAt(q)->flags &= (uint8_t)~BLOCK_PREVFREE;
+    }
+  }
+  if (absorbed)
+    Compact(r);     // drops the absorbed blocks from the free lists, lists the rest
+  h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(DataOf(h) + n);
+  return true;
+}
+
+// After an allocation: releases the empty caller regions of every marked slot, unless the one
+// pending is the region just used.
+[[gnu::noinline]] void ReleasePending(Region* pending) {
+  if (!s_pending.compare_exchange_strong(pending, nullptr))
+    return;
+  for (Slot& slot : s_slots) {
+    if (!slot.marked.load(std::memory_order_relaxed) || !slot.marked.exchange(0))
+      continue;
+    LockGuard guard(slot.lock);
+    for (Region* r = slot.chain; r;) {
+      Region* next = r->next;
+      if (r->blocks == 0 && !IsPrivate(r->key))
+        ReleaseRegion(slot, r);
+      r = next;
+    }
+  }
+}
+
+[[gnu::always_inline]] inline void ReleasePendingAfter(Region* used) {
+  Region* pending = s_pending.load(std::memory_order_relaxed);
+  if (pending && pending != used)
+    ReleasePending(pending);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void FatalUnlock(Slot& slot, Region* r, const char* entry, const char* file, int line) {
+  char name[NAME_CHARS];
+  snprintf(name, sizeof name, "%s", r ? r->name : (file ? file : ""));
+  if (r)
+    line = r->line;
+  slot.lock.Release();
+  FatalOutOfMemory(entry, name, line);
+}
+
+size_t FirstReserve(size_t n, const char* name) {
+  size_t head = FirstBlockOffset(name ? strnlen(name, NAME_CHARS - 1) : 0);
+  return (n <= MAX_SMALL && head + BlockSizeFor(n, true) > FIRST_RESERVE) ? 2 * FIRST_RESERVE : FIRST_RESERVE;
+}
+
+// Allocation from the current region of a key. A call site's key gets its first region on
+// demand; a heap handle without a region is a fatal invalid-handle report.
+void* AllocKey(uint32_t key, size_t n, uint32_t flags, const char* file, int line, const char* entry,
+               bool callSite) {
+  Slot& slot = s_slots[key & (SLOTS - 1)];
+  if (n > (size_t)PTRDIFF_MAX)
+    FatalOutOfMemory(entry, file, line);
+  slot.lock.Acquire();
+  Region* r = FindCurrent(slot, key);
+  if (!r) {
+    if (!callSite) {
+      slot.lock.Release();
+      YErrSetLastError(YERR_INVALID_HANDLE);
+      YErrReportError(YERR_INVALID_HANDLE, entry, YERR_KIND_FUNCTION, nullptr, 0, 1);
+      _exit(1);
+    }
+    r = CreateRegion(slot, key, file, line, FirstReserve(n, file), FIRST_COMMIT, FIRST_COMMIT);
+    if (!r)
+      FatalUnlock(slot, nullptr, entry, file, line);
+  }
+  void* p = AllocLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true);
+  if (!p)
+    FatalUnlock(slot, r, entry, file, line);
+  slot.lock.Release();
+  ReleasePendingAfter(r);
   return p;
 }
-int YMemFree(void* p, const char*, int, uint32_t) {
-  if (!p) return YErrSetLastError(YMEM_ERR_NULL);
-  free(p);
+
+void* AllocAnew(const uint32_t* heap, size_t n, uint32_t flags, const char* file, int line, const char* entry) {
+  if (heap)
+    return AllocKey(*heap, n, flags, nullptr, -1, entry, false);
+  return AllocKey(CallerKey(file, line), n, flags, file, line, entry, true);
+}
+
+int FreeImpl(void* ptr, const char* file, int line, const char* entry, const uint32_t* heap) {
+  Region*  r;
+  uint32_t err = LocatePointer(ptr, &r);
+  if (err) {
+    ReportMemError(err, entry, file, line);
+    return 0;
+  }
+  Slot&    slot = s_slots[r->slot];
+  BlockRef ref;
+  slot.lock.Acquire();
+  err = CheckLocked(r, ptr, &ref);
+  if (!err && heap && r->key != *heap) {
+    slot.lock.Release();
+    YErrSetLastError(YERR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (!err)
+    FreeLocked(slot, ref, true);
+  slot.lock.Release();
+  if (err) {
+    ReportMemError(err, entry, file, line);
+    return 0;
+  }
+  if (ref.guardBad)
+    ReportMemError(YMEM_ERR_GUARD, entry, file, line);
   return 1;
 }
-void* YMemReAlloc(void* p, size_t bytes, const char* file, int line, uint32_t flags) {
-  if (!p) return YMemAlloc(bytes, file, line, flags);
-  if (flags & YMEM_INPLACE) return nullptr;
-  void* q = realloc(p, bytes ? bytes : 1);
-  if (!q) abort();
-  return q;
+
+void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flags, const char* entry,
+                  const uint32_t* heap) {
+  uint32_t allocFlags = flags & ~YMEM_INPLACE;
+  if (!ptr)
+    return AllocAnew(heap, n, allocFlags, file, line, entry);
+  if (n > (size_t)PTRDIFF_MAX)
+    FatalOutOfMemory(entry, file, line);
+  Region*  r;
+  BlockRef ref;
+  uint32_t err = LocatePointer(ptr, &r);
+  Slot*    slot = err ? nullptr : &s_slots[r->slot];
+  if (slot) {
+    slot->lock.Acquire();
+    err = CheckLocked(r, ptr, &ref);
+    if (err)
+      slot->lock.Release();
+  }
+  if (err) {
+    ReportMemError(err, entry, file, line);
+    return AllocAnew(heap, n, allocFlags, file, line, entry);
+  }
+  if (heap && r->key != *heap) {
+    slot->lock.Release();
+    YErrSetLastError(YERR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  size_t cur     = ref.size;
+  bool   inPlace = false;
+  if (!s_shuffle.load(std::memory_order_relaxed) && !ref.large) {
+    if (n < cur) {
+      Shrink(r, ref.header, n);
+      inPlace = true;
+    } else if (n > cur) {
+      inPlace = GrowInPlace(r, ref.header, n);
+    }
+  }
+  void*   result = ptr;
+  Region* used   = r;
+  if (inPlace) {
+    ++r->reallocs;
+    ++r->allocs;
+    r->bytes += n - cur;
+    SlotAdd<size_t>(slot->bytes, n - cur);
+  } else {
+    if (flags & YMEM_INPLACE) {
+      slot->lock.Release();
+      if (ref.guardBad)
+        ReportMemError(YMEM_ERR_GUARD, entry, file, line);
+      return nullptr;
+    }
+    used         = FindCurrent(*slot, r->key);
+    uint8_t bits = (ref.large ? ref.stub->flags : ref.header->flags) & (BLOCK_NOTLEAK | BLOCK_KEEP);
+    result       = AllocLocked(*slot, used, n, bits, false, false);
+    if (!result)
+      FatalUnlock(*slot, used, entry, file, line);
+    memcpy(result, ptr, n < cur ? n : cur);
+    FreeLocked(*slot, ref, true);
+    ++used->reallocs;
+  }
+  if (n > cur) {
+    if (flags & YMEM_ZEROFILL)
+      memset((uint8_t*)result + cur, 0, n - cur);
+    else if (s_fill.load(std::memory_order_relaxed))
+      memset((uint8_t*)result + cur, FILL_NEW, n - cur);
+  }
+  slot->lock.Release();
+  if (ref.guardBad)
+    ReportMemError(YMEM_ERR_GUARD, entry, file, line);
+  if (result != ptr)
+    ReleasePendingAfter(used);
+  return result;
 }
-intptr_t YMemGetSize(const void* p, const char*, int) { return p ? (intptr_t)malloc_usable_size((void*)p) : -1; }
-size_t   YMemGetBytesInUse(size_t*, size_t*, size_t*) { return 0; }
-void     YMemSetDebugFlags(uint32_t, uint32_t) {}
-int      YMemIsValidPointer(const void* p, size_t, int) { return p != nullptr; }
-void     YMemInitialize() {}
-void     YMemDestroy() {}
-namespace { int s_oom; }
-int  YMemIsOutOfMemory() { return s_oom; }
-void YMemSetOutOfMemory() { s_oom = 1; }
+
+intptr_t SizeImpl(const void* ptr, const char* file, int line, const char* entry, const uint32_t* heap) {
+  Region*  r;
+  uint32_t err = LocatePointer(ptr, &r);
+  if (err) {
+    ReportMemError(err, entry, file, line);
+    return -1;
+  }
+  Slot&    slot = s_slots[r->slot];
+  BlockRef ref;
+  slot.lock.Acquire();
+  err = CheckLocked(r, ptr, &ref);
+  uint32_t key = r->key;
+  slot.lock.Release();
+  if (err) {
+    ReportMemError(err, entry, file, line);
+    return -1;
+  }
+  if (ref.guardBad)
+    ReportMemError(YMEM_ERR_GUARD, entry, file, line);
+  if (heap && key != *heap) {
+    YErrSetLastError(YERR_INVALID_PARAMETER);
+    return -1;
+  }
+  return (intptr_t)ref.size;
+}
+
+// ---- exit walk ------------------------------------------------------------------------------
+
+// Frees every block of a region except kept ones, counting those that are leaks. Tells
+// whether a kept block remains.
+[[gnu::noinline, gnu::cold]] bool ExitWalkRegion(Slot& slot, Region* r, uint32_t* leaks) {
+  bool     kept = false;
+  uint8_t* p    = r->first;
+  while (p < r->top) {
+    BlockHeader* b    = BlockAt(p);
+    uint8_t*     next = p + b->size;
+    if (b->flags & BLOCK_KEEP)
+      kept = true;
+    else if (!(b->flags & BLOCK_FREE)) {
+      if (!(b->flags & BLOCK_NOTLEAK))
+        ++*leaks;
+      FreeLocked(slot, RefOfHeader(r, b), false);
+    }
+    p = next;
+  }
+  return kept;
+}
+
+struct ExitVisit {
+  char     name[NAME_CHARS];
+  int      line;
+  uint32_t leaks;
+  bool     released;
+  bool     leakedHandle;
+};
+
+[[gnu::noinline, gnu::cold]] void MarkForExit(Slot& slot, const uint32_t* key) {
+  LockGuard guard(slot.lock);
+  for (Region* r = slot.chain; r; r = r->next)
+    r->exitPending = !key || r->key == *key;
+}
+
+// Visits the next region marked for the running exit walk; false when none is left. Regions
+// made while the reports run are not visited, so a handler that allocates cannot loop.
+[[gnu::noinline, gnu::cold]] bool ExitNext(Slot& slot, bool atExit, ExitVisit* v) {
+  LockGuard guard(slot.lock);
+  Region*   r = slot.chain;
+  while (r && !r->exitPending)
+    r = r->next;
+  if (!r)
+    return false;
+  r->exitPending = 0;
+  snprintf(v->name, sizeof v->name, "%s", r->name);
+  v->line         = r->line;
+  v->leaks        = 0;
+  bool kept       = ExitWalkRegion(slot, r, &v->leaks);
+  v->leakedHandle = atExit && IsPrivate(r->key) && r->current && !kept;
+  v->released     = !kept;
+  if (!kept)
+    ReleaseRegion(slot, r);
+  return true;
+}
+
+// Exit walk of one slot (or of one key's regions in it); reports once no lock is held.
+[[gnu::noinline, gnu::cold]] bool ExitWalkSlot(Slot& slot, const uint32_t* key, bool atExit) {
+  bool      released = false;
+  ExitVisit v;
+  MarkForExit(slot, key);
+  while (ExitNext(slot, atExit, &v)) {
+    released |= v.released;
+    for (uint32_t i = 0; i < v.leaks; ++i)
+      ReportLeak(v.name, v.line);
+    if (v.leakedHandle) {
+      char detail[NAME_CHARS + 16];
+      snprintf(detail, sizeof detail, "%s, %i", v.name, v.line);
+      YErrReportLeakedHandle("HYHEAP", detail);
+    }
+  }
+  return released;
+}
+
+}  // namespace
+
+// ---- shared internals -----------------------------------------------------------------------
+
+void Lock::AcquireSlow() {
+  for (int round = 0;; ++round) {
+    if (!m_state.load(std::memory_order_relaxed) && !m_state.exchange(1, std::memory_order_acquire))
+      return;
+    if (round < 2000) {
+      for (int i = 0, n = 1 << (round < 6 ? round : 6); i < n; ++i)
+        __builtin_ia32_pause();
+    } else {
+      sched_yield();
+    }
+  }
+}
+
+uint32_t CallerKey(const char* file, int line) {
+  if (!file) {
+    uint32_t key = (uint32_t)line & 0x7FFFFFFF;
+    return key ? key : 1;
+  }
+  uint32_t  head  = Head4(file);
+  KeyCache& cache = t_cache;
+  if (cache.file == file && cache.line == line && !s_cacheOff.load(std::memory_order_relaxed)) {
+    if (cache.head == head)
+      return cache.key;
+    s_cacheOff.store(1, std::memory_order_relaxed);     // the text behind a pointer changed
+  }
+  uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
+  if (!key)
+    key = 1;
+  cache = {file, line, head, key};
+  return key;
+}
+
+Region* FindCurrent(Slot& slot, uint32_t key) {
+  for (Region* r = slot.chain; r; r = r->next)
+    if (r->key == key)
+      return r;
+  return nullptr;
+}
+
+uint32_t LocatePointer(const void* ptr, Region** region) {
+  if (!ptr)
+    return YMEM_ERR_NULL;
+  if ((uintptr_t)ptr & 15)
+    return YMEM_ERR_NOTBLOCK;
+  uint32_t sig;
+  memcpy(&sig, (const uint8_t*)ptr - 4, 4);
+  if ((sig >> 16) != SIGNATURE || !(sig & 0xFFFF))
+    return YMEM_ERR_NOTBLOCK;
+  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);
+  if (!r || r->signature != sig)
+    return YMEM_ERR_NOTBLOCK;
+  *region = r;
+  return 0;
+}
+
+uint32_t CheckLocked(Region* r, const void* ptr, BlockRef* ref) {
+  BlockHeader* h = HeaderOf(ptr);
+  if (h->signature != r->signature)
+    return YMEM_ERR_NOTBLOCK;
+  ref->region   = r;
+  ref->data     = const_cast<void*>(ptr);
+  ref->guardBad = false;
+  ref->header   = h;
+  if (h->flags & BLOCK_LARGEHDR) {
+    BlockHeader* stub = LargeOf(ptr)->stub;
+    uint8_t*     s    = At(stub);
+    if (s < r->first || s + STUB_SIZE > r->top || ((uintptr_t)s & 15) != 8)
+      return YMEM_ERR_NOTBLOCK;
+    if (stub->flags & BLOCK_FREE)
+      return YMEM_ERR_ALREADYFREE;
+    if (!(stub->flags & BLOCK_LARGE) || stub->size != STUB_SIZE || StubOf(stub)->data != ptr)
+      return YMEM_ERR_NOTBLOCK;
+    ref->large = true;
+    ref->stub  = stub;
+    ref->size  = (size_t)LargeOf(ptr)->size;
+    return 0;
+  }
+  uint8_t* at = At(h);
+  if (at < r->first || at >= Base(r) + r->committed)
+    return YMEM_ERR_NOTBLOCK;
+  if (h->flags & BLOCK_FREE)
+    return YMEM_ERR_ALREADYFREE;
+  if (at >= r->top || (h->flags & BLOCK_LARGE) || h->size < 16 || at + h->size > r->top ||
+      h->size < sizeof(BlockHeader) + h->padding + ((h->flags & BLOCK_GUARD) ? 2 : 0))
+    return YMEM_ERR_NOTBLOCK;
+  ref->large = false;
+  ref->stub  = nullptr;
+  ref->size  = SmallDataSize(h);
+  if ((h->flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + ref->size))
+    ref->guardBad = true;
+  return 0;
+}
+
+BlockRef RefOfHeader(Region* r, BlockHeader* b) {
+  BlockRef ref{};
+  ref.region = r;
+  if (b->flags & BLOCK_LARGE) {
+    ref.large  = true;
+    ref.stub   = b;
+    ref.data   = StubOf(b)->data;
+    ref.header = HeaderOf(ref.data);
+    ref.size   = (size_t)LargeOf(ref.data)->size;
+  } else {
+    ref.header = b;
+    ref.data   = DataOf(b);
+    ref.size   = SmallDataSize(b);
+  }
+  return ref;
+}
+
+}  // namespace YMemInt
+
+using namespace YMemInt;
+
+// ---- public interface -----------------------------------------------------------------------
+
+// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
+[[gnu::flatten]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+  EnsureStarted();
+  return AllocKey(CallerKey(file, line), bytes, flags, file, line, "YMemAlloc()", true);
+}
+
+[[gnu::flatten]] int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+  EnsureStarted();
+  return FreeImpl(ptr, file, line, "YMemFree()", nullptr);
+}
+
+void* YMemReAlloc(void* ptr, size_t bytes, const char* file, int line, uint32_t flags) {
+  EnsureStarted();
+  return ReAllocImpl(ptr, bytes, file, line, flags, "YMemReAlloc()", nullptr);
+}
+
+intptr_t YMemGetSize(const void* ptr, const char* file, int line) {
+  EnsureStarted();
+  return SizeImpl(ptr, file, line, "YMemGetSize()", nullptr);
+}
+
+size_t YMemGetBytesInUse(size_t* a, size_t* b, size_t* c) {
+  EnsureStarted();
+  int64_t total = s_baseBytes.load(std::memory_order_relaxed);
+  for (Slot& slot : s_slots)
+    total += (int64_t)slot.bytes.load(std::memory_order_relaxed);
+  size_t bytes = total > 0 ? (size_t)total : 0;
+  if (a) *a = bytes;
+  if (b) *b = bytes;
+  if (c) *c = bytes;
+  return bytes;
+}
+
+void YMemGetCallCounts(uint64_t* allocs, uint64_t* frees) {
+  int64_t a = s_baseAllocs.load(std::memory_order_relaxed);
+  int64_t f = s_baseFrees.load(std::memory_order_relaxed);
+  for (Slot& slot : s_slots) {
+    a += (int64_t)slot.allocs.load(std::memory_order_relaxed);
+    f += (int64_t)slot.frees.load(std::memory_order_relaxed);
+  }
+  if (allocs) *allocs = (uint64_t)a;
+  if (frees)  *frees  = (uint64_t)f;
+}
+
+void YMemSetCallCounts(uint64_t allocs, uint64_t frees) {
+  uint64_t a, f;
+  s_baseAllocs = 0;
+  s_baseFrees  = 0;
+  YMemGetCallCounts(&a, &f);
+  s_baseAllocs = (int64_t)(allocs - a);
+  s_baseFrees  = (int64_t)(frees - f);
+}
+
+void YMemDestroy() {
+  s_started = 0;
+  for (Slot& slot : s_slots)
+    ExitWalkSlot(slot, nullptr, true);
+  s_pending = nullptr;
+}
+
+// ---- private heaps --------------------------------------------------------------------------
+
+uint32_t YMemHeapCreate(uint32_t options, size_t initialSize, uint32_t, const char* name, int line) {
+  EnsureStarted();
+  if (options) {
+    YErrSetLastError(YERR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (initialSize > ((size_t)1 << 46))
+    FatalOutOfMemory("YMemHeapCreate()", name, line);
+  size_t commit  = initialSize < 4096 ? 4096 : RoundUp(initialSize, 4096);
+  size_t reserve = RoundUp(commit, REGION_ALIGN);
+  for (;;) {
+    uint32_t key;
+    {
+      LockGuard guard(s_privateLock);
+      key           = s_privateNext;
+      s_privateNext = key == 0xFFFFFFFF ? PRIVATE_KEY : key + 1;
+    }
+    Slot& slot = s_slots[key & (SLOTS - 1)];
+    slot.lock.Acquire();
+    if (FindCurrent(slot, key)) {
+      slot.lock.Release();
+      continue;
+    }
+    Region* r = CreateRegion(slot, key, name, line, reserve, 4096, commit);
+    if (!r)
+      FatalUnlock(slot, nullptr, "YMemHeapCreate()", name, line);
+    slot.lock.Release();
+    return key;
+  }
+}
+
+int YMemHeapDestroy(uint32_t heap) {
+  EnsureStarted();
+  return ExitWalkSlot(s_slots[heap & (SLOTS - 1)], &heap, false);
+}
+
+void* YMemHeapAlloc(uint32_t heap, uint32_t flags, size_t bytes) {
+  EnsureStarted();
+  return AllocKey(heap, bytes, flags, nullptr, -1, "YMemHeapAlloc()", false);
+}
+
+int YMemHeapFree(uint32_t heap, uint32_t, void* ptr) {
+  EnsureStarted();
+  return FreeImpl(ptr, nullptr, -1, "YMemHeapFree()", &heap);
+}
+
+void* YMemHeapReAlloc(uint32_t heap, uint32_t flags, void* ptr, size_t bytes) {
+  EnsureStarted();
+  return ReAllocImpl(ptr, bytes, nullptr, -1, flags, "YMemHeapReAlloc()", &heap);
+}
+
+intptr_t YMemHeapSize(uint32_t heap, uint32_t, const void* ptr) {
+  EnsureStarted();
+  return SizeImpl(ptr, nullptr, -1, "YMemHeapSize()", &heap);
+}
+
+#endif  // !YRASK_MEM_SYSTEM

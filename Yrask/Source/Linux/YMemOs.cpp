@@ -1,0 +1,54 @@
+// Page layer of the allocator: reservations without access, committed by changing protection.
+#include "../YMemInt.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace YMemInt {
+
+size_t OsPageSize() {
+  static const size_t s_page = [] {
+    long p = sysconf(_SC_PAGESIZE);
+    size_t page = 4096;
+    while (p > 0 && page < (size_t)p)
+      page <<= 1;
+    return page;
+  }();
+  return s_page;
+}
+
+void* OsReserve(size_t bytes, size_t alignment) {
+  size_t span = bytes + alignment;
+  void*  raw  = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (raw == MAP_FAILED)
+    return nullptr;
+  uintptr_t start = ((uintptr_t)raw + alignment - 1) & ~(uintptr_t)(alignment - 1);
+  size_t    head  = start - (uintptr_t)raw;
+  size_t    tail  = span - head - bytes;
+  if (head)
+    munmap(raw, head);
+  if (tail)
+    munmap((void*)(start + bytes), tail);
+  return (void*)start;
+}
+
+bool OsCommit(void* base, size_t bytes) {
+  return mprotect(base, bytes, PROT_READ | PROT_WRITE) == 0;
+}
+
+void OsRelease(void* base, size_t bytes) {
+  munmap(base, bytes);
+}
+
+void* OsMapGuarded(size_t bytes, size_t guardBytes) {
+  void* p = mmap(nullptr, bytes + guardBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED)
+    return nullptr;
+  if (guardBytes && mprotect((char*)p + bytes, guardBytes, PROT_NONE) != 0) {
+    munmap(p, bytes + guardBytes);
+    return nullptr;
+  }
+  return p;
+}
+
+}  // namespace YMemInt

@@ -1,0 +1,183 @@
+// Internals shared by the allocator's files: the process-wide switches, the lazy start, error
+// reporting helpers and the page layer.
+#pragma once
+
+#include "YMem.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace YMemInt {
+
+// ---- process-wide switches (relaxed: a switch read late only delays its effect) -------------
+extern std::atomic<int> s_started;
+extern std::atomic<int> s_debugMemory;
+extern std::atomic<int> s_report;
+extern std::atomic<int> s_protect;
+extern std::atomic<int> s_fill;
+extern std::atomic<int> s_shuffle;
+extern std::atomic<int> s_debugErrorOutput;
+
+constexpr uint8_t FILL_NEW  = 0xEE;
+constexpr uint8_t FILL_FREE = 0xDD;
+
+// Runs the log module's and the allocator's start when the allocator is not running.
+void     LazyStart       ();
+inline void EnsureStarted() { if (!s_started.load(std::memory_order_relaxed)) LazyStart(); }
+
+// A memory error: sets the last error and, while reporting is on, reports it as recoverable
+// under the entry point's name with the caller's file and line (file null: the entry alone).
+void     ReportMemError  (uint32_t code, const char* entry, const char* file, int line);
+// Exhaustion: sets the out-of-memory flag, reports fatally with code 8 and ends the process.
+[[noreturn]] void FatalOutOfMemory(const char* entry, const char* name, int line);
+// Leak line "Yrask Error : memory never released -- name, line" through the reporter or, with
+// "Debug Error Output" on, to the debugger output.
+void     ReportLeak      (const char* name, int line);
+// Text straight to the debugger output (stderr here); never allocates.
+void     DebugOut        (const char* text);
+
+// ---- pages (Linux/YMemOs.cpp) ---------------------------------------------------------------
+size_t   OsPageSize      ();                                  // a power of two
+void*    OsReserve       (size_t bytes, size_t alignment);    // no access; null on failure
+bool     OsCommit        (void* base, size_t bytes);          // read-write
+void     OsRelease       (void* base, size_t bytes);
+// Read-write mapping of `bytes`, followed by `guardBytes` without access; null on failure.
+void*    OsMapGuarded    (size_t bytes, size_t guardBytes);
+
+// ---- region allocator (not built with YRASK_MEM_SYSTEM) ------------------------------------
+
+constexpr uint8_t  BLOCK_GUARD     = 0x01;    // guard word behind the data
+constexpr uint8_t  BLOCK_FREE      = 0x02;
+constexpr uint8_t  BLOCK_LARGE     = 0x04;    // data in a mapping of its own
+constexpr uint8_t  BLOCK_LARGEHDR  = 0x08;    // header inside a large block's own mapping
+constexpr uint8_t  BLOCK_PREVFREE  = 0x10;    // the block in front of this one is free
+constexpr uint8_t  BLOCK_NOTLEAK   = 0x40;
+constexpr uint8_t  BLOCK_KEEP      = 0x80;
+
+constexpr uint16_t GUARD_WORD      = 0x12B1;
+constexpr uint32_t SIGNATURE       = 0x6F6D;   // high half of every signature word
+constexpr uint32_t PRIVATE_KEY     = 0x80000000;
+constexpr size_t   REGION_ALIGN    = 0x10000;
+constexpr size_t   MAX_SMALL       = 65119;    // larger requests are large blocks
+constexpr uint32_t MAX_BLOCK       = 0xFFF0;   // largest 16-byte multiple in 16 bits
+constexpr uint32_t STUB_SIZE       = 32;       // header + LargeStub
+constexpr int      CLASSES         = 9;
+constexpr int      SLOTS           = 256;
+constexpr size_t   NAME_CHARS      = 260;
+
+// 8 bytes in front of every caller pointer; blocks start 8 bytes before a 16-byte boundary.
+struct BlockHeader {
+  uint16_t size;          // whole block, header and padding included; multiple of 16
+  uint8_t  padding;       // unused bytes at the end
+  uint8_t  flags;
+  uint32_t signature;     // region index in the low half, SIGNATURE in the high half
+};
+
+// In front of a large block's data, inside its own mapping.
+struct LargeHeader {
+  uint64_t     size;      // request size
+  BlockHeader* stub;      // stub block in the heap region
+  BlockHeader  header;    // 64 KB units, 0, BLOCK_LARGE | BLOCK_LARGEHDR, region signature
+};
+
+// Data of a large block's stub.
+struct LargeStub {
+  void*  data;            // caller pointer
+  void*  base;            // the mapping
+  size_t length;          // mapping length, guard page included
+};
+
+struct Region {
+  Region*      next;               // slot chain; regions of one key together, newest first
+  uint32_t     key;
+  uint32_t     slot;
+  uint32_t     signature;
+  uint32_t     current;            // newest region of its key
+  uint32_t     blocks;
+  size_t       bytes;              // callers' sizes
+  uint8_t*     first;
+  uint8_t*     top;                // first byte never handed out
+  uint32_t     fragmentation;
+  size_t       commitStep;
+  size_t       committed;
+  size_t       reserved;
+  size_t       largeBytes;
+  uint32_t     allocs;
+  uint32_t     frees;
+  uint32_t     reallocs;
+  size_t       markedLarge;
+  uint32_t     markedBlocks;
+  size_t       markedBytes;
+  size_t       markedCommitted;
+  uint32_t     markedAllocs;
+  uint32_t     markedFrees;
+  uint32_t     markedReallocs;
+  BlockHeader* freeList[CLASSES];
+  uint32_t     freeMask;           // bit c: freeList[c] is not empty
+  int          line;
+  uint16_t     index;
+  uint8_t      topPrevFree;        // BLOCK_PREVFREE for a block carved at the top
+  uint8_t      exitPending;        // to be visited by the running exit walk
+  char*        name;               // behind the header
+};
+
+// A slot lock: one exchange to take it, a plain release store to give it back. Holders keep
+// it for a few hundred cycles (system calls only when regions are made or released), so a
+// waiter spins and then yields the processor.
+class Lock {
+public:
+  void              Acquire() {
+                      if (m_state.exchange(1, std::memory_order_acquire))
+                        AcquireSlow();
+                    }
+  void              Release() { m_state.store(0, std::memory_order_release); }
+private:
+  void              AcquireSlow();
+  std::atomic<int>  m_state{0};
+};
+
+class LockGuard {
+public:
+  explicit          LockGuard(Lock& lock) : m_lock(lock) { m_lock.Acquire(); }
+                    ~LockGuard()                         { m_lock.Release(); }
+                    LockGuard(const LockGuard&) = delete;
+  LockGuard&        operator=(const LockGuard&) = delete;
+private:
+  Lock&             m_lock;
+};
+
+// The process totals are kept per slot by the slot's lock holder (relaxed load and store, no
+// read-modify-write) and summed by the readers.
+struct alignas(64) Slot {
+  Lock                  lock;
+  Region*               chain;
+  std::atomic<size_t>   bytes;
+  std::atomic<uint64_t> allocs;
+  std::atomic<uint64_t> frees;
+  std::atomic<int>      marked;     // holds an empty caller region awaiting release
+};
+
+// A validated caller pointer.
+struct BlockRef {
+  Region*      region;
+  BlockHeader* header;     // small block, or the large block's header in its mapping
+  BlockHeader* stub;       // large block only
+  void*        data;
+  size_t       size;
+  bool         large;
+  bool         guardBad;
+};
+
+extern Slot s_slots[SLOTS];
+
+uint32_t CallerKey     (const char* file, int line);
+Region*  FindCurrent   (Slot& slot, uint32_t key);
+// First step of validation, without the lock: 0 and the region, or the error code.
+uint32_t LocatePointer (const void* ptr, Region** region);
+// Second step, the region's slot locked: 0 and the block, or the error code.
+uint32_t CheckLocked   (Region* region, const void* ptr, BlockRef* ref);
+// The block at a header inside a region (in use).
+BlockRef RefOfHeader   (Region* region, BlockHeader* header);
+
+}  // namespace YMemInt

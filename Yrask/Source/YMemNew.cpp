@@ -1,0 +1,77 @@
+// The program's global operator new and delete: every form goes to the allocator under the
+// names "new" and "delete" with line -1. Blocks made before the library is initialised belong
+// to the runtime and are never reported as leaks.
+#include "YLib.h"
+#include "YMem.h"
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr const char* NEW_NAME    = "new";
+constexpr const char* DELETE_NAME = "delete";
+constexpr uintptr_t   ALIGNED_TAG = 0x416C69676E6564ull;   // marks an over-aligned block
+
+inline void* New(size_t bytes) {
+  return YMemAlloc(bytes, NEW_NAME, -1, YLibIsInitialized() ? 0 : YMEM_NOTLEAK);
+}
+
+inline void Delete(void* ptr) {
+  if (ptr)
+    YMemFree(ptr, DELETE_NAME, -1, 0);
+}
+
+// Alignment above 16: over-allocate and align inside the block; the two words in front of the
+// aligned pointer hold the block and a tag.
+void* NewAligned(size_t bytes, std::align_val_t align) {
+  size_t a = (size_t)align;
+  if (a <= 16)
+    return New(bytes);
+  uint8_t*   block   = (uint8_t*)New(bytes + a + 16);
+  uintptr_t  aligned = ((uintptr_t)block + 16 + a - 1) & ~(uintptr_t)(a - 1);
+  uintptr_t* words   = (uintptr_t*)aligned;
+  words[-2]          = (uintptr_t)block;
+  words[-1]          = ALIGNED_TAG;
+  return (void*)aligned;
+}
+
+void DeleteAligned(void* ptr, std::align_val_t align) {
+  if (!ptr)
+    return;
+  if ((size_t)align <= 16) {
+    Delete(ptr);
+    return;
+  }
+  uintptr_t* words = (uintptr_t*)ptr;
+  if (words[-1] != ALIGNED_TAG) {
+    Delete(ptr);     // lets the allocator report the foreign pointer
+    return;
+  }
+  words[-1] = 0;
+  Delete((void*)words[-2]);
+}
+
+}  // namespace
+
+void* operator new  (size_t n)                                         { return New(n); }
+void* operator new[](size_t n)                                         { return New(n); }
+void* operator new  (size_t n, const std::nothrow_t&) noexcept         { return New(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept         { return New(n); }
+void* operator new  (size_t n, std::align_val_t a)                     { return NewAligned(n, a); }
+void* operator new[](size_t n, std::align_val_t a)                     { return NewAligned(n, a); }
+void* operator new  (size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return NewAligned(n, a); }
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return NewAligned(n, a); }
+
+void operator delete  (void* p) noexcept                               { Delete(p); }
+void operator delete[](void* p) noexcept                               { Delete(p); }
+void operator delete  (void* p, size_t) noexcept                       { Delete(p); }
+void operator delete[](void* p, size_t) noexcept                       { Delete(p); }
+void operator delete  (void* p, const std::nothrow_t&) noexcept        { Delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept        { Delete(p); }
+void operator delete  (void* p, std::align_val_t a) noexcept           { DeleteAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a) noexcept           { DeleteAligned(p, a); }
+void operator delete  (void* p, size_t, std::align_val_t a) noexcept   { DeleteAligned(p, a); }
+void operator delete[](void* p, size_t, std::align_val_t a) noexcept   { DeleteAligned(p, a); }
+void operator delete  (void* p, std::align_val_t a, const std::nothrow_t&) noexcept { DeleteAligned(p, a); }
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { DeleteAligned(p, a); }

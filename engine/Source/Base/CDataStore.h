@@ -1,0 +1,187 @@
+// CDataStore: the engine's little-endian byte stream. A store is written (values appended at
+// its end, the buffer growing in 256-byte steps), then finalised and read from a read position.
+// A read past the end puts the store into a lasting error state (m_read == m_size + 1) in which
+// every further read does nothing, so a reader may read a whole message and test IsValid once.
+//
+// The window: stream positions m_base .. m_base + m_alloc - 1 are in memory at m_data. This
+// class keeps m_base at 0; a subclass may page a fixed-size window through the stream by
+// overriding the Internal* operations. m_alloc == CDATASTORE_BORROWED marks borrowed bytes.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// ---- constants -------------------------------------------------------------------------------
+constexpr uint32_t CDATASTORE_BORROWED = 0xFFFFFFFF;   // m_alloc of a store over borrowed bytes
+constexpr uint32_t CDATASTORE_WRITING  = 0xFFFFFFFF;   // m_read while the store is written
+constexpr uint32_t CDATASTORE_GROWTH   = 256;          // owned buffers grow in these steps
+// Largest stream length: keeps m_size + 1 (the error state) apart from CDATASTORE_WRITING.
+constexpr uint32_t CDATASTORE_MAX_SIZE = 0xFFFFFF00;
+
+static_assert(std::endian::native == std::endian::little, "values are stored in host order");
+
+// ---- CDataStore ------------------------------------------------------------------------------
+class CDataStore {
+public:
+                        CDataStore();
+  virtual               ~CDataStore();
+
+  // Lifecycle
+  virtual bool          IsRead() const;
+  virtual void          Reset();
+  virtual CDataStore&   Finalize();
+  virtual void          GetBufferParams(const void** data, uint32_t* size, uint32_t* alloc) const;
+  virtual void          DetachBuffer(void** data, uint32_t* size, uint32_t* alloc);
+  // Reads `size` bytes that stay the caller's; the store is final at once and never frees them.
+  void                  SetBorrowed(const void* data, uint32_t size);
+
+  bool                  IsFinal() const   { return m_read != CDATASTORE_WRITING; }
+  bool                  IsValid() const   { return m_read <= m_size; }
+  uint32_t              Size() const      { return m_size; }
+  uint32_t              Tell() const;
+  // A position past the end puts the store into the error state.
+  CDataStore&           Seek(uint32_t pos);
+
+  // Writing (asserts "!IsFinal()")
+  CDataStore&           Put(char val)               { return PutScalar(val); }
+  CDataStore&           Put(int8_t val)             { return PutScalar(val); }
+  CDataStore&           Put(uint8_t val)            { return PutScalar(val); }
+  CDataStore&           Put(int16_t val)            { return PutScalar(val); }
+  CDataStore&           Put(uint16_t val)           { return PutScalar(val); }
+  CDataStore&           Put(int32_t val)            { return PutScalar(val); }
+  CDataStore&           Put(uint32_t val)           { return PutScalar(val); }
+  CDataStore&           Put(int64_t val)            { return PutScalar(val); }
+  CDataStore&           Put(uint64_t val)           { return PutScalar(val); }
+  CDataStore&           Put(float val)              { return PutScalar(val); }
+  CDataStore&           Put(const char* pval);      // bytes and NUL
+  CDataStore&           Put(const char16_t* pval);  // UTF-8 form and NUL
+  CDataStore&           PutData(const void* pval, uint32_t count);
+  CDataStore&           PutArray(const int16_t* pval, uint32_t count);
+  CDataStore&           PutArray(const uint16_t* pval, uint32_t count);
+  CDataStore&           PutArray(const int32_t* pval, uint32_t count);
+  CDataStore&           PutArray(const uint32_t* pval, uint32_t count);
+  CDataStore&           PutArray(const int64_t* pval, uint32_t count);
+  CDataStore&           PutArray(const uint64_t* pval, uint32_t count);
+  CDataStore&           PutArray(const float* pval, uint32_t count);
+
+  // Patching written bytes (asserts "!IsFinal()" and that the value lies inside m_size)
+  CDataStore&           Set(uint32_t pos, char val)       { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, int8_t val)     { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, uint8_t val)    { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, int16_t val)    { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, uint16_t val)   { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, int32_t val)    { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, uint32_t val)   { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, int64_t val)    { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, uint64_t val)   { return SetScalar(pos, val); }
+  CDataStore&           Set(uint32_t pos, float val)      { return SetScalar(pos, val); }
+
+  // Reading (asserts "IsFinal()"); a failed read leaves the destination untouched
+  CDataStore&           Get(char& val)              { return GetScalar(val); }
+  CDataStore&           Get(int8_t& val)            { return GetScalar(val); }
+  CDataStore&           Get(uint8_t& val)           { return GetScalar(val); }
+  CDataStore&           Get(int16_t& val)           { return GetScalar(val); }
+  CDataStore&           Get(uint16_t& val)          { return GetScalar(val); }
+  CDataStore&           Get(int32_t& val)           { return GetScalar(val); }
+  CDataStore&           Get(uint32_t& val)          { return GetScalar(val); }
+  CDataStore&           Get(int64_t& val)           { return GetScalar(val); }
+  CDataStore&           Get(uint64_t& val)          { return GetScalar(val); }
+  CDataStore&           Get(float& val)             { return GetScalar(val); }
+  // A string fits when its bytes (units) and its NUL take at most maxChars; on failure the
+  // buffer holds an empty string.
+  CDataStore&           GetString(char* pval, uint32_t maxChars);
+  CDataStore&           GetString(char16_t* pval, uint32_t maxChars);
+  CDataStore&           GetData(void* pval, uint32_t count);
+  CDataStore&           GetArray(int16_t* pval, uint32_t count);
+  CDataStore&           GetArray(uint16_t* pval, uint32_t count);
+  CDataStore&           GetArray(int32_t* pval, uint32_t count);
+  CDataStore&           GetArray(uint32_t* pval, uint32_t count);
+  CDataStore&           GetArray(int64_t* pval, uint32_t count);
+  CDataStore&           GetArray(uint64_t* pval, uint32_t count);
+  CDataStore&           GetArray(float* pval, uint32_t count);
+  // Points pval at the next count bytes inside the store (null on failure) and skips them.
+  CDataStore&           GetDataInSitu(void*& pval, uint32_t count);
+
+                        CDataStore(const CDataStore&) = delete;
+  CDataStore&           operator=(const CDataStore&) = delete;
+
+protected:
+  // What a subclass overrides to supply its own buffer or page a window through the stream.
+  virtual void          InternalInitialize(uint8_t*& data, uint32_t& base, uint32_t& alloc);
+  virtual void          InternalDestroy(uint8_t*& data, uint32_t& base, uint32_t& alloc);
+  virtual bool          InternalFetchRead(uint32_t pos, uint32_t bytes, uint8_t*& data,
+                                          uint32_t& base, uint32_t& alloc);
+  virtual bool          InternalFetchWrite(uint32_t pos, uint32_t bytes, uint8_t*& data,
+                                           uint32_t& base, uint32_t& alloc,
+                                           const char* file, int line);
+
+  uint8_t*              m_data;
+  uint32_t              m_base;
+  uint32_t              m_alloc;
+  uint32_t              m_size;
+  uint32_t              m_read;
+
+private:
+  bool                  InWindow(uint32_t pos, uint32_t bytes) const;
+  uint32_t              WindowEnd() const;
+  void                  AssertFetchWrite(uint32_t pos, uint32_t bytes);
+  bool                  FetchRead(uint32_t pos, uint32_t bytes);
+  void                  ReadError();
+  void                  RequestWrite(uint64_t bytes);
+  CDataStore&           PutSlow(const void* val, uint32_t bytes);
+  CDataStore&           GetSlow(void* val, uint32_t bytes);
+  CDataStore&           PutElements(const void* pval, uint32_t count, uint32_t width);
+  CDataStore&           GetElements(void* pval, uint32_t count, uint32_t width);
+  template <typename T> CDataStore& PutScalar(T val);
+  template <typename T> CDataStore& SetScalar(uint32_t pos, T val);
+  template <typename T> CDataStore& GetScalar(T& val);
+};
+
+// ---- inline fast paths -----------------------------------------------------------------------
+// Assertion texts of the store; each ends the program through the error reporter.
+[[gnu::cold]] void CDataStoreAssert(const char* text, const char* file, int line);
+
+inline bool CDataStore::InWindow(uint32_t pos, uint32_t bytes) const {
+  uint32_t off = pos - m_base;
+  return pos >= m_base && off <= m_alloc && bytes <= m_alloc - off;
+}
+
+// The common paths in two tests. 64-bit ends cannot wrap; the read end also fails for
+// m_read == CDATASTORE_WRITING and for the error state, since m_size < CDATASTORE_WRITING. A
+// position below m_base makes pos - m_base wrap past any window (m_base + m_alloc <= 2^32).
+template <typename T> inline CDataStore& CDataStore::PutScalar(T val) {
+  uint32_t pos = m_size;
+  if (!IsFinal() && (uint64_t)(uint32_t)(pos - m_base) + sizeof(T) <= m_alloc) {
+    std::memcpy(m_data + (pos - m_base), &val, sizeof(T));
+    m_size = pos + (uint32_t)sizeof(T);
+    return *this;
+  }
+  return PutSlow(&val, sizeof(T));
+}
+
+template <typename T> inline CDataStore& CDataStore::SetScalar(uint32_t pos, T val) {
+  if (IsFinal()) {
+    CDataStoreAssert("!IsFinal()", __FILE__, __LINE__);
+    return *this;
+  }
+  if (sizeof(T) > m_size || pos > m_size - sizeof(T)) {
+    CDataStoreAssert("pos + sizeof(val) <= m_size", __FILE__, __LINE__);
+    return *this;
+  }
+  if (!InWindow(pos, sizeof(T)))
+    AssertFetchWrite(pos, sizeof(T));
+  std::memcpy(m_data + (pos - m_base), &val, sizeof(T));
+  return *this;
+}
+
+template <typename T> inline CDataStore& CDataStore::GetScalar(T& val) {
+  uint32_t pos = m_read;
+  uint64_t end = (uint64_t)pos + sizeof(T);
+  if (end <= m_size && (uint64_t)(uint32_t)(pos - m_base) + sizeof(T) <= m_alloc) {
+    std::memcpy(&val, m_data + (pos - m_base), sizeof(T));
+    m_read = (uint32_t)end;
+    return *this;
+  }
+  return GetSlow(&val, sizeof(T));
+}

@@ -1,0 +1,542 @@
+#include "YErr.h"
+#include "YLib.h"
+#include "YMem.h"
+#include "YStr.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+#if YRASK_MEM_SYSTEM
+#define SKIP_IN_MALLOC_BUILD() GTEST_SKIP() << "allocator routed to malloc"
+#else
+#define SKIP_IN_MALLOC_BUILD() (void)0
+#endif
+
+constexpr uint32_t ALL_DEBUG = YMEM_DEBUG_MEMORY | YMEM_DEBUG_REPORT | YMEM_DEBUG_PROTECT | YMEM_DEBUG_FILL;
+
+// Every test starts from the switches of a started allocator: debug memory, reports and fill
+// patterns on, protect memory off.
+class YMemTest : public testing::Test {
+protected:
+  void SetUp() override    { YMemSetDebugFlags(YMEM_DEBUG_MEMORY | YMEM_DEBUG_REPORT | YMEM_DEBUG_FILL, ALL_DEBUG); }
+  void TearDown() override { SetUp(); }
+};
+
+bool Aligned16(const void* p) { return ((uintptr_t)p & 15) == 0; }
+
+// Statistics of one heap, found through the heap walk.
+bool FindHeap(uint32_t key, YMEMHEAPDETAILS2* d) {
+  d->size       = sizeof *d;
+  uint32_t heap = 0;
+  while (YMemFindNextHeap2(heap, &heap, d))
+    if (heap == key)
+      return true;
+  return false;
+}
+
+uint32_t HeapBlocks(const char* file, int line) {
+  YMEMHEAPDETAILS2 d;
+  return FindHeap(YMemGetHeapByCaller(file, line), &d) ? d.blocks : 0;
+}
+
+uint8_t HeaderFlags(const void* p) { return ((const uint8_t*)p)[-5]; }
+
+// ---- the allocator's cases, one table ----------------------------------------------------
+
+struct AllocCase {
+  const char* name;
+  uint32_t    report;     // the one report expected, 0 for none
+  void      (*run)(const char* site);
+};
+
+const AllocCase kAllocCases[] = {
+  {"zero bytes give a zero-size block", 0, [](const char* site) {
+     void* p = YMemAlloc(0, site, 1, 0);
+     EXPECT_TRUE(Aligned16(p));
+     EXPECT_EQ(YMemGetSize(p, site, 2), 0);
+     EXPECT_EQ(YMemFree(p, site, 3, 0), 1);
+   }},
+  {"65119 bytes is small", 0, [](const char* site) {
+     void* p = YMemAlloc(65119, site, 1, 0);
+     EXPECT_TRUE(Aligned16(p));
+     EXPECT_EQ(HeaderFlags(p) & 0x0C, 0);
+     EXPECT_EQ(YMemGetSize(p, site, 2), 65119);
+     EXPECT_EQ(YMemFree(p, site, 3, 0), 1);
+   }},
+  {"65120 bytes is large and ends at a page end", 0, [](const char* site) {
+     uint8_t* p = (uint8_t*)YMemAlloc(65120, site, 1, 0);
+     EXPECT_TRUE(Aligned16(p));
+     EXPECT_EQ(HeaderFlags(p), 0x0C);
+     size_t page = (size_t)sysconf(_SC_PAGESIZE);
+     size_t gap  = (page - ((uintptr_t)(p + 65120) & (page - 1))) & (page - 1);
+     EXPECT_LE(gap, 15u);
+     EXPECT_EQ(YMemGetSize(p, site, 2), 65120);
+     p[0] = p[65119] = 1;
+     EXPECT_EQ(YMemFree(p, site, 3, 0), 1);
+   }},
+  {"a double free reports already free and returns 0", YMEM_ERR_ALREADYFREE, [](const char* site) {
+     void* keep = YMemAlloc(40, site, 1, 0);
+     void* p    = YMemAlloc(40, site, 1, 0);
+     EXPECT_EQ(YMemFree(p, site, 2, 0), 1);
+     EXPECT_EQ(YMemFree(p, site, 3, 0), 0);
+     EXPECT_EQ(YErrGetLastError(), YMEM_ERR_ALREADYFREE);
+     YMemFree(keep, site, 4, 0);
+   }},
+  {"a one-byte overrun reports the guard and still frees", YMEM_ERR_GUARD, [](const char* site) {
+     void*    keep = YMemAlloc(40, site, 1, 0);
+     uint8_t* p    = (uint8_t*)YMemAlloc(10, site, 1, 0);
+     p[10]         = 0;
+     EXPECT_EQ(HeapBlocks(site, 1), 2u);
+     EXPECT_EQ(YMemFree(p, site, 2, 0), 1);
+     EXPECT_EQ(HeapBlocks(site, 1), 1u);
+     YMemFree(keep, site, 3, 0);
+   }},
+  {"a null free reports the null pointer", YMEM_ERR_NULL, [](const char* site) {
+     EXPECT_EQ(YMemFree(nullptr, site, 1, 0), 0);
+     EXPECT_EQ(YErrGetLastError(), YMEM_ERR_NULL);
+   }},
+  {"a foreign pointer is not a block", YMEM_ERR_NOTBLOCK, [](const char* site) {
+     alignas(16) static uint8_t foreign[64];
+     EXPECT_EQ(YMemFree(foreign + 16, site, 1, 0), 0);
+   }},
+  {"a resize to the same size moves with the same contents", 0, [](const char* site) {
+     uint8_t* p = (uint8_t*)YMemAlloc(100, site, 1, 0);
+     for (int i = 0; i < 100; ++i)
+       p[i] = (uint8_t)i;
+     uint8_t* q = (uint8_t*)YMemReAlloc(p, 100, site, 2, 0);
+     EXPECT_NE(q, p);
+     EXPECT_TRUE(Aligned16(q));
+     for (int i = 0; i < 100; ++i)
+       ASSERT_EQ(q[i], (uint8_t)i);
+     YMemFree(q, site, 3, 0);
+   }},
+  {"in place only gives null and leaves the block", 0, [](const char* site) {
+     uint8_t* p = (uint8_t*)YMemAlloc(100, site, 1, 0);
+     memset(p, 0x5A, 100);
+     EXPECT_EQ(YMemReAlloc(p, 100, site, 2, YMEM_INPLACE), nullptr);
+     EXPECT_EQ(YMemGetSize(p, site, 3), 100);
+     EXPECT_EQ(p[99], 0x5A);
+     EXPECT_EQ(YMemFree(p, site, 4, 0), 1);
+   }},
+  {"shrinking keeps the pointer", 0, [](const char* site) {
+     void* p    = YMemAlloc(200, site, 1, 0);
+     void* next = YMemAlloc(200, site, 1, 0);
+     EXPECT_EQ(YMemReAlloc(p, 50, site, 2, 0), p);
+     EXPECT_EQ(YMemGetSize(p, site, 3), 50);
+     YMemFree(p, site, 4, 0);
+     YMemFree(next, site, 4, 0);
+   }},
+  {"growing into a free neighbour keeps the pointer", 0, [](const char* site) {
+     uint8_t* p    = (uint8_t*)YMemAlloc(100, site, 1, 0);
+     void*    mid  = YMemAlloc(100, site, 1, 0);
+     void*    tail = YMemAlloc(100, site, 1, 0);
+     memset(p, 7, 100);
+     YMemFree(mid, site, 2, 0);
+     EXPECT_EQ(YMemReAlloc(p, 200, site, 3, YMEM_ZEROFILL), p);
+     EXPECT_EQ(YMemGetSize(p, site, 4), 200);
+     EXPECT_EQ(p[99], 7);
+     EXPECT_EQ(p[100], 0);
+     EXPECT_EQ(p[199], 0);
+     YMemFree(p, site, 5, 0);
+     YMemFree(tail, site, 5, 0);
+   }},
+  {"growing against a used neighbour moves", 0, [](const char* site) {
+     uint8_t* p    = (uint8_t*)YMemAlloc(100, site, 1, 0);
+     void*    next = YMemAlloc(100, site, 1, 0);
+     memset(p, 7, 100);
+     uint8_t* q = (uint8_t*)YMemReAlloc(p, 200, site, 2, 0);
+     EXPECT_NE(q, p);
+     EXPECT_EQ(q[99], 7);
+     EXPECT_EQ(q[100], 0xEE);
+     EXPECT_EQ(YMemReAlloc(next, 300, site, 3, YMEM_INPLACE), nullptr);
+     YMemFree(q, site, 4, 0);
+     YMemFree(next, site, 4, 0);
+   }},
+  {"a bad pointer resizes into a new block", YMEM_ERR_NOTBLOCK, [](const char* site) {
+     alignas(16) static uint8_t foreign[64];
+     void* p = YMemReAlloc(foreign + 16, 30, site, 1, 0);
+     ASSERT_NE(p, nullptr);
+     EXPECT_EQ(YMemGetSize(p, site, 2), 30);
+     YMemFree(p, site, 3, 0);
+   }},
+  {"fill patterns mark new and freed bytes", 0, [](const char* site) {
+     uint8_t* keep = (uint8_t*)YMemAlloc(32, site, 1, 0);
+     uint8_t* p    = (uint8_t*)YMemAlloc(64, site, 1, 0);
+     uint8_t* z    = (uint8_t*)YMemAlloc(64, site, 1, YMEM_ZEROFILL);
+     EXPECT_EQ(p[0], 0xEE);
+     EXPECT_EQ(p[63], 0xEE);
+     EXPECT_EQ(z[0] | z[63], 0);
+     YMemFree(p, site, 2, 0);
+     EXPECT_EQ(p[8], 0xDD);     // the first word links the free block
+     EXPECT_EQ(p[63], 0xDD);
+     YMemFree(z, site, 2, 0);
+     YMemFree(keep, site, 2, 0);
+   }},
+};
+
+TEST_F(YMemTest, AllocatorCases) {
+  SKIP_IN_MALLOC_BUILD();
+  // A call site of its own per row.
+  static const char* const kSites[] = {
+    "case00.cpp", "case01.cpp", "case02.cpp", "case03.cpp", "case04.cpp", "case05.cpp", "case06.cpp",
+    "case07.cpp", "case08.cpp", "case09.cpp", "case10.cpp", "case11.cpp", "case12.cpp", "case13.cpp",
+    "case14.cpp", "case15.cpp"};
+  static_assert(std::size(kSites) >= std::size(kAllocCases));
+  int row = 0;
+  for (const AllocCase& c : kAllocCases) {
+    SCOPED_TRACE(c.name);
+    const char*   site = kSites[row++];
+    ReportCapture capture;
+    c.run(site);
+    if (c.report) {
+      ASSERT_EQ(capture.Reports().size(), 1u);
+      EXPECT_EQ(capture.Reports()[0].code, c.report);
+      EXPECT_EQ(capture.Reports()[0].name, site);
+    } else {
+      EXPECT_TRUE(capture.Reports().empty());
+    }
+  }
+}
+
+// The interface behaves alike over malloc.
+TEST_F(YMemTest, SizesContentsAndNullInBothBuilds) {
+  ReportCapture capture;
+  const size_t sizes[] = {0, 1, 15, 16, 17, 255, 4000, 65119, 65120, 300000};
+  for (size_t n : sizes) {
+    SCOPED_TRACE(n);
+    uint8_t* p = (uint8_t*)YMEMALLOCZ(n);
+    ASSERT_TRUE(Aligned16(p));
+    EXPECT_EQ(YMemGetSize(p, __FILE__, __LINE__), (intptr_t)n);
+    for (size_t i = 0; i < n; ++i)
+      ASSERT_EQ(p[i], 0);
+    memset(p, 0x33, n);
+    p = (uint8_t*)YMEMREALLOC(p, n + 100);
+    EXPECT_EQ(YMemGetSize(p, __FILE__, __LINE__), (intptr_t)(n + 100));
+    EXPECT_TRUE(n == 0 || (p[0] == 0x33 && p[n - 1] == 0x33));
+    EXPECT_EQ(YMEMFREE(p), 1);
+  }
+  void* p = YMEMREALLOC(nullptr, 8);
+  EXPECT_EQ(YMemGetSize(p, __FILE__, __LINE__), 8);
+  YMEMFREE(p);
+  EXPECT_TRUE(capture.Reports().empty());
+  EXPECT_EQ(YMEMFREE(nullptr), 0);
+  EXPECT_EQ(capture.Count(YMEM_ERR_NULL), 1u);
+}
+
+TEST_F(YMemTest, NewAndDeleteAreAligned) {
+  for (size_t n : {1, 7, 24, 32, 100, 1000, 70000}) {
+    char* a = new char[n];
+    EXPECT_TRUE(Aligned16(a)) << n;
+    delete[] a;
+  }
+  struct alignas(64) Wide { char c[64]; };
+  struct alignas(4096) Page { char c[100]; };
+  Wide* w = new Wide;
+  Page* g = new Page[3];
+  EXPECT_EQ((uintptr_t)w & 63, 0u);
+  EXPECT_EQ((uintptr_t)g & 4095, 0u);
+  g[2].c[99] = 1;
+  delete w;
+  delete[] g;
+  int* n = new (std::nothrow) int(5);
+  EXPECT_EQ(*n, 5);
+  delete n;
+  delete (int*)nullptr;     // never a report
+}
+
+TEST_F(YMemTest, NewBlocksLiveInTheNewHeap) {
+  SKIP_IN_MALLOC_BUILD();
+  int* p = new int(3);
+  EXPECT_EQ(YMemGetHeapByPtr(p), YMemGetHeapByCaller("new", -1));
+  delete p;
+}
+
+TEST_F(YMemTest, HeapKeysFollowTheCallSite) {
+  uint32_t k = YMemGetHeapByCaller("a/b.cpp", 12);
+  EXPECT_EQ(k, (YStrHash("a/b.cpp", 1, 12) & 0x7FFFFFFFu) ? (YStrHash("a/b.cpp", 1, 12) & 0x7FFFFFFFu) : 1u);
+  EXPECT_EQ(YMemGetHeapByCaller(nullptr, 77), 77u);
+  EXPECT_EQ(YMemGetHeapByCaller(nullptr, 0), 1u);
+  SKIP_IN_MALLOC_BUILD();
+  void* p = YMemAlloc(10, "a/b.cpp", 12, 0);
+  EXPECT_EQ(YMemGetHeapByPtr(p), k);
+  YMemFree(p, "a/b.cpp", 12, 0);
+}
+
+TEST_F(YMemTest, ValidPointerRanges) {
+  char        stack[64] = {};
+  static const char text[] = "read only";
+  EXPECT_TRUE(YMemIsValidPointer(stack, sizeof stack, 1));
+  EXPECT_TRUE(YMemIsValidPointer(text, sizeof text, 0));
+  EXPECT_FALSE(YMemIsValidPointer(text, sizeof text, 1));
+  EXPECT_FALSE(YMemIsValidPointer(nullptr, 4, 0));
+  size_t page = (size_t)sysconf(_SC_PAGESIZE);
+  void*  gone = mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(gone, MAP_FAILED);
+  EXPECT_TRUE(YMemIsValidPointer(gone, page, 0));
+  munmap(gone, page);
+  EXPECT_FALSE(YMemIsValidPointer(gone, 1, 0));
+}
+
+TEST_F(YMemTest, ExhaustionIsFatal) {
+  EXPECT_EXIT(YMemAlloc((size_t)-1 / 2 + 1, "Huge.cpp", 1, 0), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(YMemTest, ProtectMemoryTrapsAnOverrun) {
+  SKIP_IN_MALLOC_BUILD();
+  YMemSetDebugFlags(YMEM_DEBUG_PROTECT, YMEM_DEBUG_PROTECT);
+  uint8_t* p = (uint8_t*)YMEMALLOC(100);
+  EXPECT_EQ(HeaderFlags(p), 0x0C);
+  p[99] = 1;
+  EXPECT_DEATH({ volatile uint8_t* v = p; v[115] = 1; }, "");
+  YMEMFREE(p);
+}
+
+// ---- regions ------------------------------------------------------------------------------
+
+TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
+  SKIP_IN_MALLOC_BUILD();
+  const char*        site = "RegionLife.cpp";
+  uint32_t           key  = YMemGetHeapByCaller(site, 1);
+  std::vector<void*> blocks;
+  blocks.reserve(200);
+  YMEMHEAPDETAILS2 d;
+  for (;;) {
+    blocks.push_back(YMemAlloc(1000, site, 1, 0));
+    ASSERT_TRUE(FindHeap(key, &d));
+    if (d.regions == 2)
+      break;
+    ASSERT_LT(blocks.size(), 100u);
+  }
+  EXPECT_GT(blocks.size(), 55u);     // the first region held about 64 KB
+  EXPECT_EQ(d.reservedBytes, 0x10000u + 0x20000u);
+  EXPECT_EQ(d.blocks, blocks.size());
+  EXPECT_EQ(d.bytes, blocks.size() * 1000);
+  for (void* p : blocks)
+    YMemFree(p, site, 2, 0);
+  ASSERT_TRUE(FindHeap(key, &d));     // still there until an allocation elsewhere
+  EXPECT_EQ(d.blocks, 0u);
+  YMEMFREE(YMEMALLOC(8));
+  EXPECT_FALSE(FindHeap(key, &d));
+}
+
+TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
+  SKIP_IN_MALLOC_BUILD();
+  std::string cmd = TestHelperPath("YMemLeakHelper");
+  FILE*       f   = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> lines;
+  char                     buf[512];
+  while (fgets(buf, sizeof buf, f))
+    lines.emplace_back(buf, strcspn(buf, "\n"));
+  EXPECT_EQ(pclose(f), 0);
+  auto count = [&](const std::string& s) { return std::count(lines.begin(), lines.end(), s); };
+  EXPECT_EQ(count("leak LeakSite.cpp 42"), 1);
+  EXPECT_EQ(count("leak LeakLarge.cpp 7"), 1);
+  EXPECT_EQ(count("leak LeakHeap 9"), 1);
+  EXPECT_EQ(count("leak new -1"), 1);      // the early `new` is the runtime's
+  for (int line : {43, 44, 45})
+    EXPECT_EQ(count("leak LeakSite.cpp " + std::to_string(line)), 0) << line;
+  // The private heap emptied by the exit walk is a handle never destroyed ("Debug Memory" is on).
+  EXPECT_EQ(count("handle HYHEAP (LeakHeap, 9)"), 1);
+  EXPECT_EQ(count("other 0"), 1);
+  EXPECT_EQ(count("done"), 1);
+}
+
+// ---- private heaps and walks --------------------------------------------------------------
+
+TEST_F(YMemTest, PrivateHeapBlocksAndWalk) {
+  SKIP_IN_MALLOC_BUILD();
+  ReportCapture capture;
+  uint32_t      heap = YMemHeapCreate(0, 10000, 0, "TestHeap", 5);
+  ASSERT_NE(heap, 0u);
+  EXPECT_NE(heap & 0x80000000u, 0u);
+  EXPECT_EQ(YMemHeapCreate(1, 0, 0, "Bad", 1), 0u);
+  EXPECT_EQ(YErrGetLastError(), (uint32_t)YERR_INVALID_PARAMETER);
+
+  void* a = YMemHeapAlloc(heap, 0, 10);
+  void* b = YMemHeapAlloc(heap, 0, 20);
+  void* c = YMemHeapAlloc(heap, 0, 70000);
+  EXPECT_EQ(YMemGetHeapByPtr(b), heap);
+  EXPECT_EQ(YMemHeapSize(heap, 0, b), 20);
+  EXPECT_EQ(YMemHeapFree(heap, 0, b), 1);
+
+  void* other = YMEMALLOC(8);
+  EXPECT_EQ(YMemHeapFree(heap, 0, other), 0);
+  EXPECT_EQ(YMemHeapSize(heap, 0, other), -1);
+  EXPECT_EQ(YMemHeapReAlloc(heap, 0, other, 16), nullptr);
+  EXPECT_EQ(YMemGetSize(other, __FILE__, __LINE__), 8);     // untouched
+  YMEMFREE(other);
+
+  struct Seen { void* block; uint32_t inUse; uint32_t valid; size_t size; };
+  std::vector<Seen> seen;
+  YMEMBLOCKDETAILS  details;
+  details.size = sizeof details;
+  void* at     = nullptr;
+  while (YMemFindNextBlock(heap, at, &at, &details))
+    seen.push_back({details.block, details.inUse, details.valid, details.dataSize});
+  EXPECT_EQ(at, nullptr);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].block, a);
+  EXPECT_EQ(seen[0].inUse, 1u);
+  EXPECT_EQ(seen[0].valid, 1u);
+  EXPECT_EQ(seen[0].size, 10u);
+  EXPECT_EQ(seen[1].inUse, 0u);
+  EXPECT_EQ(seen[2].block, c);
+  EXPECT_EQ(seen[2].size, 70000u);
+
+  YMEMHEAPDETAILS2 d;
+  ASSERT_TRUE(FindHeap(heap, &d));
+  EXPECT_STREQ(d.name, "TestHeap");
+  EXPECT_EQ(d.line, 5);
+  EXPECT_EQ(d.blocks, 2u);
+  EXPECT_EQ(d.bytes, 70010u);
+  EXPECT_EQ(d.maxBytes, 0x7FFFFFFFu);
+  EXPECT_EQ(d.allocs, 3u);
+  EXPECT_EQ(d.frees, 1u);
+  EXPECT_GE(d.committed, 12288u + 70000u);
+  YMemMarkAllHeapsEx(0);
+  YMemHeapFree(heap, 0, a);
+  ASSERT_TRUE(FindHeap(heap, &d));
+  EXPECT_EQ(d.markedBlocks, 2u);
+  EXPECT_EQ(d.markedBytes, 70010u);
+  EXPECT_EQ(d.markedFrees, 1u);
+  EXPECT_EQ(d.frees, 2u);
+  EXPECT_TRUE(capture.Reports().empty());
+
+  // One live block left: destroying the heap reports it once.
+  EXPECT_NE(YMemHeapDestroy(heap), 0);
+  ASSERT_EQ(capture.Count(YMEM_ERR_LEAK), 1u);
+  EXPECT_EQ(capture.Reports()[0].name, "TestHeap");
+  EXPECT_EQ(capture.Reports()[0].lineOrKind, 5);
+  EXPECT_FALSE(FindHeap(heap, &d));
+  EXPECT_EQ(YMemHeapDestroy(heap), 0);
+}
+
+void CollectLine(void* user, const char* line) { ((std::vector<std::string>*)user)->push_back(line); }
+void CollectHeap(void* user, const YMEMDUMPHEAP* h) { ((std::vector<YMEMDUMPHEAP>*)user)->push_back(*h); }
+
+TEST_F(YMemTest, DumpsAndHeapEnumeration) {
+  SKIP_IN_MALLOC_BUILD();
+  uint32_t heap = YMemHeapCreate(0, 0, 0, "DumpHeap", 77);
+  void*    p    = YMemHeapAlloc(heap, 0, 300);
+
+  std::vector<std::string> lines;
+  YMemDumpState(CollectLine, &lines);
+  int found = 0;
+  for (const std::string& l : lines)
+    found += l.rfind("DumpHeap:77  blocks=1  300/", 0) == 0;
+  EXPECT_EQ(found, 1);
+
+  std::vector<YMEMDUMPHEAP> heaps;
+  YMEMDUMPREQUEST           request{0, CollectHeap, &heaps};
+  EXPECT_EQ(YMemDumpStateEx(&request), 1);
+  EXPECT_EQ(heaps.size(), lines.size());
+  request.mode = 1;
+  EXPECT_EQ(YMemDumpStateEx(&request), 0);
+  request.mode = 2;
+  EXPECT_EQ(YMemDumpStateEx(&request), 1);
+  EXPECT_EQ(heaps.size(), lines.size());     // no output for other modes
+
+  // Heaps come in slot order, and the walk ends with key 0.
+  YMEMHEAPDETAILS d;
+  d.size         = sizeof d;
+  uint32_t key   = 0;
+  uint32_t slot  = 0;
+  size_t   count = 0;
+  while (YMemFindNextHeap(key, &key, &d)) {
+    EXPECT_GE(key & 0xFF, slot);
+    slot = key & 0xFF;
+    ++count;
+  }
+  EXPECT_EQ(key, 0u);
+  EXPECT_EQ(count, lines.size());
+
+  YMemHeapFree(heap, 0, p);
+  YMemHeapDestroy(heap);
+}
+
+TEST_F(YMemTest, DetailsRecordsCheckTheirSize) {
+  YMEMHEAPDETAILS  h{};
+  YMEMBLOCKDETAILS b{};
+  uint32_t         next;
+  void*            at;
+  h.size = sizeof h - 1;
+  b.size = 4;
+  EXPECT_DEATH(YMemFindNextHeap(0, &next, &h), "details->size == sizeof\\(YMEMHEAPDETAILS\\)");
+  EXPECT_DEATH(YMemFindNextBlock(YMemGetHeapByCaller("new", -1), nullptr, &at, &b),
+               "details->size == sizeof\\(YMEMBLOCKDETAILS\\)");
+  EXPECT_DEATH(YMemDumpState(nullptr, nullptr), "outputproc");
+}
+
+// ---- threads ------------------------------------------------------------------------------
+
+TEST_F(YMemTest, ThreadsShareTheHeapsSafely) {
+  static const char* const kSites[] = {
+    "stress00.cpp", "stress01.cpp", "stress02.cpp", "stress03.cpp", "stress04.cpp", "stress05.cpp",
+    "stress06.cpp", "stress07.cpp", "stress08.cpp", "stress09.cpp", "stress10.cpp", "stress11.cpp",
+    "stress12.cpp", "stress13.cpp", "stress14.cpp", "stress15.cpp", "stress-shared.cpp"};
+  constexpr int kThreads = 8;
+  constexpr int kSteps   = 20000;
+  ReportCapture capture;
+  size_t        baseline = YMemGetBytesInUse(nullptr, nullptr, nullptr);
+  std::atomic<int> bad{0};
+
+  auto worker = [&](int id) {
+    struct Live { uint8_t* p; size_t n; uint8_t tag; };
+    std::mt19937 rng(id * 7919u + 1);
+    Live         live[64] = {};
+    for (int step = 0; step < kSteps; ++step) {
+      Live&  slot = live[rng() % 64];
+      int    site = rng() % 3 == 0 ? 16 : (int)(rng() % 16);
+      size_t n    = rng() % 50 == 0 ? 70000 + rng() % 1000 : rng() % 600;
+      if (slot.p) {
+        if (YMemGetSize(slot.p, kSites[site], 2) != (intptr_t)slot.n ||
+            (slot.n && (slot.p[0] != slot.tag || slot.p[slot.n - 1] != slot.tag)))
+          ++bad;
+        if (rng() % 2) {
+          YMemFree(slot.p, kSites[site], 3, 0);
+          slot.p = nullptr;
+          continue;
+        }
+        slot.p = (uint8_t*)YMemReAlloc(slot.p, n, kSites[site], 4, 0);
+      } else {
+        slot.p = (uint8_t*)YMemAlloc(n, kSites[site], 1, 0);
+      }
+      slot.n   = n;
+      slot.tag = (uint8_t)(step | 1);
+      memset(slot.p, slot.tag, n);
+    }
+    for (Live& l : live)
+      if (l.p)
+        YMemFree(l.p, "stress-end.cpp", 1, 0);
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back(worker, i);
+  for (std::thread& t : threads)
+    t.join();
+  threads.clear();
+  threads.shrink_to_fit();
+  EXPECT_EQ(bad.load(), 0);
+  EXPECT_EQ(YMemGetBytesInUse(nullptr, nullptr, nullptr), baseline);
+  EXPECT_TRUE(capture.Reports().empty());
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(HeapBlocks(kSites[i], 1), 0u) << kSites[i];
+}
+
+}  // namespace
