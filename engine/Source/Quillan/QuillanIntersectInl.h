@@ -59,57 +59,56 @@ inline bool Crossings(const C3Vector& point, uint32_t count, uint32_t axis, At a
   }
 }
 
+// One axis of the quadrant method: the candidate plane, whether the origin lies between the
+// planes, and the parameter of the candidate plane (-1 when none).
+struct Slab {
+  float candidate;
+  float far;
+  bool  middle;
+};
+
+inline Slab SlabOf(float o, float d, float lo, float hi) {
+  if (o < lo)
+    return {lo, d != 0.0f ? (lo - o) / d : -1.0f, false};
+  if (o > hi)
+    return {hi, d != 0.0f ? (hi - o) / d : -1.0f, false};
+  return {0.0f, -1.0f, true};
+}
+
 }  // namespace NIntersectDetail
 
 inline bool IntersectRayAaBox(const CRay& ray, const CAaBox& box, float* t, C3Vector* hit) {
+  using namespace NIntersectDetail;
   const C3Vector& o = ray.origin;
   const C3Vector& d = ray.direction;
-  const float     oc[3] = {o.x, o.y, o.z};
-  const float     dc[3] = {d.x, d.y, d.z};
-  const float     lo[3] = {box.min.x, box.min.y, box.min.z};
-  const float     hi[3] = {box.max.x, box.max.y, box.max.z};
-  float candidate[3];
-  bool  middle[3];
-  bool  inside = true;
-  for (int i = 0; i < 3; ++i) {
-    middle[i] = false;
-    if (oc[i] < lo[i]) {
-      candidate[i] = lo[i];
-      inside = false;
-    } else if (oc[i] > hi[i]) {
-      candidate[i] = hi[i];
-      inside = false;
-    } else {
-      candidate[i] = 0.0f;
-      middle[i] = true;
-    }
-  }
-  if (inside) {
+  Slab x = SlabOf(o.x, d.x, box.min.x, box.max.x);
+  Slab y = SlabOf(o.y, d.y, box.min.y, box.max.y);
+  Slab z = SlabOf(o.z, d.z, box.min.z, box.max.z);
+  if (x.middle && y.middle && z.middle) {
     if (t) *t = 0.0f;
     if (hit) *hit = o;
     return true;
   }
-  float far[3];
-  for (int i = 0; i < 3; ++i)
-    far[i] = (!middle[i] && dc[i] != 0.0f) ? (candidate[i] - oc[i]) / dc[i] : -1.0f;
-  int w = 0;
-  for (int i = 1; i < 3; ++i)
-    if (far[i] > far[w])
-      w = i;
-  if (far[w] < 0.0f)
-    return false;
-  float p[3];
-  for (int i = 0; i < 3; ++i) {
-    if (i == w) {
-      p[i] = candidate[i];
-      continue;
-    }
-    p[i] = oc[i] + far[w] * dc[i];
-    if (p[i] < lo[i] || p[i] > hi[i])
-      return false;
+  // The plane axis: the largest entry distance, a later axis only when strictly larger.
+  uint32_t w = 0;
+  float    far = x.far;
+  if (y.far > far) {
+    w   = 1;
+    far = y.far;
   }
-  if (t) *t = far[w];
-  if (hit) *hit = C3Vector(p[0], p[1], p[2]);
+  if (z.far > far) {
+    w   = 2;
+    far = z.far;
+  }
+  if (far < 0.0f)
+    return false;
+  C3Vector p(w == 0 ? x.candidate : o.x + far * d.x, w == 1 ? y.candidate : o.y + far * d.y,
+             w == 2 ? z.candidate : o.z + far * d.z);
+  if ((w != 0 && (p.x < box.min.x || p.x > box.max.x)) || (w != 1 && (p.y < box.min.y || p.y > box.max.y)) ||
+      (w != 2 && (p.z < box.min.z || p.z > box.max.z)))
+    return false;
+  if (t) *t = far;
+  if (hit) *hit = p;
   return true;
 }
 
