@@ -112,6 +112,7 @@ public:
     return v;
   }
   bool     Overrun() const        { return m_count < m_pad; }
+  uint32_t Count() const          { return m_count; }
 
 private:
   const uint8_t* m_p;
@@ -160,7 +161,9 @@ int YCompExplode(void* dest, size_t* destSize, const void* source, size_t source
   CBitReader            in(src + 2, sourceSize - 2);
   size_t                n = 0;
   while (n < capacity) {
-    in.Refill();
+    // One item takes at most 1 + 7 + 8 + 8 + 6 bits, a coded literal 1 + 13.
+    if (in.Count() < 30)
+      in.Refill();
     if (!in.Take(1)) {
       uint32_t lit = in.Peek(8);
       if (coded) {

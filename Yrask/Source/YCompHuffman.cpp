@@ -124,9 +124,21 @@ public:
     }
   }
   uint32_t Peek7() const    { return uint32_t(m_buf) & (YCOMP_HUFF_CACHE - 1); }
+  uint32_t TakeBit() {
+    if (!m_count)
+      Refill();
+    uint32_t v = uint32_t(m_buf) & 1;
+    Skip(1);
+    return v;
+  }
   void     Skip(uint32_t n) { m_buf >>= n; m_count -= n; }
+  // Refilling only when short keeps the refill's load off most symbols' dependency chain.
+  void     Ensure(uint32_t n) {
+    if (m_count < n)
+      Refill();
+  }
   uint32_t Take(uint32_t n) {
-    Refill();
+    Ensure(n);
     uint32_t v = uint32_t(m_buf) & ((1u << n) - 1);
     Skip(n);
     return v;
@@ -142,7 +154,7 @@ private:
 };
 
 uint32_t DecodeSymbol(CHuffmanTree& tree, CBitReader& in) {
-  in.Refill();
+  in.Ensure(YCOMP_HUFF_CACHEBITS);
   uint32_t            peek = in.Peek7();
   CHuffmanCacheEntry& e    = tree.m_cache[peek];
   CHuffmanNode*       node = tree.Root();
@@ -159,7 +171,7 @@ uint32_t DecodeSymbol(CHuffmanTree& tree, CBitReader& in) {
   uint32_t      code = 0, steps = 0;
   CHuffmanNode* seventh = nullptr;
   while (node->m_child) {
-    uint32_t bit = in.Take(1);
+    uint32_t bit = in.TakeBit();
     node         = bit ? node->m_child->m_next : node->m_child;
     if (steps < 32)
       code |= bit << steps;
@@ -245,12 +257,35 @@ int CHuffmanTree::Build(uint32_t type) {
   m_used = 0;
   m_head = m_tail = nullptr;
   memset(m_leaf, 0, sizeof(m_leaf));
-  uint32_t largest = 0;
+  // Each leaf goes to the end when it is the heaviest so far, else in front of the first
+  // node not lighter: the front of its weight's run. Runs per weight give that order at once.
+  CHuffmanNode* runFirst[256] = {};
+  CHuffmanNode* runLast[256]  = {};
+  uint32_t      largest       = 0;
   for (uint32_t s = 0; s < 256; ++s) {
-    if (!row[s])
+    uint32_t w = row[s];
+    if (!w)
       continue;
-    m_leaf[s] = NewNode(s, row[s]);
-    Place(m_leaf[s], m_head, &largest);
+    CHuffmanNode* n = m_leaf[s] = NewNode(s, w);
+    if (!runFirst[w]) {
+      runFirst[w] = runLast[w] = n;
+    } else if (w >= largest) {
+      runLast[w]->m_next = n;
+      n->m_prev          = runLast[w];
+      runLast[w]         = n;
+    } else {
+      n->m_next           = runFirst[w];
+      runFirst[w]->m_prev = n;
+      runFirst[w]         = n;
+    }
+    largest = w > largest ? w : largest;
+  }
+  for (uint32_t w = 1; w < 256; ++w) {
+    if (!runFirst[w])
+      continue;
+    runFirst[w]->m_prev = m_tail;
+    (m_tail ? m_tail->m_next : m_head) = runFirst[w];
+    m_tail = runLast[w];
   }
   for (uint32_t s = YCOMP_HUFF_END; s <= YCOMP_HUFF_ESCAPE; ++s) {
     m_leaf[s] = NewNode(s, 1);
@@ -269,6 +304,57 @@ int CHuffmanTree::Build(uint32_t type) {
   m_version = 1;
   for (CHuffmanCacheEntry& e : m_cache)
     e.m_version = 0;
+  return 1;
+}
+
+void CHuffmanTree::FillCache() {
+  for (uint32_t code = 0; code < YCOMP_HUFF_CACHE; ++code) {
+    CHuffmanNode* node  = Root();
+    uint32_t      steps = 0;
+    while (node->m_child && steps < YCOMP_HUFF_CACHEBITS) {
+      node = (code >> steps) & 1 ? node->m_child->m_next : node->m_child;
+      ++steps;
+    }
+    if (node->m_child)
+      m_cache[code] = {m_version, 8, 0, node};
+    else
+      m_cache[code] = {m_version, steps, node->m_symbol, nullptr};
+  }
+}
+
+void CHuffmanTree::CopyFrom(const CHuffmanTree& other) {
+  auto move = [&](CHuffmanNode* p) { return p ? m_pool + (p - other.m_pool) : nullptr; };
+  m_used    = other.m_used;
+  m_version = other.m_version;
+  m_head    = move(other.m_head);
+  m_tail    = move(other.m_tail);
+  for (uint32_t i = 0; i < m_used; ++i) {
+    const CHuffmanNode& o = other.m_pool[i];
+    m_pool[i] = {move(o.m_prev), move(o.m_next), move(o.m_parent), move(o.m_child), o.m_weight,
+                 o.m_symbol};
+  }
+  for (uint32_t s = 0; s < YCOMP_HUFF_SYMBOLS; ++s)
+    m_leaf[s] = move(other.m_leaf[s]);
+  for (uint32_t c = 0; c < YCOMP_HUFF_CACHE; ++c) {
+    m_cache[c]        = other.m_cache[c];
+    m_cache[c].m_node = move(other.m_cache[c].m_node);
+  }
+}
+
+int CHuffmanTree::Start(uint32_t type) {
+  struct TEMPLATES {
+    CHuffmanTree tree[YCOMP_HUFFMAN_TYPES];
+    TEMPLATES() {
+      for (uint32_t t = 0; t < YCOMP_HUFFMAN_TYPES; ++t) {
+        tree[t].Build(t);
+        tree[t].FillCache();
+      }
+    }
+  };
+  static const TEMPLATES s_templates;
+  if (type >= YCOMP_HUFFMAN_TYPES)
+    return 0;
+  CopyFrom(s_templates.tree[type]);
   return 1;
 }
 
@@ -326,7 +412,7 @@ int YCompHuffmanDecode(void* dest, size_t* destSize, const void* source, size_t 
   CBitReader in(static_cast<const uint8_t*>(source), sourceSize);
   uint32_t   type = in.Take(8);
   CHuffmanTree tree;
-  if (in.Overrun() || !tree.Build(type))
+  if (in.Overrun() || !tree.Start(type))
     return Fail();
   bool     adaptive = type == 0;
   uint8_t* out      = static_cast<uint8_t*>(dest);

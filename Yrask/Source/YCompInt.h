@@ -37,6 +37,9 @@ struct CHuffmanCacheEntry {
 class CHuffmanTree {
 public:
   int                   Build(uint32_t type);       // 0 when the type has no weight row
+  // The tree Build makes, with a filled cache, copied from a template built once per type.
+  int                   Start(uint32_t type);
+  void                  FillCache();                // every entry, for the current version
   int                   Insert(uint32_t byte);      // 0 when the byte is present or the pool is spent
   void                  Update(CHuffmanNode* node); // one more occurrence of node's subtree
 
@@ -54,6 +57,7 @@ private:
   void                  LinkBack(CHuffmanNode* node);
   void                  LinkBefore(CHuffmanNode* node, CHuffmanNode* before);   // null: at the end
   void                  Place(CHuffmanNode* node, CHuffmanNode* from, uint32_t* largest);
+  void                  CopyFrom(const CHuffmanTree& other);
 
   CHuffmanNode          m_pool[YCOMP_HUFF_NODES];
   uint32_t              m_used;
