@@ -347,6 +347,9 @@ TEST(YCrashMemory, ReadMemory) {
 }
 
 TEST(YCrashDump, HeapLinesAfterOutOfMemory) {
+#ifdef YRASK_MEM_SYSTEM
+  GTEST_SKIP() << "the allocator is routed to malloc: no heaps to list";
+#endif
   void* block = YMEMALLOC(100);   // at least one heap in use
   YMemSetOutOfMemory();           // stays set for the rest of this process
   Lines lines;
@@ -491,13 +494,13 @@ TEST(YCrashStack, CaptureSkipsAndLimits) {
 }
 
 TEST(YCrashStack, DescribeAddressesCachesInStringTable) {
-  uintptr_t address = reinterpret_cast<uintptr_t>(&fopen) + 4;
+  uintptr_t address = reinterpret_cast<uintptr_t>(&getpid) + 4;   // not interposed by the sanitizer
   uintptr_t unknown = 0x10;
   uintptr_t addresses[2] = {address, unknown};
   char texts[2][YCRASH_DESCRIBE_CHARS];
   YCrashDescribeAddresses(addresses, 2, texts);
   EXPECT_NE(strstr(texts[0], "libc.so.6 "), nullptr) << texts[0];
-  EXPECT_NE(strstr(texts[0], "fopen"), nullptr) << texts[0];
+  EXPECT_NE(strstr(texts[0], "getpid"), nullptr) << texts[0];
   EXPECT_NE(strstr(texts[0], "+4 (0)"), nullptr) << texts[0];
   EXPECT_STREQ(texts[1], "<unknown module> <unknown symbol>+0 (0)");
   char key[32];

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+// The packed records sit 8-aligned here, so their 64-bit fields can be used directly.
 struct QorMiniDump {
-  YCRASHDUMPHEADER                header{};
+  alignas(8) YCRASHDUMPHEADER     header{};
+  alignas(8) YCRASHDUMPREGS       registers{};
   bool                            hasRegisters = false;
-  YCRASHDUMPREGS                  registers{};
   uint64_t                        stackStart = 0;
   std::vector<uint8_t>            stack;
   std::map<uint32_t, std::string> texts;     // by stream number (index = type - 0x1000)
