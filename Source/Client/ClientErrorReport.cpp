@@ -4,16 +4,12 @@
 #include "Client/ClientErrorReport.h"
 
 #include "YErr.h"
+#include "YThread.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -26,10 +22,6 @@ const char* const s_objectLabels[CLIENT_ERROR_OBJECT_SLOTS] = {
 
 std::atomic<const CLIENTERRORSTATEHOOKS*> s_stateHooks;
 CLIENTERRORSTATEHOOKS                     s_stateHookStore;
-
-// Reporters started earlier; reaped at the next launch so that none stays a zombie for long.
-constexpr int s_maxChildren = 16;
-pid_t         s_children[s_maxChildren];
 
 __attribute__((format(printf, 3, 4))) void Append(char* buffer, size_t size, const char* format, ...) {
   size_t used = strnlen(buffer, size);
@@ -54,20 +46,6 @@ void AppendObjects(char* buffer, size_t size, const CLIENTERRORSTATEHOOKS* hooks
            object.name ? object.name : "", static_cast<unsigned long long>(object.guid),
            object.x, object.y, object.z);
   }
-}
-
-void ReapChildren() {
-  for (pid_t& child : s_children)
-    if (child > 0 && waitpid(child, nullptr, WNOHANG) != 0)
-      child = 0;
-}
-
-void RememberChild(pid_t pid) {
-  for (pid_t& child : s_children)
-    if (child <= 0) {
-      child = pid;
-      return;
-    }
 }
 
 }  // namespace
@@ -101,11 +79,8 @@ int ClientErrorReportLauncher(uint32_t, const char*, const char*, int, const cha
   int n = snprintf(reporter, sizeof reporter, "%s/%s", programDir, s_reporterName);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof reporter)
     return 1;
-  ReapChildren();
-  // An argument vector, never a shell line: the log path holds blanks.
+  // An argument vector, never a command line to split: the log path holds blanks.
   char* argv[] = {reporter, logPath, nullptr};
-  pid_t pid    = 0;
-  if (posix_spawn(&pid, reporter, nullptr, nullptr, argv, environ) == 0)
-    RememberChild(pid);
+  YThreadLaunchProcessArgs(reporter, argv, nullptr, nullptr);
   return 1;
 }

@@ -74,16 +74,7 @@ void ReportLeak(const char* name, int line) {
     YErrReportError(YMEM_ERR_LEAK, name, line, text, 1, 1);
 }
 
-void DebugOut(const char* text) {
-  size_t left = strlen(text);
-  while (left) {
-    ssize_t n = write(STDERR_FILENO, text, left);
-    if (n <= 0)
-      return;
-    text += n;
-    left -= (size_t)n;
-  }
-}
+void DebugOut(const char* text) { YDebugOutput(text); }
 
 }  // namespace YMemInt
 
@@ -102,7 +93,8 @@ void YMemInitialize() {
   s_debugMemory = 1;
   s_fill        = 1;
   s_report      = 1;
-  SaveSwitch("Debug Error Output", s_debugErrorOutput);
+  uint32_t debugErrorOutput = s_debugErrorOutput || YErrGetDebugErrorOutput();
+  YRegSaveValue(INTERNAL_KEY, "Debug Error Output", 0, debugErrorOutput);
 }
 
 void YMemSetDebugFlags(uint32_t value, uint32_t mask) {

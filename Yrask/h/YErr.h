@@ -41,6 +41,7 @@ struct YERRDIALOG {
   int         defaultButton;  // 0-based index of the default button
   int         warningIcon;    // 1 warning, 0 error icon
   int         recoverable;
+  uintptr_t   owner;          // window that owns the dialog (YMsgGetDialogOwner), 0 for none
 };
 
 // Shows the report and returns the answer. The default hook prints to stderr and answers

@@ -59,6 +59,10 @@ int      YThreadTableEntry     (uint32_t index, YTHREADINFO* info);
 // 1 when the program started.
 int      YThreadLaunchProcess  (const char* path, const char* commandLine,
                                 YTHREADEXITCALLBACK callback, void* value);
+// The same with the arguments already split (argv[0] the program's name, null-terminated), for
+// callers whose arguments may hold blanks or quotes.
+int      YThreadLaunchProcessArgs(const char* path, char* const* argv,
+                                  YTHREADEXITCALLBACK callback, void* value);
 
 // ---- YThread ---------------------------------------------------------------------------------
 class YThread : public YSyncObject {

@@ -1,4 +1,5 @@
 #include "YErr.h"
+#include "YReg.h"
 #include "YLib.h"
 #include "Yrask/Source/YErrInt.h"
 
@@ -602,10 +603,25 @@ TEST(YErr, DebugPrintfCutsAt255) {
   EXPECT_EQ(g_debugOut, std::string(255, 'z'));
 }
 
-TEST(YErr, LeakedHandleSilentWithoutDebugMemory) {
-  ReportCapture capture(0);
-  YErrReportLeakedHandle("CHandle", "detail");
-  EXPECT_TRUE(capture.Reports().empty());
+// "Debug Memory" is read once, at the first leaked handle: each case runs in a child whose
+// settings store holds the value first.
+TEST(YErr, LeakedHandleFollowsDebugMemory) {
+  struct Case { uint32_t debugMemory; size_t reports; };
+  for (Case c : {Case{0, 0}, Case{1, 1}}) {
+    EXPECT_EXIT(
+        {
+          YRegSaveValue("Internal", "Debug Memory", 0, c.debugMemory);
+          ReportCapture capture(0);
+          YErrReportLeakedHandle("CHandle", "detail");
+          const auto& r = capture.Reports();
+          bool ok = r.size() == c.reports &&
+                    (r.empty() || (r[0].code == YERR_HANDLELEAK && r[0].name == "CHandle (detail)" &&
+                                   r[0].lineOrKind == YERR_KIND_HANDLE));
+          _exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "Debug Memory " << c.debugMemory;
+  }
 }
 
 }  // namespace

@@ -351,6 +351,8 @@ TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   EXPECT_EQ(count("leak new -1"), 1);      // the early `new` is the runtime's
   for (int line : {43, 44, 45})
     EXPECT_EQ(count("leak LeakSite.cpp " + std::to_string(line)), 0) << line;
+  // The private heap emptied by the exit walk is a handle never destroyed ("Debug Memory" is on).
+  EXPECT_EQ(count("handle HYHEAP (LeakHeap, 9)"), 1);
   EXPECT_EQ(count("other 0"), 1);
   EXPECT_EQ(count("done"), 1);
 }

@@ -1,5 +1,6 @@
 // Child program for the leak-report test: leaks blocks of several kinds, runs the library's
-// exit and prints every leak report it saw as "leak <name> <line>", then "done".
+// exit and prints every leak report it saw as "leak <name> <line>" (a leaked handle as
+// "handle <name>"), then "done".
 #include "YErr.h"
 #include "YLib.h"
 #include "YMem.h"
@@ -19,6 +20,10 @@ int  s_count;
 int  s_other;
 
 int CountReports(uint32_t code, const char*, const char* name, int line, const char*) {
+  if (code == YERR_HANDLELEAK) {
+    printf("handle %s\n", name);
+    return 0;
+  }
   if (code != YMEM_ERR_LEAK) {
     ++s_other;
     return 0;

@@ -335,12 +335,19 @@ int YThreadLaunchProcess(const char* path, const char* commandLine, YTHREADEXITC
   if (argc == 0)
     argv[argc++] = const_cast<char*>(path);
   argv[argc] = nullptr;
+  int started = YThreadLaunchProcessArgs(path, argv, callback, value);
+  YMEMFREE(argv);
+  YMEMFREE(text);
+  return started;
+}
 
+int YThreadLaunchProcessArgs(const char* path, char* const* argv, YTHREADEXITCALLBACK callback,
+                             void* value) {
+  if (!argv || !argv[0] || ((!path || !*path) && !*argv[0]))
+    return YErrSetLastError(YERR_INVALID_PARAMETER);
   pid_t pid;
   int rc = (path && *path) ? posix_spawn(&pid, path, nullptr, nullptr, argv, environ)
                            : posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ);
-  YMEMFREE(argv);
-  YMEMFREE(text);
   if (rc)
     return YErrSetLastError(YErrFromErrno(rc));
 

@@ -19,7 +19,7 @@ CMsgBuffer::~CMsgBuffer() {
   // Unread bytes are a hint that the reader and the file disagree; after a shortage the
   // reader already knows.
   if (!m_error && m_read != m_write)
-    fprintf(stderr, "CMsgBuffer: m_read == m_write failed (%u of %u bytes read)\n", m_read, m_write);
+    YDebugPrintf("CMsgBuffer: m_read == m_write failed (%u of %u bytes read)\n", m_read, m_write);
 #endif
   if (m_owned && m_data)
     YMemFree(m_data, __FILE__, __LINE__, 0);

@@ -1,0 +1,61 @@
+// The settings store's file layer: one hive is one file holding every key of the hive with its
+// values. Readers parse the current file; writers take the store lock, parse, change and
+// replace the file through a temporary file and rename, so a reader or a crash only ever sees
+// a whole file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum YREGHIVE { YREGHIVE_USER, YREGHIVE_MACHINE };
+
+struct CRegValue {
+  std::string          name;
+  uint32_t             type;
+  std::vector<uint8_t> data;
+};
+
+struct CRegKey {
+  std::string            path;     // "\"-joined components below the hive root, never empty
+  std::vector<CRegValue> values;
+};
+
+// A parsed hive. Paths given to it are normalised (no empty components) and compared without
+// regard to ASCII case. Keys are kept in case-insensitive path order; every key's parents exist.
+class CRegHive {
+public:
+  CRegKey*         FindKey      (const std::string& path);
+  CRegKey*         CreateKey    (const std::string& path);          // with its parents
+  int              DeleteKey    (const std::string& path);          // 0 when it has subkeys
+  const CRegValue* FindValue    (const CRegKey& key, const char* name) const;
+  void             SetValue     (CRegKey& key, const char* name, uint32_t type,
+                                 const void* data, size_t bytes);
+  int              DeleteValue  (CRegKey& key, const char* name);
+  int              IsEmpty      (const std::string& path);          // no values, no subkeys
+  int              HasSubKeys   (const std::string& path) const;
+  std::vector<std::string> SubKeyNames(const std::string& path);    // "" is the hive root
+
+  int              Parse        (const uint8_t* data, size_t size);
+  std::vector<uint8_t> Serialize() const;
+
+private:
+  std::vector<CRegKey> m_keys;
+  size_t               LowerBound(const std::string& path) const;
+};
+
+// "\"-joined components of path with empty components dropped.
+std::string RegNormalizePath(const char* path);
+
+// Loads the hive for reading. A missing file is an empty hive. 0 and *error on failure.
+int RegStoreLoad  (YREGHIVE hive, CRegHive* out, uint32_t* error);
+
+// Runs edit on the hive under the store lock; when edit returns 1 the changed hive replaces the
+// file (synced to disk with flush). Returns edit's result, or 0 with *error when the store
+// cannot be read or written; edit sets *error itself when it returns 0.
+int RegStoreUpdate(YREGHIVE hive, int flush, const std::function<int(CRegHive&, uint32_t*)>& edit,
+                   uint32_t* error);
+
+void RegStoreSetRoot(const char* userDir, const char* machineDir, uint32_t options);
