@@ -256,12 +256,15 @@ OSHANDLE OsCreateFile(const char* fileName, uint32_t desiredAccess, uint32_t sha
     flags |= O_DSYNC;
   mode_t mode = (flagsAndAttributes & OS_FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   int fd = open(native, flags, mode);
-  if (fd < 0)
-    return FailErrno();
+  if (fd < 0) {
+    FailErrno();
+    return OS_INVALID_HANDLE;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    return YErrSetLastError(YERR_ACCESS_DENIED), OS_INVALID_HANDLE;
+    YErrSetLastError(YERR_ACCESS_DENIED);
+    return OS_INVALID_HANDLE;
   }
   if (flagsAndAttributes & OS_FILE_FLAG_DELETE_ON_CLOSE)
     unlink(native);
@@ -398,8 +401,10 @@ uint32_t OsGetFileAttributes(const char* fileName) {
   struct stat st;
   if (!OsPathToNative(fileName, native, sizeof(native)))
     return OS_INVALID_FILE_ATTRIBUTES;
-  if (stat(native, &st) != 0 && lstat(native, &st) != 0)
-    return FailErrno(), OS_INVALID_FILE_ATTRIBUTES;
+  if (stat(native, &st) != 0 && lstat(native, &st) != 0) {
+    FailErrno();
+    return OS_INVALID_FILE_ATTRIBUTES;
+  }
   uint32_t attributes = 0;
   if (S_ISDIR(st.st_mode))
     attributes |= OS_FILE_ATTRIBUTE_DIRECTORY;
