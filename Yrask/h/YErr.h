@@ -142,6 +142,7 @@ void     YErrInstallExceptionFilter();
 // A signal stack for the calling thread, so that its stack overflow is reported too (the filter's
 // installer gets one; other threads call this once). 1 on success.
 int      YErrInstallThreadSignalStack();
+void     YErrRemoveThreadSignalStack();      // before a thread with a signal stack ends
 void     YErrStartFreezeWatchdog (uint32_t seconds, int hotKey);   // both 0: stop
 void     YErrStopFreezeWatchdog  ();                                 // waits up to 1000 ms
 void     YErrHeartbeat           ();

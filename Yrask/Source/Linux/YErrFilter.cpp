@@ -185,6 +185,17 @@ int YErrInstallThreadSignalStack() {
   return 1;
 }
 
+void YErrRemoveThreadSignalStack() {
+  if (!s_signalStack)
+    return;
+  stack_t ss  = {};
+  ss.ss_flags = SS_DISABLE;
+  if (sigaltstack(&ss, nullptr) != 0)
+    return;
+  munmap(s_signalStack, SIGNAL_STACK_BYTES);
+  s_signalStack = nullptr;
+}
+
 void YErrInstallExceptionFilter() {
   YCrashWarmUp();
   YErrInstallThreadSignalStack();

@@ -3,6 +3,8 @@
 #include "OsTestSupport.h"
 #include "YErr.h"
 
+#include "YReg.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -311,6 +313,12 @@ TEST_F(OsFile, AssociationsAndParameterChecks) {
   char buffer[64];
   EXPECT_FALSE(OsGetFileAssociation(".qortest", OS_FILEASSOC_OPENCOMMAND, buffer, sizeof(buffer)));
   EXPECT_STREQ(buffer, "");
+  // The type key names the program type; the association lives under that type's key.
+  ASSERT_TRUE(YRegSaveString("Software\\Classes\\.qortest", "(default)", YREG_FULLPATH, "QorTest.File"));
+  EXPECT_TRUE(OsSetFileAssociation(".qortest", OS_FILEASSOC_OPENCOMMAND, "qorvandel \"%1\""));
+  ASSERT_TRUE(OsGetFileAssociation(".qortest", OS_FILEASSOC_OPENCOMMAND, buffer, sizeof(buffer)));
+  EXPECT_STREQ(buffer, "qorvandel \"%1\"");
+  EXPECT_FALSE(OsGetFileAssociation(".qortest", 0, buffer, sizeof(buffer)));
   EXPECT_DEATH(OsGetFileAssociation(".x", 2, buffer, sizeof(buffer)), "kind");
   EXPECT_DEATH(OsDeleteFile(nullptr), "fileName");
   EXPECT_DEATH(OsMoveFile("a", nullptr), "newFileName");

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "YReg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -241,4 +243,14 @@ TEST(Time, CalibrationRunsAndStops) {
     usleep(10000);
   EXPECT_FALSE(OsTimeCalibrationRunning());
   OsTimeCalibrationStop();    // nothing to stop
+
+  // The refined rate is left in the settings store for the next start, 8 bytes little-endian.
+  uint8_t bytes[8];
+  size_t  read = 0;
+  ASSERT_TRUE(YRegLoadData("Internal", "CpuTicksPerSecond", 0, nullptr, bytes, sizeof(bytes), &read));
+  ASSERT_EQ(read, sizeof(bytes));
+  uint64_t stored = 0;
+  for (int i = 7; i >= 0; --i)
+    stored = (stored << 8) | bytes[i];
+  EXPECT_EQ(stored, OsGetProcessorTicksPerSecond());
 }

@@ -29,6 +29,8 @@ constexpr int64_t  s_secondsFrom1601     = 11644473600ll;
 constexpr size_t   s_copyBufferBytes     = 65536;
 constexpr size_t   s_keyChars            = 520;
 const char         s_classesKey[]        = "Software\\Classes\\";
+// The settings store has no unnamed value: a key's default value is kept under this name.
+const char         s_defaultValue[]      = "(default)";
 const char         s_openCommandSuffix[] = "\\shell\\open\\command";
 
 // ---- errors ----------------------------------------------------------------------------------
@@ -210,7 +212,7 @@ int AssociationKey(const char* typeKey, uint32_t kind, char* key, size_t size) {
   char keyName[s_keyChars], programType[s_keyChars];
   if (YStrPrintf(keyName, sizeof(keyName), "%s%s", s_classesKey, typeKey) >= sizeof(keyName) - 1)
     return 0;
-  if (!YRegLoadString(keyName, "", YREG_FULLPATH, programType, sizeof(programType)) || !programType[0])
+  if (!YRegLoadString(keyName, s_defaultValue, YREG_FULLPATH, programType, sizeof(programType)) || !programType[0])
     return 0;
   size_t written = YStrPrintf(key, size, "%s%s%s", s_classesKey, programType,
                               kind == OS_FILEASSOC_OPENCOMMAND ? s_openCommandSuffix : "");
@@ -647,7 +649,7 @@ int OsGetFileAssociation(const char* typeKey, uint32_t kind, char* buffer, size_
   char key[s_keyChars];
   if (!size || !AssociationKey(typeKey, kind, key, sizeof(key)))
     return 0;
-  return YRegLoadString(key, "", YREG_FULLPATH, buffer, size);
+  return YRegLoadString(key, s_defaultValue, YREG_FULLPATH, buffer, size);
 }
 
 int OsSetFileAssociation(const char* typeKey, uint32_t kind, const char* text) {
@@ -657,7 +659,7 @@ int OsSetFileAssociation(const char* typeKey, uint32_t kind, const char* text) {
   char key[s_keyChars];
   if (!AssociationKey(typeKey, kind, key, sizeof(key)))
     return 0;
-  return YRegSaveString(key, "", YREG_FULLPATH, text);
+  return YRegSaveString(key, s_defaultValue, YREG_FULLPATH, text);
 }
 
 uint64_t OsGetDiskFreeSpace(const char* pathName) {

@@ -128,11 +128,30 @@ bool IsValidSystemTime(const OsSystemTime* st) {
 }
 
 // ---- counter-rate setting --------------------------------------------------------------------
-// The calibrated rate lives in the settings store as 8 little-endian bytes under "Internal".
-// Until the store takes binary values the rate is measured afresh at every start.
-uint64_t LoadTicksSetting() { return 0; }
+// The calibrated rate lives in the settings store as 8 little-endian bytes under "Internal";
+// a missing or mis-sized value reads as 0 (measure afresh).
+constexpr char s_ticksKey[]   = "Internal";
+constexpr char s_ticksValue[] = "CpuTicksPerSecond";
 
-void SaveTicksSetting(uint64_t) {}
+uint64_t LoadTicksSetting() {
+  uint8_t bytes[8];
+  size_t  read = 0;
+  if (!YRegLoadData(s_ticksKey, s_ticksValue, 0, nullptr, bytes, sizeof(bytes), &read) || read != sizeof(bytes))
+    return 0;
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i)
+    value = (value << 8) | bytes[i];
+  return value;
+}
+
+void SaveTicksSetting(uint64_t value) {
+  uint8_t bytes[8];
+  for (uint8_t& b : bytes) {
+    b = static_cast<uint8_t>(value);
+    value >>= 8;
+  }
+  YRegSaveData(s_ticksKey, s_ticksValue, 0, bytes, sizeof(bytes));
+}
 
 // ---- calibration thread ----------------------------------------------------------------------
 void TakeSample(CALIBRATIONSAMPLE* sample) {
