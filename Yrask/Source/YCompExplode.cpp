@@ -79,47 +79,15 @@ const CExplodeTables& Tables() {
   return s_tables;
 }
 
-// LSB-first bits; past the end zero bits, and the stream counts as overrun once one is taken.
-class CBitReader {
+class CBitReader : public CLsbBitReader {
 public:
-  CBitReader(const uint8_t* data, size_t size) : m_p(data), m_end(data + size) {}
-
-  // At least 57 bits buffered afterwards: enough for one whole item.
-  void     Refill() {
-    if (m_end - m_p >= 8) {
-      uint64_t w;
-      memcpy(&w, m_p, 8);
-      m_buf |= w << m_count;
-      m_p += (63 - m_count) >> 3;
-      m_count |= 56;
-      return;
-    }
-    while (m_count <= 56) {
-      uint64_t b = 0;
-      if (m_p < m_end)
-        b = *m_p++;
-      else
-        m_pad += 8;
-      m_buf |= b << m_count;
-      m_count += 8;
-    }
-  }
+  using CLsbBitReader::CLsbBitReader;
   uint32_t Peek(uint32_t n) const { return uint32_t(m_buf) & ((1u << n) - 1); }
-  void     Skip(uint32_t n)       { m_buf >>= n; m_count -= n; }
   uint32_t Take(uint32_t n) {
     uint32_t v = Peek(n);
     Skip(n);
     return v;
   }
-  bool     Overrun() const        { return m_count < m_pad; }
-  uint32_t Count() const          { return m_count; }
-
-private:
-  const uint8_t* m_p;
-  const uint8_t* m_end;
-  uint64_t       m_buf   = 0;
-  uint32_t       m_count = 0;
-  uint32_t       m_pad   = 0;
 };
 
 int Fail(size_t* destSize, size_t n) {

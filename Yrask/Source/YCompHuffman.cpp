@@ -96,33 +96,9 @@ static_assert(Present(s_weights[0]) == 2 && Present(s_weights[1]) == 256 &&
               Present(s_weights[8]) == 66);
 
 // ---- bit reader ----------------------------------------------------------------------------
-// Least significant bit first. Past the end it yields zero bits and marks the stream overrun
-// once one of them is taken.
-class CBitReader {
+class CBitReader : public CLsbBitReader {
 public:
-  CBitReader(const uint8_t* data, size_t size) : m_p(data), m_end(data + size) {}
-
-  void     Refill() {
-    if (m_count > 56)
-      return;
-    if (m_end - m_p >= 8) {
-      uint64_t w;
-      memcpy(&w, m_p, 8);
-      m_buf |= w << m_count;
-      m_p += (63 - m_count) >> 3;
-      m_count |= 56;
-      return;
-    }
-    while (m_count <= 56) {
-      uint64_t b = 0;
-      if (m_p < m_end)
-        b = *m_p++;
-      else
-        m_pad += 8;
-      m_buf |= b << m_count;
-      m_count += 8;
-    }
-  }
+  using CLsbBitReader::CLsbBitReader;
   uint32_t Peek7() const    { return uint32_t(m_buf) & (YCOMP_HUFF_CACHE - 1); }
   uint32_t TakeBit() {
     if (!m_count)
@@ -131,7 +107,6 @@ public:
     Skip(1);
     return v;
   }
-  void     Skip(uint32_t n) { m_buf >>= n; m_count -= n; }
   // Refilling only when short keeps the refill's load off most symbols' dependency chain.
   void     Ensure(uint32_t n) {
     if (m_count < n)
@@ -143,14 +118,6 @@ public:
     Skip(n);
     return v;
   }
-  bool     Overrun() const  { return m_count < m_pad; }
-
-private:
-  const uint8_t* m_p;
-  const uint8_t* m_end;
-  uint64_t       m_buf   = 0;
-  uint32_t       m_count = 0;   // bits buffered, padding included
-  uint32_t       m_pad   = 0;   // zero bits buffered past the end (the topmost ones)
 };
 
 uint32_t DecodeSymbol(CHuffmanTree& tree, CBitReader& in) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---- adaptive Huffman --------------------------------------------------------------------------
 constexpr uint32_t YCOMP_HUFF_NODES      = 515;   // 258 leaves and 257 inner nodes
@@ -97,3 +98,44 @@ struct CImplodeCode {
 const CImplodeCode& YCompImplodeLiteralCode();
 const CImplodeCode& YCompImplodeLengthCode();
 const CImplodeCode& YCompImplodeDistanceCode();
+
+// ---- bit input -------------------------------------------------------------------------------
+// Least significant bit first. Past the end it yields zero bits and marks the stream overrun
+// once one of them is taken. The decoders add their own peek and take forms.
+class CLsbBitReader {
+public:
+  CLsbBitReader(const uint8_t* data, size_t size) : m_p(data), m_end(data + size) {}
+
+  // At least 57 bits buffered afterwards: enough for one whole item of either decoder.
+  void     Refill() {
+    if (m_count > 56)
+      return;
+    if (m_end - m_p >= 8) {
+      uint64_t w;
+      memcpy(&w, m_p, 8);
+      m_buf |= w << m_count;
+      m_p += (63 - m_count) >> 3;
+      m_count |= 56;
+      return;
+    }
+    while (m_count <= 56) {
+      uint64_t b = 0;
+      if (m_p < m_end)
+        b = *m_p++;
+      else
+        m_pad += 8;
+      m_buf |= b << m_count;
+      m_count += 8;
+    }
+  }
+  void     Skip(uint32_t n)  { m_buf >>= n; m_count -= n; }
+  bool     Overrun() const   { return m_count < m_pad; }
+  uint32_t Count() const     { return m_count; }
+
+protected:
+  const uint8_t* m_p;
+  const uint8_t* m_end;
+  uint64_t       m_buf   = 0;
+  uint32_t       m_count = 0;   // bits buffered, padding included
+  uint32_t       m_pad   = 0;   // zero bits buffered past the end (the topmost ones)
+};
