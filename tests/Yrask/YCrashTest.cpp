@@ -73,11 +73,6 @@ std::string ProgramPath() {
   return std::string(path, n > 0 ? n : 0);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // ---- header --------------------------------------------------------------------------------------
 struct TimeRow {
   YCRASHTIME  time;

@@ -24,11 +24,6 @@ extern char** environ;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> FilesEndingWith(const std::string& dir, const std::string& tail) {
   std::vector<std::string> out;
   std::error_code ec;
