@@ -918,6 +918,9 @@ uint32_t YFileSetArchiveFilePointer(FILEREC* file, int32_t distance, int32_t* hi
       at = size + distance < 0 ? 0 : size + distance;
     f->m_position     = uint32_t(at);
     f->m_readCachePos = f->m_readCacheBytes = 0;
+    // A seek ends a straight read: the CRC-32 test waits for the next read from 0.
+    if (f->m_crcState == YFILE_CRC_RUNNING)
+      f->m_crcState = YFILE_CRC_IDLE;
     result            = f->m_position;
   }
   f->m_lock.Leave();

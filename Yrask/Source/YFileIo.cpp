@@ -57,9 +57,11 @@ YEvent*                   s_wake;         // auto-reset
 std::atomic<int>          s_stop;
 std::atomic<int>          s_draining;
 std::atomic<YFILEIOHOOK>  s_ioHook;
-// Last served request: its archive (null for disk files), position key and time.
+// Last served request: its archive (null for disk files; compared, never followed: it may be
+// gone), position key, the archive's sector size and the time.
 ARCHIVEREC*               s_lastArchive;
 uint64_t                  s_lastKey;
+uint32_t                  s_lastSectorSize;
 uint32_t                  s_lastTime;
 
 uint32_t Tick() {
@@ -68,13 +70,11 @@ uint32_t Tick() {
   return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
 }
 
-uint32_t LastSectorSize() { return s_lastArchive ? s_lastArchive->m_sectorSize : 0; }
-
 // Best request by position and most urgent one; under the queue lock.
 void SelectRequest(REQUEST** best, REQUEST** urgent, int32_t* urgentLeft) {
   *best = *urgent = nullptr;
   uint64_t bestDistance = ~uint64_t(0);
-  uint64_t start        = s_lastKey >= LastSectorSize() ? s_lastKey - LastSectorSize() : 0;
+  uint64_t start        = s_lastKey >= s_lastSectorSize ? s_lastKey - s_lastSectorSize : 0;
   uint32_t now          = Tick();
   REQUEST* prev         = nullptr;
   for (REQUEST* r = s_queue.Head(); r; prev = r, r = s_queue.Next(r)) {
@@ -105,9 +105,13 @@ void ServeRequest(REQUEST* r) {
   file->m_lock.Enter();
   if (archive)
     archive->m_lock.Enter();
-  s_lastArchive = archive;
-  s_lastKey     = r->m_position;
-  s_lastTime    = Tick();
+  {
+    TYLockGuard<YLazyCritSect> guard(s_queueLock);
+    s_lastArchive    = archive;
+    s_lastKey        = r->m_position;
+    s_lastSectorSize = archive ? archive->m_sectorSize : 0;
+    s_lastTime       = Tick();
+  }
   if (r->m_dest && archive) {
     done = YFileReadRange(file, r->m_offset, r->m_dest, r->m_count, &failed);
     YFileFinishCrc(file);
