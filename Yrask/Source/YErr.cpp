@@ -4,6 +4,7 @@
 #include "YErr.h"
 
 #include "YErrInt.h"
+#include "YMsg.h"
 #include "YReg.h"
 
 #include <atomic>
@@ -300,7 +301,8 @@ ANSWERACTION AskUser(const QUESTION& q, bool debugger, bool recoverable, uint32_
   YErrGeneralLock lock;
   if (!CallHandlers(code, name, lineOrKind, text))
     return recoverable ? ACTION_CONTINUE : ACTION_TERMINATE;
-  YERRDIALOG dialog = {s_caption, s_message, q.buttons, q.defaultButton, q.warningIcon, recoverable};
+  YERRDIALOG dialog = {s_caption, s_message, q.buttons, q.defaultButton, q.warningIcon, recoverable,
+                       YMsgGetDialogOwner()};
   YERRDIALOGHOOK hook = s_dialogHook.load();
   YERRANSWER answer = hook ? hook(&dialog) : YErrSysDefaultDialog(&dialog);
   return ActionOf(q, answer, debugger);
