@@ -3,6 +3,8 @@
 
 #include "DpkConstants.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <mutex>
 
@@ -24,22 +26,6 @@ void BuildScrambleTable() {
       uint32_t low  = draw() & 0xFFFF;
       s_scramble[row][index] = (high << 16) | low;
     }
-}
-
-// Slicing-by-8 tables of the reflected polynomial 0xEDB88320.
-uint32_t       s_crcTable[8][256];
-std::once_flag s_crcOnce;
-
-void BuildCrcTable() {
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k)
-      c = (c & 1) ? 0xEDB88320 ^ (c >> 1) : c >> 1;
-    s_crcTable[0][i] = c;
-  }
-  for (uint32_t i = 0; i < 256; ++i)
-    for (int t = 1; t < 8; ++t)
-      s_crcTable[t][i] = (s_crcTable[t - 1][i] >> 8) ^ s_crcTable[0][s_crcTable[t - 1][i] & 0xFF];
 }
 
 inline uint32_t NextKey(uint32_t key) { return ((~key << 21) + DPK_CIPHER_KEYADD) | (key >> 11); }
@@ -148,21 +134,10 @@ uint64_t DpkAttributesSize(uint32_t present, uint32_t blockCount) {
 }
 
 uint32_t DpkCrc32(uint32_t crc, const void* data, size_t bytes) {
-  std::call_once(s_crcOnce, BuildCrcTable);
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  uint32_t             c = ~crc;
-  for (; bytes >= 8; bytes -= 8, p += 8) {
-    uint32_t lo, hi;
-    memcpy(&lo, p, 4);
-    memcpy(&hi, p + 4, 4);
-    lo ^= c;
-    c = s_crcTable[7][lo & 0xFF] ^ s_crcTable[6][(lo >> 8) & 0xFF] ^ s_crcTable[5][(lo >> 16) & 0xFF] ^
-        s_crcTable[4][lo >> 24] ^ s_crcTable[3][hi & 0xFF] ^ s_crcTable[2][(hi >> 8) & 0xFF] ^
-        s_crcTable[1][(hi >> 16) & 0xFF] ^ s_crcTable[0][hi >> 24];
-  }
-  for (; bytes; --bytes, ++p)
-    c = s_crcTable[0][(c ^ *p) & 0xFF] ^ (c >> 8);
-  return ~c;
+  const Bytef* p = static_cast<const Bytef*>(data);
+  for (; bytes > 0x40000000; bytes -= 0x40000000, p += 0x40000000)
+    crc = uint32_t(crc32(crc, p, 0x40000000));
+  return uint32_t(crc32(crc, p, uInt(bytes)));
 }
 
 int DpkParseHeader(const void* bytes, DPKHEADER* header) {

@@ -123,6 +123,8 @@ void DestroyArchive(ARCHIVEREC* archive) {
     close(archive->m_fd);
   if (archive->m_cacheBuffer)
     YMEMFREE(archive->m_cacheBuffer);
+  if (archive->m_scratch)
+    YMEMFREE(archive->m_scratch);
   if (archive->m_blocks)
     YMEMFREE(archive->m_blocks);
   if (archive->m_hashTable)
@@ -412,10 +414,6 @@ void LinkFile(FILEREC* file) {
   s_files.Link(file, STPL_LINK_BEFORE, nullptr);
 }
 
-// INTERIM until the decoders land: no method is known.
-int DecompressSector(void*, size_t*, const void*, size_t, const char*) { return 0; }
-int ExplodeSector(void*, size_t*, const void*, size_t, const char*) { return 0; }
-
 // ---- sectors ---------------------------------------------------------------------------------
 int LoadSectorTable(FILEREC* file, int* failed) {
   if (file->m_tableLoaded)
@@ -462,12 +460,12 @@ int ExpandSector(FILEREC* file, uint32_t sector, uint8_t* stored, uint32_t lengt
   size_t produced = full;
   int    ok;
   if (file->m_block.flags & DPK_FLAG_IMPLODE) {
-    ok = ExplodeSector(dest, &produced, stored, length, archive->m_name);
+    ok = YCompExplode(dest, &produced, stored, length, archive->m_name);
   } else {
     // Lossy audio methods do not reproduce the original bytes: no CRC-32 test.
     if (stored[0] > 63 && file->m_crcState != YFILE_CRC_IDLE)
       file->m_crcState = YFILE_CRC_IDLE;
-    ok = DecompressSector(dest, &produced, stored, length, archive->m_name);
+    ok = YCompDecompress(dest, &produced, stored, length, archive->m_name);
   }
   if (ok && produced == full)
     return 1;
@@ -476,34 +474,49 @@ int ExpandSector(FILEREC* file, uint32_t sector, uint8_t* stored, uint32_t lengt
   return 0;
 }
 
+uint8_t* ArchiveScratch(ARCHIVEREC* archive, uint32_t bytes) {
+  if (archive->m_scratchSize < bytes) {
+    if (archive->m_scratch)
+      YMEMFREE(archive->m_scratch);
+    archive->m_scratch     = static_cast<uint8_t*>(YMEMALLOC(size_t(bytes) + 4));
+    archive->m_scratchSize = bytes;
+  }
+  return archive->m_scratch;
+}
+
+// Sectors first .. first + count - 1 of a compressed file, read in runs of at most
+// YFILE_SCRATCH_MAX stored bytes (at least one sector) into the archive's scratch buffer.
 uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, uint8_t* dest, int* failed) {
   if (!LoadSectorTable(file, failed))
     return 0;
   ARCHIVEREC*     archive = file->m_archive;
   const uint32_t* table   = file->m_sectorTable;
-  uint32_t        start   = table[first];
-  uint32_t        bytes   = table[first + count] - start;
-  uint8_t*        scratch = static_cast<uint8_t*>(YMEMALLOC(size_t(bytes) + 4));
-  int64_t         got     = YFileDiskRead(archive->m_fd, archive->m_name, file->m_block.offset + start, scratch, bytes);
   uint32_t        done    = 0;
-  if (got < 0) {
-    ReadError(YErrFromErrno(errno), archive->m_name, "archive read failed");
-    *failed = 1;
-  } else {
-    if (got < int64_t(bytes))
-      YErrSetLastError(YERR_HANDLE_EOF);
-    for (uint32_t k = 0; k < count; ++k) {
-      uint32_t s = first + k;
-      if (int64_t(table[s + 1] - start) > got)
-        break;   // only the sectors that arrived complete
+  for (uint32_t s = first, end = first + count; s < end;) {
+    uint32_t last = s + 1;
+    while (last < end && table[last + 1] - table[s] <= YFILE_SCRATCH_MAX)
+      ++last;
+    uint32_t start   = table[s];
+    uint32_t bytes   = table[last] - start;
+    uint8_t* scratch = ArchiveScratch(archive, bytes);
+    int64_t  got     = YFileDiskRead(archive->m_fd, archive->m_name, file->m_block.offset + start, scratch, bytes);
+    if (got < 0) {
+      ReadError(YErrFromErrno(errno), archive->m_name, "archive read failed");
+      *failed = 1;
+      return 0;
+    }
+    for (; s < last; ++s) {
+      if (int64_t(table[s + 1] - start) > got) {
+        YErrSetLastError(YERR_HANDLE_EOF);   // only the sectors that arrived complete
+        return done;
+      }
       if (!ExpandSector(file, s, scratch + (table[s] - start), table[s + 1] - table[s],
-                        dest + size_t(k) * archive->m_sectorSize, failed))
-        break;
+                        dest + size_t(s - first) * archive->m_sectorSize, failed))
+        return 0;
       done += DpkSectorFullSize(file->m_block.fileSize, archive->m_sectorSize, s);
     }
   }
-  YMEMFREE(scratch);
-  return *failed ? 0 : done;
+  return done;
 }
 
 uint32_t ReadStoredSectors(FILEREC* file, uint32_t offset, uint32_t count, uint8_t* dest, int* failed) {

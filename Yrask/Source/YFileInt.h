@@ -10,6 +10,7 @@
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t YFILE_PATH_CHARS  = 260;
+constexpr uint32_t YFILE_SCRATCH_MAX = 1 << 20;   // stored bytes per disk read of compressed sectors
 
 // CRC-32 test states.
 constexpr int      YFILE_CRC_IDLE     = 1;
@@ -44,6 +45,8 @@ struct ARCHIVEREC {
   uint32_t           m_sectorSize;
   uint8_t*           m_cacheBuffer;    // one sector
   uint32_t           m_cacheBytes;
+  uint8_t*           m_scratch;        // stored bytes of compressed sectors, kept between reads
+  uint32_t           m_scratchSize;
   uint64_t           m_headerOffset;
   uint64_t           m_fileSize;
   YFILEBLOCK*        m_blocks;

@@ -71,6 +71,11 @@ TEST_F(ArchiveTest, StorageVariantsReadBack) {
       {DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED | DPK_FLAG_FIXKEY, 0x02, 3},
       {DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED, 0x02, 0},
       {DPK_FLAG_COMPRESS, 0x02, 9},
+      {DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED, 0x01, 3},
+      {DPK_FLAG_COMPRESS, 0x08, 3},
+      {DPK_FLAG_COMPRESS | DPK_FLAG_FIXKEY | DPK_FLAG_ENCRYPTED, 0x03, 3},
+      {DPK_FLAG_IMPLODE, 0, 3},
+      {DPK_FLAG_IMPLODE | DPK_FLAG_ENCRYPTED, 0, 1},
   };
   const size_t sizes[] = {0, 1, 1023, 4096, 10000, 70001};
   for (const Row& row : rows) {
@@ -196,6 +201,31 @@ TEST_F(ArchiveTest, StraightReadsPassCrcAndDamageFailsTheLastRead) {
       YFileCloseArchiveFile(file);
     }
   }
+  YFileCloseArchive(archive);
+}
+
+// Lossy audio methods do not give back the original bytes: such files are not CRC-tested.
+TEST_F(ArchiveTest, LossyAudioFilesAreNotCrcTested) {
+  DPKWRITEOPTIONS options;
+  options.attributes = DPK_ATTR_CRC32;
+  CDpkWriter           writer(options);
+  std::vector<uint8_t> samples(20000);
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+    int16_t v = int16_t(8000 * ((i / 2) % 50) / 50 - 4000);
+    memcpy(&samples[i], &v, 2);
+  }
+  writer.Add("mono.wav", samples, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x40);
+  writer.Add("stereo.wav", samples, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED, 0x81);
+  ARCHIVEREC*   archive = Open(WriteArchive(writer, m_dir, "audio.dpk"));
+  ReportCapture capture;
+  for (const char* name : {"mono.wav", "stereo.wav"}) {
+    bool                 ok  = false;
+    std::vector<uint8_t> out = ReadAll(archive, name, &ok);
+    EXPECT_TRUE(ok) << name;
+    EXPECT_EQ(out.size(), samples.size());
+    EXPECT_NE(out, samples);   // lossy, so a CRC test would have failed
+  }
+  EXPECT_EQ(capture.Count(YERR_FILE), 0u);
   YFileCloseArchive(archive);
 }
 

@@ -1,7 +1,8 @@
 // DpkWrite: archive layout, sector encoding and encipherment, tables and deliberate damage.
 #include "DpkWrite.h"
 
-#include <zlib.h>
+#include "CompWrite.h"
+#include "YComp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,16 +26,6 @@ uint32_t HashCountFor(size_t entries) {
   while (count < entries * 2)
     count <<= 1;
   return count;
-}
-
-std::vector<uint8_t> EncodeZlib(const uint8_t* data, size_t size) {
-  uLongf               bound = compressBound(uLong(size));
-  std::vector<uint8_t> out(bound + 1);
-  out[0] = 0x02;
-  if (compress2(out.data() + 1, &bound, data, uLong(size), 9) != Z_OK)
-    return {};
-  out.resize(bound + 1);
-  return out;
 }
 
 // The stored bytes of one file (offset table and sectors, or the plain sectors), enciphered.
@@ -103,16 +94,23 @@ std::vector<uint8_t> ListFile(const std::vector<DPKWRITEFILE>& files) {
 
 std::vector<uint8_t> DpkWriteEncodeSector(const DPKWRITEFILE& file, const uint8_t* data, size_t size,
                                           std::string* error) {
-  if (file.flags & DPK_FLAG_IMPLODE) {
-    *error = "implode encoder not available";
+  if (file.flags & DPK_FLAG_IMPLODE)
+    return CompWriteImplode(data, size, file.implodeLiterals, file.implodeDictBits);
+  if (!file.mask || (file.mask & ~YCOMP_METHODS)) {
+    char text[64];
+    snprintf(text, sizeof text, "no encoder for method mask 0x%02X", file.mask);
+    *error = text;
     return {};
   }
-  if (file.mask == 0x02)
-    return EncodeZlib(data, size);
-  char text[64];
-  snprintf(text, sizeof text, "no encoder for method mask 0x%02X", file.mask);
-  *error = text;
-  return {};
+  // ADPCM codes whole 16-bit samples (of both channels): other sizes stay raw.
+  if (((file.mask & YCOMP_ADPCM_MONO) && size % 2) || ((file.mask & YCOMP_ADPCM_STEREO) && size % 4))
+    return {};
+  COMPWRITEOPTIONS options;
+  options.huffmanType     = file.huffmanType;
+  options.implodeLiterals = file.implodeLiterals;
+  options.implodeDictBits = file.implodeDictBits;
+  options.zlibLevel       = 6;
+  return CompWriteCompress(file.mask, data, size, options);
 }
 
 CDpkWriter::CDpkWriter(const DPKWRITEOPTIONS& options) : m_options(options) {}

@@ -25,6 +25,8 @@ struct DPKWRITEFILE {
   uint32_t             flags      = DPK_FLAG_EXISTS;  // plus IMPLODE/COMPRESS/ENCRYPTED/FIXKEY
   uint8_t              mask       = 0x02;             // method mask of DPK_FLAG_COMPRESS sectors
   uint32_t             huffmanType = 0;               // Huffman weight row of mask bit 0x01
+  uint32_t             implodeLiterals = 0;           // implode: 0 raw, 1 coded literals
+  uint32_t             implodeDictBits = 6;           // implode dictionary: 4, 5, 6 (1, 2, 4 KB)
   uint16_t             locale     = 0;
   uint8_t              platform   = 0;
   uint32_t             damage     = 0;                // DPKW_BAD_* bits
