@@ -239,6 +239,23 @@ TEST_F(InputTest, EmptyQueueReturnsFalseAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
 }
 
+TEST_F(InputTest, InactiveApplicationSleepsWhenNothingWaits) {
+  Send(OS_WM_ACTIVATEAPP, 0);
+  OsSetInactiveSleepMs(30);
+  int32_t kind, a, b, c, d;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(OsInputGet(&kind, &a, &b, &c, &d));
+  auto slept = std::chrono::steady_clock::now() - t0;
+  OsSetSleepWhenInactive(0);
+  t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(OsInputGet(&kind, &a, &b, &c, &d));
+  auto awake = std::chrono::steady_clock::now() - t0;
+  OsSetSleepWhenInactive(1);
+  OsSetInactiveSleepMs(0);
+  EXPECT_GE(slept, std::chrono::milliseconds(25));
+  EXPECT_LT(awake, std::chrono::milliseconds(20));
+}
+
 TEST_F(InputTest, QuitGivesKindFourteenAndLeavesTheOtherOutputs) {
   SDL_Event e = {};
   e.type = SDL_QUIT;

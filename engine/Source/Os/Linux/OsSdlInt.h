@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Os/Input.h"
+#include "Os/OSSystem.h"
 #include "Os/OsGui.h"
+#include "Os/Time.h"
 
 #include <SDL.h>
 #include <cstdint>
@@ -40,12 +42,6 @@ int       OsIMETranslateEditing    (const char* text, int32_t start, int32_t len
                                     OsWindowMessage* out);
 // The messages committed text gives while composing; -1 when not composing (plain characters).
 int       OsIMETranslateText       (const char* text, OsWindowMessage* out);
-
-// ---- platform services ---------------------------------------------------------------------------
-uint32_t  OsGetTickCount           ();
-void      OsSleep                  (uint32_t milliseconds);
-int       OsGetSleepWhenInactive   ();
-uint32_t  OsGetInactiveSleepMs     ();
 
 // ---- helpers ---------------------------------------------------------------------------------------
 inline intptr_t OsMakeLParam(int32_t lo, int32_t hi) {
