@@ -8,6 +8,7 @@
 #include "YZip.h"
 #include "stpl.h"
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -21,7 +22,18 @@ struct FILEMAP : TYHashObject<FILEMAP, HASHKEY_STRI> {
   }
 };
 
-typedef TYHashTable<FILEMAP, HASHKEY_STRI> FILEMAPTABLE;
+// Built once and then only read: after the scan it gets two slots per entry, so that a lookup
+// rarely walks past one node.
+class FILEMAPTABLE : public TYHashTable<FILEMAP, HASHKEY_STRI> {
+public:
+  void Spread(uint32_t entries) {
+    uint32_t slots = STPL_HASH_FIRSTSLOTS;
+    while (slots < 2 * entries && slots < (uint32_t)STPL_HASH_MAXSLOTS)
+      slots *= 2;
+    if (m_slotMask != -1 && slots > (uint32_t)m_slotMask + 1)
+      SetSlotCount(slots);
+  }
+};
 
 struct RESOLVESTATE {
   char          basePath[YFILE2_MAXPATH] = "";   // ends in "\" when not empty
@@ -30,6 +42,8 @@ struct RESOLVESTATE {
   int           diskCheck = 1;
   YLazyCritSect tableLock;                        // the table is built lazily by any thread
   FILEMAPTABLE  table;
+  uint32_t      entries = 0;
+  uint64_t      rootBloom[16] = {};               // LeafBloomBit of every key without "\\"
   int           scanned = 0;
 };
 
@@ -82,15 +96,47 @@ int SetDirectory(char* dest, const char* path) {
 }
 
 // ---- the loose-file table --------------------------------------------------------------------
-FILEMAP* FindLoose(const char* key) {
+// The table's hash: eight bytes a step with bit 0x20 set in each, so that names equal ignoring
+// case hash alike (other pairs that fold together only share a slot; keys compare exactly).
+uint32_t HashName(const char* name, size_t len) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ len;
+  size_t   i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t word;
+    memcpy(&word, name + i, 8);
+    h  = (h ^ (word | 0x2020202020202020ull)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  for (; i < len; ++i)
+    h = (h ^ ((uint8_t)name[i] | 0x20u)) * 0x100000001B3ull;
+  h ^= h >> 32;
+  return (uint32_t)h;
+}
+
+// Root files are few: a bit per (length, first and last byte) tells whether a last component
+// may be one of them before it is hashed and looked up.
+uint32_t LeafBloomBit(const char* leaf, size_t len) {
+  if (!len)
+    return 0;
+  return (uint32_t)(len * 31 + ((uint8_t)leaf[0] | 0x20u) * 7 + ((uint8_t)leaf[len - 1] | 0x20u)) & 1023;
+}
+
+FILEMAP* FindLoose(uint32_t hash, const char* key) {
   FILEMAPTABLE& table = State().table;
-  return table.SlotMask() == -1 ? nullptr : table.Find(YStrHashI(key), key);
+  return table.SlotMask() == -1 ? nullptr : table.Find(hash, key);
 }
 
 void AddLoose(const char* key, const char* path, int32_t kind) {
-  if (FindLoose(key))
+  size_t   len  = YStrLen(key);
+  uint32_t hash = HashName(key, len);
+  if (FindLoose(hash, key))
     return;
-  FILEMAP* entry = State().table.New(YStrHashI(key), key);
+  if (!YStrChr(key, '\\')) {
+    uint32_t bit = LeafBloomBit(key, len);
+    State().rootBloom[bit >> 6] |= 1ull << (bit & 63);
+  }
+  FILEMAP* entry = State().table.New(hash, key);
+  ++State().entries;
   entry->m_path = YStrDup(path, __FILE__, __LINE__);
   entry->m_kind = kind;
 }
@@ -171,6 +217,7 @@ void BuildLooseTable() {
   char dataRoot[YFILE2_MAXPATH];
   if (*s.dataPath && Join(dataRoot, root, "\\", s.dataPath))
     ScanDir(dataRoot, "", 0);
+  s.table.Spread(s.entries);
   s.scanned = 1;
 }
 
@@ -245,22 +292,22 @@ int LookupLoose(const char* name, char* path, int32_t* kind) {
   TYLockGuard<YLazyCritSect> guard(s.tableLock);
   if (!s.scanned)
     BuildLooseTable();
-  FILEMAP* hit = FindLoose(LastComponent(name));
-  if (!hit)
-    hit = FindLoose(name);
+  size_t      len     = strlen(name);
+  const char* leaf    = LastComponent(name);
+  size_t      leafLen = len - (size_t)(leaf - name);
+  uint32_t    bit     = LeafBloomBit(leaf, leafLen);
+  FILEMAP*    hit     = nullptr;
+  if (s.rootBloom[bit >> 6] & (1ull << (bit & 63)))
+    hit = FindLoose(HashName(leaf, leafLen), leaf);
+  if (!hit && leaf != name)
+    hit = FindLoose(HashName(name, len), name);
   return hit && Resolved(path, kind, hit->m_path, hit->m_kind);
 }
 
 int HasDotDotComponent(const char* name) {
-  for (const char* p = name; *p;) {
-    const char* end = YStrChr(p, '\\');
-    size_t      len = end ? (size_t)(end - p) : YStrLen(p);
-    if (len == 2 && p[0] == '.' && p[1] == '.')
+  for (const char* p = name; (p = strstr(p, "..")) != nullptr; ++p)
+    if ((p == name || p[-1] == '\\') && (p[2] == '\\' || !p[2]))
       return 1;
-    if (!end)
-      break;
-    p = end + 1;
-  }
   return 0;
 }
 
@@ -275,18 +322,17 @@ void YFile2ToDiskPath(const char* name, char* out, size_t size) {
 }
 
 int YFile2PrepareName(const char* name, uint32_t flags, char* out) {
-  size_t len = YStrLen(name);
+  size_t len = strnlen(name, YFILE2_MAXPATH);
   if (!len || len >= YFILE2_MAXPATH) {
     YErrSetLastError(len ? YFILE_ERR_BAD_PATHNAME : YERR_FILE_NOT_FOUND);
     return 0;
   }
-  YStrCopy(out, name, YFILE2_MAXPATH);
-  for (char* p = out; *p; ++p)
-    if (*p == '/')
-      *p = '\\';
+  memcpy(out, name, len + 1);
+  for (char* p = out; (p = static_cast<char*>(memchr(p, '/', (size_t)(out + len - p)))) != nullptr; ++p)
+    *p = '\\';
   if (flags & YFILE_OPEN_ANYPATH)
     return 1;
-  if (out[0] == '\\' || (out[0] && out[1] == ':') || HasDotDotComponent(out)) {
+  if (out[0] == '\\' || out[1] == ':' || HasDotDotComponent(out)) {
     YErrSetLastError(YFILE_ERR_BAD_PATHNAME);
     return 0;
   }
@@ -315,6 +361,8 @@ void YFile2ClearLooseTable() {
   TYLockGuard<YLazyCritSect> guard(s.tableLock);
   s.table.Clear();
   s.table.Destroy();
+  memset(s.rootBloom, 0, sizeof(s.rootBloom));
+  s.entries = 0;
   s.scanned = 0;
 }
 
