@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -70,4 +72,9 @@ TempDir::~TempDir() {
 std::string TestHelperPath(const char* name) {
   const char* dir = getenv("QOR_TEST_HELPERS");
   return std::string(dir ? dir : ".") + "/" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -36,5 +36,8 @@ private:
   std::string m_path;
 };
 
+// The whole contents of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Path of a helper program built from tests/helpers/<name>.cpp.
 std::string TestHelperPath(const char* name);

@@ -1,46 +1,44 @@
 // The facade's calls into the DPK archive reader, in one place.
 #include "YFile2Int.h"
 
-#include "YErr.h"
+#include "YFile.h"
 
 #include <atomic>
 
 namespace {
 
-// No archive reader is linked in: nothing opens and no name is held.
-int NoOpenArchive(const char*, int32_t, uint32_t, void** archive) {
-  *archive = nullptr;
-  YErrSetLastError(YERR_FILE_NOT_FOUND);
-  return 0;
+ARCHIVEREC* Archive(void* handle) { return static_cast<ARCHIVEREC*>(handle); }
+FILEREC*    File(void* handle)    { return static_cast<FILEREC*>(handle); }
+
+int OpenArchive(const char* path, int32_t priority, uint32_t flags, void** archive) {
+  ARCHIVEREC* opened = nullptr;
+  int result = YFileOpenArchive(path, priority, flags, &opened);
+  *archive   = opened;
+  return result;
 }
-int NoCloseArchive(void*) { return 1; }
-int NoHasArchiveFile(void*, const char*, uint32_t) {
-  YErrSetLastError(YERR_FILE_NOT_FOUND);
-  return 0;
+int CloseArchive(void* archive) { return YFileCloseArchive(Archive(archive)); }
+int HasArchiveFile(void* archive, const char* name, uint32_t searchFlags) {
+  return YFileHasArchiveFile(Archive(archive), name, searchFlags);
 }
-int NoOpenArchiveFile(void*, const char*, uint32_t, void** file) {
-  *file = nullptr;
-  YErrSetLastError(YERR_FILE_NOT_FOUND);
-  return 0;
+int OpenArchiveFile(void* archive, const char* name, uint32_t searchFlags, void** file) {
+  FILEREC* opened = nullptr;
+  int result = YFileOpenArchiveFile(Archive(archive), name, searchFlags, &opened);
+  *file      = opened;
+  return result;
 }
-int NoReadArchiveFile(void*, void*, uint32_t, uint32_t* bytesRead) {
-  if (bytesRead)
-    *bytesRead = 0;
-  YErrSetLastError(YERR_INVALID_HANDLE);
-  return 0;
+int ReadArchiveFile(void* file, void* buffer, uint32_t count, uint32_t* bytesRead) {
+  return YFileReadArchiveFile(File(file), buffer, count, bytesRead, nullptr, nullptr);
 }
-uint32_t NoSetArchiveFilePointer(void*, int32_t, int32_t*, uint32_t) { return 0xFFFFFFFF; }
-uint32_t NoGetArchiveFileSize(void*, uint32_t* high) {
-  if (high)
-    *high = 0;
-  return 0xFFFFFFFF;
+uint32_t SetArchiveFilePointer(void* file, int32_t distance, int32_t* high, uint32_t method) {
+  return YFileSetArchiveFilePointer(File(file), distance, high, method);
 }
-int NoCloseArchiveFile(void*) { return 1; }
-int NoSetArchiveBasePath(const char*) { return 1; }
+uint32_t GetArchiveFileSize(void* file, uint32_t* high) { return YFileGetArchiveFileSize(File(file), high); }
+int CloseArchiveFile(void* file) { return YFileCloseArchiveFile(File(file)); }
+int SetArchiveBasePath(const char* path) { return YFileSetArchiveBasePath(path); }
 
 const YFILE2ARCHIVEAPI s_reader = {
-  NoOpenArchive, NoCloseArchive, NoHasArchiveFile, NoOpenArchiveFile, NoReadArchiveFile,
-  NoSetArchiveFilePointer, NoGetArchiveFileSize, NoCloseArchiveFile, NoSetArchiveBasePath,
+  OpenArchive, CloseArchive, HasArchiveFile, OpenArchiveFile, ReadArchiveFile,
+  SetArchiveFilePointer, GetArchiveFileSize, CloseArchiveFile, SetArchiveBasePath,
 };
 
 std::atomic<const YFILE2ARCHIVEAPI*> s_api{&s_reader};

@@ -267,19 +267,19 @@ void Advance(Output& out, int written) {
 }
 
 template <typename T>
-int Emit(Output& out, const char* spec, int stars, const int* star, T value) {
+int Emit(Output& out, const char* conv, int stars, const int* star, T value) {
   char*  dst  = out.buffer + out.pos;
   size_t size = out.cap - out.pos + 1;
   switch (stars) {
-    case 0:  return snprintf(dst, size, spec, value);
-    case 1:  return snprintf(dst, size, spec, star[0], value);
-    default: return snprintf(dst, size, spec, star[0], star[1], value);
+    case 0:  return snprintf(dst, size, conv, value);
+    case 1:  return snprintf(dst, size, conv, star[0], value);
+    default: return snprintf(dst, size, conv, star[0], star[1], value);
   }
 }
 
 // "%" flags width [. precision] size type, with '*' kept for star widths.
-void BuildSpec(const ConvInfo& c, bool withPrec, SizeMod size, char type, char* spec) {
-  char* s = spec;
+void BuildConversion(const ConvInfo& c, bool withPrec, SizeMod size, char type, char* conv) {
+  char* s = conv;
   *s++    = '%';
   memcpy(s, c.flags, c.flagsLen);
   s += c.flagsLen;
@@ -367,9 +367,9 @@ void PrintWideText(Output& out, const ConvInfo& c, const uint16_t* text, int wid
   char*  utf8 = len < sizeof stackText ? stackText
                                        : static_cast<char*>(YMemAlloc(len + 1, __FILE__, __LINE__, 0));
   Utf16ToUtf8(text, maxUnits, utf8, len + 1);
-  char spec[MAX_CONV_TEXT + 8];
-  BuildSpec(c, false, SIZE_NONE, 's', spec);
-  Advance(out, Emit(out, spec, c.widthArg >= 0 ? 1 : 0, &width, static_cast<const char*>(utf8)));
+  char conv[MAX_CONV_TEXT + 8];
+  BuildConversion(c, false, SIZE_NONE, 's', conv);
+  Advance(out, Emit(out, conv, c.widthArg >= 0 ? 1 : 0, &width, static_cast<const char*>(utf8)));
   if (utf8 != stackText)
     YMemFree(utf8, __FILE__, __LINE__, 0);
 }
@@ -382,9 +382,9 @@ void PrintWideChar(Output& out, const ConvInfo& c, int ch, int width) {
   } else {
     Utf16ToUtf8(unit, 1, utf8, sizeof utf8);
   }
-  char spec[MAX_CONV_TEXT + 8];
-  BuildSpec(c, false, SIZE_NONE, 's', spec);
-  Advance(out, Emit(out, spec, c.widthArg >= 0 ? 1 : 0, &width, static_cast<const char*>(utf8)));
+  char conv[MAX_CONV_TEXT + 8];
+  BuildConversion(c, false, SIZE_NONE, 's', conv);
+  Advance(out, Emit(out, conv, c.widthArg >= 0 ? 1 : 0, &width, static_cast<const char*>(utf8)));
 }
 
 int DigitsValue(const char* digits, size_t len) {
@@ -414,15 +414,15 @@ void PrintConversion(Output& out, const ConvInfo& c, const ArgValue* values) {
     case CONV_PRINT:    break;
   }
 
-  char spec[MAX_CONV_TEXT + 8];
-  BuildSpec(c, true, c.size, c.type, spec);
+  char conv[MAX_CONV_TEXT + 8];
+  BuildConversion(c, true, c.size, c.type, conv);
   const ArgValue& v = values[c.arg];
   switch (c.argType) {
-    case ARG_INT:     Advance(out, Emit(out, spec, starCount, stars, v.i)); break;
-    case ARG_INT64:   Advance(out, Emit(out, spec, starCount, stars, v.ll)); break;
-    case ARG_PTR:     Advance(out, Emit(out, spec, starCount, stars, v.p)); break;
-    case ARG_DOUBLE:  Advance(out, Emit(out, spec, starCount, stars, v.d)); break;
-    case ARG_LDOUBLE: Advance(out, Emit(out, spec, starCount, stars, v.ld)); break;
+    case ARG_INT:     Advance(out, Emit(out, conv, starCount, stars, v.i)); break;
+    case ARG_INT64:   Advance(out, Emit(out, conv, starCount, stars, v.ll)); break;
+    case ARG_PTR:     Advance(out, Emit(out, conv, starCount, stars, v.p)); break;
+    case ARG_DOUBLE:  Advance(out, Emit(out, conv, starCount, stars, v.d)); break;
+    case ARG_LDOUBLE: Advance(out, Emit(out, conv, starCount, stars, v.ld)); break;
     case ARG_NONE:    break;
   }
 }

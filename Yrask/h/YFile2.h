@@ -3,10 +3,10 @@
 // "\" as the separator and are relative to the base directory; on disk "\" becomes "/".
 #pragma once
 
+#include "YFile.h"
+
 #include <cstddef>
 #include <cstdint>
-
-class YEvent;
 
 // ---- file kinds ------------------------------------------------------------------------------
 constexpr int32_t  FILE2_DISK             = 0;   // loose file, buffered stdio
@@ -34,7 +34,7 @@ constexpr uint32_t YFILE_END              = 2;
 // ---- last errors besides the library's -------------------------------------------------------
 constexpr uint32_t YFILE_ERR_BAD_FORMAT   = 11;      // not an ".oq" file, or a size out of bounds
 constexpr uint32_t YFILE_ERR_INVALID_DATA = 13;      // the compressed stream is corrupt
-constexpr uint32_t YFILE_ERR_BAD_PATHNAME = 161;     // a name or path too long or leaving the tree
+// YFILE_ERR_BAD_PATHNAME (YFile.h): a name or path too long or leaving the tree.
 
 // ---- ANYARCHIVE kinds ------------------------------------------------------------------------
 constexpr int32_t  ANYARCHIVE_DPK         = 0;

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Waits up to two seconds for a file that a child process writes.
 std::string WaitForFile(const std::string& path) {
   for (int i = 0; i < 200; ++i) {

@@ -45,13 +45,6 @@ YERRANSWER TestDialog(const YERRDIALOG* d) {
 int  TestProbe() { return g_debugger; }
 void TestDebugOut(const char* text) { g_debugOut += text; }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -82,6 +75,7 @@ protected:
     YErrSetDialogHook(TestDialog);
     YErrSetDebuggerProbe(TestProbe);
     YDebugSetOutputHook(TestDebugOut);
+    YErrSetCrashWriter(nullptr);   // these tests read the log without the crash sections
   }
   void TearDown() override {
     YErrSetDialogHook(nullptr);

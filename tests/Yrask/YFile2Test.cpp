@@ -3,6 +3,7 @@
 #include "YFile2.h"
 
 #include "Yrask/Source/YFile2Int.h"
+#include "DpkWrite.h"
 #include "TestSupport.h"
 #include "YErr.h"
 #include "YLock.h"
@@ -314,6 +315,65 @@ TEST_F(FacadeTest, AnyArchiveChoosesByExtension) {
   YFileCloseAnyArchive(zip);
   YFileCloseAnyArchive(nodot);
   EXPECT_FALSE(YFileExists("zipped\\file.txt"));
+}
+
+// ---- the real archive reader ----------------------------------------------------------------
+class ArchiveTest : public FacadeTest {
+protected:
+  void SetUp() override {
+    FacadeTest::SetUp();
+    YFile2SetArchiveApi(nullptr);
+    YFileDisableArchiveDiskCheck();
+    m_text = MixedData(30000, 21);
+    CDpkWriter writer;
+    writer.Add("Interface\\Only.txt", std::vector<uint8_t>(m_text.begin(), m_text.end()),
+               DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x02);
+    writer.Add("Interface\\Shadowed.txt", {'a', 'r', 'c'});
+    std::filesystem::create_directories(m_dir.File("Data"));
+    ASSERT_TRUE(writer.Write(m_dir.File("Data/misc.DPK")));
+    Write("Interface/Shadowed.txt", "loose");
+    YFileRescanBaseDir();
+    std::string path = m_dir.File("Data/misc.DPK");
+    ASSERT_TRUE(YFileOpenAnyArchive(path.c_str(), 0, 0, &m_archive));
+    EXPECT_EQ(m_archive->kind, ANYARCHIVE_DPK);
+  }
+  void TearDown() override {
+    if (m_archive)
+      YFileCloseAnyArchive(m_archive);
+    FacadeTest::TearDown();
+  }
+  std::string  m_text;
+  ANYARCHIVE*  m_archive = nullptr;
+};
+
+TEST_F(ArchiveTest, ArchivedFilesReadLoadAndLoseToLooseFiles) {
+  int result = 0;
+  EXPECT_EQ(Read("interface\\ONLY.txt", &result), m_text);
+  EXPECT_EQ(result, YFILE_OPENED_ARCHIVED);
+  EXPECT_EQ(Read("Interface\\Shadowed.txt", &result), "loose");
+  EXPECT_EQ(result, YFILE_OPENED_DISK);
+  EXPECT_TRUE(YFileExists("Interface\\Only.txt"));
+
+  void*    buffer = nullptr;
+  uint32_t size   = 0;
+  ASSERT_EQ(YFileLoadFileEx(m_archive, "Interface\\Shadowed.txt", &buffer, &size, 1, 0, nullptr), 1);
+  EXPECT_STREQ(static_cast<char*>(buffer), "arc") << "that archive only";
+  YFileUnloadFile(buffer);
+
+  FILE2REC* file = nullptr;
+  ASSERT_EQ(YFileOpenFile("Interface\\Only.txt", &file), YFILE_OPENED_ARCHIVED);
+  EXPECT_EQ(YFileGetFileSize(file, nullptr), m_text.size());
+  EXPECT_EQ(YFileSetFilePointer(file, 5000, nullptr, YFILE_BEGIN), 5000u);
+  FILEOVERLAPPED overlapped{};
+  YFileCreateOverlapped(&overlapped);
+  char piece[64];
+  ASSERT_EQ(YFileReadFile(file, piece, sizeof(piece), nullptr, &overlapped), 1);
+  ASSERT_TRUE(YFileWaitOverlapped(&overlapped));
+  EXPECT_TRUE(overlapped.ok);
+  EXPECT_EQ(std::string(piece, sizeof(piece)), m_text.substr(5000, sizeof(piece))) << "offset 0: the position";
+  EXPECT_EQ(YFileSetFilePointer(file, 0, nullptr, YFILE_CURRENT), 5000u);
+  YFileDestroyOverlapped(&overlapped);
+  YFileCloseFile(file);
 }
 
 // ---- asynchronous reads ----------------------------------------------------------------------

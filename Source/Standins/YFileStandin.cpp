@@ -1,4 +1,0 @@
-// Stand-in: the module has nothing to shut down yet.
-#include "YFile.h"
-
-void YFileDestroyArchives() {}

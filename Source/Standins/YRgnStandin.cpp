@@ -1,4 +1,0 @@
-// Stand-in: the module has nothing to shut down yet.
-#include "YRgn.h"
-
-void YRgnDestroy() {}
