@@ -93,4 +93,3 @@ void     YFileSetIoHook            (YFILEIOHOOK hook);
 // ---- shut-down -------------------------------------------------------------------------------
 // Drains and stops the I/O thread, reports and closes every file and archive still open.
 void     YFileDestroyArchives      ();
-void     YFileDestroy              ();
