@@ -34,6 +34,7 @@ void SetupErrorReports() {
 
 int ClientMain(int, char**) {
   YLibInitialize();
+  YErrInstallExceptionFilter();
   SetupErrorReports();
   // The client shell is not built yet: start and stop the library.
   YMemSetDebugFlags(0, YMEM_DEBUG_FILL);

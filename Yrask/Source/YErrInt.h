@@ -34,8 +34,9 @@ public:
 };
 
 // ---- crash-writer hook point -----------------------------------------------------------------
-// Header and dump sections of an error log and the minidump beside it. Until a writer is
-// installed the log holds the message and the callback text only. Every member may be null.
+// Header and dump sections of an error log and the minidump beside it. The crash writer
+// (YCrash) is installed from the start; without a writer the log holds the message and the
+// callback text only. Every member may be null.
 struct YERRCRASHWRITER {
   int  (*acquire)      ();                      // take a reference; 0: writer unavailable
   void (*release)      ();
@@ -53,6 +54,9 @@ const void* YErrTakePendingException();     // returns and clears it
 // Writes the error log of the report in progress; returns 1 when a file was written.
 int  YErrWriteLog          (const char* message);
 void YErrBeginReportLog    ();              // the report in progress has written no log yet
+// Opens a new error log of that kind outside a report (thread logs): header, message and the
+// log-text callback's text are written; the caller appends and closes. -1 when none was opened.
+int  YErrOpenLog           (const char* kind, const char* message);
 
 // ---- threads known to the crash writer -------------------------------------------------------
 struct YERRTHREAD {

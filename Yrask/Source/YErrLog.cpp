@@ -2,6 +2,7 @@
 // writer's header, the report's message and the log-text callback's text with CRLF line ends.
 #include "YErr.h"
 
+#include "YCrashInt.h"
 #include "YErrInt.h"
 
 #include <atomic>
@@ -24,7 +25,8 @@ char                s_title[YERR_TITLE_CHARS];
 YERRLOGTEXTCALLBACK s_logTextCallback;
 char                s_programDirOverride[YERR_PATH_CHARS];
 char                s_logPath[YERR_PATH_CHARS];
-YERRCRASHWRITER     s_crashWriter;
+YERRCRASHWRITER     s_crashWriter = {YCrashLogAcquire, YCrashLogRelease, YCrashLogHeader,
+                                     YCrashLogDump, YCrashLogMinidump};
 
 std::atomic<int> s_noLogs;
 std::atomic<int> s_noMinidumps;
@@ -90,27 +92,27 @@ bool IsDirectory(const char* path) {
 
 // The "Errors" folder next to the program, created when missing; the program's own folder when
 // it cannot be had.
-bool ChooseLogDir() {
+bool ChooseLogDir(char* dir, size_t size) {
   char programDir[YERR_PATH_CHARS];
   if (!YErrGetProgramDir(programDir, sizeof programDir))
     return false;
-  int n = snprintf(s_dir, sizeof s_dir, "%s/Errors", programDir);
-  if (n > 0 && static_cast<size_t>(n) < sizeof s_dir && (mkdir(s_dir, 0777) == 0 || IsDirectory(s_dir)))
+  int n = snprintf(dir, size, "%s/Errors", programDir);
+  if (n > 0 && static_cast<size_t>(n) < size && (mkdir(dir, 0777) == 0 || IsDirectory(dir)))
     return true;
-  return CopyBounded(s_dir, programDir, sizeof s_dir);
+  return CopyBounded(dir, programDir, size);
 }
 
-bool MakeLogPath(const char* kind, char* path, size_t size) {
+bool MakeLogPath(const char* dir, const char* kind, char* path, size_t size) {
   time_t now = time(nullptr);
   struct tm local;
   if (!localtime_r(&now, &local))
     return false;
-  int n = snprintf(path, size, "%s/%04d-%02d-%02d %02d.%02d.%02d %s.txt", s_dir, local.tm_year + 1900,
+  int n = snprintf(path, size, "%s/%04d-%02d-%02d %02d.%02d.%02d %s.txt", dir, local.tm_year + 1900,
                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, kind);
   return n > 0 && static_cast<size_t>(n) < size;   // a cut path would name another file
 }
 
-void WriteCallbackText(int fd) {
+void WriteCallbackText(int fd, char* buffer) {
   YERRLOGTEXTCALLBACK callback;
   {
     YErrGeneralLock lock;
@@ -118,11 +120,11 @@ void WriteCallbackText(int fd) {
   }
   if (!callback)
     return;
-  memset(s_callbackText, 0, sizeof s_callbackText);
-  callback(s_callbackText, sizeof s_callbackText);
-  s_callbackText[sizeof s_callbackText - 1] = 0;
-  if (s_callbackText[0])
-    WriteCrlf(fd, s_callbackText);
+  memset(buffer, 0, YERR_CALLBACK_BYTES);
+  callback(buffer, YERR_CALLBACK_BYTES);
+  buffer[YERR_CALLBACK_BYTES - 1] = 0;
+  if (buffer[0])
+    WriteCrlf(fd, buffer);
 }
 
 }  // namespace
@@ -218,14 +220,14 @@ int YErrWriteLog(const char* message) {
   const char* kind      = exception ? "Crash" : "Error";
 
   int fd = -1;
-  if (ChooseLogDir() && MakeLogPath(kind, s_path, sizeof s_path))
+  if (ChooseLogDir(s_dir, sizeof s_dir) && MakeLogPath(s_dir, kind, s_path, sizeof s_path))
     fd = open(s_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd >= 0) {
     if (haveWriter && writer.writeHeader)
       writer.writeHeader(fd, title, exception);
     WriteAll(fd, "\r\n", 2);
     WriteCrlf(fd, message);
-    WriteCallbackText(fd);
+    WriteCallbackText(fd, s_callbackText);
     {
       YErrGeneralLock lock;
       CopyBounded(s_logPath, s_path, sizeof s_logPath);
@@ -245,4 +247,33 @@ int YErrWriteLog(const char* message) {
   if (haveWriter && writer.release)
     writer.release();
   return fd >= 0;
+}
+
+// ---- thread logs -----------------------------------------------------------------------------
+namespace {
+char s_threadLogCallbackText[YERR_CALLBACK_BYTES];   // thread logs are serialised by their caller
+}
+
+int YErrOpenLog(const char* kind, const char* message) {
+  YERRCRASHWRITER writer;
+  char            title[YERR_TITLE_CHARS];
+  {
+    YErrGeneralLock lock;
+    writer = s_crashWriter;
+    memcpy(title, s_title, sizeof title);
+  }
+  char dir[YERR_PATH_CHARS], path[YERR_PATH_CHARS];
+  if (YErrGetNoLogs() || !ChooseLogDir(dir, sizeof dir) || !MakeLogPath(dir, kind, path, sizeof path))
+    return -1;
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return -1;
+  if (writer.writeHeader)
+    writer.writeHeader(fd, title, nullptr);
+  WriteAll(fd, "\r\n", 2);
+  WriteCrlf(fd, message ? message : "");
+  WriteCallbackText(fd, s_threadLogCallbackText);
+  YErrGeneralLock lock;
+  CopyBounded(s_logPath, path, sizeof s_logPath);
+  return fd;
 }

@@ -130,3 +130,26 @@ void     YErrDestroy            ();   // by YLibExit
 #define YREPORTINDEX(typeName, index, count)                                                      \
   YErrReportErrorFmt(YERR_INDEX, (typeName), YERR_KIND_TYPE, 1, 1,                                \
                      "index (0x%08X), array size (0x%08X)", (unsigned)(index), (unsigned)(count))
+
+// ---- exception filter, freeze watchdog and thread logs -----------------------------------------
+// Key-state hook of the platform layer: nonzero while Ctrl, Alt and Shift are held and Page Down
+// is pressed. Without one the watchdog watches the heartbeat only.
+typedef int (*YERRHOTKEYHOOK)();
+
+// Turns SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGTRAP into a fatal report with a "Crash" log, then
+// lets the signal's default action end the process. Also gives the calling thread its signal stack.
+void     YErrInstallExceptionFilter();
+// A signal stack for the calling thread, so that its stack overflow is reported too (the filter's
+// installer gets one; other threads call this once). 1 on success.
+int      YErrInstallThreadSignalStack();
+void     YErrRemoveThreadSignalStack();      // before a thread with a signal stack ends
+void     YErrStartFreezeWatchdog (uint32_t seconds, int hotKey);   // both 0: stop
+void     YErrStopFreezeWatchdog  ();                                 // waits up to 1000 ms
+void     YErrHeartbeat           ();
+void     YErrPauseFreezeWatchdog ();
+void     YErrResumeFreezeWatchdog();
+void     YErrSetHotKeyHook       (YERRHOTKEYHOOK hook);              // null: no hot key
+// Logs every registered thread into a new error log of that kind.
+void     YErrDumpThreads         (const char* message, const char* kind);
+// Tests: the watchdog's one-second wait in milliseconds (0 restores 1000).
+void     YErrSetFreezeWatchdogTick(uint32_t milliseconds);

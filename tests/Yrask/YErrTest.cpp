@@ -82,6 +82,7 @@ protected:
     YErrSetDialogHook(TestDialog);
     YErrSetDebuggerProbe(TestProbe);
     YDebugSetOutputHook(TestDebugOut);
+    YErrSetCrashWriter(nullptr);   // these tests read the log without the crash sections
   }
   void TearDown() override {
     YErrSetDialogHook(nullptr);

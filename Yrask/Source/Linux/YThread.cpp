@@ -122,9 +122,11 @@ void* ThreadMain(void* arg) {
 
   uintptr_t self = static_cast<uintptr_t>(pthread_self());
   YErrRegisterThread(self, tid);
+  YErrInstallThreadSignalStack();   // so that a stack overflow here is reported too
   uint32_t result = proc(param);
   RemoveEntry(tid);
   YErrUnregisterThread(self, tid);
+  YErrRemoveThreadSignalStack();
   {
     std::lock_guard<std::mutex> lock(YWaitLock());
     handle->exitCode  = result;

@@ -3,6 +3,7 @@
 #include "Event/EvtInt.h"
 
 #include "Base/Activity.h"
+#include "Os/Time.h"
 #include "YErr.h"
 #include "YMem.h"
 
@@ -12,6 +13,10 @@ namespace {
 
 EvtCloseQueryCallback s_closeQuery;
 void*                 s_closeQueryParam;
+
+double ProcessorSecondsPerTick() {
+  return OsGetSecondsPerProcessorTick();
+}
 
 uint32_t ActivityOf(uint32_t id) {
   switch (id) {
@@ -191,6 +196,7 @@ int EvtCloseQuery(uint32_t kind) {
 
 // ---- start and stop --------------------------------------------------------------------------
 void EventInitialize(uint32_t threadCount, int netPump) {
+  ActivitySetTickSource(OsGetProcessorTicks, ProcessorSecondsPerTick);
   EvtInputInitialize();
   EvtQueueInitialize();
   EvtSchedInitialize(threadCount ? threadCount : 1, netPump);

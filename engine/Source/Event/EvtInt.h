@@ -6,6 +6,7 @@
 
 #include "Base/CDataRecycler.h"
 #include "Base/Prop.h"
+#include "Os/OsCall.h"
 #include "YLock.h"
 #include "stpl.h"
 
@@ -134,7 +135,7 @@ struct EvtContext {
   TYGrowableArray<uint32_t>  m_freeTimerIds;
   TEvtHeap<EvtTimer>    m_timerHeap;
   HPROPCONTEXT          m_props;
-  char*                 m_callRecord;           // debug flag 1: the call record's name
+  OsCallContextData*    m_callRecord;           // debug flag 1, else null
   int                   m_watchdog;             // debug flag 2
 };
 typedef TYList<EvtContext, &EvtContext::m_bucketLink> EVTCONTEXTLIST;
@@ -203,7 +204,6 @@ HEVENTCONTEXT EvtSchedCreateContext    (int interactive, EvtHandlerFunc initiali
 void          EvtSchedRequestShutdown  ();
 int           EvtSchedRunMessageLoop   ();
 EvtContext*   EvtSchedRunningContext   ();      // the context whose turn this thread runs
-// Freeze watchdog: kept here until the library's own is available.
 void          EvtWatchdogHeartbeat     ();
 
 // Test hooks: the handle counter, and whether it has wrapped.

@@ -3,6 +3,8 @@
 // handle through a table of 8 buckets, each under its own reader/writer lock.
 #include "Event/EvtInt.h"
 
+#include "Os/OsCall.h"
+#include "Os/Time.h"
 #include "YErr.h"
 #include "YInterlocked.h"
 #include "YMem.h"
@@ -18,13 +20,7 @@
 namespace {
 
 // ---- time --------------------------------------------------------------------------------------
-uint32_t MonotonicMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (uint32_t)((uint64_t)ts.tv_sec * 1000u + (uint64_t)ts.tv_nsec / 1000000u);
-}
-
-const EVTTIMESOURCE s_systemTime = {MonotonicMs, nullptr};
+const EVTTIMESOURCE s_systemTime = {OsGetTickCount, nullptr};
 EVTTIMESOURCE       s_time       = s_systemTime;
 
 // ---- start gate (manual reset) -----------------------------------------------------------------
@@ -39,16 +35,12 @@ private:
   bool                    m_open = false;
 };
 
-// ---- crash-report registry and freeze watchdog: bound here until the platform's exist -------
-thread_local char t_threadName[32];
-
+// ---- crash-report registry and freeze watchdog ------------------------------------------------
 void RegisterThread() {
-  YStrPrintf(t_threadName, sizeof t_threadName, "Engine %x", YThreadGetCurrentId());
+  char name[32];
+  YStrPrintf(name, sizeof name, "Engine %x", YThreadGetCurrentId());
+  OsCallRegisterThread(name);
 }
-void UnregisterThread()                 { t_threadName[0] = 0; }
-void EnterCallContext(const char*)      {}
-void WatchdogStart(uint32_t)            {}
-void WatchdogStop()                     {}
 
 // ---- scheduler state ---------------------------------------------------------------------------
 typedef TYList<EvtThread, &EvtThread::m_link> EVTTHREADLIST;
@@ -130,7 +122,7 @@ void DeleteContext(EvtContext* c) {
   EvtContextFreeContents(c);
   PropDelete(c->m_props);
   if (c->m_callRecord)
-    YMemFree(c->m_callRecord, __FILE__, __LINE__, 0);
+    OsCallDestroyContextData(c->m_callRecord);
   c->~EvtContext();
   YMemFree(c, __FILE__, __LINE__, 0);
 }
@@ -138,12 +130,12 @@ void DeleteContext(EvtContext* c) {
 void MakeCurrent(EvtContext* c) {
   PropSelectContext(c->m_props);
   PropSet(PROP_CONTEXT, c->m_handle);
-  EnterCallContext(c->m_callRecord);
+  OsCallEnterContext(c->m_callRecord);
   t_running = c;
 }
 
-void ClearCurrent() {
-  EnterCallContext(nullptr);
+void ClearCurrent(EvtContext* c) {
+  OsCallLeaveContext(c->m_callRecord);
   PropSelectContext(nullptr);
   t_running = nullptr;
 }
@@ -159,7 +151,7 @@ void Turn(EvtContext* c, uint32_t now) {
   if (!(c->m_flags & EVT_FLAG_INITIALIZED)) {
     Initialize(c, now);
     if (c->m_watchdog && !t_watchdogArmed) {
-      WatchdogStart(EVT_WATCHDOG_SECONDS);
+      YErrStartFreezeWatchdog(EVT_WATCHDOG_SECONDS, 0);
       t_watchdogArmed = 1;
     }
   }
@@ -207,7 +199,7 @@ void DestroyContext(EvtContext* c) {
   }
   EvtProcessMessages(c);
   EvtDispatch(c, EVENT_ID_DESTROY, nullptr);
-  ClearCurrent();
+  ClearCurrent(c);
   uint32_t bucket = BucketOf(c->m_handle);
   s_bucketLocks[bucket].Enter(1);
   s_buckets[bucket].Unlink(c);
@@ -393,7 +385,7 @@ bool Pass(uint32_t slot) {
     return true;
   }
   uint32_t due = now + NextDelay(c, now);
-  ClearCurrent();
+  ClearCurrent(c);
   Reschedule(slot, c, due, c->m_requestedWeight);
   return true;
 }
@@ -461,11 +453,11 @@ void LoopEnter() {
 
 void LoopLeave(uint32_t slot) {
   if (t_watchdogArmed) {
-    WatchdogStop();
+    YErrStopFreezeWatchdog();
     t_watchdogArmed = 0;
   }
   DetachThread(slot);
-  UnregisterThread();
+  OsCallUnregisterThread();
 }
 
 uint32_t SchedThreadProc(void*) {
@@ -548,7 +540,9 @@ uint32_t EvtGetTickCount() {
   return s_time.getTickCount();
 }
 
-void EvtWatchdogHeartbeat() {}
+void EvtWatchdogHeartbeat() {
+  YErrHeartbeat();
+}
 
 // ---- scheduler life --------------------------------------------------------------------------
 void EvtSchedInitialize(uint32_t threadCount, int netPump) {
@@ -618,8 +612,9 @@ HEVENTCONTEXT EvtSchedCreateContext(int interactive, EvtHandlerFunc initializeHa
   c->m_props          = PropCreate();
   c->m_watchdog       = (debugFlags & EVENT_CONTEXT_DEBUG_WATCHDOG) ? 1 : 0;
   if (debugFlags & EVENT_CONTEXT_DEBUG_CALLRECORD) {
-    c->m_callRecord = static_cast<char*>(YMemAlloc(64, __FILE__, __LINE__, 0));
-    YStrPrintf(c->m_callRecord, 64, "Context: interactive = %u, idleTime = %u", interactive ? 1u : 0u, idleTime);
+    char name[OSCALL_NAMECHARS];
+    YStrPrintf(name, sizeof name, "Context: interactive = %u, idleTime = %u", interactive ? 1u : 0u, idleTime);
+    c->m_callRecord = OsCallCreateContextData(name);
   }
   if (interactive)
     YInterlockedIncrement(&s_interactiveCount);

@@ -91,6 +91,7 @@ TEST(QuillanMemBlock, SetSizeKeepOrClear) {
   EXPECT_EQ(m.HeaderSize(), 4u);
   EXPECT_EQ(m.BlockSize(), 68u);
   EXPECT_EQ(static_cast<uint8_t*>(m.Data())[7], 0x5A);
+  EXPECT_TRUE(AllZero(static_cast<uint8_t*>(m.Data()) + 8, 56));   // the grown tail
   ASSERT_TRUE(m.SetSize(2, true));
   EXPECT_EQ(static_cast<uint8_t*>(m.Data())[1], 0x5A);
 }

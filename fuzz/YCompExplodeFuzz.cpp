@@ -1,0 +1,18 @@
+// The implode-format decoder over arbitrary bytes. The first input byte sets the capacity; the output buffer is exactly that large and
+// the source an exact copy, so any access past either is caught.
+#include "YComp.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2)
+    return 0;
+  size_t               capacity = size_t(data[0]) * 97 + 1;
+  std::vector<uint8_t> src(data + 1, data + size);
+  std::vector<uint8_t> out(capacity);
+  size_t               n = capacity;
+  YCompExplode(out.data(), &n, src.data(), src.size(), "fuzz");
+  return 0;
+}
