@@ -96,6 +96,20 @@ uint32_t KeepInputState(EvtContext* context, uint32_t id, const void* data) {
   }
 }
 
+// Moves the cursor behind the record that follows it, by swapping the two in place.
+void StepCursor(TYLink<EvtHandler>* cursor, EvtHandler* next, intptr_t linkoffset) {
+  TYLink<EvtHandler>* nextLink  = reinterpret_cast<TYLink<EvtHandler>*>(reinterpret_cast<intptr_t>(next) + linkoffset);
+  TYLink<EvtHandler>* prev      = cursor->m_prev;
+  TYLink<EvtHandler>* afterLink = nextLink->NextLink(linkoffset);
+  intptr_t            cursorElement = prev->m_next;
+  prev->m_next        = cursor->m_next;
+  nextLink->m_prev    = prev;
+  cursor->m_next      = nextLink->m_next;
+  nextLink->m_next    = cursorElement;
+  cursor->m_prev      = nextLink;
+  afterLink->m_prev   = cursor;
+}
+
 bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t flags) {
   if ((flags & EVENT_UNREGISTER_HANDLER) && h->m_func != handler)
     return false;
@@ -128,9 +142,9 @@ void EvtDispatch(EvtContext* context, uint32_t id, const void* data) {
     cursor.m_priority = 0.0f;
     cursor.m_cursor   = 1;
     list.Link(&cursor, STPL_LINK_AFTER, nullptr);
-    while (EvtHandler* h = list.Next(&cursor)) {
-      list.Unlink(&cursor);
-      list.Link(&cursor, STPL_LINK_AFTER, h);
+    TYLink<EvtHandler>* cursorLink = list.GetLink(&cursor);
+    while (EvtHandler* h = cursorLink->Next()) {
+      StepCursor(cursorLink, h, list.LinkOffset());
       if (h->m_cursor)
         continue;
       if (!h->m_func(data, h->m_param))

@@ -36,25 +36,40 @@ constexpr int32_t  EVT_RECYCLER_BLOCKS    = 64;
 // Ticks are 32-bit and wrap: they compare by signed difference.
 inline int32_t EvtTickDiff(uint32_t a, uint32_t b) { return (int32_t)(a - b); }
 
+// Grows an array by doubling (the array's own growth is linear once past 256 bytes).
+template <class T>
+inline void EvtReserve(TYGrowableArray<T>& array, uint32_t need) {
+  uint32_t have = array.Allocated();
+  if (have >= need)
+    return;
+  uint32_t grown = have * 2 > 16 ? have * 2 : 16;
+  array.ReallocData(grown > need ? grown : need);
+}
+
 // ---- TEvtHeap: binary min-heap of records by due tick ----------------------------------------
-// T carries m_heap (the heap it is in, null for none), m_heapIndex and m_due.
+// T carries m_heap (the heap it is in, null for none), m_heapIndex and m_due. Each entry keeps a
+// copy of its record's due tick, so sifting compares without touching the records.
 template <class T>
 class TEvtHeap {
 public:
   uint32_t              Count() const           { return m_count; }
-  T*                    Top() const             { return m_count ? m_items.Data()[0] : nullptr; }
-  T*                    At(uint32_t i) const    { return m_items.Data()[i]; }
+  T*                    Top() const             { return m_count ? m_items.Data()[0].item : nullptr; }
+  T*                    At(uint32_t i) const    { return m_items.Data()[i].item; }
   void                  Push(T* item);
   T*                    Pop();
   void                  Remove(T* item);
   void                  SetDue(T* item, uint32_t due);   // moves it when it is in a heap
 
 private:
-  void                  Place(T* item, uint32_t index) { m_items.Data()[index] = item; item->m_heapIndex = index; }
+  struct ENTRY {
+    uint32_t            due;
+    T*                  item;
+  };
+  void                  Place(const ENTRY& e, uint32_t index) { m_items.Data()[index] = e; e.item->m_heapIndex = index; }
   void                  SiftUp(uint32_t index);
   void                  SiftDown(uint32_t index);
 
-  TYGrowableArray<T*>   m_items;
+  TYGrowableArray<ENTRY> m_items;
   uint32_t              m_count = 0;
 };
 
@@ -212,10 +227,12 @@ void          EvtSchedSetHandleCounter (uint32_t last, int wrapped);
 // ---- TEvtHeap implementation -------------------------------------------------------------------
 template <class T>
 void TEvtHeap<T>::Push(T* item) {
-  if (m_count == m_items.Count())
+  if (m_count == m_items.Count()) {
+    EvtReserve(m_items, m_count + 1);
     m_items.SetCount(m_count + 1);
+  }
   item->m_heap = this;
-  Place(item, m_count++);
+  Place({item->m_due, item}, m_count++);
   SiftUp(item->m_heapIndex);
 }
 
@@ -231,12 +248,14 @@ template <class T>
 void TEvtHeap<T>::Remove(T* item) {
   uint32_t index = item->m_heapIndex;
   item->m_heap   = nullptr;
-  T* last = m_items.Data()[--m_count];
-  if (last == item)
+  ENTRY last = m_items.Data()[--m_count];
+  if (last.item == item)
     return;
   Place(last, index);
-  SiftUp(index);
-  SiftDown(last->m_heapIndex);
+  if (index && EvtTickDiff(m_items.Data()[(index - 1) / 2].due, last.due) > 0)
+    SiftUp(index);
+  else
+    SiftDown(index);
 }
 
 template <class T>
@@ -246,6 +265,7 @@ void TEvtHeap<T>::SetDue(T* item, uint32_t due) {
   item->m_due = due;
   if (item->m_heap != this)
     return;
+  m_items.Data()[item->m_heapIndex].due = due;
   SiftUp(item->m_heapIndex);
   SiftDown(item->m_heapIndex);
 }
@@ -253,34 +273,34 @@ void TEvtHeap<T>::SetDue(T* item, uint32_t due) {
 // Stops at a parent due no later than the item.
 template <class T>
 void TEvtHeap<T>::SiftUp(uint32_t index) {
-  T* item = m_items.Data()[index];
+  ENTRY* items = m_items.Data();
+  ENTRY  e     = items[index];
   while (index) {
     uint32_t parent = (index - 1) / 2;
-    T* p = m_items.Data()[parent];
-    if (EvtTickDiff(p->m_due, item->m_due) <= 0)
+    if (EvtTickDiff(items[parent].due, e.due) <= 0)
       break;
-    Place(p, index);
+    Place(items[parent], index);
     index = parent;
   }
-  Place(item, index);
+  Place(e, index);
 }
 
 // Takes the right child when it is due no later than the left; stops when the item is due no
 // later than that child.
 template <class T>
 void TEvtHeap<T>::SiftDown(uint32_t index) {
-  T** items = m_items.Data();
-  T*  item  = items[index];
+  ENTRY* items = m_items.Data();
+  ENTRY  e     = items[index];
   for (;;) {
     uint32_t child = index * 2 + 1;
     if (child >= m_count)
       break;
-    if (child + 1 < m_count && EvtTickDiff(items[child + 1]->m_due, items[child]->m_due) <= 0)
+    if (child + 1 < m_count && EvtTickDiff(items[child + 1].due, items[child].due) <= 0)
       ++child;
-    if (EvtTickDiff(item->m_due, items[child]->m_due) <= 0)
+    if (EvtTickDiff(e.due, items[child].due) <= 0)
       break;
     Place(items[child], index);
     index = child;
   }
-  Place(item, index);
+  Place(e, index);
 }

@@ -30,6 +30,7 @@ uint32_t SecondsToMs(float seconds) {
 
 void FreeId(EvtContext* c, uint32_t id) {
   YASSERT(id < c->m_timerIdTable.Count());
+  EvtReserve(c->m_freeTimerIds, c->m_freeTimerIds.Count() + 1);
   *c->m_freeTimerIds.New() = id;
 }
 
@@ -51,6 +52,7 @@ uint32_t TakeId(EvtContext* c) {
   }
   uint32_t old = c->m_timerIdTable.Count();
   uint32_t id  = old ? old : 1;
+  EvtReserve(c->m_timerIdTable, id + 1);
   c->m_timerIdTable.SetCount(id + 1);
   for (uint32_t i = old; i <= id; ++i)
     c->m_timerIdTable[i] = nullptr;
