@@ -215,8 +215,8 @@ struct EVTTIMESOURCE {
 void          EvtSetTimeSource           (const EVTTIMESOURCE* source);
 uint32_t      EvtGetTickCount            ();
 
-// The window layer's input services. Null restores the default, which has no window: no
-// records, the cursor at 0,0 and an empty client area.
+// The window layer's input services. Null restores the default, the platform layer's window
+// input (OsInputGet and its cursor and client-rectangle calls); tests install fakes.
 struct EVTCLIENTRECT {
   int32_t left, top, right, bottom;
 };

@@ -3,21 +3,37 @@
 #include "Event/EvtInt.h"
 
 #include "Frame/FrameCoords.h"
+#include "Os/Input.h"
 #include "Quillan/CRect.h"
 #include "YErr.h"
 
 namespace {
 
-// ---- the default source: no window -----------------------------------------------------------
-int      NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-void     NoCursor(int32_t* x, int32_t* y) { *x = 0; *y = 0; }
-void     NoCursorMove(int32_t, int32_t) {}
-void     NoClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 0, 0}; }
-void     NoRelativeMode(int) {}
-int      NoNumLock() { return 0; }
-uint32_t Utf8CodePage() { return 65001; }
+// ---- the default source: the platform layer's window input ----------------------------------
+int OsGet(uint32_t* kind, uint32_t* a, uint32_t* b, uint32_t* c, uint32_t* d) {
+  int32_t k, va, vb, vc, vd;
+  if (!OsInputGet(&k, &va, &vb, &vc, &vd))
+    return 0;
+  *kind = uint32_t(k);
+  *a    = uint32_t(va);
+  *b    = uint32_t(vb);
+  *c    = uint32_t(vc);
+  *d    = uint32_t(vd);
+  return 1;
+}
+void OsGetCursor(int32_t* x, int32_t* y) { OsInputGetMousePos(x, y); }
+void OsSetCursor(int32_t x, int32_t y)   { OsInputSetMousePos(x, y); }
+void OsClientRect(EVTCLIENTRECT* rect) {
+  OsInputRect r = {0, 0, 0, 0};
+  if (!OsInputGetClientRect(&r))
+    r = {0, 0, 0, 0};
+  *rect = {r.left, r.top, r.right, r.bottom};
+}
+void     OsRelativeMode(int relative) { OsInputSetMouseMode(relative ? 1 : 0); }
+int      OsNumLock() { return int(OsInputSaveNumLock()); }
+uint32_t Utf8CodePage() { return 65001; }   // text crosses the platform layer as UTF-8
 
-const EVTINPUTSOURCE s_defaultSource = {NoInput, NoCursor, NoCursorMove, NoClientRect, NoRelativeMode, NoNumLock,
+const EVTINPUTSOURCE s_defaultSource = {OsGet, OsGetCursor, OsSetCursor, OsClientRect, OsRelativeMode, OsNumLock,
                                         Utf8CodePage};
 
 struct INPUTSTATE {
