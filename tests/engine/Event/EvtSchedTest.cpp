@@ -314,7 +314,13 @@ TEST(EvtSchedThreads, SeveralSchedulerThreadsShareTheContexts) {
     EventCreateContextEx(0, init, [](const void*, void*) { ++destroyed; return 1; }, 1, 0);
   EventCreateContextEx(1, [](const void*, void*) {
     EventRegister(EVENT_ID_IDLE, [](const void*, void*) {
-      if (turns.load() > 300)
+      // On a busy machine the contexts may take a while to spread; wait for that, bounded.
+      size_t seen;
+      {
+        std::lock_guard<std::mutex> g(lock);
+        seen = threads.size();
+      }
+      if (turns.load() > 300 && (seen >= 2 || turns.load() > 50000))
         EventCloseCurrentContext();
       return 1;
     });
