@@ -137,7 +137,7 @@ std::string ReadSome(int s, size_t want, int ms = 3000) {
   return out;
 }
 
-int CountThreads(const char* name) {
+int CountThreadsNow(const char* name) {
   int  count = 0;
   DIR* dir   = opendir("/proc/self/task");
   while (dirent* e = dir ? readdir(dir) : nullptr) {
@@ -176,6 +176,17 @@ struct LogCapture {
   }
 };
 
+// Threads name themselves once they run, and linger briefly after they ended: wait for the
+// expected count for a while before taking the figure.
+int CountThreads(const char* name, int want) {
+  int count = CountThreadsNow(name);
+  for (int i = 0; i < 200 && count != want; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = CountThreadsNow(name);
+  }
+  return count;
+}
+
 const uint32_t kBits[] = {OSNET_BASE, OSNET_LISTEN, OSNET_CONNECT, OSNET_WINSOCK, OSNET_ENGINE};
 
 void ExpectCounts(const uint32_t (&want)[5]) {
@@ -190,37 +201,32 @@ TEST(OsTcpStart, BitsThreeThenSevenStartEachThreadOnce) {
   ASSERT_EQ(OsNetInitialize(0, 3), 1);
   ASSERT_EQ(OsNetInitialize(0, 7), 1);
   ExpectCounts({2, 2, 1, 2, 2});
-  EXPECT_EQ(CountThreads("OsTcp_Base"), 1);
-  EXPECT_EQ(CountThreads("OsTcp_UdpPump"), 1);
-  EXPECT_EQ(CountThreads("OsTcp_Listen"), 0);
+  EXPECT_EQ(CountThreads("OsTcp_Base", 1), 1);
+  EXPECT_EQ(CountThreads("OsTcp_UdpPump", 1), 1);
+  EXPECT_EQ(CountThreads("OsTcp_Listen", 0), 0);
   OsNetDestroy(3);
   EXPECT_NE(OsNetTestManager(), nullptr);
   ExpectCounts({1, 1, 1, 1, 1});
   OsNetDestroy(7);
   EXPECT_EQ(OsNetTestManager(), nullptr);
   ExpectCounts({0, 0, 0, 0, 0});
-  // An ended thread may linger in /proc for a moment after its handle was signalled.
-  for (int i = 0; i < 100 && CountThreads("OsTcp_Base") + CountThreads("OsTcp_UdpPump"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(CountThreads("OsTcp_Base"), 0);
-  EXPECT_EQ(CountThreads("OsTcp_UdpPump"), 0);
+  EXPECT_EQ(CountThreads("OsTcp_Base", 0), 0);
+  EXPECT_EQ(CountThreads("OsTcp_UdpPump", 0), 0);
 }
 
 TEST(OsTcpStart, ConnectAloneBringsUpBaseAndEngineOnly) {
   ASSERT_EQ(OsNetInitialize(0, OSNET_CONNECT), 1);
   ExpectCounts({1, 0, 1, 0, 1});
-  EXPECT_EQ(CountThreads("OsTcp_UdpPump"), 0);
+  EXPECT_EQ(CountThreads("OsTcp_UdpPump", 0), 0);
   OsNetDestroy(OSNET_CONNECT);
   EXPECT_EQ(OsNetTestManager(), nullptr);
 }
 
 TEST(OsTcpStart, ListenThreadOnlyWithItsOption) {
   ASSERT_EQ(OsNetInitialize(OSNET_OPT_LISTENTHREAD, 3), 1);
-  EXPECT_EQ(CountThreads("OsTcp_Listen"), 1);
+  EXPECT_EQ(CountThreads("OsTcp_Listen", 1), 1);
   OsNetDestroy(3);
-  for (int i = 0; i < 100 && CountThreads("OsTcp_Listen"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(CountThreads("OsTcp_Listen"), 0);
+  EXPECT_EQ(CountThreads("OsTcp_Listen", 0), 0);
 }
 
 TEST(OsTcpStart, FailedThreadCreationLeavesCountsAsTheyWere) {

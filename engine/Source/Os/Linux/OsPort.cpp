@@ -88,6 +88,10 @@ struct OSPORT {
 
 namespace {
 
+// The port whose completion this thread is serving: it comes back for the next record itself, so
+// a record it queues while the queue is empty needs no other thread woken.
+thread_local OSPORT* t_serving;
+
 OSPORTOP* NewPacket(uintptr_t key) {
   OSPORTOP* op = new OSPORTOP{};
   op->code     = OSPORT_OP_NONE;
@@ -100,11 +104,12 @@ void Complete(OSPORT* port, OPQUEUE& done) {
   if (done.Empty())
     return;
   std::lock_guard<std::mutex> guard(port->lock);
-  for (OSPORTOP* op = done.head; op; op = op->next)
+  uint32_t count = 0;
+  for (OSPORTOP* op = done.head; op; op = op->next, ++count)
     --port->pending;
   port->completions.Append(done);
-  if (port->waiting)
-    port->ready.notify_all();
+  for (uint32_t i = 0; i < count && i < port->waiting; ++i)
+    port->ready.notify_one();
 }
 
 void CompleteOne(OSPORT* port, OSPORTOP* op, int ok, int error, int counted) {
@@ -113,8 +118,9 @@ void CompleteOne(OSPORT* port, OSPORTOP* op, int ok, int error, int counted) {
   std::lock_guard<std::mutex> guard(port->lock);
   if (counted)
     --port->pending;
+  int wasEmpty = port->completions.Empty();
   port->completions.Push(op);
-  if (port->waiting)
+  if (port->waiting && !(wasEmpty && t_serving == port))
     port->ready.notify_one();
 }
 
@@ -397,9 +403,10 @@ int OsPortPost(OSPORT* port, uintptr_t key, OSPORTOP* op, uint32_t bytes) {
 }
 
 int OsPortWait(OSPORT* port, uint32_t ms, uint32_t* bytes, uintptr_t* key, OSPORTOP** opOut) {
-  *bytes = 0;
-  *key   = 0;
-  *opOut = nullptr;
+  *bytes    = 0;
+  *key      = 0;
+  *opOut    = nullptr;
+  t_serving = nullptr;
   std::unique_lock<std::mutex> guard(port->lock);
   if (port->completions.Empty()) {
     ++port->waiting;
@@ -413,7 +420,8 @@ int OsPortWait(OSPORT* port, uint32_t ms, uint32_t* bytes, uintptr_t* key, OSPOR
   }
   OSPORTOP* op = port->completions.Pop();
   guard.unlock();
-  *key = op->key;
+  t_serving = port;
+  *key      = op->key;
   if (op->ok == 2) {
     delete op;
     return 1;
@@ -421,6 +429,13 @@ int OsPortWait(OSPORT* port, uint32_t ms, uint32_t* bytes, uintptr_t* key, OSPOR
   *bytes = op->done;
   *opOut = op;
   return op->ok;
+}
+
+void OsPortEndService(OSPORT* port) {
+  t_serving = nullptr;
+  std::lock_guard<std::mutex> guard(port->lock);
+  if (!port->completions.Empty() && port->waiting)
+    port->ready.notify_one();
 }
 
 uint32_t OsPortPendingCount(OSPORT* port) {

@@ -72,5 +72,9 @@ int       OsPortPost       (OSPORT* port, uintptr_t key, OSPORTOP* op, uint32_t 
 // null for an empty packet); 0 for a failed record (*op set) or a timeout (*op null).
 int       OsPortWait       (OSPORT* port, uint32_t ms, uint32_t* bytes, uintptr_t* key, OSPORTOP** op);
 
+// A thread that stops taking completions says so: records it queued since its last wait would
+// otherwise wait for it.
+void      OsPortEndService (OSPORT* port);
+
 // Number of operations pending on descriptors of the port (tests).
 uint32_t  OsPortPendingCount(OSPORT* port);

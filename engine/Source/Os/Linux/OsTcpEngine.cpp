@@ -69,6 +69,7 @@ void NetCompletionLoop(NETMGR* mgr, uint32_t ms) {
         break;
     }
   }
+  OsPortEndService(mgr->m_port);
 }
 
 uint32_t NetCompletionWorker(void* param) {

@@ -416,23 +416,29 @@ void TCPCONNSELECT::OnWritable() {
   }
 }
 
+// Reads on until the socket would block (at most 16 buffers), so a busy connection does not wait
+// a whole select round per 1460 bytes.
 void TCPCONNSELECT::OnReadable() {
-  m_lock.Enter();
-  int sock = m_socket;
-  m_lock.Leave();
-  if (sock < 0)
-    return;
-  uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
-  if (!fill)
-    m_fill = 0;
-  ssize_t n = recv(sock, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
-  if (n < 0 && IsWouldBlock(NetSocketError()))
-    return;
-  if (n <= 0) {
-    Close();
-    return;
+  for (int round = 0; round < 16; ++round) {
+    m_lock.Enter();
+    int sock = m_socket;
+    m_lock.Leave();
+    if (sock < 0)
+      return;
+    uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+    if (!fill)
+      m_fill = 0;
+    ssize_t n = recv(sock, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
+    if (n < 0 && IsWouldBlock(NetSocketError()))
+      return;
+    if (n <= 0) {
+      Close();
+      return;
+    }
+    OnRecvComplete(nullptr, (uint32_t)n);
+    if ((uint32_t)n < OSNET_BUFFER_BYTES - fill)
+      return;
   }
-  OnRecvComplete(nullptr, (uint32_t)n);
 }
 
 }  // namespace
