@@ -6,6 +6,7 @@
 #include "YErr.h"
 #include "YEvt.h"
 #include "YFile.h"
+#include "YFile2.h"
 #include "YLog.h"
 #include "YMem.h"
 #include "YMsg.h"

@@ -3,6 +3,7 @@
 #include "YOption.h"
 
 #include "YErr.h"
+#include "YFile.h"
 #include "YLog.h"
 #include "YMem.h"
 #include "YStr.h"
@@ -48,10 +49,15 @@ int YOptionGet(uint32_t id, void* optval, size_t* optlen) {
       break;
     }
     case YOPTION_NOERRORLOGS:      Put32(optval, uint32_t(YErrGetNoLogs())); break;
-    case YOPTION_IOTHREAD:
-      // Thread id and handle of the archive I/O thread: none runs yet.
-      memset(optval, 0, 8);
+    case YOPTION_IOTHREAD: {
+      // Thread id, then a handle word: a handle does not fit 32 bits, so the word only says
+      // that the thread runs (1); YFileGetIoThread gives the handle itself.
+      uint32_t threadId = 0;
+      int      running  = YFileGetIoThread(&threadId, nullptr);
+      Put32(optval, threadId);
+      Put32(static_cast<uint8_t*>(optval) + 4, running ? 1 : 0);
       break;
+    }
     case YOPTION_ARCHIVEFLAG:      Put32(optval, s_archiveFlag.load()); break;
     case YOPTION_POSITIONALPRINTF: Put32(optval, uint32_t(YStrGetPositionalPrintf())); break;
   }

@@ -90,11 +90,12 @@ TEST(YOption, EightByteOptions) {
   EXPECT_GE(pair[1], counts[1]);
   EXPECT_LT(pair[1], counts[1] + 1000);
 
-  // The archive I/O thread does not exist yet: id and handle read as 0; the option is read only.
+  // Asking starts the archive I/O thread: its id, and 1 for "running" in the handle word (a
+  // handle does not fit 32 bits; YFileGetIoThread gives it). The option is read only.
   size = 8;
   ASSERT_TRUE(YOptionGet(YOPTION_IOTHREAD, pair, &size));
-  EXPECT_EQ(pair[0], 0u);
-  EXPECT_EQ(pair[1], 0u);
+  EXPECT_NE(pair[0], 0u);
+  EXPECT_EQ(pair[1], 1u);
   EXPECT_FALSE(YOptionSet(YOPTION_IOTHREAD, pair, 8));
   EXPECT_EQ(YErrGetLastError(), YERR_INVALID_PARAMETER);
 }

@@ -1,0 +1,126 @@
+#include "Base/CDataRecycler.h"
+
+#include "YInterlocked.h"
+#include "YMem.h"
+
+namespace {
+
+constexpr int RECYCLER_CHUNK_LINE = 96;
+
+bool CompareExchange16(RECYCLERSTACK* stack, RECYCLERSTACK& expected, RECYCLERNODE* top, uintptr_t tag) {
+  bool swapped;
+  __asm__ __volatile__("lock cmpxchg16b %1"
+                       : "=@ccz"(swapped), "+m"(*stack), "+a"(expected.m_top), "+d"(expected.m_tag)
+                       : "b"(top), "c"(tag)
+                       : "memory");
+  return swapped;
+}
+
+// A torn read of the two words only makes the following compare-exchange fail.
+RECYCLERSTACK Load(const RECYCLERSTACK* stack) {
+  RECYCLERSTACK head;
+  head.m_tag = __atomic_load_n(&stack->m_tag, __ATOMIC_ACQUIRE);
+  head.m_top = __atomic_load_n(&stack->m_top, __ATOMIC_ACQUIRE);
+  return head;
+}
+
+void Push(RECYCLERSTACK* stack, RECYCLERNODE* node) {
+  RECYCLERSTACK head = Load(stack);
+  do {
+    __atomic_store_n(&node->m_next, head.m_top, __ATOMIC_RELEASE);
+  } while (!CompareExchange16(stack, head, node, head.m_tag + 1));
+}
+
+// Nodes live in chunks that are freed only by Purge, so reading a node that another thread has
+// just popped is safe; the counted head rejects the stale next it may yield.
+RECYCLERNODE* Pop(RECYCLERSTACK* stack) {
+  RECYCLERSTACK head = Load(stack);
+  while (head.m_top) {
+    RECYCLERNODE* next = __atomic_load_n(&head.m_top->m_next, __ATOMIC_ACQUIRE);
+    if (CompareExchange16(stack, head, next, head.m_tag + 1))
+      return head.m_top;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CDataRecycler::CDataRecycler(int32_t nodesPerChunk, int32_t maxBlocks)
+    : m_chunks{nullptr, 0}, m_held{nullptr, 0}, m_freeNodes{nullptr, 0} {
+  maxBlocks       = maxBlocks < 1 ? 1 : maxBlocks;
+  nodesPerChunk   = nodesPerChunk < 1 ? 1 : nodesPerChunk;
+  m_maxBlocks     = maxBlocks;
+  m_freeCapacity  = maxBlocks;
+  m_nodesPerChunk = nodesPerChunk > maxBlocks ? maxBlocks : nodesPerChunk;
+}
+
+CDataRecycler::~CDataRecycler() {
+  Purge();
+}
+
+void CDataRecycler::Purge() {
+  while (RECYCLERNODE* node = Pop(&m_held)) {
+    YInterlockedIncrement(&m_freeCapacity);
+    Free(node->m_block, __FILE__, __LINE__);
+  }
+  m_freeNodes = {nullptr, m_freeNodes.m_tag + 1};
+  while (RECYCLERNODE* chunk = Pop(&m_chunks))
+    YMemFree(chunk, __FILE__, __LINE__, 0);
+}
+
+void* CDataRecycler::Alloc(size_t bytes, size_t* sizeOut, const char* tag, int line) {
+  if (sizeOut)
+    *sizeOut = bytes;
+  return YMemAlloc(bytes, tag, line, 0);
+}
+
+void* CDataRecycler::ReAlloc(void* block, size_t bytes, size_t* sizeOut, const char* tag, int line) {
+  if (sizeOut)
+    *sizeOut = bytes;
+  return YMemReAlloc(block, bytes, tag, line, 0);
+}
+
+void CDataRecycler::Free(void* block, const char* tag, int line) {
+  YMemFree(block, tag, line, 0);
+}
+
+int CDataRecycler::Take(void** block, size_t* size) {
+  RECYCLERNODE* node = Pop(&m_held);
+  if (!node) {
+    *block = nullptr;
+    *size  = 0;
+    return 0;
+  }
+  *block = __atomic_load_n(&node->m_block, __ATOMIC_ACQUIRE);
+  *size  = node->m_size;
+  YInterlockedIncrement(&m_freeCapacity);
+  Push(&m_freeNodes, node);
+  return 1;
+}
+
+void CDataRecycler::Put(void* block, size_t size, const char* tag, int line) {
+  if (YInterlockedDecrement(&m_freeCapacity) < 0) {
+    YInterlockedIncrement(&m_freeCapacity);
+    Free(block, tag, line);
+    return;
+  }
+  RECYCLERNODE* node;
+  while (!(node = Pop(&m_freeNodes)))
+    AddChunk();
+  node->m_size = size;
+  __atomic_store_n(&node->m_block, block, __ATOMIC_RELEASE);
+  Push(&m_held, node);
+}
+
+int32_t CDataRecycler::FreeCapacity() const {
+  return __atomic_load_n(&m_freeCapacity, __ATOMIC_SEQ_CST);
+}
+
+// A chunk is its own link node followed by its nodes.
+void CDataRecycler::AddChunk() {
+  size_t bytes = sizeof(RECYCLERNODE) * ((size_t)m_nodesPerChunk + 1);
+  RECYCLERNODE* chunk = static_cast<RECYCLERNODE*>(YMemAlloc(bytes, __FILE__, RECYCLER_CHUNK_LINE, 0));
+  Push(&m_chunks, chunk);
+  for (int32_t i = 1; i <= m_nodesPerChunk; ++i)
+    Push(&m_freeNodes, &chunk[i]);
+}

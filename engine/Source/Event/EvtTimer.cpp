@@ -1,0 +1,260 @@
+// One-shot timers of a context: records indexed by small ids that are reused through a free
+// stack, kept in a min-heap by due tick. The context lock is left around every callback, so a
+// callback may set or kill timers of its own context.
+#include "Event/EvtInt.h"
+
+#include "YErr.h"
+#include "YMem.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr uint32_t TIMER_MAX_DELAY = 0x7FFFFFFF;
+constexpr const char* TIMER_TYPE   = "EvtTimer";
+
+bool IsLive(const EvtTimer* t) {
+  return t->m_func || t->m_guidFunc;
+}
+
+// Milliseconds of a delay in seconds: negative or NaN counts as 0, huge ones are clamped.
+uint32_t SecondsToMs(float seconds) {
+  double ms = (double)seconds * 1000.0;
+  if (!(ms > 0.0))
+    return 0;
+  if (ms >= (double)TIMER_MAX_DELAY)
+    return TIMER_MAX_DELAY;
+  return (uint32_t)ms;
+}
+
+void FreeId(EvtContext* c, uint32_t id) {
+  YASSERT(id < c->m_timerIdTable.Count());
+  EvtReserve(c->m_freeTimerIds, c->m_freeTimerIds.Count() + 1);
+  *c->m_freeTimerIds.New() = id;
+}
+
+void PopDeadTops(EvtContext* c) {
+  while (EvtTimer* top = c->m_timerHeap.Top()) {
+    if (IsLive(top))
+      return;
+    c->m_timerHeap.Pop();
+    FreeId(c, top->m_id);
+  }
+}
+
+uint32_t TakeId(EvtContext* c) {
+  uint32_t freeCount = c->m_freeTimerIds.Count();
+  if (freeCount) {
+    uint32_t id = c->m_freeTimerIds[freeCount - 1];
+    c->m_freeTimerIds.SetCount(freeCount - 1);
+    return id;
+  }
+  uint32_t old = c->m_timerIdTable.Count();
+  uint32_t id  = old ? old : 1;
+  EvtReserve(c->m_timerIdTable, id + 1);
+  c->m_timerIdTable.SetCount(id + 1);
+  for (uint32_t i = old; i <= id; ++i)
+    c->m_timerIdTable[i] = nullptr;
+  return id;
+}
+
+struct TIMERSET {
+  EvtTimerFunc     func;
+  EvtGuidTimerFunc guidFunc;
+  void*            param;
+  uint64_t         guid;
+};
+
+enum TIMERFORM { TIMER_MS, TIMER_SECONDS, TIMER_AT };
+
+uint32_t SetTimer(TIMERFORM form, uint32_t ms, float seconds, uint32_t dueTick, const TIMERSET& set) {
+  if (!set.func && !set.guidFunc)
+    return 0;
+  CEvtContextRef ref(0);
+  EvtContext* c = ref.Get();
+  if (!c)
+    return 0;
+  TYLockGuard<YCritSect> lock(c->m_lock);
+  uint32_t id = TakeId(c);
+  EvtTimer*& slot = c->m_timerIdTable[id];
+  if (!slot)
+    slot = static_cast<EvtTimer*>(YMemAlloc(sizeof(EvtTimer), __FILE__, __LINE__, YMEM_ZEROFILL));
+  EvtTimer* t = slot;
+
+  uint32_t now = EvtGetTickCount();
+  uint32_t due;
+  float    interval;
+  switch (form) {
+    case TIMER_MS:
+      due      = now + ms;
+      interval = (float)((double)ms * 0.001);
+      break;
+    case TIMER_SECONDS:
+      due      = now + SecondsToMs(seconds);
+      interval = seconds > 0.0f ? seconds : 0.0f;
+      break;
+    default:
+      due      = dueTick;
+      interval = (float)((double)EvtTickDiff(dueTick, now) * 0.001);
+      break;
+  }
+  t->m_id        = id;
+  t->m_interval  = interval;
+  t->m_func      = set.func;
+  t->m_param     = set.func ? set.param : nullptr;
+  t->m_guidFunc  = set.guidFunc;
+  t->m_guid      = set.guid;
+  t->m_guidParam = set.guidFunc ? set.param : nullptr;
+  if (t->m_heap) {
+    c->m_timerHeap.SetDue(t, due);
+  } else {
+    t->m_due = due;
+    c->m_timerHeap.Push(t);
+  }
+  return id;
+}
+
+uint64_t Guid(uint32_t low, uint32_t high) {
+  return ((uint64_t)high << 32) | low;
+}
+
+}  // namespace
+
+// ---- setting ---------------------------------------------------------------------------------
+uint32_t EventSetTimer(uint32_t delayMs, EvtTimerFunc callback, void* param) {
+  return SetTimer(TIMER_MS, delayMs, 0.0f, 0, {callback, nullptr, param, 0});
+}
+
+uint32_t EventSetGuidTimer(uint32_t delayMs, EvtGuidTimerFunc callback, uint32_t guidLow, uint32_t guidHigh,
+                           void* param) {
+  return SetTimer(TIMER_MS, delayMs, 0.0f, 0, {nullptr, callback, param, Guid(guidLow, guidHigh)});
+}
+
+uint32_t EventSetTimerSeconds(EvtTimerFunc callback, void* param, float seconds) {
+  return SetTimer(TIMER_SECONDS, 0, seconds, 0, {callback, nullptr, param, 0});
+}
+
+uint32_t EventSetGuidTimerSeconds(EvtGuidTimerFunc callback, void* param, float seconds, uint32_t guidLow,
+                                  uint32_t guidHigh) {
+  return SetTimer(TIMER_SECONDS, 0, seconds, 0, {nullptr, callback, param, Guid(guidLow, guidHigh)});
+}
+
+uint32_t EventSetTimerAt(uint32_t dueTick, EvtTimerFunc callback, void* param) {
+  return SetTimer(TIMER_AT, 0, 0.0f, dueTick, {callback, nullptr, param, 0});
+}
+
+uint32_t EventSetGuidTimerAt(uint32_t dueTick, EvtGuidTimerFunc callback, uint32_t guidLow, uint32_t guidHigh,
+                             void* param) {
+  return SetTimer(TIMER_AT, 0, 0.0f, dueTick, {nullptr, callback, param, Guid(guidLow, guidHigh)});
+}
+
+// ---- killing and queries -----------------------------------------------------------------------
+void EventKillTimer(uint32_t timerId, const void* callback, const char* name) {
+  if (!timerId)
+    return;
+  CEvtContextRef ref(0);
+  EvtContext* c = ref.Get();
+  if (!c)
+    return;
+  TYLockGuard<YCritSect> lock(c->m_lock);
+  uint32_t count = c->m_timerIdTable.Count();
+  if (timerId >= count) {
+    YREPORTINDEX(TIMER_TYPE, timerId, count);
+    return;
+  }
+  EvtTimer* t = c->m_timerIdTable[timerId];
+  if (!t || !IsLive(t))
+    return;
+  if ((t->m_func && reinterpret_cast<const void*>(t->m_func) != callback) ||
+      (t->m_guidFunc && reinterpret_cast<const void*>(t->m_guidFunc) != callback)) {
+    YErrSetFatalLocation(__FILE__, __LINE__);
+    YErrFatal("Error, attempt to kill eventID %d with mismatching handler (%s)!", (int)timerId, name ? name : "");
+  }
+  t->m_func     = nullptr;
+  t->m_guidFunc = nullptr;
+  PopDeadTops(c);
+}
+
+float EventGetTimerRemaining(uint32_t timerId) {
+  if (!timerId)
+    return 0.0f;
+  CEvtContextRef ref(0);
+  EvtContext* c = ref.Get();
+  if (!c)
+    return 0.0f;
+  TYLockGuard<YCritSect> lock(c->m_lock);
+  uint32_t count = c->m_timerIdTable.Count();
+  if (timerId >= count) {
+    YREPORTINDEX(TIMER_TYPE, timerId, count);
+    return 0.0f;
+  }
+  EvtTimer* t = c->m_timerIdTable[timerId];
+  if (!t || !IsLive(t))
+    return 0.0f;
+  int32_t left = EvtTickDiff(t->m_due, EvtGetTickCount());
+  return left >= 1 ? (float)((double)left * 0.001) : 0.0f;
+}
+
+// ---- scheduler side --------------------------------------------------------------------------
+int EvtTimerProcess(EvtContext* context) {
+  YPARAMCHECK(context, "context");
+  EvtContext* c   = context;
+  uint32_t    now = EvtGetTickCount();
+  int         ran = 0;
+  c->m_lock.Enter();
+  while (EvtTimer* top = c->m_timerHeap.Top()) {
+    if (!IsLive(top)) {
+      c->m_timerHeap.Pop();
+      FreeId(c, top->m_id);
+      continue;
+    }
+    if (EvtTickDiff(top->m_due, now) > 0)
+      break;
+    c->m_timerHeap.Pop();
+    FreeId(c, top->m_id);
+    EvtIdleData      data     = {top->m_interval, now};
+    EvtTimerFunc     func     = top->m_func;
+    EvtGuidTimerFunc guidFunc = top->m_guidFunc;
+    void*            param    = func ? top->m_param : top->m_guidParam;
+    uint64_t         guid     = top->m_guid;
+    top->m_func     = nullptr;   // fired: the record waits for its id's reuse
+    top->m_guidFunc = nullptr;
+    c->m_lock.Leave();
+    if (func)
+      func(&data, param);
+    else
+      guidFunc(&data, param, guid);
+    ran = 1;
+    c->m_lock.Enter();
+  }
+  c->m_lock.Leave();
+  return ran;
+}
+
+uint32_t EvtTimerNextDelay(EvtContext* context, uint32_t now) {
+  YPARAMCHECK(context, "context");
+  TYLockGuard<YCritSect> lock(context->m_lock);
+  EvtTimer* top = context->m_timerHeap.Top();
+  if (!top)
+    return 0xFFFFFFFF;
+  int32_t left = EvtTickDiff(top->m_due, now);
+  return left > 0 ? (uint32_t)left : 0;
+}
+
+void EvtTimerDestroyAll(EvtContext* context) {
+  EvtContext* c = context;
+  TYLockGuard<YCritSect> lock(c->m_lock);
+  uint32_t count = c->m_timerIdTable.Count();
+  for (uint32_t loop = 1; loop < count; ++loop) {
+    EvtTimer* t = c->m_timerIdTable[loop];
+    YASSERT(c->m_timerIdTable[loop]);
+    if (!t)
+      continue;
+    if (t->m_heap)
+      c->m_timerHeap.Remove(t);
+    YMemFree(t, __FILE__, __LINE__, 0);
+  }
+  c->m_timerIdTable.Clear();
+  c->m_freeTimerIds.Clear();
+}

@@ -1,0 +1,44 @@
+// Archive open and read on arbitrary bytes: the header search, the tables, the offset tables,
+// decipherment and every decoder behind the sector reads.
+#include "YFile.h"
+#include "YLib.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = [] {
+    YLibInitialize();
+    YFileSetReadErrorPolicy(YFILE_READERROR_FAIL);
+    return true;
+  }();
+  (void)started;
+  char path[] = "/tmp/dpkfuzz.XXXXXX";
+  int  fd     = mkstemp(path);
+  if (fd < 0)
+    return 0;
+  bool written = write(fd, data, size) == ssize_t(size);
+  close(fd);
+  ARCHIVEREC* archive = nullptr;
+  if (written && YFileOpenArchive(path, 0, YFILE_ARCHIVE_NODISK, &archive)) {
+    // Names the writer uses in its fixtures, plus the two internal files.
+    static const char* names[] = {"(listfile)", "(attributes)", "f", "g", "a", "Data\\f0"};
+    std::vector<uint8_t> buffer(1 << 16);
+    for (const char* name : names) {
+      FILEREC* file = nullptr;
+      if (YFileOpenArchiveFile(archive, name, 0, &file) != YFILE_FOUND_ARCHIVE)
+        continue;
+      uint32_t got = 0;
+      while (YFileReadArchiveFile(file, buffer.data(), 777, &got, nullptr, nullptr))
+        ;
+      YFileSetArchiveFilePointer(file, 5000, nullptr, 0);
+      YFileReadArchiveFile(file, buffer.data(), uint32_t(buffer.size()), &got, nullptr, nullptr);
+      YFileCloseArchiveFile(file);
+    }
+    YFileCloseArchive(archive);
+  }
+  unlink(path);
+  return 0;
+}

@@ -1,0 +1,55 @@
+// Zip archives: any bytes either open or are refused; every entry of an opened one reads,
+// seeks back and loads without reading out of bounds.
+#include "YLib.h"
+#include "YMem.h"
+#include "YZip.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> s_names;
+
+int Collect(const char* name, void*) {
+  s_names.push_back(name);
+  return s_names.size() < 64;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int s_started = (YLibInitialize(), 1);
+  (void)s_started;
+  char path[] = "/tmp/qorzipfuzz.XXXXXX";
+  int  fd     = mkstemp(path);
+  if (fd < 0)
+    return 0;
+  if (write(fd, data, size) != (ssize_t)size) {}
+  close(fd);
+  ZipFileArchive* zip = YZipOpenArchive(path);
+  if (zip) {
+    s_names.clear();
+    YZipEnumFiles(zip, Collect, nullptr);
+    for (const std::string& name : s_names) {
+      ZIPFILE* fcb = YZipOpenFile(name.c_str(), zip);
+      if (!fcb)
+        continue;
+      char     buffer[1024];
+      uint32_t got = 0;
+      for (int i = 0; i < 64 && YZipReadFile(fcb, buffer, sizeof(buffer), &got) && got; ++i) {}
+      if (YZipSetFilePointer(fcb, 0, 0))
+        YZipReadFile(fcb, buffer, 100, &got);
+      YZipCloseFile(fcb);
+      void* whole = nullptr;
+      if (YZipLoadFile(name.c_str(), &whole, nullptr))
+        YMEMFREE(whole);
+    }
+    YZipCloseArchive(zip);
+  }
+  unlink(path);
+  return 0;
+}

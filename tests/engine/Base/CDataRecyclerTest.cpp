@@ -1,0 +1,95 @@
+#include "Base/CDataRecycler.h"
+
+#include "YMem.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Counts what goes back to the heap.
+class CountingRecycler : public CDataRecycler {
+public:
+  using CDataRecycler::CDataRecycler;
+  ~CountingRecycler() override { Purge(); }
+  void Free(void* block, const char* tag, int line) override {
+    ++m_freed;
+    CDataRecycler::Free(block, tag, line);
+  }
+  std::atomic<int> m_freed{0};
+};
+
+void* Block(size_t bytes) {
+  return YMemAlloc(bytes, __FILE__, __LINE__, 0);
+}
+
+}  // namespace
+
+TEST(CDataRecycler, HoldsAtMostItsMaximum) {
+  CountingRecycler r(8, 2);   // nodes per chunk limited to 2
+  void* a = Block(16);
+  void* b = Block(32);
+  void* c = Block(48);
+  r.Put(a, 16, __FILE__, __LINE__);
+  r.Put(b, 32, __FILE__, __LINE__);
+  EXPECT_EQ(r.FreeCapacity(), 0);
+  r.Put(c, 48, __FILE__, __LINE__);
+  EXPECT_EQ(r.m_freed.load(), 1);   // the third went back at once
+  void*  got  = nullptr;
+  size_t size = 0;
+  EXPECT_EQ(r.Take(&got, &size), 1);
+  EXPECT_EQ(got, b);   // newest first
+  EXPECT_EQ(size, 32u);
+  r.Put(Block(8), 8, __FILE__, __LINE__);   // room again
+  EXPECT_EQ(r.m_freed.load(), 1);
+  YMemFree(got, __FILE__, __LINE__, 0);
+  r.Purge();
+  EXPECT_EQ(r.m_freed.load(), 3);
+  EXPECT_EQ(r.Take(&got, &size), 0);
+  EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(r.FreeCapacity(), 2);
+}
+
+TEST(CDataRecycler, ArgumentsBelowOneBecomeOne) {
+  CountingRecycler r(0, -5);
+  EXPECT_EQ(r.MaxBlocks(), 1);
+  r.Put(Block(4), 4, __FILE__, __LINE__);
+  r.Put(Block(4), 4, __FILE__, __LINE__);
+  EXPECT_EQ(r.m_freed.load(), 1);
+}
+
+TEST(CDataRecycler, EightThreadsTakeAndPut) {
+  constexpr int THREADS = 8, ROUNDS = 20000;
+  CountingRecycler r(16, 64);
+  std::atomic<int> over{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&r, &over, t] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        void*  block = nullptr;
+        size_t size  = 0;
+        if (!r.Take(&block, &size)) {
+          size  = 16 + (size_t)((t + i) % 5) * 8;
+          block = YMemAlloc(size, __FILE__, __LINE__, 0);
+        }
+        // A block belongs to one taker at a time: write it whole, check it, give it back.
+        memset(block, t + 1, size);
+        for (size_t k = 0; k < size; ++k)
+          if (static_cast<unsigned char*>(block)[k] != t + 1)
+            ++over;
+        if (r.FreeCapacity() < 0)
+          ++over;
+        r.Put(block, size, __FILE__, __LINE__);
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(over.load(), 0);
+  EXPECT_GE(r.FreeCapacity(), 0);
+  r.Purge();
+  EXPECT_EQ(r.FreeCapacity(), 64);
+}

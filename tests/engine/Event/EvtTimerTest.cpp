@@ -1,0 +1,138 @@
+#include "EvtTestSupport.h"
+
+#include "TestSupport.h"
+#include "YErr.h"
+
+#include <cmath>
+
+using namespace evttest;
+
+namespace {
+
+std::vector<uint32_t> g_fired;
+uint32_t              g_victim;
+
+void Fire(const EvtIdleData*, void* param) { g_fired.push_back((uint32_t)(uintptr_t)param); }
+void Other(const EvtIdleData*, void*) {}
+void KillVictim(const EvtIdleData*, void* param) {
+  g_fired.push_back((uint32_t)(uintptr_t)param);
+  EventKillTimer(g_victim, reinterpret_cast<const void*>(Fire), "victim");
+}
+void GuidFire(const EvtIdleData* d, void* param, uint64_t guid) {
+  EXPECT_FLOAT_EQ(d->seconds, 0.25f);
+  *static_cast<uint64_t*>(param) = guid;
+}
+
+// Timers act on the current context; the fire pass is the scheduler's.
+class EvtTimers : public EvtFixture {
+protected:
+  void SetUp() override {
+    EvtFixture::SetUp();
+    m_handle  = EventCreateContextEx(0, nullptr, nullptr, 10, 0);
+    m_current = new CurrentContext(m_handle);
+    g_fired.clear();
+  }
+  void TearDown() override {
+    delete m_current;
+    EvtFixture::TearDown();
+  }
+  int Process() { return EvtTimerProcess(m_current->Get()); }
+  HEVENTCONTEXT   m_handle = 0;
+  CurrentContext* m_current = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EvtTimers, IdsStartAtOneAndAreReusedAfterFiring) {
+  EXPECT_EQ(EventSetTimer(10, Fire, (void*)1), 1u);
+  EXPECT_EQ(EventSetTimer(10, Fire, (void*)2), 2u);
+  g_fake.now += 10;
+  EXPECT_EQ(Process(), 1);
+  EXPECT_EQ(g_fired.size(), 2u);   // two timers on one tick fire in one pass
+  uint32_t id = EventSetTimer(10, Fire, (void*)3);
+  EXPECT_TRUE(id == 1u || id == 2u);
+  EXPECT_EQ(EventSetTimer(10, nullptr, nullptr), 0u);
+}
+
+TEST_F(EvtTimers, DelayZeroWaitsForThePass) {
+  EventSetTimer(0, Fire, (void*)7);
+  EXPECT_TRUE(g_fired.empty());
+  EXPECT_EQ(EvtTimerNextDelay(m_current->Get(), g_fake.now), 0u);
+  Process();
+  EXPECT_EQ(g_fired, std::vector<uint32_t>{7});
+  EXPECT_EQ(EvtTimerNextDelay(m_current->Get(), g_fake.now), 0xFFFFFFFFu);
+}
+
+TEST_F(EvtTimers, KillFromAnotherCallbackInTheSamePassPreventsFiring) {
+  EventSetTimer(5, KillVictim, (void*)1);
+  g_victim = EventSetTimer(6, Fire, (void*)2);
+  g_fake.now += 10;
+  Process();
+  EXPECT_EQ(g_fired, std::vector<uint32_t>{1});
+}
+
+TEST_F(EvtTimers, RemainingTimeAndForms) {
+  uint32_t id = EventSetTimer(1500, Fire, nullptr);
+  EXPECT_FLOAT_EQ(EventGetTimerRemaining(id), 1.5f);
+  uint32_t s = EventSetTimerSeconds(Fire, nullptr, 0.25f);
+  EXPECT_FLOAT_EQ(EventGetTimerRemaining(s), 0.25f);
+  uint32_t at = EventSetTimerAt(g_fake.now + 40, Fire, nullptr);
+  EXPECT_FLOAT_EQ(EventGetTimerRemaining(at), 0.04f);
+  uint32_t nan = EventSetTimerSeconds(Fire, nullptr, NAN);
+  uint32_t neg = EventSetTimerSeconds(Fire, nullptr, -3.0f);
+  uint32_t big = EventSetTimerSeconds(Fire, nullptr, 1e12f);
+  EXPECT_EQ(EventGetTimerRemaining(nan), 0.0f);
+  EXPECT_EQ(EventGetTimerRemaining(neg), 0.0f);
+  EXPECT_FLOAT_EQ(EventGetTimerRemaining(big), (float)(0x7FFFFFFF * 0.001));
+  g_fake.now += 1500;
+  Process();
+  EXPECT_EQ(EventGetTimerRemaining(id), 0.0f);
+  EXPECT_EQ(EventGetTimerRemaining(0), 0.0f);
+
+  uint64_t guid = 0;
+  EventSetGuidTimer(250, GuidFire, 0x11223344, 0x55667788, &guid);
+  g_fake.now += 250;
+  Process();
+  EXPECT_EQ(guid, 0x5566778811223344ull);
+}
+
+TEST_F(EvtTimers, KillStopsATimerAndBadIdsAreIndexErrors) {
+  uint32_t id = EventSetTimer(10, Fire, nullptr);
+  EventKillTimer(id, reinterpret_cast<const void*>(Fire), "fire");
+  EventKillTimer(id, reinterpret_cast<const void*>(Other), "dead: nothing to check");
+  g_fake.now += 20;
+  Process();
+  EXPECT_TRUE(g_fired.empty());
+
+  uint32_t live = EventSetTimer(10, Fire, (void*)9);
+  ReportCapture capture;
+  EventKillTimer(live + 50, reinterpret_cast<const void*>(Fire), "fire");
+  EXPECT_EQ(EventGetTimerRemaining(live + 50), 0.0f);
+  EXPECT_EQ(capture.Count(YERR_INDEX), 2u);
+  g_fake.now += 10;
+  Process();
+  EXPECT_EQ(g_fired, std::vector<uint32_t>{9});   // nothing was killed
+}
+
+TEST_F(EvtTimers, KillWithTheWrongCallbackIsFatal) {
+  uint32_t id = EventSetTimer(10, Fire, nullptr);
+  ASSERT_EQ(id, 1u);
+  EXPECT_DEATH(EventKillTimer(id, reinterpret_cast<const void*>(Other), "CacheFlush"),
+               "Error, attempt to kill eventID 1 with mismatching handler \\(CacheFlush\\)!");
+}
+
+TEST_F(EvtTimers, CallbackMaySetAndKillTimersOfItsContext) {
+  static uint32_t rearmed;
+  rearmed = 0;
+  EventSetTimer(0, [](const EvtIdleData*, void*) {
+    rearmed = EventSetTimer(250, Fire, (void*)5);
+  }, nullptr);
+  Process();
+  EXPECT_EQ(rearmed, 1u);   // the fired timer's id was freed before its callback ran
+  g_fake.now += 249;
+  Process();
+  EXPECT_TRUE(g_fired.empty());
+  g_fake.now += 1;
+  Process();
+  EXPECT_EQ(g_fired, std::vector<uint32_t>{5});
+}
