@@ -30,7 +30,8 @@ HPROPCONTEXT                      s_propContext        = nullptr;
 YHANDLE                           s_thread             = nullptr;
 YEvent*                           s_requestEvent       = nullptr;   // auto-reset
 YEvent*                           s_stopEvent          = nullptr;   // manual-reset
-YEvent*                           s_completionEvent    = nullptr;   // auto-reset: a read ended
+YEvent*                           s_completionEvent    = nullptr;   // auto-reset: see NeedsSignal
+int                               s_destroyWaiting     = 0;         // DestroyObject waits on a read
 ASYNCFILEREADPROCS                s_procs              = {YFileSetFilePointer, YFileReadFile};
 
 void Assertion(const char* text, int line) {
@@ -110,8 +111,17 @@ void ReadRequest(CAsyncObject* object) {
                         object->size, object->offset, object->status, got);
 }
 
+// Under the lock, after a read ended. The main thread waits only for the waited-for request, for
+// a read that a destroy waits out, or for an empty queue; waking it for anything else would
+// cost two thread switches per request.
+bool NeedsSignal(const CAsyncObject* finished) {
+  return finished == s_asyncWaitObject || s_destroyWaiting || s_asyncFileReadList.IsEmpty();
+}
+
 void ServeQueue() {
-  for (;;) {
+  for (bool first = true;; first = false) {
+    if (!first)
+      OsSleep(0);   // yield between requests
     s_lock.Enter();
     CAsyncObject* object = s_asyncFileReadList.Head();
     if (!object) {
@@ -129,9 +139,10 @@ void ServeQueue() {
     s_lock.Enter();
     Move(object, ASYNCLIST_DONE, STPL_LINK_BEFORE);
     s_asyncCurrentObject = nullptr;
+    bool signal = NeedsSignal(object);
     s_lock.Leave();
-    s_completionEvent->Set();
-    OsSleep(0);   // yield between requests
+    if (signal)
+      s_completionEvent->Set();
   }
 }
 
@@ -241,10 +252,12 @@ void AsyncFileReadDestroyObject(CAsyncObject* object) {
   YPARAMCHECK(object, "object");
   s_lock.Enter();
   while (object == s_asyncCurrentObject) {
+    s_destroyWaiting = 1;
     s_lock.Leave();
     s_completionEvent->Wait(1);
     s_lock.Enter();
   }
+  s_destroyWaiting = 0;
   if (object == s_asyncWaitObject)
     s_asyncWaitObject = nullptr;
   Move(object, ASYNCLIST_FREE, STPL_LINK_AFTER);

@@ -33,6 +33,7 @@ protected:
   void TearDown() override {
     FileCacheDestroy();
     FileCacheSetLoadProc(nullptr);
+    YFileDestroy();
   }
   void Write(const std::string& name, const std::string& bytes) {
     FILE* f = fopen(m_dir.File(name).c_str(), "wb");

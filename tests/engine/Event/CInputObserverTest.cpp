@@ -110,7 +110,7 @@ TEST_F(CInputObserverTest, DeliveredIdAndKeyPayload) {
   CInputObserver* observer = CInputObserver::Get();
   Recorder* r = new Recorder;
   observer->AddDispatch(INPUTMSG_MOUSEDOWN, 7, r);
-  CObserverMsg plain(INPUTMSG_MOUSEDOWN);
+  CMouseMsg plain(INPUTMSG_MOUSEDOWN, Mouse(0.0f, 0.0f));
   observer->Notify(&plain);
   EXPECT_EQ(r->ids, (std::vector<uint32_t>{7}));
   observer->RemoveDispatch(INPUTMSG_MOUSEDOWN, r);

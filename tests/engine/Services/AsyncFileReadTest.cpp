@@ -104,6 +104,7 @@ protected:
     AsyncFileReadDestroy();
     AsyncFileReadSetFileProcs(nullptr);
     YFileCloseFile(m_file);
+    YFileDestroy();
   }
   // Request i reads CHUNK bytes at i * CHUNK.
   REQUEST& Make(int i) {
