@@ -1,5 +1,7 @@
 // Handler registration and dispatch, the public context and key-state operations, and the start
 // and stop of the event system.
+#include "Event/CInputObserver.h"
+#include "Event/CObserver.h"
 #include "Event/EvtInt.h"
 
 #include "Base/Activity.h"
@@ -220,6 +222,8 @@ void EventDestroy() {
   EvtSchedDestroy();
   EvtInputDestroy();
   EvtQueueDestroy();
+  CInputObserver::ReleaseInstance();
+  ObserverDestroyPools();
 }
 
 int EventDoMessageLoop() {
