@@ -31,6 +31,8 @@ inline uint32_t NameByte(uint8_t c) {
 }
 
 bool SameName(const char* a, const char* b) {
+  if (!strncmp(a, b, NAME_CHARS - 1))   // the usual case: both copies of one name
+    return true;
   for (uint32_t i = 0; i < NAME_CHARS - 1; ++i) {
     uint32_t ca = NameByte((uint8_t)a[i]), cb = NameByte((uint8_t)b[i]);
     if (ca != cb)
