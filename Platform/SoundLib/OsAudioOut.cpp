@@ -48,6 +48,13 @@ struct AudioOut {
   std::chrono::steady_clock::time_point loadStart;
   char                    deviceNames[kMaxDevices][256];
   int                     deviceCount;
+
+  // A process that ends with the output open must not die on a joinable thread.
+  ~AudioOut() {
+    silentQuit = true;
+    if (silentThread.joinable())
+      silentThread.join();
+  }
 };
 
 AudioOut& Out() {

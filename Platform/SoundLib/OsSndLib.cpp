@@ -122,6 +122,15 @@ struct Lib {
   float                    listenerUp[3] = {0.0f, 1.0f, 0.0f};
   HYLOG                    log;
   std::mutex               logLock;
+
+  // A process that ends without FSOUND_Close must not die on a joinable thread.
+  ~Lib() {
+    if (!streamThread.joinable())
+      return;
+    { std::lock_guard<std::mutex> hold(lock); quit = true; }
+    wake.notify_all();
+    streamThread.join();
+  }
 };
 
 Lib& L() {

@@ -117,16 +117,16 @@ Bytes ImaAdpcm(const std::vector<int16_t>& samples, uint32_t rate) {
   return Wave({0x11, 1, rate, 256, 4, extra}, data, (uint32_t)samples.size());
 }
 
-// MS ADPCM through libsndfile's own writer.
-Bytes MsAdpcm(const std::vector<int16_t>& samples, uint32_t rate, const std::string& path) {
+// MS ADPCM (or stereo IMA ADPCM) through libsndfile's own writer.
+Bytes SfWave(const std::vector<int16_t>& samples, int channels, uint32_t rate, int format, const std::string& path) {
   SF_INFO info{};
   info.samplerate = (int)rate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | format;
   SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!sf)
     return {};
-  sf_writef_short(sf, samples.data(), (sf_count_t)samples.size());
+  sf_writef_short(sf, samples.data(), (sf_count_t)samples.size() / channels);
   sf_close(sf);
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -462,18 +462,22 @@ TEST_F(SndLib, DecodesPcmAndAdpcm) {
   for (int16_t v : Sine(11025, 441.0f, 11025)) { stereo.push_back(v); stereo.push_back(v); }
   Bytes pcm8;
   for (int16_t v : Sine(8000, 441.0f, 8000)) pcm8.push_back((unsigned char)(128 + v / 256));
-  struct Row { const char* name; Bytes file; };
+  // libsndfile's stereo IMA writer stores a "fact" count that cannot be right, so that file
+  // keeps the padding of its last block.
+  struct Row { const char* name; Bytes file; int slackMs; };
   const Row rows[] = {
-    {"pcm16-mono-22050", Pcm16(Sine(22050, 441.0f, 22050), 1, 22050)},
-    {"pcm16-stereo-11025", Pcm16(stereo, 2, 11025)},
-    {"pcm8-mono-8000", Wave({1, 1, 8000, 1, 8, {}}, pcm8)},
-    {"ima-mono-22050", ImaAdpcm(Sine(22050, 441.0f, 22050), 22050)},
-    {"ms-mono-22050", MsAdpcm(Sine(22050, 441.0f, 22050), 22050, dir.Path() + "/ms.wav")},
+    {"pcm16-mono-22050", Pcm16(Sine(22050, 441.0f, 22050), 1, 22050), 0},
+    {"pcm16-stereo-11025", Pcm16(stereo, 2, 11025), 0},
+    {"pcm8-mono-8000", Wave({1, 1, 8000, 1, 8, {}}, pcm8), 0},
+    {"ima-mono-22050", ImaAdpcm(Sine(22050, 441.0f, 22050), 22050), 0},
+    {"ms-mono-22050", SfWave(Sine(22050, 441.0f, 22050), 1, 22050, SF_FORMAT_MS_ADPCM, dir.Path() + "/ms.wav"), 0},
+    {"ms-stereo-11025", SfWave(stereo, 2, 11025, SF_FORMAT_MS_ADPCM, dir.Path() + "/ms2.wav"), 0},
+    {"ima-stereo-11025", SfWave(stereo, 2, 11025, SF_FORMAT_IMA_ADPCM, dir.Path() + "/ima2.wav"), 10},
   };
   for (const Row& r : rows) {
     FSOUND_STREAM* s = Open(r.name, r.file);
     ASSERT_NE(s, nullptr) << r.name;
-    EXPECT_EQ(FSOUND_Stream_GetLengthMs(s), 1000) << r.name;
+    EXPECT_NEAR(FSOUND_Stream_GetLengthMs(s), 1000, r.slackMs) << r.name;
     FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0);
     Mix m = Render(1.2);
     // A 441 Hz tone crosses zero 882 times a second, whatever the source rate.
