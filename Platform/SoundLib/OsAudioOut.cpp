@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kRenderBlock  = 512;    // frames per mixed block of a loopback output
+constexpr uint32_t kRenderBlock  = 2048;   // frames per mixed block of a loopback output
 constexpr uint32_t kMaxFeeders   = 8;
 constexpr uint32_t kMaxDevices   = 32;
 constexpr uint32_t kMaxElapsedMs = 1000;

@@ -197,21 +197,40 @@ const int16_t kImaSteps[89] = {
   9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int8_t kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
+// One step of every (index, nibble) pair: the signed change of the predictor and the next
+// index as a row offset (index x 16), so a sample costs one table load on the index chain.
+struct ImaStep {
+  int32_t delta;
+  int32_t next;
+};
+
+struct ImaTable {
+  ImaStep steps[89 * 16];
+  ImaTable() {
+    for (int index = 0; index < 89; ++index)
+      for (int nibble = 0; nibble < 16; ++nibble) {
+        int step = kImaSteps[index], diff = step >> 3;
+        if (nibble & 1) diff += step >> 2;
+        if (nibble & 2) diff += step >> 1;
+        if (nibble & 4) diff += step;
+        int next = index + kImaIndex[nibble];
+        steps[index * 16 + nibble] = {nibble & 8 ? -diff : diff, 16 * (next < 0 ? 0 : next > 88 ? 88 : next)};
+      }
+  }
+};
+
+const ImaTable s_ima;
+
 struct ImaChannel {
   int predictor;
-  int index;
+  int row;         // step index x 16
 };
 
 inline int16_t ImaSample(ImaChannel& c, int nibble) {
-  int step = kImaSteps[c.index];
-  int diff = step >> 3;
-  if (nibble & 1) diff += step >> 2;
-  if (nibble & 2) diff += step >> 1;
-  if (nibble & 4) diff += step;
-  int p = c.predictor + (nibble & 8 ? -diff : diff);
+  const ImaStep& e = s_ima.steps[c.row + nibble];
+  int p = c.predictor + e.delta;
   c.predictor = p > 32767 ? 32767 : p < -32768 ? -32768 : p;
-  int index = c.index + kImaIndex[nibble];
-  c.index = index < 0 ? 0 : index > 88 ? 88 : index;
+  c.row = e.next;
   return (int16_t)c.predictor;
 }
 
@@ -226,8 +245,8 @@ int ImaFramesIn(const ImaState& ima, int channels, int bytes) {
 }
 
 // Mono: two samples a byte, low nibble first. Stereo: 4 bytes (8 samples) of the left channel,
-// then 4 of the right, in turn.
-int ImaDecodeBlock(OsSndDecoder* d, int64_t block) {
+// then 4 of the right, in turn. Decodes into pcm (samplesPerBlock frames) and returns the count.
+int ImaDecodeBlock(OsSndDecoder* d, int64_t block, int16_t* pcm) {
   ImaState& ima = d->ima;
   int64_t at = block * ima.blockAlign;
   int64_t left = ima.dataBytes - at;
@@ -241,11 +260,11 @@ int ImaDecodeBlock(OsSndDecoder* d, int64_t block) {
   for (int c = 0; c < ch; ++c) {
     const uint8_t* h = ima.block + 4 * c;
     state[c].predictor = (int16_t)(h[0] | (h[1] << 8));
-    state[c].index = h[2] > 88 ? 88 : h[2];
-    ima.pcm[c] = (int16_t)state[c].predictor;
+    state[c].row = 16 * (h[2] > 88 ? 88 : h[2]);
+    pcm[c] = (int16_t)state[c].predictor;
   }
   const uint8_t* in = ima.block + 4 * ch;
-  int16_t* out = ima.pcm + ch;
+  int16_t* out = pcm + ch;
   if (ch == 1) {
     for (int i = 1; i + 1 < frames; i += 2, ++in) {
       *out++ = ImaSample(state[0], *in & 0x0F);
@@ -260,6 +279,16 @@ int ImaDecodeBlock(OsSndDecoder* d, int64_t block) {
         }
     }
   }
+  return frames;
+}
+
+// Decodes a block into the held one.
+int ImaHoldBlock(OsSndDecoder* d, int64_t block) {
+  ImaState& ima = d->ima;
+  ima.decodedBlock = -1;
+  int frames = ImaDecodeBlock(d, block, ima.pcm);
+  if (!frames)
+    return 0;
   ima.decodedBlock = block;
   ima.decodedFrames = frames;
   return frames;
@@ -272,7 +301,15 @@ int ImaRead(OsSndDecoder* d, int16_t* out, int frames) {
   while (done < frames) {
     int64_t block = (d->position + done) / ima.samplesPerBlock;
     int within = (int)((d->position + done) % ima.samplesPerBlock);
-    if (block != ima.decodedBlock && !ImaDecodeBlock(d, block))
+    // A whole block that fits goes straight to the output.
+    if (within == 0 && outCh == ch && frames - done >= ima.samplesPerBlock && block != ima.decodedBlock) {
+      int n = ImaDecodeBlock(d, block, out + done * ch);
+      done += n;
+      if (n < ima.samplesPerBlock)
+        break;
+      continue;
+    }
+    if (block != ima.decodedBlock && !ImaHoldBlock(d, block))
       break;
     int n = ima.decodedFrames - within;
     if (n <= 0)

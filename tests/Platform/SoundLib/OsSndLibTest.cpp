@@ -259,10 +259,10 @@ TEST_F(SndLib, VolumeScalesTheLevelAndPauseSilences) {
   ASSERT_TRUE(FSOUND_SetVolume(ch, 128));
   EXPECT_EQ(FSOUND_GetVolume(ch), 128);
   Mix half = Render(0.2);
-  double a = full.Rms(0, 1000, 8000), b = half.Rms(0, 1000, 8000);
+  double a = full.Rms(0, 4200, 8800), b = half.Rms(0, 4200, 8800);
   ASSERT_GT(a, 0.1);
   EXPECT_NEAR(b / a, 128.0 / 255.0, 0.01);
-  EXPECT_NEAR(full.Rms(0, 1000, 8000), full.Rms(1, 1000, 8000), 0.001);   // 2-D: centred
+  EXPECT_NEAR(full.Rms(0, 4200, 8800), full.Rms(1, 4200, 8800), 0.001);   // 2-D: centred
 
   ASSERT_TRUE(FSOUND_SetPaused(ch, 1));
   EXPECT_TRUE(FSOUND_IsPlaying(ch));   // paused channels still play
@@ -277,7 +277,7 @@ TEST_F(SndLib, VolumeScalesTheLevelAndPauseSilences) {
   FSOUND_SetMute(ch, 0);
   FSOUND_SetSFXMasterVolume(64);
   Mix master = Render(0.2);
-  EXPECT_NEAR(master.Rms(0, 1000, 8000) / half.Rms(0, 1000, 8000), 64.0 / 255.0, 0.01);
+  EXPECT_NEAR(master.Rms(0, 4200, 8800) / half.Rms(0, 4200, 8800), 64.0 / 255.0, 0.01);
   FSOUND_SetSFXMasterVolume(255);
   FSOUND_Stream_Close(s);
 }
