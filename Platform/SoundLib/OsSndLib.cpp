@@ -778,6 +778,7 @@ int FSOUND_GetSFXMasterVolume() { return L().sfxVolume; }
 void FSOUND_3D_SetDistanceFactor(float unitsPerMetre) {
   if (unitsPerMetre <= 0.0f)
     return;
+  std::lock_guard<std::mutex> hold(L().lock);
   L().distanceFactor = unitsPerMetre;
   if (L().initialised)
     ApplyGlobals();
@@ -786,6 +787,7 @@ void FSOUND_3D_SetDistanceFactor(float unitsPerMetre) {
 void FSOUND_3D_SetDopplerFactor(float scale) {
   if (scale < 0.0f)
     return;
+  std::lock_guard<std::mutex> hold(L().lock);
   L().dopplerFactor = scale;
   if (L().initialised)
     ApplyGlobals();

@@ -4,6 +4,8 @@
 #include "SoundLib/OsSndLib.h"
 
 #include "TestSupport.h"
+#include "YErr.h"
+#include "YLog.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -543,6 +545,15 @@ TEST_F(SndLib, MalformedFilesFailToOpen) {
     EXPECT_EQ(FSOUND_GetError(), r.error) << r.name;
     EXPECT_EQ(s_opens.load(), s_closes.load()) << r.name;
   }
+  char logDir[260];
+  YLogGetDirectory(logDir, sizeof(logDir));
+  if (!*logDir)
+    YErrGetProgramDir(logDir, sizeof(logDir));
+  std::ifstream logFile(std::string(logDir) + "/Sound.log", std::ios::binary);
+  std::string logText((std::istreambuf_iterator<char>(logFile)), {});
+  EXPECT_NE(logText.find("'mpeg' is MPEG audio"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("'mpeg-in-wave' holds MPEG audio"), std::string::npos) << logText;
+
   EXPECT_EQ(FSOUND_Stream_Open("missing", FSOUND_2D, 0, 0), nullptr);
   EXPECT_EQ(FSOUND_GetError(), FMOD_ERR_FILE_NOTFOUND);
   EXPECT_EQ(FSOUND_Stream_Open(nullptr, FSOUND_2D, 0, 0), nullptr);
@@ -717,6 +728,25 @@ TEST_F(SndLib, NoSoundOutputMixesInRealTimeSoStreamsEnd) {
   EXPECT_EQ(OsAudioOutRender(nullptr, 10), 0);   // not driven from outside
   ASSERT_TRUE(WaitFor(log.calls, 1));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+  FSOUND_Stream_Close(s);
+  FSOUND_Close();
+  ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME));
+  ASSERT_TRUE(FSOUND_Init(kMixRate, 12, 0));
+}
+
+TEST_F(SndLib, AutodetectOpensTheDefaultDevice) {
+  // The tests' only back end is OpenAL's silent one, so this is the device path without hardware.
+  FSOUND_Close();
+  ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_AUTODETECT));
+  EXPECT_GE(FSOUND_GetNumDrivers(), 1);
+  EXPECT_NE(FSOUND_GetDriverName(0), nullptr);
+  ASSERT_TRUE(FSOUND_Init(kMixRate, 12, 0));
+  EXPECT_EQ(FSOUND_GetOutput(), FSOUND_OUTPUT_ALSA);
+  FSOUND_STREAM* s = Open("clip.wav", Pcm16(Constant(2205, 16384), 1, 22050));
+  EndLog log;
+  FSOUND_Stream_SetEndCallback(s, OnEnd, &log);
+  FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0);
+  EXPECT_TRUE(WaitFor(log.calls, 1));
   FSOUND_Stream_Close(s);
   FSOUND_Close();
   ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME));
