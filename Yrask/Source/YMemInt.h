@@ -19,6 +19,13 @@ extern std::atomic<int> s_fill;
 extern std::atomic<int> s_shuffle;
 extern std::atomic<int> s_debugErrorOutput;
 
+// The switches the allocation and free paths test, in one word read once per call. Kept in
+// step with the switches above by every writer of those.
+constexpr uint32_t MODE_GUARD   = 0x01;     // debug memory: guard words on small blocks
+constexpr uint32_t MODE_PROTECT = 0x02;
+constexpr uint32_t MODE_FILL    = 0x04;
+extern std::atomic<uint32_t> s_mode;
+
 constexpr uint8_t FILL_NEW  = 0xEE;
 constexpr uint8_t FILL_FREE = 0xDD;
 
@@ -131,6 +138,7 @@ public:
                       if (m_state.exchange(1, std::memory_order_acquire))
                         AcquireSlow();
                     }
+  bool              TryAcquire() { return !m_state.exchange(1, std::memory_order_acquire); }
   void              Release() { m_state.store(0, std::memory_order_release); }
 private:
   void              AcquireSlow();
