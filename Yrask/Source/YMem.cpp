@@ -33,7 +33,6 @@ std::atomic<Region*>  s_pending;                 // an empty caller region await
 std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
 std::atomic<int64_t>  s_baseAllocs;
 std::atomic<int64_t>  s_baseFrees;
-std::atomic<int>      s_cacheOff;
 
 // One-entry cache of the last call site of this thread.
 struct KeyCache {
@@ -146,10 +145,10 @@ inline uint32_t HeadMask(uint32_t head) {
   }
   uint32_t  head  = Head4(file);
   KeyCache& cache = t_cache;
-  if (cache.file == file && cache.line == line && !s_cacheOff.load(std::memory_order_relaxed)) {
+  if (cache.file == file && cache.line == line && !(s_mode.load(std::memory_order_relaxed) & MODE_CACHEOFF)) {
     if (__builtin_expect(cache.head == head, 1))
       return cache.key;
-    s_cacheOff.store(1, std::memory_order_relaxed);     // the text behind a pointer changed
+    s_mode.fetch_or(MODE_CACHEOFF, std::memory_order_relaxed);     // the text behind a pointer changed
   }
   return HashKey(file, line, head);
 }
@@ -1061,32 +1060,45 @@ namespace {
   return 1;
 }
 
-// The block for `need` bytes when the class list answers at its head with an exact fit (a
-// best-fit walk would accept it at once) or when the class and every class above are empty
-// and the committed top area holds it. Null otherwise, with nothing changed.
-[[gnu::always_inline]] inline BlockHeader* TakeFast(Region* r, uint32_t need, uint8_t* prevFree) {
+// Takes the block for `need` bytes when the class list answers at its head with an exact fit
+// (a best-fit walk would accept it at once) or when the class and every class above are empty
+// and the committed top area holds it. False otherwise, with nothing changed.
+[[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
   int c = ClassOf(need);
   if (!(r->freeMask >> c)) {
     uint8_t* top = r->top;
     if ((size_t)(top + need - Base(r)) > r->committed)
-      return nullptr;
+      return false;
     r->top         = top + need;
     *prevFree      = r->topPrevFree;
     r->topPrevFree = 0;
-    return BlockAt(top);
+    *taken         = BlockAt(top);
+    return true;
   }
   BlockHeader* b = r->freeList[c];
   if (!b || b->size != need)
-    return nullptr;
-  r->freeList[c] = FreeNext(b);
-  if (!r->freeList[c])
+    return false;
+  // TakeFree's unlinking and Split for an exact fit: the size stays, and the block behind it
+  // (unless the top) loses its previous-free flag.
+  BlockHeader* after = FreeNext(b);
+  r->freeList[c]     = after;
+  if (!after)
     r->freeMask &= ~(1u << c);
-  uint8_t* end = At(b) + need;
-  if (r->fragmentation > 0 && ((b->flags & BLOCK_PREVFREE) || (end != r->top && (BlockAt(end)->flags & BLOCK_FREE))))
-    --r->fragmentation;
-  *prevFree = b->flags & BLOCK_PREVFREE;
-  Split(r, b, need);
-  return b;
+  uint8_t  flags = b->flags;
+  uint8_t* end   = At(b) + need;
+  if (end == r->top) {
+    if (r->fragmentation > 0 && (flags & BLOCK_PREVFREE))
+      --r->fragmentation;
+    r->topPrevFree = 0;
+  } else {
+    BlockHeader* next = BlockAt(end);
+    if (r->fragmentation > 0 && ((flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE)))
+      --r->fragmentation;
+    next->flags &= (uint8_t)~BLOCK_PREVFREE;
+  }
+  *prevFree = flags & BLOCK_PREVFREE;
+  *taken = b;
+  return true;
 }
 
 }  // namespace
@@ -1100,14 +1112,13 @@ using namespace YMemInt;
 // The two hot entry points take their whole fast path inline; the rare paths stay out of line.
 void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
-  if (__builtin_expect(!s_started.load(std::memory_order_relaxed) || bytes > MAX_SMALL || !file ||
-                       (flags & YMEM_ZEROFILL) || (mode & (MODE_PROTECT | MODE_FILL)) ||
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_FILL | MODE_CACHEOFF)) != MODE_STARTED ||
+                       bytes > MAX_SMALL || !file || (flags & YMEM_ZEROFILL) ||
                        !Word4Readable(file), 0))
     return AllocGeneral(bytes, file, line, flags);
   KeyCache& cache = t_cache;
   uint32_t  word  = LoadWord4(file);
-  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head ||
-                       s_cacheOff.load(std::memory_order_relaxed), 0))
+  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
     return AllocGeneral(bytes, file, line, flags);
   uint32_t key  = cache.key;
   Slot&    slot = s_slots[key & (SLOTS - 1)];
@@ -1118,13 +1129,14 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   uint32_t need = BlockSizeFor(bytes, guard);
   uint8_t  prevFree;
   BlockHeader* b;
-  if (__builtin_expect(!r || !(b = TakeFast(r, need, &prevFree)), 0)) {
+  if (__builtin_expect(!r || !TakeFast(r, need, &b, &prevFree), 0)) {
     slot.lock.Release();
     return AllocGeneral(bytes, file, line, flags);
   }
-  BlockHeader header = {(uint16_t)need, (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0)),
-                        (uint8_t)(prevFree | (guard ? BLOCK_GUARD : 0) | CallerBits(flags)), r->signature};
-  memcpy(b, &header, sizeof header);
+  b->size      = (uint16_t)need;
+  b->padding   = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
+  b->flags     = (uint8_t)(prevFree | (guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  b->signature = r->signature;
   uint8_t* data = DataOf(b);
   if (guard)
     WriteGuard(data + bytes);
@@ -1138,23 +1150,46 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
 
 int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   Region* r;
-  if (__builtin_expect(!s_started.load(std::memory_order_relaxed) ||
-                       (s_mode.load(std::memory_order_relaxed) & MODE_FILL) || Locate(ptr, &r), 0))
+  if (__builtin_expect((s_mode.load(std::memory_order_relaxed) & (MODE_STARTED | MODE_FILL)) != MODE_STARTED ||
+                       Locate(ptr, &r), 0))
     return FreeGeneral(ptr, file, line);
   Slot& slot = s_slots[r->slot];
   if (__builtin_expect(!slot.lock.TryAcquire(), 0))
     return FreeGeneral(ptr, file, line);
+  // The checks of CheckSmall, accepting the same blocks: a block that ends at or below the
+  // top lies inside the committed part.
   BlockHeader* h = HeaderOf(ptr);
   BlockHeader  hd;
   memcpy(&hd, h, sizeof hd);
-  size_t size;
-  bool   guardBad;
-  if (__builtin_expect(hd.signature != r->signature || (hd.flags & BLOCK_LARGEHDR) ||
-                       CheckSmall(r, h, hd, &size, &guardBad), 0)) {
+  uint8_t* at   = At(h);
+  int      size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
+                       at < r->first || hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
     slot.lock.Release();
     return FreeGeneral(ptr, file, line);
   }
-  CountFree(slot, r, h, size);
+  bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
+  // ReturnBlock and the counts of CountFree, from the header already read.
+  uint8_t  prevFree = hd.flags & BLOCK_PREVFREE;
+  uint8_t* end      = at + hd.size;
+  h->flags          = (uint8_t)(BLOCK_FREE | prevFree);
+  if (end == r->top) {
+    r->top         = at;
+    r->topPrevFree = prevFree;
+  } else {
+    BlockHeader* next      = BlockAt(end);
+    bool         neighbour = prevFree || (next->flags & BLOCK_FREE);
+    next->flags |= BLOCK_PREVFREE;
+    PushFree(r, h);
+    if (neighbour)
+      ++r->fragmentation;
+  }
+  r->bytes -= (size_t)size;
+  ++r->frees;
+  SlotAdd<size_t>(slot.bytes, (size_t)0 - (size_t)size);
+  SlotAdd<uint64_t>(slot.frees, 1);
+  if (--r->blocks == 0)
+    ResetRegion(slot, r);
   slot.lock.Release();
   if (__builtin_expect(guardBad, 0))
     return FreedWithBadGuard(file, line);
@@ -1205,6 +1240,7 @@ void YMemSetCallCounts(uint64_t allocs, uint64_t frees) {
 
 void YMemDestroy() {
   s_started = 0;
+  PublishMode();
   for (Slot& slot : s_slots)
     ExitWalkSlot(slot, nullptr, true);
   s_pending = nullptr;

@@ -37,12 +37,15 @@ public:
   SwitchGuard&      operator=(const SwitchGuard&) = delete;
 };
 
-// Called with the switch lock held.
-void PublishMode() {
-  s_mode.store((s_debugMemory.load(std::memory_order_relaxed) ? MODE_GUARD : 0) |
-               (s_protect.load(std::memory_order_relaxed) ? MODE_PROTECT : 0) |
-               (s_fill.load(std::memory_order_relaxed) ? MODE_FILL : 0),
-               std::memory_order_relaxed);
+// Called with the switch lock held; keeps the cache bit, which is only ever set.
+void PublishModeLocked() {
+  uint32_t bits = (s_debugMemory.load(std::memory_order_relaxed) ? MODE_GUARD : 0) |
+                  (s_protect.load(std::memory_order_relaxed) ? MODE_PROTECT : 0) |
+                  (s_fill.load(std::memory_order_relaxed) ? MODE_FILL : 0) |
+                  (s_started.load(std::memory_order_relaxed) ? MODE_STARTED : 0);
+  uint32_t old  = s_mode.load(std::memory_order_relaxed);
+  while (!s_mode.compare_exchange_weak(old, (old & MODE_CACHEOFF) | bits, std::memory_order_relaxed))
+    ;
 }
 
 std::atomic<int> s_outOfMemory;
@@ -60,6 +63,11 @@ void SaveSwitch(const char* name, const std::atomic<int>& sw) {
 }
 
 }  // namespace
+
+void PublishMode() {
+  SwitchGuard guard;
+  PublishModeLocked();
+}
 
 void LazyStart() {
   YLogInitialize();
@@ -116,7 +124,7 @@ void YMemInitialize() {
     s_debugMemory = 1;
     s_fill        = 1;
     s_report      = 1;
-    PublishMode();
+    PublishModeLocked();
   }
   uint32_t debugErrorOutput = s_debugErrorOutput || YErrGetDebugErrorOutput();
   YRegSaveValue(INTERNAL_KEY, "Debug Error Output", 0, debugErrorOutput);
@@ -129,7 +137,7 @@ void YMemSetDebugFlags(uint32_t value, uint32_t mask) {
   if (mask & YMEM_DEBUG_REPORT)  s_report      = (value & YMEM_DEBUG_REPORT) != 0;
   if (mask & YMEM_DEBUG_PROTECT) s_protect     = (value & YMEM_DEBUG_PROTECT) != 0;
   if (mask & YMEM_DEBUG_FILL)    s_fill        = (value & YMEM_DEBUG_FILL) != 0;
-  PublishMode();
+  PublishModeLocked();
 }
 
 void YMemSetDebugErrorOutput(int on) { s_debugErrorOutput = on != 0; }
