@@ -1133,10 +1133,10 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
     slot.lock.Release();
     return AllocGeneral(bytes, file, line, flags);
   }
-  b->size      = (uint16_t)need;
-  b->padding   = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
-  b->flags     = (uint8_t)(prevFree | (guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  b->signature = r->signature;
+  // The header in one store: a following read of any of its fields is forwarded whole.
+  BlockHeader header = {(uint16_t)need, (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0)),
+                        (uint8_t)(prevFree | (guard ? BLOCK_GUARD : 0) | CallerBits(flags)), r->signature};
+  memcpy(b, &header, sizeof header);
   uint8_t* data = DataOf(b);
   if (guard)
     WriteGuard(data + bytes);
