@@ -33,14 +33,14 @@ std::atomic<Region*>  s_pending;                 // an empty caller region await
 std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
 std::atomic<int64_t>  s_baseAllocs;
 std::atomic<int64_t>  s_baseFrees;
-std::atomic<int>      s_cacheOff;
 
 // One-entry cache of the last call site of this thread.
 struct KeyCache {
   const char* file;
   int         line;
-  uint32_t    head;
+  uint32_t    head;     // first four bytes of the text, zero from its end on
   uint32_t    key;
+  uint32_t    mask;     // the bytes of head up to and including the text's end
 };
 thread_local KeyCache t_cache;
 
@@ -86,17 +86,159 @@ inline uint8_t CallerBits(uint32_t flags) {
   return (uint8_t)(((flags & YMEM_NOTLEAK) ? BLOCK_NOTLEAK : 0) | ((flags & YMEM_KEEPATEXIT) ? BLOCK_KEEP : 0));
 }
 
+size_t FirstBlockOffset(size_t nameLength) {
+  size_t end = sizeof(Region) + nameLength + 1;
+  return RoundUp(end + sizeof(BlockHeader), 16) - sizeof(BlockHeader);
+}
+
+// ---- call-site keys and pointer validation (hot paths) ----------------------------------------
+
 // First four bytes of a name, stopping at its end.
-inline uint32_t Head4(const char* s) {
+[[gnu::noinline]] uint32_t Head4Bytewise(const char* s) {
   uint32_t h = 0;
   for (int i = 0; i < 4 && s[i]; ++i)
     h |= (uint32_t)(uint8_t)s[i] << (8 * i);
   return h;
 }
 
-size_t FirstBlockOffset(size_t nameLength) {
-  size_t end = sizeof(Region) + nameLength + 1;
-  return RoundUp(end + sizeof(BlockHeader), 16) - sizeof(BlockHeader);
+// Four bytes at s that do not cross a page end (s & 4095 at most 4092); the bytes behind a
+// shorter text are read but never used.
+[[gnu::no_sanitize_address]] inline uint32_t LoadWord4(const char* s) {
+  uint32_t w;
+  memcpy(&w, s, 4);
+  return w;
+}
+
+inline bool Word4Readable(const char* s) { return ((uintptr_t)s & 4095) <= 4092; }
+
+// The same in one word read when the four bytes cannot cross a page end: the bytes from the
+// first zero on are cleared (the lowest flagged byte of the zero-byte test is exact).
+[[gnu::always_inline]] inline uint32_t Head4(const char* s) {
+  if (__builtin_expect(!Word4Readable(s), 0))
+    return Head4Bytewise(s);
+  uint32_t w    = LoadWord4(s);
+  uint32_t zero = (w - 0x01010101u) & ~w & 0x80808080u;
+  return zero ? w & (((zero & (0u - zero)) >> 7) - 1) : w;
+}
+
+// A word read of four text bytes compares equal to head under this mask exactly when the
+// text's first four bytes (up to its end) are unchanged.
+inline uint32_t HeadMask(uint32_t head) {
+  for (int i = 0; i < 3; ++i)
+    if (!((head >> (8 * i)) & 0xFF))
+      return (1u << (8 * (i + 1))) - 1;
+  return 0xFFFFFFFF;
+}
+
+[[gnu::noinline]] uint32_t HashKey(const char* file, int line, uint32_t head) {
+  uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
+  if (!key)
+    key = 1;
+  t_cache = {file, line, head, key, HeadMask(head)};
+  return key;
+}
+
+[[gnu::always_inline]] inline uint32_t KeyOf(const char* file, int line) {
+  if (__builtin_expect(!file, 0)) {
+    uint32_t key = (uint32_t)line & 0x7FFFFFFF;
+    return key ? key : 1;
+  }
+  uint32_t  head  = Head4(file);
+  KeyCache& cache = t_cache;
+  if (cache.file == file && cache.line == line && !(s_mode.load(std::memory_order_relaxed) & MODE_CACHEOFF)) {
+    if (__builtin_expect(cache.head == head, 1))
+      return cache.key;
+    s_mode.fetch_or(MODE_CACHEOFF, std::memory_order_relaxed);     // the text behind a pointer changed
+  }
+  return HashKey(file, line, head);
+}
+
+[[gnu::always_inline]] inline Region* FindKey(Slot& slot, uint32_t key) {
+  for (Region* r = slot.chain; r; r = r->next)
+    if (r->key == key)
+      return r;
+  return nullptr;
+}
+
+// First step of validation, without the lock.
+[[gnu::always_inline]] inline uint32_t Locate(const void* ptr, Region** region) {
+  if (__builtin_expect(!ptr, 0))
+    return YMEM_ERR_NULL;
+  if ((uintptr_t)ptr & 15)
+    return YMEM_ERR_NOTBLOCK;
+  uint32_t sig;
+  memcpy(&sig, (const uint8_t*)ptr - 4, 4);
+  if ((sig >> 16) != SIGNATURE)
+    return YMEM_ERR_NOTBLOCK;
+  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
+  if (!r || r->signature != sig)
+    return YMEM_ERR_NOTBLOCK;
+  *region = r;
+  return 0;
+}
+
+[[gnu::noinline]] uint32_t CheckLarge(Region* r, const void* ptr, BlockRef* ref) {
+  BlockHeader* stub = LargeOf(ptr)->stub;
+  uint8_t*     s    = At(stub);
+  if (s < r->first || s + STUB_SIZE > r->top || ((uintptr_t)s & 15) != 8)
+    return YMEM_ERR_NOTBLOCK;
+  if (stub->flags & BLOCK_FREE)
+    return YMEM_ERR_ALREADYFREE;
+  if (!(stub->flags & BLOCK_LARGE) || stub->size != STUB_SIZE || StubOf(stub)->data != ptr)
+    return YMEM_ERR_NOTBLOCK;
+  ref->region   = r;
+  ref->data     = const_cast<void*>(ptr);
+  ref->guardBad = false;
+  ref->header   = HeaderOf(ptr);
+  ref->large    = true;
+  ref->stub     = stub;
+  ref->size     = (size_t)LargeOf(ptr)->size;
+  return 0;
+}
+
+// A small block, the region's slot locked: it must lie inside the committed part (else it is
+// foreign), must not be free, and must end at or below the top with a size that holds its
+// header, padding and guard word. Gives the data size and whether the guard word is damaged.
+[[gnu::always_inline]] inline uint32_t CheckSmall(Region* r, BlockHeader* h, const BlockHeader& hd, size_t* size,
+                                                  bool* guardBad) {
+  uint8_t* at    = At(h);
+  uint8_t* first = r->first;
+  if ((size_t)(at - first) >= (size_t)(Base(r) + r->committed - first))
+    return YMEM_ERR_NOTBLOCK;
+  if (hd.flags & BLOCK_FREE)
+    return YMEM_ERR_ALREADYFREE;
+  uint32_t guard = (hd.flags & BLOCK_GUARD) ? 2 : 0;
+  // A size of at least 16 makes "ends at or below the top" imply "starts below the top".
+  if ((hd.flags & BLOCK_LARGE) || hd.size < 16 || at + hd.size > r->top ||
+      hd.size < sizeof(BlockHeader) + hd.padding + guard)
+    return YMEM_ERR_NOTBLOCK;
+  *size     = hd.size - sizeof(BlockHeader) - hd.padding - guard;
+  *guardBad = guard && !GuardIntact(DataOf(h) + *size);
+  return 0;
+}
+
+// Second step of validation, the region's slot locked.
+[[gnu::always_inline]] inline uint32_t Check(Region* r, const void* ptr, BlockRef* ref) {
+  BlockHeader* h = HeaderOf(ptr);
+  BlockHeader  hd;
+  memcpy(&hd, h, sizeof hd);
+  if (__builtin_expect(hd.signature != r->signature, 0))
+    return YMEM_ERR_NOTBLOCK;
+  if (__builtin_expect(hd.flags & BLOCK_LARGEHDR, 0))
+    return CheckLarge(r, ptr, ref);
+  size_t   size;
+  bool     guardBad;
+  uint32_t err = CheckSmall(r, h, hd, &size, &guardBad);
+  if (err)
+    return err;
+  ref->region   = r;
+  ref->data     = const_cast<void*>(ptr);
+  ref->header   = h;
+  ref->large    = false;
+  ref->stub     = nullptr;
+  ref->size     = size;
+  ref->guardBad = guardBad;
+  return 0;
 }
 
 // ---- region table ---------------------------------------------------------------------------
@@ -338,10 +480,10 @@ size_t FirstBlockOffset(size_t nameLength) {
 
 // The data mapping of a large block; its end meets a page end while debug or protect memory
 // is on, with an inaccessible page behind it under protect memory.
-[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n) {
+[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode) {
   size_t page      = OsPageSize();
-  bool   protect   = s_protect.load(std::memory_order_relaxed);
-  bool   atPageEnd = protect || s_debugMemory.load(std::memory_order_relaxed);
+  bool   protect   = mode & MODE_PROTECT;
+  bool   atPageEnd = protect || (mode & MODE_GUARD);
   size_t guard     = protect ? page : 0;
   size_t length    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
   uint8_t* base    = (uint8_t*)OsMapGuarded(length, guard);
@@ -362,86 +504,124 @@ size_t FirstBlockOffset(size_t nameLength) {
   return data;
 }
 
-// Allocates n bytes in region r (updated when a new region of the key is created). Null when
-// memory is exhausted; the caller reports that after unlocking.
-[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
-  bool     large = n > MAX_SMALL || s_protect.load(std::memory_order_relaxed);
-  bool     guard = !large && s_debugMemory.load(std::memory_order_relaxed);
-  uint32_t need  = large ? STUB_SIZE : BlockSizeFor(n, guard);
-  uint8_t  prevFree;
-  BlockHeader* b = TakeFree(r, need);
-  if (b) {
-    prevFree = b->flags & BLOCK_PREVFREE;
+// The region that follows a full one of the same key: twice the reservation up to 256 MB.
+[[gnu::noinline, gnu::cold]] Region* GrowKey(Slot& slot, Region* r) {
+  size_t reserve = r->reserved < MAX_DOUBLING ? r->reserved * 2 : r->reserved;
+  return CreateRegion(slot, r->key, r->name, r->line, reserve, reserve / 8, reserve / 8);
+}
+
+// Takes a block of `need` bytes: the best free one, else one carved from the top (from a new
+// region of the key when the reservation is full; r follows it). Null when memory is exhausted.
+[[gnu::always_inline]] inline BlockHeader* TakeBlock(Slot& slot, Region*& r, uint32_t need, uint8_t* prevFree) {
+  if (BlockHeader* b = TakeFree(r, need)) {
+    *prevFree = b->flags & BLOCK_PREVFREE;
     Split(r, b, need);
-  } else {
-    if ((size_t)(Base(r) + r->reserved - r->top) < need) {
-      size_t  reserve = r->reserved < MAX_DOUBLING ? r->reserved * 2 : r->reserved;
-      Region* fresh   = CreateRegion(slot, r->key, r->name, r->line, reserve, reserve / 8, reserve / 8);
-      if (!fresh)
-        return nullptr;
-      r = fresh;
-    }
-    if (!EnsureCommitted(r, r->top + need))
-      return nullptr;
-    b              = BlockAt(r->top);
-    b->size        = (uint16_t)need;
-    r->top        += need;
-    prevFree       = r->topPrevFree;
-    r->topPrevFree = 0;
+    return b;
   }
-  // The header in one store: a following read of any of its fields is forwarded whole.
-  uint8_t     padding = large ? 0 : (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
-  BlockHeader header  = {(uint16_t)need, padding,
-                         (uint8_t)(prevFree | (large ? BLOCK_LARGE : 0) | (guard ? BLOCK_GUARD : 0) | callerBits),
-                         r->signature};
-  memcpy(b, &header, sizeof header);
-  uint8_t* data;
-  if (large) {
-    data = MapLarge(r, b, n);
-    if (!data) {
-      ReturnBlock(r, b);
+  uint8_t* top = r->top;
+  if (__builtin_expect((size_t)(Base(r) + r->reserved - top) < need, 0)) {
+    Region* fresh = GrowKey(slot, r);
+    if (!fresh)
       return nullptr;
-    }
-    fill = fill && !zero;     // a fresh mapping reads as zeros
-    zero = false;
-  } else {
-    data = DataOf(b);
-    if (guard)
-      WriteGuard(data + n);
+    r   = fresh;
+    top = r->top;
   }
+  if (!EnsureCommitted(r, top + need))
+    return nullptr;
+  r->top         = top + need;
+  *prevFree      = r->topPrevFree;
+  r->topPrevFree = 0;
+  return BlockAt(top);
+}
+
+[[gnu::always_inline]] inline void CountAlloc(Slot& slot, Region* r, size_t n) {
   ++r->blocks;
   r->bytes += n;
   ++r->allocs;
   SlotAdd<size_t>(slot.bytes, n);
   SlotAdd<uint64_t>(slot.allocs, 1);
+}
+
+// A small block of n bytes; `mode` is the switch word read once by the caller.
+[[gnu::always_inline]] inline void* AllocSmallLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero,
+                                                     bool fill, uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  uint8_t  prevFree;
+  BlockHeader* b = TakeBlock(slot, r, need, &prevFree);
+  if (!b)
+    return nullptr;
+  // The header in one store: a following read of any of its fields is forwarded whole.
+  BlockHeader header = {(uint16_t)need, (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0)),
+                        (uint8_t)(prevFree | (guard ? BLOCK_GUARD : 0) | callerBits), r->signature};
+  memcpy(b, &header, sizeof header);
+  uint8_t* data = DataOf(b);
+  if (guard)
+    WriteGuard(data + n);
+  CountAlloc(slot, r, n);
   if (zero)
     memset(data, 0, n);
-  else if (fill && s_fill.load(std::memory_order_relaxed))
+  else if (fill && (mode & MODE_FILL))
     memset(data, FILL_NEW, n);
   return data;
 }
 
-[[gnu::always_inline]] inline void FreeLocked(Slot& slot, const BlockRef& ref, bool fill) {
-  Region*      r = ref.region;
-  BlockHeader* b;
-  if (ref.large) {
-    b             = ref.stub;
-    LargeStub* st = StubOf(b);
-    OsRelease(st->base, st->length);
-    r->largeBytes -= ref.size;
-  } else {
-    b = ref.header;
-    if (fill && s_fill.load(std::memory_order_relaxed))
-      memset(ref.data, FILL_FREE, ref.size);
+// A large block: a stub in the region and the data in a mapping of its own.
+[[gnu::noinline]] void* AllocLargeLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill,
+                                         uint32_t mode) {
+  uint8_t      prevFree;
+  BlockHeader* b = TakeBlock(slot, r, STUB_SIZE, &prevFree);
+  if (!b)
+    return nullptr;
+  BlockHeader header = {(uint16_t)STUB_SIZE, 0, (uint8_t)(prevFree | BLOCK_LARGE | callerBits), r->signature};
+  memcpy(b, &header, sizeof header);
+  uint8_t* data = MapLarge(r, b, n, mode);
+  if (!data) {
+    ReturnBlock(r, b);
+    return nullptr;
   }
-  r->bytes -= ref.size;
+  CountAlloc(slot, r, n);
+  if (fill && !zero && (mode & MODE_FILL))     // a fresh mapping reads as zeros
+    memset(data, FILL_NEW, n);
+  return data;
+}
+
+// Allocates n bytes in region r (updated when a new region of the key is created). Null when
+// memory is exhausted; the caller reports that after unlocking.
+[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect(n > MAX_SMALL || (mode & MODE_PROTECT), 0))
+    return AllocLargeLocked(slot, r, n, callerBits, zero, fill, mode);
+  return AllocSmallLocked(slot, r, n, callerBits, zero, fill, mode);
+}
+
+[[gnu::always_inline]] inline void CountFree(Slot& slot, Region* r, BlockHeader* b, size_t n) {
+  r->bytes -= n;
   --r->blocks;
   ++r->frees;
-  SlotAdd<size_t>(slot.bytes, (size_t)0 - ref.size);
+  SlotAdd<size_t>(slot.bytes, (size_t)0 - n);
   SlotAdd<uint64_t>(slot.frees, 1);
   ReturnBlock(r, b);
   if (r->blocks == 0)
     ResetRegion(slot, r);
+}
+
+[[gnu::noinline]] void FreeLargeLocked(Slot& slot, const BlockRef& ref) {
+  Region*    r  = ref.region;
+  LargeStub* st = StubOf(ref.stub);
+  OsRelease(st->base, st->length);
+  r->largeBytes -= ref.size;
+  CountFree(slot, r, ref.stub, ref.size);
+}
+
+[[gnu::always_inline]] inline void FreeLocked(Slot& slot, const BlockRef& ref, bool fill) {
+  if (__builtin_expect(ref.large, 0)) {
+    FreeLargeLocked(slot, ref);
+    return;
+  }
+  if (fill && (s_mode.load(std::memory_order_relaxed) & MODE_FILL))
+    memset(ref.data, FILL_FREE, ref.size);
+  CountFree(slot, ref.region, ref.header, ref.size);
 }
 
 // Shrinks a small block in place; the cut-off part becomes free or returns to the top.
@@ -566,28 +746,34 @@ size_t FirstReserve(size_t n, const char* name) {
   return (n <= MAX_SMALL && head + BlockSizeFor(n, true) > FIRST_RESERVE) ? 2 * FIRST_RESERVE : FIRST_RESERVE;
 }
 
-// Allocation from the current region of a key. A call site's key gets its first region on
-// demand; a heap handle without a region is a fatal invalid-handle report.
-void* AllocKey(uint32_t key, size_t n, uint32_t flags, const char* file, int line, const char* entry,
-               bool callSite) {
+// A key without a region: a call site gets its first region; a heap handle without a region
+// is a fatal invalid-handle report. Called and left with the slot locked.
+[[gnu::noinline, gnu::cold]] Region* FirstRegion(Slot& slot, uint32_t key, size_t n, const char* file, int line,
+                                                 const char* entry, bool callSite) {
+  if (!callSite) {
+    slot.lock.Release();
+    YErrSetLastError(YERR_INVALID_HANDLE);
+    YErrReportError(YERR_INVALID_HANDLE, entry, YERR_KIND_FUNCTION, nullptr, 0, 1);
+    _exit(1);
+  }
+  Region* r = CreateRegion(slot, key, file, line, FirstReserve(n, file), FIRST_COMMIT, FIRST_COMMIT);
+  if (!r)
+    FatalUnlock(slot, nullptr, entry, file, line);
+  return r;
+}
+
+// Allocation from the current region of a key.
+[[gnu::always_inline]] inline void* AllocKey(uint32_t key, size_t n, uint32_t flags, const char* file, int line,
+                                             const char* entry, bool callSite) {
   Slot& slot = s_slots[key & (SLOTS - 1)];
-  if (n > (size_t)PTRDIFF_MAX)
+  if (__builtin_expect(n > (size_t)PTRDIFF_MAX, 0))
     FatalOutOfMemory(entry, file, line);
   slot.lock.Acquire();
-  Region* r = FindCurrent(slot, key);
-  if (!r) {
-    if (!callSite) {
-      slot.lock.Release();
-      YErrSetLastError(YERR_INVALID_HANDLE);
-      YErrReportError(YERR_INVALID_HANDLE, entry, YERR_KIND_FUNCTION, nullptr, 0, 1);
-      _exit(1);
-    }
-    r = CreateRegion(slot, key, file, line, FirstReserve(n, file), FIRST_COMMIT, FIRST_COMMIT);
-    if (!r)
-      FatalUnlock(slot, nullptr, entry, file, line);
-  }
+  Region* r = FindKey(slot, key);
+  if (__builtin_expect(!r, 0))
+    r = FirstRegion(slot, key, n, file, line, entry, callSite);
   void* p = AllocLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true);
-  if (!p)
+  if (__builtin_expect(!p, 0))
     FatalUnlock(slot, r, entry, file, line);
   slot.lock.Release();
   ReleasePendingAfter(r);
@@ -600,31 +786,35 @@ void* AllocAnew(const uint32_t* heap, size_t n, uint32_t flags, const char* file
   return AllocKey(CallerKey(file, line), n, flags, file, line, entry, true);
 }
 
-int FreeImpl(void* ptr, const char* file, int line, const char* entry, const uint32_t* heap) {
+// The failures of a free, reported once no lock is held.
+[[gnu::noinline, gnu::cold]] int FreeFailed(uint32_t err, const char* entry, const char* file, int line) {
+  ReportMemError(err, entry, file, line);
+  return 0;
+}
+
+[[gnu::always_inline]] inline int FreeImpl(void* ptr, const char* file, int line, const char* entry,
+                                           const uint32_t* heap) {
   Region*  r;
-  uint32_t err = LocatePointer(ptr, &r);
-  if (err) {
-    ReportMemError(err, entry, file, line);
-    return 0;
-  }
+  uint32_t err = Locate(ptr, &r);
+  if (__builtin_expect(err != 0, 0))
+    return FreeFailed(err, entry, file, line);
   Slot&    slot = s_slots[r->slot];
   BlockRef ref;
   slot.lock.Acquire();
-  err = CheckLocked(r, ptr, &ref);
-  if (!err && heap && r->key != *heap) {
+  err = Check(r, ptr, &ref);
+  if (__builtin_expect(err != 0, 0)) {
+    slot.lock.Release();
+    return FreeFailed(err, entry, file, line);
+  }
+  if (heap && r->key != *heap) {
     slot.lock.Release();
     YErrSetLastError(YERR_INVALID_PARAMETER);
     return 0;
   }
-  if (!err)
-    FreeLocked(slot, ref, true);
+  FreeLocked(slot, ref, true);
   slot.lock.Release();
-  if (err) {
-    ReportMemError(err, entry, file, line);
-    return 0;
-  }
-  if (ref.guardBad)
-    ReportMemError(YMEM_ERR_GUARD, entry, file, line);
+  if (__builtin_expect(ref.guardBad, 0))
+    FreeFailed(YMEM_ERR_GUARD, entry, file, line);
   return 1;
 }
 
@@ -819,85 +1009,10 @@ void Lock::AcquireSlow() {
   }
 }
 
-uint32_t CallerKey(const char* file, int line) {
-  if (!file) {
-    uint32_t key = (uint32_t)line & 0x7FFFFFFF;
-    return key ? key : 1;
-  }
-  uint32_t  head  = Head4(file);
-  KeyCache& cache = t_cache;
-  if (cache.file == file && cache.line == line && !s_cacheOff.load(std::memory_order_relaxed)) {
-    if (cache.head == head)
-      return cache.key;
-    s_cacheOff.store(1, std::memory_order_relaxed);     // the text behind a pointer changed
-  }
-  uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
-  if (!key)
-    key = 1;
-  cache = {file, line, head, key};
-  return key;
-}
-
-Region* FindCurrent(Slot& slot, uint32_t key) {
-  for (Region* r = slot.chain; r; r = r->next)
-    if (r->key == key)
-      return r;
-  return nullptr;
-}
-
-uint32_t LocatePointer(const void* ptr, Region** region) {
-  if (!ptr)
-    return YMEM_ERR_NULL;
-  if ((uintptr_t)ptr & 15)
-    return YMEM_ERR_NOTBLOCK;
-  uint32_t sig;
-  memcpy(&sig, (const uint8_t*)ptr - 4, 4);
-  if ((sig >> 16) != SIGNATURE || !(sig & 0xFFFF))
-    return YMEM_ERR_NOTBLOCK;
-  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);
-  if (!r || r->signature != sig)
-    return YMEM_ERR_NOTBLOCK;
-  *region = r;
-  return 0;
-}
-
-uint32_t CheckLocked(Region* r, const void* ptr, BlockRef* ref) {
-  BlockHeader* h = HeaderOf(ptr);
-  if (h->signature != r->signature)
-    return YMEM_ERR_NOTBLOCK;
-  ref->region   = r;
-  ref->data     = const_cast<void*>(ptr);
-  ref->guardBad = false;
-  ref->header   = h;
-  if (h->flags & BLOCK_LARGEHDR) {
-    BlockHeader* stub = LargeOf(ptr)->stub;
-    uint8_t*     s    = At(stub);
-    if (s < r->first || s + STUB_SIZE > r->top || ((uintptr_t)s & 15) != 8)
-      return YMEM_ERR_NOTBLOCK;
-    if (stub->flags & BLOCK_FREE)
-      return YMEM_ERR_ALREADYFREE;
-    if (!(stub->flags & BLOCK_LARGE) || stub->size != STUB_SIZE || StubOf(stub)->data != ptr)
-      return YMEM_ERR_NOTBLOCK;
-    ref->large = true;
-    ref->stub  = stub;
-    ref->size  = (size_t)LargeOf(ptr)->size;
-    return 0;
-  }
-  uint8_t* at = At(h);
-  if (at < r->first || at >= Base(r) + r->committed)
-    return YMEM_ERR_NOTBLOCK;
-  if (h->flags & BLOCK_FREE)
-    return YMEM_ERR_ALREADYFREE;
-  if (at >= r->top || (h->flags & BLOCK_LARGE) || h->size < 16 || at + h->size > r->top ||
-      h->size < sizeof(BlockHeader) + h->padding + ((h->flags & BLOCK_GUARD) ? 2 : 0))
-    return YMEM_ERR_NOTBLOCK;
-  ref->large = false;
-  ref->stub  = nullptr;
-  ref->size  = SmallDataSize(h);
-  if ((h->flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + ref->size))
-    ref->guardBad = true;
-  return 0;
-}
+uint32_t CallerKey(const char* file, int line)                   { return KeyOf(file, line); }
+Region*  FindCurrent(Slot& slot, uint32_t key)                   { return FindKey(slot, key); }
+uint32_t LocatePointer(const void* ptr, Region** region)         { return Locate(ptr, region); }
+uint32_t CheckLocked(Region* r, const void* ptr, BlockRef* ref)  { return Check(r, ptr, ref); }
 
 BlockRef RefOfHeader(Region* r, BlockHeader* b) {
   BlockRef ref{};
@@ -916,6 +1031,78 @@ BlockRef RefOfHeader(Region* r, BlockHeader* b) {
   return ref;
 }
 
+// ---- fast paths of YMemAlloc and YMemFree --------------------------------------------------
+//
+// The common cases taken without a frame: no calls except tail calls. Any other case (not
+// started, a cold or changed call site, a large block, zero or pattern fills, a busy lock, a
+// region to create or grow, a free-list search, an invalid pointer) leaves before anything
+// has changed and runs the general path from the start.
+
+namespace {
+
+[[gnu::noinline]] void* AllocGeneral(size_t n, const char* file, int line, uint32_t flags) {
+  EnsureStarted();
+  return AllocKey(KeyOf(file, line), n, flags, file, line, "YMemAlloc()", true);
+}
+
+[[gnu::noinline]] void* AllocThenRelease(void* data, Region* pending) {
+  ReleasePending(pending);
+  return data;
+}
+
+[[gnu::noinline]] int FreeGeneral(void* ptr, const char* file, int line) {
+  EnsureStarted();
+  return FreeImpl(ptr, file, line, "YMemFree()", nullptr);
+}
+
+[[gnu::noinline, gnu::cold]] int FreedWithBadGuard(const char* file, int line) {
+  ReportMemError(YMEM_ERR_GUARD, "YMemFree()", file, line);
+  return 1;
+}
+
+// Takes the block for `need` bytes when the class list answers at its head with an exact fit
+// (a best-fit walk would accept it at once) or when the class and every class above are empty
+// and the committed top area holds it. False otherwise, with nothing changed.
+[[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
+  int c = ClassOf(need);
+  if (!(r->freeMask >> c)) {
+    uint8_t* top = r->top;
+    if ((size_t)(top + need - Base(r)) > r->committed)
+      return false;
+    r->top         = top + need;
+    *prevFree      = r->topPrevFree;
+    r->topPrevFree = 0;
+    *taken         = BlockAt(top);
+    return true;
+  }
+  BlockHeader* b = r->freeList[c];
+  if (!b || b->size != need)
+    return false;
+  // TakeFree's unlinking and Split for an exact fit: the size stays, and the block behind it
+  // (unless the top) loses its previous-free flag.
+  BlockHeader* after = FreeNext(b);
+  r->freeList[c]     = after;
+  if (!after)
+    r->freeMask &= ~(1u << c);
+  uint8_t  flags = b->flags;
+  uint8_t* end   = At(b) + need;
+  if (end == r->top) {
+    if (r->fragmentation > 0 && (flags & BLOCK_PREVFREE))
+      --r->fragmentation;
+    r->topPrevFree = 0;
+  } else {
+    BlockHeader* next = BlockAt(end);
+    if (r->fragmentation > 0 && ((flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE)))
+      --r->fragmentation;
+    next->flags &= (uint8_t)~BLOCK_PREVFREE;
+  }
+  *prevFree = flags & BLOCK_PREVFREE;
+  *taken = b;
+  return true;
+}
+
+}  // namespace
+
 }  // namespace YMemInt
 
 using namespace YMemInt;
@@ -923,14 +1110,90 @@ using namespace YMemInt;
 // ---- public interface -----------------------------------------------------------------------
 
 // The two hot entry points take their whole fast path inline; the rare paths stay out of line.
-[[gnu::flatten]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
-  EnsureStarted();
-  return AllocKey(CallerKey(file, line), bytes, flags, file, line, "YMemAlloc()", true);
+void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_FILL | MODE_CACHEOFF)) != MODE_STARTED ||
+                       bytes > MAX_SMALL || !file || (flags & YMEM_ZEROFILL) ||
+                       !Word4Readable(file), 0))
+    return AllocGeneral(bytes, file, line, flags);
+  KeyCache& cache = t_cache;
+  uint32_t  word  = LoadWord4(file);
+  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
+    return AllocGeneral(bytes, file, line, flags);
+  uint32_t key  = cache.key;
+  Slot&    slot = s_slots[key & (SLOTS - 1)];
+  if (__builtin_expect(!slot.lock.TryAcquire(), 0))
+    return AllocGeneral(bytes, file, line, flags);
+  Region* r = FindKey(slot, key);
+  bool    guard = mode & MODE_GUARD;
+  uint32_t need = BlockSizeFor(bytes, guard);
+  uint8_t  prevFree;
+  BlockHeader* b;
+  if (__builtin_expect(!r || !TakeFast(r, need, &b, &prevFree), 0)) {
+    slot.lock.Release();
+    return AllocGeneral(bytes, file, line, flags);
+  }
+  // The header in one store: a following read of any of its fields is forwarded whole.
+  BlockHeader header = {(uint16_t)need, (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0)),
+                        (uint8_t)(prevFree | (guard ? BLOCK_GUARD : 0) | CallerBits(flags)), r->signature};
+  memcpy(b, &header, sizeof header);
+  uint8_t* data = DataOf(b);
+  if (guard)
+    WriteGuard(data + bytes);
+  CountAlloc(slot, r, bytes);
+  slot.lock.Release();
+  Region* pending = s_pending.load(std::memory_order_relaxed);
+  if (__builtin_expect(pending && pending != r, 0))
+    return AllocThenRelease(data, pending);
+  return data;
 }
 
-[[gnu::flatten]] int YMemFree(void* ptr, const char* file, int line, uint32_t) {
-  EnsureStarted();
-  return FreeImpl(ptr, file, line, "YMemFree()", nullptr);
+int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+  Region* r;
+  if (__builtin_expect((s_mode.load(std::memory_order_relaxed) & (MODE_STARTED | MODE_FILL)) != MODE_STARTED ||
+                       Locate(ptr, &r), 0))
+    return FreeGeneral(ptr, file, line);
+  Slot& slot = s_slots[r->slot];
+  if (__builtin_expect(!slot.lock.TryAcquire(), 0))
+    return FreeGeneral(ptr, file, line);
+  // The checks of CheckSmall, accepting the same blocks: a block that ends at or below the
+  // top lies inside the committed part.
+  BlockHeader* h = HeaderOf(ptr);
+  BlockHeader  hd;
+  memcpy(&hd, h, sizeof hd);
+  uint8_t* at   = At(h);
+  int      size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
+                       at < r->first || hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
+    slot.lock.Release();
+    return FreeGeneral(ptr, file, line);
+  }
+  bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
+  // ReturnBlock and the counts of CountFree, from the header already read.
+  uint8_t  prevFree = hd.flags & BLOCK_PREVFREE;
+  uint8_t* end      = at + hd.size;
+  h->flags          = (uint8_t)(BLOCK_FREE | prevFree);
+  if (end == r->top) {
+    r->top         = at;
+    r->topPrevFree = prevFree;
+  } else {
+    BlockHeader* next      = BlockAt(end);
+    bool         neighbour = prevFree || (next->flags & BLOCK_FREE);
+    next->flags |= BLOCK_PREVFREE;
+    PushFree(r, h);
+    if (neighbour)
+      ++r->fragmentation;
+  }
+  r->bytes -= (size_t)size;
+  ++r->frees;
+  SlotAdd<size_t>(slot.bytes, (size_t)0 - (size_t)size);
+  SlotAdd<uint64_t>(slot.frees, 1);
+  if (--r->blocks == 0)
+    ResetRegion(slot, r);
+  slot.lock.Release();
+  if (__builtin_expect(guardBad, 0))
+    return FreedWithBadGuard(file, line);
+  return 1;
 }
 
 void* YMemReAlloc(void* ptr, size_t bytes, const char* file, int line, uint32_t flags) {
@@ -977,6 +1240,7 @@ void YMemSetCallCounts(uint64_t allocs, uint64_t frees) {
 
 void YMemDestroy() {
   s_started = 0;
+  PublishMode();
   for (Slot& slot : s_slots)
     ExitWalkSlot(slot, nullptr, true);
   s_pending = nullptr;

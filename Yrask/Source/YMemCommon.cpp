@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace YMemInt {
@@ -21,8 +22,31 @@ std::atomic<int> s_protect;
 std::atomic<int> s_fill{1};
 std::atomic<int> s_shuffle;
 std::atomic<int> s_debugErrorOutput;
+std::atomic<uint32_t> s_mode{MODE_GUARD | MODE_FILL};
 
 namespace {
+
+// Serialises the writers of the switches, so that s_mode always matches the last writer.
+std::atomic<int> s_switchLock;
+
+class SwitchGuard {
+public:
+                    SwitchGuard()  { while (s_switchLock.exchange(1, std::memory_order_acquire)) sched_yield(); }
+                    ~SwitchGuard() { s_switchLock.store(0, std::memory_order_release); }
+                    SwitchGuard(const SwitchGuard&) = delete;
+  SwitchGuard&      operator=(const SwitchGuard&) = delete;
+};
+
+// Called with the switch lock held; keeps the cache bit, which is only ever set.
+void PublishModeLocked() {
+  uint32_t bits = (s_debugMemory.load(std::memory_order_relaxed) ? MODE_GUARD : 0) |
+                  (s_protect.load(std::memory_order_relaxed) ? MODE_PROTECT : 0) |
+                  (s_fill.load(std::memory_order_relaxed) ? MODE_FILL : 0) |
+                  (s_started.load(std::memory_order_relaxed) ? MODE_STARTED : 0);
+  uint32_t old  = s_mode.load(std::memory_order_relaxed);
+  while (!s_mode.compare_exchange_weak(old, (old & MODE_CACHEOFF) | bits, std::memory_order_relaxed))
+    ;
+}
 
 std::atomic<int> s_outOfMemory;
 
@@ -39,6 +63,11 @@ void SaveSwitch(const char* name, const std::atomic<int>& sw) {
 }
 
 }  // namespace
+
+void PublishMode() {
+  SwitchGuard guard;
+  PublishModeLocked();
+}
 
 void LazyStart() {
   YLogInitialize();
@@ -90,19 +119,25 @@ void YMemInitialize() {
   LoadSwitch("Debug Error Output", s_debugErrorOutput);
   SaveSwitch("Debug Memory", s_debugMemory);
   SaveSwitch("Protect Memory", s_protect);
-  s_debugMemory = 1;
-  s_fill        = 1;
-  s_report      = 1;
+  {
+    SwitchGuard guard;
+    s_debugMemory = 1;
+    s_fill        = 1;
+    s_report      = 1;
+    PublishModeLocked();
+  }
   uint32_t debugErrorOutput = s_debugErrorOutput || YErrGetDebugErrorOutput();
   YRegSaveValue(INTERNAL_KEY, "Debug Error Output", 0, debugErrorOutput);
 }
 
 void YMemSetDebugFlags(uint32_t value, uint32_t mask) {
   EnsureStarted();
+  SwitchGuard guard;
   if (mask & YMEM_DEBUG_MEMORY)  s_debugMemory = (value & YMEM_DEBUG_MEMORY) != 0;
   if (mask & YMEM_DEBUG_REPORT)  s_report      = (value & YMEM_DEBUG_REPORT) != 0;
   if (mask & YMEM_DEBUG_PROTECT) s_protect     = (value & YMEM_DEBUG_PROTECT) != 0;
   if (mask & YMEM_DEBUG_FILL)    s_fill        = (value & YMEM_DEBUG_FILL) != 0;
+  PublishModeLocked();
 }
 
 void YMemSetDebugErrorOutput(int on) { s_debugErrorOutput = on != 0; }

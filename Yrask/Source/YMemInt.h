@@ -19,6 +19,17 @@ extern std::atomic<int> s_fill;
 extern std::atomic<int> s_shuffle;
 extern std::atomic<int> s_debugErrorOutput;
 
+// The state the allocation and free paths test, in one word read once per call. The switch
+// bits and the started bit are kept in step with the variables above by their writers.
+constexpr uint32_t MODE_GUARD    = 0x01;    // debug memory: guard words on small blocks
+constexpr uint32_t MODE_PROTECT  = 0x02;
+constexpr uint32_t MODE_FILL     = 0x04;
+constexpr uint32_t MODE_STARTED  = 0x08;    // set only while s_started is
+constexpr uint32_t MODE_CACHEOFF = 0x10;    // the call-site key cache is off for the run
+extern std::atomic<uint32_t> s_mode;
+// Brings the switch and started bits of s_mode up to date (after s_started was cleared).
+void     PublishMode     ();
+
 constexpr uint8_t FILL_NEW  = 0xEE;
 constexpr uint8_t FILL_FREE = 0xDD;
 
@@ -131,6 +142,7 @@ public:
                       if (m_state.exchange(1, std::memory_order_acquire))
                         AcquireSlow();
                     }
+  bool              TryAcquire() { return !m_state.exchange(1, std::memory_order_acquire); }
   void              Release() { m_state.store(0, std::memory_order_release); }
 private:
   void              AcquireSlow();

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <new>
 
+// The allocator reports through the error module and never throws; telling the compiler so
+// lets the noexcept forms below end in a plain jump to the allocator.
+[[gnu::nothrow]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags);
+[[gnu::nothrow]] int   YMemFree (void* ptr, const char* file, int line, uint32_t flags);
+[[gnu::nothrow]] int   YLibIsInitialized();
+
 namespace {
 
 constexpr const char* NEW_NAME    = "new";
