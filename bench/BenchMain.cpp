@@ -1,6 +1,7 @@
 // Common benchmark main: runs the benchmarks, then prints for every pair Ours_<case> /
 // Base_<case> the speed of ours relative to the baseline measured in the same run
-// (baseline time / our time: 1.0 means equal, above 1 faster).
+// (baseline time / our time: 1.0 means equal, above 1 faster). Run with e.g.
+// --benchmark_repetitions=5 for steadier figures.
 #include "YLib.h"
 
 #include <benchmark/benchmark.h>
@@ -15,8 +16,13 @@ class PairReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+        // With --benchmark_repetitions the fastest repetition counts: on a shared machine the
+        // others mostly measure interference.
+        auto [it, added] = m_times.emplace(r.benchmark_name(), r.GetAdjustedRealTime());
+        if (!added && r.GetAdjustedRealTime() < it->second)
+          it->second = r.GetAdjustedRealTime();
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 

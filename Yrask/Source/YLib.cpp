@@ -17,13 +17,14 @@
 
 namespace {
 
-std::atomic<int> s_initialized;
 
 // The process entry's first step: runs before every static constructor of the program
 // (constructors without a priority run after all prioritised ones).
 __attribute__((constructor(101))) void LibStartupHook() { YLibStartup(); }
 
 }  // namespace
+
+std::atomic<int> g_yLibInitialized;
 
 void YLibStartup() {
   YLogInitialize();
@@ -33,7 +34,7 @@ void YLibStartup() {
 void YLibInitialize() {
   YStrInitFractionTable();
   YErrInitialize();
-  s_initialized = 1;
+  g_yLibInitialized = 1;
 }
 
 void YLibDestroy() {
@@ -51,7 +52,6 @@ void YLibExit() {
   YMemDestroy();
   YErrDestroy();
   YLogDestroy();
-  s_initialized = 0;
+  g_yLibInitialized = 0;
 }
 
-int YLibIsInitialized() { return s_initialized; }

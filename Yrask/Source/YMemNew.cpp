@@ -11,7 +11,6 @@
 // lets the noexcept forms below end in a plain jump to the allocator.
 [[gnu::nothrow]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags);
 [[gnu::nothrow]] int   YMemFree (void* ptr, const char* file, int line, uint32_t flags);
-[[gnu::nothrow]] int   YLibIsInitialized();
 
 namespace {
 

@@ -4,8 +4,12 @@
 // returns, which a normal exit never does; tests call it directly.
 #pragma once
 
+#include <atomic>
+
 void YLibStartup   ();
 void YLibInitialize();
 void YLibDestroy   ();
 void YLibExit      ();
-int  YLibIsInitialized();
+// Read on every global `new`, so inline.
+extern std::atomic<int> g_yLibInitialized;
+inline int YLibIsInitialized() { return g_yLibInitialized.load(std::memory_order_relaxed); }
