@@ -480,13 +480,18 @@ inline uint32_t HeadMask(uint32_t head) {
 
 // The data mapping of a large block; its end meets a page end while debug or protect memory
 // is on, with an inaccessible page behind it under protect memory.
-[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode) {
+// A guarded mapping (protect memory) is never reused: its layout must keep the inaccessible page.
+// `reused` tells the caller that the data holds an earlier block's bytes, not zeros.
+[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode, bool* reused) {
   size_t page      = OsPageSize();
   bool   protect   = mode & MODE_PROTECT;
   bool   atPageEnd = protect || (mode & MODE_GUARD);
   size_t guard     = protect ? page : 0;
   size_t length    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
-  uint8_t* base    = (uint8_t*)OsMapGuarded(length, guard);
+  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(length);
+  *reused          = base != nullptr;
+  if (!base)
+    base = (uint8_t*)OsMapGuarded(length, guard);
   if (!base)
     return nullptr;
   uint8_t* data = atPageEnd ? (uint8_t*)((uintptr_t)(base + length - n) & ~(uintptr_t)15) : base + 32;
@@ -499,7 +504,7 @@ inline uint32_t HeadMask(uint32_t head) {
   LargeStub* st = StubOf(stub);
   st->data      = data;
   st->base      = base;
-  st->length    = length + guard;
+  st->length    = (length + guard) | (guard ? LARGE_GUARDED : 0);
   r->largeBytes += n;
   return data;
 }
@@ -575,14 +580,17 @@ inline uint32_t HeadMask(uint32_t head) {
     return nullptr;
   BlockHeader header = {(uint16_t)STUB_SIZE, 0, (uint8_t)(prevFree | BLOCK_LARGE | callerBits), r->signature};
   memcpy(b, &header, sizeof header);
-  uint8_t* data = MapLarge(r, b, n, mode);
+  bool     reused;
+  uint8_t* data = MapLarge(r, b, n, mode, &reused);
   if (!data) {
     ReturnBlock(r, b);
     return nullptr;
   }
   CountAlloc(slot, r, n);
-  if (fill && !zero && (mode & MODE_FILL))     // a fresh mapping reads as zeros
+  if (fill && !zero && (mode & MODE_FILL))
     memset(data, FILL_NEW, n);
+  else if (zero && reused)                    // a fresh mapping reads as zeros already
+    memset(data, 0, n);
   return data;
 }
 
@@ -609,7 +617,10 @@ inline uint32_t HeadMask(uint32_t head) {
 [[gnu::noinline]] void FreeLargeLocked(Slot& slot, const BlockRef& ref) {
   Region*    r  = ref.region;
   LargeStub* st = StubOf(ref.stub);
-  OsRelease(st->base, st->length);
+  if (st->length & LARGE_GUARDED)
+    OsRelease(st->base, MappingLength(st));   // a guard page's layout is never reused
+  else
+    LargeCachePut(st->base, MappingLength(st));
   r->largeBytes -= ref.size;
   CountFree(slot, r, ref.stub, ref.size);
 }
@@ -1244,6 +1255,7 @@ void YMemDestroy() {
   for (Slot& slot : s_slots)
     ExitWalkSlot(slot, nullptr, true);
   s_pending = nullptr;
+  LargeCacheFlush();
 }
 
 // ---- private heaps --------------------------------------------------------------------------

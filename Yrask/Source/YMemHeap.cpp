@@ -140,7 +140,7 @@ void FillBlockDetails(Region* r, BlockHeader* b, YMEMBLOCKDETAILS* details) {
   details->inUse    = 1;
   details->valid    = CheckLocked(r, ref.data, &check) == 0 && !check.guardBad;
   details->dataSize = ref.size;
-  details->overhead = ref.large ? STUB_SIZE + reinterpret_cast<LargeStub*>(reinterpret_cast<uint8_t*>(b) + sizeof(BlockHeader))->length - ref.size
+  details->overhead = ref.large ? STUB_SIZE + MappingLength(reinterpret_cast<LargeStub*>(reinterpret_cast<uint8_t*>(b) + sizeof(BlockHeader))) - ref.size
                                 : b->size - ref.size;
 }
 

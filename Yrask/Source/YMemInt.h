@@ -55,6 +55,12 @@ bool     OsCommit        (void* base, size_t bytes);          // read-write
 void     OsRelease       (void* base, size_t bytes);
 // Read-write mapping of `bytes`, followed by `guardBytes` without access; null on failure.
 void*    OsMapGuarded    (size_t bytes, size_t guardBytes);
+// Released large-block mappings without a guard page, kept for reuse so that a file loaded
+// again and again is not page-faulted in afresh each time. Take gives a mapping of exactly
+// `bytes` (its old contents intact) or null; Put keeps or releases one.
+void*    LargeCacheTake  (size_t bytes);
+void     LargeCachePut   (void* base, size_t bytes);
+void     LargeCacheFlush ();
 
 // ---- region allocator (not built with YRASK_MEM_SYSTEM) ------------------------------------
 
@@ -96,8 +102,10 @@ struct LargeHeader {
 struct LargeStub {
   void*  data;            // caller pointer
   void*  base;            // the mapping
-  size_t length;          // mapping length, guard page included
+  size_t length;          // mapping length, guard page included; bit 0 set: it has a guard page
 };
+constexpr size_t LARGE_GUARDED = 1;
+inline size_t MappingLength(const LargeStub* st) { return st->length & ~LARGE_GUARDED; }
 
 struct Region {
   Region*      next;               // slot chain; regions of one key together, newest first

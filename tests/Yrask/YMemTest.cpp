@@ -306,6 +306,39 @@ TEST_F(YMemTest, ProtectMemoryTrapsAnOverrun) {
   YMEMFREE(p);
 }
 
+// A released large block's mapping may serve the next large block of the same size: what the
+// new block reads must still follow the flags, and protect memory must keep its guard page.
+TEST_F(YMemTest, ReusedLargeMappingsReadAsFlagsSay) {
+  SKIP_IN_MALLOC_BUILD();
+  ReportCapture capture;
+  const size_t n = 200000;
+  for (uint32_t fill : {YMEM_DEBUG_FILL, 0u}) {
+    YMemSetDebugFlags(fill, YMEM_DEBUG_FILL);
+    uint8_t* a = (uint8_t*)YMemAlloc(n, "Reuse.cpp", 1, 0);
+    memset(a, 0x5A, n);
+    ASSERT_TRUE(YMemFree(a, "Reuse.cpp", 2, 0));
+    // Still mapped: a second free is reported (its stub is gone), not a crash.
+    EXPECT_EQ(YMemFree(a, "Reuse.cpp", 3, 0), 0);
+    EXPECT_EQ(capture.Count(YMEM_ERR_ALREADYFREE) + capture.Count(YMEM_ERR_NOTBLOCK), 1u);
+    capture.Clear();
+    uint8_t* z = (uint8_t*)YMemAlloc(n, "Reuse.cpp", 4, YMEM_ZEROFILL);
+    EXPECT_EQ(z[0], 0);
+    EXPECT_EQ(z[n - 1], 0);
+    EXPECT_EQ(std::count(z, z + n, 0), (long)n) << "fill " << fill;
+    YMemFree(z, "Reuse.cpp", 5, 0);
+    if (fill) {
+      uint8_t* f = (uint8_t*)YMemAlloc(n, "Reuse.cpp", 6, 0);
+      EXPECT_EQ(std::count(f, f + n, 0xEE), (long)n);
+      YMemFree(f, "Reuse.cpp", 7, 0);
+    }
+  }
+  YMemSetDebugFlags(YMEM_DEBUG_PROTECT | YMEM_DEBUG_FILL, YMEM_DEBUG_PROTECT | YMEM_DEBUG_FILL);
+  uint8_t* g = (uint8_t*)YMemAlloc(n, "Reuse.cpp", 8, 0);
+  EXPECT_DEATH({ volatile uint8_t* v = g; v[n + 15] = 1; }, "");
+  YMemFree(g, "Reuse.cpp", 9, 0);
+  EXPECT_TRUE(capture.Reports().empty());
+}
+
 // ---- regions ------------------------------------------------------------------------------
 
 TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {

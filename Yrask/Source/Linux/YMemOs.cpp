@@ -51,4 +51,71 @@ void* OsMapGuarded(size_t bytes, size_t guardBytes) {
   return p;
 }
 
+namespace {
+
+// A few mappings, bounded in count and bytes: enough for the loads that repeat, never a hoard.
+constexpr int    CACHE_ENTRIES   = 4;
+constexpr size_t CACHE_MAXBYTES  = 32u << 20;
+constexpr size_t CACHE_MAXENTRY  = 16u << 20;
+
+struct CachedMapping {
+  void*  base;
+  size_t bytes;
+};
+
+std::atomic_flag s_cacheLock = ATOMIC_FLAG_INIT;
+CachedMapping    s_cache[CACHE_ENTRIES];
+size_t           s_cacheBytes;
+
+struct CacheGuard {
+  CacheGuard()  { while (s_cacheLock.test_and_set(std::memory_order_acquire)) sched_yield(); }
+  ~CacheGuard() { s_cacheLock.clear(std::memory_order_release); }
+};
+
+}  // namespace
+
+void* LargeCacheTake(size_t bytes) {
+  CacheGuard guard;
+  for (CachedMapping& m : s_cache) {
+    if (m.base && m.bytes == bytes) {
+      void* base = m.base;
+      m.base     = nullptr;
+      s_cacheBytes -= bytes;
+      return base;
+    }
+  }
+  return nullptr;
+}
+
+void LargeCachePut(void* base, size_t bytes) {
+  if (bytes <= CACHE_MAXENTRY) {
+    CacheGuard guard;
+    if (s_cacheBytes + bytes <= CACHE_MAXBYTES) {
+      for (CachedMapping& m : s_cache) {
+        if (!m.base) {
+          m = {base, bytes};
+          s_cacheBytes += bytes;
+          return;
+        }
+      }
+    }
+  }
+  munmap(base, bytes);
+}
+
+void LargeCacheFlush() {
+  CachedMapping taken[CACHE_ENTRIES];
+  {
+    CacheGuard guard;
+    for (int i = 0; i < CACHE_ENTRIES; ++i) {
+      taken[i]    = s_cache[i];
+      s_cache[i]  = {nullptr, 0};
+    }
+    s_cacheBytes = 0;
+  }
+  for (const CachedMapping& m : taken)
+    if (m.base)
+      munmap(m.base, m.bytes);
+}
+
 }  // namespace YMemInt
