@@ -221,8 +221,10 @@ int           EvtSchedRunMessageLoop   ();
 EvtContext*   EvtSchedRunningContext   ();      // the context whose turn this thread runs
 void          EvtWatchdogHeartbeat     ();
 
-// Test hooks: the handle counter, and whether it has wrapped.
+// Test hooks: the handle counter, and whether it has wrapped; the scheduler threads that have
+// attached a slot so far (they attach asynchronously after EvtSchedInitialize).
 void          EvtSchedSetHandleCounter (uint32_t last, int wrapped);
+uint32_t      EvtSchedAttachedThreads  ();
 
 // ---- TEvtHeap implementation -------------------------------------------------------------------
 template <class T>

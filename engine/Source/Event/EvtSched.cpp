@@ -664,6 +664,15 @@ void EvtSchedLoopEnd() {
   LoopLeave(s_mainSlot);
 }
 
+uint32_t EvtSchedAttachedThreads() {
+  EnterSchedLock();
+  uint32_t n = 0;
+  for (EvtThread* t = s_threadList.Head(); t; t = s_threadList.Next(t))
+    ++n;
+  LeaveSchedLock();
+  return n;
+}
+
 void EvtSchedSetHandleCounter(uint32_t last, int wrapped) {
   TYLockGuard<YCritSect> lock(s_handleLock);
   s_lastHandle    = last;

@@ -1,8 +1,11 @@
 #include "EvtTestSupport.h"
 
+#include "Event/EvtInt.h"
+
 #include "YErr.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -301,6 +304,10 @@ TEST(EvtSchedThreads, SeveralSchedulerThreadsShareTheContexts) {
   threads.clear();
   turns = destroyed = 0;
   EventInitialize(3, 0);
+  // Contexts go to the least-loaded attached thread: let the workers attach first (bounded).
+  for (int i = 0; i < 500 && EvtSchedAttachedThreads() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(EvtSchedAttachedThreads(), 3u);
   auto init = [](const void*, void*) {
     EventRegister(EVENT_ID_POLL, [](const void*, void*) {
       ++turns;
