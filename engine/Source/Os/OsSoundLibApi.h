@@ -5,39 +5,7 @@
 
 #include <cstdint>
 
-#if __has_include("SoundLib/OsSndLib.h")
 #include "SoundLib/OsSndLib.h"
-#define OSSOUND_HAVE_SNDLIB 1
-#else
-// The library is not part of this build: its types and constants, so the layer still builds
-// and runs against an installed table. Calls through the default table fail.
-#define OSSOUND_HAVE_SNDLIB 0
-constexpr int FSOUND_OUTPUT_NOSOUND_NONREALTIME = 12;
-constexpr int FSOUND_OUTPUT_COUNT               = 13;
-constexpr int FSOUND_MIXER_AUTODETECT           = 4;
-constexpr int FSOUND_MIXER_MAX                  = 10;
-constexpr int FMOD_ERR_NONE                     = 0;
-constexpr int FMOD_ERR_UNINITIALIZED            = 2;
-constexpr int FMOD_ERR_INIT                     = 3;
-constexpr int FMOD_ERR_INVALID_PARAM            = 14;
-constexpr uint32_t FSOUND_LOOP_NORMAL           = 0x0002;
-constexpr uint32_t FSOUND_HW3D                  = 0x1000;
-constexpr uint32_t FSOUND_2D                    = 0x2000;
-constexpr int FSOUND_FREE                       = -1;
-constexpr int FSOUND_ALL                        = -3;
-
-struct FSOUND_STREAM;
-struct FSOUND_SAMPLE;
-typedef void*       (*FSOUND_ALLOCCALLBACK)  (unsigned int size);
-typedef void*       (*FSOUND_REALLOCCALLBACK)(void* ptr, unsigned int size);
-typedef void        (*FSOUND_FREECALLBACK)   (void* ptr);
-typedef void*       (*FSOUND_OPENCALLBACK)   (const char* name);
-typedef void        (*FSOUND_CLOSECALLBACK)  (void* handle);
-typedef int         (*FSOUND_READCALLBACK)   (void* buffer, int size, void* handle);
-typedef int         (*FSOUND_SEEKCALLBACK)   (void* handle, int pos, signed char mode);
-typedef int         (*FSOUND_TELLCALLBACK)   (void* handle);
-typedef signed char (*FSOUND_STREAMCALLBACK) (FSOUND_STREAM* stream, void* buff, int len, void* userdata);
-#endif
 
 // ---- SOUNDLIBAPI -----------------------------------------------------------------------------
 // One entry per call the layer makes, named after the call without its "FSOUND_" prefix
@@ -119,5 +87,3 @@ const SOUNDLIBAPI* OsSoundLibApi        ();                        // the table 
 const SOUNDLIBAPI* OsSoundLibApiDefault ();                        // the library's own calls
 // Null restores the default. The table must outlive its use; install it while no sound exists.
 void               OsSoundLibApiInstall (const SOUNDLIBAPI* api);
-// Nonzero when the default table reaches a real library (its entries are null otherwise).
-int                OsSoundLibApiHasLibrary();

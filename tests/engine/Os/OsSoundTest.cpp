@@ -4,18 +4,26 @@
 #include "OsTestSupport.h"
 #include "TestSupport.h"
 
+#include "SoundLib/OsAudioOut.h"
 #include "YErr.h"
+#include "YFile2.h"
 #include "YLog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using NQuillan::C3Vector;
 
@@ -711,6 +719,99 @@ TEST_F(SoundLayer, PassThroughsAndEnumeration) {
   EXPECT_STREQ(Sound::GetDriverName(1), "");
   ASSERT_EQ(capture.Count(YERR_ASSERTION), 1u);
   EXPECT_EQ(capture.Reports()[0].text, "index >= 0 && index < FSOUND_GetNumDrivers()");
+}
+
+// ---- end to end on the real mixer ------------------------------------------------------------------
+// OpenAL must never reach for a sound card in the tests.
+const int s_quietBackends = setenv("ALSOFT_DRIVERS", "null", 1);
+
+constexpr int   kMixRate = 44100;
+constexpr float kPi      = 3.14159265358979f;
+
+// A 16-bit mono PCM WAV file.
+std::string Wav(const std::vector<int16_t>& samples, uint32_t rate) {
+  auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += (char)(v >> (8 * i)); };
+  auto u16 = [](std::string& s, uint32_t v) { s += (char)v; s += (char)(v >> 8); };
+  std::string w = "RIFF";
+  u32(w, 36 + (uint32_t)samples.size() * 2);
+  w += "WAVEfmt ";
+  u32(w, 16); u16(w, 1); u16(w, 1); u32(w, rate); u32(w, rate * 2); u16(w, 2); u16(w, 16);
+  w += "data";
+  u32(w, (uint32_t)samples.size() * 2);
+  for (int16_t v : samples)
+    u16(w, (uint16_t)v);
+  return w;
+}
+
+struct Mix {
+  std::vector<float> frames;   // interleaved stereo
+  double Rms(int side) const {
+    double sum = 0;
+    for (size_t i = side; i < frames.size(); i += 2)
+      sum += (double)frames[i] * frames[i];
+    return std::sqrt(sum / (double)(frames.size() / 2));
+  }
+};
+
+Mix Render(double seconds) {
+  Mix m;
+  m.frames.resize((size_t)(seconds * kMixRate) * 2);
+  EXPECT_TRUE(OsAudioOutRender(m.frames.data(), (uint32_t)(m.frames.size() / 2)));
+  return m;
+}
+
+TEST(SoundLayerMixer, PlaysThroughTheRealLibraryAndCache) {
+  (void)s_quietBackends;
+  TempDir dir;
+  mkdir(dir.File("Sound").c_str(), 0755);
+  std::vector<int16_t> level(4410, 16384);   // 0.2 s at 22050 Hz
+  std::vector<int16_t> sine(22050);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = (int16_t)(16000.0f * std::sin(2.0f * kPi * 441.0f * (float)i / 22050.0f));
+  std::ofstream(dir.File("Sound/Level.wav"), std::ios::binary) << Wav(level, 22050);
+  std::ofstream(dir.File("Sound/Tone.wav"), std::ios::binary) << Wav(sine, 22050);
+  char base[1024];
+  YFileGetBasePath(base, sizeof base);
+  YFileSetBasePath(dir.Path().c_str());
+  YFileRescanBaseDir();
+  YLogSetDirectory(dir.Path().c_str());
+  OsSoundLibApiInstall(nullptr);
+  g_ints.clear();
+  g_floats.clear();
+  g_ints["SoundOutputSystem"] = FSOUND_OUTPUT_NOSOUND_NONREALTIME;
+  ASSERT_EQ(Sound::Initialize(GetParamInt, GetParamFloat, GetParamString), 0);
+
+  Sound* shot = Sound::CreateStream2D(0, "Sound\\Level.wav", 0, 0);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->GetLengthMs(), 200);
+  double full = Render(0.05).Rms(0);
+  EXPECT_GT(full, 0.2);
+  shot->SetVolume(0.5f);
+  Render(0.01);
+  double half = Render(0.05).Rms(0);
+  EXPECT_NEAR(half / full, 0.5, 0.05);
+  Render(0.2);
+  // The end arrives on the library's thread; the update releases the record.
+  for (int i = 0; i < 200 && Sound::GetCategoryCount(0) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Sound::Update();
+  }
+  EXPECT_EQ(Sound::GetCategoryCount(0), 0);
+
+  // Engine axes: facing +x with +z up, -y is the listener's right.
+  Sound::SetListener(C3Vector(0, 0, 0), nullptr, C3Vector(1, 0, 0), C3Vector(0, 0, 1));
+  Sound* loop = Sound::Create(0, "Sound\\Tone.wav", 0, 0, 0);
+  ASSERT_NE(loop, nullptr);
+  loop->SetPosition(C3Vector(0, -5, 0));
+  Render(0.02);
+  Mix right = Render(0.2);
+  EXPECT_GT(right.Rms(1), 2.0 * right.Rms(0));
+  Sound::Release(&loop);
+
+  Sound::Shutdown();
+  YLogSetDirectory("");
+  YFileSetBasePath(base);
+  YFileRescanBaseDir();
 }
 
 }  // namespace

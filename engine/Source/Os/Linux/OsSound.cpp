@@ -307,11 +307,6 @@ int Sound::Initialize(SOUNDGETPARAMINT getParamInt, SOUNDGETPARAMFLOAT getParamF
     YLogFlush(s_log);
     return 0;
   }
-  if (!Lib().Init) {
-    YLogWrite(s_log, "Error: no sound library in this build");
-    YLogFlush(s_log);
-    return FMOD_ERR_INIT;
-  }
 
   SoundSettings settings;
   ReadSettings(settings, getParamInt, getParamFloat);

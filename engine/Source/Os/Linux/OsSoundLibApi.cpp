@@ -5,7 +5,6 @@
 
 namespace {
 
-#if OSSOUND_HAVE_SNDLIB
 const SOUNDLIBAPI s_default = {
   FSOUND_SetOutput, FSOUND_SetDriver, FSOUND_SetMixer, FSOUND_SetBufferSize, FSOUND_SetHWND,
   FSOUND_SetMinHardwareChannels, FSOUND_SetMaxHardwareChannels, FSOUND_SetMemorySystem,
@@ -23,20 +22,6 @@ const SOUNDLIBAPI s_default = {
   OsISoundCacheInitialize, OsISoundCacheShutdown, OsISoundCacheOpen, OsISoundCacheClose,
   OsISoundCacheRead, OsISoundCacheSeek, OsISoundCacheTell,
 };
-#else
-SOUNDLIBAPI MakeCacheOnly() {
-  SOUNDLIBAPI api = {};
-  api.CacheInitialize = OsISoundCacheInitialize;
-  api.CacheShutdown   = OsISoundCacheShutdown;
-  api.CacheOpen       = OsISoundCacheOpen;
-  api.CacheClose      = OsISoundCacheClose;
-  api.CacheRead       = OsISoundCacheRead;
-  api.CacheSeek       = OsISoundCacheSeek;
-  api.CacheTell       = OsISoundCacheTell;
-  return api;
-}
-const SOUNDLIBAPI s_default = MakeCacheOnly();
-#endif
 
 const SOUNDLIBAPI* s_api = &s_default;
 
@@ -52,8 +37,4 @@ const SOUNDLIBAPI* OsSoundLibApiDefault() {
 
 void OsSoundLibApiInstall(const SOUNDLIBAPI* api) {
   s_api = api ? api : &s_default;
-}
-
-int OsSoundLibApiHasLibrary() {
-  return OSSOUND_HAVE_SNDLIB;
 }
