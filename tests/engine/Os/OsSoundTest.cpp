@@ -4,6 +4,7 @@
 #include "OsTestSupport.h"
 #include "TestSupport.h"
 
+#include "Event/EvtApi.h"
 #include "SoundLib/OsAudioOut.h"
 #include "YErr.h"
 #include "YFile2.h"
@@ -719,6 +720,31 @@ TEST_F(SoundLayer, PassThroughsAndEnumeration) {
   EXPECT_STREQ(Sound::GetDriverName(1), "");
   ASSERT_EQ(capture.Count(YERR_ASSERTION), 1u);
   EXPECT_EQ(capture.Reports()[0].text, "index >= 0 && index < FSOUND_GetNumDrivers()");
+}
+
+// ---- the idle event ---------------------------------------------------------------------------------
+TEST_F(SoundLayer, IdleEventRunsTheUpdate) {
+  EventInitialize(1, 0);
+  EvtSchedLoopBegin();
+  static int s_result = -1;
+  s_result = -1;
+  EventCreateContextEx(0, [](const void*, void*) {
+    s_result = Sound::Initialize(GetParamInt, GetParamFloat, GetParamString);
+    return 1;
+  }, nullptr, 5, 0);
+  for (int i = 0; i < 20 && s_result == -1; ++i)
+    EvtSchedLoopStep();
+  ASSERT_EQ(s_result, 0);
+  Sound* sound = Sound::CreateStream2D(0, "a.wav", 0, 0);
+  ASSERT_NE(sound, nullptr);
+  FakeStream* stream = m_fake.streams.back().get();
+  stream->callback(reinterpret_cast<FSOUND_STREAM*>(stream), nullptr, 0, stream->userdata);
+  for (int i = 0; i < 20 && stream->open; ++i)
+    EvtSchedLoopStep();
+  EXPECT_FALSE(stream->open);   // the idle handler released the finished sound
+  Sound::Shutdown();
+  EvtSchedLoopEnd();
+  EventDestroy();
 }
 
 // ---- end to end on the real mixer ------------------------------------------------------------------
