@@ -548,7 +548,10 @@ TEST_F(SoundLayer, FadeOutToZeroReleasesStopsOrSuspends) {
 
   kept->m_fadeStart  -= 1000;
   loose->m_fadeStart -= 1000;
+  std::string keptVolume = "SetVolume(" + std::to_string(kept->m_channel) + ",204)";
+  m_fake.calls.clear();
   Sound::Update();
+  EXPECT_FALSE(HasCall(keptVolume));          // the full level is not heard before the stop
   EXPECT_FALSE(looseStream->open);            // released
   EXPECT_EQ(Sound::GetCategoryCount(0), 0);
   EXPECT_EQ(kept->m_stream, nullptr);         // stopped, the record stays

@@ -373,13 +373,17 @@ void Sound::Update() {
       if (std::signbit(sound->m_fadeRate)) {
         int32_t level = (int32_t)(delta + (float)sound->m_fadeVolume);
         if (level <= 0) {
-          sound->EndFade();
-          if (sound->m_flags & SOUND_OUT_OF_RANGE)
-            sound->Suspend();
-          else if (sound->m_flags & SOUND_KEEP)
-            sound->Stop();
-          else
+          // The channel goes first, so the restored pre-fade level is never heard.
+          Leave(s_fadeSounds, sound, SOUND_IN_FADE);
+          if (!(sound->m_flags & (SOUND_OUT_OF_RANGE | SOUND_KEEP))) {
             Destroy(sound);
+          } else {
+            if (sound->m_flags & SOUND_OUT_OF_RANGE)
+              sound->Suspend();
+            else
+              sound->Stop();
+            sound->SetVolumeByte(sound->m_fadeVolume);
+          }
         } else {
           sound->SetVolumeByte(level > 255 ? 255 : level);
         }
