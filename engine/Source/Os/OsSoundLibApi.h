@@ -3,9 +3,9 @@
 // tests install a recording double in its place.
 #pragma once
 
-#include <cstdint>
-
 #include "SoundLib/OsSndLib.h"
+
+#include <cstdint>
 
 // ---- SOUNDLIBAPI -----------------------------------------------------------------------------
 // One entry per call the layer makes, named after the call without its "FSOUND_" prefix
