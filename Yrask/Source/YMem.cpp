@@ -488,7 +488,7 @@ inline uint32_t HeadMask(uint32_t head) {
   bool   atPageEnd = protect || (mode & MODE_GUARD);
   size_t guard     = protect ? page : 0;
   size_t length    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
-  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(length);
+  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(length, &length);
   *reused          = base != nullptr;
   if (!base)
     base = (uint8_t*)OsMapGuarded(length, guard);

@@ -55,10 +55,10 @@ bool     OsCommit        (void* base, size_t bytes);          // read-write
 void     OsRelease       (void* base, size_t bytes);
 // Read-write mapping of `bytes`, followed by `guardBytes` without access; null on failure.
 void*    OsMapGuarded    (size_t bytes, size_t guardBytes);
-// Released large-block mappings without a guard page, kept for reuse so that a file loaded
-// again and again is not page-faulted in afresh each time. Take gives a mapping of exactly
-// `bytes` (its old contents intact) or null; Put keeps or releases one.
-void*    LargeCacheTake  (size_t bytes);
+// Released large-block mappings without a guard page, kept for reuse so that loads of files
+// are not page-faulted in afresh each time. Take gives a mapping of at least `bytes` (its length
+// in *gotBytes, its old contents intact) or null; Put keeps or releases one.
+void*    LargeCacheTake  (size_t bytes, size_t* gotBytes);
 void     LargeCachePut   (void* base, size_t bytes);
 void     LargeCacheFlush ();
 

@@ -74,17 +74,35 @@ struct CacheGuard {
 
 }  // namespace
 
-void* LargeCacheTake(size_t bytes) {
-  CacheGuard guard;
-  for (CachedMapping& m : s_cache) {
-    if (m.base && m.bytes == bytes) {
-      void* base = m.base;
-      m.base     = nullptr;
-      s_cacheBytes -= bytes;
-      return base;
-    }
+void* LargeCacheTake(size_t bytes, size_t* gotBytes) {
+  CachedMapping m = {nullptr, 0};
+  {
+    // The smallest mapping that holds the request without wasting more than its size; else
+    // any mapping, resized below (its resident pages move along, which is the point).
+    CacheGuard     guard;
+    CachedMapping* pick = nullptr;
+    for (CachedMapping& c : s_cache)
+      if (c.base && c.bytes >= bytes && c.bytes <= 2 * bytes && (!pick || c.bytes < pick->bytes))
+        pick = &c;
+    for (CachedMapping& c : s_cache)
+      if (!pick && c.base)
+        pick = &c;
+    if (!pick)
+      return nullptr;
+    m            = *pick;
+    *pick        = {nullptr, 0};
+    s_cacheBytes -= m.bytes;
   }
-  return nullptr;
+  if (m.bytes < bytes || m.bytes > 2 * bytes) {
+    void* moved = mremap(m.base, m.bytes, bytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) {
+      munmap(m.base, m.bytes);
+      return nullptr;
+    }
+    m = {moved, bytes};
+  }
+  *gotBytes = m.bytes;
+  return m.base;
 }
 
 void LargeCachePut(void* base, size_t bytes) {
