@@ -77,23 +77,25 @@ struct CacheGuard {
 void* LargeCacheTake(size_t bytes, size_t* gotBytes) {
   CachedMapping m = {nullptr, 0};
   {
-    // The smallest mapping that holds the request without wasting more than its size; else
-    // any mapping, resized below (its resident pages move along, which is the point).
+    // The smallest mapping that holds the request without wasting more than 8 times its size;
+    // else the largest smaller one, grown below (its resident pages move along, which is the
+    // point). Mappings are never shrunk, so they settle at the sizes in use.
     CacheGuard     guard;
     CachedMapping* pick = nullptr;
     for (CachedMapping& c : s_cache)
-      if (c.base && c.bytes >= bytes && c.bytes <= 2 * bytes && (!pick || c.bytes < pick->bytes))
+      if (c.base && c.bytes >= bytes && c.bytes <= 8 * bytes && (!pick || c.bytes < pick->bytes))
         pick = &c;
-    for (CachedMapping& c : s_cache)
-      if (!pick && c.base)
-        pick = &c;
+    if (!pick)
+      for (CachedMapping& c : s_cache)
+        if (c.base && c.bytes < bytes && (!pick || c.bytes > pick->bytes))
+          pick = &c;
     if (!pick)
       return nullptr;
     m            = *pick;
     *pick        = {nullptr, 0};
     s_cacheBytes -= m.bytes;
   }
-  if (m.bytes < bytes || m.bytes > 2 * bytes) {
+  if (m.bytes < bytes) {
     void* moved = mremap(m.base, m.bytes, bytes, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) {
       munmap(m.base, m.bytes);
