@@ -55,15 +55,19 @@ inline Bytes Cat(std::vector<Bytes> parts) {
 
 // One note on channel 0: on at tick 0, off at `length` ticks; 480 ticks per quarter at 120 bpm
 // (so 960 ticks a second).
-inline Bytes OneNoteFile(uint8_t note, uint32_t length, uint8_t program = 0) {
-  Bytes t = {0x00, 0xC0, program, 0x00, 0x90, note, 100};
-  // delta as a variable-length quantity
+inline void Vlq(Bytes& b, uint32_t v) {
   Bytes delta;
-  uint32_t v = length;
   delta.push_back(uint8_t(v & 0x7F));
   while (v >>= 7)
     delta.insert(delta.begin(), uint8_t(0x80 | (v & 0x7F)));
-  t.insert(t.end(), delta.begin(), delta.end());
+  b.insert(b.end(), delta.begin(), delta.end());
+}
+// `start` ticks of silence come before the note.
+inline Bytes OneNoteFile(uint8_t note, uint32_t length, uint8_t program = 0, uint32_t start = 0) {
+  Bytes t = {0x00, 0xC0, program};
+  Vlq(t, start);
+  t.insert(t.end(), {0x90, note, 100});
+  Vlq(t, length);
   Bytes tail = {0x80, note, 0, 0x00, 0xFF, 0x2F, 0x00};
   t.insert(t.end(), tail.begin(), tail.end());
   return Cat({Header(0, 1, 480), BeChunk("MTrk", t)});
@@ -89,14 +93,15 @@ inline Bytes Wsmp(uint16_t unity, int16_t fine, int32_t gain, bool loop, uint32_
 // A collection of one instrument (bank 0, `program`) with one region over all keys, linked to
 // one looped 8-bit mono wave: `frames` frames of a square wave with a period of `period` frames
 // at 22050 Hz, unity note 60, looping over its whole length.
-inline Bytes TinyDls(uint8_t program = 0, uint32_t frames = 2205, uint32_t period = 50) {
+inline Bytes TinyDls(uint8_t program = 0, uint32_t frames = 2205, uint32_t period = 50, bool loop = true,
+                     bool drum = false) {
   Bytes rgnh;
   Le(rgnh, 0, 2); Le(rgnh, 127, 2); Le(rgnh, 0, 2); Le(rgnh, 127, 2); Le(rgnh, 0, 2); Le(rgnh, 0, 2);
   Bytes wlnk;
   Le(wlnk, 0, 2); Le(wlnk, 0, 2); Le(wlnk, 1, 4); Le(wlnk, 0, 4);
-  Bytes region = List("LIST", "rgn ", {Chunk("rgnh", rgnh), Wsmp(60, 0, 0, true, 0, frames), Chunk("wlnk", wlnk)});
+  Bytes region = List("LIST", "rgn ", {Chunk("rgnh", rgnh), Wsmp(60, 0, 0, loop, 0, frames), Chunk("wlnk", wlnk)});
   Bytes insh;
-  Le(insh, 1, 4); Le(insh, 0, 4); Le(insh, program, 4);
+  Le(insh, 1, 4); Le(insh, drum ? 0x80000000u : 0u, 4); Le(insh, program, 4);
   Bytes ins  = List("LIST", "ins ", {Chunk("insh", insh), List("LIST", "lrgn", {region})});
   Bytes lins = List("LIST", "lins", {ins});
   Bytes fmt;
