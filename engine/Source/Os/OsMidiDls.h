@@ -14,6 +14,13 @@ struct OsMidiDlsSample {                  // "wsmp"
   uint32_t loopLength    = 0;
 };
 
+struct OsMidiDlsEnvelope {               // volume envelope from "art1", in seconds and 0..1
+  float    attack        = 0.0f;
+  float    decay         = 0.0f;
+  float    sustain       = 1.0f;
+  float    release       = 0.05f;         // a short fade when the collection gives none
+};
+
 struct OsMidiDlsWave {
   uint32_t           sampleRate;
   std::vector<float> samples;
@@ -26,6 +33,7 @@ struct OsMidiDlsRegion {
   uint8_t         velocityLow, velocityHigh;
   uint32_t        wave;                   // index into OsMidiDls::waves, resolved through the pool table
   OsMidiDlsSample sample;                 // the region's "wsmp", else the wave's, else defaults
+  OsMidiDlsEnvelope envelope;             // the region's articulation, else the instrument's
 };
 
 struct OsMidiDlsInstrument {

@@ -40,10 +40,12 @@ private:
     bool                    held;         // key down
     bool                    sustained;    // key up while the pedal is down
     bool                    releasing;
+    uint8_t                 stage;        // 0 attack, 1 decay, 2 sustain
     uint8_t                 channel, note;
     float                   velocityGain, sampleGain, level;
     const OsMidiDlsWave*    wave;
     OsMidiDlsSample         sample;
+    float                   attackStep, decayStep, sustain, releaseStep;   // level per frame
     double                  position, baseStep;
     uint64_t                age;
   };
@@ -57,6 +59,7 @@ private:
   void           Sequence        ();      // dispatches the song's events due at m_now
   size_t         FramesToNext    () const;
   void           Mix             (float* stereo, size_t frames);
+  static bool    Envelope        (Voice& v);
   void           Restart         ();
 
   uint32_t             m_rate;

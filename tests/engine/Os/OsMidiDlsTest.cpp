@@ -116,3 +116,23 @@ TEST(OsMidiDlsTest, ReadsDrumBanksAnd16BitWaves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OsMidiDlsTest, ReadsTheVolumeEnvelope) {
+  Bytes     file = TinyDls(0, 2205, 50, true, false, Articulation(0.5, 0.25, 0.4, 2.0));
+  OsMidiDls dls;
+  ASSERT_TRUE(OsMidiDlsRead(file.data(), file.size(), &dls));
+  const OsMidiDlsEnvelope& e = dls.instruments[0].regions[0].envelope;
+  EXPECT_NEAR(e.attack, 0.5f, 1e-4f);
+  EXPECT_NEAR(e.decay, 0.25f, 1e-4f);
+  EXPECT_NEAR(e.sustain, 0.4f, 1e-4f);
+  EXPECT_NEAR(e.release, 2.0f, 1e-4f);
+
+  // A connection count past its chunk.
+  size_t art = LengthOf(file, "art1") + 8;
+  file[art] = 5;
+  EXPECT_FALSE(OsMidiDlsRead(file.data(), file.size(), &dls));
+}
+
+}  // namespace

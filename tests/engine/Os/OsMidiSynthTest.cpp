@@ -94,6 +94,22 @@ TEST(OsMidiSynthTest, ALoopingSongStartsOver) {
   EXPECT_EQ(Energy(once, 1.1, 2.0), 0.0);
 }
 
+// Attack 0.5 s, decay 0.25 s to 40 %, release 0.5 s; the note is held for 1 s.
+TEST(OsMidiSynthTest, TheVolumeEnvelopeShapesTheNote) {
+  Loaded l;
+  Load(&l, TinyDls(0, 2205, 50, true, false, Articulation(0.5, 0.25, 0.4, 0.5)), OneNoteFile(60, 960));
+  std::vector<float> out = RenderSong(l, 2.0);
+  double rising  = Energy(out, 0.0, 0.1);
+  double peak    = Energy(out, 0.45, 0.55);
+  double held    = Energy(out, 0.8, 0.95);
+  double fading  = Energy(out, 1.1, 1.2);
+  EXPECT_LT(rising, peak * 0.1);
+  EXPECT_NEAR(held / peak, 0.4 * 0.4, 0.03);
+  EXPECT_GT(fading, 0.0);
+  EXPECT_LT(fading, held);
+  EXPECT_EQ(Energy(out, 1.55, 2.0), 0.0);
+}
+
 class OsMidiSynthEvents : public ::testing::Test {
 protected:
   void SetUp() override {

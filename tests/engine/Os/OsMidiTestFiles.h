@@ -1,5 +1,6 @@
 #pragma once
 // Builders for the small MIDI and DLS files the MIDI tests read and play.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -93,8 +94,25 @@ inline Bytes Wsmp(uint16_t unity, int16_t fine, int32_t gain, bool loop, uint32_
 // A collection of one instrument (bank 0, `program`) with one region over all keys, linked to
 // one looped 8-bit mono wave: `frames` frames of a square wave with a period of `period` frames
 // at 22050 Hz, unity note 60, looping over its whole length.
+// An "lart" list with the volume envelope: times in seconds, sustain 0..1.
+inline Bytes Articulation(double attack, double decay, double sustain, double release) {
+  struct { uint16_t destination; int32_t scale; } rows[] = {
+      {0x0206, int32_t(std::lround(std::log2(attack) * 1200 * 65536))},
+      {0x0207, int32_t(std::lround(std::log2(decay) * 1200 * 65536))},
+      {0x020A, int32_t(sustain * 1000 * 65536)},
+      {0x0209, int32_t(std::lround(std::log2(release) * 1200 * 65536))},
+  };
+  Bytes b;
+  Le(b, 8, 4);
+  Le(b, 4, 4);
+  for (auto& r : rows) {
+    Le(b, 0, 2); Le(b, 0, 2); Le(b, r.destination, 2); Le(b, 0, 2); Le(b, uint32_t(r.scale), 4);
+  }
+  return List("LIST", "lart", {Chunk("art1", b)});
+}
+
 inline Bytes TinyDls(uint8_t program = 0, uint32_t frames = 2205, uint32_t period = 50, bool loop = true,
-                     bool drum = false) {
+                     bool drum = false, const Bytes& articulation = {}) {
   Bytes rgnh;
   Le(rgnh, 0, 2); Le(rgnh, 127, 2); Le(rgnh, 0, 2); Le(rgnh, 127, 2); Le(rgnh, 0, 2); Le(rgnh, 0, 2);
   Bytes wlnk;
@@ -102,7 +120,7 @@ inline Bytes TinyDls(uint8_t program = 0, uint32_t frames = 2205, uint32_t perio
   Bytes region = List("LIST", "rgn ", {Chunk("rgnh", rgnh), Wsmp(60, 0, 0, loop, 0, frames), Chunk("wlnk", wlnk)});
   Bytes insh;
   Le(insh, 1, 4); Le(insh, drum ? 0x80000000u : 0u, 4); Le(insh, program, 4);
-  Bytes ins  = List("LIST", "ins ", {Chunk("insh", insh), List("LIST", "lrgn", {region})});
+  Bytes ins  = List("LIST", "ins ", {Chunk("insh", insh), List("LIST", "lrgn", {region}), articulation});
   Bytes lins = List("LIST", "lins", {ins});
   Bytes fmt;
   Le(fmt, 1, 2); Le(fmt, 1, 2); Le(fmt, 22050, 4); Le(fmt, 22050, 4); Le(fmt, 1, 2); Le(fmt, 8, 2);

@@ -4,6 +4,9 @@
 
 #include "YErr.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -73,15 +76,50 @@ bool ReadSample(const Chunk& c, OsMidiDlsSample* s) {
   return true;
 }
 
+// Absolute time cents to seconds; the smallest value stands for zero.
+float TimeCents(int32_t value) {
+  return value == INT32_MIN ? 0.0f : float(std::exp2(double(value) / (1200.0 * 65536.0)));
+}
+
+// The volume envelope's connections of an "lart" list; other connections are ignored.
+bool ReadArticulation(const Chunk& list, OsMidiDlsEnvelope* envelope) {
+  Walker w{list.body, list.size};
+  Chunk  c;
+  while (w.Next(&c)) {
+    if (!c.Is("art1"))
+      continue;
+    if (c.size < 8)
+      return false;
+    uint32_t header = Le32(c.body), count = Le32(c.body + 4);
+    if (header < 8 || header > c.size || count > (c.size - header) / 12)
+      return false;
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* b = c.body + header + 12 * k;
+      if (Le16(b) != 0 || Le16(b + 2) != 0)
+        continue;                         // modulated connections are not modelled
+      int32_t scale = int32_t(Le32(b + 8));
+      switch (Le16(b + 4)) {
+        case 0x0206: envelope->attack  = TimeCents(scale); break;
+        case 0x0207: envelope->decay   = TimeCents(scale); break;
+        case 0x0209: envelope->release = TimeCents(scale); break;
+        case 0x020A: envelope->sustain = std::clamp(float(scale) / 65536.0f / 1000.0f, 0.0f, 1.0f); break;
+        default: break;
+      }
+    }
+  }
+  return !w.bad;
+}
+
 struct Pending {                          // a region before its pool index is resolved
   uint32_t         instrument;
   OsMidiDlsRegion  region;
   uint32_t         tableIndex;
   bool             hasSample;
+  bool             hasEnvelope;
 };
 
 bool ReadRegion(const Chunk& list, uint32_t instrument, std::vector<Pending>* out) {
-  Pending pending{instrument, {}, 0, false};
+  Pending pending{instrument, {}, 0, false, false};
   bool    header = false, link = false;
   Walker  w{list.body, list.size};
   Chunk   c;
@@ -106,6 +144,10 @@ bool ReadRegion(const Chunk& list, uint32_t instrument, std::vector<Pending>* ou
         return false;
       pending.tableIndex = Le32(c.body + 8);
       link = true;
+    } else if (c.IsList("lart")) {
+      if (!ReadArticulation(c.Inner(), &pending.region.envelope))
+        return false;
+      pending.hasEnvelope = true;
     }
   }
   if (w.bad || !header || !link)
@@ -116,6 +158,8 @@ bool ReadRegion(const Chunk& list, uint32_t instrument, std::vector<Pending>* ou
 
 bool ReadInstrument(const Chunk& list, OsMidiDls* dls, std::vector<Pending>* regions) {
   OsMidiDlsInstrument instrument{};
+  OsMidiDlsEnvelope   envelope;
+  size_t  first  = regions->size();
   bool    header = false;
   uint32_t index = uint32_t(dls->instruments.size());
   Walker  w{list.body, list.size};
@@ -138,10 +182,15 @@ bool ReadInstrument(const Chunk& list, OsMidiDls* dls, std::vector<Pending>* reg
           return false;
       if (rw.bad)
         return false;
+    } else if (c.IsList("lart") && !ReadArticulation(c.Inner(), &envelope)) {
+      return false;
     }
   }
   if (w.bad || !header)
     return false;
+  for (size_t k = first; k < regions->size(); ++k)
+    if (!(*regions)[k].hasEnvelope)
+      (*regions)[k].region.envelope = envelope;
   dls->instruments.push_back(std::move(instrument));
   return true;
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double kReleaseSeconds = 0.05;
 constexpr uint32_t kDefaultTempo = 500000;   // µs per quarter note, 120 bpm
 
 float Square(int value) { return float(value * value) / (127.0f * 127.0f); }
@@ -160,7 +159,15 @@ void COsMidiSynth::NoteOn(int channel, int note, int velocity) {
   voice->note         = uint8_t(note);
   voice->velocityGain = Square(velocity);
   voice->sampleGain   = float(std::pow(10.0, region->sample.gain / 655360.0 / 20.0));
-  voice->level        = 1.0f;
+  // Steps per frame; a zero time is one frame.
+  const OsMidiDlsEnvelope& env = region->envelope;
+  auto perFrame = [&](float seconds) { return 1.0f / std::max(1.0f, seconds * float(m_rate)); };
+  voice->sustain      = env.sustain;
+  voice->attackStep   = perFrame(env.attack);
+  voice->decayStep    = (1.0f - env.sustain) * perFrame(env.decay);
+  voice->releaseStep  = perFrame(env.release);
+  voice->level        = env.attack > 0.0f ? 0.0f : 1.0f;
+  voice->stage        = env.attack > 0.0f ? 0 : 1;
   voice->wave         = &wave;
   voice->sample       = region->sample;
   voice->baseStep     = double(wave.sampleRate) / m_rate * std::pow(2.0, semitones / 12.0);
@@ -220,8 +227,31 @@ size_t COsMidiSynth::FramesToNext() const {
   return size_t(std::max(1.0, std::ceil(at - double(m_now))));
 }
 
+// Moves the voice's level one frame on; false once the voice has ended.
+bool COsMidiSynth::Envelope(Voice& v) {
+  if (v.releasing) {
+    v.level -= v.releaseStep;
+  } else if (v.stage == 0) {
+    v.level += v.attackStep;
+    if (v.level >= 1.0f)
+      v.level = 1.0f, v.stage = 1;
+    return true;
+  } else if (v.stage == 1) {
+    v.level -= v.decayStep;
+    if (v.level > v.sustain)
+      return true;
+    v.level = v.sustain;
+    v.stage = 2;
+  } else {
+    return true;
+  }
+  if (v.level > 0.0f)
+    return true;
+  v.active = false;
+  return false;
+}
+
 void COsMidiSynth::Mix(float* out, size_t frames) {
-  float releaseStep = float(1.0 / (kReleaseSeconds * m_rate));
   for (Voice& v : m_voices) {
     if (!v.active)
       continue;
@@ -252,10 +282,8 @@ void COsMidiSynth::Mix(float* out, size_t frames) {
       out[2 * i] += s * left;
       out[2 * i + 1] += s * right;
       v.position += step;
-      if (v.releasing && (v.level -= releaseStep) <= 0.0f) {
-        v.active = false;
+      if (!Envelope(v))
         break;
-      }
     }
   }
 }
