@@ -700,6 +700,34 @@ TEST_P(OsTcpEngineTest, FileStreamWritesThenReadsBack) {
   EXPECT_TRUE(missing.WaitCount(OSNET_EVENT_FAILED, 1));
 }
 
+// The connected callback closes the stream and waits until it is finished and released, so the
+// layer's own work after the connected event meets a stream its worker has already ended.
+int CloseInsideConnected(NETCONN* conn, const NETADDRBLOCK* addrs, uint32_t event, uintptr_t param,
+                         const void* data, uint32_t length, uint32_t* consumed) {
+  Recorder* r = (Recorder*)param;
+  r->Add(conn, addrs, event, data, length, consumed);
+  if (event == OSNET_EVENT_CONNECTED) {
+    OsNetConnClose(conn);
+    r->WaitCount(OSNET_EVENT_CLOSED, 1, 2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the worker's last release too
+  }
+  return 1;
+}
+
+TEST_P(OsTcpEngineTest, FileStreamFinishedDuringItsConnectedEventLeavesTheLayerWorking) {
+  TempDir   dir;
+  Recorder& stream = R();
+  OsNetFileOpen(dir.File("early.bin").c_str(), CloseInsideConnected, (uintptr_t)&stream, 0);
+  ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_CLOSED, 1));
+  // The base thread goes on serving requests, and the finished stream stays out of the set.
+  Recorder& missing = R();
+  OsNetFileOpen(dir.File("missing.bin").c_str(), RecordEvent, (uintptr_t)&missing, 1);
+  EXPECT_TRUE(missing.WaitCount(OSNET_EVENT_FAILED, 1));
+  EXPECT_EQ(OsNetTestManager()->m_sets[NETSET_FILE].count, 0);
+  std::lock_guard<std::mutex> guard(stream.m);
+  EXPECT_EQ(stream.events, (std::vector<uint32_t>{OSNET_EVENT_CONNECTED, OSNET_EVENT_CLOSED}));
+}
+
 // ---- readiness fan-out -----------------------------------------------------------------------
 TEST(OsTcpReadiness, TwoHundredConnectionsServedWithinFourRounds) {
   ASSERT_EQ(OsNetInitialize(OSNET_OPT_NOPORT, 7), 1);

@@ -110,7 +110,8 @@ void NETCONN::MoveToSet(uint32_t target) {
     YInterlockedDecrement(&set.count);
   }
   m_set = NETSET_NONE;
-  if (target < NETSET_NONE) {
+  // Finish sets the flag before its own move out, so a finished endpoint never re-enters a set.
+  if (target < NETSET_NONE && !m_finished.load()) {
     NETCONNSET& set    = mgr->m_sets[target];
     uint32_t    stripe = YInterlockedIncrement(&set.counter) & (NETSET_STRIPES - 1);
     set.stripes[stripe].lock.Enter();

@@ -289,12 +289,16 @@ uint32_t FILECONNTHREAD::Worker(void* param) {
   return 0;
 }
 
-// Refused streams end through their own hold, so the last release finishes them once.
+// Refused streams end through their own hold, so the last release finishes them once. The
+// callback may close the stream and its worker finish it before the connected event returns:
+// the reference taken here keeps it alive, and a finished stream is not put into the set.
 void Announce(FILECONN* conn) {
+  conn->AddRef();
   if (conn->Deliver(OSNET_EVENT_CONNECTED, nullptr, nullptr, 0, nullptr))
     conn->MoveToSet(NETSET_FILE);
   else
     conn->Refuse();
+  conn->Release();
 }
 
 // ---- FILEOPEN --------------------------------------------------------------------------------
