@@ -1,6 +1,6 @@
 // The DLS reader on a generated collection and on truncated or inconsistent ones.
 #include "Os/OsMidiDls.h"
-#include "OsMidiTestFiles.h"
+#include "tools/midiwrite/MidiFixture.h"
 
 #include <gtest/gtest.h>
 

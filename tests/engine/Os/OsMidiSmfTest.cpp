@@ -1,6 +1,6 @@
 // The MIDI file reader on generated files, good and malformed.
 #include "Os/OsMidiSmf.h"
-#include "OsMidiTestFiles.h"
+#include "tools/midiwrite/MidiFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The synthesiser on a generated one-instrument collection (a looped 8-bit square wave of
 // 441 Hz at its unity note 60) and one-note songs.
 #include "Os/OsMidiSynth.h"
-#include "OsMidiTestFiles.h"
+#include "tools/midiwrite/MidiFixture.h"
 
 #include <gtest/gtest.h>
 

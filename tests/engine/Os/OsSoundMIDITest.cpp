@@ -1,7 +1,7 @@
 // The music player on the non-realtime output: files arrive through the asynchronous reader,
 // play starts with the second arrival, and the volume scales what the output mixes.
 #include "Os/OsSoundMIDI.h"
-#include "OsMidiTestFiles.h"
+#include "tools/midiwrite/MidiFixture.h"
 
 #include "Os/OSSystem.h"
 #include "Services/AsyncFileRead.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Builders for the small MIDI and DLS files the MIDI tests read and play.
+// Builders for the small MIDI and DLS files the MIDI tests and benchmark read and play.
+// Test and tool code only.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
