@@ -9,7 +9,7 @@
 
 // The allocator reports through the error module and never throws; telling the compiler so
 // lets the noexcept forms below end in a plain jump to the allocator.
-// (g++ only: clang refuses an exception specification added in a redeclaration.)
+// (g++ only: clang refuses a nothrow attribute added in a redeclaration.)
 #ifndef __clang__
 [[gnu::nothrow]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags);
 [[gnu::nothrow]] int   YMemFree (void* ptr, const char* file, int line, uint32_t flags);
