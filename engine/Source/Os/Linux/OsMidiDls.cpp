@@ -221,7 +221,7 @@ bool ReadWave(const Chunk& list, OsMidiDlsWave* wave) {
   uint16_t channels = Le16(format->body + 2);
   uint32_t rate     = Le32(format->body + 4);
   uint16_t bits     = Le16(format->body + 14);
-  if (tag != 1 || channels == 0 || rate == 0 || (bits != 8 && bits != 16))
+  if (tag != 1 || channels == 0 || rate == 0 || rate > OS_MIDI_MAX_WAVE_RATE || (bits != 8 && bits != 16))
     return false;
   size_t frame  = size_t(channels) * (bits / 8);
   size_t frames = data->size / frame;
