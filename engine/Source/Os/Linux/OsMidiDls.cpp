@@ -1,6 +1,7 @@
 // DLS collection reader. Chunks are walked through bounded views; every field is read only
 // after its chunk is known to hold it.
 #include "Os/OsMidiDls.h"
+#include "Os/OsMidiStream.h"
 
 #include "YErr.h"
 
@@ -311,6 +312,14 @@ bool OsMidiDlsRead(const uint8_t* data, size_t size, OsMidiDls* dls) {
   if (Parse(data, size, dls))
     return true;
   YDebugPrintf("OsMidiDls: not a readable DLS collection (%zu bytes)\n", size);
+  *dls = OsMidiDls{};
+  return false;
+}
+
+bool OsMidiDlsLoad(COsMidiStream* stream, OsMidiDls* dls) {
+  std::vector<uint8_t> bytes;
+  if (OsMidiStreamReadRest(stream, &bytes))
+    return OsMidiDlsRead(bytes.data(), bytes.size(), dls);
   *dls = OsMidiDls{};
   return false;
 }
