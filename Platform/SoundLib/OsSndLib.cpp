@@ -630,10 +630,12 @@ void FSOUND_Close() {
     g.wake.notify_all();
   }
   g.streamThread.join();
-  std::lock_guard<std::mutex> hold(g.lock);
-  DestroyChannels();
-  OsAudioOutClose();
-  g.initialised = false;
+  {
+    std::lock_guard<std::mutex> hold(g.lock);
+    DestroyChannels();
+    g.initialised = false;
+  }
+  OsAudioOutClose();   // its lock comes before ours: a mixing output feeds us under it
 }
 
 // ---- queries ---------------------------------------------------------------------------------
