@@ -1,9 +1,6 @@
 #include "SoundLib/OsSndLibInt.h"
 #include "SoundLib/OsAudioOut.h"
 
-#include "YLog.h"
-#include "YMem.h"
-
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -14,6 +11,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -120,8 +118,7 @@ struct Lib {
   float                    listenerVel[3];
   float                    listenerFwd[3] = {0.0f, 0.0f, 1.0f};
   float                    listenerUp[3] = {0.0f, 1.0f, 0.0f};
-  HYLOG                    log;
-  std::mutex               logLock;
+  std::atomic<OSSNDLOGPROC> logProc{nullptr};
 
   // A process that ends without FSOUND_Close must not die on a joinable thread.
   ~Lib() {
@@ -149,8 +146,10 @@ signed char Ok() {
 }
 
 // ---- default memory and files ----------------------------------------------------------------
-void* DefaultAlloc(unsigned int size) { return YMemAlloc(size, "FMod", 0, 0); }
-void  DefaultFree(void* ptr) { if (ptr) YMemFree(ptr, "FMod", 0, 0); }
+void* DefaultAlloc(unsigned int size) { return malloc(size); }
+void  DefaultFree(void* ptr) { free(ptr); }
+
+void  DefaultLog(const char* line) { fprintf(stderr, "%s\n", line); }
 
 void* StdOpen(const char* name) { return fopen(name, "rb"); }
 void  StdClose(void* handle) { if (handle) fclose(static_cast<FILE*>(handle)); }
@@ -503,15 +502,13 @@ void OsSndFree(void* ptr) {
 const OsSndFileProcs& OsSndFiles() { return L().files.open ? L().files : kStdFiles; }
 
 void OsSndLog(const char* format, ...) {
-  Lib& g = L();
-  std::lock_guard<std::mutex> hold(g.logLock);
-  if (!g.log && !YLogCreate("Sound.log", YLOG_APPEND, &g.log))
-    return;
+  char    line[1024];
   va_list args;
   va_start(args, format);
-  YLogVWrite(g.log, format, args);
+  vsnprintf(line, sizeof line, format, args);
   va_end(args);
-  YLogFlush(g.log);
+  OSSNDLOGPROC proc = L().logProc.load();
+  (proc ? proc : DefaultLog)(line);
 }
 
 // ---- set-up ----------------------------------------------------------------------------------
@@ -633,10 +630,12 @@ void FSOUND_Close() {
     g.wake.notify_all();
   }
   g.streamThread.join();
-  std::lock_guard<std::mutex> hold(g.lock);
-  DestroyChannels();
-  OsAudioOutClose();
-  g.initialised = false;
+  {
+    std::lock_guard<std::mutex> hold(g.lock);
+    DestroyChannels();
+    g.initialised = false;
+  }
+  OsAudioOutClose();   // its lock comes before ours: a mixing output feeds us under it
 }
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -1013,5 +1012,7 @@ const char* OsSndLibGetOutputName(int output) {
 const char* OsSndLibGetMixerName(int mixer) {
   return mixer >= 0 && mixer < FSOUND_MIXER_MAX ? kMixerNames[mixer] : nullptr;
 }
+
+void OsSndLibSetLogProc(OSSNDLOGPROC proc) { L().logProc = proc; }
 
 int OsSndLibIsStreamThread() { return L().streamThreadId.load() == std::this_thread::get_id(); }

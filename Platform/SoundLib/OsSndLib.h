@@ -138,6 +138,14 @@ signed char   FSOUND_Stream_SetTime         (FSOUND_STREAM* stream, int millisec
 FSOUND_SAMPLE* FSOUND_Stream_GetSample      (FSOUND_STREAM* stream);
 signed char   FSOUND_Sample_SetMinMaxDistance(FSOUND_SAMPLE* sample, float minimum, float maximum);
 
+// ---- the host's hooks ------------------------------------------------------------------------
+// The library depends on nothing of the program that hosts it. Its memory comes from the
+// callbacks of FSOUND_SetMemorySystem (malloc and free without them); its diagnostic lines,
+// one per call and without a line end, go to the log proc (stderr without one). The proc may
+// be called from any thread that calls into the library.
+typedef void  (*OSSNDLOGPROC)                (const char* line);
+void          OsSndLibSetLogProc            (OSSNDLOGPROC proc);     // null restores stderr
+
 // ---- name tables -----------------------------------------------------------------------------
 const char*   OsSndLibGetOutputName         (int output);            // 0..12, else null
 const char*   OsSndLibGetMixerName          (int mixer);             // 0..9, else null

@@ -1,5 +1,5 @@
-// Shared internals of the sound library: its allocator and file access (both replaceable by
-// the caller), its log lines and the decoder the streams read through.
+// Shared internals of the sound library: its allocator, file access and log lines (all three
+// through the host's hooks when it installs them) and the decoder the streams read through.
 #pragma once
 
 #include "SoundLib/OsSndLib.h"
@@ -20,7 +20,7 @@ struct OsSndFileProcs {
 };
 const OsSndFileProcs& OsSndFiles();
 
-// A line in "Sound.log".
+// A diagnostic line, through the host's log proc.
 void     OsSndLog        (const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- decoder ---------------------------------------------------------------------------------

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+class COsMidiStream;
+
+// The highest wave rate a collection may give: the highest rate the audio output runs at.
+constexpr uint32_t OS_MIDI_MAX_WAVE_RATE = 192000;
+
 struct OsMidiDlsSample {                  // "wsmp"
   uint16_t unityNote     = 60;
   int16_t  fineTune      = 0;             // cents
@@ -48,6 +53,8 @@ struct OsMidiDls {
   std::vector<OsMidiDlsWave>       waves;
 };
 
-// Parses `size` bytes; false (with `dls` cleared) when any chunk is truncated or a reference is
-// out of range.
+// Parses `size` bytes; false (with `dls` cleared) when any chunk is truncated, a reference or a
+// loop is out of range, or a wave's rate is 0 or above OS_MIDI_MAX_WAVE_RATE.
 bool OsMidiDlsRead(const uint8_t* data, size_t size, OsMidiDls* dls);
+// Reads the collection from everything between the stream's position and its end, as above.
+bool OsMidiDlsLoad(COsMidiStream* stream, OsMidiDls* dls);

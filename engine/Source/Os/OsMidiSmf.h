@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+class COsMidiStream;
+
 constexpr uint8_t OS_MIDI_TEMPO = 0xFF;   // status of a tempo event; `tempo` holds µs per quarter
 
 struct OsMidiEvent {
@@ -25,3 +27,5 @@ struct OsMidiSong {
 
 // Parses `size` bytes; false (with `song` cleared) when anything is out of bounds or unsupported.
 bool OsMidiSmfRead(const uint8_t* data, size_t size, OsMidiSong* song);
+// Reads the song from everything between the stream's position and its end, as above.
+bool OsMidiSmfLoad(COsMidiStream* stream, OsMidiSong* song);

@@ -57,6 +57,7 @@ private:
   void           ReleaseAll      (int channel);
   const OsMidiDlsInstrument* Find(int channel) const;
   void           Sequence        ();      // dispatches the song's events due at m_now
+  double         PassEnd         () const;  // sample at which the song's pass ends
   size_t         FramesToNext    () const;
   void           Mix             (float* stereo, size_t frames);
   static bool    Envelope        (Voice& v);
@@ -70,6 +71,7 @@ private:
   size_t               m_next;            // next song event
   double               m_tickBase;        // tick and sample at the last tempo change
   double               m_sampleBase;
+  double               m_passStart;       // sample at which the current pass began
   double               m_samplesPerTick;
   uint64_t             m_now;             // samples rendered since Play
   uint64_t             m_age;

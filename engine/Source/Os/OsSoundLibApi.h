@@ -27,6 +27,7 @@ struct SOUNDLIBAPI {
   void           (*D3_SetDistanceFactor)   (float unitsPerMetre);
   void           (*D3_SetDopplerFactor)    (float scale);
   void           (*D3_SetRolloffFactor)    (float scale);
+  void           (*SetLogProc)             (OSSNDLOGPROC proc);      // the library's own lines
   signed char    (*Init)                   (int mixRate, int softwareChannels, unsigned int flags);
   void           (*Close)                  ();
 

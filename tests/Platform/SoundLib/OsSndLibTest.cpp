@@ -5,8 +5,6 @@
 #include "tools/wavwrite/WavFixture.h"
 
 #include "TestSupport.h"
-#include "YErr.h"
-#include "YLog.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -18,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +82,21 @@ int MemSeek(void* h, int pos, signed char mode) {
 }
 int MemTell(void* h) { return static_cast<MemFile*>(h)->pos; }
 
+// ---- the library's log lines, captured ---------------------------------------------------------
+std::mutex  s_logLock;
+std::string s_logLines;
+
+void CaptureLine(const char* line) {
+  std::lock_guard<std::mutex> hold(s_logLock);
+  s_logLines += line;
+  s_logLines += '\n';
+}
+
+std::string LoggedLines() {
+  std::lock_guard<std::mutex> hold(s_logLock);
+  return s_logLines;
+}
+
 std::atomic<int> s_allocs{0}, s_frees{0};
 void* CountAlloc(unsigned int size) { ++s_allocs; return malloc(size); }
 void* CountRealloc(void* p, unsigned int size) { return realloc(p, size); }
@@ -147,6 +161,8 @@ protected:
   void SetUp() override {
     (void)s_quietBackends;
     s_files.clear();
+    s_logLines.clear();
+    OsSndLibSetLogProc(CaptureLine);
     FSOUND_File_SetCallbacks(MemOpen, MemClose, MemRead, MemSeek, MemTell);
     ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND_NONREALTIME));
     ASSERT_TRUE(FSOUND_Init(kMixRate, 12, 0));
@@ -154,6 +170,7 @@ protected:
   void TearDown() override {
     FSOUND_Close();
     FSOUND_File_SetCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr);
+    OsSndLibSetLogProc(nullptr);
   }
 
   FSOUND_STREAM* Open(const char* name, const Bytes& bytes, unsigned mode = FSOUND_2D) {
@@ -457,12 +474,7 @@ TEST_F(SndLib, MalformedFilesFailToOpen) {
     EXPECT_EQ(FSOUND_GetError(), r.error) << r.name;
     EXPECT_EQ(s_opens.load(), s_closes.load()) << r.name;
   }
-  char logDir[260];
-  YLogGetDirectory(logDir, sizeof(logDir));
-  if (!*logDir)
-    YErrGetProgramDir(logDir, sizeof(logDir));
-  std::ifstream logFile(std::string(logDir) + "/Sound.log", std::ios::binary);
-  std::string logText((std::istreambuf_iterator<char>(logFile)), {});
+  std::string logText = LoggedLines();
   EXPECT_NE(logText.find("'mpeg' is MPEG audio"), std::string::npos) << logText;
   EXPECT_NE(logText.find("'mpeg-in-wave' holds MPEG audio"), std::string::npos) << logText;
 

@@ -344,6 +344,32 @@ TEST_F(OsISoundCache, NamesWithEqualHashesKeepTheirOwnBytes) {
   EXPECT_EQ(g_fake.reads, 6);
 }
 
+// The blocks of a name stay cached when its object goes to another name: opened again in
+// another object, the name reads them without file input. A new pool starts empty.
+TEST_F(OsISoundCache, CachedBlocksOutliveTheirObject) {
+  AddFile("voice.wav", 10000, 50);
+  uint32_t first = OsISoundCacheOpen("voice.wav");
+  EXPECT_TRUE(ReadsAt(first, 0, 10000, 50, 10000));
+  OsISoundCacheClose(first);
+  for (uint32_t i = 0; i < OSSOUNDCACHE_MAX_OBJECTS; ++i) {   // the last one takes its object
+    AddFile("o" + std::to_string(i), 100, i);
+    OsISoundCacheClose(OsISoundCacheOpen(("o" + std::to_string(i)).c_str()));
+  }
+  int reads = g_fake.reads;
+  uint32_t again = OsISoundCacheOpen("VOICE.wav");
+  EXPECT_NE(again >> 8, first >> 8);
+  EXPECT_TRUE(ReadsAt(again, 0, 10000, 50, 10000));
+  EXPECT_EQ(g_fake.reads, reads);
+  OsISoundCacheClose(again);
+
+  OsISoundCacheShutdown();
+  OsISoundCacheInitialize(2);
+  again = OsISoundCacheOpen("voice.wav");
+  EXPECT_TRUE(ReadsAt(again, 0, 10000, 50, 10000));
+  EXPECT_EQ(g_fake.reads, reads + 3);
+  OsISoundCacheClose(again);
+}
+
 TEST_F(OsISoundCache, BadHandlesAreAssertions) {
   AddFile("a.wav", 100, 1);
   uint32_t h = OsISoundCacheOpen("a.wav");

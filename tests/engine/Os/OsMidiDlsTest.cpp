@@ -86,6 +86,9 @@ TEST(OsMidiDlsTest, RejectsInconsistentCollections) {
       {"key range reversed", patch32(rgnh + 4, 90 | 10u << 16)},
       {"12-bit samples", patch32(fmt + 4 + 12, 1 | 12u << 16)},
       {"compressed wave", patch32(fmt + 4, 2 | 1u << 16)},
+      {"wave rate 0xFFFFFFFF", patch32(fmt + 4 + 4, 0xFFFFFFFF)},
+      {"wave rate past the output's", patch32(fmt + 4 + 4, OS_MIDI_MAX_WAVE_RATE + 1)},
+      {"wave rate 0", patch32(fmt + 4 + 4, 0)},
       {"form length past the data", patch32(4, uint32_t(good.size()))},
       {"not a collection", patch32(8, 0x45564157)},
   };

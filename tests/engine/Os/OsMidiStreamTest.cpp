@@ -1,7 +1,8 @@
-// The memory stream: all-or-nothing reads, seeks that always move, clones that read nothing.
+// The memory stream: all-or-nothing reads, seeks that always move, the rest read in one go.
 #include "Os/OsMidiStream.h"
 
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,15 +47,22 @@ TEST(OsMidiStreamTest, ASeekAlwaysMovesAndFailsPastTheEnd) {
   EXPECT_FALSE(stream.Read(out, 1, &read));
 }
 
-TEST(OsMidiStreamTest, AClonePositionsAtZeroAndReadsNothing) {
-  COsMidiStream stream(kData, sizeof kData);
-  stream.Seek(5, OS_MIDI_SEEK_SET, nullptr);
-  COsMidiStream clone = stream.Clone();
-  EXPECT_EQ(clone.Position(), 0u);
-  uint8_t  out[1];
-  uint32_t read;
-  EXPECT_FALSE(clone.Read(out, 1, &read));
-  EXPECT_TRUE(clone.Read(out, 0, &read));
+// The readers take a file as the rest of a stream: from its position, and nothing once that
+// lies past the end.
+TEST(OsMidiStreamTest, TheRestIsReadInOneGo) {
+  COsMidiStream        stream(kData, sizeof kData);
+  std::vector<uint8_t> bytes{1};
+  stream.Seek(6, OS_MIDI_SEEK_SET, nullptr);
+  ASSERT_TRUE(OsMidiStreamReadRest(&stream, &bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{6, 7, 8, 9}));
+  EXPECT_EQ(stream.Position(), 10u);
+  ASSERT_TRUE(OsMidiStreamReadRest(&stream, &bytes));
+  EXPECT_TRUE(bytes.empty());
+  stream.Seek(2, OS_MIDI_SEEK_CUR, nullptr);
+  bytes = {1};
+  EXPECT_FALSE(OsMidiStreamReadRest(&stream, &bytes));
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(stream.Position(), 12u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 using namespace midi_test;
 
@@ -208,6 +210,68 @@ TEST_F(OsMidiSynthEvents, Int16MatchesFloat) {
   other.RenderInt16(s.data(), 1000);
   for (size_t i = 0; i < f.size(); ++i)
     ASSERT_NEAR(s[i], f[i] * 32767.0f, 1.0f) << i;
+}
+
+// ---- hostile files ---------------------------------------------------------------------------
+double SecondsToRender(COsMidiSynth& synth, double seconds) {
+  std::vector<float> out(size_t(seconds * kRate) * 2);
+  auto start = std::chrono::steady_clock::now();
+  synth.Render(out.data(), out.size() / 2);
+  for (float v : out)
+    EXPECT_TRUE(std::isfinite(v));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Patch32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = uint8_t(v >> (8 * i));
+}
+
+size_t BodyOf(const Bytes& file, const char* id) {
+  for (size_t i = 0; i + 4 <= file.size(); ++i)
+    if (memcmp(&file[i], id, 4) == 0)
+      return i + 8;
+  ADD_FAILURE() << id;
+  return 0;
+}
+
+// The highest wave rate with the highest pitch a file can ask for, over a loop of two frames:
+// every frame moves the position about 10^12 loop lengths on.
+TEST(OsMidiSynthBounds, AShortLoopAtAnAbsurdPitchRendersInBoundedTime) {
+  Bytes  file = TinyDls(0, 2, 2);
+  size_t fmt = BodyOf(file, "fmt "), wsmp = BodyOf(file, "wsmp");
+  Patch32(file, fmt + 4, OS_MIDI_MAX_WAVE_RATE);
+  Patch32(file, wsmp + 4, 0x7FFF0000u);   // unity note 0, fine tune +32767 cents
+  OsMidiDls dls;
+  ASSERT_TRUE(OsMidiDlsRead(file.data(), file.size(), &dls));
+  COsMidiSynth synth(kRate);
+  synth.SetCollection(&dls);
+  synth.Event(0x90, 127, 127);
+  synth.Event(0xE0, 0x7F, 0x7F);
+  ASSERT_EQ(synth.ActiveVoices(), 1);
+  EXPECT_LT(SecondsToRender(synth, 1.0), 2.0);
+  EXPECT_EQ(synth.ActiveVoices(), 1);
+}
+
+// A looping song of 20000 notes that all fall on tick 0 and a length of 0 ticks: each pass
+// would otherwise replay every event in every frame.
+TEST(OsMidiSynthBounds, ASongOfEventsOnOneTickRendersInBoundedTime) {
+  Bytes track;
+  for (int i = 0; i < 10000; ++i)
+    track.insert(track.end(), {0x00, 0x90, 60, 100, 0x00, 0x80, 60, 0});
+  track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+  Bytes      smf = Cat({Header(0, 1, 480), BeChunk("MTrk", track)});
+  Bytes      collection = TinyDls();
+  OsMidiSong song;
+  OsMidiDls  dls;
+  ASSERT_TRUE(OsMidiSmfRead(smf.data(), smf.size(), &song));
+  ASSERT_TRUE(OsMidiDlsRead(collection.data(), collection.size(), &dls));
+  ASSERT_EQ(song.lengthTicks, 0u);
+  COsMidiSynth synth(kRate);
+  synth.SetCollection(&dls);
+  synth.Play(&song, true);
+  EXPECT_LT(SecondsToRender(synth, 1.0), 2.0);
+  EXPECT_TRUE(synth.IsPlaying());
 }
 
 }  // namespace

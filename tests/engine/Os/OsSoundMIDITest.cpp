@@ -14,10 +14,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace midi_test;
 
 namespace {
+
+// OpenAL must never reach for a sound card or a sound server in the tests.
+const int s_quietBackends = setenv("ALSOFT_DRIVERS", "null", 1);
 
 std::atomic<int>  s_reads{0};
 std::atomic<bool> s_gateOpen{true};
@@ -34,6 +38,7 @@ const ASYNCFILEREADPROCS s_gated = {YFileSetFilePointer, GatedRead};
 class OsSoundMIDITest : public ::testing::Test {
 protected:
   void SetUp() override {
+    (void)s_quietBackends;
     Write("song.mid", OneNoteFile(60, 96000));   // 100 s
     Write("inst.dls", TinyDls());
     YFileSetBasePath(m_dir.Path().c_str());

@@ -120,6 +120,7 @@ const SOUNDLIBAPI& FakeApi() {
     a.D3_SetDistanceFactor = [](float v) { Record("SetDistanceFactor(%g)", v); };
     a.D3_SetDopplerFactor  = [](float v) { Record("SetDopplerFactor(%g)", v); };
     a.D3_SetRolloffFactor  = [](float v) { Record("SetRolloffFactor(%g)", v); };
+    a.SetLogProc = [](OSSNDLOGPROC) {};
     a.Init = [](int rate, int channels, unsigned flags) -> signed char {
       Record("Init(%d,%d,%u)", rate, channels, flags);
       g_fake->initFlags = (int)flags;
@@ -841,6 +842,28 @@ TEST(SoundLayerMixer, PlaysThroughTheRealLibraryAndCache) {
   YLogSetDirectory("");
   YFileSetBasePath(base);
   YFileRescanBaseDir();
+}
+
+// Without a sound device the library says so and falls back to its silent output; that line
+// stays in "Sound.log" among the layer's, in order.
+TEST(SoundLayerLog, TheLibrarysFallbackLineStaysInTheLog) {
+  TempDir     dir;
+  std::string cmd = "'" + TestHelperPath("sound_nodevice") + "' '" + dir.Path() + "' 2>/dev/null";
+  FILE*       child = popen(cmd.c_str(), "r");
+  ASSERT_NE(child, nullptr);
+  char result[32] = "";
+  fgets(result, sizeof result, child);
+  ASSERT_EQ(pclose(child), 0);
+  EXPECT_STREQ(result, "0\n");
+  std::string log = ReadFile(dir.File("Sound.log"));
+  size_t      at  = 0;
+  for (const char* line : {"Sound::Initialize()", "memory system configured: YMem wrappers",
+                           "no sound device could be opened", "Output system: 0 'No Sound'",
+                           "Sound::Initialize() complete"}) {
+    size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " in:\n" << log;
+    at = found;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // {key offset, name hash, name}, the key offset being the block's file offset for a small file
 // and 0 for the single window block of a large one. Blocks are reused in the order in which
 // they were filled; a hit does not move a block.
+//
+// A block's 4096 bytes live in one pool beside the table rather than inside the block record:
+// a lookup then walks compact records that stay in the processor's caches, and blocks filled
+// one after another (a file read through) lie one after another in memory.
 #include "Os/OsISoundCache.h"
 #include "Os/Linux/OsISoundCacheInt.h"
 
 #include "YErr.h"
 #include "YFile2.h"
 #include "YLock.h"
+#include "YMem.h"
 #include "YStr.h"
 #include "stpl.h"
 
@@ -52,6 +57,7 @@ struct SoundFileInstance {
 struct SoundFileObject {
   char                      name[NAME_CHARS] = {};
   uint32_t                  nameHash     = 0;
+  uint64_t                  serial       = 0;   // of the name's assignment; see SOUNDBLOCKKEY
   FILE2REC*                 file         = nullptr;
   uint32_t                  index        = 0;
   uint32_t                  size         = 0;
@@ -74,24 +80,33 @@ struct SoundFileObjectCacheNode : TYHashObject<SoundFileObjectCacheNode, SOUNDNA
 // What a block is looked up and filed under.
 struct SOUNDBLOCKPROBE {
   uint64_t                  m_key;        // key offset (low word), name hash (high word)
+  uint64_t                  m_serial;     // the object's assignment serial
   const char*               m_name;
 };
 
+// The name is compared only when the block was filed under another assignment of an object:
+// serials are never reused, so an equal serial means the same name. The name's NAME_CHARS
+// live in the pool beside the block's data (m_name is set once the block has its storage).
 struct SOUNDBLOCKKEY {
-  uint64_t                  m_key = 0;
-  char                      m_name[NAME_CHARS] = {};
+  uint64_t                  m_key    = 0;
+  uint64_t                  m_serial = 0;
+  char*                     m_name   = nullptr;
 
-  bool                      operator==(const SOUNDBLOCKPROBE& p) const { return m_key == p.m_key && SameName(m_name, p.m_name); }
+  bool                      operator==(const SOUNDBLOCKPROBE& p) const {
+    return m_key == p.m_key && ((m_serial && m_serial == p.m_serial) || SameName(m_name, p.m_name));
+  }
   SOUNDBLOCKKEY&            operator=(const SOUNDBLOCKPROBE& p) {
-    m_key = p.m_key;
-    YStrCopy(m_name, p.m_name, sizeof m_name);
+    m_key    = p.m_key;
+    m_serial = p.m_serial;
+    if (m_name)
+      YStrCopy(m_name, p.m_name, NAME_CHARS);
     return *this;
   }
 };
 
 struct SoundFileDataCacheBlock : TYHashObject<SoundFileDataCacheBlock, SOUNDBLOCKKEY> {
   TYLink<SoundFileDataCacheBlock> m_reuseLink;
-  alignas(16) uint8_t       m_data[OSSOUNDCACHE_BLOCK_BYTES];
+  uint8_t*                  m_data = nullptr;   // OSSOUNDCACHE_BLOCK_BYTES in CacheState::data
 };
 
 // A chunk table whose slot count can be set up front.
@@ -114,6 +129,8 @@ struct CacheState {
   TSoundTable<SoundFileObjectCacheNode, SOUNDNAMEKEY>             names;
   TSoundTable<SoundFileDataCacheBlock, SOUNDBLOCKKEY>             blocks;
   TYList<SoundFileDataCacheBlock, &SoundFileDataCacheBlock::m_reuseLink> reuse;  // oldest filled first
+  uint8_t*                                                        data = nullptr;  // every block's bytes, then names
+  uint64_t                                                        serials = 0;     // assignments so far
   int                                                             initialised = 0;
 };
 
@@ -194,6 +211,7 @@ void Assign(SoundFileObject* object, const char* name, uint32_t nameHash, FILE2R
     s.names.Delete(s.names.Find(object->nameHash, object->name));
   YStrCopy(object->name, name, sizeof object->name);
   object->nameHash     = nameHash;
+  object->serial       = ++s.serials;
   object->file         = file;
   object->size         = s_io->size(file);
   object->windowOffset = NO_WINDOW;   // the window block, if found again, may hold any offset
@@ -250,7 +268,7 @@ bool FillBlock(SoundFileObject* object, SoundFileDataCacheBlock* block, uint32_t
 // The block holding the 4096 bytes at aligned, read in when needed; null when it cannot be.
 SoundFileDataCacheBlock* BlockFor(SoundFileObject* object, uint32_t aligned) {
   uint32_t        keyOffset = IsLarge(object) ? 0 : aligned;
-  SOUNDBLOCKPROBE probe     = { (uint64_t)keyOffset | ((uint64_t)object->nameHash << 32), object->name };
+  SOUNDBLOCKPROBE probe     = { (uint64_t)keyOffset | ((uint64_t)object->nameHash << 32), object->serial, object->name };
   uint32_t        hash      = BlockHash(keyOffset, object->nameHash);
 
   SoundFileDataCacheBlock* block = State().blocks.Find(hash, probe);
@@ -277,8 +295,16 @@ void ShutdownLocked() {
     object.file = nullptr;
   }
   s.objects.Clear();
+  // The pool goes: no block may keep pointers into it in the table's free list.
+  for (SoundFileDataCacheBlock* block = s.reuse.Head(); block; block = s.reuse.Next(block)) {
+    block->m_data       = nullptr;
+    block->m_key.m_name = nullptr;
+  }
   s.reuse.UnlinkAll();
   s.blocks.Clear();
+  if (s.data)
+    YMEMFREE(s.data);
+  s.data        = nullptr;
   s.initialised = 0;
 }
 
@@ -296,9 +322,16 @@ void OsISoundCacheInitialize(int32_t megabytes) {
   if (megabytes > OSSOUNDCACHE_MAX_MB)
     megabytes = OSSOUNDCACHE_MAX_MB;
   uint32_t blocks = (uint32_t)megabytes * OSSOUNDCACHE_BLOCKS_PER_MB;
+  s.data = static_cast<uint8_t*>(YMEMALLOC((size_t)blocks * (OSSOUNDCACHE_BLOCK_BYTES + NAME_CHARS)));
+  char* names = reinterpret_cast<char*>(s.data + (size_t)blocks * OSSOUNDCACHE_BLOCK_BYTES);
   s.blocks.EnsureSlots(blocks);
-  for (uint32_t i = 0; i < blocks; ++i)
-    s.reuse.Link(s.blocks.New(i, SOUNDBLOCKPROBE{i, ""}), STPL_LINK_BEFORE, nullptr);
+  for (uint32_t i = 0; i < blocks; ++i) {
+    SoundFileDataCacheBlock* block = s.blocks.New(i, SOUNDBLOCKPROBE{i, 0, ""});
+    block->m_data       = s.data + (size_t)i * OSSOUNDCACHE_BLOCK_BYTES;
+    block->m_key.m_name = names + (size_t)i * NAME_CHARS;
+    block->m_key.m_name[0] = 0;
+    s.reuse.Link(block, STPL_LINK_BEFORE, nullptr);
+  }
   s.blocks.Clear();
 
   if (s.objects.Count() != OSSOUNDCACHE_MAX_OBJECTS)

@@ -1,6 +1,7 @@
 // DLS collection reader. Chunks are walked through bounded views; every field is read only
 // after its chunk is known to hold it.
 #include "Os/OsMidiDls.h"
+#include "Os/OsMidiStream.h"
 
 #include "YErr.h"
 
@@ -221,7 +222,7 @@ bool ReadWave(const Chunk& list, OsMidiDlsWave* wave) {
   uint16_t channels = Le16(format->body + 2);
   uint32_t rate     = Le32(format->body + 4);
   uint16_t bits     = Le16(format->body + 14);
-  if (tag != 1 || channels == 0 || rate == 0 || (bits != 8 && bits != 16))
+  if (tag != 1 || channels == 0 || rate == 0 || rate > OS_MIDI_MAX_WAVE_RATE || (bits != 8 && bits != 16))
     return false;
   size_t frame  = size_t(channels) * (bits / 8);
   size_t frames = data->size / frame;
@@ -311,6 +312,14 @@ bool OsMidiDlsRead(const uint8_t* data, size_t size, OsMidiDls* dls) {
   if (Parse(data, size, dls))
     return true;
   YDebugPrintf("OsMidiDls: not a readable DLS collection (%zu bytes)\n", size);
+  *dls = OsMidiDls{};
+  return false;
+}
+
+bool OsMidiDlsLoad(COsMidiStream* stream, OsMidiDls* dls) {
+  std::vector<uint8_t> bytes;
+  if (OsMidiStreamReadRest(stream, &bytes))
+    return OsMidiDlsRead(bytes.data(), bytes.size(), dls);
   *dls = OsMidiDls{};
   return false;
 }

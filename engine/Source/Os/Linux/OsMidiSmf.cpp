@@ -1,5 +1,6 @@
 // Standard MIDI file reader. Every length is checked against what remains before it is used.
 #include "Os/OsMidiSmf.h"
+#include "Os/OsMidiStream.h"
 
 #include "YErr.h"
 
@@ -188,6 +189,14 @@ bool OsMidiSmfRead(const uint8_t* data, size_t size, OsMidiSong* song) {
   if (Parse(data, size, song))
     return true;
   YDebugPrintf("OsMidiSmf: not a readable MIDI file (%zu bytes)\n", size);
+  *song = OsMidiSong{};
+  return false;
+}
+
+bool OsMidiSmfLoad(COsMidiStream* stream, OsMidiSong* song) {
+  std::vector<uint8_t> bytes;
+  if (OsMidiStreamReadRest(stream, &bytes))
+    return OsMidiSmfRead(bytes.data(), bytes.size(), song);
   *song = OsMidiSong{};
   return false;
 }

@@ -39,4 +39,17 @@ bool COsMidiStream::Seek(int64_t move, int origin, uint64_t* position) {
   return m_position <= m_size;
 }
 
-COsMidiStream COsMidiStream::Clone() const { return COsMidiStream(nullptr, 0); }
+bool OsMidiStreamReadRest(COsMidiStream* stream, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  uint64_t start = stream->Position(), end = 0;
+  bool     inside = stream->Seek(0, OS_MIDI_SEEK_END, &end);
+  stream->Seek(int64_t(start), OS_MIDI_SEEK_SET, nullptr);
+  if (!inside || start > end || end - start > UINT32_MAX)
+    return false;
+  bytes->resize(size_t(end - start));
+  uint32_t read = 0;
+  if (stream->Read(bytes->data(), uint32_t(bytes->size()), &read))
+    return true;
+  bytes->clear();
+  return false;
+}

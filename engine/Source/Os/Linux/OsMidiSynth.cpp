@@ -11,13 +11,20 @@ constexpr uint32_t kDefaultTempo = 500000;   // µs per quarter note, 120 bpm
 
 float Square(int value) { return float(value * value) / (127.0f * 127.0f); }
 
+// A position at or past the loop's end, brought back into [start, start + length) with one
+// division whatever the step (a high note of a short loop moves many lengths per frame).
+double WrapIntoLoop(double position, uint32_t start, uint32_t length) {
+  double wrapped = double(start) + std::fmod(position - double(start), double(length));
+  return wrapped < double(start) + double(length) ? wrapped : double(start);   // rounding
+}
+
 }  // namespace
 
 COsMidiSynth::Channel COsMidiSynth::ChannelDefaults() { return {0, 0, 0, 100, 127, 64, false, 0}; }
 
 COsMidiSynth::COsMidiSynth(uint32_t sampleRate)
     : m_rate(sampleRate ? sampleRate : 44100), m_gain(1.0f), m_dls(nullptr), m_song(nullptr),
-      m_loop(false), m_next(0), m_tickBase(0), m_sampleBase(0), m_samplesPerTick(0), m_now(0),
+      m_loop(false), m_next(0), m_tickBase(0), m_sampleBase(0), m_passStart(0), m_samplesPerTick(0), m_now(0),
       m_age(0) {
   for (Channel& c : m_channels)
     c = ChannelDefaults();
@@ -46,6 +53,7 @@ void COsMidiSynth::Restart() {
   m_next           = 0;
   m_tickBase       = 0;
   m_sampleBase     = double(m_now);
+  m_passStart      = m_sampleBase;
   m_samplesPerTick = m_song->ticksPerSecond
                          ? double(m_rate) / m_song->ticksPerSecond
                          : double(m_rate) * kDefaultTempo / 1e6 / m_song->ticksPerQuarter;
@@ -204,9 +212,7 @@ void COsMidiSynth::Sequence() {
       m_samplesPerTick = double(m_rate) * e.tempo / 1e6 / m_song->ticksPerQuarter;
     }
   }
-  double end = std::max(m_sampleBase + (m_song->lengthTicks - m_tickBase) * m_samplesPerTick,
-                        m_sampleBase + 1.0);
-  if (end > double(m_now))
+  if (PassEnd() > double(m_now))
     return;
   for (int c = 0; c < OS_MIDI_CHANNELS; ++c)
     ReleaseAll(c);
@@ -218,12 +224,20 @@ void COsMidiSynth::Sequence() {
   Sequence();
 }
 
+// A pass lasts at least one frame per event of the song, so however densely a file packs its
+// events (all at one tick, or a tempo that makes the song shorter than a frame), the sequencer
+// dispatches no more than one event per rendered frame on average.
+double COsMidiSynth::PassEnd() const {
+  double end = m_sampleBase + (double(m_song->lengthTicks) - m_tickBase) * m_samplesPerTick;
+  return std::max(end, m_passStart + std::max(1.0, double(m_song->events.size())));
+}
+
 size_t COsMidiSynth::FramesToNext() const {
   if (!m_song)
     return SIZE_MAX;
-  double tick = m_next < m_song->events.size() ? double(m_song->events[m_next].tick)
-                                               : double(m_song->lengthTicks);
-  double at   = std::max(m_sampleBase + (tick - m_tickBase) * m_samplesPerTick, m_sampleBase + 1.0);
+  double at = m_next < m_song->events.size()
+                  ? m_sampleBase + (double(m_song->events[m_next].tick) - m_tickBase) * m_samplesPerTick
+                  : PassEnd();
   return size_t(std::max(1.0, std::ceil(at - double(m_now))));
 }
 
@@ -266,8 +280,8 @@ void COsMidiSynth::Mix(float* out, size_t frames) {
     bool           loop  = v.sample.looped && v.sample.loopLength > 0 && loopEnd <= double(size);
     for (size_t i = 0; i < frames; ++i) {
       if (loop) {
-        while (v.position >= loopEnd)
-          v.position -= v.sample.loopLength;
+        if (v.position >= loopEnd)
+          v.position = WrapIntoLoop(v.position, v.sample.loopStart, v.sample.loopLength);
       } else if (v.position >= double(size)) {
         v.active = false;
         break;

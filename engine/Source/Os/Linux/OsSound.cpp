@@ -139,6 +139,11 @@ int FileTell(void* handle) {
   return Lib().CacheTell(CacheHandle(handle));
 }
 
+// The library's own lines join the layer's in "Sound.log", through the one handle and in order.
+void LibraryLine(const char* line) {
+  YLogWrite(s_log, "%s", line);
+}
+
 // Library thread: only queues the record; Update takes it from there.
 signed char StreamEnd(FSOUND_STREAM*, void*, int, void* param) {
   YASSERT(param);
@@ -301,6 +306,7 @@ int Sound::Initialize(SOUNDGETPARAMINT getParamInt, SOUNDGETPARAMFLOAT getParamF
     YLogClose(s_log);   // the previous initialisation's handle; its lines are on disk
   YLogCreate(s_logName, s_logFlags, &s_log);
   s_logFlags |= YLOG_APPEND;
+  Lib().SetLogProc(LibraryLine);
   YLogWrite(s_log, "Sound::Initialize()");
   if (s_initialized) {
     YLogWrite(s_log, "Already Initialized");
@@ -335,6 +341,7 @@ void Sound::Shutdown() {
   EventUnregister(EVENT_ID_IDLE, IdleHandler);
   lib.StopSound(FSOUND_ALL);
   lib.Close();
+  lib.SetLogProc(nullptr);
   lib.CacheShutdown();
   YLogFlush(s_log);
   s_initialized = 0;

@@ -9,7 +9,7 @@ const SOUNDLIBAPI s_default = {
   FSOUND_SetOutput, FSOUND_SetDriver, FSOUND_SetMixer, FSOUND_SetBufferSize, FSOUND_SetHWND,
   FSOUND_SetMinHardwareChannels, FSOUND_SetMaxHardwareChannels, FSOUND_SetMemorySystem,
   FSOUND_File_SetCallbacks, FSOUND_3D_SetDistanceFactor, FSOUND_3D_SetDopplerFactor,
-  FSOUND_3D_SetRolloffFactor, FSOUND_Init, FSOUND_Close,
+  FSOUND_3D_SetRolloffFactor, OsSndLibSetLogProc, FSOUND_Init, FSOUND_Close,
   FSOUND_GetError, FSOUND_GetOutput, FSOUND_GetDriver, FSOUND_GetNumDrivers, FSOUND_GetDriverName,
   FSOUND_GetDriverCaps, FSOUND_GetMixer, FSOUND_GetMaxChannels, FSOUND_GetNumHardwareChannels,
   FSOUND_GetOutputRate, FSOUND_GetCPUUsage, FSOUND_Update,

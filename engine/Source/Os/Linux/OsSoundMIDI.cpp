@@ -1,9 +1,11 @@
-// Music player: two file records loaded through the asynchronous reader, then the song
-// rendered by COsMidiSynth into a queue of OpenAL buffers. A loopback output tops the queue up
+// Music player: two file records loaded through the asynchronous reader, read from memory
+// streams over them once both have arrived, then the song rendered by COsMidiSynth into a
+// queue of OpenAL buffers. A loopback output tops the queue up
 // from its feeder before every mixed block; a device output from a thread of its own.
 #include "Os/OsSoundMIDI.h"
 #include "Os/OsMidiDls.h"
 #include "Os/OsMidiSmf.h"
+#include "Os/OsMidiStream.h"
 #include "Os/OsMidiSynth.h"
 
 #include "Services/AsyncFileRead.h"
@@ -103,11 +105,14 @@ void StopSource(Player& p) {
     p.synth->Stop();
 }
 
+// The loader: each object reads itself from a stream over its record's finished bytes.
+COsMidiStream StreamOver(const FileRecord& r) { return COsMidiStream(r.bytes.data(), r.bytes.size()); }
+
 void StartPlay(Player& p) {
-  OsMidiSong song;
-  OsMidiDls  dls;
-  if (!OsMidiSmfRead(p.segment.bytes.data(), p.segment.bytes.size(), &song) ||
-      !OsMidiDlsRead(p.collection.bytes.data(), p.collection.bytes.size(), &dls)) {
+  OsMidiSong    song;
+  OsMidiDls     dls;
+  COsMidiStream segment = StreamOver(p.segment), collection = StreamOver(p.collection);
+  if (!OsMidiSmfLoad(&segment, &song) || !OsMidiDlsLoad(&collection, &dls)) {
     YDebugPrintf("OsSoundMIDI: the music could not be read\n");
     return;
   }
