@@ -79,10 +79,10 @@ CFileStamp StampOf(const struct stat& st) {
 }
 
 struct CHiveCache {
-  std::string                     path;      // empty: nothing kept
-  CFileStamp                      stamp;
-  bool                            settled;   // modified well before it was read
-  int                             damaged;
+  std::string                     path;              // empty: nothing kept
+  CFileStamp                      stamp = {};
+  bool                            settled = false;   // modified well before it was read
+  int                             damaged = 0;
   std::shared_ptr<const CRegHive> hive;      // null when damaged
 };
 
