@@ -349,6 +349,8 @@ int YRegGetNumSubKeys(const char* keyName, uint32_t flags, uint32_t* numSubKeys)
   return 1;
 }
 
+void YRegDestroy() { RegStoreForget(); }
+
 void YRegSetStoreRoot(const char* userDir, const char* machineDir, uint32_t options) {
   RegStoreSetRoot(userDir, machineDir, options);
 }

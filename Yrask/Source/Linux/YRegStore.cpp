@@ -88,10 +88,17 @@ struct CHiveCache {
 
 pthread_mutex_t       s_cacheLock = PTHREAD_MUTEX_INITIALIZER;   // taken after s_storeLock, never before
 std::atomic<uint32_t> s_parses;
+bool                  s_forgotten;   // after RegStoreForget: nothing is kept any more
 
-// Never destroyed: the library may read its settings from exit handlers.
+// In static storage and never destroyed: the library may read its settings from exit handlers.
+// RegStoreForget empties it before the allocator's leak report.
 CHiveCache& Kept(YREGHIVE which) {
-  static CHiveCache* s_cache = new CHiveCache[2];
+  alignas(CHiveCache) static unsigned char s_storage[2][sizeof(CHiveCache)];
+  static CHiveCache* s_cache = [] {
+    for (auto& slot : s_storage)
+      new (slot) CHiveCache;
+    return reinterpret_cast<CHiveCache*>(s_storage);
+  }();
   return s_cache[which];
 }
 
@@ -101,10 +108,7 @@ public:
   ~CCacheLock() { pthread_mutex_unlock(&s_cacheLock); }
 };
 
-const std::shared_ptr<const CRegHive>& EmptyHive() {
-  static auto* s_empty = new std::shared_ptr<const CRegHive>(std::make_shared<const CRegHive>());
-  return *s_empty;
-}
+std::shared_ptr<const CRegHive> EmptyHive() { return std::make_shared<const CRegHive>(); }
 
 // ---- errors ----------------------------------------------------------------------------------
 
@@ -327,8 +331,7 @@ int ReadHive(YREGHIVE which, const std::string& path, std::shared_ptr<const CReg
   int damaged = !ok || !hive->Parse(bytes.data(), bytes.size());
   if (damaged)
     hive.reset();
-  {
-    CCacheLock  lock;
+  if (CCacheLock lock; !s_forgotten) {
     CHiveCache& kept = Kept(which);
     kept.path    = path;
     kept.stamp   = stamp;
@@ -660,6 +663,13 @@ std::shared_ptr<const CRegHive> RegStoreRead(YREGHIVE hive, uint32_t* error) {
 }
 
 uint32_t RegStoreParseCount() { return s_parses.load(std::memory_order_relaxed); }
+
+void RegStoreForget() {
+  CCacheLock lock;
+  s_forgotten = true;
+  for (YREGHIVE which : {YREGHIVE_USER, YREGHIVE_MACHINE})
+    Kept(which) = CHiveCache();
+}
 
 int RegStoreUpdate(YREGHIVE hive, int flush, const std::function<int(CRegHive&, uint32_t*)>& edit,
                    uint32_t* error) {

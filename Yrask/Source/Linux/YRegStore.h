@@ -56,6 +56,9 @@ std::string RegNormalizePath(const char* path);
 std::shared_ptr<const CRegHive> RegStoreRead(YREGHIVE hive, uint32_t* error);
 // Hive files parsed since the start (tests).
 uint32_t RegStoreParseCount();
+// Drops the hives kept for readers, for good: later reads parse the file each time and keep
+// nothing (the allocator's exit walk may read settings while it counts the blocks left).
+void     RegStoreForget();
 
 // Runs edit on the hive under the store lock; when edit returns 1 the changed hive replaces the
 // file (synced to disk with flush). Returns edit's result, or 0 with *error when the store
