@@ -54,6 +54,6 @@ CGxTexFlags CGxTexFlags::FromWord(uint32_t word) {
 CGxTex::CGxTex(EGxTexTarget target, uint32_t width, uint32_t height, uint32_t createFlags, EGxTexFormat format,
                EGxTexFormat dataFormat, CGxTexFlags flags, void* userArg, GXTEXCALLBACK userFunc)
     : m_needsUpdate(1), m_needsCreation(1), m_needsFlagUpdate(1), m_updateRect(0, 0, (int32_t)height, (int32_t)width),
-      m_updatedLevels{-1, -1}, m_lastFrameUsed(0), m_width(width), m_height(height), m_createFlags(createFlags),
+      m_updatedLevels{-1, -1}, m_lastFrameUsed(0xFFFFFFFF), m_width(width), m_height(height), m_createFlags(createFlags),
       m_target(target), m_format(format), m_dataFormat(dataFormat), m_flags(flags), m_userArg(userArg),
       m_userFunc(userFunc), m_apiSpecificData(nullptr) {}

@@ -88,7 +88,7 @@ public:
   uint8_t           m_needsFlagUpdate;    // flags changed since the back end applied them
   NQuillan::CiRect  m_updateRect;         // the area to upload
   int16_t           m_updatedLevels[2];   // -1: not read by the base
-  uint32_t          m_lastFrameUsed;
+  uint32_t          m_lastFrameUsed;      // 0xFFFFFFFF until first counted
   uint32_t          m_width;
   uint32_t          m_height;
   uint32_t          m_createFlags;        // the creation word of GxTexCreateEx

@@ -41,17 +41,9 @@ CGxFormatList& FormatList() {
   return s_list;
 }
 
-TYGrowableArray<uint8_t> s_scratchVertex;
-TYGrowableArray<uint8_t> s_scratchIndex;
-TYGrowableArray<uint8_t> s_scratchTexel;
-
-// A request no larger than the count keeps the buffer as it is; a larger one grows it by the
-// array's chunks (powers of two until a growth reaches 256 bytes, then 256-byte chunks).
-uint8_t* ScratchRequest(TYGrowableArray<uint8_t>& buffer, uint32_t nBytes) {
-  if (nBytes > buffer.Count())
-    buffer.SetCount(nBytes);
-  return buffer.Data();
-}
+CGxScratchBuffer s_scratchVertex;
+CGxScratchBuffer s_scratchIndex;
+CGxScratchBuffer s_scratchTexel;
 
 // Transform numbers: a number beyond the stacks stops the call; 5 and 6 only report.
 bool CheckXform(uint32_t xf) {
@@ -504,17 +496,24 @@ uint32_t GxPerfCounterGet(uint32_t counter) {
 }
 
 // ---- scratch buffers -------------------------------------------------------------------------
+// The growable array's own chunk rule is the scratch rule: powers of two, then 256 bytes.
+uint8_t* CGxScratchBuffer::Request(uint32_t nBytes) {
+  if (nBytes > m_bytes.Count())
+    m_bytes.SetCount(nBytes);
+  return m_bytes.Data();
+}
+
 void* GxScratchVertexBuffer(uint32_t nBytes) {
   GX_ASSERT(nBytes < GX_SCRATCH_VERTEX_BYTES, "nBytes < sizeof(CGxVertexPNCT0T1) * Gx_MaxVertices");
-  return ScratchRequest(s_scratchVertex, nBytes);
+  return s_scratchVertex.Request(nBytes);
 }
 
 uint16_t* GxScratchIndexBuffer(uint32_t nBytes) {
   GX_ASSERT(nBytes < GX_SCRATCH_INDEX_BYTES, "nBytes < sizeof(uint16) * Gx_MaxIndices");
-  return reinterpret_cast<uint16_t*>(ScratchRequest(s_scratchIndex, nBytes));
+  return reinterpret_cast<uint16_t*>(s_scratchIndex.Request(nBytes));
 }
 
 void* GxScratchTexelBuffer(uint32_t nBytes) {
   GX_ASSERT(nBytes <= GX_SCRATCH_TEXEL_BYTES, "nBytes <= sizeof(CArgb) * Gx_MaxTexWidth * Gx_MaxTexHeight");
-  return ScratchRequest(s_scratchTexel, nBytes);
+  return s_scratchTexel.Request(nBytes);
 }

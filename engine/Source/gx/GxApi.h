@@ -166,6 +166,19 @@ uint32_t    GxTexFormatToBlitFormat  (uint32_t texFormat);
 uint32_t    GxBlitFormatToTexFormat  (uint32_t blitFormat);
 
 // ---- scratch buffers: shared by every caller, valid until the next request -----------------
+// A growable byte buffer that never shrinks. A request no larger than the count returns it as it
+// is; a larger one grows the allocation to the request rounded up to the growth chunk: the
+// largest power of two not above the request, fixed at 256 bytes once a growth reaches 256.
+class CGxScratchBuffer {
+public:
+  uint8_t*          Request              (uint32_t nBytes);
+  uint32_t          Count                () const { return m_bytes.Count(); }
+  uint32_t          Allocated            () const { return m_bytes.Allocated(); }
+
+private:
+  TYGrowableArray<uint8_t> m_bytes;
+};
+
 void*       GxScratchVertexBuffer    (uint32_t nBytes);
 uint16_t*   GxScratchIndexBuffer     (uint32_t nBytes);
 void*       GxScratchTexelBuffer     (uint32_t nBytes);

@@ -12,7 +12,6 @@ int TexApiObject;   // what the stand-in API object points at
 }  // namespace
 
 CGxDeviceTest::CGxDeviceTest() {
-  m_api = GxApi_OpenGl;
   SetWindowRect(CRect(0.0f, 0.0f, 480.0f, 640.0f));
 }
 
