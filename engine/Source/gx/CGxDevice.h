@@ -25,6 +25,7 @@
 #include "stpl.h"
 
 #include <cstdint>
+#include <type_traits>
 
 struct OsWindow;
 
@@ -69,6 +70,22 @@ typedef uint16_t CGxGammaRamp[3][256];   // red, green, blue
 
 // The frame rate's clock: processor ticks now. Tests replace it (CGxDevice::SetTickSource).
 typedef uint64_t (*GXTICKSOURCE)();
+
+// A growable array whose append keeps the rare growth out of line, for the render-state paths
+// that run several times per draw.
+template <class T>
+class CGxRsArray : public TYGrowableArray<T> {
+public:
+  T*                Push()              { if (this->m_count >= this->m_alloc) Grow(); return &this->m_data[this->m_count++]; }
+  // Room for n more, so that n pushes need no check (PushReserved).
+  void              ReserveMore(uint32_t n) { if (this->m_count + n > this->m_alloc) this->Reserve(n, 1); }
+  T*                PushReserved()      { return &this->m_data[this->m_count++]; }
+  void              Shrink(uint32_t n)  { if (n < this->m_count) this->m_count = n; }   // plain elements only
+
+private:
+  __attribute__((noinline)) void Grow() { this->Reserve(1, 1); }
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+};
 
 struct CGxRenderTarget {
   CGxTex*           m_texture;
@@ -168,6 +185,8 @@ public:
   void              IFormatDump          (const CGxFormat& format) const;
 
   // ---- render states ---------------------------------------------------------------------------
+  // The setters compare an ordinary state's value inline and store a change out of line; pointer
+  // states, the blend mode (which also sets the alpha reference) and bad numbers go out of line.
   void              RsSet                (EGxRenderState which, int32_t value);
   void              RsSet                (EGxRenderState which, float value);
   void              RsSet                (EGxRenderState which, NQuillan::CImVector value);
@@ -220,9 +239,9 @@ public:
   static void       SetTickSource        (GXTICKSOURCE ticks, uint64_t ticksPerSecond);
 
   // ---- members, in declaration order -------------------------------------------------------------
-  TYGrowableArray<CGxPushedRenderState> m_pushedStates;
-  TYGrowableArray<uint32_t>             mStackOffsets;
-  TYGrowableArray<EGxRenderState>       m_dirtyStates;
+  CGxRsArray<CGxPushedRenderState>     m_pushedStates;
+  CGxRsArray<uint32_t>                 mStackOffsets;
+  CGxRsArray<EGxRenderState>           m_dirtyStates;
   uint32_t          m_perfCounters[GxPerfCounters_Last]     = {};   // last frame
   uint32_t          m_perfCountersCur[GxPerfCounters_Last]  = {};   // this frame
   uint32_t          m_primType           = GxPrims_Last;
@@ -281,10 +300,69 @@ public:
 
 private:
   bool              IRsValid             (EGxRenderState which) const;
-  void              IRsStore             (EGxRenderState which, const CGxStateValue& value);
+public:   // the full setters behind the inline ones
+  void              IRsSetInt            (EGxRenderState which, int32_t value);
+  void              IRsSetFloat          (EGxRenderState which, float value);
+  void              IRsSetColor          (EGxRenderState which, NQuillan::CImVector value);
+private:
+  void              IRsStore             (EGxRenderState which, CGxAppRenderState& rs, CGxStateWords value);
   void              IRsSetDefaultValues  ();
   uint32_t          IFrameRate           ();
   void              IShaderCreate        (CGxShader* shader, const char* kind, const char* filename, uint32_t magic,
                                           uint32_t numTargets, int32_t target);
   void              IShaderTablesDestroy ();
 };
+
+// ---- inline fast paths ---------------------------------------------------------------------------
+// Lists the state as dirty, journals its value once per push level, then writes the new value
+// whole (so nothing is read back through a wider load than was stored).
+inline void CGxDevice::IRsStore(EGxRenderState which, CGxAppRenderState& rs, CGxStateWords value) {
+  if (!rs.m_dirty) {
+    *m_dirtyStates.Push() = which;
+    rs.m_dirty = 1;
+  }
+  uint32_t depth = mStackOffsets.Count();
+  if (rs.m_stackDepth != depth) {
+    CGxPushedRenderState* pushed = m_pushedStates.Push();
+    pushed->m_which      = which;
+    pushed->m_stackDepth = rs.m_stackDepth;
+    pushed->m_value      = rs.m_value;
+    rs.m_stackDepth      = depth;
+  }
+  rs.m_value.m_v = value;
+}
+
+// An ordinary state (valid, not a pointer state, not the blend mode): its value is compared here
+// and stored out of line; everything else goes to the full setters.
+inline bool GxRsIsPlain(EGxRenderState which) {
+  return (uint32_t)which < GxRenderStates_Last && which != GxRs_BlendingMode && g_gxRsType[which] != GxRsType_Ptr;
+}
+
+inline void CGxDevice::RsSet(EGxRenderState which, int32_t value) {
+  if (!GxRsIsPlain(which))
+    return IRsSetInt(which, value);
+  uint32_t word = (uint32_t)value;
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  if (rs.m_value.m_u[0] != word)
+    IRsStore(which, rs, CGxStateWords{word, word, word, 0});
+}
+
+inline void CGxDevice::RsSet(EGxRenderState which, float value) {
+  if (!GxRsIsPlain(which))
+    return IRsSetFloat(which, value);
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  if (rs.m_value.m_f[0] != value) {
+    uint32_t word;
+    __builtin_memcpy(&word, &value, sizeof word);
+    IRsStore(which, rs, CGxStateWords{word, word, word, 0});
+  }
+}
+
+inline void CGxDevice::RsSet(EGxRenderState which, NQuillan::CImVector value) {
+  if (!GxRsIsPlain(which))
+    return IRsSetColor(which, value);
+  uint32_t word = value.Packed();
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  if (rs.m_value.m_u[0] != word)
+    IRsStore(which, rs, CGxStateWords{word, word, word, 0});
+}

@@ -18,44 +18,36 @@ constexpr int32_t s_blendAlphaRef[GxBlends_Last] = {0, 224, 1, 1, 1, 1, 1, 0};
 constexpr EGxRenderState s_masterEnableState[5] = {GxRs_Lighting, GxRs_Fog, GxRs_DepthTest, GxRs_DepthWrite,
                                                    GxRs_Culling};
 
-constexpr EGxRsType s_rsType[GxRenderStates_Last] = {
-    GxRsType_Float, GxRsType_Color, GxRsType_Color, GxRsType_Color,     // 0 .. 3
-    GxRsType_Float, GxRsType_Int,   GxRsType_Color, GxRsType_Int,       // 4 .. 7
-    GxRsType_Int,   GxRsType_Int,   GxRsType_Float, GxRsType_Float,     // 8 .. 11
-    GxRsType_Float, GxRsType_Color, GxRsType_Int,   GxRsType_Int,       // 12 .. 15
-    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 16 .. 19
-    GxRsType_Ptr,   GxRsType_Ptr,   GxRsType_Ptr,   GxRsType_Ptr,       // 20 .. 23
-    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 24 .. 27
-    GxRsType_Float, GxRsType_Float, GxRsType_Float, GxRsType_Float,     // 28 .. 31
-    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 32 .. 35
-    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 36 .. 39
-    GxRsType_Ptr,   GxRsType_Ptr};                                      // 40, 41
-
 const char* const s_textureIntText[4] = {
     "!value || which != GxRs_Texture0", "!value || which != GxRs_Texture1",
     "!value || which != GxRs_Texture2", "!value || which != GxRs_Texture3"};
 
+uint32_t Bits(float f) {
+  uint32_t bits;
+  memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
+void SetWords(CGxStateValue& v, uint32_t w0, uint32_t w1, uint32_t w2) {
+  v.m_v = CGxStateWords{w0, w1, w2, 0};
+}
+
 CGxStateValue IntValue(int32_t value) {
   CGxStateValue v;
-  v.m_i[0] = v.m_i[1] = v.m_i[2] = value;
-  v.m_u[3] = 0;
+  SetWords(v, (uint32_t)value, (uint32_t)value, (uint32_t)value);
   return v;
 }
 
-CGxStateValue FloatValue(float v0, float v1, float v2) {
-  CGxStateValue v;
-  v.m_f[0] = v0;
-  v.m_f[1] = v1;
-  v.m_f[2] = v2;
-  v.m_u[3] = 0;
-  return v;
+CGxStateValue FloatValue(float value) {
+  return IntValue((int32_t)Bits(value));
 }
 
-CGxStateValue PtrValue(void* value) {
-  CGxStateValue v;
-  v.m_u[2] = v.m_u[3] = 0;
-  v.m_p = value;
-  return v;
+// The three compared words (the fourth is never compared), as one 8- and one 4-byte compare.
+bool IRsDiffers(const CGxStateValue& a, const CGxStateValue& b) {
+  uint64_t a01, b01;
+  memcpy(&a01, a.m_u, 8);
+  memcpy(&b01, b.m_u, 8);
+  return a01 != b01 || a.m_u[2] != b.m_u[2];
 }
 
 bool IsTextureState(EGxRenderState which) {
@@ -65,81 +57,71 @@ bool IsTextureState(EGxRenderState which) {
 // A pointer state takes no other value's bits as an address: a report that lets the caller go on
 // (a debugger's "continue") must not leave a wild pointer for the back end to bind.
 bool RefusesValue(EGxRenderState which, uint32_t bits) {
-  return bits && s_rsType[which] == GxRsType_Ptr;
+  return bits && g_gxRsType[which] == GxRsType_Ptr;
 }
 
 }  // namespace
 
-EGxRsType GxRsType(EGxRenderState which) {
-  return (uint32_t)which < GxRenderStates_Last ? s_rsType[which] : GxRsType_Int;
-}
-
 // ---- storing ---------------------------------------------------------------------------------
-void CGxDevice::IRsStore(EGxRenderState which, const CGxStateValue& value) {
-  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
-  if (!rs.m_dirty) {
-    *m_dirtyStates.New() = which;
-    rs.m_dirty = 1;
-  }
-  uint32_t depth = mStackOffsets.Count();
-  if (rs.m_stackDepth != depth) {
-    CGxPushedRenderState* pushed = m_pushedStates.New();
-    pushed->m_which      = which;
-    pushed->m_stackDepth = rs.m_stackDepth;
-    pushed->m_value      = rs.m_value;
-    rs.m_stackDepth      = depth;
-  }
-  rs.m_value = value;
-}
-
 // A state number beyond the table is the array's index report, and nothing is stored.
 bool CGxDevice::IRsValid(EGxRenderState which) const {
   return (uint32_t)which < GxRenderStates_Last || (m_appRenderStates.CheckIndex((uint32_t)which), false);
 }
 
-void CGxDevice::RsSet(EGxRenderState which, int32_t value) {
+// Every integer set that is not an ordinary state's: bad state numbers, pointer states (which
+// take only 0 here) and the blend mode, which also sets the alpha reference.
+void CGxDevice::IRsSetInt(EGxRenderState which, int32_t value) {
   if (!IRsValid(which))
     return;
-  if (IsTextureState(which))
-    GX_ASSERT(!value, s_textureIntText[which - GxRs_Texture0]);
-  if (RefusesValue(which, (uint32_t)value))
-    return;
-  if (m_appRenderStates.Data()[which].m_value.m_i[0] != value)
-    IRsStore(which, IntValue(value));
-  if (which == GxRs_BlendingMode && (uint32_t)value < GxBlends_Last)
-    RsSet(GxRs_AlphaRef, s_blendAlphaRef[value]);
+  if (g_gxRsType[which] == GxRsType_Ptr) {
+    if (IsTextureState(which))
+      GX_ASSERT(!value, s_textureIntText[which - GxRs_Texture0]);
+    if (value)
+      return;
+  }
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  uint32_t word = (uint32_t)value;
+  if (rs.m_value.m_u[0] != word)
+    IRsStore(which, rs, CGxStateWords{word, word, word, 0});
+  if (which == GxRs_BlendingMode && word < GxBlends_Last)
+    RsSet(GxRs_AlphaRef, s_blendAlphaRef[word]);
 }
 
-void CGxDevice::RsSet(EGxRenderState which, float value) {
-  uint32_t bits;
-  memcpy(&bits, &value, sizeof bits);
+void CGxDevice::IRsSetFloat(EGxRenderState which, float value) {
+  uint32_t bits = Bits(value);
   if (!IRsValid(which) || RefusesValue(which, bits))
     return;
-  if (m_appRenderStates.Data()[which].m_value.m_f[0] != value)
-    IRsStore(which, FloatValue(value, value, value));
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  if (rs.m_value.m_f[0] != value)
+    IRsStore(which, rs, CGxStateWords{bits, bits, bits, 0});
 }
 
-void CGxDevice::RsSet(EGxRenderState which, CImVector value) {
+void CGxDevice::IRsSetColor(EGxRenderState which, CImVector value) {
   if (!IRsValid(which) || RefusesValue(which, value.Packed()))
     return;
-  if (m_appRenderStates.Data()[which].m_value.m_u[0] != value.Packed())
-    IRsStore(which, IntValue((int32_t)value.Packed()));
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  uint32_t word = value.Packed();
+  if (rs.m_value.m_u[0] != word)
+    IRsStore(which, rs, CGxStateWords{word, word, word, 0});
 }
 
 void CGxDevice::RsSet(EGxRenderState which, float v0, float v1, float v2) {
-  if (!IRsValid(which) || s_rsType[which] == GxRsType_Ptr)
+  if (!IRsValid(which) || g_gxRsType[which] == GxRsType_Ptr)
     return;
-  const CGxAppRenderState& rs = m_appRenderStates.Data()[which];
-  if (rs.m_value.m_f[0] != v0 || rs.m_value.m_f[1] != v1 || rs.m_value.m_f[2] != v2)
-    IRsStore(which, FloatValue(v0, v1, v2));
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  if (rs.m_value.m_f[0] == v0 && rs.m_value.m_f[1] == v1 && rs.m_value.m_f[2] == v2)
+    return;
+  IRsStore(which, rs, CGxStateWords{Bits(v0), Bits(v1), Bits(v2), 0});
 }
 
 void CGxDevice::RsSet(EGxRenderState which, void* value) {
   if (!IRsValid(which))
     return;
-  const CGxAppRenderState& rs = m_appRenderStates.Data()[which];
-  if (rs.m_value.m_p != value || rs.m_value.m_u[2] != 0)
-    IRsStore(which, PtrValue(value));
+  CGxAppRenderState& rs = m_appRenderStates.Data()[which];
+  if (rs.m_value.m_p != value || rs.m_value.m_u[2] != 0) {
+    uint64_t address = (uint64_t)(uintptr_t)value;
+    IRsStore(which, rs, CGxStateWords{(uint32_t)address, (uint32_t)(address >> 32), 0, 0});
+  }
   // Binding a render target whose contents are pending uploads them now.
   CGxTex* texId = static_cast<CGxTex*>(value);
   if (IsTextureState(which) && texId && texId->m_flags.m_renderTarget && texId->m_needsUpdate)
@@ -160,7 +142,7 @@ void CGxDevice::RsGet(EGxRenderState which, CImVector& value) const {
 
 void CGxDevice::RsGet(EGxRenderState which, void*& value) const {
   const CGxStateValue& v = m_appRenderStates[which].m_value;
-  value = s_rsType[which] == GxRsType_Ptr ? v.m_p : nullptr;
+  value = g_gxRsType[which] == GxRsType_Ptr ? v.m_p : nullptr;
 }
 
 void CGxDevice::RsGet(EGxRenderState which, float& v0, float& v1, float& v2) const {
@@ -174,7 +156,7 @@ void CGxDevice::RsGet(EGxRenderState which, float& v0, float& v1, float& v2) con
 void CGxDevice::RsPush() {
   if (!GX_ASSERT(mStackOffsets.Count() < Gx_MaxRsStackDepth, "mStackOffsets.Count() < Gx_MaxRsStackDepth"))
     return;
-  *mStackOffsets.New() = m_pushedStates.Count();
+  *mStackOffsets.Push() = m_pushedStates.Count();
 }
 
 void CGxDevice::RsPop() {
@@ -182,27 +164,30 @@ void CGxDevice::RsPop() {
     return;
   uint32_t topOfStk = mStackOffsets.Data()[mStackOffsets.Count() - 1];
   int64_t  ndx      = (int64_t)m_pushedStates.Count() - 1;
+  if (ndx >= (int64_t)topOfStk)
+    m_dirtyStates.ReserveMore((uint32_t)(ndx + 1 - topOfStk));
+  CGxAppRenderState*          app     = m_appRenderStates.Data();
+  const CGxPushedRenderState* journal = m_pushedStates.Data();
   for (; ndx >= (int64_t)topOfStk; --ndx) {
-    const CGxPushedRenderState& pushed = m_pushedStates.Data()[ndx];
-    CGxAppRenderState& rs = m_appRenderStates.Data()[pushed.m_which];
+    const CGxPushedRenderState& pushed = journal[ndx];
+    CGxAppRenderState& rs = app[pushed.m_which];
     if (!rs.m_dirty) {
-      *m_dirtyStates.New() = pushed.m_which;
+      *m_dirtyStates.PushReserved() = pushed.m_which;
       rs.m_dirty = 1;
     }
     rs.m_value      = pushed.m_value;
     rs.m_stackDepth = pushed.m_stackDepth;
   }
   GX_ASSERT(topOfStk == ndx + 1, "topOfStk_ == ndx_ + 1");
-  if (topOfStk <= m_pushedStates.Count())
-    m_pushedStates.SetCount(topOfStk);
-  mStackOffsets.SetCount(mStackOffsets.Count() - 1);
+  m_pushedStates.Shrink(topOfStk);
+  mStackOffsets.Shrink(mStackOffsets.Count() - 1);
 }
 
 // ---- defaults --------------------------------------------------------------------------------
 void CGxDevice::IRsSetDefaultValues() {
   CGxAppRenderState* rs = m_appRenderStates.Data();
   rs[GxRs_MatDiffuse].m_value = IntValue((int32_t)0xFFFFFFFF);
-  rs[GxRs_FogEnd].m_value     = FloatValue(1.0f, 1.0f, 1.0f);
+  rs[GxRs_FogEnd].m_value     = FloatValue(1.0f);
   rs[GxRs_FogColor].m_value   = IntValue((int32_t)0xFFFF0000);
   rs[GxRs_Lighting].m_value   = IntValue(1);
   rs[GxRs_Fog].m_value        = IntValue(1);
@@ -248,13 +233,9 @@ void CGxDevice::IRsForceSend(EGxRenderState which) {
   if (!IRsValid(which))
     return;
   CGxAppRenderState& rs = m_appRenderStates.Data()[which];
-  *m_dirtyStates.New() = which;
+  *m_dirtyStates.Push() = which;
   rs.m_dirty = 1;
-  CGxStateValue& hw = m_hwRenderStates.Data()[which].m_value;
-  hw.m_u[0] = ~rs.m_value.m_u[0];
-  hw.m_u[1] = ~rs.m_value.m_u[1];
-  hw.m_u[2] = ~rs.m_value.m_u[2];
-  hw.m_u[3] = 0;
+  m_hwRenderStates.Data()[which].m_value.m_v = ~rs.m_value.m_v & CGxStateWords{~0u, ~0u, ~0u, 0};
 }
 
 void CGxDevice::IRsSync(int force) {
@@ -269,13 +250,12 @@ void CGxDevice::IRsSync(int force) {
     CGxAppRenderState& rs = app[which];
     if (!rs.m_dirty)
       continue;
-    const CGxStateValue& sent = hw[which].m_value;
-    if (rs.m_value.m_u[0] != sent.m_u[0] || rs.m_value.m_u[1] != sent.m_u[1] || rs.m_value.m_u[2] != sent.m_u[2])
+    if (IRsDiffers(rs.m_value, hw[which].m_value))
       IRsSendToHw(which);
     hw[which].m_value = rs.m_value;
     rs.m_dirty = 0;
   }
-  m_dirtyStates.SetCount(0);
+  m_dirtyStates.Shrink(0);
   CGxPixelShader* shader = static_cast<CGxPixelShader*>(app[GxRs_PixelShader].m_value.m_p);
   if (shader && shader->m_constantsChanged)
     ShaderConstantsFlush(shader, 0);

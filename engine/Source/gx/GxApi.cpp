@@ -53,7 +53,7 @@ bool CheckXform(uint32_t xf) {
   return true;
 }
 
-void RsTypeMismatch() {
+__attribute__((noinline, cold)) void RsTypeMismatch() {
   GX_ASSERT(0, "!(\"GxRsSet(): inappropriate render state set\")");
 }
 
@@ -200,8 +200,11 @@ void GxLightEnable(uint32_t whichLight, uint32_t enable) {
 }
 
 // ---- render states ---------------------------------------------------------------------------
-void GxRsSet(EGxRenderState which, float value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
+namespace {
+
+}  // namespace
+
+void GxRsCheckFloat(EGxRenderState which, float value) {
   switch (which) {
     case GxRs_PolygonOffset:
       GX_ASSERT(value >= 0.0f && value <= 16.0f, "value >= 0.0f && value <= 16.0f");
@@ -218,11 +221,9 @@ void GxRsSet(EGxRenderState which, float value) {
       RsTypeMismatch();
       break;
   }
-  g_theGxDevicePtr->RsSet(which, value);
 }
 
-void GxRsSet(EGxRenderState which, int32_t value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
+void GxRsCheckInt(EGxRenderState which, int32_t value) {
   switch (which) {
     case GxRs_BlendingMode:
       GX_ASSERT(value >= GxBlend_Opaque && value < GxBlends_Last, "value >= GxBlend_Opaque && value < GxBlends_Last");
@@ -253,31 +254,22 @@ void GxRsSet(EGxRenderState which, int32_t value) {
       RsTypeMismatch();
       break;
   }
-  g_theGxDevicePtr->RsSet(which, value);
 }
 
-void GxRsSet(EGxRenderState which, CImVector value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
-  switch (which) {
-    case GxRs_MatDiffuse: case GxRs_MatEmissive: case GxRs_MatSpecular: case GxRs_SceneAmbient: case GxRs_FogColor:
-      break;
-    default:
-      RsTypeMismatch();
-      break;
-  }
-  g_theGxDevicePtr->RsSet(which, value);
+void GxRsCheckColor(EGxRenderState which) {
+  if (g_gxRsType[which] != GxRsType_Color)
+    RsTypeMismatch();
+}
+
+void GxRsSetFatal() {
+  YErrFatal("%s", "which < GxRenderStates_Last");
 }
 
 void GxRsSet(EGxRenderState which, void* value) {
   if (!GX_ASSERT((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last"))
     return;
-  switch (which) {
-    case GxRs_Texture0: case GxRs_Texture1: case GxRs_Texture2: case GxRs_Texture3: case GxRs_PixelShader:
-      break;
-    default:
-      RsTypeMismatch();
-      break;
-  }
+  if (g_gxRsType[which] != GxRsType_Ptr || which == GxRs_VertexShader)
+    RsTypeMismatch();
   g_theGxDevicePtr->RsSet(which, value);
 }
 

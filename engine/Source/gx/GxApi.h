@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gx/CGxDevice.h"
+#include "YErr.h"
 
 #include <cstdint>
 
@@ -59,9 +60,11 @@ void        GxLightEnable            (uint32_t whichLight, uint32_t enable);
 
 // ---- render states ---------------------------------------------------------------------------
 // A state of the wrong type or a value out of range is an assertion; the value is stored anyway.
-void        GxRsSet                  (EGxRenderState which, float value);
-void        GxRsSet                  (EGxRenderState which, int32_t value);
-void        GxRsSet                  (EGxRenderState which, NQuillan::CImVector value);
+// The float, integer and colour forms are inline (below): with a constant state their checks
+// fold away and an unchanged value costs a compare.
+inline void GxRsSet                  (EGxRenderState which, float value);
+inline void GxRsSet                  (EGxRenderState which, int32_t value);
+inline void GxRsSet                  (EGxRenderState which, NQuillan::CImVector value);
 void        GxRsSet                  (EGxRenderState which, void* value);
 void        GxRsGet                  (EGxRenderState which, float* value);
 void        GxRsGet                  (EGxRenderState which, int32_t* value);
@@ -182,3 +185,78 @@ private:
 void*       GxScratchVertexBuffer    (uint32_t nBytes);
 uint16_t*   GxScratchIndexBuffer     (uint32_t nBytes);
 void*       GxScratchTexelBuffer     (uint32_t nBytes);
+
+// =================================================================================================
+// Inline render-state setters
+// =================================================================================================
+
+// The reports behind the inline setters, with the checks' texts.
+[[noreturn]] void GxRsSetFatal      ();   // after YErrSetFatalLocation
+void        GxRsCheckFloat           (EGxRenderState which, float value);
+void        GxRsCheckInt             (EGxRenderState which, int32_t value);
+void        GxRsCheckColor           (EGxRenderState which);
+
+// What the float and integer forms accept without a report: the states of their type, within
+// their range. A value outside goes to the reporting checks, which decide and hold the texts.
+struct CGxRsRange {
+  float             minF, maxF;
+  int32_t           minI, maxI;
+};
+
+namespace NGxRsRange {
+constexpr float   F = 3.402823466e38f;
+constexpr int32_t I = 0x7FFFFFFF;
+constexpr CGxRsRange None = {1.0f, 0.0f, 1, 0};   // another type: no value passes
+constexpr CGxRsRange Float(float lo, float hi) { return {lo, hi, 1, 0}; }
+constexpr CGxRsRange Int(int32_t lo, int32_t hi) { return {1.0f, 0.0f, lo, hi}; }
+constexpr CGxRsRange AnyInt = Int(-I - 1, I);
+constexpr CGxRsRange AnyFloat = Float(-F, F);
+}  // namespace NGxRsRange
+
+inline constexpr CGxRsRange g_gxRsRange[GxRenderStates_Last] = {
+    NGxRsRange::Float(0, 16), NGxRsRange::None, NGxRsRange::None, NGxRsRange::None,               // 0 .. 3
+    NGxRsRange::Float(0, 128), NGxRsRange::AnyInt, NGxRsRange::None, NGxRsRange::Int(0, GxBlends_Last - 1),
+    NGxRsRange::Int(0, 255), NGxRsRange::Int(0, GxFogStyles_Last - 1), NGxRsRange::AnyFloat,
+    NGxRsRange::AnyFloat,                                                                         // 8 .. 11
+    NGxRsRange::AnyFloat, NGxRsRange::None, NGxRsRange::AnyInt, NGxRsRange::AnyInt,               // 12 .. 15
+    NGxRsRange::AnyInt, NGxRsRange::Int(0, GxCmps_Last - 1), NGxRsRange::AnyInt, NGxRsRange::AnyInt,
+    NGxRsRange::AnyInt, NGxRsRange::AnyInt, NGxRsRange::AnyInt, NGxRsRange::AnyInt,               // 20 .. 23
+    NGxRsRange::Int(0, GxTexBlends_Last - 1), NGxRsRange::Int(0, GxTexBlends_Last - 1),
+    NGxRsRange::Int(0, GxTexBlends_Last - 1), NGxRsRange::Int(0, GxTexBlends_Last - 1),           // 24 .. 27
+    NGxRsRange::Float(-2, 2), NGxRsRange::Float(-2, 2), NGxRsRange::Float(-2, 2), NGxRsRange::Float(-2, 2),
+    NGxRsRange::Int(0, GxTexGens_Last - 1), NGxRsRange::Int(0, GxTexGens_Last - 1),
+    NGxRsRange::Int(0, GxTexGens_Last - 1), NGxRsRange::Int(0, GxTexGens_Last - 1),               // 32 .. 35
+    NGxRsRange::Int(0, GxTS_Proj), NGxRsRange::Int(0, GxTS_Proj), NGxRsRange::Int(0, GxTS_Proj),
+    NGxRsRange::Int(0, GxTS_Proj),                                                                // 36 .. 39
+    NGxRsRange::None, NGxRsRange::None};                                                          // 40, 41
+
+#define GX_RS_CHECK_STATE(which)                                                                  \
+  do {                                                                                            \
+    if ((uint32_t)(which) >= GxRenderStates_Last) {                                               \
+      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
+      GxRsSetFatal();                                                                             \
+    }                                                                                             \
+  } while (0)
+
+inline void GxRsSet(EGxRenderState which, float value) {
+  GX_RS_CHECK_STATE(which);
+  const CGxRsRange& range = g_gxRsRange[which];
+  if (!(value >= range.minF && value <= range.maxF))
+    GxRsCheckFloat(which, value);
+  g_theGxDevicePtr->RsSet(which, value);
+}
+
+inline void GxRsSet(EGxRenderState which, int32_t value) {
+  GX_RS_CHECK_STATE(which);
+  const CGxRsRange& range = g_gxRsRange[which];
+  if (value < range.minI || value > range.maxI)
+    GxRsCheckInt(which, value);
+  g_theGxDevicePtr->RsSet(which, value);
+}
+
+inline void GxRsSet(EGxRenderState which, NQuillan::CImVector value) {
+  GX_RS_CHECK_STATE(which);
+  if (g_gxRsType[which] != GxRsType_Color)
+    GxRsCheckColor(which);
+  g_theGxDevicePtr->RsSet(which, value);
+}

@@ -88,8 +88,12 @@ constexpr uint32_t GX_MASTERENABLES_ALL = 0x1FF;
 // ---- records ---------------------------------------------------------------------------------
 // A state's value: integer, colour and float states fill the three compared words, pointer
 // states hold the pointer in the first word(s) and zero in the rest. The fourth word travels
-// with the value and is never compared.
+// with the value and is never compared. Values are written and copied whole (m_v), so a copy
+// never reads back through a wider load what narrower stores just wrote.
+typedef uint32_t CGxStateWords __attribute__((vector_size(16)));
+
 union CGxStateValue {
+  CGxStateWords     m_v;
   uint32_t          m_u[4];
   int32_t           m_i[4];
   float             m_f[4];
@@ -120,4 +124,19 @@ enum EGxRsType { GxRsType_Float = 0, GxRsType_Int = 1, GxRsType_Color = 2, GxRsT
 
 // The type of each state (the GxRsSet overload that accepts it; the vertex-shader slot is a
 // pointer that no overload accepts).
-EGxRsType GxRsType(EGxRenderState which);
+inline constexpr uint8_t g_gxRsType[GxRenderStates_Last] = {
+    GxRsType_Float, GxRsType_Color, GxRsType_Color, GxRsType_Color,     // 0 .. 3
+    GxRsType_Float, GxRsType_Int,   GxRsType_Color, GxRsType_Int,       // 4 .. 7
+    GxRsType_Int,   GxRsType_Int,   GxRsType_Float, GxRsType_Float,     // 8 .. 11
+    GxRsType_Float, GxRsType_Color, GxRsType_Int,   GxRsType_Int,       // 12 .. 15
+    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 16 .. 19
+    GxRsType_Ptr,   GxRsType_Ptr,   GxRsType_Ptr,   GxRsType_Ptr,       // 20 .. 23
+    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 24 .. 27
+    GxRsType_Float, GxRsType_Float, GxRsType_Float, GxRsType_Float,     // 28 .. 31
+    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 32 .. 35
+    GxRsType_Int,   GxRsType_Int,   GxRsType_Int,   GxRsType_Int,       // 36 .. 39
+    GxRsType_Ptr,   GxRsType_Ptr};                                      // 40, 41
+
+inline EGxRsType GxRsType(EGxRenderState which) {
+  return (uint32_t)which < GxRenderStates_Last ? (EGxRsType)g_gxRsType[which] : GxRsType_Int;
+}

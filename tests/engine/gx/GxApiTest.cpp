@@ -16,6 +16,8 @@ namespace {
 
 void NoTexels(EGxTexCommand, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, const void**) {}
 
+class GxApiDeviceTest : public GxDeviceTest {};
+
 struct FatalCase {
   const char*           text;
   std::function<void()> call;
@@ -112,7 +114,7 @@ TEST(GxApiDeathTest, OtherParameterChecks) {
 }
 
 // ---- limits that pass --------------------------------------------------------------------------
-TEST_F(GxDeviceTest, LimitsThatPass) {
+TEST_F(GxApiDeviceTest, LimitsThatPass) {
   static C3Vector positions[Gx_MaxVertices];
   static C3Vector normals[Gx_MaxVertices];
   static uint16_t indices[Gx_MaxIndices];
@@ -130,7 +132,7 @@ TEST_F(GxDeviceTest, LimitsThatPass) {
 }
 
 // ---- assertions that go on -----------------------------------------------------------------------
-TEST_F(GxDeviceTest, BufferCreationAssertions) {
+TEST_F(GxApiDeviceTest, BufferCreationAssertions) {
   AssertionsReturn assertions;
   CGxBuf* buf = GxBufCreate(GxBWF_Dynamic1, GxVBF_PN, Gx_MaxVertices, 3, nullptr, nullptr);
   EXPECT_EQ(assertions.Texts(), std::vector<std::string>{"numVertices < Gx_MaxVertices"});
@@ -149,7 +151,7 @@ TEST_F(GxDeviceTest, BufferCreationAssertions) {
                                                           "member < GxVertexMembers_Last"}));
 }
 
-TEST_F(GxDeviceTest, RenderStateTypeAndRangeChecks) {
+TEST_F(GxApiDeviceTest, RenderStateTypeAndRangeChecks) {
   const std::string mismatch = "!(\"GxRsSet(): inappropriate render state set\")";
   struct {
     const char*           name;
@@ -200,7 +202,7 @@ TEST_F(GxDeviceTest, RenderStateTypeAndRangeChecks) {
   EXPECT_EQ(bound, nullptr) << "a number is never bound as a texture";
 }
 
-TEST_F(GxDeviceTest, MasterEnableKeepsTheLowestBit) {
+TEST_F(GxApiDeviceTest, MasterEnableKeepsTheLowestBit) {
   AssertionsReturn assertions;
   GxMasterEnableSet(3, 2);
   EXPECT_EQ(assertions.Texts(), std::vector<std::string>{"(enable & ~1) == 0"});
@@ -210,7 +212,7 @@ TEST_F(GxDeviceTest, MasterEnableKeepsTheLowestBit) {
   EXPECT_EQ(Dev().m_appLights.m_masterEnables, 0x1FFu);
 }
 
-TEST_F(GxDeviceTest, OtherAssertions) {
+TEST_F(GxApiDeviceTest, OtherAssertions) {
   AssertionsReturn assertions;
   EXPECT_EQ(GxDevOverride(2, 0), 1);
   CGxTex* tex = nullptr;
@@ -272,7 +274,7 @@ TEST(GxApi, DestroyTheCurrentDevice) {
   EXPECT_EQ(g_theGxDevicePtr, nullptr);
 }
 
-TEST_F(GxDeviceTest, FormatAndWindowQueries) {
+TEST_F(GxApiDeviceTest, FormatAndWindowQueries) {
   CGxFormat format(1, 1024, 768, GxCF_ArgbX888, GxCF_Ds24X, 60, 1, 1, 0);
   EXPECT_EQ(GxDevSetFormat(&format), 1);
   EXPECT_EQ(GxDevFormat()->m_size[0], 1024u);
@@ -290,7 +292,7 @@ TEST_F(GxDeviceTest, FormatAndWindowQueries) {
 }
 
 // ---- transforms ------------------------------------------------------------------------------------
-TEST_F(GxDeviceTest, MatrixStacks) {
+TEST_F(GxApiDeviceTest, MatrixStacks) {
   CGxMatrixStack& world = Dev().m_xforms[GxXform_World];
   C44Matrix before;
   before.Translate(C3Vector(1, 2, 3));
@@ -339,7 +341,7 @@ TEST_F(GxDeviceTest, MatrixStacks) {
   Dev().m_xforms[GxXform_View].m_level = 0;
 }
 
-TEST_F(GxDeviceTest, ViewProjectionAndBones) {
+TEST_F(GxApiDeviceTest, ViewProjectionAndBones) {
   C44Matrix view, projection;
   view.Translate(C3Vector(0, 0, -5));
   projection.Scale(C3Vector(2, 2, 1));
@@ -368,7 +370,7 @@ TEST_F(GxDeviceTest, ViewProjectionAndBones) {
 }
 
 // ---- timed entry points ------------------------------------------------------------------------
-TEST_F(GxDeviceTest, DrawingCallsChargeTheGxActivity) {
+TEST_F(GxApiDeviceTest, DrawingCallsChargeTheGxActivity) {
   static C3Vector p[3];
   uint16_t indices[3] = {0, 1, 2};
   ActivityReset();
