@@ -137,8 +137,11 @@ int CGxDeviceTest::TexCreate(uint32_t width, uint32_t height, EGxTexFormat forma
   return ok;
 }
 
+// A texture already destroyed is not touched: the base finds nothing and changes nothing.
 void CGxDeviceTest::TexDestroy(CGxTex* texId) {
-  texId->m_apiSpecificData = nullptr;
+  for (uint32_t i = 0; i < m_textures.Count(); ++i)
+    if (m_textures[i] == texId)
+      texId->m_apiSpecificData = nullptr;
   CGxDevice::TexDestroy(texId);
 }
 
