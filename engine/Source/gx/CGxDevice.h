@@ -300,11 +300,9 @@ public:
 
 private:
   bool              IRsValid             (EGxRenderState which) const;
-public:   // the full setters behind the inline ones
-  void              IRsSetInt            (EGxRenderState which, int32_t value);
+  void              IRsSetInt            (EGxRenderState which, int32_t value);   // behind the inline setters
   void              IRsSetFloat          (EGxRenderState which, float value);
   void              IRsSetColor          (EGxRenderState which, NQuillan::CImVector value);
-private:
   void              IRsStore             (EGxRenderState which, CGxAppRenderState& rs, CGxStateWords value);
   void              IRsSetDefaultValues  ();
   uint32_t          IFrameRate           ();

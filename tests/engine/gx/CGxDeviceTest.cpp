@@ -513,6 +513,11 @@ TEST_F(GxDeviceTest, VertexFormatFromThePointersPresent) {
       {0, 1, 1, 1, -1},
   };
   AssertionsReturn assertions;
+  GxPrimLockVertexPtrs(4, p, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  GxPrimUnlockVertexPtrs();
+  GxScenePresent(0);
+  EXPECT_EQ(GxPerfCounterGet(GxPerf_VertexBytes), 0u) << "no format selected yet: no vertex size to count";
+  EXPECT_EQ(GxPerfCounterGet(GxPerf_Vertices), 4u);
   Dev().m_vertexBufferFormat = GxVBF_PC;
   for (const auto& k : cases) {
     assertions.Clear();

@@ -219,6 +219,9 @@ TEST_F(GxApiDeviceTest, OtherAssertions) {
   GxTexCreate(8, 8, GxTex_Argb8888, CGxTexFlags(), nullptr, NoTexels, &tex);
   GxDevSetRenderTarget(0, tex, 0);
   GxDevSetRenderTarget(0, nullptr, 0);
+  tex->m_flags.m_renderTarget = 1;
+  GxDevSetRenderTarget(2, tex, 0);
+  EXPECT_EQ(Dev().RenderRect(), Dev().WindowRect()) << "a third target is refused";
   GxPixelShaderCreate(nullptr, nullptr);
   EXPECT_EQ(GxTexNeedsUpdate(nullptr), 0);
   EXPECT_EQ(GxTexFormatToBlitFormat(GxTex_Dxt5), (uint32_t)GxTex_Dxt5);
@@ -226,7 +229,7 @@ TEST_F(GxApiDeviceTest, OtherAssertions) {
   GxBlitFormatToTexFormat(8);
   EXPECT_EQ(assertions.Texts(), (std::vector<std::string>{"override <= GxOverrides_Last",
                                                           "(texture ? texture->m_flags.m_renderTarget : 1)",
-                                                          "filename", "texId != 0", "texFormat < GxTexFormats_Last",
+                                                          "index < GX_RENDERTARGETS", "filename", "texId != 0", "texFormat < GxTexFormats_Last",
                                                           "blitFormat < BlitFormats_Last"}));
   GxTexDestroy(tex);
 }
