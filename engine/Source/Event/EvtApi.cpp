@@ -5,6 +5,7 @@
 #include "Event/EvtInt.h"
 
 #include "Base/Activity.h"
+#include "Os/OsHooks.h"
 #include "Os/Time.h"
 #include "YErr.h"
 #include "YMem.h"
@@ -15,6 +16,12 @@ namespace {
 
 EvtCloseQueryCallback s_closeQuery;
 void*                 s_closeQueryParam;
+
+// The platform layer registers its handlers (the sound layer's idle update) through these.
+static_assert(OS_EVENT_ID_IDLE == EVENT_ID_IDLE, "the platform layer's idle id");
+void OsRegister(uint32_t id, OSEVENTHANDLER handler)   { EventRegister(id, handler); }
+void OsUnregister(uint32_t id, OSEVENTHANDLER handler) { EventUnregister(id, handler); }
+const OSEVENTHOOKS s_osHooks = {OsRegister, OsUnregister};
 
 double ProcessorSecondsPerTick() {
   return OsGetSecondsPerProcessorTick();
@@ -216,10 +223,12 @@ void EventInitialize(uint32_t threadCount, int netPump) {
   EvtInputInitialize();
   EvtQueueInitialize();
   EvtSchedInitialize(threadCount ? threadCount : 1, netPump);
+  OsSetEventHooks(&s_osHooks);
 }
 
 void EventDestroy() {
   EvtSchedDestroy();
+  OsSetEventHooks(nullptr);
   EvtInputDestroy();
   EvtQueueDestroy();
   CInputObserver::ReleaseInstance();
