@@ -73,7 +73,7 @@ void ForgetAllKeys(EvtContext* context) {
 
 // Held keys and buttons are kept before any handler sees the event; a key-down of a held key
 // becomes a repeat.
-uint32_t KeepInputState(EvtContext* context, uint32_t id, const void* data) {
+[[gnu::noinline]] uint32_t KeepInputState(EvtContext* context, uint32_t id, const void* data) {
   switch (id) {
     case EVENT_ID_FOCUS: {
       TYLockGuard<YCritSect> lock(context->m_lock);
@@ -119,6 +119,28 @@ void StepCursor(TYLink<EvtHandler>* cursor, EvtHandler* next, intptr_t linkoffse
   afterLink->m_prev   = cursor;
 }
 
+// Links the frame's cursor where a walk by cursor would have it: behind the running record, or at
+// the head before the first.
+void LinkCursor(EVTHANDLERLIST& list, EvtDispatchFrame* frame) {
+  new (&frame->m_cursor) EvtHandler;
+  frame->m_cursor.m_func     = nullptr;
+  frame->m_cursor.m_param    = nullptr;
+  frame->m_cursor.m_priority = 0.0f;
+  frame->m_cursor.m_cursor   = 1;
+  if (frame->m_at)
+    list.Link(&frame->m_cursor, STPL_LINK_AFTER, frame->m_at);
+  else
+    list.Link(&frame->m_cursor, STPL_LINK_AFTER, nullptr);
+  frame->m_linked = 1;
+}
+
+// Before a list changes: every dispatch walking it gets its cursor (all lists: id EVENTIDS).
+void PinDispatches(EvtContext* context, uint32_t id) {
+  for (EvtDispatchFrame* f = context->m_dispatches; f; f = f->m_outer)
+    if (!f->m_linked && (id == EVENTIDS || f->m_id == id))
+      LinkCursor(context->m_handlers[f->m_id], f);
+}
+
 bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t flags) {
   if ((flags & EVENT_UNREGISTER_HANDLER) && h->m_func != handler)
     return false;
@@ -130,39 +152,89 @@ bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t 
 }  // namespace
 
 // ---- internal operations ---------------------------------------------------------------------
+namespace {
+
+// The rest of a walk once its cursor is linked: take the record after the cursor, move the
+// cursor behind it, skip other dispatches' cursors.
+[[gnu::noinline]] void WalkByCursor(EVTHANDLERLIST& list, EvtDispatchFrame* frame, const void* data) {
+  TYLink<EvtHandler>* cursorLink = list.GetLink(&frame->m_cursor);
+  while (EvtHandler* next = cursorLink->Next()) {
+    StepCursor(cursorLink, next, list.LinkOffset());
+    if (next->m_cursor)
+      continue;
+    if (!next->m_func(data, next->m_param))
+      return;
+  }
+}
+
+[[gnu::noinline]] void LinkBehindOuterCursor(EVTHANDLERLIST& list, EvtDispatchFrame* frame) {
+  for (EvtDispatchFrame* f = frame->m_outer; f && !frame->m_linked; f = f->m_outer)
+    if (f->m_id == frame->m_id && f->m_linked)
+      LinkCursor(list, frame);
+}
+
+// The walk behaves as if a cursor walked the list: records removed behind or before it are simply
+// not found, records inserted before it are not reached, and nested dispatches skip it. While
+// nothing changes the list, following the links is the same walk; the cursor is linked only when
+// the list changes under the walk (PinDispatches).
+[[gnu::always_inline]] inline void Walk(EvtContext* context, uint32_t id, const void* data) {
+  YASSERT(id < EVENTIDS);
+  if (id >= EVENTIDS)
+    return;
+  EVTHANDLERLIST&  list = context->m_handlers[id];
+  EvtDispatchFrame frame;
+  frame.m_outer  = context->m_dispatches;
+  frame.m_id     = id;
+  frame.m_at     = nullptr;
+  frame.m_linked = 0;
+  context->m_dispatches = &frame;
+  // An outer dispatch of this id whose cursor is in the list: walk as a cursor from the start.
+  // Otherwise no cursor can appear in the list before this walk has its own linked too.
+  if (frame.m_outer)
+    LinkBehindOuterCursor(list, &frame);
+  bool        stopped = false;
+  EvtHandler* h       = frame.m_linked ? nullptr : list.Head();
+  while (h) {
+    frame.m_at = h;
+    if (!h->m_func(data, h->m_param)) {
+      stopped = true;
+      break;
+    }
+    if (frame.m_linked)   // the list changed: the cursor holds the place
+      break;
+    h = h->m_link.Next();
+  }
+  if (frame.m_linked) {
+    if (!stopped)
+      WalkByCursor(list, &frame, data);
+    list.Unlink(&frame.m_cursor);
+    frame.m_cursor.~EvtHandler();
+  }
+  context->m_dispatches = frame.m_outer;
+}
+
+// An interactive context's dispatch is charged to the activity of its id.
+[[gnu::noinline]] void WalkCharged(EvtContext* context, uint32_t id, const void* data) {
+  uint32_t activity = ActivityOf(id);
+  ActivityPush(activity);
+  Walk(context, id, data);
+  ActivityPop(activity);
+}
+
+}  // namespace
+
 void EvtDispatch(EvtContext* context, uint32_t id, const void* data) {
   YPARAMCHECK(context, "context");
-  if (id == EVENT_ID_FOCUS || id == EVENT_ID_KEYDOWN || id == EVENT_ID_KEYUP || id == EVENT_ID_MOUSEDOWN ||
-      id == EVENT_ID_MOUSEUP)
+  constexpr uint32_t INPUT_STATE_IDS = 1u << EVENT_ID_FOCUS | 1u << EVENT_ID_KEYDOWN | 1u << EVENT_ID_KEYUP |
+                                       1u << EVENT_ID_MOUSEDOWN | 1u << EVENT_ID_MOUSEUP;
+  if (id < 32 && (INPUT_STATE_IDS >> id & 1))
     id = KeepInputState(context, id, data);
   if (YErrIsReporting())
     return;
-  uint32_t activity = (context->m_flags & EVT_FLAG_INTERACTIVE) ? ActivityOf(id) : ACTIVITY_OTHER;
-  if (activity != ACTIVITY_OTHER)
-    ActivityPush(activity);
-  YASSERT(id < EVENTIDS);
-  if (id < EVENTIDS) {
-    // The cursor walks the list: records removed behind or before it are simply not found,
-    // records inserted before it are not reached, and nested dispatches skip it.
-    EVTHANDLERLIST& list = context->m_handlers[id];
-    EvtHandler cursor;
-    cursor.m_func     = nullptr;
-    cursor.m_param    = nullptr;
-    cursor.m_priority = 0.0f;
-    cursor.m_cursor   = 1;
-    list.Link(&cursor, STPL_LINK_AFTER, nullptr);
-    TYLink<EvtHandler>* cursorLink = list.GetLink(&cursor);
-    while (EvtHandler* h = cursorLink->Next()) {
-      StepCursor(cursorLink, h, list.LinkOffset());
-      if (h->m_cursor)
-        continue;
-      if (!h->m_func(data, h->m_param))
-        break;
-    }
-    list.Unlink(&cursor);
-  }
-  if (activity != ACTIVITY_OTHER)
-    ActivityPop(activity);
+  if (context->m_flags & EVT_FLAG_INTERACTIVE)
+    WalkCharged(context, id, data);
+  else
+    Walk(context, id, data);
 }
 
 // Descending priority; a new record goes before the first non-cursor record of lower or equal
@@ -176,6 +248,7 @@ void EvtRegisterHandler(EvtContext* context, uint32_t id, EvtHandlerFunc handler
   record->m_param    = param;
   record->m_priority = priority;
   record->m_cursor   = 0;
+  PinDispatches(context, id);
   EVTHANDLERLIST& list = context->m_handlers[id];
   EvtHandler* before = list.Head();
   while (before && (before->m_cursor || before->m_priority > priority))
@@ -191,6 +264,7 @@ void EvtUnregisterHandlers(EvtContext* context, uint32_t id, EvtHandlerFunc hand
       return;
     first = last = id;
   }
+  PinDispatches(context, first == last ? first : EVENTIDS);
   for (uint32_t i = first; i <= last; ++i) {
     EVTHANDLERLIST& list = context->m_handlers[i];
     EvtHandler* h = list.Head();

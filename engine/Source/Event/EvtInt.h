@@ -103,6 +103,21 @@ struct EvtHandler {
 };
 typedef TYList<EvtHandler, &EvtHandler::m_link> EVTHANDLERLIST;
 
+// A running dispatch, on the dispatcher's stack. It walks its list plainly until the list changes
+// under it (a registration or removal, or another dispatch's cursor on its way): then its cursor
+// is linked behind the record whose handler runs and the rest of the walk follows the cursor.
+struct EvtDispatchFrame {
+                        EvtDispatchFrame()      {}
+                        ~EvtDispatchFrame()     {}
+  EvtDispatchFrame*     m_outer;                // the dispatch this one runs inside, if any
+  uint32_t              m_id;
+  EvtHandler*           m_at;                   // the record whose handler runs; null before the first
+  int                   m_linked;               // the cursor is built and in the list
+  union {
+    EvtHandler          m_cursor;               // built only when it is linked
+  };
+};
+
 struct EvtMessage {
   size_t                m_size;                 // bytes of the whole block
   TYLink<EvtMessage>    m_link;
@@ -181,6 +196,7 @@ struct EvtContext {
   uint32_t              m_requestedWeight;
   int                   m_weightChanged;
   EVTHANDLERLIST        m_handlers[EVENTIDS];
+  EvtDispatchFrame*     m_dispatches;           // the innermost running dispatch
   EVTMESSAGELIST        m_queue;
   uint32_t              m_buttons;
   EVTKEYLIST            m_keys;

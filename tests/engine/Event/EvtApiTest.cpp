@@ -11,13 +11,13 @@ namespace {
 
 constexpr uint32_t ID = EVENT_ID_NET_FIRST;   // an id nothing else raises
 
-enum ACTION { GO, STOP, DROP_SELF_AND_NEXT, ADD_HIGHER_AND_LOWER, NEST };
+enum ACTION { GO, STOP, DROP_SELF_AND_NEXT, DROP_NEXT, ADD_HIGHER_AND_LOWER, NEST, ADD_LOWER_AND_NEST };
 
 struct HANDLER {
   char     name;
   float    priority;
   ACTION   action;
-  HANDLER* next = nullptr;   // for DROP_SELF_AND_NEXT
+  HANDLER* next = nullptr;   // for DROP_SELF_AND_NEXT and DROP_NEXT
 };
 
 std::string   g_log;
@@ -36,6 +36,9 @@ int Record(const void*, void* param) {
       EventUnregisterEx(ID, Record, h, 7);
       EventUnregisterEx(ID, Record, h->next, 7);
       return 1;
+    case DROP_NEXT:
+      EventUnregisterEx(ID, Record, h->next, 7);
+      return 1;
     case ADD_HIGHER_AND_LOWER:
       EventRegisterEx(ID, Record, &g_higher, g_higher.priority);
       EventRegisterEx(ID, Record, &g_lower, 1.5f);
@@ -43,6 +46,12 @@ int Record(const void*, void* param) {
     case NEST:
       if (!g_nested++)
         EvtDispatch(g_context, ID, nullptr);
+      return 1;
+    case ADD_LOWER_AND_NEST:   // the outer walk holds its place before the inner one starts
+      if (!g_nested++) {
+        EventRegisterEx(ID, Record, &g_lower, 1.5f);
+        EvtDispatch(g_context, ID, nullptr);
+      }
       return 1;
     default:
       return 1;
@@ -83,6 +92,10 @@ TEST_F(EvtApi, DispatchOrderTable) {
       {"unregister self and next", {{'a', 3, GO}, {'b', 2, DROP_SELF_AND_NEXT}, {'c', 1, GO}, {'d', 0, GO}}, "abd"},
       {"registered mid-dispatch", {{'a', 2, ADD_HIGHER_AND_LOWER}, {'b', 1, GO}}, "aLb"},
       {"nested dispatch", {{'a', 2, NEST}, {'b', 1, GO}}, "aabb"},
+      {"removal inside a nested dispatch", {{'a', 3, NEST}, {'b', 2, DROP_NEXT}, {'c', 1, GO}, {'d', 0, GO}},
+       "aabdbd"},
+      {"nested dispatch passes the outer place", {{'a', 3, ADD_LOWER_AND_NEST}, {'b', 2, GO}, {'c', 1, GO}},
+       "aabLcbLc"},
   };
   for (ROW& row : rows) {
     SCOPED_TRACE(row.what);
