@@ -289,7 +289,18 @@ TEST(EvtSchedThreads, PostsFromFourThreadsArriveOnceAndInOrder) {
   for (std::thread& t : posters)
     t.join();
   posters.clear();
+  // Every message block went back: the recycler holds at most its maximum of them.
+  CDataRecycler* recycler = EvtGetMessageRecycler();
+  int            held     = 0;
+  void*          block;
+  size_t         size;
+  while (recycler->Take(&block, &size)) {
+    ++held;
+    recycler->Free(block, __FILE__, __LINE__);
+  }
   EventDestroy();
+  EXPECT_GT(held, 0);
+  EXPECT_LE(held, recycler->MaxBlocks());
   EXPECT_EQ(received.load(), THREADS * POSTS);
   EXPECT_EQ(disorder, 0);
   EXPECT_EQ(overfull, 0);
