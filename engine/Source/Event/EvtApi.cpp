@@ -105,40 +105,18 @@ void ForgetAllKeys(EvtContext* context) {
   }
 }
 
-// Moves the cursor behind the record that follows it, by swapping the two in place.
-void StepCursor(TYLink<EvtHandler>* cursor, EvtHandler* next, intptr_t linkoffset) {
-  TYLink<EvtHandler>* nextLink  = reinterpret_cast<TYLink<EvtHandler>*>(reinterpret_cast<intptr_t>(next) + linkoffset);
-  TYLink<EvtHandler>* prev      = cursor->m_prev;
-  TYLink<EvtHandler>* afterLink = nextLink->NextLink(linkoffset);
-  intptr_t            cursorElement = prev->m_next;
-  prev->m_next        = cursor->m_next;
-  nextLink->m_prev    = prev;
-  cursor->m_next      = nextLink->m_next;
-  nextLink->m_next    = cursorElement;
-  cursor->m_prev      = nextLink;
-  afterLink->m_prev   = cursor;
+void FreeHandler(EvtHandler* h) {
+  h->m_link.Unlink();
+  h->~EvtHandler();
+  YMemFree(h, __FILE__, __LINE__, 0);
 }
 
-// Links the frame's cursor where a walk by cursor would have it: behind the running record, or at
-// the head before the first.
-void LinkCursor(EVTHANDLERLIST& list, EvtDispatchFrame* frame) {
-  new (&frame->m_cursor) EvtHandler;
-  frame->m_cursor.m_func     = nullptr;
-  frame->m_cursor.m_param    = nullptr;
-  frame->m_cursor.m_priority = 0.0f;
-  frame->m_cursor.m_cursor   = 1;
-  if (frame->m_at)
-    list.Link(&frame->m_cursor, STPL_LINK_AFTER, frame->m_at);
-  else
-    list.Link(&frame->m_cursor, STPL_LINK_AFTER, nullptr);
-  frame->m_linked = 1;
-}
-
-// Before a list changes: every dispatch walking it gets its cursor (all lists: id EVENTIDS).
-void PinDispatches(EvtContext* context, uint32_t id) {
-  for (EvtDispatchFrame* f = context->m_dispatches; f; f = f->m_outer)
-    if (!f->m_linked && (id == EVENTIDS || f->m_id == id))
-      LinkCursor(context->m_handlers[f->m_id], f);
+// Called when the outermost dispatch of the context has ended.
+[[gnu::noinline]] void FreeRemovedHandlers(EvtContext* context) {
+  while (EvtHandler* h = context->m_removed) {
+    context->m_removed = h->m_nextRemoved;
+    FreeHandler(h);
+  }
 }
 
 bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t flags) {
@@ -154,63 +132,27 @@ bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t 
 // ---- internal operations ---------------------------------------------------------------------
 namespace {
 
-// The rest of a walk once its cursor is linked: take the record after the cursor, move the
-// cursor behind it, skip other dispatches' cursors.
-[[gnu::noinline]] void WalkByCursor(EVTHANDLERLIST& list, EvtDispatchFrame* frame, const void* data) {
-  TYLink<EvtHandler>* cursorLink = list.GetLink(&frame->m_cursor);
-  while (EvtHandler* next = cursorLink->Next()) {
-    StepCursor(cursorLink, next, list.LinkOffset());
-    if (next->m_cursor)
-      continue;
-    if (!next->m_func(data, next->m_param))
-      return;
-  }
-}
-
-[[gnu::noinline]] void LinkBehindOuterCursor(EVTHANDLERLIST& list, EvtDispatchFrame* frame) {
-  for (EvtDispatchFrame* f = frame->m_outer; f && !frame->m_linked; f = f->m_outer)
-    if (f->m_id == frame->m_id && f->m_linked)
-      LinkCursor(list, frame);
-}
-
-// The walk behaves as if a cursor walked the list: records removed behind or before it are simply
-// not found, records inserted before it are not reached, and nested dispatches skip it. While
-// nothing changes the list, following the links is the same walk; the cursor is linked only when
-// the list changes under the walk (PinDispatches).
+// The walk follows the links. Records removed while it runs stay linked (without a function)
+// until the outermost dispatch ends, so it always goes on behind the record it called: records
+// removed behind or before it are not called, records registered before it are not reached, and
+// a nested dispatch of the same id walks the same list on its own.
 [[gnu::always_inline]] inline void Walk(EvtContext* context, uint32_t id, const void* data) {
   YASSERT(id < EVENTIDS);
   if (id >= EVENTIDS)
     return;
-  EVTHANDLERLIST&  list = context->m_handlers[id];
-  EvtDispatchFrame frame;
-  frame.m_outer  = context->m_dispatches;
-  frame.m_id     = id;
-  frame.m_at     = nullptr;
-  frame.m_linked = 0;
-  context->m_dispatches = &frame;
-  // An outer dispatch of this id whose cursor is in the list: walk as a cursor from the start.
-  // Otherwise no cursor can appear in the list before this walk has its own linked too.
-  if (frame.m_outer)
-    LinkBehindOuterCursor(list, &frame);
-  bool        stopped = false;
-  EvtHandler* h       = frame.m_linked ? nullptr : list.Head();
+  ++context->m_dispatchDepth;
+  EvtHandler* h = context->m_handlers[id].Head();
   while (h) {
-    frame.m_at = h;
-    if (!h->m_func(data, h->m_param)) {
-      stopped = true;
+    if (EvtHandlerFunc func = h->m_func)
+      if (!func(data, h->m_param))
+        break;
+    intptr_t next = h->m_link.m_next;   // positive: the next record
+    if (next <= 0)
       break;
-    }
-    if (frame.m_linked)   // the list changed: the cursor holds the place
-      break;
-    h = h->m_link.Next();
+    h = reinterpret_cast<EvtHandler*>(next);
   }
-  if (frame.m_linked) {
-    if (!stopped)
-      WalkByCursor(list, &frame, data);
-    list.Unlink(&frame.m_cursor);
-    frame.m_cursor.~EvtHandler();
-  }
-  context->m_dispatches = frame.m_outer;
+  if (!--context->m_dispatchDepth && context->m_removed)
+    FreeRemovedHandlers(context);
 }
 
 // An interactive context's dispatch is charged to the activity of its id.
@@ -237,21 +179,20 @@ void EvtDispatch(EvtContext* context, uint32_t id, const void* data) {
     Walk(context, id, data);
 }
 
-// Descending priority; a new record goes before the first non-cursor record of lower or equal
-// priority, so the newest of equals runs first.
+// Descending priority; a new record goes before the first registered record of lower or equal
+// priority, so the newest of equals runs first. Removed records still in the list do not count.
 void EvtRegisterHandler(EvtContext* context, uint32_t id, EvtHandlerFunc handler, void* param, float priority) {
   YPARAMCHECK(context, "context");
   YPARAMCHECK(id < EVENTIDS, "id < EVENTIDS");
   YPARAMCHECK(handler, "handler");
   EvtHandler* record = new (YMemAlloc(sizeof(EvtHandler), __FILE__, __LINE__, YMEM_ZEROFILL)) EvtHandler;
-  record->m_func     = handler;
-  record->m_param    = param;
-  record->m_priority = priority;
-  record->m_cursor   = 0;
-  PinDispatches(context, id);
+  record->m_func        = handler;
+  record->m_param       = param;
+  record->m_priority    = priority;
+  record->m_nextRemoved = nullptr;
   EVTHANDLERLIST& list = context->m_handlers[id];
   EvtHandler* before = list.Head();
-  while (before && (before->m_cursor || before->m_priority > priority))
+  while (before && (!before->m_func || before->m_priority > priority))
     before = list.Next(before);
   list.Link(record, STPL_LINK_BEFORE, before);
 }
@@ -264,16 +205,19 @@ void EvtUnregisterHandlers(EvtContext* context, uint32_t id, EvtHandlerFunc hand
       return;
     first = last = id;
   }
-  PinDispatches(context, first == last ? first : EVENTIDS);
   for (uint32_t i = first; i <= last; ++i) {
     EVTHANDLERLIST& list = context->m_handlers[i];
     EvtHandler* h = list.Head();
     while (h) {
       EvtHandler* next = list.Next(h);
-      if (!h->m_cursor && Matches(h, handler, param, flags)) {
-        list.Unlink(h);
-        h->~EvtHandler();
-        YMemFree(h, __FILE__, __LINE__, 0);
+      if (h->m_func && Matches(h, handler, param, flags)) {
+        if (context->m_dispatchDepth) {
+          h->m_func             = nullptr;
+          h->m_nextRemoved      = context->m_removed;
+          context->m_removed    = h;
+        } else {
+          FreeHandler(h);
+        }
       }
       h = next;
     }
@@ -281,6 +225,7 @@ void EvtUnregisterHandlers(EvtContext* context, uint32_t id, EvtHandlerFunc hand
 }
 
 void EvtContextFreeContents(EvtContext* context) {
+  FreeRemovedHandlers(context);
   EvtUnregisterHandlers(context, 0, nullptr, nullptr, 0);
   EvtFreeMessages(context);
   ForgetAllKeys(context);

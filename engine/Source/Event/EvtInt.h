@@ -94,29 +94,18 @@ private:
 };
 
 // ---- records ---------------------------------------------------------------------------------
+// A removed record has no function. A removal while a dispatch of the context runs only marks
+// the record and queues it on the context's removed list; when the outermost dispatch ends they
+// are unlinked and freed. So a walk can always go on from the record whose handler it just
+// called, and it reaches exactly the records that are still registered behind that one.
 struct EvtHandler {
   TYLink<EvtHandler>    m_link;
-  EvtHandlerFunc        m_func;
+  EvtHandlerFunc        m_func;                 // null once removed
   void*                 m_param;
   float                 m_priority;
-  uint32_t              m_cursor;               // placeholder of a running dispatch
+  EvtHandler*           m_nextRemoved;
 };
 typedef TYList<EvtHandler, &EvtHandler::m_link> EVTHANDLERLIST;
-
-// A running dispatch, on the dispatcher's stack. It walks its list plainly until the list changes
-// under it (a registration or removal, or another dispatch's cursor on its way): then its cursor
-// is linked behind the record whose handler runs and the rest of the walk follows the cursor.
-struct EvtDispatchFrame {
-                        EvtDispatchFrame()      {}
-                        ~EvtDispatchFrame()     {}
-  EvtDispatchFrame*     m_outer;                // the dispatch this one runs inside, if any
-  uint32_t              m_id;
-  EvtHandler*           m_at;                   // the record whose handler runs; null before the first
-  int                   m_linked;               // the cursor is built and in the list
-  union {
-    EvtHandler          m_cursor;               // built only when it is linked
-  };
-};
 
 struct EvtMessage {
   size_t                m_size;                 // bytes of the whole block
@@ -196,7 +185,8 @@ struct EvtContext {
   uint32_t              m_requestedWeight;
   int                   m_weightChanged;
   EVTHANDLERLIST        m_handlers[EVENTIDS];
-  EvtDispatchFrame*     m_dispatches;           // the innermost running dispatch
+  uint32_t              m_dispatchDepth;        // dispatches running on the context
+  EvtHandler*           m_removed;              // removed while they ran, freed after
   EVTMESSAGELIST        m_queue;
   uint32_t              m_buttons;
   EVTKEYLIST            m_keys;
