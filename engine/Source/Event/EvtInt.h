@@ -47,11 +47,9 @@ inline void EvtReserve(TYGrowableArray<T>& array, uint32_t need) {
 }
 
 // ---- TEvtHeap: binary min-heap of records by due tick ----------------------------------------
-// T carries m_heap (the heap it is in, null for none) and m_due; with TRACK also m_heapIndex,
-// kept up to date on every move so that a record can be re-placed or removed where it stands.
-// Each entry keeps a copy of its record's due tick, so sifting compares without touching the
-// records; an untracked heap touches no record while it sifts.
-template <class T, bool TRACK = true>
+// T carries m_heap (the heap it is in, null for none), m_heapIndex and m_due. Each entry keeps a
+// copy of its record's due tick, so sifting compares without touching the records.
+template <class T>
 class TEvtHeap {
 public:
   uint32_t              Count() const           { return m_count; }
@@ -59,20 +57,41 @@ public:
   T*                    At(uint32_t i) const    { return m_items.Data()[i].item; }
   void                  Push(T* item);
   T*                    Pop();
-  void                  Remove(T* item);        // tracked heaps only
-  void                  SetDue(T* item, uint32_t due);   // moves it when it is in a heap (tracked)
-  void                  Clear();                // forgets every record (their m_heap is cleared)
+  void                  Remove(T* item);
+  void                  SetDue(T* item, uint32_t due);   // moves it when it is in a heap
 
 private:
   struct ENTRY {
     uint32_t            due;
     T*                  item;
   };
-  void                  Place(const ENTRY& e, uint32_t index) {
-    m_items.Data()[index] = e;
-    if constexpr (TRACK)
-      e.item->m_heapIndex = index;
-  }
+  void                  Place(const ENTRY& e, uint32_t index) { m_items.Data()[index] = e; e.item->m_heapIndex = index; }
+  void                  SiftUp(uint32_t index);
+  void                  SiftDown(uint32_t index);
+
+  TYGrowableArray<ENTRY> m_items;
+  uint32_t              m_count = 0;
+};
+
+// ---- CEvtTimerHeap: a context's timers, a binary min-heap of ids by due tick -----------------
+// Entries are (due tick, id): 8 bytes, and sifting touches no record. Nothing looks a timer up
+// in the heap (a record is only ever taken off its top, and a free id's record is never in it),
+// so records keep only whether they are in it.
+class CEvtTimerHeap {
+public:
+  uint32_t              Count() const           { return m_count; }
+  uint32_t              TopId() const           { return m_count ? m_items.Data()[0].id : 0; }
+  uint32_t              TopDue() const          { return m_items.Data()[0].due; }   // Count() > 0
+  uint32_t              IdAt(uint32_t i) const  { return m_items.Data()[i].id; }
+  void                  Push(uint32_t id, uint32_t due);
+  void                  Pop();
+  void                  Clear();
+
+private:
+  struct ENTRY {
+    uint32_t            due;
+    uint32_t            id;
+  };
   void                  SiftUp(uint32_t index);
   void                  SiftDown(uint32_t index);
 
@@ -122,14 +141,13 @@ struct EvtKeyDown {
 };
 typedef TYList<EvtKeyDown, &EvtKeyDown::m_link> EVTKEYLIST;
 
-// One cache line. The timer heap is untracked: a record is only ever taken off its top, and a
-// record whose id is free is never in it, so no record needs its index there.
+// One cache line.
 struct EvtTimer {
   uint32_t              m_id;
   uint32_t              m_due;
   float                 m_interval;             // seconds
   uint32_t              m_pass;                 // the context's timer pass it was set in
-  TEvtHeap<EvtTimer, false>* m_heap;
+  uint32_t              m_inHeap;
   EvtTimerFunc          m_func;
   void*                 m_param;
   EvtGuidTimerFunc      m_guidFunc;
@@ -192,7 +210,7 @@ struct EvtContext {
   EVTKEYLIST            m_keys;
   CEvtTimerTable        m_timerIdTable;
   TYGrowableArray<uint32_t>  m_freeTimerIds;
-  TEvtHeap<EvtTimer, false> m_timerHeap;
+  CEvtTimerHeap         m_timerHeap;
   uint32_t              m_timerPass;            // counts the passes that fire timers
   HPROPCONTEXT          m_props;
   OsCallContextData*    m_callRecord;           // debug flag 1, else null
@@ -272,35 +290,27 @@ void          EvtSchedSetHandleCounter (uint32_t last, int wrapped);
 uint32_t      EvtSchedAttachedThreads  ();
 
 // ---- TEvtHeap implementation -------------------------------------------------------------------
-template <class T, bool TRACK>
-void TEvtHeap<T, TRACK>::Push(T* item) {
+template <class T>
+void TEvtHeap<T>::Push(T* item) {
   if (m_count == m_items.Count()) {
     EvtReserve(m_items, m_count + 1);
     m_items.SetCount(m_count + 1);
   }
   item->m_heap = this;
-  uint32_t index = m_count++;
-  Place({item->m_due, item}, index);
-  SiftUp(index);
+  Place({item->m_due, item}, m_count++);
+  SiftUp(item->m_heapIndex);
 }
 
-template <class T, bool TRACK>
-T* TEvtHeap<T, TRACK>::Pop() {
-  if (!m_count)
-    return nullptr;
-  ENTRY* items = m_items.Data();
-  T*     top   = items[0].item;
-  top->m_heap  = nullptr;
-  if (--m_count) {
-    Place(items[m_count], 0);
-    SiftDown(0);
-  }
+template <class T>
+T* TEvtHeap<T>::Pop() {
+  T* top = Top();
+  if (top)
+    Remove(top);
   return top;
 }
 
-template <class T, bool TRACK>
-void TEvtHeap<T, TRACK>::Remove(T* item) {
-  static_assert(TRACK, "an untracked heap cannot find a record");
+template <class T>
+void TEvtHeap<T>::Remove(T* item) {
   uint32_t index = item->m_heapIndex;
   item->m_heap   = nullptr;
   ENTRY last = m_items.Data()[--m_count];
@@ -313,9 +323,8 @@ void TEvtHeap<T, TRACK>::Remove(T* item) {
     SiftDown(index);
 }
 
-template <class T, bool TRACK>
-void TEvtHeap<T, TRACK>::SetDue(T* item, uint32_t due) {
-  static_assert(TRACK, "an untracked heap cannot find a record");
+template <class T>
+void TEvtHeap<T>::SetDue(T* item, uint32_t due) {
   if (item->m_due == due)
     return;
   item->m_due = due;
@@ -326,17 +335,9 @@ void TEvtHeap<T, TRACK>::SetDue(T* item, uint32_t due) {
   SiftDown(item->m_heapIndex);
 }
 
-template <class T, bool TRACK>
-void TEvtHeap<T, TRACK>::Clear() {
-  for (uint32_t i = 0; i < m_count; ++i)
-    m_items.Data()[i].item->m_heap = nullptr;
-  m_count = 0;
-  m_items.Clear();
-}
-
 // Stops at a parent due no later than the item.
-template <class T, bool TRACK>
-void TEvtHeap<T, TRACK>::SiftUp(uint32_t index) {
+template <class T>
+void TEvtHeap<T>::SiftUp(uint32_t index) {
   ENTRY* items = m_items.Data();
   ENTRY  e     = items[index];
   while (index) {
@@ -351,16 +352,15 @@ void TEvtHeap<T, TRACK>::SiftUp(uint32_t index) {
 
 // Takes the right child when it is due no later than the left; stops when the item is due no
 // later than that child.
-template <class T, bool TRACK>
-void TEvtHeap<T, TRACK>::SiftDown(uint32_t index) {
-  ENTRY*   items = m_items.Data();
-  ENTRY    e     = items[index];
-  uint32_t count = m_count;
+template <class T>
+void TEvtHeap<T>::SiftDown(uint32_t index) {
+  ENTRY* items = m_items.Data();
+  ENTRY  e     = items[index];
   for (;;) {
     uint32_t child = index * 2 + 1;
-    if (child >= count)
+    if (child >= m_count)
       break;
-    if (child + 1 < count && EvtTickDiff(items[child + 1].due, items[child].due) <= 0)
+    if (child + 1 < m_count && EvtTickDiff(items[child + 1].due, items[child].due) <= 0)
       ++child;
     if (EvtTickDiff(e.due, items[child].due) <= 0)
       break;

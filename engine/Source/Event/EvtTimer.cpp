@@ -39,12 +39,18 @@ void FreeId(EvtContext* c, uint32_t id) {
   c->m_freeTimerIds.Data()[count] = id;
 }
 
+void PopTop(EvtContext* c, EvtTimer* top) {
+  c->m_timerHeap.Pop();
+  top->m_inHeap = 0;
+}
+
 void PopDeadTops(EvtContext* c) {
-  while (EvtTimer* top = c->m_timerHeap.Top()) {
+  while (uint32_t id = c->m_timerHeap.TopId()) {
+    EvtTimer* top = c->m_timerIdTable[id];
     if (IsLive(top))
       return;
-    c->m_timerHeap.Pop();
-    FreeId(c, top->m_id);
+    PopTop(c, top);
+    FreeId(c, id);
   }
 }
 
@@ -71,10 +77,12 @@ void PrefetchRecord(EvtContext* c) {
     __builtin_prefetch(c->m_timerIdTable[c->m_freeTimerIds.Data()[freeCount - TIMER_PREFETCH_IDS]], 1);
 }
 
-// The record that comes to the top next starts loading while the current callback runs.
-void PrefetchNextTop(const TEvtHeap<EvtTimer, false>& heap) {
-  if (EvtTimer* next = heap.Top())
-    __builtin_prefetch(next);
+// The records that come to the top next (the new top and its children) start loading while the
+// current callback runs.
+void PrefetchNextTop(EvtContext* c) {
+  uint32_t count = c->m_timerHeap.Count();
+  for (uint32_t i = 0; i < count && i < 3; ++i)
+    __builtin_prefetch(c->m_timerIdTable[c->m_timerHeap.IdAt(i)]);
 }
 
 struct TIMERSET {
@@ -124,7 +132,8 @@ uint32_t SetTimer(TIMERFORM form, uint32_t ms, float seconds, uint32_t dueTick, 
   t->m_guidFunc  = set.guidFunc;
   t->m_guid      = set.guid;
   t->m_guidParam = set.guidFunc ? set.param : nullptr;
-  c->m_timerHeap.Push(t);
+  t->m_inHeap    = 1;
+  c->m_timerHeap.Push(id, due);
   PrefetchRecord(c);
   return id;
 }
@@ -222,22 +231,23 @@ int EvtTimerProcess(EvtContext* context) {
   TYGrowableArray<EvtTimer*> deferred;
   c->m_lock.Enter();
   uint32_t pass = ++c->m_timerPass;
-  while (EvtTimer* top = c->m_timerHeap.Top()) {
+  while (uint32_t id = c->m_timerHeap.TopId()) {
+    EvtTimer* top = c->m_timerIdTable[id];
     if (!IsLive(top)) {
-      c->m_timerHeap.Pop();
-      FreeId(c, top->m_id);
+      PopTop(c, top);
+      FreeId(c, id);
       continue;
     }
     int32_t left = EvtTickDiff(top->m_due, now);
     if (left > 0)
       break;
-    c->m_timerHeap.Pop();
+    PopTop(c, top);
     if (left == 0 && top->m_pass == pass) {
       *deferred.New() = top;
       continue;
     }
-    FreeId(c, top->m_id);
-    PrefetchNextTop(c->m_timerHeap);
+    FreeId(c, id);
+    PrefetchNextTop(c);
     EvtIdleData      data     = {top->m_interval, now};
     EvtTimerFunc     func     = top->m_func;
     EvtGuidTimerFunc guidFunc = top->m_guidFunc;
@@ -253,8 +263,10 @@ int EvtTimerProcess(EvtContext* context) {
     ran = 1;
     c->m_lock.Enter();
   }
-  for (uint32_t i = 0; i < deferred.Count(); ++i)
-    c->m_timerHeap.Push(deferred[i]);
+  for (uint32_t i = 0; i < deferred.Count(); ++i) {
+    deferred[i]->m_inHeap = 1;
+    c->m_timerHeap.Push(deferred[i]->m_id, deferred[i]->m_due);
+  }
   c->m_lock.Leave();
   return ran;
 }
@@ -262,10 +274,9 @@ int EvtTimerProcess(EvtContext* context) {
 uint32_t EvtTimerNextDelay(EvtContext* context, uint32_t now) {
   YPARAMCHECK(context, "context");
   TYLockGuard<YCritSect> lock(context->m_lock);
-  EvtTimer* top = context->m_timerHeap.Top();
-  if (!top)
+  if (!context->m_timerHeap.Count())
     return 0xFFFFFFFF;
-  int32_t left = EvtTickDiff(top->m_due, now);
+  int32_t left = EvtTickDiff(context->m_timerHeap.TopDue(), now);
   return left > 0 ? (uint32_t)left : 0;
 }
 
@@ -275,6 +286,64 @@ void EvtTimerDestroyAll(EvtContext* context) {
   c->m_timerHeap.Clear();
   c->m_timerIdTable.Clear();
   c->m_freeTimerIds.Clear();
+}
+
+// ---- CEvtTimerHeap -----------------------------------------------------------------------------
+void CEvtTimerHeap::Push(uint32_t id, uint32_t due) {
+  if (m_count == m_items.Count()) {
+    EvtReserve(m_items, m_count + 1);
+    m_items.SetCount(m_count + 1);
+  }
+  m_items.Data()[m_count] = {due, id};
+  SiftUp(m_count++);
+}
+
+void CEvtTimerHeap::Pop() {
+  if (!m_count)
+    return;
+  if (--m_count) {
+    m_items.Data()[0] = m_items.Data()[m_count];
+    SiftDown(0);
+  }
+}
+
+void CEvtTimerHeap::Clear() {
+  m_count = 0;
+  m_items.Clear();
+}
+
+// Stops at a parent due no later than the entry.
+void CEvtTimerHeap::SiftUp(uint32_t index) {
+  ENTRY* items = m_items.Data();
+  ENTRY  e     = items[index];
+  while (index) {
+    uint32_t parent = (index - 1) / 2;
+    if (EvtTickDiff(items[parent].due, e.due) <= 0)
+      break;
+    items[index] = items[parent];
+    index        = parent;
+  }
+  items[index] = e;
+}
+
+// Takes the right child when it is due no later than the left; stops when the entry is due no
+// later than that child.
+void CEvtTimerHeap::SiftDown(uint32_t index) {
+  ENTRY*   items = m_items.Data();
+  ENTRY    e     = items[index];
+  uint32_t count = m_count;
+  for (;;) {
+    uint32_t child = index * 2 + 1;
+    if (child >= count)
+      break;
+    if (child + 1 < count && EvtTickDiff(items[child + 1].due, items[child].due) <= 0)
+      ++child;
+    if (EvtTickDiff(e.due, items[child].due) <= 0)
+      break;
+    items[index] = items[child];
+    index        = child;
+  }
+  items[index] = e;
 }
 
 // ---- CEvtTimerTable ----------------------------------------------------------------------------
