@@ -93,7 +93,6 @@ private:
     uint32_t            id;
   };
   void                  SiftUp(uint32_t index);
-  void                  SiftDown(uint32_t index);
 
   TYGrowableArray<ENTRY> m_items;
   uint32_t              m_count = 0;

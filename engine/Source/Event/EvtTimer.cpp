@@ -298,13 +298,37 @@ void CEvtTimerHeap::Push(uint32_t id, uint32_t due) {
   SiftUp(m_count++);
 }
 
+// Bottom-up: the hole left by the top moves down to a leaf along the earlier child of each pair
+// (one comparison a level, without a branch), and the last entry then rises from there. Which
+// of two equally due timers comes first is the heap's business only.
 void CEvtTimerHeap::Pop() {
   if (!m_count)
     return;
-  if (--m_count) {
-    m_items.Data()[0] = m_items.Data()[m_count];
-    SiftDown(0);
+  uint32_t count = --m_count;
+  if (!count)
+    return;
+  ENTRY*   items = m_items.Data();
+  ENTRY    last  = items[count];
+  uint32_t hole  = 0;
+  uint32_t child = 1;
+  while (child + 1 < count) {
+    child += EvtTickDiff(items[child + 1].due, items[child].due) < 0;
+    items[hole] = items[child];
+    hole        = child;
+    child       = hole * 2 + 1;
   }
+  if (child < count) {
+    items[hole] = items[child];
+    hole        = child;
+  }
+  while (hole) {
+    uint32_t parent = (hole - 1) / 2;
+    if (EvtTickDiff(items[parent].due, last.due) <= 0)
+      break;
+    items[hole] = items[parent];
+    hole        = parent;
+  }
+  items[hole] = last;
 }
 
 void CEvtTimerHeap::Clear() {
@@ -322,26 +346,6 @@ void CEvtTimerHeap::SiftUp(uint32_t index) {
       break;
     items[index] = items[parent];
     index        = parent;
-  }
-  items[index] = e;
-}
-
-// Takes the right child when it is due no later than the left; stops when the entry is due no
-// later than that child.
-void CEvtTimerHeap::SiftDown(uint32_t index) {
-  ENTRY*   items = m_items.Data();
-  ENTRY    e     = items[index];
-  uint32_t count = m_count;
-  for (;;) {
-    uint32_t child = index * 2 + 1;
-    if (child >= count)
-      break;
-    if (child + 1 < count && EvtTickDiff(items[child + 1].due, items[child].due) <= 0)
-      ++child;
-    if (EvtTickDiff(e.due, items[child].due) <= 0)
-      break;
-    items[index] = items[child];
-    index        = child;
   }
   items[index] = e;
 }
