@@ -75,8 +75,7 @@ private:
 
 // ---- CEvtTimerHeap: a context's timers, a binary min-heap of ids by due tick -----------------
 // Entries are (due tick, id): 8 bytes, and sifting touches no record. Nothing looks a timer up
-// in the heap (a record is only ever taken off its top, and a free id's record is never in it),
-// so records keep only whether they are in it.
+// in the heap: a record is only ever taken off its top, and a free id's record is never in it.
 class CEvtTimerHeap {
 public:
   uint32_t              Count() const           { return m_count; }
@@ -140,13 +139,13 @@ struct EvtKeyDown {
 };
 typedef TYList<EvtKeyDown, &EvtKeyDown::m_link> EVTKEYLIST;
 
-// One cache line.
-struct EvtTimer {
+// One cache line. A record is in the heap from its setting until it is taken off the top; no
+// record needs to know where in the heap it is (see CEvtTimerHeap).
+struct alignas(64) EvtTimer {
   uint32_t              m_id;
   uint32_t              m_due;
   float                 m_interval;             // seconds
   uint32_t              m_pass;                 // the context's timer pass it was set in
-  uint32_t              m_inHeap;
   EvtTimerFunc          m_func;
   void*                 m_param;
   EvtGuidTimerFunc      m_guidFunc;

@@ -39,17 +39,12 @@ void FreeId(EvtContext* c, uint32_t id) {
   c->m_freeTimerIds.Data()[count] = id;
 }
 
-void PopTop(EvtContext* c, EvtTimer* top) {
-  c->m_timerHeap.Pop();
-  top->m_inHeap = 0;
-}
-
 void PopDeadTops(EvtContext* c) {
   while (uint32_t id = c->m_timerHeap.TopId()) {
     EvtTimer* top = c->m_timerIdTable[id];
     if (IsLive(top))
       return;
-    PopTop(c, top);
+    c->m_timerHeap.Pop();
     FreeId(c, id);
   }
 }
@@ -132,7 +127,6 @@ uint32_t SetTimer(TIMERFORM form, uint32_t ms, float seconds, uint32_t dueTick, 
   t->m_guidFunc  = set.guidFunc;
   t->m_guid      = set.guid;
   t->m_guidParam = set.guidFunc ? set.param : nullptr;
-  t->m_inHeap    = 1;
   c->m_timerHeap.Push(id, due);
   PrefetchRecord(c);
   return id;
@@ -234,14 +228,14 @@ int EvtTimerProcess(EvtContext* context) {
   while (uint32_t id = c->m_timerHeap.TopId()) {
     EvtTimer* top = c->m_timerIdTable[id];
     if (!IsLive(top)) {
-      PopTop(c, top);
+      c->m_timerHeap.Pop();
       FreeId(c, id);
       continue;
     }
     int32_t left = EvtTickDiff(top->m_due, now);
     if (left > 0)
       break;
-    PopTop(c, top);
+    c->m_timerHeap.Pop();
     if (left == 0 && top->m_pass == pass) {
       *deferred.New() = top;
       continue;
@@ -263,10 +257,8 @@ int EvtTimerProcess(EvtContext* context) {
     ran = 1;
     c->m_lock.Enter();
   }
-  for (uint32_t i = 0; i < deferred.Count(); ++i) {
-    deferred[i]->m_inHeap = 1;
+  for (uint32_t i = 0; i < deferred.Count(); ++i)
     c->m_timerHeap.Push(deferred[i]->m_id, deferred[i]->m_due);
-  }
   c->m_lock.Leave();
   return ran;
 }
