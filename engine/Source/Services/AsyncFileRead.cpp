@@ -1,4 +1,5 @@
 #include "Services/AsyncFileRead.h"
+#include "Services/AsyncFileReadInt.h"
 
 #include "Base/Prop.h"
 #include "Event/EvtApi.h"
@@ -185,9 +186,11 @@ void AsyncFileReadInitialize() {
   s_thread = YThreadCreateSimple(AsyncFileReadThreadProc, nullptr, &threadId, "AsyncFileLoader");
   if (!s_thread)
     YErrFatal("%s", "AsyncFileLoader thread could not be started");
+  AsyncFileReadSetOsHooks(1);
 }
 
 void AsyncFileReadDestroy() {
+  AsyncFileReadSetOsHooks(0);
   if (s_thread) {
     s_stopEvent->Set();
     s_requestEvent->Set();
