@@ -1,7 +1,7 @@
 // Compressed loose files (".oq"): any bytes either fail the open or read, seek back and load
 // without reading out of bounds.
+#include "FuzzLibrary.h"
 #include "YFile2.h"
-#include "YLib.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string s_dir;
   if (s_dir.empty()) {
-    YLibInitialize();
+    FuzzStartLibrary();
     char tmpl[] = "/tmp/qoroqfuzz.XXXXXX";
     s_dir = mkdtemp(tmpl);
     YFileSetBasePath(s_dir.c_str());
