@@ -33,14 +33,14 @@ configure_and_build() {
   local targets=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
   shift
-  echo "=== build $dir"
+  echo "=== build $dir (at ${SECONDS} s)"
   cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
 
 run_ctest() {
   local dir=$1; shift
-  echo "=== test $dir"
+  echo "=== test $dir (at ${SECONDS} s)"
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@")
 }
 
@@ -48,7 +48,7 @@ run_ctest() {
 # failing programs with their failed cases; the whole output stays in <dir>/whole/<name>.log.
 run_whole() {
   local dir=$1
-  echo "=== whole programs $dir"
+  echo "=== whole programs $dir (at ${SECONDS} s)"
   local out=$dir/whole
   rm -rf "$out" && mkdir -p "$out"
   local names=()
@@ -95,6 +95,7 @@ main() {
   export GTEST_DEATH_TEST_STYLE=threadsafe
   configure_and_build build-tsan "${tsan_programs[@]}" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     && run_ctest build-tsan -L "$tsan_regex" || status=1
+  echo "=== test.sh done in ${SECONDS} s"
   return $status
 }
 
