@@ -210,11 +210,11 @@ int ReadDirectory(ZipFileArchive* archive) {
   return 1;
 }
 
+// Stored entries too: what a stored entry claims beyond its bytes is never read, and a whole
+// load would allocate it first.
 int SizeAcceptable(const ZipFileDirEntry* entry) {
   if (entry->m_uncompressedSize > MAX_ENTRY)
     return 0;
-  if (entry->m_method == ZIPFILE_STORED)
-    return 1;
   return (uint64_t)entry->m_uncompressedSize <= (uint64_t)entry->m_compressedSize * MAX_RATIO;
 }
 
@@ -488,6 +488,11 @@ int YZipLoadFile(const char* name, void** buffer, uint32_t* size) {
   const ZipFileDirEntry* entry = fcb->m_dirEntry;
   uint32_t compSize   = entry->m_compressedSize;
   uint32_t uncompSize = entry->m_uncompressedSize;
+  if (entry->m_method == ZIPFILE_STORED && compSize != uncompSize) {
+    YZipCloseFile(fcb);
+    YErrSetLastError(YERR_FILE);
+    return 0;
+  }
   uint8_t* compressed = static_cast<uint8_t*>(YMEMALLOC(compSize ? compSize : 1));
   uint8_t* data       = static_cast<uint8_t*>(YMEMALLOC(uncompSize ? uncompSize : 1));
   FILE*    file       = EntryFile(fcb);

@@ -265,6 +265,17 @@ TEST(YCompExplode, PublishedSample) {
   EXPECT_EQ(std::string(out.begin(), out.end()), "AIAIAIAIAIAIA");
 }
 
+// A match that overlaps its own output (distance 2, length 3) right after two literals, found by
+// the fuzzer: the copy reads each byte back from the output and never forms a pointer before it.
+// The stream has no end code, so it fails after what it wrote.
+TEST(YCompExplode, OverlappingMatchRepeatsTheLastBytes) {
+  const Bytes stream = {0x00, 0x05, 0x00, 0x04, 0xFF, 0x00, 0xFF};
+  Bytes       out;
+  EXPECT_FALSE(Decode(s_explode, stream, 98, &out));
+  ASSERT_GE(out.size(), 5u);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), (Bytes{0x00, 0xC1, 0x00, 0xC1, 0x00}));
+}
+
 TEST(YCompExplode, EveryModeRoundTripsEveryCorpus) {
   for (uint32_t literals : {0u, 1u}) {
     for (uint32_t dict : {4u, 5u, 6u}) {

@@ -205,11 +205,17 @@ TEST_F(ZipTest, DamagedFilesAreRefusedOrFailTheirReads) {
 TEST_F(ZipTest, HostileSizesFailTheEntryOpen) {
   ZipTestEntry huge{"huge.bin", MixedData(100)};
   huge.uncompSize = 0x7FFFFFFF;
-  ZipFileArchive* zip = Open({huge});
+  // Found by the fuzzer: five stored bytes claiming 800 MB, which a whole load allocated.
+  ZipTestEntry stored{"small.txt", "hello", 0};
+  stored.uncompSize = 838860799;
+  ZipFileArchive* zip = Open({huge, stored});
   ASSERT_TRUE(zip);
-  EXPECT_FALSE(YZipOpenFile("huge.bin", nullptr));
-  void* data = nullptr;
-  EXPECT_EQ(YZipLoadFile("huge.bin", &data, nullptr), 0);
+  for (const char* name : {"huge.bin", "small.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(YZipOpenFile(name, nullptr));
+    void* data = nullptr;
+    EXPECT_EQ(YZipLoadFile(name, &data, nullptr), 0);
+  }
   YZipCloseArchive(zip);
 }
 
