@@ -389,7 +389,8 @@ int ArchiveCrcOption() {
   return !YOptionGet(YOPTION_ARCHIVEFLAG, &value, &size) || value;
 }
 
-// Archived file: key, sector count and buffers; 0 when its fields do not fit its stored size.
+// Archived file: key, sector count and buffers; 0 when its stated size does not fit its stored
+// bytes: a stored file must hold every byte, a compressed one must be able to decode to it.
 int SetUpArchivedFile(FILEREC* file, ARCHIVEREC* archive, uint32_t block) {
   file->m_archive     = archive;
   file->m_block       = archive->m_blocks[block];
@@ -404,6 +405,11 @@ int SetUpArchivedFile(FILEREC* file, ARCHIVEREC* archive, uint32_t block) {
     return b.storedSize >= b.fileSize;
   uint64_t tableBytes = (uint64_t(file->m_sectorCount) + 1) * 4;
   if (tableBytes > b.storedSize)
+    return 0;
+  // Every later allocation follows the stated size: it must be what the stored sector data can
+  // decode to, under the same caps as a compressed loose file.
+  uint64_t data = b.storedSize - tableBytes;
+  if (b.fileSize > YFILE_MAX_DECODED || b.fileSize > data * YFILE_MAX_RATIO)
     return 0;
   file->m_sectorTable = static_cast<uint32_t*>(YMEMALLOC(size_t(tableBytes)));
   return 1;

@@ -11,6 +11,8 @@
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t YFILE_PATH_CHARS  = 260;
 constexpr uint32_t YFILE_SCRATCH_MAX = 1 << 20;   // stored bytes per disk read of compressed sectors
+constexpr uint64_t YFILE_MAX_DECODED = 1u << 30;  // size a compressed file may state
+constexpr uint64_t YFILE_MAX_RATIO   = 1032;       // deflate's best ratio: stated size per stored byte
 
 // CRC-32 test states.
 constexpr int      YFILE_CRC_IDLE     = 1;

@@ -3,6 +3,7 @@
 #include "DpkFixture.h"
 
 #include "YErr.h"
+#include "YFile2.h"
 #include "YOption.h"
 
 #include <algorithm>
@@ -454,6 +455,74 @@ TEST_F(ArchiveTest, HostileArchives) {
     YFileCloseArchiveFile(file);
     YFileCloseArchive(archive);
   }
+}
+
+// Rewrites the file size of block 0 in a built archive (header at 0).
+void PatchFileSize(std::vector<uint8_t>& bytes, uint32_t fileSize) {
+  DPKHEADER h;
+  memcpy(&h, bytes.data(), sizeof h);
+  std::vector<DPKBLOCKENTRY> blocks(h.blockCount);
+  memcpy(blocks.data(), bytes.data() + h.blockTableOffset, blocks.size() * 16);
+  DpkDecipher(blocks.data(), blocks.size() * 16, DpkBlockTableKey());
+  blocks[0].fileSize = fileSize;
+  DpkEncipher(blocks.data(), blocks.size() * 16, DpkBlockTableKey());
+  memcpy(bytes.data() + h.blockTableOffset, blocks.data(), blocks.size() * 16);
+}
+
+// A size no stored sector data can decode to is refused when the entry opens, before anything
+// of that size is allocated: 1.1 KB of data declaring 0xFFFFFF00 bytes, in 16 MB sectors whose
+// offset table still fits the stored size.
+TEST_F(ArchiveTest, StatedSizeBeyondWhatTheSectorsHoldIsRefusedAtOpen) {
+  struct Row {
+    const char* what;
+    uint32_t    shift;
+    uint32_t    flags;
+    uint32_t    fileSize;
+  } rows[] = {
+      {"stored",                 3,  0,                   0xFFFFFF00},
+      {"zlib, 4 KB sectors",     3,  DPK_FLAG_COMPRESS,   0xFFFFFF00},
+      {"zlib, 16 MB sectors",    15, DPK_FLAG_COMPRESS,   0xFFFFFF00},
+      {"imploded, 16 MB sectors", 15, DPK_FLAG_IMPLODE,   0xFFFFFF00},
+      {"zlib, above the ratio",  15, DPK_FLAG_COMPRESS,   1100 * 1100},
+  };
+  for (const Row& row : rows) {
+    DPKWRITEOPTIONS options;
+    options.listfile    = false;
+    options.sectorShift = row.shift;
+    CDpkWriter writer(options);
+    writer.Add("big", RandomBytes(1100, 9), DPK_FLAG_EXISTS | row.flags, 0x02);
+    std::vector<uint8_t> bytes = writer.Build();
+    PatchFileSize(bytes, row.fileSize);
+    std::string path = m_dir.File("big.dpk");
+    FILE*       f    = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    ARCHIVEREC* archive = Open(path);
+    FILEREC*    file    = nullptr;
+    EXPECT_EQ(YFileOpenArchiveFile(archive, "big", 0, &file), 0) << row.what;
+    EXPECT_EQ(YErrGetLastError(), YFILE_ERR_BADARCHIVE) << row.what;
+    EXPECT_EQ(file, nullptr);
+    YFileCloseArchive(archive);
+
+    ANYARCHIVE* any = nullptr;
+    ASSERT_TRUE(YFileOpenAnyArchive(path.c_str(), 0, 0, &any));
+    void* data = nullptr;
+    EXPECT_EQ(YFileLoadFileEx(any, "big", &data, nullptr, 1, 0, nullptr), 0) << row.what;
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(YErrGetLastError(), YFILE_ERR_BADARCHIVE) << row.what;
+    YFileCloseAnyArchive(any);
+  }
+  // Highly compressible data in large sectors still opens and reads back.
+  DPKWRITEOPTIONS options;
+  options.sectorShift = 15;
+  CDpkWriter writer(options);
+  std::vector<uint8_t> zeros(3 << 20, 0);
+  writer.Add("zeros", zeros, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x02);
+  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "zeros.dpk"));
+  bool ok = false;
+  EXPECT_EQ(ReadAll(archive, "zeros", &ok), zeros);
+  EXPECT_TRUE(ok);
+  YFileCloseArchive(archive);
 }
 
 TEST_F(ArchiveTest, BlockBeyondTheFileIsMissingAndStoredSizeBoundsTheSectors) {
