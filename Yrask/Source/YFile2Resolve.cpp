@@ -8,6 +8,8 @@
 #include "YZip.h"
 #include "stpl.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -160,15 +162,32 @@ void AddFile(const char* rel, const char* name, const char* full) {
   AddLoose(key, full, kind);
 }
 
-// Directory symlinks are not followed, so the scan stays inside the tree and ends.
-int EntryKind(const char* full) {
+// The real paths of the scanned roots: a link may lead only to a file below one of them.
+struct SCANROOTS {
+  char base[PATH_MAX] = "";
+  char data[PATH_MAX] = "";
+};
+
+int IsBelow(const char* real, const char* root) {
+  size_t len = strlen(root);
+  if (!len)
+    return 0;
+  return !strncmp(real, root, len) && (real[len] == '/' || root[len - 1] == '/');
+}
+
+// Directory links are not followed, so the scan stays inside the tree and ends; a file link is
+// taken only when its target lies inside the game's tree.
+int EntryKind(const char* full, const SCANROOTS& roots) {
   char disk[YFILE2_MAXPATH];
   YFile2ToDiskPath(full, disk, sizeof(disk));
   struct stat st;
   if (lstat(disk, &st) != 0)
     return STAT_NONE;
   if (S_ISLNK(st.st_mode)) {
-    if (stat(disk, &st) != 0 || S_ISDIR(st.st_mode))
+    char real[PATH_MAX];
+    if (stat(disk, &st) != 0 || S_ISDIR(st.st_mode) || !realpath(disk, real))
+      return STAT_NONE;
+    if (!IsBelow(real, roots.base) && !IsBelow(real, roots.data))
       return STAT_NONE;
   }
   if (S_ISDIR(st.st_mode))
@@ -176,7 +195,14 @@ int EntryKind(const char* full) {
   return S_ISREG(st.st_mode) ? STAT_REGULAR : STAT_NONE;
 }
 
-void ScanDir(const char* root, const char* sub, int baseRoot) {
+void RealRoot(const char* root, char* out) {
+  char disk[YFILE2_MAXPATH];
+  YFile2ToDiskPath(root, disk, sizeof(disk));
+  if (!realpath(disk, out))
+    out[0] = 0;
+}
+
+void ScanDir(const char* root, const char* sub, int baseRoot, const SCANROOTS& roots) {
   char dir[YFILE2_MAXPATH];
   if (!(*sub ? Join(dir, root, "\\", sub) : Join(dir, root, "")))
     return;
@@ -190,9 +216,9 @@ void ScanDir(const char* root, const char* sub, int baseRoot) {
     char full[YFILE2_MAXPATH];
     if (!(*sub ? Join(rel, sub, "\\", name) : Join(rel, name, "")) || !Join(full, root, "\\", rel))
       continue;
-    int kind = EntryKind(full);
+    int kind = EntryKind(full, roots);
     if (kind == STAT_OTHER && !(baseRoot && IsDataTree(rel)))
-      ScanDir(root, rel, baseRoot);
+      ScanDir(root, rel, baseRoot, roots);
     else if (kind == STAT_REGULAR)
       AddFile(rel, name, full);
   }
@@ -213,10 +239,14 @@ void BuildLooseTable() {
   YDIRREC* basedir = YDirOpen(root);
   YASSERT(basedir);
   YDirClose(basedir);
-  ScanDir(root, "", 1);
+  SCANROOTS roots;
+  RealRoot(root, roots.base);
+  ScanDir(root, "", 1, roots);
   char dataRoot[YFILE2_MAXPATH];
-  if (*s.dataPath && Join(dataRoot, root, "\\", s.dataPath))
-    ScanDir(dataRoot, "", 0);
+  if (*s.dataPath && Join(dataRoot, root, "\\", s.dataPath)) {
+    RealRoot(dataRoot, roots.data);
+    ScanDir(dataRoot, "", 0, roots);
+  }
   s.table.Spread(s.entries);
   s.scanned = 1;
 }
@@ -349,8 +379,6 @@ int YFile2ResolveName(const char* name, uint32_t flags, char* path, int32_t* kin
       return 1;
     if (InArchiveSet(name, flags))
       return Resolved(path, kind, name, FILE2_ARCHIVESET);
-    if (YZipFileExists(name))
-      return Resolved(path, kind, name, FILE2_ZIP);
   }
   YErrSetLastError(YERR_FILE_NOT_FOUND);
   return 0;
