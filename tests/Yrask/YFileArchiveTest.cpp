@@ -1,6 +1,7 @@
 // The archive reader: the archive set, lookup, sector reads and caches, the CRC-32 test, errors
 // and hostile archives.
 #include "DpkFixture.h"
+#include "Yrask/Source/YFileInt.h"
 
 #include "YErr.h"
 #include "YFile2.h"
@@ -522,6 +523,79 @@ TEST_F(ArchiveTest, StatedSizeBeyondWhatTheSectorsHoldIsRefusedAtOpen) {
   bool ok = false;
   EXPECT_EQ(ReadAll(archive, "zeros", &ok), zeros);
   EXPECT_TRUE(ok);
+  YFileCloseArchive(archive);
+}
+
+std::vector<std::pair<uint64_t, uint32_t>> s_reads;
+void RecordReads(const char*, uint64_t offset, uint32_t bytes) { s_reads.push_back({offset, bytes}); }
+
+void SetOption(uint32_t id, uint32_t value) { ASSERT_TRUE(YOptionSet(id, &value, sizeof value)); }
+
+// Library option 2 sizes the read buffer of compressed sectors: no read of stored sector data
+// is larger, and a larger buffer takes fewer reads. Files take the option when they open.
+TEST_F(ArchiveTest, ReadBufferOptionBoundsCompressedReads) {
+  std::vector<uint8_t> data = TextBytes(300000, 8);
+  CDpkWriter           writer;
+  writer.Add("z", data, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x02);
+  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "buf.dpk"));
+  YFileSetArchiveReadHook(RecordReads);
+  size_t readsAt[3] = {};
+  uint32_t sizes[]  = {8192, 16384, 65536};
+  for (int i = 0; i < 3; ++i) {
+    SetOption(YOPTION_READBUFFER, sizes[i]);
+    s_reads.clear();
+    bool ok = false;
+    EXPECT_EQ(ReadAll(archive, "z", &ok), data) << sizes[i];
+    ASSERT_GT(s_reads.size(), 1u);
+    for (size_t r = 1; r < s_reads.size(); ++r)   // the first read is the sector offset table
+      EXPECT_LE(s_reads[r].second, sizes[i]) << "read " << r;
+    readsAt[i] = s_reads.size();
+  }
+  EXPECT_GT(readsAt[0], readsAt[1]);
+  EXPECT_GT(readsAt[1], readsAt[2]);
+  YFileCloseArchive(archive);
+}
+
+// Library option 4: disk reads are shortened to end on a multiple of the read buffer size in
+// the archive file, so that none spans such a boundary; without it a range is one read.
+TEST_F(ArchiveTest, AlignedReadsEndOnTheReadBufferBoundary) {
+  DPKWRITEOPTIONS options;
+  options.junkPrefix = 700;
+  CDpkWriter writer(options);
+  std::vector<uint8_t> stored = RandomBytes(100000, 9), text = TextBytes(100000, 10);
+  writer.Add("s", stored);
+  writer.Add("z", text, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED, 0x02);
+  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "align.dpk"));
+  YFileSetArchiveReadHook(RecordReads);
+  SetOption(YOPTION_READBUFFER, 8192);
+  for (uint32_t align : {0u, 1u}) {
+    SetOption(YOPTION_ALIGNREADS, align);
+    for (const char* name : {"s", "z"}) {
+      s_reads.clear();
+      FILEREC* file = nullptr;
+      ASSERT_EQ(YFileOpenArchiveFile(archive, name, 0, &file), YFILE_FOUND_ARCHIVE);
+      std::vector<uint8_t> out(100000);
+      uint32_t             got = 0;
+      YFileSetArchiveFilePointer(file, 5000, nullptr, 0);
+      EXPECT_TRUE(YFileReadArchiveFile(file, out.data(), 90000, &got, nullptr, nullptr)) << name;
+      const std::vector<uint8_t>& data = strcmp(name, "s") ? text : stored;
+      EXPECT_TRUE(std::equal(out.begin(), out.begin() + 90000, data.begin() + 5000)) << name;
+      YFileCloseArchiveFile(file);
+      size_t spanning = 0;
+      for (const auto& [offset, bytes] : s_reads)
+        spanning += offset / 8192 != (offset + bytes - 1) / 8192;
+      if (align) {
+        EXPECT_EQ(spanning, 0u) << name;
+      } else {
+        EXPECT_GT(spanning, 0u) << name;
+      }
+      if (!strcmp(name, "s") && !align) {
+        EXPECT_EQ(s_reads.size(), 3u) << "the first sector, the whole ones, the last sector";
+      }
+    }
+  }
+  SetOption(YOPTION_ALIGNREADS, 0);
+  SetOption(YOPTION_READBUFFER, YFILE_READBUFFER);
   YFileCloseArchive(archive);
 }
 
