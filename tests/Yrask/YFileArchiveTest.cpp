@@ -6,6 +6,7 @@
 #include "YErr.h"
 #include "YFile2.h"
 #include "YOption.h"
+#include "YReg.h"
 
 #include <algorithm>
 #include <atomic>
@@ -626,21 +627,48 @@ TEST_F(ArchiveTest, BlockBeyondTheFileIsMissingAndStoredSizeBoundsTheSectors) {
   YFileCloseArchive(archive);
 }
 
+// Shut-down destroys what is still open and reports each handle as never released (in the
+// memory-debugging mode, which a child with its own settings store turns on).
 TEST_F(ArchiveTest, ShutdownClosesWhatIsStillOpen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   CDpkWriter writer;
   writer.Add("left", Bytes("open"));
-  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "left.dpk"));
-  FILEREC*    file    = nullptr;
-  ASSERT_EQ(YFileOpenArchiveFile(archive, "left", 0, &file), YFILE_FOUND_ARCHIVE);
+  std::string path = WriteArchive(writer, m_dir, "left.dpk");
+  EXPECT_EXIT(
+      {
+        YRegSaveValue("Internal", "Debug Memory", 0, 1);
+        ARCHIVEREC* archive = Open(path);
+        FILEREC*    file    = nullptr;
+        YFileOpenArchiveFile(archive, "left", 0, &file);
+        std::vector<CapturedReport> reports;
+        {
+          ReportCapture capture;
+          YFileDestroyArchives();
+          reports = capture.Reports();
+        }
+        bool ok = reports.size() == 2;
+        for (size_t i = 0; ok && i < 2; ++i)
+          ok = reports[i].code == YERR_HANDLELEAK && reports[i].lineOrKind == YERR_KIND_HANDLE;
+        ok = ok && reports[0].name == "HYFILE (left)" &&
+             reports[1].name.rfind("HYARCHIVE (", 0) == 0 &&
+             reports[1].name.find("left.dpk)") != std::string::npos;
+        ok = ok && YFileGetArchiveFileSize(file, nullptr) == 0xFFFFFFFFu &&
+             YErrGetLastError() == YERR_INVALID_HANDLE && !YFileCloseArchive(archive);
+        for (const CapturedReport& r : reports)
+          fprintf(stderr, "report %08X %s\n", r.code, r.name.c_str());
+        _exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "")
+      << "two handle reports, then both handles are gone";
+  // The layer works again afterwards.
   {
-    ReportCapture capture;   // the two handles are reported as never released
+    ReportCapture capture;
+    ARCHIVEREC* archive = Open(path);
+    FILEREC*    file    = nullptr;
+    ASSERT_EQ(YFileOpenArchiveFile(archive, "left", 0, &file), YFILE_FOUND_ARCHIVE);
     YFileDestroyArchives();
   }
-  EXPECT_EQ(YFileGetArchiveFileSize(file, nullptr), 0xFFFFFFFFu);
-  EXPECT_EQ(YErrGetLastError(), YERR_INVALID_HANDLE);
-  EXPECT_FALSE(YFileCloseArchive(archive));
-  // The layer works again afterwards.
-  archive = Open(m_dir.File("left.dpk"));
+  ARCHIVEREC* archive = Open(path);
   EXPECT_EQ(Text(ReadAll(archive, "left")), "open");
   YFileCloseArchive(archive);
 }
