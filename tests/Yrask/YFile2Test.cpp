@@ -280,6 +280,40 @@ TEST_F(FacadeTest, NamesOutsideTheTreeDoNotResolve) {
 
 // The scan follows a file link only when its target lies inside the game's tree, as it never
 // follows a directory link; a data directory that is itself a link is scanned as its root.
+// The name check reads 8 bytes a step: a "/" or a ".." component is found at every offset,
+// across word boundaries and in the last, overlapping word.
+TEST(FacadeNames, PreparedAtEveryOffset) {
+  char out[YFILE2_MAXPATH];
+  for (size_t k = 0; k < 20; ++k) {
+    std::string pad(k, 'a');
+    struct Row {
+      std::string name;
+      std::string expect;   // empty: refused (at k 0 a leading "\\" makes a name absolute)
+    } rows[] = {
+        {pad + "/b/c", k ? pad + "\\b\\c" : ""},
+        {pad + "\\..\\b", ""},
+        {pad + "/..", ""},
+        {".." + pad, k ? ".." + pad : ""},
+        {pad + "..", k ? pad + ".." : ""},
+        {pad + "\\..x\\b", k ? pad + "\\..x\\b" : ""},
+        {pad + "\\.\\.", k ? pad + "\\.\\." : ""},
+    };
+    for (const Row& row : rows) {
+      size_t len = YFile2PrepareName(row.name.c_str(), 0, out);
+      EXPECT_EQ(len, row.expect.size()) << row.name;
+      if (len) {
+        EXPECT_EQ(std::string(out), row.expect) << row.name;
+      }
+    }
+  }
+  EXPECT_EQ(YFile2PrepareName(std::string(259, 'n').c_str(), 0, out), 259u);
+  EXPECT_EQ(YFile2PrepareName(std::string(260, 'n').c_str(), 0, out), 0u);
+  EXPECT_EQ(YErrGetLastError(), YFILE_ERR_BAD_PATHNAME);
+  EXPECT_EQ(YFile2PrepareName("", 0, out), 0u);
+  EXPECT_EQ(YFile2PrepareName("../x/y", YFILE_OPEN_ANYPATH, out), 6u);
+  EXPECT_STREQ(out, "..\\x\\y");
+}
+
 TEST_F(FacadeTest, LinksLeavingTheTreeAreRefused) {
   TempDir outer;
   namespace fs = std::filesystem;
