@@ -146,8 +146,8 @@ TEST_F(FileCache, UncachableNamesAreReadEveryTime) {
   EXPECT_FALSE(FileCacheIsLoaded("tex.blp"));
 }
 
-// An ".oq" file whose header states more than its cut stream holds: the background load
-// starts, then fails on the read thread.
+// An ".oq" file whose header states more than its cut stream holds: its load opens, then
+// fails in the read (on the read thread for a prefetch).
 std::string BrokenOq(size_t size) {
   std::string data(size, 'q');
   for (size_t i = 0; i < size; ++i)
@@ -167,9 +167,10 @@ TEST_F(FileCache, BackgroundLoadThatFailsIsReleased) {
   EXPECT_EQ(FileCacheGetFileCount(), 0u);
   EXPECT_FALSE(FileCacheIsLoaded("broken.bin"));
   EXPECT_EQ(Load("broken.bin"), "<missing>") << "tried again, not served from the cache";
-  EXPECT_EQ(s_started["broken.bin"], 2) << "each load began in the background";
+  EXPECT_EQ(s_reads["broken.bin"], 2);
 
-  // A prefetch starts it; the failed entry is never loaded, and a load or a flush releases it.
+  // A prefetch starts it in the background; the failed entry is never loaded, and a load or a
+  // flush releases it.
   ASSERT_TRUE(FileCachePrefetch("broken.bin"));
   EXPECT_FALSE(FileCacheIsLoaded("broken.bin"));
   EXPECT_EQ(Load("broken.bin"), "<missing>");
@@ -177,6 +178,7 @@ TEST_F(FileCache, BackgroundLoadThatFailsIsReleased) {
   ASSERT_TRUE(FileCachePrefetch("broken.bin"));
   FileCacheFlush();
   EXPECT_EQ(FileCacheGetFileCount(), 0u);
+  EXPECT_EQ(s_started["broken.bin"], 2) << "both prefetches began in the background";
 
   std::remove(m_dir.File("broken.bin.oq").c_str());
   Write("broken.bin", "mended");
