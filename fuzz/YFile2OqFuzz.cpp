@@ -33,5 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* whole = nullptr;
   if (YFileLoadFile("f.bin", &whole, nullptr, 1, nullptr))
     YFileUnloadFile(whole);
+  YFileRescanBaseDir();   // the loose-file table goes with the input, so nothing stays at exit
   return 0;
 }
