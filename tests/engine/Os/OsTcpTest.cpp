@@ -728,6 +728,98 @@ TEST_P(OsTcpEngineTest, FileStreamFinishedDuringItsConnectedEventLeavesTheLayerW
   EXPECT_EQ(stream.events, (std::vector<uint32_t>{OSNET_EVENT_CONNECTED, OSNET_EVENT_CLOSED}));
 }
 
+// ---- a close racing a read -------------------------------------------------------------------
+namespace {
+// Right before the engine reads the target endpoint, another thread closes it. If that close can
+// finish before the read, the freed descriptor number goes to a stranger's socket (the lowest free
+// number is reused first) with bytes waiting, which the read must never hand to the endpoint.
+struct CloseRace {
+  std::atomic<NETCONN*> target{nullptr};
+  std::atomic<int>      fired{0};
+  std::atomic<int>      closed{0};
+  std::thread           closer;
+  int                   type = SOCK_STREAM;
+  int                   stranger[2] = {-1, -1};
+
+  void Arm(NETCONN* conn, int socketType) {
+    type   = socketType;
+    fired  = 0;
+    closed = 0;
+    target = conn;
+  }
+  void Finish() {
+    OsNetTestSetReadHook(nullptr);
+    if (closer.joinable())
+      closer.join();
+    for (int& fd : stranger)
+      if (fd >= 0)
+        close(fd), fd = -1;
+  }
+};
+CloseRace g_race;
+
+void CloseBeforeRead(NETCONN* conn) {
+  if (conn != g_race.target.load() || g_race.fired.exchange(1))
+    return;
+  g_race.closer = std::thread([conn] {
+    OsNetConnClose(conn);
+    g_race.closed = 1;
+  });
+  for (int i = 0; i < 100 && !g_race.closed; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!g_race.closed)
+    return;
+  ASSERT_EQ(socketpair(AF_UNIX, g_race.type, 0, g_race.stranger), 0);
+  send(g_race.stranger[1], "STRANGER", 8, 0);
+}
+
+void ExpectNoStrangerBytes(Recorder& r) {
+  std::lock_guard<std::mutex> guard(r.m);
+  for (const std::string& chunk : r.chunks)
+    EXPECT_EQ(chunk.find("STRANGER"), std::string::npos) << chunk;
+}
+}  // namespace
+
+TEST(OsTcpCloseRace, ReadinessReadNeverTakesAReusedDescriptor) {
+  ASSERT_EQ(OsNetInitialize(OSNET_OPT_NOPORT, 7), 1);
+  uint16_t port = FreePort();
+  Recorder server;
+  ASSERT_EQ(OsNetListen(port, RecordEvent, (uintptr_t)&server), 1);
+  int peer = PlainConnect(port);
+  ASSERT_TRUE(server.WaitCount(OSNET_EVENT_CONNECTED, 1));
+  g_race.Arm(server.conns[0], SOCK_STREAM);
+  OsNetTestSetReadHook(CloseBeforeRead);
+  ASSERT_EQ(send(peer, "own", 3, 0), 3);
+  EXPECT_TRUE(server.WaitCount(OSNET_EVENT_CLOSED, 1));
+  g_race.Finish();
+  EXPECT_EQ(g_race.fired.load(), 1);
+  ExpectNoStrangerBytes(server);
+  close(peer);
+  OsNetDestroy(7);
+}
+
+TEST(OsTcpCloseRace, DatagramPumpNeverTakesAReusedDescriptor) {
+  ASSERT_EQ(OsNetInitialize(0, 7), 1);
+  NETADDR local;
+  OsNetMakeAddress(&local, kLoopback, 0);
+  Recorder udp;
+  uint16_t port = FreePort(SOCK_DGRAM);
+  OsNetUdpOpen(&local, port, port, RecordEvent, (uintptr_t)&udp);
+  ASSERT_EQ(udp.conns.size(), 1u);
+  g_race.Arm(udp.conns[0], SOCK_DGRAM);
+  OsNetTestSetReadHook(CloseBeforeRead);
+  int     tx = socket(AF_INET, SOCK_DGRAM, 0);
+  NETADDR to;
+  OsNetMakeAddress(&to, kLoopback, port);
+  ASSERT_EQ(sendto(tx, "own", 3, 0, (const sockaddr*)&to, sizeof to), 3);
+  EXPECT_TRUE(udp.WaitCount(OSNET_EVENT_CLOSED, 1));
+  g_race.Finish();
+  EXPECT_EQ(g_race.fired.load(), 1);
+  ExpectNoStrangerBytes(udp);
+  close(tx);
+  OsNetDestroy(7);
+}
+
 // ---- readiness fan-out -----------------------------------------------------------------------
 TEST(OsTcpReadiness, TwoHundredConnectionsServedWithinFourRounds) {
   ASSERT_EQ(OsNetInitialize(OSNET_OPT_NOPORT, 7), 1);
@@ -872,6 +964,15 @@ uint32_t FakeResolver(const char* name, uint32_t* addrs, uint32_t max) {
     addrs[0] = inet_addr("10.1.2.3");
     return 1;
   }
+  if (!strcmp(name, "0.0.0.0") && max >= 1) {   // as getaddrinfo answers it
+    addrs[0] = 0;
+    return 1;
+  }
+  if (!strcmp(name, "zero.example") && max >= 2) {
+    addrs[0] = 0;
+    addrs[1] = inet_addr("10.0.0.9");
+    return 2;
+  }
   if (!strcmp(name, "two.example") && max >= 2) {
     addrs[0] = inet_addr("10.0.0.2");
     addrs[1] = inet_addr("10.0.0.1");
@@ -903,6 +1004,8 @@ TEST_F(OsTcpUdpTest, LookupThroughAnInjectedResolver) {
     {"3d.example", {{"10.1.2.3", 9100}}},
     {"two.example", {{"10.0.0.2", 9100}, {"10.0.0.1", 9100}}},
     {"nosuch", {}},
+    {"0.0.0.0", {}},
+    {"zero.example", {{"10.0.0.9", 9100}}},
   };
   for (const Row& row : rows) {
     LookupResult result;
@@ -966,6 +1069,8 @@ TEST(OsTcpAddress, HelpersTable) {
     {"192.168.0.1:9100", 1, "192.168.0.1", 9100},
     {"192.168.0.1", 1, "192.168.0.1", 80},
     {"255.255.255.255", 1, "255.255.255.255", 80},
+    {"0.0.0.0", 0, nullptr, 0},        // 0 would mean in-process
+    {"0.0.0.0:9100", 0, nullptr, 0},
     {"3d.example", 0, nullptr, 0},
     {"1.2.3.4:notaport", 0, nullptr, 0},
     {"1234567890123456789012345678901234567890:1", 0, nullptr, 0},

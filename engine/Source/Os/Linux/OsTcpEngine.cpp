@@ -166,7 +166,7 @@ void TakeQueue(NETMGR* mgr, uint32_t queue, REQUESTLIST* out) {
   while (NETCONNECT* request = q.list.Head()) {
     q.list.Unlink(request);
     out->Link(request);
-    YInterlockedDecrement(&q.waiting);
+    --q.waiting;
   }
   q.lock.Leave();
 }
@@ -214,7 +214,7 @@ uint32_t CollectPending(NETMGR* mgr, NETSELSET* sel) {
     NETCONNECT* next = q.list.Next(request);
     if (request->IsDone()) {
       q.list.Unlink(request);
-      YInterlockedDecrement(&q.waiting);
+      --q.waiting;
       done.Link(request);
     } else {
       request->AddToSelect(sel);

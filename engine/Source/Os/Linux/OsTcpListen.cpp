@@ -96,6 +96,7 @@ void TCPACCEPT::OnComplete(int ok) {
 }
 
 // ---- TCPLISTEN -------------------------------------------------------------------------------
+// The accept runs under the listener lock, which every close of the listening socket holds.
 void TCPLISTEN::OnSelect(NETMGR* mgr, int set) {
   if (set != NETSEL_READ) {
     OsNetLog("%s 1", "Internal error");
@@ -103,13 +104,19 @@ void TCPLISTEN::OnSelect(NETMGR* mgr, int set) {
   }
   sockaddr_in peer{};
   socklen_t   peerLen = sizeof peer;
-  int         fd      = accept4(m_socket, (sockaddr*)&peer, &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  mgr->m_listenLock.Enter();
+  int           fd        = m_socket < 0 ? -1 : accept4(m_socket, (sockaddr*)&peer, &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int           err       = fd < 0 && m_socket >= 0 ? NetSocketError() : EAGAIN;
+  int           accepting = m_accepting;
+  OsNetCallback callback  = m_callback;
+  uintptr_t     param     = m_param;
+  mgr->m_listenLock.Leave();
   if (fd < 0) {
-    if (NetSocketError() != EAGAIN && errno != EWOULDBLOCK)
+    if (err != EAGAIN && err != EWOULDBLOCK)
       OsNetLog("Accept failed");
     return;
   }
-  if (!m_accepting) {
+  if (!accepting) {
     close(fd);
     return;
   }
@@ -119,10 +126,6 @@ void TCPLISTEN::OnSelect(NETMGR* mgr, int set) {
   getsockname(fd, (sockaddr*)&local, &localLen);
   FillAddress(&addrs.peer, peer);
   FillAddress(&addrs.local, local);
-  mgr->m_listenLock.Enter();
-  OsNetCallback callback = m_callback;
-  uintptr_t     param    = m_param;
-  mgr->m_listenLock.Leave();
   NetTcpCreate(mgr, fd, callback, param, &addrs, nullptr, 0);
 }
 
@@ -522,7 +525,7 @@ void LOOPCONN::CloseLocked() {
     mgr->m_lock.Leave();
     return;
   }
-  YASSERT(partner->m_loopConn == this);
+  YASSERT(partner->m_loopConn.load() == this);
   LOOPCONN* ends[2] = {this, partner};
   for (LOOPCONN* end : ends) {
     end->m_loopConn = nullptr;
@@ -564,8 +567,8 @@ void LOOPCONN::Send(const void* data, uint32_t length) {
   if (!length)
     return;
   m_mgr->m_lock.Enter();
-  if (m_loopConn)
-    m_loopConn->AppendInput(data, length);
+  if (LOOPCONN* partner = m_loopConn.load())
+    partner->AppendInput(data, length);
   m_mgr->m_lock.Leave();
   m_mgr->WakeBase();
 }
@@ -579,7 +582,7 @@ int LOOPCONN::SendWait(const void* data, uint32_t length, uint32_t* sent, uint32
 // A callback that needs whole messages gets the unconsumed tail again, with the next bytes behind.
 void LOOPCONN::DeliverInput(LOOPINPUT* input) {
   uint32_t offset = 0;
-  while (offset < input->m_used && m_loopConn) {
+  while (offset < input->m_used && m_loopConn.load()) {
     uint32_t consumed = 0;
     if (!m_carry) {
       uint32_t rest = input->m_used - offset;
@@ -628,7 +631,7 @@ void AnnounceEnd(NETMGR* mgr, LOOPCONN* end) {
   }
   mgr->m_lock.Enter();
   end->MoveToSet(NETSET_LOOP);
-  int gone = !end->m_loopConn;
+  int gone = !end->m_loopConn.load();
   if (gone && !end->m_linkNet.IsLinked())
     mgr->m_closingList.Link(end);
   int wake = gone || !end->m_inputList.IsEmpty();

@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 NETMGR*      s_pnet;
-volatile int s_baseStop;
-volatile int s_engineStop;
-volatile int s_listenStop;
+std::atomic<int> s_baseStop{0};
+std::atomic<int> s_engineStop{0};
+std::atomic<int> s_listenStop{0};
 NETSELSTATS  g_netSelStats;
 
 namespace {
@@ -349,11 +349,11 @@ void NETMGR::WakeBase() {
 
 void NETMGR::Queue(uint32_t queue, NETCONNECT* request) {
   NETREQUESTQUEUE& q = m_queues[queue];
-  YInterlockedIncrement(&q.queued);
+  ++q.queued;
   q.lock.Enter();
   q.list.Link(request);
   q.lock.Leave();
-  YInterlockedIncrement(&q.waiting);
+  ++q.waiting;
   WakeBase();
 }
 

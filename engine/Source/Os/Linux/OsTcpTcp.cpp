@@ -417,19 +417,23 @@ void TCPCONNSELECT::OnWritable() {
 }
 
 // Reads on until the socket would block (at most 16 buffers), so a busy connection does not wait
-// a whole select round per 1460 bytes.
+// a whole select round per 1460 bytes. The read runs under the lock, which a close takes before it
+// gives the descriptor back, so the number cannot name another socket by then.
 void TCPCONNSELECT::OnReadable() {
   for (int round = 0; round < 16; ++round) {
-    m_lock.Enter();
-    int sock = m_socket;
-    m_lock.Leave();
-    if (sock < 0)
-      return;
     uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
     if (!fill)
       m_fill = 0;
-    ssize_t n = recv(sock, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
-    if (n < 0 && IsWouldBlock(NetSocketError()))
+    m_lock.Enter();
+    if (m_socket < 0) {
+      m_lock.Leave();
+      return;
+    }
+    NetTestReadHook(this);
+    ssize_t n   = recv(m_socket, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
+    int     err = n < 0 ? NetSocketError() : 0;
+    m_lock.Leave();
+    if (n < 0 && IsWouldBlock(err))
       return;
     if (n <= 0) {
       Close();
