@@ -658,22 +658,29 @@ TEST_P(OsTcpEngineTest, FileStreamWritesThenReadsBack) {
   OsNetFileOpen(dir.File("stream.bin").c_str(), RecordEvent, (uintptr_t)&stream, 0);
   ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_CONNECTED, 1));
   NETCONN* conn = OsNetConnAddRef(stream.conns[0]);   // used after its closed event
-  EXPECT_EQ(OsNetFileWrite(conn, "hello", 0, 0, 5, 1), 1);
-  EXPECT_EQ(OsNetFileWrite(conn, "world", 5, 0, 5, 2), 1);
-  ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_WRITTEN, 2));
+  // Written events come in queue order, one at a time, even when the completions of the writes
+  // are taken by different workers.
+  const uint32_t kWrites = 200;
+  std::string    text;
+  for (uint32_t i = 0; i < kWrites; ++i)
+    text += (char)('a' + i % 26);
+  for (uint32_t i = 0; i < kWrites; ++i)
+    EXPECT_EQ(OsNetFileWrite(conn, text.data() + i, i, 0, 1, i + 1), 1);
+  ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_WRITTEN, kWrites));
   char buffer[16] = {};
-  EXPECT_EQ(OsNetFileRead(conn, buffer, 0, 0, 10, 3), 1);
+  EXPECT_EQ(OsNetFileRead(conn, buffer, 0, 0, 10, 9999), 1);
   ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_READ, 1));
   {
     std::lock_guard<std::mutex> guard(stream.m);
-    const NETFILEBLOCK* w1 = (const NETFILEBLOCK*)&stream.addrs[1];
-    const NETFILEBLOCK* w2 = (const NETFILEBLOCK*)&stream.addrs[2];
-    const NETFILEBLOCK* rd = (const NETFILEBLOCK*)&stream.addrs[3];
-    EXPECT_EQ(w1->tag, 1u);
-    EXPECT_EQ(w2->tag, 2u);
-    EXPECT_EQ(w2->positionLow, 5u);
-    EXPECT_EQ(rd->tag, 3u);
-    EXPECT_EQ(stream.chunks[0], "helloworld");
+    for (uint32_t i = 0; i < kWrites; ++i) {
+      const NETFILEBLOCK* w = (const NETFILEBLOCK*)&stream.addrs[1 + i];
+      ASSERT_EQ(stream.events[1 + i], OSNET_EVENT_WRITTEN);
+      ASSERT_EQ(w->tag, i + 1);
+      EXPECT_EQ(w->positionLow, i);
+    }
+    const NETFILEBLOCK* rd = (const NETFILEBLOCK*)&stream.addrs[1 + kWrites];
+    EXPECT_EQ(rd->tag, 9999u);
+    EXPECT_EQ(stream.chunks[0], text.substr(0, 10));
   }
   // Writes still queued at the close: their written events (or none), then the closed event.
   EXPECT_EQ(OsNetFileWrite(conn, "again", 10, 0, 5, 4), 1);
@@ -684,7 +691,7 @@ TEST_P(OsTcpEngineTest, FileStreamWritesThenReadsBack) {
   {
     std::lock_guard<std::mutex> guard(stream.m);
     EXPECT_EQ(stream.events.back(), OSNET_EVENT_CLOSED);
-    EXPECT_LE(stream.events.size(), 7u);
+    EXPECT_LE(stream.events.size(), kWrites + 5);
   }
   EXPECT_EQ(OsNetFileWrite(conn, "x", 0, 0, 1, 6), 0);
   OsNetConnRelease(conn);
