@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "YErr.h"
+#include "YReg.h"
 
 #include <gtest/gtest.h>
 
@@ -108,14 +109,14 @@ uint16_t FreePort(int type = SOCK_STREAM) {
   return ntohs(a.sin_port);
 }
 
-int PlainConnect(uint16_t port, int rcvbuf = 0) {
+int PlainConnect(uint16_t port, int rcvbuf = 0, uint32_t addr = kLoopback) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   if (rcvbuf)
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   sockaddr_in a{};
   a.sin_family      = AF_INET;
   a.sin_port        = htons(port);
-  a.sin_addr.s_addr = kLoopback;
+  a.sin_addr.s_addr = addr;
   if (connect(s, (sockaddr*)&a, sizeof a) != 0) {
     close(s);
     return -1;
@@ -1125,6 +1126,44 @@ TEST(OsTcpLog, LineAfterFailedBindShowsItsError) {
   close(s);
   OsNetLogData("bytes", "\x01\x02", 2);
   OsNetDestroy(7);
+}
+
+// Listening ports and UDP sockets opened without a local address bind the address the setting
+// names when the layer starts, and 127.0.0.1 without it or when it does not parse.
+TEST(OsTcpBindAddress, SettingNamesTheAddressListenersAndUdpSocketsBind) {
+  const uint32_t second = htonl(INADDR_LOOPBACK + 1);   // 127.0.0.2
+  struct Row { const char* setting; uint32_t udpLocal; int viaFirst; int viaSecond; int logged; } rows[] = {
+    {nullptr, kLoopback, 1, 0, 0},
+    {"127.0.0.2", second, 0, 1, 0},
+    {"0.0.0.0", 0, 1, 1, 0},
+    {"not an address", kLoopback, 1, 0, 1},
+  };
+  for (const Row& row : rows) {
+    if (row.setting)
+      ASSERT_TRUE(YRegSaveString(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0, row.setting));
+    else
+      YRegDeleteValue(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0);
+    const char* name = row.setting ? row.setting : "(none)";
+    LogCapture  log;
+    ASSERT_EQ(OsNetInitialize(0, 7), 1);
+    EXPECT_EQ(log.Has("Bad address"), row.logged) << name;
+    Recorder server;
+    uint16_t port = FreePort();
+    ASSERT_EQ(OsNetListen(port, RecordEvent, (uintptr_t)&server), 1) << name;
+    for (uint32_t addr : {kLoopback, second}) {
+      int expect = addr == kLoopback ? row.viaFirst : row.viaSecond;
+      int peer   = PlainConnect(port, 0, addr);
+      EXPECT_EQ(peer >= 0, expect != 0) << name << " via " << (addr == kLoopback ? "127.0.0.1" : "127.0.0.2");
+      if (peer >= 0)
+        close(peer);
+    }
+    Recorder udp;
+    OsNetUdpOpen(nullptr, FreePort(SOCK_DGRAM), 65535, RecordEvent, (uintptr_t)&udp);
+    ASSERT_EQ(udp.conns.size(), 1u) << name;
+    EXPECT_EQ(udp.addrs[0].local.addr, row.udpLocal) << name;
+    OsNetDestroy(7);
+  }
+  YRegDeleteValue(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0);
 }
 
 TEST(OsTcpConnChecks, NullConnectionIsAFatalConnError) {

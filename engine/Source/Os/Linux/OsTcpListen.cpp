@@ -3,6 +3,7 @@
 
 #include "YErr.h"
 #include "YInterlocked.h"
+#include "YReg.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::atomic<uint32_t> s_listenAddress{0x0100007Fu};   // 127.0.0.1 in network order
+std::atomic<uint32_t> s_listenAddress{0x0100007Fu};   // network order; 127.0.0.1 until the base starts
 
 void FillAddress(NETADDR* out, const sockaddr_in& in) { memcpy(out, &in, sizeof *out); }
 
@@ -48,8 +49,22 @@ int OpenListenSocket(uint16_t port) {
 
 }  // namespace
 
-void     OsNetSetListenAddress(uint32_t addr) { s_listenAddress.store(addr); }
 uint32_t NetListenAddress() { return s_listenAddress.load(); }
+
+// The setting is a dotted address: "0.0.0.0" opens listeners and UDP sockets on every interface.
+// Without it, or when it does not parse (logged), they stay on the loopback address.
+void NetLoadListenAddress() {
+  uint32_t addr = htonl(INADDR_LOOPBACK);
+  char     text[64];
+  if (YRegLoadString(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0, text, sizeof text)) {
+    in_addr parsed;
+    if (inet_pton(AF_INET, text, &parsed) == 1)
+      addr = parsed.s_addr;
+    else
+      OsNetLog("Bad address %.63s", text);
+  }
+  s_listenAddress.store(addr);
+}
 
 // ---- TCPACCEPT -------------------------------------------------------------------------------
 // Slot lock held. A cancelled accept keeps the slot busy until its completion has been taken,

@@ -87,6 +87,7 @@ void BaseUndo(NETMGR* mgr) {
 int BaseStart(uint32_t options) {
   if (!YLogCreate("OsNetLog.txt", 0, &s_log))
     s_log = 0;
+  NetLoadListenAddress();
   YASSERT(!s_pnet);
   NETMGR* mgr       = new NETMGR;
   mgr->m_options    = options;
