@@ -90,7 +90,7 @@ uint32_t NetSelectWorker(void* param) {
   NETCONN*     conns[NETSEL_MAX];
   while (!s_engineStop && !s_listenStop) {
     sel->Clear();
-    uint32_t listeners = mgr->m_listenThread ? 0 : NetListenersCollect(mgr, sel, 8);
+    uint32_t listeners = mgr->m_listenThreadOn ? 0 : NetListenersCollect(mgr, sel, 8);
     uint32_t count     = NetSetCollect(&mgr->m_sets[NETSET_TCP], &cursor, conns, NETSEL_MAX - listeners);
     for (uint32_t i = 0; i < count; ++i)
       if (!conns[i]->IsClosed())
@@ -184,7 +184,12 @@ int QueuesEmpty(NETMGR* mgr) {
   for (const NETREQUESTQUEUE& q : mgr->m_queues)
     if (q.waiting)
       return 0;
-  return mgr->m_pendingInput.IsEmpty() && mgr->m_closingList.IsEmpty() && !mgr->m_cancel &&
+  {
+    TYLockGuard<YCritSect> guard(mgr->m_lock);
+    if (!mgr->m_pendingInput.IsEmpty() || !mgr->m_closingList.IsEmpty())
+      return 0;
+  }
+  return !mgr->m_cancel &&
          !(mgr->m_lookupLive && [mgr] {
            TYLockGuard<YCritSect> guard(mgr->m_lookupLock);
            for (HOSTLOOKUP* lookup = mgr->m_lookups.Head(); lookup; lookup = mgr->m_lookups.Next(lookup))

@@ -278,6 +278,7 @@ struct NETMGR {
   TYList<LOOPCONN, &LOOPCONN::m_linkNet> m_closingList;
   NETCONNSET              m_sets[NETSET_COUNT];
   YHANDLE                 m_listenThread = nullptr;
+  std::atomic<int>        m_listenThreadOn{0};       // "OsTcp_Listen" serves the listeners
   uint32_t                m_listenThreadId = 0;
   TYList<TCPLISTEN, &TCPLISTEN::m_link> m_listeners;
   YCritSect               m_listenLock;

@@ -245,7 +245,7 @@ int OsNetListen(uint16_t port, OsNetCallback callback, uintptr_t param) {
   l->m_port     = port;
   l->m_callback = callback;
   l->m_param    = param;
-  if (mgr->m_port && !mgr->m_listenThread) {
+  if (mgr->m_port && !mgr->m_listenThreadOn) {
     l->m_pfd = OsPortAssociate(mgr->m_port, sock, 0);
     if (!l->m_pfd) {
       NetSocketError();
@@ -292,8 +292,10 @@ uint32_t OsNetTestArmedSlots(uint16_t port) {
   TYLockGuard<YCritSect> guard(mgr->m_listenLock);
   TCPLISTEN* l     = NetFindListener(mgr, port);
   uint32_t   armed = 0;
-  for (TCPACCEPT* slot = l ? l->m_slots.Head() : nullptr; slot; slot = l->m_slots.Next(slot))
+  for (TCPACCEPT* slot = l ? l->m_slots.Head() : nullptr; slot; slot = l->m_slots.Next(slot)) {
+    TYLockGuard<YCritSect> slotGuard(slot->m_lock);
     armed += slot->m_posted;
+  }
   return armed;
 }
 

@@ -200,11 +200,14 @@ void ListenUndo(NETMGR* mgr) {
   delete mgr->m_udpWake;
   mgr->m_udpWake = nullptr;
   NetListenersStop(mgr);
+  mgr->m_listenThreadOn = 0;
   s_listenStop = 0;
 }
 
 int ListenStart(uint32_t options) {
   NETMGR* mgr = s_pnet;
+  // Known before any worker runs, so listeners are served by one loop only.
+  mgr->m_listenThreadOn = (options & OSNET_OPT_LISTENTHREAD) != 0;
   if (!mgr->m_port) {
     for (uint32_t i = 0; i < mgr->m_workerCount; ++i) {
       if (!StartWorker(mgr, 0)) {
