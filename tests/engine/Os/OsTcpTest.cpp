@@ -359,6 +359,36 @@ TEST_P(OsTcpEngineTest, UnconsumedBytesComeBackWithTheNextArrival) {
   close(peer);
 }
 
+// A burst far larger than the input buffer: every event holds at most 1460 bytes, starting with
+// the unconsumed tail of the one before, and whole messages are consumed once each, in order.
+TEST_P(OsTcpEngineTest, BurstIsDeliveredThroughTheInputBufferInOrder) {
+  Recorder& server = R();
+  server.mode   = CONSUME_HUNDREDS;
+  int      peer = -1;
+  NETCONN* conn = AcceptPeer(server, &peer);
+  ASSERT_NE(conn, nullptr);
+  std::string all;
+  for (int i = 0; i < 600; ++i) {
+    char msg[101];
+    snprintf(msg, sizeof msg, "%05d%095d", i, 0);
+    all.append(msg, 100);
+  }
+  ASSERT_EQ(send(peer, all.data(), all.size(), 0), (ssize_t)all.size());
+  ASSERT_TRUE(server.Wait([&](Recorder& r) { return r.consumed.size() >= all.size(); }));
+  std::lock_guard<std::mutex> guard(server.m);
+  EXPECT_EQ(server.consumed, all);
+  for (size_t i = 0; i < server.chunks.size(); ++i) {
+    EXPECT_LE(server.chunks[i].size(), OSNET_BUFFER_BYTES);
+    size_t tail = i ? server.chunks[i - 1].size() % 100 : 0;   // the unconsumed tail comes first
+    if (tail) {
+      const std::string& before = server.chunks[i - 1];
+      EXPECT_EQ(server.chunks[i].compare(0, tail, before, before.size() - tail), 0);
+    }
+  }
+  OsNetConnRelease(conn);
+  close(peer);
+}
+
 TEST_P(OsTcpEngineTest, FullBufferWithNothingConsumedCloses) {
   Recorder& server = R();
   server.mode   = CONSUME_NONE;

@@ -82,9 +82,16 @@ uint32_t NetCompletionWorker(void* param) {
 }
 
 // ---- select worker ---------------------------------------------------------------------------
+namespace {
+thread_local uint8_t* t_readStage;
+}  // namespace
+
+uint8_t* NetReadStage() { return t_readStage; }
+
 uint32_t NetSelectWorker(void* param) {
   NETMGR*      mgr = (NETMGR*)param;
   NetMarkLayerThread(nullptr);
+  t_readStage      = new uint8_t[NETREAD_STAGE_BYTES];
   NETSELSET*   sel = new NETSELSET;
   NETSETCURSOR cursor{0, 0};
   NETCONN*     conns[NETSEL_MAX];
@@ -103,6 +110,8 @@ uint32_t NetSelectWorker(void* param) {
     }
     ReleaseCollected(conns, count);
   }
+  delete[] t_readStage;
+  t_readStage = nullptr;
   delete sel;
   mgr->Release();
   return 0;

@@ -126,6 +126,11 @@ struct NETSETCURSOR {
   uint32_t                skip;
 };
 
+// The select worker's staging block: one read takes up to this many bytes of a connection, which
+// then go out through its input buffer. Null on other threads.
+constexpr uint32_t NETREAD_STAGE_BYTES = 64 * 1024;
+uint8_t*  NetReadStage();
+
 // Takes up to max members, each with a reference, resuming at the cursor.
 uint32_t  NetSetCollect(NETCONNSET* set, NETSETCURSOR* cursor, NETCONN** out, uint32_t max);
 

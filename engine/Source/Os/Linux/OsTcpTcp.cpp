@@ -416,32 +416,43 @@ void TCPCONNSELECT::OnWritable() {
   }
 }
 
-// Reads on until the socket would block (at most 16 buffers), so a busy connection does not wait
-// a whole select round per 1460 bytes. The read runs under the lock, which a close takes before it
-// gives the descriptor back, so the number cannot name another socket by then.
+// One read takes what the socket holds, up to the worker's staging block, and the bytes go out
+// through the input buffer as reads of 1460 minus the fill would bring them: every data event
+// holds the unconsumed bytes and as many new ones as fit. Bytes left when the connection closes
+// are dropped, as the socket's would be. The read runs under the lock, which a close takes before
+// it gives the descriptor back, so the number cannot name another socket by then.
 void TCPCONNSELECT::OnReadable() {
-  for (int round = 0; round < 16; ++round) {
-    uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
-    if (!fill)
-      m_fill = 0;
-    m_lock.Enter();
-    if (m_socket < 0) {
-      m_lock.Leave();
-      return;
-    }
-    NetTestReadHook(this);
-    ssize_t n   = recv(m_socket, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
-    int     err = n < 0 ? NetSocketError() : 0;
+  uint8_t* stage = NetReadStage();
+  uint32_t fill  = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+  m_lock.Enter();
+  if (m_socket < 0) {
     m_lock.Leave();
-    if (n < 0 && IsWouldBlock(err))
-      return;
-    if (n <= 0) {
-      Close();
-      return;
-    }
+    return;
+  }
+  NetTestReadHook(this);
+  ssize_t n   = stage ? recv(m_socket, stage, NETREAD_STAGE_BYTES, 0)
+                      : recv(m_socket, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
+  int     err = n < 0 ? NetSocketError() : 0;
+  m_lock.Leave();
+  if (n < 0 && IsWouldBlock(err))
+    return;
+  if (n <= 0) {
+    Close();
+    return;
+  }
+  if (!stage) {
+    m_fill = fill;
     OnRecvComplete(nullptr, (uint32_t)n);
-    if ((uint32_t)n < OSNET_BUFFER_BYTES - fill)
-      return;
+    return;
+  }
+  for (uint32_t at = 0; at < (uint32_t)n && !IsClosed();) {
+    fill          = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+    m_fill        = fill;
+    uint32_t take = OSNET_BUFFER_BYTES - fill;
+    take          = take < (uint32_t)n - at ? take : (uint32_t)n - at;
+    memcpy(m_input + fill, stage + at, take);
+    at += take;
+    OnRecvComplete(nullptr, take);
   }
 }
 
