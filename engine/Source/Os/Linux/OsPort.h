@@ -1,8 +1,10 @@
 // OsPort: the socket layer's completion queue. Operations are posted against a descriptor and
 // finish later as completion records taken by OsPortWait, as with a Windows completion port.
-// An epoll reactor thread moves pending socket operations on readiness; each operation is tried
-// at once when posted, so a ready socket costs no reactor round trip. File operations are done
-// with pread/pwrite on the posting thread and completed straight away.
+// Each operation is tried at once when posted; one that would block waits for its socket's
+// readiness, which the threads inside OsPortWait take from epoll themselves, so the thread woken
+// for a socket also runs its completion. Pending operations therefore move on while some thread
+// waits in OsPortWait (the workers, or a caller of the pump). File operations are done with
+// pread/pwrite on the posting thread and completed straight away.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +41,10 @@ struct OSPORTOP {
 };
 
 // ---- port ------------------------------------------------------------------------------------
-// Null when epoll or the reactor thread could not be set up.
+// Null when epoll could not be set up.
 OSPORT*   OsPortCreate     ();
-// Stops the reactor. Completions still queued are dropped; pending operations are not completed.
+// No thread may be waiting. Completions still queued are dropped; pending operations are not
+// completed.
 void      OsPortDestroy    (OSPORT* port);
 
 // Ties a socket to the port: its operations complete with this key. Null on failure.
