@@ -82,7 +82,7 @@ struct OSPORTFD {
 
 constexpr uint32_t OSPORT_STAGE_BYTES = 64 * 1024;
 
-// Up to two of the threads waiting for completions wait in epoll themselves, so the thread the
+// Up to four of the threads waiting for completions wait in epoll themselves, so the thread the
 // kernel wakes for a socket runs that socket's completion; the others sleep on the condition. A
 // poller that leaves with a completion hands its place to a sleeper when it was the last one. A
 // completion queued by any other path wakes a sleeper, or else a poller through the event
@@ -110,7 +110,7 @@ namespace {
 thread_local OSPORT* t_serving;
 
 constexpr int      s_eventsPerWait = 16;
-constexpr uint32_t s_maxPollers    = 2;
+constexpr uint32_t s_maxPollers    = 4;
 
 OSPORTOP* NewPacket(uintptr_t key) {
   OSPORTOP* op = new OSPORTOP{};
