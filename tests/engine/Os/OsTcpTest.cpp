@@ -359,8 +359,9 @@ TEST_P(OsTcpEngineTest, UnconsumedBytesComeBackWithTheNextArrival) {
   close(peer);
 }
 
-// A burst far larger than the input buffer: every event holds at most 1460 bytes, starting with
-// the unconsumed tail of the one before, and whole messages are consumed once each, in order.
+// A burst far larger than the input buffer, closed by the peer at once: every event holds at most
+// 1460 bytes, starting with the unconsumed tail of the one before, whole messages are consumed
+// once each, in order, and the close comes after the last of them.
 TEST_P(OsTcpEngineTest, BurstIsDeliveredThroughTheInputBufferInOrder) {
   Recorder& server = R();
   server.mode   = CONSUME_HUNDREDS;
@@ -374,9 +375,11 @@ TEST_P(OsTcpEngineTest, BurstIsDeliveredThroughTheInputBufferInOrder) {
     all.append(msg, 100);
   }
   ASSERT_EQ(send(peer, all.data(), all.size(), 0), (ssize_t)all.size());
-  ASSERT_TRUE(server.Wait([&](Recorder& r) { return r.consumed.size() >= all.size(); }));
+  close(peer);
+  ASSERT_TRUE(server.WaitCount(OSNET_EVENT_CLOSED, 1));
   std::lock_guard<std::mutex> guard(server.m);
   EXPECT_EQ(server.consumed, all);
+  EXPECT_EQ(server.events.back(), OSNET_EVENT_CLOSED);
   for (size_t i = 0; i < server.chunks.size(); ++i) {
     EXPECT_LE(server.chunks[i].size(), OSNET_BUFFER_BYTES);
     size_t tail = i ? server.chunks[i - 1].size() % 100 : 0;   // the unconsumed tail comes first
@@ -386,7 +389,6 @@ TEST_P(OsTcpEngineTest, BurstIsDeliveredThroughTheInputBufferInOrder) {
     }
   }
   OsNetConnRelease(conn);
-  close(peer);
 }
 
 TEST_P(OsTcpEngineTest, FullBufferWithNothingConsumedCloses) {
