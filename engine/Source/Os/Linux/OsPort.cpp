@@ -78,6 +78,11 @@ struct OSPORTFD {
   uint32_t   stageAt;
   uint32_t   stageEnd;
   int        bulk;
+  uint32_t   generation;  // counts the uses of this record
+  // Write readiness is watched only while a send waits for it: every acknowledgement frees send
+  // space, and would otherwise wake a waiter for nothing. Turned off again at the first write
+  // event that finds no send waiting.
+  int        watchWrite;
 };
 
 constexpr uint32_t OSPORT_STAGE_BYTES = 64 * 1024;
@@ -255,6 +260,19 @@ int TryRead(OSPORTFD* pfd, OSPORTOP* op) {
   return op->code == OSPORT_OP_ACCEPT ? TryAccept(pfd->fd, op) : TryRecv(pfd, op);
 }
 
+constexpr uint32_t s_readEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
+
+// Descriptor lock held. Changing the interest re-checks readiness, so no edge is lost.
+void WatchWrite(OSPORTFD* pfd, int on) {
+  if (pfd->watchWrite == on)
+    return;
+  epoll_event ev{};
+  ev.events       = s_readEvents | (on ? (uint32_t)EPOLLOUT : 0u);
+  ev.data.ptr     = pfd;
+  pfd->watchWrite = on;
+  epoll_ctl(pfd->port->epollFd, EPOLL_CTL_MOD, pfd->fd, &ev);
+}
+
 // Runs with the descriptor's lock held: moves every head operation that can finish to done.
 void Progress(OSPORTFD* pfd, int readable, int writable, OPQUEUE& done) {
   while (readable && !pfd->reads.Empty() && TryRead(pfd, pfd->reads.head))
@@ -278,8 +296,11 @@ void PollOnce(OSPORT* port, int timeoutMs) {
     uint32_t  ev  = events[i].events;
     int       bad = (ev & (EPOLLERR | EPOLLHUP)) != 0;
     std::lock_guard<std::mutex> guard(pfd->lock);
-    if (!pfd->dead)
-      Progress(pfd, bad || (ev & (EPOLLIN | EPOLLRDHUP)), bad || (ev & EPOLLOUT), done);
+    if (pfd->dead)
+      continue;
+    Progress(pfd, bad || (ev & (EPOLLIN | EPOLLRDHUP)), bad || (ev & EPOLLOUT), done);
+    if ((ev & EPOLLOUT) && pfd->writes.Empty())
+      WatchWrite(pfd, 0);
   }
   std::lock_guard<std::mutex> guard(port->lock);
   for (OSPORTOP* op = done.head; op; op = op->next)
@@ -287,7 +308,7 @@ void PollOnce(OSPORT* port, int timeoutMs) {
   port->completions.Append(done);
 }
 
-int Post(OSPORTFD* pfd, OSPORTOP* op, uint32_t code, void* buffer, uint32_t length) {
+int Post(OSPORTFD* pfd, OSPORTOP* op, uint32_t code, void* buffer, uint32_t length, const uint32_t* generation = nullptr) {
   op->code     = code;
   op->buffer   = (uint8_t*)buffer;
   op->length   = length;
@@ -298,13 +319,15 @@ int Post(OSPORTFD* pfd, OSPORTOP* op, uint32_t code, void* buffer, uint32_t leng
   OSPORT* port = pfd->port;
   {
     std::lock_guard<std::mutex> guard(pfd->lock);
-    if (pfd->dead)
+    if (pfd->dead || (generation && *generation != pfd->generation))
       return 0;
     op->key            = pfd->key;
     OPQUEUE&     queue = code == OSPORT_OP_SEND ? pfd->writes : pfd->reads;
     int attempt = queue.Empty();
     if (!attempt || !(code == OSPORT_OP_SEND ? TrySend(pfd->fd, op) : TryRead(pfd, op))) {
       queue.Push(op);
+      if (code == OSPORT_OP_SEND)
+        WatchWrite(pfd, 1);
       std::lock_guard<std::mutex> portGuard(port->lock);
       ++port->pending;
       return 1;
@@ -351,7 +374,7 @@ void OsPortDestroy(OSPORT* port) {
   delete port;
 }
 
-OSPORTFD* OsPortAssociate(OSPORT* port, int fd, uintptr_t key) {
+OSPORTFD* OsPortAssociate(OSPORT* port, int fd, uintptr_t key, uint32_t* generation) {
   if (!port || fd < 0)
     return nullptr;
   OSPORTFD* pfd;
@@ -361,8 +384,9 @@ OSPORTFD* OsPortAssociate(OSPORT* port, int fd, uintptr_t key) {
     if (pfd) {
       port->freeFds = pfd->nextFree;
     } else {
-      pfd        = new OSPORTFD;
-      pfd->stage = nullptr;
+      pfd             = new OSPORTFD;
+      pfd->stage      = nullptr;
+      pfd->generation = 0;
       port->allFds.push_back(pfd);
     }
   }
@@ -373,11 +397,16 @@ OSPORTFD* OsPortAssociate(OSPORT* port, int fd, uintptr_t key) {
     pfd->key      = key;
     pfd->dead     = 0;
     pfd->nextFree = nullptr;
-    pfd->stageAt  = pfd->stageEnd = 0;
-    pfd->bulk     = 0;
+    pfd->stageAt    = pfd->stageEnd = 0;
+    pfd->bulk       = 0;
+    pfd->watchWrite = 0;
+    if (generation)
+      *generation = ++pfd->generation;
+    else
+      ++pfd->generation;
   }
   epoll_event ev{};
-  ev.events   = EPOLLIN | EPOLLOUT | EPOLLRDHUP | EPOLLET;
+  ev.events   = s_readEvents;
   ev.data.ptr = pfd;
   if (epoll_ctl(port->epollFd, EPOLL_CTL_ADD, fd, &ev) < 0) {
     OsPortDetach(pfd);
@@ -411,16 +440,16 @@ void OsPortDetach(OSPORTFD* pfd) {
   port->freeFds = pfd;
 }
 
-int OsPortRecv(OSPORTFD* pfd, OSPORTOP* op, void* buffer, uint32_t length) {
-  return pfd && op ? Post(pfd, op, OSPORT_OP_RECV, buffer, length) : 0;
+int OsPortRecv(OSPORTFD* pfd, uint32_t generation, OSPORTOP* op, void* buffer, uint32_t length) {
+  return pfd && op ? Post(pfd, op, OSPORT_OP_RECV, buffer, length, &generation) : 0;
 }
 
 int OsPortSend(OSPORTFD* pfd, OSPORTOP* op, const void* data, uint32_t length) {
   return pfd && op ? Post(pfd, op, OSPORT_OP_SEND, const_cast<void*>(data), length) : 0;
 }
 
-int OsPortAccept(OSPORTFD* pfd, OSPORTOP* op, uint8_t buffer[OSPORT_ACCEPT_BYTES]) {
-  return pfd && op && buffer ? Post(pfd, op, OSPORT_OP_ACCEPT, buffer, OSPORT_ACCEPT_BYTES) : 0;
+int OsPortAccept(OSPORTFD* pfd, uint32_t generation, OSPORTOP* op, uint8_t buffer[OSPORT_ACCEPT_BYTES]) {
+  return pfd && op && buffer ? Post(pfd, op, OSPORT_OP_ACCEPT, buffer, OSPORT_ACCEPT_BYTES, &generation) : 0;
 }
 
 int OsPortCancelOp(OSPORTFD* pfd, OSPORTOP* op) {

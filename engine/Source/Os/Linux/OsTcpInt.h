@@ -209,7 +209,10 @@ struct TCPLISTEN {
   uintptr_t               m_param  = 0;
   std::atomic<int>        m_accepting{1};
   TYList<TCPACCEPT, &TCPACCEPT::m_link> m_slots;
-  OSPORTFD*               m_pfd    = nullptr;
+  // Cleared by the close under the listener lock; slots re-arm under their own lock only, so an
+  // accept names the handle's generation and cannot reach a later socket.
+  std::atomic<OSPORTFD*>  m_pfd{nullptr};
+  uint32_t                m_pfdGeneration = 0;
 };
 
 // ---- in-process pairs ------------------------------------------------------------------------

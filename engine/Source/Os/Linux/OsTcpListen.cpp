@@ -70,15 +70,16 @@ void NetLoadListenAddress() {
 // Slot lock held. A cancelled accept keeps the slot busy until its completion has been taken,
 // so the record is never posted twice.
 void TCPACCEPT::Arm() {
-  if (m_listen->m_accepting && !m_posted && m_listen->m_pfd) {
+  OSPORTFD* pfd = m_listen->m_pfd.load();
+  if (m_listen->m_accepting && !m_posted && pfd) {
     memset(&m_ov.op, 0, sizeof m_ov.op);
     m_ov.kind = NETOV_ACCEPT;
-    if (OsPortAccept(m_listen->m_pfd, &m_ov.op, m_buffer))
+    if (OsPortAccept(pfd, m_listen->m_pfdGeneration, &m_ov.op, m_buffer))
       m_posted = 1;
     else
       OsNetLog("AcceptEx failed");
-  } else if (!m_listen->m_accepting && m_posted && m_listen->m_pfd) {
-    OsPortCancelOp(m_listen->m_pfd, &m_ov.op);
+  } else if (!m_listen->m_accepting && m_posted && pfd) {
+    OsPortCancelOp(pfd, &m_ov.op);
   }
 }
 
@@ -246,7 +247,7 @@ int OsNetListen(uint16_t port, OsNetCallback callback, uintptr_t param) {
   l->m_callback = callback;
   l->m_param    = param;
   if (mgr->m_port && !mgr->m_listenThreadOn) {
-    l->m_pfd = OsPortAssociate(mgr->m_port, sock, 0);
+    l->m_pfd = OsPortAssociate(mgr->m_port, sock, 0, &l->m_pfdGeneration);
     if (!l->m_pfd) {
       NetSocketError();
       OsNetLog("%s 1", "CreateIoCompletionPort failed");

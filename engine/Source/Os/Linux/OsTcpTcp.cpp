@@ -314,7 +314,10 @@ struct TCPCONNPORT : TCPCONN {
 
   NETOVERLAPPED           m_recvOv{};
   volatile int32_t        m_ioCount = 1;
-  OSPORTFD*               m_pfd     = nullptr;
+  // Set before the first receive, cleared by the close under the lock; the receive, posted
+  // without the lock, names the handle's generation so it never reaches a later socket.
+  std::atomic<OSPORTFD*>  m_pfd{nullptr};
+  uint32_t                m_pfdGeneration = 0;
 };
 
 // Pending operations complete as failed before the socket goes.
@@ -324,7 +327,13 @@ void TCPCONNPORT::CloseLocked() {
   TCPCONN::CloseLocked();
 }
 
+// A release that cannot be the last needs no lock; the count reaches 0 only under the lock, so a
+// send started under it (its IoAddRef) is never lost against the finish.
 void TCPCONNPORT::IoRelease() {
+  int32_t count = __atomic_load_n(&m_ioCount, __ATOMIC_RELAXED);
+  while (count > 1)
+    if (__atomic_compare_exchange_n(&m_ioCount, &count, count - 1, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+      return;
   m_lock.Enter();
   if (YInterlockedDecrement(&m_ioCount) != 0) {
     m_lock.Leave();
@@ -345,13 +354,13 @@ void TCPCONNPORT::StartSend(OUTPUT* output) {
   }
 }
 
+// Without the lock: a sender holding it through a long send must not stall the next receive.
 void TCPCONNPORT::StartRecv() {
   IoAddRef();
-  uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
-  m_lock.Enter();
+  uint32_t  fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+  OSPORTFD* pfd  = m_pfd.load();
   memset(&m_recvOv.op, 0, sizeof m_recvOv.op);
-  int posted = m_pfd && OsPortRecv(m_pfd, &m_recvOv.op, m_input + fill, OSNET_BUFFER_BYTES - fill);
-  m_lock.Leave();
+  int posted = pfd && OsPortRecv(pfd, m_pfdGeneration, &m_recvOv.op, m_input + fill, OSNET_BUFFER_BYTES - fill);
   if (!posted) {
     Close();
     IoRelease();
@@ -468,7 +477,7 @@ void NetTcpCreate(NETMGR* mgr, int sock, OsNetCallback callback, uintptr_t param
     return;
   }
   TCPCONNPORT* conn = new TCPCONNPORT(mgr, sock, callback, param, addrs);
-  conn->m_pfd       = OsPortAssociate(mgr->m_port, sock, (uintptr_t)static_cast<NETCONN*>(conn));
+  conn->m_pfd       = OsPortAssociate(mgr->m_port, sock, (uintptr_t)static_cast<NETCONN*>(conn), &conn->m_pfdGeneration);
   if (!conn->m_pfd) {
     NetSocketError();
     OsNetLog("%s 2", "CreateIoCompletionPort failed");
