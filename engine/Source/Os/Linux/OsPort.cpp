@@ -321,9 +321,9 @@ int Post(OSPORTFD* pfd, OSPORTOP* op, uint32_t code, void* buffer, uint32_t leng
     std::lock_guard<std::mutex> guard(pfd->lock);
     if (pfd->dead || (generation && *generation != pfd->generation))
       return 0;
-    op->key            = pfd->key;
-    OPQUEUE&     queue = code == OSPORT_OP_SEND ? pfd->writes : pfd->reads;
-    int attempt = queue.Empty();
+    op->key        = pfd->key;
+    OPQUEUE& queue = code == OSPORT_OP_SEND ? pfd->writes : pfd->reads;
+    int attempt    = queue.Empty();
     if (!attempt || !(code == OSPORT_OP_SEND ? TrySend(pfd->fd, op) : TryRead(pfd, op))) {
       queue.Push(op);
       if (code == OSPORT_OP_SEND)
@@ -392,11 +392,11 @@ OSPORTFD* OsPortAssociate(OSPORT* port, int fd, uintptr_t key, uint32_t* generat
   }
   {
     std::lock_guard<std::mutex> guard(pfd->lock);
-    pfd->port     = port;
-    pfd->fd       = fd;
-    pfd->key      = key;
-    pfd->dead     = 0;
-    pfd->nextFree = nullptr;
+    pfd->port       = port;
+    pfd->fd         = fd;
+    pfd->key        = key;
+    pfd->dead       = 0;
+    pfd->nextFree   = nullptr;
     pfd->stageAt    = pfd->stageEnd = 0;
     pfd->bulk       = 0;
     pfd->watchWrite = 0;
