@@ -51,7 +51,8 @@ void      OsPortDestroy    (OSPORT* port);
 // reused once detached; *generation (optional) tells this use of the handle from later ones.
 OSPORTFD* OsPortAssociate  (OSPORT* port, int fd, uintptr_t key, uint32_t* generation = nullptr);
 // Completes every pending operation of the descriptor as failed and forgets it; the caller closes
-// the socket afterwards. The handle is invalid once this returns.
+// the socket afterwards. The handle may name another socket once this returns: sends and
+// cancellations through it are for callers that order them against the detach themselves.
 void      OsPortDetach     (OSPORTFD* pfd);
 
 // Post an operation: 1 when posted (its completion will follow), 0 when it could not be.
@@ -61,8 +62,7 @@ int       OsPortRecv       (OSPORTFD* pfd, uint32_t generation, OSPORTOP* op, vo
 // Completes when every byte is written, or fails.
 int       OsPortSend       (OSPORTFD* pfd, OSPORTOP* op, const void* data, uint32_t length);
 // accept4 on readiness; the new socket goes to op->acceptFd and its local then peer addresses
-// (sockaddr_in, 32 bytes apart) into buffer.
-// Named by its generation like a receive.
+// (sockaddr_in, 32 bytes apart) into buffer. Named by its generation like a receive.
 int       OsPortAccept     (OSPORTFD* pfd, uint32_t generation, OSPORTOP* op, uint8_t buffer[OSPORT_ACCEPT_BYTES]);
 // Completes one pending operation as failed; 0 when it was not pending.
 int       OsPortCancelOp   (OSPORTFD* pfd, OSPORTOP* op);
