@@ -56,15 +56,16 @@ void NETCONN::Release() {
     delete this;
 }
 
-// Seqlock read: a pair written by SetCallback is never seen half-changed.
+// Seqlock read: a pair written by SetCallback is never seen half-changed. The fields are read
+// with acquire, so the second counter read cannot move before them, and a field written inside a
+// change brings the odd counter with it.
 void NETCONN::GetCallback(OsNetCallback* callback, uintptr_t* param) {
   for (;;) {
     uint32_t seq = m_callbackSeq.load(std::memory_order_acquire);
     if (seq & 1)
       continue;
-    *callback = m_callback.load(std::memory_order_relaxed);
-    *param    = m_param.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    *callback = m_callback.load(std::memory_order_acquire);
+    *param    = m_param.load(std::memory_order_acquire);
     if (m_callbackSeq.load(std::memory_order_relaxed) == seq)
       return;
   }
@@ -77,11 +78,10 @@ void NETCONN::SetCallback(const OsNetCallback* callback, const uintptr_t* param)
       break;
     seq = m_callbackSeq.load(std::memory_order_relaxed);
   }
-  std::atomic_thread_fence(std::memory_order_release);
   if (callback)
-    m_callback.store(*callback, std::memory_order_relaxed);
+    m_callback.store(*callback, std::memory_order_release);
   if (param)
-    m_param.store(*param, std::memory_order_relaxed);
+    m_param.store(*param, std::memory_order_release);
   m_callbackSeq.store(seq + 2, std::memory_order_release);
 }
 
