@@ -263,7 +263,7 @@ void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) {
 // ---- the hook and the state --------------------------------------------------------------------
 void* luaM_realloc(void* ud, void* block, size_t oldSize, size_t size) {
   LUAMEMSTATE* m = static_cast<LUAMEMSTATE*>(ud);
-  if (size > oldSize && (size > LUAMEM_MAXBLOCK || m->bytes - oldSize + size > LUAMEM_MAXSTATE))
+  if (size > oldSize && (size > m->maxBlock || m->bytes - oldSize + size > m->maxState))
     return nullptr;   // Lua raises "not enough memory"; shrinking and freeing never fail
   void* result = m->pools->Realloc(block, oldSize, size);
   m->bytes     = m->bytes - oldSize + size;
@@ -287,6 +287,8 @@ lua_State* LuaMemNewState(const size_t sizes[LUAPOOL_CLASSES]) {
   LUAMEMSTATE* m    = static_cast<LUAMEMSTATE*>(YMemAlloc(sizeof(LUAMEMSTATE), TAG, __LINE__, YMEM_ZEROFILL));
   m->pools          = new CLuaMemPoolSet(sizes ? sizes : LUAPOOL_SIZES);
   m->collectAllowed = 1;
+  m->maxBlock       = LUAMEM_MAXBLOCK;
+  m->maxState       = LUAMEM_MAXSTATE;
   lua_State* L      = lua_newstate(luaM_realloc, m);
   if (!L) {
     delete m->pools;

@@ -104,6 +104,8 @@ struct LUAMEMSTATE {
   CLuaMemPoolSet*   pools;
   size_t            bytes;            // the state's byte count
   size_t            threshold;        // a safe point collects once bytes reach it
+  size_t            maxBlock;         // LUAMEM_MAXBLOCK unless set otherwise
+  size_t            maxState;         // LUAMEM_MAXSTATE unless set otherwise
   uint32_t          collections;      // collections made so far
   uint8_t           collectAllowed;   // automatic collection switch, 1 at creation
   uint8_t           collecting;       // guards a safe point against itself
@@ -120,7 +122,7 @@ void*     LuaMemPoolRealloc          (lua_State* L, void* block, size_t size);
 lua_State* LuaMemNewState            (const size_t sizes[LUAPOOL_CLASSES]);
 // lua_close, then the pool set and the record.
 void      LuaMemCloseState           (lua_State* L);
-LUAMEMSTATE* LuaMemGetState          (lua_State* L);
+LUAMEMSTATE* LuaMemGetState          (lua_State* L);   // null for a state made elsewhere
 
 // The threshold after a collection, with bytes the count after it and freeBytes each pool's
 // free blocks times its block size.
