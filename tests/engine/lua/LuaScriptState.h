@@ -15,6 +15,14 @@ public:
       lua_call(L, 0, 0);
     }
     luaQ_OpenCompat50(L);
+    lua_register(L, "next", [](lua_State* L) {   // the script host's "next"
+      luaL_checktype(L, 1, LUA_TTABLE);
+      lua_settop(L, 2);
+      if (lua_next(L, 1))
+        return 2;
+      lua_pushnil(L);
+      return 1;
+    });
   }
   ~LuaScriptState() { LuaMemCloseState(L); }
   LuaScriptState(const LuaScriptState&)            = delete;
