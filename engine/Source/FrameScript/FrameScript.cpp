@@ -300,6 +300,7 @@ int FrameScript_Initialize() {
   OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
   OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
   luaQ_OpenCompat50(L);
+  FrameScriptInt_MakeKeys(L);
 
   RunCompatScript(L);
   lua_getfield(L, LUA_GLOBALSINDEX, "_ERRORMESSAGE");

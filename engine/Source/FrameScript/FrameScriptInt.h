@@ -18,6 +18,19 @@ int          FrameScriptInt_ObjectIndex   (lua_State* L);   // __index of __fram
 // For the table at index: whether field [0] holds a handle, and the live object's name.
 bool         FrameScriptInt_ObjectName    (lua_State* L, int index, const char** name);
 void         FrameScriptInt_ClearThisStack();
+// The globals that handler runs set, as interned keys kept in the registry of the state.
+enum FRAMESCRIPT_KEY { FRAMESCRIPT_KEY_THIS, FRAMESCRIPT_KEY_EVENT, FRAMESCRIPT_KEY_ARG1,
+                       FRAMESCRIPT_KEYS = FRAMESCRIPT_KEY_ARG1 + FRAMESCRIPT_MAXARGS };
+void         FrameScriptInt_MakeKeys      (lua_State* L);
+// Sets the global of the key to the value on top (popped).
+void         FrameScriptInt_SetGlobal     (lua_State* L, int key);
+// Pushes the values of the format's slots (at most nine); returns how many.
+uint32_t     FrameScriptInt_PushArgs      (lua_State* L, const char* format, va_list args);
+// arg1.. = the count values at stack index first; and back to nil.
+void         FrameScriptInt_SetArgs       (lua_State* L, int first, uint32_t count);
+void         FrameScriptInt_ClearArgs     (lua_State* L, uint32_t count);
+// Runs the handler under the error handler, with "this" bound when an object is given.
+void         FrameScriptInt_RunBound      (lua_State* L, int function, FrameScript_Object* object);
 void         FrameScriptInt_BindThis      (FrameScript_Object* object);
 void         FrameScriptInt_UnbindThis    ();
 

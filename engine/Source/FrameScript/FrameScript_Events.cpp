@@ -197,18 +197,36 @@ void FrameScript_SignalEventArgs(uint32_t index, const char* format, ...) {
   FrameScript_EventObject* event = CheckedEvent(index);
   if (!event)
     return;
-  char name[256];
-  CopyName(event, name, sizeof name);
+  YPARAMCHECK(format, "args_fmt");
+  lua_State* L = FrameScriptInt_Context();
+  if (!L)
+    return;
+  // The name and the arguments are pushed once and given to every listener.
+  int top = lua_gettop(L);
+  lua_pushstring(L, event->name);
+  va_list args;
+  va_start(args, format);
+  uint32_t count = FrameScriptInt_PushArgs(L, format, args);
+  va_end(args);
   uint32_t          serial = s_eventsSerial;
   CListenerSnapshot snapshot(event);
-  uint32_t          at = 0;
-  va_list           args;
-  va_start(args, format);
+  uint32_t          at  = 0;
+  bool              ran = false;
+  // Each handler gets event and arg1.. set afresh; they are cleared once after the last, since
+  // nothing runs between two handlers that could see them.
   while (FrameScript_Object* object = NextListener(snapshot, &at, index, serial)) {
-    va_list each;
-    va_copy(each, args);
-    object->RunOnEventArgs(name, format, each);
-    va_end(each);
+    if (!object->m_onEvent)
+      continue;
+    lua_pushvalue(L, top + 1);
+    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+    FrameScriptInt_SetArgs(L, top + 2, count);
+    FrameScriptInt_RunBound(L, object->m_onEvent, object);
+    ran = true;
   }
-  va_end(args);
+  if (ran) {
+    FrameScriptInt_ClearArgs(L, count);
+    lua_pushnil(L);
+    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+  }
+  lua_settop(L, top);
 }

@@ -14,7 +14,9 @@ namespace {
 
 const char* const NOT_A_TABLE   = "Attempt to find 'this' in non-table object (used '.' instead of ':' ?)";
 const char* const OBJECT_GONE   = "Attempt to use an object that no longer exists or has the wrong type";
-const char* const ARG_NAMES[FRAMESCRIPT_MAXARGS] = {"arg1", "arg2", "arg3", "arg4", "arg5", "arg6", "arg7", "arg8", "arg9"};
+const char* const KEY_NAMES[FRAMESCRIPT_KEYS] = {"this", "event", "arg1", "arg2", "arg3", "arg4", "arg5",
+                                                "arg6", "arg7", "arg8", "arg9"};
+int               s_keys[FRAMESCRIPT_KEYS];   // registry references of the interned key strings
 
 // ---- the object table ----------------------------------------------------------------------------
 // Scripts hold handles, never addresses: a handle is a slot and the generation the slot had
@@ -145,42 +147,63 @@ bool FrameScript_Object::IsScriptClass(const FrameScript_Class* cls) {
   return false;
 }
 
-void FrameScript_Object::RegisterScriptObject(const char* name) {
-  lua_State* L = FrameScriptInt_Context();
-  if (!L)
-    return;
+void FrameScript_Object::PushTable(lua_State* L) {
   if (lua_registered > 0) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_tableRef);
-  } else {
-    lua_createtable(L, 0, 1);
-    lua_pushlightuserdata(L, reinterpret_cast<void*>((uintptr_t)m_handle));
-    lua_rawseti(L, -2, 0);
-    lua_getfield(L, LUA_GLOBALSINDEX, "__framescript_meta");
-    lua_setmetatable(L, -2);
+    return;
   }
-  if (!name)
-    return;   // the table stays on the stack for the caller
+  lua_createtable(L, 0, 1);
+  lua_pushlightuserdata(L, reinterpret_cast<void*>((uintptr_t)m_handle));
+  lua_rawseti(L, -2, 0);
+  lua_getfield(L, LUA_GLOBALSINDEX, "__framescript_meta");
+  lua_setmetatable(L, -2);
+}
+
+// Binds the global of the name (or of the key, without a name) to the table.
+void FrameScript_Object::Bind(lua_State* L, const char* name, int key) {
+  PushTable(L);
   if (!lua_registered) {
     m_tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_tableRef);
   }
   ++lua_registered;
-  lua_setfield(L, LUA_GLOBALSINDEX, name);
+  if (name)
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+  else
+    FrameScriptInt_SetGlobal(L, key);
 }
 
-void FrameScript_Object::UnregisterScriptObject(const char* name) {
-  if (!name)
-    return;
+void FrameScript_Object::Unbind(lua_State* L, const char* name, int key) {
   YASSERT(lua_registered > 0);
-  lua_State* L = FrameScriptInt_Context();
-  if (!L || lua_registered <= 0)
+  if (lua_registered <= 0)
     return;
   if (!--lua_registered) {
     luaL_unref(L, LUA_REGISTRYINDEX, m_tableRef);
     m_tableRef = FRAMESCRIPT_NOREF;
   }
   lua_pushnil(L);
-  lua_setfield(L, LUA_GLOBALSINDEX, name);
+  if (name)
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+  else
+    FrameScriptInt_SetGlobal(L, key);
+}
+
+void FrameScript_Object::RegisterScriptObject(const char* name) {
+  lua_State* L = FrameScriptInt_Context();
+  if (!L)
+    return;
+  if (name)
+    Bind(L, name, 0);
+  else
+    PushTable(L);   // the table stays on the stack for the caller
+}
+
+void FrameScript_Object::UnregisterScriptObject(const char* name) {
+  if (!name)
+    return;
+  lua_State* L = FrameScriptInt_Context();
+  if (L)
+    Unbind(L, name, 0);
 }
 
 void FrameScript_Object::SetOnEventHandler(const char* source) {
@@ -204,10 +227,10 @@ void FrameScript_Object::RunOnEvent(const char* name) {
   if (!L)
     return;
   lua_pushstring(L, name);
-  lua_setfield(L, LUA_GLOBALSINDEX, "event");
+  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
   FrameScript_Execute(m_onEvent, this);
   lua_pushnil(L);
-  lua_setfield(L, LUA_GLOBALSINDEX, "event");
+  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
 }
 
 void FrameScript_Object::RunOnEventArgs(const char* name, const char* format, va_list args) {
@@ -217,10 +240,10 @@ void FrameScript_Object::RunOnEventArgs(const char* name, const char* format, va
   if (!L)
     return;
   lua_pushstring(L, name);
-  lua_setfield(L, LUA_GLOBALSINDEX, "event");
+  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
   FrameScript_ExecuteArgsV(m_onEvent, this, format, args);
   lua_pushnil(L);
-  lua_setfield(L, LUA_GLOBALSINDEX, "event");
+  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
 }
 
 FrameScript_Object* FrameScript_ResolveHandle(uint64_t handle) {
@@ -278,18 +301,33 @@ void FrameScriptInt_ClearThisStack() {
 void FrameScriptInt_BindThis(FrameScript_Object* object) {
   if (s_thisDepth == s_thisStack.Count())
     *s_thisStack.New() = nullptr;
+  lua_State* L = FrameScriptInt_Context();
   if (s_thisDepth)
-    s_thisStack.Data()[s_thisDepth - 1]->UnregisterScriptObject("this");
+    s_thisStack.Data()[s_thisDepth - 1]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS);
   s_thisStack.Data()[s_thisDepth++] = object;
-  object->RegisterScriptObject("this");
+  object->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS);
 }
 
 void FrameScriptInt_UnbindThis() {
   if (!s_thisDepth)
     return;
-  s_thisStack.Data()[--s_thisDepth]->UnregisterScriptObject("this");
+  lua_State* L = FrameScriptInt_Context();
+  s_thisStack.Data()[--s_thisDepth]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS);
   if (s_thisDepth)
-    s_thisStack.Data()[s_thisDepth - 1]->RegisterScriptObject("this");
+    s_thisStack.Data()[s_thisDepth - 1]->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS);
+}
+
+void FrameScriptInt_MakeKeys(lua_State* L) {
+  for (int i = 0; i < FRAMESCRIPT_KEYS; ++i) {
+    lua_pushstring(L, KEY_NAMES[i]);
+    s_keys[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+}
+
+void FrameScriptInt_SetGlobal(lua_State* L, int key) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, s_keys[key]);
+  lua_insert(L, -2);
+  lua_settable(L, LUA_GLOBALSINDEX);
 }
 
 // ---- method tables ---------------------------------------------------------------------------
@@ -365,16 +403,8 @@ void FrameScript_Execute(int function, FrameScript_Object* object) {
   YPARAMCHECK(function, "function");
   YPARAMCHECK(object, "objectTHIS");
   lua_State* L = FrameScriptInt_Context();
-  if (!L)
-    return;
-  LuaMemSafePoint(L);
-  FrameScriptInt_BindThis(object);
-  int top = lua_gettop(L);
-  FrameScriptInt_PushErrorHandler(L);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, function);
-  FrameScriptInt_Call(L, 0, 0);
-  lua_settop(L, top);
-  FrameScriptInt_UnbindThis();
+  if (L)
+    FrameScriptInt_RunBound(L, function, object);
 }
 
 void FrameScript_ExecuteArgs(int function, FrameScript_Object* object, const char* format, ...) {
@@ -390,7 +420,15 @@ void FrameScript_ExecuteArgsV(int function, FrameScript_Object* object, const ch
   lua_State* L = FrameScriptInt_Context();
   if (!L)
     return;
-  LuaMemSafePoint(L);
+  int      top   = lua_gettop(L);
+  uint32_t count = FrameScriptInt_PushArgs(L, format, args);
+  FrameScriptInt_SetArgs(L, top + 1, count);
+  FrameScriptInt_RunBound(L, function, object);
+  FrameScriptInt_ClearArgs(L, count);
+  lua_settop(L, top);
+}
+
+uint32_t FrameScriptInt_PushArgs(lua_State* L, const char* format, va_list args) {
   uint32_t slots = 0;
   for (const char* p = format; *p && slots < FRAMESCRIPT_MAXARGS; ++p) {
     if (*p != '%')
@@ -411,8 +449,27 @@ void FrameScript_ExecuteArgsV(int function, FrameScript_Object* object, const ch
         continue;   // no slot; the next character is read as text again
     }
     ++p;
-    lua_setfield(L, LUA_GLOBALSINDEX, ARG_NAMES[slots++]);
+    ++slots;
   }
+  return slots;
+}
+
+void FrameScriptInt_SetArgs(lua_State* L, int first, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    lua_pushvalue(L, first + (int)i);
+    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
+  }
+}
+
+void FrameScriptInt_ClearArgs(lua_State* L, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    lua_pushnil(L);
+    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
+  }
+}
+
+void FrameScriptInt_RunBound(lua_State* L, int function, FrameScript_Object* object) {
+  LuaMemSafePoint(L);
   if (object)
     FrameScriptInt_BindThis(object);
   int top = lua_gettop(L);
@@ -422,8 +479,4 @@ void FrameScript_ExecuteArgsV(int function, FrameScript_Object* object, const ch
   lua_settop(L, top);
   if (object)
     FrameScriptInt_UnbindThis();
-  for (uint32_t i = 0; i < slots; ++i) {
-    lua_pushnil(L);
-    lua_setfield(L, LUA_GLOBALSINDEX, ARG_NAMES[i]);
-  }
 }

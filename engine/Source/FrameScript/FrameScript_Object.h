@@ -104,6 +104,12 @@ public:
 
 private:
   friend struct FrameScriptEvents;
+  friend void FrameScriptInt_BindThis(FrameScript_Object* object);
+  friend void FrameScriptInt_UnbindThis();
+  void                  PushTable(lua_State* L);
+  void                  Bind(lua_State* L, const char* name, int key);
+  void                  Unbind(lua_State* L, const char* name, int key);
+
   uint64_t              m_handle;
   uint32_t              m_onEventState;      // the state that m_onEvent belongs to
   TYExplicitList<EVENTLISTENERNODE> m_events;   // this object's listener nodes

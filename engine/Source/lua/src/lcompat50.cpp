@@ -66,26 +66,32 @@ private:
 };
 
 // ---- the pre-pass lexer --------------------------------------------------------------------------
-enum KEYWORD { KW_NONE, KW_FOR, KW_IN, KW_DO, KW_END, KW_FUNCTION, KW_IF, KW_REPEAT, KW_UNTIL, KW_OTHER };
+enum KEYWORD { KW_NONE, KW_FOR, KW_IN, KW_DO, KW_END, KW_FUNCTION, KW_IF, KW_REPEAT, KW_UNTIL };
 
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameChar(char c)  { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c)     { return c >= '0' && c <= '9'; }
 
+// Only the keywords that open or close blocks matter here; other names are plain names.
 KEYWORD Keyword(const char* s, size_t n) {
-  static const struct { const char* word; KEYWORD kw; } s_words[] = {
-    {"for", KW_FOR}, {"in", KW_IN}, {"do", KW_DO}, {"end", KW_END}, {"function", KW_FUNCTION},
-    {"if", KW_IF}, {"repeat", KW_REPEAT}, {"until", KW_UNTIL}, {"and", KW_OTHER},
-    {"break", KW_OTHER}, {"else", KW_OTHER}, {"elseif", KW_OTHER}, {"false", KW_OTHER},
-    {"local", KW_OTHER}, {"nil", KW_OTHER}, {"not", KW_OTHER}, {"or", KW_OTHER},
-    {"return", KW_OTHER}, {"then", KW_OTHER}, {"true", KW_OTHER}, {"while", KW_OTHER},
-  };
-  if (n < 2 || n > 8)
-    return KW_NONE;
-  for (const auto& w : s_words)
-    if (strlen(w.word) == n && !memcmp(w.word, s, n))
-      return w.kw;
-  return KW_NONE;
+  switch (n) {
+    case 2:
+      if (s[0] == 'i')
+        return s[1] == 'n' ? KW_IN : s[1] == 'f' ? KW_IF : KW_NONE;
+      return s[0] == 'd' && s[1] == 'o' ? KW_DO : KW_NONE;
+    case 3:
+      if (s[0] == 'f')
+        return s[1] == 'o' && s[2] == 'r' ? KW_FOR : KW_NONE;
+      return s[0] == 'e' && s[1] == 'n' && s[2] == 'd' ? KW_END : KW_NONE;
+    case 5:
+      return !memcmp(s, "until", 5) ? KW_UNTIL : KW_NONE;
+    case 6:
+      return !memcmp(s, "repeat", 6) ? KW_REPEAT : KW_NONE;
+    case 8:
+      return !memcmp(s, "function", 8) ? KW_FUNCTION : KW_NONE;
+    default:
+      return KW_NONE;
+  }
 }
 
 // A generic "for" whose expression list is still open: its "do" comes at these depths.
@@ -269,7 +275,7 @@ private:
     KEYWORD kw = Keyword(m_s + start, m_pos - start);
     switch (kw) {
       case KW_NONE:
-        return Token(TOKEN_NAME);
+        return Token(TOKEN_NAME);   // other keywords count as names: none of them follows "for"
       case KW_FOR:
         m_for = FOR_NAME;
         m_lastEllipsis = false;
@@ -297,8 +303,6 @@ private:
       case KW_UNTIL:
         if (m_blocks)
           --m_blocks;
-        return Token(TOKEN_OTHER);
-      default:
         return Token(TOKEN_OTHER);
     }
   }
