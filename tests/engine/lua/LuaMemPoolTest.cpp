@@ -192,3 +192,19 @@ TEST(LuaMemPoolRealloc, WithoutAStateUsesTheUtilityAllocator) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// The sanitizer build poisons free pool blocks and the unused tail of used ones.
+TEST(LuaMemPoolPoison, StrayAccessesInsideAPoolAreReported) {
+  CLuaMemPoolSet set(LUAPOOL_SIZES);
+  volatile uint8_t* used = static_cast<uint8_t*>(set.Realloc(nullptr, 0, 20));
+  used[19]               = 1;
+  EXPECT_DEATH(used[20] = 1, "use-after-poison");
+  set.Realloc(const_cast<uint8_t*>(used), 20, 0);
+  EXPECT_DEATH(used[8] = 1, "use-after-poison");
+}
+
+}  // namespace
+#endif

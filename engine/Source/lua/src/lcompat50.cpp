@@ -46,6 +46,8 @@ public:
 
 private:
   void Append(const char* text, size_t len) {
+    if (!len)
+      return;
     if (m_used + len > m_alloc) {
       size_t want = m_alloc ? m_alloc : m_size + m_size / 8 + 64;
       while (want < m_used + len)
