@@ -451,10 +451,12 @@ int FrameScript_ExecuteBuffer(const char* text, size_t size, const char* name) {
 }
 
 int FrameScript_ExecuteString(const char* text, const char* name) {
+  YPARAMCHECK(text, "text");
   return FrameScript_ExecuteBuffer(text, strlen(text), name);
 }
 
 int FrameScript_CompileFunction(const char* text, const char* name) {
+  YPARAMCHECK(text, "text");
   lua_State* L = FrameScriptInt_Context();
   if (!L)
     return -1;
