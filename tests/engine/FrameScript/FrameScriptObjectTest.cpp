@@ -115,6 +115,7 @@ protected:
     FrameScript_ClearScriptEvents();
     UnregisterSimpleFrameScriptMethods();
     FrameScript_Destroy();
+    YFileRescanBaseDir();   // the loose-file table of the data directory is not kept past the test
   }
   int Run(const char* script) { return FrameScript_ExecuteString(script, "test"); }
   std::string Global(const char* name) {

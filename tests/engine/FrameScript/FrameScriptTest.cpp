@@ -67,6 +67,7 @@ protected:
   void TearDown() override {
     YDebugSetOutputHook(nullptr);
     FrameScript_Destroy();
+    YFileRescanBaseDir();   // the loose-file table of the data directory is not kept past the test
   }
   void UseRecorder() { FrameScript_RegisterFunction("_ERRORMESSAGE", RecordError); }
   std::string Global(const char* name) {
