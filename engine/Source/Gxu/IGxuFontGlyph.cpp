@@ -9,11 +9,21 @@
 
 namespace {
 
+uint32_t s_renderCount = 0;
+
 // The outline's box in whole pixels, from the slot's 26.6 metrics.
 bool OutlineFitsPage(const FT_GlyphSlot slot) {
   const FT_Glyph_Metrics& m = slot->metrics;
   constexpr FT_Pos limit    = (FT_Pos)GXU_GLYPH_MAX_SIDE * 64;
   return m.width >= 0 && m.height >= 0 && m.width <= limit && m.height <= limit;
+}
+
+// The monochrome renderer gives an empty outline a clear pixel rather than no bitmap.
+bool IsClear(const uint8_t* bytes, uint32_t size) {
+  for (uint32_t i = 0; i < size; ++i)
+    if (bytes[i])
+      return false;
+  return true;
 }
 
 // A blank glyph (a space): pixel-height rows of a quarter of the height, all clear.
@@ -51,6 +61,7 @@ int GxuFontGlyphRenderGlyph(FT_Face face, uint32_t pixelHeight, uint32_t code, i
   result->m_data = nullptr;
   if (!GxuFontGlyphLoadGlyph(face, code, noHinting, monochrome))
     return 0;
+  ++s_renderCount;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap&   bm   = slot->bitmap;
   // An upward bitmap (negative pitch) is never rendered from an outline; it is not a glyph here.
@@ -60,7 +71,8 @@ int GxuFontGlyphRenderGlyph(FT_Face face, uint32_t pixelHeight, uint32_t code, i
   result->m_height   = bm.rows < pixelHeight ? bm.rows : pixelHeight;
   result->m_pitch    = (uint32_t)bm.pitch;
   result->m_dataSize = bm.rows * (uint32_t)bm.pitch;
-  bool blank = !result->m_width || !result->m_height || !result->m_pitch || !result->m_dataSize || !bm.buffer;
+  bool blank = !result->m_width || !result->m_height || !result->m_pitch || !result->m_dataSize || !bm.buffer ||
+               IsClear(bm.buffer, result->m_dataSize);
   if (blank)
     SetPlaceholder(result, pixelHeight, monochrome);
   result->m_data = YMemAlloc(result->m_dataSize, __FILE__, __LINE__, YMEM_ZEROFILL);
@@ -74,6 +86,8 @@ int GxuFontGlyphRenderGlyph(FT_Face face, uint32_t pixelHeight, uint32_t code, i
     GxuFontGlyphGetYOffset(face, &result->m_yOffset, &result->m_yStart, pixelHeight, baseline, result->m_height);
   return 1;
 }
+
+uint32_t GxuFontGlyphRenderCount() { return s_renderCount; }
 
 void GxuFontGlyphGetYOffset(FT_Face face, int32_t* yOffset, uint32_t* yStart, uint32_t pixelHeight,
                             int32_t baseline, uint32_t glyphHeight) {

@@ -40,6 +40,8 @@ int      GxuFontGlyphLoadGlyph   (FT_Face face, uint32_t code, int noHinting, in
 // The placement of the glyph in the face's slot.
 void     GxuFontGlyphGetYOffset  (FT_Face face, int32_t* yOffset, uint32_t* yStart, uint32_t pixelHeight,
                                   int32_t baseline, uint32_t glyphHeight);
+// Glyphs rendered since the program started.
+uint32_t GxuFontGlyphRenderCount ();
 // The same from the glyph's top (rows above the baseline).
 void     GxuFontGlyphCalcYOffset (int32_t top, int32_t* yOffset, uint32_t* yStart, uint32_t pixelHeight,
                                   int32_t baseline, uint32_t glyphHeight);

@@ -5,6 +5,8 @@
 #include "YMem.h"
 #include "YStr.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -164,9 +166,9 @@ uint32_t TextBlockVertJustification(uint32_t flags) {
 HTEXTFONT TextBlockGenerateFont(const char* fontName, uint32_t fontFlags, float height) {
   TB_VALIDATE(fontName, "fontName");
   TB_VALIDATE(*fontName, "*fontName");
-  float normalized = ToNormalizedY(height);
-  if (normalized > 1.0f)
-    normalized = 1.0f;
+  // The whole screen's height is the most: just below 1, which the font layer still accepts
+  // (and which the key prints as 1).
+  float normalized = std::min(ToNormalizedY(height), std::nextafter(1.0f, 0.0f));
   char     local[276];
   char*    key  = FormatKey(fontName, fontFlags, normalized, local, sizeof local);
   uint32_t hash = YStrHashI(key);
