@@ -172,6 +172,7 @@ TEST_F(GxuFontGeometryTest, BatchDrawsPageByPageInOrder) {
   EXPECT_EQ(GxuFontDestroyBatch(batch), 1);
   EXPECT_FALSE(GxuFontFindViewMatrices(a));
   EXPECT_EQ(GxuFontCreateBatch(), batch);   // from the pool
+  GxuFontDestroyBatch(batch);
   // The immediate batch empties itself.
   GxuFontAddToImmediateBatch(a);
   m_device->m_draws.clear();
