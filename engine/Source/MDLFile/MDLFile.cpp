@@ -262,6 +262,10 @@ const MDLSECTIONDEF* MDLFileSectionByKeyword(int32_t keyword) {
   return nullptr;
 }
 
+CStatus* MDLFileDefaultStatus() {
+  return &s_defaultStatus;
+}
+
 uint32_t MDLFileReadBytesLeft() {
   return s_readBytesLeft;
 }

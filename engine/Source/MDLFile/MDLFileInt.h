@@ -89,3 +89,5 @@ int                     MDLFileWriteBinaryTo(const MDLDATA* mdldata, CMsgBuffer&
 int                     MDLFileWriteTextTo(const MDLDATA* mdldata, CMDLTextBuffer& out, CStatus* status);
 
 void                    MDLFileInitTokenTexts();
+// The library's own status, used by calls given none.
+CStatus*                MDLFileDefaultStatus();

@@ -77,21 +77,11 @@ bool ArgumentsReadBack(const char* format, va_list args) {
   return true;
 }
 
-void KeepRefusedLine(char* dest, const char* line) {
-  while (*line == '\t' || *line == ' ')
-    ++line;
-  size_t length = strlen(line);
-  while (length && (line[length - 1] == '\n' || line[length - 1] == '\r'))
-    --length;
-  memcpy(dest, line, length);
-  dest[length] = 0;
-}
-
 }  // namespace
 
 // ---- CMDLTextBuffer --------------------------------------------------------------------------
 
-CMDLTextBuffer::CMDLTextBuffer() : m_size(0), m_capacity(MDLTEXT_RESERVE), m_refused(false) {
+CMDLTextBuffer::CMDLTextBuffer() : m_size(0), m_capacity(MDLTEXT_RESERVE), m_refused(false), m_refusedAt(0) {
   m_data           = (char*)YMemAlloc(m_capacity, __FILE__, __LINE__, 0);
   m_data[0]        = 0;
   m_refusedText[0] = 0;
@@ -130,13 +120,30 @@ void CMDLTextBuffer::VAppend(const char* format, va_list args) {
     return;
   size_t length = (size_t)written < sizeof line ? (size_t)written : sizeof line - 1;
   if (!readsBack && !m_refused) {
-    m_refused = true;
-    KeepRefusedLine(m_refusedText, line);
+    m_refused   = true;
+    m_refusedAt = m_size;
   }
   Grow(length);
   memcpy(m_data + m_size, line, length);
   m_size += length;
   m_data[m_size] = 0;
+}
+
+const char* CMDLTextBuffer::RefusedText() const {
+  m_refusedText[0] = 0;
+  if (!m_refused)
+    return m_refusedText;
+  size_t start = m_refusedAt;
+  while (start && m_data[start - 1] != '\n')
+    --start;
+  while (start < m_size && (m_data[start] == '\t' || m_data[start] == ' '))
+    ++start;
+  size_t end = start;
+  while (end < m_size && m_data[end] != '\n' && m_data[end] != '\r' && end - start < sizeof m_refusedText - 1)
+    ++end;
+  memcpy(m_refusedText, m_data + start, end - start);
+  m_refusedText[end - start] = 0;
+  return m_refusedText;
 }
 
 // ---- helpers ---------------------------------------------------------------------------------

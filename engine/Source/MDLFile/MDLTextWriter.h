@@ -32,8 +32,8 @@ public:
   const char*           Data() const        { return m_data; }
   size_t                Size() const        { return m_size; }
   bool                  Refused() const     { return m_refused; }
-  // The first refused line, without its indent and line end.
-  const char*           RefusedText() const { return m_refusedText; }
+  // The line of the first refused value, without its indent and line end.
+  const char*           RefusedText() const;
 
 private:
   void                  Grow(size_t more);
@@ -42,7 +42,8 @@ private:
   size_t                m_size;
   size_t                m_capacity;
   bool                  m_refused;
-  char                  m_refusedText[MDLTEXT_APPEND];
+  size_t                m_refusedAt;     // offset of the refused append
+  mutable char          m_refusedText[MDLTEXT_APPEND];
 };
 
 // ---- helpers ---------------------------------------------------------------------------------
