@@ -367,3 +367,8 @@ int MDLFileObjectIdsInWriteOrder(const MDLDATA* mdldata, const MDLGENOBJECT** no
     }
   return 1;
 }
+
+int MDLFileWriteObjectIds(const MDLDATA* mdldata, uint32_t kind) {
+  return MDLFileObjectCount(mdldata, kind) != mdldata->objects.Count() ||
+         !MDLFileObjectIdsInWriteOrder(mdldata, nullptr, nullptr);
+}

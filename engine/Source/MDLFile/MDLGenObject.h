@@ -116,6 +116,9 @@ extern const uint32_t   g_mdlWriteKindOrder[MDLKIND_COUNT - 1];
 // 1 when every node's id is its rank in that order; else 0 with the first node that is not.
 int                     MDLFileObjectIdsInWriteOrder(const MDLDATA* mdldata, const MDLGENOBJECT** node,
                                                      uint32_t* rank);
+// Whether a text writer of one kind gives its nodes ObjectId lines: when the model has nodes of
+// other kinds, or any node's id is not its rank in the written order (it would change on reading).
+int                     MDLFileWriteObjectIds(const MDLDATA* mdldata, uint32_t kind);
 
 // Entries while a file is read.
 inline MDLGENOBJECT*    MDLObjectEntry(uint32_t kind, uint32_t index) {

@@ -261,6 +261,7 @@ TEST_F(GenObjectTest, BinaryIdsFollowTheReadOrder) {
   EXPECT_FALSE(MDLFileObjectIdsInWriteOrder(&data, &node, &rank));
   EXPECT_EQ(node, &data.bones[0]);
   EXPECT_EQ(rank, 0u);
+  EXPECT_TRUE(MDLFileWriteObjectIds(&data, MDLKIND_LIGHT)) << "other kinds are present";
   data.bones[0].objectId  = 0;
   data.lights[0].objectId = 1;
   data.lights[1].objectId = 2;
@@ -268,4 +269,12 @@ TEST_F(GenObjectTest, BinaryIdsFollowTheReadOrder) {
   MDLFileRebuildObjectTable(&data);
   EXPECT_EQ(data.objects[0], &data.bones[0]);
   EXPECT_EQ(data.objects[2], &data.lights[1]);
+
+  // One kind only: ids are written only when they differ from their rank.
+  MDLDATA lights;
+  for (uint32_t i = 0; i < 2; ++i)
+    ASSERT_TRUE(MDLFileRegisterObject(&lights, lights.lights.New(), i, MDLKIND_LIGHT, &status));
+  EXPECT_FALSE(MDLFileWriteObjectIds(&lights, MDLKIND_LIGHT));
+  std::swap(lights.lights[0].objectId, lights.lights[1].objectId);
+  EXPECT_TRUE(MDLFileWriteObjectIds(&lights, MDLKIND_LIGHT));
 }
