@@ -1,13 +1,30 @@
 #include "Client/Client.h"
 
+#include "Os/OSSystem.h"
+#include "Os/OsGui.h"
 #include "YErr.h"
 #include "YLib.h"
 #include "YMem.h"
+#include "YMsg.h"
 #include "YReg.h"
 
 #include <cstdio>
 
 namespace {
+
+// The message module's windows are the platform layer's window records.
+int WindowIsVisible(uintptr_t window) { return OsGuiIsWindowVisible(reinterpret_cast<OsWindow*>(window)); }
+
+// The client area from its own origin: 0, 0, width, height.
+int WindowClientRect(uintptr_t window, YMSGRECT* rect) {
+  OsGuiRect screen;
+  if (!OsGuiGetWindowRect(reinterpret_cast<OsWindow*>(window), 1, &screen))
+    return 0;
+  *rect = {0, 0, screen.right - screen.left, screen.bottom - screen.top};
+  return 1;
+}
+
+int AnyWindowActive() { return OsGuiGetWindow(OSGUI_WINDOW_ACTIVE) != nullptr; }
 
 // Title line of every error log.
 void SetLogTitle() {
@@ -32,9 +49,17 @@ void SetupErrorReports() {
 
 }  // namespace
 
+void ClientInstallPlatformHooks() {
+  static const YMSGWINDOWHOOKS s_windowHooks = {WindowIsVisible, WindowClientRect};
+  YErrSetHotKeyHook(OsGuiIsLogHotKeyDown);
+  YMsgSetWindowHooks(&s_windowHooks);
+  OsSetActiveWindowProc(AnyWindowActive);
+}
+
 int ClientMain(int, char**) {
   YLibInitialize();
   YErrInstallExceptionFilter();
+  ClientInstallPlatformHooks();
   SetupErrorReports();
   // The client shell is not built yet: start and stop the library.
   YMemSetDebugFlags(0, YMEM_DEBUG_FILL);

@@ -275,34 +275,41 @@ int ParseNamed(PARSE& p, const char* text) {
 
 int ParseText(PARSE& p, const char* text);
 
-// Reads a response file whole and parses it with the same cursor and pending option.
-int ParseResponseFile(PARSE& p, const char* name) {
-  if (p.depth >= YCMD_MAXRESPONSEDEPTH)
-    return Fail(p, YCMD_ERR_SYNTAX, name);
-  int fd = open(name, O_RDONLY | O_CLOEXEC);
+// Reads a response file whole: a regular file of at most YCMD_MAXRESPONSEBYTES, so that a device
+// or an endless file fails instead of filling memory. The open does not wait, as it would for a
+// FIFO without a writer. 0 with the file's identity in *st when it fails.
+int ReadResponseFile(const char* name, std::string* contents, struct stat* st) {
+  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0)
-    return Fail(p, YCMD_ERR_OPENFAILED, name);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
+    return 0;
+  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || (uint64_t)st->st_size > YCMD_MAXRESPONSEBYTES) {
     close(fd);
-    return Fail(p, YCMD_ERR_OPENFAILED, name);
+    return 0;
   }
-  for (int i = 0; i < p.depth; ++i)
-    if (p.chain[i].device == st.st_dev && p.chain[i].inode == st.st_ino) {
-      close(fd);   // already open further up: it would include itself without end
-      return Fail(p, YCMD_ERR_SYNTAX, name);
-    }
-  std::string contents;
-  char        chunk[4096];
+  char chunk[4096];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof(chunk));
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0)
-      break;
-    contents.append(chunk, (size_t)n);
+    if (n <= 0 || contents->size() + (size_t)n > YCMD_MAXRESPONSEBYTES) {
+      close(fd);
+      return n == 0;   // a read error, or a file that grew past the limit
+    }
+    contents->append(chunk, (size_t)n);
   }
-  close(fd);
+}
+
+// Reads a response file whole and parses it with the same cursor and pending option.
+int ParseResponseFile(PARSE& p, const char* name) {
+  if (p.depth >= YCMD_MAXRESPONSEDEPTH)
+    return Fail(p, YCMD_ERR_SYNTAX, name);
+  std::string contents;
+  struct stat st;
+  if (!ReadResponseFile(name, &contents, &st))
+    return Fail(p, YCMD_ERR_OPENFAILED, name);
+  for (int i = 0; i < p.depth; ++i)
+    if (p.chain[i].device == st.st_dev && p.chain[i].inode == st.st_ino)
+      return Fail(p, YCMD_ERR_SYNTAX, name);   // already open further up: it would include itself without end
   p.chain[p.depth++] = {st.st_dev, st.st_ino};
   int ok = ParseText(p, contents.c_str());
   --p.depth;

@@ -10,6 +10,7 @@
 #include "YLog.h"
 #include "YMem.h"
 #include "YMsg.h"
+#include "YReg.h"
 #include "YRgn.h"
 #include "YStr.h"
 
@@ -49,6 +50,7 @@ void YLibDestroy() {
 
 void YLibExit() {
   YErrSetLogTextCallback(nullptr);
+  YRegDestroy();
   YMemDestroy();
   YErrDestroy();
   YLogDestroy();

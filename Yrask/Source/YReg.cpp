@@ -41,11 +41,11 @@ int QueryValue(const char* keyname, const char* valuename, uint32_t flags, CRegV
     if ((hive == YREGHIVE_USER && (flags & YREG_MACHINE)) ||
         (hive == YREGHIVE_MACHINE && (flags & YREG_SKIPMACHINE)))
       continue;
-    CRegHive data;
-    if (!RegStoreLoad(hive, &data, &error))
+    std::shared_ptr<const CRegHive> data = RegStoreRead(hive, &error);
+    if (!data)
       continue;
-    const CRegKey*   key = data.FindKey(path);
-    const CRegValue* value = key ? data.FindValue(*key, valuename) : nullptr;
+    const CRegKey*   key = data->FindKey(path);
+    const CRegValue* value = key ? data->FindValue(*key, valuename) : nullptr;
     if (value) {
       *out = *value;
       return 1;
@@ -77,11 +77,11 @@ int SaveValue(const char* keyname, const char* valuename, uint32_t flags, uint32
 
 // Deletes the value and then every key that is left empty, from the value's key upwards.
 int DeleteValueIn(YREGHIVE hive, const std::string& path, const char* valuename, uint32_t* error) {
-  CRegHive current;
-  if (!RegStoreLoad(hive, &current, error))
+  std::shared_ptr<const CRegHive> current = RegStoreRead(hive, error);
+  if (!current)
     return 0;
-  const CRegKey* found = current.FindKey(path);
-  if (!found || !current.FindValue(*found, valuename)) {
+  const CRegKey* found = current->FindKey(path);
+  if (!found || !current->FindValue(*found, valuename)) {
     *error = YERR_FILE_NOT_FOUND;
     return 0;
   }
@@ -106,10 +106,10 @@ int DeleteValueIn(YREGHIVE hive, const std::string& path, const char* valuename,
 }
 
 int DeleteKeyIn(YREGHIVE hive, const std::string& path, uint32_t* error) {
-  CRegHive current;
-  if (!RegStoreLoad(hive, &current, error))
+  std::shared_ptr<const CRegHive> current = RegStoreRead(hive, error);
+  if (!current)
     return 0;
-  if (!current.FindKey(path)) {
+  if (!current->FindKey(path)) {
     *error = YERR_FILE_NOT_FOUND;
     return 0;
   }
@@ -318,13 +318,13 @@ int YRegEnumKey(const char* baseKeyName, uint32_t flags, uint32_t index, char* k
   std::string path;
   if (!KeyPath(baseKeyName, flags, &path))
     return 0;
-  CRegHive data;
   uint32_t error = 0;
-  if (!RegStoreLoad(WriteHive(flags), &data, &error))
+  std::shared_ptr<const CRegHive> data = RegStoreRead(WriteHive(flags), &error);
+  if (!data)
     return YErrSetLastError(error);
-  if (!path.empty() && !data.FindKey(path))
+  if (!path.empty() && !data->FindKey(path))
     return YErrSetLastError(YERR_FILE_NOT_FOUND);
-  std::vector<std::string> names = data.SubKeyNames(path);
+  std::vector<std::string> names = data->SubKeyNames(path);
   if (index >= names.size())
     return YErrSetLastError(YREG_ERR_NO_MORE_ITEMS);
   if (strlen(baseKeyName) + 1 + names[index].size() >= bufferChars)
@@ -339,15 +339,17 @@ int YRegGetNumSubKeys(const char* keyName, uint32_t flags, uint32_t* numSubKeys)
   std::string path;
   if (!KeyPath(keyName, flags, &path))
     return 0;
-  CRegHive data;
   uint32_t error = 0;
-  if (!RegStoreLoad(WriteHive(flags), &data, &error))
+  std::shared_ptr<const CRegHive> data = RegStoreRead(WriteHive(flags), &error);
+  if (!data)
     return YErrSetLastError(error);
-  if (!path.empty() && !data.FindKey(path))
+  if (!path.empty() && !data->FindKey(path))
     return YErrSetLastError(YERR_FILE_NOT_FOUND);
-  *numSubKeys = uint32_t(data.SubKeyNames(path).size());
+  *numSubKeys = uint32_t(data->SubKeyNames(path).size());
   return 1;
 }
+
+void YRegDestroy() { RegStoreForget(); }
 
 void YRegSetStoreRoot(const char* userDir, const char* machineDir, uint32_t options) {
   RegStoreSetRoot(userDir, machineDir, options);

@@ -146,7 +146,7 @@ int32_t YUniUTF16to8Length(const uint16_t* source, uint32_t sourceUnits, uint32_
 int32_t YUniConvertUTF16to8(char* dest, uint32_t destBytes, const uint16_t* source, uint32_t sourceUnits,
                             uint32_t* bytesWritten, uint32_t* unitsRead) {
   uint8_t* out = reinterpret_cast<uint8_t*>(dest);
-  uint32_t w = 0, i = 0, lastStart = 0, lastBytes = 0;
+  uint32_t w = 0, i = 0;
   int32_t  result;
   if (!dest)
     destBytes = 0;
@@ -180,20 +180,13 @@ int32_t YUniConvertUTF16to8(char* dest, uint32_t destBytes, const uint16_t* sour
         break;
       }
       EncodeUTF8(value, size, out + w);
-      lastStart = i;
-      lastBytes = size;
       w += size;
       i += length;
     }
   }
-  // Keep the output terminated: drop the last character when no byte is left for it.
-  if (destBytes) {
-    if (w >= destBytes && lastBytes) {
-      w -= lastBytes;
-      i = lastStart;
-    }
-    out[w < destBytes ? w : destBytes - 1] = 0;
-  }
+  // What was converted stays; a terminator follows it when a byte is left (not counted).
+  if (w < destBytes)
+    out[w] = 0;
   Store(bytesWritten, w);
   Store(unitsRead, i);
   return result;
@@ -232,7 +225,7 @@ int32_t YUniUTF8to16Length(const char* source, uint32_t sourceBytes, uint32_t* b
 int32_t YUniConvertUTF8to16(uint16_t* dest, uint32_t destUnits, const char* source, uint32_t sourceBytes,
                             uint32_t* unitsWritten, uint32_t* bytesRead) {
   const uint8_t* s = reinterpret_cast<const uint8_t*>(source);
-  uint32_t w = 0, i = 0, lastStart = 0, lastUnits = 0;
+  uint32_t w = 0, i = 0;
   int32_t  result;
   if (!dest)
     destUnits = 0;
@@ -272,19 +265,12 @@ int32_t YUniConvertUTF8to16(uint16_t* dest, uint32_t destUnits, const char* sour
       } else {
         dest[w] = (uint16_t)(value < 0x110000 ? value : REPLACEMENT);
       }
-      lastStart = i;
-      lastUnits = units;
       w += units;
       i += length;
     }
   }
-  if (destUnits) {
-    if (w >= destUnits && lastUnits) {
-      w -= lastUnits;
-      i = lastStart;
-    }
-    dest[w < destUnits ? w : destUnits - 1] = 0;
-  }
+  if (w < destUnits)
+    dest[w] = 0;
   Store(unitsWritten, w);
   Store(bytesRead, i);
   return result;

@@ -28,6 +28,7 @@ constexpr uint32_t YCMD_ERR_SYNTAX     = 0x8510006D;  // "The syntax of the comm
 constexpr uint32_t YCMD_ERR_OPENFAILED = 110;         // "Unable to open response file: %s"
 
 constexpr int      YCMD_MAXRESPONSEDEPTH = 16;        // response files nested within each other
+constexpr size_t   YCMD_MAXRESPONSEBYTES = 1 << 20;   // a larger response file fails to open
 
 // ---- callbacks ----------------------------------------------------------------------------------
 // What an option callback learns about the definition that took a value.

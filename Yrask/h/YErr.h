@@ -149,6 +149,7 @@ void     YErrHeartbeat           ();
 void     YErrPauseFreezeWatchdog ();
 void     YErrResumeFreezeWatchdog();
 void     YErrSetHotKeyHook       (YERRHOTKEYHOOK hook);              // null: no hot key
+YERRHOTKEYHOOK YErrGetHotKeyHook ();
 // Logs every registered thread into a new error log of that kind.
 void     YErrDumpThreads         (const char* message, const char* kind);
 // Tests: the watchdog's one-second wait in milliseconds (0 restores 1000).

@@ -67,6 +67,11 @@ int YRegEnumKey      (const char* baseKeyName, uint32_t flags, uint32_t index, c
                       size_t bufferChars);
 int YRegGetNumSubKeys(const char* keyName, uint32_t flags, uint32_t* numSubKeys);
 
+// ---- module life -----------------------------------------------------------------------------
+// Drops the settings kept in memory for readers (by YLibExit, before the leak report); later
+// reads load them from the file each time.
+void YRegDestroy     ();
+
 // ---- test and tool interface -----------------------------------------------------------------
 // Points the hives at other folders: the user hive is <userDir>/user.reg, the machine hive
 // <machineDir>/machine.reg. A null folder restores its default.

@@ -24,14 +24,16 @@ constexpr uint32_t YUNI_ENCODEMAX = 7;            // YUniEncodeUTF8 buffer: 6 by
 // (also inside a surrogate pair) before its terminator.
 int32_t  YUniUTF16to8Length (const uint16_t* source, uint32_t sourceUnits, uint32_t* unitsRead);
 // 0: all converted with the terminator; 1: the terminator did not fit; 1 to 4: the size of a
-// character that did not fit; -1: the source ended before its terminator.
+// character that did not fit; -1: the source ended before its terminator. Short of 0, the counts
+// cover every character converted, which stays in the destination; a terminator follows it only
+// when a byte is left (not counted in the bytes written).
 int32_t  YUniConvertUTF16to8(char* dest, uint32_t destBytes, const uint16_t* source, uint32_t sourceUnits,
                              uint32_t* bytesWritten, uint32_t* unitsRead);
 // Units needed, terminator included; -1 as above; ~(continuation count) when a sequence runs
 // past the end.
 int32_t  YUniUTF8to16Length (const char* source, uint32_t sourceBytes, uint32_t* bytesRead);
 // 0: the terminator was stored; 1: the destination is full (also with one unit left for a pair);
-// -1 and ~(continuation count) as for the length.
+// -1 and ~(continuation count) as for the length. Short of 0, as for YUniConvertUTF16to8.
 int32_t  YUniConvertUTF8to16(uint16_t* dest, uint32_t destUnits, const char* source, uint32_t sourceBytes,
                              uint32_t* unitsWritten, uint32_t* bytesRead);
 

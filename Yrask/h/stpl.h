@@ -249,6 +249,18 @@ public:
   KEY               m_key;
 };
 
+// ---- TYHashSlot: one slot of a hash table -------------------------------------------------------
+// Its list and the number of elements in it, so that the fullness check of New needs no walk of
+// the chain. A copy is an empty slot with the same link offset.
+template <class T>
+class TYHashSlot : public TYExplicitList<T> {
+public:
+                    TYHashSlot()                     : m_count(0) {}
+                    TYHashSlot(const TYHashSlot& o)  : TYExplicitList<T>(o), m_count(0) {}
+
+  uint32_t          m_count;
+};
+
 // ---- TYHashTable --------------------------------------------------------------------------------
 // Duplicates coexist: New never looks for an equal element, and Find returns the newest.
 // A plain table does not free its elements when destroyed: owners Clear it first.
@@ -275,6 +287,7 @@ public:
 protected:
   virtual void      FreeNode(T* element);
   virtual T*        AllocNode(TYExplicitList<T>* slotlist, uint32_t extrabytes, uint32_t allocflags);
+  TYHashSlot<T>&    SlotOf(uint32_t hashval) const   { return m_slots.Data()[hashval & (uint32_t)m_slotMask]; }
   void              SetSlotCount(uint32_t count);
   void              ReleaseSlots();
   static intptr_t   SlotLinkOffset();
@@ -282,7 +295,7 @@ protected:
 
   TYExplicitList<T>                   m_allList;
   uint32_t                            m_fullness;
-  TYGrowableArray<TYExplicitList<T>>  m_slots;
+  TYGrowableArray<TYHashSlot<T>>      m_slots;
   int32_t                             m_slotMask;   // -1 without slots, else slot count - 1
 };
 
@@ -775,12 +788,17 @@ void TYHashTable<T, KEY>::SetSlotCount(uint32_t count) {
   for (uint32_t i = 0; i < m_slots.Count(); ++i)
     moved.Splice(&m_slots.Data()[i], STPL_LINK_BEFORE, nullptr);
   m_slots.SetCount(count);
-  TYExplicitList<T>* slots = m_slots.Data();
-  for (uint32_t i = 0; i < count; ++i)
+  TYHashSlot<T>* slots = m_slots.Data();
+  for (uint32_t i = 0; i < count; ++i) {
     slots[i].SetLinkOffset(SlotLinkOffset());
+    slots[i].m_count = 0;
+  }
   m_slotMask = (int32_t)count - 1;
-  while (T* element = moved.Head())
-    slots[element->m_hash & (uint32_t)m_slotMask].Link(element, STPL_LINK_BEFORE, nullptr);
+  while (T* element = moved.Head()) {
+    TYHashSlot<T>& slot = SlotOf(element->m_hash);
+    slot.Link(element, STPL_LINK_BEFORE, nullptr);
+    ++slot.m_count;
+  }
 }
 
 template <class T, class KEY>
@@ -788,20 +806,21 @@ template <class K>
 T* TYHashTable<T, KEY>::New(uint32_t hashval, const K& key, uint32_t extrabytes, uint32_t allocflags) {
   if (m_slotMask == -1)
     SetSlotCount(STPL_HASH_FIRSTSLOTS);
-  uint32_t index = hashval & (uint32_t)m_slotMask;
   if (m_slotMask < STPL_HASH_MAXSLOTS - 1) {
-    m_fullness = m_fullness > 3 ? m_fullness - 3 : 0;
-    TYExplicitList<T>& slot = m_slots.Data()[index];
-    for (T* element = slot.Head(); element; element = slot.Next(element)) {
-      if (++m_fullness > STPL_HASH_FULLNESS) {
-        m_fullness = 0;
-        SetSlotCount(2 * ((uint32_t)m_slotMask + 1));
-        index = hashval & (uint32_t)m_slotMask;
-        break;
-      }
+    // The counter goes down by 3, then up by one for each element already in the slot; the
+    // slots double as soon as it passes the limit on the way.
+    m_fullness     = m_fullness > 3 ? m_fullness - 3 : 0;
+    uint32_t chain = SlotOf(hashval).m_count;
+    if (chain > STPL_HASH_FULLNESS - m_fullness) {
+      m_fullness = 0;
+      SetSlotCount(2 * ((uint32_t)m_slotMask + 1));
+    } else {
+      m_fullness += chain;
     }
   }
-  T* element = AllocNode(&m_slots.Data()[index], extrabytes, allocflags);
+  TYHashSlot<T>& slot    = SlotOf(hashval);
+  T*             element = AllocNode(&slot, extrabytes, allocflags);
+  ++slot.m_count;
   m_allList.Link(element, STPL_LINK_BEFORE, nullptr);
   element->m_hash = hashval;
   element->m_key  = key;
@@ -813,7 +832,7 @@ template <class K>
 T* TYHashTable<T, KEY>::Find(uint32_t hashval, const K& key) const {
   if (m_slotMask == -1)
     return nullptr;
-  const TYExplicitList<T>& slot = m_slots.Data()[hashval & (uint32_t)m_slotMask];
+  const TYHashSlot<T>& slot = SlotOf(hashval);
   for (T* element = slot.Head(); element; element = slot.Next(element))
     if (element->m_hash == hashval && element->m_key == key)
       return element;
@@ -824,6 +843,10 @@ template <class T, class KEY>
 void TYHashTable<T, KEY>::Unlink(T* element) {
   if (!element->m_slotLink.IsLinked())
     return;
+  if (m_slotMask >= 0 && element->m_allLink.IsLinked()) {   // in a slot, not in a free list
+    uint32_t& count = SlotOf(element->m_hash).m_count;
+    count -= count > 0;
+  }
   element->m_slotLink.Unlink(SlotLinkOffset());
   m_allList.Unlink(element);
 }
@@ -840,9 +863,10 @@ void TYHashTable<T, KEY>::Clear() {
   m_fullness = 0;
   m_allList.UnlinkAll();
   for (uint32_t i = 0; i < m_slots.Count(); ++i) {
-    TYExplicitList<T>& slot = m_slots.Data()[i];
+    TYHashSlot<T>& slot = m_slots.Data()[i];
     while (T* element = slot.Head())
       FreeNode(element);
+    slot.m_count = 0;
   }
 }
 

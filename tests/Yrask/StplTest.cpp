@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <vector>
@@ -434,6 +435,100 @@ TEST(StplHash, AgreesWithAModel) {
   EXPECT_EQ(count, model.size());
   for (auto& [key, obj] : model)
     ASSERT_EQ(table.Find((uint32_t)key * 2654435761u, key)->m_key.m_key, key);
+  table.Clear();
+}
+
+// The doubling rule as stated, over an explicit list of the hash values in the table: the counter
+// drops by 3, then each element already in the slot adds one, and passing 13 doubles the slots.
+struct SlotRuleModel {
+  int32_t               mask = -1;
+  uint32_t              fullness = 0;
+  std::vector<uint32_t> hashes;
+
+  void New(uint32_t hash) {
+    if (mask == -1)
+      mask = 3;
+    if (mask < STPL_HASH_MAXSLOTS - 1) {
+      fullness = fullness > 3 ? fullness - 3 : 0;
+      for (uint32_t h : hashes)
+        if ((h & (uint32_t)mask) == (hash & (uint32_t)mask) && ++fullness > STPL_HASH_FULLNESS) {
+          fullness = 0;
+          mask     = 2 * mask + 1;
+          break;
+        }
+    }
+    hashes.push_back(hash);
+  }
+  void Delete(uint32_t hash) { hashes.erase(std::find(hashes.begin(), hashes.end(), hash)); }
+  void Clear() {
+    fullness = 0;
+    hashes.clear();
+  }
+};
+
+// Inserts, deletes and clears with spread and with clustered hash values (equal low bits pile
+// into one slot): the slot count follows the rule after every step, in both table kinds.
+template <class TABLE>
+void SlotsFollowTheRule() {
+  TABLE                table;
+  SlotRuleModel        model;
+  std::vector<IntObj*> live;
+  std::mt19937         rng(11);
+  for (int step = 0; step < 12000; ++step) {
+    uint32_t roll = rng() % 100;
+    if (roll < 38 && !live.empty()) {
+      size_t at = rng() % live.size();
+      model.Delete(live[at]->m_hash);
+      table.Delete(live[at]);
+      live[at] = live.back();
+      live.pop_back();
+    } else if (roll == 38) {
+      model.Clear();
+      table.Clear();
+      live.clear();
+    } else {
+      int      key  = (int)(rng() % 100000);
+      uint32_t hash = roll % 3 ? (uint32_t)key * 2654435761u : (uint32_t)key << 13;
+      model.New(hash);
+      live.push_back(table.New(hash, key));
+    }
+    ASSERT_EQ(table.SlotMask(), model.mask) << "step " << step;
+  }
+  for (IntObj* o : live)
+    ASSERT_EQ(table.Find(o->m_hash, o->m_key.m_key) != nullptr, true);
+  table.Clear();
+}
+
+TEST(StplHash, SlotCountFollowsTheFullnessRule) {
+  SlotsFollowTheRule<TYHashTable<IntObj, HASHKEY_INT>>();
+  SlotsFollowTheRule<TYHashObjectChunk<IntObj, HASHKEY_INT>>();
+}
+
+TEST(StplHash, MillionKeysAllFoundNoneInvented) {
+  constexpr int kKeys = 1000000;
+  TYHashTable<IntObj, HASHKEY_INT> table;
+  for (int k = 0; k < kKeys; ++k)
+    table.New((uint32_t)k * 2654435761u, 2 * k)->payload = k;   // even keys only
+  EXPECT_EQ(table.SlotMask(), STPL_HASH_MAXSLOTS - 1);
+  int missing = 0, wrong = 0, invented = 0;
+  for (int k = 0; k < kKeys; ++k) {
+    IntObj* found = table.Find((uint32_t)k * 2654435761u, 2 * k);
+    missing += !found;
+    wrong += found && found->payload != k;
+    if (k % 8)
+      continue;
+    // The same hash value with an absent key, and an absent hash value. At 1 000 000 keys the
+    // chains hold about 122 elements (8192 slots at most), so a miss walks a whole chain.
+    invented += table.Find((uint32_t)k * 2654435761u, 2 * k + 1) != nullptr;
+    invented += table.Find((uint32_t)(k + kKeys) * 2654435761u, 2 * (k + kKeys)) != nullptr;
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(invented, 0);
+  size_t walked = 0;
+  for (IntObj* o = table.Head(); o; o = table.Next(o))
+    ++walked;
+  EXPECT_EQ(walked, (size_t)kKeys);
   table.Clear();
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -192,6 +194,35 @@ TEST_F(YCmdTest, ResponseFiles) {
   EXPECT_FALSE(Process(("@" + dir.File("d0")).c_str()));
   ASSERT_EQ(s_errors.size(), 1u);
   EXPECT_EQ(s_errors[0].code, YCMD_ERR_SYNTAX);
+}
+
+TEST_F(YCmdTest, ResponseFilesMustBeSmallRegularFiles) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  mkdir(dir.File("folder").c_str(), 0700);
+  std::string fits(YCMD_MAXRESPONSEBYTES - 2, ' ');
+  std::ofstream(dir.File("fits.rsp")) << fits << "-a";
+  std::ofstream(dir.File("large.rsp")) << fits << "-ab";
+  struct Row {
+    std::string name;
+    bool        ok;
+  };
+  const Row rows[] = {
+      {"/dev/zero", false},          // endless
+      {dir.File("fifo"), false},     // would wait for a writer
+      {dir.File("folder"), false},
+      {dir.File("large.rsp"), false},
+      {dir.File("fits.rsp"), true},
+  };
+  for (const Row& row : rows) {
+    s_errors.clear();
+    EXPECT_EQ(Process(("@" + row.name).c_str()), row.ok) << row.name;
+    if (row.ok)
+      continue;
+    ASSERT_EQ(s_errors.size(), 1u) << row.name;
+    EXPECT_EQ(s_errors[0].code, YCMD_ERR_OPENFAILED) << row.name;
+  }
+  EXPECT_TRUE(YCmdGetBool(ID_A));
 }
 
 TEST_F(YCmdTest, VariablesSameIdAndCallbacks) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -159,15 +160,30 @@ TEST(YCrashDump, ContextPrintsRegistersAndCode) {
   EXPECT_TRUE(Has(lines, "Loaded Modules"));
 }
 
+// Titles of the log's sections, in order: a line between two short rules. (The stack's memory
+// dump shows whatever text earlier code left there, so the structure is what tells.)
+Lines Headings(const Lines& lines) {
+  Lines out;
+  for (size_t i = 1; i + 1 < lines.size(); ++i)
+    if (lines[i - 1] == std::string(40, '-') && lines[i + 1] == std::string(40, '-') &&
+        lines[i].rfind("    ", 0) == 0)
+      out.push_back(lines[i].substr(4));
+  return out;
+}
+
 TEST(YCrashDump, CallingThreadPrintsNeitherRegistersNorCode) {
   Lines lines;
   YCrashWriteDump(0, CollectLine, &lines, 0, nullptr);
-  EXPECT_FALSE(Has(lines, "x86-64 Registers"));
-  EXPECT_FALSE(Has(lines, "Code: "));
-  EXPECT_TRUE(Has(lines, "Stack: 1024 bytes"));
-  EXPECT_TRUE(Has(lines, "Stack Trace (Manual)"));
-  EXPECT_TRUE(Has(lines, "Stack Trace (Using DBGHELP.DLL)"));
-  EXPECT_TRUE(Has(lines, "Loaded Modules"));
+  Lines headings = Headings(lines);
+  EXPECT_EQ(std::count(headings.begin(), headings.end(), "x86-64 Registers"), 0);
+  for (const char* title : {"Stack Trace (Manual)", "Stack Trace (Using DBGHELP.DLL)", "Loaded Modules", "Memory Dump"})
+    EXPECT_EQ(std::count(headings.begin(), headings.end(), title), 1) << title;
+  // The memory dump opens with the stack: no code block before it.
+  Lines memory = Section(lines, "Memory Dump");
+  ASSERT_FALSE(memory.empty());
+  EXPECT_EQ(memory[0].rfind("Stack: 1024 bytes starting at (RSP = ", 0), 0u) << memory[0];
+  for (const std::string& line : memory)
+    EXPECT_NE(line.rfind("Code: ", 0), 0u) << line;
   EXPECT_EQ(lines.back(), std::string(78, '-'));
 }
 

@@ -561,12 +561,24 @@ TEST(YErr, ErrorTexts) {
   EXPECT_EQ(YErrGetErrorText(YERR_FILE_NOT_FOUND, text, 3), 1);
   EXPECT_STREQ(text, "No");
 
-  // A facility with a source of its own has no text: the program's modules carry none.
-  EXPECT_EQ(YErrRegisterErrorSource(0x000, "module"), 1);
-  EXPECT_EQ(YErrGetErrorText(YERR_FILE_NOT_FOUND, text, sizeof text), 0);
-  YErrDestroy();   // drops the sources; the next use registers the program's own again
+}
+
+// A child process, so that the sources it registers and the module's destruction (which drops
+// every handler, the tests' report capture among them) stay out of the other tests.
+TEST(YErr, ErrorSourcesAndDestruction) {
+  EXPECT_EXIT(
+      {
+        char text[256];
+        // A facility with a source of its own has no text: the program's modules carry none.
+        int ok = YErrRegisterErrorSource(0x000, "module") == 1 &&
+                 YErrGetErrorText(YERR_FILE_NOT_FOUND, text, sizeof text) == 0;
+        YErrDestroy();   // drops the sources; the next use registers the program's own again
+        ok = ok && YErrGetErrorText(YERR_FILE_NOT_FOUND, text, sizeof text) == 1;
+        _exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  char text[256];
   EXPECT_EQ(YErrGetErrorText(YERR_FILE_NOT_FOUND, text, sizeof text), 1);
-  YErrInitialize();
 }
 
 TEST(YErr, ThreadRegistry) {

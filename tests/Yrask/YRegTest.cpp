@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "YErr.h"
 #include "YReg.h"
+#include "Yrask/Source/Linux/YRegStore.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -62,6 +64,69 @@ pid_t StartHelper(const std::vector<std::string>& args, int* out) {
   close(pipefd[1]);
   *out = pipefd[0];
   return pid;
+}
+
+// A hive file built field by field: keys of (path, values of (name, type, data)), with a
+// correct checksum, so that only the reader's own checks can refuse it.
+struct RawValue {
+  std::string name;
+  uint32_t    type;
+  std::string data;
+};
+struct RawKey {
+  std::string           path;
+  std::vector<RawValue> values;
+  uint32_t              valueCount = UINT32_MAX;   // as stated in the file; default: the real count
+};
+
+void Put32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out += char(v >> (8 * i));
+}
+
+void PutText(std::string& out, const std::string& text) {
+  Put32(out, uint32_t(text.size()));
+  out += text;
+}
+
+std::string HiveFile(const std::vector<RawKey>& keys, uint32_t keyCount = UINT32_MAX) {
+  std::string payload;
+  Put32(payload, keyCount == UINT32_MAX ? uint32_t(keys.size()) : keyCount);
+  for (const RawKey& k : keys) {
+    PutText(payload, k.path);
+    Put32(payload, k.valueCount == UINT32_MAX ? uint32_t(k.values.size()) : k.valueCount);
+    for (const RawValue& v : k.values) {
+      PutText(payload, v.name);
+      Put32(payload, v.type);
+      PutText(payload, v.data);
+    }
+  }
+  uint32_t fnv = 2166136261u;
+  for (unsigned char c : payload)
+    fnv = (fnv ^ c) * 16777619u;
+  std::string file("QORREG\1\0", 8);
+  Put32(file, uint32_t(payload.size()));
+  Put32(file, fnv);
+  return file + payload;
+}
+
+RawValue Dword(const std::string& name, uint32_t v) {
+  std::string data;
+  Put32(data, v);
+  return {name, YREG_TYPE_DWORD, data};
+}
+
+void WriteRaw(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Sets the file's modification time back, as if it had been written a while ago.
+void Age(const std::string& path) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 60;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 }  // namespace
@@ -325,4 +390,92 @@ TEST_F(YRegTest, ConcurrentWritersLoseNothing) {
   for (const char* prefix : {"p0_", "p1_", "t0_", "t1_"})
     for (int n = 0; n < kCount; ++n)
       EXPECT_EQ(Load("Qor\\Test", (prefix + std::to_string(n)).c_str(), 0), uint32_t(n)) << prefix << n;
+}
+
+TEST_F(YRegTest, HostileHivesAreRefusedQuickly) {
+  const std::string deep = [] {
+    std::string p = "a";
+    for (int i = 0; i < 100000; ++i)
+      p += "\\a";   // 100 001 components
+    return p;
+  }();
+  const std::string wide(40 * 1024, 'w');
+  const std::string key260 = "Software\\" + std::string(260 - 9, 'k');
+  struct Row {
+    const char*         name;
+    std::vector<RawKey> keys;
+    uint32_t            keyCount;
+    bool                parses;
+  };
+  const Row rows[] = {
+      {"path of 100 001 components", {{deep, {Dword("V", 1)}}}, UINT32_MAX, false},
+      {"40 KB path", {{wide, {Dword("V", 1)}}}, UINT32_MAX, false},
+      {"path of 260 characters", {{"Software", {}}, {key260, {Dword("V", 1)}}}, UINT32_MAX, true},
+      {"key count beyond the bytes", {{"Software", {}}}, 0xFFFFFFF0u, false},
+      {"value count beyond the bytes", {{"Software", {}, 0x40000000u}}, UINT32_MAX, false},
+      {"one path twice", {{"Software", {}}, {"SOFTWARE", {}}}, UINT32_MAX, false},
+      {"one value name twice", {{"Software", {Dword("Width", 1), Dword("WIDTH", 2)}}}, UINT32_MAX, false},
+      {"key without its parent", {{"Software\\Qor", {Dword("V", 1)}}}, UINT32_MAX, false},
+  };
+  mkdir(User().c_str(), 0700);
+  for (const Row& row : rows) {
+    WriteRaw(UserHive(), HiveFile(row.keys, row.keyCount));
+    auto     start = std::chrono::steady_clock::now();
+    uint32_t error = 0;
+    std::shared_ptr<const CRegHive> hive = RegStoreRead(YREGHIVE_USER, &error);
+    double   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << row.name;
+    EXPECT_EQ(hive != nullptr, row.parses) << row.name;
+    if (!row.parses) {
+      EXPECT_EQ(error, YREG_ERR_INVALID_DATA) << row.name;
+    }
+  }
+  EXPECT_EQ(Load(key260.c_str(), "V", YREG_FULLPATH), 0xDEADu);   // the last row is damaged
+  WriteRaw(UserHive(), HiveFile(rows[2].keys));
+  EXPECT_EQ(Load(key260.c_str(), "V", YREG_FULLPATH), 1u);
+}
+
+TEST_F(YRegTest, LargeHiveParsesInLinearTime) {
+  // 100 000 keys under one parent and one key of 100 000 values: inserting keys one by one
+  // into a sorted list, or looking up each value name before adding it, is quadratic here.
+  std::vector<RawKey> keys{{"Big", {}}, {"Big\\Values", {}}};
+  for (int i = 0; i < 100000; ++i) {
+    keys.push_back({"Big\\K" + std::to_string(99999 - i), {Dword("V", uint32_t(i))}});
+    keys[1].values.push_back(Dword("N" + std::to_string(i), uint32_t(i)));
+  }
+  mkdir(User().c_str(), 0700);
+  WriteRaw(UserHive(), HiveFile(keys));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Load("Big\\K0", "V", YREG_FULLPATH | YREG_SKIPMACHINE), 99999u);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30.0);
+  EXPECT_EQ(Load("Big\\Values", "N77777", YREG_FULLPATH | YREG_SKIPMACHINE), 77777u);
+  uint32_t n = 0;
+  ASSERT_TRUE(YRegGetNumSubKeys("Big", YREG_FULLPATH, &n));
+  EXPECT_EQ(n, 100001u);
+}
+
+TEST_F(YRegTest, SettledFileIsParsedOnceAndChangesAreSeen) {
+  ASSERT_TRUE(YRegSaveValue(kKey, "Width", 0, 5));
+  Age(UserHive());
+  EXPECT_EQ(Load(kKey, "Width", YREG_SKIPMACHINE), 5u);
+  uint32_t parses = RegStoreParseCount();
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(Load(kKey, "Width", YREG_SKIPMACHINE), 5u);
+  char text[16];
+  EXPECT_TRUE(YRegLoadString(kKey, "Width", YREG_SKIPMACHINE, text, sizeof text));
+  EXPECT_EQ(RegStoreParseCount(), parses);
+
+  // Another process rewrites the file in place (same size, same inode): the next read sees it.
+  std::string bytes = ReadFile(UserHive());
+  YRegSetStoreRoot(m_dir.File("other").c_str(), Machine().c_str());
+  ASSERT_TRUE(YRegSaveValue(kKey, "Width", 0, 6));
+  std::string changed = ReadFile(m_dir.File("other") + "/user.reg");
+  ASSERT_EQ(changed.size(), bytes.size());
+  YRegSetStoreRoot(User().c_str(), Machine().c_str());
+  WriteRaw(UserHive(), changed);
+  EXPECT_EQ(Load(kKey, "Width", YREG_SKIPMACHINE), 6u);
+
+  // And a write of this process is seen at once.
+  ASSERT_TRUE(YRegSaveValue(kKey, "Width", 0, 7));
+  EXPECT_EQ(Load(kKey, "Width", YREG_SKIPMACHINE), 7u);
 }

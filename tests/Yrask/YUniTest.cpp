@@ -19,20 +19,23 @@ TEST(YUni, UTF8to16Cases) {
     uint32_t              room;
     int32_t               result;
     std::vector<uint16_t> out;         // units kept, terminator excluded
+    uint32_t              read;        // bytes read
     int32_t               needed;      // YUniUTF8to16Length
   };
   const Row rows[] = {
-      {"ascii", {'a', 'b', 0}, YUNI_UNBOUNDED, 8, 0, U16({'a', 'b'}), 3},
-      {"pair", {0xF0, 0x9F, 0x98, 0x80, 0}, YUNI_UNBOUNDED, 8, 0, U16({0xD83D, 0xDE00}), 3},
-      {"pair, one unit left", {'x', 0xF0, 0x9F, 0x98, 0x80, 0}, YUNI_UNBOUNDED, 2, 1, U16({'x'}), 4},
-      {"pair, no room for the terminator", {0xF0, 0x9F, 0x98, 0x80, 0}, YUNI_UNBOUNDED, 2, 1, U16({}), 3},
-      {"three bytes", {0xE2, 0x82, 0xAC, 0}, YUNI_UNBOUNDED, 8, 0, U16({0x20AC}), 2},
-      {"beyond 0x10FFFF", {0xF8, 0x88, 0x80, 0x80, 0x80, 0}, YUNI_UNBOUNDED, 8, 0, U16({0xFFFD}), 2},
-      {"overlong zero ends", {0xC0, 0x80, 'a', 0}, YUNI_UNBOUNDED, 8, 0, U16({}), 1},
-      {"counted, no terminator", {'a', 'b', 'c'}, 3, 8, -1, U16({'a', 'b', 'c'}), -1},
-      {"counted, sequence past the end", {'a', 0xE2, 0x82}, 3, 8, ~2, U16({'a'}), ~2},
-      {"lead byte then terminator", {'a', 0xE2, 0}, YUNI_UNBOUNDED, 8, ~2, U16({'a'}), ~2},
-      {"terminator inside a counted sequence", {0xF0, 0x9F, 0, 0x80, 0}, 5, 8, ~3, U16({}), ~3},
+      {"ascii", {'a', 'b', 0}, YUNI_UNBOUNDED, 8, 0, U16({'a', 'b'}), 3, 3},
+      {"pair", {0xF0, 0x9F, 0x98, 0x80, 0}, YUNI_UNBOUNDED, 8, 0, U16({0xD83D, 0xDE00}), 5, 3},
+      {"pair, one unit left", {'x', 0xF0, 0x9F, 0x98, 0x80, 0}, YUNI_UNBOUNDED, 2, 1, U16({'x'}), 1, 4},
+      // A full destination keeps what was converted, and the counts say so.
+      {"pair, no room for the terminator", {0xF0, 0x9F, 0x98, 0x80, 0}, YUNI_UNBOUNDED, 2, 1, U16({0xD83D, 0xDE00}), 4, 3},
+      {"full before the terminator", {'a', 'b', 'c', 0}, YUNI_UNBOUNDED, 3, 1, U16({'a', 'b', 'c'}), 3, 4},
+      {"three bytes", {0xE2, 0x82, 0xAC, 0}, YUNI_UNBOUNDED, 8, 0, U16({0x20AC}), 4, 2},
+      {"beyond 0x10FFFF", {0xF8, 0x88, 0x80, 0x80, 0x80, 0}, YUNI_UNBOUNDED, 8, 0, U16({0xFFFD}), 6, 2},
+      {"overlong zero ends", {0xC0, 0x80, 'a', 0}, YUNI_UNBOUNDED, 8, 0, U16({}), 2, 1},
+      {"counted, no terminator", {'a', 'b', 'c'}, 3, 8, -1, U16({'a', 'b', 'c'}), 3, -1},
+      {"counted, sequence past the end", {'a', 0xE2, 0x82}, 3, 8, ~2, U16({'a'}), 1, ~2},
+      {"lead byte then terminator", {'a', 0xE2, 0}, YUNI_UNBOUNDED, 8, ~2, U16({'a'}), 1, ~2},
+      {"terminator inside a counted sequence", {0xF0, 0x9F, 0, 0x80, 0}, 5, 8, ~3, U16({}), 0, ~3},
   };
   for (const Row& row : rows) {
     // The source sits at the end of a heap block so that any read past it is caught.
@@ -44,7 +47,9 @@ TEST(YUni, UTF8to16Cases) {
     EXPECT_EQ(r, row.result) << row.name;
     uint32_t kept = r == 0 ? written - 1 : written;
     EXPECT_EQ(std::vector<uint16_t>(out, out + kept), row.out) << row.name;
-    EXPECT_EQ(out[kept], 0) << row.name << ": output terminated";
+    // Terminated where room is left; never written past the destination.
+    EXPECT_EQ(out[kept], kept < row.room ? 0 : 0xEEEE) << row.name;
+    EXPECT_EQ(read, row.read) << row.name;
     EXPECT_EQ(YUniUTF8to16Length(reinterpret_cast<const char*>(heap.data()), row.length, nullptr), row.needed) << row.name;
   }
   EXPECT_EQ(YUniUTF8to16Length(nullptr, YUNI_UNBOUNDED, nullptr), -1);
@@ -58,17 +63,20 @@ TEST(YUni, UTF16to8Cases) {
     uint32_t              length;
     uint32_t              room;
     int32_t               result;
-    const char*           out;
+    const char*           out;         // bytes kept, terminator excluded
+    uint32_t              read;        // units read
     int32_t               needed;
   };
   const Row rows[] = {
-      {"pair", {0xD83D, 0xDE00, 0}, YUNI_UNBOUNDED, 8, 0, "\xF0\x9F\x98\x80", 5},
-      {"mixed", {'a', 0xE9, 0x20AC, 0}, YUNI_UNBOUNDED, 16, 0, "a\xC3\xA9\xE2\x82\xAC", 7},
-      {"lone high surrogate alone", {0xD800, 'a', 0}, YUNI_UNBOUNDED, 8, 0, "\xED\xA0\x80" "a", 5},
-      {"high surrogate ends the source", {'a', 0xD800}, 2, 8, -1, "a", -1},
-      {"counted, no terminator", {'a', 'b'}, 2, 8, -1, "ab", -1},
-      {"character does not fit", {'a', 0x20AC, 0}, YUNI_UNBOUNDED, 3, 3, "a", 5},
-      {"terminator does not fit", {'a', 'b', 0}, YUNI_UNBOUNDED, 2, 1, "a", 3},
+      {"pair", {0xD83D, 0xDE00, 0}, YUNI_UNBOUNDED, 8, 0, "\xF0\x9F\x98\x80", 3, 5},
+      {"mixed", {'a', 0xE9, 0x20AC, 0}, YUNI_UNBOUNDED, 16, 0, "a\xC3\xA9\xE2\x82\xAC", 4, 7},
+      {"lone high surrogate alone", {0xD800, 'a', 0}, YUNI_UNBOUNDED, 8, 0, "\xED\xA0\x80" "a", 3, 5},
+      {"high surrogate ends the source", {'a', 0xD800}, 2, 8, -1, "a", 1, -1},
+      {"counted, no terminator", {'a', 'b'}, 2, 8, -1, "ab", 2, -1},
+      {"character does not fit", {'a', 0x20AC, 0}, YUNI_UNBOUNDED, 3, 3, "a", 1, 5},
+      // "abc" into 3 bytes: all three written and read, only the terminator missing.
+      {"terminator does not fit", {'a', 'b', 'c', 0}, YUNI_UNBOUNDED, 3, 1, "abc", 3, 4},
+      {"terminator fits", {'a', 'b', 'c', 0}, YUNI_UNBOUNDED, 4, 0, "abc", 4, 4},
   };
   for (const Row& row : rows) {
     std::vector<uint16_t> heap(row.source);
@@ -77,8 +85,11 @@ TEST(YUni, UTF16to8Cases) {
     uint32_t written = 99, read = 99;
     int32_t  r = YUniConvertUTF16to8(out, row.room, heap.data(), row.length, &written, &read);
     EXPECT_EQ(r, row.result) << row.name;
-    EXPECT_STREQ(out, row.out) << row.name;
-    EXPECT_EQ(written, strlen(row.out) + (r == 0)) << row.name;
+    uint32_t kept = r == 0 ? written - 1 : written;
+    EXPECT_EQ(std::string(out, kept), row.out) << row.name;
+    EXPECT_EQ(out[kept], kept < row.room ? 0 : 0x7E) << row.name;
+    EXPECT_EQ(kept, strlen(row.out)) << row.name;
+    EXPECT_EQ(read, row.read) << row.name;
     EXPECT_EQ(YUniUTF16to8Length(heap.data(), row.length, nullptr), row.needed) << row.name;
   }
   uint16_t empty[] = {0};

@@ -331,6 +331,7 @@ void YErrPauseFreezeWatchdog()  { s_watchdog.paused.fetch_add(1); YErrHeartbeat(
 void YErrResumeFreezeWatchdog() { s_watchdog.paused.fetch_sub(1); YErrHeartbeat(); }
 
 void YErrSetHotKeyHook(YERRHOTKEYHOOK hook) { s_watchdog.hotKeyHook = hook; }
+YERRHOTKEYHOOK YErrGetHotKeyHook()          { return s_watchdog.hotKeyHook.load(); }
 
 void YErrSetFreezeWatchdogTick(uint32_t milliseconds) {
   s_watchdog.tickMs = milliseconds ? milliseconds : DEFAULT_TICK_MS;

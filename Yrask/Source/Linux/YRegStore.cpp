@@ -7,21 +7,33 @@
 // Writers hold the process lock and an flock on "<hive>.lock" from the read of the old file to
 // the rename of the new one, so concurrent writers of any process never lose each other's
 // changes. Readers need no lock: rename replaces the file in one step.
+//
+// A parsed hive is kept with the stamp of its file (device, inode, size, change and modification
+// times) and handed to every reader until the stamp changes. A file modified within the last
+// kSettleSeconds may still change without changing its stamp (timestamps have a granularity), so
+// such a file is parsed again on each read until it has settled.
+//
+// Hostile files that pass the checksum cost linear time: counts are checked against the bytes
+// left before anything is reserved, key paths are bounded by YREG_MAXPATH (which also bounds the
+// depth), and the keys are sorted once rather than inserted one by one.
 #include "YRegStore.h"
 
 #include "YErr.h"
 #include "YReg.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +42,9 @@ constexpr char     kMagic[8]     = {'Q', 'O', 'R', 'R', 'E', 'G', 1, 0};
 constexpr size_t   kHeaderBytes  = 16;
 constexpr size_t   kMaxHiveBytes = 64u << 20;
 constexpr size_t   kMaxDirChars  = 4096;
+constexpr size_t   kMinKeyBytes  = 4 + 1 + 4;          // path size, one character, value count
+constexpr size_t   kMinValueBytes = 4 + 1 + 4 + 4;     // name size, one character, type, data size
+constexpr time_t   kSettleSeconds = 2;                 // FAT keeps modification times to 2 s
 
 pthread_mutex_t s_storeLock = PTHREAD_MUTEX_INITIALIZER;   // guards the roots and all writers
 char            s_userDir[kMaxDirChars];                   // empty: the default
@@ -41,6 +56,59 @@ public:
   CStoreLock()  { pthread_mutex_lock(&s_storeLock); }
   ~CStoreLock() { pthread_mutex_unlock(&s_storeLock); }
 };
+
+// ---- parsed hives kept for readers -------------------------------------------------------------
+
+struct CFileStamp {
+  dev_t    device;
+  ino_t    inode;
+  off_t    size;
+  timespec modified;
+  timespec changed;
+};
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool SameStamp(const CFileStamp& a, const CFileStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+         SameTime(a.changed, b.changed);
+}
+
+CFileStamp StampOf(const struct stat& st) {
+  return CFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+struct CHiveCache {
+  std::string                     path;              // empty: nothing kept
+  CFileStamp                      stamp = {};
+  bool                            settled = false;   // modified well before it was read
+  int                             damaged = 0;
+  std::shared_ptr<const CRegHive> hive;      // null when damaged
+};
+
+pthread_mutex_t       s_cacheLock = PTHREAD_MUTEX_INITIALIZER;   // taken after s_storeLock, never before
+std::atomic<uint32_t> s_parses;
+bool                  s_forgotten;   // after RegStoreForget: nothing is kept any more
+
+// In static storage and never destroyed: the library may read its settings from exit handlers.
+// RegStoreForget empties it before the allocator's leak report.
+CHiveCache& Kept(YREGHIVE which) {
+  alignas(CHiveCache) static unsigned char s_storage[2][sizeof(CHiveCache)];
+  static CHiveCache* s_cache = [] {
+    for (auto& slot : s_storage)
+      new (slot) CHiveCache;
+    return reinterpret_cast<CHiveCache*>(s_storage);
+  }();
+  return s_cache[which];
+}
+
+class CCacheLock {
+public:
+  CCacheLock()  { pthread_mutex_lock(&s_cacheLock); }
+  ~CCacheLock() { pthread_mutex_unlock(&s_cacheLock); }
+};
+
+std::shared_ptr<const CRegHive> EmptyHive() { return std::make_shared<const CRegHive>(); }
 
 // ---- errors ----------------------------------------------------------------------------------
 
@@ -217,15 +285,38 @@ int ReadAll(int fd, std::vector<uint8_t>* out) {
   }
 }
 
-// 1 parsed, 0 missing (empty hive), -1 unreadable (*error), -2 damaged.
-int LoadFile(const std::string& path, CRegHive* hive, uint32_t* error) {
-  *hive = CRegHive();
+// The hive in the file at path: 1 parsed (or kept from an earlier parse), 0 missing (the empty
+// hive), -1 unreadable (*error), -2 damaged (*error; *out null).
+int ReadHive(YREGHIVE which, const std::string& path, std::shared_ptr<const CRegHive>* out, uint32_t* error) {
+  out->reset();
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);   // before the stamp: a later change is never older
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT)
-      return 0;
+    if (errno != ENOENT) {
+      *error = ErrorFromErrno(errno);
+      return -1;
+    }
+    *out = EmptyHive();
+    return 0;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
     *error = ErrorFromErrno(errno);
+    close(fd);
     return -1;
+  }
+  CFileStamp stamp = StampOf(st);
+  {
+    CCacheLock        lock;
+    const CHiveCache& kept = Kept(which);
+    if (kept.settled && kept.path == path && SameStamp(kept.stamp, stamp)) {
+      close(fd);
+      *out = kept.hive;
+      if (kept.damaged)
+        *error = YREG_ERR_INVALID_DATA;
+      return kept.damaged ? -2 : 1;
+    }
   }
   std::vector<uint8_t> bytes;
   int ok = ReadAll(fd, &bytes);
@@ -235,11 +326,24 @@ int LoadFile(const std::string& path, CRegHive* hive, uint32_t* error) {
     *error = ErrorFromErrno(err);
     return -1;
   }
-  if (!ok || !hive->Parse(bytes.data(), bytes.size())) {
-    *hive = CRegHive();
+  auto hive = std::make_shared<CRegHive>();
+  s_parses.fetch_add(1, std::memory_order_relaxed);
+  int damaged = !ok || !hive->Parse(bytes.data(), bytes.size());
+  if (damaged)
+    hive.reset();
+  if (CCacheLock lock; !s_forgotten) {
+    CHiveCache& kept = Kept(which);
+    kept.path    = path;
+    kept.stamp   = stamp;
+    kept.settled = stamp.modified.tv_sec < now.tv_sec - kSettleSeconds;
+    kept.damaged = damaged;
+    kept.hive    = hive;
+  }
+  if (damaged) {
     *error = YREG_ERR_INVALID_DATA;
     return -2;
   }
+  *out = std::move(hive);
   return 1;
 }
 
@@ -320,6 +424,8 @@ public:
     m_left -= *size;
     return 1;
   }
+  // A count of records of at least `bytes` each that the rest can hold.
+  int GetCount(uint32_t* count, size_t bytes) { return Get32(count) && *count <= m_left / bytes; }
   int GetName(std::string* s) {
     const uint8_t* p;
     uint32_t       n;
@@ -334,6 +440,20 @@ private:
   const uint8_t* m_data;
   size_t         m_left;
 };
+
+// Value names of one key are unique ignoring ASCII case.
+int UniqueNames(const std::vector<CRegValue>& values) {
+  std::vector<const std::string*> names;
+  names.reserve(values.size());
+  for (const CRegValue& v : values)
+    names.push_back(&v.name);
+  std::sort(names.begin(), names.end(),
+            [](const std::string* a, const std::string* b) { return ComparePaths(*a, *b) < 0; });
+  for (size_t i = 1; i < names.size(); ++i)
+    if (ComparePaths(*names[i - 1], *names[i]) == 0)
+      return 0;
+  return 1;
+}
 
 }  // namespace
 
@@ -363,22 +483,30 @@ size_t CRegHive::LowerBound(const std::string& path) const {
   return size_t(it - m_keys.begin());
 }
 
-CRegKey* CRegHive::FindKey(const std::string& path) {
+const CRegKey* CRegHive::FindKey(const std::string& path) const {
   size_t i = LowerBound(path);
   if (i < m_keys.size() && ComparePaths(m_keys[i].path, path) == 0)
     return &m_keys[i];
   return nullptr;
 }
 
+CRegKey* CRegHive::FindKey(const std::string& path) {
+  return const_cast<CRegKey*>(static_cast<const CRegHive*>(this)->FindKey(path));
+}
+
 CRegKey* CRegHive::CreateKey(const std::string& path) {
   if (path.empty())
     return nullptr;
-  if (CRegKey* key = FindKey(path))
-    return key;
-  size_t cut = path.rfind('\\');
-  if (cut != std::string::npos)
-    CreateKey(path.substr(0, cut));
+  // Parents first, from the top: each prefix that ends before a "\".
+  for (size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1)) {
+    std::string parent = path.substr(0, cut);
+    size_t      i      = LowerBound(parent);
+    if (i >= m_keys.size() || ComparePaths(m_keys[i].path, parent) != 0)
+      m_keys.insert(m_keys.begin() + ptrdiff_t(i), CRegKey{parent, {}});
+  }
   size_t i = LowerBound(path);
+  if (i < m_keys.size() && ComparePaths(m_keys[i].path, path) == 0)
+    return &m_keys[i];
   m_keys.insert(m_keys.begin() + ptrdiff_t(i), CRegKey{path, {}});
   return &m_keys[i];
 }
@@ -432,7 +560,7 @@ int CRegHive::IsEmpty(const std::string& path) {
   return m_keys[i].values.empty() && !HasSubKeys(path);
 }
 
-std::vector<std::string> CRegHive::SubKeyNames(const std::string& path) {
+std::vector<std::string> CRegHive::SubKeyNames(const std::string& path) const {
   std::vector<std::string> names;
   size_t skip = path.empty() ? 0 : path.size() + 1;
   size_t i = path.empty() ? 0 : LowerBound(path + '\\');
@@ -446,6 +574,8 @@ std::vector<std::string> CRegHive::SubKeyNames(const std::string& path) {
   return names;
 }
 
+// Keys are read into a list, sorted once and then checked: a path twice, or a key without its
+// parent, is damage (the writer never leaves either), as is a path above YREG_MAXPATH.
 int CRegHive::Parse(const uint8_t* data, size_t size) {
   m_keys.clear();
   if (size < kHeaderBytes || memcmp(data, kMagic, sizeof kMagic) != 0)
@@ -459,26 +589,47 @@ int CRegHive::Parse(const uint8_t* data, size_t size) {
 
   CReader in(data + kHeaderBytes, payloadBytes);
   uint32_t keys;
-  if (!in.Get32(&keys))
+  if (!in.GetCount(&keys, kMinKeyBytes))
     return 0;
+  std::vector<CRegKey> parsed;
+  parsed.reserve(keys);
   for (uint32_t k = 0; k < keys; ++k) {
     std::string path;
     uint32_t    values;
-    if (!in.GetName(&path) || !in.Get32(&values))
+    if (!in.GetName(&path) || path.size() > YREG_MAXPATH || !in.GetCount(&values, kMinValueBytes))
       return 0;
-    CRegKey* key = CreateKey(RegNormalizePath(path.c_str()));
-    if (!key)
+    CRegKey key{RegNormalizePath(path.c_str()), {}};
+    if (key.path.empty())
       return 0;
+    key.values.reserve(values);
     for (uint32_t v = 0; v < values; ++v) {
       std::string    name;
       uint32_t       type, bytes;
       const uint8_t* p;
       if (!in.GetName(&name) || !in.Get32(&type) || !in.GetBytes(&p, &bytes))
         return 0;
-      SetValue(*key, name.c_str(), type, p, bytes);
+      key.values.push_back(CRegValue{std::move(name), type, std::vector<uint8_t>(p, p + bytes)});
+    }
+    if (!UniqueNames(key.values))
+      return 0;
+    parsed.push_back(std::move(key));
+  }
+  if (in.Left() != 0)
+    return 0;
+  std::sort(parsed.begin(), parsed.end(),
+            [](const CRegKey& a, const CRegKey& b) { return ComparePaths(a.path, b.path) < 0; });
+  for (size_t i = 1; i < parsed.size(); ++i)
+    if (ComparePaths(parsed[i - 1].path, parsed[i].path) == 0)
+      return 0;
+  m_keys = std::move(parsed);
+  for (const CRegKey& key : m_keys) {
+    size_t cut = key.path.rfind('\\');
+    if (cut != std::string::npos && !FindKey(key.path.substr(0, cut))) {
+      m_keys.clear();
+      return 0;
     }
   }
-  return in.Left() == 0;
+  return 1;
 }
 
 std::vector<uint8_t> CRegHive::Serialize() const {
@@ -505,8 +656,19 @@ std::vector<uint8_t> CRegHive::Serialize() const {
 
 // ---- store -----------------------------------------------------------------------------------
 
-int RegStoreLoad(YREGHIVE hive, CRegHive* out, uint32_t* error) {
-  return LoadFile(HivePath(hive), out, error) >= 0;
+std::shared_ptr<const CRegHive> RegStoreRead(YREGHIVE hive, uint32_t* error) {
+  std::shared_ptr<const CRegHive> out;
+  ReadHive(hive, HivePath(hive), &out, error);
+  return out;
+}
+
+uint32_t RegStoreParseCount() { return s_parses.load(std::memory_order_relaxed); }
+
+void RegStoreForget() {
+  CCacheLock lock;
+  s_forgotten = true;
+  for (YREGHIVE which : {YREGHIVE_USER, YREGHIVE_MACHINE})
+    Kept(which) = CHiveCache();
 }
 
 int RegStoreUpdate(YREGHIVE hive, int flush, const std::function<int(CRegHive&, uint32_t*)>& edit,
@@ -531,16 +693,18 @@ int RegStoreUpdate(YREGHIVE hive, int flush, const std::function<int(CRegHive&, 
   while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
   }
 
-  CRegHive data;
-  int loaded = LoadFile(path, &data, error);
+  std::shared_ptr<const CRegHive> current;
+  int loaded = ReadHive(hive, path, &current, error);
   if (loaded == -2) {
     // Keep the damaged file for inspection and start the hive afresh.
     std::string aside = path + ".damaged";
     rename(path.c_str(), aside.c_str());
     YErrReportErrorFmt(YERR_FILE, path.c_str(), YERR_KIND_FILE, 1, 1,
                        "settings store damaged, kept as %s", aside.c_str());
-    loaded = 0;
+    current = EmptyHive();
+    loaded  = 0;
   }
+  CRegHive data = current ? *current : CRegHive();
   int result = loaded >= 0 && edit(data, error);
   if (result)
     result = ReplaceFile(dir, path, data.Serialize(), mode, flush, error);

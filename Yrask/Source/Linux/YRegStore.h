@@ -1,12 +1,13 @@
 // The settings store's file layer: one hive is one file holding every key of the hive with its
-// values. Readers parse the current file; writers take the store lock, parse, change and
-// replace the file through a temporary file and rename, so a reader or a crash only ever sees
-// a whole file.
+// values. Readers share the hive parsed from the current file, parsed again only when the file
+// changes; writers take the store lock, read, change and replace the file through a temporary
+// file and rename, so a reader or a crash only ever sees a whole file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct CRegKey {
 class CRegHive {
 public:
   CRegKey*         FindKey      (const std::string& path);
+  const CRegKey*   FindKey      (const std::string& path) const;
   CRegKey*         CreateKey    (const std::string& path);          // with its parents
   int              DeleteKey    (const std::string& path);          // 0 when it has subkeys
   const CRegValue* FindValue    (const CRegKey& key, const char* name) const;
@@ -36,7 +38,7 @@ public:
   int              DeleteValue  (CRegKey& key, const char* name);
   int              IsEmpty      (const std::string& path);          // no values, no subkeys
   int              HasSubKeys   (const std::string& path) const;
-  std::vector<std::string> SubKeyNames(const std::string& path);    // "" is the hive root
+  std::vector<std::string> SubKeyNames(const std::string& path) const;   // "" is the hive root
 
   int              Parse        (const uint8_t* data, size_t size);
   std::vector<uint8_t> Serialize() const;
@@ -49,8 +51,14 @@ private:
 // "\"-joined components of path with empty components dropped.
 std::string RegNormalizePath(const char* path);
 
-// Loads the hive for reading. A missing file is an empty hive. 0 and *error on failure.
-int RegStoreLoad  (YREGHIVE hive, CRegHive* out, uint32_t* error);
+// The hive for reading, shared and unchanging. A missing file is an empty hive. Null and *error
+// on failure (YREG_ERR_INVALID_DATA for a damaged file).
+std::shared_ptr<const CRegHive> RegStoreRead(YREGHIVE hive, uint32_t* error);
+// Hive files parsed since the start (tests).
+uint32_t RegStoreParseCount();
+// Drops the hives kept for readers, for good: later reads parse the file each time and keep
+// nothing (the allocator's exit walk may read settings while it counts the blocks left).
+void     RegStoreForget();
 
 // Runs edit on the hive under the store lock; when edit returns 1 the changed hive replaces the
 // file (synced to disk with flush). Returns edit's result, or 0 with *error when the store

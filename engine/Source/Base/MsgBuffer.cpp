@@ -89,22 +89,35 @@ void CMsgBuffer::PutData(const void* data, uint32_t count, bool zeroAfterNul) {
   m_write += count;
 }
 
+// The byte count of an array, which must fit the buffer's 32-bit cursors: a count whose bytes
+// pass the largest capacity is the same fatal failure as a buffer that cannot grow.
+uint32_t CMsgBuffer::ArrayBytes(uint32_t count, uint32_t width) const {
+  uint64_t bytes = (uint64_t)count * width;
+  if (bytes > CMB_MAX_CAPACITY - m_write) {
+    YErrSetFatalLocation(__FILE__, __LINE__);
+    YErrFatal("CMsgBuffer::PutArray(%u, %u) failed", count, width);
+  }
+  return (uint32_t)bytes;
+}
+
 void CMsgBuffer::PutArray(const uint16_t* data, uint32_t count) {
-  PutData(data, count * 2);
+  PutData(data, ArrayBytes(count, 2));
 }
 
 uint32_t CMsgBuffer::PutArray(const uint32_t* data, uint32_t count) {
-  PutData(data, count * 4);
-  return count * 4;
+  uint32_t bytes = ArrayBytes(count, 4);
+  PutData(data, bytes);
+  return bytes;
 }
 
 uint32_t CMsgBuffer::PutArray(const int32_t* data, uint32_t count) {
-  PutData(data, count * 4);
-  return count * 4;
+  uint32_t bytes = ArrayBytes(count, 4);
+  PutData(data, bytes);
+  return bytes;
 }
 
 void CMsgBuffer::PutArray(const float* data, uint32_t count) {
-  PutData(data, count * 4);
+  PutData(data, ArrayBytes(count, 4));
 }
 
 void CMsgBuffer::PutString(const char* text, int narrow) {

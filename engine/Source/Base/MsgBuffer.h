@@ -90,6 +90,7 @@ public:
 
 private:
   void                  Grow(uint32_t bytes);
+  uint32_t              ArrayBytes(uint32_t count, uint32_t width) const;
   bool                  Take(uint32_t bytes, const char* text);
   void                  Shortage(const char* text);
   void                  GetElements(void* data, uint32_t count, uint32_t width);

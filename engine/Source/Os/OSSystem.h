@@ -86,6 +86,7 @@ int           OsNamedEventExists       (const char* name);
 int           OsOpenUrl                (const char* address);
 void          OsSetUrlSpawnProc        (OSURLSPAWNPROC proc);     // null: xdg-open
 void          OsSetActiveWindowProc    (OSACTIVEWINDOWPROC proc);
+OSACTIVEWINDOWPROC OsGetActiveWindowProc();
 
 // ---- processor and thread settings -----------------------------------------------------------
 void          OsSetFpuControl          ();

@@ -48,6 +48,10 @@ OsWindow* OsGuiGetWindow           (int selector);             // 0 main (assert
 int       OsGuiMessageBox          (OsWindow* owner, int kind, const char* text, const char* caption);
 void      OsGuiSetMessageBoxHook   (OSGUIMESSAGEBOXHOOK hook);  // null restores the real box
 int       OsGuiIsModifierKeyDown   (int inKey);
+// Nonzero while Ctrl, Alt and Shift are held and Page Down is down. Asks the window system at
+// once rather than the event queue, so it answers while the main loop is frozen (the freeze
+// watchdog's hot key); 0 without an X display. Any thread.
+int       OsGuiIsLogHotKeyDown     ();
 
 // ---- text, icon, placement ---------------------------------------------------------------------
 void      OsGuiSetWindowText       (OsWindow* window, const char* text);
@@ -61,6 +65,7 @@ int       OsGuiIsMinimized         (OsWindow* window);
 int       OsGuiGetNormalRect       (OsWindow* window, OsGuiRect* rect);
 int       OsGuiSetNormalRect       (OsWindow* window, const OsGuiRect* rect);
 int       OsGuiIsMouseOver         (OsWindow* window, int client);
+int       OsGuiIsWindowVisible     (OsWindow* window);          // shown (minimised counts)
 int       OsGuiGetWorkArea         (OsGuiRect* rect);
 void      OsGuiBeep                ();
 

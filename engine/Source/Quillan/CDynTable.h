@@ -57,13 +57,15 @@ uint32_t CDynTable<T>::Count() const {
   return iused;
 }
 
-// A bad index reports and then reads element 0 or a zeroed spare, never outside the table.
+// A bad index reports and, when the report returns (a debugger went on), yields a zeroed spare,
+// never memory outside the table. The spare is the calling thread's own, zeroed again for every
+// bad index, so what one caller writes into it reaches no other.
 template <class T>
 T& CDynTable<T>::Checked(uint32_t i) const {
   YASSERT(IsValid() && i < iused);
   if (IsValid() && i < iused)
     return Ptr()[i];
-  static T s_spare;
+  thread_local T s_spare;
   std::memset(static_cast<void*>(&s_spare), 0, sizeof s_spare);
   return s_spare;
 }

@@ -155,9 +155,11 @@ inline uint32_t CMath::FloatToUInt(float r) {
   return static_cast<uint32_t>(static_cast<int64_t>(r));
 }
 
+// The sum is a float: 0.49999997f + 0.5f rounds to 1.0f, and odd values from 2^23 up round to
+// the even one above.
 inline uint32_t CMath::RoundToUInt(float r) {
   QASSERT_VALUE(r >= .0f, r);
-  return static_cast<uint32_t>(static_cast<int64_t>(static_cast<double>(r) + 0.5));
+  return static_cast<uint32_t>(static_cast<int64_t>(r + 0.5f));
 }
 
 inline uint32_t CMath::MulHigh(uint32_t range, uint32_t random) {

@@ -181,3 +181,18 @@ TEST(CMsgBuffer, ArrayAndBlockShortages) {
     EXPECT_EQ(capture.Reports()[0].text, c.text);
   }
 }
+
+TEST(CMsgBufferDeathTest, ArrayByteCountsNeverWrap) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CMsgBuffer b;
+  const uint32_t words[3] = {1, 2, 3};
+  EXPECT_EQ(b.PutArray(words, 3), 12u);
+  EXPECT_EQ(b.WritePos(), 12u);
+  // 0x40000001 elements of 4 bytes are 2^32 + 4 bytes, not 4.
+  EXPECT_DEATH(b.PutArray(words, 0x40000001u), "PutArray");
+  EXPECT_DEATH(b.PutArray(reinterpret_cast<const float*>(words), 0x40000001u), "PutArray");
+  EXPECT_DEATH(b.PutArray(reinterpret_cast<const uint16_t*>(words), 0x80000001u), "PutArray");
+  uint32_t read[3];
+  b.GetArray(read, 3);
+  EXPECT_EQ(read[2], 3u);
+}

@@ -7,7 +7,7 @@
 #include "Os/OsGui.h"
 #include "Os/OsIME.h"
 #include "Os/OsSdlEvents.h"
-#include "gx/GxDevice.h"
+#include "gx/GxApi.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -32,7 +32,7 @@ protected:
     SDL_SetModState(KMOD_NONE);
   }
   void TearDown() override {
-    GxDevDestroy();
+    GxDevDestroy(g_theGxDevicePtr);
     OsInputReset();
     OsIMEDestroy();
   }

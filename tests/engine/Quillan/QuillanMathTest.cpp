@@ -52,10 +52,18 @@ TEST(QuillanMathDeathTest, AssertingConversions) {
 TEST(QuillanMath, IntegerConversions) {
   EXPECT_EQ(CMath::FloatToUInt(3.99f), 3u);
   EXPECT_EQ(CMath::FloatToUInt(4000000000.0f), 4000000000u);
-  EXPECT_EQ(CMath::RoundToUInt(2.5f), 3u);
-  EXPECT_EQ(CMath::RoundToUInt(2.49f), 2u);
-  // In double the sum stays below 1; a float sum would round up to 1.
-  EXPECT_EQ(CMath::RoundToUInt(0.49999997f), 0u);
+  // r + 0.5 in single precision, then truncated.
+  const struct {
+    float    r;
+    uint32_t expected;
+  } rounds[] = {
+      {0.0f, 0},         {0.49f, 0},      {2.49f, 2},         {2.5f, 3},
+      {0.49999997f, 1},  // the float sum 1 - 2^-25 rounds to 1.0f
+      {8388609.0f, 8388610},   // 2^23 + 1.5 is not a float: the sum rounds to even
+      {16777216.0f, 16777216}, {4000000000.0f, 4000000000u},
+  };
+  for (const auto& row : rounds)
+    EXPECT_EQ(CMath::RoundToUInt(row.r), row.expected) << row.r;
 }
 
 TEST(QuillanMath, HighProducts) {

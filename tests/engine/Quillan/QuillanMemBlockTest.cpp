@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace NQuillan;
@@ -229,6 +230,35 @@ TEST(QuillanDynTableDeathTest, ElementIndexChecked) {
   CDynTable<int> t(4, 4);
   ASSERT_TRUE(t.Add(2, 1));
   EXPECT_DEATH((void)t[2], "IsValid\\(\\) && i < iused");
+}
+
+// With a debugger that goes on after the assertion, a bad index yields a zeroed spare of the
+// calling thread: what one thread writes there never reaches another.
+TEST(QuillanDynTable, BadIndexSpareBelongsToTheThread) {
+  YErrSetNoLogs(1);
+  YErrSetDebuggerProbe([] { return 1; });
+  YErrSetDialogHook([](const YERRDIALOG*) { return YERR_ANSWER_YES; });   // break, then go on
+  CDynTable<int> t(4, 4);
+  ASSERT_TRUE(t.Add(1, 5));
+  int& mine = t[7];
+  mine = 42;
+  const int* theirs = nullptr;
+  int        seen   = -1;
+  std::thread other([&] {
+    int& spare = t[9];
+    seen       = spare;
+    spare      = 13;
+    theirs     = &spare;
+  });
+  other.join();
+  EXPECT_EQ(seen, 0);
+  EXPECT_NE(theirs, &mine);
+  EXPECT_EQ(mine, 42);
+  EXPECT_EQ(t[8], 0);   // zeroed again for the next bad index
+  EXPECT_EQ(t[0], 5);
+  YErrSetDialogHook(nullptr);
+  YErrSetDebuggerProbe(nullptr);
+  YErrSetNoLogs(0);
 }
 
 TEST(QuillanPriorityQ, ReleasesLargestFirst) {

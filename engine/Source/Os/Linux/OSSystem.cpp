@@ -339,6 +339,7 @@ int OsOpenUrl(const char* address) {
 
 void OsSetUrlSpawnProc(OSURLSPAWNPROC proc)         { s_urlSpawn.store(proc); }
 void OsSetActiveWindowProc(OSACTIVEWINDOWPROC proc) { s_activeWindow.store(proc); }
+OSACTIVEWINDOWPROC OsGetActiveWindowProc()          { return s_activeWindow.load(); }
 
 // ---- processor and thread settings -----------------------------------------------------------
 

@@ -286,6 +286,13 @@ int OsGuiIsMouseOver(OsWindow* window, int client) {
   return x >= 0 && y >= 0 && x < w && y < h;
 }
 
+int OsGuiIsWindowVisible(OsWindow* window) {
+  if (!HasSdl(window))
+    return 0;
+  uint32_t flags = SDL_GetWindowFlags(window->sdl);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
+}
+
 int OsGuiGetWorkArea(OsGuiRect* rect) {
   if (!Video() || !rect)
     return 0;

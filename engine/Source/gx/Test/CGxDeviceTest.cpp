@@ -1,0 +1,163 @@
+// CGxDeviceTest: the recording back end.
+#include "gx/Test/CGxDeviceTest.h"
+
+using NQuillan::CImVector;
+using NQuillan::CiRect;
+using NQuillan::CRect;
+
+namespace {
+
+int TexApiObject;   // what the stand-in API object points at
+
+}  // namespace
+
+CGxDeviceTest::CGxDeviceTest() {
+  SetWindowRect(CRect(0.0f, 0.0f, 480.0f, 640.0f));
+}
+
+// Textures and buffers the test left behind belong to this back end: release their API side so
+// the base's own checks stay the tests' business.
+CGxDeviceTest::~CGxDeviceTest() {
+  while (CGxBuf* buf = m_bufList.Head())
+    BufDestroy(&buf);
+}
+
+uint32_t CGxDeviceTest::SentCount(EGxRenderState which) const {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < m_sent.Count(); ++i)
+    n += m_sent[i].which == which;
+  return n;
+}
+
+void CGxDeviceTest::ITexUpload(CGxTex* texId) {
+  m_uploads += texId->m_needsUpdate ? 1 : 0;
+  CGxDevice::ITexUpload(texId);
+}
+
+void CGxDeviceTest::IRsSendToHw(EGxRenderState which) {
+  SentState* sent = m_sent.New();
+  sent->which = which;
+  sent->value = m_appRenderStates.Data()[which].m_value;
+}
+
+void CGxDeviceTest::IShaderConstantsFlush(CGxShaderParamList* list, int force) {
+  *m_flushes.New() = {list, force};
+  for (CGxShaderParam* p = list->Head(); p; p = list->Next(p))
+    if (p->m_changed || force)
+      p->m_changed = 0;
+}
+
+int CGxDeviceTest::DeviceReadColor(const CiRect& rect, TYGrowableArray<CImVector>& pixels) {
+  if (!m_readResult || rect.IsEmpty())
+    return 0;
+  pixels.SetCount((uint32_t)(rect.Width() * rect.Height()));
+  CImVector* out = pixels.Data();
+  for (int32_t y = rect.minY; y < rect.maxY; ++y)
+    for (int32_t x = rect.minX; x < rect.maxX; ++x)
+      *out++ = GxTestPixel(x, y);
+  return 1;
+}
+
+int CGxDeviceTest::DeviceReadDepth(const CiRect& rect, TYGrowableArray<float>& values) {
+  if (rect.IsEmpty())
+    return 0;
+  values.SetCount((uint32_t)(rect.Width() * rect.Height()));
+  for (uint32_t i = 0; i < values.Count(); ++i)
+    values.Data()[i] = 1.0f;
+  return 1;
+}
+
+// Event 0 is a resize to the rectangle given.
+int CGxDeviceTest::DeviceWindowEvent(uint32_t event, const CRect* rect, uintptr_t word) {
+  (void)word;
+  if (event == 0 && rect)
+    SetWindowRect(*rect);
+  return 1;
+}
+
+int CGxDeviceTest::DeviceWindowRect(CRect* rect) {
+  *rect = WindowRect();
+  return 1;
+}
+
+int CGxDeviceTest::DeviceWindowScreenRect(CRect* rect) {
+  *rect = WindowRect();
+  return 1;
+}
+
+int CGxDeviceTest::DeviceWindowVisible() {
+  return WindowRect().b * WindowRect().r > 1.0f;
+}
+
+int CGxDeviceTest::DeviceOverride(uint32_t override, uint32_t value) {
+  CGxDevice::DeviceOverride(override, value);
+  if (override == GxOverride_PixelShader)
+    m_caps.m_pixelShaderTarget = (int32_t)value;
+  return 1;
+}
+
+void CGxDeviceTest::ScenePresent(uint32_t flags) {
+  uint32_t capture = m_captureRequested;
+  CGxDevice::ScenePresent(flags);
+  if (capture)
+    ICaptureFrame();
+}
+
+CGxBuf* CGxDeviceTest::BufCreate(uint32_t writeFreq, uint32_t format, uint32_t numVertices, uint32_t numIndices,
+                                 GXBUFFILLCALLBACK fillCallback, void* fillArg) {
+  CGxDevice::BufCreate(writeFreq, format, numVertices, numIndices, fillCallback, fillArg);
+  CGxBuf* buf = new CGxBuf(writeFreq, format, numVertices, numIndices, fillCallback, fillArg);
+  m_bufList.Link(buf, STPL_LINK_BEFORE, nullptr);
+  return buf;
+}
+
+void CGxDeviceTest::BufDestroy(CGxBuf** buf) {
+  CGxDevice::BufDestroy(buf);
+  if (!*buf)
+    return;
+  delete *buf;   // its links leave every list
+  *buf = nullptr;
+}
+
+int CGxDeviceTest::TexCreateEx(EGxTexTarget target, uint32_t width, uint32_t height, uint32_t createFlags,
+                               EGxTexFormat format, EGxTexFormat dataFormat, CGxTexFlags flags, void* userArg,
+                               GXTEXCALLBACK userFunc, CGxTex** texId) {
+  int ok = CGxDevice::TexCreateEx(target, width, height, createFlags, format, dataFormat, flags, userArg, userFunc,
+                                  texId);
+  if (ok && m_texApiData)
+    (*texId)->m_apiSpecificData = &TexApiObject;
+  return ok;
+}
+
+int CGxDeviceTest::TexCreate(uint32_t width, uint32_t height, EGxTexFormat format, CGxTexFlags flags, void* userArg,
+                             GXTEXCALLBACK userFunc, CGxTex** texId) {
+  int ok = CGxDevice::TexCreate(width, height, format, flags, userArg, userFunc, texId);
+  if (ok && m_texApiData)
+    (*texId)->m_apiSpecificData = &TexApiObject;
+  return ok;
+}
+
+// A texture already destroyed is not touched: the base finds nothing and changes nothing.
+void CGxDeviceTest::TexDestroy(CGxTex* texId) {
+  for (uint32_t i = 0; i < m_textures.Count(); ++i)
+    if (m_textures[i] == texId)
+      texId->m_apiSpecificData = nullptr;
+  CGxDevice::TexDestroy(texId);
+}
+
+CGxDevice* GxDevTestInstall(CGxDevice* device) {
+  CGxDevice* previous = g_theGxDevicePtr;
+  g_theGxDevicePtr = device;
+  return previous;
+}
+
+CGxTestDeviceScope::CGxTestDeviceScope() : m_device(new CGxDeviceTest) {
+  m_previous = GxDevTestInstall(m_device);
+  m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+}
+
+CGxTestDeviceScope::~CGxTestDeviceScope() {
+  m_device->DeviceDestroy();
+  delete m_device;
+  GxDevTestInstall(m_previous);
+}

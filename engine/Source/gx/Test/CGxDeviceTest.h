@@ -1,0 +1,82 @@
+// CGxDeviceTest: a back end for tests. It records every state the base sends to the hardware and
+// every constants flush, keeps buffers as plain records, reads back a synthetic frame, and
+// reports a window rectangle the test sets. Install it as the current device to drive the flat
+// interface without a graphics API.
+#pragma once
+
+#include "gx/GxApi.h"
+
+#include <cstdint>
+
+// Colour of the synthetic frame at a pixel.
+inline NQuillan::CImVector GxTestPixel(int32_t x, int32_t y) {
+  return NQuillan::CImVector(0xFF000000u | (uint32_t)(y & 0xFFF) << 12 | (uint32_t)(x & 0xFFF));
+}
+
+class CGxDeviceTest : public CGxDevice {
+public:
+  struct SentState {
+    EGxRenderState  which;
+    CGxStateValue   value;
+  };
+  struct ConstantsFlush {
+    CGxShaderParamList* list;
+    int             force;
+  };
+
+                    CGxDeviceTest();
+                    ~CGxDeviceTest() override;
+
+  // ---- what was recorded -----------------------------------------------------------------------
+  TYGrowableArray<SentState>      m_sent;
+  TYGrowableArray<ConstantsFlush> m_flushes;
+  uint32_t          m_uploads        = 0;      // ITexUpload calls that found work
+  // Each created texture gets a stand-in API object (so destruction can be checked).
+  bool              m_texApiData     = false;
+  // What the next DeviceReadColor returns.
+  int               m_readResult     = 1;
+
+  void              ClearRecords()               { m_sent.SetCount(0); m_flushes.SetCount(0); }
+  uint32_t          SentCount(EGxRenderState which) const;
+  void              SetTestWindowRect(const NQuillan::CRect& rect) { SetWindowRect(rect); }
+
+  // ---- the operations ----------------------------------------------------------------------------
+  void              ITexUpload           (CGxTex* texId) override;
+  void              IRsSendToHw          (EGxRenderState which) override;
+  void              IShaderConstantsFlush(CGxShaderParamList* list, int force) override;
+  OsWindow*         DeviceWindowHandle   () override { return nullptr; }
+  int               DeviceReadColor      (const NQuillan::CiRect& rect, TYGrowableArray<NQuillan::CImVector>& pixels) override;
+  int               DeviceReadDepth      (const NQuillan::CiRect& rect, TYGrowableArray<float>& values) override;
+  int               DeviceWindowEvent    (uint32_t event, const NQuillan::CRect* rect, uintptr_t word) override;
+  int               DeviceWindowRect     (NQuillan::CRect* rect) override;
+  int               DeviceWindowScreenRect(NQuillan::CRect* rect) override;
+  int               DeviceWindowVisible  () override;
+  int               DeviceOverride       (uint32_t override, uint32_t value) override;
+  void              ScenePresent         (uint32_t flags) override;
+  CGxBuf*           BufCreate            (uint32_t writeFreq, uint32_t format, uint32_t numVertices,
+                                          uint32_t numIndices, GXBUFFILLCALLBACK fillCallback, void* fillArg) override;
+  void              BufDestroy           (CGxBuf** buf) override;
+  int               TexCreateEx          (EGxTexTarget target, uint32_t width, uint32_t height, uint32_t createFlags,
+                                          EGxTexFormat format, EGxTexFormat dataFormat, CGxTexFlags flags,
+                                          void* userArg, GXTEXCALLBACK userFunc, CGxTex** texId) override;
+  int               TexCreate            (uint32_t width, uint32_t height, EGxTexFormat format, CGxTexFlags flags,
+                                          void* userArg, GXTEXCALLBACK userFunc, CGxTex** texId) override;
+  void              TexDestroy           (CGxTex* texId) override;
+};
+
+// Makes the device current (null: none); returns the one it replaces. For tests only.
+CGxDevice* GxDevTestInstall(CGxDevice* device);
+
+// A test back end, created with its shared buffers and current while the object lives.
+class CGxTestDeviceScope {
+public:
+                    CGxTestDeviceScope();
+                    ~CGxTestDeviceScope();
+  CGxDeviceTest*    operator->()       { return m_device; }
+  CGxDeviceTest&    operator*()        { return *m_device; }
+  CGxDeviceTest*    Get()              { return m_device; }
+
+private:
+  CGxDeviceTest*    m_device;
+  CGxDevice*        m_previous;
+};

@@ -1,0 +1,58 @@
+// Helpers of the graphics device tests: assertion reports that return and are recorded, regular
+// expressions that match a reported text literally, and the current test device.
+#pragma once
+
+#include "TestSupport.h"
+#include "YErr.h"
+#include "gx/Test/CGxDeviceTest.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// While it lives, assertions and other fatal reports return to the caller (as under a debugger
+// that continues) and are recorded.
+class AssertionsReturn {
+public:
+  AssertionsReturn() : m_capture(1) {
+    YErrSetNoLogs(1);
+    YErrSetDebuggerProbe([] { return 1; });
+    YErrSetDialogHook([](const YERRDIALOG*) { return YERR_ANSWER_YES; });
+  }
+  ~AssertionsReturn() {
+    YErrSetDialogHook(nullptr);
+    YErrSetDebuggerProbe(nullptr);
+    YErrSetNoLogs(0);
+  }
+  // The texts of the assertions reported so far, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const CapturedReport& r : m_capture.Reports())
+      if (r.code == YERR_ASSERTION)
+        texts.push_back(r.text);
+    return texts;
+  }
+  size_t Count() const { return m_capture.Count(YERR_ASSERTION); }
+  void   Clear()       { m_capture.Clear(); }
+
+private:
+  ReportCapture m_capture;
+};
+
+// A death-test pattern that matches the text as it stands.
+inline std::string Literally(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+      out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// A fixture with a test back end as the current device.
+class GxDeviceTest : public ::testing::Test {
+protected:
+  CGxTestDeviceScope m_scope;
+  CGxDeviceTest&     Dev() { return *m_scope; }
+};
