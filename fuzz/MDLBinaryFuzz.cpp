@@ -1,5 +1,6 @@
 // Reads the input as a binary model file, looks sections up in it as the runtime does, and
 // writes what was read back in both forms.
+#include "FuzzLibrary.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
 #include "MDLFile/MDLFileInt.h"
@@ -14,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu)
     return 0;
-  static bool s_started = (MDLFileInitialize(), true);
+  static bool s_started = (FuzzStartLibrary(), MDLFileInitialize(), true);
   (void)s_started;
   uint32_t bytes = (uint32_t)size;
   if (bytes > 4)

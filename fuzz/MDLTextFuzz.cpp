@@ -1,4 +1,5 @@
 // Reads the input as a text model file and writes what was read back in both forms.
+#include "FuzzLibrary.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
 #include "MDLFile/MDLFileInt.h"
@@ -12,7 +13,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool s_started = (MDLFileInitialize(), true);
+  static bool s_started = (FuzzStartLibrary(), MDLFileInitialize(), true);
   (void)s_started;
   std::string text((const char*)data, size);   // terminated; an inner zero ends the text
   MDLDATA     model;
