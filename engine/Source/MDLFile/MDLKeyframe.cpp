@@ -296,6 +296,21 @@ template <class K> void MDLFileWriteTextTrack(CMDLTextBuffer& out, const char* i
   out.Append("%s}\n", indent);
 }
 
+int32_t MDLFileReadTextStatic(CMDLTextReader& reader, int32_t token, const char** text, int* isStatic) {
+  *isStatic = token == MDLTOK_STATIC;
+  return *isStatic ? reader.NextToken(text) : token;
+}
+
+template <class K> void MDLFileWriteTextTrackOrStatic(CMDLTextBuffer& out, const char* indent, int32_t keyword,
+                                                      const MDLTRACK<K>& track, const float* constant, uint32_t n) {
+  if (track.keys.Count()) {
+    MDLFileWriteTextTrack(out, indent, keyword, track);
+    return;
+  }
+  out.Append("%s%s %s ", indent, MDLTokenText(MDLTOK_STATIC), MDLTokenText(keyword));
+  MDLFileWriteTextFloats(out, constant, n);
+}
+
 // ---- number lists ----------------------------------------------------------------------------
 
 void MDLFileReadTextFloats(CMDLTextReader& reader, float* values, uint32_t n) {
@@ -341,7 +356,9 @@ void MDLFileWriteTextUnsigneds(CMDLTextBuffer& out, const uint32_t* values, uint
   template void     MDLFileWriteTrack<K>(CMsgBuffer&, uint32_t, const MDLTRACK<K>&);              \
   template uint32_t MDLFileTrackSize<K>(const MDLTRACK<K>&);                                      \
   template int      MDLFileReadTextTrack<K>(CMDLTextReader&, MDLTRACK<K>*);                       \
-  template void     MDLFileWriteTextTrack<K>(CMDLTextBuffer&, const char*, int32_t, const MDLTRACK<K>&);
+  template void     MDLFileWriteTextTrack<K>(CMDLTextBuffer&, const char*, int32_t, const MDLTRACK<K>&); \
+  template void     MDLFileWriteTextTrackOrStatic<K>(CMDLTextBuffer&, const char*, int32_t,               \
+                                                     const MDLTRACK<K>&, const float*, uint32_t);
 MDL_TRACK_INSTANTIATE(MDLKEYFRAME<float>)
 MDL_TRACK_INSTANTIATE(MDLKEYFRAME<C3Vector>)
 MDL_TRACK_INSTANTIATE(MDLKEYFRAME<C3Color>)

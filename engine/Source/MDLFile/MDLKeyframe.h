@@ -81,6 +81,15 @@ template <class K> int      MDLFileReadTextTrack(CMDLTextReader& reader, MDLTRAC
 template <class K> void     MDLFileWriteTextTrack(CMDLTextBuffer& out, const char* indent, int32_t keyword,
                                                   const MDLTRACK<K>& track);
 
+// Items that are either a track or a constant: "static" before the keyword sets the constant.
+// Returns the item's keyword, reading past a "static" prefix (then *isStatic is set).
+int32_t                 MDLFileReadTextStatic(CMDLTextReader& reader, int32_t token, const char** text,
+                                              int* isStatic);
+// The track when it has keys, else "%s%s %s " (indent, "static", keyword) and the constant's n
+// numbers.
+template <class K> void MDLFileWriteTextTrackOrStatic(CMDLTextBuffer& out, const char* indent, int32_t keyword,
+                                                      const MDLTRACK<K>& track, const float* constant, uint32_t n);
+
 // A value of n numbers: one number, or "{" numbers separated by "," "}" (no trailing ",").
 void                    MDLFileReadTextFloats(CMDLTextReader& reader, float* values, uint32_t n);
 // "%g,\n" for one number, else "{ %g, ... },\n".
@@ -94,7 +103,9 @@ void                    MDLFileWriteTextUnsigneds(CMDLTextBuffer& out, const uin
   extern template void     MDLFileWriteTrack<K>(CMsgBuffer&, uint32_t, const MDLTRACK<K>&);       \
   extern template uint32_t MDLFileTrackSize<K>(const MDLTRACK<K>&);                               \
   extern template int      MDLFileReadTextTrack<K>(CMDLTextReader&, MDLTRACK<K>*);                \
-  extern template void     MDLFileWriteTextTrack<K>(CMDLTextBuffer&, const char*, int32_t, const MDLTRACK<K>&);
+  extern template void     MDLFileWriteTextTrack<K>(CMDLTextBuffer&, const char*, int32_t, const MDLTRACK<K>&); \
+  extern template void     MDLFileWriteTextTrackOrStatic<K>(CMDLTextBuffer&, const char*, int32_t,      \
+                                                            const MDLTRACK<K>&, const float*, uint32_t);
 MDL_TRACK_EXTERN(MDLKEYFRAME<float>)
 MDL_TRACK_EXTERN(MDLKEYFRAME<NQuillan::C3Vector>)
 MDL_TRACK_EXTERN(MDLKEYFRAME<NQuillan::C3Color>)

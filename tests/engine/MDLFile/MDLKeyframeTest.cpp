@@ -244,3 +244,30 @@ TEST(MDLKeyframe, TextRotationsAreNormalised) {
   EXPECT_EQ(track.keys[0].value, C4Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
   EXPECT_EQ(track.keys[1].value, C4Quaternion()) << "a zero-length rotation is the identity";
 }
+
+TEST(MDLKeyframe, StaticConstantsOrTracks) {
+  MDLFileInitialize();
+  MDLFLOATTRACK  alpha;
+  float          constant = 0.75f;
+  CMDLTextBuffer out;
+  MDLFileWriteTextTrackOrStatic(out, "\t", MDLTOK_ALPHA, alpha, &constant, 1);
+  EXPECT_STREQ(out.Data(), "\tstatic Alpha 0.75,\n");
+
+  TextReaderFixture f(out.Data());
+  const char*       text;
+  int               isStatic = 0;
+  int32_t           token    = f.m_reader.NextToken(&text);
+  EXPECT_EQ(MDLFileReadTextStatic(f.m_reader, token, &text, &isStatic), MDLTOK_ALPHA);
+  EXPECT_TRUE(isStatic);
+  EXPECT_EQ(f.m_reader.ReadFloat(), 0.75f);
+
+  alpha.interpolationType      = MDLINTERP_LINEAR;
+  alpha.keys.New()->value      = 1;
+  CMDLTextBuffer animated;
+  MDLFileWriteTextTrackOrStatic(animated, "\t", MDLTOK_ALPHA, alpha, &constant, 1);
+  EXPECT_STREQ(animated.Data(), "\tAlpha 1 {\n\t\tLinear,\n\t\t0: 1,\n\t}\n");
+  TextReaderFixture g(animated.Data());
+  token = g.m_reader.NextToken(&text);
+  EXPECT_EQ(MDLFileReadTextStatic(g.m_reader, token, &text, &isStatic), MDLTOK_ALPHA);
+  EXPECT_FALSE(isStatic);
+}
