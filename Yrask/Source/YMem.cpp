@@ -263,6 +263,26 @@ inline uint32_t HeadMask(uint32_t head) {
 
 // ---- regions (slot locked) ------------------------------------------------------------------
 
+// A reservation with exactly `initial` bytes committed: a released one of the same size when
+// there is one, else a fresh one. Null on failure.
+void* TakeReservation(size_t reserve, size_t initial) {
+  size_t had = 0;
+  if (uint8_t* mem = (uint8_t*)RegionCacheTake(reserve, &had)) {
+    bool ok = had == initial || (had > initial ? OsDecommit(mem + initial, had - initial)
+                                               : OsCommit(mem + had, initial - had));
+    if (ok)
+      return mem;
+    OsRelease(mem, reserve);
+    return nullptr;
+  }
+  void* mem = OsReserve(reserve, REGION_ALIGN);
+  if (mem && !OsCommit(mem, initial)) {
+    OsRelease(mem, reserve);
+    return nullptr;
+  }
+  return mem;
+}
+
 [[gnu::noinline, gnu::cold]] Region* CreateRegion(Slot& slot, uint32_t key, const char* name, int line, size_t reserve,
                      size_t step, size_t initial) {
   size_t nameLength = name ? strnlen(name, NAME_CHARS - 1) : 0;
@@ -270,13 +290,9 @@ inline uint32_t HeadMask(uint32_t head) {
   initial = RoundUp(initial > firstOffset ? initial : firstOffset + 16, OsPageSize());
   if (initial > reserve)
     initial = reserve;
-  void* mem = OsReserve(reserve, REGION_ALIGN);
+  void* mem = TakeReservation(reserve, initial);
   if (!mem)
     return nullptr;
-  if (!OsCommit(mem, initial)) {
-    OsRelease(mem, reserve);
-    return nullptr;
-  }
   Region* r = new (mem) Region{};
   uint16_t index = TableInsert(r);
   if (!index) {
@@ -326,7 +342,7 @@ inline uint32_t HeadMask(uint32_t head) {
   Region* expected = r;
   s_pending.compare_exchange_strong(expected, nullptr);
   TableRemove(r->index);
-  OsRelease(r, r->reserved);
+  RegionCachePut(r, r->reserved, r->committed);
 }
 
 [[gnu::noinline]] bool CommitMore(Region* r, size_t want) {
@@ -1256,6 +1272,7 @@ void YMemDestroy() {
     ExitWalkSlot(slot, nullptr, true);
   s_pending = nullptr;
   LargeCacheFlush();
+  RegionCacheFlush();
 }
 
 // ---- private heaps --------------------------------------------------------------------------

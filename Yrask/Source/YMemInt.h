@@ -52,6 +52,7 @@ void     DebugOut        (const char* text);
 size_t   OsPageSize      ();                                  // a power of two
 void*    OsReserve       (size_t bytes, size_t alignment);    // no access; null on failure
 bool     OsCommit        (void* base, size_t bytes);          // read-write
+bool     OsDecommit      (void* base, size_t bytes);          // no access again
 void     OsRelease       (void* base, size_t bytes);
 // Read-write mapping of `bytes`, followed by `guardBytes` without access; null on failure.
 void*    OsMapGuarded    (size_t bytes, size_t guardBytes);
@@ -61,6 +62,12 @@ void*    OsMapGuarded    (size_t bytes, size_t guardBytes);
 void*    LargeCacheTake  (size_t bytes, size_t* gotBytes);
 void     LargeCachePut   (void* base, size_t bytes);
 void     LargeCacheFlush ();
+// Released region reservations of small regions, kept for the next region of the same size, so
+// that a call site whose blocks all come and go does not map a region each time. Take gives a
+// reservation of exactly `reserved` bytes (its committed start in *committed) or null.
+void*    RegionCacheTake (size_t reserved, size_t* committed);
+void     RegionCachePut  (void* base, size_t reserved, size_t committed);
+void     RegionCacheFlush();
 
 // ---- region allocator (not built with YRASK_MEM_SYSTEM) ------------------------------------
 

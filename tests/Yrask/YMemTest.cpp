@@ -367,6 +367,57 @@ TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
   EXPECT_FALSE(FindHeap(key, &d));
 }
 
+// A released region's memory may serve the next call site's first region: that region must
+// look and work like a fresh one, whatever the released one had committed.
+TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
+  SKIP_IN_MALLOC_BUILD();
+  constexpr int      kSites = 12;     // more than the allocator keeps of released regions
+  std::vector<void*> drain, big[kSites];
+  char               name[32];
+  for (int i = 0; i < kSites; ++i) {     // takes whatever released regions are kept
+    snprintf(name, sizeof name, "RegionDrain%d.cpp", i);
+    drain.push_back(YMemAlloc(16, strdup(name), 1, 0));
+  }
+  YMEMHEAPDETAILS2 d;
+  std::vector<const char*> bigNames;
+  for (int i = 0; i < kSites; ++i) {
+    snprintf(name, sizeof name, "RegionBig%d.cpp", i);
+    bigNames.push_back(strdup(name));
+    for (int j = 0; j < 50; ++j)
+      big[i].push_back(YMemAlloc(1000, bigNames[i], 1, 0));
+    ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(bigNames[i], 1), &d));
+    EXPECT_GT(d.committed, 0x8000u);
+  }
+  for (int i = 0; i < kSites; ++i)
+    for (void* p : big[i])
+      YMemFree(p, bigNames[i], 2, 0);
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(bigNames[0], 1), &d));     // empties them
+  YMEMFREE(YMEMALLOC(8));                                               // releases them
+  EXPECT_FALSE(FindHeap(YMemGetHeapByCaller(bigNames[0], 1), &d));
+
+  std::vector<void*> blocks;
+  for (int i = 0; i < 3; ++i)
+    blocks.push_back(YMemAlloc(100, "RegionNext.cpp", 1, 0));
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller("RegionNext.cpp", 1), &d));
+  EXPECT_EQ(d.regions, 1u);
+  EXPECT_EQ(d.committed, 0x1000u);
+  EXPECT_EQ(d.reservedBytes, 0x10000u);
+  EXPECT_EQ(d.blocks, 3u);
+  EXPECT_EQ(d.bytes, 300u);
+  // Regions sit on 64 KB boundaries; what lies beyond the committed part is out of reach.
+  uintptr_t region = (uintptr_t)blocks[0] & ~(uintptr_t)0xFFFF;
+  EXPECT_TRUE(YMemIsValidPointer((void*)region, d.committed, 1));
+  EXPECT_FALSE(YMemIsValidPointer((void*)(region + d.committed), 1, 0));
+  for (int i = 0; i < 40; ++i)     // commits on as a fresh region does
+    blocks.push_back(YMemAlloc(1000, "RegionNext.cpp", 1, 0));
+  for (void* p : blocks) {
+    memset(p, 1, (size_t)YMemGetSize(p, "RegionNext.cpp", 2));
+    YMemFree(p, "RegionNext.cpp", 3, 0);
+  }
+  for (void* p : drain)
+    YMemFree(p, "RegionDrain.cpp", 2, 0);
+}
+
 TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   SKIP_IN_MALLOC_BUILD();
   std::string cmd = TestHelperPath("YMemLeakHelper");

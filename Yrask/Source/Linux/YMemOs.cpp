@@ -36,6 +36,10 @@ bool OsCommit(void* base, size_t bytes) {
   return mprotect(base, bytes, PROT_READ | PROT_WRITE) == 0;
 }
 
+bool OsDecommit(void* base, size_t bytes) {
+  return mprotect(base, bytes, PROT_NONE) == 0;
+}
+
 void OsRelease(void* base, size_t bytes) {
   munmap(base, bytes);
 }
@@ -136,6 +140,70 @@ void LargeCacheFlush() {
   for (const CachedMapping& m : taken)
     if (m.base)
       munmap(m.base, m.bytes);
+}
+
+// ---- released region reservations ---------------------------------------------------------
+
+namespace {
+
+// Small regions only: the first regions of call sites, which come and go with their blocks.
+constexpr int    REGION_ENTRIES  = 8;
+constexpr size_t REGION_MAXBYTES = 256u << 10;
+
+struct CachedRegion {
+  void*  base;
+  size_t reserved;
+  size_t committed;
+};
+
+std::atomic_flag s_regionLock = ATOMIC_FLAG_INIT;
+CachedRegion     s_regions[REGION_ENTRIES];
+
+struct RegionGuard {
+  RegionGuard()  { while (s_regionLock.test_and_set(std::memory_order_acquire)) sched_yield(); }
+  ~RegionGuard() { s_regionLock.clear(std::memory_order_release); }
+};
+
+}  // namespace
+
+void* RegionCacheTake(size_t reserved, size_t* committed) {
+  RegionGuard guard;
+  for (CachedRegion& c : s_regions) {
+    if (c.base && c.reserved == reserved) {
+      void* base = c.base;
+      *committed = c.committed;
+      c          = {nullptr, 0, 0};
+      return base;
+    }
+  }
+  return nullptr;
+}
+
+void RegionCachePut(void* base, size_t reserved, size_t committed) {
+  if (reserved <= REGION_MAXBYTES) {
+    RegionGuard guard;
+    for (CachedRegion& c : s_regions) {
+      if (!c.base) {
+        c = {base, reserved, committed};
+        return;
+      }
+    }
+  }
+  OsRelease(base, reserved);
+}
+
+void RegionCacheFlush() {
+  CachedRegion taken[REGION_ENTRIES];
+  {
+    RegionGuard guard;
+    for (int i = 0; i < REGION_ENTRIES; ++i) {
+      taken[i]     = s_regions[i];
+      s_regions[i] = {nullptr, 0, 0};
+    }
+  }
+  for (const CachedRegion& c : taken)
+    if (c.base)
+      OsRelease(c.base, c.reserved);
 }
 
 }  // namespace YMemInt
