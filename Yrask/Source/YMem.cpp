@@ -402,10 +402,15 @@ void* TakeReservation(size_t reserve, size_t initial) {
 // Early-accepting best fit from the block's class upwards; unlinks the block found.
 [[gnu::always_inline]] inline BlockHeader* TakeFree(Region* r, uint32_t need) {
   int first = ClassOf(need);
+  // A fragmented region is compacted before its free blocks are searched, so that runs of small
+  // free blocks can serve a larger request. Without free blocks, compaction only resets the count.
+  if (__builtin_expect(r->fragmentation > 3, 0) && !r->freeList[first]) {
+    if (r->freeMask)
+      Compact(r);
+    r->fragmentation = 0;
+  }
   if (!(r->freeMask >> first))
     return nullptr;
-  if (r->fragmentation > 3 && !r->freeList[first])
-    Compact(r);
   for (uint32_t mask = r->freeMask >> first << first; mask; mask &= mask - 1) {
     int c = __builtin_ctz(mask);
     BlockHeader** bestLink   = nullptr;
@@ -1093,6 +1098,11 @@ namespace {
 [[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
   int c = ClassOf(need);
   if (!(r->freeMask >> c)) {
+    if (__builtin_expect(r->fragmentation > 3, 0)) {
+      if (r->freeMask)         // compaction first: the general path
+        return false;
+      r->fragmentation = 0;    // what compacting a region without free blocks does
+    }
     uint8_t* top = r->top;
     if ((size_t)(top + need - Base(r)) > r->committed)
       return false;

@@ -418,6 +418,65 @@ TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
     YMemFree(p, "RegionDrain.cpp", 2, 0);
 }
 
+// Five adjacent 64-byte blocks freed one after the other leave the region fragmented (each free
+// meets a free neighbour after the first); a 200-byte request finds no free list of its class,
+// so the region is compacted and the joined run serves it, the rest staying free behind it.
+struct CompactionSite {
+  const char* name;
+  void*     (*alloc)(uint32_t heap, size_t n);
+  void      (*release)(uint32_t heap, void* p);
+  uint32_t  (*heap)();
+};
+
+const CompactionSite kCompactionSites[] = {
+  {"private heap",
+   [](uint32_t heap, size_t n) { return YMemHeapAlloc(heap, 0, n); },
+   [](uint32_t heap, void* p) { YMemHeapFree(heap, 0, p); },
+   [] { return YMemHeapCreate(0, 0, 0, "CompactHeap", 1); }},
+  {"call site, fill patterns off",
+   [](uint32_t, size_t n) { return YMemAlloc(n, "Compact.cpp", 1, 0); },
+   [](uint32_t, void* p) { YMemFree(p, "Compact.cpp", 2, 0); },
+   [] { YMemSetDebugFlags(0, YMEM_DEBUG_FILL); return YMemGetHeapByCaller("Compact.cpp", 1); }},
+};
+
+TEST_F(YMemTest, AFragmentedRegionIsCompactedForALargerRequest) {
+  SKIP_IN_MALLOC_BUILD();
+  for (const CompactionSite& site : kCompactionSites) {
+    SCOPED_TRACE(site.name);
+    ReportCapture capture;
+    uint32_t heap = site.heap();
+    void*    run[5];
+    for (void*& p : run)
+      p = site.alloc(heap, 40);     // 64-byte blocks with the guard word
+    void* keep = site.alloc(heap, 40);
+    for (void* p : run)
+      site.release(heap, p);
+    YMEMHEAPDETAILS2 d;
+    ASSERT_TRUE(FindHeap(heap, &d));
+    EXPECT_EQ(d.blocks, 1u);
+
+    void* big = site.alloc(heap, 200);     // a 224-byte block
+    EXPECT_EQ(big, run[0]);
+    struct Seen { void* block; uint32_t inUse; size_t size; };
+    std::vector<Seen> seen;
+    YMEMBLOCKDETAILS  details;
+    details.size = sizeof details;
+    for (void* at = nullptr; YMemFindNextBlock(heap, at, &at, &details);)
+      seen.push_back({details.block, details.inUse, details.dataSize});
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].block, big);
+    EXPECT_EQ(seen[0].size, 200u);
+    EXPECT_EQ(seen[1].inUse, 0u);
+    EXPECT_EQ(seen[1].size, 320u - 224u - 8u);     // the rest of the joined run, one block
+    EXPECT_EQ(seen[2].block, keep);
+    site.release(heap, big);
+    site.release(heap, keep);
+    if (heap & 0x80000000u)
+      YMemHeapDestroy(heap);
+    EXPECT_TRUE(capture.Reports().empty());
+  }
+}
+
 TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   SKIP_IN_MALLOC_BUILD();
   std::string cmd = TestHelperPath("YMemLeakHelper");
