@@ -500,22 +500,26 @@ void* TakeReservation(size_t reserve, size_t initial) {
 }
 
 // The data mapping of a large block; its end meets a page end while debug or protect memory
-// is on, with an inaccessible page behind it under protect memory.
+// is on, with an inaccessible page behind it under protect memory. A kept mapping may be larger
+// than the block: the block then sits at its start, laid out as in a mapping of its own size,
+// and the rest is room to grow into. A growing block takes the roomiest kept mapping.
 // A guarded mapping (protect memory) is never reused: its layout must keep the inaccessible page.
 // `reused` tells the caller that the data holds an earlier block's bytes, not zeros.
-[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode, bool* reused) {
+[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode, bool growing,
+                                               bool* reused) {
   size_t page      = OsPageSize();
   bool   protect   = mode & MODE_PROTECT;
   bool   atPageEnd = protect || (mode & MODE_GUARD);
   size_t guard     = protect ? page : 0;
-  size_t length    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
-  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(length, &length);
+  size_t layout    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
+  size_t length    = layout;
+  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(layout, growing, &length);
   *reused          = base != nullptr;
   if (!base)
     base = (uint8_t*)OsMapGuarded(length, guard);
   if (!base)
     return nullptr;
-  uint8_t* data = atPageEnd ? (uint8_t*)((uintptr_t)(base + length - n) & ~(uintptr_t)15) : base + 32;
+  uint8_t* data = atPageEnd ? (uint8_t*)((uintptr_t)(base + layout - n) & ~(uintptr_t)15) : base + 32;
   LargeHeader* lh = LargeOf(data);
   size_t units    = (n + 0xFFFF) >> 16;
   lh->size        = n;
@@ -528,6 +532,49 @@ void* TakeReservation(size_t reserve, size_t initial) {
   st->length    = (length + guard) | (guard ? LARGE_GUARDED : 0);
   r->largeBytes += n;
   return data;
+}
+
+// Grows a large block to n bytes of data without copying it: within its mapping while that has
+// room, else by extending the mapping where it lies, else (mayMove) by moving the mapping, which
+// carries its pages along. A mapping grows to half again what is needed, so that a block grown
+// in small steps is remapped a few times only. The block's data pointer, or null when it cannot
+// grow so (a mapping with a guard page keeps its layout and always takes the copying path).
+// A block grown in place keeps its start, so its end no longer meets a page end.
+[[gnu::noinline]] void* GrowLarge(Region* r, const BlockRef& ref, size_t n, bool mayMove) {
+  LargeStub* st = StubOf(ref.stub);
+  if (st->length & LARGE_GUARDED)
+    return nullptr;
+  uint8_t* base   = (uint8_t*)st->base;
+  size_t   length = MappingLength(st);
+  size_t   offset = (size_t)((uint8_t*)ref.data - base);
+  size_t   want   = offset + n;
+  if (want > length) {
+    size_t   page  = OsPageSize();
+    size_t   exact = RoundUp(want, page);
+    size_t   roomy = RoundUp(want + want / 2, page);
+    uint8_t* moved = (uint8_t*)OsRemap(base, length, roomy, false);
+    size_t   got   = roomy;
+    if (!moved) {
+      moved = (uint8_t*)OsRemap(base, length, exact, false);
+      got   = exact;
+    }
+    if (!moved && mayMove) {
+      moved = (uint8_t*)OsRemap(base, length, roomy, true);
+      got   = roomy;
+    }
+    if (!moved)
+      return nullptr;
+    base       = moved;
+    st->base   = base;
+    st->length = got;
+    st->data   = base + offset;
+  }
+  LargeHeader* lh = LargeOf(st->data);
+  size_t units    = (n + 0xFFFF) >> 16;
+  lh->size        = n;
+  lh->header.size = (uint16_t)(units > 0xFFFF ? 0xFFFF : units);
+  r->largeBytes  += n - ref.size;
+  return st->data;
 }
 
 // The region that follows a full one of the same key: twice the reservation up to 256 MB.
@@ -594,7 +641,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
 
 // A large block: a stub in the region and the data in a mapping of its own.
 [[gnu::noinline]] void* AllocLargeLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill,
-                                         uint32_t mode) {
+                                         uint32_t mode, bool growing) {
   uint8_t      prevFree;
   BlockHeader* b = TakeBlock(slot, r, STUB_SIZE, &prevFree);
   if (!b)
@@ -602,7 +649,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   BlockHeader header = {(uint16_t)STUB_SIZE, 0, (uint8_t)(prevFree | BLOCK_LARGE | callerBits), r->signature};
   memcpy(b, &header, sizeof header);
   bool     reused;
-  uint8_t* data = MapLarge(r, b, n, mode, &reused);
+  uint8_t* data = MapLarge(r, b, n, mode, growing, &reused);
   if (!data) {
     ReturnBlock(r, b);
     return nullptr;
@@ -616,11 +663,13 @@ void* TakeReservation(size_t reserve, size_t initial) {
 }
 
 // Allocates n bytes in region r (updated when a new region of the key is created). Null when
-// memory is exhausted; the caller reports that after unlocking.
-[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
+// memory is exhausted; the caller reports that after unlocking. `growing`: the new block of a
+// resize to a larger size, which is likely to grow on.
+[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill,
+                                                bool growing = false) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect(n > MAX_SMALL || (mode & MODE_PROTECT), 0))
-    return AllocLargeLocked(slot, r, n, callerBits, zero, fill, mode);
+    return AllocLargeLocked(slot, r, n, callerBits, zero, fill, mode, growing);
   return AllocSmallLocked(slot, r, n, callerBits, zero, fill, mode);
 }
 
@@ -878,19 +927,30 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
   }
   size_t cur     = ref.size;
   bool   inPlace = false;
-  if (!s_shuffle.load(std::memory_order_relaxed) && !ref.large) {
-    if (n < cur) {
+  void*  result  = ptr;
+  if (!s_shuffle.load(std::memory_order_relaxed)) {
+    if (ref.large) {
+      if (n > cur && (result = GrowLarge(r, ref, n, !(flags & YMEM_INPLACE))))
+        inPlace = true;
+      else
+        result = ptr;
+    } else if (n < cur) {
       Shrink(r, ref.header, n);
       inPlace = true;
     } else if (n > cur) {
       inPlace = GrowInPlace(r, ref.header, n);
     }
   }
-  void*   result = ptr;
-  Region* used   = r;
+  Region* used = r;
   if (inPlace) {
+    // A moved mapping counts as the moving path does: an allocation and a free.
     ++r->reallocs;
     ++r->allocs;
+    if (result != ptr) {
+      ++r->frees;
+      SlotAdd<uint64_t>(slot->allocs, 1);
+      SlotAdd<uint64_t>(slot->frees, 1);
+    }
     r->bytes += n - cur;
     SlotAdd<size_t>(slot->bytes, n - cur);
   } else {
@@ -902,7 +962,7 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
     }
     used         = FindCurrent(*slot, r->key);
     uint8_t bits = (ref.large ? ref.stub->flags : ref.header->flags) & (BLOCK_NOTLEAK | BLOCK_KEEP);
-    result       = AllocLocked(*slot, used, n, bits, false, false);
+    result       = AllocLocked(*slot, used, n, bits, false, false, n > cur);
     if (!result)
       FatalUnlock(*slot, used, entry, file, line);
     memcpy(result, ptr, n < cur ? n : cur);

@@ -54,12 +54,16 @@ void*    OsReserve       (size_t bytes, size_t alignment);    // no access; null
 bool     OsCommit        (void* base, size_t bytes);          // read-write
 bool     OsDecommit      (void* base, size_t bytes);          // no access again
 void     OsRelease       (void* base, size_t bytes);
+// A read-write mapping resized to `newBytes`, its pages kept: where it lies, or (mayMove)
+// wherever there is room. The new base, or null when it cannot be resized.
+void*    OsRemap         (void* base, size_t bytes, size_t newBytes, bool mayMove);
 // Read-write mapping of `bytes`, followed by `guardBytes` without access; null on failure.
 void*    OsMapGuarded    (size_t bytes, size_t guardBytes);
 // Released large-block mappings without a guard page, kept for reuse so that loads of files
 // are not page-faulted in afresh each time. Take gives a mapping of at least `bytes` (its length
-// in *gotBytes, its old contents intact) or null; Put keeps or releases one.
-void*    LargeCacheTake  (size_t bytes, size_t* gotBytes);
+// in *gotBytes, its old contents intact) or null: the closest fit, or with `roomiest` the largest
+// one; Put keeps or releases one.
+void*    LargeCacheTake  (size_t bytes, bool roomiest, size_t* gotBytes);
 void     LargeCachePut   (void* base, size_t bytes);
 void     LargeCacheFlush ();
 // Released region reservations of small regions, kept for the next region of the same size, so

@@ -167,6 +167,56 @@ const AllocCase kAllocCases[] = {
      YMemFree(q, site, 4, 0);
      YMemFree(next, site, 4, 0);
    }},
+  {"a large block grown in small steps stays where it is", 0, [](const char* site) {
+     size_t   n     = 70000;
+     uint8_t* p     = (uint8_t*)YMemAlloc(n, site, 1, 0);
+     int      moves = 0;
+     for (size_t i = 0; i < n; ++i)
+       p[i] = (uint8_t)(i * 7);
+     for (int step = 0; step < 400; ++step) {
+       uint8_t* q = (uint8_t*)YMemReAlloc(p, n + 256, site, 2, 0);
+       moves += q != p;
+       ASSERT_EQ(q[n], 0xEE);
+       for (size_t i = n; i < n + 256; ++i)
+         q[i] = (uint8_t)(i * 7);
+       p = q;
+       n += 256;
+     }
+     EXPECT_LE(moves, 3);
+     EXPECT_EQ(YMemGetSize(p, site, 3), (intptr_t)n);
+     for (size_t i = 0; i < n; ++i)
+       ASSERT_EQ(p[i], (uint8_t)(i * 7)) << i;
+     YMEMHEAPDETAILS2 d;
+     ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(site, 1), &d));
+     EXPECT_EQ(d.bytes, n);
+     EXPECT_EQ(d.blocks, 1u);
+     YMemFree(p, site, 4, 0);
+   }},
+  {"a large block grown in place only stays or is left alone", 0, [](const char* site) {
+     uint8_t* p = (uint8_t*)YMemAlloc(100000, site, 1, 0);
+     memset(p, 0x42, 100000);
+     for (size_t grow : {1000u, 100000u, 10000000u}) {
+       uint8_t* q = (uint8_t*)YMemReAlloc(p, 100000 + grow, site, 2, YMEM_INPLACE);
+       if (q) {
+         EXPECT_EQ(q, p);
+         EXPECT_EQ(YMemGetSize(p, site, 3), (intptr_t)(100000 + grow));
+         p = (uint8_t*)YMemReAlloc(p, 100000, site, 3, 0);     // the moving path back
+       }
+       EXPECT_EQ(p[99999], 0x42);
+     }
+     YMemFree(p, site, 4, 0);
+   }},
+  {"growth of a reused large mapping reads as the flags say", 0, [](const char* site) {
+     uint8_t* old = (uint8_t*)YMemAlloc(2000000, site, 1, 0);
+     memset(old, 0x5A, 2000000);
+     YMemFree(old, site, 2, 0);     // its mapping may serve the block below, stale bytes and all
+     uint8_t* p = (uint8_t*)YMemAlloc(70000, site, 1, 0);
+     p          = (uint8_t*)YMemReAlloc(p, 1000000, site, 3, YMEM_ZEROFILL);
+     EXPECT_EQ(std::count(p + 70000, p + 1000000, 0), 930000);
+     p = (uint8_t*)YMemReAlloc(p, 1900000, site, 4, 0);
+     EXPECT_EQ(std::count(p + 1000000, p + 1900000, 0xEE), 900000);
+     YMemFree(p, site, 5, 0);
+   }},
   {"a bad pointer resizes into a new block", YMEM_ERR_NOTBLOCK, [](const char* site) {
      alignas(16) static uint8_t foreign[64];
      void* p = YMemReAlloc(foreign + 16, 30, site, 1, 0);
@@ -195,7 +245,7 @@ TEST_F(YMemTest, AllocatorCases) {
   static const char* const kSites[] = {
     "case00.cpp", "case01.cpp", "case02.cpp", "case03.cpp", "case04.cpp", "case05.cpp", "case06.cpp",
     "case07.cpp", "case08.cpp", "case09.cpp", "case10.cpp", "case11.cpp", "case12.cpp", "case13.cpp",
-    "case14.cpp", "case15.cpp"};
+    "case14.cpp", "case15.cpp", "case16.cpp", "case17.cpp", "case18.cpp"};
   static_assert(std::size(kSites) >= std::size(kAllocCases));
   int row = 0;
   for (const AllocCase& c : kAllocCases) {
@@ -303,6 +353,10 @@ TEST_F(YMemTest, ProtectMemoryTrapsAnOverrun) {
   EXPECT_EQ(HeaderFlags(p), 0x0C);
   p[99] = 1;
   EXPECT_DEATH({ volatile uint8_t* v = p; v[115] = 1; }, "");
+  // Growth keeps the inaccessible page right behind the data.
+  p = (uint8_t*)YMEMREALLOC(p, 70000);
+  p[69999] = 1;
+  EXPECT_DEATH({ volatile uint8_t* v = p; v[70015] = 1; }, "");
   YMEMFREE(p);
 }
 

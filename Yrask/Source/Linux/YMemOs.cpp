@@ -44,6 +44,11 @@ void OsRelease(void* base, size_t bytes) {
   munmap(base, bytes);
 }
 
+void* OsRemap(void* base, size_t bytes, size_t newBytes, bool mayMove) {
+  void* p = mremap(base, bytes, newBytes, mayMove ? MREMAP_MAYMOVE : 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
 void* OsMapGuarded(size_t bytes, size_t guardBytes) {
   void* p = mmap(nullptr, bytes + guardBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED)
@@ -78,16 +83,18 @@ struct CacheGuard {
 
 }  // namespace
 
-void* LargeCacheTake(size_t bytes, size_t* gotBytes) {
+void* LargeCacheTake(size_t bytes, bool roomiest, size_t* gotBytes) {
   CachedMapping m = {nullptr, 0};
   {
     // The smallest mapping that holds the request without wasting more than 8 times its size;
     // else the largest smaller one, grown below (its resident pages move along, which is the
-    // point). Mappings are never shrunk, so they settle at the sizes in use.
+    // point). Mappings are never shrunk, so they settle at the sizes in use. A block that is
+    // growing takes the largest mapping, to grow on in it.
     CacheGuard     guard;
     CachedMapping* pick = nullptr;
     for (CachedMapping& c : s_cache)
-      if (c.base && c.bytes >= bytes && c.bytes <= 8 * bytes && (!pick || c.bytes < pick->bytes))
+      if (c.base && c.bytes >= bytes && (roomiest || c.bytes <= 8 * bytes) &&
+          (!pick || (roomiest ? c.bytes > pick->bytes : c.bytes < pick->bytes)))
         pick = &c;
     if (!pick)
       for (CachedMapping& c : s_cache)
