@@ -16,6 +16,7 @@
 namespace YMemInt {
 
 Slot s_slots[SLOTS];
+constinit thread_local ThreadCache t_blocks{};
 
 namespace {
 
@@ -205,7 +206,7 @@ inline uint32_t HeadMask(uint32_t head) {
   uint8_t* first = r->first;
   if ((size_t)(at - first) >= (size_t)(Base(r) + r->committed - first))
     return YMEM_ERR_NOTBLOCK;
-  if (hd.flags & BLOCK_FREE)
+  if ((hd.flags & BLOCK_FREE) || (hd.padding == PADDING_CACHED && !(hd.flags & BLOCK_LARGE)))
     return YMEM_ERR_ALREADYFREE;
   uint32_t guard = (hd.flags & BLOCK_GUARD) ? 2 : 0;
   // A size of at least 16 makes "ends at or below the top" imply "starts below the top".
@@ -789,6 +790,213 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
   return true;
 }
 
+// ---- per-thread caches (inside the owner's use, or emptied by another thread) ---------------
+
+inline uint32_t BinIndex(uint32_t key, uint32_t size) {
+  return (((key * 0x9E3779B1u) >> 25) ^ (size >> 4)) & (CACHE_BINS - 1);
+}
+
+inline void MarkUsed(ThreadCache& tc, CacheBin& bin, bool used) {
+  size_t   i   = (size_t)(&bin - tc.bins);
+  uint64_t bit = (uint64_t)1 << (i & 63);
+  tc.used[i / 64] = used ? tc.used[i / 64] | bit : tc.used[i / 64] & ~bit;
+}
+
+// Hands a bin's counts and blocks to its region, whose slot is locked; `unpin` also drops the
+// bin's hold on the region and leaves the bin unused.
+void ApplyBinLocked(Slot& slot, ThreadCache& tc, CacheBin& bin, bool unpin) {
+  Region* r = bin.region;
+  r->allocs += (uint32_t)bin.allocs;
+  r->frees  += (uint32_t)bin.frees;
+  r->bytes  += (size_t)bin.bytes;
+  SlotAdd<uint64_t>(slot.allocs, bin.allocs);
+  SlotAdd<uint64_t>(slot.frees, bin.frees);
+  SlotAdd<size_t>(slot.bytes, (size_t)bin.bytes);
+  for (BlockHeader* b = bin.head; b;) {
+    BlockHeader* next = FreeNext(b);
+    b->padding        = 0;
+    ReturnBlock(r, b);
+    --r->blocks;
+    b = next;
+  }
+  bin.head   = nullptr;
+  bin.count  = 0;
+  bin.allocs = bin.frees = 0;
+  bin.bytes  = 0;
+  if (unpin) {
+    --r->blocks;
+    bin.region = nullptr;
+    MarkUsed(tc, bin, false);
+  }
+  if (r->blocks == 0)
+    ResetRegion(slot, r);
+}
+
+[[gnu::noinline]] void EmptyBin(ThreadCache& tc, CacheBin& bin, bool unpin) {
+  if (!bin.region)
+    return;
+  Slot&     slot = s_slots[bin.region->slot];
+  LockGuard guard(slot.lock);
+  ApplyBinLocked(slot, tc, bin, unpin);
+}
+
+// Gives the bin to region r for blocks of one size and flag set, emptying what it held.
+void PinLocked(ThreadCache& tc, CacheBin& bin, Region* r, uint32_t size, uint8_t flags) {
+  ++r->blocks;
+  bin.region = r;
+  bin.key    = r->key;
+  bin.size   = (uint16_t)size;
+  bin.flags  = flags;
+  MarkUsed(tc, bin, true);
+}
+
+[[gnu::noinline]] void ClaimBin(ThreadCache& tc, CacheBin& bin, Region* r, uint32_t size, uint8_t flags) {
+  EmptyBin(tc, bin, true);
+  Slot&     slot = s_slots[r->slot];
+  LockGuard guard(slot.lock);
+  PinLocked(tc, bin, r, size, flags);
+}
+
+// A block of `need` bytes from region r itself, never from a new region of the key.
+inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
+  if (BlockHeader* b = TakeFree(r, need)) {
+    *prevFree = b->flags & BLOCK_PREVFREE;
+    Split(r, b, need);
+    return b;
+  }
+  uint8_t* top = r->top;
+  if ((size_t)(Base(r) + r->reserved - top) < need || !EnsureCommitted(r, top + need))
+    return nullptr;
+  r->top         = top + need;
+  *prevFree      = r->topPrevFree;
+  r->topPrevFree = 0;
+  return BlockAt(top);
+}
+
+// Fills an empty bin from the key's current region. While one thread alone fills from the
+// region, one block is taken, just where the heap itself would place it. Once threads take
+// turns, a few adjacent blocks are taken, the last of them at the head: the blocks a thread
+// keeps using then share cache lines with its own blocks, not with another thread's. Null when
+// the bin holds another kind of block, or the key has no region or no room without a new one:
+// the heap's own path serves that allocation.
+[[gnu::noinline]] BlockHeader* RefillBin(ThreadCache& tc, CacheBin& bin, uint32_t key, uint32_t need, uint8_t flags) {
+  bool same = bin.key == key && bin.size == need && bin.flags == flags;
+  if (bin.region && !same) {
+    if (bin.count)
+      return nullptr;
+    EmptyBin(tc, bin, true);
+  }
+  Slot&     slot = s_slots[key & (SLOTS - 1)];
+  LockGuard guard(slot.lock);
+  Region*   r = FindKey(slot, key);
+  if (!r)
+    return nullptr;
+  if (bin.region != r) {
+    if (bin.region)
+      ApplyBinLocked(slot, tc, bin, true);     // an older region of the same key, same slot
+    PinLocked(tc, bin, r, need, flags);
+  }
+  BlockHeader* taken[8];
+  bool         turns = r->refiller && r->refiller != &tc;
+  uint32_t     want  = !turns ? 1 : 512 / need < 2 ? 2 : 512 / need > 8 ? 8 : 512 / need;
+  uint32_t     count = 0;
+  r->refiller        = &tc;
+  for (; count < want; ++count) {
+    uint8_t      prevFree;
+    BlockHeader* b = TakeBlockHere(r, need, &prevFree);
+    if (!b)
+      break;
+    BlockHeader header = {(uint16_t)need, PADDING_CACHED, (uint8_t)(prevFree | flags), r->signature};
+    memcpy(b, &header, sizeof header);
+    ++r->blocks;
+    taken[count] = b;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    FreeNext(taken[i]) = bin.head;
+    bin.head           = taken[i];
+    ++bin.count;
+  }
+  return bin.head;
+}
+
+// Hands the calling thread's cached blocks of region r back to it, so that a block being grown
+// can take its free neighbours.
+[[gnu::noinline]] void ReturnCachedOf(Region* r) {
+  ThreadCache& tc = t_blocks;
+  if (tc.state != CACHE_LIVE || !CacheEnter(tc))
+    return;
+  for (int w = 0; w < CACHE_BINS / 64; ++w)
+    for (uint64_t bits = tc.used[w]; bits; bits &= bits - 1) {
+      CacheBin& bin = tc.bins[w * 64 + __builtin_ctzll(bits)];
+      if (bin.region == r && bin.count)
+        EmptyBin(tc, bin, false);
+    }
+  CacheLeave(tc);
+}
+
+// A small block of n bytes for `key` from the calling thread's cache, or null.
+[[gnu::always_inline]] inline void* CacheAlloc(uint32_t key, size_t n, uint32_t flags, uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  if (need > CACHE_MAX_BLOCK)
+    return nullptr;
+  ThreadCache& tc = t_blocks;
+  if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
+    return nullptr;
+  uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  CacheBin& bin  = tc.bins[BinIndex(key, need)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return nullptr;
+  BlockHeader* b = bin.head;
+  if (__builtin_expect(!b || bin.key != key || bin.size != need || bin.flags != bits, 0)) {
+    b = RefillBin(tc, bin, key, need, bits);
+    if (!b) {
+      CacheLeave(tc);
+      return nullptr;
+    }
+  }
+  bin.head = FreeNext(b);
+  --bin.count;
+  ++bin.allocs;
+  bin.bytes += (int64_t)n;
+  CacheLeave(tc);
+  uint8_t* data = DataOf(b);
+  b->padding    = (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(data + n);
+  if (flags & YMEM_ZEROFILL)
+    memset(data, 0, n);
+  else if (mode & MODE_FILL)
+    memset(data, FILL_NEW, n);
+  return data;
+}
+
+// Takes a freed small block of a caller region into the calling thread's cache; false when the
+// heap must take it. The block passed the checks of the free path.
+[[gnu::always_inline]] inline bool CacheFree(Region* r, BlockHeader* h, uint32_t size, uint8_t flags, size_t n,
+                                             uint32_t mode) {
+  ThreadCache& tc = t_blocks;
+  if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
+    return false;
+  if (mode & MODE_FILL)
+    memset(DataOf(h), FILL_FREE, n);
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return false;
+  uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
+  CacheBin& bin  = tc.bins[BinIndex(r->key, size)];
+  if (__builtin_expect(bin.region != r || bin.size != size || bin.flags != bits, 0))
+    ClaimBin(tc, bin, r, size, bits);
+  h->padding = PADDING_CACHED;
+  FreeNext(h) = bin.head;
+  bin.head    = h;
+  ++bin.frees;
+  bin.bytes -= (int64_t)n;
+  if (__builtin_expect(++bin.count > CACHE_DEPTH, 0))
+    EmptyBin(tc, bin, false);
+  CacheLeave(tc);
+  return true;
+}
+
 // After an allocation: releases the empty caller regions of every marked slot, unless the one
 // pending is the region just used.
 [[gnu::noinline]] void ReleasePending(Region* pending) {
@@ -910,6 +1118,8 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
   BlockRef ref;
   uint32_t err = LocatePointer(ptr, &r);
   Slot*    slot = err ? nullptr : &s_slots[r->slot];
+  if (slot && t_blocks.used[0] | t_blocks.used[1])
+    ReturnCachedOf(r);
   if (slot) {
     slot->lock.Acquire();
     err = CheckLocked(r, ptr, &ref);
@@ -1106,6 +1316,12 @@ Region*  FindCurrent(Slot& slot, uint32_t key)                   { return FindKe
 uint32_t LocatePointer(const void* ptr, Region** region)         { return Locate(ptr, region); }
 uint32_t CheckLocked(Region* r, const void* ptr, BlockRef* ref)  { return Check(r, ptr, ref); }
 
+void CacheEmptyAll(ThreadCache& tc) {
+  for (int w = 0; w < CACHE_BINS / 64; ++w)
+    while (uint64_t bits = tc.used[w])
+      EmptyBin(tc, tc.bins[w * 64 + __builtin_ctzll(bits)], true);
+}
+
 BlockRef RefOfHeader(Region* r, BlockHeader* b) {
   BlockRef ref{};
   ref.region = r;
@@ -1132,9 +1348,15 @@ BlockRef RefOfHeader(Region* r, BlockHeader* b) {
 
 namespace {
 
-[[gnu::noinline]] void* AllocGeneral(size_t n, const char* file, int line, uint32_t flags) {
+// `cached`: the calling thread's cache was tried already.
+[[gnu::noinline]] void* AllocGeneral(size_t n, const char* file, int line, uint32_t flags, bool cached = false) {
   EnsureStarted();
-  return AllocKey(KeyOf(file, line), n, flags, file, line, "YMemAlloc()", true);
+  uint32_t key  = KeyOf(file, line);
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (!cached && n <= CACHE_MAX_BLOCK && (mode & (MODE_STARTED | MODE_PROTECT | MODE_NOBLOCKS)) == MODE_STARTED)
+    if (void* p = CacheAlloc(key, n, flags, mode))
+      return p;
+  return AllocKey(key, n, flags, file, line, "YMemAlloc()", true);
 }
 
 [[gnu::noinline]] void* AllocThenRelease(void* data, Region* pending) {
@@ -1149,6 +1371,38 @@ namespace {
 
 [[gnu::noinline, gnu::cold]] int FreedWithBadGuard(const char* file, int line) {
   ReportMemError(YMEM_ERR_GUARD, "YMemFree()", file, line);
+  return 1;
+}
+
+[[gnu::noinline]] void* FillNew(uint8_t* data, size_t n, uint32_t flags) {
+  return memset(data, (flags & YMEM_ZEROFILL) ? 0 : FILL_NEW, n);
+}
+
+// A small block of a caller heap, which a thread's cache may take. Without the slot lock the
+// top is not read: the block must lie inside the reservation.
+[[gnu::always_inline]] inline bool Cacheable(Region* r, uint8_t* at, uint32_t size, uint32_t mode) {
+  return size <= CACHE_MAX_BLOCK && at + size <= Base(r) + r->reserved && !IsPrivate(r->key) &&
+         !(mode & MODE_NOBLOCKS);
+}
+
+// The free of a block that a thread's cache may take, with every case of its own: registration,
+// fill patterns, a damaged guard word, claiming or emptying a bin. Falls back to the heap.
+[[gnu::noinline]] int FreeCached(void* ptr, const char* file, int line) {
+  Region*  r;
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (Locate(ptr, &r))
+    return FreeGeneral(ptr, file, line);
+  BlockHeader* h    = HeaderOf(ptr);
+  BlockHeader  hd   = *h;
+  int          size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  if (hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || At(h) < r->first ||
+      hd.size < 16 || size < 0 || !Cacheable(r, At(h), hd.size, mode))
+    return FreeGeneral(ptr, file, line);
+  bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
+  if (!CacheFree(r, h, hd.size, hd.flags, (size_t)size, mode))
+    return FreeGeneral(ptr, file, line);
+  if (guardBad)
+    return FreedWithBadGuard(file, line);
   return 1;
 }
 
@@ -1198,37 +1452,23 @@ namespace {
   return true;
 }
 
-}  // namespace
-
-}  // namespace YMemInt
-
-using namespace YMemInt;
-
-// ---- public interface -----------------------------------------------------------------------
-
-// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
-void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
-  uint32_t mode = s_mode.load(std::memory_order_relaxed);
-  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_FILL | MODE_CACHEOFF)) != MODE_STARTED ||
-                       bytes > MAX_SMALL || !file || (flags & YMEM_ZEROFILL) ||
-                       !Word4Readable(file), 0))
-    return AllocGeneral(bytes, file, line, flags);
-  KeyCache& cache = t_cache;
-  uint32_t  word  = LoadWord4(file);
-  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
-    return AllocGeneral(bytes, file, line, flags);
-  uint32_t key  = cache.key;
-  Slot&    slot = s_slots[key & (SLOTS - 1)];
+// The heap's own short path for a small block that no cache holds: the slot lock taken at once
+// and the block found by TakeFast; anything else runs the general path from the start.
+[[gnu::noinline]] void* AllocHeapFast(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
+                                      uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(bytes, guard);
+  if ((mode & MODE_FILL) || (flags & YMEM_ZEROFILL))
+    return AllocGeneral(bytes, file, line, flags, true);
+  Slot& slot = s_slots[key & (SLOTS - 1)];
   if (__builtin_expect(!slot.lock.TryAcquire(), 0))
-    return AllocGeneral(bytes, file, line, flags);
-  Region* r = FindKey(slot, key);
-  bool    guard = mode & MODE_GUARD;
-  uint32_t need = BlockSizeFor(bytes, guard);
-  uint8_t  prevFree;
+    return AllocGeneral(bytes, file, line, flags, true);
+  Region*      r = FindKey(slot, key);
+  uint8_t      prevFree;
   BlockHeader* b;
   if (__builtin_expect(!r || !TakeFast(r, need, &b, &prevFree), 0)) {
     slot.lock.Release();
-    return AllocGeneral(bytes, file, line, flags);
+    return AllocGeneral(bytes, file, line, flags, true);
   }
   // The header in one store: a following read of any of its fields is forwarded whole.
   BlockHeader header = {(uint16_t)need, (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0)),
@@ -1245,23 +1485,21 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   return data;
 }
 
-int YMemFree(void* ptr, const char* file, int line, uint32_t) {
-  Region* r;
-  if (__builtin_expect((s_mode.load(std::memory_order_relaxed) & (MODE_STARTED | MODE_FILL)) != MODE_STARTED ||
-                       Locate(ptr, &r), 0))
-    return FreeGeneral(ptr, file, line);
-  Slot& slot = s_slots[r->slot];
+// The heap's own short path of a free that no cache takes, for a block of region r whose
+// header passed the unlocked checks; anything unusual runs the general path from the start.
+[[gnu::noinline]] int FreeHeapFast(void* ptr, const char* file, int line, Region* r) {
+  BlockHeader* h    = HeaderOf(ptr);
+  uint8_t*     at   = At(h);
+  Slot&        slot = s_slots[r->slot];
   if (__builtin_expect(!slot.lock.TryAcquire(), 0))
     return FreeGeneral(ptr, file, line);
   // The checks of CheckSmall, accepting the same blocks: a block that ends at or below the
   // top lies inside the committed part.
-  BlockHeader* h = HeaderOf(ptr);
-  BlockHeader  hd;
+  BlockHeader hd;
   memcpy(&hd, h, sizeof hd);
-  uint8_t* at   = At(h);
-  int      size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  int size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
   if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
-                       at < r->first || hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
+                       hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
     slot.lock.Release();
     return FreeGeneral(ptr, file, line);
   }
@@ -1293,6 +1531,103 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   return 1;
 }
 
+}  // namespace
+
+}  // namespace YMemInt
+
+using namespace YMemInt;
+
+// ---- public interface -----------------------------------------------------------------------
+
+// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
+void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS)) != MODE_STARTED ||
+                       bytes > MAX_SMALL || !file || !Word4Readable(file), 0))
+    return AllocGeneral(bytes, file, line, flags);
+  KeyCache& cache = t_cache;
+  uint32_t  word  = LoadWord4(file);
+  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
+    return AllocGeneral(bytes, file, line, flags);
+  uint32_t key   = cache.key;
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(bytes, guard);
+  if (__builtin_expect(need <= CACHE_MAX_BLOCK, 1)) {
+    // The block the thread freed last of this kind; anything else takes the general path.
+    ThreadCache& tc = t_blocks;
+    if (__builtin_expect(tc.state != CACHE_LIVE, 0))
+      return AllocGeneral(bytes, file, line, flags);
+    uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+    CacheBin& bin  = tc.bins[BinIndex(key, need)];
+    if (__builtin_expect(!CacheEnter(tc), 0))
+      return AllocGeneral(bytes, file, line, flags, true);
+    BlockHeader* b = bin.head;
+    if (__builtin_expect(!b || bin.key != key || bin.size != need || bin.flags != bits, 0)) {
+      CacheLeave(tc);
+      return AllocGeneral(bytes, file, line, flags);
+    }
+    bin.head = FreeNext(b);
+    --bin.count;
+    ++bin.allocs;
+    bin.bytes += (int64_t)bytes;
+    CacheLeave(tc);
+    uint8_t* data = DataOf(b);
+    b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
+    if (guard)
+      WriteGuard(data + bytes);
+    if (__builtin_expect((flags & YMEM_ZEROFILL) || (mode & MODE_FILL), 0))
+      return FillNew(data, bytes, flags);
+    return data;
+  }
+  return AllocHeapFast(bytes, file, line, flags, key, mode);
+}
+
+int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+  Region*  r;
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect(!(mode & MODE_STARTED) || Locate(ptr, &r), 0))
+    return FreeGeneral(ptr, file, line);
+  // The header field by field: the padding byte was just written alone by the allocation, and
+  // a wider load over it would wait for that store.
+  BlockHeader* h = HeaderOf(ptr);
+  BlockHeader  hd;
+  hd.size       = h->size;
+  hd.padding    = h->padding;
+  hd.flags      = h->flags;
+  hd.signature  = h->signature;
+  uint8_t* at   = At(h);
+  int      size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  bool     bad  = hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
+                  at < r->first || hd.size < 16 || size < 0;
+  if (__builtin_expect(!bad && Cacheable(r, at, hd.size, mode), 1)) {
+    // Onto the bin of its kind; anything else (a guard word to report, fill patterns, a bin of
+    // another kind or a full one) takes the general cached path.
+    ThreadCache& tc = t_blocks;
+    if (__builtin_expect(tc.state != CACHE_LIVE || (mode & MODE_FILL), 0) ||
+        ((hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)))
+      return FreeCached(ptr, file, line);
+    uint8_t   bits = hd.flags & (uint8_t)~BLOCK_PREVFREE;
+    CacheBin& bin  = tc.bins[BinIndex(r->key, hd.size)];
+    if (__builtin_expect(!CacheEnter(tc), 0))
+      return FreeGeneral(ptr, file, line);
+    if (__builtin_expect(bin.region != r || bin.size != hd.size || bin.flags != bits || bin.count >= CACHE_DEPTH, 0)) {
+      CacheLeave(tc);
+      return FreeCached(ptr, file, line);
+    }
+    h->padding  = PADDING_CACHED;
+    FreeNext(h) = bin.head;
+    bin.head    = h;
+    ++bin.count;
+    ++bin.frees;
+    bin.bytes -= (int64_t)size;
+    CacheLeave(tc);
+    return 1;
+  }
+  if (__builtin_expect(bad || (mode & MODE_FILL), 0))
+    return FreeGeneral(ptr, file, line);
+  return FreeHeapFast(ptr, file, line, r);
+}
+
 void* YMemReAlloc(void* ptr, size_t bytes, const char* file, int line, uint32_t flags) {
   EnsureStarted();
   return ReAllocImpl(ptr, bytes, file, line, flags, "YMemReAlloc()", nullptr);
@@ -1305,6 +1640,7 @@ intptr_t YMemGetSize(const void* ptr, const char* file, int line) {
 
 size_t YMemGetBytesInUse(size_t* a, size_t* b, size_t* c) {
   EnsureStarted();
+  CacheFlushAll();
   int64_t total = s_baseBytes.load(std::memory_order_relaxed);
   for (Slot& slot : s_slots)
     total += (int64_t)slot.bytes.load(std::memory_order_relaxed);
@@ -1316,6 +1652,7 @@ size_t YMemGetBytesInUse(size_t* a, size_t* b, size_t* c) {
 }
 
 void YMemGetCallCounts(uint64_t* allocs, uint64_t* frees) {
+  CacheFlushAll();
   int64_t a = s_baseAllocs.load(std::memory_order_relaxed);
   int64_t f = s_baseFrees.load(std::memory_order_relaxed);
   for (Slot& slot : s_slots) {
@@ -1336,13 +1673,18 @@ void YMemSetCallCounts(uint64_t allocs, uint64_t frees) {
 }
 
 void YMemDestroy() {
+  // The reports below may allocate (and so start the allocator again): what they free must
+  // reach the heaps while they are walked.
+  s_mode.fetch_or(MODE_NOBLOCKS, std::memory_order_relaxed);
   s_started = 0;
   PublishMode();
+  CacheFlushAll();
   for (Slot& slot : s_slots)
     ExitWalkSlot(slot, nullptr, true);
   s_pending = nullptr;
   LargeCacheFlush();
   RegionCacheFlush();
+  s_mode.fetch_and(~MODE_NOBLOCKS, std::memory_order_relaxed);
 }
 
 // ---- private heaps --------------------------------------------------------------------------

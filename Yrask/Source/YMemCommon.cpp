@@ -37,14 +37,14 @@ public:
   SwitchGuard&      operator=(const SwitchGuard&) = delete;
 };
 
-// Called with the switch lock held; keeps the cache bit, which is only ever set.
+// Called with the switch lock held; keeps the bits that are not switches.
 void PublishModeLocked() {
   uint32_t bits = (s_debugMemory.load(std::memory_order_relaxed) ? MODE_GUARD : 0) |
                   (s_protect.load(std::memory_order_relaxed) ? MODE_PROTECT : 0) |
                   (s_fill.load(std::memory_order_relaxed) ? MODE_FILL : 0) |
                   (s_started.load(std::memory_order_relaxed) ? MODE_STARTED : 0);
   uint32_t old  = s_mode.load(std::memory_order_relaxed);
-  while (!s_mode.compare_exchange_weak(old, (old & MODE_CACHEOFF) | bits, std::memory_order_relaxed))
+  while (!s_mode.compare_exchange_weak(old, (old & (MODE_CACHEOFF | MODE_NOBLOCKS)) | bits, std::memory_order_relaxed))
     ;
 }
 

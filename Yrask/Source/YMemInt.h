@@ -26,6 +26,7 @@ constexpr uint32_t MODE_PROTECT  = 0x02;
 constexpr uint32_t MODE_FILL     = 0x04;
 constexpr uint32_t MODE_STARTED  = 0x08;    // set only while s_started is
 constexpr uint32_t MODE_CACHEOFF = 0x10;    // the call-site key cache is off for the run
+constexpr uint32_t MODE_NOBLOCKS = 0x20;    // the threads' block caches are not used (exit walk)
 extern std::atomic<uint32_t> s_mode;
 // Brings the switch and started bits of s_mode up to date (after s_started was cleared).
 void     PublishMode     ();
@@ -149,6 +150,7 @@ struct Region {
   uint16_t     index;
   uint8_t      topPrevFree;        // BLOCK_PREVFREE for a block carved at the top
   uint8_t      exitPending;        // to be visited by the running exit walk
+  const void*  refiller;           // the thread cache that last took blocks for its bins
   char*        name;               // behind the header
 };
 
@@ -201,6 +203,73 @@ struct BlockRef {
 };
 
 extern Slot s_slots[SLOTS];
+
+// ---- per-thread caches of small blocks ---------------------------------------------------
+//
+// Each thread keeps the small blocks it frees in bins (one region, block size and flag set per
+// bin) and serves its allocations from them, without the slot lock. To the heap a cached block
+// is still in use: its header keeps its flags, only its padding byte marks it cached, and the
+// bin holds the counts (allocations, frees, bytes) the region has not seen yet, and one extra
+// block count on the region (the pin) so that the region outlives the bin. Emptying a bin
+// hands its blocks back as freed and its counts to the region. Every reader of the heaps'
+// bookkeeping (statistics, walks, the leak report) empties all caches first, so what it reads
+// is exact.
+constexpr uint32_t CACHE_MAX_BLOCK = 1024;    // largest block size cached, header included
+constexpr int      CACHE_BINS      = 128;     // direct-mapped by key and block size
+constexpr uint32_t CACHE_DEPTH     = 16;      // a bin holding more is emptied into its region
+constexpr uint8_t  PADDING_CACHED  = 0xFF;    // padding byte of a cached block (real ones < 32)
+
+struct CacheBin {
+  Region*      region;     // null while the bin is unused
+  BlockHeader* head;       // cached blocks, linked through their data word
+  uint32_t     key;        // the region's key
+  uint16_t     size;       // block size
+  uint8_t      flags;      // block flags, BLOCK_PREVFREE left out
+  uint8_t      count;
+  uint64_t     allocs;     // counts not yet in the region's and the slot's totals
+  uint64_t     frees;
+  int64_t      bytes;
+};
+
+enum : uint32_t { CACHE_UNREGISTERED = 0, CACHE_LIVE = 1, CACHE_GONE = 2 };
+
+// The owner marks each use of its cache with `busy`, a plain store; a thread that empties the
+// cache sets `emptying` and then makes every thread of the process pass a full memory barrier
+// (membarrier), so that from then on either the owner sees `emptying` and keeps off, or its
+// `busy` is visible and the emptying thread waits for the use to end. The owner's path thus
+// takes no atomic read-modify-write.
+struct ThreadCache {
+  std::atomic<uint32_t> busy;
+  std::atomic<uint32_t> emptying;
+  uint32_t     state;
+  ThreadCache* prev;       // every registered cache, in one list
+  ThreadCache* next;
+  uint64_t     used[CACHE_BINS / 64];    // bit per bin with a region
+  CacheBin     bins[CACHE_BINS];
+};
+
+extern constinit thread_local ThreadCache t_blocks;
+
+// The owner's entry to its cache: false while another thread empties it.
+[[gnu::always_inline]] inline bool CacheEnter(ThreadCache& tc) {
+  tc.busy.store(1, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (__builtin_expect(!tc.emptying.load(std::memory_order_acquire), 1))
+    return true;
+  tc.busy.store(0, std::memory_order_release);
+  return false;
+}
+
+[[gnu::always_inline]] inline void CacheLeave(ThreadCache& tc) { tc.busy.store(0, std::memory_order_release); }
+
+// YMemCache.cpp: the list of caches and its lock.
+// Registers the calling thread's cache on first use; false once the thread is ending.
+bool     CacheRegister   ();
+// Empties every thread's cache into the heaps (before the bookkeeping is read).
+void     CacheFlushAll   ();
+
+// YMem.cpp: by the owner inside its use, or by the thread emptying all caches.
+void     CacheEmptyAll   (ThreadCache& tc);
 
 uint32_t CallerKey     (const char* file, int line);
 Region*  FindCurrent   (Slot& slot, uint32_t key);

@@ -98,6 +98,7 @@ TEST_F(YMemFastPathTest, FreedBlocksAreReusedAndJoined) {
   void*         b    = YMemAlloc(40, site, 1, 0);
   void*         keep = YMemAlloc(40, site, 1, 0);
   YMemFree(a, site, 2, 0);
+  EXPECT_EQ(HeapBlocks(site, 1), 2u);           // the heap sees the free once the cache is emptied
   EXPECT_EQ(HeaderFlags(b) & 0x10, 0x10);      // its neighbour in front is free
   EXPECT_EQ(YMemAlloc(40, site, 1, 0), a);     // the exact fit from the free list
   EXPECT_EQ(HeaderFlags(b) & 0x10, 0);

@@ -554,6 +554,27 @@ TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   EXPECT_EQ(count("done"), 1);
 }
 
+// The leak report after threads that freed across each other and stopped with full caches:
+// the two blocks each thread kept, and not one of the blocks their caches hold.
+TEST_F(YMemTest, LeakReportAfterThreadsIsExact) {
+  SKIP_IN_MALLOC_BUILD();
+  std::string cmd = TestHelperPath("YMemLeakHelper") + " threads";
+  FILE*       f   = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> lines;
+  char                     buf[512];
+  while (fgets(buf, sizeof buf, f))
+    lines.emplace_back(buf, strcspn(buf, "\n"));
+  EXPECT_EQ(pclose(f), 0);
+  auto count = [&](const std::string& s) { return std::count(lines.begin(), lines.end(), s); };
+  size_t leaks = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("leak ", 0) == 0; });
+  EXPECT_EQ(leaks, 16u);
+  for (int line = 100; line < 108; ++line)
+    EXPECT_EQ(count("leak ThreadLeak.cpp " + std::to_string(line)), 2) << line;
+  EXPECT_EQ(count("other 0"), 1);
+  EXPECT_EQ(count("done"), 1);
+}
+
 // ---- private heaps and walks --------------------------------------------------------------
 
 TEST_F(YMemTest, PrivateHeapBlocksAndWalk) {
@@ -734,6 +755,134 @@ TEST_F(YMemTest, ThreadsShareTheHeapsSafely) {
   EXPECT_TRUE(capture.Reports().empty());
   for (int i = 0; i < 17; ++i)
     EXPECT_EQ(HeapBlocks(kSites[i], 1), 0u) << kSites[i];
+}
+
+// Eight threads allocate from shared call sites and hand blocks to each other through
+// mailboxes, so that many blocks are freed by another thread than the one that took them.
+// Then they stop with their caches full and nothing freed: what the heaps report must match
+// exactly the blocks still held. It must again once the threads have ended.
+TEST_F(YMemTest, BookkeepingIsExactWhileThreadsHoldCachedBlocks) {
+  constexpr int kThreads = 8;
+  constexpr int kSites   = 4;
+  constexpr int kSteps   = 20000;
+  constexpr int kBoxes   = 64;
+  static const char* const kSiteNames[kSites] = {"xthread-a.cpp", "xthread-b.cpp", "xthread-c.cpp",
+                                                 "xthread-d.cpp"};
+  struct Held { uint32_t site; uint32_t size; };     // at the start of every block
+  ReportCapture capture;
+  std::atomic<void*> boxes[kBoxes] = {};
+  std::atomic<int>   started{0}, go{0}, parked{0}, finish{0};
+  std::atomic<uint64_t> allocs{0}, frees{0};
+  std::vector<std::vector<void*>> kept(kThreads);
+  auto take = [](int site, uint32_t n) {
+    Held* h = (Held*)YMemAlloc(n, kSiteNames[site], 1, 0);
+    *h      = {(uint32_t)site, n};
+    return (void*)h;
+  };
+  auto release = [](void* p) { YMemFree(p, "xthread-free.cpp", 1, 0); };
+  auto worker  = [&](int id) {
+    std::mt19937 rng(id * 2654435761u + 17);
+    std::vector<void*>& mine = kept[id];
+    mine.reserve(48);     // the test's own allocations stay out of the counts
+    ++started;
+    while (!go.load())
+      std::this_thread::yield();
+    for (int step = 0; step < kSteps; ++step) {
+      uint32_t n = rng() % 100 == 0 ? 70000 : 16 + rng() % 1000;
+      void*    p = take((int)(rng() % kSites), n);
+      ++allocs;
+      if (rng() % 2) {     // through a mailbox: some other thread frees it
+        if (void* old = boxes[rng() % kBoxes].exchange(p)) {
+          release(old);
+          ++frees;
+        }
+      } else if (mine.size() < 48) {
+        mine.push_back(p);
+      } else {
+        size_t i = rng() % mine.size();
+        release(mine[i]);
+        ++frees;
+        mine[i] = p;
+      }
+    }
+    ++parked;
+    while (!finish.load())
+      std::this_thread::yield();
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back(worker, i);
+  while (started.load() < kThreads)
+    std::this_thread::yield();
+  uint64_t allocs0, frees0;
+  YMemGetCallCounts(&allocs0, &frees0);
+  size_t bytes0 = YMemGetBytesInUse(nullptr, nullptr, nullptr);
+  go = 1;
+  while (parked.load() < kThreads)
+    std::this_thread::yield();
+
+  // The process totals only the first time: the check's own allocations count there too.
+  auto check = [&](const char* when, bool totals) {
+    size_t total = 0;
+    for (auto& v : kept)
+      for (void* p : v)
+        total += ((const Held*)p)->size;
+    for (auto& b : boxes)
+      if (void* p = b.load())
+        total += ((const Held*)p)->size;
+    if (totals) {
+      uint64_t a, f;
+      YMemGetCallCounts(&a, &f);
+      EXPECT_EQ(a - allocs0, allocs.load());
+      EXPECT_EQ(f - frees0, frees.load());
+      EXPECT_EQ(YMemGetBytesInUse(nullptr, nullptr, nullptr), bytes0 + total);
+    }
+    SCOPED_TRACE(when);
+    std::vector<void*> live[kSites];
+    size_t             bytes[kSites] = {};
+    auto note = [&](void* p) {
+      const Held* h = (const Held*)p;
+      live[h->site].push_back(p);
+      bytes[h->site] += h->size;
+    };
+    for (auto& v : kept)
+      for (void* p : v)
+        note(p);
+    for (auto& b : boxes)
+      if (void* p = b.load())
+        note(p);
+    for (int s = 0; s < kSites; ++s) {
+      uint32_t         key = YMemGetHeapByCaller(kSiteNames[s], 1);
+      YMEMHEAPDETAILS2 d;
+      ASSERT_TRUE(FindHeap(key, &d)) << kSiteNames[s];
+      EXPECT_EQ(d.blocks, live[s].size()) << kSiteNames[s];
+      EXPECT_EQ(d.bytes, bytes[s]) << kSiteNames[s];
+      EXPECT_EQ(d.allocs - d.frees, d.blocks) << kSiteNames[s];
+      std::vector<void*> walked;
+      YMEMBLOCKDETAILS   details;
+      details.size = sizeof details;
+      for (void* at = nullptr; YMemFindNextBlock(key, at, &at, &details);)
+        if (details.inUse)
+          walked.push_back(details.block);
+      std::sort(walked.begin(), walked.end());
+      std::sort(live[s].begin(), live[s].end());
+      EXPECT_EQ(walked, live[s]) << kSiteNames[s];
+    }
+  };
+  check("threads parked with their caches", true);
+  finish = 1;
+  for (std::thread& t : threads)
+    t.join();
+  check("threads ended", false);
+  for (auto& v : kept)
+    for (void* p : v)
+      release(p);
+  for (auto& b : boxes)
+    if (void* p = b.exchange(nullptr))
+      release(p);
+  for (const char* site : kSiteNames)
+    EXPECT_EQ(HeapBlocks(site, 1), 0u) << site;
+  EXPECT_TRUE(capture.Reports().empty());
 }
 
 }  // namespace
