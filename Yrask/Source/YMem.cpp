@@ -1118,7 +1118,7 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
   BlockRef ref;
   uint32_t err = LocatePointer(ptr, &r);
   Slot*    slot = err ? nullptr : &s_slots[r->slot];
-  if (slot && t_blocks.used[0] | t_blocks.used[1])
+  if (slot && t_blocks.AnyUsed())
     ReturnCachedOf(r);
   if (slot) {
     slot->lock.Acquire();
@@ -1231,7 +1231,7 @@ intptr_t SizeImpl(const void* ptr, const char* file, int line, const char* entry
     uint8_t*     next = p + b->size;
     if (b->flags & BLOCK_KEEP)
       kept = true;
-    else if (!(b->flags & BLOCK_FREE)) {
+    else if (!(b->flags & BLOCK_FREE) && !IsCached(b)) {     // a cache left full by a thread inside it
       if (!(b->flags & BLOCK_NOTLEAK))
         ++*leaks;
       FreeLocked(slot, RefOfHeader(r, b), false);

@@ -127,7 +127,7 @@ bool BlockAfter(Slot& slot, uint32_t key, const void* previous, Region** region,
 }
 
 void FillBlockDetails(Region* r, BlockHeader* b, YMEMBLOCKDETAILS* details) {
-  if (b->flags & BLOCK_FREE) {
+  if ((b->flags & BLOCK_FREE) || IsCached(b)) {
     details->block    = reinterpret_cast<uint8_t*>(b) + sizeof(BlockHeader);
     details->inUse    = 0;
     details->valid    = 0;

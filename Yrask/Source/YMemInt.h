@@ -233,6 +233,9 @@ struct CacheBin {
 
 enum : uint32_t { CACHE_UNREGISTERED = 0, CACHE_LIVE = 1, CACHE_GONE = 2 };
 
+// A block some thread's cache holds: in use to the heap, free to its callers.
+inline bool IsCached(const BlockHeader* b) { return b->padding == PADDING_CACHED && !(b->flags & BLOCK_LARGE); }
+
 // The owner marks each use of its cache with `busy`, a plain store; a thread that empties the
 // cache sets `emptying` and then makes every thread of the process pass a full memory barrier
 // (membarrier), so that from then on either the owner sees `emptying` and keeps off, or its
@@ -246,12 +249,18 @@ struct ThreadCache {
   ThreadCache* next;
   uint64_t     used[CACHE_BINS / 64];    // bit per bin with a region
   CacheBin     bins[CACHE_BINS];
+
+  bool         AnyUsed() const { return used[0] | used[1]; }
 };
+static_assert(CACHE_BINS == 128, "AnyUsed covers two words of bits");
 
 extern constinit thread_local ThreadCache t_blocks;
 
-// The owner's entry to its cache: false while another thread empties it.
+// The owner's entry to its cache: false while another thread empties it, or when the owner is
+// inside a use already (a signal handler that allocates).
 [[gnu::always_inline]] inline bool CacheEnter(ThreadCache& tc) {
+  if (__builtin_expect(tc.busy.load(std::memory_order_relaxed), 0))
+    return false;
   tc.busy.store(1, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   if (__builtin_expect(!tc.emptying.load(std::memory_order_acquire), 1))
