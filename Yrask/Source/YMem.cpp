@@ -313,6 +313,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   memcpy(r->name, name ? name : "", nameLength);
   r->name[nameLength] = 0;
   r->first = r->top = Base(r) + firstOffset;
+  r->cacheEnd        = IsPrivate(key) ? r->first : Base(r) + reserve;
 
   Region** link = &slot.chain;
   for (Region** l = &slot.chain; *l; l = &(*l)->next)
@@ -805,11 +806,12 @@ inline void MarkUsed(ThreadCache& tc, CacheBin& bin, bool used) {
 // Hands a bin's counts and blocks to its region, whose slot is locked; `unpin` also drops the
 // bin's hold on the region and leaves the bin unused.
 void ApplyBinLocked(Slot& slot, ThreadCache& tc, CacheBin& bin, bool unpin) {
-  Region* r = bin.region;
-  r->allocs += (uint32_t)bin.allocs;
+  Region*  r      = bin.region;
+  uint64_t allocs = bin.Allocs();
+  r->allocs += (uint32_t)allocs;
   r->frees  += (uint32_t)bin.frees;
   r->bytes  += (size_t)bin.bytes;
-  SlotAdd<uint64_t>(slot.allocs, bin.allocs);
+  SlotAdd<uint64_t>(slot.allocs, allocs);
   SlotAdd<uint64_t>(slot.frees, bin.frees);
   SlotAdd<size_t>(slot.bytes, (size_t)bin.bytes);
   for (BlockHeader* b = bin.head; b;) {
@@ -819,10 +821,10 @@ void ApplyBinLocked(Slot& slot, ThreadCache& tc, CacheBin& bin, bool unpin) {
     --r->blocks;
     b = next;
   }
-  bin.head   = nullptr;
-  bin.count  = 0;
-  bin.allocs = bin.frees = 0;
-  bin.bytes  = 0;
+  bin.head  = nullptr;
+  bin.kind &= ~0xFFu;
+  bin.frees = bin.taken = 0;
+  bin.bytes = 0;
   if (unpin) {
     --r->blocks;
     bin.region = nullptr;
@@ -845,8 +847,7 @@ void PinLocked(ThreadCache& tc, CacheBin& bin, Region* r, uint32_t size, uint8_t
   ++r->blocks;
   bin.region = r;
   bin.key    = r->key;
-  bin.size   = (uint16_t)size;
-  bin.flags  = flags;
+  bin.kind   = BinKind(size, flags);
   MarkUsed(tc, bin, true);
 }
 
@@ -880,9 +881,9 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
 // the bin holds another kind of block, or the key has no region or no room without a new one:
 // the heap's own path serves that allocation.
 [[gnu::noinline]] BlockHeader* RefillBin(ThreadCache& tc, CacheBin& bin, uint32_t key, uint32_t need, uint8_t flags) {
-  bool same = bin.key == key && bin.size == need && bin.flags == flags;
+  bool same = bin.key == key && (bin.kind & ~0xFFu) == BinKind(need, flags);
   if (bin.region && !same) {
-    if (bin.count)
+    if (bin.Count())
       return nullptr;
     EmptyBin(tc, bin, true);
   }
@@ -914,7 +915,8 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   for (uint32_t i = 0; i < count; ++i) {
     FreeNext(taken[i]) = bin.head;
     bin.head           = taken[i];
-    ++bin.count;
+    ++bin.kind;
+    ++bin.taken;
   }
   return bin.head;
 }
@@ -928,7 +930,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   for (int w = 0; w < CACHE_BINS / 64; ++w)
     for (uint64_t bits = tc.used[w]; bits; bits &= bits - 1) {
       CacheBin& bin = tc.bins[w * 64 + __builtin_ctzll(bits)];
-      if (bin.region == r && bin.count)
+      if (bin.region == r && bin.Count())
         EmptyBin(tc, bin, false);
     }
   CacheLeave(tc);
@@ -948,7 +950,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   if (__builtin_expect(!CacheEnter(tc), 0))
     return nullptr;
   BlockHeader* b = bin.head;
-  if (__builtin_expect(!b || bin.key != key || bin.size != need || bin.flags != bits, 0)) {
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
     b = RefillBin(tc, bin, key, need, bits);
     if (!b) {
       CacheLeave(tc);
@@ -956,8 +958,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
     }
   }
   bin.head = FreeNext(b);
-  --bin.count;
-  ++bin.allocs;
+  --bin.kind;
   bin.bytes += (int64_t)n;
   CacheLeave(tc);
   uint8_t* data = DataOf(b);
@@ -984,14 +985,14 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
     return false;
   uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
   CacheBin& bin  = tc.bins[BinIndex(r->key, size)];
-  if (__builtin_expect(bin.region != r || bin.size != size || bin.flags != bits, 0))
+  if (__builtin_expect(bin.region != r || (bin.kind & ~0xFFu) != BinKind(size, bits), 0))
     ClaimBin(tc, bin, r, size, bits);
   h->padding = PADDING_CACHED;
   FreeNext(h) = bin.head;
   bin.head    = h;
   ++bin.frees;
   bin.bytes -= (int64_t)n;
-  if (__builtin_expect(++bin.count > CACHE_DEPTH, 0))
+  if (__builtin_expect((++bin.kind & 0xFF) > CACHE_DEPTH, 0))
     EmptyBin(tc, bin, false);
   CacheLeave(tc);
   return true;
@@ -1381,8 +1382,7 @@ namespace {
 // A small block of a caller heap, which a thread's cache may take. Without the slot lock the
 // top is not read: the block must lie inside the reservation.
 [[gnu::always_inline]] inline bool Cacheable(Region* r, uint8_t* at, uint32_t size, uint32_t mode) {
-  return size <= CACHE_MAX_BLOCK && at + size <= Base(r) + r->reserved && !IsPrivate(r->key) &&
-         !(mode & MODE_NOBLOCKS);
+  return size <= CACHE_MAX_BLOCK && at + size <= r->cacheEnd && !(mode & MODE_NOBLOCKS);
 }
 
 // The free of a block that a thread's cache may take, with every case of its own: registration,
@@ -1531,7 +1531,62 @@ namespace {
   return 1;
 }
 
+// The short paths for a small block of a call site whose key is known: the block the thread
+// freed last of this kind, else the heap's own short path; anything else takes the general path.
+[[gnu::always_inline]] inline void* AllocKnown(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
+                                               uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(bytes, guard);
+  if (__builtin_expect(need > CACHE_MAX_BLOCK, 0))
+    return AllocHeapFast(bytes, file, line, flags, key, mode);
+  ThreadCache& tc = t_blocks;
+  if (__builtin_expect(tc.state != CACHE_LIVE, 0))
+    return AllocGeneral(bytes, file, line, flags);
+  uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  CacheBin& bin  = tc.bins[BinIndex(key, need)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return AllocGeneral(bytes, file, line, flags, true);
+  // The kind matches and the bin holds a block: the count is 1 or more.
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
+    CacheLeave(tc);
+    return AllocGeneral(bytes, file, line, flags);
+  }
+  BlockHeader* b = bin.head;
+  bin.head       = FreeNext(b);
+  --bin.kind;
+  bin.bytes += (int64_t)bytes;
+  CacheLeave(tc);
+  uint8_t* data = DataOf(b);
+  b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(data + bytes);
+  if (__builtin_expect((flags & YMEM_ZEROFILL) | (mode & MODE_FILL), 0))
+    return FillNew(data, bytes, flags);
+  return data;
+}
+
+constexpr const char* NEW_NAME = "new";
+std::atomic<uint32_t> s_newKey;
+
+[[gnu::noinline]] void* AllocNewFirst(size_t bytes, uint32_t flags) {
+  EnsureStarted();
+  uint32_t key = YStrHash(NEW_NAME, YSTRHASH_CASESENSITIVE, (uint32_t)-1) & 0x7FFFFFFF;
+  s_newKey.store(key ? key : 1, std::memory_order_relaxed);
+  return AllocGeneral(bytes, NEW_NAME, -1, flags);
+}
+
 }  // namespace
+
+// The global operator new's entry: the key of ("new", -1) kept, so that the one-entry key cache
+// of YMemAlloc's call sites is left to them.
+void* AllocNew(size_t bytes, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  uint32_t key  = s_newKey.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_NOBLOCKS)) != MODE_STARTED || bytes > MAX_SMALL ||
+                       !key, 0))
+    return key ? AllocGeneral(bytes, NEW_NAME, -1, flags) : AllocNewFirst(bytes, flags);
+  return AllocKnown(bytes, NEW_NAME, -1, flags, key, mode);
+}
 
 }  // namespace YMemInt
 
@@ -1549,75 +1604,47 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   uint32_t  word  = LoadWord4(file);
   if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
     return AllocGeneral(bytes, file, line, flags);
-  uint32_t key   = cache.key;
-  bool     guard = mode & MODE_GUARD;
-  uint32_t need  = BlockSizeFor(bytes, guard);
-  if (__builtin_expect(need <= CACHE_MAX_BLOCK, 1)) {
-    // The block the thread freed last of this kind; anything else takes the general path.
-    ThreadCache& tc = t_blocks;
-    if (__builtin_expect(tc.state != CACHE_LIVE, 0))
-      return AllocGeneral(bytes, file, line, flags);
-    uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-    CacheBin& bin  = tc.bins[BinIndex(key, need)];
-    if (__builtin_expect(!CacheEnter(tc), 0))
-      return AllocGeneral(bytes, file, line, flags, true);
-    BlockHeader* b = bin.head;
-    if (__builtin_expect(!b || bin.key != key || bin.size != need || bin.flags != bits, 0)) {
-      CacheLeave(tc);
-      return AllocGeneral(bytes, file, line, flags);
-    }
-    bin.head = FreeNext(b);
-    --bin.count;
-    ++bin.allocs;
-    bin.bytes += (int64_t)bytes;
-    CacheLeave(tc);
-    uint8_t* data = DataOf(b);
-    b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
-    if (guard)
-      WriteGuard(data + bytes);
-    if (__builtin_expect((flags & YMEM_ZEROFILL) || (mode & MODE_FILL), 0))
-      return FillNew(data, bytes, flags);
-    return data;
-  }
-  return AllocHeapFast(bytes, file, line, flags, key, mode);
+  return AllocKnown(bytes, file, line, flags, cache.key, mode);
 }
 
 int YMemFree(void* ptr, const char* file, int line, uint32_t) {
-  Region*  r;
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
-  if (__builtin_expect(!(mode & MODE_STARTED) || Locate(ptr, &r), 0))
+  if (__builtin_expect(!(mode & MODE_STARTED) || !ptr || ((uintptr_t)ptr & 15), 0))
     return FreeGeneral(ptr, file, line);
-  // The header field by field: the padding byte was just written alone by the allocation, and
-  // a wider load over it would wait for that store.
-  BlockHeader* h = HeaderOf(ptr);
-  BlockHeader  hd;
-  hd.size       = h->size;
-  hd.padding    = h->padding;
-  hd.flags      = h->flags;
-  hd.signature  = h->signature;
-  uint8_t* at   = At(h);
-  int      size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
-  bool     bad  = hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
-                  at < r->first || hd.size < 16 || size < 0;
-  if (__builtin_expect(!bad && Cacheable(r, at, hd.size, mode), 1)) {
+  // Locate's checks, and the header field by field: the padding byte was just written alone by
+  // the allocation, and a wider load over it would wait for that store.
+  BlockHeader* h   = HeaderOf(ptr);
+  uint32_t     sig = h->signature;
+  if (__builtin_expect((sig >> 16) != SIGNATURE, 0))
+    return FreeGeneral(ptr, file, line);
+  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
+  if (__builtin_expect(!r || r->signature != sig, 0))
+    return FreeGeneral(ptr, file, line);
+  uint32_t bsize   = h->size;
+  uint8_t  padding = h->padding;
+  uint8_t  flags   = h->flags;
+  uint8_t* at      = At(h);
+  int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+  bool     bad     = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0;
+  if (__builtin_expect(!bad && bsize <= CACHE_MAX_BLOCK && at + bsize <= r->cacheEnd, 1)) {
     // Onto the bin of its kind; anything else (a guard word to report, fill patterns, a bin of
     // another kind or a full one) takes the general cached path.
     ThreadCache& tc = t_blocks;
-    if (__builtin_expect(tc.state != CACHE_LIVE || (mode & MODE_FILL), 0) ||
-        ((hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)))
+    if (__builtin_expect(tc.state != CACHE_LIVE || (mode & (MODE_FILL | MODE_NOBLOCKS)), 0) ||
+        ((flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)))
       return FreeCached(ptr, file, line);
-    uint8_t   bits = hd.flags & (uint8_t)~BLOCK_PREVFREE;
-    CacheBin& bin  = tc.bins[BinIndex(r->key, hd.size)];
+    uint32_t  kind = BinKind(bsize, flags & (uint8_t)~BLOCK_PREVFREE);
+    CacheBin& bin  = tc.bins[BinIndex(r->key, bsize)];
     if (__builtin_expect(!CacheEnter(tc), 0))
       return FreeGeneral(ptr, file, line);
-    if (__builtin_expect(bin.region != r || bin.size != hd.size || bin.flags != bits || bin.count >= CACHE_DEPTH, 0)) {
+    if (__builtin_expect(bin.region != r || bin.kind - kind >= CACHE_DEPTH, 0)) {
       CacheLeave(tc);
       return FreeCached(ptr, file, line);
     }
     h->padding  = PADDING_CACHED;
     FreeNext(h) = bin.head;
     bin.head    = h;
-    ++bin.count;
+    ++bin.kind;
     ++bin.frees;
     bin.bytes -= (int64_t)size;
     CacheLeave(tc);

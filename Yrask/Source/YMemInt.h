@@ -34,6 +34,9 @@ void     PublishMode     ();
 constexpr uint8_t FILL_NEW  = 0xEE;
 constexpr uint8_t FILL_FREE = 0xDD;
 
+// The global operator new: YMemAlloc(bytes, "new", -1, flags) with the key of that name kept.
+void*    AllocNew        (size_t bytes, uint32_t flags);
+
 // Runs the log module's and the allocator's start when the allocator is not running.
 void     LazyStart       ();
 inline void EnsureStarted() { if (!s_started.load(std::memory_order_relaxed)) LazyStart(); }
@@ -151,6 +154,8 @@ struct Region {
   uint8_t      topPrevFree;        // BLOCK_PREVFREE for a block carved at the top
   uint8_t      exitPending;        // to be visited by the running exit walk
   const void*  refiller;           // the thread cache that last took blocks for its bins
+  uint8_t*     cacheEnd;           // blocks below it may be cached: the reservation's end, or
+                                   // `first` for a private heap, whose blocks never are
   char*        name;               // behind the header
 };
 
@@ -219,16 +224,26 @@ constexpr int      CACHE_BINS      = 128;     // direct-mapped by key and block 
 constexpr uint32_t CACHE_DEPTH     = 16;      // a bin holding more is emptied into its region
 constexpr uint8_t  PADDING_CACHED  = 0xFF;    // padding byte of a cached block (real ones < 32)
 
-struct CacheBin {
+// A bin's kind and count in one word, so that one subtraction compares both: the count in the
+// low byte (never above CACHE_DEPTH + 1), the block size in bits 8 to 23, the block flags
+// (BLOCK_PREVFREE left out) in bits 24 to 31.
+inline uint32_t BinKind(uint32_t size, uint8_t flags) { return size << 8 | (uint32_t)flags << 24; }
+
+// 64 bytes, so that a bin's address is one shift of its index.
+struct alignas(64) CacheBin {
   Region*      region;     // null while the bin is unused
   BlockHeader* head;       // cached blocks, linked through their data word
   uint32_t     key;        // the region's key
-  uint16_t     size;       // block size
-  uint8_t      flags;      // block flags, BLOCK_PREVFREE left out
-  uint8_t      count;
-  uint64_t     allocs;     // counts not yet in the region's and the slot's totals
+  uint32_t     kind;       // BinKind plus the count of cached blocks
+  // Counts not yet in the region's and the slot's totals. The allocations follow from them:
+  // the count is what was taken from the region and freed, less what was allocated.
   uint64_t     frees;
+  uint64_t     taken;      // blocks taken from the region for the bin
   int64_t      bytes;
+
+  uint32_t     Count() const  { return kind & 0xFF; }
+  uint32_t     Size() const   { return (kind >> 8) & 0xFFFF; }
+  uint64_t     Allocs() const { return taken + frees - Count(); }
 };
 
 enum : uint32_t { CACHE_UNREGISTERED = 0, CACHE_LIVE = 1, CACHE_GONE = 2 };

@@ -3,6 +3,7 @@
 // to the runtime and are never reported as leaks.
 #include "YLib.h"
 #include "YMem.h"
+#include "YMemInt.h"
 
 #include <cstdint>
 #include <new>
@@ -13,16 +14,18 @@
 #ifndef __clang__
 [[gnu::nothrow]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags);
 [[gnu::nothrow]] int   YMemFree (void* ptr, const char* file, int line, uint32_t flags);
+namespace YMemInt {
+[[gnu::nothrow]] void* AllocNew (size_t bytes, uint32_t flags);
+}
 #endif
 
 namespace {
 
-constexpr const char* NEW_NAME    = "new";
 constexpr const char* DELETE_NAME = "delete";
 constexpr uintptr_t   ALIGNED_TAG = 0x416C69676E6564ull;   // marks an over-aligned block
 
 inline void* New(size_t bytes) {
-  return YMemAlloc(bytes, NEW_NAME, -1, YLibIsInitialized() ? 0 : YMEM_NOTLEAK);
+  return YMemInt::AllocNew(bytes, YLibIsInitialized() ? 0 : YMEM_NOTLEAK);
 }
 
 inline void Delete(void* ptr) {
