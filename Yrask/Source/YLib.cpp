@@ -49,6 +49,8 @@ void YLibDestroy() {
 
 void YLibExit() {
   YErrSetLogTextCallback(nullptr);
+  // The crash writer's symbol texts live in the string-pair table: not a leak.
+  YStrTableClear();
   YMemDestroy();
   YErrDestroy();
   YLogDestroy();

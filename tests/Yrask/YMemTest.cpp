@@ -546,6 +546,8 @@ TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   EXPECT_EQ(count("leak LeakLarge.cpp 7"), 1);
   EXPECT_EQ(count("leak LeakHeap 9"), 1);
   EXPECT_EQ(count("leak new -1"), 1);      // the early `new` is the runtime's
+  // Nothing else: not the string table that the helper's symbol lookup filled.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("leak ", 0) == 0; }), 4);
   for (int line : {43, 44, 45})
     EXPECT_EQ(count("leak LeakSite.cpp " + std::to_string(line)), 0) << line;
   // The private heap emptied by the exit walk is a handle never destroyed ("Debug Memory" is on).

@@ -2,6 +2,7 @@
 // exit and prints every leak report it saw as "leak <name> <line>" (a leaked handle as
 // "handle <name>"), then "done". With the argument "threads", eight threads allocate and free
 // across each other and stop with their caches full, two blocks each left allocated.
+#include "YCrash.h"
 #include "YErr.h"
 #include "YLib.h"
 #include "YMem.h"
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
   YMemHeapAlloc(heap, 0, 100);
   char* late = new char[10];
   late[0]    = s_early[0] = 0;
+  // A symbol lookup fills the crash writer's string table, which the exit clears unreported.
+  uintptr_t address = (uintptr_t)&main;
+  char      text[YCRASH_DESCRIBE_CHARS];
+  YCrashDescribeAddresses(&address, 1, &text);
   YLibExit();
   for (int i = 0; i < s_count && i < 64; ++i)
     printf("leak %s %d\n", s_seen[i].name, s_seen[i].line);
