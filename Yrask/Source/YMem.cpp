@@ -79,6 +79,12 @@ inline bool GuardIntact(const uint8_t* at) {
   return g == GUARD_WORD;
 }
 
+// A block handed to its caller: only its n data bytes read as usable.
+inline void Expose(BlockHeader* b, uint32_t size, size_t n) {
+  Poison(b, size);
+  Unpoison(DataOf(b), n);
+}
+
 // A slot total is written only by the slot's lock holder: no read-modify-write needed.
 template <typename T>
 inline void SlotAdd(std::atomic<T>& v, T d) { v.store(v.load(std::memory_order_relaxed) + d, std::memory_order_relaxed); }
@@ -294,6 +300,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   void* mem = TakeReservation(reserve, initial);
   if (!mem)
     return nullptr;
+  Unpoison(mem, firstOffset);     // a released region's blocks may have lain there
   Region* r = new (mem) Region{};
   uint16_t index = TableInsert(r);
   if (!index) {
@@ -314,6 +321,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   r->name[nameLength] = 0;
   r->first = r->top = Base(r) + firstOffset;
   r->cacheEnd        = IsPrivate(key) ? r->first : Base(r) + reserve;
+  Poison(r->first, (size_t)(Base(r) + r->committed - r->first));
 
   Region** link = &slot.chain;
   for (Region** l = &slot.chain; *l; l = &(*l)->next)
@@ -355,6 +363,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
     c = r->reserved;
   if (!OsCommit(Base(r) + r->committed, c - r->committed))
     return false;
+  Poison(Base(r) + r->committed, c - r->committed);
   r->committed = c;
   return true;
 }
@@ -533,6 +542,8 @@ void* TakeReservation(size_t reserve, size_t initial) {
   st->base      = base;
   st->length    = (length + guard) | (guard ? LARGE_GUARDED : 0);
   r->largeBytes += n;
+  Poison(base, length);
+  Unpoison(data, n);
   return data;
 }
 
@@ -576,6 +587,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   lh->size        = n;
   lh->header.size = (uint16_t)(units > 0xFFFF ? 0xFFFF : units);
   r->largeBytes  += n - ref.size;
+  Unpoison(st->data, n);
   return st->data;
 }
 
@@ -634,6 +646,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   if (guard)
     WriteGuard(data + n);
   CountAlloc(slot, r, n);
+  Expose(b, need, n);
   if (zero)
     memset(data, 0, n);
   else if (fill && (mode & MODE_FILL))
@@ -704,6 +717,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   }
   if (fill && (s_mode.load(std::memory_order_relaxed) & MODE_FILL))
     memset(ref.data, FILL_FREE, ref.size);
+  Poison(ref.header, ref.header->size);
   CountFree(slot, ref.region, ref.header, ref.size);
 }
 
@@ -712,6 +726,7 @@ void Shrink(Region* r, BlockHeader* h, size_t n) {
   bool     guard = h->flags & BLOCK_GUARD;
   uint32_t need  = BlockSizeFor(n, guard);
   uint32_t size  = h->size;
+  Expose(h, size, n);
   if (size - need > 15) {
     uint8_t* end = At(h) + size;
     if (end == r->top) {
@@ -745,6 +760,7 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
     h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
     if (guard)
       WriteGuard(DataOf(h) + n);
+    Unpoison(DataOf(h), n);
     return true;
   }
   uint32_t acc      = h->size;
@@ -788,6 +804,7 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
   h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
   if (guard)
     WriteGuard(DataOf(h) + n);
+  Unpoison(DataOf(h), n);
   return true;
 }
 
@@ -965,6 +982,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   b->padding    = (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
   if (guard)
     WriteGuard(data + n);
+  Expose(b, need, n);
   if (flags & YMEM_ZEROFILL)
     memset(data, 0, n);
   else if (mode & MODE_FILL)
@@ -987,6 +1005,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   CacheBin& bin  = tc.bins[BinIndex(r->key, size)];
   if (__builtin_expect(bin.region != r || (bin.kind & ~0xFFu) != BinKind(size, bits), 0))
     ClaimBin(tc, bin, r, size, bits);
+  Poison(h, size);
   h->padding = PADDING_CACHED;
   FreeNext(h) = bin.head;
   bin.head    = h;
@@ -1477,6 +1496,7 @@ namespace {
   uint8_t* data = DataOf(b);
   if (guard)
     WriteGuard(data + bytes);
+  Expose(b, need, bytes);
   CountAlloc(slot, r, bytes);
   slot.lock.Release();
   Region* pending = s_pending.load(std::memory_order_relaxed);
@@ -1504,6 +1524,7 @@ namespace {
     return FreeGeneral(ptr, file, line);
   }
   bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
+  Poison(h, hd.size);
   // ReturnBlock and the counts of CountFree, from the header already read.
   uint8_t  prevFree = hd.flags & BLOCK_PREVFREE;
   uint8_t* end      = at + hd.size;
@@ -1560,6 +1581,7 @@ namespace {
   b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
   if (guard)
     WriteGuard(data + bytes);
+  Expose(b, need, bytes);
   if (__builtin_expect((flags & YMEM_ZEROFILL) | (mode & MODE_FILL), 0))
     return FillNew(data, bytes, flags);
   return data;
@@ -1641,6 +1663,7 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
       CacheLeave(tc);
       return FreeCached(ptr, file, line);
     }
+    Poison(h, bsize);
     h->padding  = PADDING_CACHED;
     FreeNext(h) = bin.head;
     bin.head    = h;

@@ -52,6 +52,25 @@ void     ReportLeak      (const char* name, int line);
 // Text straight to the debugger output (stderr here); never allocates.
 void     DebugOut        (const char* text);
 
+// ---- the address sanitizer's view (YMEM_POISON: the sanitizer build) -----------------------
+//
+// The allocator's own files are not instrumented, so they read and write headers freely; what
+// callers must not touch (headers, guard words and padding, free and cached blocks, the unused
+// parts of regions and mappings) is poisoned, and only the data of blocks in use is not. Regions
+// and mappings are roots of the leak checker, which does not see into them otherwise. A range
+// is unpoisoned before its pages are unmapped or moved, so that no stale shadow stays behind.
+#if YMEM_POISON
+void     Poison          (const void* p, size_t bytes);
+void     Unpoison        (const void* p, size_t bytes);
+void     RootAdd         (const void* p, size_t bytes);
+void     RootRemove      (const void* p, size_t bytes);
+#else
+inline void Poison(const void*, size_t) {}
+inline void Unpoison(const void*, size_t) {}
+inline void RootAdd(const void*, size_t) {}
+inline void RootRemove(const void*, size_t) {}
+#endif
+
 // ---- pages (Linux/YMemOs.cpp) ---------------------------------------------------------------
 size_t   OsPageSize      ();                                  // a power of two
 void*    OsReserve       (size_t bytes, size_t alignment);    // no access; null on failure

@@ -1,6 +1,10 @@
 // The program's global operator new and delete: every form goes to the allocator under the
 // names "new" and "delete" with line -1. Blocks made before the library is initialised belong
 // to the runtime and are never reported as leaks.
+// In the address-sanitizer build the sanitizer's own operator new and delete serve the program's
+// objects, with its quarantine of freed memory; the allocator's own blocks are poisoned there.
+#if !QOR_SANITIZE
+
 #include "YLib.h"
 #include "YMem.h"
 #include "YMemInt.h"
@@ -86,3 +90,5 @@ void operator delete  (void* p, size_t, std::align_val_t a) noexcept   { DeleteA
 void operator delete[](void* p, size_t, std::align_val_t a) noexcept   { DeleteAligned(p, a); }
 void operator delete  (void* p, std::align_val_t a, const std::nothrow_t&) noexcept { DeleteAligned(p, a); }
 void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { DeleteAligned(p, a); }
+
+#endif  // !QOR_SANITIZE

@@ -27,6 +27,13 @@ namespace {
 #define SKIP_IN_MALLOC_BUILD() (void)0
 #endif
 
+// The program's operator new is the allocator's, except in the address-sanitizer build.
+#if YRASK_MEM_SYSTEM || QOR_SANITIZE
+constexpr bool kNewIsOurs = false;
+#else
+constexpr bool kNewIsOurs = true;
+#endif
+
 constexpr uint32_t ALL_DEBUG = YMEM_DEBUG_MEMORY | YMEM_DEBUG_REPORT | YMEM_DEBUG_PROTECT | YMEM_DEBUG_FILL;
 
 // Every test starts from the switches of a started allocator: debug memory, reports and fill
@@ -54,7 +61,7 @@ uint32_t HeapBlocks(const char* file, int line) {
   return FindHeap(YMemGetHeapByCaller(file, line), &d) ? d.blocks : 0;
 }
 
-uint8_t HeaderFlags(const void* p) { return ((const uint8_t*)p)[-5]; }
+uint8_t HeaderFlags(const void* p) { return PeekByte(p, -5); }
 
 // ---- the allocator's cases, one table ----------------------------------------------------
 
@@ -100,7 +107,7 @@ const AllocCase kAllocCases[] = {
   {"a one-byte overrun reports the guard and still frees", YMEM_ERR_GUARD, [](const char* site) {
      void*    keep = YMemAlloc(40, site, 1, 0);
      uint8_t* p    = (uint8_t*)YMemAlloc(10, site, 1, 0);
-     p[10]         = 0;
+     PokeByte(p, 10, 0);
      EXPECT_EQ(HeapBlocks(site, 1), 2u);
      EXPECT_EQ(YMemFree(p, site, 2, 0), 1);
      EXPECT_EQ(HeapBlocks(site, 1), 1u);
@@ -232,8 +239,8 @@ const AllocCase kAllocCases[] = {
      EXPECT_EQ(p[63], 0xEE);
      EXPECT_EQ(z[0] | z[63], 0);
      YMemFree(p, site, 2, 0);
-     EXPECT_EQ(p[8], 0xDD);     // the first word links the free block
-     EXPECT_EQ(p[63], 0xDD);
+     EXPECT_EQ(PeekByte(p, 8), 0xDD);     // the first word links the free block
+     EXPECT_EQ(PeekByte(p, 63), 0xDD);
      YMemFree(z, site, 2, 0);
      YMemFree(keep, site, 2, 0);
    }},
@@ -310,7 +317,8 @@ TEST_F(YMemTest, NewAndDeleteAreAligned) {
 }
 
 TEST_F(YMemTest, NewBlocksLiveInTheNewHeap) {
-  SKIP_IN_MALLOC_BUILD();
+  if (!kNewIsOurs)
+    GTEST_SKIP() << "operator new is the sanitizer's or malloc's";
   int* p = new int(3);
   EXPECT_EQ(YMemGetHeapByPtr(p), YMemGetHeapByCaller("new", -1));
   delete p;
@@ -393,6 +401,54 @@ TEST_F(YMemTest, ReusedLargeMappingsReadAsFlagsSay) {
   EXPECT_TRUE(capture.Reports().empty());
 }
 
+// In the address-sanitizer build every byte a caller must not touch is poisoned: the sanitizer
+// stops an instrumented read of it.
+struct PoisonCase {
+  const char* name;
+  void      (*touch)();
+};
+
+[[gnu::noinline]] uint8_t Read(const void* p, ptrdiff_t at) { return ((const volatile uint8_t*)p)[at]; }
+
+const PoisonCase kPoisonCases[] = {
+  {"the byte behind a small block", [] { Read(YMemAlloc(16, "Poison.cpp", 1, 0), 16); }},
+  {"a block's header", [] { Read(YMemAlloc(16, "Poison.cpp", 1, 0), -1); }},
+  {"a freed block", [] {
+     void* p = YMemAlloc(40, "Poison.cpp", 1, 0);
+     YMemFree(p, "Poison.cpp", 2, 0);
+     Read(p, 20);
+   }},
+  {"a block freed by another thread", [] {
+     void* p = YMemAlloc(40, "Poison.cpp", 1, 0);
+     std::thread([p] { YMemFree(p, "Poison.cpp", 2, 0); }).join();
+     Read(p, 0);
+   }},
+  // (a large block that ends right at a page end has the next mapping behind it)
+  {"the byte behind a large block", [] { Read(YMemAlloc(70001, "Poison.cpp", 1, 0), 70001); }},
+  {"a freed large block", [] {
+     void* p = YMemAlloc(70000, "Poison.cpp", 1, 0);
+     YMemFree(p, "Poison.cpp", 2, 0);
+     Read(p, 0);
+   }},
+  {"the part cut off by a shrink", [] {
+     void* p = YMemAlloc(200, "Poison.cpp", 1, 0);
+     YMemReAlloc(p, 20, "Poison.cpp", 2, 0);
+     Read(p, 100);
+   }},
+};
+
+TEST_F(YMemTest, WhatCallersMustNotTouchIsPoisoned) {
+#if QOR_SANITIZE && !YRASK_MEM_SYSTEM
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const PoisonCase& c : kPoisonCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.touch(), "use-after-poison");
+  }
+#else
+  GTEST_SKIP() << "only the address-sanitizer build poisons";
+#endif
+}
+
 // ---- regions ------------------------------------------------------------------------------
 
 TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
@@ -426,17 +482,15 @@ TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
 TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
   SKIP_IN_MALLOC_BUILD();
   constexpr int      kSites = 12;     // more than the allocator keeps of released regions
+  static char        drainNames[kSites][32], bigNames[kSites][32];
   std::vector<void*> drain, big[kSites];
-  char               name[32];
   for (int i = 0; i < kSites; ++i) {     // takes whatever released regions are kept
-    snprintf(name, sizeof name, "RegionDrain%d.cpp", i);
-    drain.push_back(YMemAlloc(16, strdup(name), 1, 0));
+    snprintf(drainNames[i], sizeof drainNames[i], "RegionDrain%d.cpp", i);
+    drain.push_back(YMemAlloc(16, drainNames[i], 1, 0));
   }
   YMEMHEAPDETAILS2 d;
-  std::vector<const char*> bigNames;
   for (int i = 0; i < kSites; ++i) {
-    snprintf(name, sizeof name, "RegionBig%d.cpp", i);
-    bigNames.push_back(strdup(name));
+    snprintf(bigNames[i], sizeof bigNames[i], "RegionBig%d.cpp", i);
     for (int j = 0; j < 50; ++j)
       big[i].push_back(YMemAlloc(1000, bigNames[i], 1, 0));
     ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(bigNames[i], 1), &d));
@@ -533,7 +587,8 @@ TEST_F(YMemTest, AFragmentedRegionIsCompactedForALargerRequest) {
 
 TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   SKIP_IN_MALLOC_BUILD();
-  std::string cmd = TestHelperPath("YMemLeakHelper");
+  // The helper leaks on purpose: the sanitizer's own leak check stays off there.
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + TestHelperPath("YMemLeakHelper");
   FILE*       f   = popen(cmd.c_str(), "r");
   ASSERT_NE(f, nullptr);
   std::vector<std::string> lines;
@@ -545,9 +600,10 @@ TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   EXPECT_EQ(count("leak LeakSite.cpp 42"), 1);
   EXPECT_EQ(count("leak LeakLarge.cpp 7"), 1);
   EXPECT_EQ(count("leak LeakHeap 9"), 1);
-  EXPECT_EQ(count("leak new -1"), 1);      // the early `new` is the runtime's
+  EXPECT_EQ(count("leak new -1"), kNewIsOurs ? 1 : 0);      // the early `new` is the runtime's
   // Nothing else: not the string table that the helper's symbol lookup filled.
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("leak ", 0) == 0; }), 4);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("leak ", 0) == 0; }),
+            kNewIsOurs ? 4 : 3);
   for (int line : {43, 44, 45})
     EXPECT_EQ(count("leak LeakSite.cpp " + std::to_string(line)), 0) << line;
   // The private heap emptied by the exit walk is a handle never destroyed ("Debug Memory" is on).
@@ -560,7 +616,7 @@ TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
 // the two blocks each thread kept, and not one of the blocks their caches hold.
 TEST_F(YMemTest, LeakReportAfterThreadsIsExact) {
   SKIP_IN_MALLOC_BUILD();
-  std::string cmd = TestHelperPath("YMemLeakHelper") + " threads";
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + TestHelperPath("YMemLeakHelper") + " threads";
   FILE*       f   = popen(cmd.c_str(), "r");
   ASSERT_NE(f, nullptr);
   std::vector<std::string> lines;

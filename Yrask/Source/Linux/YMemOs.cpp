@@ -4,7 +4,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if YMEM_POISON
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace YMemInt {
+
+#if YMEM_POISON
+void Poison(const void* p, size_t bytes)     { __asan_poison_memory_region(p, bytes); }
+void Unpoison(const void* p, size_t bytes)   { __asan_unpoison_memory_region(p, bytes); }
+void RootAdd(const void* p, size_t bytes)    { __lsan_register_root_region(p, bytes); }
+void RootRemove(const void* p, size_t bytes) { __lsan_unregister_root_region(p, bytes); }
+#endif
 
 size_t OsPageSize() {
   static const size_t s_page = [] {
@@ -29,6 +41,7 @@ void* OsReserve(size_t bytes, size_t alignment) {
     munmap(raw, head);
   if (tail)
     munmap((void*)(start + bytes), tail);
+  RootAdd((void*)start, bytes);
   return (void*)start;
 }
 
@@ -41,12 +54,21 @@ bool OsDecommit(void* base, size_t bytes) {
 }
 
 void OsRelease(void* base, size_t bytes) {
+  Unpoison(base, bytes);
+  RootRemove(base, bytes);
   munmap(base, bytes);
 }
 
+// The whole mapping reads as poisoned afterwards.
 void* OsRemap(void* base, size_t bytes, size_t newBytes, bool mayMove) {
   void* p = mremap(base, bytes, newBytes, mayMove ? MREMAP_MAYMOVE : 0);
-  return p == MAP_FAILED ? nullptr : p;
+  if (p == MAP_FAILED)
+    return nullptr;
+  Unpoison(base, bytes);
+  RootRemove(base, bytes);
+  RootAdd(p, newBytes);
+  Poison(p, newBytes);
+  return p;
 }
 
 void* OsMapGuarded(size_t bytes, size_t guardBytes) {
@@ -57,6 +79,7 @@ void* OsMapGuarded(size_t bytes, size_t guardBytes) {
     munmap(p, bytes + guardBytes);
     return nullptr;
   }
+  RootAdd(p, bytes + guardBytes);
   return p;
 }
 
@@ -107,9 +130,9 @@ void* LargeCacheTake(size_t bytes, bool roomiest, size_t* gotBytes) {
     s_cacheBytes -= m.bytes;
   }
   if (m.bytes < bytes) {
-    void* moved = mremap(m.base, m.bytes, bytes, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) {
-      munmap(m.base, m.bytes);
+    void* moved = OsRemap(m.base, m.bytes, bytes, true);
+    if (!moved) {
+      OsRelease(m.base, m.bytes);
       return nullptr;
     }
     m = {moved, bytes};
@@ -119,6 +142,7 @@ void* LargeCacheTake(size_t bytes, bool roomiest, size_t* gotBytes) {
 }
 
 void LargeCachePut(void* base, size_t bytes) {
+  Poison(base, bytes);
   if (bytes <= CACHE_MAXENTRY) {
     CacheGuard guard;
     if (s_cacheBytes + bytes <= CACHE_MAXBYTES) {
@@ -131,7 +155,7 @@ void LargeCachePut(void* base, size_t bytes) {
       }
     }
   }
-  munmap(base, bytes);
+  OsRelease(base, bytes);
 }
 
 void LargeCacheFlush() {
@@ -146,7 +170,7 @@ void LargeCacheFlush() {
   }
   for (const CachedMapping& m : taken)
     if (m.base)
-      munmap(m.base, m.bytes);
+      OsRelease(m.base, m.bytes);
 }
 
 // ---- released region reservations ---------------------------------------------------------
