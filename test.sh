@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and tests the project twice: with the program's own allocator, and with
-# AddressSanitizer and UndefinedBehaviorSanitizer (allocator routed to malloc).
+# AddressSanitizer and UndefinedBehaviorSanitizer (the allocator poisoning what callers must not touch).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps

@@ -896,6 +896,9 @@ TEST_F(YMemTest, BookkeepingIsExactWhileThreadsHoldCachedBlocks) {
       EXPECT_EQ(YMemGetBytesInUse(nullptr, nullptr, nullptr), bytes0 + total);
     }
     SCOPED_TRACE(when);
+#if YRASK_MEM_SYSTEM
+    return;     // no heaps to read over malloc
+#endif
     std::vector<void*> live[kSites];
     size_t             bytes[kSites] = {};
     auto note = [&](void* p) {
