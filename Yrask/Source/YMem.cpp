@@ -810,9 +810,8 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
 
 // ---- per-thread caches (inside the owner's use, or emptied by another thread) ---------------
 
-inline uint32_t BinIndex(uint32_t key, uint32_t size) {
-  return (((key * 0x9E3779B1u) >> 25) ^ (size >> 4)) & (CACHE_BINS - 1);
-}
+// Keys are hashes already: their low bits spread the call sites.
+inline uint32_t BinIndex(uint32_t key, uint32_t size) { return (key + (size >> 4)) & (CACHE_BINS - 1); }
 
 inline void MarkUsed(ThreadCache& tc, CacheBin& bin, bool used) {
   size_t   i   = (size_t)(&bin - tc.bins);
@@ -1560,13 +1559,11 @@ namespace {
   uint32_t need  = BlockSizeFor(bytes, guard);
   if (__builtin_expect(need > CACHE_MAX_BLOCK, 0))
     return AllocHeapFast(bytes, file, line, flags, key, mode);
-  ThreadCache& tc = t_blocks;
-  if (__builtin_expect(tc.state != CACHE_LIVE, 0))
-    return AllocGeneral(bytes, file, line, flags);
-  uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  CacheBin& bin  = tc.bins[BinIndex(key, need)];
+  ThreadCache& tc   = t_blocks;
+  uint8_t      bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  CacheBin&    bin  = tc.bins[BinIndex(key, need)];
   if (__builtin_expect(!CacheEnter(tc), 0))
-    return AllocGeneral(bytes, file, line, flags, true);
+    return AllocGeneral(bytes, file, line, flags);
   // The kind matches and the bin holds a block: the count is 1 or more.
   if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
     CacheLeave(tc);
@@ -1647,18 +1644,18 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   uint8_t  flags   = h->flags;
   uint8_t* at      = At(h);
   int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
-  bool     bad     = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0;
-  if (__builtin_expect(!bad && bsize <= CACHE_MAX_BLOCK && at + bsize <= r->cacheEnd, 1)) {
+  if (__builtin_expect(!(flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) && at >= r->first &&
+                       bsize - 16 <= CACHE_MAX_BLOCK - 16 && size >= 0 && at + bsize <= r->cacheEnd, 1)) {
     // Onto the bin of its kind; anything else (a guard word to report, fill patterns, a bin of
     // another kind or a full one) takes the general cached path.
     ThreadCache& tc = t_blocks;
-    if (__builtin_expect(tc.state != CACHE_LIVE || (mode & (MODE_FILL | MODE_NOBLOCKS)), 0) ||
+    if (__builtin_expect(mode & (MODE_FILL | MODE_NOBLOCKS), 0) ||
         ((flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)))
       return FreeCached(ptr, file, line);
     uint32_t  kind = BinKind(bsize, flags & (uint8_t)~BLOCK_PREVFREE);
     CacheBin& bin  = tc.bins[BinIndex(r->key, bsize)];
     if (__builtin_expect(!CacheEnter(tc), 0))
-      return FreeGeneral(ptr, file, line);
+      return FreeCached(ptr, file, line);
     if (__builtin_expect(bin.region != r || bin.kind - kind >= CACHE_DEPTH, 0)) {
       CacheLeave(tc);
       return FreeCached(ptr, file, line);
@@ -1673,6 +1670,7 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
     CacheLeave(tc);
     return 1;
   }
+  bool bad = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0;
   if (__builtin_expect(bad || (mode & MODE_FILL), 0))
     return FreeGeneral(ptr, file, line);
   return FreeHeapFast(ptr, file, line, r);

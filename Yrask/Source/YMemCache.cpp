@@ -39,6 +39,7 @@ void ThreadEnded(void* cache) {
   LockGuard    list(s_listLock);
   CacheEmptyAll(tc);
   tc.state = CACHE_GONE;
+  tc.open.store(0, std::memory_order_relaxed);
   Unlink(tc);
 }
 
@@ -68,6 +69,7 @@ bool CacheRegister() {
       s_list->prev = &tc;
     s_list   = &tc;
     tc.state = CACHE_LIVE;
+    tc.open.store(1, std::memory_order_release);
   }
   s_anyCache.store(true, std::memory_order_release);
   // The main thread's value is never handed to the destructor: its cache lives to the end
@@ -84,7 +86,7 @@ void CacheFlushAll() {
   bool         others = false;
   for (ThreadCache* tc = s_list; tc; tc = tc->next)
     if (tc != &own) {
-      tc->emptying.store(1, std::memory_order_relaxed);
+      tc->open.store(0, std::memory_order_relaxed);
       others = true;
     }
   if (others)
@@ -99,7 +101,7 @@ void CacheFlushAll() {
     while (tc->busy.load(std::memory_order_acquire))
       sched_yield();
     CacheEmptyAll(*tc);
-    tc->emptying.store(0, std::memory_order_release);
+    tc->open.store(1, std::memory_order_release);
   }
 }
 

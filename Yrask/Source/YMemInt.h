@@ -270,14 +270,15 @@ enum : uint32_t { CACHE_UNREGISTERED = 0, CACHE_LIVE = 1, CACHE_GONE = 2 };
 // A block some thread's cache holds: in use to the heap, free to its callers.
 inline bool IsCached(const BlockHeader* b) { return b->padding == PADDING_CACHED && !(b->flags & BLOCK_LARGE); }
 
-// The owner marks each use of its cache with `busy`, a plain store; a thread that empties the
-// cache sets `emptying` and then makes every thread of the process pass a full memory barrier
-// (membarrier), so that from then on either the owner sees `emptying` and keeps off, or its
-// `busy` is visible and the emptying thread waits for the use to end. The owner's path thus
-// takes no atomic read-modify-write.
+// The owner marks each use of its cache with `busy`, a plain store, and uses it only while
+// `open` is set (from registration to the thread's end). A thread that empties the cache clears
+// `open` and then makes every thread of the process pass a full memory barrier (membarrier), so
+// that from then on either the owner sees the cache closed and keeps off, or its `busy` is
+// visible and the emptying thread waits for the use to end. The owner's path thus takes no
+// atomic read-modify-write.
 struct ThreadCache {
   std::atomic<uint32_t> busy;
-  std::atomic<uint32_t> emptying;
+  std::atomic<uint32_t> open;
   uint32_t     state;
   ThreadCache* prev;       // every registered cache, in one list
   ThreadCache* next;
@@ -290,14 +291,15 @@ static_assert(CACHE_BINS == 128, "AnyUsed covers two words of bits");
 
 extern constinit thread_local ThreadCache t_blocks;
 
-// The owner's entry to its cache: false while another thread empties it, or when the owner is
-// inside a use already (a signal handler that allocates).
+// The owner's entry to its cache: false before registration and after the thread's end, while
+// another thread empties it, or when the owner is inside a use already (a signal handler that
+// allocates).
 [[gnu::always_inline]] inline bool CacheEnter(ThreadCache& tc) {
   if (__builtin_expect(tc.busy.load(std::memory_order_relaxed), 0))
     return false;
   tc.busy.store(1, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  if (__builtin_expect(!tc.emptying.load(std::memory_order_acquire), 1))
+  if (__builtin_expect(tc.open.load(std::memory_order_acquire), 1))
     return true;
   tc.busy.store(0, std::memory_order_release);
   return false;
