@@ -15,7 +15,7 @@
 
 namespace YMemInt {
 
-Slot s_slots[SLOTS];
+constinit Slot s_slots[SLOTS];
 constinit thread_local ThreadCache t_blocks{};
 
 namespace {
@@ -25,15 +25,17 @@ constexpr size_t FIRST_COMMIT    = 0x1000;
 constexpr size_t MAX_DOUBLING    = 256u << 20;   // regions stop doubling at 256 MB
 constexpr uint32_t TABLE_SIZE    = 0x10000;      // index 0 unused
 
-std::atomic<Region*>  s_table[TABLE_SIZE];
-Lock                  s_tableLock;
-uint32_t              s_tableHint = 1;
-Lock                  s_privateLock;
-uint32_t              s_privateNext = PRIVATE_KEY;
-std::atomic<Region*>  s_pending;                 // an empty caller region awaiting release
-std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
-std::atomic<int64_t>  s_baseAllocs;
-std::atomic<int64_t>  s_baseFrees;
+// All state here is constant-initialized: the allocator serves static constructors that run
+// before this file's dynamic initialization would.
+constinit std::atomic<Region*>  s_table[TABLE_SIZE];
+constinit Lock                  s_tableLock;
+constinit uint32_t              s_tableHint = 1;
+constinit Lock                  s_privateLock;
+constinit uint32_t              s_privateNext = PRIVATE_KEY;
+constinit std::atomic<Region*>  s_pending;                 // an empty caller region awaiting release
+constinit std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
+constinit std::atomic<int64_t>  s_baseAllocs;
+constinit std::atomic<int64_t>  s_baseFrees;
 
 // One-entry cache of the last call site of this thread.
 struct KeyCache {
@@ -43,7 +45,7 @@ struct KeyCache {
   uint32_t    key;
   uint32_t    mask;     // the bytes of head up to and including the text's end
 };
-thread_local KeyCache t_cache;
+constinit thread_local KeyCache t_cache;
 
 // ---- small helpers --------------------------------------------------------------------------
 
@@ -810,6 +812,9 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
 
 // ---- per-thread caches (inside the owner's use, or emptied by another thread) ---------------
 
+inline void ReleasePendingAfter(Region* used);
+[[noreturn]] void FatalUnlock(Slot& slot, Region* r, const char* entry, const char* file, int line);
+
 // Keys are hashes already: their low bits spread the call sites.
 inline uint32_t BinIndex(uint32_t key, uint32_t size) { return (key + (size >> 4)) & (CACHE_BINS - 1); }
 
@@ -890,53 +895,6 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   return BlockAt(top);
 }
 
-// Fills an empty bin from the key's current region. While one thread alone fills from the
-// region, one block is taken, just where the heap itself would place it. Once threads take
-// turns, a few adjacent blocks are taken, the last of them at the head: the blocks a thread
-// keeps using then share cache lines with its own blocks, not with another thread's. Null when
-// the bin holds another kind of block, or the key has no region or no room without a new one:
-// the heap's own path serves that allocation.
-[[gnu::noinline]] BlockHeader* RefillBin(ThreadCache& tc, CacheBin& bin, uint32_t key, uint32_t need, uint8_t flags) {
-  bool same = bin.key == key && (bin.kind & ~0xFFu) == BinKind(need, flags);
-  if (bin.region && !same) {
-    if (bin.Count())
-      return nullptr;
-    EmptyBin(tc, bin, true);
-  }
-  Slot&     slot = s_slots[key & (SLOTS - 1)];
-  LockGuard guard(slot.lock);
-  Region*   r = FindKey(slot, key);
-  if (!r)
-    return nullptr;
-  if (bin.region != r) {
-    if (bin.region)
-      ApplyBinLocked(slot, tc, bin, true);     // an older region of the same key, same slot
-    PinLocked(tc, bin, r, need, flags);
-  }
-  BlockHeader* taken[8];
-  bool         turns = r->refiller && r->refiller != &tc;
-  uint32_t     want  = !turns ? 1 : 512 / need < 2 ? 2 : 512 / need > 8 ? 8 : 512 / need;
-  uint32_t     count = 0;
-  r->refiller        = &tc;
-  for (; count < want; ++count) {
-    uint8_t      prevFree;
-    BlockHeader* b = TakeBlockHere(r, need, &prevFree);
-    if (!b)
-      break;
-    BlockHeader header = {(uint16_t)need, PADDING_CACHED, (uint8_t)(prevFree | flags), r->signature};
-    memcpy(b, &header, sizeof header);
-    ++r->blocks;
-    taken[count] = b;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    FreeNext(taken[i]) = bin.head;
-    bin.head           = taken[i];
-    ++bin.kind;
-    ++bin.taken;
-  }
-  return bin.head;
-}
-
 // Hands the calling thread's cached blocks of region r back to it, so that a block being grown
 // can take its free neighbours.
 [[gnu::noinline]] void ReturnCachedOf(Region* r) {
@@ -952,28 +910,12 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   CacheLeave(tc);
 }
 
-// A small block of n bytes for `key` from the calling thread's cache, or null.
-[[gnu::always_inline]] inline void* CacheAlloc(uint32_t key, size_t n, uint32_t flags, uint32_t mode) {
-  bool     guard = mode & MODE_GUARD;
-  uint32_t need  = BlockSizeFor(n, guard);
-  if (need > CACHE_MAX_BLOCK)
-    return nullptr;
-  ThreadCache& tc = t_blocks;
-  if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
-    return nullptr;
-  uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  CacheBin& bin  = tc.bins[BinIndex(key, need)];
-  if (__builtin_expect(!CacheEnter(tc), 0))
-    return nullptr;
-  BlockHeader* b = bin.head;
-  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
-    b = RefillBin(tc, bin, key, need, bits);
-    if (!b) {
-      CacheLeave(tc);
-      return nullptr;
-    }
-  }
-  bin.head = FreeNext(b);
+// Pops the head of a bin for a caller; the cache is left.
+[[gnu::always_inline]] inline void* PopBlock(ThreadCache& tc, CacheBin& bin, size_t n, uint32_t need, uint32_t flags,
+                                             uint32_t mode) {
+  bool         guard = mode & MODE_GUARD;
+  BlockHeader* b     = bin.head;
+  bin.head           = FreeNext(b);
   --bin.kind;
   bin.bytes += (int64_t)n;
   CacheLeave(tc);
@@ -989,6 +931,84 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   return data;
 }
 
+// A miss of the calling thread's cache (entered) for a small block of `key`: the block comes from
+// the key's current region under its slot's lock. While one thread alone takes from the region,
+// that is the heap's own allocation, placed where the heap places it. Once threads take turns,
+// a few adjacent blocks are taken into the bin and the last of them handed out: the blocks a
+// thread keeps using then share cache lines with its own blocks, not with another thread's.
+// Null when the heap's general path must serve it (the key has no region yet).
+[[gnu::noinline]] void* AllocMiss(ThreadCache& tc, CacheBin& bin, uint32_t key, size_t n, uint32_t flags,
+                                  uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  uint8_t  bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  if (bin.region && bin.key != key && !bin.Count())
+    EmptyBin(tc, bin, true);     // a stale bin of another call site: its counts go home first
+  Slot& slot = s_slots[key & (SLOTS - 1)];
+  slot.lock.Acquire();
+  Region* r = FindKey(slot, key);
+  if (!r) {
+    slot.lock.Release();
+    CacheLeave(tc);
+    return nullptr;
+  }
+  bool turns  = r->refiller && r->refiller != &tc;
+  r->refiller = &tc;
+  bool empty  = !bin.region || (bin.key == key && !bin.Count());
+  if (turns && empty) {
+    if (bin.region != r) {
+      if (bin.region)
+        ApplyBinLocked(slot, tc, bin, true);     // an older region of the same key, same slot
+      PinLocked(tc, bin, r, need, bits);
+    }
+    bin.kind = (bin.kind & 0xFFu) | BinKind(need, bits);
+    uint32_t want = 512 / need < 2 ? 2 : 512 / need > 8 ? 8 : 512 / need;
+    for (uint32_t i = 0; i < want; ++i) {
+      uint8_t      prevFree;
+      BlockHeader* b = TakeBlockHere(r, need, &prevFree);
+      if (!b)
+        break;
+      BlockHeader header = {(uint16_t)need, PADDING_CACHED, (uint8_t)(prevFree | bits), r->signature};
+      memcpy(b, &header, sizeof header);
+      ++r->blocks;
+      FreeNext(b) = bin.head;
+      bin.head    = b;
+      ++bin.kind;
+      ++bin.taken;
+    }
+    if (bin.Count()) {
+      slot.lock.Release();
+      return PopBlock(tc, bin, n, need, flags, mode);
+    }
+  }
+  void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true, mode);
+  if (!p)
+    FatalUnlock(slot, r, "YMemAlloc()", nullptr, -1);
+  slot.lock.Release();
+  CacheLeave(tc);
+  ReleasePendingAfter(r);
+  return p;
+}
+
+// A small block of n bytes for `key` from the calling thread's cache, or null when the heap's
+// general path must serve it.
+[[gnu::always_inline]] inline void* CacheAlloc(uint32_t key, size_t n, uint32_t flags, uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  if (need > CACHE_MAX_BLOCK)
+    return nullptr;
+  ThreadCache& tc = t_blocks;
+  if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
+    return nullptr;
+  uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  CacheBin& bin  = tc.bins[BinIndex(key, need)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return nullptr;
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
+    return AllocMiss(tc, bin, key, n, flags, mode);
+  return PopBlock(tc, bin, n, need, flags, mode);
+}
+
 // Takes a freed small block of a caller region into the calling thread's cache; false when the
 // heap must take it. The block passed the checks of the free path.
 [[gnu::always_inline]] inline bool CacheFree(Region* r, BlockHeader* h, uint32_t size, uint8_t flags, size_t n,
@@ -1002,8 +1022,14 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
     return false;
   uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
   CacheBin& bin  = tc.bins[BinIndex(r->key, size)];
-  if (__builtin_expect(bin.region != r || (bin.kind & ~0xFFu) != BinKind(size, bits), 0))
+  // A bin holding blocks of another kind or region keeps them: this block goes to the heap.
+  if (__builtin_expect(bin.region != r || (bin.kind & ~0xFFu) != BinKind(size, bits), 0)) {
+    if (bin.Count()) {
+      CacheLeave(tc);
+      return false;
+    }
     ClaimBin(tc, bin, r, size, bits);
+  }
   Poison(h, size);
   h->padding = PADDING_CACHED;
   FreeNext(h) = bin.head;
@@ -1551,6 +1577,13 @@ namespace {
   return 1;
 }
 
+[[gnu::noinline]] void* AllocMissed(ThreadCache& tc, CacheBin& bin, uint32_t key, size_t bytes, const char* file,
+                                    int line, uint32_t flags, uint32_t mode) {
+  if (void* p = AllocMiss(tc, bin, key, bytes, flags, mode))
+    return p;
+  return AllocGeneral(bytes, file, line, flags, true);
+}
+
 // The short paths for a small block of a call site whose key is known: the block the thread
 // freed last of this kind, else the heap's own short path; anything else takes the general path.
 [[gnu::always_inline]] inline void* AllocKnown(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
@@ -1565,10 +1598,8 @@ namespace {
   if (__builtin_expect(!CacheEnter(tc), 0))
     return AllocGeneral(bytes, file, line, flags);
   // The kind matches and the bin holds a block: the count is 1 or more.
-  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
-    CacheLeave(tc);
-    return AllocGeneral(bytes, file, line, flags);
-  }
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
+    return AllocMissed(tc, bin, key, bytes, file, line, flags, mode);
   BlockHeader* b = bin.head;
   bin.head       = FreeNext(b);
   --bin.kind;
@@ -1585,7 +1616,7 @@ namespace {
 }
 
 constexpr const char* NEW_NAME = "new";
-std::atomic<uint32_t> s_newKey;
+constinit std::atomic<uint32_t> s_newKey;
 
 [[gnu::noinline]] void* AllocNewFirst(size_t bytes, uint32_t flags) {
   EnsureStarted();

@@ -15,11 +15,11 @@ namespace YMemInt {
 namespace {
 
 // Lock order: the list, then a slot. Whoever holds the list may empty any cache.
-Lock              s_listLock;
-ThreadCache*      s_list;
-std::atomic<bool> s_anyCache;
-bool              s_usable;       // the barrier works: caches may be used
-pthread_key_t     s_endKey;
+constinit Lock              s_listLock;
+constinit ThreadCache*      s_list;
+constinit std::atomic<bool> s_anyCache;
+constinit bool              s_usable;       // the barrier works: caches may be used
+constinit pthread_key_t     s_endKey;
 pthread_once_t    s_setupOnce = PTHREAD_ONCE_INIT;
 
 void Unlink(ThreadCache& tc) {

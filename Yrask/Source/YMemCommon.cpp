@@ -15,19 +15,19 @@
 namespace YMemInt {
 
 // Switches start on, so a call racing the first start sees the started state.
-std::atomic<int> s_started;
-std::atomic<int> s_debugMemory{1};
-std::atomic<int> s_report{1};
-std::atomic<int> s_protect;
-std::atomic<int> s_fill{1};
-std::atomic<int> s_shuffle;
-std::atomic<int> s_debugErrorOutput;
-std::atomic<uint32_t> s_mode{MODE_GUARD | MODE_FILL};
+constinit std::atomic<int> s_started;
+constinit std::atomic<int> s_debugMemory{1};
+constinit std::atomic<int> s_report{1};
+constinit std::atomic<int> s_protect;
+constinit std::atomic<int> s_fill{1};
+constinit std::atomic<int> s_shuffle;
+constinit std::atomic<int> s_debugErrorOutput;
+constinit std::atomic<uint32_t> s_mode{MODE_GUARD | MODE_FILL};
 
 namespace {
 
 // Serialises the writers of the switches, so that s_mode always matches the last writer.
-std::atomic<int> s_switchLock;
+constinit std::atomic<int> s_switchLock;
 
 class SwitchGuard {
 public:
@@ -48,7 +48,7 @@ void PublishModeLocked() {
     ;
 }
 
-std::atomic<int> s_outOfMemory;
+constinit std::atomic<int> s_outOfMemory;
 
 constexpr const char* INTERNAL_KEY = "Internal";
 

@@ -206,13 +206,15 @@ private:
 
 // The process totals are kept per slot by the slot's lock holder (relaxed load and store, no
 // read-modify-write) and summed by the readers.
+// Constant-initialized (every member has an initializer): allocations made by the static
+// constructors that run before this file's own must not be counted and then zeroed.
 struct alignas(64) Slot {
   Lock                  lock;
-  Region*               chain;
-  std::atomic<size_t>   bytes;
-  std::atomic<uint64_t> allocs;
-  std::atomic<uint64_t> frees;
-  std::atomic<int>      marked;     // holds an empty caller region awaiting release
+  Region*               chain = nullptr;
+  std::atomic<size_t>   bytes{0};
+  std::atomic<uint64_t> allocs{0};
+  std::atomic<uint64_t> frees{0};
+  std::atomic<int>      marked{0};     // holds an empty caller region awaiting release
 };
 
 // A validated caller pointer.
@@ -226,7 +228,7 @@ struct BlockRef {
   bool         guardBad;
 };
 
-extern Slot s_slots[SLOTS];
+extern constinit Slot s_slots[SLOTS];
 
 // ---- per-thread caches of small blocks ---------------------------------------------------
 //
