@@ -478,6 +478,8 @@ void* TakeReservation(size_t reserve, size_t initial) {
   BlockAt(end)->flags &= (uint8_t)~BLOCK_PREVFREE;
 }
 
+// A region with no block in use or cached (only bins may still hold it): the top goes back to
+// the first block and the free lists are emptied; an unheld caller region awaits release.
 [[gnu::always_inline]] inline void ResetRegion(Slot& slot, Region* r) {
   r->top           = r->first;
   r->topPrevFree   = 0;
@@ -487,7 +489,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
     for (int c = 0; c < CLASSES; ++c)
       r->freeList[c] = nullptr;
   }
-  if (IsPrivate(r->key))
+  if (IsPrivate(r->key) || r->blocks)     // held by a bin: not released
     return;
   if (!slot.marked.load(std::memory_order_relaxed))
     slot.marked.store(1, std::memory_order_relaxed);
@@ -697,7 +699,7 @@ void* TakeReservation(size_t reserve, size_t initial) {
   SlotAdd<size_t>(slot.bytes, (size_t)0 - n);
   SlotAdd<uint64_t>(slot.frees, 1);
   ReturnBlock(r, b);
-  if (r->blocks == 0)
+  if (r->blocks == r->pins)
     ResetRegion(slot, r);
 }
 
@@ -810,13 +812,66 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
   return true;
 }
 
+// Takes the block for `need` bytes when the class list answers at its head with an exact fit
+// (a best-fit walk would accept it at once) or when the class and every class above are empty
+// and the committed top area holds it. False otherwise, with nothing changed.
+[[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
+  int c = ClassOf(need);
+  if (!(r->freeMask >> c)) {
+    if (__builtin_expect(r->fragmentation > 3, 0)) {
+      if (r->freeMask)         // compaction first: the general path
+        return false;
+      r->fragmentation = 0;    // what compacting a region without free blocks does
+    }
+    uint8_t* top = r->top;
+    if ((size_t)(top + need - Base(r)) > r->committed)
+      return false;
+    r->top         = top + need;
+    *prevFree      = r->topPrevFree;
+    r->topPrevFree = 0;
+    *taken         = BlockAt(top);
+    return true;
+  }
+  BlockHeader* b = r->freeList[c];
+  if (!b || b->size != need)
+    return false;
+  // TakeFree's unlinking and Split for an exact fit: the size stays, and the block behind it
+  // (unless the top) loses its previous-free flag.
+  BlockHeader* after = FreeNext(b);
+  r->freeList[c]     = after;
+  if (!after)
+    r->freeMask &= ~(1u << c);
+  uint8_t  flags = b->flags;
+  uint8_t* end   = At(b) + need;
+  if (end == r->top) {
+    if (r->fragmentation > 0 && (flags & BLOCK_PREVFREE))
+      --r->fragmentation;
+    r->topPrevFree = 0;
+  } else {
+    BlockHeader* next = BlockAt(end);
+    if (r->fragmentation > 0 && ((flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE)))
+      --r->fragmentation;
+    next->flags &= (uint8_t)~BLOCK_PREVFREE;
+  }
+  *prevFree = flags & BLOCK_PREVFREE;
+  *taken = b;
+  return true;
+}
+
 // ---- per-thread caches (inside the owner's use, or emptied by another thread) ---------------
 
 inline void ReleasePendingAfter(Region* used);
 [[noreturn]] void FatalUnlock(Slot& slot, Region* r, const char* entry, const char* file, int line);
 
-// Keys are hashes already: their low bits spread the call sites.
-inline uint32_t BinIndex(uint32_t key, uint32_t size) { return (key + (size >> 4)) & (CACHE_BINS - 1); }
+// Keys are hashes already: their low bits spread the call sites. The caller's flag bits (0x40,
+// 0x80) move a kind to another quarter, so that the runtime's early blocks of "new" keep out of
+// the way of the later ones.
+inline uint32_t BinIndex(uint32_t key, uint32_t size, uint8_t flags) {
+  return (key + (size >> 4) + (flags >> 1)) & (CACHE_BINS - 1);
+}
+
+// A bin that keeps meeting blocks of another kind gives way to them after this many meetings.
+constexpr uint32_t CACHE_YIELD = 8;
 
 inline void MarkUsed(ThreadCache& tc, CacheBin& bin, bool used) {
   size_t   i   = (size_t)(&bin - tc.bins);
@@ -848,11 +903,28 @@ void ApplyBinLocked(Slot& slot, ThreadCache& tc, CacheBin& bin, bool unpin) {
   bin.bytes = 0;
   if (unpin) {
     --r->blocks;
+    --r->pins;
     bin.region = nullptr;
     MarkUsed(tc, bin, false);
   }
-  if (r->blocks == 0)
+  if (r->blocks == r->pins)
     ResetRegion(slot, r);
+}
+
+// Empties a bin that grew too full. When its region then holds hardly more than the bin could,
+// the region is being emptied: the bin drains (its next frees go to the heap), so that the
+// region's last free finds it empty and resets it, as it would without the cache.
+[[gnu::noinline]] void SpillBin(ThreadCache& tc, CacheBin& bin) {
+  Region*   r = bin.region;
+  Slot&     slot = s_slots[r->slot];
+  LockGuard guard(slot.lock);
+  ApplyBinLocked(slot, tc, bin, false);
+  if (r->blocks - r->pins <= CACHE_DEPTH)
+    bin.kind = BinKind(bin.Size(), BIN_DRAINING);
+}
+
+inline bool Draining(const CacheBin& bin, const Region* r) {
+  return bin.region == r && (bin.kind >> 24) == BIN_DRAINING;
 }
 
 [[gnu::noinline]] void EmptyBin(ThreadCache& tc, CacheBin& bin, bool unpin) {
@@ -866,9 +938,11 @@ void ApplyBinLocked(Slot& slot, ThreadCache& tc, CacheBin& bin, bool unpin) {
 // Gives the bin to region r for blocks of one size and flag set, emptying what it held.
 void PinLocked(ThreadCache& tc, CacheBin& bin, Region* r, uint32_t size, uint8_t flags) {
   ++r->blocks;
+  ++r->pins;
   bin.region = r;
   bin.key    = r->key;
   bin.kind   = BinKind(size, flags);
+  bin.misses = 0;
   MarkUsed(tc, bin, true);
 }
 
@@ -942,8 +1016,9 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   bool     guard = mode & MODE_GUARD;
   uint32_t need  = BlockSizeFor(n, guard);
   uint8_t  bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  if (bin.region && bin.key != key && !bin.Count())
-    EmptyBin(tc, bin, true);     // a stale bin of another call site: its counts go home first
+  bool other = bin.region && (bin.key != key || (bin.kind & ~0xFFu) != BinKind(need, bits));
+  if (other && (!bin.Count() || ++bin.misses >= CACHE_YIELD))
+    EmptyBin(tc, bin, true);     // another kind's bin, empty or in the way: its counts go home
   Slot& slot = s_slots[key & (SLOTS - 1)];
   slot.lock.Acquire();
   Region* r = FindKey(slot, key);
@@ -954,7 +1029,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   }
   bool turns  = r->refiller && r->refiller != &tc;
   r->refiller = &tc;
-  bool empty  = !bin.region || (bin.key == key && !bin.Count());
+  bool empty  = !bin.region || !bin.Count();
   if (turns && empty) {
     if (bin.region != r) {
       if (bin.region)
@@ -981,6 +1056,26 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
       return PopBlock(tc, bin, n, need, flags, mode);
     }
   }
+  uint8_t      prevFree;
+  BlockHeader* b;
+  if (TakeFast(r, need, &b, &prevFree)) {     // the heap's own answer, as its short path finds it
+    BlockHeader header = {(uint16_t)need, (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0)),
+                          (uint8_t)(prevFree | bits), r->signature};
+    memcpy(b, &header, sizeof header);
+    if (guard)
+      WriteGuard(DataOf(b) + n);
+    CountAlloc(slot, r, n);
+    slot.lock.Release();
+    CacheLeave(tc);
+    Expose(b, need, n);
+    uint8_t* data = DataOf(b);
+    if (flags & YMEM_ZEROFILL)
+      memset(data, 0, n);
+    else if (mode & MODE_FILL)
+      memset(data, FILL_NEW, n);
+    ReleasePendingAfter(r);
+    return data;
+  }
   void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true, mode);
   if (!p)
     FatalUnlock(slot, r, "YMemAlloc()", nullptr, -1);
@@ -1001,7 +1096,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
     return nullptr;
   uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  CacheBin& bin  = tc.bins[BinIndex(key, need)];
+  CacheBin& bin  = tc.bins[BinIndex(key, need, bits)];
   if (__builtin_expect(!CacheEnter(tc), 0))
     return nullptr;
   if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
@@ -1021,10 +1116,10 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   if (__builtin_expect(!CacheEnter(tc), 0))
     return false;
   uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
-  CacheBin& bin  = tc.bins[BinIndex(r->key, size)];
+  CacheBin& bin  = tc.bins[BinIndex(r->key, size, bits)];
   // A bin holding blocks of another kind or region keeps them: this block goes to the heap.
   if (__builtin_expect(bin.region != r || (bin.kind & ~0xFFu) != BinKind(size, bits), 0)) {
-    if (bin.Count()) {
+    if (Draining(bin, r) || (bin.Count() && ++bin.misses < CACHE_YIELD)) {
       CacheLeave(tc);
       return false;
     }
@@ -1037,7 +1132,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   ++bin.frees;
   bin.bytes -= (int64_t)n;
   if (__builtin_expect((++bin.kind & 0xFF) > CACHE_DEPTH, 0))
-    EmptyBin(tc, bin, false);
+    SpillBin(tc, bin);
   CacheLeave(tc);
   return true;
 }
@@ -1163,8 +1258,6 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
   BlockRef ref;
   uint32_t err = LocatePointer(ptr, &r);
   Slot*    slot = err ? nullptr : &s_slots[r->slot];
-  if (slot && t_blocks.AnyUsed())
-    ReturnCachedOf(r);
   if (slot) {
     slot->lock.Acquire();
     err = CheckLocked(r, ptr, &ref);
@@ -1194,6 +1287,13 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
       inPlace = true;
     } else if (n > cur) {
       inPlace = GrowInPlace(r, ref.header, n);
+      if (!inPlace && t_blocks.AnyUsed()) {
+        // The neighbours may be blocks this thread freed into its cache: hand them back, retry.
+        slot->lock.Release();
+        ReturnCachedOf(r);
+        slot->lock.Acquire();
+        inPlace = GrowInPlace(r, ref.header, n);
+      }
     }
   }
   Region* used = r;
@@ -1450,51 +1550,6 @@ namespace {
   return 1;
 }
 
-// Takes the block for `need` bytes when the class list answers at its head with an exact fit
-// (a best-fit walk would accept it at once) or when the class and every class above are empty
-// and the committed top area holds it. False otherwise, with nothing changed.
-[[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
-  int c = ClassOf(need);
-  if (!(r->freeMask >> c)) {
-    if (__builtin_expect(r->fragmentation > 3, 0)) {
-      if (r->freeMask)         // compaction first: the general path
-        return false;
-      r->fragmentation = 0;    // what compacting a region without free blocks does
-    }
-    uint8_t* top = r->top;
-    if ((size_t)(top + need - Base(r)) > r->committed)
-      return false;
-    r->top         = top + need;
-    *prevFree      = r->topPrevFree;
-    r->topPrevFree = 0;
-    *taken         = BlockAt(top);
-    return true;
-  }
-  BlockHeader* b = r->freeList[c];
-  if (!b || b->size != need)
-    return false;
-  // TakeFree's unlinking and Split for an exact fit: the size stays, and the block behind it
-  // (unless the top) loses its previous-free flag.
-  BlockHeader* after = FreeNext(b);
-  r->freeList[c]     = after;
-  if (!after)
-    r->freeMask &= ~(1u << c);
-  uint8_t  flags = b->flags;
-  uint8_t* end   = At(b) + need;
-  if (end == r->top) {
-    if (r->fragmentation > 0 && (flags & BLOCK_PREVFREE))
-      --r->fragmentation;
-    r->topPrevFree = 0;
-  } else {
-    BlockHeader* next = BlockAt(end);
-    if (r->fragmentation > 0 && ((flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE)))
-      --r->fragmentation;
-    next->flags &= (uint8_t)~BLOCK_PREVFREE;
-  }
-  *prevFree = flags & BLOCK_PREVFREE;
-  *taken = b;
-  return true;
-}
 
 // The heap's own short path for a small block that no cache holds: the slot lock taken at once
 // and the block found by TakeFast; anything else runs the general path from the start.
@@ -1569,7 +1624,7 @@ namespace {
   ++r->frees;
   SlotAdd<size_t>(slot.bytes, (size_t)0 - (size_t)size);
   SlotAdd<uint64_t>(slot.frees, 1);
-  if (--r->blocks == 0)
+  if (--r->blocks == r->pins)
     ResetRegion(slot, r);
   slot.lock.Release();
   if (__builtin_expect(guardBad, 0))
@@ -1594,7 +1649,7 @@ namespace {
     return AllocHeapFast(bytes, file, line, flags, key, mode);
   ThreadCache& tc   = t_blocks;
   uint8_t      bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  CacheBin&    bin  = tc.bins[BinIndex(key, need)];
+  CacheBin&    bin  = tc.bins[BinIndex(key, need, bits)];
   if (__builtin_expect(!CacheEnter(tc), 0))
     return AllocGeneral(bytes, file, line, flags);
   // The kind matches and the bin holds a block: the count is 1 or more.
@@ -1683,13 +1738,17 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
     if (__builtin_expect(mode & (MODE_FILL | MODE_NOBLOCKS), 0) ||
         ((flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)))
       return FreeCached(ptr, file, line);
-    uint32_t  kind = BinKind(bsize, flags & (uint8_t)~BLOCK_PREVFREE);
-    CacheBin& bin  = tc.bins[BinIndex(r->key, bsize)];
+    uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
+    uint32_t  kind = BinKind(bsize, bits);
+    CacheBin& bin  = tc.bins[BinIndex(r->key, bsize, bits)];
     if (__builtin_expect(!CacheEnter(tc), 0))
       return FreeCached(ptr, file, line);
     if (__builtin_expect(bin.region != r || bin.kind - kind >= CACHE_DEPTH, 0)) {
+      // A bin of another kind that holds blocks keeps them, until it has been met often.
+      bool keep = Draining(bin, r) ||
+                  (bin.Count() && (bin.region != r || (bin.kind & ~0xFFu) != kind) && ++bin.misses < CACHE_YIELD);
       CacheLeave(tc);
-      return FreeCached(ptr, file, line);
+      return keep ? FreeHeapFast(ptr, file, line, r) : FreeCached(ptr, file, line);
     }
     Poison(h, bsize);
     h->padding  = PADDING_CACHED;

@@ -173,6 +173,7 @@ struct Region {
   uint8_t      topPrevFree;        // BLOCK_PREVFREE for a block carved at the top
   uint8_t      exitPending;        // to be visited by the running exit walk
   const void*  refiller;           // the thread cache that last took blocks for its bins
+  uint32_t     pins;               // bins that hold the region (each counted in `blocks` too)
   uint8_t*     cacheEnd;           // blocks below it may be cached: the reservation's end, or
                                    // `first` for a private heap, whose blocks never are
   char*        name;               // behind the header
@@ -244,6 +245,7 @@ constexpr uint32_t CACHE_MAX_BLOCK = 1024;    // largest block size cached, head
 constexpr int      CACHE_BINS      = 128;     // direct-mapped by key and block size
 constexpr uint32_t CACHE_DEPTH     = 16;      // a bin holding more is emptied into its region
 constexpr uint8_t  PADDING_CACHED  = 0xFF;    // padding byte of a cached block (real ones < 32)
+constexpr uint8_t  BIN_DRAINING    = 0xFF;    // a bin's flags while its region empties (no block has them)
 
 // A bin's kind and count in one word, so that one subtraction compares both: the count in the
 // low byte (never above CACHE_DEPTH + 1), the block size in bits 8 to 23, the block flags
@@ -261,6 +263,7 @@ struct alignas(64) CacheBin {
   uint64_t     frees;
   uint64_t     taken;      // blocks taken from the region for the bin
   int64_t      bytes;
+  uint32_t     misses;     // meetings with blocks of another kind since the bin was claimed
 
   uint32_t     Count() const  { return kind & 0xFF; }
   uint32_t     Size() const   { return (kind >> 8) & 0xFFFF; }
