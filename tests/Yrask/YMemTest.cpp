@@ -477,6 +477,24 @@ TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
   EXPECT_FALSE(FindHeap(key, &d));
 }
 
+// Once every block of a region is freed (here in a scattered order, through the thread's
+// cache), the region starts over: the next block is its first one again.
+TEST_F(YMemTest, AnEmptiedRegionStartsOverAtItsFirstBlock) {
+  SKIP_IN_MALLOC_BUILD();
+  const char*        site = "StartOver.cpp";
+  std::vector<void*> blocks;
+  for (int i = 0; i < 200; ++i)
+    blocks.push_back(YMemAlloc(40, site, 1, 0));
+  void* first = *std::min_element(blocks.begin(), blocks.end());
+  std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
+  blocks.push_back(YMemAlloc(40, site, 1, 0));     // the first new one, freed last
+  for (void* p : blocks)
+    YMemFree(p, site, 2, 0);
+  void* again = YMemAlloc(40, site, 1, 0);
+  EXPECT_EQ(again, first);
+  YMemFree(again, site, 3, 0);
+}
+
 // A released region's memory may serve the next call site's first region: that region must
 // look and work like a fresh one, whatever the released one had committed.
 TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
