@@ -237,10 +237,12 @@ extern constinit Slot s_slots[SLOTS];
 // bin) and serves its allocations from them, without the slot lock. To the heap a cached block
 // is still in use: its header keeps its flags, only its padding byte marks it cached, and the
 // bin holds the counts (allocations, frees, bytes) the region has not seen yet, and one extra
-// block count on the region (the pin) so that the region outlives the bin. Emptying a bin
-// hands its blocks back as freed and its counts to the region. Every reader of the heaps'
-// bookkeeping (statistics, walks, the leak report) empties all caches first, so what it reads
-// is exact.
+// block count on the region (a pin, also counted in the region's `pins`) so that the region
+// outlives the bin. Emptying a bin hands its blocks back as freed and its counts to the region.
+// A region whose count is down to its pins has no block in use or cached, and resets as an
+// empty one does; a bin that empties while its region empties drains, so the last frees reach
+// the heap. Every reader of the heaps' bookkeeping (statistics, walks, the leak report) empties
+// all caches first, so what it reads is exact.
 constexpr uint32_t CACHE_MAX_BLOCK = 1024;    // largest block size cached, header included
 constexpr int      CACHE_BINS      = 128;     // direct-mapped by key and block size
 constexpr uint32_t CACHE_DEPTH     = 16;      // a bin holding more is emptied into its region
