@@ -43,9 +43,22 @@ void ThreadEnded(void* cache) {
   Unlink(tc);
 }
 
+bool RegisterBarrier() { return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0; }
+
+// In a child of fork only the forking thread lives on: the other caches are left alone (their
+// blocks stay in use to the child's heaps), and the child's address space needs the barrier
+// registered for itself.
+void ForkedChild() {
+  ThreadCache& own = t_blocks;
+  s_listLock.Release();
+  s_list = own.state == CACHE_LIVE ? &own : nullptr;
+  own.prev = own.next = nullptr;
+  s_usable = RegisterBarrier();
+}
+
 void Setup() {
-  s_usable = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
-             pthread_key_create(&s_endKey, ThreadEnded) == 0;
+  s_usable = RegisterBarrier() && pthread_key_create(&s_endKey, ThreadEnded) == 0 &&
+             pthread_atfork(nullptr, nullptr, ForkedChild) == 0;
 }
 
 void Barrier() { syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0); }
@@ -84,6 +97,11 @@ void CacheFlushAll() {
   ThreadCache& own = t_blocks;
   LockGuard    list(s_listLock);
   bool         others = false;
+  if (!s_usable) {     // a forked child without the barrier: its own cache is the only one
+    if (own.state == CACHE_LIVE && !own.busy.load(std::memory_order_relaxed))
+      CacheEmptyAll(own);
+    return;
+  }
   for (ThreadCache* tc = s_list; tc; tc = tc->next)
     if (tc != &own) {
       tc->open.store(0, std::memory_order_relaxed);
