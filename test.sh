@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests the project three times:
 #   build/       the program's own allocator, every test case;
-#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (allocator routed to malloc),
-#                every test case, then every test program once whole, so tests that depend on
+#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (the program's allocator
+#                poisoning what callers must not touch), every test case, then every test program once whole, so tests that depend on
 #                what an earlier test left behind show;
 #   build-tsan/  ThreadSanitizer (allocator routed to malloc), the test programs that start
 #                threads or test code that does.
