@@ -1,0 +1,264 @@
+// Blit: the converter table and its converters.
+#include "Images/Blit.h"
+
+#include "YErr.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+#define BLIT_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
+
+typedef void (*BLITPROC)(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride);
+
+// ---- loads and stores that allow any alignment (file data lies at any offset) ------------------
+inline uint32_t Load32(const uint8_t* p) { uint32_t v; memcpy(&v, p, 4); return v; }
+inline uint16_t Load16(const uint8_t* p) { uint16_t v; memcpy(&v, p, 2); return v; }
+inline uint64_t Load64(const uint8_t* p) { uint64_t v; memcpy(&v, p, 8); return v; }
+inline void     Store32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
+inline void     Store16(uint8_t* p, uint16_t v) { memcpy(p, &v, 2); }
+
+uint32_t BlockBytes(uint32_t format) { return format == BlitFormat_Dxt1 ? 8 : 16; }
+
+// ---- plain copies ------------------------------------------------------------------------------
+template <uint32_t BYTES>
+void Copy(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
+  int32_t rowBytes = size.width * (int32_t)BYTES;
+  if (srcStride == rowBytes && dstStride == rowBytes) {
+    memcpy(dst, src, (size_t)rowBytes * (size_t)size.height);
+    return;
+  }
+  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride)
+    memcpy(dst, src, (size_t)rowBytes);
+}
+
+// Whole blocks of the image, strides ignored.
+template <uint32_t BLOCKBYTES>
+void CopyBlocks(const BlitSize& size, const uint8_t* src, int32_t, uint8_t* dst, int32_t) {
+  size_t blocks = (size_t)((size.width + 3) / 4) * (size_t)((size.height + 3) / 4);
+  memcpy(dst, src, blocks * BLOCKBYTES);
+}
+
+// ---- reductions from 32-bit ARGB: the top bits of each channel ---------------------------------
+inline uint16_t To4444(uint32_t p) {
+  return (uint16_t)(((p >> 16) & 0xF000) | ((p >> 12) & 0x0F00) | ((p >> 8) & 0x00F0) | ((p >> 4) & 0x000F));
+}
+inline uint16_t To1555(uint32_t p) {
+  return (uint16_t)(((p >> 16) & 0x8000) | ((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F));
+}
+inline uint16_t To565(uint32_t p) {
+  return (uint16_t)(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+}
+
+template <uint16_t (*REDUCE)(uint32_t)>
+void Reduce(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
+  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride)
+    for (int32_t x = 0; x < size.width; ++x)
+      Store16(dst + 2 * x, REDUCE(Load32(src + 4 * x)));
+}
+
+// ---- alpha test and blend of 32-bit ARGB onto 32-bit ARGB; the destination keeps its alpha -----
+void AlphaTest(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
+  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride)
+    for (int32_t x = 0; x < size.width; ++x) {
+      uint32_t s = Load32(src + 4 * x);
+      if (s >> 24)
+        Store32(dst + 4 * x, (Load32(dst + 4 * x) & 0xFF000000) | (s & 0x00FFFFFF));
+    }
+}
+
+// d + floor((s - d) * a / 256) per colour channel; the shift of a negative product floors.
+inline uint32_t BlendChannel(uint32_t s, uint32_t d, int32_t a) {
+  return (uint32_t)((int32_t)d + (((int32_t)s - (int32_t)d) * a >> 8));
+}
+
+void AlphaBlend(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
+  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride)
+    for (int32_t x = 0; x < size.width; ++x) {
+      uint32_t s = Load32(src + 4 * x);
+      int32_t  a = (int32_t)(s >> 24);
+      if (a == 0)
+        continue;
+      uint32_t d = Load32(dst + 4 * x);
+      if (a == 255) {
+        Store32(dst + 4 * x, (d & 0xFF000000) | (s & 0x00FFFFFF));
+        continue;
+      }
+      uint32_t r = BlendChannel((s >> 16) & 0xFF, (d >> 16) & 0xFF, a);
+      uint32_t g = BlendChannel((s >> 8) & 0xFF, (d >> 8) & 0xFF, a);
+      uint32_t b = BlendChannel(s & 0xFF, d & 0xFF, a);
+      Store32(dst + 4 * x, (d & 0xFF000000) | r << 16 | g << 8 | b);
+    }
+}
+
+// ---- DXT decoding ------------------------------------------------------------------------------
+// oneThird[x] = floor(256 x / 3) + 1 and twoThirds[x] = floor(512 x / 3) + 1 over the 6-bit range
+// (the 5-bit channels use the first 32 entries).
+struct Thirds {
+  std::array<uint32_t, 64> one;
+  std::array<uint32_t, 64> two;
+};
+
+constexpr Thirds MakeThirds() {
+  Thirds t{};
+  for (uint32_t x = 0; x < 64; ++x) {
+    t.one[x] = 256 * x / 3 + 1;
+    t.two[x] = 512 * x / 3 + 1;
+  }
+  return t;
+}
+
+constexpr Thirds s_thirds = MakeThirds();
+
+struct Rgb {
+  uint32_t r, g, b;   // 5, 6 and 5 bits
+};
+
+inline Rgb Unpack565(uint16_t c) { return {(uint32_t)c >> 11, ((uint32_t)c >> 5) & 0x3F, (uint32_t)c & 0x1F}; }
+inline uint32_t OneThirdMix(uint32_t a, uint32_t b) { return (s_thirds.two[a] + s_thirds.one[b]) >> 8; }
+
+// Destination packings of a decoded colour (opaque) and the transparent black of DXT1.
+struct Pack8888 {
+  typedef uint32_t Pixel;
+  static Pixel Opaque(const Rgb& c) { return 0xFF000000u | c.r << 19 | c.g << 10 | c.b << 3; }
+  static Pixel Alpha4(Pixel p, uint32_t a) { return (p & 0x00FFFFFF) | a << 28; }
+};
+struct Pack4444 {
+  typedef uint16_t Pixel;
+  static Pixel Opaque(const Rgb& c) { return (Pixel)(0xF000 | (c.r >> 1) << 8 | (c.g >> 2) << 4 | c.b >> 1); }
+  static Pixel Alpha4(Pixel p, uint32_t a) { return (Pixel)((p & 0x0FFF) | a << 12); }
+};
+struct Pack1555 {
+  typedef uint16_t Pixel;
+  static Pixel Opaque(const Rgb& c) { return (Pixel)(0x8000 | c.r << 10 | (c.g >> 1) << 5 | c.b); }
+};
+struct Pack565 {
+  typedef uint16_t Pixel;
+  static Pixel Opaque(const Rgb& c) { return (Pixel)(c.r << 11 | c.g << 5 | c.b); }
+};
+
+// The four colours of a colour block. DXT1 blocks with c0 <= c1 have three colours (the third the
+// average) and transparent black as the fourth.
+template <class PACK>
+void BlockPalette(const uint8_t* block, bool dxt1, typename PACK::Pixel palette[4]) {
+  uint16_t w0 = Load16(block), w1 = Load16(block + 2);
+  Rgb c0 = Unpack565(w0), c1 = Unpack565(w1);
+  palette[0] = PACK::Opaque(c0);
+  palette[1] = PACK::Opaque(c1);
+  if (!dxt1 || w0 > w1) {
+    palette[2] = PACK::Opaque({OneThirdMix(c0.r, c1.r), OneThirdMix(c0.g, c1.g), OneThirdMix(c0.b, c1.b)});
+    palette[3] = PACK::Opaque({OneThirdMix(c1.r, c0.r), OneThirdMix(c1.g, c0.g), OneThirdMix(c1.b, c0.b)});
+  } else {
+    palette[2] = PACK::Opaque({(c0.r + c1.r) >> 1, (c0.g + c1.g) >> 1, (c0.b + c1.b) >> 1});
+    palette[3] = 0;
+  }
+}
+
+template <class PACK>
+void DecodeDxt1Block(const uint8_t* block, typename PACK::Pixel out[16]) {
+  typename PACK::Pixel palette[4];
+  BlockPalette<PACK>(block, true, palette);
+  uint32_t indices = Load32(block + 4);
+  for (int i = 0; i < 16; ++i, indices >>= 2)
+    out[i] = palette[indices & 3];
+}
+
+template <class PACK>
+void DecodeDxt3Block(const uint8_t* block, typename PACK::Pixel out[16]) {
+  typename PACK::Pixel palette[4];
+  BlockPalette<PACK>(block + 8, false, palette);
+  uint64_t alpha   = Load64(block);
+  uint32_t indices = Load32(block + 12);
+  for (int i = 0; i < 16; ++i, indices >>= 2, alpha >>= 4)
+    out[i] = PACK::Alpha4(palette[indices & 3], (uint32_t)(alpha & 0xF));
+}
+
+// Every block of the image, each written over the part of its 4 x 4 pixels inside the image.
+template <class PACK, void (*DECODE)(const uint8_t*, typename PACK::Pixel*), uint32_t BLOCKBYTES>
+void DecodeDxt(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
+  typedef typename PACK::Pixel Pixel;
+  for (int32_t by = 0; by * 4 < size.height; ++by) {
+    const uint8_t* block = src + (intptr_t)by * srcStride;
+    int32_t        rows  = size.height - by * 4 < 4 ? size.height - by * 4 : 4;
+    uint8_t*       out   = dst + (intptr_t)by * 4 * dstStride;
+    for (int32_t bx = 0; bx * 4 < size.width; ++bx, block += BLOCKBYTES) {
+      Pixel pixels[16];
+      DECODE(block, pixels);
+      int32_t cols = size.width - bx * 4 < 4 ? size.width - bx * 4 : 4;
+      for (int32_t r = 0; r < rows; ++r)
+        memcpy(out + (intptr_t)r * dstStride + (size_t)bx * 4 * sizeof(Pixel), pixels + 4 * r,
+               (size_t)cols * sizeof(Pixel));
+    }
+  }
+}
+
+// ---- the table ---------------------------------------------------------------------------------
+struct ConverterTable {
+  BLITPROC procs[BlitFormats_Last][BlitFormats_Last][BlitAlphas_Last] = {};
+
+  ConverterTable() {
+    procs[BlitFormat_Argb8888][BlitFormat_Argb8888][BlitAlpha_Opaque] = Copy<4>;
+    procs[BlitFormat_Argb8888][BlitFormat_Argb8888][BlitAlpha_Test]   = AlphaTest;
+    procs[BlitFormat_Argb8888][BlitFormat_Argb8888][BlitAlpha_Blend]  = AlphaBlend;
+    procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = Reduce<To4444>;
+    procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = Reduce<To1555>;
+    procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = Reduce<To565>;
+    procs[BlitFormat_Argb4444][BlitFormat_Argb4444][BlitAlpha_Opaque] = Copy<2>;
+    procs[BlitFormat_Argb1555][BlitFormat_Argb1555][BlitAlpha_Opaque] = Copy<2>;
+    procs[BlitFormat_Rgb565][BlitFormat_Rgb565][BlitAlpha_Opaque]     = Copy<2>;
+    procs[BlitFormat_Dxt1][BlitFormat_Dxt1][BlitAlpha_Opaque]         = CopyBlocks<8>;
+    procs[BlitFormat_Dxt3][BlitFormat_Dxt3][BlitAlpha_Opaque]         = CopyBlocks<16>;
+    procs[BlitFormat_Dxt5][BlitFormat_Dxt5][BlitAlpha_Opaque]         = CopyBlocks<16>;
+    procs[BlitFormat_Dxt1][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, DecodeDxt1Block<Pack8888>, 8>;
+    procs[BlitFormat_Dxt1][BlitFormat_Argb1555][BlitAlpha_Opaque]     = DecodeDxt<Pack1555, DecodeDxt1Block<Pack1555>, 8>;
+    procs[BlitFormat_Dxt1][BlitFormat_Rgb565][BlitAlpha_Opaque]       = DecodeDxt<Pack565, DecodeDxt1Block<Pack565>, 8>;
+    procs[BlitFormat_Dxt3][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, DecodeDxt3Block<Pack8888>, 16>;
+    procs[BlitFormat_Dxt3][BlitFormat_Argb4444][BlitAlpha_Opaque]     = DecodeDxt<Pack4444, DecodeDxt3Block<Pack4444>, 16>;
+  }
+};
+
+const ConverterTable& Table() {
+  static const ConverterTable s_table;
+  return s_table;
+}
+
+}  // namespace
+
+void Blit(const BlitSize& size, uint32_t alpha, const void* src, int32_t srcStride, uint32_t srcFmt, void* dst,
+          int32_t dstStride, uint32_t dstFmt) {
+  if (!BLIT_ASSERT(alpha < BlitAlphas_Last, "alpha < BlitAlphas_Last") ||
+      !BLIT_ASSERT(srcFmt < BlitFormats_Last, "srcFmt < BlitFormats_Last") ||
+      !BLIT_ASSERT(dstFmt < BlitFormats_Last, "dstFmt < BlitFormats_Last") || !BLIT_ASSERT(src, "src") ||
+      !BLIT_ASSERT(dst, "dst"))
+    return;
+  BLITPROC proc = Table().procs[srcFmt][dstFmt][alpha];
+  if (!BLIT_ASSERT(proc, "blit"))
+    return;
+  if (size.width <= 0 || size.height <= 0)
+    return;
+  proc(size, static_cast<const uint8_t*>(src), srcStride, static_cast<uint8_t*>(dst), dstStride);
+}
+
+bool BlitIsSupported(uint32_t srcFmt, uint32_t dstFmt, uint32_t alpha) {
+  if (srcFmt >= BlitFormats_Last || dstFmt >= BlitFormats_Last || alpha >= BlitAlphas_Last)
+    return false;
+  return Table().procs[srcFmt][dstFmt][alpha] != nullptr;
+}
+
+// A DXT row holds whole blocks: widths below 4 (and any remainder) take a block of their own.
+uint32_t BlitRowSize(uint32_t format, uint32_t width) {
+  if (!BLIT_ASSERT(format >= BlitFormat_Argb8888 && format < BlitFormats_Last,
+                   "format >= BlitFormat_Argb8888 && format < BlitFormats_Last"))
+    return 0;
+  uint32_t rowSize = 0;
+  switch (format) {
+    case BlitFormat_Argb8888: rowSize = width * 4; break;
+    case BlitFormat_Argb4444:
+    case BlitFormat_Argb1555:
+    case BlitFormat_Rgb565:   rowSize = width * 2; break;
+    default:                  rowSize = ((width < 4 ? 4 : width) + 3) / 4 * BlockBytes(format); break;
+  }
+  BLIT_ASSERT(rowSize, "rowSize");
+  return rowSize;
+}
