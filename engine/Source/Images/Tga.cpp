@@ -153,7 +153,10 @@ bool CTgaFile::ReadMapped(uint32_t flags) {
     return Fail(TGA_ERR_COLORMAPENTRY);
   if (!(IsRle() ? ReadRle(false) : ReadRaw(false)))
     return false;
-  return !(flags & TGA_READ_EXPANDMAP) || ExpandColorMap(flags);
+  if (!(flags & TGA_READ_EXPANDMAP) || ExpandColorMap(flags))
+    return true;
+  FreeImage();   // a failed read leaves no image
+  return false;
 }
 
 // The image must have pixels, fit the size limit and have its data start inside the file.
