@@ -52,8 +52,10 @@ void CreateLookAt(const C3Vector& eye, const C3Vector& target, const C3Vector& u
   GXU_CHECK(zv.SquaredMag() >= 0.01f, "zv.SquaredMag() >= 0.01f");
   GXU_CHECK(up.SquaredMag() >= 0.01f, "up.SquaredMag() >= 0.01f");
   zv.Normalize();
-  C3Vector xv = Normalized(flipped ? C3Vector::Cross(up, zv) : C3Vector::Cross(zv, up));
+  C3Vector xv = Normalized(C3Vector::Cross(zv, up));
   C3Vector yv = Normalized(C3Vector::Cross(xv, zv));
+  if (flipped)
+    xv = Normalized(C3Vector::Cross(up, zv));   // x negated, y kept
   *out = C44Matrix(xv.x, yv.x, zv.x, 0.0f, xv.y, yv.y, zv.y, 0.0f, xv.z, yv.z, zv.z, 0.0f,
                    -C3Vector::Dot(eye, xv), -C3Vector::Dot(eye, yv), -C3Vector::Dot(eye, zv), 1.0f);
 }
