@@ -46,7 +46,40 @@ void MapEntry(const uint8_t* entry, uint32_t bits, uint8_t* out, uint32_t outByt
   memcpy(out, entry, outBytes);
 }
 
+struct ERRORTEXT {
+  uint32_t    code;
+  const char* text;
+};
+
+const ERRORTEXT s_errorTexts[] = {
+    {TGA_ERR_RLEOVERRUN, "an RLE packet runs past the end of the image"},
+    {TGA_ERR_NOIMAGEDATA, "the file holds no image data"},
+    {TGA_ERR_GREY, "grey-scale images are not supported"},
+    {TGA_ERR_BADTYPE, "unknown image type"},
+    {TGA_ERR_16BIT, "16-bit true-colour images are not supported"},
+    {TGA_ERR_BADDEPTH, "unsupported pixel depth"},
+    {TGA_ERR_NOFILE, "no file is open"},
+    {TGA_ERR_NOIMAGE, "no image is loaded"},
+    {TGA_ERR_NOTHINGTOWRITE, "there is no image to write"},
+    {TGA_ERR_ALPHADEPTH, "the alpha depth is not 8 bits"},
+    {TGA_ERR_RLE, "the image is RLE-compressed"},
+    {TGA_ERR_NOCOLORMAP, "colour-mapped image without a colour map"},
+    {TGA_ERR_COLORMAPENTRY, "unsupported colour-map entries"},
+    {TGA_ERR_COLORMAPINDEX, "a colour-map index lies outside the map"},
+    {TGA_ERR_TRUNCATED, "the file is truncated"},
+    {TGA_ERR_TOOLARGE, "the image is too large"},
+    {TGA_WARN_ALPHA32, "a 32-bit image without alpha depth was taken to have 8 alpha bits"},
+    {TGA_WARN_ALPHA24, "a 24-bit image claimed 8 alpha bits"},
+};
+
 }  // namespace
+
+const char* TgaErrorText(uint32_t code) {
+  for (const ERRORTEXT& e : s_errorTexts)
+    if (e.code == code)
+      return e.text;
+  return nullptr;
+}
 
 CTgaFile::CTgaFile()
     : m_file(nullptr), m_image(nullptr), m_header{}, m_addlHeaderData(nullptr), m_footer{}, m_imageBytes(0),

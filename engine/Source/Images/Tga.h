@@ -53,6 +53,9 @@ constexpr uint8_t  TGA_DESC_TOPDOWN       = 0x20;
 
 constexpr char     TGA_SIGNATURE[]        = "TRUEVISION-XFILE.";
 
+// English text of one of the codes above, or null for any other code.
+const char* TgaErrorText(uint32_t code);
+
 // ---- file records ----------------------------------------------------------------------------
 #pragma pack(push, 1)
 struct TGAHEADER {
