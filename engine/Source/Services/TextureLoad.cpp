@@ -292,6 +292,8 @@ void TextureInitialize() {
 }
 
 void TextureLoadShutdown() {
+  if (!s_asyncPending)
+    s_used = 0;
   if (s_tgaChain)
     TextureFreeMippedImage(s_tgaChain);
   s_tgaChain = nullptr;
