@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 #define BLIT_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
@@ -18,6 +22,7 @@ inline uint16_t Load16(const uint8_t* p) { uint16_t v; memcpy(&v, p, 2); return 
 inline uint64_t Load64(const uint8_t* p) { uint64_t v; memcpy(&v, p, 8); return v; }
 inline void     Store32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 inline void     Store16(uint8_t* p, uint16_t v) { memcpy(p, &v, 2); }
+inline void     Store64(uint8_t* p, uint64_t v) { memcpy(p, &v, 8); }
 
 uint32_t BlockBytes(uint32_t format) { return format == BlitFormat_Dxt1 ? 8 : 16; }
 
@@ -51,11 +56,55 @@ inline uint16_t To565(uint32_t p) {
   return (uint16_t)(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
 }
 
-template <uint16_t (*REDUCE)(uint32_t)>
+#if defined(__SSE2__)
+// The same reductions on four pixels at once; each lane's result fits 16 bits.
+inline __m128i Reduce4444x4(__m128i p) {
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0xF000)),
+                                   _mm_and_si128(_mm_srli_epi32(p, 12), _mm_set1_epi32(0x0F00))),
+                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0x00F0)),
+                                   _mm_and_si128(_mm_srli_epi32(p, 4), _mm_set1_epi32(0x000F))));
+}
+inline __m128i Reduce1555x4(__m128i p) {
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0x8000)),
+                                   _mm_and_si128(_mm_srli_epi32(p, 9), _mm_set1_epi32(0x7C00))),
+                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 6), _mm_set1_epi32(0x03E0)),
+                                   _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F))));
+}
+inline __m128i Reduce565x4(__m128i p) {
+  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xF800)),
+                                   _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x07E0))),
+                      _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F)));
+}
+
+// Packs the low 16 bits of each 32-bit lane of a and b: the sign extension keeps the signed
+// saturation of the pack from touching the bits.
+inline __m128i Pack16(__m128i a, __m128i b) {
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+#define BLIT_FOUR(f) static __m128i Four(__m128i p) { return f(p); }
+#else
+#define BLIT_FOUR(f)
+#endif
+
+// A reduction, one pixel at a time and, with SSE2, four.
+struct R4444 { static uint16_t One(uint32_t p) { return To4444(p); } BLIT_FOUR(Reduce4444x4) };
+struct R1555 { static uint16_t One(uint32_t p) { return To1555(p); } BLIT_FOUR(Reduce1555x4) };
+struct R565  { static uint16_t One(uint32_t p) { return To565(p); }  BLIT_FOUR(Reduce565x4) };
+
+template <class R>
 void Reduce(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
-  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride)
-    for (int32_t x = 0; x < size.width; ++x)
-      Store16(dst + 2 * x, REDUCE(Load32(src + 4 * x)));
+  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= size.width; x += 8) {
+      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
+      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x + 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), Pack16(R::Four(a), R::Four(b)));
+    }
+#endif
+    for (; x < size.width; ++x)
+      Store16(dst + 2 * x, R::One(Load32(src + 4 * x)));
+  }
 }
 
 // ---- alpha test and blend of 32-bit ARGB onto 32-bit ARGB; the destination keeps its alpha -----
@@ -141,54 +190,73 @@ struct Pack565 {
 // The four colours of a colour block. DXT1 blocks with c0 <= c1 have three colours (the third the
 // average) and transparent black as the fourth.
 template <class PACK>
-void BlockPalette(const uint8_t* block, bool dxt1, typename PACK::Pixel palette[4]) {
+__attribute__((always_inline)) inline void BlockPalette(const uint8_t* block, bool dxt1, typename PACK::Pixel palette[4]) {
   uint16_t w0 = Load16(block), w1 = Load16(block + 2);
   Rgb c0 = Unpack565(w0), c1 = Unpack565(w1);
   palette[0] = PACK::Opaque(c0);
   palette[1] = PACK::Opaque(c1);
-  if (!dxt1 || w0 > w1) {
-    palette[2] = PACK::Opaque({OneThirdMix(c0.r, c1.r), OneThirdMix(c0.g, c1.g), OneThirdMix(c0.b, c1.b)});
-    palette[3] = PACK::Opaque({OneThirdMix(c1.r, c0.r), OneThirdMix(c1.g, c0.g), OneThirdMix(c1.b, c0.b)});
-  } else {
-    palette[2] = PACK::Opaque({(c0.r + c1.r) >> 1, (c0.g + c1.g) >> 1, (c0.b + c1.b) >> 1});
-    palette[3] = 0;
-  }
+  // Both forms are computed and one is selected: random blocks would defeat a branch.
+  typename PACK::Pixel third  = PACK::Opaque({OneThirdMix(c0.r, c1.r), OneThirdMix(c0.g, c1.g), OneThirdMix(c0.b, c1.b)});
+  typename PACK::Pixel third2 = PACK::Opaque({OneThirdMix(c1.r, c0.r), OneThirdMix(c1.g, c0.g), OneThirdMix(c1.b, c0.b)});
+  typename PACK::Pixel half   = PACK::Opaque({(c0.r + c1.r) >> 1, (c0.g + c1.g) >> 1, (c0.b + c1.b) >> 1});
+  bool four  = !dxt1 || w0 > w1;
+  palette[2] = four ? third : half;
+  palette[3] = four ? third2 : 0;
 }
 
-template <class PACK>
-void DecodeDxt1Block(const uint8_t* block, typename PACK::Pixel out[16]) {
-  typename PACK::Pixel palette[4];
-  BlockPalette<PACK>(block, true, palette);
-  uint32_t indices = Load32(block + 4);
-  for (int i = 0; i < 16; ++i, indices >>= 2)
-    out[i] = palette[indices & 3];
-}
-
-template <class PACK>
-void DecodeDxt3Block(const uint8_t* block, typename PACK::Pixel out[16]) {
-  typename PACK::Pixel palette[4];
-  BlockPalette<PACK>(block + 8, false, palette);
-  uint64_t alpha   = Load64(block);
-  uint32_t indices = Load32(block + 12);
-  for (int i = 0; i < 16; ++i, indices >>= 2, alpha >>= 4)
-    out[i] = PACK::Alpha4(palette[indices & 3], (uint32_t)(alpha & 0xF));
+// Pixel c of a block row: indices in the low 8 bits, DXT3 alpha in the low 16.
+template <class PACK, bool DXT3>
+__attribute__((always_inline)) inline uint64_t Pick(const typename PACK::Pixel palette[4], uint32_t indices,
+                                                    uint64_t alpha, int32_t c) {
+  typename PACK::Pixel p = palette[(indices >> (2 * c)) & 3];
+  if constexpr (DXT3)
+    p = PACK::Alpha4(p, (uint32_t)(alpha >> (4 * c)) & 0xF);
+  return p;
 }
 
 // Every block of the image, each written over the part of its 4 x 4 pixels inside the image.
-template <class PACK, void (*DECODE)(const uint8_t*, typename PACK::Pixel*), uint32_t BLOCKBYTES>
+template <class PACK, bool DXT3>
 void DecodeDxt(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
   typedef typename PACK::Pixel Pixel;
+  constexpr uint32_t BLOCKBYTES = DXT3 ? 16 : 8;
   for (int32_t by = 0; by * 4 < size.height; ++by) {
     const uint8_t* block = src + (intptr_t)by * srcStride;
     int32_t        rows  = size.height - by * 4 < 4 ? size.height - by * 4 : 4;
     uint8_t*       out   = dst + (intptr_t)by * 4 * dstStride;
     for (int32_t bx = 0; bx * 4 < size.width; ++bx, block += BLOCKBYTES) {
-      Pixel pixels[16];
-      DECODE(block, pixels);
-      int32_t cols = size.width - bx * 4 < 4 ? size.width - bx * 4 : 4;
-      for (int32_t r = 0; r < rows; ++r)
-        memcpy(out + (intptr_t)r * dstStride + (size_t)bx * 4 * sizeof(Pixel), pixels + 4 * r,
-               (size_t)cols * sizeof(Pixel));
+      Pixel palette[4];
+      BlockPalette<PACK>(block + (DXT3 ? 8 : 0), !DXT3, palette);
+      uint32_t indices = Load32(block + (DXT3 ? 12 : 4));
+      uint64_t alpha   = DXT3 ? Load64(block) : 0;
+      int32_t  cols    = size.width - bx * 4 < 4 ? size.width - bx * 4 : 4;
+      uint8_t* at      = out + (size_t)bx * 4 * sizeof(Pixel);
+      // Each pixel goes straight from a register to the destination: gathering a row in memory
+      // first and copying it wide would stall the loads on the narrow stores.
+      auto put = [&](uint8_t* row, int32_t c, uint32_t index, uint64_t a) {
+        Pixel p = palette[(index >> (2 * c)) & 3];
+        if constexpr (DXT3)
+          p = PACK::Alpha4(p, (uint32_t)(a >> (4 * c)) & 0xF);
+        memcpy(row + c * sizeof(Pixel), &p, sizeof p);
+      };
+      if (rows == 4 && cols == 4) {
+        // Whole rows assembled in registers and stored 8 bytes at a time.
+        for (int32_t r = 0; r < 4; ++r, at += dstStride, indices >>= 8, alpha >>= 16) {
+          uint64_t p0 = Pick<PACK, DXT3>(palette, indices, alpha, 0);
+          uint64_t p1 = Pick<PACK, DXT3>(palette, indices, alpha, 1);
+          uint64_t p2 = Pick<PACK, DXT3>(palette, indices, alpha, 2);
+          uint64_t p3 = Pick<PACK, DXT3>(palette, indices, alpha, 3);
+          if constexpr (sizeof(Pixel) == 4) {
+            Store64(at, p0 | p1 << 32);
+            Store64(at + 8, p2 | p3 << 32);
+          } else {
+            Store64(at, p0 | p1 << 16 | p2 << 32 | p3 << 48);
+          }
+        }
+        continue;
+      }
+      for (int32_t r = 0; r < rows; ++r, at += dstStride, indices >>= 8, alpha >>= 16)
+        for (int32_t c = 0; c < cols; ++c)
+          put(at, c, indices, alpha);
     }
   }
 }
@@ -201,20 +269,20 @@ struct ConverterTable {
     procs[BlitFormat_Argb8888][BlitFormat_Argb8888][BlitAlpha_Opaque] = Copy<4>;
     procs[BlitFormat_Argb8888][BlitFormat_Argb8888][BlitAlpha_Test]   = AlphaTest;
     procs[BlitFormat_Argb8888][BlitFormat_Argb8888][BlitAlpha_Blend]  = AlphaBlend;
-    procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = Reduce<To4444>;
-    procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = Reduce<To1555>;
-    procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = Reduce<To565>;
+    procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = Reduce<R4444>;
+    procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = Reduce<R1555>;
+    procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = Reduce<R565>;
     procs[BlitFormat_Argb4444][BlitFormat_Argb4444][BlitAlpha_Opaque] = Copy<2>;
     procs[BlitFormat_Argb1555][BlitFormat_Argb1555][BlitAlpha_Opaque] = Copy<2>;
     procs[BlitFormat_Rgb565][BlitFormat_Rgb565][BlitAlpha_Opaque]     = Copy<2>;
     procs[BlitFormat_Dxt1][BlitFormat_Dxt1][BlitAlpha_Opaque]         = CopyBlocks<8>;
     procs[BlitFormat_Dxt3][BlitFormat_Dxt3][BlitAlpha_Opaque]         = CopyBlocks<16>;
     procs[BlitFormat_Dxt5][BlitFormat_Dxt5][BlitAlpha_Opaque]         = CopyBlocks<16>;
-    procs[BlitFormat_Dxt1][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, DecodeDxt1Block<Pack8888>, 8>;
-    procs[BlitFormat_Dxt1][BlitFormat_Argb1555][BlitAlpha_Opaque]     = DecodeDxt<Pack1555, DecodeDxt1Block<Pack1555>, 8>;
-    procs[BlitFormat_Dxt1][BlitFormat_Rgb565][BlitAlpha_Opaque]       = DecodeDxt<Pack565, DecodeDxt1Block<Pack565>, 8>;
-    procs[BlitFormat_Dxt3][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, DecodeDxt3Block<Pack8888>, 16>;
-    procs[BlitFormat_Dxt3][BlitFormat_Argb4444][BlitAlpha_Opaque]     = DecodeDxt<Pack4444, DecodeDxt3Block<Pack4444>, 16>;
+    procs[BlitFormat_Dxt1][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, false>;
+    procs[BlitFormat_Dxt1][BlitFormat_Argb1555][BlitAlpha_Opaque]     = DecodeDxt<Pack1555, false>;
+    procs[BlitFormat_Dxt1][BlitFormat_Rgb565][BlitAlpha_Opaque]       = DecodeDxt<Pack565, false>;
+    procs[BlitFormat_Dxt3][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, true>;
+    procs[BlitFormat_Dxt3][BlitFormat_Argb4444][BlitAlpha_Opaque]     = DecodeDxt<Pack4444, true>;
   }
 };
 

@@ -17,8 +17,14 @@ bool Fail(uint32_t code) {
   return false;
 }
 
-uint8_t* Alloc(size_t bytes) { return static_cast<uint8_t*>(YMemAlloc(bytes ? bytes : 1, __FILE__, __LINE__, 0)); }
-void     Free(void* p)       { if (p) YMemFree(p, __FILE__, __LINE__, 0); }
+// Image buffers come and go whole: a heap of their own keeps its memory between images instead of
+// giving it back each time the last image goes.
+uint32_t Heap() {
+  static uint32_t s_heap = YMemHeapCreate(0, 0, 0, "CTgaFile", __LINE__);
+  return s_heap;
+}
+uint8_t* Alloc(size_t bytes) { return static_cast<uint8_t*>(YMemHeapAlloc(Heap(), 0, bytes ? bytes : 1)); }
+void     Free(void* p)       { if (p) YMemHeapFree(Heap(), 0, p); }
 
 // Bytes of one colour-map entry: 15- and 16-bit entries take two.
 uint32_t EntryBytes(uint32_t bits) { return (bits + 7) / 8; }

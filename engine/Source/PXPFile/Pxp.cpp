@@ -76,6 +76,52 @@ inline uint32_t AlphaAt(const uint8_t* plane, size_t i, uint32_t depth) {
   }
 }
 
+// Pixels K and K + 1 of eight: constant shifts, one 8-byte store.
+template <int K>
+inline void PalettePair(const uint32_t colours[256], uint64_t idx, uint64_t alpha, uint8_t* out) {
+  uint64_t p0   = colours[(idx >> (8 * K)) & 0xFF] | (uint32_t)((alpha >> (8 * K)) & 0xFF) << 24;
+  uint64_t p1   = colours[(idx >> (8 * K + 8)) & 0xFF] | (uint32_t)((alpha >> (8 * K + 8)) & 0xFF) << 24;
+  uint64_t pair = p0 | p1 << 32;
+  memcpy(out + 4 * K, &pair, 8);
+}
+
+template <uint32_t DEPTH>
+void DecodePalette8888At(const uint32_t colours[256], const uint8_t* index, const uint8_t* plane, size_t pixels,
+                         uint8_t* out) {
+  size_t i = 0;
+  if constexpr (DEPTH == 8 || DEPTH == 0) {
+    // Eight indices (and alpha bytes) per load.
+    for (; i + 8 <= pixels; i += 8) {
+      uint64_t idx, alpha = ~0ull;
+      memcpy(&idx, index + i, 8);
+      if constexpr (DEPTH == 8)
+        memcpy(&alpha, plane + i, 8);
+      PalettePair<0>(colours, idx, alpha, out + 4 * i);
+      PalettePair<2>(colours, idx, alpha, out + 4 * i);
+      PalettePair<4>(colours, idx, alpha, out + 4 * i);
+      PalettePair<6>(colours, idx, alpha, out + 4 * i);
+    }
+  }
+  for (; i < pixels; ++i) {
+    uint32_t p = colours[index[i]] | AlphaAt(plane, i, DEPTH) << 24;
+    memcpy(out + 4 * i, &p, 4);
+  }
+}
+
+// The palette as 32-bit colours without alpha, then one loop per alpha depth.
+void DecodePalette8888(const uint8_t (*palette)[4], const uint8_t* index, const uint8_t* plane, size_t pixels,
+                       uint32_t depth, uint8_t* out) {
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = (uint32_t)palette[i][0] | (uint32_t)palette[i][1] << 8 | (uint32_t)palette[i][2] << 16;
+  switch (depth) {
+    case 8:  DecodePalette8888At<8>(colours, index, plane, pixels, out); break;
+    case 4:  DecodePalette8888At<4>(colours, index, plane, pixels, out); break;
+    case 1:  DecodePalette8888At<1>(colours, index, plane, pixels, out); break;
+    default: DecodePalette8888At<0>(colours, index, plane, pixels, out); break;
+  }
+}
+
 }  // namespace
 
 CStatus& CPXPFile::OwnStatus() {
@@ -200,6 +246,20 @@ const uint8_t* CPXPFile::LevelData(uint32_t level, size_t expected) const {
   return m_inMemoryImage + offset;
 }
 
+// Whether a level can be decoded into format from the bytes the file holds; checked before a
+// buffer of the decoded size is allocated, so that size stays within a multiple of the input.
+bool CPXPFile::LevelIsReadable(uint32_t format, uint32_t level) const {
+  uint32_t w = Side(m_header.width, level), h = Side(m_header.height, level);
+  if (m_header.compression == PXP_COMPRESSION_PALETTE)
+    return format >= PIXEL_ARGB8888 && format <= PIXEL_RGB565 &&
+           LevelData(level, PaletteLevelSize((size_t)w * h, m_header.alphaBits));
+  if (IsDxt(format))
+    return LevelData(level, MipLevelSize(level, m_header.width, m_header.height, format)) != nullptr;
+  uint32_t srcBlit = BlitFormatOf(m_header.pixelFormat);
+  return srcBlit != BlitFormat_Unknown && BlitIsSupported(srcBlit, BlitFormatOf(format), BlitAlpha_Opaque) &&
+         LevelData(level, StoredLevelSize(level));
+}
+
 // ---- decoding --------------------------------------------------------------------------------
 bool CPXPFile::DecodePalette(uint32_t format, uint32_t level, void* destination) {
   uint32_t       w = Side(m_header.width, level), h = Side(m_header.height, level);
@@ -211,17 +271,9 @@ bool CPXPFile::DecodePalette(uint32_t format, uint32_t level, void* destination)
   const uint8_t* plane = data + pixels;
   const uint8_t (*pal)[4] = m_header.palette;
   switch (format) {
-    case PIXEL_ARGB8888: {
-      uint8_t* out = static_cast<uint8_t*>(destination);
-      for (size_t i = 0; i < pixels; ++i, out += 4) {
-        const uint8_t* e = pal[data[i]];
-        out[0] = e[0];
-        out[1] = e[1];
-        out[2] = e[2];
-        out[3] = (uint8_t)AlphaAt(plane, i, depth);
-      }
+    case PIXEL_ARGB8888:
+      DecodePalette8888(pal, data, plane, pixels, depth, static_cast<uint8_t*>(destination));
       return true;
-    }
     case PIXEL_ARGB4444:
     case PIXEL_ARGB1555:
     case PIXEL_RGB565: {
@@ -306,7 +358,7 @@ bool CPXPFile::Lock(uint32_t format, uint32_t level, void** pixels, uint32_t* ro
     return true;
   }
   size_t bytes = GetMipSize(format, w, h, rowBytes);
-  if (!bytes)
+  if (!bytes || !LevelIsReadable(format, level))
     return false;
   m_lockBuffer = YMemAlloc(bytes, __FILE__, __LINE__, 0);
   if (!DecodeLevel(format, level, m_lockBuffer, rowBytes, false)) {

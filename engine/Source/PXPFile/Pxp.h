@@ -105,6 +105,7 @@ public:
 
 private:
   const uint8_t*    LevelData   (uint32_t level, size_t expected) const;
+  bool              LevelIsReadable(uint32_t format, uint32_t level) const;
   size_t            StoredLevelSize(uint32_t level) const;
   bool              DecodeLevel (uint32_t format, uint32_t level, void* destination, uint32_t* rowBytes,
                                  bool copyBlocks);

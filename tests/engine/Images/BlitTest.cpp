@@ -127,23 +127,25 @@ TEST(Blit, DxtDecodeStaysInsideTheImage) {
   }
 }
 
+// Rows of 12 pixels: eight go through the four-at-a-time path, the rest one by one.
 TEST(Blit, ReductionsKeepTheTopBits) {
+  const uint32_t pixels[4] = {0xFF123456, 0x80FF40C0, 0x7FFFFFFF, 0x00000000};
   const struct {
     uint32_t format;
-    uint32_t pixel;
-    uint16_t expected;
+    uint16_t expected[4];
   } cases[] = {
-      {BlitFormat_Rgb565, 0xFF123456, 0x11AA},
-      {BlitFormat_Argb4444, 0x80FF40C0, 0x8F4C},
-      {BlitFormat_Argb1555, 0x80FF40C0, 0xFD18},
-      {BlitFormat_Argb1555, 0x7FFFFFFF, 0x7FFF},
+      {BlitFormat_Rgb565, {0x11AA, 0xFA18, 0xFFFF, 0x0000}},
+      {BlitFormat_Argb4444, {0xF135, 0x8F4C, 0x7FFF, 0x0000}},
+      {BlitFormat_Argb1555, {0x88CA, 0xFD18, 0x7FFF, 0x0000}},
   };
   for (const auto& c : cases) {
-    uint32_t src[2] = {c.pixel, c.pixel};
-    uint16_t dst[2] = {0, 0};
-    Blit({2, 1}, BlitAlpha_Opaque, src, 8, BlitFormat_Argb8888, dst, 4, c.format);
-    EXPECT_EQ(dst[0], c.expected) << std::hex << c.pixel;
-    EXPECT_EQ(dst[1], c.expected);
+    uint32_t src[12];
+    uint16_t dst[12] = {};
+    for (int i = 0; i < 12; ++i)
+      src[i] = pixels[(i + i / 4) % 4];
+    Blit({12, 1}, BlitAlpha_Opaque, src, 48, BlitFormat_Argb8888, dst, 24, c.format);
+    for (int i = 0; i < 12; ++i)
+      EXPECT_EQ(dst[i], c.expected[(i + i / 4) % 4]) << c.format << " pixel " << i;
   }
 }
 

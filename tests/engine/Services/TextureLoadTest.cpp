@@ -40,6 +40,7 @@ tex_test::TgaSpec SolidTga(uint16_t w, uint16_t h, uint32_t colour) {
 TEST_F(TextureLoad, ThreeReadsInOneFrame) {
   for (const char* name : {"a.pxp", "b.pxp", "c.pxp"})
     PutSized(name, 400 * 1024);
+  s_readsAllowed = 2;   // c's read, once started, waits for the checks below
   CStatus  status;
   HTEXTURE a = Create("a", &status), b = Create("b", &status), c = Create("c", &status);
   void*    start = a->asyncObject->buffer;
@@ -62,6 +63,7 @@ TEST_F(TextureLoad, ThreeReadsInOneFrame) {
   EXPECT_EQ(state.used, 400u * 1024);
   ASSERT_NE(c->asyncObject, nullptr);
   EXPECT_EQ(c->asyncObject->buffer, start);
+  s_readsAllowed = 1 << 30;
   CGxTex* gxTex = TextureGetGxTex(c, 1, &status);
   ASSERT_NE(gxTex, nullptr);
   EXPECT_EQ(gxTex->m_width, 8u);
@@ -75,12 +77,11 @@ TEST_F(TextureLoad, TooLargeADeferredReadIsSkippedForSmallerOnes) {
   PutSized("d.pxp", 600 * 1024);
   PutSized("big.pxp", 700 * 1024);
   PutSized("small.pxp", 100 * 1024);
-  s_gateOpen = false;   // nothing completes while the requests are made
+  s_readsAllowed = 1;   // only full's read completes before the checks
   CStatus  status;
   HTEXTURE full = Create("full", &status);
   HTEXTURE d = Create("d", &status), big = Create("big", &status), small = Create("small", &status);
   EXPECT_EQ(TextureAsyncState().deferred, 3u);
-  s_gateOpen = true;
   while (TextureAsyncState().pending)
     Poll();
   Poll();   // d fits, big does not, small still does
@@ -90,6 +91,7 @@ TEST_F(TextureLoad, TooLargeADeferredReadIsSkippedForSmallerOnes) {
   EXPECT_EQ(state.used, 700u * 1024);
   EXPECT_EQ(big->asyncObject->priority, 0);
   EXPECT_EQ(small->asyncObject->priority, 1);
+  s_readsAllowed = 1 << 30;
   Drain();
   for (HTEXTURE t : {full, d, big, small}) {
     EXPECT_NE(TextureGetGxTex(t, 0, nullptr), nullptr);
@@ -383,14 +385,14 @@ TEST_F(TextureLoad, IdleDeviceTexturesAreReused) {
 TEST_F(TextureLoad, DestroyedBeforeItsReadCompletes) {
   PutSized("p.pxp", 600 * 1024);
   PutSized("q.pxp", 600 * 1024);
-  s_gateOpen = false;
+  s_readsAllowed = 0;
   CStatus  status;
   HTEXTURE p = TextureCreate("p", &status, Filter(GxTex_Linear), 1);
   HTEXTURE q = TextureCreate("q", &status, Filter(GxTex_Linear), 1);
   EXPECT_EQ(TextureAsyncState().deferred, 1u);
   HandleClose(q);
   EXPECT_EQ(TextureAsyncState().deferred, 0u);
-  s_gateOpen = true;
+  s_readsAllowed = 1 << 30;
   HandleClose(p);
   EXPECT_EQ(TextureAsyncState().pending, 0);
 }

@@ -24,12 +24,12 @@ namespace texture_test {
 
 inline uint32_t              s_now = 1000000;
 inline std::atomic<int>      s_readsDone{0};
-inline std::atomic<bool>     s_gateOpen{true};
+inline std::atomic<int>      s_readsAllowed{1 << 30};   // reads past this count wait
 
 inline uint32_t Clock() { return s_now; }
 
 inline int CountingRead(FILE2REC* file, void* buffer, uint32_t count, uint32_t* bytesRead, FILEOVERLAPPED* overlapped) {
-  while (!s_gateOpen.load())
+  while (s_readsDone.load() >= s_readsAllowed.load())
     OsSleep(1);
   int ok = YFileReadFile(file, buffer, count, bytesRead, overlapped);
   ++s_readsDone;
@@ -43,7 +43,7 @@ protected:
   void SetUp() override {
     s_now       = 1000000;
     s_readsDone = 0;
-    s_gateOpen  = true;
+    s_readsAllowed = 1 << 30;
     CGxCaps caps;
     caps.m_maxTextureSize = 512;
     caps.m_word2          = 1;
@@ -58,7 +58,7 @@ protected:
     YErrSetLastError(0);
   }
   void TearDown() override {
-    s_gateOpen = true;
+    s_readsAllowed = 1 << 30;
     Drain();
     TextureShutdown();
     AsyncFileReadDestroy();
