@@ -121,12 +121,12 @@ TEST_F(TextureManager, ImageInfoWaitsOnlyWhenAsked) {
   HTEXTURE t = TextureCreateImageAsync("img.tga");   // always the .pxp
   ASSERT_NE(t, nullptr);
   uint32_t     w = 77, h = 77, alpha = 77;
-  EGxTexFormat format = (EGxTexFormat)77;
+  EGxTexFormat format = GxTex_Dxt5;
   int          opaque = 77;
   EXPECT_EQ(TextureGetImageInfo(t, &w, &h, &format, &opaque, &alpha, 0), 0);
   EXPECT_EQ(w, 77u);
   EXPECT_EQ(h, 77u);
-  EXPECT_EQ((int)format, 77);
+  EXPECT_EQ(format, GxTex_Dxt5);
   EXPECT_EQ(opaque, 77);
   EXPECT_EQ(TextureGetImageInfo(t, &w, &h, &format, &opaque, &alpha, 1), 1);
   EXPECT_EQ(w, 16u);

@@ -2,6 +2,7 @@
 // texture manager, an injected clock and a data directory, and ways to drive the reads.
 #pragma once
 
+#include "Base/FileCache.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/Texture.h"
 #include "Services/TextureInt.h"
@@ -65,6 +66,7 @@ protected:
     AsyncFileReadSetFileProcs(nullptr);
     TextureSetClock(nullptr);
     StatusGetGlobal()->Clear();
+    FileCacheDestroy();   // the names noCache made uncachable
     YFileDestroy();
   }
 
