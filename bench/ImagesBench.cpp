@@ -94,10 +94,10 @@ struct TgaFixture {
     char tmpl[] = "/tmp/qortgabench.XXXXXX";
     dir  = mkdtemp(tmpl);
     path = dir + "/bench.tga";
-    tex_test::TgaSpec spec;
-    spec.width = spec.height = SIDE;
-    spec.data  = std::vector<uint8_t>(Argb().begin(), Argb().end());
-    tex_test::Bytes file = tex_test::Tga(spec);
+    tex_test::TgaLayout layout;
+    layout.width = layout.height = SIDE;
+    layout.data  = std::vector<uint8_t>(Argb().begin(), Argb().end());
+    tex_test::Bytes file = tex_test::Tga(layout);
     tex_test::WriteFile(path, file);
     size = file.size();
     YFileSetBasePath(dir.c_str());
@@ -146,13 +146,13 @@ void Base_TgaRead512(benchmark::State& state) {
 const tex_test::Bytes& PalettePxp() {
   static tex_test::Bytes s_file = [] {
     std::vector<uint8_t> noise = RandomBytes(PIXELS * 2, 4);
-    tex_test::PxpSpec    spec  = tex_test::PxpPalette(
+    tex_test::PxpLayout    layout  = tex_test::PxpPalette(
         SIDE, SIDE, false, 8, [&](uint32_t, uint32_t i) { return noise[i]; },
         [&](uint32_t, uint32_t i) { return noise[PIXELS + i]; });
     for (int i = 0; i < 256; ++i)
       for (int c = 0; c < 4; ++c)
-        spec.palette[i][c] = (uint8_t)(i * (c + 1));
-    return tex_test::Pxp(spec);
+        layout.palette[i][c] = (uint8_t)(i * (c + 1));
+    return tex_test::Pxp(layout);
   }();
   return s_file;
 }

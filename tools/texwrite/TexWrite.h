@@ -22,7 +22,7 @@ inline bool WriteFile(const std::string& path, const Bytes& bytes) {
 }
 
 // ---- TGA -------------------------------------------------------------------------------------
-struct TgaSpec {
+struct TgaLayout {
   uint8_t  imageType    = 2;
   uint16_t width        = 0;
   uint16_t height       = 0;
@@ -38,7 +38,7 @@ struct TgaSpec {
   bool     footer       = false;
 };
 
-inline Bytes Tga(const TgaSpec& s) {
+inline Bytes Tga(const TgaLayout& s) {
   Bytes b;
   b.push_back(uint8_t(s.id.size()));
   b.push_back(s.colorMapType);
@@ -66,8 +66,8 @@ inline Bytes Tga(const TgaSpec& s) {
 
 // A raw true-colour image whose pixel i has the bytes of pixel(i) (B, G, R, A).
 template <class F>
-inline TgaSpec TgaTrueColor(uint16_t width, uint16_t height, uint8_t depth, F pixel) {
-  TgaSpec s;
+inline TgaLayout TgaTrueColor(uint16_t width, uint16_t height, uint8_t depth, F pixel) {
+  TgaLayout s;
   s.width      = width;
   s.height     = height;
   s.pixelDepth = depth;
@@ -107,7 +107,7 @@ inline Bytes Dxt3Block(uint64_t alpha, uint16_t c0, uint16_t c1, uint32_t indice
 }
 
 // ---- PXP -------------------------------------------------------------------------------------
-struct PxpSpec {
+struct PxpLayout {
   char     magic[4]    = {'P', 'X', 'P', '2'};
   uint32_t version     = 1;
   uint8_t  compression = 2;       // 1 palettised, 2 direct
@@ -122,14 +122,14 @@ struct PxpSpec {
 
 constexpr uint32_t PXP_HEADER_BYTES = 1172;
 
-inline uint32_t PxpLevelOffset(const PxpSpec& s, size_t level) {
+inline uint32_t PxpLevelOffset(const PxpLayout& s, size_t level) {
   uint32_t offset = PXP_HEADER_BYTES;
   for (size_t i = 0; i < level; ++i)
     offset += uint32_t(s.levels[i].size());
   return offset;
 }
 
-inline Bytes Pxp(const PxpSpec& s) {
+inline Bytes Pxp(const PxpLayout& s) {
   Bytes b(s.magic, s.magic + 4);
   Le(b, s.version, 4);
   b.push_back(s.compression);
@@ -159,8 +159,8 @@ inline uint32_t LevelCount(uint32_t w, uint32_t h) {
 
 // A direct 32-bit file; pixel (level, x, y) gives each pixel as 0xAARRGGBB.
 template <class F>
-inline PxpSpec PxpArgb8888(uint32_t width, uint32_t height, bool mips, F pixel) {
-  PxpSpec s;
+inline PxpLayout PxpArgb8888(uint32_t width, uint32_t height, bool mips, F pixel) {
+  PxpLayout s;
   s.width = width, s.height = height, s.hasMips = mips, s.pixelFormat = 2, s.compression = 2;
   uint32_t levels = mips ? LevelCount(width, height) : 1;
   for (uint32_t l = 0; l < levels; ++l) {
@@ -174,8 +174,8 @@ inline PxpSpec PxpArgb8888(uint32_t width, uint32_t height, bool mips, F pixel) 
 }
 
 // A direct DXT1 file whose every block is `block`.
-inline PxpSpec PxpDxt1(uint32_t width, uint32_t height, bool mips, uint8_t alphaBits, const Bytes& block) {
-  PxpSpec s;
+inline PxpLayout PxpDxt1(uint32_t width, uint32_t height, bool mips, uint8_t alphaBits, const Bytes& block) {
+  PxpLayout s;
   s.width = width, s.height = height, s.hasMips = mips, s.pixelFormat = 0, s.compression = 2;
   s.alphaBits = alphaBits;
   uint32_t levels = mips ? LevelCount(width, height) : 1;
@@ -192,8 +192,8 @@ inline PxpSpec PxpDxt1(uint32_t width, uint32_t height, bool mips, uint8_t alpha
 // A palettised file: index(level, i) and alpha(level, i) per pixel, the alpha plane packed at
 // the file's depth.
 template <class I, class A>
-inline PxpSpec PxpPalette(uint32_t width, uint32_t height, bool mips, uint8_t alphaBits, I index, A alpha) {
-  PxpSpec s;
+inline PxpLayout PxpPalette(uint32_t width, uint32_t height, bool mips, uint8_t alphaBits, I index, A alpha) {
+  PxpLayout s;
   s.width = width, s.height = height, s.hasMips = mips, s.pixelFormat = 8, s.compression = 1;
   s.alphaBits = alphaBits;
   uint32_t levels = mips ? LevelCount(width, height) : 1;

@@ -18,7 +18,7 @@
 using tex_test::Bytes;
 using tex_test::RlePacket;
 using tex_test::Tga;
-using tex_test::TgaSpec;
+using tex_test::TgaLayout;
 using tex_test::TgaTrueColor;
 
 namespace {
@@ -135,7 +135,7 @@ TEST_F(TgaFile, TwentyFourBitsGainAlphaAndExpandedMapsBecomeTrueColour) {
     EXPECT_EQ(At(tga.GetImage32(), i), 0xFF102030u + i);
 
   // 24-bit map entries, 8-bit indices starting at entry number 2.
-  TgaSpec mapped;
+  TgaLayout mapped;
   mapped.imageType = 1, mapped.width = 2, mapped.height = 2, mapped.pixelDepth = 8, mapped.descriptor = 0;
   mapped.colorMapType = 1, mapped.mapFirst = 2, mapped.mapLength = 2, mapped.mapBits = 24;
   mapped.colorMap = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
@@ -148,13 +148,13 @@ TEST_F(TgaFile, TwentyFourBitsGainAlphaAndExpandedMapsBecomeTrueColour) {
   EXPECT_EQ(At(map.GetImage(), 1), 0xFF665544u);
 
   // 16-bit entries (5-5-5) and 32-bit entries with their alpha.
-  TgaSpec m16 = mapped;
+  TgaLayout m16 = mapped;
   m16.mapBits = 16, m16.colorMap = {0x1F, 0x00, 0x00, 0x7C};
   CTgaFile t16;
   ASSERT_TRUE(Read(t16, Tga(m16), 2));
   EXPECT_EQ(t16.PixelDepth(), 24u);
   EXPECT_EQ(0, memcmp(t16.GetImage(), "\xFF\x00\x00\x00\x00\xFF", 6));
-  TgaSpec m32 = mapped;
+  TgaLayout m32 = mapped;
   m32.mapBits = 32, m32.descriptor = 8, m32.colorMap = {1, 2, 3, 4, 5, 6, 7, 8};
   CTgaFile t32;
   ASSERT_TRUE(Read(t32, Tga(m32), 2));
@@ -164,8 +164,8 @@ TEST_F(TgaFile, TwentyFourBitsGainAlphaAndExpandedMapsBecomeTrueColour) {
 
 TEST_F(TgaFile, RowOrderAndAlphaConversions) {
   CTgaFile tga;
-  TgaSpec  spec = TgaTrueColor(2, 3, 32, [](uint32_t i) { return 0xFF000000u + i; });   // bottom-up
-  ASSERT_TRUE(Read(tga, Tga(spec), 0));
+  TgaLayout  layout = TgaTrueColor(2, 3, 32, [](uint32_t i) { return 0xFF000000u + i; });   // bottom-up
+  ASSERT_TRUE(Read(tga, Tga(layout), 0));
   ASSERT_TRUE(tga.SetTopDown(true));
   EXPECT_TRUE(tga.IsTopDown());
   const uint32_t rows[6] = {4, 5, 2, 3, 0, 1};   // the last row first
@@ -182,9 +182,9 @@ TEST_F(TgaFile, RowOrderAndAlphaConversions) {
   EXPECT_EQ(0, memcmp(tga.GetImage(), "\x04\x00\x00\x05\x00\x00", 6));
 
   CTgaFile four;
-  spec.descriptor = 4;
-  spec.pixelDepth = 28 + 4;
-  ASSERT_TRUE(four.Open(Put("four.tga", Tga(spec)).c_str()));
+  layout.descriptor = 4;
+  layout.pixelDepth = 28 + 4;
+  ASSERT_TRUE(four.Open(Put("four.tga", Tga(layout)).c_str()));
   EXPECT_FALSE(four.ReadImage(0));   // 32 - 4 is not 24
   EXPECT_EQ(YErrGetLastError(), TGA_ERR_BADDEPTH);
 }
@@ -192,16 +192,16 @@ TEST_F(TgaFile, RowOrderAndAlphaConversions) {
 // The last packet wants two pixels where one is missing: an error, and nothing written past the
 // image (the address sanitizer watches the buffer).
 TEST_F(TgaFile, RlePacketPastTheImageFails) {
-  TgaSpec spec;
-  spec.imageType = 10, spec.width = 2, spec.height = 2, spec.pixelDepth = 24, spec.descriptor = 0;
-  RlePacket(spec.data, true, 3, {1, 2, 3});
-  RlePacket(spec.data, true, 2, {4, 5, 6});
+  TgaLayout layout;
+  layout.imageType = 10, layout.width = 2, layout.height = 2, layout.pixelDepth = 24, layout.descriptor = 0;
+  RlePacket(layout.data, true, 3, {1, 2, 3});
+  RlePacket(layout.data, true, 2, {4, 5, 6});
   CTgaFile tga;
-  EXPECT_FALSE(Read(tga, Tga(spec), 0));
+  EXPECT_FALSE(Read(tga, Tga(layout), 0));
   EXPECT_EQ(YErrGetLastError(), TGA_ERR_RLEOVERRUN);
   EXPECT_EQ(tga.GetImage(), nullptr);
 
-  TgaSpec raw = spec;   // a raw packet too long for the rest
+  TgaLayout raw = layout;   // a raw packet too long for the rest
   raw.data.clear();
   RlePacket(raw.data, true, 2, {1, 2, 3});
   RlePacket(raw.data, false, 3, {1, 1, 1, 2, 2, 2, 3, 3, 3});
@@ -209,7 +209,7 @@ TEST_F(TgaFile, RlePacketPastTheImageFails) {
   EXPECT_FALSE(Read(tga2, Tga(raw), 1));
   EXPECT_EQ(YErrGetLastError(), TGA_ERR_RLEOVERRUN);
 
-  TgaSpec good = spec;
+  TgaLayout good = layout;
   good.data.clear();
   RlePacket(good.data, false, 1, {9, 9, 9});
   RlePacket(good.data, true, 3, {1, 2, 3});
@@ -220,9 +220,9 @@ TEST_F(TgaFile, RlePacketPastTheImageFails) {
 }
 
 TEST_F(TgaFile, MalformedFilesFailWithACode) {
-  TgaSpec ok = TgaTrueColor(4, 4, 32, [](uint32_t) { return 0xFFFFFFFFu; });
+  TgaLayout ok = TgaTrueColor(4, 4, 32, [](uint32_t) { return 0xFFFFFFFFu; });
   auto with = [&](auto change) {
-    TgaSpec s = ok;
+    TgaLayout s = ok;
     change(s);
     return Tga(s);
   };
@@ -233,16 +233,16 @@ TEST_F(TgaFile, MalformedFilesFailWithACode) {
   Bytes pastTheEnd = Tga(ok);
   pastTheEnd.resize(18);   // the pixel data would start at the end
 
-  TgaSpec mapped;
+  TgaLayout mapped;
   mapped.imageType = 1, mapped.width = 2, mapped.height = 1, mapped.pixelDepth = 8, mapped.descriptor = 0;
   mapped.colorMapType = 1, mapped.mapLength = 2, mapped.mapBits = 24;
   mapped.colorMap = {1, 2, 3, 4, 5, 6};
   mapped.data     = {1, 2};   // 2 lies outside the map
-  TgaSpec noMap = mapped;
+  TgaLayout noMap = mapped;
   noMap.colorMapType = 0, noMap.mapLength = 0, noMap.mapBits = 0, noMap.colorMap.clear();
-  TgaSpec oddEntries = mapped;
+  TgaLayout oddEntries = mapped;
   oddEntries.mapBits = 12, oddEntries.colorMap = {1, 2, 3, 4}, oddEntries.data = {0, 1};
-  TgaSpec rleShort;
+  TgaLayout rleShort;
   rleShort.imageType = 10, rleShort.width = 4, rleShort.height = 4, rleShort.pixelDepth = 24, rleShort.descriptor = 0;
   RlePacket(rleShort.data, true, 3, {1, 2, 3});   // 13 pixels never come
 
@@ -253,19 +253,19 @@ TEST_F(TgaFile, MalformedFilesFailWithACode) {
     uint32_t    code;
   } cases[] = {
       {"truncated header", truncatedHeader, false, TGA_ERR_TRUNCATED},
-      {"ID field past the end", with([](TgaSpec& s) { s.id.assign(10, 'x'); s.data.clear(); }), true, TGA_ERR_TRUNCATED},
+      {"ID field past the end", with([](TgaLayout& s) { s.id.assign(10, 'x'); s.data.clear(); }), true, TGA_ERR_TRUNCATED},
       {"pixel data past the end", shortPixels, true, TGA_ERR_TRUNCATED},
       {"no pixel data", pastTheEnd, true, TGA_ERR_TRUNCATED},
       {"colour-map index out of range", Tga(mapped), true, TGA_ERR_COLORMAPINDEX},
       {"colour-mapped without a map", Tga(noMap), true, TGA_ERR_NOCOLORMAP},
       {"12-bit map entries", Tga(oddEntries), true, TGA_ERR_COLORMAPENTRY},
-      {"16-bit true colour", with([](TgaSpec& s) { s.pixelDepth = 16; s.descriptor = 0; }), true, TGA_ERR_16BIT},
-      {"grey", with([](TgaSpec& s) { s.imageType = 3; }), true, TGA_ERR_GREY},
-      {"RLE grey", with([](TgaSpec& s) { s.imageType = 11; }), true, TGA_ERR_GREY},
-      {"no image data", with([](TgaSpec& s) { s.imageType = 0; }), true, TGA_ERR_NOIMAGEDATA},
-      {"unknown type", with([](TgaSpec& s) { s.imageType = 5; }), true, TGA_ERR_BADTYPE},
-      {"65535 x 65535", with([](TgaSpec& s) { s.width = s.height = 65535; }), true, TGA_ERR_TOOLARGE},
-      {"zero width", with([](TgaSpec& s) { s.width = 0; }), true, TGA_ERR_NOIMAGEDATA},
+      {"16-bit true colour", with([](TgaLayout& s) { s.pixelDepth = 16; s.descriptor = 0; }), true, TGA_ERR_16BIT},
+      {"grey", with([](TgaLayout& s) { s.imageType = 3; }), true, TGA_ERR_GREY},
+      {"RLE grey", with([](TgaLayout& s) { s.imageType = 11; }), true, TGA_ERR_GREY},
+      {"no image data", with([](TgaLayout& s) { s.imageType = 0; }), true, TGA_ERR_NOIMAGEDATA},
+      {"unknown type", with([](TgaLayout& s) { s.imageType = 5; }), true, TGA_ERR_BADTYPE},
+      {"65535 x 65535", with([](TgaLayout& s) { s.width = s.height = 65535; }), true, TGA_ERR_TOOLARGE},
+      {"zero width", with([](TgaLayout& s) { s.width = 0; }), true, TGA_ERR_NOIMAGEDATA},
       {"RLE data ends early", Tga(rleShort), true, TGA_ERR_TRUNCATED},
   };
   for (const auto& c : cases) {

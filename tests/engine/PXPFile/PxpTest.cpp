@@ -16,7 +16,7 @@
 
 using tex_test::Bytes;
 using tex_test::Pxp;
-using tex_test::PxpSpec;
+using tex_test::PxpLayout;
 
 namespace {
 
@@ -40,8 +40,8 @@ std::string StatusText(const CStatus& status) {
 }
 
 // A palettised 8 x 8 file whose palette entry i is (B i, G 2i, R 3i).
-PxpSpec Palettised(uint8_t alphaBits, uint32_t (*alpha)(uint32_t)) {
-  PxpSpec s = tex_test::PxpPalette(8, 8, false, alphaBits, [](uint32_t, uint32_t i) { return uint8_t(i); },
+PxpLayout Palettised(uint8_t alphaBits, uint32_t (*alpha)(uint32_t)) {
+  PxpLayout s = tex_test::PxpPalette(8, 8, false, alphaBits, [](uint32_t, uint32_t i) { return uint8_t(i); },
                                    [alpha](uint32_t, uint32_t i) { return uint8_t(alpha(i)); });
   for (int i = 0; i < 256; ++i) {
     s.palette[i][0] = uint8_t(i);
@@ -123,7 +123,7 @@ TEST(PxpFile, DirectLevels) {
   EXPECT_EQ(pxp.GetMipBytes(7), 8u);
   pxp.Unlock(7);
 
-  PxpSpec dxt5 = tex_test::PxpDxt1(8, 8, false, 8, Bytes(16, 0));
+  PxpLayout dxt5 = tex_test::PxpDxt1(8, 8, false, 8, Bytes(16, 0));
   dxt5.pixelFormat = PIXEL_DXT5;
   Bytes five = Pxp(dxt5);
   ASSERT_TRUE(pxp.Source(five.data(), (uint32_t)five.size()));
@@ -145,7 +145,7 @@ TEST(PxpFile, LevelsWithoutMips) {
 
 // Offsets, sizes and headers that do not fit the file are refused; nothing outside is read.
 TEST(PxpFile, HostileFilesAreRejected) {
-  PxpSpec good = tex_test::PxpArgb8888(8, 8, true, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+  PxpLayout good = tex_test::PxpArgb8888(8, 8, true, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFFFu; });
   auto    with = [&](auto change) {
     Bytes b = Pxp(good);
     change(b);
@@ -186,7 +186,7 @@ TEST(PxpFile, HostileFilesAreRejected) {
   }
 
   // A palettised level must hold its indices and its alpha plane.
-  PxpSpec pal = Palettised(4, [](uint32_t) { return 0u; });
+  PxpLayout pal = Palettised(4, [](uint32_t) { return 0u; });
   pal.levels[0].resize(64 + 31);
   Bytes    file = Pxp(pal);
   CPXPFile pxp;
@@ -204,9 +204,9 @@ TEST(PxpFile, HostileFilesAreRejected) {
 
 // A DXT level copied with Lock2 takes its expected size, whatever its stored size says.
 TEST(PxpFile, Lock2CopiesTheExpectedSize) {
-  PxpSpec spec = tex_test::PxpDxt1(8, 8, false, 0, tex_test::Dxt1Block(1, 2, 3));
-  spec.levels[0].resize(4096, 0xAB);
-  Bytes    file = Pxp(spec);
+  PxpLayout layout = tex_test::PxpDxt1(8, 8, false, 0, tex_test::Dxt1Block(1, 2, 3));
+  layout.levels[0].resize(4096, 0xAB);
+  Bytes    file = Pxp(layout);
   CPXPFile pxp;
   ASSERT_TRUE(pxp.Source(file.data(), (uint32_t)file.size()));
   std::vector<uint8_t> out(32 + 16, 0xCD);

@@ -29,7 +29,7 @@ protected:
   }
 };
 
-tex_test::TgaSpec SolidTga(uint16_t w, uint16_t h, uint32_t colour) {
+tex_test::TgaLayout SolidTga(uint16_t w, uint16_t h, uint32_t colour) {
   return tex_test::TgaTrueColor(w, h, 32, [colour](uint32_t) { return colour; });
 }
 
@@ -164,7 +164,7 @@ TEST_F(TextureLoad, InvalidFilesTurnGreen) {
   memcpy(outside.data() + 20, &far, 4);
   Bytes format6 = good;
   format6[10] = 6;
-  tex_test::PxpSpec dxt5 = tex_test::PxpDxt1(8, 8, false, 8, Bytes(16, 0));
+  tex_test::PxpLayout dxt5 = tex_test::PxpDxt1(8, 8, false, 8, Bytes(16, 0));
   dxt5.pixelFormat = 7;
   const struct {
     const char* name;
