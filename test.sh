@@ -1,24 +1,103 @@
 #!/usr/bin/env bash
-# Builds and tests the project twice: with the program's own allocator, and with
-# AddressSanitizer and UndefinedBehaviorSanitizer (allocator routed to malloc).
+# Builds and tests the project three times:
+#   build/       the program's own allocator, every test case;
+#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (allocator routed to malloc),
+#                every test case, then every test program once whole, so tests that depend on
+#                what an earlier test left behind show;
+#   build-tsan/  ThreadSanitizer (allocator routed to malloc), the test programs that start
+#                threads or test code that does.
+# QOR_JOBS sets the parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-jobs=$(nproc)
+jobs=${QOR_JOBS:-$(nproc)}
 
-run_build() {
+# Test programs with threads of their own or under test: events and the scheduler, sockets,
+# file reads (the archive I/O thread, background reads, the file cache), sound and music,
+# locks, threads, logs, the allocator and the watchdog.
+tsan_programs=(
+  YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
+  YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
+  YFileArchiveTest YFileIoTest YFile2Test YZipTest
+  CDataRecyclerTest PropTest FileCacheTest
+  EvtApiTest EvtSchedTest EvtTimerTest EvtInputTest
+  OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
+  OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
+  AsyncFileReadTest SysMessageTest
+)
+
+configure_and_build() {
   local dir=$1; shift
-  echo "=== build $dir"
+  local targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
+  shift
+  echo "=== build $dir (at ${SECONDS} s)"
   cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
-  echo "=== test $dir"
-  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300)
+  cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
 
-status=0
-run_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo || status=1
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON || status=1
-exit $status
+run_ctest() {
+  local dir=$1; shift
+  echo "=== test $dir (at ${SECONDS} s)"
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@")
+}
+
+# Every test program of a build once, all its cases in one process, in parallel. Prints the
+# failing programs with their failed cases; the whole output stays in <dir>/whole/<name>.log.
+run_whole() {
+  local dir=$1
+  echo "=== whole programs $dir (at ${SECONDS} s)"
+  local out=$dir/whole
+  rm -rf "$out" && mkdir -p "$out"
+  local names=()
+  while IFS= read -r src; do names+=("$(basename "$src" .cpp)"); done \
+    < <(find tests -name '*Test.cpp' | sort)
+  printf '%s\n' "${names[@]}" |
+    QOR_SETTINGS_DIR=private QOR_TEST_HELPERS="$PWD/$dir/tests/helpers" \
+    xargs -P "$jobs" -I{} sh -c \
+      'cd "$1/tests" && timeout 900 ./"$2" >"$3/$2.log" 2>&1; echo $? >"$3/$2.rc"' \
+      sh "$dir" {} "$PWD/$out"
+  local failed=0
+  for name in "${names[@]}"; do
+    local rc
+    rc=$(cat "$out/$name.rc" 2>/dev/null || echo missing)
+    [ "$rc" = 0 ] && continue
+    failed=1
+    echo "whole run of $name failed (status $rc), log $out/$name.log"
+    { grep -oE '^\[  FAILED  \] [[:alnum:]_/]+\.[[:alnum:]_/]+' "$out/$name.log" | sort -u
+      grep -E 'ERROR: [[:alpha:]]+Sanitizer|runtime error' "$out/$name.log" | head -5; } || true
+  done
+  return $failed
+}
+
+# The run is one function, parsed whole before it starts, so editing this file during a run
+# cannot change the run.
+main() {
+  local tsan_regex="^($(IFS='|'; echo "${tsan_programs[*]}"))\$"
+
+  local status=0
+  configure_and_build build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo && run_ctest build || status=1
+
+  export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
+  if configure_and_build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON; then
+    run_ctest build-asan || status=1
+    run_whole build-asan || status=1
+  else
+    status=1
+  fi
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+  # Death tests re-run the program for the dying child: a forked copy of a threaded process may
+  # not start threads under ThreadSanitizer.
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp"
+  export GTEST_DEATH_TEST_STYLE=threadsafe
+  configure_and_build build-tsan "${tsan_programs[@]}" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
+    && run_ctest build-tsan -L "$tsan_regex" || status=1
+  echo "=== test.sh done in ${SECONDS} s"
+  return $status
+}
+
+main "$@"; exit $?

@@ -1,7 +1,7 @@
 // Archive open and read on arbitrary bytes: the header search, the tables, the offset tables,
 // decipherment and every decoder behind the sector reads.
+#include "FuzzLibrary.h"
 #include "YFile.h"
-#include "YLib.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = [] {
-    YLibInitialize();
+    FuzzStartLibrary();
     YFileSetReadErrorPolicy(YFILE_READERROR_FAIL);
     return true;
   }();

@@ -1,15 +1,15 @@
 // Music files: any bytes either read as a MIDI song and a DLS collection or are refused; what
 // reads is then played for a moment, so the synthesiser walks whatever the readers accepted.
+#include "FuzzLibrary.h"
 #include "Os/OsMidiDls.h"
 #include "Os/OsMidiSmf.h"
 #include "Os/OsMidiSynth.h"
-#include "YLib.h"
 
 #include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int s_started = (YLibInitialize(), 1);
+  static int s_started = (FuzzStartLibrary(), 1);
   (void)s_started;
   OsMidiSong song;
   OsMidiDls  dls;

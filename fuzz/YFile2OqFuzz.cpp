@@ -1,7 +1,7 @@
 // Compressed loose files (".oq"): any bytes either fail the open or read, seek back and load
 // without reading out of bounds.
+#include "FuzzLibrary.h"
 #include "YFile2.h"
-#include "YLib.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string s_dir;
   if (s_dir.empty()) {
-    YLibInitialize();
+    FuzzStartLibrary();
     char tmpl[] = "/tmp/qoroqfuzz.XXXXXX";
     s_dir = mkdtemp(tmpl);
     YFileSetBasePath(s_dir.c_str());
@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   fwrite(data, 1, size, file);
   fclose(file);
-  YFileRescanBaseDir();
   FILE2REC* handle = nullptr;
   if (YFileOpenFile("f.bin", &handle)) {
     char     buffer[4096];
@@ -33,5 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* whole = nullptr;
   if (YFileLoadFile("f.bin", &whole, nullptr, 1, nullptr))
     YFileUnloadFile(whole);
+  // The file table is dropped after every input: the library is never shut down here, and
+  // the table left at exit would read as a leak.
+  YFileRescanBaseDir();
   return 0;
 }

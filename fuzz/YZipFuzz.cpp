@@ -1,6 +1,6 @@
 // Zip archives: any bytes either open or are refused; every entry of an opened one reads,
 // seeks back and loads without reading out of bounds.
-#include "YLib.h"
+#include "FuzzLibrary.h"
 #include "YMem.h"
 #include "YZip.h"
 
@@ -22,7 +22,7 @@ int Collect(const char* name, void*) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int s_started = (YLibInitialize(), 1);
+  static int s_started = (FuzzStartLibrary(), 1);
   (void)s_started;
   char path[] = "/tmp/qorzipfuzz.XXXXXX";
   int  fd     = mkstemp(path);

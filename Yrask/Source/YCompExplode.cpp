@@ -164,12 +164,13 @@ int YCompExplode(void* dest, size_t* destSize, const void* source, size_t source
     if (in.Overrun() || dist > n)
       return Fail(destSize, n);
     size_t   count   = len < capacity - n ? len : capacity - n;
-    uint8_t* to      = out + n;
+    uint8_t*       to   = out + n;
+    const uint8_t* from = to - dist;
     if (dist >= count) {
-      memcpy(to, to - dist, count);
+      memcpy(to, from, count);
     } else {
-      for (size_t i = 0; i < count; ++i)
-        to[i] = to[i - dist];
+      for (size_t i = 0; i < count; ++i)   // overlapping: repeats the last dist bytes
+        to[i] = from[i];
     }
     n += count;
   }

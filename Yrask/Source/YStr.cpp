@@ -19,7 +19,7 @@ namespace {
 // ---- length scans ----------------------------------------------------------------------------
 #if !defined(QOR_SANITIZE) && !defined(QOR_TSAN)
 // Aligned loads never cross a page, so reading past the terminator inside the block that holds
-// it is safe. The sanitizer builds take the exact libc scans instead.
+// it is safe. The sanitizer builds (address and thread) take the exact libc scans instead.
 // Until this is set at static initialisation, scans take the SSE2 path.
 const bool s_avx2 = [] {
   __builtin_cpu_init();

@@ -24,11 +24,14 @@ RECYCLERSTACK Load(const RECYCLERSTACK* stack) {
   return head;
 }
 
+// Only pops count changes: a pop's compare-exchange fails whenever another pop came between
+// its read and its swap, and a node can only be pushed again after it was popped. So a push
+// swaps the top word alone, which costs half a 16-byte compare-exchange.
 void Push(RECYCLERSTACK* stack, RECYCLERNODE* node) {
-  RECYCLERSTACK head = Load(stack);
+  RECYCLERNODE* top = __atomic_load_n(&stack->m_top, __ATOMIC_ACQUIRE);
   do {
-    __atomic_store_n(&node->m_next, head.m_top, __ATOMIC_RELEASE);
-  } while (!CompareExchange16(stack, head, node, head.m_tag + 1));
+    __atomic_store_n(&node->m_next, top, __ATOMIC_RELEASE);
+  } while (!__atomic_compare_exchange_n(&stack->m_top, &top, node, true, __ATOMIC_RELEASE, __ATOMIC_ACQUIRE));
 }
 
 // Nodes live in chunks that are freed only by Purge, so reading a node that another thread has

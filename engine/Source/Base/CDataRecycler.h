@@ -12,8 +12,9 @@ struct RECYCLERNODE {
   size_t                m_size;
 };
 
-// Head of an intrusive stack: the top node and a count of changes, swapped together by one
-// 16-byte compare-exchange so that a node popped and pushed back meanwhile (ABA) is noticed.
+// Head of an intrusive stack: the top node and a count of pops. A pop swaps both with one 16-byte
+// compare-exchange, so that a node popped and pushed back meanwhile (ABA) is noticed; a push
+// swaps the top alone.
 struct alignas(16) RECYCLERSTACK {
   RECYCLERNODE*         m_top;
   uintptr_t             m_tag;

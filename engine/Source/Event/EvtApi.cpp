@@ -5,6 +5,7 @@
 #include "Event/EvtInt.h"
 
 #include "Base/Activity.h"
+#include "Os/OsHooks.h"
 #include "Os/Time.h"
 #include "YErr.h"
 #include "YMem.h"
@@ -15,6 +16,12 @@ namespace {
 
 EvtCloseQueryCallback s_closeQuery;
 void*                 s_closeQueryParam;
+
+// The platform layer registers its handlers (the sound layer's idle update) through these.
+static_assert(OS_EVENT_ID_IDLE == EVENT_ID_IDLE, "the platform layer's idle id");
+void OsRegister(uint32_t id, OSEVENTHANDLER handler)   { EventRegister(id, handler); }
+void OsUnregister(uint32_t id, OSEVENTHANDLER handler) { EventUnregister(id, handler); }
+const OSEVENTHOOKS s_osHooks = {OsRegister, OsUnregister};
 
 double ProcessorSecondsPerTick() {
   return OsGetSecondsPerProcessorTick();
@@ -66,7 +73,7 @@ void ForgetAllKeys(EvtContext* context) {
 
 // Held keys and buttons are kept before any handler sees the event; a key-down of a held key
 // becomes a repeat.
-uint32_t KeepInputState(EvtContext* context, uint32_t id, const void* data) {
+[[gnu::noinline]] uint32_t KeepInputState(EvtContext* context, uint32_t id, const void* data) {
   switch (id) {
     case EVENT_ID_FOCUS: {
       TYLockGuard<YCritSect> lock(context->m_lock);
@@ -98,18 +105,18 @@ uint32_t KeepInputState(EvtContext* context, uint32_t id, const void* data) {
   }
 }
 
-// Moves the cursor behind the record that follows it, by swapping the two in place.
-void StepCursor(TYLink<EvtHandler>* cursor, EvtHandler* next, intptr_t linkoffset) {
-  TYLink<EvtHandler>* nextLink  = reinterpret_cast<TYLink<EvtHandler>*>(reinterpret_cast<intptr_t>(next) + linkoffset);
-  TYLink<EvtHandler>* prev      = cursor->m_prev;
-  TYLink<EvtHandler>* afterLink = nextLink->NextLink(linkoffset);
-  intptr_t            cursorElement = prev->m_next;
-  prev->m_next        = cursor->m_next;
-  nextLink->m_prev    = prev;
-  cursor->m_next      = nextLink->m_next;
-  nextLink->m_next    = cursorElement;
-  cursor->m_prev      = nextLink;
-  afterLink->m_prev   = cursor;
+void FreeHandler(EvtHandler* h) {
+  h->m_link.Unlink();
+  h->~EvtHandler();
+  YMemFree(h, __FILE__, __LINE__, 0);
+}
+
+// Called when the outermost dispatch of the context has ended.
+[[gnu::noinline]] void FreeRemovedHandlers(EvtContext* context) {
+  while (EvtHandler* h = context->m_removed) {
+    context->m_removed = h->m_nextRemoved;
+    FreeHandler(h);
+  }
 }
 
 bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t flags) {
@@ -123,55 +130,69 @@ bool Matches(const EvtHandler* h, EvtHandlerFunc handler, void* param, uint32_t 
 }  // namespace
 
 // ---- internal operations ---------------------------------------------------------------------
+namespace {
+
+// The walk follows the links. Records removed while it runs stay linked (without a function)
+// until the outermost dispatch ends, so it always goes on behind the record it called: records
+// removed behind or before it are not called, records registered before it are not reached, and
+// a nested dispatch of the same id walks the same list on its own.
+[[gnu::always_inline]] inline void Walk(EvtContext* context, uint32_t id, const void* data) {
+  YASSERT(id < EVENTIDS);
+  if (id >= EVENTIDS)
+    return;
+  ++context->m_dispatchDepth;
+  EvtHandler* h = context->m_handlers[id].Head();
+  while (h) {
+    if (EvtHandlerFunc func = h->m_func)
+      if (!func(data, h->m_param))
+        break;
+    intptr_t next = h->m_link.m_next;   // positive: the next record
+    if (next <= 0)
+      break;
+    h = reinterpret_cast<EvtHandler*>(next);
+  }
+  if (!--context->m_dispatchDepth && context->m_removed)
+    FreeRemovedHandlers(context);
+}
+
+// An interactive context's dispatch is charged to the activity of its id.
+[[gnu::noinline]] void WalkCharged(EvtContext* context, uint32_t id, const void* data) {
+  uint32_t activity = ActivityOf(id);
+  ActivityPush(activity);
+  Walk(context, id, data);
+  ActivityPop(activity);
+}
+
+}  // namespace
+
 void EvtDispatch(EvtContext* context, uint32_t id, const void* data) {
   YPARAMCHECK(context, "context");
-  if (id == EVENT_ID_FOCUS || id == EVENT_ID_KEYDOWN || id == EVENT_ID_KEYUP || id == EVENT_ID_MOUSEDOWN ||
-      id == EVENT_ID_MOUSEUP)
+  constexpr uint32_t INPUT_STATE_IDS = 1u << EVENT_ID_FOCUS | 1u << EVENT_ID_KEYDOWN | 1u << EVENT_ID_KEYUP |
+                                       1u << EVENT_ID_MOUSEDOWN | 1u << EVENT_ID_MOUSEUP;
+  if (id < 32 && (INPUT_STATE_IDS >> id & 1))
     id = KeepInputState(context, id, data);
   if (YErrIsReporting())
     return;
-  uint32_t activity = (context->m_flags & EVT_FLAG_INTERACTIVE) ? ActivityOf(id) : ACTIVITY_OTHER;
-  if (activity != ACTIVITY_OTHER)
-    ActivityPush(activity);
-  YASSERT(id < EVENTIDS);
-  if (id < EVENTIDS) {
-    // The cursor walks the list: records removed behind or before it are simply not found,
-    // records inserted before it are not reached, and nested dispatches skip it.
-    EVTHANDLERLIST& list = context->m_handlers[id];
-    EvtHandler cursor;
-    cursor.m_func     = nullptr;
-    cursor.m_param    = nullptr;
-    cursor.m_priority = 0.0f;
-    cursor.m_cursor   = 1;
-    list.Link(&cursor, STPL_LINK_AFTER, nullptr);
-    TYLink<EvtHandler>* cursorLink = list.GetLink(&cursor);
-    while (EvtHandler* h = cursorLink->Next()) {
-      StepCursor(cursorLink, h, list.LinkOffset());
-      if (h->m_cursor)
-        continue;
-      if (!h->m_func(data, h->m_param))
-        break;
-    }
-    list.Unlink(&cursor);
-  }
-  if (activity != ACTIVITY_OTHER)
-    ActivityPop(activity);
+  if (context->m_flags & EVT_FLAG_INTERACTIVE)
+    WalkCharged(context, id, data);
+  else
+    Walk(context, id, data);
 }
 
-// Descending priority; a new record goes before the first non-cursor record of lower or equal
-// priority, so the newest of equals runs first.
+// Descending priority; a new record goes before the first registered record of lower or equal
+// priority, so the newest of equals runs first. Removed records still in the list do not count.
 void EvtRegisterHandler(EvtContext* context, uint32_t id, EvtHandlerFunc handler, void* param, float priority) {
   YPARAMCHECK(context, "context");
   YPARAMCHECK(id < EVENTIDS, "id < EVENTIDS");
   YPARAMCHECK(handler, "handler");
   EvtHandler* record = new (YMemAlloc(sizeof(EvtHandler), __FILE__, __LINE__, YMEM_ZEROFILL)) EvtHandler;
-  record->m_func     = handler;
-  record->m_param    = param;
-  record->m_priority = priority;
-  record->m_cursor   = 0;
+  record->m_func        = handler;
+  record->m_param       = param;
+  record->m_priority    = priority;
+  record->m_nextRemoved = nullptr;
   EVTHANDLERLIST& list = context->m_handlers[id];
   EvtHandler* before = list.Head();
-  while (before && (before->m_cursor || before->m_priority > priority))
+  while (before && (!before->m_func || before->m_priority > priority))
     before = list.Next(before);
   list.Link(record, STPL_LINK_BEFORE, before);
 }
@@ -189,10 +210,14 @@ void EvtUnregisterHandlers(EvtContext* context, uint32_t id, EvtHandlerFunc hand
     EvtHandler* h = list.Head();
     while (h) {
       EvtHandler* next = list.Next(h);
-      if (!h->m_cursor && Matches(h, handler, param, flags)) {
-        list.Unlink(h);
-        h->~EvtHandler();
-        YMemFree(h, __FILE__, __LINE__, 0);
+      if (h->m_func && Matches(h, handler, param, flags)) {
+        if (context->m_dispatchDepth) {
+          h->m_func             = nullptr;
+          h->m_nextRemoved      = context->m_removed;
+          context->m_removed    = h;
+        } else {
+          FreeHandler(h);
+        }
       }
       h = next;
     }
@@ -200,6 +225,7 @@ void EvtUnregisterHandlers(EvtContext* context, uint32_t id, EvtHandlerFunc hand
 }
 
 void EvtContextFreeContents(EvtContext* context) {
+  FreeRemovedHandlers(context);
   EvtUnregisterHandlers(context, 0, nullptr, nullptr, 0);
   EvtFreeMessages(context);
   ForgetAllKeys(context);
@@ -216,10 +242,12 @@ void EventInitialize(uint32_t threadCount, int netPump) {
   EvtInputInitialize();
   EvtQueueInitialize();
   EvtSchedInitialize(threadCount ? threadCount : 1, netPump);
+  OsSetEventHooks(&s_osHooks);
 }
 
 void EventDestroy() {
   EvtSchedDestroy();
+  OsSetEventHooks(nullptr);
   EvtInputDestroy();
   EvtQueueDestroy();
   CInputObserver::ReleaseInstance();

@@ -73,6 +73,30 @@ private:
   uint32_t              m_count = 0;
 };
 
+// ---- CEvtTimerHeap: a context's timers, a binary min-heap of ids by due tick -----------------
+// Entries are (due tick, id): 8 bytes, and sifting touches no record. Nothing looks a timer up
+// in the heap: a record is only ever taken off its top, and a free id's record is never in it.
+class CEvtTimerHeap {
+public:
+  uint32_t              Count() const           { return m_count; }
+  uint32_t              TopId() const           { return m_count ? m_items.Data()[0].id : 0; }
+  uint32_t              TopDue() const          { return m_items.Data()[0].due; }   // Count() > 0
+  uint32_t              IdAt(uint32_t i) const  { return m_items.Data()[i].id; }
+  void                  Push(uint32_t id, uint32_t due);
+  void                  Pop();
+  void                  Clear();
+
+private:
+  struct ENTRY {
+    uint32_t            due;
+    uint32_t            id;
+  };
+  void                  SiftUp(uint32_t index);
+
+  TYGrowableArray<ENTRY> m_items;
+  uint32_t              m_count = 0;
+};
+
 // ---- CEvtWakeEvent: auto-reset wake event of a scheduler thread ------------------------------
 class CEvtWakeEvent {
 public:
@@ -87,12 +111,16 @@ private:
 };
 
 // ---- records ---------------------------------------------------------------------------------
+// A removed record has no function. A removal while a dispatch of the context runs only marks
+// the record and queues it on the context's removed list; when the outermost dispatch ends they
+// are unlinked and freed. So a walk can always go on from the record whose handler it just
+// called, and it reaches exactly the records that are still registered behind that one.
 struct EvtHandler {
   TYLink<EvtHandler>    m_link;
-  EvtHandlerFunc        m_func;
+  EvtHandlerFunc        m_func;                 // null once removed
   void*                 m_param;
   float                 m_priority;
-  uint32_t              m_cursor;               // placeholder of a running dispatch
+  EvtHandler*           m_nextRemoved;
 };
 typedef TYList<EvtHandler, &EvtHandler::m_link> EVTHANDLERLIST;
 
@@ -111,17 +139,47 @@ struct EvtKeyDown {
 };
 typedef TYList<EvtKeyDown, &EvtKeyDown::m_link> EVTKEYLIST;
 
-struct EvtTimer {
+// One cache line. A record is in the heap from its setting until it is taken off the top; no
+// record needs to know where in the heap it is (see CEvtTimerHeap).
+struct alignas(64) EvtTimer {
   uint32_t              m_id;
-  TEvtHeap<EvtTimer>*   m_heap;
-  uint32_t              m_heapIndex;
   uint32_t              m_due;
   float                 m_interval;             // seconds
+  uint32_t              m_pass;                 // the context's timer pass it was set in
   EvtTimerFunc          m_func;
   void*                 m_param;
   EvtGuidTimerFunc      m_guidFunc;
   uint64_t              m_guid;
   void*                 m_guidParam;
+};
+
+// ---- CEvtTimerTable: a context's timer records by id ------------------------------------------
+// Records live in blocks of EVT_TIMER_BLOCK consecutive ids, created zero-filled (dead, in no heap)
+// as the table grows and freed with it; a record never moves, and finding one reads no table of
+// pointers. Entry 0 is never used.
+constexpr uint32_t EVT_TIMER_BLOCK = 64;
+
+class CEvtTimerTable {
+public:
+                        CEvtTimerTable() = default;
+                        ~CEvtTimerTable()       { Clear(); }
+                        CEvtTimerTable(const CEvtTimerTable&) = delete;
+  CEvtTimerTable&       operator=(const CEvtTimerTable&) = delete;
+
+  uint32_t              Count() const           { return m_count; }
+  EvtTimer*             operator[](uint32_t id) const {   // id < Count()
+    return m_blocks.Data()[id / EVT_TIMER_BLOCK].records + id % EVT_TIMER_BLOCK;
+  }
+  void                  Grow(uint32_t count);   // to count ids; the new records are dead
+  void                  Clear();
+
+private:
+  struct BLOCK {
+    EvtTimer*           records;                // cache-line aligned
+    void*               memory;
+  };
+  TYGrowableArray<BLOCK> m_blocks;
+  uint32_t              m_count = 0;
 };
 
 struct EvtThread;
@@ -143,12 +201,15 @@ struct EvtContext {
   uint32_t              m_requestedWeight;
   int                   m_weightChanged;
   EVTHANDLERLIST        m_handlers[EVENTIDS];
+  uint32_t              m_dispatchDepth;        // dispatches running on the context
+  EvtHandler*           m_removed;              // removed while they ran, freed after
   EVTMESSAGELIST        m_queue;
   uint32_t              m_buttons;
   EVTKEYLIST            m_keys;
-  TYGrowableArray<EvtTimer*> m_timerIdTable;    // by id; entry 0 unused
+  CEvtTimerTable        m_timerIdTable;
   TYGrowableArray<uint32_t>  m_freeTimerIds;
-  TEvtHeap<EvtTimer>    m_timerHeap;
+  CEvtTimerHeap         m_timerHeap;
+  uint32_t              m_timerPass;            // counts the passes that fire timers
   HPROPCONTEXT          m_props;
   OsCallContextData*    m_callRecord;           // debug flag 1, else null
   int                   m_watchdog;             // debug flag 2

@@ -3,7 +3,9 @@
 // handle through a table of 8 buckets, each under its own reader/writer lock.
 #include "Event/EvtInt.h"
 
+#include "Os/OSSystem.h"
 #include "Os/OsCall.h"
+#include "Os/OsNet.h"
 #include "Os/Time.h"
 #include "YErr.h"
 #include "YInterlocked.h"
@@ -18,6 +20,8 @@
 #include <new>
 
 namespace {
+
+constexpr uint32_t EVT_PUMP_MS = 100;   // a pump step when nothing is due, and at shutdown
 
 // ---- time --------------------------------------------------------------------------------------
 const EVTTIMESOURCE s_systemTime = {OsGetTickCount, nullptr};
@@ -370,7 +374,12 @@ bool Pass(uint32_t slot) {
     int32_t left = EvtTickDiff(c->m_due, EvtGetTickCount());
     wait = left > 0 ? (uint32_t)left : 0;
   }
-  int woken = WaitWake(t, wait);
+  // In network-pump mode the socket layer is served while waiting, and the wait counts as run out.
+  int woken = 0;
+  if (s_netPump)
+    OsNetPump(wait == YWAIT_INFINITE ? EVT_PUMP_MS : wait);
+  else
+    woken = WaitWake(t, wait);
   if (!c)
     return true;
   MakeCurrent(c);
@@ -471,6 +480,33 @@ uint32_t SchedThreadProc(void*) {
   return 0;
 }
 
+// ---- shutdown pumps (network-pump mode) -------------------------------------------------------
+std::atomic<int> s_pumpStop;
+
+uint32_t ShutdownPumpProc(void*) {
+  while (!s_pumpStop.load())
+    OsNetPump(EVT_PUMP_MS);
+  return 0;
+}
+
+void StartShutdownPumps(TYGrowableArray<YHANDLE>* pumps) {
+  s_pumpStop = 0;
+  uint32_t count = OsGetProcessorCount();
+  for (uint32_t i = 0; i < (count ? count : 1); ++i)
+    if (YHANDLE thread = YThreadCreate(0, ShutdownPumpProc, nullptr, 0, nullptr, "EvtShutdown"))
+      *pumps->New() = thread;
+}
+
+void StopShutdownPumps(TYGrowableArray<YHANDLE>* pumps) {
+  s_pumpStop = 1;
+  for (uint32_t i = 0; i < pumps->Count(); ++i) {
+    YHANDLE thread = (*pumps)[i];
+    YWaitMultipleHandles(1, &thread, 1, YWAIT_INFINITE);
+    YHandleClose(thread);
+  }
+  pumps->Clear();
+}
+
 uint32_t SlotCountFor(uint32_t n) {
   uint32_t count = 1;
   while (count < n)
@@ -550,8 +586,7 @@ void EvtSchedInitialize(uint32_t threadCount, int netPump) {
     YErrSetFatalLocation(__FILE__, __LINE__);
     YErrFatal("IEvtScheduler already initialized");
   }
-  YASSERT(!netPump);   // no socket-layer pump to drive
-  s_netPump         = 0;
+  s_netPump         = netPump ? 1 : 0;
   s_threadSlotCount = SlotCountFor(threadCount);
   s_slotLocks = static_cast<YCritSect*>(YMemAlloc(sizeof(YCritSect) * s_threadSlotCount, __FILE__, __LINE__, 0));
   s_slots     = static_cast<EvtThread**>(YMemAlloc(sizeof(EvtThread*) * s_threadSlotCount, __FILE__, __LINE__,
@@ -577,12 +612,17 @@ void EvtSchedDestroy() {
     return;
   EvtSchedRequestShutdown();
   s_start.Open();
+  // The other loops may still be inside socket-layer calls that only a pump completes.
+  TYGrowableArray<YHANDLE> pumps;
+  if (s_netPump)
+    StartShutdownPumps(&pumps);
   for (uint32_t i = 0; i < s_threads.Count(); ++i) {
     YHANDLE thread = s_threads[i];
     YWaitMultipleHandles(1, &thread, 1, YWAIT_INFINITE);
     YHandleClose(thread);
   }
   s_threads.Clear();
+  StopShutdownPumps(&pumps);
   // A loop that never ran leaves the main slot attached: its contexts end here.
   if (s_mainAttached) {
     s_mainAttached = 0;

@@ -28,35 +28,56 @@ uint32_t SecondsToMs(float seconds) {
   return (uint32_t)ms;
 }
 
+constexpr size_t TIMER_LINE = 64;
+static_assert(sizeof(EvtTimer) == TIMER_LINE, "a timer record fills one cache line");
+
 void FreeId(EvtContext* c, uint32_t id) {
   YASSERT(id < c->m_timerIdTable.Count());
-  EvtReserve(c->m_freeTimerIds, c->m_freeTimerIds.Count() + 1);
-  *c->m_freeTimerIds.New() = id;
+  uint32_t count = c->m_freeTimerIds.Count();
+  EvtReserve(c->m_freeTimerIds, count + 1);
+  c->m_freeTimerIds.SetCount(count + 1);
+  c->m_freeTimerIds.Data()[count] = id;
 }
 
 void PopDeadTops(EvtContext* c) {
-  while (EvtTimer* top = c->m_timerHeap.Top()) {
+  while (uint32_t id = c->m_timerHeap.TopId()) {
+    EvtTimer* top = c->m_timerIdTable[id];
     if (IsLive(top))
       return;
     c->m_timerHeap.Pop();
-    FreeId(c, top->m_id);
+    FreeId(c, id);
   }
 }
 
 uint32_t TakeId(EvtContext* c) {
   uint32_t freeCount = c->m_freeTimerIds.Count();
   if (freeCount) {
-    uint32_t id = c->m_freeTimerIds[freeCount - 1];
+    uint32_t id = c->m_freeTimerIds.Data()[freeCount - 1];
     c->m_freeTimerIds.SetCount(freeCount - 1);
     return id;
   }
   uint32_t old = c->m_timerIdTable.Count();
   uint32_t id  = old ? old : 1;
-  EvtReserve(c->m_timerIdTable, id + 1);
-  c->m_timerIdTable.SetCount(id + 1);
-  for (uint32_t i = old; i <= id; ++i)
-    c->m_timerIdTable[i] = nullptr;
+  c->m_timerIdTable.Grow(id + 1);
   return id;
+}
+
+// Sets take ids from the top of the free stack: start loading the records of the next few, so
+// that a run of sets does not wait for memory at every step.
+constexpr uint32_t TIMER_PREFETCH_IDS = 8;
+
+void PrefetchRecord(EvtContext* c) {
+  uint32_t freeCount = c->m_freeTimerIds.Count();
+  if (freeCount >= TIMER_PREFETCH_IDS)
+    __builtin_prefetch(c->m_timerIdTable[c->m_freeTimerIds.Data()[freeCount - TIMER_PREFETCH_IDS]], 1);
+}
+
+// The records that come to the top next (the new top and its children) start loading while the
+// current callback runs.
+void PrefetchNextTop(EvtContext* c) {
+  uint32_t count = c->m_timerHeap.Count();
+  for (uint32_t i = 0; i < count && i < 3; ++i)
+    __builtin_prefetch(c->m_timerIdTable[c->m_timerHeap.IdAt(i)]);
 }
 
 struct TIMERSET {
@@ -77,10 +98,8 @@ uint32_t SetTimer(TIMERFORM form, uint32_t ms, float seconds, uint32_t dueTick, 
     return 0;
   TYLockGuard<YCritSect> lock(c->m_lock);
   uint32_t id = TakeId(c);
-  EvtTimer*& slot = c->m_timerIdTable[id];
-  if (!slot)
-    slot = static_cast<EvtTimer*>(YMemAlloc(sizeof(EvtTimer), __FILE__, __LINE__, YMEM_ZEROFILL));
-  EvtTimer* t = slot;
+  // A free id's record has left the heap: it was taken off its top before the id was freed.
+  EvtTimer* t = c->m_timerIdTable[id];
 
   uint32_t now = EvtGetTickCount();
   uint32_t due;
@@ -100,18 +119,16 @@ uint32_t SetTimer(TIMERFORM form, uint32_t ms, float seconds, uint32_t dueTick, 
       break;
   }
   t->m_id        = id;
+  t->m_due       = due;
   t->m_interval  = interval;
+  t->m_pass      = c->m_timerPass;
   t->m_func      = set.func;
   t->m_param     = set.func ? set.param : nullptr;
   t->m_guidFunc  = set.guidFunc;
   t->m_guid      = set.guid;
   t->m_guidParam = set.guidFunc ? set.param : nullptr;
-  if (t->m_heap) {
-    c->m_timerHeap.SetDue(t, due);
-  } else {
-    t->m_due = due;
-    c->m_timerHeap.Push(t);
-  }
+  c->m_timerHeap.Push(id, due);
+  PrefetchRecord(c);
   return id;
 }
 
@@ -164,7 +181,7 @@ void EventKillTimer(uint32_t timerId, const void* callback, const char* name) {
     return;
   }
   EvtTimer* t = c->m_timerIdTable[timerId];
-  if (!t || !IsLive(t))
+  if (!IsLive(t))
     return;
   if ((t->m_func && reinterpret_cast<const void*>(t->m_func) != callback) ||
       (t->m_guidFunc && reinterpret_cast<const void*>(t->m_guidFunc) != callback)) {
@@ -190,29 +207,41 @@ float EventGetTimerRemaining(uint32_t timerId) {
     return 0.0f;
   }
   EvtTimer* t = c->m_timerIdTable[timerId];
-  if (!t || !IsLive(t))
+  if (!IsLive(t))
     return 0.0f;
   int32_t left = EvtTickDiff(t->m_due, EvtGetTickCount());
   return left >= 1 ? (float)((double)left * 0.001) : 0.0f;
 }
 
 // ---- scheduler side --------------------------------------------------------------------------
+// A timer set during the pass for the pass's own tick (a callback re-arming itself with delay 0,
+// on a clock that has not moved on) waits for the next turn: firing it again at once would repeat
+// it for as long as the tick stays the same. Timers set for an earlier tick still fire now.
 int EvtTimerProcess(EvtContext* context) {
   YPARAMCHECK(context, "context");
   EvtContext* c   = context;
   uint32_t    now = EvtGetTickCount();
   int         ran = 0;
+  TYGrowableArray<EvtTimer*> deferred;
   c->m_lock.Enter();
-  while (EvtTimer* top = c->m_timerHeap.Top()) {
+  uint32_t pass = ++c->m_timerPass;
+  while (uint32_t id = c->m_timerHeap.TopId()) {
+    EvtTimer* top = c->m_timerIdTable[id];
     if (!IsLive(top)) {
       c->m_timerHeap.Pop();
-      FreeId(c, top->m_id);
+      FreeId(c, id);
       continue;
     }
-    if (EvtTickDiff(top->m_due, now) > 0)
+    int32_t left = EvtTickDiff(top->m_due, now);
+    if (left > 0)
       break;
     c->m_timerHeap.Pop();
-    FreeId(c, top->m_id);
+    if (left == 0 && top->m_pass == pass) {
+      *deferred.New() = top;
+      continue;
+    }
+    FreeId(c, id);
+    PrefetchNextTop(c);
     EvtIdleData      data     = {top->m_interval, now};
     EvtTimerFunc     func     = top->m_func;
     EvtGuidTimerFunc guidFunc = top->m_guidFunc;
@@ -228,6 +257,8 @@ int EvtTimerProcess(EvtContext* context) {
     ran = 1;
     c->m_lock.Enter();
   }
+  for (uint32_t i = 0; i < deferred.Count(); ++i)
+    c->m_timerHeap.Push(deferred[i]->m_id, deferred[i]->m_due);
   c->m_lock.Leave();
   return ran;
 }
@@ -235,26 +266,99 @@ int EvtTimerProcess(EvtContext* context) {
 uint32_t EvtTimerNextDelay(EvtContext* context, uint32_t now) {
   YPARAMCHECK(context, "context");
   TYLockGuard<YCritSect> lock(context->m_lock);
-  EvtTimer* top = context->m_timerHeap.Top();
-  if (!top)
+  if (!context->m_timerHeap.Count())
     return 0xFFFFFFFF;
-  int32_t left = EvtTickDiff(top->m_due, now);
+  int32_t left = EvtTickDiff(context->m_timerHeap.TopDue(), now);
   return left > 0 ? (uint32_t)left : 0;
 }
 
 void EvtTimerDestroyAll(EvtContext* context) {
   EvtContext* c = context;
   TYLockGuard<YCritSect> lock(c->m_lock);
-  uint32_t count = c->m_timerIdTable.Count();
-  for (uint32_t loop = 1; loop < count; ++loop) {
-    EvtTimer* t = c->m_timerIdTable[loop];
-    YASSERT(c->m_timerIdTable[loop]);
-    if (!t)
-      continue;
-    if (t->m_heap)
-      c->m_timerHeap.Remove(t);
-    YMemFree(t, __FILE__, __LINE__, 0);
-  }
+  c->m_timerHeap.Clear();
   c->m_timerIdTable.Clear();
   c->m_freeTimerIds.Clear();
+}
+
+// ---- CEvtTimerHeap -----------------------------------------------------------------------------
+void CEvtTimerHeap::Push(uint32_t id, uint32_t due) {
+  if (m_count == m_items.Count()) {
+    EvtReserve(m_items, m_count + 1);
+    m_items.SetCount(m_count + 1);
+  }
+  m_items.Data()[m_count] = {due, id};
+  SiftUp(m_count++);
+}
+
+// Bottom-up: the hole left by the top moves down to a leaf along the earlier child of each pair
+// (one comparison a level, without a branch), and the last entry then rises from there. Which
+// of two equally due timers comes first is the heap's business only.
+void CEvtTimerHeap::Pop() {
+  if (!m_count)
+    return;
+  uint32_t count = --m_count;
+  if (!count)
+    return;
+  ENTRY*   items = m_items.Data();
+  ENTRY    last  = items[count];
+  uint32_t hole  = 0;
+  uint32_t child = 1;
+  while (child + 1 < count) {
+    child += EvtTickDiff(items[child + 1].due, items[child].due) < 0;
+    items[hole] = items[child];
+    hole        = child;
+    child       = hole * 2 + 1;
+  }
+  if (child < count) {
+    items[hole] = items[child];
+    hole        = child;
+  }
+  while (hole) {
+    uint32_t parent = (hole - 1) / 2;
+    if (EvtTickDiff(items[parent].due, last.due) <= 0)
+      break;
+    items[hole] = items[parent];
+    hole        = parent;
+  }
+  items[hole] = last;
+}
+
+void CEvtTimerHeap::Clear() {
+  m_count = 0;
+  m_items.Clear();
+}
+
+// Stops at a parent due no later than the entry.
+void CEvtTimerHeap::SiftUp(uint32_t index) {
+  ENTRY* items = m_items.Data();
+  ENTRY  e     = items[index];
+  while (index) {
+    uint32_t parent = (index - 1) / 2;
+    if (EvtTickDiff(items[parent].due, e.due) <= 0)
+      break;
+    items[index] = items[parent];
+    index        = parent;
+  }
+  items[index] = e;
+}
+
+// ---- CEvtTimerTable ----------------------------------------------------------------------------
+void CEvtTimerTable::Grow(uint32_t count) {
+  while (m_blocks.Count() * EVT_TIMER_BLOCK < count) {
+    size_t bytes  = TIMER_LINE * EVT_TIMER_BLOCK + TIMER_LINE - 1;
+    void*  memory = YMemAlloc(bytes, __FILE__, __LINE__, YMEM_ZEROFILL);
+    uintptr_t first = ((uintptr_t)memory + TIMER_LINE - 1) & ~(uintptr_t)(TIMER_LINE - 1);
+    uint32_t  n     = m_blocks.Count();
+    EvtReserve(m_blocks, n + 1);
+    m_blocks.SetCount(n + 1);
+    m_blocks.Data()[n] = {reinterpret_cast<EvtTimer*>(first), memory};
+  }
+  m_count = count > m_count ? count : m_count;
+}
+
+void CEvtTimerTable::Clear() {
+  for (uint32_t i = 0; i < m_blocks.Count(); ++i)
+    YMemFree(m_blocks.Data()[i].memory, __FILE__, __LINE__, 0);
+  m_blocks.Clear();
+  m_count = 0;
 }

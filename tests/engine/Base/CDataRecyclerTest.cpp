@@ -26,6 +26,18 @@ void* Block(size_t bytes) {
   return YMemAlloc(bytes, __FILE__, __LINE__, 0);
 }
 
+// Takes every held block back out (freeing it) and returns how many there were.
+int Drain(CDataRecycler& r) {
+  int    held = 0;
+  void*  block;
+  size_t size;
+  while (r.Take(&block, &size)) {
+    ++held;
+    r.Free(block, __FILE__, __LINE__);
+  }
+  return held;
+}
+
 }  // namespace
 
 TEST(CDataRecycler, HoldsAtMostItsMaximum) {
@@ -92,4 +104,32 @@ TEST(CDataRecycler, EightThreadsTakeAndPut) {
   EXPECT_GE(r.FreeCapacity(), 0);
   r.Purge();
   EXPECT_EQ(r.FreeCapacity(), 64);
+}
+
+// The bound is counted in blocks held, not read from the recycler's own counter: putting from many
+// threads at once never leaves more than the maximum held, and every block put is either held or
+// freed.
+TEST(CDataRecycler, ConcurrentPutsNeverHoldMoreThanTheMaximum) {
+  constexpr int THREADS = 8, PUTS = 5000, MAX = 64;
+  CountingRecycler r(16, MAX);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&r] {
+      for (int i = 0; i < PUTS; ++i) {
+        r.Put(Block(32), 32, __FILE__, __LINE__);
+        if (i % 7 == 0) {   // some takes in between, so the bound is crossed both ways
+          void*  block;
+          size_t size;
+          if (r.Take(&block, &size))
+            r.Put(block, size, __FILE__, __LINE__);
+        }
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  int freedBefore = r.m_freed.load();
+  int held        = Drain(r);
+  EXPECT_EQ(held, MAX);
+  EXPECT_EQ(freedBefore, THREADS * PUTS - MAX);
+  EXPECT_EQ(r.FreeCapacity(), MAX);
 }

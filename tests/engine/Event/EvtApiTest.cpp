@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <list>
 
 using namespace evttest;
 
@@ -11,13 +12,13 @@ namespace {
 
 constexpr uint32_t ID = EVENT_ID_NET_FIRST;   // an id nothing else raises
 
-enum ACTION { GO, STOP, DROP_SELF_AND_NEXT, ADD_HIGHER_AND_LOWER, NEST };
+enum ACTION { GO, STOP, DROP_SELF_AND_NEXT, DROP_NEXT, ADD_HIGHER_AND_LOWER, NEST, ADD_LOWER_AND_NEST };
 
 struct HANDLER {
   char     name;
   float    priority;
   ACTION   action;
-  HANDLER* next = nullptr;   // for DROP_SELF_AND_NEXT
+  HANDLER* next = nullptr;   // for DROP_SELF_AND_NEXT and DROP_NEXT
 };
 
 std::string   g_log;
@@ -36,6 +37,9 @@ int Record(const void*, void* param) {
       EventUnregisterEx(ID, Record, h, 7);
       EventUnregisterEx(ID, Record, h->next, 7);
       return 1;
+    case DROP_NEXT:
+      EventUnregisterEx(ID, Record, h->next, 7);
+      return 1;
     case ADD_HIGHER_AND_LOWER:
       EventRegisterEx(ID, Record, &g_higher, g_higher.priority);
       EventRegisterEx(ID, Record, &g_lower, 1.5f);
@@ -43,6 +47,12 @@ int Record(const void*, void* param) {
     case NEST:
       if (!g_nested++)
         EvtDispatch(g_context, ID, nullptr);
+      return 1;
+    case ADD_LOWER_AND_NEST:   // the outer walk holds its place before the inner one starts
+      if (!g_nested++) {
+        EventRegisterEx(ID, Record, &g_lower, 1.5f);
+        EvtDispatch(g_context, ID, nullptr);
+      }
       return 1;
     default:
       return 1;
@@ -83,6 +93,10 @@ TEST_F(EvtApi, DispatchOrderTable) {
       {"unregister self and next", {{'a', 3, GO}, {'b', 2, DROP_SELF_AND_NEXT}, {'c', 1, GO}, {'d', 0, GO}}, "abd"},
       {"registered mid-dispatch", {{'a', 2, ADD_HIGHER_AND_LOWER}, {'b', 1, GO}}, "aLb"},
       {"nested dispatch", {{'a', 2, NEST}, {'b', 1, GO}}, "aabb"},
+      {"removal inside a nested dispatch", {{'a', 3, NEST}, {'b', 2, DROP_NEXT}, {'c', 1, GO}, {'d', 0, GO}},
+       "aabdbd"},
+      {"nested dispatch passes the outer place", {{'a', 3, ADD_LOWER_AND_NEST}, {'b', 2, GO}, {'c', 1, GO}},
+       "aabLcbLc"},
   };
   for (ROW& row : rows) {
     SCOPED_TRACE(row.what);
@@ -214,4 +228,162 @@ TEST_F(EvtApi, BadArgumentsAreFatalAndNameTheArgument) {
   EXPECT_DEATH(EvtDispatch(nullptr, ID, nullptr), "context");
   EXPECT_DEATH(EventPostMessage(0, EVENTIDS, nullptr, 0), "id < EVENTIDS");
   EXPECT_DEATH(EventPostMessage(0, ID, nullptr, (size_t)-1), "bytes");
+}
+
+// ---- the walk against a cursor walk ----------------------------------------------------------
+// A reference dispatcher that links a cursor record at the head and moves it behind each record
+// it takes, skipping other cursors. Random scripts of registrations, removals (a handler's own
+// among them), nested dispatches and stops, run on both, must call the same handlers in the same
+// order. Each call runs up to two actions, so a handler can remove itself and then register or
+// dispatch again.
+namespace {
+
+enum SCRIPTACTION { A_NONE, A_REGISTER, A_UNREGISTER, A_UNREGISTER_SELF, A_NEST };
+struct SCRIPTSTEP {
+  SCRIPTACTION action[2];
+  float        priority;
+  uint32_t     pick;
+  bool         stop;
+};
+
+struct SCRIPTRUN {
+  const std::vector<SCRIPTSTEP>* script;
+  size_t                         calls = 0;
+  int                            depth = 0;
+  uintptr_t                      nextName = 0;
+  std::vector<uintptr_t>         log;
+  // The step for the next call; past the script every handler just goes on.
+  SCRIPTSTEP Next() {
+    return calls < script->size() ? (*script)[calls++] : SCRIPTSTEP{{A_NONE, A_NONE}, 0, 0, false};
+  }
+};
+
+// The two dispatchers behind one interface, so one interpreter runs the scripts on both.
+class SCRIPTTARGET {
+public:
+  virtual void Register(float priority) = 0;
+  virtual void Unregister(uintptr_t name) = 0;
+  virtual void Dispatch() = 0;
+};
+
+bool RunStep(SCRIPTRUN* run, SCRIPTTARGET* target, uintptr_t self) {
+  run->log.push_back(self);
+  SCRIPTSTEP step = run->Next();
+  for (SCRIPTACTION action : step.action) {
+    switch (action) {
+      case A_REGISTER:
+        target->Register(step.priority);
+        break;
+      case A_UNREGISTER:
+        target->Unregister(step.pick % run->nextName);
+        break;
+      case A_UNREGISTER_SELF:
+        target->Unregister(self);
+        break;
+      case A_NEST:
+        if (run->depth < 3) {
+          ++run->depth;
+          target->Dispatch();
+          --run->depth;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return !step.stop;
+}
+
+SCRIPTRUN*    g_run;
+SCRIPTTARGET* g_target;
+
+int Scripted(const void*, void* param) {
+  return RunStep(g_run, g_target, (uintptr_t)param) ? 1 : 0;
+}
+
+class RealTarget : public SCRIPTTARGET {
+public:
+  explicit RealTarget(SCRIPTRUN* run) : m_run(run) {}
+  void Register(float priority) override { EventRegisterEx(ID, Scripted, (void*)m_run->nextName++, priority); }
+  void Unregister(uintptr_t name) override { EventUnregisterEx(ID, Scripted, (void*)name, 7); }
+  void Dispatch() override { EvtDispatch(g_context, ID, nullptr); }
+private:
+  SCRIPTRUN* m_run;
+};
+
+struct MODELREC {
+  uintptr_t name;
+  float     priority;
+  bool      cursor;
+};
+
+class CursorModel : public SCRIPTTARGET {
+public:
+  explicit CursorModel(SCRIPTRUN* run) : m_run(run) {}
+  void Register(float priority) override {
+    auto at = m_list.begin();
+    while (at != m_list.end() && (at->cursor || at->priority > priority))
+      ++at;
+    m_list.insert(at, {m_run->nextName++, priority, false});
+  }
+  void Unregister(uintptr_t name) override {
+    m_list.remove_if([name](const MODELREC& r) { return !r.cursor && r.name == name; });
+  }
+  void Dispatch() override {
+    m_list.push_front({0, 0, true});
+    auto cursor = m_list.begin();
+    for (;;) {
+      auto next = std::next(cursor);
+      if (next == m_list.end())
+        break;
+      m_list.splice(std::next(next), m_list, cursor);   // the cursor moves behind the record
+      if (next->cursor)
+        continue;
+      if (!RunStep(m_run, this, next->name))
+        break;
+    }
+    m_list.erase(cursor);
+  }
+private:
+  SCRIPTRUN*          m_run;
+  std::list<MODELREC> m_list;
+};
+
+}  // namespace
+
+TEST_F(EvtApi, WalkCallsWhatACursorWalkCalls) {
+  uint32_t seed = 12345;
+  auto rnd = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  auto action = [&rnd] {
+    uint32_t r = rnd() % 12;   // mostly nothing, so the walks get somewhere
+    return r < 5 ? A_NONE : r < 7 ? A_REGISTER : r < 9 ? A_UNREGISTER : r < 10 ? A_UNREGISTER_SELF : A_NEST;
+  };
+  for (int scenario = 0; scenario < 500; ++scenario) {
+    std::vector<SCRIPTSTEP> script;
+    for (int i = 0; i < 80; ++i)
+      script.push_back({{action(), action()}, (float)(rnd() % 5), rnd(), rnd() % 16 == 0});
+    std::vector<float> priorities;
+    for (int i = 0; i < 5; ++i)
+      priorities.push_back((float)(rnd() % 5));
+
+    SCRIPTRUN  real;
+    RealTarget realTarget(&real);
+    real.script = &script;
+    g_run       = &real;
+    g_target    = &realTarget;
+    for (float p : priorities)
+      realTarget.Register(p);
+    realTarget.Dispatch();
+    EventUnregisterEx(ID, Scripted, nullptr, EVENT_UNREGISTER_ID | EVENT_UNREGISTER_HANDLER);
+    ASSERT_TRUE(g_context->m_handlers[ID].IsEmpty());
+
+    SCRIPTRUN   model;
+    CursorModel cursorModel(&model);
+    model.script = &script;
+    for (float p : priorities)
+      cursorModel.Register(p);
+    cursorModel.Dispatch();
+
+    ASSERT_EQ(real.log, model.log) << "scenario " << scenario;
+  }
 }

@@ -2,7 +2,13 @@
 
 #include "Event/EvtInt.h"
 
+#include "Os/OsNet.h"
 #include "YErr.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -289,7 +295,18 @@ TEST(EvtSchedThreads, PostsFromFourThreadsArriveOnceAndInOrder) {
   for (std::thread& t : posters)
     t.join();
   posters.clear();
+  // Every message block went back: the recycler holds at most its maximum of them.
+  CDataRecycler* recycler = EvtGetMessageRecycler();
+  int            held     = 0;
+  void*          block;
+  size_t         size;
+  while (recycler->Take(&block, &size)) {
+    ++held;
+    recycler->Free(block, __FILE__, __LINE__);
+  }
   EventDestroy();
+  EXPECT_GT(held, 0);
+  EXPECT_LE(held, recycler->MaxBlocks());
   EXPECT_EQ(received.load(), THREADS * POSTS);
   EXPECT_EQ(disorder, 0);
   EXPECT_EQ(overfull, 0);
@@ -337,4 +354,119 @@ TEST(EvtSchedThreads, SeveralSchedulerThreadsShareTheContexts) {
   EventDestroy();
   EXPECT_EQ(destroyed.load(), 6);
   EXPECT_GE(threads.size(), 2u);
+}
+
+// With the network-pump flag the loop waits by serving the socket layer, so a layer started
+// without worker threads delivers its events on the scheduler's thread.
+TEST(EvtSchedPump, TheLoopServesTheSocketLayerWhileItWaits) {
+  static std::string     received;
+  static std::thread::id where;
+  static int             turns;
+  received.clear();
+  turns = 0;
+  ASSERT_EQ(OsNetInitialize(OSNET_OPT_PUMP, OSNET_BASE | OSNET_LISTEN | OSNET_CONNECT), 1);
+  int         probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family      = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(probe, (sockaddr*)&addr, sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  getsockname(probe, (sockaddr*)&addr, &len);
+  close(probe);
+  auto onEvent = [](NETCONN*, const NETADDRBLOCK*, uint32_t event, uintptr_t, const void* data, uint32_t length,
+                    uint32_t* consumed) {
+    if (event == OSNET_EVENT_DATA) {
+      received.append(static_cast<const char*>(data), length);
+      where     = std::this_thread::get_id();
+      *consumed = length;
+    }
+    return 1;
+  };
+  ASSERT_EQ(OsNetListen(ntohs(addr.sin_port), onEvent, 0), 1);
+  int peer = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(connect(peer, (sockaddr*)&addr, sizeof addr), 0);
+  ASSERT_EQ(send(peer, "ping", 4, 0), 4);
+
+  EventInitialize(1, 1);
+  EventCreateContextEx(0, [](const void*, void*) {
+    EventRegister(EVENT_ID_IDLE, [](const void*, void*) {
+      if (received == "ping" || ++turns > 500)   // bounded: about 5 s of 10 ms turns
+        EventRequestShutdown();
+      return 1;
+    });
+    return 1;
+  }, nullptr, 10, 0);
+  EventDoMessageLoop();
+  EventDestroy();
+  close(peer);
+  OsNetDestroy(OSNET_BASE | OSNET_LISTEN | OSNET_CONNECT);
+  EXPECT_EQ(received, "ping");
+  EXPECT_EQ(where, std::this_thread::get_id());
+}
+
+// Two threads, four light contexts placed alternately (1 and 3 on the main thread, 2 and 4 on the
+// other). When 2 and 4 close, the main thread, loaded well above the emptied one, earns migration
+// credits, and the next time it puts back one of its contexts that context moves over. After one
+// move the loads are equal, so the other context stays: exactly one moves, and none moves before
+// the other thread has emptied.
+TEST(EvtSchedThreads, MigrationCreditsMoveOneContextToAnEmptiedThread) {
+  struct CTX {
+    std::atomic<int> onMain{0}, onOther{0};
+  };
+  static CTX               ctx[2];
+  static std::atomic<int>  closed, polls, earlyMoves;
+  static std::thread::id   mainThread;
+  for (CTX& c : ctx)
+    c.onMain = c.onOther = 0;
+  closed = polls = earlyMoves = 0;
+  mainThread = std::this_thread::get_id();
+  EventInitialize(2, 0);
+  for (int i = 0; i < 500 && EvtSchedAttachedThreads() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(EvtSchedAttachedThreads(), 2u);
+
+  auto poll = [](const void*, void* param) {
+    CTX& c = *static_cast<CTX*>(param);
+    if (std::this_thread::get_id() == mainThread) {
+      ++c.onMain;
+    } else {
+      ++c.onOther;
+      if (closed.load() < 2)
+        ++earlyMoves;
+    }
+    // A bounded run: 200 turns after both closed, or give up after 20000.
+    if ((closed.load() == 2 && ++polls > 200) || c.onMain.load() + c.onOther.load() > 20000)
+      EventRequestShutdown();
+    return 1;
+  };
+  static EvtHandlerFunc s_poll;
+  s_poll = poll;
+  auto closer = [](const void*, void*) {
+    EventCloseCurrentContext();
+    return 1;
+  };
+  auto counted = [](const void*, void*) {
+    ++closed;
+    return 1;
+  };
+  auto first = [](const void*, void*) {
+    EventRegisterEx(EVENT_ID_POLL, s_poll, &ctx[0], 0.0f);
+    return 1;
+  };
+  auto third = [](const void*, void*) {
+    EventRegisterEx(EVENT_ID_POLL, s_poll, &ctx[1], 0.0f);
+    return 1;
+  };
+  EventCreateContextEx(0, first, nullptr, 1, 0);     // main thread
+  EventCreateContextEx(0, closer, counted, 1, 0);    // the other
+  EventCreateContextEx(0, third, nullptr, 1, 0);     // main thread
+  EventCreateContextEx(0, closer, counted, 1, 0);    // the other
+  EventDoMessageLoop();
+  EventDestroy();
+
+  EXPECT_EQ(closed.load(), 2);
+  EXPECT_EQ(earlyMoves.load(), 0);
+  EXPECT_GT(ctx[0].onMain.load(), 0);
+  EXPECT_GT(ctx[1].onMain.load(), 0);
+  EXPECT_EQ((ctx[0].onOther.load() > 0) + (ctx[1].onOther.load() > 0), 1);   // exactly one moved
 }

@@ -136,3 +136,55 @@ TEST_F(EvtTimers, CallbackMaySetAndKillTimersOfItsContext) {
   Process();
   EXPECT_EQ(g_fired, std::vector<uint32_t>{5});
 }
+
+// The fixture's clock is frozen unless a test moves it: a pass that fired a timer re-armed for
+// the same tick again would never end.
+TEST_F(EvtTimers, SelfRearmWithDelayZeroFiresOncePerPass) {
+  static int rearms;
+  rearms = 0;
+  EvtTimerFunc rearm = [](const EvtIdleData*, void*) {
+    ++rearms;
+    g_fired.push_back(0);
+    EventSetTimer(0, [](const EvtIdleData*, void*) {
+      ++rearms;
+      EventSetTimer(0, Fire, (void*)1);
+    }, nullptr);
+  };
+  EventSetTimer(0, rearm, nullptr);
+  EventSetTimer(0, Fire, (void*)2);   // due on the same tick, behind or ahead of the re-arm
+  EXPECT_EQ(Process(), 1);
+  EXPECT_EQ(rearms, 1);
+  EXPECT_EQ(g_fired.size(), 2u);      // both timers set before the pass fired in it
+  EXPECT_EQ(EvtTimerNextDelay(m_current->Get(), g_fake.now), 0u);
+  EXPECT_EQ(Process(), 1);
+  EXPECT_EQ(rearms, 2);
+  EXPECT_EQ(g_fired.size(), 2u);
+  EXPECT_EQ(Process(), 1);
+  EXPECT_EQ(g_fired, (std::vector<uint32_t>{g_fired[0], g_fired[1], 1}));
+  EXPECT_EQ(Process(), 0);
+}
+
+TEST_F(EvtTimers, TimerSetInThePassForAnEarlierTickStillFiresInIt) {
+  EventSetTimer(0, [](const EvtIdleData* d, void*) {
+    EventSetTimerAt(d->now - 1, Fire, (void*)3);
+    EventSetTimerAt(d->now, Fire, (void*)4);   // the pass's own tick: next turn
+  }, nullptr);
+  Process();
+  EXPECT_EQ(g_fired, std::vector<uint32_t>{3});
+  Process();
+  EXPECT_EQ(g_fired, (std::vector<uint32_t>{3, 4}));
+}
+
+TEST_F(EvtTimers, KilledWhileWaitingForTheNextPassNeverFires) {
+  static uint32_t late;
+  late = 0;
+  EventSetTimerAt(g_fake.now - 2, [](const EvtIdleData*, void*) { late = EventSetTimer(0, Fire, (void*)5); }, nullptr);
+  EventSetTimerAt(g_fake.now, [](const EvtIdleData*, void*) {
+    EventKillTimer(late, reinterpret_cast<const void*>(Fire), "late");   // waiting or not, it dies
+  }, nullptr);
+  Process();
+  Process();
+  EXPECT_TRUE(g_fired.empty());
+  EXPECT_EQ(EvtTimerNextDelay(m_current->Get(), g_fake.now), 0xFFFFFFFFu);
+  EXPECT_EQ(EventSetTimer(10, Fire, nullptr), late);   // its id was freed
+}

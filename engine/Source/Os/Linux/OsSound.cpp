@@ -2,7 +2,7 @@
 #include "Os/OsSound.h"
 
 #include "Base/CDataAllocator.h"
-#include "Event/EvtApi.h"
+#include "Os/OsHooks.h"
 #include "Os/OsSoundLibApi.h"
 #include "Os/Time.h"
 #include "Quillan/C33Matrix.h"
@@ -323,7 +323,7 @@ int Sound::Initialize(SOUNDGETPARAMINT getParamInt, SOUNDGETPARAMFLOAT getParamF
   }
   s_outputRate = settings.mixRate;
   LogStarted(settings);
-  EventRegister(EVENT_ID_IDLE, IdleHandler);
+  OsEventRegister(OS_EVENT_ID_IDLE, IdleHandler);
   YLogWrite(s_log, "Sound::Initialize() complete");
   for (uint32_t i = 0; i < SOUND_CATEGORIES; ++i)
     YInterlockedExchange(&s_categoryCount[i], 0);
@@ -338,7 +338,7 @@ void Sound::Shutdown() {
   if (!s_initialized)
     return;
   const SOUNDLIBAPI& lib = Lib();
-  EventUnregister(EVENT_ID_IDLE, IdleHandler);
+  OsEventUnregister(OS_EVENT_ID_IDLE, IdleHandler);
   lib.StopSound(FSOUND_ALL);
   lib.Close();
   lib.SetLogProc(nullptr);

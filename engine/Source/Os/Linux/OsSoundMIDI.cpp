@@ -1,6 +1,6 @@
-// Music player: two file records loaded through the asynchronous reader, read from memory
-// streams over them once both have arrived, then the song rendered by COsMidiSynth into a
-// queue of OpenAL buffers. A loopback output tops the queue up
+// Music player: two file records loaded through the asynchronous reader (reached through the
+// platform layer's read hooks), read from memory streams over them once both have arrived, then
+// the song rendered by COsMidiSynth into a queue of OpenAL buffers. A loopback output tops the queue up
 // from its feeder before every mixed block; a device output from a thread of its own.
 #include "Os/OsSoundMIDI.h"
 #include "Os/OsMidiDls.h"
@@ -8,7 +8,7 @@
 #include "Os/OsMidiStream.h"
 #include "Os/OsMidiSynth.h"
 
-#include "Services/AsyncFileRead.h"
+#include "Os/OsHooks.h"
 #include "SoundLib/OsAudioOut.h"
 #include "YErr.h"
 #include "YFile2.h"
@@ -28,7 +28,7 @@ constexpr int      kBuffers      = 4;
 constexpr uint32_t kBufferFrames = 1024;
 
 struct FileRecord {
-  CAsyncObject*        read = nullptr;
+  OSREAD*              read = nullptr;
   FILE2REC*            file = nullptr;
   std::vector<uint8_t> bytes;
 };
@@ -53,8 +53,7 @@ Player& P() {
 }
 
 void Cancel(FileRecord& r) {
-  if (r.read)
-    AsyncFileReadDestroyObject(r.read);
+  OsReadCancel(r.read);
   if (r.file)
     YFileCloseFile(r.file);
   r.read = nullptr;
@@ -131,10 +130,10 @@ void StartPlay(Player& p) {
 void Loaded(void*) {
   Player& p = P();
   for (FileRecord* r : {&p.segment, &p.collection})
-    if (!r->read || !r->read->isLoaded)
+    if (!r->read || OsReadState(r->read) == OS_READ_PENDING)
       return;
   // The finished requests stay with their records until the next load or shutdown.
-  if (p.segment.read->status == ASYNCREAD_OK && p.collection.read->status == ASYNCREAD_OK)
+  if (OsReadState(p.segment.read) == OS_READ_DONE && OsReadState(p.collection.read) == OS_READ_DONE)
     StartPlay(p);
   else
     YDebugPrintf("OsSoundMIDI: a music file could not be read\n");
@@ -148,19 +147,12 @@ bool Load(FileRecord& r, const char* name) {
     return false;
   }
   uint32_t size = YFileGetFileSize(r.file, nullptr);
-  r.read = size ? AsyncFileReadCreateObject() : nullptr;
+  r.bytes.assign(size, 0);
+  r.read = size ? OsReadStart(r.file, r.bytes.data(), size, Loaded, nullptr) : nullptr;
   if (!r.read) {
     Cancel(r);
     return false;
   }
-  r.bytes.assign(size, 0);
-  r.read->file                 = r.file;
-  r.read->offset               = 0;
-  r.read->buffer               = r.bytes.data();
-  r.read->size                 = size;
-  r.read->userArg              = nullptr;
-  r.read->userPostloadCallback = Loaded;
-  AsyncFileReadObject(r.read);
   return true;
 }
 

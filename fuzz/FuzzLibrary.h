@@ -1,0 +1,19 @@
+// Library start-up for the fuzz targets: malformed input makes the readers report recoverable
+// errors, and a report's error log, minidump and dialog text would cost more than the input's
+// parse. The reports stop at a handler instead; fatal ones still end the process, which the
+// fuzzer takes as a crash.
+#pragma once
+
+#include "YErr.h"
+#include "YLib.h"
+
+#include <cstdint>
+
+inline int FuzzQuietReport(uint32_t, const char*, const char*, int, const char*) { return 0; }
+
+inline void FuzzStartLibrary() {
+  YLibInitialize();
+  YErrSetNoLogs(1);
+  YErrSetNoMinidumps(1);
+  YErrRegisterHandler(FuzzQuietReport);
+}

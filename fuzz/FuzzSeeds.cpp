@@ -1,0 +1,166 @@
+// fuzz-seeds <dir>: writes a small valid seed corpus for every fuzz target into <dir>/<Target>/,
+// built with the project's own writers, so that the fuzzers start inside each format instead of
+// guessing its magic numbers.
+#include "CompWrite.h"
+#include "DpkWrite.h"
+#include "Yrask/Source/Linux/YRegStore.h"
+#include "tools/midiwrite/MidiFixture.h"
+#include "tests/Yrask/ZipTestWriter.h"
+#include "YComp.h"
+#include "YReg.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string s_root;
+int         s_failed = 0;
+
+void Seed(const char* target, const char* name, const Bytes& bytes) {
+  std::string dir = s_root + "/" + target;
+  mkdir(dir.c_str(), 0777);
+  std::string path = dir + "/" + name;
+  FILE*       file = fopen(path.c_str(), "wb");
+  if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || fclose(file) != 0) {
+    fprintf(stderr, "fuzz-seeds: cannot write %s\n", path.c_str());
+    s_failed = 1;
+  }
+}
+
+Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Text and noise mixed, so every coder has both literals and matches.
+Bytes Sample(size_t size) { return ToBytes(MixedData(size)); }
+
+// The decoder targets take the first byte as the capacity: byte * 97 + 1.
+Bytes WithCapacity(const Bytes& stream, size_t decoded) {
+  Bytes out{uint8_t(decoded / 97 < 255 ? decoded / 97 + (decoded % 97 ? 1 : 0) : 255)};
+  out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+void CompSeeds() {
+  Bytes text = Sample(4000);
+  Seed("YCompHuffmanFuzz", "adaptive", WithCapacity(CompWriteHuffman(text.data(), text.size(), 0), text.size()));
+  Seed("YCompHuffmanFuzz", "type3", WithCapacity(CompWriteHuffman(text.data(), text.size(), 3), text.size()));
+  Seed("YCompExplodeFuzz", "raw", WithCapacity(CompWriteImplode(text.data(), text.size(), 0, 6), text.size()));
+  Seed("YCompExplodeFuzz", "coded", WithCapacity(CompWriteImplode(text.data(), text.size(), 1, 4), text.size()));
+  Seed("YCompAdpcmFuzz", "mono", WithCapacity(CompWriteAdpcm(text.data(), text.size(), 1, 2), text.size()));
+  Seed("YCompAdpcmFuzz", "stereo", WithCapacity(CompWriteAdpcm(text.data(), text.size(), 2, 3), text.size()));
+  // The decompress target inflates the stream, then decodes it by its method mask.
+  Seed("YCompDecompressFuzz", "zlib", WithCapacity(CompWriteZlib(text.data(), text.size(), 6), text.size()));
+  const uint32_t masks[] = {YCOMP_ZLIB, YCOMP_HUFFMAN | YCOMP_ZLIB, YCOMP_IMPLODE, YCOMP_ADPCM_STEREO | YCOMP_HUFFMAN};
+  for (uint32_t mask : masks) {
+    Bytes stream = CompWriteCompress(mask, text.data(), text.size());
+    if (stream.empty())
+      continue;
+    char name[16];
+    snprintf(name, sizeof(name), "mask%02X", mask);
+    Seed("YCompDecompressFuzz", name, WithCapacity(stream, text.size()));
+  }
+}
+
+void ArchiveSeeds() {
+  CDpkWriter writer;
+  writer.Options().attributes = DPK_ATTR_CRC32 | DPK_ATTR_FILETIME;
+  writer.Add("f", Sample(9000));
+  writer.Add("g", Sample(5000), DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED, YCOMP_ZLIB);
+  writer.Add("a", Sample(3000), DPK_FLAG_EXISTS | DPK_FLAG_IMPLODE | DPK_FLAG_ENCRYPTED | DPK_FLAG_FIXKEY);
+  writer.Add("Data\\f0", Sample(6000), DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, YCOMP_HUFFMAN | YCOMP_ZLIB);
+  std::string error;
+  Bytes       archive = writer.Build(&error);
+  if (archive.empty()) {
+    fprintf(stderr, "fuzz-seeds: archive: %s\n", error.c_str());
+    s_failed = 1;
+    return;
+  }
+  Seed("DpkArchiveFuzz", "mixed.dpk", archive);
+}
+
+void ZipSeeds() {
+  Seed("YZipFuzz", "two.zip",
+       ToBytes(BuildZip({{"dir/Big.bin", MixedData(20000)}, {"small.txt", "hello", 0}})));
+}
+
+// A ".oq" file: the decoded size, the magic, 16 bytes the reader skips, then one zlib stream.
+void OqSeeds() {
+  std::string data   = MixedData(12000);
+  uLongf      bound  = compressBound(data.size());
+  std::string packed(bound, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &bound, reinterpret_cast<const Bytef*>(data.data()),
+            data.size(), 6);
+  packed.resize(bound);
+  std::string file;
+  ZipPut32(file, uint32_t(data.size()));
+  file.append("OQ00", 4);
+  file.append(16, '\x5A');
+  Seed("YFile2OqFuzz", "big.oq", ToBytes(file + packed));
+}
+
+void MidiSeeds() {
+  using namespace midi_test;
+  Seed("OsMidiFuzz", "note.mid", OneNoteFile(60, 480, 0, 120));
+  Seed("OsMidiFuzz", "tiny.dls", TinyDls(0, 400, 50, true, false, Articulation(0.01, 0.2, 0.5, 0.1)));
+}
+
+void SettingsSeeds() {
+  const char*    client  = "Software\\Vexnet\\Qorvandel\\Client";
+  const char*    video   = "Software\\Vexnet\\Qorvandel\\Client\\Video";
+  const char     text[]  = "Realm One";
+  const uint32_t number  = 1280;
+  const char     multi[] = "a\0bc\0";
+  const uint8_t  blob[]  = {1, 2, 3, 0, 255};
+  CRegHive       hive;
+  // A key reference lasts until the next key is created.
+  hive.CreateKey(video);
+  CRegKey* key = hive.FindKey(client);
+  if (key) {
+    hive.SetValue(*key, "realmName", YREG_TYPE_STRING, text, sizeof(text));
+    hive.SetValue(*key, "multi", YREG_TYPE_MULTISTRING, multi, sizeof(multi));
+  }
+  CRegKey* sub = hive.FindKey(video);
+  if (!key || !sub) {
+    fprintf(stderr, "fuzz-seeds: settings keys\n");
+    s_failed = 1;
+    return;
+  }
+  hive.SetValue(*sub, "width", YREG_TYPE_DWORD, &number, sizeof(number));
+  hive.SetValue(*sub, "gamma", YREG_TYPE_BINARY, blob, sizeof(blob));
+  Seed("YRegFuzz", "hive", hive.Serialize());
+}
+
+void MessageSeeds() {
+  Bytes message = {0x35, 0x12};   // the read sequence
+  for (int i = 0; i < 60; ++i)
+    message.push_back(uint8_t(i * 37));
+  const char text[] = "name\0";
+  message.insert(message.end(), text, text + sizeof(text));
+  Seed("CDataStoreFuzz", "message", message);
+  Seed("Utf8Fuzz", "text", ToBytes("plain, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x8E\xB2 and \xED\x9F\xBF"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: fuzz-seeds <dir>\n");
+    return 2;
+  }
+  s_root = argv[1];
+  mkdir(s_root.c_str(), 0777);
+  CompSeeds();
+  ArchiveSeeds();
+  ZipSeeds();
+  OqSeeds();
+  MidiSeeds();
+  SettingsSeeds();
+  MessageSeeds();
+  return s_failed;
+}
