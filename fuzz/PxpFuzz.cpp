@@ -1,15 +1,15 @@
 // PXP files: any bytes either fail the header check or give levels that lock in every format
 // without reading outside the input; a level that locks also decodes into a caller's buffer.
+#include "FuzzLibrary.h"
 #include "Images/ImageFuncs.h"
 #include "PXPFile/Pxp.h"
-#include "YLib.h"
 #include "YMem.h"
 
 #include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool s_started = (YLibInitialize(), true);
+  static bool s_started = (FuzzStartLibrary(), true);
   (void)s_started;
   if (!size)
     return 0;

@@ -1,8 +1,8 @@
 // TGA files: any bytes either fail with an error code or give an image of exactly its header's
 // size; row order, alpha and compression then work on it without reading outside.
+#include "FuzzLibrary.h"
 #include "Images/Tga.h"
 #include "YFile2.h"
-#include "YLib.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string s_dir;
   if (s_dir.empty()) {
-    YLibInitialize();
+    FuzzStartLibrary();
     char tmpl[] = "/tmp/qortgafuzz.XXXXXX";
     s_dir = mkdtemp(tmpl);
     YFileSetBasePath(s_dir.c_str());
