@@ -232,6 +232,9 @@ size_t CPXPFile::StoredLevelSize(uint32_t level) const {
     return PaletteLevelSize((size_t)w * h, m_header.alphaBits);
   if (m_header.pixelFormat >= NUM_PIXEL_FORMATS || m_header.pixelFormat == PIXEL_FORMAT8)
     return 0;
+  // Whole blocks: a side that is not a multiple of 4 still fills its last block.
+  if (IsDxt(m_header.pixelFormat))
+    return (size_t)((w + 3) / 4) * ((h + 3) / 4) * (m_header.pixelFormat == PIXEL_DXT1 ? 8 : 16);
   return MipLevelSize(level, m_header.width, m_header.height, m_header.pixelFormat);
 }
 

@@ -194,6 +194,18 @@ TEST(PxpFile, HostileFilesAreRejected) {
   void* pixels = nullptr;
   EXPECT_FALSE(pxp.Lock(PIXEL_ARGB8888, 0, &pixels, nullptr));
 
+  // A DXT side that is not a multiple of 4 still needs its last block: 6 x 6 takes 4 blocks.
+  PxpLayout odd = tex_test::PxpDxt1(6, 6, false, 8, Bytes(16 * 4, 0));
+  odd.pixelFormat = PIXEL_DXT3;
+  for (size_t bytes : {36u, 64u}) {
+    odd.levels[0].resize(bytes);
+    Bytes    b = Pxp(odd);
+    CPXPFile dxt3;
+    ASSERT_TRUE(dxt3.Source(b.data(), (uint32_t)b.size()));
+    EXPECT_EQ(dxt3.Lock(PIXEL_ARGB8888, 0, &pixels, nullptr), bytes == 64u) << bytes;
+    dxt3.Unlock(0);
+  }
+
   // JPEG is not supported.
   Bytes jpeg = with([](Bytes& b) { b[8] = 0; });
   ASSERT_TRUE(pxp.Source(jpeg.data(), (uint32_t)jpeg.size()));
