@@ -6,8 +6,9 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BLIT_AVX2 1
 #endif
 
 namespace {
@@ -56,56 +57,66 @@ inline uint16_t To565(uint32_t p) {
   return (uint16_t)(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
 }
 
-#if defined(__SSE2__)
-// The same reductions on four pixels at once; each lane's result fits 16 bits.
-inline __m128i Reduce4444x4(__m128i p) {
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0xF000)),
-                                   _mm_and_si128(_mm_srli_epi32(p, 12), _mm_set1_epi32(0x0F00))),
-                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0x00F0)),
-                                   _mm_and_si128(_mm_srli_epi32(p, 4), _mm_set1_epi32(0x000F))));
-}
-inline __m128i Reduce1555x4(__m128i p) {
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0x8000)),
-                                   _mm_and_si128(_mm_srli_epi32(p, 9), _mm_set1_epi32(0x7C00))),
-                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 6), _mm_set1_epi32(0x03E0)),
-                                   _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F))));
-}
-inline __m128i Reduce565x4(__m128i p) {
-  return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xF800)),
-                                   _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x07E0))),
-                      _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F)));
-}
-
-// Packs the low 16 bits of each 32-bit lane of a and b: the sign extension keeps the signed
-// saturation of the pack from touching the bits.
-inline __m128i Pack16(__m128i a, __m128i b) {
-  return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-}
-#define BLIT_FOUR(f) static __m128i Four(__m128i p) { return f(p); }
-#else
-#define BLIT_FOUR(f)
-#endif
-
-// A reduction, one pixel at a time and, with SSE2, four.
-struct R4444 { static uint16_t One(uint32_t p) { return To4444(p); } BLIT_FOUR(Reduce4444x4) };
-struct R1555 { static uint16_t One(uint32_t p) { return To1555(p); } BLIT_FOUR(Reduce1555x4) };
-struct R565  { static uint16_t One(uint32_t p) { return To565(p); }  BLIT_FOUR(Reduce565x4) };
+// A reduction of one pixel.
+struct R4444 { static uint16_t One(uint32_t p) { return To4444(p); } };
+struct R1555 { static uint16_t One(uint32_t p) { return To1555(p); } };
+struct R565  { static uint16_t One(uint32_t p) { return To565(p); } };
 
 template <class R>
 void Reduce(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
+  for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride)
+    for (int32_t x = 0; x < size.width; ++x)
+      Store16(dst + 2 * x, R::One(Load32(src + 4 * x)));
+}
+
+#if defined(BLIT_AVX2)
+// Eight pixels at a time where the processor has AVX2; the table takes these when it is built.
+template <uint32_t SHIFT, uint32_t MASK>
+__attribute__((target("avx2"), always_inline)) inline __m256i Field(__m256i p) {
+  return _mm256_and_si256(_mm256_srli_epi32(p, SHIFT), _mm256_set1_epi32((int)MASK));
+}
+
+struct A4444 {
+  __attribute__((target("avx2"), always_inline)) static __m256i Eight(__m256i p) {
+    return _mm256_or_si256(_mm256_or_si256(Field<16, 0xF000>(p), Field<12, 0x0F00>(p)),
+                           _mm256_or_si256(Field<8, 0x00F0>(p), Field<4, 0x000F>(p)));
+  }
+  static uint16_t One(uint32_t p) { return To4444(p); }
+};
+struct A1555 {
+  __attribute__((target("avx2"), always_inline)) static __m256i Eight(__m256i p) {
+    return _mm256_or_si256(_mm256_or_si256(Field<16, 0x8000>(p), Field<9, 0x7C00>(p)),
+                           _mm256_or_si256(Field<6, 0x03E0>(p), Field<3, 0x001F>(p)));
+  }
+  static uint16_t One(uint32_t p) { return To1555(p); }
+};
+struct A565 {
+  __attribute__((target("avx2"), always_inline)) static __m256i Eight(__m256i p) {
+    return _mm256_or_si256(_mm256_or_si256(Field<8, 0xF800>(p), Field<5, 0x07E0>(p)), Field<3, 0x001F>(p));
+  }
+  static uint16_t One(uint32_t p) { return To565(p); }
+};
+
+// Sixteen pixels a step: the lanes' results fit 16 bits, so the unsigned pack keeps them; the
+// pack works per 128-bit half, and the permute puts the halves back in order.
+template <class R>
+__attribute__((target("avx2"))) void ReduceAvx2(const BlitSize& size, const uint8_t* src, int32_t srcStride,
+                                                uint8_t* dst, int32_t dstStride) {
   for (int32_t y = 0; y < size.height; ++y, src += srcStride, dst += dstStride) {
     int32_t x = 0;
-#if defined(__SSE2__)
-    for (; x + 8 <= size.width; x += 8) {
-      __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x));
-      __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * x + 16));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * x), Pack16(R::Four(a), R::Four(b)));
+    for (; x + 16 <= size.width; x += 16) {
+      __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x));
+      __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * x + 32));
+      __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(R::Eight(a), R::Eight(b)), 0xD8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * x), packed);
     }
-#endif
     for (; x < size.width; ++x)
       Store16(dst + 2 * x, R::One(Load32(src + 4 * x)));
   }
 }
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+#endif
 
 // ---- alpha test and blend of 32-bit ARGB onto 32-bit ARGB; the destination keeps its alpha -----
 void AlphaTest(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride) {
@@ -272,6 +283,13 @@ struct ConverterTable {
     procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = Reduce<R4444>;
     procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = Reduce<R1555>;
     procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = Reduce<R565>;
+#if defined(BLIT_AVX2)
+    if (HasAvx2()) {
+      procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = ReduceAvx2<A4444>;
+      procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = ReduceAvx2<A1555>;
+      procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = ReduceAvx2<A565>;
+    }
+#endif
     procs[BlitFormat_Argb4444][BlitFormat_Argb4444][BlitAlpha_Opaque] = Copy<2>;
     procs[BlitFormat_Argb1555][BlitFormat_Argb1555][BlitAlpha_Opaque] = Copy<2>;
     procs[BlitFormat_Rgb565][BlitFormat_Rgb565][BlitAlpha_Opaque]     = Copy<2>;

@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 #define PXP_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
@@ -76,37 +80,32 @@ inline uint32_t AlphaAt(const uint8_t* plane, size_t i, uint32_t depth) {
   }
 }
 
-// Pixels K and K + 1 of eight: constant shifts, one 8-byte store.
-template <int K>
-inline void PalettePair(const uint32_t colours[256], uint64_t idx, uint64_t alpha, uint8_t* out) {
-  uint64_t p0   = colours[(idx >> (8 * K)) & 0xFF] | (uint32_t)((alpha >> (8 * K)) & 0xFF) << 24;
-  uint64_t p1   = colours[(idx >> (8 * K + 8)) & 0xFF] | (uint32_t)((alpha >> (8 * K + 8)) & 0xFF) << 24;
-  uint64_t pair = p0 | p1 << 32;
-  memcpy(out + 4 * K, &pair, 8);
-}
-
 template <uint32_t DEPTH>
 void DecodePalette8888At(const uint32_t colours[256], const uint8_t* index, const uint8_t* plane, size_t pixels,
                          uint8_t* out) {
-  size_t i = 0;
-  if constexpr (DEPTH == 8 || DEPTH == 0) {
-    // Eight indices (and alpha bytes) per load.
-    for (; i + 8 <= pixels; i += 8) {
-      uint64_t idx, alpha = ~0ull;
-      memcpy(&idx, index + i, 8);
-      if constexpr (DEPTH == 8)
-        memcpy(&alpha, plane + i, 8);
-      PalettePair<0>(colours, idx, alpha, out + 4 * i);
-      PalettePair<2>(colours, idx, alpha, out + 4 * i);
-      PalettePair<4>(colours, idx, alpha, out + 4 * i);
-      PalettePair<6>(colours, idx, alpha, out + 4 * i);
-    }
-  }
-  for (; i < pixels; ++i) {
+  for (size_t i = 0; i < pixels; ++i) {
     uint32_t p = colours[index[i]] | AlphaAt(plane, i, DEPTH) << 24;
     memcpy(out + 4 * i, &p, 4);
   }
 }
+
+#if defined(__x86_64__)
+// Eight pixels a step with a gather from the palette; alpha bytes from the plane, or 255.
+template <uint32_t DEPTH>
+__attribute__((target("avx2"))) void DecodePalette8888Avx2(const uint32_t colours[256], const uint8_t* index,
+                                                           const uint8_t* plane, size_t pixels, uint8_t* out) {
+  size_t i = 0;
+  for (; i + 8 <= pixels; i += 8) {
+    __m256i idx    = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(index + i)));
+    __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), idx, 4);
+    __m256i alpha  = _mm256_set1_epi32((int)0xFF000000u);
+    if constexpr (DEPTH == 8)
+      alpha = _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane + i))), 24);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), _mm256_or_si256(colour, alpha));
+  }
+  DecodePalette8888At<DEPTH>(colours, index + i, DEPTH == 8 ? plane + i : plane, pixels - i, out + 4 * i);
+}
+#endif
 
 // The palette as 32-bit colours without alpha, then one loop per alpha depth.
 void DecodePalette8888(const uint8_t (*palette)[4], const uint8_t* index, const uint8_t* plane, size_t pixels,
@@ -114,6 +113,13 @@ void DecodePalette8888(const uint8_t (*palette)[4], const uint8_t* index, const 
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i)
     colours[i] = (uint32_t)palette[i][0] | (uint32_t)palette[i][1] << 8 | (uint32_t)palette[i][2] << 16;
+#if defined(__x86_64__)
+  static const bool s_avx2 = __builtin_cpu_supports("avx2");
+  if (s_avx2 && depth == 8)
+    return DecodePalette8888Avx2<8>(colours, index, plane, pixels, out);
+  if (s_avx2 && depth == 0)
+    return DecodePalette8888Avx2<0>(colours, index, plane, pixels, out);
+#endif
   switch (depth) {
     case 8:  DecodePalette8888At<8>(colours, index, plane, pixels, out); break;
     case 4:  DecodePalette8888At<4>(colours, index, plane, pixels, out); break;

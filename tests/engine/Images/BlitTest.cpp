@@ -127,7 +127,8 @@ TEST(Blit, DxtDecodeStaysInsideTheImage) {
   }
 }
 
-// Rows of 12 pixels: eight go through the four-at-a-time path, the rest one by one.
+// Rows of 20 pixels: sixteen go through the wide path where the processor has one, the rest one
+// by one.
 TEST(Blit, ReductionsKeepTheTopBits) {
   const uint32_t pixels[4] = {0xFF123456, 0x80FF40C0, 0x7FFFFFFF, 0x00000000};
   const struct {
@@ -139,12 +140,12 @@ TEST(Blit, ReductionsKeepTheTopBits) {
       {BlitFormat_Argb1555, {0x88CA, 0xFD18, 0x7FFF, 0x0000}},
   };
   for (const auto& c : cases) {
-    uint32_t src[12];
-    uint16_t dst[12] = {};
-    for (int i = 0; i < 12; ++i)
+    uint32_t src[20];
+    uint16_t dst[20] = {};
+    for (int i = 0; i < 20; ++i)
       src[i] = pixels[(i + i / 4) % 4];
-    Blit({12, 1}, BlitAlpha_Opaque, src, 48, BlitFormat_Argb8888, dst, 24, c.format);
-    for (int i = 0; i < 12; ++i)
+    Blit({20, 1}, BlitAlpha_Opaque, src, 80, BlitFormat_Argb8888, dst, 40, c.format);
+    for (int i = 0; i < 20; ++i)
       EXPECT_EQ(dst[i], c.expected[(i + i / 4) % 4]) << c.format << " pixel " << i;
   }
 }

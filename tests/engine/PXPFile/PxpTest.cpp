@@ -78,6 +78,20 @@ TEST(PxpFile, PaletteDecodesEveryAlphaDepth) {
       EXPECT_TRUE((At32(pixels, i) >> 24) == 0 || (At32(pixels, i) >> 24) == 0xFF);
     pxp.Unlock(0);
   }
+  // A level whose pixel count is not a multiple of 8 (the wide path's step) decodes to its end.
+  PxpLayout small = tex_test::PxpPalette(4, 3, false, 8, [](uint32_t, uint32_t i) { return uint8_t(i + 1); },
+                                         [](uint32_t, uint32_t i) { return uint8_t(0x10 * i); });
+  for (int i = 0; i < 256; ++i)
+    small.palette[i][0] = uint8_t(i);
+  Bytes    smallFile = Pxp(small);
+  CPXPFile tail;
+  ASSERT_TRUE(tail.Source(smallFile.data(), (uint32_t)smallFile.size()));
+  std::vector<uint8_t> decoded(12 * 4 + 4, 0xCD);
+  ASSERT_TRUE(tail.Lock2(PIXEL_ARGB8888, 0, decoded.data(), nullptr));
+  for (uint32_t i = 0; i < 12; ++i)
+    EXPECT_EQ(At32(decoded.data(), i), (0x10 * i) << 24 | (i + 1)) << i;
+  EXPECT_EQ(At32(decoded.data(), 12), 0xCDCDCDCDu);
+
   // The 16-bit forms of pixel 40 (B 40, G 80, R 120) at alpha depth 8 (alpha 40 * 7 = 280 & 0xFF).
   Bytes    file = Pxp(Palettised(8, [](uint32_t i) { return i * 7; }));
   CPXPFile pxp;
