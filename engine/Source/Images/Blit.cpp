@@ -272,6 +272,45 @@ void DecodeDxt(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint
   }
 }
 
+#if defined(BLIT_AVX2)
+// DXT1 and DXT3 to 32-bit ARGB for images of whole blocks: each block's four colours sit in a
+// register, and the indices of two rows pick eight pixels at once.
+template <bool DXT3>
+__attribute__((target("avx2"))) void DecodeDxtTo8888Avx2(const BlitSize& size, const uint8_t* src, int32_t srcStride,
+                                                         uint8_t* dst, int32_t dstStride) {
+  if ((size.width | size.height) & 3)
+    return DecodeDxt<Pack8888, DXT3>(size, src, srcStride, dst, dstStride);
+  constexpr uint32_t BLOCKBYTES = DXT3 ? 16 : 8;
+  const __m256i      shifts2 = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+  const __m256i      shifts4 = _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28);
+  const __m256i      three   = _mm256_set1_epi32(3);
+  for (int32_t by = 0; by * 4 < size.height; ++by) {
+    const uint8_t* block = src + (intptr_t)by * srcStride;
+    uint8_t*       out   = dst + (intptr_t)by * 4 * dstStride;
+    for (int32_t bx = 0; bx * 4 < size.width; ++bx, block += BLOCKBYTES) {
+      uint32_t pal[4];
+      BlockPalette<Pack8888>(block + (DXT3 ? 8 : 0), !DXT3, pal);
+      __m256i  colours = _mm256_setr_epi32((int)pal[0], (int)pal[1], (int)pal[2], (int)pal[3], (int)pal[0],
+                                           (int)pal[1], (int)pal[2], (int)pal[3]);
+      uint32_t indices = Load32(block + (DXT3 ? 12 : 4));
+      uint8_t* at      = out + (size_t)bx * 16;
+      for (int32_t half = 0; half < 2; ++half, indices >>= 16) {
+        __m256i idx    = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32((int)indices), shifts2), three);
+        __m256i pixels = _mm256_permutevar8x32_epi32(colours, idx);
+        if constexpr (DXT3) {
+          uint32_t a     = (uint32_t)Load32(block + 4 * half);
+          __m256i  alpha = _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32((int)a), shifts4), _mm256_set1_epi32(0xF));
+          pixels = _mm256_or_si256(_mm256_and_si256(pixels, _mm256_set1_epi32(0x00FFFFFF)), _mm256_slli_epi32(alpha, 28));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + (intptr_t)(2 * half) * dstStride), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + (intptr_t)(2 * half + 1) * dstStride),
+                         _mm256_extracti128_si256(pixels, 1));
+      }
+    }
+  }
+}
+#endif
+
 // ---- the table ---------------------------------------------------------------------------------
 struct ConverterTable {
   BLITPROC procs[BlitFormats_Last][BlitFormats_Last][BlitAlphas_Last] = {};
@@ -283,13 +322,6 @@ struct ConverterTable {
     procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = Reduce<R4444>;
     procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = Reduce<R1555>;
     procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = Reduce<R565>;
-#if defined(BLIT_AVX2)
-    if (HasAvx2()) {
-      procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = ReduceAvx2<A4444>;
-      procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = ReduceAvx2<A1555>;
-      procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = ReduceAvx2<A565>;
-    }
-#endif
     procs[BlitFormat_Argb4444][BlitFormat_Argb4444][BlitAlpha_Opaque] = Copy<2>;
     procs[BlitFormat_Argb1555][BlitFormat_Argb1555][BlitAlpha_Opaque] = Copy<2>;
     procs[BlitFormat_Rgb565][BlitFormat_Rgb565][BlitAlpha_Opaque]     = Copy<2>;
@@ -301,6 +333,16 @@ struct ConverterTable {
     procs[BlitFormat_Dxt1][BlitFormat_Rgb565][BlitAlpha_Opaque]       = DecodeDxt<Pack565, false>;
     procs[BlitFormat_Dxt3][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxt<Pack8888, true>;
     procs[BlitFormat_Dxt3][BlitFormat_Argb4444][BlitAlpha_Opaque]     = DecodeDxt<Pack4444, true>;
+#if defined(BLIT_AVX2)
+    // The same conversions, wider, where the processor has AVX2.
+    if (HasAvx2()) {
+      procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = ReduceAvx2<A4444>;
+      procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = ReduceAvx2<A1555>;
+      procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = ReduceAvx2<A565>;
+      procs[BlitFormat_Dxt1][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxtTo8888Avx2<false>;
+      procs[BlitFormat_Dxt3][BlitFormat_Argb8888][BlitAlpha_Opaque]     = DecodeDxtTo8888Avx2<true>;
+    }
+#endif
   }
 };
 
