@@ -16,7 +16,7 @@ jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
-# locks, threads, logs, the allocator and the watchdog.
+# locks, threads, logs, the allocator and the watchdog, and textures read in the background.
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -25,7 +25,7 @@ tsan_programs=(
   EvtApiTest EvtSchedTest EvtTimerTest EvtInputTest
   OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
-  AsyncFileReadTest SysMessageTest
+  AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
 )
 
 configure_and_build() {
