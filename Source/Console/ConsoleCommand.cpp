@@ -400,6 +400,8 @@ void ConsoleCommandDestroy() {
   s_unknownHandler = nullptr;
   RecorderReset();
   s_scriptDepth = 0;
+  memset(s_history, 0, sizeof(s_history));
+  s_historyNext = 0;
 }
 
 int ConsoleCommandRegister(const char* command, COMMANDHANDLERPROC handler, uint32_t category, const char* helpText) {
