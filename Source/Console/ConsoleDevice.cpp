@@ -50,7 +50,8 @@ CGxDevice* DefaultCreate(uint32_t api, OSWINDOWPROC windowProc, const CGxFormat*
   return GxDevCreate(api, windowProc, format);
 }
 
-CONSOLEDEVICECREATEPROC s_create = DefaultCreate;
+const CONSOLEDEVICEPROCS s_defaultProcs = {DefaultCreate, GxDevEnumMonitorModes, GxDevDesktopMode};
+CONSOLEDEVICEPROCS       s_procs        = s_defaultProcs;
 
 CGxFormat& Current() { return s_formats[CONSOLE_FORMAT_CURRENT]; }
 
@@ -179,7 +180,8 @@ void SetVariablesFromFormat(CGxFormat format) {
 }
 
 void EnumerateMonitorModes() {
-  GxDevEnumMonitorModes(s_monitorModes);
+  s_monitorModes.SetCount(0);
+  s_procs.enumMonitorModes(s_monitorModes);
   for (uint32_t i = 0; i < s_monitorModes.Count(); ++i)
     if (!s_monitorModes[i].m_refreshRate)
       s_monitorModes[i].m_refreshRate = CONSOLE_DEFAULT_REFRESH;   // the desktop's "default" rate
@@ -187,7 +189,7 @@ void EnumerateMonitorModes() {
 
 void SetDefaultFromDesktop() {
   CGxMonitorMode mode = {};
-  if (!GxDevDesktopMode(&mode))
+  if (!s_procs.desktopMode(&mode))
     return;
   CGxFormat& format      = s_formats[CONSOLE_FORMAT_DEFAULT];
   format.m_size[0]       = mode.m_width;
@@ -216,7 +218,7 @@ CGxDevice* TryApi(uint32_t api) {
   bool triedDefault = false;
   for (;;) {
     ConsoleDeviceValidateRefresh(&work);
-    if (CGxDevice* device = s_create(api, OsWindowProc, &work)) {
+    if (CGxDevice* device = s_procs.create(api, OsWindowProc, &work)) {
       Current() = s_formats[CONSOLE_FORMAT_LASTGOOD] = work;
       SetVariablesFromFormat(work);
       return device;
@@ -390,6 +392,6 @@ void ConsoleDeviceValidateRefresh(CGxFormat* format) {
   format->m_refreshRate = lowest;
 }
 
-void ConsoleDeviceSetCreateProc(CONSOLEDEVICECREATEPROC proc) {
-  s_create = proc ? proc : DefaultCreate;
+void ConsoleDeviceSetProcs(const CONSOLEDEVICEPROCS* procs) {
+  s_procs = procs ? *procs : s_defaultProcs;
 }

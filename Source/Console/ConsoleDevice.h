@@ -6,6 +6,7 @@
 
 #include "gx/CGxFormat.h"
 #include "Os/Input.h"
+#include "stpl.h"
 
 #include <cstdint>
 
@@ -17,8 +18,13 @@ constexpr uint32_t CONSOLE_RESOLUTIONS       = 7;
 constexpr uint32_t CONSOLE_DEFAULT_REFRESH   = 60;
 
 // ---- types -------------------------------------------------------------------------------------------
-// How a device is made: GxDevCreate, or a test's own.
-typedef CGxDevice* (*CONSOLEDEVICECREATEPROC)(uint32_t api, OSWINDOWPROC windowProc, const CGxFormat* format);
+// What the start-up asks of the device layer: by default GxDevCreate (which never offers
+// Direct3D on this platform), GxDevEnumMonitorModes and GxDevDesktopMode; tests script their own.
+struct CONSOLEDEVICEPROCS {
+  CGxDevice*      (*create)(uint32_t api, OSWINDOWPROC windowProc, const CGxFormat* format);
+  int             (*enumMonitorModes)(TYGrowableArray<CGxMonitorMode>& modes);
+  int             (*desktopMode)(CGxMonitorMode* mode);
+};
 
 // The four formats the start-up keeps.
 enum CONSOLEFORMAT { CONSOLE_FORMAT_CURRENT, CONSOLE_FORMAT_LASTGOOD, CONSOLE_FORMAT_DEFAULT, CONSOLE_FORMAT_FALLBACK };
@@ -37,5 +43,5 @@ const CGxFormat& ConsoleDeviceFormat     (CONSOLEFORMAT which);
 bool             ConsoleDeviceStepDown   (CGxFormat* format);
 // Keeps a refresh rate the display lists for the size and depth, else the lowest listed, else 60.
 void             ConsoleDeviceValidateRefresh(CGxFormat* format);
-// Null restores GxDevCreate (which never offers Direct3D on this platform).
-void             ConsoleDeviceSetCreateProc(CONSOLEDEVICECREATEPROC proc);
+// Null restores the defaults.
+void             ConsoleDeviceSetProcs   (const CONSOLEDEVICEPROCS* procs);
