@@ -32,6 +32,11 @@ void Start() {
   for (const char* unsafe : {"new", "append", "end", "quit"})
     ConsoleCommandUnregister(unsafe);
   Register();
+  // The registries' tables do not free their records when the process ends.
+  atexit([] {
+    CVarDestroy();
+    ConsoleCommandDestroy();
+  });
 }
 
 }  // namespace

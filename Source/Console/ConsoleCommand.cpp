@@ -407,9 +407,12 @@ void ConsoleCommandDestroy() {
 int ConsoleCommandRegister(const char* command, COMMANDHANDLERPROC handler, uint32_t category, const char* helpText) {
   YPARAMCHECK(command, "command");
   YPARAMCHECK(handler, "handler");
-  if (strlen(command) > CONSOLE_MAXCOMMAND || ConsoleCommandFind(command))
+  if (strlen(command) > CONSOLE_MAXCOMMAND)
     return 0;
-  CONSOLECOMMAND* c = s_commands.New(YStrHashI(command), command);
+  uint32_t hash = YStrHashI(command);
+  if (s_commands.Find(hash, command))
+    return 0;
+  CONSOLECOMMAND* c = s_commands.New(hash, command);
   c->m_command  = command;
   c->m_handler  = handler;
   c->m_helpText = helpText;

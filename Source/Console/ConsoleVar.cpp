@@ -12,6 +12,10 @@
 #include <cstring>
 #include <string>
 
+// A new variable under its name's hash; the name is not registered yet.
+CVar* CreateVariable(uint32_t hash, const char* name, const char* help, uint32_t flags, const char* value,
+                     CVARHANDLERPROC callback, uint32_t category, bool setCommand, void* arg);
+
 namespace {
 
 // The registry; its list of all variables keeps the registration order.
@@ -23,12 +27,39 @@ constexpr size_t SET_VALUE_CHARS = CONSOLE_SCRIPTLINE_CHARS + 1;   // a value as
 #define CVAR_ASSERT(expr, text)                                                                   \
   ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
 
-void Replace(char** field, const char* value) {
-  char* copy = value ? YStrDup(value, __FILE__, __LINE__) : nullptr;   // value may be *field
-  if (*field)
-    YMemFree(*field, __FILE__, __LINE__, 0);
-  *field = copy;
+constexpr char s_tag[] = "CVar";
+
+char* Copy(const char* value) {
+  size_t bytes = strlen(value) + 1;
+  char*  copy  = static_cast<char*>(YMemAlloc(bytes, s_tag, YERR_KIND_TYPE, 0));
+  memcpy(copy, value, bytes);
+  return copy;
 }
+
+void Release(char* text, const char* inlineBuffer) {
+  if (text && text != inlineBuffer)
+    YMemFree(text, s_tag, YERR_KIND_TYPE, 0);
+}
+
+// A string field with its inline buffer (null: always a block). The value may be the field's
+// own string or another field's.
+void Store(char** field, char* inlineBuffer, const char* value) {
+  if (value && value == *field)
+    return;
+  char* old = *field;
+  if (!value) {
+    *field = nullptr;
+  } else if (inlineBuffer && strlen(value) < CVAR_INLINE_CHARS) {
+    memmove(inlineBuffer, value, strlen(value) + 1);
+    *field = inlineBuffer;
+  } else {
+    *field = Copy(value);
+  }
+  if (old != *field)
+    Release(old, inlineBuffer);
+}
+
+void Replace(char** field, const char* value) { Store(field, nullptr, value); }
 
 void Free(char** field) { Replace(field, nullptr); }
 
@@ -86,11 +117,12 @@ int CmdSet(const char* command, const char* arguments) {
     return UsageError(command);
   char value[SET_VALUE_CHARS];
   YStrTokenize(&cursor, value, sizeof(value), CONSOLE_SEPARATORS, nullptr);
-  if (CVar* cvar = CVarLookup(name)) {
+  uint32_t hash = YStrHashI(name);
+  if (CVar* cvar = s_cvars.Find(hash, name)) {
     cvar->Set(value, true, false, false);
     return 1;
   }
-  CVarRegister(name, "", 0, value, nullptr, CATEGORY_DEFAULT, true, nullptr);
+  CreateVariable(hash, name, "", 0, value, nullptr, CATEGORY_DEFAULT, true, nullptr);
   return 1;
 }
 
@@ -208,14 +240,21 @@ bool CVar::Set(const char* value, bool setValue, bool setReset, bool setDefault)
 
 void CVar::InternalSet(const char* value, bool setValue, bool setReset, bool setDefault) {
   if (setValue) {
-    Replace(&m_stringValue, value);
+    Store(&m_stringValue, m_valueInline, value);
     m_intValue   = YStrToInt(m_stringValue);
     m_floatValue = YStrToFloat(m_stringValue);
   }
   if (setReset && !m_resetValue)
-    Replace(&m_resetValue, value);
+    Store(&m_resetValue, m_resetInline, value);
   if (setDefault && !m_defaultValue)
-    Replace(&m_defaultValue, value);
+    Store(&m_defaultValue, m_defaultInline, value);
+}
+
+void CVar::FreeStrings() {
+  Store(&m_stringValue, m_valueInline, nullptr);
+  Store(&m_resetValue, m_resetInline, nullptr);
+  Store(&m_defaultValue, m_defaultInline, nullptr);
+  Free(&m_latchedValue);
 }
 
 void CVar::Reset() {
@@ -281,7 +320,12 @@ CVar* CVarRegister(const char* name, const char* help, uint32_t flags, const cha
     cvar->InternalSet(value, false, !cvar->m_resetValue, !cvar->m_defaultValue);
     return cvar;
   }
-  CVar* cvar = s_cvars.New(YStrHashI(name), name);
+  return CreateVariable(YStrHashI(name), name, help, flags, value, callback, category, setCommand, arg);
+}
+
+CVar* CreateVariable(uint32_t hash, const char* name, const char* help, uint32_t flags, const char* value,
+                     CVARHANDLERPROC callback, uint32_t category, bool setCommand, void* arg) {
+  CVar* cvar = s_cvars.New(hash, name);
   YStrCopy(cvar->m_name, name, sizeof(cvar->m_name));
   cvar->m_category = category;
   cvar->m_callback = callback;
@@ -337,10 +381,7 @@ void CVarDestroy() {
     ConsoleCommandUnregister(c.name);
   while (CVar* cvar = s_cvars.Head()) {
     ConsoleCommandUnregister(cvar->m_name);
-    Free(&cvar->m_stringValue);
-    Free(&cvar->m_defaultValue);
-    Free(&cvar->m_resetValue);
-    Free(&cvar->m_latchedValue);
+    cvar->FreeStrings();
     s_cvars.Delete(cvar);
   }
   s_cvars.Destroy();

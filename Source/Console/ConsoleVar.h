@@ -16,6 +16,7 @@ constexpr uint32_t CVAR_LATCHED         = 0x2;   // a set waits as the latched v
 constexpr size_t   CVAR_MAXNAME         = 31;    // characters of a name
 constexpr size_t   CVAR_NAMEBYTES       = CVAR_MAXNAME + 1;
 constexpr size_t   CVAR_LISTLINE_CHARS  = 256;   // a "cvarlist" line with its terminator
+constexpr size_t   CVAR_INLINE_CHARS    = 32;    // a value this short lives in the record
 
 class CVar;
 
@@ -50,6 +51,14 @@ public:
 
   // The stores behind Set, Reset, Default and Update: no callback, no latch, no count.
   void              InternalSet          (const char* value, bool setValue, bool setReset, bool setDefault);
+  // Frees the strings (the registry's shutdown).
+  void              FreeStrings          ();
+
+private:
+  // Short values, the common case, need no block of their own.
+  char              m_valueInline[CVAR_INLINE_CHARS];
+  char              m_resetInline[CVAR_INLINE_CHARS];
+  char              m_defaultInline[CVAR_INLINE_CHARS];
 };
 
 // ---- registry ----------------------------------------------------------------------------------------
