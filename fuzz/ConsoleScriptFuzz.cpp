@@ -10,12 +10,27 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 bool Picky(CVar*, const char*, const char* value, void*) { return value[0] != 'x'; }
+
+// The fuzzer's own folder, and the target's, which is current only while an input runs.
+int s_fuzzerDir = -1;
+int s_ownDir    = -1;
+
+void Enter() {
+  if (fchdir(s_ownDir) != 0)
+    abort();
+}
+
+void Leave() {
+  if (fchdir(s_fuzzerDir) != 0)
+    abort();
+}
 
 void Register() {
   CVarInitialize("Config.qtf");
@@ -25,17 +40,23 @@ void Register() {
 void Start() {
   FuzzStartLibrary();
   char dir[] = "/tmp/consolefuzz.XXXXXX";
-  if (!mkdtemp(dir) || chdir(dir) != 0)
+  if (!mkdtemp(dir))
     abort();
+  s_fuzzerDir = open(".", O_RDONLY | O_DIRECTORY);
+  s_ownDir    = open(dir, O_RDONLY | O_DIRECTORY);
+  Enter();
   YFileSetBasePath(dir);
   ConsoleCommandInitialize();
   for (const char* unsafe : {"new", "append", "end", "quit"})
     ConsoleCommandUnregister(unsafe);
   Register();
+  Leave();
   // The registries' tables do not free their records when the process ends.
   atexit([] {
+    Enter();
     CVarDestroy();
     ConsoleCommandDestroy();
+    Leave();
   });
 }
 
@@ -45,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool     started = (Start(), true);
   static uint32_t inputs;
   (void)started;
+  Enter();
   std::vector<char> text(data, data + size);
   text.push_back(0);
   for (char* line = text.data(); *line;) {
@@ -63,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CVarDestroy();
     Register();
   }
+  Leave();
   return 0;
 }

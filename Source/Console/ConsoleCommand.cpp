@@ -93,11 +93,13 @@ bool MakeScriptPath(const char* name, char* path) {
 }
 
 // The whole file with a terminator after it. The file layer's table of loose files is built
-// once; a script saved since then is found after one rescan.
+// once; a script saved on disk since then is found after one rescan.
 char* LoadText(const char* path, uint32_t* size) {
   void* buffer = nullptr;
   if (YFileLoadFile(path, &buffer, size, 1, nullptr))
     return static_cast<char*>(buffer);
+  if (!OsCheckFile(path))
+    return nullptr;
   YFileRescanBaseDir();
   if (YFileLoadFile(path, &buffer, size, 1, nullptr))
     return static_cast<char*>(buffer);

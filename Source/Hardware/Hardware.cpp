@@ -14,6 +14,7 @@
 #include "gx/GxLog.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -138,9 +139,28 @@ bool CompareWithRegistry(const HardwareInfo& info) {
   if (known && differs)
     changed = OsGuiMessageBox(OsGuiGetWindow(OSGUI_WINDOW_FOREGROUND), OSGUI_MB_YESNO,
                               "Hardware changed.  Reload default settings?", "") == 0;
-  for (int i = 0; i < 4; ++i)
-    YRegSaveValue(HARDWARE_REGKEY, s_registryNames[i], 0, detected[i]);
+  // Each write replaces the settings file: values already stored are not written again.
+  if (!known || differs)
+    for (int i = 0; i < 4; ++i)
+      YRegSaveValue(HARDWARE_REGKEY, s_registryNames[i], 0, detected[i]);
   return changed;
+}
+
+// The clock rate the kernel reports ("cpu MHz" of /proc/cpuinfo) as ticks per second; the
+// platform's measurement, which takes 50 ms, only where the kernel names none.
+uint64_t ProcessorTicksPerSecond() {
+  FILE* file = fopen("/proc/cpuinfo", "r");
+  if (file) {
+    char   line[256];
+    double mhz = 0.0;
+    while (fgets(line, sizeof line, file))
+      if (!strncmp(line, "cpu MHz", 7) && sscanf(line, "cpu MHz : %lf", &mhz) == 1)
+        break;
+    fclose(file);
+    if (mhz > 0.0)
+      return (uint64_t)(mhz * 1000000.0);
+  }
+  return OsGetProcessorTicksPerSecond();
 }
 
 // ---- writing the defaults -------------------------------------------------------------------------------
@@ -174,7 +194,7 @@ uint32_t HardwareCpuIndex(uint64_t ticksPerSecond) {
 void DetectHardware(HardwareInfo* info, int* hardwareChanged) {
   LoadTable();
   *info = {};
-  info->m_cpuIdx   = HardwareCpuIndex(OsGetProcessorTicksPerSecond());
+  info->m_cpuIdx   = HardwareCpuIndex(ProcessorTicksPerSecond());
   DetectAdapter(info);
   info->m_cpuHW    = &s_cpuClasses[info->m_cpuIdx < HARDWARE_CPU_CLASSES ? info->m_cpuIdx : 0];
   // Without a record the built-in zero record stands in, so readers never meet null.

@@ -1,6 +1,6 @@
 // The client's main function on the test back end, for tests and benchmarks of the whole run.
 // Environment:
-//   QOR_CLIENT_JOURNAL  file that gets one "step <call>" line per start-up and shutdown step and
+//   QOR_CLIENT_JOURNAL  file that gets one "step <call>\t<ms>" line per start-up and shutdown step and
 //                       one "standin <call>" line per call of a stand-in
 //   QOR_CLIENT_SHM      name of the shared block with the session record
 //   QOR_CLIENT_TIMES    descriptor that gets the CLOCK_MONOTONIC nanoseconds of the first idle
@@ -25,7 +25,13 @@ namespace {
 FILE* s_journal;
 int   s_times = -1;
 
-void Step(const char* call, void*)    { fprintf(s_journal, "step %s\n", call); }
+uint64_t Now();
+uint64_t s_startNs;
+
+// Each step with the milliseconds since the program started, after a tab.
+void Step(const char* call, void*) {
+  fprintf(s_journal, "step %s\t%.3f\n", call, (double)(Now() - s_startNs) * 1e-6);
+}
 void Standin(const char* call, void*) { fprintf(s_journal, "standin %s\n", call); }
 
 uint64_t Now() {
@@ -56,6 +62,8 @@ int NoDesktop(CGxMonitorMode*) { return 0; }
 int FirstIdle(const void*, void*) {
   EventUnregister(EVENT_ID_IDLE, FirstIdle);
   uint64_t times[2] = {Now(), 0};
+  if (s_journal)
+    fprintf(s_journal, "mark firstidle\t%.3f\n", (double)(times[0] - s_startNs) * 1e-6);
   times[1] = Now();
   ConsoleCommandExecute("quit", 0);
   if (s_times >= 0)
@@ -71,6 +79,7 @@ int CmdFirstIdle(const char*, const char*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  s_startNs = Now();
   if (const char* path = getenv("QOR_CLIENT_JOURNAL")) {
     s_journal = fopen(path, "w");
     if (s_journal) {
