@@ -234,7 +234,9 @@ struct RunResult {
   std::string              errors;
 };
 
-RunResult RunClient(const ClientData& data, const std::vector<std::string>& args, const std::string& shm = "") {
+// env: extra variables of the child; input: the child's stdin (a file of the data directory).
+RunResult RunClient(const ClientData& data, const std::vector<std::string>& args, const std::string& shm = "",
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& input = "") {
   std::string journal = data.File("journal.txt");
   std::string errors  = data.File("stderr.txt");
   std::string helper  = TestHelperPath("client_run");
@@ -245,8 +247,15 @@ RunResult RunClient(const ClientData& data, const std::vector<std::string>& args
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("QOR_CONSOLE_STDIN");
+    unsetenv("QOR_CONSOLE_TEE");
+    for (const auto& [name, value] : env)
+      setenv(name.c_str(), value.c_str(), 1);
     int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
+    if (!input.empty()) {
+      int in = open(data.File(input).c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
     std::vector<char*> argv = {const_cast<char*>(helper.c_str())};
     for (const std::string& a : args)
       argv.push_back(const_cast<char*>(a.c_str()));
@@ -394,4 +403,17 @@ TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {
   EXPECT_EQ(run.status, CLIENT_EXIT_LAUNCH);
   EXPECT_EQ(run.steps.back(), "YLibDestroy");
   EXPECT_EQ(IndexOf(run.steps, "ConsoleCommandInitialize"), run.steps.size());
+}
+
+TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
+  ClientData data;
+  data.WriteSession("player");
+  data.Write("QTF/autoexec.qtf", "");
+  data.Write("stdin.txt", "ver\nquit\n");
+  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()}, "",
+                            {{"QOR_CONSOLE_STDIN", "1"}, {"QOR_CONSOLE_TEE", "1"}}, "stdin.txt");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Qor [Release Assertions Enabled] Build 3368 (Dec 11 2003)\n"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.steps.back(), "YLibDestroy") << "quit typed on stdin ended the run";
 }
