@@ -27,8 +27,6 @@ constexpr size_t FILTER_WORD_CHARS = 64;
 // Where a deployment's realm server is; the setting overrides it.
 constexpr char   s_defaultRealmAddress[] = "127.0.0.1";
 
-CVar* s_cvarDesktopGamma;
-CVar* s_cvarGamma;
 bool  s_reloadUI;
 
 void Say(const char* text) { ConsoleWrite(text, CONSOLE_COLOR_DEFAULT); }
@@ -131,19 +129,22 @@ bool ShowGUIDsChanged(CVar*, const char*, const char* value, void*) {
   return true;
 }
 
+// The two gamma variables ask for each other by name: either may not exist yet.
 bool DesktopGammaChanged(CVar*, const char*, const char* value, void*) {
   if (YStrToInt(value)) {
     CGxGammaRamp ramp;
     GxDevGetDesktopGammaRamp(ramp);
     GxDevSetGammaRamp(ramp);
   } else {
-    GxDevSetGammaValue(s_cvarGamma ? s_cvarGamma->m_floatValue : 1.0f);
+    CVar* gamma = CVarLookup("Gamma");
+    GxDevSetGammaValue(gamma ? gamma->m_floatValue : 1.0f);
   }
   return true;
 }
 
 bool GammaChanged(CVar*, const char*, const char* value, void*) {
-  if (s_cvarDesktopGamma && !s_cvarDesktopGamma->m_intValue)
+  CVar* desktop = CVarLookup("DesktopGamma");
+  if (desktop && !desktop->m_intValue)
     GxDevSetGammaValue(YStrToFloat(value));
   return true;
 }
@@ -261,9 +262,8 @@ void ClientRegisterCommands() {
                                        DebugTargetInfoChanged, CATEGORY_DEBUG, false, nullptr);
   s_cvarShowGUIDs       = CVarRegister("showGUIDs", "Toggle debug GUID tooltips on or off", 0, "0", ShowGUIDsChanged,
                                        CATEGORY_DEBUG, false, nullptr);
-  s_cvarDesktopGamma    = CVarRegister("DesktopGamma", nullptr, 0, "0", DesktopGammaChanged, CATEGORY_GRAPHICS, false,
-                                       nullptr);
-  s_cvarGamma           = CVarRegister("Gamma", nullptr, 0, "1.0", GammaChanged, CATEGORY_GRAPHICS, false, nullptr);
+  CVarRegister("DesktopGamma", nullptr, 0, "0", DesktopGammaChanged, CATEGORY_GRAPHICS, false, nullptr);
+  CVarRegister("Gamma", nullptr, 0, "1.0", GammaChanged, CATEGORY_GRAPHICS, false, nullptr);
   s_cvarRealmName       = CVarRegister("realmName", "Last realm connected to", 0, "Friends and Family", nullptr,
                                        CATEGORY_NET, false, nullptr);
   s_cvarRealmAddress    = CVarRegister("realmAddress", "Address of last realm", 0, s_defaultRealmAddress, nullptr,

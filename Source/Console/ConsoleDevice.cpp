@@ -349,6 +349,9 @@ void ConsoleDeviceDestroy() {
   GxLogClose();
   HardwareDestroy();
   s_monitorModes.Clear();
+  // The variables live until the registry is destroyed; the next start registers them again.
+  s_gxColorBits = s_gxDepthBits = s_gxResolution = s_gxRefresh = nullptr;
+  s_gxApi = s_gxVSync = s_gxWindow = s_hwDetect = nullptr;
 }
 
 uint32_t ConsoleDeviceApi() { return s_api; }

@@ -89,11 +89,13 @@ int main(int argc, char** argv) {
   }
   if (const char* name = getenv("QOR_CLIENT_SHM"))
     ClientSetSessionShmName(name);
-  if (const char* fd = getenv("QOR_CLIENT_TIMES"))
-    s_times = atoi(fd);
   static const CONSOLEDEVICEPROCS procs = {Create, NoModes, NoDesktop};
   ConsoleDeviceSetProcs(&procs);
-  ConsoleCommandRegister("firstidle", CmdFirstIdle, CATEGORY_DEBUG, nullptr);
+  // Timed runs only: the registry is freed by the client's shutdown, which a launch error skips.
+  if (const char* fd = getenv("QOR_CLIENT_TIMES")) {
+    s_times = atoi(fd);
+    ConsoleCommandRegister("firstidle", CmdFirstIdle, CATEGORY_DEBUG, nullptr);
+  }
   int status = ClientMain(argc, argv);
   if (s_journal)
     fclose(s_journal);
