@@ -23,8 +23,9 @@ const CATEGORYINFO s_categories[NUM_CATEGORIES] = {
   {CATEGORY_NET, "net"}, {CATEGORY_SOUND, "sound"},
 };
 
-// The registry; its list of all commands keeps the registration order.
-class CCommandTable : public TYHashTable<CONSOLECOMMAND, HASHKEY_STRI> {
+// The registry; its list of all commands keeps the registration order. Records come from
+// chunks: a registration costs no block of its own, and a record never moves.
+class CCommandTable : public TYHashObjectChunk<CONSOLECOMMAND, HASHKEY_STRI> {
 public:
   CONSOLECOMMAND* Tail() const                       { return m_allList.Tail(); }
   CONSOLECOMMAND* Prev(const CONSOLECOMMAND* c) const { return m_allList.Prev(c); }

@@ -18,8 +18,9 @@ CVar* CreateVariable(uint32_t hash, const char* name, const char* help, uint32_t
 
 namespace {
 
-// The registry; its list of all variables keeps the registration order.
-TYHashTable<CVar, HASHKEY_STRI> s_cvars;
+// The registry; its list of all variables keeps the registration order. Records come from
+// chunks and never move (each variable's command is registered under the record's name).
+TYHashObjectChunk<CVar, HASHKEY_STRI> s_cvars;
 char                            s_fileName[CONSOLE_MAXPATH];
 
 constexpr size_t SET_VALUE_CHARS = CONSOLE_SCRIPTLINE_CHARS + 1;   // a value as long as a script line
@@ -325,11 +326,20 @@ CVar* CVarRegister(const char* name, const char* help, uint32_t flags, const cha
 
 CVar* CreateVariable(uint32_t hash, const char* name, const char* help, uint32_t flags, const char* value,
                      CVARHANDLERPROC callback, uint32_t category, bool setCommand, void* arg) {
+  // A record may be one a destroyed variable left: every field is set here.
   CVar* cvar = s_cvars.New(hash, name);
   YStrCopy(cvar->m_name, name, sizeof(cvar->m_name));
-  cvar->m_category = category;
-  cvar->m_callback = callback;
-  cvar->m_arg      = arg;
+  cvar->m_category          = category;
+  cvar->m_flags             = 0;
+  cvar->m_stringValue       = nullptr;
+  cvar->m_floatValue        = 0.0f;
+  cvar->m_intValue          = 0;
+  cvar->m_modificationCount = 0;
+  cvar->m_defaultValue      = nullptr;
+  cvar->m_resetValue        = nullptr;
+  cvar->m_latchedValue      = nullptr;
+  cvar->m_callback          = callback;
+  cvar->m_arg               = arg;
   if (setCommand)
     cvar->Set(value, true, true, false);
   else
