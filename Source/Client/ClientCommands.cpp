@@ -15,10 +15,10 @@
 
 #include <cstring>
 
-CVar* s_cvarDebugTargetInfo;
-CVar* s_cvarShowGUIDs;
-CVar* s_cvarRealmName;
-CVar* s_cvarRealmAddress;
+CVar* g_cvarDebugTargetInfo;
+CVar* g_cvarShowGUIDs;
+CVar* g_cvarRealmName;
+CVar* g_cvarRealmAddress;
 
 namespace {
 
@@ -258,15 +258,15 @@ void ClientRegisterCommands() {
   CVarRegister("ErrorLevelMin", nullptr, 0, "1", ErrorLevelMinChanged, CATEGORY_DEBUG, false, nullptr);
   CVarRegister("ErrorLevelMax", nullptr, 0, "3", ErrorLevelMaxChanged, CATEGORY_DEBUG, false, nullptr);
   CVarRegister("ErrorFilter", nullptr, 0, "all", ErrorFilterChanged, CATEGORY_DEBUG, false, nullptr);
-  s_cvarDebugTargetInfo = CVarRegister("debugTargetInfo", "Toggle debug target tooltips on or off", 0, "0",
+  g_cvarDebugTargetInfo = CVarRegister("debugTargetInfo", "Toggle debug target tooltips on or off", 0, "0",
                                        DebugTargetInfoChanged, CATEGORY_DEBUG, false, nullptr);
-  s_cvarShowGUIDs       = CVarRegister("showGUIDs", "Toggle debug GUID tooltips on or off", 0, "0", ShowGUIDsChanged,
+  g_cvarShowGUIDs       = CVarRegister("showGUIDs", "Toggle debug GUID tooltips on or off", 0, "0", ShowGUIDsChanged,
                                        CATEGORY_DEBUG, false, nullptr);
   CVarRegister("DesktopGamma", nullptr, 0, "0", DesktopGammaChanged, CATEGORY_GRAPHICS, false, nullptr);
   CVarRegister("Gamma", nullptr, 0, "1.0", GammaChanged, CATEGORY_GRAPHICS, false, nullptr);
-  s_cvarRealmName       = CVarRegister("realmName", "Last realm connected to", 0, "Friends and Family", nullptr,
+  g_cvarRealmName       = CVarRegister("realmName", "Last realm connected to", 0, "Friends and Family", nullptr,
                                        CATEGORY_NET, false, nullptr);
-  s_cvarRealmAddress    = CVarRegister("realmAddress", "Address of last realm", 0, s_defaultRealmAddress, nullptr,
+  g_cvarRealmAddress    = CVarRegister("realmAddress", "Address of last realm", 0, s_defaultRealmAddress, nullptr,
                                        CATEGORY_NET, false, nullptr);
   CVarRegister("profanityFilter", "Toggle profanity filter", 0, "1", ProfanityFilterChanged, CATEGORY_GAME, false,
                nullptr);

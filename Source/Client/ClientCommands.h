@@ -23,7 +23,7 @@ void  ClientSeverityRangeText    (int minSeverity, int maxSeverity, char* buffer
 bool  ClientParseErrorFilter     (const char* value, uint32_t* mask);
 
 // ---- the variables -----------------------------------------------------------------------------------------
-extern CVar* s_cvarDebugTargetInfo;
-extern CVar* s_cvarShowGUIDs;
-extern CVar* s_cvarRealmName;
-extern CVar* s_cvarRealmAddress;
+extern CVar* g_cvarDebugTargetInfo;
+extern CVar* g_cvarShowGUIDs;
+extern CVar* g_cvarRealmName;
+extern CVar* g_cvarRealmAddress;
