@@ -200,6 +200,27 @@ void TextureSeeds() {
                                              [](uint32_t, uint32_t i) { return uint8_t(i); })));
 }
 
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void ShellSeeds() {
+  Bytes table;
+  for (uint32_t v : {0x43424451u, 2u, 19u, 76u, 1u})
+    Put32(table, v);
+  for (uint32_t row = 0; row < 2; ++row)
+    for (uint32_t f = 0; f < 19; ++f)
+      Put32(table, f >= 17 ? 0xFFFFFFFEu : row * 3 + f);
+  table.push_back(0);
+  Seed("VideoHardwareFuzz", "two-rows.dbc", table);
+  Seed("PciIdsFuzz", "list", ToBytes(std::string("\xDE\x10\x10\x01") +
+                                     "# list\n10de  NVIDIA Corporation\n\t0110  GeForce2 MX\n\t\t1043 4015  Sub\n"
+                                     "1002  ATI\nC 03  Display controller\n"));
+  Seed("ConsoleScriptFuzz", "config", ToBytes("SET gxApi \"opengl\"\r\nset name\nname value\ncvar_reset name\n"
+                                              "cvar_default\ncvarlist\nhelp graphics\nver\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,5 +239,6 @@ int main(int argc, char** argv) {
   MessageSeeds();
   ModelSeeds();
   TextureSeeds();
+  ShellSeeds();
   return s_failed;
 }
