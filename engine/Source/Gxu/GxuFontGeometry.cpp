@@ -2,7 +2,7 @@
 // interface (alone, with a world matrix, or in batches with cached matrices).
 #include "Gxu/IGxuFont.h"
 
-#include "Standins/GxuXformStandin.h"
+#include "Gxu/Gxu.h"
 #include "gx/GxApi.h"
 #include "YMem.h"
 
