@@ -74,8 +74,8 @@ EGxuFontCode ParseHyperlink(const char* text, uint32_t* length, uint32_t* codePo
 // ---- tokenizer ---------------------------------------------------------------------------------
 EGxuFontCode GxuFontParseCode(const char* text, uint32_t* length, NQuillan::CImVector* color, uint32_t flags,
                               uint32_t* codePoint, uint32_t allowed) {
-  GXU_ASSERT(text, "text");
-  GXU_ASSERT(text && *text, "*text");
+  GXUFONT_ASSERT(text, "text");
+  GXUFONT_ASSERT(text && *text, "*text");
   if (!text || !*text || !allowed) {
     *length    = allowed ? 1 : 0;
     *codePoint = UTF8_ENDOFTEXT;

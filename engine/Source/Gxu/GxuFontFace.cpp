@@ -45,7 +45,7 @@ void FACEDATA::operator delete(void* ptr) {
 }
 
 FACEDATA::~FACEDATA() {
-  GXU_ASSERT(!selfReference, "!selfReference");
+  GXUFONT_ASSERT(!selfReference, "!selfReference");
   if (m_face)
     FT_Done_Face(m_face);
   ReleaseFile(m_data);
@@ -58,7 +58,7 @@ HFACE GxuFontFaceCreate(const char* fileName, FT_Library library) {
     return nullptr;
   uint32_t hash = YStrHashI(fileName);
   if (FACEDATA* found = s_faceTable.Find(hash, fileName)) {
-    GXU_ASSERT(found->selfReference, "faceData->selfReference");
+    GXUFONT_ASSERT(found->selfReference, "faceData->selfReference");
     return static_cast<HFACE>(HandleDuplicate(found));
   }
   void*    data = nullptr;
@@ -84,21 +84,21 @@ HFACE GxuFontFaceCreate(const char* fileName, FT_Library library) {
 }
 
 FT_Face GxuFontFaceGetFace(HFACE handle) {
-  GXU_VALIDATE(handle, "handle");
-  GXU_ASSERT(handle->selfReference, "dataPtr->selfReference");
+  GXUFONT_VALIDATE(handle, "handle");
+  GXUFONT_ASSERT(handle->selfReference, "dataPtr->selfReference");
   return handle->m_face;
 }
 
 const char* GxuFontFaceGetName(HFACE handle) {
-  GXU_VALIDATE(handle, "handle");
+  GXUFONT_VALIDATE(handle, "handle");
   return handle->m_key.GetString();
 }
 
 void GxuFontFaceClose(HFACE handle) {
-  GXU_VALIDATE(handle, "handle");
+  GXUFONT_VALIDATE(handle, "handle");
   // The caller's reference and the record's own.
-  if (!GXU_ASSERT(handle->m_refcount >= 2, "refCount >= 1") ||
-      !GXU_ASSERT(handle->selfReference, "dataPtr->selfReference"))
+  if (!GXUFONT_ASSERT(handle->m_refcount >= 2, "refCount >= 1") ||
+      !GXUFONT_ASSERT(handle->selfReference, "dataPtr->selfReference"))
     return;
   HandleClose(handle);
   if (handle->m_refcount >= 2)

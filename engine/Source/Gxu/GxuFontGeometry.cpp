@@ -44,13 +44,13 @@ T* NewPooled(TYExplicitList<T>& pool) {
     pool.Unlink(record);
     return record;
   }
-  return new (YMemAlloc(sizeof(T), __FILE__, __LINE__, YMEM_ZEROFILL)) T;
+  return new (YMemAlloc(sizeof(T), GXUFONT_TAG, __LINE__, YMEM_ZEROFILL)) T;
 }
 
 template <class T>
 void FreeRecord(T* record) {
   record->~T();
-  YMemFree(record, __FILE__, __LINE__, 0);
+  YMemFree(record, GXUFONT_TAG, __LINE__, 0);
 }
 
 template <class T>
@@ -157,19 +157,19 @@ CGxString::~CGxString() {
   GxuFontDropViewMatrices(this);
   ReleaseLines();
   if (m_text)
-    YMemFree(m_text, __FILE__, __LINE__, 0);
+    YMemFree(m_text, GXUFONT_TAG, __LINE__, 0);
 }
 
 int CGxString::Initialize(const char* text, CGxFont* font, const C3Vector& position, float blockWidth,
                           float blockHeight, float spacing, uint32_t vertJust, uint32_t horzJust, uint32_t flags,
                           CImVector color, float height) {
-  if (!GXU_ASSERT(text, "text") || !GXU_ASSERT(font, "face"))
+  if (!GXUFONT_ASSERT(text, "text") || !GXUFONT_ASSERT(font, "face"))
     return 0;
   size_t length = strlen(text);
   if (m_textCapacity < length + 1) {
     if (m_text)
-      YMemFree(m_text, __FILE__, __LINE__, 0);
-    m_text         = static_cast<char*>(YMemAlloc(length + 1, __FILE__, __LINE__, 0));
+      YMemFree(m_text, GXUFONT_TAG, __LINE__, 0);
+    m_text         = static_cast<char*>(YMemAlloc(length + 1, GXUFONT_TAG, __LINE__, 0));
     m_textCapacity = (uint32_t)(length + 1);
   }
   memcpy(m_text, text, length + 1);
@@ -213,8 +213,8 @@ void CGxString::Release() {
 // ---- geometry ----------------------------------------------------------------------------------
 void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, const C3Vector& pen,
                           uint32_t* pageMask, HYPERLINKSTATE* link) {
-  if (!GXU_ASSERT(m_currentFace, "m_currentFace") || !GXU_ASSERT(text, "currentText") ||
-      !GXU_ASSERT(pageMask, "texturePagesUsedFlag"))
+  if (!GXUFONT_ASSERT(m_currentFace, "m_currentFace") || !GXUFONT_ASSERT(text, "currentText") ||
+      !GXUFONT_ASSERT(pageMask, "texturePagesUsedFlag"))
     return;
   CGxFont*      font     = m_currentFace;
   IGXUTEXTLINE* line     = AddLine();
@@ -229,7 +229,8 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
   float         cell     = h + 2.0f * (float)pad;
   const char*   end      = text + bytes;
 
-  // Counting pass: the quads of each page, so that the arrays are reserved once.
+  // Counting pass: the quads of each page, so that the arrays are reserved once. The glyphs are
+  // used in the same order again below, so only the missing ones are used here.
   uint32_t counts[GXU_MAX_PAGES] = {};
   for (const char* p = text; p < end && *p;) {
     uint32_t     len, code;
@@ -237,7 +238,9 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
     p += len;
     if (!GxuFontIsGlyphToken(token))
       continue;
-    const CHARCODEDESC* desc = font->GetCharDesc(code);
+    const CHARCODEDESC* desc = font->FindCharDesc(code);
+    if (!desc)
+      desc = font->GetCharDesc(code);
     if (desc && desc->bitmapData && (uint32_t)desc->textureNumber < GXU_MAX_PAGES)
       ++counts[desc->textureNumber];
   }
@@ -301,11 +304,11 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
     const CHARCODEDESC* desc = font->GetCharDesc(code);
     if (!desc || !desc->bitmapData)
       continue;
-    GXU_ASSERT(desc->dataValid, "code->dataValid");
+    GXUFONT_ASSERT(desc->dataValid, "code->dataValid");
     uint32_t page = (uint32_t)desc->textureNumber;
-    if (!GXU_ASSERT(page < GXU_MAX_PAGES,
+    if (!GXUFONT_ASSERT(page < GXU_MAX_PAGES,
                     "textureNumber < (sizeof(m_currentFace->m_textureCache) / sizeof(m_currentFace->m_textureCache[0]))") ||
-        !GXU_ASSERT(font->m_textureCache[page].GetTexturePtr(),
+        !GXUFONT_ASSERT(font->m_textureCache[page].GetTexturePtr(),
                     "m_currentFace->m_textureCache[textureNumber].GetTexturePtr()"))
       continue;
     *pageMask |= 1u << page;
@@ -328,7 +331,7 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
       if (gradient)
         *s_gradientRefs.New() = {record, first, 0};
       if (shadow) {
-        GXU_ASSERT(record->m_shadowColors.Count() == first, "oldShadowIndex == oldIndex");
+        GXUFONT_ASSERT(record->m_shadowColors.Count() == first, "oldShadowIndex == oldIndex");
         for (int k = 0; k < 4; ++k)
           *record->m_shadowColors.New() = m_shadowColor;
         *s_gradientRefs.New() = {record, first, 1};
@@ -373,7 +376,7 @@ void CGxString::BuildIndices() {
     for (uint32_t p = 0; p < line->m_pages.Count(); ++p) {
       TEXTLINETEXTURE* record = line->m_pages.Data()[p];
       uint32_t         verts  = record->m_vert.Count();
-      GXU_ASSERT(!(verts % 4), "! ( numVerts % 4 )");
+      GXUFONT_ASSERT(!(verts % 4), "! ( numVerts % 4 )");
       uint32_t quads = verts / 4;
       record->m_indices.SetCount(quads * 6);
       uint16_t* index = record->m_indices.Data();
@@ -393,10 +396,10 @@ void CGxString::BuildIndices() {
 // ---- drawing -----------------------------------------------------------------------------------
 void TEXTLINETEXTURE::Render(uint32_t page, CGxFont* font, int shadow, CImVector shadowColor,
                              const C2Vector& shadowOffset, CImVector color) {
-  if (!GXU_ASSERT(font, "face"))
+  if (!GXUFONT_ASSERT(font, "face"))
     return;
   CGxTex* texture = font->m_textureCache[page].GetTexturePtr();
-  if (!GXU_ASSERT(texture, "texture"))
+  if (!GXUFONT_ASSERT(texture, "texture"))
     return;
   GxRsSet(GxRs_Texture0, texture);
   font->UpdateTextures();
@@ -432,7 +435,7 @@ void TEXTLINETEXTURE::Render(uint32_t page, CGxFont* font, int shadow, CImVector
 void CGxString::CheckGlyphs() {
   if (!m_needsCheck)
     return;
-  if (!GXU_ASSERT(m_currentFace, "m_currentFace"))
+  if (!GXUFONT_ASSERT(m_currentFace, "m_currentFace"))
     return;
   Layout();
   m_needsCheck = 0;
@@ -453,7 +456,7 @@ void CGxString::Render() {
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);
   if (!(m_flags & EGxStringFlags_WorldSpace))
     SetDepthStates(0);
-  if (GXU_ASSERT(m_currentFace, "m_currentFace"))
+  if (GXUFONT_ASSERT(m_currentFace, "m_currentFace"))
     for (uint32_t l = 0; l < m_textLines.Count(); ++l) {
       IGXUTEXTLINE* line = m_textLines.Data()[l];
       for (uint32_t p = 0; p < line->m_pages.Count(); ++p)
@@ -487,7 +490,7 @@ void CGxString::RenderWithMatrix(const C44Matrix& world) {
 
 void CGxString::CalcProjection(C44Matrix* projPtr, float minX, float maxX, float minY, float maxY, uint32_t screenWidth,
                                uint32_t screenHeight) {
-  if (!GXU_ASSERT(projPtr, "projPtr"))
+  if (!GXUFONT_ASSERT(projPtr, "projPtr"))
     return;
   float w = (float)screenWidth, h = (float)screenHeight;
   GxuXformCreateOrtho(projPtr, std::floor(minX * w), std::floor(maxX * w), std::floor(minY * h), std::floor(maxY * h),
@@ -495,7 +498,7 @@ void CGxString::CalcProjection(C44Matrix* projPtr, float minX, float maxX, float
 }
 
 void CGxString::CalcViewMatrix(C44Matrix* viewPtr, float viewportWidth, float viewportHeight) const {
-  if (!GXU_ASSERT(viewPtr, "viewPtr"))
+  if (!GXUFONT_ASSERT(viewPtr, "viewPtr"))
     return;
   float x = m_offsetX, y = m_offsetY;
   if (!(m_flags & EGxStringFlags_UnscaledOffset)) {
@@ -527,7 +530,7 @@ void CGxString::RenderImmediate() {
 
 // ---- batches -----------------------------------------------------------------------------------
 void CGxStringBatch::AddString(CGxString* string) {
-  if (!GXU_ASSERT(string, "string") || !GXU_ASSERT(string->m_currentFace, "currentFace"))
+  if (!GXUFONT_ASSERT(string, "string") || !GXUFONT_ASSERT(string->m_currentFace, "currentFace"))
     return;
   CGxFont*               font = string->m_currentFace;
   uint32_t               hash = GxuFontPointerHash(font);
@@ -536,7 +539,7 @@ void CGxStringBatch::AddString(CGxString* string) {
     desc       = m_fontHash.New(hash, HASHKEY_LONGLONG(PointerKey(font)));
     desc->face = font;
   }
-  GXU_ASSERT(desc->face == font, "batchDesc->face == currentFace");
+  GXUFONT_ASSERT(desc->face == font, "batchDesc->face == currentFace");
   string->m_batchLink.Unlink();
   desc->m_strings.Link(string, STPL_LINK_BEFORE, nullptr);
 }
@@ -564,7 +567,7 @@ void CGxStringBatch::Clear() {
 
 // Page by page across the font's strings, so the bound texture changes at most once a page.
 void BATCHEDRENDERFONTDESC::Render() {
-  if (!GXU_ASSERT(face, "face"))
+  if (!GXUFONT_ASSERT(face, "face"))
     return;
   GxRsPush();
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);

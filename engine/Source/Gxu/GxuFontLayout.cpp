@@ -3,10 +3,12 @@
 #include "Gxu/IGxuFont.h"
 
 #include "gx/GxApi.h"
+#include "YMem.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -38,6 +40,26 @@ bool InTable(const uint32_t (&table)[N], uint32_t c) {
   return std::binary_search(table, table + N, c);
 }
 
+// The classes of the ASCII characters, from the tables above, for the common case.
+constexpr uint8_t ASCII_WHITE = 0x1, ASCII_NOAFTER = 0x2, ASCII_NOBEFORE = 0x4;
+
+struct CAsciiClasses {
+  uint8_t bits[128] = {};
+  constexpr CAsciiClasses() {
+    for (uint32_t c = 0; c < 128; ++c) {
+      if (c == ' ' || (c >= 9 && c <= 13))
+        bits[c] |= ASCII_WHITE;
+      for (uint32_t t : s_noBreakAfter)
+        if (t == c)
+          bits[c] |= ASCII_NOAFTER;
+      for (uint32_t t : s_noBreakBefore)
+        if (t == c)
+          bits[c] |= ASCII_NOBEFORE;
+    }
+  }
+};
+constexpr CAsciiClasses s_ascii;
+
 // Hangul, CJK, and the full- and half-width forms.
 bool IsCjkBreakable(uint32_t c) {
   return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3000 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -63,14 +85,18 @@ float PairAdvance(CGxFont* font, uint32_t previous, uint32_t code, uint32_t flag
                                              : font->GetPairAdvance(previous, code);
 }
 
-uint32_t KernHash(uint32_t first, uint32_t second) { return first * 0x9E3779B1u ^ second; }
+// Both code points mixed into the low bits, which pick the slot.
+uint32_t KernHash(uint32_t first, uint32_t second) {
+  uint32_t h = first * 0x9E3779B1u ^ second * 0x85EBCA77u;
+  return h ^ (h >> 16);
+}
 
 }  // namespace
 
 // ---- advances ----------------------------------------------------------------------------------
 float CGxFont::GetGlyphAdvance(uint32_t code) const {
   const GLYPHBITMAPDATA* glyph = FindGlyph(code);
-  if (!GXU_ASSERT(glyph, "glyph"))
+  if (!GXUFONT_ASSERT(glyph, "glyph"))
     return 0.0f;
   return (float)glyph->m_advance * m_pixelsPerUnit;
 }
@@ -81,15 +107,16 @@ KERNNODE* CGxFont::FindKern(uint32_t first, uint32_t second, uint32_t hash) {
   return m_kernInfo.New(hash, CKernKey(first, second));
 }
 
-float CGxFont::GetPairAdvance(uint32_t first, uint32_t second) {
-  uint32_t hash = KernHash(first, second);
-  KERNNODE* node = m_kernInfo.Find(hash, CKernKey(first, second));
+float CGxFont::CalcPairAdvance(uint32_t first, uint32_t second) {
+  bool      ascii = (first | second) < GXU_ASCII;
+  uint32_t  hash  = KernHash(first, second);
+  KERNNODE* node  = ascii ? nullptr : m_kernInfo.Find(hash, CKernKey(first, second));
   if (node && (node->m_validFlags & KERNNODE_PROPORTIONAL))
     return node->m_advance;
-  if (!GXU_ASSERT(m_faceHandle, "m_faceHandle"))
+  if (!GXUFONT_ASSERT(m_faceHandle, "m_faceHandle"))
     return 0.0f;
   FT_Face face = GxuFontFaceGetFace(m_faceHandle);
-  if (!GXU_ASSERT(face, "theFace"))
+  if (!GXUFONT_ASSERT(face, "theFace"))
     return 0.0f;
   // Only negative kerning is applied.
   FT_Pos kern = 0;
@@ -100,9 +127,18 @@ float CGxFont::GetPairAdvance(uint32_t first, uint32_t second) {
       kern = std::min<FT_Pos>(v.x, 0);
   }
   const GLYPHBITMAPDATA* glyph = FindGlyph(first);
-  if (!GXU_ASSERT(glyph, "glyph"))
+  if (!GXUFONT_ASSERT(glyph, "glyph"))
     return 0.0f;
   float value = std::ceil(((float)glyph->m_advance + (float)kern) * m_pixelsPerUnit);
+  if (ascii) {
+    if (!m_asciiPairs) {
+      size_t cells = (size_t)GXU_ASCII * GXU_ASCII;
+      m_asciiPairs = static_cast<float*>(YMemAlloc(cells * sizeof(float), GXUFONT_TAG, __LINE__, 0));
+      std::fill(m_asciiPairs, m_asciiPairs + cells, std::numeric_limits<float>::quiet_NaN());
+    }
+    m_asciiPairs[first * GXU_ASCII + second] = value;
+    return value;
+  }
   if (!node)
     node = m_kernInfo.New(hash, CKernKey(first, second));
   node->m_advance = value;
@@ -145,6 +181,16 @@ int GxuFontIsBreakAllowed(uint32_t previous, uint32_t next, uint32_t flags) {
     return 1;
   if (next == END_OF_TEXT)
     return 1;
+  if ((previous | next) < 128) {
+    uint8_t p = s_ascii.bits[previous], n = s_ascii.bits[next];
+    if (p & ASCII_WHITE)
+      return 0;
+    if (n & ASCII_WHITE)
+      return 1;
+    if ((p & ASCII_NOAFTER) || (n & ASCII_NOBEFORE))
+      return 0;
+    return (flags & EGxStringFlags_BreakAnywhere) != 0;
+  }
   if (IsWhite(previous))
     return 0;
   if (IsWhite(next))
@@ -159,7 +205,7 @@ int GxuFontIsBreakAllowed(uint32_t previous, uint32_t next, uint32_t flags) {
 }
 
 uint32_t GxuFontFindBreakPoint(const char* text, uint32_t limit, uint32_t flags, const char** nextText) {
-  if (!GXU_ASSERT(nextText, "nextText"))
+  if (!GXUFONT_ASSERT(nextText, "nextText"))
     return 0;
   if (!text || !*text || !limit) {
     *nextText = text;
@@ -236,9 +282,9 @@ void GxuFontCalcLineBreak(CGxFont* font, const char* text, float height, float b
 uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float height, float width,
                                         uint32_t numBytes, float* extent, uint32_t flags, uint32_t* bytes,
                                         float* positions, uint32_t positionsGuard) {
-  GXU_VALIDATE(font, "face");
-  GXU_VALIDATE(text, "text");
-  GXU_VALIDATE(extent, "extent");
+  GXUFONT_VALIDATE(font, "face");
+  GXUFONT_VALIDATE(text, "text");
+  GXUFONT_VALIDATE(extent, "extent");
   uint32_t ws = flags & EGxStringFlags_WorldSpace;
   if (!ws && (height == 0.0f || (flags & EGxStringFlags_FixedSize)))
     height = GxuFontGetFontHeight(font);
@@ -264,7 +310,7 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
     }
     const CHARCODEDESC* desc = font->GetCharDesc(code);
     if (desc) {
-      GXU_ASSERT(desc->dataValid, "codeDesc->dataValid");
+      GXUFONT_ASSERT(desc->dataValid, "codeDesc->dataValid");
       float a = previous ? PairAdvance(font, previous, code, flags) : 0.0f;
       float w = std::ceil(font->GetGlyphAdvance(desc));
       if (limit < sum + a + w)
@@ -274,7 +320,7 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
       last     = w;
     }
     // Every character counted has its origin stored, glyph or not.
-    if (positions && GXU_ASSERT(count < positionsGuard, "widthIndex < widthArrayGuard"))
+    if (positions && GXUFONT_ASSERT(count < positionsGuard, "widthIndex < widthArrayGuard"))
       positions[count] = sum * scale;
     ++count;
     p += len;
@@ -287,9 +333,9 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
 
 void GxuFontCalcTextExtent(CGxFont* font, const char* text, uint32_t numBytes, float height, float* extent,
                            uint32_t flags) {
-  GXU_VALIDATE(font, "face");
-  GXU_VALIDATE(text, "text");
-  GXU_VALIDATE(extent, "extent");
+  GXUFONT_VALIDATE(font, "face");
+  GXUFONT_VALIDATE(text, "text");
+  GXUFONT_VALIDATE(extent, "extent");
   if (height == 0.0f || (flags & EGxStringFlags_FixedSize))
     height = GxuFontGetFontHeight(font);
   float       widest = 0.0f, sum = 0.0f, last = 0.0f;
@@ -311,7 +357,7 @@ void GxuFontCalcTextExtent(CGxFont* font, const char* text, uint32_t numBytes, f
     const CHARCODEDESC* desc = font->GetCharDesc(code);
     if (!desc)
       continue;
-    GXU_ASSERT(desc->dataValid, "codeDesc->dataValid");
+    GXUFONT_ASSERT(desc->dataValid, "codeDesc->dataValid");
     float a  = previous ? PairAdvance(font, previous, code, flags) : 0.0f;
     last     = std::ceil(font->GetGlyphAdvance(desc));
     previous = code;
@@ -334,7 +380,7 @@ void CGxString::ClearLayout() {
 void CGxString::Layout() {
   int32_t keepStart = m_gradientStart, keepLength = m_gradientLength;
   ClearLayout();
-  if (!GXU_ASSERT(m_currentFace, "m_currentFace"))
+  if (!GXUFONT_ASSERT(m_currentFace, "m_currentFace"))
     return;
   uint32_t ws = m_flags & EGxStringFlags_WorldSpace;
   float    h  = GxuFontHeightToPixels(ws, m_fontHeight);
@@ -374,7 +420,7 @@ void CGxString::Layout() {
       link.left = pen.x;
     uint32_t lineMask = 0;
     BuildLine(text, bytes, &color, pen, &lineMask, &link);
-    GXU_ASSERT(link.hyperlinkParseMode != HYPERLINKHREF, "info.hyperlinkParseMode != HYPERLINKHREF");
+    GXUFONT_ASSERT(link.hyperlinkParseMode != HYPERLINKHREF, "info.hyperlinkParseMode != HYPERLINKHREF");
     if (link.hyperlinkParseMode == HYPERLINKTEXT)
       AddHyperlink(link.top, link.left, link.bottom, link.right, link.link, link.linkLength);
     pen.y -= s;

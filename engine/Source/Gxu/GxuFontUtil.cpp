@@ -5,6 +5,7 @@
 #include "gx/GxApi.h"
 #include "YMem.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,12 +30,12 @@ bool MonoBit(const uint8_t* row, uint32_t i) { return (row[i >> 3] >> (7 - (i & 
 // ---- records -----------------------------------------------------------------------------------
 GLYPHBITMAPDATA::~GLYPHBITMAPDATA() {
   if (m_data)
-    YMemFree(m_data, __FILE__, __LINE__, 0);
+    YMemFree(m_data, GXUFONT_TAG, __LINE__, 0);
 }
 
 void CHARCODEDESC::SetTextureCoords(uint32_t rowNumber, uint32_t cellHeight) {
-  if (!GXU_ASSERT(bitmapData, "bitmapData") || !GXU_ASSERT(cellHeight, "glyphSide") ||
-      !GXU_ASSERT(bitmapData->m_cellWidth, "width"))
+  if (!GXUFONT_ASSERT(bitmapData, "bitmapData") || !GXUFONT_ASSERT(cellHeight, "glyphSide") ||
+      !GXUFONT_ASSERT(bitmapData->m_cellWidth, "width"))
     return;
   constexpr float page = (float)GXU_PAGE_SIZE;
   float* tc = bitmapData->m_texCoords;
@@ -53,7 +54,7 @@ void CHARCODEDESC::SetTextureCoords(uint32_t rowNumber, uint32_t cellHeight) {
 // ---- rows --------------------------------------------------------------------------------------
 uint32_t TEXTURECACHEROW::FreeSpaceAfter(const CHARCODEDESC* cell) const {
   const CHARCODEDESC* next = m_cells.Next(cell);
-  GXU_ASSERT(cell->ValidBlockEndPoints() && (!next || next->ValidBlockEndPoints()), "ValidBlockEndPoints()");
+  GXUFONT_ASSERT(cell->ValidBlockEndPoints() && (!next || next->ValidBlockEndPoints()), "ValidBlockEndPoints()");
   if (!next)
     return GXU_PAGE_SIZE - 1 - cell->glyphEndPixel;
   return next->glyphStartPixel - cell->glyphEndPixel - 1;
@@ -84,7 +85,7 @@ void TEXTURECACHEROW::RecomputeWidestGap() {
 CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bitmap, uint32_t rowNumber,
                                              uint32_t cellHeight) {
   uint32_t need = bitmap->m_cellWidth;
-  if (!GXU_ASSERT(need, "glyphWidth") || m_widestGap < need)
+  if (!GXUFONT_ASSERT(need, "glyphWidth") || m_widestGap < need)
     return nullptr;
   // A new cell of pixels start .. start + need - 1, complete before it joins the row.
   auto newCell = [&](uint32_t start) {
@@ -94,6 +95,7 @@ CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bit
     desc->bitmapData      = bitmap;
     desc->SetTextureCoords(rowNumber, cellHeight);
     desc->dataValid = 1;
+    m_usedPixels += need;
     return desc;
   };
   CHARCODEDESC* head = m_cells.Head();
@@ -105,10 +107,21 @@ CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bit
   }
   m_widestGap = FreeSpaceBefore(head);
   if (m_widestGap >= need) {
-    GXU_ASSERT(head->glyphStartPixel >= 1, "current->glyphStartPixel >= 1");
+    GXUFONT_ASSERT(head->glyphStartPixel >= 1, "current->glyphStartPixel >= 1");
     CHARCODEDESC* desc = newCell(head->glyphStartPixel - need);
     m_cells.Link(desc, STPL_LINK_BEFORE, head);
     RecomputeWidestGap();
+    return desc;
+  }
+  // Cells packed from the row's start leave one gap, after the last cell: the walk below would
+  // find nothing before it.
+  CHARCODEDESC* tail = m_cells.Tail();
+  if (tail->glyphEndPixel + 1 == m_usedPixels) {
+    if (FreeSpaceAfter(tail) < need)
+      return nullptr;
+    CHARCODEDESC* desc = newCell(tail->glyphEndPixel + 1);
+    m_cells.Link(desc, STPL_LINK_AFTER, tail);
+    m_widestGap = std::max(m_widestGap, FreeSpaceAfter(desc));
     return desc;
   }
   // The first gap after a cell that is wide enough takes the glyph; the hint then grows over the
@@ -116,8 +129,8 @@ CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bit
   CHARCODEDESC* desc = nullptr;
   for (CHARCODEDESC* cur = head; cur; cur = m_cells.Next(cur)) {
     CHARCODEDESC* next = m_cells.Next(cur);
-    GXU_ASSERT(cur->ValidTextureCoords(), "current->ValidTextureCoords()");
-    GXU_ASSERT(!next || next->ValidTextureCoords(), "!next || next->ValidTextureCoords()");
+    GXUFONT_ASSERT(cur->ValidTextureCoords(), "current->ValidTextureCoords()");
+    GXUFONT_ASSERT(!next || next->ValidTextureCoords(), "!next || next->ValidTextureCoords()");
     uint32_t after = FreeSpaceAfter(cur);
     if (!desc && after >= need) {
       desc = newCell(cur->glyphEndPixel + 1);
@@ -130,10 +143,15 @@ CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bit
   return desc;
 }
 
+void TEXTURECACHEROW::FreeCell(CGxFont* font, CHARCODEDESC* desc) {
+  m_usedPixels -= std::min(m_usedPixels, desc->Width());
+  font->DeleteDesc(desc);
+}
+
 void TEXTURECACHEROW::EvictGlyph(CGxFont* font, CHARCODEDESC** descPtr, uint32_t need) {
   CHARCODEDESC* desc = *descPtr;
-  if (!GXU_ASSERT(desc, "desc") || !GXU_ASSERT(desc->bitmapData, "desc->bitmapData") ||
-      !GXU_ASSERT(need, "pixelsNeeded"))
+  if (!GXUFONT_ASSERT(desc, "desc") || !GXUFONT_ASSERT(desc->bitmapData, "desc->bitmapData") ||
+      !GXUFONT_ASSERT(need, "pixelsNeeded"))
     return;
   CHARCODEDESC* found = m_cells.Head();
   while (found && found != desc)
@@ -144,17 +162,17 @@ void TEXTURECACHEROW::EvictGlyph(CGxFont* font, CHARCODEDESC** descPtr, uint32_t
   }
   uint32_t freed = 0;
   while (desc && freed < need) {
-    GXU_ASSERT(desc->Width(), "currentCellUsage");
+    GXUFONT_ASSERT(desc->Width(), "currentCellUsage");
     freed += desc->Width() + FreeSpaceAfter(desc);
     CHARCODEDESC* next = m_cells.Next(desc);
-    font->DeleteDesc(desc);
+    FreeCell(font, desc);
     desc = next;
   }
   // Ran off the row's right end: free leftwards from the last cell left.
   for (desc = m_cells.Tail(); desc && freed < need;) {
     freed += desc->Width() + FreeSpaceBefore(desc);
     CHARCODEDESC* prev = m_cells.Prev(desc);
-    font->DeleteDesc(desc);
+    FreeCell(font, desc);
     desc = prev;
   }
   *descPtr = desc;
@@ -163,15 +181,15 @@ void TEXTURECACHEROW::EvictGlyph(CGxFont* font, CHARCODEDESC** descPtr, uint32_t
 
 // ---- pages -------------------------------------------------------------------------------------
 void TEXTURECACHE::CreateTexture(int filtered) {
-  GXU_ASSERT(!m_texture, "!m_texture");
+  GXUFONT_ASSERT(!m_texture, "!m_texture");
   CGxTexFlags flags(filtered ? GxTex_Linear : GxTex_Nearest, 0, 0, 0, 0, 0, 1);
   int success = GxTexCreateEx(GxTex_2d, GXU_PAGE_SIZE, GXU_PAGE_SIZE, 0, GxTex_Argb4444, GxTex_Argb8888, flags,
                               this, UpdateCallback, &m_texture);
-  GXU_ASSERT(success, "success");
+  GXUFONT_ASSERT(success, "success");
 }
 
 void TEXTURECACHE::Initialize(CGxFont* font, uint32_t pageNumber, uint32_t cellHeight) {
-  if (!GXU_ASSERT(cellHeight, "pixelSize"))
+  if (!GXUFONT_ASSERT(cellHeight, "pixelSize"))
     return;
   m_theFace    = font;
   m_pageNumber = pageNumber;
@@ -183,7 +201,7 @@ void TEXTURECACHE::Initialize(CGxFont* font, uint32_t pageNumber, uint32_t cellH
 }
 
 CHARCODEDESC* TEXTURECACHE::AllocateCell(GLYPHBITMAPDATA* bitmap) {
-  if (!GXU_ASSERT(bitmap, "data") || !GXU_ASSERT(m_theFace, "m_theFace"))
+  if (!GXUFONT_ASSERT(bitmap, "data") || !GXUFONT_ASSERT(m_theFace, "m_theFace"))
     return nullptr;
   uint32_t cellHeight = m_theFace->m_cellHeight;
   for (uint32_t r = 0; r < m_textureRows.Count(); ++r) {
@@ -207,7 +225,7 @@ void TEXTURECACHE::Release() {
     GxTexDestroy(m_texture);
   m_texture = nullptr;
   if (m_pixels)
-    YMemFree(m_pixels, __FILE__, __LINE__, 0);
+    YMemFree(m_pixels, GXUFONT_TAG, __LINE__, 0);
   m_pixels        = nullptr;
   m_uploadPending = 1;
   m_textureRows.Clear();
@@ -217,21 +235,21 @@ void TEXTURECACHE::Release() {
 // pixels first. The pixels live until the page is released.
 void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_t height, uint32_t, uint32_t,
                                   void* userArg, uint32_t* texelStrideInBytes, const void** texels) {
-  GXU_ASSERT(width, "w");
-  GXU_ASSERT(height, "h");
-  if (!GXU_ASSERT(userArg, "userArg") || command == GxTex_Unlock)
+  GXUFONT_ASSERT(width, "w");
+  GXUFONT_ASSERT(height, "h");
+  if (!GXUFONT_ASSERT(userArg, "userArg") || command == GxTex_Unlock)
     return;
   TEXTURECACHE* page = static_cast<TEXTURECACHE*>(userArg);
   if (!page->m_pixels)
     page->m_pixels = static_cast<uint32_t*>(
-        YMemAlloc((size_t)GXU_PAGE_SIZE * GXU_PAGE_SIZE * 4, __FILE__, __LINE__, YMEM_ZEROFILL));
+        YMemAlloc((size_t)GXU_PAGE_SIZE * GXU_PAGE_SIZE * 4, GXUFONT_TAG, __LINE__, YMEM_ZEROFILL));
   *texelStrideInBytes = GXU_PAGE_PITCH;
   *texels             = page->m_pixels;
   CGxFont* font       = page->m_theFace;
   if (!font || !page->m_uploadPending)
     return;
   uint32_t glyphHeight = font->m_cellHeight;
-  if (!GXU_ASSERT(glyphHeight, "glyphHeight"))
+  if (!GXUFONT_ASSERT(glyphHeight, "glyphHeight"))
     return;
   int thick = (font->m_flags & EGxFontFlags_ThickOutline) != 0;
   for (uint32_t r = 0; r < page->m_textureRows.Count(); ++r) {
@@ -241,10 +259,10 @@ void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_
       if (!glyphData || !glyphData->m_copyPending)
         continue;
       glyphData->m_copyPending = 0;
-      if (!GXU_ASSERT(glyphData->m_data, "curr->bitmapData->m_data") ||
-          !GXU_ASSERT(curr->ValidTextureCoords(), "curr->ValidTextureCoords()") ||
-          !GXU_ASSERT(curr->ValidBlockEndPoints(), "curr->ValidBlockEndPoints()") ||
-          !GXU_ASSERT(glyphData->m_yStart <= glyphHeight, "glyphData->m_yStart <= (int)glyphHeight"))
+      if (!GXUFONT_ASSERT(glyphData->m_data, "curr->bitmapData->m_data") ||
+          !GXUFONT_ASSERT(curr->ValidTextureCoords(), "curr->ValidTextureCoords()") ||
+          !GXUFONT_ASSERT(curr->ValidBlockEndPoints(), "curr->ValidBlockEndPoints()") ||
+          !GXUFONT_ASSERT(glyphData->m_yStart <= glyphHeight, "glyphData->m_yStart <= (int)glyphHeight"))
         continue;
       uint32_t* dest = page->m_pixels + (size_t)r * glyphHeight * GXU_PAGE_SIZE + curr->glyphStartPixel;
       page->CopyGlyph(glyphData, dest, thick);
@@ -255,7 +273,7 @@ void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_
 
 // ---- pixel conversion --------------------------------------------------------------------------
 void TEXTURECACHE::CopyGlyph(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int thick) const {
-  if (!GXU_ASSERT(m_theFace, "m_theFace"))
+  if (!GXUFONT_ASSERT(m_theFace, "m_theFace"))
     return;
   uint32_t flags = m_theFace->m_flags;
   bool outline = (flags & EGxFontFlags_Outline) != 0, mono = (flags & EGxFontFlags_Monochrome) != 0;
@@ -270,7 +288,7 @@ void TEXTURECACHE::CopyGlyph(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int t
 }
 
 void TEXTURECACHE::CopyGlyphGray(const GLYPHBITMAPDATA* glyph, uint32_t* dest) const {
-  if (!GXU_ASSERT(glyph, "glyphData") || !GXU_ASSERT(dest, "dest"))
+  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest"))
     return;
   uint32_t       cellHeight = m_theFace->m_cellHeight;
   const uint8_t* src        = static_cast<const uint8_t*>(glyph->m_data);
@@ -286,7 +304,7 @@ void TEXTURECACHE::CopyGlyphGray(const GLYPHBITMAPDATA* glyph, uint32_t* dest) c
 }
 
 void TEXTURECACHE::CopyGlyphMono(const GLYPHBITMAPDATA* glyph, uint32_t* dest) const {
-  if (!GXU_ASSERT(glyph, "glyphData") || !GXU_ASSERT(dest, "dest"))
+  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest"))
     return;
   uint32_t       cellHeight = m_theFace->m_cellHeight;
   const uint8_t* src        = static_cast<const uint8_t*>(glyph->m_data);
@@ -302,7 +320,7 @@ void TEXTURECACHE::CopyGlyphMono(const GLYPHBITMAPDATA* glyph, uint32_t* dest) c
 }
 
 void TEXTURECACHE::CopyGlyphMonoOutline(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int thick) const {
-  if (!GXU_ASSERT(glyph, "glyphData") || !GXU_ASSERT(dest, "dest"))
+  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest"))
     return;
   uint32_t rows = m_theFace->m_cellHeight, cols = glyph->m_cellWidth;
   if (rows > GRID_ROWS || cols > GRID_COLS)
@@ -342,7 +360,7 @@ void TEXTURECACHE::CopyGlyphMonoOutline(const GLYPHBITMAPDATA* glyph, uint32_t* 
 }
 
 void TEXTURECACHE::CopyGlyphGrayOutline(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int thick) const {
-  if (!GXU_ASSERT(glyph, "glyphData") || !GXU_ASSERT(dest, "dest") || !GXU_ASSERT(glyph->m_data, "glyphData->m_data"))
+  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest") || !GXUFONT_ASSERT(glyph->m_data, "glyphData->m_data"))
     return;
   uint32_t rows = m_theFace->m_cellHeight, cols = glyph->m_cellWidth;
   if (rows > GRID_ROWS || cols > GRID_COLS)
@@ -394,20 +412,27 @@ void TEXTURECACHE::CopyGlyphGrayOutline(const GLYPHBITMAPDATA* glyph, uint32_t* 
 }
 
 // ---- CGxFont: the cache ----------------------------------------------------------------------------
-CHARCODEDESC* CGxFont::NewDesc(uint32_t code) { return m_charDescs.New(code, HASHKEY_DWORD(code)); }
+CHARCODEDESC* CGxFont::NewDesc(uint32_t code) {
+  CHARCODEDESC* desc = m_charDescs.New(code, HASHKEY_DWORD(code));
+  if (code < GXU_ASCII)
+    m_asciiDescs[code] = desc;
+  return desc;
+}
 
 // The desc leaves the placement hash; its row and LRU links go with it.
-void CGxFont::DeleteDesc(CHARCODEDESC* desc) { m_charDescs.Delete(desc); }
+void CGxFont::DeleteDesc(CHARCODEDESC* desc) {
+  uint32_t code = desc->m_key.m_key;
+  if (code < GXU_ASCII && m_asciiDescs[code] == desc)
+    m_asciiDescs[code] = nullptr;
+  m_charDescs.Delete(desc);
+}
 
-CHARCODEDESC* CGxFont::GetCharDesc(uint32_t code) {
-  if (CHARCODEDESC* desc = m_charDescs.Find(code, HASHKEY_DWORD(code))) {
-    m_lru.Link(desc, STPL_LINK_AFTER, nullptr);
-    return desc;
-  }
-  if (!GXU_ASSERT(m_faceHandle, "m_faceHandle"))
+// A code point without a placement: rasterised (or found rasterised) and placed in a cell.
+CHARCODEDESC* CGxFont::LoadCharDesc(uint32_t code) {
+  if (!GXUFONT_ASSERT(m_faceHandle, "m_faceHandle"))
     return nullptr;
   FT_Face face = GxuFontFaceGetFace(m_faceHandle);
-  if (!GXU_ASSERT(face, "theFace"))
+  if (!GXUFONT_ASSERT(face, "theFace"))
     return nullptr;
   GLYPHBITMAPDATA* bitmap = FindGlyph(code);
   if (!bitmap) {
@@ -426,7 +451,7 @@ CHARCODEDESC* CGxFont::GetCharDesc(uint32_t code) {
     return nullptr;
   }
   bitmap->m_copyPending = 1;
-  GXU_ASSERT(desc->ValidTextureCoords(), "theDesc->ValidTextureCoords()");
+  GXUFONT_ASSERT(desc->ValidTextureCoords(), "theDesc->ValidTextureCoords()");
   m_lru.Link(desc, STPL_LINK_AFTER, nullptr);
   return desc;
 }
@@ -454,12 +479,12 @@ CHARCODEDESC* CGxFont::EvictAndPlace(GLYPHBITMAPDATA* bitmap) {
   CHARCODEDESC* lru = m_lru.Tail();
   if (!lru)
     return nullptr;
-  if (!GXU_ASSERT((uint32_t)lru->textureNumber < GXU_MAX_PAGES,
+  if (!GXUFONT_ASSERT((uint32_t)lru->textureNumber < GXU_MAX_PAGES,
                   "textureNumber < (sizeof(m_textureCache) / sizeof(m_textureCache[0]))"))
     return nullptr;
   uint32_t      pageNumber = (uint32_t)lru->textureNumber;
   TEXTURECACHE& page       = m_textureCache[pageNumber];
-  if (!GXU_ASSERT((uint32_t)lru->rowNumber < page.m_textureRows.Count(),
+  if (!GXUFONT_ASSERT((uint32_t)lru->rowNumber < page.m_textureRows.Count(),
                   "rowNumber < texture->m_textureRows.Count()"))
     return nullptr;
   uint32_t         rowNumber = (uint32_t)lru->rowNumber;
@@ -476,22 +501,22 @@ CHARCODEDESC* CGxFont::EvictAndPlace(GLYPHBITMAPDATA* bitmap) {
 }
 
 int CGxFont::RenderGlyph(GLYPHBITMAPDATA* glyphData, FT_Face face, uint32_t code) {
-  if (!GXU_ASSERT(face, "face") || !GXU_ASSERT(glyphData, "glyphData"))
+  if (!GXUFONT_ASSERT(face, "face") || !GXUFONT_ASSERT(glyphData, "glyphData"))
     return 0;
   // Fonts of other sizes share the face: set this font's size unless the face has it.
   if (!face->size || face->size->metrics.x_ppem != m_pixelSize || face->size->metrics.y_ppem != m_pixelSize) {
     FT_Error error = FT_Set_Pixel_Sizes(face, m_pixelSize, 0);
-    GXU_ASSERT(!error, "!error");
+    GXUFONT_ASSERT(!error, "!error");
   }
   GLYPHBITMAP glyph = {};
   if (!GxuFontGlyphRenderGlyph(face, m_pixelSize, code, m_baseline, &glyph, !(m_flags & EGxFontFlags_Hinted),
                                (m_flags & EGxFontFlags_Monochrome) != 0)) {
     if (glyph.m_data)
-      YMemFree(glyph.m_data, __FILE__, __LINE__, 0);
+      YMemFree(glyph.m_data, GXUFONT_TAG, __LINE__, 0);
     return 0;
   }
   if (glyphData->m_data)
-    YMemFree(glyphData->m_data, __FILE__, __LINE__, 0);
+    YMemFree(glyphData->m_data, GXUFONT_TAG, __LINE__, 0);
   glyphData->m_code        = code;
   glyphData->m_data        = glyph.m_data;
   glyphData->m_dataSize    = glyph.m_dataSize;
@@ -520,14 +545,14 @@ uint32_t CGxFont::CountTexturePages() const {
       emptyFound = true;
       continue;
     }
-    GXU_ASSERT(!emptyFound, "!emptyFound");
+    GXUFONT_ASSERT(!emptyFound, "!emptyFound");
     ++count;
   }
   return count;
 }
 
 void CGxFont::InvalidatePage(uint32_t pageNumber) {
-  if (!GXU_ASSERT(pageNumber < GXU_MAX_PAGES, "pageNumber < 8"))
+  if (!GXUFONT_ASSERT(pageNumber < GXU_MAX_PAGES, "pageNumber < 8"))
     return;
   for (CGxString* s = m_strings.Head(); s; s = m_strings.Next(s))
     if (s->m_texturePagesUsed & (1u << pageNumber))
@@ -538,8 +563,12 @@ void CGxFont::ClearGlyphCache() {
   for (TEXTURECACHE& page : m_textureCache)
     page.Release();
   m_charDescs.Clear();
+  memset(m_asciiDescs, 0, sizeof m_asciiDescs);
   m_glyphBitmaps.Clear();
   while (CHARCODEDESC* desc = m_lru.Head())
     m_lru.Unlink(desc);
   m_kernInfo.Clear();
+  if (m_asciiPairs)
+    YMemFree(m_asciiPairs, GXUFONT_TAG, __LINE__, 0);
+  m_asciiPairs = nullptr;
 }

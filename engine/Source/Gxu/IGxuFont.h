@@ -28,6 +28,7 @@ constexpr uint32_t GXU_FONT_NAME_SIZE    = 260;
 constexpr uint32_t GXU_MAX_PAGE_QUADS    = 16384 / 4;
 // Lines of one layout: a block taller than any text needs cannot make the layout run on.
 constexpr int32_t  GXU_MAX_LAYOUT_LINES  = 65536;
+constexpr uint32_t GXU_ASCII             = 128;   // code points with direct lookups
 
 // Kerning node flags.
 constexpr uint32_t KERNNODE_FIXED        = 0x1;
@@ -100,10 +101,13 @@ struct TEXTURECACHEROW {
   uint32_t          FreeSpaceBefore (const CHARCODEDESC* cell) const;
   void              RecomputeWidestGap();
   CHARCODEDESC*     CreateNewDesc   (CGxFont* font, GLYPHBITMAPDATA* bitmap, uint32_t rowNumber, uint32_t cellHeight);
+  // Takes a cell out of the row and destroys its placement.
+  void              FreeCell        (CGxFont* font, CHARCODEDESC* desc);
   // Frees cells from *desc on until `need` pixels are free.
   void              EvictGlyph      (CGxFont* font, CHARCODEDESC** desc, uint32_t need);
 
   uint32_t          m_widestGap = GXU_PAGE_SIZE;
+  uint32_t          m_usedPixels = 0;   // the cells' widths together
   TYList<CHARCODEDESC, &CHARCODEDESC::m_rowLink> m_cells;
 };
 
@@ -259,6 +263,10 @@ public:
   void              Refresh         ();
   // Glyph cache
   CHARCODEDESC*     GetCharDesc     (uint32_t code);
+  // The placement if there is one, without a use.
+  CHARCODEDESC*     FindCharDesc    (uint32_t code) const {
+    return code < GXU_ASCII ? m_asciiDescs[code] : m_charDescs.Find(code, HASHKEY_DWORD(code));
+  }
   int               RenderGlyph     (GLYPHBITMAPDATA* glyphData, FT_Face face, uint32_t code);
   void              UpdateTextures  ();
   uint32_t          CountTexturePages() const;
@@ -289,12 +297,37 @@ public:
   float             m_fontHeight          = 0.0f;
   float             m_pixelsPerUnit       = 0.0f;
   TEXTURECACHE      m_textureCache[GXU_MAX_PAGES];
+  // Direct lookups for ASCII: the placements (also in the placement hash) and the proportional
+  // pair advances (only here; NaN until asked, allocated at first use).
+  CHARCODEDESC*     m_asciiDescs[GXU_ASCII] = {};
+  float*            m_asciiPairs          = nullptr;
 
 private:
+  CHARCODEDESC*     LoadCharDesc    (uint32_t code);
+  float             CalcPairAdvance (uint32_t first, uint32_t second);
   KERNNODE*         FindKern        (uint32_t first, uint32_t second, uint32_t hash);
   CHARCODEDESC*     PlaceGlyph      (GLYPHBITMAPDATA* bitmap);
   CHARCODEDESC*     EvictAndPlace   (GLYPHBITMAPDATA* bitmap);
 };
+
+// A placed glyph becomes the most recently used.
+inline CHARCODEDESC* CGxFont::GetCharDesc(uint32_t code) {
+  CHARCODEDESC* desc = FindCharDesc(code);
+  if (!desc)
+    return LoadCharDesc(code);
+  if (m_lru.Head() != desc)
+    m_lru.Link(desc, STPL_LINK_AFTER, nullptr);
+  return desc;
+}
+
+inline float CGxFont::GetPairAdvance(uint32_t first, uint32_t second) {
+  if ((first | second) < GXU_ASCII && m_asciiPairs) {
+    float value = m_asciiPairs[first * GXU_ASCII + second];
+    if (value == value)
+      return value;
+  }
+  return CalcPairAdvance(first, second);
+}
 
 // ---- batches -----------------------------------------------------------------------------------
 // The pointer keys of the batch and view-matrix hashes.

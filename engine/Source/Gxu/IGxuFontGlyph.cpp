@@ -39,7 +39,7 @@ void SetPlaceholder(GLYPHBITMAP* r, uint32_t pixelHeight, int monochrome) {
 }  // namespace
 
 int GxuFontGlyphLoadGlyph(FT_Face face, uint32_t code, int noHinting, int monochrome) {
-  if (!GXU_ASSERT(face, "face"))
+  if (!GXUFONT_ASSERT(face, "face"))
     return 0;
   FT_UInt index = FT_Get_Char_Index(face, code);
   if (!index)
@@ -53,11 +53,11 @@ int GxuFontGlyphLoadGlyph(FT_Face face, uint32_t code, int noHinting, int monoch
 
 int GxuFontGlyphRenderGlyph(FT_Face face, uint32_t pixelHeight, uint32_t code, int32_t baseline,
                             GLYPHBITMAP* result, int noHinting, int monochrome) {
-  GXU_VALIDATE(face, "face");
-  GXU_VALIDATE(pixelHeight, "pixelHeight");
-  GXU_VALIDATE(result, "dataPtr");
+  GXUFONT_VALIDATE(face, "face");
+  GXUFONT_VALIDATE(pixelHeight, "pixelHeight");
+  GXUFONT_VALIDATE(result, "dataPtr");
   if (result->m_data)
-    YMemFree(result->m_data, __FILE__, __LINE__, 0);
+    YMemFree(result->m_data, GXUFONT_TAG, __LINE__, 0);
   result->m_data = nullptr;
   if (!GxuFontGlyphLoadGlyph(face, code, noHinting, monochrome))
     return 0;
@@ -75,7 +75,7 @@ int GxuFontGlyphRenderGlyph(FT_Face face, uint32_t pixelHeight, uint32_t code, i
                IsClear(bm.buffer, result->m_dataSize);
   if (blank)
     SetPlaceholder(result, pixelHeight, monochrome);
-  result->m_data = YMemAlloc(result->m_dataSize, __FILE__, __LINE__, YMEM_ZEROFILL);
+  result->m_data = YMemAlloc(result->m_dataSize, GXUFONT_TAG, __LINE__, blank ? YMEM_ZEROFILL : 0);
   if (!blank)
     memcpy(result->m_data, bm.buffer, result->m_dataSize);
   result->m_advance  = (int32_t)slot->linearHoriAdvance;
@@ -91,11 +91,11 @@ uint32_t GxuFontGlyphRenderCount() { return s_renderCount; }
 
 void GxuFontGlyphGetYOffset(FT_Face face, int32_t* yOffset, uint32_t* yStart, uint32_t pixelHeight,
                             int32_t baseline, uint32_t glyphHeight) {
-  GXU_ASSERT(face, "face");
-  GXU_ASSERT(yOffset, "yOffsetPtr");
-  GXU_ASSERT(yStart, "glyphYStart");
-  GXU_ASSERT(pixelHeight, "pixelHeight");
-  GXU_ASSERT(glyphHeight, "glyphHeight");
+  GXUFONT_ASSERT(face, "face");
+  GXUFONT_ASSERT(yOffset, "yOffsetPtr");
+  GXUFONT_ASSERT(yStart, "glyphYStart");
+  GXUFONT_ASSERT(pixelHeight, "pixelHeight");
+  GXUFONT_ASSERT(glyphHeight, "glyphHeight");
   GxuFontGlyphCalcYOffset(face->glyph->bitmap_top, yOffset, yStart, pixelHeight, baseline, glyphHeight);
 }
 

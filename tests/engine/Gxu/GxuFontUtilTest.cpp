@@ -96,8 +96,8 @@ TEST_F(GxuFontUtilTest, RowPlacementAndEviction) {
   CHARCODEDESC *w = cells[0], *m = cells[1], *o = cells[2], *q = cells[3];
   EXPECT_EQ(m->glyphStartPixel, w->glyphEndPixel + 1);
   GLYPHBITMAPDATA* narrow = cells[4]->bitmapData;
-  font->DeleteDesc(cells[4]);   // a rasterised glyph without a cell
-  font->DeleteDesc(w);
+  row.FreeCell(font, cells[4]);   // a rasterised glyph without a cell
+  row.FreeCell(font, w);
   row.RecomputeWidestGap();
   EXPECT_EQ(row.m_widestGap, std::max(m->glyphStartPixel, GXU_PAGE_SIZE - 1 - q->glyphEndPixel));
   ASSERT_LE(narrow->m_cellWidth, m->glyphStartPixel);
