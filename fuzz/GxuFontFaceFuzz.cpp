@@ -20,6 +20,7 @@ std::string Start() {
   YFileSetBasePath(dir.c_str());
   static CGxTestDeviceScope s_device;
   GxuFontInitialize();
+  atexit(GxuFontShutdown);  // the pools are freed before their lists are destroyed
   return dir + "/f.ttf";
 }
 
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fwrite(data, 1, size, file);
   fclose(file);
   YFileRescanBaseDir();
+  struct CForgetFiles {
+    ~CForgetFiles() { YFileRescanBaseDir(); }   // no loose-file table outlives the input
+  } forget;
   const uint32_t flagSets[] = {0, EGxFontFlags_Monochrome | EGxFontFlags_ThickOutline, EGxFontFlags_Outline};
   for (uint32_t flags : flagSets) {
     CGxFont* font = nullptr;

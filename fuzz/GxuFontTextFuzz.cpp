@@ -21,6 +21,8 @@ CGxFont* Start() {
   CGxFont* font = nullptr;
   if (!GxuFontCreate("DejaVuSans.ttf", &font, 0.02f, 0))
     abort();
+  YFileRescanBaseDir();     // the face is in memory: no loose-file table is kept
+  atexit(GxuFontShutdown);  // the pools are freed before their lists are destroyed
   return font;
 }
 

@@ -98,6 +98,7 @@ void GxuFontShutdown() {
     YMemFree(batch, GXUFONT_TAG, __LINE__, 0);
   }
   GxuFontFreePools();
+  GxuFontFaceShutdown();
   if (s_FTLibrary)
     FT_Done_Library(s_FTLibrary);
   s_FTLibrary = nullptr;

@@ -109,3 +109,8 @@ void GxuFontFaceClose(HFACE handle) {
 }
 
 uint32_t GxuFontFaceCount() { return s_faceCount; }
+
+void GxuFontFaceShutdown() {
+  if (!s_faceCount)
+    s_faceTable.Destroy();
+}

@@ -39,3 +39,5 @@ const char* GxuFontFaceGetName   (HFACE handle);
 void        GxuFontFaceClose     (HFACE handle);
 // Faces alive, for tests.
 uint32_t    GxuFontFaceCount     ();
+// Frees the face table's slots once no face is left (at the font system's shutdown).
+void        GxuFontFaceShutdown  ();
