@@ -4,9 +4,11 @@
 
 #include "TestSupport.h"
 #include "YErr.h"
+#include "gx/GxDisplay.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,4 +57,44 @@ class GxDeviceTest : public ::testing::Test {
 protected:
   CGxTestDeviceScope m_scope;
   CGxDeviceTest&     Dev() { return *m_scope; }
+};
+
+// A display source of the test's own devices and modes, installed while it lives.
+class CGxFakeDisplaySource : public CGxDisplaySource {
+public:
+  struct Device {
+    std::string                 id;
+    uint32_t                    flags;
+    std::vector<CGxMonitorMode> modes;
+    CGxMonitorMode              current;
+  };
+
+  CGxFakeDisplaySource() : m_previous(GxDisplaySetSource(this)) {}
+  ~CGxFakeDisplaySource() override { GxDisplaySetSource(m_previous); }
+
+  int EnumDevice(uint32_t n, CGxDisplayDevice* device) override {
+    if (n >= m_devices.size())
+      return 0;
+    device->m_number     = n;
+    device->m_stateFlags = m_devices[n].flags;
+    snprintf(device->m_deviceId, sizeof device->m_deviceId, "%s", m_devices[n].id.c_str());
+    snprintf(device->m_name, sizeof device->m_name, "display %u", n);
+    return 1;
+  }
+  int EnumMode(const CGxDisplayDevice& device, uint32_t n, CGxMonitorMode* mode) override {
+    const std::vector<CGxMonitorMode>& modes = m_devices[device.m_number].modes;
+    if (n >= modes.size())
+      return 0;
+    *mode = modes[n];
+    return 1;
+  }
+  int CurrentMode(const CGxDisplayDevice& device, CGxMonitorMode* mode) override {
+    *mode = m_devices[device.m_number].current;
+    return 1;
+  }
+
+  std::vector<Device> m_devices;
+
+private:
+  CGxDisplaySource*   m_previous;
 };
