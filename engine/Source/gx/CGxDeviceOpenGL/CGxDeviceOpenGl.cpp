@@ -407,6 +407,7 @@ void CGxDeviceOpenGl::IRenderTargetRelease() {
 
 // The pixels rendered for a target go into its texture, on unit 0.
 void CGxDeviceOpenGl::IRenderTargetCopy(CGxTex* texId) {
+  DsSet(Ds_ActiveTexture, 0);
   IOglTexBind(texId, 0);
   const CGxOglTexFormat& format = g_oglTexFormats[texId->m_format < GxTexFormats_Last ? texId->m_format : 0];
   GLenum internalFormat = m_tex32Bit || !format.internalFormat ? GL_RGBA8 : format.internalFormat;

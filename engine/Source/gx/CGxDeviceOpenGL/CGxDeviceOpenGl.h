@@ -158,6 +158,7 @@ private:
   void              ILoadModelView       ();
   void              ILoadView            ();
   void              ITexMatricesFlush    ();
+  void              ITexBoundUpload      ();
   void              IRsSendTexture       (uint32_t unit, CGxTex* texId);
   void              IRsSendTexGen        (uint32_t unit, int32_t value);
   void              IRsSendPixelShader   (CGxPixelShader* shader);

@@ -643,6 +643,17 @@ void CGxDeviceOpenGl::ITexMatricesFlush() {
     DsSet(Ds_MatrixMode, GL_MODELVIEW);
 }
 
+// A bound texture marked dirty since it was bound uploads at its next use: this draw.
+void CGxDeviceOpenGl::ITexBoundUpload() {
+  for (uint32_t unit = 0; unit < m_caps.m_numTmus; ++unit) {
+    CGxTex* texId = static_cast<CGxTex*>(m_hwRenderStates[GxRs_Texture0 + unit].m_value.m_p);
+    if (!texId || (!texId->m_needsUpdate && !texId->m_needsFlagUpdate))
+      continue;
+    DsSet(Ds_ActiveTexture, unit);
+    IOglTexUpload(texId, unit);
+  }
+}
+
 // ---- the flush -------------------------------------------------------------------------------------
 void CGxDeviceOpenGl::IFlush() {
   ILightsFlush(0);
@@ -654,6 +665,7 @@ void CGxDeviceOpenGl::IFlush() {
   if (changed & (1u << GxMasterEnable_ClearColor))
     IProjectionLoad();
   IRsSync(0);
+  ITexBoundUpload();
   ITexMatricesFlush();
   if (!m_colorSourceChanged && (m_colorSource < 0 || m_colorSource > Cs_Constant || !m_colorDirty[m_colorSource]))
     return;
