@@ -92,24 +92,6 @@ int ChannelDiff(CImVector a, CImVector b) {
   return d;
 }
 
-// ---- log lines ------------------------------------------------------------------------------------
-class LogDir {
-public:
-  LogDir() {
-    GxLogClose();
-    YLogSetDirectory(m_dir.Path().c_str());
-  }
-  ~LogDir() {
-    GxLogClose();
-    YLogSetDirectory("");
-  }
-  bool Has(const std::string& text) {
-    GxLogClose();
-    return ReadFile(m_dir.File("gx.log")).find(text) != std::string::npos;
-  }
-  TempDir m_dir;
-};
-
 // ---- the fixture ----------------------------------------------------------------------------------
 class OpenGlTest : public ::testing::Test {
 protected:
@@ -469,7 +451,7 @@ std::string FragmentProgramFile(const std::string& code) {
 }  // namespace
 
 TEST_F(OpenGlTest, FragmentProgramsTakeTheirConstantsAndABadOneHasNoCode) {
-  LogDir log;
+  GxLogDir log;
   YFileSetBasePath(log.m_dir.Path().c_str());
   std::ofstream(log.m_dir.File("good.pxs"), std::ios::binary)
       << FragmentProgramFile("!!ARBfp1.0\nPARAM c = program.local[0];\nMOV result.color, c;\nEND\n");
@@ -521,7 +503,7 @@ void FillQuad(CGxBufLockRecord* lock, CGxBuf* buf) {
 }  // namespace
 
 TEST_F(OpenGlTest, BuffersDrawTheirBatchesAndSkipBadOnes) {
-  LogDir log;
+  GxLogDir log;
   // Colours in RGBA order, as the capability says this device wants them.
   uint32_t green = 0xFF00FF00u;
   BufSource source = {{{{10, 10, 0}, CImVector(green)}, {{20, 10, 0}, CImVector(green)},
@@ -603,7 +585,7 @@ TEST_F(OpenGlTest, NewFormatRecreatesTheContextAndTexturesUploadAgain) {
 
 TEST(OpenGl, FailedCreateLeavesNoDeviceAndAWindowedCreateFollows) {
   ASSERT_EQ(g_theGxDevicePtr, nullptr);
-  LogDir log;
+  GxLogDir log;
   // Full screen at a size the display does not offer.
   CGxFormat fullscreen(0, 720, 400, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
   EXPECT_EQ(GxDevCreate(GxApi_OpenGl, nullptr, &fullscreen), nullptr);

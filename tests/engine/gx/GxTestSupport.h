@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 #include "YErr.h"
+#include "YLog.h"
 #include "gx/GxDisplay.h"
+#include "gx/GxLog.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +99,31 @@ public:
 
 private:
   CGxDisplaySource*   m_previous;
+};
+
+// The device log goes to a temporary folder while this lives.
+class GxLogDir {
+public:
+  GxLogDir() {
+    GxLogClose();
+    YLogSetDirectory(m_dir.Path().c_str());
+  }
+  ~GxLogDir() {
+    GxLogClose();
+    YLogSetDirectory("");
+  }
+  std::string Text() {
+    GxLogClose();
+    return ReadFile(m_dir.File("gx.log"));
+  }
+  bool Has(const std::string& text) { return Text().find(text) != std::string::npos; }
+  size_t Count(const std::string& text) {
+    std::string log = Text();
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+      ++n;
+    return n;
+  }
+
+  TempDir m_dir;
 };
