@@ -640,6 +640,16 @@ TEST(OpenGlVertices, ColourSwapAndSkinningWithBadBoneIndices) {
   EXPECT_EQ(out[0], 0x11443322u);
   EXPECT_EQ(out[1], 0xFFFF0000u);
   EXPECT_EQ(out[2], 0x800000FFu);
+  // Long enough for the vector path and a tail.
+  std::vector<CImVector> many(37);
+  std::vector<uint32_t>  swapped(37);
+  for (uint32_t i = 0; i < 37; ++i)
+    many[i].Set(0x01020304u * (i + 1));
+  CGxDeviceOpenGl::SwapColors(37, many.data(), sizeof(CImVector), swapped.data());
+  for (uint32_t i = 0; i < 37; ++i) {
+    CImVector c = many[i];
+    ASSERT_EQ(swapped[i], (uint32_t)c.a << 24 | (uint32_t)c.b << 16 | (uint32_t)c.g << 8 | c.r) << i;
+  }
   struct Strided { CImVector c; float pad; } strided[2] = {{CImVector(0x11223344u), 0}, {CImVector(0xFF0000FFu), 0}};
   CGxDeviceOpenGl::SwapColors(2, &strided[0].c, sizeof(Strided), out);
   EXPECT_EQ(out[0], 0x11443322u);

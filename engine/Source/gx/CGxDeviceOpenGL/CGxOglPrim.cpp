@@ -31,6 +31,38 @@ constexpr CFormatArrays s_formatArrays[GxVertexBufferFormats_Last] = {
 const C3Vector  s_defaultNormal(0.0f, 1.0f, 0.0f);
 const C2Vector  s_defaultTexCoord(0.0f, 0.0f);
 
+uint32_t SwapRedBlue(uint32_t c) {
+  return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
+
+typedef uint8_t  CBytes32 __attribute__((vector_size(32)));
+typedef uint32_t CWords8  __attribute__((vector_size(32)));
+
+// Both return how many colours they swapped (a multiple of 8).
+__attribute__((target("avx2"))) uint32_t SwapPackedAvx2(const uint8_t* in, uint32_t* out, uint32_t count) {
+  const CBytes32 order = {2,  1,  0,  3,  6,  5,  4,  7,  10, 9,  8,  11, 14, 13, 12, 15,
+                          18, 17, 16, 19, 22, 21, 20, 23, 26, 25, 24, 27, 30, 29, 28, 31};
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    CBytes32 c;
+    memcpy(&c, in + 4 * (size_t)i, sizeof c);
+    CBytes32 swapped = __builtin_shuffle(c, order);
+    memcpy(out + i, &swapped, sizeof swapped);
+  }
+  return i;
+}
+
+uint32_t SwapPacked(const uint8_t* in, uint32_t* out, uint32_t count) {
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    CWords8 c;
+    memcpy(&c, in + 4 * (size_t)i, sizeof c);
+    CWords8 swapped = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+    memcpy(out + i, &swapped, sizeof swapped);
+  }
+  return i;
+}
+
 template <class T>
 const T* At(const T* base, uint32_t stride, uint32_t i) {
   return reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(base) + (size_t)stride * i);
@@ -197,19 +229,19 @@ void CGxDeviceOpenGl::BufUnlock() {
 }
 
 // ---- immediate pointers ----------------------------------------------------------------------
+// Packed colours go 32 bytes at a time through one byte shuffle where the processor has AVX2,
+// else through vector masks and shifts.
 void CGxDeviceOpenGl::SwapColors(uint32_t count, const CImVector* color, uint32_t stride, uint32_t* out) {
+  uint32_t i = 0;
   if (stride == sizeof(CImVector)) {
-    const uint32_t* in = reinterpret_cast<const uint32_t*>(color);
-    for (uint32_t i = 0; i < count; ++i) {
-      uint32_t c = in[i];
-      out[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
-    }
-    return;
+    static const bool s_avx2 = __builtin_cpu_supports("avx2");
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(color);
+    i = s_avx2 ? SwapPackedAvx2(in, out, count) : SwapPacked(in, out, count);
   }
-  for (uint32_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     uint32_t c;
     memcpy(&c, At(color, stride, i), sizeof c);
-    out[i] = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+    out[i] = SwapRedBlue(c);
   }
 }
 
