@@ -40,15 +40,23 @@ typedef uint32_t CWords8  __attribute__((vector_size(32)));
 
 // Both return how many colours they swapped (a multiple of 8).
 __attribute__((target("avx2"))) uint32_t SwapPackedAvx2(const uint8_t* in, uint32_t* out, uint32_t count) {
-  const CBytes32 order = {2,  1,  0,  3,  6,  5,  4,  7,  10, 9,  8,  11, 14, 13, 12, 15,
-                          18, 17, 16, 19, 22, 21, 20, 23, 26, 25, 24, 27, 30, 29, 28, 31};
+#define QOR_SWAP_ORDER 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, \
+                       18, 17, 16, 19, 22, 21, 20, 23, 26, 25, 24, 27, 30, 29, 28, 31
+#if defined(__clang__)
+#define QOR_SWAP(c) __builtin_shufflevector(c, c, QOR_SWAP_ORDER)
+#else
+  const CBytes32 order = {QOR_SWAP_ORDER};
+#define QOR_SWAP(c) __builtin_shuffle(c, order)
+#endif
   uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     CBytes32 c;
     memcpy(&c, in + 4 * (size_t)i, sizeof c);
-    CBytes32 swapped = __builtin_shuffle(c, order);
+    CBytes32 swapped = QOR_SWAP(c);
     memcpy(out + i, &swapped, sizeof swapped);
   }
+#undef QOR_SWAP
+#undef QOR_SWAP_ORDER
   return i;
 }
 
