@@ -86,13 +86,14 @@ main() {
   configure_and_build build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo && run_ctest build || status=1
 
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
   if configure_and_build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON; then
     run_ctest build-asan || status=1
     run_whole build-asan || status=1
   else
     status=1
   fi
-  unset ASAN_OPTIONS UBSAN_OPTIONS
+  unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
   # Death tests re-run the program for the dying child: a forked copy of a threaded process may
   # not start threads under ThreadSanitizer.

@@ -1,6 +1,7 @@
 // Archive reads against plain reads of loose files: 64 MB in 16 files, warm page cache.
 //   StoredRead:         whole read of stored archived files (4 KB sectors) vs read() of loose copies
-//   StoredReadCrc:      the same with the CRC-32 test of the attributes file
+//   StoredReadCrc:      the same with the CRC-32 test of the attributes file vs read() of the
+//                       loose copies and zlib's crc32() over their bytes
 //   ZlibRead:           zlib-compressed sectors vs read() of one zlib stream + uncompress()
 //   ZlibEncipheredRead: the same sectors also enciphered (same baseline)
 #include "DpkWrite.h"
@@ -139,6 +140,19 @@ void BaseRead(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
 }
 
+void BaseReadCrc(benchmark::State& state) {
+  Fixture& f   = Get();
+  uLong    crc = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kFiles; ++i) {
+      size_t n = ReadLoose(f.dir + "/f" + std::to_string(i), f.buffer.data(), kFileSize);
+      crc ^= crc32(0, f.buffer.data(), uInt(n));
+    }
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * kFileSize);
+}
+
 void BaseZlib(benchmark::State& state) {
   Fixture& f = Get();
   for (auto _ : state) {
@@ -154,7 +168,7 @@ void BaseZlib(benchmark::State& state) {
 }
 
 void Base_StoredRead(benchmark::State& state)         { BaseRead(state); }
-void Base_StoredReadCrc(benchmark::State& state)      { BaseRead(state); }
+void Base_StoredReadCrc(benchmark::State& state)      { BaseReadCrc(state); }
 void Base_ZlibRead(benchmark::State& state)           { BaseZlib(state); }
 void Base_ZlibEncipheredRead(benchmark::State& state) { BaseZlib(state); }
 

@@ -383,13 +383,14 @@ void DestroyFile(FILEREC* file) {
   YMEMFREE(file);
 }
 
-int ArchiveCrcOption() {
-  uint32_t value = 1;
+uint32_t OptionValue(uint32_t id, uint32_t fallback) {
+  uint32_t value = fallback;
   size_t   size  = sizeof value;
-  return !YOptionGet(YOPTION_ARCHIVEFLAG, &value, &size) || value;
+  return YOptionGet(id, &value, &size) ? value : fallback;
 }
 
-// Archived file: key, sector count and buffers; 0 when its fields do not fit its stored size.
+// Archived file: key, sector count and buffers; 0 when its stated size does not fit its stored
+// bytes: a stored file must hold every byte, a compressed one must be able to decode to it.
 int SetUpArchivedFile(FILEREC* file, ARCHIVEREC* archive, uint32_t block) {
   file->m_archive     = archive;
   file->m_block       = archive->m_blocks[block];
@@ -397,13 +398,22 @@ int SetUpArchivedFile(FILEREC* file, ARCHIVEREC* archive, uint32_t block) {
   file->m_key         = DpkFileKey(file->m_name, b.relOffset, b.fileSize, b.flags);
   file->m_sectorCount = DpkSectorCount(b.fileSize, archive->m_sectorSize);
   file->m_readCache   = static_cast<uint8_t*>(YMEMALLOC(YFILE_READCACHE_SIZE));
-  file->m_crcEnabled  = b.crc32 != 0 && ArchiveCrcOption();
+  file->m_crcEnabled  = b.crc32 != 0 && OptionValue(YOPTION_ARCHIVEFLAG, 1);
+  file->m_readBuffer  = OptionValue(YOPTION_READBUFFER, 0);
+  if (!file->m_readBuffer)
+    file->m_readBuffer = YFILE_READBUFFER;
+  file->m_alignReads  = OptionValue(YOPTION_ALIGNREADS, 0) != 0;
   if (!file->m_sectorCount)
     return 1;
   if (!(b.flags & DPK_FLAG_COMPRESSED))
     return b.storedSize >= b.fileSize;
   uint64_t tableBytes = (uint64_t(file->m_sectorCount) + 1) * 4;
   if (tableBytes > b.storedSize)
+    return 0;
+  // Every later allocation follows the stated size: it must be what the stored sector data can
+  // decode to, under the same caps as a compressed loose file.
+  uint64_t data = b.storedSize - tableBytes;
+  if (b.fileSize > YFILE_MAX_DECODED || b.fileSize > data * YFILE_MAX_RATIO)
     return 0;
   file->m_sectorTable = static_cast<uint32_t*>(YMEMALLOC(size_t(tableBytes)));
   return 1;
@@ -415,12 +425,35 @@ void LinkFile(FILEREC* file) {
 }
 
 // ---- sectors ---------------------------------------------------------------------------------
+// A disk read of the file's archive. With aligned reads each read is shortened to end on a
+// multiple of the read buffer size (in the disk file), and the rest follows in further reads.
+int64_t ArchiveRead(const FILEREC* file, uint64_t offset, void* dest, uint32_t bytes) {
+  const ARCHIVEREC* archive = file->m_archive;
+  if (!file->m_alignReads)
+    return YFileDiskRead(archive->m_fd, archive->m_name, offset, dest, bytes);
+  uint64_t align = file->m_readBuffer;
+  uint32_t done  = 0;
+  while (done < bytes) {
+    uint64_t at    = offset + done;
+    uint64_t piece = (at / align + 1) * align - at;
+    if (piece > bytes - done)
+      piece = bytes - done;
+    int64_t got = YFileDiskRead(archive->m_fd, archive->m_name, at, static_cast<uint8_t*>(dest) + done,
+                                uint32_t(piece));
+    if (got < 0)
+      return -1;
+    done += uint32_t(got);
+    if (uint64_t(got) < piece)
+      break;
+  }
+  return done;
+}
+
 int LoadSectorTable(FILEREC* file, int* failed) {
   if (file->m_tableLoaded)
     return 1;
   uint32_t words = file->m_sectorCount + 1;
-  int64_t  got   = YFileDiskRead(file->m_archive->m_fd, file->m_archive->m_name, file->m_block.offset,
-                                 file->m_sectorTable, words * 4);
+  int64_t  got   = ArchiveRead(file, file->m_block.offset, file->m_sectorTable, words * 4);
   if (got < 0) {
     ReadError(YErrFromErrno(errno), file->m_archive->m_name, "archive read failed");
     *failed = 1;
@@ -484,8 +517,8 @@ uint8_t* ArchiveScratch(ARCHIVEREC* archive, uint32_t bytes) {
   return archive->m_scratch;
 }
 
-// Sectors first .. first + count - 1 of a compressed file, read in runs of at most
-// YFILE_SCRATCH_MAX stored bytes (at least one sector) into the archive's scratch buffer.
+// Sectors first .. first + count - 1 of a compressed file, read in runs of at most the read
+// buffer's size of stored bytes (at least one sector) into the archive's scratch buffer.
 uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, uint8_t* dest, int* failed) {
   if (!LoadSectorTable(file, failed))
     return 0;
@@ -494,12 +527,12 @@ uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, ui
   uint32_t        done    = 0;
   for (uint32_t s = first, end = first + count; s < end;) {
     uint32_t last = s + 1;
-    while (last < end && table[last + 1] - table[s] <= YFILE_SCRATCH_MAX)
+    while (last < end && table[last + 1] - table[s] <= file->m_readBuffer)
       ++last;
     uint32_t start   = table[s];
     uint32_t bytes   = table[last] - start;
     uint8_t* scratch = ArchiveScratch(archive, bytes);
-    int64_t  got     = YFileDiskRead(archive->m_fd, archive->m_name, file->m_block.offset + start, scratch, bytes);
+    int64_t  got     = ArchiveRead(file, file->m_block.offset + start, scratch, bytes);
     if (got < 0) {
       ReadError(YErrFromErrno(errno), archive->m_name, "archive read failed");
       *failed = 1;
@@ -521,7 +554,7 @@ uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, ui
 
 uint32_t ReadStoredSectors(FILEREC* file, uint32_t offset, uint32_t count, uint8_t* dest, int* failed) {
   ARCHIVEREC* archive = file->m_archive;
-  int64_t     got     = YFileDiskRead(archive->m_fd, archive->m_name, file->m_block.offset + offset, dest, count);
+  int64_t     got     = ArchiveRead(file, file->m_block.offset + offset, dest, count);
   if (got < 0) {
     ReadError(YErrFromErrno(errno), archive->m_name, "archive read failed");
     *failed = 1;

@@ -297,9 +297,10 @@ int YFileOpenFileEx(ANYARCHIVE* archive, const char* name, uint32_t flags, FILE2
   char    clean[YFILE2_MAXPATH];
   char    path[YFILE2_MAXPATH];
   int32_t kind = FILE2_DISK;
-  if (!YFile2PrepareName(name, flags | (archive ? YFILE_OPEN_ANYPATH : 0), clean))
+  size_t len = YFile2PrepareName(name, flags | (archive ? YFILE_OPEN_ANYPATH : 0), clean);
+  if (!len)
     return 0;
-  if (!archive && !YFile2ResolveName(clean, flags, path, &kind))
+  if (!archive && !YFile2ResolveName(clean, len, flags, path, &kind))
     return 0;
   FILE2REC* created = CreateFile(kind);
   int result = archive ? OpenInArchive(created, archive, clean) : OpenResolved(created, path, clean, flags);

@@ -55,10 +55,12 @@ const YFILE2ARCHIVEAPI& YFile2Archive();
 void     YFile2SetArchiveApi     (const YFILE2ARCHIVEAPI* api);
 
 // ---- shared between the facade's files -------------------------------------------------------
-// Resolution: a disk path (internal form) and a kind, 0 when the name does not resolve.
-int      YFile2ResolveName       (const char* name, uint32_t flags, char* path, int32_t* kind);
-// Checks a caller's name and copies it with "\" separators; 0 when it may not be opened.
-int      YFile2PrepareName       (const char* name, uint32_t flags, char* out);
+// Resolution of a prepared name of len characters: a disk path (internal form; path may be
+// null) and a kind, 0 when the name does not resolve.
+int      YFile2ResolveName       (const char* name, size_t len, uint32_t flags, char* path, int32_t* kind);
+// Checks a caller's name and copies it with "\" separators: its length, or 0 when it may not
+// be opened.
+size_t   YFile2PrepareName       (const char* name, uint32_t flags, char* out);
 void     YFile2ClearLooseTable   ();
 uint32_t YFile2DefaultFlags      ();
 void     YFile2ToDiskPath        (const char* name, char* out, size_t size);

@@ -8,18 +8,25 @@
 #include "YZip.h"
 #include "stpl.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace {
 
+// The node is allocated with a copy of its key behind it, so that a lookup compares the key
+// without a further load from elsewhere.
 struct FILEMAP : TYHashObject<FILEMAP, HASHKEY_STRI> {
-  char*    m_path = nullptr;         // full path, internal form, extension kept
-  int32_t  m_kind = FILE2_DISK;
+  char*       m_path   = nullptr;    // full path, internal form, extension kept
+  int32_t     m_kind   = FILE2_DISK;
+  uint32_t    m_keyLen = 0;
   ~FILEMAP() {
     if (m_path)
       YMEMFREE(m_path);
   }
+  char*       InlineKey()       { return reinterpret_cast<char*>(this + 1); }
+  const char* InlineKey() const { return reinterpret_cast<const char*>(this + 1); }
 };
 
 // Built once and then only read: after the scan it gets two slots per entry, so that a lookup
@@ -32,6 +39,21 @@ public:
       slots *= 2;
     if (m_slotMask != -1 && slots > (uint32_t)m_slotMask + 1)
       SetSlotCount(slots);
+  }
+  // Find with the key's length compared first; names mostly come in the case they were
+  // scanned in, so an exact comparison is tried before the one that ignores case.
+  FILEMAP* FindKey(uint32_t hash, const char* key, uint32_t len) const {
+    if (m_slotMask == -1)
+      return nullptr;
+    const TYExplicitList<FILEMAP>& slot = m_slots.Data()[hash & (uint32_t)m_slotMask];
+    for (FILEMAP* e = slot.Head(); e; e = slot.Next(e)) {
+      if (e->m_hash != hash || e->m_keyLen != len)
+        continue;
+      const char* stored = e->InlineKey();
+      if (!memcmp(stored, key, len) || !YStrCmpI(stored, key, len))
+        return e;
+    }
+    return nullptr;
   }
 };
 
@@ -80,6 +102,11 @@ const char* LastComponent(const char* name) {
   return slash ? slash + 1 : name;
 }
 
+const char* LastComponent(const char* name, size_t len) {
+  const char* slash = static_cast<const char*>(memrchr(name, '\\', len));
+  return slash ? slash + 1 : name;
+}
+
 int SetDirectory(char* dest, const char* path) {
   size_t len = YStrLen(path);
   if (len + 2 > YFILE2_MAXPATH) {
@@ -107,8 +134,17 @@ uint32_t HashName(const char* name, size_t len) {
     h  = (h ^ (word | 0x2020202020202020ull)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
-  for (; i < len; ++i)
-    h = (h ^ ((uint8_t)name[i] | 0x20u)) * 0x100000001B3ull;
+  if (i < len && len >= 8) {
+    // The last 8 bytes, overlapping the words before; only the new ones enter the hash.
+    uint64_t word;
+    memcpy(&word, name + len - 8, 8);
+    word >>= 8 * (8 - (len - i));
+    h  = (h ^ (word | 0x2020202020202020ull >> 8 * (8 - (len - i)))) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  } else {
+    for (; i < len; ++i)
+      h = (h ^ ((uint8_t)name[i] | 0x20u)) * 0x100000001B3ull;
+  }
   h ^= h >> 32;
   return (uint32_t)h;
 }
@@ -121,24 +157,25 @@ uint32_t LeafBloomBit(const char* leaf, size_t len) {
   return (uint32_t)(len * 31 + ((uint8_t)leaf[0] | 0x20u) * 7 + ((uint8_t)leaf[len - 1] | 0x20u)) & 1023;
 }
 
-FILEMAP* FindLoose(uint32_t hash, const char* key) {
-  FILEMAPTABLE& table = State().table;
-  return table.SlotMask() == -1 ? nullptr : table.Find(hash, key);
+FILEMAP* FindLoose(const RESOLVESTATE& s, const char* key, size_t len) {
+  return s.table.FindKey(HashName(key, len), key, (uint32_t)len);
 }
 
 void AddLoose(const char* key, const char* path, int32_t kind) {
-  size_t   len  = YStrLen(key);
-  uint32_t hash = HashName(key, len);
-  if (FindLoose(hash, key))
+  RESOLVESTATE& s   = State();
+  size_t        len = YStrLen(key);
+  if (FindLoose(s, key, len))
     return;
   if (!YStrChr(key, '\\')) {
     uint32_t bit = LeafBloomBit(key, len);
-    State().rootBloom[bit >> 6] |= 1ull << (bit & 63);
+    s.rootBloom[bit >> 6] |= 1ull << (bit & 63);
   }
-  FILEMAP* entry = State().table.New(hash, key);
-  ++State().entries;
-  entry->m_path = YStrDup(path, __FILE__, __LINE__);
-  entry->m_kind = kind;
+  FILEMAP* entry = s.table.New(HashName(key, len), key, (uint32_t)len + 1);
+  memcpy(entry->InlineKey(), key, len + 1);
+  ++s.entries;
+  entry->m_path   = YStrDup(path, __FILE__, __LINE__);
+  entry->m_kind   = kind;
+  entry->m_keyLen = (uint32_t)len;
 }
 
 // The relative path names the data directory or one of its parents: that tree is its own root.
@@ -160,15 +197,32 @@ void AddFile(const char* rel, const char* name, const char* full) {
   AddLoose(key, full, kind);
 }
 
-// Directory symlinks are not followed, so the scan stays inside the tree and ends.
-int EntryKind(const char* full) {
+// The real paths of the scanned roots: a link may lead only to a file below one of them.
+struct SCANROOTS {
+  char base[PATH_MAX] = "";
+  char data[PATH_MAX] = "";
+};
+
+int IsBelow(const char* real, const char* root) {
+  size_t len = strlen(root);
+  if (!len)
+    return 0;
+  return !strncmp(real, root, len) && (real[len] == '/' || root[len - 1] == '/');
+}
+
+// Directory links are not followed, so the scan stays inside the tree and ends; a file link is
+// taken only when its target lies inside the game's tree.
+int EntryKind(const char* full, const SCANROOTS& roots) {
   char disk[YFILE2_MAXPATH];
   YFile2ToDiskPath(full, disk, sizeof(disk));
   struct stat st;
   if (lstat(disk, &st) != 0)
     return STAT_NONE;
   if (S_ISLNK(st.st_mode)) {
-    if (stat(disk, &st) != 0 || S_ISDIR(st.st_mode))
+    char real[PATH_MAX];
+    if (stat(disk, &st) != 0 || S_ISDIR(st.st_mode) || !realpath(disk, real))
+      return STAT_NONE;
+    if (!IsBelow(real, roots.base) && !IsBelow(real, roots.data))
       return STAT_NONE;
   }
   if (S_ISDIR(st.st_mode))
@@ -176,7 +230,14 @@ int EntryKind(const char* full) {
   return S_ISREG(st.st_mode) ? STAT_REGULAR : STAT_NONE;
 }
 
-void ScanDir(const char* root, const char* sub, int baseRoot) {
+void RealRoot(const char* root, char* out) {
+  char disk[YFILE2_MAXPATH];
+  YFile2ToDiskPath(root, disk, sizeof(disk));
+  if (!realpath(disk, out))
+    out[0] = 0;
+}
+
+void ScanDir(const char* root, const char* sub, int baseRoot, const SCANROOTS& roots) {
   char dir[YFILE2_MAXPATH];
   if (!(*sub ? Join(dir, root, "\\", sub) : Join(dir, root, "")))
     return;
@@ -190,9 +251,9 @@ void ScanDir(const char* root, const char* sub, int baseRoot) {
     char full[YFILE2_MAXPATH];
     if (!(*sub ? Join(rel, sub, "\\", name) : Join(rel, name, "")) || !Join(full, root, "\\", rel))
       continue;
-    int kind = EntryKind(full);
+    int kind = EntryKind(full, roots);
     if (kind == STAT_OTHER && !(baseRoot && IsDataTree(rel)))
-      ScanDir(root, rel, baseRoot);
+      ScanDir(root, rel, baseRoot, roots);
     else if (kind == STAT_REGULAR)
       AddFile(rel, name, full);
   }
@@ -213,10 +274,14 @@ void BuildLooseTable() {
   YDIRREC* basedir = YDirOpen(root);
   YASSERT(basedir);
   YDirClose(basedir);
-  ScanDir(root, "", 1);
+  SCANROOTS roots;
+  RealRoot(root, roots.base);
+  ScanDir(root, "", 1, roots);
   char dataRoot[YFILE2_MAXPATH];
-  if (*s.dataPath && Join(dataRoot, root, "\\", s.dataPath))
-    ScanDir(dataRoot, "", 0);
+  if (*s.dataPath && Join(dataRoot, root, "\\", s.dataPath)) {
+    RealRoot(dataRoot, roots.data);
+    ScanDir(dataRoot, "", 0, roots);
+  }
   s.table.Spread(s.entries);
   s.scanned = 1;
 }
@@ -230,8 +295,10 @@ int InArchiveSet(const char* name, uint32_t flags) {
   return YFile2Archive().hasArchiveFile(nullptr, name, ArchiveSearchFlags(flags)) != 0;
 }
 
+// path may be null when only the answer is wanted.
 int Resolved(char* path, int32_t* kind, const char* found, int32_t foundKind) {
-  YStrCopy(path, found, YFILE2_MAXPATH);
+  if (path)
+    YStrCopy(path, found, YFILE2_MAXPATH);
   *kind = foundKind;
   return 1;
 }
@@ -287,28 +354,20 @@ int ResolveOnDisk(const char* name, uint32_t flags, char* path, int32_t* kind) {
   return 0;
 }
 
-int LookupLoose(const char* name, char* path, int32_t* kind) {
+int LookupLoose(const char* name, size_t len, char* path, int32_t* kind) {
   RESOLVESTATE& s = State();
   TYLockGuard<YLazyCritSect> guard(s.tableLock);
   if (!s.scanned)
     BuildLooseTable();
-  size_t      len     = strlen(name);
-  const char* leaf    = LastComponent(name);
+  const char* leaf    = LastComponent(name, len);
   size_t      leafLen = len - (size_t)(leaf - name);
   uint32_t    bit     = LeafBloomBit(leaf, leafLen);
   FILEMAP*    hit     = nullptr;
   if (s.rootBloom[bit >> 6] & (1ull << (bit & 63)))
-    hit = FindLoose(HashName(leaf, leafLen), leaf);
+    hit = FindLoose(s, leaf, leafLen);
   if (!hit && leaf != name)
-    hit = FindLoose(HashName(name, len), name);
+    hit = FindLoose(s, name, len);
   return hit && Resolved(path, kind, hit->m_path, hit->m_kind);
-}
-
-int HasDotDotComponent(const char* name) {
-  for (const char* p = name; (p = strstr(p, "..")) != nullptr; ++p)
-    if ((p == name || p[-1] == '\\') && (p[2] == '\\' || !p[2]))
-      return 1;
-  return 0;
 }
 
 }  // namespace
@@ -321,36 +380,79 @@ void YFile2ToDiskPath(const char* name, char* out, size_t size) {
       *p = '/';
 }
 
-int YFile2PrepareName(const char* name, uint32_t flags, char* out) {
+// Bytes of the name equal to c, as the top bit of each byte of the word (bytes beyond the name
+// are zero and never match).
+inline uint64_t BytesEqual(uint64_t word, char c) {
+  uint64_t v = word ^ (0x0101010101010101ull * (uint8_t)c);
+  return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
+// A whole ".." component: at the start or after a "\", and followed by the end or a "\".
+int HasDotDotComponent(const char* name) {
+  for (const char* p = name; (p = strstr(p, "..")) != nullptr; ++p)
+    if ((p == name || p[-1] == '\\') && (p[2] == '\\' || !p[2]))
+      return 1;
+  return 0;
+}
+
+// The name is copied 8 bytes a step, and the same pass tells whether it holds a "/" to turn
+// into "\" or two dots in a row that may form a ".." component, which most names do not.
+size_t YFile2PrepareName(const char* name, uint32_t flags, char* out) {
   size_t len = strnlen(name, YFILE2_MAXPATH);
   if (!len || len >= YFILE2_MAXPATH) {
     YErrSetLastError(len ? YFILE_ERR_BAD_PATHNAME : YERR_FILE_NOT_FOUND);
     return 0;
   }
-  memcpy(out, name, len + 1);
-  for (char* p = out; (p = static_cast<char*>(memchr(p, '/', (size_t)(out + len - p)))) != nullptr; ++p)
-    *p = '\\';
+  uint64_t slashes = 0, dotPairs = 0, previous = 0;
+  size_t   i       = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t word;
+    memcpy(&word, name + i, 8);
+    memcpy(out + i, &word, 8);
+    slashes |= BytesEqual(word, '/');
+    uint64_t dots = BytesEqual(word, '.');
+    dotPairs |= dots & (dots << 8 | previous >> 56);
+    previous = dots;
+  }
+  if (i < len && len >= 8) {
+    // The last 8 bytes, overlapping the words before; only the new ones are looked at.
+    uint64_t word;
+    memcpy(&word, name + len - 8, 8);
+    memcpy(out + len - 8, &word, 8);
+    word >>= 8 * (8 - (len - i));
+    slashes |= BytesEqual(word, '/');
+    uint64_t dots = BytesEqual(word, '.');
+    dotPairs |= dots & (dots << 8 | previous >> 56);
+  } else {
+    for (; i < len; ++i) {
+      out[i]    = name[i];
+      slashes  |= out[i] == '/';
+      dotPairs |= out[i] == '.' && i && out[i - 1] == '.';
+    }
+  }
+  out[len] = 0;
+  if (slashes)
+    for (char* p = out; (p = static_cast<char*>(memchr(p, '/', (size_t)(out + len - p)))) != nullptr; ++p)
+      *p = '\\';
   if (flags & YFILE_OPEN_ANYPATH)
-    return 1;
-  if (out[0] == '\\' || out[1] == ':' || HasDotDotComponent(out)) {
+    return len;
+  if (out[0] == '\\' || out[1] == ':' || (dotPairs && HasDotDotComponent(out))) {
     YErrSetLastError(YFILE_ERR_BAD_PATHNAME);
     return 0;
   }
-  return 1;
+  return len;
 }
 
-int YFile2ResolveName(const char* name, uint32_t flags, char* path, int32_t* kind) {
+int YFile2ResolveName(const char* name, size_t len, uint32_t flags, char* path, int32_t* kind) {
   int diskName = name[0] == '\\' || (name[0] && name[1] == ':');
   if (diskName) {
     if (ResolveOnDisk(name, flags, path, kind))
       return 1;
   } else {
-    if (LookupLoose(name, path, kind))
+    if (LookupLoose(name, len, path, kind))
       return 1;
     if (InArchiveSet(name, flags))
       return Resolved(path, kind, name, FILE2_ARCHIVESET);
-    if (YZipFileExists(name))
-      return Resolved(path, kind, name, FILE2_ZIP);
   }
   YErrSetLastError(YERR_FILE_NOT_FOUND);
   return 0;
@@ -409,7 +511,7 @@ int YFileExists(const char* name) {
   YPARAMCHECK(name, "name");
   uint32_t flags = YFile2DefaultFlags();
   char     clean[YFILE2_MAXPATH];
-  char     path[YFILE2_MAXPATH];
   int32_t  kind;
-  return YFile2PrepareName(name, flags, clean) && YFile2ResolveName(clean, flags, path, &kind);
+  size_t   len = YFile2PrepareName(name, flags, clean);
+  return len && YFile2ResolveName(clean, len, flags, nullptr, &kind);
 }

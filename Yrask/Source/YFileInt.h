@@ -10,7 +10,9 @@
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t YFILE_PATH_CHARS  = 260;
-constexpr uint32_t YFILE_SCRATCH_MAX = 1 << 20;   // stored bytes per disk read of compressed sectors
+constexpr uint32_t YFILE_READBUFFER  = 16384;     // read buffer when library option 2 is left 0
+constexpr uint64_t YFILE_MAX_DECODED = 1u << 30;  // size a compressed file may state
+constexpr uint64_t YFILE_MAX_RATIO   = 1032;       // deflate's best ratio: stated size per stored byte
 
 // CRC-32 test states.
 constexpr int      YFILE_CRC_IDLE     = 1;
@@ -77,6 +79,9 @@ struct FILEREC {
   int                m_crcEnabled;
   int                m_crcState;
   uint32_t           m_crcCovered;
+  uint32_t           m_readBuffer;     // library option 2: stored bytes per read of compressed
+                                       // sectors, and the boundary of aligned reads
+  int                m_alignReads;     // library option 4: disk reads end on that boundary
 };
 
 // ---- shared with the I/O thread --------------------------------------------------------------

@@ -7,8 +7,10 @@
 #include "YStr.h"
 #include "stpl.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <zlib.h>
 
 struct ZipFileArchive {
@@ -245,8 +247,22 @@ int Fail(ZIPFILE* fcb) {
   return 0;
 }
 
-FILE* EntryFile(const ZIPFILE* fcb) {
-  return fcb->m_dirEntry->m_archive->m_file;
+// Entry data is read with pread, so reads of entries of one zip on several threads never share
+// a file position. Returns the bytes read (fewer at the end of the file), or -1 on an error.
+int64_t ReadAt(const ZIPFILE* fcb, uint64_t offset, void* dest, uint32_t bytes) {
+  int      fd   = fileno(fcb->m_dirEntry->m_archive->m_file);
+  uint32_t done = 0;
+  while (done < bytes) {
+    ssize_t n = pread(fd, static_cast<uint8_t*>(dest) + done, bytes - done, (off_t)(offset + done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return -1;
+    if (n == 0)
+      break;
+    done += (uint32_t)n;
+  }
+  return done;
 }
 
 // A stored entry ends at the smaller of its two sizes, so a read never runs into the next entry.
@@ -259,14 +275,9 @@ int ReadStored(ZIPFILE* fcb, void* buffer, uint32_t length, uint32_t* bytesRead)
     want = length;
   if (!want)
     return 0;
-  FILE* file = EntryFile(fcb);
-  if (fseeko(file, (off_t)(entry->m_dataOffset + fcb->m_position), SEEK_SET) != 0)
+  int64_t got = ReadAt(fcb, entry->m_dataOffset + fcb->m_position, buffer, want);
+  if (got < 0)
     return Fail(fcb);
-  size_t got = fread(buffer, 1, want, file);
-  if (got < want && ferror(file)) {
-    clearerr(file);
-    return Fail(fcb);
-  }
   fcb->m_position += (uint32_t)got;
   *bytesRead = (uint32_t)got;
   return got > 0;
@@ -276,14 +287,38 @@ int RefillInput(ZIPFILE* fcb) {
   const ZipFileDirEntry* entry = fcb->m_dirEntry;
   uint32_t left = entry->m_compressedSize - fcb->m_compressedRead;
   uint32_t take = left < sizeof(fcb->m_input) ? left : (uint32_t)sizeof(fcb->m_input);
-  FILE*    file = EntryFile(fcb);
-  if (fseeko(file, (off_t)(entry->m_dataOffset + fcb->m_compressedRead), SEEK_SET) != 0 ||
-      !ReadExact(file, fcb->m_input, take))
+  if (ReadAt(fcb, entry->m_dataOffset + fcb->m_compressedRead, fcb->m_input, take) != take)
     return 0;
   fcb->m_compressedRead   += take;
   fcb->m_stream.next_in    = fcb->m_input;
   fcb->m_stream.avail_in   = take;
   return 1;
+}
+
+// One inflate call into dest, fed with the next compressed chunk when its input is empty. The
+// bytes produced, or -1 on an error. *end: the stream ended, or its compressed data is used up
+// and zlib holds no more output. Output that zlib keeps back while the input runs dry comes out
+// in later calls, so the end is only reached when a call makes no progress at all.
+int64_t InflateStep(ZIPFILE* fcb, uint8_t* dest, uint32_t room, bool* end) {
+  z_stream& stream = fcb->m_stream;
+  if (!stream.avail_in && fcb->m_compressedRead < fcb->m_dirEntry->m_compressedSize && !RefillInput(fcb))
+    return -1;
+  uInt inBefore    = stream.avail_in;
+  stream.next_out  = dest;
+  stream.avail_out = room;
+  int      result   = inflate(&stream, Z_SYNC_FLUSH);
+  uint32_t produced = room - stream.avail_out;
+  fcb->m_uncompressedRead += produced;
+  if (result == Z_STREAM_END) {
+    EndInflater(fcb);
+    *end = true;
+    return produced;
+  }
+  if (result == Z_BUF_ERROR && !produced && stream.avail_in == inBefore) {
+    *end = true;   // a truncated stream: nothing more to come
+    return 0;
+  }
+  return result == Z_OK ? (int64_t)produced : -1;
 }
 
 // Bytes between what the inflater produced and the position are inflated into the caller's
@@ -298,37 +333,22 @@ int ReadDeflated(ZIPFILE* fcb, void* buffer, uint32_t length, uint32_t* bytesRea
     want = length;
   if (!want)
     return 0;
-  uint8_t*  out    = static_cast<uint8_t*>(buffer);
-  uint32_t  skip   = fcb->m_position - fcb->m_uncompressedRead;
-  z_stream& stream = fcb->m_stream;
-  stream.next_out  = out;
-  stream.avail_out = skip ? (skip < want ? skip : want) : want;
-  for (;;) {
-    if (!stream.avail_in) {
-      if (fcb->m_compressedRead == fcb->m_dirEntry->m_compressedSize)
-        break;
-      if (!RefillInput(fcb))
-        return Fail(fcb);
-    }
-    uint32_t before = stream.avail_out;
-    int      result = inflate(&stream, Z_SYNC_FLUSH);
-    if (result != Z_OK && result != Z_STREAM_END)
+  uint8_t* out  = static_cast<uint8_t*>(buffer);
+  uint32_t skip = fcb->m_position - fcb->m_uncompressedRead;
+  bool     end  = false;
+  while (skip && !end) {
+    int64_t n = InflateStep(fcb, out, skip < length ? skip : length, &end);
+    if (n < 0)
       return Fail(fcb);
-    uint32_t produced = before - stream.avail_out;
-    fcb->m_uncompressedRead += produced;
-    if (skip) {
-      skip -= produced;
-      stream.next_out  = out;
-      stream.avail_out = skip ? (skip < want ? skip : want) : want;
-    }
-    if (result == Z_STREAM_END) {
-      EndInflater(fcb);
-      break;
-    }
-    if (!skip && !stream.avail_out)
-      break;
+    skip -= (uint32_t)n;
   }
-  uint32_t delivered = skip ? 0 : want - stream.avail_out;
+  uint32_t delivered = 0;
+  while (!skip && !end && delivered < want) {
+    int64_t n = InflateStep(fcb, out + delivered, want - delivered, &end);
+    if (n < 0)
+      return Fail(fcb);
+    delivered += (uint32_t)n;
+  }
   fcb->m_position += delivered;
   *bytesRead = delivered;
   return delivered > 0;
@@ -495,9 +515,7 @@ int YZipLoadFile(const char* name, void** buffer, uint32_t* size) {
   }
   uint8_t* compressed = static_cast<uint8_t*>(YMEMALLOC(compSize ? compSize : 1));
   uint8_t* data       = static_cast<uint8_t*>(YMEMALLOC(uncompSize ? uncompSize : 1));
-  FILE*    file       = EntryFile(fcb);
-  int      ok         = fseeko(file, (off_t)entry->m_dataOffset, SEEK_SET) == 0 &&
-                        ReadExact(file, compressed, compSize);
+  int      ok         = ReadAt(fcb, entry->m_dataOffset, compressed, compSize) == compSize;
   if (ok && entry->m_method == ZIPFILE_DEFLATED)
     ok = InflateWhole(compressed, compSize, data, uncompSize);
   else if (ok)

@@ -130,6 +130,33 @@ TEST(YCompHuffman, EscapeThenEndOfTypeZeroIsOneByte) {
   EXPECT_EQ(CompWriteHuffman("A", 1, 0), stream);
 }
 
+// Streams worked out by hand from the tree rules (bits taken least significant first; a 0 bit
+// goes to a node's first child). Type 0 starts as root{B, 0}, B{A, 255}, A{257, 256}: codes
+// 0 "1", 255 "01", 257 "000", 256 "001". Type 4 (weights 32 - 2s for s = 0..15) pairs
+// 257 and 256 first and ends with 257 at "111111000", 256 at "111111001", 15 at "11111101".
+TEST(YCompHuffman, HandDerivedStreams) {
+  struct Row {
+    const char* what;
+    Bytes       stream;
+    Bytes       expect;
+  } rows[] = {
+      // 257, 'A', then 'A' again at "010": inserting 'A' under 257's old leaf p swaps p with 256
+      // and A with 255; writing it moves 'A' in front of p. The second 'A' swaps it with 255
+      // across parents, so 256 ends as "0110".
+      {"type 0: escape, then updates that swap leaves and inner nodes", {0x00, 0x08, 0x92, 0x01, 0, 0, 0, 0}, {'A', 'A'}},
+      // Not adaptive: the escape's insertion and the one extra update walk up the tree, swapping
+      // the inner nodes over 256, 15, 14, 12 (of another parent) and 7; the byte then codes as
+      // "10110110" and 256 as "101101110". The plain symbol changes nothing.
+      {"type 4: escape of 200, the byte again, end", {0x04, 0x3F, 0x90, 0xDB, 0xDA, 0x01, 0, 0, 0, 0}, {200, 200}},
+      {"type 4: a symbol of the initial tree, end", {0x04, 0xBF, 0x3F, 0x01, 0, 0, 0, 0}, {15}},
+  };
+  for (const Row& row : rows) {
+    Bytes out;
+    ASSERT_TRUE(Decode(s_huffman, row.stream, 16, &out)) << row.what;
+    EXPECT_EQ(out, row.expect) << row.what;
+  }
+}
+
 TEST(YCompHuffman, CapacityStopsTheOutput) {
   Bytes text   = TextData(1000, 6);
   Bytes stream = CompWriteHuffman(text.data(), text.size(), 0);

@@ -278,6 +278,74 @@ TEST_F(FacadeTest, NamesOutsideTheTreeDoNotResolve) {
   EXPECT_EQ(Read(absolute.c_str(), nullptr, YFILE_OPEN_ANYPATH | 3), "secret") << "allowed with 0x100";
 }
 
+// The scan follows a file link only when its target lies inside the game's tree, as it never
+// follows a directory link; a data directory that is itself a link is scanned as its root.
+// The name check reads 8 bytes a step: a "/" or a ".." component is found at every offset,
+// across word boundaries and in the last, overlapping word.
+TEST(FacadeNames, PreparedAtEveryOffset) {
+  char out[YFILE2_MAXPATH];
+  for (size_t k = 0; k < 20; ++k) {
+    std::string pad(k, 'a');
+    struct Row {
+      std::string name;
+      std::string expect;   // empty: refused (at k 0 a leading "\\" makes a name absolute)
+    } rows[] = {
+        {pad + "/b/c", k ? pad + "\\b\\c" : ""},
+        {pad + "\\..\\b", ""},
+        {pad + "/..", ""},
+        {".." + pad, k ? ".." + pad : ""},
+        {pad + "..", k ? pad + ".." : ""},
+        {pad + "\\..x\\b", k ? pad + "\\..x\\b" : ""},
+        {pad + "\\.\\.", k ? pad + "\\.\\." : ""},
+    };
+    for (const Row& row : rows) {
+      size_t len = YFile2PrepareName(row.name.c_str(), 0, out);
+      EXPECT_EQ(len, row.expect.size()) << row.name;
+      if (len) {
+        EXPECT_EQ(std::string(out), row.expect) << row.name;
+      }
+    }
+  }
+  EXPECT_EQ(YFile2PrepareName(std::string(259, 'n').c_str(), 0, out), 259u);
+  EXPECT_EQ(YFile2PrepareName(std::string(260, 'n').c_str(), 0, out), 0u);
+  EXPECT_EQ(YErrGetLastError(), YFILE_ERR_BAD_PATHNAME);
+  EXPECT_EQ(YFile2PrepareName("", 0, out), 0u);
+  EXPECT_EQ(YFile2PrepareName("../x/y", YFILE_OPEN_ANYPATH, out), 6u);
+  EXPECT_STREQ(out, "..\\x\\y");
+}
+
+TEST_F(FacadeTest, LinksLeavingTheTreeAreRefused) {
+  TempDir outer;
+  namespace fs = std::filesystem;
+  fs::create_directories(outer.File("game/sub"));
+  fs::create_directories(outer.File("elsewhere/sub"));
+  fs::create_directories(outer.File("realdata"));
+  WriteBytes(outer.File("secret.txt"), "secret");
+  WriteBytes(outer.File("elsewhere/sub/deep.txt"), "deep secret");
+  WriteBytes(outer.File("game/inside.txt"), "inside");
+  WriteBytes(outer.File("realdata/table.dbc"), "table");
+  fs::create_symlink(outer.File("secret.txt"), outer.File("game/leak.txt"));
+  fs::create_symlink("../../secret.txt", outer.File("game/sub/relleak.txt"));
+  fs::create_symlink(outer.File("elsewhere"), outer.File("game/dirleak"));
+  fs::create_symlink(outer.File("game/inside.txt"), outer.File("game/sub/alias.txt"));
+  fs::create_symlink(outer.File("realdata"), outer.File("game/Data"));
+  fs::create_symlink(outer.File("game/inside.txt"), outer.File("realdata/back.txt"));
+  fs::create_symlink(outer.File("secret.txt"), outer.File("realdata/dataleak.txt"));
+  YFileSetBasePath(outer.File("game").c_str());
+  YFileRescanBaseDir();
+  struct Row {
+    const char* name;
+    const char* expect;
+  } rows[] = {
+      {"leak.txt", "<none>"},          {"sub\\relleak.txt", "<none>"},
+      {"dirleak\\sub\\deep.txt", "<none>"}, {"dataleak.txt", "<none>"},
+      {"sub\\alias.txt", "inside"},   {"table.dbc", "table"},
+      {"back.txt", "inside"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(Read(row.name), row.expect) << row.name;
+}
+
 TEST_F(FacadeTest, LooseDpkOpensTheLastComponentInside) {
   Write("Data/fonts.DPK", "not read by the stand-in");
   g_ownArchive = {{"fonts", "glyphs"}};
@@ -302,9 +370,13 @@ TEST_F(FacadeTest, AnyArchiveChoosesByExtension) {
   ASSERT_TRUE(YFileOpenAnyArchive(m_dir.File("nodot").c_str(), 0, 0, &nodot));
   EXPECT_EQ(nodot->kind, ANYARCHIVE_ZIP);
 
-  int result = 0;
-  EXPECT_EQ(Read("zipped\\file.txt", &result), "from zip");
-  EXPECT_EQ(result, YFILE_OPENED_ZIP);
+  // A relative name resolves through the loose files and the archive set only: a zip's
+  // entries are opened through its record.
+  EXPECT_EQ(Read("zipped\\file.txt"), "<none>");
+  EXPECT_FALSE(YFileExists("Zipped\\File.txt"));
+  FILE2REC* file = nullptr;
+  ASSERT_EQ(YFileOpenFileEx(zip, "zipped\\file.txt", 0, &file), YFILE_OPENED_ZIP);
+  YFileCloseFile(file);
   void*    buffer = nullptr;
   uint32_t size   = 0;
   ASSERT_EQ(YFileLoadFileEx(nodot, "other.txt", &buffer, &size, 1, 0, nullptr), 1);

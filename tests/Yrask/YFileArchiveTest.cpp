@@ -1,9 +1,12 @@
 // The archive reader: the archive set, lookup, sector reads and caches, the CRC-32 test, errors
 // and hostile archives.
 #include "DpkFixture.h"
+#include "Yrask/Source/YFileInt.h"
 
 #include "YErr.h"
+#include "YFile2.h"
 #include "YOption.h"
+#include "YReg.h"
 
 #include <algorithm>
 #include <atomic>
@@ -456,6 +459,147 @@ TEST_F(ArchiveTest, HostileArchives) {
   }
 }
 
+// Rewrites the file size of block 0 in a built archive (header at 0).
+void PatchFileSize(std::vector<uint8_t>& bytes, uint32_t fileSize) {
+  DPKHEADER h;
+  memcpy(&h, bytes.data(), sizeof h);
+  std::vector<DPKBLOCKENTRY> blocks(h.blockCount);
+  memcpy(blocks.data(), bytes.data() + h.blockTableOffset, blocks.size() * 16);
+  DpkDecipher(blocks.data(), blocks.size() * 16, DpkBlockTableKey());
+  blocks[0].fileSize = fileSize;
+  DpkEncipher(blocks.data(), blocks.size() * 16, DpkBlockTableKey());
+  memcpy(bytes.data() + h.blockTableOffset, blocks.data(), blocks.size() * 16);
+}
+
+// A size no stored sector data can decode to is refused when the entry opens, before anything
+// of that size is allocated: 1.1 KB of data declaring 0xFFFFFF00 bytes, in 16 MB sectors whose
+// offset table still fits the stored size.
+TEST_F(ArchiveTest, StatedSizeBeyondWhatTheSectorsHoldIsRefusedAtOpen) {
+  struct Row {
+    const char* what;
+    uint32_t    shift;
+    uint32_t    flags;
+    uint32_t    fileSize;
+  } rows[] = {
+      {"stored",                 3,  0,                   0xFFFFFF00},
+      {"zlib, 4 KB sectors",     3,  DPK_FLAG_COMPRESS,   0xFFFFFF00},
+      {"zlib, 16 MB sectors",    15, DPK_FLAG_COMPRESS,   0xFFFFFF00},
+      {"imploded, 16 MB sectors", 15, DPK_FLAG_IMPLODE,   0xFFFFFF00},
+      {"zlib, above the ratio",  15, DPK_FLAG_COMPRESS,   1100 * 1100},
+  };
+  for (const Row& row : rows) {
+    DPKWRITEOPTIONS options;
+    options.listfile    = false;
+    options.sectorShift = row.shift;
+    CDpkWriter writer(options);
+    writer.Add("big", RandomBytes(1100, 9), DPK_FLAG_EXISTS | row.flags, 0x02);
+    std::vector<uint8_t> bytes = writer.Build();
+    PatchFileSize(bytes, row.fileSize);
+    std::string path = m_dir.File("big.dpk");
+    FILE*       f    = fopen(path.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    ARCHIVEREC* archive = Open(path);
+    FILEREC*    file    = nullptr;
+    EXPECT_EQ(YFileOpenArchiveFile(archive, "big", 0, &file), 0) << row.what;
+    EXPECT_EQ(YErrGetLastError(), YFILE_ERR_BADARCHIVE) << row.what;
+    EXPECT_EQ(file, nullptr);
+    YFileCloseArchive(archive);
+
+    ANYARCHIVE* any = nullptr;
+    ASSERT_TRUE(YFileOpenAnyArchive(path.c_str(), 0, 0, &any));
+    void* data = nullptr;
+    EXPECT_EQ(YFileLoadFileEx(any, "big", &data, nullptr, 1, 0, nullptr), 0) << row.what;
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(YErrGetLastError(), YFILE_ERR_BADARCHIVE) << row.what;
+    YFileCloseAnyArchive(any);
+  }
+  // Highly compressible data in large sectors still opens and reads back.
+  DPKWRITEOPTIONS options;
+  options.sectorShift = 15;
+  CDpkWriter writer(options);
+  std::vector<uint8_t> zeros(3 << 20, 0);
+  writer.Add("zeros", zeros, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x02);
+  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "zeros.dpk"));
+  bool ok = false;
+  EXPECT_EQ(ReadAll(archive, "zeros", &ok), zeros);
+  EXPECT_TRUE(ok);
+  YFileCloseArchive(archive);
+}
+
+std::vector<std::pair<uint64_t, uint32_t>> s_reads;
+void RecordReads(const char*, uint64_t offset, uint32_t bytes) { s_reads.push_back({offset, bytes}); }
+
+void SetOption(uint32_t id, uint32_t value) { ASSERT_TRUE(YOptionSet(id, &value, sizeof value)); }
+
+// Library option 2 sizes the read buffer of compressed sectors: no read of stored sector data
+// is larger, and a larger buffer takes fewer reads. Files take the option when they open.
+TEST_F(ArchiveTest, ReadBufferOptionBoundsCompressedReads) {
+  std::vector<uint8_t> data = TextBytes(300000, 8);
+  CDpkWriter           writer;
+  writer.Add("z", data, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x02);
+  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "buf.dpk"));
+  YFileSetArchiveReadHook(RecordReads);
+  size_t readsAt[3] = {};
+  uint32_t sizes[]  = {8192, 16384, 65536};
+  for (int i = 0; i < 3; ++i) {
+    SetOption(YOPTION_READBUFFER, sizes[i]);
+    s_reads.clear();
+    bool ok = false;
+    EXPECT_EQ(ReadAll(archive, "z", &ok), data) << sizes[i];
+    ASSERT_GT(s_reads.size(), 1u);
+    for (size_t r = 1; r < s_reads.size(); ++r)   // the first read is the sector offset table
+      EXPECT_LE(s_reads[r].second, sizes[i]) << "read " << r;
+    readsAt[i] = s_reads.size();
+  }
+  EXPECT_GT(readsAt[0], readsAt[1]);
+  EXPECT_GT(readsAt[1], readsAt[2]);
+  YFileCloseArchive(archive);
+}
+
+// Library option 4: disk reads are shortened to end on a multiple of the read buffer size in
+// the archive file, so that none spans such a boundary; without it a range is one read.
+TEST_F(ArchiveTest, AlignedReadsEndOnTheReadBufferBoundary) {
+  DPKWRITEOPTIONS options;
+  options.junkPrefix = 700;
+  CDpkWriter writer(options);
+  std::vector<uint8_t> stored = RandomBytes(100000, 9), text = TextBytes(100000, 10);
+  writer.Add("s", stored);
+  writer.Add("z", text, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS | DPK_FLAG_ENCRYPTED, 0x02);
+  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "align.dpk"));
+  YFileSetArchiveReadHook(RecordReads);
+  SetOption(YOPTION_READBUFFER, 8192);
+  for (uint32_t align : {0u, 1u}) {
+    SetOption(YOPTION_ALIGNREADS, align);
+    for (const char* name : {"s", "z"}) {
+      s_reads.clear();
+      FILEREC* file = nullptr;
+      ASSERT_EQ(YFileOpenArchiveFile(archive, name, 0, &file), YFILE_FOUND_ARCHIVE);
+      std::vector<uint8_t> out(100000);
+      uint32_t             got = 0;
+      YFileSetArchiveFilePointer(file, 5000, nullptr, 0);
+      EXPECT_TRUE(YFileReadArchiveFile(file, out.data(), 90000, &got, nullptr, nullptr)) << name;
+      const std::vector<uint8_t>& data = strcmp(name, "s") ? text : stored;
+      EXPECT_TRUE(std::equal(out.begin(), out.begin() + 90000, data.begin() + 5000)) << name;
+      YFileCloseArchiveFile(file);
+      size_t spanning = 0;
+      for (const auto& [offset, bytes] : s_reads)
+        spanning += offset / 8192 != (offset + bytes - 1) / 8192;
+      if (align) {
+        EXPECT_EQ(spanning, 0u) << name;
+      } else {
+        EXPECT_GT(spanning, 0u) << name;
+      }
+      if (!strcmp(name, "s") && !align) {
+        EXPECT_EQ(s_reads.size(), 3u) << "the first sector, the whole ones, the last sector";
+      }
+    }
+  }
+  SetOption(YOPTION_ALIGNREADS, 0);
+  SetOption(YOPTION_READBUFFER, YFILE_READBUFFER);
+  YFileCloseArchive(archive);
+}
+
 TEST_F(ArchiveTest, BlockBeyondTheFileIsMissingAndStoredSizeBoundsTheSectors) {
   // A stored file whose recorded size exceeds its stored size, and an archive cut inside the
   // data of its first file: neither reads outside what the archive holds.
@@ -483,21 +627,48 @@ TEST_F(ArchiveTest, BlockBeyondTheFileIsMissingAndStoredSizeBoundsTheSectors) {
   YFileCloseArchive(archive);
 }
 
+// Shut-down destroys what is still open and reports each handle as never released (in the
+// memory-debugging mode, which a child with its own settings store turns on).
 TEST_F(ArchiveTest, ShutdownClosesWhatIsStillOpen) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   CDpkWriter writer;
   writer.Add("left", Bytes("open"));
-  ARCHIVEREC* archive = Open(WriteArchive(writer, m_dir, "left.dpk"));
-  FILEREC*    file    = nullptr;
-  ASSERT_EQ(YFileOpenArchiveFile(archive, "left", 0, &file), YFILE_FOUND_ARCHIVE);
+  std::string path = WriteArchive(writer, m_dir, "left.dpk");
+  EXPECT_EXIT(
+      {
+        YRegSaveValue("Internal", "Debug Memory", 0, 1);
+        ARCHIVEREC* archive = Open(path);
+        FILEREC*    file    = nullptr;
+        YFileOpenArchiveFile(archive, "left", 0, &file);
+        std::vector<CapturedReport> reports;
+        {
+          ReportCapture capture;
+          YFileDestroyArchives();
+          reports = capture.Reports();
+        }
+        bool ok = reports.size() == 2;
+        for (size_t i = 0; ok && i < 2; ++i)
+          ok = reports[i].code == YERR_HANDLELEAK && reports[i].lineOrKind == YERR_KIND_HANDLE;
+        ok = ok && reports[0].name == "HYFILE (left)" &&
+             reports[1].name.rfind("HYARCHIVE (", 0) == 0 &&
+             reports[1].name.find("left.dpk)") != std::string::npos;
+        ok = ok && YFileGetArchiveFileSize(file, nullptr) == 0xFFFFFFFFu &&
+             YErrGetLastError() == YERR_INVALID_HANDLE && !YFileCloseArchive(archive);
+        for (const CapturedReport& r : reports)
+          fprintf(stderr, "report %08X %s\n", r.code, r.name.c_str());
+        _exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "")
+      << "two handle reports, then both handles are gone";
+  // The layer works again afterwards.
   {
-    ReportCapture capture;   // the two handles are reported as never released
+    ReportCapture capture;
+    ARCHIVEREC* archive = Open(path);
+    FILEREC*    file    = nullptr;
+    ASSERT_EQ(YFileOpenArchiveFile(archive, "left", 0, &file), YFILE_FOUND_ARCHIVE);
     YFileDestroyArchives();
   }
-  EXPECT_EQ(YFileGetArchiveFileSize(file, nullptr), 0xFFFFFFFFu);
-  EXPECT_EQ(YErrGetLastError(), YERR_INVALID_HANDLE);
-  EXPECT_FALSE(YFileCloseArchive(archive));
-  // The layer works again afterwards.
-  archive = Open(m_dir.File("left.dpk"));
+  ARCHIVEREC* archive = Open(path);
   EXPECT_EQ(Text(ReadAll(archive, "left")), "open");
   YFileCloseArchive(archive);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +64,53 @@ TEST_F(ZipTest, DeflatedEntryReadsTheSameInPiecesAndAfterSeekingBack) {
   ASSERT_EQ(YZipReadFile(fcb, piece, sizeof(piece), &got), 1);
   EXPECT_EQ(std::string(piece, got), data.substr(data.size() - 5));
   YZipCloseFile(fcb);
+  YZipCloseArchive(zip);
+}
+
+// Piece sizes below what one inflate call holds back: once the compressed input is used up,
+// zlib still has output pending, and every byte of it must come out.
+TEST_F(ZipTest, DeflatedEntryReadInTinyPiecesReturnsEveryByte) {
+  std::string repetitive(30000, 'a');
+  std::string mixed = MixedData(30000, 3);
+  for (const std::string* data : {&repetitive, &mixed}) {
+    ZipFileArchive* zip = Open({{"piece.bin", *data}});
+    ASSERT_TRUE(zip);
+    for (uint32_t piece : {1u, 3u, 64u}) {
+      ZIPFILE* fcb = YZipOpenFile("piece.bin", zip);
+      ASSERT_TRUE(fcb);
+      EXPECT_EQ(ReadAll(fcb, piece), *data) << "pieces of " << piece;
+      YZipCloseFile(fcb);
+    }
+    YZipCloseArchive(zip);
+  }
+}
+
+// Each read positions and reads as one step, so entries of one zip read from two threads at
+// once both come back whole.
+TEST_F(ZipTest, TwoEntriesReadAtOnceFromTwoThreads) {
+  std::string a = MixedData(200000, 11), b = MixedData(200000, 12);
+  ZipFileArchive* zip = Open({{"a.bin", a}, {"b.bin", b}, {"s.bin", a, 0}, {"t.bin", b, 0}});
+  ASSERT_TRUE(zip);
+  auto reader = [&](const char* name, const std::string* expect, int* wrong) {
+    for (int round = 0; round < 10; ++round) {
+      ZIPFILE* fcb = YZipOpenFile(name, zip);
+      if (!fcb || ReadAll(fcb, 1000) != *expect)
+        ++*wrong;
+      if (fcb)
+        YZipCloseFile(fcb);
+    }
+  };
+  int wrong[4] = {};
+  std::thread t1(reader, "a.bin", &a, &wrong[0]);
+  std::thread t2(reader, "b.bin", &b, &wrong[1]);
+  std::thread t3(reader, "s.bin", &a, &wrong[2]);
+  std::thread t4(reader, "t.bin", &b, &wrong[3]);
+  t1.join();
+  t2.join();
+  t3.join();
+  t4.join();
+  EXPECT_EQ(wrong[0] + wrong[1], 0) << "deflated entries";
+  EXPECT_EQ(wrong[2] + wrong[3], 0) << "stored entries";
   YZipCloseArchive(zip);
 }
 

@@ -169,7 +169,14 @@ const DPKBLOCKENTRY* Lookup(const DIRECTORY& dir, const std::string& name) {
 bool Extract(ARCHIVEREC* archive, const char* name, std::vector<uint8_t>& data) {
   FILEREC* file = nullptr;
   if (YFileOpenArchiveFile(archive, name, 0, &file) != YFILE_FOUND_ARCHIVE) {
-    Fail("%s: not in the archive", name);
+    uint32_t err = YErrGetLastError();
+    if (err == YERR_FILE_NOT_FOUND) {
+      Fail("%s: not in the archive", name);
+    } else {
+      char text[64];
+      snprintf(text, sizeof text, ": cannot be opened (error 0x%08X)", err);
+      Fail("%s", std::string(name) + text);
+    }
     return false;
   }
   uint32_t size = YFileGetArchiveFileSize(file, nullptr);
@@ -256,7 +263,7 @@ int ExtractCommand(int argc, char** argv) {
   FILE* out = argc == 5 ? fopen(argv[4], "wb") : stdout;
   if (!out)
     return Fail("cannot create %s", argv[4]);
-  ok = fwrite(data.data(), 1, data.size(), out) == data.size();
+  ok = data.empty() || fwrite(data.data(), 1, data.size(), out) == data.size();
   ok = (out == stdout ? fflush(out) : fclose(out)) == 0 && ok;
   return ok ? 0 : Fail("cannot write %s", argc == 5 ? argv[4] : "standard output");
 }

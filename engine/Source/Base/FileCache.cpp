@@ -64,8 +64,10 @@ void ReleaseAll() {
     Release(node);
 }
 
-// Finds the entry or starts its background read; null when the read cannot start.
-PrefetchNode* FindOrStart(const char* name) {
+// Finds the entry or starts its background read; null when the read cannot start. A caller
+// that waits for the bytes at once (under the module lock, so nobody sees the difference)
+// reads them itself: the read thread would only add two thread switches.
+PrefetchNode* FindOrStart(const char* name, bool waits) {
   uint32_t      hash = YStrHashI(name);
   PrefetchNode* node = s_prefetch.Find(hash, name);
   if (node) {
@@ -80,9 +82,14 @@ PrefetchNode* FindOrStart(const char* name) {
   YFileCreateOverlapped(&node->overlapped);
   void*    buffer = nullptr;
   uint32_t size   = 0;
-  if (!Load(name, &buffer, &size, &node->overlapped)) {
+  if (!Load(name, &buffer, &size, waits ? nullptr : &node->overlapped)) {
     Release(node);
     return nullptr;
+  }
+  if (waits) {
+    node->overlapped.bytesRead = size;
+    node->overlapped.ok        = 1;
+    node->overlapped.event->Set();
   }
   node->buffer   = buffer;
   node->size     = size;
@@ -110,7 +117,7 @@ bool FileCacheLoadFile(const char* fileName, void** fileBuffer, uint32_t* size) 
   TYLockGuard<YLazyCritSect> guard(s_lock);
   if (IsUncachable(fileName))
     return Load(fileName, fileBuffer, size, nullptr) != 0;
-  PrefetchNode* node = FindOrStart(fileName);
+  PrefetchNode* node = FindOrStart(fileName, true);
   if (!node || !WaitReadOk(node))
     return false;
   YASSERT(node->refCount >= 0);
@@ -131,7 +138,7 @@ bool FileCachePrefetch(const char* fileName) {
   TYLockGuard<YLazyCritSect> guard(s_lock);
   if (IsUncachable(fileName))
     return false;
-  return FindOrStart(fileName) != nullptr;
+  return FindOrStart(fileName, false) != nullptr;
 }
 
 bool FileCacheIsLoaded(const char* fileName) {

@@ -34,6 +34,12 @@ constexpr int      OSNET_SENDWAIT_CLOSED  = 1;
 constexpr int      OSNET_SENDWAIT_TIMEOUT = 2;
 constexpr int      OSNET_SENDWAIT_FAILED  = 3;
 
+// The setting (settings store, string) that names the address listening ports and UDP sockets
+// opened without a local address bind, read when the layer starts: a dotted address, "0.0.0.0"
+// for every interface. Without it they bind 127.0.0.1 only.
+constexpr char     OSNET_SETTING_KEY[]           = "Network";
+constexpr char     OSNET_SETTING_LISTENADDRESS[] = "ListenAddress";
+
 constexpr uint32_t OSNET_BUFFER_BYTES     = 1460;   // input buffer and smallest output record
 constexpr uint32_t OSNET_LOOKUP_NAMECHARS = 1023;   // one name of a lookup list
 
@@ -103,9 +109,6 @@ int       OsNetSetBufferSize       (NETCONN* conn, uint32_t bytes);
 void      OsNetSetRecvTimeout      (NETCONN* conn, uint32_t ms);
 
 // ---- listening and connecting ----------------------------------------------------------------
-// The address listeners, and UDP sockets opened without one, bind (network order); 127.0.0.1
-// until a setting asks for another (0: every local address).
-void      OsNetSetListenAddress    (uint32_t addr);
 int       OsNetListen              (uint16_t port, OsNetCallback callback, uintptr_t param);
 void      OsNetListenEnable        (uint16_t port, int on);
 // Address 0 joins the listener of the port in this process through an in-process pair.

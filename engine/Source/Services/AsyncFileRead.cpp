@@ -119,21 +119,25 @@ bool NeedsSignal(const CAsyncObject* finished) {
   return finished == s_asyncWaitObject || s_destroyWaiting || s_asyncFileReadList.IsEmpty();
 }
 
-void ServeQueue() {
-  for (bool first = true;; first = false) {
-    if (!first)
-      OsSleep(0);   // yield between requests
-    s_lock.Enter();
-    CAsyncObject* object = s_asyncFileReadList.Head();
-    if (!object) {
-      s_lock.Leave();
-      return;
-    }
-    Move(object, ASYNCLIST_NONE, STPL_LINK_BEFORE);
-    ASYNC_ASSERT(!s_asyncCurrentObject, "!s_asyncCurrentObject");
-    s_asyncCurrentObject = object;
-    s_lock.Leave();
+// The queue's head becomes the current request; under the lock.
+CAsyncObject* TakeNext() {
+  CAsyncObject* object = s_asyncFileReadList.Head();
+  if (!object)
+    return nullptr;
+  Move(object, ASYNCLIST_NONE, STPL_LINK_BEFORE);
+  ASYNC_ASSERT(!s_asyncCurrentObject, "!s_asyncCurrentObject");
+  s_asyncCurrentObject = object;
+  return object;
+}
 
+// Requests are read back to back: finishing one and taking the next is one step under the
+// lock, and the worker does not pause in between; on several processors the main thread runs
+// beside it anyway.
+void ServeQueue() {
+  s_lock.Enter();
+  CAsyncObject* object = TakeNext();
+  s_lock.Leave();
+  while (object) {
     CheckFields(object);
     ReadRequest(object);
 
@@ -141,6 +145,7 @@ void ServeQueue() {
     Move(object, ASYNCLIST_DONE, STPL_LINK_BEFORE);
     s_asyncCurrentObject = nullptr;
     bool signal = NeedsSignal(object);
+    object      = TakeNext();
     s_lock.Leave();
     if (signal)
       s_completionEvent->Set();

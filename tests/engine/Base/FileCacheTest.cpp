@@ -6,6 +6,7 @@
 #include "YMem.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,17 +16,22 @@
 namespace {
 
 std::map<std::string, int> s_reads;
+std::map<std::string, int> s_started;   // background loads that began
 
 int CountingLoad(const char* name, void** buffer, uint32_t* size, uint32_t extraBytes,
                  FILEOVERLAPPED* overlapped) {
   ++s_reads[name];
-  return YFileLoadFile(name, buffer, size, extraBytes, overlapped);
+  int result = YFileLoadFile(name, buffer, size, extraBytes, overlapped);
+  if (result && overlapped)
+    ++s_started[name];
+  return result;
 }
 
 class FileCache : public testing::Test {
 protected:
   void SetUp() override {
     s_reads.clear();
+    s_started.clear();
     FileCacheDestroy();
     FileCacheSetLoadProc(CountingLoad);
     YFileSetBasePath(m_dir.Path().c_str());
@@ -138,6 +144,46 @@ TEST_F(FileCache, UncachableNamesAreReadEveryTime) {
   FileCacheFlush();
   EXPECT_EQ(FileCacheGetFileCount(), 0u);
   EXPECT_FALSE(FileCacheIsLoaded("tex.blp"));
+}
+
+// An ".oq" file whose header states more than its cut stream holds: its load opens, then
+// fails in the read (on the read thread for a prefetch).
+std::string BrokenOq(size_t size) {
+  std::string data(size, 'q');
+  for (size_t i = 0; i < size; ++i)
+    data[i] = (char)(i * 131 >> 3);
+  uLongf      bound = compressBound(data.size());
+  std::string packed(bound, '\0');
+  compress2((Bytef*)packed.data(), &bound, (const Bytef*)data.data(), data.size(), 6);
+  packed.resize(bound / 2);
+  std::string file(4, '\0');
+  memcpy(file.data(), &size, 4);
+  return file + "OQ00" + std::string(16, 'd') + packed;
+}
+
+TEST_F(FileCache, BackgroundLoadThatFailsIsReleased) {
+  Write("broken.bin.oq", BrokenOq(20000));
+  EXPECT_EQ(Load("broken.bin"), "<missing>");
+  EXPECT_EQ(FileCacheGetFileCount(), 0u);
+  EXPECT_FALSE(FileCacheIsLoaded("broken.bin"));
+  EXPECT_EQ(Load("broken.bin"), "<missing>") << "tried again, not served from the cache";
+  EXPECT_EQ(s_reads["broken.bin"], 2);
+
+  // A prefetch starts it in the background; the failed entry is never loaded, and a load or a
+  // flush releases it.
+  ASSERT_TRUE(FileCachePrefetch("broken.bin"));
+  EXPECT_FALSE(FileCacheIsLoaded("broken.bin"));
+  EXPECT_EQ(Load("broken.bin"), "<missing>");
+  EXPECT_EQ(FileCacheGetFileCount(), 0u);
+  ASSERT_TRUE(FileCachePrefetch("broken.bin"));
+  FileCacheFlush();
+  EXPECT_EQ(FileCacheGetFileCount(), 0u);
+  EXPECT_EQ(s_started["broken.bin"], 2) << "both prefetches began in the background";
+
+  std::remove(m_dir.File("broken.bin.oq").c_str());
+  Write("broken.bin", "mended");
+  EXPECT_EQ(Load("broken.bin"), "mended");
+  EXPECT_TRUE(FileCacheIsLoaded("broken.bin"));
 }
 
 TEST_F(FileCache, DumpListsFilesAndTotal) {

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "YErr.h"
+#include "YReg.h"
 
 #include <gtest/gtest.h>
 
@@ -108,14 +109,14 @@ uint16_t FreePort(int type = SOCK_STREAM) {
   return ntohs(a.sin_port);
 }
 
-int PlainConnect(uint16_t port, int rcvbuf = 0) {
+int PlainConnect(uint16_t port, int rcvbuf = 0, uint32_t addr = kLoopback) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   if (rcvbuf)
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   sockaddr_in a{};
   a.sin_family      = AF_INET;
   a.sin_port        = htons(port);
-  a.sin_addr.s_addr = kLoopback;
+  a.sin_addr.s_addr = addr;
   if (connect(s, (sockaddr*)&a, sizeof a) != 0) {
     close(s);
     return -1;
@@ -356,6 +357,38 @@ TEST_P(OsTcpEngineTest, UnconsumedBytesComeBackWithTheNextArrival) {
   }
   OsNetConnRelease(conn);
   close(peer);
+}
+
+// A burst far larger than the input buffer, closed by the peer at once: every event holds at most
+// 1460 bytes, starting with the unconsumed tail of the one before, whole messages are consumed
+// once each, in order, and the close comes after the last of them.
+TEST_P(OsTcpEngineTest, BurstIsDeliveredThroughTheInputBufferInOrder) {
+  Recorder& server = R();
+  server.mode   = CONSUME_HUNDREDS;
+  int      peer = -1;
+  NETCONN* conn = AcceptPeer(server, &peer);
+  ASSERT_NE(conn, nullptr);
+  std::string all;
+  for (int i = 0; i < 600; ++i) {
+    char msg[101];
+    snprintf(msg, sizeof msg, "%05d%095d", i, 0);
+    all.append(msg, 100);
+  }
+  ASSERT_EQ(send(peer, all.data(), all.size(), 0), (ssize_t)all.size());
+  close(peer);
+  ASSERT_TRUE(server.WaitCount(OSNET_EVENT_CLOSED, 1));
+  std::lock_guard<std::mutex> guard(server.m);
+  EXPECT_EQ(server.consumed, all);
+  EXPECT_EQ(server.events.back(), OSNET_EVENT_CLOSED);
+  for (size_t i = 0; i < server.chunks.size(); ++i) {
+    EXPECT_LE(server.chunks[i].size(), OSNET_BUFFER_BYTES);
+    size_t tail = i ? server.chunks[i - 1].size() % 100 : 0;   // the unconsumed tail comes first
+    if (tail) {
+      const std::string& before = server.chunks[i - 1];
+      EXPECT_EQ(server.chunks[i].compare(0, tail, before, before.size() - tail), 0);
+    }
+  }
+  OsNetConnRelease(conn);
 }
 
 TEST_P(OsTcpEngineTest, FullBufferWithNothingConsumedCloses) {
@@ -658,22 +691,29 @@ TEST_P(OsTcpEngineTest, FileStreamWritesThenReadsBack) {
   OsNetFileOpen(dir.File("stream.bin").c_str(), RecordEvent, (uintptr_t)&stream, 0);
   ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_CONNECTED, 1));
   NETCONN* conn = OsNetConnAddRef(stream.conns[0]);   // used after its closed event
-  EXPECT_EQ(OsNetFileWrite(conn, "hello", 0, 0, 5, 1), 1);
-  EXPECT_EQ(OsNetFileWrite(conn, "world", 5, 0, 5, 2), 1);
-  ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_WRITTEN, 2));
+  // Written events come in queue order, one at a time, even when the completions of the writes
+  // are taken by different workers.
+  const uint32_t kWrites = 200;
+  std::string    text;
+  for (uint32_t i = 0; i < kWrites; ++i)
+    text += (char)('a' + i % 26);
+  for (uint32_t i = 0; i < kWrites; ++i)
+    EXPECT_EQ(OsNetFileWrite(conn, text.data() + i, i, 0, 1, i + 1), 1);
+  ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_WRITTEN, kWrites));
   char buffer[16] = {};
-  EXPECT_EQ(OsNetFileRead(conn, buffer, 0, 0, 10, 3), 1);
+  EXPECT_EQ(OsNetFileRead(conn, buffer, 0, 0, 10, 9999), 1);
   ASSERT_TRUE(stream.WaitCount(OSNET_EVENT_READ, 1));
   {
     std::lock_guard<std::mutex> guard(stream.m);
-    const NETFILEBLOCK* w1 = (const NETFILEBLOCK*)&stream.addrs[1];
-    const NETFILEBLOCK* w2 = (const NETFILEBLOCK*)&stream.addrs[2];
-    const NETFILEBLOCK* rd = (const NETFILEBLOCK*)&stream.addrs[3];
-    EXPECT_EQ(w1->tag, 1u);
-    EXPECT_EQ(w2->tag, 2u);
-    EXPECT_EQ(w2->positionLow, 5u);
-    EXPECT_EQ(rd->tag, 3u);
-    EXPECT_EQ(stream.chunks[0], "helloworld");
+    for (uint32_t i = 0; i < kWrites; ++i) {
+      const NETFILEBLOCK* w = (const NETFILEBLOCK*)&stream.addrs[1 + i];
+      ASSERT_EQ(stream.events[1 + i], OSNET_EVENT_WRITTEN);
+      ASSERT_EQ(w->tag, i + 1);
+      EXPECT_EQ(w->positionLow, i);
+    }
+    const NETFILEBLOCK* rd = (const NETFILEBLOCK*)&stream.addrs[1 + kWrites];
+    EXPECT_EQ(rd->tag, 9999u);
+    EXPECT_EQ(stream.chunks[0], text.substr(0, 10));
   }
   // Writes still queued at the close: their written events (or none), then the closed event.
   EXPECT_EQ(OsNetFileWrite(conn, "again", 10, 0, 5, 4), 1);
@@ -684,7 +724,7 @@ TEST_P(OsTcpEngineTest, FileStreamWritesThenReadsBack) {
   {
     std::lock_guard<std::mutex> guard(stream.m);
     EXPECT_EQ(stream.events.back(), OSNET_EVENT_CLOSED);
-    EXPECT_LE(stream.events.size(), 7u);
+    EXPECT_LE(stream.events.size(), kWrites + 5);
   }
   EXPECT_EQ(OsNetFileWrite(conn, "x", 0, 0, 1, 6), 0);
   OsNetConnRelease(conn);
@@ -726,6 +766,98 @@ TEST_P(OsTcpEngineTest, FileStreamFinishedDuringItsConnectedEventLeavesTheLayerW
   EXPECT_EQ(OsNetTestManager()->m_sets[NETSET_FILE].count, 0);
   std::lock_guard<std::mutex> guard(stream.m);
   EXPECT_EQ(stream.events, (std::vector<uint32_t>{OSNET_EVENT_CONNECTED, OSNET_EVENT_CLOSED}));
+}
+
+// ---- a close racing a read -------------------------------------------------------------------
+namespace {
+// Right before the engine reads the target endpoint, another thread closes it. If that close can
+// finish before the read, the freed descriptor number goes to a stranger's socket (the lowest free
+// number is reused first) with bytes waiting, which the read must never hand to the endpoint.
+struct CloseRace {
+  std::atomic<NETCONN*> target{nullptr};
+  std::atomic<int>      fired{0};
+  std::atomic<int>      closed{0};
+  std::thread           closer;
+  int                   type = SOCK_STREAM;
+  int                   stranger[2] = {-1, -1};
+
+  void Arm(NETCONN* conn, int socketType) {
+    type   = socketType;
+    fired  = 0;
+    closed = 0;
+    target = conn;
+  }
+  void Finish() {
+    OsNetTestSetReadHook(nullptr);
+    if (closer.joinable())
+      closer.join();
+    for (int& fd : stranger)
+      if (fd >= 0)
+        close(fd), fd = -1;
+  }
+};
+CloseRace g_race;
+
+void CloseBeforeRead(NETCONN* conn) {
+  if (conn != g_race.target.load() || g_race.fired.exchange(1))
+    return;
+  g_race.closer = std::thread([conn] {
+    OsNetConnClose(conn);
+    g_race.closed = 1;
+  });
+  for (int i = 0; i < 100 && !g_race.closed; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!g_race.closed)
+    return;
+  ASSERT_EQ(socketpair(AF_UNIX, g_race.type, 0, g_race.stranger), 0);
+  send(g_race.stranger[1], "STRANGER", 8, 0);
+}
+
+void ExpectNoStrangerBytes(Recorder& r) {
+  std::lock_guard<std::mutex> guard(r.m);
+  for (const std::string& chunk : r.chunks)
+    EXPECT_EQ(chunk.find("STRANGER"), std::string::npos) << chunk;
+}
+}  // namespace
+
+TEST(OsTcpCloseRace, ReadinessReadNeverTakesAReusedDescriptor) {
+  ASSERT_EQ(OsNetInitialize(OSNET_OPT_NOPORT, 7), 1);
+  uint16_t port = FreePort();
+  Recorder server;
+  ASSERT_EQ(OsNetListen(port, RecordEvent, (uintptr_t)&server), 1);
+  int peer = PlainConnect(port);
+  ASSERT_TRUE(server.WaitCount(OSNET_EVENT_CONNECTED, 1));
+  g_race.Arm(server.conns[0], SOCK_STREAM);
+  OsNetTestSetReadHook(CloseBeforeRead);
+  ASSERT_EQ(send(peer, "own", 3, 0), 3);
+  EXPECT_TRUE(server.WaitCount(OSNET_EVENT_CLOSED, 1));
+  g_race.Finish();
+  EXPECT_EQ(g_race.fired.load(), 1);
+  ExpectNoStrangerBytes(server);
+  close(peer);
+  OsNetDestroy(7);
+}
+
+TEST(OsTcpCloseRace, DatagramPumpNeverTakesAReusedDescriptor) {
+  ASSERT_EQ(OsNetInitialize(0, 7), 1);
+  NETADDR local;
+  OsNetMakeAddress(&local, kLoopback, 0);
+  Recorder udp;
+  uint16_t port = FreePort(SOCK_DGRAM);
+  OsNetUdpOpen(&local, port, port, RecordEvent, (uintptr_t)&udp);
+  ASSERT_EQ(udp.conns.size(), 1u);
+  g_race.Arm(udp.conns[0], SOCK_DGRAM);
+  OsNetTestSetReadHook(CloseBeforeRead);
+  int     tx = socket(AF_INET, SOCK_DGRAM, 0);
+  NETADDR to;
+  OsNetMakeAddress(&to, kLoopback, port);
+  ASSERT_EQ(sendto(tx, "own", 3, 0, (const sockaddr*)&to, sizeof to), 3);
+  EXPECT_TRUE(udp.WaitCount(OSNET_EVENT_CLOSED, 1));
+  g_race.Finish();
+  EXPECT_EQ(g_race.fired.load(), 1);
+  ExpectNoStrangerBytes(udp);
+  close(tx);
+  OsNetDestroy(7);
 }
 
 // ---- readiness fan-out -----------------------------------------------------------------------
@@ -872,6 +1004,15 @@ uint32_t FakeResolver(const char* name, uint32_t* addrs, uint32_t max) {
     addrs[0] = inet_addr("10.1.2.3");
     return 1;
   }
+  if (!strcmp(name, "0.0.0.0") && max >= 1) {   // as getaddrinfo answers it
+    addrs[0] = 0;
+    return 1;
+  }
+  if (!strcmp(name, "zero.example") && max >= 2) {
+    addrs[0] = 0;
+    addrs[1] = inet_addr("10.0.0.9");
+    return 2;
+  }
   if (!strcmp(name, "two.example") && max >= 2) {
     addrs[0] = inet_addr("10.0.0.2");
     addrs[1] = inet_addr("10.0.0.1");
@@ -903,6 +1044,8 @@ TEST_F(OsTcpUdpTest, LookupThroughAnInjectedResolver) {
     {"3d.example", {{"10.1.2.3", 9100}}},
     {"two.example", {{"10.0.0.2", 9100}, {"10.0.0.1", 9100}}},
     {"nosuch", {}},
+    {"0.0.0.0", {}},
+    {"zero.example", {{"10.0.0.9", 9100}}},
   };
   for (const Row& row : rows) {
     LookupResult result;
@@ -966,6 +1109,8 @@ TEST(OsTcpAddress, HelpersTable) {
     {"192.168.0.1:9100", 1, "192.168.0.1", 9100},
     {"192.168.0.1", 1, "192.168.0.1", 80},
     {"255.255.255.255", 1, "255.255.255.255", 80},
+    {"0.0.0.0", 0, nullptr, 0},        // 0 would mean in-process
+    {"0.0.0.0:9100", 0, nullptr, 0},
     {"3d.example", 0, nullptr, 0},
     {"1.2.3.4:notaport", 0, nullptr, 0},
     {"1234567890123456789012345678901234567890:1", 0, nullptr, 0},
@@ -1013,6 +1158,44 @@ TEST(OsTcpLog, LineAfterFailedBindShowsItsError) {
   close(s);
   OsNetLogData("bytes", "\x01\x02", 2);
   OsNetDestroy(7);
+}
+
+// Listening ports and UDP sockets opened without a local address bind the address the setting
+// names when the layer starts, and 127.0.0.1 without it or when it does not parse.
+TEST(OsTcpBindAddress, SettingNamesTheAddressListenersAndUdpSocketsBind) {
+  const uint32_t second = htonl(INADDR_LOOPBACK + 1);   // 127.0.0.2
+  struct Row { const char* setting; uint32_t udpLocal; int viaFirst; int viaSecond; int logged; } rows[] = {
+    {nullptr, kLoopback, 1, 0, 0},
+    {"127.0.0.2", second, 0, 1, 0},
+    {"0.0.0.0", 0, 1, 1, 0},
+    {"not an address", kLoopback, 1, 0, 1},
+  };
+  for (const Row& row : rows) {
+    if (row.setting)
+      ASSERT_TRUE(YRegSaveString(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0, row.setting));
+    else
+      YRegDeleteValue(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0);
+    const char* name = row.setting ? row.setting : "(none)";
+    LogCapture  log;
+    ASSERT_EQ(OsNetInitialize(0, 7), 1);
+    EXPECT_EQ(log.Has("Bad address"), row.logged) << name;
+    Recorder server;
+    uint16_t port = FreePort();
+    ASSERT_EQ(OsNetListen(port, RecordEvent, (uintptr_t)&server), 1) << name;
+    for (uint32_t addr : {kLoopback, second}) {
+      int expect = addr == kLoopback ? row.viaFirst : row.viaSecond;
+      int peer   = PlainConnect(port, 0, addr);
+      EXPECT_EQ(peer >= 0, expect != 0) << name << " via " << (addr == kLoopback ? "127.0.0.1" : "127.0.0.2");
+      if (peer >= 0)
+        close(peer);
+    }
+    Recorder udp;
+    OsNetUdpOpen(nullptr, FreePort(SOCK_DGRAM), 65535, RecordEvent, (uintptr_t)&udp);
+    ASSERT_EQ(udp.conns.size(), 1u) << name;
+    EXPECT_EQ(udp.addrs[0].local.addr, row.udpLocal) << name;
+    OsNetDestroy(7);
+  }
+  YRegDeleteValue(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0);
 }
 
 TEST(OsTcpConnChecks, NullConnectionIsAFatalConnError) {

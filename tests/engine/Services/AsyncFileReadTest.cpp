@@ -261,6 +261,8 @@ TEST_F(AsyncFileRead, FailedReadsAreCalledBackOnceWithTheirStatus) {
 }
 
 TEST_F(AsyncFileRead, MissingFieldsAreAssertions) {
+  // The reader's worker runs: a child that forks it along cannot start threads of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct { const char* field; void (*clear)(CAsyncObject*); } rows[] = {
     {"object->file",   [](CAsyncObject* o) { o->file = nullptr; }},
     {"object->buffer", [](CAsyncObject* o) { o->buffer = nullptr; }},

@@ -1,8 +1,10 @@
 // OsPort: the socket layer's completion queue. Operations are posted against a descriptor and
 // finish later as completion records taken by OsPortWait, as with a Windows completion port.
-// An epoll reactor thread moves pending socket operations on readiness; each operation is tried
-// at once when posted, so a ready socket costs no reactor round trip. File operations are done
-// with pread/pwrite on the posting thread and completed straight away.
+// Each operation is tried at once when posted; one that would block waits for its socket's
+// readiness, which the threads inside OsPortWait take from epoll themselves, so the thread woken
+// for a socket also runs its completion. Pending operations therefore move on while some thread
+// waits in OsPortWait (the workers, or a caller of the pump). File operations are done with
+// pread/pwrite on the posting thread and completed straight away.
 #pragma once
 
 #include <cstddef>
@@ -39,24 +41,29 @@ struct OSPORTOP {
 };
 
 // ---- port ------------------------------------------------------------------------------------
-// Null when epoll or the reactor thread could not be set up.
+// Null when epoll could not be set up.
 OSPORT*   OsPortCreate     ();
-// Stops the reactor. Completions still queued are dropped; pending operations are not completed.
+// No thread may be waiting. Completions still queued are dropped; pending operations are not
+// completed.
 void      OsPortDestroy    (OSPORT* port);
 
-// Ties a socket to the port: its operations complete with this key. Null on failure.
-OSPORTFD* OsPortAssociate  (OSPORT* port, int fd, uintptr_t key);
+// Ties a socket to the port: its operations complete with this key. Null on failure. Handles are
+// reused once detached; *generation (optional) tells this use of the handle from later ones.
+OSPORTFD* OsPortAssociate  (OSPORT* port, int fd, uintptr_t key, uint32_t* generation = nullptr);
 // Completes every pending operation of the descriptor as failed and forgets it; the caller closes
-// the socket afterwards. The handle is invalid once this returns.
+// the socket afterwards. The handle may name another socket once this returns: sends and
+// cancellations through it are for callers that order them against the detach themselves.
 void      OsPortDetach     (OSPORTFD* pfd);
 
 // Post an operation: 1 when posted (its completion will follow), 0 when it could not be.
-int       OsPortRecv       (OSPORTFD* pfd, OSPORTOP* op, void* buffer, uint32_t length);
+// A receive names the generation its handle had when associated, so a caller that posts without
+// holding off the detach cannot reach a later socket: a detached or reused handle refuses it.
+int       OsPortRecv       (OSPORTFD* pfd, uint32_t generation, OSPORTOP* op, void* buffer, uint32_t length);
 // Completes when every byte is written, or fails.
 int       OsPortSend       (OSPORTFD* pfd, OSPORTOP* op, const void* data, uint32_t length);
 // accept4 on readiness; the new socket goes to op->acceptFd and its local then peer addresses
-// (sockaddr_in, 32 bytes apart) into buffer.
-int       OsPortAccept     (OSPORTFD* pfd, OSPORTOP* op, uint8_t buffer[OSPORT_ACCEPT_BYTES]);
+// (sockaddr_in, 32 bytes apart) into buffer. Named by its generation like a receive.
+int       OsPortAccept     (OSPORTFD* pfd, uint32_t generation, OSPORTOP* op, uint8_t buffer[OSPORT_ACCEPT_BYTES]);
 // Completes one pending operation as failed; 0 when it was not pending.
 int       OsPortCancelOp   (OSPORTFD* pfd, OSPORTOP* op);
 

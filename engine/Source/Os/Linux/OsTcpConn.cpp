@@ -56,15 +56,16 @@ void NETCONN::Release() {
     delete this;
 }
 
-// Seqlock read: a pair written by SetCallback is never seen half-changed.
+// Seqlock read: a pair written by SetCallback is never seen half-changed. The fields are read
+// with acquire, so the second counter read cannot move before them, and a field written inside a
+// change brings the odd counter with it.
 void NETCONN::GetCallback(OsNetCallback* callback, uintptr_t* param) {
   for (;;) {
     uint32_t seq = m_callbackSeq.load(std::memory_order_acquire);
     if (seq & 1)
       continue;
-    *callback = m_callback.load(std::memory_order_relaxed);
-    *param    = m_param.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    *callback = m_callback.load(std::memory_order_acquire);
+    *param    = m_param.load(std::memory_order_acquire);
     if (m_callbackSeq.load(std::memory_order_relaxed) == seq)
       return;
   }
@@ -77,11 +78,10 @@ void NETCONN::SetCallback(const OsNetCallback* callback, const uintptr_t* param)
       break;
     seq = m_callbackSeq.load(std::memory_order_relaxed);
   }
-  std::atomic_thread_fence(std::memory_order_release);
   if (callback)
-    m_callback.store(*callback, std::memory_order_relaxed);
+    m_callback.store(*callback, std::memory_order_release);
   if (param)
-    m_param.store(*param, std::memory_order_relaxed);
+    m_param.store(*param, std::memory_order_release);
   m_callbackSeq.store(seq + 2, std::memory_order_release);
 }
 
@@ -107,17 +107,17 @@ void NETCONN::MoveToSet(uint32_t target) {
     stripe.lock.Enter();
     stripe.list.Unlink(this);
     stripe.lock.Leave();
-    YInterlockedDecrement(&set.count);
+    --set.count;
   }
   m_set = NETSET_NONE;
   // Finish sets the flag before its own move out, so a finished endpoint never re-enters a set.
   if (target < NETSET_NONE && !m_finished.load()) {
     NETCONNSET& set    = mgr->m_sets[target];
-    uint32_t    stripe = YInterlockedIncrement(&set.counter) & (NETSET_STRIPES - 1);
+    uint32_t    stripe = (++set.counter) & (NETSET_STRIPES - 1);
     set.stripes[stripe].lock.Enter();
     set.stripes[stripe].list.Link(this);
     set.stripes[stripe].lock.Leave();
-    YInterlockedIncrement(&set.count);
+    ++set.count;
     m_set    = (uint8_t)target;
     m_stripe = (uint8_t)stripe;
   }
@@ -141,6 +141,18 @@ int NETCONN::Announce(uint32_t set) {
   }
   MoveToSet(set);
   return 1;
+}
+
+// ---- test hook -------------------------------------------------------------------------------
+namespace {
+std::atomic<NETREADHOOKPROC> s_readHook{nullptr};
+}  // namespace
+
+void OsNetTestSetReadHook(NETREADHOOKPROC hook) { s_readHook.store(hook); }
+
+void NetTestReadHook(NETCONN* conn) {
+  if (NETREADHOOKPROC hook = s_readHook.load(std::memory_order_relaxed))
+    hook(conn);
 }
 
 // ---- sets ------------------------------------------------------------------------------------
@@ -354,8 +366,9 @@ int OsNetParseAddress(const char* text, uint16_t defaultPort, NETADDR* out) {
     }
     port = (uint16_t)value;
   }
+  // Address 0 would mean an in-process connection to OsNetConnectAsync: never a parse result.
   in_addr parsed;
-  if (inet_pton(AF_INET, host, &parsed) != 1) {
+  if (inet_pton(AF_INET, host, &parsed) != 1 || parsed.s_addr == 0) {
     OsNetLog("Bad address %.63s", text);
     return 0;
   }

@@ -82,15 +82,22 @@ uint32_t NetCompletionWorker(void* param) {
 }
 
 // ---- select worker ---------------------------------------------------------------------------
+namespace {
+thread_local uint8_t* t_readStage;
+}  // namespace
+
+uint8_t* NetReadStage() { return t_readStage; }
+
 uint32_t NetSelectWorker(void* param) {
   NETMGR*      mgr = (NETMGR*)param;
   NetMarkLayerThread(nullptr);
+  t_readStage      = new uint8_t[NETREAD_STAGE_BYTES];
   NETSELSET*   sel = new NETSELSET;
   NETSETCURSOR cursor{0, 0};
   NETCONN*     conns[NETSEL_MAX];
   while (!s_engineStop && !s_listenStop) {
     sel->Clear();
-    uint32_t listeners = mgr->m_listenThread ? 0 : NetListenersCollect(mgr, sel, 8);
+    uint32_t listeners = mgr->m_listenThreadOn ? 0 : NetListenersCollect(mgr, sel, 8);
     uint32_t count     = NetSetCollect(&mgr->m_sets[NETSET_TCP], &cursor, conns, NETSEL_MAX - listeners);
     for (uint32_t i = 0; i < count; ++i)
       if (!conns[i]->IsClosed())
@@ -103,6 +110,8 @@ uint32_t NetSelectWorker(void* param) {
     }
     ReleaseCollected(conns, count);
   }
+  delete[] t_readStage;
+  t_readStage = nullptr;
   delete sel;
   mgr->Release();
   return 0;
@@ -166,7 +175,7 @@ void TakeQueue(NETMGR* mgr, uint32_t queue, REQUESTLIST* out) {
   while (NETCONNECT* request = q.list.Head()) {
     q.list.Unlink(request);
     out->Link(request);
-    YInterlockedDecrement(&q.waiting);
+    --q.waiting;
   }
   q.lock.Leave();
 }
@@ -184,7 +193,12 @@ int QueuesEmpty(NETMGR* mgr) {
   for (const NETREQUESTQUEUE& q : mgr->m_queues)
     if (q.waiting)
       return 0;
-  return mgr->m_pendingInput.IsEmpty() && mgr->m_closingList.IsEmpty() && !mgr->m_cancel &&
+  {
+    TYLockGuard<YCritSect> guard(mgr->m_lock);
+    if (!mgr->m_pendingInput.IsEmpty() || !mgr->m_closingList.IsEmpty())
+      return 0;
+  }
+  return !mgr->m_cancel &&
          !(mgr->m_lookupLive && [mgr] {
            TYLockGuard<YCritSect> guard(mgr->m_lookupLock);
            for (HOSTLOOKUP* lookup = mgr->m_lookups.Head(); lookup; lookup = mgr->m_lookups.Next(lookup))
@@ -214,7 +228,7 @@ uint32_t CollectPending(NETMGR* mgr, NETSELSET* sel) {
     NETCONNECT* next = q.list.Next(request);
     if (request->IsDone()) {
       q.list.Unlink(request);
-      YInterlockedDecrement(&q.waiting);
+      --q.waiting;
       done.Link(request);
     } else {
       request->AddToSelect(sel);

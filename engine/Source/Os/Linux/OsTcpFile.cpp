@@ -69,6 +69,7 @@ struct FILECONN : NETCONN {
   int                     m_fd;
   FILEOPLIST              m_writes;
   FILEOPLIST              m_reads;
+  int                     m_delivering = 0;         // a thread is delivering written events
 };
 
 FILECONN::~FILECONN() {
@@ -144,14 +145,22 @@ int FILECONN::FileRead(void* buffer, uint64_t position, uint32_t length, uint32_
   return 1;
 }
 
-// Written events leave in queue order, each once its record and all before it are done.
+// Written events leave in queue order, each once its record and all before it are done. Several
+// workers can complete writes of one stream at once: the first to find done records at the head
+// delivers them, one after another, and the others only mark theirs done for it to pick up.
 void FILECONN::OnSendComplete(NETOVERLAPPED* ov, uint32_t bytes) {
   m_lock.Enter();
   FILEOP* done  = OpOf(ov);
   done->m_bytes = bytes;
   done->m_state = 2;
+  if (m_delivering) {
+    m_lock.Leave();
+    return;
+  }
+  m_delivering = 1;
   while (FILEOP* head = m_writes.Head()) {
     if (head->m_state == 0) {
+      m_delivering = 0;
       StartWrite(head);
       return;
     }
@@ -166,6 +175,7 @@ void FILECONN::OnSendComplete(NETOVERLAPPED* ov, uint32_t bytes) {
       Close();
     m_lock.Enter();
   }
+  m_delivering = 0;
   m_lock.Leave();
 }
 

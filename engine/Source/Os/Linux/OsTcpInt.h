@@ -92,9 +92,10 @@ struct NETCONN {
   // Connected event: accepted puts the endpoint into the set (1), refused finishes it (0).
   int                     Announce(uint32_t set);
 
-  int                     m_socket;
+  // Written under the endpoint's lock; read without it by IsClosed and the engines' walks.
+  std::atomic<int>        m_socket;
   TYLink<NETCONN>         m_setLink;
-  uint8_t                 m_set;
+  std::atomic<uint8_t>    m_set;
   uint8_t                 m_stripe;
   volatile int32_t        m_refCount;
   NETADDRBLOCK            m_addrs;
@@ -115,8 +116,8 @@ struct NETCONNSTRIPE {
 
 struct NETCONNSET {
   NETCONNSTRIPE           stripes[NETSET_STRIPES];
-  volatile uint32_t       counter;
-  volatile int32_t        count;
+  std::atomic<uint32_t>   counter;
+  std::atomic<int32_t>    count;
 };
 
 // Where a loop's walk of a set resumes.
@@ -124,6 +125,11 @@ struct NETSETCURSOR {
   uint32_t                stripe;
   uint32_t                skip;
 };
+
+// The select worker's staging block: one read takes up to this many bytes of a connection, which
+// then go out through its input buffer. Null on other threads.
+constexpr uint32_t NETREAD_STAGE_BYTES = 64 * 1024;
+uint8_t*  NetReadStage();
 
 // Takes up to max members, each with a reference, resuming at the cursor.
 uint32_t  NetSetCollect(NETCONNSET* set, NETSETCURSOR* cursor, NETCONN** out, uint32_t max);
@@ -171,8 +177,8 @@ struct NETCONNECT {
 struct NETREQUESTQUEUE {
   TYList<NETCONNECT, &NETCONNECT::m_link> list;
   YCritSect               lock;
-  volatile uint32_t       queued  = 0;
-  volatile int32_t        waiting = 0;
+  std::atomic<uint32_t>   queued{0};
+  std::atomic<int32_t>    waiting{0};
 };
 
 // ---- listeners -------------------------------------------------------------------------------
@@ -201,9 +207,12 @@ struct TCPLISTEN {
   uint16_t                m_port   = 0;
   OsNetCallback           m_callback = nullptr;        // guarded by the listener lock
   uintptr_t               m_param  = 0;
-  volatile int            m_accepting = 1;
+  std::atomic<int>        m_accepting{1};
   TYList<TCPACCEPT, &TCPACCEPT::m_link> m_slots;
-  OSPORTFD*               m_pfd    = nullptr;
+  // Cleared by the close under the listener lock; slots re-arm under their own lock only, so an
+  // accept names the handle's generation and cannot reach a later socket.
+  std::atomic<OSPORTFD*>  m_pfd{nullptr};
+  uint32_t                m_pfdGeneration = 0;
 };
 
 // ---- in-process pairs ------------------------------------------------------------------------
@@ -222,7 +231,7 @@ struct LOOPCONN : NETCONN {
                           LOOPCONN(NETMGR* mgr, OsNetCallback callback, uintptr_t param);
                           ~LOOPCONN() override;
   void                    OnSelect(NETMGR* mgr, int set) override;
-  int                     IsClosed() override          { return m_loopConn == nullptr; }
+  int                     IsClosed() override          { return m_loopConn.load() == nullptr; }
   void                    AddToSelect(NETSELSET* sel) override;
   void                    CloseLocked() override;      // manager lock held; releases it
   void                    Close() override;
@@ -236,7 +245,7 @@ struct LOOPCONN : NETCONN {
   void                    AppendInput(const void* data, uint32_t length);   // manager lock held
   void                    DeliverInput(LOOPINPUT* input);                    // base thread
 
-  LOOPCONN*               m_loopConn = nullptr;
+  std::atomic<LOOPCONN*>  m_loopConn{nullptr};         // changed under the manager lock
   TYLink<LOOPCONN>        m_linkNet;
   TYList<LOOPINPUT, &LOOPINPUT::m_connLink> m_inputList;
   uint32_t                m_carry    = 0;
@@ -267,7 +276,7 @@ struct NETMGR {
   void                    WakeBase();
 
   volatile int32_t        m_refCount = 1;
-  uint32_t                m_workerCount = 0;
+  std::atomic<uint32_t>   m_workerCount{0};
   TYGrowableArray<YHANDLE> m_workers;
   YHANDLE                 m_udpThread = nullptr;
   YEvent*                 m_udpWake   = nullptr;
@@ -277,6 +286,7 @@ struct NETMGR {
   TYList<LOOPCONN, &LOOPCONN::m_linkNet> m_closingList;
   NETCONNSET              m_sets[NETSET_COUNT];
   YHANDLE                 m_listenThread = nullptr;
+  std::atomic<int>        m_listenThreadOn{0};       // "OsTcp_Listen" serves the listeners
   uint32_t                m_listenThreadId = 0;
   TYList<TCPLISTEN, &TCPLISTEN::m_link> m_listeners;
   YCritSect               m_listenLock;
@@ -284,11 +294,11 @@ struct NETMGR {
   uint32_t                m_listenAlive   = 0;
   YHANDLE                 m_baseThread = nullptr;
   YEvent*                 m_baseWake   = nullptr;
-  volatile int            m_cancel     = 0;
+  std::atomic<int>        m_cancel{0};
   YEvent*                 m_cancelDone = nullptr;
   NETREQUESTQUEUE         m_queues[NETQ_COUNT];
   OSPORT*                 m_port       = nullptr;
-  volatile int32_t        m_lookupLive = 0;
+  std::atomic<int32_t>    m_lookupLive{0};
   YCritSect               m_lookupLock;
   uint32_t                m_lookupLastId = 0;
   TYList<HOSTLOOKUP, &HOSTLOOKUP::m_link> m_lookups;
@@ -297,9 +307,10 @@ struct NETMGR {
 
 // ---- globals ---------------------------------------------------------------------------------
 extern NETMGR*            s_pnet;
-extern volatile int       s_baseStop;
-extern volatile int       s_engineStop;
-extern volatile int       s_listenStop;
+// Set by the stopping thread, polled by the loops.
+extern std::atomic<int>   s_baseStop;
+extern std::atomic<int>   s_engineStop;
+extern std::atomic<int>   s_listenStop;
 
 // ---- shared helpers --------------------------------------------------------------------------
 uint32_t  NetTick();                                   // ms, the injected clock when set
@@ -351,7 +362,14 @@ NETMGR*   OsNetTestManager();
 uint32_t  OsNetTestWorkerCount();
 uint32_t  OsNetTestArmedSlots(uint16_t port);
 uint32_t  OsNetTestListenerSockets(uint16_t port);
+// The address listeners and UDP sockets opened without one bind (network order): the setting
+// read at the base start, 127.0.0.1 without it.
 uint32_t  NetListenAddress();
+void      NetLoadListenAddress();
+typedef void (*NETREADHOOKPROC)(NETCONN* conn);
+// Runs on the readiness engine and the datagram pump right before they read an endpoint's socket.
+void      OsNetTestSetReadHook(NETREADHOOKPROC hook);
+void      NetTestReadHook(NETCONN* conn);
 struct NETSELSTATS {
   std::atomic<uint32_t>   rounds;                      // select-worker poll steps
   std::atomic<uint32_t>   maxWaitUs;                   // longest poll timeout of those steps

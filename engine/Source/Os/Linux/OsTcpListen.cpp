@@ -3,6 +3,7 @@
 
 #include "YErr.h"
 #include "YInterlocked.h"
+#include "YReg.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -13,7 +14,7 @@
 
 namespace {
 
-std::atomic<uint32_t> s_listenAddress{0x0100007Fu};   // 127.0.0.1 in network order
+std::atomic<uint32_t> s_listenAddress{0x0100007Fu};   // network order; 127.0.0.1 until the base starts
 
 void FillAddress(NETADDR* out, const sockaddr_in& in) { memcpy(out, &in, sizeof *out); }
 
@@ -48,22 +49,37 @@ int OpenListenSocket(uint16_t port) {
 
 }  // namespace
 
-void     OsNetSetListenAddress(uint32_t addr) { s_listenAddress.store(addr); }
 uint32_t NetListenAddress() { return s_listenAddress.load(); }
+
+// The setting is a dotted address: "0.0.0.0" opens listeners and UDP sockets on every interface.
+// Without it, or when it does not parse (logged), they stay on the loopback address.
+void NetLoadListenAddress() {
+  uint32_t addr = htonl(INADDR_LOOPBACK);
+  char     text[64];
+  if (YRegLoadString(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0, text, sizeof text)) {
+    in_addr parsed;
+    if (inet_pton(AF_INET, text, &parsed) == 1)
+      addr = parsed.s_addr;
+    else
+      OsNetLog("Bad address %.63s", text);
+  }
+  s_listenAddress.store(addr);
+}
 
 // ---- TCPACCEPT -------------------------------------------------------------------------------
 // Slot lock held. A cancelled accept keeps the slot busy until its completion has been taken,
 // so the record is never posted twice.
 void TCPACCEPT::Arm() {
-  if (m_listen->m_accepting && !m_posted && m_listen->m_pfd) {
+  OSPORTFD* pfd = m_listen->m_pfd.load();
+  if (m_listen->m_accepting && !m_posted && pfd) {
     memset(&m_ov.op, 0, sizeof m_ov.op);
     m_ov.kind = NETOV_ACCEPT;
-    if (OsPortAccept(m_listen->m_pfd, &m_ov.op, m_buffer))
+    if (OsPortAccept(pfd, m_listen->m_pfdGeneration, &m_ov.op, m_buffer))
       m_posted = 1;
     else
       OsNetLog("AcceptEx failed");
-  } else if (!m_listen->m_accepting && m_posted && m_listen->m_pfd) {
-    OsPortCancelOp(m_listen->m_pfd, &m_ov.op);
+  } else if (!m_listen->m_accepting && m_posted && pfd) {
+    OsPortCancelOp(pfd, &m_ov.op);
   }
 }
 
@@ -96,6 +112,7 @@ void TCPACCEPT::OnComplete(int ok) {
 }
 
 // ---- TCPLISTEN -------------------------------------------------------------------------------
+// The accept runs under the listener lock, which every close of the listening socket holds.
 void TCPLISTEN::OnSelect(NETMGR* mgr, int set) {
   if (set != NETSEL_READ) {
     OsNetLog("%s 1", "Internal error");
@@ -103,13 +120,19 @@ void TCPLISTEN::OnSelect(NETMGR* mgr, int set) {
   }
   sockaddr_in peer{};
   socklen_t   peerLen = sizeof peer;
-  int         fd      = accept4(m_socket, (sockaddr*)&peer, &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  mgr->m_listenLock.Enter();
+  int           fd        = m_socket < 0 ? -1 : accept4(m_socket, (sockaddr*)&peer, &peerLen, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int           err       = fd < 0 && m_socket >= 0 ? NetSocketError() : EAGAIN;
+  int           accepting = m_accepting;
+  OsNetCallback callback  = m_callback;
+  uintptr_t     param     = m_param;
+  mgr->m_listenLock.Leave();
   if (fd < 0) {
-    if (NetSocketError() != EAGAIN && errno != EWOULDBLOCK)
+    if (err != EAGAIN && err != EWOULDBLOCK)
       OsNetLog("Accept failed");
     return;
   }
-  if (!m_accepting) {
+  if (!accepting) {
     close(fd);
     return;
   }
@@ -119,10 +142,6 @@ void TCPLISTEN::OnSelect(NETMGR* mgr, int set) {
   getsockname(fd, (sockaddr*)&local, &localLen);
   FillAddress(&addrs.peer, peer);
   FillAddress(&addrs.local, local);
-  mgr->m_listenLock.Enter();
-  OsNetCallback callback = m_callback;
-  uintptr_t     param    = m_param;
-  mgr->m_listenLock.Leave();
   NetTcpCreate(mgr, fd, callback, param, &addrs, nullptr, 0);
 }
 
@@ -227,8 +246,8 @@ int OsNetListen(uint16_t port, OsNetCallback callback, uintptr_t param) {
   l->m_port     = port;
   l->m_callback = callback;
   l->m_param    = param;
-  if (mgr->m_port && !mgr->m_listenThread) {
-    l->m_pfd = OsPortAssociate(mgr->m_port, sock, 0);
+  if (mgr->m_port && !mgr->m_listenThreadOn) {
+    l->m_pfd = OsPortAssociate(mgr->m_port, sock, 0, &l->m_pfdGeneration);
     if (!l->m_pfd) {
       NetSocketError();
       OsNetLog("%s 1", "CreateIoCompletionPort failed");
@@ -274,8 +293,10 @@ uint32_t OsNetTestArmedSlots(uint16_t port) {
   TYLockGuard<YCritSect> guard(mgr->m_listenLock);
   TCPLISTEN* l     = NetFindListener(mgr, port);
   uint32_t   armed = 0;
-  for (TCPACCEPT* slot = l ? l->m_slots.Head() : nullptr; slot; slot = l->m_slots.Next(slot))
+  for (TCPACCEPT* slot = l ? l->m_slots.Head() : nullptr; slot; slot = l->m_slots.Next(slot)) {
+    TYLockGuard<YCritSect> slotGuard(slot->m_lock);
     armed += slot->m_posted;
+  }
   return armed;
 }
 
@@ -522,7 +543,7 @@ void LOOPCONN::CloseLocked() {
     mgr->m_lock.Leave();
     return;
   }
-  YASSERT(partner->m_loopConn == this);
+  YASSERT(partner->m_loopConn.load() == this);
   LOOPCONN* ends[2] = {this, partner};
   for (LOOPCONN* end : ends) {
     end->m_loopConn = nullptr;
@@ -564,8 +585,8 @@ void LOOPCONN::Send(const void* data, uint32_t length) {
   if (!length)
     return;
   m_mgr->m_lock.Enter();
-  if (m_loopConn)
-    m_loopConn->AppendInput(data, length);
+  if (LOOPCONN* partner = m_loopConn.load())
+    partner->AppendInput(data, length);
   m_mgr->m_lock.Leave();
   m_mgr->WakeBase();
 }
@@ -579,7 +600,7 @@ int LOOPCONN::SendWait(const void* data, uint32_t length, uint32_t* sent, uint32
 // A callback that needs whole messages gets the unconsumed tail again, with the next bytes behind.
 void LOOPCONN::DeliverInput(LOOPINPUT* input) {
   uint32_t offset = 0;
-  while (offset < input->m_used && m_loopConn) {
+  while (offset < input->m_used && m_loopConn.load()) {
     uint32_t consumed = 0;
     if (!m_carry) {
       uint32_t rest = input->m_used - offset;
@@ -628,7 +649,7 @@ void AnnounceEnd(NETMGR* mgr, LOOPCONN* end) {
   }
   mgr->m_lock.Enter();
   end->MoveToSet(NETSET_LOOP);
-  int gone = !end->m_loopConn;
+  int gone = !end->m_loopConn.load();
   if (gone && !end->m_linkNet.IsLinked())
     mgr->m_closingList.Link(end);
   int wake = gone || !end->m_inputList.IsEmpty();

@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 NETMGR*      s_pnet;
-volatile int s_baseStop;
-volatile int s_engineStop;
-volatile int s_listenStop;
+std::atomic<int> s_baseStop{0};
+std::atomic<int> s_engineStop{0};
+std::atomic<int> s_listenStop{0};
 NETSELSTATS  g_netSelStats;
 
 namespace {
@@ -87,6 +87,7 @@ void BaseUndo(NETMGR* mgr) {
 int BaseStart(uint32_t options) {
   if (!YLogCreate("OsNetLog.txt", 0, &s_log))
     s_log = 0;
+  NetLoadListenAddress();
   YASSERT(!s_pnet);
   NETMGR* mgr       = new NETMGR;
   mgr->m_options    = options;
@@ -199,11 +200,14 @@ void ListenUndo(NETMGR* mgr) {
   delete mgr->m_udpWake;
   mgr->m_udpWake = nullptr;
   NetListenersStop(mgr);
+  mgr->m_listenThreadOn = 0;
   s_listenStop = 0;
 }
 
 int ListenStart(uint32_t options) {
   NETMGR* mgr = s_pnet;
+  // Known before any worker runs, so listeners are served by one loop only.
+  mgr->m_listenThreadOn = (options & OSNET_OPT_LISTENTHREAD) != 0;
   if (!mgr->m_port) {
     for (uint32_t i = 0; i < mgr->m_workerCount; ++i) {
       if (!StartWorker(mgr, 0)) {
@@ -349,11 +353,11 @@ void NETMGR::WakeBase() {
 
 void NETMGR::Queue(uint32_t queue, NETCONNECT* request) {
   NETREQUESTQUEUE& q = m_queues[queue];
-  YInterlockedIncrement(&q.queued);
+  ++q.queued;
   q.lock.Enter();
   q.list.Link(request);
   q.lock.Leave();
-  YInterlockedIncrement(&q.waiting);
+  ++q.waiting;
   WakeBase();
 }
 

@@ -314,7 +314,10 @@ struct TCPCONNPORT : TCPCONN {
 
   NETOVERLAPPED           m_recvOv{};
   volatile int32_t        m_ioCount = 1;
-  OSPORTFD*               m_pfd     = nullptr;
+  // Set before the first receive, cleared by the close under the lock; the receive, posted
+  // without the lock, names the handle's generation so it never reaches a later socket.
+  std::atomic<OSPORTFD*>  m_pfd{nullptr};
+  uint32_t                m_pfdGeneration = 0;
 };
 
 // Pending operations complete as failed before the socket goes.
@@ -324,7 +327,13 @@ void TCPCONNPORT::CloseLocked() {
   TCPCONN::CloseLocked();
 }
 
+// A release that cannot be the last needs no lock; the count reaches 0 only under the lock, so a
+// send started under it (its IoAddRef) is never lost against the finish.
 void TCPCONNPORT::IoRelease() {
+  int32_t count = __atomic_load_n(&m_ioCount, __ATOMIC_RELAXED);
+  while (count > 1)
+    if (__atomic_compare_exchange_n(&m_ioCount, &count, count - 1, false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+      return;
   m_lock.Enter();
   if (YInterlockedDecrement(&m_ioCount) != 0) {
     m_lock.Leave();
@@ -345,13 +354,13 @@ void TCPCONNPORT::StartSend(OUTPUT* output) {
   }
 }
 
+// Without the lock: a sender holding it through a long send must not stall the next receive.
 void TCPCONNPORT::StartRecv() {
   IoAddRef();
-  uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
-  m_lock.Enter();
+  uint32_t  fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+  OSPORTFD* pfd  = m_pfd.load();
   memset(&m_recvOv.op, 0, sizeof m_recvOv.op);
-  int posted = m_pfd && OsPortRecv(m_pfd, &m_recvOv.op, m_input + fill, OSNET_BUFFER_BYTES - fill);
-  m_lock.Leave();
+  int posted = pfd && OsPortRecv(pfd, m_pfdGeneration, &m_recvOv.op, m_input + fill, OSNET_BUFFER_BYTES - fill);
   if (!posted) {
     Close();
     IoRelease();
@@ -416,28 +425,43 @@ void TCPCONNSELECT::OnWritable() {
   }
 }
 
-// Reads on until the socket would block (at most 16 buffers), so a busy connection does not wait
-// a whole select round per 1460 bytes.
+// One read takes what the socket holds, up to the worker's staging block, and the bytes go out
+// through the input buffer as reads of 1460 minus the fill would bring them: every data event
+// holds the unconsumed bytes and as many new ones as fit. Bytes left when the connection closes
+// are dropped, as the socket's would be. The read runs under the lock, which a close takes before
+// it gives the descriptor back, so the number cannot name another socket by then.
 void TCPCONNSELECT::OnReadable() {
-  for (int round = 0; round < 16; ++round) {
-    m_lock.Enter();
-    int sock = m_socket;
+  uint8_t* stage = NetReadStage();
+  uint32_t fill  = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+  m_lock.Enter();
+  if (m_socket < 0) {
     m_lock.Leave();
-    if (sock < 0)
-      return;
-    uint32_t fill = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
-    if (!fill)
-      m_fill = 0;
-    ssize_t n = recv(sock, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
-    if (n < 0 && IsWouldBlock(NetSocketError()))
-      return;
-    if (n <= 0) {
-      Close();
-      return;
-    }
+    return;
+  }
+  NetTestReadHook(this);
+  ssize_t n   = stage ? recv(m_socket, stage, NETREAD_STAGE_BYTES, 0)
+                      : recv(m_socket, m_input + fill, OSNET_BUFFER_BYTES - fill, 0);
+  int     err = n < 0 ? NetSocketError() : 0;
+  m_lock.Leave();
+  if (n < 0 && IsWouldBlock(err))
+    return;
+  if (n <= 0) {
+    Close();
+    return;
+  }
+  if (!stage) {
+    m_fill = fill;
     OnRecvComplete(nullptr, (uint32_t)n);
-    if ((uint32_t)n < OSNET_BUFFER_BYTES - fill)
-      return;
+    return;
+  }
+  for (uint32_t at = 0; at < (uint32_t)n && !IsClosed();) {
+    fill          = m_fill < OSNET_BUFFER_BYTES ? m_fill : 0;
+    m_fill        = fill;
+    uint32_t take = OSNET_BUFFER_BYTES - fill;
+    take          = take < (uint32_t)n - at ? take : (uint32_t)n - at;
+    memcpy(m_input + fill, stage + at, take);
+    at += take;
+    OnRecvComplete(nullptr, take);
   }
 }
 
@@ -453,7 +477,7 @@ void NetTcpCreate(NETMGR* mgr, int sock, OsNetCallback callback, uintptr_t param
     return;
   }
   TCPCONNPORT* conn = new TCPCONNPORT(mgr, sock, callback, param, addrs);
-  conn->m_pfd       = OsPortAssociate(mgr->m_port, sock, (uintptr_t)static_cast<NETCONN*>(conn));
+  conn->m_pfd       = OsPortAssociate(mgr->m_port, sock, (uintptr_t)static_cast<NETCONN*>(conn), &conn->m_pfdGeneration);
   if (!conn->m_pfd) {
     NetSocketError();
     OsNetLog("%s 2", "CreateIoCompletionPort failed");

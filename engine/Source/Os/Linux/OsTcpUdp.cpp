@@ -48,20 +48,20 @@ void UDPCONN::OnSelect(NETMGR*, int set) {
       OsNetLog("%s 10", "Internal error");
     return;
   }
-  NETADDRBLOCK addrs;
-  m_lock.Enter();
-  int sock = m_socket;
-  if (sock >= 0)
-    addrs = m_addrs;
-  else
-    memset(&addrs, 0, sizeof addrs);
-  m_lock.Leave();
-  if (sock < 0)
-    return;
+  // Read under the lock: a close takes it before the descriptor is given back.
   uint8_t     buffer[OSNET_BUFFER_BYTES];
   sockaddr_in from{};
   socklen_t   fromLen = sizeof from;
-  ssize_t     n       = recvfrom(sock, buffer, sizeof buffer, 0, (sockaddr*)&from, &fromLen);
+  NETADDRBLOCK addrs;
+  m_lock.Enter();
+  if (m_socket < 0) {
+    m_lock.Leave();
+    return;
+  }
+  addrs = m_addrs;
+  NetTestReadHook(this);
+  ssize_t n = recvfrom(m_socket, buffer, sizeof buffer, 0, (sockaddr*)&from, &fromLen);
+  m_lock.Leave();
   if (n <= 0)
     return;
   memcpy(&addrs.peer, &from, sizeof addrs.peer);
@@ -210,9 +210,11 @@ uint32_t LookupThread(void* param) {
       count = 1;
     else {
       uint32_t addrs[16];
-      count = Resolve(name, addrs, 16);
-      for (uint32_t i = 0; i < count; ++i)
-        OsNetMakeAddress(&found[i], addrs[i], start.port);
+      // An answer of 0.0.0.0 is dropped like a failed parse: 0 is no address to connect to.
+      uint32_t answers = Resolve(name, addrs, 16);
+      for (uint32_t i = 0; i < answers; ++i)
+        if (addrs[i])
+          OsNetMakeAddress(&found[count++], addrs[i], start.port);
     }
     if (count && !AppendFound(mgr, start.id, found, count))
       break;
@@ -263,7 +265,7 @@ int OsNetLookupAsync(const char* hostNameList, uint16_t port, OsNetLookupCallbac
   lookup->m_thread = thread;
   mgr->m_lookups.Link(lookup);
   mgr->m_lookupLock.Leave();
-  YInterlockedIncrement(&mgr->m_lookupLive);
+  ++mgr->m_lookupLive;
   started.Wait(YWAIT_INFINITE);
   return 1;
 }
@@ -276,7 +278,7 @@ void NetLookupCancelAll(NETMGR* mgr) {
   while (HOSTLOOKUP* lookup = mgr->m_lookups.Head()) {
     mgr->m_lookups.Unlink(lookup);
     lookup->m_id = 0;
-    YInterlockedDecrement(&mgr->m_lookupLive);
+    --mgr->m_lookupLive;
     cancelled.Link(lookup);
   }
   mgr->m_lookupLock.Leave();
@@ -295,7 +297,7 @@ void NetLookupFinishDone(NETMGR* mgr) {
     if (lookup->m_done && lookup->m_id) {
       mgr->m_lookups.Unlink(lookup);
       lookup->m_id = 0;
-      YInterlockedDecrement(&mgr->m_lookupLive);
+      --mgr->m_lookupLive;
       done.Link(lookup);
     }
     lookup = next;
@@ -315,7 +317,7 @@ void NetLookupFreeAll(NETMGR* mgr) {
   while (HOSTLOOKUP* lookup = mgr->m_lookups.Head()) {
     mgr->m_lookups.Unlink(lookup);
     if (lookup->m_id)
-      YInterlockedDecrement(&mgr->m_lookupLive);
+      --mgr->m_lookupLive;
     lookup->m_id = 0;
     all.Link(lookup);
   }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <dlfcn.h>
 #include <new>
 #include <sched.h>
 #include <time.h>
@@ -67,10 +68,35 @@ inline uint64_t MonotonicNs() {
   return source ? source() : ReadClock(CLOCK_MONOTONIC);
 }
 
-// The cache's clock: the same base, at the kernel tick's resolution, which is ample for 500 ms.
+// The seconds cache expires on CLOCK_MONOTONIC_COARSE (the same base as the millisecond clock, at
+// the kernel tick's resolution, ample for 500 ms), read through the vDSO's own entry: the C
+// library's clock_gettime wrapper costs as much again as the read itself, while time() goes to
+// the vDSO directly.
+typedef int (*CLOCKREADPROC)(clockid_t clock, timespec* ts);
+std::atomic<CLOCKREADPROC> s_coarseRead{nullptr};
+
+CLOCKREADPROC FindCoarseRead() {
+  void*         vdso  = dlopen("linux-vdso.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  void*         entry = vdso ? dlsym(vdso, "__vdso_clock_gettime") : nullptr;
+  CLOCKREADPROC read  = entry ? reinterpret_cast<CLOCKREADPROC>(entry) : clock_gettime;
+  timespec      ts;
+  if (read != clock_gettime && read(CLOCK_MONOTONIC_COARSE, &ts) != 0)
+    read = clock_gettime;
+  s_coarseRead.store(read, std::memory_order_relaxed);
+  return read;
+}
+
+// Milliseconds since boot, wrapping at 32 bits like the millisecond clock.
 inline uint32_t CoarseTickMs() {
   OSMONOTONICPROC source = s_monotonicSource.load(std::memory_order_relaxed);
-  return (uint32_t)((source ? source() : ReadClock(CLOCK_MONOTONIC_COARSE)) / 1000000);
+  if (source)
+    return (uint32_t)(source() / 1000000);
+  CLOCKREADPROC read = s_coarseRead.load(std::memory_order_relaxed);
+  if (!read)
+    read = FindCoarseRead();
+  timespec ts;
+  read(CLOCK_MONOTONIC_COARSE, &ts);
+  return (uint32_t)ts.tv_sec * 1000u + (uint32_t)ts.tv_nsec / 1000000u;
 }
 
 inline time_t CallTime(time_t* result) {

@@ -1,0 +1,49 @@
+// The completion queue: a detached handle is reused for later sockets, and an operation posted
+// under an earlier use of it never reaches them.
+#include "Os/Linux/OsPort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+TEST(OsPort, PostUnderAStaleGenerationIsRefused) {
+  OSPORT* port = OsPortCreate();
+  ASSERT_NE(port, nullptr);
+  int first[2], second[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, first), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, second), 0);
+  uint32_t  oldGeneration = 0, newGeneration = 0;
+  OSPORTFD* old = OsPortAssociate(port, first[0], 1, &oldGeneration);
+  ASSERT_NE(old, nullptr);
+  OsPortDetach(old);
+  OSPORTFD* reused = OsPortAssociate(port, second[0], 2, &newGeneration);
+  ASSERT_EQ(reused, old);   // the record came back for the next socket
+  ASSERT_NE(newGeneration, oldGeneration);
+  ASSERT_EQ(send(second[1], "theirs", 6, 0), 6);
+
+  OSPORTOP op{};
+  uint8_t  buffer[16] = {};
+  uint8_t  accept[OSPORT_ACCEPT_BYTES];
+  EXPECT_EQ(OsPortRecv(reused, oldGeneration, &op, buffer, sizeof buffer), 0);
+  EXPECT_EQ(OsPortAccept(reused, oldGeneration, &op, accept), 0);
+  EXPECT_EQ(buffer[0], 0);
+
+  // The current generation reads the new socket's bytes.
+  ASSERT_EQ(OsPortRecv(reused, newGeneration, &op, buffer, sizeof buffer), 1);
+  uint32_t  bytes = 0;
+  uintptr_t key   = 0;
+  OSPORTOP* done  = nullptr;
+  ASSERT_EQ(OsPortWait(port, 1000, &bytes, &key, &done), 1);
+  EXPECT_EQ(done, &op);
+  EXPECT_EQ(key, 2u);
+  EXPECT_EQ(std::string((const char*)buffer, bytes), "theirs");
+
+  OsPortDetach(reused);
+  while (OsPortWait(port, 0, &bytes, &key, &done) || done) {}
+  OsPortDestroy(port);
+  for (int fd : {first[0], first[1], second[0], second[1]})
+    close(fd);
+}
