@@ -11,6 +11,7 @@
 #include "gx/CGxDeviceOpenGL/CGxDeviceOpenGl.h"
 #include "gx/CGxDeviceOpenGL/GlExtSupport.h"
 #include "gx/GxLog.h"
+#include "Os/OsGui.h"
 
 #include <GL/gl.h>
 
@@ -231,6 +232,46 @@ TEST_F(OpenGlTest, CaptureHoldsTheFrameJustDrawnNotTheNextClear) {
   EXPECT_EQ(pixels, nullptr);
 }
 
+// ---- window messages -----------------------------------------------------------------------------------
+namespace {
+
+std::vector<uint32_t> s_passedOn;
+
+intptr_t RecordingProc(OsWindow*, uint32_t msg, uintptr_t, intptr_t) {
+  s_passedOn.push_back(msg);
+  return 7;
+}
+
+}  // namespace
+
+TEST_F(OpenGlTest, WindowMessagesBecomeDeviceEvents) {
+  s_passedOn.clear();
+  m_device->m_windowProc = RecordingProc;
+  OsWindow* window = GxDevWindowHandle();
+  EXPECT_EQ(OsGuiSendMessage(window, OS_WM_SIZE, 0, 320 | 240 << 16), 7) << "a size is passed on as well";
+  NQuillan::CRect rect;
+  GxDevWindowRect(&rect);
+  EXPECT_EQ(rect, NQuillan::CRect(0.0f, 0.0f, 240.0f, 320.0f));
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 320) << "the viewport follows the new size";
+  EXPECT_EQ(OsGuiSendMessage(window, OS_WM_KILLFOCUS, 0, 0), 0);
+  EXPECT_EQ(OsGuiSendMessage(window, OS_WM_SETFOCUS, 0, 0), 0);
+  EXPECT_TRUE(m_device->HasContext()) << "a windowed device ignores the focus";
+  EXPECT_EQ(OsGuiSendMessage(window, OS_WM_SYSCOMMAND, OS_SC_SCREENSAVE, 0), 0) << "no screen saver";
+  EXPECT_EQ(OsGuiSendMessage(window, OS_WM_CHAR, 'a', 0), 7);
+  EXPECT_EQ(s_passedOn, (std::vector<uint32_t>{OS_WM_SIZE, OS_WM_CHAR}));
+  m_device->m_windowProc = nullptr;
+  NQuillan::CRect screen;
+  EXPECT_EQ(GxDevWindowScreenRect(&screen), 1);
+  EXPECT_EQ(screen.b - screen.t, 240.0f);
+  CGxDevice* device = m_device;
+  device->SetWindowRect(NQuillan::CRect(0.0f, 0.0f, 0.0f, 0.0f));
+  EXPECT_EQ(GxDevWindowVisible(), 0);
+  EXPECT_EQ(GxDevWindowScreenRect(&screen), 0) << "a window without area has no screen rectangle";
+  EXPECT_EQ(screen, NQuillan::CRect(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
 // ---- drawing ----------------------------------------------------------------------------------------
 TEST_F(OpenGlTest, VertexColoursKeepTheirChannels) {
   Clear(BLACK);
@@ -279,6 +320,12 @@ TEST_F(OpenGlTest, DepthTestDepthWriteAndClockwiseCulling) {
   Quad(20, 20, 40, 40, CImVector(BLUE), false, 0.6f);
   EXPECT_EQ(Pixel(25, 25).Packed(), RED) << "the farther quad fails the depth test";
   EXPECT_EQ(Pixel(35, 35).Packed(), BLUE);
+  // Depth reads back top row first: the column through both quads, from y 39 down to y 10.
+  TYGrowableArray<float> depth;
+  ASSERT_EQ(GxDevReadDepth(CiRect((int32_t)H - 40, 35, (int32_t)H - 10, 36), depth), 1);
+  ASSERT_EQ(depth.Count(), 30u);
+  EXPECT_NEAR(depth[0], 0.8f, 1e-3f) << "the blue quad's depth at the top";
+  EXPECT_NEAR(depth[29], 1.0f, 1e-3f) << "the cleared depth below both quads";
 
   Clear(BLACK);
   GxRsSet(GxRs_DepthWrite, 0);
