@@ -99,6 +99,7 @@ protected:
   void SetUp() override {
     CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
     m_device = static_cast<CGxDeviceOpenGl*>(GxDevCreate(GxApi_OpenGl, nullptr, &format));
+    GxTestPinLoadedLibraries();
     if (!m_device) {
       if (InCi())
         FAIL() << "no OpenGL display in CI";
@@ -640,6 +641,7 @@ TEST(OpenGl, FailedCreateLeavesNoDeviceAndAWindowedCreateFollows) {
   EXPECT_TRUE(log.Has("no display mode of 720 x 400"));
   CGxFormat windowed(1, 320, 240, GxCF_Rgb565, GxCF_Ds160, 60, 0, 1, 0);
   CGxDevice* device = GxDevCreate(GxApi_OpenGl, nullptr, &windowed);
+  GxTestPinLoadedLibraries();
   if (!device && !InCi())
     GTEST_SKIP() << "no OpenGL display";
   ASSERT_NE(device, nullptr) << "a 16-bit windowed format takes what the display gives";

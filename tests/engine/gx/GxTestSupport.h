@@ -10,6 +10,8 @@
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,3 +129,16 @@ public:
 
   TempDir m_dir;
 };
+
+// Keeps every library loaded so far loaded until the process ends. The OpenGL driver unloads
+// itself with the last context, and what its globals still point to would then read as leaks to
+// the leak checker; pinned, those blocks stay reachable as they are in a running program.
+inline void GxTestPinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}

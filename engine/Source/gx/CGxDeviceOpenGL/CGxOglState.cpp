@@ -438,11 +438,16 @@ void CGxDeviceOpenGl::ICreateProgram(CGxPixelShader* shader) {
   uint32_t length = shader->m_code.Count();
   while (length && !shader->m_code.Data()[length - 1])
     --length;
+  // The driver reads the text up to a terminator whatever length it is given, and a file's code
+  // has none of its own.
+  TYGrowableArray<char> text;
+  text.SetCount(length + 1);
+  memcpy(text.Data(), shader->m_code.Data(), length);
+  text.Data()[length] = 0;
   GLuint program = 0;
   g_glExt.glGenProgramsARB(1, &program);
   g_glExt.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
-  g_glExt.glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, (GLsizei)length,
-                             shader->m_code.Data());
+  g_glExt.glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, (GLsizei)length, text.Data());
   GLint position = -1;
   glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &position);
   if (position != -1) {
