@@ -724,3 +724,35 @@ TEST(OpenGlVertices, ColourSwapAndSkinningWithBadBoneIndices) {
   EXPECT_EQ(outNormal[2], normal[2]);
   device.DeviceDestroy();
 }
+
+// Full screen at the display's own mode; the focus takes the context away and gives it back.
+TEST(OpenGl, FullScreenFocusLossAndReturn) {
+  ASSERT_EQ(g_theGxDevicePtr, nullptr);
+  GxLogDir log;
+  CGxMonitorMode desktop{};
+  if (!GxDevDesktopMode(&desktop)) {
+    if (InCi())
+      FAIL() << "no display in CI";
+    GTEST_SKIP() << "no display";
+  }
+  CGxFormat format(0, desktop.m_width, desktop.m_height, GxCF_ArgbX888, GxCF_Ds24X, 60, 1, 1, 0);
+  CGxDeviceOpenGl* device = static_cast<CGxDeviceOpenGl*>(GxDevCreate(GxApi_OpenGl, nullptr, &format));
+  GxTestPinLoadedLibraries();
+  ASSERT_NE(device, nullptr) << log.Text();
+  EXPECT_TRUE(log.Has("Fullscreen, ArgbX888, Ds24X"));
+  GxDevSetGammaValue(0.8f);   // full screen: the ramp goes to the window system
+  OsWindow* window = GxDevWindowHandle();
+  OsGuiSendMessage(window, OS_WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(device->HasContext()) << "losing the focus in full screen gives up the context";
+  GxSceneClear(3);   // nothing to draw on, and no harm
+  GxScenePresent(3);
+  OsGuiSendMessage(window, OS_WM_SETFOCUS, 0, 0);
+  ASSERT_TRUE(device->HasContext()) << "the focus brings it back";
+  GxSceneSetClearColor(CImVector(0xFF204060u));
+  GxSceneClear(3);
+  TYGrowableArray<CImVector> pixels;
+  ASSERT_EQ(GxDevReadColor(CiRect(10, 10, 11, 11), pixels), 1);
+  EXPECT_EQ(pixels[0].Packed(), 0xFF204060u);
+  EXPECT_EQ(device->GetError(), 0u);
+  GxDevDestroy(device);
+}
