@@ -397,6 +397,34 @@ TEST_F(OpenGlTest, DxtBlocksUploadCompressed) {
   EXPECT_EQ(m_device->GetError(), 0u);
 }
 
+TEST_F(OpenGlTest, DxtTexelsOfAnUncompressedTextureAreConvertedTo565) {
+  std::vector<uint8_t> block = {0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50};
+  TexSource source;
+  source.bytesPerTexel = 0;
+  source.levels        = {{}};
+  for (int i = 0; i < 4; ++i)
+    source.levels[0].insert(source.levels[0].end(), block.begin(), block.end());
+  CGxTex* tex = nullptr;
+  ASSERT_EQ(GxTexCreateEx(GxTex_2d, 8, 8, 0, GxTex_Rgb565, GxTex_Dxt1, CGxTexFlags(), &source, TexCallback, &tex), 1);
+  m_textures.push_back(tex);
+  Clear(BLACK);
+  GxRsSet(GxRs_ColorOp0, (int32_t)GxTexBlend_Opaque);
+  GxRsSet(GxRs_Texture0, tex);
+  Quad(0, 0, 64, 64, CImVector(0xFFFFFFFFu), true);
+  for (uint32_t tx = 0; tx < 8; ++tx)
+    EXPECT_EQ(Pixel((int32_t)(tx * 8 + 4), 60).Packed(), tx % 4 < 2 ? RED : BLUE) << "texel " << tx;
+  // A dirty rectangle converts again and replaces just that part.
+  for (size_t at : {0, 16}) {   // blocks 0 and 2 (below it) turn blue; only block 0 is said to
+    source.levels[0][at]     = 0x1F;
+    source.levels[0][at + 1] = 0x00;
+  }
+  GxTexUpdate(tex, 0, 0, 4, 4, 0);
+  Quad(0, 0, 64, 64, CImVector(0xFFFFFFFFu), true);
+  EXPECT_EQ(Pixel(4, 60).Packed(), BLUE);
+  EXPECT_EQ(Pixel(4, 20).Packed(), RED) << "block 2 was not sent again";
+  EXPECT_EQ(m_device->GetError(), 0u);
+}
+
 TEST_F(OpenGlTest, LodShiftSendsTheShiftedLevelAsLevelZero) {
   TexSource source;
   for (uint32_t size = 256; size; size /= 2)

@@ -7,6 +7,7 @@
 #include "gx/CGxDeviceOpenGL/GlExtSupport.h"
 #include "gx/GxInt.h"
 #include "gx/GxLog.h"
+#include "Images/Blit.h"
 
 using NQuillan::CiRect;
 
@@ -234,12 +235,21 @@ void CGxDeviceOpenGl::TexDestroy(CGxTex* texId) {
   CGxDevice::TexDestroy(texId);
 }
 
-// DXT texels for a texture of another format go through the pixel blitter into 565.
+// DXT texels for a texture of another format go through the pixel blitter into 565, whole
+// blocks wide and high, so the blitter never writes past the scratch.
 int CGxDeviceOpenGl::IConvertDxtTo565(CGxTex* texId, uint32_t width, uint32_t height, uint32_t* pitch,
                                       const void** texels) {
-  (void)texId, (void)width, (void)height, (void)pitch, (void)texels;
-  static int s_logged;
-  if (!s_logged++)
-    GxLog("CGxDeviceOpenGl: DXT texels for an uncompressed texture are not converted yet");
-  return 0;
+  uint32_t format = texId->m_dataFormat;
+  if (!*texels || !BlitIsSupported(format, BlitFormat_Rgb565, BlitAlpha_Opaque))
+    return 0;
+  uint32_t rowSize = BlitRowSize(format, width);
+  uint32_t stride  = AtLeast4((width + 3) & ~3u) * 2;
+  uint32_t rows    = AtLeast4((height + 3) & ~3u);
+  m_scratchTexels.SetCount(stride * rows);
+  BlitSize size = {(int32_t)width, (int32_t)height};
+  Blit(size, BlitAlpha_Opaque, *texels, (int32_t)(*pitch >= rowSize ? *pitch : rowSize), format,
+       m_scratchTexels.Data(), (int32_t)stride, BlitFormat_Rgb565);
+  *pitch  = stride;
+  *texels = m_scratchTexels.Data();
+  return 1;
 }
