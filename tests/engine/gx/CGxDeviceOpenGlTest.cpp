@@ -552,6 +552,16 @@ TEST_F(OpenGlTest, FragmentProgramsTakeTheirConstantsAndABadOneHasNoCode) {
   GxRsSet(GxRs_PixelShader, bad);
   Quad(30, 10, 40, 20, CImVector(RED));
   EXPECT_EQ(Pixel(35, 15).Packed(), RED) << "a shader without code draws with the fixed pipeline";
+
+  // A new context makes the programs again; the bound shader and its constant still apply.
+  GxRsSet(GxRs_PixelShader, good);
+  CGxFormat format(1, 320, 240, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
+  ASSERT_EQ(GxDevSetFormat(&format), 1);
+  EXPECT_NE(good->m_apiSpecific, nullptr);
+  Flat(320, 240);
+  Clear(BLACK);
+  Quad(10, 10, 20, 20, CImVector(RED));
+  EXPECT_EQ(Pixel(15, 15).Packed(), GREEN) << "after the context was made again";
   GxRsSet(GxRs_PixelShader, (void*)nullptr);
   GxPixelShaderRelease(&good);
   GxPixelShaderRelease(&bad);

@@ -483,9 +483,17 @@ void CGxDeviceOpenGl::PixelShaderRelease(CGxPixelShader** shader) {
   CGxDevice::PixelShaderRelease(shader);
 }
 
+// A program made again has lost its constants: every parameter is sent at the next flush.
 void CGxDeviceOpenGl::IShaderProgramsCreate() {
-  for (CGxPixelShader* shader = m_pixelShaders.Head(); shader; shader = m_pixelShaders.Next(shader))
+  for (CGxPixelShader* shader = m_pixelShaders.Head(); shader; shader = m_pixelShaders.Next(shader)) {
     ICreateProgram(shader);
+    if (!shader->m_apiSpecific)
+      continue;
+    for (CGxShaderParamList& list : shader->m_params)
+      for (CGxShaderParam* p = list.Head(); p; p = list.Next(p))
+        p->m_changed = 1;
+    shader->m_constantsChanged = 1;
+  }
 }
 
 void CGxDeviceOpenGl::IShaderProgramsRelease() {
