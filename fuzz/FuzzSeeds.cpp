@@ -243,6 +243,13 @@ void FontSeeds() {
 
 }  // namespace
 
+// Adapter ids: a PCI hardware id and sysfs attributes.
+void AdapterIdSeeds() {
+  Seed("GxAdapterIdFuzz", "pci", ToBytes("PCI\\VEN_10DE&DEV_0152&SUBSYS_83831043&REV_A1"));
+  Seed("GxAdapterIdFuzz", "short", ToBytes("PCI\\VEN_10DE&DEV_01"));
+  Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -257,6 +264,7 @@ int main(int argc, char** argv) {
   MidiSeeds();
   SettingsSeeds();
   MessageSeeds();
+  AdapterIdSeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
