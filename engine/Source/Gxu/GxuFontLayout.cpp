@@ -291,7 +291,7 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
   float h = std::max(GxuFontHeightToPixels(ws, height), 1.0f);
   // The width in the font's own pixels, compared as a whole number.
   double limitF = (double)font->m_pixelSize * GxuFontScreenPixelWidth() * width / h + 1.0;
-  float  limit  = (float)(uint32_t)std::clamp(limitF, 0.0, 2147483647.0);
+  float  limit  = std::isnan(limitF) ? 0.0f : (float)(uint32_t)std::clamp(limitF, 0.0, 2147483647.0);
   float  scale  = ExtentScale(font, height, flags);
   uint32_t    count = 0, previous = 0;
   float       sum = 0.0f, last = 0.0f;
