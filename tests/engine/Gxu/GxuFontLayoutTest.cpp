@@ -189,7 +189,10 @@ TEST_F(GxuFontLayoutTest, NarrowBlockDoesNotHang) {
         float    height = GxuFontGetWrappedTextHeight(font, "Hello", 0.02f, 0.0001f, 0.0f, 0);
         uint32_t lines  = GxuFontGetLineOffsets(font, "Hello", 5, 0.02f, 0.0001f, offsets, 8, 0.0f, 0);
         CGxString* s    = String(font, "Hello", 0, 0.0001f, 0.2f);
-        bool ok = std::fabs(height - 5 * 0.02f) < 1e-6f && lines == 5 && offsets[4] == 4 && QuadCount(s) == 0;
+        // A block taller than any text needs stops at the layout's line limit.
+        CGxString* tall = String(font, "Hello", 0, 0.0001f, 1e30f);
+        bool ok = std::fabs(height - 5 * 0.02f) < 1e-6f && lines == 5 && offsets[4] == 4 && QuadCount(s) == 0 &&
+                  s->m_textLines.Count() == 10 && tall->m_textLines.Count() == (uint32_t)GXU_MAX_LAYOUT_LINES;
         _exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
