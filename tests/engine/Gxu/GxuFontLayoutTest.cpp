@@ -61,6 +61,17 @@ TEST(GxuFontBreakRules, BreakAllowed) {
         << std::hex << c.previous << " " << c.next;
 }
 
+// A fixed table of spaces; the non-breaking ones are not white space.
+TEST(GxuFontBreakRules, WhiteSpace) {
+  const uint32_t white[] = {' ', '\t', '\n', 0x0B, 0x0C, '\r', 0x1680, 0x2000, 0x2006, 0x2008, 0x200A, 0x2028,
+                            0x2029, 0x205F, 0x3000};
+  const uint32_t other[] = {'a', 0x08, 0x0E, 0x85, 0xA0, 0x2007, 0x200B, 0x202F, 0x3001, 0xFEFF};
+  for (uint32_t c : white)
+    EXPECT_TRUE(GxuFontIsWhiteSpace(c)) << std::hex << c;
+  for (uint32_t c : other)
+    EXPECT_FALSE(GxuFontIsWhiteSpace(c)) << std::hex << c;
+}
+
 TEST(GxuFontBreakRules, FindBreakPoint) {
   struct Case {
     const char* text;
