@@ -388,10 +388,10 @@ DbcRow& DbcRow::Byte(const std::string& f, uint32_t e, uint8_t v)             { 
 DbcRow& DbcRow::String(const std::string& f, uint32_t e, const std::string& t) { return String(Named(f, e), t); }
 
 // ---- writer ----------------------------------------------------------------------------------
-DbcWriter::DbcWriter(const DbcLayout& layout) : m_layout(layout) {}
+DbcWriter::DbcWriter(const DbcLayout& layout) : m_layout(std::make_shared<const DbcLayout>(layout)) {}
 
 DbcRow& DbcWriter::AddRow() {
-  m_rows.emplace_back(&m_layout);
+  m_rows.emplace_back(m_layout.get());
   return m_rows.back();
 }
 
@@ -399,9 +399,9 @@ std::vector<uint8_t> DbcWriter::Build() const {
   std::string                     block(1, '\0');
   std::map<std::string, uint32_t> offsets{{"", 0}};
   std::vector<uint8_t>            rows;
-  rows.reserve(m_rows.size() * m_layout.rowBytes);
+  rows.reserve(m_rows.size() * m_layout->rowBytes);
   for (const DbcRow& row : m_rows) {
-    for (uint32_t c = 0; c < m_layout.columns; ++c) {
+    for (uint32_t c = 0; c < m_layout->columns; ++c) {
       const DbcCell& cell = row.Cell(c);
       uint32_t       bits = cell.bits;
       if (cell.isText) {
@@ -410,7 +410,7 @@ std::vector<uint8_t> DbcWriter::Build() const {
           block.append(cell.text.c_str(), cell.text.size() + 1);
         bits = it->second;
       }
-      if (m_layout.columnKinds[c] == DBCK_BYTE)
+      if (m_layout->columnKinds[c] == DBCK_BYTE)
         rows.push_back(uint8_t(bits));
       else
         PutU32(rows, bits);
@@ -421,8 +421,8 @@ std::vector<uint8_t> DbcWriter::Build() const {
   std::vector<uint8_t> out;
   PutU32(out, m_raw.magic.value_or(MAGIC));
   PutU32(out, m_raw.recordCount.value_or((uint32_t)m_rows.size()));
-  PutU32(out, m_raw.columnCount.value_or(m_layout.columns));
-  PutU32(out, m_raw.rowSize.value_or(m_layout.rowBytes));
+  PutU32(out, m_raw.columnCount.value_or(m_layout->columns));
+  PutU32(out, m_raw.rowSize.value_or(m_layout->rowBytes));
   PutU32(out, m_raw.stringBlockSize.value_or((uint32_t)block.size()));
   out.insert(out.end(), rows.begin(), rows.end());
   out.insert(out.end(), block.begin(), block.end());

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,13 +115,14 @@ public:
   size_t                NumRows() const               { return m_rows.size(); }
   DbcRow&               Row(size_t index)             { return m_rows[index]; }
   DbcRawOptions&        Raw()                         { return m_raw; }
-  const DbcLayout&      Layout() const                { return m_layout; }
+  const DbcLayout&      Layout() const                { return *m_layout; }
 
   std::vector<uint8_t>  Build() const;
   bool                  Write(const std::string& path, std::string* error = nullptr) const;
 
 private:
-  DbcLayout             m_layout;
+  // Shared, so that rows keep their layout when the writer is copied or moved.
+  std::shared_ptr<const DbcLayout> m_layout;
   std::vector<DbcRow>   m_rows;
   DbcRawOptions         m_raw;
 };
