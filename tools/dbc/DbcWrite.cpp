@@ -450,7 +450,8 @@ bool DbcParseRows(const std::string& text, DbcWriter* writer, std::string* error
   std::string        line;
   for (int number = 1; std::getline(in, line); ++number) {
     Lexer lex{line};
-    if (lex.AtEnd() || line[lex.pos] == '#')
+    // "#" begins a comment, "#<digit>" a column number.
+    if (lex.AtEnd() || (line[lex.pos] == '#' && !isdigit((unsigned char)line[lex.pos + 1])))
       continue;
     DbcRow& row = writer->AddRow();
     while (!lex.AtEnd()) {

@@ -7,8 +7,8 @@
 //   FIELD=VALUE  FIELD[ELEMENT]=VALUE  #COLUMN=VALUE
 // VALUE: a number (decimal, 0x hex, negative, float), a "text" with \" \\ \n \t escapes, or
 // @OFFSET for a string column's raw offset. A localised field's elements are its 8 locale
-// slots and then the flags word (element 8). Columns not given are 0 or "". '#' at the start
-// of a line begins a comment.
+// slots and then the flags word (element 8). Columns not given are 0 or "". A line whose
+// first word begins with '#' and no digit is a comment.
 #pragma once
 
 #include <cstdint>
