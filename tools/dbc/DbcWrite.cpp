@@ -471,6 +471,10 @@ bool DbcDumpRows(const std::vector<uint8_t>& file, const DbcLayout* layout, std:
   }
   uint32_t count = GetU32(&file[4]), columns = GetU32(&file[8]), rowSize = GetU32(&file[12]);
   uint32_t stringBytes = GetU32(&file[16]);
+  if (count && !rowSize) {
+    *error = "rows of 0 bytes";
+    return false;
+  }
   uint64_t rowsEnd     = 20 + (uint64_t)count * rowSize;
   if (rowsEnd + stringBytes > file.size()) {
     *error = "the file is cut short: " + std::to_string(file.size()) + " bytes, the header asks for " +
