@@ -5,6 +5,11 @@
 #include "DbcWrite.h"
 #include "DpkWrite.h"
 #include "DB/DBClient/ClientDB.h"
+#include "MDLFile/MDLData.h"
+#include "MDLFile/MDLFileInt.h"
+#include "MDLFile/MDLTextWriter.h"
+#include "MDLGen.h"
+#include "Base/Status.h"
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
 #include "tests/Yrask/ZipTestWriter.h"
@@ -196,6 +201,29 @@ void TableSeeds() {
     seed.insert(seed.end(), rows->second.begin(), rows->second.end());
     Seed("DbcFuzz", "ItemSubClass.txt", seed);
   }
+// Model files: the header model in both forms, and a binary file with a section no reader knows.
+void ModelSeeds() {
+  MDLFileInitialize();
+  MDLDATA header;
+  MDLGenBuild("header", &header);
+  CStatus        status;
+  CMDLBuffer     binary;
+  CMDLTextBuffer text;
+  if (!MDLFileWriteBinaryTo(&header, binary, &status) || !MDLFileWriteTextTo(&header, text, &status)) {
+    fprintf(stderr, "fuzz-seeds: model files\n");
+    s_failed = 1;
+    return;
+  }
+  Seed("MDLBinaryFuzz", "header.mdx", Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+  const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+  MDLBytes    other;
+  other.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("m", "", 2, lo, hi, 1, 3));
+  other.Section("BONE", MDLBytes().U32(1).Raw(MDLBytes::Node("b", 0, -1, 0x80)).U32(0).U32(0));
+  Seed("MDLBinaryFuzz", "sections.mdx", other.Vector());
+  Seed("MDLTextFuzz", "header.mdl", Bytes(text.Data(), text.Data() + text.Size()));
+  Seed("MDLTextFuzz", "items.mdl",
+       ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
+               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"));
 }
 
 }  // namespace
@@ -215,5 +243,6 @@ int main(int argc, char** argv) {
   SettingsSeeds();
   MessageSeeds();
   TableSeeds();
+  ModelSeeds();
   return s_failed;
 }
