@@ -201,6 +201,8 @@ void TableSeeds() {
     seed.insert(seed.end(), rows->second.begin(), rows->second.end());
     Seed("DbcFuzz", "ItemSubClass.txt", seed);
   }
+}
+
 // Model files: the header model in both forms, and a binary file with a section no reader knows.
 void ModelSeeds() {
   MDLFileInitialize();
