@@ -96,7 +96,7 @@ DB_ROWNUMBERED(SpellEffectNamesRec, "SpellEffectNames.dbc", 10, 40,
 struct SpellAuraNamesRec {
   int32_t     m_EnumID;
   int32_t     m_Column1;
-  int32_t     m_Column2;
+  int32_t     m_Column2;    // not read; the twelfth column of the file's rows
   DBLOCSTRING m_Name;
   int32_t     m_RowIndex;   // the row number, set by the loader
 
