@@ -1,23 +1,20 @@
 // Game data tables over a generated full-size set: all 107 tables, Spell.dbc with 20,000 rows,
 // about 15 MB in all, warm page cache.
 //   InitLoose:     ClientDBInitialize (and ClientDBDestroy) from loose files vs open and read()
-//                  of each of the same files into a new block of the program's allocator
+//                  of each of the same files into fresh memory (a new anonymous mapping)
 //   InitArchive:   the same from a dbc.DPK of stored entries vs YFileReadFile of each entry
-//                  from the archive into a new block of the program's allocator
-//   InitLooseMalloc, InitArchiveMalloc: the same loads against buffers from malloc. glibc hands
-//                  the pages of a freed buffer to the next one, while the program's allocator
-//                  returns a large block to the system, so every repetition of ours touches
-//                  fresh pages (faults and the debug fill) that a baseline from malloc never
-//                  does after its first round. A real start-up loads once and touches fresh
-//                  pages either way; these two figures show the cost of the difference.
-//   GetRecord10M:  g_spellDB.GetRecord over 10M random ids vs indexing a
-//                  std::vector<const SpellRec*> with the same ids
+//                  from the archive into fresh memory
+//   InitLooseMalloc, InitArchiveMalloc: the same loads against buffers from malloc.
+// A start-up loads the tables once, into pages the process has not touched yet, and so does the
+// read that it is measured against. In a loop that is no longer so: malloc hands the pages of a
+// freed buffer to the next one, and the program's allocator keeps a few freed large blocks too,
+// while the tables' hundred blocks are mostly fresh pages again each round. The first pair of
+// each keeps both sides on fresh pages; the Malloc pairs show what the recycling is worth.
 #include "DB/DBClient/ClientDB.h"
 #include "DbcWrite.h"
 #include "DpkWrite.h"
 
 #include "YFile2.h"
-#include "YMem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +25,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,7 +35,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t SPELL_ROWS  = 20000;
-constexpr size_t   OTHER_BYTES = 40000;   // file bytes of each other table
+constexpr size_t   OTHER_BYTES = 30000;   // row bytes of each other table
 
 struct Fixture {
   std::string                  root;
@@ -53,19 +51,22 @@ const char* s_words[] = {"Fire", "Frost", "Bolt", "Shadow", "Nova", "Arcane", "M
 
 std::string Text(std::mt19937& rng) {
   std::string text = s_words[rng() % 15];
-  for (int n = rng() % 4; n > 0; --n)
+  for (int n = rng() % 3; n > 0; --n)
     text += std::string(" ") + s_words[rng() % 15];
   return text + std::to_string(rng() % 500);
 }
 
-// Rows with distinct keys (row + 1) and varied values; a fifth of the strings empty.
+// Rows with distinct keys (row + 1) and varied values. As in shipped tables, a localised text
+// fills its first locale slot only, and a fifth of the other strings are empty.
 Bytes Generated(const DbcLayout& layout, uint32_t rows, std::mt19937& rng) {
   DbcWriter w(layout);
   for (uint32_t r = 0; r < rows; ++r) {
     DbcRow& row = w.AddRow();
     for (uint32_t c = 0; c < layout.columns; ++c) {
+      const DbcField& field = layout.fields[layout.columnField[c]];
+      bool localised = field.kind == DBCK_LOC && (c - field.firstColumn) % 9 != 0;
       switch (layout.columnKinds[c]) {
-        case DBCK_STRING: row.String(c, rng() % 5 ? Text(rng) : ""); break;
+        case DBCK_STRING: row.String(c, !localised && rng() % 5 ? Text(rng) : ""); break;
         case DBCK_FLOAT:  row.Float(c, float(rng() % 10000) / 7.0f); break;
         case DBCK_BYTE:   row.Byte(c, uint8_t(rng())); break;
         default:          row.Int(c, c == 0 ? r + 1 : rng() % 4 ? int(rng() % 100) : -1); break;
@@ -129,6 +130,7 @@ Fixture& Get() {
       writer.Add(name, bytes);
       f->bytes += bytes.size();
     }
+    fprintf(stderr, "ClientDBBench: %zu tables, %.1f MB\n", f->files.size(), f->bytes / 1e6);
     std::string error;
     if (!writer.Write(f->archive, &error)) {
       fprintf(stderr, "%s\n", error.c_str());
@@ -167,9 +169,22 @@ void Ours_InitLoose(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * f.bytes));
 }
 
-// A new buffer from the program's allocator, or from malloc.
-void* NewBuffer(bool system, size_t size) { return system ? malloc(size) : YMemAlloc(size, __FILE__, __LINE__, 0); }
-void  FreeBuffer(bool system, void* buffer) { system ? free(buffer) : (void)YMemFree(buffer, __FILE__, __LINE__, 0); }
+// A new buffer from malloc, or fresh pages of a mapping of its own.
+void* NewBuffer(bool recycled, size_t size) {
+  if (recycled)
+    return malloc(size);
+  void* pages = mmap(nullptr, size + sizeof(size_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<size_t*>(pages) = size + sizeof(size_t);
+  return static_cast<size_t*>(pages) + 1;
+}
+void FreeBuffer(bool recycled, void* buffer) {
+  if (recycled) {
+    free(buffer);
+    return;
+  }
+  size_t* pages = static_cast<size_t*>(buffer) - 1;
+  munmap(pages, *pages);
+}
 
 void ReadLoose(benchmark::State& state, bool system) {
   Fixture&                 f     = Get();

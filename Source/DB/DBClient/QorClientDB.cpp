@@ -91,6 +91,12 @@ bool DecodeRow(const DBPROGRAM& p, const uint8_t* row, uint8_t* record, const ch
   bool ok = true;
   for (uint32_t i = 0; i < p.count; ++i) {
     const DBOP& op = p.ops[i];
+    if (op.len == 4) {
+      uint32_t word;
+      memcpy(&word, row + op.src, 4);
+      memcpy(record + op.dst, &word, 4);
+      continue;
+    }
     if (op.len) {
       memcpy(record + op.dst, row + op.src, op.len);
       continue;
