@@ -2,7 +2,6 @@
 // them.
 #include "DB/DBClient/ClientDB.h"
 
-#include "DB/DBClient/ClientDBInt.h"
 #include "YErr.h"
 #include "stpl.h"
 
@@ -298,11 +297,6 @@ ItemSubClassRec* WeaponSubClass(uint32_t subclassID) {
 }
 
 }  // namespace
-
-// ---- console ---------------------------------------------------------------------------------
-void ClientDBConsoleWrite(const char* text, uint32_t) {
-  fprintf(stderr, "%s\n", text);
-}
 
 // ---- start-up and shut-down ------------------------------------------------------------------
 void ClientDBInitialize() {

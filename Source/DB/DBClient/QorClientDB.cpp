@@ -4,7 +4,7 @@
 // than its row, so writing record r never reaches row r + 1).
 #include "DB/QorClientDB.h"
 
-#include "DB/DBClient/ClientDBInt.h"
+#include "Console/ConsoleClient.h"
 #include "YErr.h"
 #include "YFile2.h"
 #include "YMem.h"
@@ -231,7 +231,7 @@ void Report(const DBRECORDINFO& info, const DBLOADSTATUS& status, const DBTABLED
     case DBLOAD_SHORTROWS: {
       char line[128];
       YStrPrintf(line, sizeof line, "Error reading %s", info.typeName);
-      ClientDBConsoleWrite(line, DB_CONSOLE_DEFAULT);
+      ConsoleWrite(line, CONSOLE_COLOR_DEFAULT);
       FatalAt(__LINE__, "%s: Cannot read string table", info.fileName, 0, 0);
     }
     case DBLOAD_STRINGS:
@@ -243,7 +243,7 @@ void Report(const DBRECORDINFO& info, const DBLOADSTATUS& status, const DBTABLED
     char line[256];
     YStrPrintf(line, sizeof line, "%s: %d records with a negative key are left out of the index", info.fileName,
                table.negativeKeys);
-    ClientDBConsoleWrite(line, DB_CONSOLE_WARNING);
+    ConsoleWrite(line, CONSOLE_COLOR_WARNING);
   }
 }
 
@@ -326,7 +326,7 @@ bool ClientDBReadRecord(const DBRECORDINFO& info, void* record, DBCURSOR* in, co
   if (in->pos > in->size || in->size - in->pos < info.rowSize) {
     char line[128];
     YStrPrintf(line, sizeof line, "Error reading %s", info.typeName);
-    ClientDBConsoleWrite(line, DB_CONSOLE_DEFAULT);
+    ConsoleWrite(line, CONSOLE_COLOR_DEFAULT);
     in->pos = in->size;
     return false;
   }

@@ -2,6 +2,7 @@
 // negative keys), every fatal message, hostile files, and the record reader on its own.
 #include "DB/QorClientDB.h"
 
+#include "Console/ConsoleOutput.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DBTestFiles.h"
 #include "YErr.h"
@@ -30,10 +31,30 @@ Bytes MapFile(const std::vector<std::pair<int64_t, int>>& rows, const std::funct
 
 Bytes Text(const char* text) { return Bytes(text, text + strlen(text)); }
 
+// The console lines printed while it lives, each with its colour class.
+class ConsoleLines {
+public:
+  ConsoleLines()  { ConsoleOutputSetTap(Tap, this); }
+  ~ConsoleLines() { ConsoleOutputSetTap(nullptr, nullptr); }
+  std::vector<std::pair<std::string, uint32_t>> m_lines;
+
+private:
+  static void Tap(const char* text, uint32_t colorClass, void* param) {
+    static_cast<ConsoleLines*>(param)->m_lines.emplace_back(text, colorClass);
+  }
+};
+
+// Console lines also go to stderr, where the death tests read them.
 class QorClientDBFiles : public testing::Test {
 protected:
-  void SetUp() override { YErrSetNoLogs(1); }
-  void TearDown() override { YErrSetNoLogs(0); }
+  void SetUp() override {
+    YErrSetNoLogs(1);
+    ConsoleOutputSetTee(1);
+  }
+  void TearDown() override {
+    ConsoleOutputSetTee(0);
+    YErrSetNoLogs(0);
+  }
 
   DBFilesDir m_files;
 };
@@ -89,14 +110,14 @@ TEST_F(QorClientDBFiles, LookupsOverGeneratedFiles) {
 TEST_F(QorClientDBFiles, NegativeKeysAreReportedOncePerTable) {
   m_files.Put("Map.dbc", MapFile({{-5, 1}, {-6, 2}, {1, 3}}));
   QorClientDB<MapRec> table;
-  testing::internal::CaptureStderr();
+  ConsoleLines        console;
   table.Load();
-  std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out, "DBFilesClient\\Map.dbc: 2 records with a negative key are left out of the index\n");
+  ASSERT_EQ(console.m_lines.size(), 1u);
+  EXPECT_EQ(console.m_lines[0].first, "DBFilesClient\\Map.dbc: 2 records with a negative key are left out of the index");
+  EXPECT_EQ(console.m_lines[0].second, (uint32_t)CONSOLE_COLOR_WARNING);
   m_files.Put("Map.dbc", MapFile({{0, 1}}));
-  testing::internal::CaptureStderr();
   table.Load();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(console.m_lines.size(), 1u);
 }
 
 TEST_F(QorClientDBFiles, RowNumberedTablesAreKeyedByRow) {
@@ -223,9 +244,11 @@ TEST(QorClientDBRead, AShortRowFailsWithEveryStringEmpty) {
   DBCURSOR in      = {row, sizeof row, 0};
   MapRec   rec;
   memset(&rec, 0xAB, sizeof rec);
-  testing::internal::CaptureStderr();
+  ConsoleLines console;
   EXPECT_FALSE(rec.Read(&in, "", 1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading MapRec\n");
+  ASSERT_EQ(console.m_lines.size(), 1u);
+  EXPECT_EQ(console.m_lines[0].first, "Error reading MapRec");
+  EXPECT_EQ(console.m_lines[0].second, (uint32_t)CONSOLE_COLOR_DEFAULT);
   EXPECT_EQ(rec.m_Directory, ClientDBEmptyString());
   EXPECT_EQ(rec.m_MapName[7], ClientDBEmptyString());
   EXPECT_EQ(in.pos, in.size);
