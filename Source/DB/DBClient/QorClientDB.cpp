@@ -241,8 +241,8 @@ void Report(const DBRECORDINFO& info, const DBLOADSTATUS& status, const DBTABLED
   }
   if (table.negativeKeys) {
     char line[256];
-    YStrPrintf(line, sizeof line, "%s: %d records with a negative key are left out of the index", info.fileName,
-               table.negativeKeys);
+    YStrPrintf(line, sizeof line, "%s: %d %s with a negative key left out of the index", info.fileName,
+               table.negativeKeys, table.negativeKeys == 1 ? "record" : "records");
     ConsoleWrite(line, CONSOLE_COLOR_WARNING);
   }
 }

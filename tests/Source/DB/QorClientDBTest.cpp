@@ -113,7 +113,7 @@ TEST_F(QorClientDBFiles, NegativeKeysAreReportedOncePerTable) {
   ConsoleLines        console;
   table.Load();
   ASSERT_EQ(console.m_lines.size(), 1u);
-  EXPECT_EQ(console.m_lines[0].first, "DBFilesClient\\Map.dbc: 2 records with a negative key are left out of the index");
+  EXPECT_EQ(console.m_lines[0].first, "DBFilesClient\\Map.dbc: 2 records with a negative key left out of the index");
   EXPECT_EQ(console.m_lines[0].second, (uint32_t)CONSOLE_COLOR_WARNING);
   m_files.Put("Map.dbc", MapFile({{0, 1}}));
   table.Load();
