@@ -1,4 +1,4 @@
-#include "Hardware/PciIds.h"
+#include "Console/PciIds.h"
 
 #include "YMem.h"
 #include "YStr.h"

@@ -1,8 +1,8 @@
-#include "Hardware/Hardware.h"
+#include "Console/Hardware.h"
 
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleVar.h"
-#include "Hardware/PciIds.h"
+#include "Console/PciIds.h"
 #include "Os/OsGui.h"
 #include "Os/Time.h"
 #include "YErr.h"

@@ -1,4 +1,4 @@
-#include "Hardware/VideoHardware.h"
+#include "Console/VideoHardware.h"
 
 #include <cstring>
 

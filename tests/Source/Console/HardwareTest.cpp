@@ -2,8 +2,8 @@
 // with its naming box and fallback, the registry's change question and the default settings.
 #include "../Console/ConsoleFixture.h"
 
-#include "Hardware/Hardware.h"
-#include "Hardware/PciIds.h"
+#include "Console/Hardware.h"
+#include "Console/PciIds.h"
 #include "Os/OsGui.h"
 #include "YReg.h"
 

@@ -5,7 +5,7 @@
 // defaults of 17 world-detail variables. Run once per start by the device start-up.
 #pragma once
 
-#include "Hardware/VideoHardware.h"
+#include "Console/VideoHardware.h"
 #include "gx/CGxFormat.h"
 
 #include <cstdint>
