@@ -275,6 +275,13 @@ void ShellSeeds() {
 
 }  // namespace
 
+// Adapter ids: a PCI hardware id and sysfs attributes.
+void AdapterIdSeeds() {
+  Seed("GxAdapterIdFuzz", "pci", ToBytes("PCI\\VEN_10DE&DEV_0152&SUBSYS_83831043&REV_A1"));
+  Seed("GxAdapterIdFuzz", "short", ToBytes("PCI\\VEN_10DE&DEV_01"));
+  Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -290,6 +297,7 @@ int main(int argc, char** argv) {
   SettingsSeeds();
   MessageSeeds();
   TableSeeds();
+  AdapterIdSeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();

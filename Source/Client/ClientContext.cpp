@@ -23,7 +23,7 @@
 #include "Standins/ModelStandin.h"
 #include "Standins/NetClientStandin.h"
 #include "Standins/ObjectAllocStandin.h"
-#include "Standins/ScrnStandin.h"
+#include "Scrn/Scrn.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellVisualsStandin.h"
 #include "Services/Texture.h"
