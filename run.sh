@@ -6,5 +6,14 @@ tools/install-deps
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)" --target qorvandel
+cmake --build build -j"$(nproc)" --target qorvandel qor-dbc dpk
+# The game tables: the start-up set of tools/dbc, packed as Data\dbc.DPK beside the program.
+data=build/Source/Client/Data
+tables=$(mktemp -d)
+trap 'rm -rf "$tables"' EXIT
+build/tools/dbc/qor-dbc sample "$tables"
+mkdir -p "$data"
+build/tools/dpk/dpk pack "$data/dbc.DPK" "$tables" --compress zlib >/dev/null
+rm -rf "$tables"
+trap - EXIT
 exec build/Source/Client/qorvandel "$@"

@@ -3,6 +3,8 @@
 // from "quit" to the end of the process. The programs are tests/helpers/client_run and
 // trivial_run; each run is a process of its own. Each case also reports its milliseconds.
 #include "BenchTemp.h"
+#include "DbcWrite.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -29,14 +31,17 @@ void Put32(std::string& s, uint32_t v) {
     s += (char)(v >> (8 * i) & 0xFF);
 }
 
-// The data directory the client runs in: a session, the hardware table, and an autoexec.qtf
+// The data directory the client runs in: a session, the game tables, and an autoexec.qtf
 // that waits for the first idle event and quits there.
 const std::string& DataDir() {
   static std::string s_dir = [] {
     std::string d = BenchTempDir("clientbench");
     std::filesystem::create_directories(d + "/QTF");
-    std::filesystem::create_directories(d + "/DBFilesClient");
     std::filesystem::create_directories(d + "/settings");
+    // The game tables' start-up set; the hardware table below replaces its empty one.
+    std::string error;
+    if (!DbcWriteSampleSet(d, &error))
+      fprintf(stderr, "ClientBench: %s\n", error.c_str());
     std::string table = "QDBC";
     for (uint32_t v : {1u, 19u, 76u, 0u})
       Put32(table, v);
