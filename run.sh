@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the client and runs it with the given arguments.
+# Builds the client and runs it with the given arguments. Without arguments it runs as the
+# updater would start it: with a development session record (account "player", kept in
+# build/Source/Client/qor.ses) and the "uptodate" switch.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
@@ -16,4 +18,11 @@ mkdir -p "$data"
 build/tools/dpk/dpk pack "$data/dbc.DPK" "$tables" --compress zlib >/dev/null
 rm -rf "$tables"
 trap - EXIT
+if [ $# -eq 0 ]; then
+  session=build/Source/Client/qor.ses
+  if [ ! -f "$session" ]; then
+    (umask 077 && { printf 'player'; head -c 102 /dev/zero; } > "$session")
+  fi
+  set -- -uptodate
+fi
 exec build/Source/Client/qorvandel "$@"
