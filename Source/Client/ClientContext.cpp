@@ -10,7 +10,7 @@
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Standins/ClientServicesStandin.h"
-#include "Standins/ClientDBStandin.h"
+#include "DB/DBClient/ClientDB.h"
 #include "Standins/ClientWorldStandin.h"
 #include "Standins/ComponentStandin.h"
 #include "Standins/DBCacheStandin.h"
