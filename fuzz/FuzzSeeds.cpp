@@ -273,6 +273,26 @@ void ShellSeeds() {
                                               "cvar_default\ncvarlist\nhelp graphics\nver\n"));
 }
 
+void FontSeeds() {
+  // The text target: flags (two bytes), height and width, then the text.
+  Seed("GxuFontTextFuzz", "codes", ToBytes(std::string("\x00\x00\x03\x0F") +
+                                           "Hello |cff00ff00green|r and |Hitem:1|h[link text]|h||\nline|n"
+                                           "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82 well-known words"));
+  Seed("GxuFontTextFuzz", "narrow", ToBytes(std::string("\x40\x00\x00\x00") + "Unbreakable\n\nx-y"));
+  // The face target: a real face to mutate.
+  FILE* face = fopen("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "rb");
+  if (!face) {
+    fprintf(stderr, "fuzz-seeds: no DejaVu face (fonts-dejavu-core)\n");
+    s_failed = 1;
+    return;
+  }
+  Bytes bytes;
+  for (int c; (c = fgetc(face)) != EOF;)
+    bytes.push_back(uint8_t(c));
+  fclose(face);
+  Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
+}
+
 }  // namespace
 
 // Adapter ids: a PCI hardware id and sysfs attributes.
@@ -301,5 +321,6 @@ int main(int argc, char** argv) {
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
+  FontSeeds();
   return s_failed;
 }
