@@ -221,6 +221,11 @@ void ShellSeeds() {
                                               "cvar_default\ncvarlist\nhelp graphics\nver\n"));
 }
 
+void SceneSeeds() {
+  Seed("ProfileFuzz", "qor.ini", ToBytes("[Qor Config]\r\nRegion=3\r\nLanguage=enUS\r\nCountry='US'\r\n\r\n"
+                                        "[list]\r\nk=\"a,b\",c,,\"\"\r\n// note\r\n;semi=1\r\n[LIST]\r\nk=x\r\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,5 +245,6 @@ int main(int argc, char** argv) {
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
+  SceneSeeds();
   return s_failed;
 }

@@ -31,15 +31,87 @@ public:
   const char*       m_str = nullptr;
 };
 
+// Node storage of a profile: blocks handed out front to back and freed with the profile, since
+// no section or key is removed while it lives. A load makes one node per key line; taking them
+// from blocks keeps the allocator out of the loop.
+struct NODEBLOCK {
+  TYLink<NODEBLOCK> m_link;
+  size_t            m_used;
+  size_t            m_capacity;
+  uint8_t*          Data()                           { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+class NODEARENA {
+public:
+                    NODEARENA()                      = default;
+                    NODEARENA(const NODEARENA&)      = delete;
+  NODEARENA&        operator=(const NODEARENA&)      = delete;
+                    ~NODEARENA();
+  void*             Alloc(size_t bytes);             // 16-byte aligned
+
+private:
+  TYList<NODEBLOCK, &NODEBLOCK::m_link> m_blocks;    // the first has room
+};
+
+// A hash table whose nodes live in the profile's arena: freeing a node only destroys it.
+template <class T>
+class ARENATABLE : public TYHashTable<T, NAMEKEY> {
+public:
+  NODEARENA*        m_arena = nullptr;
+
+  // Starts with `slots` slots (a power of two) instead of growing from 4.
+  void              Presize(uint32_t slots)         { if (this->m_slotMask == -1) this->SetSlotCount(slots); }
+
+protected:
+  T* AllocNode(TYExplicitList<T>* slotlist, uint32_t, uint32_t) override {
+    T* element = new (m_arena->Alloc(sizeof(T))) T;
+    slotlist->Link(element, STPL_LINK_AFTER, nullptr);
+    return element;
+  }
+  void FreeNode(T* element) override { element->~T(); }
+};
+
+// A key's values in order: three in the node, more in a block of their own. Emptying keeps the
+// room for the next values.
+class VALUES {
+public:
+                    VALUES()                         = default;
+                    VALUES(const VALUES&)            = delete;
+  VALUES&           operator=(const VALUES&)         = delete;
+                    ~VALUES()                        { if (m_data != m_inline) YMemFree(m_data, __FILE__, __LINE__, 0); }
+
+  uint32_t          Count() const                    { return m_count; }
+  const char* const* Data() const                    { return m_data; }
+  void              Clear()                          { m_count = 0; }
+  void              Append(const char* value) {
+    if (m_count == m_capacity)
+      Grow();
+    m_data[m_count++] = value;
+  }
+
+private:
+  static constexpr uint32_t INLINE = 3;
+  void              Grow();
+
+  const char**      m_data     = m_inline;
+  uint32_t          m_count    = 0;
+  uint32_t          m_capacity = INLINE;
+  const char*       m_inline[INLINE];
+};
+
 class KEYVALUE : public TYHashObject<KEYVALUE, NAMEKEY> {
 public:
-  TYGrowableArray<const char*> m_values;   // in order
+  VALUES            m_values;
 };
 
 class SECTION : public TYHashObject<SECTION, NAMEKEY> {
 public:
-  TYHashTable<KEYVALUE, NAMEKEY> m_keys;
+                    ~SECTION()                       { m_keys.Clear(); }
+  ARENATABLE<KEYVALUE> m_keys;
 };
+
+// Key slots of a new section: a section of a few dozen keys fills them without a rehash.
+constexpr uint32_t SECTION_KEY_SLOTS = 16;
 
 // String storage: the header, then `capacity` bytes of text.
 struct STRINGBLOCK {
@@ -59,11 +131,53 @@ struct STRINGBLOCK {
 
 using namespace ProfileInternal;
 
+// ---- node storage ------------------------------------------------------------------------------
+namespace {
+
+constexpr size_t NODE_BLOCK_BYTES = 32768 - 64;   // within the allocator's small blocks
+
+}  // namespace
+
+NODEARENA::~NODEARENA() {
+  while (NODEBLOCK* block = m_blocks.Head()) {
+    m_blocks.Unlink(block);
+    block->~NODEBLOCK();
+    YMemFree(block, __FILE__, __LINE__, 0);
+  }
+}
+
+void* NODEARENA::Alloc(size_t bytes) {
+  bytes = (bytes + 15) & ~(size_t)15;
+  NODEBLOCK* block = m_blocks.Head();
+  if (!block || block->m_capacity - block->m_used < bytes) {
+    size_t capacity = bytes > NODE_BLOCK_BYTES ? bytes : NODE_BLOCK_BYTES;
+    block = new (YMemAlloc(sizeof(NODEBLOCK) + capacity, __FILE__, __LINE__, 0)) NODEBLOCK;
+    block->m_used     = 0;
+    block->m_capacity = capacity;
+    m_blocks.Link(block, STPL_LINK_AFTER, nullptr);
+  }
+  void* at = block->Data() + block->m_used;
+  block->m_used += bytes;
+  return at;
+}
+
+void VALUES::Grow() {
+  uint32_t     capacity = m_capacity * 2;
+  const char** data     = static_cast<const char**>(YMemAlloc(sizeof(const char*) * capacity, __FILE__, __LINE__, 0));
+  memcpy(data, m_data, sizeof(const char*) * m_count);
+  if (m_data != m_inline)
+    YMemFree(m_data, __FILE__, __LINE__, 0);
+  m_data     = data;
+  m_capacity = capacity;
+}
+
 class Profile : public CHandleObject {
 public:
+                    Profile              ()          { m_sections.m_arena = &m_nodes; }
                     ~Profile             () override;
 
-  TYHashTable<SECTION, NAMEKEY>                    m_sections;
+  NODEARENA                                        m_nodes;
+  ARENATABLE<SECTION>                              m_sections;
   TYList<STRINGBLOCK, &STRINGBLOCK::m_link>        m_blocks;   // the first is the current block
 };
 
@@ -82,8 +196,8 @@ namespace {
   ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
 
 // ---- string blocks -----------------------------------------------------------------------------
-STRINGBLOCK* NewBlock(size_t capacity) {
-  void*        memory = YMemAlloc(sizeof(STRINGBLOCK) + capacity, __FILE__, __LINE__, 0);
+STRINGBLOCK* NewBlock(size_t capacity, size_t padding = 0) {
+  void*        memory = YMemAlloc(sizeof(STRINGBLOCK) + capacity + padding, __FILE__, __LINE__, 0);
   STRINGBLOCK* block  = new (memory) STRINGBLOCK;
   block->m_strings  = 0;
   block->m_capacity = capacity;
@@ -128,19 +242,35 @@ void ReleaseString(Profile* profile, const char* text) {
 }
 
 // ---- sections and keys -------------------------------------------------------------------------
-SECTION* FindSection(Profile* profile, const char* name) { return profile->m_sections.Find(YStrHashI(name), name); }
+// Names hash without regard to ASCII letter case, as they compare (FNV-1a: a load hashes one name
+// per line, so the hash is kept short and inline).
+inline uint32_t HashName(const char* name) {
+  uint32_t hash = 2166136261u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    uint32_t c = *p;
+    if (c - 'A' < 26u)
+      c += 'a' - 'A';
+    hash = (hash ^ c) * 16777619u;
+  }
+  return hash;
+}
 
-KEYVALUE* FindKey(SECTION* section, const char* key) { return section->m_keys.Find(YStrHashI(key), key); }
+SECTION* FindSection(Profile* profile, const char* name) { return profile->m_sections.Find(HashName(name), name); }
+
+KEYVALUE* FindKey(SECTION* section, const char* key) { return section->m_keys.Find(HashName(key), key); }
 
 SECTION* FindOrAddSection(Profile* profile, const char* name) {
-  uint32_t hash = YStrHashI(name);
+  uint32_t hash = HashName(name);
   if (SECTION* section = profile->m_sections.Find(hash, name))
     return section;
-  return profile->m_sections.New(hash, StoreString(profile, name));
+  SECTION* section = profile->m_sections.New(hash, StoreString(profile, name));
+  section->m_keys.m_arena = &profile->m_nodes;
+  section->m_keys.Presize(SECTION_KEY_SLOTS);
+  return section;
 }
 
 KEYVALUE* FindOrAddKey(Profile* profile, SECTION* section, const char* key) {
-  uint32_t hash = YStrHashI(key);
+  uint32_t hash = HashName(key);
   if (KEYVALUE* kv = section->m_keys.Find(hash, key))
     return kv;
   return section->m_keys.New(hash, StoreString(profile, key));
@@ -156,7 +286,7 @@ void AddValue(Profile* profile, const char* section, const char* key, const char
       ReleaseString(profile, kv->m_values.Data()[i]);
     kv->m_values.Clear();
   }
-  *kv->m_values.New() = stored;
+  kv->m_values.Append(stored);
 }
 
 void CheckProfile(HPROFILE profile) { PROFILE_CHECK(profile, "profilePtr"); }
@@ -202,29 +332,66 @@ int32_t CharacterConstant(const char* text) {
 }
 
 // ---- reading -----------------------------------------------------------------------------------
-// The first CR or LF in [p, end), or end; sixteen bytes a step.
-char* FindLineEnd(char* p, char* end) {
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    int     mask  = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
-    if (mask)
-      return p + __builtin_ctz((unsigned)mask);
-  }
-  while (p < end && *p != '\r' && *p != '\n')
-    ++p;
-  return p;
+// The scans of a line, sixteen bytes a step: lines, keys and items are short, and a call into
+// the C library's search costs more than the search. The loaded block has SCAN_PADDING zeroed
+// bytes after its text, so a step may read past the end of the span it searches.
+constexpr size_t SCAN_PADDING = 16;
+
+inline int MatchMask(const char* p, __m128i a, __m128i b) {
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)));
 }
 
-char* Find(char* p, char* end, char c) {
-  void* at = p < end ? memchr(p, c, (size_t)(end - p)) : nullptr;
-  return at ? static_cast<char*>(at) : nullptr;
+// The first of the two characters in [p, end), or end.
+inline char* FindEither(char* p, char* end, char a, char b) {
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  for (; p < end; p += 16)
+    if (int mask = MatchMask(p, va, vb)) {
+      char* at = p + __builtin_ctz((unsigned)mask);
+      return at < end ? at : end;
+    }
+  return end;
+}
+
+inline char* FindLineEnd(char* p, char* end) { return FindEither(p, end, '\r', '\n'); }
+
+// The first of the three characters in [p, end), or end.
+inline char* FindAny(char* p, char* end, char a, char b, char c) {
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c);
+  for (; p < end; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit   = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, va), _mm_cmpeq_epi8(bytes, vb)),
+                                 _mm_cmpeq_epi8(bytes, vc));
+    if (int mask = _mm_movemask_epi8(hit)) {
+      char* at = p + __builtin_ctz((unsigned)mask);
+      return at < end ? at : end;
+    }
+  }
+  return end;
+}
+
+// The character in [p, end), or null.
+inline char* Find(char* p, char* end, char c) {
+  char* at = FindEither(p, end, c, c);
+  return at < end ? at : nullptr;
 }
 
 // Every text of the loaded block is shared from it: counted there, not copied.
 const char* ShareLoaded(STRINGBLOCK* block, const char* text) {
   ++block->m_strings;
   return text;
+}
+
+// A header's section: found, or made with its name shared from the block.
+SECTION* AddLoadedSection(Profile* profile, STRINGBLOCK* block, const char* name) {
+  uint32_t hash    = HashName(name);
+  SECTION* section = profile->m_sections.Find(hash, name);
+  if (section)
+    return section;
+  section = profile->m_sections.New(hash, ShareLoaded(block, name));
+  section->m_keys.m_arena = &profile->m_nodes;
+  section->m_keys.Presize(SECTION_KEY_SLOTS);
+  return section;
 }
 
 // Splits a value (terminated at `end`) into items and appends each to the key.
@@ -254,12 +421,12 @@ void AddItems(STRINGBLOCK* block, SECTION* section, const char* key, char* value
       }
     }
     if (!kv) {
-      uint32_t hash = YStrHashI(key);
+      uint32_t hash = HashName(key);
       kv = section->m_keys.Find(hash, key);
       if (!kv)
         kv = section->m_keys.New(hash, ShareLoaded(block, key));
     }
-    *kv->m_values.New() = ShareLoaded(block, item);
+    kv->m_values.Append(ShareLoaded(block, item));
   }
 }
 
@@ -274,31 +441,32 @@ void ParseBlock(Profile* profile, STRINGBLOCK* block, size_t length) {
       ++p;
       continue;
     }
-    char* lineEnd = FindLineEnd(p, end);
-    char* next    = lineEnd < end ? lineEnd + 1 : end;
-    if (p[0] == '/' && p + 1 < lineEnd && p[1] == '/') {
-      p = next;
+    if (*p == '/' && p[1] == '/') {   // p[1] is the terminator at the end of the text
+      p = FindLineEnd(p, end);
       continue;
     }
     if (*p == '[') {
+      char* lineEnd = FindLineEnd(p, end);
       if (char* close = Find(p + 1, lineEnd, ']')) {
         *close = 0;
-        const char* name = p + 1;
-        uint32_t    hash = YStrHashI(name);
-        section = profile->m_sections.Find(hash, name);
-        if (!section)
-          section = profile->m_sections.New(hash, ShareLoaded(block, name));
+        section = AddLoadedSection(profile, block, p + 1);
       }
-      p = next;
+      p = lineEnd;
       continue;
     }
-    char* equals = Find(p + 1, lineEnd, '=');
-    if (equals && section) {
+    // A key runs to the first "=" after its first character; a line without one is skipped.
+    char* equals = FindAny(p + 1, end, '=', '\r', '\n');
+    if (equals == end || *equals != '=') {
+      p = equals;
+      continue;
+    }
+    char* lineEnd = FindLineEnd(equals + 1, end);
+    if (section) {
       *equals  = 0;
       *lineEnd = 0;   // the block's terminator when the text ends here
       AddItems(block, section, p, equals + 1, lineEnd);
     }
-    p = next;
+    p = lineEnd < end ? lineEnd + 1 : end;
   }
 }
 
@@ -387,9 +555,8 @@ bool ReplaceFile(const char* native, const std::string& text) {
 }  // namespace
 
 // ---- Profile -----------------------------------------------------------------------------------
+// A section's key table destroys its nodes with its chunks; the names need not outlive them.
 Profile::~Profile() {
-  for (SECTION* section = m_sections.Head(); section; section = m_sections.Next(section))
-    section->m_keys.Clear();
   m_sections.Clear();
   while (STRINGBLOCK* block = m_blocks.Head()) {
     m_blocks.Unlink(block);
@@ -428,10 +595,10 @@ int ProfileLoadFromMemory(HPROFILE profile, const char* text, size_t length) {
   PROFILE_CHECK(text || !length, "text");
   if (const void* zero = length ? memchr(text, 0, length) : nullptr)
     length = (size_t)(static_cast<const char*>(zero) - text);
-  STRINGBLOCK* block = NewBlock(length + 1);
+  STRINGBLOCK* block = NewBlock(length + 1, SCAN_PADDING);
   if (length)
     memcpy(block->Text(), text, length);
-  block->Text()[length] = 0;
+  memset(block->Text() + length, 0, 1 + SCAN_PADDING);
   block->m_used         = block->m_capacity;
   profile->m_blocks.Link(block, STPL_LINK_BEFORE, nullptr);
   ParseBlock(profile, block, length);
