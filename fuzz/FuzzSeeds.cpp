@@ -293,6 +293,11 @@ void FontSeeds() {
   Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
 }
 
+void SceneSeeds() {
+  Seed("ProfileFuzz", "qor.ini", ToBytes("[Qor Config]\r\nRegion=3\r\nLanguage=enUS\r\nCountry='US'\r\n\r\n"
+                                        "[list]\r\nk=\"a,b\",c,,\"\"\r\n// note\r\n;semi=1\r\n[LIST]\r\nk=x\r\n"));
+}
+
 }  // namespace
 
 // Adapter ids: a PCI hardware id and sysfs attributes.
@@ -322,5 +327,6 @@ int main(int argc, char** argv) {
   TextureSeeds();
   ShellSeeds();
   FontSeeds();
+  SceneSeeds();
   return s_failed;
 }
