@@ -99,9 +99,9 @@ TEST_F(MDLConvTest, ChecksStrictnessAndRefusals) {
 }
 
 TEST_F(MDLConvTest, SkippedSectionsAreReported) {
-  Write("seq.mdl", "Version { FormatVersion 1300, }\nSequences 1 { Anim \"Stand\" { } }\n");
+  Write("light.mdl", "Version { FormatVersion 1300, }\nLight \"Sun\" { Omnidirectional, }\n");
   std::string err;
-  EXPECT_EQ(Run({Path("seq.mdl"), Path("seq.mdx")}, &err), 0) << err;
-  EXPECT_NE(err.find("Section \"Sequences\" is not supported. Skipping section."), std::string::npos) << err;
-  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("seq.mdx")), std::string::npos) << err;
+  EXPECT_EQ(Run({Path("light.mdl"), Path("light.mdx")}, &err), 0) << err;
+  EXPECT_NE(err.find("Section \"Light\" is not supported. Skipping section."), std::string::npos) << err;
+  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("light.mdx")), std::string::npos) << err;
 }

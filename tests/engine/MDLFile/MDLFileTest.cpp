@@ -54,7 +54,7 @@ TEST_F(FileTest, ContainerWalk) {
     {"size-0 section is not dispatched", MDLBytes().Magic().Section("VERS", MDLBytes()), 1, ""},
     {"unknown tag", MDLBytes().Magic().Section("XYZW", MDLBytes().Zeros(12)).Section("VERS", Version(800)), 1,
      "1|Warning: Unknown section tag found. Skipping section.\n"},
-    {"section not built yet", MDLBytes().Magic().Section("SEQS", MDLBytes().U32(0)), 1,
+    {"section not built yet", MDLBytes().Magic().Section("LITE", MDLBytes().U32(0)), 1,
      "1|Warning: Unknown section tag found. Skipping section.\n"},
     {"first size 2^31", MDLBytes().Magic().Tag("VERS").U32(0x80000000u).U32(1300), 0,
      "3|Section length was greater than bytes remaining in file.\n"
@@ -242,6 +242,7 @@ TEST_F(FileTest, FailedWritesLeaveTheTarget) {
   MDLDATA nodes;
   nodes.helpers.New()->objectId = 0;
   nodes.bones.New()->objectId   = 1;
+  nodes.textures.New();
   YStrCopy(nodes.bones[0].name, "Root", sizeof nodes.bones[0].name);
   status.Clear();
   EXPECT_FALSE(MDLFileWrite(Path("keep.mdx").c_str(), &nodes, &status));
