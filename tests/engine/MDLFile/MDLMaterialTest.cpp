@@ -114,6 +114,8 @@ TEST_F(MaterialTest, BinaryLayers) {
     {"layer past the material", Mtls(1, Material(0, 1, Layer(fields, MDLBytes(), 4))), matOver},
     {"bytes after the last layer", Mtls(1, Material(0, 1, Layer(fields, MDLBytes()).U32(0))), matOver},
     {"material past the section", Mtls(1, Material(0, 0, MDLBytes(), 4)), allOver},
+    // 40 bytes whose layer count would ask for 30 GB of layers: refused before any is made.
+    {"layer count past the record", Mtls(1, Material(0, 0x40000000, MDLBytes().Zeros(20))), matOver},
   };
   for (const CASE& c : cases) {
     MDLDATA d;
