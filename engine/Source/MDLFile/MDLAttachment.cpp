@@ -123,8 +123,7 @@ int MDLFileWriteAttachments(const MDLDATA* mdldata, CMsgBuffer& out) {
     size += RecordSize(a);
     highest = a.attachmentId > highest ? a.attachmentId : highest;
   }
-  out.Put(MDLTag("ATCH"));
-  out.Put(size);
+  MDLBeginSection(out, MDLTag("ATCH"), size);
   out.Put(count);
   out.Put(highest);
   for (uint32_t i = 0; i < count; ++i) {

@@ -71,8 +71,7 @@ int MDLFileWriteBones(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t size = 4;
   for (uint32_t i = 0; i < count; ++i)
     size += MDLFileGenObjectSize(&mdldata->bones[i]) + MDLBONE_IDS_SIZE;
-  out.Put(MDLTag("BONE"));
-  out.Put(size);
+  MDLBeginSection(out, MDLTag("BONE"), size);
   out.Put(count);
   for (uint32_t i = 0; i < count; ++i) {
     const MDLBONESECTION& bone = mdldata->bones[i];

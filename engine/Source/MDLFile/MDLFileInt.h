@@ -79,6 +79,14 @@ inline const void* MDLTake(CMsgBuffer& in, uint32_t bytes) {
   return in.GetDataInSitu(bytes);
 }
 
+// A section's tag and size, with room made for its data first: the whole file is one buffer,
+// and a large section must not grow it piece by piece.
+inline void MDLBeginSection(CMsgBuffer& out, uint32_t tag, uint32_t size) {
+  out.Reserve(MDLFILE_SECTION_HEADER + size);
+  out.Put(tag);
+  out.Put(size);
+}
+
 // The next 32-bit word without taking it; false when it is not there.
 inline bool MDLPeek(const CMsgBuffer& in, uint32_t& value) {
   if (!in.IsValid() || in.Bytes() < sizeof value)

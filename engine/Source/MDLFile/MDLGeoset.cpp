@@ -65,6 +65,33 @@ bool IndexCountFits(uint32_t type, uint32_t n) {
   return true;
 }
 
+// ---- list checks (plain loops over the data: they run over every index of a file) -----------
+
+uint64_t Sum(const TYGrowableArray<uint32_t>& list) {
+  const uint32_t* data = list.Data();
+  uint64_t        sum  = 0;
+  for (uint32_t i = 0, n = list.Count(); i < n; ++i)
+    sum += data[i];
+  return sum;
+}
+
+template <class T>
+T Largest(const TYGrowableArray<T>& list) {
+  const T* data = list.Data();
+  T        most = 0;
+  for (uint32_t i = 0, n = list.Count(); i < n; ++i)
+    most = data[i] > most ? data[i] : most;
+  return most;
+}
+
+template <class T>
+uint32_t FirstAtLeast(const TYGrowableArray<T>& list, uint32_t limit) {
+  uint32_t i = 0;
+  while (i < list.Count() && list.Data()[i] < limit)
+    ++i;
+  return i;
+}
+
 // ---- binary lists ----------------------------------------------------------------------------
 
 void GetElements(CMsgBuffer& in, uint8_t* data, uint32_t n)  { in.GetData(data, n); }
@@ -617,31 +644,27 @@ const char* MDLFileCheckGeoset(const MDLGEOSETSECTION& geoset, char* message, si
              p.counts.Count());
     return message;
   }
-  uint64_t indices = 0;
-  for (uint32_t i = 0; i < p.counts.Count(); ++i)
-    indices += p.counts[i];
+  uint64_t indices = Sum(p.counts);
   if (indices != p.vertices.Count()) {
     snprintf(message, size, "Geoset primitive counts add up to %llu, but it has %u primitive vertices.\n",
              (unsigned long long)indices, p.vertices.Count());
     return message;
   }
-  uint32_t        vertices = geoset.vertices.Count();
-  const uint16_t* index    = p.vertices.Data();
-  for (uint32_t i = 0; i < p.vertices.Count(); ++i)
-    if (index[i] >= vertices) {
-      snprintf(message, size, "Geoset primitive vertex %u is %u, but it has %u vertices.\n", i, index[i], vertices);
-      return message;
-    }
+  uint32_t vertices = geoset.vertices.Count();
+  if (p.vertices.Count() && Largest(p.vertices) >= vertices) {
+    uint32_t i = FirstAtLeast(p.vertices, vertices);
+    snprintf(message, size, "Geoset primitive vertex %u is %u, but it has %u vertices.\n", i, p.vertices[i],
+             vertices);
+    return message;
+  }
   uint32_t groups = geoset.groupMatrixCounts.Count();
-  for (uint32_t i = 0; groups && i < geoset.vertexGroups.Count(); ++i)
-    if (geoset.vertexGroups[i] >= groups) {
-      snprintf(message, size, "Geoset vertex %u is in group %u, but it has %u matrix groups.\n", i,
-               geoset.vertexGroups[i], groups);
-      return message;
-    }
-  uint64_t ids = 0;
-  for (uint32_t i = 0; i < groups; ++i)
-    ids += geoset.groupMatrixCounts[i];
+  if (groups && geoset.vertexGroups.Count() && Largest(geoset.vertexGroups) >= groups) {
+    uint32_t i = FirstAtLeast(geoset.vertexGroups, groups);
+    snprintf(message, size, "Geoset vertex %u is in group %u, but it has %u matrix groups.\n", i,
+             geoset.vertexGroups[i], groups);
+    return message;
+  }
+  uint64_t ids = Sum(geoset.groupMatrixCounts);
   if (ids != geoset.matrices.Count()) {
     snprintf(message, size, "Geoset matrix group sizes add up to %llu, but it has %u matrices.\n",
              (unsigned long long)ids, geoset.matrices.Count());
@@ -689,8 +712,7 @@ int MDLFileWriteGeosets(const MDLDATA* mdldata, CMsgBuffer& out) {
   // A section's size is 32 bits.
   if (size > 0xFFFFFFFFu - MDLFILE_SECTION_HEADER)
     return 0;
-  out.Put(MDLTag("GEOS"));
-  out.Put((uint32_t)size);
+  MDLBeginSection(out, MDLTag("GEOS"), (uint32_t)size);
   out.Put(count);
   for (uint32_t i = 0; i < count; ++i)
     WriteRecord(out, mdldata->geosets[i]);

@@ -144,8 +144,7 @@ int MDLFileWriteGeosetAnims(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t size = 4;
   for (uint32_t i = 0; i < count; ++i)
     size += MDLFileGeosetAnimSize(mdldata->geosetAnims[i]);
-  out.Put(MDLTag("GEOA"));
-  out.Put(size);
+  MDLBeginSection(out, MDLTag("GEOA"), size);
   out.Put(count);
   for (uint32_t i = 0; i < count; ++i) {
     const MDLGEOSETANIMSECTION& anim = mdldata->geosetAnims[i];

@@ -44,8 +44,7 @@ int MDLFileWriteHelpers(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t size = 4;
   for (uint32_t i = 0; i < count; ++i)
     size += MDLFileGenObjectSize(&mdldata->helpers[i]);
-  out.Put(MDLTag("HELP"));
-  out.Put(size);
+  MDLBeginSection(out, MDLTag("HELP"), size);
   out.Put(count);
   for (uint32_t i = 0; i < count; ++i)
     MDLFileWriteGenObject(&mdldata->helpers[i], out);

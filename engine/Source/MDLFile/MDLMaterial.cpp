@@ -325,8 +325,7 @@ int MDLFileWriteMaterials(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t size = MDLMATERIALS_HEADER_SIZE;
   for (uint32_t m = 0; m < count; ++m)
     size += MDLFileMaterialSize(mdldata->materials[m]);
-  out.Put(MDLTag("MTLS"));
-  out.Put(size);
+  MDLBeginSection(out, MDLTag("MTLS"), size);
   out.Put(count);
   out.Put(MDLFileAnimatedLayerCount(mdldata));
   for (uint32_t m = 0; m < count; ++m) {

@@ -39,8 +39,7 @@ int MDLFileWritePivots(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t count = mdldata->pivots.Count();
   if (!count)
     return 1;
-  out.Put(MDLTag("PIVT"));
-  out.Put(POINT_SIZE * count);
+  MDLBeginSection(out, MDLTag("PIVT"), POINT_SIZE * count);
   out.PutArray(&mdldata->pivots.Data()->x, 3 * count);
   return 1;
 }

@@ -135,8 +135,7 @@ int MDLFileWriteSequences(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t count = mdldata->sequences.Count();
   if (!count || mdldata->model.animationFile[0])
     return 1;
-  out.Put(MDLTag("SEQS"));
-  out.Put(4 + MDLSEQUENCE_RECORD_SIZE * count);
+  MDLBeginSection(out, MDLTag("SEQS"), 4 + MDLSEQUENCE_RECORD_SIZE * count);
   out.Put(count);
   for (uint32_t i = 0; i < count; ++i)
     WriteSequence(out, mdldata->sequences[i]);
@@ -202,8 +201,7 @@ int MDLFileWriteGlobalSequences(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t count = mdldata->globalSequences.Count();
   if (!count || mdldata->model.animationFile[0])
     return 1;
-  out.Put(MDLTag("GLBS"));
-  out.Put(4 * count);
+  MDLBeginSection(out, MDLTag("GLBS"), 4 * count);
   out.PutArray(&mdldata->globalSequences.Data()->duration, count);
   return 1;
 }

@@ -89,8 +89,7 @@ int MDLFileWriteTextures(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t count = mdldata->textures.Count();
   if (!count)
     return 1;
-  out.Put(MDLTag("TEXS"));
-  out.Put(MDLTEXTURE_RECORD_SIZE * count);
+  MDLBeginSection(out, MDLTag("TEXS"), MDLTEXTURE_RECORD_SIZE * count);
   for (uint32_t i = 0; i < count; ++i) {
     const MDLTEXTURESECTION& texture = mdldata->textures[i];
     out.Put(texture.replaceableId);

@@ -108,8 +108,7 @@ int MDLFileWriteTextureAnims(const MDLDATA* mdldata, CMsgBuffer& out) {
   uint32_t size = 4;
   for (uint32_t i = 0; i < count; ++i)
     size += MDLFileTextureAnimSize(mdldata->textureAnims[i]);
-  out.Put(MDLTag("TXAN"));
-  out.Put(size);
+  MDLBeginSection(out, MDLTag("TXAN"), size);
   out.Put(count);
   for (uint32_t i = 0; i < count; ++i) {
     const MDLTEXANIMSECTION& anim = mdldata->textureAnims[i];
