@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests the project three times:
 #   build/       the program's own allocator, every test case;
-#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (allocator routed to malloc),
-#                every test case, then every test program once whole, so tests that depend on
+#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (the program's allocator
+#                poisoning what callers must not touch), every test case, then every test program once whole, so tests that depend on
 #                what an earlier test left behind show;
 #   build-tsan/  ThreadSanitizer (allocator routed to malloc), the test programs that start
 #                threads or test code that does.
@@ -16,7 +16,9 @@ jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
-# locks, threads, logs, the allocator and the watchdog.
+# locks, threads, logs, the allocator and the watchdog, textures read in the background, console
+# output from any thread, and whole client runs (the event system's and the background reader's
+# threads).
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -25,7 +27,8 @@ tsan_programs=(
   EvtApiTest EvtSchedTest EvtTimerTest EvtInputTest
   OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
-  AsyncFileReadTest SysMessageTest
+  AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
+  ConsoleOutputTest ClientTest
 )
 
 configure_and_build() {

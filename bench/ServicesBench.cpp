@@ -116,6 +116,16 @@ void Base_CacheHit1M(benchmark::State& state) {
   }
 }
 
+// The same with the allocator's fill pattern off: what a hit costs without the debug fill of
+// the caller's new block.
+void Ours_CacheHit1MNoFill(benchmark::State& state) {
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
+  Ours_CacheHit1M(state);
+  YMemSetDebugFlags(YMEM_DEBUG_FILL, YMEM_DEBUG_FILL);
+}
+
+void Base_CacheHit1MNoFill(benchmark::State& state) { Base_CacheHit1M(state); }
+
 void Ours_CacheMiss1M(benchmark::State& state) {
   Fixture();
   for (auto _ : state) {
@@ -144,5 +154,7 @@ BENCHMARK(Ours_AsyncRead4K_x1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_AsyncRead4K_x1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_CacheHit1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Base_CacheHit1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_CacheHit1MNoFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base_CacheHit1MNoFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_CacheMiss1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Base_CacheMiss1M)->Unit(benchmark::kMicrosecond);
