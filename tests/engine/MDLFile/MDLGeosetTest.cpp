@@ -69,8 +69,9 @@ const char* const s_triangle = "\tVertices 3 { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 1,
 }  // namespace
 
 TEST_F(GeosetTest, BinaryRecordAndSizes) {
-  MDLDATA           data;
-  MDLGEOSETSECTION* g = data.geosets.New();
+  MDLDATA data;
+  data.geosets.SetCount(2);
+  MDLGEOSETSECTION* g = &data.geosets[0];
   g->vertices.SetCount(100);
   g->normals.SetCount(100);
   g->texCoords.SetCount(2);
@@ -79,7 +80,7 @@ TEST_F(GeosetTest, BinaryRecordAndSizes) {
     g->texCoords[s][99] = C2Vector(0.5f, (float)s);
   }
   g->vertexGroups.SetCount(100);
-  MDLGEOSETSECTION* bare = data.geosets.New();
+  MDLGEOSETSECTION* bare = &data.geosets[1];
   bare->vertices.SetCount(1);
   bare->sequenceExtents.SetCount(2);
   bare->sequenceExtents[1].radius = 7;

@@ -43,10 +43,10 @@ MDLBytes Mtls(uint32_t count, const MDLBytes& materials) {
 TEST_F(MaterialTest, RecordSizes) {
   MDLDATA data;
   data.materials.New();   // a material without layers
-  MDLTEXLAYER* linear  = AddLayer(&data, 1);
-  MDLTEXLAYER* hermite = AddLayer(&data, 1);
-  AddAlphaKeys(linear, MDLINTERP_LINEAR, 2);
-  AddAlphaKeys(hermite, MDLINTERP_HERMITE, 2);
+  AddAlphaKeys(AddLayer(&data, 1), MDLINTERP_LINEAR, 2);
+  AddAlphaKeys(AddLayer(&data, 1), MDLINTERP_HERMITE, 2);
+  const MDLTEXLAYER* linear  = &data.materials[1].layers[0];
+  const MDLTEXLAYER* hermite = &data.materials[1].layers[1];
   EXPECT_EQ(MDLFileMaterialSize(data.materials[0]), 12u);
   EXPECT_EQ(MDLFileLayerSize(*linear), 60u);
   EXPECT_EQ(MDLFileLayerSize(*hermite), 76u);
