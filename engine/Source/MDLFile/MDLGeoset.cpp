@@ -75,13 +75,27 @@ uint64_t Sum(const TYGrowableArray<uint32_t>& list) {
   return sum;
 }
 
+// Sixteen bytes at a time in the compiler's vector types: the check runs over every index and
+// vertex group of a file.
 template <class T>
 T Largest(const TYGrowableArray<T>& list) {
-  const T* data = list.Data();
-  T        most = 0;
-  for (uint32_t i = 0, n = list.Count(); i < n; ++i)
-    most = data[i] > most ? data[i] : most;
-  return most;
+  typedef T          LANES __attribute__((vector_size(16)));
+  constexpr uint32_t WIDTH = 16 / sizeof(T);
+  const T*           data  = list.Data();
+  uint32_t           n     = list.Count();
+  LANES              most  = {};
+  uint32_t           i     = 0;
+  for (; i + WIDTH <= n; i += WIDTH) {
+    LANES v;
+    memcpy(&v, data + i, sizeof v);
+    most = v > most ? v : most;
+  }
+  T result = 0;
+  for (uint32_t k = 0; k < WIDTH; ++k)
+    result = most[k] > result ? most[k] : result;
+  for (; i < n; ++i)
+    result = data[i] > result ? data[i] : result;
+  return result;
 }
 
 template <class T>
