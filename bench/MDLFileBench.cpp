@@ -6,6 +6,7 @@
 // snprintf("%g") of its numbers into a buffer. The writes leave out the durable replace of
 // MDLFileWrite (its fsync measures the disk). The allocator runs as in the client, without its
 // debug fill pattern.
+#include "BenchTemp.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
 #include "MDLFile/MDLFileInt.h"
@@ -43,8 +44,7 @@ struct FIXTURE {
   std::vector<double>      geometryNumbers;   // every number its text holds
 
   FIXTURE() {
-    char tmpl[] = "/tmp/mdlbench.XXXXXX";
-    dir         = mkdtemp(tmpl) ? tmpl : "/tmp";
+    dir         = BenchTempDir("mdlbench");
     binary      = dir + "/large.mdx";
     MDLBytes file = MDLGenLargeBinary(FILE_SIZE);
     std::ofstream(binary, std::ios::binary).write((const char*)file.Data(), (std::streamsize)file.Size());
