@@ -1,7 +1,8 @@
 // Model files against their baselines on the same bytes, warm page cache: a 4 MB binary file
 // loaded whole against a plain YFileReadFile of it, and the text scanner over 4 MB of numbers
 // against strtof over the same numbers split beforehand. A 4 MB geometry-heavy model (many
-// large geosets): read whole with MDLFileRead against a plain read of its file, written to
+// large geosets): read whole with MDLFileRead against a plain read of its file into fresh pages
+// (and, with no floor, into one buffer reused, see ReadGeometryFile), written to
 // binary and to a file against fwrite of the same bytes, and written as text against
 // snprintf("%g") of its numbers into a buffer. The writes leave out the durable replace of
 // MDLFileWrite (its fsync measures the disk). The allocator runs as in the client, without its
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -161,22 +163,34 @@ void Ours_MDLFileRead_Geometry4MB(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.geometryBytes.size());
 }
 
-void Base_MDLFileRead_Geometry4MB(benchmark::State& state) {
-  const FIXTURE&       f = Fixture();
-  std::vector<uint8_t> buffer(f.geometryBytes.size() + 1);
+// A plain read of the model's file into a buffer: fresh pages of a mapping of its own, as a
+// model's lists are fresh pages each time they are loaded; or, as a second yardstick, one
+// buffer read into again and again, its pages resident and in the cache.
+void ReadGeometryFile(benchmark::State& state, bool recycled) {
+  const FIXTURE& f     = Fixture();
+  size_t         bytes = f.geometryBytes.size() + 1;
+  void*          kept  = recycled ? malloc(bytes) : nullptr;
   for (auto _ : state) {
+    void* buffer = kept ? kept : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     FILE2REC* file = nullptr;
     uint32_t  got  = 0;
-    if (!YFileOpenFileEx(nullptr, f.geometryFile.c_str(), YFILE_OPEN_ANYPATH | YFILE_SEARCH_NAME, &file) ||
-        !YFileReadFile(file, buffer.data(), YFileGetFileSize(file, nullptr), &got, nullptr)) {
+    if (buffer == MAP_FAILED || !YFileOpenFileEx(nullptr, f.geometryFile.c_str(), YFILE_OPEN_ANYPATH | YFILE_SEARCH_NAME, &file) ||
+        !YFileReadFile(file, buffer, YFileGetFileSize(file, nullptr), &got, nullptr)) {
       state.SkipWithError("read failed");
       break;
     }
     YFileCloseFile(file);
-    benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(buffer);
+    if (!kept)
+      munmap(buffer, bytes);
   }
+  free(kept);
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.geometryBytes.size());
 }
+
+void Base_MDLFileRead_Geometry4MB(benchmark::State& state)         { ReadGeometryFile(state, false); }
+void Ours_MDLFileRead_Geometry4MB_Recycled(benchmark::State& state) { Ours_MDLFileRead_Geometry4MB(state); }
+void Base_MDLFileRead_Geometry4MB_Recycled(benchmark::State& state) { ReadGeometryFile(state, true); }
 
 bool WriteWithFwrite(const std::string& path, const uint8_t* data, size_t size) {
   FILE* file = fopen(path.c_str(), "wb");
@@ -243,6 +257,8 @@ void Base_MDLFileWriteText_Geometry4MB(benchmark::State& state) {
 
 BENCHMARK(Ours_MDLFileRead_Geometry4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_MDLFileRead_Geometry4MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_MDLFileRead_Geometry4MB_Recycled)->Unit(benchmark::kMillisecond);
+BENCHMARK(Base_MDLFileRead_Geometry4MB_Recycled)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_MDLFileWriteBinary_Geometry4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_MDLFileWriteBinary_Geometry4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_MDLFileWriteText_Geometry4MB)->Unit(benchmark::kMillisecond);

@@ -126,6 +126,13 @@ bool ReadElements(CMsgBuffer& in, uint32_t n, TYGrowableArray<T>* list) {
     return false;
   if (!n)
     return true;
+  // Aligned elements are copied straight from the input, without constructing them first;
+  // others go through the buffer's bulk read into constructed elements.
+  const void* bytes = in.IsValid() ? in.GetDataInSitu(0) : nullptr;
+  if (bytes && (uintptr_t)bytes % alignof(T) == 0) {
+    list->Set(n, static_cast<const T*>(MDLTake(in, n * (uint32_t)sizeof(T))));
+    return true;
+  }
   list->SetCount(0);
   list->Reserve(n, 0);
   list->SetCount(n);
