@@ -109,6 +109,49 @@ TEST_F(GeosetTest, BinaryRecordAndSizes) {
   EXPECT_EQ(MDLTestBinary(back), file);
 }
 
+// Three group bytes and a 2-byte index put the lists after them, and the next record, off their
+// natural alignment: they are read through another path than aligned ones and must agree.
+TEST_F(GeosetTest, ListsAtAnyOffsetReadTheSame) {
+  MDLDATA data;
+  data.geosets.SetCount(2);
+  for (uint32_t k = 0; k < 2; ++k) {
+    MDLGEOSETSECTION* g = &data.geosets[k];
+    for (uint32_t i = 0; i < 3; ++i) {
+      *g->vertices.New()     = C3Vector(1.5f * (float)i, -2.0f - (float)k, 3.25f);
+      *g->normals.New()      = C3Vector(0, (float)k, 1);
+      *g->vertexGroups.New() = (uint8_t)(i % 2);
+    }
+    *g->texCoords.New()->New() = C2Vector(0.25f, 0.75f);
+    g->texCoords[0].SetCount(3);
+    *g->primitives.types.New()     = MDLPRIM_POINTS;
+    *g->primitives.counts.New()    = 1;
+    *g->primitives.vertices.New()  = 2;
+    *g->groupMatrixCounts.New()    = 1;
+    *g->groupMatrixCounts.New()    = 2;
+    for (uint32_t m : {5u, 6u, 7u})
+      *g->matrices.New() = m + k;
+    *g->boneIndices.New() = 0x01020304u + k;
+    *g->boneWeights.New() = 0xA0B0C0D0u;
+  }
+  std::vector<uint8_t> file = MDLTestBinary(data);
+  MDLDATA              back;
+  CStatus              status;
+  ASSERT_TRUE(MDLFileReadBinary(file.data(), (uint32_t)file.size(), &back, &status)) << StatusText(status);
+  ASSERT_EQ(back.geosets.Count(), 2u);
+  for (uint32_t k = 0; k < 2; ++k) {
+    const MDLGEOSETSECTION& g = back.geosets[k];
+    ASSERT_EQ(g.vertices.Count(), 3u);
+    EXPECT_EQ(g.vertices[2], C3Vector(3.0f, -2.0f - (float)k, 3.25f)) << k;
+    EXPECT_EQ(g.texCoords[0][0], C2Vector(0.25f, 0.75f)) << k;
+    ASSERT_EQ(g.matrices.Count(), 3u);
+    EXPECT_EQ(g.matrices[2], 7u + k) << k;
+    EXPECT_EQ(g.groupMatrixCounts[1], 2u) << k;
+    EXPECT_EQ(g.boneIndices[0], 0x01020304u + k) << k;
+    EXPECT_EQ(g.boneWeights[0], 0xA0B0C0D0u) << k;
+  }
+  EXPECT_EQ(MDLTestBinary(back), file);
+}
+
 TEST_F(GeosetTest, BinaryRefusals) {
   const char* reading = "2|Error reading Geoset.\n";
   struct CASE {
