@@ -204,29 +204,37 @@ void TableSeeds() {
   }
 }
 
-// Model files: the header model in both forms, and a binary file with a section no reader knows.
+// Model files: the generated models in both forms, and a binary file with a section no reader
+// knows.
 void ModelSeeds() {
   MDLFileInitialize();
-  MDLDATA header;
-  MDLGenBuild("header", &header);
-  CStatus        status;
-  CMDLBuffer     binary;
-  CMDLTextBuffer text;
-  if (!MDLFileWriteBinaryTo(&header, binary, &status) || !MDLFileWriteTextTo(&header, text, &status)) {
-    fprintf(stderr, "fuzz-seeds: model files\n");
-    s_failed = 1;
-    return;
+  for (const char* name : {"header", "cube", "skinned"}) {
+    MDLDATA model;
+    MDLGenBuild(name, &model);
+    CStatus        status;
+    CMDLBuffer     binary;
+    CMDLTextBuffer text;
+    if (!MDLFileWriteBinaryTo(&model, binary, &status) || !MDLFileWriteTextTo(&model, text, &status)) {
+      fprintf(stderr, "fuzz-seeds: model %s\n", name);
+      s_failed = 1;
+      return;
+    }
+    Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+    Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
   }
-  Seed("MDLBinaryFuzz", "header.mdx", Bytes(binary.Data(), binary.Data() + binary.WritePos()));
   const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
   MDLBytes    other;
   other.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("m", "", 2, lo, hi, 1, 3));
   other.Section("BONE", MDLBytes().U32(1).Raw(MDLBytes::Node("b", 0, -1, 0x80)).U32(0).U32(0));
   Seed("MDLBinaryFuzz", "sections.mdx", other.Vector());
-  Seed("MDLTextFuzz", "header.mdl", Bytes(text.Data(), text.Data() + text.Size()));
   Seed("MDLTextFuzz", "items.mdl",
        ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
-               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"));
+               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"
+               "Geoset { Vertices 2 { { 0, 0, 0 }, { 1, 1, 1 }, } static Alpha 0.5,\n"
+               "  Groups { Group { VertexCount 1, Matrices { 0 }, } Group { VertexCount 1, Matrices { 0 }, } }\n"
+               "  Faces 1 2 { Lines { { 0, 1 }, } } }\n"
+               "Bone \"b\" { GeosetId Multiple, Position { 1, 2, 3 }, }\n"
+               "Materials { Material { Layer { TextureID 3, static Alpha 0.5, } } }\n"));
 }
 
 void TextureSeeds() {
