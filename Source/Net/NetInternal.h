@@ -1,0 +1,57 @@
+// NetInternal: the net client's event queue. Network threads post connection events with a
+// copy of their payload; the main thread drains them in order (NetClient::DrainEvents). Posting
+// takes only the short inbox lock, so a network thread never waits for a drain pass; the queue
+// lock proper is held by the main thread for a whole pass, handlers included.
+#pragma once
+
+#include "YLock.h"
+
+#include <atomic>
+#include <cstdint>
+
+class NetClient;
+
+// ---- event kinds ---------------------------------------------------------------------------------
+enum NETEVENT : int32_t {
+  NET_EVENT_DATA          = 18,
+  NET_EVENT_CONNECTED     = 19,
+  NET_EVENT_DISCONNECTED  = 20,
+  NET_EVENT_CONNECTFAILED = 21,
+  NET_EVENT_DELETE        = 22,
+};
+
+// One posted event; the payload (if any) follows the node in the same block.
+struct NETEVENTQUEUENODE {
+  NETEVENTQUEUENODE* m_next;
+  int32_t            m_kind;
+  uint32_t           m_time;      // tick count when posted
+  uint8_t*           m_data;      // null when there is no payload
+  uint32_t           m_size;
+};
+
+// ---- NetEventQueue -------------------------------------------------------------------------------
+class NetEventQueue {
+public:
+  explicit              NetEventQueue(NetClient* owner);
+                        ~NetEventQueue();
+
+  // Network threads (or the main thread for the delete request).
+  void                  Post(int32_t kind, const void* payload, uint32_t size);
+  // Main thread: everything posted so far, oldest first; the caller frees it with FreeList.
+  NETEVENTQUEUENODE*    TakeAll();
+  static void           FreeList(NETEVENTQUEUENODE* node);
+  void                  Clear();
+
+  uint64_t              QueuedBytes() const { return m_queuedBytes.load(std::memory_order_acquire); }
+  uint32_t              QueuedCount() const { return m_queuedCount.load(std::memory_order_acquire); }
+
+  YCritSect             m_lock;           // held for a whole drain pass
+
+private:
+  NetClient*            m_owner;
+  YCritSect             m_inboxLock;
+  NETEVENTQUEUENODE*    m_head;
+  NETEVENTQUEUENODE*    m_tail;
+  std::atomic<uint64_t> m_queuedBytes;    // payload bytes posted and not yet taken
+  std::atomic<uint32_t> m_queuedCount;
+};
