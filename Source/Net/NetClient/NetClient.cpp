@@ -92,6 +92,7 @@ NetClient::NetClient()
       m_bytesSent(0),
       m_bytesReceived(0),
       m_connectTime(0),
+      m_pongCount(0),
       m_objMgr(nullptr),
       m_saveObjMgr(nullptr),
       m_redirect(nullptr),
@@ -328,6 +329,7 @@ void NetClient::HandlePong(CDataStore* msg) {
   uint32_t sequence = 0;
   msg->Get(sequence);
   TYLockGuard<YCritSect> guard(m_pingLock);
+  m_pongCount.fetch_add(1, std::memory_order_release);
   if (!msg->IsValid() || sequence != m_pingSequence) {
     ConsoleWrite("Received pong with old sequence", CONSOLE_COLOR_WARNING);
     return;

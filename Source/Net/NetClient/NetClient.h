@@ -97,6 +97,7 @@ public:
   // Latency ring entries, oldest first (at most NETCLIENT_PING_RING - 1); the count.
   uint32_t              GetLatencies(int32_t* out, uint32_t max);
   uint32_t              GetPingSequence();
+  uint32_t              GetPongCount() const             { return m_pongCount.load(std::memory_order_acquire); }
   // Payload bytes the queue may hold before reads pause (0 restores the setting or default).
   void                  SetQueueLimit(uint64_t bytes);
 
@@ -139,6 +140,7 @@ private:
   std::atomic<uint32_t> m_bytesReceived;
   uint32_t              m_connectTime;
   YCritSect             m_pingLock;
+  std::atomic<uint32_t> m_pongCount;              // pongs handled, either sequence
   ClntObjMgr*           m_objMgr;
   ClntObjMgr*           m_saveObjMgr;
   NetClientRedirect*    m_redirect;
