@@ -216,7 +216,7 @@ void Peer::Impl::WriteSession(Session& s) {
 }
 
 void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex>& held) {
-  uint8_t buffer[65536];
+  static thread_local uint8_t buffer[1 << 18];
   ssize_t n = recv(s.fd, buffer, sizeof buffer, MSG_DONTWAIT);
   if (n < 0 && (errno == EAGAIN || errno == EINTR))
     return;
@@ -224,7 +224,7 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
     Drop(s.id, false);
     return;
   }
-  if (s.service != Service::Game)
+  if (s.service != Service::Game || s.faults.discard)
     return;
   uint32_t sessionId = s.id;
   s.deframer.Feed(buffer, (size_t)n);
@@ -390,6 +390,11 @@ void Peer::SetPingResponder(bool on, int32_t sequenceOffset) {
 uint32_t Peer::CurrentSession() {
   std::lock_guard<std::mutex> guard(m_impl->lock);
   return m_impl->gameSession;
+}
+
+void Peer::SelectSession(uint32_t session) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  m_impl->gameSession = session;
 }
 
 uint32_t Peer::SessionCount() {

@@ -85,6 +85,7 @@ struct Faults {
   bool     oneBytePerWrite = false;   // every write is a single byte
   bool     stopReading     = false;   // the session is not read (the client's sends back up)
   bool     silent          = false;   // accepted, never read or written
+  bool     discard         = false;   // read and dropped unparsed (a sink for load tests)
 };
 
 class Peer;
@@ -111,6 +112,7 @@ public:
 
   // The newest game session (0 when none); sends go to it.
   uint32_t          CurrentSession();
+  void              SelectSession(uint32_t session);       // makes an earlier session current
   uint32_t          SessionCount();
   bool              WaitForSession(uint32_t count, int timeoutMs);
   void              Send(uint32_t id, const Bytes& body);

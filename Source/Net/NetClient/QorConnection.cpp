@@ -375,11 +375,12 @@ void QorConnection::AppendNode(SendNode* node) {
 // Main lock held: appends, wakes the network thread and applies the queue limit.
 int QorConnection::QueueNode(SendNode* node, int result) {
   AppendNode(node);
-  Wake();
   if (m_sendDepth.load(std::memory_order_relaxed) > s_sendDepthLimit.load(std::memory_order_relaxed)) {
     m_state.store(QORC_DISCONNECTING, std::memory_order_release);
     result = QORC_SEND_FAILED;
   }
+  // After the state: a pass that starts from this wake sees the close request.
+  Wake();
   return result;
 }
 

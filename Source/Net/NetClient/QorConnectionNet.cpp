@@ -141,7 +141,7 @@ int QorConnectionNet::StartThreads() {
     w.wake           = new YEvent(0, 0);
     m_workerStart[i] = {this, i};
     char name[YTHREAD_NAMECHARS];
-    snprintf(name, sizeof name, "Net Thread %u", i);
+    snprintf(name, sizeof name, "Net Thread %u", i % QORNET_MAX_WORKERS);
     w.thread = YThreadCreate(0, WorkerThreadProc, &m_workerStart[i], 0, nullptr, name);
     if (!w.thread)
       return 0;
@@ -335,7 +335,7 @@ void QorConnectionNet::AssignToWorker(QorConnection* conn, uint32_t flags) {
 uint32_t QorConnectionNet::WorkerThreadProc(void* param) {
   WorkerStart* start = (WorkerStart*)param;
   char         name[YTHREAD_NAMECHARS];
-  snprintf(name, sizeof name, "Net Thread %u", start->index);
+  snprintf(name, sizeof name, "Net Thread %u", start->index % QORNET_MAX_WORKERS);
   pthread_setname_np(pthread_self(), name);
   start->net->WorkerLoop(start->index);
   return 0;
@@ -370,6 +370,17 @@ void QorConnectionNet::WorkerLoop(uint32_t index) {
     conn->Release();
     m_freeWorkers.Release(1);
     Wake();
+  }
+  // A connection handed over just before the stop is given back unserviced.
+  QorConnection* left;
+  {
+    TYLockGuard<YCritSect> guard(w.lock);
+    left          = w.serviceConn;
+    w.serviceConn = nullptr;
+  }
+  if (left) {
+    left->m_serviceCount.fetch_sub(1);
+    left->Release();
   }
 }
 
