@@ -6,21 +6,91 @@
 
 #include <cstring>
 
-NetEventQueue::NetEventQueue(NetClient* owner)
-    : m_owner(owner), m_head(nullptr), m_tail(nullptr), m_queuedBytes(0), m_queuedCount(0) {}
+// A chunk lives while its producer holds it or a node cut from it is not freed.
+struct NETEVENTCHUNK {
+  std::atomic<uint32_t> live;
+  uint32_t              used;
+};
 
-NetEventQueue::~NetEventQueue() { Clear(); }
+namespace {
+
+constexpr uint32_t CHUNK_BYTES    = 64 * 1024;
+constexpr uint32_t CHUNK_HEADER   = 16;
+constexpr uint32_t CHUNK_MAX_NODE = CHUNK_BYTES / 8;
+static_assert(sizeof(NETEVENTCHUNK) <= CHUNK_HEADER, "chunk header");
+
+inline uint32_t NodeBytes(uint32_t size) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + size + 15) & ~15u; }
+
+}  // namespace
+
+NetEventQueue::NetEventQueue(NetClient* owner)
+    : m_owner(owner), m_chunk(nullptr), m_spareCount(0), m_head(nullptr), m_tail(nullptr), m_queuedBytes(0),
+      m_queuedCount(0) {}
+
+NetEventQueue::~NetEventQueue() {
+  Clear();
+  if (m_chunk)
+    ReleaseChunk(m_chunk);
+  while (m_spareCount)
+    YMemFree(m_spares[--m_spareCount], __FILE__, __LINE__, 0);
+}
+
+void NetEventQueue::ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes) {
+  if (chunk->live.fetch_sub(nodes, std::memory_order_acq_rel) != nodes)
+    return;
+  {
+    TYLockGuard<YCritSect> guard(m_spareLock);
+    if (m_spareCount < sizeof m_spares / sizeof m_spares[0]) {
+      m_spares[m_spareCount++] = chunk;
+      return;
+    }
+  }
+  YMemFree(chunk, __FILE__, __LINE__, 0);
+}
+
+// Inbox lock held.
+NETEVENTQUEUENODE* NetEventQueue::AllocNode(uint32_t size) {
+  uint32_t bytes = NodeBytes(size);
+  if (bytes > CHUNK_MAX_NODE) {
+    NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)YMemAlloc(sizeof(NETEVENTQUEUENODE) + size, __FILE__, __LINE__, 0);
+    node->m_chunk           = nullptr;
+    return node;
+  }
+  if (!m_chunk || m_chunk->used + bytes > CHUNK_BYTES) {
+    if (m_chunk)
+      ReleaseChunk(m_chunk);
+    m_chunk = nullptr;
+    {
+      TYLockGuard<YCritSect> guard(m_spareLock);
+      if (m_spareCount)
+        m_chunk = m_spares[--m_spareCount];
+    }
+    if (!m_chunk)
+      m_chunk = (NETEVENTCHUNK*)YMemAlloc(CHUNK_BYTES, __FILE__, __LINE__, 0);
+    m_chunk->live.store(1, std::memory_order_relaxed);   // the producer's hold
+    m_chunk->used = CHUNK_HEADER;
+  }
+  NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)((uint8_t*)m_chunk + m_chunk->used);
+  m_chunk->used += bytes;
+  m_chunk->live.fetch_add(1, std::memory_order_relaxed);
+  node->m_chunk = m_chunk;
+  return node;
+}
 
 void NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size) {
-  NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)YMemAlloc(sizeof(NETEVENTQUEUENODE) + size, __FILE__, __LINE__, 0);
+  Post(kind, payload, size, OsGetTickCount());
+}
+
+void NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+  TYLockGuard<YCritSect> guard(m_inboxLock);
+  NETEVENTQUEUENODE* node = AllocNode(size);
   node->m_next = nullptr;
   node->m_kind = kind;
   node->m_size = size;
   node->m_data = size ? (uint8_t*)(node + 1) : nullptr;
   if (size)
     std::memcpy(node->m_data, payload, size);
-  TYLockGuard<YCritSect> guard(m_inboxLock);
-  node->m_time = OsGetTickCount();
+  node->m_time = time;
   if (m_tail)
     m_tail->m_next = node;
   else
@@ -40,12 +110,26 @@ NETEVENTQUEUENODE* NetEventQueue::TakeAll() {
   return head;
 }
 
+// Nodes of one chunk follow each other: each run gives its chunk back in one step.
 void NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
+  NETEVENTCHUNK* run   = nullptr;
+  uint32_t       count = 0;
   while (node) {
-    NETEVENTQUEUENODE* next = node->m_next;
-    YMemFree(node, __FILE__, __LINE__, 0);
+    NETEVENTQUEUENODE* next  = node->m_next;
+    NETEVENTCHUNK*     chunk = node->m_chunk;
+    if (chunk != run && run) {
+      ReleaseChunk(run, count);
+      count = 0;
+    }
+    run = chunk;
+    if (chunk)
+      ++count;
+    else
+      YMemFree(node, __FILE__, __LINE__, 0);
     node = next;
   }
+  if (run)
+    ReleaseChunk(run, count);
 }
 
 // Dropped events give back their dispatch references.

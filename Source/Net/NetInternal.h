@@ -20,9 +20,13 @@ enum NETEVENT : int32_t {
   NET_EVENT_DELETE        = 22,
 };
 
-// One posted event; the payload (if any) follows the node in the same block.
+struct NETEVENTCHUNK;
+
+// One posted event; the payload (if any) follows the node in the same block. Small nodes are cut
+// from shared chunks, so posting and freeing them seldom reaches the allocator.
 struct NETEVENTQUEUENODE {
   NETEVENTQUEUENODE* m_next;
+  NETEVENTCHUNK*     m_chunk;     // null: a block of its own
   int32_t            m_kind;
   uint32_t           m_time;      // tick count when posted
   uint8_t*           m_data;      // null when there is no payload
@@ -37,9 +41,11 @@ public:
 
   // Network threads (or the main thread for the delete request).
   void                  Post(int32_t kind, const void* payload, uint32_t size);
+  // The same with the tick count already taken (a batch of messages shares one).
+  void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   // Main thread: everything posted so far, oldest first; the caller frees it with FreeList.
   NETEVENTQUEUENODE*    TakeAll();
-  static void           FreeList(NETEVENTQUEUENODE* node);
+  void                  FreeList(NETEVENTQUEUENODE* node);
   void                  Clear();
 
   uint64_t              QueuedBytes() const { return m_queuedBytes.load(std::memory_order_acquire); }
@@ -48,7 +54,14 @@ public:
   YCritSect             m_lock;           // held for a whole drain pass
 
 private:
+  NETEVENTQUEUENODE*    AllocNode(uint32_t size);
+  void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);
+
   NetClient*            m_owner;
+  NETEVENTCHUNK*        m_chunk;          // the chunk nodes are cut from (inbox lock)
+  YCritSect             m_spareLock;
+  NETEVENTCHUNK*        m_spares[32];     // emptied chunks kept for reuse
+  uint32_t              m_spareCount;
   YCritSect             m_inboxLock;
   NETEVENTQUEUENODE*    m_head;
   NETEVENTQUEUENODE*    m_tail;

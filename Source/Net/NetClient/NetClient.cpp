@@ -184,6 +184,11 @@ void NetClient::Post(int32_t kind, const void* payload, uint32_t size) {
     m_netEventQueue->Post(kind, payload, size);
 }
 
+void NetClient::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+  if (m_netEventQueue)
+    m_netEventQueue->Post(kind, payload, size, time);
+}
+
 uint64_t NetClient::TotalBytesSent()     { return s_totalSent.load(); }
 uint64_t NetClient::TotalBytesReceived() { return s_totalReceived.load(); }
 uint32_t NetClient::InitializedCount()   { return s_initCount.load(); }
@@ -286,7 +291,7 @@ uint32_t NetClient::GetLocalAddress() {
 }
 
 // ---- network-thread callbacks -------------------------------------------------------------------------
-void NetClient::OnMessage(QorConnection* conn, uint32_t, CDataStore* msg) {
+void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
   const void* data;
   uint32_t    size;
   msg->GetBufferParams(&data, &size, nullptr);
@@ -304,7 +309,7 @@ void NetClient::OnMessage(QorConnection* conn, uint32_t, CDataStore* msg) {
     HandlePong(msg);
     return;
   }
-  Post(NET_EVENT_DATA, data, size);
+  Post(NET_EVENT_DATA, data, size, time);
   if (m_netEventQueue && m_netEventQueue->QueuedBytes() > m_queueLimit && conn)
     conn->SetReadPaused(true);
 }
@@ -469,7 +474,7 @@ void NetClient::DrainEvents() {
     PollPing();
   --m_draining;
   ReleaseDispatchRef();
-  NetEventQueue::FreeList(nodes);
+  queue->FreeList(nodes);
   queue->m_lock.Leave();
   if (m_draining)
     return;

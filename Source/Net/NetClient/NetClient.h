@@ -116,6 +116,7 @@ private:
   void                  ReportBadId(uint32_t id);
   void                  StartServerConnect(const char* host, uint16_t port);
   void                  Post(int32_t kind, const void* payload, uint32_t size);
+  void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   void                  ResumeReads();
 
   uint32_t              m_redirectBytes;

@@ -703,30 +703,41 @@ bool QorConnection::GrowReadBuffer(uint32_t need) {
 
 // Main lock held. Every complete frame in the buffer is delivered before the next recv, so a
 // frame of length 0 needs no read of its own; the buffer only grows past QORC_READ_CHUNK for a
-// frame that needs it.
+// frame that needs it. The frames of one read go to the response under one callback mark: the
+// buffer is touched by service operations only, so it needs no lock meanwhile.
 void QorConnection::ReadMessages() {
   if (!m_readBuffer)
     GrowReadBuffer(QORC_READ_CHUNK);
   uint32_t generation = m_generation;
   for (;;) {
-    uint32_t off = 0;
-    uint32_t headerBytes = 2, length = 0;
+    uint32_t off = 0, headerBytes = 2, length = 0;
     bool     stopped = false;
-    while (QorFrameParseHeader(m_readBuffer + off, m_readBytes - off, &headerBytes, &length) &&
-           m_readBytes - off - headerBytes >= length) {
-      CDataStore message;
-      message.SetBorrowed(m_readBuffer + off + headerBytes, length);
-      off += headerBytes + length;
-      uint32_t now = OsGetTickCount();
-      QorCallResponse(this, [&](QorConnectionResponse* r) { r->OnMessage(this, now, &message); });
+    if (QorFrameParseHeader(m_readBuffer, m_readBytes, &headerBytes, &length) &&
+        m_readBytes - headerBytes >= length) {
+      uint8_t* buffer = m_readBuffer;
+      uint32_t held   = m_readBytes;
+      uint32_t now    = OsGetTickCount();   // one read, one time
+      QorCallResponse(this, [&](QorConnectionResponse* r) {
+        do {
+          CDataStore message;
+          message.SetBorrowed(buffer + off + headerBytes, length);
+          off += headerBytes + length;
+          r->OnMessage(this, now, &message);
+          if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
+            stopped = true;
+            break;
+          }
+        } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
+                 held - off - headerBytes >= length);
+      });
       if (generation != m_generation)
         return;   // closed or reconnected meanwhile: the buffer belongs to the new stream
-      if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
-        stopped = true;
-        break;
+      if (!stopped) {
+        // Without a response nothing was delivered: the frames are dropped as delivered.
+        while (QorFrameParseHeader(m_readBuffer + off, m_readBytes - off, &headerBytes, &length) &&
+               m_readBytes - off - headerBytes >= length)
+          off += headerBytes + length;
       }
-    }
-    if (off) {
       std::memmove(m_readBuffer, m_readBuffer + off, m_readBytes - off);
       m_readBytes -= off;
     }
@@ -738,6 +749,8 @@ void QorConnection::ReadMessages() {
       return;
     }
     m_readPending.store(false, std::memory_order_relaxed);
+    if (!QorFrameParseHeader(m_readBuffer, m_readBytes, &headerBytes, &length))
+      length = 0;
     uint32_t frameEnd = m_readBytes >= headerBytes ? headerBytes + length : 0;
     if (frameEnd > m_readBufferSize)
       GrowReadBuffer(frameEnd);

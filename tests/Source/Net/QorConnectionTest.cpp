@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -66,6 +67,14 @@ protected:
     return c->Send(&s);
   }
 
+  // Responses outlive TearDown, which detaches every connection first: a late callback (the
+  // peer closing at the end) must not reach a response that is gone.
+  template <class T = RecordingResponse> T& NewResponse() {
+    m_responses.push_back(std::make_unique<T>());
+    return static_cast<T&>(*m_responses.back());
+  }
+
+  std::vector<std::unique_ptr<RecordingResponse>> m_responses;
   testpeer::Peer              m_peer;
   uint16_t                    m_gamePort = 0;
   std::vector<QorConnection*> m_owned;
@@ -97,7 +106,7 @@ TEST(QorFrameTest, PrefixesMatchTheIndependentFramer) {
 }
 
 TEST_F(QorConnectionTest, FramesFromThePeerArriveWholeAndOnce) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   (void)c;
   struct Case { const char* what; std::vector<Bytes> messages; bool oneByte; bool coalesce; };
@@ -132,7 +141,7 @@ TEST_F(QorConnectionTest, FramesFromThePeerArriveWholeAndOnce) {
 }
 
 TEST_F(QorConnectionTest, MessagesToThePeerArriveByteExact) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   const size_t sizes[] = {200, 800, 20000};
   for (size_t size : sizes)
@@ -148,7 +157,7 @@ TEST_F(QorConnectionTest, MessagesToThePeerArriveByteExact) {
 
 // ---- the send queue ---------------------------------------------------------------------------------
 TEST_F(QorConnectionTest, SendsQueueInOrderWhileThePeerStopsReading) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   testpeer::Faults  stop;
   stop.stopReading = true;
@@ -171,7 +180,7 @@ TEST_F(QorConnectionTest, SendsQueueInOrderWhileThePeerStopsReading) {
 }
 
 TEST_F(QorConnectionTest, AQueueOverItsLimitDisconnects) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   testpeer::Faults  stop;
   stop.stopReading = true;
@@ -188,7 +197,7 @@ TEST_F(QorConnectionTest, AQueueOverItsLimitDisconnects) {
 }
 
 TEST_F(QorConnectionTest, TheDrainNotificationArrivesOnce) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   testpeer::Faults  stop;
   stop.stopReading = true;
@@ -207,7 +216,7 @@ TEST_F(QorConnectionTest, TheDrainNotificationArrivesOnce) {
 
 // ---- states and threads ------------------------------------------------------------------------------
 TEST_F(QorConnectionTest, StateSevenFromAnotherThreadClosesOnTheNextPass) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   std::thread([c] { c->SetState(QORC_DISCONNECTING); }).join();
   ASSERT_TRUE(response.WaitFor(RecordingResponse::Disconnected, 1, 2000));
@@ -217,7 +226,7 @@ TEST_F(QorConnectionTest, StateSevenFromAnotherThreadClosesOnTheNextPass) {
 
 TEST_F(QorConnectionTest, PeerCloseAndResetReportDisconnected) {
   for (bool reset : {false, true}) {
-    RecordingResponse response;
+    RecordingResponse& response = NewResponse();
     QorConnection*    c = Connect(response);
     m_peer.SendRaw({0x00, 0x08, 1, 2});   // half a frame, then the end of the stream
     reset ? m_peer.ResetSession() : m_peer.CloseSession();
@@ -257,7 +266,7 @@ TEST_F(QorConnectionTest, FailedConnectsAreReportedByTheWorker) {
 }
 
 TEST_F(QorConnectionTest, ConnectTextSplitsHostAndPort) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = new QorConnection(&response, 0);
   m_owned.push_back(c);
   std::string text = std::string(300, 'x');   // the host part is cut at 255 characters
@@ -266,7 +275,7 @@ TEST_F(QorConnectionTest, ConnectTextSplitsHostAndPort) {
   char peer[64];
   c->GetPeerAddressText(peer, sizeof peer);
   EXPECT_EQ(std::string(peer), "127.0.0.1:" + std::to_string(m_gamePort));
-  RecordingResponse other;
+  RecordingResponse& other = NewResponse();
   QorConnection*    d = new QorConnection(&other, 0);
   m_owned.push_back(d);
   d->ConnectText((text + ":" + std::to_string(m_gamePort)).c_str());
@@ -274,7 +283,7 @@ TEST_F(QorConnectionTest, ConnectTextSplitsHostAndPort) {
 }
 
 TEST_F(QorConnectionTest, SetResponseWaitsForACallbackOnAnotherThread) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   std::atomic<bool> inside{false}, left{false};
   response.onMessage = [&] {
     inside = true;
@@ -302,7 +311,7 @@ public:
 };
 
 TEST_F(QorConnectionTest, TheLastReleaseInsideACallbackIsClean) {
-  ReleasingResponse response;
+  ReleasingResponse& response = NewResponse<ReleasingResponse>();
   response.conn = new QorConnection(&response, 0);
   response.conn->ConnectAddress(htonl(INADDR_LOOPBACK), m_gamePort);
   ASSERT_TRUE(response.WaitFor(RecordingResponse::Connected));
@@ -313,7 +322,7 @@ TEST_F(QorConnectionTest, TheLastReleaseInsideACallbackIsClean) {
 }
 
 TEST_F(QorConnectionTest, ListenerReportsAcceptedConnections) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    listener = new QorConnection(&response, 0);
   m_owned.push_back(listener);
   ASSERT_TRUE(listener->Listen(0));
@@ -344,7 +353,7 @@ TEST_F(QorConnectionTest, ListenerReportsAcceptedConnections) {
 }
 
 TEST_F(QorConnectionTest, RawModeDeliversBytesAsTheyCome) {
-  RecordingResponse response;
+  RecordingResponse& response = NewResponse();
   QorConnection*    c = Connect(response);
   c->SetRawMode(1);
   m_peer.SendRaw({'1', '2', '7', ':', '9'});
