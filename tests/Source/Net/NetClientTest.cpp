@@ -217,6 +217,7 @@ int ReadOneTooMany(void*, uint32_t, uint32_t, CDataStore* msg) {
 int ReadNothing(void*, uint32_t, uint32_t, CDataStore*) { return 1; }
 
 TEST_F(NetClientTest, HandlersAreSetOnceAndReportReadsThatMissTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ConnectToPeer();
   m_client.SetMessageHandler(59, ReadOneTooMany, nullptr);
   EXPECT_DEATH(m_client.SetMessageHandler(59, ReadNothing, nullptr), "m_handlers\\[msgId\\] == 0");

@@ -367,6 +367,7 @@ TEST_F(QorConnectionTest, RawModeDeliversBytesAsTheyCome) {
 }
 
 TEST(QorConnectionSystemTest, StopWithoutConnectionsEndsWithinOneWake) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ConsoleCapture console;
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(QorConnection::InitSystem(nullptr, 1, 1), 1);

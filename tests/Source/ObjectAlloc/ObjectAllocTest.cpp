@@ -99,12 +99,14 @@ TEST_F(ObjectAllocTest, RecordNumbersPastTwentySevenBitsAreRefused) {
 }
 
 TEST_F(ObjectAllocTest, ThirtyTwoHeapsAndNoMore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (uint32_t i = 0; i < MAX_HEAPS; ++i)
     ObjectAllocCreateHeap(4, 4, "h");
   EXPECT_DEATH(ObjectAllocCreateHeap(4, 4, "h"), "globals->objects.Count\\(\\) < MAX_HEAPS");
 }
 
 TEST_F(ObjectAllocTest, ParameterErrorsAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   uint32_t heap = ObjectAllocCreateHeap(4, 4, "p");
   EXPECT_DEATH(ObjectAllocCreateHeap(0, 4, "zero"), "objectSize > 0");
   EXPECT_DEATH(ObjectAllocNew(heap, nullptr), "memHandle");
