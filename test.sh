@@ -16,7 +16,9 @@ jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
-# locks, threads, logs, the allocator and the watchdog.
+# locks, threads, logs, the allocator and the watchdog, textures read in the background, console
+# output from any thread, and whole client runs (the event system's and the background reader's
+# threads).
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -25,7 +27,8 @@ tsan_programs=(
   EvtApiTest EvtSchedTest EvtTimerTest EvtInputTest
   OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
-  AsyncFileReadTest SysMessageTest
+  AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
+  ConsoleOutputTest ClientTest
 )
 
 configure_and_build() {

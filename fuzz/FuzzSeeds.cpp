@@ -10,6 +10,7 @@
 #include "Base/Status.h"
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
+#include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "YComp.h"
 #include "YReg.h"
@@ -176,6 +177,50 @@ void ModelSeeds() {
                "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"));
 }
 
+void TextureSeeds() {
+  using namespace tex_test;
+  Seed("TgaFuzz", "truecolor32", Tga(TgaTrueColor(4, 3, 32, [](uint32_t i) { return 0x80102030u + i; })));
+  TgaLayout rle;
+  rle.imageType = 10, rle.width = 4, rle.height = 2, rle.pixelDepth = 24, rle.descriptor = 0x20;
+  RlePacket(rle.data, true, 5, {1, 2, 3});
+  RlePacket(rle.data, false, 3, {4, 5, 6, 7, 8, 9, 10, 11, 12});
+  Seed("TgaFuzz", "rle24", Tga(rle));
+  TgaLayout mapped;
+  mapped.imageType = 9, mapped.width = 2, mapped.height = 2, mapped.pixelDepth = 8, mapped.descriptor = 0;
+  mapped.colorMapType = 1, mapped.mapFirst = 1, mapped.mapLength = 2, mapped.mapBits = 24;
+  mapped.colorMap = {1, 2, 3, 4, 5, 6};
+  RlePacket(mapped.data, false, 4, {1, 2, 2, 1});
+  Seed("TgaFuzz", "mapped", Tga(mapped));
+
+  Seed("PxpFuzz", "argb8888", Pxp(PxpArgb8888(8, 4, true, [](uint32_t l, uint32_t x, uint32_t y) {
+         return 0xFF000000u | l << 16 | y << 8 | x;
+       })));
+  Seed("PxpFuzz", "dxt1", Pxp(PxpDxt1(8, 8, true, 1, Dxt1Block(0xF800, 0x001F, 0xE4E4E4E4))));
+  Seed("PxpFuzz", "palette4", Pxp(PxpPalette(8, 8, true, 4, [](uint32_t, uint32_t i) { return uint8_t(i); },
+                                             [](uint32_t, uint32_t i) { return uint8_t(i); })));
+}
+
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void ShellSeeds() {
+  Bytes table;
+  for (uint32_t v : {0x43424451u, 2u, 19u, 76u, 1u})
+    Put32(table, v);
+  for (uint32_t row = 0; row < 2; ++row)
+    for (uint32_t f = 0; f < 19; ++f)
+      Put32(table, f >= 17 ? 0xFFFFFFFEu : row * 3 + f);
+  table.push_back(0);
+  Seed("VideoHardwareFuzz", "two-rows.dbc", table);
+  Seed("PciIdsFuzz", "list", ToBytes(std::string("\xDE\x10\x10\x01") +
+                                     "# list\n10de  NVIDIA Corporation\n\t0110  GeForce2 MX\n\t\t1043 4015  Sub\n"
+                                     "1002  ATI\nC 03  Display controller\n"));
+  Seed("ConsoleScriptFuzz", "config", ToBytes("SET gxApi \"opengl\"\r\nset name\nname value\ncvar_reset name\n"
+                                              "cvar_default\ncvarlist\nhelp graphics\nver\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,5 +238,7 @@ int main(int argc, char** argv) {
   SettingsSeeds();
   MessageSeeds();
   ModelSeeds();
+  TextureSeeds();
+  ShellSeeds();
   return s_failed;
 }

@@ -1,6 +1,7 @@
 #include "ObjectAlloc/ObjectAlloc.h"
 
-#include "Standins/ConsoleStandin.h"
+#include "Console/ConsoleClient.h"
+#include "Console/ConsoleCommand.h"
 #include "YErr.h"
 #include "YLock.h"
 #include "YMem.h"

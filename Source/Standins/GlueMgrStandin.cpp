@@ -1,15 +1,12 @@
 // Owner: Source/Glue
 #include "Standins/GlueMgrStandin.h"
+#include "Standins/Standins.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<uint32_t> s_disconnects;
-}
-
-int CGlueMgr::HandleDisconnect(NetClient*) {
-  ++s_disconnects;
+void CGlueMgr::Initialize()     { StandinsRecord("CGlueMgr::Initialize"); }
+void CGlueMgr::Destroy()        { StandinsRecord("CGlueMgr::Destroy"); }
+void CGlueMgr::InitEventNames() { StandinsRecord("CGlueMgr::InitEventNames"); }
+void CGlueMgr::SetScreen(const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen ? screen : ""); }
+int  CGlueMgr::HandleDisconnect(NetClient*) {
+  StandinsRecord("CGlueMgr::HandleDisconnect");
   return 1;
 }
-
-uint32_t GlueMgrStandinDisconnects() { return s_disconnects.load(); }

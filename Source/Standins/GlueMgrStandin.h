@@ -1,5 +1,4 @@
-// The glue manager: not built yet. The declarations are the owner's; GlueMgrStandin.cpp counts
-// each call.
+// The glue manager: not built yet. The declarations are the owner's; GlueMgrStandin.cpp records each call.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +6,9 @@
 class NetClient;
 
 namespace CGlueMgr {
+void Initialize();
+void Destroy();
+void InitEventNames();
+void SetScreen(const char* screen);
 int  HandleDisconnect(NetClient* connection);
 }  // namespace CGlueMgr
-
-// Calls of CGlueMgr::HandleDisconnect so far.
-uint32_t GlueMgrStandinDisconnects();

@@ -1,7 +1,8 @@
 // Collects console lines while it lives (any thread may print).
 #pragma once
 
-#include "Standins/ConsoleStandin.h"
+#include "Console/ConsoleCommand.h"
+#include "Console/ConsoleOutput.h"
 
 #include <algorithm>
 #include <mutex>

@@ -2,7 +2,8 @@
 
 #include "Net/NetClient/QDataStore.h"
 #include "Os/OsNet.h"
-#include "Standins/ConsoleStandin.h"
+#include "Console/ConsoleClient.h"
+#include "Console/ConsoleCommand.h"
 #include "YErr.h"
 
 #include <cerrno>

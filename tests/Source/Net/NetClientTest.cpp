@@ -5,7 +5,7 @@
 #include "Os/Time.h"
 #include "Source/ConsoleCapture.h"
 #include "Source/Net/NetTestSupport.h"
-#include "Standins/GlueMgrStandin.h"
+#include "Standins/Standins.h"
 #include "TestPeer.h"
 #include "TestSupport.h"
 #include "YErr.h"
@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <time.h>
@@ -53,6 +54,13 @@ public:
 };
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Calls that reached the glue manager's stand-in.
+std::atomic<int> s_glueDisconnects;
+void CountGlueCalls(const char* call, void*) {
+  if (!strcmp(call, "CGlueMgr::HandleDisconnect"))
+    ++s_glueDisconnects;
+}
 
 class NetClientTest : public testing::Test {
 protected:
@@ -129,9 +137,11 @@ TEST_F(NetClientTest, RedirectThenConnected) {
 
   m_client.Disconnect();
   EXPECT_EQ(m_client.GetNetState(), NS_DISCONNECTING);
-  uint32_t glue = GlueMgrStandinDisconnects();
+  StandinsSetJournal(CountGlueCalls, nullptr);
+  int glue = s_glueDisconnects.load();
   ASSERT_TRUE(DrainUntil([&] { return m_client.GetNetState() == NS_INITIALIZED; }));
-  EXPECT_EQ(GlueMgrStandinDisconnects(), glue + 1);
+  EXPECT_EQ(s_glueDisconnects.load(), glue + 1) << "the glue hears of the lost connection";
+  StandinsSetJournal(nullptr, nullptr);
   QDataStore late;
   late.Put(302u);
   late.Finalize();

@@ -70,10 +70,9 @@ TEST_F(ObjectAllocTest, DestroyFreesHeapsAndUnregistersTheCommand) {
   New(first);
   ObjectAllocDestroy();
   EXPECT_EQ(ObjectAllocCreateHeap(8, 8, "b"), first) << "the list starts over";
-  ConsoleCapture console;
-  ConsoleCommandExecute("HeapUsage", 0);
-  EXPECT_TRUE(console.Lines().empty());
+  EXPECT_EQ(ConsoleCommandFind("HeapUsage"), nullptr);
   ObjectAllocInitialize();
+  EXPECT_NE(ConsoleCommandFind("HeapUsage"), nullptr);
 }
 
 TEST_F(ObjectAllocTest, PoolHeapsOutliveDestroyAndKeepTheirIds) {
