@@ -17,6 +17,9 @@ namespace {
 constexpr uint32_t CHUNK_BYTES    = 64 * 1024;
 constexpr uint32_t CHUNK_HEADER   = 16;
 constexpr uint32_t CHUNK_MAX_NODE = CHUNK_BYTES / 8;
+// The producer's hold on its current chunk: larger than any count of nodes cut from it, so the
+// count cannot reach 0 before the producer retires the chunk and gives back what it did not cut.
+constexpr uint32_t CHUNK_HOLD     = 1u << 30;
 static_assert(sizeof(NETEVENTCHUNK) <= CHUNK_HEADER, "chunk header");
 
 inline uint32_t NodeBytes(uint32_t size) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + size + 15) & ~15u; }
@@ -24,13 +27,13 @@ inline uint32_t NodeBytes(uint32_t size) { return (uint32_t)(sizeof(NETEVENTQUEU
 }  // namespace
 
 NetEventQueue::NetEventQueue(NetClient* owner)
-    : m_owner(owner), m_chunk(nullptr), m_spareCount(0), m_head(nullptr), m_tail(nullptr), m_queuedBytes(0),
-      m_queuedCount(0) {}
+    : m_owner(owner), m_chunk(nullptr), m_chunkCut(0), m_spareCount(0), m_head(nullptr), m_tail(nullptr),
+      m_queuedBytes(0), m_queuedCount(0) {}
 
 NetEventQueue::~NetEventQueue() {
   Clear();
   if (m_chunk)
-    ReleaseChunk(m_chunk);
+    ReleaseChunk(m_chunk, CHUNK_HOLD - m_chunkCut);
   while (m_spareCount)
     YMemFree(m_spares[--m_spareCount], __FILE__, __LINE__, 0);
 }
@@ -58,7 +61,7 @@ NETEVENTQUEUENODE* NetEventQueue::AllocNode(uint32_t size) {
   }
   if (!m_chunk || m_chunk->used + bytes > CHUNK_BYTES) {
     if (m_chunk)
-      ReleaseChunk(m_chunk);
+      ReleaseChunk(m_chunk, CHUNK_HOLD - m_chunkCut);
     m_chunk = nullptr;
     {
       TYLockGuard<YCritSect> guard(m_spareLock);
@@ -67,21 +70,22 @@ NETEVENTQUEUENODE* NetEventQueue::AllocNode(uint32_t size) {
     }
     if (!m_chunk)
       m_chunk = (NETEVENTCHUNK*)YMemAlloc(CHUNK_BYTES, __FILE__, __LINE__, 0);
-    m_chunk->live.store(1, std::memory_order_relaxed);   // the producer's hold
+    m_chunk->live.store(CHUNK_HOLD, std::memory_order_relaxed);
     m_chunk->used = CHUNK_HEADER;
+    m_chunkCut    = 0;
   }
   NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)((uint8_t*)m_chunk + m_chunk->used);
   m_chunk->used += bytes;
-  m_chunk->live.fetch_add(1, std::memory_order_relaxed);
+  ++m_chunkCut;
   node->m_chunk = m_chunk;
   return node;
 }
 
-void NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size) {
-  Post(kind, payload, size, OsGetTickCount());
+uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size) {
+  return Post(kind, payload, size, OsGetTickCount());
 }
 
-void NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
   TYLockGuard<YCritSect> guard(m_inboxLock);
   NETEVENTQUEUENODE* node = AllocNode(size);
   node->m_next = nullptr;
@@ -96,18 +100,30 @@ void NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, uint3
   else
     m_head = node;
   m_tail = node;
-  m_queuedBytes.fetch_add(size, std::memory_order_relaxed);
-  m_queuedCount.fetch_add(1, std::memory_order_relaxed);
-  m_owner->AddDispatchRef();
+  m_queuedBytes += size;
+  ++m_queuedCount;
+  return m_queuedBytes;
 }
 
-NETEVENTQUEUENODE* NetEventQueue::TakeAll() {
+NETEVENTQUEUENODE* NetEventQueue::TakeAll(uint32_t* count) {
   TYLockGuard<YCritSect> guard(m_inboxLock);
   NETEVENTQUEUENODE* head = m_head;
   m_head = m_tail = nullptr;
-  m_queuedBytes.store(0, std::memory_order_relaxed);
-  m_queuedCount.store(0, std::memory_order_relaxed);
+  if (count)
+    *count = m_queuedCount;
+  m_queuedBytes = 0;
+  m_queuedCount = 0;
   return head;
+}
+
+bool NetEventQueue::IsEmpty() {
+  TYLockGuard<YCritSect> guard(m_inboxLock);
+  return !m_head;
+}
+
+uint64_t NetEventQueue::QueuedBytes() {
+  TYLockGuard<YCritSect> guard(m_inboxLock);
+  return m_queuedBytes;
 }
 
 // Nodes of one chunk follow each other: each run gives its chunk back in one step.
@@ -132,11 +148,7 @@ void NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
     ReleaseChunk(run, count);
 }
 
-// Dropped events give back their dispatch references.
 void NetEventQueue::Clear() {
   TYLockGuard<YCritSect> pass(m_lock);
-  NETEVENTQUEUENODE* node = TakeAll();
-  for (NETEVENTQUEUENODE* n = node; n; n = n->m_next)
-    m_owner->ReleaseDispatchRef();
-  FreeList(node);
+  FreeList(TakeAll());
 }

@@ -1,7 +1,8 @@
 // NetInternal: the net client's event queue. Network threads post connection events with a
 // copy of their payload; the main thread drains them in order (NetClient::DrainEvents). Posting
 // takes only the short inbox lock, so a network thread never waits for a drain pass; the queue
-// lock proper is held by the main thread for a whole pass, handlers included.
+// lock proper is held by the main thread for a whole pass, handlers included. The events in the
+// inbox count as dispatch references of the owner (NetClient::HasDispatchRefs).
 #pragma once
 
 #include "YLock.h"
@@ -39,17 +40,18 @@ public:
   explicit              NetEventQueue(NetClient* owner);
                         ~NetEventQueue();
 
-  // Network threads (or the main thread for the delete request).
-  void                  Post(int32_t kind, const void* payload, uint32_t size);
+  // Network threads (or the main thread for the delete request). The payload bytes now queued.
+  uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
   // The same with the tick count already taken (a batch of messages shares one).
-  void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
-  // Main thread: everything posted so far, oldest first; the caller frees it with FreeList.
-  NETEVENTQUEUENODE*    TakeAll();
+  uint64_t              Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
+  // Main thread: everything posted so far, oldest first, and its count; the caller frees it with
+  // FreeList.
+  NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr);
+  bool                  IsEmpty();
   void                  FreeList(NETEVENTQUEUENODE* node);
   void                  Clear();
 
-  uint64_t              QueuedBytes() const { return m_queuedBytes.load(std::memory_order_acquire); }
-  uint32_t              QueuedCount() const { return m_queuedCount.load(std::memory_order_acquire); }
+  uint64_t              QueuedBytes();
 
   YCritSect             m_lock;           // held for a whole drain pass
 
@@ -59,12 +61,13 @@ private:
 
   NetClient*            m_owner;
   NETEVENTCHUNK*        m_chunk;          // the chunk nodes are cut from (inbox lock)
+  uint32_t              m_chunkCut;       // nodes cut from it so far
   YCritSect             m_spareLock;
-  NETEVENTCHUNK*        m_spares[32];     // emptied chunks kept for reuse
+  NETEVENTCHUNK*        m_spares[128];    // emptied chunks kept for reuse (8 MiB at most)
   uint32_t              m_spareCount;
   YCritSect             m_inboxLock;
   NETEVENTQUEUENODE*    m_head;
   NETEVENTQUEUENODE*    m_tail;
-  std::atomic<uint64_t> m_queuedBytes;    // payload bytes posted and not yet taken
-  std::atomic<uint32_t> m_queuedCount;
+  uint64_t              m_queuedBytes;    // payload bytes posted and not yet taken (inbox lock)
+  uint32_t              m_queuedCount;
 };

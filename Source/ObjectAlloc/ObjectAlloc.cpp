@@ -7,9 +7,44 @@
 #include "YMem.h"
 #include "YStr.h"
 
+#include <atomic>
+#include <climits>
 #include <cstring>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+// The heap-list lock: not recursive (no operation calls another under it), one atomic to enter
+// and one to leave, sleeping in the kernel only when contended. Constant-initialised, so heaps
+// may be used before static constructors run.
+class CHeapLock {
+public:
+  void Enter() {
+    uint32_t expected = 0;
+    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+      EnterContended();
+  }
+  void Leave() {
+    if (m_state.exchange(0, std::memory_order_release) == 2)
+      syscall(SYS_futex, &m_state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
+
+private:
+  void EnterContended() {
+    for (int i = 0; i < 100; ++i) {
+      uint32_t expected = 0;
+      if (m_state.load(std::memory_order_relaxed) == 0 &&
+          m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        return;
+      __builtin_ia32_pause();
+    }
+    while (m_state.exchange(2, std::memory_order_acquire) != 0)
+      syscall(SYS_futex, &m_state, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+  }
+  std::atomic<uint32_t> m_state{0};   // 0 free, 1 held, 2 held with sleepers
+};
 
 // One block: objects-per-block records, then the free-index stack.
 struct CObjectHeap {
@@ -35,7 +70,7 @@ struct CObjectHeapList {
 };
 
 struct Globals {
-  YLazyCritSect   lock;
+  CHeapLock       lock;
   CObjectHeapList objects[MAX_HEAPS];
   uint32_t        count;
 };
@@ -134,7 +169,7 @@ void ObjectAllocInitialize() { ConsoleCommandRegister(HEAPUSAGE, HeapUsage, CATE
 
 void ObjectAllocDestroy() {
   ConsoleCommandUnregister(HEAPUSAGE);
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   for (uint32_t i = 0; i < s_globals.count; ++i) {
     CObjectHeapList& heap = s_globals.objects[i];
     if (heap.m_pool || heap.m_dead)
@@ -146,13 +181,13 @@ void ObjectAllocDestroy() {
 }
 
 void ObjectAllocMarkPool(uint32_t heapId) {
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   if (CObjectHeapList* heap = HeapOf(heapId))
     heap->m_pool = true;
 }
 
 void ObjectAllocDestroyPool(uint32_t heapId) {
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   CObjectHeapList* heap = HeapOf(heapId);
   if (!heap || heap->m_dead)
     return;
@@ -167,7 +202,7 @@ uint32_t ObjectAllocCreateHeap(uint32_t objectSize, uint32_t objectsPerBlock, co
     ParamFatal(__FILE__, __LINE__, "objectSize > 0");
   if (!objectsPerBlock)
     ParamFatal(__FILE__, __LINE__, "objectsPerBlock > 0");
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   if (s_globals.count >= MAX_HEAPS) {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "globals->objects.Count() < MAX_HEAPS", 0, 1);
     return 0;
@@ -185,7 +220,7 @@ int ObjectAllocNew(uint32_t heapId, uint32_t* memHandle) {
   if (!memHandle)
     ParamFatal(__FILE__, __LINE__, "memHandle");
   *memHandle = 0;
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   if (heapId >= s_globals.count || s_globals.objects[heapId].m_dead)
     ParamFatal(__FILE__, __LINE__, "heapId < globals->objects.Count()");
   CObjectHeapList& heap = s_globals.objects[heapId];
@@ -209,7 +244,7 @@ int ObjectAllocNew(uint32_t heapId, uint32_t* memHandle) {
 }
 
 void ObjectAllocFree(uint32_t memHandle) {
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   CObjectHeapList* heap;
   uint32_t         slot;
   CObjectHeap*     block = Locate(memHandle, &heap, &slot);
@@ -226,7 +261,7 @@ void ObjectAllocFree(uint32_t memHandle) {
 }
 
 void* ObjectAllocPtr(uint32_t memHandle) {
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   CObjectHeapList* heap;
   uint32_t         slot;
   CObjectHeap*     block = Locate(memHandle, &heap, &slot);
@@ -246,7 +281,7 @@ void* ObjectAllocPtr(uint32_t memHandle) {
 }
 
 uint32_t ObjectAllocUsedCount(uint32_t heapId) {
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   if (heapId >= s_globals.count)
     ParamFatal(__FILE__, __LINE__, "heapId < globals->objects.Count()");
   return s_globals.objects[heapId].m_used;
@@ -254,7 +289,7 @@ uint32_t ObjectAllocUsedCount(uint32_t heapId) {
 
 // ---- HeapUsage -----------------------------------------------------------------------------------
 void ObjectAllocPrintUsage() {
-  TYLockGuard<YLazyCritSect> guard(s_globals.lock);
+  TYLockGuard<CHeapLock> guard(s_globals.lock);
   ConsolePrintf("%u Heaps in use:", CONSOLE_COLOR_HIGHLIGHT, s_globals.count);
   uint64_t used = 0, allocated = 0;
   for (uint32_t i = 0; i < s_globals.count; ++i) {

@@ -170,14 +170,18 @@ int NetClient::Close() {
   return 1;
 }
 
-void NetClient::AddDispatchRef() {
-  int32_t v = m_dispatchRefs.fetch_add(1) + 1;
+void NetClient::AddDispatchRef(int32_t count) {
+  int32_t v = m_dispatchRefs.fetch_add(count) + count;
   NET_ASSERT(v > 0);
 }
 
-void NetClient::ReleaseDispatchRef() {
-  int32_t v = m_dispatchRefs.fetch_sub(1) - 1;
+void NetClient::ReleaseDispatchRef(int32_t count) {
+  int32_t v = m_dispatchRefs.fetch_sub(count) - count;
   NET_ASSERT(v >= 0);
+}
+
+bool NetClient::HasDispatchRefs() {
+  return m_dispatchRefs.load() != 0 || (m_netEventQueue && !m_netEventQueue->IsEmpty());
 }
 
 void NetClient::Post(int32_t kind, const void* payload, uint32_t size) {
@@ -296,7 +300,8 @@ void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
   const void* data;
   uint32_t    size;
   msg->GetBufferParams(&data, &size, nullptr);
-  m_bytesReceived.fetch_add(size, std::memory_order_relaxed);
+  // One worker at a time services the connection: a plain add, kept atomic for the readers.
+  m_bytesReceived.store(m_bytesReceived.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
   if (size < NETCLIENT_MIN_MESSAGE) {
     // Counted as received, but too short to hold a message id.
     ConsolePrintf("Dropped a message of %u bytes (shorter than its id)", CONSOLE_COLOR_ERROR, size);
@@ -310,8 +315,7 @@ void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
     HandlePong(msg);
     return;
   }
-  Post(NET_EVENT_DATA, data, size, time);
-  if (m_netEventQueue && m_netEventQueue->QueuedBytes() > m_queueLimit && conn)
+  if (m_netEventQueue && m_netEventQueue->Post(NET_EVENT_DATA, data, size, time) > m_queueLimit && conn)
     conn->SetReadPaused(true);
 }
 
@@ -350,7 +354,8 @@ void NetClient::HandlePong(CDataStore* msg) {
 void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
   int32_t state = GetNetState();
   NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
-  s_totalReceived.fetch_add(size + 2, std::memory_order_relaxed);
+  // Main thread only: a plain add, kept atomic for other readers.
+  s_totalReceived.store(s_totalReceived.load(std::memory_order_relaxed) + size + 2, std::memory_order_relaxed);
   if (state != NS_CONNECTED)
     return;
   CDataStore msg;
@@ -396,7 +401,7 @@ void NetClient::ReportBadId(uint32_t id) {
 }
 
 void NetClient::ProcessMessage(uint32_t time, CDataStore* msg) {
-  s_messageCount.fetch_add(1, std::memory_order_relaxed);
+  s_messageCount.store(s_messageCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   uint32_t id = 0;
   msg->Get(id);
   if (!msg->IsValid())
@@ -437,7 +442,10 @@ void NetClient::DrainEvents() {
   queue->m_lock.Enter();
   AddDispatchRef();
   ++m_draining;
-  NETEVENTQUEUENODE* nodes = queue->TakeAll();
+  uint32_t           count = 0;
+  NETEVENTQUEUENODE* nodes = queue->TakeAll(&count);
+  if (count)
+    AddDispatchRef((int32_t)count);
   ResumeReads();
   bool deleteMet = false;
   for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
@@ -469,8 +477,9 @@ void NetClient::DrainEvents() {
           break;
       }
     }
-    ReleaseDispatchRef();
   }
+  if (count)
+    ReleaseDispatchRef((int32_t)count);
   if (!deleteMet && !m_deleteRequested)
     PollPing();
   --m_draining;
@@ -483,7 +492,7 @@ void NetClient::DrainEvents() {
     m_shutdownDeferred = false;
     Shutdown();
   }
-  if (m_deleteRequested && m_dispatchRefs.load() == 0)
+  if (m_deleteRequested && !HasDispatchRefs())
     delete this;
 }
 

@@ -101,9 +101,11 @@ public:
   // Payload bytes the queue may hold before reads pause (0 restores the setting or default).
   void                  SetQueueLimit(uint64_t bytes);
 
-  // Dispatch references: queued events and running drain passes.
-  void                  AddDispatchRef();
-  void                  ReleaseDispatchRef();
+  // Dispatch references: events taken by running drain passes, and the passes; the events
+  // still in the queue count too.
+  void                  AddDispatchRef(int32_t count = 1);
+  void                  ReleaseDispatchRef(int32_t count = 1);
+  bool                  HasDispatchRefs();
 
   static uint64_t       TotalBytesSent();
   static uint64_t       TotalBytesReceived();
