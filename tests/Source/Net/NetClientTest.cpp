@@ -212,9 +212,17 @@ TEST_F(NetClientTest, ACancelBeatsALateRedirectAnswer) {
   m_peer.SetFaults(silent);
   m_client.Connect(RedirectText().c_str());
   EXPECT_EQ(m_client.GetNetState(), NS_REDIRECTING);
+  ASSERT_TRUE(m_peer.WaitForSession(1, 2000));
   m_client.CancelConnect();
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  // The redirect server answers after all: the cancelled attempt ignores it.
   m_peer.SetFaults({});
+  m_peer.SelectSession(m_peer.SessionCount());
+  m_peer.SetSessionFaults({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  m_client.DrainEvents();
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  EXPECT_EQ(m_peer.SessionCount(), 1u) << "no game connection was made";
   ConnectToPeer();   // a fresh attempt replaces the stuck one
 }
 

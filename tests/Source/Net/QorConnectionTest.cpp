@@ -299,6 +299,30 @@ TEST_F(QorConnectionTest, SetResponseWaitsForACallbackOnAnotherThread) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
+TEST_F(QorConnectionTest, ABusyWorkerTimesTheHandOverOutAndTheSocketIsSeenAgain) {
+  QorConnectionNet::SetWorkerWaitMs(100);
+  RecordingResponse& slow = NewResponse();
+  std::atomic<bool>  once{false};
+  slow.onMessage = [&] {
+    if (!once.exchange(true))
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  };
+  Connect(slow);
+  uint32_t slowSession = m_peer.CurrentSession();
+  RecordingResponse& other = NewResponse();
+  Connect(other);
+  uint32_t otherSession = m_peer.CurrentSession();
+  ConsoleCapture console;
+  m_peer.SelectSession(slowSession);
+  m_peer.Send(1, {});
+  ASSERT_TRUE(WaitUntil([&] { return once.load(); }));
+  m_peer.SelectSession(otherSession);
+  m_peer.Send(2, {});
+  ASSERT_TRUE(other.WaitFor(RecordingResponse::Message, 1, 3000));
+  EXPECT_TRUE(console.Contains("Worker wait timed out"));
+  QorConnectionNet::SetWorkerWaitMs(0);
+}
+
 // Releases its connection's last reference from inside the callback.
 class ReleasingResponse : public RecordingResponse {
 public:
