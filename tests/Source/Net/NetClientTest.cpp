@@ -226,6 +226,40 @@ TEST_F(NetClientTest, ACancelBeatsALateRedirectAnswer) {
   ConnectToPeer();   // a fresh attempt replaces the stuck one
 }
 
+NetClient* s_replier;
+int ReplyWith301(void*, uint32_t, uint32_t, CDataStore* msg) {
+  uint32_t v = 0;
+  msg->Get(v);
+  QDataStore reply;
+  reply.Put(301u);
+  reply.Put(v + 1);
+  reply.Finalize();
+  s_replier->Send(&reply);
+  return 1;
+}
+
+TEST_F(NetClientTest, AScenarioDrivesAnExchange) {
+  ConnectToPeer();
+  s_replier = &m_client;
+  m_client.SetMessageHandler(300, ReplyWith301, nullptr);
+  testpeer::Scenario scenario;
+  scenario.Send(300, testpeer::Writer().U32(41).Get()).Expect(301).Close();
+  std::string       error;
+  std::atomic<bool> done{false}, ok{false};
+  std::thread       runner([&] {
+    ok   = scenario.Run(m_peer, &error);
+    done = true;
+  });
+  EXPECT_TRUE(DrainUntil([&] { return done.load() && m_client.GetNetState() == NS_INITIALIZED; }));
+  runner.join();
+  EXPECT_TRUE(ok.load()) << error;
+  testpeer::Message reply;
+  ASSERT_TRUE(m_peer.WaitFor(301, 0, &reply));
+  EXPECT_EQ(testpeer::Reader(reply.body).U32(), 42u);
+  EXPECT_FALSE(testpeer::Scenario().Expect(999, 50).Run(m_peer, &error));
+  EXPECT_NE(error.find("999"), std::string::npos);
+}
+
 // ---- handlers and dispatch -------------------------------------------------------------------------------
 int ReadOneTooMany(void*, uint32_t, uint32_t, CDataStore* msg) {
   uint32_t a, b;
