@@ -141,13 +141,14 @@ void NetClient::Shutdown() {
     return;
   }
   Disconnect();
+  // The redirect first: its callback may be starting the server connection right now.
+  delete m_redirect;
+  m_redirect = nullptr;
   m_serverConnection->SetResponse(nullptr);
   m_serverConnection->Release();
   m_serverConnection = nullptr;
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
-  delete m_redirect;
-  m_redirect = nullptr;
   delete m_netEventQueue;
   m_netEventQueue = nullptr;
   bool last = s_initCount.fetch_sub(1) == 1;
