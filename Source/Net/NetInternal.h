@@ -2,7 +2,9 @@
 // copy of their payload; the main thread drains them in order (NetClient::DrainEvents). Posting
 // takes only the short inbox lock, so a network thread never waits for a drain pass; the queue
 // lock proper is held by the main thread for a whole pass, handlers included. The events in the
-// inbox count as dispatch references of the owner (NetClient::HasDispatchRefs).
+// inbox count as dispatch references of the owner (NetClient::HasDispatchRefs). A thread posting
+// many events at once stages them in a batch of its own and publishes it in one step, so the
+// inbox lock is taken once per batch rather than once per event.
 #pragma once
 
 #include "YLock.h"
@@ -34,6 +36,23 @@ struct NETEVENTQUEUENODE {
   uint32_t           m_size;
 };
 
+// The chunk small nodes are cut from, and the count cut from it so far.
+struct NetEventCutter {
+  NETEVENTCHUNK*        m_chunk = nullptr;
+  uint32_t              m_cut   = 0;
+};
+
+// Events staged by one thread and not yet visible to the drain, oldest first. The batch cuts
+// its nodes from a chunk of its own, so staging takes no lock; the chunk stays with the batch
+// across publishes until ReleaseBatch.
+struct NetEventBatch {
+  NETEVENTQUEUENODE*    m_head  = nullptr;
+  NETEVENTQUEUENODE*    m_tail  = nullptr;
+  uint64_t              m_bytes = 0;      // payload bytes
+  uint32_t              m_count = 0;
+  NetEventCutter        m_cutter;
+};
+
 // ---- NetEventQueue -------------------------------------------------------------------------------
 class NetEventQueue {
 public:
@@ -44,6 +63,13 @@ public:
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
   // The same with the tick count already taken (a batch of messages shares one).
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
+  // Copies one event into the caller's batch; the drain sees it once the batch is published.
+  void                  Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size,
+                              uint32_t time);
+  // Appends the batch to the inbox in one step and empties it; the payload bytes now queued.
+  uint64_t              Publish(NetEventBatch* batch);
+  // Drops what the batch holds unpublished and gives its chunk back (before the queue goes).
+  void                  ReleaseBatch(NetEventBatch* batch);
   // Main thread: everything posted so far, oldest first, and its count; the caller frees it with
   // FreeList.
   NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr);
@@ -51,23 +77,31 @@ public:
   void                  FreeList(NETEVENTQUEUENODE* node);
   void                  Clear();
 
-  uint64_t              QueuedBytes();
+  // Payload bytes in the inbox, as last published or taken (any thread, without the lock).
+  uint64_t              QueuedBytes() const   { return m_queuedBytes.load(std::memory_order_relaxed); }
 
   YCritSect             m_lock;           // held for a whole drain pass
 
 private:
-  NETEVENTQUEUENODE*    AllocNode(uint32_t size);
+  NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t size);
+  NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
+                             uint32_t time);
+  void                  RetireChunk(NetEventCutter* cutter);
   void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);
+  void                  Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
+                               uint64_t* queued);
 
   NetClient*            m_owner;
-  NETEVENTCHUNK*        m_chunk;          // the chunk nodes are cut from (inbox lock)
-  uint32_t              m_chunkCut;       // nodes cut from it so far
-  YCritSect             m_spareLock;
-  NETEVENTCHUNK*        m_spares[128];    // emptied chunks kept for reuse (8 MiB at most)
+  // The producers', the drain's and the inbox's fields on lines of their own: the main thread
+  // takes the queue lock for every pass.
+  alignas(64) YCritSect m_chunkLock;
+  NetEventCutter        m_shared;         // for single posts (chunk lock)
+  alignas(64) YCritSect m_spareLock;
   uint32_t              m_spareCount;
-  YCritSect             m_inboxLock;
+  NETEVENTCHUNK*        m_spares[128];    // emptied chunks kept for reuse (8 MiB at most)
+  alignas(64) YCritSect m_inboxLock;
   NETEVENTQUEUENODE*    m_head;
   NETEVENTQUEUENODE*    m_tail;
-  uint64_t              m_queuedBytes;    // payload bytes posted and not yet taken (inbox lock)
+  std::atomic<uint64_t> m_queuedBytes;    // payload bytes posted and not yet taken (written under the inbox lock)
   uint32_t              m_queuedCount;
 };

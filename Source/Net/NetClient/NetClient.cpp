@@ -77,27 +77,28 @@ void FinishQuery(QUERYREQUEST* request, CDataStore* store) {
 
 // ---- life --------------------------------------------------------------------------------------
 NetClient::NetClient()
-    : m_redirectBytes(0),
-      m_redirectOverflow(false),
-      m_netState(NS_UNINITIALIZED),
+    : m_netState(NS_UNINITIALIZED),
       m_netEventQueue(nullptr),
       m_serverConnection(nullptr),
+      m_redirect(nullptr),
+      m_objMgr(nullptr),
+      m_queueLimit(0),
+      m_redirectBytes(0),
+      m_redirectOverflow(false),
       m_dispatchRefs(0),
-      m_deleteRequested(false),
       m_draining(0),
+      m_deleteRequested(false),
       m_shutdownDeferred(false),
+      m_saveObjMgr(nullptr),
       m_lastPingTime(0),
       m_pingSequence(0),
       m_ringRead(0),
       m_ringWrite(0),
-      m_bytesSent(0),
-      m_bytesReceived(0),
       m_connectTime(0),
+      m_bytesSent(0),
       m_pongCount(0),
-      m_objMgr(nullptr),
-      m_saveObjMgr(nullptr),
-      m_redirect(nullptr),
-      m_queueLimit(0) {
+      m_bytesReceived(0),
+      m_publishedBytes(0) {
   m_redirectReply[0] = 0;
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
@@ -149,6 +150,7 @@ void NetClient::Shutdown() {
   m_serverConnection = nullptr;
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
+  m_netEventQueue->ReleaseBatch(&m_batch);
   delete m_netEventQueue;
   m_netEventQueue = nullptr;
   bool last = s_initCount.fetch_sub(1) == 1;
@@ -316,7 +318,20 @@ void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
     HandlePong(msg);
     return;
   }
-  if (m_netEventQueue && m_netEventQueue->Post(NET_EVENT_DATA, data, size, time) > m_queueLimit && conn)
+  if (!m_netEventQueue)
+    return;
+  m_netEventQueue->Stage(&m_batch, NET_EVENT_DATA, data, size, time);
+  if (m_publishedBytes + m_batch.m_bytes > m_queueLimit)
+    PublishMessages(conn);
+}
+
+void NetClient::OnMessagesEnd(QorConnection* conn) { PublishMessages(conn); }
+
+void NetClient::PublishMessages(QorConnection* conn) {
+  if (!m_netEventQueue || !m_batch.m_head)
+    return;
+  m_publishedBytes = m_netEventQueue->Publish(&m_batch);
+  if (m_publishedBytes > m_queueLimit && conn)
     conn->SetReadPaused(true);
 }
 

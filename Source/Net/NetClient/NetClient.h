@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Net/NetClient/QorConnection.h"
+#include "Net/NetInternal.h"
 #include "YLock.h"
 
 #include <atomic>
@@ -60,6 +61,7 @@ public:
                                   const NETADDR* peer) override;
   void                  OnConnectFailed(QorConnection* conn, uint32_t time, const NETADDR* peer) override;
   void                  OnDisconnect(QorConnection* conn, uint32_t time, const NETADDR* peer) override;
+  void                  OnMessagesEnd(QorConnection* conn) override;
 
   // Main thread
   virtual int           Initialize();
@@ -120,34 +122,45 @@ private:
   void                  Post(int32_t kind, const void* payload, uint32_t size);
   void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   void                  ResumeReads();
+  void                  PublishMessages(QorConnection* conn);
 
-  uint32_t              m_redirectBytes;
-  char                  m_redirectReply[NETCLIENT_REDIRECT_CHARS + 1];
-  bool                  m_redirectOverflow;
-  YCritSect             m_redirectLock;          // reply and byte count (network and main thread)
+  // Fields read by every thread and seldom written.
   std::atomic<int32_t>  m_netState;
   MESSAGE_HANDLER       m_handlers[NUM_MSG_TYPES];
   void*                 m_handlerParams[NUM_MSG_TYPES];
   NetEventQueue*        m_netEventQueue;
   QorConnection*        m_serverConnection;
-  std::atomic<int32_t>  m_dispatchRefs;
-  bool                  m_deleteRequested;
+  NetClientRedirect*    m_redirect;
+  ClntObjMgr*           m_objMgr;
+  uint64_t              m_queueLimit;
+  // The redirect reply (network and main thread).
+  YCritSect             m_redirectLock;
+  uint32_t              m_redirectBytes;
+  bool                  m_redirectOverflow;
+  char                  m_redirectReply[NETCLIENT_REDIRECT_CHARS + 1];
+  // Written by the main thread in every drain pass.
+  alignas(64) std::atomic<int32_t> m_dispatchRefs;
   int32_t               m_draining;               // drain passes running (a handler may drain again)
+  bool                  m_deleteRequested;
   bool                  m_shutdownDeferred;
+  ClntObjMgr*           m_saveObjMgr;
+  // Ping and traffic counts (main thread, and the network thread for pongs).
+  alignas(64) YCritSect m_pingLock;
   uint32_t              m_lastPingTime;
   uint32_t              m_pingSequence;
   int32_t               m_latency[NETCLIENT_PING_RING];
   int32_t               m_ringRead;
   int32_t               m_ringWrite;
-  std::atomic<uint32_t> m_bytesSent;
-  std::atomic<uint32_t> m_bytesReceived;
   uint32_t              m_connectTime;
-  YCritSect             m_pingLock;
+  std::atomic<uint32_t> m_bytesSent;
   std::atomic<uint32_t> m_pongCount;              // pongs handled, either sequence
-  ClntObjMgr*           m_objMgr;
-  ClntObjMgr*           m_saveObjMgr;
-  NetClientRedirect*    m_redirect;
-  uint64_t              m_queueLimit;
+  // Written by the thread in the server connection's callback for every message: the bytes
+  // received, and the messages of the read being delivered, published at its end or when the
+  // queue would pass its limit (the queued bytes as last published bound what the queue holds,
+  // since drains only take away).
+  alignas(64) std::atomic<uint32_t> m_bytesReceived;
+  uint64_t              m_publishedBytes;
+  NetEventBatch         m_batch;
 };
 
 // ---- realm list -----------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ int QorFrameParseHeader(const uint8_t* in, uint32_t have, uint32_t* headerBytes,
 // ---- response defaults -----------------------------------------------------------------------------
 void QorConnectionResponse::OnRawData(QorConnection*, uint32_t, const uint8_t*, uint32_t) {}
 void QorConnectionResponse::OnQueueDrained(QorConnection*) {}
+void QorConnectionResponse::OnMessagesEnd(QorConnection*) {}
 
 // ---- callback discipline ---------------------------------------------------------------------------
 // Called with the main lock held once; the lock is left around the call, and a reference and the
@@ -729,6 +730,7 @@ void QorConnection::ReadMessages() {
           }
         } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
                  held - off - headerBytes >= length);
+        r->OnMessagesEnd(this);
       });
       if (generation != m_generation)
         return;   // closed or reconnected meanwhile: the buffer belongs to the new stream

@@ -79,6 +79,8 @@ public:
   virtual void          Reserved2() {}
   virtual void          OnRawData(QorConnection* conn, uint32_t time, const uint8_t* bytes, uint32_t count);
   virtual void          OnQueueDrained(QorConnection* conn);
+  // After the messages of one read (OnMessage calls in a row) were delivered.
+  virtual void          OnMessagesEnd(QorConnection* conn);
 };
 
 // ---- QorConnection -------------------------------------------------------------------------------------

@@ -35,10 +35,13 @@ uint64_t TestClock() {
 }
 void AdvanceClock(uint32_t ms) { s_offsetNs += (uint64_t)ms * 1000000ull; }
 
+std::vector<uint32_t> s_seen;   // values the counting handler read, in order
+
 class TestNetClient : public NetClient {
 public:
   std::atomic<int>* deleted = nullptr;
   int connectFailed = 0, disconnects = 0;
+  size_t seenAtDisconnect = 0;   // messages the counting handler had seen
   ~TestNetClient() override {
     if (deleted)
       ++*deleted;
@@ -49,6 +52,7 @@ public:
   }
   void HandleDisconnect() override {
     ++disconnects;
+    seenAtDisconnect = s_seen.size();
     NetClient::HandleDisconnect();
   }
 };
@@ -107,7 +111,6 @@ protected:
 };
 
 int s_handled;
-std::vector<uint32_t> s_seen;
 int CountingHandler(void*, uint32_t, uint32_t, CDataStore* msg) {
   ++s_handled;
   uint32_t v = 0;
@@ -368,6 +371,23 @@ TEST_F(NetClientTest, MessagesPostedWhileDrainingArriveInOrder) {
   }
   ASSERT_TRUE(DrainUntil([] { return s_seen.size() == 10000; }, 20000));
   for (uint32_t i = 0; i < 10000; ++i)
+    ASSERT_EQ(s_seen[i], i);
+}
+
+TEST_F(NetClientTest, MessagesBeforeTheServerClosesAreHandledBeforeTheDisconnect) {
+  ConnectToPeer();
+  m_client.SetMessageHandler(300, CountingHandler, nullptr);
+  s_seen.clear();
+  Bytes all;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    Bytes f = testpeer::Frame(300, testpeer::Writer().U32(i).Get());
+    all.insert(all.end(), f.begin(), f.end());
+  }
+  m_peer.SendRaw(all);
+  m_peer.CloseSession();
+  ASSERT_TRUE(DrainUntil([&] { return m_client.disconnects == 1; }));
+  EXPECT_EQ(m_client.seenAtDisconnect, 3000u);
+  for (uint32_t i = 0; i < 3000; ++i)
     ASSERT_EQ(s_seen[i], i);
 }
 
