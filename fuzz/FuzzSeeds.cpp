@@ -14,6 +14,7 @@
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
+#include "Net/NetClient/QorConnection.h"
 #include "YComp.h"
 #include "YReg.h"
 
@@ -265,6 +266,28 @@ void Put32(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v >> (8 * i)));
 }
 
+// A stream of frames as the game server sends them: the first byte picks the write size.
+void NetSeeds() {
+  auto frame = [](Bytes& out, uint32_t id, uint32_t body) {
+    uint8_t  head[3];
+    uint32_t n = QorFrameWriteHeader(head, body + 4);
+    out.insert(out.end(), head, head + n);
+    for (int i = 0; i < 4; ++i)
+      out.push_back(uint8_t(id >> (8 * i)));
+    for (uint32_t i = 0; i < body; ++i)
+      out.push_back(uint8_t(i * 3));
+  };
+  Bytes small{7};
+  frame(small, 462, 4);
+  frame(small, 59, 40);
+  frame(small, 300, 0);
+  Seed("NetFramesFuzz", "small", small);
+  Bytes large{63};
+  frame(large, 169, 0x8000);
+  Seed("NetFramesFuzz", "large", large);
+  Seed("NetFramesFuzz", "short", Bytes{1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0xFF, 0xFF});
+}
+
 void ShellSeeds() {
   Bytes table;
   for (uint32_t v : {0x43424451u, 2u, 19u, 76u, 1u})
@@ -336,5 +359,6 @@ int main(int argc, char** argv) {
   ShellSeeds();
   FontSeeds();
   SceneSeeds();
+  NetSeeds();
   return s_failed;
 }
