@@ -132,8 +132,17 @@ void CWFrustum::SetCorners(const C3Vector c[8]) {
 }
 
 void CWFrustum::ComputePlanes() {
-  for (uint32_t i = 0; i < WFrustum_Planes; ++i)
+  // The corner order fixes each plane; which way it faces depends on the handedness of the view
+  // the corners came from, so every plane is turned to face the volume's centre.
+  C3Vector centre(0.0f);
+  for (const C3Vector& c : corners)
+    centre += c;
+  centre *= 0.125f;
+  for (uint32_t i = 0; i < WFrustum_Planes; ++i) {
     planes[i] = PlaneFrom(corners[s_planeCorners[i][0]], corners[s_planeCorners[i][1]], corners[s_planeCorners[i][2]]);
+    if (planes[i].Distance(centre) < 0.0f)
+      planes[i] = C4Plane(-planes[i].normal, -planes[i].d);
+  }
 }
 
 void CWFrustum::Translate(const C3Vector& v) {

@@ -256,6 +256,8 @@ void CWorld::Shutdown() {
   // The device's pools go with the device: the next start sizes them again.
   s_maxTerrainVertices = s_maxDetailVertices = 0;
   s_fixedPoolsAsked    = false;
+  farClip              = 0.0f;
+  detailDoodadDensity  = 0;
 }
 
 void CWorld::LoadMap(const char* mapName, const C3Vector& position) {

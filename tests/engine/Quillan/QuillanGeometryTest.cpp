@@ -98,7 +98,7 @@ TEST(QuillanGeometry, BoxSegmentSlabTest) {
       {{-1, 2, 0.5f}, {2, 2, 0.5f}, false},                  // parallel, outside the y slab
       {{-1, 1.000005f, 0.5f}, {2, 1.000005f, 0.5f}, true},   // parallel, within the tolerance
       {{-1, -1, 0.5f}, {2, 2, 0.5f}, true},                  // diagonal across
-      {{-1, 0.5f, 0.5f}, {0.5f, 3, 0.5f}, true},             // enters through x, leaves through y
+      {{-0.2f, 0.5f, 0.5f}, {0.5f, 1.5f, 0.5f}, true},       // enters through x, leaves through y
       {{-1, 1.5f, 0.5f}, {0.5f, 3, 0.5f}, false},            // passes above the corner
       {{0.5f, 0.5f, 2}, {0.5f, 0.5f, 2}, false},             // a point outside
   };
