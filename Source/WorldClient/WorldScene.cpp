@@ -222,7 +222,26 @@ bool HorizonHides(int32_t lo, int32_t hi, float height) {
   return true;
 }
 
-int32_t Column(float x) { return (int32_t)std::floor(64.0f * x); }
+// floor(64 x) without a library call; far outside the 128 columns only the side matters.
+int32_t Column(float x) {
+  float v = 64.0f * x;
+  if (!(v > -1e6f))
+    return -1000000;
+  if (v > 1e6f)
+    return 1000000;
+  int32_t i = (int32_t)v;
+  return v < (float)i ? i - 1 : i;
+}
+
+// The x, y and w of a point (w = 1) in clip space; the horizon has no use for z.
+struct ClipXYW {
+  float x, y, w;
+};
+
+inline ClipXYW Project(const C3Vector& p, const C44Matrix& m) {
+  return {p.x * m.a0 + p.y * m.b0 + p.z * m.c0 + m.d0, p.x * m.a1 + p.y * m.b1 + p.z * m.c1 + m.d1,
+          p.x * m.a3 + p.y * m.b3 + p.z * m.c3 + m.d3};
+}
 
 }  // namespace
 
@@ -646,12 +665,13 @@ void WorldSceneAddOccluder(const C3Vector* vertices, const uint16_t* indices, ui
 bool WorldSceneHorizonTestSphere(const C3Vector& centre, uint32_t flags, float radius) {
   if (!(CWorld::renderFlags & WRF_CULLING) || radius < CMath::s_epsilon)
     return false;
-  C4Vector c = C4Vector(centre, 1.0f) * g_worldScene.viewProjection;
+  ClipXYW c = Project(centre, g_worldScene.viewProjection);
   if (c.w < WORLDSCENE_NEAR_W && !(flags & WSH_FAR))
     return false;
-  C4Vector r  = C4Vector(radius, radius, 0.0f, 1.0f) * g_worldScene.projection;
-  float    x  = c.x / c.w + 1.0f, y = c.y / c.w;
-  float    px = r.x / c.w, py = r.y / c.w;
+  ClipXYW r  = Project(C3Vector(radius, radius, 0.0f), g_worldScene.projection);
+  float   ow = 1.0f / c.w;
+  float   x  = c.x * ow + 1.0f, y = c.y * ow;
+  float   px = r.x * ow, py = r.y * ow;
   float    top = std::fmin(y + px, 1.0f);
   if ((flags & WSH_DIST) && c.w - radius > g_worldScene.distCull)
     return true;
@@ -666,7 +686,7 @@ bool WorldSceneHorizonTestBox(const CAaBox& box, uint32_t flags) {
   float minX = 1e30f, maxX = -1e30f, maxY = -1e30f, minW = 1e30f;
   for (uint32_t i = 0; i < 8; ++i) {
     C3Vector corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z);
-    C4Vector p = C4Vector(corner, 1.0f) * g_worldScene.viewProjection;
+    ClipXYW  p = Project(corner, g_worldScene.viewProjection);
     if (p.w < WORLDSCENE_NEAR_W && !(flags & WSH_FAR))
       return false;
     minX = std::fmin(minX, p.x / p.w);
