@@ -2,11 +2,14 @@
 #include "Standins/ModelStandin.h"
 #include "Standins/Standins.h"
 
+#include "MDLFile/MDLFile.h"
+
 MODELPROJECT2DCALLBACK s_Project2dCallback;
 int                    g_modelStandinAnimate = 1;
 
-void ModelInitialize()                   { StandinsRecord("ModelInitialize"); }
-void ModelDestroy()                      { StandinsRecord("ModelDestroy"); }
+// The model runtime starts and stops the model-file library, as the owner will.
+void ModelInitialize()                   { StandinsRecord("ModelInitialize"); MDLFileInitialize(); }
+void ModelDestroy()                      { StandinsRecord("ModelDestroy"); MDLFileDestroy(); }
 int  ModelCacheFlush(uint32_t, CStatus*) { StandinsRecord("ModelCacheFlush"); return 0; }
 
 void ModelAddToScene(HMODEL model, uint32_t flags) { StandinsRecord("ModelAddToScene(%p, %u)", (void*)model, flags); }
