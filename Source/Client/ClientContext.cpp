@@ -28,7 +28,7 @@
 #include "Standins/SpellVisualsStandin.h"
 #include "Services/Texture.h"
 #include "Standins/ValidateNameStandin.h"
-#include "Standins/WorldStandin.h"
+#include "WorldClient/World.h"
 #include "Standins/ZoneDebugStandin.h"
 #include "YErr.h"
 
