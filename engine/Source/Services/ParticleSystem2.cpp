@@ -376,10 +376,11 @@ uint32_t CParticleEmitter2::SubSteps(float dt, float lifeSpan, float* remainder)
     *remainder = dt > 0.0f ? dt : 0.0f;
     return 0;
   }
-  double whole     = std::floor((double)dt / (double)PARTICLE_MAX_STEP);
-  double lifeSteps = lifeSpan > 0.0f ? std::floor((double)lifeSpan / (double)PARTICLE_MAX_STEP) : 0.0;
-  double rest      = (double)dt - (double)PARTICLE_MAX_STEP * whole;
-  *remainder       = (float)(rest > 0.0 ? (rest < PARTICLE_MAX_STEP ? rest : PARTICLE_MAX_STEP) : 0.0);
+  const double step  = 0.1;   // as the C constant: life 10 gives 100 steps, not 99
+  double whole     = std::floor((double)dt / step);
+  double lifeSteps = lifeSpan > 0.0f ? std::floor((double)lifeSpan / step) : 0.0;
+  double rest      = (double)dt - step * whole;
+  *remainder       = (float)(rest > 0.0 ? (rest < step ? rest : step) : 0.0);
   double n         = whole < lifeSteps ? whole : lifeSteps;
   return n < (double)PARTICLE_MAX_STEPS ? (uint32_t)n : PARTICLE_MAX_STEPS;
 }
