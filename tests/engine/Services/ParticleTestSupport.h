@@ -101,6 +101,8 @@ public:
     std::vector<uint16_t>      indices;
     CGxBatch                   batch;
     void*                      texture;
+    int32_t                    states[5];          // lighting, fog, depth test, depth write, culling
+    int32_t                    blend;
     uint32_t                   supplyOffsets[3];   // colour, tex0 and normal minus position, supplied fills
   };
   struct PrimDraw {
@@ -160,6 +162,7 @@ public:
       BufDraw draw = m_pending;
       draw.batch   = batches[i];
       RsGet(GxRs_Texture0, draw.texture);
+      RecordStates(draw.states, &draw.blend);
       m_bufDraws.push_back(std::move(draw));
     }
   }
@@ -186,14 +189,18 @@ public:
     draw.indices     = m_lockedIndices;
     draw.vertexCount = m_lockedVertices;
     RsGet(GxRs_Texture0, draw.texture);
-    const EGxRenderState states[5] = {GxRs_Lighting, GxRs_Fog, GxRs_DepthTest, GxRs_DepthWrite, GxRs_Culling};
-    for (int i = 0; i < 5; ++i)
-      RsGet(states[i], draw.states[i]);
-    RsGet(GxRs_BlendingMode, draw.blend);
+    RecordStates(draw.states, &draw.blend);
     m_primDraws.push_back(draw);
   }
 
 private:
+  void RecordStates(int32_t* values, int32_t* blend) const {
+    const EGxRenderState states[5] = {GxRs_Lighting, GxRs_Fog, GxRs_DepthTest, GxRs_DepthWrite, GxRs_Culling};
+    for (int i = 0; i < 5; ++i)
+      RsGet(states[i], values[i]);
+    RsGet(GxRs_BlendingMode, *blend);
+  }
+
   BufDraw         m_pending{};
   uint32_t        m_lockedVertices = 0;
   const uint16_t* m_lockedIndices  = nullptr;
