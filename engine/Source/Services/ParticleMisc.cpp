@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+
 using NQuillan::CMath;
 
 namespace {
@@ -22,17 +23,6 @@ bool Check(bool ok, int line, const char* expression) {
   if (!ok)
     YErrReportError(YERR_ASSERTION, __FILE__, line, expression, 0, 1);
   return ok;
-}
-
-// A colour channel or cell as a byte. Inside the segment every value lies in 0 to 255; an age
-// outside it (a particle dropped onto the ground at emission, past a very short key 0) is held
-// at the nearer end instead of reaching the conversion's range report.
-uint32_t ToByte(float x) {
-  if (!(x >= 0.0f))
-    x = 0.0f;
-  else if (x > 255.9999f)
-    x = 255.9999f;
-  return CMath::FloatToByte(x);
 }
 
 int32_t Channel(uint32_t color, int shift) { return (int32_t)((color >> shift) & 0xFF); }
@@ -127,16 +117,27 @@ void CParticleKey::SetScales(float start, float end) {
 }
 
 // ---- evaluation --------------------------------------------------------------------------------
-// t runs from 0.005 to 0.995 across the segment, away from the exact cell and channel boundaries.
-void CParticleKey::Evaluate(float age, uint32_t* color, uint32_t* headCell, uint32_t* tailCell, float* scale) const {
-  float t = (age - m_segStartTime) * m_ooSegLength * 0.99f + 0.005f;
-  uint32_t a = ToByte((float)Channel(m_startColor, 24) + t * (float)m_alphaDelta);
-  uint32_t r = ToByte((float)Channel(m_startColor, 16) + t * (float)m_redDelta);
-  uint32_t g = ToByte((float)Channel(m_startColor, 8) + t * (float)m_greenDelta);
-  uint32_t b = ToByte((float)Channel(m_startColor, 0) + t * (float)m_blueDelta);
-  *color = a << 24 | r << 16 | g << 8 | b;
-  *scale = m_startScale + t * m_scaleDelta;
-  float headT = m_repeat == 1.0f ? t : std::fmod(t * m_repeat, 1.0f);
-  *headCell = ToByte((float)m_cellBase + headT * (float)m_cellSpan);
-  *tailCell = ToByte((float)m_tailCellBase + t * (float)m_tailCellSpan);
+void CParticleKey::GetTerms(CParticleKeyTerms* k) const {
+  const int     shifts[4] = {0, 8, 16, 24};
+  const int32_t deltas[4] = {m_blueDelta, m_greenDelta, m_redDelta, m_alphaDelta};
+  for (int i = 0; i < 4; ++i) {
+    k->start[i] = (float)Channel(m_startColor, shifts[i]);
+    k->delta[i] = (float)deltas[i];
+  }
+  k->cellBase     = (float)m_cellBase;
+  k->cellSpan     = (float)m_cellSpan;
+  k->tailCellBase = (float)m_tailCellBase;
+  k->tailCellSpan = (float)m_tailCellSpan;
+  k->startScale   = m_startScale;
+  k->scaleDelta   = m_scaleDelta;
+  k->segStartTime = m_segStartTime;
+  k->ooSegLength  = m_ooSegLength;
+  k->repeat       = m_repeat;
 }
+
+void CParticleKey::Evaluate(float age, uint32_t* color, uint32_t* headCell, uint32_t* tailCell, float* scale) const {
+  CParticleKeyTerms terms;
+  GetTerms(&terms);
+  Evaluate(terms, age, color, headCell, tailCell, scale);
+}
+

@@ -16,6 +16,7 @@ using NQuillan::C33Matrix;
 using NQuillan::C34Matrix;
 using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
+using NQuillan::CImVector;
 using NQuillan::CMath;
 
 namespace {
@@ -49,6 +50,7 @@ struct CParticleRenderState {
   uint32_t          drawnCount = 0;
   uint32_t          indexCount = 0;
   uint32_t          swapRedBlue = 0;
+  CParticleKeyTerms keys[2];               // the drawn emitter's keys
 };
 
 CParticleRenderState s_render;
@@ -91,22 +93,25 @@ uint32_t TwinkleIndex(uint32_t slot, float rate, float age) {
 }
 
 // ---- vertex writers: the device's own layout, or any member slots with strides -----------------
+// Every vertex of a quad carries the quad normal (0, 0, 1) and the particle's colour.
 struct CPackedWriter {
   CGxVertexPNCT*    v;
-  void Put(const C3Vector& p, uint32_t color, float u, float t) {
-    v->p  = p;
-    v->n  = s_render.quadNormal;
-    v->c  = NQuillan::CImVector(color);
-    v->tc = NQuillan::C2Vector(u, t);
+  CImVector         color;
+  void Put(float x, float y, float z, float u, float t) {
+    v->p.x = x, v->p.y = y, v->p.z = z;
+    v->n.x = 0.0f, v->n.y = 0.0f, v->n.z = 1.0f;
+    v->c    = color;
+    v->tc.x = u, v->tc.y = t;
     ++v;
   }
 };
 
 struct CStridedWriter {
   CParticleVertexTarget t;
-  void Put(const C3Vector& p, uint32_t color, float u, float v) {
-    float tc[2] = {u, v};
-    std::memcpy(t.position, &p, 12);
+  CImVector         color;
+  void Put(float x, float y, float z, float u, float v) {
+    float p[3] = {x, y, z}, tc[2] = {u, v};
+    std::memcpy(t.position, p, 12);
     std::memcpy(t.normal, &s_render.quadNormal, 12);
     std::memcpy(t.color, &color, 4);
     std::memcpy(t.texCoord, tc, 8);
@@ -255,7 +260,7 @@ static bool LookOf(const CParticleEmitter2& e, const CParticle2& p, uint32_t slo
       return false;
   }
   float scale;
-  e.m_particleKeys.Data()[p.keyIndex & 1].Evaluate(p.age, &look->color, &look->headCell, &look->tailCell, &scale);
+  CParticleKey::Evaluate(s_render.keys[p.keyIndex & 1], p.age, &look->color, &look->headCell, &look->tailCell, &scale);
   if (e.m_twinkleScaleRange != 0.0f)
     scale *= e.m_twinkleScaleMin + e.m_twinkleScaleRange * twinkle;
   if (e.m_flags & PE2_INHERITSCALE)
@@ -266,21 +271,22 @@ static bool LookOf(const CParticleEmitter2& e, const CParticle2& p, uint32_t slo
 
 template <class W>
 static void WriteQuads(const CParticleEmitter2& e, W& w, const CParticle2& p, uint32_t slot, const CParticleLook& look) {
-  C3Vector c     = p.position * s_render.view;
-  float    s     = look.size;
-  uint32_t color = s_render.swapRedBlue ? SwapRedBlue(look.color) : look.color;
-  auto cellOrigin = [&](uint32_t cell, float* u, float* v) {
-    *u = (float)(cell & (e.m_columns - 1)) * e.m_columnScale;
-    *v = (float)(cell >> e.m_columnShift) * e.m_rowScale;
-  };
-  bool xy = (e.m_flags & PE2_XYQUADS) != 0;
+  C3Vector c = p.position * s_render.view;
+  float    s = look.size;
+  w.color    = CImVector(s_render.swapRedBlue ? SwapRedBlue(look.color) : look.color);
+  float    du = e.m_columnScale, dv = e.m_rowScale;
   if (e.m_flags & PE2_HEAD) {
-    float u0, v0;
-    cellOrigin(look.headCell, &u0, &v0);
-    if (e.m_spin == 0.0f) {
+    float u0 = (float)(look.headCell & (e.m_columns - 1)) * du, v0 = (float)(look.headCell >> e.m_columnShift) * dv;
+    bool  xy = (e.m_flags & PE2_XYQUADS) != 0;
+    if (e.m_spin == 0.0f && !xy) {
+      w.Put(c.x - s, c.y + s, c.z, u0, v0);
+      w.Put(c.x - s, c.y - s, c.z, u0, v0 + dv);
+      w.Put(c.x + s, c.y + s, c.z, u0 + du, v0);
+      w.Put(c.x + s, c.y - s, c.z, u0 + du, v0 + dv);
+    } else if (e.m_spin == 0.0f) {
       for (uint32_t i = 0; i < 4; ++i) {
-        C3Vector at = xy ? c + s_render.rotatedCorners[i] * s : C3Vector(c.x + s * kCornerX[i], c.y + s * kCornerY[i], c.z);
-        w.Put(at, color, u0 + kTexU[i] * e.m_columnScale, v0 + kTexV[i] * e.m_rowScale);
+        C3Vector at = c + s_render.rotatedCorners[i] * s;
+        w.Put(at.x, at.y, at.z, u0 + kTexU[i] * du, v0 + kTexV[i] * dv);
       }
     } else {
       float theta = p.age * e.m_spin;
@@ -294,31 +300,28 @@ static void WriteQuads(const CParticleEmitter2& e, W& w, const CParticle2& p, ui
         float    x = kCornerX[i], y = kCornerY[i];
         C3Vector at = xy ? c + Turn(s_render.rotatedCorners[i], turn) * s
                          : C3Vector(c.x + s * (x * cs - y * sn), c.y + s * (x * sn + y * cs), c.z);
-        w.Put(at, color, u0 + kTexU[i] * e.m_columnScale, v0 + kTexV[i] * e.m_rowScale);
+        w.Put(at.x, at.y, at.z, u0 + kTexU[i] * du, v0 + kTexV[i] * dv);
       }
     }
   }
   if (e.m_flags & PE2_TAIL) {
-    float u0, v0;
-    cellOrigin(look.tailCell, &u0, &v0);
+    float u0 = (float)(look.tailCell & (e.m_columns - 1)) * du, v0 = (float)(look.tailCell >> e.m_columnShift) * dv;
     float length = e.m_tailLength;
     if ((e.m_flags & PE2_TAILGROWS) && p.age < length)
       length = p.age;
-    C3Vector t        = Direction(-p.velocity, s_render.view) * length;
-    float    screen2  = t.x * t.x + t.y * t.y;
-    if (!(screen2 >= kMinTailSquared)) {
+    C3Vector t       = Direction(-p.velocity, s_render.view) * length;
+    float    screen2 = t.x * t.x + t.y * t.y;
+    if (!(screen2 >= kMinTailSquared)) {   // too short on screen: a square
       for (uint32_t i = 0; i < 4; ++i)
-        w.Put(C3Vector(c.x + s * kCornerX[i], c.y + s * kCornerY[i], c.z), color, u0 + kTexU[i] * e.m_columnScale,
-              v0 + kTexV[i] * e.m_rowScale);
+        w.Put(c.x + s * kCornerX[i], c.y + s * kCornerY[i], c.z, u0 + kTexU[i] * du, v0 + kTexV[i] * dv);
     } else {
       float    k = s / std::sqrt(screen2);
       C3Vector n(-k * t.y, k * t.x, 0.0f);
       C3Vector end = c + t;
-      float    u1 = u0 + e.m_columnScale, v1 = v0 + e.m_rowScale;
-      w.Put(c + n, color, u0, v0);
-      w.Put(c - n, color, u0, v1);
-      w.Put(end + n, color, u1, v0);
-      w.Put(end - n, color, u1, v1);
+      w.Put(c.x + n.x, c.y + n.y, c.z, u0, v0);
+      w.Put(c.x - n.x, c.y - n.y, c.z, u0, v0 + dv);
+      w.Put(end.x + n.x, end.y + n.y, end.z, u0 + du, v0);
+      w.Put(end.x - n.x, end.y - n.y, end.z, u0 + du, v0 + dv);
     }
   }
 }
@@ -356,16 +359,22 @@ static uint32_t FillWith(CParticleEmitter2& e, W& w) {
   return written;
 }
 
+static void TakeKeys(const CParticleEmitter2& e) {
+  e.m_particleKeys.Data()[0].GetTerms(&s_render.keys[0]);
+  e.m_particleKeys.Data()[1].GetTerms(&s_render.keys[1]);
+}
+
 uint32_t CParticleEmitter2::FillVertices(const CParticleVertexTarget& t) {
+  TakeKeys(*this);
   bool packed = t.positionStride == kVertexBytes && t.normalStride == kVertexBytes && t.colorStride == kVertexBytes &&
                 t.texCoordStride == kVertexBytes && t.normal == t.position + 12 && t.color == t.position + 24 &&
                 t.texCoord == t.position + 28;
   uint32_t drawn;
   if (packed) {
-    CPackedWriter w{reinterpret_cast<CGxVertexPNCT*>(t.position)};
+    CPackedWriter w{reinterpret_cast<CGxVertexPNCT*>(t.position), CImVector()};
     drawn = FillWith(*this, w);
   } else {
-    CStridedWriter w{t};
+    CStridedWriter w{t, CImVector()};
     drawn = FillWith(*this, w);
   }
   s_render.drawnCount = drawn;
@@ -374,6 +383,7 @@ uint32_t CParticleEmitter2::FillVertices(const CParticleVertexTarget& t) {
 
 // ---- model particles ---------------------------------------------------------------------------------------
 void CParticleEmitter2::RenderModelParticles() {
+  TakeKeys(*this);
   C44Matrix view;
   GxXformView(view);
   C34Matrix world = m_worldTransform;
