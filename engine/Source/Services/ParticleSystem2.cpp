@@ -6,7 +6,11 @@
 #include "YRand.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <type_traits>
+
+#include <emmintrin.h>
 
 using NQuillan::C34Matrix;
 using NQuillan::C3Vector;
@@ -416,31 +420,55 @@ void CParticleEmitter2::Step(float dt, int noEmit) {
 }
 
 // Ages, moves and retires every live particle; a retirement moves the top entry into the
-// walk's position, which is then looked at again.
+// walk's position, which is then looked at again. Retiring and feeding children touch neither
+// this pool's storage nor the active stack's. Billboards without follow movement, zero-crossing
+// kill or children take a walk of their own.
 template <class P>
 void CParticleEmitter2::WalkPool(TYGrowableArray<P>& pool, float dt) {
-  float key0End = m_particleKeys.Data()[0].SegmentEnd();
+  const CMotion   m         = MotionOf(dt);
+  const float     key0End   = m_particleKeys.Data()[0].SegmentEnd();
+  const float     lifeSpan  = m_lifeSpan;
+  const bool      feeds     = HasChildren();
+  P*              particles = pool.Data();
+  const uint32_t* active    = m_activeStack.m_stack.Data();
+  if constexpr (std::is_same_v<P, CParticle2>) {
+    if (!feeds && !m.follow && !m.zeroXKill) {
+      if (m.hasDrag)
+        WalkPlain<true>(particles, m, lifeSpan, key0End);
+      else
+        WalkPlain<false>(particles, m, lifeSpan, key0End);
+      return;
+    }
+  }
   for (uint32_t i = 0; i < m_activeStack.Count();) {
-    P& p = pool.Data()[m_activeStack[i]];
+    P& p = particles[active[i]];
     p.age += dt;
-    if (p.age >= m_lifeSpan) {
+    if (p.age >= lifeSpan) {
       Retire(i);
       continue;
     }
-    p.keyIndex       = p.age > key0End ? 1 : 0;
+    p.keyIndex           = p.age > key0End ? 1 : 0;
     C3Vector oldPosition = p.position;
     bool alive;
     if constexpr (std::is_same_v<P, CParticle2_Model>)
-      alive = MoveModelParticle(p, dt);
+      alive = MoveModelParticle(p, m);
     else
-      alive = MoveParticle(p, dt);
+      alive = MoveParticle(p, m);
     if (!alive) {
       Retire(i);
       continue;
     }
-    FeedChildren(p, oldPosition, dt);
+    if (feeds)
+      FeedChildren(p, oldPosition, dt);
     ++i;
   }
+}
+
+bool CParticleEmitter2::HasChildren() const {
+  for (CParticleEmitter2* child : m_children)
+    if (child)
+      return true;
+  return false;
 }
 
 void CParticleEmitter2::Retire(uint32_t stackEntry) {
@@ -582,36 +610,106 @@ void CParticleEmitter2::ProjectToGround(CParticle2& p) {
 }
 
 // ---- motion --------------------------------------------------------------------------------------
-bool CParticleEmitter2::MoveParticle(CParticle2& p, float dt) {
-  if (p.age < m_windTime)
-    p.velocity += m_wind * dt;
-  if (m_flags & PE2_FOLLOW) {
+CParticleEmitter2::CMotion CParticleEmitter2::MotionOf(float dt) const {
+  CMotion m;
+  float   k   = dt * m_drag;
+  float   lanes[5][4] = {{dt, dt, dt, 0.0f},
+                         {0.0f, 0.0f, 0.5f * m_gravity * dt * dt, 0.0f},
+                         {0.0f, 0.0f, m_gravity * dt, 0.0f},
+                         {k < 1.0f ? k : 1.0f, k < 1.0f ? k : 1.0f, k < 1.0f ? k : 1.0f, 0.0f},
+                         {m_wind.x * dt, m_wind.y * dt, m_wind.z * dt, 0.0f}};
+  std::memcpy(m.dt3, lanes[0], 16);
+  std::memcpy(m.drop, lanes[1], 16);
+  std::memcpy(m.fall, lanes[2], 16);
+  std::memcpy(m.drag, lanes[3], 16);
+  std::memcpy(m.wind, lanes[4], 16);
+  m.dt           = dt;
+  m.windTime     = m_windTime;
+  m.stepMovement = m_stepMovement;
+  m.follow       = (m_flags & PE2_FOLLOW) != 0;
+  m.hasDrag      = m_drag != 0.0f;
+  m.zeroXKill    = (m_flags & PE2_ZEROXKILL) != 0;
+  return m;
+}
+
+// Position and velocity are moved as vectors of x, y, z and 0, with the same single-precision
+// operations per component as one at a time. They are read and written as 8 and 4 bytes, away
+// from the flags beside the position and the age after the velocity that the walk has just
+// written (a wider read of them would wait for those stores).
+static_assert(offsetof(CParticle2, position) == 0 && offsetof(CParticle2, velocity) == 16 &&
+              offsetof(CParticle2, age) == 28);
+
+static inline __m128 LoadXYZ(const float* from) {
+  __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
+  return _mm_movelh_ps(xy, _mm_load_ss(from + 2));
+}
+
+static inline void StoreXYZ(float* to, __m128 v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(to), v);
+  _mm_store_ss(to + 2, _mm_movehl_ps(v, v));
+}
+
+inline bool CParticleEmitter2::MoveParticle(CParticle2& p, const CMotion& m) {
+  if (m.follow) {
     if (p.followSkip & 1)
       p.followSkip &= ~1;
     else
-      p.position += m_stepMovement;
+      p.position += m.stepMovement;
   }
-  C3Vector v = p.velocity;
-  p.position.x += v.x * dt;
-  p.position.y += v.y * dt;
-  p.position.z += v.z * dt - 0.5f * m_gravity * dt * dt;
-  p.velocity.z -= m_gravity * dt;
-  if (m_drag != 0.0f) {
-    float k = dt * m_drag;
-    p.velocity -= p.velocity * (k < 1.0f ? k : 1.0f);
-  }
-  if (m_flags & PE2_ZEROXKILL)
-    return !(C3Vector::Dot(v * dt, p.position) > 0.0f);
-  return true;
+  float* at  = reinterpret_cast<float*>(&p);
+  __m128 vel = LoadXYZ(at + 4);
+  if (p.age < m.windTime)
+    vel = _mm_add_ps(vel, _mm_load_ps(m.wind));
+  __m128 pos = _mm_add_ps(LoadXYZ(at), _mm_sub_ps(_mm_mul_ps(vel, _mm_load_ps(m.dt3)), _mm_load_ps(m.drop)));
+  StoreXYZ(at, pos);
+  __m128 fallen = _mm_sub_ps(vel, _mm_load_ps(m.fall));
+  if (m.hasDrag)
+    fallen = _mm_sub_ps(fallen, _mm_mul_ps(fallen, _mm_load_ps(m.drag)));
+  StoreXYZ(at + 4, fallen);
+  if (!m.zeroXKill)
+    return true;
+  float v[4];
+  _mm_storeu_ps(v, vel);
+  return !(C3Vector::Dot(C3Vector(v[0], v[1], v[2]) * m.dt, p.position) > 0.0f);
 }
 
-bool CParticleEmitter2::MoveModelParticle(CParticle2_Model& p, float dt) {
+// The walk of billboards without follow movement, zero-crossing kill or children: the same
+// arithmetic as WalkPool and MoveParticle with nothing else in the loop.
+template <bool kDrag>
+void CParticleEmitter2::WalkPlain(CParticle2* particles, const CMotion& m, float lifeSpan, float key0End) {
+  const uint32_t* active = m_activeStack.m_stack.Data();
+  const float     dt = m.dt, windTime = m.windTime, drop = m.drop[2], fall = m.fall[2], k = m.drag[0];
+  const float     wx = m.wind[0], wy = m.wind[1], wz = m.wind[2];
+  for (uint32_t i = 0; i < m_activeStack.Count();) {
+    CParticle2& p   = particles[active[i]];
+    float       age = p.age + dt;
+    p.age           = age;
+    if (age >= lifeSpan) {
+      Retire(i);
+      continue;
+    }
+    p.keyIndex = age > key0End ? 1 : 0;
+    float vx = p.velocity.x, vy = p.velocity.y, vz = p.velocity.z;
+    if (age < windTime)
+      vx += wx, vy += wy, vz += wz;
+    p.position.x += vx * dt;
+    p.position.y += vy * dt;
+    p.position.z += vz * dt - drop;
+    vz -= fall;
+    if constexpr (kDrag)
+      vx -= vx * k, vy -= vy * k, vz -= vz * k;
+    p.velocity.x = vx, p.velocity.y = vy, p.velocity.z = vz;
+    ++i;
+  }
+}
+
+bool CParticleEmitter2::MoveModelParticle(CParticle2_Model& p, const CMotion& m) {
   float w = std::sqrt(p.tumble.SquaredMag());
   if (w > kMinTumble) {
-    float        a = w * dt * 0.5f;
+    float        a = w * m.dt * 0.5f;
     float        s = std::sin(a) / w;
     C4Quaternion r(std::cos(a), p.tumble.x * s, p.tumble.y * s, p.tumble.z * s);
     p.orientation = C4Quaternion::Multiply(p.orientation, r);
   }
-  return MoveParticle(p, dt);
+  return MoveParticle(p, m);
 }

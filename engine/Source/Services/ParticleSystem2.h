@@ -276,12 +276,23 @@ protected:
   // Ends a placement: into world space (unless model space), onto the ground, inherited velocity.
   void              FinishPlacement      (CParticle2& particle, const NQuillan::C34Matrix& transform);
   void              ProjectToGround      (CParticle2& particle);
-  bool              MoveParticle         (CParticle2& particle, float dt);
-  bool              MoveModelParticle    (CParticle2_Model& particle, float dt);
+  // The terms of one step's motion, the same for every particle of the step.
+  // Lane-wise terms apply to a particle's x, y, z and leave its fourth lane alone.
+  struct CMotion {
+    alignas(16) float dt3[4], drop[4], fall[4], drag[4], wind[4];
+    float             dt, windTime;
+    NQuillan::C3Vector stepMovement;
+    bool              follow, hasDrag, zeroXKill;
+  };
+  CMotion           MotionOf             (float dt) const;
+  static bool       MoveParticle         (CParticle2& particle, const CMotion& m);
+  static bool       MoveModelParticle    (CParticle2_Model& particle, const CMotion& m);
+  template <bool kDrag> void WalkPlain (CParticle2* particles, const CMotion& m, float lifeSpan, float key0End);
 
 private:
   bool              EmitOne              (float dt, const NQuillan::C34Matrix& transform);
   template <class P> void WalkPool       (TYGrowableArray<P>& pool, float dt);
+  bool              HasChildren          () const;
   void              FeedChildren         (const CParticle2& particle, const NQuillan::C3Vector& oldPosition, float dt);
   void              Retire               (uint32_t stackEntry);
   void              RenderBillboards     ();

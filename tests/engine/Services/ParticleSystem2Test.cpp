@@ -272,6 +272,42 @@ TEST_F(ParticleEmitterTest, MotionAppliesWindGravityAndFollow) {
   EXPECT_NEAR(fresh.velocity.x, 0.1f, 1e-6f) << "no wind past 0.15 s";
 }
 
+// Emitters without follow movement, zero-crossing kill or children walk their particles in a
+// loop of their own; with follow movement of zero the general walk must give the same bits.
+TEST_F(ParticleEmitterTest, PlainAndGeneralWalksAgree) {
+  for (float drag : {0.0f, 0.7f}) {
+    Held<CPlaneEmitter2> plain(NewPlane(0.0f, 1.0f)), general(NewPlane(0.0f, 1.0f));
+    for (CPlaneEmitter2* e : {plain.get(), general.get()}) {
+      e->SetMaxParticles(9);
+      e->SetGravity(3.0f);
+      e->m_drag     = drag;
+      e->m_wind     = C3Vector(1.0f, -2.0f, 0.5f);
+      e->m_windTime = 0.3f;
+      CParticleKey key;
+      key.SetTimeRange(0.0f, 0.4f);
+      e->SetKey(0, key);
+      for (uint32_t i = 0; i < 9; ++i)
+        AddParticle(e, C3Vector(0.5f * i, -1.0f * i, 2.0f), C3Vector(1.0f, 0.25f * i, -0.5f * i), 0.11f * i);
+    }
+    general->m_flags |= PE2_FOLLOW;
+    for (int step = 0; step < 4; ++step) {
+      plain->Step(0.1f, 1);
+      general->Step(0.1f, 1);
+      ASSERT_EQ(plain->LiveCount(), general->LiveCount()) << "step " << step;
+      for (uint32_t i = 0; i < plain->LiveCount(); ++i) {
+        const CParticle2 &a = plain->LiveParticle(i), &b = general->LiveParticle(i);
+        EXPECT_EQ(plain->ActiveStack()[i], general->ActiveStack()[i]);
+        EXPECT_EQ(a.position, b.position) << "step " << step << " entry " << i;
+        EXPECT_EQ(a.velocity, b.velocity) << "step " << step << " entry " << i;
+        EXPECT_EQ(a.age, b.age);
+        EXPECT_EQ(a.keyIndex, b.keyIndex);
+      }
+    }
+    EXPECT_LT(plain->LiveCount(), 9u) << "some retired on the way";
+    EXPECT_TRUE(StacksPartitionPool(*plain.get()));
+  }
+}
+
 TEST_F(ParticleEmitterTest, InvisibleEmittersKeepAgingAndRetiring) {
   Held<CPlaneEmitter2> e(NewPlane(10.0f, 0.5f, 1.0f));
   for (int i = 0; i < 5; ++i)
