@@ -54,13 +54,18 @@ run_whole() {
   echo "=== whole programs $dir (at ${SECONDS} s)"
   local out=$dir/whole
   rm -rf "$out" && mkdir -p "$out"
-  local names=()
-  while IFS= read -r src; do names+=("$(basename "$src" .cpp)"); done \
-    < <(find tests -name '*Test.cpp' | sort)
+  local names=() display=()
+  while IFS= read -r src; do
+    names+=("$(basename "$src" .cpp)")
+    grep -q '^// Test needs a display' "$src" && display+=("$(basename "$src" .cpp)")
+  done < <(find tests -name '*Test.cpp' | sort)
+  # Programs that need a display run under tools/with-display, as ctest runs them.
   printf '%s\n' "${names[@]}" |
     QOR_SETTINGS_DIR=private QOR_TEST_HELPERS="$PWD/$dir/tests/helpers" \
+    QOR_DISPLAY_PROGRAMS=" ${display[*]} " WITH_DISPLAY="$PWD/tools/with-display" \
     xargs -P "$jobs" -I{} sh -c \
-      'cd "$1/tests" && timeout 900 ./"$2" >"$3/$2.log" 2>&1; echo $? >"$3/$2.rc"' \
+      'cd "$1/tests" && case "$QOR_DISPLAY_PROGRAMS" in *" $2 "*) run="$WITH_DISPLAY";; *) run=;; esac;
+       timeout 900 $run ./"$2" >"$3/$2.log" 2>&1; echo $? >"$3/$2.rc"' \
       sh "$dir" {} "$PWD/$out"
   local failed=0
   for name in "${names[@]}"; do

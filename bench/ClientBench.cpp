@@ -2,6 +2,9 @@
 // linked with the same libraries: the time from the process start to the first idle event, and
 // from "quit" to the end of the process. The programs are tests/helpers/client_run and
 // trivial_run; each run is a process of its own. Each case also reports its milliseconds.
+#include "BenchTemp.h"
+#include "DbcWrite.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,15 +31,17 @@ void Put32(std::string& s, uint32_t v) {
     s += (char)(v >> (8 * i) & 0xFF);
 }
 
-// The data directory the client runs in: a session, the hardware table, and an autoexec.qtf
+// The data directory the client runs in: a session, the game tables, and an autoexec.qtf
 // that waits for the first idle event and quits there.
 const std::string& DataDir() {
   static std::string s_dir = [] {
-    char dir[] = "/tmp/clientbench.XXXXXX";
-    std::string d = mkdtemp(dir) ? dir : "/tmp";
+    std::string d = BenchTempDir("clientbench");
     std::filesystem::create_directories(d + "/QTF");
-    std::filesystem::create_directories(d + "/DBFilesClient");
     std::filesystem::create_directories(d + "/settings");
+    // The game tables' start-up set; the hardware table below replaces its empty one.
+    std::string error;
+    if (!DbcWriteSampleSet(d, &error))
+      fprintf(stderr, "ClientBench: %s\n", error.c_str());
     std::string table = "QDBC";
     for (uint32_t v : {1u, 19u, 76u, 0u})
       Put32(table, v);
@@ -63,19 +68,19 @@ RunTimes Spawn(const char* program, bool client) {
   RunTimes    t;
   if (pipe(fds) != 0)
     return t;
+  const std::string dir = DataDir();   // made here: a child leaves through exec, never through exit
   t.start     = Now();
   pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
     setenv("QOR_CLIENT_TIMES", std::to_string(fds[1]).c_str(), 1);
     // One settings folder for every run, as on a machine that ran the client before.
-    setenv("QOR_SETTINGS_DIR", (DataDir() + "/settings").c_str(), 1);
+    setenv("QOR_SETTINGS_DIR", (dir + "/settings").c_str(), 1);
     setenv("QOR_CLIENT_SHM", "QorDataBenchUnused", 1);
     unsetenv("DISPLAY");
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    std::string dir = DataDir();
     if (client)
       execl(path.c_str(), program, "-uptodate", "-datadir", dir.c_str(), (char*)nullptr);
     else

@@ -2,6 +2,7 @@
 // SET lines (against reading the file, splitting its lines and inserting the pairs into a map),
 // looking variables up by name (against a map with a case-folded key), and saving 2,000
 // variables (against one buffered write of the same bytes).
+#include "BenchTemp.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "YFile2.h"
@@ -34,8 +35,7 @@ std::string Value(int i) { return "value " + std::to_string(i * 7919) + " of the
 class ConsoleWorld {
 public:
   ConsoleWorld() {
-    char dir[] = "/tmp/consolebench.XXXXXX";
-    m_dir = mkdtemp(dir) ? dir : "/tmp";
+    m_dir = BenchTempDir("consolebench");
     std::filesystem::create_directories(m_dir + "/QTF");
     if (chdir(m_dir.c_str()) != 0)
       abort();

@@ -1,6 +1,7 @@
 // Pixel conversion and texture files against memcpy and read() of the same bytes, warm caches:
 // 32-bit to RGB 565, the packed copy, DXT1 decoding, a raw 32-bit TGA read and a palettised
 // .pxp level decode, all 512 x 512.
+#include "BenchTemp.h"
 #include "Images/Blit.h"
 #include "Images/Tga.h"
 #include "PXPFile/Pxp.h"
@@ -91,8 +92,7 @@ struct TgaFixture {
   std::string dir, path;
   size_t      size = 0;
   TgaFixture() {
-    char tmpl[] = "/tmp/qortgabench.XXXXXX";
-    dir  = mkdtemp(tmpl);
+    dir  = BenchTempDir("qortgabench");
     path = dir + "/bench.tga";
     tex_test::TgaLayout layout;
     layout.width = layout.height = SIDE;

@@ -2,6 +2,7 @@
 // loaded whole against a plain YFileReadFile of it, and the text scanner over 4 MB of numbers
 // against strtof over the same numbers split beforehand. The allocator runs as in the client,
 // without its debug fill pattern.
+#include "BenchTemp.h"
 #include "MDLFile/MDLFile.h"
 #include "MDLFile/MDLScanner.h"
 
@@ -28,8 +29,7 @@ struct FIXTURE {
   std::vector<std::string> numbers;
 
   FIXTURE() {
-    char tmpl[] = "/tmp/mdlbench.XXXXXX";
-    dir         = mkdtemp(tmpl) ? tmpl : "/tmp";
+    dir         = BenchTempDir("mdlbench");
     binary      = dir + "/large.mdx";
     MDLBytes file = MDLGenLargeBinary(FILE_SIZE);
     std::ofstream(binary, std::ios::binary).write((const char*)file.Data(), (std::streamsize)file.Size());

@@ -1,6 +1,7 @@
 // Engine services against the plain facade calls they wrap, warm page cache: 1000 background
 // reads of 4 KiB against the same reads in a loop, and whole-file cache hits and misses of a
 // 1 MiB file against a copy and against the facade's whole-file load.
+#include "BenchTemp.h"
 #include "Base/FileCache.h"
 #include "Services/AsyncFileRead.h"
 #include "YFile2.h"
@@ -27,8 +28,7 @@ struct FIXTURE {
   std::vector<uint8_t> buffers;
 
   FIXTURE() {
-    char tmpl[] = "/tmp/qorbench.XXXXXX";
-    root = mkdtemp(tmpl);
+    root = BenchTempDir("qorbench");
     std::vector<char> bytes((size_t)READ_SIZE * READ_COUNT);
     for (size_t i = 0; i < bytes.size(); ++i)
       bytes[i] = (char)(i * 7);

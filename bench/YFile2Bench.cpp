@@ -1,5 +1,6 @@
 // File facade and zip reader against the plain system calls and zlib on the same bytes, warm
 // page cache: whole-file loads, small sequential reads, a deflated zip entry, name lookups.
+#include "BenchTemp.h"
 #include "YFile2.h"
 #include "YMem.h"
 #include "YZip.h"
@@ -100,8 +101,7 @@ struct Tree {
   ZipFileArchive*                      zip           = nullptr;
 
   Tree() {
-    char tmpl[] = "/tmp/qorbench.XXXXXX";
-    root = mkdtemp(tmpl);
+    root = BenchTempDir("qorbench");
     std::mt19937 rng(99);
     size_t total = 0;
     for (int i = 0; total < (64u << 20); ++i) {

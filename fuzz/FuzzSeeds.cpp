@@ -2,7 +2,9 @@
 // built with the project's own writers, so that the fuzzers start inside each format instead of
 // guessing its magic numbers.
 #include "CompWrite.h"
+#include "DbcWrite.h"
 #include "DpkWrite.h"
+#include "DB/DBClient/ClientDB.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFileInt.h"
 #include "MDLFile/MDLTextWriter.h"
@@ -18,6 +20,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -152,6 +156,54 @@ void MessageSeeds() {
   Seed("Utf8Fuzz", "text", ToBytes("plain, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x8E\xB2 and \xED\x9F\xBF"));
 }
 
+// A table file behind the byte that picks its record type; the rows text of a table too.
+void TableSeeds() {
+  std::map<std::string, Bytes> set;
+  std::string                  error;
+  if (!DbcSampleSet(&set, &error)) {
+    fprintf(stderr, "fuzz-seeds: tables: %s\n", error.c_str());
+    s_failed = 1;
+    return;
+  }
+  for (uint32_t i = 0; i < CLIENTDB_NUM_TABLES; ++i) {
+    const DBRECORDINFO* info = ClientDBGetTableInfo(i);
+    std::string         name = info->fileName;
+    const char*         base = name.c_str() + name.find('\\') + 1;
+    DbcWriter           writer(*DbcFindLayout(base));
+    bool                sample = set[name].size() > 21;
+    if (!sample && !strstr("Map.dbc Spell.dbc SpellVisual.dbc CharBaseInfo.dbc CharStartOutfit.dbc", base))
+      continue;
+    Bytes file = set[name];
+    if (!sample) {
+      for (int r = 0; r < 3; ++r) {
+        DbcRow& row = writer.AddRow();
+        for (uint32_t c = 0; c < writer.Layout().columns; ++c) {
+          char kind = writer.Layout().columnKinds[c];
+          if (kind == DBCK_STRING)
+            row.String(c, c % 3 ? "text" + std::to_string(c) : "");
+          else if (kind == DBCK_BYTE)
+            row.Byte(c, uint8_t(r + c));
+          else if (kind != DBCK_FLOAT)
+            row.Int(c, c == 0 ? r * 7 : (int)c - 3);
+        }
+      }
+      file = writer.Build();
+    }
+    Bytes seed{uint8_t(i)};
+    seed.insert(seed.end(), file.begin(), file.end());
+    Seed("DbcFuzz", base, seed);
+  }
+  auto rows = DbcSampleRows().find("ItemSubClass");
+  if (rows != DbcSampleRows().end()) {
+    uint32_t index = 0;
+    while (ClientDBGetTableInfo(index) && strcmp(ClientDBGetTableInfo(index)->fileName, "DBFilesClient\\ItemSubClass.dbc"))
+      ++index;
+    Bytes seed{uint8_t(index)};
+    seed.insert(seed.end(), rows->second.begin(), rows->second.end());
+    Seed("DbcFuzz", "ItemSubClass.txt", seed);
+  }
+}
+
 // Model files: the header model in both forms, and a binary file with a section no reader knows.
 void ModelSeeds() {
   MDLFileInitialize();
@@ -221,7 +273,34 @@ void ShellSeeds() {
                                               "cvar_default\ncvarlist\nhelp graphics\nver\n"));
 }
 
+void FontSeeds() {
+  // The text target: flags (two bytes), height and width, then the text.
+  Seed("GxuFontTextFuzz", "codes", ToBytes(std::string("\x00\x00\x03\x0F") +
+                                           "Hello |cff00ff00green|r and |Hitem:1|h[link text]|h||\nline|n"
+                                           "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82 well-known words"));
+  Seed("GxuFontTextFuzz", "narrow", ToBytes(std::string("\x40\x00\x00\x00") + "Unbreakable\n\nx-y"));
+  // The face target: a real face to mutate.
+  FILE* face = fopen("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "rb");
+  if (!face) {
+    fprintf(stderr, "fuzz-seeds: no DejaVu face (fonts-dejavu-core)\n");
+    s_failed = 1;
+    return;
+  }
+  Bytes bytes;
+  for (int c; (c = fgetc(face)) != EOF;)
+    bytes.push_back(uint8_t(c));
+  fclose(face);
+  Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
+}
+
 }  // namespace
+
+// Adapter ids: a PCI hardware id and sysfs attributes.
+void AdapterIdSeeds() {
+  Seed("GxAdapterIdFuzz", "pci", ToBytes("PCI\\VEN_10DE&DEV_0152&SUBSYS_83831043&REV_A1"));
+  Seed("GxAdapterIdFuzz", "short", ToBytes("PCI\\VEN_10DE&DEV_01"));
+  Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -237,8 +316,11 @@ int main(int argc, char** argv) {
   MidiSeeds();
   SettingsSeeds();
   MessageSeeds();
+  TableSeeds();
+  AdapterIdSeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
+  FontSeeds();
   return s_failed;
 }

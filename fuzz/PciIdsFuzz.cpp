@@ -1,5 +1,5 @@
 // PCI id list files: the lookup reads only the given bytes and always terminates its names.
-#include "Hardware/PciIds.h"
+#include "Console/PciIds.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // VideoHardware.dbc tables: any bytes either give records within their ranges or are refused
 // without reading past the input.
-#include "Hardware/VideoHardware.h"
+#include "Console/VideoHardware.h"
 
 #include "FuzzLibrary.h"
 

@@ -5,7 +5,7 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
-#include "Hardware/Hardware.h"
+#include "Console/Hardware.h"
 #include "Os/OsGui.h"
 #include "Standins/WorldStandin.h"
 #include "YErr.h"

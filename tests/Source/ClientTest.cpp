@@ -2,6 +2,7 @@
 // program on the test back end, tests/helpers/client_run), and the platform hooks it installs.
 #include "Client/Client.h"
 #include "Client/ClientSession.h"
+#include "DbcWrite.h"
 #include "TestSupport.h"
 
 #include "Os/OSSystem.h"
@@ -196,13 +197,15 @@ void Put32(std::string& s, uint32_t v) {
     s += (char)(v >> (8 * i) & 0xFF);
 }
 
-// A data directory as the updater leaves it: a session file, the hardware table, and an
+// A data directory as the updater leaves it: a session file, the game tables, and an
 // autoexec.qtf that quits.
 class ClientData {
 public:
   ClientData() {
     std::filesystem::create_directories(m_dir.File("QTF"));
-    std::filesystem::create_directories(m_dir.File("DBFilesClient"));
+    // The game tables' start-up set; the hardware table below replaces its empty one.
+    std::string error;
+    EXPECT_TRUE(DbcWriteSampleSet(m_dir.Path(), &error)) << error;
     std::string table = "QDBC";
     for (uint32_t v : {1u, 19u, 76u, 0u})
       Put32(table, v);

@@ -3,7 +3,7 @@
 #include "ConsoleFixture.h"
 
 #include "Console/ConsoleDevice.h"
-#include "Hardware/Hardware.h"
+#include "Console/Hardware.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <string>
