@@ -44,7 +44,7 @@ public:
   void              Evaluate        (float age, uint32_t* color, uint32_t* headCell, uint32_t* tailCell,
                                      float* scale) const;
   void              GetTerms        (CParticleKeyTerms* terms) const;
-  // The same evaluation from a key's terms.
+  // The same evaluation from a key's terms; a null tailCell skips the tail cell.
   static void       Evaluate        (const CParticleKeyTerms& terms, float age, uint32_t* color, uint32_t* headCell,
                                      uint32_t* tailCell, float* scale);
 
@@ -118,5 +118,6 @@ inline void CParticleKey::Evaluate(const CParticleKeyTerms& k, float age, uint32
   *scale    = k.startScale + t * k.scaleDelta;
   float headT = k.repeat == 1.0f ? t : std::fmod(t * k.repeat, 1.0f);
   *headCell = ParticleKeyByte(k.cellBase + headT * k.cellSpan);
-  *tailCell = ParticleKeyByte(k.tailCellBase + t * k.tailCellSpan);
+  if (tailCell)
+    *tailCell = ParticleKeyByte(k.tailCellBase + t * k.tailCellSpan);
 }

@@ -6,11 +6,7 @@
 #include "YRand.h"
 
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 #include <type_traits>
-
-#include <emmintrin.h>
 
 using NQuillan::C34Matrix;
 using NQuillan::C3Vector;
@@ -612,19 +608,13 @@ void CParticleEmitter2::ProjectToGround(CParticle2& p) {
 // ---- motion --------------------------------------------------------------------------------------
 CParticleEmitter2::CMotion CParticleEmitter2::MotionOf(float dt) const {
   CMotion m;
-  float   k   = dt * m_drag;
-  float   lanes[5][4] = {{dt, dt, dt, 0.0f},
-                         {0.0f, 0.0f, 0.5f * m_gravity * dt * dt, 0.0f},
-                         {0.0f, 0.0f, m_gravity * dt, 0.0f},
-                         {k < 1.0f ? k : 1.0f, k < 1.0f ? k : 1.0f, k < 1.0f ? k : 1.0f, 0.0f},
-                         {m_wind.x * dt, m_wind.y * dt, m_wind.z * dt, 0.0f}};
-  std::memcpy(m.dt3, lanes[0], 16);
-  std::memcpy(m.drop, lanes[1], 16);
-  std::memcpy(m.fall, lanes[2], 16);
-  std::memcpy(m.drag, lanes[3], 16);
-  std::memcpy(m.wind, lanes[4], 16);
+  float   k      = dt * m_drag;
   m.dt           = dt;
   m.windTime     = m_windTime;
+  m.drop         = 0.5f * m_gravity * dt * dt;
+  m.fall         = m_gravity * dt;
+  m.dragK        = k < 1.0f ? k : 1.0f;
+  m.windStep     = m_wind * dt;
   m.stepMovement = m_stepMovement;
   m.follow       = (m_flags & PE2_FOLLOW) != 0;
   m.hasDrag      = m_drag != 0.0f;
@@ -632,45 +622,25 @@ CParticleEmitter2::CMotion CParticleEmitter2::MotionOf(float dt) const {
   return m;
 }
 
-// Position and velocity are moved as vectors of x, y, z and 0, with the same single-precision
-// operations per component as one at a time. They are read and written as 8 and 4 bytes, away
-// from the flags beside the position and the age after the velocity that the walk has just
-// written (a wider read of them would wait for those stores).
-static_assert(offsetof(CParticle2, position) == 0 && offsetof(CParticle2, velocity) == 16 &&
-              offsetof(CParticle2, age) == 28);
-
-static inline __m128 LoadXYZ(const float* from) {
-  __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
-  return _mm_movelh_ps(xy, _mm_load_ss(from + 2));
-}
-
-static inline void StoreXYZ(float* to, __m128 v) {
-  _mm_storel_pi(reinterpret_cast<__m64*>(to), v);
-  _mm_store_ss(to + 2, _mm_movehl_ps(v, v));
-}
-
 inline bool CParticleEmitter2::MoveParticle(CParticle2& p, const CMotion& m) {
+  if (p.age < m.windTime)
+    p.velocity += m.windStep;
   if (m.follow) {
     if (p.followSkip & 1)
       p.followSkip &= ~1;
     else
       p.position += m.stepMovement;
   }
-  float* at  = reinterpret_cast<float*>(&p);
-  __m128 vel = LoadXYZ(at + 4);
-  if (p.age < m.windTime)
-    vel = _mm_add_ps(vel, _mm_load_ps(m.wind));
-  __m128 pos = _mm_add_ps(LoadXYZ(at), _mm_sub_ps(_mm_mul_ps(vel, _mm_load_ps(m.dt3)), _mm_load_ps(m.drop)));
-  StoreXYZ(at, pos);
-  __m128 fallen = _mm_sub_ps(vel, _mm_load_ps(m.fall));
+  C3Vector v = p.velocity;
+  p.position.x += v.x * m.dt;
+  p.position.y += v.y * m.dt;
+  p.position.z += v.z * m.dt - m.drop;
+  p.velocity.z -= m.fall;
   if (m.hasDrag)
-    fallen = _mm_sub_ps(fallen, _mm_mul_ps(fallen, _mm_load_ps(m.drag)));
-  StoreXYZ(at + 4, fallen);
-  if (!m.zeroXKill)
-    return true;
-  float v[4];
-  _mm_storeu_ps(v, vel);
-  return !(C3Vector::Dot(C3Vector(v[0], v[1], v[2]) * m.dt, p.position) > 0.0f);
+    p.velocity -= p.velocity * m.dragK;
+  if (m.zeroXKill)
+    return !(C3Vector::Dot(v * m.dt, p.position) > 0.0f);
+  return true;
 }
 
 // The walk of billboards without follow movement, zero-crossing kill or children: the same
@@ -678,8 +648,8 @@ inline bool CParticleEmitter2::MoveParticle(CParticle2& p, const CMotion& m) {
 template <bool kDrag>
 void CParticleEmitter2::WalkPlain(CParticle2* particles, const CMotion& m, float lifeSpan, float key0End) {
   const uint32_t* active = m_activeStack.m_stack.Data();
-  const float     dt = m.dt, windTime = m.windTime, drop = m.drop[2], fall = m.fall[2], k = m.drag[0];
-  const float     wx = m.wind[0], wy = m.wind[1], wz = m.wind[2];
+  const float     dt = m.dt, windTime = m.windTime, drop = m.drop, fall = m.fall, k = m.dragK;
+  const float     wx = m.windStep.x, wy = m.windStep.y, wz = m.windStep.z;
   for (uint32_t i = 0; i < m_activeStack.Count();) {
     CParticle2& p   = particles[active[i]];
     float       age = p.age + dt;

@@ -277,11 +277,9 @@ protected:
   void              FinishPlacement      (CParticle2& particle, const NQuillan::C34Matrix& transform);
   void              ProjectToGround      (CParticle2& particle);
   // The terms of one step's motion, the same for every particle of the step.
-  // Lane-wise terms apply to a particle's x, y, z and leave its fourth lane alone.
   struct CMotion {
-    alignas(16) float dt3[4], drop[4], fall[4], drag[4], wind[4];
-    float             dt, windTime;
-    NQuillan::C3Vector stepMovement;
+    float             dt, windTime, drop, fall, dragK;
+    NQuillan::C3Vector windStep, stepMovement;
     bool              follow, hasDrag, zeroXKill;
   };
   CMotion           MotionOf             (float dt) const;

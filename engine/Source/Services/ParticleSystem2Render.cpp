@@ -260,7 +260,9 @@ static bool LookOf(const CParticleEmitter2& e, const CParticle2& p, uint32_t slo
       return false;
   }
   float scale;
-  CParticleKey::Evaluate(s_render.keys[p.keyIndex & 1], p.age, &look->color, &look->headCell, &look->tailCell, &scale);
+  look->tailCell = 0;
+  CParticleKey::Evaluate(s_render.keys[p.keyIndex & 1], p.age, &look->color, &look->headCell,
+                         (e.m_flags & PE2_TAIL) ? &look->tailCell : nullptr, &scale);
   if (e.m_twinkleScaleRange != 0.0f)
     scale *= e.m_twinkleScaleMin + e.m_twinkleScaleRange * twinkle;
   if (e.m_flags & PE2_INHERITSCALE)

@@ -144,8 +144,10 @@ TEST_F(ManagerTest, DestroyDropsOnlyTheManagersReferences) {
 }
 
 TEST_F(ManagerTest, OldEmittersLeaveTheirDetachedListWhenEmpty) {
-  CParticleEmitter* e = CEmitterManager::CreateOldEmitter();
-  e->SetModel(NewTestModel());
+  CParticleEmitter* e     = CEmitterManager::CreateOldEmitter();
+  HMODEL            model = NewTestModel();
+  e->SetModel(model);
+  HandleClose(model);
   e->SetEmissionRate(20.0f);
   e->SetLifeSpan(0.3f);
   for (int i = 0; i < 3; ++i)
