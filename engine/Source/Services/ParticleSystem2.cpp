@@ -6,7 +6,10 @@
 #include "YRand.h"
 
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
+
+#include <emmintrin.h>
 
 using NQuillan::C34Matrix;
 using NQuillan::C3Vector;
@@ -643,32 +646,44 @@ inline bool CParticleEmitter2::MoveParticle(CParticle2& p, const CMotion& m) {
   return true;
 }
 
-// The walk of billboards without follow movement, zero-crossing kill or children: the same
-// arithmetic as WalkPool and MoveParticle with nothing else in the loop.
+// The walk of billboards without follow movement, zero-crossing kill or children. A particle's
+// velocity and age, and its position with the word after it, are each one vector of four lanes;
+// every lane takes the single-precision operation MoveParticle gives its component, or one that
+// leaves it as it is (adding -0 or subtracting +0). Only x, y and z of the position are stored
+// back, so the flags beside it keep their bits.
+static_assert(offsetof(CParticle2, position) == 0 && offsetof(CParticle2, velocity) == 16 &&
+              offsetof(CParticle2, age) == 28 && sizeof(CParticle2) == 32);
+
 template <bool kDrag>
 void CParticleEmitter2::WalkPlain(CParticle2* particles, const CMotion& m, float lifeSpan, float key0End) {
-  const uint32_t* active = m_activeStack.m_stack.Data();
-  const float     dt = m.dt, windTime = m.windTime, drop = m.drop, fall = m.fall, k = m.dragK;
-  const float     wx = m.windStep.x, wy = m.windStep.y, wz = m.windStep.z;
+  const uint32_t* active   = m_activeStack.m_stack.Data();
+  const float     windTime = m.windTime;
+  const __m128    aging    = _mm_setr_ps(-0.0f, -0.0f, -0.0f, m.dt);
+  const __m128    wind     = _mm_setr_ps(m.windStep.x, m.windStep.y, m.windStep.z, -0.0f);
+  const __m128    dt       = _mm_set1_ps(m.dt);
+  const __m128    drop     = _mm_setr_ps(0.0f, 0.0f, m.drop, 0.0f);
+  const __m128    fall     = _mm_setr_ps(0.0f, 0.0f, m.fall, 0.0f);
+  const __m128    drag     = _mm_setr_ps(m.dragK, m.dragK, m.dragK, 0.0f);
   for (uint32_t i = 0; i < m_activeStack.Count();) {
     CParticle2& p   = particles[active[i]];
-    float       age = p.age + dt;
-    p.age           = age;
+    float*      at  = reinterpret_cast<float*>(&p);
+    __m128      v   = _mm_add_ps(_mm_loadu_ps(at + 4), aging);
+    float       age = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xFF));
     if (age >= lifeSpan) {
+      p.age = age;
       Retire(i);
       continue;
     }
-    p.keyIndex = age > key0End ? 1 : 0;
-    float vx = p.velocity.x, vy = p.velocity.y, vz = p.velocity.z;
     if (age < windTime)
-      vx += wx, vy += wy, vz += wz;
-    p.position.x += vx * dt;
-    p.position.y += vy * dt;
-    p.position.z += vz * dt - drop;
-    vz -= fall;
+      v = _mm_add_ps(v, wind);
+    __m128 position = _mm_add_ps(_mm_loadu_ps(at), _mm_sub_ps(_mm_mul_ps(v, dt), drop));
+    _mm_storeu_si64(at, _mm_castps_si128(position));
+    _mm_store_ss(at + 2, _mm_movehl_ps(position, position));
+    v = _mm_sub_ps(v, fall);
     if constexpr (kDrag)
-      vx -= vx * k, vy -= vy * k, vz -= vz * k;
-    p.velocity.x = vx, p.velocity.y = vy, p.velocity.z = vz;
+      v = _mm_sub_ps(v, _mm_mul_ps(v, drag));   // the age lane loses age * 0
+    _mm_storeu_ps(at + 4, v);
+    p.keyIndex = age > key0End ? 1 : 0;
     ++i;
   }
 }

@@ -6,6 +6,7 @@
 #include "../gx/GxTestSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace particle_test;
@@ -273,12 +274,12 @@ TEST_F(ParticleEmitterTest, MotionAppliesWindGravityAndFollow) {
 }
 
 // Emitters without follow movement, zero-crossing kill or children walk their particles in a
-// loop of their own; with follow movement of zero the general walk must give the same bits.
+// loop of their own; with a follow movement of -0 the general walk must give the same bits.
 TEST_F(ParticleEmitterTest, PlainAndGeneralWalksAgree) {
   for (float drag : {0.0f, 0.7f}) {
     Held<CPlaneEmitter2> plain(NewPlane(0.0f, 1.0f)), general(NewPlane(0.0f, 1.0f));
     for (CPlaneEmitter2* e : {plain.get(), general.get()}) {
-      e->SetMaxParticles(9);
+      e->SetMaxParticles(10);
       e->SetGravity(3.0f);
       e->m_drag     = drag;
       e->m_wind     = C3Vector(1.0f, -2.0f, 0.5f);
@@ -288,8 +289,10 @@ TEST_F(ParticleEmitterTest, PlainAndGeneralWalksAgree) {
       e->SetKey(0, key);
       for (uint32_t i = 0; i < 9; ++i)
         AddParticle(e, C3Vector(0.5f * i, -1.0f * i, 2.0f), C3Vector(1.0f, 0.25f * i, -0.5f * i), 0.11f * i);
+      AddParticle(e, C3Vector(-0.0f, -0.0f, 2.0f), C3Vector(-0.0f, -0.0f, 0.0f), 0.35f);   // signed zeros
     }
     general->m_flags |= PE2_FOLLOW;
+    general->m_stepMovement = C3Vector(-0.0f, -0.0f, -0.0f);   // moves nothing, signed zeros included
     for (int step = 0; step < 4; ++step) {
       plain->Step(0.1f, 1);
       general->Step(0.1f, 1);
@@ -297,13 +300,13 @@ TEST_F(ParticleEmitterTest, PlainAndGeneralWalksAgree) {
       for (uint32_t i = 0; i < plain->LiveCount(); ++i) {
         const CParticle2 &a = plain->LiveParticle(i), &b = general->LiveParticle(i);
         EXPECT_EQ(plain->ActiveStack()[i], general->ActiveStack()[i]);
-        EXPECT_EQ(a.position, b.position) << "step " << step << " entry " << i;
-        EXPECT_EQ(a.velocity, b.velocity) << "step " << step << " entry " << i;
+        EXPECT_EQ(0, std::memcmp(&a.position, &b.position, sizeof a.position)) << "step " << step << " entry " << i;
+        EXPECT_EQ(0, std::memcmp(&a.velocity, &b.velocity, sizeof a.velocity)) << "step " << step << " entry " << i;
         EXPECT_EQ(a.age, b.age);
         EXPECT_EQ(a.keyIndex, b.keyIndex);
       }
     }
-    EXPECT_LT(plain->LiveCount(), 9u) << "some retired on the way";
+    EXPECT_LT(plain->LiveCount(), 10u) << "some retired on the way";
     EXPECT_TRUE(StacksPartitionPool(*plain.get()));
   }
 }
