@@ -338,6 +338,47 @@ void AdapterIdSeeds() {
   Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
 }
 
+// Emitter values: a ribbon record and frames of tracks in the layout EmitterRecordFuzz reads.
+static void PutWord(Bytes& b, uint32_t w) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(w >> (8 * i)));
+}
+
+static void PutFloat(Bytes& b, float f) {
+  uint32_t w;
+  memcpy(&w, &f, 4);
+  PutWord(b, w);
+}
+
+void EmitterSeeds() {
+  for (uint8_t kind : {0, 1, 2, 0x10}) {
+    Bytes b{kind};
+    for (float f : {10.0f, 1.0f})   // edges per second, life span
+      PutFloat(b, f);
+    PutWord(b, 0xFF8040C0);
+    for (float f : {0.5f, 0.25f})   // heights above and below
+      PutFloat(b, f);
+    for (uint32_t w : {1u, 2u, 2u})   // slot, rows, columns
+      PutWord(b, w);
+    PutFloat(b, 0.5f);
+    for (int frame = 0; frame < 3; ++frame) {
+      b.push_back(8);   // dt of about 1/60 s
+      PutWord(b, 0x7FF);   // every particle track
+      for (float f : {1.0f, 0.1f, 2.0f, frame ? 20.0f : 0.0f, 1.0f, 0.5f, 3.0f, 2.0f, 1.0f, 0.0f, 1.5f})
+        PutFloat(b, f);
+      PutWord(b, 0x3F);   // every ribbon track
+      for (float f : {1.0f, 0.5f, 0.5f})
+        PutFloat(b, f);
+      PutWord(b, 3);
+      for (float f : {1.0f, 0.5f, 0.25f, 0.75f})
+        PutFloat(b, f);
+    }
+    char name[16];
+    snprintf(name, sizeof name, "kind%u", kind);
+    Seed("EmitterRecordFuzz", name, b);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -360,5 +401,6 @@ int main(int argc, char** argv) {
   FontSeeds();
   SceneSeeds();
   NetSeeds();
+  EmitterSeeds();
   return s_failed;
 }
