@@ -41,7 +41,3 @@ void ModelSetTexLodBias(float bias) { StandinsRecord("ModelSetTexLodBias(%g)", b
 void AnimSetGroundCallback(MODELGROUNDCALLBACK, float halfLength) {
   StandinsRecord("AnimSetGroundCallback(%g)", halfLength);
 }
-void ParticleSetGroundCallback(MODELGROUNDCALLBACK, float halfLength) {
-  StandinsRecord("ParticleSetGroundCallback(%g)", halfLength);
-}
-void SetParticleDensity(float density) { StandinsRecord("SetParticleDensity(%g)", density); }

@@ -43,7 +43,5 @@ void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, M
 void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
 void AnimSetGroundCallback    (MODELGROUNDCALLBACK callback, float halfLength);
-void ParticleSetGroundCallback(MODELGROUNDCALLBACK callback, float halfLength);
-void SetParticleDensity       (float density);
 
 extern int g_modelStandinAnimate;
