@@ -42,7 +42,9 @@ void ExpectSameTrack(const CTrackBase& a, const CTrackBase& b, const char* what)
   ASSERT_EQ(a.TotalKeys(), b.TotalKeys());
   ASSERT_EQ(a.KeyFrameSize(), b.KeyFrameSize());
   EXPECT_EQ(a.m_globalSeq, b.m_globalSeq);
-  EXPECT_EQ(0, memcmp(a.m_keys, b.m_keys, (size_t)a.TotalKeys() * (uint32_t)a.KeyFrameSize()));
+  if (a.TotalKeys()) {
+    EXPECT_EQ(0, memcmp(a.m_keys, b.m_keys, (size_t)a.TotalKeys() * (uint32_t)a.KeyFrameSize()));
+  }
   ASSERT_EQ(a.NumRanges(), b.NumRanges());
   for (uint32_t i = 0; i < a.NumRanges(); ++i) {
     EXPECT_EQ(a.Range(i).first, b.Range(i).first);
