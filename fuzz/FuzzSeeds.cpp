@@ -222,6 +222,12 @@ void ModelSeeds() {
     }
     Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
     Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
+    // The animation reads the image after the magic, behind a byte of creation flags.
+    for (uint8_t flags : {0, 0x7}) {
+      Bytes anim{flags};
+      anim.insert(anim.end(), binary.Data() + 4, binary.Data() + binary.WritePos());
+      Seed("AnimImageFuzz", (std::string(name) + "-" + std::to_string(flags) + ".anim").c_str(), anim);
+    }
   }
   const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
   MDLBytes    other;

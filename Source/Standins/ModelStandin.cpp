@@ -2,14 +2,16 @@
 #include "Standins/ModelStandin.h"
 #include "Standins/Standins.h"
 
+#include "Anim/AnimCreate.h"
 #include "MDLFile/MDLFile.h"
 
 MODELPROJECT2DCALLBACK s_Project2dCallback;
 int                    g_modelStandinAnimate = 1;
 
-// The model runtime starts and stops the model-file library, as the owner will.
-void ModelInitialize()                   { StandinsRecord("ModelInitialize"); MDLFileInitialize(); }
-void ModelDestroy()                      { StandinsRecord("ModelDestroy"); MDLFileDestroy(); }
+// The model runtime starts and stops the model-file library and the animation (its clock and
+// its animation-file cache), as the owner will.
+void ModelInitialize()                   { StandinsRecord("ModelInitialize"); MDLFileInitialize(); AnimInitialize(); }
+void ModelDestroy()                      { StandinsRecord("ModelDestroy"); AnimDestroy(); MDLFileDestroy(); }
 int  ModelCacheFlush(uint32_t, CStatus*) { StandinsRecord("ModelCacheFlush"); return 0; }
 
 void ModelAddToScene(HMODEL model, uint32_t flags) { StandinsRecord("ModelAddToScene(%p, %u)", (void*)model, flags); }
