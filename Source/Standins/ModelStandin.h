@@ -1,11 +1,75 @@
 // The model runtime: not built yet. The declarations are the owner's; ModelStandin.cpp records each call.
+// Models made here are recording objects: they keep what their callers asked of them (geoset
+// visibility, attachments, replaced textures, the animation) so that tests can read it back.
 #pragma once
 
+#include "Base/Handle.h"
+
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class CStatus;
+class CTexture;
 
-void ModelInitialize();
-void ModelDestroy();
+// ---- creation parameters ---------------------------------------------------------------------
+constexpr uint32_t MODEL_CREATE_SUBSTITUTE = 0x2000;   // a cube when the file cannot be loaded
+
+struct MODELCREATEPARAMS {
+  uint32_t            flags          = 0;
+  const char* const*  sequenceNames  = nullptr;
+  uint32_t            numSequences   = 0;
+  const char* const*  boneNames      = nullptr;
+  uint32_t            numBones       = 0;
+  const char* const*  linkPointNames = nullptr;
+  uint32_t            numLinkPoints  = 0;
+  const char* const*  cameraNames    = nullptr;
+  uint32_t            numCameras     = 0;
+};
+
+// ---- the recording model ---------------------------------------------------------------------
+class CModelStandin : public CHandleObject {
+public:
+  struct Attachment {
+    CModelStandin*    child;
+    uint32_t          linkPoint;
+    float             scale;
+  };
+                      ~CModelStandin() override;
+  const char*         GetName() const override { return m_name.c_str(); }
+
+  // Ids whose geosets are shown, ascending.
+  std::vector<uint32_t> VisibleGeosets() const;
+
+  std::string         m_name;
+  MODELCREATEPARAMS   m_params;
+  std::vector<std::string> m_sequenceNames;
+  std::vector<std::string> m_boneNames;
+  int                 m_substitute   = 0;      // the cube of a file that could not be loaded
+  std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
+  uint32_t            m_merges       = 0;
+  std::vector<Attachment> m_attachments;
+  std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
+  int32_t             m_animation    = -1;
+};
+
+typedef CModelStandin* HMODEL;
+
+// ---- interface -------------------------------------------------------------------------------
+void     ModelInitialize           ();
+void     ModelDestroy              ();
 // True when at least one cached model was released.
-int  ModelCacheFlush(uint32_t now, CStatus* status);
+int      ModelCacheFlush           (uint32_t now, CStatus* status);
+
+HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
+int      ModelAttach               (HMODEL parent, HMODEL child, uint32_t linkPoint, float scale);
+int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
+void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
+void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
+void     ModelMergeGeosets         (HMODEL model);
+int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
+int      ModelIsLoaded             (HMODEL model, int withAttachments);
+int      ModelHasAnimation         (HMODEL model, uint32_t animation);
+int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);

@@ -6,6 +6,8 @@
 namespace CWorld {
 void Initialize();
 void Shutdown();
+// The world's render flags (0x800000: trilinear filtering).
+extern uint32_t renderFlags;
 }  // namespace CWorld
 
 // The world's video and detail variables, registered by the device start-up.
