@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 TEXTUREINFO CTexturePiece::m_destTextureInfo;
 
 namespace {
@@ -178,6 +180,65 @@ inline uint32_t Blend(uint32_t d, uint32_t s) {
   return out;
 }
 
+// Four pixels at a time: (s - d) * a >> 8 as the high half of (2 (s - d)) * (a << 7), which is
+// the same floor; alpha 255 takes the source colour, the destination alpha stays.
+// The same eight pixels at a time, where the processor has AVX2 (the unpacks and the pack work
+// within 128-bit lanes, so pixels stay in place).
+__attribute__((target("avx2"))) uint32_t BlendRowAvx2(uint32_t* dst, const uint32_t* src, uint32_t count) {
+  const __m256i zero      = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32((int)0xFF000000);
+  uint32_t      i         = 0;
+  for (; i + 8 <= count; i += 8) {
+    __m256i s   = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i d   = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i a   = _mm256_srli_epi32(s, 24);
+    __m256i a2  = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    __m256i aLo = _mm256_slli_epi16(_mm256_unpacklo_epi32(a2, a2), 7);
+    __m256i aHi = _mm256_slli_epi16(_mm256_unpackhi_epi32(a2, a2), 7);
+    __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+    __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    __m256i rLo = _mm256_add_epi16(dLo, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sLo, dLo), 1), aLo));
+    __m256i rHi = _mm256_add_epi16(dHi, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sHi, dHi), 1), aHi));
+    __m256i r   = _mm256_packus_epi16(rLo, rHi);
+    __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
+    r = _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_andnot_si256(opaque, r));
+    r = _mm256_or_si256(_mm256_and_si256(d, alphaMask), _mm256_andnot_si256(alphaMask, r));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+  }
+  return i;
+}
+
+const bool s_avx2 = __builtin_cpu_supports("avx2");
+
+void BlendRow(uint32_t* dst, const uint32_t* src, uint32_t count) {
+  if (s_avx2 && count >= 8) {
+    uint32_t done = BlendRowAvx2(dst, src, count);
+    dst += done, src += done, count -= done;
+  }
+  const __m128i zero      = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32((int)0xFF000000);
+  uint32_t      i         = 0;
+  for (; i + 4 <= count; i += 4) {
+    __m128i s  = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i d  = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i a  = _mm_srli_epi32(s, 24);
+    __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));                    // a in both 16-bit halves
+    __m128i aLo = _mm_slli_epi16(_mm_unpacklo_epi32(a2, a2), 7);
+    __m128i aHi = _mm_slli_epi16(_mm_unpackhi_epi32(a2, a2), 7);
+    __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+    __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
+    __m128i rLo = _mm_add_epi16(dLo, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(sLo, dLo), 1), aLo));
+    __m128i rHi = _mm_add_epi16(dHi, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(sHi, dHi), 1), aHi));
+    __m128i r   = _mm_packus_epi16(rLo, rHi);
+    __m128i opaque = _mm_cmpeq_epi32(a, _mm_set1_epi32(255));
+    r = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r));
+    r = _mm_or_si128(_mm_and_si128(d, alphaMask), _mm_andnot_si128(alphaMask, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+  }
+  for (; i < count; ++i)
+    dst[i] = Blend(dst[i], src[i]);
+}
+
 void DrawRow(uint32_t* dst, const uint32_t* src, uint32_t count, int mode) {
   switch (mode) {
     case DRAW_COPY:
@@ -189,8 +250,7 @@ void DrawRow(uint32_t* dst, const uint32_t* src, uint32_t count, int mode) {
           dst[i] = (dst[i] & 0xFF000000u) | (src[i] & 0x00FFFFFFu);
       break;
     default:
-      for (uint32_t i = 0; i < count; ++i)
-        dst[i] = Blend(dst[i], src[i]);
+      BlendRow(dst, src, count);
       break;
   }
 }

@@ -222,3 +222,25 @@ TEST_F(TexComponent, CopyTakesEveryPiece) {
   HandleClose(copy);
   HandleClose(other);
 }
+
+// Rows of every width blend as the formula says, whatever path a row takes.
+TEST_F(TexComponent, BlendedRowsFollowTheFormula) {
+  constexpr uint32_t WIDTH = 21;
+  std::vector<uint32_t> src(WIDTH);
+  uint32_t* dest = static_cast<uint32_t*>(TexComponentDestination()[0]);
+  for (uint32_t i = 0; i < WIDTH; ++i) {
+    uint32_t alpha = i == 0 ? 0 : i == 1 ? 255 : i * 12;
+    src[i]  = alpha << 24 | (i * 37 & 0xFF) << 16 | (255 - i * 11) << 8 | (i * 90 & 0xFF);
+    dest[i] = (i * 13 & 0xFF) << 24 | (200 - i * 9) << 16 | (i * 53 & 0xFF) << 8 | (i * 7 & 0xFF);
+  }
+  std::vector<uint32_t> before(dest, dest + WIDTH);
+  void*       levels[1] = {src.data()};
+  TEXTUREINFO info      = {WIDTH, 1, GxTex_Argb8888, 1, 0, 8};
+  TexComponentDrawImage(info, levels, 0, 0);
+  for (uint32_t i = 0; i < WIDTH; ++i) {
+    uint32_t a        = src[i] >> 24;
+    uint32_t expected = a == 0 ? before[i] : a == 255 ? (before[i] & 0xFF000000u) | (src[i] & 0xFFFFFFu)
+                                                     : Blend(before[i], src[i]);
+    EXPECT_EQ(dest[i], expected) << i;
+  }
+}
