@@ -14,6 +14,7 @@
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
+#include "Net/NetClient/QorConnection.h"
 #include "YComp.h"
 #include "YReg.h"
 
@@ -204,29 +205,37 @@ void TableSeeds() {
   }
 }
 
-// Model files: the header model in both forms, and a binary file with a section no reader knows.
+// Model files: the generated models in both forms, and a binary file with a section no reader
+// knows.
 void ModelSeeds() {
   MDLFileInitialize();
-  MDLDATA header;
-  MDLGenBuild("header", &header);
-  CStatus        status;
-  CMDLBuffer     binary;
-  CMDLTextBuffer text;
-  if (!MDLFileWriteBinaryTo(&header, binary, &status) || !MDLFileWriteTextTo(&header, text, &status)) {
-    fprintf(stderr, "fuzz-seeds: model files\n");
-    s_failed = 1;
-    return;
+  for (const char* name : {"header", "cube", "skinned"}) {
+    MDLDATA model;
+    MDLGenBuild(name, &model);
+    CStatus        status;
+    CMDLBuffer     binary;
+    CMDLTextBuffer text;
+    if (!MDLFileWriteBinaryTo(&model, binary, &status) || !MDLFileWriteTextTo(&model, text, &status)) {
+      fprintf(stderr, "fuzz-seeds: model %s\n", name);
+      s_failed = 1;
+      return;
+    }
+    Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+    Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
   }
-  Seed("MDLBinaryFuzz", "header.mdx", Bytes(binary.Data(), binary.Data() + binary.WritePos()));
   const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
   MDLBytes    other;
   other.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("m", "", 2, lo, hi, 1, 3));
   other.Section("BONE", MDLBytes().U32(1).Raw(MDLBytes::Node("b", 0, -1, 0x80)).U32(0).U32(0));
   Seed("MDLBinaryFuzz", "sections.mdx", other.Vector());
-  Seed("MDLTextFuzz", "header.mdl", Bytes(text.Data(), text.Data() + text.Size()));
   Seed("MDLTextFuzz", "items.mdl",
        ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
-               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"));
+               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"
+               "Geoset { Vertices 2 { { 0, 0, 0 }, { 1, 1, 1 }, } static Alpha 0.5,\n"
+               "  Groups { Group { VertexCount 1, Matrices { 0 }, } Group { VertexCount 1, Matrices { 0 }, } }\n"
+               "  Faces 1 2 { Lines { { 0, 1 }, } } }\n"
+               "Bone \"b\" { GeosetId Multiple, Position { 1, 2, 3 }, }\n"
+               "Materials { Material { Layer { TextureID 3, static Alpha 0.5, } } }\n"));
 }
 
 void TextureSeeds() {
@@ -255,6 +264,28 @@ void TextureSeeds() {
 void Put32(Bytes& b, uint32_t v) {
   for (int i = 0; i < 4; ++i)
     b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A stream of frames as the game server sends them: the first byte picks the write size.
+void NetSeeds() {
+  auto frame = [](Bytes& out, uint32_t id, uint32_t body) {
+    uint8_t  head[3];
+    uint32_t n = QorFrameWriteHeader(head, body + 4);
+    out.insert(out.end(), head, head + n);
+    for (int i = 0; i < 4; ++i)
+      out.push_back(uint8_t(id >> (8 * i)));
+    for (uint32_t i = 0; i < body; ++i)
+      out.push_back(uint8_t(i * 3));
+  };
+  Bytes small{7};
+  frame(small, 462, 4);
+  frame(small, 59, 40);
+  frame(small, 300, 0);
+  Seed("NetFramesFuzz", "small", small);
+  Bytes large{63};
+  frame(large, 169, 0x8000);
+  Seed("NetFramesFuzz", "large", large);
+  Seed("NetFramesFuzz", "short", Bytes{1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0xFF, 0xFF});
 }
 
 void ShellSeeds() {
@@ -293,6 +324,11 @@ void FontSeeds() {
   Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
 }
 
+void SceneSeeds() {
+  Seed("ProfileFuzz", "qor.ini", ToBytes("[Qor Config]\r\nRegion=3\r\nLanguage=enUS\r\nCountry='US'\r\n\r\n"
+                                        "[list]\r\nk=\"a,b\",c,,\"\"\r\n// note\r\n;semi=1\r\n[LIST]\r\nk=x\r\n"));
+}
+
 }  // namespace
 
 // Adapter ids: a PCI hardware id and sysfs attributes.
@@ -300,6 +336,47 @@ void AdapterIdSeeds() {
   Seed("GxAdapterIdFuzz", "pci", ToBytes("PCI\\VEN_10DE&DEV_0152&SUBSYS_83831043&REV_A1"));
   Seed("GxAdapterIdFuzz", "short", ToBytes("PCI\\VEN_10DE&DEV_01"));
   Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
+}
+
+// Emitter values: a ribbon record and frames of tracks in the layout EmitterRecordFuzz reads.
+static void PutWord(Bytes& b, uint32_t w) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(w >> (8 * i)));
+}
+
+static void PutFloat(Bytes& b, float f) {
+  uint32_t w;
+  memcpy(&w, &f, 4);
+  PutWord(b, w);
+}
+
+void EmitterSeeds() {
+  for (uint8_t kind : {0, 1, 2, 0x10}) {
+    Bytes b{kind};
+    for (float f : {10.0f, 1.0f})   // edges per second, life span
+      PutFloat(b, f);
+    PutWord(b, 0xFF8040C0);
+    for (float f : {0.5f, 0.25f})   // heights above and below
+      PutFloat(b, f);
+    for (uint32_t w : {1u, 2u, 2u})   // slot, rows, columns
+      PutWord(b, w);
+    PutFloat(b, 0.5f);
+    for (int frame = 0; frame < 3; ++frame) {
+      b.push_back(8);   // dt of about 1/60 s
+      PutWord(b, 0x7FF);   // every particle track
+      for (float f : {1.0f, 0.1f, 2.0f, frame ? 20.0f : 0.0f, 1.0f, 0.5f, 3.0f, 2.0f, 1.0f, 0.0f, 1.5f})
+        PutFloat(b, f);
+      PutWord(b, 0x3F);   // every ribbon track
+      for (float f : {1.0f, 0.5f, 0.5f})
+        PutFloat(b, f);
+      PutWord(b, 3);
+      for (float f : {1.0f, 0.5f, 0.25f, 0.75f})
+        PutFloat(b, f);
+    }
+    char name[16];
+    snprintf(name, sizeof name, "kind%u", kind);
+    Seed("EmitterRecordFuzz", name, b);
+  }
 }
 
 int main(int argc, char** argv) {
@@ -322,5 +399,8 @@ int main(int argc, char** argv) {
   TextureSeeds();
   ShellSeeds();
   FontSeeds();
+  SceneSeeds();
+  NetSeeds();
+  EmitterSeeds();
   return s_failed;
 }

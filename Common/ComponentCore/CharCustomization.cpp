@@ -3,7 +3,7 @@
 #include "Base/Status.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Services/SysMessage.h"
-#include "Standins/WorldStandin.h"
+#include "WorldClient/World.h"
 #include "YErr.h"
 #include "YStr.h"
 

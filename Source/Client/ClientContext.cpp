@@ -8,6 +8,9 @@
 #include "Common/ComponentCore/TexComponent.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
+#include "Gxu/GxuLight.h"
+#include "Net/NetClient/NetClient.h"
+#include "ObjectAlloc/ObjectAlloc.h"
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
@@ -19,17 +22,14 @@
 #include "Standins/FrameXMLStandin.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
-#include "Standins/GxuLightStandin.h"
 #include "Standins/InputControlStandin.h"
 #include "Standins/ModelStandin.h"
-#include "Standins/NetClientStandin.h"
-#include "Standins/ObjectAllocStandin.h"
 #include "Scrn/Scrn.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellVisualsStandin.h"
 #include "Services/Texture.h"
 #include "Standins/ValidateNameStandin.h"
-#include "Standins/WorldStandin.h"
+#include "WorldClient/World.h"
 #include "Standins/ZoneDebugStandin.h"
 #include "YErr.h"
 
@@ -62,7 +62,7 @@ int ClientOnInitialize(const void*, void*) {
 }
 
 void ClientInitializeGame() {
-  CLIENT_STEP(ObjectHeapsInitialize());
+  CLIENT_STEP(ObjectAllocInitialize());
   CLIENT_STEP(SysMessageInitialize());
   CLIENT_STEP(ClientDBInitialize());
   CLIENT_STEP(ComponentCoreInitialize());
@@ -122,7 +122,7 @@ void ClientDestroyGame() {
   CLIENT_STEP(ComponentCoreDestroy());
   CLIENT_STEP(ClientDBDestroy());
   CLIENT_STEP(SysMessageDestroy());
-  CLIENT_STEP(ObjectHeapsShutdown());
+  CLIENT_STEP(ObjectAllocDestroy());
 }
 
 int ClientPollNetwork(const void*, void*) {

@@ -7,7 +7,7 @@
 #include "Console/ConsoleVar.h"
 #include "Console/Hardware.h"
 #include "Os/OsGui.h"
-#include "Standins/WorldStandin.h"
+#include "WorldClient/WorldVideo.h"
 #include "YErr.h"
 #include "YMsg.h"
 #include "YStr.h"

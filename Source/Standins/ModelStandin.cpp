@@ -3,7 +3,46 @@
 #include "Standins/Standins.h"
 
 #include "Base/Status.h"
+#include "MDLFile/MDLFile.h"
 #include "YFile2.h"
+
+MODELPROJECT2DCALLBACK s_Project2dCallback;
+int                    g_modelStandinAnimate = 1;
+
+// The model runtime starts and stops the model-file library, as the owner will.
+void ModelInitialize()                   { StandinsRecord("ModelInitialize"); MDLFileInitialize(); }
+void ModelDestroy()                      { StandinsRecord("ModelDestroy"); MDLFileDestroy(); }
+int  ModelCacheFlush(uint32_t, CStatus*) { StandinsRecord("ModelCacheFlush"); return 0; }
+
+void ModelAddToScene(HMODEL model, uint32_t flags) { StandinsRecord("ModelAddToScene(%p, %u)", (void*)model, flags); }
+int  ModelAnimate(HMODEL model) {
+  StandinsRecord("ModelAnimate(%p)", (void*)model);
+  return g_modelStandinAnimate;
+}
+void ModelShowCollision(HMODEL model, int show) { StandinsRecord("ModelShowCollision(%p, %d)", (void*)model, show); }
+void ModelShowCollisionGeoset(HMODEL model, int show) {
+  StandinsRecord("ModelShowCollisionGeoset(%p, %d)", (void*)model, show);
+}
+void ModelSetGeosetsVisible(HMODEL model, int visible) {
+  StandinsRecord("ModelSetGeosetsVisible(%p, %d)", (void*)model, visible);
+}
+void ModelSetWorldTransform(HMODEL model, const NQuillan::C34Matrix&, float scale, const NQuillan::C3Vector&,
+                            const NQuillan::C3Vector&) {
+  StandinsRecord("ModelSetWorldTransform(%p, %g)", (void*)model, scale);
+}
+void ModelUpdateEvents(HMODEL model, const NQuillan::C44Matrix&) { StandinsRecord("ModelUpdateEvents(%p)", (void*)model); }
+void ModelGetBoundingBox(HMODEL model, NQuillan::CAaBox* box) {
+  StandinsRecord("ModelGetBoundingBox(%p)", (void*)model);
+  *box = NQuillan::CAaBox(NQuillan::C3Vector(-1.0f), NQuillan::C3Vector(1.0f));
+}
+void ModelSceneAddObject(const NQuillan::C3Vector&, float, MODELSCENEOBJECTPROC, void*, void* object) {
+  StandinsRecord("ModelSceneAddObject(%p)", object);
+}
+void ModelDefaultLightsCallback(HMODEL model, void*) { StandinsRecord("ModelDefaultLightsCallback(%p)", (void*)model); }
+void ModelSetTexLodBias(float bias) { StandinsRecord("ModelSetTexLodBias(%g)", bias); }
+void AnimSetGroundCallback(MODELGROUNDCALLBACK, float halfLength) {
+  StandinsRecord("AnimSetGroundCallback(%g)", halfLength);
+}
 
 namespace {
 
@@ -24,6 +63,8 @@ CModelStandin::~CModelStandin() {
     HandleClose(reinterpret_cast<CHandleObject*>(texture));
 }
 
+CModelStandin* ModelStandinObject(HMODEL model) { return dynamic_cast<CModelStandin*>(model); }
+
 std::vector<uint32_t> CModelStandin::VisibleGeosets() const {
   std::vector<uint32_t> ids;
   for (const auto& [id, shown] : m_geosets)
@@ -32,9 +73,6 @@ std::vector<uint32_t> CModelStandin::VisibleGeosets() const {
   return ids;
 }
 
-void ModelInitialize()                   { StandinsRecord("ModelInitialize"); }
-void ModelDestroy()                      { StandinsRecord("ModelDestroy"); }
-int  ModelCacheFlush(uint32_t, CStatus*) { StandinsRecord("ModelCacheFlush"); return 0; }
 
 HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatus* status) {
   StandinsRecord("ModelCreate(\"%s\", 0x%X)", fileName ? fileName : "", params ? params->flags : 0);
@@ -59,18 +97,19 @@ HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatu
 
 int ModelAttach(HMODEL parent, HMODEL child, uint32_t linkPoint, float scale) {
   StandinsRecord("ModelAttach(%u)", linkPoint);
-  if (!parent || !child || scale == 0.0f || linkPoint >= LINKPOINT_LIMIT)
+  CModelStandin* to = ModelStandinObject(parent);
+  if (!to || !child || scale == 0.0f || linkPoint >= LINKPOINT_LIMIT)
     return 0;
-  HandleDuplicate(child);
-  parent->m_attachments.push_back({child, linkPoint, scale});
+  to->m_attachments.push_back({HandleDuplicate(child), linkPoint, scale});
   return 1;
 }
 
 int ModelReplaceTexture(HMODEL model, uint32_t replaceableId, CTexture* texture) {
   StandinsRecord("ModelReplaceTexture(%u)", replaceableId);
-  if (!model || !replaceableId)
+  CModelStandin* m = ModelStandinObject(model);
+  if (!m || !replaceableId)
     return 0;
-  CHandleObject*& slot = reinterpret_cast<CHandleObject*&>(model->m_textures[replaceableId]);
+  CHandleObject*& slot = reinterpret_cast<CHandleObject*&>(m->m_textures[replaceableId]);
   CHandleObject*  old  = slot;
   slot                 = HandleDuplicate(reinterpret_cast<CHandleObject*>(texture));
   if (old)
@@ -79,18 +118,19 @@ int ModelReplaceTexture(HMODEL model, uint32_t replaceableId, CTexture* texture)
 }
 
 void ModelSetGeosetVisible(HMODEL model, uint32_t geosetId, int visible) {
-  if (model)
-    model->m_geosets[geosetId] = visible != 0;
+  if (CModelStandin* m = ModelStandinObject(model))
+    m->m_geosets[geosetId] = visible != 0;
 }
 
 void ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible) {
-  for (uint32_t id = lowestId; model && id <= highestId; ++id)
-    model->m_geosets[id] = visible != 0;
+  CModelStandin* m = ModelStandinObject(model);
+  for (uint32_t id = lowestId; m && id <= highestId; ++id)
+    m->m_geosets[id] = visible != 0;
 }
 
 void ModelMergeGeosets(HMODEL model) {
-  if (model)
-    ++model->m_merges;
+  if (CModelStandin* m = ModelStandinObject(model))
+    ++m->m_merges;
 }
 
 int ModelHasLinkPoint(HMODEL model, uint32_t linkPoint) { return model && linkPoint < LINKPOINT_LIMIT; }
@@ -98,9 +138,10 @@ int ModelIsLoaded(HMODEL model, int)                    { return model != nullpt
 int ModelHasAnimation(HMODEL model, uint32_t animation) { return model && animation == 0; }
 
 int ModelSetAnimation(HMODEL model, uint32_t animation, uint32_t) {
-  if (!model || animation != 0)
+  CModelStandin* m = ModelStandinObject(model);
+  if (!m || animation != 0)
     return 0;
-  model->m_animation = (int32_t)animation;
+  m->m_animation = (int32_t)animation;
   return 1;
 }
 

@@ -55,7 +55,7 @@ protected:
     CharCustomizationUnequipItem(m_set, g_itemDisplayInfoDB.GetRecord(display), type, nullptr);
     CharCustomizationApplyGeosets(m_set, 0);
   }
-  Ids Visible() const { return m_model->VisibleGeosets(); }
+  Ids Visible() const { return ModelStandinObject(m_model)->VisibleGeosets(); }
   // The visible id of a section, 0 when none.
   uint32_t In(uint32_t section) const {
     for (uint32_t id : Visible())
@@ -74,7 +74,7 @@ const Ids START = {0, 101, 201, 301, 401, 501, 702, 1101, 1301, 1401};
 
 TEST_F(CharGeoset, TheCharactersOwnGeosets) {
   EXPECT_EQ(Visible(), START);
-  EXPECT_EQ(m_model->m_merges, 1u);
+  EXPECT_EQ(ModelStandinObject(m_model)->m_merges, 1u);
   CharGeosetSetGeoset(m_set, 0, 0);    // 0 becomes 1 where it is not allowed
   CharGeosetSetGeoset(m_set, 8, 5);
   CharGeosetApply(m_set);
