@@ -8,6 +8,7 @@
 #include "Os/Time.h"
 #include "Quillan/C33Matrix.h"
 #include "Quillan/CMath.h"
+#include "Services/ParticleSystem2.h"
 #include "Standins/DayNightStandin.h"
 #include "Standins/MapObjStandin.h"
 #include "Standins/MapStandin.h"
@@ -238,7 +239,8 @@ void CWorld::Initialize() {
   waterParticulates = MapWaterParticulatesCreate("Textures\\WaterPoop02.pxp", 1.0f / 36.0f, 30.0f);
   s_Project2dCallback = ProjectTextureCallback;
   AnimSetGroundCallback(GroundHeightCallback, 20.0f);
-  ParticleSetGroundCallback(GroundHeightCallback, 20.0f);
+  CParticleEmitter2::s_groundQuery      = GroundHeightCallback;
+  CParticleEmitter2::s_groundQueryReach = PARTICLE_GROUND_REACH;
   WorldRegisterCommands();
 }
 

@@ -4,6 +4,7 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
+#include "Services/GfxSingletonManager.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
 #include "WorldClient/World.h"
