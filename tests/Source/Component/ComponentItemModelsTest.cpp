@@ -53,7 +53,9 @@ protected:
     return ComponentSetItemModels(0, 1, decorate, m_char, g_itemDisplayInfoDB.GetRecord(display), type, offHand,
                                   nullptr, nullptr, nullptr, nullptr);
   }
+  CModelStandin*                   Char() const { return ModelStandinObject(m_char); }
   const CModelStandin::Attachment& Last() const { return Char()->m_attachments.back(); }
+  static CModelStandin*            Of(HMODEL model) { return ModelStandinObject(model); }
 
   HMODEL m_char = nullptr;
 };
