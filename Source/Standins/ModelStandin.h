@@ -9,10 +9,59 @@
 #include "Quillan/CImVector.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class CStatus;
+class CTexture;
 
 typedef HOBJECT HMODEL;   // a model handle
+
+// ---- creation parameters ---------------------------------------------------------------------
+constexpr uint32_t MODEL_CREATE_SUBSTITUTE = 0x2000;   // a cube when the file cannot be loaded
+
+struct MODELCREATEPARAMS {
+  uint32_t            flags          = 0;
+  const char* const*  sequenceNames  = nullptr;
+  uint32_t            numSequences   = 0;
+  const char* const*  boneNames      = nullptr;
+  uint32_t            numBones       = 0;
+  const char* const*  linkPointNames = nullptr;
+  uint32_t            numLinkPoints  = 0;
+  const char* const*  cameraNames    = nullptr;
+  uint32_t            numCameras     = 0;
+};
+
+// ---- the recording model ---------------------------------------------------------------------
+class CModelStandin : public CHandleObject {
+public:
+  struct Attachment {
+    HMODEL            child;
+    uint32_t          linkPoint;
+    float             scale;
+  };
+                      ~CModelStandin() override;
+  const char*         GetName() const override { return m_name.c_str(); }
+
+  // Ids whose geosets are shown, ascending.
+  std::vector<uint32_t> VisibleGeosets() const;
+
+  std::string         m_name;
+  MODELCREATEPARAMS   m_params;
+  std::vector<std::string> m_sequenceNames;
+  std::vector<std::string> m_boneNames;
+  int                 m_substitute   = 0;      // the cube of a file that could not be loaded
+  std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
+  uint32_t            m_merges       = 0;
+  std::vector<Attachment> m_attachments;
+  std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
+  int32_t             m_animation    = -1;
+};
+
+// The recording object of a model made by ModelCreate; null for any other handle.
+CModelStandin* ModelStandinObject(HMODEL model);
+
 
 // (position, texture, colour): geosets projected onto the ground.
 typedef void (*MODELPROJECT2DCALLBACK)(const NQuillan::C3Vector& position, void* texture, NQuillan::CImVector color);
@@ -45,3 +94,16 @@ void ModelSetTexLodBias       (float bias);
 void AnimSetGroundCallback    (MODELGROUNDCALLBACK callback, float halfLength);
 
 extern int g_modelStandinAnimate;
+
+// Dressing: creation, attachment, textures and geosets, recorded on the model.
+HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
+int      ModelAttach               (HMODEL parent, HMODEL child, uint32_t linkPoint, float scale);
+int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
+void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
+void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
+void     ModelMergeGeosets         (HMODEL model);
+int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
+int      ModelIsLoaded             (HMODEL model, int withAttachments);
+int      ModelHasAnimation         (HMODEL model, uint32_t animation);
+int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
