@@ -146,6 +146,13 @@ void MessageSeeds() {
   Seed("Utf8Fuzz", "text", ToBytes("plain, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x8E\xB2 and \xED\x9F\xBF"));
 }
 
+void ShaderTextSeeds() {
+  Seed("D3dxAssembleFuzz", "ps11.psh", ToBytes("ps.1.1\ntex t0\nmul_x2 r0, t0, v0 ; modulate\n+mov r0.a, 1-t0.a\n"));
+  Seed("D3dxAssembleFuzz", "ps20.psh",
+       ToBytes("ps_2_0\ndcl t0.xy\ndcl_2d s0\ndef c0, 1.0, 0.5, 0, 1\ntexld r0, t0, s0\nmad_sat r1, r0, c0.x, -c0.y\n"
+               "mov oC0, r1\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +169,6 @@ int main(int argc, char** argv) {
   MidiSeeds();
   SettingsSeeds();
   MessageSeeds();
+  ShaderTextSeeds();
   return s_failed;
 }
