@@ -16,7 +16,7 @@ jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
-# locks, threads, logs, the allocator and the watchdog.
+# locks, threads, logs, the allocator and the watchdog, and the performance stream.
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -26,6 +26,7 @@ tsan_programs=(
   OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
   AsyncFileReadTest SysMessageTest
+  ScrnPerfServerTest
 )
 
 configure_and_build() {

@@ -153,6 +153,40 @@ void ShaderTextSeeds() {
                "mov oC0, r1\n"));
 }
 
+void PerfStreamSeeds() {
+  auto put16 = [](Bytes& b, uint32_t v) { b.push_back((uint8_t)v); b.push_back((uint8_t)(v >> 8)); };
+  auto packet = [&](uint16_t type, const Bytes& payload, uint64_t sequence) {
+    Bytes p = {0xAB, 0x01};
+    put16(p, 28 + (uint32_t)payload.size());
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(1000 * sequence >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(sequence >> (8 * i)));
+    put16(p, 1);
+    put16(p, 0);
+    put16(p, type);
+    put16(p, (uint32_t)payload.size());
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+  };
+  Bytes stream = {0x8E, 0xAB, 0x00};
+  put16(stream, 4 + 5 + 5);
+  for (const char* name : {"user", "host"})
+    stream.insert(stream.end(), name, name + 5);
+  Bytes names;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "Category " + std::to_string(i);
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+  }
+  Bytes values(80, 0);
+  values[3] = 0x3F;
+  Bytes text = ToBytes(std::string("a text") + '\0');
+  for (const Bytes& p : {packet(2, names, 0), packet(1, values, 1), packet(3, text, 2)})
+    stream.insert(stream.end(), p.begin(), p.end());
+  Seed("PerfStreamFuzz", "stream", stream);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +204,6 @@ int main(int argc, char** argv) {
   SettingsSeeds();
   MessageSeeds();
   ShaderTextSeeds();
+  PerfStreamSeeds();
   return s_failed;
 }

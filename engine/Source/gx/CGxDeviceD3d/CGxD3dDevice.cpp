@@ -108,8 +108,7 @@ CGxDeviceD3d::CGxDeviceD3d() {
   m_api        = GxApi_D3d9;
   for (uint32_t& state : m_deviceStates)
     state = GX_D3D_STATE_UNKNOWN;
-  for (CLightCacheEntry& entry : m_lightCache)
-    entry = CLightCacheEntry{-1, {}, 0, 0};
+  ILightCacheForget();
 }
 
 CGxDeviceD3d::~CGxDeviceD3d() {
@@ -317,8 +316,7 @@ void CGxDeviceD3d::IReleaseD3dDevice() {
 
 // Before a reset (all 0) the managed textures and the pixel shaders stay.
 void CGxDeviceD3d::IReleaseD3dResources(int all) {
-  for (CLightCacheEntry& entry : m_lightCache)
-    entry.m_index = -1;
+  ILightCacheForget();
   ITexReleaseAll(all);
   if (all)
     for (CGxPixelShader* shader = m_pixelShaders.Head(); shader; shader = m_pixelShaders.Next(shader))

@@ -507,21 +507,27 @@ void CGxDeviceD3d::PrimUnlockVertexPtrs() {
   CGxDevice::PrimUnlockVertexPtrs();
 }
 
-// Two vertices a step in 8-byte moves, the odd last one alone.
+// Two vertices a step in 8-byte moves, the odd last one alone. A vertex is four 8-byte words:
+// x y, z nx, ny nz, u v.
 void CGxDeviceD3d::InterleavePNT(uint32_t count, const C3Vector* pos, const C3Vector* normal, const C2Vector* tex0,
                                  void* dst) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(pos);
   const uint8_t* n = reinterpret_cast<const uint8_t*>(normal);
   const uint8_t* t = reinterpret_cast<const uint8_t*>(tex0);
   uint8_t*       d = static_cast<uint8_t*>(dst);
+  auto load64 = [](const uint8_t* a) { uint64_t v; memcpy(&v, a, 8); return v; };
+  auto load32 = [](const uint8_t* a) { uint32_t v; memcpy(&v, a, 4); return (uint64_t)v; };
+  auto store  = [](uint8_t* a, uint64_t v) { memcpy(a, &v, 8); };
   uint32_t pairs = count / 2;
   for (uint32_t i = 0; i < pairs; ++i, p += 24, n += 24, t += 16, d += 64) {
-    memcpy(d, p, 12);
-    memcpy(d + 12, n, 12);
-    memcpy(d + 24, t, 8);
-    memcpy(d + 32, p + 12, 12);
-    memcpy(d + 44, n + 12, 12);
-    memcpy(d + 56, t + 8, 8);
+    store(d + 0, load64(p));
+    store(d + 8, load32(p + 8) | load32(n) << 32);
+    store(d + 16, load64(n + 4));
+    store(d + 24, load64(t));
+    store(d + 32, load64(p + 12));
+    store(d + 40, load32(p + 20) | load32(n + 12) << 32);
+    store(d + 48, load64(n + 16));
+    store(d + 56, load64(t + 8));
   }
   if (count & 1) {
     memcpy(d, p, 12);

@@ -313,47 +313,92 @@ uint32_t CGxDeviceD3d::ILightChecksum(const D3DLIGHT9& light) {
   return sum;
 }
 
-// The checksum only says quickly that a record changed; equal checksums are confirmed by
-// comparing the whole record, since many different records share a checksum.
-void CGxDeviceD3d::ILightSend(uint32_t index, const D3DLIGHT9& light, BOOL enable) {
-  CLightCacheEntry& entry = m_lightCache[index];
-  uint32_t sum     = ILightChecksum(light);
-  bool     unknown = entry.m_index < 0;
-  if (unknown || sum != entry.m_checksum || memcmp(&light, &entry.m_light, sizeof light) != 0) {
+void CGxDeviceD3d::ILightCacheForget() {
+  for (uint32_t i = 0; i < GX_D3D_LIGHTS; ++i) {
+    m_lightCacheIndex[i]    = -1;
+    m_lightCacheEnable[i]   = 0;
+    m_lightCacheChecksum[i] = 0;
+  }
+  memset(m_lightCacheRecord, 0, sizeof m_lightCacheRecord);
+  m_lightCacheKnown = 0;
+}
+
+// A light is sent when it differs from the record last sent in any of its 26 words: comparing
+// the whole record costs no more than the checksum and, unlike it, sees every change. The
+// checksum is still kept with the record.
+int CGxDeviceD3d::ILightSend(uint32_t index, const D3DLIGHT9& light, BOOL enable) {
+  bool unknown = m_lightCacheIndex[index] < 0;
+  int  sent    = 0;
+  if (unknown || memcmp(&light, &m_lightCacheRecord[index], sizeof light) != 0) {
     m_d3dDevice->SetLight(index, &light);
-    entry.m_light    = light;
-    entry.m_checksum = sum;
+    m_lightCacheRecord[index]   = light;
+    m_lightCacheChecksum[index] = ILightChecksum(light);
+    sent = 1;
     if (unknown) {
       m_d3dDevice->LightEnable(index, enable);
-      entry.m_index  = (int32_t)index;
-      entry.m_enable = enable;
-      return;
+      m_lightCacheIndex[index]  = (int32_t)index;
+      m_lightCacheEnable[index] = enable;
+      m_lightCacheKnown |= 1u << index;
+      return sent;
     }
   }
-  if (enable != entry.m_enable) {
+  if (enable != m_lightCacheEnable[index]) {
     m_d3dDevice->LightEnable(index, enable);
-    entry.m_enable = enable;
+    m_lightCacheEnable[index] = enable;
+    sent = 1;
   }
+  return sent;
+}
+
+// The common case, nothing changed, is one comparison of all eight records and enables.
+uint32_t CGxDeviceD3d::ILightCachePass(const D3DLIGHT9 lights[GX_D3D_LIGHTS], const BOOL enables[GX_D3D_LIGHTS]) {
+  if (m_lightCacheKnown == (1u << GX_D3D_LIGHTS) - 1 &&
+      memcmp(lights, m_lightCacheRecord, sizeof m_lightCacheRecord) == 0 &&
+      memcmp(enables, m_lightCacheEnable, sizeof m_lightCacheEnable) == 0)
+    return 0;
+  uint32_t sent = 0;
+  for (uint32_t i = 0; i < GX_D3D_LIGHTS; ++i)
+    sent += (uint32_t)ILightSend(i, lights[i], enables[i]);
+  return sent;
+}
+
+void CGxDeviceD3d::ILightCacheFill(const D3DLIGHT9 lights[GX_D3D_LIGHTS], const BOOL enables[GX_D3D_LIGHTS]) {
+  for (uint32_t i = 0; i < GX_D3D_LIGHTS; ++i) {
+    m_lightCacheIndex[i]    = (int32_t)i;
+    m_lightCacheRecord[i]   = lights[i];
+    m_lightCacheEnable[i]   = enables[i];
+    m_lightCacheChecksum[i] = ILightChecksum(lights[i]);
+  }
+  m_lightCacheKnown = (1u << GX_D3D_LIGHTS) - 1;
 }
 
 void CGxDeviceD3d::ILightsResend() {
   for (uint32_t i = 0; i < GX_D3D_LIGHTS; ++i) {
-    const CLightCacheEntry& entry = m_lightCache[i];
-    if (entry.m_index < 0)
+    if (m_lightCacheIndex[i] < 0)
       continue;
-    m_d3dDevice->SetLight(i, &entry.m_light);
-    m_d3dDevice->LightEnable(i, entry.m_enable);
+    m_d3dDevice->SetLight(i, &m_lightCacheRecord[i]);
+    m_d3dDevice->LightEnable(i, m_lightCacheEnable[i]);
   }
 }
 
+// Records are built again only for lights whose settings changed since they were last built.
 void CGxDeviceD3d::ILightsFlush() {
+  D3DLIGHT9 records[GX_D3D_LIGHTS];
+  BOOL      enables[GX_D3D_LIGHTS];
   for (uint32_t i = 0; i < GX_D3D_LIGHTS; ++i) {
     const CGxLight& light = m_appLights.m_lights[i];
-    ILightSend(i, MakeLight(light, light.m_constantAttenuation, light.m_linearAttenuation, light.m_quadraticAttenuation),
-               light.IsEnabled());
+    if (!m_lightBuilt[i] || memcmp(&light, &m_lightSource[i], sizeof light) != 0) {
+      m_lightRecords[i] =
+          MakeLight(light, light.m_constantAttenuation, light.m_linearAttenuation, light.m_quadraticAttenuation);
+      m_lightSource[i] = light;
+      m_lightBuilt[i]  = 1;
+    }
+    records[i] = m_lightRecords[i];
+    enables[i] = light.IsEnabled();
     m_hwLights.m_lights[i]     = light;
     m_hwLights.m_lightDirty[i] = 0;
   }
+  ILightCachePass(records, enables);
 }
 
 // ---- texture stages ----------------------------------------------------------------------------

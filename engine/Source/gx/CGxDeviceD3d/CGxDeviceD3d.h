@@ -118,13 +118,6 @@ public:
     DeviceStates_Last = 34
   };
 
-  struct CLightCacheEntry {
-    int32_t         m_index;              // -1: unknown
-    D3DLIGHT9       m_light;
-    BOOL            m_enable;
-    uint32_t        m_checksum;
-  };
-
                     CGxDeviceD3d         ();
                     ~CGxDeviceD3d        () override;
 
@@ -197,8 +190,12 @@ public:
                                           const NQuillan::C2Vector* tex0, void* dst);
   // The checksum the light cache keeps of a light record.
   static uint32_t   ILightChecksum       (const D3DLIGHT9& light);
-  // The light cache pass over the device's eight lights (the flush's first step).
+  // The flush's first step: the eight lights as records, sent through the light cache.
   void              ILightsFlush         ();
+  // The light cache's pass over eight records: each sent only when it changed; returns how many
+  // lights needed a call. ILightCacheFill makes the cache hold the records as if sent (tests).
+  uint32_t          ILightCachePass      (const D3DLIGHT9 lights[GX_D3D_LIGHTS], const BOOL enables[GX_D3D_LIGHTS]);
+  void              ILightCacheFill      (const D3DLIGHT9 lights[GX_D3D_LIGHTS], const BOOL enables[GX_D3D_LIGHTS]);
   // The projection sent to Direct3D for a matrix, by the current master enables.
   NQuillan::C44Matrix IProjectionRemap   (const NQuillan::C44Matrix& matrix);
 
@@ -225,7 +222,16 @@ public:
   int               m_texArgb8888Supported = 0;
   uint32_t          m_clearCounter       = 0;
   uint32_t          m_deviceStates[DeviceStates_Last];
-  CLightCacheEntry  m_lightCache[GX_D3D_LIGHTS];
+  // The light cache, by light: the index last sent (-1 unknown), the record, its enable and its
+  // checksum. The records lie side by side, so an unchanged set compares in one pass.
+  int32_t           m_lightCacheIndex[GX_D3D_LIGHTS];
+  D3DLIGHT9         m_lightCacheRecord[GX_D3D_LIGHTS];
+  BOOL              m_lightCacheEnable[GX_D3D_LIGHTS];
+  uint32_t          m_lightCacheChecksum[GX_D3D_LIGHTS];
+  uint32_t          m_lightCacheKnown = 0;              // bit i: light i's index is known
+  CGxLight          m_lightSource[GX_D3D_LIGHTS];    // what each record was last built from
+  D3DLIGHT9         m_lightRecords[GX_D3D_LIGHTS] = {};
+  uint32_t          m_lightBuilt[GX_D3D_LIGHTS] = {};
   uint32_t          m_stageEnabled[GX_D3D_MAX_TMUS] = {};
   uint32_t          m_hwMasterEnables    = GX_MASTERENABLES_ALL;
   int               m_lastWorldIdentity  = 0;
@@ -303,8 +309,9 @@ private:
   void              IDsReset             ();
   void              IDsSet               (uint32_t which, uint32_t value);
   void              IFlush               ();
-  void              ILightSend           (uint32_t index, const D3DLIGHT9& light, BOOL enable);
+  int               ILightSend           (uint32_t index, const D3DLIGHT9& light, BOOL enable);
   void              ILightsResend        ();
+  void              ILightCacheForget    ();
   void              IRsSendTexture       (uint32_t stage, CGxTex* texId);
   void              IRsSendTexOps        (uint32_t stage, int32_t blend);
   void              IRsSendTexGen        (uint32_t stage, int32_t texGen);
