@@ -283,7 +283,8 @@ uint32_t CScrnPerfRing::Free() const {
 void CScrnPerfRing::Put(uint32_t at, const void* data, uint32_t count) {
   uint32_t first = SCRN_PERF_RING_BYTES - at < count ? SCRN_PERF_RING_BYTES - at : count;
   memcpy(m_bytes + at, data, first);
-  memcpy(m_bytes, static_cast<const uint8_t*>(data) + first, count - first);
+  if (count > first)
+    memcpy(m_bytes, static_cast<const uint8_t*>(data) + first, count - first);
 }
 
 bool CScrnPerfRing::Write(const void* head, uint32_t headSize, const void* body, uint32_t bodySize,
@@ -302,13 +303,15 @@ bool CScrnPerfRing::Write(const void* head, uint32_t headSize, const void* body,
     uint8_t* at = m_bytes + write;
     Put32(at, entry);
     memcpy(at + 4, head, headSize);
-    memcpy(at + 4 + headSize, body, bodySize);
+    if (bodySize)
+      memcpy(at + 4 + headSize, body, bodySize);
   } else {
     uint8_t word[4];
     Put32(word, entry);
     Put(write, word, 4);
     Put((write + 4) % SCRN_PERF_RING_BYTES, head, headSize);
-    Put((write + 4 + headSize) % SCRN_PERF_RING_BYTES, body, bodySize);
+    if (bodySize)
+      Put((write + 4 + headSize) % SCRN_PERF_RING_BYTES, body, bodySize);
   }
   uint32_t end = (write + entry) % SCRN_PERF_RING_BYTES;
   m_write.store(end, std::memory_order_release);
