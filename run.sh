@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
-# Builds the client and runs it with the given arguments.
+# Builds the client and runs it with the given arguments. Without arguments it runs as the
+# updater would start it: with a development session record (account "player", kept in
+# build/Source/Client/qor.ses) and the "uptodate" switch.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)" --target qorvandel
+cmake --build build -j"$(nproc)" --target qorvandel qor-dbc dpk
+# The game tables: the start-up set of tools/dbc, packed as Data\dbc.DPK beside the program.
+data=build/Source/Client/Data
+tables=$(mktemp -d)
+trap 'rm -rf "$tables"' EXIT
+build/tools/dbc/qor-dbc sample "$tables"
+mkdir -p "$data"
+build/tools/dpk/dpk pack "$data/dbc.DPK" "$tables" --compress zlib >/dev/null
+rm -rf "$tables"
+trap - EXIT
+if [ $# -eq 0 ]; then
+  session=build/Source/Client/qor.ses
+  if [ ! -f "$session" ]; then
+    (umask 077 && { printf 'player'; head -c 102 /dev/zero; } > "$session")
+  fi
+  set -- -uptodate
+fi
 exec build/Source/Client/qorvandel "$@"

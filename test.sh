@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests the project three times:
 #   build/       the program's own allocator, every test case;
-#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (allocator routed to malloc),
-#                every test case, then every test program once whole, so tests that depend on
+#   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (the program's allocator
+#                poisoning what callers must not touch), every test case, then every test program once whole, so tests that depend on
 #                what an earlier test left behind show;
 #   build-tsan/  ThreadSanitizer (allocator routed to malloc), the test programs that start
 #                threads or test code that does.
@@ -16,7 +16,9 @@ jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
-# locks, threads, logs, the allocator and the watchdog, and the performance stream.
+# locks, threads, logs, the allocator and the watchdog, textures read in the background, console
+# output from any thread, and whole client runs (the event system's and the background reader's
+# threads), and the performance stream.
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -25,7 +27,8 @@ tsan_programs=(
   EvtApiTest EvtSchedTest EvtTimerTest EvtInputTest
   OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
-  AsyncFileReadTest SysMessageTest
+  AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
+  ConsoleOutputTest ClientTest
   ScrnPerfServerTest
 )
 
@@ -52,13 +55,18 @@ run_whole() {
   echo "=== whole programs $dir (at ${SECONDS} s)"
   local out=$dir/whole
   rm -rf "$out" && mkdir -p "$out"
-  local names=()
-  while IFS= read -r src; do names+=("$(basename "$src" .cpp)"); done \
-    < <(find tests -name '*Test.cpp' | sort)
+  local names=() display=()
+  while IFS= read -r src; do
+    names+=("$(basename "$src" .cpp)")
+    grep -q '^// Test needs a display' "$src" && display+=("$(basename "$src" .cpp)")
+  done < <(find tests -name '*Test.cpp' | sort)
+  # Programs that need a display run under tools/with-display, as ctest runs them.
   printf '%s\n' "${names[@]}" |
     QOR_SETTINGS_DIR=private QOR_TEST_HELPERS="$PWD/$dir/tests/helpers" \
+    QOR_DISPLAY_PROGRAMS=" ${display[*]} " WITH_DISPLAY="$PWD/tools/with-display" \
     xargs -P "$jobs" -I{} sh -c \
-      'cd "$1/tests" && timeout 900 ./"$2" >"$3/$2.log" 2>&1; echo $? >"$3/$2.rc"' \
+      'cd "$1/tests" && case "$QOR_DISPLAY_PROGRAMS" in *" $2 "*) run="$WITH_DISPLAY";; *) run=;; esac;
+       timeout 900 $run ./"$2" >"$3/$2.log" 2>&1; echo $? >"$3/$2.rc"' \
       sh "$dir" {} "$PWD/$out"
   local failed=0
   for name in "${names[@]}"; do

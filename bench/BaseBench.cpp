@@ -132,6 +132,48 @@ void Base_MsgBufferPutGet(benchmark::State& state) {
   }
 }
 
+// ---- growth from empty: every 256-byte step of the stream against a vector's growth -----------
+
+constexpr uint32_t kStoreGrowBytes  = 8u << 20;
+constexpr uint32_t kBufferGrowBytes = 4u << 20;
+
+void VectorGrowth(benchmark::State& state, uint32_t bytes) {
+  for (auto _ : state) {
+    std::vector<uint8_t> v;
+    for (uint32_t i = 0; i < bytes / 4; ++i) {
+      size_t n = v.size();
+      v.resize(n + 4);
+      memcpy(v.data() + n, &i, 4);
+    }
+    benchmark::DoNotOptimize(v.data());
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * bytes);
+}
+
+void Ours_PutU32Grow8MiB(benchmark::State& state) {
+  for (auto _ : state) {
+    CDataStore s;
+    for (uint32_t i = 0; i < kStoreGrowBytes / 4; ++i)
+      s.Put(i);
+    benchmark::DoNotOptimize(s.Size());
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * kStoreGrowBytes);
+}
+
+void Base_PutU32Grow8MiB(benchmark::State& state) { VectorGrowth(state, kStoreGrowBytes); }
+
+void Ours_MsgBufferGrow4MiB(benchmark::State& state) {
+  for (auto _ : state) {
+    CMsgBuffer b;
+    for (uint32_t i = 0; i < kBufferGrowBytes / 4; ++i)
+      b.Put(i);
+    benchmark::DoNotOptimize(b.Data());
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * kBufferGrowBytes);
+}
+
+void Base_MsgBufferGrow4MiB(benchmark::State& state) { VectorGrowth(state, kBufferGrowBytes); }
+
 // ---- UTF conversion over 8 MiB of mixed text -------------------------------------------------
 
 const std::u16string& MixedUtf16() {
@@ -224,6 +266,10 @@ BENCHMARK(Ours_Block1MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Base_Block1MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_MsgBufferPutGet)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_MsgBufferPutGet)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_PutU32Grow8MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Base_PutU32Grow8MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_MsgBufferGrow4MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Base_MsgBufferGrow4MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_UTF16ToUTF8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_UTF16ToUTF8)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_UTF8ToUTF16)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 //                       loose copies and zlib's crc32() over their bytes
 //   ZlibRead:           zlib-compressed sectors vs read() of one zlib stream + uncompress()
 //   ZlibEncipheredRead: the same sectors also enciphered (same baseline)
+#include "BenchTemp.h"
 #include "DpkWrite.h"
 
 #include "YFile.h"
@@ -77,8 +78,7 @@ void WriteLoose(const std::string& path, const std::vector<uint8_t>& data) {
 Fixture& Get() {
   static Fixture* fixture = [] {
     Fixture* f = new Fixture;
-    char     tmpl[] = "/tmp/dpkbench.XXXXXX";
-    f->dir          = mkdtemp(tmpl);
+    f->dir          = BenchTempDir("dpkbench");
     for (int i = 0; i < kFiles; ++i) {
       std::vector<uint8_t> data = Contents(uint32_t(i));
       WriteLoose(f->dir + "/f" + std::to_string(i), data);

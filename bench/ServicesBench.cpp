@@ -1,6 +1,7 @@
 // Engine services against the plain facade calls they wrap, warm page cache: 1000 background
 // reads of 4 KiB against the same reads in a loop, and whole-file cache hits and misses of a
 // 1 MiB file against a copy and against the facade's whole-file load.
+#include "BenchTemp.h"
 #include "Base/FileCache.h"
 #include "Services/AsyncFileRead.h"
 #include "YFile2.h"
@@ -27,8 +28,7 @@ struct FIXTURE {
   std::vector<uint8_t> buffers;
 
   FIXTURE() {
-    char tmpl[] = "/tmp/qorbench.XXXXXX";
-    root = mkdtemp(tmpl);
+    root = BenchTempDir("qorbench");
     std::vector<char> bytes((size_t)READ_SIZE * READ_COUNT);
     for (size_t i = 0; i < bytes.size(); ++i)
       bytes[i] = (char)(i * 7);
@@ -116,6 +116,16 @@ void Base_CacheHit1M(benchmark::State& state) {
   }
 }
 
+// The same with the allocator's fill pattern off: what a hit costs without the debug fill of
+// the caller's new block.
+void Ours_CacheHit1MNoFill(benchmark::State& state) {
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
+  Ours_CacheHit1M(state);
+  YMemSetDebugFlags(YMEM_DEBUG_FILL, YMEM_DEBUG_FILL);
+}
+
+void Base_CacheHit1MNoFill(benchmark::State& state) { Base_CacheHit1M(state); }
+
 void Ours_CacheMiss1M(benchmark::State& state) {
   Fixture();
   for (auto _ : state) {
@@ -144,5 +154,7 @@ BENCHMARK(Ours_AsyncRead4K_x1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_AsyncRead4K_x1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_CacheHit1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Base_CacheHit1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Ours_CacheHit1MNoFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base_CacheHit1MNoFill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Ours_CacheMiss1M)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Base_CacheMiss1M)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 // File facade and zip reader against the plain system calls and zlib on the same bytes, warm
 // page cache: whole-file loads, small sequential reads, a deflated zip entry, name lookups.
+#include "BenchTemp.h"
 #include "YFile2.h"
 #include "YMem.h"
 #include "YZip.h"
@@ -93,14 +94,14 @@ struct Tree {
   std::vector<std::string>             existsNames;
   std::unordered_map<std::string, int> lowered;
   std::vector<std::string>             loweredKeys;
+  std::vector<std::string>             existsPaths;   // the same files on disk
   std::string                          zipPath;
   uint32_t                             zipDataOffset = 0;
   uint32_t                             zipPacked     = 0;
   ZipFileArchive*                      zip           = nullptr;
 
   Tree() {
-    char tmpl[] = "/tmp/qorbench.XXXXXX";
-    root = mkdtemp(tmpl);
+    root = BenchTempDir("qorbench");
     std::mt19937 rng(99);
     size_t total = 0;
     for (int i = 0; total < (64u << 20); ++i) {
@@ -115,6 +116,7 @@ struct Tree {
     for (int i = 0; i < EXISTS_NAMES; ++i) {
       std::string rel = "Interface/AddOns/Dir" + std::to_string(i % 37) + "/Name" + std::to_string(i) + ".lua";
       WriteFile(root + "/" + rel, "x");
+      existsPaths.push_back(root + "/" + rel);
       std::string name = "Interface\\AddOns\\Dir" + std::to_string(i % 37) + "\\Name" + std::to_string(i) + ".lua";
       existsNames.push_back(name);
       std::string low = name;
@@ -276,7 +278,24 @@ void Ours_Exists100k(benchmark::State& state) {
   }
 }
 
+// The question a caller would otherwise ask the system: one stat per name.
 void Base_Exists100k(benchmark::State& state) {
+  Tree& tree = GetTree();
+  for (auto _ : state) {
+    int found = 0;
+    for (int i = 0; i < EXISTS_CALLS; ++i) {
+      struct stat st;
+      found += stat(tree.existsPaths[i % EXISTS_NAMES].c_str(), &st) == 0;
+    }
+    if (found != EXISTS_CALLS)
+      abort();
+  }
+}
+
+// A stricter yardstick: the same lookups in a hash map of names folded in advance.
+void Ours_Exists100kMap(benchmark::State& state) { Ours_Exists100k(state); }
+
+void Base_Exists100kMap(benchmark::State& state) {
   Tree& tree = GetTree();
   for (auto _ : state) {
     int found = 0;
@@ -299,3 +318,5 @@ BENCHMARK(Ours_ZipInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_ZipInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_Exists100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_Exists100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_Exists100kMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(Base_Exists100kMap)->Unit(benchmark::kMillisecond);

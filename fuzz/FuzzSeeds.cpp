@@ -2,9 +2,17 @@
 // built with the project's own writers, so that the fuzzers start inside each format instead of
 // guessing its magic numbers.
 #include "CompWrite.h"
+#include "DbcWrite.h"
 #include "DpkWrite.h"
+#include "DB/DBClient/ClientDB.h"
+#include "MDLFile/MDLData.h"
+#include "MDLFile/MDLFileInt.h"
+#include "MDLFile/MDLTextWriter.h"
+#include "MDLGen.h"
+#include "Base/Status.h"
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
+#include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "YComp.h"
 #include "YReg.h"
@@ -12,6 +20,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -187,7 +197,131 @@ void PerfStreamSeeds() {
   Seed("PerfStreamFuzz", "stream", stream);
 }
 
+// A table file behind the byte that picks its record type; the rows text of a table too.
+void TableSeeds() {
+  std::map<std::string, Bytes> set;
+  std::string                  error;
+  if (!DbcSampleSet(&set, &error)) {
+    fprintf(stderr, "fuzz-seeds: tables: %s\n", error.c_str());
+    s_failed = 1;
+    return;
+  }
+  for (uint32_t i = 0; i < CLIENTDB_NUM_TABLES; ++i) {
+    const DBRECORDINFO* info = ClientDBGetTableInfo(i);
+    std::string         name = info->fileName;
+    const char*         base = name.c_str() + name.find('\\') + 1;
+    DbcWriter           writer(*DbcFindLayout(base));
+    bool                sample = set[name].size() > 21;
+    if (!sample && !strstr("Map.dbc Spell.dbc SpellVisual.dbc CharBaseInfo.dbc CharStartOutfit.dbc", base))
+      continue;
+    Bytes file = set[name];
+    if (!sample) {
+      for (int r = 0; r < 3; ++r) {
+        DbcRow& row = writer.AddRow();
+        for (uint32_t c = 0; c < writer.Layout().columns; ++c) {
+          char kind = writer.Layout().columnKinds[c];
+          if (kind == DBCK_STRING)
+            row.String(c, c % 3 ? "text" + std::to_string(c) : "");
+          else if (kind == DBCK_BYTE)
+            row.Byte(c, uint8_t(r + c));
+          else if (kind != DBCK_FLOAT)
+            row.Int(c, c == 0 ? r * 7 : (int)c - 3);
+        }
+      }
+      file = writer.Build();
+    }
+    Bytes seed{uint8_t(i)};
+    seed.insert(seed.end(), file.begin(), file.end());
+    Seed("DbcFuzz", base, seed);
+  }
+  auto rows = DbcSampleRows().find("ItemSubClass");
+  if (rows != DbcSampleRows().end()) {
+    uint32_t index = 0;
+    while (ClientDBGetTableInfo(index) && strcmp(ClientDBGetTableInfo(index)->fileName, "DBFilesClient\\ItemSubClass.dbc"))
+      ++index;
+    Bytes seed{uint8_t(index)};
+    seed.insert(seed.end(), rows->second.begin(), rows->second.end());
+    Seed("DbcFuzz", "ItemSubClass.txt", seed);
+  }
+}
+
+// Model files: the header model in both forms, and a binary file with a section no reader knows.
+void ModelSeeds() {
+  MDLFileInitialize();
+  MDLDATA header;
+  MDLGenBuild("header", &header);
+  CStatus        status;
+  CMDLBuffer     binary;
+  CMDLTextBuffer text;
+  if (!MDLFileWriteBinaryTo(&header, binary, &status) || !MDLFileWriteTextTo(&header, text, &status)) {
+    fprintf(stderr, "fuzz-seeds: model files\n");
+    s_failed = 1;
+    return;
+  }
+  Seed("MDLBinaryFuzz", "header.mdx", Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+  const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+  MDLBytes    other;
+  other.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("m", "", 2, lo, hi, 1, 3));
+  other.Section("BONE", MDLBytes().U32(1).Raw(MDLBytes::Node("b", 0, -1, 0x80)).U32(0).U32(0));
+  Seed("MDLBinaryFuzz", "sections.mdx", other.Vector());
+  Seed("MDLTextFuzz", "header.mdl", Bytes(text.Data(), text.Data() + text.Size()));
+  Seed("MDLTextFuzz", "items.mdl",
+       ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
+               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"));
+}
+
+void TextureSeeds() {
+  using namespace tex_test;
+  Seed("TgaFuzz", "truecolor32", Tga(TgaTrueColor(4, 3, 32, [](uint32_t i) { return 0x80102030u + i; })));
+  TgaLayout rle;
+  rle.imageType = 10, rle.width = 4, rle.height = 2, rle.pixelDepth = 24, rle.descriptor = 0x20;
+  RlePacket(rle.data, true, 5, {1, 2, 3});
+  RlePacket(rle.data, false, 3, {4, 5, 6, 7, 8, 9, 10, 11, 12});
+  Seed("TgaFuzz", "rle24", Tga(rle));
+  TgaLayout mapped;
+  mapped.imageType = 9, mapped.width = 2, mapped.height = 2, mapped.pixelDepth = 8, mapped.descriptor = 0;
+  mapped.colorMapType = 1, mapped.mapFirst = 1, mapped.mapLength = 2, mapped.mapBits = 24;
+  mapped.colorMap = {1, 2, 3, 4, 5, 6};
+  RlePacket(mapped.data, false, 4, {1, 2, 2, 1});
+  Seed("TgaFuzz", "mapped", Tga(mapped));
+
+  Seed("PxpFuzz", "argb8888", Pxp(PxpArgb8888(8, 4, true, [](uint32_t l, uint32_t x, uint32_t y) {
+         return 0xFF000000u | l << 16 | y << 8 | x;
+       })));
+  Seed("PxpFuzz", "dxt1", Pxp(PxpDxt1(8, 8, true, 1, Dxt1Block(0xF800, 0x001F, 0xE4E4E4E4))));
+  Seed("PxpFuzz", "palette4", Pxp(PxpPalette(8, 8, true, 4, [](uint32_t, uint32_t i) { return uint8_t(i); },
+                                             [](uint32_t, uint32_t i) { return uint8_t(i); })));
+}
+
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
+
+void ShellSeeds() {
+  Bytes table;
+  for (uint32_t v : {0x43424451u, 2u, 19u, 76u, 1u})
+    Put32(table, v);
+  for (uint32_t row = 0; row < 2; ++row)
+    for (uint32_t f = 0; f < 19; ++f)
+      Put32(table, f >= 17 ? 0xFFFFFFFEu : row * 3 + f);
+  table.push_back(0);
+  Seed("VideoHardwareFuzz", "two-rows.dbc", table);
+  Seed("PciIdsFuzz", "list", ToBytes(std::string("\xDE\x10\x10\x01") +
+                                     "# list\n10de  NVIDIA Corporation\n\t0110  GeForce2 MX\n\t\t1043 4015  Sub\n"
+                                     "1002  ATI\nC 03  Display controller\n"));
+  Seed("ConsoleScriptFuzz", "config", ToBytes("SET gxApi \"opengl\"\r\nset name\nname value\ncvar_reset name\n"
+                                              "cvar_default\ncvarlist\nhelp graphics\nver\n"));
+}
+
 }  // namespace
+
+// Adapter ids: a PCI hardware id and sysfs attributes.
+void AdapterIdSeeds() {
+  Seed("GxAdapterIdFuzz", "pci", ToBytes("PCI\\VEN_10DE&DEV_0152&SUBSYS_83831043&REV_A1"));
+  Seed("GxAdapterIdFuzz", "short", ToBytes("PCI\\VEN_10DE&DEV_01"));
+  Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -203,6 +337,11 @@ int main(int argc, char** argv) {
   MidiSeeds();
   SettingsSeeds();
   MessageSeeds();
+  TableSeeds();
+  AdapterIdSeeds();
+  ModelSeeds();
+  TextureSeeds();
+  ShellSeeds();
   ShaderTextSeeds();
   PerfStreamSeeds();
   return s_failed;

@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,3 +42,12 @@ std::string ReadFile(const std::string& path);
 
 // Path of a helper program built from tests/helpers/<name>.cpp.
 std::string TestHelperPath(const char* name);
+
+// A byte the allocator keeps to itself (a header, a guard word, a freed block), which the
+// sanitizer build poisons: read or written on purpose by the tests of the allocator.
+[[gnu::no_sanitize_address]] inline uint8_t PeekByte(const void* p, ptrdiff_t at) {
+  return static_cast<const volatile uint8_t*>(p)[at];
+}
+[[gnu::no_sanitize_address]] inline void PokeByte(void* p, ptrdiff_t at, uint8_t value) {
+  static_cast<volatile uint8_t*>(p)[at] = value;
+}

@@ -9,6 +9,7 @@ namespace {
 D3d9Script  s_script;
 D3d9Journal s_journal;
 bool        s_scriptReady;
+uint32_t    s_liveLibraries;
 
 const char* const s_callNames[D3d9Calls_Last] = {
     "CreateDevice", "TestCooperativeLevel", "Reset", "Present", "GetBackBuffer", "SetGammaRamp", "BeginScene",
@@ -239,9 +240,16 @@ uint32_t D3d9PackDepth(D3DFORMAT format, float z, DWORD stencil) {
 // ---- the library object ------------------------------------------------------------------------
 CD3d9::CD3d9() {
   Script();
+  ++s_liveLibraries;
 }
 
-CD3d9::~CD3d9() = default;
+CD3d9::~CD3d9() {
+  --s_liveLibraries;
+}
+
+uint32_t D3d9LiveLibraries() {
+  return s_liveLibraries;
+}
 
 uint32_t CD3d9::AddRef() {
   return ++m_ref;
@@ -282,6 +290,9 @@ UINT CD3d9::GetAdapterModeCount(UINT adapter, D3DFORMAT format) {
 
 HRESULT CD3d9::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* out) {
   if (adapter != 0 || !out)
+    return D3DERR_INVALIDCALL;
+  auto failure = Script().modeFailures.find(format);
+  if (failure != Script().modeFailures.end() && failure->second == index)
     return D3DERR_INVALIDCALL;
   for (const D3DDISPLAYMODE& mode : Script().modes) {
     if (mode.Format != format)

@@ -38,6 +38,7 @@ struct D3d9Script {
   HRESULT           identifierResult;
   std::vector<D3d9FormatSupport> formats;
   std::vector<D3DDISPLAYMODE>    modes;   // listed under their own Format, in this order
+  std::map<D3DFORMAT, UINT> modeFailures;  // EnumAdapterModes of this format and index fails
   UINT              windowWidth;       // back buffer of a windowed device without an SDL window
   UINT              windowHeight;
   // Faults.
@@ -125,6 +126,8 @@ struct D3d9Journal {
 
 D3d9Journal& D3d9GetJournal      ();
 const char*  D3d9CallName        (D3d9Call call);
+// Direct3D objects that Direct3DCreate9 made and nobody has released yet.
+uint32_t     D3d9LiveLibraries   ();
 
 // ---- device state --------------------------------------------------------------------------------
 struct D3d9DeviceState {

@@ -1,17 +1,70 @@
 #include "Client/Client.h"
 
+#include "Base/Base.h"
+#include "Client/ClientContext.h"
+#include "Client/ClientJournal.h"
+#include "Client/ClientOptions.h"
+#include "Client/ClientSession.h"
+#include "Console/ConsoleCommand.h"
+#include "Console/ConsoleDevice.h"
+#include "Console/ConsoleVar.h"
+#include "Event/EvtApi.h"
 #include "Os/OSSystem.h"
+#include "Os/OsFile.h"
 #include "Os/OsGui.h"
+#include "Os/OsIME.h"
+#include "Os/OsSdlEvents.h"
+#include "Os/Path.h"
+#include "Os/Time.h"
+#include "Quillan/CRandom.h"
+#include "Standins/ClientServicesStandin.h"
+#include "Standins/DBCacheStandin.h"
+#include "YCmd.h"
 #include "YErr.h"
+#include "YFile2.h"
 #include "YLib.h"
 #include "YMem.h"
 #include "YMsg.h"
+#include "YOption.h"
 #include "YReg.h"
+#include "YStr.h"
 
 #include <cstdio>
 
 namespace {
 
+// ---- tables ------------------------------------------------------------------------------------------
+const ARGLIST s_clientOptions[CLIENTOPTIONS] = {
+  {YCMD_SWITCH, CLIENTOPT_640X480,     "640x480",     nullptr},
+  {YCMD_SWITCH, CLIENTOPT_800X600,     "800x600",     nullptr},
+  {YCMD_SWITCH, CLIENTOPT_1024X768,    "1024x768",    nullptr},
+  {YCMD_SWITCH, CLIENTOPT_1280X960,    "1280x960",    nullptr},
+  {YCMD_SWITCH, CLIENTOPT_1280X1024,   "1280x1024",   nullptr},
+  {YCMD_SWITCH, CLIENTOPT_1600X1200,   "1600x1200",   nullptr},
+  {YCMD_SWITCH, CLIENTOPT_16BIT,       "16bit",       nullptr},
+  {YCMD_SWITCH, CLIENTOPT_UPTODATE,    "uptodate",    nullptr},
+  {YCMD_SWITCH, CLIENTOPT_NOSOUND,     "nosound",     nullptr},
+  {YCMD_SWITCH, CLIENTOPT_NOFIXLAG,    "nofixlag",    nullptr},
+  {YCMD_SWITCH, CLIENTOPT_D16,         "d16",         nullptr},
+  {YCMD_SWITCH, CLIENTOPT_D24,         "d24",         nullptr},
+  {YCMD_SWITCH, CLIENTOPT_D32,         "d32",         nullptr},
+  {YCMD_SWITCH, CLIENTOPT_WINDOWED,    "windowed",    nullptr},
+  {YCMD_SWITCH, CLIENTOPT_HWDETECT,    "hwdetect",    nullptr},
+  {YCMD_SWITCH, CLIENTOPT_SKIPTOS,     "skiptos",     nullptr},
+  {YCMD_SWITCH, CLIENTOPT_KEEPSESSION, "keepsession", nullptr},
+};
+
+const char* const s_archivePaths[CLIENT_ARCHIVES] = {
+  "Data\\model.DPK", "Data\\texture.DPK", "Data\\sound.DPK", "Data\\misc.DPK",
+  "Data\\interface.DPK", "Data\\fonts.DPK", "Data\\speech.DPK", "Data\\dbc.DPK",
+};
+
+ANYARCHIVE* s_archives[CLIENT_ARCHIVES];
+
+constexpr char s_launchText[]    = "This program must be launched by the updater";
+constexpr char s_launchCaption[] = "Launch error";
+
+// ---- window hooks of the platform layer ------------------------------------------------------------
 // The message module's windows are the platform layer's window records.
 int WindowIsVisible(uintptr_t window) { return OsGuiIsWindowVisible(reinterpret_cast<OsWindow*>(window)); }
 
@@ -26,28 +79,62 @@ int WindowClientRect(uintptr_t window, YMSGRECT* rect) {
 
 int AnyWindowActive() { return OsGuiGetWindow(OSGUI_WINDOW_ACTIVE) != nullptr; }
 
-// Title line of every error log.
-void SetLogTitle() {
-  char title[128];
-  snprintf(title, sizeof title, "Qorvandel: Assertions Enabled Build (build %d)", CLIENT_BUILD);
-  YErrSetLogTitle(title);
+// ---- WinMain's steps ----------------------------------------------------------------------------------
+// The external reporter gets the error logs unless "SendErrorLogs" says otherwise; a missing
+// value is created switched on.
+uint32_t ReadSendErrorLogs() {
+  uint32_t send = 1;
+  if (!CLIENT_STEP(YRegLoadValue(CLIENT_REGKEY, "SendErrorLogs", 0, &send))) {
+    send = 1;
+    CLIENT_STEP(YRegSaveValue(CLIENT_REGKEY, "SendErrorLogs", 0, send));
+  }
+  return send;
 }
 
-// Error logs go to the external reporter unless "SendErrorLogs" says otherwise; a missing value
-// is created switched on.
-void SetupErrorReports() {
-  SetLogTitle();
-  YErrSetLogTextCallback(ClientErrorLogText);
-  uint32_t send = 1;
-  if (!YRegLoadValue("Qor\\Client", "SendErrorLogs", 0, &send)) {
-    send = 1;
-    YRegSaveValue("Qor\\Client", "SendErrorLogs", 0, send);
-  }
-  if (send)
-    YErrRegisterHandler(ClientErrorReportLauncher);
+void SetLogTitle() {
+  char title[128];
+  YStrPrintf(title, sizeof(title), "Qorvandel: Assertions Enabled Build (build %d)", CLIENT_BUILD);
+  CLIENT_STEP(YErrSetLogTitle(title));
+}
+
+// The text always reaches stderr; a dialog shows it too where there is a display.
+void LaunchError() {
+  fprintf(stderr, "%s: %s\n", s_launchCaption, s_launchText);
+  if (OsSdlHasDisplay())
+    CLIENT_STEP(OsGuiMessageBox(nullptr, OSGUI_MB_OK, s_launchText, s_launchCaption));
+}
+
+void ReadSession() {
+  CLIENT_STEP(ClientSessionReadShared(ClientSessionShmName()));
 }
 
 }  // namespace
+
+// ---- options, paths and archives ----------------------------------------------------------------------
+void ClientRegisterOptions() {
+  CLIENT_STEP(YCmdRegisterArgList(s_clientOptions, CLIENTOPTIONS));
+  CLIENT_STEP(OptionRegisterEngine());
+}
+
+void ClientSetDataPaths() {
+  CLIENT_STEP(YFileDisableArchiveDiskCheck());
+  CLIENT_STEP(YFileSetOpenFlags(3));
+  char base[OS_MAX_PATH];
+  YStrCopy(base, OptionGetString(ENGINEOPT_DATADIR), sizeof(base));
+  if (!base[0])
+    CLIENT_STEP(OsGetExecutableDirectory(base, sizeof(base)));
+  CLIENT_STEP(YFileSetBasePath(base));
+  CLIENT_STEP(YFileSetDataPath("Data\\"));
+  CLIENT_STEP(OsSetCurrentDirectory(base));
+}
+
+void ClientOpenArchives() {
+  for (uint32_t slot = 0; slot < CLIENT_ARCHIVES; ++slot) {
+    s_archives[slot] = nullptr;
+    if (!CLIENT_STEP(YFileOpenAnyArchive(s_archivePaths[slot], 0, 0, &s_archives[slot])))
+      s_archives[slot] = nullptr;
+  }
+}
 
 void ClientInstallPlatformHooks() {
   static const YMSGWINDOWHOOKS s_windowHooks = {WindowIsVisible, WindowClientRect};
@@ -56,13 +143,68 @@ void ClientInstallPlatformHooks() {
   OsSetActiveWindowProc(AnyWindowActive);
 }
 
+// ---- start-up and shutdown -------------------------------------------------------------------------------
+bool ClientInitialize() {
+  ClientRegisterOptions();
+  ReadSession();
+  ClientSetDataPaths();
+  if (ClientSessionGet().m_sessionId == 0)
+    CLIENT_STEP(ClientSessionReadFile(SESSION_FILE));
+  if (!ClientSessionValid() || !OptionIsSet(CLIENTOPT_UPTODATE)) {
+    LaunchError();
+    ClientSessionWipe();
+    return false;
+  }
+  CLIENT_STEP(ClientServices::SetAccountName(ClientSessionGet().m_accountName));
+  uint32_t positional = 1;
+  CLIENT_STEP(YOptionSet(YOPTION_POSITIONALPRINTF, &positional, sizeof(positional)));
+  ClientOpenArchives();
+  CLIENT_STEP(ConsoleCommandInitialize());
+  CLIENT_STEP(CVarInitialize("Config.qtf"));
+  CLIENT_STEP(ConsoleDeviceInitialize(CLIENT_TITLE));
+  CLIENT_STEP(ClientInstallPlatformHooks());
+  CLIENT_STEP(BaseInitialize());
+  CLIENT_STEP(EventInitialize(1, 0));
+  CLIENT_STEP(OsIMEInitialize());
+  CLIENT_STEP(NQuillan::g_random.Seed(OsGetTickCount()));
+  HEVENTCONTEXT context = CLIENT_STEP(EventCreateContextEx(1, ClientOnInitialize, ClientOnDestroy, CLIENT_MAIN_IDLE_MS, 0));
+  ClientSetMainContext(context);
+  return true;
+}
+
+void ClientShutdown() {
+  CLIENT_STEP(YMemSetDebugFlags(0, YMEM_DEBUG_FILL));
+  CLIENT_STEP(OsIMEDestroy());
+  CLIENT_STEP(EventDestroy());
+  ClientSetMainContext(0);
+  CLIENT_STEP(BaseDestroy());
+  CLIENT_STEP(ConsoleDeviceDestroy());
+  CLIENT_STEP(CVarDestroy());
+  CLIENT_STEP(ConsoleCommandDestroy());
+  // Static destructors run after the library is gone: the caches save here.
+  CLIENT_STEP(DBCacheSaveAll());
+  for (ANYARCHIVE*& archive : s_archives) {
+    if (archive)
+      CLIENT_STEP(YFileCloseAnyArchive(archive));
+    archive = nullptr;
+  }
+  ClientSessionWipe();
+}
+
 int ClientMain(int, char**) {
-  YLibInitialize();
-  YErrInstallExceptionFilter();
-  ClientInstallPlatformHooks();
-  SetupErrorReports();
-  // The client shell is not built yet: start and stop the library.
-  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
-  YLibDestroy();
-  return 0;
+  CLIENT_STEP(YLibInitialize());
+  CLIENT_STEP(YErrInstallExceptionFilter());
+  uint32_t send = ReadSendErrorLogs();
+  SetLogTitle();
+  CLIENT_STEP(YErrSetLogTextCallback(ClientErrorLogText));
+  if (send)
+    CLIENT_STEP(YErrRegisterHandler(ClientErrorReportLauncher));
+  int status = CLIENT_EXIT_LAUNCH;
+  if (ClientInitialize()) {
+    CLIENT_STEP(EventDoMessageLoop());
+    ClientShutdown();
+    status = CLIENT_EXIT_OK;
+  }
+  CLIENT_STEP(YLibDestroy());
+  return status;
 }

@@ -51,6 +51,8 @@ void YLibDestroy() {
 void YLibExit() {
   YErrSetLogTextCallback(nullptr);
   YRegDestroy();
+  // The crash writer's symbol texts live in the string-pair table: not a leak.
+  YStrTableClear();
   YMemDestroy();
   YErrDestroy();
   YLogDestroy();

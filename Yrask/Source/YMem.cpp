@@ -15,7 +15,8 @@
 
 namespace YMemInt {
 
-Slot s_slots[SLOTS];
+constinit Slot s_slots[SLOTS];
+constinit thread_local ThreadCache t_blocks{};
 
 namespace {
 
@@ -24,15 +25,17 @@ constexpr size_t FIRST_COMMIT    = 0x1000;
 constexpr size_t MAX_DOUBLING    = 256u << 20;   // regions stop doubling at 256 MB
 constexpr uint32_t TABLE_SIZE    = 0x10000;      // index 0 unused
 
-std::atomic<Region*>  s_table[TABLE_SIZE];
-Lock                  s_tableLock;
-uint32_t              s_tableHint = 1;
-Lock                  s_privateLock;
-uint32_t              s_privateNext = PRIVATE_KEY;
-std::atomic<Region*>  s_pending;                 // an empty caller region awaiting release
-std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
-std::atomic<int64_t>  s_baseAllocs;
-std::atomic<int64_t>  s_baseFrees;
+// All state here is constant-initialized: the allocator serves static constructors that run
+// before this file's dynamic initialization would.
+constinit std::atomic<Region*>  s_table[TABLE_SIZE];
+constinit Lock                  s_tableLock;
+constinit uint32_t              s_tableHint = 1;
+constinit Lock                  s_privateLock;
+constinit uint32_t              s_privateNext = PRIVATE_KEY;
+constinit std::atomic<Region*>  s_pending;                 // an empty caller region awaiting release
+constinit std::atomic<int64_t>  s_baseBytes;               // offsets set by YMemSetCallCounts
+constinit std::atomic<int64_t>  s_baseAllocs;
+constinit std::atomic<int64_t>  s_baseFrees;
 
 // One-entry cache of the last call site of this thread.
 struct KeyCache {
@@ -42,7 +45,7 @@ struct KeyCache {
   uint32_t    key;
   uint32_t    mask;     // the bytes of head up to and including the text's end
 };
-thread_local KeyCache t_cache;
+constinit thread_local KeyCache t_cache;
 
 // ---- small helpers --------------------------------------------------------------------------
 
@@ -76,6 +79,12 @@ inline bool GuardIntact(const uint8_t* at) {
   uint16_t g;
   memcpy(&g, at, 2);
   return g == GUARD_WORD;
+}
+
+// A block handed to its caller: only its n data bytes read as usable.
+inline void Expose(BlockHeader* b, uint32_t size, size_t n) {
+  Poison(b, size);
+  Unpoison(DataOf(b), n);
 }
 
 // A slot total is written only by the slot's lock holder: no read-modify-write needed.
@@ -205,7 +214,7 @@ inline uint32_t HeadMask(uint32_t head) {
   uint8_t* first = r->first;
   if ((size_t)(at - first) >= (size_t)(Base(r) + r->committed - first))
     return YMEM_ERR_NOTBLOCK;
-  if (hd.flags & BLOCK_FREE)
+  if ((hd.flags & BLOCK_FREE) || (hd.padding == PADDING_CACHED && !(hd.flags & BLOCK_LARGE)))
     return YMEM_ERR_ALREADYFREE;
   uint32_t guard = (hd.flags & BLOCK_GUARD) ? 2 : 0;
   // A size of at least 16 makes "ends at or below the top" imply "starts below the top".
@@ -263,6 +272,26 @@ inline uint32_t HeadMask(uint32_t head) {
 
 // ---- regions (slot locked) ------------------------------------------------------------------
 
+// A reservation with exactly `initial` bytes committed: a released one of the same size when
+// there is one, else a fresh one. Null on failure.
+void* TakeReservation(size_t reserve, size_t initial) {
+  size_t had = 0;
+  if (uint8_t* mem = (uint8_t*)RegionCacheTake(reserve, &had)) {
+    bool ok = had == initial || (had > initial ? OsDecommit(mem + initial, had - initial)
+                                               : OsCommit(mem + had, initial - had));
+    if (ok)
+      return mem;
+    OsRelease(mem, reserve);
+    return nullptr;
+  }
+  void* mem = OsReserve(reserve, REGION_ALIGN);
+  if (mem && !OsCommit(mem, initial)) {
+    OsRelease(mem, reserve);
+    return nullptr;
+  }
+  return mem;
+}
+
 [[gnu::noinline, gnu::cold]] Region* CreateRegion(Slot& slot, uint32_t key, const char* name, int line, size_t reserve,
                      size_t step, size_t initial) {
   size_t nameLength = name ? strnlen(name, NAME_CHARS - 1) : 0;
@@ -270,13 +299,10 @@ inline uint32_t HeadMask(uint32_t head) {
   initial = RoundUp(initial > firstOffset ? initial : firstOffset + 16, OsPageSize());
   if (initial > reserve)
     initial = reserve;
-  void* mem = OsReserve(reserve, REGION_ALIGN);
+  void* mem = TakeReservation(reserve, initial);
   if (!mem)
     return nullptr;
-  if (!OsCommit(mem, initial)) {
-    OsRelease(mem, reserve);
-    return nullptr;
-  }
+  Unpoison(mem, firstOffset);     // a released region's blocks may have lain there
   Region* r = new (mem) Region{};
   uint16_t index = TableInsert(r);
   if (!index) {
@@ -296,6 +322,8 @@ inline uint32_t HeadMask(uint32_t head) {
   memcpy(r->name, name ? name : "", nameLength);
   r->name[nameLength] = 0;
   r->first = r->top = Base(r) + firstOffset;
+  r->cacheEnd        = IsPrivate(key) ? r->first : Base(r) + reserve;
+  Poison(r->first, (size_t)(Base(r) + r->committed - r->first));
 
   Region** link = &slot.chain;
   for (Region** l = &slot.chain; *l; l = &(*l)->next)
@@ -326,7 +354,7 @@ inline uint32_t HeadMask(uint32_t head) {
   Region* expected = r;
   s_pending.compare_exchange_strong(expected, nullptr);
   TableRemove(r->index);
-  OsRelease(r, r->reserved);
+  RegionCachePut(r, r->reserved, r->committed);
 }
 
 [[gnu::noinline]] bool CommitMore(Region* r, size_t want) {
@@ -337,6 +365,7 @@ inline uint32_t HeadMask(uint32_t head) {
     c = r->reserved;
   if (!OsCommit(Base(r) + r->committed, c - r->committed))
     return false;
+  Poison(Base(r) + r->committed, c - r->committed);
   r->committed = c;
   return true;
 }
@@ -386,10 +415,15 @@ inline uint32_t HeadMask(uint32_t head) {
 // Early-accepting best fit from the block's class upwards; unlinks the block found.
 [[gnu::always_inline]] inline BlockHeader* TakeFree(Region* r, uint32_t need) {
   int first = ClassOf(need);
+  // A fragmented region is compacted before its free blocks are searched, so that runs of small
+  // free blocks can serve a larger request. Without free blocks, compaction only resets the count.
+  if (__builtin_expect(r->fragmentation > 3, 0) && !r->freeList[first]) {
+    if (r->freeMask)
+      Compact(r);
+    r->fragmentation = 0;
+  }
   if (!(r->freeMask >> first))
     return nullptr;
-  if (r->fragmentation > 3 && !r->freeList[first])
-    Compact(r);
   for (uint32_t mask = r->freeMask >> first << first; mask; mask &= mask - 1) {
     int c = __builtin_ctz(mask);
     BlockHeader** bestLink   = nullptr;
@@ -444,6 +478,8 @@ inline uint32_t HeadMask(uint32_t head) {
   BlockAt(end)->flags &= (uint8_t)~BLOCK_PREVFREE;
 }
 
+// A region with no block in use or cached (only bins may still hold it): the top goes back to
+// the first block and the free lists are emptied; an unheld caller region awaits release.
 [[gnu::always_inline]] inline void ResetRegion(Slot& slot, Region* r) {
   r->top           = r->first;
   r->topPrevFree   = 0;
@@ -453,7 +489,7 @@ inline uint32_t HeadMask(uint32_t head) {
     for (int c = 0; c < CLASSES; ++c)
       r->freeList[c] = nullptr;
   }
-  if (IsPrivate(r->key))
+  if (IsPrivate(r->key) || r->blocks)     // held by a bin: not released
     return;
   if (!slot.marked.load(std::memory_order_relaxed))
     slot.marked.store(1, std::memory_order_relaxed);
@@ -479,22 +515,26 @@ inline uint32_t HeadMask(uint32_t head) {
 }
 
 // The data mapping of a large block; its end meets a page end while debug or protect memory
-// is on, with an inaccessible page behind it under protect memory.
+// is on, with an inaccessible page behind it under protect memory. A kept mapping may be larger
+// than the block: the block then sits at its start, laid out as in a mapping of its own size,
+// and the rest is room to grow into. A growing block takes the roomiest kept mapping.
 // A guarded mapping (protect memory) is never reused: its layout must keep the inaccessible page.
 // `reused` tells the caller that the data holds an earlier block's bytes, not zeros.
-[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode, bool* reused) {
+[[gnu::noinline, gnu::cold]] uint8_t* MapLarge(Region* r, BlockHeader* stub, size_t n, uint32_t mode, bool growing,
+                                               bool* reused) {
   size_t page      = OsPageSize();
   bool   protect   = mode & MODE_PROTECT;
   bool   atPageEnd = protect || (mode & MODE_GUARD);
   size_t guard     = protect ? page : 0;
-  size_t length    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
-  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(length, &length);
+  size_t layout    = atPageEnd ? RoundUp(n + sizeof(LargeHeader) + 15, page) : RoundUp(n + 32, page);
+  size_t length    = layout;
+  uint8_t* base    = guard ? nullptr : (uint8_t*)LargeCacheTake(layout, growing, &length);
   *reused          = base != nullptr;
   if (!base)
     base = (uint8_t*)OsMapGuarded(length, guard);
   if (!base)
     return nullptr;
-  uint8_t* data = atPageEnd ? (uint8_t*)((uintptr_t)(base + length - n) & ~(uintptr_t)15) : base + 32;
+  uint8_t* data = atPageEnd ? (uint8_t*)((uintptr_t)(base + layout - n) & ~(uintptr_t)15) : base + 32;
   LargeHeader* lh = LargeOf(data);
   size_t units    = (n + 0xFFFF) >> 16;
   lh->size        = n;
@@ -506,7 +546,53 @@ inline uint32_t HeadMask(uint32_t head) {
   st->base      = base;
   st->length    = (length + guard) | (guard ? LARGE_GUARDED : 0);
   r->largeBytes += n;
+  Poison(base, length);
+  Unpoison(data, n);
   return data;
+}
+
+// Grows a large block to n bytes of data without copying it: within its mapping while that has
+// room, else by extending the mapping where it lies, else (mayMove) by moving the mapping, which
+// carries its pages along. A mapping grows to half again what is needed, so that a block grown
+// in small steps is remapped a few times only. The block's data pointer, or null when it cannot
+// grow so (a mapping with a guard page keeps its layout and always takes the copying path).
+// A block grown in place keeps its start, so its end no longer meets a page end.
+[[gnu::noinline]] void* GrowLarge(Region* r, const BlockRef& ref, size_t n, bool mayMove) {
+  LargeStub* st = StubOf(ref.stub);
+  if (st->length & LARGE_GUARDED)
+    return nullptr;
+  uint8_t* base   = (uint8_t*)st->base;
+  size_t   length = MappingLength(st);
+  size_t   offset = (size_t)((uint8_t*)ref.data - base);
+  size_t   want   = offset + n;
+  if (want > length) {
+    size_t   page  = OsPageSize();
+    size_t   exact = RoundUp(want, page);
+    size_t   roomy = RoundUp(want + want / 2, page);
+    uint8_t* moved = (uint8_t*)OsRemap(base, length, roomy, false);
+    size_t   got   = roomy;
+    if (!moved) {
+      moved = (uint8_t*)OsRemap(base, length, exact, false);
+      got   = exact;
+    }
+    if (!moved && mayMove) {
+      moved = (uint8_t*)OsRemap(base, length, roomy, true);
+      got   = roomy;
+    }
+    if (!moved)
+      return nullptr;
+    base       = moved;
+    st->base   = base;
+    st->length = got;
+    st->data   = base + offset;
+  }
+  LargeHeader* lh = LargeOf(st->data);
+  size_t units    = (n + 0xFFFF) >> 16;
+  lh->size        = n;
+  lh->header.size = (uint16_t)(units > 0xFFFF ? 0xFFFF : units);
+  r->largeBytes  += n - ref.size;
+  Unpoison(st->data, n);
+  return st->data;
 }
 
 // The region that follows a full one of the same key: twice the reservation up to 256 MB.
@@ -564,6 +650,7 @@ inline uint32_t HeadMask(uint32_t head) {
   if (guard)
     WriteGuard(data + n);
   CountAlloc(slot, r, n);
+  Expose(b, need, n);
   if (zero)
     memset(data, 0, n);
   else if (fill && (mode & MODE_FILL))
@@ -573,7 +660,7 @@ inline uint32_t HeadMask(uint32_t head) {
 
 // A large block: a stub in the region and the data in a mapping of its own.
 [[gnu::noinline]] void* AllocLargeLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill,
-                                         uint32_t mode) {
+                                         uint32_t mode, bool growing) {
   uint8_t      prevFree;
   BlockHeader* b = TakeBlock(slot, r, STUB_SIZE, &prevFree);
   if (!b)
@@ -581,7 +668,7 @@ inline uint32_t HeadMask(uint32_t head) {
   BlockHeader header = {(uint16_t)STUB_SIZE, 0, (uint8_t)(prevFree | BLOCK_LARGE | callerBits), r->signature};
   memcpy(b, &header, sizeof header);
   bool     reused;
-  uint8_t* data = MapLarge(r, b, n, mode, &reused);
+  uint8_t* data = MapLarge(r, b, n, mode, growing, &reused);
   if (!data) {
     ReturnBlock(r, b);
     return nullptr;
@@ -595,11 +682,13 @@ inline uint32_t HeadMask(uint32_t head) {
 }
 
 // Allocates n bytes in region r (updated when a new region of the key is created). Null when
-// memory is exhausted; the caller reports that after unlocking.
-[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill) {
+// memory is exhausted; the caller reports that after unlocking. `growing`: the new block of a
+// resize to a larger size, which is likely to grow on.
+[[gnu::always_inline]] inline void* AllocLocked(Slot& slot, Region*& r, size_t n, uint8_t callerBits, bool zero, bool fill,
+                                                bool growing = false) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect(n > MAX_SMALL || (mode & MODE_PROTECT), 0))
-    return AllocLargeLocked(slot, r, n, callerBits, zero, fill, mode);
+    return AllocLargeLocked(slot, r, n, callerBits, zero, fill, mode, growing);
   return AllocSmallLocked(slot, r, n, callerBits, zero, fill, mode);
 }
 
@@ -610,7 +699,7 @@ inline uint32_t HeadMask(uint32_t head) {
   SlotAdd<size_t>(slot.bytes, (size_t)0 - n);
   SlotAdd<uint64_t>(slot.frees, 1);
   ReturnBlock(r, b);
-  if (r->blocks == 0)
+  if (r->blocks == r->pins)
     ResetRegion(slot, r);
 }
 
@@ -632,6 +721,7 @@ inline uint32_t HeadMask(uint32_t head) {
   }
   if (fill && (s_mode.load(std::memory_order_relaxed) & MODE_FILL))
     memset(ref.data, FILL_FREE, ref.size);
+  Poison(ref.header, ref.header->size);
   CountFree(slot, ref.region, ref.header, ref.size);
 }
 
@@ -640,6 +730,7 @@ void Shrink(Region* r, BlockHeader* h, size_t n) {
   bool     guard = h->flags & BLOCK_GUARD;
   uint32_t need  = BlockSizeFor(n, guard);
   uint32_t size  = h->size;
+  Expose(h, size, n);
   if (size - need > 15) {
     uint8_t* end = At(h) + size;
     if (end == r->top) {
@@ -673,6 +764,7 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
     h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
     if (guard)
       WriteGuard(DataOf(h) + n);
+    Unpoison(DataOf(h), n);
     return true;
   }
   uint32_t acc      = h->size;
@@ -716,6 +808,332 @@ bool GrowInPlace(Region* r, BlockHeader* h, size_t n) {
   h->padding = (uint8_t)(h->size - n - sizeof(BlockHeader) - (guard ? 2 : 0));
   if (guard)
     WriteGuard(DataOf(h) + n);
+  Unpoison(DataOf(h), n);
+  return true;
+}
+
+// Takes the block for `need` bytes when the class list answers at its head with an exact fit
+// (a best-fit walk would accept it at once) or when the class and every class above are empty
+// and the committed top area holds it. False otherwise, with nothing changed.
+[[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
+  int c = ClassOf(need);
+  if (!(r->freeMask >> c)) {
+    if (__builtin_expect(r->fragmentation > 3, 0)) {
+      if (r->freeMask)         // compaction first: the general path
+        return false;
+      r->fragmentation = 0;    // what compacting a region without free blocks does
+    }
+    uint8_t* top = r->top;
+    if ((size_t)(top + need - Base(r)) > r->committed)
+      return false;
+    r->top         = top + need;
+    *prevFree      = r->topPrevFree;
+    r->topPrevFree = 0;
+    *taken         = BlockAt(top);
+    return true;
+  }
+  BlockHeader* b = r->freeList[c];
+  if (!b || b->size != need)
+    return false;
+  // TakeFree's unlinking and Split for an exact fit: the size stays, and the block behind it
+  // (unless the top) loses its previous-free flag.
+  BlockHeader* after = FreeNext(b);
+  r->freeList[c]     = after;
+  if (!after)
+    r->freeMask &= ~(1u << c);
+  uint8_t  flags = b->flags;
+  uint8_t* end   = At(b) + need;
+  if (end == r->top) {
+    if (r->fragmentation > 0 && (flags & BLOCK_PREVFREE))
+      --r->fragmentation;
+    r->topPrevFree = 0;
+  } else {
+    BlockHeader* next = BlockAt(end);
+    if (r->fragmentation > 0 && ((flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE)))
+      --r->fragmentation;
+    next->flags &= (uint8_t)~BLOCK_PREVFREE;
+  }
+  *prevFree = flags & BLOCK_PREVFREE;
+  *taken = b;
+  return true;
+}
+
+// ---- per-thread caches (inside the owner's use, or emptied by another thread) ---------------
+
+inline void ReleasePendingAfter(Region* used);
+[[noreturn]] void FatalUnlock(Slot& slot, Region* r, const char* entry, const char* file, int line);
+
+// Keys are hashes already: their low bits spread the call sites. The caller's flag bits (0x40,
+// 0x80) move a kind to another quarter, so that the runtime's early blocks of "new" keep out of
+// the way of the later ones.
+inline uint32_t BinIndex(uint32_t key, uint32_t size, uint8_t flags) {
+  return (key + (size >> 4) + (flags >> 1)) & (CACHE_BINS - 1);
+}
+
+// A bin that keeps meeting blocks of another kind gives way to them after this many meetings.
+constexpr uint32_t CACHE_YIELD = 8;
+
+inline void MarkUsed(ThreadCache& tc, CacheBin& bin, bool used) {
+  size_t   i   = (size_t)(&bin - tc.bins);
+  uint64_t bit = (uint64_t)1 << (i & 63);
+  tc.used[i / 64] = used ? tc.used[i / 64] | bit : tc.used[i / 64] & ~bit;
+}
+
+// Hands a bin's counts and blocks to its region, whose slot is locked; `unpin` also drops the
+// bin's hold on the region and leaves the bin unused.
+void ApplyBinLocked(Slot& slot, ThreadCache& tc, CacheBin& bin, bool unpin) {
+  Region*  r      = bin.region;
+  uint64_t allocs = bin.Allocs();
+  r->allocs += (uint32_t)allocs;
+  r->frees  += (uint32_t)bin.frees;
+  r->bytes  += (size_t)bin.bytes;
+  SlotAdd<uint64_t>(slot.allocs, allocs);
+  SlotAdd<uint64_t>(slot.frees, bin.frees);
+  SlotAdd<size_t>(slot.bytes, (size_t)bin.bytes);
+  for (BlockHeader* b = bin.head; b;) {
+    BlockHeader* next = FreeNext(b);
+    b->padding        = 0;
+    ReturnBlock(r, b);
+    --r->blocks;
+    b = next;
+  }
+  bin.head  = nullptr;
+  bin.kind &= ~0xFFu;
+  bin.frees = bin.taken = 0;
+  bin.bytes = 0;
+  if (unpin) {
+    --r->blocks;
+    --r->pins;
+    bin.region = nullptr;
+    MarkUsed(tc, bin, false);
+  }
+  if (r->blocks == r->pins)
+    ResetRegion(slot, r);
+}
+
+// Empties a bin that grew too full. When its region then holds hardly more than the bin could,
+// the region is being emptied: the bin drains (its next frees go to the heap), so that the
+// region's last free finds it empty and resets it, as it would without the cache.
+[[gnu::noinline]] void SpillBin(ThreadCache& tc, CacheBin& bin) {
+  Region*   r = bin.region;
+  Slot&     slot = s_slots[r->slot];
+  LockGuard guard(slot.lock);
+  ApplyBinLocked(slot, tc, bin, false);
+  if (r->blocks - r->pins <= CACHE_DEPTH)
+    bin.kind = BinKind(bin.Size(), BIN_DRAINING);
+}
+
+inline bool Draining(const CacheBin& bin, const Region* r) {
+  return bin.region == r && (bin.kind >> 24) == BIN_DRAINING;
+}
+
+[[gnu::noinline]] void EmptyBin(ThreadCache& tc, CacheBin& bin, bool unpin) {
+  if (!bin.region)
+    return;
+  Slot&     slot = s_slots[bin.region->slot];
+  LockGuard guard(slot.lock);
+  ApplyBinLocked(slot, tc, bin, unpin);
+}
+
+// Gives the bin to region r for blocks of one size and flag set, emptying what it held.
+void PinLocked(ThreadCache& tc, CacheBin& bin, Region* r, uint32_t size, uint8_t flags) {
+  ++r->blocks;
+  ++r->pins;
+  bin.region = r;
+  bin.key    = r->key;
+  bin.kind   = BinKind(size, flags);
+  bin.misses = 0;
+  MarkUsed(tc, bin, true);
+}
+
+[[gnu::noinline]] void ClaimBin(ThreadCache& tc, CacheBin& bin, Region* r, uint32_t size, uint8_t flags) {
+  EmptyBin(tc, bin, true);
+  Slot&     slot = s_slots[r->slot];
+  LockGuard guard(slot.lock);
+  PinLocked(tc, bin, r, size, flags);
+}
+
+// A block of `need` bytes from region r itself, never from a new region of the key.
+inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
+  if (BlockHeader* b = TakeFree(r, need)) {
+    *prevFree = b->flags & BLOCK_PREVFREE;
+    Split(r, b, need);
+    return b;
+  }
+  uint8_t* top = r->top;
+  if ((size_t)(Base(r) + r->reserved - top) < need || !EnsureCommitted(r, top + need))
+    return nullptr;
+  r->top         = top + need;
+  *prevFree      = r->topPrevFree;
+  r->topPrevFree = 0;
+  return BlockAt(top);
+}
+
+// Hands the calling thread's cached blocks of region r back to it, so that a block being grown
+// can take its free neighbours.
+[[gnu::noinline]] void ReturnCachedOf(Region* r) {
+  ThreadCache& tc = t_blocks;
+  if (tc.state != CACHE_LIVE || !CacheEnter(tc))
+    return;
+  for (int w = 0; w < CACHE_BINS / 64; ++w)
+    for (uint64_t bits = tc.used[w]; bits; bits &= bits - 1) {
+      CacheBin& bin = tc.bins[w * 64 + __builtin_ctzll(bits)];
+      if (bin.region == r && bin.Count())
+        EmptyBin(tc, bin, false);
+    }
+  CacheLeave(tc);
+}
+
+// Pops the head of a bin for a caller; the cache is left.
+[[gnu::always_inline]] inline void* PopBlock(ThreadCache& tc, CacheBin& bin, size_t n, uint32_t need, uint32_t flags,
+                                             uint32_t mode) {
+  bool         guard = mode & MODE_GUARD;
+  BlockHeader* b     = bin.head;
+  bin.head           = FreeNext(b);
+  --bin.kind;
+  bin.bytes += (int64_t)n;
+  CacheLeave(tc);
+  uint8_t* data = DataOf(b);
+  b->padding    = (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(data + n);
+  Expose(b, need, n);
+  if (flags & YMEM_ZEROFILL)
+    memset(data, 0, n);
+  else if (mode & MODE_FILL)
+    memset(data, FILL_NEW, n);
+  return data;
+}
+
+// A miss of the calling thread's cache (entered) for a small block of `key`: the block comes from
+// the key's current region under its slot's lock. While one thread alone takes from the region,
+// that is the heap's own allocation, placed where the heap places it. Once threads take turns,
+// a few adjacent blocks are taken into the bin and the last of them handed out: the blocks a
+// thread keeps using then share cache lines with its own blocks, not with another thread's.
+// Null when the heap's general path must serve it (the key has no region yet).
+[[gnu::noinline]] void* AllocMiss(ThreadCache& tc, CacheBin& bin, uint32_t key, size_t n, uint32_t flags,
+                                  uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  uint8_t  bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  bool other = bin.region && (bin.key != key || (bin.kind & ~0xFFu) != BinKind(need, bits));
+  if (other && (!bin.Count() || ++bin.misses >= CACHE_YIELD))
+    EmptyBin(tc, bin, true);     // another kind's bin, empty or in the way: its counts go home
+  Slot& slot = s_slots[key & (SLOTS - 1)];
+  slot.lock.Acquire();
+  Region* r = FindKey(slot, key);
+  if (!r) {
+    slot.lock.Release();
+    CacheLeave(tc);
+    return nullptr;
+  }
+  bool turns  = r->refiller && r->refiller != &tc;
+  r->refiller = &tc;
+  bool empty  = !bin.region || !bin.Count();
+  if (turns && empty) {
+    if (bin.region != r) {
+      if (bin.region)
+        ApplyBinLocked(slot, tc, bin, true);     // an older region of the same key, same slot
+      PinLocked(tc, bin, r, need, bits);
+    }
+    bin.kind = (bin.kind & 0xFFu) | BinKind(need, bits);
+    uint32_t want = 512 / need < 2 ? 2 : 512 / need > 8 ? 8 : 512 / need;
+    for (uint32_t i = 0; i < want; ++i) {
+      uint8_t      prevFree;
+      BlockHeader* b = TakeBlockHere(r, need, &prevFree);
+      if (!b)
+        break;
+      BlockHeader header = {(uint16_t)need, PADDING_CACHED, (uint8_t)(prevFree | bits), r->signature};
+      memcpy(b, &header, sizeof header);
+      ++r->blocks;
+      FreeNext(b) = bin.head;
+      bin.head    = b;
+      ++bin.kind;
+      ++bin.taken;
+    }
+    if (bin.Count()) {
+      slot.lock.Release();
+      return PopBlock(tc, bin, n, need, flags, mode);
+    }
+  }
+  uint8_t      prevFree;
+  BlockHeader* b;
+  if (TakeFast(r, need, &b, &prevFree)) {     // the heap's own answer, as its short path finds it
+    BlockHeader header = {(uint16_t)need, (uint8_t)(need - n - sizeof(BlockHeader) - (guard ? 2 : 0)),
+                          (uint8_t)(prevFree | bits), r->signature};
+    memcpy(b, &header, sizeof header);
+    if (guard)
+      WriteGuard(DataOf(b) + n);
+    CountAlloc(slot, r, n);
+    slot.lock.Release();
+    CacheLeave(tc);
+    Expose(b, need, n);
+    uint8_t* data = DataOf(b);
+    if (flags & YMEM_ZEROFILL)
+      memset(data, 0, n);
+    else if (mode & MODE_FILL)
+      memset(data, FILL_NEW, n);
+    ReleasePendingAfter(r);
+    return data;
+  }
+  void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true, mode);
+  if (!p)
+    FatalUnlock(slot, r, "YMemAlloc()", nullptr, -1);
+  slot.lock.Release();
+  CacheLeave(tc);
+  ReleasePendingAfter(r);
+  return p;
+}
+
+// A small block of n bytes for `key` from the calling thread's cache, or null when the heap's
+// general path must serve it.
+[[gnu::always_inline]] inline void* CacheAlloc(uint32_t key, size_t n, uint32_t flags, uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(n, guard);
+  if (need > CACHE_MAX_BLOCK)
+    return nullptr;
+  ThreadCache& tc = t_blocks;
+  if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
+    return nullptr;
+  uint8_t   bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  CacheBin& bin  = tc.bins[BinIndex(key, need, bits)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return nullptr;
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
+    return AllocMiss(tc, bin, key, n, flags, mode);
+  return PopBlock(tc, bin, n, need, flags, mode);
+}
+
+// Takes a freed small block of a caller region into the calling thread's cache; false when the
+// heap must take it. The block passed the checks of the free path.
+[[gnu::always_inline]] inline bool CacheFree(Region* r, BlockHeader* h, uint32_t size, uint8_t flags, size_t n,
+                                             uint32_t mode) {
+  ThreadCache& tc = t_blocks;
+  if (__builtin_expect(tc.state != CACHE_LIVE, 0) && !CacheRegister())
+    return false;
+  if (mode & MODE_FILL)
+    memset(DataOf(h), FILL_FREE, n);
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return false;
+  uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
+  CacheBin& bin  = tc.bins[BinIndex(r->key, size, bits)];
+  // A bin holding blocks of another kind or region keeps them: this block goes to the heap.
+  if (__builtin_expect(bin.region != r || (bin.kind & ~0xFFu) != BinKind(size, bits), 0)) {
+    if (Draining(bin, r) || (bin.Count() && ++bin.misses < CACHE_YIELD)) {
+      CacheLeave(tc);
+      return false;
+    }
+    ClaimBin(tc, bin, r, size, bits);
+  }
+  Poison(h, size);
+  h->padding = PADDING_CACHED;
+  FreeNext(h) = bin.head;
+  bin.head    = h;
+  ++bin.frees;
+  bin.bytes -= (int64_t)n;
+  if (__builtin_expect((++bin.kind & 0xFF) > CACHE_DEPTH, 0))
+    SpillBin(tc, bin);
+  CacheLeave(tc);
   return true;
 }
 
@@ -857,19 +1275,37 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
   }
   size_t cur     = ref.size;
   bool   inPlace = false;
-  if (!s_shuffle.load(std::memory_order_relaxed) && !ref.large) {
-    if (n < cur) {
+  void*  result  = ptr;
+  if (!s_shuffle.load(std::memory_order_relaxed)) {
+    if (ref.large) {
+      if (n > cur && (result = GrowLarge(r, ref, n, !(flags & YMEM_INPLACE))))
+        inPlace = true;
+      else
+        result = ptr;
+    } else if (n < cur) {
       Shrink(r, ref.header, n);
       inPlace = true;
     } else if (n > cur) {
       inPlace = GrowInPlace(r, ref.header, n);
+      if (!inPlace && t_blocks.AnyUsed()) {
+        // The neighbours may be blocks this thread freed into its cache: hand them back, retry.
+        slot->lock.Release();
+        ReturnCachedOf(r);
+        slot->lock.Acquire();
+        inPlace = GrowInPlace(r, ref.header, n);
+      }
     }
   }
-  void*   result = ptr;
-  Region* used   = r;
+  Region* used = r;
   if (inPlace) {
+    // A moved mapping counts as the moving path does: an allocation and a free.
     ++r->reallocs;
     ++r->allocs;
+    if (result != ptr) {
+      ++r->frees;
+      SlotAdd<uint64_t>(slot->allocs, 1);
+      SlotAdd<uint64_t>(slot->frees, 1);
+    }
     r->bytes += n - cur;
     SlotAdd<size_t>(slot->bytes, n - cur);
   } else {
@@ -881,7 +1317,7 @@ void* ReAllocImpl(void* ptr, size_t n, const char* file, int line, uint32_t flag
     }
     used         = FindCurrent(*slot, r->key);
     uint8_t bits = (ref.large ? ref.stub->flags : ref.header->flags) & (BLOCK_NOTLEAK | BLOCK_KEEP);
-    result       = AllocLocked(*slot, used, n, bits, false, false);
+    result       = AllocLocked(*slot, used, n, bits, false, false, n > cur);
     if (!result)
       FatalUnlock(*slot, used, entry, file, line);
     memcpy(result, ptr, n < cur ? n : cur);
@@ -940,7 +1376,7 @@ intptr_t SizeImpl(const void* ptr, const char* file, int line, const char* entry
     uint8_t*     next = p + b->size;
     if (b->flags & BLOCK_KEEP)
       kept = true;
-    else if (!(b->flags & BLOCK_FREE)) {
+    else if (!(b->flags & BLOCK_FREE) && !IsCached(b)) {     // a cache left full by a thread inside it
       if (!(b->flags & BLOCK_NOTLEAK))
         ++*leaks;
       FreeLocked(slot, RefOfHeader(r, b), false);
@@ -1025,6 +1461,12 @@ Region*  FindCurrent(Slot& slot, uint32_t key)                   { return FindKe
 uint32_t LocatePointer(const void* ptr, Region** region)         { return Locate(ptr, region); }
 uint32_t CheckLocked(Region* r, const void* ptr, BlockRef* ref)  { return Check(r, ptr, ref); }
 
+void CacheEmptyAll(ThreadCache& tc) {
+  for (int w = 0; w < CACHE_BINS / 64; ++w)
+    while (uint64_t bits = tc.used[w])
+      EmptyBin(tc, tc.bins[w * 64 + __builtin_ctzll(bits)], true);
+}
+
 BlockRef RefOfHeader(Region* r, BlockHeader* b) {
   BlockRef ref{};
   ref.region = r;
@@ -1051,9 +1493,15 @@ BlockRef RefOfHeader(Region* r, BlockHeader* b) {
 
 namespace {
 
-[[gnu::noinline]] void* AllocGeneral(size_t n, const char* file, int line, uint32_t flags) {
+// `cached`: the calling thread's cache was tried already.
+[[gnu::noinline]] void* AllocGeneral(size_t n, const char* file, int line, uint32_t flags, bool cached = false) {
   EnsureStarted();
-  return AllocKey(KeyOf(file, line), n, flags, file, line, "YMemAlloc()", true);
+  uint32_t key  = KeyOf(file, line);
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (!cached && n <= CACHE_MAX_BLOCK && (mode & (MODE_STARTED | MODE_PROTECT | MODE_NOBLOCKS)) == MODE_STARTED)
+    if (void* p = CacheAlloc(key, n, flags, mode))
+      return p;
+  return AllocKey(key, n, flags, file, line, "YMemAlloc()", true);
 }
 
 [[gnu::noinline]] void* AllocThenRelease(void* data, Region* pending) {
@@ -1071,78 +1519,55 @@ namespace {
   return 1;
 }
 
-// Takes the block for `need` bytes when the class list answers at its head with an exact fit
-// (a best-fit walk would accept it at once) or when the class and every class above are empty
-// and the committed top area holds it. False otherwise, with nothing changed.
-[[gnu::always_inline]] inline bool TakeFast(Region* r, uint32_t need, BlockHeader** taken, uint8_t* prevFree) {
-  int c = ClassOf(need);
-  if (!(r->freeMask >> c)) {
-    uint8_t* top = r->top;
-    if ((size_t)(top + need - Base(r)) > r->committed)
-      return false;
-    r->top         = top + need;
-    *prevFree      = r->topPrevFree;
-    r->topPrevFree = 0;
-    *taken         = BlockAt(top);
-    return true;
-  }
-  BlockHeader* b = r->freeList[c];
-  if (!b || b->size != need)
-    return false;
-  // TakeFree's unlinking and Split for an exact fit: the size stays, and the block behind it
-  // (unless the top) loses its previous-free flag.
-  BlockHeader* after = FreeNext(b);
-  r->freeList[c]     = after;
-  if (!after)
-    r->freeMask &= ~(1u << c);
-  uint8_t  flags = b->flags;
-  uint8_t* end   = At(b) + need;
-  if (end == r->top) {
-    if (r->fragmentation > 0 && (flags & BLOCK_PREVFREE))
-      --r->fragmentation;
-    r->topPrevFree = 0;
-  } else {
-    BlockHeader* next = BlockAt(end);
-    if (r->fragmentation > 0 && ((flags & BLOCK_PREVFREE) || (next->flags & BLOCK_FREE)))
-      --r->fragmentation;
-    next->flags &= (uint8_t)~BLOCK_PREVFREE;
-  }
-  *prevFree = flags & BLOCK_PREVFREE;
-  *taken = b;
-  return true;
+[[gnu::noinline]] void* FillNew(uint8_t* data, size_t n, uint32_t flags) {
+  return memset(data, (flags & YMEM_ZEROFILL) ? 0 : FILL_NEW, n);
 }
 
-}  // namespace
+// A small block of a caller heap, which a thread's cache may take. Without the slot lock the
+// top is not read: the block must lie inside the reservation.
+[[gnu::always_inline]] inline bool Cacheable(Region* r, uint8_t* at, uint32_t size, uint32_t mode) {
+  return size <= CACHE_MAX_BLOCK && at + size <= r->cacheEnd && !(mode & MODE_NOBLOCKS);
+}
 
-}  // namespace YMemInt
-
-using namespace YMemInt;
-
-// ---- public interface -----------------------------------------------------------------------
-
-// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
-void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+// The free of a block that a thread's cache may take, with every case of its own: registration,
+// fill patterns, a damaged guard word, claiming or emptying a bin. Falls back to the heap.
+[[gnu::noinline]] int FreeCached(void* ptr, const char* file, int line) {
+  Region*  r;
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
-  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_FILL | MODE_CACHEOFF)) != MODE_STARTED ||
-                       bytes > MAX_SMALL || !file || (flags & YMEM_ZEROFILL) ||
-                       !Word4Readable(file), 0))
-    return AllocGeneral(bytes, file, line, flags);
-  KeyCache& cache = t_cache;
-  uint32_t  word  = LoadWord4(file);
-  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
-    return AllocGeneral(bytes, file, line, flags);
-  uint32_t key  = cache.key;
-  Slot&    slot = s_slots[key & (SLOTS - 1)];
+  if (Locate(ptr, &r))
+    return FreeGeneral(ptr, file, line);
+  BlockHeader* h    = HeaderOf(ptr);
+  BlockHeader  hd   = *h;
+  int          size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  if (hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || At(h) < r->first ||
+      hd.size < 16 || size < 0 || !Cacheable(r, At(h), hd.size, mode))
+    return FreeGeneral(ptr, file, line);
+  bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
+  if (!CacheFree(r, h, hd.size, hd.flags, (size_t)size, mode))
+    return FreeGeneral(ptr, file, line);
+  if (guardBad)
+    return FreedWithBadGuard(file, line);
+  return 1;
+}
+
+
+// The heap's own short path for a small block that no cache holds: the slot lock taken at once
+// and the block found by TakeFast; anything else runs the general path from the start.
+[[gnu::noinline]] void* AllocHeapFast(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
+                                      uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(bytes, guard);
+  if ((mode & MODE_FILL) || (flags & YMEM_ZEROFILL))
+    return AllocGeneral(bytes, file, line, flags, true);
+  Slot& slot = s_slots[key & (SLOTS - 1)];
   if (__builtin_expect(!slot.lock.TryAcquire(), 0))
-    return AllocGeneral(bytes, file, line, flags);
-  Region* r = FindKey(slot, key);
-  bool    guard = mode & MODE_GUARD;
-  uint32_t need = BlockSizeFor(bytes, guard);
-  uint8_t  prevFree;
+    return AllocGeneral(bytes, file, line, flags, true);
+  Region*      r = FindKey(slot, key);
+  uint8_t      prevFree;
   BlockHeader* b;
   if (__builtin_expect(!r || !TakeFast(r, need, &b, &prevFree), 0)) {
     slot.lock.Release();
-    return AllocGeneral(bytes, file, line, flags);
+    return AllocGeneral(bytes, file, line, flags, true);
   }
   // The header in one store: a following read of any of its fields is forwarded whole.
   BlockHeader header = {(uint16_t)need, (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0)),
@@ -1151,6 +1576,7 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   uint8_t* data = DataOf(b);
   if (guard)
     WriteGuard(data + bytes);
+  Expose(b, need, bytes);
   CountAlloc(slot, r, bytes);
   slot.lock.Release();
   Region* pending = s_pending.load(std::memory_order_relaxed);
@@ -1159,27 +1585,26 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   return data;
 }
 
-int YMemFree(void* ptr, const char* file, int line, uint32_t) {
-  Region* r;
-  if (__builtin_expect((s_mode.load(std::memory_order_relaxed) & (MODE_STARTED | MODE_FILL)) != MODE_STARTED ||
-                       Locate(ptr, &r), 0))
-    return FreeGeneral(ptr, file, line);
-  Slot& slot = s_slots[r->slot];
+// The heap's own short path of a free that no cache takes, for a block of region r whose
+// header passed the unlocked checks; anything unusual runs the general path from the start.
+[[gnu::noinline]] int FreeHeapFast(void* ptr, const char* file, int line, Region* r) {
+  BlockHeader* h    = HeaderOf(ptr);
+  uint8_t*     at   = At(h);
+  Slot&        slot = s_slots[r->slot];
   if (__builtin_expect(!slot.lock.TryAcquire(), 0))
     return FreeGeneral(ptr, file, line);
   // The checks of CheckSmall, accepting the same blocks: a block that ends at or below the
   // top lies inside the committed part.
-  BlockHeader* h = HeaderOf(ptr);
-  BlockHeader  hd;
+  BlockHeader hd;
   memcpy(&hd, h, sizeof hd);
-  uint8_t* at   = At(h);
-  int      size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  int size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
   if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
-                       at < r->first || hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
+                       hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
     slot.lock.Release();
     return FreeGeneral(ptr, file, line);
   }
   bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
+  Poison(h, hd.size);
   // ReturnBlock and the counts of CountFree, from the header already read.
   uint8_t  prevFree = hd.flags & BLOCK_PREVFREE;
   uint8_t* end      = at + hd.size;
@@ -1199,12 +1624,146 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   ++r->frees;
   SlotAdd<size_t>(slot.bytes, (size_t)0 - (size_t)size);
   SlotAdd<uint64_t>(slot.frees, 1);
-  if (--r->blocks == 0)
+  if (--r->blocks == r->pins)
     ResetRegion(slot, r);
   slot.lock.Release();
   if (__builtin_expect(guardBad, 0))
     return FreedWithBadGuard(file, line);
   return 1;
+}
+
+[[gnu::noinline]] void* AllocMissed(ThreadCache& tc, CacheBin& bin, uint32_t key, size_t bytes, const char* file,
+                                    int line, uint32_t flags, uint32_t mode) {
+  if (void* p = AllocMiss(tc, bin, key, bytes, flags, mode))
+    return p;
+  return AllocGeneral(bytes, file, line, flags, true);
+}
+
+// The short paths for a small block of a call site whose key is known: the block the thread
+// freed last of this kind, else the heap's own short path; anything else takes the general path.
+[[gnu::always_inline]] inline void* AllocKnown(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
+                                               uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(bytes, guard);
+  if (__builtin_expect(need > CACHE_MAX_BLOCK, 0))
+    return AllocHeapFast(bytes, file, line, flags, key, mode);
+  ThreadCache& tc   = t_blocks;
+  uint8_t      bits = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  CacheBin&    bin  = tc.bins[BinIndex(key, need, bits)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return AllocGeneral(bytes, file, line, flags);
+  // The kind matches and the bin holds a block: the count is 1 or more.
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
+    return AllocMissed(tc, bin, key, bytes, file, line, flags, mode);
+  BlockHeader* b = bin.head;
+  bin.head       = FreeNext(b);
+  --bin.kind;
+  bin.bytes += (int64_t)bytes;
+  CacheLeave(tc);
+  uint8_t* data = DataOf(b);
+  b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(data + bytes);
+  Expose(b, need, bytes);
+  if (__builtin_expect((flags & YMEM_ZEROFILL) | (mode & MODE_FILL), 0))
+    return FillNew(data, bytes, flags);
+  return data;
+}
+
+constexpr const char* NEW_NAME = "new";
+constinit std::atomic<uint32_t> s_newKey;
+
+[[gnu::noinline]] void* AllocNewFirst(size_t bytes, uint32_t flags) {
+  EnsureStarted();
+  uint32_t key = YStrHash(NEW_NAME, YSTRHASH_CASESENSITIVE, (uint32_t)-1) & 0x7FFFFFFF;
+  s_newKey.store(key ? key : 1, std::memory_order_relaxed);
+  return AllocGeneral(bytes, NEW_NAME, -1, flags);
+}
+
+}  // namespace
+
+// The global operator new's entry: the key of ("new", -1) kept, so that the one-entry key cache
+// of YMemAlloc's call sites is left to them.
+void* AllocNew(size_t bytes, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  uint32_t key  = s_newKey.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_NOBLOCKS)) != MODE_STARTED || bytes > MAX_SMALL ||
+                       !key, 0))
+    return key ? AllocGeneral(bytes, NEW_NAME, -1, flags) : AllocNewFirst(bytes, flags);
+  return AllocKnown(bytes, NEW_NAME, -1, flags, key, mode);
+}
+
+}  // namespace YMemInt
+
+using namespace YMemInt;
+
+// ---- public interface -----------------------------------------------------------------------
+
+// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
+void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS)) != MODE_STARTED ||
+                       bytes > MAX_SMALL || !file || !Word4Readable(file), 0))
+    return AllocGeneral(bytes, file, line, flags);
+  KeyCache& cache = t_cache;
+  uint32_t  word  = LoadWord4(file);
+  if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
+    return AllocGeneral(bytes, file, line, flags);
+  return AllocKnown(bytes, file, line, flags, cache.key, mode);
+}
+
+int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect(!(mode & MODE_STARTED) || !ptr || ((uintptr_t)ptr & 15), 0))
+    return FreeGeneral(ptr, file, line);
+  // Locate's checks, and the header field by field: the padding byte was just written alone by
+  // the allocation, and a wider load over it would wait for that store.
+  BlockHeader* h   = HeaderOf(ptr);
+  uint32_t     sig = h->signature;
+  if (__builtin_expect((sig >> 16) != SIGNATURE, 0))
+    return FreeGeneral(ptr, file, line);
+  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
+  if (__builtin_expect(!r || r->signature != sig, 0))
+    return FreeGeneral(ptr, file, line);
+  uint32_t bsize   = h->size;
+  uint8_t  padding = h->padding;
+  uint8_t  flags   = h->flags;
+  uint8_t* at      = At(h);
+  int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+  if (__builtin_expect(!(flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) && at >= r->first &&
+                       bsize - 16 <= CACHE_MAX_BLOCK - 16 && size >= 0 && at + bsize <= r->cacheEnd, 1)) {
+    // Onto the bin of its kind; anything else (a guard word to report, fill patterns, a bin of
+    // another kind or a full one) takes the general cached path.
+    ThreadCache& tc = t_blocks;
+    if (__builtin_expect(mode & (MODE_FILL | MODE_NOBLOCKS), 0) ||
+        ((flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)))
+      return FreeCached(ptr, file, line);
+    uint8_t   bits = flags & (uint8_t)~BLOCK_PREVFREE;
+    uint32_t  kind = BinKind(bsize, bits);
+    CacheBin& bin  = tc.bins[BinIndex(r->key, bsize, bits)];
+    if (__builtin_expect(!CacheEnter(tc), 0))
+      return FreeCached(ptr, file, line);
+    if (__builtin_expect(bin.region != r || bin.kind - kind >= CACHE_DEPTH, 0)) {
+      // A bin of another kind that holds blocks keeps them, until it has been met often.
+      bool keep = Draining(bin, r) ||
+                  (bin.Count() && (bin.region != r || (bin.kind & ~0xFFu) != kind) && ++bin.misses < CACHE_YIELD);
+      CacheLeave(tc);
+      return keep ? FreeHeapFast(ptr, file, line, r) : FreeCached(ptr, file, line);
+    }
+    Poison(h, bsize);
+    h->padding  = PADDING_CACHED;
+    FreeNext(h) = bin.head;
+    bin.head    = h;
+    ++bin.kind;
+    ++bin.frees;
+    bin.bytes -= (int64_t)size;
+    CacheLeave(tc);
+    return 1;
+  }
+  bool bad = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0;
+  if (__builtin_expect(bad || (mode & MODE_FILL), 0))
+    return FreeGeneral(ptr, file, line);
+  return FreeHeapFast(ptr, file, line, r);
 }
 
 void* YMemReAlloc(void* ptr, size_t bytes, const char* file, int line, uint32_t flags) {
@@ -1219,6 +1778,7 @@ intptr_t YMemGetSize(const void* ptr, const char* file, int line) {
 
 size_t YMemGetBytesInUse(size_t* a, size_t* b, size_t* c) {
   EnsureStarted();
+  CacheFlushAll();
   int64_t total = s_baseBytes.load(std::memory_order_relaxed);
   for (Slot& slot : s_slots)
     total += (int64_t)slot.bytes.load(std::memory_order_relaxed);
@@ -1230,6 +1790,7 @@ size_t YMemGetBytesInUse(size_t* a, size_t* b, size_t* c) {
 }
 
 void YMemGetCallCounts(uint64_t* allocs, uint64_t* frees) {
+  CacheFlushAll();
   int64_t a = s_baseAllocs.load(std::memory_order_relaxed);
   int64_t f = s_baseFrees.load(std::memory_order_relaxed);
   for (Slot& slot : s_slots) {
@@ -1250,12 +1811,18 @@ void YMemSetCallCounts(uint64_t allocs, uint64_t frees) {
 }
 
 void YMemDestroy() {
+  // The reports below may allocate (and so start the allocator again): what they free must
+  // reach the heaps while they are walked.
+  s_mode.fetch_or(MODE_NOBLOCKS, std::memory_order_relaxed);
   s_started = 0;
   PublishMode();
+  CacheFlushAll();
   for (Slot& slot : s_slots)
     ExitWalkSlot(slot, nullptr, true);
   s_pending = nullptr;
   LargeCacheFlush();
+  RegionCacheFlush();
+  s_mode.fetch_and(~MODE_NOBLOCKS, std::memory_order_relaxed);
 }
 
 // ---- private heaps --------------------------------------------------------------------------

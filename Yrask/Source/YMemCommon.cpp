@@ -15,19 +15,19 @@
 namespace YMemInt {
 
 // Switches start on, so a call racing the first start sees the started state.
-std::atomic<int> s_started;
-std::atomic<int> s_debugMemory{1};
-std::atomic<int> s_report{1};
-std::atomic<int> s_protect;
-std::atomic<int> s_fill{1};
-std::atomic<int> s_shuffle;
-std::atomic<int> s_debugErrorOutput;
-std::atomic<uint32_t> s_mode{MODE_GUARD | MODE_FILL};
+constinit std::atomic<int> s_started;
+constinit std::atomic<int> s_debugMemory{1};
+constinit std::atomic<int> s_report{1};
+constinit std::atomic<int> s_protect;
+constinit std::atomic<int> s_fill{1};
+constinit std::atomic<int> s_shuffle;
+constinit std::atomic<int> s_debugErrorOutput;
+constinit std::atomic<uint32_t> s_mode{MODE_GUARD | MODE_FILL};
 
 namespace {
 
 // Serialises the writers of the switches, so that s_mode always matches the last writer.
-std::atomic<int> s_switchLock;
+constinit std::atomic<int> s_switchLock;
 
 class SwitchGuard {
 public:
@@ -37,18 +37,18 @@ public:
   SwitchGuard&      operator=(const SwitchGuard&) = delete;
 };
 
-// Called with the switch lock held; keeps the cache bit, which is only ever set.
+// Called with the switch lock held; keeps the bits that are not switches.
 void PublishModeLocked() {
   uint32_t bits = (s_debugMemory.load(std::memory_order_relaxed) ? MODE_GUARD : 0) |
                   (s_protect.load(std::memory_order_relaxed) ? MODE_PROTECT : 0) |
                   (s_fill.load(std::memory_order_relaxed) ? MODE_FILL : 0) |
                   (s_started.load(std::memory_order_relaxed) ? MODE_STARTED : 0);
   uint32_t old  = s_mode.load(std::memory_order_relaxed);
-  while (!s_mode.compare_exchange_weak(old, (old & MODE_CACHEOFF) | bits, std::memory_order_relaxed))
+  while (!s_mode.compare_exchange_weak(old, (old & (MODE_CACHEOFF | MODE_NOBLOCKS)) | bits, std::memory_order_relaxed))
     ;
 }
 
-std::atomic<int> s_outOfMemory;
+constinit std::atomic<int> s_outOfMemory;
 
 constexpr const char* INTERNAL_KEY = "Internal";
 

@@ -60,6 +60,7 @@ void SumHeap(Slot& slot, Region* current, HeapSum* sum) {
 
 // The heap after `previous` in slot order (the first one for 0); false at the end.
 bool NextHeap(uint32_t previous, HeapSum* sum) {
+  CacheFlushAll();
   int first = previous ? (int)(previous & (SLOTS - 1)) : 0;
   for (int i = first; i < SLOTS; ++i) {
     Slot&     slot = s_slots[i];
@@ -126,7 +127,7 @@ bool BlockAfter(Slot& slot, uint32_t key, const void* previous, Region** region,
 }
 
 void FillBlockDetails(Region* r, BlockHeader* b, YMEMBLOCKDETAILS* details) {
-  if (b->flags & BLOCK_FREE) {
+  if ((b->flags & BLOCK_FREE) || IsCached(b)) {
     details->block    = reinterpret_cast<uint8_t*>(b) + sizeof(BlockHeader);
     details->inUse    = 0;
     details->valid    = 0;
@@ -237,6 +238,7 @@ int YMemFindNextBlock(uint32_t heap, void* previous, void** next, YMEMBLOCKDETAI
   YPARAMCHECK(details->size == sizeof(YMEMBLOCKDETAILS), "details->size == sizeof(YMEMBLOCKDETAILS)");
   EnsureStarted();
   memset(reinterpret_cast<uint8_t*>(details) + sizeof details->size, 0, sizeof *details - sizeof details->size);
+  CacheFlushAll();
   Slot&     slot = s_slots[heap & (SLOTS - 1)];
   LockGuard guard(slot.lock);
   Region*   r  = nullptr;
@@ -306,6 +308,7 @@ int YMemDumpStateEx(const YMEMDUMPREQUEST* request) {
 
 void YMemMarkAllHeapsEx(uintptr_t) {
   EnsureStarted();
+  CacheFlushAll();
   for (Slot& slot : s_slots) {
     LockGuard guard(slot.lock);
     for (Region* r = slot.chain; r; r = r->next) {

@@ -1,8 +1,13 @@
 // The program's global operator new and delete: every form goes to the allocator under the
 // names "new" and "delete" with line -1. Blocks made before the library is initialised belong
 // to the runtime and are never reported as leaks.
+// In the address-sanitizer build the sanitizer's own operator new and delete serve the program's
+// objects, with its quarantine of freed memory; the allocator's own blocks are poisoned there.
+#if !QOR_SANITIZE
+
 #include "YLib.h"
 #include "YMem.h"
+#include "YMemInt.h"
 
 #include <cstdint>
 #include <new>
@@ -13,16 +18,18 @@
 #ifndef __clang__
 [[gnu::nothrow]] void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags);
 [[gnu::nothrow]] int   YMemFree (void* ptr, const char* file, int line, uint32_t flags);
+namespace YMemInt {
+[[gnu::nothrow]] void* AllocNew (size_t bytes, uint32_t flags);
+}
 #endif
 
 namespace {
 
-constexpr const char* NEW_NAME    = "new";
 constexpr const char* DELETE_NAME = "delete";
 constexpr uintptr_t   ALIGNED_TAG = 0x416C69676E6564ull;   // marks an over-aligned block
 
 inline void* New(size_t bytes) {
-  return YMemAlloc(bytes, NEW_NAME, -1, YLibIsInitialized() ? 0 : YMEM_NOTLEAK);
+  return YMemInt::AllocNew(bytes, YLibIsInitialized() ? 0 : YMEM_NOTLEAK);
 }
 
 inline void Delete(void* ptr) {
@@ -83,3 +90,5 @@ void operator delete  (void* p, size_t, std::align_val_t a) noexcept   { DeleteA
 void operator delete[](void* p, size_t, std::align_val_t a) noexcept   { DeleteAligned(p, a); }
 void operator delete  (void* p, std::align_val_t a, const std::nothrow_t&) noexcept { DeleteAligned(p, a); }
 void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept { DeleteAligned(p, a); }
+
+#endif  // !QOR_SANITIZE

@@ -109,6 +109,8 @@ intptr_t Size(const void* p, const uint32_t* heap, const char* entry, const char
 
 }  // namespace
 
+void* YMemInt::AllocNew(size_t bytes, uint32_t flags) { return YMemAlloc(bytes, "new", -1, flags); }
+
 void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   EnsureStarted();
   return Alloc(bytes, 0, flags, file, line, "YMemAlloc()");

@@ -1,5 +1,9 @@
-// The client's start-up: the platform hooks it installs, and what they answer on a window system.
+// The client's start-up and shutdown: the order of a whole run and of a launch error (the client
+// program on the test back end, tests/helpers/client_run), and the platform hooks it installs.
 #include "Client/Client.h"
+#include "Client/ClientSession.h"
+#include "DbcWrite.h"
+#include "TestSupport.h"
 
 #include "Os/OSSystem.h"
 #include "Os/OsGui.h"
@@ -14,11 +18,18 @@
 #include <X11/keysym.h>
 #include <csignal>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -176,4 +187,236 @@ TEST(Client, PlatformHooksAnswerFromTheWindowSystem) {
   EXPECT_TRUE(OsOpenUrl("http://example.com/"));
   EXPECT_EQ(g_spawned, 1);
   OsSetUrlSpawnProc(nullptr);
+}
+
+// ---- whole runs -----------------------------------------------------------------------------------
+namespace {
+
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    s += (char)(v >> (8 * i) & 0xFF);
+}
+
+// A data directory as the updater leaves it: a session file, the game tables, and an
+// autoexec.qtf that quits.
+class ClientData {
+public:
+  ClientData() {
+    std::filesystem::create_directories(m_dir.File("QTF"));
+    // The game tables' start-up set; the hardware table below replaces its empty one.
+    std::string error;
+    EXPECT_TRUE(DbcWriteSampleSet(m_dir.Path(), &error)) << error;
+    std::string table = "QDBC";
+    for (uint32_t v : {1u, 19u, 76u, 0u})
+      Put32(table, v);
+    for (int f = 0; f < 19; ++f)
+      Put32(table, f >= 17 ? 0xFFFFFFFEu : 0);
+    Write("DBFilesClient/VideoHardware.dbc", table);
+    Write("QTF/autoexec.qtf", "quit\n");
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(m_dir.File(name), std::ios::binary) << bytes;
+  }
+  void WriteSession(const char* account) const {
+    CLIENTSESSION s = {};
+    snprintf(s.m_accountName, sizeof s.m_accountName, "%s", account);
+    Write("qor.ses", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+    chmod(m_dir.File("qor.ses").c_str(), 0600);
+  }
+  const std::string& Path() const { return m_dir.Path(); }
+  std::string        File(const std::string& name) const { return m_dir.File(name); }
+
+private:
+  TempDir m_dir;
+};
+
+struct RunResult {
+  int                      status = -1;
+  std::vector<std::string> steps;     // the call names, arguments dropped
+  std::vector<std::string> standins;
+  std::string              errors;
+};
+
+// env: extra variables of the child; input: the child's stdin (a file of the data directory).
+RunResult RunClient(const ClientData& data, const std::vector<std::string>& args, const std::string& shm = "",
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& input = "") {
+  std::string journal = data.File("journal.txt");
+  std::string errors  = data.File("stderr.txt");
+  std::string helper  = TestHelperPath("client_run");
+  pid_t       child   = fork();
+  if (child == 0) {
+    setenv("QOR_CLIENT_JOURNAL", journal.c_str(), 1);
+    setenv("QOR_CLIENT_SHM", shm.empty() ? "QorDataUnused" : shm.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QOR_CONSOLE_STDIN");
+    unsetenv("QOR_CONSOLE_TEE");
+    for (const auto& [name, value] : env)
+      setenv(name.c_str(), value.c_str(), 1);
+    int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    if (!input.empty()) {
+      int in = open(data.File(input).c_str(), O_RDONLY);
+      dup2(in, 0);
+    }
+    std::vector<char*> argv = {const_cast<char*>(helper.c_str())};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(helper.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult result;
+  int       status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::istringstream lines(ReadFile(journal));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("step ", 0) == 0)
+      result.steps.push_back(line.substr(5, line.find('(') - 5));
+    else if (line.rfind("standin ", 0) == 0)
+      result.standins.push_back(line.substr(8));
+  }
+  result.errors = ReadFile(errors);
+  return result;
+}
+
+const std::vector<std::string> s_goldenRun = {
+  // WinMain
+  "YLibInitialize", "YErrInstallExceptionFilter", "YRegLoadValue", "YRegSaveValue", "YErrSetLogTitle",
+  "YErrSetLogTextCallback", "YErrRegisterHandler",
+  // ClientInitialize
+  "YCmdRegisterArgList", "OptionRegisterEngine", "ClientSessionReadShared", "YFileDisableArchiveDiskCheck",
+  "YFileSetOpenFlags", "YFileSetBasePath", "YFileSetDataPath", "OsSetCurrentDirectory", "ClientSessionReadFile",
+  "ClientServices::SetAccountName", "YOptionSet", "YFileOpenAnyArchive", "YFileOpenAnyArchive",
+  "YFileOpenAnyArchive", "YFileOpenAnyArchive", "YFileOpenAnyArchive", "YFileOpenAnyArchive",
+  "YFileOpenAnyArchive", "YFileOpenAnyArchive", "ConsoleCommandInitialize", "CVarInitialize",
+  "ConsoleDeviceInitialize", "ClientInstallPlatformHooks", "BaseInitialize", "EventInitialize", "OsIMEInitialize",
+  "NQuillan::g_random.Seed", "EventCreateContextEx", "EventDoMessageLoop",
+  // ClientOnInitialize
+  "ScrnInitialize", "ConsoleScreenInitialize", "ClientRegisterErrorFileLog", "AsyncFileReadInitialize",
+  "TextureInitialize", "ModelInitialize", "ClientStartCacheTimer", "ClientInitializeGame",
+  // ClientInitializeGame
+  "ObjectHeapsInitialize", "SysMessageInitialize", "ClientDBInitialize", "ComponentCoreInitialize",
+  "ClientRegisterCommands", "SoundInterfaceInitialize", "FrameScript_Initialize", "FrameXML_RegisterFrameTypes",
+  "CGGameUI::RegisterFrameTypes", "CGlueMgr::InitEventNames", "CGScriptEvents::InitEventNames",
+  "CharacterCustomizationInitialize", "ClientServices::Initialize", "ZoneDebugInitialize", "DBCacheLoadAll",
+  "DBCacheRegisterHandlers", "CWorld::Initialize", "GxuLightInitialize", "GxuLightSetBucketSize",
+  "CGlueMgr::Initialize", "CGlueMgr::SetScreen", "CGInputControl::Create", "CGCamera::RegisterCVars",
+  "SpellVisualsInitAnimNames", "ValidateNameInitialize", "EventRegister",
+  // the last step of ClientOnInitialize runs "quit"
+  "ConsoleCommandExecute",
+  // ClientOnDestroy
+  "ClientLeaveWorld", "ClientDestroyGame",
+  // ClientDestroyGame
+  "ValidateNameShutdown", "SpellVisualsShutdown", "CGInputControl::Destroy", "CGlueMgr::Destroy",
+  "DBCacheUnregisterHandlers", "ZoneDebugShutdown", "CharacterCustomizationShutdown", "FrameXML_Destroy",
+  "FrameScript_Destroy", "SoundInterfaceShutdown", "ClientUnregisterCommands", "ComponentCoreShutdown",
+  "ClientDBDestroy", "SysMessageDestroy", "ObjectHeapsShutdown",
+  // the rest of ClientOnDestroy
+  "ClientServices::Destroy", "ClientStopCacheTimer", "ModelDestroy", "CWorld::Shutdown", "TextureShutdown",
+  "AsyncFileReadDestroy", "GxuLightShutdown", "ConsoleScreenDestroy", "ScrnDestroy",
+  // ClientShutdown
+  "YMemSetDebugFlags", "OsIMEDestroy", "EventDestroy", "BaseDestroy", "ConsoleDeviceDestroy", "CVarDestroy",
+  "ConsoleCommandDestroy", "DBCacheSaveAll",
+  // WinMain
+  "YLibDestroy",
+};
+
+// Every start of the run and the stop that must follow it.
+const std::pair<const char*, const char*> s_startsAndStops[] = {
+  {"YLibInitialize", "YLibDestroy"}, {"ConsoleCommandInitialize", "ConsoleCommandDestroy"},
+  {"CVarInitialize", "CVarDestroy"}, {"ConsoleDeviceInitialize", "ConsoleDeviceDestroy"},
+  {"BaseInitialize", "BaseDestroy"}, {"EventInitialize", "EventDestroy"}, {"OsIMEInitialize", "OsIMEDestroy"},
+  {"ScrnInitialize", "ScrnDestroy"}, {"ConsoleScreenInitialize", "ConsoleScreenDestroy"},
+  {"AsyncFileReadInitialize", "AsyncFileReadDestroy"}, {"TextureInitialize", "TextureShutdown"},
+  {"ModelInitialize", "ModelDestroy"}, {"ClientStartCacheTimer", "ClientStopCacheTimer"},
+  {"ClientInitializeGame", "ClientDestroyGame"}, {"ObjectHeapsInitialize", "ObjectHeapsShutdown"},
+  {"SysMessageInitialize", "SysMessageDestroy"}, {"ClientDBInitialize", "ClientDBDestroy"},
+  {"ComponentCoreInitialize", "ComponentCoreShutdown"}, {"ClientRegisterCommands", "ClientUnregisterCommands"},
+  {"SoundInterfaceInitialize", "SoundInterfaceShutdown"}, {"FrameScript_Initialize", "FrameScript_Destroy"},
+  {"FrameXML_RegisterFrameTypes", "FrameXML_Destroy"},
+  {"CharacterCustomizationInitialize", "CharacterCustomizationShutdown"},
+  {"ClientServices::Initialize", "ClientServices::Destroy"}, {"ZoneDebugInitialize", "ZoneDebugShutdown"},
+  {"DBCacheRegisterHandlers", "DBCacheUnregisterHandlers"}, {"DBCacheLoadAll", "DBCacheSaveAll"},
+  {"CWorld::Initialize", "CWorld::Shutdown"}, {"GxuLightInitialize", "GxuLightShutdown"},
+  {"CGlueMgr::Initialize", "CGlueMgr::Destroy"}, {"CGInputControl::Create", "CGInputControl::Destroy"},
+  {"SpellVisualsInitAnimNames", "SpellVisualsShutdown"}, {"ValidateNameInitialize", "ValidateNameShutdown"},
+};
+
+size_t IndexOf(const std::vector<std::string>& steps, const char* name) {
+  for (size_t i = 0; i < steps.size(); ++i)
+    if (steps[i] == name)
+      return i;
+  return steps.size();
+}
+
+}  // namespace
+
+TEST(ClientRun, StartsAndShutsDownInOrder) {
+  ClientData data;
+  data.WriteSession("player");
+  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.steps, s_goldenRun);
+  for (const auto& [start, stop] : s_startsAndStops) {
+    size_t s = IndexOf(run.steps, start), e = IndexOf(run.steps, stop);
+    EXPECT_LT(s, run.steps.size()) << start;
+    EXPECT_LT(e, run.steps.size()) << stop;
+    EXPECT_LT(s, e) << start << " before " << stop;
+  }
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "ClientServices::SetAccountName(\"player\")"),
+            run.standins.end());
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "CGlueMgr::SetScreen(\"login\")"),
+            run.standins.end());
+  // Config.qtf was written at shutdown, with the device start-up's choices.
+  std::string config = ReadFile(data.File("QTF/Config.qtf"));
+  EXPECT_NE(config.find("SET gxApi \"direct3d\"\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("SET hwDetect \"0\"\n"), std::string::npos) << config;
+}
+
+TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {
+  ClientData data;
+  OsSharedMemory shm;
+  std::string    name = "QorDataRun" + std::to_string(getpid());
+  ASSERT_EQ(shm.Open(name.c_str(), 256, OS_SHMEM_CREATE), 0);
+  CLIENTSESSION record = {};
+  snprintf(record.m_accountName, sizeof record.m_accountName, "%s", "player");
+  record.m_sessionId = 3;
+  memcpy(shm.m_view, &record, sizeof record);
+
+  RunResult run = RunClient(data, {"-datadir", data.Path()}, name);   // no -uptodate
+  EXPECT_EQ(run.status, CLIENT_EXIT_LAUNCH);
+  EXPECT_NE(run.errors.find("Launch error: This program must be launched by the updater"), std::string::npos)
+      << run.errors;
+  std::vector<std::string> expected = {
+    "YLibInitialize", "YErrInstallExceptionFilter", "YRegLoadValue", "YRegSaveValue", "YErrSetLogTitle",
+    "YErrSetLogTextCallback", "YErrRegisterHandler", "YCmdRegisterArgList", "OptionRegisterEngine",
+    "ClientSessionReadShared", "YFileDisableArchiveDiskCheck", "YFileSetOpenFlags", "YFileSetBasePath",
+    "YFileSetDataPath", "OsSetCurrentDirectory", "YLibDestroy"};
+  EXPECT_EQ(run.steps, expected) << "no console, no device, no context";
+  EXPECT_TRUE(run.standins.empty());
+  const uint8_t* bytes = static_cast<const uint8_t*>(shm.m_view);
+  for (size_t i = 0; i < SESSION_RECORD_BYTES; ++i)
+    ASSERT_EQ(bytes[i], 0) << "the record was consumed, byte " << i;
+  EXPECT_EQ(bytes[SESSION_ACK_OFFSET], 1);
+
+  // No record at all: the same stop.
+  run = RunClient(data, {"-uptodate", "-datadir", data.Path()});
+  EXPECT_EQ(run.status, CLIENT_EXIT_LAUNCH);
+  EXPECT_EQ(run.steps.back(), "YLibDestroy");
+  EXPECT_EQ(IndexOf(run.steps, "ConsoleCommandInitialize"), run.steps.size());
+}
+
+TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
+  ClientData data;
+  data.WriteSession("player");
+  data.Write("QTF/autoexec.qtf", "");
+  data.Write("stdin.txt", "ver\nquit\n");
+  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()}, "",
+                            {{"QOR_CONSOLE_STDIN", "1"}, {"QOR_CONSOLE_TEE", "1"}}, "stdin.txt");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Qor [Release Assertions Enabled] Build 3368 (Dec 11 2003)\n"), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.steps.back(), "YLibDestroy") << "quit typed on stdin ended the run";
 }

@@ -237,6 +237,38 @@ TEST(StplArray, GrowthSequence) {
     ASSERT_EQ(a[i], i);
 }
 
+// A million appends: storage follows the chunk rule at every step (powers of two up to 64
+// elements, then steps of 64) and every element survives the growth of the block.
+TEST(StplArray, AMillionAppendsKeepTheChunkRuleAndContents) {
+  constexpr uint32_t kCount = 1000000;
+  TYGrowableArray<uint32_t> a;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    *a.New() = i * 2654435761u;
+    uint32_t c    = i + 1;
+    uint32_t pow2 = 1;
+    while (pow2 < c)
+      pow2 *= 2;
+    ASSERT_EQ(a.Allocated(), c <= 64 ? pow2 : (c + 63) / 64 * 64) << c;
+  }
+  EXPECT_EQ(a.Step(), 64u);
+  for (uint32_t i = 0; i < kCount; ++i)
+    ASSERT_EQ(a[i], i * 2654435761u) << i;
+}
+
+// Elements with a copy constructor are never moved raw, however large the block grows.
+TEST(StplArray, LargeGrowthNeverMovesElementsRaw) {
+  Counted::s_live = Counted::s_ctors = Counted::s_dtors = 0;
+  {
+    TYGrowableArray<Counted> g;
+    for (int i = 0; i < 100000; ++i)
+      g.New()->value = i;
+    for (int i = 0; i < 100000; ++i)
+      ASSERT_EQ(g[i].value, i);
+  }
+  EXPECT_EQ(Counted::s_live, 0);
+  EXPECT_EQ(Counted::s_ctors, Counted::s_dtors);
+}
+
 TEST(StplArray, SetCountStorage) {
   TYGrowableArray<int> g;
   g.SetCount(100);

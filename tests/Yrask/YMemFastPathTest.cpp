@@ -32,9 +32,9 @@ protected:
   void TearDown() override { YMemSetDebugFlags(YMEM_DEBUG_MEMORY | YMEM_DEBUG_REPORT | YMEM_DEBUG_FILL, ALL_DEBUG); }
 };
 
-uint16_t HeaderSize(const void* p)    { uint16_t s; memcpy(&s, (const uint8_t*)p - 8, 2); return s; }
-uint8_t  HeaderPadding(const void* p) { return ((const uint8_t*)p)[-6]; }
-uint8_t  HeaderFlags(const void* p)   { return ((const uint8_t*)p)[-5]; }
+uint16_t HeaderSize(const void* p)    { return (uint16_t)(PeekByte(p, -8) | PeekByte(p, -7) << 8); }
+uint8_t  HeaderPadding(const void* p) { return PeekByte(p, -6); }
+uint8_t  HeaderFlags(const void* p)   { return PeekByte(p, -5); }
 
 bool FindHeap(uint32_t key, YMEMHEAPDETAILS2* d) {
   d->size       = sizeof *d;
@@ -73,7 +73,7 @@ TEST_F(YMemFastPathTest, BlocksHeadersAndTotals) {
       EXPECT_EQ(HeaderPadding(p), need - n - 8 - (guard ? 2 : 0));
       EXPECT_EQ(HeaderFlags(p) & 0xEF, guard ? 0x01 : 0x00);
       if (guard) {
-        EXPECT_EQ(p[n] | p[n + 1] << 8, 0x12B1);
+        EXPECT_EQ(PeekByte(p, (ptrdiff_t)n) | PeekByte(p, (ptrdiff_t)n + 1) << 8, 0x12B1);
       }
       EXPECT_EQ(YMemGetSize(p, site, 2), (intptr_t)n);
       EXPECT_EQ(YMemGetBytesInUse(nullptr, nullptr, nullptr), bytes0 + n);
@@ -98,6 +98,7 @@ TEST_F(YMemFastPathTest, FreedBlocksAreReusedAndJoined) {
   void*         b    = YMemAlloc(40, site, 1, 0);
   void*         keep = YMemAlloc(40, site, 1, 0);
   YMemFree(a, site, 2, 0);
+  EXPECT_EQ(HeapBlocks(site, 1), 2u);           // the heap sees the free once the cache is emptied
   EXPECT_EQ(HeaderFlags(b) & 0x10, 0x10);      // its neighbour in front is free
   EXPECT_EQ(YMemAlloc(40, site, 1, 0), a);     // the exact fit from the free list
   EXPECT_EQ(HeaderFlags(b) & 0x10, 0);
@@ -134,7 +135,7 @@ const BadFree kBadFrees[] = {
    }},
   {"guard word overwritten", YMEM_ERR_GUARD, 1, [](const char* site) {
      uint8_t* p = (uint8_t*)YMemAlloc(10, site, 1, 0);
-     p[10]      = 0;
+     PokeByte(p, 10, 0);
      return (void*)p;
    }},
   {"null", YMEM_ERR_NULL, 0, [](const char*) { return (void*)nullptr; }},
@@ -222,7 +223,7 @@ TEST_F(YMemFastPathTest, SwitchesTakeEffectAtOnce) {
   p          = (uint8_t*)YMemAlloc(64, site, 1, 0);
   EXPECT_EQ(p[0], 0xEE);
   YMemFree(p, site, 2, 0);
-  EXPECT_EQ(p[63], 0xDD);
+  EXPECT_EQ(PeekByte(p, 63), 0xDD);
   YMemSetDebugFlags(YMEM_DEBUG_PROTECT, YMEM_DEBUG_FILL | YMEM_DEBUG_PROTECT);
   p = (uint8_t*)YMemAlloc(64, site, 1, 0);
   EXPECT_EQ(HeaderFlags(p), 0x0C);

@@ -27,6 +27,13 @@ namespace {
 #define SKIP_IN_MALLOC_BUILD() (void)0
 #endif
 
+// The program's operator new is the allocator's, except in the address-sanitizer build.
+#if YRASK_MEM_SYSTEM || QOR_SANITIZE
+constexpr bool kNewIsOurs = false;
+#else
+constexpr bool kNewIsOurs = true;
+#endif
+
 constexpr uint32_t ALL_DEBUG = YMEM_DEBUG_MEMORY | YMEM_DEBUG_REPORT | YMEM_DEBUG_PROTECT | YMEM_DEBUG_FILL;
 
 // Every test starts from the switches of a started allocator: debug memory, reports and fill
@@ -54,7 +61,7 @@ uint32_t HeapBlocks(const char* file, int line) {
   return FindHeap(YMemGetHeapByCaller(file, line), &d) ? d.blocks : 0;
 }
 
-uint8_t HeaderFlags(const void* p) { return ((const uint8_t*)p)[-5]; }
+uint8_t HeaderFlags(const void* p) { return PeekByte(p, -5); }
 
 // ---- the allocator's cases, one table ----------------------------------------------------
 
@@ -100,7 +107,7 @@ const AllocCase kAllocCases[] = {
   {"a one-byte overrun reports the guard and still frees", YMEM_ERR_GUARD, [](const char* site) {
      void*    keep = YMemAlloc(40, site, 1, 0);
      uint8_t* p    = (uint8_t*)YMemAlloc(10, site, 1, 0);
-     p[10]         = 0;
+     PokeByte(p, 10, 0);
      EXPECT_EQ(HeapBlocks(site, 1), 2u);
      EXPECT_EQ(YMemFree(p, site, 2, 0), 1);
      EXPECT_EQ(HeapBlocks(site, 1), 1u);
@@ -167,6 +174,56 @@ const AllocCase kAllocCases[] = {
      YMemFree(q, site, 4, 0);
      YMemFree(next, site, 4, 0);
    }},
+  {"a large block grown in small steps stays where it is", 0, [](const char* site) {
+     size_t   n     = 70000;
+     uint8_t* p     = (uint8_t*)YMemAlloc(n, site, 1, 0);
+     int      moves = 0;
+     for (size_t i = 0; i < n; ++i)
+       p[i] = (uint8_t)(i * 7);
+     for (int step = 0; step < 400; ++step) {
+       uint8_t* q = (uint8_t*)YMemReAlloc(p, n + 256, site, 2, 0);
+       moves += q != p;
+       ASSERT_EQ(q[n], 0xEE);
+       for (size_t i = n; i < n + 256; ++i)
+         q[i] = (uint8_t)(i * 7);
+       p = q;
+       n += 256;
+     }
+     EXPECT_LE(moves, 3);
+     EXPECT_EQ(YMemGetSize(p, site, 3), (intptr_t)n);
+     for (size_t i = 0; i < n; ++i)
+       ASSERT_EQ(p[i], (uint8_t)(i * 7)) << i;
+     YMEMHEAPDETAILS2 d;
+     ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(site, 1), &d));
+     EXPECT_EQ(d.bytes, n);
+     EXPECT_EQ(d.blocks, 1u);
+     YMemFree(p, site, 4, 0);
+   }},
+  {"a large block grown in place only stays or is left alone", 0, [](const char* site) {
+     uint8_t* p = (uint8_t*)YMemAlloc(100000, site, 1, 0);
+     memset(p, 0x42, 100000);
+     for (size_t grow : {1000u, 100000u, 10000000u}) {
+       uint8_t* q = (uint8_t*)YMemReAlloc(p, 100000 + grow, site, 2, YMEM_INPLACE);
+       if (q) {
+         EXPECT_EQ(q, p);
+         EXPECT_EQ(YMemGetSize(p, site, 3), (intptr_t)(100000 + grow));
+         p = (uint8_t*)YMemReAlloc(p, 100000, site, 3, 0);     // the moving path back
+       }
+       EXPECT_EQ(p[99999], 0x42);
+     }
+     YMemFree(p, site, 4, 0);
+   }},
+  {"growth of a reused large mapping reads as the flags say", 0, [](const char* site) {
+     uint8_t* old = (uint8_t*)YMemAlloc(2000000, site, 1, 0);
+     memset(old, 0x5A, 2000000);
+     YMemFree(old, site, 2, 0);     // its mapping may serve the block below, stale bytes and all
+     uint8_t* p = (uint8_t*)YMemAlloc(70000, site, 1, 0);
+     p          = (uint8_t*)YMemReAlloc(p, 1000000, site, 3, YMEM_ZEROFILL);
+     EXPECT_EQ(std::count(p + 70000, p + 1000000, 0), 930000);
+     p = (uint8_t*)YMemReAlloc(p, 1900000, site, 4, 0);
+     EXPECT_EQ(std::count(p + 1000000, p + 1900000, 0xEE), 900000);
+     YMemFree(p, site, 5, 0);
+   }},
   {"a bad pointer resizes into a new block", YMEM_ERR_NOTBLOCK, [](const char* site) {
      alignas(16) static uint8_t foreign[64];
      void* p = YMemReAlloc(foreign + 16, 30, site, 1, 0);
@@ -182,8 +239,8 @@ const AllocCase kAllocCases[] = {
      EXPECT_EQ(p[63], 0xEE);
      EXPECT_EQ(z[0] | z[63], 0);
      YMemFree(p, site, 2, 0);
-     EXPECT_EQ(p[8], 0xDD);     // the first word links the free block
-     EXPECT_EQ(p[63], 0xDD);
+     EXPECT_EQ(PeekByte(p, 8), 0xDD);     // the first word links the free block
+     EXPECT_EQ(PeekByte(p, 63), 0xDD);
      YMemFree(z, site, 2, 0);
      YMemFree(keep, site, 2, 0);
    }},
@@ -195,7 +252,7 @@ TEST_F(YMemTest, AllocatorCases) {
   static const char* const kSites[] = {
     "case00.cpp", "case01.cpp", "case02.cpp", "case03.cpp", "case04.cpp", "case05.cpp", "case06.cpp",
     "case07.cpp", "case08.cpp", "case09.cpp", "case10.cpp", "case11.cpp", "case12.cpp", "case13.cpp",
-    "case14.cpp", "case15.cpp"};
+    "case14.cpp", "case15.cpp", "case16.cpp", "case17.cpp", "case18.cpp"};
   static_assert(std::size(kSites) >= std::size(kAllocCases));
   int row = 0;
   for (const AllocCase& c : kAllocCases) {
@@ -260,7 +317,8 @@ TEST_F(YMemTest, NewAndDeleteAreAligned) {
 }
 
 TEST_F(YMemTest, NewBlocksLiveInTheNewHeap) {
-  SKIP_IN_MALLOC_BUILD();
+  if (!kNewIsOurs)
+    GTEST_SKIP() << "operator new is the sanitizer's or malloc's";
   int* p = new int(3);
   EXPECT_EQ(YMemGetHeapByPtr(p), YMemGetHeapByCaller("new", -1));
   delete p;
@@ -303,6 +361,10 @@ TEST_F(YMemTest, ProtectMemoryTrapsAnOverrun) {
   EXPECT_EQ(HeaderFlags(p), 0x0C);
   p[99] = 1;
   EXPECT_DEATH({ volatile uint8_t* v = p; v[115] = 1; }, "");
+  // Growth keeps the inaccessible page right behind the data.
+  p = (uint8_t*)YMEMREALLOC(p, 70000);
+  p[69999] = 1;
+  EXPECT_DEATH({ volatile uint8_t* v = p; v[70015] = 1; }, "");
   YMEMFREE(p);
 }
 
@@ -339,6 +401,54 @@ TEST_F(YMemTest, ReusedLargeMappingsReadAsFlagsSay) {
   EXPECT_TRUE(capture.Reports().empty());
 }
 
+// In the address-sanitizer build every byte a caller must not touch is poisoned: the sanitizer
+// stops an instrumented read of it.
+struct PoisonCase {
+  const char* name;
+  void      (*touch)();
+};
+
+[[gnu::noinline]] uint8_t Read(const void* p, ptrdiff_t at) { return ((const volatile uint8_t*)p)[at]; }
+
+const PoisonCase kPoisonCases[] = {
+  {"the byte behind a small block", [] { Read(YMemAlloc(16, "Poison.cpp", 1, 0), 16); }},
+  {"a block's header", [] { Read(YMemAlloc(16, "Poison.cpp", 1, 0), -1); }},
+  {"a freed block", [] {
+     void* p = YMemAlloc(40, "Poison.cpp", 1, 0);
+     YMemFree(p, "Poison.cpp", 2, 0);
+     Read(p, 20);
+   }},
+  {"a block freed by another thread", [] {
+     void* p = YMemAlloc(40, "Poison.cpp", 1, 0);
+     std::thread([p] { YMemFree(p, "Poison.cpp", 2, 0); }).join();
+     Read(p, 0);
+   }},
+  // (a large block that ends right at a page end has the next mapping behind it)
+  {"the byte behind a large block", [] { Read(YMemAlloc(70001, "Poison.cpp", 1, 0), 70001); }},
+  {"a freed large block", [] {
+     void* p = YMemAlloc(70000, "Poison.cpp", 1, 0);
+     YMemFree(p, "Poison.cpp", 2, 0);
+     Read(p, 0);
+   }},
+  {"the part cut off by a shrink", [] {
+     void* p = YMemAlloc(200, "Poison.cpp", 1, 0);
+     YMemReAlloc(p, 20, "Poison.cpp", 2, 0);
+     Read(p, 100);
+   }},
+};
+
+TEST_F(YMemTest, WhatCallersMustNotTouchIsPoisoned) {
+#if QOR_SANITIZE && !YRASK_MEM_SYSTEM
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const PoisonCase& c : kPoisonCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.touch(), "use-after-poison");
+  }
+#else
+  GTEST_SKIP() << "only the address-sanitizer build poisons";
+#endif
+}
+
 // ---- regions ------------------------------------------------------------------------------
 
 TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
@@ -367,9 +477,136 @@ TEST_F(YMemTest, RegionsGrowAndAreReleasedWhenEmpty) {
   EXPECT_FALSE(FindHeap(key, &d));
 }
 
+// Once every block of a region is freed (here in a scattered order, through the thread's
+// cache), the region starts over: the next block is its first one again.
+TEST_F(YMemTest, AnEmptiedRegionStartsOverAtItsFirstBlock) {
+  SKIP_IN_MALLOC_BUILD();
+  const char*        site = "StartOver.cpp";
+  std::vector<void*> blocks;
+  for (int i = 0; i < 200; ++i)
+    blocks.push_back(YMemAlloc(40, site, 1, 0));
+  void* first = *std::min_element(blocks.begin(), blocks.end());
+  std::shuffle(blocks.begin(), blocks.end(), std::mt19937(7));
+  blocks.push_back(YMemAlloc(40, site, 1, 0));     // the first new one, freed last
+  for (void* p : blocks)
+    YMemFree(p, site, 2, 0);
+  void* again = YMemAlloc(40, site, 1, 0);
+  EXPECT_EQ(again, first);
+  YMemFree(again, site, 3, 0);
+}
+
+// A released region's memory may serve the next call site's first region: that region must
+// look and work like a fresh one, whatever the released one had committed.
+TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
+  SKIP_IN_MALLOC_BUILD();
+  constexpr int      kSites = 12;     // more than the allocator keeps of released regions
+  static char        drainNames[kSites][32], bigNames[kSites][32];
+  std::vector<void*> drain, big[kSites];
+  for (int i = 0; i < kSites; ++i) {     // takes whatever released regions are kept
+    snprintf(drainNames[i], sizeof drainNames[i], "RegionDrain%d.cpp", i);
+    drain.push_back(YMemAlloc(16, drainNames[i], 1, 0));
+  }
+  YMEMHEAPDETAILS2 d;
+  for (int i = 0; i < kSites; ++i) {
+    snprintf(bigNames[i], sizeof bigNames[i], "RegionBig%d.cpp", i);
+    for (int j = 0; j < 50; ++j)
+      big[i].push_back(YMemAlloc(1000, bigNames[i], 1, 0));
+    ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(bigNames[i], 1), &d));
+    EXPECT_GT(d.committed, 0x8000u);
+  }
+  for (int i = 0; i < kSites; ++i)
+    for (void* p : big[i])
+      YMemFree(p, bigNames[i], 2, 0);
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(bigNames[0], 1), &d));     // empties them
+  YMEMFREE(YMEMALLOC(8));                                               // releases them
+  EXPECT_FALSE(FindHeap(YMemGetHeapByCaller(bigNames[0], 1), &d));
+
+  std::vector<void*> blocks;
+  for (int i = 0; i < 3; ++i)
+    blocks.push_back(YMemAlloc(100, "RegionNext.cpp", 1, 0));
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller("RegionNext.cpp", 1), &d));
+  EXPECT_EQ(d.regions, 1u);
+  EXPECT_EQ(d.committed, 0x1000u);
+  EXPECT_EQ(d.reservedBytes, 0x10000u);
+  EXPECT_EQ(d.blocks, 3u);
+  EXPECT_EQ(d.bytes, 300u);
+  // Regions sit on 64 KB boundaries; what lies beyond the committed part is out of reach.
+  uintptr_t region = (uintptr_t)blocks[0] & ~(uintptr_t)0xFFFF;
+  EXPECT_TRUE(YMemIsValidPointer((void*)region, d.committed, 1));
+  EXPECT_FALSE(YMemIsValidPointer((void*)(region + d.committed), 1, 0));
+  for (int i = 0; i < 40; ++i)     // commits on as a fresh region does
+    blocks.push_back(YMemAlloc(1000, "RegionNext.cpp", 1, 0));
+  for (void* p : blocks) {
+    memset(p, 1, (size_t)YMemGetSize(p, "RegionNext.cpp", 2));
+    YMemFree(p, "RegionNext.cpp", 3, 0);
+  }
+  for (void* p : drain)
+    YMemFree(p, "RegionDrain.cpp", 2, 0);
+}
+
+// Five adjacent 64-byte blocks freed one after the other leave the region fragmented (each free
+// meets a free neighbour after the first); a 200-byte request finds no free list of its class,
+// so the region is compacted and the joined run serves it, the rest staying free behind it.
+struct CompactionSite {
+  const char* name;
+  void*     (*alloc)(uint32_t heap, size_t n);
+  void      (*release)(uint32_t heap, void* p);
+  uint32_t  (*heap)();
+};
+
+const CompactionSite kCompactionSites[] = {
+  {"private heap",
+   [](uint32_t heap, size_t n) { return YMemHeapAlloc(heap, 0, n); },
+   [](uint32_t heap, void* p) { YMemHeapFree(heap, 0, p); },
+   [] { return YMemHeapCreate(0, 0, 0, "CompactHeap", 1); }},
+  {"call site, fill patterns off",
+   [](uint32_t, size_t n) { return YMemAlloc(n, "Compact.cpp", 1, 0); },
+   [](uint32_t, void* p) { YMemFree(p, "Compact.cpp", 2, 0); },
+   [] { YMemSetDebugFlags(0, YMEM_DEBUG_FILL); return YMemGetHeapByCaller("Compact.cpp", 1); }},
+};
+
+TEST_F(YMemTest, AFragmentedRegionIsCompactedForALargerRequest) {
+  SKIP_IN_MALLOC_BUILD();
+  for (const CompactionSite& site : kCompactionSites) {
+    SCOPED_TRACE(site.name);
+    ReportCapture capture;
+    uint32_t heap = site.heap();
+    void*    run[5];
+    for (void*& p : run)
+      p = site.alloc(heap, 40);     // 64-byte blocks with the guard word
+    void* keep = site.alloc(heap, 40);
+    for (void* p : run)
+      site.release(heap, p);
+    YMEMHEAPDETAILS2 d;
+    ASSERT_TRUE(FindHeap(heap, &d));
+    EXPECT_EQ(d.blocks, 1u);
+
+    void* big = site.alloc(heap, 200);     // a 224-byte block
+    EXPECT_EQ(big, run[0]);
+    struct Seen { void* block; uint32_t inUse; size_t size; };
+    std::vector<Seen> seen;
+    YMEMBLOCKDETAILS  details;
+    details.size = sizeof details;
+    for (void* at = nullptr; YMemFindNextBlock(heap, at, &at, &details);)
+      seen.push_back({details.block, details.inUse, details.dataSize});
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0].block, big);
+    EXPECT_EQ(seen[0].size, 200u);
+    EXPECT_EQ(seen[1].inUse, 0u);
+    EXPECT_EQ(seen[1].size, 320u - 224u - 8u);     // the rest of the joined run, one block
+    EXPECT_EQ(seen[2].block, keep);
+    site.release(heap, big);
+    site.release(heap, keep);
+    if (heap & 0x80000000u)
+      YMemHeapDestroy(heap);
+    EXPECT_TRUE(capture.Reports().empty());
+  }
+}
+
 TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   SKIP_IN_MALLOC_BUILD();
-  std::string cmd = TestHelperPath("YMemLeakHelper");
+  // The helper leaks on purpose: the sanitizer's own leak check stays off there.
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + TestHelperPath("YMemLeakHelper");
   FILE*       f   = popen(cmd.c_str(), "r");
   ASSERT_NE(f, nullptr);
   std::vector<std::string> lines;
@@ -381,11 +618,35 @@ TEST_F(YMemTest, LeaksAreReportedOnceAtExit) {
   EXPECT_EQ(count("leak LeakSite.cpp 42"), 1);
   EXPECT_EQ(count("leak LeakLarge.cpp 7"), 1);
   EXPECT_EQ(count("leak LeakHeap 9"), 1);
-  EXPECT_EQ(count("leak new -1"), 1);      // the early `new` is the runtime's
+  EXPECT_EQ(count("leak new -1"), kNewIsOurs ? 1 : 0);      // the early `new` is the runtime's
+  // Nothing else: not the string table that the helper's symbol lookup filled.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("leak ", 0) == 0; }),
+            kNewIsOurs ? 4 : 3);
   for (int line : {43, 44, 45})
     EXPECT_EQ(count("leak LeakSite.cpp " + std::to_string(line)), 0) << line;
   // The private heap emptied by the exit walk is a handle never destroyed ("Debug Memory" is on).
   EXPECT_EQ(count("handle HYHEAP (LeakHeap, 9)"), 1);
+  EXPECT_EQ(count("other 0"), 1);
+  EXPECT_EQ(count("done"), 1);
+}
+
+// The leak report after threads that freed across each other and stopped with full caches:
+// the two blocks each thread kept, and not one of the blocks their caches hold.
+TEST_F(YMemTest, LeakReportAfterThreadsIsExact) {
+  SKIP_IN_MALLOC_BUILD();
+  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + TestHelperPath("YMemLeakHelper") + " threads";
+  FILE*       f   = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::string> lines;
+  char                     buf[512];
+  while (fgets(buf, sizeof buf, f))
+    lines.emplace_back(buf, strcspn(buf, "\n"));
+  EXPECT_EQ(pclose(f), 0);
+  auto count = [&](const std::string& s) { return std::count(lines.begin(), lines.end(), s); };
+  size_t leaks = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("leak ", 0) == 0; });
+  EXPECT_EQ(leaks, 16u);
+  for (int line = 100; line < 108; ++line)
+    EXPECT_EQ(count("leak ThreadLeak.cpp " + std::to_string(line)), 2) << line;
   EXPECT_EQ(count("other 0"), 1);
   EXPECT_EQ(count("done"), 1);
 }
@@ -570,6 +831,137 @@ TEST_F(YMemTest, ThreadsShareTheHeapsSafely) {
   EXPECT_TRUE(capture.Reports().empty());
   for (int i = 0; i < 17; ++i)
     EXPECT_EQ(HeapBlocks(kSites[i], 1), 0u) << kSites[i];
+}
+
+// Eight threads allocate from shared call sites and hand blocks to each other through
+// mailboxes, so that many blocks are freed by another thread than the one that took them.
+// Then they stop with their caches full and nothing freed: what the heaps report must match
+// exactly the blocks still held. It must again once the threads have ended.
+TEST_F(YMemTest, BookkeepingIsExactWhileThreadsHoldCachedBlocks) {
+  constexpr int kThreads = 8;
+  constexpr int kSites   = 4;
+  constexpr int kSteps   = 20000;
+  constexpr int kBoxes   = 64;
+  static const char* const kSiteNames[kSites] = {"xthread-a.cpp", "xthread-b.cpp", "xthread-c.cpp",
+                                                 "xthread-d.cpp"};
+  struct Held { uint32_t site; uint32_t size; };     // at the start of every block
+  ReportCapture capture;
+  std::atomic<void*> boxes[kBoxes] = {};
+  std::atomic<int>   started{0}, go{0}, parked{0}, finish{0};
+  std::atomic<uint64_t> allocs{0}, frees{0};
+  std::vector<std::vector<void*>> kept(kThreads);
+  auto take = [](int site, uint32_t n) {
+    Held* h = (Held*)YMemAlloc(n, kSiteNames[site], 1, 0);
+    *h      = {(uint32_t)site, n};
+    return (void*)h;
+  };
+  auto release = [](void* p) { YMemFree(p, "xthread-free.cpp", 1, 0); };
+  auto worker  = [&](int id) {
+    std::mt19937 rng(id * 2654435761u + 17);
+    std::vector<void*>& mine = kept[id];
+    mine.reserve(48);     // the test's own allocations stay out of the counts
+    ++started;
+    while (!go.load())
+      std::this_thread::yield();
+    for (int step = 0; step < kSteps; ++step) {
+      uint32_t n = rng() % 100 == 0 ? 70000 : 16 + rng() % 1000;
+      void*    p = take((int)(rng() % kSites), n);
+      ++allocs;
+      if (rng() % 2) {     // through a mailbox: some other thread frees it
+        if (void* old = boxes[rng() % kBoxes].exchange(p)) {
+          release(old);
+          ++frees;
+        }
+      } else if (mine.size() < 48) {
+        mine.push_back(p);
+      } else {
+        size_t i = rng() % mine.size();
+        release(mine[i]);
+        ++frees;
+        mine[i] = p;
+      }
+    }
+    ++parked;
+    while (!finish.load())
+      std::this_thread::yield();
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back(worker, i);
+  while (started.load() < kThreads)
+    std::this_thread::yield();
+  uint64_t allocs0, frees0;
+  YMemGetCallCounts(&allocs0, &frees0);
+  size_t bytes0 = YMemGetBytesInUse(nullptr, nullptr, nullptr);
+  go = 1;
+  while (parked.load() < kThreads)
+    std::this_thread::yield();
+
+  // The process totals only the first time: the check's own allocations count there too.
+  auto check = [&](const char* when, bool totals) {
+    size_t total = 0;
+    for (auto& v : kept)
+      for (void* p : v)
+        total += ((const Held*)p)->size;
+    for (auto& b : boxes)
+      if (void* p = b.load())
+        total += ((const Held*)p)->size;
+    if (totals) {
+      uint64_t a, f;
+      YMemGetCallCounts(&a, &f);
+      EXPECT_EQ(a - allocs0, allocs.load());
+      EXPECT_EQ(f - frees0, frees.load());
+      EXPECT_EQ(YMemGetBytesInUse(nullptr, nullptr, nullptr), bytes0 + total);
+    }
+    SCOPED_TRACE(when);
+#if YRASK_MEM_SYSTEM
+    return;     // no heaps to read over malloc
+#endif
+    std::vector<void*> live[kSites];
+    size_t             bytes[kSites] = {};
+    auto note = [&](void* p) {
+      const Held* h = (const Held*)p;
+      live[h->site].push_back(p);
+      bytes[h->site] += h->size;
+    };
+    for (auto& v : kept)
+      for (void* p : v)
+        note(p);
+    for (auto& b : boxes)
+      if (void* p = b.load())
+        note(p);
+    for (int s = 0; s < kSites; ++s) {
+      uint32_t         key = YMemGetHeapByCaller(kSiteNames[s], 1);
+      YMEMHEAPDETAILS2 d;
+      ASSERT_TRUE(FindHeap(key, &d)) << kSiteNames[s];
+      EXPECT_EQ(d.blocks, live[s].size()) << kSiteNames[s];
+      EXPECT_EQ(d.bytes, bytes[s]) << kSiteNames[s];
+      EXPECT_EQ(d.allocs - d.frees, d.blocks) << kSiteNames[s];
+      std::vector<void*> walked;
+      YMEMBLOCKDETAILS   details;
+      details.size = sizeof details;
+      for (void* at = nullptr; YMemFindNextBlock(key, at, &at, &details);)
+        if (details.inUse)
+          walked.push_back(details.block);
+      std::sort(walked.begin(), walked.end());
+      std::sort(live[s].begin(), live[s].end());
+      EXPECT_EQ(walked, live[s]) << kSiteNames[s];
+    }
+  };
+  check("threads parked with their caches", true);
+  finish = 1;
+  for (std::thread& t : threads)
+    t.join();
+  check("threads ended", false);
+  for (auto& v : kept)
+    for (void* p : v)
+      release(p);
+  for (auto& b : boxes)
+    if (void* p = b.exchange(nullptr))
+      release(p);
+  for (const char* site : kSiteNames)
+    EXPECT_EQ(HeapBlocks(site, 1), 0u) << site;
+  EXPECT_TRUE(capture.Reports().empty());
 }
 
 }  // namespace

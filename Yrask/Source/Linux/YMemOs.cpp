@@ -4,7 +4,19 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if YMEM_POISON
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace YMemInt {
+
+#if YMEM_POISON
+void Poison(const void* p, size_t bytes)     { __asan_poison_memory_region(p, bytes); }
+void Unpoison(const void* p, size_t bytes)   { __asan_unpoison_memory_region(p, bytes); }
+void RootAdd(const void* p, size_t bytes)    { __lsan_register_root_region(p, bytes); }
+void RootRemove(const void* p, size_t bytes) { __lsan_unregister_root_region(p, bytes); }
+#endif
 
 size_t OsPageSize() {
   static const size_t s_page = [] {
@@ -29,6 +41,7 @@ void* OsReserve(size_t bytes, size_t alignment) {
     munmap(raw, head);
   if (tail)
     munmap((void*)(start + bytes), tail);
+  RootAdd((void*)start, bytes);
   return (void*)start;
 }
 
@@ -36,8 +49,26 @@ bool OsCommit(void* base, size_t bytes) {
   return mprotect(base, bytes, PROT_READ | PROT_WRITE) == 0;
 }
 
+bool OsDecommit(void* base, size_t bytes) {
+  return mprotect(base, bytes, PROT_NONE) == 0;
+}
+
 void OsRelease(void* base, size_t bytes) {
+  Unpoison(base, bytes);
+  RootRemove(base, bytes);
   munmap(base, bytes);
+}
+
+// The whole mapping reads as poisoned afterwards.
+void* OsRemap(void* base, size_t bytes, size_t newBytes, bool mayMove) {
+  void* p = mremap(base, bytes, newBytes, mayMove ? MREMAP_MAYMOVE : 0);
+  if (p == MAP_FAILED)
+    return nullptr;
+  Unpoison(base, bytes);
+  RootRemove(base, bytes);
+  RootAdd(p, newBytes);
+  Poison(p, newBytes);
+  return p;
 }
 
 void* OsMapGuarded(size_t bytes, size_t guardBytes) {
@@ -48,6 +79,7 @@ void* OsMapGuarded(size_t bytes, size_t guardBytes) {
     munmap(p, bytes + guardBytes);
     return nullptr;
   }
+  RootAdd(p, bytes + guardBytes);
   return p;
 }
 
@@ -74,16 +106,18 @@ struct CacheGuard {
 
 }  // namespace
 
-void* LargeCacheTake(size_t bytes, size_t* gotBytes) {
+void* LargeCacheTake(size_t bytes, bool roomiest, size_t* gotBytes) {
   CachedMapping m = {nullptr, 0};
   {
     // The smallest mapping that holds the request without wasting more than 8 times its size;
     // else the largest smaller one, grown below (its resident pages move along, which is the
-    // point). Mappings are never shrunk, so they settle at the sizes in use.
+    // point). Mappings are never shrunk, so they settle at the sizes in use. A block that is
+    // growing takes the largest mapping, to grow on in it.
     CacheGuard     guard;
     CachedMapping* pick = nullptr;
     for (CachedMapping& c : s_cache)
-      if (c.base && c.bytes >= bytes && c.bytes <= 8 * bytes && (!pick || c.bytes < pick->bytes))
+      if (c.base && c.bytes >= bytes && (roomiest || c.bytes <= 8 * bytes) &&
+          (!pick || (roomiest ? c.bytes > pick->bytes : c.bytes < pick->bytes)))
         pick = &c;
     if (!pick)
       for (CachedMapping& c : s_cache)
@@ -96,9 +130,9 @@ void* LargeCacheTake(size_t bytes, size_t* gotBytes) {
     s_cacheBytes -= m.bytes;
   }
   if (m.bytes < bytes) {
-    void* moved = mremap(m.base, m.bytes, bytes, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) {
-      munmap(m.base, m.bytes);
+    void* moved = OsRemap(m.base, m.bytes, bytes, true);
+    if (!moved) {
+      OsRelease(m.base, m.bytes);
       return nullptr;
     }
     m = {moved, bytes};
@@ -108,6 +142,7 @@ void* LargeCacheTake(size_t bytes, size_t* gotBytes) {
 }
 
 void LargeCachePut(void* base, size_t bytes) {
+  Poison(base, bytes);
   if (bytes <= CACHE_MAXENTRY) {
     CacheGuard guard;
     if (s_cacheBytes + bytes <= CACHE_MAXBYTES) {
@@ -120,7 +155,7 @@ void LargeCachePut(void* base, size_t bytes) {
       }
     }
   }
-  munmap(base, bytes);
+  OsRelease(base, bytes);
 }
 
 void LargeCacheFlush() {
@@ -135,7 +170,71 @@ void LargeCacheFlush() {
   }
   for (const CachedMapping& m : taken)
     if (m.base)
-      munmap(m.base, m.bytes);
+      OsRelease(m.base, m.bytes);
+}
+
+// ---- released region reservations ---------------------------------------------------------
+
+namespace {
+
+// Small regions only: the first regions of call sites, which come and go with their blocks.
+constexpr int    REGION_ENTRIES  = 8;
+constexpr size_t REGION_MAXBYTES = 256u << 10;
+
+struct CachedRegion {
+  void*  base;
+  size_t reserved;
+  size_t committed;
+};
+
+std::atomic_flag s_regionLock = ATOMIC_FLAG_INIT;
+CachedRegion     s_regions[REGION_ENTRIES];
+
+struct RegionGuard {
+  RegionGuard()  { while (s_regionLock.test_and_set(std::memory_order_acquire)) sched_yield(); }
+  ~RegionGuard() { s_regionLock.clear(std::memory_order_release); }
+};
+
+}  // namespace
+
+void* RegionCacheTake(size_t reserved, size_t* committed) {
+  RegionGuard guard;
+  for (CachedRegion& c : s_regions) {
+    if (c.base && c.reserved == reserved) {
+      void* base = c.base;
+      *committed = c.committed;
+      c          = {nullptr, 0, 0};
+      return base;
+    }
+  }
+  return nullptr;
+}
+
+void RegionCachePut(void* base, size_t reserved, size_t committed) {
+  if (reserved <= REGION_MAXBYTES) {
+    RegionGuard guard;
+    for (CachedRegion& c : s_regions) {
+      if (!c.base) {
+        c = {base, reserved, committed};
+        return;
+      }
+    }
+  }
+  OsRelease(base, reserved);
+}
+
+void RegionCacheFlush() {
+  CachedRegion taken[REGION_ENTRIES];
+  {
+    RegionGuard guard;
+    for (int i = 0; i < REGION_ENTRIES; ++i) {
+      taken[i]     = s_regions[i];
+      s_regions[i] = {nullptr, 0, 0};
+    }
+  }
+  for (const CachedRegion& c : taken)
+    if (c.base)
+      OsRelease(c.base, c.reserved);
 }
 
 }  // namespace YMemInt

@@ -122,8 +122,8 @@ bool FileCacheLoadFile(const char* fileName, void** fileBuffer, uint32_t* size) 
     return false;
   YASSERT(node->refCount >= 0);
   ++node->refCount;
-  // Zero-filled: a large block then comes from fresh pages without a fill pass before the copy.
-  void* copy = YMEMALLOCZ((size_t)node->size + 1);
+  // Not zero-filled: the copy writes every byte, and a large block's mapping is often reused.
+  void* copy = YMEMALLOC((size_t)node->size + 1);
   memcpy(copy, node->buffer, (size_t)node->size + 1);
   *fileBuffer = copy;
   if (size)

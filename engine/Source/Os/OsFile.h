@@ -48,6 +48,9 @@ constexpr uint32_t OS_FILE_BEGIN               = 0;
 constexpr uint32_t OS_FILE_CURRENT             = 1;
 constexpr uint32_t OS_FILE_END                 = 2;
 
+// OsMoveFileEx flags.
+constexpr uint32_t OS_MOVEFILE_REPLACE_EXISTING = 0x00000001;
+
 // OsRemoveDirectoryTree flags.
 constexpr uint32_t OS_REMOVETREE_CLEARREADONLY = 0x01;
 
@@ -92,6 +95,9 @@ int       OsSetFileAttributes   (const char* fileName, uint32_t attributes);
 int       OsCheckFile           (const char* fileName);
 int       OsCheckDirectory      (const char* fileName);
 int       OsMoveFile            (const char* existingFileName, const char* newFileName);   // never replaces
+// With OS_MOVEFILE_REPLACE_EXISTING an existing file of the new name is replaced in one step (no
+// moment without either file); across file systems the move is refused. Flags 0: OsMoveFile.
+int       OsMoveFileEx          (const char* existingFileName, const char* newFileName, uint32_t flags);
 int       OsCopyFile            (const char* existingFileName, const char* newFileName, int failIfExists);
 int       OsDeleteFile          (const char* fileName);
 

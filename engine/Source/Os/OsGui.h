@@ -21,6 +21,10 @@ constexpr int      OSGUI_WINDOW_MAIN    = 0;
 constexpr int      OSGUI_WINDOW_ACTIVE  = 1;
 constexpr int      OSGUI_WINDOW_FOREGROUND = 2;
 
+// Creation flags of OsGuiCreateWindow.
+constexpr uint32_t OSGUI_WF_OPENGL      = 0x1;   // the window can take an OpenGL context
+constexpr uint32_t OSGUI_WF_HIDDEN      = 0x2;   // not shown until its owner shows it
+
 struct OsGuiRect {
   int32_t           top;
   int32_t           left;
@@ -32,9 +36,10 @@ struct OsGuiRect {
 typedef int (*OSGUIMESSAGEBOXHOOK)(int kind, const char* text, const char* caption);
 
 // ---- windows ---------------------------------------------------------------------------------
-// A new window of the given client size; null when the window system refuses.
+// A new window of the given client size; null when the window system refuses. For OpenGL, the
+// context's attributes must be set (SDL_GL_SetAttribute) before the window is made.
 OsWindow* OsGuiCreateWindow        (const char* title, int32_t width, int32_t height, int resizable,
-                                    OSWINDOWPROC proc);
+                                    OSWINDOWPROC proc, uint32_t flags = 0);
 void      OsGuiDestroyWindow       (OsWindow* window);
 void*     OsGuiGetNativeWindow     (OsWindow* window);         // the SDL_Window
 // Runs the window's procedure at once; 0 for a null window.

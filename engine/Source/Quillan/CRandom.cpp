@@ -51,6 +51,8 @@ void FillWith(T* buf, uint32_t count, Draw draw) {
 }  // namespace
 
 // ---- seeding -------------------------------------------------------------------------------------
+CRandom g_random;
+
 void CRandom::Seed(uint32_t seed) {
   m_sum     = seed;
   m_cursors = ((seed % 47) * 4) << 24 | ((seed % 53) * 4) << 16 | ((seed % 59) * 4) << 8 | (seed % 61) * 4;

@@ -81,6 +81,10 @@ private:
 
 static_assert(sizeof(CRandom) == 8);
 
+// The program's shared generator: seeded with 0 at program start and from the tick count during
+// client start-up. Main thread only.
+extern CRandom g_random;
+
 // ---- inline definitions ------------------------------------------------------------------------
 namespace NRandomDetail {
 

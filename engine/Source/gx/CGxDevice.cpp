@@ -292,18 +292,3 @@ void CGxDevice::IFormatDump(const CGxFormat& format) const {
     GxLog("\tFormat %d x %d @ %d Fullscreen, %s, %s", (int)format.m_size[0], (int)format.m_size[1],
           (int)format.m_refreshRate, GxColorFormatName(format.m_colorFormat), GxColorFormatName(format.m_depthFormat));
 }
-
-// ---- display queries -------------------------------------------------------------------------
-// No display-mode support is built yet: nothing is known.
-int CGxDevice::DeviceAdapterID(uint16_t* vendorId, uint16_t* deviceId, uint32_t* driverHi, uint32_t* driverLo) {
-  *vendorId = 0xFFFF;
-  *deviceId = 0xFFFF;
-  *driverHi = 0;
-  *driverLo = 0;
-  return 0;
-}
-
-int CGxDevice::DeviceAdapterInfer(uint16_t* adapterClass) {
-  *adapterClass = 0;
-  return 0;
-}

@@ -229,7 +229,7 @@ public:
   // ---- shaders ---------------------------------------------------------------------------------
   void              ShaderConstantsFlush (CGxShader* shader, int force);
 
-  // ---- display queries without a device (filled in with the display-mode support) -----------
+  // ---- adapter queries without a device (GxDisplay) -------------------------------------------
   static int        DeviceAdapterID      (uint16_t* vendorId, uint16_t* deviceId, uint32_t* driverHi, uint32_t* driverLo);
   static int        DeviceAdapterInfer   (uint16_t* adapterClass);
 

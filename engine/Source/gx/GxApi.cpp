@@ -4,6 +4,7 @@
 
 #include "Base/Activity.h"
 #include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
+#include "gx/GxDisplay.h"
 #include "gx/GxInt.h"
 #include "YErr.h"
 
@@ -19,7 +20,7 @@ using NQuillan::CRect;
 
 CGxDevice* g_theGxDevicePtr;
 
-// The device GxDevCreate makes for api 0 (GxDevice.cpp).
+// The device GxDevCreate makes for api 0 (CGxDeviceOpenGL).
 CGxDevice* GxDevNewOpenGl();
 
 CGxActivity::CGxActivity() { ActivityPush(GX_ACTIVITY); }
@@ -65,7 +66,10 @@ TYGrowableArray<CGxFormat>* GxDevFormats(uint32_t api) {
   GX_ASSERT(api < GxApis_Last, "api < GxApis_Last");
   CGxFormatList& list = FormatList();
   list.Reset();
-  // The back ends' display-mode enumerations append here once they exist; none is built yet.
+  if (api == GxApi_OpenGl)
+    GxOglFormatList(list);
+  else if (api == GxApi_D3d9)
+    GxD3dFormatList(list);
   return list.Count() ? &list : nullptr;
 }
 
@@ -165,15 +169,13 @@ int GxDevReadDepth(const CiRect& rect, TYGrowableArray<float>& values) {
   return g_theGxDevicePtr->DeviceReadDepth(rect, values);
 }
 
-// The display queries need no device; until the back ends' enumerations exist they find nothing.
+// The display queries need no device.
 int GxDevEnumMonitorModes(TYGrowableArray<CGxMonitorMode>& modes) {
-  modes.SetCount(0);
-  return modes.Count() != 0;
+  return GxDisplayMonitorModes(modes);
 }
 
 int GxDevDesktopMode(CGxMonitorMode* mode) {
-  (void)mode;
-  return 0;
+  return GxDisplayDesktopMode(mode);
 }
 
 int GxDevDetectAdapter(uint16_t* vendorId, uint16_t* deviceId, uint32_t* driverHi, uint32_t* driverLo) {

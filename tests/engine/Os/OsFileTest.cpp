@@ -273,6 +273,18 @@ TEST_F(OsFile, MoveCopyDeleteAndAttributes) {
   EXPECT_FALSE(OsDeleteFile(m_dir.Path().c_str()));
 }
 
+TEST_F(OsFile, MoveExReplacesOnlyWhenAsked) {
+  WriteText(m_dir.File("new.txt"), "new");
+  WriteText(m_dir.File("old.txt"), "old");
+  EXPECT_FALSE(OsMoveFileEx(Win("new.txt").c_str(), Win("old.txt").c_str(), 0));
+  EXPECT_EQ(ReadText(m_dir.File("old.txt")), "old");
+  ASSERT_TRUE(OsMoveFileEx(Win("new.txt").c_str(), Win("old.txt").c_str(), OS_MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadText(m_dir.File("old.txt")), "new");
+  EXPECT_FALSE(OsCheckFile(Win("new.txt").c_str()));
+  EXPECT_FALSE(OsMoveFileEx(Win("new.txt").c_str(), Win("old.txt").c_str(), OS_MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadText(m_dir.File("old.txt")), "new") << "a missing source leaves the target";
+}
+
 TEST_F(OsFile, TimesSpaceAndCurrentDirectory) {
   std::string name = Win("t.txt");
   OSHANDLE h = OsCreateFile(name.c_str(), OS_GENERIC_WRITE, 0, OS_CREATE_ALWAYS, 0);

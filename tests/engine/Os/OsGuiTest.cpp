@@ -27,7 +27,7 @@ TEST(OsGuiWindows, SelectorsAndRegistration) {
 }
 
 TEST_F(OsGuiTest, MainWindowIsTheDeviceWindow) {
-  EXPECT_EQ(OsGuiGetWindow(0), GxDevWindowHandle());
+  EXPECT_EQ(OsGuiGetWindow(0), m_window);
   EXPECT_NE(OsGuiGetNativeWindow(OsGuiGetWindow(0)), nullptr);
   OsGuiRect rect;
   ASSERT_TRUE(OsGuiGetWindowRect(m_window, 1, &rect));

@@ -59,7 +59,7 @@ TEST_F(OsSdlEventsTest, WindowCloseIsACloseRequestAndQuitIsKindFourteen) {
   std::vector<Rec> recs = Drain();
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].kind, OS_INPUT_CLOSE);
-  EXPECT_NE(GxDevWindowHandle(), nullptr);   // the window stays
+  EXPECT_EQ(OsGuiGetWindow(0), m_window);   // the window stays
 
   SDL_Event e = {};
   e.type = SDL_QUIT;

@@ -922,17 +922,26 @@ TEST_F(OsTcpUdpTest, BindsTheFirstFreePortOfTheRange) {
   OsNetMakeAddress(&local, kLoopback, 0);
   Recorder& udp = R();
   OsNetUdpOpen(&local, base, (uint16_t)(base + 2), RecordEvent, (uintptr_t)&udp);
-  ASSERT_EQ(udp.events.size(), 1u);
-  ASSERT_EQ(udp.events[0], OSNET_EVENT_CONNECTED);
-  EXPECT_EQ(ntohs(udp.addrs[0].local.port), base + 1);
+  {
+    // The pump thread may already record the next event.
+    std::lock_guard<std::mutex> guard(udp.m);
+    ASSERT_GE(udp.events.size(), 1u);
+    ASSERT_EQ(udp.events[0], OSNET_EVENT_CONNECTED);
+    EXPECT_EQ(ntohs(udp.addrs[0].local.port), base + 1);
+  }
   // A datagram arrives with the sender as peer.
   NETADDR to;
   OsNetMakeAddress(&to, kLoopback, (uint16_t)(base + 1));
   sendto(taken, "dgram", 5, 0, (const sockaddr*)&to, sizeof to);
   ASSERT_TRUE(udp.WaitCount(OSNET_EVENT_DATA, 1));
-  EXPECT_EQ(udp.chunks[0], "dgram");
-  EXPECT_EQ(ntohs(udp.addrs[1].peer.port), base);
-  OsNetConnClose(udp.conns[0]);
+  NETCONN* conn;
+  {
+    std::lock_guard<std::mutex> guard(udp.m);
+    EXPECT_EQ(udp.chunks[0], "dgram");
+    EXPECT_EQ(ntohs(udp.addrs[1].peer.port), base);
+    conn = udp.conns[0];
+  }
+  OsNetConnClose(conn);
   EXPECT_TRUE(udp.WaitCount(OSNET_EVENT_CLOSED, 1));
   // Nothing free in the range: a failure naming the local address.
   Recorder& none = R();

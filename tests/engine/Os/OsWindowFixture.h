@@ -1,5 +1,6 @@
 // A main window on SDL's dummy video driver (no display needed), registered as the device window,
-// with the input layer back in its initial state.
+// with the input layer back in its initial state. The window is the platform layer's own, made
+// as the graphics device makes its window: 1024 x 768, the input layer's window procedure.
 #pragma once
 
 #include "Os/Input.h"
@@ -7,7 +8,6 @@
 #include "Os/OsGui.h"
 #include "Os/OsIME.h"
 #include "Os/OsSdlEvents.h"
-#include "gx/GxApi.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -24,15 +24,18 @@ protected:
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     OsInputReset();
     OsIMEInitialize();
-    ASSERT_NE(GxDevCreate(GxApi_OpenGl, OsWindowProc, nullptr), nullptr) << SDL_GetError();
-    m_window = GxDevWindowHandle();
+    ASSERT_TRUE(OsSdlInitialize()) << SDL_GetError();
+    m_window = OsGuiCreateWindow("Qorvandel", 1024, 768, 1, OsWindowProc);
+    ASSERT_NE(m_window, nullptr) << SDL_GetError();
     OsGuiSetGxDevWindow(m_window);
     OsSdlFlushMessages();
     OsInputReset();
     SDL_SetModState(KMOD_NONE);
   }
   void TearDown() override {
-    GxDevDestroy(g_theGxDevicePtr);
+    OsGuiDestroyWindow(m_window);
+    m_window = nullptr;
+    OsSdlShutdown();
     OsInputReset();
     OsIMEDestroy();
   }

@@ -1,3 +1,4 @@
+#include "Quillan/C3Color.h"
 #include "Quillan/CImVector.h"
 
 #include "YErr.h"
@@ -133,4 +134,17 @@ TEST(QuillanColourDeathTest, InvalidHues) {
   EXPECT_DEATH(HSVtoRGB(C3Vector(400, 1, 1), rgb), "HSVtoRGB\\(\\): invalid hue");
   EXPECT_DEATH(HSVtoRGB(C3Vector(360.01f, 1, 1), rgb), "HSVtoRGB\\(\\): invalid hue");
   EXPECT_DEATH(HSVtoRGB(C3Vector(-10, 1, 1), rgb), "x >= 0.0f");
+}
+
+TEST(QuillanColour, FloatColourKeepsBlueGreenRed) {
+  C3Color c(0.25f, 0.5f, 1.0f);
+  float   raw[3];
+  std::memcpy(raw, &c, sizeof raw);
+  EXPECT_EQ(raw[0], 0.25f);
+  EXPECT_EQ(raw[2], 1.0f);
+  EXPECT_EQ(c.r, 1.0f);
+  EXPECT_EQ(c[1], 0.5f);
+  EXPECT_EQ(c.AsC3Vector(), C3Vector(0.25f, 0.5f, 1.0f));
+  EXPECT_EQ(C3Color(C3Vector(1, 2, 3)), C3Color(1, 2, 3));
+  EXPECT_EQ(C3Color(), C3Color(0, 0, 0));
 }

@@ -235,12 +235,15 @@ TEST_F(GxApiDeviceTest, OtherAssertions) {
 }
 
 // ---- device life without a back end -------------------------------------------------------------
+// Without a display device the queries find nothing.
 TEST(GxApi, DeviceLifeWithoutADevice) {
   ASSERT_EQ(g_theGxDevicePtr, nullptr);
+  CGxFakeDisplaySource noDisplays;
   GxDevDestroy(nullptr);
   EXPECT_EQ(GxDevWindowVisible(), 0);
   EXPECT_EQ(GxDevWindowHandle(), nullptr);
-  EXPECT_EQ(GxDevFormats(GxApi_OpenGl), nullptr) << "no back end enumerates yet";
+  EXPECT_EQ(GxDevFormats(GxApi_OpenGl), nullptr);
+  EXPECT_EQ(GxDevFormats(GxApi_D3d9), nullptr) << "no Direct3D library";
   TYGrowableArray<CGxMonitorMode> modes;
   modes.SetCount(3);
   EXPECT_EQ(GxDevEnumMonitorModes(modes), 0);

@@ -54,6 +54,7 @@ protected:
     OsLibraryRegister(GX_D3D_LIBRARY, nullptr);
     EXPECT_EQ(OsLibraryLoadCount(), 0u);
     EXPECT_EQ(D3d9GetJournal().leaks, 0u) << D3d9GetJournal().leakReport;
+    EXPECT_EQ(D3d9LiveLibraries(), 0u);
     GxLogClose();
     YLogSetDirectory("");
   }

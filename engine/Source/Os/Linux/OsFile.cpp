@@ -463,6 +463,23 @@ int OsMoveFile(const char* existingFileName, const char* newFileName) {
   return unlink(from) == 0 ? 1 : FailErrno();
 }
 
+int OsMoveFileEx(const char* existingFileName, const char* newFileName, uint32_t flags) {
+  YPARAMCHECK(existingFileName, "existingFileName");
+  YPARAMCHECK(newFileName, "newFileName");
+  if (!(flags & OS_MOVEFILE_REPLACE_EXISTING))
+    return OsMoveFile(existingFileName, newFileName);
+  char from[OS_MAX_PATH], to[OS_MAX_PATH];
+  if (!OsPathToNative(existingFileName, from, sizeof(from)) || !OsPathToNative(newFileName, to, sizeof(to)))
+    return 0;
+  struct stat st;
+  if (lstat(from, &st) != 0)
+    return FailErrno();
+  // A directory is not a file to move over another name.
+  if (S_ISDIR(st.st_mode))
+    return YErrSetLastError(YERR_ACCESS_DENIED);
+  return rename(from, to) == 0 ? 1 : FailErrno();
+}
+
 int OsCopyFile(const char* existingFileName, const char* newFileName, int failIfExists) {
   char from[OS_MAX_PATH], to[OS_MAX_PATH];
   if (!existingFileName || !newFileName)

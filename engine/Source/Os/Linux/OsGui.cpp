@@ -79,12 +79,13 @@ SDL_Surface* BuiltInIcon() {
 
 // ---- windows ---------------------------------------------------------------------------------
 OsWindow* OsGuiCreateWindow(const char* title, int32_t width, int32_t height, int resizable,
-                            OSWINDOWPROC proc) {
+                            OSWINDOWPROC proc, uint32_t flags) {
   if (!Video())
     return nullptr;
-  uint32_t flags = SDL_WINDOW_ALLOW_HIGHDPI | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+  uint32_t sdlFlags = SDL_WINDOW_ALLOW_HIGHDPI | (resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                      (flags & OSGUI_WF_OPENGL ? SDL_WINDOW_OPENGL : 0) | (flags & OSGUI_WF_HIDDEN ? SDL_WINDOW_HIDDEN : 0);
   SDL_Window* sdl = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                     width, height, flags);
+                                     width, height, sdlFlags);
   if (!sdl) {
     YDebugPrintf("OsGuiCreateWindow: %s\n", SDL_GetError());
     return nullptr;

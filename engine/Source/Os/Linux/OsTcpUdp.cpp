@@ -245,6 +245,9 @@ int OsNetLookupAsync(const char* hostNameList, uint16_t port, OsNetLookupCallbac
   lookup->m_param    = param;
   YEvent started(0, 0);
   mgr->m_lookupLock.Enter();
+  // Counted before its thread can finish it: the base thread only collects finished lookups
+  // while the count is nonzero, so a lookup that finished first would never complete.
+  ++mgr->m_lookupLive;
   uint32_t id = mgr->m_lookupLastId;
   do {
     ++id;
@@ -255,6 +258,7 @@ int OsNetLookupAsync(const char* hostNameList, uint16_t port, OsNetLookupCallbac
   mgr->AddRef();   // the thread's own
   YHANDLE thread = NetCreateThread(LookupThread, &start, "OsTcp_DNS", nullptr);
   if (!thread) {
+    --mgr->m_lookupLive;
     mgr->Release();
     delete lookup;
     OsNetLog("%s 5", "CreateThread failed");
@@ -265,7 +269,6 @@ int OsNetLookupAsync(const char* hostNameList, uint16_t port, OsNetLookupCallbac
   lookup->m_thread = thread;
   mgr->m_lookups.Link(lookup);
   mgr->m_lookupLock.Leave();
-  ++mgr->m_lookupLive;
   started.Wait(YWAIT_INFINITE);
   return 1;
 }

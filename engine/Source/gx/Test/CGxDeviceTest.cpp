@@ -31,7 +31,59 @@ uint32_t CGxDeviceTest::SentCount(EGxRenderState which) const {
 
 void CGxDeviceTest::ITexUpload(CGxTex* texId) {
   m_uploads += texId->m_needsUpdate ? 1 : 0;
+  if (texId->m_needsUpdate && m_pullTexels && texId->m_userFunc && !texId->m_flags.m_renderTarget)
+    PullTexels(texId);
   CGxDevice::ITexUpload(texId);
+}
+
+const CGxDeviceTest::TexelUpload* CGxDeviceTest::LastTexelUpload(const CGxTex* texId) const {
+  for (size_t i = m_texelUploads.size(); i-- > 0;)
+    if (m_texelUploads[i].texture == texId)
+      return &m_texelUploads[i];
+  return nullptr;
+}
+
+// The levels an OpenGL upload sends: one, or the whole chain from the LOD-shifted top for a mip
+// filter without generated mips; bit 5 sends the shifted top alone.
+void CGxDeviceTest::PullTexels(CGxTex* texId) {
+  TexelUpload upload;
+  upload.texture = texId;
+  CGxTexFlags flags   = texId->m_flags;
+  bool        mipped  = flags.m_filter >= GxTex_LinearMipNearest && !flags.m_generateMipMaps;
+  uint32_t    count   = 1, first = 0, w = texId->m_width, h = texId->m_height;
+  if (mipped || flags.m_singleLevel) {
+    for (uint32_t side = w > h ? w : h; side > 1; side >>= 1)
+      ++count;
+    first = m_texLodShift < count - 1 ? m_texLodShift : count - 1;
+    w = w >> first ? w >> first : 1;
+    h = h >> first ? h >> first : 1;
+    count = flags.m_singleLevel ? first + 1 : count;
+  }
+  uint32_t    stride = 0;
+  const void* texels = nullptr;
+  upload.commands.push_back(GxTex_Lock);
+  texId->m_userFunc(GxTex_Lock, texId->m_width, texId->m_height, 0, 0, texId->m_userArg, &stride, &texels);
+  for (uint32_t level = first; level < count; ++level) {
+    stride = 0;
+    texels = nullptr;
+    upload.commands.push_back(GxTex_Latch);
+    texId->m_userFunc(GxTex_Latch, w, h, 0, level, texId->m_userArg, &stride, &texels);
+    TexelLevel copy{level, w, h, stride, {}};
+    uint32_t   format = texId->m_dataFormat;
+    size_t     bytes  = format >= GxTex_Dxt1 && format <= GxTex_Dxt5
+                            ? (size_t)((w + 3) / 4) * ((h + 3) / 4) * (format == GxTex_Dxt1 ? 8 : 16)
+                            : (size_t)stride * h;
+    if (texels)
+      copy.bytes.assign(static_cast<const uint8_t*>(texels), static_cast<const uint8_t*>(texels) + bytes);
+    upload.levels.push_back(copy);
+    if (flags.m_generateMipMaps)
+      break;
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  upload.commands.push_back(GxTex_Unlock);
+  texId->m_userFunc(GxTex_Unlock, texId->m_width, texId->m_height, 0, 0, texId->m_userArg, &stride, &texels);
+  m_texelUploads.push_back(upload);
 }
 
 void CGxDeviceTest::IRsSendToHw(EGxRenderState which) {

@@ -7,6 +7,7 @@
 #include "gx/GxApi.h"
 
 #include <cstdint>
+#include <vector>
 
 // Colour of the synthetic frame at a pixel.
 inline NQuillan::CImVector GxTestPixel(int32_t x, int32_t y) {
@@ -23,6 +24,20 @@ public:
     CGxShaderParamList* list;
     int             force;
   };
+  // One level the texel source supplied during an upload, copied out.
+  struct TexelLevel {
+    uint32_t        level;
+    uint32_t        width;
+    uint32_t        height;
+    uint32_t        stride;
+    std::vector<uint8_t> bytes;   // empty when the source gave no texels
+  };
+  // An upload that pulled texels: the commands in order and the levels.
+  struct TexelUpload {
+    CGxTex*         texture;
+    std::vector<uint32_t>   commands;
+    std::vector<TexelLevel> levels;
+  };
 
                     CGxDeviceTest();
                     ~CGxDeviceTest() override;
@@ -35,6 +50,14 @@ public:
   bool              m_texApiData     = false;
   // What the next DeviceReadColor returns.
   int               m_readResult     = 1;
+  // Uploads call the texel source as a back end does: command 0 with the full size, 1 for each
+  // level sent (all of a mip chain for a mip filter without generated mips), then 2.
+  bool              m_pullTexels     = true;
+  std::vector<TexelUpload> m_texelUploads;
+
+  // The latest upload of a texture that pulled texels, or null.
+  const TexelUpload* LastTexelUpload(const CGxTex* texId) const;
+  void              SetCaps(const CGxCaps& caps) { m_caps = caps; }
 
   void              ClearRecords()               { m_sent.SetCount(0); m_flushes.SetCount(0); }
   uint32_t          SentCount(EGxRenderState which) const;
@@ -62,6 +85,9 @@ public:
   int               TexCreate            (uint32_t width, uint32_t height, EGxTexFormat format, CGxTexFlags flags,
                                           void* userArg, GXTEXCALLBACK userFunc, CGxTex** texId) override;
   void              TexDestroy           (CGxTex* texId) override;
+
+private:
+  void              PullTexels           (CGxTex* texId);
 };
 
 // Makes the device current (null: none); returns the one it replaces. For tests only.

@@ -1,0 +1,40 @@
+// ClientContext: the main event context, where the client lives. Its initialise handler brings
+// up the screen, the engine services and every game system in a fixed order, and its destroy
+// handler takes them down; a 250 ms timer ages the model and texture caches; the poll handler
+// drains the network. Main thread only.
+#pragma once
+
+#include "Event/EvtApi.h"
+
+#include <cstdint>
+
+// ---- constants -------------------------------------------------------------------------------------
+constexpr uint32_t CLIENT_CACHE_TIMER_MS = 250;
+constexpr float    CLIENT_LIGHT_BUCKET   = 16.665f;
+
+// ---- the main context ----------------------------------------------------------------------------------
+int           ClientOnInitialize    (const void* data, void* param);
+int           ClientOnDestroy       (const void* data, void* param);
+void          ClientInitializeGame  ();
+void          ClientDestroyGame     ();
+int           ClientPollNetwork     (const void* data, void* param);
+void          ClientSetMainContext  (HEVENTCONTEXT context);
+HEVENTCONTEXT ClientGetMainContext  ();
+
+// ---- the cache timer -------------------------------------------------------------------------------------
+void          ClientStartCacheTimer ();
+void          ClientStopCacheTimer  ();
+void          CacheUpdateHandler    (const EvtIdleData* data, void* param);
+
+// ---- wrappers for other subsystems -----------------------------------------------------------------------
+uint32_t      ClientSetTimer        (uint32_t milliseconds, EvtTimerFunc handler, void* param);
+uint32_t      ClientSetGuidTimer    (uint32_t milliseconds, EvtGuidTimerFunc handler, uint64_t guid, void* param);
+void          ClientKillTimer       (uint32_t timerId, const void* handler, const char* timerName);
+// Closes the main context, which ends the program once its destroy handler has run.
+void          ClientQuit            ();
+
+// ---- development aid ----------------------------------------------------------------------------------------
+// With QOR_CONSOLE_STDIN set (not "" or "0"), lines read from stdin run as console commands in
+// the main context's idle event.
+void          ClientDevConsoleStart ();
+void          ClientDevConsoleStop  ();

@@ -1,0 +1,8 @@
+// Owner: Source/Glue
+#include "Standins/GlueMgrStandin.h"
+#include "Standins/Standins.h"
+
+void CGlueMgr::Initialize()     { StandinsRecord("CGlueMgr::Initialize"); }
+void CGlueMgr::Destroy()        { StandinsRecord("CGlueMgr::Destroy"); }
+void CGlueMgr::InitEventNames() { StandinsRecord("CGlueMgr::InitEventNames"); }
+void CGlueMgr::SetScreen(const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen ? screen : ""); }

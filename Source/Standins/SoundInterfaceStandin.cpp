@@ -1,0 +1,6 @@
+// Owner: Source/SoundInterface
+#include "Standins/SoundInterfaceStandin.h"
+#include "Standins/Standins.h"
+
+void SoundInterfaceInitialize() { StandinsRecord("SoundInterfaceInitialize"); }
+void SoundInterfaceShutdown()   { StandinsRecord("SoundInterfaceShutdown"); }

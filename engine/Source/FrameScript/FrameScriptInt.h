@@ -1,0 +1,58 @@
+// Shared internals of the FrameScript module.
+#pragma once
+
+#include "FrameScript/FrameScript_Object.h"
+
+// ---- host (FrameScript.cpp) ------------------------------------------------------------------
+// The state, after the fatal "s_context" check; null only when that report returned.
+lua_State*   FrameScriptInt_Context       ();
+// Pushes _ERRORMESSAGE (looked up again while it has not been found).
+void         FrameScriptInt_PushErrorHandler(lua_State* L);
+// Calls the function below nargs arguments, with the error handler below it; on an error the
+// handler has reported it (memory errors, which Lua hands no handler, are reported here) and the
+// error value is popped. Returns Lua's status.
+int          FrameScriptInt_Call          (lua_State* L, int nargs, int nresults);
+
+// ---- objects (FrameScript_Object.cpp) --------------------------------------------------------
+int          FrameScriptInt_ObjectIndex   (lua_State* L);   // __index of __framescript_meta
+// For the table at index: whether field [0] holds a handle, and the live object's name.
+bool         FrameScriptInt_ObjectName    (lua_State* L, int index, const char** name);
+void         FrameScriptInt_ClearThisStack();
+// The globals that handler runs set, as interned keys kept in the registry of the state.
+enum FRAMESCRIPT_KEY { FRAMESCRIPT_KEY_THIS, FRAMESCRIPT_KEY_EVENT, FRAMESCRIPT_KEY_ARG1,
+                       FRAMESCRIPT_KEYS = FRAMESCRIPT_KEY_ARG1 + FRAMESCRIPT_MAXARGS };
+void         FrameScriptInt_MakeKeys      (lua_State* L);
+// Sets the global of the key to the value on top (popped).
+void         FrameScriptInt_SetGlobal     (lua_State* L, int key);
+// Pushes the values of the format's slots (at most nine); returns how many.
+uint32_t     FrameScriptInt_PushArgs      (lua_State* L, const char* format, va_list args);
+// arg1.. = the count values at stack index first; and back to nil.
+void         FrameScriptInt_SetArgs       (lua_State* L, int first, uint32_t count);
+void         FrameScriptInt_ClearArgs     (lua_State* L, uint32_t count);
+// Runs the handler under the error handler, with "this" bound when an object is given.
+void         FrameScriptInt_RunBound      (lua_State* L, int function, FrameScript_Object* object);
+void         FrameScriptInt_BindThis      (FrameScript_Object* object);
+void         FrameScriptInt_UnbindThis    ();
+
+// ---- events (FrameScript_Events.cpp) ---------------------------------------------------------
+// Frees the event table when no object listens (at the state's destruction).
+void         FrameScriptInt_ReleaseEvents ();
+
+struct EVENTLISTENERNODE {
+  TYLink<EVENTLISTENERNODE> m_eventLink;    // the event's listeners, registration order
+  TYLink<EVENTLISTENERNODE> m_objectLink;   // the object's own nodes
+  FrameScript_Object*       m_object;
+  uint32_t                  m_event;
+};
+
+// Listener bookkeeping on both sides (FrameScript_Events.cpp).
+struct FrameScriptEvents {
+  static int  Register  (FrameScript_Object* object, const char* name);
+  static void Unregister(FrameScript_Object* object, const char* name);
+  static void RemoveAll (FrameScript_Object* object);
+  static bool Listens   (FrameScript_Object* object, uint32_t index);
+};
+
+// A number for each state the host creates: references of an older state are never released
+// into a newer one.
+uint32_t     FrameScriptInt_StateSerial   ();

@@ -1,0 +1,3 @@
+#include "MDLFile/MDLData.h"
+
+MDLDATA::MDLDATA() : version(0) {}

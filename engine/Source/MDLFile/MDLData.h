@@ -1,0 +1,112 @@
+// MDLData: MDLDATA, the in-memory description of one model file, with one member per section
+// kind. Users build one on their stack, read a file into it, copy what they need and destroy
+// it; nothing keeps a pointer into it.
+//
+// The records of sections this library does not read yet are empty here; each gains its
+// fields with its section's reader and writer.
+#pragma once
+
+#include "MDLFile/MDLGenObject.h"
+
+#include "Quillan/C3Vector.h"
+#include "stpl.h"
+
+#include <cstdint>
+
+// ---- constants -------------------------------------------------------------------------------
+constexpr uint32_t MDL_NAME_CHARS        = 80;     // names with their terminator
+constexpr uint32_t MDL_PATH_CHARS        = 260;
+constexpr uint32_t MDL_EXPORTER_CHARS    = 257;
+constexpr uint32_t MDL_DEFAULT_BLENDTIME = 150;
+
+// ---- shared records --------------------------------------------------------------------------
+// The extent of the model, of a sequence or of a geoset.
+struct CMdlBounds {
+  NQuillan::C3Vector    extentMin;
+  NQuillan::C3Vector    extentMax;
+  float                 radius;
+                        CMdlBounds() : radius(0.0f) {}
+};
+
+struct MDLHEADER {
+  char                  exporterName[MDL_EXPORTER_CHARS] = {};   // written into the text header only
+  char                  sourceFilename[MDL_PATH_CHARS]   = {};   // the file read
+};
+
+struct MDLMODELSECTION {
+  char                  name[MDL_NAME_CHARS]          = {};
+  char                  animationFile[MDL_PATH_CHARS] = {};   // animation taken from this file
+  // Capacity hints of the text form only.
+  int32_t               numGeosets           = 0;
+  int32_t               numGeosetAnims       = 0;
+  int32_t               numBones             = 0;
+  int32_t               numLights            = 0;
+  int32_t               numHelpers           = 0;
+  int32_t               numAttachments       = 0;
+  int32_t               numParticleEmitters  = 0;
+  int32_t               numParticleEmitters2 = 0;
+  int32_t               numRibbonEmitters    = 0;
+  int32_t               numEvents            = 0;
+  CMdlBounds            bounds;
+  uint32_t              blendTime            = MDL_DEFAULT_BLENDTIME;
+  uint8_t               flags                = 0;             // MDLMODEL_*
+};
+
+// ---- section records -------------------------------------------------------------------------
+struct MDLSEQUENCESSECTION  {};
+struct MDLGLOBALSEQSECTION  {};
+struct MDLMATERIALSECTION   {};
+struct MDLTEXTURESECTION    {};
+struct MDLTEXANIMSECTION    {};
+struct MDLGEOSETSECTION     {};
+struct MDLGEOSETANIMSECTION {};
+struct MDLCAMERASECTION     {};
+
+// Node records begin with the generic node.
+struct MDLBONESECTION       : MDLGENOBJECT { MDLBONESECTION()       : MDLGENOBJECT(MDLOBJ_TYPE_BONE) {} };
+struct MDLLIGHTSECTION      : MDLGENOBJECT { MDLLIGHTSECTION()      : MDLGENOBJECT(MDLOBJ_TYPE_LIGHT) {} };
+struct MDLATTACHMENTSECTION : MDLGENOBJECT { MDLATTACHMENTSECTION() : MDLGENOBJECT(MDLOBJ_TYPE_ATTACHMENT) {} };
+struct MDLPARTICLEEMITTER   : MDLGENOBJECT { MDLPARTICLEEMITTER()   : MDLGENOBJECT(MDLOBJ_TYPE_PARTICLEEMITTER) {} };
+struct MDLEVENTSECTION      : MDLGENOBJECT { MDLEVENTSECTION()      : MDLGENOBJECT(MDLOBJ_TYPE_EVENT) {} };
+struct MDLPARTICLEEMITTER2  : MDLGENOBJECT { MDLPARTICLEEMITTER2()  : MDLGENOBJECT(MDLOBJ_TYPE_PARTICLEEMITTER) {} };
+struct MDLHITTESTSHAPE      : MDLGENOBJECT { MDLHITTESTSHAPE()      : MDLGENOBJECT(MDLOBJ_TYPE_HITTESTSHAPE) {} };
+struct MDLRIBBONEMITTER     : MDLGENOBJECT { MDLRIBBONEMITTER()     : MDLGENOBJECT(MDLOBJ_TYPE_RIBBONEMITTER) {} };
+
+struct MDLCOLLISIONSECTION {
+  TYGrowableArray<NQuillan::C3Vector> vertices;       // "VRTX"
+  TYGrowableArray<uint16_t>           triIndices;     // "TRI ", three per triangle
+  TYGrowableArray<NQuillan::C3Vector> facetNormals;   // "NRMS", one per triangle
+};
+
+// ---- MDLDATA ---------------------------------------------------------------------------------
+// Members are destroyed in reverse order, each list's elements in index order.
+struct MDLDATA {
+  MDLHEADER                             header;
+  MDLMODELSECTION                       model;
+  uint32_t                              version;             // 0 when the file has none
+  TYGrowableArray<MDLSEQUENCESSECTION>  sequences;
+  TYGrowableArray<MDLGLOBALSEQSECTION>  globalSequences;
+  TYGrowableArray<MDLMATERIALSECTION>   materials;
+  TYGrowableArray<MDLTEXTURESECTION>    textures;
+  TYGrowableArray<MDLTEXANIMSECTION>    textureAnims;
+  TYGrowableArray<MDLGEOSETSECTION>     geosets;
+  TYGrowableArray<MDLGEOSETANIMSECTION> geosetAnims;
+  // Kind and index entries while a file is read, node addresses after the object-id check.
+  TYGrowableArray<MDLGENOBJECT*>        objects;
+  TYGrowableArray<MDLBONESECTION>       bones;
+  TYGrowableArray<MDLLIGHTSECTION>      lights;
+  TYGrowableArray<MDLGENOBJECT>         helpers;
+  TYGrowableArray<MDLATTACHMENTSECTION> attachments;
+  TYGrowableArray<NQuillan::C3Vector>   pivots;              // one per object id
+  TYGrowableArray<MDLPARTICLEEMITTER>   particleEmitters;
+  TYGrowableArray<MDLCAMERASECTION>     cameras;
+  TYGrowableArray<MDLEVENTSECTION>      events;
+  TYGrowableArray<MDLPARTICLEEMITTER2>  particleEmitters2;
+  TYGrowableArray<MDLHITTESTSHAPE>      hitTestShapes;
+  TYGrowableArray<MDLRIBBONEMITTER>     ribbonEmitters;
+  MDLCOLLISIONSECTION                   collision;
+
+                                        MDLDATA();
+                                        MDLDATA(const MDLDATA&) = delete;
+  MDLDATA&                              operator=(const MDLDATA&) = delete;
+};

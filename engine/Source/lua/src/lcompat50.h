@@ -1,0 +1,56 @@
+// lcompat50: what lets the interface's Lua 5.0 scripts run on the 5.1 library. A source pre-pass
+// turns 5.0-only syntax into 5.1 (generic "for" over a table, nested long brackets, and the
+// implicit "arg" of vararg functions when the library lacks it) without moving any line; the
+// 5.0 table library, string.gsub's 5.0 replacement rules and the 5.0 aliases replace or complete
+// the opened libraries; and binary chunks are refused.
+#pragma once
+
+#include <lua5.1/lua.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- constants -------------------------------------------------------------------------------
+constexpr char     LUAQ_BINARY_SIGNATURE = '\033';
+constexpr uint32_t LUAQ_PREPASS_VARARG   = 0x1;   // give vararg functions a local "arg" table
+
+// Options the pre-pass uses for this library (LUAQ_PREPASS_VARARG without LUA_COMPAT_VARARG).
+extern const uint32_t LUAQ_PREPASS_DEFAULT;
+
+// ---- types -----------------------------------------------------------------------------------
+// A source after the pre-pass: either the caller's text or an owned rewrite of it.
+class CLuaSource {
+public:
+                    CLuaSource()                     = default;
+                    ~CLuaSource();
+                    CLuaSource(const CLuaSource&)    = delete;
+  CLuaSource&       operator=(const CLuaSource&)     = delete;
+
+  const char*       Text() const                     { return m_text; }
+  size_t            Size() const                     { return m_size; }
+  bool              Rewritten() const                { return m_owned != nullptr; }
+
+  // internal
+  void              SetOriginal(const char* text, size_t size) { m_text = text; m_size = size; }
+  void              SetOwned(char* text, size_t size);
+
+private:
+  const char*       m_text  = nullptr;
+  size_t            m_size  = 0;
+  char*             m_owned = nullptr;
+};
+
+// ---- interface -------------------------------------------------------------------------------
+// Rewrites 5.0 source text into 5.1 source with every construct on its original line.
+void      luaQ_Prepass               (const char* text, size_t size, uint32_t options, CLuaSource* out);
+// luaL_loadbuffer after the pre-pass; binary chunks are refused with a compile error.
+int       luaQ_LoadBuffer            (lua_State* L, const char* text, size_t size, const char* name);
+// After the string, table and math libraries are open: the 5.0 table library, string.gsub,
+// string.gfind, math.mod and __pow when missing, and the loop helper __framescript_for.
+void      luaQ_OpenCompat50          (lua_State* L);
+// string.format with positional arguments (installed by luaQ_OpenCompat50).
+int       luaQ_str_format            (lua_State* L);
+// The 5.0 size of a table: its "n" field, else the size table's entry, else the count of
+// elements up to the first nil.
+int       luaQ_getn                  (lua_State* L, int index);
+void      luaQ_setn                  (lua_State* L, int index, int n);

@@ -1,0 +1,362 @@
+#include "lua/src/lmemPool.h"
+
+#include "YMem.h"
+
+#include <cstring>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUAPOOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUAPOOL_ASAN 1
+#endif
+#endif
+#ifdef LUAPOOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+const size_t LUAPOOL_SIZES[LUAPOOL_CLASSES] = {48, 80, 160};
+
+namespace {
+
+const char* const TAG = "lua\\src\\lmemPool";
+
+// ---- sanitizer poisoning ---------------------------------------------------------------------
+// Free blocks and the unused tail of a used block are poisoned, so a stray access inside a pool
+// is reported like one in the heap. Pools whose blocks do not start on 8-byte granules (test
+// sizes) are left alone: a granule shared by two blocks cannot be poisoned for one of them.
+inline bool Poisonable(size_t blockSize) { return blockSize % 8 == 0; }
+
+inline void Poison(const void* p, size_t n, size_t blockSize) {
+#ifdef LUAPOOL_ASAN
+  if (Poisonable(blockSize))
+    ASAN_POISON_MEMORY_REGION(p, n);
+#else
+  (void)p, (void)n, (void)blockSize;
+#endif
+}
+
+inline void Unpoison(const void* p, size_t n, size_t blockSize) {
+#ifdef LUAPOOL_ASAN
+  if (Poisonable(blockSize))
+    ASAN_UNPOISON_MEMORY_REGION(p, n);
+#else
+  (void)p, (void)n, (void)blockSize;
+#endif
+}
+
+// A used block: its first size bytes live, the rest poisoned.
+inline void MarkUsed(void* block, size_t size, size_t blockSize) {
+  Poison(block, blockSize, blockSize);
+  Unpoison(block, size < blockSize ? size : blockSize, blockSize);
+}
+
+// ---- free-list links (a block's first word, unaligned in test pools) ---------------------------
+inline uint8_t* ReadLink(const uint8_t* block, size_t blockSize) {
+  Unpoison(block, sizeof(uint8_t*), blockSize);
+  uint8_t* next;
+  memcpy(&next, block, sizeof next);
+  return next;
+}
+
+inline void WriteLink(uint8_t* block, uint8_t* next, size_t blockSize) {
+  Unpoison(block, sizeof(uint8_t*), blockSize);
+  memcpy(block, &next, sizeof next);
+}
+
+void* Pop(LUAPOOLCHUNK* chunk) {
+  uint8_t* block = chunk->head;
+  chunk->head    = ReadLink(block, chunk->blockSize);
+  --chunk->freeCount;
+  return block;
+}
+
+void Push(LUAPOOLCHUNK* chunk, void* block) {
+  uint8_t* b = static_cast<uint8_t*>(block);
+  WriteLink(b, chunk->head, chunk->blockSize);
+  Poison(b, chunk->blockSize, chunk->blockSize);
+  chunk->head = b;
+  ++chunk->freeCount;
+}
+
+void HookSafePoint(lua_State* L, lua_Debug*) { LuaMemSafePoint(L); }
+
+void Collect(lua_State* L, LUAMEMSTATE* m) {
+  m->collecting = 1;
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  lua_gc(L, LUA_GCSTOP, 0);   // a full collection restarts Lua's own collector
+  ++m->collections;
+  LuaMemPoolSetGCThreshold(L);
+  m->collecting = 0;
+}
+
+}  // namespace
+
+// ---- CLuaMemPool -----------------------------------------------------------------------------
+CLuaMemPool::CLuaMemPool(size_t blockSize)
+    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_blockSize(blockSize),
+      m_blocksPerChunk(LUAPOOL_CHUNKSPAN / blockSize) {}
+
+CLuaMemPool::~CLuaMemPool() {
+  for (uint32_t i = 0; i < m_count; ++i) {
+    LUAPOOLCHUNK* chunk = m_chunks[i];
+    Unpoison(chunk->base, chunk->bytes, m_blockSize);
+    YMemFree(chunk->base, TAG, __LINE__, 0);
+    YMemFree(chunk, TAG, __LINE__, 0);
+  }
+  if (m_chunks)
+    YMemFree(m_chunks, TAG, __LINE__, 0);
+}
+
+LUAPOOLCHUNK* CLuaMemPool::NewChunk() {
+  if (m_count == m_alloc) {
+    m_alloc  = m_alloc ? 2 * m_alloc : 16;
+    m_chunks = static_cast<LUAPOOLCHUNK**>(YMemReAlloc(m_chunks, m_alloc * sizeof(LUAPOOLCHUNK*), TAG, __LINE__, 0));
+  }
+  LUAPOOLCHUNK* chunk = static_cast<LUAPOOLCHUNK*>(YMemAlloc(sizeof(LUAPOOLCHUNK), TAG, __LINE__, 0));
+  chunk->bytes     = m_blockSize * m_blocksPerChunk;
+  chunk->base      = static_cast<uint8_t*>(YMemAlloc(chunk->bytes, TAG, __LINE__, 0));
+  chunk->head      = chunk->base;
+  chunk->blockSize = (uint32_t)m_blockSize;
+  chunk->freeCount = (uint32_t)m_blocksPerChunk;
+  // Linked in address order, the head at the base.
+  for (size_t i = 0; i < m_blocksPerChunk; ++i) {
+    uint8_t* block = chunk->base + i * m_blockSize;
+    WriteLink(block, i + 1 < m_blocksPerChunk ? block + m_blockSize : nullptr, m_blockSize);
+  }
+  Poison(chunk->base, chunk->bytes, m_blockSize);
+  m_chunks[m_count++] = chunk;
+  return chunk;
+}
+
+void* CLuaMemPool::Alloc(LUAPOOLCHUNK** made) {
+  *made = nullptr;
+  for (uint32_t i = m_firstFree; i < m_count; ++i) {
+    if (m_chunks[i]->freeCount) {
+      m_firstFree = i;
+      return Pop(m_chunks[i]);
+    }
+  }
+  m_firstFree = m_count;
+  *made       = NewChunk();
+  return Pop(*made);
+}
+
+size_t CLuaMemPool::FreeBlocks() const {
+  size_t n = 0;
+  for (uint32_t i = 0; i < m_count; ++i)
+    n += m_chunks[i]->freeCount;
+  return n;
+}
+
+void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) {
+  Push(chunk, block);
+  if (index < m_firstFree)
+    m_firstFree = index;
+}
+
+// ---- CLuaMemPoolSet --------------------------------------------------------------------------
+CLuaMemPoolSet::CLuaMemPoolSet(const size_t sizes[LUAPOOL_CLASSES])
+    : m_index(nullptr), m_indexCount(0), m_indexAlloc(0), m_last(nullptr) {
+  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
+    m_pools[i] = new CLuaMemPool(sizes[i]);
+}
+
+CLuaMemPoolSet::~CLuaMemPoolSet() {
+  for (CLuaMemPool* pool : m_pools)
+    delete pool;
+  if (m_index)
+    YMemFree(m_index, TAG, __LINE__, 0);
+}
+
+const CLuaMemPoolSet::INDEXENTRY* CLuaMemPoolSet::Find(const void* block) const {
+  uintptr_t p = reinterpret_cast<uintptr_t>(block);
+  if (m_last && p >= m_last->base && p < m_last->end)
+    return m_last;
+  // The last entry whose base is at or below p.
+  uint32_t lo = 0, hi = m_indexCount;
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    if (m_index[mid].base <= p)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (!lo || p >= m_index[lo - 1].end)
+    return nullptr;
+  m_last = &m_index[lo - 1];
+  return m_last;
+}
+
+int CLuaMemPoolSet::PoolOf(const void* block) const {
+  const INDEXENTRY* entry = Find(block);
+  return entry ? (int)entry->pool : -1;
+}
+
+void CLuaMemPoolSet::AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool) {
+  if (m_indexCount == m_indexAlloc) {
+    m_indexAlloc = m_indexAlloc ? 2 * m_indexAlloc : 16;
+    m_index      = static_cast<INDEXENTRY*>(YMemReAlloc(m_index, m_indexAlloc * sizeof(INDEXENTRY), TAG, __LINE__, 0));
+  }
+  uintptr_t base = reinterpret_cast<uintptr_t>(chunk->base);
+  uint32_t  at   = m_indexCount;
+  while (at && m_index[at - 1].base > base)
+    --at;
+  memmove(&m_index[at + 1], &m_index[at], (m_indexCount - at) * sizeof(INDEXENTRY));
+  m_index[at] = {base, base + chunk->bytes, chunk, pool, m_pools[pool]->ChunkCount() - 1};
+  ++m_indexCount;
+  m_last = nullptr;
+}
+
+void* CLuaMemPoolSet::AllocIn(uint32_t pool, size_t size) {
+  LUAPOOLCHUNK* made  = nullptr;
+  void*         block = m_pools[pool]->Alloc(&made);
+  if (made)
+    AddToIndex(made, pool);
+  MarkUsed(block, size, m_pools[pool]->BlockSize());
+  return block;
+}
+
+void CLuaMemPoolSet::FreeIn(const INDEXENTRY* entry, void* block) {
+  m_pools[entry->pool]->FreeInChunk(entry->chunk, entry->position, block);
+}
+
+void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) {
+  if (!size) {
+    if (!block)
+      return nullptr;
+    if (const INDEXENTRY* entry = Find(block))
+      FreeIn(entry, block);
+    else
+      YMemFree(block, TAG, __LINE__, 0);
+    return nullptr;
+  }
+  if (!block) {
+    for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
+      if (size <= m_pools[i]->BlockSize())
+        return AllocIn(i, size);
+    return YMemAlloc(size, TAG, __LINE__, 0);
+  }
+  const INDEXENTRY* found = Find(block);
+  if (!found)
+    return YMemReAlloc(block, size, TAG, __LINE__, 0);   // utility blocks never enter a pool
+  INDEXENTRY entry     = *found;   // a new chunk below may move the index
+  size_t     blockSize = entry.chunk->blockSize;
+  if (size <= blockSize) {
+    if (size > oldSize)
+      Unpoison(block, size, blockSize);
+    else
+      MarkUsed(block, size, blockSize);
+    return block;   // a class never shrinks
+  }
+  uint32_t next = entry.pool + 1;
+  while (next < LUAPOOL_CLASSES && size > m_pools[next]->BlockSize())
+    ++next;
+  void* moved = next < LUAPOOL_CLASSES ? AllocIn(next, size) : YMemAlloc(size, TAG, __LINE__, 0);
+  Unpoison(block, blockSize, blockSize);
+  memcpy(moved, block, blockSize);
+  FreeIn(&entry, block);
+  return moved;
+}
+
+// ---- the hook and the state --------------------------------------------------------------------
+void* luaM_realloc(void* ud, void* block, size_t oldSize, size_t size) {
+  LUAMEMSTATE* m = static_cast<LUAMEMSTATE*>(ud);
+  if (size > oldSize && (size > m->maxBlock || m->bytes - oldSize + size > m->maxState))
+    return nullptr;   // Lua raises "not enough memory"; shrinking and freeing never fail
+  void* result = m->pools->Realloc(block, oldSize, size);
+  m->bytes     = m->bytes - oldSize + size;
+  return result;
+}
+
+void* LuaMemPoolRealloc(lua_State* L, void* block, size_t size) {
+  LUAMEMSTATE* m = L ? LuaMemGetState(L) : nullptr;
+  if (!m) {
+    if (!size) {
+      if (block)
+        YMemFree(block, TAG, __LINE__, 0);
+      return nullptr;
+    }
+    return YMemReAlloc(block, size, TAG, __LINE__, 0);
+  }
+  return m->pools->Realloc(block, 0, size);
+}
+
+lua_State* LuaMemNewState(const size_t sizes[LUAPOOL_CLASSES]) {
+  LUAMEMSTATE* m    = static_cast<LUAMEMSTATE*>(YMemAlloc(sizeof(LUAMEMSTATE), TAG, __LINE__, YMEM_ZEROFILL));
+  m->pools          = new CLuaMemPoolSet(sizes ? sizes : LUAPOOL_SIZES);
+  m->collectAllowed = 1;
+  m->maxBlock       = LUAMEM_MAXBLOCK;
+  m->maxState       = LUAMEM_MAXSTATE;
+  lua_State* L      = lua_newstate(luaM_realloc, m);
+  if (!L) {
+    delete m->pools;
+    YMemFree(m, TAG, __LINE__, 0);
+    return nullptr;
+  }
+  lua_gc(L, LUA_GCSTOP, 0);
+  m->threshold = 4 * m->bytes;
+  lua_sethook(L, HookSafePoint, LUA_MASKCOUNT, LUAMEM_HOOKCOUNT);
+  return L;
+}
+
+void LuaMemCloseState(lua_State* L) {
+  LUAMEMSTATE* m = LuaMemGetState(L);
+  lua_close(L);
+  if (!m)
+    return;
+  delete m->pools;
+  YMemFree(m, TAG, __LINE__, 0);
+}
+
+LUAMEMSTATE* LuaMemGetState(lua_State* L) {
+  void* ud = nullptr;
+  return lua_getallocf(L, &ud) == luaM_realloc ? static_cast<LUAMEMSTATE*>(ud) : nullptr;
+}
+
+size_t LuaMemPoolNextThreshold(size_t bytes, size_t previous, const size_t freeBytes[LUAPOOL_CLASSES]) {
+  size_t headroom = previous - bytes;   // wraps to a huge value when the collection ran late
+  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
+    if (freeBytes[i] < headroom)
+      headroom = freeBytes[i];
+  size_t quarter = bytes / 4;
+  return headroom < quarter ? bytes + quarter : bytes + headroom;
+}
+
+void LuaMemPoolSetGCThreshold(lua_State* L) {
+  LUAMEMSTATE* m = LuaMemGetState(L);
+  if (!m)
+    return;
+  size_t freeBytes[LUAPOOL_CLASSES];
+  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i) {
+    const CLuaMemPool& pool = m->pools->Pool(i);
+    freeBytes[i]            = pool.FreeBlocks() * pool.BlockSize();
+  }
+  m->threshold = LuaMemPoolNextThreshold(m->bytes, m->threshold, freeBytes);
+}
+
+void lua_setcollectallowed(lua_State* L, int allowed) {
+  if (LUAMEMSTATE* m = LuaMemGetState(L))
+    m->collectAllowed = allowed ? 1 : 0;
+}
+
+int lua_getcollectallowed(lua_State* L) {
+  LUAMEMSTATE* m = LuaMemGetState(L);
+  return m ? m->collectAllowed : 0;
+}
+
+void lua_setgcthreshold(lua_State* L, size_t bytes) {
+  LUAMEMSTATE* m = LuaMemGetState(L);
+  if (!m)
+    return;
+  m->threshold = bytes;
+  LuaMemSafePoint(L);
+}
+
+void LuaMemSafePoint(lua_State* L) {
+  LUAMEMSTATE* m = LuaMemGetState(L);
+  if (!m || !m->collectAllowed || m->collecting || m->bytes < m->threshold)
+    return;
+  Collect(L, m);
+}

@@ -1,0 +1,60 @@
+// MDLGen: model fixtures for tests, tools and benchmarks. A byte-level builder of binary model
+// files (any section, any size, broken on purpose), and named models built as MDLDATA.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MDLDATA;
+
+// ---- byte-level builder ----------------------------------------------------------------------
+class MDLBytes {
+public:
+  MDLBytes&                   Magic()                             { return Raw("MDLX", 4); }
+  MDLBytes&                   Tag(const char* tag)                { return Raw(tag, 4); }
+  MDLBytes&                   U8(uint8_t v)                       { return Raw(&v, 1); }
+  MDLBytes&                   U32(uint32_t v)                     { return Raw(&v, 4); }
+  MDLBytes&                   I32(int32_t v)                      { return Raw(&v, 4); }
+  MDLBytes&                   U64(uint64_t v)                     { return Raw(&v, 8); }
+  MDLBytes&                   F32(float v)                        { return Raw(&v, 4); }
+  MDLBytes&                   Zeros(size_t n)                     { m_data.resize(m_data.size() + n); return *this; }
+  // A fixed-width text field: the characters (at most width), then zeros.
+  MDLBytes&                   Text(const char* text, size_t width);
+  MDLBytes&                   Raw(const void* data, size_t n);
+  MDLBytes&                   Raw(const MDLBytes& other)          { return Raw(other.Data(), other.Size()); }
+  // Tag, the data's size and the data.
+  MDLBytes&                   Section(const char* tag, const MDLBytes& data);
+
+  const uint8_t*              Data() const                        { return m_data.data(); }
+  size_t                      Size() const                        { return m_data.size(); }
+  const std::vector<uint8_t>& Vector() const                      { return m_data; }
+
+  // A track chunk: tag, count, interpolation type, global sequence, then the keys' bytes.
+  static MDLBytes             Track(const char* tag, uint32_t count, uint32_t type, int32_t globalSeq,
+                                    const MDLBytes& keys);
+  // A node record: its size (96 + chunks), name, ids, flags, then the chunks.
+  static MDLBytes             Node(const char* name, uint32_t objectId, int32_t parent, uint32_t flags,
+                                   const MDLBytes& chunks = MDLBytes());
+  // The 373 bytes of a "MODL" section's data.
+  static MDLBytes             Model(const char* name, const char* animationFile, float radius,
+                                    const float minimum[3], const float maximum[3], uint8_t flags,
+                                    uint32_t nodes);
+
+private:
+  std::vector<uint8_t>        m_data;
+};
+
+// ---- named models ----------------------------------------------------------------------------
+// "empty": a fresh record. "header": the version and model sections filled.
+bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
+const char* const*            MDLGenModelNames();   // null-terminated
+
+// ---- large fixtures --------------------------------------------------------------------------
+// A binary file of about the given size: the header sections, then sections of a tag no reader
+// knows.
+MDLBytes                      MDLGenLargeBinary(size_t bytes);
+// A text model of about the given size, almost all numbers (tracks of keys in a block); the
+// numbers also go to *numbers when given.
+std::string                   MDLGenNumberText(size_t bytes, std::vector<std::string>* numbers);
