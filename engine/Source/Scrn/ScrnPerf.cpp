@@ -57,6 +57,12 @@ struct COverlay {
 };
 
 COverlay s_overlay;
+HLAYER   s_layer;
+char     s_lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS];
+
+void PaintLayer(void*, const RECTF*, const RECTF* visible, float) {
+  ScrnPerfPaint(visible, s_lines);
+}
 
 float Statistic(uint32_t activity) {
   switch (s_overlay.mode) {
@@ -73,6 +79,25 @@ double Megabytes(size_t bytes) {
 }  // namespace
 
 // ---- settings ----------------------------------------------------------------------------------
+void ScrnPerfInitialize() {
+  if (!s_layer)
+    ScrnLayerCreate(nullptr, SCRN_PERF_LAYER_FLAGS, SCRN_PERF_PRIORITY, nullptr, PaintLayer, &s_layer);
+}
+
+void ScrnPerfDestroy() {
+  if (s_layer)
+    HandleClose(s_layer);
+  s_layer = nullptr;
+}
+
+HLAYER ScrnPerfLayer() {
+  return s_layer;
+}
+
+const char* ScrnPerfLine(uint32_t line) {
+  return line < SCRN_PERF_LINES ? s_lines[line] : "";
+}
+
 void ScrnPerfSetDisplay(int display)   { s_overlay.display = display; }
 int  ScrnPerfGetDisplay()              { return s_overlay.display; }
 uint32_t ScrnPerfGetDisplayMode()      { return s_overlay.mode; }

@@ -9,6 +9,7 @@
 // user's and the computer's names in clear, so point it only at a host you trust.
 #pragma once
 
+#include "Scrn/Scrn.h"
 #include "YRgn.h"
 
 #include <atomic>
@@ -103,6 +104,14 @@ private:
 };
 
 // ---- the overlay ---------------------------------------------------------------------------------
+// The overlay's layer over the whole window (transparent, orthographic, priority 2.0), made by
+// ScrnInitialize and closed by ScrnDestroy. Its text needs the font interface, which is not
+// built yet: until then a painted overlay samples, updates and formats its lines only.
+void        ScrnPerfInitialize      ();
+void        ScrnPerfDestroy         ();
+HLAYER      ScrnPerfLayer           ();
+// The lines of the last painted overlay (empty before one).
+const char* ScrnPerfLine            (uint32_t line);
 void        ScrnPerfSetDisplay      (int display);
 int         ScrnPerfGetDisplay      ();
 // Display mode 0 -> 1 -> 2 -> 0, then ScrnPerfResetValues.
