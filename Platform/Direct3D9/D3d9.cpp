@@ -1,6 +1,8 @@
 // The library object, its entry point, the script and the journal, and the format helpers.
 #include "Direct3D9/D3d9Int.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -98,6 +100,31 @@ void D3d9ScriptReset() {
   s_scriptReady = true;
   s_journal.recording = true;
   s_journal.Clear();
+}
+
+int D3d9ScriptUseDisplay() {
+  bool started = !SDL_WasInit(SDL_INIT_VIDEO);
+  if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return 0;
+  SDL_DisplayMode desktop;
+  int count = SDL_GetNumDisplayModes(0);
+  int ok = count > 0 && SDL_GetDesktopDisplayMode(0, &desktop) == 0;
+  // Adapters always name a rate; SDL's 0 (unknown) is taken as 60 Hz.
+  auto rate = [](int hz) { return hz > 0 ? (UINT)hz : 60u; };
+  if (ok) {
+    D3d9Script& script = Script();
+    script.desktop = {(UINT)desktop.w, (UINT)desktop.h, rate(desktop.refresh_rate), D3DFMT_X8R8G8B8};
+    script.modes.clear();
+    for (D3DFORMAT format : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
+      for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0)
+          script.modes.push_back({(UINT)mode.w, (UINT)mode.h, rate(mode.refresh_rate), format});
+      }
+  }
+  if (started)
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return ok;
 }
 
 void D3d9Journal::Clear() {

@@ -57,6 +57,10 @@ struct D3d9Script {
 // in X8R8G8B8) with no faults, and clears the journal.
 D3d9Script&  D3d9GetScript       ();
 void         D3d9ScriptReset     ();
+// The adapter takes the first display's desktop and modes (through SDL), each in R5G6B5 and
+// X8R8G8B8, as a real adapter lists what its display can show. 0, with the script unchanged,
+// when SDL finds no display.
+int          D3d9ScriptUseDisplay();
 
 // ---- the journal -------------------------------------------------------------------------------
 enum D3d9Call : uint32_t {

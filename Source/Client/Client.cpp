@@ -153,8 +153,10 @@ void ClientInstallPlatformHooks() {
 // Direct3D attempt fails to load the library and the start-up goes on with OpenGL.
 void ClientRegisterPlatformLibraries() {
   const char* value = getenv("QOR_D3D9_SOFTWARE");
-  if (value && strcmp(value, "1") == 0)
+  if (value && strcmp(value, "1") == 0) {
+    D3d9ScriptUseDisplay();
     OsLibraryRegister(GX_D3D_LIBRARY, D3d9LibraryLookup);
+  }
 }
 
 // ---- start-up and shutdown -------------------------------------------------------------------------------

@@ -365,6 +365,23 @@ TEST(D3d9LibraryTest, EntryPointAndCreation) {
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
+TEST_F(D3d9Test, TheAdapterCanTakeTheDisplaysModes) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(D3d9ScriptUseDisplay(), 1);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "SDL is left as it was found";
+  const D3d9Script& script = D3d9GetScript();
+  ASSERT_FALSE(script.modes.empty());
+  EXPECT_EQ(script.desktop.Format, D3DFMT_X8R8G8B8);
+  EXPECT_GT(script.desktop.Width, 0u);
+  EXPECT_EQ(script.desktop.RefreshRate, 60u) << "the dummy display names no rate";
+  UINT count = m_d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8);
+  EXPECT_EQ(m_d3d->GetAdapterModeCount(0, D3DFMT_R5G6B5), count);
+  D3DDISPLAYMODE mode;
+  ASSERT_EQ(m_d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, 0, &mode), D3D_OK);
+  EXPECT_EQ(Create(FullScreen(mode.Width, mode.Height, D3DFMT_X8R8G8B8, 60)), D3D_OK)
+      << "a full-screen device in the display's own mode";
+}
+
 TEST_F(D3d9Test, PresentShowsTheBackBufferInItsWindow) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
