@@ -1,8 +1,8 @@
 // The performance stream: 100,000 values messages queued and drained to the loopback receiver,
 // against a plain blocking send() loop of the same 108-byte packets on a loopback TCP socket to
 // the same receiver; and queueing one message, against a mutex-guarded memcpy of its bytes. The
-// queueing is timed in bursts of 256 messages, which the ring holds, and the ring is drained
-// between bursts outside the timing (a flush), so a full ring's drops are not what is measured.
+// queueing is timed in bursts of 256 messages, which the ring holds (both sides with the same
+// clock around the burst), and the ring is drained between bursts outside the timing (a flush), so a full ring's drops are not what is measured.
 #include "PerfReceiver.h"
 #include "Scrn/ScrnPerf.h"
 #include "YReg.h"
@@ -137,11 +137,12 @@ void Ours_PerfQueueOne(benchmark::State& state) {
   float    sample[SCRN_PERF_CATEGORIES] = {2.5f};
   uint32_t dropped = ScrnPerfServerDropped();
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < BURST; ++i)
       ScrnPerfQueueValues(sample);
-    state.PauseTiming();
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     ScrnPerfServerFlush();
-    state.ResumeTiming();
   }
   if (ScrnPerfServerDropped() != dropped)
     state.SkipWithError("messages were dropped");
@@ -154,12 +155,15 @@ void Base_PerfQueueOne(benchmark::State& state) {
   uint8_t  packet[PACKET] = {0xAB};
   uint32_t at = 0;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < BURST; ++i) {
       std::lock_guard<std::mutex> guard(lock);
       memcpy(ring + at, packet, sizeof packet);
       at = (at + sizeof packet) & 0x7FFF;
       benchmark::ClobberMemory();
     }
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
   state.SetItemsProcessed(state.iterations() * BURST);
 }
@@ -168,5 +172,5 @@ void Base_PerfQueueOne(benchmark::State& state) {
 
 BENCHMARK(Ours_PerfStream100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_PerfStream100000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Ours_PerfQueueOne)->UseRealTime();
-BENCHMARK(Base_PerfQueueOne)->UseRealTime();
+BENCHMARK(Ours_PerfQueueOne)->UseManualTime();
+BENCHMARK(Base_PerfQueueOne)->UseManualTime();
