@@ -18,7 +18,7 @@ jobs=${QOR_JOBS:-$(nproc)}
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
 # locks, threads, logs, the allocator and the watchdog, textures read in the background, console
 # output from any thread, and whole client runs (the event system's and the background reader's
-# threads).
+# threads), and the performance stream.
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -30,6 +30,7 @@ tsan_programs=(
   AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
   ConsoleOutputTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
+  ScrnPerfServerTest
 )
 
 configure_and_build() {

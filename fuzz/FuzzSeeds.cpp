@@ -157,6 +157,47 @@ void MessageSeeds() {
   Seed("Utf8Fuzz", "text", ToBytes("plain, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x8E\xB2 and \xED\x9F\xBF"));
 }
 
+void ShaderTextSeeds() {
+  Seed("D3dxAssembleFuzz", "ps11.psh", ToBytes("ps.1.1\ntex t0\nmul_x2 r0, t0, v0 ; modulate\n+mov r0.a, 1-t0.a\n"));
+  Seed("D3dxAssembleFuzz", "ps20.psh",
+       ToBytes("ps_2_0\ndcl t0.xy\ndcl_2d s0\ndef c0, 1.0, 0.5, 0, 1\ntexld r0, t0, s0\nmad_sat r1, r0, c0.x, -c0.y\n"
+               "mov oC0, r1\n"));
+}
+
+void PerfStreamSeeds() {
+  auto put16 = [](Bytes& b, uint32_t v) { b.push_back((uint8_t)v); b.push_back((uint8_t)(v >> 8)); };
+  auto packet = [&](uint16_t type, const Bytes& payload, uint64_t sequence) {
+    Bytes p = {0xAB, 0x01};
+    put16(p, 28 + (uint32_t)payload.size());
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(1000 * sequence >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(sequence >> (8 * i)));
+    put16(p, 1);
+    put16(p, 0);
+    put16(p, type);
+    put16(p, (uint32_t)payload.size());
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+  };
+  Bytes stream = {0x8E, 0xAB, 0x00};
+  put16(stream, 4 + 5 + 5);
+  for (const char* name : {"user", "host"})
+    stream.insert(stream.end(), name, name + 5);
+  Bytes names;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "Category " + std::to_string(i);
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+  }
+  Bytes values(80, 0);
+  values[3] = 0x3F;
+  Bytes text = ToBytes(std::string("a text") + '\0');
+  for (const Bytes& p : {packet(2, names, 0), packet(1, values, 1), packet(3, text, 2)})
+    stream.insert(stream.end(), p.begin(), p.end());
+  Seed("PerfStreamFuzz", "stream", stream);
+}
+
 // A table file behind the byte that picks its record type; the rows text of a table too.
 void TableSeeds() {
   std::map<std::string, Bytes> set;
@@ -408,5 +449,7 @@ int main(int argc, char** argv) {
   SceneSeeds();
   NetSeeds();
   EmitterSeeds();
+  ShaderTextSeeds();
+  PerfStreamSeeds();
   return s_failed;
 }
