@@ -99,11 +99,13 @@ TEST_F(MDLConvTest, ChecksStrictnessAndRefusals) {
 }
 
 TEST_F(MDLConvTest, SkippedSectionsAreReported) {
-  Write("light.mdl", "Version { FormatVersion 1300, }\nLight \"Sun\" { Omnidirectional, }\n");
+  MDLBytes file;
+  file.Magic().Section("VERS", MDLBytes().U32(1300)).Section("XYZW", MDLBytes().Zeros(8));
+  Write("unknown.mdx", std::string((const char*)file.Data(), file.Size()));
   std::string err;
-  EXPECT_EQ(Run({Path("light.mdl"), Path("light.mdx")}, &err), 0) << err;
-  EXPECT_NE(err.find("Section \"Light\" is not supported. Skipping section."), std::string::npos) << err;
-  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("light.mdx")), std::string::npos) << err;
+  EXPECT_EQ(Run({Path("unknown.mdx"), Path("unknown.mdl")}, &err), 0) << err;
+  EXPECT_NE(err.find("Unknown section tag found. Skipping section."), std::string::npos) << err;
+  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("unknown.mdl")), std::string::npos) << err;
 }
 
 TEST_F(MDLConvTest, GeneratedModelsRoundTripCompletely) {

@@ -54,8 +54,7 @@ TEST_F(FileTest, ContainerWalk) {
     {"size-0 section is not dispatched", MDLBytes().Magic().Section("VERS", MDLBytes()), 1, ""},
     {"unknown tag", MDLBytes().Magic().Section("XYZW", MDLBytes().Zeros(12)).Section("VERS", Version(800)), 1,
      "1|Warning: Unknown section tag found. Skipping section.\n"},
-    {"section not built yet", MDLBytes().Magic().Section("LITE", MDLBytes().U32(0)), 1,
-     "1|Warning: Unknown section tag found. Skipping section.\n"},
+    {"counted section of its count alone", MDLBytes().Magic().Section("LITE", MDLBytes().U32(7)), 1, ""},
     {"first size 2^31", MDLBytes().Magic().Tag("VERS").U32(0x80000000u).U32(1300), 0,
      "3|Section length was greater than bytes remaining in file.\n"
      "3|Section failed after section '    ' starting at offset 0\n"},
