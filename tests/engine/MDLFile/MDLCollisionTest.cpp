@@ -49,6 +49,14 @@ TEST_F(CollisionTest, BinaryMesh) {
                                 &twice, &status));
   EXPECT_EQ(twice.collision.vertices.Count(), 3u);
 
+  // A mesh that would not read back is refused by both writers.
+  data.collision.triIndices[2] = 3;
+  CStatus refused;
+  EXPECT_TRUE(MDLTestBinary(data, &refused).empty());
+  EXPECT_EQ(StatusText(refused), "3|Error: The collision mesh cannot be written: a triangle index is beyond the "
+                                 "vertices\n");
+  EXPECT_EQ(MDLTestTextBody(data), "");
+
   // Without vertices nothing is written, whatever else the mesh holds.
   MDLDATA empty;
   *empty.collision.triIndices.New() = 0;
