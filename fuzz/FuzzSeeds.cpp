@@ -246,12 +246,13 @@ void TableSeeds() {
   }
 }
 
-// Model files: the generated models in both forms, and a binary file with a section no reader
+// Model files: every generated model in both forms, and a binary file with a section no reader
 // knows.
 void ModelSeeds() {
   MDLFileInitialize();
-  for (const char* name : {"header", "cube", "skinned"}) {
-    MDLDATA model;
+  for (const char* const* names = MDLGenModelNames(); *names; ++names) {
+    const char* name = *names;
+    MDLDATA     model;
     MDLGenBuild(name, &model);
     CStatus        status;
     CMDLBuffer     binary;
@@ -262,6 +263,9 @@ void ModelSeeds() {
       return;
     }
     Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+    // The image without its magic, as the runtime searches it.
+    Seed("MDLFindSectionFuzz", (std::string(name) + ".mdx").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
     // The animation reads the image after the magic, behind a byte of creation flags.
     for (uint8_t flags : {0, 0x7}) {
