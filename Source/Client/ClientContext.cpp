@@ -15,7 +15,7 @@
 #include "Standins/ComponentStandin.h"
 #include "Standins/DBCacheStandin.h"
 #include "FrameScript/FrameScript.h"
-#include "Standins/FrameXMLStandin.h"
+#include "FrameXML/FrameXML_Factory.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
 #include "Standins/GxuLightStandin.h"
