@@ -750,8 +750,11 @@ bool CSimpleFrame::OnFrameMouseMove(const CSimpleMouseEvent& event) {
   if (m_dragPending && !m_dragging) {
     float dx = event.x - m_dragX, dy = event.y - m_dragY;
     if (dx * dx + dy * dy >= FRAME_DRAG_THRESHOLD_SQ) {
-      m_dragging = 1;
-      OnDragStart(event);
+      // A move names no button: the drag is named after the button that was pressed.
+      CSimpleMouseEvent start = event;
+      start.button = m_dragButton;
+      m_dragging   = 1;
+      OnDragStart(start);
     }
   }
   return HitTest(C2Vector(event.x, event.y));

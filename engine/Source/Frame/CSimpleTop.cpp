@@ -156,9 +156,7 @@ CSimpleTop::CSimpleTop()
   SetLayoutRect(ROOT_RECT);
   for (CFrameStrata*& strata : m_strata)
     strata = new CFrameStrata;
-  float x = 0.0f, y = 0.0f;
-  EventGetMousePosition(&x, &y);
-  NormalizedToInterfaceCoords(&m_lastMouseMove.x, &m_lastMouseMove.y, x, y);
+  EventGetMousePosition(&m_lastMouseMove.x, &m_lastMouseMove.y);   // interface units
   m_lastInputTime = OsGetAsyncTimeMs();
 }
 
@@ -556,8 +554,10 @@ bool CSimpleTop::OnRelativeMouseMove(const CSimpleMouseEvent& event) {
 
 bool CSimpleTop::OnMouseDown(const CSimpleMouseEvent& event) {
   m_lastInputTime = event.time;
-  if (m_layoutMode && (EventIsKeyDown(OS_KEY_CTRL) || EventIsKeyDown(OS_KEY_ALT)))
-    return StartMoveOrSizeAtMouse(event, EventIsKeyDown(OS_KEY_CTRL));
+  bool ctrl = (event.modifiers & EVENT_MODIFIER_CTRL) || EventIsKeyDown(OS_KEY_CTRL);
+  bool alt  = (event.modifiers & EVENT_MODIFIER_ALT) || EventIsKeyDown(OS_KEY_ALT);
+  if (m_layoutMode && (ctrl || alt))
+    return StartMoveOrSizeAtMouse(event, ctrl);
   if (m_mouseDownHook && m_mouseDownHook(event))
     return true;
   CSimpleFrame* target = m_mouseCapture ? m_mouseCapture : m_mouseFocus;
