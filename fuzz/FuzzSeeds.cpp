@@ -282,6 +282,17 @@ void AdapterIdSeeds() {
   Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
 }
 
+// Layouts: an XML document, a table of contents, a layout file with frames (first byte: the reader).
+void LayoutSeeds() {
+  const std::string frames =
+      "<Ui><Frame name=\"A\" virtual=\"true\"><Size><AbsDimension x=\"10\" y=\"20\"/></Size></Frame>"
+      "<Frame name=\"B\" inherits=\"A\" toplevel=\"true\" alpha=\"0.5\"><Anchors><Anchor point=\"CENTER\"/>"
+      "</Anchors><Frames><Frame name=\"$parentC\" setAllPoints=\"true\"/></Frames></Frame></Ui>";
+  Seed("FrameXMLFuzz", "tree", ToBytes(std::string(1, '\0') + "<P>Hello<A x=\"1\">link</A>world</P>"));
+  Seed("FrameXMLFuzz", "toc", ToBytes(std::string(1, '\1') + "## comment\r\n\"My File.xml\"\nSub.toc\nFuzz.toc"));
+  Seed("FrameXMLFuzz", "layout", ToBytes(std::string(1, '\2') + frames));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -298,6 +309,7 @@ int main(int argc, char** argv) {
   MessageSeeds();
   TableSeeds();
   AdapterIdSeeds();
+  LayoutSeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();

@@ -1,0 +1,89 @@
+// Layout input: the first byte picks the reader. 0: the bytes as an XML document, whose tree is
+// walked; 1: the bytes as a table of contents; 2: the bytes as a layout file, whose frames are
+// created under a root and deleted with it.
+#include "FuzzLibrary.h"
+
+#include "Base/Status.h"
+#include "Frame/CSimpleTop.h"
+#include "Frame/SimpleFrameRegistry.h"
+#include "FrameScript/FrameScript.h"
+#include "FrameXML/FrameXML.h"
+#include "FrameXML/FrameXML_Factory.h"
+#include "FrameXML/XMLTree.h"
+#include "YFile2.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string s_dir;
+
+void Start() {
+  FuzzStartLibrary();
+  char templ[] = "/tmp/qor-fxml-fuzz-XXXXXX";
+  s_dir = mkdtemp(templ);
+  YFileSetBasePath(s_dir.c_str());
+  FrameScript_Initialize();
+  FrameXML_RegisterDefaultFactories();
+  atexit([] {
+    unlink((s_dir + "/Fuzz.toc").c_str());
+    unlink((s_dir + "/Fuzz.xml").c_str());
+    rmdir(s_dir.c_str());
+  });
+}
+
+void WriteData(const char* name, const uint8_t* data, size_t size) {
+  FILE* file = fopen((s_dir + "/" + name).c_str(), "wb");
+  if (!file)
+    return;
+  fwrite(data, 1, size, file);
+  fclose(file);
+  YFileRescanBaseDir();
+}
+
+size_t Walk(const XMLNode* node) {
+  size_t total = 0;
+  for (; node; node = node->GetNextSibling()) {
+    total += node->GetText() ? node->GetTextPosition() : 0;
+    for (int32_t i = 0; i < node->GetAttributeCount(); ++i)
+      total += node->GetAttributeValue(i)[0];
+    total += Walk(node->GetFirstChild());   // nesting is bounded by the tree's depth limit
+  }
+  return total;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = (Start(), true);
+  (void)started;
+  if (size < 1)
+    return 0;
+  CStatus status;
+  switch (data[0] % 3) {
+    case 0:
+      if (XMLTree* tree = XMLTree_Parse(reinterpret_cast<const char*>(data + 1), size - 1)) {
+        volatile size_t sum = Walk(tree->GetRoot());
+        (void)sum;
+        XMLTree_Free(tree);
+      }
+      break;
+    case 1:
+      WriteData("Fuzz.toc", data + 1, size - 1);
+      FrameXML_LoadTOC("Fuzz.toc", &status);
+      break;
+    default: {
+      WriteData("Fuzz.xml", data + 1, size - 1);
+      CSimpleTop* top = new CSimpleTop;
+      FrameXML_LoadFile("Fuzz.xml", &status);
+      top->OnLayerUpdate(0.01f);
+      delete top;
+      SimpleFrameRegistry_Destroy();
+      break;
+    }
+  }
+  return 0;
+}
