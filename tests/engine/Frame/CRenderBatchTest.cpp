@@ -152,7 +152,8 @@ TEST_F(CRenderBatchTest, AnEmptyBatchSetsNoStateAndTexturesAreSetOnlyOnChange) {
   batch.Sort();
   EXPECT_LT((uintptr_t)batch.Textures()[0].texture, (uintptr_t)batch.Textures()[3].texture);
   EXPECT_EQ(batch.Textures()[0].texture, batch.Textures()[1].texture);
-  batch.AddBatchedTexture({a, position, coords, RENDERBATCH_KEEP_BLEND, nullptr});
+  CGxTex* high = (uintptr_t)a > (uintptr_t)b ? a : b;
+  batch.AddBatchedTexture({high, position, coords, RENDERBATCH_KEEP_BLEND, nullptr});
   batch.Sort();   // stable: the last record stays behind the other two of its texture
   batch.Draw();
   ASSERT_EQ(m_device->m_draws.size(), 5u);
