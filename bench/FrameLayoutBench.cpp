@@ -1,5 +1,6 @@
 // The frame tree against the work it stands on:
-// - 2,000 frames in 20 anchor chains: SetWidth on every chain head, then the root's resize loop,
+// - 2,000 frames in 20 anchor chains (each frame hangs from the bottom-right corner of the one
+//   before, so a width moves the whole chain): SetWidth on every chain head, then the resize loop,
 //   against CalculateRect once per frame in dependency order;
 // - the root's update of 500 visible frames with OnUpdate handlers against 500 bare lua_pcalls;
 // - XMLTree_Parse of a generated 1 MB layout against expat with empty handlers;
@@ -25,6 +26,16 @@ using NQuillan::CRect;
 
 namespace {
 
+// Window input without a window: the cursor at the client's bottom-left corner.
+int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
+void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
+void NoCursorMove(int32_t, int32_t) {}
+void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
+void NoRelative(int) {}
+int  NoNumLock() { return 0; }
+uint32_t CodePage() { return 1252; }
+const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
+
 // ---- anchor chains -------------------------------------------------------------------------------
 constexpr int CHAINS = 20, CHAIN_LENGTH = 100;
 
@@ -36,7 +47,7 @@ struct Chains {
       for (int i = 0; i < CHAIN_LENGTH; ++i) {
         CLayoutFrame& f  = frames[c * CHAIN_LENGTH + i];
         CLayoutFrame* to = i ? &frames[c * CHAIN_LENGTH + i - 1] : &base;
-        f.SetPoint(FRAMEPOINT_TOPLEFT, to, i ? FRAMEPOINT_BOTTOMLEFT : FRAMEPOINT_TOPLEFT, 0.0f, -0.0001f, false);
+        f.SetPoint(FRAMEPOINT_TOPLEFT, to, i ? FRAMEPOINT_BOTTOMRIGHT : FRAMEPOINT_TOPLEFT, 0.0f, -0.0001f, false);
         f.SetWidth(0.01f);
         f.SetHeight(0.001f);
       }
@@ -68,12 +79,13 @@ void Base_ResizeChains2000(benchmark::State& state) {
 // ---- updates ---------------------------------------------------------------------------------------
 struct Updating {
   Updating() {
+    EvtSetInputSource(&NO_WINDOW_INPUT);
     FrameScript_Initialize();
     top = new CSimpleTop;
     for (int i = 0; i < 500; ++i) {
       CSimpleFrame* f = new CSimpleFrame(nullptr);
       f->SetName(("BenchUpdate" + std::to_string(i)).c_str(), 0);
-      f->SetHandler(FRAMEHANDLER_ONUPDATE, "n = (n or 0) + arg1");
+      f->SetHandler(FRAMEHANDLER_ONUPDATE, "n = (n or 0) + 1");
       frames.push_back(f);
     }
     top->OnLayerUpdate(0.01f);
@@ -160,6 +172,7 @@ struct Quad : CSimpleRegion {
 
 struct Quads {
   Quads() {
+    EvtSetInputSource(&NO_WINDOW_INPUT);
     top   = new CSimpleTop;
     frame = new CSimpleFrame(nullptr);
     for (CGxTex*& tex : textures)

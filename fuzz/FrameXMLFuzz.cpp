@@ -19,10 +19,21 @@
 
 namespace {
 
+// Window input without a window: the cursor at the client's bottom-left corner.
+int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
+void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
+void NoCursorMove(int32_t, int32_t) {}
+void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
+void NoRelative(int) {}
+int  NoNumLock() { return 0; }
+uint32_t CodePage() { return 1252; }
+const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
+
 std::string s_dir;
 
 void Start() {
   FuzzStartLibrary();
+  EvtSetInputSource(&NO_WINDOW_INPUT);
   char templ[] = "/tmp/qor-fxml-fuzz-XXXXXX";
   s_dir = mkdtemp(templ);
   YFileSetBasePath(s_dir.c_str());
