@@ -29,6 +29,7 @@ tsan_programs=(
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
   AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
   ConsoleOutputTest ClientTest
+  ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
 )
 
 configure_and_build() {

@@ -14,6 +14,7 @@
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
+#include "Net/NetClient/QorConnection.h"
 #include "YComp.h"
 #include "YReg.h"
 
@@ -204,29 +205,37 @@ void TableSeeds() {
   }
 }
 
-// Model files: the header model in both forms, and a binary file with a section no reader knows.
+// Model files: the generated models in both forms, and a binary file with a section no reader
+// knows.
 void ModelSeeds() {
   MDLFileInitialize();
-  MDLDATA header;
-  MDLGenBuild("header", &header);
-  CStatus        status;
-  CMDLBuffer     binary;
-  CMDLTextBuffer text;
-  if (!MDLFileWriteBinaryTo(&header, binary, &status) || !MDLFileWriteTextTo(&header, text, &status)) {
-    fprintf(stderr, "fuzz-seeds: model files\n");
-    s_failed = 1;
-    return;
+  for (const char* name : {"header", "cube", "skinned"}) {
+    MDLDATA model;
+    MDLGenBuild(name, &model);
+    CStatus        status;
+    CMDLBuffer     binary;
+    CMDLTextBuffer text;
+    if (!MDLFileWriteBinaryTo(&model, binary, &status) || !MDLFileWriteTextTo(&model, text, &status)) {
+      fprintf(stderr, "fuzz-seeds: model %s\n", name);
+      s_failed = 1;
+      return;
+    }
+    Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+    Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
   }
-  Seed("MDLBinaryFuzz", "header.mdx", Bytes(binary.Data(), binary.Data() + binary.WritePos()));
   const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
   MDLBytes    other;
   other.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("m", "", 2, lo, hi, 1, 3));
   other.Section("BONE", MDLBytes().U32(1).Raw(MDLBytes::Node("b", 0, -1, 0x80)).U32(0).U32(0));
   Seed("MDLBinaryFuzz", "sections.mdx", other.Vector());
-  Seed("MDLTextFuzz", "header.mdl", Bytes(text.Data(), text.Data() + text.Size()));
   Seed("MDLTextFuzz", "items.mdl",
        ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
-               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"));
+               "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"
+               "Geoset { Vertices 2 { { 0, 0, 0 }, { 1, 1, 1 }, } static Alpha 0.5,\n"
+               "  Groups { Group { VertexCount 1, Matrices { 0 }, } Group { VertexCount 1, Matrices { 0 }, } }\n"
+               "  Faces 1 2 { Lines { { 0, 1 }, } } }\n"
+               "Bone \"b\" { GeosetId Multiple, Position { 1, 2, 3 }, }\n"
+               "Materials { Material { Layer { TextureID 3, static Alpha 0.5, } } }\n"));
 }
 
 void TextureSeeds() {
@@ -257,6 +266,28 @@ void Put32(Bytes& b, uint32_t v) {
     b.push_back(uint8_t(v >> (8 * i)));
 }
 
+// A stream of frames as the game server sends them: the first byte picks the write size.
+void NetSeeds() {
+  auto frame = [](Bytes& out, uint32_t id, uint32_t body) {
+    uint8_t  head[3];
+    uint32_t n = QorFrameWriteHeader(head, body + 4);
+    out.insert(out.end(), head, head + n);
+    for (int i = 0; i < 4; ++i)
+      out.push_back(uint8_t(id >> (8 * i)));
+    for (uint32_t i = 0; i < body; ++i)
+      out.push_back(uint8_t(i * 3));
+  };
+  Bytes small{7};
+  frame(small, 462, 4);
+  frame(small, 59, 40);
+  frame(small, 300, 0);
+  Seed("NetFramesFuzz", "small", small);
+  Bytes large{63};
+  frame(large, 169, 0x8000);
+  Seed("NetFramesFuzz", "large", large);
+  Seed("NetFramesFuzz", "short", Bytes{1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0xFF, 0xFF});
+}
+
 void ShellSeeds() {
   Bytes table;
   for (uint32_t v : {0x43424451u, 2u, 19u, 76u, 1u})
@@ -271,6 +302,31 @@ void ShellSeeds() {
                                      "1002  ATI\nC 03  Display controller\n"));
   Seed("ConsoleScriptFuzz", "config", ToBytes("SET gxApi \"opengl\"\r\nset name\nname value\ncvar_reset name\n"
                                               "cvar_default\ncvarlist\nhelp graphics\nver\n"));
+}
+
+void FontSeeds() {
+  // The text target: flags (two bytes), height and width, then the text.
+  Seed("GxuFontTextFuzz", "codes", ToBytes(std::string("\x00\x00\x03\x0F") +
+                                           "Hello |cff00ff00green|r and |Hitem:1|h[link text]|h||\nline|n"
+                                           "\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82 well-known words"));
+  Seed("GxuFontTextFuzz", "narrow", ToBytes(std::string("\x40\x00\x00\x00") + "Unbreakable\n\nx-y"));
+  // The face target: a real face to mutate.
+  FILE* face = fopen("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "rb");
+  if (!face) {
+    fprintf(stderr, "fuzz-seeds: no DejaVu face (fonts-dejavu-core)\n");
+    s_failed = 1;
+    return;
+  }
+  Bytes bytes;
+  for (int c; (c = fgetc(face)) != EOF;)
+    bytes.push_back(uint8_t(c));
+  fclose(face);
+  Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
+}
+
+void SceneSeeds() {
+  Seed("ProfileFuzz", "qor.ini", ToBytes("[Qor Config]\r\nRegion=3\r\nLanguage=enUS\r\nCountry='US'\r\n\r\n"
+                                        "[list]\r\nk=\"a,b\",c,,\"\"\r\n// note\r\n;semi=1\r\n[LIST]\r\nk=x\r\n"));
 }
 
 }  // namespace
@@ -313,5 +369,8 @@ int main(int argc, char** argv) {
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
+  FontSeeds();
+  SceneSeeds();
+  NetSeeds();
   return s_failed;
 }

@@ -6,6 +6,9 @@
 #include "Client/ClientSession.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
+#include "Gxu/GxuLight.h"
+#include "Net/NetClient/NetClient.h"
+#include "ObjectAlloc/ObjectAlloc.h"
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
@@ -18,11 +21,8 @@
 #include "FrameXML/FrameXML_Factory.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
-#include "Standins/GxuLightStandin.h"
 #include "Standins/InputControlStandin.h"
 #include "Standins/ModelStandin.h"
-#include "Standins/NetClientStandin.h"
-#include "Standins/ObjectAllocStandin.h"
 #include "Scrn/Scrn.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellVisualsStandin.h"
@@ -61,7 +61,7 @@ int ClientOnInitialize(const void*, void*) {
 }
 
 void ClientInitializeGame() {
-  CLIENT_STEP(ObjectHeapsInitialize());
+  CLIENT_STEP(ObjectAllocInitialize());
   CLIENT_STEP(SysMessageInitialize());
   CLIENT_STEP(ClientDBInitialize());
   CLIENT_STEP(ComponentCoreInitialize());
@@ -121,7 +121,7 @@ void ClientDestroyGame() {
   CLIENT_STEP(ComponentCoreShutdown());
   CLIENT_STEP(ClientDBDestroy());
   CLIENT_STEP(SysMessageDestroy());
-  CLIENT_STEP(ObjectHeapsShutdown());
+  CLIENT_STEP(ObjectAllocDestroy());
 }
 
 int ClientPollNetwork(const void*, void*) {

@@ -6,3 +6,7 @@ void CGlueMgr::Initialize()     { StandinsRecord("CGlueMgr::Initialize"); }
 void CGlueMgr::Destroy()        { StandinsRecord("CGlueMgr::Destroy"); }
 void CGlueMgr::InitEventNames() { StandinsRecord("CGlueMgr::InitEventNames"); }
 void CGlueMgr::SetScreen(const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen ? screen : ""); }
+int  CGlueMgr::HandleDisconnect(NetClient*) {
+  StandinsRecord("CGlueMgr::HandleDisconnect");
+  return 1;
+}

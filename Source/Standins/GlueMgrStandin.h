@@ -3,9 +3,12 @@
 
 #include <cstdint>
 
+class NetClient;
+
 namespace CGlueMgr {
 void Initialize();
 void Destroy();
 void InitEventNames();
 void SetScreen(const char* screen);
+int  HandleDisconnect(NetClient* connection);
 }  // namespace CGlueMgr

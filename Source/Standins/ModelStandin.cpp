@@ -2,8 +2,11 @@
 #include "Standins/ModelStandin.h"
 #include "Standins/Standins.h"
 
-void ModelInitialize()                   { StandinsRecord("ModelInitialize"); }
-void ModelDestroy()                      { StandinsRecord("ModelDestroy"); }
+#include "MDLFile/MDLFile.h"
+
+// The model runtime starts and stops the model-file library, as the owner will.
+void ModelInitialize()                   { StandinsRecord("ModelInitialize"); MDLFileInitialize(); }
+void ModelDestroy()                      { StandinsRecord("ModelDestroy"); MDLFileDestroy(); }
 int  ModelCacheFlush(uint32_t, CStatus*) { StandinsRecord("ModelCacheFlush"); return 0; }
 
 void ModelSceneBegin(const NQuillan::C3Vector&, const NQuillan::C3Vector&) { StandinsRecord("ModelSceneBegin"); }

@@ -297,7 +297,7 @@ const std::vector<std::string> s_goldenRun = {
   "ScrnInitialize", "ConsoleScreenInitialize", "ClientRegisterErrorFileLog", "AsyncFileReadInitialize",
   "TextureInitialize", "ModelInitialize", "ClientStartCacheTimer", "ClientInitializeGame",
   // ClientInitializeGame
-  "ObjectHeapsInitialize", "SysMessageInitialize", "ClientDBInitialize", "ComponentCoreInitialize",
+  "ObjectAllocInitialize", "SysMessageInitialize", "ClientDBInitialize", "ComponentCoreInitialize",
   "ClientRegisterCommands", "SoundInterfaceInitialize", "FrameScript_Initialize", "FrameXML_RegisterFrameTypes",
   "CGGameUI::RegisterFrameTypes", "CGlueMgr::InitEventNames", "CGScriptEvents::InitEventNames",
   "CharacterCustomizationInitialize", "ClientServices::Initialize", "ZoneDebugInitialize", "DBCacheLoadAll",
@@ -312,7 +312,7 @@ const std::vector<std::string> s_goldenRun = {
   "ValidateNameShutdown", "SpellVisualsShutdown", "CGInputControl::Destroy", "CGlueMgr::Destroy",
   "DBCacheUnregisterHandlers", "ZoneDebugShutdown", "CharacterCustomizationShutdown", "FrameXML_Destroy",
   "FrameScript_Destroy", "SoundInterfaceShutdown", "ClientUnregisterCommands", "ComponentCoreShutdown",
-  "ClientDBDestroy", "SysMessageDestroy", "ObjectHeapsShutdown",
+  "ClientDBDestroy", "SysMessageDestroy", "ObjectAllocDestroy",
   // the rest of ClientOnDestroy
   "ClientServices::Destroy", "ClientStopCacheTimer", "ModelDestroy", "CWorld::Shutdown", "TextureShutdown",
   "AsyncFileReadDestroy", "GxuLightShutdown", "ConsoleScreenDestroy", "ScrnDestroy",
@@ -331,7 +331,7 @@ const std::pair<const char*, const char*> s_startsAndStops[] = {
   {"ScrnInitialize", "ScrnDestroy"}, {"ConsoleScreenInitialize", "ConsoleScreenDestroy"},
   {"AsyncFileReadInitialize", "AsyncFileReadDestroy"}, {"TextureInitialize", "TextureShutdown"},
   {"ModelInitialize", "ModelDestroy"}, {"ClientStartCacheTimer", "ClientStopCacheTimer"},
-  {"ClientInitializeGame", "ClientDestroyGame"}, {"ObjectHeapsInitialize", "ObjectHeapsShutdown"},
+  {"ClientInitializeGame", "ClientDestroyGame"}, {"ObjectAllocInitialize", "ObjectAllocDestroy"},
   {"SysMessageInitialize", "SysMessageDestroy"}, {"ClientDBInitialize", "ClientDBDestroy"},
   {"ComponentCoreInitialize", "ComponentCoreShutdown"}, {"ClientRegisterCommands", "ClientUnregisterCommands"},
   {"SoundInterfaceInitialize", "SoundInterfaceShutdown"}, {"FrameScript_Initialize", "FrameScript_Destroy"},

@@ -99,9 +99,30 @@ TEST_F(MDLConvTest, ChecksStrictnessAndRefusals) {
 }
 
 TEST_F(MDLConvTest, SkippedSectionsAreReported) {
-  Write("seq.mdl", "Version { FormatVersion 1300, }\nSequences 1 { Anim \"Stand\" { } }\n");
+  Write("light.mdl", "Version { FormatVersion 1300, }\nLight \"Sun\" { Omnidirectional, }\n");
   std::string err;
-  EXPECT_EQ(Run({Path("seq.mdl"), Path("seq.mdx")}, &err), 0) << err;
-  EXPECT_NE(err.find("Section \"Sequences\" is not supported. Skipping section."), std::string::npos) << err;
-  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("seq.mdx")), std::string::npos) << err;
+  EXPECT_EQ(Run({Path("light.mdl"), Path("light.mdx")}, &err), 0) << err;
+  EXPECT_NE(err.find("Section \"Light\" is not supported. Skipping section."), std::string::npos) << err;
+  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("light.mdx")), std::string::npos) << err;
+}
+
+TEST_F(MDLConvTest, GeneratedModelsRoundTripCompletely) {
+  for (const char* name : {"cube", "skinned"}) {
+    MDLDATA data;
+    ASSERT_TRUE(MDLGenBuild(name, &data));
+    std::string base = Path(name);
+    ASSERT_TRUE(MDLFileWrite((base + ".mdx").c_str(), &data, nullptr));
+    ASSERT_TRUE(MDLFileWrite((base + ".mdl").c_str(), &data, nullptr));
+    std::string err;
+    // Binary, text, binary: the same bytes.
+    ASSERT_EQ(Run({base + ".mdx", base + "_1.mdl"}, &err), 0) << err;
+    EXPECT_EQ(err, "") << name;
+    ASSERT_EQ(Run({base + "_1.mdl", base + "_2.mdx"}, &err), 0) << err;
+    EXPECT_EQ(ReadFile(base + "_2.mdx"), ReadFile(base + ".mdx")) << name;
+    // Text, binary, text: the same text but for the header comments.
+    ASSERT_EQ(Run({base + ".mdl", base + "_3.mdx"}, &err), 0) << err;
+    ASSERT_EQ(Run({base + "_3.mdx", base + "_4.mdl"}, &err), 0) << err;
+    EXPECT_EQ(Body(ReadFile(base + "_4.mdl")), Body(ReadFile(base + ".mdl"))) << name;
+    EXPECT_EQ(Run({"-strict", "-check", base + "_4.mdl"}, &err), 0) << err;
+  }
 }

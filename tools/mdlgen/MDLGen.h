@@ -47,11 +47,15 @@ private:
 };
 
 // ---- named models ----------------------------------------------------------------------------
-// "empty": a fresh record. "header": the version and model sections filled.
+// "empty": a fresh record. "header": the version and model sections filled. "cube": one bone,
+// texture, material and geoset of 24 vertices. "skinned": every section of geometry and
+// skeleton with tracks of every interpolation type (see MDLGen.cpp). Values are exact in text.
 bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
 const char* const*            MDLGenModelNames();   // null-terminated
 
 // ---- large fixtures --------------------------------------------------------------------------
+// A geometry-heavy model of about the given binary size: the cube with many large geosets.
+void                          MDLGenGeometry(MDLDATA* mdldata, size_t bytes);
 // A binary file of about the given size: the header sections, then sections of a tag no reader
 // knows.
 MDLBytes                      MDLGenLargeBinary(size_t bytes);

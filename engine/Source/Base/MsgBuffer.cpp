@@ -44,6 +44,16 @@ void CMsgBuffer::Grow(uint32_t bytes) {
   m_capacity = (uint32_t)need;
 }
 
+void CMsgBuffer::Reserve(uint32_t bytes) {
+  if (m_owned && bytes <= m_capacity - m_write)
+    return;
+  uint64_t want    = (uint64_t)m_write + bytes;
+  uint64_t doubled = 2 * (uint64_t)m_capacity;
+  if (doubled > want && doubled <= CMB_MAX_CAPACITY)
+    want = doubled;
+  Grow((uint32_t)(want - m_write));
+}
+
 void CMsgBuffer::Shortage(const char* text) {
   if (m_error)
     return;

@@ -34,6 +34,9 @@ public:
   uint32_t              WritePos() const   { return m_write; }
 
   // Writing
+  // Room for `bytes` more bytes. A buffer that must grow for it at least doubles, so a writer
+  // that reserves before each large piece copies what it wrote a bounded number of times.
+  void                  Reserve(uint32_t bytes);
   void                  Put(char val)              { PutScalar(val); }
   void                  Put(int8_t val)            { PutScalar(val); }
   void                  Put(uint8_t val)           { PutScalar(val); }

@@ -1,7 +1,7 @@
 #include "Frame/CRenderBatch.h"
 
 #include "gx/GxApi.h"
-#include "Standins/GxuFontStandin.h"
+#include "Gxu/GxuFont.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "Frame/FrameCoords.h"
 
+#include "Gxu/GxuFont.h"
 #include "Os/Input.h"
 #include "Os/Time.h"
-#include "Standins/CameraStandin.h"
-#include "Standins/GxuFontStandin.h"
+#include "Services/Camera.h"
 #include "Standins/ModelStandin.h"
 #include "YErr.h"
 

@@ -6,7 +6,16 @@
 // fields with its section's reader and writer.
 #pragma once
 
+#include "MDLFile/MDLAttachment.h"
+#include "MDLFile/MDLBone.h"
+#include "MDLFile/MDLBounds.h"
 #include "MDLFile/MDLGenObject.h"
+#include "MDLFile/MDLGeoset.h"
+#include "MDLFile/MDLGeosetAnim.h"
+#include "MDLFile/MDLMaterial.h"
+#include "MDLFile/MDLSequences.h"
+#include "MDLFile/MDLTexture.h"
+#include "MDLFile/MDLTextureAnim.h"
 
 #include "Quillan/C3Vector.h"
 #include "stpl.h"
@@ -17,17 +26,9 @@
 constexpr uint32_t MDL_NAME_CHARS        = 80;     // names with their terminator
 constexpr uint32_t MDL_PATH_CHARS        = 260;
 constexpr uint32_t MDL_EXPORTER_CHARS    = 257;
-constexpr uint32_t MDL_DEFAULT_BLENDTIME = 150;
+constexpr uint32_t MDL_DEFAULT_BLENDTIME = MDLSEQUENCE_BLENDTIME;
 
 // ---- shared records --------------------------------------------------------------------------
-// The extent of the model, of a sequence or of a geoset.
-struct CMdlBounds {
-  NQuillan::C3Vector    extentMin;
-  NQuillan::C3Vector    extentMax;
-  float                 radius;
-                        CMdlBounds() : radius(0.0f) {}
-};
-
 struct MDLHEADER {
   char                  exporterName[MDL_EXPORTER_CHARS] = {};   // written into the text header only
   char                  sourceFilename[MDL_PATH_CHARS]   = {};   // the file read
@@ -53,19 +54,12 @@ struct MDLMODELSECTION {
 };
 
 // ---- section records -------------------------------------------------------------------------
-struct MDLSEQUENCESSECTION  {};
-struct MDLGLOBALSEQSECTION  {};
-struct MDLMATERIALSECTION   {};
-struct MDLTEXTURESECTION    {};
-struct MDLTEXANIMSECTION    {};
-struct MDLGEOSETSECTION     {};
-struct MDLGEOSETANIMSECTION {};
+// Sequences, textures, materials, texture animations, geosets, geoset animations, bones and
+// attachments have their records in their own headers (included above).
 struct MDLCAMERASECTION     {};
 
 // Node records begin with the generic node.
-struct MDLBONESECTION       : MDLGENOBJECT { MDLBONESECTION()       : MDLGENOBJECT(MDLOBJ_TYPE_BONE) {} };
 struct MDLLIGHTSECTION      : MDLGENOBJECT { MDLLIGHTSECTION()      : MDLGENOBJECT(MDLOBJ_TYPE_LIGHT) {} };
-struct MDLATTACHMENTSECTION : MDLGENOBJECT { MDLATTACHMENTSECTION() : MDLGENOBJECT(MDLOBJ_TYPE_ATTACHMENT) {} };
 struct MDLPARTICLEEMITTER   : MDLGENOBJECT { MDLPARTICLEEMITTER()   : MDLGENOBJECT(MDLOBJ_TYPE_PARTICLEEMITTER) {} };
 struct MDLEVENTSECTION      : MDLGENOBJECT { MDLEVENTSECTION()      : MDLGENOBJECT(MDLOBJ_TYPE_EVENT) {} };
 struct MDLPARTICLEEMITTER2  : MDLGENOBJECT { MDLPARTICLEEMITTER2()  : MDLGENOBJECT(MDLOBJ_TYPE_PARTICLEEMITTER) {} };

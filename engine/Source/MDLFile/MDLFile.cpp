@@ -3,7 +3,9 @@
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFileInt.h"
 #include "MDLFile/MDLGenObject.h"
+#include "MDLFile/MDLHelper.h"
 #include "MDLFile/MDLModel.h"
+#include "MDLFile/MDLPivot.h"
 #include "MDLFile/MDLScanner.h"
 #include "MDLFile/MDLTextReader.h"
 #include "MDLFile/MDLTextWriter.h"
@@ -27,18 +29,29 @@ const MDLSECTIONDEF g_mdlSections[MDLFILE_SECTION_COUNT] = {
                                             MDLFileReadTextVersion, MDLFileWriteTextVersion},
   {MDLTag("MODL"), MDLTOK_MODEL,            MDLFileReadModel, MDLFileWriteModel,
                                             MDLFileReadTextModel, MDLFileWriteTextModel},
-  {MDLTag("SEQS"), MDLTOK_SEQUENCES,        nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("GLBS"), MDLTOK_GLOBALSEQUENCES,  nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("MTLS"), MDLTOK_MATERIALS,        nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("TEXS"), MDLTOK_TEXTURES,         nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("TXAN"), MDLTOK_TEXTUREANIMS,     nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("GEOS"), MDLTOK_GEOSET,           nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("GEOA"), MDLTOK_GEOSETANIM,       nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("BONE"), MDLTOK_BONE,             nullptr, nullptr, nullptr, nullptr},
+  {MDLTag("SEQS"), MDLTOK_SEQUENCES,        MDLFileReadSequences, MDLFileWriteSequences,
+                                            MDLFileReadTextSequences, MDLFileWriteTextSequences},
+  {MDLTag("GLBS"), MDLTOK_GLOBALSEQUENCES,  MDLFileReadGlobalSequences, MDLFileWriteGlobalSequences,
+                                            MDLFileReadTextGlobalSequences, MDLFileWriteTextGlobalSequences},
+  {MDLTag("MTLS"), MDLTOK_MATERIALS,        MDLFileReadMaterials, MDLFileWriteMaterials,
+                                            MDLFileReadTextMaterials, MDLFileWriteTextMaterials},
+  {MDLTag("TEXS"), MDLTOK_TEXTURES,         MDLFileReadTextures, MDLFileWriteTextures,
+                                            MDLFileReadTextTextures, MDLFileWriteTextTextures},
+  {MDLTag("TXAN"), MDLTOK_TEXTUREANIMS,     MDLFileReadTextureAnims, MDLFileWriteTextureAnims,
+                                            MDLFileReadTextTextureAnims, MDLFileWriteTextTextureAnims},
+  {MDLTag("GEOS"), MDLTOK_GEOSET,           MDLFileReadGeosets, MDLFileWriteGeosets,
+                                            MDLFileReadTextGeoset, MDLFileWriteTextGeosets},
+  {MDLTag("GEOA"), MDLTOK_GEOSETANIM,       MDLFileReadGeosetAnims, MDLFileWriteGeosetAnims,
+                                            MDLFileReadTextGeosetAnim, MDLFileWriteTextGeosetAnims},
+  {MDLTag("BONE"), MDLTOK_BONE,             MDLFileReadBones, MDLFileWriteBones,
+                                            MDLFileReadBoneText, MDLFileWriteBonesText},
   {MDLTag("LITE"), MDLTOK_LIGHT,            nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("HELP"), MDLTOK_HELPER,           nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("ATCH"), MDLTOK_ATTACHMENT,       nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("PIVT"), MDLTOK_PIVOTPOINTS,      nullptr, nullptr, nullptr, nullptr},
+  {MDLTag("HELP"), MDLTOK_HELPER,           MDLFileReadHelpers, MDLFileWriteHelpers,
+                                            MDLFileReadHelperText, MDLFileWriteHelpersText},
+  {MDLTag("ATCH"), MDLTOK_ATTACHMENT,       MDLFileReadAttachments, MDLFileWriteAttachments,
+                                            MDLFileReadAttachmentText, MDLFileWriteAttachmentsText},
+  {MDLTag("PIVT"), MDLTOK_PIVOTPOINTS,      MDLFileReadPivots, MDLFileWritePivots,
+                                            MDLFileReadPivotsText, MDLFileWritePivotsText},
   {MDLTag("PREM"), MDLTOK_PARTICLEEMITTER,  nullptr, nullptr, nullptr, nullptr},
   {MDLTag("PRE2"), MDLTOK_PARTICLEEMITTER2, nullptr, nullptr, nullptr, nullptr},
   {MDLTag("RIBB"), MDLTOK_RIBBONEMITTER,    nullptr, nullptr, nullptr, nullptr},
@@ -366,6 +379,8 @@ int MDLFileWriteBinaryTo(const MDLDATA* mdldata, CMsgBuffer& out, CStatus* statu
   // Ids are read back as the order the nodes come in: any other id would make parents, pivots
   // and matrices name other nodes. A model taking its animation from a file keeps few nodes and
   // numbers them itself.
+  if (!MDLFileCheckTextures(mdldata, status))
+    return 0;
   const MDLGENOBJECT* node = nullptr;
   uint32_t            rank = 0;
   if (!mdldata->model.animationFile[0] && !MDLFileObjectIdsInWriteOrder(mdldata, &node, &rank)) {
@@ -381,7 +396,7 @@ int MDLFileWriteBinaryTo(const MDLDATA* mdldata, CMsgBuffer& out, CStatus* statu
 }
 
 int MDLFileWriteTextTo(const MDLDATA* mdldata, CMDLTextBuffer& out, CStatus* status) {
-  if (!MDLFileWriteTextHeader(mdldata, out))
+  if (!MDLFileCheckTextures(mdldata, status) || !MDLFileWriteTextHeader(mdldata, out))
     return 0;
   for (uint8_t index : g_mdlTextOrder) {
     const MDLSECTIONDEF& section = g_mdlSections[index];

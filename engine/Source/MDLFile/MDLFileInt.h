@@ -4,9 +4,13 @@
 
 #include "MDLFile/MDLFile.h"
 
+#include "MDLFile/MDLKeyframe.h"
+
 #include "Base/MsgBuffer.h"
+#include "stpl.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CMDLTextBuffer;
 class CMDLTextReader;
@@ -75,9 +79,61 @@ inline const void* MDLTake(CMsgBuffer& in, uint32_t bytes) {
   return in.GetDataInSitu(bytes);
 }
 
+// A section's tag and size, with room made for its data first: the whole file is one buffer,
+// and a large section must not grow it piece by piece.
+inline void MDLBeginSection(CMsgBuffer& out, uint32_t tag, uint32_t size) {
+  out.Reserve(MDLFILE_SECTION_HEADER + size);
+  out.Put(tag);
+  out.Put(size);
+}
+
+// The next 32-bit word without taking it; false when it is not there.
+inline bool MDLPeek(const CMsgBuffer& in, uint32_t& value) {
+  if (!in.IsValid() || in.Bytes() < sizeof value)
+    return false;
+  memcpy(&value, in.Data() + in.ReadPos(), sizeof value);
+  return true;
+}
+
+// Skips a chunk of an unknown tag, positioned after the tag: its size counts the size word.
+inline bool MDLSkipChunk(CMsgBuffer& in) {
+  uint32_t size = 0;
+  return MDLGet(in, size) && size >= 4 && MDLTake(in, size - 4);
+}
+
+// Whether the node record at the buffer's position, and `after` more bytes, lie within it.
+inline bool MDLNodeFits(const CMsgBuffer& in, uint32_t after) {
+  uint32_t size = 0;
+  return MDLPeek(in, size) && (uint64_t)size + after <= in.Bytes();
+}
+
+// A track chunk after its tag whose key count may be 0: such a chunk still holds its 16-byte
+// header (count, interpolation type, global sequence) and leaves the track empty.
+template <class K>
+inline int MDLFileReadTrackOrEmpty(CMsgBuffer& in, MDLTRACK<K>* track) {
+  uint32_t count = 0;
+  if (MDLPeek(in, count) && !count && in.Bytes() >= 12) {
+    in.GetDataInSitu(12);
+    return 1;
+  }
+  return MDLFileReadTrack(in, track);
+}
+
+// Appends one element to a list read element by element from text, doubling its storage so a
+// long list costs linear time.
+template <class T>
+inline T* MDLGrow(TYGrowableArray<T>& list) {
+  if (list.Count() == list.Allocated())
+    list.Reserve(list.Count() < 16 ? 16 : list.Count(), 0);
+  return list.New();
+}
+
 // Bytes of the binary file being read that follow the current section: the cap of
 // reservations taken from counts in the file.
 uint32_t                MDLFileReadBytesLeft();
+// Characters of the smallest text element a count may stand for: the cap of text reservations.
+constexpr uint32_t      MDLTEXT_MIN_ELEMENT = 2;
+
 // A count from a file as a reservation: negative counts give 0, others at most the elements the
 // rest of the input could hold.
 uint32_t                MDLReserveCap(int64_t count, uint64_t bytesLeft, uint32_t minElementBytes);

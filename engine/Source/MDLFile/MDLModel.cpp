@@ -137,8 +137,7 @@ int MDLFileReadVersion(CMsgBuffer& in, uint32_t size, MDLDATA* mdldata, CStatus*
 }
 
 int MDLFileWriteVersion(const MDLDATA*, CMsgBuffer& out) {
-  out.Put(MDLTag("VERS"));
-  out.Put(MDLVERSION_SECTION_SIZE);
+  MDLBeginSection(out, MDLTag("VERS"), MDLVERSION_SECTION_SIZE);
   out.Put(MDLFILE_FORMAT_VERSION);
   return 1;
 }
@@ -203,8 +202,7 @@ int MDLFileReadModel(CMsgBuffer& in, uint32_t size, MDLDATA* mdldata, CStatus* s
 
 int MDLFileWriteModel(const MDLDATA* mdldata, CMsgBuffer& out) {
   const MDLMODELSECTION& m = mdldata->model;
-  out.Put(MDLTag("MODL"));
-  out.Put(MDLMODEL_SECTION_SIZE);
+  MDLBeginSection(out, MDLTag("MODL"), MDLMODEL_SECTION_SIZE);
   out.PutData(m.name, MDL_NAME_CHARS, true);
   out.PutData(m.animationFile, MDL_PATH_CHARS, true);
   out.Put(m.bounds.radius);

@@ -81,7 +81,8 @@ bool ArgumentsReadBack(const char* format, va_list args) {
 
 // ---- CMDLTextBuffer --------------------------------------------------------------------------
 
-CMDLTextBuffer::CMDLTextBuffer() : m_size(0), m_capacity(MDLTEXT_RESERVE), m_refused(false), m_refusedAt(0) {
+CMDLTextBuffer::CMDLTextBuffer()
+    : m_size(0), m_capacity(MDLTEXT_RESERVE), m_refused(false), m_refusedAt(0), m_refusedReason(false) {
   m_data           = (char*)YMemAlloc(m_capacity, __FILE__, __LINE__, 0);
   m_data[0]        = 0;
   m_refusedText[0] = 0;
@@ -129,7 +130,21 @@ void CMDLTextBuffer::VAppend(const char* format, va_list args) {
   m_data[m_size] = 0;
 }
 
+void CMDLTextBuffer::Refuse(const char* format, ...) {
+  if (m_refused)
+    return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(m_refusedText, sizeof m_refusedText, format, args);
+  va_end(args);
+  m_refused       = true;
+  m_refusedAt     = m_size;
+  m_refusedReason = true;
+}
+
 const char* CMDLTextBuffer::RefusedText() const {
+  if (m_refusedReason)
+    return m_refusedText;
   m_refusedText[0] = 0;
   if (!m_refused)
     return m_refusedText;

@@ -29,10 +29,14 @@ public:
   void                  Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void                  VAppend(const char* format, va_list args);
 
+  // Refuses the whole text for content that has no text form; the first reason is kept.
+  void                  Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
   const char*           Data() const        { return m_data; }
   size_t                Size() const        { return m_size; }
   bool                  Refused() const     { return m_refused; }
-  // The line of the first refused value, without its indent and line end.
+  // The first reason given to Refuse, else the line of the first refused value without its
+  // indent and line end.
   const char*           RefusedText() const;
 
 private:
@@ -43,6 +47,7 @@ private:
   size_t                m_capacity;
   bool                  m_refused;
   size_t                m_refusedAt;     // offset of the refused append
+  bool                  m_refusedReason;  // m_refusedText holds a reason given to Refuse
   mutable char          m_refusedText[MDLTEXT_APPEND];
 };
 

@@ -4,6 +4,7 @@
 #include "Base/Activity.h"
 #include "Event/EvtApi.h"
 #include "Gxu/Gxu.h"
+#include "Gxu/GxuFont.h"
 #include "Images/Tga.h"
 #include "Os/OsFile.h"
 #include "Os/Time.h"
@@ -126,11 +127,13 @@ void ScrnInitialize(void* param) {
   (void)param;
   EventRegister(EVENT_ID_IDLE, ScrnIdleHandler);
   EventRegister(EVENT_ID_PAINT, ScrnPaintHandler);
+  GxuFontInitialize();
 }
 
 void ScrnDestroy() {
   EventUnregister(EVENT_ID_IDLE, ScrnIdleHandler);
   EventUnregister(EVENT_ID_PAINT, ScrnPaintHandler);
+  GxuFontShutdown();
 }
 
 // ---- layers ----------------------------------------------------------------------------------

@@ -32,6 +32,29 @@ TEST(CMsgBuffer, GrowsInMultiplesOf256) {
   b.GetDataInSitu(b.Bytes());
 }
 
+TEST(CMsgBuffer, ReserveGrowsGeometrically) {
+  CMsgBuffer b;
+  b.Reserve(100);
+  EXPECT_EQ(b.Capacity(), 256u);
+  b.Reserve(156);
+  EXPECT_EQ(b.Capacity(), 256u) << "room enough";
+  std::vector<uint8_t> bytes(300, 7);
+  b.PutData(bytes.data(), 200);
+  b.Reserve(100);
+  EXPECT_EQ(b.Capacity(), 512u) << "doubled";
+  b.Reserve(1000);
+  EXPECT_EQ(b.Capacity(), 1280u) << "what is asked when that is more";
+  b.PutData(bytes.data(), 300);
+  EXPECT_EQ(Written(b).size(), 500u);
+  EXPECT_EQ(Written(b)[499], 7);
+  CMsgBuffer borrowed(bytes.data(), 10);
+  borrowed.Reserve(0);
+  EXPECT_NE(borrowed.Data(), bytes.data()) << "a borrowed buffer takes its own copy to write";
+  EXPECT_EQ(borrowed.Data()[9], 7);
+  borrowed.GetDataInSitu(10);
+  b.GetDataInSitu(b.Bytes());
+}
+
 TEST(CMsgBuffer, ValuesRoundTripLittleEndian) {
   CMsgBuffer b;
   b.Put(uint16_t{0x0102});

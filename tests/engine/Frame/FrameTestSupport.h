@@ -1,5 +1,6 @@
-// A root with a script state over a temporary data directory, the built-in frame types and a
-// status that collects the load messages; layouts are written into the directory and loaded.
+// A root with a script state over a temporary data directory, the test device, the built-in
+// frame types and a status that collects the load messages; layouts are written into the
+// directory and loaded.
 #pragma once
 
 #include "Frame/CSimpleFrame.h"
@@ -8,6 +9,7 @@
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/FrameXML_Factory.h"
+#include "gx/Test/CGxDeviceTest.h"
 
 #include "Base/Status.h"
 #include "TestSupport.h"
@@ -99,7 +101,8 @@ protected:
   CSimpleFrame* Frame(const char* name) { return SimpleFrameRegistry_GetFrame(name, 0); }
   void Update(float seconds = 0.01f) { m_top->OnLayerUpdate(seconds); }
 
-  TempDir     m_dir;
-  CSimpleTop* m_top = nullptr;
-  CStatus     m_status;
+  TempDir            m_dir;
+  CGxTestDeviceScope m_device;   // the root projects and draws on it
+  CSimpleTop*        m_top = nullptr;
+  CStatus            m_status;
 };

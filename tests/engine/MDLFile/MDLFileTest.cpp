@@ -54,7 +54,7 @@ TEST_F(FileTest, ContainerWalk) {
     {"size-0 section is not dispatched", MDLBytes().Magic().Section("VERS", MDLBytes()), 1, ""},
     {"unknown tag", MDLBytes().Magic().Section("XYZW", MDLBytes().Zeros(12)).Section("VERS", Version(800)), 1,
      "1|Warning: Unknown section tag found. Skipping section.\n"},
-    {"section not built yet", MDLBytes().Magic().Section("SEQS", MDLBytes().U32(0)), 1,
+    {"section not built yet", MDLBytes().Magic().Section("LITE", MDLBytes().U32(0)), 1,
      "1|Warning: Unknown section tag found. Skipping section.\n"},
     {"first size 2^31", MDLBytes().Magic().Tag("VERS").U32(0x80000000u).U32(1300), 0,
      "3|Section length was greater than bytes remaining in file.\n"
@@ -242,6 +242,7 @@ TEST_F(FileTest, FailedWritesLeaveTheTarget) {
   MDLDATA nodes;
   nodes.helpers.New()->objectId = 0;
   nodes.bones.New()->objectId   = 1;
+  nodes.textures.New();
   YStrCopy(nodes.bones[0].name, "Root", sizeof nodes.bones[0].name);
   status.Clear();
   EXPECT_FALSE(MDLFileWrite(Path("keep.mdx").c_str(), &nodes, &status));
@@ -302,4 +303,64 @@ TEST(MDLFileDeathTest, ParameterChecks) {
   EXPECT_DEATH(MDLFileLoadBinary(nullptr, &size, nullptr), "path");
   EXPECT_DEATH(MDLFileFindSection(nullptr, 0, 0), "fileData");
   EXPECT_DEATH(MDLFileSetDefaultFormat(nullptr), "extension");
+}
+
+TEST_F(FileTest, GeneratedModelsHaveTheirRecordSizes) {
+  struct SECTION {
+    const char* tag;
+    uint32_t    size;
+  };
+  // Sizes by the record formulas: node 96, track 16 + keys, layer 28, material 12, geoset 128 +
+  // its lists, attachment node + 269.
+  const std::vector<SECTION> cube = {
+    {"VERS", 4}, {"MODL", 373}, {"SEQS", 4 + 140}, {"MTLS", 8 + 12 + 28}, {"TEXS", 268},
+    {"GEOS", 4 + 128 + 12 * 48 + 8 + 8 * 24 + 1 + 4 + 2 * 36 + 24 + 4 * 2 + 28}, {"BONE", 4 + 96 + 8},
+    {"PIVT", 12},
+  };
+  const std::vector<SECTION> skinned = {
+    {"VERS", 4}, {"MODL", 373}, {"SEQS", 4 + 3 * 140}, {"GLBS", 8},
+    {"MTLS", 8 + (12 + 28) + (12 + 28 + 16 + 2 * 8 + 28) + (12 + 28 + 16 + 2 * 8)}, {"TEXS", 3 * 268},
+    {"TXAN", 4 + 4 + (16 + 2 * 16) + (16 + 2 * 28) + (16 + 40)},
+    {"GEOS", 4 + (128 + 12 * 16 + 8 + 8 * 2 * 8 + 3 + 4 * 3 + 2 * 16 + 8 + 4 * (3 + 4 + 2 + 3) + 28 * 3) +
+                 (128 + 12 * 8 + 8 + 8 * 4 + 2 + 4 * 2 + 2 * 6 + 4 + 4 * (1 + 1))},
+    {"GEOA", 4 + (28 + 16 + 3 * 8) + (28 + 16 + 2 * 16)},
+    {"BONE", 4 + (96 + 8) + (96 + 16 + 2 * 16 + 8) + (96 + (16 + 2 * 28) + (16 + 40) + 8)}, {"HELP", 4 + 96},
+    {"ATCH", 8 + (96 + 269 + 16 + 2 * 8) + (96 + 269)}, {"PIVT", 6 * 12},
+  };
+  for (const auto& [name, sections] : {std::pair{"cube", cube}, std::pair{"skinned", skinned}}) {
+    MDLDATA data;
+    ASSERT_TRUE(MDLGenBuild(name, &data));
+    std::vector<uint8_t> file = MDLTestBinary(data);
+    size_t               pos  = 4;
+    for (const SECTION& s : sections) {
+      ASSERT_LE(pos + 8, file.size()) << name << " " << s.tag;
+      uint32_t size = 0;
+      memcpy(&size, &file[pos + 4], 4);
+      EXPECT_EQ(std::string((const char*)&file[pos], 4), s.tag) << name;
+      EXPECT_EQ(size, s.size) << name << " " << s.tag;
+      pos += 8 + size;
+    }
+    EXPECT_EQ(pos, file.size()) << name << ": no other section";
+  }
+}
+
+TEST_F(FileTest, AModelWithAnAnimationFileLeavesTheAnimatedSectionsOut) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("skinned", &data));
+  YStrCopy(data.model.animationFile, "Skinned_Anim.mdx", sizeof data.model.animationFile);
+  std::vector<uint8_t> file = MDLTestBinary(data);
+  for (const char* tag : {"SEQS", "GLBS", "TXAN", "GEOA", "ATCH", "HELP", "BONE"})
+    EXPECT_FALSE(MDLTestSection(file, tag)) << tag;
+  for (const char* tag : {"VERS", "MODL", "MTLS", "TEXS", "GEOS", "PIVT"})
+    EXPECT_TRUE(MDLTestSection(file, tag)) << tag;
+  std::string text = MDLTestTextBody(data);
+  for (const char* block : {"Sequences", "GlobalSequences", "TextureAnims", "GeosetAnim ", "Attachment ", "Helper ",
+                            "Bone "})
+    EXPECT_EQ(text.find(block), std::string::npos) << block;
+  for (const char* block : {"\nTextures 3 {", "\nMaterials 3 {", "\nGeoset {", "\nPivotPoints 6 {"})
+    EXPECT_NE(text.find(block), std::string::npos) << block;
+  MDLDATA back;
+  CStatus status;
+  EXPECT_TRUE(MDLFileReadBinary(file.data(), (uint32_t)file.size(), &back, &status)) << StatusText(status);
+  EXPECT_EQ(back.pivots.Count(), 6u);
 }

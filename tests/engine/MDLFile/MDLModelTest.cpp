@@ -227,6 +227,7 @@ TEST_F(ModelTest, TextWriter) {
   header.sequences.New();
   header.geosets.SetCount(2);
   header.bones.SetCount(3);
+  header.textures.New();   // a model with bones has a texture
   std::string body = TextBody(header);
   EXPECT_NE(body.find("\tNumGeosets 2,\n\tNumBones 3,\n\tMinimumExtent"), std::string::npos) << body;
   EXPECT_NE(body.find("\tGroundTrack { Pitch, Yaw, Roll },\n\tAlwaysAnimate,\n}\n"), std::string::npos) << body;

@@ -95,7 +95,7 @@ void Collect(lua_State* L, LUAMEMSTATE* m) {
 
 // ---- CLuaMemPool -----------------------------------------------------------------------------
 CLuaMemPool::CLuaMemPool(size_t blockSize)
-    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_blockSize(blockSize),
+    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_hasFree(nullptr), m_blockSize(blockSize),
       m_blocksPerChunk(LUAPOOL_CHUNKSPAN / blockSize) {}
 
 CLuaMemPool::~CLuaMemPool() {
@@ -107,12 +107,19 @@ CLuaMemPool::~CLuaMemPool() {
   }
   if (m_chunks)
     YMemFree(m_chunks, TAG, __LINE__, 0);
+  if (m_hasFree)
+    YMemFree(m_hasFree, TAG, __LINE__, 0);
 }
 
 LUAPOOLCHUNK* CLuaMemPool::NewChunk() {
   if (m_count == m_alloc) {
     m_alloc  = m_alloc ? 2 * m_alloc : 16;
     m_chunks = static_cast<LUAPOOLCHUNK**>(YMemReAlloc(m_chunks, m_alloc * sizeof(LUAPOOLCHUNK*), TAG, __LINE__, 0));
+    // m_alloc is a multiple of 16; the new words start clear.
+    size_t oldWords = m_count ? (m_count + 63) / 64 : 0;
+    size_t words    = (m_alloc + 63) / 64;
+    m_hasFree       = static_cast<uint64_t*>(YMemReAlloc(m_hasFree, words * sizeof(uint64_t), TAG, __LINE__, 0));
+    memset(m_hasFree + oldWords, 0, (words - oldWords) * sizeof(uint64_t));
   }
   LUAPOOLCHUNK* chunk = static_cast<LUAPOOLCHUNK*>(YMemAlloc(sizeof(LUAPOOLCHUNK), TAG, __LINE__, 0));
   chunk->bytes     = m_blockSize * m_blocksPerChunk;
@@ -126,21 +133,36 @@ LUAPOOLCHUNK* CLuaMemPool::NewChunk() {
     WriteLink(block, i + 1 < m_blocksPerChunk ? block + m_blockSize : nullptr, m_blockSize);
   }
   Poison(chunk->base, chunk->bytes, m_blockSize);
+  m_hasFree[m_count / 64] |= (uint64_t)1 << (m_count % 64);
   m_chunks[m_count++] = chunk;
   return chunk;
 }
 
 void* CLuaMemPool::Alloc(LUAPOOLCHUNK** made) {
   *made = nullptr;
-  for (uint32_t i = m_firstFree; i < m_count; ++i) {
-    if (m_chunks[i]->freeCount) {
-      m_firstFree = i;
-      return Pop(m_chunks[i]);
-    }
+  // The first chunk in creation order with a free block, found a word of chunk bits at a time.
+  uint32_t words = (m_count + 63) / 64;
+  for (uint32_t w = m_firstFree / 64; w < words; ++w) {
+    uint64_t bits = m_hasFree[w];
+    if (w == m_firstFree / 64)
+      bits &= ~(uint64_t)0 << (m_firstFree % 64);
+    if (!bits)
+      continue;
+    uint32_t i  = w * 64 + (uint32_t)__builtin_ctzll(bits);
+    m_firstFree = i;
+    return Take(i);
   }
   m_firstFree = m_count;
   *made       = NewChunk();
-  return Pop(*made);
+  return Take(m_count - 1);
+}
+
+void* CLuaMemPool::Take(uint32_t index) {
+  LUAPOOLCHUNK* chunk = m_chunks[index];
+  void*         block = Pop(chunk);
+  if (!chunk->freeCount)
+    m_hasFree[index / 64] &= ~((uint64_t)1 << (index % 64));
+  return block;
 }
 
 size_t CLuaMemPool::FreeBlocks() const {
@@ -152,6 +174,7 @@ size_t CLuaMemPool::FreeBlocks() const {
 
 void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) {
   Push(chunk, block);
+  m_hasFree[index / 64] |= (uint64_t)1 << (index % 64);
   if (index < m_firstFree)
     m_firstFree = index;
 }

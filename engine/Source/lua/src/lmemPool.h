@@ -53,11 +53,13 @@ public:
 
 private:
   LUAPOOLCHUNK*     NewChunk();
+  void*             Take(uint32_t index);   // pops a block of chunk index, keeping its bit
 
   LUAPOOLCHUNK**    m_chunks;
   uint32_t          m_count;
   uint32_t          m_alloc;
   uint32_t          m_firstFree;      // no chunk before this one has a free block
+  uint64_t*         m_hasFree;        // one bit per chunk, set while it has a free block
   size_t            m_blockSize;
   size_t            m_blocksPerChunk;
 };

@@ -1,0 +1,624 @@
+#include "Net/NetClient/NetClient.h"
+
+#include "Base/CDataStore.h"
+#include "Base/Prop.h"
+#include "Net/NetClient/NetClientRedirect.h"
+#include "Net/NetClient/QDataStore.h"
+#include "Net/NetInternal.h"
+#include "Os/OsNet.h"
+#include "Os/Time.h"
+#include "Console/ConsoleClient.h"
+#include "Console/ConsoleCommand.h"
+#include "Standins/GlueMgrStandin.h"
+#include "Standins/ObjectMgrClientStandin.h"
+#include "YErr.h"
+#include "YLock.h"
+#include "YReg.h"
+#include "YStr.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<uint32_t>     s_initCount;
+std::atomic<HPROPCONTEXT> s_propContext;
+uint32_t                  s_initTick;
+std::atomic<uint64_t>     s_totalSent;
+std::atomic<uint64_t>     s_totalReceived;
+std::atomic<uint64_t>     s_messageCount;
+
+// Out-of-range ids already reported: each is reported once, and the list is bounded so that a
+// peer cycling through ids cannot grow it.
+constexpr uint32_t        BADID_SLOTS = 256;
+YLazyCritSect             s_badIdLock;
+uint32_t                  s_badIds[BADID_SLOTS];
+uint32_t                  s_badIdCount;
+
+void Assert(bool ok, const char* text, const char* file, int line) {
+  if (!ok)
+    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
+}
+#define NET_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
+
+// Worker threads see the main thread's property context, as callbacks expect.
+void NetThreadStart() {
+  HPROPCONTEXT context = s_propContext.load();
+  if (PropGetSelectedContext() != context)
+    PropSelectContext(context);
+}
+
+uint64_t LoadQueueLimit() {
+  uint32_t value = 0;
+  if (YRegLoadValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_QUEUELIMIT, 0, &value) && value)
+    return value;
+  return NETCLIENT_QUEUE_LIMIT;
+}
+
+bool Printable(uint8_t c) { return c >= 0x20 && c < 0x7F; }
+
+struct QUERYREQUEST {
+  NETCLIENTQUERYPROC callback;
+  void*              param;
+  QDataStore*        connectionData;
+  bool               cut;
+};
+
+void FinishQuery(QUERYREQUEST* request, CDataStore* store) {
+  request->callback(store, request->param);
+  delete request->connectionData;
+  delete request;
+}
+
+}  // namespace
+
+// ---- life --------------------------------------------------------------------------------------
+NetClient::NetClient()
+    : m_netState(NS_UNINITIALIZED),
+      m_netEventQueue(nullptr),
+      m_serverConnection(nullptr),
+      m_redirect(nullptr),
+      m_objMgr(nullptr),
+      m_queueLimit(0),
+      m_redirectBytes(0),
+      m_redirectOverflow(false),
+      m_dispatchRefs(0),
+      m_draining(0),
+      m_deleteRequested(false),
+      m_shutdownDeferred(false),
+      m_saveObjMgr(nullptr),
+      m_lastPingTime(0),
+      m_pingSequence(0),
+      m_ringRead(0),
+      m_ringWrite(0),
+      m_connectTime(0),
+      m_bytesSent(0),
+      m_pongCount(0),
+      m_bytesReceived(0),
+      m_publishedBytes(0) {
+  m_redirectReply[0] = 0;
+  std::memset(m_handlers, 0, sizeof m_handlers);
+  std::memset(m_handlerParams, 0, sizeof m_handlerParams);
+  std::memset(m_latency, 0, sizeof m_latency);
+}
+
+NetClient::~NetClient() {
+  m_draining = 0;
+  NetClient::Shutdown();
+}
+
+int NetClient::Initialize() {
+  NET_ASSERT(GetNetState() == NS_UNINITIALIZED);
+  if (s_initCount.load() == 0) {
+    s_propContext.store(PropGetSelectedContext());
+    if (!QorConnection::InitSystem(NetThreadStart, 1, 1))
+      return 0;
+  }
+  s_initCount.fetch_add(1);
+  m_netEventQueue = new NetEventQueue(this);
+  NET_ASSERT(m_netEventQueue != nullptr);
+  std::memset(m_handlers, 0, sizeof m_handlers);
+  std::memset(m_handlerParams, 0, sizeof m_handlerParams);
+  m_serverConnection = new QorConnection(this, 0);
+  NET_ASSERT(m_serverConnection != nullptr);
+  if (!m_queueLimit)
+    m_queueLimit = LoadQueueLimit();
+  m_deleteRequested  = false;
+  m_shutdownDeferred = false;
+  m_netState.store(NS_INITIALIZED);
+  s_initTick = OsGetTickCount();
+  return 1;
+}
+
+void NetClient::Shutdown() {
+  if (GetNetState() == NS_UNINITIALIZED)
+    return;
+  // Inside a drain the queue and its lock are in use: the pass shuts down when it ends.
+  if (m_draining) {
+    m_shutdownDeferred = true;
+    return;
+  }
+  Disconnect();
+  // The redirect first: its callback may be starting the server connection right now.
+  delete m_redirect;
+  m_redirect = nullptr;
+  m_serverConnection->SetResponse(nullptr);
+  m_serverConnection->Release();
+  m_serverConnection = nullptr;
+  std::memset(m_handlers, 0, sizeof m_handlers);
+  std::memset(m_handlerParams, 0, sizeof m_handlerParams);
+  m_netEventQueue->ReleaseBatch(&m_batch);
+  delete m_netEventQueue;
+  m_netEventQueue = nullptr;
+  bool last = s_initCount.fetch_sub(1) == 1;
+  if (last) {
+    usleep(1000);
+    QorConnection::DestroySystem();
+  }
+  m_netState.store(NS_UNINITIALIZED);
+  if (last)
+    ConsolePrintf("Client net stats: %" PRIu64 " bytes sent, %" PRIu64 " bytes received, %" PRIu64 " msec elapsed",
+                  CONSOLE_COLOR_DEFAULT, s_totalSent.load(), s_totalReceived.load(),
+                  (uint64_t)(uint32_t)(OsGetTickCount() - s_initTick));
+}
+
+int NetClient::Close() {
+  if (GetNetState() == NS_UNINITIALIZED)
+    return 0;
+  Disconnect();
+  Post(NET_EVENT_DELETE, nullptr, 0);
+  return 1;
+}
+
+void NetClient::AddDispatchRef(int32_t count) {
+  int32_t v = m_dispatchRefs.fetch_add(count) + count;
+  NET_ASSERT(v > 0);
+}
+
+void NetClient::ReleaseDispatchRef(int32_t count) {
+  int32_t v = m_dispatchRefs.fetch_sub(count) - count;
+  NET_ASSERT(v >= 0);
+}
+
+bool NetClient::HasDispatchRefs() {
+  return m_dispatchRefs.load() != 0 || (m_netEventQueue && !m_netEventQueue->IsEmpty());
+}
+
+void NetClient::Post(int32_t kind, const void* payload, uint32_t size) {
+  if (m_netEventQueue)
+    m_netEventQueue->Post(kind, payload, size);
+}
+
+void NetClient::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+  if (m_netEventQueue)
+    m_netEventQueue->Post(kind, payload, size, time);
+}
+
+uint64_t NetClient::TotalBytesSent()     { return s_totalSent.load(); }
+uint64_t NetClient::TotalBytesReceived() { return s_totalReceived.load(); }
+uint32_t NetClient::InitializedCount()   { return s_initCount.load(); }
+
+void NetClient::SetQueueLimit(uint64_t bytes) { m_queueLimit = bytes ? bytes : LoadQueueLimit(); }
+
+// ---- handlers and sending -------------------------------------------------------------------------
+void NetClient::SetMessageHandler(uint32_t msgId, MESSAGE_HANDLER handler, void* param) {
+  NET_ASSERT(msgId < NUM_MSG_TYPES);
+  NET_ASSERT(handler);
+  if (msgId >= NUM_MSG_TYPES)
+    return;
+  NET_ASSERT(m_handlers[msgId] == 0);
+  m_handlers[msgId]      = handler;
+  m_handlerParams[msgId] = param;
+}
+
+void NetClient::ClearMessageHandler(uint32_t msgId) {
+  NET_ASSERT(msgId < NUM_MSG_TYPES);
+  if (msgId >= NUM_MSG_TYPES)
+    return;
+  m_handlers[msgId]      = nullptr;
+  m_handlerParams[msgId] = nullptr;
+}
+
+int NetClient::Send(CDataStore* msg) {
+  if (GetNetState() != NS_CONNECTED)
+    return 0;
+  NET_ASSERT(msg->IsFinal());
+  if (msg->IsRead())
+    return 0;
+  uint32_t size   = msg->Size() - msg->Tell();
+  int      result = m_serverConnection->Send(msg);
+  m_bytesSent.fetch_add(size, std::memory_order_relaxed);
+  s_totalSent.fetch_add(size, std::memory_order_relaxed);
+  return result;
+}
+
+// ---- connecting ------------------------------------------------------------------------------------
+void NetClient::Connect(const char* hostName) {
+  NET_ASSERT(hostName != nullptr);
+  CancelConnect();
+  NET_ASSERT(GetNetState() == NS_INITIALIZED);
+  if (!hostName || GetNetState() != NS_INITIALIZED)
+    return;
+  char     host[NETCLIENT_REDIRECT_CHARS + 1];
+  uint16_t port = NETCLIENT_DEFAULT_PORT;
+  YStrCopy(host, hostName, sizeof host);
+  if (char* colon = strchr(host, ':')) {
+    *colon = 0;
+    port   = (uint16_t)strtoul(colon + 1, nullptr, 10);
+  }
+  {
+    TYLockGuard<YCritSect> guard(m_redirectLock);
+    m_redirectBytes    = 0;
+    m_redirectReply[0] = 0;
+    m_redirectOverflow = false;
+  }
+  m_netState.store(NS_REDIRECTING);
+  if (!m_redirect)
+    m_redirect = new NetClientRedirect(this);
+  QorConnection* conn = new QorConnection(m_redirect, 0);
+  conn->SetRawMode(1);
+  m_redirect->SetConnection(conn);
+  conn->ConnectHost(host, port);
+}
+
+int NetClient::ConnectToServer(const char* host, uint16_t port) {
+  NET_ASSERT(GetNetState() == NS_INITIALIZED);
+  StartServerConnect(host, port);
+  return 1;
+}
+
+void NetClient::StartServerConnect(const char* host, uint16_t port) {
+  m_netState.store(NS_CONNECTING);
+  m_serverConnection->ConnectHost(host, port);
+}
+
+void NetClient::CancelConnect() {
+  int32_t expected = NS_REDIRECTING;
+  if (!m_netState.compare_exchange_strong(expected, NS_INITIALIZED))
+    return;
+  TYLockGuard<YCritSect> guard(m_redirectLock);
+  m_redirectReply[0] = 0;
+}
+
+void NetClient::Disconnect() {
+  CancelConnect();
+  if (GetNetState() != NS_CONNECTED)
+    return;
+  m_netState.store(NS_DISCONNECTING);
+  m_serverConnection->Disconnect();
+}
+
+uint32_t NetClient::GetLocalAddress() {
+  NETADDR local;
+  if (!m_serverConnection || !m_serverConnection->GetLocalAddress(&local))
+    return 0;
+  return local.addr;
+}
+
+// ---- network-thread callbacks -------------------------------------------------------------------------
+void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
+  const void* data;
+  uint32_t    size;
+  msg->GetBufferParams(&data, &size, nullptr);
+  // One worker at a time services the connection: a plain add, kept atomic for the readers.
+  m_bytesReceived.store(m_bytesReceived.load(std::memory_order_relaxed) + size, std::memory_order_relaxed);
+  if (size < NETCLIENT_MIN_MESSAGE) {
+    // Counted as received, but too short to hold a message id.
+    ConsolePrintf("Dropped a message of %u bytes (shorter than its id)", CONSOLE_COLOR_ERROR, size);
+    return;
+  }
+  uint32_t id;
+  std::memcpy(&id, data, sizeof id);
+  if (id == SMSG_PONG) {
+    uint32_t skip;
+    msg->Get(skip);
+    HandlePong(msg);
+    return;
+  }
+  if (!m_netEventQueue)
+    return;
+  m_netEventQueue->Stage(&m_batch, NET_EVENT_DATA, data, size, time);
+  if (m_publishedBytes + m_batch.m_bytes > m_queueLimit)
+    PublishMessages(conn);
+}
+
+void NetClient::OnMessagesEnd(QorConnection* conn) { PublishMessages(conn); }
+
+void NetClient::PublishMessages(QorConnection* conn) {
+  if (!m_netEventQueue || !m_batch.m_head)
+    return;
+  m_publishedBytes = m_netEventQueue->Publish(&m_batch);
+  if (m_publishedBytes > m_queueLimit && conn)
+    conn->SetReadPaused(true);
+}
+
+void NetClient::OnConnect(QorConnection*, QorConnection*, uint32_t time, const NETADDR*) {
+  {
+    TYLockGuard<YCritSect> guard(m_pingLock);
+    m_connectTime = time;
+    m_ringRead = m_ringWrite = 0;
+    m_bytesSent.store(0);
+    m_bytesReceived.store(0);
+    m_lastPingTime = OsGetAsyncTimeMs();
+  }
+  Post(NET_EVENT_CONNECTED, nullptr, 0);
+}
+
+void NetClient::OnDisconnect(QorConnection*, uint32_t, const NETADDR*) { Post(NET_EVENT_DISCONNECTED, nullptr, 0); }
+
+void NetClient::OnConnectFailed(QorConnection*, uint32_t, const NETADDR*) { Post(NET_EVENT_CONNECTFAILED, nullptr, 0); }
+
+void NetClient::HandlePong(CDataStore* msg) {
+  uint32_t sequence = 0;
+  msg->Get(sequence);
+  TYLockGuard<YCritSect> guard(m_pingLock);
+  m_pongCount.fetch_add(1, std::memory_order_release);
+  if (!msg->IsValid() || sequence != m_pingSequence) {
+    ConsoleWrite("Received pong with old sequence", CONSOLE_COLOR_WARNING);
+    return;
+  }
+  m_latency[m_ringWrite] = (int32_t)(OsGetAsyncTimeMs() - m_lastPingTime);
+  m_ringWrite            = (m_ringWrite + 1) % NETCLIENT_PING_RING;
+  if (m_ringWrite == m_ringRead)
+    m_ringRead = (m_ringRead + 1) % NETCLIENT_PING_RING;
+}
+
+// ---- main-thread handlers ------------------------------------------------------------------------------
+void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
+  int32_t state = GetNetState();
+  NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
+  // Main thread only: a plain add, kept atomic for other readers.
+  s_totalReceived.store(s_totalReceived.load(std::memory_order_relaxed) + size + 2, std::memory_order_relaxed);
+  if (state != NS_CONNECTED)
+    return;
+  CDataStore msg;
+  msg.SetBorrowed(bytes, size);
+  ProcessMessage(time, &msg);
+}
+
+void NetClient::HandleConnect() {
+  NET_ASSERT(GetNetState() == NS_CONNECTING);
+  m_netState.store(NS_CONNECTED);
+}
+
+void NetClient::HandleDisconnect() {
+  int32_t state = GetNetState();
+  NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
+  m_netState.store(NS_INITIALIZED);
+  CGlueMgr::HandleDisconnect(this);
+}
+
+void NetClient::HandleConnectFailed() {
+  NET_ASSERT(GetNetState() == NS_CONNECTING);
+  m_netState.store(NS_INITIALIZED);
+}
+
+// ---- dispatch ---------------------------------------------------------------------------------------------
+void NetClient::ReportBadId(uint32_t id) {
+  {
+    TYLockGuard<YLazyCritSect> guard(s_badIdLock);
+    for (uint32_t i = 0; i < s_badIdCount; ++i)
+      if (s_badIds[i] == id)
+        return;
+    if (s_badIdCount == BADID_SLOTS)
+      return;
+    s_badIds[s_badIdCount++] = id;
+  }
+  uint8_t b[4] = {(uint8_t)(id >> 24), (uint8_t)(id >> 16), (uint8_t)(id >> 8), (uint8_t)id};
+  if (Printable(b[0]) && Printable(b[1]) && Printable(b[2]) && Printable(b[3]))
+    YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 1, 0, "\"%s\", %s = %ld (0x%08X, '%c%c%c%c')",
+                       "id < NUM_MSG_TYPES", "id", (long)id, id, b[0], b[1], b[2], b[3]);
+  else
+    YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 1, 0, "\"%s\", %s = %ld (0x%08X)",
+                       "id < NUM_MSG_TYPES", "id", (long)id, id);
+}
+
+void NetClient::ProcessMessage(uint32_t time, CDataStore* msg) {
+  s_messageCount.store(s_messageCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  uint32_t id = 0;
+  msg->Get(id);
+  if (!msg->IsValid())
+    return;
+  if (id >= NUM_MSG_TYPES) {
+    ReportBadId(id);
+    return;
+  }
+  MESSAGE_HANDLER handler = m_handlers[id];
+  if (!handler) {
+    msg->Reset();
+    return;
+  }
+  handler(m_handlerParams[id], id, time, msg);
+  if (!msg->IsRead())
+    ConsolePrintf("Message ID %d %s read", CONSOLE_COLOR_WARNING, (int)id, msg->IsValid() ? "under" : "over");
+}
+
+void NetClient::PushObjMgr() {
+  if (!m_objMgr)
+    return;
+  NET_ASSERT(!m_saveObjMgr);
+  m_saveObjMgr = ClntObjMgrGetCurrent();
+  ClntObjMgrSetCurrent(m_objMgr);
+}
+
+void NetClient::PopObjMgr() {
+  if (m_objMgr)
+    ClntObjMgrSetCurrent(m_saveObjMgr);
+  m_saveObjMgr = nullptr;
+}
+
+// ---- the drain -------------------------------------------------------------------------------------------
+void NetClient::DrainEvents() {
+  NetEventQueue* queue = m_netEventQueue;
+  if (!queue)
+    return;
+  queue->m_lock.Enter();
+  AddDispatchRef();
+  ++m_draining;
+  uint32_t           count = 0;
+  NETEVENTQUEUENODE* nodes = queue->TakeAll(&count);
+  if (count)
+    AddDispatchRef((int32_t)count);
+  ResumeReads();
+  bool deleteMet = false;
+  for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
+    if (!m_deleteRequested) {
+      switch (n->m_kind) {
+        case NET_EVENT_DATA:
+          PushObjMgr();
+          HandleData(n->m_time, n->m_data, n->m_size);
+          PopObjMgr();
+          break;
+        case NET_EVENT_CONNECTED:
+          PushObjMgr();
+          HandleConnect();
+          PopObjMgr();
+          break;
+        case NET_EVENT_DISCONNECTED:
+          PushObjMgr();
+          HandleDisconnect();
+          PopObjMgr();
+          break;
+        case NET_EVENT_CONNECTFAILED:
+          PushObjMgr();
+          HandleConnectFailed();
+          PopObjMgr();
+          break;
+        case NET_EVENT_DELETE:
+          m_deleteRequested = true;
+          deleteMet         = true;
+          break;
+      }
+    }
+  }
+  if (count)
+    ReleaseDispatchRef((int32_t)count);
+  if (!deleteMet && !m_deleteRequested)
+    PollPing();
+  --m_draining;
+  ReleaseDispatchRef();
+  queue->FreeList(nodes);
+  queue->m_lock.Leave();
+  if (m_draining)
+    return;
+  if (m_shutdownDeferred) {
+    m_shutdownDeferred = false;
+    Shutdown();
+  }
+  if (m_deleteRequested && !HasDispatchRefs())
+    delete this;
+}
+
+// The drain took what was queued: a paused connection is read again.
+void NetClient::ResumeReads() {
+  if (m_serverConnection && m_serverConnection->IsReadPaused())
+    m_serverConnection->SetReadPaused(false);
+}
+
+// ---- ping and statistics ------------------------------------------------------------------------------------
+void NetClient::PollPing() {
+  uint32_t last;
+  {
+    TYLockGuard<YCritSect> guard(m_pingLock);
+    last = m_lastPingTime;
+  }
+  if (OsGetAsyncTimeMs() - last >= NETCLIENT_PING_MS)
+    Ping();
+}
+
+void NetClient::Ping() {
+  uint32_t sequence;
+  {
+    TYLockGuard<YCritSect> guard(m_pingLock);
+    m_lastPingTime = OsGetAsyncTimeMs();
+    sequence       = ++m_pingSequence;
+  }
+  QDataStore msg;
+  msg.Put(CMSG_PING);
+  msg.Put(sequence);
+  msg.Finalize();
+  Send(&msg);
+}
+
+uint32_t NetClient::GetPingSequence() {
+  TYLockGuard<YCritSect> guard(m_pingLock);
+  return m_pingSequence;
+}
+
+uint32_t NetClient::GetLatencies(int32_t* out, uint32_t max) {
+  TYLockGuard<YCritSect> guard(m_pingLock);
+  uint32_t n = 0;
+  for (int32_t i = m_ringRead; i != m_ringWrite && n < max; i = (i + 1) % NETCLIENT_PING_RING)
+    out[n++] = m_latency[i];
+  return n;
+}
+
+void NetClient::GetNetStats(float* kbReceived, float* kbSent, int32_t* avgLatency) {
+  TYLockGuard<YCritSect> guard(m_pingLock);
+  double seconds = (double)(uint32_t)(OsGetTickCount() - m_connectTime) * 0.001;
+  // No rate until a millisecond has passed.
+  if (seconds < 0.001) {
+    *kbReceived = 0;
+    *kbSent     = 0;
+  } else {
+    *kbReceived = (float)(m_bytesReceived.load() / 1024.0 / seconds);
+    *kbSent     = (float)(m_bytesSent.load() / 1024.0 / seconds);
+  }
+  int64_t  sum = 0;
+  uint32_t n   = 0;
+  for (int32_t i = m_ringRead; i != m_ringWrite; i = (i + 1) % NETCLIENT_PING_RING, ++n)
+    sum += m_latency[i];
+  *avgLatency = n ? (int32_t)(sum / n) : 0;
+}
+
+// ---- realm list ------------------------------------------------------------------------------------------------
+void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param) {
+  NET_ASSERT(serverAddress != nullptr);
+  NET_ASSERT(callback != nullptr);
+  if (!serverAddress || !callback)
+    return;
+  QUERYREQUEST* request   = new QUERYREQUEST{callback, param, new QDataStore, false};
+  NET_ASSERT(request->connectionData != nullptr);
+  // Address 0 would join a listener inside this process: a name that does not resolve fails.
+  uint32_t address = OsNetHostAddress(serverAddress);
+  if (!address) {
+    FinishQuery(request, nullptr);
+    return;
+  }
+  OsNetConnectAsync(address, NETCLIENT_REALMLIST_PORT, NetClientQueryCallback, (uintptr_t)request, nullptr, 0);
+}
+
+int NetClientQueryCallback(NETCONN*, const NETADDRBLOCK*, uint32_t event, uintptr_t param, const void* data,
+                           uint32_t length, uint32_t* consumed) {
+  QUERYREQUEST* request = (QUERYREQUEST*)param;
+  switch (event) {
+    case OSNET_EVENT_CONNECTED:
+      return 1;
+    case OSNET_EVENT_DATA: {
+      QDataStore* store = request->connectionData;
+      uint32_t    room  = NETCLIENT_REALMLIST_CAP - store->Size();
+      uint32_t    take  = length < room ? length : room;
+      if (take)
+        store->PutData(data, take);
+      if (consumed)
+        *consumed = take;
+      if (store->Size() >= NETCLIENT_REALMLIST_CAP) {
+        request->cut = true;
+        return 0;   // closes: the reply is already too long to be valid
+      }
+      return 1;
+    }
+    case OSNET_EVENT_CLOSED:
+      request->connectionData->Finalize();
+      FinishQuery(request, request->connectionData);
+      return 1;
+    case OSNET_EVENT_FAILED:
+      FinishQuery(request, nullptr);
+      return 1;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,204 @@
+#include "Net/NetInternal.h"
+
+#include "Net/NetClient/NetClient.h"
+#include "Os/Time.h"
+#include "YMem.h"
+
+#include <cstring>
+
+// A chunk lives while its producer holds it or a node cut from it is not freed.
+struct NETEVENTCHUNK {
+  std::atomic<uint32_t> live;
+  uint32_t              used;
+};
+
+namespace {
+
+constexpr uint32_t CHUNK_BYTES    = 64 * 1024;
+constexpr uint32_t CHUNK_HEADER   = 16;
+constexpr uint32_t CHUNK_MAX_NODE = CHUNK_BYTES / 8;
+// The producer's hold on its current chunk: larger than any count of nodes cut from it, so the
+// count cannot reach 0 before the producer retires the chunk and gives back what it did not cut.
+constexpr uint32_t CHUNK_HOLD     = 1u << 30;
+static_assert(sizeof(NETEVENTCHUNK) <= CHUNK_HEADER, "chunk header");
+
+inline uint32_t NodeBytes(uint32_t size) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + size + 15) & ~15u; }
+
+}  // namespace
+
+NetEventQueue::NetEventQueue(NetClient* owner)
+    : m_owner(owner), m_spareCount(0), m_spares{}, m_head(nullptr), m_tail(nullptr), m_queuedBytes(0),
+      m_queuedCount(0) {}
+
+NetEventQueue::~NetEventQueue() {
+  Clear();
+  RetireChunk(&m_shared);
+  while (m_spareCount)
+    YMemFree(m_spares[--m_spareCount], __FILE__, __LINE__, 0);
+}
+
+void NetEventQueue::ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes) {
+  if (chunk->live.fetch_sub(nodes, std::memory_order_acq_rel) != nodes)
+    return;
+  {
+    TYLockGuard<YCritSect> guard(m_spareLock);
+    if (m_spareCount < sizeof m_spares / sizeof m_spares[0]) {
+      m_spares[m_spareCount++] = chunk;
+      return;
+    }
+  }
+  YMemFree(chunk, __FILE__, __LINE__, 0);
+}
+
+// Gives back the hold on the cutter's chunk less what was cut from it.
+void NetEventQueue::RetireChunk(NetEventCutter* cutter) {
+  if (cutter->m_chunk)
+    ReleaseChunk(cutter->m_chunk, CHUNK_HOLD - cutter->m_cut);
+  *cutter = NetEventCutter();
+}
+
+// The caller owns the cutter (a batch, or the shared one under the chunk lock).
+NETEVENTQUEUENODE* NetEventQueue::AllocNode(NetEventCutter* cutter, uint32_t size) {
+  uint32_t bytes = NodeBytes(size);
+  if (bytes > CHUNK_MAX_NODE) {
+    NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)YMemAlloc(sizeof(NETEVENTQUEUENODE) + size, __FILE__, __LINE__, 0);
+    node->m_chunk           = nullptr;
+    return node;
+  }
+  NETEVENTCHUNK* chunk = cutter->m_chunk;
+  if (!chunk || chunk->used + bytes > CHUNK_BYTES) {
+    RetireChunk(cutter);
+    chunk = nullptr;
+    {
+      TYLockGuard<YCritSect> guard(m_spareLock);
+      if (m_spareCount)
+        chunk = m_spares[--m_spareCount];
+    }
+    if (!chunk)
+      chunk = (NETEVENTCHUNK*)YMemAlloc(CHUNK_BYTES, __FILE__, __LINE__, 0);
+    chunk->live.store(CHUNK_HOLD, std::memory_order_relaxed);
+    chunk->used     = CHUNK_HEADER;
+    cutter->m_chunk = chunk;
+  }
+  NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)((uint8_t*)chunk + chunk->used);
+  chunk->used += bytes;
+  ++cutter->m_cut;
+  node->m_chunk = chunk;
+  return node;
+}
+
+NETEVENTQUEUENODE* NetEventQueue::Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
+                                       uint32_t time) {
+  node->m_next = nullptr;
+  node->m_kind = kind;
+  node->m_size = size;
+  node->m_data = size ? (uint8_t*)(node + 1) : nullptr;
+  if (size)
+    std::memcpy(node->m_data, payload, size);
+  node->m_time = time;
+  return node;
+}
+
+// Inbox lock held.
+void NetEventQueue::Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
+                           uint64_t* queued) {
+  *queued = m_queuedBytes.load(std::memory_order_relaxed);
+  if (!head)
+    return;
+  if (m_tail)
+    m_tail->m_next = head;
+  else
+    m_head = head;
+  m_tail = tail;
+  *queued += bytes;
+  m_queuedBytes.store(*queued, std::memory_order_relaxed);
+  m_queuedCount += count;
+}
+
+uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size) {
+  return Post(kind, payload, size, OsGetTickCount());
+}
+
+uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+  NETEVENTQUEUENODE* node;
+  {
+    TYLockGuard<YCritSect> guard(m_chunkLock);
+    node = Fill(AllocNode(&m_shared, size), kind, payload, size, time);
+  }
+  TYLockGuard<YCritSect> guard(m_inboxLock);
+  uint64_t queued;
+  Append(node, node, size, 1, &queued);
+  return queued;
+}
+
+void NetEventQueue::Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+  NETEVENTQUEUENODE* node = Fill(AllocNode(&batch->m_cutter, size), kind, payload, size, time);
+  if (batch->m_tail)
+    batch->m_tail->m_next = node;
+  else
+    batch->m_head = node;
+  batch->m_tail = node;
+  batch->m_bytes += size;
+  ++batch->m_count;
+}
+
+uint64_t NetEventQueue::Publish(NetEventBatch* batch) {
+  uint64_t queued;
+  {
+    TYLockGuard<YCritSect> guard(m_inboxLock);
+    Append(batch->m_head, batch->m_tail, batch->m_bytes, batch->m_count, &queued);
+  }
+  batch->m_head = batch->m_tail = nullptr;
+  batch->m_bytes = 0;
+  batch->m_count = 0;
+  return queued;
+}
+
+void NetEventQueue::ReleaseBatch(NetEventBatch* batch) {
+  FreeList(batch->m_head);
+  RetireChunk(&batch->m_cutter);
+  *batch = NetEventBatch();
+}
+
+NETEVENTQUEUENODE* NetEventQueue::TakeAll(uint32_t* count) {
+  TYLockGuard<YCritSect> guard(m_inboxLock);
+  NETEVENTQUEUENODE* head = m_head;
+  m_head = m_tail = nullptr;
+  if (count)
+    *count = m_queuedCount;
+  m_queuedBytes.store(0, std::memory_order_relaxed);
+  m_queuedCount = 0;
+  return head;
+}
+
+bool NetEventQueue::IsEmpty() {
+  TYLockGuard<YCritSect> guard(m_inboxLock);
+  return !m_head;
+}
+
+// Nodes of one chunk follow each other: each run gives its chunk back in one step.
+void NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
+  NETEVENTCHUNK* run   = nullptr;
+  uint32_t       count = 0;
+  while (node) {
+    NETEVENTQUEUENODE* next  = node->m_next;
+    NETEVENTCHUNK*     chunk = node->m_chunk;
+    if (chunk != run && run) {
+      ReleaseChunk(run, count);
+      count = 0;
+    }
+    run = chunk;
+    if (chunk)
+      ++count;
+    else
+      YMemFree(node, __FILE__, __LINE__, 0);
+    node = next;
+  }
+  if (run)
+    ReleaseChunk(run, count);
+}
+
+void NetEventQueue::Clear() {
+  TYLockGuard<YCritSect> pass(m_lock);
+  FreeList(TakeAll());
+}

@@ -1,0 +1,107 @@
+// NetInternal: the net client's event queue. Network threads post connection events with a
+// copy of their payload; the main thread drains them in order (NetClient::DrainEvents). Posting
+// takes only the short inbox lock, so a network thread never waits for a drain pass; the queue
+// lock proper is held by the main thread for a whole pass, handlers included. The events in the
+// inbox count as dispatch references of the owner (NetClient::HasDispatchRefs). A thread posting
+// many events at once stages them in a batch of its own and publishes it in one step, so the
+// inbox lock is taken once per batch rather than once per event.
+#pragma once
+
+#include "YLock.h"
+
+#include <atomic>
+#include <cstdint>
+
+class NetClient;
+
+// ---- event kinds ---------------------------------------------------------------------------------
+enum NETEVENT : int32_t {
+  NET_EVENT_DATA          = 18,
+  NET_EVENT_CONNECTED     = 19,
+  NET_EVENT_DISCONNECTED  = 20,
+  NET_EVENT_CONNECTFAILED = 21,
+  NET_EVENT_DELETE        = 22,
+};
+
+struct NETEVENTCHUNK;
+
+// One posted event; the payload (if any) follows the node in the same block. Small nodes are cut
+// from shared chunks, so posting and freeing them seldom reaches the allocator.
+struct NETEVENTQUEUENODE {
+  NETEVENTQUEUENODE* m_next;
+  NETEVENTCHUNK*     m_chunk;     // null: a block of its own
+  int32_t            m_kind;
+  uint32_t           m_time;      // tick count when posted
+  uint8_t*           m_data;      // null when there is no payload
+  uint32_t           m_size;
+};
+
+// The chunk small nodes are cut from, and the count cut from it so far.
+struct NetEventCutter {
+  NETEVENTCHUNK*        m_chunk = nullptr;
+  uint32_t              m_cut   = 0;
+};
+
+// Events staged by one thread and not yet visible to the drain, oldest first. The batch cuts
+// its nodes from a chunk of its own, so staging takes no lock; the chunk stays with the batch
+// across publishes until ReleaseBatch.
+struct NetEventBatch {
+  NETEVENTQUEUENODE*    m_head  = nullptr;
+  NETEVENTQUEUENODE*    m_tail  = nullptr;
+  uint64_t              m_bytes = 0;      // payload bytes
+  uint32_t              m_count = 0;
+  NetEventCutter        m_cutter;
+};
+
+// ---- NetEventQueue -------------------------------------------------------------------------------
+class NetEventQueue {
+public:
+  explicit              NetEventQueue(NetClient* owner);
+                        ~NetEventQueue();
+
+  // Network threads (or the main thread for the delete request). The payload bytes now queued.
+  uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
+  // The same with the tick count already taken (a batch of messages shares one).
+  uint64_t              Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
+  // Copies one event into the caller's batch; the drain sees it once the batch is published.
+  void                  Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size,
+                              uint32_t time);
+  // Appends the batch to the inbox in one step and empties it; the payload bytes now queued.
+  uint64_t              Publish(NetEventBatch* batch);
+  // Drops what the batch holds unpublished and gives its chunk back (before the queue goes).
+  void                  ReleaseBatch(NetEventBatch* batch);
+  // Main thread: everything posted so far, oldest first, and its count; the caller frees it with
+  // FreeList.
+  NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr);
+  bool                  IsEmpty();
+  void                  FreeList(NETEVENTQUEUENODE* node);
+  void                  Clear();
+
+  // Payload bytes in the inbox, as last published or taken (any thread, without the lock).
+  uint64_t              QueuedBytes() const   { return m_queuedBytes.load(std::memory_order_relaxed); }
+
+  YCritSect             m_lock;           // held for a whole drain pass
+
+private:
+  NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t size);
+  NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
+                             uint32_t time);
+  void                  RetireChunk(NetEventCutter* cutter);
+  void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);
+  void                  Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
+                               uint64_t* queued);
+
+  NetClient*            m_owner;
+  // The producers', the drain's and the inbox's fields on lines of their own: the main thread
+  // takes the queue lock for every pass.
+  alignas(64) YCritSect m_chunkLock;
+  NetEventCutter        m_shared;         // for single posts (chunk lock)
+  alignas(64) YCritSect m_spareLock;
+  uint32_t              m_spareCount;
+  NETEVENTCHUNK*        m_spares[128];    // emptied chunks kept for reuse (8 MiB at most)
+  alignas(64) YCritSect m_inboxLock;
+  NETEVENTQUEUENODE*    m_head;
+  NETEVENTQUEUENODE*    m_tail;
+  std::atomic<uint64_t> m_queuedBytes;    // payload bytes posted and not yet taken (written under the inbox lock)
+  uint32_t              m_queuedCount;
+};

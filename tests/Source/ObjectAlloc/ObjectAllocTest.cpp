@@ -1,0 +1,140 @@
+#include "ObjectAlloc/ObjectAlloc.h"
+#include "Source/ConsoleCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class ObjectAllocTest : public testing::Test {
+protected:
+  void SetUp() override { ObjectAllocInitialize(); }
+  void TearDown() override { ObjectAllocDestroy(); }
+
+  static uint32_t New(uint32_t heap) {
+    uint32_t handle = 0xDEAD;
+    EXPECT_EQ(ObjectAllocNew(heap, &handle), 1);
+    return handle;
+  }
+};
+
+TEST_F(ObjectAllocTest, RecordsPackIntoTheFullestBlockAndComeBackLastFreedFirst) {
+  uint32_t heap = ObjectAllocCreateHeap(16, 4, "pack");
+  uint32_t h0   = New(heap);
+  EXPECT_EQ(h0, heap << 27);
+  std::vector<uint32_t> handles{h0};
+  for (int i = 1; i < 5; ++i)
+    handles.push_back(New(heap));
+  EXPECT_EQ(handles[4] & OBJECTALLOC_RECORDMASK, 4u) << "record 5 opens block 1";
+  EXPECT_EQ(ObjectAllocUsedCount(heap), 5u);
+
+  // Block 0 is full again after one free, and gets that very record back first.
+  ObjectAllocFree(handles[1]);
+  EXPECT_EQ(New(heap), handles[1]);
+  // LIFO inside a block.
+  ObjectAllocFree(handles[2]);
+  ObjectAllocFree(handles[3]);
+  EXPECT_EQ(New(heap), handles[3]);
+  EXPECT_EQ(New(heap), handles[2]);
+
+  // Blocks 0 and 1 hold one record each: the lower block wins.
+  for (uint32_t h : {handles[0], handles[1], handles[2]})
+    ObjectAllocFree(h);
+  EXPECT_EQ(New(heap) & OBJECTALLOC_RECORDMASK, handles[2] & OBJECTALLOC_RECORDMASK);
+
+  // Pointers are distinct records of the block's memory.
+  char* p0 = (char*)ObjectAllocPtr(handles[3]);
+  char* p1 = (char*)ObjectAllocPtr(handles[2]);
+  EXPECT_EQ(p0 - p1, 16);
+}
+
+TEST_F(ObjectAllocTest, HeapUsagePrintsCountsAndBytes) {
+  uint32_t heap = ObjectAllocCreateHeap(64, 32, "Usage");
+  for (int i = 0; i < 10; ++i)
+    New(heap);
+  ConsoleCapture console;
+  ConsoleCommandExecute("HeapUsage", 0);
+  auto lines = console.Lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front().text, std::to_string(heap + 1) + " Heaps in use:");
+  EXPECT_EQ(lines[heap + 1].text, "    \"Usage\" (64 byte blocks): 10 blocks allocated");
+  EXPECT_EQ(lines.back().text, "640 total object bytes used, 2048 bytes allocated for heaps");
+  for (const auto& l : lines)
+    EXPECT_EQ(l.color, 7u);
+}
+
+TEST_F(ObjectAllocTest, DestroyFreesHeapsAndUnregistersTheCommand) {
+  uint32_t first = ObjectAllocCreateHeap(8, 8, "a");
+  New(first);
+  ObjectAllocDestroy();
+  EXPECT_EQ(ObjectAllocCreateHeap(8, 8, "b"), first) << "the list starts over";
+  EXPECT_EQ(ConsoleCommandFind("HeapUsage"), nullptr);
+  ObjectAllocInitialize();
+  EXPECT_NE(ConsoleCommandFind("HeapUsage"), nullptr);
+}
+
+TEST_F(ObjectAllocTest, PoolHeapsOutliveDestroyAndKeepTheirIds) {
+  uint32_t plain = ObjectAllocCreateHeap(8, 8, "plain");
+  uint32_t pool  = ObjectAllocCreateHeap(8, 8, "pool");
+  ObjectAllocMarkPool(pool);
+  uint32_t h = New(pool);
+  *(int*)ObjectAllocPtr(h) = 42;
+  ObjectAllocDestroy();
+  EXPECT_EQ(*(int*)ObjectAllocPtr(h), 42);
+  EXPECT_EQ(ObjectAllocUsedCount(pool), 1u);
+  EXPECT_EQ(ObjectAllocCreateHeap(8, 8, "after"), pool + 1) << "the pool's id stays taken";
+  ObjectAllocDestroy();
+  ObjectAllocDestroyPool(pool);
+  EXPECT_EQ(ObjectAllocCreateHeap(8, 8, "again"), plain);
+}
+
+TEST_F(ObjectAllocTest, RecordNumbersPastTwentySevenBitsAreRefused) {
+  uint32_t heap   = ObjectAllocCreateHeap(1, (1u << 27) + 1, "huge");
+  uint32_t handle = 7;
+  EXPECT_EQ(ObjectAllocNew(heap, &handle), 0);
+  EXPECT_EQ(handle, 0u);
+}
+
+TEST_F(ObjectAllocTest, ThirtyTwoHeapsAndNoMore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (uint32_t i = 0; i < MAX_HEAPS; ++i)
+    ObjectAllocCreateHeap(4, 4, "h");
+  EXPECT_DEATH(ObjectAllocCreateHeap(4, 4, "h"), "globals->objects.Count\\(\\) < MAX_HEAPS");
+}
+
+TEST_F(ObjectAllocTest, ParameterErrorsAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  uint32_t heap = ObjectAllocCreateHeap(4, 4, "p");
+  EXPECT_DEATH(ObjectAllocCreateHeap(0, 4, "zero"), "objectSize > 0");
+  EXPECT_DEATH(ObjectAllocNew(heap, nullptr), "memHandle");
+  EXPECT_DEATH(ObjectAllocNew(heap + 1, &heap), "heapId < globals->objects.Count\\(\\)");
+}
+
+TEST_F(ObjectAllocTest, ThreadsAllocatingAndFreeingKeepCountsExact) {
+  uint32_t heap = ObjectAllocCreateHeap(32, 64, "threads");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([heap, t] {
+      std::vector<uint32_t> mine;
+      for (int i = 0; i < 2000; ++i) {
+        uint32_t h;
+        ObjectAllocNew(heap, &h);
+        *(int*)ObjectAllocPtr(h) = t;
+        mine.push_back(h);
+        if (i % 3 == 2) {
+          EXPECT_EQ(*(int*)ObjectAllocPtr(mine.front()), t);
+          ObjectAllocFree(mine.front());
+          mine.erase(mine.begin());
+        }
+      }
+      for (uint32_t h : mine)
+        ObjectAllocFree(h);
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(ObjectAllocUsedCount(heap), 0u);
+}
+
+}  // namespace
