@@ -527,13 +527,22 @@ bool CLayoutFrame::ContainsPoint(const NQuillan::C2Vector& point) {
          point.y <= m_rect.b;
 }
 
+// A frame placed by its anchors alone has the size it has on screen.
+void CLayoutFrame::GetPlacedSize(const CRect& own, float* width, float* height) const {
+  *width  = m_width != 0.0f ? m_width : (own.r - own.l) / m_scale;
+  *height = m_height != 0.0f ? m_height : (own.b - own.t) / m_scale;
+}
+
 bool CLayoutFrame::MoveAndSize(CLayoutFrame* relative, float width, float height, float dx, float dy, CRect* out) {
   CRect own, rel;
   if (!GetRect(&own) || !relative->GetRect(&rel))
     return false;
-  // A frame placed by its anchors alone keeps the size it has on screen.
-  float w = width != 0.0f ? width : (m_width != 0.0f ? m_width : (own.r - own.l) / m_scale);
-  float h = height != 0.0f ? height : (m_height != 0.0f ? m_height : (own.b - own.t) / m_scale);
+  float w, h;
+  GetPlacedSize(own, &w, &h);
+  if (width != 0.0f)
+    w = width;
+  if (height != 0.0f)
+    h = height;
   ClearAllPoints(false);
   SetPoint(FRAMEPOINT_TOPLEFT, relative, FRAMEPOINT_TOPLEFT, (own.l + dx - rel.l) / m_scale,
            (own.b + dy - rel.b) / m_scale, false);
@@ -550,7 +559,11 @@ bool CLayoutFrame::MoveAndSize(CLayoutFrame* relative, float width, float height
 }
 
 bool CLayoutFrame::DragPoint(CLayoutFrame* relative, float dx, float dy, int point, CRect* out) {
-  float w = GetWidth(), h = GetHeight();
+  CRect own;
+  if (!GetRect(&own))
+    return false;
+  float w, h;
+  GetPlacedSize(own, &w, &h);
   float width, height, sx, sy;
   switch (point) {
     case FRAMEPOINT_TOPLEFT:     width = w - dx; height = h + dy; sx = dx;   sy = dy;   break;

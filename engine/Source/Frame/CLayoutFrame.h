@@ -182,6 +182,8 @@ protected:
 
 private:
   float                   EvalEdge(int edge);
+  // Its own width and height, or for a side without one, the side's size on screen unscaled.
+  void                    GetPlacedSize(const NQuillan::CRect& own, float* width, float* height) const;
   void                    PendingInsert();
 
   bool                    m_pendingLinked;

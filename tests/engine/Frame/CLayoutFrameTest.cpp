@@ -179,4 +179,72 @@ TEST(CLayoutFrame, DragPointKeepsTheOppositeSide) {
   EXPECT_DEATH(frame.DragPoint(&root, 0, 0, 9, nullptr), "Unhandled frame point");
 }
 
+
+TEST(CLayoutFrame, AResizeAskedForWhileDeferredIsNotLost) {
+  // A dependent that is not deferred ends the deferral at once; without one the frame waits for
+  // the deferral's end.
+  for (bool withDependent : {true, false}) {
+    SCOPED_TRACE(withDependent ? "with a dependent" : "alone");
+    Base         base;
+    CLayoutFrame frame, dependent;
+    frame.SetPoint(FRAMEPOINT_TOPLEFT, &base, FRAMEPOINT_TOPLEFT, 0, 0, false);
+    frame.SetWidth(0.2f);
+    frame.SetHeight(0.1f);
+    if (withDependent) {
+      dependent.SetPoint(FRAMEPOINT_TOPLEFT, &frame, FRAMEPOINT_TOPRIGHT, 0, 0, false);
+      dependent.SetWidth(0.1f);
+      dependent.SetHeight(0.1f);
+    }
+    CLayoutFrame::ResizePendingAll();
+    frame.SetDeferredResize(true);
+    frame.SetWidth(0.3f);
+    CLayoutFrame::ResizePendingAll();
+    CRect rect;
+    ASSERT_TRUE(frame.GetRect(&rect));
+    if (withDependent) {
+      EXPECT_FALSE(frame.IsResizeDeferred());
+      EXPECT_NEAR(rect.r, 0.4f, 1e-6);
+      ASSERT_TRUE(dependent.GetRect(&rect));
+      EXPECT_NEAR(rect.l, 0.4f, 1e-6);
+      continue;
+    }
+    EXPECT_NEAR(rect.r, 0.3f, 1e-6) << "still deferred";
+    frame.SetDeferredResize(false);
+    CLayoutFrame::ResizePendingAll();
+    ASSERT_TRUE(frame.GetRect(&rect));
+    EXPECT_NEAR(rect.r, 0.4f, 1e-6);
+  }
+}
+
+TEST(CLayoutFrame, MovingOrSizingAFramePlacedByItsAnchorsStartsFromItsSizeOnScreen) {
+  struct Case {
+    const char* name;
+    int         point;   // -1: MoveAndSize without sizes
+    float       dx, dy;
+    CRect       rect;    // bottom, left, top, right
+  };
+  const Case cases[] = {
+    {"move", -1, 0.05f, 0.02f, CRect(0.22f, 0.25f, 0.42f, 0.55f)},
+    {"drag by the centre", FRAMEPOINT_CENTER, 0.05f, 0.02f, CRect(0.22f, 0.25f, 0.42f, 0.55f)},
+    {"size from the bottom-right corner", FRAMEPOINT_BOTTOMRIGHT, 0.05f, -0.02f, CRect(0.18f, 0.2f, 0.4f, 0.55f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Base         root;
+    CLayoutFrame frame;   // 0.3 x 0.2 from two anchors, no size of its own
+    frame.SetPoint(FRAMEPOINT_TOPLEFT, &root, FRAMEPOINT_TOPLEFT, 0.1f, -0.1f, false);
+    frame.SetPoint(FRAMEPOINT_BOTTOMRIGHT, &root, FRAMEPOINT_BOTTOMRIGHT, -0.2f, 0.1f, false);
+    frame.Resize(true);
+    bool done = c.point < 0 ? frame.MoveAndSize(&root, 0.0f, 0.0f, c.dx, c.dy, nullptr)
+                            : frame.DragPoint(&root, c.dx, c.dy, c.point, nullptr);
+    ASSERT_TRUE(done);
+    CLayoutFrame::ResizePendingAll();
+    CRect rect;
+    ASSERT_TRUE(frame.GetRect(&rect));
+    EXPECT_NEAR(rect.t, c.rect.t, 1e-6);
+    EXPECT_NEAR(rect.l, c.rect.l, 1e-6);
+    EXPECT_NEAR(rect.b, c.rect.b, 1e-6);
+    EXPECT_NEAR(rect.r, c.rect.r, 1e-6);
+  }
+}
 }  // namespace

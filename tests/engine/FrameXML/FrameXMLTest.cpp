@@ -140,6 +140,20 @@ TEST_F(FrameXMLTest, InheritsChainsThatComeBackAreRefused) {
   EXPECT_EQ(Frame("TopKid")->m_parent, nullptr);
 }
 
+TEST_F(FrameXMLTest, AnAnchorThatWouldCloseACycleIsWarnedAboutAndTheRestLoads) {
+  Write("Interface\\Self.xml",
+        "<Ui><Frame name=\"Self\"><Size><AbsDimension x=\"100\" y=\"50\"/></Size><Anchors>"
+        "<Anchor point=\"TOPLEFT\" relativeTo=\"Self\"/><Anchor point=\"BOTTOMRIGHT\"/></Anchors></Frame>"
+        "<Frame name=\"After\"/></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Self.xml", &m_status), 1);
+  EXPECT_TRUE(HasMessage("Anchor of Self to Self would create a cycle (ignored)"));
+  ASSERT_NE(Frame("Self"), nullptr);
+  EXPECT_EQ(Frame("Self")->GetPoint(FRAMEPOINT_TOPLEFT), nullptr);
+  EXPECT_NE(Frame("Self")->GetPoint(FRAMEPOINT_BOTTOMRIGHT), nullptr);
+  EXPECT_NE(Frame("After"), nullptr);
+  CLayoutFrame::ResizePendingAll();   // terminates
+}
+
 TEST_F(FrameXMLTest, RegisteringATypeTwiceIsFatal) {
   EXPECT_DEATH(FrameXML_RegisterFactory("FRAME", nullptr), "Frame type is already registered");
 }
