@@ -1,6 +1,7 @@
 // Layout input: the first byte picks the reader. 0: the bytes as an XML document, whose tree is
-// walked; 1: the bytes as a table of contents; 2: the bytes as a layout file, whose frames are
-// created under a root and deleted with it.
+// walked; 1: the bytes as a table of contents; 2: the bytes as a layout file. Tables of contents
+// and layout files load under a root, deleted with their frames after one update. The scripts of
+// an input share a budget of instructions, so that a layout's endless loop ends as a script error.
 #include "FuzzLibrary.h"
 
 #include "Base/Status.h"
@@ -10,6 +11,7 @@
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/FrameXML_Factory.h"
 #include "FrameXML/XMLTree.h"
+#include "lua/src/lmemPool.h"
 #include "YFile2.h"
 
 #include <cstdio>
@@ -31,6 +33,19 @@ const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientR
 
 std::string s_dir;
 
+constexpr int SCRIPT_BUDGET       = 2000;   // hook calls (of LUAMEM_HOOKCOUNT instructions) per input
+constexpr size_t SCRIPT_MAX_BLOCK = (size_t)16 << 20;
+lua_Hook    s_safePoint;
+int         s_budget;
+
+// The state's own safe point, then the budget.
+void BudgetHook(lua_State* L, lua_Debug* ar) {
+  if (s_safePoint)
+    s_safePoint(L, ar);
+  if (--s_budget < 0)
+    luaL_error(L, "instruction budget spent");
+}
+
 void Start() {
   FuzzStartLibrary();
   EvtSetInputSource(&NO_WINDOW_INPUT);
@@ -38,6 +53,10 @@ void Start() {
   s_dir = mkdtemp(templ);
   YFileSetBasePath(s_dir.c_str());
   FrameScript_Initialize();
+  lua_State* L = FrameScript_GetContext();
+  s_safePoint  = lua_gethook(L);
+  lua_sethook(L, BudgetHook, LUA_MASKCOUNT, LUAMEM_HOOKCOUNT);
+  LuaMemGetState(L)->maxBlock = SCRIPT_MAX_BLOCK;
   FrameXML_RegisterDefaultFactories();
   atexit([] {
     unlink((s_dir + "/Fuzz.toc").c_str());
@@ -73,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   if (size < 1)
     return 0;
+  s_budget = SCRIPT_BUDGET;
   CStatus status;
   switch (data[0] % 3) {
     case 0:
@@ -82,17 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         XMLTree_Free(tree);
       }
       break;
-    case 1:
-      WriteData("Fuzz.toc", data + 1, size - 1);
-      FrameXML_LoadTOC("Fuzz.toc", &status);
-      break;
     default: {
-      WriteData("Fuzz.xml", data + 1, size - 1);
+      // A table of contents names layout files (among them this reader's own "Fuzz.xml"), so
+      // both readers load under a root, as the program's do.
+      bool toc = data[0] % 3 == 1;
+      WriteData(toc ? "Fuzz.toc" : "Fuzz.xml", data + 1, size - 1);
       CSimpleTop* top = new CSimpleTop;
-      FrameXML_LoadFile("Fuzz.xml", &status);
+      if (toc)
+        FrameXML_LoadTOC("Fuzz.toc", &status);
+      else
+        FrameXML_LoadFile("Fuzz.xml", &status);
       top->OnLayerUpdate(0.01f);
       delete top;
       SimpleFrameRegistry_Destroy();
+      YFileRescanBaseDir();   // no loose-file table outlives the input
       break;
     }
   }
