@@ -428,6 +428,15 @@ void EmitterSeeds() {
     snprintf(name, sizeof name, "kind%u", kind);
     Seed("EmitterRecordFuzz", name, b);
   }
+// Layouts: an XML document, a table of contents, a layout file with frames (first byte: the reader).
+void LayoutSeeds() {
+  const std::string frames =
+      "<Ui><Frame name=\"A\" virtual=\"true\"><Size><AbsDimension x=\"10\" y=\"20\"/></Size></Frame>"
+      "<Frame name=\"B\" inherits=\"A\" toplevel=\"true\" alpha=\"0.5\"><Anchors><Anchor point=\"CENTER\"/>"
+      "</Anchors><Frames><Frame name=\"$parentC\" setAllPoints=\"true\"/></Frames></Frame></Ui>";
+  Seed("FrameXMLFuzz", "tree", ToBytes(std::string(1, '\0') + "<P>Hello<A x=\"1\">link</A>world</P>"));
+  Seed("FrameXMLFuzz", "toc", ToBytes(std::string(1, '\1') + "## comment\r\n\"My File.xml\"\nSub.toc\nFuzz.toc"));
+  Seed("FrameXMLFuzz", "layout", ToBytes(std::string(1, '\2') + frames));
 }
 
 int main(int argc, char** argv) {
@@ -446,6 +455,7 @@ int main(int argc, char** argv) {
   MessageSeeds();
   TableSeeds();
   AdapterIdSeeds();
+  LayoutSeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();

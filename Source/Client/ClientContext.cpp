@@ -19,7 +19,7 @@
 #include "Standins/ClientWorldStandin.h"
 #include "Standins/DBCacheStandin.h"
 #include "FrameScript/FrameScript.h"
-#include "Standins/FrameXMLStandin.h"
+#include "FrameXML/FrameXML_Factory.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
 #include "Standins/InputControlStandin.h"
