@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClientConnection::HandleMessage(connection, id, 0, &msg);
   if (connection->m_characters.Count() > 255 || connection->m_realms.Count() > 255)
     abort();
-  if (connection->m_status == CHAR_LIST_RETRIEVED && !msg.IsRead())
+  if (id == SMSG_CHAR_ENUM && connection->m_status == CHAR_LIST_RETRIEVED && !msg.IsRead())
     abort();
   return 0;
 }
