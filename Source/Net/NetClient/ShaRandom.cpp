@@ -42,7 +42,9 @@ void ShaRandom::Seed(uint32_t value) {
 }
 
 void ShaRandom::Generate(void* destination, size_t count) {
-  YPARAMCHECK(destination || !count, "destination");
+  if (!count)
+    return;
+  YPARAMCHECK(destination, "destination");
   uint8_t* out = static_cast<uint8_t*>(destination);
   while (count > (size_t)m_remaining) {
     memcpy(out, m_block + SHA1_DIGEST_SIZE - m_remaining, (size_t)m_remaining);
