@@ -394,12 +394,14 @@ uint32_t ClientConnectionFetchRealmList(const char* address) {
   return serial;
 }
 
-void ClientConnectionPollRealmList(ClientConnection* connection) {
+void ClientConnectionPollRealmList(ClientConnection* connection, ClientConnection* other) {
   REALMREPLY* reply = TakeReplies();
   while (reply) {
     REALMREPLY* next = reply->next;
-    if (connection)
-      connection->TakeRealmReply(reply->serial, reply->store, reply->store == nullptr);
+    // Serials are unique: at most one of the two takes it.
+    for (ClientConnection* c : {connection, other != connection ? other : nullptr})
+      if (c)
+        c->TakeRealmReply(reply->serial, reply->store, reply->store == nullptr);
     FreeReply(reply);
     reply = next;
   }

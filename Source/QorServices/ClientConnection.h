@@ -216,7 +216,7 @@ void ClientConnectionBuildAuthSession(CDataStore* msg, const SESSIONRECORD& reco
 // Starts a fetch from address for connection; the reply reaches it on the main thread through
 // ClientConnectionPollRealmList. Returns the fetch's serial.
 uint32_t ClientConnectionFetchRealmList(const char* address);
-// Hands every posted reply to the connection that waits for it (main thread).
-void     ClientConnectionPollRealmList(ClientConnection* connection);
+// Hands every posted reply to whichever of the two connections waits for it (main thread).
+void     ClientConnectionPollRealmList(ClientConnection* connection, ClientConnection* other = nullptr);
 // Drops every posted reply.
 void     ClientConnectionDropRealmReplies();

@@ -252,7 +252,7 @@ void ClearMessageHandler(uint32_t msgId) {
 }
 
 void PollNetwork() {
-  ClientConnectionPollRealmList(s_currentConnection);
+  ClientConnectionPollRealmList(s_currentConnection, g_clientConnection);
   if (s_currentConnection)
     s_currentConnection->DrainEvents();
 }
