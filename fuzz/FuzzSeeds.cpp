@@ -15,6 +15,7 @@
 #include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
+#include "TestPeerLogin.h"
 #include "YComp.h"
 #include "YReg.h"
 
@@ -337,6 +338,21 @@ void NetSeeds() {
   frame(large, 169, 0x8000);
   Seed("NetFramesFuzz", "large", large);
   Seed("NetFramesFuzz", "short", Bytes{1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0xFF, 0xFF});
+  // The login messages: id index, state, body.
+  testpeer::Character hero;
+  hero.guid = 0x42;
+  hero.name = "Hero";
+  Bytes chars = testpeer::CharEnumBody({hero, hero});
+  chars.insert(chars.begin(), {2, 1});
+  Seed("NetMessagesFuzz", "charenum", chars);
+  Seed("NetMessagesFuzz", "queue", Bytes{1, 0, 27, 9, 0, 0, 0});
+  Seed("NetMessagesFuzz", "challenge", Bytes{0, 0, 1, 2, 3, 4});
+  Seed("NetMessagesFuzz", "logout", Bytes{7, 0x18, 1});
+  Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
+  realms.insert(realms.begin(), 0);
+  Seed("RealmListFuzz", "two", realms);
+  realms[0] = 1;
+  Seed("RealmListFuzz", "connect", realms);
 }
 
 void ShellSeeds() {

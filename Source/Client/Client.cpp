@@ -19,7 +19,7 @@
 #include "Os/Path.h"
 #include "Os/Time.h"
 #include "Quillan/CRandom.h"
-#include "Standins/ClientServicesStandin.h"
+#include "QorServices/ClientServices.h"
 #include "Standins/DBCacheStandin.h"
 #include "YCmd.h"
 #include "YErr.h"

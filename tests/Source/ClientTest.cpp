@@ -381,8 +381,6 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "ClientServices::SetAccountName(\"player\")"),
-            run.standins.end());
   EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "CGlueMgr::SetScreen(\"login\")"),
             run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.
