@@ -444,6 +444,8 @@ void EmitterSeeds() {
     snprintf(name, sizeof name, "kind%u", kind);
     Seed("EmitterRecordFuzz", name, b);
   }
+}
+
 // Layouts: an XML document, a table of contents, a layout file with frames (first byte: the reader).
 void LayoutSeeds() {
   const std::string frames =
