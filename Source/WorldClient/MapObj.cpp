@@ -313,6 +313,7 @@ void MapObjFreeContents(CMapObj* m) {
   m->textures.SetCount(0);
   MapObjFreeData(m);
   CloseFile(m);
+  MapObjResetRecord(m);   // every pointer into the data goes with it
 }
 
 void MapObjResetRecord(CMapObj* m) {

@@ -239,7 +239,9 @@ void MapObjFinishGroup(CMapObjGroup* g) {
     for (uint32_t r = 0; r < 4; ++r)
       for (uint32_t b = 0; b < ranges[r].batchCount; ++b)
         MapObjLoadMaterial(m, g->batchList[ranges[r].firstBatch + b].material);
-  g->loaded = 1;
+  // A group just read lives 30 s unless the terrain renews it.
+  g->dataTimer = MAPOBJ_KEEPALIVE;
+  g->loaded    = 1;
 }
 
 // ---- per frame -------------------------------------------------------------------------------
