@@ -164,8 +164,7 @@ void SmallFileDone(void* arg) {
     FailRoot(m);
     return;
   }
-  memcpy(&m->fileHeader, m->data, sizeof m->fileHeader);
-  if (!HeaderOk(m) || !MapObjSetupRoot(m, true, m->dataSize)) {
+  if (!MapObjParseWholeFile(m)) {
     FailRoot(m);
     return;
   }
@@ -258,8 +257,7 @@ int ReadNow(CMapObj* m, uint32_t size, bool large) {
     FailRoot(m);
     return 0;
   }
-  memcpy(&m->fileHeader, m->data, sizeof m->fileHeader);
-  if (!HeaderOk(m) || !MapObjSetupRoot(m, true, size)) {
+  if (!MapObjParseWholeFile(m)) {
     FailRoot(m);
     return 0;
   }
@@ -268,6 +266,15 @@ int ReadNow(CMapObj* m, uint32_t size, bool large) {
 }
 
 }  // namespace
+
+bool MapObjParseWholeFile(CMapObj* m) {
+  if (!m->data || m->dataSize < sizeof m->fileHeader) {
+    MapObjPostBadFile(m->fileName, "shorter than its header");
+    return false;
+  }
+  memcpy(&m->fileHeader, m->data, sizeof m->fileHeader);
+  return HeaderOk(m) && MapObjSetupRoot(m, true, m->dataSize);
+}
 
 // ---- life ------------------------------------------------------------------------------------
 CMapObj::CMapObj()

@@ -14,6 +14,9 @@ void      MapObjPostBadFile     (const char* file, const char* what);
 // when a chunk is off its 4-byte boundary, and pointed into. fileSize bounds the MOGI ranges.
 // False after a MAPBADFILE message; the caller frees the data.
 bool      MapObjSetupRoot       (CMapObj* mapObj, bool wholeFile, uint32_t fileSize);
+// A whole file in mapObj->data: its header copied and checked, then the root and the groups.
+// False after a message; the caller frees the data.
+bool      MapObjParseWholeFile  (CMapObj* mapObj);
 // A group from its own bytes (group->data, the MOGI size of them). False after a message.
 bool      MapObjSetupGroupData  (CMapObjGroup* group);
 // What every parsed group does last: the parent's list, buffers, textures, the loaded flag.

@@ -6,6 +6,7 @@
 #include "YStr.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,35 @@ using NQuillan::CImVector;
 namespace {
 
 constexpr size_t WHY_CHARS = 160;
+
+// The scans of every index run over whole groups: vectorized where the compiler allows it.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QMO_SCAN __attribute__((optimize("O3")))
+#else
+#define QMO_SCAN
+#endif
+
+QMO_SCAN uint16_t MaxU16(const uint16_t* p, uint32_t n) {
+  uint16_t top = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    top = p[i] > top ? p[i] : top;
+  return top;
+}
+
+// The largest byte of each of the four lanes of n 4-byte records.
+QMO_SCAN void MaxLanes(const uint8_t* p, uint32_t n, uint8_t lanes[4]) {
+  uint8_t l0 = 0, l1 = 0, l2 = 0, l3 = 0;
+  for (uint32_t i = 0; i < n; ++i, p += 4) {
+    l0 = p[0] > l0 ? p[0] : l0;
+    l1 = p[1] > l1 ? p[1] : l1;
+    l2 = p[2] > l2 ? p[2] : l2;
+    l3 = p[3] > l3 ? p[3] : l3;
+  }
+  lanes[0] = l0;
+  lanes[1] = l1;
+  lanes[2] = l2;
+  lanes[3] = l3;
+}
 
 struct Chunk {
   uint32_t offset;   // of the data, in the block
@@ -255,9 +285,11 @@ bool CheckBsp(Reader& r, const CAaBspNode* nodes, uint32_t nNodes, const uint16_
         return r.Fail("MOBN %u: child %u of %u nodes", i, c, nNodes);
     }
   }
-  for (uint32_t i = 0; i < nFaces; ++i)
-    if (faces[i] >= polyCount)
-      return r.Fail("MOBR %u: triangle %u of %u", i, faces[i], polyCount);
+  uint16_t top = MaxU16(faces, nFaces);
+  if (nFaces && top >= polyCount)
+    for (uint32_t i = 0; i < nFaces; ++i)
+      if (faces[i] >= polyCount)
+        return r.Fail("MOBR %u: triangle %u of %u", i, faces[i], polyCount);
   return true;
 }
 
@@ -278,9 +310,12 @@ bool CheckRange(Reader& r, const CMapObj* m, const CMapObjGroup* g, const SMOBat
     if (lightmapped && (g->flags & SMOGROUP_LIGHTMAP) && batch.lightmap >= g->lightmapCount)
       return r.Fail("MOBA %u: lightmap %u of %u", b, batch.lightmap, g->lightmapCount);
   }
-  for (uint32_t i = first; i < end; ++i)
-    if ((uint32_t)g->indexList[i] + first >= g->vertexCount)
-      return r.Fail("MOIN %u: vertex %u + %u past MOVT", i, g->indexList[i], first);
+  // The largest index first (a loop the compiler vectorizes), the culprit only on failure.
+  uint16_t top = MaxU16(g->indexList + first, end - first);
+  if (end > first && (uint32_t)top + first >= g->vertexCount)
+    for (uint32_t i = first; i < end; ++i)
+      if ((uint32_t)g->indexList[i] + first >= g->vertexCount)
+        return r.Fail("MOIN %u: vertex %u + %u past MOVT", i, g->indexList[i], first);
   return true;
 }
 
@@ -304,13 +339,18 @@ bool CheckGroup(Reader& r, const CMapObj* m, CMapObjGroup* g, uint32_t nameOffse
     if (g->polyCount > 21845)
       return r.Fail("%u lightmapped triangles", g->polyCount);
   }
-  for (uint32_t t = 0; t < g->polyCount; ++t) {
-    const SMOPoly& p = g->polyList[t];
-    if (p.materialId >= m->materialCount)
-      return r.Fail("MOPY %u: material %u of %u", t, p.materialId, m->materialCount);
-    if ((g->flags & SMOGROUP_LIGHTMAP) && p.lightmapIndex >= g->lightmapCount)
-      return r.Fail("MOPY %u: lightmap %u of %u", t, p.lightmapIndex, g->lightmapCount);
-  }
+  uint8_t lanes[4];
+  MaxLanes(reinterpret_cast<const uint8_t*>(g->polyList), g->polyCount, lanes);
+  uint8_t topLightmap = lanes[offsetof(SMOPoly, lightmapIndex)], topMaterial = lanes[offsetof(SMOPoly, materialId)];
+  bool lightmaps = (g->flags & SMOGROUP_LIGHTMAP) != 0;
+  if (g->polyCount && (topMaterial >= m->materialCount || (lightmaps && topLightmap >= g->lightmapCount)))
+    for (uint32_t t = 0; t < g->polyCount; ++t) {
+      const SMOPoly& p = g->polyList[t];
+      if (p.materialId >= m->materialCount)
+        return r.Fail("MOPY %u: material %u of %u", t, p.materialId, m->materialCount);
+      if (lightmaps && p.lightmapIndex >= g->lightmapCount)
+        return r.Fail("MOPY %u: lightmap %u of %u", t, p.lightmapIndex, g->lightmapCount);
+    }
   for (uint32_t i = 0; i < 4; ++i)
     if (!CheckRange(r, m, g, g->lmRanges[i], true) || !CheckRange(r, m, g, g->vlRanges[i], false))
       return false;
