@@ -38,6 +38,7 @@ protected:
     SysMessageSetCallback(OnMessage);
     YDebugSetOutputHook(OnDebug);
     AsyncFileReadInitialize();
+    TextureInitialize();
     MapMemInitialize();
     CMapObj::ResetStatics();
     g_mapLoadSynchronous = 1;
@@ -52,6 +53,7 @@ protected:
     CMapObj::Purge();
     AsyncFileReadWaitAll();
     Drain();
+    TextureShutdown();
     AsyncFileReadDestroy();
     MapMemShutdownMapObjs();
     YDebugSetOutputHook(nullptr);
