@@ -202,6 +202,8 @@ TEST_F(MapObjTest, OpenFailures) {
   m_loaded.push_back(l);
   EXPECT_EQ(l->Read(longName.c_str()), 0);
   EXPECT_EQ(s_debug.back().compare(0, 36, "CMapObj::Read(): Failed to open Worl"), 0);
+  // The reader's worker runs: the death test starts the program anew.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(CMapObj::Create("World\\Missing.qmo"), "mapObj->Read");
 }
 
