@@ -13,6 +13,7 @@
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
+#include "tools/qmo-writer/QmoWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerLogin.h"
@@ -457,6 +458,19 @@ void LayoutSeeds() {
   Seed("FrameXMLFuzz", "layout", ToBytes(std::string(1, '\2') + frames));
 }
 
+void MapObjSeeds() {
+  Seed("MapObjReadFuzz", "building", QmoWrite(QmoBuilding()).bytes);
+  QmoFile unpadded = QmoBuilding();
+  unpadded.padStrings = false;
+  unpadded.groups[1].flags |= SMOGROUP_PORTALBSP;
+  Seed("MapObjReadFuzz", "unpadded", QmoWrite(unpadded).bytes);
+  QmoFile random;
+  random.textures = {""};
+  random.materials.push_back(SMOMaterial{});
+  random.groups.push_back(QmoRandomGroup(60, 3, 50.0f, 5.0f));
+  Seed("MapObjReadFuzz", "random", QmoWrite(random).bytes);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -483,5 +497,6 @@ int main(int argc, char** argv) {
   EmitterSeeds();
   ShaderTextSeeds();
   PerfStreamSeeds();
+  MapObjSeeds();
   return s_failed;
 }

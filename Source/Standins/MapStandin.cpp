@@ -2,23 +2,38 @@
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapObj.h"
+#include "YFile2.h"
 
 #include <cfloat>
 
 CMapShadingRecord g_mapShadingRecord;
 MapStandinAnswers g_mapStandin;
+int               g_mapLoadSynchronous;
 
 namespace {
 int s_particulates;
 }
 
-void MapInitialize()           { StandinsRecord("MapInitialize"); MapMemInitialize(); }
-void MapShutdown()             { StandinsRecord("MapShutdown"); MapMemShutdown(); }
-void MapLoad(const char* name) { StandinsRecord("MapLoad(%s)", name); g_mapStandin.mapLoaded = true; }
+void MapInitialize() {
+  StandinsRecord("MapInitialize");
+  MapMemInitialize();
+  CMapObj::ResetStatics();
+}
+void MapShutdown() {
+  StandinsRecord("MapShutdown");
+  CMapObj::Purge();
+  MapMemShutdown();
+}
+void MapLoad(const char* name) {
+  StandinsRecord("MapLoad(%s)", name);
+  g_mapStandin.mapLoaded = true;
+  CMapObj::PurgeUnreferenced();
+}
 void MapUnload()               { StandinsRecord("MapUnload"); g_mapStandin.mapLoaded = false; }
 bool MapIsLoaded()             { return g_mapStandin.mapLoaded; }
 void MapPreload()              { StandinsRecord("MapPreload"); }
-void MapPrepare()              { StandinsRecord("MapPrepare"); }
+void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
 void MapUpdate()               { StandinsRecord("MapUpdate"); }
 
 void* MapWaterParticulatesCreate(const char* texture, float rate, float size) {
@@ -36,7 +51,14 @@ CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const NQuillan::C3Vector
 }
 CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
   StandinsRecord("MapCreateMapObjDef(%s)", fileName);
-  return g_mapStandin.createMapObjDef ? g_mapStandin.createMapObjDef : MapMemAllocMapObjDef();
+  CMapObjDef* def = g_mapStandin.createMapObjDef ? g_mapStandin.createMapObjDef : MapMemAllocMapObjDef();
+  // The terrain ends the program on a missing file; the stand-in leaves such placements empty.
+  if (def && !def->mapObj && fileName && YFileExists(fileName)) {
+    def->mapObj = CMapObj::Create(fileName);
+    if (def->mapObj && g_mapLoadSynchronous && !def->mapObj->IsLoaded())
+      def->mapObj->WaitLoad();
+  }
+  return def;
 }
 void MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapSetObjectDefPlacement(%p)", (void*)def);
@@ -45,7 +67,14 @@ void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { Stan
 void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
 }
-void MapFreeMapObjDef(CMapObjDef* def)     { StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount); }
+void MapFreeMapObjDef(CMapObjDef* def) {
+  StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount);
+  if (def->refCount || def == g_mapStandin.createMapObjDef)
+    return;
+  if (def->mapObj)
+    def->mapObj->Release();
+  def->mapObj = nullptr;
+}
 void MapFreeDoodadDef(CMapDoodadDef* def)  { StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount); }
 void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
 
@@ -119,7 +148,6 @@ void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDet
 void CMapLight::SetupLights()       { StandinsRecord("CMapLight::SetupLights(%p)", (void*)this); }
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
 void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
-void CMapObjDefGroup::SetupLights() { StandinsRecord("CMapObjDefGroup::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
 void CMapChunk::SetupLights()       { StandinsRecord("CMapChunk::SetupLights(%p)", (void*)this); }
 
@@ -141,3 +169,66 @@ void CMapChunk::CreateDetailDoodads() {
 void CMapChunk::RenderDetailDoodads() { StandinsRecord("CMapChunk::RenderDetailDoodads(%p)", (void*)this); }
 void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
 void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
+
+// ---- what the map objects use ------------------------------------------------------------------
+HTEXTURE MapTextureLoad(const char* fileName) {
+  StandinsRecord("MapTextureLoad(%s)", fileName);
+  CGxTexFlags flags(GxTex_Linear, 1, 1, 0, 0, 0, 0);
+  HTEXTURE    texture = TextureCreate(fileName, nullptr, flags, 0);
+  if (!texture)
+    YErrFatal("Failed to load texture: %s\n", fileName);
+  return texture;
+}
+
+void MapDebugDrawTriangle(const NQuillan::C3Vector&, const NQuillan::C3Vector&, const NQuillan::C3Vector&,
+                          uint32_t color) {
+  if (!g_mapStandin.debugTriangles++)
+    g_mapStandin.debugColors[0] = color;
+  g_mapStandin.debugColors[1] = color;
+}
+
+bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist) {
+  StandinsRecord("MapIntersectDoodadLinks(%p)", (void*)group);
+  if (!g_mapStandin.doodadLinkHit || g_mapStandin.doodadLinkFraction >= *dist)
+    return false;
+  *dist = g_mapStandin.doodadLinkFraction;
+  return true;
+}
+
+bool MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float*) {
+  StandinsRecord("MapIntersectEntityLinks(%p)", (void*)group);
+  return false;
+}
+
+CMapLight* MapGlobalLight() {
+  static CMapLight s_light;
+  return &s_light;
+}
+
+bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, uint32_t flags, uint32_t subFlags,
+                         float*, SMOPoly**, CMapObj**) {
+  StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
+  return false;
+}
+
+bool MapGetGroundMaterial(const NQuillan::C3Vector&, uint32_t* material) {
+  if (!g_mapStandin.groundMaterial)
+    return false;
+  *material = g_mapStandin.groundMaterial;
+  return true;
+}
+
+bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDefGroup** defGroup,
+                                   CMapObjGroup** group) {
+  if (!(entityFlags & Flag_InMapObj) || !mapObjDef || !mapObjDefGroup || !mapObjDef->mapObj)
+    return false;
+  *def      = mapObjDef;
+  *mapObj   = mapObjDef->mapObj;
+  *defGroup = mapObjDefGroup;
+  *group    = mapObjDef->mapObj->GetGroup(mapObjDefGroup->groupIndex, 0);
+  return *group != nullptr;
+}
+
+void CMapDoodadDef::RelightFromMapObj(CMapObjDef* def, const NQuillan::C44Matrix&) {
+  StandinsRecord("CMapDoodadDef::RelightFromMapObj(%p, %p)", (void*)this, (void*)def);
+}

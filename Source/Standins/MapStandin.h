@@ -7,6 +7,7 @@
 #include "Quillan/CAaBox.h"
 #include "Quillan/CImVector.h"
 #include "WorldClient/MapBaseObj.h"
+#include "Services/Texture.h"
 #include "YLog.h"
 
 #include <cstdint>
@@ -45,8 +46,35 @@ struct MapStandinAnswers {
   CMapAreaLow*        lowDetail[64][64]   = {};
   CGxPixelShader*     waterShader         = nullptr;
   bool                chunkHasDetailDoodads = true;
+  bool                doodadLinkHit       = false;   // the group instance's doodad test
+  float               doodadLinkFraction  = 1.0f;
+  uint32_t            groundMaterial      = 0;       // 0: no chunk
+  uint32_t            debugTriangles      = 0;       // MapDebugDrawTriangle calls
+  uint32_t            debugColors[2]      = {0, 0};  // the first and the last colour drawn
 };
 extern MapStandinAnswers g_mapStandin;
+
+// ---- what the map objects use ------------------------------------------------------------------
+// Set while a map loads or a position is preloaded: map-object reads happen at once.
+extern int        g_mapLoadSynchronous;
+// texture file name -> HTEXTURE (wrap on); a missing texture ends the program.
+HTEXTURE          MapTextureLoad        (const char* fileName);
+// One triangle in the world ("show query"); the stand-in records it.
+void              MapDebugDrawTriangle  (const NQuillan::C3Vector& a, const NQuillan::C3Vector& b,
+                                         const NQuillan::C3Vector& c, uint32_t color);
+// A world-space segment against the doodads or entities linked to a group instance.
+bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+// The terrain's global light (device light 0 of map-object groups).
+CMapLight*        MapGlobalLight        ();
+// The segment against every shown map-object placement; hit polygon and map object out.
+struct SMOPoly;
+bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
+                                         uint32_t flags, uint32_t subFlags, float* dist, SMOPoly** poly,
+                                         CMapObj** mapObj);
+bool              MapGetGroundMaterial  (const NQuillan::C3Vector& point, uint32_t* material);
 
 void              MapInitialize         ();
 void              MapShutdown           ();

@@ -10,7 +10,7 @@
 #include "Quillan/CMath.h"
 #include "Services/ParticleSystem2.h"
 #include "Standins/DayNightStandin.h"
-#include "Standins/MapObjStandin.h"
+#include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
 #include "Standins/ShadowStandin.h"
@@ -592,7 +592,7 @@ CAaBox CWorld::GetObjectBounds(CMapBaseObj* baseObj) {
     CMapObjDef* mapObjDef = static_cast<CMapObjDef*>(baseObj);
     WORLD_ASSERT(mapObjDef->mapObj, "mapObjDef->mapObj");
     if (mapObjDef->mapObj)
-      mapObjDef->mapObj->GetBounds(&box);
+      box = mapObjDef->mapObj->GetBounds();
   } else if (baseObj->GetType() & CMapBaseObj::Type_DoodadDef) {
     if (HMODEL model = static_cast<CMapDoodadDef*>(baseObj)->model)
       ModelGetBoundingBox(model, &box);
@@ -679,6 +679,47 @@ bool CWorld::GetEntityLiquidStatus(CMapEntity* entity, float* level, C3Vector* f
 
 bool CWorld::IsEntityInMapObj(CMapEntity* entity) {
   return EntityOk(entity) && (entity->entityFlags & CMapEntity::Flag_InMapObj);
+}
+
+namespace {
+bool PolygonMaterial(const CMapObj* mapObj, const SMOPoly* poly, uint32_t* material) {
+  WORLD_ASSERT(poly->materialId < mapObj->materialCount, "mtlId < materialCount");
+  WORLD_ASSERT(mapObj->materialList != nullptr, "materialList != 0");
+  if (poly->materialId >= mapObj->materialCount || !mapObj->materialList)
+    return false;
+  *material = mapObj->materialList[poly->materialId].groundMaterial;
+  return true;
+}
+}  // namespace
+
+bool CWorld::QueryEntityMaterial(CMapEntity* entity, uint32_t* material) {
+  WORLD_ASSERT(entity, "entity");
+  if (!entity || !material)
+    return false;
+  C3Vector start = entity->position + C3Vector(0, 0, 1.0f / 3.0f);
+  C3Vector end   = entity->position - C3Vector(0, 0, 1.0f / 3.0f);
+  if (!(entity->entityFlags & CMapEntity::Flag_InMapObj)) {
+    float    dist   = 1.0f;
+    SMOPoly* poly   = nullptr;
+    CMapObj* mapObj = nullptr;
+    if (MapIntersectMapObjs(start, end, 0, 8, &dist, &poly, &mapObj) && poly && mapObj)
+      return PolygonMaterial(mapObj, poly, material);
+    return MapGetGroundMaterial(entity->position, material);
+  }
+  CMapObjDef*      def      = nullptr;
+  CMapObj*         mapObj   = nullptr;
+  CMapObjDefGroup* defGroup = nullptr;
+  CMapObjGroup*    group    = nullptr;
+  if (!entity->GetMapObjAndGroup(&def, &mapObj, &defGroup, &group) || !group)
+    return false;
+  float dist = 1.0f;
+  ClearBatches();
+  if (!group->QuerySegment(def, start * def->invMat, end * def->invMat, &dist, 8) || !GetBatchCount())
+    return false;
+  uint32_t poly = GetBatch(0).triIndices[0];
+  WORLD_ASSERT(poly < group->polyCount, "poly < polyCount");
+  WORLD_ASSERT(group->polyList, "polyList");
+  return poly < group->polyCount && PolygonMaterial(mapObj, &group->polyList[poly], material);
 }
 
 bool CWorld::QueryLiquidSounds(CMapEntity* entity, uint32_t slots[9], float radius, float* delta) {

@@ -158,6 +158,8 @@ public:
   static bool             GetEntityLiquidStatus(CMapEntity* entity, float* level, NQuillan::C3Vector* flow,
                                                 uint32_t* kind, bool* submerged);
   static bool             IsEntityInMapObj     (CMapEntity* entity);
+  // The ground material under the entity: a map object's polygon, or the terrain's kind.
+  static bool             QueryEntityMaterial  (CMapEntity* entity, uint32_t* material);
   static bool             QueryLiquidSounds    (CMapEntity* entity, uint32_t slots[9], float radius, float* delta);
   static void             AddWaterRipple       (const NQuillan::C3Vector& position, const float parameters[5]);
   static float            GetFramerate         ();

@@ -2,7 +2,7 @@
 
 #include "Gxu/Gxu.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapObjStandin.h"
+#include "Standins/MapObjRenderStandin.h"
 #include "Standins/MapStandin.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/MapMem.h"
@@ -322,7 +322,8 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   def->sphereRadius = 8.0f;
   group->groupIndex = 2;
   MapLinkChild(group, def, &def->groupLinkList);
-  *mapObj.m_standinOutside.New() = {2, 0};
+  MapObjRenderStandinReset();
+  *MapObjRenderStandinFor(&mapObj).outside.New() = {2, 0};
   WorldSceneSortMapObjDef(def);
   CMapDoodadDef* near = MapMemAllocDoodadDef();
   CMapDoodadDef* far  = MapMemAllocDoodadDef();
