@@ -465,7 +465,11 @@ void ModelRenderInitialize() {
   s_frameId    = 0;
 }
 
-void ModelRenderDestroy() {}
+// The pool's storage goes at shut-down, so that nothing of the module outlives it.
+void ModelRenderDestroy() {
+  s_matrices.Clear();
+  s_limitReported.Clear();
+}
 
 // ---- render data -------------------------------------------------------------------------------------
 bool CModelRenderData::Init(HMODEL handle, uint32_t renderFlags) {
