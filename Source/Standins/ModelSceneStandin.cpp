@@ -7,3 +7,7 @@ void ModelSceneAddObject(const NQuillan::C3Vector&, float, MODELSCENEOBJECTPROC,
   StandinsRecord("ModelSceneAddObject(%p)", object);
 }
 void ModelSetTexLodBias(float bias) { StandinsRecord("ModelSetTexLodBias(%g)", bias); }
+
+// The cursor's model scene.
+void ModelSceneBegin(const NQuillan::C3Vector&, const NQuillan::C3Vector&) { StandinsRecord("ModelSceneBegin"); }
+void ModelSceneRender(uint32_t flags) { StandinsRecord("ModelSceneRender(%u)", flags); }
