@@ -14,7 +14,10 @@ class ModelCustom : public ::testing::Test {
 protected:
   CGxTestDeviceScope m_device;
   CTexture*          m_texture = TextureCreateSolid(CImVector(0xFF445566u), nullptr);
-  ~ModelCustom() override { HandleClose(m_texture); }
+  ~ModelCustom() override {
+    HandleClose(m_texture);
+    TextureFlushAll();   // the cached one-colour texture must not outlive this device
+  }
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ protected:
   ~ModelInstance() override {
     HandleClose(m_texture);
     HandleClose(m_other);
+    TextureFlushAll();   // the cached one-colour textures must not outlive this device
   }
 };
 

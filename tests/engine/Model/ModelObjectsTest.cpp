@@ -15,7 +15,10 @@ class ModelObjects : public ::testing::Test {
 protected:
   CGxTestDeviceScope m_device;
   CTexture*          m_texture = TextureCreateSolid(CImVector(0xFF204060u), nullptr);
-  ~ModelObjects() override { HandleClose(m_texture); }
+  ~ModelObjects() override {
+    HandleClose(m_texture);
+    TextureFlushAll();   // the cached one-colour texture must not outlive this device
+  }
 };
 
 uint32_t Draws(CGxDeviceTest& device) { return device.m_perfCountersCur[GxPerf_Batches]; }

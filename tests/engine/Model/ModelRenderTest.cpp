@@ -77,6 +77,7 @@ protected:
   ~ModelRender() override {
     HandleClose(m_texture);
     HandleClose(m_second);
+    TextureFlushAll();   // the cached one-colour textures must not outlive this device
     m_device->DeviceDestroy();
     delete m_device;
     GxDevTestInstall(m_previous);
