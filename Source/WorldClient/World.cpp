@@ -890,8 +890,9 @@ void CWorld::ModelLightsCallback(CMapBaseObj* object, HMODEL model, void* lightA
   object->SetupLights();
 }
 
-void CWorld::ProjectTextureCallback(const C3Vector& position, void* texture, CImVector color) {
-  ShadowProjectTexture(position, texture, color, 0.5f);
+// The shadow code projects onto the facets under the centre of the quad's world box.
+void CWorld::ProjectTextureCallback(const CAaBox& box, const C44Matrix&, CImVector color) {
+  ShadowProjectTexture((box.min + box.max) * 0.5f, nullptr, color, 0.5f);
 }
 
 int CWorld::GroundHeightCallback(const C3Vector& start, const C3Vector& end, float* height) {

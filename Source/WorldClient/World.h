@@ -189,7 +189,8 @@ public:
   static const CWorldBatch& GetBatch           (uint32_t b);   // asserts "b < nBatches"
 
   // ---- the engine hooks --------------------------------------------------------------------------------------
-  static void             ProjectTextureCallback(const NQuillan::C3Vector& position, void* texture,
+  // The model renderer's projected quads: the world box they cover, their projection, their colour.
+  static void             ProjectTextureCallback(const NQuillan::CAaBox& box, const NQuillan::C44Matrix& projection,
                                                 NQuillan::CImVector color);
   static int              GroundHeightCallback (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
                                                 float* height);

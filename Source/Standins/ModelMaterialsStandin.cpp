@@ -1,0 +1,16 @@
+// Owner: engine/Source/Model/ModelMaterials.cpp
+#include "Standins/ModelStandin.h"
+#include "Standins/Standins.h"
+
+int ModelReplaceTexture(HMODEL model, uint32_t replaceableId, CTexture* texture) {
+  StandinsRecord("ModelReplaceTexture(%u)", replaceableId);
+  CModelStandin* m = ModelStandinObject(model);
+  if (!m || !replaceableId)
+    return 0;
+  CHandleObject*& slot = reinterpret_cast<CHandleObject*&>(m->m_textures[replaceableId]);
+  CHandleObject*  old  = slot;
+  slot                 = HandleDuplicate(reinterpret_cast<CHandleObject*>(texture));
+  if (old)
+    HandleClose(old);
+  return 1;
+}
