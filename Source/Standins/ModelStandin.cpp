@@ -42,9 +42,6 @@ void ModelSceneAddObject(const NQuillan::C3Vector&, float, MODELSCENEOBJECTPROC,
 }
 void ModelDefaultLightsCallback(HMODEL model, void*) { StandinsRecord("ModelDefaultLightsCallback(%p)", (void*)model); }
 void ModelSetTexLodBias(float bias) { StandinsRecord("ModelSetTexLodBias(%g)", bias); }
-void AnimSetGroundCallback(MODELGROUNDCALLBACK, float halfLength) {
-  StandinsRecord("AnimSetGroundCallback(%g)", halfLength);
-}
 
 namespace {
 
