@@ -112,8 +112,9 @@ void TranslationStep(CObjectStep& st, const C3Vector& pivot, const C3Vector& par
     MatrixStackTranslate(t + pivot - parentPivot);
     return;
   }
-  MatrixStackStrip(MATRIXSTACK_STRIP_TRANSLATION);
-  MatrixStackTranslate(ai.baseTranslation);
+  // The base translation goes in as it stands: translating by it would turn and scale it by
+  // the parent's axes and move the object off the model's origin.
+  MatrixStackSetRow(3, ai.baseTranslation);
   switch (flags & (ANIMOBJ_DONTINHERIT_SCALING | ANIMOBJ_DONTINHERIT_ROTATION)) {
     case ANIMOBJ_DONTINHERIT_SCALING:
       MatrixStackStrip(MATRIXSTACK_STRIP_SCALE);
