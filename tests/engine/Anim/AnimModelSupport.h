@@ -38,6 +38,8 @@ struct AnimModel {
       total += k;
     pivots.SetCount(total);
   }
+  AnimModel(const AnimModel&) = delete;
+  AnimModel& operator=(const AnimModel&) = delete;
   ~AnimModel() {
     if (unique && !unique->m_refcount)
       delete unique;
