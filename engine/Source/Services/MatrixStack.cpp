@@ -12,6 +12,7 @@ using NQuillan::C4Quaternion;
 namespace {
 
 // The identity level is made on first use: the allocator is not up while statics are built.
+// m_top follows every push and pop, so the operations reach the top without a lookup.
 class CMatrixStack {
 public:
   ~CMatrixStack() {
@@ -19,13 +20,18 @@ public:
       YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "m_stack.Count() == 1", 0, 1);
   }
   uint32_t   Count() {
-    if (!m_stack.Count())
-      *m_stack.New() = C34Matrix();
+    if (!m_top)
+      Resize(1);
     return m_stack.Count();
   }
-  C34Matrix& Top() { return m_stack[Count() - 1]; }
+  void       Resize(uint32_t count) {
+    m_stack.SetCount(count);
+    m_top = &m_stack[count - 1];
+  }
+  C34Matrix& Top() { return m_top ? *m_top : (Count(), *m_top); }
 
   TYGrowableArray<C34Matrix> m_stack;
+  C34Matrix*                 m_top = nullptr;
 };
 
 CMatrixStack s_matrixStack;
@@ -54,8 +60,8 @@ void NormalizeRow(float& x, float& y, float& z) {
 
 void MatrixStackPush() {
   uint32_t count = s_matrixStack.Count();
-  s_matrixStack.m_stack.SetCount(count + 1);
-  s_matrixStack.m_stack[count] = s_matrixStack.m_stack[count - 1];
+  s_matrixStack.Resize(count + 1);
+  *s_matrixStack.m_top = s_matrixStack.m_stack[count - 1];
 }
 
 void MatrixStackPop() {
@@ -64,7 +70,7 @@ void MatrixStackPop() {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "stackCount > 1", 0, 1);
     return;
   }
-  s_matrixStack.m_stack.SetCount(stackCount - 1);
+  s_matrixStack.Resize(stackCount - 1);
 }
 
 uint32_t MatrixStackCount() { return s_matrixStack.Count(); }
