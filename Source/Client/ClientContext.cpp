@@ -14,12 +14,12 @@
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
-#include "Standins/ClientServicesStandin.h"
+#include "QorServices/ClientServices.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Standins/ClientWorldStandin.h"
 #include "Standins/DBCacheStandin.h"
 #include "FrameScript/FrameScript.h"
-#include "Standins/FrameXMLStandin.h"
+#include "FrameXML/FrameXML_Factory.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
 #include "Standins/InputControlStandin.h"
@@ -125,9 +125,9 @@ void ClientDestroyGame() {
   CLIENT_STEP(ObjectAllocDestroy());
 }
 
+// Realm-list replies first, then the current connection's events.
 int ClientPollNetwork(const void*, void*) {
-  if (NetClient* connection = ClientServices::GetCurrentConnection())
-    connection->DrainEvents();
+  ClientServices::PollNetwork();
   return 1;
 }
 

@@ -149,3 +149,11 @@ int ModelGetAnimationDuration(HMODEL model, uint32_t animation, uint32_t* durati
     *duration = 0;
   return model && animation == 0;
 }
+
+// The cursor's model scene.
+void ModelSceneBegin(const NQuillan::C3Vector&, const NQuillan::C3Vector&) { StandinsRecord("ModelSceneBegin"); }
+void ModelSceneRender(uint32_t flags) { StandinsRecord("ModelSceneRender(%u)", flags); }
+void ModelSetWorldPosition(HMODEL, const NQuillan::C3Vector& position, float, const NQuillan::C3Vector&, float scale,
+                           const NQuillan::C3Vector&, const NQuillan::C3Vector&) {
+  StandinsRecord("ModelSetWorldPosition(%g, %g, %g, %g)", position.x, position.y, position.z, scale);
+}

@@ -72,6 +72,8 @@ typedef void (*MODELSCENEOBJECTPROC)(void* arg);
 
 extern MODELPROJECT2DCALLBACK s_Project2dCallback;
 
+typedef HOBJECT HMODEL;   // a reference-counted model handle
+
 void ModelInitialize();
 void ModelDestroy();
 // True when at least one cached model was released.
@@ -106,3 +108,9 @@ int      ModelIsLoaded             (HMODEL model, int withAttachments);
 int      ModelHasAnimation         (HMODEL model, uint32_t animation);
 int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
 int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
+// Drawing a frame of models: the models added since the scene began, with the caller's states.
+void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
+void ModelSceneRender     (uint32_t flags);
+void ModelSetWorldPosition(HMODEL model, const NQuillan::C3Vector& position, float angle,
+                           const NQuillan::C3Vector& axis, float scale, const NQuillan::C3Vector& reference,
+                           const NQuillan::C3Vector& viewDirection);

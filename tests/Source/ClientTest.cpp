@@ -7,6 +7,7 @@
 
 #include "Os/OSSystem.h"
 #include "Os/OsGui.h"
+#include "Os/OsLibrary.h"
 #include "Os/OsSdlEvents.h"
 #include "YErr.h"
 #include "YMsg.h"
@@ -149,6 +150,21 @@ TEST(Client, StartUpInstallsThePlatformHooks) {
   EXPECT_FALSE(OsOpenUrl("http://example.com/"));
   EXPECT_EQ(g_spawned, 0);
   OsSetUrlSpawnProc(nullptr);
+}
+
+TEST(Client, TheSoftwareDirect3dLibraryIsRegisteredOnlyWhenAskedFor) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const char* value : {"", "0", "yes", "1"}) {
+    setenv("QOR_D3D9_SOFTWARE", value, 1);
+    ClientRegisterPlatformLibraries();
+    OsLibrary* library = OsLoadLibrary("d3d9.dll");
+    EXPECT_EQ(library != nullptr, strcmp(value, "1") == 0) << "'" << value << "'";
+    EXPECT_EQ(library && OsGetProcAddress(library, "Direct3DCreate9"), library != nullptr);
+    if (library)
+      OsFreeLibrary(library);
+  }
+  unsetenv("QOR_D3D9_SOFTWARE");
+  OsLibraryRegister("d3d9.dll", nullptr);
 }
 
 // On an X server: the hot key reads the server's key state, and a focused window is active.
@@ -365,8 +381,6 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "ClientServices::SetAccountName(\"player\")"),
-            run.standins.end());
   EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "CGlueMgr::SetScreen(\"login\")"),
             run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.
