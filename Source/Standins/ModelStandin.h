@@ -75,7 +75,6 @@ void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, M
                                void* object);
 void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
-void AnimSetGroundCallback    (MODELGROUNDCALLBACK callback, float halfLength);
 
 extern int g_modelStandinAnimate;
 

@@ -1,6 +1,7 @@
 // The world facade: life, per-frame calls, dynamic objects, placements, queries and settings.
 #include "WorldClient/World.h"
 
+#include "Anim/AnimEval.h"
 #include "Base/Activity.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"

@@ -5,6 +5,8 @@
 #include "Base/Status.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
+#include "Services/EmitterHooks.h"
+#include "Services/MatrixStack.h"
 #include "Services/SysMessage.h"
 
 #include "YErr.h"
@@ -850,6 +852,10 @@ HANIM AnimCreateFromFile(const char* fileName, uint32_t flags, CStatus* status) 
 
 void AnimInitialize() {
   AnimClockInitialize();
+  // Particle emitters place their particles through the model matrix stack.
+  CEmitterModelHooks hooks{};
+  hooks.MatrixStackTransformPoint = MatrixStackTransformPoint;
+  EmitterSetModelHooks(&hooks);
 }
 
 void AnimDestroy() {

@@ -48,6 +48,9 @@ constexpr uint8_t ANIMDATA_BONES_ANIMATED         = 0x02;
 constexpr uint8_t ANIMDATA_NOTHING_ANIMATED       = 0x04;
 constexpr uint8_t ANIMDATA_GEOSET_ALPHA           = 0x08;
 // HANIM flags
+constexpr uint8_t ANIM_FLAG_RESTARTS_CONSUMED     = 0x01;   // with every bone visible
+constexpr uint8_t ANIM_FLAG_RESTARTS_HIDDEN       = 0x02;   // while a bone was hidden with its geoset
+constexpr uint8_t ANIM_FLAG_EVENTS_CONSUMED       = 0x04;
 constexpr uint8_t ANIM_FLAG_FROZEN                = 0x08;
 constexpr uint8_t ANIM_FLAG_MOTIONBLEND           = 0x10;
 constexpr uint8_t ANIM_FLAG_TIMESET               = 0x20;
@@ -225,9 +228,11 @@ struct CSeqOrdering {
 };
 
 // ---- instance records ------------------------------------------------------------------------
+// End callbacks: a zero result stops the update.
 typedef int (*ANIMSEQCALLBACK)(void* arg);
-typedef void (*ANIMDONECALLBACK)(void* arg);
-typedef void (*ANIMEVENTCALLBACK)(void* arg, uint32_t objectId, const char* name);
+typedef int (*ANIMDONECALLBACK)(void* arg);
+// (event object's name, its world position, argument).
+typedef void (*ANIMEVENTCALLBACK)(const char* name, const NQuillan::C3Vector* position, void* arg);
 
 struct CSeqState {
   uint32_t              time      = 0;
@@ -352,6 +357,7 @@ public:
   uint8_t               flags         = 0;          // ANIM_FLAG_* and the restart markers
   uint8_t               currentSeq    = 0;
   uint8_t               seqMapIndex   = 0;
+  uint8_t               overflowReported = 0;     // render data too small: said once
 };
 
 typedef CAnimShared* HANIMDATA;

@@ -6,6 +6,7 @@
 #include "Model/Model.h"
 
 #include "Anim/AnimData.h"
+#include "Anim/AnimEval.h"
 #include "Gxu/GxuLight.h"
 #include "Services/Camera.h"
 #include "Services/Texture.h"
@@ -132,13 +133,6 @@ struct CGeoset {
   uint32_t          m_matrices;            // matrix-pool handle
   uint32_t          m_flags = 0;           // GEOSET_HIDDEN
                     CGeoset();
-};
-
-struct CGeosetColor {
-  NQuillan::CImVector m_color  = NQuillan::CImVector(0xFFFFFFFFu);
-  NQuillan::CImVector m_tint   = NQuillan::CImVector(0xFFFFFFFFu);
-  float             m_staticAlpha = 1.0f;
-  float             m_alphaFactor = 1.0f;
 };
 
 struct CCustomGeoset {

@@ -417,7 +417,7 @@ TEST_F(AnimCacheTest, SharedFileReadOnce) {
   Naming("Anims\\Shared.mdx", &model);
   HANIM first = AnimCreateFromMdl(&model, 0, nullptr);
   ASSERT_TRUE(first);
-  first->doneCallback = [](void*) {};
+  first->doneCallback = [](void*) { return 1; };
   // The first still holds it: a reset copy on the same data.
   HANIM second = AnimCreateFromFile("anims/shared.MDX", 0, nullptr);
   ASSERT_TRUE(second);
