@@ -2,16 +2,26 @@
 // stay inside what the file holds; the same reader and checks as a loaded file.
 #include "FuzzLibrary.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "WorldClient/CWFrustum.h"
+#include "WorldClient/MapMem.h"
 #include "WorldClient/MapObjInt.h"
 #include "WorldClient/World.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "YFile2.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool s_started = (FuzzStartLibrary(), GxDevTestInstall(new CGxDeviceTest), true);
+  static bool s_started = [] {
+    FuzzStartLibrary();
+    GxDevTestInstall(new CGxDeviceTest);
+    TextureInitialize();
+    atexit(MapMemShutdown);   // the pools' free records go before the leak check
+    return true;
+  }();
   (void)s_started;
   if (size > 0x400000)
     return 0;
@@ -47,9 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < m->doodadDefCount; ++i)
       m->GetDoodadSet(i);
     m->IsInsideConvexVolume(C3Vector());
-  } else {
-    MapObjFreeData(m);
   }
+  MapObjFreeContents(m);   // groups, textures and the file's bytes
+  TextureShutdown();       // the placeholders and idle device textures the input made
+  TextureInitialize();
+  YFileRescanBaseDir();    // no loose-file table outlives the input
   MapMemFreeMapObj(m);
   return 0;
 }

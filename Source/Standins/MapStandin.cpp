@@ -174,7 +174,8 @@ void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(
 HTEXTURE MapTextureLoad(const char* fileName) {
   StandinsRecord("MapTextureLoad(%s)", fileName);
   CGxTexFlags flags(GxTex_Linear, 1, 1, 0, 0, 0, 0);
-  HTEXTURE    texture = TextureCreate(fileName, nullptr, flags, 0);
+  CStatus     status;
+  HTEXTURE    texture = TextureCreate(fileName, &status, flags, 0);
   if (!texture)
     YErrFatal("Failed to load texture: %s\n", fileName);
   return texture;

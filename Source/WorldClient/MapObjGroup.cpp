@@ -350,9 +350,10 @@ bool CMapObjGroup::GetLightmapColor(const C3Vector& p, uint32_t t, CImVector* co
   double          b0 = 1.0 - b1 - b2;
   double          lu = (b0 * uv[0].x + b1 * uv[1].x + b2 * uv[2].x) * 256.0;
   double          lv = (b0 * uv[0].y + b1 * uv[1].y + b2 * uv[2].y) * 256.0;
-  // Coordinates outside the lightmap are held at its edge.
-  lu = lu < 0.0 ? 0.0 : lu > 255.996 ? 255.996 : lu;
-  lv = lv < 0.0 ? 0.0 : lv > 255.996 ? 255.996 : lv;
+  // Coordinates outside the lightmap are held at its edge; one that is not a number (file data)
+  // counts as 0.
+  lu = lu > 0.0 ? (lu > 255.996 ? 255.996 : lu) : 0.0;
+  lv = lv > 0.0 ? (lv > 255.996 ? 255.996 : lv) : 0.0;
   uint32_t tx = (uint32_t)lu, ty = (uint32_t)lv;
   uint32_t fx = (uint32_t)((lu - tx) * 256.0), fy = (uint32_t)((lv - ty) * 256.0);
   // The neighbour texel stays inside the triangle's rectangle and the lightmap.
@@ -404,7 +405,8 @@ bool LiquidTile(const CMapObjGroup* g, const C3Vector& p, uint32_t* col, uint32_
   float c = 0.24f * (p.y - g->liquidCorner.y);
   float r = 0.24f * (g->liquidCorner.x - p.x);
   float fc = std::floor(c), fr = std::floor(r);
-  if (fc < 0.0f || fr < 0.0f || fc >= (float)g->liquidTiles[0] || fr >= (float)g->liquidTiles[1])
+  // Written so that a corner that is not a number (file data) is outside too.
+  if (!(fc >= 0.0f && fr >= 0.0f && fc < (float)g->liquidTiles[0] && fr < (float)g->liquidTiles[1]))
     return false;
   *col = (uint32_t)fc;
   *row = (uint32_t)fr;

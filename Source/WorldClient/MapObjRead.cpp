@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -231,6 +232,12 @@ bool StringOk(const char* block, uint32_t size, uint32_t offset) {
   return block && offset < size && memchr(block + offset, 0, size - offset) != nullptr;
 }
 
+// A box whose corners are finite numbers: the spheres and culling tests take square roots of it.
+bool BoxFinite(const NQuillan::C3Vector& min, const NQuillan::C3Vector& max) {
+  return std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(min.z) && std::isfinite(max.x) &&
+         std::isfinite(max.y) && std::isfinite(max.z);
+}
+
 bool CheckRoot(Reader& r, CMapObj* m, uint32_t fileSize, const Chunk root[R_COUNT]) {
   if (root[R_MOHD].size < SMOHEADER_MINSIZE)
     return r.Fail("MOHD size %u", root[R_MOHD].size);
@@ -246,6 +253,8 @@ bool CheckRoot(Reader& r, CMapObj* m, uint32_t fileSize, const Chunk root[R_COUN
     const SMOGroupInfo& gi = m->groupInfoList[i];
     if (gi.offset > fileSize || gi.size > fileSize - gi.offset || gi.size < 8 + sizeof(SMOGroup))
       return r.Fail("MOGI %u: range %u + %u outside the file of %u bytes", i, gi.offset, gi.size, fileSize);
+    if (!BoxFinite(gi.bboxMin, gi.bboxMax))
+      return r.Fail("MOGI %u: bounding box is not finite", i);
   }
   for (uint32_t i = 0; i < m->portalCount; ++i)
     if ((uint32_t)m->portalList[i].base + m->portalList[i].count > m->portalVertexCount)
@@ -322,6 +331,8 @@ bool CheckRange(Reader& r, const CMapObj* m, const CMapObjGroup* g, const SMOBat
 bool CheckGroup(Reader& r, const CMapObj* m, CMapObjGroup* g, uint32_t nameOffset, const Chunk& liquid) {
   if (!StringOk(m->groupNameList, m->groupNameBytes, nameOffset))
     return r.Fail("group name offset %u outside MOGN", nameOffset);
+  if (!BoxFinite(g->bbox.min, g->bbox.max))
+    return r.Fail("group bounding box is not finite");
   if (g->portalStart + g->portalCount > m->portalRefCount)
     return r.Fail("portal references %u + %u past MOPR", g->portalStart, g->portalCount);
   for (uint8_t fog : g->fogs)

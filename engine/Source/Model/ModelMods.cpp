@@ -183,7 +183,14 @@ void ModelQueueMod(HMODEL model, uint32_t kind, ...) {
       case MODARG_INT:     { int32_t v = va_arg(ap, int32_t); std::memcpy(at, &v, sizeof v); break; }
       case MODARG_HANDLE:  { HOBJECT v = HandleDuplicate(va_arg(ap, HOBJECT)); std::memcpy(at, &v, sizeof v); break; }
       case MODARG_FLOAT:   { float v = (float)va_arg(ap, double); std::memcpy(at, &v, sizeof v); break; }
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wnon-pod-varargs"   // C3Vector is trivially copyable (asserted above)
+#endif
       case MODARG_VECTOR:  { C3Vector v = va_arg(ap, C3Vector); std::memcpy(at, &v, sizeof v); break; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
       case MODARG_BYTE:
       case MODARG_BYTE2:   { *at = (uint8_t)va_arg(ap, int); break; }
       case MODARG_COLOR:   { uint32_t v = va_arg(ap, uint32_t); std::memcpy(at, &v, sizeof v); break; }
