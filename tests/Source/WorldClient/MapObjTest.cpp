@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 
 using NQuillan::C3Vector;
@@ -141,6 +142,8 @@ TEST_F(MapObjTest, DamagedFilesAreRefused) {
       {"MOBR entry", "MAPBADFILE|", [](QmoFile& f) { f.groups[1].faceRefs[4] = 14; }, intact},
       {"MOBN child", "MAPBADFILE|", [](QmoFile& f) { f.groups[1].nodes[0].posChild = 3; }, intact},
       {"MOBN cycle", "MAPBADFILE|", [](QmoFile& f) { f.groups[1].nodes[0].posChild = 0; }, intact},
+      {"bounding box not a number", "MAPBADFILE|",
+       [](QmoFile& f) { f.groups[1].bboxMax.x = std::numeric_limits<float>::quiet_NaN(); }, intact},
       {"MOBN leaf range", "MAPBADFILE|", [](QmoFile& f) { f.groups[1].nodes[2].nFaces = 11; }, intact},
       {"MOIN past its range", "MAPBADFILE|", [](QmoFile& f) { f.groups[1].indices[40] = 42; }, intact},
       {"MOBA past its range", "MAPBADFILE|", [](QmoFile& f) { f.groups[1].batches[1].count = 37; }, intact},
