@@ -41,7 +41,9 @@ constexpr uint8_t ANIMOBJ_BILLBOARD_LOCKY         = 0x10;
 constexpr uint8_t ANIMOBJ_BILLBOARD_LOCKZ         = 0x20;
 constexpr uint8_t ANIMOBJ_BILLBOARDED             = 0x38;
 constexpr uint8_t ANIMOBJ_PROJECT                 = 0x40;
-constexpr uint8_t ANIMOBJ_TRANSFORM_FLAGS         = 0x3F;
+// Flags that make an object's matrix need evaluation without keys of its own: billboards follow
+// the camera, projection the ground under the model, a kept don't-inherit bit an animated parent.
+constexpr uint8_t ANIMOBJ_TRANSFORM_FLAGS         = ANIMOBJ_DONTINHERIT | ANIMOBJ_BILLBOARDED | ANIMOBJ_PROJECT;
 // HANIMDATA flags
 constexpr uint8_t ANIMDATA_BUILT                  = 0x01;
 constexpr uint8_t ANIMDATA_BONES_ANIMATED         = 0x02;
