@@ -32,7 +32,7 @@ tsan_programs=(
   ConsoleOutputTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
-  ClientConnectionTest ClientServicesTest
+  ClientConnectionTest ClientServicesTest FriendListTest
 )
 
 configure_and_build() {

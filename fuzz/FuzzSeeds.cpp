@@ -16,6 +16,7 @@
 #include "tools/qmo-writer/QmoWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
+#include "TestPeerFriends.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
 #include "YReg.h"
@@ -349,6 +350,22 @@ void NetSeeds() {
   Seed("NetMessagesFuzz", "queue", Bytes{1, 0, 27, 9, 0, 0, 0});
   Seed("NetMessagesFuzz", "challenge", Bytes{0, 0, 1, 2, 3, 4});
   Seed("NetMessagesFuzz", "logout", Bytes{7, 0x18, 1});
+  // Friend messages: the id's index (99, 101, 495, 103, 104, 107), the cache's mode, the body.
+  auto friendSeed = [](const char* name, uint8_t index, uint8_t mode, const Bytes& body) {
+    Bytes seed{index, mode};
+    seed.insert(seed.end(), body.begin(), body.end());
+    Seed("FriendListFuzz", name, seed);
+  };
+  testpeer::Player amy;
+  amy.guid = 2;
+  amy.name = "Amy";
+  amy.guild = "Knights";
+  friendSeed("who", 0, 0, testpeer::WhoBody({amy, amy}, 7));
+  friendSeed("whois", 1, 0, Bytes{'a', 0});
+  friendSeed("rwhois", 2, 0, testpeer::RWhoIsBody(1, {{"acct", 1, {"One", "Two"}}}));
+  friendSeed("friends", 3, 3, testpeer::FriendListBody({amy, amy}));
+  friendSeed("status", 4, 1, testpeer::FriendStatusBody(testpeer::FRIEND_ADDED_ONLINE, amy));
+  friendSeed("ignores", 5, 2, testpeer::IgnoreListBody({2, 9, 3}));
   Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
   realms.insert(realms.begin(), 0);
   Seed("RealmListFuzz", "two", realms);
