@@ -174,6 +174,7 @@ int Script_SetWidth(lua_State* L) {
   if (!lua_isnumber(L, 2))
     FrameScript_Error("Usage: SetWidth(pixelWidth)");
   string->SetWidth(FrameScriptToUnits(lua_tonumber(L, 2)));
+  string->m_cachedHeight = 0.0f;   // the wrapped height belongs to the old width
   return 0;
 }
 
@@ -336,8 +337,13 @@ bool CSimpleFontString::SetFont(const char* fontName, float height, uint32_t fon
     if (m_stringFlags & FONTSTRING_FONT_HEIGHT)
       m_fontHeight = TextBlockGetFontHeight(m_font) / m_scale;
   }
-  if (m_font && m_text && *m_text)
+  if (!m_font || !m_text || !*m_text)
+    return true;
+  // A string sized by its text needs a new rectangle for the new font first.
+  if (m_width != 0.0f && m_height != 0.0f)
     UpdateString(nullptr);
+  else
+    Relayout();
   return true;
 }
 
