@@ -13,8 +13,10 @@
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
+#include "tools/qmo-writer/QmoWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
+#include "TestPeerLogin.h"
 #include "YComp.h"
 #include "YReg.h"
 
@@ -157,6 +159,47 @@ void MessageSeeds() {
   Seed("Utf8Fuzz", "text", ToBytes("plain, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x8E\xB2 and \xED\x9F\xBF"));
 }
 
+void ShaderTextSeeds() {
+  Seed("D3dxAssembleFuzz", "ps11.psh", ToBytes("ps.1.1\ntex t0\nmul_x2 r0, t0, v0 ; modulate\n+mov r0.a, 1-t0.a\n"));
+  Seed("D3dxAssembleFuzz", "ps20.psh",
+       ToBytes("ps_2_0\ndcl t0.xy\ndcl_2d s0\ndef c0, 1.0, 0.5, 0, 1\ntexld r0, t0, s0\nmad_sat r1, r0, c0.x, -c0.y\n"
+               "mov oC0, r1\n"));
+}
+
+void PerfStreamSeeds() {
+  auto put16 = [](Bytes& b, uint32_t v) { b.push_back((uint8_t)v); b.push_back((uint8_t)(v >> 8)); };
+  auto packet = [&](uint16_t type, const Bytes& payload, uint64_t sequence) {
+    Bytes p = {0xAB, 0x01};
+    put16(p, 28 + (uint32_t)payload.size());
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(1000 * sequence >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(sequence >> (8 * i)));
+    put16(p, 1);
+    put16(p, 0);
+    put16(p, type);
+    put16(p, (uint32_t)payload.size());
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+  };
+  Bytes stream = {0x8E, 0xAB, 0x00};
+  put16(stream, 4 + 5 + 5);
+  for (const char* name : {"user", "host"})
+    stream.insert(stream.end(), name, name + 5);
+  Bytes names;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "Category " + std::to_string(i);
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+  }
+  Bytes values(80, 0);
+  values[3] = 0x3F;
+  Bytes text = ToBytes(std::string("a text") + '\0');
+  for (const Bytes& p : {packet(2, names, 0), packet(1, values, 1), packet(3, text, 2)})
+    stream.insert(stream.end(), p.begin(), p.end());
+  Seed("PerfStreamFuzz", "stream", stream);
+}
+
 // A table file behind the byte that picks its record type; the rows text of a table too.
 void TableSeeds() {
   std::map<std::string, Bytes> set;
@@ -205,12 +248,13 @@ void TableSeeds() {
   }
 }
 
-// Model files: the generated models in both forms, and a binary file with a section no reader
+// Model files: every generated model in both forms, and a binary file with a section no reader
 // knows.
 void ModelSeeds() {
   MDLFileInitialize();
-  for (const char* name : {"header", "cube", "skinned"}) {
-    MDLDATA model;
+  for (const char* const* names = MDLGenModelNames(); *names; ++names) {
+    const char* name = *names;
+    MDLDATA     model;
     MDLGenBuild(name, &model);
     CStatus        status;
     CMDLBuffer     binary;
@@ -221,7 +265,16 @@ void ModelSeeds() {
       return;
     }
     Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+    // The image without its magic, as the runtime searches it.
+    Seed("MDLFindSectionFuzz", (std::string(name) + ".mdx").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
+    // The animation reads the image after the magic, behind a byte of creation flags.
+    for (uint8_t flags : {0, 0x7}) {
+      Bytes anim{flags};
+      anim.insert(anim.end(), binary.Data() + 4, binary.Data() + binary.WritePos());
+      Seed("AnimImageFuzz", (std::string(name) + "-" + std::to_string(flags) + ".anim").c_str(), anim);
+    }
   }
   const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
   MDLBytes    other;
@@ -286,6 +339,21 @@ void NetSeeds() {
   frame(large, 169, 0x8000);
   Seed("NetFramesFuzz", "large", large);
   Seed("NetFramesFuzz", "short", Bytes{1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0xFF, 0xFF});
+  // The login messages: id index, state, body.
+  testpeer::Character hero;
+  hero.guid = 0x42;
+  hero.name = "Hero";
+  Bytes chars = testpeer::CharEnumBody({hero, hero});
+  chars.insert(chars.begin(), {2, 1});
+  Seed("NetMessagesFuzz", "charenum", chars);
+  Seed("NetMessagesFuzz", "queue", Bytes{1, 0, 27, 9, 0, 0, 0});
+  Seed("NetMessagesFuzz", "challenge", Bytes{0, 0, 1, 2, 3, 4});
+  Seed("NetMessagesFuzz", "logout", Bytes{7, 0x18, 1});
+  Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
+  realms.insert(realms.begin(), 0);
+  Seed("RealmListFuzz", "two", realms);
+  realms[0] = 1;
+  Seed("RealmListFuzz", "connect", realms);
 }
 
 void ShellSeeds() {
@@ -338,6 +406,47 @@ void AdapterIdSeeds() {
   Seed("GxAdapterIdFuzz", "attribute", ToBytes("0x10de\n"));
 }
 
+// Emitter values: a ribbon record and frames of tracks in the layout EmitterRecordFuzz reads.
+static void PutWord(Bytes& b, uint32_t w) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(w >> (8 * i)));
+}
+
+static void PutFloat(Bytes& b, float f) {
+  uint32_t w;
+  memcpy(&w, &f, 4);
+  PutWord(b, w);
+}
+
+void EmitterSeeds() {
+  for (uint8_t kind : {0, 1, 2, 0x10}) {
+    Bytes b{kind};
+    for (float f : {10.0f, 1.0f})   // edges per second, life span
+      PutFloat(b, f);
+    PutWord(b, 0xFF8040C0);
+    for (float f : {0.5f, 0.25f})   // heights above and below
+      PutFloat(b, f);
+    for (uint32_t w : {1u, 2u, 2u})   // slot, rows, columns
+      PutWord(b, w);
+    PutFloat(b, 0.5f);
+    for (int frame = 0; frame < 3; ++frame) {
+      b.push_back(8);   // dt of about 1/60 s
+      PutWord(b, 0x7FF);   // every particle track
+      for (float f : {1.0f, 0.1f, 2.0f, frame ? 20.0f : 0.0f, 1.0f, 0.5f, 3.0f, 2.0f, 1.0f, 0.0f, 1.5f})
+        PutFloat(b, f);
+      PutWord(b, 0x3F);   // every ribbon track
+      for (float f : {1.0f, 0.5f, 0.5f})
+        PutFloat(b, f);
+      PutWord(b, 3);
+      for (float f : {1.0f, 0.5f, 0.25f, 0.75f})
+        PutFloat(b, f);
+    }
+    char name[16];
+    snprintf(name, sizeof name, "kind%u", kind);
+    Seed("EmitterRecordFuzz", name, b);
+  }
+}
+
 // Layouts: an XML document, a table of contents, a layout file with frames (first byte: the reader).
 void LayoutSeeds() {
   const std::string frames =
@@ -357,6 +466,19 @@ void LayoutSeeds() {
       "y=\"-1\"/></PushedTextOffset></Button><CheckButton><CheckedTexture file=\"c\"/></CheckButton></Ui>";
   Seed("FrameXMLFuzz", "widgets", ToBytes(std::string(1, '\2') + widgets));
   Seed("FontStringGrammarFuzz", "codes", ToBytes("3|1a;b; Km|1a;b; ab|12 |2x a||1x;y; x|1|1a;b;;c; \xEA\xB0\x81|1a;b;"));
+}
+
+void MapObjSeeds() {
+  Seed("MapObjReadFuzz", "building", QmoWrite(QmoBuilding()).bytes);
+  QmoFile unpadded = QmoBuilding();
+  unpadded.padStrings = false;
+  unpadded.groups[1].flags |= SMOGROUP_PORTALBSP;
+  Seed("MapObjReadFuzz", "unpadded", QmoWrite(unpadded).bytes);
+  QmoFile random;
+  random.textures = {""};
+  random.materials.push_back(SMOMaterial{});
+  random.groups.push_back(QmoRandomGroup(60, 3, 50.0f, 5.0f));
+  Seed("MapObjReadFuzz", "random", QmoWrite(random).bytes);
 }
 
 int main(int argc, char** argv) {
@@ -382,5 +504,9 @@ int main(int argc, char** argv) {
   FontSeeds();
   SceneSeeds();
   NetSeeds();
+  EmitterSeeds();
+  ShaderTextSeeds();
+  PerfStreamSeeds();
+  MapObjSeeds();
   return s_failed;
 }

@@ -2,11 +2,75 @@
 #pragma once
 
 #include "Base/Handle.h"
+#include "Quillan/C34Matrix.h"
 #include "Quillan/C3Vector.h"
+#include "Quillan/C44Matrix.h"
+#include "Quillan/CAaBox.h"
+#include "Quillan/CImVector.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class CStatus;
+class CTexture;
+
+typedef HOBJECT HMODEL;   // a model handle
+
+// ---- creation parameters ---------------------------------------------------------------------
+constexpr uint32_t MODEL_CREATE_SUBSTITUTE = 0x2000;   // a cube when the file cannot be loaded
+
+struct MODELCREATEPARAMS {
+  uint32_t            flags          = 0;
+  const char* const*  sequenceNames  = nullptr;
+  uint32_t            numSequences   = 0;
+  const char* const*  boneNames      = nullptr;
+  uint32_t            numBones       = 0;
+  const char* const*  linkPointNames = nullptr;
+  uint32_t            numLinkPoints  = 0;
+  const char* const*  cameraNames    = nullptr;
+  uint32_t            numCameras     = 0;
+};
+
+// ---- the recording model ---------------------------------------------------------------------
+class CModelStandin : public CHandleObject {
+public:
+  struct Attachment {
+    HMODEL            child;
+    uint32_t          linkPoint;
+    float             scale;
+  };
+                      ~CModelStandin() override;
+  const char*         GetName() const override { return m_name.c_str(); }
+
+  // Ids whose geosets are shown, ascending.
+  std::vector<uint32_t> VisibleGeosets() const;
+
+  std::string         m_name;
+  MODELCREATEPARAMS   m_params;
+  std::vector<std::string> m_sequenceNames;
+  std::vector<std::string> m_boneNames;
+  int                 m_substitute   = 0;      // the cube of a file that could not be loaded
+  std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
+  uint32_t            m_merges       = 0;
+  std::vector<Attachment> m_attachments;
+  std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
+  int32_t             m_animation    = -1;
+};
+
+// The recording object of a model made by ModelCreate; null for any other handle.
+CModelStandin* ModelStandinObject(HMODEL model);
+
+
+// (position, texture, colour): geosets projected onto the ground.
+typedef void (*MODELPROJECT2DCALLBACK)(const NQuillan::C3Vector& position, void* texture, NQuillan::CImVector color);
+// (segment start, end, height out): the ground under a vertical segment; 0 when none.
+typedef int  (*MODELGROUNDCALLBACK)(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, float* height);
+// (position, argument): draws a custom object of the model scene.
+typedef void (*MODELSCENEOBJECTPROC)(void* arg);
+
+extern MODELPROJECT2DCALLBACK s_Project2dCallback;
 
 typedef HOBJECT HMODEL;   // a reference-counted model handle
 
@@ -15,9 +79,38 @@ void ModelDestroy();
 // True when at least one cached model was released.
 int  ModelCacheFlush(uint32_t now, CStatus* status);
 
+void ModelAddToScene          (HMODEL model, uint32_t flags);
+// True when it is loaded and was animated for this frame; the stand-in answers g_modelStandinAnimate.
+int  ModelAnimate             (HMODEL model);
+void ModelShowCollision       (HMODEL model, int show);
+void ModelShowCollisionGeoset (HMODEL model, int show);
+void ModelSetGeosetsVisible   (HMODEL model, int visible);
+void ModelSetWorldTransform   (HMODEL model, const NQuillan::C34Matrix& mat, float scale,
+                               const NQuillan::C3Vector& camera, const NQuillan::C3Vector& direction);
+void ModelUpdateEvents        (HMODEL model, const NQuillan::C44Matrix& mat);
+void ModelGetBoundingBox      (HMODEL model, NQuillan::CAaBox* box);
+void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, MODELSCENEOBJECTPROC draw, void* arg,
+                               void* object);
+void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
+void ModelSetTexLodBias       (float bias);
+void AnimSetGroundCallback    (MODELGROUNDCALLBACK callback, float halfLength);
+
+extern int g_modelStandinAnimate;
+
+// Dressing: creation, attachment, textures and geosets, recorded on the model.
+HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
+int      ModelAttach               (HMODEL parent, HMODEL child, uint32_t linkPoint, float scale);
+int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
+void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
+void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
+void     ModelMergeGeosets         (HMODEL model);
+int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
+int      ModelIsLoaded             (HMODEL model, int withAttachments);
+int      ModelHasAnimation         (HMODEL model, uint32_t animation);
+int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
-void ModelAddToScene      (HMODEL model, uint32_t flags);
 void ModelSceneRender     (uint32_t flags);
 void ModelSetWorldPosition(HMODEL model, const NQuillan::C3Vector& position, float angle,
                            const NQuillan::C3Vector& axis, float scale, const NQuillan::C3Vector& reference,

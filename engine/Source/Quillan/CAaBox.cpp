@@ -1,6 +1,9 @@
 // Axis-aligned boxes.
 #include "Quillan/CAaBox.h"
 
+#include <cmath>
+#include <utility>
+
 namespace NQuillan {
 
 CAaBox::CAaBox(const C3Vector* vectors, uint32_t count) : min(0.0f), max(0.0f) {
@@ -27,6 +30,30 @@ CAaBox::CAaBox(const CDynTable<uint32_t>& index, const CDynTable<C3Vector>& vect
     min               = C3Vector::Min(min, v);
     max.GrowToContain(v);
   }
+}
+
+bool CAaBox::IntersectSegment(const C3Vector& start, const C3Vector& end) const {
+  constexpr float tolerance = 0.00001f;
+  float tEnter = 0.0f, tLeave = 1.0f;
+  for (uint32_t axis = 0; axis < 3; ++axis) {
+    float s = start[axis], d = end[axis] - s;
+    float lo = min[axis] - tolerance, hi = max[axis] + tolerance;
+    if (std::fabs(d) < tolerance) {
+      if (s < lo || s > hi)
+        return false;
+      continue;
+    }
+    float t0 = (lo - s) / d, t1 = (hi - s) / d;
+    if (t0 > t1)
+      std::swap(t0, t1);
+    if (t0 > tEnter)
+      tEnter = t0;
+    if (t1 < tLeave)
+      tLeave = t1;
+    if (tEnter > tLeave)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace NQuillan

@@ -19,6 +19,10 @@ public:
   // Smallest box of the vectors the indices select; no indices give the all-zero box.
   CAaBox(const CDynTable<uint32_t>& index, const CDynTable<C3Vector>& vects);
 
+  // Whether the segment start..end crosses the box (slab test; a segment parallel to a slab
+  // must lie within it, and both ends count within 0.00001 of the box).
+  bool IntersectSegment(const C3Vector& start, const C3Vector& end) const;
+
   bool operator==(const CAaBox& b) const { return min == b.min && max == b.max; }
   bool operator!=(const CAaBox& b) const { return !(*this == b); }
 };

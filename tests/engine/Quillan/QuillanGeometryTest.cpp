@@ -85,3 +85,25 @@ TEST(QuillanGeometryDeathTest, BoxChecks) {
   YMemFree(block, __FILE__, __LINE__, 0);
   EXPECT_DEATH(CAaBox(index, vects), "index.IsValid\\(\\) && vects.IsValid\\(\\)");
 }
+
+TEST(QuillanGeometry, BoxSegmentSlabTest) {
+  const CAaBox box(C3Vector(0, 0, 0), C3Vector(1, 1, 1));
+  struct Row {
+    C3Vector a, b;
+    bool     hit;
+  } rows[] = {
+      {{-1, 0.5f, 0.5f}, {2, 0.5f, 0.5f}, true},            // through
+      {{0.5f, 0.5f, 0.5f}, {0.6f, 0.6f, 0.6f}, true},       // wholly inside
+      {{-1, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}, false},       // stops short
+      {{-1, 2, 0.5f}, {2, 2, 0.5f}, false},                  // parallel, outside the y slab
+      {{-1, 1.000005f, 0.5f}, {2, 1.000005f, 0.5f}, true},   // parallel, within the tolerance
+      {{-1, -1, 0.5f}, {2, 2, 0.5f}, true},                  // diagonal across
+      {{-0.2f, 0.5f, 0.5f}, {0.5f, 1.5f, 0.5f}, true},       // enters through x, leaves through y
+      {{-1, 1.5f, 0.5f}, {0.5f, 3, 0.5f}, false},            // passes above the corner
+      {{0.5f, 0.5f, 2}, {0.5f, 0.5f, 2}, false},             // a point outside
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(box.IntersectSegment(r.a, r.b), r.hit) << r.a.x << "," << r.a.y << " -> " << r.b.x << "," << r.b.y;
+    EXPECT_EQ(box.IntersectSegment(r.b, r.a), r.hit);
+  }
+}

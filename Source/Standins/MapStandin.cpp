@@ -1,0 +1,234 @@
+// Owner: Source/WorldClient/Map.cpp
+#include "Standins/MapStandin.h"
+#include "Standins/Standins.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/MapObj.h"
+#include "YFile2.h"
+
+#include <cfloat>
+
+CMapShadingRecord g_mapShadingRecord;
+MapStandinAnswers g_mapStandin;
+int               g_mapLoadSynchronous;
+
+namespace {
+int s_particulates;
+}
+
+void MapInitialize() {
+  StandinsRecord("MapInitialize");
+  MapMemInitialize();
+  CMapObj::ResetStatics();
+}
+void MapShutdown() {
+  StandinsRecord("MapShutdown");
+  CMapObj::Purge();
+  MapMemShutdown();
+}
+void MapLoad(const char* name) {
+  StandinsRecord("MapLoad(%s)", name);
+  g_mapStandin.mapLoaded = true;
+  CMapObj::PurgeUnreferenced();
+}
+void MapUnload()               { StandinsRecord("MapUnload"); g_mapStandin.mapLoaded = false; }
+bool MapIsLoaded()             { return g_mapStandin.mapLoaded; }
+void MapPreload()              { StandinsRecord("MapPreload"); }
+void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
+void MapUpdate()               { StandinsRecord("MapUpdate"); }
+
+void* MapWaterParticulatesCreate(const char* texture, float rate, float size) {
+  StandinsRecord("MapWaterParticulatesCreate(%s, %g, %g)", texture, rate, size);
+  return &s_particulates;
+}
+void MapWaterParticulatesDestroy(void*)          { StandinsRecord("MapWaterParticulatesDestroy"); }
+void MapWaterParticulatesSetRate(void*, float r) { StandinsRecord("MapWaterParticulatesSetRate(%g)", r); }
+void MapWaterParticulatesUpdate(void*)           { StandinsRecord("MapWaterParticulatesUpdate"); }
+void MapWaterParticulatesRender(void*)           { StandinsRecord("MapWaterParticulatesRender"); }
+
+CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
+  StandinsRecord("MapCreateDoodadDef(%s)", fileName);
+  return g_mapStandin.createDoodadDef ? g_mapStandin.createDoodadDef : MapMemAllocDoodadDef();
+}
+CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
+  StandinsRecord("MapCreateMapObjDef(%s)", fileName);
+  CMapObjDef* def = g_mapStandin.createMapObjDef ? g_mapStandin.createMapObjDef : MapMemAllocMapObjDef();
+  // The terrain ends the program on a missing file; the stand-in leaves such placements empty.
+  if (def && !def->mapObj && fileName && YFileExists(fileName)) {
+    def->mapObj = CMapObj::Create(fileName);
+    if (def->mapObj && g_mapLoadSynchronous && !def->mapObj->IsLoaded())
+      def->mapObj->WaitLoad();
+  }
+  return def;
+}
+void MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector&, float) {
+  StandinsRecord("MapSetObjectDefPlacement(%p)", (void*)def);
+}
+void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { StandinsRecord("MapPlaceMapObjDef(%p)", (void*)def); }
+void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
+  StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
+}
+void MapFreeMapObjDef(CMapObjDef* def) {
+  StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount);
+  if (def->refCount || def == g_mapStandin.createMapObjDef)
+    return;
+  if (def->mapObj)
+    def->mapObj->Release();
+  def->mapObj = nullptr;
+}
+void MapFreeDoodadDef(CMapDoodadDef* def)  { StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount); }
+void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
+
+uint32_t MapGetAreaId(float, float) { return g_mapStandin.areaId; }
+float    MapGetHeight(float, float) { return g_mapStandin.height; }
+bool MapIntersectSegment(const NQuillan::C3Vector&, const NQuillan::C3Vector&, NQuillan::C3Vector*, float* dist, uint32_t flags) {
+  StandinsRecord("MapIntersectSegment(%u)", flags);
+  if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
+    return false;
+  *dist = g_mapStandin.segmentFraction;
+  return true;
+}
+bool MapIntersectEntitySegment(const NQuillan::C3Vector[2], float* dist, NQuillan::C4Plane*, uint32_t flags) {
+  StandinsRecord("MapIntersectEntitySegment(0x%X)", flags);
+  if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
+    return false;
+  *dist = g_mapStandin.segmentFraction;
+  return true;
+}
+bool MapIntersectTerrain(const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist, uint32_t, NQuillan::C4Plane*) {
+  StandinsRecord("MapIntersectTerrain");
+  if (!g_mapStandin.terrainHit)
+    return false;
+  *dist = g_mapStandin.terrainFraction;
+  return true;
+}
+bool MapIntersectMapObjGroups(const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist, CMapObjDef** placement,
+                              uint16_t groups[2]) {
+  StandinsRecord("MapIntersectMapObjGroups");
+  if (!g_mapStandin.groupHit || g_mapStandin.groupFraction >= *dist)
+    return false;
+  *dist      = g_mapStandin.groupFraction;
+  *placement = g_mapStandin.groupPlacement;
+  groups[0]  = g_mapStandin.groupIndices[0];
+  groups[1]  = g_mapStandin.groupIndices[1];
+  return true;
+}
+bool MapGetFacets(const NQuillan::CAaBox&, CWorldFacetList*, uint32_t flags) {
+  StandinsRecord("MapGetFacets(0x%X)", flags);
+  return false;
+}
+bool MapGetFacetsInFrustum(const CWFrustum&, CWorldFacetList*, uint32_t flags) {
+  StandinsRecord("MapGetFacetsInFrustum(0x%X)", flags);
+  return false;
+}
+uint32_t MapQueryLiquid(const NQuillan::C3Vector&, float* level, NQuillan::C3Vector* flow) {
+  if (level)
+    *level = g_mapStandin.liquidLevel;
+  if (flow)
+    *flow = NQuillan::C3Vector(0.0f);
+  return g_mapStandin.liquidKind;
+}
+void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t[9], float radius, float*, float[9]) {
+  StandinsRecord("MapQueryLiquidSounds(%g)", radius);
+}
+void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
+void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
+void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
+void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
+uint32_t MapGetTextureMemory()  { return g_mapStandin.textureMemory; }
+
+void MapSetupObjectLights(CMapBaseObj* object) { StandinsRecord("MapSetupObjectLights(%p)", (void*)object); }
+void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
+void MapClearDebugLines()       { StandinsRecord("MapClearDebugLines"); }
+CGxTex* MapLiquidTexture(uint32_t kind) { StandinsRecord("MapLiquidTexture(%u)", kind); return nullptr; }
+CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
+CMapAreaLow* MapLowDetailArea(uint32_t x, uint32_t y) { return x < 64 && y < 64 ? g_mapStandin.lowDetail[x][y] : nullptr; }
+void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDetailArea(%p)", (void*)area); }
+
+// ---- the records' own operations ---------------------------------------------------------------
+void CMapLight::SetupLights()       { StandinsRecord("CMapLight::SetupLights(%p)", (void*)this); }
+void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
+void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
+void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
+void CMapChunk::SetupLights()       { StandinsRecord("CMapChunk::SetupLights(%p)", (void*)this); }
+
+void CMapDoodadDef::UpdateBounds() {
+  StandinsRecord("CMapDoodadDef::UpdateBounds(%p)", (void*)this);
+  sphereCenter = position;
+  sphereRadius = scale;
+  bbox = NQuillan::CAaBox(position - NQuillan::C3Vector(scale), position + NQuillan::C3Vector(scale));
+}
+void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
+void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
+void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
+void CMapChunk::CreateDetailDoodads() {
+  StandinsRecord("CMapChunk::CreateDetailDoodads(%p)", (void*)this);
+  static int s_detail;
+  if (g_mapStandin.chunkHasDetailDoodads)
+    detailDoodadInst = &s_detail;
+}
+void CMapChunk::RenderDetailDoodads() { StandinsRecord("CMapChunk::RenderDetailDoodads(%p)", (void*)this); }
+void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
+void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
+
+// ---- what the map objects use ------------------------------------------------------------------
+HTEXTURE MapTextureLoad(const char* fileName) {
+  StandinsRecord("MapTextureLoad(%s)", fileName);
+  CGxTexFlags flags(GxTex_Linear, 1, 1, 0, 0, 0, 0);
+  HTEXTURE    texture = TextureCreate(fileName, nullptr, flags, 0);
+  if (!texture)
+    YErrFatal("Failed to load texture: %s\n", fileName);
+  return texture;
+}
+
+void MapDebugDrawTriangle(const NQuillan::C3Vector&, const NQuillan::C3Vector&, const NQuillan::C3Vector&,
+                          uint32_t color) {
+  if (!g_mapStandin.debugTriangles++)
+    g_mapStandin.debugColors[0] = color;
+  g_mapStandin.debugColors[1] = color;
+}
+
+bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist) {
+  StandinsRecord("MapIntersectDoodadLinks(%p)", (void*)group);
+  if (!g_mapStandin.doodadLinkHit || g_mapStandin.doodadLinkFraction >= *dist)
+    return false;
+  *dist = g_mapStandin.doodadLinkFraction;
+  return true;
+}
+
+bool MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float*) {
+  StandinsRecord("MapIntersectEntityLinks(%p)", (void*)group);
+  return false;
+}
+
+CMapLight* MapGlobalLight() {
+  static CMapLight s_light;
+  return &s_light;
+}
+
+bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, uint32_t flags, uint32_t subFlags,
+                         float*, SMOPoly**, CMapObj**) {
+  StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
+  return false;
+}
+
+bool MapGetGroundMaterial(const NQuillan::C3Vector&, uint32_t* material) {
+  if (!g_mapStandin.groundMaterial)
+    return false;
+  *material = g_mapStandin.groundMaterial;
+  return true;
+}
+
+bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDefGroup** defGroup,
+                                   CMapObjGroup** group) {
+  if (!(entityFlags & Flag_InMapObj) || !mapObjDef || !mapObjDefGroup || !mapObjDef->mapObj)
+    return false;
+  *def      = mapObjDef;
+  *mapObj   = mapObjDef->mapObj;
+  *defGroup = mapObjDefGroup;
+  *group    = mapObjDef->mapObj->GetGroup(mapObjDefGroup->groupIndex, 0);
+  return *group != nullptr;
+}
+
+void CMapDoodadDef::RelightFromMapObj(CMapObjDef* def, const NQuillan::C44Matrix&) {
+  StandinsRecord("CMapDoodadDef::RelightFromMapObj(%p, %p)", (void*)this, (void*)def);
+}

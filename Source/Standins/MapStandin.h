@@ -1,0 +1,132 @@
+// The terrain's calls that the world makes: not built yet. The declarations are the owner's;
+// MapStandin.cpp records each call and answers what a test set in g_mapStandin.
+#pragma once
+
+#include "Quillan/C3Vector.h"
+#include "Quillan/C4Plane.h"
+#include "Quillan/CAaBox.h"
+#include "Quillan/CImVector.h"
+#include "WorldClient/MapBaseObj.h"
+#include "Services/Texture.h"
+#include "YLog.h"
+
+#include <cstdint>
+
+class CGxPixelShader;
+class CGxTex;
+class CWFrustum;
+struct CWorldFacetList;
+
+// The terrain's lighting record: the world copies the day-and-night light into it.
+struct CMapShadingRecord {
+  NQuillan::C3Vector  lightVector;
+  NQuillan::CImVector colors[3];    // colors[0]: the outdoor colour new entities take
+  float               last;
+};
+extern CMapShadingRecord g_mapShadingRecord;
+
+// What the stand-ins answer; tests set it.
+struct MapStandinAnswers {
+  bool                mapLoaded           = false;
+  uint32_t            areaId              = 0;
+  float               height              = 0.0f;
+  uint32_t            liquidKind          = 15;
+  float               liquidLevel         = 0.0f;
+  bool                segmentHit          = false;
+  float               segmentFraction     = 1.0f;
+  bool                terrainHit          = false;
+  float               terrainFraction     = 1.0f;
+  bool                groupHit            = false;
+  float               groupFraction       = 1.0f;
+  CMapObjDef*         groupPlacement      = nullptr;
+  uint16_t            groupIndices[2]     = {0, 0xFFFF};
+  CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
+  CMapDoodadDef*      createDoodadDef     = nullptr;
+  uint32_t            textureMemory       = 0;
+  CMapAreaLow*        lowDetail[64][64]   = {};
+  CGxPixelShader*     waterShader         = nullptr;
+  bool                chunkHasDetailDoodads = true;
+  bool                doodadLinkHit       = false;   // the group instance's doodad test
+  float               doodadLinkFraction  = 1.0f;
+  uint32_t            groundMaterial      = 0;       // 0: no chunk
+  uint32_t            debugTriangles      = 0;       // MapDebugDrawTriangle calls
+  uint32_t            debugColors[2]      = {0, 0};  // the first and the last colour drawn
+};
+extern MapStandinAnswers g_mapStandin;
+
+// ---- what the map objects use ------------------------------------------------------------------
+// Set while a map loads or a position is preloaded: map-object reads happen at once.
+extern int        g_mapLoadSynchronous;
+// texture file name -> HTEXTURE (wrap on); a missing texture ends the program.
+HTEXTURE          MapTextureLoad        (const char* fileName);
+// One triangle in the world ("show query"); the stand-in records it.
+void              MapDebugDrawTriangle  (const NQuillan::C3Vector& a, const NQuillan::C3Vector& b,
+                                         const NQuillan::C3Vector& c, uint32_t color);
+// A world-space segment against the doodads or entities linked to a group instance.
+bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+// The terrain's global light (device light 0 of map-object groups).
+CMapLight*        MapGlobalLight        ();
+// The segment against every shown map-object placement; hit polygon and map object out.
+struct SMOPoly;
+bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
+                                         uint32_t flags, uint32_t subFlags, float* dist, SMOPoly** poly,
+                                         CMapObj** mapObj);
+bool              MapGetGroundMaterial  (const NQuillan::C3Vector& point, uint32_t* material);
+
+void              MapInitialize         ();
+void              MapShutdown           ();
+void              MapLoad               (const char* mapName);
+void              MapUnload             ();
+bool              MapIsLoaded           ();
+void              MapPreload            ();
+void              MapPrepare            ();
+void              MapUpdate             ();
+
+void*             MapWaterParticulatesCreate (const char* texture, float rate, float size);
+void              MapWaterParticulatesDestroy(void* particulates);
+void              MapWaterParticulatesSetRate(void* particulates, float rate);   // 0: off
+void              MapWaterParticulatesUpdate (void* particulates);
+void              MapWaterParticulatesRender (void* particulates);
+
+CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
+                                         uint32_t extra);
+CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
+                                         uint32_t extra);
+void              MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector& position, float facing);
+void              MapPlaceMapObjDef     (CMapObjDef* def, const NQuillan::C3Vector& position, float facing);
+void              MapPlaceDoodadDef     (CMapDoodadDef* def, const NQuillan::C3Vector& position, float facing);
+void              MapFreeMapObjDef      (CMapObjDef* def);
+void              MapFreeDoodadDef      (CMapDoodadDef* def);
+void              MapLinkObject         (CMapBaseObj* object);
+
+uint32_t          MapGetAreaId          (float x, float y);
+float             MapGetHeight          (float x, float y);
+bool              MapIntersectSegment   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
+                                         NQuillan::C3Vector* hit, float* dist, uint32_t flags);
+bool              MapIntersectEntitySegment(const NQuillan::C3Vector segment[2], float* dist, NQuillan::C4Plane* facet,
+                                         uint32_t flags);
+bool              MapIntersectTerrain   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, float* dist,
+                                         uint32_t flags, NQuillan::C4Plane* facet);
+bool              MapIntersectMapObjGroups(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, float* dist,
+                                         CMapObjDef** placement, uint16_t groups[2]);
+bool              MapGetFacets          (const NQuillan::CAaBox& box, CWorldFacetList* facets, uint32_t flags);
+bool              MapGetFacetsInFrustum (const CWFrustum& frustum, CWorldFacetList* facets, uint32_t flags);
+uint32_t          MapQueryLiquid        (const NQuillan::C3Vector& point, float* level, NQuillan::C3Vector* flow);
+void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
+                                         float* delta, float distances[9]);
+void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
+void              MapReleaseDetailDoodads();
+void              MapReloadDoodadModels ();
+void              MapSetDoodadFullAlpha (int on);
+uint32_t          MapGetTextureMemory   ();
+
+void              MapSetupObjectLights  (CMapBaseObj* object);
+void              MapRenderDebugLines   ();
+void              MapClearDebugLines    ();
+CGxTex*           MapLiquidTexture      (uint32_t kind);
+CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water
+CMapAreaLow*      MapLowDetailArea      (uint32_t x, uint32_t y);
+void              MapRenderLowDetailArea(CMapAreaLow* area);

@@ -1,0 +1,76 @@
+// Map records: the base, the derived records' construction, and links.
+#include "WorldClient/MapBaseObj.h"
+
+#include "WorldClient/MapMem.h"
+#include "WorldClient/WorldInt.h"
+
+using namespace NQuillan;
+
+// ---- CMapBaseObj -------------------------------------------------------------------------------
+CMapBaseObj::CMapBaseObj()
+    : type(Type_Base), scale(0.0f), orientation(1.0f, 0.0f, 0.0f, 0.0f), sphereRadius(0.0f), distance(0.0f),
+      flags(0), refCount(0) {}
+
+void CMapBaseObj::SetupLights() { WORLD_ASSERT(false, "1"); }
+
+bool CMapBaseObj::IntersectSegment(const C3Vector& start, const C3Vector& end) const {
+  return bbox.IntersectSegment(start, end);
+}
+
+void CMapBaseObj::Destroy() {
+  WORLD_ASSERT(parentLinkList.Head() == nullptr, "parentLinkList.Head() == 0");
+  poolLink.Unlink();
+  parentLinkList.UnlinkAll();
+}
+
+// ---- derived records ---------------------------------------------------------------------------
+CMapLight::CMapLight() { type |= Type_Light; }
+
+CMapEntity::CMapEntity()
+    : entityFlags(0), owner1(0), owner2(0), owner3(0), model(nullptr), lightColor{}, targetColor{}, fade(1.0f),
+      fadeTarget(1.0f), mapObjDef(nullptr), mapObjDefGroup(nullptr), liquidLevel(0.0f), liquidKind(15) {
+  type |= Type_Entity;
+}
+
+CMapDoodadDef::CMapDoodadDef()
+    : doodadFlags(0), callback(nullptr), callbackData(nullptr), lastAnimFrame(0), nameOrOwner(nullptr),
+      model(nullptr), owner1(0), owner2(0) {
+  type |= Type_DoodadDef;
+}
+
+CMapObjDefGroup* CMapObjDef::FindGroup(uint32_t groupIndex) const {
+  for (CMapBaseObjLink* link = groupLinkList.Head(); link; link = groupLinkList.Next(link)) {
+    CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(link->owner);
+    if (group && group->groupIndex == groupIndex)
+      return group;
+  }
+  return nullptr;
+}
+
+CMapChunk::CMapChunk()
+    : holeMask(0), detailDoodadInst(nullptr), shadowTexture(nullptr), shadowGxTexture(nullptr), nLayers(0) {
+  type |= Type_Chunk;
+}
+
+CAaBox CChunkLiquid::GetBounds() const {
+  CAaBox box = chunk ? chunk->bbox : CAaBox();
+  box.min.z  = minLevel;
+  box.max.z  = maxLevel;
+  return box;
+}
+
+// ---- links -------------------------------------------------------------------------------------
+CMapBaseObjLink* MapLinkChild(CMapBaseObj* owner, CMapBaseObj* parent, CMapChildLinkList* list) {
+  CMapBaseObjLink* link = MapMemAllocLink(owner);
+  if (!link)
+    return nullptr;
+  link->parent = parent;
+  link->childNode.Unlink();
+  list->Link(link);
+  return link;
+}
+
+void MapUnlinkFromParents(CMapBaseObj* owner) {
+  while (CMapBaseObjLink* link = owner->parentLinkList.Head())
+    MapMemFreeLink(link);
+}

@@ -1,0 +1,275 @@
+// MapBaseObj: the records the terrain places in the world and the links that tie them together.
+// Every placed record derives from CMapBaseObj; a CMapBaseObjLink names one parent of its owner
+// and stands in two lists at once: the owner's parentLinkList and the parent's child list (or a
+// global list of the module). The derived records carry the members the world and the scene use;
+// the terrain completes them. Records come from the pools of MapMem and are never deleted while
+// the game runs. Main thread only.
+#pragma once
+
+#include "Base/Handle.h"
+#include "Quillan/C3Vector.h"
+#include "Quillan/C44Matrix.h"
+#include "Quillan/C4Quaternion.h"
+#include "Quillan/CAaBox.h"
+#include "Quillan/CImVector.h"
+#include "WorldClient/CWFrustum.h"
+#include "gx/CGxLight.h"
+#include "stpl.h"
+
+#include <cstdint>
+
+class CMapBaseObj;
+class CMapObj;
+typedef HOBJECT HMODEL;   // a model handle
+
+// ---- CMapBaseObjLink ---------------------------------------------------------------------------
+class CMapBaseObjLink {
+public:
+  CMapBaseObj*                   owner;        // the child side; its refCount counts its links
+  CMapBaseObj*                   parent;       // null in a global list
+  TYLink<CMapBaseObjLink>        childNode;    // in the parent's child list or a global list
+  TYLink<CMapBaseObjLink>        parentNode;   // in the owner's parentLinkList
+};
+
+typedef TYList<CMapBaseObjLink, &CMapBaseObjLink::childNode>  CMapChildLinkList;
+typedef TYList<CMapBaseObjLink, &CMapBaseObjLink::parentNode> CMapParentLinkList;
+
+// ---- CMapBaseObj -------------------------------------------------------------------------------
+class CMapBaseObj {
+public:
+  enum : uint32_t {
+    Type_Base           = 0x01,
+    Type_Chunk          = 0x04,
+    Type_MapObjDef      = 0x08,
+    Type_MapObjDefGroup = 0x10,
+    Type_Entity         = 0x20,
+    Type_DoodadDef      = 0x40,
+    Type_Light          = 0x80
+  };
+  // Bits of flags.
+  enum : uint16_t {
+    Flag_LightsDirty = 0x0001,   // chunks and doodads: set the lights up again before the next draw
+    Flag_NoScene     = 0x0004,   // excluded from the scene
+    Flag_Hidden      = 0x0800
+  };
+
+                          CMapBaseObj();
+  // The base has none: choosing lights for a bare record is a fatal assertion.
+  virtual void            SetupLights();
+
+  uint32_t                GetType() const { return type; }
+  // Whether start..end crosses the bounding box.
+  bool                    IntersectSegment(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end) const;
+  // Asserts "parentLinkList.Head() == 0" and takes the record out of its lists.
+  void                    Destroy();
+
+  uint32_t                type;
+  TYLink<CMapBaseObj>     poolLink;           // the used or free list of the record's pool
+  CMapParentLinkList      parentLinkList;     // links whose owner this record is
+  NQuillan::C3Vector      position;
+  float                   scale;
+  NQuillan::C4Quaternion  orientation;        // (0, 0, 0, 1) from the base
+  NQuillan::CAaBox        bbox;               // world box
+  NQuillan::C3Vector      sphereCenter;
+  float                   sphereRadius;
+  NQuillan::C3Vector      origin;             // areas and chunks: the corner of largest coordinates
+  float                   distance;           // the scene's sort distance of this frame
+  uint16_t                flags;
+  uint16_t                refCount;           // links the record owns
+};
+
+// ---- lights ------------------------------------------------------------------------------------
+class CMapCacheLight {
+public:
+  TYLink<CMapCacheLight>  poolLink;           // the owner's list, or the pool's free list
+  CGxLight                light;
+};
+typedef TYList<CMapCacheLight, &CMapCacheLight::poolLink> CMapCacheLightList;
+
+class CMapLight : public CMapBaseObj {
+public:
+                          CMapLight();
+  void                    SetupLights() override;
+  CGxLight                light;
+};
+
+// ---- CMapEntity: a game object's presence in the map -------------------------------------------
+class CMapEntity : public CMapBaseObj {
+public:
+  enum : uint32_t {
+    Flag_InMapObj       = 0x001,
+    Flag_Visible        = 0x002,   // set and cleared by the scene
+    Flag_Creation0      = 0x004,
+    Flag_NoShadow       = 0x008,
+    Flag_LiquidValid    = 0x020,
+    Flag_Submerged      = 0x040,
+    Flag_AnimateCulled  = 0x080,   // doodads: keep animating while culled
+    Flag_BlobShadow     = 0x100
+  };
+
+                          CMapEntity();
+  void                    SetupLights() override;
+  // Frees its chunk links, clears its placement flags and links it anew.
+  void                    Relink();
+  // Lighting fade; relinks an entity that has no chunk links.
+  void                    Update();
+  // The placement, map object, placement group and group the entity is inside; false outdoors.
+  bool                    GetMapObjAndGroup(class CMapObjDef** def, CMapObj** mapObj, class CMapObjDefGroup** defGroup,
+                                            class CMapObjGroup** group);
+
+  uint32_t                entityFlags;
+  uint32_t                owner1;             // the game object's GUID, low half
+  uint32_t                owner2;             // high half
+  uintptr_t               owner3;
+  HMODEL                  model;
+  uint8_t                 lightColor[3];
+  uint8_t                 targetColor[3];
+  float                   fade;
+  float                   fadeTarget;
+  class CMapObjDef*       mapObjDef;          // the placement and group the entity is inside
+  class CMapObjDefGroup*  mapObjDefGroup;
+  float                   liquidLevel;
+  NQuillan::C3Vector      liquidFlow;
+  uint32_t                liquidKind;         // 0 .. 3, 15 none
+  CMapCacheLightList      cacheLights;
+  TYLink<CMapEntity>      sceneLink;
+};
+
+// ---- CMapDoodadDef: a model placed in the map ---------------------------------------------------
+typedef void (*DOODADCALLBACK)(void* data, const NQuillan::C44Matrix& placement);
+
+class CMapDoodadDef : public CMapBaseObj {
+public:
+                          CMapDoodadDef();
+  void                    SetupLights() override;
+  // World box and sphere from the model's bounds and the placement matrix.
+  void                    UpdateBounds();
+  // Inside a lightmapped group: the colour from the lightmap under it.
+  void                    RelightFromMapObj(class CMapObjDef* def, const NQuillan::C44Matrix& mat);
+
+  uint32_t                doodadFlags;        // CMapEntity's flag bits
+  NQuillan::C44Matrix     mat;                // placement, object to world
+  NQuillan::C44Matrix     invMat;
+  DOODADCALLBACK          callback;
+  void*                   callbackData;
+  uint32_t                lastAnimFrame;      // the frame it was last animated while culled
+  const void*             nameOrOwner;        // the model name, or the creator's owner
+  HMODEL                  model;
+  uint32_t                owner1;             // placements made for game objects: their GUID
+  uint32_t                owner2;
+  CMapCacheLightList      cacheLights;
+  TYLink<CMapDoodadDef>   sceneLink;
+};
+
+// ---- map-object placements (MapObjDef.cpp) ----------------------------------------------------
+// A placement's instance of one map-object group, to which the terrain links the doodads,
+// entities and lights inside it.
+class CMapObjDefGroup : public CMapBaseObj {
+public:
+  // Bits of flags.
+  enum : uint16_t { Flag_Relight = 0x01, Flag_Exterior = 0x08, Flag_DoodadsPlaced = 0x20 };
+
+                          CMapObjDefGroup();
+                          ~CMapObjDefGroup();
+  // Device light 0 the terrain's global light, 1 .. 7 the linked lights, the rest off.
+  void                    SetupLights() override;
+  // Flag 0x01 on the instance, its doodads and its entities.
+  void                    MarkRelight();
+  // Flag 0x01 on the instance and its entities; the doodads take their colour from the lightmap.
+  void                    Relight(const NQuillan::C44Matrix& mat);
+
+  uint32_t                groupIndex;
+  const char*             cachedName;         // localized, null until asked
+  uint32_t                liquidFlag;
+  CWFrustumList           frustumList;        // the views it was seen through this frame
+  CMapChildLinkList       doodadDefLinkList;
+  CMapChildLinkList       entityLinkList;
+  CMapChildLinkList       lightLinkList;
+  TYLink<CMapObjDefGroup> sceneLink;
+};
+
+// One placement of a map object in the world.
+class CMapObjDef : public CMapBaseObj {
+public:
+  // Bits of flags.
+  enum : uint16_t { Flag_Relight = 0x0001, Flag_Prepared = 0x0200 };
+
+                          CMapObjDef();
+                          ~CMapObjDef();
+  void                    SetupLights() override;
+  // The placed group of that index, or null.
+  CMapObjDefGroup*        FindGroup(uint32_t groupIndex) const;
+
+  uint32_t                uniqueId;           // the key in the terrain's table of placements
+  TYLink<CMapObjDef>      areaLink;           // the terrain's two lists
+  TYLink<CMapObjDef>      uniqueLink;
+  NQuillan::C44Matrix     mat;                // object to world
+  NQuillan::C44Matrix     invMat;             // world to object
+  uint32_t                nameIndex;          // in the area's map-object name list
+  CMapObj*                mapObj;
+  uint32_t                doodadSet;
+  uint32_t                nameSet;
+  const char*             cachedName;         // localized, null until asked
+  CMapChildLinkList       groupLinkList;
+  TYFixedArray<CMapLight*> lights;            // one slot per MOLT record
+  NQuillan::CImVector     ambColor;
+  uint32_t                owner1;
+  uint32_t                owner2;
+  TYLink<CMapObjDef>      sceneLink;
+};
+
+// ---- terrain chunks and their liquids --------------------------------------------------------------
+class CMapChunk : public CMapBaseObj {
+public:
+                          CMapChunk();
+  void                    SetupLights() override;
+  void                    Render();                 // with the current world transform and lights
+  void                    CreateDetailDoodads();    // when absent
+  void                    RenderDetailDoodads();
+  void                    AddOccluder();            // its silhouette to the scene's horizon
+
+  uint16_t                holeMask;           // 0xFFFF: all holes
+  void*                   detailDoodadInst;   // the detail-doodad set, may be absent
+  void*                   shadowTexture;
+  void*                   shadowGxTexture;
+  uint32_t                nLayers;
+  CMapChildLinkList       doodadDefLinkList;
+  CMapChildLinkList       mapObjDefLinkList;
+  CMapChildLinkList       entityLinkList;
+  CMapChildLinkList       lightLinkList;
+  TYLink<CMapChunk>       sceneLink;          // a bucket, the visible or the occluder list
+};
+
+class CChunkLiquid {
+public:
+  // The chunk's box with the z range replaced by the two levels.
+  NQuillan::CAaBox        GetBounds() const;
+  // Draws it as liquid kind 0 .. 2 with the current transforms and render states.
+  void                    Render(uint32_t kind);
+
+  TYLink<CChunkLiquid>    poolLink;
+  CMapChunk*              chunk;
+  float                   minLevel;
+  float                   maxLevel;
+  TYLink<CChunkLiquid>    sceneLink;
+};
+
+// ---- the low-detail record of one map area -------------------------------------------------------
+constexpr uint32_t MAP_LOWDETAIL_HEIGHTS = 17 * 17 + 16 * 16;
+
+class CMapAreaLow {
+public:
+  float                   originX;
+  float                   originY;
+  float                   heights[MAP_LOWDETAIL_HEIGHTS];
+  NQuillan::CAaBox        bbox;
+  uint32_t                skip;               // set while the terrain does not want it drawn
+  TYLink<CMapAreaLow>     sceneLink;
+};
+
+// ---- links -------------------------------------------------------------------------------------------
+// A link from owner to parent appended at the end of the parent's child list (parent null: the
+// given global list). A link already in some list is taken out first.
+CMapBaseObjLink*  MapLinkChild         (CMapBaseObj* owner, CMapBaseObj* parent, CMapChildLinkList* list);
+// Frees every link the record owns; each leaves its parent's list.
+void              MapUnlinkFromParents (CMapBaseObj* owner);

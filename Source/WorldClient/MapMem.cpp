@@ -1,0 +1,353 @@
+// The map record pools.
+#include "WorldClient/MapMem.h"
+
+#include "WorldClient/MapObjInt.h"
+#include "WorldClient/WorldInt.h"
+#include "YMem.h"
+
+#include <new>
+
+namespace {
+
+MapMemCounts s_counts;
+
+// A record that has never been used: zeroed heap memory, constructed once, on the free list.
+template <class T>
+T* NewRecord(const char* tag, const char* failText, int counter) {
+  void* block = YMemAlloc(sizeof(T), tag, YERR_KIND_TYPE, YMEM_ZEROFILL);
+  WORLD_ASSERT(block, failText);
+  if (!block)
+    return nullptr;
+  if (counter >= 0)
+    ++s_counts.free[counter];
+  return new (block) T();
+}
+
+template <class T>
+void DeleteRecord(T* record, const char* tag) {
+  record->~T();
+  YMemFree(record, tag, YERR_KIND_TYPE, 0);
+}
+
+void MoveCount(int counter, bool toUse) {
+  if (counter < 0)
+    return;
+  int32_t d = toUse ? 1 : -1;
+  s_counts.inUse[counter] += d;
+  s_counts.free[counter] -= d;
+}
+
+// ---- pools of CMapBaseObj records, threaded through the base's pool link ------------------------
+struct BaseObjPool {
+  CMapBaseObjList freeList;
+  CMapBaseObjList usedList;
+};
+
+template <class T>
+T* AllocBaseObj(BaseObjPool& pool, const char* tag, const char* failText, int counter, bool hasUsed) {
+  T* record = static_cast<T*>(pool.freeList.Head());
+  if (!record) {
+    record = NewRecord<T>(tag, failText, counter);
+    if (!record)
+      return nullptr;
+  }
+  record->poolLink.Unlink();
+  if (hasUsed)
+    pool.usedList.Link(record);
+  MoveCount(counter, true);
+  return record;
+}
+
+void FreeBaseObj(BaseObjPool& pool, CMapBaseObj* record, int counter) {
+  record->poolLink.Unlink();
+  pool.freeList.Link(record);
+  MoveCount(counter, false);
+}
+
+template <class T>
+void DestroyFree(BaseObjPool& pool, const char* tag) {
+  while (CMapBaseObj* record = pool.freeList.Head()) {
+    record->poolLink.Unlink();
+    DeleteRecord(static_cast<T*>(record), tag);
+  }
+}
+
+BaseObjPool s_entities, s_doodadDefs, s_lights, s_chunks, s_mapObjDefs, s_mapObjDefGroups;
+
+TYList<CMapBaseObjLink, &CMapBaseObjLink::childNode> s_freeLinks;
+TYList<CMapCacheLight, &CMapCacheLight::poolLink>    s_freeCacheLights;
+CChunkLiquidList                                     s_freeLiquids;
+CChunkLiquidList                                     s_usedLiquids;
+
+// Map objects and their groups: free lists only; the cache lists the map objects in use.
+TYList<CMapObj, &CMapObj::poolLink>           s_freeMapObjs;
+TYList<CMapObjGroup, &CMapObjGroup::poolLink> s_freeMapObjGroups;
+
+CMapChildLinkList s_globalDoodadDefs;
+CMapChildLinkList s_globalMapObjDefs;
+
+}  // namespace
+
+// ---- life ----------------------------------------------------------------------------------------------
+void MapMemInitialize() { s_counts = MapMemCounts{}; }
+
+void MapMemShutdown() {
+  WORLD_ASSERT(s_entities.usedList.Head() == nullptr, "entityList.Head() == 0");
+  WORLD_ASSERT(s_lights.usedList.Head() == nullptr, "lightList.Head() == 0");
+  WORLD_ASSERT(s_chunks.usedList.Head() == nullptr, "chunkList.Head() == 0");
+  WORLD_ASSERT(s_mapObjDefGroups.usedList.Head() == nullptr, "mapObjDefGroupList.Head() == 0");
+  WORLD_ASSERT(s_usedLiquids.Head() == nullptr, "chunkLiquidList.Head() == 0");
+  DestroyFree<CMapEntity>(s_entities, "CMapEntity");
+  DestroyFree<CMapDoodadDef>(s_doodadDefs, "CMapDoodadDef");
+  DestroyFree<CMapLight>(s_lights, "CMapLight");
+  DestroyFree<CMapChunk>(s_chunks, "CMapChunk");
+  DestroyFree<CMapObjDef>(s_mapObjDefs, "CMapObjDef");
+  DestroyFree<CMapObjDefGroup>(s_mapObjDefGroups, "CMapObjDefGroup");
+  while (CMapBaseObjLink* link = s_freeLinks.Head()) {
+    link->childNode.Unlink();
+    DeleteRecord(link, "CMapBaseObjLink");
+  }
+  while (CMapCacheLight* light = s_freeCacheLights.Head()) {
+    light->poolLink.Unlink();
+    DeleteRecord(light, "CMapCacheLight");
+  }
+  while (CChunkLiquid* liquid = s_freeLiquids.Head()) {
+    liquid->poolLink.Unlink();
+    DeleteRecord(liquid, "CChunkLiquid");
+  }
+  MapMemShutdownMapObjs();
+  s_counts = MapMemCounts{};
+}
+
+const MapMemCounts& MapMemGetCounts() { return s_counts; }
+
+// ---- links ------------------------------------------------------------------------------------------------
+CMapBaseObjLink* MapMemAllocLink(CMapBaseObj* owner) {
+  WORLD_ASSERT(owner, "owner");
+  if (!owner)
+    return nullptr;
+  CMapBaseObjLink* link = s_freeLinks.Head();
+  if (!link && !(link = NewRecord<CMapBaseObjLink>("CMapBaseObjLink", "link", MapMem_Links)))
+    return nullptr;
+  link->childNode.Unlink();
+  MoveCount(MapMem_Links, true);
+  link->owner  = owner;
+  link->parent = nullptr;
+  owner->parentLinkList.Link(link);
+  ++owner->refCount;
+  return link;
+}
+
+void MapMemFreeLink(CMapBaseObjLink* link) {
+  WORLD_ASSERT(link, "link");
+  if (!link)
+    return;
+  WORLD_ASSERT(link->owner, "owner");
+  if (!link->owner)
+    return;
+  link->childNode.Unlink();
+  link->parentNode.Unlink();
+  --link->owner->refCount;
+  link->owner  = nullptr;
+  link->parent = nullptr;
+  s_freeLinks.Link(link);
+  MoveCount(MapMem_Links, false);
+}
+
+// ---- entities, doodads, lights -------------------------------------------------------------------------------
+CMapEntity* MapMemAllocEntity() {
+  return AllocBaseObj<CMapEntity>(s_entities, "CMapEntity", "entity", MapMem_Entities, true);
+}
+
+void MapMemFreeEntity(CMapEntity* entity) {
+  WORLD_ASSERT(entity, "entity");
+  if (!entity)
+    return;
+  WORLD_ASSERT(entity->parentLinkList.Head() == nullptr, "entity->parentLinkList.Head() == 0");
+  entity->sceneLink.Unlink();
+  FreeBaseObj(s_entities, entity, MapMem_Entities);
+}
+
+CMapDoodadDef* MapMemAllocDoodadDef() {
+  CMapDoodadDef* d = AllocBaseObj<CMapDoodadDef>(s_doodadDefs, "CMapDoodadDef", "doodadDef", MapMem_DoodadDefs, false);
+  if (d) {
+    d->model        = nullptr;
+    d->callback     = nullptr;
+    d->callbackData = nullptr;
+  }
+  return d;
+}
+
+void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
+  WORLD_ASSERT(doodadDef, "doodadDef");
+  if (!doodadDef)
+    return;
+  WORLD_ASSERT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
+  WORLD_ASSERT(doodadDef->model == nullptr, "doodadDef->model == 0");
+  doodadDef->sceneLink.Unlink();
+  FreeBaseObj(s_doodadDefs, doodadDef, MapMem_DoodadDefs);
+}
+
+CMapLight* MapMemAllocLight() { return AllocBaseObj<CMapLight>(s_lights, "CMapLight", "light", MapMem_Lights, true); }
+
+void MapMemFreeLight(CMapLight* light) {
+  WORLD_ASSERT(light, "light");
+  if (!light)
+    return;
+  WORLD_ASSERT(light->parentLinkList.Head() == nullptr, "light->parentLinkList.Head() == 0");
+  FreeBaseObj(s_lights, light, MapMem_Lights);
+}
+
+CMapCacheLight* MapMemAllocCacheLight() {
+  CMapCacheLight* light = s_freeCacheLights.Head();
+  if (!light && !(light = NewRecord<CMapCacheLight>("CMapCacheLight", "cacheLight", MapMem_CacheLights)))
+    return nullptr;
+  light->poolLink.Unlink();
+  MoveCount(MapMem_CacheLights, true);
+  return light;
+}
+
+void MapMemFreeCacheLight(CMapCacheLight* cacheLight) {
+  WORLD_ASSERT(cacheLight, "cacheLight");
+  if (!cacheLight)
+    return;
+  cacheLight->poolLink.Unlink();
+  s_freeCacheLights.Link(cacheLight);
+  MoveCount(MapMem_CacheLights, false);
+}
+
+// ---- chunks, placements, liquids ----------------------------------------------------------------------------------
+CMapChunk* MapMemAllocChunk() { return AllocBaseObj<CMapChunk>(s_chunks, "CMapChunk", "chunk", MapMem_Chunks, true); }
+
+void MapMemFreeChunk(CMapChunk* chunk) {
+  WORLD_ASSERT(chunk, "chunk");
+  if (!chunk)
+    return;
+  WORLD_ASSERT(chunk->parentLinkList.Head() == nullptr, "chunk->parentLinkList.Head() == 0");
+  WORLD_ASSERT(chunk->doodadDefLinkList.Head() == nullptr, "chunk->doodadDefLinkList.Head() == 0");
+  WORLD_ASSERT(chunk->mapObjDefLinkList.Head() == nullptr, "chunk->mapObjDefLinkList.Head() == 0");
+  WORLD_ASSERT(chunk->entityLinkList.Head() == nullptr, "chunk->entityLinkList.Head() == 0");
+  WORLD_ASSERT(chunk->shadowTexture == nullptr, "chunk->shadowTexture == 0");
+  WORLD_ASSERT(chunk->shadowGxTexture == nullptr, "chunk->shadowGxTexture == 0");
+  WORLD_ASSERT(chunk->detailDoodadInst == nullptr, "chunk->detailDoodadInst == 0");
+  WORLD_ASSERT(chunk->nLayers == 0, "chunk->nLayers == 0");
+  chunk->sceneLink.Unlink();
+  FreeBaseObj(s_chunks, chunk, MapMem_Chunks);
+}
+
+CMapObjDef* MapMemAllocMapObjDef() {
+  return AllocBaseObj<CMapObjDef>(s_mapObjDefs, "CMapObjDef", "mapObjDef", MapMem_MapObjDefs, false);
+}
+
+void MapMemFreeMapObjDef(CMapObjDef* mapObjDef) {
+  WORLD_ASSERT(mapObjDef, "mapObjDef");
+  if (!mapObjDef)
+    return;
+  WORLD_ASSERT(mapObjDef->parentLinkList.Head() == nullptr, "mapObjDef->parentLinkList.Head() == 0");
+  WORLD_ASSERT(mapObjDef->groupLinkList.Head() == nullptr, "mapObjDef->groupLinkList.Head() == 0");
+  mapObjDef->sceneLink.Unlink();
+  FreeBaseObj(s_mapObjDefs, mapObjDef, MapMem_MapObjDefs);
+}
+
+CMapObjDefGroup* MapMemAllocMapObjDefGroup() {
+  return AllocBaseObj<CMapObjDefGroup>(s_mapObjDefGroups, "CMapObjDefGroup", "mapObjDefGroup", MapMem_MapObjDefGroups,
+                                       true);
+}
+
+void MapMemFreeMapObjDefGroup(CMapObjDefGroup* g) {
+  WORLD_ASSERT(g, "mapObjDefGroup");
+  if (!g)
+    return;
+  WORLD_ASSERT(g->parentLinkList.Head() == nullptr, "mapObjDefGroup->parentLinkList.Head() == 0");
+  WORLD_ASSERT(g->doodadDefLinkList.Head() == nullptr, "mapObjDefGroup->doodadDefLinkList.Head() == 0");
+  WORLD_ASSERT(g->entityLinkList.Head() == nullptr, "mapObjDefGroup->entityLinkList.Head() == 0");
+  WORLD_ASSERT(g->lightLinkList.Head() == nullptr, "mapObjDefGroup->lightLinkList.Head() == 0");
+  g->sceneLink.Unlink();
+  FreeBaseObj(s_mapObjDefGroups, g, MapMem_MapObjDefGroups);
+}
+
+CChunkLiquid* MapMemAllocChunkLiquid() {
+  CChunkLiquid* liquid = s_freeLiquids.Head();
+  if (!liquid && !(liquid = NewRecord<CChunkLiquid>("CChunkLiquid", "cl", -1)))
+    return nullptr;
+  liquid->poolLink.Unlink();
+  liquid->sceneLink.Unlink();
+  liquid->chunk    = nullptr;
+  liquid->minLevel = liquid->maxLevel = 0.0f;
+  s_usedLiquids.Link(liquid);
+  return liquid;
+}
+
+void MapMemFreeChunkLiquid(CChunkLiquid** slot) {
+  CChunkLiquid* liquid = slot ? *slot : nullptr;
+  WORLD_ASSERT(liquid, "cl");
+  if (!liquid)
+    return;
+  *slot = nullptr;
+  liquid->sceneLink.Unlink();
+  liquid->poolLink.Unlink();
+  s_freeLiquids.Link(liquid);
+}
+
+// ---- map objects and groups ------------------------------------------------------------------------------------
+CMapObj* MapMemAllocMapObj() {
+  CMapObj* m = s_freeMapObjs.Head();
+  if (m) {
+    m->poolLink.Unlink();
+    MapObjResetRecord(m);
+    return m;
+  }
+  void* block = YMemAlloc(sizeof(CMapObj), "CMapObj", YERR_KIND_TYPE, 0);
+  WORLD_ASSERT(block, "mapObj");
+  return block ? new (block) CMapObj() : nullptr;
+}
+
+void MapMemFreeMapObj(CMapObj* m) {
+  WORLD_ASSERT(m, "mapObj");
+  if (!m)
+    return;
+  MapObjFreeContents(m);
+  s_freeMapObjs.Link(m);
+}
+
+CMapObjGroup* MapMemAllocMapObjGroup() {
+  CMapObjGroup* g = s_freeMapObjGroups.Head();
+  if (g) {
+    g->poolLink.Unlink();
+    g->Reset();
+    return g;
+  }
+  void* block = YMemAlloc(sizeof(CMapObjGroup), "CMapObjGroup", YERR_KIND_TYPE, 0);
+  WORLD_ASSERT(block, "group");
+  return block ? new (block) CMapObjGroup() : nullptr;
+}
+
+void MapMemFreeMapObjGroup(CMapObjGroup* g) {
+  WORLD_ASSERT(g, "group");
+  if (!g)
+    return;
+  g->failed = 0;
+  g->Unload();
+  g->parent = nullptr;
+  s_freeMapObjGroups.Link(g);
+}
+
+void MapMemShutdownMapObjs() {
+  while (CMapObj* m = s_freeMapObjs.Head()) {
+    m->poolLink.Unlink();
+    DeleteRecord(m, "CMapObj");
+  }
+  while (CMapObjGroup* g = s_freeMapObjGroups.Head()) {
+    g->poolLink.Unlink();
+    DeleteRecord(g, "CMapObjGroup");
+  }
+}
+
+// ---- lists ---------------------------------------------------------------------------------------------------
+CMapBaseObjList&  MapMemEntityList()         { return s_entities.usedList; }
+CMapBaseObjList&  MapMemLightList()          { return s_lights.usedList; }
+CMapBaseObjList&  MapMemChunkList()          { return s_chunks.usedList; }
+CMapBaseObjList&  MapMemMapObjDefGroupList() { return s_mapObjDefGroups.usedList; }
+CChunkLiquidList& MapMemChunkLiquidList()    { return s_usedLiquids; }
+CMapChildLinkList& MapGlobalDoodadDefLinks() { return s_globalDoodadDefs; }
+CMapChildLinkList& MapGlobalMapObjDefLinks() { return s_globalMapObjDefs; }

@@ -1,0 +1,432 @@
+#include "WorldClient/WorldScene.h"
+
+#include "Gxu/Gxu.h"
+#include "Services/SysMessage.h"
+#include "Standins/MapObjRenderStandin.h"
+#include "Standins/MapStandin.h"
+#include "Standins/WorldFrameStandin.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/World.h"
+#include "WorldClient/WorldVideo.h"
+#include "WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace NQuillan;
+
+namespace {
+
+std::vector<std::string> s_messages;
+std::vector<std::pair<uint32_t, uint32_t>> s_rendered;   // (pass, owner 1)
+
+void CaptureMessage(const char* text, int32_t) { s_messages.push_back(text); }
+
+void EntityCallback(void*, uint32_t pass, uint32_t owner1, uint32_t, uintptr_t) {
+  s_rendered.push_back({pass, owner1});
+  StandinsRecord("entity %u pass %u", owner1, pass);
+}
+
+struct TestModel : CHandleObject {};
+
+// A world on the recording device with a camera at (0, 0, 10) looking along +x.
+class WorldSceneTest : public ConsoleTest {
+protected:
+  WorldSceneTest() {
+    CGxCaps caps   = GxCaps();
+    caps.m_numTmus = 2;
+    device->SetCaps(caps);
+    CVarInitialize("Config.qtf");
+    WorldVideoRegisterVariables();
+    CWorld::Initialize();
+    SysMessageInitialize();
+    SysMessageSetCallback(CaptureMessage);
+    s_messages.clear();
+    s_rendered.clear();
+    g_worldFrameStandinCamera = &m_camera;
+    CWorld::SetEntityRenderCallback(EntityCallback, nullptr);
+    Frame();
+  }
+  ~WorldSceneTest() override {
+    g_worldFrameStandinCamera = nullptr;
+    CWorld::SetEntityRenderCallback(nullptr, nullptr);
+    SysMessageSetCallback(nullptr);
+    SysMessageDestroy();
+    ClearLists();
+    CWorld::Shutdown();
+    g_mapStandin = MapStandinAnswers();
+    CWorld::renderFlags = 0;
+  }
+  // What the world frame does before the terrain sorts: the camera's view and a fresh viewport.
+  void Frame() {
+    C3Vector eye(0, 0, 0), at(1, 0, 0), up(0, 0, 1);
+    C44Matrix view, projection;
+    GxuXformCreateLookAt(&eye, &at, &up, &view);
+    GxuXformCreateProjection(&projection, 1.5707964f, 1.0f, 1.0f, 350.0f);
+    GxXformSetView(view);
+    GxXformSetProjection(projection);
+    GxXformSetViewport(0, 1, 0, 1, 0, 1);
+    CWorld::Prepare(m_eye, m_eye + C3Vector(1, 0, 0));
+  }
+  static void ClearLists() {
+    WorldSceneClearBuckets();
+    WorldSceneVisibleChunks().UnlinkAll();
+    WorldSceneVisibleDoodads().UnlinkAll();
+    WorldSceneVisibleEntities().UnlinkAll();
+    WorldSceneCulledEntities().UnlinkAll();
+    WorldSceneLowDetailAreas().UnlinkAll();
+    for (uint32_t k = 0; k < 3; ++k)
+      WorldSceneVisibleLiquids(k).UnlinkAll();
+    while (CMapObjDefGroup* g = WorldSceneVisibleGroups().Head()) {
+      g->sceneLink.Unlink();
+      while (CWFrustum* f = g->frustumList.Head())
+        WorldSceneReleaseFrustum(f);
+    }
+  }
+  CMapEntity* Entity(uint32_t owner, const C3Vector& centre, float radius) {
+    CMapEntity* e   = CWorld::CreateEntity(0, nullptr, owner, 0, 0);
+    e->sphereCenter = centre;
+    e->sphereRadius = radius;
+    WorldSceneSortEntity(e);
+    return e;
+  }
+  CMapChunk* Chunk(float x, float distance, uint16_t holes = 1) {
+    CMapChunk* c = MapMemAllocChunk();
+    c->bbox      = CAaBox(C3Vector(x, -10, 0), C3Vector(x + 20, 10, 5));
+    c->origin    = c->bbox.max;
+    c->holeMask  = holes;
+    c->detailDoodadInst = nullptr;
+    WorldSceneSortChunk(c, distance);
+    return c;
+  }
+  bool IsEmpty() {
+    bool empty = !WorldSceneVisibleChunks().Head() && !WorldSceneVisibleDoodads().Head() &&
+                 !WorldSceneVisibleEntities().Head() && !WorldSceneCulledEntities().Head() &&
+                 !WorldSceneVisibleGroups().Head() && !WorldSceneLowDetailAreas().Head();
+    for (uint32_t k = 0; k < 3; ++k)
+      empty = empty && !WorldSceneVisibleLiquids(k).Head();
+    for (uint32_t b = 0; b < WORLDSCENE_BUCKETS; ++b) {
+      WorldSceneBucket& bucket = WorldSceneGetBucket(b);
+      empty = empty && !bucket.chunks.Head() && !bucket.entities.Head() && !bucket.doodads.Head() &&
+              !bucket.mapObjDefs.Head();
+    }
+    return empty;
+  }
+
+  WorldDeviceScope device;
+  StandinJournal   journal;
+  C3Vector         m_eye = C3Vector(0, 0, 10);
+  CGWorldCamera    m_camera = {350.0f, 1.5707964f, 1.0f};
+};
+
+}  // namespace
+
+TEST_F(WorldSceneTest, SortersFileIntoBuckets) {
+  EXPECT_EQ(WorldSceneBucketOf(-5.0f), 0u);
+  EXPECT_EQ(WorldSceneBucketOf(34.0f), 1u);
+  EXPECT_EQ(WorldSceneBucketOf(866.7f), WORLDSCENE_BUCKETS);
+  CMapChunk* near = Chunk(10, -5.0f);
+  EXPECT_EQ(WorldSceneGetBucket(0).chunks.Head(), near);
+  CMapChunk* far = Chunk(10, 866.7f);
+  EXPECT_FALSE(far->sceneLink.IsLinked());
+  CMapEntity* e = Entity(1, C3Vector(867.7f, 0, 10), 1.0f);
+  EXPECT_FALSE(e->sceneLink.IsLinked());
+  EXPECT_NEAR(e->distance, 866.7f, 1e-3);
+  ASSERT_EQ(s_messages.size(), 2u);
+  EXPECT_EQ(s_messages[0], "CHUNKDISTTOOFARTOSORT");
+  EXPECT_EQ(s_messages[1], "ENTITYDISTTOOFARTOSORT");
+  ClearLists();
+  CWorld::RemoveObject(e);
+  MapMemFreeChunk(near);
+  MapMemFreeChunk(far);
+}
+
+TEST_F(WorldSceneTest, EntityDrawDistanceAndTheCallback) {
+  CMapEntity* at     = Entity(1, C3Vector(151.0f, 0, 10), 1.0f);   // distance 150: the draw distance
+  CMapEntity* beyond = Entity(2, C3Vector(151.001f, 0, 10), 1.0f);
+  CMapEntity* behind = Entity(3, C3Vector(-100.0f, 0, 10), 1.0f);  // bucket 0, outside the frustum
+  at->entityFlags |= CMapEntity::Flag_NoShadow | CMapEntity::Flag_BlobShadow;
+  CMapEntity* shadowed = Entity(4, C3Vector(50.0f, 0, 10), 1.0f);
+  CWorld::Render();
+  std::vector<std::pair<uint32_t, uint32_t>> expected = {{1, 1}, {1, 4}, {2, 2}, {2, 3}};
+  std::sort(s_rendered.begin(), s_rendered.end());
+  EXPECT_EQ(s_rendered, expected);   // every entity once
+  EXPECT_EQ(journal.Count("ShadowRenderModel"), 1u);   // the one without flag 0x8
+  EXPECT_EQ(g_worldScene.entitiesRendered, 4u);
+  EXPECT_TRUE(IsEmpty());
+  for (CMapEntity* e : {at, beyond, behind, shadowed})
+    CWorld::RemoveObject(e);
+}
+
+TEST_F(WorldSceneTest, HolesLiquidKind3AndOccluders) {
+  CMapChunk*    allHoles = Chunk(20, 20, 0xFFFF);
+  CMapChunk*    solid    = Chunk(40, 40, 0);
+  CChunkLiquid* magma3   = MapMemAllocChunkLiquid();
+  magma3->chunk          = solid;
+  magma3->maxLevel       = 5.0f;
+  WorldSceneSortLiquid(magma3, 3);
+  CWorld::renderFlags &= ~WRF_DETAILDOODADS;
+  CWorld::Render();
+  EXPECT_EQ(journal.Count("CMapChunk::Render(" ), 1u);
+  EXPECT_EQ(journal.Count("CChunkLiquid::Render"), 0u);
+  EXPECT_EQ(journal.Count("CMapChunk::AddOccluder"), 1u);   // culling is on: the solid chunk occludes
+  EXPECT_TRUE(IsEmpty());
+
+  // Culling off: no occluders, nothing hidden.
+  journal.Clear();
+  CWorld::renderFlags &= ~WRF_CULLING;
+  Frame();
+  WorldSceneSortChunk(solid, 40);
+  CWorld::Render();
+  EXPECT_EQ(journal.Count("CMapChunk::AddOccluder"), 0u);
+  EXPECT_EQ(journal.Count("CMapChunk::Render("), 1u);
+  EXPECT_FALSE(WorldSceneHorizonTestSphere(C3Vector(100, 0, 10), 0, 1.0f));
+  CChunkLiquid* slot = magma3;
+  MapMemFreeChunkLiquid(&slot);
+  MapMemFreeChunk(allHoles);
+  MapMemFreeChunk(solid);
+}
+
+TEST_F(WorldSceneTest, HorizonHidesWhatLiesBesideOrBelow) {
+  CWorld::renderFlags |= WRF_CULLING;
+  WorldSceneResetHorizon();
+  EXPECT_FALSE(WorldSceneHorizonTestSphere(C3Vector(100, 0, 10), 0, 1.0f));
+  // Far beside the view on either side: the column range is empty.
+  EXPECT_TRUE(WorldSceneHorizonTestSphere(C3Vector(100, -400, 10), 0, 1.0f));
+  EXPECT_TRUE(WorldSceneHorizonTestSphere(C3Vector(100, 400, 10), 0, 1.0f));
+  // Nearer than 50 is visible unless flag 8 asks.
+  EXPECT_FALSE(WorldSceneHorizonTestSphere(C3Vector(20, -400, 10), 0, 1.0f));
+  EXPECT_TRUE(WorldSceneHorizonTestSphere(C3Vector(20, -400, 10), WSH_FAR, 1.0f));
+  // A raised horizon hides what lies below it; the distance limit hides what lies beyond.
+  for (uint32_t i = 0; i < WORLDSCENE_HORIZON; ++i)
+    WorldSceneHorizon()[i] = 0.5f;
+  EXPECT_TRUE(WorldSceneHorizonTestSphere(C3Vector(100, 0, 10), 0, 1.0f));
+  EXPECT_TRUE(WorldSceneHorizonTestBox(CAaBox(C3Vector(100, -1, 9), C3Vector(102, 1, 11)), 0));
+  WorldSceneResetHorizon();
+  EXPECT_FALSE(WorldSceneHorizonTestBox(CAaBox(C3Vector(100, -1, 9), C3Vector(102, 1, 11)), 0));
+  g_worldScene.distCull = 80.0f;
+  EXPECT_TRUE(WorldSceneHorizonTestSphere(C3Vector(100, 0, 10), WSH_DIST, 1.0f));
+  g_worldScene.distCull = 500.0f;
+}
+
+TEST_F(WorldSceneTest, AGroupSeenThroughTwoPortalsIsListedOnce) {
+  CMapObj          mapObj;
+  CMapObjDef*      def   = MapMemAllocMapObjDef();
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  def->mapObj            = &mapObj;
+  group->groupIndex      = 3;
+  MapLinkChild(group, def, &def->groupLinkList);
+  WorldSceneVisitGroup(3, def, 1);
+  WorldSceneVisitGroup(3, def, 1);
+  uint32_t listed = 0, frustums = 0;
+  for (CMapObjDefGroup* g = WorldSceneVisibleGroups().Head(); g; g = WorldSceneVisibleGroups().Next(g))
+    ++listed;
+  for (CWFrustum* f = group->frustumList.Head(); f; f = group->frustumList.Next(f))
+    ++frustums;
+  EXPECT_EQ(listed, 1u);
+  EXPECT_EQ(frustums, 2u);
+  EXPECT_DEATH(WorldSceneVisitGroup(4, def, 0), "mapObjDefGroup");
+  CWorld::Render();
+  EXPECT_EQ(journal.Count("CMapObj::RenderGroup(3, 1, 2)"), 1u);
+  EXPECT_EQ(group->frustumList.Head(), nullptr);
+  EXPECT_GE(WorldSceneFreeFrustumCount(), 2u);
+  MapUnlinkFromParents(group);
+  MapMemFreeMapObjDefGroup(group);
+  MapMemFreeMapObjDef(def);
+}
+
+TEST_F(WorldSceneTest, FrustumStackLimits) {
+  EXPECT_DEATH(WorldScenePopFrustum(), "frustumIndex > 0");
+  for (uint32_t i = 0; i < WORLDSCENE_FRUSTUMS - 1; ++i)
+    WorldScenePushFrustum();
+  EXPECT_EQ(WorldSceneFrustumIndex(), 15u);
+  EXPECT_DEATH(WorldScenePushFrustum(), "frustumIndex < 15");
+  for (uint32_t i = 0; i < WORLDSCENE_FRUSTUMS - 1; ++i)
+    WorldScenePopFrustum();
+}
+
+TEST_F(WorldSceneTest, NarrowingCutsBothFaces) {
+  const C3Vector c[8] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}, {0, 0, 2}, {0, 2, 2}, {2, 2, 2}, {2, 0, 2}};
+  CWFrustum f;
+  f.FromCorners(c);
+  WorldSceneSetFrustum(f);
+  WorldSceneNarrowFrustum({0, 0, 1, 1});
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(WorldSceneGetFrustum()->corners[i], c[i]) << i;
+  WorldSceneNarrowFrustum({0.25f, 0.25f, 0.75f, 0.75f});
+  const CWFrustum* n = WorldSceneGetFrustum();
+  EXPECT_EQ(n->corners[0], C3Vector(0.25f, 0.25f, 0));
+  EXPECT_EQ(n->corners[2], C3Vector(0.75f, 0.75f, 0));
+  EXPECT_EQ(n->corners[4], C3Vector(0.5f, 0.5f, 2));
+  EXPECT_EQ(n->corners[6], C3Vector(1.5f, 1.5f, 2));
+  // Degenerate corners keep the entry as it was.
+  const C3Vector flat[8] = {};
+  WorldSceneNarrowCorners(flat, {0, 0, 1, 1});
+  EXPECT_EQ(WorldSceneGetFrustum()->corners[4], C3Vector(0.5f, 0.5f, 2));
+}
+
+TEST_F(WorldSceneTest, PortalClipper) {
+  struct Row {
+    float    x0, x1;
+    uint32_t count;
+  } rows[] = {{-0.5f, 0.5f, 4}, {0.5f, 1.5f, 4}, {2.0f, 3.0f, 0}};
+  for (const Row& r : rows) {
+    C4Vector p[8] = {{r.x0, -0.5f, 0, 1}, {r.x1, -0.5f, 0, 1}, {r.x1, 0.5f, 0, 1}, {r.x0, 0.5f, 0, 1}};
+    uint32_t n    = 4;
+    WorldSceneClipPortal(p, &n);
+    EXPECT_EQ(n, r.count) << r.x0;
+    for (uint32_t i = 0; i < n; ++i)
+      EXPECT_LE(p[i].x, 1.0f + 1e-6f);
+  }
+  // The straddling square is cut at x = w = 1, at the interpolated corners.
+  C4Vector p[8] = {{0.5f, -0.5f, 0, 1}, {1.5f, -0.5f, 0, 1}, {1.5f, 0.5f, 0, 1}, {0.5f, 0.5f, 0, 1}};
+  uint32_t n    = 4;
+  WorldSceneClipPortal(p, &n);
+  ASSERT_EQ(n, 4u);
+  uint32_t onEdge = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    onEdge += std::fabs(p[i].x - 1.0f) < 1e-5f && std::fabs(std::fabs(p[i].y) - 0.5f) < 1e-5f;
+  EXPECT_EQ(onEdge, 2u);
+  // A polygon larger than the old fixed buffers.
+  C4Vector ring[20 + 4];
+  for (uint32_t i = 0; i < 20; ++i)
+    ring[i] = C4Vector(2.0f * std::cos(i * 0.31415927f), 2.0f * std::sin(i * 0.31415927f), 0, 1);
+  n = 20;
+  WorldSceneClipPortal(ring, &n);
+  EXPECT_GT(n, 0u);
+  EXPECT_LE(n, 24u);
+}
+
+TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
+  // One of everything, all ahead of the camera.
+  TestModel model;
+  CMapAreaLow low{};
+  low.bbox = CAaBox(C3Vector(500, -50, 0), C3Vector(600, 50, 20));
+  g_mapStandin.lowDetail[32][32] = &low;
+  CMapChunk* chunk = Chunk(30, 30);
+  CChunkLiquid* liquids[3];
+  const uint32_t kinds[3] = {0, 1, 2};
+  for (uint32_t i = 0; i < 3; ++i) {
+    liquids[i]           = MapMemAllocChunkLiquid();
+    liquids[i]->chunk    = chunk;
+    liquids[i]->maxLevel = 2.0f;
+    WorldSceneSortLiquid(liquids[i], kinds[i]);
+  }
+  CMapObj          mapObj;
+  CMapObjDef*      def   = MapMemAllocMapObjDef();
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  def->mapObj       = &mapObj;
+  def->bbox         = CAaBox(C3Vector(60, -5, 0), C3Vector(70, 5, 10));
+  def->sphereCenter = C3Vector(65, 0, 5);
+  def->sphereRadius = 8.0f;
+  group->groupIndex = 2;
+  MapLinkChild(group, def, &def->groupLinkList);
+  MapObjRenderStandinReset();
+  *MapObjRenderStandinFor(&mapObj).outside.New() = {2, 0};
+  WorldSceneSortMapObjDef(def);
+  CMapDoodadDef* near = MapMemAllocDoodadDef();
+  CMapDoodadDef* far  = MapMemAllocDoodadDef();
+  for (CMapDoodadDef* d : {near, far}) {
+    d->model        = &model;
+    d->sphereRadius = 1.0f;
+    d->mat          = C44Matrix();
+  }
+  near->sphereCenter = C3Vector(20, 0, 10);
+  far->sphereCenter  = C3Vector(130, 0, 10);
+  far->sphereRadius  = 10.0f;   // large enough not to be culled as small
+  WorldSceneSortDoodad(near);
+  WorldSceneSortDoodad(far);
+  CMapEntity* entity = Entity(9, C3Vector(40, 0, 10), 1.0f);
+  CWorld::fogEnd     = 100.0f;
+  journal.Clear();
+
+  CWorld::Render();
+  const char* order[] = {"DayNightRenderSky", "MapRenderLowDetailArea", "CMapChunk::Render(", "CMapObj::RenderGroup",
+                         "CChunkLiquid::Render",  "ModelAddToScene", "entity 9 pass 1", "MapRenderDebugLines"};
+  int previous = -1;
+  for (const char* step : order) {
+    int at = journal.First(step);
+    EXPECT_GT(at, previous) << step;
+    previous = at;
+  }
+  // Liquids of kind 1, then 0, then 2.
+  std::vector<std::string> liquidCalls;
+  for (const std::string& c : journal.calls)
+    if (c.rfind("CChunkLiquid::Render", 0) == 0)
+      liquidCalls.push_back(c.substr(c.size() - 3));
+  EXPECT_EQ(liquidCalls, (std::vector<std::string>{" 1)", " 0)", " 2)"}));
+  // The doodad beyond the fog end goes to the model scene with flags 7.
+  std::vector<std::string> scene;
+  for (const std::string& c : journal.calls)
+    if (c.rfind("ModelAddToScene", 0) == 0)
+      scene.push_back(c.substr(c.size() - 3));
+  std::sort(scene.begin(), scene.end());
+  EXPECT_EQ(scene, (std::vector<std::string>{" 0)", " 7)"}));
+  // Depth split: 5 % for the low-detail terrain behind everything.
+  auto& vp = device->viewports;
+  ASSERT_GE(vp.size(), 4u);
+  size_t k = vp.size() - 3;
+  EXPECT_FLOAT_EQ(vp[k].maxZ, 0.95f);
+  EXPECT_FLOAT_EQ(vp[k + 1].minZ, 0.95f);
+  EXPECT_FLOAT_EQ(vp[k + 1].maxZ, 1.0f);
+  EXPECT_FLOAT_EQ(vp[k + 2].maxZ, 0.95f);
+  // The detail-doodad pass takes the chunk left in the list.
+  CWorld::RenderDetailDoodads();
+  EXPECT_EQ(journal.Count("CMapChunk::RenderDetailDoodads"), 1u);
+  EXPECT_TRUE(IsEmpty());
+
+  // The next frame, with the viewport set afresh, splits the same way.
+  Frame();
+  device->viewports.clear();
+  CWorld::Render();
+  ASSERT_GE(device->viewports.size(), 1u);
+  EXPECT_FLOAT_EQ(device->viewports[0].maxZ, 0.95f);
+
+  g_mapStandin.lowDetail[32][32] = nullptr;
+  CWorld::RemoveObject(entity);
+  for (CMapDoodadDef* d : {near, far}) {
+    d->model = nullptr;
+    MapMemFreeDoodadDef(d);
+  }
+  MapUnlinkFromParents(group);
+  MapMemFreeMapObjDefGroup(group);
+  MapMemFreeMapObjDef(def);
+  for (CChunkLiquid*& l : liquids)
+    MapMemFreeChunkLiquid(&l);
+  chunk->detailDoodadInst = nullptr;
+  MapMemFreeChunk(chunk);
+}
+
+TEST_F(WorldSceneTest, DetailDoodadsStayBelowOneHundred) {
+  CWorld::renderFlags &= ~WRF_CHUNKS;
+  CWorld::renderFlags |= WRF_DETAILDOODADS;
+  CMapChunk* near = Chunk(60, 99.9f);
+  CMapChunk* at   = Chunk(80, 100.0f);
+  CWorld::Render();
+  EXPECT_EQ(journal.Count("CMapChunk::Render("), 0u);
+  EXPECT_TRUE(near->sceneLink.IsLinked());
+  EXPECT_FALSE(at->sceneLink.IsLinked());
+  EXPECT_EQ(journal.Count("CMapChunk::CreateDetailDoodads"), 1u);
+  CWorld::RenderDetailDoodads();
+  EXPECT_TRUE(IsEmpty());
+  near->detailDoodadInst = nullptr;
+  MapMemFreeChunk(near);
+  MapMemFreeChunk(at);
+}
+
+TEST_F(WorldSceneTest, WaterFlagClearStillEmptiesTheLists) {
+  CWorld::renderFlags &= ~WRF_WATER;
+  CMapChunk*    chunk  = Chunk(30, 30);
+  CChunkLiquid* liquid = MapMemAllocChunkLiquid();
+  liquid->chunk        = chunk;
+  liquid->maxLevel     = 2.0f;
+  WorldSceneSortLiquid(liquid, 1);
+  CWorld::Render();
+  CWorld::RenderDetailDoodads();
+  EXPECT_EQ(journal.Count("CChunkLiquid::Render"), 0u);
+  EXPECT_TRUE(IsEmpty());
+  MapMemFreeChunkLiquid(&liquid);
+  chunk->detailDoodadInst = nullptr;
+  MapMemFreeChunk(chunk);
+}

@@ -1,0 +1,349 @@
+#include "WorldClient/World.h"
+
+#include "Base/Handle.h"
+#include "Standins/MapStandin.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/WorldScene.h"
+#include "WorldClient/WorldVideo.h"
+#include "WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace NQuillan;
+
+namespace {
+
+// A started world on the recording device: video variables registered, then CWorld::Initialize.
+class WorldTest : public ConsoleTest {
+protected:
+  WorldTest() {
+    CVarInitialize("Config.qtf");
+    WorldVideoRegisterVariables();
+    CWorld::Initialize();
+  }
+  ~WorldTest() override {
+    CWorld::Shutdown();
+    g_mapStandin = MapStandinAnswers();
+  }
+  WorldDeviceScope device;
+  StandinJournal   journal;
+};
+
+C44Matrix ScaledTurn(float s, const C3Vector& t) {
+  // 90 degrees about z (row vectors: x goes to y), scaled.
+  return C44Matrix(0, s, 0, 0, -s, 0, 0, 0, 0, 0, s, 0, t.x, t.y, t.z, 1);
+}
+
+struct TestModel : CHandleObject {};
+
+}  // namespace
+
+TEST_F(WorldTest, InitializeSetsFlagsAndRegistersTheCommands) {
+  EXPECT_EQ(CWorld::renderFlags & WORLD_INIT_RENDERFLAGS, WORLD_INIT_RENDERFLAGS);
+  EXPECT_NE(CWorld::whiteTexture, nullptr);
+  EXPECT_EQ(CWorld::fogEnd, 350.0f);
+  const char* commands[] = {"showDetailDoodads", "maxLOD", "showCull", "setShadow", "mapObjLightMode", "waterShow",
+                            "showWater", "waterMaxLOD", "waterWaves", "waterSpecular", "waterRipples",
+                            "waterParticulates", "showShadow", "showLowDetail", "showSimpleDoodads",
+                            "detailDoodadAlpha", "enumTextures", "enumTextureGxCache"};
+  for (const char* c : commands)
+    EXPECT_NE(ConsoleCommandFind(c), nullptr) << c;
+  EXPECT_EQ(ConsoleCommandFind("enumTextures")->m_category, (uint32_t)CATEGORY_DEBUG);
+  EXPECT_EQ(ConsoleCommandFind("setShadow")->m_category, (uint32_t)CATEGORY_GRAPHICS);
+}
+
+TEST_F(WorldTest, ChunkRectangles) {
+  struct Row {
+    float   farClip;
+    int32_t radius;
+  } rows[] = {{177, 6}, {350, 11}, {777, 24}};
+  for (const Row& r : rows) {
+    CWorld::SetFarClip(r.farClip);
+    EXPECT_EQ(CWorld::chunkRadius, r.radius) << r.farClip;
+    // The centre: 17066.666 lies just short of 512 chunks from the corner.
+    CWorld::ComputeChunkRects(C3Vector(0, 0, 0));
+    EXPECT_EQ(CWorld::chunkRectHi.minx, 511 - r.radius);
+    EXPECT_EQ(CWorld::chunkRectOuter.maxx, 511 + r.radius + 1);
+    EXPECT_EQ(CWorld::areaRect.minx, (511 - r.radius - 1) >> 4);
+    EXPECT_EQ(CWorld::farBox.max.x, r.farClip);
+    EXPECT_EQ(CWorld::nearBox.min.y, -150.0f);
+  }
+  CWorld::SetFarClip(350);
+  CWorld::ComputeChunkRects(C3Vector(17066.666f, 17066.666f, 0));
+  EXPECT_EQ(CWorld::chunkRectHi.minx, 0);
+  EXPECT_EQ(CWorld::chunkRectHi.maxx, 11);
+  EXPECT_EQ(CWorld::chunkRectOuter.miny, 0);
+
+  // More than r chunks beyond the corner: a recoverable report, then the map's corner.
+  ReportCapture reports;
+  CWorld::ComputeChunkRects(C3Vector(17066.666f, 17066.666f + 500.0f, 0));
+  ASSERT_EQ(reports.Reports().size(), 1u);
+  EXPECT_EQ(reports.Reports()[0].text, "chunkRectHi.maxx > 0");
+  EXPECT_EQ(CWorld::chunkRectHi.minx, 0);
+  EXPECT_EQ(CWorld::chunkRectHi.maxx, 11);
+}
+
+TEST_F(WorldTest, UpdateKeepsFrameTimesAndWrapsTheWater) {
+  for (uint32_t i = 0; i < WORLD_FRAMETIMES; ++i) {
+    CWorld::SetTime(1000 + i, 0.005f);
+    CWorld::Update();
+  }
+  EXPECT_EQ(CWorld::GetFramerate(), 100.0f);
+  for (uint32_t i = 0; i < WORLD_FRAMETIMES; ++i) {
+    CWorld::SetTime(2000, 0.05f);
+    CWorld::Update();
+  }
+  EXPECT_NEAR(CWorld::GetFramerate(), 20.0f, 1e-3);
+
+  // Offset 4 moves +u, offset 0 -u: one frame of 64 s reaches 64.0 exactly and restarts at 0.
+  for (C4Vector& w : CWorld::waterOffsets)
+    w = C4Vector(0, 0, 0, 1);
+  CWorld::SetTime(3000, 63.0f);
+  CWorld::Update();
+  EXPECT_EQ(CWorld::waterOffsets[4].x, 63.0f);
+  EXPECT_EQ(CWorld::waterOffsets[0].x, -63.0f);
+  CWorld::SetTime(3000, 1.0f);
+  CWorld::Update();
+  EXPECT_EQ(CWorld::waterOffsets[4].x, 0.0f);
+  EXPECT_EQ(CWorld::waterOffsets[0].x, 0.0f);   // negative offsets wrap the same way
+  EXPECT_EQ(CWorld::waterOffsets[4].w, 1.0f);
+  EXPECT_EQ(journal.Count("MapUpdate"), 2u * WORLD_FRAMETIMES + 2);
+}
+
+TEST_F(WorldTest, Commands) {
+  Run("setShadow 1 0 0 0.5");
+  EXPECT_EQ(CWorld::shadowColor, 0xFF00007Fu);
+  out.Clear();
+  Run("setShadow 1 2 0 0.5");
+  EXPECT_TRUE(out.Has("Color values must be in range (0.0,1.0)."));
+  EXPECT_EQ(CWorld::shadowColor, 0xFF00007Fu);
+
+  struct Row {
+    int      in;
+    uint32_t out;
+  } lods[] = {{0, 2}, {1, 2}, {2, 2}, {3, 3}, {7, 3}};
+  for (const Row& r : lods) {
+    Run(("maxLOD " + std::to_string(r.in)).c_str());
+    EXPECT_EQ(CWorld::maxLod, r.out) << r.in;
+  }
+  Run("waterMaxLOD 9");
+  EXPECT_EQ(CWorld::waterMaxLod, 4u);
+
+  out.Clear();
+  Run("showCull");
+  EXPECT_TRUE(out.Has("Terrain culling disabled."));
+  EXPECT_FALSE(CWorld::renderFlags & WRF_CULLING);
+  Run("showCull");
+  EXPECT_TRUE(out.Has("Terrain culling enabled."));
+  Run("detailDoodadAlpha 300");
+  EXPECT_TRUE(out.Has("Alpha ref range 0 - 255."));
+  EXPECT_EQ(CWorld::detailDoodadAlphaRef, 128u);
+}
+
+TEST_F(WorldTest, EnumTexturesWantsABareLogName) {
+  TempDir logs;
+  YLogSetDirectory(logs.Path().c_str());
+  const char* bad[] = {"", "../evil", "a/b", "a\\b"};
+  for (const char* name : bad) {
+    out.Clear();
+    EXPECT_EQ(ConsoleCommandFind("enumTextures")->m_handler("enumTextures", name), 0) << name;
+    EXPECT_TRUE(out.Has("Must specify log file name.")) << name;
+  }
+  g_mapStandin.textureMemory = 3 * 1024 * 1024 / 2;
+  EXPECT_EQ(ConsoleCommandFind("enumTextures")->m_handler("enumTextures", "tex"), 1);
+  YLogFlushAll();
+  YLogSetDirectory("");
+  std::string log;
+  for (const auto& entry : std::filesystem::directory_iterator(logs.Path()))
+    if (entry.path().filename().string().rfind("tex_", 0) == 0)
+      log = ReadFile(entry.path().string());
+  EXPECT_NE(log.find("Terrain Texture in Mbytes:\t\t1.50"), std::string::npos) << log;
+  EXPECT_EQ(journal.Count("TextureDumpList"), 1u);
+}
+
+TEST_F(WorldTest, CreateEntityMapsFlagsAndColours) {
+  g_mapShadingRecord.colors[0] = CImVector(0xFF, 10, 20, 30);
+  struct Row {
+    uint32_t flags, entityFlags;
+  } rows[] = {{0, 0x100}, {1, 0x104}, {2, 0}, {3, 0x4}};
+  for (const Row& r : rows) {
+    CMapEntity* e = CWorld::CreateEntity(0, nullptr, 7, 8, r.flags);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->entityFlags, r.entityFlags) << r.flags;
+    EXPECT_EQ(e->position, C3Vector(1e7f, 1e7f, 1e7f));
+    EXPECT_EQ(e->owner1, 7u);
+    EXPECT_EQ(e->lightColor[0], 10);
+    EXPECT_EQ(e->targetColor[2], 30);
+    CWorld::RemoveObject(e);
+  }
+}
+
+TEST_F(WorldTest, MoveObjectTakesScaleOrientationAndBounds) {
+  CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
+  CAaBox      local(C3Vector(-1, -2, 0), C3Vector(1, 2, 3));
+  CWorld::MoveObject(e, ScaledTurn(2.0f, C3Vector(10, 20, 30)), local);
+  EXPECT_EQ(e->position, C3Vector(10, 20, 30));
+  EXPECT_EQ(e->scale, 2.0f);
+  const float h = std::sqrt(0.5f);
+  EXPECT_NEAR(std::fabs(e->orientation.z), h, 1e-5);
+  EXPECT_NEAR(e->orientation.w, h, 1e-5);
+  EXPECT_NEAR(e->orientation.x, 0.0f, 1e-6);
+  // x in -1..1 turns into y -2..2, y in -2..2 into x -4..4 (scaled by 2), z 0..6.
+  EXPECT_EQ(e->bbox.min, C3Vector(6, 18, 30));
+  EXPECT_EQ(e->bbox.max, C3Vector(14, 22, 36));
+  EXPECT_EQ(e->sphereCenter, C3Vector(10, 20, 33));
+  EXPECT_NEAR(e->sphereRadius, std::sqrt(16.0f + 4.0f + 9.0f), 1e-5);
+  EXPECT_EQ(journal.Count("CMapEntity::Relink"), 1u);
+
+  // A zero scale divides nothing: scale 0, identity orientation.
+  CWorld::MoveObject(e, ScaledTurn(0.0f, C3Vector(1, 2, 3)), local);
+  EXPECT_EQ(e->scale, 0.0f);
+  EXPECT_EQ(e->orientation, C4Quaternion());
+  CWorld::RemoveObject(e);
+}
+
+TEST_F(WorldTest, WrongObjectsAreFatal) {
+  CMapChunk* chunk = MapMemAllocChunk();
+  EXPECT_DEATH(CWorld::RemoveObject(chunk), "CWorld::RemoveObject\\(\\): unhandled type");
+  EXPECT_DEATH(CWorld::SetPlayerEntity(reinterpret_cast<CMapEntity*>(chunk)),
+               "entity->GetType\\(\\) & CMapBaseObj::Type_Entity");
+  EXPECT_DEATH(CWorld::MoveObject(chunk, C44Matrix(), CAaBox()),
+               "baseObj->GetType\\(\\) & \\(CMapBaseObj::Type_Entity \\| CMapBaseObj::Type_DoodadDef\\)");
+  MapMemFreeChunk(chunk);
+}
+
+TEST_F(WorldTest, FarClipAndDensitySizeThePoolsOnce) {
+  // The variables' defaults asked already: density 16, then far clip 350.
+  auto& pools = device->pools;
+  ASSERT_EQ(pools.size(), 4u);
+  struct Pool {
+    uint32_t freq, format, vertices, indices;
+  } expected[] = {{2, 3, 51200, 76800}, {1, 0, 35090, 185856}, {1, 2, 0x18000, 0x20000}, {1, 8, 0x10000, 0x10000}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pools[i].writeFreq, expected[i].freq);
+    EXPECT_EQ(pools[i].format, expected[i].format);
+    EXPECT_EQ(pools[i].vertices, expected[i].vertices);
+    EXPECT_EQ(pools[i].indices, expected[i].indices);
+  }
+  CWorld::SetFarClip(177);
+  CWorld::SetDetailDoodadDensity(8);
+  EXPECT_EQ(pools.size(), 4u);   // smaller: nothing asked
+  CWorld::SetFarClip(777);
+  ASSERT_EQ(pools.size(), 5u);
+  EXPECT_EQ(pools[4].vertices, 2u * 24 * 24 * 145);
+}
+
+TEST_F(WorldTest, ObjectDefsByFileName) {
+  CMapBaseObj* mapObj = CWorld::CreateObjectDef("World\\x.qmo", C3Vector(1, 2, 3), 0.5f, 0, 1, 5, 6);
+  ASSERT_NE(mapObj, nullptr);
+  EXPECT_TRUE(mapObj->GetType() & CMapBaseObj::Type_MapObjDef);
+  EXPECT_EQ(journal.Count("MapPlaceMapObjDef"), 1u);
+  CMapBaseObj* doodad = CWorld::CreateObjectDef("World\\x.mdx", C3Vector(1, 2, 3), 0.5f, 0, 0, 5, 6);
+  EXPECT_TRUE(doodad->GetType() & CMapBaseObj::Type_DoodadDef);
+  EXPECT_EQ(journal.Count("MapPlaceDoodadDef"), 0u);
+
+  // Created twice: two links in the global list; destroying once drops one.
+  g_mapStandin.createDoodadDef = static_cast<CMapDoodadDef*>(doodad);
+  EXPECT_EQ(CWorld::CreateObjectDef("World\\x.mdx", C3Vector(), 0, 0, 0, 5, 6), doodad);
+  EXPECT_EQ(doodad->refCount, 2);
+  CWorld::DestroyObjectDef(doodad);
+  EXPECT_EQ(doodad->refCount, 1);
+  EXPECT_EQ(MapGlobalDoodadDefLinks().Head()->owner, doodad);
+  // The terrain is asked to free it, and does nothing while a reference remains.
+  EXPECT_EQ(journal.calls.back().rfind("MapFreeDoodadDef(", 0), 0u);
+  EXPECT_NE(journal.calls.back().find(", 1)"), std::string::npos);
+  CWorld::ShowObjectDef(mapObj, 0);
+  EXPECT_TRUE(mapObj->flags & CMapBaseObj::Flag_Hidden);
+  CWorld::ShowObjectDef(mapObj, 1);
+  EXPECT_FALSE(mapObj->flags & CMapBaseObj::Flag_Hidden);
+  CWorld::DestroyObjectDef(doodad);
+  CWorld::DestroyObjectDef(mapObj);
+  EXPECT_EQ(doodad->refCount, 0);
+  EXPECT_EQ(MapGlobalDoodadDefLinks().Head(), nullptr);
+  EXPECT_EQ(MapGlobalMapObjDefLinks().Head(), nullptr);
+}
+
+TEST_F(WorldTest, AddBatchFacetsGivesWorldFacetsWithTheirTags) {
+  const C3Vector vertices[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
+  CWorld::ClearBatches();
+  CWorldBatch* batch = CWorld::AddBatch();
+  C44Matrix*   m     = CWorld::AddBatchMatrix();
+  m->d0              = 10.0f;
+  m->d2              = 5.0f;
+  uint16_t* idx      = CWorld::AllocVertexIndices(6);
+  const uint16_t tris[6] = {0, 1, 2, 0, 1, 3};   // the second has no area
+  for (int i = 0; i < 6; ++i)
+    idx[i] = tris[i];
+  batch->matrix         = m;
+  batch->vertices       = vertices;
+  batch->vertexIndices  = idx;
+  batch->nVertexIndices = 6;
+  batch->nTris          = 2;
+  CWorldFacetList list;
+  CWorld::AddBatchFacets(&list, 0x11, 0x22);
+  ASSERT_EQ(list.facets.Count(), 1u);
+  const CFacet& f = list.facets[0];
+  EXPECT_EQ(f.vertex[1], C3Vector(11, 0, 5));
+  EXPECT_EQ(f.plane.normal, C3Vector(0, 0, 1));
+  EXPECT_EQ(f.plane.d, -5.0f);
+  ASSERT_EQ(list.tags.Count(), 1u);
+  EXPECT_EQ(list.tags[0].tag1, 0x11u);
+  EXPECT_EQ(list.tags[0].tag2, 0x22u);
+  EXPECT_DEATH(CWorld::GetBatch(1), "b < nBatches");
+}
+
+TEST_F(WorldTest, BatchListGrowsPastItsFirstBlocks) {
+  CWorld::ClearBatches();
+  uint16_t* first = CWorld::AllocVertexIndices(WORLD_MAX_VERTEX_INDICES);
+  first[0]        = 7;
+  for (uint32_t i = 0; i < WORLD_MAX_BATCHES + 8; ++i)
+    CWorld::AddBatch()->nTris = (uint16_t)i;
+  uint16_t* more = CWorld::AllocVertexIndices(100);
+  more[0]        = 9;
+  EXPECT_EQ(first[0], 7);   // earlier blocks stay where they were
+  EXPECT_EQ(CWorld::GetBatchCount(), WORLD_MAX_BATCHES + 8);
+  EXPECT_EQ(CWorld::GetBatch(WORLD_MAX_BATCHES + 7).nTris, WORLD_MAX_BATCHES + 7);
+  CWorld::ClearBatches();
+  EXPECT_EQ(CWorld::GetBatchCount(), 0u);
+  EXPECT_EQ(CWorld::AllocVertexIndices(WORLD_MAX_VERTEX_INDICES), first);   // reused
+}
+
+TEST_F(WorldTest, ModelLightsStopAtTheFogEnd) {
+  CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
+  CWorld::fogEnd = 100.0f;
+  e->distance    = 100.0f;
+  CWorld::litObject = nullptr;
+  CWorld::ModelLightsCallback(e, nullptr, nullptr);
+  EXPECT_EQ(CWorld::litObject, nullptr);
+  e->distance = 99.0f;
+  CWorld::ModelLightsCallback(e, nullptr, nullptr);
+  EXPECT_EQ(CWorld::litObject, e);
+  EXPECT_EQ(journal.Count("CMapEntity::SetupLights"), 1u);
+  CWorld::ModelLightsCallback(nullptr, nullptr, nullptr);
+  EXPECT_EQ(CWorld::litObject, nullptr);
+  EXPECT_EQ(journal.Count("ModelDefaultLightsCallback"), 1u);
+  CWorld::RemoveObject(e);
+}
+
+TEST_F(WorldTest, QueriesAnswerNothingWithoutAMap) {
+  g_mapStandin.height = 5.0f;
+  g_mapStandin.areaId = 0x10002;
+  EXPECT_EQ(CWorld::GetHeight(1, 2), 0.0f);
+  EXPECT_EQ(CWorld::GetAreaId(1, 2), 0u);
+  EXPECT_EQ(CWorld::QueryLiquid(C3Vector(), nullptr, nullptr), WORLD_LIQUID_NONE);
+  CWorld::LoadMap("World\\Maps\\Test", C3Vector());
+  EXPECT_TRUE(CWorld::IsMapLoaded());
+  EXPECT_EQ(CWorld::GetHeight(1, 2), 5.0f);
+  EXPECT_EQ(CWorld::GetAreaId(1, 2), 0x10002u);
+  CWorld::UnloadMap();
+  // The ground callback answers the height along the segment.
+  g_mapStandin.segmentHit      = true;
+  g_mapStandin.segmentFraction = 0.25f;
+  float height = 0.0f;
+  ASSERT_TRUE(CWorld::GroundHeightCallback(C3Vector(0, 0, 20), C3Vector(0, 0, -20), &height));
+  EXPECT_EQ(height, 10.0f);
+  EXPECT_EQ(journal.Count("MapIntersectEntitySegment(0x111)"), 1u);
+}
