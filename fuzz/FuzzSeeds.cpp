@@ -473,6 +473,16 @@ void LayoutSeeds() {
   Seed("FrameXMLFuzz", "tree", ToBytes(std::string(1, '\0') + "<P>Hello<A x=\"1\">link</A>world</P>"));
   Seed("FrameXMLFuzz", "toc", ToBytes(std::string(1, '\1') + "## comment\r\n\"My File.xml\"\nSub.toc\nFuzz.toc"));
   Seed("FrameXMLFuzz", "layout", ToBytes(std::string(1, '\2') + frames));
+  const std::string widgets =
+      "<Ui><Button name=\"W\"><Size><AbsDimension x=\"40\" y=\"20\"/></Size><Backdrop bgFile=\"b\" "
+      "edgeFile=\"e\" tile=\"true\"><EdgeSize><AbsValue val=\"8\"/></EdgeSize><BackgroundInsets><AbsInset "
+      "left=\"1\"/></BackgroundInsets></Backdrop><Layers><Layer level=\"OVERLAY\"><Texture name=\"$parentT\" "
+      "file=\"t\"><TexCoords left=\"0\" right=\"2\"/><Color r=\"1\"/></Texture><FontString font=\"f.ttf\" "
+      "text=\"x|1a;b;\" bytes=\"4\" justifyH=\"LEFT\"><FontHeight><AbsValue val=\"12\"/></FontHeight><Shadow/>"
+      "</FontString></Layer></Layers><NormalTexture file=\"n\"/><PushedTextOffset><AbsDimension x=\"1\" "
+      "y=\"-1\"/></PushedTextOffset></Button><CheckButton><CheckedTexture file=\"c\"/></CheckButton></Ui>";
+  Seed("FrameXMLFuzz", "widgets", ToBytes(std::string(1, '\2') + widgets));
+  Seed("FontStringGrammarFuzz", "codes", ToBytes("3|1a;b; Km|1a;b; ab|12 |2x a||1x;y; x|1|1a;b;;c; \xEA\xB0\x81|1a;b;"));
 }
 
 void MapObjSeeds() {
