@@ -129,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       delete top;
       SimpleFrameRegistry_Destroy();
       YFileRescanBaseDir();   // no loose-file table outlives the input
+      TextureShutdown();      // nor the solid textures and idle device textures it made
+      TextureInitialize();
       break;
     }
   }

@@ -11,6 +11,7 @@
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Standins/DBCacheStandin.h"
+#include "YFile2.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -47,6 +48,7 @@ void Start() {
     DBCacheStandinReset();
     FrameScript_ClearScriptEvents();
     FrameScript_Destroy();
+    YFileRescanBaseDir();   // the loose-file table a file lookup built
   });
 }
 
