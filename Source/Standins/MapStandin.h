@@ -7,6 +7,7 @@
 #include "Quillan/CAaBox.h"
 #include "Quillan/CImVector.h"
 #include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapObjFile.h"
 #include "Services/Texture.h"
 #include "YLog.h"
 
@@ -51,6 +52,15 @@ struct MapStandinAnswers {
   uint32_t            groundMaterial      = 0;       // 0: no chunk
   uint32_t            debugTriangles      = 0;       // MapDebugDrawTriangle calls
   uint32_t            debugColors[2]      = {0, 0};  // the first and the last colour drawn
+  bool                fogInside           = false;   // both fog queries
+  SMOFogSetting       fogs[2]             = {};
+  float               fogStrength         = 1.0f;
+  uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
+  uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
+  uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
+  uint32_t            minimapQuads        = 0;       // cells the group query appends
+  bool                queryPointHit       = false;
+  uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
 
@@ -117,6 +127,11 @@ bool              MapGetFacetsInFrustum (const CWFrustum& frustum, CWorldFacetLi
 uint32_t          MapQueryLiquid        (const NQuillan::C3Vector& point, float* level, NQuillan::C3Vector* flow);
 void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
                                          float* delta, float distances[9]);
+// Ground triangles inside the box into the world's batch list.
+bool              MapQueryPoint         (const NQuillan::CAaBox& box, uint32_t flags);
+// The fogs of the camera's map-object group at the position.
+bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMOFogSetting fogs[2], float* strength);
+void              MapGetDebugStats      (uint32_t stats[22]);
 void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
 void              MapReleaseDetailDoodads();
 void              MapReloadDoodadModels ();

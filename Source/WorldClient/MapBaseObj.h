@@ -116,6 +116,23 @@ public:
   // The placement, map object, placement group and group the entity is inside; false outdoors.
   bool                    GetMapObjAndGroup(class CMapObjDef** def, CMapObj** mapObj, class CMapObjDefGroup** defGroup,
                                             class CMapObjGroup** group);
+  // The facts of the map object the entity is inside; each answers false outdoors.
+  bool                    GetMapObjName    (const char** name);            // localized
+  bool                    GetMapObjGroupName(const char** name, uint32_t* groupIndex);
+  bool                    GetMapObjFileName(const char** name);
+  bool                    GetMapObjIds     (uint32_t* mapObjId, uint32_t* defId, uint32_t* groupIndex);
+  // Either matrix may be null: the placement (map-object space to world) and its inverse.
+  bool                    GetMapObjTransforms(NQuillan::C44Matrix* placement, NQuillan::C44Matrix* inverse);
+  // True only when both the group's and the whole map object's records exist.
+  bool                    GetMapObjAreaRecords(const struct QMOAreaTableRec** group,
+                                               const struct QMOAreaTableRec** whole);
+  // Appends the minimap cells of the groups reached from the entity's that meet the world box.
+  bool                    GetMapObjGroupInfo(const NQuillan::CAaBox& box, struct CWorldMinimapQuadList* quads);
+  // The group's fogs blended at the entity; strength of the separate fog (1 without one).
+  bool                    QueryMapObjFog   (struct SMOFogSetting fogs[2], float* strength);
+  // The liquids heard inside the map object; minDepth: the fewest portals to an exterior group.
+  void                    QueryMapObjLiquidSounds(uint32_t slots[9], float* delta, float distances[9],
+                                                  uint32_t* minDepth);
 
   uint32_t                entityFlags;
   uint32_t                owner1;             // the game object's GUID, low half

@@ -734,9 +734,64 @@ bool CWorld::QueryLiquidSounds(CMapEntity* entity, uint32_t slots[9], float radi
     slots[i]     = 0;
     distances[i] = FLT_MAX;
   }
+  if (entity->entityFlags & CMapEntity::Flag_InMapObj) {
+    // Heard from inside: the terrain only when an exterior group lies within one portal.
+    uint32_t minDepth = 9999;
+    entity->QueryMapObjLiquidSounds(slots, delta, distances, &minDepth);
+    if (minDepth > 1)
+      return true;
+  }
   MapQueryLiquidSounds(entity->position, slots, radius, delta, distances);
   return true;
 }
+
+bool CWorld::QueryPoint(const CAaBox& box, uint32_t flags) { return MapQueryPoint(box, flags); }
+
+bool CWorld::QueryEntityGroupFlag(CMapEntity* entity, bool* flag) {
+  if (!EntityOk(entity) || !(entity->entityFlags & CMapEntity::Flag_InMapObj))
+    return false;
+  CMapObjDef*      def      = nullptr;
+  CMapObj*         mapObj   = nullptr;
+  CMapObjDefGroup* defGroup = nullptr;
+  CMapObjGroup*    group    = nullptr;
+  bool inside = entity->GetMapObjAndGroup(&def, &mapObj, &defGroup, &group);
+  WORLD_ASSERT(inside, "entity->GetMapObjAndGroup(mapObjDef, mapObj, mapObjDefGroup, mapObjGroup)");
+  if (!inside || !group)
+    return false;
+  *flag = (group->flags & 0x8000) != 0;
+  return true;
+}
+
+bool CWorld::QueryFog(CMapEntity* entity, const C3Vector& position, SMOFogSetting fogs[2], float* strength) {
+  if (!entity)
+    return MapQueryMapObjFog(position, fogs, strength);
+  return EntityOk(entity) && entity->QueryMapObjFog(fogs, strength);
+}
+
+bool CWorld::GetEntityMapObjName(CMapEntity* entity, const char** name) {
+  return EntityOk(entity) && entity->GetMapObjName(name);
+}
+bool CWorld::GetEntityMapObjGroupName(CMapEntity* entity, const char** name, uint32_t* groupIndex) {
+  return EntityOk(entity) && entity->GetMapObjGroupName(name, groupIndex);
+}
+bool CWorld::GetEntityMapObjFileName(CMapEntity* entity, const char** name) {
+  return EntityOk(entity) && entity->GetMapObjFileName(name);
+}
+bool CWorld::GetEntityMapObjGroupInfo(CMapEntity* entity, const CAaBox& box, CWorldMinimapQuadList* quads) {
+  return EntityOk(entity) && quads && entity->GetMapObjGroupInfo(box, quads);
+}
+bool CWorld::GetEntityMapObjIds(CMapEntity* entity, uint32_t* mapObjId, uint32_t* defId, uint32_t* groupIndex) {
+  return EntityOk(entity) && entity->GetMapObjIds(mapObjId, defId, groupIndex);
+}
+bool CWorld::GetEntityMapObjTransforms(CMapEntity* entity, C44Matrix* placement, C44Matrix* inverse) {
+  return EntityOk(entity) && entity->GetMapObjTransforms(placement, inverse);
+}
+bool CWorld::GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRec** group,
+                                        const QMOAreaTableRec** whole) {
+  return EntityOk(entity) && entity->GetMapObjAreaRecords(group, whole);
+}
+
+void CWorld::GetDebugStats(uint32_t stats[WORLD_DEBUG_STATS]) { MapGetDebugStats(stats); }
 
 void CWorld::AddWaterRipple(const C3Vector& position, const float parameters[5]) {
   if (waterRipples)
