@@ -4,6 +4,9 @@
 #include "Frame/CSimpleCheckbox.h"
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleScrollFrame.h"
+#include "Frame/CSimpleSlider.h"
+#include "Frame/CSimpleStatusBar.h"
 #include "Frame/CSimpleTexture.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameXML/FrameXML.h"
@@ -39,6 +42,9 @@ std::unordered_map<std::string, const XMLNode*>& Virtuals() {
 CSimpleFrame* CreateSimpleFrame(CSimpleFrame* parent) { return new CSimpleFrame(parent); }
 CSimpleFrame* CreateSimpleButton(CSimpleFrame* parent) { return new CSimpleButton(parent); }
 CSimpleFrame* CreateSimpleCheckbox(CSimpleFrame* parent) { return new CSimpleCheckbox(parent); }
+CSimpleFrame* CreateSimpleScrollFrame(CSimpleFrame* parent) { return new CSimpleScrollFrame(parent); }
+CSimpleFrame* CreateSimpleSlider(CSimpleFrame* parent) { return new CSimpleSlider(parent); }
+CSimpleFrame* CreateSimpleStatusBar(CSimpleFrame* parent) { return new CSimpleStatusBar(parent); }
 
 // Each class gives its method table; the script host registers them at every interface load.
 void SetScriptMethodTables() {
@@ -47,6 +53,9 @@ void SetScriptMethodTables() {
   CSimpleFrame::RegisterScriptMethods();
   CSimpleButton::RegisterScriptMethods();
   CSimpleCheckbox::RegisterScriptMethods();
+  CSimpleScrollFrame::RegisterScriptMethods();
+  CSimpleSlider::RegisterScriptMethods();
+  CSimpleStatusBar::RegisterScriptMethods();
 }
 
 }  // namespace
@@ -65,6 +74,9 @@ int FrameXML_RegisterDefaultFactories() {
   FrameXML_RegisterFactory("Button", CreateSimpleButton);
   FrameXML_RegisterFactory("CheckButton", CreateSimpleCheckbox);
   FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
+  FrameXML_RegisterFactory("ScrollFrame", CreateSimpleScrollFrame);
+  FrameXML_RegisterFactory("Slider", CreateSimpleSlider);
+  FrameXML_RegisterFactory("StatusBar", CreateSimpleStatusBar);
   return 1;
 }
 
