@@ -270,6 +270,8 @@ void ModelSeeds() {
     Seed("MDLFindSectionFuzz", (std::string(name) + ".mdx").c_str(),
          Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
+    Seed("ModelImageFuzz", (std::string(name) + ".img").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     // The animation reads the image after the magic, behind a byte of creation flags.
     for (uint8_t flags : {0, 0x7}) {
       Bytes anim{flags};
@@ -282,6 +284,17 @@ void ModelSeeds() {
   other.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("m", "", 2, lo, hi, 1, 3));
   other.Section("BONE", MDLBytes().U32(1).Raw(MDLBytes::Node("b", 0, -1, 0x80)).U32(0).U32(0));
   Seed("MDLBinaryFuzz", "sections.mdx", other.Vector());
+  // A light and a camera, then the same with the camera's byte count past the section.
+  MDLBytes light;
+  light.U32(144).Raw(MDLBytes::Node("l", 0, -1, 0x100)).U32(0).F32(1).F32(2).F32(1).F32(0.5f).F32(0).F32(1);
+  light.F32(0).F32(0).F32(0).F32(1);
+  MDLBytes scene;
+  scene.Section("VERS", MDLBytes().U32(800)).Section("LITE", MDLBytes().U32(1).Raw(light));
+  MDLBytes camera;
+  camera.U32(120).Text("c", 80).F32(1).F32(2).F32(3).F32(0.8f).F32(1000).F32(8).F32(0).F32(0).F32(0);
+  Seed("ModelImageFuzz", "scene.img", MDLBytes(scene).Section("CAMS", MDLBytes().U32(1).Raw(camera)).Vector());
+  Seed("ModelImageFuzz", "overrun.img",
+       MDLBytes(scene).Section("CAMS", MDLBytes().U32(1).U32(4000).Zeros(116)).Vector());
   Seed("MDLTextFuzz", "items.mdl",
        ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
                "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"
