@@ -4,6 +4,9 @@
 
 #include "MDLFile/MDLFile.h"
 
+#include <cmath>
+#include <cstdio>
+
 MODELPROJECT2DCALLBACK s_Project2dCallback;
 int                    g_modelStandinAnimate = 1;
 
@@ -40,4 +43,64 @@ void ModelDefaultLightsCallback(HMODEL model, void*) { StandinsRecord("ModelDefa
 void ModelSetTexLodBias(float bias) { StandinsRecord("ModelSetTexLodBias(%g)", bias); }
 void AnimSetGroundCallback(MODELGROUNDCALLBACK, float halfLength) {
   StandinsRecord("AnimSetGroundCallback(%g)", halfLength);
+}
+
+// ---- model objects ------------------------------------------------------------------------------------
+namespace {
+class CStandinModel : public CHandleObject {
+public:
+  const char* GetName() const override { return m_name; }
+  char        m_name[260] = {};
+};
+}  // namespace
+
+int               g_modelStandinLoaded     = 1;
+uint32_t          g_modelStandinAnimations = 0xFFFFFFFFu;
+MODELCREATEPARAMS g_modelStandinLastParams;
+
+HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatus*) {
+  StandinsRecord("ModelCreate(\"%s\", 0x%x)", fileName ? fileName : "", params ? params->flags : 0);
+  if (params)
+    g_modelStandinLastParams = *params;
+  CStandinModel* model = new CStandinModel;
+  snprintf(model->m_name, sizeof model->m_name, "%s", fileName ? fileName : "");
+  return HandleCreate(model);
+}
+int ModelIsLoaded(HMODEL, int) { return g_modelStandinLoaded; }
+void ModelSetMaterialColor(HMODEL model, uint32_t color, int flag) {
+  StandinsRecord("ModelSetMaterialColor(%p, 0x%08x, %d)", (void*)model, color, flag);
+}
+void ModelSetAlpha(HMODEL model, uint8_t alpha, int withAttachments) {
+  StandinsRecord("ModelSetAlpha(%p, %u, %d)", (void*)model, alpha, withAttachments);
+}
+int ModelSetAnimation(HMODEL model, uint32_t animation, uint32_t options) {
+  StandinsRecord("ModelSetAnimation(%p, %u, %u)", (void*)model, animation, options);
+  return animation < g_modelStandinAnimations;
+}
+int ModelSetRandomAnimation(HMODEL model, uint32_t animation, uint32_t options) {
+  StandinsRecord("ModelSetRandomAnimation(%p, %u, %u)", (void*)model, animation, options);
+  return animation < g_modelStandinAnimations;
+}
+int ModelSetBoneAnimation(HMODEL model, uint32_t bone, uint32_t animation, uint32_t options) {
+  StandinsRecord("ModelSetBoneAnimation(%p, %u, %u, %u)", (void*)model, bone, animation, options);
+  return animation < g_modelStandinAnimations;
+}
+int ModelSetRandomBoneAnimation(HMODEL model, uint32_t bone, uint32_t animation, uint32_t options) {
+  StandinsRecord("ModelSetRandomBoneAnimation(%p, %u, %u, %u)", (void*)model, bone, animation, options);
+  return animation < g_modelStandinAnimations;
+}
+bool ModelAttach(HMODEL parent, HMODEL child, uint32_t linkPoint, float scale) {
+  StandinsRecord("ModelAttach(%p, %p, %u, %g)", (void*)parent, (void*)child, linkPoint, scale);
+  return parent && child;
+}
+void ModelSetCallback(HMODEL model, MODELCALLBACK callback, void*, int) {
+  StandinsRecord("ModelSetCallback(%p, %s)", (void*)model, callback ? "set" : "null");
+}
+void ModelUpdateEventsAt(HMODEL model, const NQuillan::C3Vector&, float facing, float scale) {
+  StandinsRecord("ModelUpdateEventsAt(%p, %g, %g)", (void*)model, facing, scale);
+}
+void ModelBuildTransform(HMODEL, const NQuillan::C3Vector& position, const NQuillan::C3Vector&, float facing,
+                         float scale, NQuillan::C34Matrix* out) {
+  float c = cosf(facing) * scale, s = sinf(facing) * scale;
+  *out = NQuillan::C34Matrix(c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, scale, position.x, position.y, position.z);
 }
