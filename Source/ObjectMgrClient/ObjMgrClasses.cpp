@@ -37,7 +37,7 @@ uint32_t ObjMgrFieldBlockOffset(uint32_t typeId) { return typeId < NUM_CLIENT_OB
 uint32_t ObjMgrRecordBytes(uint32_t typeId) {
   if (typeId >= NUM_CLIENT_OBJECT_TYPES)
     return 0;
-  return s_classBytes[typeId] + ClntObjMgrTotalFields(ClntObjMgrTypeMaskOf(typeId)) * 4;
+  return ObjMgrRoundUp16(s_classBytes[typeId] + ClntObjMgrTotalFields(ClntObjMgrTypeMaskOf(typeId)) * 4);
 }
 
 CGObject_C* ObjMgrConstructObject(uint32_t typeId, void* record, uint32_t time, const CClientObjCreate& create) {

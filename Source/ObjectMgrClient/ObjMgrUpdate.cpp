@@ -155,13 +155,12 @@ bool UpdateExisting(UPDATEPASS& pass, C_OBJECTHASH* entry, uint32_t typeId, cons
     int active = entry->GUID() == s_curMgr->m_activePlayer;
     static_cast<CGUnit_C*>(entry->m_object)->ApplyCreateMovement(pass.time, create, active);
   }
-  if (!ClntObjMgrReadValues(entry, pass.msg, 0, 1, reason))
-    return false;
+  bool ok = ClntObjMgrReadValues(entry, pass.msg, 0, 1, reason);
   if (!sameType) {
     *reason = "create block with another type for an existing object";
     return false;
   }
-  return true;
+  return ok;
 }
 
 bool FirstCreate(UPDATEPASS& pass, const char** reason) {
