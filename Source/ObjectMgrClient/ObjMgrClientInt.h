@@ -63,7 +63,16 @@ class CObjMgrHash : public TYHashTable<C_OBJECTHASH, CHashKeyGUID> {
 public:
   void              Insert(C_OBJECTHASH* entry, uint64_t guid);
   void              Remove(C_OBJECTHASH* entry);
-  C_OBJECTHASH*     Lookup(uint64_t guid) const { return Find((uint32_t)guid, CHashKeyGUID(guid)); }
+  // Find, walking the slot's links directly: the lookup of every object pointer.
+  C_OBJECTHASH*     Lookup(uint64_t guid) const {
+    if (m_slotMask < 0)
+      return nullptr;
+    uint32_t hash = (uint32_t)guid;
+    for (C_OBJECTHASH* e = SlotOf(hash).Head(); e; e = e->m_slotLink.Next())
+      if (e->m_hash == hash && e->m_key.m_guid == guid)
+        return e;
+    return nullptr;
+  }
   uint32_t          Count() const       { return m_count; }
 
 protected:
@@ -155,3 +164,4 @@ bool            ClntObjMgrReadValues      (C_OBJECTHASH* entry, CDataStore* msg,
 // an object that existed. Consumes the values data.
 bool            ObjMgrNotifyEntry         (C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason);
 bool            ObjMgrSkipValues          (CDataStore* msg, const char** reason);
+bool            ObjMgrEntryHasHandlers    (const C_OBJECTHASH* entry);

@@ -214,6 +214,13 @@ void ObjMgrFreeRequests() {
 // ---- the walk --------------------------------------------------------------------------------------------
 namespace {
 
+// Set bits of a word without the library call that a build for every x86-64 makes of popcount.
+inline uint32_t Bits(uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
 // The mask words of values data. More than OBJMGR_MAX_MASK_WORDS: the words and one value per
 // set bit are consumed and the data refused.
 bool ReadMask(CDataStore* msg, uint32_t* words, uint32_t* count, const char** reason) {
@@ -234,7 +241,7 @@ bool ReadMask(CDataStore* msg, uint32_t* words, uint32_t* count, const char** re
   for (uint32_t w = 0; w < m; ++w) {
     uint32_t word = 0;
     msg->Get(word);
-    bits += std::popcount(word);
+    bits += Bits(word);
   }
   uint64_t end = msg->Tell() + bits * 4;
   msg->Seek(end > msg->Size() ? msg->Size() + 1 : (uint32_t)end);
@@ -245,7 +252,7 @@ bool ReadMask(CDataStore* msg, uint32_t* words, uint32_t* count, const char** re
 uint32_t CountBits(const uint32_t* words, uint32_t count) {
   uint32_t bits = 0;
   for (uint32_t w = 0; w < count; ++w)
-    bits += std::popcount(words[w]);
+    bits += Bits(words[w]);
   return bits;
 }
 
@@ -265,17 +272,28 @@ bool ValuesPresent(CDataStore* msg, const uint32_t* words, uint32_t count, const
 
 // Drops the values of set bits at or past the type's fields.
 void SkipExtraValues(CDataStore* msg, const uint32_t* words, uint32_t count, uint32_t total) {
+  if (count * 32 <= total)
+    return;
   uint32_t extra = 0;
-  for (uint32_t field = total; field < count * 32; ++field)
-    extra += BitSet(words, count, field);
+  for (uint32_t w = total / 32; w < count; ++w) {
+    uint32_t word = words[w];
+    if (w == total / 32)
+      word &= ~((1u << (total % 32)) - 1);
+    extra += Bits(word);
+  }
   msg->Seek(msg->Tell() + extra * 4);
 }
 
 bool HasHandlers(const C_OBJECTHASH* entry) {
   if (entry->m_handlerCount)
     return true;
-  for (uint32_t level = 0; level != TYPE_LEVEL_NONE; level = ClntObjMgrNextLevel(entry->m_typeMask, level))
-    if (ObjMgrTypeHandlerCount(level))
+  if (!s_typeLists)
+    return false;
+  // The levels of each type's chain, by type id.
+  static const uint8_t s_chains[NUM_CLIENT_OBJECT_TYPES][3] = {
+    {0, 8, 8}, {0, 1, 8}, {0, 1, 2}, {0, 3, 8}, {0, 3, 4}, {0, 5, 8}, {0, 6, 8}, {0, 7, 8}};
+  for (uint8_t level : s_chains[entry->m_typeId])
+    if (level < NUM_CLIENT_OBJECT_TYPES && s_typeLists->counts[level])
       return true;
   return false;
 }
@@ -359,12 +377,17 @@ bool ObjMgrSkipValues(CDataStore* msg, const char** reason) {
 
 bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, int zeroMissing, const char** reason) {
   uint32_t words[OBJMGR_MAX_MASK_WORDS], count = 0;
-  if (!ReadMask(msg, words, &count, reason) || !ValuesPresent(msg, words, count, reason))
+  if (!ReadMask(msg, words, &count, reason))
+    return false;
+  bool fast = creating || !HasHandlers(entry);
+  // The walk with handlers writes fields as it goes: it needs every value present first.
+  if (!fast && !ValuesPresent(msg, words, count, reason))
     return false;
   uint32_t  total  = ClntObjMgrTotalFields(entry->m_typeMask);
   uint32_t* fields = entry->m_fields;
-  if (creating || !HasHandlers(entry)) {
-    // Nothing to snapshot: store the values of the set bits only.
+  if (fast) {
+    // Nothing to snapshot: store the values of the set bits only; a short store stops in its
+    // error state.
     if (zeroMissing)
       memset(fields, 0, total * 4);
     for (uint32_t w = 0; w < count && w * 32 < total; ++w)
@@ -390,12 +413,19 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
     }
   }
   SkipExtraValues(msg, words, count, total);
+  if (!msg->IsValid()) {
+    RestoreOwnWords(entry);
+    *reason = "truncated values";
+    return false;
+  }
   if (!RestoreOwnWords(entry) && !creating) {
     *reason = "rewrite of the GUID or type";
     return false;
   }
   return true;
 }
+
+bool ObjMgrEntryHasHandlers(const C_OBJECTHASH* entry) { return HasHandlers(entry); }
 
 bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason) {
   uint32_t words[OBJMGR_MAX_MASK_WORDS], count = 0;

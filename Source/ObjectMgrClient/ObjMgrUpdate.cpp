@@ -273,6 +273,16 @@ int FirstBlock(UPDATEPASS& pass, uint32_t block, uint8_t type, const char** reas
 }
 
 // ---- second pass ---------------------------------------------------------------------------------------
+// A values block of an object without handlers has nothing to notify.
+bool SecondValuesNeeded(CDataStore* msg) {
+  uint64_t guid = 0;
+  uint32_t at   = msg->Tell();
+  msg->Get(guid);
+  C_OBJECTHASH* entry = ClntObjMgrFindHashEntry(guid);
+  msg->Seek(at);
+  return entry && ObjMgrEntryHasHandlers(entry);
+}
+
 void SecondValues(UPDATEPASS& pass) {
   uint64_t guid = 0;
   pass.msg->Get(guid);
@@ -436,6 +446,8 @@ int HandleUpdate(uint32_t msgId, uint32_t time, CDataStore* msg) {
     pass.context.block = b;
     msg->Seek(pass.starts[b]);
     msg->Get(type);
+    if (type == UPDATETYPE_VALUES && !SecondValuesNeeded(msg))
+      continue;
     SecondBlock(pass, type);
   }
   // The message is consumed to its end whatever the blocks held.

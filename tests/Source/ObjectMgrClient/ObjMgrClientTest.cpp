@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include <cstring>
+#include <functional>
+#include <unistd.h>
 
 using namespace objtest;
 
@@ -412,4 +414,78 @@ TEST_F(ObjMgrClientTest, FirstPassLookupOfAnotherGuidIsFatalWhenStrict) {
   ClntObjMgrSetStrictLookups(0);
   EXPECT_EQ(ClntObjMgrObjectPtr("caller.cpp", 12, UNIT_A), nullptr);
   m_mgr->m_lookupsAllowed = 1;
+}
+
+// ---- end to end ------------------------------------------------------------------------------------------------
+namespace {
+ClntObjMgr* s_expected;
+int         s_currentDuringDispatch;
+int CheckCurrent(uint32_t, uint32_t, uint64_t, const void*, uintptr_t) {
+  s_currentDuringDispatch += ClntObjMgrGetCurrent() == s_expected;
+  return 1;
+}
+}  // namespace
+
+TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
+  testpeer::Peer peer;
+  uint16_t       game     = peer.Listen(testpeer::Service::Game);
+  uint16_t       redirect = peer.Listen(testpeer::Service::Redirect);
+  ASSERT_TRUE(game && redirect);
+  std::string target = "127.0.0.1:" + std::to_string(game);
+  peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+
+  // A manager of its own on a connected client, set up as the world entry does.
+  NetClient client;
+  ASSERT_EQ(client.Initialize(), 1);
+  ClntObjMgr* saved = ClntObjMgrGetCurrent();
+  ClntObjMgr* mgr   = ClntObjMgrCreate(0, 0);
+  ClntObjMgrSetCurrent(mgr);
+  client.SetObjMgr(mgr);
+  ClntObjMgrSetConnection(&client);
+  ClntObjMgrSetCurrent(mgr);
+  ClntObjMgrInitialize();
+  ClntObjMgrSetCurrent(nullptr);
+  s_expected = mgr;
+  s_currentDuringDispatch = 0;
+  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
+
+  std::string host = "127.0.0.1:" + std::to_string(redirect);
+  client.Connect(host.c_str());
+  auto drainUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      client.DrainEvents();
+      usleep(1000);
+    }
+    return done();
+  };
+  ASSERT_TRUE(drainUntil([&] { return client.GetNetState() == NS_CONNECTED; }));
+  ASSERT_TRUE(peer.WaitForSession(2, 2000));
+
+  ObjUpdateBuilder create;
+  create.Create(PLAYER, ID_PLAYER, ObjUpdateBuilder::CreateFields(PLAYER, ID_PLAYER), 1);
+  peer.Send(SMSG_COMPRESSED_UPDATE_OBJECT, create.Compressed());
+  ObjUpdateBuilder values;
+  values.Values(PLAYER, {{UNIT_FIELD_FLAGS, 4}});
+  peer.Send(SMSG_UPDATE_OBJECT, values.Body());
+  peer.Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A));
+  size_t errors = ClntObjMgrUpdateErrorCount();
+  ASSERT_TRUE(drainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
+      << "the destroy of an unknown GUID is reported last";
+
+  EXPECT_EQ(JournalCount("CGPlayer_C::OnActivePlayerCreated(0x0000000100000001)"), 1u);
+  EXPECT_EQ(JournalCount("PartyFrameOnActivePlayerChanged(0x0000000100000001)"), 1u);
+  EXPECT_EQ(s_currentDuringDispatch, 1) << "the manager was current while the update ran";
+  EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr) << "and is no more after it";
+  ClntObjMgrSetCurrent(mgr);
+  ConsoleCapture console;
+  ConsoleCommandExecute("ObjUsage", 0);
+  EXPECT_TRUE(console.Contains("Active objects:              1 objects (1 visible)"));
+  EXPECT_EQ(Field(PLAYER, UNIT_FIELD_FLAGS), 4u);
+
+  ClntObjMgrShutdown();
+  ClntObjMgrDestroy(mgr);
+  client.Shutdown();
+  peer.Stop();
+  ClntObjMgrSetCurrent(saved);
+  CGUnit_C::SetActiveMover(0);
 }
