@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the client and runs it with the given arguments. Without arguments it runs as the
-# updater would start it: with a development session record (account "player", kept in
-# build/Source/Client/qor.ses) and the "uptodate" switch.
+# updater would start it: with a development session record (account "player" with a fresh
+# random key, kept in build/Source/Client/qor.ses beside the test peer's matching accounts.txt)
+# and the "uptodate" switch. To log in, run the test peer on loopback in another terminal:
+#   build/tools/testpeer/qor-testpeer --accounts build/Source/Client/accounts.txt --realms --characters
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)" --target qorvandel qor-dbc dpk
+cmake --build build -j"$(nproc)" --target qorvandel qor-dbc dpk qor-testpeer
 # The game tables: the start-up set of tools/dbc, packed as Data\dbc.DPK beside the program.
 data=build/Source/Client/Data
 tables=$(mktemp -d)
@@ -20,8 +22,8 @@ rm -rf "$tables"
 trap - EXIT
 if [ $# -eq 0 ]; then
   session=build/Source/Client/qor.ses
-  if [ ! -f "$session" ]; then
-    (umask 077 && { printf 'player'; head -c 102 /dev/zero; } > "$session")
+  if [ ! -f "$session" ] || [ ! -f build/Source/Client/accounts.txt ]; then
+    build/tools/testpeer/qor-testpeer --write-session build/Source/Client --account player >/dev/null
   fi
   set -- -uptodate
 fi

@@ -14,11 +14,12 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 jobs=${QOR_JOBS:-$(nproc)}
 
-# Test programs with threads of their own or under test: events and the scheduler, sockets,
+# Test programs with threads of their own or under test: events and the scheduler, sockets and
+# the client services against the test peer,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
 # locks, threads, logs, the allocator and the watchdog, textures read in the background, console
 # output from any thread, and whole client runs (the event system's and the background reader's
-# threads).
+# threads), and the performance stream.
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -30,6 +31,8 @@ tsan_programs=(
   AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
   ConsoleOutputTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
+  ScrnPerfServerTest
+  ClientConnectionTest ClientServicesTest
 )
 
 configure_and_build() {

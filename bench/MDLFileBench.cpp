@@ -4,7 +4,9 @@
 // large geosets): read whole with MDLFileRead against a plain read of its file into fresh pages
 // (and, with no floor, into one buffer reused, see ReadGeometryFile), written to
 // binary and to a file against fwrite of the same bytes, and written as text against
-// snprintf("%g") of its numbers into a buffer. The writes leave out the durable replace of
+// snprintf("%g") of its numbers into a buffer. A 4 MB track-heavy model (the effects with bones
+// of packed rotation keys and lights of float keys): read whole against a plain read of its file
+// into fresh pages. The writes leave out the durable replace of
 // MDLFileWrite (its fsync measures the disk). The allocator runs as in the client, without its
 // debug fill pattern.
 #include "BenchTemp.h"
@@ -44,6 +46,8 @@ struct FIXTURE {
   std::string              writtenFile;
   std::vector<uint8_t>     geometryBytes;
   std::vector<double>      geometryNumbers;   // every number its text holds
+  std::string              tracksFile;
+  size_t                   tracksBytes = 0;
 
   FIXTURE() {
     dir         = BenchTempDir("mdlbench");
@@ -54,6 +58,18 @@ struct FIXTURE {
     MDLFileInitialize();
     MDLFileSetOpenFlags(YFILE_OPEN_ANYPATH | YFILE_SEARCH_NAME);
     BuildGeometry();
+    BuildTracks();
+  }
+
+  void BuildTracks() {
+    MDLDATA    tracks;
+    CMDLBuffer out;
+    CStatus    status;
+    MDLGenTracks(&tracks, FILE_SIZE);
+    MDLFileWriteBinaryTo(&tracks, out, &status);
+    tracksBytes = out.WritePos();
+    tracksFile  = dir + "/tracks.mdx";
+    std::ofstream(tracksFile, std::ios::binary).write((const char*)out.Data(), (std::streamsize)tracksBytes);
   }
 
   void BuildGeometry() {
@@ -166,15 +182,14 @@ void Ours_MDLFileRead_Geometry4MB(benchmark::State& state) {
 // A plain read of the model's file into a buffer: fresh pages of a mapping of its own, as a
 // model's lists are fresh pages each time they are loaded; or, as a second yardstick, one
 // buffer read into again and again, its pages resident and in the cache.
-void ReadGeometryFile(benchmark::State& state, bool recycled) {
-  const FIXTURE& f     = Fixture();
-  size_t         bytes = f.geometryBytes.size() + 1;
+void ReadPlainFile(benchmark::State& state, const std::string& path, size_t fileBytes, bool recycled) {
+  size_t         bytes = fileBytes + 1;
   void*          kept  = recycled ? malloc(bytes) : nullptr;
   for (auto _ : state) {
     void* buffer = kept ? kept : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     FILE2REC* file = nullptr;
     uint32_t  got  = 0;
-    if (buffer == MAP_FAILED || !YFileOpenFileEx(nullptr, f.geometryFile.c_str(), YFILE_OPEN_ANYPATH | YFILE_SEARCH_NAME, &file) ||
+    if (buffer == MAP_FAILED || !YFileOpenFileEx(nullptr, path.c_str(), YFILE_OPEN_ANYPATH | YFILE_SEARCH_NAME, &file) ||
         !YFileReadFile(file, buffer, YFileGetFileSize(file, nullptr), &got, nullptr)) {
       state.SkipWithError("read failed");
       break;
@@ -185,10 +200,35 @@ void ReadGeometryFile(benchmark::State& state, bool recycled) {
       munmap(buffer, bytes);
   }
   free(kept);
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.geometryBytes.size());
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)fileBytes);
+}
+
+void ReadGeometryFile(benchmark::State& state, bool recycled) {
+  const FIXTURE& f = Fixture();
+  ReadPlainFile(state, f.geometryFile, f.geometryBytes.size(), recycled);
 }
 
 void Base_MDLFileRead_Geometry4MB(benchmark::State& state)         { ReadGeometryFile(state, false); }
+
+void Ours_MDLFileRead_Tracks4MB(benchmark::State& state) {
+  const FIXTURE& f = Fixture();
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
+  for (auto _ : state) {
+    MDLDATA data;
+    if (!MDLFileRead(f.tracksFile.c_str(), &data, nullptr)) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    benchmark::DoNotOptimize(data.bones.Count());
+  }
+  YMemSetDebugFlags(YMEM_DEBUG_FILL, YMEM_DEBUG_FILL);
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.tracksBytes);
+}
+
+void Base_MDLFileRead_Tracks4MB(benchmark::State& state) {
+  const FIXTURE& f = Fixture();
+  ReadPlainFile(state, f.tracksFile, f.tracksBytes, false);
+}
 void Ours_MDLFileRead_Geometry4MB_Recycled(benchmark::State& state) { Ours_MDLFileRead_Geometry4MB(state); }
 void Base_MDLFileRead_Geometry4MB_Recycled(benchmark::State& state) { ReadGeometryFile(state, true); }
 
@@ -257,6 +297,8 @@ void Base_MDLFileWriteText_Geometry4MB(benchmark::State& state) {
 
 BENCHMARK(Ours_MDLFileRead_Geometry4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_MDLFileRead_Geometry4MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_MDLFileRead_Tracks4MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Base_MDLFileRead_Tracks4MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_MDLFileRead_Geometry4MB_Recycled)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base_MDLFileRead_Geometry4MB_Recycled)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_MDLFileWriteBinary_Geometry4MB)->Unit(benchmark::kMillisecond);

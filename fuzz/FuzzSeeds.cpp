@@ -15,6 +15,7 @@
 #include "tools/texwrite/TexWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
+#include "TestPeerLogin.h"
 #include "YComp.h"
 #include "world/ObjUpdateBuilder.h"
 #include "YReg.h"
@@ -158,6 +159,47 @@ void MessageSeeds() {
   Seed("Utf8Fuzz", "text", ToBytes("plain, caf\xC3\xA9, \xE2\x82\xAC, \xF0\x9F\x8E\xB2 and \xED\x9F\xBF"));
 }
 
+void ShaderTextSeeds() {
+  Seed("D3dxAssembleFuzz", "ps11.psh", ToBytes("ps.1.1\ntex t0\nmul_x2 r0, t0, v0 ; modulate\n+mov r0.a, 1-t0.a\n"));
+  Seed("D3dxAssembleFuzz", "ps20.psh",
+       ToBytes("ps_2_0\ndcl t0.xy\ndcl_2d s0\ndef c0, 1.0, 0.5, 0, 1\ntexld r0, t0, s0\nmad_sat r1, r0, c0.x, -c0.y\n"
+               "mov oC0, r1\n"));
+}
+
+void PerfStreamSeeds() {
+  auto put16 = [](Bytes& b, uint32_t v) { b.push_back((uint8_t)v); b.push_back((uint8_t)(v >> 8)); };
+  auto packet = [&](uint16_t type, const Bytes& payload, uint64_t sequence) {
+    Bytes p = {0xAB, 0x01};
+    put16(p, 28 + (uint32_t)payload.size());
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(1000 * sequence >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+      p.push_back((uint8_t)(sequence >> (8 * i)));
+    put16(p, 1);
+    put16(p, 0);
+    put16(p, type);
+    put16(p, (uint32_t)payload.size());
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+  };
+  Bytes stream = {0x8E, 0xAB, 0x00};
+  put16(stream, 4 + 5 + 5);
+  for (const char* name : {"user", "host"})
+    stream.insert(stream.end(), name, name + 5);
+  Bytes names;
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "Category " + std::to_string(i);
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(0);
+  }
+  Bytes values(80, 0);
+  values[3] = 0x3F;
+  Bytes text = ToBytes(std::string("a text") + '\0');
+  for (const Bytes& p : {packet(2, names, 0), packet(1, values, 1), packet(3, text, 2)})
+    stream.insert(stream.end(), p.begin(), p.end());
+  Seed("PerfStreamFuzz", "stream", stream);
+}
+
 // A table file behind the byte that picks its record type; the rows text of a table too.
 void TableSeeds() {
   std::map<std::string, Bytes> set;
@@ -206,12 +248,13 @@ void TableSeeds() {
   }
 }
 
-// Model files: the generated models in both forms, and a binary file with a section no reader
+// Model files: every generated model in both forms, and a binary file with a section no reader
 // knows.
 void ModelSeeds() {
   MDLFileInitialize();
-  for (const char* name : {"header", "cube", "skinned"}) {
-    MDLDATA model;
+  for (const char* const* names = MDLGenModelNames(); *names; ++names) {
+    const char* name = *names;
+    MDLDATA     model;
     MDLGenBuild(name, &model);
     CStatus        status;
     CMDLBuffer     binary;
@@ -222,7 +265,16 @@ void ModelSeeds() {
       return;
     }
     Seed("MDLBinaryFuzz", (std::string(name) + ".mdx").c_str(), Bytes(binary.Data(), binary.Data() + binary.WritePos()));
+    // The image without its magic, as the runtime searches it.
+    Seed("MDLFindSectionFuzz", (std::string(name) + ".mdx").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
+    // The animation reads the image after the magic, behind a byte of creation flags.
+    for (uint8_t flags : {0, 0x7}) {
+      Bytes anim{flags};
+      anim.insert(anim.end(), binary.Data() + 4, binary.Data() + binary.WritePos());
+      Seed("AnimImageFuzz", (std::string(name) + "-" + std::to_string(flags) + ".anim").c_str(), anim);
+    }
   }
   const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
   MDLBytes    other;
@@ -287,6 +339,21 @@ void NetSeeds() {
   frame(large, 169, 0x8000);
   Seed("NetFramesFuzz", "large", large);
   Seed("NetFramesFuzz", "short", Bytes{1, 0x00, 0x00, 0x00, 0x03, 1, 2, 3, 0xFF, 0xFF});
+  // The login messages: id index, state, body.
+  testpeer::Character hero;
+  hero.guid = 0x42;
+  hero.name = "Hero";
+  Bytes chars = testpeer::CharEnumBody({hero, hero});
+  chars.insert(chars.begin(), {2, 1});
+  Seed("NetMessagesFuzz", "charenum", chars);
+  Seed("NetMessagesFuzz", "queue", Bytes{1, 0, 27, 9, 0, 0, 0});
+  Seed("NetMessagesFuzz", "challenge", Bytes{0, 0, 1, 2, 3, 4});
+  Seed("NetMessagesFuzz", "logout", Bytes{7, 0x18, 1});
+  Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
+  realms.insert(realms.begin(), 0);
+  Seed("RealmListFuzz", "two", realms);
+  realms[0] = 1;
+  Seed("RealmListFuzz", "connect", realms);
 }
 
 void ShellSeeds() {
@@ -380,6 +447,17 @@ void EmitterSeeds() {
   }
 }
 
+// Layouts: an XML document, a table of contents, a layout file with frames (first byte: the reader).
+void LayoutSeeds() {
+  const std::string frames =
+      "<Ui><Frame name=\"A\" virtual=\"true\"><Size><AbsDimension x=\"10\" y=\"20\"/></Size></Frame>"
+      "<Frame name=\"B\" inherits=\"A\" toplevel=\"true\" alpha=\"0.5\"><Anchors><Anchor point=\"CENTER\"/>"
+      "</Anchors><Frames><Frame name=\"$parentC\" setAllPoints=\"true\"/></Frames></Frame></Ui>";
+  Seed("FrameXMLFuzz", "tree", ToBytes(std::string(1, '\0') + "<P>Hello<A x=\"1\">link</A>world</P>"));
+  Seed("FrameXMLFuzz", "toc", ToBytes(std::string(1, '\1') + "## comment\r\n\"My File.xml\"\nSub.toc\nFuzz.toc"));
+  Seed("FrameXMLFuzz", "layout", ToBytes(std::string(1, '\2') + frames));
+}
+
 // Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
 void ObjUpdateSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -416,6 +494,7 @@ int main(int argc, char** argv) {
   MessageSeeds();
   TableSeeds();
   AdapterIdSeeds();
+  LayoutSeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
@@ -423,6 +502,8 @@ int main(int argc, char** argv) {
   SceneSeeds();
   NetSeeds();
   EmitterSeeds();
+  ShaderTextSeeds();
+  PerfStreamSeeds();
   ObjUpdateSeeds();
   return s_failed;
 }

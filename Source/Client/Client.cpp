@@ -8,16 +8,18 @@
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleDevice.h"
 #include "Console/ConsoleVar.h"
+#include "Direct3D9/D3d9Script.h"
 #include "Event/EvtApi.h"
 #include "Os/OSSystem.h"
 #include "Os/OsFile.h"
 #include "Os/OsGui.h"
 #include "Os/OsIME.h"
+#include "Os/OsLibrary.h"
 #include "Os/OsSdlEvents.h"
 #include "Os/Path.h"
 #include "Os/Time.h"
 #include "Quillan/CRandom.h"
-#include "Standins/ClientServicesStandin.h"
+#include "QorServices/ClientServices.h"
 #include "Standins/DBCacheStandin.h"
 #include "YCmd.h"
 #include "YErr.h"
@@ -28,8 +30,11 @@
 #include "YOption.h"
 #include "YReg.h"
 #include "YStr.h"
+#include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -143,6 +148,17 @@ void ClientInstallPlatformHooks() {
   OsSetActiveWindowProc(AnyWindowActive);
 }
 
+// The software Direct3D library records and validates but draws nothing but its clears, so the
+// device start-up finds "d3d9.dll" only when QOR_D3D9_SOFTWARE=1 asks for it; otherwise a
+// Direct3D attempt fails to load the library and the start-up goes on with OpenGL.
+void ClientRegisterPlatformLibraries() {
+  const char* value = getenv("QOR_D3D9_SOFTWARE");
+  if (value && strcmp(value, "1") == 0) {
+    D3d9ScriptUseDisplay();
+    OsLibraryRegister(GX_D3D_LIBRARY, D3d9LibraryLookup);
+  }
+}
+
 // ---- start-up and shutdown -------------------------------------------------------------------------------
 bool ClientInitialize() {
   ClientRegisterOptions();
@@ -161,6 +177,7 @@ bool ClientInitialize() {
   ClientOpenArchives();
   CLIENT_STEP(ConsoleCommandInitialize());
   CLIENT_STEP(CVarInitialize("Config.qtf"));
+  ClientRegisterPlatformLibraries();
   CLIENT_STEP(ConsoleDeviceInitialize(CLIENT_TITLE));
   CLIENT_STEP(ClientInstallPlatformHooks());
   CLIENT_STEP(BaseInitialize());

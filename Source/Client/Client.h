@@ -30,6 +30,8 @@ void ClientOpenArchives        ();
 // watchdog's hot key, the error dialog's owner window and the active window. Installed once the
 // device's window has been given to the platform layer.
 void ClientInstallPlatformHooks();
+// Registers the software Direct3D library as "d3d9.dll" when QOR_D3D9_SOFTWARE=1.
+void ClientRegisterPlatformLibraries();
 
 // ---- error reports ---------------------------------------------------------------------------------------
 // Log-text callback: adds the build and the client's state to every error log.

@@ -7,7 +7,7 @@
 #include "Os/OsFile.h"
 #include "Os/Path.h"
 #include "Services/SysMessage.h"
-#include "Standins/ClientServicesStandin.h"
+#include "QorServices/ClientServices.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/ValidateNameStandin.h"
 #include "YStr.h"

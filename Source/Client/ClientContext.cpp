@@ -4,6 +4,8 @@
 #include "Client/ClientCommands.h"
 #include "Client/ClientJournal.h"
 #include "Client/ClientSession.h"
+#include "Common/ComponentCore/CharCustomization.h"
+#include "Common/ComponentCore/TexComponent.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Gxu/GxuLight.h"
@@ -12,13 +14,12 @@
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
-#include "Standins/ClientServicesStandin.h"
+#include "QorServices/ClientServices.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Standins/ClientWorldStandin.h"
-#include "Standins/ComponentStandin.h"
 #include "Standins/DBCacheStandin.h"
 #include "FrameScript/FrameScript.h"
-#include "Standins/FrameXMLStandin.h"
+#include "FrameXML/FrameXML_Factory.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
 #include "Standins/InputControlStandin.h"
@@ -72,7 +73,7 @@ void ClientInitializeGame() {
   CLIENT_STEP(CGGameUI::RegisterFrameTypes());
   CLIENT_STEP(CGlueMgr::InitEventNames());
   CLIENT_STEP(CGScriptEvents::InitEventNames());
-  CLIENT_STEP(CharacterCustomizationInitialize());
+  CLIENT_STEP(CharCustomizationInitialize());
   CLIENT_STEP(ClientServices::Initialize(&ClientSessionGet()));
   CLIENT_STEP(ZoneDebugInitialize());
   CLIENT_STEP(DBCacheLoadAll());
@@ -113,20 +114,20 @@ void ClientDestroyGame() {
   CLIENT_STEP(CGlueMgr::Destroy());
   CLIENT_STEP(DBCacheUnregisterHandlers());
   CLIENT_STEP(ZoneDebugShutdown());
-  CLIENT_STEP(CharacterCustomizationShutdown());
+  CLIENT_STEP(CharCustomizationDestroy());
   CLIENT_STEP(FrameXML_Destroy());
   CLIENT_STEP(FrameScript_Destroy());
   CLIENT_STEP(SoundInterfaceShutdown());
   CLIENT_STEP(ClientUnregisterCommands());
-  CLIENT_STEP(ComponentCoreShutdown());
+  CLIENT_STEP(ComponentCoreDestroy());
   CLIENT_STEP(ClientDBDestroy());
   CLIENT_STEP(SysMessageDestroy());
   CLIENT_STEP(ObjectAllocDestroy());
 }
 
+// Realm-list replies first, then the current connection's events.
 int ClientPollNetwork(const void*, void*) {
-  if (NetClient* connection = ClientServices::GetCurrentConnection())
-    connection->DrainEvents();
+  ClientServices::PollNetwork();
   return 1;
 }
 

@@ -42,15 +42,7 @@ CVar* s_gxVSync;
 CVar* s_gxWindow;
 CVar* s_hwDetect;
 
-// The platform's Direct3D layer records and validates but does not draw: a start-up never gets a
-// Direct3D device from it, and the attempt fails at once.
-CGxDevice* DefaultCreate(uint32_t api, OSWINDOWPROC windowProc, const CGxFormat* format) {
-  if (api == GxApi_D3d9)
-    return nullptr;
-  return GxDevCreate(api, windowProc, format);
-}
-
-const CONSOLEDEVICEPROCS s_defaultProcs = {DefaultCreate, GxDevEnumMonitorModes, GxDevDesktopMode};
+const CONSOLEDEVICEPROCS s_defaultProcs = {GxDevCreate, GxDevEnumMonitorModes, GxDevDesktopMode};
 CONSOLEDEVICEPROCS       s_procs        = s_defaultProcs;
 
 CGxFormat& Current() { return s_formats[CONSOLE_FORMAT_CURRENT]; }

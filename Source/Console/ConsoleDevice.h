@@ -18,8 +18,9 @@ constexpr uint32_t CONSOLE_RESOLUTIONS       = 7;
 constexpr uint32_t CONSOLE_DEFAULT_REFRESH   = 60;
 
 // ---- types -------------------------------------------------------------------------------------------
-// What the start-up asks of the device layer: by default GxDevCreate (which never offers
-// Direct3D on this platform), GxDevEnumMonitorModes and GxDevDesktopMode; tests script their own.
+// What the start-up asks of the device layer: by default GxDevCreate (whose Direct3D attempts
+// fail with the library-load message unless the client registered the software Direct3D
+// library), GxDevEnumMonitorModes and GxDevDesktopMode; tests script their own.
 struct CONSOLEDEVICEPROCS {
   CGxDevice*      (*create)(uint32_t api, OSWINDOWPROC windowProc, const CGxFormat* format);
   int             (*enumMonitorModes)(TYGrowableArray<CGxMonitorMode>& modes);

@@ -67,6 +67,10 @@ constexpr uint32_t OBJECT_FIELD_ENTRY   = 3;
 constexpr uint32_t OBJECT_FIELD_SCALE_X = 4;
 constexpr uint32_t UNIT_FIELD_TARGET    = 6 + 10;
 constexpr uint32_t UNIT_FIELD_HEALTH    = 6 + 16;
+constexpr uint32_t UNIT_FIELD_LEVEL     = 6 + 26;
+constexpr uint32_t UNIT_FIELD_BYTES_0   = 6 + 28;   // race, class, sex
+constexpr uint32_t UNIT_FIELD_AURA      = 6 + 50;
+constexpr uint32_t UNIT_AURA_SLOTS      = 56;
 constexpr uint32_t UNIT_FIELD_FLAGS     = 6 + 48;
 constexpr uint32_t UNIT_FIELD_CHANNEL_OBJECT = 6 + 14;
 

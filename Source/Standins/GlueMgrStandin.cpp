@@ -10,3 +10,5 @@ int  CGlueMgr::HandleDisconnect(NetClient*) {
   StandinsRecord("CGlueMgr::HandleDisconnect");
   return 1;
 }
+void CGlueMgr::UpdateQueuePosition(int32_t position) { StandinsRecord("CGlueMgr::UpdateQueuePosition(%d)", position); }
+void CGlueMgr::ClearQueueEstimate() { StandinsRecord("CGlueMgr::ClearQueueEstimate"); }

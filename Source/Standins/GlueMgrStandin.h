@@ -11,4 +11,8 @@ void Destroy();
 void InitEventNames();
 void SetScreen(const char* screen);
 int  HandleDisconnect(NetClient* connection);
+// The server's place of the account in the login queue.
+void UpdateQueuePosition(int32_t position);
+// Forgets the login-queue samples and estimate (the client services connect afresh).
+void ClearQueueEstimate();
 }  // namespace CGlueMgr

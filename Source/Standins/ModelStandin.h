@@ -9,10 +9,57 @@
 #include "Quillan/CImVector.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class CStatus;
+class CTexture;
 
 typedef HOBJECT HMODEL;   // a model handle
+
+// ---- creation parameters ---------------------------------------------------------------------
+constexpr uint32_t MODEL_CREATE_SUBSTITUTE = 0x2000;   // a cube when the file cannot be loaded
+
+struct MODELCREATEPARAMS {
+  uint32_t            flags          = 0;
+  const char* const*  sequenceNames  = nullptr;
+  uint32_t            numSequences   = 0;
+  const char* const*  boneNames      = nullptr;
+  uint32_t            numBones       = 0;
+  const char* const*  cameraNames    = nullptr;
+  uint32_t            numCameras     = 0;
+};
+
+// ---- the recording model ---------------------------------------------------------------------
+class CModelStandin : public CHandleObject {
+public:
+  struct Attachment {
+    HMODEL            child;
+    uint32_t          linkPoint;
+    float             scale;
+  };
+                      ~CModelStandin() override;
+  const char*         GetName() const override { return m_name.c_str(); }
+
+  // Ids whose geosets are shown, ascending.
+  std::vector<uint32_t> VisibleGeosets() const;
+
+  std::string         m_name;
+  MODELCREATEPARAMS   m_params;
+  std::vector<std::string> m_sequenceNames;
+  std::vector<std::string> m_boneNames;
+  int                 m_substitute   = 0;      // the cube of a file that could not be loaded
+  std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
+  uint32_t            m_merges       = 0;
+  std::vector<Attachment> m_attachments;
+  std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
+  int32_t             m_animation    = -1;
+};
+
+// The recording object of a model made by ModelCreate; null for any other handle.
+CModelStandin* ModelStandinObject(HMODEL model);
+
 
 // (position, texture, colour): geosets projected onto the ground.
 typedef void (*MODELPROJECT2DCALLBACK)(const NQuillan::C3Vector& position, void* texture, NQuillan::CImVector color);
@@ -22,6 +69,8 @@ typedef int  (*MODELGROUNDCALLBACK)(const NQuillan::C3Vector& start, const NQuil
 typedef void (*MODELSCENEOBJECTPROC)(void* arg);
 
 extern MODELPROJECT2DCALLBACK s_Project2dCallback;
+
+typedef HOBJECT HMODEL;   // a reference-counted model handle
 
 void ModelInitialize();
 void ModelDestroy();
@@ -44,41 +93,40 @@ void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
 void AnimSetGroundCallback    (MODELGROUNDCALLBACK callback, float halfLength);
 
-// Model creation: flags (0x2000: a substitute cube when the file cannot be loaded) and the
-// names the creator wants resolved.
-struct MODELCREATEPARAMS {
-  uint32_t           flags;
-  const char* const* sequenceNames;
-  uint32_t           sequenceCount;
-  const char* const* boneNames;
-  uint32_t           boneCount;
-  const char* const* linkPointNames;
-  uint32_t           linkPointCount;
-  const char* const* cameraNames;
-  uint32_t           cameraCount;
-};
-
 // (model, event, argument): the model-event callback.
 typedef void (*MODELCALLBACK)(HMODEL model, uint32_t event, void* arg);
 
-HMODEL ModelCreate            (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-int    ModelIsLoaded          (HMODEL model, int withAttachments);
-void   ModelSetMaterialColor  (HMODEL model, uint32_t color, int flag);
-void   ModelSetAlpha          (HMODEL model, uint8_t alpha, int withAttachments);
-int    ModelSetAnimation      (HMODEL model, uint32_t animation, uint32_t options);
-int    ModelSetRandomAnimation(HMODEL model, uint32_t animation, uint32_t options);
-int    ModelSetBoneAnimation  (HMODEL model, uint32_t bone, uint32_t animation, uint32_t options);
-int    ModelSetRandomBoneAnimation(HMODEL model, uint32_t bone, uint32_t animation, uint32_t options);
-bool   ModelAttach            (HMODEL parent, HMODEL child, uint32_t linkPoint, float scale);
-void   ModelSetCallback       (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
-void   ModelUpdateEventsAt    (HMODEL model, const NQuillan::C3Vector& position, float facing, float scale);
-void   ModelBuildTransform    (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
-                               float facing, float scale, NQuillan::C34Matrix* out);
-
 extern int g_modelStandinAnimate;
-// What the stand-in's models answer: loaded (ModelIsLoaded) and the animations they have
-// (ids below this count play; the rest are refused).
-extern int      g_modelStandinLoaded;
+// The animations the stand-in's models have: ids below this count play, the rest are refused.
 extern uint32_t g_modelStandinAnimations;
-// The creation options of the last ModelCreate.
-extern MODELCREATEPARAMS g_modelStandinLastParams;
+// What ModelIsLoaded answers for a model.
+extern int      g_modelStandinLoaded;
+
+// Creation, attachment, textures and geosets, recorded on the model.
+HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
+int      ModelAttach               (HMODEL parent, uint32_t linkPoint, HMODEL child, float scale);
+int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
+void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
+void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
+void     ModelMergeGeosets         (HMODEL model);
+int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
+int      ModelIsLoaded             (HMODEL model, int withAttachments);
+int      ModelHasAnimation         (HMODEL model, uint32_t animation);
+int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
+// Animations, colour and alpha, events and placement.
+int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelSetRandomAnimation   (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelSetBoneAnimation     (HMODEL model, uint32_t bone, uint32_t animation, uint32_t options);
+int      ModelSetRandomBoneAnimation(HMODEL model, uint32_t bone, uint32_t animation, uint32_t options);
+void     ModelSetMaterialColor     (HMODEL model, uint32_t color, int flag);
+void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
+void     ModelSetCallback          (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
+void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& position, float facing, float scale);
+void     ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
+                                    float facing, float scale, NQuillan::C34Matrix* out);
+// Drawing a frame of models: the models added since the scene began, with the caller's states.
+void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
+void ModelSceneRender     (uint32_t flags);
+void ModelSetWorldPosition(HMODEL model, const NQuillan::C3Vector& position, float angle,
+                           const NQuillan::C3Vector& axis, float scale, const NQuillan::C3Vector& reference,
+                           const NQuillan::C3Vector& viewDirection);

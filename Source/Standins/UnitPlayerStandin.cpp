@@ -56,6 +56,14 @@ void CGUnit_C::ReapplyMovement(const CClientObjCreate& create) {
   m_position = create.move.position;
 }
 
+const char* CGUnit_C::GetName() {
+  StandinsRecord("CGUnit_C::GetName");
+  return m_name;
+}
+
+void  CGUnit_C::GetPosition(NQuillan::C3Vector* out) { *out = m_position; }
+float CGUnit_C::GetFacing() { return m_facing; }
+
 uint64_t CGUnit_C::GetActiveMover() { return s_activeMover; }
 void     CGUnit_C::SetActiveMover(uint64_t guid) { s_activeMover = guid; }
 
@@ -91,3 +99,8 @@ void CGPlayer_C::SetRealActivePlayer(uint64_t guid) {
 }
 
 uint64_t CGPlayer_C::GetRealActivePlayer() { return s_realActivePlayer; }
+
+uint32_t CGPlayer_C::GetMapID() {
+  StandinsRecord("CGPlayer_C::GetMapID");
+  return ClntObjMgrGetMapID();
+}

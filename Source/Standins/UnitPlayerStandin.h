@@ -25,6 +25,10 @@ public:
   void                  ApplyMovementRecord(uint32_t time, const CMovementStatus& status);
   void                  ApplyMovementUpdate(const CMovementStatus& status);
   void                  ReapplyMovement(const CClientObjCreate& create);
+  // Display name of the unit (the stand-in's m_name, which the name cache will fill).
+  const char*           GetName() override;
+  void                  GetPosition(NQuillan::C3Vector* out) override;
+  float                 GetFacing() override;
 
   static uint64_t       GetActiveMover();
   static void           SetActiveMover(uint64_t guid);
@@ -32,6 +36,8 @@ public:
   CGUnitData*           m_unit;
   uint64_t              m_createGUID;      // from the create record
   NQuillan::C3Vector    m_position;        // of the last movement record applied
+  float                 m_facing = 0.0f;
+  char                  m_name[64] = {};
 };
 
 class CGPlayer_C : public CGUnit_C {
@@ -45,8 +51,12 @@ public:
   static void           OnActivePlayerCreated(uint64_t guid);
   static void           SetRealActivePlayer(uint64_t guid);
   static uint64_t       GetRealActivePlayer();
+  // The map id the player is on (the object manager's).
+  uint32_t              GetMapID();
 
   CGPlayerData*         m_plyr;
+  uint32_t              m_zoneId    = 0;   // area ids of the zone and subzone (0 none)
+  uint32_t              m_subZoneId = 0;
 };
 
 // The model file the stand-in's units and players load ("": none).

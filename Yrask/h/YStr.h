@@ -41,6 +41,18 @@ void         YStrSetPositionalPrintf(int on);   // library option 10
 int          YStrGetPositionalPrintf();
 size_t       YStrPrintThousands(char* buffer, size_t size, uint64_t value);   // "1,234,567"; "***" when cut
 
+// ---- checked formatting of formats that come from data (localised strings, scripts, tables) --
+// kinds names the arguments given, one letter each: 'd' an int (taken by %d, %i or %u), 'u' an
+// unsigned int (%u, %x, %X, %o), 'f' a double (%f, %F, %e, %E, %g, %G), 's' a string (%s),
+// 'c' an int as a character (%c). Flags, a width and a precision in digits are allowed; '*',
+// length modifiers, %n and positions are not. When each conversion takes its argument in order
+// and every argument is taken, the text is formatted and true returned; otherwise the format is
+// copied as it stands (bounded and terminated) and false returned.
+bool         YStrPrintfChecked (char* buffer, size_t size, const char* format, const char* kinds, ...);
+bool         YStrVPrintfChecked(char* buffer, size_t size, const char* format, const char* kinds, va_list args);
+// Whether format's conversions match kinds as above.
+bool         YStrFormatMatches (const char* format, const char* kinds);
+
 // ---- numbers ---------------------------------------------------------------------------------
 void         YStrInitFractionTable();
 int32_t      YStrToInt   (const char* string);

@@ -7,6 +7,7 @@
 
 #include "Os/OSSystem.h"
 #include "Os/OsGui.h"
+#include "Os/OsLibrary.h"
 #include "Os/OsSdlEvents.h"
 #include "YErr.h"
 #include "YMsg.h"
@@ -149,6 +150,21 @@ TEST(Client, StartUpInstallsThePlatformHooks) {
   EXPECT_FALSE(OsOpenUrl("http://example.com/"));
   EXPECT_EQ(g_spawned, 0);
   OsSetUrlSpawnProc(nullptr);
+}
+
+TEST(Client, TheSoftwareDirect3dLibraryIsRegisteredOnlyWhenAskedFor) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const char* value : {"", "0", "yes", "1"}) {
+    setenv("QOR_D3D9_SOFTWARE", value, 1);
+    ClientRegisterPlatformLibraries();
+    OsLibrary* library = OsLoadLibrary("d3d9.dll");
+    EXPECT_EQ(library != nullptr, strcmp(value, "1") == 0) << "'" << value << "'";
+    EXPECT_EQ(library && OsGetProcAddress(library, "Direct3DCreate9"), library != nullptr);
+    if (library)
+      OsFreeLibrary(library);
+  }
+  unsetenv("QOR_D3D9_SOFTWARE");
+  OsLibraryRegister("d3d9.dll", nullptr);
 }
 
 // On an X server: the hot key reads the server's key state, and a focused window is active.
@@ -300,7 +316,7 @@ const std::vector<std::string> s_goldenRun = {
   "ObjectAllocInitialize", "SysMessageInitialize", "ClientDBInitialize", "ComponentCoreInitialize",
   "ClientRegisterCommands", "SoundInterfaceInitialize", "FrameScript_Initialize", "FrameXML_RegisterFrameTypes",
   "CGGameUI::RegisterFrameTypes", "CGlueMgr::InitEventNames", "CGScriptEvents::InitEventNames",
-  "CharacterCustomizationInitialize", "ClientServices::Initialize", "ZoneDebugInitialize", "DBCacheLoadAll",
+  "CharCustomizationInitialize", "ClientServices::Initialize", "ZoneDebugInitialize", "DBCacheLoadAll",
   "DBCacheRegisterHandlers", "CWorld::Initialize", "GxuLightInitialize", "GxuLightSetBucketSize",
   "CGlueMgr::Initialize", "CGlueMgr::SetScreen", "CGInputControl::Create", "CGCamera::RegisterCVars",
   "SpellVisualsInitAnimNames", "ValidateNameInitialize", "EventRegister",
@@ -310,8 +326,8 @@ const std::vector<std::string> s_goldenRun = {
   "ClientLeaveWorld", "ClientDestroyGame",
   // ClientDestroyGame
   "ValidateNameShutdown", "SpellVisualsShutdown", "CGInputControl::Destroy", "CGlueMgr::Destroy",
-  "DBCacheUnregisterHandlers", "ZoneDebugShutdown", "CharacterCustomizationShutdown", "FrameXML_Destroy",
-  "FrameScript_Destroy", "SoundInterfaceShutdown", "ClientUnregisterCommands", "ComponentCoreShutdown",
+  "DBCacheUnregisterHandlers", "ZoneDebugShutdown", "CharCustomizationDestroy", "FrameXML_Destroy",
+  "FrameScript_Destroy", "SoundInterfaceShutdown", "ClientUnregisterCommands", "ComponentCoreDestroy",
   "ClientDBDestroy", "SysMessageDestroy", "ObjectAllocDestroy",
   // the rest of ClientOnDestroy
   "ClientServices::Destroy", "ClientStopCacheTimer", "ModelDestroy", "CWorld::Shutdown", "TextureShutdown",
@@ -333,10 +349,10 @@ const std::pair<const char*, const char*> s_startsAndStops[] = {
   {"ModelInitialize", "ModelDestroy"}, {"ClientStartCacheTimer", "ClientStopCacheTimer"},
   {"ClientInitializeGame", "ClientDestroyGame"}, {"ObjectAllocInitialize", "ObjectAllocDestroy"},
   {"SysMessageInitialize", "SysMessageDestroy"}, {"ClientDBInitialize", "ClientDBDestroy"},
-  {"ComponentCoreInitialize", "ComponentCoreShutdown"}, {"ClientRegisterCommands", "ClientUnregisterCommands"},
+  {"ComponentCoreInitialize", "ComponentCoreDestroy"}, {"ClientRegisterCommands", "ClientUnregisterCommands"},
   {"SoundInterfaceInitialize", "SoundInterfaceShutdown"}, {"FrameScript_Initialize", "FrameScript_Destroy"},
   {"FrameXML_RegisterFrameTypes", "FrameXML_Destroy"},
-  {"CharacterCustomizationInitialize", "CharacterCustomizationShutdown"},
+  {"CharCustomizationInitialize", "CharCustomizationDestroy"},
   {"ClientServices::Initialize", "ClientServices::Destroy"}, {"ZoneDebugInitialize", "ZoneDebugShutdown"},
   {"DBCacheRegisterHandlers", "DBCacheUnregisterHandlers"}, {"DBCacheLoadAll", "DBCacheSaveAll"},
   {"CWorld::Initialize", "CWorld::Shutdown"}, {"GxuLightInitialize", "GxuLightShutdown"},
@@ -365,8 +381,6 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "ClientServices::SetAccountName(\"player\")"),
-            run.standins.end());
   EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "CGlueMgr::SetScreen(\"login\")"),
             run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.

@@ -729,4 +729,47 @@ TEST_F(YStrTable, ClearForgetsEverything) {
   EXPECT_STREQ(Insert("a", "2"), "2");
 }
 
+// ---- checked formatting ----------------------------------------------------------------------
+// A format from data takes exactly the arguments given, in order, or shows as it stands.
+TEST(YStrChecked, OneIntegerFormat) {
+  struct Row {
+    const char* format;
+    bool        ok;
+    const char* text;
+  };
+  const Row rows[] = {
+    {"Position in queue: %d", true, "Position in queue: 42"},
+    {"%i ahead", true, "42 ahead"},
+    {"%u", true, "42"},
+    {"%05d|%-4d|", false, "%05d|%-4d|"},        // two conversions for one argument
+    {"%5d%%", true, "   42%"},
+    {"no number", false, "no number"},           // the argument is not taken
+    {"%s", false, "%s"},                          // a string conversion would read an int
+    {"%n", false, "%n"},
+    {"%ld", false, "%ld"},
+    {"%*d", false, "%*d"},
+    {"%1$d", false, "%1$d"},
+    {"%99999d", false, "%99999d"},
+    {"trailing %", false, "trailing %"},
+    {"%.2f", false, "%.2f"},
+  };
+  for (const Row& r : rows) {
+    char out[64];
+    EXPECT_EQ(YStrPrintfChecked(out, sizeof out, r.format, "d", 42), r.ok) << r.format;
+    EXPECT_STREQ(out, r.text) << r.format;
+  }
+}
+
+TEST(YStrChecked, KindsInOrderAndBounded) {
+  char out[16];
+  EXPECT_TRUE(YStrPrintfChecked(out, sizeof out, "%s has %u", "su", "Bob", 7u));
+  EXPECT_STREQ(out, "Bob has 7");
+  EXPECT_FALSE(YStrPrintfChecked(out, sizeof out, "%u has %s", "su", "Bob", 7u));
+  EXPECT_STREQ(out, "%u has %s");
+  EXPECT_TRUE(YStrPrintfChecked(out, 8, "%s", "s", "a long name here"));
+  EXPECT_STREQ(out, "a long ");
+  EXPECT_FALSE(YStrPrintfChecked(out, 6, "%s and more", "", 0));
+  EXPECT_STREQ(out, "%s an");
+}
+
 }  // namespace

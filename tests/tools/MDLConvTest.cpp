@@ -99,15 +99,17 @@ TEST_F(MDLConvTest, ChecksStrictnessAndRefusals) {
 }
 
 TEST_F(MDLConvTest, SkippedSectionsAreReported) {
-  Write("light.mdl", "Version { FormatVersion 1300, }\nLight \"Sun\" { Omnidirectional, }\n");
+  MDLBytes file;
+  file.Magic().Section("VERS", MDLBytes().U32(1300)).Section("XYZW", MDLBytes().Zeros(8));
+  Write("unknown.mdx", std::string((const char*)file.Data(), file.Size()));
   std::string err;
-  EXPECT_EQ(Run({Path("light.mdl"), Path("light.mdx")}, &err), 0) << err;
-  EXPECT_NE(err.find("Section \"Light\" is not supported. Skipping section."), std::string::npos) << err;
-  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("light.mdx")), std::string::npos) << err;
+  EXPECT_EQ(Run({Path("unknown.mdx"), Path("unknown.mdl")}, &err), 0) << err;
+  EXPECT_NE(err.find("Unknown section tag found. Skipping section."), std::string::npos) << err;
+  EXPECT_NE(err.find("1 skipped section(s) are not in " + Path("unknown.mdl")), std::string::npos) << err;
 }
 
 TEST_F(MDLConvTest, GeneratedModelsRoundTripCompletely) {
-  for (const char* name : {"cube", "skinned"}) {
+  for (const char* name : {"cube", "skinned", "effects", "collision"}) {
     MDLDATA data;
     ASSERT_TRUE(MDLGenBuild(name, &data));
     std::string base = Path(name);
@@ -126,3 +128,20 @@ TEST_F(MDLConvTest, GeneratedModelsRoundTripCompletely) {
     EXPECT_EQ(Run({"-strict", "-check", base + "_4.mdl"}, &err), 0) << err;
   }
 }
+
+// The nodes of a model with an animation file live in that file, so the first conversion drops
+// them; from then on both forms hold still.
+TEST_F(MDLConvTest, AnimationFileModelHoldsStillAfterItsFirstRead) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("animfile", &data));
+  std::string base = Path("animfile");
+  ASSERT_TRUE(MDLFileWrite((base + ".mdx").c_str(), &data, nullptr));
+  std::string err;
+  ASSERT_EQ(Run({base + ".mdx", base + "_1.mdl"}, &err), 0) << err;
+  ASSERT_EQ(Run({base + "_1.mdl", base + "_2.mdx"}, &err), 0) << err;
+  ASSERT_EQ(Run({base + "_2.mdx", base + "_3.mdl"}, &err), 0) << err;
+  ASSERT_EQ(Run({base + "_3.mdl", base + "_4.mdx"}, &err), 0) << err;
+  EXPECT_EQ(ReadFile(base + "_4.mdx"), ReadFile(base + "_2.mdx"));
+  EXPECT_EQ(Body(ReadFile(base + "_3.mdl")), Body(ReadFile(base + "_1.mdl")));
+}
+

@@ -347,6 +347,284 @@ void BuildSkinned(MDLDATA* d) {
   BuildSkinnedNodes(d);
 }
 
+// ---- effects ---------------------------------------------------------------------------------
+
+template <class T>
+void SetName(T* record, const char* name) {
+  YStrCopy(record->name, name, sizeof record->name);
+}
+
+void BuildEffectLights(MDLDATA* d) {
+  MDLLIGHTSECTION* torch = d->lights.New();
+  SetName(torch, "Torch");
+  torch->parent           = 0;
+  torch->intensityTrack.interpolationType = MDLINTERP_LINEAR;
+  AddKey(torch->intensityTrack, 0, 1.0f);
+  AddKey(torch->intensityTrack, 500, 0.75f);
+  torch->colorTrack.interpolationType = MDLINTERP_BEZIER;
+  AddKey(torch->colorTrack, 0, C3Color(1, 0.5f, 0), C3Color(0, 0, 0), C3Color(0.25f, 0.25f, 0.25f));
+  torch->ambColorTrack.interpolationType = MDLINTERP_DONTINTERP;
+  torch->ambColorTrack.globalSeqId       = 0;
+  AddKey(torch->ambColorTrack, 0, C3Color(0.125f, 0.125f, 0.125f));
+  AddKey(torch->ambIntensityTrack, 0, 0.5f, 0.25f, 0.75f);
+  AddKey(torch->attenuationStartTrack, 100, 60.0f, 50.0f, 70.0f);
+  AddKey(torch->attenuationEndTrack, 100, 180.0f, 170.0f, 190.0f);
+  torch->visibility.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(torch->visibility, 0, 1.0f);
+  AddKey(torch->visibility, 900, 0.0f);
+
+  MDLLIGHTSECTION* sun = d->lights.New();
+  SetName(sun, "Sun");
+  sun->type      = MDLLIGHT_DIRECTIONAL;
+  sun->intensity = 2.5f;
+  sun->color     = C3Color(0.75f, 0.875f, 1.0f);
+  sun->attenuationStart = 80.0f;
+  sun->attenuationEnd   = 200.0f;
+  MDLLIGHTSECTION* glow = d->lights.New();
+  SetName(glow, "Glow");
+  glow->type         = MDLLIGHT_AMBIENT;
+  glow->ambColor     = C3Color(0.5f, 0.25f, 0.125f);
+  glow->ambIntensity = 0.375f;
+}
+
+void BuildEffectEmitters(MDLDATA* d) {
+  MDLPARTICLEEMITTER* smoke = d->particleEmitters.New();
+  SetName(smoke, "Smoke");
+  smoke->parent = 0;
+  smoke->flags |= MDLPE_USES_MDL;
+  YStrCopy(smoke->particle.path, "Effects\\Puff.mdx", sizeof smoke->particle.path);
+  smoke->gravity   = -9.5f;
+  smoke->longitude = 0.25f;
+  smoke->emissionRateTrack.interpolationType = MDLINTERP_LINEAR;
+  AddKey(smoke->emissionRateTrack, 0, 10.0f);
+  AddKey(smoke->emissionRateTrack, 1000, 20.0f);
+  AddKey(smoke->latitudeTrack, 0, 0.5f, 0.25f, 0.75f);
+  AddKey(smoke->particle.lifeSpanTrack, 0, 1.5f, 1.0f, 2.0f);
+  smoke->particle.initVelocity = 30.0f;
+  smoke->visibility.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(smoke->visibility, 0, 1.0f);
+  MDLPARTICLEEMITTER* sparks = d->particleEmitters.New();
+  SetName(sparks, "Sparks");
+  sparks->flags |= MDLPE_USES_TGA;
+  sparks->emissionRate       = 5.0f;
+  sparks->particle.lifeSpan  = 0.5f;
+  AddKey(sparks->particle.initVelocityTrack, 200, 40.0f, 35.0f, 45.0f);
+
+  MDLPARTICLEEMITTER2* trail = d->particleEmitters2.New();
+  SetName(trail, "Trail");
+  trail->parent = 0;
+  trail->flags |= MDLPE2_UNSHADED | MDLPE2_LINEEMITTER | MDLPE2_MODELSPACE | MDLPE2_TAILGROWS | MDLPE2_FOLLOW;
+  trail->emitterType  = MDLPE2_TYPE_SPLINE;
+  trail->filterMode   = MDLPE2_FILTER_ADDITIVE;
+  trail->rows         = 4;
+  trail->columns      = 2;
+  trail->headOrTail   = MDLPE2_BOTH;
+  trail->tailLength   = 3.5f;
+  trail->time         = 0.25f;
+  trail->segmentColor[0] = C3Color(1, 0, 0);
+  trail->segmentColor[1] = C3Color(0, 1, 0.5f);
+  trail->segmentColor[2] = C3Color(0.25f, 0.25f, 1);
+  trail->segmentAlpha[0] = 255;
+  trail->segmentAlpha[1] = 128;
+  trail->segmentScaling[2] = 0.5f;
+  trail->lifeSpanUVAnim[1] = 3;
+  trail->decayUVAnim[0]    = 4;
+  trail->decayUVAnim[1]    = 7;
+  trail->tailUVAnim[2]     = 1;
+  trail->tailDecayUVAnim[0] = 2;
+  trail->squirt        = 1;
+  trail->textureId     = 1;
+  trail->priorityPlane = -1;
+  trail->replaceableId = 2;
+  YStrCopy(trail->geometryMdl, "Effects\\Shard.mdx", sizeof trail->geometryMdl);
+  YStrCopy(trail->recursionMdl, "Effects\\Child.mdx", sizeof trail->recursionMdl);
+  trail->fps          = 15.0f;
+  trail->twinkleOnOff = 0.5f;
+  trail->twinkleScale[0] = 0.75f;
+  trail->ivelScale    = 2.0f;
+  trail->tumble[1]    = 0.25f;
+  trail->tumble[5]    = -0.5f;
+  trail->drag         = 0.125f;
+  trail->particleRotation = 1.5f;
+  trail->wind         = C3Vector(1, 0, -0.5f);
+  trail->windValue    = 4.0f;
+  trail->followParams[0] = 1.0f;
+  trail->followParams[3] = 0.25f;
+  Add(trail->splinePoints, {C3Vector(0, 0, 0), C3Vector(1, 2, 3), C3Vector(-1, 0.5f, 2)});
+  trail->speedTrack.interpolationType = MDLINTERP_LINEAR;
+  AddKey(trail->speedTrack, 0, 50.0f);
+  AddKey(trail->speedTrack, 800, 25.0f);
+  AddKey(trail->emissionRateTrack, 0, 100.0f, 90.0f, 110.0f);
+  trail->latitudeTrack.globalSeqId = 1;
+  AddKey(trail->latitudeTrack, 0, 0.75f, 0.5f, 1.0f);
+  trail->lifeSpanTrack.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(trail->lifeSpanTrack, 0, 2.0f);
+  trail->visibility.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(trail->visibility, 0, 1.0f);
+  AddKey(trail->visibility, 1500, 0.0f);
+  for (MDLFLOATTRACK MDLPARTICLEEMITTER2::* t :
+       {&MDLPARTICLEEMITTER2::variationTrack, &MDLPARTICLEEMITTER2::longitudeTrack, &MDLPARTICLEEMITTER2::gravityTrack,
+        &MDLPARTICLEEMITTER2::widthTrack, &MDLPARTICLEEMITTER2::lengthTrack, &MDLPARTICLEEMITTER2::zSourceTrack})
+    AddKey(trail->*t, 300, 1.0f, 0.5f, 2.0f);
+
+  MDLPARTICLEEMITTER2* dust = d->particleEmitters2.New();
+  SetName(dust, "Dust");
+  dust->emitterType  = MDLPE2_TYPE_SPHERE;
+  dust->speed        = 3.0f;
+  dust->variation    = 0.125f;
+  dust->longitude    = 1.5f;
+  dust->gravity      = -2.0f;
+  dust->lifeSpan     = 1.25f;
+  dust->width        = 8.0f;
+  dust->length       = 12.0f;
+  dust->zSource      = 0.5f;
+  dust->latitude     = 0.5f;
+  dust->emissionRate = 40.0f;
+  dust->filterMode   = MDLPE2_FILTER_MODULATE2X;
+  dust->headOrTail   = MDLPE2_TAIL;
+}
+
+void BuildEffectRibbons(MDLDATA* d) {
+  MDLRIBBONEMITTER* sword = d->ribbonEmitters.New();
+  SetName(sword, "SwordTrail");
+  sword->parent       = 0;
+  sword->emissionRate = 30;
+  sword->lifeSpan     = 0.5f;
+  sword->gravity      = -1.5f;
+  sword->rows         = 2;
+  sword->columns      = 4;
+  sword->materialId   = 1;
+  sword->alphaTrack.interpolationType = MDLINTERP_LINEAR;
+  AddKey(sword->alphaTrack, 0, 1.0f);
+  AddKey(sword->alphaTrack, 700, 0.0f);
+  AddKey(sword->heightAboveTrack, 0, 25.0f, 20.0f, 30.0f);
+  AddKey(sword->heightBelowTrack, 0, 2.5f, 2.0f, 3.0f);
+  sword->colorTrack.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(sword->colorTrack, 0, C3Color(1, 0.5f, 0.25f));
+  sword->textureSlotTrack.globalSeqId = 0;
+  *sword->textureSlotTrack.keys.New() = MDLINTKEY();
+  sword->textureSlotTrack.keys.New()->time = 400;
+  sword->textureSlotTrack.keys[1].value     = 3;
+  sword->visibility.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(sword->visibility, 0, 1.0f);
+  MDLRIBBONEMITTER* plain = d->ribbonEmitters.New();
+  SetName(plain, "Plain");
+  plain->rows        = 1;
+  plain->columns     = 1;
+  plain->heightAbove = 20.0f;
+  plain->heightBelow = 5.0f;
+  plain->alpha       = 0.75f;
+  plain->color       = C3Color(0.1f, 0.2f, 0.3f);
+  plain->textureSlot = 1;
+}
+
+void BuildEffectCameras(MDLDATA* d) {
+  MDLCAMERASECTION* portrait = d->cameras.New();
+  SetName(portrait, "Portrait");
+  portrait->position       = C3Vector(100, 0, 50);
+  portrait->fieldOfView    = 0.75f;
+  portrait->farClip        = 500.0f;
+  portrait->nearClip       = 4.0f;
+  portrait->targetPosition = C3Vector(0, 0, 40);
+  portrait->translation.interpolationType = MDLINTERP_LINEAR;
+  AddKey(portrait->translation, 0, C3Vector(0, 0, 0));
+  AddKey(portrait->translation, 1000, C3Vector(10, 0, 0));
+  portrait->roll.interpolationType = MDLINTERP_BEZIER;
+  AddKey(portrait->roll, 0, 0.25f, 0.0f, 0.5f);
+  AddKey(portrait->targetTranslation, 0, C3Vector(0, 1, 0), C3Vector(0, 0.5f, 0), C3Vector(0, 2, 0));
+  portrait->visibility.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(portrait->visibility, 0, 1.0f);
+  MDLCAMERASECTION* still = d->cameras.New();
+  SetName(still, "Still");
+  still->fieldOfView = 1.0f;
+}
+
+void BuildEffectEvents(MDLDATA* d) {
+  MDLEVENTSECTION* step = d->events.New();
+  SetName(step, "FootStep");
+  step->parent = 0;
+  Add(step->times.keys, {100u, 600u, 1100u});
+  MDLEVENTSECTION* sound = d->events.New();
+  SetName(sound, "Sound");
+  sound->times.globalSeqId = 1;
+  Add(sound->times.keys, {250u});
+  MDLEVENTSECTION* idle = d->events.New();
+  SetName(idle, "Idle");
+}
+
+// A bone to hang everything on, three lights, two emitters of each kind, two ribbons, two
+// cameras and three events, with tracks of every interpolation type and constants elsewhere.
+void BuildEffects(MDLDATA* d) {
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Effects", sizeof d->model.name);
+  d->model.bounds = Bounds(-2.0f, 2.0f, 3.5f);
+  AddSequence(d, "Stand", 0, 1000);
+  AddSequence(d, "Attack", 1100, 2000);
+  d->globalSequences.New()->duration = 1000;
+  d->globalSequences.New()->duration = 250;
+  YStrCopy(d->textures.New()->image, "Textures\\Spark.blp", MDLTEXTURE_PATH_CHARS);
+  YStrCopy(d->textures.New()->image, "Textures\\Trail.blp", MDLTEXTURE_PATH_CHARS);
+  d->materials.New()->layers.New();
+  d->materials.New()->layers.New()->textureId = 1;
+  AddBone(d, "Root", -1, MDLBONE_MULTIPLE, MDLBONE_NONE);
+  BuildEffectLights(d);
+  BuildEffectEmitters(d);
+  BuildEffectRibbons(d);
+  BuildEffectCameras(d);
+  BuildEffectEvents(d);
+  FinishNodes(d);
+}
+
+// ---- collision -------------------------------------------------------------------------------
+
+MDLHITTESTSHAPE* AddShape(MDLDATA* d, const char* name, int32_t type, std::initializer_list<float> data) {
+  MDLHITTESTSHAPE* shape = d->hitTestShapes.New();
+  SetName(shape, name);
+  shape->shapeType = type;
+  uint32_t i       = 0;
+  for (float v : data)
+    shape->shapeData[i++] = v;
+  return shape;
+}
+
+// The collision mesh of a tetrahedron and one hit-test shape of each kind.
+void BuildCollision(MDLDATA* d) {
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Collision", sizeof d->model.name);
+  d->model.bounds = Bounds(-1.0f, 1.0f, 1.75f);
+  YStrCopy(d->textures.New()->image, "Textures\\Crate.blp", MDLTEXTURE_PATH_CHARS);
+  AddBone(d, "Root", -1, MDLBONE_MULTIPLE, MDLBONE_NONE);
+  AddShape(d, "Box", MDLSHAPE_BOX, {-1, -1, 0, 1, 1, 2})->parent = 0;
+  MDLHITTESTSHAPE* cylinder = AddShape(d, "Cylinder", MDLSHAPE_CYLINDER, {1, 2, 3, 5, 0.5f});
+  cylinder->translation.interpolationType = MDLINTERP_LINEAR;
+  AddKey(cylinder->translation, 0, C3Vector(0, 0, 0));
+  AddKey(cylinder->translation, 500, C3Vector(0, 0, 1));
+  AddShape(d, "Sphere", MDLSHAPE_SPHERE, {0, 0, 1, 1.5f});
+  AddShape(d, "Plane", MDLSHAPE_PLANE, {4, 2.5f});
+  MDLCOLLISIONSECTION& c = d->collision;
+  Add(c.vertices, {C3Vector(0, 0, 0), C3Vector(1, 0, 0), C3Vector(0, 1, 0), C3Vector(0, 0, 1)});
+  Add(c.triIndices, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+  Add(c.facetNormals, {C3Vector(0, 0, -1), C3Vector(0, -1, 0), C3Vector(-1, 0, 0), C3Vector(0.5f, 0.5f, 0.5f)});
+  FinishNodes(d);
+}
+
+// ---- a model whose animation lives in its own file -------------------------------------------
+
+// The effects and the collision shapes together, naming an animation file: its writers leave
+// out the animated sections and keep the cameras, the hit-test shapes and the collision mesh.
+void BuildAnimFile(MDLDATA* d) {
+  BuildEffects(d);
+  YStrCopy(d->model.name, "AnimFile", sizeof d->model.name);
+  YStrCopy(d->model.animationFile, "Effects\\EffectsAnim.mdx", sizeof d->model.animationFile);
+  AddShape(d, "Box", MDLSHAPE_BOX, {-1, -1, 0, 1, 1, 2});
+  AddShape(d, "Sphere", MDLSHAPE_SPHERE, {0, 0, 1, 1.5f});
+  MDLCOLLISIONSECTION& c = d->collision;
+  Add(c.vertices, {C3Vector(0, 0, 0), C3Vector(1, 0, 0), C3Vector(0, 1, 0)});
+  Add(c.triIndices, {0, 1, 2});
+  Add(c.facetNormals, {C3Vector(0, 0, 1)});
+  FinishNodes(d);
+}
+
 struct NAMEDMODEL {
   const char* name;
   void        (*build)(MDLDATA*);
@@ -355,10 +633,12 @@ struct NAMEDMODEL {
 void BuildEmpty(MDLDATA*) {}
 
 const NAMEDMODEL s_models[] = {
-  {"empty", BuildEmpty}, {"header", BuildHeader}, {"cube", BuildCube}, {"skinned", BuildSkinned},
+  {"empty", BuildEmpty},         {"header", BuildHeader},       {"cube", BuildCube},
+  {"skinned", BuildSkinned},     {"effects", BuildEffects},     {"collision", BuildCollision},
+  {"animfile", BuildAnimFile},
 };
 
-const char* const s_names[] = {"empty", "header", "cube", "skinned", nullptr};
+const char* const s_names[] = {"empty", "header", "cube", "skinned", "effects", "collision", "animfile", nullptr};
 
 }  // namespace
 
@@ -412,6 +692,45 @@ void MDLGenGeometry(MDLDATA* d, size_t bytes) {
     g->extent = d->model.bounds;
     size += MDLFileGeosetSize(*g);
   }
+}
+
+void MDLGenTracks(MDLDATA* d, size_t bytes) {
+  constexpr uint32_t KEYS = 4000;
+  BuildEffects(d);
+  uint32_t seed = 88172645u;
+  auto     next = [&seed]() {
+    seed ^= seed << 13;
+    seed ^= seed >> 17;
+    seed ^= seed << 5;
+    return (float)(seed % 2001) / 1000.0f - 1.0f;
+  };
+  uint64_t size = 0;
+  for (uint32_t n = 0; size < bytes; ++n) {
+    // Four bones of Hermite rotations (28 bytes a key) for every light of float tracks.
+    if (n % 5 != 4) {
+      MDLBONESECTION* bone = AddBone(d, "Bone", 0, MDLBONE_MULTIPLE, MDLBONE_NONE);
+      bone->rotation.keys.SetCount(KEYS);
+      for (uint32_t k = 0; k < KEYS; ++k) {
+        MDLKEYFRAME<C4Quaternion>& key = bone->rotation.keys[k];
+        key.time   = 10 * k;
+        key.value  = MDLUnpackQuaternion(MDLPackQuaternion(Quat(next() * 0.5f, next() * 0.5f, next() * 0.5f, 0.5f)));
+        key.inTan  = key.value;
+        key.outTan = key.value;
+      }
+      size += MDLFileGenObjectSize(bone) + MDLBONE_IDS_SIZE;
+      continue;
+    }
+    MDLLIGHTSECTION* light = d->lights.New();
+    SetName(light, "Flicker");
+    light->intensityTrack.keys.SetCount(KEYS);
+    for (uint32_t k = 0; k < KEYS; ++k) {
+      MDLKEYFRAME<float>& key = light->intensityTrack.keys[k];
+      key.time  = 10 * k;
+      key.value = next();
+    }
+    size += MDLFileLightSize(*light);
+  }
+  FinishNodes(d);
 }
 
 MDLBytes MDLGenLargeBinary(size_t bytes) {

@@ -49,13 +49,19 @@ private:
 // ---- named models ----------------------------------------------------------------------------
 // "empty": a fresh record. "header": the version and model sections filled. "cube": one bone,
 // texture, material and geoset of 24 vertices. "skinned": every section of geometry and
-// skeleton with tracks of every interpolation type (see MDLGen.cpp). Values are exact in text.
+// skeleton with tracks of every interpolation type (see MDLGen.cpp). "effects": lights, both
+// kinds of particle emitters, ribbons, cameras and events. "collision": the collision mesh and a
+// hit-test shape of each kind. "animfile": effects and collision naming an animation file.
+// Values are exact in text.
 bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
 const char* const*            MDLGenModelNames();   // null-terminated
 
 // ---- large fixtures --------------------------------------------------------------------------
 // A geometry-heavy model of about the given binary size: the cube with many large geosets.
 void                          MDLGenGeometry(MDLDATA* mdldata, size_t bytes);
+// A track-heavy model of about the given binary size: the effects with many bones of rotation
+// keys and lights of intensity keys.
+void                          MDLGenTracks(MDLDATA* mdldata, size_t bytes);
 // A binary file of about the given size: the header sections, then sections of a tag no reader
 // knows.
 MDLBytes                      MDLGenLargeBinary(size_t bytes);

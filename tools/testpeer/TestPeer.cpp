@@ -1,5 +1,6 @@
 #include "TestPeer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -139,6 +140,16 @@ struct Peer::Impl {
   std::vector<Message>         log;
   uint32_t                     protocolErrors = 0;
   std::map<uint32_t, Handler>  handlers;
+  SessionHandler               sessionHandler;
+  std::vector<uint32_t>        newSessions;   // game sessions not yet announced
+  struct Later {
+    uint32_t                              token;
+    uint32_t                              session;
+    Bytes                                 bytes;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<Later>           later;
+  uint32_t                     nextToken = 1;
   int                          wakeFd = -1;
   bool                         stop = false;
   std::thread                  thread;
@@ -152,6 +163,31 @@ struct Peer::Impl {
   void ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex>& held);
   void WriteSession(Session& s);
   void Drop(uint32_t id, bool reset);
+  void RunDue() {
+    auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < later.size();) {
+      if (later[i].due > now) {
+        ++i;
+        continue;
+      }
+      auto it = sessions.find(later[i].session);
+      if (it != sessions.end())
+        Queue(it->second, later[i].bytes);
+      later.erase(later.begin() + (ptrdiff_t)i);
+    }
+  }
+  void Announce(Peer& peer, std::unique_lock<std::mutex>& held) {
+    while (!newSessions.empty()) {
+      uint32_t id = newSessions.front();
+      newSessions.erase(newSessions.begin());
+      SessionHandler handler = sessionHandler;
+      if (!handler)
+        continue;
+      held.unlock();
+      handler(peer, id);
+      held.lock();
+    }
+  }
   void Queue(Session& s, const Bytes& bytes) {
     s.out.insert(s.out.end(), bytes.begin(), bytes.end());
   }
@@ -177,6 +213,8 @@ void Peer::Impl::Accept(const Listener& l) {
       s.closing = true;
     } else {
       gameSession = s.id;
+      newSessions.push_back(s.id);
+      Wake();   // announced by the next pass of the loop
     }
     ++sessionCount;
     sessions.emplace(s.id, std::move(s));
@@ -227,10 +265,15 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
   if (s.service != Service::Game || s.faults.discard)
     return;
   uint32_t sessionId = s.id;
-  s.deframer.Feed(buffer, (size_t)n);
+  Announce(peer, held);
+  auto again = sessions.find(sessionId);
+  if (again == sessions.end())
+    return;
+  Session& session = again->second;
+  session.deframer.Feed(buffer, (size_t)n);
   Bytes message;
   std::vector<Message> got;
-  while (s.deframer.Next(&message)) {
+  while (session.deframer.Next(&message)) {
     Message m{sessionId, 0xFFFFFFFF, {}};
     if (message.size() < 4) {
       ++protocolErrors;
@@ -244,8 +287,9 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
     if (m.id == PING && pingOn) {
       Reader r(m.body);
       uint32_t seq = r.U32();
-      if (r.Ok())
-        Queue(s, Frame(PONG, Writer().U32(seq + (uint32_t)pingOffset).Get()));
+      auto live = sessions.find(sessionId);   // a handler may have dropped the session
+      if (r.Ok() && live != sessions.end())
+        Queue(live->second, Frame(PONG, Writer().U32(seq + (uint32_t)pingOffset).Get()));
     }
     Handler handler;
     auto    h = handlers.find(m.id);
@@ -286,9 +330,17 @@ void Peer::Impl::Loop(Peer& peer) {
       kinds.push_back(2);
       ids.push_back(id);
     }
+    int timeout = 1000;
+    auto now    = std::chrono::steady_clock::now();
+    for (const Later& l : later) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(l.due - now).count();
+      timeout = (int)std::max<long long>(0, std::min<long long>(timeout, ms + 1));
+    }
     held.unlock();
-    int rc = poll(fds.data(), fds.size(), 1000);
+    int rc = poll(fds.data(), fds.size(), timeout);
     held.lock();
+    RunDue();
+    Announce(peer, held);
     if (rc <= 0)
       continue;
     if (fds[0].revents & POLLIN) {
@@ -420,6 +472,44 @@ void Peer::SendRaw(const Bytes& bytes) {
 }
 
 void Peer::Send(uint32_t id, const Bytes& body) { SendRaw(Frame(id, body)); }
+
+void Peer::SendTo(uint32_t session, uint32_t id, const Bytes& body) {
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    auto it = m_impl->sessions.find(session);
+    if (it == m_impl->sessions.end())
+      return;
+    m_impl->Queue(it->second, Frame(id, body));
+  }
+  m_impl->Wake();
+}
+
+uint32_t Peer::SendLater(uint32_t session, uint32_t id, const Bytes& body, int delayMs) {
+  uint32_t token;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    token = m_impl->nextToken++;
+    m_impl->later.push_back({token, session, Frame(id, body),
+                             std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs)});
+  }
+  m_impl->Wake();
+  return token;
+}
+
+void Peer::CancelLater(uint32_t token) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  auto& later = m_impl->later;
+  for (size_t i = 0; i < later.size(); ++i)
+    if (later[i].token == token) {
+      later.erase(later.begin() + (ptrdiff_t)i);
+      return;
+    }
+}
+
+void Peer::OnSession(SessionHandler handler) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  m_impl->sessionHandler = std::move(handler);
+}
 
 void Peer::SetSessionFaults(const Faults& faults) {
   {

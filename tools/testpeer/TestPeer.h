@@ -89,7 +89,8 @@ struct Faults {
 };
 
 class Peer;
-using Handler = std::function<void(Peer& peer, const Message& message)>;
+using Handler        = std::function<void(Peer& peer, const Message& message)>;
+using SessionHandler = std::function<void(Peer& peer, uint32_t session)>;
 
 // ---- Peer --------------------------------------------------------------------------------------
 class Peer {
@@ -116,6 +117,10 @@ public:
   uint32_t          SessionCount();
   bool              WaitForSession(uint32_t count, int timeoutMs);
   void              Send(uint32_t id, const Bytes& body);
+  void              SendTo(uint32_t session, uint32_t id, const Bytes& body);
+  // Sends after delayMs from the peer's thread; the token cancels it until then.
+  uint32_t          SendLater(uint32_t session, uint32_t id, const Bytes& body, int delayMs);
+  void              CancelLater(uint32_t token);
   void              SendRaw(const Bytes& bytes);           // written as given
   void              SetSessionFaults(const Faults& faults);
   void              CloseSession();                        // orderly close after what is queued
@@ -131,6 +136,8 @@ public:
   uint32_t          ProtocolErrors();
   // Called on the peer's thread for each message of that id (before the log's waiters wake).
   void              On(uint32_t id, Handler handler);
+  // Called on the peer's thread for each new game session, before any of its messages.
+  void              OnSession(SessionHandler handler);
 
   struct Impl;
 private:

@@ -1,17 +1,49 @@
 // qor-testpeer: runs the test peer as a program, for trying the client by hand.
 //   qor-testpeer [--bind ADDR] [--game PORT] [--redirect PORT] [--realm PORT] [--realm-file FILE]
-// The redirect service names the game port on the bound address. Each message the game service
-// receives is printed; the program ends at the end of its standard input.
+//                [--accounts FILE] [--realms] [--realm-name NAME] [--characters]
+//   qor-testpeer --write-session DIR [--account NAME] [--session-id N]
+// The redirect service names the game port on the bound address. With --accounts the game
+// service runs the login services (challenge, proof check against the file, character store
+// with --characters, logout); --realms serves a realm list (port --realm, default 9100) of one
+// realm, --realm-name (default "Friends and Family"), at the redirect service. Each message the
+// game service receives is printed; the program ends at the end of its standard input.
+// --write-session makes a fresh account with a random key: DIR/accounts.txt for the peer and
+// the client's matching DIR/qor.ses, both readable by their owner only.
 #include "TestPeer.h"
+#include "TestPeerLogin.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+namespace {
+
+const char s_usage[] =
+  "usage: qor-testpeer [--bind ADDR] [--game PORT] [--redirect PORT] [--realm PORT] [--realm-file FILE]\n"
+  "                    [--accounts FILE] [--realms] [--realm-name NAME] [--characters]\n"
+  "       qor-testpeer --write-session DIR [--account NAME] [--session-id N]\n";
+
+testpeer::Bytes ReadFile(const std::string& path) {
+  testpeer::Bytes blob;
+  if (FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = fgetc(f)) != EOF)
+      blob.push_back((uint8_t)c);
+    fclose(f);
+  }
+  return blob;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string bind = "127.0.0.1", realmFile;
+  std::string bind = "127.0.0.1", realmFile, accountsFile, sessionDir, account = "player";
+  std::string realmName = "Friends and Family";
   int         game = 0, redirect = 0, realm = -1;
+  uint32_t    sessionId = 1;
+  bool        realms = false, characters = false;
   for (int i = 1; i < argc; ++i) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!strcmp(argv[i], "--bind") && value) bind = argv[++i];
@@ -19,12 +51,47 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--redirect") && value) redirect = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--realm") && value) realm = atoi(argv[++i]);
     else if (!strcmp(argv[i], "--realm-file") && value) realmFile = argv[++i];
+    else if (!strcmp(argv[i], "--accounts") && value) accountsFile = argv[++i];
+    else if (!strcmp(argv[i], "--realm-name") && value) realmName = argv[++i];
+    else if (!strcmp(argv[i], "--write-session") && value) sessionDir = argv[++i];
+    else if (!strcmp(argv[i], "--account") && value) account = argv[++i];
+    else if (!strcmp(argv[i], "--session-id") && value) sessionId = (uint32_t)strtoul(argv[++i], nullptr, 10);
+    else if (!strcmp(argv[i], "--realms")) realms = true;
+    else if (!strcmp(argv[i], "--characters")) characters = true;
     else {
-      fprintf(stderr, "usage: qor-testpeer [--bind ADDR] [--game PORT] [--redirect PORT] [--realm PORT] [--realm-file FILE]\n");
+      fputs(s_usage, stderr);
       return 2;
     }
   }
+  if (!sessionDir.empty()) {
+    std::string error;
+    if (!testpeer::WriteSession(sessionDir, account, sessionId, &error)) {
+      fprintf(stderr, "qor-testpeer: %s\n", error.c_str());
+      return 1;
+    }
+    printf("wrote %s/accounts.txt and %s/qor.ses for account %s\n", sessionDir.c_str(), sessionDir.c_str(),
+           account.c_str());
+    return 0;
+  }
   testpeer::Peer peer;
+  std::unique_ptr<testpeer::LoginService> login;
+  if (!accountsFile.empty()) {
+    std::vector<testpeer::Account> accounts;
+    std::string                    error;
+    if (!testpeer::ReadAccounts(accountsFile, &accounts, &error)) {
+      fprintf(stderr, "qor-testpeer: %s\n", error.c_str());
+      return 1;
+    }
+    login.reset(new testpeer::LoginService(peer));
+    for (const testpeer::Account& a : accounts)
+      login->AddAccount(a);
+    if (characters) {
+      testpeer::Character c;
+      c.guid = 0x100;
+      c.name = "Tester";
+      login->SetCharacters({c});
+    }
+  }
   uint16_t gamePort = peer.Listen(testpeer::Service::Game, (uint16_t)game, bind.c_str());
   if (!gamePort) {
     fprintf(stderr, "qor-testpeer: cannot listen on %s:%d\n", bind.c_str(), game);
@@ -34,14 +101,12 @@ int main(int argc, char** argv) {
   peer.SetRedirectReply(testpeer::Bytes(reply.begin(), reply.end()));
   uint16_t redirectPort = peer.Listen(testpeer::Service::Redirect, (uint16_t)redirect, bind.c_str());
   printf("game %s:%u redirect %s:%u\n", bind.c_str(), gamePort, bind.c_str(), redirectPort);
+  if (realms && realm < 0)
+    realm = 9100;
   if (realm >= 0) {
-    testpeer::Bytes blob;
-    if (FILE* f = realmFile.empty() ? nullptr : fopen(realmFile.c_str(), "rb")) {
-      int c;
-      while ((c = fgetc(f)) != EOF)
-        blob.push_back((uint8_t)c);
-      fclose(f);
-    }
+    testpeer::Bytes blob = ReadFile(realmFile);
+    if (realms)
+      blob = testpeer::RealmList({{realmName, bind + ":" + std::to_string(redirectPort), 0}});
     peer.SetBlob(blob);
     printf("realm %s:%u\n", bind.c_str(), peer.Listen(testpeer::Service::Blob, (uint16_t)realm, bind.c_str()));
   }

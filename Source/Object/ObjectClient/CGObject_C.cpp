@@ -247,18 +247,18 @@ void CGObject_C::LoadModel(const char* fileName, uint32_t typeMask, uint32_t mod
     params.flags |= 0x1000;
   if (typeMask & TYPE_GAMEOBJECT) {
     params.sequenceNames = g_gameObjectAnimNames;
-    params.sequenceCount = 12;
+    params.numSequences = 12;
   } else if (typeMask & TYPE_DYNAMICOBJECT) {
     params.sequenceNames = g_dynamicObjectAnimNames;
-    params.sequenceCount = 3;
+    params.numSequences = 3;
   } else {
     params.flags |= 0x44;
     params.sequenceNames = g_objectAnimNames;
-    params.sequenceCount = NUM_OBJECTANIMATIONS;
+    params.numSequences = NUM_OBJECTANIMATIONS;
     params.boneNames     = g_objectBoneNames;
-    params.boneCount     = NUM_OBJECTBONES;
+    params.numBones      = NUM_OBJECTBONES;
     params.cameraNames   = g_objectCameraNames;
-    params.cameraCount   = 2;
+    params.numCameras    = 2;
   }
   CStatus status;
   HMODEL  model = ModelCreate(fileName, &params, &status);
@@ -282,7 +282,7 @@ void CGObject_C::SetModel(HMODEL model) {
 int CGObject_C::AttachModel(HMODEL parent, uint32_t link, HMODEL child, float scale) {
   if (!m_model)
     Fatal("m_model", __FILE__, __LINE__);
-  if (!ModelAttach(parent, child, link, scale))
+  if (!ModelAttach(parent, link, child, scale))
     return 0;
   m_flags &= ~OBJECT_ATTACHREADY;
   return 1;

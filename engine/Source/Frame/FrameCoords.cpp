@@ -22,3 +22,7 @@ void InterfaceToNormalizedCoords(float* x, float* y, float interfaceX, float int
   if (y)
     *y = interfaceY * INTERFACE_HEIGHT_INV;
 }
+
+float NormalizedToInterfaceY(float normalizedY) {
+  return normalizedY * INTERFACE_HEIGHT;
+}

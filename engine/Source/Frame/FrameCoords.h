@@ -6,3 +6,5 @@
 // ---- interface -------------------------------------------------------------------------------
 void NormalizedToInterfaceCoords(float* x, float* y, float normalizedX, float normalizedY);
 void InterfaceToNormalizedCoords(float* x, float* y, float interfaceX, float interfaceY);
+// A height in normalized window units in interface units (x 0.6).
+float NormalizedToInterfaceY(float normalizedY);

@@ -251,11 +251,16 @@ lua_State* FrameScriptInt_Context() {
 }
 
 void FrameScriptInt_PushErrorHandler(lua_State* L) {
-  if (s_errorHandler <= 0) {
-    lua_getfield(L, LUA_GLOBALSINDEX, "_ERRORMESSAGE");
-    s_errorHandler = luaL_ref(L, LUA_REGISTRYINDEX);
+  if (s_errorHandler > 0) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, s_errorHandler);
+    return;
   }
-  lua_rawgeti(L, LUA_REGISTRYINDEX, s_errorHandler);
+  FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_ERRORMESSAGE);
+  lua_gettable(L, LUA_GLOBALSINDEX);
+  if (lua_isnil(L, -1))
+    return;
+  lua_pushvalue(L, -1);
+  s_errorHandler = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 int FrameScriptInt_Call(lua_State* L, int nargs, int nresults) {

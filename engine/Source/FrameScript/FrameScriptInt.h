@@ -18,12 +18,18 @@ int          FrameScriptInt_ObjectIndex   (lua_State* L);   // __index of __fram
 // For the table at index: whether field [0] holds a handle, and the live object's name.
 bool         FrameScriptInt_ObjectName    (lua_State* L, int index, const char** name);
 void         FrameScriptInt_ClearThisStack();
-// The globals that handler runs set, as interned keys kept in the registry of the state.
+// The globals that handler runs set and the error handler's name, as interned keys kept in the
+// registry of the state.
 enum FRAMESCRIPT_KEY { FRAMESCRIPT_KEY_THIS, FRAMESCRIPT_KEY_EVENT, FRAMESCRIPT_KEY_ARG1,
-                       FRAMESCRIPT_KEYS = FRAMESCRIPT_KEY_ARG1 + FRAMESCRIPT_MAXARGS };
+                       FRAMESCRIPT_KEY_ERRORMESSAGE = FRAMESCRIPT_KEY_ARG1 + FRAMESCRIPT_MAXARGS,
+                       FRAMESCRIPT_KEYS };
 void         FrameScriptInt_MakeKeys      (lua_State* L);
-// Sets the global of the key to the value on top (popped).
+void         FrameScriptInt_PushKey       (lua_State* L, int key);
+// Sets the global of the key to the value on top (popped); to the value at the stack index;
+// to nil.
 void         FrameScriptInt_SetGlobal     (lua_State* L, int key);
+void         FrameScriptInt_SetGlobalAt   (lua_State* L, int key, int index);
+void         FrameScriptInt_ClearGlobal   (lua_State* L, int key);
 // Pushes the values of the format's slots (at most nine); returns how many.
 uint32_t     FrameScriptInt_PushArgs      (lua_State* L, const char* format, va_list args);
 // arg1.. = the count values at stack index first; and back to nil.

@@ -217,16 +217,14 @@ void FrameScript_SignalEventArgs(uint32_t index, const char* format, ...) {
   while (FrameScript_Object* object = NextListener(snapshot, &at, index, serial)) {
     if (!object->m_onEvent)
       continue;
-    lua_pushvalue(L, top + 1);
-    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+    FrameScriptInt_SetGlobalAt(L, FRAMESCRIPT_KEY_EVENT, top + 1);
     FrameScriptInt_SetArgs(L, top + 2, count);
     FrameScriptInt_RunBound(L, object->m_onEvent, object);
     ran = true;
   }
   if (ran) {
     FrameScriptInt_ClearArgs(L, count);
-    lua_pushnil(L);
-    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+    FrameScriptInt_ClearGlobal(L, FRAMESCRIPT_KEY_EVENT);
   }
   lua_settop(L, top);
 }

@@ -15,7 +15,7 @@ namespace {
 const char* const NOT_A_TABLE   = "Attempt to find 'this' in non-table object (used '.' instead of ':' ?)";
 const char* const OBJECT_GONE   = "Attempt to use an object that no longer exists or has the wrong type";
 const char* const KEY_NAMES[FRAMESCRIPT_KEYS] = {"this", "event", "arg1", "arg2", "arg3", "arg4", "arg5",
-                                                "arg6", "arg7", "arg8", "arg9"};
+                                                "arg6", "arg7", "arg8", "arg9", "_ERRORMESSAGE"};
 int               s_keys[FRAMESCRIPT_KEYS];   // registry references of the interned key strings
 
 // ---- the object table ----------------------------------------------------------------------------
@@ -161,6 +161,8 @@ void FrameScript_Object::PushTable(lua_State* L) {
 
 // Binds the global of the name (or of the key, without a name) to the table.
 void FrameScript_Object::Bind(lua_State* L, const char* name, int key) {
+  if (!name)
+    FrameScriptInt_PushKey(L, key);
   PushTable(L);
   if (!lua_registered) {
     m_tableRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -170,7 +172,7 @@ void FrameScript_Object::Bind(lua_State* L, const char* name, int key) {
   if (name)
     lua_setfield(L, LUA_GLOBALSINDEX, name);
   else
-    FrameScriptInt_SetGlobal(L, key);
+    lua_settable(L, LUA_GLOBALSINDEX);
 }
 
 void FrameScript_Object::Unbind(lua_State* L, const char* name, int key) {
@@ -181,11 +183,12 @@ void FrameScript_Object::Unbind(lua_State* L, const char* name, int key) {
     luaL_unref(L, LUA_REGISTRYINDEX, m_tableRef);
     m_tableRef = FRAMESCRIPT_NOREF;
   }
-  lua_pushnil(L);
-  if (name)
+  if (name) {
+    lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, name);
-  else
-    FrameScriptInt_SetGlobal(L, key);
+  } else {
+    FrameScriptInt_ClearGlobal(L, key);
+  }
 }
 
 void FrameScript_Object::RegisterScriptObject(const char* name) {
@@ -226,11 +229,11 @@ void FrameScript_Object::RunOnEvent(const char* name) {
   lua_State* L = FrameScriptInt_Context();
   if (!L)
     return;
+  FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_EVENT);
   lua_pushstring(L, name);
-  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+  lua_settable(L, LUA_GLOBALSINDEX);
   FrameScript_Execute(m_onEvent, this);
-  lua_pushnil(L);
-  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+  FrameScriptInt_ClearGlobal(L, FRAMESCRIPT_KEY_EVENT);
 }
 
 void FrameScript_Object::RunOnEventArgs(const char* name, const char* format, va_list args) {
@@ -239,11 +242,11 @@ void FrameScript_Object::RunOnEventArgs(const char* name, const char* format, va
   lua_State* L = FrameScriptInt_Context();
   if (!L)
     return;
+  FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_EVENT);
   lua_pushstring(L, name);
-  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+  lua_settable(L, LUA_GLOBALSINDEX);
   FrameScript_ExecuteArgsV(m_onEvent, this, format, args);
-  lua_pushnil(L);
-  FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_EVENT);
+  FrameScriptInt_ClearGlobal(L, FRAMESCRIPT_KEY_EVENT);
 }
 
 FrameScript_Object* FrameScript_ResolveHandle(uint64_t handle) {
@@ -322,6 +325,20 @@ void FrameScriptInt_MakeKeys(lua_State* L) {
     lua_pushstring(L, KEY_NAMES[i]);
     s_keys[i] = luaL_ref(L, LUA_REGISTRYINDEX);
   }
+}
+
+void FrameScriptInt_PushKey(lua_State* L, int key) { lua_rawgeti(L, LUA_REGISTRYINDEX, s_keys[key]); }
+
+void FrameScriptInt_SetGlobalAt(lua_State* L, int key, int index) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, s_keys[key]);
+  lua_pushvalue(L, index);
+  lua_settable(L, LUA_GLOBALSINDEX);
+}
+
+void FrameScriptInt_ClearGlobal(lua_State* L, int key) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, s_keys[key]);
+  lua_pushnil(L);
+  lua_settable(L, LUA_GLOBALSINDEX);
 }
 
 void FrameScriptInt_SetGlobal(lua_State* L, int key) {
@@ -455,17 +472,13 @@ uint32_t FrameScriptInt_PushArgs(lua_State* L, const char* format, va_list args)
 }
 
 void FrameScriptInt_SetArgs(lua_State* L, int first, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    lua_pushvalue(L, first + (int)i);
-    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    FrameScriptInt_SetGlobalAt(L, FRAMESCRIPT_KEY_ARG1 + (int)i, first + (int)i);
 }
 
 void FrameScriptInt_ClearArgs(lua_State* L, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    lua_pushnil(L);
-    FrameScriptInt_SetGlobal(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    FrameScriptInt_ClearGlobal(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
 }
 
 void FrameScriptInt_RunBound(lua_State* L, int function, FrameScript_Object* object) {

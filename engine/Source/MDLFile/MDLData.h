@@ -1,18 +1,23 @@
 // MDLData: MDLDATA, the in-memory description of one model file, with one member per section
 // kind. Users build one on their stack, read a file into it, copy what they need and destroy
 // it; nothing keeps a pointer into it.
-//
-// The records of sections this library does not read yet are empty here; each gains its
-// fields with its section's reader and writer.
 #pragma once
 
 #include "MDLFile/MDLAttachment.h"
 #include "MDLFile/MDLBone.h"
 #include "MDLFile/MDLBounds.h"
+#include "MDLFile/MDLCamera.h"
+#include "MDLFile/MDLCollision.h"
+#include "MDLFile/MDLEvent.h"
 #include "MDLFile/MDLGenObject.h"
 #include "MDLFile/MDLGeoset.h"
 #include "MDLFile/MDLGeosetAnim.h"
+#include "MDLFile/MDLHitTest.h"
+#include "MDLFile/MDLLight.h"
 #include "MDLFile/MDLMaterial.h"
+#include "MDLFile/MDLParticleEmitter.h"
+#include "MDLFile/MDLParticleEmitter2.h"
+#include "MDLFile/MDLRibbon.h"
 #include "MDLFile/MDLSequences.h"
 #include "MDLFile/MDLTexture.h"
 #include "MDLFile/MDLTextureAnim.h"
@@ -54,23 +59,7 @@ struct MDLMODELSECTION {
 };
 
 // ---- section records -------------------------------------------------------------------------
-// Sequences, textures, materials, texture animations, geosets, geoset animations, bones and
-// attachments have their records in their own headers (included above).
-struct MDLCAMERASECTION     {};
-
-// Node records begin with the generic node.
-struct MDLLIGHTSECTION      : MDLGENOBJECT { MDLLIGHTSECTION()      : MDLGENOBJECT(MDLOBJ_TYPE_LIGHT) {} };
-struct MDLPARTICLEEMITTER   : MDLGENOBJECT { MDLPARTICLEEMITTER()   : MDLGENOBJECT(MDLOBJ_TYPE_PARTICLEEMITTER) {} };
-struct MDLEVENTSECTION      : MDLGENOBJECT { MDLEVENTSECTION()      : MDLGENOBJECT(MDLOBJ_TYPE_EVENT) {} };
-struct MDLPARTICLEEMITTER2  : MDLGENOBJECT { MDLPARTICLEEMITTER2()  : MDLGENOBJECT(MDLOBJ_TYPE_PARTICLEEMITTER) {} };
-struct MDLHITTESTSHAPE      : MDLGENOBJECT { MDLHITTESTSHAPE()      : MDLGENOBJECT(MDLOBJ_TYPE_HITTESTSHAPE) {} };
-struct MDLRIBBONEMITTER     : MDLGENOBJECT { MDLRIBBONEMITTER()     : MDLGENOBJECT(MDLOBJ_TYPE_RIBBONEMITTER) {} };
-
-struct MDLCOLLISIONSECTION {
-  TYGrowableArray<NQuillan::C3Vector> vertices;       // "VRTX"
-  TYGrowableArray<uint16_t>           triIndices;     // "TRI ", three per triangle
-  TYGrowableArray<NQuillan::C3Vector> facetNormals;   // "NRMS", one per triangle
-};
+// Every section kind has its record in its own header (included above).
 
 // ---- MDLDATA ---------------------------------------------------------------------------------
 // Members are destroyed in reverse order, each list's elements in index order.

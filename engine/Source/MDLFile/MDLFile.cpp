@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 // ---- the section table -----------------------------------------------------------------------
-// Binary order. Sections without procedures are skipped on reading and never written.
+// Binary order.
 const MDLSECTIONDEF g_mdlSections[MDLFILE_SECTION_COUNT] = {
   {MDLTag("VERS"), MDLTOK_VERSION,          MDLFileReadVersion, MDLFileWriteVersion,
                                             MDLFileReadTextVersion, MDLFileWriteTextVersion},
@@ -45,20 +45,28 @@ const MDLSECTIONDEF g_mdlSections[MDLFILE_SECTION_COUNT] = {
                                             MDLFileReadTextGeosetAnim, MDLFileWriteTextGeosetAnims},
   {MDLTag("BONE"), MDLTOK_BONE,             MDLFileReadBones, MDLFileWriteBones,
                                             MDLFileReadBoneText, MDLFileWriteBonesText},
-  {MDLTag("LITE"), MDLTOK_LIGHT,            nullptr, nullptr, nullptr, nullptr},
+  {MDLTag("LITE"), MDLTOK_LIGHT,            MDLFileReadLights, MDLFileWriteLights,
+                                            MDLFileReadLightText, MDLFileWriteLightsText},
   {MDLTag("HELP"), MDLTOK_HELPER,           MDLFileReadHelpers, MDLFileWriteHelpers,
                                             MDLFileReadHelperText, MDLFileWriteHelpersText},
   {MDLTag("ATCH"), MDLTOK_ATTACHMENT,       MDLFileReadAttachments, MDLFileWriteAttachments,
                                             MDLFileReadAttachmentText, MDLFileWriteAttachmentsText},
   {MDLTag("PIVT"), MDLTOK_PIVOTPOINTS,      MDLFileReadPivots, MDLFileWritePivots,
                                             MDLFileReadPivotsText, MDLFileWritePivotsText},
-  {MDLTag("PREM"), MDLTOK_PARTICLEEMITTER,  nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("PRE2"), MDLTOK_PARTICLEEMITTER2, nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("RIBB"), MDLTOK_RIBBONEMITTER,    nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("CAMS"), MDLTOK_CAMERA,           nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("EVTS"), MDLTOK_EVENTOBJECT,      nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("HTST"), MDLTOK_HITTESTSHAPE,     nullptr, nullptr, nullptr, nullptr},
-  {MDLTag("CLID"), MDLTOK_COLLISION,        nullptr, nullptr, nullptr, nullptr},
+  {MDLTag("PREM"), MDLTOK_PARTICLEEMITTER,  MDLFileReadParticleEmitters, MDLFileWriteParticleEmitters,
+                                            MDLFileReadParticleEmitterText, MDLFileWriteParticleEmittersText},
+  {MDLTag("PRE2"), MDLTOK_PARTICLEEMITTER2, MDLFileReadParticleEmitters2, MDLFileWriteParticleEmitters2,
+                                            MDLFileReadParticleEmitter2Text, MDLFileWriteParticleEmitters2Text},
+  {MDLTag("RIBB"), MDLTOK_RIBBONEMITTER,    MDLFileReadRibbonEmitters, MDLFileWriteRibbonEmitters,
+                                            MDLFileReadRibbonEmitterText, MDLFileWriteRibbonEmittersText},
+  {MDLTag("CAMS"), MDLTOK_CAMERA,           MDLFileReadCameras, MDLFileWriteCameras,
+                                            MDLFileReadCameraText, MDLFileWriteCamerasText},
+  {MDLTag("EVTS"), MDLTOK_EVENTOBJECT,      MDLFileReadEvents, MDLFileWriteEvents,
+                                            MDLFileReadEventText, MDLFileWriteEventsText},
+  {MDLTag("HTST"), MDLTOK_HITTESTSHAPE,     MDLFileReadHitTestShapes, MDLFileWriteHitTestShapes,
+                                            MDLFileReadHitTestShapeText, MDLFileWriteHitTestShapesText},
+  {MDLTag("CLID"), MDLTOK_COLLISION,        MDLFileReadCollision, MDLFileWriteCollision,
+                                            MDLFileReadCollisionText, MDLFileWriteCollisionText},
 };
 
 // Text files put the textures before the materials.
@@ -283,6 +291,14 @@ uint32_t MDLFileReadBytesLeft() {
   return s_readBytesLeft;
 }
 
+void MDLReportOverrun(CStatus* status, const char* name) {
+  MDLReport(status, MDL_NOLINE, MDLMSG_OVERRAN, name);
+}
+
+void MDLReportStatus(CStatus* status, int32_t severity, const char* message) {
+  status->Append(severity, "%s", message);
+}
+
 uint32_t MDLReserveCap(int64_t count, uint64_t bytesLeft, uint32_t minElementBytes) {
   if (count <= 0 || !minElementBytes)
     return 0;
@@ -381,6 +397,11 @@ int MDLFileWriteBinaryTo(const MDLDATA* mdldata, CMsgBuffer& out, CStatus* statu
   // numbers them itself.
   if (!MDLFileCheckTextures(mdldata, status))
     return 0;
+  const char* mesh = mdldata->collision.vertices.Count() ? MDLFileCheckCollision(mdldata->collision) : nullptr;
+  if (mesh) {
+    status->Append(3, "Error: The collision mesh cannot be written: %s", mesh);
+    return 0;
+  }
   const MDLGENOBJECT* node = nullptr;
   uint32_t            rank = 0;
   if (!mdldata->model.animationFile[0] && !MDLFileObjectIdsInWriteOrder(mdldata, &node, &rank)) {

@@ -107,6 +107,27 @@ inline bool MDLNodeFits(const CMsgBuffer& in, uint32_t after) {
   return MDLPeek(in, size) && (uint64_t)size + after <= in.Bytes();
 }
 
+// A record that begins with its own size word (counting itself): the bytes after the word, and
+// their count in *bytes; null when the size is below 4 or runs past what the input holds.
+inline const void* MDLTakeRecord(CMsgBuffer& in, uint32_t* bytes) {
+  uint32_t size = 0;
+  if (!MDLGet(in, size) || size < 4 || size - 4 > in.Bytes())
+    return nullptr;
+  *bytes = size - 4;
+  return MDLTake(in, size - 4);
+}
+
+// Reads a track chunk after its tag; its failure adds the message (severity 2) and gives 0.
+template <class K>
+inline int MDLReadTrackChunk(CMsgBuffer& in, MDLTRACK<K>* track, CStatus* status, const char* message);
+
+// The chunk area of a record, to its end. `chunk` reads the chunk of a tag it knows (positioned
+// after the tag) and gives 1, or 0 once it has reported a failure, or -1 for a tag it does not
+// know, which is skipped by its size word. A tag or a skipped chunk that runs past the record
+// reports "Error: Section %s overran remaining buffer.\n" with `name`.
+template <class F>
+inline int MDLReadChunks(CMsgBuffer& rec, CStatus* status, const char* name, F chunk);
+
 // A track chunk after its tag whose key count may be 0: such a chunk still holds its 16-byte
 // header (count, interpolation type, global sequence) and leaves the track empty.
 template <class K>
@@ -147,3 +168,34 @@ int                     MDLFileWriteTextTo(const MDLDATA* mdldata, CMDLTextBuffe
 void                    MDLFileInitTokenTexts();
 // The library's own status, used by calls given none.
 CStatus*                MDLFileDefaultStatus();
+
+// ---- inline bodies ---------------------------------------------------------------------------
+void MDLReportOverrun(CStatus* status, const char* name);
+void MDLReportStatus(CStatus* status, int32_t severity, const char* message);
+
+template <class K>
+inline int MDLReadTrackChunk(CMsgBuffer& in, MDLTRACK<K>* track, CStatus* status, const char* message) {
+  if (MDLFileReadTrack(in, track))
+    return 1;
+  MDLReportStatus(status, 2, message);
+  return 0;
+}
+
+template <class F>
+inline int MDLReadChunks(CMsgBuffer& rec, CStatus* status, const char* name, F chunk) {
+  while (rec.Bytes()) {
+    uint32_t tag = 0;
+    if (!MDLGet(rec, tag)) {
+      MDLReportOverrun(status, name);
+      return 0;
+    }
+    int result = chunk(tag);
+    if (!result)
+      return 0;
+    if (result < 0 && !MDLSkipChunk(rec)) {
+      MDLReportOverrun(status, name);
+      return 0;
+    }
+  }
+  return 1;
+}

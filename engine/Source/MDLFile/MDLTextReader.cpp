@@ -41,24 +41,6 @@ void VReport(CStatus* status, int32_t line, int32_t message, va_list args) {
     status->Append(m.severity, "%s (line %d): %s", m.kind, line, text);
 }
 
-// A section keyword whose reader is not built yet: its block is passed over whole, with a
-// warning, so that the rest of the file still reads.
-int SkipSection(CMDLTextReader& reader, int32_t keyword) {
-  reader.Status()->Append(1, "Warning (line %d): Section \"%s\" is not supported. Skipping section.\n",
-                          reader.GetLine(), MDLTokenText(keyword));
-  int32_t token = reader.NextToken();
-  while (token && token != '{')
-    token = reader.NextToken();
-  for (uint32_t depth = token ? 1 : 0; depth;) {
-    token = reader.NextToken();
-    if (!token)
-      break;
-    depth += token == '{';
-    depth -= token == '}';
-  }
-  return !reader.Failed();
-}
-
 }  // namespace
 
 void MDLReport(CStatus* status, int32_t line, int32_t message, ...) {
@@ -211,8 +193,10 @@ void CMDLTextReader::Error(const char* format, ...) {
 int MDLFileReadTextSection(int32_t token, CMDLScanner* scanner, MDLDATA* mdldata, CStatus* status) {
   CMDLTextReader       reader(scanner, status);
   const MDLSECTIONDEF* section = MDLFileSectionByKeyword(token);
-  if (!section || !section->readText)
-    return SkipSection(reader, token);
+  if (!section) {
+    reader.ErrorUnexpected(MDLTokenText(token));
+    return 0;
+  }
   return section->readText(reader, mdldata, status);
 }
 

@@ -1,6 +1,8 @@
 // Scrn: screen layers, the paint and idle handlers, and screenshots.
 #include "Scrn/Scrn.h"
 
+#include "Scrn/ScrnPerf.h"
+
 #include "Base/Activity.h"
 #include "Event/EvtApi.h"
 #include "Gxu/Gxu.h"
@@ -128,9 +130,11 @@ void ScrnInitialize(void* param) {
   EventRegister(EVENT_ID_IDLE, ScrnIdleHandler);
   EventRegister(EVENT_ID_PAINT, ScrnPaintHandler);
   GxuFontInitialize();
+  ScrnPerfInitialize();
 }
 
 void ScrnDestroy() {
+  ScrnPerfDestroy();
   EventUnregister(EVENT_ID_IDLE, ScrnIdleHandler);
   EventUnregister(EVENT_ID_PAINT, ScrnPaintHandler);
   GxuFontShutdown();

@@ -3,6 +3,7 @@
 #include "gx/GxApi.h"
 
 #include "Base/Activity.h"
+#include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 #include "gx/GxDisplay.h"
 #include "gx/GxInt.h"
 #include "YErr.h"
@@ -78,7 +79,7 @@ CGxDevice* CreateDevice(uint32_t api) {
   GX_ASSERT(api < GxApis_Last, "api < GxApis_Last");
   switch (api) {
     case GxApi_OpenGl: return GxDevNewOpenGl();
-    case GxApi_D3d9:   return nullptr;   // no Direct3D back end is built yet
+    case GxApi_D3d9:   return new CGxDeviceD3d;
     default:           GX_ASSERT(0, "0"); return nullptr;
   }
 }

@@ -13,11 +13,12 @@ class CGObject_CTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    g_unitStandinModelName = "Creature\\Standin\\Standin.mdx";
+    g_unitStandinModelName   = "Creature\\Standin\\Standin.mdx";
+    g_modelStandinAnimations = 0xFFFFFFFFu;
   }
   void TearDown() override {
     g_unitStandinModelName    = "";
-    g_modelStandinAnimations  = 0xFFFFFFFFu;
+    g_modelStandinAnimations  = 1;
     ObjMgrTest::TearDown();
   }
 };
@@ -33,10 +34,11 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   CGObject_C* unit = ClntObjMgrGetObjectPtr(UNIT);
   ASSERT_TRUE(unit && unit->m_model);
   EXPECT_EQ(unit->m_alpha, 0u) << "created invisible";
-  EXPECT_EQ(g_modelStandinLastParams.flags, 0x100a00u | 0x202a | 0x44);
-  EXPECT_EQ(g_modelStandinLastParams.sequenceCount, NUM_OBJECTANIMATIONS);
-  EXPECT_EQ(g_modelStandinLastParams.boneCount, 26u);
-  EXPECT_EQ(g_modelStandinLastParams.cameraCount, 2u);
+  const MODELCREATEPARAMS& params = ModelStandinObject(unit->m_model)->m_params;
+  EXPECT_EQ(params.flags, 0x100a00u | 0x202a | 0x44);
+  EXPECT_EQ(params.numSequences, NUM_OBJECTANIMATIONS);
+  EXPECT_EQ(params.numBones, 26u);
+  EXPECT_EQ(params.numCameras, 2u);
   unit->UpdateFade(nullptr);
   EXPECT_EQ(unit->m_alpha, 0u);
   AdvanceMs(1000);

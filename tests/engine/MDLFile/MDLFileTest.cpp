@@ -54,8 +54,7 @@ TEST_F(FileTest, ContainerWalk) {
     {"size-0 section is not dispatched", MDLBytes().Magic().Section("VERS", MDLBytes()), 1, ""},
     {"unknown tag", MDLBytes().Magic().Section("XYZW", MDLBytes().Zeros(12)).Section("VERS", Version(800)), 1,
      "1|Warning: Unknown section tag found. Skipping section.\n"},
-    {"section not built yet", MDLBytes().Magic().Section("LITE", MDLBytes().U32(0)), 1,
-     "1|Warning: Unknown section tag found. Skipping section.\n"},
+    {"counted section of its count alone", MDLBytes().Magic().Section("LITE", MDLBytes().U32(7)), 1, ""},
     {"first size 2^31", MDLBytes().Magic().Tag("VERS").U32(0x80000000u).U32(1300), 0,
      "3|Section length was greater than bytes remaining in file.\n"
      "3|Section failed after section '    ' starting at offset 0\n"},
@@ -364,3 +363,28 @@ TEST_F(FileTest, AModelWithAnAnimationFileLeavesTheAnimatedSectionsOut) {
   EXPECT_TRUE(MDLFileReadBinary(file.data(), (uint32_t)file.size(), &back, &status)) << StatusText(status);
   EXPECT_EQ(back.pivots.Count(), 6u);
 }
+
+TEST_F(FileTest, TheAnimfileModelKeepsCamerasShapesAndMesh) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("animfile", &data));
+  ASSERT_GT(data.events.Count(), 0u);
+  std::vector<uint8_t> file = MDLTestBinary(data);
+  for (const char* tag : {"SEQS", "GLBS", "BONE", "LITE", "PREM", "PRE2", "RIBB", "EVTS"})
+    EXPECT_FALSE(MDLTestSection(file, tag)) << tag;
+  for (const char* tag : {"VERS", "MODL", "MTLS", "TEXS", "PIVT", "CAMS", "HTST", "CLID"})
+    EXPECT_TRUE(MDLTestSection(file, tag)) << tag;
+  std::string text = MDLTestTextBody(data);
+  for (const char* block : {"\nSequences ", "\nBone ", "\nLight ", "\nParticleEmitter ", "\nParticleEmitter2 ",
+                            "\nRibbonEmitter ", "\nEventObject "})
+    EXPECT_EQ(text.find(block), std::string::npos) << block;
+  for (const char* block : {"\nCamera \"Portrait\" {", "\nHitTestShape \"Box\" {", "\nCollision {"})
+    EXPECT_NE(text.find(block), std::string::npos) << block;
+  MDLDATA back;
+  CStatus status;
+  ASSERT_TRUE(MDLFileReadBinary(file.data(), (uint32_t)file.size(), &back, &status)) << StatusText(status);
+  EXPECT_EQ(back.cameras.Count(), 2u);
+  EXPECT_EQ(back.hitTestShapes.Count(), 2u);
+  EXPECT_EQ(back.collision.triIndices.Count(), 3u);
+  EXPECT_EQ(back.events.Count(), 0u);
+}
+

@@ -115,12 +115,6 @@ TEST_F(ReaderTest, TopLevel) {
      "3|Error (line 1): Expected \",\", but found \"}\"\n"
      "3|Error (line 1): Unexpected end of file\n"
      "3|Error (line 1): Expected \"}\", but found \"\"\n"},
-    // A section whose reader is not built yet is passed over with a warning.
-    {"Light \"l\" {\n\tOmnidirectional,\n\tstatic Intensity { 1 },\n}\nVersion { FormatVersion 800, }", 1,
-     "1|Warning (line 1): Section \"Light\" is not supported. Skipping section.\n"},
-    {"Light \"l\" { { }", 0,
-     "3|Error (line 1): Unexpected end of file\n"
-     "1|Warning (line 1): Section \"Light\" is not supported. Skipping section.\n"},
   };
   for (const CASE& c : cases) {
     MDLDATA data;

@@ -11,6 +11,7 @@
 #include "YFile2.h"
 #include "Os/OsFile.h"
 #include "Scrn/Scrn.h"
+#include "Scrn/ScrnPerf.h"
 #include "gx/CGxDeviceOpenGL/CGxDeviceOpenGl.h"
 
 #include <algorithm>
@@ -95,6 +96,25 @@ TEST_F(ScrnTest, PaintsByPriorityEqualPrioritiesInCreationOrder) {
   ScrnPaint();
   EXPECT_EQ(Ids(), (std::vector<int>{5, 10, 20, 21, 22}));
   EXPECT_EQ(GxPerfCounterGet(GxPerf_Frame), frames + 1) << "the frame is presented";
+}
+
+TEST_F(ScrnTest, InitializeMakesThePerformanceOverlayLayer) {
+  ScrnInitialize(nullptr);
+  ASSERT_EQ(ScrnLayerCount(), 1u);
+  ASSERT_EQ(ScrnLayerAt(0), ScrnPerfLayer());
+  EXPECT_EQ(ScrnLayerGetFlags(ScrnPerfLayer()), SCRNLAYER_TRANSPARENT | SCRNLAYER_ORTHO);
+  Layer(2.0f, 20, SCRNLAYER_TRANSPARENT);
+  Layer(1.9f, 19, SCRNLAYER_TRANSPARENT);
+  EXPECT_EQ(ScrnLayerAt(1), ScrnPerfLayer()) << "priority 2.0, before later layers of 2.0";
+  ScrnPerfSetDisplay(1);
+  ScrnPaint();
+  EXPECT_EQ(Ids(), (std::vector<int>{19, 20}));
+  EXPECT_NE(std::string(ScrnPerfLine(0)).find(" FPS, "), std::string::npos) << ScrnPerfLine(0);
+  EXPECT_NE(std::string(ScrnPerfLine(1)).find("<unknown 3D API>"), std::string::npos) << "the recording device";
+  ScrnDestroy();
+  ScrnPerfOverlayReset();
+  EXPECT_EQ(ScrnPerfLayer(), nullptr);
+  EXPECT_EQ(ScrnLayerCount(), 2u) << "only the overlay's layer goes";
 }
 
 TEST_F(ScrnTest, NoLayersStillPresents) {

@@ -222,11 +222,13 @@ TEST_F(AsyncFileRead, PollStopsAfterItsBudget) {
     Queue(i);
   WaitForReads(3);
   OsSleep(50);   // the worker files the last read as done
-  s_sleepInCallbackMs = 15;
-  AsyncFileReadPoll(nullptr, nullptr);
-  EXPECT_EQ(s_totalCalls, 2);
-  AsyncFileReadPoll(nullptr, nullptr);
-  EXPECT_EQ(s_totalCalls, 3);
+  // Each callback outlasts the budget on its own (a sleep never ends early), so every poll
+  // delivers exactly one read however loaded the machine is.
+  s_sleepInCallbackMs = ASYNCREAD_POLLBUDGETMS + 5;
+  for (int polls = 1; polls <= 3; ++polls) {
+    AsyncFileReadPoll(nullptr, nullptr);
+    EXPECT_EQ(s_totalCalls, polls);
+  }
 }
 
 TEST_F(AsyncFileRead, WaitAllEmptiesEverything) {

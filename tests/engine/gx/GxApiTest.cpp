@@ -261,7 +261,7 @@ TEST(GxApi, DeviceLifeWithoutADevice) {
 
   AssertionsReturn assertions;
   EXPECT_EQ(GxDevCreate(GxApi_D3d9, nullptr, nullptr), nullptr);
-  EXPECT_EQ(assertions.Texts(), std::vector<std::string>{"g_theGxDevicePtr"}) << "no Direct3D back end";
+  EXPECT_EQ(assertions.Texts(), std::vector<std::string>{}) << "no Direct3D library: a failure, logged";
   assertions.Clear();
   EXPECT_EQ(GxDevCreate(GxApis_Last, nullptr, nullptr), nullptr);
   EXPECT_EQ(assertions.Texts(), (std::vector<std::string>{"api < GxApis_Last", "0", "g_theGxDevicePtr"}));

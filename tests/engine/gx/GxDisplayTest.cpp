@@ -1,9 +1,10 @@
 // The display queries without a display: format lists, monitor modes, the desktop mode and the
 // full-screen mode lookup on a display source of the test's own; the adapter id from the id
-// string, from sysfs and from a Direct3D library the test registers; and the library-load
+// string, from sysfs and from the software Direct3D library; and the library-load
 // failures.
 #include "GxTestSupport.h"
 
+#include "Direct3D9/D3d9Script.h"
 #include "Os/OsLibrary.h"
 #include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 
@@ -209,80 +210,39 @@ TEST(GxDisplay, PciIdStringOfTheBootDisplay) {
 // ---- the Direct3D library -----------------------------------------------------------------------------
 namespace {
 
-class FakeD3d : public IDirect3D9 {
-public:
-  uint32_t AddRef() override { return ++m_refs; }
-  uint32_t Release() override { return --m_refs; }
-  uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) override {
-    return adapter == 0 && format == D3DFMT_R5G6B5 ? 2 : adapter == 0 && format == D3DFMT_X8R8G8B8 ? 3 : 0;
-  }
-  HRESULT EnumAdapterModes(uint32_t, D3DFORMAT format, uint32_t mode, D3DDISPLAYMODE* out) override {
-    static const D3DDISPLAYMODE r565[] = {{640, 480, 60, D3DFMT_R5G6B5}, {1024, 768, 75, D3DFMT_R5G6B5}};
-    static const D3DDISPLAYMODE x888[] = {{320, 240, 60, D3DFMT_X8R8G8B8}, {800, 600, 60, D3DFMT_X8R8G8B8},
-                                          {1024, 768, 85, D3DFMT_X8R8G8B8}};
-    if (format == D3DFMT_X8R8G8B8 && mode == 2 && m_failLast)
-      return D3DERR_INVALIDCALL;
-    *out = format == D3DFMT_R5G6B5 ? r565[mode] : x888[mode];
-    return D3D_OK;
-  }
-  HRESULT GetAdapterIdentifier(uint32_t, uint32_t, D3DADAPTER_IDENTIFIER9* out) override {
-    out->VendorId      = 0x1002;
-    out->DeviceId      = 0x4E48;
-    out->DriverVersion = (int64_t)0x0006000E000A1A2Bll;
-    return D3D_OK;
-  }
-  HRESULT GetDeviceCaps(uint32_t, D3DDEVTYPE type, D3DCAPS9* out) override {
-    if (type != D3DDEVTYPE_HAL || !m_capsOk)
-      return D3DERR_NOTAVAILABLE;
-    *out = m_caps;
-    return D3D_OK;
-  }
-
-  uint32_t m_refs     = 0;
-  bool     m_failLast = false;
-  bool     m_capsOk   = true;
-  D3DCAPS9 m_caps     = {};
-};
-
-FakeD3d s_d3d;
-bool    s_createFails;
-
-IDirect3D9* Create(uint32_t version) {
-  if (s_createFails || version != D3D_SDK_VERSION)
-    return nullptr;
-  s_d3d.AddRef();
-  return &s_d3d;
-}
-
-void* D3dLookup(const char* name) {
-  return strcmp(name, GX_D3D_CREATEPROC) == 0 ? reinterpret_cast<void*>(&Create) : nullptr;
-}
-
-void* EmptyLookup(const char*) {
-  return nullptr;
-}
-
-// The fake library is registered while this lives; every load is freed and every object released.
+// The software Direct3D library is registered while this lives, with an adapter of two 16-bit and
+// three 32-bit modes; every load is freed and every Direct3D object released.
 class FakeD3dLibrary {
 public:
-  explicit FakeD3dLibrary(OSLIBRARYLOOKUP lookup = D3dLookup) {
-    s_d3d = FakeD3d();
-    s_createFails = false;
+  explicit FakeD3dLibrary(OSLIBRARYLOOKUP lookup = D3d9LibraryLookup) {
+    D3d9ScriptReset();
+    D3d9Script& script = D3d9GetScript();
+    script.modes = {{320, 240, 60, D3DFMT_X8R8G8B8}, {640, 480, 60, D3DFMT_R5G6B5},
+                    {800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 768, 75, D3DFMT_R5G6B5},
+                    {1024, 768, 85, D3DFMT_X8R8G8B8}};
+    script.identifier.VendorId      = 0x1002;
+    script.identifier.DeviceId      = 0x4E48;
+    script.identifier.DriverVersion = (int64_t)0x0006000E000A1A2Bll;
     OsLibraryRegister(GX_D3D_LIBRARY, lookup);
   }
   ~FakeD3dLibrary() {
     OsLibraryRegister(GX_D3D_LIBRARY, nullptr);
     EXPECT_EQ(OsLibraryLoadCount(), 0u);
-    EXPECT_EQ(s_d3d.m_refs, 0u);
+    EXPECT_EQ(D3d9LiveLibraries(), 0u);
+    D3d9ScriptReset();
   }
 };
+
+void* EmptyLookup(const char*) {
+  return nullptr;
+}
 
 }  // namespace
 
 TEST(GxDisplay, Direct3dFormatListKeepsEachFormatsOwnModeIndex) {
   FakeD3dLibrary library;
   ExpectFormats(GxDevFormats(GxApi_D3d9), {{0, 640, 480, 60}, {1, 1024, 768, 75}, {1, 800, 600, 60}, {2, 1024, 768, 85}});
-  s_d3d.m_failLast = true;
+  D3d9GetScript().modeFailures[D3DFMT_X8R8G8B8] = 2;
   ExpectFormats(GxDevFormats(GxApi_D3d9), {{0, 640, 480, 60}, {1, 1024, 768, 75}, {1, 800, 600, 60}});
 }
 
@@ -316,16 +276,17 @@ TEST(GxDisplay, AdapterClassFromTheDirect3dCaps) {
   FakeD3dLibrary library;
   for (const Row& row : rows) {
     GxLogDir log;
-    s_d3d.m_caps.DevCaps                 = row.devCaps;
-    s_d3d.m_caps.MaxSimultaneousTextures = row.textures;
-    s_d3d.m_caps.PixelShaderVersion      = row.pixelShader;
+    D3DCAPS9& caps = D3d9GetScript().caps;
+    caps.DevCaps                 = row.devCaps;
+    caps.MaxSimultaneousTextures = row.textures;
+    caps.PixelShaderVersion      = row.pixelShader;
     uint16_t adapterClass = 9;
     EXPECT_EQ(GxDevInferAdapter(&adapterClass), 1);
     EXPECT_EQ(adapterClass, row.adapterClass) << row.devCaps << " " << row.textures << " " << row.pixelShader;
     EXPECT_TRUE(log.Has("CGxDevice::DeviceAdapterInfer(): RET: 1, DID: " + std::to_string(row.adapterClass)));
   }
   GxLogDir log;
-  s_d3d.m_capsOk = false;
+  D3d9GetScript().capsResult = D3DERR_NOTAVAILABLE;
   uint16_t adapterClass = 9;
   EXPECT_EQ(GxDevInferAdapter(&adapterClass), 0);
   EXPECT_EQ(adapterClass, 0);
@@ -349,7 +310,7 @@ TEST(GxDisplay, LibraryLoadFailuresAreLoggedAndHoldNothing) {
   }
   {
     FakeD3dLibrary library;
-    s_createFails = true;
+    D3d9GetScript().createFails = true;
     GxLogDir log;
     EXPECT_EQ(GxDevFormats(GxApi_D3d9), nullptr);
     EXPECT_TRUE(log.Has("CGxDeviceD3d::ILoadD3dLib(): unable to d3dCreateProc()"));

@@ -1,0 +1,108 @@
+#include "FrameXML/FrameXML_Factory.h"
+
+#include "Frame/CSimpleFrame.h"
+#include "Frame/SimpleFrameRegistry.h"
+#include "FrameXML/FrameXML.h"
+#include "FrameXML/XMLTree.h"
+
+#include "Base/Status.h"
+#include "YErr.h"
+
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Names compare without case: keys are kept in upper case, "/" as "\".
+std::string Key(const char* name) {
+  std::string key(name ? name : "");
+  for (char& c : key)
+    c = c == '/' ? '\\' : (char)std::toupper((unsigned char)c);
+  return key;
+}
+
+std::unordered_map<std::string, FRAMEFACTORYFUNC>& Factories() {
+  static std::unordered_map<std::string, FRAMEFACTORYFUNC> factories;
+  return factories;
+}
+
+std::unordered_map<std::string, const XMLNode*>& Virtuals() {
+  static std::unordered_map<std::string, const XMLNode*> virtuals;
+  return virtuals;
+}
+
+CSimpleFrame* CreateSimpleFrame(CSimpleFrame* parent) { return new CSimpleFrame(parent); }
+
+}  // namespace
+
+// ---- frame types -------------------------------------------------------------------------------
+int FrameXML_RegisterFactory(const char* name, FRAMEFACTORYFUNC create) {
+  if (!Factories().emplace(Key(name), create).second) {
+    YASSERT(!"Frame type is already registered");
+    return 0;
+  }
+  return 1;
+}
+
+int FrameXML_RegisterDefaultFactories() {
+  FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
+  return 1;
+}
+
+void FrameXML_UnregisterFactories() { Factories().clear(); }
+
+void FrameXML_RegisterFrameTypes() { FrameXML_RegisterDefaultFactories(); }
+void FrameXML_Destroy() { FrameXML_UnregisterFactories(); }
+
+// ---- creation ------------------------------------------------------------------------------------
+CSimpleFrame* FrameXML_CreateFrame(const XMLNode* node, CSimpleFrame* parent, CStatus* status) {
+  if (!status)
+    status = FrameXML_GetDefaultStatus();
+  const char* type = node->GetName();
+  const char* name = node->GetAttributeByName("name");
+  if (FrameXML_GetDebugLevel() > 0) {
+    if (name && *name)
+      status->Append(1, "-- Creating %s named %s", type, name);
+    else
+      status->Append(1, "-- Creating unnamed %s", type);
+  }
+  auto factory = Factories().find(Key(type));
+  if (factory == Factories().end()) {
+    status->Append(1, "Unknown frame type: %s", type);
+    return nullptr;
+  }
+  const char* parentName = node->GetAttributeByName("parent");
+  if (parentName && *parentName) {
+    parent = SimpleFrameRegistry_GetFrame(parentName, 0);
+    if (!parent)
+      status->Append(1, "Couldn't find frame parent: %s", parentName);
+  }
+  CSimpleFrame* frame = factory->second(parent);
+  if (!frame) {
+    status->Append(1, "Unable to create frame type: %s", type);
+    return nullptr;
+  }
+  frame->LoadXMLName(node, status);
+  frame->LoadXML(node, status);
+  frame->PostLoadXML(node, status);
+  CLayoutFrame::ResizePending();
+  return frame;
+}
+
+// ---- virtual frames --------------------------------------------------------------------------------
+void FrameXML_AddVirtual(const XMLNode* node, const char* name, CStatus* status) {
+  if (!status)
+    status = FrameXML_GetDefaultStatus();
+  if (FrameXML_GetDebugLevel() > 0)
+    status->Append(1, "-- Added virtual frame %s", name);
+  if (!Virtuals().emplace(Key(name), node).second)
+    status->Append(1, "Virtual object named %s already exists", name);
+}
+
+const XMLNode* FrameXML_GetVirtual(const char* name) {
+  auto found = Virtuals().find(Key(name));
+  return found == Virtuals().end() ? nullptr : found->second;
+}
+
+void FrameXML_ClearVirtuals() { Virtuals().clear(); }

@@ -1,0 +1,161 @@
+// Loading an interface: table-of-contents tokens and nesting, layout files with scripts,
+// virtual frames and frame creation, inheritance and the load messages.
+#include "../Frame/FrameTestSupport.h"
+
+#include "FrameXML/XMLTree.h"
+
+#include <utility>
+
+namespace {
+
+std::vector<std::pair<uint32_t, uint32_t>> g_progress;
+void RecordProgress(uint32_t index, uint32_t total) { g_progress.emplace_back(index, total); }
+
+class FrameXMLTest : public FrameFixture {
+protected:
+  void SetUp() override {
+    FrameFixture::SetUp();
+    g_progress.clear();
+  }
+  // A layout file whose script appends its own name to the global "order".
+  void Layout(const std::string& path, const std::string& tag) {
+    Write(path, "<Ui><Script>order = (order or '') .. '" + tag + ";'</Script></Ui>");
+  }
+  int CountMessages(const std::string& text) const {
+    int n = 0;
+    for (const std::string& m : Messages())
+      n += m == text;
+    return n;
+  }
+};
+
+TEST_F(FrameXMLTest, TableOfContentsTokens) {
+  Layout("Interface\\A.xml", "A");
+  Layout("Interface\\My File.xml", "quoted");
+  Layout("Interface\\a.toc.xml", "tocxml");
+  Layout("Interface\\noext", "noext");
+  Layout("Interface\\Last.xml", "last");
+  Write("Interface\\Sub.TOC", "Interface\\A.xml\n");
+  Write("Interface\\Main.toc",
+        "Interface\\A.xml\r\n## two words\n\"Interface\\My File.xml\"\nInterface\\Sub.TOC\n"
+        "Interface\\a.toc.xml\nInterface\\noext\n#comment\nInterface\\Last.xml");
+  FrameXML_SetProgressCallback(RecordProgress);
+  EXPECT_EQ(FrameXML_LoadTOC("Interface\\Main.toc", &m_status), 1);
+  EXPECT_EQ(Global("order"), "A;quoted;A;tocxml;noext;last;");
+  EXPECT_EQ(CountMessages("Couldn't open two"), 1);
+  EXPECT_EQ(CountMessages("Couldn't open words"), 1);
+  EXPECT_EQ(m_status.GetMaxSeverity(), 2);
+  // Tokens: A, ##, two, words, quoted, Sub (whose own one token reports 0 of 1), a.toc.xml, noext,
+  // #comment, Last; CRLF counts once.
+  std::vector<std::pair<uint32_t, uint32_t>> expected;
+  for (uint32_t i = 0; i < 10; ++i) {
+    if (i == 5)
+      expected.emplace_back(0, 1);
+    expected.emplace_back(i, 7);
+  }
+  EXPECT_EQ(g_progress, expected);
+}
+
+TEST_F(FrameXMLTest, MissingAndRecursiveTablesOfContents) {
+  FrameXML_SetProgressCallback(RecordProgress);
+  EXPECT_EQ(FrameXML_LoadTOC("Interface\\Missing.toc", &m_status), 0);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Couldn't open Interface\\Missing.toc");
+  EXPECT_EQ(m_status.GetMaxSeverity(), 2);
+  EXPECT_TRUE(g_progress.empty());
+
+  m_status.Clear();
+  Layout("Interface\\A.xml", "A");
+  Write("Interface\\Self.toc", "Interface\\A.xml Interface\\Self.toc Interface\\Other.toc");
+  Write("Interface\\Other.toc", "interface\\self.TOC");
+  EXPECT_EQ(FrameXML_LoadTOC("Interface\\Self.toc", &m_status), 1);
+  EXPECT_EQ(Global("order"), "A;");
+  EXPECT_EQ(CountMessages("Couldn't open Interface\\Self.toc"), 1);
+  EXPECT_EQ(CountMessages("Couldn't open interface\\self.TOC"), 1);
+}
+
+TEST_F(FrameXMLTest, ScriptElementsRunTheFileBeforeTheText) {
+  Write("Interface\\FrameXML\\Here.lua", "order = (order or '') .. 'here;'");
+  Write("Interface\\Other\\There.lua", "order = (order or '') .. 'there;'");
+  Write("Interface\\FrameXML\\UI.xml",
+        "<Ui><Script file=\"Here.lua\">order = order .. 'text;'</Script>"
+        "<Script file=\"Interface\\Other\\There.lua\"/><Script file=\"Gone.lua\"/>"
+        "<Script>order = order .. 'after;'</Script></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\FrameXML\\UI.xml", &m_status), 1);
+  EXPECT_EQ(Global("order"), "here;text;there;after;");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Couldn't open Interface\\FrameXML\\Gone.lua"});
+}
+
+TEST_F(FrameXMLTest, FilesThatCannotBeReadOrParsed) {
+  FrameXML_SetDebugLevel(1);
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\None.xml", &m_status), 0);
+  Write("Interface\\Bad.xml", "<Ui><Frame></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Bad.xml", &m_status), 0);
+  std::string deep;
+  for (int i = 0; i < 300; ++i)
+    deep += "<Frames>";
+  Write("Interface\\Deep.xml", "<Ui>" + deep + "</Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Deep.xml", &m_status), 0);
+  EXPECT_TRUE(HasMessage("++ Loading file Interface\\None.xml"));
+  EXPECT_TRUE(HasMessage("Couldn't open Interface\\None.xml"));
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Bad.xml"));
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Deep.xml"));
+}
+
+TEST_F(FrameXMLTest, VirtualFramesAreRegisteredCreatedOrReported) {
+  FrameXML_SetDebugLevel(1);
+  Write("Interface\\V.xml",
+        "<Ui><Frame name=\"Tmpl\" virtual=\"TRUE\"><Size><AbsDimension x=\"100\" y=\"50\"/></Size></Frame>"
+        "<Frame name=\"Tmpl\" virtual=\"true\"><Size><AbsDimension x=\"1\" y=\"1\"/></Size></Frame>"
+        "<Frame name=\"Made\" virtual=\"yes\"/><Frame virtual=\"true\"/>"
+        "<frame name=\"Child\" inherits=\"tmpl\"/><Bogus name=\"X\"/></Ui>");
+  Write("Interface\\Later.xml", "<Ui><Frame name=\"Late\" inherits=\"Tmpl\"/></Ui>");
+  Write("Interface\\V.toc", "Interface\\V.xml");
+  EXPECT_EQ(FrameXML_LoadTOC("Interface\\V.toc", &m_status), 1);
+  EXPECT_EQ(Frame("Tmpl"), nullptr);
+  ASSERT_NE(Frame("Made"), nullptr);
+  ASSERT_NE(Frame("Child"), nullptr);
+  EXPECT_FLOAT_EQ(Frame("Child")->GetWidth(), 100.0f / 1024.0f * 0.8f);   // the first definition stays
+  EXPECT_TRUE(HasMessage("Virtual object named Tmpl already exists"));
+  EXPECT_TRUE(HasMessage("Unnamed virtual node at top level"));
+  EXPECT_TRUE(HasMessage("Unknown frame type: Bogus"));
+  EXPECT_TRUE(HasMessage("-- Creating Frame named Made"));
+  EXPECT_TRUE(HasMessage("-- Added virtual frame Tmpl"));
+
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Later.xml", &m_status), 1);
+  ASSERT_NE(Frame("Late"), nullptr);
+  EXPECT_TRUE(HasMessage("Couldn't find inherited node: Tmpl"));
+}
+
+TEST_F(FrameXMLTest, InheritsChainsThatComeBackAreRefused) {
+  Write("Interface\\Loop.xml",
+        "<Ui><Frame name=\"A\" virtual=\"true\" inherits=\"B\"/><Frame name=\"B\" virtual=\"true\" inherits=\"A\"/>"
+        "<Frame name=\"User\" inherits=\"A\"/><Frame name=\"Parent\"><Frames><Frame name=\"$parentKid\" "
+        "parent=\"Nowhere\"/></Frames></Frame></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Loop.xml", &m_status), 1);
+  EXPECT_NE(Frame("User"), nullptr);
+  EXPECT_TRUE(HasMessage("Couldn't find inherited node: A"));
+  EXPECT_TRUE(HasMessage("Couldn't find frame parent: Nowhere"));
+  ASSERT_NE(Frame("TopKid"), nullptr);   // the parent attribute failed: no parent at all
+  EXPECT_EQ(Frame("TopKid")->m_parent, nullptr);
+}
+
+TEST_F(FrameXMLTest, AnAnchorThatWouldCloseACycleIsWarnedAboutAndTheRestLoads) {
+  Write("Interface\\Self.xml",
+        "<Ui><Frame name=\"Self\"><Size><AbsDimension x=\"100\" y=\"50\"/></Size><Anchors>"
+        "<Anchor point=\"TOPLEFT\" relativeTo=\"Self\"/><Anchor point=\"BOTTOMRIGHT\"/></Anchors></Frame>"
+        "<Frame name=\"After\"/></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Self.xml", &m_status), 1);
+  EXPECT_TRUE(HasMessage("Anchor of Self to Self would create a cycle (ignored)"));
+  ASSERT_NE(Frame("Self"), nullptr);
+  EXPECT_EQ(Frame("Self")->GetPoint(FRAMEPOINT_TOPLEFT), nullptr);
+  EXPECT_NE(Frame("Self")->GetPoint(FRAMEPOINT_BOTTOMRIGHT), nullptr);
+  EXPECT_NE(Frame("After"), nullptr);
+  CLayoutFrame::ResizePendingAll();   // terminates
+}
+
+TEST_F(FrameXMLTest, RegisteringATypeTwiceIsFatal) {
+  EXPECT_DEATH(FrameXML_RegisterFactory("FRAME", nullptr), "Frame type is already registered");
+}
+
+}  // namespace
