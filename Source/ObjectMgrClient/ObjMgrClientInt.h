@@ -151,6 +151,8 @@ struct OBJSNAPSHOT {
 struct OBJUPDATECONTEXT {
   uint32_t          msgId;
   uint32_t          block;    // the block being read
+  CDataStore*       msg     = nullptr;   // the message and its bytes in place (null: read
+  const uint8_t*    inPlace = nullptr;   // through the store)
   std::vector<OBJSNAPSHOT> snapshots;
   std::vector<uint8_t>     bytes;
 };
@@ -165,3 +167,5 @@ bool            ClntObjMgrReadValues      (C_OBJECTHASH* entry, CDataStore* msg,
 bool            ObjMgrNotifyEntry         (C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason);
 bool            ObjMgrSkipValues          (CDataStore* msg, const char** reason);
 bool            ObjMgrEntryHasHandlers    (const C_OBJECTHASH* entry);
+// How many handlers were ever registered: unchanged, no object gained one.
+uint32_t        ObjMgrHandlerAdds         ();

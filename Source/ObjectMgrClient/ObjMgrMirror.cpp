@@ -70,6 +70,9 @@ bool Deferred(const OBJHANDLERREQUEST& request) {
   return true;
 }
 
+// Handlers registered so far (of any kind).
+uint32_t s_handlerAdds;
+
 void AddObjectHandler(uint32_t offset, uint32_t count, uint64_t guid, MIRRORHANDLER handler, uintptr_t param,
                       uint32_t order) {
   C_OBJECTHASH* entry = ClntObjMgrFindHashEntry(guid);
@@ -83,6 +86,7 @@ void AddObjectHandler(uint32_t offset, uint32_t count, uint64_t guid, MIRRORHAND
   const uint8_t* current = reinterpret_cast<const uint8_t*>(entry->m_fields) + offset;
   entry->m_handlers.Link(NewHandler(guid, 0, offset, count, handler, param, order, current));
   ++entry->m_handlerCount;
+  ++s_handlerAdds;
 }
 
 void RemoveObjectHandler(uint32_t offset, MIRRORHANDLER handler, uint64_t guid, uintptr_t param) {
@@ -105,6 +109,7 @@ void AddTypeHandler(uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHA
     Fatal("offset + count <= block bytes", __FILE__, __LINE__);
   TypeLists().lists[level][offset / 4].Link(NewHandler(0, typeMask, offset, count, handler, param, order, nullptr));
   ++TypeLists().counts[level];
+  ++s_handlerAdds;
 }
 
 void RemoveTypeHandler(uint32_t typeMask, uint32_t offset, MIRRORHANDLER handler) {
@@ -249,9 +254,18 @@ bool ReadMask(CDataStore* msg, uint32_t* words, uint32_t* count, const char** re
   return false;
 }
 
+inline uint32_t Bits64(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  return (uint32_t)((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
+}
+
+// Set bits of the mask, two words at a time.
 uint32_t CountBits(const uint32_t* words, uint32_t count) {
-  uint32_t bits = 0;
-  for (uint32_t w = 0; w < count; ++w)
+  uint32_t bits = 0, w = 0;
+  for (; w + 1 < count; w += 2)
+    bits += Bits64((uint64_t)words[w + 1] << 32 | words[w]);
+  if (w < count)
     bits += Bits(words[w]);
   return bits;
 }
@@ -283,6 +297,54 @@ void SkipExtraValues(CDataStore* msg, const uint32_t* words, uint32_t count, uin
   }
   msg->Seek(msg->Tell() + extra * 4);
 }
+
+// The field number of each set bit, ascending; the count of them.
+uint32_t CollectFields(const uint32_t* words, uint32_t count, uint16_t* fields, uint32_t* fieldCount) {
+  uint32_t n = 0;
+  for (uint32_t w = 0; w < count; ++w)
+    for (uint32_t bits = words[w]; bits; bits &= bits - 1)
+      fields[n++] = (uint16_t)(w * 32 + std::countr_zero(bits));
+  *fieldCount = n;
+  return n;
+}
+
+// Mask and values of values data, consumed at once and read in place: the mask words are
+// copied, *values points at the value of the first set bit.
+// With fields, the set bits' field numbers are listed there in ascending order and their number
+// stored in *fieldCount.
+bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uint8_t** values, const char** reason,
+                    uint16_t* fields = nullptr, uint32_t* fieldCount = nullptr) {
+  uint32_t          at     = msg->Tell();
+  uint32_t          left   = msg->IsValid() ? msg->Size() - at : 0;
+  OBJUPDATECONTEXT* update = s_curMgr ? s_curMgr->m_update : nullptr;
+  const uint8_t*    p      = nullptr;
+  if (update && update->msg == msg && msg->IsValid()) {
+    p = update->inPlace + at;
+  } else {
+    void* rest = nullptr;
+    msg->GetDataInSitu(rest, left);
+    p = static_cast<const uint8_t*>(rest);
+  }
+  uint32_t       m = p && left ? p[0] : 0;
+  if (!p || !left || m > OBJMGR_MAX_MASK_WORDS || m * 4 > left - 1) {
+    // Short data, or too many words: the reader of the store reports it.
+    msg->Seek(at);
+    return ReadMask(msg, words, count, reason) && ValuesPresent(msg, words, *count, reason);
+  }
+  memcpy(words, p + 1, m * 4);
+  *count          = m;
+  uint32_t bytes  = 1 + m * 4;
+  uint32_t vBytes = (fieldCount ? CollectFields(words, m, fields, fieldCount) : CountBits(words, m)) * 4;
+  if (vBytes > left - bytes) {
+    msg->Seek(msg->Size() + 1);
+    *reason = "truncated values";
+    return false;
+  }
+  *values = p + bytes;
+  msg->Seek(at + bytes + vBytes);
+  return true;
+}
+
 
 bool HasHandlers(const C_OBJECTHASH* entry) {
   if (entry->m_handlerCount)
@@ -368,34 +430,29 @@ bool RestoreOwnWords(C_OBJECTHASH* entry) {
 }  // namespace
 
 bool ObjMgrSkipValues(CDataStore* msg, const char** reason) {
-  uint32_t words[OBJMGR_MAX_MASK_WORDS], count = 0;
-  if (!ReadMask(msg, words, &count, reason) || !ValuesPresent(msg, words, count, reason))
-    return false;
-  msg->Seek(msg->Tell() + CountBits(words, count) * 4);
-  return true;
+  uint32_t       words[OBJMGR_MAX_MASK_WORDS], count = 0;
+  const uint8_t* values = nullptr;
+  return ReadValuesData(msg, words, &count, &values, reason);
 }
 
 bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, int zeroMissing, const char** reason) {
-  uint32_t words[OBJMGR_MAX_MASK_WORDS], count = 0;
-  if (!ReadMask(msg, words, &count, reason))
-    return false;
-  bool fast = creating || !HasHandlers(entry);
-  // The walk with handlers writes fields as it goes: it needs every value present first.
-  if (!fast && !ValuesPresent(msg, words, count, reason))
+  // The whole data is present before a field is written; it is read in place.
+  uint32_t       words[OBJMGR_MAX_MASK_WORDS], count = 0;
+  const uint8_t* value = nullptr;
+  uint16_t       sent[OBJMGR_MAX_MASK_WORDS * 32];
+  uint32_t       sentCount = 0;
+  bool           fast      = creating || !HasHandlers(entry);
+  if (!ReadValuesData(msg, words, &count, &value, reason, fast ? sent : nullptr, fast ? &sentCount : nullptr))
     return false;
   uint32_t  total  = ClntObjMgrTotalFields(entry->m_typeMask);
   uint32_t* fields = entry->m_fields;
   if (fast) {
-    // Nothing to snapshot: store the values of the set bits only; a short store stops in its
-    // error state.
+    // Nothing to snapshot: only the fields sent are written. The values of bits past the
+    // type's fields come last and are dropped.
     if (zeroMissing)
       memset(fields, 0, total * 4);
-    for (uint32_t w = 0; w < count && w * 32 < total; ++w)
-      for (uint32_t bits = words[w]; bits; bits &= bits - 1) {
-        uint32_t field = w * 32 + std::countr_zero(bits);
-        if (field < total)
-          msg->Get(fields[field]);
-      }
+    for (uint32_t i = 0; i < sentCount && sent[i] < total; ++i)
+      memcpy(&fields[sent[i]], value + i * 4, 4);
   } else {
     std::vector<OBJPENDING> pending;
     CFieldWalk              walk(entry->m_typeMask);
@@ -406,17 +463,13 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
         Register(pending, h);
         Snapshot(entry, h);
       });
-      if (BitSet(words, count, field))
-        msg->Get(fields[field]);
-      else if (zeroMissing)
+      if (BitSet(words, count, field)) {
+        memcpy(&fields[field], value, 4);
+        value += 4;
+      } else if (zeroMissing) {
         fields[field] = 0;
+      }
     }
-  }
-  SkipExtraValues(msg, words, count, total);
-  if (!msg->IsValid()) {
-    RestoreOwnWords(entry);
-    *reason = "truncated values";
-    return false;
   }
   if (!RestoreOwnWords(entry) && !creating) {
     *reason = "rewrite of the GUID or type";
@@ -425,17 +478,16 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
   return true;
 }
 
-bool ObjMgrEntryHasHandlers(const C_OBJECTHASH* entry) { return HasHandlers(entry); }
+bool     ObjMgrEntryHasHandlers(const C_OBJECTHASH* entry) { return HasHandlers(entry); }
+uint32_t ObjMgrHandlerAdds() { return s_handlerAdds; }
 
 bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason) {
+  if (!HasHandlers(entry))
+    return ObjMgrSkipValues(msg, reason);
   uint32_t words[OBJMGR_MAX_MASK_WORDS], count = 0;
   if (!ReadMask(msg, words, &count, reason) || !ValuesPresent(msg, words, count, reason))
     return false;
   uint32_t total = ClntObjMgrTotalFields(entry->m_typeMask);
-  if (!HasHandlers(entry)) {
-    msg->Seek(msg->Tell() + CountBits(words, count) * 4);
-    return true;
-  }
   ClntObjMgr*              mgr = s_curMgr;
   std::vector<OBJPENDING>  pending;
   std::vector<OBJPENDING>* savedPending = mgr->m_pending;

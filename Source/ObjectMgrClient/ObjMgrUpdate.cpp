@@ -37,7 +37,8 @@ constexpr uint32_t MIN_BLOCK_BYTES = 9;   // type byte and GUID
 constexpr uint32_t GUID_BYTES      = 8;
 constexpr uint32_t CREATE_EXTRA    = 20;  // create flags, two words, GUID
 
-enum OUTCOME : uint8_t { BLOCK_OK = 0, BLOCK_FAILED = 1 };
+// BLOCK_QUIET: a values block of an object without handlers when it was read.
+enum OUTCOME : uint8_t { BLOCK_OK = 0, BLOCK_FAILED = 1, BLOCK_QUIET = 2 };
 
 uint32_t s_errorCount;
 char     s_lastError[SYSMSG_MAXTEXT + 1];
@@ -50,6 +51,7 @@ struct UPDATEPASS {
   OBJUPDATECONTEXT  context;
   std::vector<uint32_t> starts;     // read position of each block
   std::vector<uint8_t>  outcomes;
+  uint32_t          handlerAdds = 0;   // at the message's start
   int               result = 1;
 };
 
@@ -107,6 +109,8 @@ bool FirstValues(UPDATEPASS& pass, const char** reason) {
   }
   if (!ClntObjMgrReadValues(entry, pass.msg, 0, 0, reason))
     return false;
+  if (!ObjMgrEntryHasHandlers(entry))
+    pass.outcomes[pass.context.block] = BLOCK_QUIET;
   SysMessageAdd("Updating unit data", SYSMSG_INFO, SYSMSG_OBJECTS);
   return true;
 }
@@ -388,6 +392,16 @@ int HandleUpdate(uint32_t msgId, uint32_t time, CDataStore* msg) {
   }
   pass.starts.assign(blocks, 0);
   pass.outcomes.assign(blocks, BLOCK_OK);
+  // The blocks are read in place where they can be.
+  uint32_t at   = msg->Tell();
+  void*    rest = nullptr;
+  msg->GetDataInSitu(rest, BytesLeft(msg));
+  if (rest) {
+    pass.context.msg   = msg;
+    pass.context.inPlace = static_cast<const uint8_t*>(rest) - at;
+  }
+  msg->Seek(at);
+  pass.handlerAdds = ObjMgrHandlerAdds();
 
   uint32_t first = 0;
   uint32_t p     = msg->Tell();
@@ -441,7 +455,10 @@ int HandleUpdate(uint32_t msgId, uint32_t time, CDataStore* msg) {
   mgr->m_currentBlockGUID = 0;
 
   for (uint32_t b = first; b < finished; ++b) {
-    if (pass.outcomes[b] != BLOCK_OK)
+    // An object without handlers when its values were read has none still unless one was
+    // registered since.
+    if (pass.outcomes[b] == BLOCK_FAILED ||
+        (pass.outcomes[b] == BLOCK_QUIET && ObjMgrHandlerAdds() == pass.handlerAdds))
       continue;
     pass.context.block = b;
     msg->Seek(pass.starts[b]);

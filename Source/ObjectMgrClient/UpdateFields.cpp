@@ -2,6 +2,7 @@
 
 #include "YErr.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -201,11 +202,12 @@ const LEVELINFO s_levels[NUM_CLIENT_OBJECT_TYPES] = {
   {TYPEMASK_CORPSE, "CGCorpse", "s_corpseDescriptors", 24, 36, s_corpseDescriptors},
 };
 
+// A mask's level is its highest bit (0x01 object … 0x81 corpse).
 uint32_t LevelOfMask(uint32_t typeMask) {
-  for (uint32_t level = 0; level < NUM_CLIENT_OBJECT_TYPES; ++level)
-    if (s_levels[level].mask == typeMask)
-      return level;
-  return TYPE_LEVEL_NONE;
+  if (!typeMask || typeMask >> NUM_CLIENT_OBJECT_TYPES)
+    return TYPE_LEVEL_NONE;
+  uint32_t level = (uint32_t)std::bit_width(typeMask) - 1;
+  return s_levels[level].mask == typeMask ? level : TYPE_LEVEL_NONE;
 }
 
 [[noreturn]] void FatalZero(const char* file, int line) {

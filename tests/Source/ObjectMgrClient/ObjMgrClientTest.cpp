@@ -406,6 +406,23 @@ TEST_F(ObjMgrClientTest, MaskBitsPastTheFieldCountAreDropped) {
   EXPECT_EQ(Field(ITEM, 13), 4u) << "the dropped values were consumed";
 }
 
+// Values that stop short of their mask change nothing, with handlers or without.
+TEST_F(ObjMgrClientTest, ShortValuesLeaveTheFieldsAsTheyWere) {
+  for (bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "with a handler" : "without handlers");
+    uint64_t guid = watched ? UNIT_B : UNIT_A;
+    Create(guid, ID_UNIT, {{22, 10}, {23, 20}});
+    if (watched)
+      ClntObjMgrAddMirrorHandler(88, 4, guid, Record, 0, 0);
+    testpeer::Bytes full = ObjUpdateBuilder().Values(guid, {{22, 11}, {23, 21}}).Body();
+    full.resize(full.size() - 2);   // the second value cut
+    EXPECT_EQ(Send(SMSG_UPDATE_OBJECT, full), 0);
+    EXPECT_STREQ(ClntObjMgrLastUpdateError(), "OBJUPDATEERROR|169|0|truncated values");
+    EXPECT_EQ(Field(guid, 22), 10u);
+    EXPECT_EQ(Field(guid, 23), 20u);
+  }
+}
+
 TEST_F(ObjMgrClientTest, FirstPassLookupOfAnotherGuidIsFatalWhenStrict) {
   Create(UNIT_A, ID_UNIT);
   m_mgr->m_lookupsAllowed   = 0;
