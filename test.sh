@@ -32,7 +32,7 @@ tsan_programs=(
   ConsoleOutputTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
-  ClientConnectionTest ClientServicesTest ObjMgrClientTest
+  ClientConnectionTest ClientServicesTest FriendListTest ObjMgrClientTest
 )
 
 configure_and_build() {

@@ -1,6 +1,7 @@
 // Layout input: the first byte picks the reader. 0: the bytes as an XML document, whose tree is
 // walked; 1: the bytes as a table of contents; 2: the bytes as a layout file. Tables of contents
-// and layout files load under a root, deleted with their frames after one update. The scripts of
+// and layout files load under a root on the recording device, with textures and fonts, and are
+// deleted with their frames after one update. The scripts of
 // an input share a budget of instructions, so that a layout's endless loop ends as a script error.
 #include "FuzzLibrary.h"
 
@@ -11,6 +12,10 @@
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/FrameXML_Factory.h"
 #include "FrameXML/XMLTree.h"
+#include "Gxu/GxuFont.h"
+#include "Services/AsyncFileRead.h"
+#include "Services/Texture.h"
+#include "gx/Test/CGxDeviceTest.h"
 #include "lua/src/lmemPool.h"
 #include "YFile2.h"
 
@@ -52,6 +57,14 @@ void Start() {
   char templ[] = "/tmp/qor-fxml-fuzz-XXXXXX";
   s_dir = mkdtemp(templ);
   YFileSetBasePath(s_dir.c_str());
+  // Textures and font strings of the layouts load on the recording device.
+  static CGxTestDeviceScope device;
+  CGxCaps caps;
+  caps.m_maxTextureSize = 512;
+  device->SetCaps(caps);
+  AsyncFileReadInitialize();
+  TextureInitialize();
+  GxuFontInitialize();
   FrameScript_Initialize();
   lua_State* L = FrameScript_GetContext();
   s_safePoint  = lua_gethook(L);
@@ -116,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       delete top;
       SimpleFrameRegistry_Destroy();
       YFileRescanBaseDir();   // no loose-file table outlives the input
+      TextureShutdown();      // nor the solid textures and idle device textures it made
+      TextureInitialize();
       break;
     }
   }

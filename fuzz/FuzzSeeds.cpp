@@ -13,8 +13,10 @@
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
+#include "tools/qmo-writer/QmoWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
+#include "TestPeerFriends.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
 #include "world/ObjUpdateBuilder.h"
@@ -349,6 +351,22 @@ void NetSeeds() {
   Seed("NetMessagesFuzz", "queue", Bytes{1, 0, 27, 9, 0, 0, 0});
   Seed("NetMessagesFuzz", "challenge", Bytes{0, 0, 1, 2, 3, 4});
   Seed("NetMessagesFuzz", "logout", Bytes{7, 0x18, 1});
+  // Friend messages: the id's index (99, 101, 495, 103, 104, 107), the cache's mode, the body.
+  auto friendSeed = [](const char* name, uint8_t index, uint8_t mode, const Bytes& body) {
+    Bytes seed{index, mode};
+    seed.insert(seed.end(), body.begin(), body.end());
+    Seed("FriendListFuzz", name, seed);
+  };
+  testpeer::Player amy;
+  amy.guid = 2;
+  amy.name = "Amy";
+  amy.guild = "Knights";
+  friendSeed("who", 0, 0, testpeer::WhoBody({amy, amy}, 7));
+  friendSeed("whois", 1, 0, Bytes{'a', 0});
+  friendSeed("rwhois", 2, 0, testpeer::RWhoIsBody(1, {{"acct", 1, {"One", "Two"}}}));
+  friendSeed("friends", 3, 3, testpeer::FriendListBody({amy, amy}));
+  friendSeed("status", 4, 1, testpeer::FriendStatusBody(testpeer::FRIEND_ADDED_ONLINE, amy));
+  friendSeed("ignores", 5, 2, testpeer::IgnoreListBody({2, 9, 3}));
   Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
   realms.insert(realms.begin(), 0);
   Seed("RealmListFuzz", "two", realms);
@@ -456,6 +474,29 @@ void LayoutSeeds() {
   Seed("FrameXMLFuzz", "tree", ToBytes(std::string(1, '\0') + "<P>Hello<A x=\"1\">link</A>world</P>"));
   Seed("FrameXMLFuzz", "toc", ToBytes(std::string(1, '\1') + "## comment\r\n\"My File.xml\"\nSub.toc\nFuzz.toc"));
   Seed("FrameXMLFuzz", "layout", ToBytes(std::string(1, '\2') + frames));
+  const std::string widgets =
+      "<Ui><Button name=\"W\"><Size><AbsDimension x=\"40\" y=\"20\"/></Size><Backdrop bgFile=\"b\" "
+      "edgeFile=\"e\" tile=\"true\"><EdgeSize><AbsValue val=\"8\"/></EdgeSize><BackgroundInsets><AbsInset "
+      "left=\"1\"/></BackgroundInsets></Backdrop><Layers><Layer level=\"OVERLAY\"><Texture name=\"$parentT\" "
+      "file=\"t\"><TexCoords left=\"0\" right=\"2\"/><Color r=\"1\"/></Texture><FontString font=\"f.ttf\" "
+      "text=\"x|1a;b;\" bytes=\"4\" justifyH=\"LEFT\"><FontHeight><AbsValue val=\"12\"/></FontHeight><Shadow/>"
+      "</FontString></Layer></Layers><NormalTexture file=\"n\"/><PushedTextOffset><AbsDimension x=\"1\" "
+      "y=\"-1\"/></PushedTextOffset></Button><CheckButton><CheckedTexture file=\"c\"/></CheckButton></Ui>";
+  Seed("FrameXMLFuzz", "widgets", ToBytes(std::string(1, '\2') + widgets));
+  Seed("FontStringGrammarFuzz", "codes", ToBytes("3|1a;b; Km|1a;b; ab|12 |2x a||1x;y; x|1|1a;b;;c; \xEA\xB0\x81|1a;b;"));
+}
+
+void MapObjSeeds() {
+  Seed("MapObjReadFuzz", "building", QmoWrite(QmoBuilding()).bytes);
+  QmoFile unpadded = QmoBuilding();
+  unpadded.padStrings = false;
+  unpadded.groups[1].flags |= SMOGROUP_PORTALBSP;
+  Seed("MapObjReadFuzz", "unpadded", QmoWrite(unpadded).bytes);
+  QmoFile random;
+  random.textures = {""};
+  random.materials.push_back(SMOMaterial{});
+  random.groups.push_back(QmoRandomGroup(60, 3, 50.0f, 5.0f));
+  Seed("MapObjReadFuzz", "random", QmoWrite(random).bytes);
 }
 
 // Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
@@ -505,5 +546,6 @@ int main(int argc, char** argv) {
   ShaderTextSeeds();
   PerfStreamSeeds();
   ObjUpdateSeeds();
+  MapObjSeeds();
   return s_failed;
 }

@@ -39,6 +39,11 @@ ClientConnection* Start() {
   FrameScript_SetScriptEvents(pointers.data(), (uint32_t)pointers.size());
   ClientConnection* connection = new ClientConnection;
   ClientServices::SetCurrentConnection(connection);
+  // The event table and the script state go before the leak check at exit.
+  atexit([] {
+    FrameScript_ClearScriptEvents();
+    FrameScript_Destroy();
+  });
   return connection;
 }
 

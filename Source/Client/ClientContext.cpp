@@ -23,6 +23,7 @@
 #include "Standins/GameUIStandin.h"
 #include "Standins/GlueMgrStandin.h"
 #include "Standins/InputControlStandin.h"
+#include "Model/Model.h"
 #include "Standins/ModelStandin.h"
 #include "Scrn/Scrn.h"
 #include "Standins/SoundInterfaceStandin.h"

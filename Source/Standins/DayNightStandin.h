@@ -17,6 +17,7 @@ struct DayNightInfo {
   float               fogStart;
   float               fogEnd;
   NQuillan::CImVector fogColor;
+  float               glow;           // sky glow amount 0 .. 1 (the stand-in's name for it)
 };
 
 DayNightInfo*     DayNightGetInfo       ();

@@ -2,8 +2,64 @@
 #include "Standins/GameUIStandin.h"
 #include "Standins/Standins.h"
 
+#include <cstdarg>
+#include <cstring>
+
 void CGGameUI::RegisterFrameTypes()   { StandinsRecord("CGGameUI::RegisterFrameTypes"); }
 void CGGameUI::RequestReload()        { StandinsRecord("CGGameUI::RequestReload"); }
 uint64_t g_gameUIStandinTarget;
 uint64_t CGGameUI::GetLockedTarget()      { return g_gameUIStandinTarget; }
 void CGScriptEvents::InitEventNames() { StandinsRecord("CGScriptEvents::InitEventNames"); }
+
+// ---- game errors, chat lines and the script functions of the game windows ------------------------
+namespace {
+
+struct GAMEERRORKEY {
+  uint32_t    type;
+  const char* key;
+};
+
+// The friend and ignore rows of the game error table.
+const GAMEERRORKEY s_errorKeys[] = {
+  {233, "ERR_FRIEND_DB_ERROR"},   {234, "ERR_FRIEND_LIST_FULL"},  {235, "ERR_FRIEND_ADDED_S"},
+  {236, "ERR_FRIEND_ONLINE_S"},   {237, "ERR_FRIEND_OFFLINE_S"},  {238, "ERR_FRIEND_NOT_FOUND"},
+  {239, "ERR_FRIEND_WRONG_FACTION"}, {240, "ERR_FRIEND_REMOVED_S"}, {241, "ERR_FRIEND_ERROR"},
+  {242, "ERR_FRIEND_ALREADY_S"},  {243, "ERR_FRIEND_SELF"},       {244, "ERR_IGNORE_FULL"},
+  {245, "ERR_IGNORE_SELF"},       {246, "ERR_IGNORE_NOT_FOUND"},  {247, "ERR_IGNORE_ALREADY_S"},
+  {248, "ERR_IGNORE_ADDED_S"},    {249, "ERR_IGNORE_REMOVED_S"},
+};
+
+const char* ErrorKey(uint32_t type) {
+  for (const GAMEERRORKEY& k : s_errorKeys)
+    if (k.type == type)
+      return k.key;
+  return nullptr;
+}
+
+}  // namespace
+
+void CGGameUI::DisplayError(uint32_t errorType, ...) {
+  const char* key = ErrorKey(errorType);
+  if (!key) {
+    StandinsRecord("CGGameUI::DisplayError(%u)", errorType);
+    return;
+  }
+  size_t length = strlen(key);
+  if (length < 2 || strcmp(key + length - 2, "_S") != 0) {
+    StandinsRecord("CGGameUI::DisplayError(%s)", key);
+    return;
+  }
+  va_list args;
+  va_start(args, errorType);
+  const char* text = va_arg(args, const char*);
+  va_end(args);
+  StandinsRecord("CGGameUI::DisplayError(%s, \"%s\")", key, text ? text : "(null)");
+}
+
+void CGGameUI::RegisterScriptFunctions()   { StandinsRecord("CGGameUI::RegisterScriptFunctions"); }
+void CGGameUI::UnregisterScriptFunctions() { StandinsRecord("CGGameUI::UnregisterScriptFunctions"); }
+
+void CGChatFrame::AddChatMessage(const char* text, uint32_t chatType, const char*, uint32_t, const char*, const char*,
+                                 const char*) {
+  StandinsRecord("CGChatFrame::AddChatMessage(%u, \"%s\")", chatType, text ? text : "");
+}

@@ -16,3 +16,19 @@ extern uint64_t g_gameUIStandinTarget;
 namespace CGScriptEvents {
 void InitEventNames();
 }  // namespace CGScriptEvents
+
+// ---- game errors, chat lines and the script functions of the game windows ------------------------
+namespace CGGameUI {
+// Shows game error errorType, its text formatted with the printf arguments. Recorded as
+// "CGGameUI::DisplayError(KEY)", or "CGGameUI::DisplayError(KEY, \"text\")" for the errors whose
+// key ends in "_S" (one string argument); unknown types by number.
+void DisplayError(uint32_t errorType, ...);
+void RegisterScriptFunctions();
+void UnregisterScriptFunctions();
+}  // namespace CGGameUI
+
+namespace CGChatFrame {
+// Recorded as "CGChatFrame::AddChatMessage(type, \"text\")".
+void AddChatMessage(const char* text, uint32_t chatType, const char* senderName, uint32_t languageId,
+                    const char* channelName, const char* secondName, const char* tag);
+}  // namespace CGChatFrame

@@ -2,23 +2,39 @@
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapObj.h"
+#include "WorldClient/World.h"
+#include "YFile2.h"
 
 #include <cfloat>
 
 CMapShadingRecord g_mapShadingRecord;
 MapStandinAnswers g_mapStandin;
+int               g_mapLoadSynchronous;
 
 namespace {
 int s_particulates;
 }
 
-void MapInitialize()           { StandinsRecord("MapInitialize"); MapMemInitialize(); }
-void MapShutdown()             { StandinsRecord("MapShutdown"); MapMemShutdown(); }
-void MapLoad(const char* name) { StandinsRecord("MapLoad(%s)", name); g_mapStandin.mapLoaded = true; }
+void MapInitialize() {
+  StandinsRecord("MapInitialize");
+  MapMemInitialize();
+  CMapObj::ResetStatics();
+}
+void MapShutdown() {
+  StandinsRecord("MapShutdown");
+  CMapObj::Purge();
+  MapMemShutdown();
+}
+void MapLoad(const char* name) {
+  StandinsRecord("MapLoad(%s)", name);
+  g_mapStandin.mapLoaded = true;
+  CMapObj::PurgeUnreferenced();
+}
 void MapUnload()               { StandinsRecord("MapUnload"); g_mapStandin.mapLoaded = false; }
 bool MapIsLoaded()             { return g_mapStandin.mapLoaded; }
 void MapPreload()              { StandinsRecord("MapPreload"); }
-void MapPrepare()              { StandinsRecord("MapPrepare"); }
+void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
 void MapUpdate()               { StandinsRecord("MapUpdate"); }
 
 void* MapWaterParticulatesCreate(const char* texture, float rate, float size) {
@@ -36,7 +52,14 @@ CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const NQuillan::C3Vector
 }
 CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
   StandinsRecord("MapCreateMapObjDef(%s)", fileName);
-  return g_mapStandin.createMapObjDef ? g_mapStandin.createMapObjDef : MapMemAllocMapObjDef();
+  CMapObjDef* def = g_mapStandin.createMapObjDef ? g_mapStandin.createMapObjDef : MapMemAllocMapObjDef();
+  // The terrain ends the program on a missing file; the stand-in leaves such placements empty.
+  if (def && !def->mapObj && fileName && YFileExists(fileName)) {
+    def->mapObj = CMapObj::Create(fileName);
+    if (def->mapObj && g_mapLoadSynchronous && !def->mapObj->IsLoaded())
+      def->mapObj->WaitLoad();
+  }
+  return def;
 }
 void MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapSetObjectDefPlacement(%p)", (void*)def);
@@ -45,7 +68,14 @@ void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { Stan
 void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
 }
-void MapFreeMapObjDef(CMapObjDef* def)     { StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount); }
+void MapFreeMapObjDef(CMapObjDef* def) {
+  StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount);
+  if (def->refCount || def == g_mapStandin.createMapObjDef)
+    return;
+  if (def->mapObj)
+    def->mapObj->Release();
+  def->mapObj = nullptr;
+}
 void MapFreeDoodadDef(CMapDoodadDef* def)  { StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount); }
 void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
 
@@ -98,8 +128,29 @@ uint32_t MapQueryLiquid(const NQuillan::C3Vector&, float* level, NQuillan::C3Vec
     *flow = NQuillan::C3Vector(0.0f);
   return g_mapStandin.liquidKind;
 }
-void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t[9], float radius, float*, float[9]) {
+void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t slots[9], float radius, float*, float distances[9]) {
   StandinsRecord("MapQueryLiquidSounds(%g)", radius);
+  if (g_mapStandin.terrainSoundSlot < 9) {
+    slots[g_mapStandin.terrainSoundSlot]     = 1;
+    distances[g_mapStandin.terrainSoundSlot] = 1.0f;
+  }
+}
+bool MapQueryPoint(const NQuillan::CAaBox&, uint32_t flags) {
+  StandinsRecord("MapQueryPoint(%u)", flags);
+  return g_mapStandin.queryPointHit;
+}
+bool MapQueryMapObjFog(const NQuillan::C3Vector&, SMOFogSetting fogs[2], float* strength) {
+  StandinsRecord("MapQueryMapObjFog");
+  if (!g_mapStandin.fogInside)
+    return false;
+  fogs[0]   = g_mapStandin.fogs[0];
+  fogs[1]   = g_mapStandin.fogs[1];
+  *strength = g_mapStandin.fogStrength;
+  return true;
+}
+void MapGetDebugStats(uint32_t stats[22]) {
+  for (uint32_t i = 0; i < 22; ++i)
+    stats[i] = g_mapStandin.debugStats[i];
 }
 void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
 void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
@@ -119,7 +170,6 @@ void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDet
 void CMapLight::SetupLights()       { StandinsRecord("CMapLight::SetupLights(%p)", (void*)this); }
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
 void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
-void CMapObjDefGroup::SetupLights() { StandinsRecord("CMapObjDefGroup::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
 void CMapChunk::SetupLights()       { StandinsRecord("CMapChunk::SetupLights(%p)", (void*)this); }
 
@@ -141,3 +191,177 @@ void CMapChunk::CreateDetailDoodads() {
 void CMapChunk::RenderDetailDoodads() { StandinsRecord("CMapChunk::RenderDetailDoodads(%p)", (void*)this); }
 void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
 void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
+
+// ---- what the map objects use ------------------------------------------------------------------
+HTEXTURE MapTextureLoad(const char* fileName) {
+  StandinsRecord("MapTextureLoad(%s)", fileName);
+  CGxTexFlags flags(GxTex_Linear, 1, 1, 0, 0, 0, 0);
+  CStatus     status;
+  HTEXTURE    texture = TextureCreate(fileName, &status, flags, 0);
+  if (!texture)
+    YErrFatal("Failed to load texture: %s\n", fileName);
+  return texture;
+}
+
+void MapDebugDrawTriangle(const NQuillan::C3Vector&, const NQuillan::C3Vector&, const NQuillan::C3Vector&,
+                          uint32_t color) {
+  if (!g_mapStandin.debugTriangles++)
+    g_mapStandin.debugColors[0] = color;
+  g_mapStandin.debugColors[1] = color;
+}
+
+bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist) {
+  StandinsRecord("MapIntersectDoodadLinks(%p)", (void*)group);
+  if (!g_mapStandin.doodadLinkHit || g_mapStandin.doodadLinkFraction >= *dist)
+    return false;
+  *dist = g_mapStandin.doodadLinkFraction;
+  return true;
+}
+
+bool MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float*) {
+  StandinsRecord("MapIntersectEntityLinks(%p)", (void*)group);
+  return false;
+}
+
+CMapLight* MapGlobalLight() {
+  static CMapLight s_light;
+  return &s_light;
+}
+
+bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, uint32_t flags, uint32_t subFlags,
+                         float*, SMOPoly**, CMapObj**) {
+  StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
+  return false;
+}
+
+bool MapGetGroundMaterial(const NQuillan::C3Vector&, uint32_t* material) {
+  if (!g_mapStandin.groundMaterial)
+    return false;
+  *material = g_mapStandin.groundMaterial;
+  return true;
+}
+
+bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDefGroup** defGroup,
+                                   CMapObjGroup** group) {
+  if (!(entityFlags & Flag_InMapObj) || !mapObjDef || !mapObjDefGroup || !mapObjDef->mapObj)
+    return false;
+  *def      = mapObjDef;
+  *mapObj   = mapObjDef->mapObj;
+  *defGroup = mapObjDefGroup;
+  *group    = mapObjDef->mapObj->GetGroup(mapObjDefGroup->groupIndex, 0);
+  return *group != nullptr;
+}
+
+void CMapDoodadDef::RelightFromMapObj(CMapObjDef* def, const NQuillan::C44Matrix&) {
+  StandinsRecord("CMapDoodadDef::RelightFromMapObj(%p, %p)", (void*)this, (void*)def);
+}
+
+// ---- the entity's map-object facts ---------------------------------------------------------------
+namespace {
+struct EntityInside {
+  CMapObjDef*      def      = nullptr;
+  CMapObj*         mapObj   = nullptr;
+  CMapObjDefGroup* defGroup = nullptr;
+  CMapObjGroup*    group    = nullptr;
+};
+bool Inside(CMapEntity* entity, EntityInside* in) {
+  return entity->GetMapObjAndGroup(&in->def, &in->mapObj, &in->defGroup, &in->group);
+}
+}  // namespace
+
+bool CMapEntity::GetMapObjName(const char** name) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  if (!in.def->cachedName)
+    in.def->cachedName = MapObjGetAreaName((int32_t)in.mapObj->mapObjId, (int32_t)in.def->nameSet, -1);
+  *name = in.def->cachedName;
+  return true;
+}
+
+bool CMapEntity::GetMapObjGroupName(const char** name, uint32_t* groupIndex) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  if (!in.defGroup->cachedName)
+    in.defGroup->cachedName =
+        MapObjGetAreaName((int32_t)in.mapObj->mapObjId, (int32_t)in.def->nameSet, (int32_t)in.group->groupId);
+  *name       = in.defGroup->cachedName;
+  *groupIndex = in.defGroup->groupIndex;
+  return true;
+}
+
+bool CMapEntity::GetMapObjFileName(const char** name) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  *name = in.mapObj->fileName;
+  return true;
+}
+
+bool CMapEntity::GetMapObjIds(uint32_t* mapObjId, uint32_t* defId, uint32_t* groupIndex) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  *mapObjId   = in.mapObj->mapObjId;
+  *defId      = in.def->uniqueId;
+  *groupIndex = in.defGroup->groupIndex;
+  return true;
+}
+
+bool CMapEntity::GetMapObjTransforms(NQuillan::C44Matrix* placement, NQuillan::C44Matrix* inverse) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  if (placement)
+    *placement = in.def->mat;
+  if (inverse)
+    *inverse = in.def->invMat;
+  return true;
+}
+
+bool CMapEntity::GetMapObjAreaRecords(const QMOAreaTableRec** group, const QMOAreaTableRec** whole) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  int32_t id = (int32_t)in.mapObj->mapObjId, nameSet = (int32_t)in.def->nameSet;
+  bool    g  = MapObjGetAreaRecord(id, nameSet, (int32_t)in.group->groupId, group);
+  bool    w  = MapObjGetAreaRecord(id, nameSet, -1, whole);
+  return g && w;
+}
+
+bool CMapEntity::GetMapObjGroupInfo(const NQuillan::CAaBox&, CWorldMinimapQuadList* quads) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  StandinsRecord("CMapEntity::GetMapObjGroupInfo(%u)", in.defGroup->groupIndex);
+  for (uint32_t i = 0; i < g_mapStandin.minimapQuads && quads->count < quads->capacity; ++i) {
+    CWorldMinimapQuad& q = quads->quads[quads->count++];
+    q            = CWorldMinimapQuad();
+    q.groupIndex = (int32_t)in.defGroup->groupIndex;
+    q.cellX      = (int32_t)i;
+  }
+  return true;
+}
+
+bool CMapEntity::QueryMapObjFog(SMOFogSetting fogs[2], float* strength) {
+  EntityInside in;
+  if (!Inside(this, &in))
+    return false;
+  StandinsRecord("CMapEntity::QueryMapObjFog");
+  if (!g_mapStandin.fogInside)
+    return false;
+  fogs[0]   = g_mapStandin.fogs[0];
+  fogs[1]   = g_mapStandin.fogs[1];
+  *strength = g_mapStandin.fogStrength;
+  return true;
+}
+
+void CMapEntity::QueryMapObjLiquidSounds(uint32_t slots[9], float*, float distances[9], uint32_t* minDepth) {
+  StandinsRecord("CMapEntity::QueryMapObjLiquidSounds(%u)", *minDepth);
+  if (g_mapStandin.liquidSoundSlot < 9) {
+    slots[g_mapStandin.liquidSoundSlot]     = 1;
+    distances[g_mapStandin.liquidSoundSlot] = 1.0f;
+  }
+  *minDepth = g_mapStandin.liquidSoundDepth;
+}

@@ -7,6 +7,8 @@
 #include "Quillan/CAaBox.h"
 #include "Quillan/CImVector.h"
 #include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "YLog.h"
 
 #include <cstdint>
@@ -45,8 +47,44 @@ struct MapStandinAnswers {
   CMapAreaLow*        lowDetail[64][64]   = {};
   CGxPixelShader*     waterShader         = nullptr;
   bool                chunkHasDetailDoodads = true;
+  bool                doodadLinkHit       = false;   // the group instance's doodad test
+  float               doodadLinkFraction  = 1.0f;
+  uint32_t            groundMaterial      = 0;       // 0: no chunk
+  uint32_t            debugTriangles      = 0;       // MapDebugDrawTriangle calls
+  uint32_t            debugColors[2]      = {0, 0};  // the first and the last colour drawn
+  bool                fogInside           = false;   // both fog queries
+  SMOFogSetting       fogs[2]             = {};
+  float               fogStrength         = 1.0f;
+  uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
+  uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
+  uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
+  uint32_t            minimapQuads        = 0;       // cells the group query appends
+  bool                queryPointHit       = false;
+  uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
+
+// ---- what the map objects use ------------------------------------------------------------------
+// Set while a map loads or a position is preloaded: map-object reads happen at once.
+extern int        g_mapLoadSynchronous;
+// texture file name -> HTEXTURE (wrap on); a missing texture ends the program.
+HTEXTURE          MapTextureLoad        (const char* fileName);
+// One triangle in the world ("show query"); the stand-in records it.
+void              MapDebugDrawTriangle  (const NQuillan::C3Vector& a, const NQuillan::C3Vector& b,
+                                         const NQuillan::C3Vector& c, uint32_t color);
+// A world-space segment against the doodads or entities linked to a group instance.
+bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+// The terrain's global light (device light 0 of map-object groups).
+CMapLight*        MapGlobalLight        ();
+// The segment against every shown map-object placement; hit polygon and map object out.
+struct SMOPoly;
+bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
+                                         uint32_t flags, uint32_t subFlags, float* dist, SMOPoly** poly,
+                                         CMapObj** mapObj);
+bool              MapGetGroundMaterial  (const NQuillan::C3Vector& point, uint32_t* material);
 
 void              MapInitialize         ();
 void              MapShutdown           ();
@@ -89,6 +127,11 @@ bool              MapGetFacetsInFrustum (const CWFrustum& frustum, CWorldFacetLi
 uint32_t          MapQueryLiquid        (const NQuillan::C3Vector& point, float* level, NQuillan::C3Vector* flow);
 void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
                                          float* delta, float distances[9]);
+// Ground triangles inside the box into the world's batch list.
+bool              MapQueryPoint         (const NQuillan::CAaBox& box, uint32_t flags);
+// The fogs of the camera's map-object group at the position.
+bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMOFogSetting fogs[2], float* strength);
+void              MapGetDebugStats      (uint32_t stats[22]);
 void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
 void              MapReleaseDetailDoodads();
 void              MapReloadDoodadModels ();

@@ -1,7 +1,11 @@
-// The model runtime: not built yet. The declarations are the owner's; ModelStandin.cpp records each call.
+// The parts of the model runtime not built yet: loading, the cache, the scene, bounds, collision,
+// animation binding, attachments, materials, appearance and merging. The declarations are the
+// owners'; each Model<Part>Standin.cpp records its calls. The recording model made by ModelCreate
+// is a real, loaded CModel, so that the built operations (ModelIsLoaded, ModelCopy) take it.
 #pragma once
 
-#include "Base/Handle.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 #include "Quillan/C34Matrix.h"
 #include "Quillan/C3Vector.h"
 #include "Quillan/C44Matrix.h"
@@ -16,23 +20,11 @@
 class CStatus;
 class CTexture;
 
-typedef HOBJECT HMODEL;   // a model handle
-
 // ---- creation parameters ---------------------------------------------------------------------
 constexpr uint32_t MODEL_CREATE_SUBSTITUTE = 0x2000;   // a cube when the file cannot be loaded
 
-struct MODELCREATEPARAMS {
-  uint32_t            flags          = 0;
-  const char* const*  sequenceNames  = nullptr;
-  uint32_t            numSequences   = 0;
-  const char* const*  boneNames      = nullptr;
-  uint32_t            numBones       = 0;
-  const char* const*  cameraNames    = nullptr;
-  uint32_t            numCameras     = 0;
-};
-
 // ---- the recording model ---------------------------------------------------------------------
-class CModelStandin : public CHandleObject {
+class CModelStandin : public CModel {
 public:
   struct Attachment {
     HMODEL            child;
@@ -46,7 +38,7 @@ public:
   std::vector<uint32_t> VisibleGeosets() const;
 
   std::string         m_name;
-  MODELCREATEPARAMS   m_params;
+  MODELCREATEPARAMS   m_createParams;
   std::vector<std::string> m_sequenceNames;
   std::vector<std::string> m_boneNames;
   int                 m_substitute   = 0;      // the cube of a file that could not be loaded
@@ -61,19 +53,11 @@ public:
 CModelStandin* ModelStandinObject(HMODEL model);
 
 
-// (position, texture, colour): geosets projected onto the ground.
-typedef void (*MODELPROJECT2DCALLBACK)(const NQuillan::C3Vector& position, void* texture, NQuillan::CImVector color);
 // (segment start, end, height out): the ground under a vertical segment; 0 when none.
 typedef int  (*MODELGROUNDCALLBACK)(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, float* height);
 // (position, argument): draws a custom object of the model scene.
 typedef void (*MODELSCENEOBJECTPROC)(void* arg);
 
-extern MODELPROJECT2DCALLBACK s_Project2dCallback;
-
-typedef HOBJECT HMODEL;   // a reference-counted model handle
-
-void ModelInitialize();
-void ModelDestroy();
 // True when at least one cached model was released.
 int  ModelCacheFlush(uint32_t now, CStatus* status);
 
@@ -91,16 +75,10 @@ void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, M
                                void* object);
 void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
-void AnimSetGroundCallback    (MODELGROUNDCALLBACK callback, float halfLength);
-
-// (model, event, argument): the model-event callback.
-typedef void (*MODELCALLBACK)(HMODEL model, uint32_t event, void* arg);
 
 extern int g_modelStandinAnimate;
 // The animations the stand-in's models have: ids below this count play, the rest are refused.
 extern uint32_t g_modelStandinAnimations;
-// What ModelIsLoaded answers for a model.
-extern int      g_modelStandinLoaded;
 
 // Creation, attachment, textures and geosets, recorded on the model.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
@@ -110,19 +88,20 @@ void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible
 void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
 int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
-int      ModelIsLoaded             (HMODEL model, int withAttachments);
 int      ModelHasAnimation         (HMODEL model, uint32_t animation);
 int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
 // Animations, colour and alpha, events and placement.
 int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
 int      ModelSetRandomAnimation   (HMODEL model, uint32_t animation, uint32_t options);
-int      ModelSetBoneAnimation     (HMODEL model, uint32_t bone, uint32_t animation, uint32_t options);
-int      ModelSetRandomBoneAnimation(HMODEL model, uint32_t bone, uint32_t animation, uint32_t options);
-void     ModelSetMaterialColor     (HMODEL model, uint32_t color, int flag);
+int      ModelSetBoneAnimation     (HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
+int      ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
+void     ModelSetMaterialColor     (HMODEL model, NQuillan::CImVector color, int withAttachments);
 void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
 void     ModelSetCallback          (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
-void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& position, float facing, float scale);
-void     ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
+void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                    const NQuillan::C3Vector& axis, float scale);
+// Nonzero when the model is loaded.
+int      ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
                                     float facing, float scale, NQuillan::C34Matrix* out);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);

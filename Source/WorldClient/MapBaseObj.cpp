@@ -38,15 +38,6 @@ CMapDoodadDef::CMapDoodadDef()
   type |= Type_DoodadDef;
 }
 
-CMapObjDefGroup::CMapObjDefGroup() : groupIndex(0), liquidFlag(0) { type |= Type_MapObjDefGroup; }
-
-CMapObjDefGroup::~CMapObjDefGroup() {
-  while (CWFrustum* f = frustumList.Head())
-    WorldSceneReleaseFrustum(f);
-}
-
-CMapObjDef::CMapObjDef() : mapObj(nullptr), owner1(0), owner2(0) { type |= Type_MapObjDef; }
-
 CMapObjDefGroup* CMapObjDef::FindGroup(uint32_t groupIndex) const {
   for (CMapBaseObjLink* link = groupLinkList.Head(); link; link = groupLinkList.Next(link)) {
     CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(link->owner);

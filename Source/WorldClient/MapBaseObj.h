@@ -11,6 +11,7 @@
 #include "Quillan/C44Matrix.h"
 #include "Quillan/C4Quaternion.h"
 #include "Quillan/CAaBox.h"
+#include "Quillan/CImVector.h"
 #include "WorldClient/CWFrustum.h"
 #include "gx/CGxLight.h"
 #include "stpl.h"
@@ -112,6 +113,26 @@ public:
   void                    Relink();
   // Lighting fade; relinks an entity that has no chunk links.
   void                    Update();
+  // The placement, map object, placement group and group the entity is inside; false outdoors.
+  bool                    GetMapObjAndGroup(class CMapObjDef** def, CMapObj** mapObj, class CMapObjDefGroup** defGroup,
+                                            class CMapObjGroup** group);
+  // The facts of the map object the entity is inside; each answers false outdoors.
+  bool                    GetMapObjName    (const char** name);            // localized
+  bool                    GetMapObjGroupName(const char** name, uint32_t* groupIndex);
+  bool                    GetMapObjFileName(const char** name);
+  bool                    GetMapObjIds     (uint32_t* mapObjId, uint32_t* defId, uint32_t* groupIndex);
+  // Either matrix may be null: the placement (map-object space to world) and its inverse.
+  bool                    GetMapObjTransforms(NQuillan::C44Matrix* placement, NQuillan::C44Matrix* inverse);
+  // True only when both the group's and the whole map object's records exist.
+  bool                    GetMapObjAreaRecords(const struct QMOAreaTableRec** group,
+                                               const struct QMOAreaTableRec** whole);
+  // Appends the minimap cells of the groups reached from the entity's that meet the world box.
+  bool                    GetMapObjGroupInfo(const NQuillan::CAaBox& box, struct CWorldMinimapQuadList* quads);
+  // The group's fogs blended at the entity; strength of the separate fog (1 without one).
+  bool                    QueryMapObjFog   (struct SMOFogSetting fogs[2], float* strength);
+  // The liquids heard inside the map object; minDepth: the fewest portals to an exterior group.
+  void                    QueryMapObjLiquidSounds(uint32_t slots[9], float* delta, float distances[9],
+                                                  uint32_t* minDepth);
 
   uint32_t                entityFlags;
   uint32_t                owner1;             // the game object's GUID, low half
@@ -140,6 +161,8 @@ public:
   void                    SetupLights() override;
   // World box and sphere from the model's bounds and the placement matrix.
   void                    UpdateBounds();
+  // Inside a lightmapped group: the colour from the lightmap under it.
+  void                    RelightFromMapObj(class CMapObjDef* def, const NQuillan::C44Matrix& mat);
 
   uint32_t                doodadFlags;        // CMapEntity's flag bits
   NQuillan::C44Matrix     mat;                // placement, object to world
@@ -155,14 +178,25 @@ public:
   TYLink<CMapDoodadDef>   sceneLink;
 };
 
-// ---- map-object placements ---------------------------------------------------------------------
+// ---- map-object placements (MapObjDef.cpp) ----------------------------------------------------
+// A placement's instance of one map-object group, to which the terrain links the doodads,
+// entities and lights inside it.
 class CMapObjDefGroup : public CMapBaseObj {
 public:
+  // Bits of flags.
+  enum : uint16_t { Flag_Relight = 0x01, Flag_Exterior = 0x08, Flag_DoodadsPlaced = 0x20 };
+
                           CMapObjDefGroup();
                           ~CMapObjDefGroup();
+  // Device light 0 the terrain's global light, 1 .. 7 the linked lights, the rest off.
   void                    SetupLights() override;
+  // Flag 0x01 on the instance, its doodads and its entities.
+  void                    MarkRelight();
+  // Flag 0x01 on the instance and its entities; the doodads take their colour from the lightmap.
+  void                    Relight(const NQuillan::C44Matrix& mat);
 
   uint32_t                groupIndex;
+  const char*             cachedName;         // localized, null until asked
   uint32_t                liquidFlag;
   CWFrustumList           frustumList;        // the views it was seen through this frame
   CMapChildLinkList       doodadDefLinkList;
@@ -171,19 +205,33 @@ public:
   TYLink<CMapObjDefGroup> sceneLink;
 };
 
+// One placement of a map object in the world.
 class CMapObjDef : public CMapBaseObj {
 public:
+  // Bits of flags.
+  enum : uint16_t { Flag_Relight = 0x0001, Flag_Prepared = 0x0200 };
+
                           CMapObjDef();
+                          ~CMapObjDef();
   void                    SetupLights() override;
   // The placed group of that index, or null.
   CMapObjDefGroup*        FindGroup(uint32_t groupIndex) const;
 
+  uint32_t                uniqueId;           // the key in the terrain's table of placements
+  TYLink<CMapObjDef>      areaLink;           // the terrain's two lists
+  TYLink<CMapObjDef>      uniqueLink;
+  NQuillan::C44Matrix     mat;                // object to world
+  NQuillan::C44Matrix     invMat;             // world to object
+  uint32_t                nameIndex;          // in the area's map-object name list
   CMapObj*                mapObj;
-  NQuillan::C44Matrix     mat;
-  NQuillan::C44Matrix     invMat;
+  uint32_t                doodadSet;
+  uint32_t                nameSet;
+  const char*             cachedName;         // localized, null until asked
+  CMapChildLinkList       groupLinkList;
+  TYFixedArray<CMapLight*> lights;            // one slot per MOLT record
+  NQuillan::CImVector     ambColor;
   uint32_t                owner1;
   uint32_t                owner2;
-  CMapChildLinkList       groupLinkList;
   TYLink<CMapObjDef>      sceneLink;
 };
 

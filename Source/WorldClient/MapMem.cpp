@@ -1,6 +1,7 @@
 // The map record pools.
 #include "WorldClient/MapMem.h"
 
+#include "WorldClient/MapObjInt.h"
 #include "WorldClient/WorldInt.h"
 #include "YMem.h"
 
@@ -78,6 +79,10 @@ TYList<CMapCacheLight, &CMapCacheLight::poolLink>    s_freeCacheLights;
 CChunkLiquidList                                     s_freeLiquids;
 CChunkLiquidList                                     s_usedLiquids;
 
+// Map objects and their groups: free lists only; the cache lists the map objects in use.
+TYList<CMapObj, &CMapObj::poolLink>           s_freeMapObjs;
+TYList<CMapObjGroup, &CMapObjGroup::poolLink> s_freeMapObjGroups;
+
 CMapChildLinkList s_globalDoodadDefs;
 CMapChildLinkList s_globalMapObjDefs;
 
@@ -110,6 +115,7 @@ void MapMemShutdown() {
     liquid->poolLink.Unlink();
     DeleteRecord(liquid, "CChunkLiquid");
   }
+  MapMemShutdownMapObjs();
   s_counts = MapMemCounts{};
 }
 
@@ -281,6 +287,60 @@ void MapMemFreeChunkLiquid(CChunkLiquid** slot) {
   liquid->sceneLink.Unlink();
   liquid->poolLink.Unlink();
   s_freeLiquids.Link(liquid);
+}
+
+// ---- map objects and groups ------------------------------------------------------------------------------------
+CMapObj* MapMemAllocMapObj() {
+  CMapObj* m = s_freeMapObjs.Head();
+  if (m) {
+    m->poolLink.Unlink();
+    MapObjResetRecord(m);
+    return m;
+  }
+  void* block = YMemAlloc(sizeof(CMapObj), "CMapObj", YERR_KIND_TYPE, 0);
+  WORLD_ASSERT(block, "mapObj");
+  return block ? new (block) CMapObj() : nullptr;
+}
+
+void MapMemFreeMapObj(CMapObj* m) {
+  WORLD_ASSERT(m, "mapObj");
+  if (!m)
+    return;
+  MapObjFreeContents(m);
+  s_freeMapObjs.Link(m);
+}
+
+CMapObjGroup* MapMemAllocMapObjGroup() {
+  CMapObjGroup* g = s_freeMapObjGroups.Head();
+  if (g) {
+    g->poolLink.Unlink();
+    g->Reset();
+    return g;
+  }
+  void* block = YMemAlloc(sizeof(CMapObjGroup), "CMapObjGroup", YERR_KIND_TYPE, 0);
+  WORLD_ASSERT(block, "group");
+  return block ? new (block) CMapObjGroup() : nullptr;
+}
+
+void MapMemFreeMapObjGroup(CMapObjGroup* g) {
+  WORLD_ASSERT(g, "group");
+  if (!g)
+    return;
+  g->failed = 0;
+  g->Unload();
+  g->parent = nullptr;
+  s_freeMapObjGroups.Link(g);
+}
+
+void MapMemShutdownMapObjs() {
+  while (CMapObj* m = s_freeMapObjs.Head()) {
+    m->poolLink.Unlink();
+    DeleteRecord(m, "CMapObj");
+  }
+  while (CMapObjGroup* g = s_freeMapObjGroups.Head()) {
+    g->poolLink.Unlink();
+    DeleteRecord(g, "CMapObjGroup");
+  }
 }
 
 // ---- lists ---------------------------------------------------------------------------------------------------

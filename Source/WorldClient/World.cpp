@@ -1,6 +1,7 @@
 // The world facade: life, per-frame calls, dynamic objects, placements, queries and settings.
 #include "WorldClient/World.h"
 
+#include "Anim/AnimEval.h"
 #include "Base/Activity.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
@@ -10,7 +11,7 @@
 #include "Quillan/CMath.h"
 #include "Services/ParticleSystem2.h"
 #include "Standins/DayNightStandin.h"
-#include "Standins/MapObjStandin.h"
+#include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
 #include "Standins/ShadowStandin.h"
@@ -592,7 +593,7 @@ CAaBox CWorld::GetObjectBounds(CMapBaseObj* baseObj) {
     CMapObjDef* mapObjDef = static_cast<CMapObjDef*>(baseObj);
     WORLD_ASSERT(mapObjDef->mapObj, "mapObjDef->mapObj");
     if (mapObjDef->mapObj)
-      mapObjDef->mapObj->GetBounds(&box);
+      box = mapObjDef->mapObj->GetBounds();
   } else if (baseObj->GetType() & CMapBaseObj::Type_DoodadDef) {
     if (HMODEL model = static_cast<CMapDoodadDef*>(baseObj)->model)
       ModelGetBoundingBox(model, &box);
@@ -681,6 +682,47 @@ bool CWorld::IsEntityInMapObj(CMapEntity* entity) {
   return EntityOk(entity) && (entity->entityFlags & CMapEntity::Flag_InMapObj);
 }
 
+namespace {
+bool PolygonMaterial(const CMapObj* mapObj, const SMOPoly* poly, uint32_t* material) {
+  WORLD_ASSERT(poly->materialId < mapObj->materialCount, "mtlId < materialCount");
+  WORLD_ASSERT(mapObj->materialList != nullptr, "materialList != 0");
+  if (poly->materialId >= mapObj->materialCount || !mapObj->materialList)
+    return false;
+  *material = mapObj->materialList[poly->materialId].groundMaterial;
+  return true;
+}
+}  // namespace
+
+bool CWorld::QueryEntityMaterial(CMapEntity* entity, uint32_t* material) {
+  WORLD_ASSERT(entity, "entity");
+  if (!entity || !material)
+    return false;
+  C3Vector start = entity->position + C3Vector(0, 0, 1.0f / 3.0f);
+  C3Vector end   = entity->position - C3Vector(0, 0, 1.0f / 3.0f);
+  if (!(entity->entityFlags & CMapEntity::Flag_InMapObj)) {
+    float    dist   = 1.0f;
+    SMOPoly* poly   = nullptr;
+    CMapObj* mapObj = nullptr;
+    if (MapIntersectMapObjs(start, end, 0, 8, &dist, &poly, &mapObj) && poly && mapObj)
+      return PolygonMaterial(mapObj, poly, material);
+    return MapGetGroundMaterial(entity->position, material);
+  }
+  CMapObjDef*      def      = nullptr;
+  CMapObj*         mapObj   = nullptr;
+  CMapObjDefGroup* defGroup = nullptr;
+  CMapObjGroup*    group    = nullptr;
+  if (!entity->GetMapObjAndGroup(&def, &mapObj, &defGroup, &group) || !group)
+    return false;
+  float dist = 1.0f;
+  ClearBatches();
+  if (!group->QuerySegment(def, start * def->invMat, end * def->invMat, &dist, 8) || !GetBatchCount())
+    return false;
+  uint32_t poly = GetBatch(0).triIndices[0];
+  WORLD_ASSERT(poly < group->polyCount, "poly < polyCount");
+  WORLD_ASSERT(group->polyList, "polyList");
+  return poly < group->polyCount && PolygonMaterial(mapObj, &group->polyList[poly], material);
+}
+
 bool CWorld::QueryLiquidSounds(CMapEntity* entity, uint32_t slots[9], float radius, float* delta) {
   WORLD_ASSERT(slots, "lbool");
   WORLD_ASSERT(delta, "ldelta");
@@ -692,9 +734,64 @@ bool CWorld::QueryLiquidSounds(CMapEntity* entity, uint32_t slots[9], float radi
     slots[i]     = 0;
     distances[i] = FLT_MAX;
   }
+  if (entity->entityFlags & CMapEntity::Flag_InMapObj) {
+    // Heard from inside: the terrain only when an exterior group lies within one portal.
+    uint32_t minDepth = 9999;
+    entity->QueryMapObjLiquidSounds(slots, delta, distances, &minDepth);
+    if (minDepth > 1)
+      return true;
+  }
   MapQueryLiquidSounds(entity->position, slots, radius, delta, distances);
   return true;
 }
+
+bool CWorld::QueryPoint(const CAaBox& box, uint32_t flags) { return MapQueryPoint(box, flags); }
+
+bool CWorld::QueryEntityGroupFlag(CMapEntity* entity, bool* flag) {
+  if (!EntityOk(entity) || !(entity->entityFlags & CMapEntity::Flag_InMapObj))
+    return false;
+  CMapObjDef*      def      = nullptr;
+  CMapObj*         mapObj   = nullptr;
+  CMapObjDefGroup* defGroup = nullptr;
+  CMapObjGroup*    group    = nullptr;
+  bool inside = entity->GetMapObjAndGroup(&def, &mapObj, &defGroup, &group);
+  WORLD_ASSERT(inside, "entity->GetMapObjAndGroup(mapObjDef, mapObj, mapObjDefGroup, mapObjGroup)");
+  if (!inside || !group)
+    return false;
+  *flag = (group->flags & 0x8000) != 0;
+  return true;
+}
+
+bool CWorld::QueryFog(CMapEntity* entity, const C3Vector& position, SMOFogSetting fogs[2], float* strength) {
+  if (!entity)
+    return MapQueryMapObjFog(position, fogs, strength);
+  return EntityOk(entity) && entity->QueryMapObjFog(fogs, strength);
+}
+
+bool CWorld::GetEntityMapObjName(CMapEntity* entity, const char** name) {
+  return EntityOk(entity) && entity->GetMapObjName(name);
+}
+bool CWorld::GetEntityMapObjGroupName(CMapEntity* entity, const char** name, uint32_t* groupIndex) {
+  return EntityOk(entity) && entity->GetMapObjGroupName(name, groupIndex);
+}
+bool CWorld::GetEntityMapObjFileName(CMapEntity* entity, const char** name) {
+  return EntityOk(entity) && entity->GetMapObjFileName(name);
+}
+bool CWorld::GetEntityMapObjGroupInfo(CMapEntity* entity, const CAaBox& box, CWorldMinimapQuadList* quads) {
+  return EntityOk(entity) && quads && entity->GetMapObjGroupInfo(box, quads);
+}
+bool CWorld::GetEntityMapObjIds(CMapEntity* entity, uint32_t* mapObjId, uint32_t* defId, uint32_t* groupIndex) {
+  return EntityOk(entity) && entity->GetMapObjIds(mapObjId, defId, groupIndex);
+}
+bool CWorld::GetEntityMapObjTransforms(CMapEntity* entity, C44Matrix* placement, C44Matrix* inverse) {
+  return EntityOk(entity) && entity->GetMapObjTransforms(placement, inverse);
+}
+bool CWorld::GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRec** group,
+                                        const QMOAreaTableRec** whole) {
+  return EntityOk(entity) && entity->GetMapObjAreaRecords(group, whole);
+}
+
+void CWorld::GetDebugStats(uint32_t stats[WORLD_DEBUG_STATS]) { MapGetDebugStats(stats); }
 
 void CWorld::AddWaterRipple(const C3Vector& position, const float parameters[5]) {
   if (waterRipples)
@@ -849,8 +946,9 @@ void CWorld::ModelLightsCallback(CMapBaseObj* object, HMODEL model, void* lightA
   object->SetupLights();
 }
 
-void CWorld::ProjectTextureCallback(const C3Vector& position, void* texture, CImVector color) {
-  ShadowProjectTexture(position, texture, color, 0.5f);
+// The shadow code projects onto the facets under the centre of the quad's world box.
+void CWorld::ProjectTextureCallback(const CAaBox& box, const C44Matrix&, CImVector color) {
+  ShadowProjectTexture((box.min + box.max) * 0.5f, nullptr, color, 0.5f);
 }
 
 int CWorld::GroundHeightCallback(const C3Vector& start, const C3Vector& end, float* height) {

@@ -89,6 +89,26 @@ struct CWorldFacetList {
 };
 
 // ---- chunk rectangles ---------------------------------------------------------------------------------
+// One cell of a group's indoor minimap, in map-object space (both z the group's middle height).
+struct CWorldMinimapQuad {
+  int32_t                 groupIndex;
+  int32_t                 cellX;
+  int32_t                 cellY;
+  NQuillan::CAaBox        box;
+};
+// The caller's cell array: nothing is added beyond capacity.
+struct CWorldMinimapQuadList {
+  uint32_t                capacity;
+  uint32_t                count;
+  CWorldMinimapQuad*      quads;
+};
+
+struct SMOFogSetting;
+struct QMOAreaTableRec;
+
+// The map's render statistics: eleven pairs (A, DD, C, L, T, MD, MG, E, L, BL, CL).
+constexpr uint32_t WORLD_DEBUG_STATS       = 22;
+
 struct CWorldChunkRect {
   int32_t                    minx, maxx, miny, maxy;
 };
@@ -103,6 +123,8 @@ typedef bool (*WORLDENTITYHITTESTCALLBACK)(CMapEntity* entity, uint32_t owner1, 
 // ---- CWorld ---------------------------------------------------------------------------------------------
 class CWorld {
 public:
+  typedef CWorldMinimapQuad MinimapQuad;
+
   // ---- life and frames -------------------------------------------------------------------------------
   static void             Initialize           ();
   static void             Shutdown             ();
@@ -158,7 +180,28 @@ public:
   static bool             GetEntityLiquidStatus(CMapEntity* entity, float* level, NQuillan::C3Vector* flow,
                                                 uint32_t* kind, bool* submerged);
   static bool             IsEntityInMapObj     (CMapEntity* entity);
+  // The ground material under the entity: a map object's polygon, or the terrain's kind.
+  static bool             QueryEntityMaterial  (CMapEntity* entity, uint32_t* material);
   static bool             QueryLiquidSounds    (CMapEntity* entity, uint32_t slots[9], float radius, float* delta);
+  // The ground triangles inside the box, into the batch list (the caller clears it first).
+  static bool             QueryPoint           (const NQuillan::CAaBox& box, uint32_t flags);
+  // Bit 0x8000 of the entity's map-object group; false outdoors.
+  static bool             QueryEntityGroupFlag (CMapEntity* entity, bool* flag);
+  // entity: the fogs of its map-object group; null: the fogs at the camera's group. False outside.
+  static bool             QueryFog             (CMapEntity* entity, const NQuillan::C3Vector& position,
+                                                SMOFogSetting fogs[2], float* strength);
+  static bool             GetEntityMapObjName  (CMapEntity* entity, const char** name);
+  static bool             GetEntityMapObjGroupName(CMapEntity* entity, const char** name, uint32_t* groupIndex);
+  static bool             GetEntityMapObjFileName(CMapEntity* entity, const char** name);
+  static bool             GetEntityMapObjGroupInfo(CMapEntity* entity, const NQuillan::CAaBox& box,
+                                                CWorldMinimapQuadList* quads);
+  static bool             GetEntityMapObjIds   (CMapEntity* entity, uint32_t* mapObjId, uint32_t* defId,
+                                                uint32_t* groupIndex);
+  static bool             GetEntityMapObjTransforms(CMapEntity* entity, NQuillan::C44Matrix* placement,
+                                                NQuillan::C44Matrix* inverse);
+  static bool             GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRec** group,
+                                                const QMOAreaTableRec** whole);
+  static void             GetDebugStats        (uint32_t stats[WORLD_DEBUG_STATS]);
   static void             AddWaterRipple       (const NQuillan::C3Vector& position, const float parameters[5]);
   static float            GetFramerate         ();
   static const char*      GetCameraGroupName   ();
@@ -187,7 +230,8 @@ public:
   static const CWorldBatch& GetBatch           (uint32_t b);   // asserts "b < nBatches"
 
   // ---- the engine hooks --------------------------------------------------------------------------------------
-  static void             ProjectTextureCallback(const NQuillan::C3Vector& position, void* texture,
+  // The model renderer's projected quads: the world box they cover, their projection, their colour.
+  static void             ProjectTextureCallback(const NQuillan::CAaBox& box, const NQuillan::C44Matrix& projection,
                                                 NQuillan::CImVector color);
   static int              GroundHeightCallback (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
                                                 float* height);

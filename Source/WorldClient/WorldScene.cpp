@@ -5,7 +5,7 @@
 #include "Quillan/CMath.h"
 #include "Services/SysMessage.h"
 #include "Standins/DayNightStandin.h"
-#include "Standins/MapObjStandin.h"
+#include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
 #include "Standins/WorldFrameStandin.h"
@@ -296,9 +296,14 @@ void WorldScenePrepare(const C3Vector& position, const C3Vector& target) {
       point.z = s.corners[i].z;
   uint32_t previous = s.cameraLiquid;
   float    level    = 0.0f;
-  if (s.camMapObjGroup && s.camMapObj && s.camMapObjDef)
-    s.cameraLiquid = s.camMapObj->GetLiquidLevel(s.camGroupIndex, point * s.camMapObjDef->invMat, &level);
-  else
+  CMapObjGroup* camGroup = s.camMapObjGroup && s.camMapObj && s.camMapObjDef
+                               ? s.camMapObj->GetGroup(s.camGroupIndex, 0) : nullptr;
+  if (camGroup) {
+    uint32_t type = WORLD_LIQUID_NONE;
+    C3Vector normal;
+    s.cameraLiquid = camGroup->GetLiquidLevel(point * s.camMapObjDef->invMat, &type, &level, &normal)
+                         ? type : WORLD_LIQUID_NONE;
+  } else
     s.cameraLiquid = CWorld::QueryLiquid(point, &level, nullptr);
   if (s.cameraLiquid != WORLD_LIQUID_NONE && CWorld::waterParticulates) {
     uint32_t low = s.cameraLiquid & 3;
@@ -433,7 +438,8 @@ void WorldSceneFindCameraMapObj() {
   s.camMapObj      = placement->mapObj;
   s.camMapObjGroup = camGroup;
   s.camGroupIndex  = groups[0];
-  YStrCopy(s.camGroupName, placement->mapObj->GetGroupName(groups[0]), sizeof(s.camGroupName));
+  const char* groupName = placement->mapObj->GetGroupName(groups[0]);
+  YStrCopy(s.camGroupName, groupName ? groupName : "", sizeof(s.camGroupName));
   WorldMapObjDefList& bucket0 = s_buckets[0].mapObjDefs;
   for (CMapObjDef* def = bucket0.Head(); def; def = bucket0.Next(def))
     if (def == placement) {

@@ -6,7 +6,7 @@
 #include "Gxu/Gxu.h"
 #include "Quillan/C34Matrix.h"
 #include "Standins/DayNightStandin.h"
-#include "Standins/MapObjStandin.h"
+#include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
 #include "Standins/ShadowStandin.h"

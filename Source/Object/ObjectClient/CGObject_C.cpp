@@ -23,7 +23,7 @@ constexpr uint32_t SYSMSG_CATEGORY_MODELLOG = SYSMSG_MODELS;
   YErrFatal("%s", text);
 }
 
-void ModelEventCallback(HMODEL, uint32_t, void*) {}
+void ModelEventCallback(void*, const NQuillan::C3Vector&, float, float, float, uint32_t) {}
 
 bool IsFiniteMatrix(const NQuillan::C34Matrix& m) {
   const float* f = &m.a0;
@@ -210,7 +210,7 @@ int CGObject_C::UpdateVisibility(uint32_t inView) {
   NQuillan::C3Vector position;
   CopyPosition(&position);
   if (m_model)
-    ModelUpdateEventsAt(m_model, position, GetFacing(), 1.0f);
+    ModelUpdateEventsAt(m_model, position, GetFacing(), NQuillan::C3Vector(0.0f, 0.0f, 1.0f), 1.0f);
   m_flags &= ~OBJECT_INVIEW;
   return 0;
 }
@@ -324,8 +324,8 @@ int CGObject_C::SetBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone
   uint32_t modelOptions = options & 0xE;
   if (!(m_flags & OBJECT_DRAWN))
     modelOptions |= 0x8;
-  int played = (options & 1) ? ModelSetRandomBoneAnimation(model, bone, animation, modelOptions >> 1)
-                             : ModelSetBoneAnimation(model, bone, animation, modelOptions >> 1);
+  int played = (options & 1) ? ModelSetRandomBoneAnimation(model, animation, bone, modelOptions >> 1)
+                             : ModelSetBoneAnimation(model, animation, bone, modelOptions >> 1);
   if (played)
     return 1;
   const char* name = GetModelFileName();
@@ -427,7 +427,7 @@ void CGObject_C::SetHighlight(uint32_t type) {
     Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
   m_highlightMask |= 1u << type;
   if (m_model)
-    ModelSetMaterialColor(m_model, DayNightGetInfo()->ambientColor.Packed(), 1);
+    ModelSetMaterialColor(m_model, DayNightGetInfo()->ambientColor, 1);
 }
 
 void CGObject_C::ClearHighlight(uint32_t type) {
@@ -435,5 +435,5 @@ void CGObject_C::ClearHighlight(uint32_t type) {
     Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
   m_highlightMask &= ~(1u << type);
   if (!m_highlightMask && m_model)
-    ModelSetMaterialColor(m_model, 0, 1);
+    ModelSetMaterialColor(m_model, NQuillan::CImVector(), 1);
 }

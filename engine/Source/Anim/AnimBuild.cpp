@@ -1,6 +1,8 @@
 #include "Anim/AnimBuild.h"
 
 #include "Anim/AnimInt.h"
+#include "MDLFile/MDLCamera.h"
+#include "MDLFile/MDLEvent.h"
 #include "MDLFile/MDLFile.h"
 
 #include "YErr.h"
@@ -275,6 +277,40 @@ bool AnimCopyIntTrack(HANIMDATA shared, CKeyFrameTrack<uint32_t>* track, const M
     track->AddKey((int32_t)(keys[i].time - base))->value = keys[i].value;
   FinishTrack(shared, track);
   return true;
+}
+
+bool AnimCopyEventTrack(HANIMDATA shared, CAnimEvent* event, const MDLEVENTTRACK& source) {
+  YASSERT(shared);
+  YASSERT(event);
+  uint32_t count = source.Count();
+  if (!count || !shared->seq.Count())
+    return true;
+  if (!CheckGlobalSeq(shared, source.globalSeqId))
+    return false;
+  CEventTrack& track      = event->eventTrack;
+  track.Clear();
+  track.m_globalSeq       = source.globalSeqId;
+  const MDLEVENTKEY* keys = source.keys.Data();
+  uint32_t base           = source.globalSeqId == -1 ? 0 : keys[0];
+  track.Init(count, 4);
+  for (uint32_t i = 0; i < count; ++i)
+    track.AddKeyRaw((int32_t)(keys[i] - base));
+  FinishTrack(shared, &track);
+  return true;
+}
+
+bool AnimCopyCamera(HANIMDATA shared, const MDLCAMERASECTION& source, int quality) {
+  YASSERT(shared);
+  if (shared->numCameras >= shared->cameras.Count())
+    return AnimLoadFail("numCameras");
+  CAnimCamera& c = shared->cameras.Data()[shared->numCameras++];
+  YStrCopy(c.name, source.name, sizeof(c.name));
+  c.position = source.position;
+  c.target   = source.targetPosition;
+  return AnimCopyTrack(shared, &c.positionTrack, source.translation, quality) &&
+         AnimCopyTrack(shared, &c.roll, source.roll, quality) &&
+         AnimCopyTrack(shared, &c.targetTrack, source.targetTranslation, quality) &&
+         AnimCopyTrack(shared, &c.visibility, source.visibility, quality);
 }
 
 template bool AnimCopyTrack<float, float>(HANIMDATA, CKeyFrameTrack<float>*, const MDLFLOATTRACK&, int);

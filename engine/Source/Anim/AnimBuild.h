@@ -10,6 +10,9 @@
 #include "Anim/AnimData.h"
 #include "MDLFile/MDLKeyframe.h"
 
+struct MDLCAMERASECTION;
+struct MDLEVENTTRACK;
+
 #include <cstddef>
 #include <cstdint>
 
@@ -43,6 +46,11 @@ bool            AnimCopyTrack     (HANIMDATA shared, CKeyFrameTrack<T>* track, c
                                    int quality);
 // Nothing without keys or when the data has no sequences.
 bool            AnimCopyIntTrack  (HANIMDATA shared, CKeyFrameTrack<uint32_t>* track, const MDLINTTRACK& source);
+// Nothing without times or when the data has no sequences.
+bool            AnimCopyEventTrack(HANIMDATA shared, CAnimEvent* event, const MDLEVENTTRACK& source);
+// Fills the next camera record (numCameras counts them); false when none is left or a track is
+// malformed.
+bool            AnimCopyCamera    (HANIMDATA shared, const MDLCAMERASECTION& source, int quality);
 
 // ---- binary sections -------------------------------------------------------------------------
 bool            AnimReadCameras    (const void* image, uint32_t imageSize, HANIMDATA shared, int quality);

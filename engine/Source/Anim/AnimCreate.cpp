@@ -5,6 +5,8 @@
 #include "Base/Status.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
+#include "Services/EmitterHooks.h"
+#include "Services/MatrixStack.h"
 #include "Services/SysMessage.h"
 
 #include "YErr.h"
@@ -583,6 +585,63 @@ bool CopyMdlNodes(BUILD& b, const TYGrowableArray<T>& nodes, NEWPROC newObject) 
   return true;
 }
 
+// The tracks of a kind after its node; like the node's own, built only when the data has
+// sequences.
+bool CopyMdlLight(BUILD& b, const MDLLIGHTSECTION& from, CAnimLight* light) {
+  if (!b.shared->seq.Count())
+    return true;
+  return AnimCopyTrack(b.shared, &light->attenuationStart, from.attenuationStartTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &light->attenuationEnd, from.attenuationEndTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &light->color, from.colorTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &light->intensity, from.intensityTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &light->ambColor, from.ambColorTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &light->ambIntensity, from.ambIntensityTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &light->visibility, from.visibility, b.quality);
+}
+
+bool CopyMdlEmitter(BUILD& b, const MDLPARTICLEEMITTER2& from, CAnimEmitter2* emitter) {
+  // The squirt flag is no track: it is kept without sequences too, as the image form keeps it.
+  emitter->emitterParam = from.squirt;
+  if (!b.shared->seq.Count())
+    return true;
+  return AnimCopyTrack(b.shared, &emitter->emissionRate, from.emissionRateTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->gravity, from.gravityTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->longitude, from.longitudeTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->latitude, from.latitudeTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->speed, from.speedTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->variation, from.variationTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->length, from.lengthTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->width, from.widthTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->zSource, from.zSourceTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->visibility, from.visibility, b.quality) &&
+         AnimCopyTrack(b.shared, &emitter->lifeSpan, from.lifeSpanTrack, b.quality);
+}
+
+bool CopyMdlRibbon(BUILD& b, const MDLRIBBONEMITTER& from, CAnimRibbon* ribbon) {
+  if (!b.shared->seq.Count())
+    return true;
+  return AnimCopyTrack(b.shared, &ribbon->heightAbove, from.heightAboveTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &ribbon->heightBelow, from.heightBelowTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &ribbon->alpha, from.alphaTrack, b.quality) &&
+         AnimCopyTrack(b.shared, &ribbon->color, from.colorTrack, b.quality) &&
+         AnimCopyIntTrack(b.shared, &ribbon->textureSlot, from.textureSlotTrack) &&
+         AnimCopyTrack(b.shared, &ribbon->visibility, from.visibility, b.quality);
+}
+
+bool CopyMdlEvent(BUILD& b, const MDLEVENTSECTION& from, CAnimEvent* event) {
+  return AnimCopyEventTrack(b.shared, event, from.times);
+}
+
+template <class T, class NEWPROC, class COPYPROC>
+bool CopyMdlKind(BUILD& b, const TYGrowableArray<T>& nodes, NEWPROC newObject, COPYPROC copyRest) {
+  for (uint32_t i = 0; i < nodes.Count(); ++i) {
+    auto* object = newObject(b.shared);
+    if (!CopyMdlNode(b, nodes[i], object) || !copyRest(b, nodes[i], object))
+      return false;
+  }
+  return true;
+}
+
 bool CopyMdlGeosetAnim(BUILD& b, const MDLDATA* mdl, const MDLGEOSETANIMSECTION& from) {
   HANIMDATA shared = b.shared;
   if (shared->numGeosetAnims >= shared->geosetAnims.Count())
@@ -643,7 +702,7 @@ bool CopyMdlNodesAll(BUILD& b, const MDLDATA* mdl) {
         return false;
       bone->geosetAnimId = ANIM_NO_GEOSETANIM;
     }
-  if (!(b.flags & ANIM_CREATE_NOLIGHTS) && !CopyMdlNodes(b, mdl->lights, AnimDataNewLight))
+  if (!(b.flags & ANIM_CREATE_NOLIGHTS) && !CopyMdlKind(b, mdl->lights, AnimDataNewLight, CopyMdlLight))
     return false;
   if (!CopyMdlNodes(b, mdl->helpers, AnimDataNewHelper))
     return false;
@@ -657,13 +716,17 @@ bool CopyMdlNodesAll(BUILD& b, const MDLDATA* mdl) {
     attachment->geosetAnimId =
         ancestor == ANIM_NO_GEOSETANIM ? ANIM_NO_GEOSETANIM : GeosetAnimId(b, from.name, 0, ancestor);
   }
-  return CopyMdlNodes(b, mdl->particleEmitters2, AnimDataNewEmitter) &&
-         CopyMdlNodes(b, mdl->ribbonEmitters, AnimDataNewRibbon) && CopyMdlNodes(b, mdl->events, AnimDataNewEvent);
+  return CopyMdlKind(b, mdl->particleEmitters2, AnimDataNewEmitter, CopyMdlEmitter) &&
+         CopyMdlKind(b, mdl->ribbonEmitters, AnimDataNewRibbon, CopyMdlRibbon) &&
+         CopyMdlKind(b, mdl->events, AnimDataNewEvent, CopyMdlEvent);
 }
 
 bool BuildFromMdl(BUILD& b, const MDLDATA* mdl) {
   if (!AnimReadSequencesFromMdl(b.unique, b.shared, mdl->sequences, mdl->globalSequences))
     return false;
+  for (uint32_t i = 0; i < mdl->cameras.Count(); ++i)
+    if (!AnimCopyCamera(b.shared, mdl->cameras[i], b.quality))
+      return false;
   for (uint32_t i = 0; i < mdl->geosetAnims.Count(); ++i)
     if (!CopyMdlGeosetAnim(b, mdl, mdl->geosetAnims[i]))
       return false;
@@ -696,7 +759,7 @@ void CountMdl(const MDLDATA* mdl, uint32_t flags, COUNTS* c) {
   c->objects[OBJ_TYPE_RIBBON]   = mdl->ribbonEmitters.Count();
   c->objects[OBJ_TYPE_EVENT]    = mdl->events.Count();
   c->geosetAnims = mdl->geosetAnims.Count();
-  c->cameras     = 0;   // camera records carry no tracks yet
+  c->cameras     = mdl->cameras.Count();
   c->texLayers   = MDLFileAnimatedLayerCount(mdl);
 }
 
@@ -850,6 +913,10 @@ HANIM AnimCreateFromFile(const char* fileName, uint32_t flags, CStatus* status) 
 
 void AnimInitialize() {
   AnimClockInitialize();
+  // Particle emitters place their particles through the model matrix stack.
+  CEmitterModelHooks hooks{};
+  hooks.MatrixStackTransformPoint = MatrixStackTransformPoint;
+  EmitterSetModelHooks(&hooks);
 }
 
 void AnimDestroy() {

@@ -148,6 +148,20 @@ int32_t AnimGetFrameTime() {
   return s_frameTime;
 }
 
+void AnimClockTick(int32_t frameId) {
+  if (frameId == s_lastFrameId)
+    return;
+  uint32_t now  = ClockNow();
+  s_frameTime   = (int32_t)(now - s_clock);
+  s_clock       = now;
+  s_lastFrameId = frameId;
+}
+
+void AnimClockSet(uint32_t clock, int32_t frameTime) {
+  s_clock     = clock;
+  s_frameTime = frameTime;
+}
+
 void AnimSetClockSource(ANIMCLOCKPROC source) {
   s_clockSource = source;
 }

@@ -41,13 +41,18 @@ constexpr uint8_t ANIMOBJ_BILLBOARD_LOCKY         = 0x10;
 constexpr uint8_t ANIMOBJ_BILLBOARD_LOCKZ         = 0x20;
 constexpr uint8_t ANIMOBJ_BILLBOARDED             = 0x38;
 constexpr uint8_t ANIMOBJ_PROJECT                 = 0x40;
-constexpr uint8_t ANIMOBJ_TRANSFORM_FLAGS         = 0x3F;
+// Flags that make an object's matrix need evaluation without keys of its own: billboards follow
+// the camera, projection the ground under the model, a kept don't-inherit bit an animated parent.
+constexpr uint8_t ANIMOBJ_TRANSFORM_FLAGS         = ANIMOBJ_DONTINHERIT | ANIMOBJ_BILLBOARDED | ANIMOBJ_PROJECT;
 // HANIMDATA flags
 constexpr uint8_t ANIMDATA_BUILT                  = 0x01;
 constexpr uint8_t ANIMDATA_BONES_ANIMATED         = 0x02;
 constexpr uint8_t ANIMDATA_NOTHING_ANIMATED       = 0x04;
 constexpr uint8_t ANIMDATA_GEOSET_ALPHA           = 0x08;
 // HANIM flags
+constexpr uint8_t ANIM_FLAG_RESTARTS_CONSUMED     = 0x01;   // with every bone visible
+constexpr uint8_t ANIM_FLAG_RESTARTS_HIDDEN       = 0x02;   // while a bone was hidden with its geoset
+constexpr uint8_t ANIM_FLAG_EVENTS_CONSUMED       = 0x04;
 constexpr uint8_t ANIM_FLAG_FROZEN                = 0x08;
 constexpr uint8_t ANIM_FLAG_MOTIONBLEND           = 0x10;
 constexpr uint8_t ANIM_FLAG_TIMESET               = 0x20;
@@ -225,9 +230,11 @@ struct CSeqOrdering {
 };
 
 // ---- instance records ------------------------------------------------------------------------
+// End callbacks: a zero result stops the update.
 typedef int (*ANIMSEQCALLBACK)(void* arg);
-typedef void (*ANIMDONECALLBACK)(void* arg);
-typedef void (*ANIMEVENTCALLBACK)(void* arg, uint32_t objectId, const char* name);
+typedef int (*ANIMDONECALLBACK)(void* arg);
+// (event object's name, its world position, argument).
+typedef void (*ANIMEVENTCALLBACK)(const char* name, const NQuillan::C3Vector* position, void* arg);
 
 struct CSeqState {
   uint32_t              time      = 0;
@@ -352,6 +359,7 @@ public:
   uint8_t               flags         = 0;          // ANIM_FLAG_* and the restart markers
   uint8_t               currentSeq    = 0;
   uint8_t               seqMapIndex   = 0;
+  uint8_t               overflowReported = 0;     // render data too small: said once
 };
 
 typedef CAnimShared* HANIMDATA;

@@ -18,6 +18,9 @@ const char* AnimLoadError();      // "" while nothing failed
 
 // ---- the clock -------------------------------------------------------------------------------
 void        AnimClockInitialize();
+// A new frame id reads the millisecond clock once; the same id changes nothing.
+void        AnimClockTick(int32_t frameId);
+void        AnimClockSet(uint32_t clock, int32_t frameTime);
 
 // ---- field readers -------------------------------------------------------------------------
 inline uint32_t AnimGetU32(const uint8_t* p) {
@@ -36,3 +39,104 @@ inline float AnimGetF32(const uint8_t* p) {
   return v;
 }
 inline size_t AnimBytesLeft(const uint8_t* p, const uint8_t* end) { return p < end ? (size_t)(end - p) : 0; }
+
+// ---- evaluation ------------------------------------------------------------------------------
+#include "Anim/AnimData.h"
+#include "Anim/AnimEval.h"
+#include "YErr.h"
+
+// An assertion with the given text; evaluation goes on past it where it can.
+#define ANIM_ASSERT(expr, text) \
+  ((expr) ? true : (YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, text, 0, 1), false))
+
+// What one AnimCalcMatrices call works with.
+struct CAnimEvalInfo {
+  CAnimInfo             track;                // for the key searches
+  HANIM                 unique;
+  HANIMDATA             shared;
+  NQuillan::C3Vector    baseAxes[3];          // rows a, b, c of the top at the start, normalised
+  NQuillan::C3Vector    baseScale;            // their lengths
+  NQuillan::C3Vector    baseTranslation;
+  const TYGrowableArray<NQuillan::C3Vector>* positions;
+  CAnimRenderData*      data;
+  NQuillan::C3Vector    cameraVector;
+  NQuillan::C3Vector    worldOffset;
+};
+
+// Says once per instance that the render data has no room for some output.
+void AnimReportOverflow(HANIM unique, const char* what, uint32_t index, uint32_t count);
+
+// The pivot of an object id; zero (and one message) when the pivot list does not reach it.
+NQuillan::C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId);
+
+// Always rule: true with the constant (one key) or the interpolated value (more keys).
+template <class T, class Out>
+bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, CKeyStat* keyStat,
+                    const CAnimInfo& info, Out* out) {
+  if (!track.TotalKeys())
+    return false;
+  uint32_t n = track.UpdateKeyStat(seq, flags, keyStat, info);
+  if (!n)
+    return false;
+  if (n == 1)
+    track.GetConstValue(*keyStat, out);
+  else
+    track.GetValue(*keyStat, track.WrapLength(info, seq), out);
+  return true;
+}
+
+// Restart rule: interpolated values always; a constant or the default only after a restart.
+// False when the output keeps its last value.
+template <class T, class Out>
+bool AnimReadRestart(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, CKeyStat* keyStat,
+                     const CAnimInfo& info, const Out& byDefault, Out* out) {
+  if (!track.TotalKeys())
+    return false;
+  uint32_t n = track.UpdateKeyStat(seq, flags, keyStat, info);
+  if (n > 1) {
+    track.GetValue(*keyStat, track.WrapLength(info, seq), out);
+    return true;
+  }
+  if (!(flags & ANIM_STATUS_RESTART))
+    return false;
+  if (n == 1)
+    track.GetConstValue(*keyStat, out);
+  else
+    *out = byDefault;
+  return true;
+}
+
+// Output steps of the object kinds other than helpers and bones, with the object's
+// pivot-relative frame on the stack.
+void AnimOutputLight     (CAnimEvalInfo& ai, CAnimLight* light, CAnimLightStatus* status);
+void AnimOutputAttachment(CAnimEvalInfo& ai, CAnimModelObj* attachment, CAnimModelStatus* status);
+void AnimOutputEmitter   (CAnimEvalInfo& ai, CAnimEmitter2* emitter, CAnimEmitterStatus* status);
+void AnimOutputRibbon    (CAnimEvalInfo& ai, CAnimRibbon* ribbon, CAnimRibbonStatus* status);
+void AnimOutputEvent     (CAnimEvalInfo& ai, CAnimEvent* event, CAnimEventStatus* status);
+
+// The value clamped to 0..1; NaN gives 0.
+inline float AnimClamp01(float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }
+// CMath::FloatToByte of f * 255 with f clamped first.
+uint8_t AnimUnitToByte(float f);
+
+// Holds a reference on an instance across its callbacks. Alive() is false once the callbacks
+// left the guard the only holder; the guard's release then destroys the instance. Instances
+// that were never handed out (no references) are not guarded.
+class CAnimGuard {
+public:
+  explicit CAnimGuard(HANIM unique) : m_unique(unique), m_held(unique->m_refcount > 0) {
+    if (m_held)
+      HandleDuplicate(unique);
+  }
+  ~CAnimGuard() {
+    if (m_held)
+      HandleClose(m_unique);
+  }
+  CAnimGuard(const CAnimGuard&) = delete;
+  CAnimGuard& operator=(const CAnimGuard&) = delete;
+  bool        Alive() const { return !m_held || m_unique->m_refcount > 1; }
+
+private:
+  HANIM       m_unique;
+  bool        m_held;
+};

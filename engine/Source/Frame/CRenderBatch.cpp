@@ -1,6 +1,10 @@
 #include "Frame/CRenderBatch.h"
 
+#include "Frame/CSimpleFontString.h"
+#include "Frame/CSimpleTexture.h"
+
 #include "gx/GxApi.h"
+#include "YErr.h"
 #include "Gxu/GxuFont.h"
 
 #include <algorithm>
@@ -59,6 +63,26 @@ void CRenderBatch::Clear() {
 
 void CRenderBatch::AddBatchedTexture(const CSimpleBatchedTexture& record) {
   m_textures.push_back(record);
+  ++m_count;
+}
+
+void CRenderBatch::AddTexture(CSimpleTexture* texture) {
+  CGxTex* gxTex = texture->GetGxTex();
+  if (!gxTex)
+    return;
+  AddBatchedTexture({gxTex, texture->m_position, texture->m_texCoord, texture->m_blendMode, texture->m_drawColor});
+}
+
+void CRenderBatch::AddString(CSimpleFontString* string) {
+  CGxString* gxString = string->m_string ? TextBlockGetStringPtr(string->m_string) : nullptr;
+  if (!gxString)
+    return;
+  if (!m_stringbatch)
+    m_stringbatch = GxuFontCreateBatch();
+  YASSERT(m_stringbatch && "m_stringbatch");
+  if (!m_stringbatch)
+    return;
+  GxuFontAddToBatch(m_stringbatch, gxString);
   ++m_count;
 }
 

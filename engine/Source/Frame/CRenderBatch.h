@@ -13,6 +13,8 @@
 
 class CGxTex;
 class CGxStringBatch;
+class CSimpleFontString;
+class CSimpleTexture;
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t RENDERBATCH_KEEP_BLEND = 8;   // a record blend mode that leaves the state alone
@@ -43,6 +45,10 @@ public:
                               ~CRenderBatch();
 
   void                        Clear();
+  // Nothing for a texture without a device texture.
+  void                        AddTexture(CSimpleTexture* texture);
+  // Nothing for a string that is not laid out.
+  void                        AddString(CSimpleFontString* string);
   // A quad record as a texture region adds it.
   void                        AddBatchedTexture(const CSimpleBatchedTexture& record);
   void                        AddCallback(RENDERCALLBACK callback, void* param);

@@ -1,6 +1,9 @@
 #include "Frame/CSimpleFrame.h"
 
+#include "Frame/CBackdropGenerator.h"
+#include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleRegion.h"
+#include "Frame/CSimpleTexture.h"
 #include "Frame/CSimpleTop.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameXML/FrameXML_Factory.h"
@@ -136,7 +139,7 @@ CSimpleFrame::CSimpleFrame(CSimpleFrame* parent)
       m_name(nullptr), m_nameContext(0), m_frameFlags(0), m_frameStrata(FRAME_STRATA_MEDIUM), m_frameLevel(0),
       m_alpha(255), m_eventmask(0), m_shown(0), m_visible(0), m_hitRect(), m_hitRectInsets(), m_highlightLocked(0),
       m_dragButtons(0), m_dragPending(0), m_dragging(0), m_dragButton(0), m_dragX(0.0f), m_dragY(0.0f),
-      m_loading(0), m_handlers{}, m_drawlayerEnabled{1, 1, 1, 1, 0}, m_dirtyLayers(0) {
+      m_loading(0), m_handlers{}, m_drawlayerEnabled{1, 1, 1, 1, 0}, m_backdrop(nullptr), m_dirtyLayers(0) {
   m_top = CSimpleTop::s_instance;
   YASSERT(m_top && "s_instance");
   if (!m_top)
@@ -157,6 +160,8 @@ CSimpleFrame::~CSimpleFrame() {
     delete m_regions.back();   // each unlinks itself
   for (const REGIONLIST& layer : m_drawlayers)
     YASSERT(layer.regions.empty() && "m_drawlayers[i].IsEmpty()");
+  delete m_backdrop;   // its pieces went with the regions
+  m_backdrop = nullptr;
   while (!m_children.empty())
     delete m_children.back();  // each leaves this frame's children
   if (m_parent) {
@@ -324,6 +329,10 @@ void CSimpleFrame::LoadFrameChildren(const XMLNode* node, CStatus* status) {
       region->LoadXML(child, status);
       delete m_titleRegion;
       m_titleRegion = region;
+    } else if (!YStrCmpI(name, "Backdrop", YSTR_NOBOUND)) {
+      CBackdropGenerator* backdrop = new CBackdropGenerator;
+      backdrop->LoadXML(child, status);
+      SetBackdrop(backdrop);
     } else if (!YStrCmpI(name, "HitRectInsets", YSTR_NOBOUND)) {
       float left, right, top, bottom;
       if (LoadXML_Insets(child, &left, &right, &top, &bottom, status))
@@ -342,17 +351,26 @@ void CSimpleFrame::LoadFrameChildren(const XMLNode* node, CStatus* status) {
       FrameXML_CreateFrame(child, this, status);
 }
 
-// Texture and FontString elements belong to the region loaders; anything else is reported.
 void CSimpleFrame::LoadLayers(const XMLNode* node, CStatus* status) {
   for (const XMLNode* layer = node->GetFirstChild(); layer; layer = layer->GetNextSibling()) {
     if (YStrCmpI(layer->GetName(), "Layer", YSTR_NOBOUND)) {
       status->Append(1, "Unknown child node in %s element: %s", node->GetName(), layer->GetName());
       continue;
     }
+    int drawlayer = DRAWLAYER_ARTWORK;
+    if (const char* level = layer->GetAttributeByName("level"))
+      StringToDrawLayer(level, &drawlayer);
     for (const XMLNode* child = layer->GetFirstChild(); child; child = child->GetNextSibling()) {
       const char* name = child->GetName();
-      if (YStrCmpI(name, "Texture", YSTR_NOBOUND) && YStrCmpI(name, "FontString", YSTR_NOBOUND))
+      if (!YStrCmpI(name, "Texture", YSTR_NOBOUND)) {
+        CSimpleTexture* texture = LoadXML_Texture(child, this, status);
+        texture->SetFrame(this, (uint32_t)drawlayer, texture->IsShown());
+      } else if (!YStrCmpI(name, "FontString", YSTR_NOBOUND)) {
+        CSimpleFontString* string = LoadXML_FontString(child, this, status);
+        string->SetFrame(this, (uint32_t)drawlayer, string->IsShown());
+      } else {
         status->Append(1, "Unknown child node in %s element: %s", layer->GetName(), name);
+      }
     }
   }
 }
@@ -432,8 +450,11 @@ void CSimpleFrame::OnFrameSizeChanged(const CRect& newRect) {
   m_hitRect.t = newRect.t + m_hitRectInsets.t;
   m_hitRect.b = newRect.b - m_hitRectInsets.b;
   float width = newRect.r - newRect.l, height = newRect.b - newRect.t;
-  if (Changed(width, old.r - old.l) || Changed(height, old.b - old.t))
+  if (Changed(width, old.r - old.l) || Changed(height, old.b - old.t)) {
+    if (m_backdrop)
+      m_backdrop->SetOutput(newRect);
     OnFrameSizeChanged(width, height);
+  }
   if (m_top)
     m_top->OnFrameRectChanged(this);
 }
@@ -678,6 +699,42 @@ void CSimpleFrame::NotifyAllDrawLayers() {
     NotifyDrawLayer(layer);
 }
 
+void CSimpleFrame::SetBackdrop(CBackdropGenerator* backdrop) {
+  YASSERT(backdrop && "backdrop");
+  if (!backdrop)
+    return;
+  if (m_backdrop) {
+    delete m_backdrop->m_backgroundTexture;
+    for (CSimpleTexture* piece : m_backdrop->m_borderTextures)
+      delete piece;
+    delete m_backdrop;
+  }
+  m_backdrop = backdrop;
+  backdrop->Generate(this);
+  CRect rect;
+  if (GetRect(&rect))
+    backdrop->SetOutput(rect);
+}
+
+bool CSimpleFrame::CreateHighlightTexture(const char* file, uint32_t blendMode) {
+  CSimpleTexture* texture = new CSimpleTexture(this, DRAWLAYER_HIGHLIGHT, true);
+  if (!texture->SetTexture(file, false)) {
+    delete texture;
+    return false;
+  }
+  texture->SetAllPoints(this, true);
+  texture->SetBlendMode(blendMode);
+  return true;
+}
+
+bool CSimpleFrame::SetHighlightTexture(CSimpleTexture* texture, uint32_t blendMode) {
+  if (!texture)
+    return false;
+  texture->SetFrame(this, DRAWLAYER_HIGHLIGHT, true);
+  texture->SetBlendMode(blendMode);
+  return true;
+}
+
 void CSimpleFrame::SetHitRectInsets(float left, float right, float top, float bottom) {
   m_hitRectInsets = CRect(bottom, left, top, right);
   m_hitRect       = CRect(m_rect.t + bottom, m_rect.l + left, m_rect.b - top, m_rect.r - right);
@@ -810,7 +867,7 @@ bool CSimpleFrame::OnKeyUp(const EvtKeyData& event) {
   return true;
 }
 
-void CSimpleFrame::OnMouseDown(const CSimpleMouseEvent& event) {
+bool CSimpleFrame::OnMouseDown(const CSimpleMouseEvent& event) {
   YASSERT(!m_loading && "!m_loading");
   if (event.button & m_dragButtons) {
     m_dragPending = 1;
@@ -820,9 +877,10 @@ void CSimpleFrame::OnMouseDown(const CSimpleMouseEvent& event) {
     m_dragY       = event.y;
   }
   RunHandlerArgs(FRAMEHANDLER_ONMOUSEDOWN, "%s", FrameButtonName(event.button));
+  return false;
 }
 
-void CSimpleFrame::OnMouseUp(const CSimpleMouseEvent& event) {
+bool CSimpleFrame::OnMouseUp(const CSimpleMouseEvent& event) {
   YASSERT(!m_loading && "!m_loading");
   if (event.button & m_dragButtons) {
     m_dragPending = 0;
@@ -831,10 +889,11 @@ void CSimpleFrame::OnMouseUp(const CSimpleMouseEvent& event) {
       if (CSimpleFrame* focus = m_top->m_mouseFocus)
         focus->OnReceiveDrag(event);
       m_dragging = 0;
-      return;
+      return true;
     }
   }
   RunHandlerArgs(FRAMEHANDLER_ONMOUSEUP, "%s", FrameButtonName(event.button));
+  return false;
 }
 
 bool CSimpleFrame::OnMouseWheel(const CSimpleMouseEvent& event) {

@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+class CBackdropGenerator;
 class CSimpleRegion;
+class CSimpleTexture;
 class CSimpleTop;
 
 // ---- constants -------------------------------------------------------------------------------
@@ -123,8 +125,9 @@ public:
   virtual bool            OnChar(const EvtCharData& event);
   virtual bool            OnKeyDown(const EvtKeyData& event);
   virtual bool            OnKeyUp(const EvtKeyData& event);
-  virtual void            OnMouseDown(const CSimpleMouseEvent& event);
-  virtual void            OnMouseUp(const CSimpleMouseEvent& event);
+  // true when the event was handled here (a drag that ended takes the mouse-up).
+  virtual bool            OnMouseDown(const CSimpleMouseEvent& event);
+  virtual bool            OnMouseUp(const CSimpleMouseEvent& event);
   virtual bool            OnMouseWheel(const CSimpleMouseEvent& event);
   virtual bool            OnRelativeMouseMove(const CSimpleMouseEvent&) { return false; }
   virtual void            OnDragStart(const CSimpleMouseEvent& event);
@@ -156,6 +159,13 @@ public:
   void                    RemoveRegionFromDrawLayer(CSimpleRegion* region, uint32_t layer);
   void                    NotifyDrawLayer(uint32_t layer);
   void                    NotifyAllDrawLayers();
+  // Takes ownership; the previous backdrop and its pieces go.
+  void                    SetBackdrop(CBackdropGenerator* backdrop);
+  CBackdropGenerator*     GetBackdrop() const        { return m_backdrop; }
+  // A new texture of the HIGHLIGHT layer over the whole frame.
+  bool                    CreateHighlightTexture(const char* file, uint32_t blendMode);
+  // Moves a texture into the HIGHLIGHT layer, shown; false for none.
+  bool                    SetHighlightTexture(CSimpleTexture* texture, uint32_t blendMode);
   void                    SetHitRectInsets(float left, float right, float top, float bottom);
   bool                    GetHitRect(NQuillan::CRect* rect);
   void                    RegisterForDrag(uint32_t buttons)  { m_dragButtons = buttons; }
@@ -198,15 +208,20 @@ public:
   int32_t                 m_loading;
   int                     m_handlers[FRAMEHANDLERS];
   int32_t                 m_drawlayerEnabled[NUM_SIMPLEFRAME_DRAWLAYERS];
+  CBackdropGenerator*     m_backdrop;
   std::vector<CSimpleRegion*> m_regions;
   REGIONLIST              m_drawlayers[NUM_SIMPLEFRAME_DRAWLAYERS];
   uint32_t                m_dirtyLayers;     // own batches, while clipped
   CRenderBatch            m_batches[NUM_SIMPLEFRAME_DRAWLAYERS];
   std::vector<CSimpleFrame*> m_children;
 
-private:
+  // For the widgets: the handlers run with this frame as "this".
   void                    RunHandler(FRAMEHANDLER handler);
   void                    RunHandlerArgs(FRAMEHANDLER handler, const char* format, ...);
+
+  static void             RegisterScriptMethods();
+
+private:
   void                    LoadFrameAttributes(const XMLNode* node, CStatus* status);
   void                    LoadFrameChildren(const XMLNode* node, CStatus* status);
   void                    LoadLayers(const XMLNode* node, CStatus* status);

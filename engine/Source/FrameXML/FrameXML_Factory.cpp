@@ -1,6 +1,10 @@
 #include "FrameXML/FrameXML_Factory.h"
 
+#include "Frame/CSimpleButton.h"
+#include "Frame/CSimpleCheckbox.h"
+#include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleTexture.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/XMLTree.h"
@@ -33,6 +37,17 @@ std::unordered_map<std::string, const XMLNode*>& Virtuals() {
 }
 
 CSimpleFrame* CreateSimpleFrame(CSimpleFrame* parent) { return new CSimpleFrame(parent); }
+CSimpleFrame* CreateSimpleButton(CSimpleFrame* parent) { return new CSimpleButton(parent); }
+CSimpleFrame* CreateSimpleCheckbox(CSimpleFrame* parent) { return new CSimpleCheckbox(parent); }
+
+// Each class gives its method table; the script host registers them at every interface load.
+void SetScriptMethodTables() {
+  CSimpleTexture::RegisterScriptMethods();
+  CSimpleFontString::RegisterScriptMethods();
+  CSimpleFrame::RegisterScriptMethods();
+  CSimpleButton::RegisterScriptMethods();
+  CSimpleCheckbox::RegisterScriptMethods();
+}
 
 }  // namespace
 
@@ -46,6 +61,9 @@ int FrameXML_RegisterFactory(const char* name, FRAMEFACTORYFUNC create) {
 }
 
 int FrameXML_RegisterDefaultFactories() {
+  SetScriptMethodTables();
+  FrameXML_RegisterFactory("Button", CreateSimpleButton);
+  FrameXML_RegisterFactory("CheckButton", CreateSimpleCheckbox);
   FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
   return 1;
 }

@@ -1,5 +1,9 @@
 #include "FrameXML/FrameXML_Util.h"
 
+#include "Frame/CSimpleFontString.h"
+#include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleTexture.h"
+
 #include "Base/Status.h"
 #include "FrameXML/XMLTree.h"
 
@@ -141,4 +145,20 @@ bool LoadXML_Color(const XMLNode* node, NQuillan::CImVector* color, CStatus*) {
   color->Set(ColorChannel(node, "a", 1.0f), ColorChannel(node, "r", 0.0f), ColorChannel(node, "g", 0.0f),
              ColorChannel(node, "b", 0.0f));
   return true;
+}
+
+CSimpleTexture* LoadXML_Texture(const XMLNode* node, CSimpleFrame* frame, CStatus* status) {
+  CSimpleTexture* texture = new CSimpleTexture(frame, DRAWLAYER_ARTWORK, true);
+  texture->SetNameFromXML(node, status);
+  texture->LoadXML(node, status);
+  texture->AnchorToFrameIfUnplaced();
+  return texture;
+}
+
+CSimpleFontString* LoadXML_FontString(const XMLNode* node, CSimpleFrame* frame, CStatus* status) {
+  CSimpleFontString* string = new CSimpleFontString(frame, DRAWLAYER_ARTWORK, true);
+  string->SetNameFromXML(node, status);
+  string->LoadXML(node, status);
+  string->AnchorToFrameIfUnplaced();
+  return string;
 }

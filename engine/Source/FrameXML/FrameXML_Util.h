@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+class CSimpleFontString;
+class CSimpleFrame;
+class CSimpleTexture;
 class CStatus;
 class XMLNode;
 
@@ -42,3 +45,7 @@ bool        LoadXML_Insets           (const XMLNode* node, float* left, float* r
                                       CStatus* status);
 // The node's own r, g, b and a attributes, each clamped to 0..1 (a missing one is 0, alpha 1).
 bool        LoadXML_Color            (const XMLNode* node, NQuillan::CImVector* color, CStatus* status);
+// A texture (resp. font string) of the frame in the ARTWORK layer, named, loaded and anchored
+// from its element; the caller places it in its draw layer.
+CSimpleTexture*    LoadXML_Texture   (const XMLNode* node, CSimpleFrame* frame, CStatus* status);
+CSimpleFontString* LoadXML_FontString(const XMLNode* node, CSimpleFrame* frame, CStatus* status);

@@ -50,6 +50,8 @@ public:
   // Component-wise maximum assignment.
   void      GrowToContain(const C3Vector& v);
   uint32_t  LargestMagnitudeIndex () const;
+  // The dominant axis: index of the largest absolute component, ties to the later axis.
+  uint32_t  MajorAxis             () const { return LargestMagnitudeIndex(); }
   uint32_t  SmallestMagnitudeIndex() const;
 };
 

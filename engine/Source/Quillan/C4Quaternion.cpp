@@ -195,3 +195,11 @@ void C4Quaternion::TcbControl(const C4Quaternion& q0_, const C4Quaternion& q1, c
 }
 
 }  // namespace NQuillan
+
+namespace NQuillan {
+
+C4Quaternion C4Quaternion::FromMatrixRows(const C3Vector& a, const C3Vector& b, const C3Vector& c) {
+  return FromC33Matrix(C33Matrix(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z));
+}
+
+}  // namespace NQuillan

@@ -45,6 +45,8 @@ public:
   void                ToAxisAngle  (float& angle, C3Vector& axis) const;
   // The rotation that the matrix applies to row vectors.
   static C4Quaternion FromC33Matrix(const C33Matrix& r);
+  // FromC33Matrix of the matrix with rows a, b, c.
+  static C4Quaternion FromMatrixRows(const C3Vector& a, const C3Vector& b, const C3Vector& c);
   C4Quaternion        Exp          () const;   // of the pure part; w is ignored
   C4Quaternion        Log          () const;   // of a unit quaternion: a pure quaternion
 

@@ -71,7 +71,7 @@ TEST_F(ComponentItemModels, ShouldersHangAtLinksSixAndFive) {
   EXPECT_EQ(Char()->m_attachments[1].scale, 1.0f);
   CModelStandin* pad = Of(Char()->m_attachments[1].child);
   EXPECT_EQ(pad->m_refcount, 1);   // the attachment's own reference
-  EXPECT_EQ(pad->m_params.flags, ITEMMODEL_CREATE_FLAGS);
+  EXPECT_EQ(pad->m_createParams.flags, ITEMMODEL_CREATE_FLAGS);
   EXPECT_EQ(pad->m_sequenceNames, (std::vector<std::string>{"Stand", "InFlight", "BowPull", "BowRelease"}));
   EXPECT_EQ(pad->m_boneNames, (std::vector<std::string>{"$WTB", "$WTT", "$CCH"}));
   EXPECT_EQ(pad->m_animation, 0);
@@ -133,7 +133,7 @@ TEST_F(ComponentItemModels, ItemVisualEffectsHangAtTheirLinkPoints) {
   ASSERT_EQ(sword->m_attachments.size(), 1u);
   EXPECT_EQ(sword->m_attachments[0].linkPoint, 1u);
   EXPECT_EQ(Of(sword->m_attachments[0].child)->m_name, "Spells\\Glow.mdx");
-  EXPECT_EQ(Of(sword->m_attachments[0].child)->m_params.flags, ITEMEFFECT_CREATE_FLAGS);
+  EXPECT_EQ(Of(sword->m_attachments[0].child)->m_createParams.flags, ITEMEFFECT_CREATE_FLAGS);
   EXPECT_EQ(Of(sword->m_attachments[0].child)->m_sequenceNames, (std::vector<std::string>{"stand"}));
 }
 

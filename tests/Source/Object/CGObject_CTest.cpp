@@ -34,7 +34,7 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   CGObject_C* unit = ClntObjMgrGetObjectPtr(UNIT);
   ASSERT_TRUE(unit && unit->m_model);
   EXPECT_EQ(unit->m_alpha, 0u) << "created invisible";
-  const MODELCREATEPARAMS& params = ModelStandinObject(unit->m_model)->m_params;
+  const MODELCREATEPARAMS& params = ModelStandinObject(unit->m_model)->m_createParams;
   EXPECT_EQ(params.flags, 0x100a00u | 0x202a | 0x44);
   EXPECT_EQ(params.numSequences, NUM_OBJECTANIMATIONS);
   EXPECT_EQ(params.numBones, 26u);

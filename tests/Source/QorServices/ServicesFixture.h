@@ -69,12 +69,15 @@ protected:
     CVarRegister("realmName", "Last realm connected to", 0, "Friends and Family", nullptr, CATEGORY_NET, false,
                  nullptr);
     FrameScript_Initialize();
-    m_eventNames.resize(333);
+    m_eventNames.resize(375);
     for (size_t i = 0; i < m_eventNames.size(); ++i)
       m_eventNames[i] = "EVENT_" + std::to_string(i);
     m_eventNames[257] = "PLAYER_CAMPING";
     m_eventNames[258] = "PLAYER_QUITING";
     m_eventNames[332] = "PLAYER_LOGOUT_FAILED";
+    m_eventNames[330] = "FRIENDLIST_UPDATE";
+    m_eventNames[331] = "IGNORELIST_UPDATE";
+    m_eventNames[371] = "WHO_LIST_UPDATE";
     std::vector<const char*> names;
     for (const std::string& n : m_eventNames)
       names.push_back(n.c_str());

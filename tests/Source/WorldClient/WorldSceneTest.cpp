@@ -2,7 +2,7 @@
 
 #include "Gxu/Gxu.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapObjStandin.h"
+#include "Standins/MapObjRenderStandin.h"
 #include "Standins/MapStandin.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/MapMem.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace NQuillan;
@@ -322,7 +323,8 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   def->sphereRadius = 8.0f;
   group->groupIndex = 2;
   MapLinkChild(group, def, &def->groupLinkList);
-  *mapObj.m_standinOutside.New() = {2, 0};
+  MapObjRenderStandinReset();
+  *MapObjRenderStandinFor(&mapObj).outside.New() = {2, 0};
   WorldSceneSortMapObjDef(def);
   CMapDoodadDef* near = MapMemAllocDoodadDef();
   CMapDoodadDef* far  = MapMemAllocDoodadDef();
@@ -428,4 +430,49 @@ TEST_F(WorldSceneTest, WaterFlagClearStillEmptiesTheLists) {
   MapMemFreeChunkLiquid(&liquid);
   chunk->detailDoodadInst = nullptr;
   MapMemFreeChunk(chunk);
+}
+
+TEST_F(WorldSceneTest, ASeventeenthExteriorViewWidensTheSixteenth) {
+  // The camera stands in group 0 of a placement beside it, so the outdoors is culled per exterior view.
+  CMapObj          mapObj;
+  CMapObjDef*      def   = MapMemAllocMapObjDef();
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  def->mapObj            = &mapObj;
+  def->sphereCenter      = m_eye;
+  def->sphereRadius      = 10.0f;
+  group->groupIndex      = 0;
+  MapLinkChild(group, def, &def->groupLinkList);
+  WorldSceneSortMapObjDef(def);
+  g_mapStandin.groupHit        = true;
+  g_mapStandin.groupFraction   = 0.5f;
+  g_mapStandin.groupPlacement  = def;
+  g_mapStandin.groupIndices[0] = 0;
+  g_mapStandin.groupIndices[1] = 0xFFFF;
+  for (uint32_t i = 0; i < 16; ++i) {
+    float v[4] = {0.1f, 0.05f * i, 0.2f, 0.05f * i + 0.01f};
+    std::copy(v, v + 4, g_mapObjStandinViews[i]);
+  }
+  float last[4] = {0.0f, 0.9f, 0.95f, 0.96f};
+  std::copy(last, last + 4, g_mapObjStandinViews[16]);
+  g_mapObjStandinViewCount = 17;
+  CWorld::renderFlags |= WRF_MAPOBJS;
+  CWorld::Render();
+  g_mapObjStandinViewCount = 0;
+  EXPECT_EQ(g_worldScene.viewerMapObjDef, def);
+  const WorldSceneRect* views = nullptr;
+  ASSERT_EQ(WorldSceneExteriorViews(&views), 16u);
+  for (uint32_t i = 0; i < 15; ++i) {
+    EXPECT_FLOAT_EQ(views[i].minX, 0.05f * i) << i;
+    EXPECT_FLOAT_EQ(views[i].maxX, 0.05f * i + 0.01f) << i;
+    EXPECT_FLOAT_EQ(views[i].minY, 0.1f) << i;
+  }
+  // The 16th grows to the union of itself and the 17th.
+  EXPECT_FLOAT_EQ(views[15].minY, 0.0f);
+  EXPECT_FLOAT_EQ(views[15].minX, 0.75f);
+  EXPECT_FLOAT_EQ(views[15].maxY, 0.95f);
+  EXPECT_FLOAT_EQ(views[15].maxX, 0.96f);
+  ClearLists();
+  MapUnlinkFromParents(group);
+  MapMemFreeMapObjDefGroup(group);
+  MapMemFreeMapObjDef(def);
 }

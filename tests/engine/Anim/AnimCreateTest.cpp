@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,6 +57,60 @@ template <class T>
 void ExpectSameTyped(const CKeyFrameTrack<T>& a, const CKeyFrameTrack<T>& b, const char* what) {
   ExpectSameTrack(a, b, what);
   EXPECT_EQ(a.m_interpType, b.m_interpType) << what;
+}
+
+void ExpectSameEffects(HANIMDATA a, HANIMDATA b) {
+  ASSERT_EQ(a->numLights, b->numLights);
+  for (uint32_t i = 0; i < a->numLights; ++i) {
+    const CAnimLight &x = a->lights[i], &y = b->lights[i];
+    ExpectSameTyped(x.attenuationStart, y.attenuationStart, "attenuation start");
+    ExpectSameTyped(x.attenuationEnd, y.attenuationEnd, "attenuation end");
+    ExpectSameTyped(x.color, y.color, "light colour");
+    ExpectSameTyped(x.intensity, y.intensity, "intensity");
+    ExpectSameTyped(x.ambColor, y.ambColor, "ambient colour");
+    ExpectSameTyped(x.ambIntensity, y.ambIntensity, "ambient intensity");
+    ExpectSameTyped(x.visibility, y.visibility, "light visibility");
+  }
+  ASSERT_EQ(a->numEmitters, b->numEmitters);
+  for (uint32_t i = 0; i < a->numEmitters; ++i) {
+    const CAnimEmitter2 &x = a->emitters[i], &y = b->emitters[i];
+    EXPECT_EQ(x.emitterParam, y.emitterParam);
+    ExpectSameTyped(x.emissionRate, y.emissionRate, "emission rate");
+    ExpectSameTyped(x.gravity, y.gravity, "gravity");
+    ExpectSameTyped(x.longitude, y.longitude, "longitude");
+    ExpectSameTyped(x.latitude, y.latitude, "latitude");
+    ExpectSameTyped(x.speed, y.speed, "speed");
+    ExpectSameTyped(x.variation, y.variation, "variation");
+    ExpectSameTyped(x.length, y.length, "length");
+    ExpectSameTyped(x.width, y.width, "width");
+    ExpectSameTyped(x.zSource, y.zSource, "z source");
+    ExpectSameTyped(x.visibility, y.visibility, "emitter visibility");
+    ExpectSameTyped(x.lifeSpan, y.lifeSpan, "life span");
+  }
+  ASSERT_EQ(a->numRibbons, b->numRibbons);
+  for (uint32_t i = 0; i < a->numRibbons; ++i) {
+    const CAnimRibbon &x = a->ribbons[i], &y = b->ribbons[i];
+    ExpectSameTyped(x.heightAbove, y.heightAbove, "height above");
+    ExpectSameTyped(x.heightBelow, y.heightBelow, "height below");
+    ExpectSameTyped(x.alpha, y.alpha, "ribbon alpha");
+    ExpectSameTyped(x.color, y.color, "ribbon colour");
+    ExpectSameTyped(x.textureSlot, y.textureSlot, "texture slot");
+    ExpectSameTyped(x.visibility, y.visibility, "ribbon visibility");
+  }
+  ASSERT_EQ(a->numEvents, b->numEvents);
+  for (uint32_t i = 0; i < a->numEvents; ++i)
+    ExpectSameTrack(a->events[i].eventTrack, b->events[i].eventTrack, "event keys");
+  ASSERT_EQ(a->numCameras, b->numCameras);
+  for (uint32_t i = 0; i < a->numCameras; ++i) {
+    const CAnimCamera &x = a->cameras[i], &y = b->cameras[i];
+    EXPECT_STREQ(x.name, y.name);
+    EXPECT_EQ(0, memcmp(&x.position, &y.position, sizeof x.position));
+    EXPECT_EQ(0, memcmp(&x.target, &y.target, sizeof x.target));
+    ExpectSameTyped(x.positionTrack, y.positionTrack, "camera position");
+    ExpectSameTyped(x.roll, y.roll, "camera roll");
+    ExpectSameTyped(x.targetTrack, y.targetTrack, "camera target");
+    ExpectSameTyped(x.visibility, y.visibility, "camera visibility");
+  }
 }
 
 void ExpectSameData(HANIMDATA a, HANIMDATA b) {
@@ -110,6 +165,7 @@ void ExpectSameData(HANIMDATA a, HANIMDATA b) {
   ASSERT_EQ(a->geosetAnimIndex.Count(), b->geosetAnimIndex.Count());
   for (uint32_t i = 0; i < a->geosetAnimIndex.Count(); ++i)
     EXPECT_EQ(a->geosetAnimIndex[i], b->geosetAnimIndex[i]);
+  ExpectSameEffects(a, b);
 }
 
 // The binary image (after the magic) of a description.
@@ -120,11 +176,10 @@ std::vector<uint8_t> ImageOf(const MDLDATA* mdl) {
   return std::vector<uint8_t>(out.Data() + 4, out.Data() + out.Bytes());
 }
 
-TEST_F(AnimCreateTest, BothFormsAgree) {
-  MDLDATA mdl;
-  ASSERT_TRUE(MDLGenBuild("skinned", &mdl));
+void ExpectFormsAgree(const MDLDATA& mdl) {
   std::vector<uint8_t> image = ImageOf(&mdl);
-  for (uint32_t flags : {0u, ANIM_CREATE_LOWQUALITY}) {
+  for (uint32_t flags : {0u, ANIM_CREATE_LOWQUALITY, ANIM_CREATE_NOLIGHTS | ANIM_CREATE_HITTEST}) {
+    SCOPED_TRACE(flags);
     CStatus status;
     HANIM fromMdl   = AnimCreateFromMdl(&mdl, flags, &status);
     HANIM fromImage = AnimCreateFromImage(image.data(), (uint32_t)image.size(), flags);
@@ -138,11 +193,22 @@ TEST_F(AnimCreateTest, BothFormsAgree) {
     HandleClose(fromMdl);
     HandleClose(fromImage);
   }
+}
+
+// The binary image of a description without sequences, and the description itself.
+std::vector<uint8_t> WithoutSequences(MDLDATA* mdl) {
+  mdl->sequences.SetCount(0);
+  for (uint32_t g = 0; g < mdl->geosets.Count(); ++g)
+    mdl->geosets[g].sequenceExtents.SetCount(0);
+  return ImageOf(mdl);
+}
+
+TEST_F(AnimCreateTest, BothFormsAgree) {
+  MDLDATA mdl;
+  ASSERT_TRUE(MDLGenBuild("skinned", &mdl));
+  ExpectFormsAgree(mdl);
   // Without sequences the description form builds no node or integer tracks; the image keeps them.
-  mdl.sequences.SetCount(0);
-  for (uint32_t g = 0; g < mdl.geosets.Count(); ++g)
-    mdl.geosets[g].sequenceExtents.SetCount(0);
-  image = ImageOf(&mdl);
+  std::vector<uint8_t> image = WithoutSequences(&mdl);
   HANIM fromMdl   = AnimCreateFromMdl(&mdl, 0, nullptr);
   HANIM fromImage = AnimCreateFromImage(image.data(), (uint32_t)image.size(), 0);
   ASSERT_TRUE(fromMdl && fromImage);
@@ -158,6 +224,78 @@ TEST_F(AnimCreateTest, BothFormsAgree) {
     imageIntKeys += fromImage->shared->texLayers[i].textureId.TotalKeys();
   EXPECT_EQ(mdlIntKeys, 0u);
   EXPECT_EQ(imageIntKeys, 2u);
+  HandleClose(fromMdl);
+  HandleClose(fromImage);
+}
+
+// First-generation particle emitters are nodes without animation objects, which fails the
+// build; the effects model loses them and its ids close up.
+void DropFirstGenerationEmitters(MDLDATA* mdl) {
+  std::vector<uint32_t> newId(mdl->objects.Count(), 0xFFFFFFFF);
+  std::vector<MDLGENOBJECT*> kept, dropped;
+  for (uint32_t i = 0; i < mdl->particleEmitters.Count(); ++i)
+    dropped.push_back(&mdl->particleEmitters[i]);
+  for (uint32_t kind : g_mdlWriteKindOrder)
+    for (uint32_t i = 0; i < MDLFileObjectCount(mdl, kind); ++i) {
+      MDLGENOBJECT* node = MDLFileGetObject(mdl, kind, i);
+      if (std::find(dropped.begin(), dropped.end(), node) == dropped.end()) {
+        newId[node->objectId] = (uint32_t)kept.size();
+        kept.push_back(node);
+      }
+    }
+  for (MDLGENOBJECT* node : kept) {
+    node->objectId = newId[node->objectId];
+    if (node->parent >= 0) {
+      ASSERT_NE(newId[node->parent], 0xFFFFFFFF);
+      node->parent = (int32_t)newId[node->parent];
+    }
+  }
+  mdl->particleEmitters.SetCount(0);
+  mdl->objects.SetCount((uint32_t)kept.size());
+  mdl->pivots.SetCount((uint32_t)kept.size());
+  MDLFileRebuildObjectTable(mdl);
+}
+
+TEST_F(AnimCreateTest, BothFormsAgreeOnEffects) {
+  MDLDATA mdl;
+  ASSERT_TRUE(MDLGenBuild("effects", &mdl));
+  DropFirstGenerationEmitters(&mdl);
+  ASSERT_TRUE(mdl.sequences.Count() && mdl.lights.Count() && mdl.particleEmitters2.Count() &&
+              mdl.ribbonEmitters.Count() && mdl.events.Count() && mdl.cameras.Count());
+  ExpectFormsAgree(mdl);
+  HANIM a = AnimCreateFromMdl(&mdl, 0, nullptr);
+  ASSERT_TRUE(a);
+  const CAnimShared* s = a->shared;
+  EXPECT_EQ(s->numCameras, mdl.cameras.Count());
+  EXPECT_STREQ(s->cameras[0].name, mdl.cameras[0].name);
+  for (uint32_t i = 0; i < s->numEmitters; ++i)
+    EXPECT_EQ(s->emitters[i].emitterParam, mdl.particleEmitters2[i].squirt);
+  HandleClose(a);
+
+  // Without sequences the description keeps cameras and the squirt flag but builds no light,
+  // emitter, ribbon or event tracks; the image keeps them all.
+  std::vector<uint8_t> image = WithoutSequences(&mdl);
+  HANIM fromMdl   = AnimCreateFromMdl(&mdl, 0, nullptr);
+  HANIM fromImage = AnimCreateFromImage(image.data(), (uint32_t)image.size(), 0);
+  ASSERT_TRUE(fromMdl && fromImage);
+  const CAnimShared *m = fromMdl->shared, *i = fromImage->shared;
+  uint32_t mdlEvents = 0, imageEvents = 0;
+  for (uint32_t e = 0; e < m->numEvents; ++e) {
+    mdlEvents += m->events[e].eventTrack.TotalKeys();
+    imageEvents += i->events[e].eventTrack.TotalKeys();
+  }
+  EXPECT_EQ(mdlEvents, 0u);
+  EXPECT_GT(imageEvents, 0u);
+  EXPECT_EQ(m->lights[0].intensity.TotalKeys(), 0u);
+  EXPECT_GT(i->lights[0].intensity.TotalKeys(), 0u);
+  EXPECT_EQ(m->emitters[0].speed.TotalKeys(), 0u);
+  EXPECT_GT(i->emitters[0].speed.TotalKeys(), 0u);
+  ASSERT_EQ(m->numEmitters, i->numEmitters);
+  for (uint32_t e = 0; e < m->numEmitters; ++e)
+    EXPECT_EQ(m->emitters[e].emitterParam, i->emitters[e].emitterParam);
+  ASSERT_EQ(m->numCameras, i->numCameras);
+  for (uint32_t c = 0; c < m->numCameras; ++c)
+    ExpectSameTyped(m->cameras[c].roll, i->cameras[c].roll, "camera roll");
   HandleClose(fromMdl);
   HandleClose(fromImage);
 }
@@ -256,6 +394,36 @@ TEST_F(AnimCreateTest, NothingAnimatedAndNoSequences) {
   EXPECT_EQ(a->shared->bones[0].translation.Range(0).count, 2u);
   EXPECT_EQ(a->shared->events[0].eventTrack.Range(0).count, 2u);
   HandleClose(a);
+}
+
+// An object whose only animation is a flag still needs evaluating every frame.
+TEST_F(AnimCreateTest, FlagOnlyObjectsAreAnimated) {
+  struct Row {
+    const char* name;
+    const char* tag;
+    uint32_t    fileFlags;
+    uint8_t     dataFlags;
+  };
+  const Row rows[] = {
+      {"plain bone", "BONE", 0, ANIMDATA_BUILT | ANIMDATA_NOTHING_ANIMATED},
+      {"billboarded bone", "BONE", 0x8, ANIMDATA_BUILT | ANIMDATA_BONES_ANIMATED},
+      {"projected bone", "BONE", 0x4000, ANIMDATA_BUILT | ANIMDATA_BONES_ANIMATED},
+      {"projected helper", "HELP", 0x4000, ANIMDATA_BUILT},
+  };
+  const float lo[3] = {}, hi[3] = {};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MDLBytes node = MDLBytes::Node("Node", 0, -1, row.fileFlags);
+    if (!strcmp(row.tag, "BONE"))
+      node.U32(0xFFFFFFFF).U32(0xFFFFFFFF);
+    MDLBytes image;
+    image.Raw(MDLBytes().Section("MODL", MDLBytes::Model("m", "", 1, lo, hi, 0, 1)))
+        .Raw(CountedSection(row.tag, 1, node));
+    HANIM a = CreateFromBytes(image, 0);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(AnimGetDataFlags(a), row.dataFlags);
+    HandleClose(a);
+  }
 }
 
 // ---- malformed images ------------------------------------------------------------------------
@@ -417,7 +585,7 @@ TEST_F(AnimCacheTest, SharedFileReadOnce) {
   Naming("Anims\\Shared.mdx", &model);
   HANIM first = AnimCreateFromMdl(&model, 0, nullptr);
   ASSERT_TRUE(first);
-  first->doneCallback = [](void*) {};
+  first->doneCallback = [](void*) { return 1; };
   // The first still holds it: a reset copy on the same data.
   HANIM second = AnimCreateFromFile("anims/shared.MDX", 0, nullptr);
   ASSERT_TRUE(second);

@@ -136,7 +136,7 @@ TEST(AnimDataTest, SequencesFromImageAndDescription) {
 }
 
 int Callback(void*) { return 1; }
-void Done(void*) {}
+int Done(void*) { return 1; }
 
 TEST(AnimDataTest, CopyKeepsOrResetsState) {
   AnimImageParts parts;

@@ -64,6 +64,7 @@ TEST(QuillanVector, MagnitudeIndexTies) {
       {{2, 1, 1}, 0, 1}, {{2, 2, 1}, 1, 2}, {{-5, 1, 2}, 0, 1}, {{0, -3, 1}, 1, 0}};
   for (const auto& r : rows) {
     EXPECT_EQ(r.v.LargestMagnitudeIndex(), r.largest) << r.v.x << "," << r.v.y << "," << r.v.z;
+    EXPECT_EQ(r.v.MajorAxis(), r.largest) << r.v.x << "," << r.v.y << "," << r.v.z;
     EXPECT_EQ(r.v.SmallestMagnitudeIndex(), r.smallest) << r.v.x << "," << r.v.y << "," << r.v.z;
   }
 }

@@ -1,0 +1,88 @@
+// Placed map objects: the placement and its group instances, their lights and relighting.
+#include "WorldClient/MapBaseObj.h"
+
+#include "Standins/MapStandin.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/World.h"
+#include "WorldClient/WorldInt.h"
+#include "WorldClient/WorldScene.h"
+#include "gx/GxApi.h"
+
+using NQuillan::C44Matrix;
+
+namespace {
+void FreeLinks(CMapChildLinkList& list) {
+  while (CMapBaseObjLink* link = list.Head())
+    MapMemFreeLink(link);
+}
+}  // namespace
+
+// ---- CMapObjDef --------------------------------------------------------------------------------
+CMapObjDef::CMapObjDef()
+    : uniqueId(0), nameIndex(0), mapObj(nullptr), doodadSet(0), nameSet(0), cachedName(nullptr), owner1(0),
+      owner2(0) {
+  type |= Type_MapObjDef;
+}
+
+CMapObjDef::~CMapObjDef() {
+  WORLD_ASSERT(refCount == 0, "refCount==0");
+  sceneLink.Unlink();
+  lights.Clear();
+  FreeLinks(groupLinkList);
+  areaLink.Unlink();
+  uniqueLink.Unlink();
+}
+
+// ---- CMapObjDefGroup -----------------------------------------------------------------------------
+CMapObjDefGroup::CMapObjDefGroup() : groupIndex(0), cachedName(nullptr), liquidFlag(0) { type |= Type_MapObjDefGroup; }
+
+CMapObjDefGroup::~CMapObjDefGroup() {
+  WORLD_ASSERT(entityLinkList.Head() == nullptr, "entityLinkList.Head() == 0");
+  WORLD_ASSERT(!sceneLink.IsLinked(), "sceneLink.IsLinked() == 0");
+  FreeLinks(lightLinkList);
+  FreeLinks(entityLinkList);
+  FreeLinks(doodadDefLinkList);
+  while (CWFrustum* f = frustumList.Head())
+    WorldSceneReleaseFrustum(f);
+}
+
+void CMapObjDefGroup::SetupLights() {
+  flags &= (uint16_t)~Flag_Relight;
+  const NQuillan::C3Vector& origin = CWorld::GetCameraPosition();
+  GxLightSet(0, &MapGlobalLight()->light, origin);
+  uint32_t next = 1;
+  for (CMapBaseObjLink* link = lightLinkList.Head(); link && next < Gx_MaxLights; link = lightLinkList.Next(link)) {
+    CMapLight* light = static_cast<CMapLight*>(link->owner);
+    if (!light)
+      continue;
+    GxLightSet(next, &light->light, origin);
+    GxLightEnable(next, 1);
+    ++next;
+  }
+  for (; next < Gx_MaxLights; ++next)
+    GxLightEnable(next, 0);
+}
+
+void CMapObjDefGroup::MarkRelight() {
+  flags |= Flag_Relight;
+  for (CMapBaseObjLink* l = doodadDefLinkList.Head(); l; l = doodadDefLinkList.Next(l))
+    if (l->owner)
+      l->owner->flags |= CMapBaseObj::Flag_LightsDirty;
+  for (CMapBaseObjLink* l = entityLinkList.Head(); l; l = entityLinkList.Next(l))
+    if (l->owner)
+      l->owner->flags |= CMapBaseObj::Flag_LightsDirty;
+}
+
+void CMapObjDefGroup::Relight(const C44Matrix& mat) {
+  flags |= Flag_Relight;
+  for (CMapBaseObjLink* l = entityLinkList.Head(); l; l = entityLinkList.Next(l))
+    if (l->owner)
+      l->owner->flags |= CMapBaseObj::Flag_LightsDirty;
+  CMapObjDef* def = nullptr;
+  for (CMapBaseObjLink* l = parentLinkList.Head(); l && !def; l = parentLinkList.Next(l))
+    if (l->parent && (l->parent->GetType() & Type_MapObjDef))
+      def = static_cast<CMapObjDef*>(l->parent);
+  for (CMapBaseObjLink* l = doodadDefLinkList.Head(); l; l = doodadDefLinkList.Next(l))
+    if (l->owner && (l->owner->GetType() & Type_DoodadDef))
+      static_cast<CMapDoodadDef*>(l->owner)->RelightFromMapObj(def, mat);
+}

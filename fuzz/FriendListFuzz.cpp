@@ -1,0 +1,79 @@
+// The friend, ignore and who messages with a body from the input. The first byte picks the
+// message id, the second whether the name cache answers at once or later; the rest is the body.
+// Nothing a peer sends may crash the client, read past the message or leave a list longer than
+// it holds.
+#include "Base/CDataStore.h"
+#include "Console/ConsoleCommand.h"
+#include "FrameScript/FrameScript.h"
+#include "FrameScript/FrameScript_Object.h"
+#include "FuzzLibrary.h"
+#include "Net/NetClient/QDataStore.h"
+#include "QorServices/ClientServices.h"
+#include "QorServices/FriendList.h"
+#include "Standins/DBCacheStandin.h"
+#include "YFile2.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t s_ids[] = {SMSG_WHO, SMSG_WHOIS, SMSG_RWHOIS, SMSG_FRIEND_LIST, SMSG_FRIEND_STATUS, SMSG_IGNORE_LIST};
+
+void Start() {
+  FuzzStartLibrary();
+  QDataStoreInitPools();
+  ConsoleCommandInitialize();
+  FrameScript_Initialize();
+  // The game interface's event table, so that the list updates can raise their events.
+  static std::vector<std::string> names(375);
+  static std::vector<const char*> pointers;
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i] = "EVENT_" + std::to_string(i);
+    pointers.push_back(names[i].c_str());
+  }
+  FrameScript_SetScriptEvents(pointers.data(), (uint32_t)pointers.size());
+  FrameScript_SetGlobalString("WHO_LIST_FORMAT", "%s %d %s %s %s");
+  FrameScript_SetGlobalString("WHO_NUM_RESULTS", "%d");
+  ClientServices::SetCurrentConnection(new ClientConnection);
+  FriendList::Initialize();
+  // Names for a few GUIDs; the others are never found.
+  for (uint64_t guid = 1; guid < 8; ++guid)
+    DBCacheStandinSetName(guid, "Name");
+  atexit([] {
+    FriendList::Destroy();
+    DBCacheStandinReset();
+    FrameScript_ClearScriptEvents();
+    FrameScript_Destroy();
+    YFileRescanBaseDir();   // the loose-file table a file lookup built
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = (Start(), true);
+  (void)started;
+  if (size < 2)
+    return 0;
+  uint32_t id = s_ids[data[0] % (sizeof s_ids / sizeof s_ids[0])];
+  DBCacheStandinSetDeferred(data[1] & 1);
+  std::vector<uint8_t> message(4 + size - 2);
+  memcpy(message.data(), &id, 4);
+  memcpy(message.data() + 4, data + 2, size - 2);
+  CDataStore msg;
+  msg.SetBorrowed(message.data(), (uint32_t)message.size());
+  uint32_t skip = 0;
+  msg.Get(skip);
+  FriendList::HandleMessage(nullptr, id, 0, &msg);
+  if (data[1] & 2)
+    DBCacheStandinDeliver();
+  const FriendList* list = FriendList::Get();
+  if (FriendList::NumWhoResults() > WHO_MAX_RESULTS || list->NumFriends() > FRIENDLIST_MAX_FRIENDS ||
+      list->NumIgnores() > FRIENDLIST_MAX_IGNORES || list->PendingFriends() < 0 || list->PendingIgnores() < 0)
+    abort();
+  return 0;
+}

@@ -1,0 +1,67 @@
+// Map-object files: any bytes are refused with a message or set up a map object whose queries
+// stay inside what the file holds; the same reader and checks as a loaded file.
+#include "FuzzLibrary.h"
+#include "Services/SysMessage.h"
+#include "Services/Texture.h"
+#include "WorldClient/CWFrustum.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/MapObjInt.h"
+#include "WorldClient/World.h"
+#include "gx/Test/CGxDeviceTest.h"
+#include "YFile2.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool s_started = [] {
+    FuzzStartLibrary();
+    GxDevTestInstall(new CGxDeviceTest);
+    TextureInitialize();
+    atexit(MapMemShutdown);   // the pools' free records go before the leak check
+    return true;
+  }();
+  (void)s_started;
+  if (size > 0x400000)
+    return 0;
+  CMapObj* m = MapMemAllocMapObj();
+  strcpy(m->fileName, "Fuzz.qmo");
+  m->data     = MapObjAllocBlock(size);
+  m->dataSize = (uint32_t)size;
+  memcpy(m->data, data, size);
+  if (MapObjParseWholeFile(m)) {
+    m->loaded = 1;
+    using NQuillan::C3Vector;
+    CMapObjDef def;
+    def.mapObj = m;
+    for (uint32_t g = 0; g < m->GetGroupCount(); ++g) {
+      CMapObjGroup* group = m->GetGroup(g, 0);
+      if (!group)
+        continue;
+      C3Vector lo = group->bbox.min, hi = group->bbox.max, mid = (lo + hi) * 0.5f;
+      CWorld::ClearBatches();
+      float dist = 1.0f;
+      group->QuerySegment(&def, lo, hi, &dist, 0);
+      group->QueryBox(&def, group->bbox, 0);
+      NQuillan::CImVector color;
+      for (uint32_t t = 0; t < group->polyCount && t < 64; ++t)
+        group->GetLightmapColor(group->vertexList[3 * t], t, &color);
+      uint32_t type, flag;
+      float    level;
+      C3Vector normal;
+      group->GetLiquidLevel(mid, &type, &level, &normal);
+      group->GetLiquidTileFlag(mid, &flag);
+      group->LoadLightmaps();
+    }
+    for (uint32_t i = 0; i < m->doodadDefCount; ++i)
+      m->GetDoodadSet(i);
+    m->IsInsideConvexVolume(C3Vector());
+  }
+  MapObjFreeContents(m);   // groups, textures and the file's bytes
+  TextureShutdown();       // the placeholders and idle device textures the input made
+  TextureInitialize();
+  YFileRescanBaseDir();    // no loose-file table outlives the input
+  MapMemFreeMapObj(m);
+  return 0;
+}

@@ -1,0 +1,217 @@
+// Placed map objects: group instance lights, relighting marks, area names, and the world's
+// ground-material query inside a building.
+#include "MapObjFixture.h"
+
+#include "gx/GxApi.h"
+
+using NQuillan::C3Vector;
+
+namespace {
+
+class MapObjDefTest : public MapObjTest {};
+
+CMapLight* LinkLight(CMapObjDefGroup* group, uint32_t i) {
+  CMapLight* light = MapMemAllocLight();
+  light->light.m_dirColor = NQuillan::CImVector(0xFF000000u | i);
+  MapLinkChild(light, group, &group->lightLinkList);
+  return light;
+}
+
+}  // namespace
+
+TEST_F(MapObjDefTest, SetupLightsTakesAtMostSevenLinkedLights) {
+  for (uint32_t count : {9u, 0u}) {
+    CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+    std::vector<CMapLight*> lights;
+    for (uint32_t i = 0; i < count; ++i)
+      lights.push_back(LinkLight(group, i + 1));
+    for (uint32_t i = 0; i < Gx_MaxLights; ++i)
+      GxLightEnable(i, 1);
+    group->flags |= CMapObjDefGroup::Flag_Relight;
+    group->SetupLights();
+    EXPECT_FALSE(group->flags & CMapObjDefGroup::Flag_Relight);
+    for (uint32_t i = 1; i < Gx_MaxLights; ++i) {
+      CGxLight l;
+      GxLightGet(i, &l);
+      EXPECT_EQ(l.IsEnabled(), count > 0) << count << " lights, device light " << i;
+      if (count) {
+        EXPECT_EQ(l.m_dirColor.b, i) << i;   // the first seven in list order
+      }
+    }
+    MapUnlinkFromParents(group);
+    for (CMapLight* l : lights) {
+      MapUnlinkFromParents(l);
+      MapMemFreeLight(l);
+    }
+    MapMemFreeMapObjDefGroup(group);
+  }
+}
+
+TEST_F(MapObjDefTest, RelightMarks) {
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  CMapEntity*      e     = MapMemAllocEntity();
+  CMapDoodadDef*   d     = MapMemAllocDoodadDef();
+  MapLinkChild(e, group, &group->entityLinkList);
+  MapLinkChild(d, group, &group->doodadDefLinkList);
+  group->MarkRelight();
+  EXPECT_TRUE(group->flags & CMapObjDefGroup::Flag_Relight);
+  EXPECT_TRUE(e->flags & CMapBaseObj::Flag_LightsDirty);
+  EXPECT_TRUE(d->flags & CMapBaseObj::Flag_LightsDirty);
+  d->flags = e->flags = 0;
+  StandinJournal journal;
+  group->Relight(NQuillan::C44Matrix());
+  EXPECT_TRUE(e->flags & CMapBaseObj::Flag_LightsDirty);
+  EXPECT_FALSE(d->flags & CMapBaseObj::Flag_LightsDirty);
+  EXPECT_EQ(journal.Count("CMapDoodadDef::RelightFromMapObj"), 1u);
+  MapUnlinkFromParents(e);
+  MapUnlinkFromParents(d);
+  MapMemFreeEntity(e);
+  MapMemFreeDoodadDef(d);
+  MapMemFreeMapObjDefGroup(group);
+}
+
+TEST_F(MapObjDefTest, AbsentAreaKeyGivesAnEmptyName) {
+  MapObjAreaTableReset();
+  const char* name = MapObjGetAreaName(77, 0, 101);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name, "");
+  const QMOAreaTableRec* rec = reinterpret_cast<const QMOAreaTableRec*>(1);
+  EXPECT_FALSE(MapObjGetAreaRecord(77, 0, -1, &rec));
+  EXPECT_EQ(rec, nullptr);
+}
+
+TEST_F(MapObjDefTest, GroundMaterialInsideTheBuilding) {
+  CMapObj* m = Load(QmoWrite(QmoBuilding()).bytes);
+  ASSERT_NE(m, nullptr);
+  CMapObjDef*      def   = MapMemAllocMapObjDef();
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  def->mapObj       = m;
+  group->groupIndex = 1;
+  MapLinkChild(group, def, &def->groupLinkList);
+  CMapEntity* e     = MapMemAllocEntity();
+  e->position       = C3Vector(3, 2, 0.1f);
+  e->entityFlags    = CMapEntity::Flag_InMapObj;
+  e->mapObjDef      = def;
+  e->mapObjDefGroup = group;
+  uint32_t material = 0;
+  EXPECT_TRUE(CWorld::QueryEntityMaterial(e, &material));
+  EXPECT_EQ(material, 10u);   // the floor's material 0
+  // The placement's segment test hits the same floor triangle.
+  float    dist = 1.0f;
+  SMOPoly* poly = nullptr;
+  C3Vector a(3, 2, 4), b(3, 2, -4);
+  EXPECT_TRUE(m->IntersectPlacement(def, &a, &b, 0, 0, 0, &dist, &poly));
+  EXPECT_EQ(poly, &m->GetGroup(1, 0)->polyList[0]);
+  EXPECT_FLOAT_EQ(dist, 0.5f);
+  // Doodads and entities are asked when the query flags name them; such a hit has no polygon.
+  g_mapStandin.doodadLinkHit      = true;
+  g_mapStandin.doodadLinkFraction = 0.25f;
+  dist = 1.0f;
+  EXPECT_TRUE(m->IntersectPlacement(def, &a, &b, 0x1, 0, 0, &dist, &poly));
+  EXPECT_EQ(poly, nullptr);
+  EXPECT_FLOAT_EQ(dist, 0.25f);
+  // Outdoors the terrain answers.
+  e->entityFlags               = 0;
+  g_mapStandin.groundMaterial  = 3;
+  EXPECT_TRUE(CWorld::QueryEntityMaterial(e, &material));
+  EXPECT_EQ(material, 3u);
+  MapUnlinkFromParents(e);
+  MapMemFreeEntity(e);
+  MapUnlinkFromParents(group);
+  MapMemFreeMapObjDefGroup(group);
+  MapMemFreeMapObjDef(def);
+}
+
+TEST_F(MapObjDefTest, WorldAnswersWhatTheEntityIsInside) {
+  CMapObj* m = Load(QmoWrite(QmoBuilding()).bytes);
+  ASSERT_NE(m, nullptr);
+  CMapObjDef*      def   = MapMemAllocMapObjDef();
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  def->mapObj       = m;
+  def->uniqueId     = 42;
+  def->mat          = NQuillan::C44Matrix();
+  def->mat.d0       = 100.0f;
+  group->groupIndex = 1;
+  MapLinkChild(group, def, &def->groupLinkList);
+  CMapEntity* e     = MapMemAllocEntity();
+  e->mapObjDef      = def;
+  e->mapObjDefGroup = group;
+  StandinJournal journal;
+  for (bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside" : "outdoors");
+    e->entityFlags = inside ? (uint32_t)CMapEntity::Flag_InMapObj : 0u;
+    const char* file = nullptr;
+    uint32_t    id = 0, defId = 0, groupIndex = 0;
+    NQuillan::C44Matrix placement, inverse;
+    bool        flag = true;
+    EXPECT_EQ(CWorld::GetEntityMapObjFileName(e, &file), inside);
+    EXPECT_EQ(CWorld::GetEntityMapObjIds(e, &id, &defId, &groupIndex), inside);
+    EXPECT_EQ(CWorld::GetEntityMapObjTransforms(e, &placement, nullptr), inside);
+    EXPECT_EQ(CWorld::QueryEntityGroupFlag(e, &flag), inside);
+    if (!inside)
+      continue;
+    EXPECT_STREQ(file, m->fileName);
+    EXPECT_EQ(id, m->mapObjId);
+    EXPECT_EQ(defId, 42u);
+    EXPECT_EQ(groupIndex, 1u);
+    EXPECT_FLOAT_EQ(placement.d0, 100.0f);
+    EXPECT_FALSE(flag);
+    m->GetGroup(1, 0)->flags |= 0x8000;
+    EXPECT_TRUE(CWorld::QueryEntityGroupFlag(e, &flag));
+    EXPECT_TRUE(flag);
+    // Without area rows both records are missing.
+    const QMOAreaTableRec *g = nullptr, *w = nullptr;
+    EXPECT_FALSE(CWorld::GetEntityMapObjAreaRecords(e, &g, &w));
+  }
+  // Inside, the map object is heard first; the terrain only with an exterior group one portal away.
+  struct { uint32_t depth; uint32_t terrainCalls; } cases[] = {{9999, 0}, {2, 0}, {1, 1}, {0, 1}};
+  for (auto c : cases) {
+    journal.Clear();
+    g_mapStandin.liquidSoundSlot  = 2;
+    g_mapStandin.liquidSoundDepth = c.depth;
+    g_mapStandin.terrainSoundSlot = 5;
+    uint32_t slots[9];
+    std::fill(slots, slots + 9, 7u);
+    float delta = 0.0f;
+    EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, &delta));
+    EXPECT_EQ(journal.Count("CMapEntity::QueryMapObjLiquidSounds(9999)"), 1u) << c.depth;
+    EXPECT_EQ(journal.Count("MapQueryLiquidSounds"), c.terrainCalls) << c.depth;
+    EXPECT_EQ(slots[2], 1u);
+    EXPECT_EQ(slots[5], c.terrainCalls);
+    EXPECT_EQ(slots[0], 0u);   // cleared before asking
+  }
+  // Outdoors only the terrain is asked.
+  e->entityFlags = 0;
+  journal.Clear();
+  uint32_t slots[9];
+  float    delta = 0.0f;
+  EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, &delta));
+  EXPECT_EQ(journal.Count("CMapEntity::QueryMapObjLiquidSounds"), 0u);
+  EXPECT_EQ(journal.Count("MapQueryLiquidSounds"), 1u);
+  // Fog: an entity asks its group (nothing outdoors), no entity asks at the camera.
+  SMOFogSetting fogs[2] = {};
+  float         strength = 0.0f;
+  g_mapStandin.fogInside   = true;
+  g_mapStandin.fogStrength = 0.25f;
+  g_mapStandin.fogs[1].end = 33.0f;
+  EXPECT_FALSE(CWorld::QueryFog(e, e->position, fogs, &strength));
+  e->entityFlags = CMapEntity::Flag_InMapObj;
+  EXPECT_TRUE(CWorld::QueryFog(e, e->position, fogs, &strength));
+  EXPECT_FLOAT_EQ(strength, 0.25f);
+  EXPECT_FLOAT_EQ(fogs[1].end, 33.0f);
+  journal.Clear();
+  EXPECT_TRUE(CWorld::QueryFog(nullptr, C3Vector(1, 2, 3), fogs, &strength));
+  EXPECT_EQ(journal.Count("MapQueryMapObjFog"), 1u);
+  // The entity's group cells, never beyond the list's capacity.
+  CWorldMinimapQuad     cells[2];
+  CWorldMinimapQuadList list = {2, 1, cells};
+  g_mapStandin.minimapQuads  = 3;
+  EXPECT_TRUE(CWorld::GetEntityMapObjGroupInfo(e, NQuillan::CAaBox(), &list));
+  EXPECT_EQ(list.count, 2u);
+  EXPECT_EQ(cells[1].groupIndex, 1);
+  MapUnlinkFromParents(e);
+  MapMemFreeEntity(e);
+  MapUnlinkFromParents(group);
+  MapMemFreeMapObjDefGroup(group);
+  MapMemFreeMapObjDef(def);
+}

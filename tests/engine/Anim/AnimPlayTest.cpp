@@ -1,0 +1,219 @@
+#include "Anim/AnimPlay.h"
+
+#include "AnimModelSupport.h"
+#include "Anim/AnimInt.h"
+#include "TestSupport.h"
+
+#include "YErr.h"
+#include "YRand.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+uint32_t s_now = 0;
+uint32_t Clock() { return s_now; }
+
+struct TestClock {
+  TestClock() { AnimSetClockSource(Clock); s_now = 100000; AnimClockTick(-2); }
+  ~TestClock() { AnimSetClockSource(nullptr); }
+};
+
+int s_ends = 0;
+int s_answer = 1;
+int CountEnd(void*) { ++s_ends; return s_answer; }
+
+// Relative time of sequence q.
+int32_t Rel(const AnimModel& m, uint32_t q) {
+  return (int32_t)(m.unique->seqState[q].time - m.shared->seq[q].start);
+}
+
+}  // namespace
+
+// Every test runs on a one-bone model whose bone has keys in each sequence.
+struct AnimPlayTest : ::testing::Test {
+  void Build(std::vector<std::pair<uint32_t, uint32_t>> seqs, uint32_t bones = 1) {
+    model = std::make_unique<AnimModel>(seqs, std::vector<uint32_t>{0, 0, 0, bones});
+    for (uint32_t i = 0; i < bones; ++i)
+      model->Bone(i ? 0 : ANIM_NONE);
+    model->Finish(false);
+    s_ends = 0;
+    s_answer = 1;
+    AnimSetDoneCallback(model->unique, CountEnd, nullptr);
+  }
+  HANIM U() { return model->unique; }
+  TestClock clock;
+  std::unique_ptr<AnimModel> model;
+};
+
+TEST_F(AnimPlayTest, LoopingAndClamping) {
+  Build({{1000, 2000}, {3000, 4000}});
+  AnimModel& m = *model;
+  m.shared->seq[1].flags = ANIMSEQ_NONLOOPING;
+  ASSERT_EQ(AnimSetSequence(U(), 0, ANIM_START_ALL), 1);
+  AnimSetTime(U(), 990);
+  AnimAdvance(U(), 0);
+  AnimAdvance(U(), 20);
+  EXPECT_EQ(Rel(m, 0), 10);
+  EXPECT_EQ(s_ends, 1);
+  // Non-looping: overshoot stays at the end and notifies once only.
+  AnimSetSequence(U(), 1, ANIM_START_ALL);
+  AnimAdvance(U(), 1500);
+  EXPECT_EQ(Rel(m, 1), 1000);
+  AnimAdvance(U(), 100);
+  AnimAdvance(U(), 100);
+  EXPECT_EQ(Rel(m, 1), 1000);
+  EXPECT_EQ(s_ends, 2);
+  EXPECT_TRUE(m.unique->seqState[1].playState & ANIM_PLAY_ENDED);
+  // Setting a time then updating: the update advances by 0.
+  AnimSetTime(U(), 250);
+  s_now += 70;
+  AnimUpdate(U(), 1);
+  EXPECT_EQ(Rel(m, 1), 250);
+}
+
+TEST_F(AnimPlayTest, ReplaysThenEndCallbacks) {
+  Build({{0, 100}});
+  model->shared->seq[0].replayMin = model->shared->seq[0].replayMax = 2;
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  int counts[5];
+  for (int& c : counts) {
+    AnimAdvance(U(), 100);
+    c = s_ends;
+  }
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_EQ(counts[2], 1);
+  EXPECT_EQ(counts[3], 2);
+  EXPECT_EQ(counts[4], 3);
+  // A reversed range and a huge count stay inside the replay bits.
+  model->shared->seq[0].replayMin = 5;
+  model->shared->seq[0].replayMax = 1;
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  EXPECT_EQ((model->unique->seqState[0].playState & ANIM_PLAY_REPLAYS) >> 16, 5u);
+  model->shared->seq[0].replayMin = 0;
+  model->shared->seq[0].replayMax = 0xFFFFFFFF;
+  for (int i = 0; i < 50; ++i) {
+    AnimSetSequence(U(), 0, ANIM_START_ALL);
+    EXPECT_FALSE(model->unique->seqState[0].playState & ANIM_PLAY_ENDED);
+  }
+  // A zero result stops the update.
+  model->shared->seq[0].replayMax = 0;
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  s_answer = 0;
+  EXPECT_EQ(AnimAdvance(U(), 150), 0);
+}
+
+TEST_F(AnimPlayTest, BackwardsAndZeroLength) {
+  Build({{1000, 2000}, {500, 500}});
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  AnimSetSpeed(U(), -1.0f);
+  AnimAdvance(U(), 10);
+  EXPECT_EQ(Rel(*model, 0), 990);
+  EXPECT_EQ(s_ends, 1);
+  AnimSetSequence(U(), 1, ANIM_START_ALL);
+  for (int i = 0; i < 3; ++i)
+    AnimAdvance(U(), 16);
+  EXPECT_EQ(Rel(*model, 1), 0);
+  EXPECT_EQ(s_ends, 4);
+}
+
+TEST_F(AnimPlayTest, TimeSyncAndVariations) {
+  Build({{0, 1000}, {2000, 2400}, {3000, 3100}, {4000, 4100}});
+  AnimModel& m = *model;
+  static const char* const names[] = {"Walk", "Run"};
+  snprintf(m.shared->seq[0].name, 80, "Walk");
+  snprintf(m.shared->seq[1].name, 80, "Run");
+  snprintf(m.shared->seq[2].name, 80, "Run 2");
+  snprintf(m.shared->seq[3].name, 80, "Run 3");
+  AnimSetSequenceNames(U(), names, 2);
+  AnimSetSequenceTimeSync(U(), 0);
+  AnimSetSequenceTimeSync(U(), 1);
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  AnimSetTime(U(), 501);
+  AnimSetSequence(U(), 1, ANIM_START_ALL);
+  EXPECT_EQ(Rel(m, 1), 200);   // 0.501 * 400 = 200.4
+  // All frequencies 0: the last variation.
+  for (uint32_t q = 0; q < 4; ++q)
+    m.shared->seq[q].frequency = 0;
+  AnimSetRandomSequence(U(), 1, ANIM_START_ALL);
+  EXPECT_EQ(m.unique->currentSeq, 3);
+  EXPECT_EQ(AnimGetNumVariations(U(), 1), 3u);
+  AnimSetSequenceVariation(U(), 1, 1, ANIM_START_ALL);
+  EXPECT_EQ(m.unique->currentSeq, 2);
+  // A seeded draw: r below the primary's weight picks it.
+  m.shared->seq[1].frequency = 32767;
+  YSRand(1);
+  AnimSetRandomSequence(U(), 1, ANIM_START_ALL);
+  EXPECT_EQ(m.unique->currentSeq, 1);
+}
+
+TEST_F(AnimPlayTest, BoneSubtreesFrozenInstancesAndMisses) {
+  Build({{0, 1000}, {1000, 2000}, {3000, 4000}}, 2);
+  AnimModel& m = *model;
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  ASSERT_EQ(AnimSetBoneSequence(U(), 2, 1, 0), 1);
+  AnimSetSequence(U(), 1, 0);
+  EXPECT_EQ(m.unique->boneStatus[0].seq, 1);
+  EXPECT_EQ(m.unique->boneStatus[1].seq, 2);
+  EXPECT_EQ(m.unique->seqState[2].playState & ANIM_PLAY_USERS, 1u);
+  // Frozen: times stay, emitters and ribbons get a step of 0.
+  uint32_t before = m.unique->seqState[1].time;
+  AnimFreeze(U(), 1);
+  AnimAdvance(U(), 300);
+  EXPECT_EQ(m.unique->seqState[1].time, before);
+  AnimFreeze(U(), 0);
+  // Misses set the last error.
+  static const char* const names[] = {"Nothing"};
+  AnimSetBoneNames(U(), names, 1);
+  YErrSetLastError(0);
+  EXPECT_EQ(AnimSetBoneSequence(U(), 0, 0, 0), 0);
+  EXPECT_EQ(YErrGetLastError(), ANIM_ERROR_NO_BONE);
+  static const char* const seqNames[] = {"Nope"};
+  AnimSetSequenceNames(U(), seqNames, 1);
+  EXPECT_EQ(AnimSetSequence(U(), 0, 0), 0);
+  EXPECT_EQ(YErrGetLastError(), ANIM_ERROR_NO_SEQUENCE);
+}
+
+TEST_F(AnimPlayTest, OneClockReadingPerFrameId) {
+  Build({{0, 10000}});
+  AnimModel other({{0, 10000}}, {0, 0, 0, 1});
+  other.Bone();
+  other.Finish();
+  AnimSetSequence(U(), 0, ANIM_START_ALL);
+  AnimUpdate(U(), 10);
+  AnimUpdate(other.unique, 10);
+  s_now += 40;
+  AnimUpdate(U(), 11);
+  s_now += 25;   // not read again for the same frame id
+  AnimUpdate(other.unique, 11);
+  EXPECT_EQ(AnimGetFrameTime(), 40);
+  EXPECT_EQ(Rel(*model, 0), Rel(other, 0));
+  EXPECT_EQ(Rel(*model, 0), 40);
+  // The clock difference survives its wrap.
+  s_now = 0xFFFFFFF0u;
+  AnimUpdate(U(), 12);
+  s_now = 0x10;
+  AnimUpdate(U(), 13);
+  EXPECT_EQ(model->unique->seqState[0].delta, 0x20);
+}
+
+namespace {
+int ReleaseAndContinue(void* arg) {
+  HandleClose(static_cast<HANIM>(arg));
+  return 1;
+}
+}  // namespace
+
+TEST_F(AnimPlayTest, EndCallbackReleasingTheLastReference) {
+  Build({{0, 100}});
+  AnimModel& m = *model;
+  HANIM handle = static_cast<HANIM>(HandleCreate(m.unique));
+  AnimSetDoneCallback(handle, ReleaseAndContinue, handle);
+  AnimSetSequence(handle, 0, ANIM_START_ALL);
+  EXPECT_EQ(AnimAdvance(handle, 150), 0);   // released; nothing touched it afterwards
+  m.unique = nullptr;
+}
