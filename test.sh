@@ -15,7 +15,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets and
-# the client services against the test peer,
+# the client services and the object manager against the test peer,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
 # locks, threads, logs, the allocator and the watchdog, textures read in the background, console
 # output from any thread, and whole client runs (the event system's and the background reader's
@@ -32,7 +32,7 @@ tsan_programs=(
   ConsoleOutputTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
-  ClientConnectionTest ClientServicesTest FriendListTest
+  ClientConnectionTest ClientServicesTest FriendListTest ObjMgrClientTest
 )
 
 configure_and_build() {

@@ -19,6 +19,7 @@
 #include "TestPeerFriends.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
+#include "world/ObjUpdateBuilder.h"
 #include "YReg.h"
 
 #include <zlib.h>
@@ -511,6 +512,26 @@ void MapObjSeeds() {
   Seed("MapObjReadFuzz", "random", QmoWrite(random).bytes);
 }
 
+// Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
+void ObjUpdateSeeds() {
+  using testpeer::ObjUpdateBuilder;
+  auto seed = [](const char* name, uint8_t which, const testpeer::Bytes& body) {
+    Bytes b{which};
+    b.insert(b.end(), body.begin(), body.end());
+    Seed("ObjMgrUpdateFuzz", name, b);
+  };
+  ObjUpdateBuilder all;
+  for (uint8_t t = 1; t < 8; ++t)
+    all.Create(0x100 + t, t, ObjUpdateBuilder::CreateFields(0x100 + t, t, {{6, 1}, {10, 2}}), t == 4 ? 1 : 0);
+  all.Values(0x103, {{22, 5}}).Movement(0x103).Near({0x101});
+  seed("creates", 3, all.Body());
+  ObjUpdateBuilder gone;
+  gone.OutOfRange({0x103, 0x104}).Create(0x103, 3, ObjUpdateBuilder::CreateFields(0x103, 3));
+  seed("outofrange", 3, gone.Body());
+  seed("compressed", 4, all.Compressed());
+  seed("destroy", 2, ObjUpdateBuilder::Destroy(0x101));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -537,6 +558,7 @@ int main(int argc, char** argv) {
   EmitterSeeds();
   ShaderTextSeeds();
   PerfStreamSeeds();
+  ObjUpdateSeeds();
   MapObjSeeds();
   return s_failed;
 }

@@ -87,7 +87,7 @@ void AttachEffects(HMODEL model, const ItemDisplayInfoRec* displayRec) {
     SysMessageAddStatus(&status, COMPONENT_MSG_CATEGORY);
     if (!effectModel)
       continue;
-    ModelAttach(model, effectModel, n, 1.0f);
+    ModelAttach(model, n, effectModel, 1.0f);
     HandleClose(effectModel);
   }
 }
@@ -203,7 +203,7 @@ int ComponentSetItemModels(uint32_t sex, uint32_t race, int decorate, HMODEL cha
                                             : CreateComponentModel(displayRec, names[i].modelName, names[i].textureName);
     if (!model)
       continue;
-    int attached = ModelAttach(charModel, model, names[i].linkPoint, 1.0f);
+    int attached = ModelAttach(charModel, names[i].linkPoint, model, 1.0f);
     if (!attached)
       SysMessagePrintf(2, COMPONENT_MSG_CATEGORY, "PLAYERMODELNOCONNECTION|%d|%d|%d", (int)race, (int)sex,
                        (int)names[i].linkPoint);

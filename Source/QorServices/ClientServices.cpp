@@ -12,8 +12,9 @@
 #include "Os/Time.h"
 #include "Standins/ClientWorldStandin.h"
 #include "Standins/GlueMgrStandin.h"
-#include "Standins/ObjectMgrClientStandin.h"
-#include "Standins/UnitsStandin.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/UpdateFields.h"
+#include "Standins/UnitPlayerStandin.h"
 #include "Standins/ValidateNameStandin.h"
 #include "YErr.h"
 #include "YStr.h"
@@ -122,15 +123,18 @@ const char* LocName(const DBLOCSTRING& name) {
 
 void WriteCharacter(ReportWriter& out) {
   uint64_t    guid   = ClntObjMgrGetActivePlayer();
-  CGObject_C* object = guid ? ClntObjMgrObjectPtr(guid, 0x10, __FILE__, __LINE__) : nullptr;
-  CGPlayer_C* player = dynamic_cast<CGPlayer_C*>(object);
-  if (!player)
+  CGObject_C* object = guid ? ClntObjMgrObjectPtr(__FILE__, __LINE__, guid) : nullptr;
+  if (!object || !object->IsA(TYPE_PLAYER))
     return;
-  const ChrRacesRec*   race  = g_chrRacesDB.GetRecord(player->m_race);
-  const ChrClassesRec* cls   = g_chrClassesDB.GetRecord(player->m_class);
+  CGPlayer_C*     player = static_cast<CGPlayer_C*>(object);
+  const uint32_t* fields = player->GetFieldBlock();
+  uint32_t        bytes0 = fields[UNIT_FIELD_BYTES_0];
+  uint32_t        sex    = bytes0 >> 16 & 0xFF;
+  const ChrRacesRec*   race  = g_chrRacesDB.GetRecord((int32_t)(bytes0 & 0xFF));
+  const ChrClassesRec* cls   = g_chrClassesDB.GetRecord((int32_t)(bytes0 >> 8 & 0xFF));
   static const char* const s_sexes[] = {"Male", "Female", "Neuter"};
-  out.Format("Character:\t%s (level %i %s %s %s)\n", player->GetName(), (int)player->m_level,
-             race ? LocName(race->m_Name) : "Unknown", player->m_sex < 3 ? s_sexes[player->m_sex] : "Unknown gender",
+  out.Format("Character:\t%s (level %i %s %s %s)\n", player->GetName(), (int)fields[UNIT_FIELD_LEVEL],
+             race ? LocName(race->m_Name) : "Unknown", sex < 3 ? s_sexes[sex] : "Unknown gender",
              cls ? LocName(cls->m_Name) : "Unknown");
   uint32_t      mapId = player->GetMapID();
   const MapRec* map   = g_mapDB.GetRecord((int32_t)mapId);
@@ -145,16 +149,18 @@ void WriteCharacter(ReportWriter& out) {
       out.Format(" - %s", LocName(sub->m_AreaName));
     out.Text("\n");
   }
-  out.Format("Position:\t%f %f %f, %f\n", player->m_position[0], player->m_position[1], player->m_position[2],
-             player->m_facing);
-  if (player->m_target) {
-    CGObject_C* target = ClntObjMgrObjectPtr(player->m_target, 0x08, __FILE__, __LINE__);
-    if (CGUnit_C* unit = dynamic_cast<CGUnit_C*>(target))
-      out.Format("Target:\t%s\n", unit->GetName());
+  NQuillan::C3Vector position;
+  player->GetPosition(&position);
+  out.Format("Position:\t%f %f %f, %f\n", position.x, position.y, position.z, player->GetFacing());
+  uint64_t targetGuid = (uint64_t)fields[UNIT_FIELD_TARGET + 1] << 32 | fields[UNIT_FIELD_TARGET];
+  if (targetGuid) {
+    CGObject_C* target = ClntObjMgrObjectPtr(__FILE__, __LINE__, targetGuid);
+    if (target && target->IsA(TYPE_UNIT))
+      out.Format("Target:\t%s\n", target->GetName());
   }
   out.Text("Auras:\n");
   for (uint32_t slot = 0; slot < UNIT_AURA_SLOTS; ++slot) {
-    uint32_t id = player->m_auras[slot];
+    uint32_t id = fields[UNIT_FIELD_AURA + slot];
     if (!id)
       continue;
     const SpellRec* spell = g_spellDB.GetRecord((int32_t)id);

@@ -7,6 +7,8 @@
 
 void CGGameUI::RegisterFrameTypes()   { StandinsRecord("CGGameUI::RegisterFrameTypes"); }
 void CGGameUI::RequestReload()        { StandinsRecord("CGGameUI::RequestReload"); }
+uint64_t g_gameUIStandinTarget;
+uint64_t CGGameUI::GetLockedTarget()      { return g_gameUIStandinTarget; }
 void CGScriptEvents::InitEventNames() { StandinsRecord("CGScriptEvents::InitEventNames"); }
 
 // ---- game errors, chat lines and the script functions of the game windows ------------------------

@@ -12,3 +12,7 @@ void ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highes
   for (uint32_t id = lowestId; m && id <= highestId; ++id)
     m->m_geosets[id] = visible != 0;
 }
+
+void ModelSetAlpha(HMODEL model, uint8_t alpha, int withAttachments) {
+  StandinsRecord("ModelSetAlpha(%p, %u, %d)", (void*)model, alpha, withAttachments);
+}

@@ -9,7 +9,7 @@ constexpr uint32_t LINKPOINT_LIMIT = 64;
 
 }  // namespace
 
-int ModelAttach(HMODEL parent, HMODEL child, uint32_t linkPoint, float scale) {
+int ModelAttach(HMODEL parent, uint32_t linkPoint, HMODEL child, float scale) {
   StandinsRecord("ModelAttach(%u)", linkPoint);
   CModelStandin* to = ModelStandinObject(parent);
   if (!to || !child || scale == 0.0f || linkPoint >= LINKPOINT_LIMIT)

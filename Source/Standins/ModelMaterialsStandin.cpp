@@ -14,3 +14,7 @@ int ModelReplaceTexture(HMODEL model, uint32_t replaceableId, CTexture* texture)
     HandleClose(old);
   return 1;
 }
+
+void ModelSetMaterialColor(HMODEL model, NQuillan::CImVector color, int withAttachments) {
+  StandinsRecord("ModelSetMaterialColor(%p, 0x%08x, %d)", (void*)model, color.Packed(), withAttachments);
+}

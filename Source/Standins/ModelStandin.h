@@ -77,18 +77,32 @@ void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
 
 extern int g_modelStandinAnimate;
+// The animations the stand-in's models have: ids below this count play, the rest are refused.
+extern uint32_t g_modelStandinAnimations;
 
-// Dressing: creation, attachment, textures and geosets, recorded on the model.
+// Creation, attachment, textures and geosets, recorded on the model.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-int      ModelAttach               (HMODEL parent, HMODEL child, uint32_t linkPoint, float scale);
+int      ModelAttach               (HMODEL parent, uint32_t linkPoint, HMODEL child, float scale);
 int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
 void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
 void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
 int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
 int      ModelHasAnimation         (HMODEL model, uint32_t animation);
-int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
 int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
+// Animations, colour and alpha, events and placement.
+int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelSetRandomAnimation   (HMODEL model, uint32_t animation, uint32_t options);
+int      ModelSetBoneAnimation     (HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
+int      ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
+void     ModelSetMaterialColor     (HMODEL model, NQuillan::CImVector color, int withAttachments);
+void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
+void     ModelSetCallback          (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
+void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                    const NQuillan::C3Vector& axis, float scale);
+// Nonzero when the model is loaded.
+int      ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
+                                    float facing, float scale, NQuillan::C34Matrix* out);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
 void ModelSceneRender     (uint32_t flags);

@@ -10,7 +10,7 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Standins/GlueMgrStandin.h"
-#include "Standins/ObjectMgrClientStandin.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
 #include "YErr.h"
 #include "YLock.h"
 #include "YReg.h"

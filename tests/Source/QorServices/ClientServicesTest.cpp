@@ -2,12 +2,40 @@
 // through it, and the system report, against the test peer.
 #include "Source/QorServices/ServicesFixture.h"
 
+#include "ObjectAlloc/ObjectAlloc.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/UpdateFields.h"
 #include "Os/OsCpu.h"
-#include "Standins/UnitsStandin.h"
+#include "Standins/UnitPlayerStandin.h"
+#include "world/ObjUpdateBuilder.h"
 
 #include <sstream>
 
 namespace {
+
+// The object manager bound to the client connection, as entering the world sets it up; it stays
+// current, as it does in the world.
+struct WorldObjects {
+  WorldObjects() {
+    ObjectAllocInitialize();
+    ClntObjMgrInitializeShared();
+    mgr = ClntObjMgrCreate(0, 0);
+    ClntObjMgrSetCurrent(mgr);
+    g_clientConnection->SetObjMgr(mgr);
+    ClntObjMgrSetConnection(g_clientConnection);
+    ClntObjMgrSetCurrent(mgr);
+    ClntObjMgrInitialize();
+  }
+  ~WorldObjects() {
+    ClntObjMgrSetCurrent(mgr);
+    ClntObjMgrShutdown();
+    ClntObjMgrDestroy(mgr);
+    ClntObjMgrDestroyShared();
+    g_clientConnection->SetObjMgr(nullptr);
+    CGUnit_C::SetActiveMover(0);
+  }
+  ClntObjMgr* mgr;
+};
 
 class ClientServicesTest : public ServicesTest {};
 
@@ -296,16 +324,29 @@ TEST_F(ClientServicesTest, SystemReportLinesAndMessage) {
   ClientServices::SetAccountName("player");
   EXPECT_FALSE(ClientServices::SendSystemReport(0, nullptr, nullptr));
   ConnectAndLogin();
-  CGPlayer_C player;
-  player.m_guid = 0x42;
-  strcpy(player.m_name, "Tester");
-  player.m_level = 12;
-  player.m_race  = 99;   // not in the (empty) table
-  player.m_sex   = 1;
-  player.m_mapId = 1;
-  player.m_position[0] = 1.5f;
-  player.m_auras[3]    = 133;
-  StandinsSetActiveObject(&player);
+  // The server creates the active player (compressed) and moves it.
+  WorldObjects world;
+  ClntObjMgrSetMapID(1);
+  constexpr uint64_t PLAYER = 0x42;
+  testpeer::ObjUpdateBuilder create;
+  create.Create(PLAYER, 4,
+                testpeer::ObjUpdateBuilder::CreateFields(PLAYER, 4, {{UNIT_FIELD_LEVEL, 12},
+                                                                     {UNIT_FIELD_BYTES_0, 99 | 1 << 16},   // race 99 is
+                                                                     {UNIT_FIELD_AURA + 3, 133}}),   // not in the table
+                1);
+  m_peer.Send(testpeer::COMPRESSED_UPDATE_OBJECT, create.Compressed());
+  testpeer::MoveRecord move;
+  move.pos[0] = 1.5f;
+  testpeer::ObjUpdateBuilder moved;
+  moved.Movement(PLAYER, move);
+  m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
+  auto position = [] {
+    CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
+    return o ? static_cast<CGUnit_C*>(o)->m_position.x : 0.0f;
+  };
+  ASSERT_TRUE(Pump([&] { return position() == 1.5f; }));
+  ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
+  strcpy(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_name, "Tester");   // from the name cache
   ClientServices::SetCharacterLoggedIn(1);
   std::string user = "It broke " + std::string(100, 'x');
   ASSERT_TRUE(ClientServices::SendSystemReport(1, user.c_str(), "extra"));

@@ -12,7 +12,6 @@
 #include "QorServices/ClientServices.h"
 #include "Source/Console/ConsoleFixture.h"
 #include "Source/Net/NetTestSupport.h"
-#include "Standins/ObjectMgrClientStandin.h"
 #include "Standins/Standins.h"
 #include "Standins/ValidateNameStandin.h"
 #include "TestPeer.h"
@@ -111,7 +110,6 @@ protected:
     ClientServices::Destroy();
     m_peer.Stop();
     StandinsSetJournal(nullptr, nullptr);
-    StandinsSetActiveObject(nullptr);
     ClientServices::ClearAccountName();
     delete m_listener;
     FrameScript_ClearScriptEvents();

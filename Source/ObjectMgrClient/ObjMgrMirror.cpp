@@ -1,0 +1,536 @@
+// Mirror handlers: registration, the queue of requests made while handlers run, the field reader
+// with its snapshots and the change notifier.
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrClientInt.h"
+
+#include "Base/CDataStore.h"
+#include "YErr.h"
+#include "YMem.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// Type-wide lists: [level][field of the level's own section].
+struct TYPELISTS {
+  MIRRORHANDLERLIST lists[NUM_CLIENT_OBJECT_TYPES][OBJMGR_MAX_FIELDS];
+  uint32_t          counts[NUM_CLIENT_OBJECT_TYPES];
+};
+TYPELISTS* s_typeLists;
+uint32_t   s_serial;
+
+TYPELISTS& TypeLists() {
+  if (!s_typeLists)
+    s_typeLists = new TYPELISTS();
+  return *s_typeLists;
+}
+
+void Fatal(const char* text, const char* file, int line) {
+  YErrSetFatalLocation(file, line);
+  YErrFatal("%s", text);
+}
+
+uint32_t BlockBytes(uint32_t typeMask) { return ClntObjMgrTotalFields(typeMask) * 4; }
+
+CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER proc,
+                           uintptr_t param, uint32_t order, const uint8_t* current) {
+  CMirrorHandler* h = new CMirrorHandler();
+  h->m_handler  = proc;
+  h->m_param    = param;
+  h->m_guid     = guid;
+  h->m_typeMask = typeMask;
+  h->m_offset   = offset;
+  h->m_field    = offset / 4;
+  h->m_count    = count;
+  h->m_order    = order;
+  h->m_serial   = ++s_serial;
+  h->m_oldBytes = count ? (uint8_t*)YMemAlloc(count, "OMGR", 0, 0) : nullptr;
+  if (count)
+    current ? memcpy(h->m_oldBytes, current, count) : memset(h->m_oldBytes, 0, count);
+  return h;
+}
+
+// Leaves the walk that runs, so that no pending entry outlives its handler.
+void FreeHandler(CMirrorHandler* h) {
+  if (std::vector<OBJPENDING>* pending = s_curMgr ? s_curMgr->m_pending : nullptr)
+    std::erase_if(*pending, [h](const OBJPENDING& p) { return p.handler == h; });
+  h->m_fieldLink.Unlink();
+  if (h->m_oldBytes)
+    YMemFree(h->m_oldBytes, "OMGR", 0, 0);
+  delete h;
+}
+
+bool Deferred(const OBJHANDLERREQUEST& request) {
+  if (!s_curMgr->m_callingMirrorHandlers)
+    return false;
+  OBJHANDLERREQUEST* queued = new OBJHANDLERREQUEST(request);
+  s_curMgr->m_requests.Link(queued);
+  return true;
+}
+
+// Handlers registered so far (of any kind).
+uint32_t s_handlerAdds;
+
+void AddObjectHandler(uint32_t offset, uint32_t count, uint64_t guid, MIRRORHANDLER handler, uintptr_t param,
+                      uint32_t order) {
+  C_OBJECTHASH* entry = ClntObjMgrFindHashEntry(guid);
+  if (!entry)
+    return;
+  uint32_t section = ClntObjMgrFieldSection(offset, entry->m_typeMask);
+  if (section >= NUM_CLIENT_OBJECT_TYPES)
+    Fatal("section < NUM_CLIENT_OBJECT_TYPES", __FILE__, __LINE__);
+  if ((uint64_t)offset + count > BlockBytes(entry->m_typeMask))
+    Fatal("offset + count <= block bytes", __FILE__, __LINE__);
+  const uint8_t* current = reinterpret_cast<const uint8_t*>(entry->m_fields) + offset;
+  entry->m_handlers.Link(NewHandler(guid, 0, offset, count, handler, param, order, current));
+  ++entry->m_handlerCount;
+  ++s_handlerAdds;
+}
+
+void RemoveObjectHandler(uint32_t offset, MIRRORHANDLER handler, uint64_t guid, uintptr_t param) {
+  C_OBJECTHASH* entry = ClntObjMgrFindHashEntry(guid);
+  if (!entry)
+    return;
+  for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h)) {
+    if (h->m_field == offset / 4 && h->m_handler == handler && h->m_param == param) {
+      FreeHandler(h);
+      --entry->m_handlerCount;
+      return;
+    }
+  }
+}
+
+void AddTypeHandler(uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER handler, uintptr_t param,
+                    uint32_t order) {
+  uint32_t level = ClntObjMgrTypeIndex(typeMask);
+  if ((uint64_t)ClntObjMgrSectionBase(level) + offset + count > BlockBytes(typeMask))
+    Fatal("offset + count <= block bytes", __FILE__, __LINE__);
+  TypeLists().lists[level][offset / 4].Link(NewHandler(0, typeMask, offset, count, handler, param, order, nullptr));
+  ++TypeLists().counts[level];
+  ++s_handlerAdds;
+}
+
+void RemoveTypeHandler(uint32_t typeMask, uint32_t offset, MIRRORHANDLER handler) {
+  uint32_t level = ClntObjMgrTypeIndex(typeMask);
+  if (offset / 4 >= OBJMGR_MAX_FIELDS)
+    return;
+  MIRRORHANDLERLIST& list = TypeLists().lists[level][offset / 4];
+  for (CMirrorHandler* h = list.Head(); h; h = list.Next(h)) {
+    if (h->m_handler == handler && h->m_param == 0) {
+      FreeHandler(h);
+      --TypeLists().counts[level];
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---- registration ------------------------------------------------------------------------------------
+MIRRORHANDLERLIST& ObjMgrTypeList(uint32_t level, uint32_t field) { return TypeLists().lists[level][field]; }
+uint32_t ObjMgrTypeHandlerCount(uint32_t level) {
+  return s_typeLists && level < NUM_CLIENT_OBJECT_TYPES ? s_typeLists->counts[level] : 0;
+}
+
+void ClntObjMgrAddMirrorHandler(uint32_t offset, uint32_t count, uint64_t guid, MIRRORHANDLER handler,
+                                uintptr_t param, uint32_t order) {
+  if (!s_curMgr || Deferred({{}, guid, 0, offset, count, handler, param, order, 1}))
+    return;
+  AddObjectHandler(offset, count, guid, handler, param, order);
+}
+
+void ClntObjMgrRemoveMirrorHandler(uint32_t offset, MIRRORHANDLER handler, uint64_t guid, uintptr_t param) {
+  if (!s_curMgr || Deferred({{}, guid, 0, offset, 0, handler, param, 0, 0}))
+    return;
+  RemoveObjectHandler(offset, handler, guid, param);
+}
+
+void ClntObjMgrAddTypeMirrorHandler(uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER handler,
+                                    uintptr_t param, uint32_t order) {
+  if (s_curMgr && Deferred({{}, 0, typeMask, offset, count, handler, param, order, 1}))
+    return;
+  AddTypeHandler(typeMask, offset, count, handler, param, order);
+}
+
+void ClntObjMgrRemoveTypeMirrorHandler(uint32_t typeMask, uint32_t offset, MIRRORHANDLER handler) {
+  if (s_curMgr && Deferred({{}, 0, typeMask, offset, 0, handler, 0, 0, 0}))
+    return;
+  RemoveTypeHandler(typeMask, offset, handler);
+}
+
+void ClntObjMgrReplayHandlerRequests() {
+  ClntObjMgr* mgr = s_curMgr;
+  if (!mgr)
+    return;
+  if (mgr->m_callingMirrorHandlers)
+    Fatal("!s_curMgr->m_callingMirrorHandlers", __FILE__, __LINE__);
+  while (OBJHANDLERREQUEST* r = mgr->m_requests.Head()) {
+    mgr->m_requests.Unlink(r);
+    if (r->m_typeMask && r->m_add)
+      AddTypeHandler(r->m_typeMask, r->m_offset, r->m_count, r->m_handler, r->m_param, r->m_order);
+    else if (r->m_typeMask)
+      RemoveTypeHandler(r->m_typeMask, r->m_offset, r->m_handler);
+    else if (r->m_add)
+      AddObjectHandler(r->m_offset, r->m_count, r->m_guid, r->m_handler, r->m_param, r->m_order);
+    else
+      RemoveObjectHandler(r->m_offset, r->m_handler, r->m_guid, r->m_param);
+    delete r;
+  }
+}
+
+bool ObjMgrRemovalQueued(const CMirrorHandler* h) {
+  const OBJREQUESTLIST& queue = s_curMgr->m_requests;
+  for (OBJHANDLERREQUEST* r = queue.Head(); r; r = queue.Next(r)) {
+    if (r->m_add || r->m_handler != h->m_handler || r->m_offset / 4 != h->m_field)
+      continue;
+    if (h->m_typeMask ? r->m_typeMask && ClntObjMgrTypeIndex(r->m_typeMask) == ClntObjMgrTypeIndex(h->m_typeMask)
+                      : !r->m_typeMask && r->m_guid == h->m_guid && r->m_param == h->m_param)
+      return true;
+  }
+  return false;
+}
+
+void ObjMgrFreeEntryHandlers(C_OBJECTHASH* entry) {
+  while (CMirrorHandler* h = entry->m_handlers.Head())
+    FreeHandler(h);
+  entry->m_handlerCount = 0;
+}
+
+void ObjMgrFreeTypeHandlers() {
+  if (!s_typeLists)
+    return;
+  for (uint32_t level = 0; level < NUM_CLIENT_OBJECT_TYPES; ++level) {
+    for (MIRRORHANDLERLIST& list : s_typeLists->lists[level])
+      while (CMirrorHandler* h = list.Head())
+        FreeHandler(h);
+    s_typeLists->counts[level] = 0;
+  }
+}
+
+void ObjMgrFreeRequests() {
+  while (OBJHANDLERREQUEST* r = s_curMgr->m_requests.Head()) {
+    s_curMgr->m_requests.Unlink(r);
+    delete r;
+  }
+}
+
+// ---- the walk --------------------------------------------------------------------------------------------
+namespace {
+
+// Set bits of a word without the library call that a build for every x86-64 makes of popcount.
+inline uint32_t Bits(uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// The mask words of values data. More than OBJMGR_MAX_MASK_WORDS: the words and one value per
+// set bit are consumed and the data refused.
+bool ReadMask(CDataStore* msg, uint32_t* words, uint32_t* count, const char** reason) {
+  uint8_t m = 0;
+  msg->Get(m);
+  uint32_t left = msg->IsValid() ? msg->Size() - msg->Tell() : 0;
+  if (!msg->IsValid() || (uint32_t)m * 4 > left) {
+    msg->Seek(msg->Size() + 1);
+    *reason = "truncated mask";
+    return false;
+  }
+  *count = m;
+  if (m <= OBJMGR_MAX_MASK_WORDS) {
+    msg->GetArray(words, m);
+    return true;
+  }
+  uint64_t bits = 0;
+  for (uint32_t w = 0; w < m; ++w) {
+    uint32_t word = 0;
+    msg->Get(word);
+    bits += Bits(word);
+  }
+  uint64_t end = msg->Tell() + bits * 4;
+  msg->Seek(end > msg->Size() ? msg->Size() + 1 : (uint32_t)end);
+  *reason = "too many mask words";
+  return false;
+}
+
+inline uint32_t Bits64(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  return (uint32_t)((((v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full) * 0x0101010101010101ull) >> 56);
+}
+
+// Set bits of the mask, two words at a time.
+uint32_t CountBits(const uint32_t* words, uint32_t count) {
+  uint32_t bits = 0, w = 0;
+  for (; w + 1 < count; w += 2)
+    bits += Bits64((uint64_t)words[w + 1] << 32 | words[w]);
+  if (w < count)
+    bits += Bits(words[w]);
+  return bits;
+}
+
+bool BitSet(const uint32_t* words, uint32_t count, uint32_t field) {
+  return field / 32 < count && (words[field / 32] >> (field % 32) & 1);
+}
+
+// Values the store must still hold for the set bits.
+bool ValuesPresent(CDataStore* msg, const uint32_t* words, uint32_t count, const char** reason) {
+  uint64_t need = (uint64_t)CountBits(words, count) * 4;
+  if (msg->IsValid() && need <= msg->Size() - msg->Tell())
+    return true;
+  msg->Seek(msg->Size() + 1);
+  *reason = "truncated values";
+  return false;
+}
+
+// Drops the values of set bits at or past the type's fields.
+void SkipExtraValues(CDataStore* msg, const uint32_t* words, uint32_t count, uint32_t total) {
+  if (count * 32 <= total)
+    return;
+  uint32_t extra = 0;
+  for (uint32_t w = total / 32; w < count; ++w) {
+    uint32_t word = words[w];
+    if (w == total / 32)
+      word &= ~((1u << (total % 32)) - 1);
+    extra += Bits(word);
+  }
+  msg->Seek(msg->Tell() + extra * 4);
+}
+
+// The field number of each set bit, ascending; the count of them.
+uint32_t CollectFields(const uint32_t* words, uint32_t count, uint16_t* fields, uint32_t* fieldCount) {
+  uint32_t n = 0;
+  for (uint32_t w = 0; w < count; ++w)
+    for (uint32_t bits = words[w]; bits; bits &= bits - 1)
+      fields[n++] = (uint16_t)(w * 32 + std::countr_zero(bits));
+  *fieldCount = n;
+  return n;
+}
+
+// Mask and values of values data, consumed at once and read in place: the mask words are
+// copied, *values points at the value of the first set bit.
+// With fields, the set bits' field numbers are listed there in ascending order and their number
+// stored in *fieldCount.
+bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uint8_t** values, const char** reason,
+                    uint16_t* fields = nullptr, uint32_t* fieldCount = nullptr) {
+  uint32_t          at     = msg->Tell();
+  uint32_t          left   = msg->IsValid() ? msg->Size() - at : 0;
+  OBJUPDATECONTEXT* update = s_curMgr ? s_curMgr->m_update : nullptr;
+  const uint8_t*    p      = nullptr;
+  if (update && update->msg == msg && msg->IsValid()) {
+    p = update->inPlace + at;
+  } else {
+    void* rest = nullptr;
+    msg->GetDataInSitu(rest, left);
+    p = static_cast<const uint8_t*>(rest);
+  }
+  uint32_t       m = p && left ? p[0] : 0;
+  if (!p || !left || m > OBJMGR_MAX_MASK_WORDS || m * 4 > left - 1) {
+    // Short data, or too many words: the reader of the store reports it.
+    msg->Seek(at);
+    return ReadMask(msg, words, count, reason) && ValuesPresent(msg, words, *count, reason);
+  }
+  memcpy(words, p + 1, m * 4);
+  *count          = m;
+  uint32_t bytes  = 1 + m * 4;
+  uint32_t vBytes = (fieldCount ? CollectFields(words, m, fields, fieldCount) : CountBits(words, m)) * 4;
+  if (vBytes > left - bytes) {
+    msg->Seek(msg->Size() + 1);
+    *reason = "truncated values";
+    return false;
+  }
+  *values = p + bytes;
+  msg->Seek(at + bytes + vBytes);
+  return true;
+}
+
+
+bool HasHandlers(const C_OBJECTHASH* entry) {
+  if (entry->m_handlerCount)
+    return true;
+  if (!s_typeLists)
+    return false;
+  // The levels of each type's chain, by type id.
+  static const uint8_t s_chains[NUM_CLIENT_OBJECT_TYPES][3] = {
+    {0, 8, 8}, {0, 1, 8}, {0, 1, 2}, {0, 3, 8}, {0, 3, 4}, {0, 5, 8}, {0, 6, 8}, {0, 7, 8}};
+  for (uint8_t level : s_chains[entry->m_typeId])
+    if (level < NUM_CLIENT_OBJECT_TYPES && s_typeLists->counts[level])
+      return true;
+  return false;
+}
+
+uint8_t* WatchedBytes(const C_OBJECTHASH* entry, const CMirrorHandler* h) {
+  uint8_t* block = reinterpret_cast<uint8_t*>(entry->m_fields);
+  if (!h->m_typeMask)
+    return block + h->m_offset;
+  return block + ClntObjMgrSectionBase(ClntObjMgrTypeIndex(h->m_typeMask)) + h->m_offset;
+}
+
+void Advance(std::vector<OBJPENDING>& pending) {
+  for (OBJPENDING& p : pending)
+    --p.countdown;
+  std::erase_if(pending, [](const OBJPENDING& p) { return p.countdown == 0; });
+}
+
+void Register(std::vector<OBJPENDING>& pending, CMirrorHandler* h) {
+  std::erase_if(pending, [h](const OBJPENDING& p) { return p.handler == h; });
+  OBJPENDING p{h, (h->m_count + h->m_offset % 4 + 3) / 4};
+  if (h->m_order == 1)
+    pending.insert(pending.begin(), p);
+  else
+    pending.push_back(p);
+}
+
+// Calls fn for every handler registered at field (type-wide list first, then the entry's own).
+template <class FN>
+void HandlersAt(const C_OBJECTHASH* entry, const CFieldWalk& walk, uint32_t field, FN fn) {
+  if (ObjMgrTypeHandlerCount(walk.m_level)) {
+    MIRRORHANDLERLIST& list = ObjMgrTypeList(walk.m_level, field - walk.m_sectionStart);
+    for (CMirrorHandler* h = list.Head(); h; h = list.Next(h))
+      fn(h);
+  }
+  if (entry->m_handlerCount)
+    for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h))
+      if (h->m_field == field)
+        fn(h);
+}
+
+void Snapshot(const C_OBJECTHASH* entry, CMirrorHandler* h) {
+  const uint8_t* watched = WatchedBytes(entry, h);
+  if (!h->m_typeMask)
+    memcpy(h->m_oldBytes, watched, h->m_count);
+  OBJUPDATECONTEXT* update = s_curMgr->m_update;
+  if (!update)
+    return;
+  update->snapshots.push_back({update->block, h->m_serial, (uint32_t)update->bytes.size()});
+  update->bytes.insert(update->bytes.end(), watched, watched + h->m_count);
+}
+
+const uint8_t* OldBytes(const CMirrorHandler* h) {
+  if (OBJUPDATECONTEXT* update = s_curMgr->m_update)
+    for (const OBJSNAPSHOT& s : update->snapshots)
+      if (s.block == update->block && s.serial == h->m_serial)
+        return update->bytes.data() + s.at;
+  return h->m_oldBytes;
+}
+
+// Restores the words the client owns: the GUID and the class's mask. False when the data
+// had sent other values.
+bool RestoreOwnWords(C_OBJECTHASH* entry) {
+  uint64_t guid  = entry->GUID();
+  bool     clean = entry->m_fields[0] == (uint32_t)guid && entry->m_fields[1] == (uint32_t)(guid >> 32) &&
+               entry->m_fields[2] == entry->m_typeMask;
+  entry->m_fields[0] = (uint32_t)guid;
+  entry->m_fields[1] = (uint32_t)(guid >> 32);
+  entry->m_fields[2] = entry->m_typeMask;
+  return clean;
+}
+
+}  // namespace
+
+bool ObjMgrSkipValues(CDataStore* msg, const char** reason) {
+  uint32_t       words[OBJMGR_MAX_MASK_WORDS], count = 0;
+  const uint8_t* values = nullptr;
+  return ReadValuesData(msg, words, &count, &values, reason);
+}
+
+bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, int zeroMissing, const char** reason) {
+  // The whole data is present before a field is written; it is read in place.
+  uint32_t       words[OBJMGR_MAX_MASK_WORDS], count = 0;
+  const uint8_t* value = nullptr;
+  uint16_t       sent[OBJMGR_MAX_MASK_WORDS * 32];
+  uint32_t       sentCount = 0;
+  bool           fast      = creating || !HasHandlers(entry);
+  if (!ReadValuesData(msg, words, &count, &value, reason, fast ? sent : nullptr, fast ? &sentCount : nullptr))
+    return false;
+  uint32_t  total  = ClntObjMgrTotalFields(entry->m_typeMask);
+  uint32_t* fields = entry->m_fields;
+  if (fast) {
+    // Nothing to snapshot: only the fields sent are written. The values of bits past the
+    // type's fields come last and are dropped.
+    if (zeroMissing)
+      memset(fields, 0, total * 4);
+    for (uint32_t i = 0; i < sentCount && sent[i] < total; ++i)
+      memcpy(&fields[sent[i]], value + i * 4, 4);
+  } else {
+    std::vector<OBJPENDING> pending;
+    CFieldWalk              walk(entry->m_typeMask);
+    for (uint32_t field = 0; field < total; ++field) {
+      walk.Advance(field);
+      Advance(pending);
+      HandlersAt(entry, walk, field, [&](CMirrorHandler* h) {
+        Register(pending, h);
+        Snapshot(entry, h);
+      });
+      if (BitSet(words, count, field)) {
+        memcpy(&fields[field], value, 4);
+        value += 4;
+      } else if (zeroMissing) {
+        fields[field] = 0;
+      }
+    }
+  }
+  if (!RestoreOwnWords(entry) && !creating) {
+    *reason = "rewrite of the GUID or type";
+    return false;
+  }
+  return true;
+}
+
+bool     ObjMgrEntryHasHandlers(const C_OBJECTHASH* entry) { return HasHandlers(entry); }
+uint32_t ObjMgrHandlerAdds() { return s_handlerAdds; }
+
+bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason) {
+  if (!HasHandlers(entry))
+    return ObjMgrSkipValues(msg, reason);
+  uint32_t words[OBJMGR_MAX_MASK_WORDS], count = 0;
+  if (!ReadMask(msg, words, &count, reason) || !ValuesPresent(msg, words, count, reason))
+    return false;
+  uint32_t total = ClntObjMgrTotalFields(entry->m_typeMask);
+  ClntObjMgr*              mgr = s_curMgr;
+  std::vector<OBJPENDING>  pending;
+  std::vector<OBJPENDING>* savedPending = mgr->m_pending;
+  mgr->m_pending                        = &pending;
+  CFieldWalk walk(entry->m_typeMask);
+  uint64_t   guid = entry->GUID();
+  for (uint32_t field = 0; field < total; ++field) {
+    walk.Advance(field);
+    Advance(pending);
+    HandlersAt(entry, walk, field, [&](CMirrorHandler* h) { Register(pending, h); });
+    if (!BitSet(words, count, field))
+      continue;
+    uint32_t sectionBase = ClntObjMgrSectionBase(walk.m_level);
+    mgr->m_callingMirrorHandlers = 1;
+    // A copy: a handler's queued removal must not change the list being walked.
+    std::vector<OBJPENDING> run = pending;
+    for (const OBJPENDING& p : run) {
+      CMirrorHandler* h       = p.handler;
+      auto            it      = std::find_if(pending.begin(), pending.end(),
+                                             [h](const OBJPENDING& q) { return q.handler == h; });
+      if (it == pending.end())
+        continue;
+      const uint8_t* watched = WatchedBytes(entry, h);
+      const uint8_t* old     = OldBytes(h);
+      bool           same    = !memcmp(watched, old, h->m_count);
+      if (compare)
+        it->countdown = 1;
+      if (ObjMgrRemovalQueued(h))
+        continue;
+      if (compare ? same : h->m_count < 4 && same) {
+        it->countdown = 1;
+        continue;
+      }
+      uint32_t offset = (uint32_t)(watched - reinterpret_cast<uint8_t*>(entry->m_fields)) - sectionBase;
+      it->countdown   = 1;
+      h->m_handler(offset, h->m_count, guid, old, h->m_param);
+    }
+    mgr->m_callingMirrorHandlers = 0;
+    uint32_t value               = 0;
+    msg->Get(value);
+    ClntObjMgrReplayHandlerRequests();
+  }
+  mgr->m_pending = savedPending;
+  SkipExtraValues(msg, words, count, total);
+  return true;
+}

@@ -1,0 +1,41 @@
+// Movement: not built yet. The declarations are the owner's; MovementStandin.cpp reads and skips
+// the movement record of update blocks (the spline's points are skipped, not kept).
+#pragma once
+
+#include "Quillan/C3Vector.h"
+
+#include <cstdint>
+
+class CDataStore;
+
+constexpr uint32_t MOVEFLAG_SPLINE        = 0x4000000;
+constexpr uint32_t MOVESTATUS_WIRE_BYTES  = 68;   // a record without a spline block
+
+// The movement record of a unit, in wire order, then the spline part.
+struct CMovementStatus {
+  uint64_t           transportGUID;
+  NQuillan::C3Vector localPosition;
+  float              localFacing;
+  NQuillan::C3Vector position;
+  float              facing;
+  float              pitch;
+  uint32_t           moveFlags;
+  uint32_t           fallTime;
+  float              walkSpeed;
+  float              runSpeed;
+  float              swimSpeed;
+  float              turnRate;
+  // spline part (moveFlags & MOVEFLAG_SPLINE)
+  uint32_t           splineFlags;
+  NQuillan::C3Vector facingPoint;
+  uint64_t           facingTarget;
+  float              facingAngle;
+  uint32_t           startTick;
+  uint32_t           duration;
+  uint32_t           pointCount;
+};
+
+// Reads one record; a short store is left in its error state.
+CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* status);
+// Skips one record.
+CDataStore* MovementSkipStatus(CDataStore* msg);

@@ -1,0 +1,106 @@
+// Owner: Source/Object/ObjectClient/CGUnit_C.cpp
+#include "Standins/UnitPlayerStandin.h"
+#include "Standins/Standins.h"
+
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "Services/SysMessage.h"
+
+#include <cinttypes>
+
+const char* g_unitStandinModelName = "";
+
+namespace {
+uint64_t s_activeMover;
+uint64_t s_realActivePlayer;
+}
+
+// ---- CGUnit_C --------------------------------------------------------------------------------------
+CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
+    : CGObject_C(fieldBlock, time, create), m_unit(nullptr), m_createGUID(create.guid), m_position(0.0f) {
+  CGUnit_C::SetFieldPointers(fieldBlock);
+  StandinsRecord("CGUnit_C::CGUnit_C(0x%016" PRIX64 ", %u)", GetGUID(), time);
+  LoadModelAndStand(g_unitStandinModelName);
+}
+
+CGUnit_C::~CGUnit_C() { StandinsRecord("CGUnit_C::~CGUnit_C(0x%016" PRIX64 ")", GetGUID()); }
+
+void CGUnit_C::SetFieldPointers(uint32_t* fieldBlock) {
+  CGObject_C::SetFieldPointers(fieldBlock);
+  m_unit = reinterpret_cast<CGUnitData*>(reinterpret_cast<uint8_t*>(fieldBlock) + 24);
+}
+
+void CGUnit_C::PostInit(const CClientObjCreate& create) {
+  StandinsRecord("CGUnit_C::PostInit(0x%016" PRIX64 ")", GetGUID());
+  CGObject_C::PostInit(create);
+}
+
+void CGUnit_C::ApplyCreateMovement(uint32_t time, const CClientObjCreate& create, int activePlayer) {
+  StandinsRecord("CGUnit_C::ApplyCreateMovement(0x%016" PRIX64 ", %u, %d)", GetGUID(), time, activePlayer & 0xFF);
+  m_createGUID = create.guid;
+  if (!(activePlayer & 0xFF))
+    m_position = create.move.position;
+}
+
+void CGUnit_C::ApplyMovementRecord(uint32_t time, const CMovementStatus& status) {
+  StandinsRecord("CGUnit_C::ApplyMovementRecord(0x%016" PRIX64 ", %u, %g)", GetGUID(), time, status.position.x);
+  m_position = status.position;
+}
+
+void CGUnit_C::ApplyMovementUpdate(const CMovementStatus& status) {
+  StandinsRecord("CGUnit_C::ApplyMovementUpdate(0x%016" PRIX64 ", %g)", GetGUID(), status.position.x);
+  m_position = status.position;
+}
+
+void CGUnit_C::ReapplyMovement(const CClientObjCreate& create) {
+  StandinsRecord("CGUnit_C::ReapplyMovement(0x%016" PRIX64 ", %g)", GetGUID(), create.move.position.x);
+  m_position = create.move.position;
+}
+
+const char* CGUnit_C::GetName() {
+  StandinsRecord("CGUnit_C::GetName");
+  return m_name;
+}
+
+void  CGUnit_C::GetPosition(NQuillan::C3Vector* out) { *out = m_position; }
+float CGUnit_C::GetFacing() { return m_facing; }
+
+uint64_t CGUnit_C::GetActiveMover() { return s_activeMover; }
+void     CGUnit_C::SetActiveMover(uint64_t guid) { s_activeMover = guid; }
+
+// ---- CGPlayer_C --------------------------------------------------------------------------------------
+CGPlayer_C::CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
+    : CGUnit_C(fieldBlock, time, create), m_plyr(nullptr) {
+  CGPlayer_C::SetFieldPointers(fieldBlock);
+  StandinsRecord("CGPlayer_C::CGPlayer_C(0x%016" PRIX64 ")", GetGUID());
+}
+
+CGPlayer_C::~CGPlayer_C() { StandinsRecord("CGPlayer_C::~CGPlayer_C(0x%016" PRIX64 ")", GetGUID()); }
+
+void CGPlayer_C::SetFieldPointers(uint32_t* fieldBlock) {
+  CGUnit_C::SetFieldPointers(fieldBlock);
+  m_plyr = reinterpret_cast<CGPlayerData*>(reinterpret_cast<uint8_t*>(fieldBlock) + 736);
+}
+
+void CGPlayer_C::PostInit(const CClientObjCreate& create) {
+  StandinsRecord("CGPlayer_C::PostInit(0x%016" PRIX64 ")", GetGUID());
+  CGObject_C::PostInit(create);
+}
+
+void CGPlayer_C::OnActivePlayerCreated(uint64_t guid) {
+  StandinsRecord("CGPlayer_C::OnActivePlayerCreated(0x%016" PRIX64 ")", guid);
+  if (ClntObjMgrGetMode() == 0)
+    CGUnit_C::SetActiveMover(guid);
+  SysMessagePrintf(SYSMSG_INFO, SYSMSG_OBJECTS, "Local player guid (0x%016" PRIX64 ")\n", guid);
+}
+
+void CGPlayer_C::SetRealActivePlayer(uint64_t guid) {
+  StandinsRecord("CGPlayer_C::SetRealActivePlayer(0x%016" PRIX64 ")", guid);
+  s_realActivePlayer = guid;
+}
+
+uint64_t CGPlayer_C::GetRealActivePlayer() { return s_realActivePlayer; }
+
+uint32_t CGPlayer_C::GetMapID() {
+  StandinsRecord("CGPlayer_C::GetMapID");
+  return ClntObjMgrGetMapID();
+}

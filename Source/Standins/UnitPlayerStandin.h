@@ -1,0 +1,63 @@
+// Units and players: not built yet. The declarations are the owner's; UnitPlayerStandin.cpp
+// records each call the object manager makes.
+#pragma once
+
+#include "Object/ObjectClient/CGObject_C.h"
+
+#include <cstdint>
+
+struct CGUnitData {
+  uint32_t          words[CGUnitData_Fields];
+};
+struct CGPlayerData {
+  uint32_t          words[CGPlayerData_Fields];
+};
+static_assert(sizeof(CGUnitData) == CGUnitData_Fields * 4);
+static_assert(sizeof(CGPlayerData) == CGPlayerData_Fields * 4);
+
+class CGUnit_C : public CGObject_C {
+public:
+                        CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
+                        ~CGUnit_C() override;
+  void                  SetFieldPointers(uint32_t* fieldBlock);
+  void                  PostInit(const CClientObjCreate& create);
+  void                  ApplyCreateMovement(uint32_t time, const CClientObjCreate& create, int activePlayer);
+  void                  ApplyMovementRecord(uint32_t time, const CMovementStatus& status);
+  void                  ApplyMovementUpdate(const CMovementStatus& status);
+  void                  ReapplyMovement(const CClientObjCreate& create);
+  // Display name of the unit (the stand-in's m_name, which the name cache will fill).
+  const char*           GetName() override;
+  void                  GetPosition(NQuillan::C3Vector* out) override;
+  float                 GetFacing() override;
+
+  static uint64_t       GetActiveMover();
+  static void           SetActiveMover(uint64_t guid);
+
+  CGUnitData*           m_unit;
+  uint64_t              m_createGUID;      // from the create record
+  NQuillan::C3Vector    m_position;        // of the last movement record applied
+  float                 m_facing = 0.0f;
+  char                  m_name[64] = {};
+};
+
+class CGPlayer_C : public CGUnit_C {
+public:
+                        CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
+                        ~CGPlayer_C() override;
+  void                  SetFieldPointers(uint32_t* fieldBlock);
+  void                  PostInit(const CClientObjCreate& create);
+
+  // The object of guid was created as the active player (before its constructor runs).
+  static void           OnActivePlayerCreated(uint64_t guid);
+  static void           SetRealActivePlayer(uint64_t guid);
+  static uint64_t       GetRealActivePlayer();
+  // The map id the player is on (the object manager's).
+  uint32_t              GetMapID();
+
+  CGPlayerData*         m_plyr;
+  uint32_t              m_zoneId    = 0;   // area ids of the zone and subzone (0 none)
+  uint32_t              m_subZoneId = 0;
+};
+
+// The model file the stand-in's units and players load ("": none).
+extern const char* g_unitStandinModelName;

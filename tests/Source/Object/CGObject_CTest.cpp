@@ -1,0 +1,107 @@
+#include "../ObjectMgrClient/ObjMgrFixture.h"
+
+#include "Object/ObjectClient/CGObject_C.h"
+#include "Standins/ModelStandin.h"
+
+using namespace objtest;
+
+namespace {
+
+constexpr uint64_t UNIT = 0xF130000200000001ull;
+
+class CGObject_CTest : public ObjMgrTest {
+protected:
+  void SetUp() override {
+    ObjMgrTest::SetUp();
+    g_unitStandinModelName   = "Creature\\Standin\\Standin.mdx";
+    g_modelStandinAnimations = 0xFFFFFFFFu;
+  }
+  void TearDown() override {
+    g_unitStandinModelName    = "";
+    g_modelStandinAnimations  = 1;
+    ObjMgrTest::TearDown();
+  }
+};
+
+TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
+  ObjUpdateBuilder b;
+  b.Create(UNIT, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT, ID_UNIT));
+  CDataStore msg;
+  testpeer::Bytes body = b.Body();
+  msg.PutData(body.data(), (uint32_t)body.size());
+  msg.Finalize();
+  ASSERT_EQ(ClntObjMgrHandleUpdateObject(1, &msg), 1);
+  CGObject_C* unit = ClntObjMgrGetObjectPtr(UNIT);
+  ASSERT_TRUE(unit && unit->m_model);
+  EXPECT_EQ(unit->m_alpha, 0u) << "created invisible";
+  const MODELCREATEPARAMS& params = ModelStandinObject(unit->m_model)->m_createParams;
+  EXPECT_EQ(params.flags, 0x100a00u | 0x202a | 0x44);
+  EXPECT_EQ(params.numSequences, NUM_OBJECTANIMATIONS);
+  EXPECT_EQ(params.numBones, 26u);
+  EXPECT_EQ(params.numCameras, 2u);
+  unit->UpdateFade(nullptr);
+  EXPECT_EQ(unit->m_alpha, 0u);
+  AdvanceMs(1000);
+  unit->UpdateFade(nullptr);
+  EXPECT_NEAR(unit->m_alpha, 127, 1);
+  // The same target again does not restart the fade.
+  unit->SetAlphaTarget(255, OBJECT_FADE_MS);
+  AdvanceMs(1001);
+  unit->UpdateFade(nullptr);
+  EXPECT_EQ(unit->m_alpha, 255u);
+  // A duration of 0 holds at once.
+  unit->SetAlphaTarget(40, 0);
+  EXPECT_EQ(unit->m_alpha, 40u);
+  unit->UpdateFade(nullptr);
+  EXPECT_EQ(unit->m_alpha, 40u);
+}
+
+TEST_F(CGObject_CTest, AnimationsByIdAndByName) {
+  CGObject_C* unit = Create(UNIT, ID_UNIT);
+  ASSERT_TRUE(unit && unit->m_model);
+  s_journal.clear();
+  EXPECT_EQ(unit->SetAnimation(unit->m_model, 134, 0, "m"), 1);
+  EXPECT_STREQ(g_objectAnimNames[134], "FishingLoop");
+  EXPECT_EQ(JournalCount("ModelSetAnimation("), 1u);
+  EXPECT_EQ(unit->SetAnimation(unit->m_model, 135, 0, "m"), 0);
+  EXPECT_EQ(JournalCount("ModelSetAnimation("), 1u) << "refused before the model";
+  struct {
+    const char* name;
+    int32_t     id;
+  } names[] = {{"Closed", 136}, {"stand", 0}, {"FISHINGLOOP", 134}, {"Decay", 149}, {"BowRelease", 153},
+               {"", -1}, {nullptr, -1}, {"Nope", -1}};
+  for (const auto& n : names)
+    EXPECT_EQ(AnimationIdByName(n.name), n.id) << (n.name ? n.name : "null");
+}
+
+TEST_F(CGObject_CTest, HighlightColourStaysUntilTheLastTypeClears) {
+  CGObject_C* unit = Create(UNIT, ID_UNIT);
+  s_journal.clear();
+  unit->SetHighlight(0);
+  unit->SetHighlight(1);
+  unit->ClearHighlight(0);
+  EXPECT_EQ(JournalCount("ModelSetMaterialColor"), 2u);
+  unit->ClearHighlight(1);
+  ASSERT_EQ(JournalCount("ModelSetMaterialColor"), 3u);
+  EXPECT_NE(s_journal.back().find(", 0x00000000, "), std::string::npos) << s_journal.back();
+  EXPECT_DEATH(unit->SetHighlight(NUM_HIGHLIGHTTYPES), "type < NUM_HIGHLIGHTTYPES");
+}
+
+TEST(ObjectSelection, RingFadesInAndOutAtItsEdges) {
+  uint32_t texels[OBJECTSELECTION_RING_WIDTH * OBJECTSELECTION_RING_HEIGHT];
+  ObjectSelectionFillRing(texels, OBJECTSELECTION_RING_WIDTH, OBJECTSELECTION_RING_HEIGHT);
+  const uint32_t w = OBJECTSELECTION_RING_WIDTH;
+  for (uint32_t row = 0; row < OBJECTSELECTION_RING_HEIGHT; ++row) {
+    EXPECT_EQ(texels[row * w] >> 24, 0u);
+    EXPECT_EQ(texels[row * w + w - 1] >> 24, 0u);
+    for (uint32_t j = 0; j < w; ++j) {
+      double x = 12.0 * j / (w - 1);
+      EXPECT_EQ(texels[row * w + j] & 0xFFFFFF, 0xFFFFFFu);
+      if (x >= 2.0 && x < 10.0) {
+        EXPECT_EQ(texels[row * w + j] >> 24, 255u) << j;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,508 @@
+#include "ObjMgrFixture.h"
+
+#include "Console/ConsoleCommand.h"
+#include "ObjectMgrClient/ObjMgrClasses.h"
+#include "Source/ConsoleCapture.h"
+#include "Standins/PartyFrameStandin.h"
+#include "TestSupport.h"
+
+#include <cstring>
+#include <functional>
+#include <unistd.h>
+
+using namespace objtest;
+
+namespace {
+
+struct Call {
+  uint32_t              offset;
+  uint32_t              count;
+  uint64_t              guid;
+  std::vector<uint8_t>  old;
+  uintptr_t             param;
+};
+std::vector<Call> s_calls;
+
+int Record(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  const uint8_t* b = (const uint8_t*)old;
+  s_calls.push_back({offset, count, guid, std::vector<uint8_t>(b, b + count), param});
+  return 1;
+}
+
+int RemoveSelf(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  Record(offset, count, guid, old, param);
+  ClntObjMgrRemoveMirrorHandler(40, RemoveSelf, guid, param);
+  // Still registered while handlers run: the removal waits for the end of the field.
+  EXPECT_EQ(ClntObjMgrFindHashEntry(guid)->m_handlerCount, 1u);
+  return 1;
+}
+
+uint64_t OldGuid(const Call& c) {
+  uint64_t v = 0;
+  memcpy(&v, c.old.data(), 8);
+  return v;
+}
+
+constexpr uint64_t PLAYER = 0x0000000100000001ull;
+constexpr uint64_t UNIT_A = 0xF130000100000010ull;
+constexpr uint64_t UNIT_B = 0xF130000100000020ull;
+constexpr uint64_t ITEM   = 0x4000000000000100ull;
+
+class ObjMgrClientTest : public ObjMgrTest {
+protected:
+  void SetUp() override {
+    ObjMgrTest::SetUp();
+    s_calls.clear();
+  }
+};
+
+std::vector<uint64_t> Visible() {
+  std::vector<uint64_t> out;
+  ClntObjMgrEnumVisibleObjects([](void* p, uint64_t g) { ((std::vector<uint64_t>*)p)->push_back(g); return 1; }, &out);
+  return out;
+}
+
+}  // namespace
+
+// ---- heaps -------------------------------------------------------------------------------------------------
+TEST_F(ObjMgrClientTest, HeapsAppearWithTheirRecordSizesAndChurnReturnsEveryRecord) {
+  ConsoleCapture console;
+  ConsoleCommandExecute("HeapUsage", 0);
+  const char* names[] = {"CGItem_C", "CGContainer_C", "CGUnit_C", "CGPlayer_C", "CGGameObject_C",
+                         "CGDynamicObject_C", "CGCorpse_C"};
+  for (uint32_t id = 1; id < NUM_CLIENT_OBJECT_TYPES; ++id) {
+    std::string line = std::string("    \"") + names[id - 1] + "\" (" + std::to_string(ObjMgrRecordBytes(id)) +
+                       " byte blocks)";
+    EXPECT_TRUE(console.Contains(line)) << line;
+    EXPECT_EQ(ObjMgrRecordBytes(id) % 16, 0u);
+    EXPECT_EQ(ObjMgrFieldBlockOffset(id) % 16, 0u);
+  }
+  EXPECT_TRUE(console.Contains("\"C_OBJECTHASH\""));
+  // Field blocks lie behind the class in the record.
+  EXPECT_GE(ObjMgrRecordBytes(ID_PLAYER) - ObjMgrFieldBlockOffset(ID_PLAYER), 2536u);
+
+  for (int round = 0; round < 3; ++round) {
+    for (uint64_t g = 1; g <= 100; ++g)
+      Create(ITEM + g, ID_ITEM);
+    for (uint64_t g = 1; g <= 100; ++g)
+      ClntObjMgrDestroyObject(ITEM + g);
+  }
+  EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHeapId(ID_ITEM)), 0u);
+  // Records back to 0 after shutdown: checked by the fixture's tear-down.
+}
+
+// ---- manager edges -----------------------------------------------------------------------------------------
+TEST_F(ObjMgrClientTest, SameLowWordIsFoundOnlyUnderItsFullGuid) {
+  CGObject_C* a = Create(0x0000000500000007ull, ID_UNIT);
+  CGObject_C* b = Create(0x0000000900000007ull, ID_UNIT);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(ClntObjMgrObjectPtr(__FILE__, __LINE__, 0x0000000500000007ull), a);
+  EXPECT_EQ(ClntObjMgrObjectPtr(__FILE__, __LINE__, 0x0000000900000007ull), b);
+  EXPECT_EQ(ClntObjMgrObjectPtr(__FILE__, __LINE__, 0x0000000700000007ull), nullptr);
+  EXPECT_EQ(a->GetGUID(), 0x0000000500000007ull);
+}
+
+TEST_F(ObjMgrClientTest, ForgettingDropsPerObjectHandlersAndKeepsTheObject) {
+  CGObject_C* unit = Create(UNIT_A, ID_UNIT);
+  ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 7, 0);
+  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, 1u);
+  ClntObjMgrForgetObject(0, UNIT_A);
+  EXPECT_TRUE(unit->IsDisabled());
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
+  EXPECT_EQ(ClntObjMgrGetUsage().kept, 1u);
+  ClntObjMgrRememberObject(UNIT_A);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), unit) << "brought back, not rebuilt";
+  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, 0u);
+  ObjUpdateBuilder b;
+  b.Values(UNIT_A, {{10, 5}, {11, 6}});
+  EXPECT_EQ(Update(b), 1);
+  EXPECT_TRUE(s_calls.empty());
+}
+
+TEST_F(ObjMgrClientTest, EntrySupplyTakesFreeThenOldestKeptThenANewEntry) {
+  // Use up the free list.
+  for (uint64_t g = 1; g <= OBJMGR_FREE_ENTRIES; ++g)
+    Create(ITEM + g, ID_ITEM);
+  EXPECT_EQ(ClntObjMgrGetUsage().free, 0u);
+  for (uint64_t g = 1; g <= 3; ++g)
+    ClntObjMgrForgetObject(0, ITEM + g);
+  s_journal.clear();
+  uint32_t hashUsed = ObjectAllocUsedCount(ClntObjMgrHashHeapId());
+  Create(UNIT_A, ID_UNIT);
+  OBJMGRUSAGE usage = ClntObjMgrGetUsage();
+  EXPECT_EQ(usage.kept, 2u) << "the first kept object went";
+  EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHashHeapId()), hashUsed);
+  ClntObjMgrRememberObject(ITEM + 1);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(ITEM + 1), nullptr);
+  ClntObjMgrRememberObject(ITEM + 2);
+  EXPECT_NE(ClntObjMgrGetObjectPtr(ITEM + 2), nullptr);
+
+  // Nothing free or kept: a new entry with the warning.
+  ClntObjMgrRememberObject(ITEM + 3);
+  ASSERT_EQ(ClntObjMgrGetUsage().kept, 0u);
+  usage = ClntObjMgrGetUsage();
+  Create(UNIT_B, ID_UNIT);
+  EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHashHeapId()), hashUsed + 1);
+  OBJMGRUSAGE after = ClntObjMgrGetUsage();
+  EXPECT_EQ(after.active, usage.active + 1);
+  EXPECT_EQ(after.free, 0u);
+  ConsoleCapture console;
+  ConsoleCommandExecute("ObjUsage", 0);
+  EXPECT_TRUE(console.Contains("Active objects:              " + std::to_string(after.active) + " objects (" +
+                               std::to_string(after.visible) + " visible)"));
+  EXPECT_TRUE(console.Contains("Free objects:                0 objects"));
+}
+
+TEST_F(ObjMgrClientTest, GuidZeroAndEnumerationStop) {
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(0), nullptr);
+  Create(UNIT_A, ID_UNIT);
+  Create(UNIT_B, ID_UNIT);
+  Create(ITEM, ID_ITEM);
+  std::vector<uint64_t> seen;
+  int result = ClntObjMgrEnumVisibleObjects([](void* p, uint64_t g) {
+    auto* v = (std::vector<uint64_t>*)p;
+    v->push_back(g);
+    return v->size() < 2 ? 1 : 0;
+  }, &seen);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(seen, (std::vector<uint64_t>{UNIT_A, UNIT_B}));
+  ClntObjMgrHideObject(UNIT_B);
+  EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A, ITEM}));
+  ClntObjMgrShowObject(UNIT_B);
+  EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A, ITEM, UNIT_B}));
+}
+
+TEST_F(ObjMgrClientTest, SelfRemovingHandlerIsNotCalledAgainAndGoesAfterTheField) {
+  Create(UNIT_A, ID_UNIT);
+  ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, RemoveSelf, 1, 0);
+  ObjUpdateBuilder b;
+  b.Values(UNIT_A, {{10, 1}, {11, 2}});
+  EXPECT_EQ(Update(b), 1);
+  EXPECT_EQ(s_calls.size(), 1u);
+  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, 0u);
+  ObjUpdateBuilder again;
+  again.Values(UNIT_A, {{10, 3}});
+  EXPECT_EQ(Update(again), 1);
+  EXPECT_EQ(s_calls.size(), 1u);
+}
+
+// ---- golden update messages -----------------------------------------------------------------------------
+TEST_F(ObjMgrClientTest, OutOfRangeListFirstWithTwoGuidsAndThreeBlocks) {
+  Create(UNIT_A, ID_UNIT);
+  Create(UNIT_B, ID_UNIT);
+  ObjUpdateBuilder b;
+  b.OutOfRange({UNIT_A, UNIT_B}).Values(ITEM, {}).Create(ITEM, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM, 1, {{12, 9}}));
+  b.SetCount(3);
+  // The values block comes before the item exists: that block fails, the create goes on.
+  EXPECT_EQ(Update(b), 0);
+  EXPECT_EQ(NewErrors(), 1u);
+  EXPECT_STREQ(ClntObjMgrLastUpdateError(), "OBJUPDATEERROR|169|1|unknown GUID");
+  EXPECT_EQ(ClntObjMgrGetUsage().kept, 2u);
+  EXPECT_EQ(Field(ITEM, 12), 9u);
+  EXPECT_EQ(Visible(), (std::vector<uint64_t>{ITEM}));
+  EXPECT_TRUE(ClntObjMgrGetObjectPtr(ITEM)->IsInitialised()) << "the second pass skipped the list";
+}
+
+TEST_F(ObjMgrClientTest, ValuesWithNoMaskWordsChangeNothing) {
+  Create(UNIT_A, ID_UNIT, {{22, 100}});
+  ClntObjMgrAddMirrorHandler(88, 4, UNIT_A, Record, 0, 0);
+  ObjUpdateBuilder b;
+  b.Values(UNIT_A, {}, {.maskWords = 0});
+  EXPECT_EQ(Update(b), 1);
+  EXPECT_EQ(Field(UNIT_A, 22), 100u);
+  EXPECT_TRUE(s_calls.empty());
+}
+
+TEST_F(ObjMgrClientTest, CreateForAKeptGuidBringsItBackWithTypeWideHandlersOnly) {
+  CGObject_C* unit = Create(UNIT_A, ID_UNIT, {{16, 0x11}, {22, 50}});
+  ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 1, 0);
+  ClntObjMgrForgetObject(0, UNIT_A);
+  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, 40, 8, Record, 2, 0);
+  ObjUpdateBuilder b;
+  b.Create(UNIT_A, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT_A, ID_UNIT, {{16, 0x22}}));
+  EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), unit);
+  EXPECT_FALSE(unit->IsDisabled());
+  EXPECT_FALSE(unit->IsReactivated()) << "the reactivated list was drained";
+  EXPECT_EQ(Field(UNIT_A, 22), 0u) << "missing fields are zeroed";
+  EXPECT_EQ(Field(UNIT_A, 16), 0x22u);
+  ASSERT_EQ(s_calls.size(), 1u);
+  EXPECT_EQ(s_calls[0].param, 2u);
+  EXPECT_EQ(s_calls[0].offset, 40u);
+  EXPECT_EQ(OldGuid(s_calls[0]), 0x11u);
+  EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A}));
+  EXPECT_GE(JournalCount("CGUnit_C::ReapplyMovement"), 1u);
+}
+
+TEST_F(ObjMgrClientTest, EightByteHandlerIsCalledOnceForBothFields) {
+  Create(UNIT_A, ID_UNIT);
+  ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 0, 0);
+  ObjUpdateBuilder b;
+  b.Values(UNIT_A, {{10, 1}, {11, 2}});
+  EXPECT_EQ(Update(b), 1);
+  ASSERT_EQ(s_calls.size(), 1u);
+  EXPECT_EQ(s_calls[0].count, 8u);
+  EXPECT_EQ(s_calls[0].offset, 40u - 24u) << "relative to the unit section";
+  EXPECT_EQ(OldGuid(s_calls[0]), 0u);
+}
+
+TEST_F(ObjMgrClientTest, OrderOneIsCalledFirst) {
+  Create(UNIT_A, ID_UNIT);
+  ClntObjMgrAddMirrorHandler(88, 4, UNIT_A, Record, 1, 0);
+  ClntObjMgrAddMirrorHandler(88, 4, UNIT_A, Record, 2, 1);
+  ObjUpdateBuilder b;
+  b.Values(UNIT_A, {{22, 9}});
+  EXPECT_EQ(Update(b), 1);
+  ASSERT_EQ(s_calls.size(), 2u);
+  EXPECT_EQ(s_calls[0].param, 2u);
+  EXPECT_EQ(s_calls[1].param, 1u);
+}
+
+TEST_F(ObjMgrClientTest, MovementForTheActiveMoverIsIgnoredFirstAndAppliedSecond) {
+  Create(PLAYER, ID_PLAYER, {}, 1);
+  ASSERT_EQ(CGUnit_C::GetActiveMover(), PLAYER);
+  s_journal.clear();
+  testpeer::MoveRecord move;
+  move.pos[0] = 42.0f;
+  ObjUpdateBuilder b;
+  b.Movement(PLAYER, move);
+  EXPECT_EQ(Update(b), 1);
+  EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementRecord"), 0u);
+  EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementUpdate(0x0000000100000001, 42)"), 1u);
+}
+
+TEST_F(ObjMgrClientTest, ActivePlayerIsNeverForgotten) {
+  Create(PLAYER, ID_PLAYER, {}, 1);
+  Create(UNIT_A, ID_UNIT);
+  ObjUpdateBuilder b;
+  b.OutOfRange({PLAYER, UNIT_A});
+  EXPECT_EQ(Update(b), 1);
+  EXPECT_NE(ClntObjMgrGetObjectPtr(PLAYER), nullptr);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
+}
+
+// Each unit's type-wide handler sees that unit's own old target, not the other's.
+TEST_F(ObjMgrClientTest, TypeWideHandlerSeesEachUnitsOwnOldTarget) {
+  Create(UNIT_A, ID_UNIT, {{16, 0xA1}});
+  Create(UNIT_B, ID_UNIT, {{16, 0xB1}});
+  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, 40, 8, Record, 0, 0);
+  ObjUpdateBuilder b;
+  b.Values(UNIT_A, {{16, 0xA2}}).Values(UNIT_B, {{16, 0xB2}});
+  EXPECT_EQ(Update(b), 1);
+  ASSERT_EQ(s_calls.size(), 2u);
+  EXPECT_EQ(s_calls[0].guid, UNIT_A);
+  EXPECT_EQ(OldGuid(s_calls[0]), 0xA1u);
+  EXPECT_EQ(s_calls[1].guid, UNIT_B);
+  EXPECT_EQ(OldGuid(s_calls[1]), 0xB1u);
+}
+
+TEST_F(ObjMgrClientTest, CompressedUpdateAndDestroy) {
+  ObjUpdateBuilder b;
+  b.Create(UNIT_A, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT_A, ID_UNIT, {{22, 77}}));
+  EXPECT_EQ(Send(SMSG_COMPRESSED_UPDATE_OBJECT, b.Compressed()), 1);
+  EXPECT_EQ(Field(UNIT_A, 22), 77u);
+  EXPECT_EQ(Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A)), 1);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
+  EXPECT_EQ(ClntObjMgrGetUsage().kept, 0u);
+  EXPECT_EQ(JournalCount("CGUnit_C::~CGUnit_C"), 1u);
+}
+
+// ---- hostile messages ----------------------------------------------------------------------------------------
+namespace {
+
+struct HostileRow {
+  const char*                        name;
+  uint32_t                           id;
+  std::function<testpeer::Bytes()>   body;
+  const char*                        reason;   // the end of the report text
+};
+
+testpeer::Bytes Raw169(std::initializer_list<uint8_t> bytes) { return testpeer::Bytes(bytes); }
+
+}  // namespace
+
+TEST_F(ObjMgrClientTest, HostileMessagesAreReportedAndTheNextValidOneApplies) {
+  ClntObjMgrSetStrictLookups(0);
+  using B = ObjUpdateBuilder;
+  auto create = [](uint64_t g, uint8_t t, const testpeer::BlockOverride& o = {}) {
+    return B().Create(g, t, B::CreateFields(g, t), 0, {}, o).Body();
+  };
+  const uint64_t U = UNIT_A;
+  HostileRow rows[] = {
+    {"type id 0", 169, [&] { return create(0x70, 0); }, "unknown type id"},
+    {"type id 8", 169, [&] { return create(0x71, 8); }, "unknown type id"},
+    {"type id 255", 169, [&] { return create(0x72, 255); }, "unknown type id"},
+    {"block type 5", 169, [&] { return B().Values(U, {{22, 1}}, {.typeByte = 5}).Body(); }, "unknown block type"},
+    {"block type 255", 169, [&] { return B().Values(U, {{22, 1}}, {.typeByte = 255}).Body(); }, "unknown block type"},
+    {"type 3 after the first", 169, [&] { return B().Values(U, {{22, 1}}).OutOfRange({U}).Body(); },
+     "out-of-range list after the first block"},
+    {"list count 0", 169, [&] { return B().Near({U}, {.count = 0}).Body(); }, "empty list"},
+    {"list count 2^32-1", 169, [&] { return B().Near({U}, {.count = 0xFFFFFFFF}).Body(); },
+     "list count exceeds the message"},
+    {"list count one past", 169, [&] { return B().Near({U}, {.count = 2}).Body(); }, "list count exceeds the message"},
+    {"N 2^32-1", 169, [&] { return B().Values(U, {{22, 1}}).SetCount(0xFFFFFFFF).Body(); },
+     "block count exceeds the message"},
+    {"N above the blocks", 169, [&] { return B().Values(U, {{22, 1}}).Values(U, {{22, 1}}).SetCount(3).Body(); },
+     "truncated block"},
+    {"M 21", 169, [&] { return B().Values(U, {{22, 1}}, {.maskWords = 21}).Body(); }, "too many mask words"},
+    {"M 255", 169, [&] { return B().Values(U, {{22, 1}}, {.maskWords = 255}).Body(); }, "too many mask words"},
+    {"M past the bytes", 169, [&] { return B().Values(U, {{22, 1}}).RawBlock({0, 1, 0, 0, 0, 0, 0, 0, 0, 20}).Body(); },
+     "truncated mask"},
+    {"unknown GUID", 169, [&] { return B().Values(0x999, {{22, 1}}).Body(); }, "unknown GUID"},
+    {"movement for a non-unit", 169, [&] { return B().Movement(ITEM).Body(); },
+     "movement for an object that is not a unit"},
+    {"create with another type", 169, [&] { return create(U, ID_PLAYER); },
+     "create block with another type for an existing object"},
+    {"rewrite of the GUID", 169, [&] { return B().Values(U, {{0, 5}}).Body(); }, "rewrite of the GUID or type"},
+    {"rewrite of the type", 169, [&] { return B().Values(U, {{2, 0x19}}).Body(); }, "rewrite of the GUID or type"},
+    {"two active players", 169, [&] { return B().Create(0x81, ID_PLAYER, B::CreateFields(0x81, 4), 1).Body(); },
+     "second active player"},
+    {"487 S 0", 487, [&] { return B().Values(U, {{22, 1}}).Compressed(0); }, "inflated size 0"},
+    {"487 S too small", 487, [&] { return B().Values(U, {{22, 1}}).Compressed(4); }, "corrupt stream"},
+    {"487 S too large", 487, [&] { return B().Values(U, {{22, 1}}).Compressed(100); }, "inflated size differs"},
+    {"487 S 2^32-1", 487, [&] { return B().Values(U, {{22, 1}}).Compressed(0xFFFFFFFF); }, "inflated size too large"},
+    {"487 truncated", 487, [&] {
+       testpeer::Bytes c = B().Values(U, {{22, 1}}).Compressed();
+       c.resize(c.size() - 3);
+       return c;
+     }, "corrupt stream"},
+    {"487 garbage", 487, [&] { return testpeer::Bytes{12, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}; }, "corrupt stream"},
+    {"170 GUID 0", 170, [&] { return B::Destroy(0); }, "destroy of GUID 0"},
+    {"170 unknown", 170, [&] { return B::Destroy(0x12345); }, "unknown GUID"},
+    {"170 active player", 170, [&] { return B::Destroy(PLAYER); }, "destroy of the active player"},
+    {"169 truncated", 169, [&] { return Raw169({1, 0, 0}); }, "truncated message"},
+  };
+  Create(PLAYER, ID_PLAYER, {}, 1);
+  Create(U, ID_UNIT, {{22, 10}});
+  Create(ITEM, ID_ITEM);
+  uint32_t value = 10;
+  for (const HostileRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    uint32_t errors = ClntObjMgrUpdateErrorCount();
+    EXPECT_EQ(Send(row.id, row.body()), 0);
+    EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1) << ClntObjMgrLastUpdateError();
+    std::string text = ClntObjMgrLastUpdateError();
+    EXPECT_EQ(text.substr(text.size() - strlen(row.reason)), row.reason) << text;
+    EXPECT_EQ(text.rfind("OBJUPDATEERROR|" + std::to_string(row.id) + "|", 0), 0u) << text;
+    // Untouched objects, and the next valid message applies.
+    EXPECT_EQ(Field(U, 0), (uint32_t)U);
+    EXPECT_EQ(Field(U, 2), TYPEMASK_UNIT);
+    EXPECT_NE(ClntObjMgrGetObjectPtr(PLAYER), nullptr);
+    EXPECT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
+    ObjUpdateBuilder next;
+    next.Values(U, {{22, ++value}});
+    EXPECT_EQ(Update(next), 1);
+    EXPECT_EQ(Field(U, 22), value);
+  }
+}
+
+TEST_F(ObjMgrClientTest, MaskBitsPastTheFieldCountAreDropped) {
+  Create(ITEM, ID_ITEM);
+  ObjUpdateBuilder b;
+  b.Values(ITEM, {{12, 3}, {36, 99}, {40, 98}}).Values(ITEM, {{13, 4}});
+  EXPECT_EQ(Update(b), 1);
+  EXPECT_EQ(Field(ITEM, 12), 3u);
+  EXPECT_EQ(Field(ITEM, 13), 4u) << "the dropped values were consumed";
+}
+
+// Values that stop short of their mask change nothing, with handlers or without.
+TEST_F(ObjMgrClientTest, ShortValuesLeaveTheFieldsAsTheyWere) {
+  for (bool watched : {false, true}) {
+    SCOPED_TRACE(watched ? "with a handler" : "without handlers");
+    uint64_t guid = watched ? UNIT_B : UNIT_A;
+    Create(guid, ID_UNIT, {{22, 10}, {23, 20}});
+    if (watched)
+      ClntObjMgrAddMirrorHandler(88, 4, guid, Record, 0, 0);
+    testpeer::Bytes full = ObjUpdateBuilder().Values(guid, {{22, 11}, {23, 21}}).Body();
+    full.resize(full.size() - 2);   // the second value cut
+    EXPECT_EQ(Send(SMSG_UPDATE_OBJECT, full), 0);
+    EXPECT_STREQ(ClntObjMgrLastUpdateError(), "OBJUPDATEERROR|169|0|truncated values");
+    EXPECT_EQ(Field(guid, 22), 10u);
+    EXPECT_EQ(Field(guid, 23), 20u);
+  }
+}
+
+TEST_F(ObjMgrClientTest, FirstPassLookupOfAnotherGuidIsFatalWhenStrict) {
+  Create(UNIT_A, ID_UNIT);
+  m_mgr->m_lookupsAllowed   = 0;
+  m_mgr->m_currentBlockGUID = UNIT_B;
+  EXPECT_DEATH(ClntObjMgrObjectPtr("caller.cpp", 12, UNIT_A), "Illegal client GUID derefence at caller.cpp:12!");
+  ClntObjMgrSetStrictLookups(0);
+  EXPECT_EQ(ClntObjMgrObjectPtr("caller.cpp", 12, UNIT_A), nullptr);
+  m_mgr->m_lookupsAllowed = 1;
+}
+
+// ---- end to end ------------------------------------------------------------------------------------------------
+namespace {
+ClntObjMgr* s_expected;
+int         s_currentDuringDispatch;
+int CheckCurrent(uint32_t, uint32_t, uint64_t, const void*, uintptr_t) {
+  s_currentDuringDispatch += ClntObjMgrGetCurrent() == s_expected;
+  return 1;
+}
+}  // namespace
+
+TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
+  testpeer::Peer peer;
+  uint16_t       game     = peer.Listen(testpeer::Service::Game);
+  uint16_t       redirect = peer.Listen(testpeer::Service::Redirect);
+  ASSERT_TRUE(game && redirect);
+  std::string target = "127.0.0.1:" + std::to_string(game);
+  peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+
+  // A manager of its own on a connected client, set up as the world entry does.
+  NetClient client;
+  ASSERT_EQ(client.Initialize(), 1);
+  ClntObjMgr* saved = ClntObjMgrGetCurrent();
+  ClntObjMgr* mgr   = ClntObjMgrCreate(0, 0);
+  ClntObjMgrSetCurrent(mgr);
+  client.SetObjMgr(mgr);
+  ClntObjMgrSetConnection(&client);
+  ClntObjMgrSetCurrent(mgr);
+  ClntObjMgrInitialize();
+  ClntObjMgrSetCurrent(nullptr);
+  s_expected = mgr;
+  s_currentDuringDispatch = 0;
+  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
+
+  std::string host = "127.0.0.1:" + std::to_string(redirect);
+  client.Connect(host.c_str());
+  auto drainUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      client.DrainEvents();
+      usleep(1000);
+    }
+    return done();
+  };
+  ASSERT_TRUE(drainUntil([&] { return client.GetNetState() == NS_CONNECTED; }));
+  ASSERT_TRUE(peer.WaitForSession(2, 2000));
+
+  ObjUpdateBuilder create;
+  create.Create(PLAYER, ID_PLAYER, ObjUpdateBuilder::CreateFields(PLAYER, ID_PLAYER), 1);
+  peer.Send(SMSG_COMPRESSED_UPDATE_OBJECT, create.Compressed());
+  ObjUpdateBuilder values;
+  values.Values(PLAYER, {{UNIT_FIELD_FLAGS, 4}});
+  peer.Send(SMSG_UPDATE_OBJECT, values.Body());
+  peer.Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A));
+  size_t errors = ClntObjMgrUpdateErrorCount();
+  ASSERT_TRUE(drainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
+      << "the destroy of an unknown GUID is reported last";
+
+  EXPECT_EQ(JournalCount("CGPlayer_C::OnActivePlayerCreated(0x0000000100000001)"), 1u);
+  EXPECT_EQ(JournalCount("PartyFrameOnActivePlayerChanged(0x0000000100000001)"), 1u);
+  EXPECT_EQ(s_currentDuringDispatch, 1) << "the manager was current while the update ran";
+  EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr) << "and is no more after it";
+  ClntObjMgrSetCurrent(mgr);
+  ConsoleCapture console;
+  ConsoleCommandExecute("ObjUsage", 0);
+  EXPECT_TRUE(console.Contains("Active objects:              1 objects (1 visible)"));
+  EXPECT_EQ(Field(PLAYER, UNIT_FIELD_FLAGS), 4u);
+
+  ClntObjMgrShutdown();
+  ClntObjMgrDestroy(mgr);
+  client.Shutdown();
+  peer.Stop();
+  ClntObjMgrSetCurrent(saved);
+  CGUnit_C::SetActiveMover(0);
+}
