@@ -105,8 +105,7 @@ private:
 
 // ---- the overlay ---------------------------------------------------------------------------------
 // The overlay's layer over the whole window (transparent, orthographic, priority 2.0), made by
-// ScrnInitialize and closed by ScrnDestroy. Its text needs the font interface, which is not
-// built yet: until then a painted overlay samples, updates and formats its lines only.
+// ScrnInitialize and closed by ScrnDestroy, with the string batch its lines are drawn through.
 void        ScrnPerfInitialize      ();
 void        ScrnPerfDestroy         ();
 HLAYER      ScrnPerfLayer           ();
@@ -137,8 +136,11 @@ void        ScrnPerfFormatLines     (const CScrnPerfFrame& frame, char lines[SCR
 // What the frame's lines are made of: the device's counters and api, the heaps, the sound.
 void        ScrnPerfReadFrame       (CScrnPerfFrame* frame);
 // The overlay layer's paint function: with the display off only the sample (send mode 0);
-// otherwise samples, updates and formats the lines. lines may be null.
+// otherwise samples, updates and formats the lines and, once the overlay is made, draws them in
+// stock font 1 (its absence is a fatal assertion). lines may be null.
 void        ScrnPerfPaint           (const RECTF* visible, char lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS]);
+// The lines as eleven yellow strings down from the top left of the visible rect.
+void        ScrnPerfDrawLines       (const RECTF* visible, const char lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS]);
 // Back to the state at program start (display off, mode 0, send mode 0, no history), for tests.
 void        ScrnPerfOverlayReset    ();
 
