@@ -20,6 +20,11 @@ mkdir -p "$data"
 build/tools/dpk/dpk pack "$data/dbc.DPK" "$tables" --compress zlib >/dev/null
 rm -rf "$tables"
 trap - EXIT
+# The stock face of the screen layers: the game's own file when it is there, else a DejaVu face
+# under its name.
+mkdir -p build/Source/Client/Fonts
+[ -f build/Source/Client/Fonts/FRIZQT__.TTF ] ||
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf build/Source/Client/Fonts/FRIZQT__.TTF
 if [ $# -eq 0 ]; then
   session=build/Source/Client/qor.ses
   if [ ! -f "$session" ] || [ ! -f build/Source/Client/accounts.txt ]; then

@@ -32,11 +32,14 @@ void Put32(std::string& s, uint32_t v) {
 }
 
 // The data directory the client runs in: a session, the game tables, and an autoexec.qtf
-// that waits for the first idle event and quits there.
+// that waits for the first idle event and quits there; a DejaVu face stands in for the stock face.
 const std::string& DataDir() {
   static std::string s_dir = [] {
     std::string d = BenchTempDir("clientbench");
     std::filesystem::create_directories(d + "/QTF");
+    std::filesystem::create_directories(d + "/Fonts");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", d + "/Fonts/FRIZQT__.TTF",
+                               std::filesystem::copy_options::overwrite_existing);
     std::filesystem::create_directories(d + "/settings");
     // The game tables' start-up set; the hardware table below replaces its empty one.
     std::string error;

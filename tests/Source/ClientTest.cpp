@@ -213,12 +213,14 @@ void Put32(std::string& s, uint32_t v) {
     s += (char)(v >> (8 * i) & 0xFF);
 }
 
-// A data directory as the updater leaves it: a session file, the game tables, and an
-// autoexec.qtf that quits.
+// A data directory as the updater leaves it: a session file, the game tables, the stock face (a
+// DejaVu face under its name) and an autoexec.qtf that quits.
 class ClientData {
 public:
   ClientData() {
     std::filesystem::create_directories(m_dir.File("QTF"));
+    std::filesystem::create_directories(m_dir.File("Fonts"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/FRIZQT__.TTF"));
     // The game tables' start-up set; the hardware table below replaces its empty one.
     std::string error;
     EXPECT_TRUE(DbcWriteSampleSet(m_dir.Path(), &error)) << error;

@@ -2,6 +2,7 @@
 #include "Scrn/Scrn.h"
 
 #include "Scrn/ScrnPerf.h"
+#include "Scrn/ScrnStock.h"
 
 #include "Base/Activity.h"
 #include "Event/EvtApi.h"
@@ -124,19 +125,21 @@ void PresentFrame() {
 }  // namespace
 
 // ---- life ------------------------------------------------------------------------------------
-// The stock fonts and the performance overlay join here once the font system exists.
+// The overlay's batch and the stock fonts live inside the font system's life.
 void ScrnInitialize(void* param) {
   (void)param;
   EventRegister(EVENT_ID_IDLE, ScrnIdleHandler);
   EventRegister(EVENT_ID_PAINT, ScrnPaintHandler);
   GxuFontInitialize();
   ScrnPerfInitialize();
+  ScrnStockInitialize();
 }
 
 void ScrnDestroy() {
   ScrnPerfDestroy();
   EventUnregister(EVENT_ID_IDLE, ScrnIdleHandler);
   EventUnregister(EVENT_ID_PAINT, ScrnPaintHandler);
+  ScrnStockDestroy();
   GxuFontShutdown();
 }
 

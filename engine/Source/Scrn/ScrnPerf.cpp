@@ -3,10 +3,13 @@
 #include "Scrn/ScrnPerf.h"
 
 #include "Base/Activity.h"
-#include "gx/GxApi.h"
+#include "Gxu/GxuFont.h"
 #include "Os/OsSound.h"
+#include "Scrn/ScrnStock.h"
+#include "YErr.h"
 #include "YMem.h"
 #include "YStr.h"
+#include "gx/GxApi.h"
 
 #include <cstring>
 
@@ -56,9 +59,11 @@ struct COverlay {
   void*              customParam;
 };
 
-COverlay s_overlay;
-HLAYER   s_layer;
-char     s_lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS];
+COverlay        s_overlay;
+HLAYER          s_layer;
+CGxStringBatch* s_batch;
+float           s_fontHeight;       // stock font 1's, when the overlay was made
+char            s_lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS];
 
 void PaintLayer(void*, const RECTF*, const RECTF* visible, float) {
   ScrnPerfPaint(visible, s_lines);
@@ -80,11 +85,17 @@ double Megabytes(size_t bytes) {
 
 // ---- settings ----------------------------------------------------------------------------------
 void ScrnPerfInitialize() {
-  if (!s_layer)
-    ScrnLayerCreate(nullptr, SCRN_PERF_LAYER_FLAGS, SCRN_PERF_PRIORITY, nullptr, PaintLayer, &s_layer);
+  if (s_layer)
+    return;
+  ScrnLayerCreate(nullptr, SCRN_PERF_LAYER_FLAGS, SCRN_PERF_PRIORITY, nullptr, PaintLayer, &s_layer);
+  s_batch      = GxuFontCreateBatch();
+  s_fontHeight = ScrnStockHeight(1);
 }
 
 void ScrnPerfDestroy() {
+  if (s_batch)
+    GxuFontDestroyBatch(s_batch);
+  s_batch = nullptr;
   if (s_layer)
     HandleClose(s_layer);
   s_layer = nullptr;
@@ -233,10 +244,32 @@ void ScrnPerfFormatLines(const CScrnPerfFrame& f, char lines[SCRN_PERF_LINES][SC
 }
 
 // ---- painting ------------------------------------------------------------------------------------
-// The lines are drawn with stock font 1 once the font system exists; until then the overlay
-// samples, keeps its history and formats the lines.
+// Eleven strings of stock font 1 down from the top of the visible rect, drawn as one batch and
+// destroyed again.
+void ScrnPerfDrawLines(const RECTF* visible, const char lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS]) {
+  if (!s_batch || !visible)
+    return;
+  HTEXTFONT stock  = ScrnStockObject(1);
+  CGxFont*  theFont = stock ? TextBlockGetFontPtr(stock) : nullptr;
+  if (!theFont) {
+    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "theFont", 0, 1);
+    return;
+  }
+  const NQuillan::CImVector color(SCRN_PERF_TEXT_COLOR);
+  CGxString* strings[SCRN_PERF_LINES] = {};
+  for (uint32_t n = 0; n < SCRN_PERF_LINES; ++n) {
+    NQuillan::C3Vector position(visible->left, (float)(visible->bottom - (n + 2) * (double)SCRN_PERF_LINE_STEP), 0.0f);
+    if (GxuFontCreateString(theFont, lines[n], 0.0f, &position, 1.0f, s_fontHeight, 0.0f, &strings[n], GxVJ_Middle,
+                            GxHJ_Left, SCRN_PERF_TEXT_FLAGS, &color, 1.0f))
+      GxuFontAddToBatch(s_batch, strings[n]);
+  }
+  GxuFontRenderBatch(s_batch);
+  for (CGxString*& string : strings)
+    if (string)
+      GxuFontDestroyString(&string);
+}
+
 void ScrnPerfPaint(const RECTF* visible, char lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS]) {
-  (void)visible;
   float sample[SCRN_PERF_CATEGORIES];
   if (!s_overlay.display) {
     if (s_overlay.sendMode == 0) {
@@ -255,6 +288,8 @@ void ScrnPerfPaint(const RECTF* visible, char lines[SCRN_PERF_LINES][SCRN_PERF_L
     ScrnPerfQueueValues(sample);
   ScrnPerfUpdate(sample);
   char own[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS];
-  ScrnPerfFormatLines(frame, lines ? lines : own);
+  char (*text)[SCRN_PERF_LINE_CHARS] = lines ? lines : own;
+  ScrnPerfFormatLines(frame, text);
+  ScrnPerfDrawLines(visible, text);
   ActivityPop(SCRN_PERF_ACTIVITY);
 }

@@ -83,6 +83,11 @@ public:
   // for, is at most the free space left: it comes from the reader's position last looked at.
   bool              Write(const void* head, uint32_t headSize, const void* body, uint32_t bodySize,
                           uint32_t* freeAfter);
+  // Room for a packet of `size` bytes in one piece at the write position: where its bytes go,
+  // or null when the ring has no room or the packet would wrap (then Write places it). Commit
+  // queues it; *freeAfter as for Write. Writers hold their lock from one to the other.
+  uint8_t*          Reserve(uint32_t size);
+  void              Commit(uint32_t size, uint32_t* freeAfter);
   // Passes every queued packet, oldest first, in one part or two (when it wraps).
   void              Drain(SENDPROC send, void* param);
   uint32_t          Free() const;
@@ -93,6 +98,7 @@ public:
 
 private:
   static uint32_t   FreeBetween(uint32_t read, uint32_t write);
+  uint32_t          EntryStart(uint32_t entry);
   void              Put(uint32_t at, const void* data, uint32_t count);
 
   uint8_t*          m_bytes;
@@ -101,12 +107,12 @@ private:
   alignas(64) std::atomic<uint32_t> m_read{0};
   alignas(64) std::atomic<uint32_t> m_write{0};
   uint32_t          m_readSeen = 0;    // writers' copy of m_read
+  uint32_t          m_reserved = 0;    // where the reserved entry starts
 };
 
 // ---- the overlay ---------------------------------------------------------------------------------
 // The overlay's layer over the whole window (transparent, orthographic, priority 2.0), made by
-// ScrnInitialize and closed by ScrnDestroy. Its text needs the font interface, which is not
-// built yet: until then a painted overlay samples, updates and formats its lines only.
+// ScrnInitialize and closed by ScrnDestroy, with the string batch its lines are drawn through.
 void        ScrnPerfInitialize      ();
 void        ScrnPerfDestroy         ();
 HLAYER      ScrnPerfLayer           ();
@@ -137,8 +143,11 @@ void        ScrnPerfFormatLines     (const CScrnPerfFrame& frame, char lines[SCR
 // What the frame's lines are made of: the device's counters and api, the heaps, the sound.
 void        ScrnPerfReadFrame       (CScrnPerfFrame* frame);
 // The overlay layer's paint function: with the display off only the sample (send mode 0);
-// otherwise samples, updates and formats the lines. lines may be null.
+// otherwise samples, updates and formats the lines and, once the overlay is made, draws them in
+// stock font 1 (its absence is a fatal assertion). lines may be null.
 void        ScrnPerfPaint           (const RECTF* visible, char lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS]);
+// The lines as eleven yellow strings down from the top left of the visible rect.
+void        ScrnPerfDrawLines       (const RECTF* visible, const char lines[SCRN_PERF_LINES][SCRN_PERF_LINE_CHARS]);
 // Back to the state at program start (display off, mode 0, send mode 0, no history), for tests.
 void        ScrnPerfOverlayReset    ();
 

@@ -5,7 +5,8 @@
 // ring is half full, so that queueing takes no system call.
 //
 // Threads: the ring positions and the enabled and connected flags are atomics (release on write,
-// acquire on read). The ring's writers hold s_ringLock; only the sender thread reads it. The
+// acquire on read). The ring's writers hold s_ringLock (a spin lock: it is held for a copy of a
+// hundred bytes); only the sender thread reads it. The
 // connection is guarded by s_connLock (exclusive to store or remove it, shared to send). The
 // socket layer's callbacks run on its threads; they hold s_callbackLock while they act and ignore
 // a stream that has been stopped since they were started (its generation), so nothing of a stopped
@@ -25,6 +26,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 
 // An assertion reporting `text`; the value says whether it held.
 #define SCRN_ASSERT(expr, text)                                                                   \
@@ -34,6 +36,29 @@ namespace {
 
 constexpr uint32_t NET_BITS      = OSNET_BASE | OSNET_LISTEN;
 constexpr uint32_t NAME_BUFFER   = 256;
+
+// Writers of the ring hold it for a few dozen instructions: a failed try spins on the word and
+// yields the processor now and then, so a holder that was preempted gets to run. Taking it is one
+// locked instruction and releasing it a plain store.
+class CRingLock {
+public:
+  void              Enter() {
+    while (m_held.exchange(1, std::memory_order_acquire))
+      WaitFree();
+  }
+  void              Leave() { m_held.store(0, std::memory_order_release); }
+
+private:
+  void              WaitFree() {
+    for (uint32_t spins = 1; m_held.load(std::memory_order_relaxed); ++spins) {
+      if (spins % 64 == 0)
+        sched_yield();
+      else
+        __builtin_ia32_pause();
+    }
+  }
+  std::atomic<uint32_t> m_held{0};
+};
 
 struct CStream {
   char              host[SCRN_PERF_HOST_CHARS];
@@ -49,7 +74,7 @@ struct CStream {
 };
 
 CStream               s_stream;
-YCritSect             s_ringLock;
+CRingLock             s_ringLock;
 YCritSect             s_callbackLock;
 YRWLock               s_connLock;
 std::atomic<int>      s_startCount{0};
@@ -59,19 +84,32 @@ std::atomic<uint32_t> s_generation{1};
 std::atomic<uint32_t> s_dropped{0};
 std::atomic<int>      s_dataSignalled{0};
 uint64_t              s_sequence;     // under s_ringLock; 0 at program start
+double                s_microsecondsPerTick;   // set before the sender starts
 
 void Put16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
 void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
 void Put64(uint8_t* p, uint64_t v) { Put32(p, (uint32_t)v); Put32(p + 4, (uint32_t)(v >> 32)); }
 
+void PutHeader(uint8_t* header, uint16_t type, uint32_t total, uint64_t stamp, uint64_t sequence, uint32_t size) {
+  header[0] = SCRN_PERF_MAGIC;
+  header[1] = 1;
+  Put16(header + 2, total);
+  Put64(header + 4, stamp);
+  Put64(header + 12, sequence);
+  Put32(header + 20, 1);
+  Put16(header + 24, type);
+  Put16(header + 26, size);
+}
+
 // Microseconds of the processor's counter, in double: exact to the microsecond for years of
 // uptime (a 32-bit float would lose a third of a millisecond after an hour).
 uint64_t TimeStamp() {
-  static const double s_microsecondsPerTick = [] {
-    uint64_t perSecond = OsGetProcessorTicksPerSecond();
-    return perSecond ? 1e6 / (double)perSecond : 0.0;
-  }();
   return (uint64_t)((double)OsGetProcessorTicks() * s_microsecondsPerTick);
+}
+
+void SetTickRate() {
+  uint64_t perSecond    = OsGetProcessorTicksPerSecond();
+  s_microsecondsPerTick = perSecond ? 1e6 / (double)perSecond : 0.0;
 }
 
 // ---- connection ---------------------------------------------------------------------------------
@@ -173,6 +211,7 @@ void SendHello() {
 }
 
 void QueueMessage(uint16_t type, const void* payload, uint32_t size);
+void SignalData();
 
 void QueueNames() {
   uint8_t  payload[512];
@@ -237,7 +276,8 @@ void ParseHost(const char* value) {
   *colon = 0;
 }
 
-void QueueMessage(uint16_t type, const void* payload, uint32_t size) {
+// Inlined into each caller, so that a message of constant size is copied without a call.
+[[gnu::always_inline]] inline void QueueMessage(uint16_t type, const void* payload, uint32_t size) {
   uint32_t total = SCRN_PERF_HEADER_BYTES + size;
   if (!SCRN_ASSERT(total < SCRN_PERF_PACKET_LIMIT, "packetSize < 65532"))
     return;
@@ -245,27 +285,43 @@ void QueueMessage(uint16_t type, const void* payload, uint32_t size) {
     s_dropped.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  uint8_t header[SCRN_PERF_HEADER_BYTES];
-  header[0] = SCRN_PERF_MAGIC;
-  header[1] = 1;
-  Put16(header + 2, total);
-  Put64(header + 4, TimeStamp());
-  Put32(header + 20, 1);
-  Put16(header + 24, type);
-  Put16(header + 26, size);
-  TYLockGuard<YCritSect> guard(s_ringLock);
-  uint32_t free = 0;
-  Put64(header + 12, s_sequence);
-  if (!s_stream.ring || !s_stream.ring->Write(header, sizeof header, payload, size, &free)) {
+  uint64_t stamp   = TimeStamp();
+  uint32_t free    = 0;
+  bool     written = false;
+  {
+    TYLockGuard<CRingLock> guard(s_ringLock);
+    CScrnPerfRing* ring = s_stream.ring;
+    // The header is written where it goes: a copy of a header just built on the stack would
+    // read back bytes still on their way to memory, which stalls the load.
+    if (uint8_t* at = ring ? ring->Reserve(total) : nullptr) {
+      PutHeader(at, type, total, stamp, s_sequence, size);
+      memcpy(at + SCRN_PERF_HEADER_BYTES, payload, size);
+      ring->Commit(total, &free);
+      written = true;
+    } else if (ring) {
+      uint8_t header[SCRN_PERF_HEADER_BYTES];
+      PutHeader(header, type, total, stamp, s_sequence, size);
+      written = ring->Write(header, sizeof header, payload, size, &free);
+    }
+    s_sequence += written;
+  }
+  if (!written) {
     s_dropped.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  s_sequence += 1;
   // The sender drains on its own every few milliseconds; it is woken only for a ring that fills
   // up, and once until it wakes, so queueing a message costs no system call.
-  if (free < SCRN_PERF_RING_BYTES / 2 && s_stream.ring->Free() < SCRN_PERF_RING_BYTES / 2 &&
-      !s_dataSignalled.exchange(1))
+  if (free < SCRN_PERF_RING_BYTES / 2 && !s_dataSignalled.exchange(1))
+    SignalData();
+}
+
+// Under the ring's lock: the events live while the ring does (the stop clears the ring first).
+void SignalData() {
+  TYLockGuard<CRingLock> guard(s_ringLock);
+  if (s_stream.ring && s_stream.ring->Free() < SCRN_PERF_RING_BYTES / 2)
     s_stream.data->Set();
+  else
+    s_dataSignalled.store(0);
 }
 
 }  // namespace
@@ -287,18 +343,47 @@ void CScrnPerfRing::Put(uint32_t at, const void* data, uint32_t count) {
     memcpy(m_bytes, static_cast<const uint8_t*>(data) + first, count - first);
 }
 
-bool CScrnPerfRing::Write(const void* head, uint32_t headSize, const void* body, uint32_t bodySize,
-                          uint32_t* freeAfter) {
-  uint32_t entry = 4 + headSize + bodySize;
+namespace {
+constexpr uint32_t RING_FULL = ~0u;
+}  // namespace
+
+// The start of an entry of `entry` bytes at the write position (past a tail too short for its
+// size word), or RING_FULL when it does not fit strictly below the free space.
+uint32_t CScrnPerfRing::EntryStart(uint32_t entry) {
   uint32_t start = m_write.load(std::memory_order_relaxed);
   uint32_t tail  = SCRN_PERF_RING_BYTES - start;
   uint32_t skip  = tail < 4 ? tail : 0;
   if (entry + skip >= FreeBetween(m_readSeen, start)) {
     m_readSeen = m_read.load(std::memory_order_acquire);
     if (entry + skip >= FreeBetween(m_readSeen, start))
-      return false;
+      return RING_FULL;
   }
-  uint32_t write = skip ? 0 : start;
+  return skip ? 0 : start;
+}
+
+uint8_t* CScrnPerfRing::Reserve(uint32_t size) {
+  uint32_t entry = 4 + size;
+  uint32_t write = EntryStart(entry);
+  if (write == RING_FULL || write + entry > SCRN_PERF_RING_BYTES)
+    return nullptr;
+  m_reserved = write;
+  Put32(m_bytes + write, entry);
+  return m_bytes + write + 4;
+}
+
+void CScrnPerfRing::Commit(uint32_t size, uint32_t* freeAfter) {
+  uint32_t end = (m_reserved + 4 + size) % SCRN_PERF_RING_BYTES;
+  m_write.store(end, std::memory_order_release);
+  if (freeAfter)
+    *freeAfter = FreeBetween(m_readSeen, end);
+}
+
+bool CScrnPerfRing::Write(const void* head, uint32_t headSize, const void* body, uint32_t bodySize,
+                          uint32_t* freeAfter) {
+  uint32_t entry = 4 + headSize + bodySize;
+  uint32_t write = EntryStart(entry);
+  if (write == RING_FULL)
+    return false;
   if (write + entry <= SCRN_PERF_RING_BYTES) {
     uint8_t* at = m_bytes + write;
     Put32(at, entry);
@@ -371,6 +456,7 @@ int ScrnPerfServerStart() {
     return 0;
   }
   ParseHost(value);
+  SetTickRate();
   OsNetInitialize(0, NET_BITS);
   s_stream.ringBytes = static_cast<uint8_t*>(YMemAlloc(SCRN_PERF_RING_BYTES, __FILE__, __LINE__, 0));
   s_stream.connected = new YEvent(1, 0);
@@ -379,7 +465,7 @@ int ScrnPerfServerStart() {
   s_stream.conn      = nullptr;
   s_dataSignalled.store(0);
   {
-    TYLockGuard<YCritSect> guard(s_ringLock);
+    TYLockGuard<CRingLock> guard(s_ringLock);
     s_stream.ring = new CScrnPerfRing(s_stream.ringBytes);
   }
   s_stream.thread = new YThread;
@@ -414,7 +500,7 @@ int ScrnPerfServerStop() {
   }
   DropConnection(TakeConnection());
   {
-    TYLockGuard<YCritSect> guard(s_ringLock);
+    TYLockGuard<CRingLock> guard(s_ringLock);
     delete s_stream.ring;
     s_stream.ring = nullptr;
   }
@@ -433,7 +519,7 @@ int ScrnPerfServerStop() {
 
 void ScrnPerfServerFlush() {
   {
-    TYLockGuard<YCritSect> guard(s_ringLock);
+    TYLockGuard<CRingLock> guard(s_ringLock);
     if (!s_stream.ring || !s_stream.data)
       return;
     s_dataSignalled.store(1);

@@ -70,6 +70,45 @@ TEST_F(ScrnPerfRingTest, EntriesAtTheEndOfTheRing) {
   }
 }
 
+// A reserved entry is written in place; one that would wrap or not fit is refused, so the
+// caller writes it in pieces (or drops it).
+TEST_F(ScrnPerfRingTest, ReservedEntriesLieInOnePiece) {
+  struct Row {
+    uint32_t start;      // read and write position of the empty ring
+    bool     reserved;
+    uint32_t write;      // write position after the commit
+  } rows[] = {
+      {1000, true, 1104},
+      {SCRN_PERF_RING_BYTES - 104, true, 0},    // ends exactly at the end
+      {SCRN_PERF_RING_BYTES - 2, true, 104},    // a tail too short for the size word is skipped
+      {SCRN_PERF_RING_BYTES - 4, false, 0},     // the packet would wrap
+      {SCRN_PERF_RING_BYTES - 50, false, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.start);
+    m_ring.Restart(row.start);
+    std::vector<uint8_t> packet = Pattern(100, (uint8_t)row.start);
+    uint8_t* at = m_ring.Reserve(100);
+    ASSERT_EQ(at != nullptr, row.reserved);
+    if (!at)
+      continue;
+    memcpy(at, packet.data(), 100);
+    uint32_t free = 0;
+    m_ring.Commit(100, &free);
+    EXPECT_EQ(m_ring.WritePosition(), row.write);
+    EXPECT_EQ(free, SCRN_PERF_RING_BYTES - 104 - (row.start > SCRN_PERF_RING_BYTES - 4 ? 2 : 0));
+    Sink sink;
+    m_ring.Drain(Sink::Send, &sink);
+    EXPECT_EQ(sink.parts.size(), 1u);
+    EXPECT_EQ(sink.bytes, packet);
+  }
+  m_ring.Restart(0);
+  while (uint8_t* at = m_ring.Reserve(1000)) {
+    memset(at, 1, 1000);
+    m_ring.Commit(1000, nullptr);
+  }
+  EXPECT_EQ(m_ring.WritePosition(), 65u * 1004) << "a full ring reserves nothing";
+}
+
 TEST_F(ScrnPerfRingTest, AFullRingDropsTheMessageAndKeepsWhatIsQueued) {
   m_ring.Restart(60000);
   std::vector<std::vector<uint8_t>> queued;

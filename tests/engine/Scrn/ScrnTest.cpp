@@ -12,6 +12,7 @@
 #include "Os/OsFile.h"
 #include "Scrn/Scrn.h"
 #include "Scrn/ScrnPerf.h"
+#include "Scrn/ScrnStock.h"
 #include "gx/CGxDeviceOpenGL/CGxDeviceOpenGl.h"
 
 #include <algorithm>
@@ -52,6 +53,14 @@ std::vector<int> Ids() {
   for (const Painted& p : s_painted)
     ids.push_back(p.id);
   return ids;
+}
+
+// The stock face under dir: a DejaVu face under the name the screen layers ask for.
+void PutStockFace(const std::string& dir) {
+  std::filesystem::create_directories(dir + "/Fonts");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir + "/Fonts/" + SCRN_STOCK_FONT,
+                             std::filesystem::copy_options::overwrite_existing);
+  YFileRescanBaseDir();
 }
 
 bool Same(const RECTF& a, const RECTF& b) {
@@ -98,8 +107,17 @@ TEST_F(ScrnTest, PaintsByPriorityEqualPrioritiesInCreationOrder) {
   EXPECT_EQ(GxPerfCounterGet(GxPerf_Frame), frames + 1) << "the frame is presented";
 }
 
-TEST_F(ScrnTest, InitializeMakesThePerformanceOverlayLayer) {
+TEST_F(ScrnTest, InitializeMakesThePerformanceOverlayLayerAndTheStockFonts) {
+  TempDir data;
+  YFileSetBasePath(data.Path().c_str());
+  PutStockFace(data.Path());
   ScrnInitialize(nullptr);
+  ASSERT_NE(ScrnStockObject(0), nullptr);
+  EXPECT_EQ(ScrnStockObject(1), ScrnStockObject(0)) << "one face, flags and height: one cached font";
+  EXPECT_EQ(ScrnStockHeight(1), 5.0f / 256.0f) << "the stored height, not converted";
+  EXPECT_NEAR(TextBlockGetFontHeight(ScrnStockObject(1)) / 0.6, 5.0 / 256.0, 1.0 / 480.0)
+      << "made at the stock height in interface units, to the pixel of a 480-line screen";
+  EXPECT_STREQ(TextBlockGetFontName(ScrnStockObject(0)), "Fonts\\FRIZQT__.TTF");
   ASSERT_EQ(ScrnLayerCount(), 1u);
   ASSERT_EQ(ScrnLayerAt(0), ScrnPerfLayer());
   EXPECT_EQ(ScrnLayerGetFlags(ScrnPerfLayer()), SCRNLAYER_TRANSPARENT | SCRNLAYER_ORTHO);
@@ -111,10 +129,15 @@ TEST_F(ScrnTest, InitializeMakesThePerformanceOverlayLayer) {
   EXPECT_EQ(Ids(), (std::vector<int>{19, 20}));
   EXPECT_NE(std::string(ScrnPerfLine(0)).find(" FPS, "), std::string::npos) << ScrnPerfLine(0);
   EXPECT_NE(std::string(ScrnPerfLine(1)).find("<unknown 3D API>"), std::string::npos) << "the recording device";
+  EXPECT_GT(GxPerfCounterGet(GxPerf_Batches), 0u) << "the overlay's text is drawn";
   ScrnDestroy();
   ScrnPerfOverlayReset();
   EXPECT_EQ(ScrnPerfLayer(), nullptr);
+  EXPECT_EQ(ScrnStockObject(0), nullptr);
+  EXPECT_EQ(TextBlockFontCount(), 0u) << "both slots released";
   EXPECT_EQ(ScrnLayerCount(), 2u) << "only the overlay's layer goes";
+  YFileSetBasePath("");
+  YFileRescanBaseDir();
 }
 
 TEST_F(ScrnTest, NoLayersStillPresents) {
@@ -372,5 +395,59 @@ TEST(ScrnOpenGl, ScreenshotHoldsThePaintedFrame) {
   ASSERT_EQ(height, 240u);
   EXPECT_EQ(pixels[10 * 320 + 10], 0xFFC08040u) << "top left: the layer";
   EXPECT_EQ(pixels[200 * 320 + 300], 0xFF102030u) << "bottom right: the clear";
+  GxDevDestroy(device);
+}
+
+// The overlay on: yellow text in the top left of a black frame, in stock font 1, and nothing
+// below the eleven lines.
+TEST(ScrnOpenGl, TheOverlayDrawsItsLinesAsText) {
+  ASSERT_EQ(g_theGxDevicePtr, nullptr);
+  CGxFormat format(1, 320, 240, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
+  CGxDevice* device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
+  GxTestPinLoadedLibraries();
+  if (!device) {
+    const char* ci = getenv("QOR_CI");
+    if (ci && *ci && strcmp(ci, "0"))
+      FAIL() << "no OpenGL display in CI";
+    GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
+  }
+  InTempDir dir;
+  PutStockFace(dir.m_dir.Path());
+  ScrnInitialize(nullptr);
+  GxSceneSetClearColor(CImVector(0xFF000000u));
+  auto paint = [&](int display) {
+    ScrnPerfSetDisplay(display);
+    GxSceneClear(3);
+    s_shots.clear();
+    ScrnSetScreenshotCallback(ShotCallback);
+    ScrnPaint();
+    std::vector<std::string> shots = dir.Shots();
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels = shots.empty() ? std::vector<uint32_t>() : ReadShot(shots.back(), &width, &height);
+    std::filesystem::remove_all(dir.m_dir.File(SCRN_SCREENSHOT_DIR));
+    YFileRescanBaseDir();
+    // Yellow pixels in the top third, and text pixels of any colour below the lines.
+    EXPECT_EQ(pixels.size(), 320u * 240u);
+    uint32_t yellow = 0, below = 0;
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x) {
+        CImVector c;
+        c.Set(pixels[y * width + x]);
+        bool lit = c.r > 0x40 || c.g > 0x40 || c.b > 0x40;
+        if (y < height / 3 && c.r > 0x80 && c.g > 0x80 && c.b < 0x40)
+          ++yellow;
+        if (y > height / 2 && lit)
+          ++below;
+      }
+    return std::make_pair(yellow, below);
+  };
+  auto off = paint(0);
+  EXPECT_EQ(off.first, 0u) << "the overlay off draws nothing";
+  auto on = paint(1);
+  EXPECT_GT(on.first, 200u) << "eleven lines of yellow text";
+  EXPECT_EQ(on.second, 0u) << "the lines stay in the top of the frame";
+  ScrnPerfSetDisplay(0);
+  ScrnDestroy();
+  ScrnPerfOverlayReset();
   GxDevDestroy(device);
 }
