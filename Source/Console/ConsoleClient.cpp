@@ -474,6 +474,7 @@ HTEXTFONT MakeFont(const char* name) {
 }
 
 void ReplaceFont(HTEXTFONT font) {
+  Locked locked;
   if (s_console.font)
     HandleClose((HOBJECT)s_console.font);
   s_console.font = font;
@@ -681,12 +682,12 @@ int ConsoleWrite(const char* text, uint32_t colorClass) {
   if (!text || !*text)
     return 0;
   ConsoleOutputSink(text, colorClass);
+  Locked locked;
   if (!g_theGxDevicePtr || !s_console.font)
     return 0;
   CONSOLELINE* line = new CONSOLELINE;
   line->text        = text;
   line->colorClass  = colorClass < NUM_CONSOLECOLORS ? colorClass : CONSOLE_COLOR_DEFAULT;
-  Locked locked;
   if (HasInputLine())
     s_console.lines.insert(s_console.lines.begin() + 1, line);
   else
