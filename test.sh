@@ -29,7 +29,7 @@ tsan_programs=(
   OSSystemTest OsCallTest TlsTest TimeTest OsTcpTest
   OsSoundTest OsSoundMIDITest OsISoundCacheTest OsSndLibTest
   AsyncFileReadTest SysMessageTest TextureTest TextureLoadTest
-  ConsoleOutputTest ClientTest
+  ConsoleOutputTest ConsoleClientTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
   ClientConnectionTest ClientServicesTest FriendListTest ObjMgrClientTest

@@ -18,6 +18,9 @@ int       OsSdlHasDisplay          ();
 // The next message, translated from SDL's queue as needed; false when nothing waits. *time is the
 // message time on the OsGetTickCount clock.
 int       OsSdlGetMessage          (OsWindowMessage* message, uint32_t* time);
+// Lets SDL read the window system's events into its queue without translating or dispatching
+// any, so a program busy outside its event loop still answers the desktop. Nothing without SDL.
+void      OsSdlPumpEvents          ();
 // Queues a message behind the ones already translated.
 int       OsSdlPostMessage         (const OsWindowMessage& message);
 // Drops every translated message and every SDL event (tests).

@@ -351,3 +351,8 @@ void OsSdlFlushMessages() {
     if (event.type == SDL_TEXTEDITING_EXT)
       SDL_free(event.editExt.text);
 }
+
+void OsSdlPumpEvents() {
+  if (OsSdlIsInitialized())
+    SDL_PumpEvents();
+}
