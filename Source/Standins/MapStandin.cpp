@@ -1,7 +1,9 @@
-// Owner: Source/WorldClient/Map.cpp
+// Owner: Source/WorldClient/MapLoad.cpp
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/World.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
 #include "YFile2.h"
@@ -10,28 +12,23 @@
 
 CMapShadingRecord g_mapShadingRecord;
 MapStandinAnswers g_mapStandin;
-int               g_mapLoadSynchronous;
 
 namespace {
 int s_particulates;
 }
 
-void MapInitialize() {
-  StandinsRecord("MapInitialize");
-  MapMemInitialize();
-  CMapObj::ResetStatics();
-}
-void MapShutdown() {
-  StandinsRecord("MapShutdown");
-  CMapObj::Purge();
-  MapMemShutdown();
-}
 void MapLoad(const char* name) {
   StandinsRecord("MapLoad(%s)", name);
   g_mapStandin.mapLoaded = true;
+  CMap::bActive          = true;
+  CMap::ChooseTerrainShaders(CWorld::renderFlags);
   CMapObj::PurgeUnreferenced();
 }
-void MapUnload()               { StandinsRecord("MapUnload"); g_mapStandin.mapLoaded = false; }
+void MapUnload() {
+  StandinsRecord("MapUnload");
+  g_mapStandin.mapLoaded = false;
+  CMap::bActive          = false;
+}
 bool MapIsLoaded()             { return g_mapStandin.mapLoaded; }
 void MapPreload()              { StandinsRecord("MapPreload"); }
 void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
@@ -156,7 +153,6 @@ void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsReco
 void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
 void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
 void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
-uint32_t MapGetTextureMemory()  { return g_mapStandin.textureMemory; }
 
 void MapSetupObjectLights(CMapBaseObj* object) { StandinsRecord("MapSetupObjectLights(%p)", (void*)object); }
 void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
@@ -193,15 +189,6 @@ void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)
 void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
 
 // ---- what the map objects use ------------------------------------------------------------------
-HTEXTURE MapTextureLoad(const char* fileName) {
-  StandinsRecord("MapTextureLoad(%s)", fileName);
-  CGxTexFlags flags(GxTex_Linear, 1, 1, 0, 0, 0, 0);
-  CStatus     status;
-  HTEXTURE    texture = TextureCreate(fileName, &status, flags, 0);
-  if (!texture)
-    YErrFatal("Failed to load texture: %s\n", fileName);
-  return texture;
-}
 
 void MapDebugDrawTriangle(const NQuillan::C3Vector&, const NQuillan::C3Vector&, const NQuillan::C3Vector&,
                           uint32_t color) {

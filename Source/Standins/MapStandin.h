@@ -1,4 +1,5 @@
-// The terrain's calls that the world makes: not built yet. The declarations are the owner's;
+// The terrain's calls that the world makes whose modules are not built yet (map load, update,
+// queries, water, drawing). The declarations are the owner's;
 // MapStandin.cpp records each call and answers what a test set in g_mapStandin.
 #pragma once
 
@@ -6,6 +7,7 @@
 #include "Quillan/C4Plane.h"
 #include "Quillan/CAaBox.h"
 #include "Quillan/CImVector.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/MapObjFile.h"
 #include "Services/Texture.h"
@@ -43,7 +45,6 @@ struct MapStandinAnswers {
   uint16_t            groupIndices[2]     = {0, 0xFFFF};
   CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
   CMapDoodadDef*      createDoodadDef     = nullptr;
-  uint32_t            textureMemory       = 0;
   CMapAreaLow*        lowDetail[64][64]   = {};
   CGxPixelShader*     waterShader         = nullptr;
   bool                chunkHasDetailDoodads = true;
@@ -65,10 +66,6 @@ struct MapStandinAnswers {
 extern MapStandinAnswers g_mapStandin;
 
 // ---- what the map objects use ------------------------------------------------------------------
-// Set while a map loads or a position is preloaded: map-object reads happen at once.
-extern int        g_mapLoadSynchronous;
-// texture file name -> HTEXTURE (wrap on); a missing texture ends the program.
-HTEXTURE          MapTextureLoad        (const char* fileName);
 // One triangle in the world ("show query"); the stand-in records it.
 void              MapDebugDrawTriangle  (const NQuillan::C3Vector& a, const NQuillan::C3Vector& b,
                                          const NQuillan::C3Vector& c, uint32_t color);
@@ -86,8 +83,6 @@ bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const 
                                          CMapObj** mapObj);
 bool              MapGetGroundMaterial  (const NQuillan::C3Vector& point, uint32_t* material);
 
-void              MapInitialize         ();
-void              MapShutdown           ();
 void              MapLoad               (const char* mapName);
 void              MapUnload             ();
 bool              MapIsLoaded           ();
@@ -136,7 +131,6 @@ void              MapAddWaterRipple     (const NQuillan::C3Vector& position, con
 void              MapReleaseDetailDoodads();
 void              MapReloadDoodadModels ();
 void              MapSetDoodadFullAlpha (int on);
-uint32_t          MapGetTextureMemory   ();
 
 void              MapSetupObjectLights  (CMapBaseObj* object);
 void              MapRenderDebugLines   ();

@@ -1,5 +1,6 @@
 // Map records: the base, the derived records' construction, and links.
 #include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapArea.h"
 
 #include "WorldClient/MapMem.h"
 #include "WorldClient/WorldInt.h"
@@ -48,8 +49,27 @@ CMapObjDefGroup* CMapObjDef::FindGroup(uint32_t groupIndex) const {
 }
 
 CMapChunk::CMapChunk()
-    : holeMask(0), detailDoodadInst(nullptr), shadowTexture(nullptr), shadowGxTexture(nullptr), nLayers(0) {
+    : holeMask(0), detailDoodadInst(nullptr), shadowTexture(nullptr), shadowGxTexture(nullptr), nLayers(0),
+      layers{}, liquids{}, gxBuf(nullptr), shaderTexture(nullptr), shaderGxTexture(nullptr), asyncObject(nullptr) {
   type |= Type_Chunk;
+}
+
+CMapChunk::~CMapChunk() {
+  WORLD_ASSERT(detailDoodadInst == nullptr, "detailDoodadInst==0");
+  WORLD_ASSERT(asyncObject == nullptr, "asyncObject==0");
+  WORLD_ASSERT(refCount == 0, "refCount==0");
+  WORLD_ASSERT(gxBuf == nullptr, "gxBuf==0");
+  WORLD_ASSERT(shaderGxTexture == nullptr, "shaderGxTexture==0");
+  WORLD_ASSERT(shadowGxTexture == nullptr, "shadowGxTexture==0");
+  for (CChunkLiquid* liquid : liquids)
+    WORLD_ASSERT(liquid == nullptr, "liquids[i]==0");
+  while (CMapSoundEmitter* emitter = soundEmitterList.Head())
+    emitter->chunkLink.Unlink();
+}
+
+CChunkLayer::~CChunkLayer() {
+  WORLD_ASSERT(gxTexture == nullptr, "gxTexture==0");
+  WORLD_ASSERT(tex == nullptr, "tex == 0");
 }
 
 CAaBox CChunkLiquid::GetBounds() const {
@@ -73,4 +93,16 @@ CMapBaseObjLink* MapLinkChild(CMapBaseObj* owner, CMapBaseObj* parent, CMapChild
 void MapUnlinkFromParents(CMapBaseObj* owner) {
   while (CMapBaseObjLink* link = owner->parentLinkList.Head())
     MapMemFreeLink(link);
+}
+
+// ---- areas -------------------------------------------------------------------------------------
+CMapArea::CMapArea()
+    : index(0), indexX(0), indexY(0), chunkX(0), chunkY(0), rectRow0(0), rectCol0(0), rectRow1(0), rectCol1(0),
+      nTextures(0), asyncObject(nullptr), chunkInfo{}, chunkTable{} {}
+
+CMapArea::~CMapArea() {
+  doodadDefs.Clear();
+  mapObjDefs.Clear();
+  while (CMapBaseObjLink* link = chunkLinkList.Head())
+    link->childNode.Unlink();
 }

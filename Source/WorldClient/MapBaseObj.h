@@ -14,6 +14,7 @@
 #include "Quillan/CImVector.h"
 #include "WorldClient/CWFrustum.h"
 #include "gx/CGxLight.h"
+#include "Services/Texture.h"
 #include "stpl.h"
 
 #include <cstdint>
@@ -235,27 +236,40 @@ public:
   TYLink<CMapObjDef>      sceneLink;
 };
 
-// ---- terrain chunks and their liquids --------------------------------------------------------------
-class CMapChunk : public CMapBaseObj {
-public:
-                          CMapChunk();
-  void                    SetupLights() override;
-  void                    Render();                 // with the current world transform and lights
-  void                    CreateDetailDoodads();    // when absent
-  void                    RenderDetailDoodads();
-  void                    AddOccluder();            // its silhouette to the scene's horizon
+// ---- terrain chunks, their layers, texel buffers, liquids and sound emitters -------------------------
+class CMapChunk;
+class CGxBuf;
+class CGxTex;
+struct CAsyncObject;
 
-  uint16_t                holeMask;           // 0xFFFF: all holes
-  void*                   detailDoodadInst;   // the detail-doodad set, may be absent
-  void*                   shadowTexture;
-  void*                   shadowGxTexture;
-  uint32_t                nLayers;
-  CMapChildLinkList       doodadDefLinkList;
-  CMapChildLinkList       mapObjDefLinkList;
-  CMapChildLinkList       entityLinkList;
-  CMapChildLinkList       lightLinkList;
-  TYLink<CMapChunk>       sceneLink;          // a bucket, the visible or the occluder list
+// 64 x 64 texels of 32 bits (a 32 x 32 texture uses the first 1024).
+class CChunkTex {
+public:
+  TYLink<CChunkTex>       poolLink;
+  uint32_t                texels[64 * 64];
 };
+
+// One ground texture layer of a chunk.
+class CChunkLayer {
+public:
+                          ~CChunkLayer();   // asserts "gxTexture==0" and "tex == 0"
+  TYLink<CChunkLayer>     poolLink;
+  uint16_t                flags;            // from 'MCLY'
+  uint16_t                effectId;         // ground effect
+  HTEXTURE                texture;          // the area's, not owned
+  const uint8_t*          alphaMap;         // in the read buffer, valid during a parse
+  CChunkTex*              tex;              // alpha texels
+  CGxTex*                 gxTexture;        // alpha device texture
+  CMapChunk*              chunk;
+};
+
+// A sound emitter record of a chunk: the file record's 19 values widened to 32 bits.
+class CMapSoundEmitter {
+public:
+  uint32_t                values[19];
+  TYLink<CMapSoundEmitter> chunkLink;       // the chunk's list, or the pool's free list
+};
+typedef TYList<CMapSoundEmitter, &CMapSoundEmitter::chunkLink> CMapSoundEmitterList;
 
 class CChunkLiquid {
 public:
@@ -269,6 +283,36 @@ public:
   float                   minLevel;
   float                   maxLevel;
   TYLink<CChunkLiquid>    sceneLink;
+};
+
+class CMapChunk : public CMapBaseObj {
+public:
+                          CMapChunk();
+  // Asserts that nothing is attached: "detailDoodadInst==0" .. "liquids[i]==0".
+                          ~CMapChunk();
+  void                    SetupLights() override;
+  void                    Render();                 // with the current world transform and lights
+  void                    CreateDetailDoodads();    // when absent
+  void                    RenderDetailDoodads();
+  void                    AddOccluder();            // its silhouette to the scene's horizon
+
+  uint16_t                holeMask;           // 0xFFFF: all holes
+  void*                   detailDoodadInst;   // the detail-doodad set, may be absent
+  void*                   shadowTexture;
+  void*                   shadowGxTexture;
+  uint32_t                nLayers;
+  CChunkLayer*            layers[4];
+  CChunkLiquid*           liquids[4];
+  CMapChildLinkList       doodadDefLinkList;
+  CMapChildLinkList       mapObjDefLinkList;
+  CMapChildLinkList       entityLinkList;
+  CMapChildLinkList       lightLinkList;
+  CMapSoundEmitterList    soundEmitterList;
+  CGxBuf*                 gxBuf;
+  CChunkTex*              shaderTexture;
+  CGxTex*                 shaderGxTexture;
+  CAsyncObject*           asyncObject;        // the pending read
+  TYLink<CMapChunk>       sceneLink;          // a bucket, the visible or the occluder list
 };
 
 // ---- the low-detail record of one map area -------------------------------------------------------

@@ -72,10 +72,39 @@ void DestroyFree(BaseObjPool& pool, const char* tag) {
   }
 }
 
-BaseObjPool s_entities, s_doodadDefs, s_lights, s_chunks, s_mapObjDefs, s_mapObjDefGroups;
+// Records of their own family: a free list threaded through the given link.
+template <class T, TYLink<T> T::*LINK>
+T* AllocPlain(TYList<T, LINK>& freeList, const char* tag, const char* failText, int counter) {
+  T* record = freeList.Head();
+  if (!record && !(record = NewRecord<T>(tag, failText, counter)))
+    return nullptr;
+  (record->*LINK).Unlink();
+  MoveCount(counter, true);
+  return record;
+}
+
+template <class T, TYLink<T> T::*LINK>
+void FreePlain(TYList<T, LINK>& freeList, T* record, int counter) {
+  (record->*LINK).Unlink();
+  freeList.Link(record);
+  MoveCount(counter, false);
+}
+
+template <class T, TYLink<T> T::*LINK>
+void DestroyFreePlain(TYList<T, LINK>& freeList, const char* tag) {
+  while (T* record = freeList.Head()) {
+    (record->*LINK).Unlink();
+    DeleteRecord(record, tag);
+  }
+}
+
+BaseObjPool s_areas, s_entities, s_doodadDefs, s_lights, s_chunks, s_mapObjDefs, s_mapObjDefGroups;
 
 TYList<CMapBaseObjLink, &CMapBaseObjLink::childNode> s_freeLinks;
 TYList<CMapCacheLight, &CMapCacheLight::poolLink>    s_freeCacheLights;
+TYList<CChunkLayer, &CChunkLayer::poolLink>         s_freeLayers;
+TYList<CChunkTex, &CChunkTex::poolLink>             s_freeTexes;
+CMapSoundEmitterList                                 s_freeSoundEmitters;
 CChunkLiquidList                                     s_freeLiquids;
 CChunkLiquidList                                     s_usedLiquids;
 
@@ -92,29 +121,28 @@ CMapChildLinkList s_globalMapObjDefs;
 void MapMemInitialize() { s_counts = MapMemCounts{}; }
 
 void MapMemShutdown() {
+  WORLD_ASSERT(s_areas.usedList.Head() == nullptr, "areaList.Head() == 0");
   WORLD_ASSERT(s_entities.usedList.Head() == nullptr, "entityList.Head() == 0");
   WORLD_ASSERT(s_lights.usedList.Head() == nullptr, "lightList.Head() == 0");
   WORLD_ASSERT(s_chunks.usedList.Head() == nullptr, "chunkList.Head() == 0");
   WORLD_ASSERT(s_mapObjDefGroups.usedList.Head() == nullptr, "mapObjDefGroupList.Head() == 0");
   WORLD_ASSERT(s_usedLiquids.Head() == nullptr, "chunkLiquidList.Head() == 0");
-  DestroyFree<CMapEntity>(s_entities, "CMapEntity");
-  DestroyFree<CMapDoodadDef>(s_doodadDefs, "CMapDoodadDef");
+  DestroyFreePlain(s_freeCacheLights, "CMapCacheLight");
   DestroyFree<CMapLight>(s_lights, "CMapLight");
-  DestroyFree<CMapChunk>(s_chunks, "CMapChunk");
-  DestroyFree<CMapObjDef>(s_mapObjDefs, "CMapObjDef");
-  DestroyFree<CMapObjDefGroup>(s_mapObjDefGroups, "CMapObjDefGroup");
+  DestroyFree<CMapEntity>(s_entities, "CMapEntity");
   while (CMapBaseObjLink* link = s_freeLinks.Head()) {
     link->childNode.Unlink();
     DeleteRecord(link, "CMapBaseObjLink");
   }
-  while (CMapCacheLight* light = s_freeCacheLights.Head()) {
-    light->poolLink.Unlink();
-    DeleteRecord(light, "CMapCacheLight");
-  }
-  while (CChunkLiquid* liquid = s_freeLiquids.Head()) {
-    liquid->poolLink.Unlink();
-    DeleteRecord(liquid, "CChunkLiquid");
-  }
+  DestroyFree<CMapArea>(s_areas, "CMapArea");
+  DestroyFree<CMapDoodadDef>(s_doodadDefs, "CMapDoodadDef");
+  DestroyFree<CMapChunk>(s_chunks, "CMapChunk");
+  DestroyFreePlain(s_freeLayers, "CChunkLayer");
+  DestroyFreePlain(s_freeTexes, "CChunkTex");
+  DestroyFreePlain(s_freeLiquids, "CChunkLiquid");
+  DestroyFreePlain(s_freeSoundEmitters, "CMapSoundEmitter");
+  DestroyFree<CMapObjDef>(s_mapObjDefs, "CMapObjDef");
+  DestroyFree<CMapObjDefGroup>(s_mapObjDefGroups, "CMapObjDefGroup");
   MapMemShutdownMapObjs();
   s_counts = MapMemCounts{};
 }
@@ -214,6 +242,46 @@ void MapMemFreeCacheLight(CMapCacheLight* cacheLight) {
   cacheLight->poolLink.Unlink();
   s_freeCacheLights.Link(cacheLight);
   MoveCount(MapMem_CacheLights, false);
+}
+
+// ---- areas -------------------------------------------------------------------------------------------------
+CMapArea* MapMemAllocArea() { return AllocBaseObj<CMapArea>(s_areas, "CMapArea", "area", MapMem_Areas, true); }
+
+void MapMemFreeArea(CMapArea* area) {
+  WORLD_ASSERT(area, "area");
+  if (!area)
+    return;
+  WORLD_ASSERT(area->parentLinkList.Head() == nullptr, "area->parentLinkList.Head() == 0");
+  WORLD_ASSERT(area->chunkLinkList.Head() == nullptr, "area->chunkLinkList.Head() == 0");
+  WORLD_ASSERT(area->texIdTable.Count() == 0, "area->texIdTable.Count() == 0");
+  FreeBaseObj(s_areas, area, MapMem_Areas);
+}
+
+// ---- chunk layers, texel buffers, sound emitters ---------------------------------------------------------------
+CChunkLayer* MapMemAllocChunkLayer() { return AllocPlain(s_freeLayers, "CChunkLayer", "layer", MapMem_Layers); }
+
+void MapMemFreeChunkLayer(CChunkLayer* layer) {
+  WORLD_ASSERT(layer, "layer");
+  if (layer)
+    FreePlain(s_freeLayers, layer, MapMem_Layers);
+}
+
+CChunkTex* MapMemAllocChunkTex() { return AllocPlain(s_freeTexes, "CChunkTex", "tex", MapMem_TexelBuffers); }
+
+void MapMemFreeChunkTex(CChunkTex* tex) {
+  WORLD_ASSERT(tex, "tex");
+  if (tex)
+    FreePlain(s_freeTexes, tex, MapMem_TexelBuffers);
+}
+
+CMapSoundEmitter* MapMemAllocSoundEmitter() {
+  return AllocPlain(s_freeSoundEmitters, "CMapSoundEmitter", "soundEmitter", -1);
+}
+
+void MapMemFreeSoundEmitter(CMapSoundEmitter* soundEmitter) {
+  WORLD_ASSERT(soundEmitter, "soundEmitter");
+  if (soundEmitter)
+    FreePlain(s_freeSoundEmitters, soundEmitter, -1);
 }
 
 // ---- chunks, placements, liquids ----------------------------------------------------------------------------------
@@ -346,6 +414,7 @@ void MapMemShutdownMapObjs() {
 // ---- lists ---------------------------------------------------------------------------------------------------
 CMapBaseObjList&  MapMemEntityList()         { return s_entities.usedList; }
 CMapBaseObjList&  MapMemLightList()          { return s_lights.usedList; }
+CMapBaseObjList&  MapMemAreaList()           { return s_areas.usedList; }
 CMapBaseObjList&  MapMemChunkList()          { return s_chunks.usedList; }
 CMapBaseObjList&  MapMemMapObjDefGroupList() { return s_mapObjDefGroups.usedList; }
 CChunkLiquidList& MapMemChunkLiquidList()    { return s_usedLiquids; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapArea.h"
 
 #include <cstdint>
 
@@ -40,12 +41,21 @@ CMapLight*        MapMemAllocLight        ();
 void              MapMemFreeLight         (CMapLight* light);
 CMapCacheLight*   MapMemAllocCacheLight   ();
 void              MapMemFreeCacheLight    (CMapCacheLight* cacheLight);
+CMapArea*         MapMemAllocArea         ();
+void              MapMemFreeArea          (CMapArea* area);
 CMapChunk*        MapMemAllocChunk        ();
 void              MapMemFreeChunk         (CMapChunk* chunk);
 CMapObjDef*       MapMemAllocMapObjDef    ();
 void              MapMemFreeMapObjDef     (CMapObjDef* mapObjDef);
 CMapObjDefGroup*  MapMemAllocMapObjDefGroup();
 void              MapMemFreeMapObjDefGroup(CMapObjDefGroup* mapObjDefGroup);
+CChunkLayer*      MapMemAllocChunkLayer   ();
+void              MapMemFreeChunkLayer    (CChunkLayer* layer);
+CChunkTex*        MapMemAllocChunkTex     ();
+void              MapMemFreeChunkTex      (CChunkTex* tex);
+// Taken out of any chunk list it is in.
+CMapSoundEmitter* MapMemAllocSoundEmitter ();
+void              MapMemFreeSoundEmitter  (CMapSoundEmitter* soundEmitter);
 CChunkLiquid*     MapMemAllocChunkLiquid  ();
 // Takes the chunk's liquid slot and clears it ("cl" when it is empty).
 void              MapMemFreeChunkLiquid   (CChunkLiquid** slot);
@@ -53,6 +63,7 @@ void              MapMemFreeChunkLiquid   (CChunkLiquid** slot);
 // ---- the used lists ------------------------------------------------------------------------------------
 CMapBaseObjList&  MapMemEntityList        ();
 CMapBaseObjList&  MapMemLightList         ();
+CMapBaseObjList&  MapMemAreaList          ();
 CMapBaseObjList&  MapMemChunkList         ();
 CMapBaseObjList&  MapMemMapObjDefGroupList();
 CChunkLiquidList& MapMemChunkLiquidList   ();

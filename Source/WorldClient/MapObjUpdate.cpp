@@ -118,9 +118,9 @@ void MapObjLoadMaterial(CMapObj* m, uint32_t materialId) {
   SMOMaterial& mt = m->materialList[materialId];
   if (mt.tex1Slot || !m->textureNameList[mt.texture1])
     return;
-  mt.tex1Slot = m->AddTexture(MapTextureLoad(m->textureNameList + mt.texture1));
+  mt.tex1Slot = m->AddTexture(CMap::LoadTexture(m->textureNameList + mt.texture1));
   if (m->textureNameList[mt.texture2])
-    mt.tex2Slot = m->AddTexture(MapTextureLoad(m->textureNameList + mt.texture2));
+    mt.tex2Slot = m->AddTexture(CMap::LoadTexture(m->textureNameList + mt.texture2));
 }
 
 void CMapObjGroup::LoadLightmaps() {

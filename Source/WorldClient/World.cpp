@@ -229,7 +229,7 @@ void CWorld::Initialize() {
   detailDoodadDistSq   = WORLD_DETAIL_DOODAD_DIST * WORLD_DETAIL_DOODAD_DIST;
   WORLD_ASSERT(farClip != 0.0f, "farClip != 0.0f");
   WorldSceneInitialize();
-  MapInitialize();
+  CMap::Initialize();
   CVar* level = CVarLookup("shadowLevel");
   shadowLevel = level ? (uint32_t)level->m_intValue : 1;
   alphaLevel  = 1;
@@ -248,7 +248,7 @@ void CWorld::Initialize() {
 void CWorld::Shutdown() {
   WorldUnregisterCommands();
   WorldSceneFreeFrustums();
-  MapShutdown();
+  CMap::Shutdown();
   if (whiteTexture)
     GxTexDestroy(whiteTexture);
   whiteTexture = nullptr;

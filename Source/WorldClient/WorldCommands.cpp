@@ -136,7 +136,7 @@ int EnumTextures(const char*, const char* arguments) {
   if (!log)
     return 0;
   TextureDumpList(log);
-  YLogWrite(log, "Terrain Texture in Mbytes:\t\t%.2f", (double)MapGetTextureMemory() / (1024.0 * 1024.0));
+  YLogWrite(log, "Terrain Texture in Mbytes:\t\t%.2f", (double)CMap::ComputeTextureMemory() / (1024.0 * 1024.0));
   YLogClose(log);
   return 1;
 }

@@ -152,8 +152,28 @@ TEST_F(WorldTest, EnumTexturesWantsABareLogName) {
     EXPECT_EQ(ConsoleCommandFind("enumTextures")->m_handler("enumTextures", name), 0) << name;
     EXPECT_TRUE(out.Has("Must specify log file name.")) << name;
   }
-  g_mapStandin.textureMemory = 3 * 1024 * 1024 / 2;
+  // 192 chunks of four alpha layers of 2048 bytes: 1.5 MB.
+  CMapArea* area = MapMemAllocArea();
+  CMap::areaTable[0] = area;
+  for (uint32_t c = 0; c < 192; ++c) {
+    CMapChunk* chunk = area->chunkTable[c] = MapMemAllocChunk();
+    for (CChunkLayer*& layer : chunk->layers) {
+      layer        = MapMemAllocChunkLayer();
+      layer->flags = 0x100;
+    }
+    chunk->nLayers = 4;
+  }
   EXPECT_EQ(ConsoleCommandFind("enumTextures")->m_handler("enumTextures", "tex"), 1);
+  for (uint32_t c = 0; c < 192; ++c) {
+    CMapChunk* chunk = area->chunkTable[c];
+    for (CChunkLayer*& layer : chunk->layers)
+      MapMemFreeChunkLayer(layer);
+    chunk->nLayers = 0;
+    MapMemFreeChunk(chunk);
+    area->chunkTable[c] = nullptr;
+  }
+  CMap::areaTable[0] = nullptr;
+  MapMemFreeArea(area);
   YLogFlushAll();
   YLogSetDirectory("");
   std::string log;

@@ -1,0 +1,62 @@
+// Map: the terrain module's state and its start-up and shut-down. The area table, the object
+// lists' checks, the terrain pixel shaders with their drawing switches, the low-detail buffer,
+// the map texture loader and the memory figures of the debug statistics. Main thread only.
+#pragma once
+
+#include "Services/Texture.h"
+#include "WorldClient/MapArea.h"
+#include "WorldClient/MapMem.h"
+#include "stpl.h"
+
+#include <cstdint>
+
+class CGxBuf;
+class CGxPixelShader;
+class CGxShaderParam;
+class CMapObj;
+struct FILE2REC;
+
+// Set while a map loads or a position is preloaded: areas, chunks and map objects read at once.
+extern int        g_mapLoadSynchronous;
+
+class CMap {
+public:
+  enum EShader : uint32_t { Shader_SpecTerrain, Shader_Terrain, Shader_SpecUTerrain, Shader_UTerrain, Shaders };
+
+  // ---- life ---------------------------------------------------------------------------------------
+  static void             Initialize          ();
+  // Unloads a loaded map, checks that nothing is in use and returns every pooled record.
+  static void             Shutdown            ();
+
+  // ---- drawing switches, decided at each map load from the world's render flags ---------------------
+  static void             ChooseTerrainShaders(uint32_t renderFlags);
+  static bool             EnableTerrainShader ()  { return s_enableTerrainShader; }
+  static bool             EnableSpecularTerrain() { return s_enableSpecularTerrain; }
+
+  // ---- textures and figures ---------------------------------------------------------------------------
+  // Wrapped, filtered after the world's flags; a texture that cannot be loaded ends the program.
+  static HTEXTURE         LoadTexture         (const char* fileName);
+  static void             GetPoolStats        (MapMemCounts* out);   // in use, then free
+  // Bytes of the shadow and alpha textures of every loaded chunk.
+  static uint32_t         ComputeTextureMemory();
+
+  // ---- state ------------------------------------------------------------------------------------------
+  static bool             bActive;
+  static FILE2REC*        qdtFile;
+  static CMapArea*        areaTable[64 * 64];   // row * 64 + column; null where not loaded
+  static SMAreaInfo       areaInfo[64 * 64];    // the map table's 'MAIN', loaded
+  static TYFixedArray<int32_t> squareList;      // (column, row) square pairs of a segment walk
+  static uint32_t         squareCount;
+  static uint32_t         queryStamp;
+  static uint32_t         facetQueries;
+  static int32_t          nextUniqueId;
+  static bool             hasGlobalMapObj;
+  static CMapObj*         litObject;
+  static CGxPixelShader*  shaders[Shaders];
+  static CGxShaderParam*  layerMask[Shaders];
+  static CGxBuf*          gxBufDynLowDetail;
+
+private:
+  static bool             s_enableTerrainShader;
+  static bool             s_enableSpecularTerrain;
+};
