@@ -9,6 +9,7 @@
 #include "FuzzLibrary.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
+#include "YFile2.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,7 @@ ClientConnection* Start() {
   atexit([] {
     FrameScript_ClearScriptEvents();
     FrameScript_Destroy();
+    YFileRescanBaseDir();   // the loose-file table a file lookup built
   });
   return connection;
 }
