@@ -1,5 +1,6 @@
 #include "MDLFile/MDLBounds.h"
 
+#include "MDLFile/MDLFileInt.h"
 #include "MDLFile/MDLKeyframe.h"
 #include "MDLFile/MDLTextReader.h"
 #include "MDLFile/TSet.h"
@@ -8,44 +9,22 @@
 
 #include <initializer_list>
 
-namespace {
-
-void ReadVector(CMsgBuffer& in, NQuillan::C3Vector& v) {
-  in.Get(v.x);
-  in.Get(v.y);
-  in.Get(v.z);
-}
-
-void PutVector(CMsgBuffer& out, const NQuillan::C3Vector& v) {
-  out.Put(v.x);
-  out.Put(v.y);
-  out.Put(v.z);
-}
-
-void ReadTextVector(CMDLTextReader& reader, NQuillan::C3Vector& v) {
-  float f[3] = {};
-  MDLFileReadTextFloats(reader, f, 3);
-  v = NQuillan::C3Vector(f[0], f[1], f[2]);
-}
-
-}  // namespace
-
 void MDLReadBounds(CMsgBuffer& in, CMdlBounds* bounds) {
   in.Get(bounds->radius);
-  ReadVector(in, bounds->extentMin);
-  ReadVector(in, bounds->extentMax);
+  MDLGetVector(in, bounds->extentMin);
+  MDLGetVector(in, bounds->extentMax);
 }
 
 void MDLWriteBounds(CMsgBuffer& out, const CMdlBounds& bounds) {
   out.Put(bounds.radius);
-  PutVector(out, bounds.extentMin);
-  PutVector(out, bounds.extentMax);
+  MDLPutVector(out, bounds.extentMin);
+  MDLPutVector(out, bounds.extentMax);
 }
 
 int MDLFileReadTextBoundsItem(CMDLTextReader& reader, int32_t token, CMdlBounds* bounds) {
   switch (token) {
-    case MDLTOK_MINIMUMEXTENT: ReadTextVector(reader, bounds->extentMin); return 1;
-    case MDLTOK_MAXIMUMEXTENT: ReadTextVector(reader, bounds->extentMax); return 1;
+    case MDLTOK_MINIMUMEXTENT: MDLReadTextVector(reader, bounds->extentMin); return 1;
+    case MDLTOK_MAXIMUMEXTENT: MDLReadTextVector(reader, bounds->extentMax); return 1;
     case MDLTOK_BOUNDSRADIUS:  bounds->radius = reader.ReadFloat();       return 1;
   }
   return 0;

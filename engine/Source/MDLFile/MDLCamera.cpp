@@ -16,18 +16,6 @@ using NQuillan::C3Vector;
 
 namespace {
 
-void GetVector(CMsgBuffer& in, C3Vector& v) {
-  in.Get(v.x);
-  in.Get(v.y);
-  in.Get(v.z);
-}
-
-void PutVector(CMsgBuffer& out, const C3Vector& v) {
-  out.Put(v.x);
-  out.Put(v.y);
-  out.Put(v.z);
-}
-
 int ReadChunk(CMsgBuffer& rec, uint32_t tag, MDLCAMERASECTION* camera, CStatus* status) {
   switch (tag) {
     case MDLTag("KCTR"): return MDLReadTrackChunk(rec, &camera->translation, status, "Error reading translation keys in camera section.\n");
@@ -51,11 +39,11 @@ int ReadRecord(CMsgBuffer& in, MDLCAMERASECTION* camera, CStatus* status) {
   }
   rec.GetData(camera->name, MDLCAMERA_NAME_CHARS);
   camera->name[MDLCAMERA_NAME_CHARS - 1] = 0;
-  GetVector(rec, camera->position);
+  MDLGetVector(rec, camera->position);
   rec.Get(camera->fieldOfView);
   rec.Get(camera->farClip);
   rec.Get(camera->nearClip);
-  GetVector(rec, camera->targetPosition);
+  MDLGetVector(rec, camera->targetPosition);
   return MDLReadChunks(rec, status, "Camera", [&](uint32_t tag) { return ReadChunk(rec, tag, camera, status); })
              ? 1
              : -1;
@@ -151,11 +139,11 @@ int MDLFileWriteCameras(const MDLDATA* mdldata, CMsgBuffer& out) {
     const MDLCAMERASECTION& c = mdldata->cameras[i];
     out.Put(MDLFileCameraSize(c));
     out.PutData(c.name, MDLCAMERA_NAME_CHARS, true);
-    PutVector(out, c.position);
+    MDLPutVector(out, c.position);
     out.Put(c.fieldOfView);
     out.Put(c.farClip);
     out.Put(c.nearClip);
-    PutVector(out, c.targetPosition);
+    MDLPutVector(out, c.targetPosition);
     MDLFileWriteTrack(out, MDLTag("KCTR"), c.translation);
     MDLFileWriteTrack(out, MDLTag("KCRL"), c.roll);
     MDLFileWriteTrack(out, MDLTag("KTTR"), c.targetTranslation);

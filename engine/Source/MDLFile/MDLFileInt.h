@@ -57,6 +57,25 @@ public:
 
 // Every read checks what is left first, so file content never reaches the buffer's own
 // shortage report; false when the value is not there.
+// A 3-vector as three floats, and a text vector as three numbers.
+inline void MDLGetVector(CMsgBuffer& in, NQuillan::C3Vector& v) {
+  in.Get(v.x);
+  in.Get(v.y);
+  in.Get(v.z);
+}
+
+inline void MDLPutVector(CMsgBuffer& out, const NQuillan::C3Vector& v) {
+  out.Put(v.x);
+  out.Put(v.y);
+  out.Put(v.z);
+}
+
+inline void MDLReadTextVector(CMDLTextReader& reader, NQuillan::C3Vector& v) {
+  float f[3] = {};
+  MDLFileReadTextFloats(reader, f, 3);
+  v = NQuillan::C3Vector(f[0], f[1], f[2]);
+}
+
 template <class T>
 inline bool MDLGet(CMsgBuffer& in, T& value) {
   if (!in.IsValid() || in.Bytes() < sizeof(T))

@@ -17,24 +17,6 @@ namespace {
 
 constexpr uint32_t MIN_TEXT_ELEMENT = 2;   // characters of the smallest text element
 
-void ReadVector(CMsgBuffer& in, NQuillan::C3Vector& v) {
-  in.Get(v.x);
-  in.Get(v.y);
-  in.Get(v.z);
-}
-
-void PutVector(CMsgBuffer& out, const NQuillan::C3Vector& v) {
-  out.Put(v.x);
-  out.Put(v.y);
-  out.Put(v.z);
-}
-
-void ReadTextVector(CMDLTextReader& reader, NQuillan::C3Vector& v) {
-  float f[3] = {};
-  MDLFileReadTextFloats(reader, f, 3);
-  v = NQuillan::C3Vector(f[0], f[1], f[2]);
-}
-
 void ReadGroundTrack(CMDLTextReader& reader, MDLMODELSECTION& model) {
   TSet axes;
   for (int32_t axis : {MDLTOK_PITCH, MDLTOK_YAW, MDLTOK_ROLL})
@@ -98,8 +80,8 @@ int ReadModelItem(CMDLTextReader& reader, int32_t token, MDLMODELSECTION& m) {
     case MDLTOK_NUMPARTICLEEMITTERS2: m.numParticleEmitters2 = reader.ReadLong(); break;
     case MDLTOK_NUMRIBBONEMITTERS:    m.numRibbonEmitters    = reader.ReadLong(); break;
     case MDLTOK_NUMEVENTS:            m.numEvents            = reader.ReadLong(); break;
-    case MDLTOK_MINIMUMEXTENT:        ReadTextVector(reader, m.bounds.extentMin); break;
-    case MDLTOK_MAXIMUMEXTENT:        ReadTextVector(reader, m.bounds.extentMax); break;
+    case MDLTOK_MINIMUMEXTENT:        MDLReadTextVector(reader, m.bounds.extentMin); break;
+    case MDLTOK_MAXIMUMEXTENT:        MDLReadTextVector(reader, m.bounds.extentMax); break;
     case MDLTOK_BOUNDSRADIUS:         m.bounds.radius        = reader.ReadFloat(); break;
     case MDLTOK_BLENDTIME:            m.blendTime            = (uint32_t)reader.ReadLong(); break;
     case MDLTOK_GROUNDTRACK:          ReadGroundTrack(reader, m); break;
@@ -190,8 +172,8 @@ int MDLFileReadModel(CMsgBuffer& in, uint32_t size, MDLDATA* mdldata, CStatus* s
   in.GetData(m.animationFile, MDL_PATH_CHARS);
   m.animationFile[MDL_PATH_CHARS - 1] = 0;
   in.Get(m.bounds.radius);
-  ReadVector(in, m.bounds.extentMin);
-  ReadVector(in, m.bounds.extentMax);
+  MDLGetVector(in, m.bounds.extentMin);
+  MDLGetVector(in, m.bounds.extentMax);
   in.Get(m.flags);
   uint32_t nodes = 0;
   in.Get(nodes);
@@ -206,8 +188,8 @@ int MDLFileWriteModel(const MDLDATA* mdldata, CMsgBuffer& out) {
   out.PutData(m.name, MDL_NAME_CHARS, true);
   out.PutData(m.animationFile, MDL_PATH_CHARS, true);
   out.Put(m.bounds.radius);
-  PutVector(out, m.bounds.extentMin);
-  PutVector(out, m.bounds.extentMax);
+  MDLPutVector(out, m.bounds.extentMin);
+  MDLPutVector(out, m.bounds.extentMax);
   out.Put(m.flags);
   out.Put(mdldata->objects.Count());
   return 1;
