@@ -5,6 +5,7 @@
 #pragma once
 
 #include "YErr.h"
+#include "YFile2.h"
 #include "YLib.h"
 
 #include <cstdint>
@@ -17,3 +18,13 @@ inline void FuzzStartLibrary() {
   YErrSetNoMinidumps(1);
   YErrRegisterHandler(FuzzQuietReport);
 }
+
+// Around one input written as a loose file: the file table sees the new file while the scope
+// lasts and is dropped at its end, so no table outlives the input (the library is never shut
+// down in a fuzzer, and a table left at exit reads as a leak).
+struct FuzzInputFiles {
+  FuzzInputFiles() { YFileRescanBaseDir(); }
+  ~FuzzInputFiles() { YFileRescanBaseDir(); }
+  FuzzInputFiles(const FuzzInputFiles&) = delete;
+  FuzzInputFiles& operator=(const FuzzInputFiles&) = delete;
+};

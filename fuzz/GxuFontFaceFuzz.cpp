@@ -33,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   fwrite(data, 1, size, file);
   fclose(file);
-  YFileRescanBaseDir();
-  struct CForgetFiles {
-    ~CForgetFiles() { YFileRescanBaseDir(); }   // no loose-file table outlives the input
-  } forget;
+  FuzzInputFiles files;
   const uint32_t flagSets[] = {0, EGxFontFlags_Monochrome | EGxFontFlags_ThickOutline, EGxFontFlags_Outline};
   for (uint32_t flags : flagSets) {
     CGxFont* font = nullptr;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   fwrite(data, 1, size, file);
   fclose(file);
-  YFileRescanBaseDir();
+  FuzzInputFiles files;
   for (uint32_t flags = 0; flags < 4; ++flags) {
     CTgaFile tga;
     if (!tga.Open("f.tga") || !tga.ReadImage(flags))
@@ -35,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tga.RemoveAlpha();
     tga.Compress();
   }
-  YFileRescanBaseDir();
   return 0;
 }

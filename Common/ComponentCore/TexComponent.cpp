@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Os/OsCpu.h"
 #include <immintrin.h>
 
 TEXTUREINFO CTexturePiece::m_destTextureInfo;
@@ -208,10 +209,9 @@ __attribute__((target("avx2"))) uint32_t BlendRowAvx2(uint32_t* dst, const uint3
   return i;
 }
 
-const bool s_avx2 = __builtin_cpu_supports("avx2");
 
 void BlendRow(uint32_t* dst, const uint32_t* src, uint32_t count) {
-  if (s_avx2 && count >= 8) {
+  if (count >= 8 && OsCpuHasAvx2()) {
     uint32_t done = BlendRowAvx2(dst, src, count);
     dst += done, src += done, count -= done;
   }

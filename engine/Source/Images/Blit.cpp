@@ -7,6 +7,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include "Os/OsCpu.h"
 #include <immintrin.h>
 #define BLIT_AVX2 1
 #endif
@@ -115,7 +116,6 @@ __attribute__((target("avx2"))) void ReduceAvx2(const BlitSize& size, const uint
   }
 }
 
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
 // ---- alpha test and blend of 32-bit ARGB onto 32-bit ARGB; the destination keeps its alpha -----
@@ -335,7 +335,7 @@ struct ConverterTable {
     procs[BlitFormat_Dxt3][BlitFormat_Argb4444][BlitAlpha_Opaque]     = DecodeDxt<Pack4444, true>;
 #if defined(BLIT_AVX2)
     // The same conversions, wider, where the processor has AVX2.
-    if (HasAvx2()) {
+    if (OsCpuHasAvx2()) {
       procs[BlitFormat_Argb8888][BlitFormat_Argb4444][BlitAlpha_Opaque] = ReduceAvx2<A4444>;
       procs[BlitFormat_Argb8888][BlitFormat_Argb1555][BlitAlpha_Opaque] = ReduceAvx2<A1555>;
       procs[BlitFormat_Argb8888][BlitFormat_Rgb565][BlitAlpha_Opaque]   = ReduceAvx2<A565>;

@@ -51,9 +51,9 @@ template <> struct VALUE<float> {
 
 template <> struct VALUE<C3Vector> {
   static constexpr uint32_t BYTES = 12;
-  static void Get(CMsgBuffer& in, C3Vector& v)             { in.Get(v.x); in.Get(v.y); in.Get(v.z); }
-  static void Put(CMsgBuffer& out, const C3Vector& v)      { out.Put(v.x); out.Put(v.y); out.Put(v.z); }
-  static void Read(CMDLTextReader& r, C3Vector& v)         { float f[3] = {}; MDLFileReadTextFloats(r, f, 3); v = C3Vector(f[0], f[1], f[2]); }
+  static void Get(CMsgBuffer& in, C3Vector& v)             { MDLGetVector(in, v); }
+  static void Put(CMsgBuffer& out, const C3Vector& v)      { MDLPutVector(out, v); }
+  static void Read(CMDLTextReader& r, C3Vector& v)         { MDLReadTextVector(r, v); }
   static void Write(CMDLTextBuffer& out, const C3Vector& v) { float f[3] = {v.x, v.y, v.z}; MDLFileWriteTextFloats(out, f, 3); }
 };
 

@@ -31,5 +31,8 @@ typedef int (*OSCPUPROBE)(OsCpuRegisters* registers);
 // ---- features --------------------------------------------------------------------------------
 uint32_t  OsCpuGetFeatures           (uint32_t* vendor);
 uint32_t  OsCpuFeaturesFromRegisters (const OsCpuRegisters* registers, uint32_t* vendor);
+// Whether the processor and the system run AVX2 code; probed once, safe from static initialisers.
+// The wide paths of the image, texture and vertex code choose by it.
+bool      OsCpuHasAvx2               ();
 // Replaces the probe and forgets the cached result (tests); null restores CPUID.
 void      OsCpuSetProbe              (OSCPUPROBE probe);

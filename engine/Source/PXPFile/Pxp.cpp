@@ -11,6 +11,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
+#include "Os/OsCpu.h"
 #include <immintrin.h>
 #endif
 
@@ -114,10 +115,10 @@ void DecodePalette8888(const uint8_t (*palette)[4], const uint8_t* index, const 
   for (int i = 0; i < 256; ++i)
     colours[i] = (uint32_t)palette[i][0] | (uint32_t)palette[i][1] << 8 | (uint32_t)palette[i][2] << 16;
 #if defined(__x86_64__)
-  static const bool s_avx2 = __builtin_cpu_supports("avx2");
-  if (s_avx2 && depth == 8)
+  const bool avx2 = OsCpuHasAvx2();
+  if (avx2 && depth == 8)
     return DecodePalette8888Avx2<8>(colours, index, plane, pixels, out);
-  if (s_avx2 && depth == 0)
+  if (avx2 && depth == 0)
     return DecodePalette8888Avx2<0>(colours, index, plane, pixels, out);
 #endif
   switch (depth) {

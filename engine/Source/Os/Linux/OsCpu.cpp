@@ -86,3 +86,15 @@ void OsCpuSetProbe(OSCPUPROBE probe) {
   s_features.store(0);
   s_vendor.store(0);
 }
+
+bool OsCpuHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool s_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return s_avx2;
+#else
+  return false;
+#endif
+}

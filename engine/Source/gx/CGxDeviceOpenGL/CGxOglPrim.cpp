@@ -7,6 +7,7 @@
 #include "gx/CGxDeviceOpenGL/GlExtSupport.h"
 #include "gx/GxInt.h"
 #include "gx/GxLog.h"
+#include "Os/OsCpu.h"
 
 #include <cstring>
 
@@ -242,9 +243,8 @@ void CGxDeviceOpenGl::BufUnlock() {
 void CGxDeviceOpenGl::SwapColors(uint32_t count, const CImVector* color, uint32_t stride, uint32_t* out) {
   uint32_t i = 0;
   if (stride == sizeof(CImVector)) {
-    static const bool s_avx2 = __builtin_cpu_supports("avx2");
     const uint8_t* in = reinterpret_cast<const uint8_t*>(color);
-    i = s_avx2 ? SwapPackedAvx2(in, out, count) : SwapPacked(in, out, count);
+    i = OsCpuHasAvx2() ? SwapPackedAvx2(in, out, count) : SwapPacked(in, out, count);
   }
   for (; i < count; ++i) {
     uint32_t c;
