@@ -460,6 +460,12 @@ void ModelSceneDestroy() {
 
 const C4Plane* ModelSceneViewPlanes() { return s_viewPlanes; }
 
+uint32_t ModelSceneOpaqueCount()      { return s_opLayerPool.Count(); }
+uint32_t ModelSceneTransparentCount() { return s_trLayerPool.Count(); }
+uint32_t ModelSceneOpaqueFlags(uint32_t index) {
+  return index < s_opLayerPool.Count() ? s_opLayerPool[index].flags & 0xF : 0;
+}
+
 bool ModelAttachSlotVisible(CModelComplex* complex, uint32_t slot) {
   if (!complex->m_anim)
     return true;
