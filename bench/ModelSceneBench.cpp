@@ -3,6 +3,7 @@
 // through the device; and a hit of the model cache against a copy of the cached model.
 #include "Model/ModelPrivate.h"
 
+#include "Gxu/GxuLight.h"
 #include "Services/Texture.h"
 #include "YMem.h"
 #include "gx/GxApi.h"
@@ -95,7 +96,8 @@ void Ours_Scene500x3x2(benchmark::State& state) {
 }
 
 // The same work straight through the device: per shared geoset one lock, per layer its states,
-// per instance its world transform, colours and the draw.
+// per instance what a model's draw sets: its lights and fog around them, its world transform,
+// texture stage and material states, and the draw.
 void Base_Scene500x3x2(benchmark::State& state) {
   SceneFixture  f;
   CModelShared* shared = ModelObject(f.model)->m_shared;
@@ -118,14 +120,32 @@ void Base_Scene500x3x2(benchmark::State& state) {
         GxRsSet(GxRs_Texture0, (void*)gx);
         for (HMODEL m : f.instances) {
           const C34Matrix& w = ModelDataOf(ModelObject(m))->m_world;
+          CImVector        fogColor;
+          float            fogStart, fogEnd, fogDensity;
+          int32_t          fogMode;
+          GxRsGet(GxRs_FogColor, &fogColor);
+          GxRsGet(GxRs_FogStart, &fogStart);
+          GxRsGet(GxRs_FogEnd, &fogEnd);
+          GxRsGet(GxRs_FogDensity, &fogDensity);
+          GxRsGet(GxRs_FogMode, &fogMode);
+          C3Vector origin(0.0f);
+          GxuLightSetDeviceLights(&origin, 8, C3Vector(w.d0 + 0.5f, w.d1 + 0.5f, w.d2));
           GxXformPush(GxXform_World);
           GxXformSet(GxXform_World, C44Matrix(w.a0, w.a1, w.a2, 0, w.b0, w.b1, w.b2, 0, w.c0, w.c1, w.c2, 0, w.d0,
                                               w.d1, w.d2, 1));
           GxVertexShaderSelect(0);
+          GxRsSet(GxRs_TexTransform0, (int32_t)0);
           GxRsSet(GxRs_MatDiffuse, CImVector(0xFFFFFFFFu));
           GxRsSet(GxRs_MatEmissive, CImVector(0u));
+          GxRsSet(GxRs_TexGen0, (int32_t)0);
+          GxRsSet(GxRs_TexGen1, (int32_t)0);
           GxPrimDrawElements();
           GxXformPop(GxXform_World);
+          GxRsSet(GxRs_FogColor, fogColor);
+          GxRsSet(GxRs_FogStart, fogStart);
+          GxRsSet(GxRs_FogEnd, fogEnd);
+          GxRsSet(GxRs_FogDensity, fogDensity);
+          GxRsSet(GxRs_FogMode, fogMode);
         }
       }
       GxPrimUnlockIndexPtr();

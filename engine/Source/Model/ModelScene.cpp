@@ -30,6 +30,15 @@ constexpr uint32_t OPAQUE_SKINNEDLAYERS = OPAQUE_SKINNED | OPAQUE_MULTILAYER;
 
 enum ETransparentType { TR_GEOSET = 0, TR_EMITTER = 1, TR_RIBBON = 2, TR_CUSTOM = 3, TR_OBJECT = 4 };
 
+// The layer state of an opaque entry, resolved when it is queued so that sorting reads no
+// further than the entry: the layer's modes and its slots' operations and textures (through the
+// owning instance's texture records).
+struct CLayerState {
+  uint32_t             coordMode, flags, blend;
+  uint32_t             op[2];
+  CTexture*            texture[2];
+};
+
 struct COpaqueLayer {
   CGeoset*             geoset;
   const CGeosetShared* geoShared;
@@ -38,7 +47,7 @@ struct COpaqueLayer {
   uint32_t             layerIndex;
   uint32_t             ordinal;
   const CTexLayer*     layer;
-  CTexture*            textures[2];  // the layer's slots through the instance's texture records
+  CLayerState          state;
 };
 
 struct CTransparentObject {
@@ -51,21 +60,21 @@ struct CTransparentObject {
   void*                extra;
 };
 
-// The layer state comparison: the first non-zero signed difference.
+// The layer state comparison: the first non-zero signed difference; textures by address.
 int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
-  const CTexLayer& la = *a.layer;
-  const CTexLayer& lb = *b.layer;
-  if (la.m_coordMode != lb.m_coordMode)
-    return (int32_t)(la.m_coordMode - lb.m_coordMode);
-  if (la.m_flags != lb.m_flags)
-    return (int32_t)(la.m_flags - lb.m_flags);
-  if (la.m_blend != lb.m_blend)
-    return (int32_t)(la.m_blend - lb.m_blend);
+  const CLayerState& la = a.state;
+  const CLayerState& lb = b.state;
+  if (la.coordMode != lb.coordMode)
+    return (int32_t)(la.coordMode - lb.coordMode);
+  if (la.flags != lb.flags)
+    return (int32_t)(la.flags - lb.flags);
+  if (la.blend != lb.blend)
+    return (int32_t)(la.blend - lb.blend);
   for (uint32_t k = 0; k < 2; ++k) {
-    if (la.m_slot[k].op != lb.m_slot[k].op)
-      return (int32_t)(la.m_slot[k].op - lb.m_slot[k].op);
-    if (int c = HandleCompare(reinterpret_cast<HOBJECT>(a.textures[k]), reinterpret_cast<HOBJECT>(b.textures[k])))
-      return c;
+    if (la.op[k] != lb.op[k])
+      return (int32_t)(la.op[k] - lb.op[k]);
+    if (la.texture[k] != lb.texture[k])
+      return HandleCompare(reinterpret_cast<HOBJECT>(la.texture[k]), reinterpret_cast<HOBJECT>(lb.texture[k]));
   }
   return 0;
 }
@@ -195,7 +204,8 @@ void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* 
       continue;
     COpaqueLayer* e = s_opLayerPool.New();
     *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, ordinal, &l,
-                      {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}};
+                      {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
+                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
     if (g->skinned)
       e->flags |= OPAQUE_SKINNED;
     if (flags & MODEL_SCENE_FIRSTLAYER) {
