@@ -115,13 +115,12 @@ C3Vector RowTimes(const C3Vector& n, const C34Matrix& m, float k) {
 
 // Strict per-axis rejection: all three corners below the minimum, or all above the maximum.
 bool Rejected(const C3Vector v[3], const CAaBox& box) {
-  for (uint32_t axis = 0; axis < 3; ++axis) {
-    if (v[0][axis] < box.min[axis] && v[1][axis] < box.min[axis] && v[2][axis] < box.min[axis])
-      return true;
-    if (v[0][axis] > box.max[axis] && v[1][axis] > box.max[axis] && v[2][axis] > box.max[axis])
-      return true;
-  }
-  return false;
+  return (v[0].x < box.min.x && v[1].x < box.min.x && v[2].x < box.min.x) ||
+         (v[0].x > box.max.x && v[1].x > box.max.x && v[2].x > box.max.x) ||
+         (v[0].y < box.min.y && v[1].y < box.min.y && v[2].y < box.min.y) ||
+         (v[0].y > box.max.y && v[1].y > box.max.y && v[2].y > box.max.y) ||
+         (v[0].z < box.min.z && v[1].z < box.min.z && v[2].z < box.min.z) ||
+         (v[0].z > box.max.z && v[1].z > box.max.z && v[2].z > box.max.z);
 }
 
 // ---- deferred kinds ----
@@ -223,24 +222,22 @@ void ModelCollide(HMODEL model, const C34Matrix& m, float scale, const CAaBox& b
     return;
   float    inverse   = 1.0f / scale;
   uint32_t triangles = c->m_normals.Count();
-  uint32_t first     = facets->Count();
-  facets->SetCount(first + triangles);
-  CFacet*         out     = facets->Data() + first;
-  uint32_t        kept    = 0;
+  // Room for every triangle at once; only the kept ones become facets.
+  facets->Reserve(triangles, 1);
   const uint16_t* indices = c->m_indices.Data();
   const C3Vector* v       = c->m_vertices.Data();
+  C3Vector        corner[3];
   for (uint32_t k = 0; k < triangles; ++k) {
-    CFacet& f   = out[kept];
-    f.vertex[0] = v[indices[3 * k]] * m;
-    f.vertex[1] = v[indices[3 * k + 1]] * m;
-    f.vertex[2] = v[indices[3 * k + 2]] * m;
-    if (Rejected(f.vertex, box))
+    corner[0] = v[indices[3 * k]] * m;
+    corner[1] = v[indices[3 * k + 1]] * m;
+    corner[2] = v[indices[3 * k + 2]] * m;
+    if (Rejected(corner, box))
       continue;
-    f.plane.normal = RowTimes(c->m_normals.Data()[k], m, inverse);
-    f.plane.d      = -C3Vector::Dot(f.plane.normal, f.vertex[0]);
-    ++kept;
+    CFacet* f    = facets->New();
+    f->vertex[0] = corner[0], f->vertex[1] = corner[1], f->vertex[2] = corner[2];
+    f->plane.normal = RowTimes(c->m_normals.Data()[k], m, inverse);
+    f->plane.d      = -C3Vector::Dot(f->plane.normal, corner[0]);
   }
-  facets->SetCount(first + kept);
 }
 
 int ModelCollideSegment(HMODEL model, const C34Matrix& m, const C3Vector& start, const C3Vector& end, float* fraction) {
