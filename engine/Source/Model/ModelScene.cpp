@@ -48,6 +48,7 @@ struct COpaqueLayer {
   uint32_t             ordinal;
   const CTexLayer*     layer;
   CLayerState          state;
+  uint32_t             rank;         // place of its key among the frame's keys, for the queue
 };
 
 struct CTransparentObject {
@@ -104,11 +105,23 @@ struct CTransparentBefore {
   }
 };
 
-typedef NQuillan::CPriorityQ<COpaqueLayer*, COpaqueBefore>            OPAQUEQUEUE;
+// The queue compares ranks: rank(a) < rank(b) exactly when a comes before b, so it moves its
+// entries as it would comparing them, at the price of comparing integers.
+struct COpaqueRanked {
+  uint32_t      rank;
+  COpaqueLayer* entry;
+};
+
+struct CRankBefore {
+  bool operator()(const COpaqueRanked& a, const COpaqueRanked& b) const { return a.rank < b.rank; }
+};
+
+typedef NQuillan::CPriorityQ<COpaqueRanked, CRankBefore>              OPAQUEQUEUE;
 typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPARENTQUEUE;
 
 TYGrowableArray<COpaqueLayer>       s_opLayerPool;
 TYGrowableArray<CTransparentObject> s_trLayerPool;
+TYGrowableArray<COpaqueLayer*>      s_opSorted;   // the ranking's scratch, kept between frames
 OPAQUEQUEUE*                        s_opQueue;
 TRANSPARENTQUEUE*                   s_trQueue;
 C3Vector                            s_viewDirection(0.0f);
@@ -124,7 +137,7 @@ void Fatal(const char* text) {
 
 void CreateQueues() {
   if (!s_opQueue)
-    s_opQueue = new OPAQUEQUEUE(32, 32, "COpaqueLayer*");
+    s_opQueue = new OPAQUEQUEUE(32, 32, "COpaqueRanked");
   if (!s_trQueue)
     s_trQueue = new TRANSPARENTQUEUE(32, 32, "CTransparentObject*");
 }
@@ -205,7 +218,8 @@ void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* 
     COpaqueLayer* e = s_opLayerPool.New();
     *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, ordinal, &l,
                       {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
-                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
+                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}},
+                      0};
     if (g->skinned)
       e->flags |= OPAQUE_SKINNED;
     if (flags & MODEL_SCENE_FIRSTLAYER) {
@@ -352,17 +366,35 @@ void ReleaseTransparent() {
   s_trLayerPool.SetCount(0);
 }
 
+// Entries of equal keys share a rank; the ranks follow the opaque order.
+void RankOpaque() {
+  uint32_t n = s_opLayerPool.Count();
+  s_opSorted.SetCount(n);
+  for (uint32_t i = 0; i < n; ++i)
+    s_opSorted[i] = &s_opLayerPool[i];
+  COpaqueBefore before;
+  std::sort(s_opSorted.Data(), s_opSorted.Data() + n, before);
+  uint32_t rank = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i && before(s_opSorted[i - 1], s_opSorted[i]))
+      ++rank;
+    s_opSorted[i]->rank = rank;
+  }
+}
+
 void DrawOpaque(CStatus* status) {
+  RankOpaque();
   for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
-    s_opQueue->Push(&s_opLayerPool[i]);
+    s_opQueue->Push(COpaqueRanked{s_opLayerPool[i].rank, &s_opLayerPool[i]});
   uint32_t offset = GxRsStackOffset();
   GxRsPush();
-  if (!(*s_opQueue->Top())->model)
+  if (!s_opQueue->Top()->entry->model)
     Fatal("lastModel");
   const COpaqueLayer* previous = nullptr;
   bool                prevMulti = false;
-  COpaqueLayer*       e         = nullptr;
-  while (s_opQueue->Pop(e)) {
+  COpaqueRanked       ranked{};
+  while (s_opQueue->Pop(ranked)) {
+    COpaqueLayer* e = ranked.entry;
     if (!e)
       Fatal("sorted");
     if (!e->geoShared)
@@ -462,6 +494,7 @@ void ModelSceneDestroy() {
   ReleaseTransparent();
   s_opLayerPool.Clear();
   s_trLayerPool.Clear();
+  s_opSorted.Clear();
   delete s_opQueue;
   delete s_trQueue;
   s_opQueue = nullptr;
