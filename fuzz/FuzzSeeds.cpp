@@ -273,6 +273,8 @@ void ModelSeeds() {
     Seed("MDLTextFuzz", (std::string(name) + ".mdl").c_str(), Bytes(text.Data(), text.Data() + text.Size()));
     Seed("ModelImageFuzz", (std::string(name) + ".img").c_str(),
          Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
+    Seed("ModelCollisionFuzz", (std::string(name) + ".img").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     // The animation reads the image after the magic, behind a byte of creation flags.
     for (uint8_t flags : {0, 0x7}) {
       Bytes anim{flags};
@@ -294,6 +296,14 @@ void ModelSeeds() {
   MDLBytes camera;
   camera.U32(120).Text("c", 80).F32(1).F32(2).F32(3).F32(0.8f).F32(1000).F32(8).F32(0).F32(0).F32(0);
   Seed("ModelImageFuzz", "scene.img", MDLBytes(scene).Section("CAMS", MDLBytes().U32(1).Raw(camera)).Vector());
+  // One triangle's collision mesh, then the same with an index past its vertices.
+  for (uint16_t last : {2, 3}) {
+    MDLBytes clid;
+    clid.Tag("VRTX").U32(3).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0).F32(0).F32(1).F32(0);
+    clid.Tag("TRI ").U32(3).Raw("\0\0\1\0", 4).Raw(&last, 2).Tag("NRMS").U32(1).F32(0).F32(0).F32(1);
+    Seed("ModelCollisionFuzz", last == 2 ? "clid.img" : "clid-index.img",
+         MDLBytes().Section("VERS", MDLBytes().U32(1300)).Section("CLID", clid).Vector());
+  }
   Seed("ModelImageFuzz", "overrun.img",
        MDLBytes(scene).Section("CAMS", MDLBytes().U32(1).U32(4000).Zeros(116)).Vector());
   Seed("MDLTextFuzz", "items.mdl",

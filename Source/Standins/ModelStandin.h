@@ -55,26 +55,14 @@ CModelStandin* ModelStandinObject(HMODEL model);
 
 // (segment start, end, height out): the ground under a vertical segment; 0 when none.
 typedef int  (*MODELGROUNDCALLBACK)(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, float* height);
-// (position, argument): draws a custom object of the model scene.
-typedef void (*MODELSCENEOBJECTPROC)(void* arg);
 
-// True when at least one cached model was released.
-int  ModelCacheFlush(uint32_t now, CStatus* status);
 
-void ModelAddToScene          (HMODEL model, uint32_t flags);
 // True when it is loaded and was animated for this frame; the stand-in answers g_modelStandinAnimate.
 int  ModelAnimate             (HMODEL model);
-void ModelShowCollision       (HMODEL model, int show);
-void ModelShowCollisionGeoset (HMODEL model, int show);
-void ModelSetGeosetsVisible   (HMODEL model, int visible);
 void ModelSetWorldTransform   (HMODEL model, const NQuillan::C34Matrix& mat, float scale,
                                const NQuillan::C3Vector& camera, const NQuillan::C3Vector& direction);
 void ModelUpdateEvents        (HMODEL model, const NQuillan::C44Matrix& mat);
-void ModelGetBoundingBox      (HMODEL model, NQuillan::CAaBox* box);
-void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, MODELSCENEOBJECTPROC draw, void* arg,
-                               void* object);
 void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
-void ModelSetTexLodBias       (float bias);
 
 extern int g_modelStandinAnimate;
 // The animations the stand-in's models have: ids below this count play, the rest are refused.
@@ -103,9 +91,6 @@ void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& posi
 // Nonzero when the model is loaded.
 int      ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
                                     float facing, float scale, NQuillan::C34Matrix* out);
-// Drawing a frame of models: the models added since the scene began, with the caller's states.
-void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
-void ModelSceneRender     (uint32_t flags);
 void ModelSetWorldPosition(HMODEL model, const NQuillan::C3Vector& position, float angle,
                            const NQuillan::C3Vector& axis, float scale, const NQuillan::C3Vector& reference,
                            const NQuillan::C3Vector& viewDirection);

@@ -238,7 +238,7 @@ void CWorld::Initialize() {
   maxLod    = 3;
   lodLimit2 = 2;
   waterParticulates = MapWaterParticulatesCreate("Textures\\WaterPoop02.pxp", 1.0f / 36.0f, 30.0f);
-  s_Project2dCallback = ProjectTextureCallback;
+  ModelSetProject2dCallback(ProjectTextureCallback);
   AnimSetGroundCallback(GroundHeightCallback, 20.0f);
   CParticleEmitter2::s_groundQuery      = GroundHeightCallback;
   CParticleEmitter2::s_groundQueryReach = PARTICLE_GROUND_REACH;
@@ -255,7 +255,7 @@ void CWorld::Shutdown() {
   if (waterParticulates)
     MapWaterParticulatesDestroy(waterParticulates);
   waterParticulates   = nullptr;
-  s_Project2dCallback = nullptr;
+  ModelSetProject2dCallback(nullptr);
   // The device's pools go with the device: the next start sizes them again.
   s_maxTerrainVertices = s_maxDetailVertices = 0;
   s_fixedPoolsAsked    = false;
@@ -384,7 +384,7 @@ void CWorld::SetFogState() {
 }
 
 namespace {
-void DrawParticulates(void* particulates) { MapWaterParticulatesRender(particulates); }
+void DrawParticulates(void* particulates, void*) { MapWaterParticulatesRender(particulates); }
 }  // namespace
 
 void CWorld::Render() {
@@ -394,7 +394,7 @@ void CWorld::Render() {
     GxMasterEnableSet(8, 0);
   WorldSceneRender();
   if ((renderFlags & WRF_PARTICULATES) && GetCameraLiquid() != WORLD_LIQUID_NONE && waterParticulates)
-    ModelSceneAddObject(C3Vector(0.0f), 0.0f, DrawParticulates, waterParticulates, waterParticulates);
+    ModelSceneAddObject(C3Vector(0.0f), 0, DrawParticulates, waterParticulates, waterParticulates);
   if (masterOff)
     GxMasterEnableSet(8, 1);
   ActivityPop(ACTIVITY_WORLD);

@@ -10,7 +10,10 @@
 #include "Quillan/C3Vector.h"
 #include "Quillan/C44Matrix.h"
 #include "Quillan/CAaBox.h"
+#include "Quillan/CFacet.h"
 #include "Quillan/CImVector.h"
+#include "Quillan/C4Plane.h"
+#include "stpl.h"
 
 #include <cstdint>
 
@@ -19,12 +22,16 @@ class CModelShared;
 class CModelMaterial;
 class CModelMaterialShared;
 struct CModelTexture;
+class CCollisionData;
+class CStatus;
+struct MDLDATA;
 
 // ---- handles ---------------------------------------------------------------------------------
 typedef HOBJECT               HMODEL;            // a CModel
 typedef CModelShared*         HMODELSHARED;
 typedef CModelMaterial*       HMATERIAL;
 typedef CModelMaterialShared* HMATERIALSHARED;
+typedef CCollisionData*       HCOLLISIONDATA;    // a model file's collision mesh
 
 // ---- creation parameters ---------------------------------------------------------------------
 // The name tables are the caller's and must outlive the model (the animation keeps the sequence
@@ -58,6 +65,9 @@ typedef void (*MODELCUSTOMGEOSETPROC)(HMODEL model, const NQuillan::C34Matrix& p
 // (argument, scene position, world position x, y, z, light count): the model's lighting callback.
 typedef void (*MODELCALLBACK)(void* arg, const NQuillan::C3Vector& scenePosition, float x, float y, float z,
                               uint32_t count);
+
+// (argument, object): draws a foreign transparent object of the model scene.
+typedef void (*MODELSCENEOBJECTPROC)(void* arg, void* object);
 
 extern MODELPROJECT2DCALLBACK s_Project2dCallback;
 
@@ -100,3 +110,110 @@ NQuillan::C34Matrix* ModelMatricesGet(uint32_t handle);   // null once the handl
 uint32_t      ModelMatricesNone    ();                    // never resolves
 void          ModelRenderInitialize();
 void          ModelRenderDestroy   ();
+
+// ---- the scene ---------------------------------------------------------------------------------
+// Scene flags of ModelAddToScene and ModelDraw.
+constexpr uint32_t MODEL_SCENE_NOTRANSPARENT = 0x1;   // transparent materials are not queued
+constexpr uint32_t MODEL_SCENE_FIRSTLAYER    = 0x2;   // first layer only, no emitters
+constexpr uint32_t MODEL_SCENE_NOLIGHTING    = 0x4;
+constexpr uint32_t MODEL_SCENE_NOFOG         = 0x8;
+
+// One frame: begin, set the frustum, add the models, then render both passes at once or the
+// opaque pass and later the transparent pass. Entries hold a reference on their model until
+// their pass ends.
+void          ModelSceneBegin      (const NQuillan::C3Vector& scenePosition, const NQuillan::C3Vector& viewDirection);
+void          ModelSceneSetFrustum ();   // from the device's view x projection
+void          ModelSceneGetFrustum (NQuillan::C4Plane planes[6]);
+void          ModelSceneSetFrustumPlanes(const NQuillan::C4Plane planes[6]);
+void          ModelAddToScene      (HMODEL model, uint32_t flags);
+// A transparent object drawn as draw(arg, object), sorted with the models by priority and distance.
+void          ModelSceneAddObject  (const NQuillan::C3Vector& position, int32_t priority, MODELSCENEOBJECTPROC draw,
+                                    void* arg, void* object);
+void          ModelSceneRender     (CStatus* status);
+void          ModelSceneRenderOpaque(CStatus* status);
+void          ModelSceneRenderTransparent(CStatus* status);
+// Stores bias - 1 clamped to -1..1.
+void          ModelSetTexLodBias   (float bias);
+void          ModelSetProject2dCallback(MODELPROJECT2DCALLBACK callback);
+
+// ---- visibility, bounds and hit tests ----------------------------------------------------------
+// 1 when the bounding sphere (or with recurse an attached model's) touches the scene's frustum.
+int           ModelIsVisible       (HMODEL model, const NQuillan::C34Matrix& world, float scale, int recurse);
+int           ModelIsVisibleAt     (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                    const NQuillan::C3Vector& axis, float scale, int recurse);
+// 0 and the outputs untouched when the model is not loaded.
+int           ModelGetBoundingBox  (HMODEL model, NQuillan::CAaBox* box);
+int           ModelGetExtents      (HMODEL model, NQuillan::CAaBox* box);
+int           ModelGetSequenceExtents(HMODEL model, uint32_t sequence, NQuillan::CAaBox* box);
+int           ModelGetBoundingSphere(HMODEL model, NQuillan::C3Vector* center, float* radius);
+int           ModelHasHitTestShapes(HMODEL model);
+// Segments in world space; distances in world units from start.
+int           ModelHitTestSphere   (HMODEL model, const NQuillan::C3Vector& start, float scale,
+                                    const NQuillan::C3Vector& end, int recurse, float* distance);
+int           ModelHitTestShapes   (HMODEL model, const NQuillan::C3Vector& start, float scale,
+                                    const NQuillan::C3Vector& end, int recurse, float* distance);
+int           ModelHitTestGeometry (HMODEL model, const NQuillan::C3Vector& start, float scale,
+                                    const NQuillan::C3Vector& end, int recurse, float* distance);
+int           ModelHitTestSphereGeometry(HMODEL model, const NQuillan::C3Vector& start, float scale,
+                                    const NQuillan::C3Vector& end, float* distance, int recurse);
+// Test flags.
+constexpr uint32_t MODEL_HIT_SPHERE      = 0x01;
+constexpr uint32_t MODEL_HIT_SHAPES      = 0x02;
+constexpr uint32_t MODEL_HIT_GEOMETRY    = 0x04;
+constexpr uint32_t MODEL_HIT_CAPPED      = 0x08;   // geometry distance capped by the earlier one
+constexpr uint32_t MODEL_HIT_AFTERSHAPES = 0x10;   // geometry after a shapes miss
+// 0 miss, 1 sphere, 2 shapes, 3 geometry.
+uint32_t      ModelHitTest         (HMODEL model, const NQuillan::C3Vector& start, float scale,
+                                    const NQuillan::C3Vector& end, uint32_t flags, float* linePos,
+                                    float* centerDistSq, int recurse);
+
+// ---- the model cache ---------------------------------------------------------------------------
+// A copy of the cached model of the file, or null.
+HMODEL        ModelCacheFind       (const char* fileName, const MODELCREATEPARAMS* params);
+void          ModelCacheAdd        (const char* fileName, HMODEL model, uint32_t createFlags, CStatus* status);
+// Releases at most four entries unused elsewhere for more than 29,999 ms; true when any went.
+int           ModelCacheFlush      (uint32_t now, CStatus* status);
+void          ModelCacheRemove     (const char* fileName);
+void          ModelCacheClear      ();
+uint32_t      ModelCacheCount      ();
+
+// ---- debug shapes and immediate drawing --------------------------------------------------------
+HMODEL        ModelCreateBoxModel  (const NQuillan::CAaBox& box, CTexture* texture, uint32_t blendMode);
+HMODEL        ModelCreateSphereModel(CTexture* texture, float radius);
+void          ModelShowBoundingSphere(HMODEL model);
+void          ModelShowBoundingBox (HMODEL model);
+void          ModelHideBoundingSphere(HMODEL model);
+void          ModelShowHitTestShapes(HMODEL model);
+void          ModelHideHitTestShapes(HMODEL model);
+// Draws the model now, unsorted, with the caller's view and world transforms.
+void          ModelDraw            (HMODEL model, CStatus* status, uint32_t flags);
+// Always 0: model render logging is not available.
+int           ModelRenderLogEnable (const char* fileName);
+
+// ---- collision data ----------------------------------------------------------------------------
+// Null when the image has no (or a damaged) collision section; damage goes to the status.
+HCOLLISIONDATA CollisionDataCreateFromImage(const void* image, uint32_t size, CStatus* status);
+HCOLLISIONDATA CollisionDataCreateFromMdl(const MDLDATA* mdl);
+HCOLLISIONDATA CollisionDataCreateBox(const NQuillan::CAaBox& box);
+// Appends the world-space facets of the triangles the world box does not reject.
+void          ModelCollide         (HMODEL model, const NQuillan::C34Matrix& world, float scale,
+                                    const NQuillan::CAaBox& box, TYGrowableArray<NQuillan::CFacet>* facets);
+// True when the segment hits at a fraction at most 1; the fraction of the nearest hit, or the
+// largest float when nothing is hit.
+int           ModelCollideSegment  (HMODEL model, const NQuillan::C34Matrix& world, const NQuillan::C3Vector& start,
+                                    const NQuillan::C3Vector& end, float* fraction);
+void          ModelGetCollisionBounds(HMODEL model, NQuillan::CAaBox* box);
+void          ModelShowCollision   (HMODEL model, int show);
+void          ModelShowCollisionGeoset(HMODEL model, int show);
+void          ModelSetGeosetsVisible(HMODEL model, int visible);
+// A loaded model of the mesh and its normals; null for a mesh without triangles.
+HMODEL        CollisionDisplayCreate(HCOLLISIONDATA collide);
+// Custom-geoset draw of the collision bounds.
+void          CollisionDisplayDrawBounds(HMODEL model, const NQuillan::C34Matrix& world, void* arg);
+
+// ---- custom geosets ----------------------------------------------------------------------------
+// Ids are indices: removing one shifts the later ids down.
+void          ModelAddCustomGeoset (HMODEL model, const NQuillan::C3Vector& position, MODELCUSTOMGEOSETPROC callback,
+                                    void* arg, uint32_t* id);
+void          ModelSetCustomGeosetPosition(HMODEL model, uint32_t id, const NQuillan::C3Vector& position);
+void          ModelRemoveCustomGeoset(HMODEL model, uint32_t id);

@@ -153,9 +153,14 @@ void ModelInitialize() {
   AnimInitialize();
   MDLFileInitialize();
   ModelRenderInitialize();
+  ModelSceneInitialize();
+  ModelDebugInitialize();
+  ModelCollisionInitialize();
 }
 
 void ModelDestroy() {
+  ModelSceneDestroy();
+  ModelCacheClear();
   ModelRenderDestroy();
   AnimDestroy();
   MDLFileDestroy();

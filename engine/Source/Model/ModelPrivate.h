@@ -299,6 +299,7 @@ struct CModelComplex : CModelData {
   TYFixedArray<HCAMERA>          m_cameras;
   TYFixedArray<int32_t>          m_cameraMap;
   TYFixedArray<NQuillan::C34Matrix> m_hitTestXforms;
+  int32_t           m_hitTestGeoset = -1;   // index in m_geosets of the shown hit-test shapes
 
                     CModelComplex();
                     CModelComplex(const CModelComplex& source);
@@ -436,3 +437,56 @@ void              ModelRenderCustomGeoset(HMODEL model, const CCustomGeoset* obj
 void              ModelRenderUnlockVertices();
 // True when the material's layers share alpha and coordinate sets (drawn under one lock).
 bool              ModelMaterialSharesSetup(const CModelMaterial* material);
+
+// ---- collision data ------------------------------------------------------------------------------
+class CCollisionData : public CHandleObject {
+public:
+  static void*      operator new   (size_t bytes);   // tagged "HCOLLISIONDATA"
+  static void       operator delete(void* ptr);
+
+  TYGrowableArray<NQuillan::C3Vector> m_vertices;    // at most 65535
+  TYGrowableArray<uint16_t>           m_indices;     // three per triangle, each below the vertex count
+  TYGrowableArray<NQuillan::C3Vector> m_normals;     // one per triangle
+  NQuillan::CAaBox                    m_bounds;
+};
+
+inline CCollisionData* ModelCollisionOf(const CModelShared* shared) {
+  return shared ? static_cast<CCollisionData*>(shared->m_collision) : nullptr;
+}
+
+// ---- the model scene and its neighbours -----------------------------------------------------------
+// Hooks of the particle code, deferred kinds, the frame's pools; at shut-down the pools' references.
+void              ModelSceneInitialize();
+void              ModelSceneDestroy   ();
+void              ModelDebugInitialize();
+void              ModelCollisionInitialize();
+// The scene's view planes and its position, read by the visibility tests.
+const NQuillan::C4Plane* ModelSceneViewPlanes();
+// What the frame has queued so far: opaque layers (with the scene flags of each) and transparent objects.
+uint32_t          ModelSceneOpaqueCount();
+uint32_t          ModelSceneOpaqueFlags(uint32_t index);
+uint32_t          ModelSceneTransparentCount();
+// Attachment slot visibility through the status-byte cache (every slot without an animation).
+bool              ModelAttachSlotVisible(CModelComplex* complex, uint32_t slot);
+// The current bounds: the current sequence's when per-sequence bounds apply, else the file's.
+const CBoundsData& ModelCurrentBounds(const CModelData* data, const CModelShared* shared);
+// The debug sphere model around a centre.
+HMODEL            ModelCreateSphereModelAt(CTexture* texture, const NQuillan::C3Vector& center, float radius,
+                                           uint32_t blendMode);
+
+// A null model handle of a public operation: the fatal parameter error "modelptr".
+#define MODEL_PTR_CHECK(model)                                                                       \
+  do {                                                                                               \
+    if (!(model)) {                                                                                  \
+      YErrSetLastError(87);                                                                          \
+      YErrSetFatalLocation(__FILE__, __LINE__);                                                      \
+      YErrFatal("%s", "modelptr");                                                                   \
+    }                                                                                                \
+  } while (0)
+
+// ---- the model cache ------------------------------------------------------------------------------
+// ModelCacheAdd at a given tick count.
+void              ModelCacheAddAt     (const char* fileName, HMODEL model, uint32_t createFlags, uint32_t now,
+                                       CStatus* status);
+// The params' sequence, bone and camera name tables onto an instance with an animation.
+void              ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params);

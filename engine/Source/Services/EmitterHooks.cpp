@@ -13,6 +13,8 @@ void EmitterSetModelHooks(const CEmitterModelHooks* hooks) {
   s_hooks = hooks ? *hooks : CEmitterModelHooks{};
 }
 
+const CEmitterModelHooks& EmitterGetModelHooks() { return s_hooks; }
+
 void EmitterSceneAddObject(const C3Vector& position, int32_t sortValue, MODELSCENEDRAWPROC draw, void* arg,
                            HMODEL model) {
   if (s_hooks.ModelSceneAddObject)

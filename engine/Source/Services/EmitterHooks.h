@@ -43,6 +43,8 @@ struct CEmitterModelHooks {
 // ---- interface -------------------------------------------------------------------------------
 // Copies the table (null entries stay uninstalled); null uninstalls every entry.
 void        EmitterSetModelHooks   (const CEmitterModelHooks* hooks);
+// The table installed now, for a module that adds its entries to those of another.
+const CEmitterModelHooks& EmitterGetModelHooks();
 
 // The calls themselves.
 void        EmitterSceneAddObject  (const NQuillan::C3Vector& position, int32_t sortValue, MODELSCENEDRAWPROC draw,

@@ -1,4 +1,5 @@
 #include "WorldClient/WorldScene.h"
+#include "Model/ModelPrivate.h"
 
 #include "Gxu/Gxu.h"
 #include "Services/SysMessage.h"
@@ -28,8 +29,6 @@ void EntityCallback(void*, uint32_t pass, uint32_t owner1, uint32_t, uintptr_t) 
   s_rendered.push_back({pass, owner1});
   StandinsRecord("entity %u pass %u", owner1, pass);
 }
-
-struct TestModel : CHandleObject {};
 
 // A world on the recording device with a camera at (0, 0, 10) looking along +x.
 class WorldSceneTest : public ConsoleTest {
@@ -301,7 +300,11 @@ TEST_F(WorldSceneTest, PortalClipper) {
 
 TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   // One of everything, all ahead of the camera.
-  TestModel model;
+  NQuillan::C3Vector quad[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  NQuillan::C2Vector uvs[3];
+  uint16_t           indices[3] = {0, 1, 2};
+  HMODEL model = ModelCreateCustom(nullptr, 3, quad, quad, uvs, 3, indices, 3, nullptr, 0, 0,
+                                   NQuillan::CImVector(0xFFFFFFFFu), 0);
   CMapAreaLow low{};
   low.bbox = CAaBox(C3Vector(500, -50, 0), C3Vector(600, 50, 20));
   g_mapStandin.lowDetail[32][32] = &low;
@@ -329,7 +332,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   CMapDoodadDef* near = MapMemAllocDoodadDef();
   CMapDoodadDef* far  = MapMemAllocDoodadDef();
   for (CMapDoodadDef* d : {near, far}) {
-    d->model        = &model;
+    d->model        = model;
     d->sphereRadius = 1.0f;
     d->mat          = C44Matrix();
   }
@@ -344,7 +347,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
 
   CWorld::Render();
   const char* order[] = {"DayNightRenderSky", "MapRenderLowDetailArea", "CMapChunk::Render(", "CMapObj::RenderGroup",
-                         "CChunkLiquid::Render",  "ModelAddToScene", "entity 9 pass 1", "MapRenderDebugLines"};
+                         "CChunkLiquid::Render",  "entity 9 pass 1", "MapRenderDebugLines"};
   int previous = -1;
   for (const char* step : order) {
     int at = journal.First(step);
@@ -358,12 +361,12 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
       liquidCalls.push_back(c.substr(c.size() - 3));
   EXPECT_EQ(liquidCalls, (std::vector<std::string>{" 1)", " 0)", " 2)"}));
   // The doodad beyond the fog end goes to the model scene with flags 7.
-  std::vector<std::string> scene;
-  for (const std::string& c : journal.calls)
-    if (c.rfind("ModelAddToScene", 0) == 0)
-      scene.push_back(c.substr(c.size() - 3));
+  std::vector<uint32_t> scene;
+  for (uint32_t i = 0; i < ModelSceneOpaqueCount(); ++i)
+    scene.push_back(ModelSceneOpaqueFlags(i));
   std::sort(scene.begin(), scene.end());
-  EXPECT_EQ(scene, (std::vector<std::string>{" 0)", " 7)"}));
+  EXPECT_EQ(scene, (std::vector<uint32_t>{0, 7}));
+  ModelSceneRender(nullptr);
   // Depth split: 5 % for the low-detail terrain behind everything.
   auto& vp = device->viewports;
   ASSERT_GE(vp.size(), 4u);
@@ -383,6 +386,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   CWorld::Render();
   ASSERT_GE(device->viewports.size(), 1u);
   EXPECT_FLOAT_EQ(device->viewports[0].maxZ, 0.95f);
+  ModelSceneRender(nullptr);
 
   g_mapStandin.lowDetail[32][32] = nullptr;
   CWorld::RemoveObject(entity);
@@ -390,6 +394,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
     d->model = nullptr;
     MapMemFreeDoodadDef(d);
   }
+  HandleClose(model);
   MapUnlinkFromParents(group);
   MapMemFreeMapObjDefGroup(group);
   MapMemFreeMapObjDef(def);

@@ -4,6 +4,7 @@
 
 #include "Model/ModelPrivate.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "YMem.h"
 
 #include <cstdint>
 
@@ -51,4 +52,17 @@ inline HMODEL ComplexFrom(HMODEL simple) {
   model->m_data   = new CModelComplex(*SimpleOf(simple));
   model->m_state  = CMODEL_LOADED;
   return HandleCreate(model);
+}
+
+// Links child into an attachment slot of a complex instance (a reference on the child).
+inline void AttachModel(CModelComplex* to, uint32_t slot, HMODEL child) {
+  if (to->m_attachments.Count() <= slot) {
+    to->m_attachments.SetCount(slot + 1);
+    to->m_attachStatus.SetCount(slot + 1);
+  }
+  LINKUNIQUE* link = static_cast<LINKUNIQUE*>(YMemAlloc(sizeof(LINKUNIQUE), "LINKUNIQUE", YERR_KIND_TYPE, YMEM_ZEROFILL));
+  new (link) LINKUNIQUE{};
+  link->m_model = HandleDuplicate(child);
+  link->m_scale = 1.0f;
+  to->m_attachments[slot].Link(link, STPL_LINK_BEFORE);
 }

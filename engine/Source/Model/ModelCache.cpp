@@ -1,0 +1,136 @@
+// ModelCache: one copy of every model created by file name, so that a second create of the file
+// is answered with a copy instead of another read. Entries nobody else uses go after 30 seconds,
+// at most four a flush.
+#include "Model/ModelPrivate.h"
+
+#include "Base/Status.h"
+#include "Os/Time.h"
+#include "Services/Texture.h"
+#include "YStr.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t CACHE_IDLE_MS    = 29999;   // released once idle for longer than this
+constexpr uint32_t CACHE_FLUSH_MAX  = 4;
+constexpr uint32_t CACHE_KEY_LENGTH = 260;
+
+struct CModelHash : TYHashObject<CModelHash, CHashKeyFilePath> {
+  HMODEL            m_model   = nullptr;   // the cache's own copy
+  uint32_t          m_flags   = 0;         // create flags
+  uint32_t          m_lastUse = 0;         // tick count
+  TYLink<CModelHash> m_ageLink;
+};
+
+typedef TYList<CModelHash, &CModelHash::m_ageLink> AGELIST;
+
+TYHashObjectChunk<CModelHash, CHashKeyFilePath>* s_table;
+AGELIST                                          s_ageList;   // oldest first
+
+// The name without its extension. Only a '.' after the last separator starts one: a dot in a
+// folder name ("A.v2\tree") is part of the key.
+struct CCacheKey {
+  char     name[CACHE_KEY_LENGTH];
+  uint32_t hash;
+
+  explicit CCacheKey(const char* fileName) {
+    YStrCopy(name, fileName, sizeof name);
+    char* dot = std::strrchr(name, '.');
+    char* sep = std::max(std::strrchr(name, '\\'), std::strrchr(name, '/'));
+    if (dot && dot > sep)
+      *dot = 0;
+    hash = YStrHashI(name);
+  }
+};
+
+CModelHash* FindEntry(const CCacheKey& key) { return s_table ? s_table->Find(key.hash, key.name) : nullptr; }
+
+bool UsedElsewhere(HMODEL model) {
+  CModel* m = ModelObject(model);
+  return model->m_refcount > 1 || (m->m_shared && m->m_shared->m_refcount > 1);
+}
+
+void ReleaseEntry(CModelHash* entry) {
+  if (entry->m_ageLink.IsLinked())
+    s_ageList.Unlink(entry);
+  HMODEL model   = entry->m_model;
+  entry->m_model = nullptr;
+  s_table->Delete(entry);
+  if (model)
+    HandleClose(model);
+}
+
+}  // namespace
+
+HMODEL ModelCacheFind(const char* fileName, const MODELCREATEPARAMS* params) {
+  YPARAMCHECK(fileName, "sourcefile");
+  CModelHash* entry = FindEntry(CCacheKey(fileName));
+  if (!entry)
+    return nullptr;
+  HMODEL      copy = ModelCopy(entry->m_model, 0);
+  CModelData* data = ModelDataOf(ModelObject(copy));
+  if (params && data && data->m_anim)
+    ModelApplyNameTables(data, params);
+  return copy;
+}
+
+void ModelCacheAddAt(const char* fileName, HMODEL model, uint32_t createFlags, uint32_t now, CStatus* status) {
+  YPARAMCHECK(fileName, "sourcefile");
+  YPARAMCHECK(model, "model");
+  if (ModelCacheFlush(now, status))
+    TextureFlushCache(now, status);
+  if (!s_table)
+    s_table = new TYHashObjectChunk<CModelHash, CHashKeyFilePath>;
+  CCacheKey   key(fileName);
+  CModelHash* entry = s_table->New(key.hash, key.name);
+  entry->m_model    = ModelCopy(model, 0);
+  entry->m_flags    = createFlags;
+  entry->m_lastUse  = now;
+  s_ageList.Link(entry, STPL_LINK_BEFORE);
+}
+
+void ModelCacheAdd(const char* fileName, HMODEL model, uint32_t createFlags, CStatus* status) {
+  ModelCacheAddAt(fileName, model, createFlags, OsGetTickCount(), status);
+}
+
+int ModelCacheFlush(uint32_t now, CStatus* status) {
+  uint32_t count = 0;
+  while (count < CACHE_FLUSH_MAX) {
+    CModelHash* oldest = s_ageList.Head();
+    if (!oldest || now - oldest->m_lastUse <= CACHE_IDLE_MS)
+      break;
+    s_ageList.Unlink(oldest);
+    if (UsedElsewhere(oldest->m_model)) {
+      oldest->m_lastUse = now;
+      s_ageList.Link(oldest, STPL_LINK_BEFORE);
+      continue;
+    }
+    ReleaseEntry(oldest);
+    ++count;
+  }
+  if (!count)
+    return 0;
+  if (status)
+    status->Append(0, "%u model(s) flushed from model cache\n", count);
+  return 1;
+}
+
+void ModelCacheRemove(const char* fileName) {
+  YPARAMCHECK(fileName, "sourcefile");
+  if (CModelHash* entry = FindEntry(CCacheKey(fileName)))
+    ReleaseEntry(entry);
+}
+
+void ModelCacheClear() {
+  while (CModelHash* entry = s_ageList.Head())
+    ReleaseEntry(entry);
+}
+
+uint32_t ModelCacheCount() {
+  uint32_t n = 0;
+  for (CModelHash* e = s_ageList.Head(); e; e = s_ageList.Next(e))
+    ++n;
+  return n;
+}

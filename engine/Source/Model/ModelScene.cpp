@@ -1,0 +1,584 @@
+// ModelScene: everything the models of one frame draw, collected, sorted and drawn in two
+// passes: opaque layers ordered to share device state, then transparent objects back to front.
+// One scene at a time; every entry holds a reference on its model until its pass ends.
+#include "Model/ModelPrivate.h"
+
+#include "Anim/AnimQuery.h"
+#include "Base/Activity.h"
+#include "Gxu/Gxu.h"
+#include "Quillan/CPriorityQ.h"
+#include "Services/EmitterHooks.h"
+#include "Services/ParticleSystem2.h"
+#include "Services/RibbonEmitter.h"
+#include "gx/GxApi.h"
+
+#include <algorithm>
+#include <functional>
+
+using NQuillan::C34Matrix;
+using NQuillan::C3Vector;
+using NQuillan::C44Matrix;
+using NQuillan::C4Plane;
+using NQuillan::CImVector;
+
+namespace {
+
+constexpr uint32_t ACTIVITY_MODELS     = 13;
+constexpr uint32_t OPAQUE_SKINNED      = 0x1000;
+constexpr uint32_t OPAQUE_MULTILAYER   = 0x2000;
+constexpr uint32_t OPAQUE_SKINNEDLAYERS = OPAQUE_SKINNED | OPAQUE_MULTILAYER;
+
+enum ETransparentType { TR_GEOSET = 0, TR_EMITTER = 1, TR_RIBBON = 2, TR_CUSTOM = 3, TR_OBJECT = 4 };
+
+// The layer state of an opaque entry, resolved when it is queued so that sorting reads no
+// further than the entry: the layer's modes and its slots' operations and textures (through the
+// owning instance's texture records).
+struct CLayerState {
+  uint32_t             coordMode, flags, blend;
+  uint32_t             op[2];
+  CTexture*            texture[2];
+};
+
+struct COpaqueLayer {
+  CGeoset*             geoset;
+  const CGeosetShared* geoShared;
+  HMODEL               model;        // a reference until the pass ends
+  uint32_t             flags;
+  uint32_t             layerIndex;
+  uint32_t             ordinal;
+  const CTexLayer*     layer;
+  CLayerState          state;
+  uint32_t             rank;         // place of its key among the frame's keys, for the queue
+};
+
+struct CTransparentObject {
+  int32_t              type;
+  int32_t              priority;
+  float                distance;     // squared, from the scene position
+  HMODEL               model;        // types 0-3: a reference until the pass ends
+  MODELSCENEOBJECTPROC draw;         // type 4
+  void*                object;
+  void*                extra;
+};
+
+// The layer state comparison: the first non-zero signed difference; textures by address.
+int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
+  const CLayerState& la = a.state;
+  const CLayerState& lb = b.state;
+  if (la.coordMode != lb.coordMode)
+    return (int32_t)(la.coordMode - lb.coordMode);
+  if (la.flags != lb.flags)
+    return (int32_t)(la.flags - lb.flags);
+  if (la.blend != lb.blend)
+    return (int32_t)(la.blend - lb.blend);
+  for (uint32_t k = 0; k < 2; ++k) {
+    if (la.op[k] != lb.op[k])
+      return (int32_t)(la.op[k] - lb.op[k]);
+    if (la.texture[k] != lb.texture[k])
+      return HandleCompare(reinterpret_cast<HOBJECT>(la.texture[k]), reinterpret_cast<HOBJECT>(lb.texture[k]));
+  }
+  return 0;
+}
+
+struct COpaqueBefore {
+  bool operator()(const COpaqueLayer* a, const COpaqueLayer* b) const {
+    bool sa = (a->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
+    bool sb = (b->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
+    if (sa != sb)
+      return sa;
+    if (a->geoShared != b->geoShared)
+      return std::less<const CGeosetShared*>()(a->geoShared, b->geoShared);
+    if (a->ordinal != b->ordinal)
+      return a->ordinal < b->ordinal;
+    int c = CompareLayers(*a, *b);
+    if (c == 0)
+      c = (b->flags & 0xF) >= (a->flags & 0xF) ? 1 : 0;
+    return c <= 0;
+  }
+};
+
+struct CTransparentBefore {
+  bool operator()(const CTransparentObject* a, const CTransparentObject* b) const {
+    if (a->priority != b->priority)
+      return a->priority < b->priority;
+    return a->distance >= b->distance;
+  }
+};
+
+// The queue compares ranks: rank(a) < rank(b) exactly when a comes before b, so it moves its
+// entries as it would comparing them, at the price of comparing integers.
+struct COpaqueRanked {
+  uint32_t      rank;
+  COpaqueLayer* entry;
+};
+
+struct CRankBefore {
+  bool operator()(const COpaqueRanked& a, const COpaqueRanked& b) const { return a.rank < b.rank; }
+};
+
+typedef NQuillan::CPriorityQ<COpaqueRanked, CRankBefore>              OPAQUEQUEUE;
+typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPARENTQUEUE;
+
+TYGrowableArray<COpaqueLayer>       s_opLayerPool;
+TYGrowableArray<CTransparentObject> s_trLayerPool;
+TYGrowableArray<COpaqueLayer*>      s_opSorted;   // the ranking's scratch, kept between frames
+OPAQUEQUEUE*                        s_opQueue;
+TRANSPARENTQUEUE*                   s_trQueue;
+C3Vector                            s_viewDirection(0.0f);
+// Until a frustum is set every sphere is inside.
+C4Plane                             s_viewPlanes[6] = {
+    C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f),
+    C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f)};
+
+void Fatal(const char* text) {
+  YErrSetFatalLocation(__FILE__, __LINE__);
+  YErrFatal("%s", text);
+}
+
+void CreateQueues() {
+  if (!s_opQueue)
+    s_opQueue = new OPAQUEQUEUE(32, 32, "COpaqueRanked");
+  if (!s_trQueue)
+    s_trQueue = new TRANSPARENTQUEUE(32, 32, "CTransparentObject*");
+}
+
+float DistanceSq(const C3Vector& p) { return (p - s_scenePosition).SquaredMag(); }
+
+void AddTransparent(int32_t type, int32_t priority, const C3Vector& point, HMODEL model, void* object, void* extra) {
+  CTransparentObject* t = s_trLayerPool.New();
+  *t = CTransparentObject{type, priority, DistanceSq(point), static_cast<HMODEL>(HandleDuplicate(model)), nullptr,
+                          object, extra};
+}
+
+// ---- what an instance queues ----
+struct CInstanceView {
+  CModelData*    data;
+  CGeoset*       geosets;
+  uint32_t       numGeosets;
+  CGeosetColor*  colors;
+  uint32_t       numColors;
+  HMATERIAL*     materials;
+  uint32_t       numMaterials;
+  CModelTexture* textures;
+  uint32_t       numTextures;
+  CCustomGeoset* custom;
+  uint32_t       numCustom;
+};
+
+CInstanceView ViewOf(CModelData* data) {
+  if (data->IsComplex()) {
+    CModelComplex* c = static_cast<CModelComplex*>(data);
+    return {data, c->m_geosets.Data(), c->m_geosets.Count(), c->m_colors.Data(), c->m_colors.Count(),
+            c->m_materials.Data(), c->m_materials.Count(), c->m_textures.Data(), c->m_textures.Count(),
+            c->m_custGeosets.Data(), c->m_custGeosets.Count()};
+  }
+  CModelSimple* s = static_cast<CModelSimple*>(data);
+  return {data, s->m_geosets.Data(), s->m_geosets.Count(), s->m_colors.Data(), s->m_colors.Count(),
+          s->m_materials.Data(), s->m_materials.Count(), s->m_textures.Data(), s->m_textures.Count(),
+          s->m_custGeosets.Data(), s->m_custGeosets.Count()};
+}
+
+bool TexturesReady(const CInstanceView& v) {
+  for (uint32_t i = 0; i < v.numTextures; ++i)
+    if (CTexture* t = v.textures[i].m_texture)
+      if (!TextureGetGxTex(t, 0, nullptr))
+        return false;
+  return true;
+}
+
+CTexture* SlotTexture(const CInstanceView& v, const CTexSlot& slot) {
+  return slot.texIndex >= 0 && (uint32_t)slot.texIndex < v.numTextures ? v.textures[slot.texIndex].m_texture : nullptr;
+}
+
+bool MaterialOpaque(const CModelMaterial* m) {
+  for (uint32_t i = 0; i < m->m_layers.Count(); ++i) {
+    const CTexLayer& l = m->m_layers.Data()[i];
+    if (l.m_alpha)
+      return l.m_blend < 2 && !(l.m_flags & TEXLAYER_NODEPTHTEST);
+  }
+  return true;
+}
+
+C3Vector GeosetSortPoint(const CGeosetShared* g, const C34Matrix& world) {
+  C3Vector p = g->center * world;
+  if (g->selectionFlags & 0x4)
+    p -= s_viewDirection * g->radius;
+  else if (g->selectionFlags & 0x8)
+    p += s_viewDirection * g->radius;
+  return p;
+}
+
+void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* geoset, const CGeosetShared* g,
+                 const CModelMaterial* m) {
+  uint32_t ordinal = 0, count = m->m_layers.Count();
+  for (uint32_t i = 0; i < count; ++i) {
+    const CTexLayer& l = m->m_layers.Data()[i];
+    if (!l.m_alpha)
+      continue;
+    COpaqueLayer* e = s_opLayerPool.New();
+    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, ordinal, &l,
+                      {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
+                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}},
+                      0};
+    if (g->skinned)
+      e->flags |= OPAQUE_SKINNED;
+    if (flags & MODEL_SCENE_FIRSTLAYER) {
+      e->ordinal = 0;
+      return;
+    }
+    bool later = false;
+    for (uint32_t k = i + 1; k < count && !later; ++k)
+      later = m->m_layers.Data()[k].m_alpha != 0;
+    if (ordinal > 0 || later)
+      e->flags |= OPAQUE_MULTILAYER;
+    if (ordinal == 0 && g->skinned)
+      return;   // the skinned entry draws every layer at once
+    ++ordinal;
+  }
+}
+
+void AddGeosetToScene(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* geoset, const CGeosetShared* g) {
+  if (geoset->m_flags & GEOSET_HIDDEN)
+    return;
+  if (g->skinned && !ModelMatricesGet(geoset->m_matrices))
+    return;
+  if (g->colorIndex < v.numColors && v.colors[g->colorIndex].m_color.a == 0)
+    return;
+  if (g->materialId >= v.numMaterials) {
+    YErrSetFatalLocation(__FILE__, __LINE__);
+    YErrFatal("AddGeosetToScene: geoShared->materialId (%d) >= numMaterials (%d)", (int)g->materialId,
+              (int)v.numMaterials);
+    return;
+  }
+  const CModelMaterial* m = v.materials[g->materialId];
+  if (!m)
+    return Fatal("uniqueMtl");
+  if (!m->m_shared)
+    return Fatal("sharedMtl");
+  if (!MaterialOpaque(m)) {
+    if (!(flags & (MODEL_SCENE_NOTRANSPARENT | MODEL_SCENE_FIRSTLAYER)))
+      AddTransparent(TR_GEOSET, (int32_t)m->m_shared->m_priorityPlane, GeosetSortPoint(g, v.data->m_world), model,
+                     geoset, const_cast<CGeosetShared*>(g));
+    if (!((flags & MODEL_SCENE_FIRSTLAYER) && !(flags & MODEL_SCENE_NOTRANSPARENT)))
+      return;
+  }
+  QueueLayers(model, flags, v, geoset, g, m);
+}
+
+void AddGeosets(HMODEL model, uint32_t flags, const CInstanceView& v, const CModelShared* shared) {
+  uint32_t             fromFile = shared->m_geosets.Count();
+  const CGeosetShared* own      = nullptr;
+  uint32_t             numOwn   = 0;
+  if (v.data->IsComplex()) {
+    CModelComplex* c = static_cast<CModelComplex*>(v.data);
+    own = c->m_ownGeosets.Data(), numOwn = c->m_ownGeosets.Count();
+  }
+  for (uint32_t i = 0; i < v.numGeosets && i < fromFile + numOwn; ++i)
+    AddGeosetToScene(model, flags, v, &v.geosets[i], i < fromFile ? &shared->m_geosets.Data()[i] : &own[i - fromFile]);
+}
+
+// The world position of an emitter's object (emitters first, then ribbons, in the pivot table).
+C3Vector EmitterPoint(const CModelShared* shared, uint32_t index, const C34Matrix& world) {
+  uint32_t object = index < shared->m_emitterPivots.Count() ? shared->m_emitterPivots.Data()[index] : ~0u;
+  C3Vector pivot  = object < shared->m_pivots.Count() ? shared->m_pivots.Data()[object] : C3Vector(0.0f);
+  return pivot * world;
+}
+
+void AddEmitters(HMODEL model, CModelComplex* c, const CModelShared* shared) {
+  uint32_t emitters = c->m_emitters.Count();
+  for (uint32_t i = 0; i < emitters; ++i)
+    if (CParticleEmitter2* e = c->m_emitters[i])
+      AddTransparent(TR_EMITTER, e->m_priorityPlane, EmitterPoint(shared, i, c->m_world), model, e, nullptr);
+  for (uint32_t j = 0; j < c->m_ribbons.Count(); ++j)
+    if (CRibbonEmitter* r = c->m_ribbons[j])
+      AddTransparent(TR_RIBBON, 0, EmitterPoint(shared, emitters + j, c->m_world), model, r, nullptr);
+}
+
+void AddCustom(HMODEL model, const CInstanceView& v) {
+  for (uint32_t i = 0; i < v.numCustom; ++i)
+    AddTransparent(TR_CUSTOM, 0, v.custom[i].m_position * v.data->m_world, model, &v.custom[i], nullptr);
+}
+
+void AddInstance(HMODEL model, uint32_t flags, CModelData* data, const CModelShared* shared) {
+  CInstanceView v = ViewOf(data);
+  if (!TexturesReady(v))
+    return;
+  if (data->m_boundsModel)
+    ModelAddToScene(data->m_boundsModel, 0);
+  if (data->m_collisionModel)
+    ModelAddToScene(data->m_collisionModel, 0);
+  CModelComplex* complex = data->IsComplex() ? static_cast<CModelComplex*>(data) : nullptr;
+  if (!(data->m_flags & MODEL_FLAG_ALLHIDDEN)) {
+    AddGeosets(model, flags, v, shared);
+    if (complex && !(flags & MODEL_SCENE_FIRSTLAYER))
+      AddEmitters(model, complex, shared);
+  }
+  AddCustom(model, v);
+  if (!complex)
+    return;
+  for (uint32_t slot = 0; slot < complex->m_attachments.Count(); ++slot) {
+    if (!ModelAttachSlotVisible(complex, slot))
+      continue;
+    LINKLIST& links = complex->m_attachments[slot];
+    for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))
+      if (link->m_model)
+        ModelAddToScene(link->m_model, 0);
+  }
+}
+
+// ---- the passes ----
+struct CFogState {
+  CImVector color;
+  float     start, end, density;
+  int32_t   mode;
+
+  void Save() {
+    GxRsGet(GxRs_FogColor, &color);
+    GxRsGet(GxRs_FogStart, &start);
+    GxRsGet(GxRs_FogEnd, &end);
+    GxRsGet(GxRs_FogDensity, &density);
+    GxRsGet(GxRs_FogMode, &mode);
+  }
+  void Restore() const {
+    GxRsSet(GxRs_FogColor, color);
+    GxRsSet(GxRs_FogStart, start);
+    GxRsSet(GxRs_FogEnd, end);
+    GxRsSet(GxRs_FogDensity, density);
+    GxRsSet(GxRs_FogMode, mode);
+  }
+};
+
+void CheckStack(uint32_t offset) {
+  if (offset != GxRsStackOffset())
+    Fatal("rsStackOffset == GxRsStackOffset()");
+}
+
+void ReleaseOpaque() {
+  for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
+    HandleClose(s_opLayerPool[i].model);
+  s_opLayerPool.SetCount(0);
+}
+
+void ReleaseTransparent() {
+  for (uint32_t i = 0; i < s_trLayerPool.Count(); ++i)
+    if (s_trLayerPool[i].type != TR_OBJECT && s_trLayerPool[i].model)
+      HandleClose(s_trLayerPool[i].model);
+  s_trLayerPool.SetCount(0);
+}
+
+// Entries of equal keys share a rank; the ranks follow the opaque order.
+void RankOpaque() {
+  uint32_t n = s_opLayerPool.Count();
+  s_opSorted.SetCount(n);
+  for (uint32_t i = 0; i < n; ++i)
+    s_opSorted[i] = &s_opLayerPool[i];
+  COpaqueBefore before;
+  std::sort(s_opSorted.Data(), s_opSorted.Data() + n, before);
+  uint32_t rank = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (i && before(s_opSorted[i - 1], s_opSorted[i]))
+      ++rank;
+    s_opSorted[i]->rank = rank;
+  }
+}
+
+void DrawOpaque(CStatus* status) {
+  RankOpaque();
+  for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
+    s_opQueue->Push(COpaqueRanked{s_opLayerPool[i].rank, &s_opLayerPool[i]});
+  uint32_t offset = GxRsStackOffset();
+  GxRsPush();
+  if (!s_opQueue->Top()->entry->model)
+    Fatal("lastModel");
+  const COpaqueLayer* previous = nullptr;
+  bool                prevMulti = false;
+  COpaqueRanked       ranked{};
+  while (s_opQueue->Pop(ranked)) {
+    COpaqueLayer* e = ranked.entry;
+    if (!e)
+      Fatal("sorted");
+    if (!e->geoShared)
+      Fatal("sorted->geoShared");
+    bool             skinned     = e->geoShared->skinned != 0;
+    bool             newVertices = !previous || e->geoShared != previous->geoShared || skinned;
+    bool             multi       = (e->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
+    CModelRenderData rd;
+    rd.Init(e->model, e->flags);
+    if (multi) {
+      ModelRenderGeosetLayers(rd, e->geoset, e->geoShared, e->layerIndex, newVertices, status);
+    } else {
+      bool setStates = !previous || prevMulti || CompareLayers(*previous, *e) != 0 ||
+                       (previous->flags & 0xF) != (e->flags & 0xF);
+      ModelRenderGeosetLayer(rd, e->geoset, e->geoShared, e->layerIndex, setStates, newVertices, status);
+    }
+    previous  = e;
+    prevMulti = multi;
+  }
+  ModelRenderUnlockVertices();
+  GxRsPop();
+  CheckStack(offset);
+}
+
+void DrawTransparentEntry(const CTransparentObject& t, CStatus* status) {
+  switch (t.type) {
+    case TR_GEOSET: {
+      GxRsPush();
+      CModelRenderData rd;
+      if (rd.Init(t.model, 0))
+        ModelRenderTransparentGeoset(rd, static_cast<CGeoset*>(t.object), static_cast<const CGeosetShared*>(t.extra),
+                                     status);
+      GxRsPop();
+      break;
+    }
+    case TR_EMITTER: {
+      CModelData* data = ModelDataOf(ModelObject(t.model));
+      CFogState   fog;
+      bool        lit = data && data->m_callback;
+      if (lit) {
+        fog.Save();
+        data->m_callback(data->m_callbackArg, s_scenePosition, s_scenePosition.x + data->m_world.d0,
+                         s_scenePosition.y + data->m_world.d1, s_scenePosition.z + data->m_world.d2, 8);
+      }
+      static_cast<CParticleEmitter2*>(t.object)->Render();
+      if (lit)
+        fog.Restore();
+      break;
+    }
+    case TR_RIBBON:
+      static_cast<CRibbonEmitter*>(t.object)->Render();
+      break;
+    case TR_CUSTOM:
+      ModelRenderCustomGeoset(t.model, static_cast<const CCustomGeoset*>(t.object));
+      break;
+    case TR_OBJECT:
+      GxRsPush();
+      t.draw(t.object, t.extra);
+      GxRsPop();
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawTransparent(CStatus* status) {
+  uint32_t offset = GxRsStackOffset();
+  for (uint32_t i = 0; i < s_trLayerPool.Count(); ++i)
+    s_trQueue->Push(&s_trLayerPool[i]);
+  CTransparentObject* t = nullptr;
+  while (s_trQueue->Pop(t))
+    DrawTransparentEntry(*t, status);
+  CheckStack(offset);
+}
+
+// ---- the particle code's calls ----
+void HookSceneAddObject(const C3Vector& position, int32_t sortValue, MODELSCENEDRAWPROC draw, void* arg, HMODEL model) {
+  ModelSceneAddObject(position, sortValue, draw, arg, model);
+}
+
+void HookDraw(HMODEL model, HMODEL, uint32_t flags) { ModelDraw(model, nullptr, flags); }
+
+}  // namespace
+
+// ---- module life -----------------------------------------------------------------------------------
+void ModelSceneInitialize() {
+  CreateQueues();
+  CEmitterModelHooks hooks = EmitterGetModelHooks();
+  hooks.ModelSceneAddObject = HookSceneAddObject;
+  hooks.ModelAddToScene     = ModelAddToScene;
+  hooks.ModelDraw           = HookDraw;
+  EmitterSetModelHooks(&hooks);
+}
+
+void ModelSceneDestroy() {
+  ReleaseOpaque();
+  ReleaseTransparent();
+  s_opLayerPool.Clear();
+  s_trLayerPool.Clear();
+  s_opSorted.Clear();
+  delete s_opQueue;
+  delete s_trQueue;
+  s_opQueue = nullptr;
+  s_trQueue = nullptr;
+}
+
+const C4Plane* ModelSceneViewPlanes() { return s_viewPlanes; }
+
+uint32_t ModelSceneOpaqueCount()      { return s_opLayerPool.Count(); }
+uint32_t ModelSceneTransparentCount() { return s_trLayerPool.Count(); }
+uint32_t ModelSceneOpaqueFlags(uint32_t index) {
+  return index < s_opLayerPool.Count() ? s_opLayerPool[index].flags & 0xF : 0;
+}
+
+bool ModelAttachSlotVisible(CModelComplex* complex, uint32_t slot) {
+  if (!complex->m_anim)
+    return true;
+  if (slot >= complex->m_attachStatus.Count())
+    return AnimIsModelObjVisible(complex->m_anim, slot) != 0;
+  uint8_t& status = complex->m_attachStatus[slot];
+  if (!(status & 1))
+    status = AnimIsModelObjVisible(complex->m_anim, slot) ? 3 : 1;
+  return (status & 2) != 0;
+}
+
+// ---- the frame --------------------------------------------------------------------------------------
+void ModelSceneBegin(const C3Vector& scenePosition, const C3Vector& viewDirection) {
+  YASSERT(s_opLayerPool.Count() == 0);
+  YASSERT(s_trLayerPool.Count() == 0);
+  s_scenePosition = scenePosition;
+  s_viewDirection = viewDirection;
+}
+
+void ModelSceneSetFrustum() {
+  C44Matrix m;
+  GxXformViewProjection(m);
+  GxuXformCalcFrustumPlanes(&m, s_viewPlanes);
+}
+
+void ModelSceneGetFrustum(C4Plane planes[6]) { std::copy(s_viewPlanes, s_viewPlanes + 6, planes); }
+
+void ModelSceneSetFrustumPlanes(const C4Plane planes[6]) { std::copy(planes, planes + 6, s_viewPlanes); }
+
+void ModelAddToScene(HMODEL model, uint32_t flags) {
+  MODEL_PTR_CHECK(model);
+  CModel*     m    = ModelObject(model);
+  CModelData* data = ModelDataOf(m);
+  if (!data || !m->m_shared)
+    return;
+  ActivityPush(ACTIVITY_MODELS);
+  AddInstance(model, flags, data, m->m_shared);
+  ActivityPop(ACTIVITY_MODELS);
+}
+
+void ModelSceneAddObject(const C3Vector& position, int32_t priority, MODELSCENEOBJECTPROC draw, void* arg,
+                         void* object) {
+  YPARAMCHECK(draw, "callback");
+  CTransparentObject* t = s_trLayerPool.New();
+  *t = CTransparentObject{TR_OBJECT, priority, DistanceSq(position), nullptr, draw, arg, object};
+}
+
+void ModelSceneRenderOpaque(CStatus* status) {
+  ActivityPush(ACTIVITY_MODELS);
+  CreateQueues();
+  if (s_opLayerPool.Count())
+    DrawOpaque(status);
+  ReleaseOpaque();
+  ActivityPop(ACTIVITY_MODELS);
+}
+
+void ModelSceneRenderTransparent(CStatus* status) {
+  ActivityPush(ACTIVITY_MODELS);
+  CreateQueues();
+  if (s_trLayerPool.Count())
+    DrawTransparent(status);
+  ReleaseTransparent();
+  ActivityPop(ACTIVITY_MODELS);
+}
+
+void ModelSceneRender(CStatus* status) {
+  ModelSceneRenderOpaque(status);
+  ModelSceneRenderTransparent(status);
+}
+
+void ModelSetTexLodBias(float bias) { s_texLodBias = std::clamp(bias - 1.0f, -1.0f, 1.0f); }
+
+void ModelSetProject2dCallback(MODELPROJECT2DCALLBACK callback) { s_Project2dCallback = callback; }

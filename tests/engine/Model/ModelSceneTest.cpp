@@ -1,0 +1,301 @@
+#include "Model/ModelPrivate.h"
+
+#include "ModelTestSupport.h"
+#include "Services/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+using NQuillan::C34Matrix;
+using NQuillan::C3Vector;
+using NQuillan::CImVector;
+
+namespace {
+
+// The journal of the draws: blend mode, shader and diffuse colour at each, and the vertex locks.
+class CSceneRecorder : public CGxDeviceTest {
+public:
+  struct Draw {
+    int32_t   blend;
+    uint32_t  shader;
+    CImVector diffuse;
+    uint32_t  depth;
+  };
+  std::vector<Draw> m_draws;
+  uint32_t          m_vertexLocks = 0;
+
+  void PrimLockAndProcessVertexPtrs(uint32_t count, const C3Vector* pos, uint32_t posStride, const C3Vector* normal,
+                                    uint32_t normalStride, const CImVector* color, uint32_t colorStride,
+                                    const void* bone, uint32_t boneStride, const NQuillan::C2Vector* tex0,
+                                    uint32_t tex0Stride, const NQuillan::C2Vector* tex1, uint32_t tex1Stride) override {
+    ++m_vertexLocks;
+    CGxDeviceTest::PrimLockAndProcessVertexPtrs(count, pos, posStride, normal, normalStride, color, colorStride, bone,
+                                                boneStride, tex0, tex0Stride, tex1, tex1Stride);
+  }
+  void PrimDrawElements() override {
+    Draw d{};
+    GxRsGet(GxRs_BlendingMode, &d.blend);
+    GxRsGet(GxRs_MatDiffuse, &d.diffuse);
+    d.shader = m_vertexShader;
+    d.depth  = GxRsStackOffset();
+    m_draws.push_back(d);
+    CGxDeviceTest::PrimDrawElements();
+  }
+  std::vector<int32_t> Blends() const {
+    std::vector<int32_t> out;
+    for (const Draw& d : m_draws)
+      out.push_back(d.blend);
+    return out;
+  }
+};
+
+class ModelScene : public ::testing::Test {
+protected:
+  ModelScene() : m_device(new CSceneRecorder) {
+    m_previous = GxDevTestInstall(m_device);
+    m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+    ++m_device->m_perfCounters[GxPerf_Frame];
+    m_texture = TextureCreateSolid(CImVector(0xFF336699u), nullptr);
+    ModelSceneBegin(C3Vector(0.0f), C3Vector(1, 0, 0));
+  }
+  ~ModelScene() override {
+    ModelSceneRender(nullptr);   // nothing left for the next test
+    HandleClose(m_texture);
+    TextureFlushAll();
+    m_device->DeviceDestroy();
+    delete m_device;
+    GxDevTestInstall(m_previous);
+  }
+  HMODEL Quad(uint32_t blend = 0, uint32_t flags = 0, CImVector color = CImVector(0xFFFFFFFFu)) {
+    return m_quad.Create(m_texture, blend, flags, color);
+  }
+  // Opaque pass, then transparent: the number of draws in each.
+  std::pair<size_t, size_t> RenderPasses() {
+    m_device->m_draws.clear();
+    ModelSceneRenderOpaque(nullptr);
+    size_t opaque = m_device->m_draws.size();
+    ModelSceneRenderTransparent(nullptr);
+    return {opaque, m_device->m_draws.size() - opaque};
+  }
+
+  CSceneRecorder* m_device;
+  CGxDevice*      m_previous;
+  CTexture*       m_texture;
+  CQuad           m_quad;
+};
+
+void AddLayer(HMODEL model, uint32_t blend, uint8_t alpha = 255) {
+  CModelMaterial* m = SimpleOf(model)->m_materials[0];
+  CTexLayer*      l = m->m_layers.New();
+  l->m_blend = blend, l->m_alpha = alpha, l->m_slot[0].texIndex = 0, l->m_coordMode = 2;
+  m->m_shared->m_layers.New()->m_blend = blend;
+}
+
+void MakeSkinned(HMODEL model) {
+  CGeosetShared& g = ModelObject(model)->m_shared->m_geosets[0];
+  g.skinned        = 1;
+  g.groupMatrixCounts.SetCount(1);
+  g.matrices.SetCount(1);
+  g.vertexGroup.SetCount(g.position.Count());
+  for (uint32_t i = 0; i < g.position.Count(); ++i)
+    g.vertexGroup[i] = 0;
+  SimpleOf(model)->m_geosets[0].m_matrices = ModelMatricesAlloc(1);
+}
+
+struct CObjectDraw {
+  int32_t priority;
+  float   distance;
+};
+std::vector<std::pair<int32_t, float>> s_objectsDrawn;
+
+void RecordObject(void* arg, void*) {
+  const CObjectDraw* o = static_cast<const CObjectDraw*>(arg);
+  s_objectsDrawn.push_back({o->priority, o->distance});
+}
+
+}  // namespace
+
+// ---- the opaque order --------------------------------------------------------------------------------
+TEST_F(ModelScene, TwoInstancesDrawLayerByLayerUnderOneLock) {
+  HMODEL a = Quad(0);
+  AddLayer(a, 1);
+  HMODEL b = ModelCopy(a, 0);
+  ModelAddToScene(a, 0);
+  ModelAddToScene(b, 0);
+  m_device->m_vertexLocks = 0;
+  auto passes = RenderPasses();
+  EXPECT_EQ(passes.first, 4u);
+  EXPECT_EQ(passes.second, 0u);
+  EXPECT_EQ(m_device->Blends(), (std::vector<int32_t>{0, 0, 1, 1}));
+  EXPECT_EQ(m_device->m_vertexLocks, 1u) << "one lock for the shared geoset";
+  HandleClose(b);
+  HandleClose(a);
+}
+
+TEST_F(ModelScene, TheSkinnedMultiLayerEntryComesFirst) {
+  HMODEL plain = Quad(0, 0, CImVector(0xFF0000FFu));
+  HMODEL skinned = Quad(0);
+  AddLayer(skinned, 1);
+  MakeSkinned(skinned);
+  ModelAddToScene(plain, 0);
+  ModelAddToScene(skinned, 0);
+  RenderPasses();
+  ASSERT_EQ(m_device->m_draws.size(), 3u);
+  EXPECT_EQ(m_device->m_draws[0].shader, 1u);
+  EXPECT_EQ(m_device->m_draws[1].shader, 1u) << "both layers under the one skinned entry";
+  EXPECT_EQ(m_device->m_draws[2].shader, 0u);
+  // A skinned geoset whose matrices are not this frame's is left out.
+  ++m_device->m_perfCounters[GxPerf_Frame];
+  ModelMatricesAlloc(1);
+  ModelAddToScene(skinned, 0);
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(0), size_t(0)));
+  HandleClose(skinned);
+  HandleClose(plain);
+}
+
+// ---- what is queued ------------------------------------------------------------------------------------
+TEST_F(ModelScene, OpacityDecidesThePass) {
+  struct Row {
+    const char* what;
+    uint32_t    blend, materialFlags, sceneFlags;
+    uint8_t     layerAlpha;
+    CImVector   color;
+    size_t      opaque, transparent;
+  } rows[] = {
+      {"blend 1 is opaque", 1, 0, 0, 255, CImVector(0xFFFFFFFFu), 1, 0},
+      {"blend 2 is transparent", 2, 0, 0, 255, CImVector(0xFFFFFFFFu), 0, 1},
+      {"no depth test is transparent", 0, MODEL_MAT_NODEPTHTEST, 0, 255, CImVector(0xFFFFFFFFu), 0, 1},
+      {"an invisible layer", 0, 0, 0, 0, CImVector(0xFFFFFFFFu), 0, 0},
+      {"an invisible geoset", 0, 0, 0, 255, CImVector(0x00FFFFFFu), 0, 0},
+      {"0x1 drops transparent materials", 2, 0, 0x1, 255, CImVector(0xFFFFFFFFu), 0, 0},
+      {"0x2 moves them to the opaque pool", 2, 0, 0x2, 255, CImVector(0xFFFFFFFFu), 1, 0},
+      {"0x3 drops them", 2, 0, 0x3, 255, CImVector(0xFFFFFFFFu), 0, 0},
+      {"0x1 keeps opaque ones", 0, 0, 0x1, 255, CImVector(0xFFFFFFFFu), 1, 0},
+  };
+  for (const Row& r : rows) {
+    HMODEL model = Quad(r.blend, r.materialFlags, r.color);
+    SimpleOf(model)->m_materials[0]->m_layers[0].m_alpha = r.layerAlpha;
+    ModelAddToScene(model, r.sceneFlags);
+    EXPECT_EQ(RenderPasses(), std::make_pair(r.opaque, r.transparent)) << r.what;
+    HandleClose(model);
+  }
+}
+
+TEST_F(ModelScene, FirstLayerOnlyWithFlag2) {
+  HMODEL model = Quad(0);
+  AddLayer(model, 1);
+  AddLayer(model, 0, 0);
+  ModelAddToScene(model, 0x2);
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(1), size_t(0)));
+  ModelAddToScene(model, 0);
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(2), size_t(0))) << "the invisible third layer is skipped";
+  SimpleOf(model)->m_geosets[0].m_flags |= GEOSET_HIDDEN;
+  ModelAddToScene(model, 0);
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(0), size_t(0)));
+  SimpleOf(model)->m_geosets[0].m_flags = 0;
+  ModelSetGeosetsVisible(model, 0);
+  ModelAddToScene(model, 0);
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(0), size_t(0)));
+  HandleClose(model);
+}
+
+TEST_F(ModelScene, AModelWaitsForItsTextures) {
+  HMODEL  model = Quad(0);
+  CGxTex* gx    = m_texture->gxTex;
+  m_texture->gxTex = nullptr;
+  ModelAddToScene(model, 0);
+  m_texture->gxTex = gx;
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(0), size_t(0)));
+  HandleClose(model);
+}
+
+// ---- the transparent order -----------------------------------------------------------------------------
+TEST_F(ModelScene, TransparentEntriesBySmallerPriorityThenFarther) {
+  CObjectDraw objects[] = {{1, 4.0f}, {0, 9.0f}, {0, 1.0f}};
+  s_objectsDrawn.clear();
+  for (CObjectDraw& o : objects)
+    ModelSceneAddObject(C3Vector(std::sqrt(o.distance), 0, 0), o.priority, RecordObject, &o, nullptr);
+  ModelSceneRender(nullptr);
+  EXPECT_EQ(s_objectsDrawn, (std::vector<std::pair<int32_t, float>>{{0, 9.0f}, {0, 1.0f}, {1, 4.0f}}));
+}
+
+// Selection flag 0x8 pushes the sort point away by the radius along the view: the nearer geoset
+// then sorts as the farther one and draws first.
+TEST_F(ModelScene, TheSortPointMovesAlongTheView) {
+  for (uint32_t flags : {0x0u, 0x8u}) {
+    HMODEL a = Quad(2, 0, CImVector(0xFFFF0000u)), b = Quad(2, 0, CImVector(0xFF00FF00u));
+    for (HMODEL m : {a, b}) {
+      CGeosetShared& g = ModelObject(m)->m_shared->m_geosets[0];
+      g.center = C3Vector(0.5f, 0.5f, 0.0f), g.radius = 0.7071f;
+    }
+    ModelObject(a)->m_shared->m_geosets[0].selectionFlags = flags;
+    DataOf(a)->m_world.d0 = 5.0f;
+    DataOf(b)->m_world.d0 = 5.5f;
+    ModelAddToScene(a, 0);
+    ModelAddToScene(b, 0);
+    RenderPasses();
+    ASSERT_EQ(m_device->m_draws.size(), 2u);
+    EXPECT_EQ(m_device->m_draws[0].diffuse.r == 0xFF, flags == 0x8) << flags;
+    HandleClose(a);
+    HandleClose(b);
+  }
+}
+
+// ---- the frame ------------------------------------------------------------------------------------------
+TEST_F(ModelScene, AnEmptyFrameKeepsTheStack) {
+  uint32_t depth = GxRsStackOffset();
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(0), size_t(0)));
+  EXPECT_EQ(GxRsStackOffset(), depth);
+}
+
+TEST_F(ModelScene, AModelReleasedAfterAddingLivesUntilItsPass) {
+  HMODEL  model = Quad(0);
+  int32_t refs  = m_texture->m_refcount;
+  ModelAddToScene(model, 0);
+  HandleClose(model);
+  EXPECT_EQ(m_texture->m_refcount, refs) << "still alive";
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(1), size_t(0)));
+  EXPECT_EQ(m_texture->m_refcount, refs - 1) << "freed after the pass";
+}
+
+TEST_F(ModelScene, CustomGeosetsAndAttachmentsAreQueued) {
+  HMODEL simple = Quad(0);
+  HMODEL parent = ComplexFrom(simple), child = Quad(2);
+  HandleClose(simple);
+  uint32_t id     = 0;
+  static int s_calls;
+  s_calls = 0;
+  ModelAddCustomGeoset(parent, C3Vector(0.0f), [](HMODEL, const C34Matrix&, void*) { ++s_calls; }, nullptr, &id);
+  AttachModel(ComplexOf(parent), 0, child);
+  ModelAddToScene(parent, 0);
+  EXPECT_EQ(RenderPasses(), std::make_pair(size_t(1), size_t(1)));
+  EXPECT_EQ(s_calls, 1);
+  HandleClose(child);
+  HandleClose(parent);
+}
+
+TEST_F(ModelScene, LeftoverEntriesAndNullModelsAreFatal) {
+  EXPECT_DEATH(ModelAddToScene(nullptr, 0), "modelptr");
+  EXPECT_DEATH(
+      {
+        HMODEL model = Quad(0);
+        ModelAddToScene(model, 0);
+        ModelSceneBegin(C3Vector(0.0f), C3Vector(1, 0, 0));
+      },
+      "s_opLayerPool.Count\\(\\) == 0");
+}
+
+TEST(ModelSceneLodBias, StoredAsBiasMinusOneClamped) {
+  float saved = s_texLodBias;
+  struct Row {
+    float in, stored;
+  } rows[] = {{2.5f, 1.0f}, {0.5f, -0.5f}, {-1.0f, -1.0f}, {1.0f, 0.0f}};
+  for (const Row& r : rows) {
+    ModelSetTexLodBias(r.in);
+    EXPECT_FLOAT_EQ(s_texLodBias, r.stored) << r.in;
+  }
+  s_texLodBias = saved;
+}
