@@ -3,14 +3,46 @@
 #include "Standins/ModelStandin.h"
 #include "Standins/Standins.h"
 
+#include "Anim/AnimData.h"
+#include "Anim/AnimPlay.h"
+#include "Anim/AnimQuery.h"
 #include "Base/Status.h"
 #include "YFile2.h"
+#include "YStr.h"
+
+uint32_t g_modelStandinAnimations = 1;
 
 namespace {
 
 void Names(const char* const* names, uint32_t count, std::vector<std::string>* out) {
   for (uint32_t i = 0; names && i < count; ++i)
     out->push_back(names[i] ? names[i] : "");
+}
+
+// One second-long sequence per name (the caller's table, or "Stand"), mapped through the table.
+HANIM StandinAnimation(const MODELCREATEPARAMS* params) {
+  static const char* const s_stand[] = {"Stand"};
+  bool               named = params && params->sequenceNames && params->numSequences;
+  const char* const* names = named ? params->sequenceNames : s_stand;
+  uint32_t           count = named ? params->numSequences : 1;
+  count                    = count < g_modelStandinAnimations ? count : g_modelStandinAnimations;
+  if (!count)
+    return nullptr;
+  uint32_t counts[NUM_OBJ_TYPES] = {};
+  HANIM    anim = AnimDataCreate(counts, 0, 0, 0);
+  anim->shared->seq.Alloc(count);
+  anim->seqState.Alloc(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    YStrCopy(anim->shared->seq[i].name, names[i] ? names[i] : "", ANIM_NAME_CHARS);
+    anim->shared->seq[i].start = i * 2000;
+    anim->shared->seq[i].end   = i * 2000 + 1000;
+  }
+  AnimDataFinish(anim, anim->shared);
+  if (named)
+    AnimSetSequenceNames(anim, params->sequenceNames, params->numSequences);
+  else
+    AnimUseDefaultSequenceOrder(anim);
+  return static_cast<HANIM>(HandleCreate(anim));
 }
 
 }  // namespace
@@ -46,7 +78,9 @@ HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatu
   model->m_name        = fileName;
   model->m_substitute  = !found;
   model->m_shared      = ModelSharedCreate(fileName);
-  model->m_data        = new CModelSimple;
+  CModelSimple* data   = new CModelSimple;
+  data->m_anim         = StandinAnimation(params);
+  model->m_data        = data;
   model->m_state       = CMODEL_LOADED;
   if (params) {
     model->m_createParams = *params;

@@ -46,8 +46,11 @@ public:
   uint32_t            m_merges       = 0;
   std::vector<Attachment> m_attachments;
   std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
-  int32_t             m_animation    = -1;
 };
+
+// The recording model's animation: one sequence per name of the caller's table (or "Stand"
+// without one), at most this many; 0 gives the model no animation.
+extern uint32_t g_modelStandinAnimations;
 
 // The recording object of a model made by ModelCreate; null for any other handle.
 CModelStandin* ModelStandinObject(HMODEL model);
@@ -62,25 +65,18 @@ typedef void (*MODELSCENEOBJECTPROC)(void* arg);
 int  ModelCacheFlush(uint32_t now, CStatus* status);
 
 void ModelAddToScene          (HMODEL model, uint32_t flags);
-// True when it is loaded and was animated for this frame; the stand-in answers g_modelStandinAnimate.
-int  ModelAnimate             (HMODEL model);
 void ModelShowCollision       (HMODEL model, int show);
 void ModelShowCollisionGeoset (HMODEL model, int show);
 void ModelSetGeosetsVisible   (HMODEL model, int visible);
-void ModelSetWorldTransform   (HMODEL model, const NQuillan::C34Matrix& mat, float scale,
-                               const NQuillan::C3Vector& camera, const NQuillan::C3Vector& direction);
-void ModelUpdateEvents        (HMODEL model, const NQuillan::C44Matrix& mat);
 void ModelGetBoundingBox      (HMODEL model, NQuillan::CAaBox* box);
 void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, MODELSCENEOBJECTPROC draw, void* arg,
                                void* object);
 void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
 
-extern int g_modelStandinAnimate;
-// The animations the stand-in's models have: ids below this count play, the rest are refused.
-extern uint32_t g_modelStandinAnimations;
 
 // Creation, attachment, textures and geosets, recorded on the model.
+// Colour and alpha, events and placement.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
 int      ModelAttach               (HMODEL parent, uint32_t linkPoint, HMODEL child, float scale);
 int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
@@ -88,24 +84,9 @@ void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible
 void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
 int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
-int      ModelHasAnimation         (HMODEL model, uint32_t animation);
-int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
-// Animations, colour and alpha, events and placement.
-int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
-int      ModelSetRandomAnimation   (HMODEL model, uint32_t animation, uint32_t options);
-int      ModelSetBoneAnimation     (HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
-int      ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
 void     ModelSetMaterialColor     (HMODEL model, NQuillan::CImVector color, int withAttachments);
 void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
 void     ModelSetCallback          (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
-void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& position, float angle,
-                                    const NQuillan::C3Vector& axis, float scale);
-// Nonzero when the model is loaded.
-int      ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
-                                    float facing, float scale, NQuillan::C34Matrix* out);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
 void ModelSceneRender     (uint32_t flags);
-void ModelSetWorldPosition(HMODEL model, const NQuillan::C3Vector& position, float angle,
-                           const NQuillan::C3Vector& axis, float scale, const NQuillan::C3Vector& reference,
-                           const NQuillan::C3Vector& viewDirection);

@@ -4,6 +4,7 @@
 // source of a copy are recorded and replayed in order once it is loaded. Main thread only.
 #pragma once
 
+#include "Anim/AnimData.h"
 #include "Base/Handle.h"
 #include "Quillan/C2Vector.h"
 #include "Quillan/C34Matrix.h"
@@ -100,3 +101,78 @@ NQuillan::C34Matrix* ModelMatricesGet(uint32_t handle);   // null once the handl
 uint32_t      ModelMatricesNone    ();                    // never resolves
 void          ModelRenderInitialize();
 void          ModelRenderDestroy   ();
+
+// ---- animation (forwarded to the instance's animation; recorded while the model loads) ----------
+// Sequence starters answer 0 with last error 3 when the model has no animation.
+int           ModelSetAnimation          (HMODEL model, uint32_t animation, uint32_t flags);
+int           ModelSetRandomAnimation    (HMODEL model, uint32_t animation, uint32_t flags);
+int           ModelSetAnimationVariation (HMODEL model, uint32_t animation, uint32_t variation, uint32_t flags);
+int           ModelSetBoneAnimation      (HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags);
+int           ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags);
+int           ModelSetBoneAnimationVariation(HMODEL model, uint32_t animation, uint32_t variation, uint32_t bone,
+                                          uint32_t flags);
+int           ModelCopyBoneAnimation     (HMODEL model, uint32_t bone, uint32_t sameAsBone, uint32_t flags);
+// With recurse, the models of the visible attachment slots too.
+int           ModelSetAnimationTime      (HMODEL model, int32_t ms, int recurse);
+int           ModelSetBoneAnimationTime  (HMODEL model, uint32_t bone, int32_t ms, int recurse);
+void          ModelSetSpeed              (HMODEL model, float speed, int recurse);
+int           ModelSetBoneSpeed          (HMODEL model, uint32_t bone, float speed, int recurse);
+void          ModelSetAnimDoneCallback   (HMODEL model, ANIMDONECALLBACK callback, void* arg);
+void          ModelSetSequenceCallback   (HMODEL model, uint32_t animation, ANIMSEQCALLBACK callback, void* arg);
+void          ModelSetAnimEventCallback  (HMODEL model, ANIMEVENTCALLBACK callback, void* arg, int recurse);
+int           ModelSetBoneLookAtPoint    (HMODEL model, uint32_t bone, const NQuillan::C3Vector& point);
+int           ModelClearBoneLookAtPoint  (HMODEL model, uint32_t bone);
+int           ModelSetBoneLookAtDirection(HMODEL model, uint32_t bone, const NQuillan::C3Vector& direction);
+int           ModelClearBoneLookAtDirection(HMODEL model, uint32_t bone);
+int           ModelSetAnimationTimeSync  (HMODEL model, uint32_t animation);
+int           ModelSetBoneStatusFlag     (HMODEL model, uint32_t bone, int set);
+
+// Queries: 0 (speeds 1.0) when the model is not loaded or has no animation.
+int           ModelHasAnimation          (HMODEL model, uint32_t animation);
+uint32_t      ModelGetNumAnimations      (HMODEL model);
+uint32_t      ModelGetNumAnimationVariations(HMODEL model, uint32_t animation);
+int           ModelGetAnimationDuration  (HMODEL model, uint32_t animation, uint32_t* duration);
+int           ModelGetAnimationMoveSpeed (HMODEL model, uint32_t animation, float* moveSpeed);
+int           ModelGetAnimationName      (HMODEL model, uint32_t animation, char* buffer, uint32_t length);
+float         ModelGetAnimationProgress  (HMODEL model);
+float         ModelGetSpeed              (HMODEL model);
+float         ModelGetBoneSpeed          (HMODEL model, uint32_t bone);
+uint32_t      ModelGetNumKeyFrames       (HMODEL model);
+int           ModelHasBoneLookAtPoint    (HMODEL model, uint32_t bone);
+int           ModelHasBoneLookAtDirection(HMODEL model, uint32_t bone);
+int           ModelEventHasKeys          (HMODEL model, uint32_t event);
+int           ModelGetBonePivot          (HMODEL model, uint32_t bone, NQuillan::C3Vector* pivot);
+int           ModelGetBonePivotWorld     (HMODEL model, uint32_t bone, NQuillan::C3Vector* pivot);
+int           ModelGetEventPosition      (HMODEL model, uint32_t event, int modelSpace, NQuillan::C3Vector* position);
+
+// ---- per frame ---------------------------------------------------------------------------------
+// Advances the animation by this frame's time (attached models too); 0 when not loaded.
+int           ModelAnimate               (HMODEL model);
+int           ModelAdvanceAnimation      (HMODEL model, int32_t ms);
+int           ModelSuppressAnimEvents    (HMODEL model, int suppress, int recurse);
+int           ModelClearBoneTracks       (HMODEL model, int recurse);
+void          ModelUpdateEvents          (HMODEL model, const NQuillan::C34Matrix& world);
+void          ModelUpdateEventsAt        (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, float scale);
+void          ModelUpdateCameras         (HMODEL model, const NQuillan::C34Matrix& world);
+void          ModelUpdateCamerasAt       (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, float scale);
+int           ModelAnimLogEnable         (int enable);   // logging is not available: 0
+
+// ---- placement ---------------------------------------------------------------------------------
+// Computes the frame's matrices of the instance and its attached models.
+void          ModelSetWorldTransform     (HMODEL model, const NQuillan::C34Matrix& world, float scale,
+                                          const NQuillan::C3Vector& reference, const NQuillan::C3Vector& direction);
+void          ModelSetWorldPosition      (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, float scale,
+                                          const NQuillan::C3Vector& reference, const NQuillan::C3Vector& direction);
+void          ModelSetWorldPositionScaled(HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, const NQuillan::C3Vector& scale,
+                                          const NQuillan::C3Vector& reference, const NQuillan::C3Vector& direction);
+// Orientation from the file's mode (0 upright, 1 pitched, 2 aligned to the surface); 0 when not loaded.
+int           ModelBuildTransform        (HMODEL model, const NQuillan::C3Vector& position,
+                                          const NQuillan::C3Vector& normal, float angle, float scale,
+                                          NQuillan::C34Matrix* out);
+int           ModelBuildTransformBlended (HMODEL model, const NQuillan::C3Vector& position,
+                                          const NQuillan::C3Vector& normal, float angle, float scale,
+                                          uint32_t otherMode, float factor, NQuillan::C34Matrix* out);

@@ -436,3 +436,43 @@ void              ModelRenderCustomGeoset(HMODEL model, const CCustomGeoset* obj
 void              ModelRenderUnlockVertices();
 // True when the material's layers share alpha and coordinate sets (drawn under one lock).
 bool              ModelMaterialSharesSetup(const CModelMaterial* material);
+
+// ---- animation, placement and the frame's matrices ------------------------------------------------
+// Walks into attached models stop at this depth, whatever the links say.
+constexpr uint32_t MODEL_WALK_DEPTH = 32;
+extern uint32_t   g_modelWalkDepth;
+
+void              ModelAnimInitialize();   // registers the deferred kinds, resets the pools
+void              ModelAnimDestroy   ();
+// Whether an attachment slot shows this frame; asks the animation once per frame and slot.
+bool              ModelSlotVisible   (CModelData* data, uint32_t slot);
+
+// fn(child) for every link of every slot of a complex instance, in slot and list order; with
+// visibleOnly, slots the animation hides are skipped.
+template <class F>
+void ModelForEachLinked(CModelData* data, bool visibleOnly, F fn) {
+  if (!data || !data->IsComplex() || g_modelWalkDepth >= MODEL_WALK_DEPTH)
+    return;
+  CModelComplex* complex = static_cast<CModelComplex*>(data);
+  ++g_modelWalkDepth;
+  for (uint32_t slot = 0; slot < complex->m_attachments.Count(); ++slot) {
+    if (visibleOnly && !ModelSlotVisible(complex, slot))
+      continue;
+    LINKLIST& links = complex->m_attachments[slot];
+    for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))
+      if (link->m_model)
+        fn(link->m_model);
+  }
+  --g_modelWalkDepth;
+}
+
+// The geoset, colour, material and texture arrays of either form.
+void              ModelInstanceArrays  (CModelData* data, CModelRenderData* view);
+void              ModelCalcMatrices    (CModelData* data, CModelShared* shared, const NQuillan::C3Vector* reference,
+                                        const NQuillan::C3Vector* direction);
+void              ModelPlaceAttached   (HMODEL model, uint32_t slotTransform, float scale, uint32_t scaled,
+                                        const NQuillan::C3Vector* reference, const NQuillan::C3Vector* direction);
+void              ModelUpdateDebugModel(HMODEL model);
+void              ModelMatricesReset   ();
+uint32_t          ModelTransformPoolInUse();
+uint32_t          ModelLayerPoolInUse  ();

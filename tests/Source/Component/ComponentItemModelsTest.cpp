@@ -2,6 +2,7 @@
 // by folder and race, textures, item visual effects and the substitute cube.
 #include "Common/ComponentTestSupport.h"
 
+#include "Anim/AnimQuery.h"
 #include "Common/ComponentCore/CharCustomization.h"
 #include "Component/ComponentItemModels.h"
 #include "tools/mdlgen/MDLGen.h"
@@ -74,7 +75,10 @@ TEST_F(ComponentItemModels, ShouldersHangAtLinksSixAndFive) {
   EXPECT_EQ(pad->m_createParams.flags, ITEMMODEL_CREATE_FLAGS);
   EXPECT_EQ(pad->m_sequenceNames, (std::vector<std::string>{"Stand", "InFlight", "BowPull", "BowRelease"}));
   EXPECT_EQ(pad->m_boneNames, (std::vector<std::string>{"$WTB", "$WTT", "$CCH"}));
-  EXPECT_EQ(pad->m_animation, 0);
+  uint32_t sequence = 1;
+  HANIM    anim     = static_cast<CModelData*>(pad->m_data)->m_anim;
+  ASSERT_TRUE(anim && AnimGetCurrentSequence(anim, &sequence));
+  EXPECT_EQ(sequence, 0u);
   ASSERT_EQ(pad->m_textures.count(ITEMMODEL_REPLACEABLE), 1u);
   EXPECT_EQ(strcasecmp(TextureGetName(pad->m_textures.at(ITEMMODEL_REPLACEABLE)), (OC + "Shoulder\\Pad.pxp").c_str()), 0);
 }
@@ -151,7 +155,7 @@ TEST_F(ComponentItemModels, CreatedModelsAreReturnedNotAttached) {
   HMODEL   pad  = ComponentCreateItemModel(g_itemDisplayInfoDB.GetRecord(SHOULDERS), 3, &time);
   ASSERT_NE(pad, nullptr);
   EXPECT_EQ(Of(pad)->m_name, OC + "Shoulder\\PadR.mdx");
-  EXPECT_EQ(time, 0u);
+  EXPECT_EQ(time, 1000u) << "the duration of the sequence it plays";
   HandleClose(pad);
   EXPECT_EQ(ComponentCreateItemModel(g_itemDisplayInfoDB.GetRecord(SWORD), 13, &time), nullptr);   // no component 1
 }

@@ -1,6 +1,7 @@
 #include "WorldClient/WorldScene.h"
 
 #include "Gxu/Gxu.h"
+#include "Model/Model.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapObjRenderStandin.h"
 #include "Standins/MapStandin.h"
@@ -28,8 +29,6 @@ void EntityCallback(void*, uint32_t pass, uint32_t owner1, uint32_t, uintptr_t) 
   s_rendered.push_back({pass, owner1});
   StandinsRecord("entity %u pass %u", owner1, pass);
 }
-
-struct TestModel : CHandleObject {};
 
 // A world on the recording device with a camera at (0, 0, 10) looking along +x.
 class WorldSceneTest : public ConsoleTest {
@@ -300,8 +299,9 @@ TEST_F(WorldSceneTest, PortalClipper) {
 }
 
 TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
-  // One of everything, all ahead of the camera.
-  TestModel model;
+  // One of everything, all ahead of the camera; the doodads share a loaded model.
+  HMODEL model = ModelCreateCustom("Doodad", 0, nullptr, nullptr, nullptr, 3, nullptr, 0, nullptr, 0, 0,
+                                   NQuillan::CImVector(0xFFFFFFFFu), 0);
   CMapAreaLow low{};
   low.bbox = CAaBox(C3Vector(500, -50, 0), C3Vector(600, 50, 20));
   g_mapStandin.lowDetail[32][32] = &low;
@@ -329,7 +329,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   CMapDoodadDef* near = MapMemAllocDoodadDef();
   CMapDoodadDef* far  = MapMemAllocDoodadDef();
   for (CMapDoodadDef* d : {near, far}) {
-    d->model        = &model;
+    d->model        = model;
     d->sphereRadius = 1.0f;
     d->mat          = C44Matrix();
   }
@@ -397,6 +397,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
     MapMemFreeChunkLiquid(&l);
   chunk->detailDoodadInst = nullptr;
   MapMemFreeChunk(chunk);
+  HandleClose(model);
 }
 
 TEST_F(WorldSceneTest, DetailDoodadsStayBelowOneHundred) {
