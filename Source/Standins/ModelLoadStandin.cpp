@@ -10,6 +10,8 @@
 #include "YFile2.h"
 #include "YStr.h"
 
+#include <algorithm>
+
 uint32_t g_modelStandinAnimations = 1;
 
 namespace {
@@ -48,13 +50,30 @@ HANIM StandinAnimation(const MODELCREATEPARAMS* params) {
 }  // namespace
 
 CModelStandin::~CModelStandin() {
-  for (const Attachment& a : m_attachments)
-    HandleClose(a.child);
   for (const auto& [id, texture] : m_textures)
     HandleClose(reinterpret_cast<CHandleObject*>(texture));
 }
 
 CModelStandin* ModelStandinObject(HMODEL model) { return dynamic_cast<CModelStandin*>(model); }
+
+std::vector<CModelStandin::Attachment> CModelStandin::Attachments() const {
+  std::vector<Attachment> out;
+  CModelData* data = ModelDataOf(const_cast<CModelStandin*>(this));
+  if (!data || !data->IsComplex())
+    return out;
+  CModelComplex* complex = static_cast<CModelComplex*>(data);
+  for (uint32_t slot = 0; slot < complex->m_attachments.Count(); ++slot) {
+    LINKLIST& links = complex->m_attachments[slot];
+    for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))
+      out.push_back({link->m_model, slot, link->m_scale});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Attachment& a, const Attachment& b) {
+    CModelStandin* x = ModelStandinObject(a.child);
+    CModelStandin* y = ModelStandinObject(b.child);
+    return (x ? x->m_serial : 0) < (y ? y->m_serial : 0);
+  });
+  return out;
+}
 
 std::vector<uint32_t> CModelStandin::VisibleGeosets() const {
   std::vector<uint32_t> ids;
@@ -78,8 +97,17 @@ HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatu
   model->m_name        = fileName;
   model->m_substitute  = !found;
   model->m_shared      = ModelSharedCreate(fileName);
-  CModelSimple* data   = new CModelSimple;
+  static uint32_t s_serial = 0;
+  model->m_serial      = ++s_serial;
+  CModelComplex* data  = new CModelComplex;
   data->m_anim         = StandinAnimation(params);
+  data->m_attachments.SetCount(MODEL_STANDIN_LINKPOINTS);
+  data->m_attachStatus.SetCount(MODEL_STANDIN_LINKPOINTS);
+  for (uint32_t i = 0; i < MODEL_STANDIN_LINKPOINTS; ++i)
+    data->m_attachStatus[i] = 0;
+  model->m_shared->m_linkPoints.SetCount(MODEL_STANDIN_LINKPOINTS);
+  for (uint32_t i = 0; i < MODEL_STANDIN_LINKPOINTS; ++i)
+    model->m_shared->m_linkPoints[i] = (int32_t)i;
   model->m_data        = data;
   model->m_state       = CMODEL_LOADED;
   if (params) {

@@ -36,6 +36,8 @@ public:
 
   // Ids whose geosets are shown, ascending.
   std::vector<uint32_t> VisibleGeosets() const;
+  // The models hanging at its link points, the earliest created first.
+  std::vector<Attachment> Attachments() const;
 
   std::string         m_name;
   MODELCREATEPARAMS   m_createParams;
@@ -44,13 +46,16 @@ public:
   int                 m_substitute   = 0;      // the cube of a file that could not be loaded
   std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
   uint32_t            m_merges       = 0;
-  std::vector<Attachment> m_attachments;
+  uint32_t            m_serial       = 0;      // creation order of the recording models
   std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
 };
 
 // The recording model's animation: one sequence per name of the caller's table (or "Stand"
 // without one), at most this many; 0 gives the model no animation.
 extern uint32_t g_modelStandinAnimations;
+
+// Recording models are complex, with link points 0 to MODEL_STANDIN_LINKPOINTS - 1.
+constexpr uint32_t MODEL_STANDIN_LINKPOINTS = 64;
 
 // The recording object of a model made by ModelCreate; null for any other handle.
 CModelStandin* ModelStandinObject(HMODEL model);
@@ -71,22 +76,18 @@ void ModelSetGeosetsVisible   (HMODEL model, int visible);
 void ModelGetBoundingBox      (HMODEL model, NQuillan::CAaBox* box);
 void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, MODELSCENEOBJECTPROC draw, void* arg,
                                void* object);
-void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
 
 
 // Creation, attachment, textures and geosets, recorded on the model.
 // Colour and alpha, events and placement.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-int      ModelAttach               (HMODEL parent, uint32_t linkPoint, HMODEL child, float scale);
 int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
 void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
 void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
-int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
 void     ModelSetMaterialColor     (HMODEL model, NQuillan::CImVector color, int withAttachments);
 void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
-void     ModelSetCallback          (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
 void ModelSceneRender     (uint32_t flags);

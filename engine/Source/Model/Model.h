@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+class CCamera;
+class CGxLight;
 class CTexture;
 class CModelShared;
 class CModelMaterial;
@@ -176,3 +178,43 @@ int           ModelBuildTransform        (HMODEL model, const NQuillan::C3Vector
 int           ModelBuildTransformBlended (HMODEL model, const NQuillan::C3Vector& position,
                                           const NQuillan::C3Vector& normal, float angle, float scale,
                                           uint32_t otherMode, float factor, NQuillan::C34Matrix* out);
+
+// ---- attachments ---------------------------------------------------------------------------------
+// 1 attached (or recorded while the parent loads); 0 when the parent is not complex, has no such
+// link point, or the child is the parent or holds it among its own attached models.
+int           ModelAttach                (HMODEL parent, uint32_t id, HMODEL child, float scale);
+// Removes the first link of the child at the point (1 also when there was none); its lights go off.
+int           ModelDetach                (HMODEL parent, uint32_t id, HMODEL child);
+int           ModelDetachLinkPoint       (HMODEL parent, uint32_t id);
+void          ModelDetachAll             (HMODEL parent);
+int           ModelHasLinkPoint          (HMODEL model, uint32_t id);
+// Up to *entries models in attach order, each a new reference for the caller.
+int           ModelGetAttachedModels     (HMODEL model, uint32_t id, HMODEL* list, uint32_t* entries);
+int           ModelGetNumAttachedModels  (HMODEL model, uint32_t id, uint32_t* count);
+uint32_t      ModelGetNumAttachmentSlots (HMODEL model);
+void          ModelEnableLights          (HMODEL model, int enable);
+
+// ---- lighting, cameras, lights, emitters -------------------------------------------------------------
+void          ModelSetCallback           (HMODEL model, MODELCALLBACK callback, void* arg, int recurse);
+// The default lighting around a loaded model's world position.
+void          ModelDefaultLightsCallback (HMODEL model, void* arg);
+uint32_t      ModelGetNumCameras         (HMODEL model);
+// A new reference to the camera the caller's index names, or null.
+CCamera*      ModelGetCamera             (HMODEL model, uint32_t index);
+int           ModelIsCameraActive        (HMODEL model, uint32_t index);
+uint32_t      ModelGetNumLights          (HMODEL model);
+// The light's record, locked: the caller unlocks it with GxuLightUnlock.
+CGxLight*     ModelLockLight             (HMODEL model, uint32_t index);
+void          ModelSetParticleEmission   (HMODEL model, int on, int recurse);
+void          ModelSetRibbonsVisible     (HMODEL model, int visible);
+uint32_t      ModelGetNumBones           (HMODEL model);
+int           ModelIsBoundingSphereShown (HMODEL model);
+int           ModelIsBoundingBoxShown    (HMODEL model);
+int           ModelAreHitTestShapesShown (HMODEL model);
+typedef int (*MODELENUMOBJECTPROC)(uint32_t objectId, const char* name, void* arg);
+void          ModelEnumObjectNames       (HMODEL model, MODELENUMOBJECTPROC callback, void* arg);
+int32_t       ModelGetAnimationTime      (HMODEL model, uint32_t animation);
+uint32_t      ModelGetCurrentSequence    (HMODEL model);
+void          ModelSetMotionBlend        (HMODEL model, int on);
+uint32_t      ModelGetMotionBlend        (HMODEL model);
+int           ModelHasBone               (HMODEL model, uint32_t bone);

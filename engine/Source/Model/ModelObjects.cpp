@@ -176,6 +176,8 @@ void ModelInitialize() {
   MDLFileInitialize();
   ModelRenderInitialize();
   ModelAnimInitialize();
+  ModelAttachRegisterMods();
+  ModelMiscRegisterMods();
   InstallEmitterHooks();
 }
 

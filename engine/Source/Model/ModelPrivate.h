@@ -444,6 +444,8 @@ extern uint32_t   g_modelWalkDepth;
 
 void              ModelAnimInitialize();   // registers the deferred kinds, resets the pools
 void              ModelAnimDestroy   ();
+void              ModelAttachRegisterMods();
+void              ModelMiscRegisterMods();
 // Whether an attachment slot shows this frame; asks the animation once per frame and slot.
 bool              ModelSlotVisible   (CModelData* data, uint32_t slot);
 
