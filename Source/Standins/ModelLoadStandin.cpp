@@ -49,9 +49,25 @@ HANIM StandinAnimation(const MODELCREATEPARAMS* params) {
 
 }  // namespace
 
-CModelStandin::~CModelStandin() {
-  for (const auto& [id, texture] : m_textures)
-    HandleClose(reinterpret_cast<CHandleObject*>(texture));
+CModelStandin::~CModelStandin() {}
+
+std::map<uint32_t, CTexture*> CModelStandin::Textures() const {
+  std::map<uint32_t, CTexture*> out;
+  CModelData* data = ModelDataOf(const_cast<CModelStandin*>(this));
+  if (!data || !data->IsComplex())
+    return out;
+  CModelComplex* complex = static_cast<CModelComplex*>(data);
+  for (uint32_t i = 0; i < complex->m_textures.Count(); ++i)
+    if (complex->m_textures[i].m_texture)
+      out[complex->m_textures[i].m_replaceableId] = complex->m_textures[i].m_texture;
+  return out;
+}
+
+NQuillan::CImVector CModelStandin::MaterialColor() const {
+  CModelData* data = ModelDataOf(const_cast<CModelStandin*>(this));
+  if (!data || !data->IsComplex() || !static_cast<CModelComplex*>(data)->m_materials.Count())
+    return NQuillan::CImVector();
+  return static_cast<CModelComplex*>(data)->m_materials[0]->m_color;
 }
 
 CModelStandin* ModelStandinObject(HMODEL model) { return dynamic_cast<CModelStandin*>(model); }
@@ -108,6 +124,10 @@ HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatu
   model->m_shared->m_linkPoints.SetCount(MODEL_STANDIN_LINKPOINTS);
   for (uint32_t i = 0; i < MODEL_STANDIN_LINKPOINTS; ++i)
     model->m_shared->m_linkPoints[i] = (int32_t)i;
+  data->m_textures.SetCount(MODEL_STANDIN_REPLACEABLES);
+  for (uint32_t i = 0; i < MODEL_STANDIN_REPLACEABLES; ++i)
+    data->m_textures[i].m_replaceableId = i + 1;
+  *data->m_materials.New() = ModelCreateMaterial(&data->m_textures[0], 0, nullptr, 0, 0, 1);
   model->m_data        = data;
   model->m_state       = CMODEL_LOADED;
   if (params) {

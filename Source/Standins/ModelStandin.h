@@ -36,6 +36,10 @@ public:
 
   // Ids whose geosets are shown, ascending.
   std::vector<uint32_t> VisibleGeosets() const;
+  // Replaceable id -> the texture its slot holds, for the slots that hold one.
+  std::map<uint32_t, CTexture*> Textures() const;
+  // The colour of its material.
+  NQuillan::CImVector MaterialColor() const;
   // The models hanging at its link points, the earliest created first.
   std::vector<Attachment> Attachments() const;
 
@@ -47,15 +51,16 @@ public:
   std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
   uint32_t            m_merges       = 0;
   uint32_t            m_serial       = 0;      // creation order of the recording models
-  std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
 };
 
 // The recording model's animation: one sequence per name of the caller's table (or "Stand"
 // without one), at most this many; 0 gives the model no animation.
 extern uint32_t g_modelStandinAnimations;
 
-// Recording models are complex, with link points 0 to MODEL_STANDIN_LINKPOINTS - 1.
-constexpr uint32_t MODEL_STANDIN_LINKPOINTS = 64;
+// Recording models are complex, with link points 0 to MODEL_STANDIN_LINKPOINTS - 1, one texture
+// slot for each replaceable id 1 to MODEL_STANDIN_REPLACEABLES and one material.
+constexpr uint32_t MODEL_STANDIN_LINKPOINTS   = 64;
+constexpr uint32_t MODEL_STANDIN_REPLACEABLES = 16;
 
 // The recording object of a model made by ModelCreate; null for any other handle.
 CModelStandin* ModelStandinObject(HMODEL model);
@@ -82,11 +87,9 @@ void ModelSetTexLodBias       (float bias);
 // Creation, attachment, textures and geosets, recorded on the model.
 // Colour and alpha, events and placement.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
 void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
 void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
-void     ModelSetMaterialColor     (HMODEL model, NQuillan::CImVector color, int withAttachments);
 void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);

@@ -218,3 +218,20 @@ uint32_t      ModelGetCurrentSequence    (HMODEL model);
 void          ModelSetMotionBlend        (HMODEL model, int on);
 uint32_t      ModelGetMotionBlend        (HMODEL model);
 int           ModelHasBone               (HMODEL model, uint32_t bone);
+
+// ---- materials and textures (a change gives the instance its own copy of a shared material) -------
+void          ModelSetMaterialColor      (HMODEL model, NQuillan::CImVector color, int recurse);
+// True when a slot, ribbon or (with recurse) attached model took the texture, or the call was
+// recorded while the model loads. The id must not be 0.
+int           ModelReplaceTexture        (HMODEL model, uint32_t replaceableId, CTexture* texture, int recurse);
+// Blend layers stay blended when on, else become alpha-keyed.
+void          ModelSetLayerMode          (HMODEL model, int on);
+void          ModelShowMaterialLayer     (HMODEL model, uint32_t material, uint32_t layer, int show);
+void          ModelRestoreBlendModes     (HMODEL model, int recurse);
+void          ModelSetBlendMode          (HMODEL model, uint32_t mode, int recurse);
+// Masks of MODEL_MAT_* bits; a bit in both ends cleared.
+void          ModelSetLayerFlags         (HMODEL model, uint32_t setMask, uint32_t clearMask, int recurse);
+uint32_t      ModelGetNumTextures        (HMODEL model);
+uint32_t      ModelGetTextureReplaceableId(HMODEL model, uint32_t slot);
+int           ModelMaterialIsUnique      (HMATERIAL material);
+HMATERIAL     ModelMaterialCopy          (HMATERIAL material);

@@ -178,6 +178,7 @@ void ModelInitialize() {
   ModelAnimInitialize();
   ModelAttachRegisterMods();
   ModelMiscRegisterMods();
+  ModelMaterialsRegisterMods();
   InstallEmitterHooks();
 }
 

@@ -446,6 +446,9 @@ void              ModelAnimInitialize();   // registers the deferred kinds, rese
 void              ModelAnimDestroy   ();
 void              ModelAttachRegisterMods();
 void              ModelMiscRegisterMods();
+void              ModelMaterialsRegisterMods();
+// Gives the slot its own copy of a shared material (one reference less on the old one).
+void              ModelMaterialMakeUnique(HMATERIAL* slot);
 // Whether an attachment slot shows this frame; asks the animation once per frame and slot.
 bool              ModelSlotVisible   (CModelData* data, uint32_t slot);
 

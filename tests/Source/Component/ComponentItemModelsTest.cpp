@@ -79,8 +79,8 @@ TEST_F(ComponentItemModels, ShouldersHangAtLinksSixAndFive) {
   HANIM    anim     = static_cast<CModelData*>(pad->m_data)->m_anim;
   ASSERT_TRUE(anim && AnimGetCurrentSequence(anim, &sequence));
   EXPECT_EQ(sequence, 0u);
-  ASSERT_EQ(pad->m_textures.count(ITEMMODEL_REPLACEABLE), 1u);
-  EXPECT_EQ(strcasecmp(TextureGetName(pad->m_textures.at(ITEMMODEL_REPLACEABLE)), (OC + "Shoulder\\Pad.pxp").c_str()), 0);
+  ASSERT_EQ(pad->Textures().count(ITEMMODEL_REPLACEABLE), 1u);
+  EXPECT_EQ(strcasecmp(TextureGetName(pad->Textures().at(ITEMMODEL_REPLACEABLE)), (OC + "Shoulder\\Pad.pxp").c_str()), 0);
 }
 
 TEST_F(ComponentItemModels, OneHandedWeaponsByHand) {
@@ -107,7 +107,7 @@ TEST_F(ComponentItemModels, ADisplayWithoutModelsAttachesNothing) {
 TEST_F(ComponentItemModels, AMissingTextureLeavesTheModelUntextured) {
   Set(UNTEXTURED, 13);
   ASSERT_EQ(Char()->Attachments().size(), 1u);
-  EXPECT_TRUE(Of(Last().child)->m_textures.empty());
+  EXPECT_TRUE(Of(Last().child)->Textures().empty());
   EXPECT_TRUE(Caught("TEXCOMPONENTNOTEXTURE|4:" + OC + "Weapon\\NoSuch!"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Anim/AnimQuery.h"
+#include "Standins/DayNightStandin.h"
 #include "Standins/ModelStandin.h"
 
 using namespace objtest;
@@ -79,14 +80,15 @@ TEST_F(CGObject_CTest, AnimationsByIdAndByName) {
 
 TEST_F(CGObject_CTest, HighlightColourStaysUntilTheLastTypeClears) {
   CGObject_C* unit = Create(UNIT, ID_UNIT);
-  s_journal.clear();
+  CModelStandin* model = ModelStandinObject(unit->m_model);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->MaterialColor().Packed(), 0u);
   unit->SetHighlight(0);
   unit->SetHighlight(1);
   unit->ClearHighlight(0);
-  EXPECT_EQ(JournalCount("ModelSetMaterialColor"), 2u);
+  EXPECT_EQ(model->MaterialColor().Packed(), DayNightGetInfo()->ambientColor.Packed()) << "one type still shows";
   unit->ClearHighlight(1);
-  ASSERT_EQ(JournalCount("ModelSetMaterialColor"), 3u);
-  EXPECT_NE(s_journal.back().find(", 0x00000000, "), std::string::npos) << s_journal.back();
+  EXPECT_EQ(model->MaterialColor().Packed(), 0u);
   EXPECT_DEATH(unit->SetHighlight(NUM_HIGHLIGHTTYPES), "type < NUM_HIGHLIGHTTYPES");
 }
 
