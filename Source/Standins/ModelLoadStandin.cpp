@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-uint32_t g_modelStandinAnimations = 1;
+uint32_t              g_modelStandinAnimations = 1;
+std::vector<uint32_t> g_modelStandinGeosets;
 
 namespace {
 
@@ -93,9 +94,14 @@ std::vector<CModelStandin::Attachment> CModelStandin::Attachments() const {
 
 std::vector<uint32_t> CModelStandin::VisibleGeosets() const {
   std::vector<uint32_t> ids;
-  for (const auto& [id, shown] : m_geosets)
-    if (shown)
-      ids.push_back(id);
+  CModelData* data = ModelDataOf(const_cast<CModelStandin*>(this));
+  if (!data || !data->IsComplex())
+    return ids;
+  CModelComplex* complex = static_cast<CModelComplex*>(data);
+  for (uint32_t i = 0; i < m_shared->m_geosets.Count() && i < complex->m_geosets.Count(); ++i)
+    if (!(complex->m_geosets[i].m_flags & GEOSET_HIDDEN))
+      ids.push_back(m_shared->m_geosets[i].selectionGroup);
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 
@@ -124,6 +130,14 @@ HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatu
   model->m_shared->m_linkPoints.SetCount(MODEL_STANDIN_LINKPOINTS);
   for (uint32_t i = 0; i < MODEL_STANDIN_LINKPOINTS; ++i)
     model->m_shared->m_linkPoints[i] = (int32_t)i;
+  uint32_t geosets = (uint32_t)g_modelStandinGeosets.size();
+  model->m_shared->m_geosets.SetCount(geosets);
+  for (uint32_t i = 0; i < geosets; ++i)
+    model->m_shared->m_geosets[i].selectionGroup = g_modelStandinGeosets[i];
+  data->m_geosets.SetCount(geosets);
+  for (uint32_t i = 0; i < geosets; ++i)
+    data->m_geosets[i].m_flags |= GEOSET_HIDDEN;   // shown only once the caller shows them
+  data->m_colors.SetCount(geosets);
   data->m_textures.SetCount(MODEL_STANDIN_REPLACEABLES);
   for (uint32_t i = 0; i < MODEL_STANDIN_REPLACEABLES; ++i)
     data->m_textures[i].m_replaceableId = i + 1;

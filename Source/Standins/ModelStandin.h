@@ -34,7 +34,7 @@ public:
                       ~CModelStandin() override;
   const char*         GetName() const override { return m_name.c_str(); }
 
-  // Ids whose geosets are shown, ascending.
+  // Selection groups of the geosets that are not hidden, ascending.
   std::vector<uint32_t> VisibleGeosets() const;
   // Replaceable id -> the texture its slot holds, for the slots that hold one.
   std::map<uint32_t, CTexture*> Textures() const;
@@ -48,7 +48,6 @@ public:
   std::vector<std::string> m_sequenceNames;
   std::vector<std::string> m_boneNames;
   int                 m_substitute   = 0;      // the cube of a file that could not be loaded
-  std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
   uint32_t            m_merges       = 0;
   uint32_t            m_serial       = 0;      // creation order of the recording models
 };
@@ -56,6 +55,8 @@ public:
 // The recording model's animation: one sequence per name of the caller's table (or "Stand"
 // without one), at most this many; 0 gives the model no animation.
 extern uint32_t g_modelStandinAnimations;
+// The selection groups of the geosets the recording models get (one geoset each, hidden).
+extern std::vector<uint32_t> g_modelStandinGeosets;
 
 // Recording models are complex, with link points 0 to MODEL_STANDIN_LINKPOINTS - 1, one texture
 // slot for each replaceable id 1 to MODEL_STANDIN_REPLACEABLES and one material.
@@ -87,10 +88,7 @@ void ModelSetTexLodBias       (float bias);
 // Creation, attachment, textures and geosets, recorded on the model.
 // Colour and alpha, events and placement.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
-void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
-void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
 void ModelSceneRender     (uint32_t flags);

@@ -235,3 +235,16 @@ uint32_t      ModelGetNumTextures        (HMODEL model);
 uint32_t      ModelGetTextureReplaceableId(HMODEL model, uint32_t slot);
 int           ModelMaterialIsUnique      (HMATERIAL material);
 HMATERIAL     ModelMaterialCopy          (HMATERIAL material);
+
+// ---- appearance ------------------------------------------------------------------------------------
+// Nonzero hide hides the file's geosets of that selection group (of the range, both ends included).
+void          ModelSetGeosetVisible      (HMODEL model, uint32_t geosetId, int hide);
+void          ModelSetGeosetRangeVisible (HMODEL model, uint32_t lowestId, uint32_t highestId, int hide);
+// 0 fades the model out, 255 shows it opaque; partly transparent layers blend.
+void          ModelSetAlpha              (HMODEL model, uint8_t alpha, int recurse);
+uint8_t       ModelGetAlpha              (HMODEL model);   // 255 while loading
+void          ModelSetColor              (HMODEL model, uint8_t red, uint8_t green, uint8_t blue, int recurse);
+void          ModelGetColor              (HMODEL model, uint8_t* red, uint8_t* green, uint8_t* blue);
+void          ModelHighlight             (HMODEL model, uint8_t red, uint8_t green, uint8_t blue);
+void          ModelUnhighlight           (HMODEL model);
+int           ModelIsHighlighted         (HMODEL model);

@@ -161,6 +161,8 @@ void HookRandomAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
 void InstallEmitterHooks() {
   CEmitterModelHooks hooks{};
   hooks.ModelSetWorldTransform    = ModelSetWorldTransform;
+  hooks.ModelSetColor             = ModelSetColor;
+  hooks.ModelSetAlpha             = ModelSetAlpha;
   hooks.ModelCopy                 = ModelCopy;
   hooks.ModelAnimate              = ModelAnimate;
   hooks.ModelSetWorldPosition     = ModelSetWorldPosition;
@@ -179,6 +181,7 @@ void ModelInitialize() {
   ModelAttachRegisterMods();
   ModelMiscRegisterMods();
   ModelMaterialsRegisterMods();
+  ModelAppearanceRegisterMods();
   InstallEmitterHooks();
 }
 

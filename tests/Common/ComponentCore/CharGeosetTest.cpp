@@ -37,7 +37,13 @@ protected:
     CharCustomizationInitialize();
     MODELCREATEPARAMS params;
     params.flags = MODEL_CREATE_SUBSTITUTE;
+    // The character's geosets: the body (0) and 99 of each section.
+    g_modelStandinGeosets = {0};
+    for (uint32_t section = 0; section < 15; ++section)
+      for (uint32_t n = 1; n < 100; ++n)
+        g_modelStandinGeosets.push_back(section * 100 + n);
     m_model = ModelCreate("Character\\Test.mdx", &params, nullptr);
+    g_modelStandinGeosets.clear();
     m_set   = CharGeosetCreate(m_model);
     CharCustomizationSetGeosets(m_set, 1, 1, 1, 2);
     CharCustomizationApplyGeosets(m_set, 0);
