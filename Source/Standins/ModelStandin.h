@@ -48,7 +48,6 @@ public:
   std::vector<std::string> m_sequenceNames;
   std::vector<std::string> m_boneNames;
   int                 m_substitute   = 0;      // the cube of a file that could not be loaded
-  uint32_t            m_merges       = 0;
   uint32_t            m_serial       = 0;      // creation order of the recording models
 };
 
@@ -88,7 +87,6 @@ void ModelSetTexLodBias       (float bias);
 // Creation, attachment, textures and geosets, recorded on the model.
 // Colour and alpha, events and placement.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-void     ModelMergeGeosets         (HMODEL model);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
 void ModelSceneRender     (uint32_t flags);

@@ -248,3 +248,8 @@ void          ModelGetColor              (HMODEL model, uint8_t* red, uint8_t* g
 void          ModelHighlight             (HMODEL model, uint8_t red, uint8_t green, uint8_t blue);
 void          ModelUnhighlight           (HMODEL model);
 int           ModelIsHighlighted         (HMODEL model);
+
+// ---- merging -----------------------------------------------------------------------------------------
+// Per material, the visible geosets join one geoset the instance owns, and are hidden. 1 when
+// recorded while the model loads; 0 for a simple instance.
+int           ModelMergeGeosets          (HMODEL model);

@@ -182,6 +182,7 @@ void ModelInitialize() {
   ModelMiscRegisterMods();
   ModelMaterialsRegisterMods();
   ModelAppearanceRegisterMods();
+  ModelMergeRegisterMods();
   InstallEmitterHooks();
 }
 

@@ -448,6 +448,7 @@ void              ModelAttachRegisterMods();
 void              ModelMiscRegisterMods();
 void              ModelMaterialsRegisterMods();
 void              ModelAppearanceRegisterMods();
+void              ModelMergeRegisterMods();
 // Gives the slot its own copy of a shared material (one reference less on the old one).
 void              ModelMaterialMakeUnique(HMATERIAL* slot);
 // Whether an attachment slot shows this frame; asks the animation once per frame and slot.
