@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 using NQuillan::C34Matrix;
@@ -150,5 +151,90 @@ void Base_AnimateAndPlace200(benchmark::State& state) {
   }
 }
 BENCHMARK(Base_AnimateAndPlace200);
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t MERGE_GEOSETS  = 30;
+constexpr uint32_t MERGE_VERTICES = 300;
+constexpr uint32_t MERGE_LISTS    = 20;
+
+// 30 geosets of one material, each with the same 20 bone lists of one to four bones.
+HMODEL MergeModel() {
+  CModel* model   = new CModel;
+  model->m_shared = ModelSharedCreate("Merge.mdx");
+  model->m_shared->m_geosets.SetCount(MERGE_GEOSETS);
+  CModelComplex* data = new CModelComplex;
+  data->m_geosets.SetCount(MERGE_GEOSETS);
+  data->m_colors.SetCount(MERGE_GEOSETS);
+  *data->m_materials.New() = nullptr;
+  for (uint32_t i = 0; i < MERGE_GEOSETS; ++i) {
+    CGeosetShared& g = model->m_shared->m_geosets[i];
+    g.position.SetCount(MERGE_VERTICES);
+    g.normal.SetCount(MERGE_VERTICES);
+    g.texCoord.SetCount(1);
+    g.texCoord[0].SetCount(MERGE_VERTICES);
+    g.vertexGroup.SetCount(MERGE_VERTICES);
+    g.primitiveVertices.SetCount(MERGE_VERTICES);
+    for (uint32_t v = 0; v < MERGE_VERTICES; ++v) {
+      g.position[v]          = C3Vector((float)i, (float)v, 0.0f);
+      g.vertexGroup[v]       = (uint8_t)(v % MERGE_LISTS);
+      g.primitiveVertices[v] = (uint16_t)v;
+    }
+    g.primitive.SetCount(1);
+    g.primitive[0] = CPrimitive{3, MERGE_VERTICES};
+    std::vector<uint32_t> counts, bones;
+    for (uint32_t k = 0; k < MERGE_LISTS; ++k) {
+      counts.push_back(1 + k % 4);
+      for (uint32_t b = 0; b < 1 + k % 4; ++b)
+        bones.push_back(k + b);
+    }
+    g.groupMatrixCounts.Set((uint32_t)counts.size(), counts.data());
+    g.matrices.Set((uint32_t)bones.size(), bones.data());
+  }
+  model->m_data  = data;
+  model->m_state = CMODEL_LOADED;
+  return HandleCreate(model);
+}
+
+void Ours_MergeGeosets30(benchmark::State& state) {
+  HMODEL         model = MergeModel();
+  CModelComplex* data  = static_cast<CModelComplex*>(ModelObject(model)->m_data);
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < MERGE_GEOSETS; ++i)
+      data->m_geosets[i].m_flags &= ~GEOSET_HIDDEN;
+    ModelMergeGeosets(model);
+    benchmark::DoNotOptimize(data->m_ownGeosets.Data());
+  }
+  HandleClose(model);
+}
+BENCHMARK(Ours_MergeGeosets30);
+
+// A plain copy of every vertex array of the sources into one buffer each.
+void Base_MergeGeosets30(benchmark::State& state) {
+  HMODEL               model   = MergeModel();
+  const CModelShared*  shared  = ModelObject(model)->m_shared;
+  const uint32_t       total   = MERGE_GEOSETS * MERGE_VERTICES;
+  for (auto _ : state) {
+    std::vector<C3Vector>          positions(total), normals(total);
+    std::vector<NQuillan::C2Vector> uvs(total);
+    std::vector<uint8_t>           groups(total);
+    std::vector<uint16_t>          indices(total);
+    for (uint32_t i = 0; i < MERGE_GEOSETS; ++i) {
+      const CGeosetShared& g = shared->m_geosets[i];
+      uint32_t             b = i * MERGE_VERTICES;
+      std::memcpy(positions.data() + b, g.position.Data(), MERGE_VERTICES * sizeof(C3Vector));
+      std::memcpy(normals.data() + b, g.normal.Data(), MERGE_VERTICES * sizeof(C3Vector));
+      std::memcpy(uvs.data() + b, g.texCoord[0].Data(), MERGE_VERTICES * sizeof(NQuillan::C2Vector));
+      std::memcpy(groups.data() + b, g.vertexGroup.Data(), MERGE_VERTICES);
+      std::memcpy(indices.data() + b, g.primitiveVertices.Data(), MERGE_VERTICES * sizeof(uint16_t));
+    }
+    benchmark::DoNotOptimize(positions.data());
+    benchmark::DoNotOptimize(indices.data());
+  }
+  HandleClose(model);
+}
+BENCHMARK(Base_MergeGeosets30);
 
 }  // namespace

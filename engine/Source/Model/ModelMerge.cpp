@@ -99,13 +99,16 @@ bool AddGroups(CGroupTree& tree, const CGeosetShared& s, CGeosetShared* joined, 
     return false;
   if (!NumberMiddleFirst(tree, s, start, remap, 0, groups))
     return false;
+  const uint8_t* from  = s.vertexGroup.Data();
+  uint8_t*       to    = joined->vertexGroup.Data() + base;
+  uint32_t       known = s.vertexGroup.Count();
   for (uint32_t v = 0; v < s.position.Count(); ++v) {
-    uint32_t group = v < s.vertexGroup.Count() ? s.vertexGroup[v] : groups;
+    uint32_t group = v < known ? from[v] : groups;
     if (group >= groups) {
       YREPORTINDEX("uint8_t", group, groups);
       group = 0;
     }
-    joined->vertexGroup[base + v] = (uint8_t)remap[group];
+    to[v] = (uint8_t)remap[group];
   }
   return true;
 }
@@ -151,8 +154,10 @@ bool Join(const TYFixedArray<CGeosetShared>& geosets, const std::vector<uint32_t
       std::memcpy(j->texCoord[t].Data() + b, s.texCoord[t].Data(),
                   (s.texCoord[t].Count() < n ? s.texCoord[t].Count() : n) * sizeof(NQuillan::C2Vector));
     j->primitive[0].vertexCount += s.primitive[0].vertexCount;
+    const uint16_t* from = s.primitiveVertices.Data();
+    uint16_t*       to   = j->primitiveVertices.Data() + c;
     for (uint32_t i = 0; i < s.primitiveVertices.Count(); ++i)
-      j->primitiveVertices[c + i] = (uint16_t)(s.primitiveVertices[i] + b);
+      to[i] = (uint16_t)(from[i] + b);
     if (!AddGroups(tree, s, j, b))
       return false;
     center += s.center;
@@ -205,10 +210,11 @@ int ModelMergeGeosets(HMODEL model) {
   for (uint32_t m = 0; m < n; ++m) {
     if (lists[m].size() < 2)
       continue;
-    CGeosetShared joined;
-    if (!Join(geosets, lists[m], u + complex->m_ownGeosets.Count(), &joined))
-      continue;   // left as it is
-    *complex->m_ownGeosets.New() = joined;
+    uint32_t k = complex->m_ownGeosets.Count();
+    if (!Join(geosets, lists[m], u + k, complex->m_ownGeosets.New())) {
+      complex->m_ownGeosets.SetCount(k);   // left as it is
+      continue;
+    }
     complex->m_geosets.New();
     complex->m_colors.New();
     for (uint32_t id : lists[m])
