@@ -1,6 +1,8 @@
 #include "Model/ModelPrivate.h"
 
 #include "ModelTestSupport.h"
+#include "Services/GfxSingletonManager.h"
+#include "Services/ParticleSystem2.h"
 #include "Services/Texture.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,15 @@ TEST_F(ModelMaterials, ReplacingTexturesById) {
   EXPECT_TRUE(ModelReplaceTexture(model, 7, m_other, 0));
   EXPECT_EQ(SimpleOf(model)->m_textures[0].m_texture, m_other);
   EXPECT_DEATH(ModelReplaceTexture(model, 0, m_other, 0), "replaceableId != 0");
+
+  // An id only an emitter carries: the emitter takes the texture, and the answer stays false.
+  HMODEL complex = ComplexFrom(model);
+  ComplexOf(complex)->m_emitters.SetCount(1);
+  CParticleEmitter2* emitter = ComplexOf(complex)->m_emitters[0] = CEmitterManager::CreatePlaneEmitter();
+  emitter->SetReplaceableId(11);
+  EXPECT_FALSE(ModelReplaceTexture(complex, 11, m_texture, 0));
+  EXPECT_EQ(emitter->m_texture, m_texture);
+  HandleClose(complex);
   HandleClose(model);
 
   // A loading model answers true at once and shows the texture after the load.
