@@ -221,7 +221,7 @@ void ReplaceWithFile(HMODEL model, uint32_t replaceableId, const char* name, CGx
   for (const STATUSENTRY* e = status.Head(); e; e = status.Next(e))
     failed |= e->severity >= 2;
   if (!failed)
-    ModelReplaceTexture(model, replaceableId, texture);
+    ModelReplaceTexture(model, replaceableId, texture, 0);
   HandleClose(texture);
 }
 
@@ -395,7 +395,7 @@ HTEXTURE CharCustomizationSetBaseTextures(HMODEL model, uint32_t race, uint32_t 
   HTEXTURE body = TextureCreateNamedEx(skin, TEXCOMPONENT_SIZE, TEXCOMPONENT_SIZE, GxTex_Argb1555, GxTex_Argb8888,
                                        flags);
   YASSERT(body);
-  ModelReplaceTexture(model, REPLACEABLE_BODY, body);
+  ModelReplaceTexture(model, REPLACEABLE_BODY, body, 0);
   return body;
 }
 
@@ -414,7 +414,7 @@ HTEXTURE CharCustomizationSetBaseTexturesByName(HMODEL model, const char* skinNa
   CStatus  status;
   HTEXTURE body = TextureCreate(skinName, &status, flags, 0);
   if (body)
-    ModelReplaceTexture(model, REPLACEABLE_BODY, body);
+    ModelReplaceTexture(model, REPLACEABLE_BODY, body, 0);
   return body;
 }
 

@@ -75,12 +75,12 @@ void ResetItems(CHARGEOSETITEMS* items) {
 
 void ShowRange(HMODEL model, uint32_t section, int visible) {
   if (model)
-    ModelSetGeosetRangeVisible(model, section * 100 + 1, section * 100 + 99, visible);
+    ModelSetGeosetRangeVisible(model, section * 100 + 1, section * 100 + 99, !visible);
 }
 
 void Show(HMODEL model, uint32_t id, int visible) {
   if (model)
-    ModelSetGeosetVisible(model, id, visible);
+    ModelSetGeosetVisible(model, id, !visible);
 }
 
 bool ItemTypeOk(uint32_t type) {

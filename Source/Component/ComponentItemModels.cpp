@@ -119,7 +119,7 @@ HMODEL CreateComponentModel(const ItemDisplayInfoRec* displayRec, const char* mo
       SysMessagePrintf(2, COMPONENT_MSG_CATEGORY, "TEXCOMPONENTNOTEXTURE|%d:%s!", displayRec->m_ID, textureName);
       return model;
     }
-    int replaced = ModelReplaceTexture(model, ITEMMODEL_REPLACEABLE, texture);
+    int replaced = ModelReplaceTexture(model, ITEMMODEL_REPLACEABLE, texture, 0);
     HandleClose(texture);
     if (!replaced) {
       SysMessagePrintf(2, COMPONENT_MSG_CATEGORY, "TEXCOMPONENTNOREPLACEABLEID|%d|Cannot replace texture ID %d on model %s, displayID %d!",

@@ -1,6 +1,5 @@
-// The parts of the model runtime not built yet: loading, the cache, the scene, bounds, collision,
-// animation binding, attachments, materials, appearance and merging. The declarations are the
-// owners'; each Model<Part>Standin.cpp records its calls. The recording model made by ModelCreate
+// The part of the model runtime not built yet: loading (ModelCreate) and the assembly's name
+// tables. The declarations are the owners'; each Model<Part>Standin.cpp records its calls. The recording model made by ModelCreate
 // is a real, loaded CModel, so that the built operations (ModelIsLoaded, ModelCopy) take it.
 #pragma once
 
@@ -34,20 +33,33 @@ public:
                       ~CModelStandin() override;
   const char*         GetName() const override { return m_name.c_str(); }
 
-  // Ids whose geosets are shown, ascending.
+  // Selection groups of the geosets that are not hidden, ascending.
   std::vector<uint32_t> VisibleGeosets() const;
+  // Replaceable id -> the texture its slot holds, for the slots that hold one.
+  std::map<uint32_t, CTexture*> Textures() const;
+  // The colour of its material.
+  NQuillan::CImVector MaterialColor() const;
+  // The models hanging at its link points, the earliest created first.
+  std::vector<Attachment> Attachments() const;
 
   std::string         m_name;
   MODELCREATEPARAMS   m_createParams;
   std::vector<std::string> m_sequenceNames;
   std::vector<std::string> m_boneNames;
   int                 m_substitute   = 0;      // the cube of a file that could not be loaded
-  std::map<uint32_t, bool> m_geosets;          // ids touched, and whether shown
-  uint32_t            m_merges       = 0;
-  std::vector<Attachment> m_attachments;
-  std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
-  int32_t             m_animation    = -1;
+  uint32_t            m_serial       = 0;      // creation order of the recording models
 };
+
+// The recording model's animation: one sequence per name of the caller's table (or "Stand"
+// without one), at most this many; 0 gives the model no animation.
+extern uint32_t g_modelStandinAnimations;
+// The selection groups of the geosets the recording models get (one geoset each, hidden).
+extern std::vector<uint32_t> g_modelStandinGeosets;
+
+// Recording models are complex, with link points 0 to MODEL_STANDIN_LINKPOINTS - 1, one texture
+// slot for each replaceable id 1 to MODEL_STANDIN_REPLACEABLES and one material.
+constexpr uint32_t MODEL_STANDIN_LINKPOINTS   = 64;
+constexpr uint32_t MODEL_STANDIN_REPLACEABLES = 16;
 
 // The recording object of a model made by ModelCreate; null for any other handle.
 CModelStandin* ModelStandinObject(HMODEL model);
@@ -57,40 +69,5 @@ CModelStandin* ModelStandinObject(HMODEL model);
 typedef int  (*MODELGROUNDCALLBACK)(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, float* height);
 
 
-// True when it is loaded and was animated for this frame; the stand-in answers g_modelStandinAnimate.
-int  ModelAnimate             (HMODEL model);
-void ModelSetWorldTransform   (HMODEL model, const NQuillan::C34Matrix& mat, float scale,
-                               const NQuillan::C3Vector& camera, const NQuillan::C3Vector& direction);
-void ModelUpdateEvents        (HMODEL model, const NQuillan::C44Matrix& mat);
-void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
-
-extern int g_modelStandinAnimate;
-// The animations the stand-in's models have: ids below this count play, the rest are refused.
-extern uint32_t g_modelStandinAnimations;
-
-// Creation, attachment, textures and geosets, recorded on the model.
+// Creation, recorded on the model.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
-int      ModelAttach               (HMODEL parent, uint32_t linkPoint, HMODEL child, float scale);
-int      ModelReplaceTexture       (HMODEL model, uint32_t replaceableId, CTexture* texture);
-void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible);
-void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
-void     ModelMergeGeosets         (HMODEL model);
-int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
-int      ModelHasAnimation         (HMODEL model, uint32_t animation);
-int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
-// Animations, colour and alpha, events and placement.
-int      ModelSetAnimation         (HMODEL model, uint32_t animation, uint32_t options);
-int      ModelSetRandomAnimation   (HMODEL model, uint32_t animation, uint32_t options);
-int      ModelSetBoneAnimation     (HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
-int      ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
-void     ModelSetMaterialColor     (HMODEL model, NQuillan::CImVector color, int withAttachments);
-void     ModelSetAlpha             (HMODEL model, uint8_t alpha, int withAttachments);
-void     ModelSetCallback          (HMODEL model, MODELCALLBACK callback, void* arg, int withAttachments);
-void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& position, float angle,
-                                    const NQuillan::C3Vector& axis, float scale);
-// Nonzero when the model is loaded.
-int      ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
-                                    float facing, float scale, NQuillan::C34Matrix* out);
-void ModelSetWorldPosition(HMODEL model, const NQuillan::C3Vector& position, float angle,
-                           const NQuillan::C3Vector& axis, float scale, const NQuillan::C3Vector& reference,
-                           const NQuillan::C3Vector& viewDirection);

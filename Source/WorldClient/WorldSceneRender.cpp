@@ -172,7 +172,7 @@ void RenderDoodads() {
         m.d1 -= Camera().y;
         m.d2 -= Camera().z;
         ModelSetWorldTransform(d->model, To34(m), d->scale, Camera(), g_worldScene.cameraTarget - Camera());
-        ModelUpdateEvents(d->model, d->mat);
+        ModelUpdateEvents(d->model, To34(d->mat));
         ModelAddToScene(d->model, d->distance > CWorld::fogEnd ? 7 : 0);
       }
     }

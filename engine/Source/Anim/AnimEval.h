@@ -39,10 +39,10 @@ struct CAnimRenderData {
   uint32_t              numBones           = 0;
   NQuillan::C34Matrix*  textureMtx         = nullptr;   // one per texture animation
   uint32_t              numTexBones        = 0;
-  const TYGrowableArray<NQuillan::C3Vector>* positions = nullptr;   // pivots by object id
-  TYGrowableArray<HGXULIGHT>*          lights    = nullptr;   // by splitIndex
-  TYGrowableArray<CParticleEmitter2*>* emitters2 = nullptr;
-  TYGrowableArray<CRibbonEmitter*>*    ribbons   = nullptr;
+  const TYFixedArray<NQuillan::C3Vector>* positions = nullptr;   // pivots by object id
+  TYFixedArray<HGXULIGHT>*          lights    = nullptr;   // by splitIndex
+  TYFixedArray<CParticleEmitter2*>* emitters2 = nullptr;
+  TYFixedArray<CRibbonEmitter*>*    ribbons   = nullptr;
   NQuillan::C34Matrix*  attachMtx          = nullptr;
   uint32_t              numAttached        = 0;
   CGeosetColor*         geosetColors       = nullptr;   // by geoset id
@@ -67,6 +67,6 @@ void     AnimGetGroundCallback(ANIMGROUNDCALLBACK* callback, float* reach);
 void     AnimCalcMatrices     (HANIM unique, CAnimRenderData* data);
 // With the world matrix on the stack. positions: the model's pivot list.
 // False when an event callback left the instance its only reference (it is then released).
-int      AnimUpdateEvents     (HANIM unique, const TYGrowableArray<NQuillan::C3Vector>* positions);
+int      AnimUpdateEvents     (HANIM unique, const TYFixedArray<NQuillan::C3Vector>* positions);
 // cameras: one handle per camera of the data, in data order.
-void     AnimUpdateCameras    (HANIM unique, const TYGrowableArray<CCamera*>* cameras);
+void     AnimUpdateCameras    (HANIM unique, const TYFixedArray<CCamera*>* cameras);

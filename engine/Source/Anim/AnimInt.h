@@ -57,7 +57,7 @@ struct CAnimEvalInfo {
   NQuillan::C3Vector    baseAxes[3];          // rows a, b, c of the top at the start, normalised
   NQuillan::C3Vector    baseScale;            // their lengths
   NQuillan::C3Vector    baseTranslation;
-  const TYGrowableArray<NQuillan::C3Vector>* positions;
+  const TYFixedArray<NQuillan::C3Vector>* positions;
   CAnimRenderData*      data;
   NQuillan::C3Vector    cameraVector;
   NQuillan::C3Vector    worldOffset;

@@ -84,7 +84,7 @@ void LightValues(CAnimEvalInfo& ai, CAnimLight* light, CAnimLightStatus* s, CGxL
 void AnimOutputLight(CAnimEvalInfo& ai, CAnimLight* light, CAnimLightStatus* s) {
   C3Vector pivot = AnimPivot(ai, light->objectId);
   MatrixStackTranslate(-pivot);
-  TYGrowableArray<HGXULIGHT>* lights = ai.data->lights;
+  TYFixedArray<HGXULIGHT>* lights = ai.data->lights;
   if (!lights || light->splitIndex >= lights->Count()) {
     AnimReportOverflow(ai.unique, "light", light->splitIndex, lights ? lights->Count() : 0);
     return;
@@ -126,7 +126,7 @@ void AnimOutputAttachment(CAnimEvalInfo& ai, CAnimModelObj* attachment, CAnimMod
 
 // ---- particle emitters ---------------------------------------------------------------------------
 void AnimOutputEmitter(CAnimEvalInfo& ai, CAnimEmitter2* em, CAnimEmitterStatus* s) {
-  TYGrowableArray<CParticleEmitter2*>* emitters = ai.data->emitters2;
+  TYFixedArray<CParticleEmitter2*>* emitters = ai.data->emitters2;
   if (!emitters || em->splitIndex >= emitters->Count()) {
     AnimReportOverflow(ai.unique, "emitter", em->splitIndex, emitters ? emitters->Count() : 0);
     return;
@@ -160,7 +160,7 @@ void AnimOutputEmitter(CAnimEvalInfo& ai, CAnimEmitter2* em, CAnimEmitterStatus*
 
 // ---- ribbons -------------------------------------------------------------------------------------
 void AnimOutputRibbon(CAnimEvalInfo& ai, CAnimRibbon* rb, CAnimRibbonStatus* s) {
-  TYGrowableArray<CRibbonEmitter*>* ribbons = ai.data->ribbons;
+  TYFixedArray<CRibbonEmitter*>* ribbons = ai.data->ribbons;
   if (!ribbons || rb->splitIndex >= ribbons->Count()) {
     AnimReportOverflow(ai.unique, "ribbon", rb->splitIndex, ribbons ? ribbons->Count() : 0);
     return;
@@ -229,7 +229,7 @@ void CheckEvalPreconditions(HANIM unique) {
 
 }  // namespace
 
-int AnimUpdateEvents(HANIM unique, const TYGrowableArray<C3Vector>*) {
+int AnimUpdateEvents(HANIM unique, const TYFixedArray<C3Vector>*) {
   CheckEvalPreconditions(unique);
   CAnimShared* shared = unique->shared;
   CAnimInfo info{unique, shared};
@@ -264,7 +264,7 @@ int AnimUpdateEvents(HANIM unique, const TYGrowableArray<C3Vector>*) {
 }
 
 // ---- cameras -------------------------------------------------------------------------------------
-void AnimUpdateCameras(HANIM unique, const TYGrowableArray<CCamera*>* cameras) {
+void AnimUpdateCameras(HANIM unique, const TYFixedArray<CCamera*>* cameras) {
   CheckEvalPreconditions(unique);
   if (!cameras)
     return;

@@ -543,7 +543,7 @@ int AnimHasBone(HANIM unique, uint32_t bone) {
   return unique->shared->objectOrder.Data()[bone] != ANIM_NONE;
 }
 
-int AnimGetBonePivot(HANIM unique, uint32_t bone, const TYGrowableArray<C3Vector>& positions, C3Vector* pivot) {
+int AnimGetBonePivot(HANIM unique, uint32_t bone, const TYFixedArray<C3Vector>& positions, C3Vector* pivot) {
   CheckInstance(unique);
   uint32_t id = ObjectId(unique, bone);
   if (id == ANIM_NONE)

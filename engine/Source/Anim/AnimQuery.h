@@ -41,7 +41,7 @@ uint32_t AnimGetKeyCount            (HANIM unique);   // keys of every track
 uint32_t AnimGetNumKeyFrames        (HANIM unique);
 int      AnimHasBone                (HANIM unique, uint32_t bone);
 // 0 with last error 87 when the pivot list does not reach the bone's object.
-int      AnimGetBonePivot           (HANIM unique, uint32_t bone, const TYGrowableArray<NQuillan::C3Vector>& positions,
+int      AnimGetBonePivot           (HANIM unique, uint32_t bone, const TYFixedArray<NQuillan::C3Vector>& positions,
                                      NQuillan::C3Vector* pivot);
 int      AnimGetEventPosition       (HANIM unique, uint32_t bone, NQuillan::C3Vector* position);
 int      AnimEventHasKeys           (HANIM unique, uint32_t bone);

@@ -4,6 +4,7 @@
 // source of a copy are recorded and replayed in order once it is loaded. Main thread only.
 #pragma once
 
+#include "Anim/AnimData.h"
 #include "Base/Handle.h"
 #include "Quillan/C2Vector.h"
 #include "Quillan/C34Matrix.h"
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 
+class CCamera;
+class CGxLight;
 class CTexture;
 class CModelShared;
 class CModelMaterial;
@@ -217,3 +220,152 @@ void          ModelAddCustomGeoset (HMODEL model, const NQuillan::C3Vector& posi
                                     void* arg, uint32_t* id);
 void          ModelSetCustomGeosetPosition(HMODEL model, uint32_t id, const NQuillan::C3Vector& position);
 void          ModelRemoveCustomGeoset(HMODEL model, uint32_t id);
+// ---- animation (forwarded to the instance's animation; recorded while the model loads) ----------
+// Sequence starters answer 0 with last error 3 when the model has no animation.
+int           ModelSetAnimation          (HMODEL model, uint32_t animation, uint32_t flags);
+int           ModelSetRandomAnimation    (HMODEL model, uint32_t animation, uint32_t flags);
+int           ModelSetAnimationVariation (HMODEL model, uint32_t animation, uint32_t variation, uint32_t flags);
+int           ModelSetBoneAnimation      (HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags);
+int           ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags);
+int           ModelSetBoneAnimationVariation(HMODEL model, uint32_t animation, uint32_t variation, uint32_t bone,
+                                          uint32_t flags);
+int           ModelCopyBoneAnimation     (HMODEL model, uint32_t bone, uint32_t sameAsBone, uint32_t flags);
+// With recurse, the models of the visible attachment slots too.
+int           ModelSetAnimationTime      (HMODEL model, int32_t ms, int recurse);
+int           ModelSetBoneAnimationTime  (HMODEL model, uint32_t bone, int32_t ms, int recurse);
+void          ModelSetSpeed              (HMODEL model, float speed, int recurse);
+int           ModelSetBoneSpeed          (HMODEL model, uint32_t bone, float speed, int recurse);
+void          ModelSetAnimDoneCallback   (HMODEL model, ANIMDONECALLBACK callback, void* arg);
+void          ModelSetSequenceCallback   (HMODEL model, uint32_t animation, ANIMSEQCALLBACK callback, void* arg);
+void          ModelSetAnimEventCallback  (HMODEL model, ANIMEVENTCALLBACK callback, void* arg, int recurse);
+int           ModelSetBoneLookAtPoint    (HMODEL model, uint32_t bone, const NQuillan::C3Vector& point);
+int           ModelClearBoneLookAtPoint  (HMODEL model, uint32_t bone);
+int           ModelSetBoneLookAtDirection(HMODEL model, uint32_t bone, const NQuillan::C3Vector& direction);
+int           ModelClearBoneLookAtDirection(HMODEL model, uint32_t bone);
+int           ModelSetAnimationTimeSync  (HMODEL model, uint32_t animation);
+int           ModelSetBoneStatusFlag     (HMODEL model, uint32_t bone, int set);
+
+// Queries: 0 (speeds 1.0) when the model is not loaded or has no animation.
+int           ModelHasAnimation          (HMODEL model, uint32_t animation);
+uint32_t      ModelGetNumAnimations      (HMODEL model);
+uint32_t      ModelGetNumAnimationVariations(HMODEL model, uint32_t animation);
+int           ModelGetAnimationDuration  (HMODEL model, uint32_t animation, uint32_t* duration);
+int           ModelGetAnimationMoveSpeed (HMODEL model, uint32_t animation, float* moveSpeed);
+int           ModelGetAnimationName      (HMODEL model, uint32_t animation, char* buffer, uint32_t length);
+float         ModelGetAnimationProgress  (HMODEL model);
+float         ModelGetSpeed              (HMODEL model);
+float         ModelGetBoneSpeed          (HMODEL model, uint32_t bone);
+uint32_t      ModelGetNumKeyFrames       (HMODEL model);
+int           ModelHasBoneLookAtPoint    (HMODEL model, uint32_t bone);
+int           ModelHasBoneLookAtDirection(HMODEL model, uint32_t bone);
+int           ModelEventHasKeys          (HMODEL model, uint32_t event);
+int           ModelGetBonePivot          (HMODEL model, uint32_t bone, NQuillan::C3Vector* pivot);
+int           ModelGetBonePivotWorld     (HMODEL model, uint32_t bone, NQuillan::C3Vector* pivot);
+int           ModelGetEventPosition      (HMODEL model, uint32_t event, int modelSpace, NQuillan::C3Vector* position);
+
+// ---- per frame ---------------------------------------------------------------------------------
+// Advances the animation by this frame's time (attached models too); 0 when not loaded.
+int           ModelAnimate               (HMODEL model);
+int           ModelAdvanceAnimation      (HMODEL model, int32_t ms);
+int           ModelSuppressAnimEvents    (HMODEL model, int suppress, int recurse);
+int           ModelClearBoneTracks       (HMODEL model, int recurse);
+void          ModelUpdateEvents          (HMODEL model, const NQuillan::C34Matrix& world);
+void          ModelUpdateEventsAt        (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, float scale);
+void          ModelUpdateCameras         (HMODEL model, const NQuillan::C34Matrix& world);
+void          ModelUpdateCamerasAt       (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, float scale);
+int           ModelAnimLogEnable         (int enable);   // logging is not available: 0
+
+// ---- placement ---------------------------------------------------------------------------------
+// Computes the frame's matrices of the instance and its attached models.
+void          ModelSetWorldTransform     (HMODEL model, const NQuillan::C34Matrix& world, float scale,
+                                          const NQuillan::C3Vector& reference, const NQuillan::C3Vector& direction);
+void          ModelSetWorldPosition      (HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, float scale,
+                                          const NQuillan::C3Vector& reference, const NQuillan::C3Vector& direction);
+void          ModelSetWorldPositionScaled(HMODEL model, const NQuillan::C3Vector& position, float angle,
+                                          const NQuillan::C3Vector& axis, const NQuillan::C3Vector& scale,
+                                          const NQuillan::C3Vector& reference, const NQuillan::C3Vector& direction);
+// Orientation from the file's mode (0 upright, 1 pitched, 2 aligned to the surface); 0 when not loaded.
+int           ModelBuildTransform        (HMODEL model, const NQuillan::C3Vector& position,
+                                          const NQuillan::C3Vector& normal, float angle, float scale,
+                                          NQuillan::C34Matrix* out);
+int           ModelBuildTransformBlended (HMODEL model, const NQuillan::C3Vector& position,
+                                          const NQuillan::C3Vector& normal, float angle, float scale,
+                                          uint32_t otherMode, float factor, NQuillan::C34Matrix* out);
+
+// ---- attachments ---------------------------------------------------------------------------------
+// 1 attached (or recorded while the parent loads); 0 when the parent is not complex, has no such
+// link point, or the child is the parent or holds it among its own attached models.
+int           ModelAttach                (HMODEL parent, uint32_t id, HMODEL child, float scale);
+// Removes the first link of the child at the point (1 also when there was none); its lights go off.
+int           ModelDetach                (HMODEL parent, uint32_t id, HMODEL child);
+int           ModelDetachLinkPoint       (HMODEL parent, uint32_t id);
+void          ModelDetachAll             (HMODEL parent);
+int           ModelHasLinkPoint          (HMODEL model, uint32_t id);
+// Up to *entries models in attach order, each a new reference for the caller.
+int           ModelGetAttachedModels     (HMODEL model, uint32_t id, HMODEL* list, uint32_t* entries);
+int           ModelGetNumAttachedModels  (HMODEL model, uint32_t id, uint32_t* count);
+uint32_t      ModelGetNumAttachmentSlots (HMODEL model);
+void          ModelEnableLights          (HMODEL model, int enable);
+
+// ---- lighting, cameras, lights, emitters -------------------------------------------------------------
+void          ModelSetCallback           (HMODEL model, MODELCALLBACK callback, void* arg, int recurse);
+// The default lighting around a loaded model's world position.
+void          ModelDefaultLightsCallback (HMODEL model, void* arg);
+uint32_t      ModelGetNumCameras         (HMODEL model);
+// A new reference to the camera the caller's index names, or null.
+CCamera*      ModelGetCamera             (HMODEL model, uint32_t index);
+int           ModelIsCameraActive        (HMODEL model, uint32_t index);
+uint32_t      ModelGetNumLights          (HMODEL model);
+// The light's record, locked: the caller unlocks it with GxuLightUnlock.
+CGxLight*     ModelLockLight             (HMODEL model, uint32_t index);
+void          ModelSetParticleEmission   (HMODEL model, int on, int recurse);
+void          ModelSetRibbonsVisible     (HMODEL model, int visible);
+uint32_t      ModelGetNumBones           (HMODEL model);
+int           ModelIsBoundingSphereShown (HMODEL model);
+int           ModelIsBoundingBoxShown    (HMODEL model);
+int           ModelAreHitTestShapesShown (HMODEL model);
+typedef int (*MODELENUMOBJECTPROC)(uint32_t objectId, const char* name, void* arg);
+void          ModelEnumObjectNames       (HMODEL model, MODELENUMOBJECTPROC callback, void* arg);
+int32_t       ModelGetAnimationTime      (HMODEL model, uint32_t animation);
+uint32_t      ModelGetCurrentSequence    (HMODEL model);
+void          ModelSetMotionBlend        (HMODEL model, int on);
+uint32_t      ModelGetMotionBlend        (HMODEL model);
+int           ModelHasBone               (HMODEL model, uint32_t bone);
+
+// ---- materials and textures (a change gives the instance its own copy of a shared material) -------
+void          ModelSetMaterialColor      (HMODEL model, NQuillan::CImVector color, int recurse);
+// True when a slot, ribbon or (with recurse) attached model took the texture, or the call was
+// recorded while the model loads. The id must not be 0.
+int           ModelReplaceTexture        (HMODEL model, uint32_t replaceableId, CTexture* texture, int recurse);
+// Blend layers stay blended when on, else become alpha-keyed.
+void          ModelSetLayerMode          (HMODEL model, int on);
+void          ModelShowMaterialLayer     (HMODEL model, uint32_t material, uint32_t layer, int show);
+void          ModelRestoreBlendModes     (HMODEL model, int recurse);
+void          ModelSetBlendMode          (HMODEL model, uint32_t mode, int recurse);
+// Masks of MODEL_MAT_* bits; a bit in both ends cleared.
+void          ModelSetLayerFlags         (HMODEL model, uint32_t setMask, uint32_t clearMask, int recurse);
+uint32_t      ModelGetNumTextures        (HMODEL model);
+uint32_t      ModelGetTextureReplaceableId(HMODEL model, uint32_t slot);
+int           ModelMaterialIsUnique      (HMATERIAL material);
+HMATERIAL     ModelMaterialCopy          (HMATERIAL material);
+
+// ---- appearance ------------------------------------------------------------------------------------
+// Nonzero hide hides the file's geosets of that selection group (of the range, both ends included).
+void          ModelSetGeosetVisible      (HMODEL model, uint32_t geosetId, int hide);
+void          ModelSetGeosetRangeVisible (HMODEL model, uint32_t lowestId, uint32_t highestId, int hide);
+// 0 fades the model out, 255 shows it opaque; partly transparent layers blend.
+void          ModelSetAlpha              (HMODEL model, uint8_t alpha, int recurse);
+uint8_t       ModelGetAlpha              (HMODEL model);   // 255 while loading
+void          ModelSetColor              (HMODEL model, uint8_t red, uint8_t green, uint8_t blue, int recurse);
+void          ModelGetColor              (HMODEL model, uint8_t* red, uint8_t* green, uint8_t* blue);
+void          ModelHighlight             (HMODEL model, uint8_t red, uint8_t green, uint8_t blue);
+void          ModelUnhighlight           (HMODEL model);
+int           ModelIsHighlighted         (HMODEL model);
+
+// ---- merging -----------------------------------------------------------------------------------------
+// Per material, the visible geosets join one geoset the instance owns, and are hidden. 1 when
+// recorded while the model loads; 0 for a simple instance.
+int           ModelMergeGeosets          (HMODEL model);

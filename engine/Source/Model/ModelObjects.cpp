@@ -4,7 +4,9 @@
 
 #include "Anim/AnimCreate.h"
 #include "MDLFile/MDLFile.h"
+#include "Services/EmitterHooks.h"
 #include "Services/GfxSingletonManager.h"
+#include "Services/MatrixStack.h"
 #include "YMem.h"
 #include "YStr.h"
 
@@ -149,6 +151,28 @@ int ModelIsLoaded(HMODEL model, int withAttachments) {
 }
 
 // ---- the module ------------------------------------------------------------------------------------
+namespace {
+
+void HookRandomAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
+  ModelSetRandomAnimation(model, animation, flags);
+}
+
+// Particle emitters that emit models place, animate and copy them through the model runtime.
+void InstallEmitterHooks() {
+  CEmitterModelHooks hooks = EmitterGetModelHooks();   // the scene's hooks stay
+  hooks.ModelSetWorldTransform    = ModelSetWorldTransform;
+  hooks.ModelSetColor             = ModelSetColor;
+  hooks.ModelSetAlpha             = ModelSetAlpha;
+  hooks.ModelCopy                 = ModelCopy;
+  hooks.ModelAnimate              = ModelAnimate;
+  hooks.ModelSetWorldPosition     = ModelSetWorldPosition;
+  hooks.ModelSetRandomAnimation   = HookRandomAnimation;
+  hooks.MatrixStackTransformPoint = MatrixStackTransformPoint;
+  EmitterSetModelHooks(&hooks);
+}
+
+}  // namespace
+
 void ModelInitialize() {
   AnimInitialize();
   MDLFileInitialize();
@@ -156,11 +180,19 @@ void ModelInitialize() {
   ModelSceneInitialize();
   ModelDebugInitialize();
   ModelCollisionInitialize();
+  ModelAnimInitialize();
+  ModelAttachRegisterMods();
+  ModelMiscRegisterMods();
+  ModelMaterialsRegisterMods();
+  ModelAppearanceRegisterMods();
+  ModelMergeRegisterMods();
+  InstallEmitterHooks();
 }
 
 void ModelDestroy() {
   ModelSceneDestroy();
   ModelCacheClear();
+  ModelAnimDestroy();
   ModelRenderDestroy();
   AnimDestroy();
   MDLFileDestroy();

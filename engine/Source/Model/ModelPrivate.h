@@ -490,3 +490,49 @@ void              ModelCacheAddAt     (const char* fileName, HMODEL model, uint3
                                        CStatus* status);
 // The params' sequence, bone and camera name tables onto an instance with an animation.
 void              ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params);
+// ---- animation, placement and the frame's matrices ------------------------------------------------
+// Walks into attached models stop at this depth, whatever the links say.
+constexpr uint32_t MODEL_WALK_DEPTH = 32;
+extern uint32_t   g_modelWalkDepth;
+
+void              ModelAnimInitialize();   // registers the deferred kinds, resets the pools
+void              ModelAnimDestroy   ();
+void              ModelAttachRegisterMods();
+void              ModelMiscRegisterMods();
+void              ModelMaterialsRegisterMods();
+void              ModelAppearanceRegisterMods();
+void              ModelMergeRegisterMods();
+// Gives the slot its own copy of a shared material (one reference less on the old one).
+void              ModelMaterialMakeUnique(HMATERIAL* slot);
+// Whether an attachment slot shows this frame; asks the animation once per frame and slot.
+bool              ModelSlotVisible   (CModelData* data, uint32_t slot);
+
+// fn(child) for every link of every slot of a complex instance, in slot and list order; with
+// visibleOnly, slots the animation hides are skipped.
+template <class F>
+void ModelForEachLinked(CModelData* data, bool visibleOnly, F fn) {
+  if (!data || !data->IsComplex() || g_modelWalkDepth >= MODEL_WALK_DEPTH)
+    return;
+  CModelComplex* complex = static_cast<CModelComplex*>(data);
+  ++g_modelWalkDepth;
+  for (uint32_t slot = 0; slot < complex->m_attachments.Count(); ++slot) {
+    if (visibleOnly && !ModelSlotVisible(complex, slot))
+      continue;
+    LINKLIST& links = complex->m_attachments[slot];
+    for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))
+      if (link->m_model)
+        fn(link->m_model);
+  }
+  --g_modelWalkDepth;
+}
+
+// The geoset, colour, material and texture arrays of either form.
+void              ModelInstanceArrays  (CModelData* data, CModelRenderData* view);
+void              ModelCalcMatrices    (CModelData* data, CModelShared* shared, const NQuillan::C3Vector* reference,
+                                        const NQuillan::C3Vector* direction);
+void              ModelPlaceAttached   (HMODEL model, uint32_t slotTransform, float scale, uint32_t scaled,
+                                        const NQuillan::C3Vector* reference, const NQuillan::C3Vector* direction);
+void              ModelUpdateDebugModel(HMODEL model);
+void              ModelMatricesReset   ();
+uint32_t          ModelTransformPoolInUse();
+uint32_t          ModelLayerPoolInUse  ();

@@ -70,8 +70,8 @@ TEST_F(CharCustomization, SkinColoursAreTakenModuloTheirCount) {
   EXPECT_EQ(body->gxTex->m_format, GxTex_Argb1555);
   EXPECT_EQ(body->gxTex->m_width, 256u);
   EXPECT_EQ(body->gxTex->m_flags.m_filter, (uint32_t)GxTex_LinearMipNearest);
-  EXPECT_EQ(ModelStandinObject(model)->m_textures.at(REPLACEABLE_BODY), body);
-  EXPECT_EQ(ModelStandinObject(model)->m_textures.count(REPLACEABLE_SKIN_EXTRA), 0u);
+  EXPECT_EQ(ModelStandinObject(model)->Textures().at(REPLACEABLE_BODY), body);
+  EXPECT_EQ(ModelStandinObject(model)->Textures().count(REPLACEABLE_SKIN_EXTRA), 0u);
   HandleClose(body);
 
   CWorld::renderFlags = WORLD_RENDER_TRILINEAR;

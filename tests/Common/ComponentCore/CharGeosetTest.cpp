@@ -37,7 +37,13 @@ protected:
     CharCustomizationInitialize();
     MODELCREATEPARAMS params;
     params.flags = MODEL_CREATE_SUBSTITUTE;
+    // The character's geosets: the body (0) and 99 of each section.
+    g_modelStandinGeosets = {0};
+    for (uint32_t section = 0; section < 15; ++section)
+      for (uint32_t n = 1; n < 100; ++n)
+        g_modelStandinGeosets.push_back(section * 100 + n);
     m_model = ModelCreate("Character\\Test.mdx", &params, nullptr);
+    g_modelStandinGeosets.clear();
     m_set   = CharGeosetCreate(m_model);
     CharCustomizationSetGeosets(m_set, 1, 1, 1, 2);
     CharCustomizationApplyGeosets(m_set, 0);
@@ -74,10 +80,15 @@ const Ids START = {0, 101, 201, 301, 401, 501, 702, 1101, 1301, 1401};
 
 TEST_F(CharGeoset, TheCharactersOwnGeosets) {
   EXPECT_EQ(Visible(), START);
-  EXPECT_EQ(ModelStandinObject(m_model)->m_merges, 1u);
+  // An apply ends with a merge, which drops what an earlier merge joined.
+  auto* data = static_cast<CModelComplex*>(ModelStandinObject(m_model)->m_data);
+  data->m_ownGeosets.New();
+  data->m_geosets.New();
+  data->m_colors.New();
   CharGeosetSetGeoset(m_set, 0, 0);    // 0 becomes 1 where it is not allowed
   CharGeosetSetGeoset(m_set, 8, 5);
   CharGeosetApply(m_set);
+  EXPECT_EQ(data->m_ownGeosets.Count(), 0u);
   EXPECT_EQ(In(0), 1u);
   EXPECT_EQ(In(8), 805u);
   CharGeosetSetGeoset(m_set, 8, 0);    // allowed: nothing shown

@@ -1,6 +1,8 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 
 #include "Object/ObjectClient/CGObject_C.h"
+#include "Anim/AnimQuery.h"
+#include "Standins/DayNightStandin.h"
 #include "Standins/ModelStandin.h"
 
 using namespace objtest;
@@ -59,12 +61,14 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
 TEST_F(CGObject_CTest, AnimationsByIdAndByName) {
   CGObject_C* unit = Create(UNIT, ID_UNIT);
   ASSERT_TRUE(unit && unit->m_model);
-  s_journal.clear();
+  HANIM anim = static_cast<CModelData*>(ModelObject(unit->m_model)->m_data)->m_anim;
+  ASSERT_TRUE(anim);
   EXPECT_EQ(unit->SetAnimation(unit->m_model, 134, 0, "m"), 1);
   EXPECT_STREQ(g_objectAnimNames[134], "FishingLoop");
-  EXPECT_EQ(JournalCount("ModelSetAnimation("), 1u);
+  uint32_t sequence = 0;
+  ASSERT_TRUE(AnimGetCurrentSequence(anim, &sequence));
+  EXPECT_EQ(sequence, 134u) << "the model plays the sequence of that name";
   EXPECT_EQ(unit->SetAnimation(unit->m_model, 135, 0, "m"), 0);
-  EXPECT_EQ(JournalCount("ModelSetAnimation("), 1u) << "refused before the model";
   struct {
     const char* name;
     int32_t     id;
@@ -76,14 +80,15 @@ TEST_F(CGObject_CTest, AnimationsByIdAndByName) {
 
 TEST_F(CGObject_CTest, HighlightColourStaysUntilTheLastTypeClears) {
   CGObject_C* unit = Create(UNIT, ID_UNIT);
-  s_journal.clear();
+  CModelStandin* model = ModelStandinObject(unit->m_model);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->MaterialColor().Packed(), 0u);
   unit->SetHighlight(0);
   unit->SetHighlight(1);
   unit->ClearHighlight(0);
-  EXPECT_EQ(JournalCount("ModelSetMaterialColor"), 2u);
+  EXPECT_EQ(model->MaterialColor().Packed(), DayNightGetInfo()->ambientColor.Packed()) << "one type still shows";
   unit->ClearHighlight(1);
-  ASSERT_EQ(JournalCount("ModelSetMaterialColor"), 3u);
-  EXPECT_NE(s_journal.back().find(", 0x00000000, "), std::string::npos) << s_journal.back();
+  EXPECT_EQ(model->MaterialColor().Packed(), 0u);
   EXPECT_DEATH(unit->SetHighlight(NUM_HIGHLIGHTTYPES), "type < NUM_HIGHLIGHTTYPES");
 }
 

@@ -2,6 +2,7 @@
 #include "Model/ModelPrivate.h"
 
 #include "Gxu/Gxu.h"
+#include "Model/Model.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapObjRenderStandin.h"
 #include "Standins/MapStandin.h"

@@ -1,6 +1,8 @@
 #include "WorldClient/World.h"
 
 #include "Base/Handle.h"
+#include "Gxu/GxuLight.h"
+#include "Model/Model.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/WorldScene.h"
@@ -38,6 +40,9 @@ C44Matrix ScaledTurn(float s, const C3Vector& t) {
 }
 
 struct TestModel : CHandleObject {};
+
+int  s_selections = 0;
+void CountSelections(const NQuillan::C3Vector*, uint32_t, NQuillan::C3Vector) { ++s_selections; }
 
 }  // namespace
 
@@ -342,9 +347,17 @@ TEST_F(WorldTest, ModelLightsStopAtTheFogEnd) {
   CWorld::ModelLightsCallback(e, nullptr, nullptr);
   EXPECT_EQ(CWorld::litObject, e);
   EXPECT_EQ(journal.Count("CMapEntity::SetupLights"), 1u);
-  CWorld::ModelLightsCallback(nullptr, nullptr, nullptr);
+  // Without an object the model is lit by the light service around it.
+  GxuLightSetCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CountSelections, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr);
+  HMODEL model = ModelCreateCustom("Lit", 0, nullptr, nullptr, nullptr, 3, nullptr, 0, nullptr, 0, 0,
+                                   NQuillan::CImVector(0xFFFFFFFFu), 0);
+  s_selections = 0;
+  CWorld::ModelLightsCallback(nullptr, model, nullptr);
   EXPECT_EQ(CWorld::litObject, nullptr);
-  EXPECT_EQ(journal.Count("ModelDefaultLightsCallback"), 1u);
+  EXPECT_EQ(s_selections, 1);
+  HandleClose(model);
+  GxuLightRestoreDefaults();
   CWorld::RemoveObject(e);
 }
 

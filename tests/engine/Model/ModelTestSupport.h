@@ -66,3 +66,40 @@ inline void AttachModel(CModelComplex* to, uint32_t slot, HMODEL child) {
   link->m_scale = 1.0f;
   to->m_attachments[slot].Link(link, STPL_LINK_BEFORE);
 }
+
+// A loaded instance of either form playing `anim` (the model takes over one reference), with
+// `slots` empty attachment slots when complex and link ids 0.. mapped to them.
+inline HMODEL AnimatedModelCreate(HANIM anim, bool complex, uint32_t slots = 0, const char* name = "Anim.mdx") {
+  CModel* model   = new CModel;
+  model->m_shared = ModelSharedCreate(name);
+  CModelData* data;
+  if (complex) {
+    CModelComplex* c = new CModelComplex;
+    c->m_attachments.SetCount(slots);
+    c->m_attachStatus.SetCount(slots);
+    for (uint32_t i = 0; i < slots; ++i)
+      c->m_attachStatus[i] = 0;
+    model->m_shared->m_linkPoints.SetCount(slots);
+    for (uint32_t i = 0; i < slots; ++i)
+      model->m_shared->m_linkPoints[i] = (int32_t)i;
+    data = c;
+  } else {
+    data = new CModelSimple;
+  }
+  if (anim) {
+    HandleCreate(anim);
+    data->m_anim = anim;
+  }
+  model->m_data  = data;
+  model->m_state = CMODEL_LOADED;
+  return HandleCreate(model);
+}
+
+// Hangs `child` (a new reference) at the end of a slot's list, as an attach does.
+inline void LinkChild(HMODEL parent, uint32_t slot, HMODEL child, float scale = 1.0f) {
+  LINKUNIQUE* link = static_cast<LINKUNIQUE*>(YMemAlloc(sizeof(LINKUNIQUE), "LINKUNIQUE", YERR_KIND_TYPE, YMEM_ZEROFILL));
+  new (link) LINKUNIQUE{};
+  ComplexOf(parent)->m_attachments[slot].Link(link, STPL_LINK_BEFORE);
+  link->m_model = HandleDuplicate(child);
+  link->m_scale = scale;
+}
