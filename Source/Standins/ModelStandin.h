@@ -75,6 +75,15 @@ void ModelSceneAddObject      (const NQuillan::C3Vector& position, float sort, M
                                void* object);
 void ModelDefaultLightsCallback(HMODEL model, void* lightArgs);
 void ModelSetTexLodBias       (float bias);
+// Debug aids: the bounding sphere, motion blending, and the render and animation logs (which
+// are not available: false).
+int  ModelIsBoundingSphereShown(HMODEL model);
+void ModelShowBoundingSphere  (HMODEL model);
+void ModelHideBoundingSphere  (HMODEL model);
+int  ModelGetMotionBlend      (HMODEL model);
+void ModelSetMotionBlend      (HMODEL model, int on);
+bool ModelRenderLogEnable     (const char* fileName);
+bool ModelAnimLogEnable       (const char* fileName);
 
 extern int g_modelStandinAnimate;
 // The animations the stand-in's models have: ids below this count play, the rest are refused.
