@@ -51,7 +51,6 @@ namespace {
 
 constexpr float    RADIANS_TO_DEGREES = 57.29578f;
 constexpr uint32_t MOVELOG_CHARS      = 260;
-constexpr uint32_t NEW_WORLD_BYTES    = 4 + 1 + 4 * 4;   // id, map, x, y, z, facing
 
 struct WORLDMOVE {
   uint8_t  mapId;
