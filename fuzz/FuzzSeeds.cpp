@@ -413,6 +413,21 @@ void ShellSeeds() {
                                               "cvar_default\ncvarlist\nhelp graphics\nver\n"));
 }
 
+void WorldShellSeeds() {
+  Bytes played = {8, 0, 0, 0, 0, 0, 0, 0, 0};   // the played-time message (id index 8)
+  for (uint32_t v : {90061u, 59u})
+    Put32(played, v);
+  Seed("ClientWorldFuzz", "played", played);
+  Bytes results = {3, 0, 0, 0, 0, 0, 0, 0, 0};
+  Put32(results, 1);
+  Put32(results, 7);
+  results.resize(results.size() + 192, 'a');
+  Seed("ClientWorldFuzz", "db-results", results);
+  Seed("ClientDebugCommandsFuzz", "port", ToBytes(std::string("\x12") + "1,2,3,90"));
+  Seed("ClientDebugCommandsFuzz", "buyiteminslot", ToBytes(std::string("\x32") + "10 2 20 5"));
+  Seed("ClientDebugCommandsFuzz", "mem-line", ToBytes(std::string("\xFF") + "heap 1/2/3"));
+}
+
 void FontSeeds() {
   // The text target: flags (two bytes), height and width, then the text.
   Seed("GxuFontTextFuzz", "codes", ToBytes(std::string("\x00\x00\x03\x0F") +
@@ -570,5 +585,6 @@ int main(int argc, char** argv) {
   PerfStreamSeeds();
   ObjUpdateSeeds();
   MapObjSeeds();
+  WorldShellSeeds();
   return s_failed;
 }

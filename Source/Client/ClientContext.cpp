@@ -16,7 +16,7 @@
 #include "Services/SysMessage.h"
 #include "QorServices/ClientServices.h"
 #include "DB/DBClient/ClientDB.h"
-#include "Standins/ClientWorldStandin.h"
+#include "Client/ClientWorld.h"
 #include "Standins/DBCacheStandin.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
@@ -94,7 +94,8 @@ void ClientInitializeGame() {
 int ClientOnDestroy(const void*, void*) {
   AssertInteractive();
   ClientDevConsoleStop();
-  CLIENT_STEP(ClientLeaveWorld(0, 0, 0));
+  // Journals itself with its arguments.
+  ClientLeaveWorld(0, 0, 0);
   CLIENT_STEP(ClientDestroyGame());
   CLIENT_STEP(ClientServices::Destroy());
   CLIENT_STEP(ClientStopCacheTimer());

@@ -910,7 +910,7 @@ void ConsolePaintBackground(void*, const RECTF*, const RECTF*, float) {
   GxRsSet(GxRs_DepthWrite, (int32_t)0);
   GxRsSet(GxRs_Culling, (int32_t)0);
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);
-  GxRsSet(GxRs_VertexShader, (void*)nullptr);
+  GxVertexShaderSelect(0);
   GxRsSet(GxRs_Texture0, (void*)nullptr);
   DrawQuad(0.0f, s_console.bottom, 1.0f, 1.0f, s_console.colors[CONSOLE_COLOR_BACKGROUND]);
   const SELECTION& s = s_console.selection;

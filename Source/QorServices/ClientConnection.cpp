@@ -8,7 +8,7 @@
 #include "Net/NetClient/Sha1.h"
 #include "QorServices/ClientServices.h"
 #include "Quillan/CRandom.h"
-#include "Standins/ClientWorldStandin.h"
+#include "Client/ClientWorld.h"
 #include "Standins/GlueMgrStandin.h"
 #include "YErr.h"
 #include "YLock.h"

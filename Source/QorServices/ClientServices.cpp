@@ -10,7 +10,7 @@
 #include "Os/OSSystem.h"
 #include "Os/OsCpu.h"
 #include "Os/Time.h"
-#include "Standins/ClientWorldStandin.h"
+#include "Client/ClientWorld.h"
 #include "Standins/GlueMgrStandin.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"

@@ -9,6 +9,16 @@ void CGGameUI::RegisterFrameTypes()   { StandinsRecord("CGGameUI::RegisterFrameT
 void CGGameUI::RequestReload()        { StandinsRecord("CGGameUI::RequestReload"); }
 uint64_t g_gameUIStandinTarget;
 uint64_t CGGameUI::GetLockedTarget()      { return g_gameUIStandinTarget; }
+uint64_t g_gameUIStandinObjectTrack;
+uint64_t CGGameUI::GetCurrentObjectTrack() { return g_gameUIStandinObjectTrack; }
+void CGGameUI::Initialize()  { StandinsRecord("CGGameUI::Initialize"); }
+void CGGameUI::Shutdown()    { StandinsRecord("CGGameUI::Shutdown"); }
+void CGGameUI::ClearCursor() { StandinsRecord("CGGameUI::ClearCursor"); }
+void CGGameUI::Target(uint64_t guid) { StandinsRecord("CGGameUI::Target(%llu)", (unsigned long long)guid); }
+int CGChatFrame::OnChatMessage(uint32_t msgId, CDataStore*) {
+  StandinsRecord("CGChatFrame::OnChatMessage(%u)", msgId);
+  return 1;
+}
 void CGScriptEvents::InitEventNames() { StandinsRecord("CGScriptEvents::InitEventNames"); }
 
 // ---- game errors, chat lines and the script functions of the game windows ------------------------

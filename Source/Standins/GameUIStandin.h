@@ -3,8 +3,17 @@
 
 #include <cstdint>
 
+class CDataStore;
+
 namespace CGGameUI {
 void RegisterFrameTypes();
+// The world's interface: runs "worldexec.qtf".
+void Initialize();
+void Shutdown();
+void ClearCursor();
+void Target(uint64_t guid);
+// The GUID of the object the camera follows (0 when none).
+uint64_t GetCurrentObjectTrack();
 void RequestReload();
 // The GUID of the player's current target, 0 when none.
 uint64_t GetLockedTarget();
@@ -12,6 +21,7 @@ uint64_t GetLockedTarget();
 
 // The stand-in's current target.
 extern uint64_t g_gameUIStandinTarget;
+extern uint64_t g_gameUIStandinObjectTrack;
 
 namespace CGScriptEvents {
 void InitEventNames();
@@ -28,6 +38,8 @@ void UnregisterScriptFunctions();
 }  // namespace CGGameUI
 
 namespace CGChatFrame {
+// The chat messages of the world (150, 248, 153, 155), positioned after the id.
+int OnChatMessage(uint32_t msgId, CDataStore* msg);
 // Recorded as "CGChatFrame::AddChatMessage(type, \"text\")".
 void AddChatMessage(const char* text, uint32_t chatType, const char* senderName, uint32_t languageId,
                     const char* channelName, const char* secondName, const char* tag);

@@ -12,3 +12,5 @@ int  CGlueMgr::HandleDisconnect(NetClient*) {
 }
 void CGlueMgr::UpdateQueuePosition(int32_t position) { StandinsRecord("CGlueMgr::UpdateQueuePosition(%d)", position); }
 void CGlueMgr::ClearQueueEstimate() { StandinsRecord("CGlueMgr::ClearQueueEstimate"); }
+void CGlueMgr::Resume() { StandinsRecord("CGlueMgr::Resume"); }
+void CGlueMgr::SetStatus(uint32_t state) { StandinsRecord("CGlueMgr::SetStatus(%u)", state); }

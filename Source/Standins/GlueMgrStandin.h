@@ -10,6 +10,10 @@ void Initialize();
 void Destroy();
 void InitEventNames();
 void SetScreen(const char* screen);
+// Builds the glue interface again (after the world).
+void Resume();
+// The glue operation state (0-7); 7: back from the world with a message.
+void SetStatus(uint32_t state);
 int  HandleDisconnect(NetClient* connection);
 // The server's place of the account in the login queue.
 void UpdateQueuePosition(int32_t position);

@@ -5,3 +5,6 @@
 void CGInputControl::Create()  { StandinsRecord("CGInputControl::Create"); }
 void CGInputControl::Destroy() { StandinsRecord("CGInputControl::Destroy"); }
 void CGCamera::RegisterCVars() { StandinsRecord("CGCamera::RegisterCVars"); }
+void CGCamera::SetOrientation(CGWorldCamera*, float yaw, float pitch, float roll) {
+  StandinsRecord("CGCamera::SetOrientation(%g, %g, %g)", yaw, pitch, roll);
+}

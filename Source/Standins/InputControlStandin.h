@@ -8,6 +8,9 @@ void Create();
 void Destroy();
 }  // namespace CGInputControl
 
+struct CGWorldCamera;
+
 namespace CGCamera {
 void RegisterCVars();
+void SetOrientation(CGWorldCamera* camera, float yaw, float pitch, float roll);
 }  // namespace CGCamera

@@ -47,3 +47,43 @@ CDataStore* MovementSkipStatus(CDataStore* msg) {
   CMovementStatus status;
   return MovementReadStatus(msg, &status);
 }
+
+// ---- the movement system's life and logs ---------------------------------------------------------
+#include "Standins/Standins.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+float s_terminalVelocity = 60.0f;
+int   s_moveLog, s_fallLog;
+
+void RecordLog(const char* name, const char* format, va_list args) {
+  char text[512];
+  vsnprintf(text, sizeof(text), format, args);
+  StandinsRecord("%s(\"%s\")", name, text);
+}
+}  // namespace
+
+void MovementInitialize(const char* logName, int flag) { StandinsRecord("MovementInitialize(\"%s\", %d)", logName, flag); }
+void MovementDestroy() { StandinsRecord("MovementDestroy"); }
+int  MovementIdle(const void*, void*) { return 1; }
+void MovementSetTerminalVelocity(float limit) {
+  StandinsRecord("MovementSetTerminalVelocity(%g)", limit);
+  s_terminalVelocity = limit;
+}
+float MovementGetTerminalVelocity() { return s_terminalVelocity; }
+int   MovementToggleLog() { return s_moveLog = !s_moveLog; }
+int   MovementToggleFallLog() { return s_fallLog = !s_fallLog; }
+void  MovementLogPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  RecordLog("MovementLogPrintf", format, args);
+  va_end(args);
+}
+void  MovementFallLogPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  RecordLog("MovementFallLogPrintf", format, args);
+  va_end(args);
+}

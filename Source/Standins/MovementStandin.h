@@ -39,3 +39,17 @@ struct CMovementStatus {
 CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* status);
 // Skips one record.
 CDataStore* MovementSkipStatus(CDataStore* msg);
+
+// ---- the movement system's life and logs ---------------------------------------------------------
+// logName: the movement log's file name.
+void  MovementInitialize          (const char* logName, int flag);
+void  MovementDestroy             ();
+// The idle handler (event handler form).
+int   MovementIdle                (const void* data, void* param);
+void  MovementSetTerminalVelocity (float limit);
+float MovementGetTerminalVelocity ();
+// The server's log toggles: the new state (1 logging).
+int   MovementToggleLog           ();
+int   MovementToggleFallLog       ();
+void  MovementLogPrintf           (const char* format, ...) __attribute__((format(printf, 1, 2)));
+void  MovementFallLogPrintf       (const char* format, ...) __attribute__((format(printf, 1, 2)));

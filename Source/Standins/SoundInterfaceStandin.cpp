@@ -4,3 +4,5 @@
 
 void SoundInterfaceInitialize() { StandinsRecord("SoundInterfaceInitialize"); }
 void SoundInterfaceShutdown()   { StandinsRecord("SoundInterfaceShutdown"); }
+void SoundInterfaceEnterWorld() { StandinsRecord("SoundInterfaceEnterWorld"); }
+void SoundInterfaceLeaveWorld() { StandinsRecord("SoundInterfaceLeaveWorld"); }

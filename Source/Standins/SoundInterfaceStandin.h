@@ -5,3 +5,5 @@
 
 void SoundInterfaceInitialize();
 void SoundInterfaceShutdown();
+void SoundInterfaceEnterWorld();
+void SoundInterfaceLeaveWorld();

@@ -104,3 +104,29 @@ uint32_t CGPlayer_C::GetMapID() {
   StandinsRecord("CGPlayer_C::GetMapID");
   return ClntObjMgrGetMapID();
 }
+
+// ---- speeds and the systems' life in the world ------------------------------------------------------
+void CGUnit_C::SetRunSpeed(uint32_t, uint32_t msgId, float speed) { StandinsRecord("CGUnit_C::SetRunSpeed(%u, %g)", msgId, speed); }
+void CGUnit_C::SetWalkSpeed(uint32_t, float speed) { StandinsRecord("CGUnit_C::SetWalkSpeed(%g)", speed); }
+void CGUnit_C::SetSwimSpeed(uint32_t, uint32_t msgId, float speed) { StandinsRecord("CGUnit_C::SetSwimSpeed(%u, %g)", msgId, speed); }
+void CGUnit_C::SetTurnRate(uint32_t, float rate) { StandinsRecord("CGUnit_C::SetTurnRate(%g)", rate); }
+void CGUnit_C::FreeNodePools() { StandinsRecord("CGUnit_C::FreeNodePools"); }
+
+namespace {
+int s_playerVisible = 1;
+}  // namespace
+
+void Unit_C_Initialize()        { StandinsRecord("Unit_C_Initialize"); }
+void Unit_C_Shutdown()          { StandinsRecord("Unit_C_Shutdown"); }
+void Unit_C_ClearBloodSplats()  { StandinsRecord("Unit_C_ClearBloodSplats"); }
+void Player_C_Initialize()      { StandinsRecord("Player_C_Initialize"); }
+void Player_C_EnterWorld()      { StandinsRecord("Player_C_EnterWorld"); }
+void Player_C_LeaveWorld()      { StandinsRecord("Player_C_LeaveWorld"); }
+void Player_C_Shutdown()        { StandinsRecord("Player_C_Shutdown"); }
+void Player_C_Idle(const EvtIdleData*) {}
+void Player_C_OnFocusChanged(uint32_t active) { StandinsRecord("Player_C_OnFocusChanged(%u)", active); }
+int  Player_C_ToggleVisible()   { return s_playerVisible = !s_playerVisible; }
+void PlayerGM_C_Idle(const EvtIdleData*) {}
+void PlayerGMWatchByName(const char* name) { StandinsRecord("PlayerGMWatchByName(\"%s\")", name); }
+void PlayerGMWatchByGUID(uint64_t guid) { StandinsRecord("PlayerGMWatchByGUID(0x%016" PRIX64 ")", guid); }
+void PlayerGMWatchStop()        { StandinsRecord("PlayerGMWatchStop"); }

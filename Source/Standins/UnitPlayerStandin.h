@@ -31,6 +31,13 @@ public:
   float                 GetFacing() override;
 
   static uint64_t       GetActiveMover();
+  // Speed changes of the local mover, reported to the server with msgId.
+  void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
+  void                  SetWalkSpeed(uint32_t time, float speed);
+  void                  SetSwimSpeed(uint32_t time, uint32_t msgId, float speed);
+  void                  SetTurnRate(uint32_t time, float rate);
+  // The pooled nodes of blood splats, one-shot effects and missiles (leaving the world).
+  static void           FreeNodePools();
   static void           SetActiveMover(uint64_t guid);
 
   CGUnitData*           m_unit;
@@ -61,3 +68,23 @@ public:
 
 // The model file the stand-in's units and players load ("": none).
 extern const char* g_unitStandinModelName;
+
+// ---- the systems' life in the world ----------------------------------------------------------------
+struct EvtIdleData;
+
+void Unit_C_Initialize();
+void Unit_C_Shutdown();
+void Unit_C_ClearBloodSplats();
+void Player_C_Initialize();
+void Player_C_EnterWorld();
+void Player_C_LeaveWorld();
+void Player_C_Shutdown();
+void Player_C_Idle(const EvtIdleData* data);
+void Player_C_OnFocusChanged(uint32_t active);
+// The new state: 1 drawn.
+int  Player_C_ToggleVisible();
+// The game master's watch of another player; each sends its own message.
+void PlayerGM_C_Idle(const EvtIdleData* data);
+void PlayerGMWatchByName(const char* name);
+void PlayerGMWatchByGUID(uint64_t guid);
+void PlayerGMWatchStop();

@@ -11,10 +11,19 @@ struct CGWorldCamera {
   NQuillan::C3Vector position = NQuillan::C3Vector(0.0f);
 };
 
+class CGObject_C;
+
 class CGWorldFrame {
 public:
+  // Null while there is no world frame.
+  static CGWorldFrame*  GetWorldFrame();
+  static void           SetCameraTarget(CGObject_C* object);
+  CGWorldCamera*        m_camera = nullptr;
   // Null while there is no world frame.
   static CGWorldCamera* GetActiveCamera();
 };
 
 extern CGWorldCamera* g_worldFrameStandinCamera;
+
+// The screen-rectangle grids of the game frames.
+void SmartScreenRectsInitialize();

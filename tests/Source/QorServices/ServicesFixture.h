@@ -4,6 +4,7 @@
 // (port 9100) with its login services. Pump() runs the main thread's poll.
 #pragma once
 
+#include "Client/ClientJournal.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript.h"
@@ -85,6 +86,11 @@ protected:
     m_listener = new EventListener;
     StandinCalls().clear();
     StandinsSetJournal([](const char* call, void*) { StandinCalls().push_back(call); }, nullptr);
+    // Leaving the world journals its own call with its arguments.
+    ClientSetJournal([](const char* step, void*) {
+      if (strncmp(step, "ClientLeaveWorld(", 17) == 0)
+        StandinCalls().push_back(step);
+    }, nullptr);
 
     m_account.name      = "player";
     m_account.sessionId = 0x01020304;
@@ -110,6 +116,7 @@ protected:
     ClientServices::Destroy();
     m_peer.Stop();
     StandinsSetJournal(nullptr, nullptr);
+    ClientSetJournal(nullptr, nullptr);
     ClientServices::ClearAccountName();
     delete m_listener;
     FrameScript_ClearScriptEvents();

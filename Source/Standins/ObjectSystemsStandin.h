@@ -1,0 +1,14 @@
+// The client's object systems in the world (objects, game objects, items, trade, item icons): not
+// built yet. The declarations are the owner's; ObjectSystemsStandin.cpp records each call.
+#pragma once
+
+void Object_C_Initialize();
+void Object_C_Shutdown();
+void GameObject_C_Initialize();
+void GameObject_C_Shutdown();
+void Item_C_Initialize();
+void Item_C_Shutdown();
+void Trade_C_Initialize();
+void Trade_C_Shutdown();
+// Deletes every node of the item icon cache.
+void ItemIconCacheClear();

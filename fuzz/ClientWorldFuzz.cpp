@@ -1,0 +1,62 @@
+// The world's message handlers with a body from the input: the first byte picks the message, the
+// next eight the GUID the tooltip waits for; the rest is the body. Nothing a peer sends may crash
+// the client or read past the message.
+#include "Base/CDataStore.h"
+#include "Client/ClientWorld.h"
+#include "Console/ConsoleCommand.h"
+#include "FrameScript/FrameScript.h"
+#include "FrameScript/FrameScript_Object.h"
+#include "FuzzLibrary.h"
+#include "Standins/GameTooltipStandin.h"
+#include "YFile2.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint32_t s_ids[] = {SMSG_DEBUG_POSITION, SMSG_DEBUG_FACING, SMSG_DEBUG_TOOLTIP, SMSG_DB_QUERY_RESULTS,
+                          SMSG_MOVE_LOG_TOGGLE, SMSG_FALL_LOG_TOGGLE, SMSG_NEW_WORLD, SMSG_NOTIFICATION,
+                          SMSG_PLAYED_TIME, 150, 248, 153, 155};
+
+void Start() {
+  FuzzStartLibrary();
+  ConsoleCommandInitialize();
+  // The game interface's event table, so that the played time can raise its event.
+  FrameScript_Initialize();
+  static std::vector<std::string> names(375);
+  static std::vector<const char*> pointers;
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i] = "EVENT_" + std::to_string(i);
+    pointers.push_back(names[i].c_str());
+  }
+  FrameScript_SetScriptEvents(pointers.data(), (uint32_t)pointers.size());
+  atexit([] {
+    FrameScript_ClearScriptEvents();
+    FrameScript_Destroy();
+    YFileRescanBaseDir();   // the loose-file table a file lookup built
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool started = (Start(), true);
+  (void)started;
+  if (size < 9)
+    return 0;
+  uint32_t id = s_ids[data[0] % (sizeof s_ids / sizeof s_ids[0])];
+  memcpy(&g_tooltipStandinUnit, data + 1, 8);
+  std::vector<uint8_t> message(4 + size - 9);
+  memcpy(message.data(), &id, 4);
+  memcpy(message.data() + 4, data + 9, size - 9);
+  CDataStore msg;
+  msg.SetBorrowed(message.data(), (uint32_t)message.size());
+  uint32_t skip = 0;
+  msg.Get(skip);
+  ClientWorldHandleMessage(nullptr, id, 0, &msg);
+  return 0;
+}

@@ -1,0 +1,363 @@
+// Entering and leaving the world, the world's message handlers and the move to another map,
+// driven by the test peer over loopback.
+#include "Client/ClientWorld.h"
+
+#include "Base/CDataStore.h"
+#include "Client/LoadingScreen.h"
+#include "Console/ConsoleCommand.h"
+#include "Source/WorldFixture.h"
+#include "Standins/GameTooltipStandin.h"
+
+#include "YReg.h"
+
+#include <cstring>
+
+namespace {
+
+using testpeer::Bytes;
+using testpeer::Writer;
+
+// The journal's call names, without their arguments.
+std::vector<std::string> StepNames() {
+  std::vector<std::string> names;
+  for (const std::string& s : ClientSteps())
+    names.push_back(s.substr(0, s.find('(')));
+  return names;
+}
+
+Bytes NewWorld(uint8_t map, float x, float y, float z, float facing) {
+  Writer w;
+  w.U8(map);
+  for (float f : {x, y, z, facing}) {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    w.U32(bits);
+  }
+  return w.Get();
+}
+
+// A handler's message as the dispatcher gives it: positioned after the id.
+int Handle(uint32_t id, const Bytes& body) {
+  CDataStore msg;
+  msg.Put(id);
+  if (!body.empty())
+    msg.PutData(body.data(), (uint32_t)body.size());
+  msg.Finalize();
+  uint32_t read;
+  msg.Get(read);
+  return ClientWorldHandleMessage(nullptr, id, 0, &msg);
+}
+
+const std::vector<std::string> s_entrySteps = {
+    "GxMasterEnableSet", "ClntObjMgrInitializeShared", "ClntObjMgrCreate", "ClntObjMgrSetCurrent",
+    "ClntObjMgrSetConnection", "ClntObjMgrSetCurrent", "ClntObjMgrInitialize", "SoundInterfaceEnterWorld",
+    "CGGameUI::Initialize", "PlayerNameInitialize", "WeaponTrailsInitialize", "Object_C_Initialize",
+    "SpellTableInitialize", "Unit_C_Initialize", "GameObject_C_Initialize", "Player_C_Initialize",
+    "Player_C_EnterWorld", "Item_C_Initialize", "LootInitialize", "AreaListInitialize", "TaxiMapInitialize",
+    "FriendList::Initialize", "SmartScreenRectsInitialize", "Trade_C_Initialize", "ClientMovementLogInitialize",
+    "MovementInitialize", "EventRegisterEx", "EventRegister", "EventRegister", "GameTime_C_Initialize",
+    "ClientRegisterDebugCommands", "InstallHandlers", "ClntObjMgrSetMapID", "ViolenceLevelInitialize",
+    "CWorld::LoadMap", "LoadingScreenWorldLoaded",
+};
+
+const std::vector<std::string> s_exitSteps = {
+    "ClientLeaveWorld", "EventUnregister", "EventUnregister", "ClearHandlers", "ClientUnregisterDebugCommands",
+    "Trade_C_Shutdown", "FriendList::Destroy", "TaxiMapShutdown", "AreaListShutdown", "WorldTextShutdown",
+    "Item_C_Shutdown", "ItemIconCacheClear", "Player_C_LeaveWorld", "Player_C_Shutdown", "LootShutdown",
+    "SpellTableShutdown", "CGUnit_C::FreeNodePools", "Unit_C_Shutdown", "GameObject_C_Shutdown",
+    "Object_C_Shutdown", "MovementDestroy", "EventUnregisterEx", "ClntObjMgrShutdown", "Unit_C_ClearBloodSplats",
+    "GameTime_C_Shutdown", "CWorld::UnloadMap", "WeaponTrailsShutdown", "PlayerNameShutdown", "CGGameUI::Shutdown",
+    "SoundInterfaceLeaveWorld", "ClntObjMgrDestroy", "ClntObjMgrDestroyShared", "LoadingScreenDisable",
+    "CGlueMgr::Resume", "CGlueMgr::SetScreen",
+};
+
+const std::vector<std::string> s_reloadSteps = {
+    "ClientServices::SetCharacterLoggedIn", "CWorld::UnloadMap", "MovementDestroy", "EventUnregisterEx",
+    "ClntObjMgrShutdown", "ClntObjMgrDestroy", "ClntObjMgrCreate", "ClntObjMgrSetCurrent", "ClntObjMgrSetConnection",
+    "ClntObjMgrSetCurrent", "ClntObjMgrInitialize", "ClientMovementLogInitialize", "MovementInitialize",
+    "EventRegisterEx", "ClntObjMgrSetMapID", "CWorld::LoadMap", "CGCamera::SetOrientation", "ClientServices::Send",
+    "LoadingScreenWorldLoaded",
+};
+
+}  // namespace
+
+// ---- entering and leaving -------------------------------------------------------------------------
+TEST_F(WorldTest, EntryAndExitRunTheirStepsInOrder) {
+  Enter(1);
+  EXPECT_EQ(StepNames(), s_entrySteps);
+  EXPECT_EQ(ClntObjMgrGetMapID(), 1u);
+  EXPECT_EQ(CountStandins("MapLoad(Kalimdor)"), 1u) << "the map's directory is loaded";
+  EXPECT_NE(ConsoleCommandFind("port"), nullptr);
+  EXPECT_NE(ConsoleCommandFind("nuke"), nullptr);
+  EXPECT_NE(FriendList::Get(), nullptr);
+  EXPECT_EQ(ClientServices::GetCurrentConnection()->GetObjMgr(), ClntObjMgrGetCurrent());
+  // The server's messages reach the world's handlers.
+  m_peer.Send(SMSG_NOTIFICATION, Writer().Str("Server restart").Get());
+  ASSERT_TRUE(Pump([&] { return Contains("Notification received: Server restart"); }));
+
+  ClientSteps().clear();
+  ClientLeaveWorld(1, 1, 0);
+  EXPECT_EQ(StepNames(), s_exitSteps);
+  EXPECT_FALSE(ClientIsInWorld());
+  EXPECT_EQ(ConsoleCommandFind("port"), nullptr);
+  EXPECT_EQ(ConsoleCommandFind("nuke"), nullptr);
+  EXPECT_EQ(FriendList::Get(), nullptr);
+  EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr);
+  // Cleared: a second notice is not handled.
+  m_console.Clear();
+  m_peer.Send(SMSG_NOTIFICATION, Writer().Str("Again").Get());
+  PumpFor(100);
+  EXPECT_FALSE(Contains("Again"));
+}
+
+TEST_F(WorldTest, LeavingTwiceTearsDownOnceAndTheFlagsChooseTheScreen) {
+  struct Case {
+    int         toCharSelect, backToGlue, setStatus;
+    const char* screen;   // null: the glue is not touched
+    bool        status;
+  } cases[] = {
+      {1, 1, 1, "charselect", true},
+      {1, 1, 0, "charselect", false},
+      {0, 1, 0, "login", false},
+      {0, 0, 0, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    Enter();
+    StandinCalls().clear();
+    ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
+    ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
+    SCOPED_TRACE(testing::Message() << c.toCharSelect << c.backToGlue << c.setStatus);
+    EXPECT_EQ(CountStandins("Trade_C_Shutdown"), 1u);
+    EXPECT_EQ(CountStandins("CGlueMgr::Resume"), c.screen ? 1u : 0u);
+    EXPECT_EQ(CountStandins("CGlueMgr::SetStatus(7)"), c.status ? 1u : 0u);
+    EXPECT_EQ(CountStandins(std::string("CGlueMgr::SetScreen(\"") + (c.screen ? c.screen : "")), c.screen ? 1u : 0u);
+  }
+}
+
+TEST_F(WorldTest, ServerEndsTheSessionBackToCharacterSelection) {
+  struct Case {
+    uint32_t id;
+    Bytes    body;
+    bool     status;
+  } cases[] = {
+      {SMSG_CHARACTER_LOGIN_FAILED, {1}, true},
+      {SMSG_LOGOUT_COMPLETE, {}, false},
+  };
+  for (const Case& c : cases) {
+    Enter();
+    StandinCalls().clear();
+    m_peer.Send(c.id, c.body);
+    ASSERT_TRUE(Pump([] { return !ClientIsInWorld(); })) << c.id;
+    EXPECT_EQ(CountStandins("CGlueMgr::SetStatus(7)"), c.status ? 1u : 0u) << c.id;
+    EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u) << c.id;
+  }
+}
+
+TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {
+  for (int32_t id : {-1, 2, 1000}) {
+    StandinCalls().clear();
+    ClientSteps().clear();
+    m_console.Clear();
+    ClientEnterWorld(id, 0, 0, 0);
+    EXPECT_FALSE(ClientIsInWorld());
+    EXPECT_EQ(Printed("Bad zone ID " + std::to_string(id)), 1u);
+    EXPECT_EQ(CountSteps("ClntObjMgr"), 0u) << "no world system started";
+    EXPECT_EQ(CountStandins("CGlueMgr::SetStatus(7)"), 1u);
+    EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u);
+  }
+}
+
+TEST_F(WorldTest, MovementLogNameComesFromTheSettingsOrItsDefault) {
+  YRegSaveString(CLIENT_REGKEY, "MoveLogFile", 0, "");
+  Enter();
+  EXPECT_EQ(CountStandins("MovementInitialize(\"ClientMovement.txt\", 1)"), 1u);
+  char name[64] = "";
+  YRegLoadString(CLIENT_REGKEY, "MoveLogFile", 0, name, sizeof(name));
+  EXPECT_STREQ(name, "ClientMovement.txt");
+  ClientLeaveWorld(0, 0, 0);
+  YRegSaveString(CLIENT_REGKEY, "MoveLogFile", 0, "Mine.txt");
+  StandinCalls().clear();
+  Enter();
+  EXPECT_EQ(CountStandins("MovementInitialize(\"Mine.txt\", 1)"), 1u);
+}
+
+// ---- the move to another map ----------------------------------------------------------------------
+TEST_F(WorldTest, NewWorldReloadsBehindTheLoadingScreen) {
+  Enter(0);
+  CGWorldCamera camera{};
+  g_worldFrameStandinCamera = &camera;
+  ClientSteps().clear();
+  m_peer.ClearLog();
+  m_peer.Send(SMSG_NEW_WORLD, NewWorld(1, 10.0f, 20.0f, 30.0f, 1.5f));
+  ASSERT_TRUE(Pump([] { return ClientWorldReloadPending(); }));
+  EXPECT_TRUE(LoadingScreenIsActive());
+  ClientSteps().clear();
+  FireTimers();
+  EXPECT_EQ(StepNames(), s_reloadSteps);
+  EXPECT_EQ(ClntObjMgrGetMapID(), 1u);
+  EXPECT_EQ(camera.position.x, 10.0f);
+  EXPECT_EQ(camera.position.z, 30.0f);
+  EXPECT_EQ(CountStandins("CGCamera::SetOrientation(1.5, 0, 0)"), 1u);
+  EXPECT_TRUE(m_peer.WaitFor(CMSG_WORLD_READY, 2000));
+  EXPECT_EQ(LoadingScreenGetFraction(), 0.25f) << "the world is loaded";
+  // The new manager takes the connection's messages.
+  EXPECT_EQ(ClientServices::GetCurrentConnection()->GetObjMgr(), ClntObjMgrGetCurrent());
+}
+
+TEST_F(WorldTest, NewWorldRefusalsAndPendingMoves) {
+  Enter(0);
+  CGWorldCamera camera{};
+  g_worldFrameStandinCamera = &camera;
+  // One byte more than the message holds, and a map the table does not know.
+  EXPECT_EQ(Handle(SMSG_NEW_WORLD, [] { Bytes b = NewWorld(1, 0, 0, 0, 0); b.push_back(0); return b; }()), 0);
+  EXPECT_EQ(Printed("Bad SMSG_NEW_WORLD\n"), 1u);
+  EXPECT_EQ(Handle(SMSG_NEW_WORLD, Bytes(3)), 0);
+  EXPECT_EQ(Printed("Bad SMSG_NEW_WORLD\n"), 2u);
+  EXPECT_EQ(Handle(SMSG_NEW_WORLD, NewWorld(9, 0, 0, 0, 0)), 0);
+  EXPECT_EQ(Printed("Bad SMSG_NEW_WORLD zoneID\n"), 1u);
+  EXPECT_FALSE(ClientWorldReloadPending());
+
+  // Two moves in one turn: one reload, to the last.
+  EXPECT_EQ(Handle(SMSG_NEW_WORLD, NewWorld(1, 5, 5, 5, 0)), 1);
+  EXPECT_EQ(Handle(SMSG_NEW_WORLD, NewWorld(0, 7, 7, 7, 0)), 1);
+  ClientSteps().clear();
+  FireTimers();
+  EXPECT_EQ(CountSteps("CWorld::LoadMap"), 1u);
+  EXPECT_EQ(ClntObjMgrGetMapID(), 0u);
+  EXPECT_EQ(camera.position.x, 7.0f);
+  FireTimers();
+  EXPECT_EQ(CountSteps("CWorld::LoadMap"), 1u);
+
+  // Leaving before the reload runs: none.
+  EXPECT_EQ(Handle(SMSG_NEW_WORLD, NewWorld(1, 5, 5, 5, 0)), 1);
+  ClientLeaveWorld(1, 1, 0);
+  EXPECT_FALSE(ClientWorldReloadPending());
+  ClientSteps().clear();
+  FireTimers();
+  EXPECT_EQ(CountSteps("CWorld::LoadMap"), 0u);
+}
+
+// ---- the world's messages -----------------------------------------------------------------------------
+TEST_F(WorldTest, PrintedAnswers) {
+  auto f = [](float v) {
+    uint32_t bits;
+    memcpy(&bits, &v, 4);
+    return bits;
+  };
+  struct Case {
+    uint32_t    id;
+    Bytes       body;
+    int         result;
+    const char* line;   // null: nothing printed
+    uint32_t    color;
+  } cases[] = {
+      {SMSG_DEBUG_POSITION, Writer().U32(f(1.5f)).U32(f(-2)).U32(f(100)).Get(), 1, "1.5, -2, 100", 0},
+      {SMSG_DEBUG_POSITION, Bytes(11), 0, nullptr, 0},
+      {SMSG_DEBUG_FACING, Writer().U32(f(3.14159265f)).U32(0).Get(), 1, "facing: 180 degrees, anchor: 0 degrees", 0},
+      {SMSG_NOTIFICATION, Writer().Str("Hello").Get(), 1, "Notification received: Hello", 3},
+      {SMSG_NOTIFICATION, Bytes(300, 'a'), 0, nullptr, 0},
+      {SMSG_TRANSFER_PENDING, {}, 1, "World transfer pending...", 0},
+      {SMSG_TRANSFER_ABORTED, {}, 1, "World transfer aborted...", 0},
+      {SMSG_DB_QUERY_RESULTS, Writer().U32(0).Get(), 1, "No results", 0},
+  };
+  Enter();
+  for (const Case& c : cases) {
+    m_console.Clear();
+    EXPECT_EQ(Handle(c.id, c.body), c.result) << c.id;
+    std::vector<ConsoleLine> lines = m_console.lines;
+    if (!c.line) {
+      EXPECT_TRUE(lines.empty()) << c.id;
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u) << c.id;
+    EXPECT_EQ(lines[0].text, c.line);
+    EXPECT_EQ(lines[0].colorClass, c.color) << c.id;
+  }
+}
+
+TEST_F(WorldTest, TransferPendingShowsTheLoadingScreenAndAbortHidesIt) {
+  Enter();
+  StandinCalls().clear();
+  EXPECT_EQ(Handle(SMSG_TRANSFER_PENDING, {}), 1);
+  EXPECT_TRUE(LoadingScreenIsActive());
+  EXPECT_EQ(CountStandins("CGGameUI::ClearCursor"), 1u);
+  EXPECT_EQ(CountStandins("CGGameUI::Target(0)"), 1u);
+  EXPECT_EQ(CountStandins("Spell_C_CancelSpell"), 1u);
+  EXPECT_EQ(Handle(SMSG_TRANSFER_ABORTED, {}), 1);
+  EXPECT_FALSE(LoadingScreenIsActive());
+}
+
+TEST_F(WorldTest, PlayedTimeInDaysHoursMinutesSeconds) {
+  struct Case {
+    uint32_t    seconds;
+    const char* text;
+  } cases[] = {{90061, "1d 1h 1m 1s"}, {59, "0d 0h 0m 59s"}, {0xFFFFFFFFu, "49710d 6h 28m 15s"}};
+  for (const Case& c : cases) {
+    char text[64];
+    ClientFormatPlayedTime(c.seconds, text, sizeof(text));
+    EXPECT_STREQ(text, c.text);
+  }
+  Enter();
+  EXPECT_EQ(Handle(SMSG_PLAYED_TIME, Writer().U32(90061).U32(59).Get()), 1);
+  EXPECT_EQ(Printed("Time played:"), 1u);
+  EXPECT_EQ(Printed("Total: 1d 1h 1m 1s"), 1u);
+  EXPECT_EQ(Printed("Level: 0d 0h 0m 59s"), 1u);
+}
+
+TEST_F(WorldTest, DbResultsAreBoundedByTheMessage) {
+  Enter();
+  // One record whose strings fill their 64 bytes without a NUL.
+  Writer one;
+  one.U32(1).U32(7);
+  one.Raw(Bytes(64, 'A')).Raw(Bytes(64, 'B')).Raw(Bytes(64, 'C'));
+  EXPECT_EQ(Handle(SMSG_DB_QUERY_RESULTS, one.Get()), 1);
+  EXPECT_EQ(Printed("[0007] \"" + std::string(64, 'A') + "\" \"" + std::string(64, 'B') + "\" " +
+                            std::string(64, 'C')),
+            1u);
+  // Counts beyond the records held, up to one that overflows a multiplication by 196.
+  for (uint32_t count : {2u, 0x7FFFFFFFu, 0xFFFFFFFFu, 21913099u}) {
+    m_console.Clear();
+    Writer w;
+    w.U32(count).U32(7).Raw(Bytes(192, 'x'));
+    EXPECT_EQ(Handle(SMSG_DB_QUERY_RESULTS, w.Get()), 0) << count;
+    EXPECT_TRUE(m_console.lines.empty()) << count;
+  }
+}
+
+TEST_F(WorldTest, TooltipLinesForTheUnitStillShown) {
+  Enter();
+  g_tooltipStandinUnit = 0x99;
+  Writer lines;
+  lines.U64(0x99).U32(2).Str("Health 10").Str("Mana 5");
+  StandinCalls().clear();
+  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, lines.Get()), 1);
+  EXPECT_EQ(CountStandins("CGTooltip::AddLine"), 2u);
+  EXPECT_EQ(CountStandins("CGTooltip::Layout"), 1u);
+  EXPECT_EQ(g_tooltipStandinUnit, 0u) << "the unit is forgotten";
+  // Another unit, and counts the bytes cannot hold.
+  g_tooltipStandinUnit = 0x99;
+  StandinCalls().clear();
+  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x98).U32(1).Str("x").Get()), 1);
+  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x99).U32(0x80000000u).Str("x").Get()), 0);
+  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x99).U32(3).Str("x").Str("y").Get()), 0);
+  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x99).U32(1).Raw(Bytes(200, 'z')).Get()), 0);
+  EXPECT_EQ(CountStandins("CGTooltip::Layout"), 0u);
+  g_tooltipStandinUnit = 0;
+}
+
+TEST_F(WorldTest, ChatMessagesGoToTheChatFrameAndLogTogglesReport) {
+  Enter();
+  StandinCalls().clear();
+  for (uint32_t id : {150u, 248u, 153u, 155u})
+    Handle(id, Bytes(4));
+  EXPECT_EQ(CountStandins("CGChatFrame::OnChatMessage"), 4u);
+  CGUnit_C::SetActiveMover(0xABC);
+  StandinCalls().clear();
+  EXPECT_EQ(Handle(SMSG_MOVE_LOG_TOGGLE, {}), 1);
+  EXPECT_EQ(CountStandins("MovementLogPrintf(\"Local mover guid (0x0000000000000ABC)\n\")"), 1u);
+  EXPECT_EQ(Handle(SMSG_MOVE_LOG_TOGGLE, {}), 1);
+  EXPECT_EQ(CountStandins("MovementLogPrintf"), 1u) << "stopping writes nothing";
+  EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
+  EXPECT_EQ(CountStandins("MovementFallLogPrintf(\"Local mover guid (0x0000000000000ABC)\n\")"), 1u);
+  EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
+}

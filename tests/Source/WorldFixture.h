@@ -1,0 +1,131 @@
+// The client in the world against the test peer: the client services logged in on the peer, a
+// map table of two maps (0 "Azeroth", 1 "Kalimdor"), a recording device for the loading screen,
+// an event context current on the test thread (its timers fired by FireTimers), and the
+// client's and the stand-ins' journals.
+#pragma once
+
+#include "Client/Client.h"
+#include "Client/ClientJournal.h"
+#include "Client/ClientWorld.h"
+#include "DB/DBClient/ClientDB.h"
+#include "Event/EvtApi.h"
+#include "Event/EvtInt.h"
+#include "ObjectAlloc/ObjectAlloc.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/UpdateFields.h"
+#include "QorServices/FriendList.h"
+#include "Services/SysMessage.h"
+#include "Source/DB/DBTestFiles.h"
+#include "Source/QorServices/ServicesFixture.h"
+#include "Standins/GameUIStandin.h"
+#include "Standins/UnitPlayerStandin.h"
+#include "Standins/WorldFrameStandin.h"
+#include "engine/Event/EvtTestSupport.h"
+#include "engine/gx/GxTestSupport.h"
+#include "world/ObjUpdateBuilder.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+inline std::vector<std::string>& ClientSteps() {
+  static std::vector<std::string> steps;
+  return steps;
+}
+
+// Journal lines that start with prefix.
+inline size_t CountSteps(const std::string& prefix) {
+  return (size_t)std::count_if(ClientSteps().begin(), ClientSteps().end(),
+                               [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; });
+}
+
+inline size_t CountStandins(const std::string& prefix) {
+  return (size_t)std::count_if(StandinCalls().begin(), StandinCalls().end(),
+                               [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; });
+}
+
+class WorldTest : public ServicesTest {
+protected:
+  static constexpr uint64_t PLAYER = 0x42;
+  static constexpr uint64_t TARGET = 0x77;
+
+  void SetUp() override {
+    evttest::g_fake = evttest::FAKEPLATFORM();
+    EvtSetTimeSource(&evttest::s_fakeTime);
+    EventInitialize(1, 0);
+    m_context = EventCreateContextEx(0, nullptr, nullptr, 10, 0);
+    m_current = new evttest::CurrentContext(m_context);
+    SysMessageInitialize();
+    ObjectAllocInitialize();
+    DbcWriter w = TableWriter("Map.dbc");
+    w.AddRow().Int("ID", 0).String("Directory", "Azeroth");
+    w.AddRow().Int("ID", 1).String("Directory", "Kalimdor");
+    m_files.Put("Map.dbc", w.Build());
+    g_mapDB.Load();
+    m_device   = new CGxDeviceTest;
+    m_previous = GxDevTestInstall(m_device);
+    m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+    ConnectAndLogin();
+    ClientSteps().clear();
+    ClientSetJournal([](const char* step, void*) { ClientSteps().push_back(step); }, nullptr);
+  }
+
+  void TearDown() override {
+    ClientLeaveWorld(0, 0, 0);
+    ClientSetJournal(nullptr, nullptr);
+    g_worldFrameStandinCamera = nullptr;
+    g_gameUIStandinTarget     = 0;
+    CGUnit_C::SetActiveMover(0);
+    m_device->DeviceDestroy();
+    delete m_device;
+    GxDevTestInstall(m_previous);
+    g_mapDB.Unload();
+    SysMessageDestroy();
+    delete m_current;
+    EventDestroy();
+    EvtSetTimeSource(nullptr);
+  }
+
+  void Enter(int32_t mapId = 0) {
+    ClientEnterWorld(mapId, 1.0f, 2.0f, 3.0f);
+    ASSERT_TRUE(ClientIsInWorld());
+  }
+
+  // Console lines equal to text, and whether one holds part.
+  size_t Printed(const std::string& text) const {
+    return (size_t)std::count_if(m_console.lines.begin(), m_console.lines.end(),
+                                 [&](const ConsoleLine& l) { return l.text == text; });
+  }
+  bool Contains(const std::string& part) const {
+    return std::any_of(m_console.lines.begin(), m_console.lines.end(),
+                       [&](const ConsoleLine& l) { return l.text.find(part) != std::string::npos; });
+  }
+
+  void FireTimers() { EvtTimerProcess(m_current->Get()); }
+
+  // The active player at (x, y, z) facing `facing`, with `target` as its target.
+  void CreatePlayer(float x, float y, float z, float facing, uint64_t target = 0) {
+    testpeer::ObjUpdateBuilder create;
+    create.Create(PLAYER, 4,
+                  testpeer::ObjUpdateBuilder::CreateFields(
+                      PLAYER, 4, {{UNIT_FIELD_TARGET, (uint32_t)target}, {UNIT_FIELD_TARGET + 1, (uint32_t)(target >> 32)}}),
+                  1);
+    m_peer.Send(testpeer::UPDATE_OBJECT, create.Body());
+    testpeer::MoveRecord move;
+    move.pos[0] = x, move.pos[1] = y, move.pos[2] = z, move.facing = facing;
+    testpeer::ObjUpdateBuilder moved;
+    moved.Movement(PLAYER, move);
+    m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
+    ASSERT_TRUE(Pump([&] {
+      CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
+      return o && static_cast<CGUnit_C*>(o)->m_position.x == x;
+    }));
+    ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
+  }
+
+  DBFilesDir      m_files;
+  CGxDeviceTest*  m_device   = nullptr;
+  CGxDevice*      m_previous = nullptr;
+  HEVENTCONTEXT   m_context  = 0;
+  evttest::CurrentContext* m_current = nullptr;
+};
