@@ -70,3 +70,19 @@ void ModelSetWorldPosition(HMODEL, const NQuillan::C3Vector& position, float, co
                            const NQuillan::C3Vector&, const NQuillan::C3Vector&) {
   StandinsRecord("ModelSetWorldPosition(%g, %g, %g, %g)", position.x, position.y, position.z, scale);
 }
+
+uint32_t g_modelStandinAnimationTime = 0;
+
+uint32_t ModelGetAnimationTime(HMODEL model, uint32_t animation) {
+  return model && animation < g_modelStandinAnimations ? g_modelStandinAnimationTime : 0;
+}
+
+void ModelSetAnimationTime(HMODEL, uint32_t time, uint32_t track) {
+  StandinsRecord("ModelSetAnimationTime(%u, %u)", time, track);
+}
+
+void ModelSetBoneStatusFlag(HMODEL, uint32_t bone, int set) { StandinsRecord("ModelSetBoneStatusFlag(%u, %d)", bone, set); }
+
+void ModelSetBoneLookAtDirection(HMODEL, uint32_t bone, const NQuillan::C3Vector& direction) {
+  StandinsRecord("ModelSetBoneLookAtDirection(%u, %.3f, %.3f, %.3f)", bone, direction.x, direction.y, direction.z);
+}

@@ -3,3 +3,4 @@
 #include "Standins/Standins.h"
 
 int ModelCacheFlush(uint32_t, CStatus*) { StandinsRecord("ModelCacheFlush"); return 0; }
+void ModelCacheClear() { StandinsRecord("ModelCacheClear"); }

@@ -60,6 +60,8 @@ typedef void (*MODELSCENEOBJECTPROC)(void* arg);
 
 // True when at least one cached model was released.
 int  ModelCacheFlush(uint32_t now, CStatus* status);
+// Releases every model the cache holds.
+void ModelCacheClear();
 
 void ModelAddToScene          (HMODEL model, uint32_t flags);
 // True when it is loaded and was animated for this frame; the stand-in answers g_modelStandinAnimate.
@@ -79,6 +81,7 @@ void ModelSetTexLodBias       (float bias);
 extern int g_modelStandinAnimate;
 // The animations the stand-in's models have: ids below this count play, the rest are refused.
 extern uint32_t g_modelStandinAnimations;
+extern uint32_t g_modelStandinAnimationTime;
 
 // Creation, attachment, textures and geosets, recorded on the model.
 HMODEL   ModelCreate               (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
@@ -88,6 +91,15 @@ void     ModelSetGeosetVisible     (HMODEL model, uint32_t geosetId, int visible
 void     ModelSetGeosetRangeVisible(HMODEL model, uint32_t lowestId, uint32_t highestId, int visible);
 void     ModelMergeGeosets         (HMODEL model);
 int      ModelHasLinkPoint         (HMODEL model, uint32_t linkPoint);
+// Detaches every model at the link point; false when the model cannot.
+int      ModelDetachLinkPoint      (HMODEL model, uint32_t linkPoint);
+void     ModelDetachAll            (HMODEL model);
+// Milliseconds into the sequence the animation plays (the stand-in answers g_modelStandinAnimationTime).
+uint32_t ModelGetAnimationTime     (HMODEL model, uint32_t animation);
+void     ModelSetAnimationTime     (HMODEL model, uint32_t time, uint32_t track);
+// Sets or clears status flag 0x20 of the bone.
+void     ModelSetBoneStatusFlag    (HMODEL model, uint32_t bone, int set);
+void     ModelSetBoneLookAtDirection(HMODEL model, uint32_t bone, const NQuillan::C3Vector& direction);
 int      ModelHasAnimation         (HMODEL model, uint32_t animation);
 int      ModelGetAnimationDuration (HMODEL model, uint32_t animation, uint32_t* duration);
 // Animations, colour and alpha, events and placement.

@@ -383,7 +383,10 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "CGlueMgr::SetScreen(\"login\")"),
+  // The glue interface was built (its sound functions registered) and taken down again.
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceRegisterScriptFunctions"),
+            run.standins.end());
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceUnregisterScriptFunctions"),
             run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.
   std::string config = ReadFile(data.File("QTF/Config.qtf"));
