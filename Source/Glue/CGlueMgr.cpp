@@ -111,7 +111,11 @@ void StartConnect() {
 }
 
 // ---- start-up --------------------------------------------------------------------------------------
-void ReadLocale() {
+}  // namespace
+
+void CGlueMgr::LoadLocale() {
+  s_region      = 0;
+  s_localeIndex = 0;
   HPROFILE profile = ProfileCreate();
   if (ProfileLoad(profile, "Qor.ini")) {
     int32_t region = 0;
@@ -133,6 +137,8 @@ void ReadLocale() {
   ProfileDestroy(profile);
   g_localeIndex = s_localeIndex;
 }
+
+namespace {
 
 int ScriptCommand(const char*, const char* arguments) {
   if (arguments && *arguments)
@@ -294,7 +300,7 @@ void InitEventNames() {
 void Initialize() {
   s_initialized = true;
   Resume();
-  ReadLocale();
+  LoadLocale();
   EventRegisterEx(EVENT_ID_IDLE, Idle, nullptr, GLUE_IDLE_PRIORITY);
 }
 

@@ -85,6 +85,8 @@ void        Resume             ();
 void        Suspend            ();
 void        EnterGlue          ();   // the shell's leave-world step: Resume
 int         Idle               (const void* data, void* param);
+// Region and locale from "Qor.ini" (section "Qor Config"); the locale index goes to g_localeIndex.
+void        LoadLocale         ();
 
 // ---- screens and operations -----------------------------------------------------------------------
 void        SetScreen          (const char* screen);
