@@ -199,6 +199,8 @@ protected:
         out += ",";
       if (lua_isnil(L, i))
         out += "nil";
+      else if (lua_isboolean(L, i))
+        out += lua_toboolean(L, i) ? "true" : "false";
       else if (lua_type(L, i) == LUA_TNUMBER) {
         char number[32];
         snprintf(number, sizeof number, "%.14g", lua_tonumber(L, i));
