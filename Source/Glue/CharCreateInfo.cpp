@@ -185,7 +185,7 @@ void AddHeadTextures(uint32_t sex) {
   SEXMODEL&            m = s_models[sex];
   const CHARCUSTOMIZE& c = s_custom[sex];
   uint32_t             race = RaceId();
-  if (!m.model)
+  if (!m.model || !m.component)
     return;
   CharCustomizationAddFace(m.model, m.component, race, sex, c.face, c.skinColor, 0);
   CharCustomizationAddFacialHair(m.model, m.component, race, sex, c.facialHair, c.hairColor);
@@ -637,10 +637,12 @@ void Cycle(uint32_t type, int32_t delta) {
     AddHeadTextures(s_sex);
     break;
   case CUSTOM_FACE:
-    CharCustomizationAddFace(m.model, m.component, race, s_sex, c.face, c.skinColor, 0);
+    if (m.component)
+      CharCustomizationAddFace(m.model, m.component, race, s_sex, c.face, c.skinColor, 0);
     break;
   case CUSTOM_HAIR_STYLE:
-    CharCustomizationAddHair(m.model, m.component, race, s_sex, c.hairStyle, c.hairColor);
+    if (m.component)
+      CharCustomizationAddHair(m.model, m.component, race, s_sex, c.hairStyle, c.hairColor);
     if (m.geosets)
       CharCustomizationSetHairGeoset(m.geosets, race, s_sex, c.hairStyle);
     break;
@@ -648,7 +650,8 @@ void Cycle(uint32_t type, int32_t delta) {
     AddHeadTextures(s_sex);
     break;
   case CUSTOM_FACIAL_HAIR:
-    CharCustomizationAddFacialHair(m.model, m.component, race, s_sex, c.facialHair, c.hairColor);
+    if (m.component)
+      CharCustomizationAddFacialHair(m.model, m.component, race, s_sex, c.facialHair, c.hairColor);
     SetFacialGeosets(s_sex);
     break;
   default:

@@ -124,7 +124,8 @@ void Dress(CHARINFO& c) {
     return;
   CharCustomizationSetGeosets(set, facial[0], facial[1], facial[2], 2);
   CharCustomizationSetHairGeoset(set, race, sex, hairStyle);
-  CharCustomizationAddHair(c.model, c.component, race, sex, hairStyle, hairColor);
+  if (c.component)
+    CharCustomizationAddHair(c.model, c.component, race, sex, hairStyle, hairColor);
   for (uint32_t slot = 0; slot < CHARACTER_ITEM_SLOTS; ++slot) {
     if (slot == 17 || !d.itemDisplayId[slot])
       continue;

@@ -2,6 +2,7 @@
 #include "Standins/UnitPlayerStandin.h"
 #include "Standins/Standins.h"
 
+#include "Base/Status.h"
 #include "Services/Texture.h"
 #include "Standins/ModelStandin.h"
 
@@ -23,7 +24,8 @@ void CGUnit_C::SetCreatureDisplayTextures(HMODEL model, const CreatureDisplayInf
     const char* name = display->m_TextureVariation[i];
     if (!name || !*name)
       continue;
-    HTEXTURE texture = TextureCreate(name, nullptr, CGxTexFlags(), 0);
+    CStatus  status;
+    HTEXTURE texture = TextureCreate(name, &status, CGxTexFlags(), 0);
     if (!texture)
       continue;
     ModelReplaceTexture(model, 11 + i, texture);
