@@ -4,6 +4,14 @@
 #include "Source/Glue/GlueTestSupport.h"
 
 #include "DB/QorClientDB.h"
+#include "Console/ConsoleVar.h"
+#include "Net/NetClient/NetClient.h"
+#include "Source/Net/NetTestSupport.h"
+#include "TestPeer.h"
+#include "TestPeerLogin.h"
+
+#include <chrono>
+#include <thread>
 
 #include <climits>
 
@@ -385,6 +393,122 @@ TEST_F(CGlueMgrTest, LocaleFromTheProfile) {
     EXPECT_EQ(CGlueMgr::GetRegion(), c.region);
   }
   g_localeIndex = 0;
+}
+
+// ---- against the loopback server ----------------------------------------------------------------------
+std::vector<std::string> s_standinCalls;
+
+// The real client services and test peer; the loading screen and the world entry are the test's.
+class CGlueMgrLoopback : public GlueFixture {
+protected:
+  void SetUp() override {
+    GlueFixture::SetUp();
+    OsTimeSetMonotonicSource(nullptr);   // the network threads keep real time
+    Write("Interface\\GlueXML\\GlueStrings.lua", "OKAY = 'Okay' CANCEL = 'Cancel' AUTH_WAIT_QUEUE = 'In queue: %d' "
+          "AUTH_OK = 'Welcome' QUEUE_TIME_LEFT_SECONDS = 'Under a minute' CHAR_LIST_RETRIEVING = 'Characters...' REALM_LIST_IN_PROGRESS = 'Realms...'");
+    CGlueMgr::Suspend();
+    CGlueMgr::Resume();
+    ConsoleCommandInitialize();
+    CVarInitialize("Config.qtf");
+    CVarRegister("realmName", "", 0, "friends AND family", nullptr, 0, false, nullptr);
+    s_services = CGlueMgr::Services();
+    CGlueMgr::SetServices(nullptr);
+    s_services = CGlueMgr::Services();
+    s_services.LoadingScreenEnable   = [] { s_stub.loading = true; };
+    s_services.LoadingScreenIsActive = [] { return s_stub.loading; };
+    s_services.EnterWorld            = [](int32_t map, const NQuillan::C3Vector& p) {
+      s_standinCalls.push_back("ClientEnterWorld(" + std::to_string(map) + "," + std::to_string((int)p.x) + ")");
+    };
+    CGlueMgr::SetServices(&s_services);
+    s_standinCalls.clear();
+
+    m_account.name      = "player";
+    m_account.sessionId = 0x01020304;
+    m_account.key.assign(testpeer::KEY_BYTES, 0x5A);
+    m_login.AddAccount(m_account);
+    m_address = ProcessLoopback();
+    uint16_t    game  = m_peer.Listen(testpeer::Service::Game, 0, m_address.c_str());
+    std::string reply = m_address + ":" + std::to_string(game);
+    m_peer.SetRedirectReply(testpeer::Bytes(reply.begin(), reply.end()));
+    m_redirect = m_address + ":" + std::to_string(m_peer.Listen(testpeer::Service::Redirect, 0, m_address.c_str()));
+    m_peer.SetBlob(testpeer::RealmList({{"Elsewhere", "127.253.253.253:1", 0}, {"Friends and Family", m_redirect, 7}}));
+    m_peer.Listen(testpeer::Service::Blob, NETCLIENT_REALMLIST_PORT, m_address.c_str());
+    testpeer::Bytes record = testpeer::SessionRecord(m_account);
+    ClientServices::Initialize(record.data());
+    if (!CVarLookup("realmList"))
+      CVarRegister("realmList", "", 0, CLIENTSERVICES_REALMLIST_DEFAULT, nullptr, 0, false, nullptr);
+    CVarLookup("realmList")->Set(m_address.c_str(), true, false, false);
+  }
+  void TearDown() override {
+    ClientServices::Destroy();
+    m_peer.Stop();
+    ClientServices::ClearAccountName();
+    CVarDestroy();
+    ConsoleCommandDestroy();
+    GlueFixture::TearDown();
+  }
+  // Runs the main thread's poll and the glue's idle until done() or the time is up.
+  bool Pump(const std::function<bool()>& done, int timeoutMs = 8000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      ClientServices::PollNetwork();
+      Idle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  static bool Idle0() { return CGlueMgr::GetState() == GLUE_IDLE; }
+
+  static inline CGLUESERVICES s_services;
+  testpeer::Peer         m_peer;
+  testpeer::LoginService m_login{m_peer};
+  testpeer::Account      m_account;
+  std::string            m_address, m_redirect;
+};
+
+TEST_F(CGlueMgrLoopback, LoginRealmsCharactersAndTheWorld) {
+  // Three places in the queue, then in.
+  m_login.SetAuthScript({testpeer::Writer().U8(27).U32(3).Get(), testpeer::Writer().U8(27).U32(2).Get(),
+                         testpeer::Writer().U8(27).U32(1).Get(), {12}}, 200);
+  testpeer::Character ann, bob;
+  ann.guid = 0x100, ann.name = "Ann", ann.map = 1, ann.x = 42;
+  bob.guid = 0x101, bob.name = "Bob";
+  m_login.SetCharacters({ann, bob});
+  Events();
+  CGlueMgr::DefaultServerLogin();
+  ASSERT_TRUE(Pump([] { return Idle0(); }));
+  std::string events = Events();
+  EXPECT_EQ(m_login.ProofsAccepted(), 1u) << "the server checked the proof";
+  EXPECT_GT(CGlueMgr::GetQueueEstimate(), 0);
+  // By the third place the queue has an estimate, and the dialog a time line.
+  for (const char* part : {"UPDATE_STATUS_DIALOG(In queue: 3,);", "UPDATE_STATUS_DIALOG(In queue: 1\nUnder a minute,);",
+                           "CLOSE_STATUS_DIALOG(,);UPDATE_SELECTED_CHARACTER(1,);SET_GLUE_SCREEN(charselect,);"})
+    EXPECT_NE(events.find(part), std::string::npos) << part << " in " << events;
+  // The realm list; the realm connected to is the one named in another letter case.
+  CGlueMgr::GetRealmList();
+  ASSERT_TRUE(Pump([] { return Idle0(); }));
+  EXPECT_NE(Events().find("CLOSE_STATUS_DIALOG(,);OPEN_REALM_LIST(,);"), std::string::npos);
+  EXPECT_EQ(Eval("GetNumRealms()"), "2");
+  EXPECT_EQ(Eval("GetRealmInfo(2)"), "Friends and Family,7,1");
+  EXPECT_EQ(Eval("GetRealmInfo(1)"), "Elsewhere,0,nil");
+  EXPECT_EQ(Run("ChangeRealm(2)"), "") << "the realm connected to: nothing happens";
+  EXPECT_EQ(CGlueMgr::GetState(), (uint32_t)GLUE_IDLE);
+  // The character list.
+  CGlueMgr::GetCharacterList();
+  ASSERT_TRUE(Pump([] { return Idle0(); }));
+  EXPECT_NE(Events().find("CHARACTER_LIST_UPDATE(,);"), std::string::npos);
+  EXPECT_EQ(Eval("GetNumCharacters()"), "2");
+  EXPECT_EQ(Eval("GetCharacterInfo(2)"), "Bob,,,1,nil,");
+  // Entering the world: the world starts at the character's place before the server hears of it.
+  CharSelectSelect(0);
+  CGlueMgr::EnterWorld();
+  ASSERT_TRUE(Pump([] { return Idle0(); }));
+  EXPECT_EQ(s_standinCalls, (std::vector<std::string>{"ClientEnterWorld(1,42)"}));
+  testpeer::Message login;
+  ASSERT_TRUE(m_peer.WaitFor(61, 3000, &login));
+  EXPECT_EQ(testpeer::Reader(login.body).U64(), 0x100u);
 }
 
 }  // namespace
