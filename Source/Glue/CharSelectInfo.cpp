@@ -142,7 +142,7 @@ void Dress(CHARINFO& c) {
         TexComponentAddItem(nullptr, sex, c.component, item, type, 0);
       else
         SysMessagePrintf(SYSMSG_WARNING, SYSMSG_GENERAL, "MODELHASNOCOMPONENTABLETEXTURES|%s|%d|%s|%d", "",
-                         (int)race, sex == 0 ? "male" : sex == 1 ? "female" : "unknown sex specification", (int)sex);
+                         (int)race, sex ? "female" : "male", (int)sex);   // sex is 0 or 1 here
     }
     if (slot == 0) {
       uint32_t preferred[15] = {CharCustomizationGetHairGeoset(race, sex, hairStyle), facial[0], facial[1], facial[2],
