@@ -10,7 +10,7 @@ end
 -- The localised text of a token: the global string of that name, else the token itself.
 function GetText(token, gender, count)
   local text = getglobal(token)
-  if type(text) == "string" then
+  if text then
     return text
   end
   return token
