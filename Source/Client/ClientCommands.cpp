@@ -4,6 +4,7 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
+#include "Glue/CGlueMgr.h"
 #include "Os/OsFile.h"
 #include "Os/Path.h"
 #include "Services/SysMessage.h"
@@ -159,6 +160,7 @@ bool ProfanityFilterChanged(CVar*, const char*, const char* value, void*) {
 // ---- commands --------------------------------------------------------------------------------------------
 int CmdReloadUI(const char*, const char*) {
   s_reloadUI = true;
+  CGlueMgr::RequestReload();
   CGGameUI::RequestReload();
   return 1;
 }

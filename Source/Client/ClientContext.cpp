@@ -21,7 +21,7 @@
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
 #include "Standins/GameUIStandin.h"
-#include "Standins/GlueMgrStandin.h"
+#include "Glue/CGlueMgr.h"
 #include "Standins/InputControlStandin.h"
 #include "Model/Model.h"
 #include "Standins/ModelStandin.h"

@@ -23,7 +23,7 @@
 #include "Standins/GameFeaturesStandin.h"
 #include "Standins/GameTooltipStandin.h"
 #include "Standins/GameUIStandin.h"
-#include "Standins/GlueMgrStandin.h"
+#include "Glue/CGlueMgr.h"
 #include "Standins/InputControlStandin.h"
 #include "Standins/MovementStandin.h"
 #include "Standins/ObjectSystemsStandin.h"
@@ -162,14 +162,21 @@ void KillReload() {
   s_reloadTimer   = 0;
 }
 
+const CLIENTWORLDGLUE  s_glueManager = {CGlueMgr::Resume, CGlueMgr::SetState, CGlueMgr::SetScreen};
+const CLIENTWORLDGLUE* s_glue        = &s_glueManager;
+
 // The glue screens again: rebuilt when asked, status 7 when asked, then the screen.
 void ReturnToGlue(int toCharSelect, int backToGlue, int setStatus) {
   if (!backToGlue)
     return;
-  CLIENT_STEP(CGlueMgr::Resume());
-  if (setStatus)
-    CLIENT_STEP(CGlueMgr::SetStatus(CLIENTWORLD_GLUE_REPORT));
-  CLIENT_STEP(CGlueMgr::SetScreen(toCharSelect ? "charselect" : "login"));
+  ClientJournal("CGlueMgr::Resume()");
+  s_glue->Resume();
+  if (setStatus) {
+    ClientJournal("CGlueMgr::SetState(CLIENTWORLD_GLUE_REPORT)");
+    s_glue->SetState(CLIENTWORLD_GLUE_REPORT);
+  }
+  ClientJournal("CGlueMgr::SetScreen()");
+  s_glue->SetScreen(toCharSelect ? "charselect" : "login");
 }
 
 // ---- the message handlers ----------------------------------------------------------------------------
@@ -464,3 +471,5 @@ void ClientFormatPlayedTime(uint32_t seconds, char* buffer, size_t size) {
 }
 
 bool ClientWorldReloadPending() { return s_reloadPending; }
+
+void ClientWorldSetGlue(const CLIENTWORLDGLUE* glue) { s_glue = glue ? glue : &s_glueManager; }

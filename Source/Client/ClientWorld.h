@@ -44,6 +44,13 @@ void ClientEnterWorld            (int32_t mapId, float x, float y, float z);
 // Nothing when not in the world.
 void ClientLeaveWorld            (int toCharSelect, int backToGlue, int setStatus);
 bool ClientIsInWorld             ();
+// The glue calls of going back to the glue screens; tests replace them, null restores the glue manager's.
+struct CLIENTWORLDGLUE {
+  void (*Resume)   ();
+  void (*SetState) (uint32_t state);
+  void (*SetScreen)(const char* screen);
+};
+void ClientWorldSetGlue          (const CLIENTWORLDGLUE* glue);
 // The movement log named by MoveLogFile under Qor\Client and the movement system.
 void ClientMovementLogInitialize ();
 

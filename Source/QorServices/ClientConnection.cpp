@@ -9,7 +9,7 @@
 #include "QorServices/ClientServices.h"
 #include "Quillan/CRandom.h"
 #include "Client/ClientWorld.h"
-#include "Standins/GlueMgrStandin.h"
+#include "Glue/CGlueMgr.h"
 #include "YErr.h"
 #include "YLock.h"
 #include "YStr.h"

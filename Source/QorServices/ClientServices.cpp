@@ -11,7 +11,7 @@
 #include "Os/OsCpu.h"
 #include "Os/Time.h"
 #include "Client/ClientWorld.h"
-#include "Standins/GlueMgrStandin.h"
+#include "Glue/CGlueMgr.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Standins/UnitPlayerStandin.h"

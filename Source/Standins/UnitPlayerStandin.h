@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Object/ObjectClient/CGObject_C.h"
+#include "DB/DBClient/ClientDB.h"
 
 #include <cstdint>
 
@@ -30,6 +31,8 @@ public:
   void                  GetPosition(NQuillan::C3Vector* out) override;
   float                 GetFacing() override;
 
+  // Gives model the creature display's skin textures (replaceable ids 11, 12, 13).
+  static void           SetCreatureDisplayTextures(HMODEL model, const CreatureDisplayInfoRec* display);
   static uint64_t       GetActiveMover();
   // Speed changes of the local mover, reported to the server with msgId.
   void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
@@ -58,6 +61,9 @@ public:
   static void           OnActivePlayerCreated(uint64_t guid);
   static void           SetRealActivePlayer(uint64_t guid);
   static uint64_t       GetRealActivePlayer();
+  // The creature model of the race's player display for sex 0 or 1; null when the race, display
+  // or model is unknown.
+  static const CreatureModelDataRec* GetRaceModelRecord(uint32_t race, uint32_t sex);
   // The map id the player is on (the object manager's).
   uint32_t              GetMapID();
 

@@ -3,6 +3,9 @@
 #include "Client/Client.h"
 #include "Client/ClientSession.h"
 #include "DbcWrite.h"
+#include "Source/Net/NetTestSupport.h"
+#include "TestPeer.h"
+#include "TestPeerLogin.h"
 #include "TestSupport.h"
 
 #include "Os/OSSystem.h"
@@ -383,7 +386,10 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "CGlueMgr::SetScreen(\"login\")"),
+  // The glue interface was built (its sound functions registered) and taken down again.
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceRegisterScriptFunctions"),
+            run.standins.end());
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceUnregisterScriptFunctions"),
             run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.
   std::string config = ReadFile(data.File("QTF/Config.qtf"));
@@ -435,4 +441,55 @@ TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
   EXPECT_NE(run.errors.find("Qor [Release Assertions Enabled] Build 3368 (Dec 11 2003)\n"), std::string::npos)
       << run.errors;
   EXPECT_EQ(run.steps.back(), "YLibDestroy") << "quit typed on stdin ended the run";
+}
+
+// The glue screens of data/Interface against the loopback server: the login screen logs in, the
+// character-selection screen is shown with the server's character, and a probe frame reads it
+// back (through the glue music stand-in, which the journal records) before it quits.
+TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
+  testpeer::Peer         peer;
+  testpeer::LoginService login(peer);
+  testpeer::Account      account;
+  account.name      = "player";
+  account.sessionId = 77;
+  account.key.assign(testpeer::KEY_BYTES, 0x3C);
+  login.AddAccount(account);
+  testpeer::Character tester;
+  tester.guid = 0x100, tester.name = "Tester";
+  login.SetCharacters({tester});
+  std::string address = ProcessLoopback();
+  uint16_t    game    = peer.Listen(testpeer::Service::Game, 0, address.c_str());
+  std::string reply   = address + ":" + std::to_string(game);
+  peer.SetRedirectReply(testpeer::Bytes(reply.begin(), reply.end()));
+  uint16_t redirect = peer.Listen(testpeer::Service::Redirect, 0, address.c_str());
+  peer.SetBlob(testpeer::RealmList({{"Friends and Family", address + ":" + std::to_string(redirect), 0}}));
+  ASSERT_NE(peer.Listen(testpeer::Service::Blob, 9100, address.c_str()), 0);
+
+  ClientData data;
+  testpeer::Bytes record = testpeer::SessionRecord(account);
+  data.Write("qor.ses", std::string(record.begin(), record.end()));
+  chmod(data.File("qor.ses").c_str(), 0600);
+  data.Write("QTF/autoexec.qtf", "");
+  data.Write("QTF/realmlist.qtf", "SET realmList \"" + address + "\"\n");
+  std::filesystem::path interface = std::filesystem::path(__FILE__).parent_path() / "../../data/Interface";
+  std::filesystem::copy(interface, data.File("Interface"), std::filesystem::copy_options::recursive);
+  std::ofstream(data.File("Interface/GlueXML/GlueXML.toc"), std::ios::app) << "\nInterface\\GlueXML\\Probe.xml\n";
+  data.Write("Interface/GlueXML/Probe.xml",
+             "<Ui><Frame name=\"Probe\"><Scripts><OnLoad>this:RegisterEvent('SET_GLUE_SCREEN') "
+             "this:RegisterEvent('CHARACTER_LIST_UPDATE') this:RegisterEvent('OPEN_STATUS_DIALOG')</OnLoad><OnEvent>"
+             "if event == 'SET_GLUE_SCREEN' and arg1 == 'login' and not ProbeLoggedIn then "
+             "  ProbeLoggedIn = 1 DefaultServerLogin('typed', 'secret') "
+             "elseif event == 'OPEN_STATUS_DIALOG' and arg1 == 'OKAY' then "
+             "  PlayGlueMusic('probe failed ' .. (arg2 or '')) QuitGame() "
+             "elseif event == 'CHARACTER_LIST_UPDATE' then "
+             "  PlayGlueMusic('probe ' .. (CharacterSelect:IsShown() and 'shown' or 'hidden') .. ' ' .. "
+             "    (GetCharacterInfo(1) or 'none') .. ' ' .. GetNumCharacters()) QuitGame() "
+             "end</OnEvent></Scripts></Frame></Ui>");
+  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfacePlayGlueMusic(\"probe shown Tester 1\")"),
+            run.standins.end())
+      << run.errors;
+  EXPECT_EQ(login.ProofsAccepted(), 1u);
+  peer.Stop();
 }

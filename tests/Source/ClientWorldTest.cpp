@@ -129,7 +129,7 @@ TEST_F(WorldTest, LeavingTwiceTearsDownOnceAndTheFlagsChooseTheScreen) {
     SCOPED_TRACE(testing::Message() << c.toCharSelect << c.backToGlue << c.setStatus);
     EXPECT_EQ(CountStandins("Trade_C_Shutdown"), 1u);
     EXPECT_EQ(CountStandins("CGlueMgr::Resume"), c.screen ? 1u : 0u);
-    EXPECT_EQ(CountStandins("CGlueMgr::SetStatus(7)"), c.status ? 1u : 0u);
+    EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u);
     EXPECT_EQ(CountStandins(std::string("CGlueMgr::SetScreen(\"") + (c.screen ? c.screen : "")), c.screen ? 1u : 0u);
   }
 }
@@ -148,7 +148,7 @@ TEST_F(WorldTest, ServerEndsTheSessionBackToCharacterSelection) {
     StandinCalls().clear();
     m_peer.Send(c.id, c.body);
     ASSERT_TRUE(Pump([] { return !ClientIsInWorld(); })) << c.id;
-    EXPECT_EQ(CountStandins("CGlueMgr::SetStatus(7)"), c.status ? 1u : 0u) << c.id;
+    EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u) << c.id;
     EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u) << c.id;
   }
 }
@@ -162,7 +162,7 @@ TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {
     EXPECT_FALSE(ClientIsInWorld());
     EXPECT_EQ(Printed("Bad zone ID " + std::to_string(id)), 1u);
     EXPECT_EQ(CountSteps("ClntObjMgr"), 0u) << "no world system started";
-    EXPECT_EQ(CountStandins("CGlueMgr::SetStatus(7)"), 1u);
+    EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), 1u);
     EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u);
   }
 }

@@ -68,11 +68,19 @@ protected:
     ConnectAndLogin();
     ClientSteps().clear();
     ClientSetJournal([](const char* step, void*) { ClientSteps().push_back(step); }, nullptr);
+    // The glue screens are recorded, not built.
+    static const CLIENTWORLDGLUE s_recordingGlue = {
+        [] { StandinsRecord("CGlueMgr::Resume"); },
+        [](uint32_t state) { StandinsRecord("CGlueMgr::SetState(%u)", state); },
+        [](const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen); },
+    };
+    ClientWorldSetGlue(&s_recordingGlue);
   }
 
   void TearDown() override {
     ClientLeaveWorld(0, 0, 0);
     ClientSetJournal(nullptr, nullptr);
+    ClientWorldSetGlue(nullptr);
     g_worldFrameStandinCamera = nullptr;
     g_gameUIStandinTarget     = 0;
     CGUnit_C::SetActiveMover(0);

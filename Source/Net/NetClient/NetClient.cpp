@@ -9,7 +9,7 @@
 #include "Os/Time.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
-#include "Standins/GlueMgrStandin.h"
+#include "Glue/CGlueMgr.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "YErr.h"
 #include "YLock.h"

@@ -210,7 +210,8 @@ uint32_t ModelGetMotionBlend(HMODEL model) {
   return anim ? AnimGetMotionBlend(anim) : 0;
 }
 
+// A bone beyond the animation's list is not there (callers ask about content's bones).
 int ModelHasBone(HMODEL model, uint32_t bone) {
   HANIM anim = AnimOf(model);
-  return anim ? AnimHasBone(anim, bone) : 0;
+  return anim && anim->shared && bone < anim->shared->objectOrder.Count() ? AnimHasBone(anim, bone) : 0;
 }

@@ -1,3 +1,4 @@
+#include "Glue/CGlueMgr.h"
 #include "Net/NetClient/NetClient.h"
 #include "Net/NetClient/NetClientRedirect.h"
 #include "Net/NetClient/QDataStore.h"
@@ -59,12 +60,6 @@ public:
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// Calls that reached the glue manager's stand-in.
-std::atomic<int> s_glueDisconnects;
-void CountGlueCalls(const char* call, void*) {
-  if (!strcmp(call, "CGlueMgr::HandleDisconnect"))
-    ++s_glueDisconnects;
-}
 
 class NetClientTest : public testing::Test {
 protected:
@@ -140,11 +135,10 @@ TEST_F(NetClientTest, RedirectThenConnected) {
 
   m_client.Disconnect();
   EXPECT_EQ(m_client.GetNetState(), NS_DISCONNECTING);
-  StandinsSetJournal(CountGlueCalls, nullptr);
-  int glue = s_glueDisconnects.load();
+  // The glue hears of the lost connection: its operation ends.
+  CGlueMgr::SetState(GLUE_CONNECTING);
   ASSERT_TRUE(DrainUntil([&] { return m_client.GetNetState() == NS_INITIALIZED; }));
-  EXPECT_EQ(s_glueDisconnects.load(), glue + 1) << "the glue hears of the lost connection";
-  StandinsSetJournal(nullptr, nullptr);
+  EXPECT_EQ(CGlueMgr::GetState(), (uint32_t)GLUE_IDLE);
   QDataStore late;
   late.Put(302u);
   late.Finalize();

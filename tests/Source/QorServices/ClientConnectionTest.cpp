@@ -1,6 +1,7 @@
 // The game connection's messages against the test peer: authentication and the login queue,
 // characters, logout, and what a faulty peer sends.
 #include "Source/QorServices/ServicesFixture.h"
+#include "Glue/CGlueMgr.h"
 
 #include "Quillan/CRandom.h"
 
@@ -98,7 +99,7 @@ TEST_F(ClientConnectionTest, LoginQueue) {
     EXPECT_EQ(op, COP_WAIT_QUEUE);
     EXPECT_EQ(status, AUTH_WAIT_QUEUE);
     EXPECT_EQ(text, "Position in queue: " + std::to_string(position));
-    EXPECT_EQ(CountCalls("CGlueMgr::UpdateQueuePosition(" + std::to_string(position) + ")"), 1u);
+    EXPECT_EQ(CGlueMgr::GetQueuePosition(), (int32_t)position) << "the glue hears of each position";
   }
   ASSERT_TRUE(WaitFinished());
   EXPECT_EQ(Status(), AUTH_OK);

@@ -1,6 +1,7 @@
 // The client services' free functions: start-up, status texts, the realm list and connecting
 // through it, and the system report, against the test peer.
 #include "Source/QorServices/ServicesFixture.h"
+#include "Glue/CGlueMgr.h"
 
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -258,10 +259,12 @@ TEST_F(ClientServicesTest, RealmListRefusedOrCancelled) {
 
 TEST_F(ClientServicesTest, ConnectSelectsTheRealmIgnoringCase) {
   SetRealms({{"Other", "127.253.253.253:1", 0}, {"FRIENDS and family", m_address + ":" + std::to_string(m_redirectPort), 7}});
+  CGlueMgr::UpdateQueuePosition(3);
+  ASSERT_NE(CGlueMgr::GetQueueTime(), 0u);
   ClientServices::Connect();
   EXPECT_EQ(g_clientConnection->m_operation, COP_CONNECT);
   EXPECT_EQ(Status(), CSTATUS_CONNECTING);
-  EXPECT_EQ(CountCalls("CGlueMgr::ClearQueueEstimate"), 1u);
+  EXPECT_EQ(CGlueMgr::GetQueueTime(), 0u) << "connecting forgets the queue samples";
   ASSERT_TRUE(WaitFinished());
   EXPECT_EQ(Status(), RESPONSE_CONNECTED);
   EXPECT_TRUE(ClientServices::IsConnected());
@@ -272,9 +275,10 @@ TEST_F(ClientServicesTest, ConnectSelectsTheRealmIgnoringCase) {
   EXPECT_TRUE(Finished());
   EXPECT_EQ(Status(), RESPONSE_CONNECTED);
   // Disconnecting keeps the status and tells the glue.
+  CGlueMgr::SetState(GLUE_CONNECTING);
   EXPECT_EQ(ClientServices::DisconnectFromServer(), 1);
   EXPECT_EQ(ClientServices::DisconnectFromServer(), 0);
-  ASSERT_TRUE(Pump([] { return CountCalls("CGlueMgr::HandleDisconnect") == 1; }));
+  ASSERT_TRUE(Pump([] { return CGlueMgr::GetState() == GLUE_IDLE; }));
   EXPECT_EQ(Status(), RESPONSE_CONNECTED);
   EXPECT_FALSE(ClientServices::IsConnected());
 }

@@ -430,8 +430,16 @@ void OsInputSetMouseMode(uint32_t mode) {
 uint32_t OsInputGetMouseMode() { return s_mouseMode; }
 
 void OsInputGetMousePos(int32_t* x, int32_t* y) {
-  OsWindow* window = OsGuiGetWindow(0);
+  // A device without a window (the recording devices) has the pointer at its last place.
+  OsWindow* window = OsGuiPeekMainWindow();
   int gx = 0, gy = 0, wx = 0, wy = 0;
+  if (!window) {
+    if (x)
+      *x = s_lastX;
+    if (y)
+      *y = s_lastY;
+    return;
+  }
   if (window->sdl && SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window->sdl, &wx, &wy);
@@ -444,7 +452,12 @@ void OsInputGetMousePos(int32_t* x, int32_t* y) {
 }
 
 void OsInputSetMousePos(int32_t x, int32_t y) {
-  OsWindow* window = OsGuiGetWindow(0);
+  OsWindow* window = OsGuiPeekMainWindow();
+  if (!window) {
+    s_lastX = x;
+    s_lastY = y;
+    return;
+  }
   RememberPosition(window, x, y);
   if (window->sdl && SDL_WasInit(SDL_INIT_VIDEO))
     SDL_WarpMouseInWindow(window->sdl, x, y);
@@ -456,8 +469,8 @@ int OsInputGetClientRect(OsInputRect* rect) {
     *rect = s_clientRect;
     return 1;
   }
-  OsWindow* window = OsGuiGetWindow(0);
-  if (!window->sdl)
+  OsWindow* window = OsGuiPeekMainWindow();
+  if (!window || !window->sdl)
     return 0;
   int w = 0, h = 0;
   SDL_GetWindowSize(window->sdl, &w, &h);
