@@ -10,7 +10,7 @@ bool         s_ready;
 void DayNightStandinReset() {
   const NQuillan::CImVector white(0xFFFFFFFFu);
   s_info = DayNightInfo{NQuillan::C3Vector(0.0f), NQuillan::C3Vector(0.0f, 0.0f, -1.0f), white, white, white, white,
-                        0.0f, 1e10f, white, 1.0f};
+                        0.0f, 1e10f, white, 1.0f, white, white, white, 0, white, 0.0f, 1e10f};
   s_ready = true;
 }
 

@@ -18,6 +18,15 @@ struct DayNightInfo {
   float               fogEnd;
   NQuillan::CImVector fogColor;
   float               glow;           // sky glow amount 0 .. 1 (the stand-in's name for it)
+  // Read by the map-object renderer: the light of window materials, the colour of liquid in
+  // vertex-lit groups, and the camera's map-object fog after blending.
+  NQuillan::CImVector windowDiffuse;
+  NQuillan::CImVector windowAmbient;
+  NQuillan::CImVector liquidLightColor;
+  uint32_t            inMapObjFog;
+  NQuillan::CImVector finalFogColor;
+  float               finalFogStart;
+  float               finalFogEnd;
 };
 
 DayNightInfo*     DayNightGetInfo       ();
