@@ -5,7 +5,7 @@
 #include "WorldClient/MapObjInt.h"
 
 #include "Console/ConsoleClient.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldScene.h"
@@ -347,9 +347,9 @@ void SetInteriorFog(const CMapObj* m) {
   if (!InteriorFog(m))
     return;
   const DayNightInfo* info = DayNightGetInfo();
-  GxRsSet(GxRs_FogStart, info->finalFogStart);
-  GxRsSet(GxRs_FogEnd, info->finalFogEnd);
-  GxRsSet(GxRs_FogColor, info->finalFogColor);
+  GxRsSet(GxRs_FogStart, info->finalFog.start);
+  GxRsSet(GxRs_FogEnd, info->finalFog.end);
+  GxRsSet(GxRs_FogColor, info->finalFog.color);
 }
 
 // Stage 0 takes the material's first texture with its wrap bits.

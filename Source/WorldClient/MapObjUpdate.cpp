@@ -4,7 +4,7 @@
 
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/World.h"
 #include "gx/CGxBuf.h"
@@ -266,7 +266,7 @@ void FreeMapObj(CMapObj* m) {
 
 void CMapObj::UpdateAll() {
   float    dt   = CWorld::frameSeconds;
-  float    glow = DayNightGetInfo()->glow;
+  float    glow = DayNightGetInfo()->light.Float(DNW_GLOW);
   uint32_t g    = (uint32_t)(glow * 255.0f);
   MapObjSelectRenderPaths();
   for (CMapObj* m = MapObjCacheFirst(); m;) {
