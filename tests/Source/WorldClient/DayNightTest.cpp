@@ -65,11 +65,11 @@ TEST_F(DayNightTest, CurvesWrapPastMidnightAndTheLastHoldingSegmentWins) {
   float f = -1.0f;
   DayNightEvalFloat(times, values, 2, 2800, &f);
   EXPECT_FLOAT_EQ(f, 200.0f);
-  // Both ends of a segment hold: the later segment's start wins.
-  const int32_t step[3] = {0, 100, 200};
-  const float   steps[3] = {0.0f, 10.0f, 50.0f};
-  DayNightEvalFloat(step, steps, 3, 100, &f);
-  EXPECT_FLOAT_EQ(f, 10.0f);
+  // Two keys at one time: every segment holding t writes in turn, so the later key's wins.
+  const int32_t step[4] = {0, 100, 100, 200};
+  const float   steps[4] = {0.0f, 10.0f, 20.0f, 50.0f};
+  DayNightEvalFloat(step, steps, 4, 100, &f);
+  EXPECT_FLOAT_EQ(f, 20.0f);
   // Key lists of time-of-day pairs.
   const float keys[][2] = {{0.25f, 1.0f}, {0.75f, 3.0f}};
   EXPECT_FLOAT_EQ(DayNightCurve(keys, 2, 0.5f), 2.0f);
