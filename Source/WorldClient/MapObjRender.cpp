@@ -44,6 +44,7 @@ bool                         s_collectExterior;
 CMapObj::VISITGROUPPROC      s_visit;
 CMapObjDef*                  s_placement;
 C44Matrix                    s_portalMatrix;
+C3Vector                     s_viewCorners[8];   // the whole view's, which screen rectangles cut
 C44Matrix                    s_placementMat;
 
 // ---- drawing state ------------------------------------------------------------------------------
@@ -157,6 +158,13 @@ void Project(const CMapObj* m, uint32_t portal, SPortalExt& ext) {
 
 void Traverse(CMapObj* m, uint32_t g, uint32_t prev, const Rect& rect, uint32_t depth);
 
+// Screen rectangles are fractions of the whole view: a frustum is cut from the whole view's
+// corners, never from an entry that an outer portal has already cut.
+void PushNarrowed(const WorldSceneRect& r) {
+  WorldScenePushFrustum();
+  WorldSceneNarrowCorners(s_viewCorners, r);
+}
+
 void FollowPortal(CMapObj* m, uint32_t g, const SMOPortalRef& ref, const Rect& rect, uint32_t depth) {
   if (ref.portalIndex >= m->portalCount)
     return;
@@ -187,8 +195,7 @@ void FollowPortal(CMapObj* m, uint32_t g, const SMOPortalRef& ref, const Rect& r
     v[2] = f.maxY;
     v[3] = f.maxX;
   }
-  WorldScenePushFrustum();
-  WorldSceneNarrowFrustum(f);
+  PushNarrowed(f);
   Traverse(m, ref.groupIndex, g, r, depth + 1);
   WorldScenePopFrustum();
 }
@@ -224,6 +231,8 @@ void BeginVisibility(CMapObj* m, CMapObjDef* placement, const C44Matrix& mat, bo
   s_placementMat = mat;
   if (s_portalExt.Count() < m->portalCount)
     PortalExt(m->portalCount - 1);
+  for (uint32_t i = 0; i < 8; ++i)
+    s_viewCorners[i] = g_worldScene.corners[i];
   C44Matrix world, viewProj;
   GxXformGet(GxXform_World, world);
   GxXformViewProjection(viewProj);
@@ -247,8 +256,7 @@ void CMapObj::FindVisibleGroupsOutside(CMapObjDef* placement, const C44Matrix& m
   if (!IsLoaded())
     return;
   BeginVisibility(this, placement, mat, false);
-  WorldScenePushFrustum();
-  WorldSceneNarrowFrustum({rect[0], rect[1], rect[2], rect[3]});
+  PushNarrowed({rect[0], rect[1], rect[2], rect[3]});
   Rect start = ToDevice(rect);
   for (uint32_t g = 0; g < groupCount; ++g) {
     uint32_t flags = groupInfoList[g].flags;
@@ -274,8 +282,7 @@ void CMapObj::FindVisibleGroupsInside(CMapObjDef* placement, const TYGrowableArr
   s_collectExterior = false;
   for (uint32_t i = 0; i < s_exteriorViews.Count(); ++i) {
     const float* v = s_exteriorViews[i].v;
-    WorldScenePushFrustum();
-    WorldSceneNarrowFrustum({v[0], v[1], v[2], v[3]});
+    PushNarrowed({v[0], v[1], v[2], v[3]});
     TraverseExteriorGroups(this, ToDevice(v));
     WorldScenePopFrustum();
   }

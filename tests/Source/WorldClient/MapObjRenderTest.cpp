@@ -91,7 +91,12 @@ struct Visit {
   bool operator==(const Visit& o) const { return group == o.group && liquidFlag == o.liquidFlag; }
 };
 std::vector<Visit> s_visits;
-void OnVisit(uint32_t group, CMapObjDef*, uint32_t liquidFlag) { s_visits.push_back({group, liquidFlag}); }
+std::vector<std::vector<C3Vector>> s_visitCorners;   // the current frustum's at each visit
+void OnVisit(uint32_t group, CMapObjDef*, uint32_t liquidFlag) {
+  s_visits.push_back({group, liquidFlag});
+  const CWFrustum* f = WorldSceneGetFrustum();
+  s_visitCorners.emplace_back(f->corners, f->corners + 8);
+}
 
 std::vector<uint32_t> Groups() {
   std::vector<uint32_t> out;
@@ -120,6 +125,7 @@ protected:
     CMapObj::ResetStatics();
     WorldSceneInitialize();
     s_visits.clear();
+    s_visitCorners.clear();
     CMapObj::SetVisibleGroupCallback(OnVisit);
     CWorld::nearClip = 0.2f;
     m_def = MapMemAllocMapObjDef();
@@ -318,6 +324,43 @@ TEST_F(MapObjRenderTest, AGroupThroughTwoDoorsIsReportedTwiceAndEachBatchDrawnOn
   }
   WorldSceneReleaseFrustum(away);
   WorldSceneReleaseFrustum(at);
+}
+
+TEST_F(MapObjRenderTest, ADeeperGroupIsSeenThroughTheWholeViewCutToItsRectangle) {
+  // A closet behind the room, through a small opening off to the right of the back wall.
+  QmoFile f = QmoBuilding();
+  f.portalVerts.insert(f.portalVerts.end(), {{3, 10, 1}, {5, 10, 1}, {5, 10, 3}, {3, 10, 3}});
+  f.portals.push_back(SMOPortal{4, 4, C3Vector(0, 1, 0), -10.0f});
+  f.portalRefs = {SMOPortalRef{0, 1, -1, 0}, SMOPortalRef{0, 0, 1, 0}, SMOPortalRef{1, 2, -1, 0},
+                  SMOPortalRef{1, 1, 1, 0}};
+  QmoGroup closet;
+  closet.name = "Closet";
+  closet.AddTriangle({2, 10, 0}, {6, 10, 0}, {6, 14, 4});
+  closet.AddBatchOverAll(0);
+  closet.FitBox();
+  closet.portalStart = 3;
+  closet.portalCount = 1;
+  f.groups[1].portalCount = 2;
+  f.groups.push_back(closet);
+  CMapObj* m = Load(QmoWrite(f).bytes);
+  ASSERT_NE(m, nullptr);
+  Camera(C3Vector(0, -30, 2), C3Vector(0, 0, 2));
+  Outside(m);
+  ASSERT_EQ(Groups(), (std::vector<uint32_t>{0, 1, 2}));
+  // The closet's frustum: the whole view cut to the door's rectangle within the opening's.
+  const float* a = MapObjPortalExt(0)->rect;
+  const float* b = MapObjPortalExt(1)->rect;
+  WorldSceneRect cut = {(std::fmax(a[0], b[0]) + 1) * 0.5f, (std::fmax(a[1], b[1]) + 1) * 0.5f,
+                        (std::fmin(a[2], b[2]) + 1) * 0.5f, (std::fmin(a[3], b[3]) + 1) * 0.5f};
+  EXPECT_GT(cut.maxX - cut.minX, 0.01f);
+  WorldScenePushFrustum();
+  WorldSceneNarrowCorners(g_worldScene.corners, cut);
+  const CWFrustum* expected = WorldSceneGetFrustum();
+  for (uint32_t i = 0; i < 8; ++i) {
+    EXPECT_NEAR(s_visitCorners[2][i].x, expected->corners[i].x, 1e-3f) << i;
+    EXPECT_NEAR(s_visitCorners[2][i].z, expected->corners[i].z, 1e-3f) << i;
+  }
+  WorldScenePopFrustum();
 }
 
 // ---- render paths --------------------------------------------------------------------------------------
