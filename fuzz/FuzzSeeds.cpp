@@ -14,6 +14,7 @@
 #include "tools/midiwrite/MidiFixture.h"
 #include "tools/texwrite/TexWrite.h"
 #include "tools/qmo-writer/QmoWrite.h"
+#include "tools/lit-writer/LitWrite.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
@@ -537,6 +538,13 @@ void MapObjSeeds() {
   Seed("MapObjReadFuzz", "random", QmoWrite(random).bytes);
 }
 
+void DayNightSeeds() {
+  Seed("DayNightLightsFuzz", "fixture", LitWrite(LitFixture()));
+  LitFile forty = LitFixture();
+  forty.lights[0].blocks[0].countOverride[4] = 40;
+  Seed("DayNightLightsFuzz", "forty", LitWrite(forty));
+}
+
 // Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
 void ObjUpdateSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -586,5 +594,6 @@ int main(int argc, char** argv) {
   ObjUpdateSeeds();
   MapObjSeeds();
   WorldShellSeeds();
+  DayNightSeeds();
   return s_failed;
 }

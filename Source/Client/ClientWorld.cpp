@@ -19,7 +19,7 @@
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Services/SysMessage.h"
-#include "Standins/AreaListStandin.h"
+#include "WorldClient/AreaList.h"
 #include "Standins/GameFeaturesStandin.h"
 #include "Standins/GameTooltipStandin.h"
 #include "Standins/GameUIStandin.h"

@@ -73,3 +73,11 @@ void CGChatFrame::AddChatMessage(const char* text, uint32_t chatType, const char
                                  const char*) {
   StandinsRecord("CGChatFrame::AddChatMessage(%u, \"%s\")", chatType, text ? text : "");
 }
+
+void CGGameUI::SetMinimapZoneText(const char* text) {
+  StandinsRecord("CGGameUI::SetMinimapZoneText(\"%s\")", text ? text : "(null)");
+}
+void CGGameUI::SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText) {
+  StandinsRecord("CGGameUI::SetZoneText(%u, \"%s\", \"%s\")", zoneId, zoneText ? zoneText : "(null)",
+                 subzoneText ? subzoneText : "(null)");
+}

@@ -44,3 +44,11 @@ int OnChatMessage(uint32_t msgId, CDataStore* msg);
 void AddChatMessage(const char* text, uint32_t chatType, const char* senderName, uint32_t languageId,
                     const char* channelName, const char* secondName, const char* tag);
 }  // namespace CGChatFrame
+
+// ---- zone texts ------------------------------------------------------------------------------------
+namespace CGGameUI {
+// Recorded as "CGGameUI::SetMinimapZoneText(\"text\")" and "CGGameUI::SetZoneText(id, \"zone\", \"sub\")",
+// a missing text as (null).
+void SetMinimapZoneText(const char* text);
+void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
+}  // namespace CGGameUI

@@ -157,7 +157,10 @@ void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)",
 void MapSetupObjectLights(CMapBaseObj* object) { StandinsRecord("MapSetupObjectLights(%p)", (void*)object); }
 void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
 void MapClearDebugLines()       { StandinsRecord("MapClearDebugLines"); }
-CGxTex* MapLiquidTexture(uint32_t kind) { StandinsRecord("MapLiquidTexture(%u)", kind); return nullptr; }
+CGxTex* MapLiquidTexture(uint32_t kind) {
+  StandinsRecord("MapLiquidTexture(%u)", kind);
+  return g_mapStandin.liquidTexture;
+}
 CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
 CMapAreaLow* MapLowDetailArea(uint32_t x, uint32_t y) { return x < 64 && y < 64 ? g_mapStandin.lowDetail[x][y] : nullptr; }
 void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDetailArea(%p)", (void*)area); }

@@ -34,6 +34,7 @@ struct MapStandinAnswers {
   uint32_t            areaId              = 0;
   float               height              = 0.0f;
   uint32_t            liquidKind          = 15;
+  CGxTex*             liquidTexture       = nullptr;   // MapLiquidTexture's answer for every kind
   float               liquidLevel         = 0.0f;
   bool                segmentHit          = false;
   float               segmentFraction     = 1.0f;

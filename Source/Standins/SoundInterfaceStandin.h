@@ -7,3 +7,12 @@ void SoundInterfaceInitialize();
 void SoundInterfaceShutdown();
 void SoundInterfaceEnterWorld();
 void SoundInterfaceLeaveWorld();
+
+// ---- zone sounds ----------------------------------------------------------------------------------
+void SoundInterfaceSetZoneMusic        (uint32_t zoneMusicId);
+void SoundInterfaceSetZoneAmbience     (uint32_t ambience1, uint32_t ambience2);
+void SoundInterfaceStopZoneAmbience    ();
+void SoundInterfaceSetZonePreferences  (uint32_t preference1, uint32_t preference2, uint32_t milliseconds);
+void SoundInterfacePlayZoneIntro       (uint32_t soundId, uint32_t priority);
+void SoundInterfaceSetChunkDebugCommands(int indoor, uint32_t mapId);
+void SoundInterfaceSetDefaultEnvironment(int indoor);

@@ -28,6 +28,7 @@ class CMapObjGroup;
 struct CAsyncObject;
 struct FILE2REC;
 struct QMOAreaTableRec;
+struct CWorldMinimapQuadList;
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t MAPOBJ_VERSION          = 14;
@@ -38,6 +39,14 @@ constexpr float    MAPOBJ_KEEPALIVE        = 30.0f;      // seconds
 constexpr uint32_t MAPOBJ_MAX_POOLED_BUFS  = 512;
 constexpr uint32_t MAPOBJ_MAX_FACES        = 4096;       // first capacity of the query lists
 constexpr uint32_t MAPOBJ_LIGHTMAP_SIZE    = 256;
+
+constexpr uint32_t MAPOBJ_RENDER_DEPTH     = 10;         // portal traversal depth limit
+constexpr uint32_t MAPOBJ_PORTAL_VERTICES  = 16;         // more: drawn as covering the screen
+constexpr float    MAPOBJ_PORTAL_MIN_EXTENT = 0.001f;    // thinner portal rectangles stop a traversal
+constexpr uint32_t MAPOBJ_BSP_CHUNK        = 49148;      // the BSP view draws once more are pending
+constexpr uint32_t MAPOBJ_BSP_SCRATCH      = 49151;
+constexpr uint32_t MAPOBJ_NORMAL_LINES     = 8192;
+constexpr uint32_t MAPOBJ_PORTAL_DISPLAY_INDICES = 65536;
 
 // Query flags of the map-object level queries: which triangle kinds to skip.
 constexpr uint32_t MAPOBJ_QUERY_SKIP04     = 0x10;
@@ -202,6 +211,15 @@ public:
   void                    FindVisibleGroupsInside (CMapObjDef* placement, const TYGrowableArray<uint32_t>& groups);
   void                    RenderGroup             (uint32_t groupIndex, uint32_t liquidFlag,
                                                    const NQuillan::C44Matrix& invMat, CWFrustumList& frustums);
+  // ---- portal queries (MapObjPortal) ---------------------------------------------------------------
+  // The nearest portal crossing of the segment within *dist (a fraction of it): *dist becomes its
+  // fraction and groups the pair, the start's side first. False when none.
+  bool                    IntersectPortals        (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
+                                                   float* dist, uint16_t groups[2]);
+  // The minimap tiles, overlapping the box, of the group and of the groups its portals reach
+  // inside the box. False when the map object or the group is not loaded.
+  bool                    CollectMinimapQuads     (uint32_t groupIndex, const NQuillan::CAaBox& box,
+                                                   CWorldMinimapQuadList* quads);
   // The view rectangles through which the outdoors is seen from inside, this frame.
   static uint32_t         GetExteriorViews        (const float (**views)[4]);
 
@@ -253,6 +271,37 @@ public:
   TYFixedArray<CMapObjGroup*> groupPtrList;
   TYGrowableArray<HTEXTURE>   textures;
 };
+
+// ---- visibility and drawing (MapObjRender) ---------------------------------------------------------
+// One per portal index, grown to the largest portal count met.
+constexpr uint16_t SPORTALEXT_HIDDEN       = 0x1;   // nothing of the portal is in view
+constexpr uint16_t SPORTALEXT_NEAR         = 0x2;   // a vertex lies behind the near plane
+struct SPortalExt {
+  uint16_t          flags;
+  float             rect[4];          // minimum y, minimum x, maximum y, maximum x; -1 .. 1
+  uint32_t          projFrame;        // frame stamp of the projection
+  uint32_t          outsideFrame;     // frame stamp of its exterior view
+};
+
+enum MapObjRenderPath : uint32_t {
+  MapObjPath_LitBuffers, MapObjPath_LightmapLit, MapObjPath_VertexColorLit, MapObjPath_TexturedUnlit,
+  MapObjPath_LightmapOnly, MapObjPath_Untextured, MapObjPath_Bsp
+};
+
+// The depth switch: all visible groups (depth 10), or only the camera's (0); says which.
+void              MapObjSetRenderDepth  (bool all);
+uint32_t          MapObjRenderDepth     ();
+// From the world's render flags, each frame (CMapObj::UpdateAll).
+void              MapObjSelectRenderPaths();
+MapObjRenderPath  MapObjGetRenderPath   (bool vertexLit);
+const SPortalExt* MapObjPortalExt       (uint32_t portal);   // null past the grown table
+// The type of a group's liquid (SMOLIQUID_NONE when its first tile row has none) and its
+// triangle-strip index list for the liquid flag; answers the index count.
+uint32_t          MapObjLiquidType      (const CMapObjGroup* group);
+uint32_t          MapObjBuildLiquidStrip(const CMapObjGroup* group, uint32_t liquidFlag, TYGrowableArray<uint16_t>& out);
+void              MapObjRenderResetStatics();
+// Replaces this frame's exterior views (tests of the scene's use of them).
+void              MapObjRenderSetExteriorViews(const float (*views)[4], uint32_t count);
 
 // ---- the map-object pools (the terrain's, MapMem) ---------------------------------------------------
 CMapObj*          MapMemAllocMapObj     ();

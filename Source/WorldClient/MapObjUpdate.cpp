@@ -4,7 +4,7 @@
 
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/World.h"
 #include "gx/CGxBuf.h"
@@ -71,6 +71,7 @@ void LightmapTexels(EGxTexCommand command, uint32_t, uint32_t, uint32_t, uint32_
 
 // ---- buffers ---------------------------------------------------------------------------------
 void MapObjSetLockedBatchRange(CMapObjGroup* group, const SMOBatchRange* range) {
+  WORLD_ASSERT(!range || !s_lockedBatchRange, "s_lockedBatchRange == 0");
   s_lockedGroup      = group;
   s_lockedBatchRange = range;
 }
@@ -265,8 +266,9 @@ void FreeMapObj(CMapObj* m) {
 
 void CMapObj::UpdateAll() {
   float    dt   = CWorld::frameSeconds;
-  float    glow = DayNightGetInfo()->glow;
+  float    glow = DayNightGetInfo()->light.Float(DNW_GLOW);
   uint32_t g    = (uint32_t)(glow * 255.0f);
+  MapObjSelectRenderPaths();
   for (CMapObj* m = MapObjCacheFirst(); m;) {
     CMapObj* next = MapObjCacheNext(m);
     AnimateMaterials(m, g);
@@ -307,4 +309,5 @@ void CMapObj::ResetStatics() {
   s_lockedBatchRange = nullptr;
   s_lockedGroup      = nullptr;
   MapObjDestroyBuffers();
+  MapObjRenderResetStatics();
 }

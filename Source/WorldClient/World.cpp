@@ -10,7 +10,7 @@
 #include "Quillan/C33Matrix.h"
 #include "Quillan/CMath.h"
 #include "Services/ParticleSystem2.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
@@ -353,34 +353,37 @@ void CWorld::Update() {
   }
   MapUpdate();
   UpdateDayNight(0, nullptr);
-  fogEnd = DayNightGetInfo()->fogEnd;
+  fogEnd = DayNightGetInfo()->fog.end;
   if ((renderFlags & WRF_PARTICULATES) && GetCameraLiquid() != WORLD_LIQUID_NONE && waterParticulates)
     MapWaterParticulatesUpdate(waterParticulates);
   ActivityPop(ACTIVITY_WORLD);
 }
 
 void CWorld::UpdateDayNight(int force, const C3Vector* position) {
-  DayNightInfo* info = DayNightGetInfo();
+  DayNightInfo* info  = DayNightGetInfo();
+  info->cameraPos     = position ? *position : g_worldScene.cameraPos;
+  info->cameraForward = g_worldScene.viewDir;
+  info->nearValue     = nearClip * 3.0f;
+  info->farClip       = farClip;
+  info->frameSeconds  = frameSeconds;
   if (force) {
-    if (position)
-      info->position = *position;
     DayNightForceUpdate();
   } else {
     DayNightUpdate();
   }
   shadowColor                    = info->shadowColor.Packed();
-  g_mapShadingRecord.lightVector = info->lightVector;
-  g_mapShadingRecord.colors[0]   = info->outdoorColor;
-  g_mapShadingRecord.colors[1]   = info->ambientColor;
-  g_mapShadingRecord.colors[2]   = info->thirdColor;
+  g_mapShadingRecord.lightVector = info->lightDirection;
+  g_mapShadingRecord.colors[0]   = info->entityColor;
+  g_mapShadingRecord.colors[1]   = info->ambient;
+  g_mapShadingRecord.colors[2]   = info->light.Color(DNW_SUN);
   g_mapShadingRecord.last        = 1.0f;
 }
 
 void CWorld::SetFogState() {
   const DayNightInfo* info = DayNightGetInfo();
-  GxRsSet(GxRs_FogStart, info->fogStart);
-  GxRsSet(GxRs_FogEnd, info->fogEnd);
-  GxRsSet(GxRs_FogColor, info->fogColor);
+  GxRsSet(GxRs_FogStart, info->fog.start);
+  GxRsSet(GxRs_FogEnd, info->fog.end);
+  GxRsSet(GxRs_FogColor, info->fog.color);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Gxu/Gxu.h"
 #include "Quillan/CMath.h"
 #include "Services/SysMessage.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"

@@ -5,7 +5,7 @@
 
 #include "Gxu/Gxu.h"
 #include "Quillan/C34Matrix.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"

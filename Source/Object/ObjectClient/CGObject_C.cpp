@@ -4,7 +4,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/World.h"
@@ -427,7 +427,7 @@ void CGObject_C::SetHighlight(uint32_t type) {
     Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
   m_highlightMask |= 1u << type;
   if (m_model)
-    ModelSetMaterialColor(m_model, DayNightGetInfo()->ambientColor, 1);
+    ModelSetMaterialColor(m_model, DayNightGetInfo()->ambient, 1);
 }
 
 void CGObject_C::ClearHighlight(uint32_t type) {

@@ -2,7 +2,7 @@
 
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Anim/AnimQuery.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "Standins/ModelStandin.h"
 
 using namespace objtest;
@@ -86,7 +86,7 @@ TEST_F(CGObject_CTest, HighlightColourStaysUntilTheLastTypeClears) {
   unit->SetHighlight(0);
   unit->SetHighlight(1);
   unit->ClearHighlight(0);
-  EXPECT_EQ(model->MaterialColor().Packed(), DayNightGetInfo()->ambientColor.Packed()) << "one type still shows";
+  EXPECT_EQ(model->MaterialColor().Packed(), DayNightGetInfo()->ambient.Packed()) << "one type still shows";
   unit->ClearHighlight(1);
   EXPECT_EQ(model->MaterialColor().Packed(), 0u);
   EXPECT_DEATH(unit->SetHighlight(NUM_HIGHLIGHTTYPES), "type < NUM_HIGHLIGHTTYPES");

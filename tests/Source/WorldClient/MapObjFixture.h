@@ -4,7 +4,7 @@
 
 #include "Os/OSSystem.h"
 #include "Services/AsyncFileRead.h"
-#include "Standins/DayNightStandin.h"
+#include "WorldClient/DayNight.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
 #include "TestSupport.h"

@@ -401,11 +401,11 @@ TEST_F(MapObjTest, EmissiveColourFollowsTheGlow) {
   Put("World\\A.qmo", QmoWrite(QmoBuilding()).bytes);
   CMapObj* m = CMapObj::Create("World\\A.qmo");
   ASSERT_NE(m, nullptr);
-  DayNightGetInfo()->glow = 0.5f;
+  DayNightGetInfo()->light.SetFloat(DNW_GLOW, 0.5f);
   CMapObj::UpdateAll();
   // Material 1 has flag 0x10; emissive 0xFF804020 times 127 >> 8.
   EXPECT_EQ(m->materialList[1].frameEmissive, (uint32_t)((0x80 * 127 >> 8) << 16 | (0x40 * 127 >> 8) << 8 | (0x20 * 127 >> 8)));
   EXPECT_EQ(m->materialList[0].frameEmissive, 0u);
-  DayNightGetInfo()->glow = 1.0f;
+  DayNightGetInfo()->light.SetFloat(DNW_GLOW, 1.0f);
   m->Release();
 }

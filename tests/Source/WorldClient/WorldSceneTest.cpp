@@ -4,8 +4,8 @@
 #include "Gxu/Gxu.h"
 #include "Model/Model.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapObjRenderStandin.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapObj.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
@@ -229,7 +229,6 @@ TEST_F(WorldSceneTest, AGroupSeenThroughTwoPortalsIsListedOnce) {
   EXPECT_EQ(frustums, 2u);
   EXPECT_DEATH(WorldSceneVisitGroup(4, def, 0), "mapObjDefGroup");
   CWorld::Render();
-  EXPECT_EQ(journal.Count("CMapObj::RenderGroup(3, 1, 2)"), 1u);
   EXPECT_EQ(group->frustumList.Head(), nullptr);
   EXPECT_GE(WorldSceneFreeFrustumCount(), 2u);
   MapUnlinkFromParents(group);
@@ -327,8 +326,6 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   def->sphereRadius = 8.0f;
   group->groupIndex = 2;
   MapLinkChild(group, def, &def->groupLinkList);
-  MapObjRenderStandinReset();
-  *MapObjRenderStandinFor(&mapObj).outside.New() = {2, 0};
   WorldSceneSortMapObjDef(def);
   CMapDoodadDef* near = MapMemAllocDoodadDef();
   CMapDoodadDef* far  = MapMemAllocDoodadDef();
@@ -347,8 +344,8 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   journal.Clear();
 
   CWorld::Render();
-  const char* order[] = {"DayNightRenderSky", "MapRenderLowDetailArea", "CMapChunk::Render(", "CMapObj::RenderGroup",
-                         "CChunkLiquid::Render",  "entity 9 pass 1", "MapRenderDebugLines"};
+  const char* order[] = {"DayNightRenderSky", "MapRenderLowDetailArea", "CMapChunk::Render(", "CChunkLiquid::Render",
+                         "entity 9 pass 1", "MapRenderDebugLines"};
   int previous = -1;
   for (const char* step : order) {
     int at = journal.First(step);
@@ -454,16 +451,18 @@ TEST_F(WorldSceneTest, ASeventeenthExteriorViewWidensTheSixteenth) {
   g_mapStandin.groupPlacement  = def;
   g_mapStandin.groupIndices[0] = 0;
   g_mapStandin.groupIndices[1] = 0xFFFF;
+  // The placement's map object is not loaded, so the views seeded here stand for its traversal's.
+  float seeded[17][4];
   for (uint32_t i = 0; i < 16; ++i) {
     float v[4] = {0.1f, 0.05f * i, 0.2f, 0.05f * i + 0.01f};
-    std::copy(v, v + 4, g_mapObjStandinViews[i]);
+    std::copy(v, v + 4, seeded[i]);
   }
   float last[4] = {0.0f, 0.9f, 0.95f, 0.96f};
-  std::copy(last, last + 4, g_mapObjStandinViews[16]);
-  g_mapObjStandinViewCount = 17;
+  std::copy(last, last + 4, seeded[16]);
+  MapObjRenderSetExteriorViews(seeded, 17);
   CWorld::renderFlags |= WRF_MAPOBJS;
   CWorld::Render();
-  g_mapObjStandinViewCount = 0;
+  MapObjRenderSetExteriorViews(nullptr, 0);
   EXPECT_EQ(g_worldScene.viewerMapObjDef, def);
   const WorldSceneRect* views = nullptr;
   ASSERT_EQ(WorldSceneExteriorViews(&views), 16u);

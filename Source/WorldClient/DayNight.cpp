@@ -1,0 +1,446 @@
+// Day and night: the light file, curve evaluation, the placed-light blend and the derived colours
+// and fog of DayNightInfo.
+#include "WorldClient/DayNight.h"
+
+#include "Quillan/CImVector.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapObjFile.h"
+#include "WorldClient/World.h"
+#include "WorldClient/WorldInt.h"
+#include "YFile2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using NQuillan::C3Vector;
+using NQuillan::CImVector;
+
+namespace {
+
+DayNightInfo               s_info;
+TYGrowableArray<LightData> s_lights;
+bool                       s_frozen;
+
+constexpr float kTwoPi = 6.28318530718f;
+
+// ---- file reading ------------------------------------------------------------------------------
+uint32_t Get32(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24; }
+float    GetF(const uint8_t* p) {
+  uint32_t u = Get32(p);
+  float    f;
+  memcpy(&f, &u, 4);
+  return f;
+}
+
+void ReadBlock(const uint8_t* p, LightBlock& b) {
+  for (uint32_t c = 0; c < LIGHT_CURVES; ++c) {
+    uint32_t n  = Get32(p + c * 4);
+    b.counts[c] = n > LIGHT_MAX_KEYS ? LIGHT_MAX_KEYS : n;
+    for (uint32_t k = 0; k < LIGHT_MAX_KEYS; ++k) {
+      const uint8_t* m = p + 72 + c * 256 + k * 8;
+      int32_t        t = (int32_t)Get32(m);
+      b.curves[c][k]   = LightMarker{t < 0 ? 0 : t > 2879 ? 2879 : t, Get32(m + 4)};
+    }
+  }
+  for (uint32_t k = 0; k < LIGHT_MAX_KEYS; ++k) {
+    b.fogEnd[k]    = GetF(p + 4680 + k * 4);
+    b.fogScalar[k] = GetF(p + 4808 + k * 4);
+    for (uint32_t v = 0; v < 4; ++v)
+      b.sky[k].values[v] = GetF(p + 4940 + k * 16 + v * 4);
+  }
+  b.glow = (float)(int32_t)Get32(p + 4936);
+}
+
+// ---- colour arithmetic -----------------------------------------------------------------------------
+uint8_t Sat(int32_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+CImVector Lerp(CImVector a, CImVector b, float f) {
+  auto ch = [f](uint8_t x, uint8_t y) { return Sat((int32_t)std::floor((float)x + ((float)y - (float)x) * f)); };
+  return CImVector(0xFF, ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b));
+}
+
+CImVector Mix(CImVector a, CImVector b) {
+  auto ch = [](uint8_t x, uint8_t y) { return (uint8_t)((int32_t)x + ((int32_t)y - (int32_t)x) * 128 / 256); };
+  return CImVector(0xFF, ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b));
+}
+
+// The HSV value (and saturation) scaled, each channel saturating at 255.
+CImVector ScaleHsv(CImVector c, float saturation, float value, uint8_t alpha) {
+  C3Vector hsv;
+  NQuillan::RGBtoHSV(C3Vector(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f), hsv);
+  hsv.y *= saturation;
+  hsv.z *= value;
+  C3Vector rgb;
+  NQuillan::HSVtoRGB(hsv, rgb);
+  auto ch = [](float v) { return Sat((int32_t)std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); };
+  return CImVector(alpha, ch(rgb.x), ch(rgb.y), ch(rgb.z));
+}
+
+bool IsFloatWord(uint32_t w) { return w == DNW_FOGEND || w == DNW_FOGSCALAR || w == DNW_GLOW || w == DNW_CLOUDDENSITY; }
+bool IsColorWord(uint32_t w) { return w <= 16 || w == DNW_SHADOW; }
+
+// Curve n of a block lands in this word.
+constexpr uint32_t kCurveWord[LIGHT_CURVES] = {0, 1, 2, 3, 4, 5, 6, 7, 19, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+
+// ---- the light of the camera's place ----------------------------------------------------------------
+int32_t HalfMinute(float timeOfDay) {
+  int32_t t = (int32_t)std::floor((double)timeOfDay * LIGHT_HALF_MINUTES);
+  return t < 0 ? 0 : t > 2879 ? 2879 : t;
+}
+
+void White(DayNightLightValues* v) {
+  for (uint32_t& w : v->words)
+    w = 0xFFFFFFFFu;
+  v->SetFloat(DNW_FOGEND, 1e10f);
+  v->SetFloat(DNW_FOGSCALAR, 0.5f);
+  // Not numbers as all ones: the glow and the cloud density get values their readers can use.
+  v->SetFloat(DNW_GLOW, 1.0f);
+  v->SetFloat(DNW_CLOUDDENSITY, 0.6f);
+}
+
+void BlendToward(DayNightLightValues* cur, const DayNightLightValues& to, float w) {
+  for (uint32_t i = 0; i < DAYNIGHT_WORDS; ++i) {
+    if (IsColorWord(i))
+      cur->SetColor(i, Lerp(cur->Color(i), to.Color(i), w));
+    else if (IsFloatWord(i))
+      cur->SetFloat(i, cur->Float(i) + (to.Float(i) - cur->Float(i)) * w);
+  }
+}
+
+void BlendPlacedLights(uint32_t firstBlock, int32_t t, DayNightLightValues* cur) {
+  struct Near {
+    float    d;
+    uint32_t index;
+  };
+  TYGrowableArray<Near> found;
+  for (uint32_t i = 1; i < s_lights.Count(); ++i) {
+    const LightData& l = s_lights[i];
+    float            d = (l.position - s_info.cameraPos).Mag();
+    if (l.outerRadius > d)
+      *found.New() = {d, i};
+  }
+  // Farthest first, so the nearest is blended last and dominates.
+  std::stable_sort(found.Data(), found.Data() + found.Count(), [](const Near& a, const Near& b) { return a.d > b.d; });
+  for (uint32_t k = 0; k < found.Count(); ++k) {
+    const LightData&    l = s_lights[found[k].index];
+    DayNightLightValues v;
+    DayNightEvalBlock(l.blocks[firstBlock], nullptr, 0, t, &v);
+    float span = l.outerRadius - l.innerRadius;
+    float w    = found[k].d <= l.innerRadius || span <= 0.0f ? 1.0f : 1.0f - (found[k].d - l.innerRadius) / span;
+    BlendToward(cur, v, w);
+  }
+}
+
+void EvaluateLight(uint32_t liquid) {
+  DayNightLightValues& light = s_info.light;
+  if (liquid == 2) {
+    light = s_info.magmaPreset;
+    return;
+  }
+  if (liquid == 3) {
+    light = s_info.slimePreset;
+    return;
+  }
+  if (!s_lights.Count()) {
+    White(&light);
+    return;
+  }
+  int32_t  t     = HalfMinute(s_info.timeOfDay);
+  uint32_t first = liquid == 0 || liquid == 1 ? 2 : 0;
+  float    wthr  = std::fmin(std::fmax(s_info.weather, 0.0f), 1.0f);
+  DayNightEvalBlock(s_lights[0].blocks[first], &s_lights[0].blocks[first + 1], (uint32_t)(wthr * 100.0f), t, &light);
+  BlendPlacedLights(first, t, &light);
+}
+
+void DeriveColors() {
+  const DayNightLightValues& l = s_info.light;
+  s_info.diffuse               = l.Color(DNW_DIFFUSE);
+  s_info.ambient               = l.Color(DNW_AMBIENT);
+  s_info.diffuseAmbientMix     = Mix(s_info.diffuse, s_info.ambient);
+  CImVector m                  = Mix(s_info.ambient, s_info.diffuse);
+  s_info.ambientDiffuseMix     = CImVector(m.a, Sat(m.r + 16), Sat(m.g + 16), Sat(m.b + 16));
+  auto shadow = [](uint8_t x) { return (uint8_t)(((uint32_t)x * 85 + 255) / 256); };
+  CImVector a = s_info.ambient;
+  s_info.shadowColor = CImVector(l.Color(DNW_SHADOW).r, shadow(a.r), shadow(a.g), shadow(a.b));
+  C3Vector hsv, rgb;
+  NQuillan::RGBtoHSV(C3Vector(a.r / 255.0f, a.g / 255.0f, a.b / 255.0f), hsv);
+  hsv.y *= 0.33f;
+  hsv.z *= 1.25f;
+  NQuillan::HSVtoRGB(hsv, rgb);
+  s_info.ambientFloat[0] = rgb.x;
+  s_info.ambientFloat[1] = rgb.y;
+  s_info.ambientFloat[2] = rgb.z;
+  s_info.ambientFloat[3] = 1.0f;
+}
+
+void ComputeFog(uint32_t liquid) {
+  const DayNightLightValues& l = s_info.light;
+  float far = s_info.farClip > 0.0f ? s_info.farClip : 3.4e38f;
+  s_info.fog.color = l.Color(DNW_FOGCOLOR);
+  s_info.fog.end   = std::fmin(l.Float(DNW_FOGEND), far);
+  s_info.fog.start = l.Float(DNW_FOGSCALAR) * s_info.fog.end;
+  s_info.finalFog  = s_info.fog;
+  SMOFogSetting fogs[2];
+  float         k = 0.0f;
+  s_info.inMapObjFog = 0;
+  if (liquid == 2 || liquid == 3 || !CWorld::QueryFog(nullptr, s_info.cameraPos, fogs, &k))
+    return;
+  s_info.inMapObjFog      = 1;
+  const SMOFogSetting& r  = fogs[liquid == 0 || liquid == 1 ? 1 : 0];
+  float                sc = l.Float(DNW_FOGSCALAR);
+  s_info.finalFog.end     = s_info.fog.end + (std::fmin(r.end, far) - s_info.fog.end) * k;
+  s_info.finalFog.start   = (sc + (r.startScalar - sc) * k) * s_info.finalFog.end;
+  s_info.finalFog.color   = Lerp(s_info.fog.color, CImVector(r.color), k * 255.0f / 256.0f);
+  s_info.finalFog.color.a = s_info.fog.color.a;
+}
+
+void ScaleOcean() {
+  float q = 1.0f + std::fmax(s_info.cameraPos.z, -30.0f) / 30.0f;
+  float v = (q + 1.0f) * 0.5f;
+  s_info.fog.color      = ScaleHsv(s_info.fog.color, 1.0f, v, s_info.fog.color.a);
+  s_info.finalFog.color = ScaleHsv(s_info.finalFog.color, 1.0f, v, s_info.finalFog.color.a);
+  s_info.ambient        = ScaleHsv(s_info.ambient, 1.0f, v, s_info.ambient.a);
+  s_info.diffuse        = ScaleHsv(s_info.diffuse, 1.0f, 0.75f + 0.25f * q, s_info.diffuse.a);
+}
+
+CImVector Overlay(CImVector c) {
+  uint32_t a = s_info.overlayAmount;
+  if (!a)
+    return c;
+  CImVector o = s_info.overlayColor;
+  if (a == 255)
+    return CImVector(c.a, o.r, o.g, o.b);
+  auto ch = [a](uint8_t x, uint8_t y) { return (uint8_t)((int32_t)x + ((int32_t)y - (int32_t)x) * (int32_t)a / 256); };
+  return CImVector(c.a, ch(c.r, o.r), ch(c.g, o.g), ch(c.b, o.b));
+}
+
+void ComputeLightDirection() {
+  static const float theta[][2] = {{0.0f, 2.216568f}, {0.25f, 1.919862f}, {0.5f, 2.216568f}, {0.75f, 1.919862f}};
+  static const float phi[][2]   = {{0.0f, 3.926991f}, {0.25f, 3.926991f}, {0.5f, 3.926991f}, {0.75f, 3.926991f}};
+  float th = DayNightCurve(theta, 4, s_info.timeOfDay), ph = DayNightCurve(phi, 4, s_info.timeOfDay);
+  s_info.lightDirection = C3Vector(std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th));
+}
+
+void ComputeAzimuth() {
+  const C3Vector& f = s_info.cameraForward;
+  float a = f.x * f.x + f.y * f.y <= 0.0001f ? std::atan2(f.z, f.x) : std::atan2(f.y, f.x);
+  s_info.cameraAzimuth = a < 0.0f ? a + kTwoPi : a;
+}
+
+void PublishReaders() {
+  s_info.windowDiffuse    = s_info.diffuse;
+  s_info.windowAmbient    = s_info.ambient;
+  s_info.liquidLightColor = s_info.diffuse;
+  s_info.entityColor      = s_info.diffuse;
+  for (uint32_t i = 0; i < 4; ++i)
+    s_info.liquidColors[i / 2][i % 2] = s_info.light.Color(13 + i);
+}
+
+void RunUpdate() {
+  ComputeAzimuth();
+  if (s_frozen)
+    return;
+  uint32_t liquid = CWorld::GetCameraLiquid() & 0x0F;
+  EvaluateLight(liquid);
+  DeriveColors();
+  ComputeFog(liquid);
+  ComputeLightDirection();
+  if (liquid == 1)
+    ScaleOcean();
+  s_info.fog.color      = Overlay(s_info.fog.color);
+  s_info.finalFog.color = Overlay(s_info.finalFog.color);
+  s_info.diffuse        = Overlay(s_info.diffuse);
+  s_info.ambient        = Overlay(s_info.ambient);
+  s_info.celestialScale = (s_info.nearValue + 10.0f) * 0.1f;
+  s_info.nightFactor    = DayNightGetNightFactor(0.0f);
+  s_info.dayFactor      = DayNightGetDayFactor();
+  PublishReaders();
+}
+
+void FillPreset(DayNightLightValues* v, uint32_t diffuse, uint32_t ambient, uint32_t fog, float end, float scalar) {
+  *v                   = DayNightLightValues{};
+  v->words[DNW_DIFFUSE] = diffuse;
+  v->words[DNW_AMBIENT] = ambient;
+  v->words[DNW_FOGCOLOR] = fog;
+  v->SetFloat(DNW_FOGEND, end);
+  v->SetFloat(DNW_FOGSCALAR, scalar);
+  v->words[DNW_SHADOW] = 0xFF808080u;
+}
+
+}  // namespace
+
+// ---- values -----------------------------------------------------------------------------------------
+float DayNightLightValues::Float(uint32_t w) const {
+  float f;
+  memcpy(&f, &words[w], 4);
+  return f;
+}
+
+void DayNightLightValues::SetFloat(uint32_t w, float f) { memcpy(&words[w], &f, 4); }
+
+// ---- file --------------------------------------------------------------------------------------------
+bool DayNightParseLights(const uint8_t* data, uint32_t size, float centre, TYGrowableArray<LightData>& lights) {
+  lights.SetCount(0);
+  if (!data || size < 8 || Get32(data) != LIGHTS_VERSION)
+    return false;
+  uint64_t n    = Get32(data + 4);
+  uint64_t need = n * (LIGHT_HEADER_BYTES + (uint64_t)LIGHT_BLOCKS * LIGHT_BLOCK_BYTES) + 8;
+  if (need > size)
+    return false;
+  lights.SetCount((uint32_t)n);
+  const uint8_t* blocks = data + 8 + n * LIGHT_HEADER_BYTES;
+  for (uint32_t i = 0; i < n; ++i) {
+    LightData&     l = lights[i];
+    const uint8_t* h = data + 8 + (size_t)i * LIGHT_HEADER_BYTES;
+    float a = GetF(h + 12), b = GetF(h + 16), c = GetF(h + 20);
+    l.position    = i ? C3Vector(centre - c / LIGHT_INCHES, centre - a / LIGHT_INCHES, b / LIGHT_INCHES) : C3Vector();
+    l.innerRadius = i ? GetF(h + 24) / LIGHT_INCHES : 0.0f;
+    l.outerRadius = i ? GetF(h + 28) / LIGHT_INCHES : 0.0f;
+    for (uint32_t k = 0; k < LIGHT_BLOCKS; ++k) {
+      ReadBlock(blocks + ((size_t)i * LIGHT_BLOCKS + k) * LIGHT_BLOCK_BYTES, l.blocks[k]);
+      for (float& e : l.blocks[k].fogEnd)
+        e /= LIGHT_INCHES;
+    }
+  }
+  return true;
+}
+
+const TYGrowableArray<LightData>& DayNightLights() { return s_lights; }
+
+// ---- curves ------------------------------------------------------------------------------------------
+namespace {
+// The segments of a cyclic key list that hold t, each calling back with (i, next, f).
+template <typename Time, typename Fn>
+void HoldingSegments(Time time, uint32_t n, int32_t t, Fn&& fn) {
+  for (uint32_t i = 0; i < n; ++i) {
+    int32_t a = time(i), b = time((i + 1) % n), at = t;
+    if (a >= b) {
+      if (b < t && t < a)
+        continue;
+      b += (int32_t)LIGHT_HALF_MINUTES;
+      if (at < a)
+        at += (int32_t)LIGHT_HALF_MINUTES;
+    } else if (!(a <= t && t <= b)) {
+      continue;
+    }
+    fn(i, (i + 1) % n, at - a, b - a);
+  }
+}
+}  // namespace
+
+void DayNightEvalColor(const LightMarker* keys, uint32_t count, int32_t t, uint32_t* out) {
+  HoldingSegments([keys](uint32_t i) { return keys[i].time; }, count, t, [&](uint32_t i, uint32_t j, int32_t num, int32_t den) {
+    CImVector c0(keys[i].value), c1(keys[j].value);
+    auto ch = [num, den](uint8_t x, uint8_t y) { return (uint8_t)((int32_t)x + ((int32_t)y - (int32_t)x) * num / den); };
+    *out = CImVector(0xFF, ch(c0.r, c1.r), ch(c0.g, c1.g), ch(c0.b, c1.b)).Packed();
+  });
+}
+
+void DayNightEvalFloat(const int32_t* times, const float* values, uint32_t count, int32_t t, float* out) {
+  HoldingSegments([times](uint32_t i) { return times[i]; }, count, t, [&](uint32_t i, uint32_t j, int32_t num, int32_t den) {
+    *out = values[i] + (values[j] - values[i]) * (float)num / (float)den;
+  });
+}
+
+void DayNightEvalBlock(const LightBlock& block, const LightBlock* foul, uint32_t percent, int32_t t,
+                       DayNightLightValues* out) {
+  *out = DayNightLightValues{};
+  for (uint32_t c = 0; c < LIGHT_CURVES; ++c)
+    DayNightEvalColor(block.curves[c], block.counts[c], t, &out->words[kCurveWord[c]]);
+  int32_t times7[LIGHT_MAX_KEYS], times9[LIGHT_MAX_KEYS];
+  float   density[LIGHT_MAX_KEYS];
+  for (uint32_t k = 0; k < LIGHT_MAX_KEYS; ++k) {
+    times7[k]  = block.curves[7][k].time;
+    times9[k]  = block.curves[9][k].time;
+    density[k] = block.sky[k].values[1];
+  }
+  float end = 0.0f, scalar = 0.0f, cloud = 0.0f;
+  DayNightEvalFloat(times7, block.fogEnd, block.counts[7], t, &end);
+  DayNightEvalFloat(times7, block.fogScalar, block.counts[7], t, &scalar);
+  DayNightEvalFloat(times9, density, block.counts[9], t, &cloud);
+  out->SetFloat(DNW_FOGEND, end);
+  out->SetFloat(DNW_FOGSCALAR, scalar);
+  out->SetFloat(DNW_GLOW, block.glow);
+  out->SetFloat(DNW_CLOUDDENSITY, cloud);
+  if (!foul || percent == 0)
+    return;
+  uint32_t p = percent > 100 ? 100 : percent;
+  DayNightLightValues f;
+  DayNightEvalBlock(*foul, nullptr, 0, t, &f);
+  for (uint32_t i = 0; i < DAYNIGHT_WORDS; ++i) {
+    if (IsColorWord(i)) {
+      CImVector a = out->Color(i), b = f.Color(i);
+      auto ch = [p](uint8_t x, uint8_t y) { return (uint8_t)(x * (100 - p) / 100 + y * p / 100); };
+      out->SetColor(i, CImVector(0xFF, ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)));
+    } else if (IsFloatWord(i)) {
+      out->SetFloat(i, (float)((double)out->Float(i) * (100 - p) * 0.01 + (double)f.Float(i) * p * 0.01));
+    }
+  }
+}
+
+float DayNightCurve(const float (*keys)[2], uint32_t count, float t) {
+  if (!count)
+    return 0.0f;
+  uint32_t next = 0;
+  while (next < count && keys[next][0] < t)
+    ++next;
+  uint32_t prev = next == 0 || next == count ? count - 1 : next - 1;
+  if (next == count)
+    next = 0;
+  float span = keys[next][0] - keys[prev][0], at = t - keys[prev][0];
+  if (span < 0.0f)
+    span += 1.0f;
+  if (at < 0.0f)
+    at += 1.0f;
+  if (span <= 0.0f)
+    return keys[prev][1];
+  return keys[prev][1] + at / span * (keys[next][1] - keys[prev][1]);
+}
+
+// ---- the module --------------------------------------------------------------------------------------
+void DayNightInitialize(const char* lightFileName) {
+  void*    data = nullptr;
+  uint32_t size = 0;
+  s_lights.SetCount(0);
+  float centre = CMap::hasGlobalMapObj ? 0.0f : LIGHT_MAP_CENTRE;
+  if (lightFileName && YFileLoadFile(lightFileName, &data, &size, 0, nullptr)) {
+    DayNightParseLights(static_cast<const uint8_t*>(data), size, centre, s_lights);
+    YFileUnloadFile(data);
+  }
+  FillPreset(&s_info.magmaPreset, 0xFFFF5500u, 0xFF6F2000u, 0xFFC83400u, 27.0f, -2.0f);
+  FillPreset(&s_info.slimePreset, 0xFF4E9314u, 0xFF006000u, 0xFF00FF00u, 50.0f, -1.0f);
+  s_info.skyShown  = 1;
+  s_info.skyLoaded = 1;
+}
+
+void DayNightShutdown() {
+  s_info.skyLoaded = 0;
+  s_lights.SetCount(0);
+}
+
+void DayNightUpdate()      { RunUpdate(); }
+void DayNightForceUpdate() { RunUpdate(); }
+
+DayNightInfo* DayNightGetInfo() { return &s_info; }
+
+void DayNightSetOverlay(CImVector color, float amount) {
+  WORLD_ASSERT(amount >= 0.0f && amount <= 1.0f, "amount >= 0.0f && amount <= 1.0f");
+  amount               = std::fmin(std::fmax(amount, 0.0f), 1.0f);
+  s_info.overlayColor  = color;
+  s_info.overlayAmount = (uint8_t)(amount * 255.0f);
+}
+
+float DayNightGetNightFactor(float offset) {
+  static const float keys[][2] = {{0.25f, 1.0f}, {0.2916667f, 0.0f}, {0.8541666f, 0.0f}, {0.8958333f, 1.0f}};
+  float t = s_info.timeOfDay + offset;
+  t -= std::floor(t);
+  return DayNightCurve(keys, 4, t);
+}
+
+float DayNightGetDayFactor() {
+  static const float keys[][2] = {{0.0833333f, 0.25f}, {0.5f, 1.0f}};
+  return DayNightCurve(keys, 2, s_info.timeOfDay);
+}
+
+void DayNightSetFreeze(bool frozen) { s_frozen = frozen; }

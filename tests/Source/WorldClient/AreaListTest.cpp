@@ -1,0 +1,154 @@
+// The area list over a small AreaTable.dbc: the index with its first-record rule and inherited
+// values, names, the flag test, and the outdoor updates with their interface texts, sounds and
+// the zone message the test peer receives.
+#include "WorldClient/AreaList.h"
+
+#include "../QorServices/ServicesFixture.h"
+#include "DB/DBClient/ClientDB.h"
+#include "Source/DB/DBTestFiles.h"
+#include "Standins/MapStandin.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/World.h"
+
+#include <algorithm>
+
+using NQuillan::C3Vector;
+
+namespace {
+constexpr uint32_t ZONE = 1, SUB = 2, LONE = 5;
+uint32_t Area(uint32_t zone, uint32_t sub) { return zone << 16 | sub; }
+}  // namespace
+
+class AreaListTest : public ServicesTest {
+protected:
+  AreaListTest() {
+    // A zone, its subzone without music of its own, a second record of the subzone's key, and a
+    // zone with no parent and no values.
+    DbcWriter areas = TableWriter("AreaTable.dbc");
+    areas.AddRow().Int("ID", 10).Int("AreaNumber", Area(ZONE, 0)).Int("ZoneMusic", 7).Int("AmbienceID", 0, 3)
+        .Int("SoundProviderPref", 0, 4).String("AreaName", "Zone");
+    areas.AddRow().Int("ID", 11).Int("AreaNumber", Area(ZONE, SUB)).Int("Flags", 1).Int("IntroSound", 9)
+        .Int("IntroPriority", 2).String("AreaName", "Sub");
+    areas.AddRow().Int("ID", 12).Int("AreaNumber", Area(ZONE, SUB)).Int("ZoneMusic", 99).String("AreaName", "Dup");
+    areas.AddRow().Int("ID", 13).Int("AreaNumber", Area(LONE, 0)).String("AreaName", "Lone");
+    m_tables.Put("AreaTable.dbc", areas.Build());
+    g_areaTableDB.Load();
+    MapMemInitialize();
+    g_mapStandin = MapStandinAnswers{};
+    g_mapStandin.mapLoaded = true;
+    AreaListInitialize();
+  }
+  ~AreaListTest() override {
+    AreaListShutdown();
+    g_areaTableDB.Unload();
+    g_mapStandin = MapStandinAnswers{};
+  }
+
+  std::vector<std::string> Calls(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& c : StandinCalls())
+      if (c.compare(0, prefix.size(), prefix) == 0)
+        out.push_back(c);
+    return out;
+  }
+
+  DBFilesDir m_tables;
+};
+
+TEST_F(AreaListTest, TheFirstRecordOfAKeyWinsAndSubzonesInheritTheirZonesValues) {
+  EXPECT_EQ(AreaListSlotCount(), 4u);
+  const AREAHASHOBJECT* sub = AreaListFind(0, ZONE, SUB);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->rec->m_ID, 11);
+  EXPECT_EQ(sub->values[AREAV_ZONEMUSIC], 7);
+  EXPECT_EQ(sub->values[AREAV_AMBIENCE1], 3);
+  EXPECT_EQ(sub->values[AREAV_PREF1], 4);
+  EXPECT_EQ(sub->values[AREAV_INTROSOUND], 9);   // not inherited, its own
+  const AREAHASHOBJECT* lone = AreaListFind(0, LONE, 0);
+  ASSERT_NE(lone, nullptr);
+  EXPECT_EQ(lone->parent, nullptr);
+  EXPECT_EQ(lone->values[AREAV_ZONEMUSIC], 0);
+  EXPECT_EQ(AreaListFind(0, 3, 0), nullptr);
+  EXPECT_EQ(AreaListFind(1, ZONE, 0), nullptr);   // another map
+}
+
+TEST_F(AreaListTest, NamesJoinTheSubzoneAndItsZone) {
+  char buffer[64];
+  struct Row {
+    uint32_t    zone, sub;
+    bool        withZone;
+    size_t      size;
+    bool        found;
+    const char* name;
+  } rows[] = {
+      {ZONE, SUB, true, sizeof buffer, true, "Sub, Zone"},
+      {ZONE, SUB, false, sizeof buffer, true, "Sub"},
+      {ZONE, 0, true, sizeof buffer, true, "Zone"},
+      {ZONE, SUB, true, 6, true, "Sub, "},   // cut to the buffer, terminated
+      {3, 0, true, sizeof buffer, false, ""},
+  };
+  for (const Row& row : rows) {
+    memset(buffer, 'x', sizeof buffer);
+    EXPECT_EQ(AreaListGetAreaName(0, (int32_t)row.zone, (int32_t)row.sub, buffer, row.size, row.withZone), row.found);
+    EXPECT_STREQ(buffer, row.name);
+  }
+  EXPECT_FALSE(AreaListGetAreaName(0, ZONE, 0, nullptr, 8, true));
+  EXPECT_FALSE(AreaListGetAreaName(0, ZONE, 0, buffer, 0, true));
+}
+
+TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
+  ConnectAndLogin();
+  CMapEntity* player = MapMemAllocEntity();
+  const C3Vector here(1, 2, 3);
+  g_mapStandin.areaId = Area(ZONE, SUB);
+  m_peer.ClearLog();
+  AreaListUpdate(here, 0, player);
+  AreaListUpdate(here, 0, player);   // standing still
+  ASSERT_TRUE(m_peer.WaitForCount(MSG_ZONEUPDATE, 1, 2000));
+  EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"Zone\", \"Sub\")"}));
+  EXPECT_EQ(Calls("CGGameUI::SetMinimapZoneText"), (std::vector<std::string>{"CGGameUI::SetMinimapZoneText(\"Sub\")"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(7)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetZonePreferences"),
+            (std::vector<std::string>{"SoundInterfaceSetZonePreferences(4, 0, 2000)"}));
+  EXPECT_EQ(Calls("SoundInterfacePlayZoneIntro"), (std::vector<std::string>{"SoundInterfacePlayZoneIntro(9, 2)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetChunkDebugCommands"),
+            (std::vector<std::string>{"SoundInterfaceSetChunkDebugCommands(0, 0)"}));
+  // Into the zone itself: a second message, the zone's text alone.
+  StandinCalls().clear();
+  g_mapStandin.areaId = Area(ZONE, 0);
+  AreaListUpdate(here, 0, player);
+  ASSERT_TRUE(m_peer.WaitForCount(MSG_ZONEUPDATE, 2, 2000));
+  EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"Zone\", \"(null)\")"}));
+  EXPECT_EQ(Calls("CGGameUI::SetMinimapZoneText"), (std::vector<std::string>{"CGGameUI::SetMinimapZoneText(\"Zone\")"}));
+  // An unknown area: no message, no texts, the default outdoor sounds.
+  StandinCalls().clear();
+  g_mapStandin.areaId = Area(3, 0);
+  AreaListUpdate(here, 0, player);
+  EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(0)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetDefaultEnvironment"),
+            (std::vector<std::string>{"SoundInterfaceSetDefaultEnvironment(0)"}));
+  EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(0, \"(null)\", \"(null)\")"}));
+  // Indoors nothing goes to the server.
+  player->entityFlags |= CMapEntity::Flag_InMapObj;
+  AreaListUpdate(here, 0, player);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(m_peer.Count(MSG_ZONEUPDATE), 2u);
+  EXPECT_EQ(Calls("SoundInterfaceSetChunkDebugCommands").back(), "SoundInterfaceSetChunkDebugCommands(1, 0)");
+  player->entityFlags &= ~CMapEntity::Flag_InMapObj;
+  MapMemFreeEntity(player);
+}
+
+TEST_F(AreaListTest, TheAreaFlagComesFromTheAreaOrItsZone) {
+  CMapEntity* player = MapMemAllocEntity();
+  player->entityFlags &= ~CMapEntity::Flag_InMapObj;
+  struct Row {
+    uint32_t area;
+    bool     flag;
+  } rows[] = {{Area(ZONE, SUB), true}, {Area(ZONE, 0), false}, {Area(3, 0), false}};
+  for (const Row& row : rows) {
+    g_mapStandin.areaId = row.area;
+    EXPECT_EQ(AreaListTestAreaFlag(player, 0, C3Vector(0, 0, 0)), row.flag) << row.area;
+  }
+  EXPECT_DEATH(AreaListUpdate(C3Vector(0, 0, 0), 0, nullptr), "worldObject");
+  MapMemFreeEntity(player);
+}

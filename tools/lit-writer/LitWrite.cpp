@@ -1,0 +1,87 @@
+#include "LitWrite.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    out[at + i] = (uint8_t)(v >> (8 * i));
+}
+void PutF(std::vector<uint8_t>& out, size_t at, float f) {
+  uint32_t u;
+  memcpy(&u, &f, 4);
+  Put32(out, at, u);
+}
+constexpr size_t kBlock = 5456;
+
+void WriteBlock(std::vector<uint8_t>& out, size_t at, const LitBlock& b) {
+  for (uint32_t c = 0; c < 18; ++c) {
+    int32_t n = b.countOverride[c] >= 0 ? b.countOverride[c] : (int32_t)b.curves[c].size();
+    Put32(out, at + c * 4, (uint32_t)n);
+    for (size_t k = 0; k < b.curves[c].size() && k < 32; ++k) {
+      Put32(out, at + 72 + c * 256 + k * 8, (uint32_t)b.curves[c][k].time);
+      Put32(out, at + 72 + c * 256 + k * 8 + 4, b.curves[c][k].value);
+    }
+  }
+  for (size_t k = 0; k < 32; ++k) {
+    PutF(out, at + 4680 + k * 4, k < b.fogEnd.size() ? b.fogEnd[k] : 0.0f);
+    PutF(out, at + 4808 + k * 4, k < b.fogScalar.size() ? b.fogScalar[k] : 0.0f);
+    for (size_t v = 0; v < 4; ++v)
+      PutF(out, at + 4940 + k * 16 + v * 4, k < b.sky.size() ? b.sky[k][v] : 0.0f);
+  }
+  Put32(out, at + 4936, (uint32_t)b.glow);
+}
+}  // namespace
+
+std::vector<uint8_t> LitWrite(const LitFile& f) {
+  size_t n = f.lights.size();
+  std::vector<uint8_t> out(8 + n * (64 + 4 * kBlock), 0);
+  Put32(out, 0, f.version);
+  Put32(out, 4, (uint32_t)(f.countOverride >= 0 ? f.countOverride : (int64_t)n));
+  for (size_t i = 0; i < n; ++i)
+    for (size_t w = 0; w < 16; ++w)
+      PutF(out, 8 + i * 64 + w * 4, f.lights[i].header[w]);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t b = 0; b < 4; ++b)
+      WriteBlock(out, 8 + n * 64 + (i * 4 + b) * kBlock, f.lights[i].blocks[b]);
+  return out;
+}
+
+LitFile LitFixture() {
+  LitFile f;
+  f.lights.resize(2);
+  for (size_t l = 0; l < 2; ++l)
+    for (size_t b = 0; b < 4; ++b) {
+      LitBlock& blk = f.lights[l].blocks[b];
+      // Distinct colours per light, block and curve; foul weather (odd blocks) darker.
+      for (uint32_t c = 0; c < 18; ++c) {
+        uint32_t base = 0xFF000000u | (uint32_t)(0x40 + 0x20 * l) << 16 | (uint32_t)(0x10 + 0x08 * c) << 8 |
+                        (uint32_t)(b & 1 ? 0x00 : 0xC8);
+        blk.curves[c] = {{0, base}, {1440, base ^ 0x00202020u}};
+        if (c % 3 == 0)
+          blk.curves[c].push_back({2160, base ^ 0x00101010u});
+      }
+      blk.fogEnd    = {36.0f * 500.0f, 36.0f * 300.0f};
+      blk.fogScalar = {0.25f, 0.75f};
+      blk.glow      = (b & 1) ? 0 : 1;
+      blk.sky       = {{0, 0.2f, 0, 0}, {0, 0.8f, 0, 0}, {0, 0.5f, 0, 0}};
+    }
+  // World (C - c/36, C - a/36, b/36) = (1000, 2000, 30) on the map-centre convention.
+  const float C = 17066.666f;
+  float* h = f.lights[1].header;
+  h[3] = (C - 2000.0f) * 36.0f;
+  h[4] = 30.0f * 36.0f;
+  h[5] = (C - 1000.0f) * 36.0f;
+  h[6] = 10.0f * 36.0f;
+  h[7] = 20.0f * 36.0f;
+  return f;
+}
+
+bool LitWriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* fp = fopen(path.c_str(), "wb");
+  if (!fp)
+    return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  return fclose(fp) == 0 && ok;
+}
