@@ -1,4 +1,5 @@
 #include "WorldClient/WorldScene.h"
+#include "WorldClient/MapLoad.h"
 
 #include "Gxu/Gxu.h"
 #include "Services/SysMessage.h"
@@ -304,7 +305,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   TestModel model;
   CMapAreaLow low{};
   low.bbox = CAaBox(C3Vector(500, -50, 0), C3Vector(600, 50, 20));
-  g_mapStandin.lowDetail[32][32] = &low;
+  MapLowDetailTable()[32 * 64 + 32] = &low;
   CMapChunk* chunk = Chunk(30, 30);
   CChunkLiquid* liquids[3];
   const uint32_t kinds[3] = {0, 1, 2};
@@ -384,7 +385,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   ASSERT_GE(device->viewports.size(), 1u);
   EXPECT_FLOAT_EQ(device->viewports[0].maxZ, 0.95f);
 
-  g_mapStandin.lowDetail[32][32] = nullptr;
+  MapLowDetailTable()[32 * 64 + 32] = nullptr;
   CWorld::RemoveObject(entity);
   for (CMapDoodadDef* d : {near, far}) {
     d->model = nullptr;
