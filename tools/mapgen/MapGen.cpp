@@ -87,7 +87,7 @@ void Doodad(Writer& w, const MapGenDoodad& d) {
 // liquids and sound emitters, back to back.
 void Chunk(MapGenFile* file, const std::string& prefix, const MapGenChunk& c) {
   Writer w(file, prefix);
-  w.Mark("");
+  file->at[prefix.substr(0, prefix.size() - 1)] = w.Pos();
   uint32_t flags = c.flags & ~0x3Du;
   if (!c.shadow.empty())
     flags |= 1;

@@ -46,6 +46,7 @@ protected:
   void SetUp() override {
     MapTestWarnings().clear();
     m_device->m_caps.m_pixelShaderTarget = CGxPixelShader::Target_nvrc;
+    m_device->m_caps.m_maxTextureSize    = 256;
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();
     SysMessageInitialize();
