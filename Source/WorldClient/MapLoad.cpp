@@ -14,6 +14,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t TOKEN(char a, char b, char c, char d) {
@@ -67,26 +71,77 @@ CNameBlock        s_mapObjNames;
 bool              s_hasMapObj;
 SMMapObjDef       s_mapObj;
 CMapAreaLow*      s_areaLow[64 * 64];
+// The file's 'MAIN' and 'MAOF' tables as read, before their entries are taken.
+uint8_t           s_mainBytes[kMainBytes];
+uint32_t          s_maofOffsets[64 * 64];
+uint16_t          s_areaLowFilled[64 * 64];   // the indices of s_areaLow that hold a record
+uint32_t          s_areaLowCount;
 
 // ---- reading -------------------------------------------------------------------------------------------
-uint32_t FilePos(FILE2REC* file) { return YFileSetFilePointer(file, 0, nullptr, YFILE_CURRENT); }
+// Reads a file through a 16 KB window with the position kept here, so that the many small chunk
+// headers cost one system call per window and no call asks the file where it stands.
+class CChunkReader {
+public:
+  CChunkReader(FILE2REC* file, uint32_t size) : m_file(file), m_size(size) {}
 
-bool ReadExact(FILE2REC* file, void* buffer, uint32_t count) {
-  uint32_t got = 0;
-  return YFileReadFile(file, buffer, count, &got, nullptr) && got == count;
-}
+  uint32_t Pos() const { return m_pos; }
+  uint32_t Size() const { return m_size; }
+  void     Seek(uint32_t pos) { m_pos = pos; }
+  // False when the file ends first.
+  bool     Read(void* out, uint32_t count) {
+    uint8_t* to = static_cast<uint8_t*>(out);
+    if ((uint64_t)m_pos + count > m_size)
+      return false;
+    while (count) {
+      if (m_pos >= m_winPos && m_pos < m_winPos + m_winLen) {
+        uint32_t n = m_winPos + m_winLen - m_pos < count ? m_winPos + m_winLen - m_pos : count;
+        std::memcpy(to, m_window + (m_pos - m_winPos), n);
+        to += n, m_pos += n, count -= n;
+        continue;
+      }
+      if (count >= sizeof(m_window))
+        return ReadFile(m_pos, to, count) && (m_pos += count, true);
+      uint32_t fill = m_size - m_pos < sizeof(m_window) ? m_size - m_pos : (uint32_t)sizeof(m_window);
+      m_winPos = m_pos, m_winLen = 0;
+      if (!ReadFile(m_pos, m_window, fill))
+        return false;
+      m_winLen = fill;
+    }
+    return true;
+  }
 
-bool ReadHeader(FILE2REC* file, SIffChunk* chunk) { return ReadExact(file, chunk, sizeof(*chunk)); }
+private:
+  bool ReadFile(uint32_t at, void* out, uint32_t count) {
+    if (at != m_filePos && YFileSetFilePointer(m_file, (int32_t)at, nullptr, YFILE_BEGIN) != at)
+      return false;
+    uint32_t got = 0;
+    bool     ok  = YFileReadFile(m_file, out, count, &got, nullptr) && got == count;
+    m_filePos    = ok ? at + count : ~0u;
+    return ok;
+  }
 
-// Whether count bytes from the file's position lie within the file.
-bool Fits(FILE2REC* file, uint64_t count, uint32_t fileSize) { return (uint64_t)FilePos(file) + count <= fileSize; }
+  FILE2REC* m_file;
+  uint32_t  m_size;
+  uint32_t  m_pos     = 0;
+  uint32_t  m_filePos = ~0u;
+  uint32_t  m_winPos  = 0;
+  uint32_t  m_winLen  = 0;
+  uint8_t   m_window[16384];
+};
+
+bool ReadExact(CChunkReader& file, void* buffer, uint32_t count) { return file.Read(buffer, count); }
+
+bool ReadHeader(CChunkReader& file, SIffChunk* chunk) { return ReadExact(file, chunk, sizeof(*chunk)); }
+
+// Whether count bytes from the reader's position lie within the file.
+bool Fits(CChunkReader& file, uint64_t count) { return (uint64_t)file.Pos() + count <= file.Size(); }
 
 void Malformed(const char* field, int32_t area = -1) {
   MapReportMalformed(__FILE__, __LINE__, s_reportName, area, field);
 }
 
 // A header chunk whose tag must match and whose fixed amount of data must be in the file.
-bool ReadFixed(FILE2REC* file, uint32_t token, const char* tagText, const char* field, void* data, uint32_t bytes) {
+bool ReadFixed(CChunkReader& file, uint32_t token, const char* tagText, const char* field, void* data, uint32_t bytes) {
   SIffChunk chunk = {};
   if (!ReadHeader(file, &chunk)) {
     Malformed(field);
@@ -95,7 +150,7 @@ bool ReadFixed(FILE2REC* file, uint32_t token, const char* tagText, const char* 
   WORLD_ASSERT(chunk.token == token, tagText);
   if (chunk.token != token)
     return false;
-  if (!Fits(file, bytes, s_fileSize) || !ReadExact(file, data, bytes)) {
+  if (!Fits(file, bytes) || !ReadExact(file, data, bytes)) {
     Malformed(field);
     return false;
   }
@@ -104,7 +159,7 @@ bool ReadFixed(FILE2REC* file, uint32_t token, const char* tagText, const char* 
 
 // Reads a name block and finds its names. Names past the header's count are ignored with one
 // warning; a last name without its zero byte ends at the block's end.
-bool ReadNames(FILE2REC* file, uint32_t token, const char* tagText, const char* tag, uint32_t count,
+bool ReadNames(CChunkReader& file, uint32_t token, const char* tagText, const char* tag, uint32_t count,
                CNameBlock* block) {
   SIffChunk chunk = {};
   if (!ReadHeader(file, &chunk)) {
@@ -116,11 +171,12 @@ bool ReadNames(FILE2REC* file, uint32_t token, const char* tagText, const char* 
     return false;
   if (chunk.size == 0)
     return true;
-  if (!Fits(file, chunk.size, s_fileSize)) {
+  if (!Fits(file, chunk.size)) {
     Malformed(tag);
     return false;
   }
-  block->data = static_cast<char*>(YMemAlloc((size_t)chunk.size + 1, "MapNameBlock", YERR_KIND_TYPE, YMEM_ZEROFILL));
+  block->data = static_cast<char*>(YMemAlloc((size_t)chunk.size + 1, "MapNameBlock", YERR_KIND_TYPE, 0));
+  block->data[chunk.size] = 0;
   block->size = chunk.size;
   block->offsets.SetCount(count < chunk.size ? count : chunk.size);
   if (!ReadExact(file, block->data, chunk.size)) {
@@ -158,11 +214,11 @@ bool TakeAreaEntries(const uint8_t* main) {
   return true;
 }
 
-bool ReadOptionalMapObj(FILE2REC* file) {
+bool ReadOptionalMapObj(CChunkReader& file) {
   SIffChunk chunk = {};
   if (!ReadHeader(file, &chunk) || chunk.token != kMODF)
     return true;
-  if (!Fits(file, sizeof(SMMapObjDef), s_fileSize) || !ReadExact(file, &s_mapObj, sizeof(SMMapObjDef))) {
+  if (!Fits(file, sizeof(SMMapObjDef)) || !ReadExact(file, &s_mapObj, sizeof(SMMapObjDef))) {
     Malformed("MODF");
     return false;
   }
@@ -170,17 +226,24 @@ bool ReadOptionalMapObj(FILE2REC* file) {
   return true;
 }
 
-bool ReadTableLocked(FILE2REC* file) {
-  YFileSetFilePointer(file, 0, nullptr, YFILE_BEGIN);
+bool ReadTableLocked(CChunkReader& file) {
   if (!ReadFixed(file, kMVER, "iffChunk.token=='MVER'", "MVER", &s_version, 4) ||
       !ReadFixed(file, kMPHD, "iffChunk.token=='MPHD'", "MPHD", &s_header, sizeof(s_header)))
     return false;
-  uint8_t* main = static_cast<uint8_t*>(YMemAlloc(kMainBytes, "MapMAIN", YERR_KIND_TYPE, 0));
-  bool     ok   = ReadFixed(file, kMAIN, "iffChunk.token=='MAIN'", "MAIN", main, kMainBytes) && TakeAreaEntries(main);
-  YMemFree(main, "MapMAIN", YERR_KIND_TYPE, 0);
+  bool ok = ReadFixed(file, kMAIN, "iffChunk.token=='MAIN'", "MAIN", s_mainBytes, kMainBytes) &&
+            TakeAreaEntries(s_mainBytes);
   return ok && ReadNames(file, kMDNM, "iffChunk.token=='MDNM'", "MDNM", s_header.nDoodadNames, &s_doodadNames) &&
          ReadNames(file, kMONM, "iffChunk.token=='MONM'", "MONM", s_header.nMapObjNames, &s_mapObjNames) &&
          ReadOptionalMapObj(file);
+}
+
+void MapFreeLowDetailRecord(uint32_t index) {
+  CMapAreaLow*& low = s_areaLow[index];
+  if (!low)
+    return;
+  low->~CMapAreaLow();   // leaves any list it is in
+  YMemFree(low, "CMapAreaLow", YERR_KIND_TYPE, 0);
+  low = nullptr;
 }
 
 const char* Name(const CNameBlock& block, uint32_t index, const char* field) {
@@ -193,19 +256,43 @@ const char* Name(const CNameBlock& block, uint32_t index, const char* field) {
 }
 
 // ---- low detail ------------------------------------------------------------------------------------------
+// The 545 heights as floats with their least and greatest, eight at a time.
+void ConvertHeights(const int16_t* in, float* out, int16_t* lo, int16_t* hi) {
+  uint32_t i = 0;
+  int16_t  l = in[0], h = in[0];
+#if defined(__SSE2__)
+  __m128i vl = _mm_set1_epi16(in[0]), vh = vl;
+  for (; i + 8 <= MAP_LOWDETAIL_HEIGHTS; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    vl        = _mm_min_epi16(vl, v);
+    vh        = _mm_max_epi16(vh, v);
+    _mm_storeu_ps(out + i, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)));
+    _mm_storeu_ps(out + i + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)));
+  }
+  alignas(16) int16_t ls[8], hs[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(ls), vl);
+  _mm_store_si128(reinterpret_cast<__m128i*>(hs), vh);
+  for (uint32_t k = 0; k < 8; ++k) {
+    l = ls[k] < l ? ls[k] : l;
+    h = hs[k] > h ? hs[k] : h;
+  }
+#endif
+  for (; i < MAP_LOWDETAIL_HEIGHTS; ++i) {
+    l      = in[i] < l ? in[i] : l;
+    h      = in[i] > h ? in[i] : h;
+    out[i] = in[i];
+  }
+  *lo = l, *hi = h;
+}
 CMapAreaLow* NewAreaLow(uint32_t index, const int16_t* heights) {
-  void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, YMEM_ZEROFILL);
+  void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, 0);
   WORLD_ASSERT(block, "mapAreaLow");
   if (!block)
     return nullptr;
-  CMapAreaLow* low = new (block) CMapAreaLow();
-  float        lo = heights[0], hi = heights[0];
-  for (uint32_t i = 0; i < MAP_LOWDETAIL_HEIGHTS; ++i) {
-    float h         = heights[i];
-    low->heights[i] = h;
-    lo              = h < lo ? h : lo;
-    hi              = h > hi ? h : hi;
-  }
+  CMapAreaLow* low = new (block) CMapAreaLow;   // every member is set below
+  int16_t      ilo, ihi;
+  ConvertHeights(heights, low->heights, &ilo, &ihi);
+  float lo = ilo, hi = ihi;
   float x = MAP_CENTER - (float)(index / 64) * MAP_AREA_SIZE;
   float y = MAP_CENTER - (float)(index % 64) * MAP_AREA_SIZE;
   low->bbox         = NQuillan::CAaBox(NQuillan::C3Vector(x - MAP_AREA_SIZE, y - MAP_AREA_SIZE, lo),
@@ -213,34 +300,39 @@ CMapAreaLow* NewAreaLow(uint32_t index, const int16_t* heights) {
   low->sphereCenter = (low->bbox.min + low->bbox.max) * 0.5f;
   low->sphereRadius = (low->bbox.max - low->sphereCenter).Mag();
   low->origin       = NQuillan::C3Vector(x, y, 0.0f);
+  low->skip         = 0;
+  low->reserved     = 0;
   return low;
 }
 
-bool ReadLowDetailArea(FILE2REC* file, uint32_t index, uint32_t offset, uint32_t fileSize) {
-  if ((uint64_t)offset + sizeof(SIffChunk) + kMareBytes > fileSize) {
+bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
+  if ((uint64_t)offset + sizeof(SIffChunk) + kMareBytes > file.Size()) {
     Malformed("MARE", (int32_t)index);
     return false;
   }
-  YFileSetFilePointer(file, (int32_t)offset, nullptr, YFILE_BEGIN);
-  SIffChunk chunk = {};
+  // The chunk's header and heights in one read.
+  uint8_t   mare[sizeof(SIffChunk) + kMareBytes];
+  SIffChunk chunk;
   int16_t   heights[MAP_LOWDETAIL_HEIGHTS];
-  if (!ReadHeader(file, &chunk)) {
+  file.Seek(offset);
+  if (!ReadExact(file, mare, sizeof(mare))) {
     Malformed("MARE", (int32_t)index);
     return false;
   }
+  std::memcpy(&chunk, mare, sizeof(chunk));
   WORLD_ASSERT(chunk.token == kMARE, "iffChunk.token == 'MARE'");
   if (chunk.token != kMARE)
     return false;
-  if (!ReadExact(file, heights, kMareBytes)) {
-    Malformed("MARE", (int32_t)index);
-    return false;
-  }
+  std::memcpy(heights, mare + sizeof(chunk), kMareBytes);
+  if (!s_areaLow[index])
+    s_areaLowFilled[s_areaLowCount++] = (uint16_t)index;
+  else
+    MapFreeLowDetailRecord(index);
   s_areaLow[index] = NewAreaLow(index, heights);
   return s_areaLow[index] != nullptr;
 }
 
-bool ReadLowDetailFile(FILE2REC* file) {
-  uint32_t  fileSize = YFileGetFileSize(file, nullptr);
+bool ReadLowDetailFile(CChunkReader& file) {
   SIffChunk chunk    = {};
   uint32_t  version  = 0;
   if (!ReadHeader(file, &chunk)) {
@@ -264,14 +356,12 @@ bool ReadLowDetailFile(FILE2REC* file) {
   WORLD_ASSERT(chunk.token == kMAOF, "iffChunk.token=='MAOF'");
   if (chunk.token != kMAOF)
     return false;
-  uint32_t* offsets = static_cast<uint32_t*>(YMemAlloc(kMaofBytes, "MapMAOF", YERR_KIND_TYPE, 0));
-  bool      ok      = Fits(file, kMaofBytes, fileSize) && ReadExact(file, offsets, kMaofBytes);
+  bool ok = Fits(file, kMaofBytes) && ReadExact(file, s_maofOffsets, kMaofBytes);
   if (!ok)
     Malformed("MAOF");
   for (uint32_t i = 0; ok && i < 64 * 64; ++i)
-    if (offsets[i])
-      ok = ReadLowDetailArea(file, i, offsets[i], fileSize);
-  YMemFree(offsets, "MapMAOF", YERR_KIND_TYPE, 0);
+    if (s_maofOffsets[i])
+      ok = ReadLowDetailArea(file, i, s_maofOffsets[i]);
   return ok;
 }
 
@@ -285,7 +375,8 @@ bool MapReadTable(FILE2REC* file) {
   YFileGetFileName(file, s_tableName, sizeof(s_tableName));
   s_reportName = s_tableName;
   s_fileSize = YFileGetFileSize(file, nullptr);
-  return ReadTableLocked(file);
+  CChunkReader reader(file, s_fileSize);
+  return ReadTableLocked(reader);
 }
 
 void MapFreeTable() {
@@ -324,19 +415,19 @@ bool MapReadLowDetail(const char* mapDir, const char* mapName) {
     return true;
   YStrPrintf(s_lowName, sizeof(s_lowName), "%s", path);
   s_reportName = s_lowName;
-  bool ok = ReadLowDetailFile(file);
+  CChunkReader reader(file, YFileGetFileSize(file, nullptr));
+  bool         ok = ReadLowDetailFile(reader);
   YFileCloseFile(file);
   return ok;
 }
 
 void MapFreeLowDetail() {
-  for (CMapAreaLow*& low : s_areaLow) {
-    if (!low)
-      continue;
-    low->~CMapAreaLow();   // leaves any list it is in
-    YMemFree(low, "CMapAreaLow", YERR_KIND_TYPE, 0);
+  for (uint32_t i = 0; i < s_areaLowCount; ++i)
+    MapFreeLowDetailRecord(s_areaLowFilled[i]);
+  s_areaLowCount = 0;
+  // Entries a caller placed itself (tests) go the same way.
+  for (CMapAreaLow*& low : s_areaLow)
     low = nullptr;
-  }
 }
 
 CMapAreaLow* MapLowDetailArea(uint32_t row, uint32_t column) {
