@@ -5,20 +5,31 @@
 #include "YFile2.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
+// A malformed map is a fatal report: here it returns as a break without a debugger does, so that
+// the reader's own way out after the report runs on every input.
 YERRANSWER Continue(const YERRDIALOG*) { return YERR_ANSWER_NONE; }
+void       Quiet(const char*) {}
+void       StartLibrary() {
+  YLibInitialize();
+  YErrSetNoLogs(1);
+  YErrSetNoMinidumps(1);
+  YErrSetDialogHook(Continue);
+  YDebugSetOutputHook(Quiet);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string s_dir = [] {
-    FuzzStartLibrary();
-    YErrSetDialogHook(Continue);
+    StartLibrary();
     char tmpl[] = "/tmp/qorfuzzqdlXXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    static std::string dir = mkdtemp(tmpl);
+    atexit([] { std::filesystem::remove_all(dir); });
     YFileSetBasePath(dir.c_str());
     atexit(MapFreeLowDetail);
     return dir;
@@ -39,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sum += low->heights[544] + low->bbox.max.z;
   (void)sum;
   MapFreeLowDetail();
+  YFileRescanBaseDir();   // no loose-file table outlives the input
   return 0;
 }

@@ -6,21 +6,31 @@
 #include "YFile2.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 namespace {
-// A fatal report returns as a break without a debugger does, so the reader's own way out runs.
+// A malformed map is a fatal report: here it returns as a break without a debugger does, so that
+// the reader's own way out after the report runs on every input.
 YERRANSWER Continue(const YERRDIALOG*) { return YERR_ANSWER_NONE; }
+void       Quiet(const char*) {}
+void       StartLibrary() {
+  YLibInitialize();
+  YErrSetNoLogs(1);
+  YErrSetNoMinidumps(1);
+  YErrSetDialogHook(Continue);
+  YDebugSetOutputHook(Quiet);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string s_dir = [] {
-    FuzzStartLibrary();
-    YErrSetDialogHook(Continue);
+    StartLibrary();
     char tmpl[] = "/tmp/qorfuzzqdtXXXXXX";
-    std::string dir = mkdtemp(tmpl);
+    static std::string dir = mkdtemp(tmpl);
+    atexit([] { std::filesystem::remove_all(dir); });
     YFileSetBasePath(dir.c_str());
     atexit(MapFreeTable);
     return dir;
@@ -47,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   MapFreeTable();
   YFileCloseFile(file);
+  YFileRescanBaseDir();   // no loose-file table outlives the input
   return 0;
 }
