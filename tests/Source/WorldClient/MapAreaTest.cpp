@@ -23,7 +23,7 @@ uint32_t HookSeek(FILE2REC* file, int32_t distance, int32_t* high, uint32_t meth
 int HookRead(FILE2REC* file, void* buffer, uint32_t count, uint32_t* bytesRead, FILEOVERLAPPED* overlapped) {
   while (s_hold)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (file != CMap::qdtFile)   // the texture manager reads through the same calls
+  if (file != MapTestTableFile())   // the texture manager reads through the same calls
     return YFileReadFile(file, buffer, count, bytesRead, overlapped);
   ++s_reads;
   uint32_t cut = s_cutTo;
@@ -218,6 +218,8 @@ TEST_F(MapAreaTest, SpecularNamesInsertTheSuffixBeforeTheLastDot) {
     const char* text;
   } rows[] = {{"Tileset\\nodot", "dot"},
               {std::string(254, 'x') + ".pxp", "YStrLen\\(&fileNames\\[i\\]\\) \\+ YStrLen\\(specExt\\) < 260"}};
+  // The reader's worker runs: the child starts afresh rather than from a fork of this process.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Row& row : rows) {
     MapGenTable bad = Areas(1);
     bad.areas[100].textures = {row.name};
@@ -226,6 +228,7 @@ TEST_F(MapAreaTest, SpecularNamesInsertTheSuffixBeforeTheLastDot) {
     other.index = 100;
     EXPECT_DEATH(other.Load(&CMap::areaInfo[100]), row.text);
   }
+  GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 TEST_F(MapAreaTest, CorruptRecordsAreMalformedAndNeverParseStaleBytes) {

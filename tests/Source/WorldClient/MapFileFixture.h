@@ -18,10 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// The open map table, for the reader's file calls on its worker thread.
+inline std::atomic<FILE2REC*>& MapTestTableFile() {
+  static std::atomic<FILE2REC*> s_file{nullptr};
+  return s_file;
+}
 
 // The warnings the system messages received.
 inline std::vector<std::string>& MapTestWarnings() {
@@ -88,9 +95,11 @@ protected:
     if (!YFileOpenFile("World\\Maps\\T\\T.qdt", &CMap::qdtFile) || !CMap::qdtFile)
       return false;
     CMap::bActive = true;
+    MapTestTableFile() = CMap::qdtFile;
     return MapReadTable(CMap::qdtFile);
   }
   void CloseTable() {
+    MapTestTableFile() = nullptr;
     if (CMap::qdtFile)
       YFileCloseFile(CMap::qdtFile);
     CMap::qdtFile = nullptr;
