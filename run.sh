@@ -11,7 +11,7 @@ tools/install-deps
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-cmake --build build -j"$(nproc)" --target qorvandel qor-dbc dpk qor-testpeer mdlgen
+cmake --build build -j"$(nproc)" --target qorvandel qor-dbc dpk qor-testpeer mdlgen qor-mapgen
 # The game tables: the start-up set of tools/dbc, packed as Data\dbc.DPK beside the program.
 data=build/Source/Client/Data
 tables=$(mktemp -d)
@@ -21,6 +21,8 @@ mkdir -p "$data"
 build/tools/dpk/dpk pack "$data/dbc.DPK" "$tables" --compress zlib >/dev/null
 rm -rf "$tables"
 trap - EXIT
+# The sample map "Testmap" with its textures, as loose files beside the program.
+build/tools/mapgen/qor-mapgen sample build/Source/Client >/dev/null
 # The stock face of the screen layers: the game's own file when it is there, else a DejaVu face
 # under its name.
 mkdir -p build/Source/Client/Fonts

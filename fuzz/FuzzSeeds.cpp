@@ -15,6 +15,7 @@
 #include "tools/texwrite/TexWrite.h"
 #include "tools/qmo-writer/QmoWrite.h"
 #include "tools/lit-writer/LitWrite.h"
+#include "tools/mapgen/MapGen.h"
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
@@ -543,6 +544,29 @@ void DayNightSeeds() {
   LitFile forty = LitFixture();
   forty.lights[0].blocks[0].countOverride[4] = 40;
   Seed("DayNightLightsFuzz", "forty", LitWrite(forty));
+// Map files: a small table with a map-wide placement, low-detail heights, and area records.
+void MapSeeds() {
+  MapGenTable t;
+  t.doodadNames = {"World\\Tree.mdl", "World\\Bush.mdl"};
+  t.mapObjNames = {"World\\House.qmo"};
+  t.hasMapObj   = true;
+  MapGenArea& a = t.areas[100];
+  a.textures    = {"Tileset\\A.pxp"};
+  a.doodads.push_back(MapGenDoodadAt(1, 5, 10, 20, 3));
+  a.mapObjs.resize(1);
+  a.chunks[0] = MapGenFlatChunk(0, 0, 2.0f);
+  MapGenFile table = MapGenWriteTable(t);
+  Seed("MapQdtFuzz", "small", table.bytes);
+  Bytes area(table.bytes.begin() + table.at["area.100"], table.bytes.begin() + table.at["area.100.end"]);
+  Seed("MapAreaFuzz", "area", area);
+  MapGenTable sample = MapGenSampleTable();
+  MapGenFile  big    = MapGenWriteTable(sample);
+  std::string hill   = "area." + std::to_string(31 * 64 + 31);
+  Seed("MapAreaFuzz", "hill", Bytes(big.bytes.begin() + big.at[hill], big.bytes.begin() + big.at[hill + ".end"]));
+  MapGenLowDetail low;
+  low.areas[7].fill(12);
+  low.areas[4095].fill(-3);
+  Seed("MapQdlFuzz", "two", MapGenWriteLowDetail(low).bytes);
 }
 
 // Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
@@ -595,5 +619,6 @@ int main(int argc, char** argv) {
   MapObjSeeds();
   WorldShellSeeds();
   DayNightSeeds();
+  MapSeeds();
   return s_failed;
 }

@@ -1,4 +1,4 @@
-// Owner: Source/WorldClient/MapLoad.cpp
+// Owner: Source/WorldClient/MapUnload.cpp
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
 #include "WorldClient/Map.h"
@@ -162,7 +162,6 @@ CGxTex* MapLiquidTexture(uint32_t kind) {
   return g_mapStandin.liquidTexture;
 }
 CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
-CMapAreaLow* MapLowDetailArea(uint32_t x, uint32_t y) { return x < 64 && y < 64 ? g_mapStandin.lowDetail[x][y] : nullptr; }
 void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDetailArea(%p)", (void*)area); }
 
 // ---- the records' own operations ---------------------------------------------------------------

@@ -46,7 +46,6 @@ struct MapStandinAnswers {
   uint16_t            groupIndices[2]     = {0, 0xFFFF};
   CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
   CMapDoodadDef*      createDoodadDef     = nullptr;
-  CMapAreaLow*        lowDetail[64][64]   = {};
   CGxPixelShader*     waterShader         = nullptr;
   bool                chunkHasDetailDoodads = true;
   bool                doodadLinkHit       = false;   // the group instance's doodad test
@@ -138,5 +137,4 @@ void              MapRenderDebugLines   ();
 void              MapClearDebugLines    ();
 CGxTex*           MapLiquidTexture      (uint32_t kind);
 CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water
-CMapAreaLow*      MapLowDetailArea      (uint32_t x, uint32_t y);
 void              MapRenderLowDetailArea(CMapAreaLow* area);

@@ -4,6 +4,7 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
@@ -82,6 +83,7 @@ uint32_t TextureBytes(uint32_t level) { return level ? 2048 : 8192; }
 
 // ---- life ----------------------------------------------------------------------------------------------
 void CMap::Initialize() {
+  CMapArea::Initialize();
   CMapObj::ResetStatics();
   MapMemInitialize();
   std::memset(areaTable, 0, sizeof(areaTable));
@@ -108,7 +110,11 @@ void CMap::Shutdown() {
   if (bActive)
     MapUnload();
   CheckListsEmpty();
+  // What the unload leaves of the map's files.
+  MapFreeLowDetail();
+  MapFreeTable();
   CMapObj::Purge();
+  CMapArea::Shutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   ReleaseShaders();

@@ -52,9 +52,23 @@ constexpr uint32_t MAP_AREA_MAX_TEXTURES = 96;
 
 class CMapArea : public CMapBaseObj {
 public:
+  // ---- module: four read buffers of 0x28000 bytes, the synchronous buffer and the waiting list ----
+  // Registers the poll callback that gives waiting reads the buffers completions returned.
+  static void             Initialize();
+  // Frees the read buffers when no read holds one.
+  static void             Shutdown();
+
                           CMapArea();
   // Releases the placement arrays and empties chunkLinkList.
                           ~CMapArea();
+
+  // Reads the area's record from its 'MAIN' entry: at once while the load flag is set, else
+  // through the reader with a pooled buffer, or waiting for one. index must be set.
+  void                    Load(SMAreaInfo* areaInfo);
+  // Parses a record that starts with its 'MHDR' header and publishes the area.
+  bool                    Parse(const uint8_t* data, uint32_t size);
+  // Destroys a pending read, frees the resident chunks and releases the textures.
+  void                    Purge();
 
   CMapChildLinkList       chunkLinkList;      // links from the resident chunks
   uint32_t                index;              // row * 64 + column

@@ -320,11 +320,13 @@ constexpr uint32_t MAP_LOWDETAIL_HEIGHTS = 17 * 17 + 16 * 16;
 
 class CMapAreaLow {
 public:
-  float                   originX;
-  float                   originY;
-  float                   heights[MAP_LOWDETAIL_HEIGHTS];
-  NQuillan::CAaBox        bbox;
+  NQuillan::CAaBox        bbox;               // the area's square, z from the lowest to the highest height
+  NQuillan::C3Vector      sphereCenter;
+  float                   sphereRadius;
+  NQuillan::C3Vector      origin;             // the corner of largest coordinates, z 0
   uint32_t                skip;               // set while the terrain does not want it drawn
+  uint32_t                reserved;
+  float                   heights[MAP_LOWDETAIL_HEIGHTS];   // outer 17 x 17, then inner 16 x 16
   TYLink<CMapAreaLow>     sceneLink;
 };
 

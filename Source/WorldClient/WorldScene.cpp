@@ -5,6 +5,7 @@
 #include "Quillan/CMath.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"

@@ -1,5 +1,6 @@
 #include "WorldClient/WorldScene.h"
 #include "Model/ModelPrivate.h"
+#include "WorldClient/MapLoad.h"
 
 #include "Gxu/Gxu.h"
 #include "Model/Model.h"
@@ -307,7 +308,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
                                    NQuillan::CImVector(0xFFFFFFFFu), 0);
   CMapAreaLow low{};
   low.bbox = CAaBox(C3Vector(500, -50, 0), C3Vector(600, 50, 20));
-  g_mapStandin.lowDetail[32][32] = &low;
+  MapLowDetailTable()[32 * 64 + 32] = &low;
   CMapChunk* chunk = Chunk(30, 30);
   CChunkLiquid* liquids[3];
   const uint32_t kinds[3] = {0, 1, 2};
@@ -386,7 +387,7 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   EXPECT_FLOAT_EQ(device->viewports[0].maxZ, 0.95f);
   ModelSceneRender(nullptr);
 
-  g_mapStandin.lowDetail[32][32] = nullptr;
+  MapLowDetailTable()[32 * 64 + 32] = nullptr;
   CWorld::RemoveObject(entity);
   for (CMapDoodadDef* d : {near, far}) {
     d->model = nullptr;

@@ -1,0 +1,340 @@
+// Areas: the read of an area record, synchronous or through the reader with four pooled buffers,
+// its parse into the chunk table, textures and placements, and the purge of its contents.
+#include "WorldClient/MapArea.h"
+
+#include "Base/Handle.h"
+#include "Services/AsyncFileRead.h"
+#include "Services/SysMessage.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/WorldInt.h"
+#include "YFile2.h"
+#include "YLock.h"
+#include "YMem.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t TOKEN(char a, char b, char c, char d) {
+  return (uint32_t)a << 24 | (uint32_t)b << 16 | (uint32_t)c << 8 | (uint32_t)d;
+}
+constexpr uint32_t kMHDR = TOKEN('M', 'H', 'D', 'R');
+constexpr uint32_t kMCIN = TOKEN('M', 'C', 'I', 'N');
+constexpr uint32_t kMTEX = TOKEN('M', 'T', 'E', 'X');
+constexpr uint32_t kMDDF = TOKEN('M', 'D', 'D', 'F');
+constexpr uint32_t kMODF = TOKEN('M', 'O', 'D', 'F');
+
+constexpr uint32_t kBufferSize    = 0x28000;
+constexpr uint32_t kBuffers       = 4;
+constexpr uint32_t kChunkMaxSize  = 15000;
+constexpr uint32_t kMcinBytes     = 256 * 16;
+constexpr uint32_t kMhdrBytes     = 24;
+constexpr uint32_t kNameMax       = 260;
+const char* const  kSpecExt       = "_s";
+
+typedef TYList<CAsyncObject, &CAsyncObject::link> CWaitingList;
+
+uint8_t*     s_buffers[kBuffers];     // made on first use
+uint8_t*     s_freeBuffers[kBuffers];
+uint32_t     s_freeCount;
+uint8_t*     s_syncBuffer;
+CWaitingList s_waiting;               // reads without a buffer, in order of request
+
+void Malformed(const CMapArea* area, const char* field) {
+  MapReportMalformed(__FILE__, __LINE__, MapGetTableFileName(), (int32_t)area->index, field);
+}
+
+void FillBuffers() {
+  if (s_buffers[0])
+    return;
+  for (uint32_t i = 0; i < kBuffers; ++i) {
+    s_buffers[i]     = static_cast<uint8_t*>(YMemAlloc(kBufferSize, "MapAreaBuffer", YERR_KIND_TYPE, 0));
+    s_freeBuffers[i] = s_buffers[i];
+  }
+  s_freeCount = kBuffers;
+}
+
+uint8_t* TakeBuffer() {
+  FillBuffers();
+  return s_freeCount ? s_freeBuffers[--s_freeCount] : nullptr;
+}
+
+void ReturnBuffer(void* buffer) {
+  bool ours = false;
+  for (uint8_t* b : s_buffers)
+    ours |= b == buffer;
+  for (uint32_t i = 0; i < s_freeCount; ++i)
+    ours &= s_freeBuffers[i] != buffer;
+  WORLD_ASSERT(ours && s_freeCount < kBuffers, "buffer");
+  if (ours && s_freeCount < kBuffers)
+    s_freeBuffers[s_freeCount++] = static_cast<uint8_t*>(buffer);
+}
+
+uint32_t Read32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// A sub-chunk at the 'MHDR' data start plus offset: its header and data within the record.
+bool Locate(const CMapArea* area, const uint8_t* data, uint32_t size, uint32_t offset, uint32_t token,
+            const char* tagText, const char* field, const uint8_t** chunkData, uint32_t* chunkSize) {
+  uint64_t at = 8ull + offset;
+  if (at + 8 > size) {
+    Malformed(area, field);
+    return false;
+  }
+  WORLD_ASSERT(Read32(data + at) == token, tagText);
+  if (Read32(data + at) != token)
+    return false;
+  *chunkSize = Read32(data + at + 4);
+  if (at + 8 + *chunkSize > size) {
+    Malformed(area, field);
+    return false;
+  }
+  *chunkData = data + at + 8;
+  return true;
+}
+
+bool CheckChunkEntries(const CMapArea* area, const uint8_t* mcin) {
+  uint32_t fileSize = MapGetTableFileSize();
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t offset = Read32(mcin + i * 16), size = Read32(mcin + i * 16 + 4);
+    if (!offset)
+      continue;
+    if (size >= kChunkMaxSize || (uint64_t)offset + size > fileSize) {
+      Malformed(area, "MCIN entry");
+      return false;
+    }
+  }
+  return true;
+}
+
+// The specular texture's name: "_s" before the extension (the part from the last '.').
+bool SpecularName(const char* name, size_t length, char* out) {
+  const char* dot = nullptr;
+  for (size_t i = 0; i < length; ++i)
+    dot = name[i] == '.' ? name + i : dot;
+  WORLD_ASSERT(dot, "dot");
+  WORLD_ASSERT(length + std::strlen(kSpecExt) < kNameMax, "YStrLen(&fileNames[i]) + YStrLen(specExt) < 260");
+  if (!dot || length + std::strlen(kSpecExt) >= kNameMax)
+    return false;
+  size_t stem = (size_t)(dot - name);
+  std::memcpy(out, name, stem);
+  std::memcpy(out + stem, kSpecExt, std::strlen(kSpecExt));
+  std::memcpy(out + stem + std::strlen(kSpecExt), dot, length - stem);
+  out[length + std::strlen(kSpecExt)] = 0;
+  return true;
+}
+
+void CloseAll(HTEXTURE* handles, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
+    HandleClose(handles[i]);
+}
+
+// Loads the 'MTEX' names in order into texIdTable; names past the 96th are ignored with one warning.
+bool LoadTextures(CMapArea* area, const char* names, uint32_t size) {
+  WORLD_ASSERT(names, "texNames");
+  if (!names)
+    return false;
+  HTEXTURE handles[MAP_AREA_MAX_TEXTURES];
+  uint32_t count = 0, surplus = 0;
+  for (uint32_t pos = 0; pos < size;) {
+    const char* name   = names + pos;
+    const void* zero   = std::memchr(name, 0, size - pos);
+    size_t      length = zero ? (size_t)(static_cast<const char*>(zero) - name) : size - pos;
+    pos += (uint32_t)length + 1;
+    if (count == MAP_AREA_MAX_TEXTURES) {
+      ++surplus;
+      continue;
+    }
+    char file[kNameMax];
+    bool ok = CMap::EnableSpecularTerrain() ? SpecularName(name, length, file) : length < kNameMax;
+    if (!ok) {
+      if (!CMap::EnableSpecularTerrain())
+        Malformed(area, "MTEX name");
+      CloseAll(handles, count);
+      return false;
+    }
+    if (!CMap::EnableSpecularTerrain()) {
+      std::memcpy(file, name, length);
+      file[length] = 0;
+    }
+    handles[count++] = CMap::LoadTexture(file);
+  }
+  if (surplus)
+    SysMessagePrintf(SYSMSG_WARNING, SYSMSG_WORLD, "%s: area %u: %u textures beyond 96 are ignored",
+                     MapGetTableFileName(), area->index, surplus);
+  area->texIdTable.Set(count, handles);
+  area->nTextures = count;
+  return true;
+}
+
+void Complete(void* userArg) {
+  CMapArea* area = static_cast<CMapArea*>(userArg);
+  WORLD_ASSERT(area, "area");
+  if (!area || !area->asyncObject)
+    return;
+  CAsyncObject* object = area->asyncObject;
+  if (object->status == ASYNCREAD_OK && object->bytesRead == object->size)
+    area->Parse(static_cast<const uint8_t*>(object->buffer), object->size);
+  else
+    Malformed(area, "read");
+  ReturnBuffer(object->buffer);
+  AsyncFileReadDestroyObject(object);
+  area->asyncObject = nullptr;
+  if (area->index < 64 * 64 && CMap::areaInfo[area->index].asyncObject == object)
+    CMap::areaInfo[area->index].asyncObject = nullptr;
+}
+
+// Gives the waiting reads the free buffers, in order of request.
+void PollWaiting() {
+  while (CAsyncObject* object = s_waiting.Head()) {
+    uint8_t* buffer = TakeBuffer();
+    if (!buffer)
+      return;
+    s_waiting.Unlink(object);
+    object->buffer = buffer;
+    AsyncFileReadObject(object);
+  }
+}
+
+}  // namespace
+
+// ---- module ------------------------------------------------------------------------------------------
+void CMapArea::Initialize() { AsyncFileReadRegisterPollCallback(PollWaiting); }
+
+void CMapArea::Shutdown() {
+  if (s_freeCount != kBuffers || !s_waiting.IsEmpty())
+    return;
+  for (uint8_t*& b : s_buffers) {
+    if (b)
+      YMemFree(b, "MapAreaBuffer", YERR_KIND_TYPE, 0);
+    b = nullptr;
+  }
+  s_freeCount = 0;
+  if (s_syncBuffer)
+    YMemFree(s_syncBuffer, "MapAreaBuffer", YERR_KIND_TYPE, 0);
+  s_syncBuffer = nullptr;
+}
+
+// ---- reading -----------------------------------------------------------------------------------------
+void CMapArea::Load(SMAreaInfo* areaInfo) {
+  WORLD_ASSERT(areaInfo, "areaInfo");
+  if (!areaInfo)
+    return;
+  WORLD_ASSERT(areaInfo->size < kBufferSize, "areaInfo->size < 0x28000");
+  if (areaInfo->size >= kBufferSize)
+    return;
+  if (areaInfo->size < 8) {
+    Malformed(this, "MAIN size");
+    return;
+  }
+  if (g_mapLoadSynchronous) {
+    TYLockGuard<YCritSect> guard(MapFileLock());
+    if (!s_syncBuffer)
+      s_syncBuffer = static_cast<uint8_t*>(YMemAlloc(kBufferSize, "MapAreaBuffer", YERR_KIND_TYPE, 0));
+    uint32_t got = 0;
+    bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)areaInfo->offset, nullptr, YFILE_BEGIN) == areaInfo->offset &&
+              YFileReadFile(CMap::qdtFile, s_syncBuffer, areaInfo->size, &got, nullptr) && got == areaInfo->size;
+    if (!ok) {
+      Malformed(this, "read");
+      return;
+    }
+    Parse(s_syncBuffer, areaInfo->size);
+    return;
+  }
+  CAsyncObject* object = AsyncFileReadCreateObject();
+  WORLD_ASSERT(object, "asyncObject");
+  if (!object)
+    return;
+  object->file                 = CMap::qdtFile;
+  object->offset               = (int32_t)areaInfo->offset;
+  object->size                 = areaInfo->size;
+  object->userArg              = this;
+  object->userPostloadCallback = Complete;
+  object->lock                 = &MapFileLock();
+  asyncObject                  = object;
+  areaInfo->asyncObject        = object;
+  object->buffer               = TakeBuffer();
+  if (object->buffer)
+    AsyncFileReadObject(object);
+  else
+    s_waiting.Link(object);   // no buffer: not queued
+}
+
+bool CMapArea::Parse(const uint8_t* data, uint32_t size) {
+  WORLD_ASSERT(data, "data");
+  WORLD_ASSERT(CMap::bActive, "CMap::bActive");
+  if (!data || !CMap::bActive)
+    return false;
+  if (size < 8 + kMhdrBytes) {
+    Malformed(this, "MHDR");
+    return false;
+  }
+  WORLD_ASSERT(Read32(data) == kMHDR, "mIffChunk->token=='MHDR'");
+  if (Read32(data) != kMHDR)
+    return false;
+  const uint8_t* mhdr = data + 8;
+  const uint8_t *mcin, *mtex, *mddf, *modf;
+  uint32_t       mcinSize, mtexSize, mddfSize, modfSize;
+  if (!Locate(this, data, size, Read32(mhdr + 0x00), kMCIN, "mIffChunk->token == 'MCIN'", "MCIN", &mcin, &mcinSize) ||
+      !Locate(this, data, size, Read32(mhdr + 0x04), kMTEX, "mIffChunk->token == 'MTEX'", "MTEX", &mtex, &mtexSize) ||
+      !Locate(this, data, size, Read32(mhdr + 0x0C), kMDDF, "mIffChunk->token == 'MDDF'", "MDDF", &mddf, &mddfSize) ||
+      !Locate(this, data, size, Read32(mhdr + 0x14), kMODF, "mIffChunk->token == 'MODF'", "MODF", &modf, &modfSize))
+    return false;
+  if (mcinSize < kMcinBytes) {
+    Malformed(this, "MCIN size");
+    return false;
+  }
+  if (!CheckChunkEntries(this, mcin) || !LoadTextures(this, reinterpret_cast<const char*>(mtex), mtexSize))
+    return false;
+  for (uint32_t i = 0; i < 256; ++i) {
+    chunkInfo[i].offset      = Read32(mcin + i * 16);
+    chunkInfo[i].size        = Read32(mcin + i * 16 + 4);
+    chunkInfo[i].flags       = 0;
+    chunkInfo[i].asyncObject = nullptr;
+  }
+  doodadDefs.SetCount(mddfSize / sizeof(SMDoodadDef));
+  if (doodadDefs.Count())
+    std::memcpy(doodadDefs.Data(), mddf, doodadDefs.Count() * sizeof(SMDoodadDef));
+  mapObjDefs.SetCount(modfSize >> 6);
+  if (mapObjDefs.Count())
+    std::memcpy(mapObjDefs.Data(), modf, mapObjDefs.Count() * sizeof(SMMapObjDef));
+  if (index < 64 * 64) {
+    CMap::areaTable[index]             = this;
+    CMap::areaInfo[index].asyncObject = nullptr;
+  }
+  return true;
+}
+
+void CMapArea::Purge() {
+  if (CAsyncObject* object = asyncObject) {
+    if (!object->buffer)
+      s_waiting.Unlink(object);
+    AsyncFileReadDestroyObject(object);   // waits while the worker reads it
+    if (object->buffer)
+      ReturnBuffer(object->buffer);
+    object->buffer = nullptr;
+    asyncObject    = nullptr;
+    if (index < 64 * 64 && CMap::areaInfo[index].asyncObject == object)
+      CMap::areaInfo[index].asyncObject = nullptr;
+  }
+  while (CMapBaseObjLink* link = chunkLinkList.Head()) {
+    CMapChunk* chunk = static_cast<CMapChunk*>(link->owner);
+    for (uint32_t i = 0; i < 256; ++i)
+      if (chunkTable[i] == chunk || (chunk->asyncObject && chunkInfo[i].asyncObject == chunk->asyncObject)) {
+        chunkInfo[i].flags       = 0;
+        chunkInfo[i].asyncObject = nullptr;
+        chunkTable[i]            = nullptr;
+      }
+    MapUnlinkFromParents(chunk);
+    MapMemFreeChunk(chunk);
+  }
+  for (uint32_t i = 0; i < texIdTable.Count(); ++i)
+    HandleClose(texIdTable[i]);
+  texIdTable.Clear();
+  nTextures = 0;
+}

@@ -1,0 +1,446 @@
+// The map table and low-detail readers.
+#include "WorldClient/MapLoad.h"
+
+#include "Common/MapDefs.h"
+#include "Services/SysMessage.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/WorldInt.h"
+#include "YErr.h"
+#include "YFile2.h"
+#include "YLock.h"
+#include "YMem.h"
+#include "YStr.h"
+
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr uint32_t TOKEN(char a, char b, char c, char d) {
+  return (uint32_t)a << 24 | (uint32_t)b << 16 | (uint32_t)c << 8 | (uint32_t)d;
+}
+constexpr uint32_t kMVER = TOKEN('M', 'V', 'E', 'R');
+constexpr uint32_t kMPHD = TOKEN('M', 'P', 'H', 'D');
+constexpr uint32_t kMAIN = TOKEN('M', 'A', 'I', 'N');
+constexpr uint32_t kMDNM = TOKEN('M', 'D', 'N', 'M');
+constexpr uint32_t kMONM = TOKEN('M', 'O', 'N', 'M');
+constexpr uint32_t kMODF = TOKEN('M', 'O', 'D', 'F');
+constexpr uint32_t kMAOF = TOKEN('M', 'A', 'O', 'F');
+constexpr uint32_t kMARE = TOKEN('M', 'A', 'R', 'E');
+
+constexpr uint32_t kMainBytes     = 64 * 64 * 16;
+constexpr uint32_t kMaofBytes     = 64 * 64 * 4;
+constexpr uint32_t kMareBytes     = MAP_LOWDETAIL_HEIGHTS * 2;
+constexpr uint32_t kLowDetailVersion = 0x12;
+
+struct SIffChunk {
+  uint32_t token;
+  uint32_t size;
+};
+
+// A name block kept whole with one extra zero byte, and the start of every name found in it.
+struct CNameBlock {
+  char*                  data = nullptr;
+  uint32_t               size = 0;
+  TYFixedArray<uint32_t> offsets;            // no more entries than the block has bytes
+  uint32_t               found = 0;          // entries filled
+
+  void Free() {
+    if (data)
+      YMemFree(data, "MapNameBlock", YERR_KIND_TYPE, 0);
+    data  = nullptr;
+    size  = 0;
+    found = 0;
+    offsets.Clear();
+  }
+};
+
+YCritSect         s_fileLock;
+SMMapHeader       s_header;
+uint32_t          s_version;
+uint32_t          s_fileSize;
+char              s_tableName[260];
+char              s_lowName[260];
+const char*       s_reportName = "";
+CNameBlock        s_doodadNames;
+CNameBlock        s_mapObjNames;
+bool              s_hasMapObj;
+SMMapObjDef       s_mapObj;
+CMapAreaLow*      s_areaLow[64 * 64];
+// The file's 'MAIN' and 'MAOF' tables as read, before their entries are taken.
+uint8_t           s_mainBytes[kMainBytes];
+uint32_t          s_maofOffsets[64 * 64];
+uint16_t          s_areaLowFilled[64 * 64];   // the indices of s_areaLow that hold a record
+uint32_t          s_areaLowCount;
+
+// ---- reading -------------------------------------------------------------------------------------------
+// Reads a file through a 16 KB window with the position kept here, so that the many small chunk
+// headers cost one system call per window and no call asks the file where it stands.
+class CChunkReader {
+public:
+  CChunkReader(FILE2REC* file, uint32_t size) : m_file(file), m_size(size) {}
+
+  uint32_t Pos() const { return m_pos; }
+  uint32_t Size() const { return m_size; }
+  void     Seek(uint32_t pos) { m_pos = pos; }
+  // False when the file ends first.
+  bool     Read(void* out, uint32_t count) {
+    uint8_t* to = static_cast<uint8_t*>(out);
+    if ((uint64_t)m_pos + count > m_size)
+      return false;
+    while (count) {
+      if (m_pos >= m_winPos && m_pos < m_winPos + m_winLen) {
+        uint32_t n = m_winPos + m_winLen - m_pos < count ? m_winPos + m_winLen - m_pos : count;
+        std::memcpy(to, m_window + (m_pos - m_winPos), n);
+        to += n, m_pos += n, count -= n;
+        continue;
+      }
+      if (count >= sizeof(m_window))
+        return ReadFile(m_pos, to, count) && (m_pos += count, true);
+      uint32_t fill = m_size - m_pos < sizeof(m_window) ? m_size - m_pos : (uint32_t)sizeof(m_window);
+      m_winPos = m_pos, m_winLen = 0;
+      if (!ReadFile(m_pos, m_window, fill))
+        return false;
+      m_winLen = fill;
+    }
+    return true;
+  }
+
+private:
+  bool ReadFile(uint32_t at, void* out, uint32_t count) {
+    if (at != m_filePos && YFileSetFilePointer(m_file, (int32_t)at, nullptr, YFILE_BEGIN) != at)
+      return false;
+    uint32_t got = 0;
+    bool     ok  = YFileReadFile(m_file, out, count, &got, nullptr) && got == count;
+    m_filePos    = ok ? at + count : ~0u;
+    return ok;
+  }
+
+  FILE2REC* m_file;
+  uint32_t  m_size;
+  uint32_t  m_pos     = 0;
+  uint32_t  m_filePos = ~0u;
+  uint32_t  m_winPos  = 0;
+  uint32_t  m_winLen  = 0;
+  uint8_t   m_window[16384];
+};
+
+bool ReadExact(CChunkReader& file, void* buffer, uint32_t count) { return file.Read(buffer, count); }
+
+bool ReadHeader(CChunkReader& file, SIffChunk* chunk) { return ReadExact(file, chunk, sizeof(*chunk)); }
+
+// Whether count bytes from the reader's position lie within the file.
+bool Fits(CChunkReader& file, uint64_t count) { return (uint64_t)file.Pos() + count <= file.Size(); }
+
+void Malformed(const char* field, int32_t area = -1) {
+  MapReportMalformed(__FILE__, __LINE__, s_reportName, area, field);
+}
+
+// A header chunk whose tag must match and whose fixed amount of data must be in the file.
+bool ReadFixed(CChunkReader& file, uint32_t token, const char* tagText, const char* field, void* data, uint32_t bytes) {
+  SIffChunk chunk = {};
+  if (!ReadHeader(file, &chunk)) {
+    Malformed(field);
+    return false;
+  }
+  WORLD_ASSERT(chunk.token == token, tagText);
+  if (chunk.token != token)
+    return false;
+  if (!Fits(file, bytes) || !ReadExact(file, data, bytes)) {
+    Malformed(field);
+    return false;
+  }
+  return true;
+}
+
+// Reads a name block and finds its names. Names past the header's count are ignored with one
+// warning; a last name without its zero byte ends at the block's end.
+bool ReadNames(CChunkReader& file, uint32_t token, const char* tagText, const char* tag, uint32_t count,
+               CNameBlock* block) {
+  SIffChunk chunk = {};
+  if (!ReadHeader(file, &chunk)) {
+    Malformed(tag);
+    return false;
+  }
+  WORLD_ASSERT(chunk.token == token, tagText);
+  if (chunk.token != token)
+    return false;
+  if (chunk.size == 0)
+    return true;
+  if (!Fits(file, chunk.size)) {
+    Malformed(tag);
+    return false;
+  }
+  block->data = static_cast<char*>(YMemAlloc((size_t)chunk.size + 1, "MapNameBlock", YERR_KIND_TYPE, 0));
+  block->data[chunk.size] = 0;
+  block->size = chunk.size;
+  block->offsets.SetCount(count < chunk.size ? count : chunk.size);
+  if (!ReadExact(file, block->data, chunk.size)) {
+    Malformed(tag);
+    return false;
+  }
+  uint32_t surplus = 0;
+  for (uint32_t pos = 0; pos < block->size;) {
+    if (block->found < block->offsets.Count())
+      block->offsets[block->found++] = pos;
+    else
+      ++surplus;
+    const void* end = std::memchr(block->data + pos, 0, block->size - pos);
+    pos = end ? (uint32_t)(static_cast<const char*>(end) - block->data) + 1 : block->size;
+  }
+  if (surplus)
+    SysMessagePrintf(SYSMSG_WARNING, SYSMSG_WORLD, "%s: %u names in '%s' beyond the header's %u are ignored",
+                     s_reportName, surplus, tag, count);
+  return true;
+}
+
+// Copies the area entries; a nonzero entry must lie within the file.
+bool TakeAreaEntries(const uint8_t* main) {
+  for (uint32_t i = 0; i < 64 * 64; ++i) {
+    SMAreaInfo& info = CMap::areaInfo[i];
+    std::memcpy(&info.offset, main + i * 16, 4);
+    std::memcpy(&info.size, main + i * 16 + 4, 4);
+    info.flags       = 0;
+    info.asyncObject = nullptr;
+    if (info.offset && (uint64_t)info.offset + info.size > s_fileSize) {
+      Malformed("MAIN offset and size", (int32_t)i);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ReadOptionalMapObj(CChunkReader& file) {
+  SIffChunk chunk = {};
+  if (!ReadHeader(file, &chunk) || chunk.token != kMODF)
+    return true;
+  if (!Fits(file, sizeof(SMMapObjDef)) || !ReadExact(file, &s_mapObj, sizeof(SMMapObjDef))) {
+    Malformed("MODF");
+    return false;
+  }
+  s_hasMapObj = true;
+  return true;
+}
+
+bool ReadTableLocked(CChunkReader& file) {
+  if (!ReadFixed(file, kMVER, "iffChunk.token=='MVER'", "MVER", &s_version, 4) ||
+      !ReadFixed(file, kMPHD, "iffChunk.token=='MPHD'", "MPHD", &s_header, sizeof(s_header)))
+    return false;
+  bool ok = ReadFixed(file, kMAIN, "iffChunk.token=='MAIN'", "MAIN", s_mainBytes, kMainBytes) &&
+            TakeAreaEntries(s_mainBytes);
+  return ok && ReadNames(file, kMDNM, "iffChunk.token=='MDNM'", "MDNM", s_header.nDoodadNames, &s_doodadNames) &&
+         ReadNames(file, kMONM, "iffChunk.token=='MONM'", "MONM", s_header.nMapObjNames, &s_mapObjNames) &&
+         ReadOptionalMapObj(file);
+}
+
+void MapFreeLowDetailRecord(uint32_t index) {
+  CMapAreaLow*& low = s_areaLow[index];
+  if (!low)
+    return;
+  low->~CMapAreaLow();   // leaves any list it is in
+  YMemFree(low, "CMapAreaLow", YERR_KIND_TYPE, 0);
+  low = nullptr;
+}
+
+const char* Name(const CNameBlock& block, uint32_t index, const char* field) {
+  if (index >= block.found) {
+    s_reportName = s_tableName;
+    Malformed(field);
+    return nullptr;
+  }
+  return block.data + block.offsets[index];
+}
+
+// ---- low detail ------------------------------------------------------------------------------------------
+// The 545 heights as floats with their least and greatest, eight at a time.
+void ConvertHeights(const int16_t* in, float* out, int16_t* lo, int16_t* hi) {
+  uint32_t i = 0;
+  int16_t  l = in[0], h = in[0];
+#if defined(__SSE2__)
+  __m128i vl = _mm_set1_epi16(in[0]), vh = vl;
+  for (; i + 8 <= MAP_LOWDETAIL_HEIGHTS; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    vl        = _mm_min_epi16(vl, v);
+    vh        = _mm_max_epi16(vh, v);
+    _mm_storeu_ps(out + i, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)));
+    _mm_storeu_ps(out + i + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)));
+  }
+  alignas(16) int16_t ls[8], hs[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(ls), vl);
+  _mm_store_si128(reinterpret_cast<__m128i*>(hs), vh);
+  for (uint32_t k = 0; k < 8; ++k) {
+    l = ls[k] < l ? ls[k] : l;
+    h = hs[k] > h ? hs[k] : h;
+  }
+#endif
+  for (; i < MAP_LOWDETAIL_HEIGHTS; ++i) {
+    l      = in[i] < l ? in[i] : l;
+    h      = in[i] > h ? in[i] : h;
+    out[i] = in[i];
+  }
+  *lo = l, *hi = h;
+}
+CMapAreaLow* NewAreaLow(uint32_t index, const int16_t* heights) {
+  void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, 0);
+  WORLD_ASSERT(block, "mapAreaLow");
+  if (!block)
+    return nullptr;
+  CMapAreaLow* low = new (block) CMapAreaLow;   // every member is set below
+  int16_t      ilo, ihi;
+  ConvertHeights(heights, low->heights, &ilo, &ihi);
+  float lo = ilo, hi = ihi;
+  float x = MAP_CENTER - (float)(index / 64) * MAP_AREA_SIZE;
+  float y = MAP_CENTER - (float)(index % 64) * MAP_AREA_SIZE;
+  low->bbox         = NQuillan::CAaBox(NQuillan::C3Vector(x - MAP_AREA_SIZE, y - MAP_AREA_SIZE, lo),
+                                       NQuillan::C3Vector(x, y, hi));
+  low->sphereCenter = (low->bbox.min + low->bbox.max) * 0.5f;
+  low->sphereRadius = (low->bbox.max - low->sphereCenter).Mag();
+  low->origin       = NQuillan::C3Vector(x, y, 0.0f);
+  low->skip         = 0;
+  low->reserved     = 0;
+  return low;
+}
+
+bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
+  if ((uint64_t)offset + sizeof(SIffChunk) + kMareBytes > file.Size()) {
+    Malformed("MARE", (int32_t)index);
+    return false;
+  }
+  // The chunk's header and heights in one read.
+  uint8_t   mare[sizeof(SIffChunk) + kMareBytes];
+  SIffChunk chunk;
+  int16_t   heights[MAP_LOWDETAIL_HEIGHTS];
+  file.Seek(offset);
+  if (!ReadExact(file, mare, sizeof(mare))) {
+    Malformed("MARE", (int32_t)index);
+    return false;
+  }
+  std::memcpy(&chunk, mare, sizeof(chunk));
+  WORLD_ASSERT(chunk.token == kMARE, "iffChunk.token == 'MARE'");
+  if (chunk.token != kMARE)
+    return false;
+  std::memcpy(heights, mare + sizeof(chunk), kMareBytes);
+  if (!s_areaLow[index])
+    s_areaLowFilled[s_areaLowCount++] = (uint16_t)index;
+  else
+    MapFreeLowDetailRecord(index);
+  s_areaLow[index] = NewAreaLow(index, heights);
+  return s_areaLow[index] != nullptr;
+}
+
+bool ReadLowDetailFile(CChunkReader& file) {
+  SIffChunk chunk    = {};
+  uint32_t  version  = 0;
+  if (!ReadHeader(file, &chunk)) {
+    Malformed("MVER");
+    return false;
+  }
+  WORLD_ASSERT(chunk.token == kMVER, "iffChunk.token == 'MVER'");
+  if (chunk.token != kMVER)
+    return false;
+  if (!ReadExact(file, &version, 4)) {
+    Malformed("MVER");
+    return false;
+  }
+  WORLD_ASSERT(version == kLowDetailVersion, "version == 0x0012");
+  if (version != kLowDetailVersion)
+    return false;
+  if (!ReadHeader(file, &chunk)) {
+    Malformed("MAOF");
+    return false;
+  }
+  WORLD_ASSERT(chunk.token == kMAOF, "iffChunk.token=='MAOF'");
+  if (chunk.token != kMAOF)
+    return false;
+  bool ok = Fits(file, kMaofBytes) && ReadExact(file, s_maofOffsets, kMaofBytes);
+  if (!ok)
+    Malformed("MAOF");
+  for (uint32_t i = 0; ok && i < 64 * 64; ++i)
+    if (s_maofOffsets[i])
+      ok = ReadLowDetailArea(file, i, s_maofOffsets[i]);
+  return ok;
+}
+
+}  // namespace
+
+// ---- the map table ---------------------------------------------------------------------------------
+bool MapReadTable(FILE2REC* file) {
+  TYLockGuard<YCritSect> guard(s_fileLock);
+  MapFreeTable();
+  s_tableName[0] = 0;
+  YFileGetFileName(file, s_tableName, sizeof(s_tableName));
+  s_reportName = s_tableName;
+  s_fileSize = YFileGetFileSize(file, nullptr);
+  CChunkReader reader(file, s_fileSize);
+  return ReadTableLocked(reader);
+}
+
+void MapFreeTable() {
+  s_doodadNames.Free();
+  s_mapObjNames.Free();
+  s_hasMapObj = false;
+  s_version   = 0;
+  std::memset(&s_header, 0, sizeof(s_header));
+}
+
+const SMMapHeader& MapGetHeader() { return s_header; }
+uint32_t MapGetVersion() { return s_version; }
+
+bool MapGetGlobalMapObjDef(SMMapObjDef* placement) {
+  if (s_hasMapObj && placement)
+    *placement = s_mapObj;
+  return s_hasMapObj;
+}
+
+const char* MapGetDoodadName(uint32_t index) { return Name(s_doodadNames, index, "MDNM name index"); }
+const char* MapGetMapObjName(uint32_t index) { return Name(s_mapObjNames, index, "MONM name index"); }
+uint32_t    MapGetDoodadNameCount() { return s_doodadNames.offsets.Count(); }
+uint32_t    MapGetMapObjNameCount() { return s_mapObjNames.offsets.Count(); }
+uint32_t    MapGetTableFileSize() { return s_fileSize; }
+const char* MapGetTableFileName() { return s_tableName; }
+YCritSect&  MapFileLock() { return s_fileLock; }
+
+// ---- the low-detail heights ------------------------------------------------------------------------
+bool MapReadLowDetail(const char* mapDir, const char* mapName) {
+  MapFreeLowDetail();
+  char path[260];
+  if (YStrPrintf(path, sizeof(path), "%s\\%s.qdl", mapDir, mapName) >= sizeof(path) - 1)
+    return true;
+  FILE2REC* file = nullptr;
+  if (!YFileOpenFile(path, &file) || !file)
+    return true;
+  YStrPrintf(s_lowName, sizeof(s_lowName), "%s", path);
+  s_reportName = s_lowName;
+  CChunkReader reader(file, YFileGetFileSize(file, nullptr));
+  bool         ok = ReadLowDetailFile(reader);
+  YFileCloseFile(file);
+  return ok;
+}
+
+void MapFreeLowDetail() {
+  for (uint32_t i = 0; i < s_areaLowCount; ++i)
+    MapFreeLowDetailRecord(s_areaLowFilled[i]);
+  s_areaLowCount = 0;
+  // Entries a caller placed itself (tests) go the same way.
+  for (CMapAreaLow*& low : s_areaLow)
+    low = nullptr;
+}
+
+CMapAreaLow* MapLowDetailArea(uint32_t row, uint32_t column) {
+  return row < 64 && column < 64 ? s_areaLow[row * 64 + column] : nullptr;
+}
+
+CMapAreaLow** MapLowDetailTable() { return s_areaLow; }
+
+// ---- reports -----------------------------------------------------------------------------------------
+void MapReportMalformed(const char* source, int line, const char* fileName, int32_t area, const char* field) {
+  if (area >= 0)
+    YErrReportErrorFmt(YERR_ASSERTION, source, line, 0, 1, "Malformed map file %s: area %d: %s", fileName, (int)area,
+                       field);
+  else
+    YErrReportErrorFmt(YERR_ASSERTION, source, line, 0, 1, "Malformed map file %s: %s", fileName, field);
+}

@@ -1,0 +1,261 @@
+// The map table and low-detail readers on files of the map writer: the sample's contents, the
+// optional parts, every wrong tag, and hostile name blocks, sizes and offsets.
+#include "WorldClient/MapLoad.h"
+
+#include "MapFileFixture.h"
+#include "YMem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using MapLoadTest = MapFileTest;
+
+MapGenTable SmallTable() {
+  MapGenTable t;
+  t.doodadNames = {"World\\Tree.mdl", "World\\Bush.mdl"};
+  t.mapObjNames = {"World\\House.qmo"};
+  t.areas[33 * 64 + 31];
+  return t;
+}
+
+TEST_F(MapLoadTest, SampleCountsNamesAndAreaEntries) {
+  MapGenFile file = MapGenWriteTable(MapGenSampleTable());
+  ASSERT_TRUE(OpenTable(file));
+  EXPECT_EQ(MapGetHeader().nDoodadNames, 1u);
+  EXPECT_EQ(MapGetHeader().nMapObjNames, 1u);
+  EXPECT_STREQ(MapGetDoodadName(0), "World\\Doodads\\Testmap\\Tree.mdl");
+  EXPECT_STREQ(MapGetMapObjName(0), "World\\MapObjects\\Testmap\\Building.qmo");
+  EXPECT_FALSE(MapGetGlobalMapObjDef(nullptr));
+  uint32_t present = 0;
+  for (uint32_t i = 0; i < 4096; ++i) {
+    const SMAreaInfo& info = CMap::areaInfo[i];
+    bool sample = (i / 64 == 31 || i / 64 == 32) && (i % 64 == 31 || i % 64 == 32);
+    EXPECT_EQ(info.offset != 0, sample) << i;
+    present += info.offset != 0;
+    if (sample) {
+      EXPECT_EQ(info.offset, file.at.at("area." + std::to_string(i)));
+      EXPECT_EQ(info.size, file.at.at("area." + std::to_string(i) + ".end") - info.offset);
+    }
+  }
+  EXPECT_EQ(present, 4u);
+}
+
+TEST_F(MapLoadTest, OptionalMapObjAndEmptyNameBlocks) {
+  struct Row {
+    const char* name;
+    bool        hasMapObj;
+    const char* tagAfter;
+    bool        noDoodadNames, noMapObjNames;
+  } rows[] = {
+      {"with MODF", true, "", false, false},
+      {"without", false, "", false, false},
+      {"another tag", false, "MWMO", false, false},
+      {"MDNM of size 0", false, "", true, false},
+      {"MONM of size 0", false, "", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MapGenTable t     = SmallTable();
+    t.hasMapObj       = row.hasMapObj;
+    t.mapObj.uniqueId = 77;
+    t.mapObj.pos[1]   = 12.5f;
+    t.tagAfterNames   = row.tagAfter;
+    if (row.noDoodadNames)
+      t.doodadNames.clear();
+    if (row.noMapObjNames)
+      t.mapObjNames.clear();
+    MapGenFile file = MapGenWriteTable(t);
+    if (row.noMapObjNames)
+      file.Set32("MPHD.mapObjNames", 3);   // counted, but none filled
+    ContinuingReports reports;
+    ASSERT_TRUE(OpenTable(file));
+    SMMapObjDef placement{};
+    EXPECT_EQ(MapGetGlobalMapObjDef(&placement), row.hasMapObj);
+    if (row.hasMapObj) {
+      EXPECT_EQ(placement.uniqueId, 77u);
+      EXPECT_EQ(placement.pos[1], 12.5f);
+    }
+    EXPECT_EQ(MapGetDoodadNameCount(), row.noDoodadNames ? 0u : 2u);
+    if (!row.noDoodadNames) {
+      EXPECT_STREQ(MapGetDoodadName(1), "World\\Bush.mdl");
+    }
+    EXPECT_EQ(reports.Count(YERR_ASSERTION), 0u);
+    if (row.noMapObjNames) {
+      EXPECT_EQ(MapGetMapObjName(0), nullptr);
+      EXPECT_EQ(reports.Count(YERR_ASSERTION), 1u);
+    } else {
+      EXPECT_STREQ(MapGetMapObjName(0), "World\\House.qmo");
+    }
+    EXPECT_EQ(CMap::areaInfo[33 * 64 + 31].offset, file.at.at("area.2143"));
+  }
+}
+
+TEST_F(MapLoadTest, EveryWrongTagStopsWithItsText) {
+  struct Row {
+    const char* field;
+    const char* text;
+  } rows[] = {
+      {"MVER.tag", "iffChunk.token=='MVER'"}, {"MPHD.tag", "iffChunk.token=='MPHD'"},
+      {"MAIN.tag", "iffChunk.token=='MAIN'"}, {"MDNM.tag", "iffChunk.token=='MDNM'"},
+      {"MONM.tag", "iffChunk.token=='MONM'"},
+  };
+  for (const Row& row : rows) {
+    MapGenFile file = MapGenWriteTable(SmallTable());
+    file.SetTag(row.field, "XXXX");
+    EXPECT_DEATH(OpenTable(file), row.text) << row.field;
+  }
+}
+
+TEST_F(MapLoadTest, AnAreaRecordOfTheBufferSizeStops) {
+  MapGenTable t = SmallTable();
+  t.areas[0];   // the area under test is not the last record, so its size stays within the file
+  MapGenFile file = MapGenWriteTable(t);
+  file.Set32("MAIN.0.size", 0x28000);
+  file.bytes.resize(file.bytes.size() + 0x28000);
+  ASSERT_TRUE(OpenTable(file));
+  CMapArea area;
+  EXPECT_DEATH(area.Load(&CMap::areaInfo[0]), "areaInfo->size < 0x28000");
+}
+
+TEST_F(MapLoadTest, HostileNameBlocksAndEntriesStayInside) {
+  struct Row {
+    const char* name;
+    void (*damage)(MapGenFile&);
+    bool        readOk;
+    uint32_t    doodadNames;       // entries of the offset table
+    const char* lastDoodad;        // the last name found
+    uint32_t    reports, warnings;
+  } rows[] = {
+      {"more names than counted", [](MapGenFile& f) { f.Set32("MPHD.doodadNames", 1); }, true, 1, "World\\Tree.mdl", 0, 1},
+      {"last name without its zero byte",
+       [](MapGenFile& f) { f.bytes[f.at.at("MONM.tag") - 1] = 'x'; }, true, 2, "World\\Bush.mdlx", 0, 0},
+      {"a count of 0xFFFFFFFF", [](MapGenFile& f) { f.Set32("MPHD.doodadNames", 0xFFFFFFFFu); }, true,
+       /* capped at the block's bytes */ 30, "World\\Bush.mdl", 0, 0},
+      {"a name block past the file", [](MapGenFile& f) { f.Set32("MDNM.size", 0x7FFFFFF0u); }, false, 0, nullptr, 1, 0},
+      {"an area entry past the file", [](MapGenFile& f) { f.Set32("MAIN.2143.size", 0x27000); }, false, 0, nullptr, 1, 0},
+      {"a file cut inside MAIN", [](MapGenFile& f) { f.bytes.resize(f.at.at("MAIN.100.offset")); }, false, 0, nullptr, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MapGenFile file = MapGenWriteTable(SmallTable());
+    row.damage(file);
+    MapTestWarnings().clear();
+    ContinuingReports reports;
+    EXPECT_EQ(OpenTable(file), row.readOk);
+    EXPECT_EQ(reports.Count(YERR_ASSERTION), row.reports);
+    EXPECT_EQ(MapTestWarnings().size(), row.warnings);
+    if (!row.readOk)
+      continue;
+    EXPECT_EQ(MapGetDoodadNameCount(), row.doodadNames);
+    EXPECT_EQ(MapGetDoodadName(2), nullptr);   // only two names found in every case
+    EXPECT_EQ(reports.Count(YERR_ASSERTION), 1u);
+    const char* last = MapGetDoodadName(std::min<uint32_t>(row.doodadNames, 2) - 1);
+    if (row.doodadNames >= 2) {
+      EXPECT_STREQ(last, row.lastDoodad);
+    }
+  }
+}
+
+// ---- low detail ------------------------------------------------------------------------------------------
+class MapLowDetailTest : public MapFileTest {
+protected:
+  bool Read(const MapGenFile& file) {
+    Write("World\\Maps\\T\\T.qdl", file.bytes);
+    return MapReadLowDetail("World\\Maps\\T", "T");
+  }
+};
+
+TEST_F(MapLowDetailTest, RecordsOfTheSample) {
+  MapGenLowDetail low = MapGenSampleLowDetail();
+  ASSERT_TRUE(Read(MapGenWriteLowDetail(low)));
+  uint32_t records = 0;
+  for (uint32_t i = 0; i < 4096; ++i)
+    records += MapLowDetailTable()[i] != nullptr;
+  EXPECT_EQ(records, 16u);
+  // The hill's area: the box's z range is that of its 545 heights; x and y span the area.
+  CMapAreaLow* hill = MapLowDetailArea(31, 31);
+  ASSERT_NE(hill, nullptr);
+  const auto& h = low.areas[31 * 64 + 31];
+  EXPECT_EQ(hill->bbox.min.z, (float)*std::min_element(h.begin(), h.end()));
+  EXPECT_EQ(hill->bbox.max.z, (float)*std::max_element(h.begin(), h.end()));
+  EXPECT_GT(hill->bbox.max.z, hill->bbox.min.z + 20.0f);
+  EXPECT_NEAR(hill->bbox.max.x, 17066.666f - 31 * 533.3333f, 0.01f);
+  EXPECT_NEAR(hill->bbox.min.y, 17066.666f - 32 * 533.3333f, 0.01f);
+  EXPECT_EQ(hill->origin.z, 0.0f);
+  EXPECT_EQ(hill->origin.x, hill->bbox.max.x);
+  EXPECT_EQ(hill->skip, 0u);
+  EXPECT_EQ(hill->heights[0], (float)h[0]);
+  EXPECT_EQ(hill->heights[544], (float)h[544]);
+  EXPECT_FLOAT_EQ(hill->sphereRadius, (hill->bbox.max - hill->sphereCenter).Mag());
+  MapFreeLowDetail();
+  EXPECT_EQ(MapLowDetailArea(31, 31), nullptr);
+}
+
+TEST_F(MapLowDetailTest, TablesOfTheTwoFilesAreIndependent) {
+  MapGenTable table = SmallTable();   // 'MAIN' holds (33, 31) only
+  ASSERT_TRUE(OpenTable(MapGenWriteTable(table)));
+  MapGenLowDetail low;
+  low.areas[2 * 64 + 5].fill(3);
+  ASSERT_TRUE(Read(MapGenWriteLowDetail(low)));
+  EXPECT_NE(MapLowDetailArea(2, 5), nullptr);
+  EXPECT_EQ(CMap::areaInfo[2 * 64 + 5].offset, 0u);
+  EXPECT_EQ(MapLowDetailArea(33, 31), nullptr);
+  EXPECT_NE(CMap::areaInfo[33 * 64 + 31].offset, 0u);
+}
+
+TEST_F(MapLowDetailTest, AMissingFileLeavesEveryEntryEmpty) {
+  ContinuingReports reports;
+  EXPECT_TRUE(MapReadLowDetail("World\\Maps\\None", "None"));
+  for (uint32_t i = 0; i < 4096; ++i)
+    ASSERT_EQ(MapLowDetailTable()[i], nullptr);
+  EXPECT_TRUE(reports.Reports().empty());
+}
+
+TEST_F(MapLowDetailTest, WrongVersionsAndTagsStop) {
+  struct Row {
+    const char* field;
+    uint32_t    value;
+    const char* text;
+  } rows[] = {
+      {"MVER.version", 17, "version == 0x0012"},
+      {"MVER.version", 19, "version == 0x0012"},
+      {"MVER.tag", 0, "iffChunk.token == 'MVER'"},
+      {"MAOF.tag", 0, "iffChunk.token=='MAOF'"},
+      {"MARE.7.tag", 0, "iffChunk.token == 'MARE'"},
+  };
+  for (const Row& row : rows) {
+    MapGenLowDetail low;
+    low.areas[7].fill(1);
+    MapGenFile file = MapGenWriteLowDetail(low);
+    file.Set32(row.field, row.value);
+    EXPECT_DEATH(Read(file), row.text) << row.field << " " << row.value;
+  }
+}
+
+TEST_F(MapLowDetailTest, RecordsPastTheFileAreMalformed) {
+  struct Row {
+    const char* name;
+    void (*damage)(MapGenFile&);
+  } rows[] = {
+      {"MARE cut short", [](MapGenFile& f) { f.bytes.resize(f.bytes.size() - 2); }},
+      {"MAOF offset past the file", [](MapGenFile& f) { f.Set32("MAOF.9", 0xFFFFFF00u); }},
+      {"MAOF cut short", [](MapGenFile& f) { f.bytes.resize(f.at.at("MAOF.4000")); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MapGenLowDetail low;
+    low.areas[7].fill(1);
+    low.areas[8].fill(2);
+    MapGenFile file = MapGenWriteLowDetail(low);
+    row.damage(file);
+    ContinuingReports reports;
+    EXPECT_FALSE(Read(file));
+    ASSERT_EQ(reports.Count(YERR_ASSERTION), 1u);
+    EXPECT_NE(reports.Reports()[0].text.find("Malformed map file"), std::string::npos) << reports.Reports()[0].text;
+    MapFreeLowDetail();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// "Testmap": four areas around the world origin (rows and columns 31 and 32), a hill in the
+// north-west area with a shadowed eastern slope and a second ground layer on it, a lake, an
+// ocean shore below z = 0 in the south, a small magma pool, one hole, a tree standing on a chunk
+// border and the one-room building placed by an area.
+#include "MapGen.h"
+
+#include "tools/qmo-writer/QmoWrite.h"
+#include "tools/texwrite/TexWrite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr float kCenter = 17066.666f;
+constexpr float kChunk  = 33.333332f;
+constexpr float kArea   = 533.3333f;
+constexpr float kCell   = 4.1666665f;
+
+const char* const kGrass    = "Tileset\\Testmap\\Grass.pxp";
+const char* const kDirt     = "Tileset\\Testmap\\Dirt.pxp";
+const char* const kTree     = "World\\Doodads\\Testmap\\Tree.mdl";
+const char* const kBuilding = "World\\MapObjects\\Testmap\\Building.qmo";
+
+struct Feature {
+  float x, y, radius;
+};
+const Feature kHill  = {266.0f, 266.0f, 120.0f};    // area (31, 31)
+const Feature kLake  = {266.0f, -266.0f, 60.0f};    // area (31, 32)
+const Feature kMagma = {-150.0f, -150.0f, 15.0f};   // area (32, 32)
+constexpr float kShoreX   = -300.0f;                // the ground falls below 0 south of this
+constexpr float kLakeLevel  = 2.0f;
+constexpr float kMagmaLevel = 3.0f;
+
+float Dist(const Feature& f, float x, float y) { return std::hypot(x - f.x, y - f.y); }
+
+float Height(float x, float y) {
+  float h = 5.0f;
+  float d = Dist(kHill, x, y);
+  h += 40.0f * std::exp(-d * d / (2.0f * 60.0f * 60.0f));
+  if (x < kShoreX)
+    h += (x - kShoreX) * 0.05f;
+  h -= 8.0f * std::max(0.0f, 1.0f - Dist(kLake, x, y) / kLake.radius);
+  h -= 4.0f * std::max(0.0f, 1.0f - Dist(kMagma, x, y) / kMagma.radius);
+  return h;
+}
+
+// The file triple (a, b, c) of the normal (-c, -a, b) / 127.
+void Normal(float x, float y, int8_t* out) {
+  const float e  = 0.5f;
+  float       dx = (Height(x + e, y) - Height(x - e, y)) / (2 * e);
+  float       dy = (Height(x, y + e) - Height(x, y - e)) / (2 * e);
+  float       nx = -dx, ny = -dy, nz = 1.0f, len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  nx /= len, ny /= len, nz /= len;
+  out[0] = (int8_t)std::lrint(-ny * 127.0f);
+  out[1] = (int8_t)std::lrint(nz * 127.0f);
+  out[2] = (int8_t)std::lrint(-nx * 127.0f);
+}
+
+bool Near(const Feature& f, float x0, float y0, float margin) {
+  float cx = x0 - kChunk / 2, cy = y0 - kChunk / 2;
+  return Dist(f, cx, cy) < f.radius + margin;
+}
+
+MapGenChunk Chunk(uint32_t areaRow, uint32_t areaCol, uint32_t row, uint32_t col) {
+  MapGenChunk c;
+  c.indexX = col;
+  c.indexY = row;
+  c.areaId = 1;
+  uint32_t gr = areaRow * 16 + row, gc = areaCol * 16 + col;
+  float    x0 = kCenter - gr * kChunk, y0 = kCenter - gc * kChunk;
+  uint32_t v  = 0;
+  for (uint32_t i = 0; i < 9; ++i)
+    for (uint32_t j = 0; j < 9; ++j, ++v) {
+      float x = x0 - i * kCell, y = y0 - j * kCell;
+      c.heights[v] = Height(x, y);
+      Normal(x, y, &c.normals[v * 3]);
+    }
+  for (uint32_t i = 0; i < 8; ++i)
+    for (uint32_t j = 0; j < 8; ++j, ++v) {
+      float x = x0 - (i + 0.5f) * kCell, y = y0 - (j + 0.5f) * kCell;
+      c.heights[v] = Height(x, y);
+      Normal(x, y, &c.normals[v * 3]);
+    }
+  MapGenLayer base;
+  base.texture = 0;
+  c.layers.push_back(base);
+  if (Near(kHill, x0, y0, 0.0f)) {
+    // Dirt on the hill, strongest at the top, with its ground clutter.
+    MapGenLayer dirt;
+    dirt.texture  = 1;
+    dirt.flags    = 0x100;
+    dirt.effectId = 1;
+    dirt.alpha.resize(2048);
+    for (uint32_t k = 0; k < 4096; ++k) {
+      float   x = x0 - (k / 64) * (kChunk / 64), y = y0 - (k % 64) * (kChunk / 64);
+      int32_t a = (int32_t)std::lrint(15.0f * std::max(0.0f, 1.0f - Dist(kHill, x, y) / kHill.radius));
+      dirt.alpha[k / 2] |= (uint8_t)(std::min(a, 15) << ((k & 1) * 4));
+    }
+    c.layers.push_back(dirt);
+    // The slope facing -y lies in the hill's shadow.
+    if (y0 - kChunk / 2 < kHill.y) {
+      c.shadow.resize(512);
+      for (uint32_t k = 0; k < 4096; ++k) {
+        float x = x0 - (k / 64) * (kChunk / 64), y = y0 - (k % 64) * (kChunk / 64);
+        if (Dist(kHill, x, y) < kHill.radius && y < kHill.y)
+          c.shadow[k / 8] |= (uint8_t)(1u << (k % 8));
+      }
+    }
+  }
+  float lo = *std::min_element(c.heights.begin(), c.heights.end());
+  float hi = *std::max_element(c.heights.begin(), c.heights.end());
+  if (Near(kLake, x0, y0, 0.0f) && lo < kLakeLevel)
+    c.liquids[0] = MapGenLiquid(lo, kLakeLevel, 0);
+  if (lo < 0.0f)
+    c.liquids[1] = MapGenLiquid(lo, 0.0f, 1);
+  if (Near(kMagma, x0, y0, 0.0f) && lo < kMagmaLevel)
+    c.liquids[2] = MapGenLiquid(lo, kMagmaLevel, 2);
+  (void)hi;
+  return c;
+}
+
+}  // namespace
+
+MapGenTable MapGenSampleTable() {
+  MapGenTable t;
+  t.doodadNames = {kTree};
+  t.mapObjNames = {kBuilding};
+  QmoFile building = QmoBuilding();
+  for (uint32_t ar = 31; ar <= 32; ++ar)
+    for (uint32_t ac = 31; ac <= 32; ++ac) {
+      MapGenArea& a = t.areas[ar * 64 + ac];
+      a.textures    = {kGrass, kDirt};
+      for (uint32_t r = 0; r < 16; ++r)
+        for (uint32_t c = 0; c < 16; ++c)
+          a.chunks[r * 16 + c] = Chunk(ar, ac, r, c);
+    }
+  // One hole: the first 2 x 2 cells of a chunk beside the hill.
+  t.areas[31 * 64 + 31].chunks[4 * 16 + 12].holes = 0x0001;
+  // The tree on the border between chunks (8, 7) and (8, 8) of area (31, 31): both refer to it.
+  MapGenArea& hillArea = t.areas[31 * 64 + 31];
+  float       borderY  = kCenter - (31 * 16 + 8) * kChunk;
+  float       treeX    = kCenter - (31 * 16 + 8) * kChunk - kChunk / 2;
+  hillArea.doodads.push_back(MapGenDoodadAt(0, 1, treeX, borderY, Height(treeX, borderY)));
+  hillArea.chunks[8 * 16 + 7].doodadRefs.push_back(0);
+  hillArea.chunks[8 * 16 + 8].doodadRefs.push_back(0);
+  // The building in area (32, 31), in chunk (4, 4), turned by nothing.
+  MapGenArea&  houseArea = t.areas[32 * 64 + 31];
+  float        hx = kCenter - (32 * 16 + 4) * kChunk - kChunk / 2, hy = kCenter - (31 * 16 + 4) * kChunk - kChunk / 2;
+  MapGenMapObj house;
+  house.nameIndex = 0;
+  house.uniqueId  = 2;
+  house.pos[0]    = kCenter - hy;
+  house.pos[1]    = Height(hx, hy);
+  house.pos[2]    = kCenter - hx;
+  // Extents in file order: world x = ox - f2 .. ox - e2, y = oy - f0 .. oy - e0, z = e1 .. f1.
+  NQuillan::C3Vector bmin = building.groups[0].bboxMin, bmax = building.groups[0].bboxMax;
+  house.lo[0] = kCenter - (hy + bmax.y), house.hi[0] = kCenter - (hy + bmin.y);
+  house.lo[1] = house.pos[1] + bmin.z, house.hi[1] = house.pos[1] + bmax.z;
+  house.lo[2] = kCenter - (hx + bmax.x), house.hi[2] = kCenter - (hx + bmin.x);
+  houseArea.mapObjs.push_back(house);
+  houseArea.chunks[4 * 16 + 4].mapObjRefs.push_back(0);
+  return t;
+}
+
+MapGenLowDetail MapGenSampleLowDetail() {
+  MapGenLowDetail low;
+  for (uint32_t ar = 30; ar <= 33; ++ar)
+    for (uint32_t ac = 30; ac <= 33; ++ac) {
+      std::array<int16_t, 545>& h = low.areas[ar * 64 + ac];
+      float x0 = kCenter - ar * kArea, y0 = kCenter - ac * kArea;
+      uint32_t v = 0;
+      for (uint32_t i = 0; i < 17; ++i)
+        for (uint32_t j = 0; j < 17; ++j)
+          h[v++] = (int16_t)std::lrint(Height(x0 - i * kChunk, y0 - j * kChunk));
+      for (uint32_t i = 0; i < 16; ++i)
+        for (uint32_t j = 0; j < 16; ++j)
+          h[v++] = (int16_t)std::lrint(Height(x0 - (i + 0.5f) * kChunk, y0 - (j + 0.5f) * kChunk));
+    }
+  return low;
+}
+
+bool MapGenWriteSample(const std::string& dir, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path        maps = fs::path(dir) / "World" / "Maps" / "Testmap";
+  fs::path        tiles = fs::path(dir) / "Tileset" / "Testmap";
+  fs::path        house = fs::path(dir) / "World" / "MapObjects" / "Testmap";
+  for (const fs::path& p : {maps, tiles, house})
+    fs::create_directories(p, ec);
+  auto texture = [](uint32_t color) {
+    return tex_test::Pxp(tex_test::PxpArgb8888(64, 64, true, [color](uint32_t, uint32_t x, uint32_t y) {
+      return ((x ^ y) & 8) ? color : (color & 0xFF000000u) | ((color >> 1) & 0x7F7F7F);
+    }));
+  };
+  struct Out {
+    fs::path    path;
+    MapGenBytes bytes;
+  } outs[] = {
+      {maps / "Testmap.qdt", MapGenWriteTable(MapGenSampleTable()).bytes},
+      {maps / "Testmap.qdl", MapGenWriteLowDetail(MapGenSampleLowDetail()).bytes},
+      {tiles / "Grass.pxp", texture(0xFF3C8C32u)},
+      {tiles / "Dirt.pxp", texture(0xFF8C6E46u)},
+      {house / "Building.qmo", QmoWrite(QmoBuilding()).bytes},
+  };
+  for (const Out& out : outs)
+    if (!MapGenWriteFile(out.path.string(), out.bytes)) {
+      if (error)
+        *error = "cannot write " + out.path.string();
+      return false;
+    }
+  return true;
+}
