@@ -116,3 +116,24 @@ int                 ModelCreateRibbonEmitters   (const MDLDATA* mdldata, CModelC
 void                ModelRibbonMaterials(HMATERIAL material, const CModelTexture* textures, uint32_t numTextures,
                                          TYGrowableArray<CRibbonMat>* mats, TYGrowableArray<HTEXTURE>* texList,
                                          TYGrowableArray<int32_t>* replaces);
+
+// ---- geometry, materials and attachments ----------------------------------------------------------
+constexpr uint32_t  MODEL_MAX_LINKPOINT = 0xFFFF;   // highest attachment id a file may use
+
+// What the geometry is checked against: matrix ids below the bone matrices (at least 1), layer
+// texture animations below this load's count (others stay unanimated).
+struct MODELGEOMETRYCOUNTS {
+  uint32_t          numBoneMatrices = 0;
+  uint32_t          numTexAnims     = 0;
+};
+// Textures, materials, geosets and geoset colours into either instance form and the shared data;
+// 0 (reported) when a check refuses the file.
+int                 ModelLoadGeometry  (const void* image, uint32_t length, const MODELGEOMETRYCOUNTS& counts,
+                                        uint32_t createFlags, CModelData* data, CModelShared* shared, CStatus* status);
+int                 ModelCreateGeometry(const MDLDATA* mdldata, const MODELGEOMETRYCOUNTS& counts, uint32_t createFlags,
+                                        CModelData* data, CModelShared* shared, CStatus* status);
+// Attachment slots, the link-point map and the models the attachments name.
+int                 ModelLoadAttachments  (const void* image, uint32_t length, CModelComplex* data, CModelShared* shared,
+                                           CStatus* status);
+int                 ModelCreateAttachments(const MDLDATA* mdldata, CModelComplex* data, CModelShared* shared,
+                                           CStatus* status);
