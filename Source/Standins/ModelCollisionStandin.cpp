@@ -9,3 +9,8 @@ void ModelShowCollisionGeoset(HMODEL model, int show) {
 void ModelSetGeosetsVisible(HMODEL model, int visible) {
   StandinsRecord("ModelSetGeosetsVisible(%p, %d)", (void*)model, visible);
 }
+
+// No collision data yet: every model loads without it.
+HCOLLISIONDATA CollisionDataCreateFromImage(const void*, uint32_t) { return nullptr; }
+HCOLLISIONDATA CollisionDataCreateFromMdl(const MDLDATA*) { return nullptr; }
+HCOLLISIONDATA CollisionDataCreateBox(const NQuillan::CAaBox&) { return nullptr; }

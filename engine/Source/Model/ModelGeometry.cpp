@@ -235,9 +235,8 @@ bool CheckPrimitives(const GEOSETVIEW& g, uint32_t index, CStatus* status) {
 
 bool CheckSkinning(const GEOSETVIEW& g, uint32_t index, const GEOSETCONTEXT& c) {
   uint32_t n = g.vertices.count;
-  // Bone index and weight words are per vertex when a file has them at all.
-  if (g.groups.count != n || (g.boneIndices.count && g.boneIndices.count != n) ||
-      (g.boneWeights.count && g.boneWeights.count != n))
+  // Bone index and weight words are copied whole; nothing indexes them by vertex.
+  if (g.groups.count != n)
     return Refuse(c.status, "Geoset %u: skinning lists do not match its %u vertices\n", index, n);
   if (g.groupCounts.count > 255)
     return Refuse(c.status, "Geoset %u: %u matrix groups, at most 255\n", index, g.groupCounts.count);

@@ -18,6 +18,7 @@
 class CParticleEmitter2;
 class CRibbonEmitter;
 class CStatus;
+struct MDLDATA;
 
 // ---- states of a CModel ----------------------------------------------------------------------
 constexpr uint32_t CMODEL_LOADED         = 1;
@@ -437,3 +438,10 @@ void              ModelRenderCustomGeoset(HMODEL model, const CCustomGeoset* obj
 void              ModelRenderUnlockVertices();
 // True when the material's layers share alpha and coordinate sets (drawn under one lock).
 bool              ModelMaterialSharesSetup(const CModelMaterial* material);
+
+// ---- collision data (ModelCollision) ---------------------------------------------------------------
+typedef HOBJECT   HCOLLISIONDATA;
+// Null when the image has no CLID section, or the parsed model's collision has no vertices.
+HCOLLISIONDATA    CollisionDataCreateFromImage(const void* image, uint32_t length);
+HCOLLISIONDATA    CollisionDataCreateFromMdl  (const MDLDATA* mdldata);
+HCOLLISIONDATA    CollisionDataCreateBox      (const NQuillan::CAaBox& box);

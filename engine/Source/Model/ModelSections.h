@@ -137,3 +137,19 @@ int                 ModelLoadAttachments  (const void* image, uint32_t length, C
                                            CStatus* status);
 int                 ModelCreateAttachments(const MDLDATA* mdldata, CModelComplex* data, CModelShared* shared,
                                            CStatus* status);
+
+// ---- assembly ---------------------------------------------------------------------------------------
+// The animation flags of the create flags: 1 from 0x20, 2 from 0x200, 4 from 0x400, 8 from 0x08.
+uint32_t            ModelAnimFlags     (uint32_t createFlags);
+// A simple instance: at most 4 materials, 4 textures and 5 geosets, and no lights, attachments,
+// particle emitters, ribbons, cameras or hit-test shapes.
+bool                ModelIsSimpleImage (const void* image, uint32_t length);
+bool                ModelIsSimpleMdl   (const MDLDATA* mdldata);
+// The per-instance data of the file's form, its sections built in their order into it and the
+// shared data (named already). 0, with nothing in *data, when a check refuses the file.
+int                 ModelLoadImage     (const void* image, uint32_t length, uint32_t createFlags, CModelData** data,
+                                        CModelShared* shared, CStatus* status);
+int                 ModelLoadMdl       (const MDLDATA* mdldata, uint32_t createFlags, CModelData** data,
+                                        CModelShared* shared, CStatus* status);
+// The caller's sequence, bone and camera names on the animation (nothing without one).
+void                ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params);
