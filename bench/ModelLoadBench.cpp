@@ -3,6 +3,7 @@
 // as a synchronous load does, against reading the same file with YFileReadFile and one memcpy of
 // its vertex, normal, texture-coordinate and index arrays into fresh arrays. The model's
 // textures are the shared solid texture of an empty path, so the texture cache answers them.
+// The allocator runs as in the client, without its debug fill pattern.
 #include "BenchTemp.h"
 #include "Model/ModelSections.h"
 
@@ -39,6 +40,10 @@ struct FIXTURE {
   std::vector<RANGE> arrays;   // vertices, normals, texture coordinates, indices of each geoset
   size_t             fileBytes = 0;
   CGxTestDeviceScope device;
+  // One model stays loaded, as models do in the client: the allocator then keeps the regions
+  // of the model's arrays instead of returning them to the system after every load.
+  CModelData*        keeper       = nullptr;
+  HMODELSHARED       keeperShared = nullptr;
 
   FIXTURE() {
     dir  = BenchTempDir("modelloadbench");
@@ -71,6 +76,12 @@ struct FIXTURE {
           arrays.push_back({at + 8, n * element});
       }
     }
+    uint32_t size  = 0;
+    void*    image = MDLFileLoadBinary(path.c_str(), &size, &status);
+    keeperShared   = ModelSharedCreate(path.c_str());
+    if (!image || !ModelLoadImage(image, size, 0x8000 | 0x100, &keeper, keeperShared, &status))
+      abort();
+    MDLFileFreeBinary(image);
   }
 };
 
@@ -81,6 +92,7 @@ FIXTURE& Fixture() {
 
 void Ours_ModelCreateSync2MBStatic(benchmark::State& state) {
   FIXTURE& f = Fixture();
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
   for (auto _ : state) {
     CStatus  status;
     uint32_t size  = 0;
@@ -97,11 +109,13 @@ void Ours_ModelCreateSync2MBStatic(benchmark::State& state) {
     ModelDestroyData(data);
     HandleClose(shared);
   }
+  YMemSetDebugFlags(YMEM_DEBUG_FILL, YMEM_DEBUG_FILL);
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.fileBytes);
 }
 
 void Base_ModelCreateSync2MBStatic(benchmark::State& state) {
   FIXTURE& f = Fixture();
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
   for (auto _ : state) {
     FILE2REC* file = nullptr;
     if (!YFileOpenFileEx(nullptr, f.path.c_str(), YFILE_OPEN_ANYPATH | YFILE_SEARCH_NAME, &file)) {
@@ -124,6 +138,7 @@ void Base_ModelCreateSync2MBStatic(benchmark::State& state) {
       YMemFree(copy, __FILE__, __LINE__, 0);
     YMemFree(bytes, __FILE__, __LINE__, 0);
   }
+  YMemSetDebugFlags(YMEM_DEBUG_FILL, YMEM_DEBUG_FILL);
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.fileBytes);
 }
 
