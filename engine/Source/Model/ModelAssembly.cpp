@@ -128,6 +128,24 @@ void BlendLayersToAlphaKey(A& materials) {
   }
 }
 
+// A model left without an animation instance draws every layer unanimated.
+template <class A>
+void StillLayers(A& materials) {
+  for (uint32_t m = 0; m < materials.Count(); ++m)
+    if (CModelMaterial* material = materials[m])
+      for (uint32_t l = 0; l < material->m_shared->m_layers.Count(); ++l)
+        material->m_shared->m_layers[l].m_stage[0].animated = 0;
+}
+
+void StillLayersWithoutAnim(CModelData* data) {
+  if (data->m_anim)
+    return;
+  if (data->IsComplex())
+    StillLayers(static_cast<CModelComplex*>(data)->m_materials);
+  else
+    StillLayers(static_cast<CModelSimple*>(data)->m_materials);
+}
+
 void ApplyLayerMode(CModelData* data) {
   if (data->IsComplex())
     BlendLayersToAlphaKey(static_cast<CModelComplex*>(data)->m_materials);
@@ -335,6 +353,7 @@ bool LoadImageSections(const void* image, uint32_t length, uint32_t flags, CMode
     return false;
   if (!(flags & 0x100))
     data->m_anim = KeepAnim(AnimCreateFromImage(image, length, ModelAnimFlags(flags)));
+  StillLayersWithoutAnim(data);
   if (complex && !(flags & 0x100) && !ModelLoadRibbonEmitters(image, length, complex, shared, status))
     return false;
   if (complex && !ModelLoadParticleEmitters2(image, length, flags, complex, shared, status))
@@ -370,6 +389,7 @@ bool CreateMdlSections(const MDLDATA* mdldata, uint32_t flags, CModelData* data,
     if (complex && !ModelCreateRibbonEmitters(mdldata, complex, shared, status))
       return false;
   }
+  StillLayersWithoutAnim(data);
   if (complex && !ModelCreateParticleEmitters2(mdldata, complex, shared, flags, status))
     return false;
   StoreCounts(shared, counts);

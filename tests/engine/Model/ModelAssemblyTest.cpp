@@ -32,6 +32,21 @@ std::vector<uint8_t> WithoutSection(const std::vector<uint8_t>& file, const char
   return out;
 }
 
+// Layers that draw with their texture animation, in either instance form.
+template <class A>
+uint32_t AnimatedIn(const A& materials) {
+  uint32_t n = 0;
+  for (uint32_t m = 0; m < materials.Count(); ++m)
+    for (uint32_t l = 0; l < materials[m]->m_shared->m_layers.Count(); ++l)
+      n += materials[m]->m_shared->m_layers[l].m_stage[0].animated;
+  return n;
+}
+
+uint32_t AnimatedLayers(const CModelData* data) {
+  return data->IsComplex() ? AnimatedIn(static_cast<const CModelComplex*>(data)->m_materials)
+                           : AnimatedIn(static_cast<const CModelSimple*>(data)->m_materials);
+}
+
 struct BUILT {
   CModelData*   data   = nullptr;
   CModelShared* shared = ModelSharedCreate("Assembly.mdx");
@@ -168,6 +183,7 @@ TEST_F(ModelAssembly, TextureAnimationsNeedBonesInTheBinaryForm) {
   ForBoth([&](const BUILT& b) {
     EXPECT_EQ(b.shared->m_numTexAnims, data.textureAnims.Count());
     EXPECT_EQ(b.shared->m_numBoneMatrices, data.bones.Count());
+    EXPECT_EQ(AnimatedLayers(b.data) > 0, b.data->m_anim != nullptr);
   });
   std::vector<uint8_t> boneless = WithoutSection(file, "BONE");
   CModelData*   built  = nullptr;
@@ -180,6 +196,8 @@ TEST_F(ModelAssembly, TextureAnimationsNeedBonesInTheBinaryForm) {
       << StatusText(status);
   EXPECT_EQ(shared->m_numTexAnims, 0u);
   EXPECT_EQ(shared->m_numBoneMatrices, 0u);
+  // No layer draws animated: there are no texture animations, and no animation instance.
+  EXPECT_EQ(AnimatedLayers(built), 0u);
   ModelDestroyData(built);
   HandleClose(shared);
 }
