@@ -11,18 +11,29 @@
 #include "Services/Texture.h"
 #include "gx/Test/CGxDeviceTest.h"
 
+#include "YFile2.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 void Start() {
   FuzzStartLibrary();
+  // The files that models name (attachments, particle and recursion models, textures) are
+  // looked up under an empty data directory.
+  static char s_dir[] = "/tmp/qor-model-fuzz-XXXXXX";
+  if (mkdtemp(s_dir))
+    YFileSetBasePath(s_dir);
+
   MDLFileInitialize();
   GxuLightInitialize();
   // Textures of the materials and emitters load on the recording device.
   static CGxTestDeviceScope device;
   TextureInitialize();
+  atexit([] { rmdir(s_dir); });
 }
 
 }  // namespace
@@ -46,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CEmitterManager::Destroy();
   CRibbonManager::Destroy();
+  YFileRescanBaseDir();   // no loose-file table outlives the input
+  TextureShutdown();      // nor the solid textures it made
+  TextureInitialize();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "MDLFile/MDLParticleEmitter2.h"
 #include "MDLFile/MDLRibbon.h"
 #include "MDLFile/MDLTexture.h"
+#include "Quillan/CMath.h"
 #include "Services/GfxSingletonManager.h"
 #include "Services/ParticleSystem2.h"
 #include "Services/RibbonEmitter.h"
@@ -38,6 +39,11 @@ void ModelSetDevelopmentDirectory(const char* directory) {
 const char* ModelGetDevelopmentDirectory() { return s_devDirectory; }
 
 HTEXTURE ModelTextureCreate(const char* name, uint32_t createFlags, CGxTexFlags texFlags, CStatus* status) {
+  if (!name || !name[0])
+    return nullptr;   // a record without a texture file
+  CStatus quiet;
+  if (!status)
+    status = &quiet;
   char path[520];
   if ((createFlags & 0x4000) && s_devDirectory[0] && !IsAbsoluteName(name))
     YStrPrintf(path, sizeof path, "%s%s", s_devDirectory, name);
@@ -118,19 +124,23 @@ uint32_t SegmentColor(const MDLPARTICLEEMITTER2& r, uint32_t i) {
       .Packed();
 }
 
+// A key's cells are 0 .. 255; a file's larger cell numbers stop at the last one.
+int32_t Cell(uint32_t cell) { return cell > 255 ? 255 : (int32_t)cell; }
+
 // The cell animation of a key: range and, for the head, the repeat (at least 1 to count).
 void SetKeyCells(CParticleKey& key, const uint32_t* head, const uint32_t* tail) {
-  key.SetCellRange((int32_t)head[0], (int32_t)head[1]);
+  key.SetCellRange(Cell(head[0]), Cell(head[1]));
   if (head[2] >= 1)
     key.SetRepeat((float)head[2]);
-  key.SetTailCellRange((int32_t)tail[0], (int32_t)tail[1]);
+  key.SetTailCellRange(Cell(tail[0]), Cell(tail[1]));
 }
 
 void SetKeys(CParticleEmitter2* e, const MDLPARTICLEEMITTER2& r, CStatus* status) {
   CParticleKey keys[2];
   // The keys' own checks end the program on a range they refuse: a middle time outside (0, 1)
   // keeps the whole life in both keys.
-  if (r.time > 0.0f && r.time < 1.0f) {
+  if (r.time > 0.0f && r.time < 1.0f && NQuillan::CMath::fnotequal_(0.0f, r.time) &&
+      NQuillan::CMath::fnotequal_(r.time, 1.0f)) {
     keys[0].SetTimeRange(0.0f, r.time);
     keys[1].SetTimeRange(r.time, 1.0f);
   } else if (status) {
@@ -178,6 +188,15 @@ std::string PathOf(const char (&path)[MDLPE2_PATH_CHARS]) { return std::string(p
 
 void AddRecursionChildren(CParticleEmitter2* e, const std::string& path, uint32_t createFlags, CStatus* status);
 
+bool MeasurablePoints(const TYGrowableArray<C3Vector>& points) {
+  constexpr float kReach = 1e15f;
+  for (uint32_t i = 0; i < points.Count(); ++i)
+    for (float c : {points[i].x, points[i].y, points[i].z})
+      if (!(std::fabs(c) <= kReach))
+        return false;
+  return true;
+}
+
 void StoreValues(CParticleEmitter2* e, const MDLPARTICLEEMITTER2& r, CStatus* status) {
   e->m_twinkleRate  = r.fps;
   e->m_twinkleOnOff = r.twinkleOnOff;
@@ -195,8 +214,10 @@ void StoreValues(CParticleEmitter2* e, const MDLPARTICLEEMITTER2& r, CStatus* st
   e->m_wind     = r.wind;
   e->m_windTime = r.windValue;
   e->SetLinearParams(r.followParams[0], r.followParams[1], r.followParams[2], r.followParams[3]);
-  // A spline needs four points for one segment; fewer leave the emitter without a curve.
-  if (r.splinePoints.Count() >= 4 && r.emitterType == MDLPE2_TYPE_SPLINE)
+  // A spline needs four points for one segment; fewer, or points whose arc length the curve
+  // cannot measure (not finite, or so far out that their squares overflow), leave the emitter
+  // without a curve.
+  if (r.splinePoints.Count() >= 4 && r.emitterType == MDLPE2_TYPE_SPLINE && MeasurablePoints(r.splinePoints))
     static_cast<CSplineEmitter2*>(e)->SetSplinePoints(r.splinePoints.Data(), r.splinePoints.Count());
 }
 
@@ -531,7 +552,8 @@ int BuildRibbon(const RIBBONVALUES& v, bool rounded, uint32_t index, CModelCompl
     ribbon->SetAbove(v.heightAbove);
   if (v.heightBelow >= 0.0f)
     ribbon->SetBelow(v.heightBelow);
-  if (ribbon->IsInitialized() && (uint64_t)v.textureSlot < (uint64_t)v.rows * v.columns)
+  // The ribbon's own test, in its own 32-bit arithmetic.
+  if (ribbon->IsInitialized() && v.textureSlot < ribbon->GetRows() * ribbon->GetCols())
     ribbon->SetTexSlot(v.textureSlot);
   else if (v.textureSlot && status)
     status->Append(1, "Ribbon emitter %u: texture slot %u is not in its %u x %u cells\n", index, v.textureSlot,

@@ -69,7 +69,7 @@ int                 ModelCreateLights (const MDLDATA* mdldata, CModelComplex* in
 
 // ---- textures of model files ------------------------------------------------------------------
 // Under create flag 0x4000 a relative name (neither "\..." nor "?:...") gets the development
-// directory as prefix; the directory is a setting, empty by default.
+// directory as prefix; the directory is a setting, empty by default. Null for an empty name.
 HTEXTURE            ModelTextureCreate(const char* name, uint32_t createFlags, CGxTexFlags texFlags,
                                        CStatus* status);
 void                ModelSetDevelopmentDirectory(const char* directory);

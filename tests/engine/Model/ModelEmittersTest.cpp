@@ -154,7 +154,7 @@ const EMITTERROW kEmitterRows[] = {
        EXPECT_EQ(color, 0x070000FFu);   // storage order b, g, r: blue 2, green -1, red NaN
      },
      0},
-    {"a middle time outside the life keeps whole keys", [](MDLPARTICLEEMITTER2& r) { r.time = 1.0f; },
+    {"a middle time at the end of the life keeps whole keys", [](MDLPARTICLEEMITTER2& r) { r.time = 1.0f - 1e-7f; },
      [](const CParticleEmitter2* e) {
        float start, end;
        e->GetKey(1).GetTimes(&start, &end);
