@@ -308,6 +308,18 @@ void ModelSeeds() {
   }
   Seed("ModelImageFuzz", "overrun.img",
        MDLBytes(scene).Section("CAMS", MDLBytes().U32(1).U32(4000).Zeros(116)).Vector());
+  // The cube whose first index names a vertex it does not have, and whose group byte names a
+  // group it does not have: the geometry checks refuse both.
+  {
+    MDLDATA cube;
+    MDLGenBuild("cube", &cube);
+    cube.geosets[0].primitives.vertices[0] = 24;
+    cube.geosets[0].vertexGroups[1]        = 7;
+    CStatus    status;
+    CMDLBuffer binary;
+    if (MDLFileWriteBinaryTo(&cube, binary, &status))
+      Seed("ModelImageFuzz", "badcube.img", Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
+  }
   Seed("MDLTextFuzz", "items.mdl",
        ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"
                "  BlendTime 150, AlwaysAnimate, }\n/* */ Sequences 1 { Anim \"s\" { } }\n"

@@ -20,6 +20,7 @@
 
 class CCamera;
 class CGxLight;
+class CStatus;
 class CTexture;
 class CModelShared;
 class CModelMaterial;
@@ -77,6 +78,11 @@ extern MODELPROJECT2DCALLBACK s_Project2dCallback;
 // ---- the module --------------------------------------------------------------------------------
 void          ModelInitialize      ();
 void          ModelDestroy         ();
+
+// ---- creation from files -------------------------------------------------------------------------
+// The model of a file: from the cache, read in the background or at once; null when it cannot
+// be loaded (or the placeholder cube under flag 0x2000). A null status uses the module's own.
+HMODEL        ModelCreate          (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
 
 // ---- objects -----------------------------------------------------------------------------------
 // True when loaded. `shared` is set in every state, `data` only when loaded (else null).

@@ -18,6 +18,7 @@
 class CParticleEmitter2;
 class CRibbonEmitter;
 class CStatus;
+struct MDLDATA;
 
 // ---- states of a CModel ----------------------------------------------------------------------
 constexpr uint32_t CMODEL_LOADED         = 1;
@@ -240,7 +241,8 @@ public:
   TSTaggedArray<NQuillan::C3Vector, MODELTAG_IMOD, 376> m_pivots;
   TYFixedArray<CHitTest>      m_hitTests;
   TYFixedArray<CGeosetShared> m_geosets;
-  TYFixedArray<uint32_t>      m_emitterPivots;
+  TYFixedArray<uint32_t>      m_emitterPivots;      // object id of each particle emitter
+  TYFixedArray<uint32_t>      m_ribbonPivots;       // object id of each ribbon
   TYFixedArray<uint32_t>      m_extra;
   uint32_t          m_numBoneMatrices = 1;
   uint32_t          m_numTexAnims     = 0;

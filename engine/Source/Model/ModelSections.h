@@ -66,3 +66,90 @@ int                 ModelCreateCameras(const MDLDATA* mdldata, TYFixedArray<HCAM
 void                ModelLoadLights   (const void* image, uint32_t length, CModelComplex* instance,
                                        CStatus* status);
 int                 ModelCreateLights (const MDLDATA* mdldata, CModelComplex* instance);
+
+// ---- textures of model files ------------------------------------------------------------------
+// Under create flag 0x4000 a relative name (neither "\..." nor "?:...") gets the development
+// directory as prefix; the directory is a setting, empty by default. Null for an empty name.
+HTEXTURE            ModelTextureCreate(const char* name, uint32_t createFlags, CGxTexFlags texFlags,
+                                       CStatus* status);
+void                ModelSetDevelopmentDirectory(const char* directory);
+const char*         ModelGetDevelopmentDirectory();
+
+// ---- nested loads -----------------------------------------------------------------------------
+// A build names the model it builds for its whole run; a nested ModelCreate of the same model
+// (the same cache key) or one deeper than MODEL_NESTING_LIMIT is skipped with a status line.
+constexpr uint32_t  MODEL_NESTING_LIMIT = 8;
+class CModelBuildScope {
+public:
+  explicit          CModelBuildScope(const char* name);
+                    ~CModelBuildScope();
+                    CModelBuildScope(const CModelBuildScope&) = delete;
+  CModelBuildScope& operator=(const CModelBuildScope&) = delete;
+};
+uint32_t            ModelBuildDepth();
+// ModelCreate of a model a file names (attachments, particle and recursion models), or null
+// when the nesting guard refuses it.
+HMODEL              ModelCreateNested(const char* path, const MODELCREATEPARAMS* params, CStatus* status);
+// False (with the status line) when a nested load of the path would break the guard.
+bool                ModelNestingAllows(const char* path, CStatus* status);
+
+// ---- particle and ribbon emitters ---------------------------------------------------------------
+struct MDLPARTICLEEMITTER2;
+struct MDLTEXTURESECTION;
+struct CRibbonMat;
+// One emitter from a record and the model's textures; null (reported) when the record names a
+// texture the model does not have. withChildren: recursion models give children (one level).
+CParticleEmitter2*  ModelBuildParticleEmitter2(const MDLPARTICLEEMITTER2& record, const MDLTEXTURESECTION* textures,
+                                               uint32_t numTextures, uint32_t createFlags, CStatus* status,
+                                               int withChildren);
+// The emitters and ribbons into the instance and their object ids into the shared data; 0 when
+// a record refuses the file. Nothing is built when the section is absent.
+int                 ModelLoadParticleEmitters2  (const void* image, uint32_t length, uint32_t createFlags,
+                                                 CModelComplex* instance, CModelShared* shared, CStatus* status);
+int                 ModelCreateParticleEmitters2(const MDLDATA* mdldata, CModelComplex* instance, CModelShared* shared,
+                                                 uint32_t createFlags, CStatus* status);
+int                 ModelLoadRibbonEmitters     (const void* image, uint32_t length, CModelComplex* instance,
+                                                 CModelShared* shared, CStatus* status);
+int                 ModelCreateRibbonEmitters   (const MDLDATA* mdldata, CModelComplex* instance, CModelShared* shared,
+                                                 CStatus* status);
+// One entry in each list per layer of the material.
+void                ModelRibbonMaterials(HMATERIAL material, const CModelTexture* textures, uint32_t numTextures,
+                                         TYGrowableArray<CRibbonMat>* mats, TYGrowableArray<HTEXTURE>* texList,
+                                         TYGrowableArray<int32_t>* replaces);
+
+// ---- geometry, materials and attachments ----------------------------------------------------------
+constexpr uint32_t  MODEL_MAX_LINKPOINT = 0xFFFF;   // highest attachment id a file may use
+
+// What the geometry is checked against: matrix ids below the bone matrices (at least 1), layer
+// texture animations below this load's count (others stay unanimated).
+struct MODELGEOMETRYCOUNTS {
+  uint32_t          numBoneMatrices = 0;
+  uint32_t          numTexAnims     = 0;
+};
+// Textures, materials, geosets and geoset colours into either instance form and the shared data;
+// 0 (reported) when a check refuses the file.
+int                 ModelLoadGeometry  (const void* image, uint32_t length, const MODELGEOMETRYCOUNTS& counts,
+                                        uint32_t createFlags, CModelData* data, CModelShared* shared, CStatus* status);
+int                 ModelCreateGeometry(const MDLDATA* mdldata, const MODELGEOMETRYCOUNTS& counts, uint32_t createFlags,
+                                        CModelData* data, CModelShared* shared, CStatus* status);
+// Attachment slots, the link-point map and the models the attachments name.
+int                 ModelLoadAttachments  (const void* image, uint32_t length, CModelComplex* data, CModelShared* shared,
+                                           CStatus* status);
+int                 ModelCreateAttachments(const MDLDATA* mdldata, CModelComplex* data, CModelShared* shared,
+                                           CStatus* status);
+
+// ---- assembly ---------------------------------------------------------------------------------------
+// The animation flags of the create flags: 1 from 0x20, 2 from 0x200, 4 from 0x400, 8 from 0x08.
+uint32_t            ModelAnimFlags     (uint32_t createFlags);
+// A simple instance: at most 4 materials, 4 textures and 5 geosets, and no lights, attachments,
+// particle emitters, ribbons, cameras or hit-test shapes.
+bool                ModelIsSimpleImage (const void* image, uint32_t length);
+bool                ModelIsSimpleMdl   (const MDLDATA* mdldata);
+// The per-instance data of the file's form, its sections built in their order into it and the
+// shared data (named already). 0, with nothing in *data, when a check refuses the file.
+int                 ModelLoadImage     (const void* image, uint32_t length, uint32_t createFlags, CModelData** data,
+                                        CModelShared* shared, CStatus* status);
+int                 ModelLoadMdl       (const MDLDATA* mdldata, uint32_t createFlags, CModelData** data,
+                                        CModelShared* shared, CStatus* status);
+// The caller's sequence, bone and camera names on the animation (nothing without one).
+void                ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params);
