@@ -119,3 +119,37 @@ private:
   uint32_t                LayoutFlags() const;
   NQuillan::C3Vector      StringPosition(const NQuillan::CRect& rect) const;
 };
+
+// ---- CSimpleFontStringAttributes -------------------------------------------------------------
+// A font description that text widgets keep and hand to the strings they create. Each group
+// (font, flags word, colour, shadow, spacing) has a dirty bit; Update applies the dirty groups.
+constexpr uint32_t FONTATTR_FONT    = 0x01;
+constexpr uint32_t FONTATTR_FLAGS   = 0x02;
+constexpr uint32_t FONTATTR_COLOR   = 0x04;
+constexpr uint32_t FONTATTR_SHADOW  = 0x08;
+constexpr uint32_t FONTATTR_SPACING = 0x10;
+constexpr uint32_t FONTATTR_ALL     = 0x1F;
+
+class CSimpleFontStringAttributes {
+public:
+                          CSimpleFontStringAttributes();
+
+  // Takes every group from the string; all groups become dirty.
+  void                    Fill(CSimpleFontString* string);
+  // Takes each group that differs from other and marks it dirty.
+  void                    Merge(const CSimpleFontStringAttributes& other);
+  void                    CopyDirty(const CSimpleFontStringAttributes& other) { m_dirty = other.m_dirty; }
+  // Applies the dirty groups (all of them when forced) to string and clears their bits.
+  void                    Update(CSimpleFontString* string, bool force);
+
+  // ---- data ----------------------------------------------------------------------------------
+  uint32_t                m_dirty;           // FONTATTR_*
+  std::string             m_fontName;
+  float                   m_fontHeight;
+  uint32_t                m_fontFlags;
+  float                   m_spacing;
+  uint32_t                m_flags;           // the string's FONTSTRING_* word
+  NQuillan::CImVector     m_color;
+  NQuillan::CImVector     m_shadowColor;
+  NQuillan::C2Vector      m_shadowOffset;    // (0, 0): no shadow
+};

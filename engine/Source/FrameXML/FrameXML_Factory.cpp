@@ -2,8 +2,10 @@
 
 #include "Frame/CSimpleButton.h"
 #include "Frame/CSimpleCheckbox.h"
+#include "Frame/CSimpleEditBox.h"
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleMessageFrame.h"
 #include "Frame/CSimpleScrollFrame.h"
 #include "Frame/CSimpleSlider.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -42,6 +44,8 @@ std::unordered_map<std::string, const XMLNode*>& Virtuals() {
 CSimpleFrame* CreateSimpleFrame(CSimpleFrame* parent) { return new CSimpleFrame(parent); }
 CSimpleFrame* CreateSimpleButton(CSimpleFrame* parent) { return new CSimpleButton(parent); }
 CSimpleFrame* CreateSimpleCheckbox(CSimpleFrame* parent) { return new CSimpleCheckbox(parent); }
+CSimpleFrame* CreateSimpleEditBox(CSimpleFrame* parent) { return new CSimpleEditBox(parent); }
+CSimpleFrame* CreateSimpleMessageFrame(CSimpleFrame* parent) { return new CSimpleMessageFrame(parent); }
 CSimpleFrame* CreateSimpleScrollFrame(CSimpleFrame* parent) { return new CSimpleScrollFrame(parent); }
 CSimpleFrame* CreateSimpleSlider(CSimpleFrame* parent) { return new CSimpleSlider(parent); }
 CSimpleFrame* CreateSimpleStatusBar(CSimpleFrame* parent) { return new CSimpleStatusBar(parent); }
@@ -53,6 +57,8 @@ void SetScriptMethodTables() {
   CSimpleFrame::RegisterScriptMethods();
   CSimpleButton::RegisterScriptMethods();
   CSimpleCheckbox::RegisterScriptMethods();
+  CSimpleEditBox::RegisterScriptMethods();
+  CSimpleMessageFrame::RegisterScriptMethods();
   CSimpleScrollFrame::RegisterScriptMethods();
   CSimpleSlider::RegisterScriptMethods();
   CSimpleStatusBar::RegisterScriptMethods();
@@ -73,7 +79,9 @@ int FrameXML_RegisterDefaultFactories() {
   SetScriptMethodTables();
   FrameXML_RegisterFactory("Button", CreateSimpleButton);
   FrameXML_RegisterFactory("CheckButton", CreateSimpleCheckbox);
+  FrameXML_RegisterFactory("EditBox", CreateSimpleEditBox);
   FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
+  FrameXML_RegisterFactory("MessageFrame", CreateSimpleMessageFrame);
   FrameXML_RegisterFactory("ScrollFrame", CreateSimpleScrollFrame);
   FrameXML_RegisterFactory("Slider", CreateSimpleSlider);
   FrameXML_RegisterFactory("StatusBar", CreateSimpleStatusBar);
