@@ -160,6 +160,12 @@ CSimpleEditBox::CSimpleEditBox(CSimpleFrame* parent)
   EnableEvent(SIMPLE_EVENT_CHAR, -1);
   EnableEvent(SIMPLE_EVENT_KEY, -1);
   EnableEvent(SIMPLE_EVENT_MOUSE, -1);
+  // Frames start shown, before this class's show handler could run.
+  if (m_visible) {
+    if (!s_focusedEditBox)
+      SetFocus();
+    OsIMEEnable(1);
+  }
 }
 
 CSimpleEditBox::~CSimpleEditBox() {
@@ -1202,8 +1208,12 @@ bool CSimpleEditBox::LoadXML(const XMLNode* node, CStatus* status) {
       status->Append(1, "EditBox historyLines %d capped at %d", value, EDITBOX_HISTORY_MAX);
     SetHistoryLines(std::max(value, 0));
   }
-  if (const char* focus = attr("autoFocus"))
+  if (const char* focus = attr("autoFocus")) {
     m_autoFocus = StringToBOOL(focus);
+    // The focus taken when the box was created belongs to auto focus.
+    if (!m_autoFocus)
+      ClearFocus(this);
+  }
   for (const XMLNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
     const char* name = child->GetName();
     if (!YStrCmpI(name, "FontString", YSTR_NOBOUND)) {
