@@ -190,9 +190,14 @@ void CSimpleEditBox::RegisterScriptMethods() {
 
 // ---- characters ----------------------------------------------------------------------------------
 void CSimpleEditBox::RebuildCharInfo() {
-  std::fill(m_charInfo.begin(), m_charInfo.begin() + m_textLength, 0u);
+  // Every entry up to the length is written below.
   bool link = false;
   for (int32_t i = 0; i < m_textLength;) {
+    const uint8_t c = (uint8_t)m_text[i];
+    if (c < 0x80 && c != '|' && c != '\n') {   // a plain character starts no code
+      m_charInfo[i++] = 1 | (uint32_t)GxuCode_Char << EDITBOX_CHAR_KIND_SHIFT | (link ? EDITBOX_CHAR_IN_LINK : 0);
+      continue;
+    }
     uint32_t     length = 1;
     EGxuFontCode kind   = GxuFontNextCode(&m_text[i], (uint32_t)(m_textLength - i), &length, 0);
     // A code too long for its entry is taken as single bad bytes.
@@ -538,7 +543,16 @@ void CSimpleEditBox::Paste() {
     return;
   const size_t cap = m_byteLimit > 0 ? (size_t)m_byteLimit : (size_t)EDITBOX_PASTE_MAX;
   std::string  typed;
+  typed.reserve(std::min(strlen(clip), cap) + 8);
   for (const char* p = clip; *p && typed.size() < cap;) {
+    // Runs of printable ASCII are typed as they are.
+    const char* run = p;
+    while ((uint8_t)*p >= 32 && (uint8_t)*p < 127 && *p != '|')
+      ++p;
+    if (p != run) {
+      typed.append(run, std::min((size_t)(p - run), cap - typed.size()));
+      continue;
+    }
     uint32_t used = 0;
     uint32_t c    = YUniDecodeUTF8(p, &used);
     p += std::max<uint32_t>(used, 1);
