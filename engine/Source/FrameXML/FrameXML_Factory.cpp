@@ -5,6 +5,7 @@
 #include "Frame/CSimpleEditBox.h"
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleHTML.h"
 #include "Frame/CSimpleMessageFrame.h"
 #include "Frame/CSimpleScrollFrame.h"
 #include "Frame/CSimpleSlider.h"
@@ -46,6 +47,7 @@ CSimpleFrame* CreateSimpleButton(CSimpleFrame* parent) { return new CSimpleButto
 CSimpleFrame* CreateSimpleCheckbox(CSimpleFrame* parent) { return new CSimpleCheckbox(parent); }
 CSimpleFrame* CreateSimpleEditBox(CSimpleFrame* parent) { return new CSimpleEditBox(parent); }
 CSimpleFrame* CreateSimpleMessageFrame(CSimpleFrame* parent) { return new CSimpleMessageFrame(parent); }
+CSimpleFrame* CreateSimpleHTML(CSimpleFrame* parent) { return new CSimpleHTML(parent); }
 CSimpleFrame* CreateSimpleScrollFrame(CSimpleFrame* parent) { return new CSimpleScrollFrame(parent); }
 CSimpleFrame* CreateSimpleSlider(CSimpleFrame* parent) { return new CSimpleSlider(parent); }
 CSimpleFrame* CreateSimpleStatusBar(CSimpleFrame* parent) { return new CSimpleStatusBar(parent); }
@@ -58,6 +60,7 @@ void SetScriptMethodTables() {
   CSimpleButton::RegisterScriptMethods();
   CSimpleCheckbox::RegisterScriptMethods();
   CSimpleEditBox::RegisterScriptMethods();
+  CSimpleHTML::RegisterScriptMethods();
   CSimpleMessageFrame::RegisterScriptMethods();
   CSimpleScrollFrame::RegisterScriptMethods();
   CSimpleSlider::RegisterScriptMethods();
@@ -84,6 +87,7 @@ int FrameXML_RegisterDefaultFactories() {
   FrameXML_RegisterFactory("MessageFrame", CreateSimpleMessageFrame);
   FrameXML_RegisterFactory("ScrollFrame", CreateSimpleScrollFrame);
   FrameXML_RegisterFactory("Slider", CreateSimpleSlider);
+  FrameXML_RegisterFactory("SimpleHTML", CreateSimpleHTML);
   FrameXML_RegisterFactory("StatusBar", CreateSimpleStatusBar);
   return 1;
 }
