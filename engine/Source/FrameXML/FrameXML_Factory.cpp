@@ -7,6 +7,7 @@
 #include "Frame/CSimpleFrame.h"
 #include "Frame/CSimpleHTML.h"
 #include "Frame/CSimpleMessageFrame.h"
+#include "Frame/CSimpleMessageScrollFrame.h"
 #include "Frame/CSimpleScrollFrame.h"
 #include "Frame/CSimpleSlider.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -48,6 +49,9 @@ CSimpleFrame* CreateSimpleCheckbox(CSimpleFrame* parent) { return new CSimpleChe
 CSimpleFrame* CreateSimpleEditBox(CSimpleFrame* parent) { return new CSimpleEditBox(parent); }
 CSimpleFrame* CreateSimpleMessageFrame(CSimpleFrame* parent) { return new CSimpleMessageFrame(parent); }
 CSimpleFrame* CreateSimpleHTML(CSimpleFrame* parent) { return new CSimpleHTML(parent); }
+CSimpleFrame* CreateSimpleMessageScrollFrame(CSimpleFrame* parent) {
+  return new CSimpleMessageScrollFrame(parent, SCROLLINGMESSAGE_DEFAULT_LINES);
+}
 CSimpleFrame* CreateSimpleScrollFrame(CSimpleFrame* parent) { return new CSimpleScrollFrame(parent); }
 CSimpleFrame* CreateSimpleSlider(CSimpleFrame* parent) { return new CSimpleSlider(parent); }
 CSimpleFrame* CreateSimpleStatusBar(CSimpleFrame* parent) { return new CSimpleStatusBar(parent); }
@@ -62,6 +66,7 @@ void SetScriptMethodTables() {
   CSimpleEditBox::RegisterScriptMethods();
   CSimpleHTML::RegisterScriptMethods();
   CSimpleMessageFrame::RegisterScriptMethods();
+  CSimpleMessageScrollFrame::RegisterScriptMethods();
   CSimpleScrollFrame::RegisterScriptMethods();
   CSimpleSlider::RegisterScriptMethods();
   CSimpleStatusBar::RegisterScriptMethods();
@@ -86,6 +91,7 @@ int FrameXML_RegisterDefaultFactories() {
   FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
   FrameXML_RegisterFactory("MessageFrame", CreateSimpleMessageFrame);
   FrameXML_RegisterFactory("ScrollFrame", CreateSimpleScrollFrame);
+  FrameXML_RegisterFactory("ScrollingMessageFrame", CreateSimpleMessageScrollFrame);
   FrameXML_RegisterFactory("Slider", CreateSimpleSlider);
   FrameXML_RegisterFactory("SimpleHTML", CreateSimpleHTML);
   FrameXML_RegisterFactory("StatusBar", CreateSimpleStatusBar);
