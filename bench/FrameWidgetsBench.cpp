@@ -1,10 +1,13 @@
 // Widgets against the calls under them:
 // - an edit box paste of 16 KB through Ctrl+V and one frame update against SetText of the same
 //   16 KB and one update (a paste is one insertion, not a rebuild per character);
+// - 1,000 messages added at the bottom of a scrolling message frame (maxLines 128, a view of 20
+//   rows) against 1,000 SetText calls with their layout on one font string.
 #include "BenchTemp.h"
 
 #include "Frame/CSimpleEditBox.h"
 #include "Frame/CSimpleFontString.h"
+#include "Frame/CSimpleMessageScrollFrame.h"
 #include "Frame/CSimpleTop.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript.h"
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,7 +130,60 @@ void Base_EditBoxPaste16K(benchmark::State& state) {
   }
 }
 
+// ---- scrolling messages --------------------------------------------------------------------------
+constexpr int MESSAGES = 1000;
+
+std::vector<std::string> MessageTexts() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 64; ++i)
+    texts.push_back(("[Channel] Someone says: message " + std::to_string(i) + " of the benchmark").substr(0, 40));
+  return texts;
+}
+
+void Ours_ScrollingMessages1000(benchmark::State& state) {
+  WidgetWorld                w;
+  std::vector<std::string>   texts = MessageTexts();
+  CSimpleMessageScrollFrame* frame = new CSimpleMessageScrollFrame(nullptr, 128);
+  frame->m_attributes.m_fontName   = FONT;
+  frame->m_attributes.m_fontHeight = FONT_HEIGHT;
+  frame->SetWidth(0.4f);
+  frame->SetPoint(FRAMEPOINT_CENTER, w.top, FRAMEPOINT_CENTER, 0.0f, 0.0f, true);
+  frame->AddMessage("probe", nullptr);
+  frame->SetHeight(frame->m_nodes[0]->string->GetStringHeight() * 20.5f);
+  CLayoutFrame::ResizePendingAll();
+  for (auto _ : state) {
+    for (int i = 0; i < MESSAGES; ++i)
+      frame->AddMessage(texts[(size_t)i % texts.size()].c_str(), nullptr);
+    CLayoutFrame::ResizePending();
+    benchmark::DoNotOptimize(frame->m_newestLine);
+  }
+  if (frame->m_displayedCount != 20)
+    state.SkipWithError("the view is not 20 rows");
+}
+
+void Base_ScrollingMessages1000(benchmark::State& state) {
+  WidgetWorld              w;
+  std::vector<std::string> texts = MessageTexts();
+  CSimpleFrame*            frame = new CSimpleFrame(nullptr);
+  frame->SetWidth(0.4f);
+  frame->SetHeight(0.02f);
+  frame->SetPoint(FRAMEPOINT_CENTER, w.top, FRAMEPOINT_CENTER, 0.0f, 0.0f, true);
+  CSimpleFontString* string = new CSimpleFontString(frame, DRAWLAYER_ARTWORK, true);
+  string->SetFont(FONT, FONT_HEIGHT, 0);
+  string->SetAllPoints(frame, true);
+  CLayoutFrame::ResizePendingAll();
+  for (auto _ : state) {
+    for (int i = 0; i < MESSAGES; ++i) {
+      string->SetText(texts[(size_t)i % texts.size()].c_str());
+      CLayoutFrame::ResizePending();
+    }
+    benchmark::DoNotOptimize(string->m_string);
+  }
+}
+
 }  // namespace
 
+BENCHMARK(Ours_ScrollingMessages1000);
+BENCHMARK(Base_ScrollingMessages1000);
 BENCHMARK(Ours_EditBoxPaste16K);
 BENCHMARK(Base_EditBoxPaste16K);

@@ -188,7 +188,8 @@ bool CSimpleMessageScrollFrame::InWindow(const CSimpleMessageScrollFrameDisplayN
                                          int32_t showable) const {
   if (node->line < 0 || m_lines[(size_t)node->line].generation != node->generation)
     return false;
-  return Wrap(index - node->line) < showable;
+  // No more lines than there are nodes can be shown.
+  return Wrap(index - node->line) < std::min<int32_t>(showable, (int32_t)m_nodes.size());
 }
 
 // The node for the position: one already showing the line, else one whose line leaves the view.

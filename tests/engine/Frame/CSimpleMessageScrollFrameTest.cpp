@@ -74,7 +74,8 @@ TEST_F(CSimpleMessageScrollFrameTest, TheViewStacksUntilTheHeightRunsOut) {
   AddNumbered(frame, 4, 9);
   EXPECT_EQ(Shown(frame), Range(9, 5));
   EXPECT_FALSE(frame->m_atTop);
-  // Each row sits on the one below it.
+  // Each row sits on the one below it, once the layouts are resolved as the root does each frame.
+  Layout();
   for (size_t i = 1; i < 5; ++i)
     EXPECT_NEAR(frame->m_nodes[i]->string->GetBottom(), frame->m_nodes[i - 1]->string->GetTop(), 1e-5) << i;
   EXPECT_NEAR(frame->m_nodes[0]->string->GetBottom(), frame->GetBottom(), 1e-5);
