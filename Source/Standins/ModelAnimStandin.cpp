@@ -70,3 +70,20 @@ void ModelSetWorldPosition(HMODEL, const NQuillan::C3Vector& position, float, co
                            const NQuillan::C3Vector&, const NQuillan::C3Vector&) {
   StandinsRecord("ModelSetWorldPosition(%g, %g, %g, %g)", position.x, position.y, position.z, scale);
 }
+
+void ModelSetAnimDoneCallback(HMODEL model, MODELANIMDONECALLBACK callback, void* arg) {
+  StandinsRecord("ModelSetAnimDoneCallback(%p, %s)", (void*)model, callback ? "set" : "null");
+  if (CModelStandin* m = ModelStandinObject(model)) {
+    m->m_animDone    = callback;
+    m->m_animDoneArg = arg;
+  }
+}
+
+int ModelSetBoneAnimationTime(HMODEL model, uint32_t animation, uint32_t time, int recurse) {
+  StandinsRecord("ModelSetBoneAnimationTime(%p, %u, %u, %d)", (void*)model, animation, time, recurse);
+  CModelStandin* m = ModelStandinObject(model);
+  if (!m || animation >= g_modelStandinAnimations)
+    return 0;
+  m->m_sequenceTime = (int32_t)time;
+  return 1;
+}

@@ -4,5 +4,6 @@
 
 void ModelGetBoundingBox(HMODEL model, NQuillan::CAaBox* box) {
   StandinsRecord("ModelGetBoundingBox(%p)", (void*)model);
-  *box = NQuillan::CAaBox(NQuillan::C3Vector(-1.0f), NQuillan::C3Vector(1.0f));
+  CModelStandin* m = ModelStandinObject(model);
+  *box = m ? m->m_bounds : NQuillan::CAaBox(NQuillan::C3Vector(-1.0f), NQuillan::C3Vector(1.0f));
 }

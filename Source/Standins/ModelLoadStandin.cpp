@@ -20,6 +20,8 @@ CModelStandin::~CModelStandin() {
     HandleClose(a.child);
   for (const auto& [id, texture] : m_textures)
     HandleClose(reinterpret_cast<CHandleObject*>(texture));
+  for (HCAMERA camera : m_cameras)
+    HandleClose(camera);
 }
 
 CModelStandin* ModelStandinObject(HMODEL model) { return dynamic_cast<CModelStandin*>(model); }

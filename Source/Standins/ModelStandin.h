@@ -5,6 +5,8 @@
 #pragma once
 
 #include "Model/Model.h"
+#include "gx/CGxLight.h"
+#include "Services/Camera.h"
 #include "Model/ModelPrivate.h"
 #include "Quillan/C34Matrix.h"
 #include "Quillan/C3Vector.h"
@@ -47,6 +49,13 @@ public:
   std::vector<Attachment> m_attachments;
   std::map<uint32_t, CTexture*> m_textures;    // replaceable id -> texture (a reference held)
   int32_t             m_animation    = -1;
+  // What tests give a model: its box, cameras (a reference held each) and lights.
+  NQuillan::CAaBox    m_bounds       = NQuillan::CAaBox(NQuillan::C3Vector(-1.0f), NQuillan::C3Vector(1.0f));
+  std::vector<HCAMERA> m_cameras;
+  std::vector<CGxLight> m_lights;
+  void              (*m_animDone)(void*) = nullptr;
+  void*               m_animDoneArg  = nullptr;
+  int32_t             m_sequenceTime = -1;
 };
 
 // The recording object of a model made by ModelCreate; null for any other handle.
@@ -103,6 +112,16 @@ void     ModelUpdateEventsAt       (HMODEL model, const NQuillan::C3Vector& posi
 // Nonzero when the model is loaded.
 int      ModelBuildTransform       (HMODEL model, const NQuillan::C3Vector& position, const NQuillan::C3Vector& up,
                                     float facing, float scale, NQuillan::C34Matrix* out);
+// (argument): a sequence's play count ran out.
+typedef void (*MODELANIMDONECALLBACK)(void* arg);
+void     ModelSetAnimDoneCallback  (HMODEL model, MODELANIMDONECALLBACK callback, void* arg);
+// Nonzero on success; with recurse on the attached models too.
+int      ModelSetBoneAnimationTime (HMODEL model, uint32_t animation, uint32_t time, int recurse);
+// Cameras and lights of the model file: a camera handle (no new reference) or null; the lights
+// of a complex model, each laid out as a device light, or null.
+HCAMERA  ModelGetCamera            (HMODEL model, uint32_t index);
+uint32_t ModelGetNumLights         (HMODEL model);
+const CGxLight* ModelGetLight      (HMODEL model, uint32_t index);
 // Drawing a frame of models: the models added since the scene began, with the caller's states.
 void ModelSceneBegin      (const NQuillan::C3Vector& cameraPosition, const NQuillan::C3Vector& viewDirection);
 void ModelSceneRender     (uint32_t flags);

@@ -8,6 +8,7 @@
 #include "Frame/CSimpleHTML.h"
 #include "Frame/CSimpleMessageFrame.h"
 #include "Frame/CSimpleMessageScrollFrame.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/CSimpleScrollFrame.h"
 #include "Frame/CSimpleSlider.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -52,6 +53,7 @@ CSimpleFrame* CreateSimpleHTML(CSimpleFrame* parent) { return new CSimpleHTML(pa
 CSimpleFrame* CreateSimpleMessageScrollFrame(CSimpleFrame* parent) {
   return new CSimpleMessageScrollFrame(parent, SCROLLINGMESSAGE_DEFAULT_LINES);
 }
+CSimpleFrame* CreateSimpleModel(CSimpleFrame* parent) { return new CSimpleModel(parent); }
 CSimpleFrame* CreateSimpleScrollFrame(CSimpleFrame* parent) { return new CSimpleScrollFrame(parent); }
 CSimpleFrame* CreateSimpleSlider(CSimpleFrame* parent) { return new CSimpleSlider(parent); }
 CSimpleFrame* CreateSimpleStatusBar(CSimpleFrame* parent) { return new CSimpleStatusBar(parent); }
@@ -67,6 +69,7 @@ void SetScriptMethodTables() {
   CSimpleHTML::RegisterScriptMethods();
   CSimpleMessageFrame::RegisterScriptMethods();
   CSimpleMessageScrollFrame::RegisterScriptMethods();
+  CSimpleModel::RegisterScriptMethods();
   CSimpleScrollFrame::RegisterScriptMethods();
   CSimpleSlider::RegisterScriptMethods();
   CSimpleStatusBar::RegisterScriptMethods();
@@ -90,6 +93,7 @@ int FrameXML_RegisterDefaultFactories() {
   FrameXML_RegisterFactory("EditBox", CreateSimpleEditBox);
   FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
   FrameXML_RegisterFactory("MessageFrame", CreateSimpleMessageFrame);
+  FrameXML_RegisterFactory("Model", CreateSimpleModel);
   FrameXML_RegisterFactory("ScrollFrame", CreateSimpleScrollFrame);
   FrameXML_RegisterFactory("ScrollingMessageFrame", CreateSimpleMessageScrollFrame);
   FrameXML_RegisterFactory("Slider", CreateSimpleSlider);
