@@ -10,6 +10,7 @@
 #include "Gxu/GxuFont.h"
 #include "Os/Input.h"
 #include "Os/OsClipboard.h"
+#include "Os/OsGui.h"
 #include "Os/OsIME.h"
 
 #include "Base/Status.h"
@@ -148,7 +149,7 @@ CSimpleEditBox::CSimpleEditBox(CSimpleFrame* parent)
       m_historyPos(0), m_imeInputMode(0), m_compositionHighlight(nullptr), m_compositionStart(0),
       m_compositionEnd(0), m_candidateFrame(nullptr), m_candidateHighlight(nullptr), m_insetBottom(0.0f),
       m_insetLeft(0.0f), m_insetTop(0.0f), m_insetRight(0.0f), m_editHandlers(), m_highSurrogate(0),
-      m_textWidth(0.0f) {
+      m_textWidth(0.0f), m_imeEnabled(0) {
   m_text.assign((size_t)m_capacity, 0);
   m_charInfo.assign((size_t)m_capacity, 0);
   m_string = new CSimpleFontString(this, DRAWLAYER_ARTWORK, true);
@@ -164,12 +165,13 @@ CSimpleEditBox::CSimpleEditBox(CSimpleFrame* parent)
   if (m_visible) {
     if (!s_focusedEditBox)
       SetFocus();
-    OsIMEEnable(1);
+    EnableIME(true);
   }
 }
 
 CSimpleEditBox::~CSimpleEditBox() {
   ClearFocus(this);
+  EnableIME(false);
   SetHistoryLines(0);
   delete m_string;
   delete m_cursor;
@@ -658,13 +660,23 @@ void CSimpleEditBox::OnFrameShow() {
   CSimpleFrame::OnFrameShow();
   if (!s_focusedEditBox && m_autoFocus)
     SetFocus();
-  OsIMEEnable(1);
+  EnableIME(true);
 }
 
 void CSimpleEditBox::OnFrameHide() {
   CSimpleFrame::OnFrameHide();
   ClearFocus(this);
-  OsIMEEnable(0);
+  EnableIME(false);
+}
+
+// Each box counts once while shown; without a main window (tools, tests) there is no input
+// method to associate.
+void CSimpleEditBox::EnableIME(bool on) {
+  if (on == (m_imeEnabled != 0))
+    return;
+  m_imeEnabled = on;
+  if (OsGuiPeekMainWindow())
+    OsIMEEnable(on);
 }
 
 // ---- input ---------------------------------------------------------------------------------------

@@ -146,6 +146,7 @@ public:
   int                     m_editHandlers[EDITBOX_HANDLERS];
   uint32_t                m_highSurrogate;     // a typed UTF-16 pair's first half
   float                   m_textWidth;         // of the text area, interface units at scale 1
+  int32_t                 m_imeEnabled;        // this box counts in the input method's enables
 
   static CSimpleEditBox*  s_focusedEditBox;
 
@@ -172,6 +173,7 @@ private:
   void                    RecallHistory(int32_t direction);
   void                    RunEditHandler(EDITBOX_HANDLER handler);
   bool                    TakesInput();
+  void                    EnableIME(bool on);
   bool                    HandleKey(const EvtKeyData& event);
   void                    AppendTyped(uint32_t c, std::string* out) const;
 

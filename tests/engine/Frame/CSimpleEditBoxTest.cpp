@@ -433,6 +433,26 @@ TEST_F(CSimpleEditBoxTest, CompositionsIgnoreCharactersAndCandidatesListAPage) {
   EXPECT_STREQ(box->GetText(), "ab");
 }
 
+TEST_F(CSimpleEditBoxTest, EachShownBoxCountsOnceInTheInputMethod) {
+  const uint32_t before = OsIMEGetEnableCount();
+  CSimpleEditBox* a     = Load();
+  Load("", "", "F");
+  EXPECT_EQ(OsIMEGetEnableCount(), before + 2);
+  a->Hide();
+  a->Hide();
+  EXPECT_EQ(OsIMEGetEnableCount(), before + 1);
+  delete Frame("F");   // destroyed while shown
+  EXPECT_EQ(OsIMEGetEnableCount(), before);
+  // Without a main window (tools, layout tests) boxes come and go without one.
+  OsGuiSetGxDevWindow(nullptr);
+  CSimpleEditBox* b = Load("", "", "G");
+  b->Hide();
+  b->Show();
+  delete b;
+  OsGuiSetGxDevWindow(m_window);
+  EXPECT_EQ(OsIMEGetEnableCount(), before);
+}
+
 TEST_F(CSimpleEditBoxTest, LayoutCapsAndRefusals) {
   CSimpleEditBox* box = Load("letters=\"99999999\" historyLines=\"100000\" blinkSpeed=\"-1\"", "bytes=\"16\"");
   EXPECT_EQ(box->m_letterLimit, EDITBOX_LIMIT_MAX);
