@@ -1244,14 +1244,9 @@ bool CSimpleEditBox::LoadXML(const XMLNode* node, CStatus* status) {
     const char* name = child->GetName();
     if (!YStrCmpI(name, "FontString", YSTR_NOBOUND)) {
       m_string->LoadXML(child, status);
-      if (m_string->m_byteLimit > 0) {
-        int32_t limit = m_string->m_byteLimit;
-        if (limit > EDITBOX_LIMIT_MAX) {
-          status->Append(1, "EditBox bytes %d capped at %d", limit, EDITBOX_LIMIT_MAX);
-          limit = EDITBOX_LIMIT_MAX;
-        }
-        m_byteLimit = limit - 1;
-      }
+      // The string's limit holds its terminator; the layout has capped it.
+      if (m_string->m_byteLimit > 0)
+        m_byteLimit = m_string->m_byteLimit - 1;
       CImVector color;
       m_string->GetVertexColor(&color);
       m_cursor->SetVertexColor(color);

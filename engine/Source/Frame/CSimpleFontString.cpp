@@ -682,8 +682,14 @@ bool CSimpleFontString::LoadXML(const XMLNode* node, CStatus* status) {
   }
   if (const char* spacing = attr("spacing"))
     SetSpacing(FrameXML_PixelsToUnits(YStrToFloat(spacing)));
-  if (const char* bytes = attr("bytes"))
-    SetByteLimit(YStrToInt(bytes));
+  if (const char* bytes = attr("bytes")) {
+    int32_t limit = YStrToInt(bytes);
+    if (limit > FONTSTRING_MAX_BYTES) {
+      status->Append(1, "FontString bytes %d capped at %d", limit, FONTSTRING_MAX_BYTES);
+      limit = FONTSTRING_MAX_BYTES;
+    }
+    SetByteLimit(limit);
+  }
   if (const char* text = attr("text")) {
     const char* localized = FrameScript_GetText(text, -1, 0);
     SetText(localized && *localized ? localized : text);

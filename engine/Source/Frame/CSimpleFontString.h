@@ -31,6 +31,7 @@ constexpr uint32_t FONTSTRING_LINKS_AS_TEXT    = 0x8000;
 constexpr uint32_t FONTSTRING_DEFAULT_FLAGS    = 0x0292;   // CENTER, MIDDLE, 0x80, font height
 
 constexpr uint32_t FONTSTRING_FONT_NAME_BYTES  = 128;
+constexpr int32_t  FONTSTRING_MAX_BYTES        = 1024 * 1024;   // layouts asking more are capped
 
 // The grammar codes: "|1first;second;" becomes one of the two, chosen by the last letter, digit
 // or Hangul syllable before it. false (and out untouched) for a text without such a code.

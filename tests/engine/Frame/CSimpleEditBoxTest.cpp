@@ -459,6 +459,9 @@ TEST_F(CSimpleEditBoxTest, LayoutCapsAndRefusals) {
   EXPECT_EQ(box->m_historySize, EDITBOX_HISTORY_MAX);
   EXPECT_EQ(box->m_byteLimit, 15);
   EXPECT_EQ(box->m_blinkSpeed, 0.0f);
+  CSimpleEditBox* big = Load("", "bytes=\"2000000000\"", "F");
+  EXPECT_TRUE(HasMessage("FontString bytes 2000000000 capped at 1048576"));
+  EXPECT_EQ(big->m_byteLimit, FONTSTRING_MAX_BYTES - 1);
   // A code too long for its entry: single bad bytes.
   std::string longLink = "|H" + std::string(70000, 'a') + "|hx|h";
   box->m_byteLimit = 0;
