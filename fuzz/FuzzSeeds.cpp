@@ -505,7 +505,7 @@ void LayoutSeeds() {
   Seed("FrameXMLFuzz", "textwidgets", ToBytes(std::string(1, '\2') + textWidgets));
   Seed("WidgetTextFuzz", "html", ToBytes(std::string(1, '\0') + "<HTML><BODY><P>See <A href=\"item:1\">this</A>.<BR/>x</P>"
                                          "<IMG src=\"i\" align=\"CENTER\" width=\"8\"/><H2>h</H2></BODY></HTML>"));
-  Seed("WidgetTextFuzz", "edit", ToBytes(std::string(1, '\1') + "\x0Fa|Hitem:1|h[x]|hb|cff00ff00c|r\x81\x03\x22 word\n|n||"));
+  Seed("WidgetTextFuzz", "edit", ToBytes(std::string(1, '\1') + "\x0F" "a|Hitem:1|h[x]|hb|cff00ff00c|r\x81\x03\x22" " word\n|n||"));
   Seed("FontStringGrammarFuzz", "codes", ToBytes("3|1a;b; Km|1a;b; ab|12 |2x a||1x;y; x|1|1a;b;;c; \xEA\xB0\x81|1a;b;"));
 }
 
