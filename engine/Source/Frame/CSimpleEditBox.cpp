@@ -228,25 +228,33 @@ int32_t CSimpleEditBox::PrevCode(int32_t pos) const {
   return pos;
 }
 
+// A position inside a code (from a script's range or a composition) moves back to the code's start.
+int32_t CSimpleEditBox::CodeStart(int32_t pos) const {
+  pos = std::clamp(pos, 0, m_textLength);
+  while (pos > 0 && pos < m_textLength && !CodeLength(pos))
+    --pos;
+  return pos;
+}
+
 int32_t CSimpleEditBox::StepForward(int32_t pos, bool linkAsOne) const {
   const int32_t end = m_textLength;
   bool          whole = false;
   while (pos < end && (Kind(pos) == GxuCode_Color || Kind(pos) == GxuCode_HyperlinkStart)) {
     if (Kind(pos) == GxuCode_HyperlinkStart && linkAsOne) {
-      pos += CodeLength(pos);
+      pos += Span(pos);
       while (pos < end && Kind(pos) != GxuCode_HyperlinkEnd)
-        pos += CodeLength(pos);
+        pos += Span(pos);
       if (pos < end)
-        pos += CodeLength(pos);
+        pos += Span(pos);
       whole = true;
       break;
     }
-    pos += CodeLength(pos);
+    pos += Span(pos);
   }
   if (!whole && pos < end)
-    pos += CodeLength(pos);
+    pos += Span(pos);
   while (pos < end && (Kind(pos) == GxuCode_ColorRestore || Kind(pos) == GxuCode_HyperlinkEnd))
-    pos += CodeLength(pos);
+    pos += Span(pos);
   return pos;
 }
 
@@ -310,6 +318,7 @@ void CSimpleEditBox::Reserve(int32_t bytes) {
 void CSimpleEditBox::Insert(const char* text, bool select) { Insert(text, text ? (int32_t)strlen(text) : 0, select); }
 
 void CSimpleEditBox::Insert(const char* text, int32_t n, bool select) {
+  m_cursorPos = CodeStart(m_cursorPos);
   // No text goes inside a hyperlink.
   if (m_cursorPos < m_textLength && InLink(m_cursorPos) && m_cursorPos > 0 && InLink(PrevCode(m_cursorPos)))
     return;
@@ -366,8 +375,10 @@ void CSimpleEditBox::SetText(const char* text) {
 }
 
 void CSimpleEditBox::DeleteRange(int32_t from, int32_t to) {
-  from = std::clamp(from, 0, m_textLength);
+  from = CodeStart(from);
   to   = std::clamp(to, from, m_textLength);
+  while (to < m_textLength && !CodeLength(to))
+    ++to;
   ClearSelection();
   // A hyperlink goes whole.
   if (from < m_textLength && InLink(from))
@@ -421,7 +432,7 @@ void CSimpleEditBox::ExtendSelection(int32_t newPos) {
 }
 
 void CSimpleEditBox::SetCursor(int32_t pos, bool extend) {
-  pos = std::clamp(pos, 0, m_textLength);
+  pos = CodeStart(pos);
   if (extend) {
     if (!HasSelection())
       m_selectionStart = m_selectionEnd = m_cursorPos;
@@ -818,7 +829,7 @@ bool CSimpleEditBox::OnMouseDown(const CSimpleMouseEvent& event) {
     int32_t index = HitTestText(C2Vector(event.x, event.y));
     if (index >= 0) {
       ClearSelection();
-      m_cursorPos      = std::clamp(index, 0, m_textLength);
+      m_cursorPos      = CodeStart(index);
       m_selectionStart = m_selectionEnd = m_cursorPos;
       m_mouseSelecting = 1;
       m_updateFlags |= EDITBOX_UPDATE_CURSOR | EDITBOX_UPDATE_SELECTION;
@@ -835,7 +846,7 @@ bool CSimpleEditBox::OnFrameMouseMove(const CSimpleMouseEvent& event) {
   if (m_mouseSelecting) {
     int32_t index = HitTestText(C2Vector(event.x, event.y));
     if (index >= 0) {
-      index = std::clamp(index, 0, m_textLength);
+      index = CodeStart(index);
       if (index != m_cursorPos)
         ExtendSelection(index);
       m_cursorPos = index;
@@ -878,7 +889,7 @@ bool CSimpleEditBox::OnIMEEvent(const EvtImeData& event) {
           const int32_t bytes = m_textLength - base;
           m_compositionStart  = base + Utf16UnitsToBytes(&m_text[base], bytes, start);
           m_compositionEnd    = base + Utf16UnitsToBytes(&m_text[base], bytes, end);
-          m_cursorPos         = base + Utf16UnitsToBytes(&m_text[base], bytes, cursor);
+          m_cursorPos         = CodeStart(base + Utf16UnitsToBytes(&m_text[base], bytes, cursor));
           if (!m_compositionHighlight) {
             m_compositionHighlight = SolidTexture(this, DRAWLAYER_OVERLAY, COMPOSE_COLOR);
             m_compositionHighlight->SetBlendMode(BLEND_ADD);

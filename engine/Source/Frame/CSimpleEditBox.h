@@ -11,6 +11,7 @@
 
 #include "Quillan/CImVector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,6 +156,8 @@ private:
   uint32_t                Kind(int32_t pos) const    { return (m_charInfo[pos] >> EDITBOX_CHAR_KIND_SHIFT) & 0xFF; }
   int32_t                 CodeLength(int32_t pos) const { return (int32_t)(m_charInfo[pos] & EDITBOX_CHAR_LENGTH); }
   bool                    InLink(int32_t pos) const  { return m_charInfo[pos] & EDITBOX_CHAR_IN_LINK; }
+  int32_t                 Span(int32_t pos) const     { return std::max(CodeLength(pos), 1); }
+  int32_t                 CodeStart(int32_t pos) const;
   int32_t                 PrevCode(int32_t pos) const;
   int32_t                 StepForward(int32_t pos, bool linkAsOne) const;
   int32_t                 StepBack(int32_t pos, bool linkAsOne) const;

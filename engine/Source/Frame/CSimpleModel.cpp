@@ -36,7 +36,7 @@ int32_t Int(lua_State* L, int index) { return (int32_t)lua_tonumber(L, index); }
 
 float Number(lua_State* L, int index, const char* usage) {
   if (!lua_isnumber(L, index))
-    FrameScript_Error(usage);
+    FrameScript_Error("%s", usage);
   return (float)lua_tonumber(L, index);
 }
 
@@ -117,13 +117,13 @@ int Script_SetLight(lua_State* L) {
   CGxLight      light;
   if (Int(L, 2) == 0 || !lua_isnumber(L, 2)) {
     if (!lua_isnumber(L, 2))
-      FrameScript_Error(SETLIGHT_USAGE);
+      FrameScript_Error("%s", SETLIGHT_USAGE);
     model->SetLight(light);
     return 0;
   }
   for (int i = 3; i <= 7; ++i)
     if (!lua_isnumber(L, i))
-      FrameScript_Error(SETLIGHT_USAGE);
+      FrameScript_Error("%s", SETLIGHT_USAGE);
   light.m_flags = CGxLight::F_Enabled | (Int(L, 3) != 0 ? CGxLight::F_Positional : 0);
   light.m_position     = C3Vector((float)lua_tonumber(L, 4), (float)lua_tonumber(L, 5), (float)lua_tonumber(L, 6));
   light.m_ambIntensity = (float)lua_tonumber(L, 7);

@@ -462,6 +462,18 @@ TEST_F(CSimpleEditBoxTest, LayoutCapsAndRefusals) {
   CSimpleEditBox* big = Load("", "bytes=\"2000000000\"", "F");
   EXPECT_TRUE(HasMessage("FontString bytes 2000000000 capped at 1048576"));
   EXPECT_EQ(big->m_byteLimit, FONTSTRING_MAX_BYTES - 1);
+  // Positions inside a code go to its start, so moves and edits never stand inside one.
+  box->m_byteLimit = 0;
+  box->SetText("a|cff00ff00bc");
+  box->DeleteRange(4, 5);
+  EXPECT_STREQ(box->GetText(), "abc");
+  box->SetText("a|cff00ff00bc");
+  box->m_cursorPos = 5;
+  box->MoveCursor(1, false);
+  EXPECT_EQ(box->m_cursorPos, 12);
+  box->m_cursorPos = 5;
+  box->Insert("x", false);
+  EXPECT_STREQ(box->GetText(), "ax|cff00ff00bc");
   // A code too long for its entry: single bad bytes.
   std::string longLink = "|H" + std::string(70000, 'a') + "|hx|h";
   box->m_byteLimit = 0;
