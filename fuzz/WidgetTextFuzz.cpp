@@ -130,5 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Edit(top, text);
   delete top;
   SimpleFrameRegistry_Destroy();
+  // The font layer's string pools and the solid textures live until their layers shut down.
+  GxuFontShutdown();
+  TextureShutdown();
+  TextureInitialize();
+  GxuFontInitialize();
   return 0;
 }
