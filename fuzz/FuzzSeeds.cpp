@@ -535,6 +535,16 @@ void LayoutSeeds() {
       "</FontString></Layer></Layers><NormalTexture file=\"n\"/><PushedTextOffset><AbsDimension x=\"1\" "
       "y=\"-1\"/></PushedTextOffset></Button><CheckButton><CheckedTexture file=\"c\"/></CheckButton></Ui>";
   Seed("FrameXMLFuzz", "widgets", ToBytes(std::string(1, '\2') + widgets));
+  const std::string textWidgets =
+      "<Ui><EditBox name=\"E\" letters=\"8\" historyLines=\"3\" multiLine=\"true\"><FontString font=\"f.ttf\" "
+      "bytes=\"16\"><FontHeight><AbsValue val=\"12\"/></FontHeight></FontString><TextInsets><AbsInset left=\"2\"/>"
+      "</TextInsets></EditBox><MessageFrame insertMode=\"TOP\" fadeDuration=\"2\"/><ScrollingMessageFrame "
+      "maxLines=\"4\"/><SimpleHTML><FontStringHeader1 font=\"f.ttf\"/></SimpleHTML><Model file=\"m.mdx\" "
+      "scale=\"0\" fogNear=\"-1\"><FogColor r=\"1\"/></Model></Ui>";
+  Seed("FrameXMLFuzz", "textwidgets", ToBytes(std::string(1, '\2') + textWidgets));
+  Seed("WidgetTextFuzz", "html", ToBytes(std::string(1, '\0') + "<HTML><BODY><P>See <A href=\"item:1\">this</A>.<BR/>x</P>"
+                                         "<IMG src=\"i\" align=\"CENTER\" width=\"8\"/><H2>h</H2></BODY></HTML>"));
+  Seed("WidgetTextFuzz", "edit", ToBytes(std::string(1, '\1') + "\x0F" "a|Hitem:1|h[x]|hb|cff00ff00c|r\x81\x03\x22" " word\n|n||"));
   Seed("FontStringGrammarFuzz", "codes", ToBytes("3|1a;b; Km|1a;b; ab|12 |2x a||1x;y; x|1|1a;b;;c; \xEA\xB0\x81|1a;b;"));
 }
 

@@ -682,8 +682,14 @@ bool CSimpleFontString::LoadXML(const XMLNode* node, CStatus* status) {
   }
   if (const char* spacing = attr("spacing"))
     SetSpacing(FrameXML_PixelsToUnits(YStrToFloat(spacing)));
-  if (const char* bytes = attr("bytes"))
-    SetByteLimit(YStrToInt(bytes));
+  if (const char* bytes = attr("bytes")) {
+    int32_t limit = YStrToInt(bytes);
+    if (limit > FONTSTRING_MAX_BYTES) {
+      status->Append(1, "FontString bytes %d capped at %d", limit, FONTSTRING_MAX_BYTES);
+      limit = FONTSTRING_MAX_BYTES;
+    }
+    SetByteLimit(limit);
+  }
   if (const char* text = attr("text")) {
     const char* localized = FrameScript_GetText(text, -1, 0);
     SetText(localized && *localized ? localized : text);
@@ -718,4 +724,79 @@ bool CSimpleFontString::LoadXML(const XMLNode* node, CStatus* status) {
 void CSimpleFontString::Draw(CRenderBatch* batch) {
   if (m_font && m_text && *m_text)
     batch->AddString(this);
+}
+
+// ---- attributes ----------------------------------------------------------------------------------
+CSimpleFontStringAttributes::CSimpleFontStringAttributes()
+    : m_dirty(FONTATTR_ALL), m_fontHeight(0.0f), m_fontFlags(0), m_spacing(0.0f), m_flags(FONTSTRING_DEFAULT_FLAGS),
+      m_color(255, 255, 255, 255), m_shadowColor(), m_shadowOffset(0.0f, 0.0f) {}
+
+void CSimpleFontStringAttributes::Fill(CSimpleFontString* string) {
+  YASSERT(string);
+  m_fontName   = string->m_font ? TextBlockGetFontName(string->m_font) : "";
+  m_fontFlags  = string->m_font ? TextBlockGetFontFlags(string->m_font) : 0;
+  m_fontHeight = string->m_fontHeight;
+  m_spacing    = string->m_spacing;
+  m_flags      = string->m_stringFlags;
+  string->GetVertexColor(&m_color);
+  if (string->m_stringFlags & FONTSTRING_SHADOW) {
+    m_shadowColor  = string->m_shadowColor;
+    m_shadowOffset = string->m_shadowOffset;
+  } else {
+    m_shadowColor  = m_color;
+    m_shadowOffset = C2Vector(0.0f, 0.0f);
+  }
+  m_dirty = FONTATTR_ALL;
+}
+
+void CSimpleFontStringAttributes::Merge(const CSimpleFontStringAttributes& other) {
+  if (m_fontName != other.m_fontName || m_fontHeight != other.m_fontHeight || m_fontFlags != other.m_fontFlags) {
+    m_fontName   = other.m_fontName;
+    m_fontHeight = other.m_fontHeight;
+    m_fontFlags  = other.m_fontFlags;
+    m_dirty |= FONTATTR_FONT;
+  }
+  if (m_flags != other.m_flags) {
+    m_flags = other.m_flags;
+    m_dirty |= FONTATTR_FLAGS;
+  }
+  if (m_color.Packed() != other.m_color.Packed()) {
+    m_color = other.m_color;
+    m_dirty |= FONTATTR_COLOR;
+  }
+  if (m_shadowColor.Packed() != other.m_shadowColor.Packed() || m_shadowOffset.x != other.m_shadowOffset.x ||
+      m_shadowOffset.y != other.m_shadowOffset.y) {
+    m_shadowColor  = other.m_shadowColor;
+    m_shadowOffset = other.m_shadowOffset;
+    m_dirty |= FONTATTR_SHADOW;
+  }
+  if (m_spacing != other.m_spacing) {
+    m_spacing = other.m_spacing;
+    m_dirty |= FONTATTR_SPACING;
+  }
+}
+
+void CSimpleFontStringAttributes::Update(CSimpleFontString* string, bool force) {
+  YASSERT(string);
+  if (force)
+    m_dirty = FONTATTR_ALL;
+  if (m_dirty & FONTATTR_FONT)
+    string->SetFont(m_fontName.empty() ? nullptr : m_fontName.c_str(), m_fontHeight, m_fontFlags);
+  if ((m_dirty & FONTATTR_FLAGS) && string->m_stringFlags != m_flags) {
+    string->m_stringFlags = m_flags;
+    string->m_cachedWidth = string->m_cachedHeight = 0.0f;
+    if (string->m_string)
+      string->UpdateString(nullptr);
+  }
+  if (m_dirty & FONTATTR_COLOR)
+    string->SetVertexColor(m_color);
+  if (m_dirty & FONTATTR_SHADOW) {
+    if (m_shadowOffset.x != 0.0f || m_shadowOffset.y != 0.0f)
+      string->SetShadow(m_shadowColor, m_shadowOffset.x, m_shadowOffset.y);
+    else
+      string->ClearShadow();
+  }
+  if (m_dirty & FONTATTR_SPACING)
+    string->SetSpacing(m_spacing);
+  m_dirty = 0;
 }

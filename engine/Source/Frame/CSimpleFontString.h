@@ -31,6 +31,7 @@ constexpr uint32_t FONTSTRING_LINKS_AS_TEXT    = 0x8000;
 constexpr uint32_t FONTSTRING_DEFAULT_FLAGS    = 0x0292;   // CENTER, MIDDLE, 0x80, font height
 
 constexpr uint32_t FONTSTRING_FONT_NAME_BYTES  = 128;
+constexpr int32_t  FONTSTRING_MAX_BYTES        = 1024 * 1024;   // layouts asking more are capped
 
 // The grammar codes: "|1first;second;" becomes one of the two, chosen by the last letter, digit
 // or Hangul syllable before it. false (and out untouched) for a text without such a code.
@@ -118,4 +119,38 @@ private:
   void                    Relayout();
   uint32_t                LayoutFlags() const;
   NQuillan::C3Vector      StringPosition(const NQuillan::CRect& rect) const;
+};
+
+// ---- CSimpleFontStringAttributes -------------------------------------------------------------
+// A font description that text widgets keep and hand to the strings they create. Each group
+// (font, flags word, colour, shadow, spacing) has a dirty bit; Update applies the dirty groups.
+constexpr uint32_t FONTATTR_FONT    = 0x01;
+constexpr uint32_t FONTATTR_FLAGS   = 0x02;
+constexpr uint32_t FONTATTR_COLOR   = 0x04;
+constexpr uint32_t FONTATTR_SHADOW  = 0x08;
+constexpr uint32_t FONTATTR_SPACING = 0x10;
+constexpr uint32_t FONTATTR_ALL     = 0x1F;
+
+class CSimpleFontStringAttributes {
+public:
+                          CSimpleFontStringAttributes();
+
+  // Takes every group from the string; all groups become dirty.
+  void                    Fill(CSimpleFontString* string);
+  // Takes each group that differs from other and marks it dirty.
+  void                    Merge(const CSimpleFontStringAttributes& other);
+  void                    CopyDirty(const CSimpleFontStringAttributes& other) { m_dirty = other.m_dirty; }
+  // Applies the dirty groups (all of them when forced) to string and clears their bits.
+  void                    Update(CSimpleFontString* string, bool force);
+
+  // ---- data ----------------------------------------------------------------------------------
+  uint32_t                m_dirty;           // FONTATTR_*
+  std::string             m_fontName;
+  float                   m_fontHeight;
+  uint32_t                m_fontFlags;
+  float                   m_spacing;
+  uint32_t                m_flags;           // the string's FONTSTRING_* word
+  NQuillan::CImVector     m_color;
+  NQuillan::CImVector     m_shadowColor;
+  NQuillan::C2Vector      m_shadowOffset;    // (0, 0): no shadow
 };

@@ -2,8 +2,13 @@
 
 #include "Frame/CSimpleButton.h"
 #include "Frame/CSimpleCheckbox.h"
+#include "Frame/CSimpleEditBox.h"
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleHTML.h"
+#include "Frame/CSimpleMessageFrame.h"
+#include "Frame/CSimpleMessageScrollFrame.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/CSimpleScrollFrame.h"
 #include "Frame/CSimpleSlider.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -42,6 +47,13 @@ std::unordered_map<std::string, const XMLNode*>& Virtuals() {
 CSimpleFrame* CreateSimpleFrame(CSimpleFrame* parent) { return new CSimpleFrame(parent); }
 CSimpleFrame* CreateSimpleButton(CSimpleFrame* parent) { return new CSimpleButton(parent); }
 CSimpleFrame* CreateSimpleCheckbox(CSimpleFrame* parent) { return new CSimpleCheckbox(parent); }
+CSimpleFrame* CreateSimpleEditBox(CSimpleFrame* parent) { return new CSimpleEditBox(parent); }
+CSimpleFrame* CreateSimpleMessageFrame(CSimpleFrame* parent) { return new CSimpleMessageFrame(parent); }
+CSimpleFrame* CreateSimpleHTML(CSimpleFrame* parent) { return new CSimpleHTML(parent); }
+CSimpleFrame* CreateSimpleMessageScrollFrame(CSimpleFrame* parent) {
+  return new CSimpleMessageScrollFrame(parent, SCROLLINGMESSAGE_DEFAULT_LINES);
+}
+CSimpleFrame* CreateSimpleModel(CSimpleFrame* parent) { return new CSimpleModel(parent); }
 CSimpleFrame* CreateSimpleScrollFrame(CSimpleFrame* parent) { return new CSimpleScrollFrame(parent); }
 CSimpleFrame* CreateSimpleSlider(CSimpleFrame* parent) { return new CSimpleSlider(parent); }
 CSimpleFrame* CreateSimpleStatusBar(CSimpleFrame* parent) { return new CSimpleStatusBar(parent); }
@@ -53,6 +65,11 @@ void SetScriptMethodTables() {
   CSimpleFrame::RegisterScriptMethods();
   CSimpleButton::RegisterScriptMethods();
   CSimpleCheckbox::RegisterScriptMethods();
+  CSimpleEditBox::RegisterScriptMethods();
+  CSimpleHTML::RegisterScriptMethods();
+  CSimpleMessageFrame::RegisterScriptMethods();
+  CSimpleMessageScrollFrame::RegisterScriptMethods();
+  CSimpleModel::RegisterScriptMethods();
   CSimpleScrollFrame::RegisterScriptMethods();
   CSimpleSlider::RegisterScriptMethods();
   CSimpleStatusBar::RegisterScriptMethods();
@@ -73,9 +90,14 @@ int FrameXML_RegisterDefaultFactories() {
   SetScriptMethodTables();
   FrameXML_RegisterFactory("Button", CreateSimpleButton);
   FrameXML_RegisterFactory("CheckButton", CreateSimpleCheckbox);
+  FrameXML_RegisterFactory("EditBox", CreateSimpleEditBox);
   FrameXML_RegisterFactory("Frame", CreateSimpleFrame);
+  FrameXML_RegisterFactory("MessageFrame", CreateSimpleMessageFrame);
+  FrameXML_RegisterFactory("Model", CreateSimpleModel);
   FrameXML_RegisterFactory("ScrollFrame", CreateSimpleScrollFrame);
+  FrameXML_RegisterFactory("ScrollingMessageFrame", CreateSimpleMessageScrollFrame);
   FrameXML_RegisterFactory("Slider", CreateSimpleSlider);
+  FrameXML_RegisterFactory("SimpleHTML", CreateSimpleHTML);
   FrameXML_RegisterFactory("StatusBar", CreateSimpleStatusBar);
   return 1;
 }

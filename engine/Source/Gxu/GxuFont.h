@@ -153,6 +153,10 @@ uint32_t    GxuFontGetLineOffsets                (CGxFont* font, const char* tex
                                                   float ignored, uint32_t flags);
 
 // ---- escape-code utilities -------------------------------------------------------------------
+// The code at the start of text (which is not empty) and its length in bytes, never beyond the
+// terminator or `allowed` bytes. Flags 0x100, 0x200, 0x400 and 0x800 switch the colour, line-break,
+// hyperlink and bar codes off; a malformed code is a bar character of length 1.
+EGxuFontCode GxuFontNextCode                     (const char* text, uint32_t allowed, uint32_t* length, uint32_t flags);
 // Copies the text without the codes whose flags are in the mask; always terminated.
 const char* GxuFontStripCodes                    (const char* text, uint32_t numBytes, uint32_t mask, char* buffer,
                                                   uint32_t bufferSize);

@@ -72,6 +72,11 @@ EGxuFontCode ParseHyperlink(const char* text, uint32_t* length, uint32_t* codePo
 }  // namespace
 
 // ---- tokenizer ---------------------------------------------------------------------------------
+EGxuFontCode GxuFontNextCode(const char* text, uint32_t allowed, uint32_t* length, uint32_t flags) {
+  uint32_t codePoint = 0;
+  return GxuFontParseCode(text, length, nullptr, flags, &codePoint, allowed);
+}
+
 EGxuFontCode GxuFontParseCode(const char* text, uint32_t* length, NQuillan::CImVector* color, uint32_t flags,
                               uint32_t* codePoint, uint32_t allowed) {
   GXUFONT_ASSERT(text, "text");

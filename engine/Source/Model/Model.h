@@ -327,6 +327,8 @@ int           ModelIsCameraActive        (HMODEL model, uint32_t index);
 uint32_t      ModelGetNumLights          (HMODEL model);
 // The light's record, locked: the caller unlocks it with GxuLightUnlock.
 CGxLight*     ModelLockLight             (HMODEL model, uint32_t index);
+// A copy of the light's record (locked and unlocked again); 0 for a simple instance or no light.
+int           ModelGetLight              (HMODEL model, uint32_t index, CGxLight* out);
 void          ModelSetParticleEmission   (HMODEL model, int on, int recurse);
 void          ModelSetRibbonsVisible     (HMODEL model, int visible);
 uint32_t      ModelGetNumBones           (HMODEL model);

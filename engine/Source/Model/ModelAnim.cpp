@@ -195,7 +195,8 @@ void ModelAnimDestroy() {}
 
 // ---- attachment slots ---------------------------------------------------------------------------------
 bool ModelSlotVisible(CModelData* data, uint32_t slot) {
-  if (!data->m_anim)
+  // A slot the animation has no object for shows, as every slot does without an animation.
+  if (!data->m_anim || slot >= data->m_anim->modelStatus.Count())
     return true;
   CModelComplex* complex = static_cast<CModelComplex*>(data);
   if (slot >= complex->m_attachStatus.Count())

@@ -365,7 +365,7 @@ bool LoadImageSections(const void* image, uint32_t length, uint32_t flags, CMode
     ApplyLayerMode(data);
   if (complex && !(flags & 0x200))
     ModelLoadLights(image, length, complex, status);
-  shared->m_collision = CollisionDataCreateFromImage(image, length);
+  shared->m_collision = CollisionDataCreateFromImage(image, length, status);
   if (!LoadBounds(image, length, data, shared, status) || !LoadPivots(image, length, flags, shared, status))
     return false;
   if (complex)

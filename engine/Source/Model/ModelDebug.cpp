@@ -258,7 +258,7 @@ void DrawComplex(HMODEL model, const CModelRenderData& rd, CModelComplex* c, uin
   for (uint32_t i = 0; i < c->m_custGeosets.Count(); ++i)
     ModelRenderCustomGeoset(model, &c->m_custGeosets[i]);
   for (uint32_t slot = 0; slot < c->m_attachments.Count(); ++slot) {
-    if (!ModelAttachSlotVisible(c, slot))
+    if (!ModelSlotVisible(c, slot))
       continue;
     LINKLIST& links = c->m_attachments[slot];
     for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))

@@ -271,11 +271,14 @@ void AllGroupMatrices(const CModelRenderData& v, CModelData* data, CModelShared*
   }
 }
 
+// An instance whose animation moves nothing is placed as one without an animation.
+bool Animates(HANIM anim) { return anim && anim->shared && !(anim->shared->flags & ANIMDATA_NOTHING_ANIMATED); }
+
 void CalcComplex(const CModelRenderData& v, CModelComplex* complex, CModelShared* shared, const C3Vector* reference,
                  const C3Vector* direction) {
   uint32_t slots      = complex->m_attachments.Count();
   uint32_t slotsStart = s_trans.Alloc(slots);
-  if (complex->m_anim) {
+  if (Animates(complex->m_anim)) {
     CAnimRenderData frame;
     uint32_t transStart, numTrans, layerStart, numLayers;
     Evaluate(v, complex, shared, &frame, &transStart, &numTrans, &layerStart, &numLayers);
@@ -315,7 +318,7 @@ void CalcComplex(const CModelRenderData& v, CModelComplex* complex, CModelShared
 
 void CalcSimple(const CModelRenderData& v, CModelData* data, CModelShared* shared, const C3Vector* reference,
                 const C3Vector* direction) {
-  if (!data->m_anim) {
+  if (!Animates(data->m_anim)) {
     BindPoseMatrices(v, data, shared);
     return;
   }

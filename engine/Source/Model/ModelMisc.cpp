@@ -125,6 +125,19 @@ CGxLight* ModelLockLight(HMODEL model, uint32_t index) {
   return GxuLightLock(complex->m_lights[index]);
 }
 
+// The light's record as it stands: locked, copied and unlocked again. 0 when there is none.
+int ModelGetLight(HMODEL model, uint32_t index, CGxLight* out) {
+  CModelData* data = Loaded(model);
+  if (!data || !data->IsComplex())
+    return 0;
+  CModelComplex* complex = static_cast<CModelComplex*>(data);
+  if (!complex->m_lights.CheckIndex(index) || !complex->m_lights[index])
+    return 0;
+  *out = *GxuLightLock(complex->m_lights[index]);
+  GxuLightUnlock(complex->m_lights[index]);
+  return 1;
+}
+
 // ---- emitter switches ------------------------------------------------------------------------------
 void ModelSetParticleEmission(HMODEL model, int on, int recurse) {
   CModelData* data = Loaded(model);

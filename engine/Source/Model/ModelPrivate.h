@@ -468,8 +468,6 @@ const NQuillan::C4Plane* ModelSceneViewPlanes();
 uint32_t          ModelSceneOpaqueCount();
 uint32_t          ModelSceneOpaqueFlags(uint32_t index);
 uint32_t          ModelSceneTransparentCount();
-// Attachment slot visibility through the status-byte cache (every slot without an animation).
-bool              ModelAttachSlotVisible(CModelComplex* complex, uint32_t slot);
 // The current bounds: the current sequence's when per-sequence bounds apply, else the file's.
 const CBoundsData& ModelCurrentBounds(const CModelData* data, const CModelShared* shared);
 // The debug sphere model around a centre.

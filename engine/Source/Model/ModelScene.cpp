@@ -317,7 +317,7 @@ void AddInstance(HMODEL model, uint32_t flags, CModelData* data, const CModelSha
   if (!complex)
     return;
   for (uint32_t slot = 0; slot < complex->m_attachments.Count(); ++slot) {
-    if (!ModelAttachSlotVisible(complex, slot))
+    if (!ModelSlotVisible(complex, slot))
       continue;
     LINKLIST& links = complex->m_attachments[slot];
     for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))
@@ -507,17 +507,6 @@ uint32_t ModelSceneOpaqueCount()      { return s_opLayerPool.Count(); }
 uint32_t ModelSceneTransparentCount() { return s_trLayerPool.Count(); }
 uint32_t ModelSceneOpaqueFlags(uint32_t index) {
   return index < s_opLayerPool.Count() ? s_opLayerPool[index].flags & 0xF : 0;
-}
-
-bool ModelAttachSlotVisible(CModelComplex* complex, uint32_t slot) {
-  if (!complex->m_anim)
-    return true;
-  if (slot >= complex->m_attachStatus.Count())
-    return AnimIsModelObjVisible(complex->m_anim, slot) != 0;
-  uint8_t& status = complex->m_attachStatus[slot];
-  if (!(status & 1))
-    status = AnimIsModelObjVisible(complex->m_anim, slot) ? 3 : 1;
-  return (status & 2) != 0;
 }
 
 // ---- the frame --------------------------------------------------------------------------------------

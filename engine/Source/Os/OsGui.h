@@ -46,6 +46,7 @@ void*     OsGuiGetNativeWindow     (OsWindow* window);         // the SDL_Window
 intptr_t  OsGuiSendMessage         (OsWindow* window, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 
 void      OsGuiSetGxDevWindow      (OsWindow* window);
+OsWindow* OsGuiPeekMainWindow      ();                         // the device window or null, unasserted
 OsWindow* OsGuiGetWindow           (int selector);             // 0 main (asserted), 1 active, 2 foreground
 
 // ---- message boxes and keys ------------------------------------------------------------------
