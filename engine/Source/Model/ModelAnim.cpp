@@ -208,13 +208,26 @@ bool ModelSlotVisible(CModelData* data, uint32_t slot) {
 }
 
 // ---- sequences ------------------------------------------------------------------------------------------
+// A shown debug bounds model follows the new sequence's bounds: the sphere again, or the box.
+static void RefreshBoundsModel(HMODEL model, CModelData* data) {
+  if (!data->m_boundsModel)
+    return;
+  if (data->m_flags & MODEL_FLAG_SPHERE)
+    ModelShowBoundingSphere(model);
+  else
+    ModelShowBoundingBox(model);
+}
+
 int ModelSetAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
   CModelData* data = LoadedOrQueue(model, 29, (int32_t)animation, (int32_t)flags);
   if (!data)
     return 1;
   if (!data->m_anim)
     return NoAnimation();
-  return AnimSetSequence(data->m_anim, animation, flags);
+  int result = AnimSetSequence(data->m_anim, animation, flags);
+  if (result)
+    RefreshBoundsModel(model, data);
+  return result;
 }
 
 int ModelSetRandomAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
@@ -223,7 +236,9 @@ int ModelSetRandomAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
     return 1;
   if (!data->m_anim)
     return NoAnimation();
-  return AnimSetRandomSequence(data->m_anim, animation, flags);
+  int result = AnimSetRandomSequence(data->m_anim, animation, flags);
+  RefreshBoundsModel(model, data);
+  return result;
 }
 
 int ModelSetAnimationVariation(HMODEL model, uint32_t animation, uint32_t variation, uint32_t flags) {
@@ -232,7 +247,9 @@ int ModelSetAnimationVariation(HMODEL model, uint32_t animation, uint32_t variat
     return 1;
   if (!data->m_anim)
     return NoAnimation();
-  return AnimSetSequenceVariation(data->m_anim, animation, variation, flags);
+  int result = AnimSetSequenceVariation(data->m_anim, animation, variation, flags);
+  RefreshBoundsModel(model, data);
+  return result;
 }
 
 int ModelSetBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags) {

@@ -2,6 +2,8 @@
 
 #include "ModelTestSupport.h"
 #include "engine/Anim/AnimModelSupport.h"
+#include "Services/Texture.h"
+#include "gx/Test/CGxDeviceTest.h"
 
 #include "YErr.h"
 
@@ -186,4 +188,28 @@ TEST_F(ModelAnim, BuildTransformByOrientationMode) {
   HMODEL pending = PendingModelCreate("P.mdx");
   EXPECT_EQ(ModelBuildTransform(pending, at, normal, 0.0f, 1.0f, &m), 0);
   HandleClose(pending);
+}
+
+TEST_F(ModelAnim, ASequenceChangeRebuildsTheShownBoundsBox) {
+  CGxDeviceTest device;
+  CGxDevice*    previous = GxDevTestInstall(&device);
+  device.DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+  CAnimated a;
+  HMODEL    model = AnimatedModelCreate(a.unique, true);
+  CModelData* data = static_cast<CModelData*>(ModelObject(model)->m_data);
+  ModelSetAnimation(model, 0, 0);
+  EXPECT_EQ(data->m_boundsModel, nullptr) << "nothing shown, nothing built";
+  ModelShowBoundingBox(model);
+  ASSERT_NE(data->m_boundsModel, nullptr);
+  HMODEL before = static_cast<HMODEL>(HandleDuplicate(data->m_boundsModel));   // keeps its address taken
+  EXPECT_EQ(ModelSetAnimation(model, 1, 0), 1);
+  ASSERT_NE(data->m_boundsModel, nullptr);
+  EXPECT_NE(data->m_boundsModel, before) << "rebuilt for the new sequence";
+  EXPECT_FALSE(data->m_flags & MODEL_FLAG_SPHERE) << "still a box";
+  HandleClose(before);
+  ModelHideBoundingSphere(model);
+  HandleClose(model);
+  TextureFlushAll();
+  device.DeviceDestroy();
+  GxDevTestInstall(previous);
 }
