@@ -22,7 +22,6 @@ using NQuillan::CRect;
 
 namespace {
 
-constexpr uint32_t NAME_BYTES = 1024;
 
 // ---- grammar codes -------------------------------------------------------------------------------
 bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
@@ -284,7 +283,7 @@ bool FontStringApplyGrammar(const char* text, std::string* out) {
 
 // ---- life --------------------------------------------------------------------------------------------
 CSimpleFontString::CSimpleFontString(CSimpleFrame* frame, uint32_t drawlayer, bool show)
-    : CSimpleRegion(frame, drawlayer, show), m_name(nullptr), m_nameContext(0), m_font(nullptr), m_fontHeight(0.0f),
+    : CSimpleNamedRegion(frame, drawlayer, show), m_font(nullptr), m_fontHeight(0.0f),
       m_byteLimit(0), m_bufferSize(0), m_text(nullptr), m_spacing(0.0f), m_string(nullptr), m_cachedWidth(0.0f),
       m_cachedHeight(0.0f), m_shadowColor(255, 0, 0, 0), m_shadowOffset(0.0f, 0.0f), m_textOffset(0.0f, 0.0f),
       m_gradientStart(-1), m_gradientLength(0), m_stringFlags(FONTSTRING_DEFAULT_FLAGS) {}
@@ -607,38 +606,11 @@ uint32_t CSimpleFontString::GetWrappedLineStarts(const char* text, float width, 
 }
 
 // ---- names -------------------------------------------------------------------------------------------
-bool CSimpleFontString::SetName(const char* name, uint32_t context) {
-  if (m_name) {
-    UnregisterScriptObject(m_name);
-    SimpleFrameRegistry_RemoveFontString(m_name, m_nameContext);
-    delete[] m_name;
-    m_name = nullptr;
-  }
-  if (!name || !*name || !SimpleFrameRegistry_AddFontString(name, this, context))
-    return false;
-  size_t length = YStrLen(name);
-  m_name        = new char[length + 1];
-  YStrCopy(m_name, name, length + 1);
-  m_nameContext = context;
-  RegisterScriptObject(m_name);
-  return true;
+bool CSimpleFontString::AddToRegistry(const char* name, uint32_t context) {
+  return SimpleFrameRegistry_AddFontString(name, this, context);
 }
 
-void CSimpleFontString::SetNameFromXML(const XMLNode* node, CStatus* status) {
-  const char* name = node->GetAttributeByName("name");
-  if (!name || !*name)
-    return;
-  char expanded[NAME_BYTES];
-  SimpleFrameRegistry_ExpandName(name, m_frame, expanded, sizeof expanded);
-  if (!SetName(expanded, 0))
-    status->Append(1, "FontString named '%s' already registered", expanded);
-}
-
-CLayoutFrame* CSimpleFontString::GetLayoutFrameByName(const char* name) {
-  char expanded[NAME_BYTES];
-  SimpleFrameRegistry_ExpandName(name, m_frame, expanded, sizeof expanded);
-  return CSimpleRegion::GetLayoutFrameByName(expanded);
-}
+void CSimpleFontString::RemoveFromRegistry(const char* name, uint32_t context) { SimpleFrameRegistry_RemoveFontString(name, context); }
 
 void CSimpleFontString::AnchorToFrameIfUnplaced() {
   if (!m_frame)

@@ -6,8 +6,7 @@
 // talks to the text service. Main thread only.
 #pragma once
 
-#include "Frame/CSimpleRegion.h"
-#include "FrameScript/FrameScript_Object.h"
+#include "Frame/CSimpleNamedRegion.h"
 
 #include "Quillan/C2Vector.h"
 #include "Quillan/CRect.h"
@@ -38,13 +37,12 @@ constexpr int32_t  FONTSTRING_MAX_BYTES        = 1024 * 1024;   // layouts askin
 bool FontStringApplyGrammar(const char* text, std::string* out);
 
 // ---- CSimpleFontString -----------------------------------------------------------------------
-class CSimpleFontString : public FrameScript_Object, public CSimpleRegion {
+class CSimpleFontString : public CSimpleNamedRegion {
 public:
                           CSimpleFontString(CSimpleFrame* frame, uint32_t drawlayer, bool show);
                           ~CSimpleFontString() override;
 
   // ---- script object -----------------------------------------------------------------------
-  const char*             GetName() override              { return m_name; }
   const FrameScript_Class* GetScriptClass() override;
 
   // ---- region ------------------------------------------------------------------------------
@@ -53,10 +51,8 @@ public:
   void                    SetLayoutScale(float scale, bool force) override;
   float                   GetWidth() override;
   float                   GetHeight() override;
-  CLayoutFrame*           GetLayoutFrameByName(const char* name) override;
   void                    OnColorChanged() override;
   void                    Draw(CRenderBatch* batch) override;
-  void                    UnregisterName() override       { SetName(nullptr, 0); }
 
   // ---- text --------------------------------------------------------------------------------
   bool                    SetFont(const char* fontName, float height, uint32_t fontFlags);
@@ -86,15 +82,11 @@ public:
   uint32_t                GetCharsWithinWidthFromEnd(const char* text, uint32_t bytes, float width);
   uint32_t                GetWrappedLineStarts(const char* text, float width, uint32_t* offsets, uint32_t room);
 
-  bool                    SetName(const char* name, uint32_t context);
-  void                    SetNameFromXML(const XMLNode* node, CStatus* status);
   void                    AnchorToFrameIfUnplaced();
 
   static void             RegisterScriptMethods();
 
   // ---- data ----------------------------------------------------------------------------------
-  char*                   m_name;
-  uint32_t                m_nameContext;
   HTEXTFONT               m_font;
   float                   m_fontHeight;
   int32_t                 m_byteLimit;
@@ -110,6 +102,11 @@ public:
   int32_t                 m_gradientStart;
   int32_t                 m_gradientLength;
   uint32_t                m_stringFlags;     // FONTSTRING_*
+
+protected:
+  bool                    AddToRegistry     (const char* name, uint32_t context) override;
+  void                    RemoveFromRegistry(const char* name, uint32_t context) override;
+  const char*             KindName          () const override { return "FontString"; }
 
 private:
   void                    ReleaseString();

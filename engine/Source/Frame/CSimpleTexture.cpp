@@ -21,7 +21,6 @@ using NQuillan::CRect;
 
 namespace {
 
-constexpr uint32_t NAME_BYTES = 1024;
 const CImVector    PLACEHOLDER_GREEN(255, 0, 255, 0);
 
 bool Same(float a, float b) { return std::fabs(a - b) <= TEXCOORD_EPSILON; }
@@ -160,7 +159,7 @@ uint32_t CSimpleTexture::s_textureFilter = GxTex_Linear;
 
 // ---- life ----------------------------------------------------------------------------------------
 CSimpleTexture::CSimpleTexture(CSimpleFrame* frame, uint32_t drawlayer, bool show)
-    : CSimpleRegion(frame, drawlayer, show), m_name(nullptr), m_nameContext(0), m_texture(nullptr),
+    : CSimpleNamedRegion(frame, drawlayer, show), m_texture(nullptr),
       m_blendMode(TEXTURE_BLEND_DEFAULT), m_position{}, m_cropToTexCoords(0) {
   SetTexCoord(CRect(0.0f, 0.0f, 1.0f, 1.0f));
 }
@@ -292,38 +291,11 @@ void CSimpleTexture::AnchorToFrameIfUnplaced() {
 }
 
 // ---- names -------------------------------------------------------------------------------------------
-bool CSimpleTexture::SetName(const char* name, uint32_t context) {
-  if (m_name) {
-    UnregisterScriptObject(m_name);
-    SimpleFrameRegistry_RemoveTexture(m_name, m_nameContext);
-    delete[] m_name;
-    m_name = nullptr;
-  }
-  if (!name || !*name || !SimpleFrameRegistry_AddTexture(name, this, context))
-    return false;
-  size_t length = YStrLen(name);
-  m_name        = new char[length + 1];
-  YStrCopy(m_name, name, length + 1);
-  m_nameContext = context;
-  RegisterScriptObject(m_name);
-  return true;
+bool CSimpleTexture::AddToRegistry(const char* name, uint32_t context) {
+  return SimpleFrameRegistry_AddTexture(name, this, context);
 }
 
-void CSimpleTexture::SetNameFromXML(const XMLNode* node, CStatus* status) {
-  const char* name = node->GetAttributeByName("name");
-  if (!name || !*name)
-    return;
-  char expanded[NAME_BYTES];
-  SimpleFrameRegistry_ExpandName(name, m_frame, expanded, sizeof expanded);
-  if (!SetName(expanded, 0))
-    status->Append(1, "Texture named '%s' already registered", expanded);
-}
-
-CLayoutFrame* CSimpleTexture::GetLayoutFrameByName(const char* name) {
-  char expanded[NAME_BYTES];
-  SimpleFrameRegistry_ExpandName(name, m_frame, expanded, sizeof expanded);
-  return CSimpleRegion::GetLayoutFrameByName(expanded);
-}
+void CSimpleTexture::RemoveFromRegistry(const char* name, uint32_t context) { SimpleFrameRegistry_RemoveTexture(name, context); }
 
 // ---- XML ---------------------------------------------------------------------------------------------
 bool CSimpleTexture::LoadXML(const XMLNode* node, CStatus* status) {

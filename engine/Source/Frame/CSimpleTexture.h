@@ -4,8 +4,7 @@
 // the script object "Texture". Main thread only.
 #pragma once
 
-#include "Frame/CSimpleRegion.h"
-#include "FrameScript/FrameScript_Object.h"
+#include "Frame/CSimpleNamedRegion.h"
 
 #include "Quillan/C2Vector.h"
 #include "Quillan/C3Vector.h"
@@ -21,13 +20,12 @@ constexpr uint32_t TEXTURE_BLEND_DEFAULT = 2;   // alpha blend
 constexpr float    TEXCOORD_EPSILON      = 2.3841858e-7f;
 
 // ---- CSimpleTexture --------------------------------------------------------------------------
-class CSimpleTexture : public FrameScript_Object, public CSimpleRegion {
+class CSimpleTexture : public CSimpleNamedRegion {
 public:
                           CSimpleTexture(CSimpleFrame* frame, uint32_t drawlayer, bool show);
                           ~CSimpleTexture() override;
 
   // ---- script object -----------------------------------------------------------------------
-  const char*             GetName() override              { return m_name; }
   const FrameScript_Class* GetScriptClass() override;
 
   // ---- region ------------------------------------------------------------------------------
@@ -35,9 +33,7 @@ public:
   bool                    LoadXML(const XMLNode* node, CStatus* status) override;
   float                   GetWidth() override;
   float                   GetHeight() override;
-  CLayoutFrame*           GetLayoutFrameByName(const char* name) override;
   void                    Draw(CRenderBatch* batch) override;
-  void                    UnregisterName() override       { SetName(nullptr, 0); }
 
   // ---- texture -----------------------------------------------------------------------------
   // Always true: a file that does not load shows the texture service's default image.
@@ -50,8 +46,6 @@ public:
   void                    SetTexCoord(const NQuillan::CRect& rect);
   void                    SetTexCoord(const NQuillan::C2Vector texCoord[4]);
   CGxTex*                 GetGxTex();
-  bool                    SetName(const char* name, uint32_t context);
-  void                    SetNameFromXML(const XMLNode* node, CStatus* status);
   void                    AnchorToFrameIfUnplaced();
 
   static void             RegisterScriptMethods();
@@ -59,13 +53,16 @@ public:
   static uint32_t         s_textureFilter;   // EGxTexFilter of textures loaded by file name
 
   // ---- data ----------------------------------------------------------------------------------
-  char*                   m_name;
-  uint32_t                m_nameContext;
   HTEXTURE                m_texture;
   uint32_t                m_blendMode;
   NQuillan::C3Vector      m_position[4];     // top-left, bottom-left, top-right, bottom-right
   NQuillan::C2Vector      m_texCoord[4];     // the same order
   int32_t                 m_cropToTexCoords;
+
+protected:
+  bool                    AddToRegistry     (const char* name, uint32_t context) override;
+  void                    RemoveFromRegistry(const char* name, uint32_t context) override;
+  const char*             KindName          () const override { return "Texture"; }
 
 private:
   void                    ReleaseTexture();
