@@ -23,7 +23,11 @@ constexpr uint32_t SYSMSG_CATEGORY_MODELLOG = SYSMSG_MODELS;
   YErrFatal("%s", text);
 }
 
-void ModelEventCallback(void*, const NQuillan::C3Vector&, float, float, float, uint32_t) {}
+// The model is lit by its world entity's lights (the world skips entities beyond the fog).
+void ModelEventCallback(void* entity, const NQuillan::C3Vector&, float, float, float, uint32_t) {
+  if (entity)
+    CWorld::ModelLightsCallback(static_cast<CMapEntity*>(entity), nullptr, nullptr);
+}
 
 bool IsFiniteMatrix(const NQuillan::C34Matrix& m) {
   const float* f = &m.a0;

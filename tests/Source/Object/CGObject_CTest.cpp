@@ -3,6 +3,7 @@
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Anim/AnimQuery.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/World.h"
 #include "Standins/ModelStandin.h"
 
 using namespace objtest;
@@ -110,3 +111,20 @@ TEST(ObjectSelection, RingFadesInAndOutAtItsEdges) {
 }
 
 }  // namespace
+
+TEST_F(CGObject_CTest, TheModelIsLitByItsWorldEntity) {
+  CGObject_C* unit = Create(UNIT, ID_UNIT);
+  ASSERT_TRUE(unit->m_model && unit->m_entity);
+  CModelData* data = static_cast<CModelData*>(ModelObject(unit->m_model)->m_data);
+  ASSERT_TRUE(data && data->m_callback);
+  const float fogEnd   = CWorld::fogEnd;
+  CWorld::fogEnd       = unit->m_entity->distance + 1.0f;
+  CWorld::litObject    = nullptr;
+  data->m_callback(data->m_callbackArg, NQuillan::C3Vector(), 0.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(CWorld::litObject, unit->m_entity) << "within the fog: the entity's lights";
+  CWorld::fogEnd    = unit->m_entity->distance;
+  CWorld::litObject = nullptr;
+  data->m_callback(data->m_callbackArg, NQuillan::C3Vector(), 0.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(CWorld::litObject, nullptr) << "beyond it: left unlit";
+  CWorld::fogEnd = fogEnd;
+}
