@@ -70,8 +70,12 @@ TempDir::~TempDir() {
 }
 
 std::string TestHelperPath(const char* name) {
-  const char* dir = getenv("QOR_TEST_HELPERS");
-  return std::string(dir ? dir : ".") + "/" + name;
+  // The helpers are built beside the test programs, in helpers/; the variable overrides it.
+  if (const char* dir = getenv("QOR_TEST_HELPERS"))
+    return std::string(dir) + "/" + name;
+  std::error_code       error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return ((error ? std::filesystem::path(".") : self.parent_path() / "helpers") / name).string();
 }
 
 std::string ReadFile(const std::string& path) {
