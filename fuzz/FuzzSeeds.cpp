@@ -566,6 +566,8 @@ void DayNightSeeds() {
   LitFile forty = LitFixture();
   forty.lights[0].blocks[0].countOverride[4] = 40;
   Seed("DayNightLightsFuzz", "forty", LitWrite(forty));
+}
+
 // Map files: a small table with a map-wide placement, low-detail heights, and area records.
 void MapSeeds() {
   MapGenTable t;
