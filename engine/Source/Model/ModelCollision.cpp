@@ -53,7 +53,8 @@ public:
     if ((uint64_t)count * elementSize > m_size - m_at)
       return false;
     out->SetCount(count);
-    std::memcpy(out->Data(), m_data + m_at, (size_t)count * elementSize);
+    if (count)   // an empty array has no storage to copy into
+      std::memcpy(out->Data(), m_data + m_at, (size_t)count * elementSize);
     m_at += count * elementSize;
     return true;
   }
