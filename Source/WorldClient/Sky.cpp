@@ -247,7 +247,7 @@ void CloudTexels(EGxTexCommand command, uint32_t, uint32_t, uint32_t, uint32_t, 
 }
 
 void FreeClouds(SkyClouds& c) {
-  if (c.mesh.texture)
+  if (c.mesh.texture && g_theGxDevicePtr)
     GxTexDestroy(c.mesh.texture);
   c.mesh.texture = nullptr;
   delete[] c.noise;
