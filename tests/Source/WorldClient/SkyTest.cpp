@@ -102,6 +102,11 @@ TEST_F(SkyTest, DayBlendRisesToNoonAndFallsToNight) {
       {0.2291667f, 0.0f}, {0.364583f, 0.5f}, {0.5f, 1.0f}, {0.8958333f, 0.0f}, {0.9f, 0.0f}, {0.0f, 1.0f}, {0.0833333f, 0.5f}};
   for (const Case& c : cases)
     EXPECT_NEAR(At(c.t)->dayBlend, c.blend, 0.001f) << c.t;
+  // Stars: full at night, all but gone by day.
+  At(0.0f);
+  EXPECT_EQ(SkyGet()->stars.alpha, 255);
+  At(0.5f);
+  EXPECT_EQ(SkyGet()->stars.alpha, 1);
 }
 
 TEST_F(SkyTest, GlareSizeAndAlphaFollowTheViewCone) {
@@ -193,6 +198,12 @@ TEST_F(SkyTest, AStepUploadsOnlyItsRowsAndAForcedUpdateAll) {
 TEST_F(SkyTest, CloudCoverLooksUpTheTexelUnderTheRay) {
   At(0.5f);
   SkyClouds& c = SkyGet()->clouds;
+  std::memset(c.density, 255, c.size * c.size);
+  // The noon sun, 5 degrees from the zenith, lights the clouds from near the texture's centre.
+  SkyCloudStep(false);
+  EXPECT_NEAR(DayNightGetInfo()->sunTexel[0], 0.5f, 0.1f);
+  EXPECT_NEAR(DayNightGetInfo()->sunTexel[1], 0.5f, 0.1f);
+  EXPECT_GT(DayNightGetInfo()->sunTexel[0], 0.5f);
   std::memset(c.density, 255, c.size * c.size);
   float u, v;
   EXPECT_FLOAT_EQ(SkyCloudCover(C3Vector(0, 0, 1), &u, &v), 1.0f);
