@@ -354,3 +354,25 @@ void CMapEntity::QueryMapObjLiquidSounds(uint32_t slots[9], float*, float distan
   }
   *minDepth = g_mapStandin.liquidSoundDepth;
 }
+
+// ---- sky routines: recorded, nothing drawn or loaded ----------------------------------------------------
+bool g_mapStandinGlareVisible = true;
+void MapLoadSkyTexture(const char* fileName, CTexture** slot) {
+  StandinsRecord("MapLoadSkyTexture(%s)", fileName);
+  *slot = nullptr;
+}
+void MapReleaseSkyTexture(CTexture** slot) { *slot = nullptr; }
+void MapLoadStarsModel(void** slot) {
+  StandinsRecord("MapLoadStarsModel");
+  *slot = nullptr;
+}
+void MapReleaseStarsModel(void** slot) { *slot = nullptr; }
+void MapRenderSkyDome(const SkyDome*) { StandinsRecord("MapRenderSkyDome"); }
+void MapRenderSkyModel(const SkyStars*) { StandinsRecord("MapRenderSkyModel"); }
+void MapRenderSkySprite(const SkySprite*) { StandinsRecord("MapRenderSkySprite"); }
+void MapRenderSkyGlare(const SkyGlare*) { StandinsRecord("MapRenderSkyGlare"); }
+void MapRenderCloudMesh(const SkyCloudMesh*) { StandinsRecord("MapRenderCloudMesh"); }
+bool MapGlareIsVisible(const NQuillan::C3Vector&) {
+  StandinsRecord("MapGlareIsVisible");
+  return g_mapStandinGlareVisible;
+}

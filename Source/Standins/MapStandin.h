@@ -138,3 +138,22 @@ void              MapClearDebugLines    ();
 CGxTex*           MapLiquidTexture      (uint32_t kind);
 CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water
 void              MapRenderLowDetailArea(CMapAreaLow* area);
+
+// ---- the sky routines and services that day and night uses -----------------------------------------
+struct SkyDome;
+struct SkyStars;
+struct SkySprite;
+struct SkyGlare;
+struct SkyCloudMesh;
+void              MapLoadSkyTexture     (const char* fileName, CTexture** slot);
+void              MapReleaseSkyTexture  (CTexture** slot);
+void              MapLoadStarsModel     (void** slot);
+void              MapReleaseStarsModel  (void** slot);
+void              MapRenderSkyDome      (const SkyDome* dome);
+void              MapRenderSkyModel     (const SkyStars* stars);
+void              MapRenderSkySprite    (const SkySprite* sprite);
+void              MapRenderSkyGlare     (const SkyGlare* glare);
+void              MapRenderCloudMesh    (const SkyCloudMesh* mesh);
+// Whether a glare at a world position can be seen from the camera (g_mapStandinGlareVisible).
+bool              MapGlareIsVisible     (const NQuillan::C3Vector& position);
+extern bool       g_mapStandinGlareVisible;

@@ -5,6 +5,7 @@
 #include "Quillan/CImVector.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapObjFile.h"
+#include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "YFile2.h"
@@ -237,7 +238,7 @@ void PublishReaders() {
     s_info.liquidColors[i / 2][i % 2] = s_info.light.Color(13 + i);
 }
 
-void RunUpdate() {
+void RunUpdate(bool force) {
   ComputeAzimuth();
   if (s_frozen)
     return;
@@ -256,6 +257,7 @@ void RunUpdate() {
   s_info.nightFactor    = DayNightGetNightFactor(0.0f);
   s_info.dayFactor      = DayNightGetDayFactor();
   PublishReaders();
+  SkyUpdate(force);
 }
 
 void FillPreset(DayNightLightValues* v, uint32_t diffuse, uint32_t ambient, uint32_t fog, float end, float scalar) {
@@ -412,15 +414,19 @@ void DayNightInitialize(const char* lightFileName) {
   FillPreset(&s_info.slimePreset, 0xFF4E9314u, 0xFF006000u, 0xFF00FF00u, 50.0f, -1.0f);
   s_info.skyShown  = 1;
   s_info.skyLoaded = 1;
+  SkyInitialize();
 }
 
 void DayNightShutdown() {
+  SkyShutdown();
   s_info.skyLoaded = 0;
   s_lights.SetCount(0);
 }
 
-void DayNightUpdate()      { RunUpdate(); }
-void DayNightForceUpdate() { RunUpdate(); }
+void DayNightUpdate()      { RunUpdate(false); }
+void DayNightForceUpdate() { RunUpdate(true); }
+
+CImVector DayNightApplyOverlay(CImVector color) { return Overlay(color); }
 
 DayNightInfo* DayNightGetInfo() { return &s_info; }
 

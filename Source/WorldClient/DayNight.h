@@ -122,8 +122,8 @@ DayNightInfo*     DayNightGetInfo       ();
 void              DayNightSetOverlay    (NQuillan::CImVector color, float amount);
 float             DayNightGetNightFactor(float offset);
 float             DayNightGetDayFactor  ();
-// The sky, drawn first in the frame (the sky's unit).
-void              DayNightRenderSky     ();
+// A colour moved toward the overlay colour by the overlay amount.
+NQuillan::CImVector DayNightApplyOverlay(NQuillan::CImVector color);
 
 // ---- parts, for tests and the fuzz target ------------------------------------------------------------------
 // The light file's bytes into lights: false (and none) for a short file, another version or a

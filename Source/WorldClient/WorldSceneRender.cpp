@@ -6,6 +6,7 @@
 #include "Gxu/Gxu.h"
 #include "Quillan/C34Matrix.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/Sky.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"

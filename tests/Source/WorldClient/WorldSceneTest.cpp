@@ -9,6 +9,7 @@
 #include "WorldClient/MapObj.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldVideo.h"
 #include "WorldFixture.h"
@@ -342,10 +343,12 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   WorldSceneSortDoodad(far);
   CMapEntity* entity = Entity(9, C3Vector(40, 0, 10), 1.0f);
   CWorld::fogEnd     = 100.0f;
+  SkyInitialize();
   journal.Clear();
 
   CWorld::Render();
-  const char* order[] = {"DayNightRenderSky", "MapRenderLowDetailArea", "CMapChunk::Render(", "CChunkLiquid::Render",
+  SkyShutdown();
+  const char* order[] = {"MapRenderSkyDome", "MapRenderLowDetailArea", "CMapChunk::Render(", "CChunkLiquid::Render",
                          "entity 9 pass 1", "MapRenderDebugLines"};
   int previous = -1;
   for (const char* step : order) {
