@@ -31,17 +31,15 @@ protected:
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();
     AsyncFileReadInitialize();
-    ModelLoadInitialize();
+    ModelInitialize();   // the replay handlers of queued operations
     ModelAsyncPoll();   // no read is outstanding: the buffer starts empty
     ASSERT_TRUE(MDLGenBuild("cube", &m_cube));
     m_binary = MDLTestBinary(m_cube);
     ASSERT_GT(m_binary.size(), 4u);
   }
   void TearDown() override {
-    ModelCacheClear();
+    ModelDestroy();
     AsyncFileReadDestroy();
-    CEmitterManager::Destroy();
-    CRibbonManager::Destroy();
   }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -206,6 +204,23 @@ TEST_F(ModelLoadFile, BackgroundLoadBuildsOnThePoll) {
   EXPECT_TRUE(Loaded(cached));
   for (HMODEL m : {model, copy, cached})
     HandleClose(m);
+}
+
+TEST_F(ModelLoadFile, OperationsOnALoadingModelReplayInCallOrder) {
+  Write("Cube.mdx", m_binary);
+  HMODEL model = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  ASSERT_TRUE(model);
+  ModelShowBoundingSphere(model);
+  ModelSetGeosetsVisible(model, 0);
+  HMODEL copy = ModelCopy(model, 0);   // made after the hiding, so it starts hidden
+  ModelSetGeosetsVisible(model, 1);
+  ASSERT_TRUE(Pump([&] { return Loaded(model) && Loaded(copy); }));
+  EXPECT_TRUE(DataOf(model)->m_flags & MODEL_FLAG_SPHERE);
+  EXPECT_NE(DataOf(model)->m_boundsModel, nullptr);
+  EXPECT_FALSE(DataOf(model)->m_flags & MODEL_FLAG_ALLHIDDEN);
+  EXPECT_TRUE(DataOf(copy)->m_flags & MODEL_FLAG_ALLHIDDEN);
+  HandleClose(copy);
+  HandleClose(model);
 }
 
 TEST_F(ModelLoadFile, SharedBufferPlacesWhatFitsInRequestOrder) {
