@@ -53,11 +53,9 @@ void Place(CModelAsyncRequest* request) {
 }
 
 HMODEL Fail(const char* name, const MODELCREATEPARAMS* params, CStatus* status) {
-  return params && (params->flags & 0x2000) ? ModelCreatePlaceholder(name, 0, status) : nullptr;
+  return params && (params->flags & 0x2000) ? ModelCreatePlaceholder(name, params->flags, status) : nullptr;
 }
 
-// Instance data of a binary image (after the magic) or of a parsed model, with the caller's
-// name tables applied; 0 when the file is refused.
 // True when the image is a chain of whole sections (tag, size, data) up to its end.
 bool SectionsFit(const uint8_t* image, uint32_t length) {
   uint32_t at = 0;
@@ -71,6 +69,8 @@ bool SectionsFit(const uint8_t* image, uint32_t length) {
   return at == length;
 }
 
+// Instance data of a binary image (after the magic), with the caller's name tables applied;
+// 0 when the file is refused.
 int BuildImage(const void* image, uint32_t length, const MODELCREATEPARAMS* params, CModelData** data,
                CModelShared* shared, CStatus* status) {
   *data = nullptr;
