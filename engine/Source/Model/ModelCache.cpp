@@ -58,8 +58,15 @@ void ReleaseEntry(CModelHash* entry) {
   HMODEL model   = entry->m_model;
   entry->m_model = nullptr;
   s_table->Delete(entry);
-  if (model)
-    HandleClose(model);
+  if (!model)
+    return;
+  // A copy of a model still loading is held by the source's queue and holds the source: when
+  // nothing else holds it, the queued finishing goes first, or neither would ever be freed.
+  CModel* copy = ModelObject(model);
+  bool waiting = copy->m_state == CMODEL_COPY_WAIT || copy->m_state == CMODEL_COPY_WAIT_ANIM;
+  if (waiting && copy->m_data && model->m_refcount == 2)
+    ModelDropFinishCopy(static_cast<HMODEL>(copy->m_data), model);
+  HandleClose(model);
 }
 
 }  // namespace

@@ -230,6 +230,19 @@ void ModelDropMods(HMODEL model) {
     s_pool.Splice(&m->m_mods, STPL_LINK_BEFORE);
 }
 
+void ModelDropFinishCopy(HMODEL source, HMODEL copy) {
+  CModel* m = ModelObject(source);
+  for (CModelModItem* item = m->m_mods.Head(); item;) {
+    CModelModItem* next = m->m_mods.Next(item);
+    if (item->m_kind == MODELMOD_FINISHCOPY && CModelModArgs(item->m_kind, item->m_args).Handle(0) == copy) {
+      m->m_mods.Unlink(item);
+      ReleaseHandles(item);
+      s_pool.Link(item, STPL_LINK_BEFORE);
+    }
+    item = next;
+  }
+}
+
 void ModelFreeModPool() {
   while (CModelModItem* item = s_pool.Head()) {
     s_pool.Unlink(item);

@@ -1,6 +1,7 @@
 // ModelObjects: model instances and shared model data, their accessors, and the module's start
 // and shut-down.
 #include "Model/ModelPrivate.h"
+#include "Model/ModelSections.h"
 
 #include "Anim/AnimCreate.h"
 #include "MDLFile/MDLFile.h"
@@ -187,11 +188,13 @@ void ModelInitialize() {
   ModelAppearanceRegisterMods();
   ModelMergeRegisterMods();
   InstallEmitterHooks();
+  ModelLoadInitialize();
 }
 
 void ModelDestroy() {
   ModelSceneDestroy();
   ModelCacheClear();
+  ModelLoadShutdown();
   ModelAnimDestroy();
   ModelRenderDestroy();
   AnimDestroy();

@@ -357,6 +357,8 @@ void              ModelRegisterMod  (uint32_t kind, MODELMODPROC proc);
 void              ModelQueueMod     (HMODEL model, uint32_t kind, ...);
 void              ModelReplayMods   (HMODEL model);
 void              ModelDropMods     (HMODEL model);
+// Forgets the queued finishing of a waiting copy (its item's reference on the copy goes too).
+void              ModelDropFinishCopy(HMODEL source, HMODEL copy);
 void              ModelFreeModPool  ();
 uint32_t          ModelModPoolCount ();
 

@@ -153,3 +153,31 @@ int                 ModelLoadMdl       (const MDLDATA* mdldata, uint32_t createF
                                         CModelShared* shared, CStatus* status);
 // The caller's sequence, bone and camera names on the animation (nothing without one).
 void                ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params);
+
+// ---- loads from files ---------------------------------------------------------------------------------
+// Background reads share one buffer of MODEL_ASYNC_BUFFER_SIZE bytes; a read that does not fit the
+// space left waits, in request order, for a poll at which no placed read is outstanding. A file
+// larger than the buffer reads into a buffer of its own.
+constexpr uint32_t  MODEL_ASYNC_BUFFER_SIZE = 0x400000;
+// Sets the release hook of waiting models and registers ModelAsyncPoll with the file reader.
+void                ModelLoadInitialize();
+// Frees the shared buffer when no read uses it.
+void                ModelLoadShutdown();
+// The status of loads whose caller gives none: cleared at the start of each such load.
+CStatus*            ModelLoadStatus();
+// The name to read, edited in place: 1 for the binary form ('x'/'X' present, or the other form
+// missing), 0 for the parsed form.
+int                 ModelChooseFormat  (char* path);
+// The model of a file: a cached copy, a background read (at once under 0x8000), or a parsed read.
+HMODEL              ModelCreateFromFile(const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
+// A loaded model of a parsed file, cached under its source file name.
+HMODEL              ModelCreateFromMdl (const MDLDATA* mdldata, const MODELCREATEPARAMS* params, CStatus* status);
+// The unit cube that stands for a file that failed to load, cached under its name.
+HMODEL              ModelCreatePlaceholder(const char* name, uint32_t flags, CStatus* status);
+void                ModelAsyncPoll     ();
+void                ModelAsyncLoaded   (void* model);
+// Gives a waiting model's read back: off the waiting list, out of the pending count, file closed.
+void                ModelReleaseAsyncObject(CModel* model);
+uint32_t            ModelAsyncUsedSize    ();
+int32_t             ModelAsyncPendingCount();
+uint32_t            ModelAsyncWaitingCount();

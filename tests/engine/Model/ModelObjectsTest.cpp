@@ -1,5 +1,6 @@
 #include "Model/ModelPrivate.h"
 
+#include "Model/ModelSections.h"
 #include "ModelTestSupport.h"
 #include "Services/Texture.h"
 #include "TestSupport.h"
@@ -65,6 +66,7 @@ TEST_F(ModelObjects, CopyOfACustomModelDrawsAfterItsSourceIsReleased) {
 TEST_F(ModelObjects, NothingOfTheModuleOutlivesItsShutDown) {
   ModelFreeModPool();      // what earlier tests left is not this test's
   ModelRenderDestroy();
+  ModelLoadInitialize();   // the file reader keeps the registered poll until its own shut-down
   size_t baseline = YMemGetBytesInUse(nullptr, nullptr, nullptr);
   ModelInitialize();
   CQuad  quad;

@@ -1,0 +1,290 @@
+// Loading models by file name: the form chosen, synchronous, parsed and background loads, the
+// shared read buffer, the placeholder cube and the cache, over files in a temporary data tree.
+#include "Model/ModelSections.h"
+
+#include "../MDLFile/MDLTestSupport.h"
+#include "ModelTestSupport.h"
+#include "Os/Time.h"
+#include "Services/AsyncFileRead.h"
+#include "Services/GfxSingletonManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// A section of an unknown tag, which the builders pass over: pads a file to a size.
+void Pad(std::vector<uint8_t>* file, uint32_t total) {
+  if (file->size() + 8 >= total)
+    return;
+  uint32_t size = total - (uint32_t)file->size() - 8;
+  file->insert(file->end(), {'P', 'A', 'D', 'D'});
+  file->insert(file->end(), (const uint8_t*)&size, (const uint8_t*)&size + 4);
+  file->resize(total, 0);
+}
+
+class ModelLoadFile : public testing::Test {
+protected:
+  void SetUp() override {
+    MDLFileInitialize();
+    YFileSetBasePath(m_dir.Path().c_str());
+    YFileRescanBaseDir();
+    AsyncFileReadInitialize();
+    ModelInitialize();   // the replay handlers of queued operations
+    ModelAsyncPoll();   // no read is outstanding: the buffer starts empty
+    ASSERT_TRUE(MDLGenBuild("cube", &m_cube));
+    m_binary = MDLTestBinary(m_cube);
+    ASSERT_GT(m_binary.size(), 4u);
+  }
+  void TearDown() override {
+    ModelDestroy();
+    AsyncFileReadDestroy();
+  }
+
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    WriteBytes(m_dir.File(name), bytes.data(), bytes.size());
+    YFileRescanBaseDir();
+  }
+  void WriteText(const std::string& name) {
+    WriteBytes(m_dir.File(name), MDLTestTextBody(m_cube));
+    YFileRescanBaseDir();
+  }
+  std::vector<uint8_t> Sized(uint32_t total) {
+    std::vector<uint8_t> file = m_binary;
+    Pad(&file, total);
+    return file;
+  }
+  // Runs the reader's completion poll until done() holds or about five seconds pass.
+  template <class F>
+  bool Pump(F done) {
+    for (int i = 0; i < 5000; ++i) {
+      if (done())
+        return true;
+      AsyncFileReadPoll(nullptr, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  static bool Loaded(HMODEL model) { return ModelIsLoaded(model, 0); }
+
+  CGxTestDeviceScope   m_device;
+  TempDir              m_dir;
+  MDLDATA              m_cube;
+  std::vector<uint8_t> m_binary;
+  CStatus              m_status;
+};
+
+TEST_F(ModelLoadFile, FormatChoice) {
+  Write("Both.mdx", m_binary);
+  WriteText("Both.mdl");
+  Write("Binary.mdx", m_binary);
+  WriteText("Text.mdl");
+  struct ROW {
+    const char* name;
+    int         binary;
+    const char* path;
+  } rows[] = {
+      {"Both.mdx", 1, "Both.mdx"},   {"Both.mdl", 0, "Both.mdl"},
+      {"Text.mdx", 0, "Text.mdl"},   {"Binary.mdl", 1, "Binary.mdx"},
+      {"Text.mdX", 0, "Text.mdl"},   {"Missing.mdl", 1, "Missing.mdx"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.name);
+    char path[260];
+    YStrCopy(path, row.name, sizeof path);
+    EXPECT_EQ(ModelChooseFormat(path), row.binary);
+    EXPECT_STREQ(path, row.path);
+  }
+  // Each missing form loads the other file, loaded at once (parsed) or at once under 0x8000.
+  MODELCREATEPARAMS sync;
+  sync.flags = 0x8000 | 0x100;
+  HMODEL parsed = ModelCreateFromFile("Text.mdx", &sync, &m_status);
+  HMODEL binary = ModelCreateFromFile("Binary.mdl", &sync, &m_status);
+  ASSERT_TRUE(parsed && binary) << StatusText(m_status);
+  EXPECT_TRUE(Loaded(parsed));
+  EXPECT_TRUE(Loaded(binary));
+  EXPECT_STREQ(ModelSharedGetName(ModelObject(parsed)->m_shared), "Text.mdl");
+  EXPECT_STREQ(ModelSharedGetName(ModelObject(binary)->m_shared), "Binary.mdx");
+  EXPECT_EQ(ModelCacheCount(), 2u);
+  HandleClose(parsed);
+  HandleClose(binary);
+}
+
+TEST_F(ModelLoadFile, BinaryAndParsedLoadsGiveTheSameModel) {
+  Write("Cube.mdx", m_binary);
+  WriteText("Cube2.mdl");
+  MODELCREATEPARAMS params;
+  params.flags  = 0x8000;
+  HMODEL binary = ModelCreateFromFile("Cube.mdx", &params, &m_status);
+  HMODEL parsed = ModelCreateFromFile("Cube2.mdl", &params, &m_status);
+  ASSERT_TRUE(binary && parsed) << StatusText(m_status);
+  CModelData* b = DataOf(binary);
+  CModelData* p = DataOf(parsed);
+  ASSERT_TRUE(b && p);
+  EXPECT_EQ(b->IsComplex(), p->IsComplex());
+  CModelShared* bs = ModelObject(binary)->m_shared;
+  CModelShared* ps = ModelObject(parsed)->m_shared;
+  ASSERT_EQ(bs->m_geosets.Count(), ps->m_geosets.Count());
+  EXPECT_EQ(bs->m_numBoneMatrices, ps->m_numBoneMatrices);
+  EXPECT_EQ(b->m_anim != nullptr, p->m_anim != nullptr);
+
+  // A second create of the name is the cache's copy: the same shared data, loaded at once.
+  HMODEL again = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, binary);
+  EXPECT_EQ(ModelObject(again)->m_shared, bs);
+  EXPECT_TRUE(Loaded(again));
+  for (HMODEL m : {binary, parsed, again})
+    HandleClose(m);
+}
+
+TEST_F(ModelLoadFile, FailuresGiveNullOrTheCachedCube) {
+  std::vector<uint8_t> notModel(64, 'A');
+  Write("Junk.mdx", notModel);
+  Write("Tiny.mdx", {'M', 'D'});
+  std::vector<uint8_t> damaged = m_binary;
+  damaged.resize(damaged.size() / 2);
+  Write("Cut.mdx", damaged);
+  for (const char* name : {"Junk.mdx", "Tiny.mdx", "Cut.mdx", "Nowhere.mdx", "Nowhere.mdl"}) {
+    SCOPED_TRACE(name);
+    MODELCREATEPARAMS params;
+    params.flags = 0x8000;
+    CStatus status;
+    EXPECT_EQ(ModelCreateFromFile(name, &params, &status), nullptr);
+    EXPECT_EQ(ModelCacheCount(), 0u);
+
+    params.flags = 0x8000 | 0x2000;
+    HMODEL cube  = ModelCreateFromFile(name, &params, &status);
+    ASSERT_TRUE(cube);
+    EXPECT_TRUE(Loaded(cube));
+    EXPECT_NE(StatusText(status).find(std::string("Warning, model ") + name + " failed to load"),
+              std::string::npos);
+    NQuillan::CAaBox box;
+    ModelGetCollisionBounds(cube, &box);
+    EXPECT_FLOAT_EQ(box.min.x, -0.5f);
+    EXPECT_FLOAT_EQ(box.max.z, 1.0f);
+    HMODEL copy = ModelCreateFromFile(name, &params, &status);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(ModelObject(copy)->m_shared, ModelObject(cube)->m_shared);
+    HandleClose(copy);
+    HandleClose(cube);
+    ModelCacheClear();
+  }
+}
+
+TEST_F(ModelLoadFile, NullStatusUsesTheModuleStatusClearedEachLoad) {
+  MODELCREATEPARAMS params;
+  params.flags = 0x8000 | 0x2000;
+  HMODEL first = ModelCreateFromFile("First.mdx", &params, nullptr);
+  EXPECT_NE(StatusText(*ModelLoadStatus()).find("First.mdx failed"), std::string::npos);
+  HMODEL second = ModelCreateFromFile("Second.mdx", &params, nullptr);
+  std::string text = StatusText(*ModelLoadStatus());
+  EXPECT_NE(text.find("Second.mdx failed"), std::string::npos);
+  EXPECT_EQ(text.find("First.mdx"), std::string::npos);
+  HandleClose(first);
+  HandleClose(second);
+}
+
+TEST_F(ModelLoadFile, BackgroundLoadBuildsOnThePoll) {
+  Write("Cube.mdx", m_binary);
+  HMODEL model = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(ModelObject(model)->m_state, CMODEL_ASYNC_WAIT);
+  EXPECT_EQ(ModelAsyncPendingCount(), 1);
+  EXPECT_EQ(ModelAsyncUsedSize(), (uint32_t)m_binary.size());
+  // A copy made while it waits is finished by the load.
+  HMODEL copy = ModelCopy(model, 0);
+  ASSERT_TRUE(Pump([&] { return Loaded(model) && Loaded(copy); }));
+  EXPECT_EQ(ModelAsyncPendingCount(), 0);
+  EXPECT_EQ(ModelObject(model)->m_params, nullptr);
+  EXPECT_EQ(ModelObject(copy)->m_shared, ModelObject(model)->m_shared);
+  EXPECT_GT(ModelObject(model)->m_shared->m_geosets.Count(), 0u);
+  HMODEL cached = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  EXPECT_TRUE(Loaded(cached));
+  for (HMODEL m : {model, copy, cached})
+    HandleClose(m);
+}
+
+TEST_F(ModelLoadFile, OperationsOnALoadingModelReplayInCallOrder) {
+  Write("Cube.mdx", m_binary);
+  HMODEL model = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  ASSERT_TRUE(model);
+  ModelShowBoundingSphere(model);
+  ModelSetGeosetsVisible(model, 0);
+  HMODEL copy = ModelCopy(model, 0);   // made after the hiding, so it starts hidden
+  ModelSetGeosetsVisible(model, 1);
+  ASSERT_TRUE(Pump([&] { return Loaded(model) && Loaded(copy); }));
+  EXPECT_TRUE(DataOf(model)->m_flags & MODEL_FLAG_SPHERE);
+  EXPECT_NE(DataOf(model)->m_boundsModel, nullptr);
+  EXPECT_FALSE(DataOf(model)->m_flags & MODEL_FLAG_ALLHIDDEN);
+  EXPECT_TRUE(DataOf(copy)->m_flags & MODEL_FLAG_ALLHIDDEN);
+  HandleClose(copy);
+  HandleClose(model);
+}
+
+TEST_F(ModelLoadFile, SharedBufferPlacesWhatFitsInRequestOrder) {
+  const uint32_t mb = 1 << 20;
+  Write("A.mdx", Sized(3 * mb));
+  Write("B.mdx", Sized(3 * mb));
+  Write("C.mdx", Sized(mb / 2));
+  HMODEL a = ModelCreateFromFile("A.mdx", nullptr, &m_status);
+  HMODEL b = ModelCreateFromFile("B.mdx", nullptr, &m_status);
+  HMODEL c = ModelCreateFromFile("C.mdx", nullptr, &m_status);
+  ASSERT_TRUE(a && b && c);
+  // B does not fit behind A; the smaller C, asked for later, does.
+  EXPECT_EQ(ModelAsyncWaitingCount(), 1u);
+  EXPECT_EQ(ModelAsyncPendingCount(), 2);
+  EXPECT_EQ(ModelAsyncUsedSize(), 3 * mb + mb / 2);
+  ASSERT_TRUE(Pump([&] { return Loaded(a) && Loaded(c); })) << StatusText(m_status);
+  // B is placed only at a poll after both completions were handled.
+  EXPECT_FALSE(Loaded(b));
+  ASSERT_TRUE(Pump([&] { return Loaded(b); }));
+  EXPECT_EQ(ModelAsyncWaitingCount(), 0u);
+  EXPECT_EQ(ModelAsyncPendingCount(), 0);
+  for (HMODEL m : {a, b, c})
+    HandleClose(m);
+}
+
+TEST_F(ModelLoadFile, ReleasingAWaitingModelGivesItsReadBack) {
+  const uint32_t mb = 1 << 20;
+  Write("A.mdx", Sized(3 * mb));
+  Write("B.mdx", Sized(3 * mb));
+  HMODEL a = ModelCreateFromFile("A.mdx", nullptr, &m_status);
+  HMODEL b = ModelCreateFromFile("B.mdx", nullptr, &m_status);
+  ASSERT_EQ(ModelAsyncWaitingCount(), 1u);
+  ModelCacheClear();   // the cache's copies hold the sources too
+  HandleClose(b);
+  EXPECT_EQ(ModelAsyncWaitingCount(), 0u);
+  HandleClose(a);
+  EXPECT_EQ(ModelAsyncPendingCount(), 0);
+  AsyncFileReadWaitAll();
+  for (int i = 0; i < 5; ++i)
+    AsyncFileReadPoll(nullptr, nullptr);   // no callback of a released model runs
+  EXPECT_EQ(ModelAsyncPendingCount(), 0);
+  EXPECT_EQ(ModelAsyncUsedSize(), 0u);
+}
+
+TEST_F(ModelLoadFile, LargeFileReadsIntoItsOwnBuffer) {
+  Write("Large.mdx", Sized(5 << 20));
+  HMODEL model = ModelCreateFromFile("Large.mdx", nullptr, &m_status);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(ModelAsyncUsedSize(), 0u);
+  EXPECT_EQ(ModelAsyncWaitingCount(), 0u);
+  ASSERT_TRUE(Pump([&] { return Loaded(model); }));
+  HandleClose(model);
+}
+
+TEST_F(ModelLoadFile, RefusedBackgroundReadStaysUnloaded) {
+  Write("Junk.mdx", std::vector<uint8_t>(64, 'A'));
+  HMODEL model = ModelCreateFromFile("Junk.mdx", nullptr, &m_status);
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(Pump([&] { return ModelAsyncPendingCount() == 0; }));
+  for (int i = 0; i < 5; ++i)
+    AsyncFileReadPoll(nullptr, nullptr);
+  EXPECT_FALSE(Loaded(model));
+  EXPECT_EQ(ModelObject(model)->m_state, CMODEL_ASYNC_WAIT);
+  HandleClose(model);
+}
+
+}  // namespace
