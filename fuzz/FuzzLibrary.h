@@ -19,6 +19,19 @@ inline void FuzzStartLibrary() {
   YErrRegisterHandler(FuzzQuietReport);
 }
 
+// For readers whose malformed input is a fatal report (the map readers): the report returns, as a
+// break without a debugger does, so the reader's own way out after it runs on every input.
+inline YERRANSWER FuzzContinue(const YERRDIALOG*) { return YERR_ANSWER_NONE; }
+inline void       FuzzQuietDebug(const char*) {}
+
+inline void FuzzStartLibraryFatalReturns() {
+  YLibInitialize();
+  YErrSetNoLogs(1);
+  YErrSetNoMinidumps(1);
+  YErrSetDialogHook(FuzzContinue);
+  YDebugSetOutputHook(FuzzQuietDebug);
+}
+
 // Around one input written as a loose file: the file table sees the new file while the scope
 // lasts and is dropped at its end, so no table outlives the input (the library is never shut
 // down in a fuzzer, and a table left at exit reads as a leak).

@@ -13,23 +13,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-// A malformed map is a fatal report: here it returns as a break without a debugger does, so that
-// the reader's own way out after the report runs on every input.
-YERRANSWER Continue(const YERRDIALOG*) { return YERR_ANSWER_NONE; }
-void       Quiet(const char*) {}
-void       StartLibrary() {
-  YLibInitialize();
-  YErrSetNoLogs(1);
-  YErrSetNoMinidumps(1);
-  YErrSetDialogHook(Continue);
-  YDebugSetOutputHook(Quiet);
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool s_started = [] {
-    StartLibrary();
+    FuzzStartLibraryFatalReturns();
     GxDevTestInstall(new CGxDeviceTest);
     TextureInitialize();
     atexit(MapMemShutdown);
