@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "YDir.h"
 #include "YErr.h"
 
 #include <cstdlib>
@@ -58,9 +59,8 @@ void ReportCapture::Clear() {
 }
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/qortest.XXXXXX";
-  const char* p = mkdtemp(tmpl);
-  m_path = p ? p : "/tmp";
+  char path[64];
+  m_path = YDirMakeProcessTemp("qortest", path, sizeof path) ? path : "/tmp";
 }
 
 TempDir::~TempDir() {

@@ -2,6 +2,8 @@
 // on disk); the entries "." and ".." are returned like any other.
 #pragma once
 
+#include <cstddef>
+
 // ---- types -----------------------------------------------------------------------------------
 struct YDIRREC;
 
@@ -12,3 +14,11 @@ YDIRREC*    YDirOpen (const char* path);
 const char* YDirNext (YDIRREC* dir);
 // A null record is ignored.
 void        YDirClose(YDIRREC* dir);
+
+// ---- directories of one process --------------------------------------------------------------
+// Makes "/tmp/<prefix>.<pid>.XXXXXX" and copies its path to out; 0 when it cannot. The ones of
+// the same prefix that ended processes left behind (a fatal report or a death test's child
+// exits without its exit handlers) are removed first.
+int         YDirMakeProcessTemp(const char* prefix, char* out, size_t size);
+// Removes a directory and everything below it, without following links; 0 when any entry stays.
+int         YDirRemoveTree     (const char* path);

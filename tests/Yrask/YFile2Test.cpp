@@ -220,8 +220,9 @@ TEST_F(FacadeTest, DiskFileReadsSeeksAndReportsTheRest) {
   EXPECT_EQ(YFileSetFilePointer(file, -4, nullptr, YFILE_END), 6u);
   EXPECT_TRUE(YFileReadFile(file, buffer, 0, &got, nullptr)) << "a count of 0 succeeds";
   EXPECT_EQ(YFileGetFileSize(file, nullptr), 10u);
-  YFileGetFileName(file, buffer, sizeof(buffer));
-  EXPECT_NE(std::string(buffer).find("plain.txt"), std::string::npos);
+  char name[260];
+  YFileGetFileName(file, name, sizeof(name));
+  EXPECT_NE(std::string(name).find("plain.txt"), std::string::npos);
   YFileCloseFile(file);
 }
 

@@ -6,6 +6,15 @@
 #include "YStr.h"
 
 #include <dirent.h>
+#include <ftw.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <sys/stat.h>
 
 struct YDIRREC {
@@ -62,4 +71,57 @@ void YDirClose(YDIRREC* dir) {
   if (dir->m_search)
     closedir(dir->m_search);
   YMEMFREE(dir);
+}
+
+// ---- directories of one process --------------------------------------------------------------
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path) == 0 ? 0 : 1;
+}
+
+// "<prefix>.<pid>.XXXXXX" of a process that has ended, untouched for a minute (a pid in another
+// namespace looks ended, so a live store is only taken when it has been idle that long).
+bool IsLeftBehind(const char* name, const char* prefix, size_t prefixLen) {
+  if (strncmp(name, prefix, prefixLen) != 0 || name[prefixLen] != '.')
+    return false;
+  char* end = nullptr;
+  long  pid = strtol(name + prefixLen + 1, &end, 10);
+  if (end == name + prefixLen + 1 || *end != '.' || strlen(end + 1) != 6 || pid <= 0)
+    return false;
+  if (pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+    return false;
+  char path[512];
+  snprintf(path, sizeof path, "/tmp/%s", name);
+  struct stat st;
+  return lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+         time(nullptr) - st.st_mtime > 60;
+}
+
+}  // namespace
+
+int YDirRemoveTree(const char* path) {
+  return nftw(path, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+int YDirMakeProcessTemp(const char* prefix, char* out, size_t size) {
+  size_t prefixLen = strlen(prefix);
+  if (DIR* tmp = opendir("/tmp")) {
+    while (const dirent* entry = readdir(tmp)) {
+      if (!IsLeftBehind(entry->d_name, prefix, prefixLen))
+        continue;
+      char path[512];
+      snprintf(path, sizeof path, "/tmp/%s", entry->d_name);
+      YDirRemoveTree(path);
+    }
+    closedir(tmp);
+  }
+  int n = snprintf(out, size, "/tmp/%s.%d.XXXXXX", prefix, static_cast<int>(getpid()));
+  if (n < 0 || static_cast<size_t>(n) >= size || !mkdtemp(out)) {
+    if (size)
+      out[0] = 0;
+    return 0;
+  }
+  return 1;
 }

@@ -18,6 +18,7 @@
 // depth), and the keys are sorted once rather than inserted one by one.
 #include "YRegStore.h"
 
+#include "YDir.h"
 #include "YErr.h"
 #include "YReg.h"
 
@@ -169,18 +170,9 @@ const char* PrivateDir() {
   static char dir[64];
   if (dir[0])
     return dir;
-  snprintf(dir, sizeof dir, "/tmp/qorsettings.XXXXXX");
-  if (!mkdtemp(dir)) {
-    dir[0] = 0;
+  if (!YDirMakeProcessTemp("qorsettings", dir, sizeof dir))
     return "/nonexistent/qorsettings";
-  }
-  atexit([] {
-    for (const char* name : {"/user.reg", "/user.reg.lock", "/user.reg.tmp", "/user.reg.damaged",
-                             "/machine.reg", "/machine.reg.lock", "/machine.reg.tmp",
-                             "/machine.reg.damaged"})
-      unlink((std::string(dir) + name).c_str());
-    rmdir(dir);
-  });
+  atexit([] { YDirRemoveTree(dir); });
   return dir;
 }
 
