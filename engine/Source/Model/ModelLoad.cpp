@@ -15,8 +15,8 @@
 #include "YStr.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using NQuillan::C3Vector;
