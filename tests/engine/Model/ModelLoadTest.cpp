@@ -380,3 +380,25 @@ TEST_F(ModelLoadNesting, APairAttachingEachOtherEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelLoadNesting, AnAttachedModelComesFromTheCacheWhenItCan) {
+  WriteAttaching("Parent.mdx", "Child.mdx");
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Child.mdx", MDLGENDESC()));
+  MODELCREATEPARAMS sync;
+  sync.flags   = 0x8000;
+  HMODEL first = ModelCreate("Child.mdx", &sync, &m_status);
+  ASSERT_TRUE(first && Loaded(first));
+  HMODEL parent = ModelCreate("Parent.mdx", &sync, &m_status);
+  ASSERT_TRUE(parent && Loaded(parent));
+  std::vector<ModelChild> children = ModelChildren(parent);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_TRUE(Loaded(children[0].child)) << "a copy of the cached model, not a new read";
+  EXPECT_EQ(ModelObject(children[0].child)->m_shared, ModelObject(first)->m_shared);
+  EXPECT_EQ(ModelAsyncPendingCount(), 0);
+  HandleClose(parent);
+  HandleClose(first);
+}
+
+}  // namespace
