@@ -19,7 +19,7 @@ jobs=${QOR_JOBS:-$(nproc)}
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
 # locks, threads, logs, the allocator and the watchdog, textures read in the background, console
 # output from any thread, and whole client runs (the event system's and the background reader's
-# threads), the performance stream, and the terrain's area reads.
+# threads), the performance stream, the terrain's area reads, and models read in the background.
 tsan_programs=(
   YThreadTest YLockTest YRWLockTest YEvtTest YMsgTest YLogTest YMemTest YMemFastPathTest
   YRgnTest YErrTest YStrTest YUniTest YRegTest YCompTest
@@ -33,7 +33,7 @@ tsan_programs=(
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
   ClientConnectionTest ClientServicesTest FriendListTest ObjMgrClientTest
-  MapAreaTest
+  MapAreaTest ModelLoadTest
 )
 
 configure_and_build() {

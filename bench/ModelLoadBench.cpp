@@ -115,7 +115,7 @@ void Ours_ModelCreateSync2MBStatic(benchmark::State& state) {
   params.flags = 0x8000 | 0x100;
   for (auto _ : state) {
     CStatus status;
-    HMODEL  model = ModelCreateFromFile("static.mdx", &params, &status);
+    HMODEL  model = ModelCreate("static.mdx", &params, &status);
     if (!model || !ModelIsLoaded(model, 0)) {
       state.SkipWithError("the model did not load");
       break;
@@ -165,7 +165,7 @@ bool CreateSmall(const FIXTURE& f, uint32_t flags) {
   bool                ok = true;
   for (const std::string& name : f.smallNames) {
     CStatus status;
-    HMODEL  model = ModelCreateFromFile(name.c_str(), &params, &status);
+    HMODEL  model = ModelCreate(name.c_str(), &params, &status);
     ok            = ok && model;
     if (model)
       models.push_back(model);

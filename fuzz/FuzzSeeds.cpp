@@ -277,6 +277,15 @@ void ModelSeeds() {
          Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     Seed("ModelCollisionFuzz", (std::string(name) + ".img").c_str(),
          Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
+    // A form byte (bit 0 text, bit 1 the cube for a refused file), then the whole file.
+    for (uint8_t form : {0, 2}) {
+      Bytes file{form};
+      file.insert(file.end(), binary.Data(), binary.Data() + binary.WritePos());
+      Seed("ModelCreateFuzz", (std::string(name) + "-" + std::to_string(form) + ".mdx").c_str(), file);
+    }
+    Bytes textFile{1};
+    textFile.insert(textFile.end(), text.Data(), text.Data() + text.Size());
+    Seed("ModelCreateFuzz", (std::string(name) + ".mdl").c_str(), textFile);
     // The animation reads the image after the magic, behind a byte of creation flags.
     for (uint8_t flags : {0, 0x7}) {
       Bytes anim{flags};
@@ -317,8 +326,12 @@ void ModelSeeds() {
     cube.geosets[0].vertexGroups[1]        = 7;
     CStatus    status;
     CMDLBuffer binary;
-    if (MDLFileWriteBinaryTo(&cube, binary, &status))
+    if (MDLFileWriteBinaryTo(&cube, binary, &status)) {
       Seed("ModelImageFuzz", "badcube.img", Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
+      Bytes file{2};
+      file.insert(file.end(), binary.Data(), binary.Data() + binary.WritePos());
+      Seed("ModelCreateFuzz", "badcube.mdx", file);
+    }
   }
   Seed("MDLTextFuzz", "items.mdl",
        ToBytes("Version { FormatVersion 800, }\nModel \"m\" { NumBones 2, GroundTrack { Yaw, Pitch },\n"

@@ -6,7 +6,8 @@
 #pragma once
 
 #include "Common/ComponentCore/TexComponent.h"
-#include "Standins/ModelStandin.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 
 #include <cstdint>
 

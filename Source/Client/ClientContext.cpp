@@ -24,7 +24,7 @@
 #include "Glue/CGlueMgr.h"
 #include "Standins/InputControlStandin.h"
 #include "Model/Model.h"
-#include "Standins/ModelStandin.h"
+#include "Model/ModelPrivate.h"
 #include "Scrn/Scrn.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellVisualsStandin.h"

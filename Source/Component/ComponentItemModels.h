@@ -3,7 +3,8 @@
 // creation with texture and item visual effects, and their attachment.
 #pragma once
 
-#include "Standins/ModelStandin.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 
 #include <cstddef>
 #include <cstdint>

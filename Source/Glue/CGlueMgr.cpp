@@ -23,7 +23,7 @@
 #include "Services/Texture.h"
 #include "Client/ClientWorld.h"
 #include "Standins/GlueSoundStandin.h"
-#include "Standins/ModelStandin.h"
+#include "Model/ModelPrivate.h"
 #include "YErr.h"
 #include "YLog.h"
 #include "YReg.h"

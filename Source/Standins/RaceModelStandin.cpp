@@ -4,7 +4,8 @@
 
 #include "Base/Status.h"
 #include "Services/Texture.h"
-#include "Standins/ModelStandin.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 
 const CreatureModelDataRec* CGPlayer_C::GetRaceModelRecord(uint32_t race, uint32_t sex) {
   if (sex > 1)

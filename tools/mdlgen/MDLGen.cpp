@@ -632,13 +632,27 @@ struct NAMEDMODEL {
 
 void BuildEmpty(MDLDATA*) {}
 
+// The cube with link points 0 and 1, where a glue screen hangs the character and its pet.
+void BuildScene(MDLDATA* d) {
+  BuildCube(d);
+  YStrCopy(d->model.name, "Scene", sizeof d->model.name);
+  for (uint32_t id : {0u, 1u}) {
+    MDLATTACHMENTSECTION* a = d->attachments.New();
+    std::snprintf(a->name, sizeof a->name, "Link%u", id);
+    a->parent       = -1;
+    a->attachmentId = id;
+  }
+  FinishNodes(d);
+}
+
 const NAMEDMODEL s_models[] = {
   {"empty", BuildEmpty},         {"header", BuildHeader},       {"cube", BuildCube},
   {"skinned", BuildSkinned},     {"effects", BuildEffects},     {"collision", BuildCollision},
-  {"animfile", BuildAnimFile},
+  {"animfile", BuildAnimFile},   {"scene", BuildScene},
 };
 
-const char* const s_names[] = {"empty", "header", "cube", "skinned", "effects", "collision", "animfile", nullptr};
+const char* const s_names[] = {"empty", "header", "cube", "skinned", "effects", "collision", "animfile", "scene",
+                               nullptr};
 
 }  // namespace
 
@@ -653,6 +667,69 @@ bool MDLGenBuild(const char* name, MDLDATA* mdldata) {
 
 const char* const* MDLGenModelNames() {
   return s_names;
+}
+
+// ---- models described by what their users need --------------------------------------------
+
+void MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* d) {
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Described", sizeof d->model.name);
+  d->model.bounds = Bounds(-1.0f, 1.0f, 1.75f);
+  uint32_t start = 0;
+  for (const std::string& name : desc.sequences) {
+    AddSequence(d, name.c_str(), start, start + 1000);
+    start += 1100;
+  }
+  MDLMATERIALSECTION* material = d->materials.New();
+  d->textures.New();
+  material->layers.New()->textureId = 0;
+  for (uint32_t id : desc.replaceables) {
+    material->layers.New()->textureId = d->textures.Count();
+    d->textures.New()->replaceableId  = id;
+  }
+  for (uint32_t group : desc.geosets) {
+    MDLGEOSETSECTION* g = d->geosets.New();
+    g->materialId       = d->geosets.Count() - 1;
+    if (g->materialId)
+      d->materials.New()->layers.New()->textureId = 0;
+    TYGrowableArray<C2Vector>* uv = g->texCoords.New();
+    static const float s_corners[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (const auto& c : s_corners) {
+      *g->vertices.New()     = C3Vector(c[0], c[1], 0.0f);
+      *g->normals.New()      = C3Vector(0.0f, 0.0f, 1.0f);
+      *uv->New()             = C2Vector(c[0], c[1]);
+      *g->vertexGroups.New() = 0;
+    }
+    AddPrimitive(g, MDLPRIM_TRIANGLES, {0, 1, 2});
+    AddGroup(g, {0});
+    g->selectionGroup = group;
+    g->extent         = d->model.bounds;
+    for (uint32_t i = 0; i < d->sequences.Count(); ++i)
+      *g->sequenceExtents.New() = d->model.bounds;
+  }
+  // The root moves through every sequence, so that the model has an animation to play.
+  MDLBONESECTION* root = AddBone(d, "Root", -1, desc.geosets.empty() ? -1 : 0, -1);
+  root->translation.interpolationType = MDLINTERP_LINEAR;
+  for (uint32_t i = 0; i < d->sequences.Count(); ++i) {
+    AddKey(root->translation, d->sequences[i].start, C3Vector(0, 0, 0));
+    AddKey(root->translation, d->sequences[i].end, C3Vector(0, 0, 1));
+  }
+  for (const auto& [id, path] : desc.attachments) {
+    MDLATTACHMENTSECTION* a = d->attachments.New();
+    std::snprintf(a->name, sizeof a->name, "Link%u", id);
+    a->parent       = -1;
+    a->attachmentId = id;
+    YStrCopy(a->path, path.c_str(), sizeof a->path);
+  }
+  for (uint32_t i = 0; i < desc.lights; ++i) {
+    MDLLIGHTSECTION* light = d->lights.New();
+    std::snprintf(light->name, sizeof light->name, "Light%u", i);
+    light->parent    = -1;
+    light->intensity = 1.0f;
+  }
+  FinishNodes(d);
+  for (uint32_t i = 0; i < d->attachments.Count(); ++i)
+    d->attachments[i].parent = (int32_t)d->bones[0].objectId;   // the link points move with the root
 }
 
 // ---- large fixtures --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct MDLDATA;
@@ -52,9 +53,26 @@ private:
 // skeleton with tracks of every interpolation type (see MDLGen.cpp). "effects": lights, both
 // kinds of particle emitters, ribbons, cameras and events. "collision": the collision mesh and a
 // hit-test shape of each kind. "animfile": effects and collision naming an animation file.
+// "scene": the cube with link points 0 and 1.
 // Values are exact in text.
 bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
 const char* const*            MDLGenModelNames();   // null-terminated
+
+// ---- models described by what their users need --------------------------------------------
+// One bone, moving up through every sequence. The textures: a plain one (empty path), then one
+// per replaceable id, each shown by a layer of the first material. Each geoset is a small
+// triangle in its selection group, with a material of its own (the first for the first geoset),
+// so that merging joins none. Each attachment node hangs from the bone, with its id and the
+// model it names ("" for none); lights are omnidirectional. Sequences last 1000 ms each, 100 ms
+// apart.
+struct MDLGENDESC {
+  std::vector<uint32_t>                         geosets;
+  std::vector<std::string>                      sequences{"Stand"};
+  std::vector<uint32_t>                         replaceables;
+  std::vector<std::pair<uint32_t, std::string>> attachments;
+  uint32_t                                      lights = 0;
+};
+void                          MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* mdldata);
 
 // ---- large fixtures --------------------------------------------------------------------------
 // A geometry-heavy model of about the given binary size: the cube with many large geosets.

@@ -9,7 +9,8 @@
 #include "Quillan/C34Matrix.h"
 #include "Quillan/C3Vector.h"
 #include "Quillan/CImVector.h"
-#include "Standins/ModelStandin.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 #include "Standins/MovementStandin.h"
 
 #include <cstdint>

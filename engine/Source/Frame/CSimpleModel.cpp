@@ -7,7 +7,8 @@
 #include "FrameXML/XMLTree.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
-#include "Standins/ModelStandin.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 #include "gx/GxApi.h"
 
 #include "Base/Status.h"

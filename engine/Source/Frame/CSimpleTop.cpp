@@ -6,7 +6,8 @@
 #include "Os/Input.h"
 #include "Os/Time.h"
 #include "Services/Camera.h"
-#include "Standins/ModelStandin.h"
+#include "Model/Model.h"
+#include "Model/ModelPrivate.h"
 #include "YErr.h"
 
 #include <algorithm>

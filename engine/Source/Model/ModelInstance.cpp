@@ -1,9 +1,13 @@
 // ModelInstance: copies of instances (each member carried by a reference, a duplicate, a clone or
 // a reset) and the teardown of per-instance data.
 #include "Model/ModelPrivate.h"
+#include "Model/ModelSections.h"
+#include "Os/OSSystem.h"
 
 #include "Services/GfxSingletonManager.h"
 #include "YMem.h"
+
+#include <algorithm>
 
 using NQuillan::C34Matrix;
 
@@ -14,6 +18,16 @@ void FatalUnless(bool ok, const char* text) {
     return;
   YErrSetFatalLocation(__FILE__, __LINE__);
   YErrFatal("%s", text);
+}
+
+// The shared data of the instances whose copies are being finished, outermost first. A nested
+// finishing is only entered below the limit, so the stack never overflows.
+const CModelShared* s_copying[MODEL_NESTING_LIMIT + 1];
+uint32_t            s_numCopying;
+
+bool CopyNestingAllows(const CModelShared* child) {
+  return s_numCopying < MODEL_NESTING_LIMIT &&
+         std::find(s_copying, s_copying + s_numCopying, child) == s_copying + s_numCopying;
 }
 
 // Bits 0 and 1 of the flags word and the 14 words after it.
@@ -111,6 +125,13 @@ CModelComplex::CModelComplex(const CModelComplex& source) {
   for (uint32_t slot = 0; slot < m_attachments.Count(); ++slot) {
     const LINKLIST& from = source.m_attachments[slot];
     for (LINKUNIQUE* link = from.Head(); link; link = from.Next(link)) {
+      // A child of the same file as a model being copied around it (or one too deep) would
+      // copy forever: models attaching each other stop here.
+      const CModelShared* child = ModelObject(link->m_model)->m_shared;
+      if (!CopyNestingAllows(child)) {
+        OsOutputDebugString("Model nesting too deep: %s\n", child->GetName());
+        continue;
+      }
       LINKUNIQUE* unique = static_cast<LINKUNIQUE*>(YMemAlloc(sizeof(LINKUNIQUE), "LINKUNIQUE", YERR_KIND_TYPE, YMEM_ZEROFILL));
       new (unique) LINKUNIQUE{};
       m_attachments[slot].Link(unique, STPL_LINK_BEFORE);
@@ -239,12 +260,20 @@ void ModelFinishCopy(CModel* copy, CModel* source) {
   if (copy->m_state == CMODEL_COPY_WAIT_ANIM)
     from->m_flags |= MODEL_FLAG_COPYANIM;
   CModelData* data;
+  FatalUnless(s_numCopying <= MODEL_NESTING_LIMIT, "s_numCopying <= MODEL_NESTING_LIMIT");
+  s_copying[s_numCopying++] = source->m_shared;
   if (from->IsComplex())
     data = new CModelComplex(*static_cast<CModelComplex*>(from));
   else
     data = new CModelSimple(*static_cast<CModelSimple*>(from));
+  --s_numCopying;
   from->m_flags &= ~MODEL_FLAG_COPYANIM;
   FatalUnless(data != nullptr, "data");
+  // A source that became the placeholder cube while the copy waited has new shared data.
+  if (copy->m_shared != source->m_shared) {
+    HandleClose(copy->m_shared);
+    copy->m_shared = static_cast<HMODELSHARED>(HandleDuplicate(source->m_shared));
+  }
   copy->m_data  = data;
   copy->m_state = CMODEL_LOADED;
   // A copy made at once has no handle yet and nothing queued.

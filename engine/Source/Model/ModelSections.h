@@ -168,8 +168,6 @@ CStatus*            ModelLoadStatus();
 // The name to read, edited in place: 1 for the binary form ('x'/'X' present, or the other form
 // missing), 0 for the parsed form.
 int                 ModelChooseFormat  (char* path);
-// The model of a file: a cached copy, a background read (at once under 0x8000), or a parsed read.
-HMODEL              ModelCreateFromFile(const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
 // A loaded model of a parsed file, cached under its source file name.
 HMODEL              ModelCreateFromMdl (const MDLDATA* mdldata, const MODELCREATEPARAMS* params, CStatus* status);
 // The unit cube that stands for a file that failed to load, cached under its name.

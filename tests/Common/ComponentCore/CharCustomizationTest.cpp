@@ -3,6 +3,7 @@
 #include "Common/ComponentTestSupport.h"
 
 #include "Common/ComponentCore/CharCustomization.h"
+#include "ModelFiles.h"
 #include "WorldClient/World.h"
 
 #include <string>
@@ -18,7 +19,12 @@ struct Variation {
 
 class CharCustomization : public ComponentFixture {
 protected:
+  void SetUp() override {
+    ComponentFixture::SetUp();
+    ModelInitialize();
+  }
   void TearDown() override {
+    ModelDestroy();
     CharCustomizationDestroy();
     ComponentFixture::TearDown();
   }
@@ -40,10 +46,16 @@ protected:
     }
     return rows;
   }
-  static HMODEL Model() {
+  // A loaded character model with the body and skin-extra slots.
+  HMODEL Model() {
+    MDLGENDESC character;
+    character.replaceables = {REPLACEABLE_BODY, REPLACEABLE_SKIN_EXTRA};
+    EXPECT_TRUE(ModelFileWrite(m_dir.Path(), "Character\\Test.mdx", character));
     MODELCREATEPARAMS params;
-    params.flags = MODEL_CREATE_SUBSTITUTE;
-    return ModelCreate("Character\\Test.mdx", &params, nullptr);
+    params.flags = 0x2000;   // the cube when it cannot be loaded
+    HMODEL model = ModelCreate("Character\\Test.mdx", &params, nullptr);
+    EXPECT_TRUE(ModelFilesLoadAll() && ModelIsLoaded(model, 0));
+    return model;
   }
 };
 
@@ -62,16 +74,17 @@ TEST_F(CharCustomization, SkinColoursAreTakenModuloTheirCount) {
   EXPECT_STREQ(name, "Bra02");
   EXPECT_EQ(CharCustomizationGetUnderwearTexture(1, 0, 7, 1, 0, name, sizeof name), 0);   // no lower-body set
 
-  HMODEL   model = Model();
-  HTEXTURE body  = CharCustomizationSetBaseTextures(model, 1, 0, 7, 0);
+  HMODEL    model = Model();
+  CTexture* extra = ModelSlotTextures(model)[REPLACEABLE_SKIN_EXTRA];
+  HTEXTURE  body  = CharCustomizationSetBaseTextures(model, 1, 0, 7, 0);
   ASSERT_NE(body, nullptr);
   EXPECT_STREQ(TextureGetName(body), "Skin02");
   ASSERT_NE(body->gxTex, nullptr);
   EXPECT_EQ(body->gxTex->m_format, GxTex_Argb1555);
   EXPECT_EQ(body->gxTex->m_width, 256u);
   EXPECT_EQ(body->gxTex->m_flags.m_filter, (uint32_t)GxTex_LinearMipNearest);
-  EXPECT_EQ(ModelStandinObject(model)->Textures().at(REPLACEABLE_BODY), body);
-  EXPECT_EQ(ModelStandinObject(model)->Textures().count(REPLACEABLE_SKIN_EXTRA), 0u);
+  EXPECT_EQ(ModelSlotTextures(model)[REPLACEABLE_BODY], body);
+  EXPECT_EQ(ModelSlotTextures(model)[REPLACEABLE_SKIN_EXTRA], extra) << "no extra skin texture: the file's stays";
   HandleClose(body);
 
   CWorld::renderFlags = WORLD_RENDER_TRILINEAR;

@@ -1,10 +1,11 @@
-// Geosets as sequences of equip and unequip over a recording model, with the visible ids after
+// Geosets as sequences of equip and unequip over a loaded character model, with the visible ids after
 // each step: hide and reduce rules, priorities and ties, numbers 0, helmets and races without
 // boot geosets.
 #include "Common/ComponentTestSupport.h"
 
 #include "Common/ComponentCore/CharCustomization.h"
 #include "Common/ComponentCore/CharGeoset.h"
+#include "ModelFiles.h"
 
 #include <set>
 
@@ -35,15 +36,19 @@ protected:
       w.AddRow().Int("ID", 2).Int("PreferredFlags", 1, 0x1);
     });
     CharCustomizationInitialize();
-    MODELCREATEPARAMS params;
-    params.flags = MODEL_CREATE_SUBSTITUTE;
-    // The character's geosets: the body (0) and 99 of each section.
-    g_modelStandinGeosets = {0};
+    ModelInitialize();
+    // The character's geosets: the body (0) and nine of each section.
+    MDLGENDESC character;
+    character.geosets = {0};
     for (uint32_t section = 0; section < 15; ++section)
-      for (uint32_t n = 1; n < 100; ++n)
-        g_modelStandinGeosets.push_back(section * 100 + n);
+      for (uint32_t n = 1; n < 10; ++n)
+        character.geosets.push_back(section * 100 + n);
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Character\\Test.mdx", character));
+    MODELCREATEPARAMS params;
+    params.flags = 0x2000;   // the cube when it cannot be loaded
     m_model = ModelCreate("Character\\Test.mdx", &params, nullptr);
-    g_modelStandinGeosets.clear();
+    ASSERT_TRUE(ModelFilesLoadAll() && ModelIsLoaded(m_model, 0));
+    ModelSetGeosetRangeVisible(m_model, 0, 1499, 1);   // hidden: shown only as the rules show them
     m_set   = CharGeosetCreate(m_model);
     CharCustomizationSetGeosets(m_set, 1, 1, 1, 2);
     CharCustomizationApplyGeosets(m_set, 0);
@@ -51,6 +56,7 @@ protected:
   void TearDown() override {
     HandleClose(m_set);
     HandleClose(m_model);
+    ModelDestroy();
     CharCustomizationDestroy();
     ComponentFixture::TearDown();
   }
@@ -61,7 +67,7 @@ protected:
     CharCustomizationUnequipItem(m_set, g_itemDisplayInfoDB.GetRecord(display), type, nullptr);
     CharCustomizationApplyGeosets(m_set, 0);
   }
-  Ids Visible() const { return ModelStandinObject(m_model)->VisibleGeosets(); }
+  Ids Visible() const { return ModelVisibleGeosets(m_model); }
   // The visible id of a section, 0 when none.
   uint32_t In(uint32_t section) const {
     for (uint32_t id : Visible())
@@ -81,7 +87,8 @@ const Ids START = {0, 101, 201, 301, 401, 501, 702, 1101, 1301, 1401};
 TEST_F(CharGeoset, TheCharactersOwnGeosets) {
   EXPECT_EQ(Visible(), START);
   // An apply ends with a merge, which drops what an earlier merge joined.
-  auto* data = static_cast<CModelComplex*>(ModelStandinObject(m_model)->m_data);
+  CModelComplex* data = ModelComplexData(m_model);
+  ASSERT_TRUE(data);
   data->m_ownGeosets.New();
   data->m_geosets.New();
   data->m_colors.New();

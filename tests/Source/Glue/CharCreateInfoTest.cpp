@@ -6,7 +6,6 @@
 #include "Glue/CharCreateInfo.h"
 
 #include "Common/ComponentCore/CharCustomization.h"
-#include "Standins/ModelStandin.h"
 
 using namespace glue_test;
 
@@ -80,8 +79,9 @@ protected:
                     .Int("ColorIndex", 0).String("TextureName", "Skin");
     });
     CharCustomizationInitialize();
-    for (const char* name : {"Male.mdx", "Female.mdx", "Scene.mdx"})
-      Write(name, "model");
+    WriteModel("Male.mdx");
+    WriteModel("Female.mdx");
+    WriteScene("Scene.mdx");
     // The tables are read when the interface is built.
     CGlueMgr::Suspend();
     CGlueMgr::Resume();
@@ -91,15 +91,16 @@ protected:
     CharCustomizationDestroy();
     GlueFixture::TearDown();
   }
-  static CModelStandin* Of(HMODEL model) { return ModelStandinObject(model); }
   void WithScene() {
     ASSERT_EQ(Run("SetCharCustomizeFrame('Recorder') SetCharCustomizeBackground('Scene.mdx')"), "");
     ASSERT_NE(CharCreateInfo::Background(), nullptr);
   }
+  // "<link>:<file>;" of each model in the scene once every model has loaded.
   std::string Attached() {
+    EXPECT_TRUE(ModelFilesLoadAll());
     std::string names;
-    for (const CModelStandin::Attachment& a : Of(CharCreateInfo::Background())->Attachments())
-      names += std::to_string(a.linkPoint) + ":" + Of(a.child)->m_name + ";";
+    for (const ModelChild& c : ModelChildren(CharCreateInfo::Background()))
+      names += std::to_string(c.linkPoint) + ":" + ModelFileName(c.child) + ";";
     return names;
   }
 };
@@ -144,7 +145,7 @@ TEST_F(CharCreateInfoTest, ModelsFollowTheChoices) {
   // Without a frame the model is built but hangs nowhere.
   EXPECT_EQ(Run("UpdateCustomizationBackground()"), "");
   ASSERT_NE(CharCreateInfo::Model(0), nullptr);
-  EXPECT_EQ(Of(CharCreateInfo::Model(0))->m_name, "Male.mdx");
+  EXPECT_EQ(ModelFileName(CharCreateInfo::Model(0)), "Male.mdx");
   EXPECT_EQ(Eval("GetSelectedClass()"), "1,Warrior");
   WithScene();
   EXPECT_EQ(Attached(), "");
@@ -214,7 +215,8 @@ TEST_F(CharCreateInfoTest, CyclingAndClasses) {
   EXPECT_EQ(CharCreateInfo::Customize(1).classId, 2u);
   EXPECT_EQ(CharCreateInfo::Customize(0).outfit, 0u);
   EXPECT_EQ(Eval("HasCharCustomization(6)"), "nil");
-  EXPECT_EQ(Of(CharCreateInfo::Model(0))->Attachments().size(), 0u);
+  ASSERT_TRUE(ModelFilesLoadAll());
+  EXPECT_EQ(ModelChildren(CharCreateInfo::Model(0)).size(), 0u);
   // The same class, or one past the list, does nothing.
   EXPECT_EQ(Run("SetSelectedClass(2) SetSelectedClass(3) SetSelectedClass(0)"), "");
   EXPECT_EQ(Eval("GetSelectedClass()"), "2,Mage");
@@ -235,7 +237,7 @@ TEST_F(CharCreateInfoTest, CyclingAndClasses) {
 }
 
 TEST_F(CharCreateInfoTest, Facing) {
-  // The test scene has no bones: the facing is kept and the scene left as it stands.
+  // The facing is kept as given, in degrees.
   WithScene();
   EXPECT_EQ(Run("SetCharacterFacing(90)"), "");
   EXPECT_EQ(Eval("GetCharacterFacing()"), "90");   // 90 x 0.017453292 kept in float, then x 57.29578

@@ -5,7 +5,6 @@
 
 #include "Common/ComponentCore/CharCustomization.h"
 #include "Standins/GuildTabardStandin.h"
-#include "Standins/ModelStandin.h"
 
 using namespace glue_test;
 
@@ -34,8 +33,9 @@ protected:
     Table(g_areaTableDB, "AreaTable.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 12).String("AreaName", 0, "Vale"); });
     Table(g_itemDisplayInfoDB, "ItemDisplayInfo.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 40).Int("Flags", 1); });
     CharCustomizationInitialize();
-    for (const char* name : {"Char.mdx", "Pet.mdx", "Scene.mdx"})
-      Write(name, "model");
+    WriteModel("Char.mdx");
+    WriteModel("Pet.mdx");
+    WriteScene("Scene.mdx");
     GuildTabardStandinReset();
     CGlueMgr::DefaultServerLogin();   // the account name is the launcher's "player"
     CGlueMgr::SetState(GLUE_IDLE);
@@ -51,14 +51,6 @@ protected:
   void List(std::vector<CHARACTER_INFO> characters) {
     s_stub.characters = std::move(characters);
     CharSelectUpdateList();
-  }
-  static CModelStandin* Of(HMODEL model) { return ModelStandinObject(model); }
-  static std::string AttachedAt(HMODEL parent, uint32_t link) {
-    std::string names;
-    for (const CModelStandin::Attachment& a : Of(parent)->Attachments())
-      if (a.linkPoint == link)
-        names += Of(a.child)->m_name + ";";
-    return names;
   }
 };
 
@@ -156,8 +148,11 @@ TEST_F(CharSelectInfoTest, ModelsStandAtTheScenesLinkPoints) {
   CHARINFO* shown = CharSelectGetSelected();
   ASSERT_NE(shown, nullptr);
   ASSERT_NE(shown->model, nullptr);
-  EXPECT_EQ(Of(shown->model)->m_name, "Char.mdx");
-  EXPECT_EQ(Of(shown->model)->m_createParams.flags & CHARSELECT_MODEL_FLAGS, CHARSELECT_MODEL_FLAGS);
+  EXPECT_EQ(ModelFileName(shown->model), "Char.mdx");
+  const MODELCREATEPARAMS* params = ModelWaitingParams(shown->model);
+  ASSERT_TRUE(params) << "the model is read in the background";
+  EXPECT_EQ(params->flags & CHARSELECT_MODEL_FLAGS, CHARSELECT_MODEL_FLAGS);
+  ASSERT_TRUE(ModelFilesLoadAll());
   EXPECT_EQ(ModelGetCurrentSequence(shown->model), 0u);
   EXPECT_EQ(CharSelectGetBackground(), nullptr);
   // An unknown frame name leaves none; the background needs a frame.

@@ -14,6 +14,7 @@
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/FrameXML_Factory.h"
+#include "ModelFiles.h"
 #include "Os/Time.h"
 #include "QorServices/ClientServices.h"
 #include "Standins/Standins.h"
@@ -128,6 +129,7 @@ class GlueFixture : public component_test::ComponentFixture {
 protected:
   void SetUp() override {
     ComponentFixture::SetUp();
+    ModelInitialize();
     s_stub  = Stub{};
     s_clock = 1000;
     OsTimeSetMonotonicSource(TestClock);
@@ -158,7 +160,24 @@ protected:
     FrameScript_Destroy();
     SimpleFrameRegistry_Destroy();
     OsTimeSetMonotonicSource(nullptr);
+    ModelDestroy();
     ComponentFixture::TearDown();
+  }
+  // Model files: scenes with link points 0 and 1 (the character's and the pet's), and models
+  // that stand.
+  void WriteScene(const std::string& name) {
+    MDLGENDESC scene;
+    scene.attachments = {{0, ""}, {1, ""}};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), name, scene));
+  }
+  void WriteModel(const std::string& name) { ASSERT_TRUE(ModelFileWrite(m_dir.Path(), name, MDLGENDESC())); }
+  // The file names of the models at a link point once every model has loaded, each with ";".
+  static std::string AttachedAt(HMODEL parent, uint32_t link) {
+    EXPECT_TRUE(ModelFilesLoadAll());
+    std::string names;
+    for (const ModelChild& c : ModelChildrenAt(parent, link))
+      names += ModelFileName(c.child) + ";";
+    return names;
   }
   // Writes a file under the data directory (name with "\" separators).
   void Write(std::string name, const std::string& text) {

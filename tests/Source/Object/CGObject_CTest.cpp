@@ -4,7 +4,10 @@
 #include "Anim/AnimQuery.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
-#include "Standins/ModelStandin.h"
+#include "ModelFiles.h"
+#include "Services/AsyncFileRead.h"
+#include "TestSupport.h"
+#include "gx/Test/CGxDeviceTest.h"
 
 using namespace objtest;
 
@@ -16,14 +19,31 @@ class CGObject_CTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    g_unitStandinModelName   = "Creature\\Standin\\Standin.mdx";
-    g_modelStandinAnimations = 0xFFFFFFFFu;
+    YFileSetBasePath(m_dir.Path().c_str());
+    AsyncFileReadInitialize();
+    ModelInitialize();
+    // The unit's model plays a sequence of each of the objects' animation names.
+    MDLGENDESC unit;
+    unit.sequences.assign(g_objectAnimNames, g_objectAnimNames + NUM_OBJECTANIMATIONS);
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Unit\\Unit.mdx", unit));
+    g_unitStandinModelName = "Creature\\Unit\\Unit.mdx";
   }
   void TearDown() override {
-    g_unitStandinModelName    = "";
-    g_modelStandinAnimations  = 1;
     ObjMgrTest::TearDown();
+    g_unitStandinModelName = "";
+    ModelDestroy();
+    AsyncFileReadDestroy();
+    YFileDestroy();
   }
+  // A unit whose model has loaded.
+  CGObject_C* LoadedUnit() {
+    CGObject_C* unit = Create(UNIT, ID_UNIT);
+    EXPECT_TRUE(unit && unit->m_model && ModelFilesLoadAll() && ModelIsLoaded(unit->m_model, 0));
+    return unit;
+  }
+
+  CGxTestDeviceScope m_device;
+  TempDir            m_dir;
 };
 
 TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
@@ -37,11 +57,13 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   CGObject_C* unit = ClntObjMgrGetObjectPtr(UNIT);
   ASSERT_TRUE(unit && unit->m_model);
   EXPECT_EQ(unit->m_alpha, 0u) << "created invisible";
-  const MODELCREATEPARAMS& params = ModelStandinObject(unit->m_model)->m_createParams;
-  EXPECT_EQ(params.flags, 0x100a00u | 0x202a | 0x44);
-  EXPECT_EQ(params.numSequences, NUM_OBJECTANIMATIONS);
-  EXPECT_EQ(params.numBones, 26u);
-  EXPECT_EQ(params.numCameras, 2u);
+  const MODELCREATEPARAMS* params = ModelWaitingParams(unit->m_model);
+  ASSERT_TRUE(params) << "the model is read in the background";
+  EXPECT_EQ(params->flags, 0x100a00u | 0x202a | 0x44);
+  EXPECT_EQ(params->numSequences, NUM_OBJECTANIMATIONS);
+  EXPECT_EQ(params->numBones, 26u);
+  EXPECT_EQ(params->numCameras, 2u);
+  ASSERT_TRUE(ModelFilesLoadAll());
   unit->UpdateFade(nullptr);
   EXPECT_EQ(unit->m_alpha, 0u);
   AdvanceMs(1000);
@@ -60,7 +82,7 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
 }
 
 TEST_F(CGObject_CTest, AnimationsByIdAndByName) {
-  CGObject_C* unit = Create(UNIT, ID_UNIT);
+  CGObject_C* unit = LoadedUnit();
   ASSERT_TRUE(unit && unit->m_model);
   HANIM anim = static_cast<CModelData*>(ModelObject(unit->m_model)->m_data)->m_anim;
   ASSERT_TRUE(anim);
@@ -80,16 +102,15 @@ TEST_F(CGObject_CTest, AnimationsByIdAndByName) {
 }
 
 TEST_F(CGObject_CTest, HighlightColourStaysUntilTheLastTypeClears) {
-  CGObject_C* unit = Create(UNIT, ID_UNIT);
-  CModelStandin* model = ModelStandinObject(unit->m_model);
-  ASSERT_TRUE(model);
-  EXPECT_EQ(model->MaterialColor().Packed(), 0u);
+  CGObject_C* unit  = LoadedUnit();
+  HMODEL      model = unit->m_model;
+  EXPECT_EQ(ModelMaterialColor(model).Packed(), 0u);
   unit->SetHighlight(0);
   unit->SetHighlight(1);
   unit->ClearHighlight(0);
-  EXPECT_EQ(model->MaterialColor().Packed(), DayNightGetInfo()->ambient.Packed()) << "one type still shows";
+  EXPECT_EQ(ModelMaterialColor(model).Packed(), DayNightGetInfo()->ambient.Packed()) << "one type still shows";
   unit->ClearHighlight(1);
-  EXPECT_EQ(model->MaterialColor().Packed(), 0u);
+  EXPECT_EQ(ModelMaterialColor(model).Packed(), 0u);
   EXPECT_DEATH(unit->SetHighlight(NUM_HIGHLIGHTTYPES), "type < NUM_HIGHLIGHTTYPES");
 }
 
@@ -113,7 +134,7 @@ TEST(ObjectSelection, RingFadesInAndOutAtItsEdges) {
 }  // namespace
 
 TEST_F(CGObject_CTest, TheModelIsLitByItsWorldEntity) {
-  CGObject_C* unit = Create(UNIT, ID_UNIT);
+  CGObject_C* unit = LoadedUnit();
   ASSERT_TRUE(unit->m_model && unit->m_entity);
   CModelData* data = static_cast<CModelData*>(ModelObject(unit->m_model)->m_data);
   ASSERT_TRUE(data && data->m_callback);

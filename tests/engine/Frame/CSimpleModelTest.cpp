@@ -7,10 +7,8 @@
 #include "Frame/CSimpleModel.h"
 #include "Gxu/GxuLight.h"
 #include "Model/ModelPrivate.h"
-#include "Standins/ModelStandin.h"
-#include "Standins/Standins.h"
+#include "ModelFiles.h"
 #include "gx/GxApi.h"
-#include "tools/mdlgen/MDLGen.h"
 
 namespace {
 
@@ -21,10 +19,7 @@ struct Drawn {
   uint32_t fogMaster = 0;
 };
 
-std::vector<std::string> g_calls;
-std::vector<Drawn>       g_drawn;
-
-void Journal(const char* call, void*) { g_calls.push_back(call); }
+std::vector<Drawn> g_drawn;
 
 // A custom geoset of the frame's model is drawn inside the scene's render: the device state
 // there is the frame's.
@@ -42,23 +37,25 @@ class CSimpleModelTest : public WidgetFixture {
 protected:
   void SetUp() override {
     WidgetFixture::SetUp();
-    // A tiny model file: the version and the model's header with its box.
-    const float minimum[3] = {-1.0f, -2.0f, 0.0f}, maximum[3] = {1.0f, 2.0f, 3.0f};
-    MDLBytes    file;
-    file.Magic().Section("VERS", MDLBytes().U32(800)).Section("MODL", MDLBytes::Model("Tiny", "", 2.0f, minimum, maximum, 0, 0));
-    Write("Models\\Tiny.mdx", std::string((const char*)file.Data(), file.Size()));
-    g_calls.clear();
+    ModelInitialize();
+    // A small complex model (one link point, no lights of its own) with the icon's texture slot.
+    MDLGENDESC tiny;
+    tiny.attachments  = {{0, ""}};
+    tiny.replaceables = {MODELFRAME_ICON_TEXTURE};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Models\\Tiny.mdx", tiny));
     g_drawn.clear();
-    StandinsSetJournal(Journal, nullptr);
   }
   void TearDown() override {
-    StandinsSetJournal(nullptr, nullptr);
+    delete m_top;   // the frames release their models before the module goes
+    m_top = nullptr;
+    ModelDestroy();
     WidgetFixture::TearDown();
   }
   CSimpleModel* Load(const std::string& attributes, const std::string& inner = "") {
     LoadXML("<Model name=\"M\" " + attributes + "><Anchors><Anchor point=\"CENTER\"/></Anchors>" + inner +
             "</Model>");
     Layout();
+    EXPECT_TRUE(ModelFilesLoadAll());
     auto* frame = static_cast<CSimpleModel*>(Frame("M"));
     if (frame && frame->m_model) {
       uint32_t id = 0;
@@ -66,18 +63,14 @@ protected:
     }
     return frame;
   }
-  static bool Called(const std::string& prefix) {
-    for (const std::string& call : g_calls)
-      if (call.rfind(prefix, 0) == 0)
-        return true;
-    return false;
-  }
   static constexpr const char* SIZE = "<Size><AbsDimension x=\"100\" y=\"100\"/></Size>";
 };
 
 TEST_F(CSimpleModelTest, SizeFollowsTheModelsBoxOnceLoaded) {
   CSimpleModel* frame = Load("file=\"Models\\Tiny.mdx\"");
   ASSERT_TRUE(frame && frame->m_model);
+  EXPECT_TRUE(ModelIsLoaded(frame->m_model, 1));
+  frame->GetWidth();   // the first look after the load sets it up
   EXPECT_TRUE(frame->m_modelFlags & MODELFRAME_SETUP);
   // A model still loading: no size, then its own box at the first look after it loaded.
   HMODEL  model = ModelCreate("Models\\Tiny.mdx", nullptr, nullptr);
@@ -150,7 +143,10 @@ TEST_F(CSimpleModelTest, LayoutValuesAndErrors) {
   EXPECT_FLOAT_EQ((float)Number("f"), 0.5f);
   EXPECT_EQ(Number("s"), 0.0);
   ASSERT_TRUE(frame->m_model);
-  EXPECT_EQ(ModelStandinObject(frame->m_model)->Textures().count(MODELFRAME_ICON_TEXTURE), 1u);
+  ASSERT_TRUE(ModelFilesLoadAll());
+  CTexture* icon = ModelSlotTextures(frame->m_model)[MODELFRAME_ICON_TEXTURE];
+  ASSERT_TRUE(icon && TextureGetName(icon));
+  EXPECT_STRCASEEQ(TextureGetName(icon), "Interface\\Test\\Icon.tga");
   EXPECT_EQ(Run("M:ClearModel() M:ClearFog()"), "");
   EXPECT_FALSE(frame->m_model);
   EXPECT_FALSE(frame->m_modelFlags & MODELFRAME_FOG);
@@ -166,7 +162,6 @@ TEST_F(CSimpleModelTest, AlphaIsOnTheByteScale) {
     EXPECT_EQ(Run(std::string("M:SetAlpha(") + c.value + ")"), "");
     EXPECT_EQ(frame->m_alpha, c.alpha) << c.value;
   }
-  g_calls.clear();
   EXPECT_EQ(Run("M:SetAlpha(128)"), "");
   EXPECT_EQ(frame->m_alpha, 128);
 }
@@ -260,6 +255,30 @@ TEST_F(CSimpleModelTest, TheViewportIsClampedToTheScreen) {
   for (int i = 0; i < 6; ++i)
     EXPECT_FLOAT_EQ(after[i], before[i]);
   EXPECT_EQ(GxMasterEnable(GxMasterEnable_Fog), fogBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// The model's link point hangs from its moving bone: what hangs there is placed, at the frame's
+// render, by the evaluation of the loaded model's animation at the sequence time set.
+TEST_F(CSimpleModelTest, TheFrameEvaluatesItsModelsAnimation) {
+  CSimpleModel* frame = Load("file=\"Models\\Tiny.mdx\"", SIZE);
+  ASSERT_TRUE(frame && frame->m_model && ModelIsLoaded(frame->m_model, 0));
+  HMODEL child = ModelCreateBoxModel(NQuillan::CAaBox(NQuillan::C3Vector(0.0f), NQuillan::C3Vector(0.1f)), nullptr, 0);
+  ASSERT_TRUE(ModelAttach(frame->m_model, 0, child, 1.0f));
+  auto placedAt = [&](int ms) {
+    EXPECT_EQ(Run("M:SetSequence(0) M:SetSequenceTime(0, " + std::to_string(ms) + ")"), "");
+    m_top->OnLayerRender();
+    const NQuillan::C34Matrix& world = ModelDataOf(ModelObject(child))->m_world;
+    return NQuillan::C3Vector(world.d0, world.d1, world.d2);
+  };
+  // The bone rises by 1 over the sequence's 1000 ms.
+  NQuillan::C3Vector start = placedAt(0), later = placedAt(900);
+  EXPECT_NEAR(later.z - start.z, 0.9f, 0.01f) << "the bone moved the link point";
+  EXPECT_NEAR((placedAt(0) - start).Mag(), 0.0f, 1e-4f);
+  HandleClose(child);
 }
 
 }  // namespace

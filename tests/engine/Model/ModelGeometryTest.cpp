@@ -454,7 +454,9 @@ TEST_F(ModelGeometry, AttachmentsMapLinkPointsAndMergeChildMessages) {
     EXPECT_TRUE(data.m_attachments[1].IsEmpty());
     std::vector<std::string> lines = StatusLines(status);
     ASSERT_GE(lines.size(), 2u) << StatusText(status);
-    EXPECT_EQ(lines[0], "2|Missing\\Child.mdx:\n");
+    // Neither form exists: the parsed read's error, merged under the name at its severity.
+    EXPECT_EQ(lines[0], "3|Missing\\Child.mdx:\n") << StatusText(status);
+    EXPECT_EQ(lines[1].rfind("3|Missing\\Child.mdl", 0), 0u) << StatusText(status);
     HandleClose(shared);
   }
 }

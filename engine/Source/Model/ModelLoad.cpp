@@ -1,4 +1,4 @@
-// ModelLoadFile: a model file name into a model. The cache answers first; otherwise the binary
+// ModelLoad: a model file name into a model. The cache answers first; otherwise the binary
 // form is read in the background into one shared buffer (or at once), and the parsed form is read
 // through the model-file library. A file that cannot be loaded gives null, or the placeholder cube.
 #include "Model/ModelSections.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using NQuillan::C3Vector;
@@ -50,6 +51,35 @@ void Place(CModelAsyncRequest* request) {
   s_used                  += request->object->size;
   ++s_pending;
   AsyncFileReadObject(request->object);
+}
+
+// The unit cube with box collision data that stands for a file that failed to load.
+HMODEL PlaceholderCube(const char* name, uint32_t flags, CStatus* status) {
+  if (status)
+    status->Append(1, "Warning, model %s failed to load\n", name);
+  CGxTexFlags texFlags(GxTex_Linear, 0, 0, 0, 0, 0, 1);
+  HTEXTURE    texture = ModelTextureCreate("Textures\\VorneCube", flags, texFlags, status);
+  CAaBox      box(C3Vector(-0.5f, -0.5f, 0.0f), C3Vector(0.5f, 0.5f, 1.0f));
+  HMODEL      model   = ModelCreateBoxModel(box, texture, 0);
+  if (texture)
+    HandleClose(texture);
+  CModelShared* shared = ModelObject(model)->m_shared;
+  if (shared->m_collision)
+    HandleClose(shared->m_collision);
+  shared->m_collision = CollisionDataCreateBox(box);
+  return model;
+}
+
+// A waiting model whose file was refused takes the cube's instance and shared data in place;
+// the cube's own object goes with the shared data the waiting model had.
+void BecomePlaceholder(CModel* model, uint32_t flags, CStatus* status) {
+  HMODEL  cube = PlaceholderCube(model->m_shared->GetName(), flags, status);
+  CModel* from = ModelObject(cube);
+  std::swap(model->m_shared, from->m_shared);
+  model->m_data = from->m_data;
+  from->m_data  = nullptr;
+  from->m_state = 0;
+  HandleClose(cube);
 }
 
 HMODEL Fail(const char* name, const MODELCREATEPARAMS* params, CStatus* status) {
@@ -236,7 +266,7 @@ int ModelChooseFormat(char* path) {
   return !binary;
 }
 
-HMODEL ModelCreateFromFile(const char* fileName, const MODELCREATEPARAMS* params, CStatus* status) {
+HMODEL ModelCreate(const char* fileName, const MODELCREATEPARAMS* params, CStatus* status) {
   YPARAMCHECK(fileName, "sourcefile");
   YPARAMCHECK(fileName[0], "sourcefile[0]");
   if (!status) {
@@ -259,18 +289,7 @@ HMODEL ModelCreateFromMdl(const MDLDATA* mdldata, const MODELCREATEPARAMS* param
 }
 
 HMODEL ModelCreatePlaceholder(const char* name, uint32_t flags, CStatus* status) {
-  if (status)
-    status->Append(1, "Warning, model %s failed to load\n", name);
-  CGxTexFlags texFlags(GxTex_Linear, 0, 0, 0, 0, 0, 1);
-  HTEXTURE    texture = ModelTextureCreate("Textures\\VorneCube", flags, texFlags, status);
-  CAaBox      box(C3Vector(-0.5f, -0.5f, 0.0f), C3Vector(0.5f, 0.5f, 1.0f));
-  HMODEL      model   = ModelCreateBoxModel(box, texture, 0);
-  if (texture)
-    HandleClose(texture);
-  CModelShared* shared = ModelObject(model)->m_shared;
-  if (shared->m_collision)
-    HandleClose(shared->m_collision);
-  shared->m_collision = CollisionDataCreateBox(box);
+  HMODEL model = PlaceholderCube(name, flags, status);
   ModelCacheAdd(name, model, 0, status);
   return model;
 }
@@ -305,16 +324,20 @@ void ModelAsyncLoaded(void* arg) {
   CModelData* data  = nullptr;
   int         built = BuildLoaded(model, RequestOf(model)->object, &data, &status);
   ModelReleaseAsyncObject(model);
+  uint32_t    flags = model->m_params ? model->m_params->flags : 0;
+  if (!built && (flags & 0x2000))
+    BecomePlaceholder(model, flags, &status);
   if (!status.IsEmpty()) {
     char* text = status.AllocText(0);
     OsOutputDebugString("%s", text);
     YMemFree(text, __FILE__, __LINE__, 0);
   }
-  if (!built)
-    return;
+  if (!built && !(flags & 0x2000))
+    return;   // stays waiting, unloaded
   YMemFree(model->m_params, __FILE__, __LINE__, 0);
   model->m_params = nullptr;
-  model->m_data   = data;
+  if (built)
+    model->m_data = data;
   model->m_state  = CMODEL_LOADED;
   ModelReplayMods(model);
 }

@@ -3,6 +3,7 @@
 #include "Model/ModelSections.h"
 
 #include "../MDLFile/MDLTestSupport.h"
+#include "ModelFiles.h"
 #include "ModelTestSupport.h"
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
@@ -24,7 +25,7 @@ void Pad(std::vector<uint8_t>* file, uint32_t total) {
   file->resize(total, 0);
 }
 
-class ModelLoadFile : public testing::Test {
+class ModelLoad : public testing::Test {
 protected:
   void SetUp() override {
     MDLFileInitialize();
@@ -75,7 +76,7 @@ protected:
   CStatus              m_status;
 };
 
-TEST_F(ModelLoadFile, FormatChoice) {
+TEST_F(ModelLoad, FormatChoice) {
   Write("Both.mdx", m_binary);
   WriteText("Both.mdl");
   Write("Binary.mdx", m_binary);
@@ -99,8 +100,8 @@ TEST_F(ModelLoadFile, FormatChoice) {
   // Each missing form loads the other file, loaded at once (parsed) or at once under 0x8000.
   MODELCREATEPARAMS sync;
   sync.flags = 0x8000 | 0x100;
-  HMODEL parsed = ModelCreateFromFile("Text.mdx", &sync, &m_status);
-  HMODEL binary = ModelCreateFromFile("Binary.mdl", &sync, &m_status);
+  HMODEL parsed = ModelCreate("Text.mdx", &sync, &m_status);
+  HMODEL binary = ModelCreate("Binary.mdl", &sync, &m_status);
   ASSERT_TRUE(parsed && binary) << StatusText(m_status);
   EXPECT_TRUE(Loaded(parsed));
   EXPECT_TRUE(Loaded(binary));
@@ -111,13 +112,13 @@ TEST_F(ModelLoadFile, FormatChoice) {
   HandleClose(binary);
 }
 
-TEST_F(ModelLoadFile, BinaryAndParsedLoadsGiveTheSameModel) {
+TEST_F(ModelLoad, BinaryAndParsedLoadsGiveTheSameModel) {
   Write("Cube.mdx", m_binary);
   WriteText("Cube2.mdl");
   MODELCREATEPARAMS params;
   params.flags  = 0x8000;
-  HMODEL binary = ModelCreateFromFile("Cube.mdx", &params, &m_status);
-  HMODEL parsed = ModelCreateFromFile("Cube2.mdl", &params, &m_status);
+  HMODEL binary = ModelCreate("Cube.mdx", &params, &m_status);
+  HMODEL parsed = ModelCreate("Cube2.mdl", &params, &m_status);
   ASSERT_TRUE(binary && parsed) << StatusText(m_status);
   CModelData* b = DataOf(binary);
   CModelData* p = DataOf(parsed);
@@ -130,7 +131,7 @@ TEST_F(ModelLoadFile, BinaryAndParsedLoadsGiveTheSameModel) {
   EXPECT_EQ(b->m_anim != nullptr, p->m_anim != nullptr);
 
   // A second create of the name is the cache's copy: the same shared data, loaded at once.
-  HMODEL again = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  HMODEL again = ModelCreate("Cube.mdx", nullptr, &m_status);
   ASSERT_TRUE(again);
   EXPECT_NE(again, binary);
   EXPECT_EQ(ModelObject(again)->m_shared, bs);
@@ -139,7 +140,7 @@ TEST_F(ModelLoadFile, BinaryAndParsedLoadsGiveTheSameModel) {
     HandleClose(m);
 }
 
-TEST_F(ModelLoadFile, FailuresGiveNullOrTheCachedCube) {
+TEST_F(ModelLoad, FailuresGiveNullOrTheCachedCube) {
   std::vector<uint8_t> notModel(64, 'A');
   Write("Junk.mdx", notModel);
   Write("Tiny.mdx", {'M', 'D'});
@@ -151,11 +152,11 @@ TEST_F(ModelLoadFile, FailuresGiveNullOrTheCachedCube) {
     MODELCREATEPARAMS params;
     params.flags = 0x8000;
     CStatus status;
-    EXPECT_EQ(ModelCreateFromFile(name, &params, &status), nullptr);
+    EXPECT_EQ(ModelCreate(name, &params, &status), nullptr);
     EXPECT_EQ(ModelCacheCount(), 0u);
 
     params.flags = 0x8000 | 0x2000;
-    HMODEL cube  = ModelCreateFromFile(name, &params, &status);
+    HMODEL cube  = ModelCreate(name, &params, &status);
     ASSERT_TRUE(cube);
     EXPECT_TRUE(Loaded(cube));
     EXPECT_NE(StatusText(status).find(std::string("Warning, model ") + name + " failed to load"),
@@ -164,7 +165,7 @@ TEST_F(ModelLoadFile, FailuresGiveNullOrTheCachedCube) {
     ModelGetCollisionBounds(cube, &box);
     EXPECT_FLOAT_EQ(box.min.x, -0.5f);
     EXPECT_FLOAT_EQ(box.max.z, 1.0f);
-    HMODEL copy = ModelCreateFromFile(name, &params, &status);
+    HMODEL copy = ModelCreate(name, &params, &status);
     ASSERT_TRUE(copy);
     EXPECT_EQ(ModelObject(copy)->m_shared, ModelObject(cube)->m_shared);
     HandleClose(copy);
@@ -173,12 +174,12 @@ TEST_F(ModelLoadFile, FailuresGiveNullOrTheCachedCube) {
   }
 }
 
-TEST_F(ModelLoadFile, NullStatusUsesTheModuleStatusClearedEachLoad) {
+TEST_F(ModelLoad, NullStatusUsesTheModuleStatusClearedEachLoad) {
   MODELCREATEPARAMS params;
   params.flags = 0x8000 | 0x2000;
-  HMODEL first = ModelCreateFromFile("First.mdx", &params, nullptr);
+  HMODEL first = ModelCreate("First.mdx", &params, nullptr);
   EXPECT_NE(StatusText(*ModelLoadStatus()).find("First.mdx failed"), std::string::npos);
-  HMODEL second = ModelCreateFromFile("Second.mdx", &params, nullptr);
+  HMODEL second = ModelCreate("Second.mdx", &params, nullptr);
   std::string text = StatusText(*ModelLoadStatus());
   EXPECT_NE(text.find("Second.mdx failed"), std::string::npos);
   EXPECT_EQ(text.find("First.mdx"), std::string::npos);
@@ -186,9 +187,9 @@ TEST_F(ModelLoadFile, NullStatusUsesTheModuleStatusClearedEachLoad) {
   HandleClose(second);
 }
 
-TEST_F(ModelLoadFile, BackgroundLoadBuildsOnThePoll) {
+TEST_F(ModelLoad, BackgroundLoadBuildsOnThePoll) {
   Write("Cube.mdx", m_binary);
-  HMODEL model = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  HMODEL model = ModelCreate("Cube.mdx", nullptr, &m_status);
   ASSERT_TRUE(model);
   EXPECT_EQ(ModelObject(model)->m_state, CMODEL_ASYNC_WAIT);
   EXPECT_EQ(ModelAsyncPendingCount(), 1);
@@ -200,15 +201,15 @@ TEST_F(ModelLoadFile, BackgroundLoadBuildsOnThePoll) {
   EXPECT_EQ(ModelObject(model)->m_params, nullptr);
   EXPECT_EQ(ModelObject(copy)->m_shared, ModelObject(model)->m_shared);
   EXPECT_GT(ModelObject(model)->m_shared->m_geosets.Count(), 0u);
-  HMODEL cached = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  HMODEL cached = ModelCreate("Cube.mdx", nullptr, &m_status);
   EXPECT_TRUE(Loaded(cached));
   for (HMODEL m : {model, copy, cached})
     HandleClose(m);
 }
 
-TEST_F(ModelLoadFile, OperationsOnALoadingModelReplayInCallOrder) {
+TEST_F(ModelLoad, OperationsOnALoadingModelReplayInCallOrder) {
   Write("Cube.mdx", m_binary);
-  HMODEL model = ModelCreateFromFile("Cube.mdx", nullptr, &m_status);
+  HMODEL model = ModelCreate("Cube.mdx", nullptr, &m_status);
   ASSERT_TRUE(model);
   ModelShowBoundingSphere(model);
   ModelSetGeosetsVisible(model, 0);
@@ -223,14 +224,14 @@ TEST_F(ModelLoadFile, OperationsOnALoadingModelReplayInCallOrder) {
   HandleClose(model);
 }
 
-TEST_F(ModelLoadFile, SharedBufferPlacesWhatFitsInRequestOrder) {
+TEST_F(ModelLoad, SharedBufferPlacesWhatFitsInRequestOrder) {
   const uint32_t mb = 1 << 20;
   Write("A.mdx", Sized(3 * mb));
   Write("B.mdx", Sized(3 * mb));
   Write("C.mdx", Sized(mb / 2));
-  HMODEL a = ModelCreateFromFile("A.mdx", nullptr, &m_status);
-  HMODEL b = ModelCreateFromFile("B.mdx", nullptr, &m_status);
-  HMODEL c = ModelCreateFromFile("C.mdx", nullptr, &m_status);
+  HMODEL a = ModelCreate("A.mdx", nullptr, &m_status);
+  HMODEL b = ModelCreate("B.mdx", nullptr, &m_status);
+  HMODEL c = ModelCreate("C.mdx", nullptr, &m_status);
   ASSERT_TRUE(a && b && c);
   // B does not fit behind A; the smaller C, asked for later, does.
   EXPECT_EQ(ModelAsyncWaitingCount(), 1u);
@@ -246,12 +247,12 @@ TEST_F(ModelLoadFile, SharedBufferPlacesWhatFitsInRequestOrder) {
     HandleClose(m);
 }
 
-TEST_F(ModelLoadFile, ReleasingAWaitingModelGivesItsReadBack) {
+TEST_F(ModelLoad, ReleasingAWaitingModelGivesItsReadBack) {
   const uint32_t mb = 1 << 20;
   Write("A.mdx", Sized(3 * mb));
   Write("B.mdx", Sized(3 * mb));
-  HMODEL a = ModelCreateFromFile("A.mdx", nullptr, &m_status);
-  HMODEL b = ModelCreateFromFile("B.mdx", nullptr, &m_status);
+  HMODEL a = ModelCreate("A.mdx", nullptr, &m_status);
+  HMODEL b = ModelCreate("B.mdx", nullptr, &m_status);
   ASSERT_EQ(ModelAsyncWaitingCount(), 1u);
   ModelCacheClear();   // the cache's copies hold the sources too
   HandleClose(b);
@@ -265,9 +266,9 @@ TEST_F(ModelLoadFile, ReleasingAWaitingModelGivesItsReadBack) {
   EXPECT_EQ(ModelAsyncUsedSize(), 0u);
 }
 
-TEST_F(ModelLoadFile, LargeFileReadsIntoItsOwnBuffer) {
+TEST_F(ModelLoad, LargeFileReadsIntoItsOwnBuffer) {
   Write("Large.mdx", Sized(5 << 20));
-  HMODEL model = ModelCreateFromFile("Large.mdx", nullptr, &m_status);
+  HMODEL model = ModelCreate("Large.mdx", nullptr, &m_status);
   ASSERT_TRUE(model);
   EXPECT_EQ(ModelAsyncUsedSize(), 0u);
   EXPECT_EQ(ModelAsyncWaitingCount(), 0u);
@@ -275,9 +276,9 @@ TEST_F(ModelLoadFile, LargeFileReadsIntoItsOwnBuffer) {
   HandleClose(model);
 }
 
-TEST_F(ModelLoadFile, RefusedBackgroundReadStaysUnloaded) {
+TEST_F(ModelLoad, RefusedBackgroundReadStaysUnloaded) {
   Write("Junk.mdx", std::vector<uint8_t>(64, 'A'));
-  HMODEL model = ModelCreateFromFile("Junk.mdx", nullptr, &m_status);
+  HMODEL model = ModelCreate("Junk.mdx", nullptr, &m_status);
   ASSERT_TRUE(model);
   ASSERT_TRUE(Pump([&] { return ModelAsyncPendingCount() == 0; }));
   for (int i = 0; i < 5; ++i)
@@ -285,6 +286,119 @@ TEST_F(ModelLoadFile, RefusedBackgroundReadStaysUnloaded) {
   EXPECT_FALSE(Loaded(model));
   EXPECT_EQ(ModelObject(model)->m_state, CMODEL_ASYNC_WAIT);
   HandleClose(model);
+}
+
+TEST_F(ModelLoad, RefusedBackgroundReadBecomesTheCubeInPlaceUnderSubstitute) {
+  std::vector<uint8_t> damaged = m_binary;
+  damaged.resize(damaged.size() / 2);
+  Write("Junk.mdx", std::vector<uint8_t>(64, 'A'));
+  Write("Cut.mdx", damaged);
+  for (const char* name : {"Junk.mdx", "Cut.mdx"}) {
+    SCOPED_TRACE(name);
+    MODELCREATEPARAMS params;
+    params.flags = 0x2000;
+    HMODEL model = ModelCreate(name, &params, &m_status);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(ModelObject(model)->m_state, CMODEL_ASYNC_WAIT);
+    HMODEL copy = ModelCopy(model, 0);   // waits with it
+    ModelSetGeosetsVisible(model, 0);    // queued, replayed on the cube
+    ASSERT_TRUE(Pump([&] { return Loaded(model) && Loaded(copy); }));
+    EXPECT_TRUE(ModelIsPlaceholder(model));
+    EXPECT_TRUE(ModelIsPlaceholder(copy));
+    EXPECT_EQ(ModelObject(copy)->m_shared, ModelObject(model)->m_shared);
+    EXPECT_TRUE(DataOf(model)->m_flags & MODEL_FLAG_ALLHIDDEN);
+    HMODEL cached = ModelCreate(name, &params, &m_status);   // the cache's copy finished with it
+    EXPECT_TRUE(Loaded(cached) && ModelIsPlaceholder(cached));
+    for (HMODEL m : {model, copy, cached})
+      HandleClose(m);
+    ModelCacheClear();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Attachments naming the model itself, or a pair naming each other: each load ends, the nested
+// load that would close the circle is refused with a warning, and copies of the result end too.
+class ModelLoadNesting : public ModelLoad {
+protected:
+  void WriteAttaching(const char* name, const char* child) {
+    MDLGENDESC desc;
+    desc.attachments = {{0, child}};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), name, desc));
+  }
+};
+
+TEST_F(ModelLoadNesting, AModelAttachingItselfLoadsWithoutIt) {
+  WriteAttaching("Self.mdx", "Self.mdx");
+  for (uint32_t flags : {0x8000u, 0u}) {
+    SCOPED_TRACE(flags);
+    MODELCREATEPARAMS params;
+    params.flags = flags;
+    CStatus status;
+    HMODEL  model = ModelCreate("Self.mdx", &params, &status);
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(ModelFilesLoadAll());
+    EXPECT_TRUE(Loaded(model));
+    EXPECT_TRUE(ModelChildren(model).empty());
+    if (flags) {   // a background build's messages go to the debug output
+      EXPECT_NE(StatusText(status).find("1|Self.mdx:\n1|Model nesting too deep: Self.mdx"), std::string::npos)
+          << StatusText(status);
+    }
+    HMODEL copy = ModelCopy(model, 0);
+    EXPECT_TRUE(Loaded(copy));
+    HandleClose(copy);
+    HandleClose(model);
+    ModelCacheClear();
+  }
+}
+
+TEST_F(ModelLoadNesting, APairAttachingEachOtherEnds) {
+  WriteAttaching("A.mdx", "B.mdx");
+  WriteAttaching("B.mdx", "A.mdx");
+  for (uint32_t flags : {0x8000u, 0u}) {
+    SCOPED_TRACE(flags);
+    MODELCREATEPARAMS params;
+    params.flags = flags;
+    HMODEL a = ModelCreate("A.mdx", &params, &m_status);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(ModelFilesLoadAll());
+    ASSERT_TRUE(ModelIsLoaded(a, 1));
+    // A holds B, and B's own A holds no further B.
+    std::vector<ModelChild> b = ModelChildren(a);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(ModelFileName(b[0].child), "B.mdx");
+    HMODEL again = ModelCreate("A.mdx", &params, &m_status);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(ModelFilesLoadAll());
+    EXPECT_TRUE(ModelIsLoaded(again, 1));
+    HandleClose(again);
+    HandleClose(a);
+    ModelCacheClear();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelLoadNesting, AnAttachedModelComesFromTheCacheWhenItCan) {
+  WriteAttaching("Parent.mdx", "Child.mdx");
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Child.mdx", MDLGENDESC()));
+  MODELCREATEPARAMS sync;
+  sync.flags   = 0x8000;
+  HMODEL first = ModelCreate("Child.mdx", &sync, &m_status);
+  ASSERT_TRUE(first && Loaded(first));
+  HMODEL parent = ModelCreate("Parent.mdx", &sync, &m_status);
+  ASSERT_TRUE(parent && Loaded(parent));
+  std::vector<ModelChild> children = ModelChildren(parent);
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_TRUE(Loaded(children[0].child)) << "a copy of the cached model, not a new read";
+  EXPECT_EQ(ModelObject(children[0].child)->m_shared, ModelObject(first)->m_shared);
+  EXPECT_EQ(ModelAsyncPendingCount(), 0);
+  HandleClose(parent);
+  HandleClose(first);
 }
 
 }  // namespace
