@@ -16,6 +16,7 @@
 
 class CMapEntity;
 class CGWorldFrame;
+class CGBag;
 
 // ---- constants -----------------------------------------------------------------------------------
 constexpr uint32_t NUM_HIGHLIGHTTYPES    = 2;
@@ -76,7 +77,7 @@ public:
   virtual void          Disable(int shutdown);
   virtual void          Reenable();
   virtual void          OnReactivated();
-  virtual void*         GetBag();
+  virtual CGBag*        GetBag();
   virtual void          GetPosition(NQuillan::C3Vector* out);
   virtual NQuillan::C3Vector* CopyPosition(NQuillan::C3Vector* out);
   virtual float         GetFacing();
