@@ -4,6 +4,7 @@
 // - IconCachedHits: ItemGetInventoryIcon of 64 cached display ids against
 //   std::unordered_map<uint32_t, std::string>::find.
 #include "BenchTemp.h"
+#include "Base/CDataStore.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DbcWrite.h"
 #include "Net/NetClient/NetClient.h"
