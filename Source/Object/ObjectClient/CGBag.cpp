@@ -33,17 +33,40 @@ int MatchClass(CGItem_C* item, uintptr_t arg) {
   return !m->subClassMask || (sub < 32 && (m->subClassMask & (1u << sub)));
 }
 
-struct CountArg {
-  int32_t  entry;
-  uint32_t total;
-};
 
-// Never accepts: every item is visited and counted.
-int CountMatching(CGItem_C* item, uintptr_t arg) {
-  CountArg* c = reinterpret_cast<CountArg*>(arg);
-  if (c->entry == -1 || item->m_obj->entry == (uint32_t)c->entry)
-    c->total += item->m_data[ITEM_FIELD_STACK_COUNT];
-  return 0;
+// The search of one bag: accept(item) ends it with that item. Nested bags are searched from
+// depth 0 only.
+template <class ACCEPT>
+CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32_t* slot, uint32_t rangeFlags,
+               uint32_t depth) {
+  uint32_t ranges = rangeFlags;
+  if (bag.m_inventory && !(ranges & (BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK)))
+    ranges |= BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK;
+  bool     nested = !(rangeFlags & BAG_SKIP_NESTED) && depth < BAG_MAX_DEPTH;
+  uint32_t count  = bag.SlotCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    if (bag.m_inventory && !SlotInRange(i, ranges))
+      continue;
+    uint64_t guid = (uint64_t)bag.m_slots[i * 2 + 1] << 32 | bag.m_slots[i * 2];
+    if (!guid)
+      continue;
+    CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
+    if (!object || object->IsDisabled() || !object->IsA(TYPE_ITEM))
+      continue;
+    CGItem_C* item = static_cast<CGItem_C*>(object);
+    if (accept(item)) {
+      *bagGUID = bag.m_owner;
+      *slot    = i;
+      return item;
+    }
+    // Only containers have bags of their own.
+    if (!nested || !item->IsA(TYPE_CONTAINER))
+      continue;
+    if (CGBag* inner = item->GetBag())
+      if (CGItem_C* hit = Walk(*inner, accept, bagGUID, slot, rangeFlags, depth + 1))
+        return hit;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -84,32 +107,7 @@ CGItem_C* CGBag::FindItem(BAGITEMPROC func, uintptr_t arg, uint64_t* bagGUID, ui
 
 CGItem_C* CGBag::Search(BAGITEMPROC func, uintptr_t arg, uint64_t* bagGUID, uint32_t* slot, uint32_t rangeFlags,
                         uint32_t depth) {
-  uint32_t ranges = rangeFlags;
-  if (m_inventory && !(ranges & (BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK)))
-    ranges |= BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK;
-  uint32_t count = SlotCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (m_inventory && !SlotInRange(i, ranges))
-      continue;
-    uint64_t guid = SlotGUID(i);
-    if (!guid)
-      continue;
-    CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
-    if (!object || object->IsDisabled() || !object->IsA(TYPE_ITEM))
-      continue;
-    CGItem_C* item = static_cast<CGItem_C*>(object);
-    if (func(item, arg)) {
-      *bagGUID = m_owner;
-      *slot    = i;
-      return item;
-    }
-    if ((rangeFlags & BAG_SKIP_NESTED) || depth >= BAG_MAX_DEPTH)
-      continue;
-    if (CGBag* inner = item->GetBag())
-      if (CGItem_C* hit = inner->Search(func, arg, bagGUID, slot, rangeFlags, depth + 1))
-        return hit;
-  }
-  return nullptr;
+  return Walk(*this, [func, arg](CGItem_C* item) { return func(item, arg) != 0; }, bagGUID, slot, rangeFlags, depth);
 }
 
 CGItem_C* CGBag::FindItemIf(BAGITEMPROC func, uintptr_t arg, uint32_t rangeFlags) {
@@ -127,9 +125,16 @@ CGItem_C* CGBag::FindItemByClass(uint32_t itemClass, uint32_t subClassMask, uint
 }
 
 uint32_t CGBag::CountItems(int32_t entry, uint32_t rangeFlags) {
-  CountArg count = {entry, 0};
-  FindItem(CountMatching, reinterpret_cast<uintptr_t>(&count), nullptr, nullptr, rangeFlags);
-  return count.total;
+  uint32_t total = 0;
+  uint64_t bag   = 0;
+  uint32_t slot  = 0;
+  Walk(*this, [entry, &total](CGItem_C* item) {
+    const uint32_t* fields = item->m_data;
+    if (entry == -1 || fields[OBJECT_FIELD_ENTRY] == (uint32_t)entry)
+      total += fields[ITEM_FIELD_STACK_COUNT];
+    return false;
+  }, &bag, &slot, rangeFlags, 0);
+  return total;
 }
 
 // ---- inventory results -----------------------------------------------------------------------------

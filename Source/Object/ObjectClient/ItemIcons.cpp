@@ -20,19 +20,45 @@ struct INVENTORYART : public TYHashObject<INVENTORYART, HASHKEY_DWORD> {
                     ~INVENTORYART() { if (m_name) YMemFree(m_name, "INVENTORYART", 0, 0); }
 };
 
-// Emptied by ItemIconCacheClear at world exit, and by the table's destructor at program exit.
-typedef TYHashTable<INVENTORYART, HASHKEY_DWORD> CIconCache;
+// Emptied by ItemIconCacheClear at world exit and by its destructor at program exit. Its first
+// node gives it room for a few hundred displays, so that the lookups of a bag window's icons
+// walk chains of one; it grows by the table's rule from there.
+constexpr uint32_t ICON_FIRST_SLOTS = 256;
 
-CIconCache& Cache() {
-  static CIconCache cache;
-  return cache;
+class CIconCache : public TYHashTable<INVENTORYART, HASHKEY_DWORD> {
+public:
+                    ~CIconCache() override { Clear(); }
+  INVENTORYART*     Add(uint32_t displayId) {
+    if (SlotMask() < (int32_t)ICON_FIRST_SLOTS - 1)
+      SetSlotCount(ICON_FIRST_SLOTS);
+    return New(displayId, HASHKEY_DWORD(displayId));
+  }
+};
+
+CIconCache s_cache;
+
+CIconCache& Cache() { return s_cache; }
+
+// The last node found for each of 256 display ids by their low bits: most lookups of a frame ask
+// for the icons they asked for last, without walking the table.
+constexpr uint32_t ICON_RECENT = 256;
+
+struct RECENTICON {
+  uint32_t    displayId;
+  const char* name;     // null: empty
+};
+RECENTICON s_recent[ICON_RECENT];
+
+const char* Remember(uint32_t displayId, const char* name) {
+  s_recent[displayId & (ICON_RECENT - 1)] = {displayId, name};
+  return name;
 }
 
 const char* Store(uint32_t displayId, const char* name) {
   CIconCache& cache = Cache();
   if (INVENTORYART* node = cache.Find(displayId, HASHKEY_DWORD(displayId)))
     return node->m_name;
-  INVENTORYART* node = cache.New(displayId, HASHKEY_DWORD(displayId));
+  INVENTORYART* node = cache.Add(displayId);
   size_t bytes       = strlen(name) + 1;
   node->m_name       = static_cast<char*>(YMemAlloc(bytes, "INVENTORYART", 0, 0));
   memcpy(node->m_name, name, bytes);
@@ -42,8 +68,11 @@ const char* Store(uint32_t displayId, const char* name) {
 }  // namespace
 
 const char* ItemGetInventoryIcon(uint32_t displayId) {
+  const RECENTICON& recent = s_recent[displayId & (ICON_RECENT - 1)];
+  if (recent.name && recent.displayId == displayId)
+    return recent.name;
   if (INVENTORYART* node = Cache().Find(displayId, HASHKEY_DWORD(displayId)))
-    return node->m_name;
+    return Remember(displayId, node->m_name);
   const ItemDisplayInfoRec* rec = g_itemDisplayInfoDB.GetRecord((int32_t)displayId);
   if (!rec || !rec->m_InventoryIcon || !rec->m_InventoryIcon[0]) {
     SysMessagePrintf(SYSMSG_ERROR, SYSMSG_WORLD, "NOINVENTORYICON|%d", (int32_t)displayId);
@@ -55,7 +84,10 @@ const char* ItemGetInventoryIcon(uint32_t displayId) {
     TextureSwapFileExt(name, TEXTURE_EXT_TGA, swapped, sizeof swapped);
     name = swapped;
   }
-  return Store(displayId, name);
+  return Remember(displayId, Store(displayId, name));
 }
 
-void ItemIconCacheClear() { Cache().Clear(); }
+void ItemIconCacheClear() {
+  memset(s_recent, 0, sizeof s_recent);
+  Cache().Clear();
+}
