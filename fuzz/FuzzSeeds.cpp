@@ -22,7 +22,6 @@
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
-#include "world/ObjUpdateBuilder.h"
 #include "YReg.h"
 
 #include <zlib.h>

@@ -65,3 +65,10 @@ void CGPlayer_C::ApplyItemTimers(CGItem_C* item) {
 
 void CGPlayer_C::OnItemStats(const ItemStats_C*) { StandinsRecord("CGPlayer_C::OnItemStats"); }
 void CGPlayer_C::UpdateFarsight() { StandinsRecord("CGPlayer_C::UpdateFarsight"); }
+
+void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
+  StandinsRecord("PlayEffectSound(\"%s\")", soundName ? soundName : "");
+}
+void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
+  StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
+}

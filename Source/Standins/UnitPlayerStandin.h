@@ -129,6 +129,11 @@ int         PlayerGMWatchIsPending();
 uint64_t    PlayerGMWatchGetGUID();
 const char* PlayerGMWatchGetName();
 
+// Effects of animation events: a named sound at a position; the camera shakes of a
+// SpellEffectCameraShakes row whose decimal id the text holds.
+void        PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
+void        PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector& position);
+
 // ---- the stand-in's answers, for tests -----------------------------------------------------------
 // CanUseItem's answer and error (1, 297 by default).
 extern int      g_playerStandinCanUseItem;
