@@ -10,12 +10,14 @@ namespace {
 // inventory, never deeper, and a server that nests two bags in each other cannot make it loop.
 constexpr uint32_t BAG_MAX_DEPTH = 1;
 
-bool SlotInRange(uint32_t slot, uint32_t flags) {
-  if (slot <= 18) return flags & BAG_RANGE_EQUIPMENT;
-  if (slot <= 22) return flags & BAG_RANGE_BAGS;
-  if (slot <= 38) return flags & BAG_RANGE_PACK;
-  if (slot <= 62) return flags & BAG_RANGE_BANK;
-  return false;
+// The inventory slots the range flags select, one bit per slot 0-62.
+uint64_t RangeSlots(uint32_t flags) {
+  uint64_t slots = 0;
+  if (flags & BAG_RANGE_EQUIPMENT) slots |= (1ull << 19) - 1;                 // 0-18
+  if (flags & BAG_RANGE_BAGS)      slots |= ((1ull << 4) - 1) << 19;          // 19-22
+  if (flags & BAG_RANGE_PACK)      slots |= ((1ull << 16) - 1) << 23;         // 23-38
+  if (flags & BAG_RANGE_BANK)      slots |= ((1ull << 24) - 1) << 39;         // 39-62
+  return slots;
 }
 
 struct ClassMatch {
@@ -43,9 +45,10 @@ CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32
   if (bag.m_inventory && !(ranges & (BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK)))
     ranges |= BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK;
   bool     nested = !(rangeFlags & BAG_SKIP_NESTED) && depth < BAG_MAX_DEPTH;
+  uint64_t taken  = bag.m_inventory ? RangeSlots(ranges) : ~0ull;
   uint32_t count  = bag.SlotCount();
   for (uint32_t i = 0; i < count; ++i) {
-    if (bag.m_inventory && !SlotInRange(i, ranges))
+    if (i < 64 ? !(taken >> i & 1) : bag.m_inventory)
       continue;
     uint64_t guid = (uint64_t)bag.m_slots[i * 2 + 1] << 32 | bag.m_slots[i * 2];
     if (!guid)
