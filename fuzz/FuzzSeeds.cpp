@@ -19,9 +19,9 @@
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
+#include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
-#include "world/ObjUpdateBuilder.h"
 #include "YReg.h"
 
 #include <zlib.h>
@@ -417,6 +417,16 @@ void NetSeeds() {
   friendSeed("friends", 3, 3, testpeer::FriendListBody({amy, amy}));
   friendSeed("status", 4, 1, testpeer::FriendStatusBody(testpeer::FRIEND_ADDED_ONLINE, amy));
   friendSeed("ignores", 5, 2, testpeer::IgnoreListBody({2, 9, 3}));
+  // Trade, zone-map and NPC messages: the handler's index (275, 276, 11, 375), the body.
+  auto gameSeed = [](const char* name, uint8_t index, const Bytes& body) {
+    Bytes seed{index};
+    seed.insert(seed.end(), body.begin(), body.end());
+    Seed("GameMessagesFuzz", name, seed);
+  };
+  gameSeed("status12", 0, testpeer::ObjUpdateBuilder::TradeStatus(12, 0, 1, 1, 2));
+  gameSeed("offer", 1, testpeer::ObjUpdateBuilder::TradeStatusExtended(1, 2, 3, 1, 4, {{0, 1, 2, 3, 4, 5}}));
+  gameSeed("zones", 2, testpeer::ObjUpdateBuilder::ZoneIdMap({{1, 32768}, {2, 32768}}));
+  gameSeed("npc", 3, testpeer::ObjUpdateBuilder::CurrentNpc(7));
   Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
   realms.insert(realms.begin(), 0);
   Seed("RealmListFuzz", "two", realms);

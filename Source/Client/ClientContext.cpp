@@ -31,7 +31,7 @@
 #include "Services/Texture.h"
 #include "Standins/ValidateNameStandin.h"
 #include "WorldClient/World.h"
-#include "Standins/ZoneDebugStandin.h"
+#include "Game/GameClient/ZoneDebug.h"
 #include "YErr.h"
 
 namespace {

@@ -57,8 +57,8 @@ CGObject_C* ObjMgrConstructObject(uint32_t typeId, void* record, uint32_t time, 
 void ObjMgrPostInitObject(uint32_t typeId, CGObject_C* object, const CClientObjCreate& create) {
   switch (typeId) {
     case ID_OBJECT:        object->PostInit(create); break;
-    case ID_ITEM:
-    case ID_CONTAINER:     static_cast<CGItem_C*>(object)->PostInit(create); break;
+    case ID_ITEM:          static_cast<CGItem_C*>(object)->PostInit(create); break;
+    case ID_CONTAINER:     static_cast<CGContainer_C*>(object)->PostInit(create); break;
     case ID_UNIT:          static_cast<CGUnit_C*>(object)->PostInit(create); break;
     case ID_PLAYER:        static_cast<CGPlayer_C*>(object)->PostInit(create); break;
     case ID_GAMEOBJECT:    static_cast<CGGameObject_C*>(object)->PostInit(create); break;

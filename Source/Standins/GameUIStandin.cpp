@@ -29,7 +29,7 @@ struct GAMEERRORKEY {
   const char* key;
 };
 
-// The friend and ignore rows of the game error table.
+// The rows of the game error table that the built features show.
 const GAMEERRORKEY s_errorKeys[] = {
   {233, "ERR_FRIEND_DB_ERROR"},   {234, "ERR_FRIEND_LIST_FULL"},  {235, "ERR_FRIEND_ADDED_S"},
   {236, "ERR_FRIEND_ONLINE_S"},   {237, "ERR_FRIEND_OFFLINE_S"},  {238, "ERR_FRIEND_NOT_FOUND"},
@@ -37,6 +37,8 @@ const GAMEERRORKEY s_errorKeys[] = {
   {242, "ERR_FRIEND_ALREADY_S"},  {243, "ERR_FRIEND_SELF"},       {244, "ERR_IGNORE_FULL"},
   {245, "ERR_IGNORE_SELF"},       {246, "ERR_IGNORE_NOT_FOUND"},  {247, "ERR_IGNORE_ALREADY_S"},
   {248, "ERR_IGNORE_ADDED_S"},    {249, "ERR_IGNORE_REMOVED_S"},
+  // items and trade
+  {1, "ERR_CANT_EQUIP_LEVEL_I"},  {138, "ERR_MUST_EQUIP_ITEM"},   {169, "ERR_INITIATE_TRADE_S"},
 };
 
 const char* ErrorKey(uint32_t type) {

@@ -51,6 +51,7 @@ CDataStore* MovementSkipStatus(CDataStore* msg) {
 // ---- the movement system's life and logs ---------------------------------------------------------
 #include "Standins/Standins.h"
 
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 
@@ -86,4 +87,18 @@ void  MovementFallLogPrintf(const char* format, ...) {
   va_start(args, format);
   RecordLog("MovementFallLogPrintf", format, args);
   va_end(args);
+}
+
+// ---- the collision debug data ---------------------------------------------------------------------
+namespace {
+CollideDebugData s_collideDebug;
+}  // namespace
+
+CollideDebugData* MovementGetCollideDebugData() { return &s_collideDebug; }
+void MovementResetCollideDebugData() {
+  StandinsRecord("MovementResetCollideDebugData");
+  s_collideDebug = CollideDebugData{};
+}
+void MovementSetCollideDebugUnit(uint64_t guid) {
+  StandinsRecord("MovementSetCollideDebugUnit(0x%016" PRIX64 ")", guid);
 }

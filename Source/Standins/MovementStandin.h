@@ -3,8 +3,10 @@
 #pragma once
 
 #include "Quillan/C3Vector.h"
+#include "Quillan/CImVector.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDataStore;
 
@@ -53,3 +55,23 @@ int   MovementToggleLog           ();
 int   MovementToggleFallLog       ();
 void  MovementLogPrintf           (const char* format, ...) __attribute__((format(printf, 1, 2)));
 void  MovementFallLogPrintf       (const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- the collision debug data of one unit ----------------------------------------------------------
+// What the movement code collects of its collision tests for one unit: the surfaces (positions
+// with a colour each), the facets touched (positions with normals) and the normals or paths
+// (line segments), each as indexed arrays.
+struct CollideDebugData {
+  std::vector<NQuillan::C3Vector>  surfacePositions;
+  std::vector<NQuillan::CImVector> surfaceColors;
+  std::vector<uint16_t>            surfaceIndices;
+  std::vector<NQuillan::C3Vector>  facetPositions;
+  std::vector<NQuillan::C3Vector>  facetNormals;
+  std::vector<uint16_t>            facetIndices;
+  std::vector<NQuillan::C3Vector>  linePositions;
+  std::vector<uint16_t>            lineIndices;
+};
+
+CollideDebugData* MovementGetCollideDebugData();
+void              MovementResetCollideDebugData();
+// The unit whose collision tests are collected; 0 for none.
+void              MovementSetCollideDebugUnit(uint64_t guid);

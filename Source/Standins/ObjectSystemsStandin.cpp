@@ -8,6 +8,3 @@ void GameObject_C_Initialize() { StandinsRecord("GameObject_C_Initialize"); }
 void GameObject_C_Shutdown()   { StandinsRecord("GameObject_C_Shutdown"); }
 void Item_C_Initialize()       { StandinsRecord("Item_C_Initialize"); }
 void Item_C_Shutdown()         { StandinsRecord("Item_C_Shutdown"); }
-void Trade_C_Initialize()      { StandinsRecord("Trade_C_Initialize"); }
-void Trade_C_Shutdown()        { StandinsRecord("Trade_C_Shutdown"); }
-void ItemIconCacheClear()      { StandinsRecord("ItemIconCacheClear"); }

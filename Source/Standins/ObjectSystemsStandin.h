@@ -1,4 +1,4 @@
-// The client's object systems in the world (objects, game objects, items, trade, item icons): not
+// The client's object systems in the world (objects, game objects, items): not
 // built yet. The declarations are the owner's; ObjectSystemsStandin.cpp records each call.
 #pragma once
 
@@ -8,7 +8,3 @@ void GameObject_C_Initialize();
 void GameObject_C_Shutdown();
 void Item_C_Initialize();
 void Item_C_Shutdown();
-void Trade_C_Initialize();
-void Trade_C_Shutdown();
-// Deletes every node of the item icon cache.
-void ItemIconCacheClear();

@@ -20,3 +20,10 @@ void SoundInterfaceSetChunkDebugCommands(int indoor, uint32_t mapId) {
   StandinsRecord("SoundInterfaceSetChunkDebugCommands(%d, %u)", indoor, mapId);
 }
 void SoundInterfaceSetDefaultEnvironment(int indoor) { StandinsRecord("SoundInterfaceSetDefaultEnvironment(%d)", indoor); }
+
+Sound* SoundInterfacePlayFadeInSound(uint32_t soundEntry, int32_t fileIndex, float fadeSeconds, int looping) {
+  StandinsRecord("SoundInterfacePlayFadeInSound(%u, %d, %g, %d)", soundEntry, fileIndex, fadeSeconds, looping);
+  return nullptr;
+}
+
+void SoundInterfaceAttachSoundToObject(Sound*, CGObject_C*) { StandinsRecord("SoundInterfaceAttachSoundToObject"); }

@@ -16,3 +16,11 @@ void SoundInterfaceSetZonePreferences  (uint32_t preference1, uint32_t preferenc
 void SoundInterfacePlayZoneIntro       (uint32_t soundId, uint32_t priority);
 void SoundInterfaceSetChunkDebugCommands(int indoor, uint32_t mapId);
 void SoundInterfaceSetDefaultEnvironment(int indoor);
+
+// ---- sounds of objects ----------------------------------------------------------------------------
+class Sound;
+class CGObject_C;
+
+// A held sound started with a fade-in; null when the sound layer gives none (the stand-in's).
+Sound* SoundInterfacePlayFadeInSound    (uint32_t soundEntry, int32_t fileIndex, float fadeSeconds, int looping);
+void   SoundInterfaceAttachSoundToObject(Sound* sound, CGObject_C* object);

@@ -4,3 +4,18 @@
 
 void SpellVisualsInitAnimNames() { StandinsRecord("SpellVisualsInitAnimNames"); }
 void SpellVisualsShutdown()      { StandinsRecord("SpellVisualsShutdown"); }
+
+struct CSpellVisual {
+  uint32_t spellId;
+};
+
+CSpellVisual* SpellVisualCreateAreaModel(const NQuillan::C3Vector& position, uint32_t spellId,
+                                         const SpellVisualKitRec*) {
+  StandinsRecord("SpellVisualCreateAreaModel(%g, %g, %g, %u)", position.x, position.y, position.z, spellId);
+  return new CSpellVisual{spellId};
+}
+
+void SpellVisualRelease(CSpellVisual* visual) {
+  StandinsRecord("SpellVisualRelease(%u)", visual ? visual->spellId : 0);
+  delete visual;
+}

@@ -5,3 +5,16 @@
 
 void SpellVisualsInitAnimNames();
 void SpellVisualsShutdown();
+
+// ---- the area visuals of dynamic objects ----------------------------------------------------------
+#include "Quillan/C3Vector.h"
+
+#include <cstdint>
+
+struct SpellVisualKitRec;
+struct CSpellVisual;
+
+// The area model of a spell visual kit at a position; released with SpellVisualRelease.
+CSpellVisual* SpellVisualCreateAreaModel(const NQuillan::C3Vector& position, uint32_t spellId,
+                                         const SpellVisualKitRec* kit);
+void          SpellVisualRelease        (CSpellVisual* visual);

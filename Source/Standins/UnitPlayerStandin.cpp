@@ -2,10 +2,12 @@
 #include "Standins/UnitPlayerStandin.h"
 #include "Standins/Standins.h"
 
+#include "Game/GameClient/ZoneDebug.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Services/SysMessage.h"
 
 #include <cinttypes>
+#include <cstdio>
 
 const char* g_unitStandinModelName = "";
 
@@ -79,6 +81,8 @@ CGPlayer_C::~CGPlayer_C() { StandinsRecord("CGPlayer_C::~CGPlayer_C(0x%016" PRIX
 void CGPlayer_C::SetFieldPointers(uint32_t* fieldBlock) {
   CGUnit_C::SetFieldPointers(fieldBlock);
   m_plyr = reinterpret_cast<CGPlayerData*>(reinterpret_cast<uint8_t*>(fieldBlock) + 736);
+  m_bag.Init(fieldBlock + PLAYER_FIELD_NUM_INV_SLOTS, fieldBlock + PLAYER_FIELD_INV_SLOT_1, GetGUID(), 1,
+             PLAYER_INVENTORY_SLOTS);
 }
 
 void CGPlayer_C::PostInit(const CClientObjCreate& create) {
@@ -116,8 +120,15 @@ namespace {
 int s_playerVisible = 1;
 }  // namespace
 
-void Unit_C_Initialize()        { StandinsRecord("Unit_C_Initialize"); }
-void Unit_C_Shutdown()          { StandinsRecord("Unit_C_Shutdown"); }
+// The units' start and stop also install and remove the NPC check handlers.
+void Unit_C_Initialize() {
+  StandinsRecord("Unit_C_Initialize");
+  NpcInitialize();
+}
+void Unit_C_Shutdown() {
+  StandinsRecord("Unit_C_Shutdown");
+  NpcShutdown();
+}
 void Unit_C_ClearBloodSplats()  { StandinsRecord("Unit_C_ClearBloodSplats"); }
 void Player_C_Initialize()      { StandinsRecord("Player_C_Initialize"); }
 void Player_C_EnterWorld()      { StandinsRecord("Player_C_EnterWorld"); }
@@ -127,6 +138,23 @@ void Player_C_Idle(const EvtIdleData*) {}
 void Player_C_OnFocusChanged(uint32_t active) { StandinsRecord("Player_C_OnFocusChanged(%u)", active); }
 int  Player_C_ToggleVisible()   { return s_playerVisible = !s_playerVisible; }
 void PlayerGM_C_Idle(const EvtIdleData*) {}
-void PlayerGMWatchByName(const char* name) { StandinsRecord("PlayerGMWatchByName(\"%s\")", name); }
-void PlayerGMWatchByGUID(uint64_t guid) { StandinsRecord("PlayerGMWatchByGUID(0x%016" PRIX64 ")", guid); }
+namespace {
+uint64_t s_watchGUID;
+char     s_watchName[64];
+}  // namespace
+int g_playerStandinWatchPending;
+void PlayerGMWatchByName(const char* name) {
+  StandinsRecord("PlayerGMWatchByName(\"%s\")", name);
+  snprintf(s_watchName, sizeof s_watchName, "%s", name ? name : "");
+  s_watchGUID                 = 0;
+  g_playerStandinWatchPending = 1;
+}
+void PlayerGMWatchByGUID(uint64_t guid) {
+  StandinsRecord("PlayerGMWatchByGUID(0x%016" PRIX64 ")", guid);
+  s_watchGUID                 = guid;
+  g_playerStandinWatchPending = 1;
+}
+int         PlayerGMWatchIsPending() { return g_playerStandinWatchPending; }
+uint64_t    PlayerGMWatchGetGUID()   { return s_watchGUID; }
+const char* PlayerGMWatchGetName()   { return s_watchName; }
 void PlayerGMWatchStop()        { StandinsRecord("PlayerGMWatchStop"); }

@@ -2,6 +2,7 @@
 // records each call the object manager makes.
 #pragma once
 
+#include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGObject_C.h"
 #include "DB/DBClient/ClientDB.h"
 
@@ -15,6 +16,9 @@ struct CGPlayerData {
 };
 static_assert(sizeof(CGUnitData) == CGUnitData_Fields * 4);
 static_assert(sizeof(CGPlayerData) == CGPlayerData_Fields * 4);
+
+class CGItem_C;
+struct ItemStats_C;
 
 class CGUnit_C : public CGObject_C {
 public:
@@ -43,6 +47,11 @@ public:
   static void           FreeNodePools();
   static void           SetActiveMover(uint64_t guid);
 
+  // Items: a worn item's enchantments changed (players refresh; units ignore it); the combat
+  // state re-reads the weapons when a weapon's record arrives.
+  void                  OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
+  void                  RereadWeapons();
+
   CGUnitData*           m_unit;
   uint64_t              m_createGUID;      // from the create record
   NQuillan::C3Vector    m_position;        // of the last movement record applied
@@ -67,7 +76,28 @@ public:
   // The map id the player is on (the object manager's).
   uint32_t              GetMapID();
 
+  // Items (ItemPlayerStandin.cpp)
+  CGBag*                GetBag() override;
+  int                   CanUseItem(const ItemStats_C* record, uint32_t* error);
+  void                  OpenItem(CGItem_C* item);
+  void                  UnwrapGift(CGItem_C* item);
+  void                  SetPendingItem(CGItem_C* item);
+  void                  UseCharterItem(uint64_t itemGUID);
+  void                  QuestGiverQueryQuest(uint64_t giverGUID, uint32_t questId);
+  // Index of a container or item GUID in the inventory list, 255 when absent.
+  uint32_t              FindInventorySlot(uint64_t guid);
+  // An item whose record is pending; its arrival (found or not) lowers the count again.
+  void                  AddPendingItemRecord();
+  void                  OnItemRecordArrived(CGItem_C* item, int found);
+  // The duration and enchantment clocks kept for the item until its record was set up.
+  void                  ApplyItemTimers(CGItem_C* item);
+  // Virtual operation 103: the record's use spells are checked.
+  void                  OnItemStats(const ItemStats_C* record);
+  void                  UpdateFarsight();
+
   CGPlayerData*         m_plyr;
+  CGBag                 m_bag;             // the inventory list
+  uint32_t              m_pendingItemRecords = 0;
   uint32_t              m_zoneId    = 0;   // area ids of the zone and subzone (0 none)
   uint32_t              m_subZoneId = 0;
 };
@@ -94,3 +124,19 @@ void PlayerGM_C_Idle(const EvtIdleData* data);
 void PlayerGMWatchByName(const char* name);
 void PlayerGMWatchByGUID(uint64_t guid);
 void PlayerGMWatchStop();
+// The stored watch request: pending until the server answers it.
+int         PlayerGMWatchIsPending();
+uint64_t    PlayerGMWatchGetGUID();
+const char* PlayerGMWatchGetName();
+
+// Effects of animation events: a named sound at a position; the camera shakes of a
+// SpellEffectCameraShakes row whose decimal id the text holds.
+void        PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
+void        PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector& position);
+
+// ---- the stand-in's answers, for tests -----------------------------------------------------------
+// CanUseItem's answer and error (1, 297 by default).
+extern int      g_playerStandinCanUseItem;
+extern uint32_t g_playerStandinUseError;
+// The watch request's state as PlayerGMWatchBy* leave it.
+extern int      g_playerStandinWatchPending;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Quillan/C3Vector.h"
+#include "Model/Model.h"
 
 // What the world reads of the active camera.
 struct CGWorldCamera {
@@ -21,6 +22,8 @@ public:
   CGWorldCamera*        m_camera = nullptr;
   // Null while there is no world frame.
   static CGWorldCamera* GetActiveCamera();
+  // Keeps a leaving object's model in the fade-out list so that it fades after the object is gone.
+  static void           AddFadeOutObject(CGObject_C* object, HMODEL model);
 };
 
 extern CGWorldCamera* g_worldFrameStandinCamera;

@@ -127,7 +127,7 @@ TEST_F(WorldTest, LeavingTwiceTearsDownOnceAndTheFlagsChooseTheScreen) {
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     SCOPED_TRACE(testing::Message() << c.toCharSelect << c.backToGlue << c.setStatus);
-    EXPECT_EQ(CountStandins("Trade_C_Shutdown"), 1u);
+    EXPECT_EQ(CountStandins("Player_C_LeaveWorld"), 1u);
     EXPECT_EQ(CountStandins("CGlueMgr::Resume"), c.screen ? 1u : 0u);
     EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u);
     EXPECT_EQ(CountStandins(std::string("CGlueMgr::SetScreen(\"") + (c.screen ? c.screen : "")), c.screen ? 1u : 0u);

@@ -124,7 +124,7 @@ void CGObject_C::Reenable() {
 }
 
 void CGObject_C::OnReactivated() { m_flags &= ~OBJECT_REACTIVATED; }
-void* CGObject_C::GetBag() { return nullptr; }
+CGBag* CGObject_C::GetBag() { return nullptr; }
 void CGObject_C::GetPosition(NQuillan::C3Vector* out) { *out = NQuillan::C3Vector(0.0f); }
 NQuillan::C3Vector* CGObject_C::CopyPosition(NQuillan::C3Vector* out) {
   *out = NQuillan::C3Vector(0.0f);

@@ -17,6 +17,7 @@
 
 class CMapEntity;
 class CGWorldFrame;
+class CGBag;
 
 // ---- constants -----------------------------------------------------------------------------------
 constexpr uint32_t NUM_HIGHLIGHTTYPES    = 2;
@@ -77,7 +78,7 @@ public:
   virtual void          Disable(int shutdown);
   virtual void          Reenable();
   virtual void          OnReactivated();
-  virtual void*         GetBag();
+  virtual CGBag*        GetBag();
   virtual void          GetPosition(NQuillan::C3Vector* out);
   virtual NQuillan::C3Vector* CopyPosition(NQuillan::C3Vector* out);
   virtual float         GetFacing();

@@ -150,4 +150,37 @@ Bytes ObjUpdateBuilder::Destroy(uint64_t guid) {
   return w.Get();
 }
 
+Bytes ObjUpdateBuilder::ZoneIdMap(const std::vector<ZoneRun>& runs) {
+  Writer w;
+  for (const ZoneRun& r : runs)
+    w.U8(r.zone).U32(r.count);
+  return w.Get();
+}
+
+Bytes ObjUpdateBuilder::CurrentNpc(uint64_t guid) {
+  Writer w;
+  w.U64(guid);
+  return w.Get();
+}
+
+Bytes ObjUpdateBuilder::TradeStatus(uint32_t status, uint64_t requester, uint32_t value1, uint8_t flag,
+                                    uint32_t value2) {
+  Writer w;
+  w.U32(status);
+  if (status == 1)
+    w.U64(requester);
+  if (status == 12)
+    w.U32(value1).U8(flag).U32(value2);
+  return w.Get();
+}
+
+Bytes ObjUpdateBuilder::TradeStatusExtended(uint8_t side, uint32_t state, uint32_t money, int32_t pendingValue,
+                                            int32_t pendingSlot, const std::vector<TradeItem>& items) {
+  Writer w;
+  w.U8(side).U32(state).U32(money).U32((uint32_t)pendingValue).U32((uint32_t)pendingSlot);
+  for (const TradeItem& i : items)
+    w.U8(i.slot).U32(i.entry).U32(i.display).U32(i.stack).U32(i.value).U64(i.guid);
+  return w.Get();
+}
+
 }  // namespace testpeer

@@ -61,6 +61,27 @@ public:
   uint32_t          Blocks() const { return m_blocks; }
 
   static Bytes      Destroy(uint64_t guid);
+
+  // Bodies of the messages beside the object updates.
+  struct ZoneRun {
+    uint8_t         zone;
+    uint32_t        count;
+  };
+  struct TradeItem {
+    uint8_t         slot;
+    uint32_t        entry, display, stack, value;
+    uint64_t        guid;
+  };
+  // 11: runs of (zone id, cell count).
+  static Bytes      ZoneIdMap(const std::vector<ZoneRun>& runs);
+  // 375 and 381: the unit's GUID.
+  static Bytes      CurrentNpc(uint64_t guid);
+  // 275: the status, then the requester (status 1) or the three values (status 12).
+  static Bytes      TradeStatus(uint32_t status, uint64_t requester = 0, uint32_t value1 = 0, uint8_t flag = 0,
+                                uint32_t value2 = 0);
+  // 276: one side's offer.
+  static Bytes      TradeStatusExtended(uint8_t side, uint32_t state, uint32_t money, int32_t pendingValue,
+                                        int32_t pendingSlot, const std::vector<TradeItem>& items);
   static Bytes      ValuesData(const Fields& fields, int32_t maskWords = -1);
   static Bytes      MoveData(const MoveRecord& move);
   // A standard create block's fields: GUID (0-1), type mask (2), scale 1.0 (4).

@@ -1,6 +1,0 @@
-// Owner: Source/ObjectMgrClient/ZoneDebug.cpp
-#include "Standins/ZoneDebugStandin.h"
-#include "Standins/Standins.h"
-
-void ZoneDebugInitialize() { StandinsRecord("ZoneDebugInitialize"); }
-void ZoneDebugShutdown()   { StandinsRecord("ZoneDebugShutdown"); }

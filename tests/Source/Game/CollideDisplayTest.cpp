@@ -1,0 +1,57 @@
+#include "../ObjectMgrClient/ObjMgrFixture.h"
+
+#include "Game/GameClient/CollideDisplay.h"
+#include "Standins/MovementStandin.h"
+#include "Standins/WorldFrameStandin.h"
+#include "gx/CGxMatrixStack.h"
+#include "gx/Test/CGxDeviceTest.h"
+
+using namespace objtest;
+
+namespace {
+
+class CollideDisplayTest : public ObjMgrTest {
+protected:
+  void TearDown() override {
+    if (CollideDisplayIsOn())
+      CollideDisplayToggle();
+    g_worldFrameStandinCamera = nullptr;
+    *MovementGetCollideDebugData() = CollideDebugData{};
+    ObjMgrTest::TearDown();
+  }
+};
+
+TEST_F(CollideDisplayTest, TurnsOnOnlyWithAUnitToCollectFor) {
+  EXPECT_FALSE(CollideDisplayToggle()) << "no active mover";
+  EXPECT_EQ(JournalCount("MovementSetCollideDebugUnit(0x0000000000000000)"), 1u);
+  CGUnit_C::SetActiveMover(0x42);
+  s_journal.clear();
+  EXPECT_TRUE(CollideDisplayToggle());
+  EXPECT_EQ(JournalCount("MovementResetCollideDebugData"), 1u);
+  EXPECT_EQ(JournalCount("MovementSetCollideDebugUnit(0x0000000000000042)"), 1u);
+  EXPECT_FALSE(CollideDisplayToggle());
+  EXPECT_EQ(JournalCount("MovementSetCollideDebugUnit(0x0000000000000000)"), 1u);
+}
+
+TEST_F(CollideDisplayTest, DrawsTheCollectedArraysAndRestoresTheDevice) {
+  CGxTestDeviceScope device;
+  CollideDisplayRender();   // off: nothing, and no camera needed
+  CGUnit_C::SetActiveMover(0x42);
+  ASSERT_TRUE(CollideDisplayToggle());
+  CGWorldCamera camera{};
+  camera.position           = NQuillan::C3Vector(100.0f, 200.0f, 30.0f);
+  g_worldFrameStandinCamera = &camera;
+  CollideDebugData& d = *MovementGetCollideDebugData();
+  d.surfacePositions = {NQuillan::C3Vector(0.0f), NQuillan::C3Vector(1.0f, 0.0f, 0.0f), NQuillan::C3Vector(0.0f, 1.0f, 0.0f)};
+  d.surfaceColors    = {NQuillan::CImVector(0xFFFFFFFFu), NQuillan::CImVector(0xFF00FF00u), NQuillan::CImVector(0xFF0000FFu)};
+  d.surfaceIndices   = {0, 1, 2};
+  d.linePositions    = {NQuillan::C3Vector(0.0f), NQuillan::C3Vector(0.0f, 0.0f, 1.0f)};
+  d.lineIndices      = {0, 1};   // the facets stay empty and are skipped
+  uint32_t depth = device->RsStackOffset();
+  uint32_t level = device->m_xforms[GxXform_World].m_level;
+  CollideDisplayRender();
+  EXPECT_EQ(device->RsStackOffset(), depth);
+  EXPECT_EQ(device->m_xforms[GxXform_World].m_level, level);
+}
+
+}  // namespace
