@@ -95,7 +95,7 @@ protected:
     params.sequenceNames = g_dynamicObjectAnimNames;
     params.numSequences  = 3;
     CStatus status;
-    HMODEL  model = ModelCreateFromFile(name.c_str(), &params, &status);
+    HMODEL  model = ModelCreate(name.c_str(), &params, &status);
     EXPECT_NE(model, nullptr);
     return model;
   }
