@@ -57,9 +57,12 @@ protected:
   // Races 1..count with short names "R1", "R2", ...; flags per race when given.
   void Races(int count, const std::vector<int>& flags = {}) {
     Table(g_chrRacesDB, "ChrRaces.dbc", [&](DbcWriter& w) {
-      for (int r = 1; r <= count; ++r)
+      for (int r = 1; r <= count; ++r) {
+        std::string prefix = "R";
+        prefix += std::to_string(r);
         w.AddRow().Int("ID", r).Int("Flags", r - 1 < (int)flags.size() ? flags[r - 1] : 0)
-                  .String("ClientPrefix", "R" + std::to_string(r));
+                  .String("ClientPrefix", prefix);
+      }
     });
   }
 

@@ -132,8 +132,11 @@ TEST_F(CharSelectInfoTest, TheLastCharacterOfThisAccountAndRealm) {
 
 TEST_F(CharSelectInfoTest, AtMostTenCharacters) {
   std::vector<CHARACTER_INFO> many;
-  for (uint64_t i = 1; i <= 11; ++i)
-    many.push_back(Character(i, ("C" + std::to_string(i)).c_str()));
+  for (uint64_t i = 1; i <= 11; ++i) {
+    char name[8];
+    snprintf(name, sizeof name, "C%u", (unsigned)i);
+    many.push_back(Character(i, name));
+  }
   List(many);
   EXPECT_EQ(CharSelectGetNumCharacters(), MAX_CHARACTERS_PER_REALM);
   EXPECT_EQ(Eval("GetCharacterInfo(10)"), "C10,Human,Warrior,5,Vale,Human");
