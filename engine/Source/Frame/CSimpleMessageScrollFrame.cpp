@@ -24,19 +24,19 @@ CSimpleMessageScrollFrame* This(lua_State* L) {
 // AddMessage(text [, r, g, b [, a]]): a missing or empty text does nothing.
 int Script_AddMessage(lua_State* L) {
   CSimpleMessageScrollFrame* frame = This(L);
-  if (!lua_isstring(L, 2))
+  CImVector                  color;
+  bool                       hasColor = false;
+  const char*                text     = FrameScriptReadMessage(L, &color, &hasColor);
+  if (!text)
     return 0;
-  const char* text = lua_tostring(L, 2);
-  if (!text || !*text)
-    return 0;
-  if (!lua_isnumber(L, 3) || !lua_isnumber(L, 4) || !lua_isnumber(L, 5)) {
+  if (!hasColor) {
     frame->AddMessage(text, nullptr);
     return 0;
   }
   CSimpleFontStringAttributes attributes;
   attributes.Merge(frame->m_attributes);
   attributes.m_dirty = FONTATTR_ALL;
-  attributes.m_color = FrameScriptReadColor(L, 3);
+  attributes.m_color = color;
   frame->AddMessage(text, &attributes);
   return 0;
 }
