@@ -331,7 +331,8 @@ bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uin
     msg->Seek(at);
     return ReadMask(msg, words, count, reason) && ValuesPresent(msg, words, *count, reason);
   }
-  memcpy(words, p + 1, m * 4);
+  for (uint32_t w = 0; w < m; ++w)   // a few words: a loop, not a string copy
+    memcpy(&words[w], p + 1 + 4 * w, 4);
   *count          = m;
   uint32_t bytes  = 1 + m * 4;
   uint32_t vBytes = (fieldCount ? CollectFields(words, m, fields, fieldCount) : CountBits(words, m)) * 4;
