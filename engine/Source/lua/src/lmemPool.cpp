@@ -377,8 +377,9 @@ void lua_setgcthreshold(lua_State* L, size_t bytes) {
   LuaMemSafePoint(L);
 }
 
-void LuaMemSafePoint(lua_State* L) {
-  LUAMEMSTATE* m = LuaMemGetState(L);
+void LuaMemSafePoint(lua_State* L) { LuaMemSafePointAt(L, LuaMemGetState(L)); }
+
+void LuaMemSafePointAt(lua_State* L, LUAMEMSTATE* m) {
   if (!m || !m->collectAllowed || m->collecting || m->bytes < m->threshold)
     return;
   Collect(L, m);

@@ -137,5 +137,7 @@ void      lua_setcollectallowed      (lua_State* L, int allowed);
 int       lua_getcollectallowed      (lua_State* L);
 // Sets the threshold in bytes; collects at once when collection is allowed and reached.
 void      lua_setgcthreshold         (lua_State* L, size_t bytes);
-// A safe point: collects when allowed and the byte count has reached the threshold.
+// A safe point: collects when allowed and the byte count has reached the threshold. The second
+// form takes the state's record (null: a state made elsewhere), for callers that hold it.
 void      LuaMemSafePoint            (lua_State* L);
+void      LuaMemSafePointAt          (lua_State* L, LUAMEMSTATE* m);
