@@ -95,6 +95,7 @@ private:
   void              AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool);
 
   CLuaMemPool*      m_pools[LUAPOOL_CLASSES];
+  size_t            m_blockSizes[LUAPOOL_CLASSES];   // the pools' own, kept here for the size search
   INDEXENTRY*       m_index;          // sorted by base address
   uint32_t          m_indexCount;
   uint32_t          m_indexAlloc;
