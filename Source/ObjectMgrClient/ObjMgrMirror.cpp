@@ -330,11 +330,16 @@ bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uin
     msg->Seek(at);
     return ReadMask(msg, words, count, reason) && ValuesPresent(msg, words, *count, reason);
   }
-  for (uint32_t w = 0; w < m; ++w)   // a few words: a loop, not a string copy
+  // A few words: a loop, not a string copy, counting as it goes (a count that read two words
+  // just stored as one would wait for both stores).
+  uint32_t sent = 0;
+  for (uint32_t w = 0; w < m; ++w) {
     memcpy(&words[w], p + 1 + 4 * w, 4);
+    sent += Bits(words[w]);
+  }
   *count          = m;
   uint32_t bytes  = 1 + m * 4;
-  uint32_t vBytes = CountBits(words, m) * 4;
+  uint32_t vBytes = sent * 4;
   if (vBytes > left - bytes) {
     msg->Seek(msg->Size() + 1);
     *reason = "truncated values";
