@@ -5,15 +5,12 @@
 #include "Client/ClientWorld.h"
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
-#include "FrameScript/FrameScript_Object.h"
-#include "FuzzLibrary.h"
+#include "FuzzInterface.h"
 #include "Standins/GameTooltipStandin.h"
-#include "YFile2.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -27,18 +24,8 @@ void Start() {
   ConsoleCommandInitialize();
   // The game interface's event table, so that the played time can raise its event.
   FrameScript_Initialize();
-  static std::vector<std::string> names(375);
-  static std::vector<const char*> pointers;
-  for (size_t i = 0; i < names.size(); ++i) {
-    names[i] = "EVENT_" + std::to_string(i);
-    pointers.push_back(names[i].c_str());
-  }
-  FrameScript_SetScriptEvents(pointers.data(), (uint32_t)pointers.size());
-  atexit([] {
-    FrameScript_ClearScriptEvents();
-    FrameScript_Destroy();
-    YFileRescanBaseDir();   // the loose-file table a file lookup built
-  });
+  FuzzSetScriptEvents();
+  atexit(FuzzScriptTeardown);
 }
 
 }  // namespace

@@ -39,13 +39,9 @@ void Register() {
 
 void Start() {
   FuzzStartLibrary();
-  char dir[] = "/tmp/consolefuzz.XXXXXX";
-  if (!mkdtemp(dir))
-    abort();
   s_fuzzerDir = open(".", O_RDONLY | O_DIRECTORY);
-  s_ownDir    = open(dir, O_RDONLY | O_DIRECTORY);
+  s_ownDir    = open(FuzzDataDir(), O_RDONLY | O_DIRECTORY);
   Enter();
-  YFileSetBasePath(dir);
   ConsoleCommandInitialize();
   for (const char* unsafe : {"new", "append", "end", "quit"})
     ConsoleCommandUnregister(unsafe);

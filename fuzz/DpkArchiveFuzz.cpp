@@ -4,8 +4,6 @@
 #include "YFile.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,14 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)started;
-  char path[] = "/tmp/dpkfuzz.XXXXXX";
-  int  fd     = mkstemp(path);
-  if (fd < 0)
-    return 0;
-  bool written = write(fd, data, size) == ssize_t(size);
-  close(fd);
-  ARCHIVEREC* archive = nullptr;
-  if (written && YFileOpenArchive(path, 0, YFILE_ARCHIVE_NODISK, &archive)) {
+  FuzzTempFile input(data, size);
+  ARCHIVEREC*  archive = nullptr;
+  if (input.Written() && YFileOpenArchive(input.Path(), 0, YFILE_ARCHIVE_NODISK, &archive)) {
     // Names the writer uses in its fixtures, plus the two internal files.
     static const char* names[] = {"(listfile)", "(attributes)", "f", "g", "a", "Data\\f0"};
     std::vector<uint8_t> buffer(1 << 16);
@@ -39,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     YFileCloseArchive(archive);
   }
-  unlink(path);
   return 0;
 }

@@ -3,40 +3,21 @@
 // and layout files load under a root on the recording device, with textures and fonts, and are
 // deleted with their frames after one update. The scripts of
 // an input share a budget of instructions, so that a layout's endless loop ends as a script error.
-#include "FuzzLibrary.h"
+#include "FuzzInterface.h"
 
 #include "Base/Status.h"
 #include "Frame/CSimpleTop.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML.h"
-#include "FrameXML/FrameXML_Factory.h"
 #include "FrameXML/XMLTree.h"
-#include "Gxu/GxuFont.h"
-#include "Services/AsyncFileRead.h"
 #include "Services/Texture.h"
-#include "gx/Test/CGxDeviceTest.h"
 #include "lua/src/lmemPool.h"
 #include "YFile2.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-// Window input without a window: the cursor at the client's bottom-left corner.
-int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
-void NoCursorMove(int32_t, int32_t) {}
-void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
-void NoRelative(int) {}
-int  NoNumLock() { return 0; }
-uint32_t CodePage() { return 1252; }
-const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
-
-std::string s_dir;
 
 constexpr int SCRIPT_BUDGET       = 2000;   // hook calls (of LUAMEM_HOOKCOUNT instructions) per input
 constexpr size_t SCRIPT_MAX_BLOCK = (size_t)16 << 20;
@@ -51,40 +32,13 @@ void BudgetHook(lua_State* L, lua_Debug* ar) {
     luaL_error(L, "instruction budget spent");
 }
 
+// The frames' start-up, then the budget and block limit over the script state.
 void Start() {
-  FuzzStartLibrary();
-  EvtSetInputSource(&NO_WINDOW_INPUT);
-  char templ[] = "/tmp/qor-fxml-fuzz-XXXXXX";
-  s_dir = mkdtemp(templ);
-  YFileSetBasePath(s_dir.c_str());
-  // Textures and font strings of the layouts load on the recording device.
-  static CGxTestDeviceScope device;
-  CGxCaps caps;
-  caps.m_maxTextureSize = 512;
-  device->SetCaps(caps);
-  AsyncFileReadInitialize();
-  TextureInitialize();
-  GxuFontInitialize();
-  FrameScript_Initialize();
+  FuzzStartFrames();
   lua_State* L = FrameScript_GetContext();
   s_safePoint  = lua_gethook(L);
   lua_sethook(L, BudgetHook, LUA_MASKCOUNT, LUAMEM_HOOKCOUNT);
   LuaMemGetState(L)->maxBlock = SCRIPT_MAX_BLOCK;
-  FrameXML_RegisterDefaultFactories();
-  atexit([] {
-    unlink((s_dir + "/Fuzz.toc").c_str());
-    unlink((s_dir + "/Fuzz.xml").c_str());
-    rmdir(s_dir.c_str());
-  });
-}
-
-void WriteData(const char* name, const uint8_t* data, size_t size) {
-  FILE* file = fopen((s_dir + "/" + name).c_str(), "wb");
-  if (!file)
-    return;
-  fwrite(data, 1, size, file);
-  fclose(file);
-  YFileRescanBaseDir();
 }
 
 size_t Walk(const XMLNode* node) {
@@ -119,17 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A table of contents names layout files (among them this reader's own "Fuzz.xml"), so
       // both readers load under a root, as the program's do.
       bool toc = data[0] % 3 == 1;
-      WriteData(toc ? "Fuzz.toc" : "Fuzz.xml", data + 1, size - 1);
-      CSimpleTop* top = new CSimpleTop;
-      if (toc)
-        FrameXML_LoadTOC("Fuzz.toc", &status);
-      else
-        FrameXML_LoadFile("Fuzz.xml", &status);
-      top->OnLayerUpdate(0.01f);
-      delete top;
-      SimpleFrameRegistry_Destroy();
-      YFileRescanBaseDir();   // no loose-file table outlives the input
-      TextureShutdown();      // nor the solid textures and idle device textures it made
+      FuzzWriteInput(toc ? "Fuzz.toc" : "Fuzz.xml", data + 1, size - 1);
+      {
+        FuzzInputFiles files;
+        CSimpleTop*    top = new CSimpleTop;
+        if (toc)
+          FrameXML_LoadTOC("Fuzz.toc", &status);
+        else
+          FrameXML_LoadFile("Fuzz.xml", &status);
+        top->OnLayerUpdate(0.01f);
+        delete top;
+        SimpleFrameRegistry_Destroy();
+      }
+      TextureShutdown();      // the solid textures and idle device textures it made
       TextureInitialize();
       break;
     }

@@ -5,18 +5,15 @@
 #include "Base/CDataStore.h"
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
-#include "FrameScript/FrameScript_Object.h"
-#include "FuzzLibrary.h"
+#include "FuzzInterface.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Standins/DBCacheStandin.h"
-#include "YFile2.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -28,14 +25,7 @@ void Start() {
   QDataStoreInitPools();
   ConsoleCommandInitialize();
   FrameScript_Initialize();
-  // The game interface's event table, so that the list updates can raise their events.
-  static std::vector<std::string> names(375);
-  static std::vector<const char*> pointers;
-  for (size_t i = 0; i < names.size(); ++i) {
-    names[i] = "EVENT_" + std::to_string(i);
-    pointers.push_back(names[i].c_str());
-  }
-  FrameScript_SetScriptEvents(pointers.data(), (uint32_t)pointers.size());
+  FuzzSetScriptEvents();   // the list updates raise their events
   FrameScript_SetGlobalString("WHO_LIST_FORMAT", "%s %d %s %s %s");
   FrameScript_SetGlobalString("WHO_NUM_RESULTS", "%d");
   ClientServices::SetCurrentConnection(new ClientConnection);
@@ -46,9 +36,7 @@ void Start() {
   atexit([] {
     FriendList::Destroy();
     DBCacheStandinReset();
-    FrameScript_ClearScriptEvents();
-    FrameScript_Destroy();
-    YFileRescanBaseDir();   // the loose-file table a file lookup built
+    FuzzScriptTeardown();
   });
 }
 

@@ -6,33 +6,26 @@
 #include "YFile2.h"
 #include "gx/Test/CGxDeviceTest.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string Start() {
+bool Start() {
   FuzzStartLibrary();
-  char tmpl[] = "/tmp/qorfontfuzz.XXXXXX";
-  std::string dir = mkdtemp(tmpl);
-  YFileSetBasePath(dir.c_str());
+  FuzzDataDir();
   static CGxTestDeviceScope s_device;
   GxuFontInitialize();
   atexit(GxuFontShutdown);  // the pools are freed before their lists are destroyed
-  return dir + "/f.ttf";
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string s_path = Start();
-  FILE* file = fopen(s_path.c_str(), "wb");
-  if (!file)
+  static bool s_started = Start();
+  (void)s_started;
+  if (!FuzzWriteInput("f.ttf", data, size))
     return 0;
-  fwrite(data, 1, size, file);
-  fclose(file);
   FuzzInputFiles files;
   const uint32_t flagSets[] = {0, EGxFontFlags_Monochrome | EGxFontFlags_ThickOutline, EGxFontFlags_Outline};
   for (uint32_t flags : flagSets) {

@@ -4,31 +4,19 @@
 #include "WorldClient/MapLoad.h"
 #include "YFile2.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string s_dir = [] {
+  static bool s_started = [] {
     FuzzStartLibraryFatalReturns();
-    char tmpl[] = "/tmp/qorfuzzqdlXXXXXX";
-    static std::string dir = mkdtemp(tmpl);
-    atexit([] { std::filesystem::remove_all(dir); });
-    YFileSetBasePath(dir.c_str());
+    FuzzDataDir();
     atexit(MapFreeLowDetail);
-    return dir;
+    return true;
   }();
-  if (size > 0x400000)
+  (void)s_started;
+  if (size > 0x400000 || !FuzzWriteInput("F.qdl", data, size))
     return 0;
-  std::string path = s_dir + "/F.qdl";
-  FILE*       out  = fopen(path.c_str(), "wb");
-  if (!out)
-    return 0;
-  fwrite(data, 1, size, out);
-  fclose(out);
-  YFileRescanBaseDir();
+  FuzzInputFiles files;
   MapReadLowDetail(".", "F");
   float sum = 0;
   for (uint32_t i = 0; i < 4096; ++i)
@@ -36,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sum += low->heights[544] + low->bbox.max.z;
   (void)sum;
   MapFreeLowDetail();
-  YFileRescanBaseDir();   // no loose-file table outlives the input
   return 0;
 }

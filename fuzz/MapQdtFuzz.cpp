@@ -5,32 +5,21 @@
 #include "WorldClient/MapLoad.h"
 #include "YFile2.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string s_dir = [] {
+  static bool s_started = [] {
     FuzzStartLibraryFatalReturns();
-    char tmpl[] = "/tmp/qorfuzzqdtXXXXXX";
-    static std::string dir = mkdtemp(tmpl);
-    atexit([] { std::filesystem::remove_all(dir); });
-    YFileSetBasePath(dir.c_str());
+    FuzzDataDir();
     atexit(MapFreeTable);
-    return dir;
+    return true;
   }();
-  if (size > 0x400000)
+  (void)s_started;
+  if (size > 0x400000 || !FuzzWriteInput("F.qdt", data, size))
     return 0;
-  std::string path = s_dir + "/F.qdt";
-  FILE*       out  = fopen(path.c_str(), "wb");
-  if (!out)
-    return 0;
-  fwrite(data, 1, size, out);
-  fclose(out);
-  YFileRescanBaseDir();
-  FILE2REC* file = nullptr;
+  FuzzInputFiles files;
+  FILE2REC*      file = nullptr;
   if (!YFileOpenFile("F.qdt", &file) || !file)
     return 0;
   if (MapReadTable(file)) {
@@ -43,6 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   MapFreeTable();
   YFileCloseFile(file);
-  YFileRescanBaseDir();   // no loose-file table outlives the input
   return 0;
 }

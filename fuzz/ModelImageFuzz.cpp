@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -24,16 +23,13 @@ void Start() {
   FuzzStartLibrary();
   // The files that models name (attachments, particle and recursion models, textures) are
   // looked up under an empty data directory.
-  static char s_dir[] = "/tmp/qor-model-fuzz-XXXXXX";
-  if (mkdtemp(s_dir))
-    YFileSetBasePath(s_dir);
+  FuzzDataDir();
 
   MDLFileInitialize();
   GxuLightInitialize();
   // Textures of the materials and emitters load on the recording device.
   static CGxTestDeviceScope device;
   TextureInitialize();
-  atexit([] { rmdir(s_dir); });
 }
 
 }  // namespace

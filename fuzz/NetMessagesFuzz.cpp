@@ -5,16 +5,13 @@
 #include "Base/CDataStore.h"
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
-#include "FrameScript/FrameScript_Object.h"
-#include "FuzzLibrary.h"
+#include "FuzzInterface.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
-#include "YFile2.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -30,22 +27,10 @@ ClientConnection* Start() {
   QDataStoreInitPools();
   ConsoleCommandInitialize();
   FrameScript_Initialize();
-  // The game interface's event table, so that the logout answers can raise their events.
-  static std::vector<std::string> names(333);
-  static std::vector<const char*> pointers;
-  for (size_t i = 0; i < names.size(); ++i) {
-    names[i] = "EVENT_" + std::to_string(i);
-    pointers.push_back(names[i].c_str());
-  }
-  FrameScript_SetScriptEvents(pointers.data(), (uint32_t)pointers.size());
+  FuzzSetScriptEvents(333);   // the logout answers raise their events
   ClientConnection* connection = new ClientConnection;
   ClientServices::SetCurrentConnection(connection);
-  // The event table and the script state go before the leak check at exit.
-  atexit([] {
-    FrameScript_ClearScriptEvents();
-    FrameScript_Destroy();
-    YFileRescanBaseDir();   // the loose-file table a file lookup built
-  });
+  atexit(FuzzScriptTeardown);   // the event table and the script state go before the leak check
   return connection;
 }
 

@@ -5,24 +5,13 @@
 #include "YFile2.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string s_dir;
-  if (s_dir.empty()) {
-    FuzzStartLibrary();
-    char tmpl[] = "/tmp/qortgafuzz.XXXXXX";
-    s_dir = mkdtemp(tmpl);
-    YFileSetBasePath(s_dir.c_str());
-  }
-  FILE* file = fopen((s_dir + "/f.tga").c_str(), "wb");
-  if (!file)
+  static bool s_started = (FuzzStartLibrary(), FuzzDataDir(), true);
+  (void)s_started;
+  if (!FuzzWriteInput("f.tga", data, size))
     return 0;
-  fwrite(data, 1, size, file);
-  fclose(file);
   FuzzInputFiles files;
   for (uint32_t flags = 0; flags < 4; ++flags) {
     CTgaFile tga;

@@ -2,7 +2,7 @@
 // reader. 0: the rest as the text of a SimpleHTML frame; 1: the rest as the text of an edit box,
 // then its first bytes as editing steps (moves, deletions, word and line operations, limits),
 // with a frame update after each. Both run under a root on the recording device with a font.
-#include "FuzzLibrary.h"
+#include "FuzzInterface.h"
 
 #include "Base/Status.h"
 #include "Frame/CSimpleEditBox.h"
@@ -10,56 +10,26 @@
 #include "Frame/CSimpleHTML.h"
 #include "Frame/CSimpleTop.h"
 #include "Frame/SimpleFrameRegistry.h"
-#include "FrameScript/FrameScript.h"
-#include "FrameXML/FrameXML_Factory.h"
 #include "Gxu/GxuFont.h"
-#include "Services/AsyncFileRead.h"
 #include "Services/Texture.h"
-#include "gx/Test/CGxDeviceTest.h"
 #include "YFile2.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
-void NoCursorMove(int32_t, int32_t) {}
-void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
-void NoRelative(int) {}
-int  NoNumLock() { return 0; }
-uint32_t CodePage() { return 1252; }
-const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
 
 constexpr const char* FONT        = "Fonts\\DejaVuSans.ttf";
 constexpr float       FONT_HEIGHT = 12 * 0.8f / 1024;
 constexpr size_t      MAX_STEPS   = 64;
 
-std::string s_dir;
-
 void Start() {
-  FuzzStartLibrary();
-  EvtSetInputSource(&NO_WINDOW_INPUT);
-  char templ[] = "/tmp/qor-widget-fuzz-XXXXXX";
-  s_dir = mkdtemp(templ);
-  std::filesystem::create_directories(s_dir + "/Fonts");
-  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", s_dir + "/Fonts/DejaVuSans.ttf");
-  YFileSetBasePath(s_dir.c_str());
+  FuzzStartFrames();
+  const std::string fonts = std::string(FuzzDataDir()) + "/Fonts";
+  std::filesystem::create_directories(fonts);
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts + "/DejaVuSans.ttf");
   YFileRescanBaseDir();
-  static CGxTestDeviceScope device;
-  CGxCaps caps;
-  caps.m_maxTextureSize = 512;
-  device->SetCaps(caps);
-  AsyncFileReadInitialize();
-  TextureInitialize();
-  GxuFontInitialize();
-  FrameScript_Initialize();
-  FrameXML_RegisterDefaultFactories();
-  atexit([] { std::filesystem::remove_all(s_dir); });
 }
 
 void Place(CSimpleFrame* frame, CSimpleTop* top, float width, float height) {

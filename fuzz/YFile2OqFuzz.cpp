@@ -4,24 +4,14 @@
 #include "YFile2.h"
 
 #include <cstdint>
-#include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::string s_dir;
-  if (s_dir.empty()) {
-    FuzzStartLibrary();
-    char tmpl[] = "/tmp/qoroqfuzz.XXXXXX";
-    s_dir = mkdtemp(tmpl);
-    YFileSetBasePath(s_dir.c_str());
-  }
-  std::string path = s_dir + "/f.bin.oq";
-  FILE* file = fopen(path.c_str(), "wb");
-  if (!file)
+  static bool s_started = (FuzzStartLibrary(), FuzzDataDir(), true);
+  (void)s_started;
+  if (!FuzzWriteInput("f.bin.oq", data, size))
     return 0;
-  fwrite(data, 1, size, file);
-  fclose(file);
-  FILE2REC* handle = nullptr;
+  FuzzInputFiles files;
+  FILE2REC*      handle = nullptr;
   if (YFileOpenFile("f.bin", &handle)) {
     char     buffer[4096];
     uint32_t got = 0;
@@ -32,8 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   void* whole = nullptr;
   if (YFileLoadFile("f.bin", &whole, nullptr, 1, nullptr))
     YFileUnloadFile(whole);
-  // The file table is dropped after every input: the library is never shut down here, and
-  // the table left at exit would read as a leak.
-  YFileRescanBaseDir();
   return 0;
 }

@@ -5,9 +5,7 @@
 #include "YZip.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -24,13 +22,10 @@ int Collect(const char* name, void*) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int s_started = (FuzzStartLibrary(), 1);
   (void)s_started;
-  char path[] = "/tmp/qorzipfuzz.XXXXXX";
-  int  fd     = mkstemp(path);
-  if (fd < 0)
+  FuzzTempFile input(data, size);
+  if (!input.Written())
     return 0;
-  if (write(fd, data, size) != (ssize_t)size) {}
-  close(fd);
-  ZipFileArchive* zip = YZipOpenArchive(path);
+  ZipFileArchive* zip = YZipOpenArchive(input.Path());
   if (zip) {
     s_names.clear();
     YZipEnumFiles(zip, Collect, nullptr);
@@ -50,6 +45,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     YZipCloseArchive(zip);
   }
-  unlink(path);
   return 0;
 }

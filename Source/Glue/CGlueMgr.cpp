@@ -226,33 +226,31 @@ void IdleCharacters(const STATUS& st) {
   CharSelectUpdateList();
 }
 
-void IdleRealms(const STATUS& st) {
+// An operation whose failure stays in an OK dialog: true once it has succeeded, back in the idle
+// state with the dialog closed.
+bool Succeeded(const STATUS& st, bool expected, const char* expression) {
   UpdateDialog(st.text);
   if (!st.done)
-    return;
+    return false;
   if (!st.result) {
     OpenDialog("OKAY", st.text);
     s_state = GLUE_IDLE;
-    return;
+    return false;
   }
-  CheckOperation(st.operation == COP_GET_REALMS, "op == COP_GET_REALMS");
+  CheckOperation(expected, expression);
   s_state = GLUE_IDLE;
   CloseDialog();
-  GlueSignal(GLUEEVENT_OPEN_REALM_LIST);
+  return true;
+}
+
+void IdleRealms(const STATUS& st) {
+  if (Succeeded(st, st.operation == COP_GET_REALMS, "op == COP_GET_REALMS"))
+    GlueSignal(GLUEEVENT_OPEN_REALM_LIST);
 }
 
 void IdleCreate(const STATUS& st) {
-  UpdateDialog(st.text);
-  if (!st.done)
+  if (!Succeeded(st, st.operation == COP_CREATE_CHARACTER, "op == COP_CREATE_CHARACTER"))
     return;
-  if (!st.result) {
-    OpenDialog("OKAY", st.text);
-    s_state = GLUE_IDLE;
-    return;
-  }
-  CheckOperation(st.operation == COP_CREATE_CHARACTER, "op == COP_CREATE_CHARACTER");
-  s_state = GLUE_IDLE;
-  CloseDialog();
   GlueSignal(GLUEEVENT_SELECT_LAST_CHARACTER);
   CGlueMgr::SetScreen("charselect");
 }

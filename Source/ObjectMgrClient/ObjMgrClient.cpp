@@ -126,6 +126,10 @@ void AssertNotInHandlers(ClntObjMgr* mgr) {
 
 // ---- CObjMgrHash -------------------------------------------------------------------------------------
 void CObjMgrHash::Insert(C_OBJECTHASH* entry, uint64_t guid) {
+  // Every object pointer is a lookup: the slots double once the entries outnumber them, so a
+  // chain holds about one entry (the table's own rule lets chains grow to several).
+  if (m_slotMask >= 0 && m_count > (uint32_t)m_slotMask && m_slotMask < OBJMGR_HASH_MAXSLOTS - 1)
+    SetSlotCount(2 * ((uint32_t)m_slotMask + 1));
   m_pending = entry;
   New((uint32_t)guid, CHashKeyGUID(guid));
   m_pending = nullptr;

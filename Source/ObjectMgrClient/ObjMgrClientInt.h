@@ -58,6 +58,8 @@ struct C_OBJECTHASH : public TYHashObject<C_OBJECTHASH, CHashKeyGUID> {
   uint64_t          GUID() const        { return m_key.m_guid; }
 };
 
+constexpr int32_t OBJMGR_HASH_MAXSLOTS = 65536;
+
 // A hash table of entries that come from the heap: it links the entry given, never allocates.
 class CObjMgrHash : public TYHashTable<C_OBJECTHASH, CHashKeyGUID> {
 public:

@@ -298,22 +298,21 @@ void SkipExtraValues(CDataStore* msg, const uint32_t* words, uint32_t count, uin
   msg->Seek(msg->Tell() + extra * 4);
 }
 
-// The field number of each set bit, ascending; the count of them.
-uint32_t CollectFields(const uint32_t* words, uint32_t count, uint16_t* fields, uint32_t* fieldCount) {
-  uint32_t n = 0;
+// The value of each set bit, in ascending field order, into its field; bits from total on are
+// dropped with their values.
+void CopySentFields(const uint32_t* words, uint32_t count, const uint8_t* value, uint32_t* fields, uint32_t total) {
   for (uint32_t w = 0; w < count; ++w)
-    for (uint32_t bits = words[w]; bits; bits &= bits - 1)
-      fields[n++] = (uint16_t)(w * 32 + std::countr_zero(bits));
-  *fieldCount = n;
-  return n;
+    for (uint32_t bits = words[w]; bits; bits &= bits - 1, value += 4) {
+      uint32_t field = w * 32 + (uint32_t)std::countr_zero(bits);
+      if (field >= total)
+        return;
+      memcpy(&fields[field], value, 4);
+    }
 }
 
 // Mask and values of values data, consumed at once and read in place: the mask words are
 // copied, *values points at the value of the first set bit.
-// With fields, the set bits' field numbers are listed there in ascending order and their number
-// stored in *fieldCount.
-bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uint8_t** values, const char** reason,
-                    uint16_t* fields = nullptr, uint32_t* fieldCount = nullptr) {
+bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uint8_t** values, const char** reason) {
   uint32_t          at     = msg->Tell();
   uint32_t          left   = msg->IsValid() ? msg->Size() - at : 0;
   OBJUPDATECONTEXT* update = s_curMgr ? s_curMgr->m_update : nullptr;
@@ -331,10 +330,16 @@ bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uin
     msg->Seek(at);
     return ReadMask(msg, words, count, reason) && ValuesPresent(msg, words, *count, reason);
   }
-  memcpy(words, p + 1, m * 4);
+  // A few words: a loop, not a string copy, counting as it goes (a count that read two words
+  // just stored as one would wait for both stores).
+  uint32_t sent = 0;
+  for (uint32_t w = 0; w < m; ++w) {
+    memcpy(&words[w], p + 1 + 4 * w, 4);
+    sent += Bits(words[w]);
+  }
   *count          = m;
   uint32_t bytes  = 1 + m * 4;
-  uint32_t vBytes = (fieldCount ? CollectFields(words, m, fields, fieldCount) : CountBits(words, m)) * 4;
+  uint32_t vBytes = sent * 4;
   if (vBytes > left - bytes) {
     msg->Seek(msg->Size() + 1);
     *reason = "truncated values";
@@ -439,10 +444,8 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
   // The whole data is present before a field is written; it is read in place.
   uint32_t       words[OBJMGR_MAX_MASK_WORDS], count = 0;
   const uint8_t* value = nullptr;
-  uint16_t       sent[OBJMGR_MAX_MASK_WORDS * 32];
-  uint32_t       sentCount = 0;
-  bool           fast      = creating || !HasHandlers(entry);
-  if (!ReadValuesData(msg, words, &count, &value, reason, fast ? sent : nullptr, fast ? &sentCount : nullptr))
+  bool           fast = creating || !HasHandlers(entry);
+  if (!ReadValuesData(msg, words, &count, &value, reason))
     return false;
   uint32_t  total  = ClntObjMgrTotalFields(entry->m_typeMask);
   uint32_t* fields = entry->m_fields;
@@ -451,8 +454,7 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
     // type's fields come last and are dropped.
     if (zeroMissing)
       memset(fields, 0, total * 4);
-    for (uint32_t i = 0; i < sentCount && sent[i] < total; ++i)
-      memcpy(&fields[sent[i]], value + i * 4, 4);
+    CopySentFields(words, count, value, fields, total);
   } else {
     std::vector<OBJPENDING> pending;
     CFieldWalk              walk(entry->m_typeMask);

@@ -23,14 +23,11 @@ CSimpleMessageFrame* This(lua_State* L) {
 // AddMessage(text [, r, g, b [, a [, holdTime [, keep]]]]): a missing or empty text does nothing.
 int Script_AddMessage(lua_State* L) {
   CSimpleMessageFrame* frame = This(L);
-  if (!lua_isstring(L, 2))
+  CImVector            color(255, 255, 255, 255);
+  bool                 hasColor = false;
+  const char*          text     = FrameScriptReadMessage(L, &color, &hasColor);
+  if (!text)
     return 0;
-  const char* text = lua_tostring(L, 2);
-  if (!text || !*text)
-    return 0;
-  CImVector color(255, 255, 255, 255);
-  if (lua_isnumber(L, 3) && lua_isnumber(L, 4) && lua_isnumber(L, 5))
-    color = FrameScriptReadColor(L, 3);
   float holdTime = lua_isnumber(L, 7) ? (float)lua_tonumber(L, 7) : 0.0f;
   int   keep     = lua_isnumber(L, 7) && lua_isnumber(L, 8) && (int64_t)lua_tonumber(L, 8) > 0;
   frame->AddMessage(text, &color, holdTime, keep);

@@ -24,19 +24,19 @@ CSimpleMessageScrollFrame* This(lua_State* L) {
 // AddMessage(text [, r, g, b [, a]]): a missing or empty text does nothing.
 int Script_AddMessage(lua_State* L) {
   CSimpleMessageScrollFrame* frame = This(L);
-  if (!lua_isstring(L, 2))
+  CImVector                  color;
+  bool                       hasColor = false;
+  const char*                text     = FrameScriptReadMessage(L, &color, &hasColor);
+  if (!text)
     return 0;
-  const char* text = lua_tostring(L, 2);
-  if (!text || !*text)
-    return 0;
-  if (!lua_isnumber(L, 3) || !lua_isnumber(L, 4) || !lua_isnumber(L, 5)) {
+  if (!hasColor) {
     frame->AddMessage(text, nullptr);
     return 0;
   }
   CSimpleFontStringAttributes attributes;
   attributes.Merge(frame->m_attributes);
   attributes.m_dirty = FONTATTR_ALL;
-  attributes.m_color = FrameScriptReadColor(L, 3);
+  attributes.m_color = color;
   frame->AddMessage(text, &attributes);
   return 0;
 }
@@ -195,10 +195,15 @@ bool CSimpleMessageScrollFrame::InWindow(const CSimpleMessageScrollFrameDisplayN
 // The node for the position: one already showing the line, else one whose line leaves the view.
 CSimpleMessageScrollFrameDisplayNode* CSimpleMessageScrollFrame::TakeNode(size_t position, int32_t line, int32_t index,
                                                                           int32_t showable) {
-  size_t found = m_nodes.size();
-  for (size_t i = position; i < m_nodes.size() && found == m_nodes.size(); ++i)
-    if (m_nodes[i]->line == line && m_nodes[i]->generation == m_lines[(size_t)line].generation)
+  // At most one node shows a message (its line and generation). Searched from the end: a new
+  // message rotates the nodes by one, so the one sought was just swapped to the back.
+  size_t         found      = m_nodes.size();
+  const uint64_t generation = m_lines[(size_t)line].generation;
+  for (size_t i = m_nodes.size(); i-- > position;)
+    if (m_nodes[i]->line == line && m_nodes[i]->generation == generation) {
       found = i;
+      break;
+    }
   for (size_t i = position; i < m_nodes.size() && found == m_nodes.size(); ++i)
     if (!InWindow(m_nodes[i], index, showable))
       found = i;

@@ -34,6 +34,18 @@ NQuillan::CImVector FrameScriptReadColor(lua_State* L, int first) {
   return NQuillan::CImVector(a, r, g, b);
 }
 
+const char* FrameScriptReadMessage(lua_State* L, NQuillan::CImVector* color, bool* hasColor) {
+  if (!lua_isstring(L, 2))
+    return nullptr;
+  const char* text = lua_tostring(L, 2);
+  if (!text || !*text)
+    return nullptr;
+  *hasColor = lua_isnumber(L, 3) && lua_isnumber(L, 4) && lua_isnumber(L, 5);
+  if (*hasColor)
+    *color = FrameScriptReadColor(L, 3);
+  return text;
+}
+
 void FrameScriptPushBool(lua_State* L, bool value) {
   if (value)
     lua_pushnumber(L, 1);

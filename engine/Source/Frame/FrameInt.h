@@ -19,6 +19,9 @@ uint8_t             FrameScriptColorByte (double component);
 // Red, green and blue at index first .. first + 2 (a missing one reads 0), alpha at first + 3
 // when it is a number (else 1).
 NQuillan::CImVector FrameScriptReadColor (lua_State* L, int first);
+// The AddMessage(text [, r, g, b [, a ...]]) arguments of both message frames: the text, null
+// where it is missing or empty, and whether r, g and b are all numbers (`color` then read).
+const char*         FrameScriptReadMessage(lua_State* L, NQuillan::CImVector* color, bool* hasColor);
 // A boolean result: 1 or nil.
 void                FrameScriptPushBool  (lua_State* L, bool value);
 // SetPoint("point", "frame" [, "relativePoint" [, x, y]]) of a region or frame; the relative

@@ -264,8 +264,11 @@ void FrameScriptInt_PushErrorHandler(lua_State* L) {
 }
 
 int FrameScriptInt_Call(lua_State* L, int nargs, int nresults) {
-  int handler = lua_gettop(L) - nargs - 1;
-  int status  = lua_pcall(L, nargs, nresults, handler);
+  return FrameScriptInt_CallWith(L, nargs, nresults, lua_gettop(L) - nargs - 1);
+}
+
+int FrameScriptInt_CallWith(lua_State* L, int nargs, int nresults, int handler) {
+  int status = lua_pcall(L, nargs, nresults, handler);
   if (!status)
     return 0;
   if (status == LUA_ERRMEM) {

@@ -3,6 +3,8 @@
 
 #include "FrameScript/FrameScript_Object.h"
 
+struct LUAMEMSTATE;
+
 // ---- host (FrameScript.cpp) ------------------------------------------------------------------
 // The state, after the fatal "s_context" check; null only when that report returned.
 lua_State*   FrameScriptInt_Context       ();
@@ -12,6 +14,8 @@ void         FrameScriptInt_PushErrorHandler(lua_State* L);
 // handler has reported it (memory errors, which Lua hands no handler, are reported here) and the
 // error value is popped. Returns Lua's status.
 int          FrameScriptInt_Call          (lua_State* L, int nargs, int nresults);
+// The same with the error handler at a stack index of its own.
+int          FrameScriptInt_CallWith      (lua_State* L, int nargs, int nresults, int handler);
 
 // ---- objects (FrameScript_Object.cpp) --------------------------------------------------------
 int          FrameScriptInt_ObjectIndex   (lua_State* L);   // __index of __framescript_meta
@@ -37,8 +41,37 @@ void         FrameScriptInt_SetArgs       (lua_State* L, int first, uint32_t cou
 void         FrameScriptInt_ClearArgs     (lua_State* L, uint32_t count);
 // Runs the handler under the error handler, with "this" bound when an object is given.
 void         FrameScriptInt_RunBound      (lua_State* L, int function, FrameScript_Object* object);
-void         FrameScriptInt_BindThis      (FrameScript_Object* object);
-void         FrameScriptInt_UnbindThis    ();
+// keyAt, when not 0, is a stack index holding the "this" key.
+void         FrameScriptInt_BindThis      (FrameScript_Object* object, int keyAt = 0);
+// With keepGlobal, an unbinding that leaves no outer object keeps "this" set, for a caller that
+// binds again at once or clears it itself.
+void         FrameScriptInt_UnbindThis    (int keyAt = 0, bool keepGlobal = false);
+
+// The handlers of one event's listeners, run one after another. The values at stack index
+// `values` are the event's name and then `count` arguments; each run sets event and arg1.. to
+// them afresh and binds "this". The keys and the error handler are pushed once above the values,
+// and the globals (with "this" outside a handler) are cleared once, after the last run: nothing
+// between two runs can see them.
+class CFrameScriptEventRun {
+public:
+                        CFrameScriptEventRun(lua_State* L, int values, uint32_t count);
+                        ~CFrameScriptEventRun();
+                        CFrameScriptEventRun(const CFrameScriptEventRun&)            = delete;
+  CFrameScriptEventRun& operator=(const CFrameScriptEventRun&)                       = delete;
+
+  void                  Run(int function, FrameScript_Object* object);
+
+private:
+  lua_State*            m_L;
+  int                   m_values;
+  uint32_t              m_count;
+  int                   m_keys;      // the "this" key; the keys of event and arg1.. follow
+  int                   m_handler;
+  bool                  m_handlerFound;   // else it is looked up again for each run
+  bool                  m_ran;
+  bool                  m_thisLeft;       // "this" is still set by the last run
+  LUAMEMSTATE*          m_memory;
+};
 
 // ---- events (FrameScript_Events.cpp) ---------------------------------------------------------
 // Frees the event table when no object listens (at the state's destruction).

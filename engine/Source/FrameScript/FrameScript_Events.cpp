@@ -210,21 +210,12 @@ void FrameScript_SignalEventArgs(uint32_t index, const char* format, ...) {
   va_end(args);
   uint32_t          serial = s_eventsSerial;
   CListenerSnapshot snapshot(event);
-  uint32_t          at  = 0;
-  bool              ran = false;
-  // Each handler gets event and arg1.. set afresh; they are cleared once after the last, since
-  // nothing runs between two handlers that could see them.
-  while (FrameScript_Object* object = NextListener(snapshot, &at, index, serial)) {
-    if (!object->m_onEvent)
-      continue;
-    FrameScriptInt_SetGlobalAt(L, FRAMESCRIPT_KEY_EVENT, top + 1);
-    FrameScriptInt_SetArgs(L, top + 2, count);
-    FrameScriptInt_RunBound(L, object->m_onEvent, object);
-    ran = true;
-  }
-  if (ran) {
-    FrameScriptInt_ClearArgs(L, count);
-    FrameScriptInt_ClearGlobal(L, FRAMESCRIPT_KEY_EVENT);
+  uint32_t          at = 0;
+  {
+    CFrameScriptEventRun run(L, top + 1, count);
+    while (FrameScript_Object* object = NextListener(snapshot, &at, index, serial))
+      if (object->m_onEvent)
+        run.Run(object->m_onEvent, object);
   }
   lua_settop(L, top);
 }

@@ -160,8 +160,10 @@ void FrameScript_Object::PushTable(lua_State* L) {
 }
 
 // Binds the global of the name (or of the key, without a name) to the table.
-void FrameScript_Object::Bind(lua_State* L, const char* name, int key) {
-  if (!name)
+void FrameScript_Object::Bind(lua_State* L, const char* name, int key, int keyAt) {
+  if (!name && keyAt)
+    lua_pushvalue(L, keyAt);
+  else if (!name)
     FrameScriptInt_PushKey(L, key);
   PushTable(L);
   if (!lua_registered) {
@@ -175,7 +177,7 @@ void FrameScript_Object::Bind(lua_State* L, const char* name, int key) {
     lua_settable(L, LUA_GLOBALSINDEX);
 }
 
-void FrameScript_Object::Unbind(lua_State* L, const char* name, int key) {
+void FrameScript_Object::Unbind(lua_State* L, const char* name, int key, int keyAt, bool keepGlobal) {
   YASSERT(lua_registered > 0);
   if (lua_registered <= 0)
     return;
@@ -183,9 +185,15 @@ void FrameScript_Object::Unbind(lua_State* L, const char* name, int key) {
     luaL_unref(L, LUA_REGISTRYINDEX, m_tableRef);
     m_tableRef = FRAMESCRIPT_NOREF;
   }
+  if (keepGlobal)
+    return;
   if (name) {
     lua_pushnil(L);
     lua_setfield(L, LUA_GLOBALSINDEX, name);
+  } else if (keyAt) {
+    lua_pushvalue(L, keyAt);
+    lua_pushnil(L);
+    lua_settable(L, LUA_GLOBALSINDEX);
   } else {
     FrameScriptInt_ClearGlobal(L, key);
   }
@@ -301,23 +309,24 @@ void FrameScriptInt_ClearThisStack() {
   s_thisStack.Clear();
 }
 
-void FrameScriptInt_BindThis(FrameScript_Object* object) {
+void FrameScriptInt_BindThis(FrameScript_Object* object, int keyAt) {
   if (s_thisDepth == s_thisStack.Count())
     *s_thisStack.New() = nullptr;
   lua_State* L = FrameScriptInt_Context();
   if (s_thisDepth)
-    s_thisStack.Data()[s_thisDepth - 1]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS);
+    s_thisStack.Data()[s_thisDepth - 1]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt);
   s_thisStack.Data()[s_thisDepth++] = object;
-  object->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS);
+  object->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt);
 }
 
-void FrameScriptInt_UnbindThis() {
+void FrameScriptInt_UnbindThis(int keyAt, bool keepGlobal) {
   if (!s_thisDepth)
     return;
   lua_State* L = FrameScriptInt_Context();
-  s_thisStack.Data()[--s_thisDepth]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS);
+  --s_thisDepth;
+  s_thisStack.Data()[s_thisDepth]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt, keepGlobal && !s_thisDepth);
   if (s_thisDepth)
-    s_thisStack.Data()[s_thisDepth - 1]->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS);
+    s_thisStack.Data()[s_thisDepth - 1]->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt);
 }
 
 void FrameScriptInt_MakeKeys(lua_State* L) {
@@ -479,6 +488,56 @@ void FrameScriptInt_SetArgs(lua_State* L, int first, uint32_t count) {
 void FrameScriptInt_ClearArgs(lua_State* L, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i)
     FrameScriptInt_ClearGlobal(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
+}
+
+CFrameScriptEventRun::CFrameScriptEventRun(lua_State* L, int values, uint32_t count)
+    : m_L(L), m_values(values), m_count(count), m_keys(lua_gettop(L) + 1), m_handler(0), m_handlerFound(false),
+      m_ran(false), m_thisLeft(false), m_memory(LuaMemGetState(L)) {
+  lua_checkstack(L, (int)count + 3);
+  FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_THIS);
+  FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_EVENT);
+  for (uint32_t i = 0; i < count; ++i)
+    FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_ARG1 + (int)i);
+  FrameScriptInt_PushErrorHandler(L);
+  m_handler      = lua_gettop(L);
+  m_handlerFound = !lua_isnil(L, m_handler);
+}
+
+CFrameScriptEventRun::~CFrameScriptEventRun() {
+  if (m_ran) {
+    for (uint32_t i = 0; i <= m_count; ++i) {   // arg1.., then event
+      lua_pushvalue(m_L, i < m_count ? m_keys + 2 + (int)i : m_keys + 1);
+      lua_pushnil(m_L);
+      lua_settable(m_L, LUA_GLOBALSINDEX);
+    }
+  }
+  if (m_thisLeft) {
+    lua_pushvalue(m_L, m_keys);
+    lua_pushnil(m_L);
+    lua_settable(m_L, LUA_GLOBALSINDEX);
+  }
+  lua_settop(m_L, m_keys - 1);
+}
+
+void CFrameScriptEventRun::Run(int function, FrameScript_Object* object) {
+  lua_State* L = m_L;
+  for (uint32_t i = 0; i <= m_count; ++i) {   // event, then arg1..
+    lua_pushvalue(L, m_keys + 1 + (int)i);
+    lua_pushvalue(L, m_values + (int)i);
+    lua_settable(L, LUA_GLOBALSINDEX);
+  }
+  m_ran = true;
+  LuaMemSafePointAt(L, m_memory);
+  FrameScriptInt_BindThis(object, m_keys);
+  if (!m_handlerFound)
+    FrameScriptInt_PushErrorHandler(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, function);
+  FrameScriptInt_CallWith(L, 0, 0, m_handlerFound ? m_handler : m_handler + 1);
+  if (!m_handlerFound)
+    lua_settop(L, m_handler);
+  // Outside a handler "this" stays set until the next run binds its own object or the run ends.
+  FrameScriptInt_UnbindThis(m_keys, true);
+  m_thisLeft = !s_thisDepth;
 }
 
 void FrameScriptInt_RunBound(lua_State* L, int function, FrameScript_Object* object) {

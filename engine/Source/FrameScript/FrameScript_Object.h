@@ -104,11 +104,12 @@ public:
 
 private:
   friend struct FrameScriptEvents;
-  friend void FrameScriptInt_BindThis(FrameScript_Object* object);
-  friend void FrameScriptInt_UnbindThis();
+  friend void FrameScriptInt_BindThis(FrameScript_Object* object, int keyAt);
+  friend void FrameScriptInt_UnbindThis(int keyAt, bool keepGlobal);
   void                  PushTable(lua_State* L);
-  void                  Bind(lua_State* L, const char* name, int key);
-  void                  Unbind(lua_State* L, const char* name, int key);
+  // The global is the name's, else the key's; keyAt, when not 0, is a stack index holding the key.
+  void                  Bind(lua_State* L, const char* name, int key, int keyAt = 0);
+  void                  Unbind(lua_State* L, const char* name, int key, int keyAt = 0, bool keepGlobal = false);
 
   uint64_t              m_handle;
   uint32_t              m_onEventState;      // the state that m_onEvent belongs to

@@ -29,6 +29,11 @@ CModelData* Loaded(HMODEL model) {
   return static_cast<CModelData*>(data);
 }
 
+int NoAnimation() {
+  YErrSetLastError(ERROR_PATH_NOT_FOUND);
+  return 0;
+}
+
 // The loaded data; null after recording the call as `kind` (the caller then answers 1).
 template <class... A>
 CModelData* LoadedOrQueue(HMODEL model, uint32_t kind, A... args) {
@@ -39,15 +44,26 @@ CModelData* LoadedOrQueue(HMODEL model, uint32_t kind, A... args) {
   return nullptr;
 }
 
+// A setter forwarded to the loaded instance: `call(data)` answers; while the model loads the call
+// is recorded as `kind` with `args` and answers 1; an instance without an animation answers 0,
+// with the last error set where `reportMissing` says so.
+template <class Call, class... A>
+int ForwardToAnim(HMODEL model, bool reportMissing, Call call, uint32_t kind, A... args) {
+  CModelData* data = LoadedOrQueue(model, kind, args...);
+  if (!data)
+    return 1;
+  if (!data->m_anim)
+    return reportMissing ? NoAnimation() : 0;
+  return call(data);
+}
+
+constexpr bool MISSING_REPORTED = true;
+constexpr bool MISSING_SILENT   = false;
+
 // The loaded instance's animation; null when not loaded or without one.
 HANIM AnimOf(HMODEL model) {
   CModelData* data = Loaded(model);
   return data ? data->m_anim : nullptr;
-}
-
-int NoAnimation() {
-  YErrSetLastError(ERROR_PATH_NOT_FOUND);
-  return 0;
 }
 
 C3Vector WorldPoint(const CModelData* data, const C3Vector& p) {
@@ -218,69 +234,68 @@ static void RefreshBoundsModel(HMODEL model, CModelData* data) {
     ModelShowBoundingBox(model);
 }
 
+// A whole-model sequence set by `set(anim)`; the debug bounds model follows it (a refused
+// sequence too, where `refreshRefused` says so: the random and variation setters may have moved).
+template <class Set, class... A>
+int SetSequence(HMODEL model, bool refreshRefused, Set set, uint32_t kind, A... args) {
+  return ForwardToAnim(
+      model, MISSING_REPORTED,
+      [&](CModelData* data) {
+        int result = set(data->m_anim);
+        if (result || refreshRefused)
+          RefreshBoundsModel(model, data);
+        return result;
+      },
+      kind, args...);
+}
+
 int ModelSetAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
-  CModelData* data = LoadedOrQueue(model, 29, (int32_t)animation, (int32_t)flags);
-  if (!data)
-    return 1;
-  if (!data->m_anim)
-    return NoAnimation();
-  int result = AnimSetSequence(data->m_anim, animation, flags);
-  if (result)
-    RefreshBoundsModel(model, data);
-  return result;
+  return SetSequence(
+      model, false, [&](HANIM anim) { return AnimSetSequence(anim, animation, flags); }, 29, (int32_t)animation,
+      (int32_t)flags);
 }
 
 int ModelSetRandomAnimation(HMODEL model, uint32_t animation, uint32_t flags) {
-  CModelData* data = LoadedOrQueue(model, 25, (int32_t)animation, (int32_t)flags);
-  if (!data)
-    return 1;
-  if (!data->m_anim)
-    return NoAnimation();
-  int result = AnimSetRandomSequence(data->m_anim, animation, flags);
-  RefreshBoundsModel(model, data);
-  return result;
+  return SetSequence(
+      model, true, [&](HANIM anim) { return AnimSetRandomSequence(anim, animation, flags); }, 25,
+      (int32_t)animation, (int32_t)flags);
 }
 
 int ModelSetAnimationVariation(HMODEL model, uint32_t animation, uint32_t variation, uint32_t flags) {
-  CModelData* data = LoadedOrQueue(model, 31, (int32_t)animation, (int32_t)variation, (int32_t)flags);
-  if (!data)
-    return 1;
-  if (!data->m_anim)
-    return NoAnimation();
-  int result = AnimSetSequenceVariation(data->m_anim, animation, variation, flags);
-  RefreshBoundsModel(model, data);
-  return result;
+  return SetSequence(
+      model, true, [&](HANIM anim) { return AnimSetSequenceVariation(anim, animation, variation, flags); }, 31,
+      (int32_t)animation, (int32_t)variation, (int32_t)flags);
 }
 
 int ModelSetBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags) {
-  CModelData* data = LoadedOrQueue(model, 30, (int32_t)animation, (int32_t)bone, (int32_t)flags);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetBoneSequence(data->m_anim, animation, bone, flags) : NoAnimation();
+  return ForwardToAnim(
+      model, MISSING_REPORTED,
+      [&](CModelData* data) { return AnimSetBoneSequence(data->m_anim, animation, bone, flags); }, 30,
+      (int32_t)animation, (int32_t)bone, (int32_t)flags);
 }
 
 int ModelSetRandomBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t flags) {
-  CModelData* data = LoadedOrQueue(model, 26, (int32_t)animation, (int32_t)bone, (int32_t)flags);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetRandomBoneSequence(data->m_anim, animation, bone, flags) : NoAnimation();
+  return ForwardToAnim(
+      model, MISSING_REPORTED,
+      [&](CModelData* data) { return AnimSetRandomBoneSequence(data->m_anim, animation, bone, flags); }, 26,
+      (int32_t)animation, (int32_t)bone, (int32_t)flags);
 }
 
 int ModelSetBoneAnimationVariation(HMODEL model, uint32_t animation, uint32_t variation, uint32_t bone,
                                    uint32_t flags) {
-  CModelData* data =
-      LoadedOrQueue(model, 32, (int32_t)animation, (int32_t)variation, (int32_t)bone, (int32_t)flags);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetBoneSequenceVariation(data->m_anim, animation, variation, bone, flags)
-                      : NoAnimation();
+  return ForwardToAnim(
+      model, MISSING_REPORTED,
+      [&](CModelData* data) {
+        return AnimSetBoneSequenceVariation(data->m_anim, animation, variation, bone, flags);
+      },
+      32, (int32_t)animation, (int32_t)variation, (int32_t)bone, (int32_t)flags);
 }
 
 int ModelCopyBoneAnimation(HMODEL model, uint32_t bone, uint32_t sameAsBone, uint32_t flags) {
-  CModelData* data = LoadedOrQueue(model, 15, (int32_t)bone, (int32_t)sameAsBone, (int32_t)flags);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimCopyBoneSequence(data->m_anim, bone, sameAsBone, flags) : NoAnimation();
+  return ForwardToAnim(
+      model, MISSING_REPORTED,
+      [&](CModelData* data) { return AnimCopyBoneSequence(data->m_anim, bone, sameAsBone, flags); }, 15,
+      (int32_t)bone, (int32_t)sameAsBone, (int32_t)flags);
 }
 
 // ---- times and speeds ---------------------------------------------------------------------------------
@@ -361,45 +376,40 @@ void ModelSetAnimEventCallback(HMODEL model, ANIMEVENTCALLBACK callback, void* a
 
 // ---- look-at targets, time sync, status flags --------------------------------------------------------------
 int ModelSetBoneLookAtPoint(HMODEL model, uint32_t bone, const C3Vector& point) {
-  CModelData* data = LoadedOrQueue(model, 2, (int32_t)bone, point);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetBoneLookAtPoint(data->m_anim, bone, point) : 0;
+  return ForwardToAnim(
+      model, MISSING_SILENT, [&](CModelData* data) { return AnimSetBoneLookAtPoint(data->m_anim, bone, point); },
+      2, (int32_t)bone, point);
 }
 
 int ModelClearBoneLookAtPoint(HMODEL model, uint32_t bone) {
-  CModelData* data = LoadedOrQueue(model, 19, (int32_t)bone);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimClearBoneLookAtPoint(data->m_anim, bone) : 0;
+  return ForwardToAnim(
+      model, MISSING_SILENT, [&](CModelData* data) { return AnimClearBoneLookAtPoint(data->m_anim, bone); }, 19,
+      (int32_t)bone);
 }
 
 int ModelSetBoneLookAtDirection(HMODEL model, uint32_t bone, const C3Vector& direction) {
-  CModelData* data = LoadedOrQueue(model, 1, (int32_t)bone, direction);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetBoneLookAtDirection(data->m_anim, bone, direction) : 0;
+  return ForwardToAnim(
+      model, MISSING_SILENT,
+      [&](CModelData* data) { return AnimSetBoneLookAtDirection(data->m_anim, bone, direction); }, 1,
+      (int32_t)bone, direction);
 }
 
 int ModelClearBoneLookAtDirection(HMODEL model, uint32_t bone) {
-  CModelData* data = LoadedOrQueue(model, 18, (int32_t)bone);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimClearBoneLookAtDirection(data->m_anim, bone) : 0;
+  return ForwardToAnim(
+      model, MISSING_SILENT, [&](CModelData* data) { return AnimClearBoneLookAtDirection(data->m_anim, bone); },
+      18, (int32_t)bone);
 }
 
 int ModelSetAnimationTimeSync(HMODEL model, uint32_t animation) {
-  CModelData* data = LoadedOrQueue(model, 14, (int32_t)animation);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetSequenceTimeSync(data->m_anim, animation) : 0;
+  return ForwardToAnim(
+      model, MISSING_SILENT, [&](CModelData* data) { return AnimSetSequenceTimeSync(data->m_anim, animation); },
+      14, (int32_t)animation);
 }
 
 int ModelSetBoneStatusFlag(HMODEL model, uint32_t bone, int set) {
-  CModelData* data = LoadedOrQueue(model, 13, (int32_t)bone, set ? 1 : 0);
-  if (!data)
-    return 1;
-  return data->m_anim ? AnimSetBoneStatusFlag(data->m_anim, bone, set) : 0;
+  return ForwardToAnim(
+      model, MISSING_SILENT, [&](CModelData* data) { return AnimSetBoneStatusFlag(data->m_anim, bone, set); }, 13,
+      (int32_t)bone, set ? 1 : 0);
 }
 
 // ---- queries ---------------------------------------------------------------------------------------------

@@ -103,6 +103,26 @@ TEST_F(ObjMgrClientTest, SameLowWordIsFoundOnlyUnderItsFullGuid) {
   EXPECT_EQ(a->GetGUID(), 0x0000000500000007ull);
 }
 
+// The active table doubles its slots as it fills: every object stays found under its GUID
+// through the growth, and a destroyed one is gone from it.
+TEST_F(ObjMgrClientTest, ObjectsStayFoundWhileTheTableGrows) {
+  constexpr uint64_t COUNT = 3000;
+  for (uint64_t g = 1; g <= COUNT; ++g)
+    ASSERT_TRUE(Create(ITEM + g, ID_ITEM)) << g;
+  for (uint64_t g = 1; g <= COUNT; g += 2)
+    ClntObjMgrDestroyObject(ITEM + g);
+  for (uint64_t g = 1; g <= COUNT; ++g) {
+    CGObject_C* object = ClntObjMgrGetObjectPtr(ITEM + g);
+    if (g % 2)
+      EXPECT_EQ(object, nullptr) << g;
+    else
+      EXPECT_TRUE(object && object->GetGUID() == ITEM + g) << g;
+  }
+  for (uint64_t g = 2; g <= COUNT; g += 2)
+    ClntObjMgrDestroyObject(ITEM + g);
+  EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHeapId(ID_ITEM)), 0u);
+}
+
 TEST_F(ObjMgrClientTest, ForgettingDropsPerObjectHandlersAndKeepsTheObject) {
   CGObject_C* unit = Create(UNIT_A, ID_UNIT);
   ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 7, 0);

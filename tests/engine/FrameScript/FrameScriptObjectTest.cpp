@@ -234,6 +234,29 @@ TEST_F(FrameScriptObjects, ThisFollowsTheInnermostHandler) {
   y.UnregisterScriptEvent("EVENT_A");
 }
 
+// Each listener sees the event and its arguments as sent, whatever the one before it did to the
+// globals; a nested event leaves the arguments alone and gives "this" back.
+TEST_F(FrameScriptObjects, EventArgumentsAreSetAfreshForEachListener) {
+  TestObject x("X", FRAMESCRIPT_FRAME), y("Y", FRAMESCRIPT_FRAME), z("Z", FRAMESCRIPT_FRAME);
+  y.SetOnEventHandler("inner = this:GetName() .. event");
+  y.RegisterScriptEvent("EVENT_A");
+  x.SetOnEventHandler("seen = (seen or '') .. this:GetName() .. arg1 .. arg2 .. event"
+                      " arg1 = 'changed' arg2 = nil event = nil this = nil");
+  z.SetOnEventHandler("FireA() seen = seen .. this:GetName() .. arg1 .. arg2 .. (event or 'nil')");
+  x.RegisterScriptEvent("EVENT_B");
+  z.RegisterScriptEvent("EVENT_B");
+  FrameScript_SignalEventArgs(1, "%d%s", 7, "s");
+  EXPECT_EQ(Global("seen"), "X7sEVENT_BZ7snil");
+  EXPECT_EQ(Global("inner"), "YEVENT_A");
+  for (const char* name : {"this", "event", "arg1", "arg2"})
+    EXPECT_EQ(Global(name), "nil") << name;
+  EXPECT_EQ(x.lua_registered, 1);   // its name only
+  EXPECT_EQ(lua_gettop(L), 0);
+  x.UnregisterScriptEvent("EVENT_B");
+  z.UnregisterScriptEvent("EVENT_B");
+  y.UnregisterScriptEvent("EVENT_A");
+}
+
 TEST_F(FrameScriptObjects, ExecuteArgsSetsAndClearsTheSlots) {
   TestObject frame("Frame1", FRAMESCRIPT_FRAME);
   int        ref = FrameScript_CompileFunction(

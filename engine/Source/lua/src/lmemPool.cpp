@@ -182,8 +182,10 @@ void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) 
 // ---- CLuaMemPoolSet --------------------------------------------------------------------------
 CLuaMemPoolSet::CLuaMemPoolSet(const size_t sizes[LUAPOOL_CLASSES])
     : m_index(nullptr), m_indexCount(0), m_indexAlloc(0), m_last(nullptr) {
-  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
-    m_pools[i] = new CLuaMemPool(sizes[i]);
+  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i) {
+    m_pools[i]      = new CLuaMemPool(sizes[i]);
+    m_blockSizes[i] = sizes[i];
+  }
 }
 
 CLuaMemPoolSet::~CLuaMemPoolSet() {
@@ -237,7 +239,7 @@ void* CLuaMemPoolSet::AllocIn(uint32_t pool, size_t size) {
   void*         block = m_pools[pool]->Alloc(&made);
   if (made)
     AddToIndex(made, pool);
-  MarkUsed(block, size, m_pools[pool]->BlockSize());
+  MarkUsed(block, size, m_blockSizes[pool]);
   return block;
 }
 
@@ -257,7 +259,7 @@ void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) {
   }
   if (!block) {
     for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
-      if (size <= m_pools[i]->BlockSize())
+      if (size <= m_blockSizes[i])
         return AllocIn(i, size);
     return YMemAlloc(size, TAG, __LINE__, 0);
   }
@@ -274,7 +276,7 @@ void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) {
     return block;   // a class never shrinks
   }
   uint32_t next = entry.pool + 1;
-  while (next < LUAPOOL_CLASSES && size > m_pools[next]->BlockSize())
+  while (next < LUAPOOL_CLASSES && size > m_blockSizes[next])
     ++next;
   void* moved = next < LUAPOOL_CLASSES ? AllocIn(next, size) : YMemAlloc(size, TAG, __LINE__, 0);
   Unpoison(block, blockSize, blockSize);
@@ -377,8 +379,9 @@ void lua_setgcthreshold(lua_State* L, size_t bytes) {
   LuaMemSafePoint(L);
 }
 
-void LuaMemSafePoint(lua_State* L) {
-  LUAMEMSTATE* m = LuaMemGetState(L);
+void LuaMemSafePoint(lua_State* L) { LuaMemSafePointAt(L, LuaMemGetState(L)); }
+
+void LuaMemSafePointAt(lua_State* L, LUAMEMSTATE* m) {
   if (!m || !m->collectAllowed || m->collecting || m->bytes < m->threshold)
     return;
   Collect(L, m);

@@ -95,6 +95,7 @@ private:
   void              AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool);
 
   CLuaMemPool*      m_pools[LUAPOOL_CLASSES];
+  size_t            m_blockSizes[LUAPOOL_CLASSES];   // the pools' own, kept here for the size search
   INDEXENTRY*       m_index;          // sorted by base address
   uint32_t          m_indexCount;
   uint32_t          m_indexAlloc;
@@ -137,5 +138,7 @@ void      lua_setcollectallowed      (lua_State* L, int allowed);
 int       lua_getcollectallowed      (lua_State* L);
 // Sets the threshold in bytes; collects at once when collection is allowed and reached.
 void      lua_setgcthreshold         (lua_State* L, size_t bytes);
-// A safe point: collects when allowed and the byte count has reached the threshold.
+// A safe point: collects when allowed and the byte count has reached the threshold. The second
+// form takes the state's record (null: a state made elsewhere), for callers that hold it.
 void      LuaMemSafePoint            (lua_State* L);
+void      LuaMemSafePointAt          (lua_State* L, LUAMEMSTATE* m);
