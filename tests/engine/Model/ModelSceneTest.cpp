@@ -192,6 +192,30 @@ TEST_F(ModelScene, TiedEntriesLeaveInTheQueuesOrder) {
   HandleClose(other);
 }
 
+// Layer modes compare as signed values, so modes far apart still give one order: a subtraction
+// would put 0x7FFFFFFF before 0xFFFFFFFE, 0xFFFFFFFE before 0 and 0 before 0x7FFFFFFF.
+TEST_F(ModelScene, LayerModesFarApartKeepOneOrder) {
+  HMODEL              base = Quad(0);
+  std::vector<HMODEL> instances;
+  const uint32_t      modes[] = {0x7FFFFFFFu, 0u, 0xFFFFFFFEu, 2u, 0x80000000u};
+  for (uint32_t i = 0; i < 5; ++i) {
+    HMODEL m = ModelCopy(base, 0);
+    SimpleOf(m)->m_colors[0].m_color = CImVector(0xFF, (uint8_t)(i + 1), 0, 0);
+    ModelMaterialMakeUnique(&SimpleOf(m)->m_materials[0]);
+    SimpleOf(m)->m_materials[0]->m_layers[0].m_coordMode = modes[i];
+    instances.push_back(m);
+    ModelAddToScene(m, 0);
+  }
+  RenderPasses();
+  std::vector<int32_t> drawn;
+  for (const CSceneRecorder::Draw& d : m_device->m_draws)
+    drawn.push_back(d.diffuse.r);
+  EXPECT_EQ(drawn, (std::vector<int32_t>{5, 3, 2, 4, 1}));
+  for (HMODEL m : instances)
+    HandleClose(m);
+  HandleClose(base);
+}
+
 // ---- what is queued ------------------------------------------------------------------------------------
 TEST_F(ModelScene, OpacityDecidesThePass) {
   struct Row {
