@@ -49,7 +49,7 @@ struct COpaqueLayer {
   uint32_t             ordinal;
   const CTexLayer*     layer;
   CLayerState          state;
-  uint32_t             rank;         // place of its key among the frame's keys, for the queue
+  uint32_t             group;        // its key's group among the frame's keys (equal keys, one group)
 };
 
 struct CTransparentObject {
@@ -404,7 +404,7 @@ uint32_t KeyHash(const COpaqueLayer& e) {
   return (uint32_t)(h >> 32) ^ (uint32_t)(h >> 7);
 }
 
-// Puts each entry's key group into its rank field, the groups' representatives into s_opGroups.
+// Puts each entry's key group into its group field, the groups' representatives into s_opGroups.
 void GroupOpaque() {
   uint32_t n    = s_opLayerPool.Count();
   uint32_t size = 16;
@@ -424,13 +424,13 @@ void GroupOpaque() {
       *s_opGroups.New() = &e;
       slots[s]          = s_opGroups.Count();
     }
-    e.rank = slots[s] - 1;
+    e.group = slots[s] - 1;
   }
 }
 
-// Entries of equal keys share a rank; the ranks follow the opaque order. Only one entry of
-// each group is sorted.
-void RankOpaque() {
+// The rank of each group: equal keys share one, and the ranks follow the opaque order. Only one
+// entry of each group is sorted.
+const uint32_t* RankOpaque() {
   GroupOpaque();
   uint32_t       groups = s_opGroups.Count();
   COpaqueLayer** rep    = s_opGroups.Data();
@@ -443,16 +443,14 @@ void RankOpaque() {
   std::sort(order, order + groups, [&](uint32_t a, uint32_t b) { return before(rep[a], rep[b]); });
   for (uint32_t r = 0; r < groups; ++r)
     rankOf[order[r]] = r;
-  COpaqueLayer* pool = s_opLayerPool.Data();
-  for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
-    pool[i].rank = rankOf[pool[i].rank];
+  return rankOf;
 }
 
 // The queue's order: the entries' places in the pool as they leave it. The draws touch neither
 // the queue nor the pool, so the queue is emptied before the first draw.
-uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n) {
+uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankOf) {
   for (uint32_t i = 0; i < n; ++i)
-    s_opQueue->Push(RankedEntry(pool[i].rank, i));
+    s_opQueue->Push(RankedEntry(rankOf[pool[i].group], i));
   if (!pool[RankedIndex(*s_opQueue->Top())].model)
     Fatal("lastModel");
   s_opOrder.SetCount(n);
@@ -490,10 +488,10 @@ void PrefetchAhead(const COpaqueLayer* pool, const uint32_t* order, uint32_t k, 
 }
 
 void DrawOpaque(CStatus* status) {
-  RankOpaque();
-  COpaqueLayer* pool  = s_opLayerPool.Data();
-  uint32_t      n     = s_opLayerPool.Count();
-  uint32_t*     order = QueueOrder(pool, n);
+  const uint32_t* rankOf = RankOpaque();
+  COpaqueLayer*   pool   = s_opLayerPool.Data();
+  uint32_t        n      = s_opLayerPool.Count();
+  uint32_t*       order  = QueueOrder(pool, n, rankOf);
   uint32_t offset = GxRsStackOffset();
   GxRsPush();
   const COpaqueLayer* previous = nullptr;
@@ -513,7 +511,9 @@ void DrawOpaque(CStatus* status) {
     if (multi) {
       ModelRenderGeosetLayers(rd, e->geoset, e->geoShared, e->layerIndex, newVertices, status);
     } else {
-      bool setStates = !previous || prevMulti || CompareLayers(*previous, *e) != 0 ||
+      // An entry of the previous one's group has its layer state and low flag bits.
+      bool setStates = !previous || prevMulti ||
+                       (previous->group != e->group && CompareLayers(*previous, *e) != 0) ||
                        (previous->flags & 0xF) != (e->flags & 0xF);
       ModelRenderGeosetLayer(rd, e->geoset, e->geoShared, e->layerIndex, setStates, newVertices, status);
     }
