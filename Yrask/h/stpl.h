@@ -126,6 +126,9 @@ public:
   const T&          operator[](uint32_t index) const;
   int               CheckIndex(uint32_t index) const;   // 1 in range; otherwise reported, 0
   void              SetCount(uint32_t count);
+  // Plain elements only: the count without constructing new elements, for a caller that writes
+  // every element's bytes at once (a copy would otherwise write each element twice).
+  void              SetCountUninitialized(uint32_t count);
   void              Set(uint32_t count, const T* data);
   void              ReallocData(uint32_t count);
   void              ReallocMove(uint32_t count);
@@ -584,6 +587,19 @@ void TYFixedArray<T>::SetCount(uint32_t count) {
   uintptr_t old = m_count;
   ReallocData(count);
   Construct(old, count);
+  m_count = count;
+}
+
+template <class T>
+void TYFixedArray<T>::SetCountUninitialized(uint32_t count) {
+  static_assert(s_plain, "only plain elements may stay unconstructed");
+  if (count == m_count)
+    return;
+  if (!count) {
+    Clear();
+    return;
+  }
+  ReallocData(count);
   m_count = count;
 }
 

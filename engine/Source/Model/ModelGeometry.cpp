@@ -13,6 +13,7 @@
 #include "MDLFile/MDLTexture.h"
 #include "YMem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -200,7 +201,7 @@ T At(const LISTVIEW& list, uint32_t i) {
 
 template <class T, class A>
 void CopyList(A& out, const LISTVIEW& list) {
-  out.SetCount(list.count);
+  out.SetCountUninitialized(list.count);
   if (list.count)
     memcpy(static_cast<void*>(out.Data()), list.data, (size_t)list.count * sizeof(T));
 }
@@ -212,6 +213,24 @@ struct PRIMROW {
 
 const PRIMROW kPrims[MDLPRIM_COUNT] = {{0, true},  {1, true},  {-1, false}, {2, false}, {3, true},
                                        {4, false}, {5, false}, {-1, true},  {-1, false}, {-1, false}};
+
+uint32_t HighestIndex(const LISTVIEW& indices) {
+  typedef uint16_t LANES __attribute__((vector_size(16)));
+  constexpr uint32_t N   = sizeof(LANES) / sizeof(uint16_t);
+  LANES              top = {};
+  uint32_t           i   = 0;
+  for (; i + N <= indices.count; i += N) {
+    LANES v;
+    memcpy(&v, indices.data + (size_t)i * sizeof(uint16_t), sizeof v);
+    top = v > top ? v : top;
+  }
+  uint32_t highest = 0;
+  for (uint32_t k = 0; k < N; ++k)
+    highest = std::max<uint32_t>(highest, top[k]);
+  for (; i < indices.count; ++i)
+    highest = std::max<uint32_t>(highest, At<uint16_t>(indices, i));
+  return highest;
+}
 
 bool CheckPrimitives(const GEOSETVIEW& g, uint32_t index, CStatus* status) {
   if (g.counts.count != g.types.count)
@@ -226,6 +245,9 @@ bool CheckPrimitives(const GEOSETVIEW& g, uint32_t index, CStatus* status) {
   }
   if (sum != g.indices.count)
     return Refuse(status, "Geoset %u: primitive counts do not add up to the %u indices\n", index, g.indices.count);
+  // The highest index first, eight at a time; the first bad one only for the message.
+  if (!g.indices.count || HighestIndex(g.indices) < g.vertices.count)
+    return true;
   for (uint32_t i = 0; i < g.indices.count; ++i)
     if (At<uint16_t>(g.indices, i) >= g.vertices.count)
       return Refuse(status, "Geoset %u: index %u names a vertex of %u\n", index, At<uint16_t>(g.indices, i),
@@ -303,12 +325,10 @@ void FillSkinning(CGeosetShared& out, const GEOSETVIEW& g, uint32_t createFlags)
     out.groupMatrixCounts[0] = 1;
     out.matrices.SetCount(1);
     out.matrices[0] = 0;
-    out.boneIndices.SetCount(n);
-    out.boneWeights.SetCount(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      out.boneIndices[i] = 0;
-      out.boneWeights[i] = 0xFF000000u;
-    }
+    out.boneIndices.SetCountUninitialized(n);
+    out.boneWeights.SetCountUninitialized(n);
+    std::fill_n(out.boneIndices.Data(), n, 0u);
+    std::fill_n(out.boneWeights.Data(), n, 0xFF000000u);
     return;
   }
   CopyList<uint8_t>(out.vertexGroup, g.groups);

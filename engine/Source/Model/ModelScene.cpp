@@ -13,6 +13,7 @@
 #include "gx/GxApi.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using NQuillan::C34Matrix;
@@ -48,7 +49,7 @@ struct COpaqueLayer {
   uint32_t             ordinal;
   const CTexLayer*     layer;
   CLayerState          state;
-  uint32_t             rank;         // place of its key among the frame's keys, for the queue
+  uint32_t             group;        // its key's group among the frame's keys (equal keys, one group)
 };
 
 struct CTransparentObject {
@@ -61,29 +62,37 @@ struct CTransparentObject {
   void*                extra;
 };
 
-// The layer state comparison: the first non-zero signed difference; textures by address.
+// Two modes as signed values. A subtraction would wrap for values far apart (a blend mode set to
+// 0x80000000 against 1) and make the order cyclic, which the sort must never be given.
+int CompareSigned(uint32_t a, uint32_t b) {
+  return (int32_t)a < (int32_t)b ? -1 : (int32_t)a > (int32_t)b ? 1 : 0;
+}
+
+// The layer state comparison: the first difference, modes as signed values, textures by address.
 int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
   const CLayerState& la = a.state;
   const CLayerState& lb = b.state;
   if (la.coordMode != lb.coordMode)
-    return (int32_t)(la.coordMode - lb.coordMode);
+    return CompareSigned(la.coordMode, lb.coordMode);
   if (la.flags != lb.flags)
-    return (int32_t)(la.flags - lb.flags);
+    return CompareSigned(la.flags, lb.flags);
   if (la.blend != lb.blend)
-    return (int32_t)(la.blend - lb.blend);
+    return CompareSigned(la.blend, lb.blend);
   for (uint32_t k = 0; k < 2; ++k) {
     if (la.op[k] != lb.op[k])
-      return (int32_t)(la.op[k] - lb.op[k]);
+      return CompareSigned(la.op[k], lb.op[k]);
     if (la.texture[k] != lb.texture[k])
       return HandleCompare(reinterpret_cast<HOBJECT>(la.texture[k]), reinterpret_cast<HOBJECT>(lb.texture[k]));
   }
   return 0;
 }
 
+bool IsMultiSkinned(const COpaqueLayer& e) { return (e.flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS; }
+
 struct COpaqueBefore {
   bool operator()(const COpaqueLayer* a, const COpaqueLayer* b) const {
-    bool sa = (a->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
-    bool sb = (b->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
+    bool sa = IsMultiSkinned(*a);
+    bool sb = IsMultiSkinned(*b);
     if (sa != sb)
       return sa;
     if (a->geoShared != b->geoShared)
@@ -106,14 +115,15 @@ struct CTransparentBefore {
 };
 
 // The queue compares ranks: rank(a) < rank(b) exactly when a comes before b, so it moves its
-// entries as it would comparing them, at the price of comparing integers.
-struct COpaqueRanked {
-  uint32_t      rank;
-  COpaqueLayer* entry;
-};
+// entries as it would comparing them, at the price of comparing integers. An element is the
+// entry's rank in the high half and its place in the pool in the low half; only the rank counts.
+typedef uint64_t COpaqueRanked;
+
+COpaqueRanked RankedEntry(uint32_t rank, uint32_t index) { return (uint64_t)rank << 32 | index; }
+uint32_t      RankedIndex(COpaqueRanked r) { return (uint32_t)r; }
 
 struct CRankBefore {
-  bool operator()(const COpaqueRanked& a, const COpaqueRanked& b) const { return a.rank < b.rank; }
+  bool operator()(COpaqueRanked a, COpaqueRanked b) const { return a >> 32 < b >> 32; }
 };
 
 typedef NQuillan::CPriorityQ<COpaqueRanked, CRankBefore>              OPAQUEQUEUE;
@@ -121,7 +131,12 @@ typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPAREN
 
 TYGrowableArray<COpaqueLayer>       s_opLayerPool;
 TYGrowableArray<CTransparentObject> s_trLayerPool;
-TYGrowableArray<COpaqueLayer*>      s_opSorted;   // the ranking's scratch, kept between frames
+// The ranking's scratch, kept between frames: the hash slots of the key groups (group + 1, 0
+// empty), a representative entry of each group, and the groups in order.
+TYGrowableArray<uint32_t>           s_opGroupSlots;
+TYGrowableArray<COpaqueLayer*>      s_opGroups;
+TYGrowableArray<uint32_t>           s_opGroupOrder;
+TYGrowableArray<uint32_t>           s_opOrder;   // the entries as the queue gives them
 OPAQUEQUEUE*                        s_opQueue;
 TRANSPARENTQUEUE*                   s_trQueue;
 C3Vector                            s_viewDirection(0.0f);
@@ -366,35 +381,124 @@ void ReleaseTransparent() {
   s_trLayerPool.SetCount(0);
 }
 
-// Entries of equal keys share a rank; the ranks follow the opaque order.
-void RankOpaque() {
-  uint32_t n = s_opLayerPool.Count();
-  s_opSorted.SetCount(n);
-  for (uint32_t i = 0; i < n; ++i)
-    s_opSorted[i] = &s_opLayerPool[i];
-  COpaqueBefore before;
-  std::sort(s_opSorted.Data(), s_opSorted.Data() + n, before);
-  uint32_t rank = 0;
+// ---- ranking ----
+// Entries tie exactly when these agree (the opaque order's fields).
+bool SameKey(const COpaqueLayer& a, const COpaqueLayer& b) {
+  const CLayerState& la = a.state;
+  const CLayerState& lb = b.state;
+  return a.geoShared == b.geoShared && a.ordinal == b.ordinal && IsMultiSkinned(a) == IsMultiSkinned(b) &&
+         (a.flags & 0xF) == (b.flags & 0xF) && la.coordMode == lb.coordMode && la.flags == lb.flags &&
+         la.blend == lb.blend && la.op[0] == lb.op[0] && la.op[1] == lb.op[1] && la.texture[0] == lb.texture[0] &&
+         la.texture[1] == lb.texture[1];
+}
+
+// The key's words times odd constants, summed: independent products rather than a chain.
+uint32_t KeyHash(const COpaqueLayer& e) {
+  const CLayerState& l = e.state;
+  uint64_t h = reinterpret_cast<uintptr_t>(e.geoShared) * 0x9E3779B97F4A7C15ull +
+               ((uint64_t)e.ordinal << 32 | (e.flags & 0xF) << 1 | (IsMultiSkinned(e) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
+               ((uint64_t)l.coordMode << 32 | l.flags) * 0x165667B19E3779F9ull +
+               ((uint64_t)l.blend << 32 | l.op[0]) * 0xD6E8FEB86659FD93ull + (uint64_t)l.op[1] * 0xFF51AFD7ED558CCDull +
+               reinterpret_cast<uintptr_t>(l.texture[0]) * 0xC4CEB9FE1A85EC53ull +
+               reinterpret_cast<uintptr_t>(l.texture[1]) * 0x94D049BB133111EBull;
+  return (uint32_t)(h >> 32) ^ (uint32_t)(h >> 7);
+}
+
+// Puts each entry's key group into its group field, the groups' representatives into s_opGroups.
+void GroupOpaque() {
+  uint32_t n    = s_opLayerPool.Count();
+  uint32_t size = 16;
+  while (size < 2 * n)
+    size *= 2;
+  s_opGroupSlots.SetCount(size);
+  memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
+  s_opGroups.SetCount(0);
+  uint32_t*     slots = s_opGroupSlots.Data();
+  COpaqueLayer* pool  = s_opLayerPool.Data();
   for (uint32_t i = 0; i < n; ++i) {
-    if (i && before(s_opSorted[i - 1], s_opSorted[i]))
-      ++rank;
-    s_opSorted[i]->rank = rank;
+    COpaqueLayer& e = pool[i];
+    uint32_t      s = KeyHash(e) & (size - 1);
+    while (slots[s] && !SameKey(*s_opGroups.Data()[slots[s] - 1], e))
+      s = (s + 1) & (size - 1);
+    if (!slots[s]) {
+      *s_opGroups.New() = &e;
+      slots[s]          = s_opGroups.Count();
+    }
+    e.group = slots[s] - 1;
   }
 }
 
+// The rank of each group: equal keys share one, and the ranks follow the opaque order. Only one
+// entry of each group is sorted.
+const uint32_t* RankOpaque() {
+  GroupOpaque();
+  uint32_t       groups = s_opGroups.Count();
+  COpaqueLayer** rep    = s_opGroups.Data();
+  s_opGroupOrder.SetCount(2 * groups);
+  uint32_t* order  = s_opGroupOrder.Data();
+  uint32_t* rankOf = order + groups;
+  for (uint32_t g = 0; g < groups; ++g)
+    order[g] = g;
+  COpaqueBefore before;
+  std::sort(order, order + groups, [&](uint32_t a, uint32_t b) { return before(rep[a], rep[b]); });
+  for (uint32_t r = 0; r < groups; ++r)
+    rankOf[order[r]] = r;
+  return rankOf;
+}
+
+// The queue's order: the entries' places in the pool as they leave it. The draws touch neither
+// the queue nor the pool, so the queue is emptied before the first draw.
+uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankOf) {
+  for (uint32_t i = 0; i < n; ++i)
+    s_opQueue->Push(RankedEntry(rankOf[pool[i].group], i));
+  if (!pool[RankedIndex(*s_opQueue->Top())].model)
+    Fatal("lastModel");
+  s_opOrder.SetCount(n);
+  uint32_t*     order  = s_opOrder.Data();
+  COpaqueRanked ranked = 0;
+  for (uint32_t k = 0; s_opQueue->Pop(ranked); ++k)
+    order[k] = RankedIndex(ranked);
+  return order;
+}
+
+// The draws jump between instances: what the draw of an entry a few places on reads is fetched
+// ahead, in steps that follow the pointers (the entry, its model and geoset, the instance data).
+void PrefetchModel(const COpaqueLayer& e) {
+  __builtin_prefetch(e.model);
+  __builtin_prefetch(e.geoset);
+}
+
+void PrefetchData(const COpaqueLayer& e) {
+  if (const char* data = reinterpret_cast<const char*>(ModelDataOf(ModelObject(e.model)))) {
+    __builtin_prefetch(data);
+    __builtin_prefetch(data + 64);
+  }
+}
+
+void PrefetchAhead(const COpaqueLayer* pool, const uint32_t* order, uint32_t k, uint32_t n) {
+  if (k + 12 < n) {
+    const char* entry = reinterpret_cast<const char*>(&pool[order[k + 12]]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(COpaqueLayer) - 1);
+  }
+  if (k + 8 < n)
+    PrefetchModel(pool[order[k + 8]]);
+  if (k + 4 < n)
+    PrefetchData(pool[order[k + 4]]);
+}
+
 void DrawOpaque(CStatus* status) {
-  RankOpaque();
-  for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
-    s_opQueue->Push(COpaqueRanked{s_opLayerPool[i].rank, &s_opLayerPool[i]});
+  const uint32_t* rankOf = RankOpaque();
+  COpaqueLayer*   pool   = s_opLayerPool.Data();
+  uint32_t        n      = s_opLayerPool.Count();
+  uint32_t*       order  = QueueOrder(pool, n, rankOf);
   uint32_t offset = GxRsStackOffset();
   GxRsPush();
-  if (!s_opQueue->Top()->entry->model)
-    Fatal("lastModel");
   const COpaqueLayer* previous = nullptr;
   bool                prevMulti = false;
-  COpaqueRanked       ranked{};
-  while (s_opQueue->Pop(ranked)) {
-    COpaqueLayer* e = ranked.entry;
+  for (uint32_t k = 0; k < n; ++k) {
+    PrefetchAhead(pool, order, k, n);
+    COpaqueLayer* e = &pool[order[k]];
     if (!e)
       Fatal("sorted");
     if (!e->geoShared)
@@ -407,7 +511,9 @@ void DrawOpaque(CStatus* status) {
     if (multi) {
       ModelRenderGeosetLayers(rd, e->geoset, e->geoShared, e->layerIndex, newVertices, status);
     } else {
-      bool setStates = !previous || prevMulti || CompareLayers(*previous, *e) != 0 ||
+      // An entry of the previous one's group has its layer state and low flag bits.
+      bool setStates = !previous || prevMulti ||
+                       (previous->group != e->group && CompareLayers(*previous, *e) != 0) ||
                        (previous->flags & 0xF) != (e->flags & 0xF);
       ModelRenderGeosetLayer(rd, e->geoset, e->geoShared, e->layerIndex, setStates, newVertices, status);
     }
@@ -494,7 +600,10 @@ void ModelSceneDestroy() {
   ReleaseTransparent();
   s_opLayerPool.Clear();
   s_trLayerPool.Clear();
-  s_opSorted.Clear();
+  s_opGroupSlots.Clear();
+  s_opGroups.Clear();
+  s_opGroupOrder.Clear();
+  s_opOrder.Clear();
   delete s_opQueue;
   delete s_trQueue;
   s_opQueue = nullptr;

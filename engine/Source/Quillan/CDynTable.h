@@ -109,7 +109,7 @@ template <class T>
 bool CDynTable<T>::Add(uint32_t n) {
   if (n == 0)
     return true;
-  if (!Reserve(n))
+  if (n > m_capacity - iused && !Reserve(n))
     return false;
   iused += n;
   return true;

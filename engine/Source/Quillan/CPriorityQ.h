@@ -5,6 +5,9 @@
 #include "Quillan/CDynTable.h"
 #include "Quillan/CMath.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace NQuillan {
 
 template <class T, class B>
@@ -19,6 +22,20 @@ public:
   const T* Top  () const;                 // null when empty
 
 private:
+  // 1 when the right child comes first, which then replaces left. Which child comes first is
+  // what a branch predictor cannot guess: for integers and pointers the choice is made by masks.
+  uint32_t PickRight(const T& right, T& left) const {
+    uint32_t pick = m_before(right, left) ? 1u : 0u;
+    if constexpr (std::is_integral_v<T> || std::is_pointer_v<T>) {
+      uintptr_t mask = (uintptr_t)0 - pick;
+      uintptr_t r = (uintptr_t)right, l = (uintptr_t)left;
+      left = (T)((r & mask) | (l & ~mask));
+    } else if (pick) {
+      left = right;
+    }
+    return pick;
+  }
+
   [[no_unique_address]] B m_before;
 };
 
@@ -66,11 +83,12 @@ bool CPriorityQ<T, B>::Pop(T& out) {
     uint32_t c = 2 * i;
     if (c >= used)
       break;
-    if (c + 1 < used && m_before(e[c + 1], e[c]))
-      ++c;
-    if (m_before(last, e[c]))
+    T child = e[c];
+    if (c + 1 < used)
+      c += PickRight(e[c + 1], child);
+    if (m_before(last, child))
       break;
-    e[i] = e[c];
+    e[i] = child;
     i    = c;
   }
   e[i] = last;

@@ -340,6 +340,10 @@ TEST_F(ModelGeometry, InconsistentFilesAreRefused) {
       {"line loop", [](MDLDATA& d) { SetPrimitives(d.geosets[0], {{MDLPRIM_LINELOOP, 3}}); }, "type < NUMPRIMITIVES"},
       {"type 10", [](MDLDATA& d) { SetPrimitives(d.geosets[0], {{10, 3}}); }, "type < NUMPRIMITIVES"},
       {"index past the vertices", [](MDLDATA& d) { d.geosets[0].primitives.vertices[7] = 24; }, "names a vertex"},
+      {"last index 0xFFFF", [](MDLDATA& d) {
+         TYGrowableArray<uint16_t>& v = d.geosets[0].primitives.vertices;
+         v[v.Count() - 1] = 0xFFFF;
+       }, "index 65535 names a vertex of 24"},
       {"counts past the indices", [](MDLDATA& d) { d.geosets[0].primitives.counts[0] = 37; }, "do not add up"},
       {"material id", [](MDLDATA& d) { d.geosets[0].materialId = 1; }, "uses material 1 of 1"},
       {"texture id", [](MDLDATA& d) { d.materials[0].layers[0].textureId = 1; }, "uses texture 1 of 1"},

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,64 @@ TEST_F(ModelScene, TheSkinnedMultiLayerEntryComesFirst) {
   EXPECT_EQ(RenderPasses(), std::make_pair(size_t(0), size_t(0)));
   HandleClose(skinned);
   HandleClose(plain);
+}
+
+// Entries whose keys tie leave the queue in the order the heap's moves give, not in the order
+// they were added: a fixture of twelve instances of two layers, with three kinds of low flag bits
+// and two textures, pins that order draw by draw (instance number in the diffuse red, the layer
+// in the blend).
+TEST_F(ModelScene, TiedEntriesLeaveInTheQueuesOrder) {
+  CTexture* other = TextureCreateSolid(CImVector(0xFF996633u), nullptr);
+  CTexture* low   = std::min(m_texture, other, std::less<CTexture*>());
+  CTexture* high  = std::max(m_texture, other, std::less<CTexture*>());
+  HMODEL    base  = Quad(0);
+  AddLayer(base, 1);
+  std::vector<HMODEL> instances;
+  const uint32_t      sceneFlags[] = {0, 0x4, 0, 0x8, 0, 0, 0x4, 0, 0x8, 0, 0x4, 0};
+  for (uint32_t i = 0; i < 12; ++i) {
+    HMODEL m = ModelCopy(base, 0);
+    SimpleOf(m)->m_colors[0].m_color = CImVector(0xFF, (uint8_t)(i + 1), 0, 0);
+    SimpleOf(m)->m_textures[0].SetTexture(i % 3 == 1 ? high : low);
+    instances.push_back(m);
+    ModelAddToScene(m, sceneFlags[i]);
+  }
+  RenderPasses();
+  std::vector<std::pair<int32_t, int32_t>> drawn;
+  for (const CSceneRecorder::Draw& d : m_device->m_draws)
+    drawn.push_back({d.diffuse.r, d.blend});
+  // By ordinal; then the texture, by address; then the larger low flag bits; ties as the heap
+  // gives them.
+  EXPECT_EQ(drawn, (std::vector<std::pair<int32_t, int32_t>>{
+                       {4, 0}, {9, 0}, {7, 0}, {3, 0}, {10, 0}, {6, 0}, {12, 0}, {1, 0}, {11, 0}, {2, 0}, {5, 0}, {8, 0},
+                       {9, 1}, {4, 1}, {7, 1}, {12, 1}, {1, 1}, {10, 1}, {6, 1}, {3, 1}, {2, 1}, {11, 1}, {5, 1}, {8, 1}}));
+  for (HMODEL m : instances)
+    HandleClose(m);
+  HandleClose(base);
+  HandleClose(other);
+}
+
+// Layer modes compare as signed values, so modes far apart still give one order: a subtraction
+// would put 0x7FFFFFFF before 0xFFFFFFFE, 0xFFFFFFFE before 0 and 0 before 0x7FFFFFFF.
+TEST_F(ModelScene, LayerModesFarApartKeepOneOrder) {
+  HMODEL              base = Quad(0);
+  std::vector<HMODEL> instances;
+  const uint32_t      modes[] = {0x7FFFFFFFu, 0u, 0xFFFFFFFEu, 2u, 0x80000000u};
+  for (uint32_t i = 0; i < 5; ++i) {
+    HMODEL m = ModelCopy(base, 0);
+    SimpleOf(m)->m_colors[0].m_color = CImVector(0xFF, (uint8_t)(i + 1), 0, 0);
+    ModelMaterialMakeUnique(&SimpleOf(m)->m_materials[0]);
+    SimpleOf(m)->m_materials[0]->m_layers[0].m_coordMode = modes[i];
+    instances.push_back(m);
+    ModelAddToScene(m, 0);
+  }
+  RenderPasses();
+  std::vector<int32_t> drawn;
+  for (const CSceneRecorder::Draw& d : m_device->m_draws)
+    drawn.push_back(d.diffuse.r);
+  EXPECT_EQ(drawn, (std::vector<int32_t>{5, 3, 2, 4, 1}));
+  for (HMODEL m : instances)
+    HandleClose(m);
+  HandleClose(base);
 }
 
 // ---- what is queued ------------------------------------------------------------------------------------
