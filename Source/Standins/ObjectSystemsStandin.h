@@ -1,11 +1,9 @@
-// The client's object systems in the world (objects, game objects, items, trade, item icons): not
+// The client's object systems in the world (objects, items, trade, item icons): not
 // built yet. The declarations are the owner's; ObjectSystemsStandin.cpp records each call.
 #pragma once
 
 void Object_C_Initialize();
 void Object_C_Shutdown();
-void GameObject_C_Initialize();
-void GameObject_C_Shutdown();
 void Item_C_Initialize();
 void Item_C_Shutdown();
 void Trade_C_Initialize();

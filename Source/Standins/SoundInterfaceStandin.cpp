@@ -20,3 +20,50 @@ void SoundInterfaceSetChunkDebugCommands(int indoor, uint32_t mapId) {
   StandinsRecord("SoundInterfaceSetChunkDebugCommands(%d, %u)", indoor, mapId);
 }
 void SoundInterfaceSetDefaultEnvironment(int indoor) { StandinsRecord("SoundInterfaceSetDefaultEnvironment(%d)", indoor); }
+
+// ---- object sounds --------------------------------------------------------------------------------
+#include <set>
+
+class SoundHandle {
+public:
+  int32_t m_entry;
+};
+
+namespace {
+std::set<int32_t>& Looping() {
+  static std::set<int32_t> s_looping;
+  return s_looping;
+}
+}  // namespace
+
+bool SoundInterfaceLookupEntry(int32_t id, bool* looping) {
+  if (id <= 0)
+    return false;
+  if (looping)
+    *looping = Looping().count(id) != 0;
+  return true;
+}
+
+HSOUND SoundInterfacePlayPositionalSound(int32_t id, const NQuillan::C3Vector&, int32_t playCount) {
+  StandinsRecord("SoundInterfacePlayPositionalSound(%d, %d)", id, playCount);
+  return new SoundHandle{id};
+}
+
+void SoundInterfacePlaySound(int32_t id, const NQuillan::C3Vector&, int32_t fileIndex, float volume) {
+  StandinsRecord("SoundInterfacePlaySound(%d, %d, %g)", id, fileIndex, volume);
+}
+
+void Sound::Release(HSOUND* sound) {
+  if (!sound || !*sound)
+    return;
+  StandinsRecord("Sound::Release(%d)", (*sound)->m_entry);
+  delete *sound;
+  *sound = nullptr;
+}
+
+void SoundInterfaceStandinSetLooping(int32_t id, bool looping) {
+  if (looping)
+    Looping().insert(id);
+  else
+    Looping().erase(id);
+}

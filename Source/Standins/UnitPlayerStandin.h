@@ -4,6 +4,8 @@
 
 #include "Object/ObjectClient/CGObject_C.h"
 #include "DB/DBClient/ClientDB.h"
+#include "Standins/CGBagStandin.h"
+#include "Standins/MovementStandin.h"
 
 #include <cstdint>
 
@@ -34,6 +36,10 @@ public:
   // Gives model the creature display's skin textures (replaceable ids 11, 12, 13).
   static void           SetCreatureDisplayTextures(HMODEL model, const CreatureDisplayInfoRec* display);
   static uint64_t       GetActiveMover();
+  // Reaction of a faction template to the unit: 1 hostile, 3 neutral (also for unknown factions),
+  // 5 friendly.
+  static int            GetFactionTemplateReaction(uint32_t factionTemplate, CGUnit_C* unit);
+  CMovement*            GetMovement()        { return &m_movement; }
   // Speed changes of the local mover, reported to the server with msgId.
   void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
   void                  SetWalkSpeed(uint32_t time, float speed);
@@ -48,6 +54,7 @@ public:
   NQuillan::C3Vector    m_position;        // of the last movement record applied
   float                 m_facing = 0.0f;
   char                  m_name[64] = {};
+  CMovement             m_movement;        // follows m_position
 };
 
 class CGPlayer_C : public CGUnit_C {
@@ -67,10 +74,22 @@ public:
   // The map id the player is on (the object manager's).
   uint32_t              GetMapID();
 
+  void*                 GetBag() override      { return &m_bag; }
+
   CGPlayerData*         m_plyr;
+  CGBag                 m_bag;
   uint32_t              m_zoneId    = 0;   // area ids of the zone and subzone (0 none)
   uint32_t              m_subZoneId = 0;
 };
+
+// The stand-in's faction reactions (every other faction template is neutral, 3).
+void UnitStandinSetReaction(uint32_t factionTemplate, int reaction);
+
+// ---- effects of animation events -----------------------------------------------------------------
+// Plays a named sound at a world position; nothing for an empty name.
+void PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
+// Applies the camera shakes of the SpellEffectCameraShakes row whose decimal id is the text.
+void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector& position);
 
 // The model file the stand-in's units and players load ("": none).
 extern const char* g_unitStandinModelName;

@@ -20,3 +20,6 @@ CGWorldFrame* CGWorldFrame::GetWorldFrame() {
 
 void CGWorldFrame::SetCameraTarget(CGObject_C* object) { StandinsRecord("CGWorldFrame::SetCameraTarget(%s)", object ? "object" : "null"); }
 void SmartScreenRectsInitialize() { StandinsRecord("SmartScreenRectsInitialize"); }
+void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL model) {
+  StandinsRecord("CGWorldFrame::AddFadeOutObject(%s)", model ? "model" : "null");
+}

@@ -1,7 +1,10 @@
 // The world frame: not built yet. The declarations are the owner's; WorldFrameStandin.cpp answers a test-set camera.
 #pragma once
 
+#include "Base/Handle.h"
 #include "Quillan/C3Vector.h"
+
+typedef HOBJECT HMODEL;
 
 // What the world reads of the active camera.
 struct CGWorldCamera {
@@ -18,6 +21,8 @@ public:
   // Null while there is no world frame.
   static CGWorldFrame*  GetWorldFrame();
   static void           SetCameraTarget(CGObject_C* object);
+  // Keeps a leaving object's model so that it fades out after the object is gone.
+  static void           AddFadeOutObject(CGObject_C* object, HMODEL model);
   CGWorldCamera*        m_camera = nullptr;
   // Null while there is no world frame.
   static CGWorldCamera* GetActiveCamera();
