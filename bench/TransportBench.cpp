@@ -142,6 +142,8 @@ BENCHMARK(Ours_ListUpdate50Keyed10Paths);
 // frame and the facing for each path transport.
 struct PlainKeyed {
   KEY      keys[KEYS];
+  float    rotation[4] = {0, 0, 0, 1};
+  C3Vector placed      = C3Vector(0.0f);
   uint32_t current = 0;
   C3Vector position, direction;
   float    speed = 0.0f;
@@ -184,9 +186,15 @@ void Base_ListUpdate50Keyed10Paths(benchmark::State& state) {
       k.current  = c;
       uint32_t n = c + 1 < KEYS ? c + 1 : 0;
       double   f = (double)(t - k.keys[c].time) / (double)(k.keys[n].time - k.keys[c].time);
-      C3Vector p((float)((1 - f) * k.keys[c].position.x + f * k.keys[n].position.x),
+      C3Vector o((float)((1 - f) * k.keys[c].position.x + f * k.keys[n].position.x),
                  (float)((1 - f) * k.keys[c].position.y + f * k.keys[n].position.y),
                  (float)((1 - f) * k.keys[c].position.z + f * k.keys[n].position.z));
+      const float* q = k.rotation;
+      float x = q[0], y = q[1], z = q[2], w = q[3];
+      C3Vector r0(1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w);
+      C3Vector r1(2 * x * y - 2 * z * w, 1 - 2 * z * z - 2 * x * x, 2 * y * z + 2 * x * w);
+      C3Vector r2(2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * y * y - 2 * x * x);
+      C3Vector p = k.placed + r0 * o.x + r1 * o.y + r2 * o.z;
       C3Vector moved = p - k.position;
       float    d     = sqrtf(C3Vector::Dot(moved, moved));
       k.speed        = d / elapsed;

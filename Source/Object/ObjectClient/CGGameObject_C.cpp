@@ -81,17 +81,15 @@ int OnModelAnimDone(void* param) {
   return 1;
 }
 
-// The box carried by the matrix: the bounds of its eight corners.
+// The box carried by the matrix: the carried centre, widened by the extent through |linear part|.
 CAaBox TransformBox(const CAaBox& box, const C34Matrix& m) {
-  CAaBox out(C3Vector(INFINITY), C3Vector(-INFINITY));
-  for (int i = 0; i < 8; ++i) {
-    C3Vector p((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y, (i & 4) ? box.max.z : box.min.z);
-    C3Vector w(p.x * m.a0 + p.y * m.b0 + p.z * m.c0 + m.d0, p.x * m.a1 + p.y * m.b1 + p.z * m.c1 + m.d1,
-               p.x * m.a2 + p.y * m.b2 + p.z * m.c2 + m.d2);
-    out.min = C3Vector::Min(out.min, w);
-    out.max = C3Vector::Max(out.max, w);
-  }
-  return out;
+  C3Vector c = (box.min + box.max) * 0.5f, e = (box.max - box.min) * 0.5f;
+  C3Vector center(c.x * m.a0 + c.y * m.b0 + c.z * m.c0 + m.d0, c.x * m.a1 + c.y * m.b1 + c.z * m.c1 + m.d1,
+                  c.x * m.a2 + c.y * m.b2 + c.z * m.c2 + m.d2);
+  C3Vector extent(e.x * fabsf(m.a0) + e.y * fabsf(m.b0) + e.z * fabsf(m.c0),
+                  e.x * fabsf(m.a1) + e.y * fabsf(m.b1) + e.z * fabsf(m.c1),
+                  e.x * fabsf(m.a2) + e.y * fabsf(m.b2) + e.z * fabsf(m.c2));
+  return CAaBox(center - extent, center + extent);
 }
 
 bool IsBlockingKind(int32_t kind) { return kind == LOCK_KEY_ITEM || kind == LOCK_KEY_SKILL; }
@@ -106,7 +104,7 @@ bool OpensLockType(const SpellRec* spell, int32_t effect, int32_t lockType) {
 CGGameObject_C::CGGameObject_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
     : CGObject_C(fieldBlock, time, create), m_gameObj(nullptr), m_baseObj(nullptr), m_stats(nullptr),
       m_worldMatrix(), m_worldBounds(C3Vector(0.0f), C3Vector(0.0f)), m_collision(false), m_stateHandler(false),
-      m_timeOffset(0) {
+      m_timeOffset(0), m_linearValid(false), m_linearScale(0.0f), m_linearRotation{} {
   CGGameObject_C::SetFieldPointers(fieldBlock);
   const C3Vector& p = create.move.position;
   float           f[4] = {p.x, p.y, p.z, create.move.facing};
@@ -324,12 +322,6 @@ int32_t CGGameObject_C::GetProperty(int32_t propId) const {
   return GetData(GameObjectPropIndex(type, propId));
 }
 
-float CGGameObject_C::GetFloatField(uint32_t index) const {
-  float f;
-  memcpy(&f, &m_gameObj->words[index], sizeof f);
-  return f;
-}
-
 const char* CGGameObject_C::GetDisplayModelName() {
   int32_t displayId = (int32_t)GetField(GAMEOBJECT_DISPLAYID);
   if (!displayId)
@@ -483,19 +475,40 @@ void CGGameObject_C::PlayCustomAnim(uint32_t anim) {
 void CGGameObject_C::RefreshTransform() {
   C3Vector position;
   CopyPosition(&position);
-  NQuillan::C4Quaternion q;
-  q.Set(GetFloatField(GAMEOBJECT_ROTATION), GetFloatField(GAMEOBJECT_ROTATION + 1),
-        GetFloatField(GAMEOBJECT_ROTATION + 2), GetFloatField(GAMEOBJECT_ROTATION + 3));
-  // A server that sends no rotation leaves the quaternion zero: no rotation, not a collapse.
-  if (!(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-6f))
-    q = NQuillan::C4Quaternion();
-  m_worldMatrix = C34Matrix();
-  m_worldMatrix.Translate(position);
-  m_worldMatrix.Rotate(q);
-  m_worldMatrix.Scale(GetScale());
+  RefreshTransform(position);
+}
+
+void CGGameObject_C::RefreshTransform(const C3Vector& position) {
+  float rotation[4] = {GetFloatField(GAMEOBJECT_ROTATION), GetFloatField(GAMEOBJECT_ROTATION + 1),
+                       GetFloatField(GAMEOBJECT_ROTATION + 2), GetFloatField(GAMEOBJECT_ROTATION + 3)};
+  float scale       = GetScale();
+  // Transports refresh every frame with the same rotation and scale: their linear part is kept.
+  if (!m_linearValid || memcmp(rotation, m_linearRotation, sizeof rotation) || scale != m_linearScale) {
+    NQuillan::C4Quaternion q;
+    q.Set(rotation[0], rotation[1], rotation[2], rotation[3]);
+    // A server that sends no rotation leaves the quaternion zero: no rotation, not a collapse.
+    if (!(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-6f))
+      q = NQuillan::C4Quaternion();
+    C34Matrix linear;
+    linear.Rotate(q);
+    linear.Scale(scale);
+    m_linear = linear.Linear();
+    memcpy(m_linearRotation, rotation, sizeof rotation);
+    m_linearScale = scale;
+    m_linearValid = true;
+  }
+  // Identity, translated by the position, rotated and scaled: the linear part and the position.
+  C34Matrix& m = m_worldMatrix;
+  m.a0 = m_linear.a0, m.a1 = m_linear.a1, m.a2 = m_linear.a2;
+  m.b0 = m_linear.b0, m.b1 = m_linear.b1, m.b2 = m_linear.b2;
+  m.c0 = m_linear.c0, m.c1 = m_linear.c1, m.c2 = m_linear.c2;
+  m.d0 = position.x, m.d1 = position.y, m.d2 = position.z;
+  if (!m_model) {
+    m_worldBounds = CAaBox(position, position);   // zero bounds carried to the position
+    return;
+  }
   CAaBox box(C3Vector(0.0f), C3Vector(0.0f));
-  if (m_model)
-    ModelGetCollisionBounds(m_model, &box);
+  ModelGetCollisionBounds(m_model, &box);
   m_worldBounds = TransformBox(box, m_worldMatrix);
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "Object/ObjectClient/CGObject_C.h"
+#include "Quillan/C33Matrix.h"
 #include "Quillan/CAaBox.h"
 
 #include "stpl.h"
 
 #include <cstdint>
+#include <cstring>
 
 class CDataStore;
 class CGGameObjectBase;
@@ -123,7 +125,11 @@ public:
   CMapBaseObj*          CreateMapObject(uint64_t ownerGUID);
   LockRec*              GetLock();
   uint32_t              GetField(uint32_t index) const  { return m_gameObj->words[index]; }
-  float                 GetFloatField(uint32_t index) const;
+  float                 GetFloatField(uint32_t index) const {
+    float f;
+    memcpy(&f, &m_gameObj->words[index], sizeof f);
+    return f;
+  }
 
   // Locks
   bool                  CheckLockAction(int32_t action) const;
@@ -141,6 +147,8 @@ public:
 
   // The behaviours' hooks
   void                  RefreshTransform();
+  // The same for the position the behaviour answers (a moving transport's).
+  void                  RefreshTransform(const NQuillan::C3Vector& position);
   void                  OnBehaviorReset();
   void                  SetCollision(bool on);
   bool                  GetCollision() const        { return m_collision; }
@@ -167,6 +175,11 @@ private:
   bool                  m_collision;
   bool                  m_stateHandler;
   int32_t               m_timeOffset;
+  // The linear part of the world matrix for m_linearRotation and m_linearScale.
+  bool                  m_linearValid;
+  float                 m_linearScale;
+  float                 m_linearRotation[4];
+  NQuillan::C33Matrix   m_linear;
 };
 
 // ---- the game objects' messages --------------------------------------------------------------------

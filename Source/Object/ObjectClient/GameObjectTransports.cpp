@@ -13,6 +13,7 @@
 #include "YErr.h"
 
 #include <cinttypes>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -28,17 +29,16 @@ C3Vector PlacedPosition(const CGGameObject_C* owner) {
                   owner->GetFloatField(GAMEOBJECT_POS_Z));
 }
 
-// p carried by the rotation of the owner's GAMEOBJECT_ROTATION quaternion.
-C3Vector RotateByOwner(const CGGameObject_C* owner, const C3Vector& p) {
-  double x = owner->GetFloatField(GAMEOBJECT_ROTATION), y = owner->GetFloatField(GAMEOBJECT_ROTATION + 1);
-  double z = owner->GetFloatField(GAMEOBJECT_ROTATION + 2), w = owner->GetFloatField(GAMEOBJECT_ROTATION + 3);
-  if (!(x * x + y * y + z * z + w * w > 1e-6))
-    return p;   // no rotation sent
-  double r0[3] = {1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w};
-  double r1[3] = {2 * x * y - 2 * z * w, 1 - 2 * z * z - 2 * x * x, 2 * y * z + 2 * x * w};
-  double r2[3] = {2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * y * y - 2 * x * x};
-  return C3Vector((float)(p.x * r0[0] + p.y * r1[0] + p.z * r2[0]), (float)(p.x * r0[1] + p.y * r1[1] + p.z * r2[1]),
-                  (float)(p.x * r0[2] + p.y * r1[2] + p.z * r2[2]));
+// The rows that carry a key offset by the owner's GAMEOBJECT_ROTATION quaternion.
+void RotationRows(const float q[4], C3Vector rows[3]) {
+  float x = q[0], y = q[1], z = q[2], w = q[3];
+  if (!(x * x + y * y + z * z + w * w > 1e-6f)) {   // no rotation sent
+    rows[0] = C3Vector(1, 0, 0), rows[1] = C3Vector(0, 1, 0), rows[2] = C3Vector(0, 0, 1);
+    return;
+  }
+  rows[0] = C3Vector(1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w);
+  rows[1] = C3Vector(2 * x * y - 2 * z * w, 1 - 2 * z * z - 2 * x * x, 2 * y * z + 2 * x * w);
+  rows[2] = C3Vector(2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * y * y - 2 * x * x);
 }
 
 void JoinList(CGGameObject_C* owner) {
@@ -88,11 +88,10 @@ void GameObjectRefreshPassengers(CPassengerList* passengers, uint64_t transportG
 
 // ---- key-frame transports ----------------------------------------------------------------------------
 CGGameObjectTransport::CGGameObjectTransport(CGGameObject_C* owner) : CGGameObjectAnimBase(owner) {
+  RotationRows(m_rotation, m_rows);
   JoinList(owner);
   FindKeyFrames();
-  C3Vector offset;
-  KeyOffset(OsGetTickCount(), &offset);
-  m_position = PlacedPosition(owner) + offset;
+  m_position = PlacedPosition(owner) + OffsetAt(OsGetTickCount());
 }
 
 CGGameObjectTransport::~CGGameObjectTransport() {
@@ -134,9 +133,13 @@ void CGGameObjectTransport::FindKeyFrames() {
 }
 
 bool CGGameObjectTransport::KeyOffset(uint32_t now, C3Vector* out) {
-  *out = C3Vector(0.0f);
+  *out = OffsetAt(now);
+  return m_keysValid;
+}
+
+C3Vector CGGameObjectTransport::OffsetAt(uint32_t now) {
   if (!m_keysValid)
-    return false;
+    return C3Vector(0.0f);
   const TransportAnimationRec* keys = m_firstKey;
   uint32_t t = m_owner->SyncedTime(now) % (uint32_t)keys[m_numKeys - 1].m_TimeMs;
   uint32_t c = m_currentKey < m_numKeys ? m_currentKey : 0;
@@ -153,23 +156,29 @@ bool CGGameObjectTransport::KeyOffset(uint32_t now, C3Vector* out) {
   C3Vector p((float)((1 - f) * keys[c].m_Position[0] + f * keys[n].m_Position[0]),
              (float)((1 - f) * keys[c].m_Position[1] + f * keys[n].m_Position[1]),
              (float)((1 - f) * keys[c].m_Position[2] + f * keys[n].m_Position[2]));
-  *out = RotateByOwner(m_owner, p);
-  return true;
+  float q[4] = {m_owner->GetFloatField(GAMEOBJECT_ROTATION), m_owner->GetFloatField(GAMEOBJECT_ROTATION + 1),
+                m_owner->GetFloatField(GAMEOBJECT_ROTATION + 2), m_owner->GetFloatField(GAMEOBJECT_ROTATION + 3)};
+  if (memcmp(q, m_rotation, sizeof q)) {
+    memcpy(m_rotation, q, sizeof q);
+    RotationRows(q, m_rows);
+  }
+  return m_rows[0] * p.x + m_rows[1] * p.y + m_rows[2] * p.z;
 }
 
 void CGGameObjectTransport::UpdateTime(uint32_t now, float elapsed) {
-  C3Vector old = m_position, offset;
-  KeyOffset(now, &offset);
-  m_position = PlacedPosition(m_owner) + offset;
-  m_owner->RefreshTransform();
-  m_owner->PlaceWorldEntity();
+  C3Vector old = m_position;
+  m_position   = PlacedPosition(m_owner) + OffsetAt(now);
+  m_owner->RefreshTransform(m_position);
+  if (m_owner->m_entity)
+    m_owner->PlaceWorldEntity();
   C3Vector moved    = m_position - old;
   float    distance = sqrtf(C3Vector::Dot(moved, moved));
   if (elapsed > 0.0f)
     m_speed = distance / elapsed;
   if (distance >= MIN_MOVE)
     m_direction = moved * (1.0f / distance);
-  GameObjectRefreshPassengers(&m_passengers, m_owner->GetGUID());
+  if (!m_passengers.IsEmpty())
+    GameObjectRefreshPassengers(&m_passengers, m_owner->GetGUID());
 }
 
 void CGGameObjectTransport::AddPassenger(CMovement* mover) { Attach(&m_passengers, mover); }
@@ -268,7 +277,8 @@ void CGGameObjectMOTransport::UpdateTime(uint32_t now, float) {
     m_facing = (float)std::atan2(-y / length, -x / length);
   if (m_mapObject)
     CWorld::UpdateObjectDef(m_mapObject, m_position, m_facing, 1);
-  GameObjectRefreshPassengers(&m_passengers, m_owner->GetGUID());
+  if (!m_passengers.IsEmpty())
+    GameObjectRefreshPassengers(&m_passengers, m_owner->GetGUID());
 }
 
 void CGGameObjectMOTransport::AddPassenger(CMovement* mover) {

@@ -52,6 +52,7 @@ public:
 
 private:
   void                  FindKeyFrames();
+  NQuillan::C3Vector    OffsetAt(uint32_t now);
 
   CPassengerList        m_passengers;
   const TransportAnimationRec* m_firstKey = nullptr;   // a row of consecutive rows of its entry
@@ -62,6 +63,8 @@ private:
   float                 m_speed      = 0.0f;
   NQuillan::C3Vector    m_direction  = NQuillan::C3Vector(0.0f, 0.0f, 1.0f);
   TYGrowableArray<NQuillan::C4Plane> m_planes;
+  float                 m_rotation[4] = {0, 0, 0, 0};   // the quaternion m_rows were made from
+  NQuillan::C3Vector    m_rows[3];
 };
 
 // ---- map-object transports ---------------------------------------------------------------------------
