@@ -10,10 +10,13 @@
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Services/SysMessage.h"
+#include "WorldClient/MapMem.h"
 #include "Standins/GameObjectCacheStandin.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +55,17 @@ int Run(uint32_t which, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartLibrary();
+  // Game objects look up their model files: an empty data tree keeps the loose-file table small.
+  // The table and the world's pooled entity records are freed when the process ends.
+  static char dir[] = "/tmp/gameobjfuzz.XXXXXX";
+  if (!mkdtemp(dir))
+    abort();
+  YFileSetBasePath(dir);
+  atexit([] {
+    YFileRescanBaseDir();
+    MapMemShutdown();
+    rmdir(dir);
+  });
   SysMessageInitialize();
   SysMessageSetEnabled(0);
   ObjectAllocInitialize();
