@@ -636,6 +636,26 @@ void ObjUpdateSeeds() {
   seed("destroy", 2, ObjUpdateBuilder::Destroy(0x101));
 }
 
+// Game objects: a state change of each object, a custom animation and a page text.
+void GameObjectSeeds() {
+  using testpeer::ObjUpdateBuilder;
+  auto seed = [](const char* name, uint8_t which, const testpeer::Bytes& body) {
+    Bytes b{which};
+    b.insert(b.end(), body.begin(), body.end());
+    Seed("GameObjectFuzz", name, b);
+  };
+  ObjUpdateBuilder states;
+  for (uint64_t t = 0; t <= 19; ++t)
+    states.Values(0xF110000000000100ull + t, {{12, (uint32_t)(t % 3)}, {7, 1}});
+  seed("states", 0, states.Body());
+  testpeer::Writer anim;
+  anim.U64(0xF110000000000100ull + 10).U32(2);
+  seed("anim", 1, anim.Get());
+  testpeer::Writer page;
+  page.U64(0xF110000000000100ull + 9);
+  seed("page", 2, page.Get());
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -663,6 +683,7 @@ int main(int argc, char** argv) {
   ShaderTextSeeds();
   PerfStreamSeeds();
   ObjUpdateSeeds();
+  GameObjectSeeds();
   MapObjSeeds();
   WorldShellSeeds();
   DayNightSeeds();

@@ -7,8 +7,11 @@
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Services/SysMessage.h"
+#include "WorldClient/MapMem.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +32,17 @@ int Run(uint32_t which, const uint8_t* data, size_t size, uint32_t time) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartLibrary();
+  // Game objects look up their model files: an empty data tree keeps the loose-file table small.
+  // The table and the world's pooled entity records are freed when the process ends.
+  static char dir[] = "/tmp/gameobjfuzz.XXXXXX";
+  if (!mkdtemp(dir))
+    abort();
+  YFileSetBasePath(dir);
+  atexit([] {
+    YFileRescanBaseDir();
+    MapMemShutdown();
+    rmdir(dir);
+  });
   SysMessageInitialize();
   SysMessageSetEnabled(0);
   ObjectAllocInitialize();

@@ -29,6 +29,7 @@
 #include "Standins/InputControlStandin.h"
 #include "Standins/MovementStandin.h"
 #include "Standins/ObjectSystemsStandin.h"
+#include "Object/ObjectClient/CGGameObject_C.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "Standins/WorldFrameStandin.h"

@@ -83,3 +83,4 @@ void CGGameUI::SetZoneText(uint32_t zoneId, const char* zoneText, const char* su
   StandinsRecord("CGGameUI::SetZoneText(%u, \"%s\", \"%s\")", zoneId, zoneText ? zoneText : "(null)",
                  subzoneText ? subzoneText : "(null)");
 }
+void CGGameUI::UpdatePlayerDeathState() { StandinsRecord("CGGameUI::UpdatePlayerDeathState"); }

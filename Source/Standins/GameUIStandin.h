@@ -17,6 +17,8 @@ uint64_t GetCurrentObjectTrack();
 void RequestReload();
 // The GUID of the player's current target, 0 when none.
 uint64_t GetLockedTarget();
+// Signals the player's alive or dead state from the active player's health.
+void UpdatePlayerDeathState();
 }  // namespace CGGameUI
 
 // The stand-in's current target.

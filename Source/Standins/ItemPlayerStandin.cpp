@@ -67,7 +67,8 @@ void CGPlayer_C::OnItemStats(const ItemStats_C*) { StandinsRecord("CGPlayer_C::O
 void CGPlayer_C::UpdateFarsight() { StandinsRecord("CGPlayer_C::UpdateFarsight"); }
 
 void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
-  StandinsRecord("PlayEffectSound(\"%s\")", soundName ? soundName : "");
+  if (soundName && *soundName)
+    StandinsRecord("PlayEffectSound(\"%s\")", soundName);
 }
 void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
   StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");

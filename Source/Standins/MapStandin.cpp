@@ -72,8 +72,13 @@ void MapFreeMapObjDef(CMapObjDef* def) {
   if (def->mapObj)
     def->mapObj->Release();
   def->mapObj = nullptr;
+  MapMemFreeMapObjDef(def);   // the last reference: the record goes back to its pool
 }
-void MapFreeDoodadDef(CMapDoodadDef* def)  { StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount); }
+void MapFreeDoodadDef(CMapDoodadDef* def) {
+  StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount);
+  if (!def->refCount && def != g_mapStandin.createDoodadDef)
+    MapMemFreeDoodadDef(def);
+}
 void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
 
 uint32_t MapGetAreaId(float, float) { return g_mapStandin.areaId; }

@@ -1,6 +1,9 @@
 // Owner: Source/Object/ObjectClient/Movement.cpp
 #include "Standins/MovementStandin.h"
 
+#include "Object/ObjectClient/MovementHooks.h"
+#include "Object/ObjectClient/TransportList.h"
+
 #include "Base/CDataStore.h"
 #include "Os/Time.h"
 
@@ -68,7 +71,15 @@ void RecordLog(const char* name, const char* format, va_list args) {
 
 void MovementInitialize(const char* logName, int flag) { StandinsRecord("MovementInitialize(\"%s\", %d)", logName, flag); }
 void MovementDestroy() { StandinsRecord("MovementDestroy"); }
-int  MovementIdle(const void*, void*) { return 1; }
+// Steps the transports once per idle call by the time since the last one.
+int MovementIdle(const void*, void*) {
+  static uint32_t s_lastTick;
+  uint32_t        now = OsGetTickCount();
+  float elapsed = s_lastTick ? (float)(now - s_lastTick) * 0.001f : 0.0f;
+  s_lastTick    = now;
+  TransportListUpdate(now, elapsed);
+  return 1;
+}
 void MovementSetTerminalVelocity(float limit) {
   StandinsRecord("MovementSetTerminalVelocity(%g)", limit);
   s_terminalVelocity = limit;
@@ -101,4 +112,35 @@ void MovementResetCollideDebugData() {
 }
 void MovementSetCollideDebugUnit(uint64_t guid) {
   StandinsRecord("MovementSetCollideDebugUnit(0x%016" PRIX64 ")", guid);
+}
+
+// ---- movers -------------------------------------------------------------------------------------
+#include "Quillan/C44Matrix.h"
+#include "Standins/UnitPlayerStandin.h"
+
+#include <cinttypes>
+
+void CMovement::LocalToWorld(NQuillan::C3Vector* out) const {
+  if (!m_transportGUID || !TransportIsTransport(m_transportGUID)) {
+    *out = m_position;
+    return;
+  }
+  NQuillan::C44Matrix m;
+  TransportGetMatrix(&m, m_transportGUID);
+  *out = m_position * m;
+}
+
+void CMovement::QueueFallStart(uint32_t) { StandinsRecord("CMovement::QueueFallStart(0x%016" PRIX64 ")", m_guid); }
+void CMovement::OnStartFall(uint32_t) { StandinsRecord("CMovement::OnStartFall(0x%016" PRIX64 ")", m_guid); }
+
+void CMovement::SetTransport(uint64_t transportGUID) {
+  StandinsRecord("CMovement::SetTransport(0x%016" PRIX64 ", 0x%016" PRIX64 ")", m_guid, transportGUID);
+  m_transportLink.Unlink();
+  m_transportGUID = 0;
+  if (!transportGUID || !TransportIsTransport(transportGUID))
+    return;
+  m_transportGUID = transportGUID;
+  TransportAddPassenger(this, transportGUID);
+  if (m_guid == CGUnit_C::GetActiveMover())
+    MovementSetCameraTransport(transportGUID);
 }

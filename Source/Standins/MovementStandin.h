@@ -5,6 +5,8 @@
 #include "Quillan/C3Vector.h"
 #include "Quillan/CImVector.h"
 
+#include "stpl.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,8 @@ struct CMovementStatus {
   uint32_t           startTick;
   uint32_t           duration;
   uint32_t           pointCount;
+  // The server's time of the record; 0 when the record carries none.
+  uint32_t           timeStamp;
 };
 
 // Reads one record; a short store is left in its error state.
@@ -75,3 +79,22 @@ CollideDebugData* MovementGetCollideDebugData();
 void              MovementResetCollideDebugData();
 // The unit whose collision tests are collected; 0 for none.
 void              MovementSetCollideDebugUnit(uint64_t guid);
+
+// ---- movers -------------------------------------------------------------------------------------
+// The mover of one unit: its position relative to its transport (the world without one).
+class CMovement {
+public:
+  // The position carried to world space (a copy without a transport).
+  void                  LocalToWorld   (NQuillan::C3Vector* out) const;
+  // The local player's mover: a fall start is queued for the next step.
+  void                  QueueFallStart (uint32_t tickCount);
+  // A remote mover joins the mover list and starts falling.
+  void                  OnStartFall    (uint32_t tickCount);
+  // Attaches the mover to a transport (0 detaches it).
+  void                  SetTransport   (uint64_t transportGUID);
+
+  uint64_t              m_guid          = 0;   // of its unit
+  uint64_t              m_transportGUID = 0;
+  NQuillan::C3Vector    m_position      = NQuillan::C3Vector(0.0f);
+  TYLink<CMovement>     m_transportLink;      // in its transport's passenger list
+};

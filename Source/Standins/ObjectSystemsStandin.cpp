@@ -4,7 +4,5 @@
 
 void Object_C_Initialize()     { StandinsRecord("Object_C_Initialize"); }
 void Object_C_Shutdown()       { StandinsRecord("Object_C_Shutdown"); }
-void GameObject_C_Initialize() { StandinsRecord("GameObject_C_Initialize"); }
-void GameObject_C_Shutdown()   { StandinsRecord("GameObject_C_Shutdown"); }
 void Item_C_Initialize()       { StandinsRecord("Item_C_Initialize"); }
 void Item_C_Shutdown()         { StandinsRecord("Item_C_Shutdown"); }

@@ -1,10 +1,8 @@
-// The client's object systems in the world (objects, game objects, items): not
+// The client's object systems in the world (objects, items): not
 // built yet. The declarations are the owner's; ObjectSystemsStandin.cpp records each call.
 #pragma once
 
 void Object_C_Initialize();
 void Object_C_Shutdown();
-void GameObject_C_Initialize();
-void GameObject_C_Shutdown();
 void Item_C_Initialize();
 void Item_C_Shutdown();

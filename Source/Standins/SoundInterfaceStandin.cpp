@@ -27,3 +27,36 @@ Sound* SoundInterfacePlayFadeInSound(uint32_t soundEntry, int32_t fileIndex, flo
 }
 
 void SoundInterfaceAttachSoundToObject(Sound*, CGObject_C*) { StandinsRecord("SoundInterfaceAttachSoundToObject"); }
+
+#include <set>
+
+namespace {
+std::set<int32_t>& Looping() {
+  static std::set<int32_t> s_looping;
+  return s_looping;
+}
+}  // namespace
+
+bool SoundInterfaceLookupEntry(int32_t id, bool* looping) {
+  if (id <= 0)
+    return false;
+  if (looping)
+    *looping = Looping().count(id) != 0;
+  return true;
+}
+
+Sound* SoundInterfacePlayPositionalSound(int32_t id, const NQuillan::C3Vector&, int32_t playCount) {
+  StandinsRecord("SoundInterfacePlayPositionalSound(%d, %d)", id, playCount);
+  return nullptr;
+}
+
+void SoundInterfacePlaySound(int32_t id, const NQuillan::C3Vector&, int32_t fileIndex, float volume) {
+  StandinsRecord("SoundInterfacePlaySound(%d, %d, %g)", id, fileIndex, volume);
+}
+
+void SoundInterfaceStandinSetLooping(int32_t id, bool looping) {
+  if (looping)
+    Looping().insert(id);
+  else
+    Looping().erase(id);
+}

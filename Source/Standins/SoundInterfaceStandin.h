@@ -1,6 +1,8 @@
 // Game sound: not built yet. The declarations are the owner's; SoundInterfaceStandin.cpp records each call.
 #pragma once
 
+#include "Quillan/C3Vector.h"
+
 #include <cstdint>
 
 void SoundInterfaceInitialize();
@@ -24,3 +26,13 @@ class CGObject_C;
 // A held sound started with a fade-in; null when the sound layer gives none (the stand-in's).
 Sound* SoundInterfacePlayFadeInSound    (uint32_t soundEntry, int32_t fileIndex, float fadeSeconds, int looping);
 void   SoundInterfaceAttachSoundToObject(Sound* sound, CGObject_C* object);
+
+// False when the entry does not exist; otherwise true and whether it loops.
+bool   SoundInterfaceLookupEntry        (int32_t soundEntryId, bool* looping);
+// A positional sound the caller owns (release it with Sound::Release); null from the stand-in.
+Sound* SoundInterfacePlayPositionalSound(int32_t soundEntryId, const NQuillan::C3Vector& position, int32_t playCount);
+// A one-shot sound; file index -1 picks one at random.
+void   SoundInterfacePlaySound          (int32_t soundEntryId, const NQuillan::C3Vector& position, int32_t fileIndex,
+                                         float volume);
+// The stand-in's sound entries that loop (every other id exists and plays once).
+void   SoundInterfaceStandinSetLooping  (int32_t soundEntryId, bool looping);

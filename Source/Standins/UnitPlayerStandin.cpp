@@ -8,6 +8,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <map>
 
 const char* g_unitStandinModelName = "";
 
@@ -20,6 +21,7 @@ uint64_t s_realActivePlayer;
 CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
     : CGObject_C(fieldBlock, time, create), m_unit(nullptr), m_createGUID(create.guid), m_position(0.0f) {
   CGUnit_C::SetFieldPointers(fieldBlock);
+  m_movement.m_guid = GetGUID();
   StandinsRecord("CGUnit_C::CGUnit_C(0x%016" PRIX64 ", %u)", GetGUID(), time);
   LoadModelAndStand(g_unitStandinModelName);
 }
@@ -40,22 +42,22 @@ void CGUnit_C::ApplyCreateMovement(uint32_t time, const CClientObjCreate& create
   StandinsRecord("CGUnit_C::ApplyCreateMovement(0x%016" PRIX64 ", %u, %d)", GetGUID(), time, activePlayer & 0xFF);
   m_createGUID = create.guid;
   if (!(activePlayer & 0xFF))
-    m_position = create.move.position;
+    m_position = m_movement.m_position = create.move.position;
 }
 
 void CGUnit_C::ApplyMovementRecord(uint32_t time, const CMovementStatus& status) {
   StandinsRecord("CGUnit_C::ApplyMovementRecord(0x%016" PRIX64 ", %u, %g)", GetGUID(), time, status.position.x);
-  m_position = status.position;
+  m_position = m_movement.m_position = status.position;
 }
 
 void CGUnit_C::ApplyMovementUpdate(const CMovementStatus& status) {
   StandinsRecord("CGUnit_C::ApplyMovementUpdate(0x%016" PRIX64 ", %g)", GetGUID(), status.position.x);
-  m_position = status.position;
+  m_position = m_movement.m_position = status.position;
 }
 
 void CGUnit_C::ReapplyMovement(const CClientObjCreate& create) {
   StandinsRecord("CGUnit_C::ReapplyMovement(0x%016" PRIX64 ", %g)", GetGUID(), create.move.position.x);
-  m_position = create.move.position;
+  m_position = m_movement.m_position = create.move.position;
 }
 
 const char* CGUnit_C::GetName() {
@@ -67,6 +69,21 @@ void  CGUnit_C::GetPosition(NQuillan::C3Vector* out) { *out = m_position; }
 float CGUnit_C::GetFacing() { return m_facing; }
 
 uint64_t CGUnit_C::GetActiveMover() { return s_activeMover; }
+
+namespace {
+std::map<uint32_t, int>& Reactions() {
+  static std::map<uint32_t, int> s_reactions;
+  return s_reactions;
+}
+}  // namespace
+
+int CGUnit_C::GetFactionTemplateReaction(uint32_t factionTemplate, CGUnit_C*) {
+  auto it = Reactions().find(factionTemplate);
+  return it != Reactions().end() ? it->second : 3;
+}
+
+void UnitStandinSetReaction(uint32_t factionTemplate, int reaction) { Reactions()[factionTemplate] = reaction; }
+
 void     CGUnit_C::SetActiveMover(uint64_t guid) { s_activeMover = guid; }
 
 // ---- CGPlayer_C --------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGObject_C.h"
 #include "DB/DBClient/ClientDB.h"
+#include "Standins/MovementStandin.h"
 
 #include <cstdint>
 
@@ -38,6 +39,10 @@ public:
   // Gives model the creature display's skin textures (replaceable ids 11, 12, 13).
   static void           SetCreatureDisplayTextures(HMODEL model, const CreatureDisplayInfoRec* display);
   static uint64_t       GetActiveMover();
+  // Reaction of a faction template to the unit: 1 hostile, 3 neutral (also for unknown factions),
+  // 5 friendly.
+  static int            GetFactionTemplateReaction(uint32_t factionTemplate, CGUnit_C* unit);
+  CMovement*            GetMovement()        { return &m_movement; }
   // Speed changes of the local mover, reported to the server with msgId.
   void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
   void                  SetWalkSpeed(uint32_t time, float speed);
@@ -57,6 +62,7 @@ public:
   NQuillan::C3Vector    m_position;        // of the last movement record applied
   float                 m_facing = 0.0f;
   char                  m_name[64] = {};
+  CMovement             m_movement;        // follows m_position
 };
 
 class CGPlayer_C : public CGUnit_C {
@@ -102,6 +108,15 @@ public:
   uint32_t              m_subZoneId = 0;
 };
 
+// The stand-in's faction reactions (every other faction template is neutral, 3).
+void UnitStandinSetReaction(uint32_t factionTemplate, int reaction);
+
+// ---- effects of animation events -----------------------------------------------------------------
+// Plays a named sound at a world position; nothing for an empty name.
+void PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
+// Applies the camera shakes of the SpellEffectCameraShakes row whose decimal id is the text.
+void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector& position);
+
 // The model file the stand-in's units and players load ("": none).
 extern const char* g_unitStandinModelName;
 
@@ -128,11 +143,6 @@ void PlayerGMWatchStop();
 int         PlayerGMWatchIsPending();
 uint64_t    PlayerGMWatchGetGUID();
 const char* PlayerGMWatchGetName();
-
-// Effects of animation events: a named sound at a position; the camera shakes of a
-// SpellEffectCameraShakes row whose decimal id the text holds.
-void        PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
-void        PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector& position);
 
 // ---- the stand-in's answers, for tests -----------------------------------------------------------
 // CanUseItem's answer and error (1, 297 by default).

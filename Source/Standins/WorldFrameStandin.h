@@ -1,8 +1,11 @@
 // The world frame: not built yet. The declarations are the owner's; WorldFrameStandin.cpp answers a test-set camera.
 #pragma once
 
+#include "Base/Handle.h"
 #include "Quillan/C3Vector.h"
 #include "Model/Model.h"
+
+typedef HOBJECT HMODEL;
 
 // What the world reads of the active camera.
 struct CGWorldCamera {
@@ -19,11 +22,11 @@ public:
   // Null while there is no world frame.
   static CGWorldFrame*  GetWorldFrame();
   static void           SetCameraTarget(CGObject_C* object);
+  // Keeps a leaving object's model so that it fades out after the object is gone.
+  static void           AddFadeOutObject(CGObject_C* object, HMODEL model);
   CGWorldCamera*        m_camera = nullptr;
   // Null while there is no world frame.
   static CGWorldCamera* GetActiveCamera();
-  // Keeps a leaving object's model in the fade-out list so that it fades after the object is gone.
-  static void           AddFadeOutObject(CGObject_C* object, HMODEL model);
 };
 
 extern CGWorldCamera* g_worldFrameStandinCamera;

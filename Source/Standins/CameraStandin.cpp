@@ -1,0 +1,9 @@
+// Owner: Source/Ui/CGCamera.cpp
+#include "Standins/CameraStandin.h"
+#include "Standins/Standins.h"
+
+#include <cinttypes>
+
+void CGCamera::SetTransport(CGWorldCamera*, uint64_t transportGUID) {
+  StandinsRecord("CGCamera::SetTransport(0x%016" PRIX64 ")", transportGUID);
+}

@@ -1,0 +1,55 @@
+// Owner: Source/Magic/Spell_C.cpp
+#include "Standins/SpellStandin.h"
+#include "Standins/Standins.h"
+
+#include "DB/DBClient/ClientDB.h"
+#include "Object/ObjectClient/CGObject_C.h"
+
+#include <cinttypes>
+#include <map>
+
+namespace {
+struct SPELLSTATE {
+  std::vector<int32_t>       known;
+  std::map<int32_t, int32_t> points;
+  std::map<int32_t, float>   range;
+};
+SPELLSTATE& State() {
+  static SPELLSTATE s_state;
+  return s_state;
+}
+}  // namespace
+
+int Spell_C_CastSpell(int32_t spellId, CGItem_C* item) {
+  StandinsRecord("Spell_C_CastSpell(%d, %s)", spellId, item ? "item" : "null");
+  return 1;
+}
+
+void Spell_C_TargetObject(CGObject_C* object) {
+  StandinsRecord("Spell_C_TargetObject(0x%016" PRIX64 ")", object ? object->GetGUID() : 0);
+}
+
+void Spell_C_GetEffectPoints(const SpellRec* spell, uint32_t, int32_t* minPoints, int32_t* maxPoints) {
+  auto it = spell ? State().points.find(spell->m_ID) : State().points.end();
+  int32_t p = it != State().points.end() ? it->second : 0;
+  if (minPoints)
+    *minPoints = p;
+  if (maxPoints)
+    *maxPoints = p;
+}
+
+void Spell_C_GetRange(int32_t spellId, float* minRange, float* maxRange) {
+  auto it = State().range.find(spellId);
+  if (minRange)
+    *minRange = 0.0f;
+  if (maxRange)
+    *maxRange = it != State().range.end() ? it->second : 0.0f;
+}
+
+uint32_t Spell_C_GetNumKnownSpells() { return (uint32_t)State().known.size(); }
+int32_t  Spell_C_GetKnownSpell(uint32_t index) { return index < State().known.size() ? State().known[index] : 0; }
+
+void SpellStandinSetKnownSpells(const std::vector<int32_t>& spells) { State().known = spells; }
+void SpellStandinSetPoints(int32_t spellId, int32_t points) { State().points[spellId] = points; }
+void SpellStandinSetRange(int32_t spellId, float maxRange) { State().range[spellId] = maxRange; }
+void SpellStandinReset() { State() = SPELLSTATE{}; }

@@ -1,0 +1,246 @@
+// The behaviours: the default use rules with their game errors, the animation state machine,
+// sounds of animation events, and the door, chair, trap and text overrides.
+#include "GameObjectFixture.h"
+
+#include "Standins/ItemTextFrameStandin.h"
+#include "Standins/SoundInterfaceStandin.h"
+
+using namespace gotest;
+using NQuillan::C3Vector;
+
+namespace {
+constexpr uint64_t GO_A = 0xF110000100000010ull;
+constexpr uint64_t GO_B = 0xF110000100000011ull;
+
+CGGameObjectAnimBase* Anim(CGGameObject_C* go) { return static_cast<CGGameObjectAnimBase*>(go->m_baseObj); }
+
+testpeer::MoveRecord At(float x, float y, float z) {
+  testpeer::MoveRecord move;
+  move.pos[0] = x, move.pos[1] = y, move.pos[2] = z;
+  return move;
+}
+}  // namespace
+
+using GameObjectBehaviorsTest = GameObjectTest;
+
+TEST_F(GameObjectBehaviorsTest, DefaultUseRulesReportTheirGameErrors) {
+  GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST);
+  CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &chest, At(10, 0, 0));
+  EXPECT_FALSE(go->CanUse());   // no player
+  CGUnit_C* player = CreatePlayer(C3Vector(6, 0, 0));
+  struct Row {
+    const char* what;
+    int32_t     health;
+    uint32_t    flags, state;
+    float       x;
+    int         usable;
+    uint32_t    error;
+  } rows[] = {
+    {"dead", 0, 0, 1, 6, 0, ERR_PLAYER_DEAD},        {"locked", 100, GO_FLAG_LOCKED, 1, 6, 0, ERR_USE_LOCKED},
+    {"destroyed", 100, 0, 2, 6, 0, ERR_USE_DESTROYED}, {"too far", 100, 0, 1, 4.99f, 0, ERR_USE_TOO_FAR},
+    {"in reach", 100, 0, 1, 5, 1, 0},
+  };
+  for (const Row& r : rows) {
+    SetFields(PLAYER, {{UNIT_FIELD_HEALTH, (uint32_t)r.health}});
+    SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_FLAGS), r.flags}, {GO_FIELD(GAMEOBJECT_STATE), r.state}});
+    player->GetMovement()->m_position = C3Vector(r.x, 0, 0);
+    uint32_t error = 0;
+    EXPECT_EQ(go->m_baseObj->CanUseNow(&error), r.usable) << r.what;
+    EXPECT_EQ(error, r.error) << r.what;
+  }
+  EXPECT_EQ(go->m_baseObj->Use(PLAYER), 1);   // unlocked: the use message
+  // In use, or waiting for its activation flag.
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_FLAGS), GO_FLAG_IN_USE}});
+  EXPECT_FALSE(go->CanUse());
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_FLAGS), GO_FLAG_INTERACT}});
+  EXPECT_FALSE(go->CanUse());
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_DYN_FLAGS), GO_DYNFLAG_ACTIVATE}});
+  EXPECT_TRUE(go->CanUse());
+}
+
+TEST_F(GameObjectBehaviorsTest, AHostileTrapCanBeUsedButNoOtherHostileObject) {
+  CGUnit_C* player = CreatePlayer(C3Vector(0.0f));
+  ASSERT_NE(player, nullptr);
+  UnitStandinSetReaction(20, 1);
+  GameObjectStats_C trap = Stats(GAMEOBJECT_TYPE_TRAP), chest = Stats(GAMEOBJECT_TYPE_CHEST);
+  CGGameObject_C*   t    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_FACTION), 20}}, &trap);
+  CGGameObject_C*   c    = CreateGO(GO_B, 11, {{GO_FIELD(GAMEOBJECT_FACTION), 20}}, &chest);
+  EXPECT_TRUE(t->CanUse());
+  EXPECT_FALSE(c->CanUse());
+  UnitStandinSetReaction(20, 3);
+  EXPECT_TRUE(c->CanUse());
+}
+
+TEST_F(GameObjectBehaviorsTest, AnAutoClosingDoorRefusesWhileOpen) {
+  CreatePlayer(C3Vector(0.0f));
+  GameObjectStats_C door = Stats(GAMEOBJECT_TYPE_DOOR, {0, 0, 3});   // startOpen false, autoClose 3
+  CGGameObject_C*   go   = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &door);
+  uint32_t          error = 0;
+  EXPECT_EQ(go->CanUseNow(&error), 1);   // closed
+  EXPECT_TRUE(go->GetCollision());
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 2}});
+  ASSERT_EQ(Anim(go)->AnimState(), GOANIM_CUSTOM0);
+  go->m_baseObj->OnAnimDone();   // Custom0 ends in Custom1 ...
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 0}});
+  ASSERT_EQ(Anim(go)->AnimState(), GOANIM_OPEN);
+  EXPECT_FALSE(go->GetCollision());
+  EXPECT_EQ(go->CanUseNow(&error), 0);
+  EXPECT_EQ(error, ERR_USE_OBJECT_MOVING);
+
+  // A door that starts open is in its activated position when closed.
+  GameObjectStats_C open = Stats(GAMEOBJECT_TYPE_DOOR, {1, 0, 3});
+  CGGameObject_C*   b    = CreateGO(GO_B, 11, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &open);
+  EXPECT_EQ(b->CanUseNow(&error), 0);
+  EXPECT_EQ(error, ERR_USE_OBJECT_MOVING);
+}
+
+TEST_F(GameObjectBehaviorsTest, AnimationsChainFromOneStateToTheNext) {
+  GameObjectStats_C button = Stats(GAMEOBJECT_TYPE_BUTTON);
+  CGGameObject_C*   go     = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &button);
+  CGGameObjectAnimBase* anim = Anim(go);
+  struct Row {
+    uint32_t start, afterDone;
+  } rows[] = {
+    {GOANIM_OPENING, GOANIM_OPEN},     {GOANIM_CLOSING, GOANIM_CLOSED}, {GOANIM_CUSTOM2, GOANIM_CLOSED},
+    {GOANIM_CUSTOM0, GOANIM_CUSTOM1},  {GOANIM_CUSTOM1, GOANIM_CUSTOM1}, {GOANIM_OPEN, GOANIM_OPEN},
+    {GOANIM_CUSTOM3, GOANIM_CLOSED},   {GOANIM_CUSTOMANIM3, GOANIM_CLOSED},   // back to state 1
+  };
+  for (const Row& r : rows) {
+    anim->SetAnimState(r.start);
+    anim->OnAnimDone();
+    EXPECT_EQ(anim->AnimState(), r.afterDone) << r.start;
+  }
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 2}});
+  EXPECT_EQ(anim->AnimState(), GOANIM_CUSTOM0);
+  EXPECT_STREQ(go->GetStatusText(), "Custom0");
+  anim->OnAnimDone();
+  EXPECT_STREQ(go->GetStatusText(), "Custom1");
+  anim->SetAnimState(GOANIM_CUSTOMANIM1);
+  EXPECT_STREQ(go->GetStatusText(), "");
+}
+
+TEST_F(GameObjectBehaviorsTest, ModelWithoutStateAnimationsFallsBackAsTheTableSays) {
+  GameObjectStats_C button = Stats(GAMEOBJECT_TYPE_BUTTON);
+  CGGameObject_C*   go     = CreateGO(GO_A, 10, {}, &button);   // no model: no state animation
+  CGGameObjectAnimBase* anim = Anim(go);
+  anim->OnModelLoaded();
+  EXPECT_EQ(anim->AnimMask(), 0u);
+  for (uint32_t s = 0; s < NUM_GAMEOBJECT_ANIMSTATES; ++s)
+    EXPECT_EQ(anim->UsesFallback(s), !s_stateAnimInfo[s].noFallback) << s;
+  EXPECT_FALSE(go->GetCollision());   // no model bounds
+}
+
+TEST_F(GameObjectBehaviorsTest, AnimationEventsPlayTheDisplaysSounds) {
+  GameObjectStats_C goober = Stats(GAMEOBJECT_TYPE_GOOBER);
+  CGGameObject_C*   go     = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), 4}}, &goober);
+  SoundInterfaceStandinSetLooping(105, true);
+  struct Row {
+    const char* event;
+    const char* call;
+  } rows[] = {
+    {"$GC2", "SoundInterfacePlaySound(108, -1, 1)"},   {"$GO0", "SoundInterfacePlaySound(100, -1, 1)"},
+    {"$GC3", "SoundInterfacePlaySound(109, -1, 1)"},   {"$GO5", "SoundInterfacePlayPositionalSound(105, 1)"},
+    {"$SNDBell", "PlayEffectSound(\"Bell\")"},         {"$SHK12", "PlayEffectCameraShakes(\"12\")"},
+    {"$GO6", nullptr},                                 {"$XYZ", nullptr},
+    {"$G", nullptr},
+  };
+  for (const Row& r : rows) {
+    s_journal.clear();
+    go->m_baseObj->OnAnimEvent(r.event, C3Vector(1, 2, 3));
+    if (r.call)
+      EXPECT_EQ(JournalCount(r.call), 1u) << r.event;
+    else
+      EXPECT_TRUE(s_journal.empty()) << r.event;
+  }
+  // The looping sound stops on the next state change (the stand-in gives no sound to stop).
+  s_journal.clear();
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 2}});
+  EXPECT_EQ(JournalCount("SoundInterfacePlayPositionalSound(105, 1)"), 0u);
+  SoundInterfaceStandinSetLooping(105, false);
+}
+
+TEST_F(GameObjectBehaviorsTest, ChairSlotsAreReachedWithinThreeUnits) {
+  CGUnit_C*         player = CreatePlayer(C3Vector(0.0f));
+  GameObjectStats_C chair  = Stats(GAMEOBJECT_TYPE_CHAIR, {2});
+  CGGameObject_C*   go     = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_ROTATION + 3), Bits(1.0f)}}, &chair, At(100, 0, 0));
+  auto*             seat   = static_cast<CGGameObjectChair*>(go->m_baseObj);
+  ASSERT_EQ(seat->GetNumSlots(), 2u);
+  EXPECT_NEAR(seat->Slot(0).y, -0.5f, 1e-5f);
+  EXPECT_NEAR(seat->Slot(1).y, 0.5f, 1e-5f);
+  struct Row {
+    C3Vector at;
+    int      usable;
+  } rows[] = {
+    {C3Vector(100, 3.4f, 0), 1},     // 2.9 from the second slot
+    {C3Vector(100, -3.5f, 0), 0},    // 3.0 from the first
+    {C3Vector(103, 0.5f, 0), 0},     // 3.0 from the second
+  };
+  for (const Row& r : rows) {
+    player->GetMovement()->m_position = r.at;
+    uint32_t error = 0;
+    EXPECT_EQ(go->CanUseNow(&error), r.usable) << r.at.x << "," << r.at.y;
+    EXPECT_EQ(error, r.usable ? 0u : ERR_USE_TOO_FAR);
+  }
+}
+
+TEST_F(GameObjectBehaviorsTest, ChairSlotCountsOutsideTheRangeAreKept) {
+  CreatePlayer(C3Vector(0.0f));
+  struct Row {
+    int32_t  slots;
+    uint32_t kept;
+  } rows[] = {{0, 1}, {9, 5}, {-3, 1}, {5, 5}};
+  uint64_t guid = GO_A;
+  for (const Row& r : rows) {
+    GameObjectStats_C chair = Stats(GAMEOBJECT_TYPE_CHAIR, {r.slots});
+    CGGameObject_C*   go    = CreateGO(guid, (int32_t)guid, {}, &chair);
+    ++guid;
+    EXPECT_EQ(static_cast<CGGameObjectChair*>(go->m_baseObj)->GetNumSlots(), r.kept) << r.slots;
+  }
+}
+
+TEST_F(GameObjectBehaviorsTest, TextOpensItsPageWithoutAMessage) {
+  GameObjectStats_C text = Stats(GAMEOBJECT_TYPE_TEXT, {3});
+  CGGameObject_C*   go   = CreateGO(GO_A, 10, {}, &text);
+  s_journal.clear();
+  EXPECT_EQ(go->m_baseObj->Use(PLAYER), 1);
+  EXPECT_EQ(CGItemTextFrame::GetItemTextGUID(), GO_A);
+  go->m_baseObj->Reset();   // a reset closes its own text
+  EXPECT_EQ(CGItemTextFrame::GetItemTextGUID(), 0u);
+  go->OnInteractStart();
+  EXPECT_EQ(Anim(go)->AnimState(), GOANIM_OPENING);
+  go->OnInteractEnd();
+  EXPECT_EQ(Anim(go)->AnimState(), GOANIM_CLOSING);
+}
+
+TEST_F(GameObjectBehaviorsTest, TypeOverridesOfHighlightAndUse) {
+  CreatePlayer(C3Vector(0.0f));
+  struct Row {
+    int32_t type, d0, d1;
+    int     highlight, use;
+    float   range;
+  } rows[] = {
+    {GAMEOBJECT_TYPE_GENERIC, 0, 1, 1, 0, 5.0f},     {GAMEOBJECT_TYPE_GENERIC, 0, 0, 0, 0, 5.0f},
+    {GAMEOBJECT_TYPE_SPELL_FOCUS, 0, 0, 1, 0, 5.0f}, {GAMEOBJECT_TYPE_DUEL_FLAG, 0, 0, 1, 0, 5.0f},
+    {GAMEOBJECT_TYPE_BINDER, 0, 0, 1, 1, 10.0f},     {GAMEOBJECT_TYPE_QUESTGIVER, 0, 0, 1, 1, 5.5555553f},
+    {GAMEOBJECT_TYPE_FISHINGNODE, 0, 0, 0, 0, 100.0f}, {GAMEOBJECT_TYPE_AREADAMAGE, 0, 0, 1, 1, 0.0f},
+    {GAMEOBJECT_TYPE_RITUAL, 0, 0, 1, 1, 5.0f},
+  };
+  uint64_t guid = GO_A;
+  for (const Row& r : rows) {
+    GameObjectStats_C stats = Stats(r.type, {r.d0, r.d1});
+    CGGameObject_C*   go    = CreateGO(guid, (int32_t)guid, {}, &stats);
+    ++guid;
+    EXPECT_EQ(go->m_baseObj->CanHighlight(), r.highlight) << r.type;
+    EXPECT_EQ(go->m_baseObj->CanUse(), r.use) << r.type;
+    EXPECT_EQ(go->m_baseObj->Range(), r.range) << r.type;
+  }
+}
+
+TEST_F(GameObjectBehaviorsTest, AFishingNodeServesOnlyThePlayerChannellingOnIt) {
+  CreatePlayer(C3Vector(0.0f));
+  GameObjectStats_C node = Stats(GAMEOBJECT_TYPE_FISHINGNODE);
+  CGGameObject_C*   go   = CreateGO(GO_A, 10, {}, &node);
+  EXPECT_FALSE(go->CanUse());
+  SetFields(PLAYER, {{UNIT_FIELD_CHANNEL_OBJECT, (uint32_t)GO_A}, {UNIT_FIELD_CHANNEL_OBJECT + 1, (uint32_t)(GO_A >> 32)}});
+  EXPECT_TRUE(go->CanUse());
+}
