@@ -154,7 +154,6 @@ void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
 void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
 void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
 
-void MapSetupObjectLights(CMapBaseObj* object) { StandinsRecord("MapSetupObjectLights(%p)", (void*)object); }
 void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
 void MapClearDebugLines()       { StandinsRecord("MapClearDebugLines"); }
 CGxTex* MapLiquidTexture(uint32_t kind) {
@@ -165,7 +164,6 @@ CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
 void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDetailArea(%p)", (void*)area); }
 
 // ---- the records' own operations ---------------------------------------------------------------
-void CMapLight::SetupLights()       { StandinsRecord("CMapLight::SetupLights(%p)", (void*)this); }
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
 void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
@@ -209,11 +207,6 @@ bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, 
 bool MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float*) {
   StandinsRecord("MapIntersectEntityLinks(%p)", (void*)group);
   return false;
-}
-
-CMapLight* MapGlobalLight() {
-  static CMapLight s_light;
-  return &s_light;
 }
 
 bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, uint32_t flags, uint32_t subFlags,

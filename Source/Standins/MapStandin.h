@@ -74,8 +74,6 @@ bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan
                                          const NQuillan::C3Vector& end, float* dist);
 bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
                                          const NQuillan::C3Vector& end, float* dist);
-// The terrain's global light (device light 0 of map-object groups).
-CMapLight*        MapGlobalLight        ();
 // The segment against every shown map-object placement; hit polygon and map object out.
 struct SMOPoly;
 bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
@@ -132,7 +130,6 @@ void              MapReleaseDetailDoodads();
 void              MapReloadDoodadModels ();
 void              MapSetDoodadFullAlpha (int on);
 
-void              MapSetupObjectLights  (CMapBaseObj* object);
 void              MapRenderDebugLines   ();
 void              MapClearDebugLines    ();
 CGxTex*           MapLiquidTexture      (uint32_t kind);

@@ -2,6 +2,7 @@
 #include "WorldClient/MapBaseObj.h"
 
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
