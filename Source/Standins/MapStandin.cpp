@@ -165,7 +165,6 @@ void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDet
 
 // ---- the records' own operations ---------------------------------------------------------------
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
-void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
 
 void CMapDoodadDef::UpdateBounds() {

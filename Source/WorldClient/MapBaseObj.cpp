@@ -36,7 +36,7 @@ CMapEntity::CMapEntity()
 CMapDoodadDef::CMapDoodadDef()
     : doodadFlags(0), callback(nullptr), callbackData(nullptr), lastAnimFrame(0), nameOrOwner(nullptr),
       model(nullptr), owner1(0), owner2(0), uniqueId(0), ownerId(0), modelName(nullptr), ownName(nullptr),
-      ambColor(0u), dirColor(0u), lightFactor(1.0f), soundLoop(0) {
+      ambColor(0u), dirColor(0u), lightFactor(1.0f), soundLoop(0), modelMade(0) {
   type |= Type_DoodadDef;
 }
 

@@ -187,6 +187,14 @@ public:
   void                    UpdateBounds();
   // Inside a lightmapped group: the colour from the lightmap under it.
   void                    RelightFromMapObj(class CMapObjDef* def, const NQuillan::C44Matrix& mat);
+  // ---- MapDoodadDef.cpp ------------------------------------------------------------------------------
+  // With a model: world matrix = placement * parent, position, sphere, box and collision box.
+  void                    UpdateTransform(const NQuillan::C44Matrix& parent);
+  void                    GetSphere      (float sphere[4]) const;   // centre, radius
+  const NQuillan::CAaBox& GetBounds      () const { return bbox; }
+  const NQuillan::CAaBox& GetCollisionBox() const { return collisionBox; }
+  // Ambient and diffuse from the lightmap colour of the nearest of six probes of the group.
+  void                    LightFromGroup (class CMapObjDef* mapObjDef, class CMapObjDefGroup* mapObjDefGroup);
 
   uint32_t                doodadFlags;        // CMapEntity's flag bits
   NQuillan::C44Matrix     mat;                // world matrix, object to world
@@ -211,6 +219,7 @@ public:
   NQuillan::CImVector     dirColor;
   float                   lightFactor;        // share of the global light's diffuse
   uintptr_t               soundLoop;          // the looping sound's handle, 0 none
+  uint8_t                 modelMade;          // the placements made the model (not the world)
   TYLink<CMapDoodadDef>   hashLink;           // doodadDefHash's bucket
   TYLink<CMapDoodadDef>   hashListLink;       // doodadDefHash's record list
 };
