@@ -58,9 +58,6 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, 
   }
   return def;
 }
-void MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector&, float) {
-  StandinsRecord("MapSetObjectDefPlacement(%p)", (void*)def);
-}
 void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { StandinsRecord("MapPlaceMapObjDef(%p)", (void*)def); }
 void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
@@ -151,8 +148,6 @@ void MapGetDebugStats(uint32_t stats[22]) {
 }
 void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
 void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
-void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
-void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
 
 void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
 void MapClearDebugLines()       { StandinsRecord("MapClearDebugLines"); }
@@ -167,12 +162,6 @@ void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDet
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
 
-void CMapDoodadDef::UpdateBounds() {
-  StandinsRecord("CMapDoodadDef::UpdateBounds(%p)", (void*)this);
-  sphereCenter = position;
-  sphereRadius = scale;
-  bbox = NQuillan::CAaBox(position - NQuillan::C3Vector(scale), position + NQuillan::C3Vector(scale));
-}
 void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
 void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
@@ -232,9 +221,6 @@ bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDe
   return *group != nullptr;
 }
 
-void CMapDoodadDef::RelightFromMapObj(CMapObjDef* def, const NQuillan::C44Matrix&) {
-  StandinsRecord("CMapDoodadDef::RelightFromMapObj(%p, %p)", (void*)this, (void*)def);
-}
 
 // ---- the entity's map-object facts ---------------------------------------------------------------
 namespace {

@@ -98,7 +98,6 @@ CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C
                                          uint32_t extra);
 CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
-void              MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector& position, float facing);
 void              MapPlaceMapObjDef     (CMapObjDef* def, const NQuillan::C3Vector& position, float facing);
 void              MapPlaceDoodadDef     (CMapDoodadDef* def, const NQuillan::C3Vector& position, float facing);
 void              MapFreeMapObjDef      (CMapObjDef* def);
@@ -127,8 +126,6 @@ bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMO
 void              MapGetDebugStats      (uint32_t stats[22]);
 void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
 void              MapReleaseDetailDoodads();
-void              MapReloadDoodadModels ();
-void              MapSetDoodadFullAlpha (int on);
 
 void              MapRenderDebugLines   ();
 void              MapClearDebugLines    ();

@@ -183,10 +183,6 @@ public:
 
                           CMapDoodadDef();
   void                    SetupLights() override;
-  // World box and sphere from the model's bounds and the placement matrix.
-  void                    UpdateBounds();
-  // Inside a lightmapped group: the colour from the lightmap under it.
-  void                    RelightFromMapObj(class CMapObjDef* def, const NQuillan::C44Matrix& mat);
   // ---- MapDoodadDef.cpp ------------------------------------------------------------------------------
   // With a model: world matrix = placement * parent, position, sphere, box and collision box.
   void                    UpdateTransform(const NQuillan::C44Matrix& parent);

@@ -588,3 +588,38 @@ void MapSplitLightColour(CImVector colour, CImVector* diffuse, uint32_t floor, C
     ambient->b = (uint8_t)((k * colour.b + 255) / 256);
   }
 }
+
+// ---- run-time placements ---------------------------------------------------------------------------------
+namespace {
+constexpr float kSquare = 4.1666665f;
+
+float Snap(float corner) {
+  // In double, as the figures of this grid were made: a corner on the grid stays.
+  double k = std::nearbyint(((double)corner + kSquare) * 0.24 - 0.5);
+  return (float)((double)corner - k * kSquare);
+}
+}  // namespace
+
+void MapSnapObjectDef(CMapBaseObj* def, C3Vector* position, float angle) {
+  if (!def || !position)
+    return;
+  CAaBox box;
+  if (def->GetType() & CMapBaseObj::Type_MapObjDef) {
+    CMapObj* mapObj = static_cast<CMapObjDef*>(def)->mapObj;
+    if (!mapObj || !mapObj->IsLoaded())
+      return;
+    box = mapObj->GetBounds();
+  } else if (def->GetType() & CMapBaseObj::Type_DoodadDef) {
+    HMODEL model = static_cast<CMapDoodadDef*>(def)->model;
+    if (!model || !ModelGetBoundingBox(model, &box))
+      return;
+  } else {
+    return;
+  }
+  C44Matrix m;
+  m.Translate(*position);
+  m.Rotate(angle, C3Vector(0.0f, 0.0f, 1.0f), true);
+  CAaBox placed = box.TransformedBy(m);
+  position->x -= Snap(placed.min.x);
+  position->y -= Snap(placed.min.y);
+}

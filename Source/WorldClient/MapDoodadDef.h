@@ -77,3 +77,9 @@ void              MapCacheLight           (CMapCacheLightList* cache, const CMap
 void              MapSplitLightColour     (NQuillan::CImVector colour, NQuillan::CImVector* diffuse, uint32_t floor,
                                            NQuillan::CImVector* ambient, uint32_t ceiling);
 void              MapFreeLightCache       (CMapCacheLightList* cache);
+
+// ---- run-time placements --------------------------------------------------------------------------
+// Moves position so that the low x and y corner of the definition's model (or map object) box,
+// turned by angle about z and placed there, falls on the 4.1666665 grid. Nothing without a
+// loaded model or map object.
+void              MapSnapObjectDef        (CMapBaseObj* def, NQuillan::C3Vector* position, float angle);

@@ -4,6 +4,9 @@
 #include "WorldClient/MapDoodadDef.h"
 
 #include "MapObjFixture.h"
+#include "Model/Model.h"
+#include "engine/MDLFile/MDLTestSupport.h"
+#include "tools/mdlgen/MDLGen.h"
 #include "WorldClient/MapLight.h"
 #include "gx/GxApi.h"
 
@@ -228,4 +231,59 @@ TEST_F(MapDoodadDefLightTest, AGroupPlacesTheDoodadsOfItsSetsAndTheLightsOfTypeZ
   }
   while (CMapDoodadDef* d = MapDoodadDefList().Head())
     FreeDoodad(d);
+}
+
+TEST_F(MapDoodadDefLightTest, SnappingMovesTheBoxCornerOntoTheGrid) {
+  CMapObj* mapObj = Load(QmoWrite(QmoBuilding()).bytes);
+  ASSERT_NE(mapObj, nullptr);
+  CMapObjDef* def = MapMemAllocMapObjDef();
+  def->mapObj     = mapObj;
+  // The building's box starts at (-20, -20): placed at x 30 its corner stands at 10.0.
+  ASSERT_FLOAT_EQ(mapObj->GetBounds().min.x, -20.0f);
+  C3Vector position(30.0f, 20.0f + 4.1666665f * 3, 7.0f);
+  MapSnapObjectDef(def, &position, 0.0f);
+  EXPECT_NEAR(position.x, 32.5f, 1e-4f);                  // onto 12.5 = 3 x 4.1666665
+  EXPECT_NEAR(position.y, 20.0f + 4.1666665f * 3, 1e-3f);   // already on the grid
+  EXPECT_FLOAT_EQ(position.z, 7.0f);
+  def->mapObj = nullptr;
+  MapMemFreeMapObjDef(def);
+}
+
+TEST_F(MapDoodadDefLightTest, RecreatingRemakesOnlyTheModelsThePlacementsMade) {
+  MDLDATA cube;
+  ASSERT_TRUE(MDLGenBuild("cube", &cube));
+  std::vector<uint8_t> bytes = MDLTestBinary(cube);
+  ASSERT_FALSE(bytes.empty());
+  Put("World\\Tree.mdx", bytes);
+  ModelInitialize();
+  CMapDoodadDef* made = MapMemAllocDoodadDef();
+  made->modelName     = "World\\Tree.mdx";
+  made->hashListLink.Unlink();
+  MapDoodadDefList().Link(made);
+  MapCreateDoodadModel(made, 1);
+  ASSERT_NE(made->model, nullptr);
+  // The world's doodad: its model is the world's, its first word may be an owner.
+  MDLDATA other;
+  ASSERT_TRUE(MDLGenBuild("cube", &other));
+  CStatus status;
+  MODELCREATEPARAMS params;
+  params.flags            = 0x8000;
+  HMODEL         worlds   = ModelCreate("World\\Tree.mdx", &params, &status);
+  CMapDoodadDef* handed   = MapMemAllocDoodadDef();
+  handed->model           = worlds;
+  handed->nameOrOwner     = &status;
+  MapDoodadDefList().Link(handed);
+  HMODEL before = HandleDuplicate(made->model);   // kept alive: the new model is another object
+  MapRecreateDoodadModels();
+  ASSERT_NE(made->model, nullptr);
+  EXPECT_NE(made->model, before);
+  HandleClose(before);
+  EXPECT_EQ(handed->model, worlds);
+  EXPECT_EQ(g_mapLoadSynchronous, 1);   // the fixture's, restored
+  for (CMapDoodadDef* d : {made, handed}) {
+    HandleClose(d->model);
+    d->model = nullptr;
+    MapMemFreeDoodadDef(d);
+  }
+  ModelDestroy();
 }
