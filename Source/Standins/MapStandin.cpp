@@ -58,10 +58,6 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, 
   }
   return def;
 }
-void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { StandinsRecord("MapPlaceMapObjDef(%p)", (void*)def); }
-void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
-  StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
-}
 void MapFreeMapObjDef(CMapObjDef* def) {
   StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount);
   if (def->refCount || def == g_mapStandin.createMapObjDef)

@@ -98,8 +98,6 @@ CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C
                                          uint32_t extra);
 CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
-void              MapPlaceMapObjDef     (CMapObjDef* def, const NQuillan::C3Vector& position, float facing);
-void              MapPlaceDoodadDef     (CMapDoodadDef* def, const NQuillan::C3Vector& position, float facing);
 void              MapFreeMapObjDef      (CMapObjDef* def);
 void              MapFreeDoodadDef      (CMapDoodadDef* def);
 void              MapLinkObject         (CMapBaseObj* object);
