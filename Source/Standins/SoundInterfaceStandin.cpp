@@ -60,3 +60,12 @@ void SoundInterfaceStandinSetLooping(int32_t id, bool looping) {
   else
     Looping().erase(id);
 }
+
+uint32_t SoundInterfaceDoodadStartLoop(uint32_t soundId, const NQuillan::C3Vector&) {
+  StandinsRecord("SoundInterfaceDoodadStartLoop(%u)", soundId);
+  return soundId ? (soundId << 16) | 1 : 0;
+}
+void SoundInterfaceDoodadStopLoop(uint32_t handle) { StandinsRecord("SoundInterfaceDoodadStopLoop(0x%X)", handle); }
+void SoundInterfaceDoodadPlayOnce(uint32_t soundId, const NQuillan::C3Vector& position) {
+  StandinsRecord("SoundInterfaceDoodadPlayOnce(%u, %g)", soundId, position.z);
+}

@@ -36,3 +36,11 @@ void   SoundInterfacePlaySound          (int32_t soundEntryId, const NQuillan::C
                                          float volume);
 // The stand-in's sound entries that loop (every other id exists and plays once).
 void   SoundInterfaceStandinSetLooping  (int32_t soundEntryId, bool looping);
+
+// ---- doodad sounds ----------------------------------------------------------------------------------
+// A looping sound at a world position: a handle (entry in the high 16 bits, slot in the low), 0
+// for id 0. Stopping handle 0 does nothing.
+uint32_t SoundInterfaceDoodadStartLoop (uint32_t soundId, const NQuillan::C3Vector& position);
+void     SoundInterfaceDoodadStopLoop  (uint32_t handle);
+// Once, 2 units above the position; nothing for id 0.
+void     SoundInterfaceDoodadPlayOnce  (uint32_t soundId, const NQuillan::C3Vector& position);

@@ -4,6 +4,8 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapChunk.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -86,6 +88,8 @@ void CMap::Initialize() {
   CMapArea::Initialize();
   CMapObj::ResetStatics();
   MapMemInitialize();
+  MapChunkInitialize();
+  MapLightInitialize();
   std::memset(areaTable, 0, sizeof(areaTable));
   for (SMAreaInfo& info : areaInfo) {
     info.flags       = 0;
@@ -115,6 +119,9 @@ void CMap::Shutdown() {
   MapFreeTable();
   CMapObj::Purge();
   CMapArea::Shutdown();
+  MapChunkShutdown();
+  MapFreeGlobalLight();
+  MapLightShutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   ReleaseShaders();

@@ -1,6 +1,8 @@
 // The map record pools.
 #include "WorldClient/MapMem.h"
 
+#include "Standins/SoundInterfaceStandin.h"
+
 #include "WorldClient/MapObjInt.h"
 #include "WorldClient/WorldInt.h"
 #include "YMem.h"
@@ -210,9 +212,14 @@ void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
   WORLD_ASSERT(doodadDef, "doodadDef");
   if (!doodadDef)
     return;
+  if (doodadDef->soundLoop)
+    SoundInterfaceDoodadStopLoop((uint32_t)doodadDef->soundLoop);
+  doodadDef->soundLoop = 0;
   WORLD_ASSERT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
   WORLD_ASSERT(doodadDef->model == nullptr, "doodadDef->model == 0");
   doodadDef->sceneLink.Unlink();
+  doodadDef->hashLink.Unlink();   // leaves doodadDefHash
+  doodadDef->hashListLink.Unlink();
   FreeBaseObj(s_doodadDefs, doodadDef, MapMem_DoodadDefs);
 }
 
@@ -314,6 +321,8 @@ void MapMemFreeMapObjDef(CMapObjDef* mapObjDef) {
   WORLD_ASSERT(mapObjDef->parentLinkList.Head() == nullptr, "mapObjDef->parentLinkList.Head() == 0");
   WORLD_ASSERT(mapObjDef->groupLinkList.Head() == nullptr, "mapObjDef->groupLinkList.Head() == 0");
   mapObjDef->sceneLink.Unlink();
+  mapObjDef->uniqueLink.Unlink();   // leaves mapObjDefHash
+  mapObjDef->areaLink.Unlink();
   FreeBaseObj(s_mapObjDefs, mapObjDef, MapMem_MapObjDefs);
 }
 

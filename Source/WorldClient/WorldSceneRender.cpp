@@ -13,6 +13,7 @@
 #include "Model/ModelPrivate.h"
 #include "Standins/ShadowStandin.h"
 #include "Standins/WorldFrameStandin.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
