@@ -17,6 +17,7 @@
 #include "Standins/ShadowStandin.h"
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldCommands.h"
 #include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
@@ -71,7 +72,7 @@ int         CWorld::simpleDoodads;
 uint32_t    CWorld::shadowLevel = 1;
 uint32_t    CWorld::alphaLevel = 1;
 CGxTex*     CWorld::whiteTexture;
-void*       CWorld::waterParticulates;
+CWaterParticulates* CWorld::waterParticulates;
 CMapBaseObj* CWorld::litObject;
 
 namespace {
@@ -237,7 +238,7 @@ void CWorld::Initialize() {
   nearBox = farBox = CAaBox();
   maxLod    = 3;
   lodLimit2 = 2;
-  waterParticulates = MapWaterParticulatesCreate("Textures\\WaterPoop02.pxp", 1.0f / 36.0f, 30.0f);
+  waterParticulates = new CWaterParticulates(1.0f / 36.0f, 30.0f, "Textures\\WaterPoop02.pxp");
   ModelSetProject2dCallback(ProjectTextureCallback);
   AnimSetGroundCallback(GroundHeightCallback, 20.0f);
   CParticleEmitter2::s_groundQuery      = GroundHeightCallback;
@@ -252,8 +253,7 @@ void CWorld::Shutdown() {
   if (whiteTexture)
     GxTexDestroy(whiteTexture);
   whiteTexture = nullptr;
-  if (waterParticulates)
-    MapWaterParticulatesDestroy(waterParticulates);
+  delete waterParticulates;
   waterParticulates   = nullptr;
   ModelSetProject2dCallback(nullptr);
   // The device's pools go with the device: the next start sizes them again.
@@ -355,7 +355,7 @@ void CWorld::Update() {
   UpdateDayNight(0, nullptr);
   fogEnd = DayNightGetInfo()->fog.end;
   if ((renderFlags & WRF_PARTICULATES) && GetCameraLiquid() != WORLD_LIQUID_NONE && waterParticulates)
-    MapWaterParticulatesUpdate(waterParticulates);
+    waterParticulates->Update(frameSeconds);
   ActivityPop(ACTIVITY_WORLD);
 }
 
@@ -387,7 +387,7 @@ void CWorld::SetFogState() {
 }
 
 namespace {
-void DrawParticulates(void* particulates, void*) { MapWaterParticulatesRender(particulates); }
+void DrawParticulates(void* particulates, void*) { static_cast<CWaterParticulates*>(particulates)->Render(); }
 }  // namespace
 
 void CWorld::Render() {
