@@ -4,6 +4,7 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapRender.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -102,7 +103,7 @@ void CMap::Initialize() {
   litObject       = nullptr;
   s_enableTerrainShader = s_enableSpecularTerrain = false;
   LoadShaders();
-  gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, nullptr, nullptr);
+  gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, MapLowDetailFill, nullptr);
   WORLD_ASSERT(gxBufDynLowDetail, "gxBufDynLowDetail");
 }
 
@@ -118,6 +119,7 @@ void CMap::Shutdown() {
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   ReleaseShaders();
+  CMap::DebugClear();
   if (gxBufDynLowDetail)
     GxBufDestroy(&gxBufDynLowDetail);
   gxBufDynLowDetail = nullptr;

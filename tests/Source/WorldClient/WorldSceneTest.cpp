@@ -1,3 +1,5 @@
+#include "Quillan/CFacet.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/WorldScene.h"
 #include "Model/ModelPrivate.h"
 #include "WorldClient/MapLoad.h"
@@ -345,11 +347,23 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   CWorld::fogEnd     = 100.0f;
   SkyInitialize();
   journal.Clear();
+  CMap::DebugAddTriangle(NQuillan::CFacet(1.0f), nullptr, NQuillan::CImVector(0xFF00FF00u));
+  device->drawn.clear();
 
   CWorld::Render();
   SkyShutdown();
-  const char* order[] = {"MapRenderSkyDome", "MapRenderLowDetailArea", "CMapChunk::Render(", "CChunkLiquid::Render",
-                         "entity 9 pass 1", "MapRenderDebugLines"};
+  // On the device: the sky dome at the far plane first, the low-detail area, the debug triangle last.
+  ASSERT_GE(device->drawn.size(), 3u);
+  EXPECT_EQ(device->drawn.front().minZ, 1.0f);
+  EXPECT_EQ(device->drawn.front().maxZ, 1.0f);
+  size_t lowDetail = 0;
+  for (const DrawRecord& d : device->drawn)
+    lowDetail += d.buffer && d.count == 3072;
+  EXPECT_EQ(lowDetail, 1u);
+  EXPECT_EQ(device->drawn.back().count, 3u);
+  EXPECT_EQ(device->drawn.back().depthTest, 0);
+  EXPECT_EQ(CMap::DebugVertexCount(), 0u);
+  const char* order[] = {"CMapChunk::Render(", "CChunkLiquid::Render", "entity 9 pass 1"};
   int previous = -1;
   for (const char* step : order) {
     int at = journal.First(step);
