@@ -277,6 +277,8 @@ void ModelSeeds() {
          Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     Seed("ModelCollisionFuzz", (std::string(name) + ".img").c_str(),
          Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
+    Seed("DetailDoodadFuzz", (std::string(name) + ".img").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     // The animation reads the image after the magic, behind a byte of creation flags.
     for (uint8_t flags : {0, 0x7}) {
       Bytes anim{flags};

@@ -5,6 +5,7 @@
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapRender.h"
+#include "WorldClient/DetailDoodad.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -103,6 +104,7 @@ void CMap::Initialize() {
   litObject       = nullptr;
   s_enableTerrainShader = s_enableSpecularTerrain = false;
   LoadShaders();
+  DetailDoodadInitialize();
   gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, MapLowDetailFill, nullptr);
   WORLD_ASSERT(gxBufDynLowDetail, "gxBufDynLowDetail");
 }
@@ -118,6 +120,7 @@ void CMap::Shutdown() {
   CMapArea::Shutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
+  DetailDoodadDestroy();
   ReleaseShaders();
   CMap::DebugClear();
   if (gxBufDynLowDetail)
