@@ -118,13 +118,17 @@ bool MapPointInTriangle(const C3Vector& p, const C3Vector& a, const C3Vector& b,
     i1 = 0, i2 = 1, factor = nc;
   const C3Vector* v[3] = {&a, &b, &c};
   auto            at   = [](const C3Vector& q, int i) { return i == 0 ? q.x : i == 1 ? q.y : q.z; };
+  // The terrain's planes face up over counter-clockwise triangles, which puts their inside on the
+  // positive side of every edge; a triangle of the other winding has it on the negative side.
+  // Either way the point is inside when no edge has it beyond the tolerance on the outer side.
+  float lo = 0.0f, hi = 0.0f;
   for (int e = 0; e < 3; ++e) {
     const C3Vector& t = *v[e];
     const C3Vector& n = *v[(e + 1) % 3];
     float value = factor * ((at(n, i1) - at(t, i1)) * (at(p, i2) - at(n, i2)) -
                             (at(n, i2) - at(t, i2)) * (at(p, i1) - at(n, i1)));
-    if (value > MAP_TRIANGLE_EPSILON)
-      return false;
+    lo = e ? std::fmin(lo, value) : value;
+    hi = e ? std::fmax(hi, value) : value;
   }
-  return true;
+  return hi <= MAP_TRIANGLE_EPSILON || lo >= -MAP_TRIANGLE_EPSILON;
 }

@@ -28,7 +28,7 @@ bool              MapWalkSquares        (const NQuillan::C3Vector& p0, const NQu
 
 // ---- triangles -------------------------------------------------------------------------------------
 // Whether a point on the plane lies inside the triangle (a .. c), with the plane's largest normal
-// component choosing the projection and an edge tolerance of 0.019444443.
+// component choosing the projection and an edge tolerance of 0.019444443, in either winding.
 bool              MapPointInTriangle    (const NQuillan::C3Vector& p, const NQuillan::C3Vector& a,
                                          const NQuillan::C3Vector& b, const NQuillan::C3Vector& c,
                                          const NQuillan::C4Plane& plane);

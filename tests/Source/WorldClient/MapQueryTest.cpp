@@ -120,7 +120,7 @@ TEST(MapQueryTest, WalksStopAtTheFirstSquareOffTheMap) {
 }
 
 TEST(MapQueryTest, PointInTriangleProjectsOnTheLargestNormalComponent) {
-  // Each triangle is wound so that the edge values of its inside stay at or below zero.
+  // Both windings of each triangle: the inside is the inside whichever way its edges run.
   struct Row {
     C3Vector a, b, c;
     C4Plane  plane;
@@ -139,6 +139,7 @@ TEST(MapQueryTest, PointInTriangleProjectsOnTheLargestNormalComponent) {
   for (size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
     EXPECT_EQ(MapPointInTriangle(r.p, r.a, r.b, r.c, r.plane), r.inside) << "row " << i;
+    EXPECT_EQ(MapPointInTriangle(r.p, r.c, r.b, r.a, r.plane), r.inside) << "row " << i << " reversed";
   }
 }
 
