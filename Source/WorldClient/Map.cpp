@@ -4,6 +4,7 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -86,6 +87,7 @@ void CMap::Initialize() {
   CMapArea::Initialize();
   CMapObj::ResetStatics();
   MapMemInitialize();
+  MapChunkInitialize();
   std::memset(areaTable, 0, sizeof(areaTable));
   for (SMAreaInfo& info : areaInfo) {
     info.flags       = 0;
@@ -115,6 +117,7 @@ void CMap::Shutdown() {
   MapFreeTable();
   CMapObj::Purge();
   CMapArea::Shutdown();
+  MapChunkShutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   ReleaseShaders();
