@@ -589,6 +589,11 @@ void MapSeeds() {
   MapGenFile  big    = MapGenWriteTable(sample);
   std::string hill   = "area." + std::to_string(31 * 64 + 31);
   Seed("MapAreaFuzz", "hill", Bytes(big.bytes.begin() + big.at[hill], big.bytes.begin() + big.at[hill + ".end"]));
+  for (uint32_t c : {0u, 8u * 16 + 7, 4u * 16 + 12}) {
+    std::string chunk = hill + ".chunk." + std::to_string(c);
+    Seed("MapChunkFuzz", ("chunk" + std::to_string(c)).c_str(),
+         Bytes(big.bytes.begin() + big.at[chunk], big.bytes.begin() + big.at[chunk + ".end"]));
+  }
   MapGenLowDetail low;
   low.areas[7].fill(12);
   low.areas[4095].fill(-3);

@@ -157,7 +157,6 @@ void CMapLight::SetupLights()       { StandinsRecord("CMapLight::SetupLights(%p)
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
 void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
-void CMapChunk::SetupLights()       { StandinsRecord("CMapChunk::SetupLights(%p)", (void*)this); }
 
 void CMapDoodadDef::UpdateBounds() {
   StandinsRecord("CMapDoodadDef::UpdateBounds(%p)", (void*)this);

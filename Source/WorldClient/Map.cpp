@@ -6,6 +6,7 @@
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapRender.h"
 #include "WorldClient/DetailDoodad.h"
+#include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -88,6 +89,7 @@ void CMap::Initialize() {
   CMapArea::Initialize();
   CMapObj::ResetStatics();
   MapMemInitialize();
+  MapChunkInitialize();
   std::memset(areaTable, 0, sizeof(areaTable));
   for (SMAreaInfo& info : areaInfo) {
     info.flags       = 0;
@@ -118,6 +120,7 @@ void CMap::Shutdown() {
   MapFreeTable();
   CMapObj::Purge();
   CMapArea::Shutdown();
+  MapChunkShutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   DetailDoodadDestroy();

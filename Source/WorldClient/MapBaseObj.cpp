@@ -35,7 +35,8 @@ CMapEntity::CMapEntity()
 
 CMapDoodadDef::CMapDoodadDef()
     : doodadFlags(0), callback(nullptr), callbackData(nullptr), lastAnimFrame(0), nameOrOwner(nullptr),
-      model(nullptr), owner1(0), owner2(0) {
+      model(nullptr), owner1(0), owner2(0), uniqueId(0), ownerId(0), modelName(nullptr), ownName(nullptr),
+      ambColor(0u), dirColor(0u), lightFactor(1.0f), soundLoop(0) {
   type |= Type_DoodadDef;
 }
 
@@ -49,8 +50,11 @@ CMapObjDefGroup* CMapObjDef::FindGroup(uint32_t groupIndex) const {
 }
 
 CMapChunk::CMapChunk()
-    : holeMask(0), detailDoodadInst(nullptr), shadowTexture(nullptr), shadowGxTexture(nullptr), nLayers(0),
-      layers{}, liquids{}, gxBuf(nullptr), shaderTexture(nullptr), shaderGxTexture(nullptr), asyncObject(nullptr) {
+    : index(0), holeMask(0), lod(-1), cachedLod(-1), detailDoodadInst(nullptr), neighbours{}, liquids{}, indexX(0),
+      indexY(0), cellX(0), cellY(0), chunkX(0), chunkY(0), age(0.0f), bLoaded(0), nLayers(0), layers{},
+      shadowTexture(nullptr), shadowGxTexture(nullptr), shadowMap(nullptr), shadowSize(0), gxBuf(nullptr),
+      shaderTexture(nullptr), shaderGxTexture(nullptr), asyncObject(nullptr), fileOffset(0), fileSize(0), areaId(0),
+      dominantLayers{}, noClutter{}, normals{}, vertices{}, shadowBits{} {
   type |= Type_Chunk;
 }
 

@@ -9,7 +9,9 @@
 #include "Base/Handle.h"
 #include "Quillan/C3Vector.h"
 #include "Quillan/C44Matrix.h"
+#include "Quillan/C4Plane.h"
 #include "Quillan/C4Quaternion.h"
+#include "Quillan/CRandom.h"
 #include "Quillan/CAaBox.h"
 #include "Quillan/CImVector.h"
 #include "WorldClient/CWFrustum.h"
@@ -158,6 +160,9 @@ typedef void (*DOODADCALLBACK)(void* data, const NQuillan::C44Matrix& placement)
 
 class CMapDoodadDef : public CMapBaseObj {
 public:
+  // Bits of flags (the base's halfword).
+  enum : uint16_t { Flag_LitByGroup = 0x08, Flag_LitOutdoors = 0x10, Flag_ModelBounds = 0x200 };
+
                           CMapDoodadDef();
   void                    SetupLights() override;
   // World box and sphere from the model's bounds and the placement matrix.
@@ -166,7 +171,7 @@ public:
   void                    RelightFromMapObj(class CMapObjDef* def, const NQuillan::C44Matrix& mat);
 
   uint32_t                doodadFlags;        // CMapEntity's flag bits
-  NQuillan::C44Matrix     mat;                // placement, object to world
+  NQuillan::C44Matrix     mat;                // world matrix, object to world
   NQuillan::C44Matrix     invMat;
   DOODADCALLBACK          callback;
   void*                   callbackData;
@@ -177,6 +182,19 @@ public:
   uint32_t                owner2;
   CMapCacheLightList      cacheLights;
   TYLink<CMapDoodadDef>   sceneLink;
+  // ---- the placement (MapDoodadDef.cpp) -------------------------------------------------------------
+  int32_t                 uniqueId;
+  uint32_t                ownerId;            // map-object doodads: the placement's unique id + 1
+  NQuillan::C44Matrix     placementMat;       // inside its parent; identity without one
+  NQuillan::CAaBox        collisionBox;       // world space
+  const char*             modelName;          // in the map's name blocks, or ownName
+  char*                   ownName;            // run-time doodads' copy, freed with the definition
+  NQuillan::CImVector     ambColor;
+  NQuillan::CImVector     dirColor;
+  float                   lightFactor;        // share of the global light's diffuse
+  uintptr_t               soundLoop;          // the looping sound's handle, 0 none
+  TYLink<CMapDoodadDef>   hashLink;           // doodadDefHash's bucket
+  TYLink<CMapDoodadDef>   hashListLink;       // doodadDefHash's record list
 };
 
 // ---- map-object placements (MapObjDef.cpp) ----------------------------------------------------
@@ -238,6 +256,7 @@ public:
 
 // ---- terrain chunks, their layers, texel buffers, liquids and sound emitters -------------------------
 class CMapChunk;
+struct SMEntryInfo;
 class CGxBuf;
 class CGxTex;
 struct CAsyncObject;
@@ -263,13 +282,26 @@ public:
   CMapChunk*              chunk;
 };
 
-// A sound emitter record of a chunk: the file record's 19 values widened to 32 bits.
+// A sound emitter record of a chunk: the file record's 19 values widened, in the order of the
+// record's 8 words, its 16-bit words at 0x20 .. 0x24 and 0x28 .. 0x2E, its two bytes, and its
+// 16-bit words at 0x30 and 0x32. The first is pointer-sized: the created handler may put a
+// handle of its own there, which the freed handler gets back.
 class CMapSoundEmitter {
 public:
-  uint32_t                values[19];
+  uintptr_t               first;
+  uint32_t                values[18];       // the 2nd to 19th values
   TYLink<CMapSoundEmitter> chunkLink;       // the chunk's list, or the pool's free list
 };
 typedef TYList<CMapSoundEmitter, &CMapSoundEmitter::chunkLink> CMapSoundEmitterList;
+
+// One liquid of a chunk, copied field by field from its 804-byte block.
+struct SChunkLiquidVert {
+  uint8_t                 bytes[4];         // depth, or texture coordinates: by the liquid's family
+  float                   height;
+};
+struct SChunkLiquidFlow {
+  float                   values[10];       // kept as the file has them
+};
 
 class CChunkLiquid {
 public:
@@ -282,36 +314,83 @@ public:
   CMapChunk*              chunk;
   float                   minLevel;
   float                   maxLevel;
+  SChunkLiquidVert        verts[9 * 9];
+  uint8_t                 tiles[8 * 8];     // low nibble: the tile's liquid type
+  uint32_t                nFlows;
+  SChunkLiquidFlow        flows[2];
   TYLink<CChunkLiquid>    sceneLink;
 };
 
 class CMapChunk : public CMapBaseObj {
 public:
+  enum : uint16_t { Flag_HeaderBit1 = 0x100 };   // the record header's flag bit 1, kept
+  enum { Neighbour_RowBack, Neighbour_ColumnOn, Neighbour_RowOn, Neighbour_ColumnBack, Neighbours };
+
                           CMapChunk();
   // Asserts that nothing is attached: "detailDoodadInst==0" .. "liquids[i]==0".
                           ~CMapChunk();
+  // Device light 0 the global light, 1 .. 7 the lights of lightLinkList in order, the rest off.
   void                    SetupLights() override;
   void                    Render();                 // with the current world transform and lights
   void                    CreateDetailDoodads();    // when absent
   void                    RenderDetailDoodads();
   void                    AddOccluder();            // its silhouette to the scene's horizon
 
-  uint16_t                holeMask;           // 0xFFFF: all holes
+  // ---- MapChunk.cpp --------------------------------------------------------------------------------
+  // Sets the column and row within the area, the index and the global chunk and cell columns and
+  // rows from the area's first global chunk column and row; the caller does this before Load.
+  void                    SetIndex(uint32_t areaChunkX, uint32_t areaChunkY, uint32_t x, uint32_t y);
+  // Reads the record of the 'MCIN' entry: at once while the load flag is set, else through the
+  // reader with one of 16 pooled buffers, or waiting for one.
+  void                    Load(SMEntryInfo* chunkInfo);
+  // Parses a record that starts with its 'MCNK' header and publishes the chunk in its area.
+  // A malformed record is reported (fatal) and, when the report returns, leaves the chunk unloaded.
+  bool                    Parse(const uint8_t* data, uint32_t size);
+  // Base flag 0x01 on the chunk, its doodads and its entities.
+  void                    MarkLightsDirty();
+  // Links every light of the light pool whose box meets the chunk's (closed on all axes).
+  void                    LinkLights();
+
+  uint32_t                index;              // row * 16 + column within the area
+  uint16_t                holeMask;           // bit (row / 2) * 4 + column / 2; 0xFFFF: all holes
+  int32_t                 lod;                // chosen each frame; -1 after a load
+  int32_t                 cachedLod;          // the buffer was last filled for it; -1 after a load
   void*                   detailDoodadInst;   // the detail-doodad set, may be absent
-  void*                   shadowTexture;
-  void*                   shadowGxTexture;
-  uint32_t                nLayers;
-  CChunkLayer*            layers[4];
-  CChunkLiquid*           liquids[4];
+  CMapChunk*              neighbours[Neighbours];
   CMapChildLinkList       doodadDefLinkList;
   CMapChildLinkList       mapObjDefLinkList;
   CMapChildLinkList       entityLinkList;
   CMapChildLinkList       lightLinkList;
   CMapSoundEmitterList    soundEmitterList;
+  CChunkLiquid*           liquids[4];
+  uint32_t                indexX;             // column within the area
+  uint32_t                indexY;             // row within the area
+  uint32_t                cellX;              // global cell column of its first cell, 8 * chunkX
+  uint32_t                cellY;
+  uint32_t                chunkX;             // global chunk column 0 .. 1023
+  uint32_t                chunkY;
+  float                   age;                // seconds since last in view
+  uint32_t                bLoaded;
+  uint32_t                nLayers;
+  CChunkLayer*            layers[4];
+  CChunkTex*              shadowTexture;      // shadow texels until the upload
+  CGxTex*                 shadowGxTexture;
+  const uint8_t*          shadowMap;          // in the read buffer, valid during a parse or re-read
+  uint32_t                shadowSize;
   CGxBuf*                 gxBuf;
   CChunkTex*              shaderTexture;
   CGxTex*                 shaderGxTexture;
   CAsyncObject*           asyncObject;        // the pending read
+  uint32_t                fileOffset;         // of the record, from 'MCIN'
+  uint32_t                fileSize;
+  NQuillan::CRandom       rnd;                // seeded row * 65536 + column, for ground clutter
+  uint32_t                areaId;
+  uint8_t                 dominantLayers[16]; // 8 rows of 16 bits: cell j in bits 2j, 2j + 1
+  uint8_t                 noClutter[8];       // 8 rows: bit j, no clutter on cell j
+  NQuillan::C3Vector      normals[145];
+  NQuillan::C3Vector      vertices[145];      // relative to origin
+  NQuillan::C4Plane       planes[256];        // 4 per cell, relative to origin
+  uint32_t                shadowBits[32];     // shadow texel (2r, 2c) in bit c of word r
   TYLink<CMapChunk>       sceneLink;          // a bucket, the visible or the occluder list
 };
 

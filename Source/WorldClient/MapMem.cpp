@@ -213,6 +213,8 @@ void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
   WORLD_ASSERT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
   WORLD_ASSERT(doodadDef->model == nullptr, "doodadDef->model == 0");
   doodadDef->sceneLink.Unlink();
+  doodadDef->hashLink.Unlink();   // leaves doodadDefHash
+  doodadDef->hashListLink.Unlink();
   FreeBaseObj(s_doodadDefs, doodadDef, MapMem_DoodadDefs);
 }
 
@@ -314,6 +316,8 @@ void MapMemFreeMapObjDef(CMapObjDef* mapObjDef) {
   WORLD_ASSERT(mapObjDef->parentLinkList.Head() == nullptr, "mapObjDef->parentLinkList.Head() == 0");
   WORLD_ASSERT(mapObjDef->groupLinkList.Head() == nullptr, "mapObjDef->groupLinkList.Head() == 0");
   mapObjDef->sceneLink.Unlink();
+  mapObjDef->uniqueLink.Unlink();   // leaves mapObjDefHash
+  mapObjDef->areaLink.Unlink();
   FreeBaseObj(s_mapObjDefs, mapObjDef, MapMem_MapObjDefs);
 }
 

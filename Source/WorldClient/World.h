@@ -155,6 +155,8 @@ public:
                                                 uint32_t flags);
   static HMODEL           GetDoodadModel       (CMapBaseObj* entity);
   static void             SetDoodadCallback    (CMapBaseObj* doodad, DOODADCALLBACK callback, void* data);
+  // The terrain chunks' sound emitter handlers (MapChunk.h); both null by default.
+  static void             SetSoundEmitterCallbacks(void (*created)(CMapSoundEmitter* emitter), void (*freed)(uintptr_t first));
   // mat: a 3 x 4 placement given as a 4 x 4 whose fourth row is the position.
   static void             MoveObject           (CMapBaseObj* baseObj, const NQuillan::C44Matrix& mat,
                                                 const NQuillan::CAaBox& localBox);

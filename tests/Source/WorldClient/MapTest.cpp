@@ -183,7 +183,7 @@ TEST_F(MapTest, TextureMemoryFollowsTheSettings) {
   area->chunkTable[0]           = chunks[0];
   area->chunkTable[255]         = chunks[1];
   int shadow                    = 0;
-  chunks[0]->shadowGxTexture    = &shadow;
+  chunks[0]->shadowGxTexture    = reinterpret_cast<CGxTex*>(&shadow);
   // Two layers with alpha maps and one without.
   for (uint32_t i = 0; i < 3; ++i) {
     CChunkLayer* layer = MapMemAllocChunkLayer();
