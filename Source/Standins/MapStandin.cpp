@@ -141,7 +141,6 @@ void MapGetDebugStats(uint32_t stats[22]) {
     stats[i] = g_mapStandin.debugStats[i];
 }
 void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
-void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
 void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
 void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
 
@@ -167,13 +166,6 @@ void CMapDoodadDef::UpdateBounds() {
 void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
 void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
-void CMapChunk::CreateDetailDoodads() {
-  StandinsRecord("CMapChunk::CreateDetailDoodads(%p)", (void*)this);
-  static int s_detail;
-  if (g_mapStandin.chunkHasDetailDoodads)
-    detailDoodadInst = &s_detail;
-}
-void CMapChunk::RenderDetailDoodads() { StandinsRecord("CMapChunk::RenderDetailDoodads(%p)", (void*)this); }
 void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
 void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
 

@@ -48,7 +48,6 @@ struct MapStandinAnswers {
   CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
   CMapDoodadDef*      createDoodadDef     = nullptr;
   CGxPixelShader*     waterShader         = nullptr;
-  bool                chunkHasDetailDoodads = true;
   bool                doodadLinkHit       = false;   // the group instance's doodad test
   float               doodadLinkFraction  = 1.0f;
   uint32_t            groundMaterial      = 0;       // 0: no chunk
@@ -119,7 +118,6 @@ bool              MapQueryPoint         (const NQuillan::CAaBox& box, uint32_t f
 bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMOFogSetting fogs[2], float* strength);
 void              MapGetDebugStats      (uint32_t stats[22]);
 void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
-void              MapReleaseDetailDoodads();
 void              MapReloadDoodadModels ();
 void              MapSetDoodadFullAlpha (int on);
 

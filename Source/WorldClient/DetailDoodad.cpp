@@ -8,6 +8,8 @@
 #include "Quillan/C44Matrix.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/Map.h"
+#include "WorldClient/MapArea.h"
+#include "WorldClient/MapBaseObj.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "YFile2.h"
@@ -16,6 +18,7 @@
 #include "gx/CGxMatrixStack.h"
 #include "gx/GxApi.h"
 
+#include <cmath>
 #include <cstring>
 
 using NQuillan::C2Vector;
@@ -501,4 +504,116 @@ CGxTex*            DetailDoodadAlphaRamp() { return s_alphaRamp; }
 void DetailDoodadBufferCounts(uint32_t* created, uint32_t* destroyed) {
   *created   = g_gxBufCreateCount;
   *destroyed = g_gxBufDestroyCount;
+}
+
+// ---- placement on a chunk ------------------------------------------------------------------------------------------
+namespace {
+
+constexpr float SQUARE      = 4.1666665f;      // 25/6
+constexpr float HALF_SQUARE = 2.0833333f;
+constexpr float SHADOW_CELL = 0.96f;           // shadow cells per unit: 32 over 100/3
+
+int32_t FloorIndex(float value) { return (int32_t)std::lrint((double)value - 0.5); }
+
+// The ground effect of square (row, column), or null: masked, a hole, a dominant layer the chunk
+// does not have, or an effect id past the table.
+const GroundEffectTextureRec* SquareEffect(const CMapChunk* chunk, uint32_t row, uint32_t column) {
+  if (chunk->noClutter[row] >> column & 1)
+    return nullptr;
+  if (chunk->holeMask >> ((row / 2) * 4 + column / 2) & 1)
+    return nullptr;
+  uint32_t word  = chunk->dominantLayers[2 * row] | (uint32_t)chunk->dominantLayers[2 * row + 1] << 8;
+  uint32_t layer = word >> (2 * column) & 3;
+  if (layer >= chunk->nLayers || !chunk->layers[layer])
+    return nullptr;
+  uint16_t id = chunk->layers[layer]->effectId;
+  if (id == 0xFFFF)
+    return nullptr;
+  return g_groundEffectTextureDB.GetRecord(id);
+}
+
+bool InShadow(const CMapChunk* chunk, float rowUnits, float columnUnits) {
+  uint32_t r = (uint32_t)FloorIndex(rowUnits * SHADOW_CELL) & 31;
+  uint32_t c = (uint32_t)FloorIndex(columnUnits * SHADOW_CELL) & 31;
+  return chunk->shadowBits[r] >> c & 1;
+}
+
+void Place(CMapChunk* chunk, CDetailDoodadInst* inst, int32_t kind, uint32_t row, uint32_t column, float u, float w,
+           bool shadowed) {
+  uint32_t       t     = 2 * (u + w > SQUARE) + (u < w);
+  const C4Plane& plane = chunk->planes[(row * 8 + column) * 4 + t];
+  float x = -(row * SQUARE + u), y = -(column * SQUARE + w);
+  float z = plane.normal.z != 0.0f ? -(plane.normal.x * x + plane.normal.y * y + plane.d) / plane.normal.z : 0.0f;
+  inst->AddDoodad((uint32_t)kind, C3Vector(x, y, z), shadowed, plane);
+}
+
+void PlaceRandom(CMapChunk* chunk, CDetailDoodadInst* inst, uint32_t density) {
+  uint8_t squares[128][2];
+  density = density < 1 ? 1 : density > 128 ? 128 : density;
+  for (uint32_t i = 0; i < density; ++i) {
+    squares[i][1] = (uint8_t)(chunk->rnd.Next() & 7);
+    squares[i][0] = (uint8_t)(chunk->rnd.Next() & 7);
+  }
+  for (uint32_t i = 0; i < density; ++i) {
+    uint32_t row = squares[i][0], column = squares[i][1];
+    const GroundEffectTextureRec* effect = SquareEffect(chunk, row, column);
+    if (!effect)
+      continue;
+    uint32_t n = effect->m_Density > 0 ? (uint32_t)effect->m_Density : 8;
+    for (uint32_t k = 0; k < n; ++k) {
+      float s1 = NQuillan::CRandom::SignedFromBits(chunk->rnd.Next());
+      float s2 = NQuillan::CRandom::SignedFromBits(chunk->rnd.Next());
+      int32_t kind = effect->m_Doodad[(i + k) % 4];
+      if (kind == -1)
+        continue;
+      float w = s1 * HALF_SQUARE + HALF_SQUARE, u = s2 * HALF_SQUARE + HALF_SQUARE;
+      Place(chunk, inst, kind, row, column, u, w, InShadow(chunk, row * SQUARE + u, column * SQUARE + w));
+    }
+  }
+}
+
+void PlaceDebug(CMapChunk* chunk, CDetailDoodadInst* inst) {
+  for (uint32_t row = 0; row < 8; ++row)
+    for (uint32_t column = 0; column < 8; ++column) {
+      const GroundEffectTextureRec* effect = SquareEffect(chunk, row, column);
+      if (effect && effect->m_Doodad[0] != -1)
+        Place(chunk, inst, effect->m_Doodad[0], row, column, HALF_SQUARE, HALF_SQUARE, false);
+    }
+}
+
+bool s_placementDebug;
+
+}  // namespace
+
+void DetailDoodadSetDebug(bool on) { s_placementDebug = on; }
+
+void CMapChunk::CreateDetailDoodads() {
+  if (!nLayers || detailDoodadInst)
+    return;
+  CDetailDoodadInst* inst = DetailDoodadCreateInst();
+  WORLD_ASSERT(inst, "inst");
+  if (!inst)
+    return;
+  detailDoodadInst = inst;
+  if (s_placementDebug)
+    PlaceDebug(this, inst);
+  else
+    PlaceRandom(this, inst, CWorld::detailDoodadDensity);
+}
+
+void CMapChunk::RenderDetailDoodads() {
+  if (detailDoodadInst)
+    static_cast<CDetailDoodadInst*>(detailDoodadInst)->Render();
+}
+
+void CMap::FreeDetailDoodads() {
+  for (CMapArea* area : areaTable) {
+    if (!area)
+      continue;
+    for (CMapChunk* chunk : area->chunkTable)
+      if (chunk && chunk->detailDoodadInst) {
+        DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(chunk->detailDoodadInst));
+        chunk->detailDoodadInst = nullptr;
+      }
+  }
 }

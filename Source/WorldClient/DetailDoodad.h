@@ -67,6 +67,9 @@ public:
 void                DetailDoodadInitialize ();
 void                DetailDoodadDestroy    ();
 CDetailDoodadInst*  DetailDoodadCreateInst ();
+// Placement test: one doodad of the first kind at every square's centre instead of the random
+// scatter ("Detail doodad debug test enabled.").
+void                DetailDoodadSetDebug   (bool on);
 void                DetailDoodadFreeInst   (CDetailDoodadInst* inst);
 
 // ---- for tests and the placement ------------------------------------------------------------------------

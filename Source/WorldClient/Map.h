@@ -60,6 +60,8 @@ public:
   static void             DebugAddTriangle    (const NQuillan::CFacet& facet, const NQuillan::C44Matrix* matrix,
                                                NQuillan::CImVector color);
   static void             DebugDraw           ();
+  // Frees every loaded chunk's ground clutter; chunks in view place it again.
+  static void             FreeDetailDoodads   ();
   static void             DebugClear          ();   // by the world, each frame
   static uint32_t         DebugVertexCount    ();
   static const CGxVertexPC* DebugVertices     ();

@@ -860,7 +860,7 @@ void CWorld::SetDetailDoodadDensity(uint32_t density) {
   if (density == detailDoodadDensity)
     return;
   detailDoodadDensity = density;
-  MapReleaseDetailDoodads();
+  CMap::FreeDetailDoodads();
   uint32_t side = 2 + (uint32_t)(WORLD_DETAIL_DOODAD_DIST * WORLD_CHUNK_SCALE);
   uint32_t n    = density * side * side;
   if (n * 128 > s_maxDetailVertices) {

@@ -1,5 +1,6 @@
 #include "Quillan/CFacet.h"
 #include "WorldClient/Map.h"
+#include "WorldClient/DetailDoodad.h"
 #include "WorldClient/WorldScene.h"
 #include "Model/ModelPrivate.h"
 #include "WorldClient/MapLoad.h"
@@ -393,7 +394,6 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   EXPECT_FLOAT_EQ(vp[k + 2].maxZ, 0.95f);
   // The detail-doodad pass takes the chunk left in the list.
   CWorld::RenderDetailDoodads();
-  EXPECT_EQ(journal.Count("CMapChunk::RenderDetailDoodads"), 1u);
   EXPECT_TRUE(IsEmpty());
 
   // The next frame, with the viewport set afresh, splits the same way.
@@ -423,18 +423,39 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
 TEST_F(WorldSceneTest, DetailDoodadsStayBelowOneHundred) {
   CWorld::renderFlags &= ~WRF_CHUNKS;
   CWorld::renderFlags |= WRF_DETAILDOODADS;
-  CMapChunk* near = Chunk(60, 99.9f);
-  CMapChunk* at   = Chunk(80, 100.0f);
+  // One bare layer each: the near chunk gets an empty clutter instance, the one at 100 none.
+  CChunkLayer layers[2];
+  CMapChunk*  chunks[2] = {Chunk(60, 99.9f), Chunk(80, 100.0f)};
+  for (uint32_t i = 0; i < 2; ++i) {
+    layers[i].effectId  = 0xFFFF;
+    layers[i].tex       = nullptr;
+    layers[i].gxTexture = nullptr;
+    chunks[i]->nLayers   = 1;
+    chunks[i]->layers[0] = &layers[i];
+  }
+  CMapChunk* near = chunks[0];
+  CMapChunk* at   = chunks[1];
   CWorld::Render();
   EXPECT_EQ(journal.Count("CMapChunk::Render("), 0u);
   EXPECT_TRUE(near->sceneLink.IsLinked());
   EXPECT_FALSE(at->sceneLink.IsLinked());
-  EXPECT_EQ(journal.Count("CMapChunk::CreateDetailDoodads"), 1u);
+  ASSERT_NE(near->detailDoodadInst, nullptr);
+  EXPECT_EQ(at->detailDoodadInst, nullptr);
+  void* placed = near->detailDoodadInst;
   CWorld::RenderDetailDoodads();
   EXPECT_TRUE(IsEmpty());
-  near->detailDoodadInst = nullptr;
-  MapMemFreeChunk(near);
-  MapMemFreeChunk(at);
+  // Placed once: the next frame keeps the instance.
+  WorldSceneSortChunk(near, 50.0f);
+  CWorld::Render();
+  EXPECT_EQ(near->detailDoodadInst, placed);
+  CWorld::RenderDetailDoodads();
+  for (CMapChunk* c : chunks) {
+    DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(c->detailDoodadInst));
+    c->detailDoodadInst = nullptr;
+    c->nLayers          = 0;
+    c->layers[0]        = nullptr;
+    MapMemFreeChunk(c);
+  }
 }
 
 TEST_F(WorldSceneTest, WaterFlagClearStillEmptiesTheLists) {
