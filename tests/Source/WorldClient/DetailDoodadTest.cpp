@@ -13,6 +13,8 @@
 #include "Services/Texture.h"
 #include "TestSupport.h"
 #include "WorldClient/DetailDoodad.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
 #include "YFile2.h"
 #include "gx/CGxTex.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +68,16 @@ protected:
     for (const auto& [tag, name] : kinds)
       rows.AddRow().Int("ID", 100 + tag).Int("Column1", tag).String("ModelName", name);
     ASSERT_TRUE(rows.Write(m_dir.File("DBFilesClient/GroundEffectDoodad.dbc")));
+    // Effect 1: grass in every slot, density 0 (eight a square); effect 2: one pebble and three
+    // empty slots, density 4.
+    DbcWriter effects(*DbcFindLayout("GroundEffectTexture.dbc"));
+    DbcRow&   grass = effects.AddRow().Int("ID", 1).Int("Density", 0);
+    DbcRow&   sparse = effects.AddRow().Int("ID", 2).Int("Density", 4);
+    for (uint32_t i = 0; i < 4; ++i) {
+      grass.Int("Doodad", i, GRASS);
+      sparse.Int("Doodad", i, i == 0 ? (int64_t)PEBBLE : -1);
+    }
+    ASSERT_TRUE(effects.Write(m_dir.File("DBFilesClient/GroundEffectTexture.dbc")));
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();
     SysMessageInitialize();
@@ -72,6 +86,7 @@ protected:
     TextureInitialize();
     MDLFileInitialize();
     g_groundEffectDoodadDB.Load();
+    g_groundEffectTextureDB.Load();
     CWorld::renderFlags          = 0;
     CWorld::detailDoodadAlphaRef = 128;
     m_device->runFills           = true;
@@ -85,6 +100,7 @@ protected:
     DetailDoodadFreeInst(m_inst);
     DetailDoodadDestroy();
     g_groundEffectDoodadDB.Unload();
+    g_groundEffectTextureDB.Unload();
     MDLFileDestroy();
     TextureShutdown();
     AsyncFileReadDestroy();
@@ -243,4 +259,124 @@ TEST_F(DetailDoodadTest, DrawsOneBatchPerSlotAndRecyclesItsBuffers) {
   DetailDoodadFreeInst(other);
   EXPECT_EQ(DetailDoodadCreateInst(), other);   // from the free list
   DetailDoodadFreeInst(other);
+}
+
+// ---- placement on a chunk ---------------------------------------------------------------------------------
+class DetailPlacementTest : public DetailDoodadTest {
+protected:
+  void SetUp() override {
+    DetailDoodadTest::SetUp();
+    m_chunk = MapMemAllocChunk();
+    for (uint32_t i = 0; i < 2; ++i) {
+      m_layers[i].effectId  = (uint16_t)(i + 1);
+      m_layers[i].tex       = nullptr;
+      m_layers[i].gxTexture = nullptr;
+      m_chunk->layers[i]    = &m_layers[i];
+    }
+    m_chunk->nLayers  = 2;
+    m_chunk->holeMask = 0;
+    std::memset(m_chunk->dominantLayers, 0, sizeof m_chunk->dominantLayers);
+    std::memset(m_chunk->noClutter, 0, sizeof m_chunk->noClutter);
+    std::memset(m_chunk->shadowBits, 0, sizeof m_chunk->shadowBits);
+    for (C4Plane& p : m_chunk->planes)
+      p = C4Plane(C3Vector(0, 0, 1), -2.0f);   // flat ground at z = 2
+    m_chunk->rnd.Seed(7);
+    CWorld::detailDoodadDensity = 8;
+  }
+  void TearDown() override {
+    Release();
+    m_chunk->nLayers   = 0;
+    m_chunk->layers[0] = m_chunk->layers[1] = nullptr;
+    MapMemFreeChunk(m_chunk);
+    DetailDoodadTest::TearDown();
+  }
+  void Release() {
+    DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(m_chunk->detailDoodadInst));
+    m_chunk->detailDoodadInst = nullptr;
+  }
+  const CDetailDoodadGeom* Placed() {
+    m_chunk->CreateDetailDoodads();
+    auto* inst = static_cast<CDetailDoodadInst*>(m_chunk->detailDoodadInst);
+    return inst ? inst->geom[0] : nullptr;
+  }
+  CMapChunk*  m_chunk = nullptr;
+  CChunkLayer m_layers[2];
+};
+
+TEST_F(DetailPlacementTest, OneSquareGetsEightWhenTheDensityIsZero) {
+  CWorld::detailDoodadDensity = 1;
+  const CDetailDoodadGeom* g = Placed();
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->positions.Count(), 8u * 24u);
+  // All in one square, on the ground, offsets inside 0 .. 25/6.
+  const CDetailDoodadGeom& cube = *DetailDoodadKind(GRASS)->geom;
+  float row = std::floor(-(g->positions[0].x - cube.positions[0].x) / 4.1666665f);
+  for (uint32_t d = 0; d < 8; ++d) {
+    C3Vector at = g->positions[d * 24] - cube.positions[0];
+    EXPECT_EQ(std::floor(-at.x / 4.1666665f), row);
+    EXPECT_FLOAT_EQ(at.z, 2.0f);
+  }
+  EXPECT_EQ(g->colors[0], CImVector(0xFF, 255, 255, 255));
+}
+
+TEST_F(DetailPlacementTest, MaskedSquaresAndMissingLayersPlaceNothing) {
+  struct Row {
+    const char* what;
+    void (*change)(CMapChunk*);
+  } rows[] = {
+    {"every square masked", [](CMapChunk* c) { std::memset(c->noClutter, 0xFF, sizeof c->noClutter); }},
+    {"every square a hole", [](CMapChunk* c) { c->holeMask = 0xFFFF; }},
+    {"dominant layer 3 of 2", [](CMapChunk* c) { std::memset(c->dominantLayers, 0xFF, sizeof c->dominantLayers); }},
+    {"unknown effect", [](CMapChunk* c) { c->layers[0]->effectId = 77; }},
+    {"no effect", [](CMapChunk* c) { c->layers[0]->effectId = 0xFFFF; }},
+  };
+  for (const Row& r : rows) {
+    SetUp();
+    r.change(m_chunk);
+    EXPECT_EQ(Placed(), nullptr) << r.what;
+    EXPECT_NE(m_chunk->detailDoodadInst, nullptr) << r.what;   // an empty instance
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(DetailPlacementTest, ShadowAndTheEmptySlotsOfAnEffect) {
+  // Layer 1 everywhere: one pebble in four slots, four draws a square.
+  std::memset(m_chunk->dominantLayers, 0x55, sizeof m_chunk->dominantLayers);
+  for (uint32_t& bits : m_chunk->shadowBits)
+    bits = 0xFFFFFFFFu;
+  CWorld::detailDoodadDensity = 4;
+  const CDetailDoodadGeom* g = Placed();
+  ASSERT_TRUE(g);
+  // Square i uses slots (i + k) mod 4 for k = 0..3: exactly one pebble each.
+  EXPECT_EQ(g->positions.Count(), 4u * 24u);
+  for (uint32_t i = 0; i < g->colors.Count(); ++i)
+    ASSERT_EQ(g->colors[i], CImVector(0xFF, 192, 192, 192));
+}
+
+TEST_F(DetailPlacementTest, APlacementAfterAReleaseContinuesTheGenerator) {
+  std::vector<C3Vector> first;
+  const CDetailDoodadGeom* g = Placed();
+  ASSERT_TRUE(g);
+  for (uint32_t i = 0; i < g->positions.Count(); ++i)
+    first.push_back(g->positions[i]);
+  Release();
+  g = Placed();
+  ASSERT_TRUE(g);
+  bool differs = g->positions.Count() != first.size();
+  for (uint32_t i = 0; !differs && i < g->positions.Count(); ++i)
+    differs = g->positions[i].x != first[i].x || g->positions[i].y != first[i].y;
+  EXPECT_TRUE(differs);
+}
+
+TEST_F(DetailPlacementTest, DebugPlacementPutsOneAtEverySquareCentre) {
+  DetailDoodadSetDebug(true);
+  const CDetailDoodadGeom* g = Placed();
+  DetailDoodadSetDebug(false);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->positions.Count(), 64u * 24u);
+  const CDetailDoodadGeom& cube = *DetailDoodadKind(GRASS)->geom;
+  C3Vector at = g->positions[9 * 24] - cube.positions[0];   // square (1, 1)
+  EXPECT_NEAR(at.x, -(4.1666665f + 2.0833333f), 1e-5f);
+  EXPECT_NEAR(at.y, -(4.1666665f + 2.0833333f), 1e-5f);
 }
