@@ -348,16 +348,20 @@ void CDetailDoodadInst::AddDoodad(uint32_t kindIndex, const C3Vector& position, 
   C3Vector*  nn = Append(g.normals, n);
   C2Vector*  tc = Append(g.texCoords, n);
   CImVector* c  = Append(g.colors, n);
+  // The kind's arrays were checked to agree when it loaded.
+  const C3Vector* from = model->positions.Data();
+  const C2Vector* uv   = model->texCoords.Data();
   for (uint32_t i = 0; i < n; ++i) {
-    p[i]  = model->positions[i] + position;
+    p[i]  = from[i] + position;
     nn[i] = normal;
-    tc[i] = model->texCoords[i];
+    tc[i] = uv[i];
     c[i]  = color;
   }
-  uint32_t  m   = model->indices.Count();
-  uint16_t* idx = Append(g.indices, m);
+  uint32_t        m   = model->indices.Count();
+  uint16_t*       idx = Append(g.indices, m);
+  const uint16_t* src = model->indices.Data();
   for (uint32_t i = 0; i < m; ++i)
-    idx[i] = (uint16_t)(model->indices[i] + b);
+    idx[i] = (uint16_t)(src[i] + b);
 }
 
 void CDetailDoodadInst::ReleaseBuffers() {

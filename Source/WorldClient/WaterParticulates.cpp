@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+#include <xmmintrin.h>
 
 using NQuillan::C2Vector;
 using NQuillan::C3Vector;
@@ -44,21 +47,28 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 24);
 
+// Each cell's texture corners in the order of the quad's corners.
+struct CellCorners {
+  C2Vector corners[13][QUAD_VERTICES];
+  CellCorners() {
+    for (uint32_t c = 0; c < 13; ++c) {
+      float left = s_cells[c][0] * WATERPARTICULATES_CELL, top = s_cells[c][1] * WATERPARTICULATES_CELL;
+      corners[c][0] = C2Vector(left, top);
+      corners[c][1] = C2Vector(left, top + WATERPARTICULATES_CELL);
+      corners[c][2] = C2Vector(left + WATERPARTICULATES_CELL, top);
+      corners[c][3] = C2Vector(left + WATERPARTICULATES_CELL, top + WATERPARTICULATES_CELL);
+    }
+  }
+};
+const CellCorners s_cellTable;
+const C2Vector (*const s_cellCorners)[QUAD_VERTICES] = s_cellTable.corners;
+const CImVector s_white(0xFFFFFFFFu);
+
 float Unit()  { return NQuillan::g_random.Uniform(); }
 float Angle() { return NQuillan::g_random.Signed() * PI; }
 
 uint32_t CellOf(uint32_t particle, uint32_t type) {
   return particle == 0 ? FIRST_CELL : s_sequences[type & 3][(particle - 1) % SEQUENCE_LENGTH];
-}
-
-// Brings a coordinate that left the cube by less than a side back in from the other face.
-float Wrap(float v, float side) {
-  float half = side * 0.5f;
-  if (v > half)
-    return v - side;
-  if (v < -half)
-    return v + side;
-  return v;
 }
 
 HTEXTURE LoadTexture(const char* name) {
@@ -150,13 +160,18 @@ void CWaterParticulates::Update(float dt, const C3Vector& camera) {
     delta = C3Vector(0.0f);
   }
   C3Vector step = delta + Drift(dt);
-  float    side = m_cubeSide;
-  for (uint32_t i = 0; i < m_count; ++i) {
-    C3Vector& p = m_particles[i].position;
-    p += step;
-    p.x = Wrap(p.x, side);
-    p.y = Wrap(p.y, side);
-    p.z = Wrap(p.z, side);
+  // A record (x, y, z, size) is one 4-lane vector; the size lane moves by 0 and never wraps.
+  const float  side = m_cubeSide, half = side * 0.5f, inf = std::numeric_limits<float>::infinity();
+  const __m128 add  = _mm_setr_ps(step.x, step.y, step.z, 0.0f);
+  const __m128 top  = _mm_setr_ps(half, half, half, inf);
+  const __m128 low  = _mm_setr_ps(-half, -half, -half, -inf);
+  const __m128 span = _mm_set1_ps(side);
+  float*       f    = &m_particles[0].position.x;
+  for (uint32_t i = 0; i < m_count; ++i, f += 4) {
+    __m128 v = _mm_add_ps(_mm_loadu_ps(f), add);
+    v        = _mm_sub_ps(v, _mm_and_ps(_mm_cmpgt_ps(v, top), span));
+    v        = _mm_add_ps(v, _mm_and_ps(_mm_cmplt_ps(v, low), span));
+    _mm_storeu_ps(f, v);
   }
 }
 
@@ -170,24 +185,33 @@ uint32_t CWaterParticulates::Render() {
   if (!vertices || !indices)
     return 0;
 
-  uint32_t quads = 0;
-  for (uint32_t n = 0; n < m_count && quads < WATERPARTICULATES_MAX_QUADS; ++n) {
-    const Particle& particle = m_particles[n];
-    C3Vector v = particle.position * view;
-    if (!(v.z > 0.0f && -v.z < v.x && v.x < v.z && -v.z < v.y && v.y < v.z))
+  // The view transform of a record is one 4-lane product; particles are taken in order until
+  // the quads run out.
+  const __m128 r0 = _mm_setr_ps(view.a0, view.a1, view.a2, 0.0f);
+  const __m128 r1 = _mm_setr_ps(view.b0, view.b1, view.b2, 0.0f);
+  const __m128 r2 = _mm_setr_ps(view.c0, view.c1, view.c2, 0.0f);
+  const __m128 r3 = _mm_setr_ps(view.d0, view.d1, view.d2, 0.0f);
+  const float* f  = &m_particles[0].position.x;
+  uint32_t     quads = 0;
+  for (uint32_t n = 0; n < m_count && quads < WATERPARTICULATES_MAX_QUADS; ++n, f += 4) {
+    __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[0]), r0), _mm_mul_ps(_mm_set1_ps(f[1]), r1)),
+                          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[2]), r2), r3));
+    // Strictly inside: z > 0, |x| < z and |y| < z.
+    __m128 z     = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
+    __m128 plus  = _mm_cmplt_ps(p, z);                                 // x < z, y < z
+    __m128 minus = _mm_cmplt_ps(_mm_sub_ps(_mm_setzero_ps(), z), p);   // -z < x, -z < y
+    if ((_mm_movemask_ps(_mm_and_ps(plus, minus)) & 3) != 3 || !(_mm_cvtss_f32(z) > 0.0f))
       continue;
-    const uint8_t* cell = s_cells[CellOf(n, m_type)];
-    float left = cell[0] * WATERPARTICULATES_CELL, top = cell[1] * WATERPARTICULATES_CELL;
-    const float tex[QUAD_VERTICES][2] = {{left, top},
-                                         {left, top + WATERPARTICULATES_CELL},
-                                         {left + WATERPARTICULATES_CELL, top},
-                                         {left + WATERPARTICULATES_CELL, top + WATERPARTICULATES_CELL}};
+    float v[4];
+    _mm_storeu_ps(v, p);
+    float          size = m_particles[n].size;
+    const C2Vector* tex = s_cellCorners[CellOf(n, m_type)];
     uint32_t k = quads * QUAD_VERTICES;
+    Vertex*  out = vertices + k;
     for (uint32_t c = 0; c < QUAD_VERTICES; ++c) {
-      Vertex& out = vertices[k + c];
-      out.p  = C3Vector(v.x + s_corners[c][0] * particle.size, v.y + s_corners[c][1] * particle.size, v.z);
-      out.c  = CImVector(0xFFFFFFFFu);
-      out.tc = C2Vector(tex[c][0], tex[c][1]);
+      out[c].p  = C3Vector(v[0] + s_corners[c][0] * size, v[1] + s_corners[c][1] * size, v[2]);
+      out[c].c  = s_white;
+      out[c].tc = tex[c];
     }
     uint16_t* i = indices + quads * QUAD_INDICES;
     i[0] = (uint16_t)k;       i[1] = (uint16_t)(k + 1); i[2] = (uint16_t)(k + 2);

@@ -71,12 +71,10 @@ protected:
     // Effect 1: grass in every slot, density 0 (eight a square); effect 2: one pebble and three
     // empty slots, density 4.
     DbcWriter effects(*DbcFindLayout("GroundEffectTexture.dbc"));
-    DbcRow&   grass = effects.AddRow().Int("ID", 1).Int("Density", 0);
-    DbcRow&   sparse = effects.AddRow().Int("ID", 2).Int("Density", 4);
-    for (uint32_t i = 0; i < 4; ++i) {
-      grass.Int("Doodad", i, GRASS);
-      sparse.Int("Doodad", i, i == 0 ? (int64_t)PEBBLE : -1);
-    }
+    effects.AddRow().Int("ID", 1).Int("Density", 0).Int("Doodad", 0, GRASS).Int("Doodad", 1, GRASS)
+        .Int("Doodad", 2, GRASS).Int("Doodad", 3, GRASS);
+    effects.AddRow().Int("ID", 2).Int("Density", 4).Int("Doodad", 0, PEBBLE).Int("Doodad", 1, -1)
+        .Int("Doodad", 2, -1).Int("Doodad", 3, -1);
     ASSERT_TRUE(effects.Write(m_dir.File("DBFilesClient/GroundEffectTexture.dbc")));
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();
