@@ -76,8 +76,8 @@ void FreeGeom(CDetailDoodadGeom* geom) {
 // Grows an instance array in steps of 512 elements.
 template <class T> T* Append(TYGrowableArray<T>& a, uint32_t n) {
   uint32_t at = a.Count();
-  if (at + n > a.Allocated())
-    a.Reserve((at + n + DETAILDOODAD_GROWTH - 1) / DETAILDOODAD_GROWTH * DETAILDOODAD_GROWTH, 0);
+  if (at + n > a.Allocated())   // Reserve takes the elements wanted beyond the count
+    a.Reserve((at + n + DETAILDOODAD_GROWTH - 1) / DETAILDOODAD_GROWTH * DETAILDOODAD_GROWTH - at, 0);
   a.SetCount(at + n);
   return a.Data() + at;
 }
@@ -130,7 +130,7 @@ void SpareBuffer(CGxBuf** buf) {
   if (!*buf)
     return;
   if (s_spareBuffers.Count() >= SPARE_GROWTH && s_spareBuffers.Count() == s_spareBuffers.Allocated())
-    s_spareBuffers.Reserve(s_spareBuffers.Count() + SPARE_GROWTH, 0);
+    s_spareBuffers.Reserve(SPARE_GROWTH, 0);
   (*buf)->m_fillArg = nullptr;
   *Append(s_spareBuffers, 1) = *buf;
   *buf = nullptr;

@@ -193,6 +193,8 @@ TEST_F(DetailDoodadTest, ASlotStopsShortOf65536Vertices) {
   for (uint32_t i = 0; i < 2800; ++i)
     m_inst->AddDoodad(GRASS, C3Vector((float)i, 0, 0), false, Up());
   EXPECT_EQ(m_inst->geom[0]->positions.Count(), 65535u / 24 * 24);
+  EXPECT_EQ(m_inst->geom[0]->positions.Allocated() % 512, 0u);   // grown in steps of 512
+  EXPECT_LT(m_inst->geom[0]->positions.Allocated(), 65535u + 512u);
   EXPECT_LE(m_inst->geom[0]->indices[m_inst->geom[0]->indices.Count() - 1], 65535u);
 }
 
