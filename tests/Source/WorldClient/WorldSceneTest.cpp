@@ -1,6 +1,7 @@
 #include "Quillan/CFacet.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/DetailDoodad.h"
+#include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldScene.h"
 #include "Model/ModelPrivate.h"
 #include "WorldClient/MapLoad.h"
@@ -519,4 +520,37 @@ TEST_F(WorldSceneTest, ASeventeenthExteriorViewWidensTheSixteenth) {
   MapUnlinkFromParents(group);
   MapMemFreeMapObjDefGroup(group);
   MapMemFreeMapObjDef(def);
+}
+
+TEST_F(WorldSceneTest, ANewLiquidAtTheCameraRescattersOrStopsTheSpecks) {
+  CWaterParticulates* specks = CWorld::waterParticulates;
+  ASSERT_TRUE(specks);
+  specks->Enable(false);
+  CWorld::renderFlags |= WRF_PARTICULATES;
+  g_mapStandin.mapLoaded = true;
+  struct Row {
+    uint32_t liquid;
+    bool     enabled;
+    uint32_t type;
+  } rows[] = {{1, true, 1}, {6, true, 2}, {6, true, 2}, {3, false, 2}, {WORLD_LIQUID_NONE, false, 2}, {4, true, 0}};
+  for (const Row& r : rows) {
+    g_mapStandin.liquidKind = r.liquid;
+    Frame();
+    EXPECT_EQ(specks->IsEnabled(), r.enabled) << r.liquid;
+    EXPECT_EQ(specks->Type(), r.type) << r.liquid;
+  }
+  // Magma's larger size takes effect at its next scatter: from 1/18 to 1/6 of a unit.
+  g_mapStandin.liquidKind = 2;
+  Frame();
+  specks->Reset(2);
+  EXPECT_GE(specks->ParticleAt(0).size, 0.5f / 9.0f);
+  // With the command off, a new liquid leaves them alone.
+  specks->Enable(false);
+  CWorld::renderFlags &= ~WRF_PARTICULATES;
+  g_mapStandin.liquidKind = 0;
+  Frame();
+  EXPECT_FALSE(specks->IsEnabled());
+  g_mapStandin.liquidKind = WORLD_LIQUID_NONE;
+  Frame();
+  g_mapStandin.mapLoaded = false;
 }
