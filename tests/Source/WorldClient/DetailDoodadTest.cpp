@@ -330,6 +330,7 @@ TEST_F(DetailPlacementTest, MaskedSquaresAndMissingLayersPlaceNothing) {
     {"unknown effect", [](CMapChunk* c) { c->layers[0]->effectId = 77; }},
     {"no effect", [](CMapChunk* c) { c->layers[0]->effectId = 0xFFFF; }},
   };
+  TearDown();   // each row starts afresh
   for (const Row& r : rows) {
     SetUp();
     r.change(m_chunk);

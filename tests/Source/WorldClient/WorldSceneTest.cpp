@@ -9,6 +9,7 @@
 #include "Gxu/Gxu.h"
 #include "Model/Model.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/WorldFrameStandin.h"
@@ -46,6 +47,8 @@ protected:
     device->SetCaps(caps);
     CVarInitialize("Config.qtf");
     WorldVideoRegisterVariables();
+    // Textures live with this test's device: the world's specks and the sky load some.
+    TextureInitialize();
     CWorld::Initialize();
     SysMessageInitialize();
     SysMessageSetCallback(CaptureMessage);
@@ -62,6 +65,11 @@ protected:
     SysMessageDestroy();
     ClearLists();
     CWorld::Shutdown();
+    TextureShutdown();
+    // A test's building may have held the camera: it does not outlive the test.
+    g_worldScene.camMapObjDef   = nullptr;
+    g_worldScene.camMapObj      = nullptr;
+    g_worldScene.camMapObjGroup = nullptr;
     g_mapStandin = MapStandinAnswers();
     CWorld::renderFlags = 0;
   }
