@@ -140,7 +140,6 @@ void MapGetDebugStats(uint32_t stats[22]) {
   for (uint32_t i = 0; i < 22; ++i)
     stats[i] = g_mapStandin.debugStats[i];
 }
-void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
 void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
 void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
 

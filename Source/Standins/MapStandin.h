@@ -117,7 +117,6 @@ bool              MapQueryPoint         (const NQuillan::CAaBox& box, uint32_t f
 // The fogs of the camera's map-object group at the position.
 bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMOFogSetting fogs[2], float* strength);
 void              MapGetDebugStats      (uint32_t stats[22]);
-void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
 void              MapReloadDoodadModels ();
 void              MapSetDoodadFullAlpha (int on);
 

@@ -7,6 +7,7 @@
 #include "WorldClient/MapRender.h"
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/MapChunk.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -107,6 +108,7 @@ void CMap::Initialize() {
   s_enableTerrainShader = s_enableSpecularTerrain = false;
   LoadShaders();
   DetailDoodadInitialize();
+  MapWaterInitialize();
   gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, MapLowDetailFill, nullptr);
   WORLD_ASSERT(gxBufDynLowDetail, "gxBufDynLowDetail");
 }
@@ -124,6 +126,7 @@ void CMap::Shutdown() {
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   DetailDoodadDestroy();
+  MapWaterDestroy();
   ReleaseShaders();
   CMap::DebugClear();
   if (gxBufDynLowDetail)

@@ -17,6 +17,7 @@
 #include "Standins/ShadowStandin.h"
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldCommands.h"
 #include "WorldClient/WorldInt.h"
@@ -797,8 +798,7 @@ bool CWorld::GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRe
 void CWorld::GetDebugStats(uint32_t stats[WORLD_DEBUG_STATS]) { MapGetDebugStats(stats); }
 
 void CWorld::AddWaterRipple(const C3Vector& position, const float parameters[5]) {
-  if (waterRipples)
-    MapAddWaterRipple(position, parameters);
+  MapWaterAddRipple(position, parameters[0], parameters[1], parameters[2], parameters[3], parameters[4]);
 }
 
 float CWorld::GetFramerate() {

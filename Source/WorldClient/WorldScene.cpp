@@ -10,6 +10,7 @@
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
 #include "Standins/WorldFrameStandin.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
@@ -283,6 +284,7 @@ void WorldScenePrepare(const C3Vector& position, const C3Vector& target) {
   }
   s.sortPlane = C4Plane(C3Vector(s.viewDir.x, s.viewDir.y, 0.0f), -(s.viewDir.x * position.x + s.viewDir.y * position.y));
 
+  MapWaterNewFrame();
   GxXformView(s.view);
   GxXformProjection(s.projection);
   GxXformViewport(&s.viewport[0], &s.viewport[1], &s.viewport[2], &s.viewport[3], &s.viewport[4], &s.viewport[5]);
