@@ -166,7 +166,6 @@ void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
 void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
 void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
-void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
 
 // ---- what the map objects use ------------------------------------------------------------------
 

@@ -4,10 +4,12 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/MapBaseObj.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "YStr.h"
+#include "gx/CGxBuf.h"
 #include "gx/GxApi.h"
 
 #include <algorithm>
@@ -278,4 +280,138 @@ void MapWaterDestroy() {
   if (s_oceanShader)
     GxPixelShaderRelease(&s_oceanShader);
   s_oceanShader = nullptr;
+}
+
+// ---- chunk liquids -------------------------------------------------------------------------------------------
+namespace {
+
+constexpr float    TILE          = 4.1666665f;
+constexpr uint32_t LIQUID_VERTS  = 81;
+constexpr uint32_t LIQUID_STRIP  = 192;
+
+struct LiquidFill {
+  const CChunkLiquid* liquid;
+  uint32_t            type;
+  uint32_t            indexCount;
+  uint16_t            indices[LIQUID_STRIP];
+};
+
+// The vertex of entry k in the chunk corner's frame, by the drawn type's family.
+template <class Write> void WriteVertices(const LiquidFill& arg, Write write) {
+  const CChunkLiquid& l      = *arg.liquid;
+  uint32_t            family = arg.type & 3;
+  const C3Vector      corner = l.chunk ? l.chunk->origin : C3Vector(0.0f);
+  const C3Vector&     camera = CWorld::GetCameraPosition();
+  bool                inWater = CWorld::GetCameraLiquid() == 0;
+  double              whole   = 0.0;
+  float               flow    = (float)std::modf((double)CWorld::worldTime * 0.025, &whole);
+  for (uint32_t k = 0; k < LIQUID_VERTS; ++k) {
+    const SChunkLiquidVert& v = l.verts[k];
+    C3Vector p(-(float)(k / 9) * TILE, -(float)(k % 9) * TILE, family == 1 ? 0.0f : v.height);
+    NQuillan::C2Vector tc;
+    if (family == 1) {
+      tc = NQuillan::C2Vector(0.5f, s_oceanRamp[v.bytes[0]]);
+    } else if (family == 0) {
+      float depth = inWater ? (corner + p - camera).SquaredMag() * 0.0044444446f : s_waterRamp[v.bytes[0]];
+      tc          = NQuillan::C2Vector(0.5f, depth);
+    } else {
+      uint16_t s = (uint16_t)(v.bytes[0] | v.bytes[1] << 8), t = (uint16_t)(v.bytes[2] | v.bytes[3] << 8);
+      tc = NQuillan::C2Vector(s * (3.0f / 256.0f) + flow, t * (3.0f / 256.0f));
+    }
+    write(k, p, tc);
+  }
+}
+
+void FillLiquid(CGxBufLockRecord* lock, CGxBuf* buf) {
+  auto* arg = (LiquidFill*)buf->m_fillArg;
+  WORLD_ASSERT(lock->m_vertexAction != GxBufAction_None, "cmd.vertex.op != GxBufOp_Nop");
+  WORLD_ASSERT(lock->m_indexAction != GxBufAction_None, "cmd.index.op != GxBufOp_Nop");
+  if (!arg || !lock->m_vertexAction || !lock->m_indexAction)
+    return;
+  bool     magma  = (arg->type & 3) == 2;
+  uint32_t stride = magma ? sizeof(CGxVertexPCT) : sizeof(CGxVertexPNT);
+  auto*    base   = (uint8_t*)(lock->m_vertexAction == GxBufAction_Write ? lock->m_vertexPtrs[GxVM_Position]
+                                                                          : GxScratchVertexBuffer(LIQUID_VERTS * stride));
+  uint16_t* idx = lock->m_indexAction == GxBufAction_Write ? lock->m_indexPtr
+                                                           : GxScratchIndexBuffer(LIQUID_STRIP * sizeof(uint16_t));
+  if (!base || !idx)
+    return;
+  WriteVertices(*arg, [&](uint32_t k, const C3Vector& p, const NQuillan::C2Vector& tc) {
+    if (magma)
+      ((CGxVertexPCT*)base)[k] = CGxVertexPCT{p, CImVector(0xFFFFFFFFu), tc};
+    else
+      ((CGxVertexPNT*)base)[k] = CGxVertexPNT{p, C3Vector(0.0f, 0.0f, 1.0f), tc};
+  });
+  WORLD_ASSERT(arg->indexCount <= buf->m_numIndices, "arg->indexCount <= gxBuf->IndexCount()");
+  std::copy(arg->indices, arg->indices + std::min(arg->indexCount, buf->m_numIndices), idx);
+  if (lock->m_vertexAction == GxBufAction_Supply) {
+    lock->m_vertexPtrs[GxVM_Position] = base;
+    lock->m_vertexPtrs[magma ? GxVM_Color : GxVM_Normal] = base + 12;
+    lock->m_vertexPtrs[GxVM_Tex0] = base + (magma ? 16 : 24);
+    for (uint32_t m : {GxVM_Position, GxVM_Normal, GxVM_Color, GxVM_Tex0})
+      lock->m_vertexStrides[m] = stride;
+  }
+  if (lock->m_indexAction == GxBufAction_Supply)
+    lock->m_indexPtr = idx;
+}
+
+void DrawLiquid(const CChunkLiquid* liquid, uint32_t type) {
+  HTEXTURE frame = MapWaterGetLiquidTexture(type);
+  if (!MapWaterLiquidReady(type))
+    return;
+  bool magma = (type & 3) == 2;
+  GxRsSet(magma ? GxRs_Texture0 : GxRs_Texture1, (void*)TextureGetGxTex(frame, 0, nullptr));
+  CGxBuf* gxBuf = GxBufShared(magma ? GxVBF_PCT : GxVBF_PNT);
+  if (!gxBuf)
+    return;
+  static LiquidFill arg;
+  arg.liquid     = liquid;
+  arg.type       = type;
+  arg.indexCount = MapWaterStripIndices(liquid->tiles, type, arg.indices);
+  gxBuf->SetSize(LIQUID_VERTS, LIQUID_STRIP);
+  gxBuf->m_fillCallback = FillLiquid;
+  gxBuf->m_fillArg      = &arg;
+  GxBufLock(gxBuf);
+  WORLD_ASSERT(arg.indexCount <= gxBuf->m_numIndices, "arg.indexCount <= gxBuf->IndexCount()");
+  if (arg.indexCount && arg.indexCount <= gxBuf->m_numIndices)
+    GxBufRender(CGxBatch{GxPrim_TriangleStrip, arg.indexCount, 0, 0, LIQUID_VERTS - 1});
+  GxBufUnlock();
+}
+
+}  // namespace
+
+uint32_t MapWaterStripIndices(const uint8_t tiles[64], uint32_t type, uint16_t out[192]) {
+  uint32_t n = 0;
+  auto     a = [](uint32_t i, uint32_t j) { return (uint16_t)(i * 9 + j); };
+  for (uint32_t i = 0; i < 8; ++i)
+    for (uint32_t j = 0; j < 8;) {
+      if ((tiles[i * 8 + j] & 0x0F) != type) {
+        ++j;
+        continue;
+      }
+      out[n++] = a(i, j), out[n++] = a(i, j), out[n++] = a(i + 1, j);
+      for (; j < 8 && (tiles[i * 8 + j] & 0x0F) == type; ++j)
+        out[n++] = a(i, j + 1), out[n++] = a(i + 1, j + 1);
+      out[n] = out[n - 1];
+      ++n;
+    }
+  return n;
+}
+
+void CChunkLiquid::Render(uint32_t kind) {
+  switch (kind) {
+    case 0:
+      MapWaterRefreshGradient(1);
+      DrawLiquid(this, 4);
+      break;
+    case 1:
+      MapWaterRefreshGradient(0);
+      DrawLiquid(this, 1);
+      break;
+    case 2:
+      DrawLiquid(this, 6);
+      break;
+    default:
+      break;
+  }
 }

@@ -69,6 +69,9 @@ void                MapWaterGradientRows         (NQuillan::CImVector a, NQuilla
 float               MapWaterOceanRamp            (uint32_t depth);
 float               MapWaterWaterRamp            (uint32_t depth);
 CGxPixelShader*     MapWaterOceanShader          ();
+// The strip of a chunk liquid's tiles of one type: per row one run for each stretch of tiles,
+// joined by repeated indices; at most 192.
+uint32_t            MapWaterStripIndices         (const uint8_t tiles[64], uint32_t type, uint16_t out[192]);
 
 // The sky reflection texture (8 x 64) and its texel callback: the fill asks day and night for
 // the sky gradient image at the texture's size.

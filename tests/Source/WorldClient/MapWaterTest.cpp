@@ -7,6 +7,7 @@
 #include "Services/Texture.h"
 #include "TestSupport.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/MapBaseObj.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
@@ -167,4 +168,69 @@ TEST_F(MapWaterTest, RipplePoolHoldsFortyEightAndFreesAfterTheLifetime) {
   EXPECT_FLOAT_EQ(w.outerRadius, 3.0f);
   EXPECT_FLOAT_EQ(w.innerRadius, 2.5f);
   EXPECT_FLOAT_EQ(w.amplitude, 0.5f);
+}
+
+TEST_F(MapWaterTest, StripRunsJoinThroughRepeatedIndices) {
+  struct Row {
+    const char* what;
+    uint8_t     pattern;   // bit j: tile j of every row has the drawn type
+    uint32_t    rows;      // rows that carry the pattern
+    uint32_t    count;
+  } rows[] = {
+    {"another type everywhere", 0x00, 8, 0},
+    {"alternating, one row", 0x55, 1, 24},
+    {"alternating, every row", 0x55, 8, 192},
+    {"a full chunk", 0xFF, 8, 160},
+    {"one tile", 0x08, 1, 6},
+  };
+  for (const Row& r : rows) {
+    uint8_t tiles[64];
+    for (uint32_t i = 0; i < 64; ++i)
+      tiles[i] = (i / 8 < r.rows && (r.pattern >> (i % 8) & 1)) ? 0x44 : (i % 3 ? 0x0F : 0x09);
+    uint16_t out[192];
+    EXPECT_EQ(MapWaterStripIndices(tiles, 4, out), r.count) << r.what;
+  }
+  uint8_t tiles[64] = {};
+  tiles[1] = tiles[2] = 1;   // a two-tile run in row 0 at columns 1, 2
+  uint16_t out[192];
+  ASSERT_EQ(MapWaterStripIndices(tiles, 1, out), 8u);
+  const uint16_t expect[8] = {1, 1, 10, 2, 11, 3, 12, 12};
+  for (uint32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(out[i], expect[i]) << i;
+}
+
+TEST_F(MapWaterTest, AnOceanChunkDrawsItsStripWithTheDepthRamp) {
+  m_device->runFills = true;
+  CMapChunk     chunk;
+  CChunkLiquid  liquid{};
+  chunk.origin  = C3Vector(100, 200, 5);
+  liquid.chunk  = &chunk;
+  for (uint32_t k = 0; k < 81; ++k)
+    liquid.verts[k].bytes[0] = (uint8_t)k;
+  for (uint8_t& t : liquid.tiles)
+    t = 1;
+  // No frames yet: nothing drawn.
+  liquid.Render(1);
+  EXPECT_TRUE(m_device->drawn.empty());
+  Frames("XTextures/ocean", "ocean_h", 30);
+  MapWaterReleaseLiquidTextures(1);
+  for (uint32_t k = 0; k < 30 && !MapWaterLiquidReady(1); ++k) {
+    AsyncFileReadWaitAll();
+    MapWaterGetLiquidTexture(1);
+  }
+  ASSERT_TRUE(MapWaterLiquidReady(1));
+  liquid.Render(1);
+  liquid.Render(3);   // slime: never drawn
+  ASSERT_EQ(m_device->drawn.size(), 1u);
+  const DrawRecord& d = m_device->drawn[0];
+  EXPECT_EQ(d.prim, (uint32_t)GxPrim_TriangleStrip);
+  EXPECT_EQ(d.count, 160u);
+  ASSERT_EQ(d.positions.size(), 81u);
+  EXPECT_FLOAT_EQ(d.positions[10].x, -4.1666665f);
+  EXPECT_FLOAT_EQ(d.positions[10].y, -4.1666665f);
+  EXPECT_EQ(d.positions[10].z, 0.0f);
+  EXPECT_FLOAT_EQ(d.texCoords[45].y, 0.984375f);
+  EXPECT_FLOAT_EQ(d.texCoords[46].y, 1.0f);
+  EXPECT_NE(d.texture1, nullptr);
+  chunk.detailDoodadInst = nullptr;
 }

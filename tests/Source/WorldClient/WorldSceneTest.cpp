@@ -373,19 +373,25 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   EXPECT_EQ(device->drawn.back().count, 3u);
   EXPECT_EQ(device->drawn.back().depthTest, 0);
   EXPECT_EQ(CMap::DebugVertexCount(), 0u);
-  const char* order[] = {"CMapChunk::Render(", "CChunkLiquid::Render", "entity 9 pass 1"};
+  const char* order[] = {"CMapChunk::Render(", "entity 9 pass 1"};
   int previous = -1;
   for (const char* step : order) {
     int at = journal.First(step);
     EXPECT_GT(at, previous) << step;
     previous = at;
   }
-  // Liquids of kind 1, then 0, then 2.
-  std::vector<std::string> liquidCalls;
-  for (const std::string& c : journal.calls)
-    if (c.rfind("CChunkLiquid::Render", 0) == 0)
-      liquidCalls.push_back(c.substr(c.size() - 3));
-  EXPECT_EQ(liquidCalls, (std::vector<std::string>{" 1)", " 0)", " 2)"}));
+  // Liquids of kind 1, then 0, then 2: each asks first for its frames (not in the test data, so
+  // each load is reported and nothing is drawn).
+  auto firstMessage = [](const char* part) {
+    for (size_t i = 0; i < s_messages.size(); ++i)
+      if (s_messages[i].find(part) != std::string::npos)
+        return (int)i;
+    return -1;
+  };
+  int ocean = firstMessage("ocean_h.1."), water = firstMessage("lake_a.1."), magma = firstMessage("lava.1.");
+  EXPECT_GE(ocean, 0);
+  EXPECT_GT(water, ocean);
+  EXPECT_GT(magma, water);
   // The doodad beyond the fog end goes to the model scene with flags 7.
   std::vector<uint32_t> scene;
   for (uint32_t i = 0; i < ModelSceneOpaqueCount(); ++i)
