@@ -286,6 +286,8 @@ void ModelSeeds() {
     Bytes textFile{1};
     textFile.insert(textFile.end(), text.Data(), text.Data() + text.Size());
     Seed("ModelCreateFuzz", (std::string(name) + ".mdl").c_str(), textFile);
+    Seed("DetailDoodadFuzz", (std::string(name) + ".img").c_str(),
+         Bytes(binary.Data() + 4, binary.Data() + binary.WritePos()));
     // The animation reads the image after the magic, behind a byte of creation flags.
     for (uint8_t flags : {0, 0x7}) {
       Bytes anim{flags};

@@ -13,10 +13,6 @@
 CMapShadingRecord g_mapShadingRecord;
 MapStandinAnswers g_mapStandin;
 
-namespace {
-int s_particulates;
-}
-
 void MapLoad(const char* name) {
   StandinsRecord("MapLoad(%s)", name);
   g_mapStandin.mapLoaded = true;
@@ -34,14 +30,6 @@ void MapPreload()              { StandinsRecord("MapPreload"); }
 void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
 void MapUpdate()               { StandinsRecord("MapUpdate"); }
 
-void* MapWaterParticulatesCreate(const char* texture, float rate, float size) {
-  StandinsRecord("MapWaterParticulatesCreate(%s, %g, %g)", texture, rate, size);
-  return &s_particulates;
-}
-void MapWaterParticulatesDestroy(void*)          { StandinsRecord("MapWaterParticulatesDestroy"); }
-void MapWaterParticulatesSetRate(void*, float r) { StandinsRecord("MapWaterParticulatesSetRate(%g)", r); }
-void MapWaterParticulatesUpdate(void*)           { StandinsRecord("MapWaterParticulatesUpdate"); }
-void MapWaterParticulatesRender(void*)           { StandinsRecord("MapWaterParticulatesRender"); }
 
 CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
   StandinsRecord("MapCreateDoodadDef(%s)", fileName);
@@ -76,8 +64,11 @@ void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)",
 
 uint32_t MapGetAreaId(float, float) { return g_mapStandin.areaId; }
 float    MapGetHeight(float, float) { return g_mapStandin.height; }
-bool MapIntersectSegment(const NQuillan::C3Vector&, const NQuillan::C3Vector&, NQuillan::C3Vector*, float* dist, uint32_t flags) {
+bool MapIntersectSegment(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, NQuillan::C3Vector*, float* dist,
+                         uint32_t flags) {
   StandinsRecord("MapIntersectSegment(%u)", flags);
+  g_mapStandin.segmentStart = start;
+  g_mapStandin.segmentEnd   = end;
   if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
     return false;
   *dist = g_mapStandin.segmentFraction;
@@ -147,17 +138,11 @@ void MapGetDebugStats(uint32_t stats[22]) {
   for (uint32_t i = 0; i < 22; ++i)
     stats[i] = g_mapStandin.debugStats[i];
 }
-void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
-void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
-
-void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
-void MapClearDebugLines()       { StandinsRecord("MapClearDebugLines"); }
 CGxTex* MapLiquidTexture(uint32_t kind) {
   StandinsRecord("MapLiquidTexture(%u)", kind);
   return g_mapStandin.liquidTexture;
 }
 CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
-void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDetailArea(%p)", (void*)area); }
 
 // ---- the records' own operations ---------------------------------------------------------------
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
@@ -166,24 +151,10 @@ void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p
 void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
 void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
-void CMapChunk::CreateDetailDoodads() {
-  StandinsRecord("CMapChunk::CreateDetailDoodads(%p)", (void*)this);
-  static int s_detail;
-  if (g_mapStandin.chunkHasDetailDoodads)
-    detailDoodadInst = &s_detail;
-}
-void CMapChunk::RenderDetailDoodads() { StandinsRecord("CMapChunk::RenderDetailDoodads(%p)", (void*)this); }
 void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
-void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
 
 // ---- what the map objects use ------------------------------------------------------------------
 
-void MapDebugDrawTriangle(const NQuillan::C3Vector&, const NQuillan::C3Vector&, const NQuillan::C3Vector&,
-                          uint32_t color) {
-  if (!g_mapStandin.debugTriangles++)
-    g_mapStandin.debugColors[0] = color;
-  g_mapStandin.debugColors[1] = color;
-}
 
 bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist) {
   StandinsRecord("MapIntersectDoodadLinks(%p)", (void*)group);
@@ -331,26 +302,4 @@ void CMapEntity::QueryMapObjLiquidSounds(uint32_t slots[9], float*, float distan
     distances[g_mapStandin.liquidSoundSlot] = 1.0f;
   }
   *minDepth = g_mapStandin.liquidSoundDepth;
-}
-
-// ---- sky routines: recorded, nothing drawn or loaded ----------------------------------------------------
-bool g_mapStandinGlareVisible = true;
-void MapLoadSkyTexture(const char* fileName, CTexture** slot) {
-  StandinsRecord("MapLoadSkyTexture(%s)", fileName);
-  *slot = nullptr;
-}
-void MapReleaseSkyTexture(CTexture** slot) { *slot = nullptr; }
-void MapLoadStarsModel(void** slot) {
-  StandinsRecord("MapLoadStarsModel");
-  *slot = nullptr;
-}
-void MapReleaseStarsModel(void** slot) { *slot = nullptr; }
-void MapRenderSkyDome(const SkyDome*) { StandinsRecord("MapRenderSkyDome"); }
-void MapRenderSkyModel(const SkyStars*) { StandinsRecord("MapRenderSkyModel"); }
-void MapRenderSkySprite(const SkySprite*) { StandinsRecord("MapRenderSkySprite"); }
-void MapRenderSkyGlare(const SkyGlare*) { StandinsRecord("MapRenderSkyGlare"); }
-void MapRenderCloudMesh(const SkyCloudMesh*) { StandinsRecord("MapRenderCloudMesh"); }
-bool MapGlareIsVisible(const NQuillan::C3Vector&) {
-  StandinsRecord("MapGlareIsVisible");
-  return g_mapStandinGlareVisible;
 }

@@ -38,6 +38,7 @@ struct MapStandinAnswers {
   float               liquidLevel         = 0.0f;
   bool                segmentHit          = false;
   float               segmentFraction     = 1.0f;
+  NQuillan::C3Vector  segmentStart, segmentEnd;       // the last MapIntersectSegment asked
   bool                terrainHit          = false;
   float               terrainFraction     = 1.0f;
   bool                groupHit            = false;
@@ -47,12 +48,9 @@ struct MapStandinAnswers {
   CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
   CMapDoodadDef*      createDoodadDef     = nullptr;
   CGxPixelShader*     waterShader         = nullptr;
-  bool                chunkHasDetailDoodads = true;
   bool                doodadLinkHit       = false;   // the group instance's doodad test
   float               doodadLinkFraction  = 1.0f;
   uint32_t            groundMaterial      = 0;       // 0: no chunk
-  uint32_t            debugTriangles      = 0;       // MapDebugDrawTriangle calls
-  uint32_t            debugColors[2]      = {0, 0};  // the first and the last colour drawn
   bool                fogInside           = false;   // both fog queries
   SMOFogSetting       fogs[2]             = {};
   float               fogStrength         = 1.0f;
@@ -66,9 +64,6 @@ struct MapStandinAnswers {
 extern MapStandinAnswers g_mapStandin;
 
 // ---- what the map objects use ------------------------------------------------------------------
-// One triangle in the world ("show query"); the stand-in records it.
-void              MapDebugDrawTriangle  (const NQuillan::C3Vector& a, const NQuillan::C3Vector& b,
-                                         const NQuillan::C3Vector& c, uint32_t color);
 // A world-space segment against the doodads or entities linked to a group instance.
 bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
                                          const NQuillan::C3Vector& end, float* dist);
@@ -88,11 +83,6 @@ void              MapPreload            ();
 void              MapPrepare            ();
 void              MapUpdate             ();
 
-void*             MapWaterParticulatesCreate (const char* texture, float rate, float size);
-void              MapWaterParticulatesDestroy(void* particulates);
-void              MapWaterParticulatesSetRate(void* particulates, float rate);   // 0: off
-void              MapWaterParticulatesUpdate (void* particulates);
-void              MapWaterParticulatesRender (void* particulates);
 
 CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
@@ -122,30 +112,6 @@ bool              MapQueryPoint         (const NQuillan::CAaBox& box, uint32_t f
 // The fogs of the camera's map-object group at the position.
 bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMOFogSetting fogs[2], float* strength);
 void              MapGetDebugStats      (uint32_t stats[22]);
-void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
-void              MapReleaseDetailDoodads();
-
-void              MapRenderDebugLines   ();
-void              MapClearDebugLines    ();
 CGxTex*           MapLiquidTexture      (uint32_t kind);
 CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water
-void              MapRenderLowDetailArea(CMapAreaLow* area);
 
-// ---- the sky routines and services that day and night uses -----------------------------------------
-struct SkyDome;
-struct SkyStars;
-struct SkySprite;
-struct SkyGlare;
-struct SkyCloudMesh;
-void              MapLoadSkyTexture     (const char* fileName, CTexture** slot);
-void              MapReleaseSkyTexture  (CTexture** slot);
-void              MapLoadStarsModel     (void** slot);
-void              MapReleaseStarsModel  (void** slot);
-void              MapRenderSkyDome      (const SkyDome* dome);
-void              MapRenderSkyModel     (const SkyStars* stars);
-void              MapRenderSkySprite    (const SkySprite* sprite);
-void              MapRenderSkyGlare     (const SkyGlare* glare);
-void              MapRenderCloudMesh    (const SkyCloudMesh* mesh);
-// Whether a glare at a world position can be seen from the camera (g_mapStandinGlareVisible).
-bool              MapGlareIsVisible     (const NQuillan::C3Vector& position);
-extern bool       g_mapStandinGlareVisible;

@@ -4,8 +4,11 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapRender.h"
+#include "WorldClient/DetailDoodad.h"
 #include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLight.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -106,7 +109,9 @@ void CMap::Initialize() {
   litObject       = nullptr;
   s_enableTerrainShader = s_enableSpecularTerrain = false;
   LoadShaders();
-  gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, nullptr, nullptr);
+  DetailDoodadInitialize();
+  MapWaterInitialize();
+  gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, MapLowDetailFill, nullptr);
   WORLD_ASSERT(gxBufDynLowDetail, "gxBufDynLowDetail");
 }
 
@@ -124,7 +129,10 @@ void CMap::Shutdown() {
   MapLightShutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
+  DetailDoodadDestroy();
+  MapWaterDestroy();
   ReleaseShaders();
+  CMap::DebugClear();
   if (gxBufDynLowDetail)
     GxBufDestroy(&gxBufDynLowDetail);
   gxBufDynLowDetail = nullptr;

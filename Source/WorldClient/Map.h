@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Quillan/C3Vector.h"
+#include "Quillan/CImVector.h"
 #include "Services/Texture.h"
 #include "WorldClient/MapArea.h"
 #include "WorldClient/MapMem.h"
@@ -12,10 +13,21 @@
 #include <cstdint>
 
 class CGxBuf;
+struct CGxVertexPC;
 class CGxPixelShader;
 class CGxShaderParam;
 class CMapObj;
 struct FILE2REC;
+class CMapAreaLow;
+struct SkyCloudMesh;
+struct SkyDome;
+struct SkyGlare;
+struct SkySprite;
+struct SkyStars;
+namespace NQuillan {
+class C44Matrix;
+class CFacet;
+}
 
 // Set while a map loads or a position is preloaded: areas, chunks and map objects read at once.
 extern int        g_mapLoadSynchronous;
@@ -46,6 +58,27 @@ public:
   static void             GetPoolStats        (MapMemCounts* out);   // in use, then free
   // Bytes of the shadow and alpha textures of every loaded chunk.
   static uint32_t         ComputeTextureMemory();
+
+  // ---- drawing beyond the chunks (MapRender.cpp) ----------------------------------------------------
+  // One low-detail area, in the fog colour, through gxBufDynLowDetail.
+  static void             RenderLowDetailArea (CMapAreaLow* area);
+  // The facet's corners through the matrix (null: identity) in one colour; dropped once the
+  // arrays would pass 16-bit indices.
+  static void             DebugAddTriangle    (const NQuillan::CFacet& facet, const NQuillan::C44Matrix* matrix,
+                                               NQuillan::CImVector color);
+  static void             DebugDraw           ();
+  // Frees every loaded chunk's ground clutter; chunks in view place it again.
+  static void             FreeDetailDoodads   ();
+  static void             DebugClear          ();   // by the world, each frame
+  static uint32_t         DebugVertexCount    ();
+  static const CGxVertexPC* DebugVertices     ();
+  // The sky routines of day and night; their records are the sky's.
+  static void             RenderSkySprite     (const SkySprite* sprite);
+  static bool             SkySpriteIsVisible  (const SkySprite* sprite);
+  static void             RenderSkyPolygon    (const SkyGlare* glare);
+  static void             RenderCloudMesh     (const SkyCloudMesh* mesh);
+  static void             RenderSkyDome       (const SkyDome* dome);
+  static void             RenderSkyModel      (const SkyStars* stars);
 
   // ---- state ------------------------------------------------------------------------------------------
   static bool             bActive;

@@ -2,6 +2,8 @@
 // its parse into the chunk table, textures and placements, and the purge of its contents.
 #include "WorldClient/MapArea.h"
 
+#include "WorldClient/DetailDoodad.h"
+
 #include "Base/Handle.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
@@ -331,6 +333,8 @@ void CMapArea::Purge() {
         chunkTable[i]            = nullptr;
       }
     MapUnlinkFromParents(chunk);
+    DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(chunk->detailDoodadInst));
+    chunk->detailDoodadInst = nullptr;
     MapMemFreeChunk(chunk);
   }
   for (uint32_t i = 0; i < texIdTable.Count(); ++i)

@@ -3,9 +3,11 @@
 #include "WorldClient/MapObjInt.h"
 
 #include "Images/Blit.h"
+#include "Quillan/CFacet.h"
 #include "Quillan/QuillanIntersect.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/CWFrustum.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/World.h"
 #include "gx/GxApi.h"
 
@@ -187,8 +189,9 @@ void VisitSegment(uint32_t index, CAaBox bounds, C3Vector p, C3Vector e) {
 
 void DrawTriangle(const CMapObjGroup* g, const CMapObjDef* placement, uint16_t t, uint32_t color) {
   const C3Vector* v = g->vertexList + 3 * (uint32_t)t;
-  C44Matrix       m = placement ? placement->mat : C44Matrix();
-  MapDebugDrawTriangle(v[0] * m, v[1] * m, v[2] * m, color);
+  NQuillan::CFacet facet;
+  facet.vertex[0] = v[0], facet.vertex[1] = v[1], facet.vertex[2] = v[2];
+  CMap::DebugAddTriangle(facet, placement ? &placement->mat : nullptr, CImVector(color));
 }
 
 // Appends the hits as one batch of the world's result, draws "show query", clears the marks.

@@ -5,7 +5,8 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapRender.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
@@ -591,20 +592,20 @@ void DayNightRenderSky() {
   }
   GxSceneSetClearColor(CImVector(0xFF, 0, 0, 0));
   GxSceneClear(3);
-  MapRenderSkyDome(&s_sky.dome);
-  MapRenderSkyModel(&s_sky.stars);
-  MapRenderSkySprite(&s_sky.sun);
-  MapRenderSkySprite(&s_sky.moon);
-  MapRenderSkySprite(&s_sky.moon2);
+  CMap::RenderSkyDome(&s_sky.dome);
+  CMap::RenderSkyModel(&s_sky.stars);
+  CMap::RenderSkySprite(&s_sky.sun);
+  CMap::RenderSkySprite(&s_sky.moon);
+  CMap::RenderSkySprite(&s_sky.moon2);
   if (s_sky.clouds.mesh.layers)
-    MapRenderCloudMesh(&s_sky.clouds.mesh);
+    CMap::RenderCloudMesh(&s_sky.clouds.mesh);
 }
 
 void DayNightRenderGlare() {
   if (!s_sky.show)
     return;
-  MapRenderSkyGlare(&s_sky.sunGlare);
-  MapRenderSkyGlare(&s_sky.moonGlare);
+  CMap::RenderSkyPolygon(&s_sky.sunGlare);
+  CMap::RenderSkyPolygon(&s_sky.moonGlare);
 }
 
 void DayNightFillSkyGradient(uint32_t* texels, uint32_t width, uint32_t height, uint32_t pitch) {

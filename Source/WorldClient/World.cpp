@@ -19,6 +19,8 @@
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapWater.h"
+#include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldCommands.h"
 #include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
@@ -73,7 +75,7 @@ int         CWorld::simpleDoodads;
 uint32_t    CWorld::shadowLevel = 1;
 uint32_t    CWorld::alphaLevel = 1;
 CGxTex*     CWorld::whiteTexture;
-void*       CWorld::waterParticulates;
+CWaterParticulates* CWorld::waterParticulates;
 CMapBaseObj* CWorld::litObject;
 
 namespace {
@@ -239,7 +241,7 @@ void CWorld::Initialize() {
   nearBox = farBox = CAaBox();
   maxLod    = 3;
   lodLimit2 = 2;
-  waterParticulates = MapWaterParticulatesCreate("Textures\\WaterPoop02.pxp", 1.0f / 36.0f, 30.0f);
+  waterParticulates = new CWaterParticulates(1.0f / 36.0f, 30.0f, "Textures\\WaterPoop02.pxp");
   ModelSetProject2dCallback(ProjectTextureCallback);
   AnimSetGroundCallback(GroundHeightCallback, 20.0f);
   CParticleEmitter2::s_groundQuery      = GroundHeightCallback;
@@ -254,8 +256,7 @@ void CWorld::Shutdown() {
   if (whiteTexture)
     GxTexDestroy(whiteTexture);
   whiteTexture = nullptr;
-  if (waterParticulates)
-    MapWaterParticulatesDestroy(waterParticulates);
+  delete waterParticulates;
   waterParticulates   = nullptr;
   ModelSetProject2dCallback(nullptr);
   // The device's pools go with the device: the next start sizes them again.
@@ -357,7 +358,7 @@ void CWorld::Update() {
   UpdateDayNight(0, nullptr);
   fogEnd = DayNightGetInfo()->fog.end;
   if ((renderFlags & WRF_PARTICULATES) && GetCameraLiquid() != WORLD_LIQUID_NONE && waterParticulates)
-    MapWaterParticulatesUpdate(waterParticulates);
+    waterParticulates->Update(frameSeconds);
   ActivityPop(ACTIVITY_WORLD);
 }
 
@@ -389,7 +390,7 @@ void CWorld::SetFogState() {
 }
 
 namespace {
-void DrawParticulates(void* particulates, void*) { MapWaterParticulatesRender(particulates); }
+void DrawParticulates(void* particulates, void*) { static_cast<CWaterParticulates*>(particulates)->Render(); }
 }  // namespace
 
 void CWorld::Render() {
@@ -801,8 +802,7 @@ bool CWorld::GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRe
 void CWorld::GetDebugStats(uint32_t stats[WORLD_DEBUG_STATS]) { MapGetDebugStats(stats); }
 
 void CWorld::AddWaterRipple(const C3Vector& position, const float parameters[5]) {
-  if (waterRipples)
-    MapAddWaterRipple(position, parameters);
+  MapWaterAddRipple(position, parameters[0], parameters[1], parameters[2], parameters[3], parameters[4]);
 }
 
 float CWorld::GetFramerate() {
@@ -864,7 +864,7 @@ void CWorld::SetDetailDoodadDensity(uint32_t density) {
   if (density == detailDoodadDensity)
     return;
   detailDoodadDensity = density;
-  MapReleaseDetailDoodads();
+  CMap::FreeDetailDoodads();
   uint32_t side = 2 + (uint32_t)(WORLD_DETAIL_DOODAD_DIST * WORLD_CHUNK_SCALE);
   uint32_t n    = density * side * side;
   if (n * 128 > s_maxDetailVertices) {

@@ -18,6 +18,7 @@
 
 class CGxTex;
 class CWFrustum;
+class CWaterParticulates;
 
 // ---- constants -------------------------------------------------------------------------------------
 constexpr uint32_t ACTIVITY_WORLD          = 17;
@@ -283,6 +284,6 @@ public:
   static uint32_t         shadowLevel;
   static uint32_t         alphaLevel;
   static CGxTex*          whiteTexture;
-  static void*           waterParticulates;
+  static CWaterParticulates* waterParticulates;
   static CMapBaseObj*     litObject;           // the object ModelLightsCallback set up
 };

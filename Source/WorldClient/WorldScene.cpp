@@ -11,6 +11,8 @@
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
 #include "Standins/WorldFrameStandin.h"
+#include "WorldClient/MapWater.h"
+#include "WorldClient/WaterParticulates.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
@@ -283,6 +285,7 @@ void WorldScenePrepare(const C3Vector& position, const C3Vector& target) {
   }
   s.sortPlane = C4Plane(C3Vector(s.viewDir.x, s.viewDir.y, 0.0f), -(s.viewDir.x * position.x + s.viewDir.y * position.y));
 
+  MapWaterNewFrame();
   GxXformView(s.view);
   GxXformProjection(s.projection);
   GxXformViewport(&s.viewport[0], &s.viewport[1], &s.viewport[2], &s.viewport[3], &s.viewport[4], &s.viewport[5]);
@@ -307,9 +310,18 @@ void WorldScenePrepare(const C3Vector& position, const C3Vector& target) {
                          ? type : WORLD_LIQUID_NONE;
   } else
     s.cameraLiquid = CWorld::QueryLiquid(point, &level, nullptr);
-  if (s.cameraLiquid != WORLD_LIQUID_NONE && CWorld::waterParticulates) {
-    uint32_t low = s.cameraLiquid & 3;
-    MapWaterParticulatesSetRate(CWorld::waterParticulates, low < 2 ? 1.0f / 36.0f : low == 2 ? 1.0f / 9.0f : 0.0f);
+  CWaterParticulates* specks = CWorld::waterParticulates;
+  // A new liquid re-scatters the specks (or switches them on once the command allows them).
+  if (s.cameraLiquid != WORLD_LIQUID_NONE && specks && (CWorld::renderFlags & WRF_PARTICULATES) &&
+      (s.cameraLiquid != previous || !specks->IsEnabled())) {
+    uint32_t family = s.cameraLiquid & 3;
+    if (family == 3) {
+      specks->Enable(false);
+    } else {
+      specks->Reset(s.cameraLiquid);
+      specks->SetParticleSize(family == 2 ? 1.0f / 9.0f : 1.0f / 36.0f);
+      specks->Enable(true);
+    }
   }
   if (s.cameraLiquid == WORLD_LIQUID_NONE && previous != WORLD_LIQUID_NONE)
     CWorld::UpdateDayNight(1, nullptr);

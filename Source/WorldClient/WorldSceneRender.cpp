@@ -7,6 +7,7 @@
 #include "Quillan/C34Matrix.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/Sky.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
 #include "Model/Model.h"
@@ -54,7 +55,7 @@ void RenderLowDetail(float minZ, float splitZ) {
   while (CMapAreaLow* area = list.Head()) {
     area->sceneLink.Unlink();
     if (CWorld::renderFlags & WRF_LOWDETAIL)
-      MapRenderLowDetailArea(area);
+      CMap::RenderLowDetailArea(area);
   }
   GxXformPop(GxXform_World);
   GxXformSetViewport(minX, maxX, minY, maxY, minZ, splitZ);
@@ -234,8 +235,8 @@ void WorldSceneRender() {
   GxRsPop();
   RenderDoodads();
   RenderEntities();
-  MapRenderDebugLines();
-  MapClearDebugLines();
+  CMap::DebugDraw();
+  CMap::DebugClear();
 }
 
 void WorldSceneRenderDetailDoodads() {

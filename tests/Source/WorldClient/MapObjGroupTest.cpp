@@ -2,6 +2,9 @@
 // they append, lightmap colour, liquids and fog blending.
 #include "MapObjFixture.h"
 
+#include "WorldClient/Map.h"
+#include "gx/CGxBuf.h"
+
 #include <cfloat>
 #include <cstring>
 
@@ -112,11 +115,14 @@ TEST_F(MapObjGroupTest, BoxAndFrustumReturnTheFloor) {
 
 TEST_F(MapObjGroupTest, ShowQueryDrawsTestedAndHitTriangles) {
   CWorld::renderFlags = 0x200000;
+  CMap::DebugClear();
   float dist = 1.0f;
   EXPECT_TRUE(m_room->QuerySegment(m_def, C3Vector(3, 2, 4), C3Vector(3, 2, -4), &dist, 0));
-  EXPECT_EQ(g_mapStandin.debugTriangles, MapObjGetQueryStats().testedFaces + 1);
-  EXPECT_EQ(g_mapStandin.debugColors[0], 0x7FFF0000u);
-  EXPECT_EQ(g_mapStandin.debugColors[1], 0x7F00FF00u);
+  uint32_t n = CMap::DebugVertexCount();
+  ASSERT_EQ(n, 3 * (MapObjGetQueryStats().testedFaces + 1));
+  EXPECT_EQ(CMap::DebugVertices()[0].c.Packed(), 0x7FFF0000u);
+  EXPECT_EQ(CMap::DebugVertices()[n - 1].c.Packed(), 0x7F00FF00u);
+  CMap::DebugClear();
 }
 
 TEST_F(MapObjGroupTest, LightmapColour) {

@@ -30,7 +30,6 @@ protected:
     MapObjTest::SetUp();
     *DayNightGetInfo()        = DayNightInfo{};
     g_worldScene.cameraLiquid = WORLD_LIQUID_NONE;
-    g_mapStandinGlareVisible  = true;
     Put("World\\lights.lit", LitWrite(LitFixture()));
     DayNightInitialize("World\\lights.lit");
   }
@@ -124,7 +123,8 @@ TEST_F(SkyTest, GlareSizeAndAlphaFollowTheViewCone) {
   EXPECT_NEAR(SkyGet()->sunGlare.size, 0.5f * 1.5f, 1e-3f);
   EXPECT_EQ(SkyGet()->sunGlare.alpha, 128);   // 0.5 x 255, rounded
   // A glare the world hides fades out at its fade speed.
-  g_mapStandinGlareVisible = false;
+  g_mapStandin.segmentHit      = true;
+  g_mapStandin.segmentFraction = 0.5f;
   ClearClouds();
   At(0.5f, d, 0.25f);
   EXPECT_NEAR(SkyGet()->sunGlare.visibility, 0.75f, 1e-4f);
@@ -260,26 +260,32 @@ TEST_F(SkyTest, CommandsSayWhatTheySet) {
 
 TEST_F(SkyTest, TheSkyDrawsInOrderOrClearsAlone) {
   At(0.5f);
-  journal.Clear();
+  m_device->drawn.clear();
   DayNightRenderSky();
-  const char* order[] = {"MapRenderSkyDome", "MapRenderSkyModel", "MapRenderSkySprite", "MapRenderCloudMesh"};
-  int previous = -1;
-  for (const char* step : order) {
-    EXPECT_GT(journal.First(step), previous) << step;
-    previous = journal.First(step);
+  // The dome at the far plane, three sprite quads, the cloud mesh (the star model is not in the
+  // test data, so it draws nothing).
+  const std::vector<DrawRecord>& d = m_device->drawn;
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0].count, SkyGet()->dome.indexCount);
+  EXPECT_EQ(d[0].minZ, 1.0f);
+  for (uint32_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(d[i].prim, (uint32_t)GxPrim_TriangleStrip);
+    EXPECT_EQ(d[i].count, 4u);
+    EXPECT_EQ(d[i].blend, (int32_t)GxBlend_Add);
   }
-  EXPECT_EQ(journal.Count("MapRenderSkySprite"), 3u);
+  EXPECT_EQ(d[4].count, SkyGet()->clouds.mesh.indexCount);
+  EXPECT_EQ(d[4].fog, 1);
   CImVector clear;
   GxSceneClearColor(&clear);
   EXPECT_EQ(clear, CImVector(0xFF, 0, 0, 0));
   // Under water: the fog colour, nothing drawn.
   g_worldScene.cameraLiquid = 0;
   DayNightInfo* info = At(0.5f);
-  journal.Clear();
+  m_device->drawn.clear();
   DayNightRenderSky();
   GxSceneClearColor(&clear);
   EXPECT_EQ(clear, CImVector(0xFF, info->fog.color.r, info->fog.color.g, info->fog.color.b));
-  EXPECT_EQ(journal.Count("MapRenderSky"), 0u);
+  EXPECT_TRUE(m_device->drawn.empty());
   // Hidden: black, and no glares.
   Run("SkyShow 0");
   GxSceneSetClearColor(CImVector(0xFF, 1, 2, 3));
@@ -287,11 +293,17 @@ TEST_F(SkyTest, TheSkyDrawsInOrderOrClearsAlone) {
   DayNightRenderGlare();
   GxSceneClearColor(&clear);
   EXPECT_EQ(clear, CImVector(0xFF, 0, 0, 0));
-  EXPECT_EQ(journal.Count("MapRenderSkyGlare"), 0u);
+  EXPECT_TRUE(m_device->drawn.empty());
   Run("SkyShow 1");
   g_worldScene.cameraLiquid = WORLD_LIQUID_NONE;
+  // At noon, looking at the sun: its glare is drawn, the moon's has no alpha.
+  C3Vector sun = SkyGet()->sun.position - DayNightGetInfo()->cameraPos;
+  sun.Normalize();
+  At(0.5f, sun, 10.0f);
+  m_device->drawn.clear();
   DayNightRenderGlare();
-  EXPECT_EQ(journal.Count("MapRenderSkyGlare"), 2u);
+  ASSERT_EQ(m_device->drawn.size(), 1u);
+  EXPECT_EQ(m_device->drawn[0].colors[0].a, SkyGet()->sunGlare.alpha);
 }
 
 TEST_F(SkyTest, DomeAndCloudMeshesHoldTheirCounts) {

@@ -1,3 +1,7 @@
+#include "Quillan/CFacet.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/DetailDoodad.h"
+#include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldScene.h"
 #include "Model/ModelPrivate.h"
 #include "WorldClient/MapLoad.h"
@@ -5,6 +9,7 @@
 #include "Gxu/Gxu.h"
 #include "Model/Model.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/WorldFrameStandin.h"
@@ -42,6 +47,8 @@ protected:
     device->SetCaps(caps);
     CVarInitialize("Config.qtf");
     WorldVideoRegisterVariables();
+    // Textures live with this test's device: the world's specks and the sky load some.
+    TextureInitialize();
     CWorld::Initialize();
     SysMessageInitialize();
     SysMessageSetCallback(CaptureMessage);
@@ -58,6 +65,11 @@ protected:
     SysMessageDestroy();
     ClearLists();
     CWorld::Shutdown();
+    TextureShutdown();
+    // A test's building may have held the camera: it does not outlive the test.
+    g_worldScene.camMapObjDef   = nullptr;
+    g_worldScene.camMapObj      = nullptr;
+    g_worldScene.camMapObjGroup = nullptr;
     g_mapStandin = MapStandinAnswers();
     CWorld::renderFlags = 0;
   }
@@ -345,23 +357,41 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   CWorld::fogEnd     = 100.0f;
   SkyInitialize();
   journal.Clear();
+  CMap::DebugAddTriangle(NQuillan::CFacet(1.0f), nullptr, NQuillan::CImVector(0xFF00FF00u));
+  device->drawn.clear();
 
   CWorld::Render();
   SkyShutdown();
-  const char* order[] = {"MapRenderSkyDome", "MapRenderLowDetailArea", "CMapChunk::Render(", "CChunkLiquid::Render",
-                         "entity 9 pass 1", "MapRenderDebugLines"};
+  // On the device: the sky dome at the far plane first, the low-detail area, the debug triangle last.
+  ASSERT_GE(device->drawn.size(), 3u);
+  EXPECT_EQ(device->drawn.front().minZ, 1.0f);
+  EXPECT_EQ(device->drawn.front().maxZ, 1.0f);
+  size_t lowDetail = 0;
+  for (const DrawRecord& d : device->drawn)
+    lowDetail += d.buffer && d.count == 3072;
+  EXPECT_EQ(lowDetail, 1u);
+  EXPECT_EQ(device->drawn.back().count, 3u);
+  EXPECT_EQ(device->drawn.back().depthTest, 0);
+  EXPECT_EQ(CMap::DebugVertexCount(), 0u);
+  const char* order[] = {"CMapChunk::Render(", "entity 9 pass 1"};
   int previous = -1;
   for (const char* step : order) {
     int at = journal.First(step);
     EXPECT_GT(at, previous) << step;
     previous = at;
   }
-  // Liquids of kind 1, then 0, then 2.
-  std::vector<std::string> liquidCalls;
-  for (const std::string& c : journal.calls)
-    if (c.rfind("CChunkLiquid::Render", 0) == 0)
-      liquidCalls.push_back(c.substr(c.size() - 3));
-  EXPECT_EQ(liquidCalls, (std::vector<std::string>{" 1)", " 0)", " 2)"}));
+  // Liquids of kind 1, then 0, then 2: each asks first for its frames (not in the test data, so
+  // each load is reported and nothing is drawn).
+  auto firstMessage = [](const char* part) {
+    for (size_t i = 0; i < s_messages.size(); ++i)
+      if (s_messages[i].find(part) != std::string::npos)
+        return (int)i;
+    return -1;
+  };
+  int ocean = firstMessage("ocean_h.1."), water = firstMessage("lake_a.1."), magma = firstMessage("lava.1.");
+  EXPECT_GE(ocean, 0);
+  EXPECT_GT(water, ocean);
+  EXPECT_GT(magma, water);
   // The doodad beyond the fog end goes to the model scene with flags 7.
   std::vector<uint32_t> scene;
   for (uint32_t i = 0; i < ModelSceneOpaqueCount(); ++i)
@@ -379,7 +409,6 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
   EXPECT_FLOAT_EQ(vp[k + 2].maxZ, 0.95f);
   // The detail-doodad pass takes the chunk left in the list.
   CWorld::RenderDetailDoodads();
-  EXPECT_EQ(journal.Count("CMapChunk::RenderDetailDoodads"), 1u);
   EXPECT_TRUE(IsEmpty());
 
   // The next frame, with the viewport set afresh, splits the same way.
@@ -409,18 +438,39 @@ TEST_F(WorldSceneTest, PassesRunInOrderAndEmptyTheirLists) {
 TEST_F(WorldSceneTest, DetailDoodadsStayBelowOneHundred) {
   CWorld::renderFlags &= ~WRF_CHUNKS;
   CWorld::renderFlags |= WRF_DETAILDOODADS;
-  CMapChunk* near = Chunk(60, 99.9f);
-  CMapChunk* at   = Chunk(80, 100.0f);
+  // One bare layer each: the near chunk gets an empty clutter instance, the one at 100 none.
+  CChunkLayer layers[2];
+  CMapChunk*  chunks[2] = {Chunk(60, 99.9f), Chunk(80, 100.0f)};
+  for (uint32_t i = 0; i < 2; ++i) {
+    layers[i].effectId  = 0xFFFF;
+    layers[i].tex       = nullptr;
+    layers[i].gxTexture = nullptr;
+    chunks[i]->nLayers   = 1;
+    chunks[i]->layers[0] = &layers[i];
+  }
+  CMapChunk* near = chunks[0];
+  CMapChunk* at   = chunks[1];
   CWorld::Render();
   EXPECT_EQ(journal.Count("CMapChunk::Render("), 0u);
   EXPECT_TRUE(near->sceneLink.IsLinked());
   EXPECT_FALSE(at->sceneLink.IsLinked());
-  EXPECT_EQ(journal.Count("CMapChunk::CreateDetailDoodads"), 1u);
+  ASSERT_NE(near->detailDoodadInst, nullptr);
+  EXPECT_EQ(at->detailDoodadInst, nullptr);
+  void* placed = near->detailDoodadInst;
   CWorld::RenderDetailDoodads();
   EXPECT_TRUE(IsEmpty());
-  near->detailDoodadInst = nullptr;
-  MapMemFreeChunk(near);
-  MapMemFreeChunk(at);
+  // Placed once: the next frame keeps the instance.
+  WorldSceneSortChunk(near, 50.0f);
+  CWorld::Render();
+  EXPECT_EQ(near->detailDoodadInst, placed);
+  CWorld::RenderDetailDoodads();
+  for (CMapChunk* c : chunks) {
+    DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(c->detailDoodadInst));
+    c->detailDoodadInst = nullptr;
+    c->nLayers          = 0;
+    c->layers[0]        = nullptr;
+    MapMemFreeChunk(c);
+  }
 }
 
 TEST_F(WorldSceneTest, WaterFlagClearStillEmptiesTheLists) {
@@ -484,4 +534,37 @@ TEST_F(WorldSceneTest, ASeventeenthExteriorViewWidensTheSixteenth) {
   MapUnlinkFromParents(group);
   MapMemFreeMapObjDefGroup(group);
   MapMemFreeMapObjDef(def);
+}
+
+TEST_F(WorldSceneTest, ANewLiquidAtTheCameraRescattersOrStopsTheSpecks) {
+  CWaterParticulates* specks = CWorld::waterParticulates;
+  ASSERT_TRUE(specks);
+  specks->Enable(false);
+  CWorld::renderFlags |= WRF_PARTICULATES;
+  g_mapStandin.mapLoaded = true;
+  struct Row {
+    uint32_t liquid;
+    bool     enabled;
+    uint32_t type;
+  } rows[] = {{1, true, 1}, {6, true, 2}, {6, true, 2}, {3, false, 2}, {WORLD_LIQUID_NONE, false, 2}, {4, true, 0}};
+  for (const Row& r : rows) {
+    g_mapStandin.liquidKind = r.liquid;
+    Frame();
+    EXPECT_EQ(specks->IsEnabled(), r.enabled) << r.liquid;
+    EXPECT_EQ(specks->Type(), r.type) << r.liquid;
+  }
+  // Magma's larger size takes effect at its next scatter: from 1/18 to 1/6 of a unit.
+  g_mapStandin.liquidKind = 2;
+  Frame();
+  specks->Reset(2);
+  EXPECT_GE(specks->ParticleAt(0).size, 0.5f / 9.0f);
+  // With the command off, a new liquid leaves them alone.
+  specks->Enable(false);
+  CWorld::renderFlags &= ~WRF_PARTICULATES;
+  g_mapStandin.liquidKind = 0;
+  Frame();
+  EXPECT_FALSE(specks->IsEnabled());
+  g_mapStandin.liquidKind = WORLD_LIQUID_NONE;
+  Frame();
+  g_mapStandin.mapLoaded = false;
 }

@@ -1,0 +1,34 @@
+// MapQuery: the parts of the world queries that work on the terrain grid alone: the squares a
+// segment crosses, in order along it, and the point-in-triangle test of the segment and facet
+// queries. Main thread only: the square list is shared.
+#pragma once
+
+#include "Quillan/C3Vector.h"
+#include "Quillan/C4Plane.h"
+
+#include <cstdint>
+
+// ---- constants -------------------------------------------------------------------------------------
+constexpr uint32_t MAP_SQUARE_LIST_INTS    = 2048;                        // (column, row) pairs
+constexpr uint32_t MAP_SQUARE_LIST_SQUARES = MAP_SQUARE_LIST_INTS / 2;
+constexpr float    MAP_TRIANGLE_EPSILON    = 0.019444443f;                 // point-in-triangle and outside codes
+constexpr float    MAP_WALK_EPSILON        = 2.3841858e-7f;                // 2^-22 map units
+
+// ---- the square walk -------------------------------------------------------------------------------
+// Receives the (column, row) pairs listed so far; false stops the walk.
+typedef bool (*MAPSQUAREFLUSH)(const int32_t* pairs, uint32_t count, void* context);
+
+// Lists the squares whose area the ground projection of p0 .. p1 crosses, in order from p0, into
+// the square list (beyond its end squares may be listed too). Whenever the list is full, and at
+// the end, the pairs go to flush and the list is emptied; the walk stops after the first square
+// off the map (outside 0 .. 8191, which flush sees and must treat as the end). Returns false when
+// flush stopped it.
+bool              MapWalkSquares        (const NQuillan::C3Vector& p0, const NQuillan::C3Vector& p1,
+                                         MAPSQUAREFLUSH flush, void* context);
+
+// ---- triangles -------------------------------------------------------------------------------------
+// Whether a point on the plane lies inside the triangle (a .. c), with the plane's largest normal
+// component choosing the projection and an edge tolerance of 0.019444443, in either winding.
+bool              MapPointInTriangle    (const NQuillan::C3Vector& p, const NQuillan::C3Vector& a,
+                                         const NQuillan::C3Vector& b, const NQuillan::C3Vector& c,
+                                         const NQuillan::C4Plane& plane);

@@ -1,0 +1,239 @@
+#include "WorldClient/WaterParticulates.h"
+
+#include "Base/Handle.h"
+#include "Base/Status.h"
+#include "WorldClient/World.h"
+#include "WorldClient/WorldInt.h"
+#include "gx/GxApi.h"
+#include "Quillan/C44Matrix.h"
+#include "Quillan/CRandom.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <xmmintrin.h>
+
+using NQuillan::C2Vector;
+using NQuillan::C3Vector;
+using NQuillan::C44Matrix;
+using NQuillan::CImVector;
+
+namespace {
+
+constexpr float    PI               = 3.14159265358979f;
+constexpr uint32_t QUAD_VERTICES    = 4;
+constexpr uint32_t QUAD_INDICES     = 6;
+constexpr uint32_t SEQUENCE_LENGTH  = 8;
+constexpr uint32_t FIRST_CELL       = 8;   // particle 0
+
+// (column, row) of each texture cell.
+constexpr uint8_t s_cells[13][2] = {
+  {0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 0}, {0, 2}, {1, 2}, {2, 2}, {3, 2},
+};
+// The cells the particles 1.. take, by liquid family.
+constexpr uint8_t s_sequences[4][SEQUENCE_LENGTH] = {
+  {0, 1, 2, 3, 4, 5, 6, 7},
+  {0, 1, 2, 3, 4, 5, 6, 7},
+  {9, 10, 11, 12, 9, 10, 11, 12},
+  {0, 0, 0, 0, 0, 0, 0, 0},
+};
+constexpr float s_corners[QUAD_VERTICES][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
+
+struct Vertex {
+  C3Vector  p;
+  CImVector c;
+  C2Vector  tc;
+};
+static_assert(sizeof(Vertex) == 24);
+
+// Each cell's texture corners in the order of the quad's corners.
+struct CellCorners {
+  C2Vector corners[13][QUAD_VERTICES];
+  CellCorners() {
+    for (uint32_t c = 0; c < 13; ++c) {
+      float left = s_cells[c][0] * WATERPARTICULATES_CELL, top = s_cells[c][1] * WATERPARTICULATES_CELL;
+      corners[c][0] = C2Vector(left, top);
+      corners[c][1] = C2Vector(left, top + WATERPARTICULATES_CELL);
+      corners[c][2] = C2Vector(left + WATERPARTICULATES_CELL, top);
+      corners[c][3] = C2Vector(left + WATERPARTICULATES_CELL, top + WATERPARTICULATES_CELL);
+    }
+  }
+};
+const CellCorners s_cellTable;
+const C2Vector (*const s_cellCorners)[QUAD_VERTICES] = s_cellTable.corners;
+const CImVector s_white(0xFFFFFFFFu);
+
+float Unit()  { return NQuillan::g_random.Uniform(); }
+float Angle() { return NQuillan::g_random.Signed() * PI; }
+
+uint32_t CellOf(uint32_t particle, uint32_t type) {
+  return particle == 0 ? FIRST_CELL : s_sequences[type & 3][(particle - 1) % SEQUENCE_LENGTH];
+}
+
+HTEXTURE LoadTexture(const char* name) {
+  CStatus status;
+  return TextureCreate(name, &status, CGxTexFlags(GxTex_LinearMipNearest, 0, 0, 0, 0, 0, 0), 0);
+}
+
+}  // namespace
+
+CWaterParticulates::CWaterParticulates(float sizeBase, float cubeSide, const char* textureName)
+    : m_count(0), m_texture(nullptr), m_enabled(false), m_sizeBase(sizeBase), m_cubeSide(cubeSide), m_type(1),
+      m_driftFrequency(0.0f), m_driftPhase(0.0f), m_driftAmplitude(0.0f) {
+  for (Particle& p : m_particles)
+    p = Particle{C3Vector(0.0f), 0.0f};
+  m_lastCamera     = C3Vector(0.0f);
+  m_driftDirection = C3Vector(0.0f);
+  SetDensity(1.0f);
+  m_texture = LoadTexture(textureName);
+  Reset(1);
+  NewDrift();
+}
+
+CWaterParticulates::~CWaterParticulates() {
+  if (m_texture)
+    HandleClose(m_texture);
+}
+
+void CWaterParticulates::SetDensity(float percent) {
+  WORLD_ASSERT(percent >= 0.0f && percent <= 1.0f, "percent >= 0.0f && percent <= 1.0f");
+  if (!(percent >= 0.0f && percent <= 1.0f))
+    return;
+  m_count = (uint32_t)(percent * (float)WATERPARTICULATES_MAX);
+}
+
+void CWaterParticulates::SetTexture(const char* textureName) {
+  if (m_texture)
+    HandleClose(m_texture);
+  m_texture = LoadTexture(textureName);
+}
+
+void CWaterParticulates::Reset(uint32_t liquidType) {
+  float side = m_cubeSide;
+  for (uint32_t i = 0; i < m_count; ++i) {
+    Particle& p  = m_particles[i];
+    p.position.x = Unit() * side - side * 0.5f;
+    p.position.y = Unit() * side - side * 0.5f;
+    p.position.z = Unit() * side - side * 0.5f;
+    p.size       = m_sizeBase * 0.5f + m_sizeBase * Unit();
+  }
+  m_type = liquidType % 4;
+}
+
+void CWaterParticulates::NewDrift() {
+  float theta = Angle();
+  float phi   = Angle();
+  C3Vector d(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::fabs(0.25f * std::cos(theta)));
+  if (d.SquaredMag() > 0.0f)
+    d.Normalize();
+  m_driftDirection = d;
+  m_driftPhase     = 0.0f;
+  m_driftFrequency = (1.0f + Unit()) * 0.0125f;
+  m_driftAmplitude = (1.0f + Unit()) * 0.005f;
+}
+
+C3Vector CWaterParticulates::Drift(float dt) {
+  if (m_type == 2)
+    return C3Vector(0.0f, 0.0f, -0.02f * dt);
+  if (m_type == 3)
+    return C3Vector(0.0f);
+  m_driftPhase += dt;
+  float x = m_driftPhase * m_driftFrequency;
+  if (x > 0.5f) {
+    NewDrift();
+    x = 0.0f;
+  }
+  float s = std::sin(2.0f * PI * x) * m_driftAmplitude;
+  return m_driftDirection * s;
+}
+
+void CWaterParticulates::Update(float dt) { Update(dt, CWorld::GetCameraPosition()); }
+
+void CWaterParticulates::Update(float dt, const C3Vector& camera) {
+  if (!m_enabled)
+    return;
+  C3Vector delta = m_lastCamera - camera;
+  m_lastCamera   = camera;
+  if (delta.SquaredMag() > m_cubeSide * m_cubeSide) {
+    Reset(m_type);
+    delta = C3Vector(0.0f);
+  }
+  C3Vector step = delta + Drift(dt);
+  // A record (x, y, z, size) is one 4-lane vector; the size lane moves by 0 and never wraps.
+  const float  side = m_cubeSide, half = side * 0.5f, inf = std::numeric_limits<float>::infinity();
+  const __m128 add  = _mm_setr_ps(step.x, step.y, step.z, 0.0f);
+  const __m128 top  = _mm_setr_ps(half, half, half, inf);
+  const __m128 low  = _mm_setr_ps(-half, -half, -half, -inf);
+  const __m128 span = _mm_set1_ps(side);
+  float*       f    = &m_particles[0].position.x;
+  for (uint32_t i = 0; i < m_count; ++i, f += 4) {
+    __m128 v = _mm_add_ps(_mm_loadu_ps(f), add);
+    v        = _mm_sub_ps(v, _mm_and_ps(_mm_cmpgt_ps(v, top), span));
+    v        = _mm_add_ps(v, _mm_and_ps(_mm_cmplt_ps(v, low), span));
+    _mm_storeu_ps(f, v);
+  }
+}
+
+uint32_t CWaterParticulates::Render() {
+  if (!m_enabled)
+    return 0;
+  C44Matrix view;
+  GxXformView(view);
+  auto* vertices = (Vertex*)GxScratchVertexBuffer(WATERPARTICULATES_MAX_QUADS * QUAD_VERTICES * sizeof(Vertex));
+  uint16_t* indices = GxScratchIndexBuffer(WATERPARTICULATES_MAX_QUADS * QUAD_INDICES * sizeof(uint16_t));
+  if (!vertices || !indices)
+    return 0;
+
+  // The view transform of a record is one 4-lane product; particles are taken in order until
+  // the quads run out.
+  const __m128 r0 = _mm_setr_ps(view.a0, view.a1, view.a2, 0.0f);
+  const __m128 r1 = _mm_setr_ps(view.b0, view.b1, view.b2, 0.0f);
+  const __m128 r2 = _mm_setr_ps(view.c0, view.c1, view.c2, 0.0f);
+  const __m128 r3 = _mm_setr_ps(view.d0, view.d1, view.d2, 0.0f);
+  const float* f  = &m_particles[0].position.x;
+  uint32_t     quads = 0;
+  for (uint32_t n = 0; n < m_count && quads < WATERPARTICULATES_MAX_QUADS; ++n, f += 4) {
+    __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[0]), r0), _mm_mul_ps(_mm_set1_ps(f[1]), r1)),
+                          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[2]), r2), r3));
+    // Strictly inside: z > 0, |x| < z and |y| < z.
+    __m128 z     = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
+    __m128 plus  = _mm_cmplt_ps(p, z);                                 // x < z, y < z
+    __m128 minus = _mm_cmplt_ps(_mm_sub_ps(_mm_setzero_ps(), z), p);   // -z < x, -z < y
+    if ((_mm_movemask_ps(_mm_and_ps(plus, minus)) & 3) != 3 || !(_mm_cvtss_f32(z) > 0.0f))
+      continue;
+    float v[4];
+    _mm_storeu_ps(v, p);
+    float          size = m_particles[n].size;
+    const C2Vector* tex = s_cellCorners[CellOf(n, m_type)];
+    uint32_t k = quads * QUAD_VERTICES;
+    Vertex*  out = vertices + k;
+    for (uint32_t c = 0; c < QUAD_VERTICES; ++c) {
+      out[c].p  = C3Vector(v[0] + s_corners[c][0] * size, v[1] + s_corners[c][1] * size, v[2]);
+      out[c].c  = s_white;
+      out[c].tc = tex[c];
+    }
+    uint16_t* i = indices + quads * QUAD_INDICES;
+    i[0] = (uint16_t)k;       i[1] = (uint16_t)(k + 1); i[2] = (uint16_t)(k + 2);
+    i[3] = (uint16_t)(k + 3); i[4] = (uint16_t)(k + 2); i[5] = (uint16_t)(k + 1);
+    ++quads;
+  }
+  if (!quads)
+    return 0;
+
+  GxRsPush();
+  GxVertexShaderSelect(0);
+  GxXformSetView(C44Matrix());
+  GxRsSet(GxRs_Texture0, (void*)TextureGetGxTex(m_texture, 0, nullptr));
+  GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);
+  GxRsSet(GxRs_Fog, (int32_t)(m_type == 2));
+  GxRsSet(GxRs_DepthWrite, 0);
+  GxRsSet(GxRs_Lighting, 0);
+  GxPrimLockVertexPtrs(quads * QUAD_VERTICES, &vertices[0].p, sizeof(Vertex), nullptr, 0, &vertices[0].c,
+                       sizeof(Vertex), nullptr, 0, &vertices[0].tc, sizeof(Vertex), nullptr, 0);
+  GxPrimIndexDraw(GxPrim_Triangles, quads * QUAD_INDICES, indices);
+  GxPrimUnlockVertexPtrs();
+  GxRsPop();
+  GxXformSetView(view);
+  return quads;
+}
