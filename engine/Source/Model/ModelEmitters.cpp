@@ -532,28 +532,31 @@ int BuildRibbon(const RIBBONVALUES& v, bool rounded, uint32_t index, CModelCompl
                      instance->m_materials.Count());
     return 0;
   }
+  shared->m_ribbonPivots[index] = v.objectId;
+  // The ribbon's own checks end the program on these, and a ribbon never set up cannot be
+  // stepped or drawn: the slot stays empty and the rest of the model loads.
+  if (!((float)v.emissionRate >= 1.0f && v.lifeSpan > 0.0f)) {
+    if (status)
+      status->Append(1, "Ribbon emitter %u with %u edges a second and a life of %g makes no ribbon\n", index,
+                     v.emissionRate, (double)v.lifeSpan);
+    return 1;
+  }
   CRibbonEmitter* ribbon = CRibbonManager::CreateEmitter();
   instance->m_ribbons[index]  = ribbon;
-  shared->m_ribbonPivots[index] = v.objectId;
   TYGrowableArray<CRibbonMat> mats;
   TYGrowableArray<HTEXTURE>   textures;
   TYGrowableArray<int32_t>    replaces;
   ModelRibbonMaterials(instance->m_materials[v.materialId], instance->m_textures.Data(), instance->m_textures.Count(),
                        &mats, &textures, &replaces);
-  // The ribbon's own checks end the program on these: such a ribbon stays empty.
-  if ((float)v.emissionRate >= 1.0f && v.lifeSpan > 0.0f)
-    ribbon->Initialize((float)v.emissionRate, v.lifeSpan, RibbonColor(v, rounded), textures, mats, replaces,
-                       NQuillan::CRect(0.0f, 0.0f, 1.0f, 1.0f), v.rows, v.columns);
-  else if (status)
-    status->Append(1, "Ribbon emitter %u with %u edges a second and a life of %g makes no ribbon\n", index,
-                   v.emissionRate, (double)v.lifeSpan);
+  ribbon->Initialize((float)v.emissionRate, v.lifeSpan, RibbonColor(v, rounded), textures, mats, replaces,
+                     NQuillan::CRect(0.0f, 0.0f, 1.0f, 1.0f), v.rows, v.columns);
   // Values the ribbon's own checks refuse keep its defaults.
   if (v.heightAbove >= 0.0f)
     ribbon->SetAbove(v.heightAbove);
   if (v.heightBelow >= 0.0f)
     ribbon->SetBelow(v.heightBelow);
   // The ribbon's own test, in its own 32-bit arithmetic.
-  if (ribbon->IsInitialized() && v.textureSlot < ribbon->GetRows() * ribbon->GetCols())
+  if (v.textureSlot < ribbon->GetRows() * ribbon->GetCols())
     ribbon->SetTexSlot(v.textureSlot);
   else if (v.textureSlot && status)
     status->Append(1, "Ribbon emitter %u: texture slot %u is not in its %u x %u cells\n", index, v.textureSlot,

@@ -315,6 +315,50 @@ TEST_F(ModelLoad, RefusedBackgroundReadBecomesTheCubeInPlaceUnderSubstitute) {
   }
 }
 
+
+// A ribbon whose record cannot make a ribbon (no edges a second, or no life) is left out of the
+// instance with a warning; the rest of the model loads, animates and draws, copies included.
+TEST_F(ModelLoad, RibbonsThatCannotBeMadeAreLeftOut) {
+  MDLDATA effects;
+  ASSERT_TRUE(MDLGenBuild("effects", &effects));
+  ASSERT_GT(effects.ribbonEmitters.Count(), 0u);
+  struct ROW {
+    const char* what;
+    uint32_t    rate;
+    float       life;
+  } rows[] = {{"no edges a second", 0, 1.0f}, {"no life", 10, 0.0f}, {"negative life", 10, -2.0f}};
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    effects.ribbonEmitters[0].emissionRate = row.rate;
+    effects.ribbonEmitters[0].lifeSpan     = row.life;
+    Write("Ribbon.mdx", MDLTestBinary(effects));
+    MODELCREATEPARAMS params;
+    params.flags = 0x8000;
+    CStatus status;
+    HMODEL  model = ModelCreate("Ribbon.mdx", &params, &status);
+    ASSERT_TRUE(model && Loaded(model)) << StatusText(status);
+    auto* complex = static_cast<CModelComplex*>(DataOf(model));
+    ASSERT_EQ(complex->m_ribbons.Count(), effects.ribbonEmitters.Count());
+    EXPECT_EQ(complex->m_ribbons[0], nullptr);
+    EXPECT_NE(StatusText(status).find("makes no ribbon"), std::string::npos) << StatusText(status);
+    HMODEL copy = ModelCopy(model, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+      for (HMODEL m : {model, copy}) {
+        ModelAdvanceAnimation(m, 100);
+        ModelSetWorldTransform(m, NQuillan::C34Matrix(), 1.0f, NQuillan::C3Vector(0.0f),
+                               NQuillan::C3Vector(0.0f, 1.0f, 0.0f));
+      }
+      ModelSceneBegin(NQuillan::C3Vector(0.0f), NQuillan::C3Vector(0.0f, 1.0f, 0.0f));
+      ModelAddToScene(model, 0);
+      ModelAddToScene(copy, 0);
+      ModelSceneRender(nullptr);
+    }
+    HandleClose(copy);
+    HandleClose(model);
+    ModelCacheClear();
+  }
+}
+
 }  // namespace
 
 namespace {
