@@ -1,4 +1,4 @@
-// Owner: Source/WorldClient/MapUnload.cpp
+// Owner: Source/WorldClient/MapRender.cpp
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
 #include "WorldClient/Map.h"
@@ -16,23 +16,6 @@ MapStandinAnswers g_mapStandin;
 namespace {
 int s_particulates;
 }
-
-void MapLoad(const char* name) {
-  StandinsRecord("MapLoad(%s)", name);
-  g_mapStandin.mapLoaded = true;
-  CMap::bActive          = true;
-  CMap::ChooseTerrainShaders(CWorld::renderFlags);
-  CMapObj::PurgeUnreferenced();
-}
-void MapUnload() {
-  StandinsRecord("MapUnload");
-  g_mapStandin.mapLoaded = false;
-  CMap::bActive          = false;
-}
-bool MapIsLoaded()             { return g_mapStandin.mapLoaded; }
-void MapPreload()              { StandinsRecord("MapPreload"); }
-void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
-void MapUpdate()               { StandinsRecord("MapUpdate"); }
 
 void* MapWaterParticulatesCreate(const char* texture, float rate, float size) {
   StandinsRecord("MapWaterParticulatesCreate(%s, %g, %g)", texture, rate, size);
@@ -65,76 +48,14 @@ void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { Stan
 void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
 }
-void MapFreeMapObjDef(CMapObjDef* def) {
-  StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount);
-  if (def->refCount || def == g_mapStandin.createMapObjDef)
-    return;
-  if (def->mapObj)
-    def->mapObj->Release();
-  def->mapObj = nullptr;
-}
-void MapFreeDoodadDef(CMapDoodadDef* def)  { StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount); }
 void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
 
-uint32_t MapGetAreaId(float, float) { return g_mapStandin.areaId; }
-float    MapGetHeight(float, float) { return g_mapStandin.height; }
-bool MapIntersectSegment(const NQuillan::C3Vector&, const NQuillan::C3Vector&, NQuillan::C3Vector*, float* dist, uint32_t flags) {
-  StandinsRecord("MapIntersectSegment(%u)", flags);
-  if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
-    return false;
-  *dist = g_mapStandin.segmentFraction;
-  return true;
-}
-bool MapIntersectEntitySegment(const NQuillan::C3Vector[2], float* dist, NQuillan::C4Plane*, uint32_t flags) {
-  StandinsRecord("MapIntersectEntitySegment(0x%X)", flags);
-  if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
-    return false;
-  *dist = g_mapStandin.segmentFraction;
-  return true;
-}
-bool MapIntersectTerrain(const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist, uint32_t, NQuillan::C4Plane*) {
-  StandinsRecord("MapIntersectTerrain");
-  if (!g_mapStandin.terrainHit)
-    return false;
-  *dist = g_mapStandin.terrainFraction;
-  return true;
-}
-bool MapIntersectMapObjGroups(const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist, CMapObjDef** placement,
-                              uint16_t groups[2]) {
-  StandinsRecord("MapIntersectMapObjGroups");
-  if (!g_mapStandin.groupHit || g_mapStandin.groupFraction >= *dist)
-    return false;
-  *dist      = g_mapStandin.groupFraction;
-  *placement = g_mapStandin.groupPlacement;
-  groups[0]  = g_mapStandin.groupIndices[0];
-  groups[1]  = g_mapStandin.groupIndices[1];
-  return true;
-}
-bool MapGetFacets(const NQuillan::CAaBox&, CWorldFacetList*, uint32_t flags) {
-  StandinsRecord("MapGetFacets(0x%X)", flags);
-  return false;
-}
-bool MapGetFacetsInFrustum(const CWFrustum&, CWorldFacetList*, uint32_t flags) {
-  StandinsRecord("MapGetFacetsInFrustum(0x%X)", flags);
-  return false;
-}
-uint32_t MapQueryLiquid(const NQuillan::C3Vector&, float* level, NQuillan::C3Vector* flow) {
-  if (level)
-    *level = g_mapStandin.liquidLevel;
-  if (flow)
-    *flow = NQuillan::C3Vector(0.0f);
-  return g_mapStandin.liquidKind;
-}
 void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t slots[9], float radius, float*, float distances[9]) {
   StandinsRecord("MapQueryLiquidSounds(%g)", radius);
   if (g_mapStandin.terrainSoundSlot < 9) {
     slots[g_mapStandin.terrainSoundSlot]     = 1;
     distances[g_mapStandin.terrainSoundSlot] = 1.0f;
   }
-}
-bool MapQueryPoint(const NQuillan::CAaBox&, uint32_t flags) {
-  StandinsRecord("MapQueryPoint(%u)", flags);
-  return g_mapStandin.queryPointHit;
 }
 bool MapQueryMapObjFog(const NQuillan::C3Vector&, SMOFogSetting fogs[2], float* strength) {
   StandinsRecord("MapQueryMapObjFog");
@@ -178,7 +99,6 @@ void CMapDoodadDef::UpdateBounds() {
 }
 void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
-void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
 void CMapChunk::CreateDetailDoodads() {
   StandinsRecord("CMapChunk::CreateDetailDoodads(%p)", (void*)this);
   static int s_detail;
@@ -186,7 +106,6 @@ void CMapChunk::CreateDetailDoodads() {
     detailDoodadInst = &s_detail;
 }
 void CMapChunk::RenderDetailDoodads() { StandinsRecord("CMapChunk::RenderDetailDoodads(%p)", (void*)this); }
-void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
 void CChunkLiquid::Render(uint32_t kind) { StandinsRecord("CChunkLiquid::Render(%p, %u)", (void*)this, kind); }
 
 // ---- what the map objects use ------------------------------------------------------------------
@@ -220,13 +139,6 @@ bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, u
                          float*, SMOPoly**, CMapObj**) {
   StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
   return false;
-}
-
-bool MapGetGroundMaterial(const NQuillan::C3Vector&, uint32_t* material) {
-  if (!g_mapStandin.groundMaterial)
-    return false;
-  *material = g_mapStandin.groundMaterial;
-  return true;
 }
 
 bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDefGroup** defGroup,
@@ -356,16 +268,6 @@ void CMapEntity::QueryMapObjLiquidSounds(uint32_t slots[9], float*, float distan
 
 // ---- sky routines: recorded, nothing drawn or loaded ----------------------------------------------------
 bool g_mapStandinGlareVisible = true;
-void MapLoadSkyTexture(const char* fileName, CTexture** slot) {
-  StandinsRecord("MapLoadSkyTexture(%s)", fileName);
-  *slot = nullptr;
-}
-void MapReleaseSkyTexture(CTexture** slot) { *slot = nullptr; }
-void MapLoadStarsModel(void** slot) {
-  StandinsRecord("MapLoadStarsModel");
-  *slot = nullptr;
-}
-void MapReleaseStarsModel(void** slot) { *slot = nullptr; }
 void MapRenderSkyDome(const SkyDome*) { StandinsRecord("MapRenderSkyDome"); }
 void MapRenderSkyModel(const SkyStars*) { StandinsRecord("MapRenderSkyModel"); }
 void MapRenderSkySprite(const SkySprite*) { StandinsRecord("MapRenderSkySprite"); }

@@ -4,3 +4,4 @@
 
 void ZoneDebugInitialize() { StandinsRecord("ZoneDebugInitialize"); }
 void ZoneDebugShutdown()   { StandinsRecord("ZoneDebugShutdown"); }
+bool ZoneDebugSameZone(float, float) { return true; }

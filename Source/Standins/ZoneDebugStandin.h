@@ -5,3 +5,5 @@
 
 void ZoneDebugInitialize();
 void ZoneDebugShutdown();
+// Whether (x, y) lies in the active player's debug zone; true with no zone map and no player.
+bool ZoneDebugSameZone(float x, float y);

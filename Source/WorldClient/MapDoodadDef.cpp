@@ -18,7 +18,6 @@ constexpr float    kDegrees = 3.14159265358979f / 180.0f;
 
 typedef TYList<CMapDoodadDef, &CMapDoodadDef::hashLink> CDoodadBucket;
 typedef TYList<CMapObjDef, &CMapObjDef::uniqueLink>     CMapObjBucket;
-typedef TYList<CMapObjDef, &CMapObjDef::areaLink>       CMapObjDefList;
 
 CDoodadBucket     s_doodadBuckets[kBuckets];
 CMapDoodadDefList s_doodadDefs;
@@ -84,6 +83,7 @@ CMapObjDef* MapFindMapObjDef(int32_t uniqueId) {
 }
 
 CMapDoodadDefList& MapDoodadDefList() { return s_doodadDefs; }
+CMapObjDefList&    MapMapObjDefList() { return s_mapObjDefs; }
 
 void MapRemoveDoodadDef(CMapDoodadDef* doodadDef) {
   doodadDef->hashLink.Unlink();

@@ -18,6 +18,9 @@ CMapObjDef*       MapFindMapObjDef        (int32_t uniqueId);
 // doodadDefHash's record list: every doodad definition in service, in order of creation.
 typedef TYList<CMapDoodadDef, &CMapDoodadDef::hashListLink> CMapDoodadDefList;
 CMapDoodadDefList& MapDoodadDefList       ();
+// mapObjDefHash's record list: every map-object definition in service, in order of creation.
+typedef TYList<CMapObjDef, &CMapObjDef::areaLink> CMapObjDefList;
+CMapObjDefList&   MapMapObjDefList       ();
 // Takes a definition out of its table (the pools call this when it is freed).
 void              MapRemoveDoodadDef      (CMapDoodadDef* doodadDef);
 void              MapRemoveMapObjDef      (CMapObjDef* mapObjDef);
