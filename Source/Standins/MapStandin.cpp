@@ -41,9 +41,6 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, 
   }
   return def;
 }
-void MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector&, float) {
-  StandinsRecord("MapSetObjectDefPlacement(%p)", (void*)def);
-}
 void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { StandinsRecord("MapPlaceMapObjDef(%p)", (void*)def); }
 void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
   StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
@@ -72,10 +69,7 @@ void MapGetDebugStats(uint32_t stats[22]) {
 }
 void MapAddWaterRipple(const NQuillan::C3Vector&, const float[5]) { StandinsRecord("MapAddWaterRipple"); }
 void MapReleaseDetailDoodads()  { StandinsRecord("MapReleaseDetailDoodads"); }
-void MapReloadDoodadModels()    { StandinsRecord("MapReloadDoodadModels"); }
-void MapSetDoodadFullAlpha(int on) { StandinsRecord("MapSetDoodadFullAlpha(%d)", on); }
 
-void MapSetupObjectLights(CMapBaseObj* object) { StandinsRecord("MapSetupObjectLights(%p)", (void*)object); }
 void MapRenderDebugLines()      { StandinsRecord("MapRenderDebugLines"); }
 void MapClearDebugLines()       { StandinsRecord("MapClearDebugLines"); }
 CGxTex* MapLiquidTexture(uint32_t kind) {
@@ -86,17 +80,9 @@ CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
 void MapRenderLowDetailArea(CMapAreaLow* area) { StandinsRecord("MapRenderLowDetailArea(%p)", (void*)area); }
 
 // ---- the records' own operations ---------------------------------------------------------------
-void CMapLight::SetupLights()       { StandinsRecord("CMapLight::SetupLights(%p)", (void*)this); }
 void CMapEntity::SetupLights()      { StandinsRecord("CMapEntity::SetupLights(%p)", (void*)this); }
-void CMapDoodadDef::SetupLights()   { StandinsRecord("CMapDoodadDef::SetupLights(%p)", (void*)this); }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
 
-void CMapDoodadDef::UpdateBounds() {
-  StandinsRecord("CMapDoodadDef::UpdateBounds(%p)", (void*)this);
-  sphereCenter = position;
-  sphereRadius = scale;
-  bbox = NQuillan::CAaBox(position - NQuillan::C3Vector(scale), position + NQuillan::C3Vector(scale));
-}
 void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
 void CMapChunk::CreateDetailDoodads() {
@@ -130,11 +116,6 @@ bool MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, 
   return false;
 }
 
-CMapLight* MapGlobalLight() {
-  static CMapLight s_light;
-  return &s_light;
-}
-
 bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, uint32_t flags, uint32_t subFlags,
                          float*, SMOPoly**, CMapObj**) {
   StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
@@ -152,9 +133,6 @@ bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDe
   return *group != nullptr;
 }
 
-void CMapDoodadDef::RelightFromMapObj(CMapObjDef* def, const NQuillan::C44Matrix&) {
-  StandinsRecord("CMapDoodadDef::RelightFromMapObj(%p, %p)", (void*)this, (void*)def);
-}
 
 // ---- the entity's map-object facts ---------------------------------------------------------------
 namespace {

@@ -65,8 +65,6 @@ bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan
                                          const NQuillan::C3Vector& end, float* dist);
 bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
                                          const NQuillan::C3Vector& end, float* dist);
-// The terrain's global light (device light 0 of map-object groups).
-CMapLight*        MapGlobalLight        ();
 // The segment against every shown map-object placement; hit polygon and map object out.
 struct SMOPoly;
 bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
@@ -84,7 +82,6 @@ CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C
                                          uint32_t extra);
 CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
-void              MapSetObjectDefPlacement(CMapBaseObj* def, const NQuillan::C3Vector& position, float facing);
 void              MapPlaceMapObjDef     (CMapObjDef* def, const NQuillan::C3Vector& position, float facing);
 void              MapPlaceDoodadDef     (CMapDoodadDef* def, const NQuillan::C3Vector& position, float facing);
 void              MapLinkObject         (CMapBaseObj* object);
@@ -96,10 +93,7 @@ bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMO
 void              MapGetDebugStats      (uint32_t stats[22]);
 void              MapAddWaterRipple     (const NQuillan::C3Vector& position, const float parameters[5]);
 void              MapReleaseDetailDoodads();
-void              MapReloadDoodadModels ();
-void              MapSetDoodadFullAlpha (int on);
 
-void              MapSetupObjectLights  (CMapBaseObj* object);
 void              MapRenderDebugLines   ();
 void              MapClearDebugLines    ();
 CGxTex*           MapLiquidTexture      (uint32_t kind);

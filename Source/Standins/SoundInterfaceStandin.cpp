@@ -20,3 +20,12 @@ void SoundInterfaceSetChunkDebugCommands(int indoor, uint32_t mapId) {
   StandinsRecord("SoundInterfaceSetChunkDebugCommands(%d, %u)", indoor, mapId);
 }
 void SoundInterfaceSetDefaultEnvironment(int indoor) { StandinsRecord("SoundInterfaceSetDefaultEnvironment(%d)", indoor); }
+
+uint32_t SoundInterfaceDoodadStartLoop(uint32_t soundId, const NQuillan::C3Vector&) {
+  StandinsRecord("SoundInterfaceDoodadStartLoop(%u)", soundId);
+  return soundId ? (soundId << 16) | 1 : 0;
+}
+void SoundInterfaceDoodadStopLoop(uint32_t handle) { StandinsRecord("SoundInterfaceDoodadStopLoop(0x%X)", handle); }
+void SoundInterfaceDoodadPlayOnce(uint32_t soundId, const NQuillan::C3Vector& position) {
+  StandinsRecord("SoundInterfaceDoodadPlayOnce(%u, %g)", soundId, position.z);
+}

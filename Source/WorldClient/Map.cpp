@@ -5,6 +5,7 @@
 #include "Services/SysMessage.h"
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapChunk.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
@@ -88,6 +89,7 @@ void CMap::Initialize() {
   CMapObj::ResetStatics();
   MapMemInitialize();
   MapChunkInitialize();
+  MapLightInitialize();
   std::memset(areaTable, 0, sizeof(areaTable));
   for (SMAreaInfo& info : areaInfo) {
     info.flags       = 0;
@@ -118,6 +120,8 @@ void CMap::Shutdown() {
   CMapObj::Purge();
   CMapArea::Shutdown();
   MapChunkShutdown();
+  MapFreeGlobalLight();
+  MapLightShutdown();
   WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   ReleaseShaders();

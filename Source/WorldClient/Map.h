@@ -38,6 +38,12 @@ public:
   static bool             EnableTerrainShader ()  { return s_enableTerrainShader; }
   static bool             EnableSpecularTerrain() { return s_enableSpecularTerrain; }
 
+  // ---- lights (MapLight.cpp) ----------------------------------------------------------------------
+  // Device lights for a model drawn at a position: the global light with a map, else up to count
+  // enabled loose lights in order; the rest up to light 7 off.
+  static void             SetupModelLights    (const NQuillan::C3Vector& position, uint32_t count);
+  static void             RenderLights        ();   // the scene's last call; nothing to draw
+
   // ---- textures and figures ---------------------------------------------------------------------------
   // Wrapped, filtered after the world's flags; a texture that cannot be loaded ends the program.
   static HTEXTURE         LoadTexture         (const char* fileName);

@@ -25,7 +25,7 @@ void CMapBaseObj::Destroy() {
 }
 
 // ---- derived records ---------------------------------------------------------------------------
-CMapLight::CMapLight() { type |= Type_Light; }
+CMapLight::CMapLight() : attenStart(0.0f), attenEnd(0.0f), attenRecip(0.0f), createFlag(0) { type |= Type_Light; }
 
 CMapEntity::CMapEntity()
     : entityFlags(0), owner1(0), owner2(0), owner3(0), model(nullptr), lightColor{}, targetColor{}, fade(1.0f),
@@ -36,7 +36,7 @@ CMapEntity::CMapEntity()
 CMapDoodadDef::CMapDoodadDef()
     : doodadFlags(0), callback(nullptr), callbackData(nullptr), lastAnimFrame(0), nameOrOwner(nullptr),
       model(nullptr), owner1(0), owner2(0), uniqueId(0), ownerId(0), modelName(nullptr), ownName(nullptr),
-      ambColor(0u), dirColor(0u), lightFactor(1.0f), soundLoop(0) {
+      ambColor(0u), dirColor(0u), lightFactor(1.0f), soundLoop(0), modelMade(0) {
   type |= Type_DoodadDef;
 }
 

@@ -89,11 +89,29 @@ public:
 };
 typedef TYList<CMapCacheLight, &CMapCacheLight::poolLink> CMapCacheLightList;
 
+// A light of the terrain's light back end (MapLight.h). The base's flag 0x80 mirrors the device
+// record's enable bit; the base box and sphere are its reach.
 class CMapLight : public CMapBaseObj {
 public:
+  enum : uint16_t { Flag_Enabled = 0x80 };
+
                           CMapLight();
-  void                    SetupLights() override;
+  // ---- MapLight.cpp --------------------------------------------------------------------------------
+  // Relinks the light after a change: a light that is not a point light gets one loose link; a
+  // point light is linked to the chunks and groups it reaches while a map is loaded.
+  static void             Update            (CMapLight* light);
+  // Marks the chunks and groups it touched, unlinks it and returns it to its pool.
+  static void             Destroy           (CMapLight* light);
+  // Box and sphere from the position and the radius (attenuation end, or 5.0 without a range).
+  static void             ComputeBounds     (CMapLight* light);
+  static void             LinkToChunks      (CMapLight* light);
+  static void             LinkToMapObjGroups(CMapLight* light);
+
   CGxLight                light;
+  float                   attenStart;
+  float                   attenEnd;
+  float                   attenRecip;         // 1 / (end - start); 0: no range
+  uint8_t                 createFlag;
 };
 
 // ---- CMapEntity: a game object's presence in the map -------------------------------------------
@@ -165,10 +183,14 @@ public:
 
                           CMapDoodadDef();
   void                    SetupLights() override;
-  // World box and sphere from the model's bounds and the placement matrix.
-  void                    UpdateBounds();
-  // Inside a lightmapped group: the colour from the lightmap under it.
-  void                    RelightFromMapObj(class CMapObjDef* def, const NQuillan::C44Matrix& mat);
+  // ---- MapDoodadDef.cpp ------------------------------------------------------------------------------
+  // With a model: world matrix = placement * parent, position, sphere, box and collision box.
+  void                    UpdateTransform(const NQuillan::C44Matrix& parent);
+  void                    GetSphere      (float sphere[4]) const;   // centre, radius
+  const NQuillan::CAaBox& GetBounds      () const { return bbox; }
+  const NQuillan::CAaBox& GetCollisionBox() const { return collisionBox; }
+  // Ambient and diffuse from the lightmap colour of the nearest of six probes of the group.
+  void                    LightFromGroup (class CMapObjDef* mapObjDef, class CMapObjDefGroup* mapObjDefGroup);
 
   uint32_t                doodadFlags;        // CMapEntity's flag bits
   NQuillan::C44Matrix     mat;                // world matrix, object to world
@@ -193,6 +215,7 @@ public:
   NQuillan::CImVector     dirColor;
   float                   lightFactor;        // share of the global light's diffuse
   uintptr_t               soundLoop;          // the looping sound's handle, 0 none
+  uint8_t                 modelMade;          // the placements made the model (not the world)
   TYLink<CMapDoodadDef>   hashLink;           // doodadDefHash's bucket
   TYLink<CMapDoodadDef>   hashListLink;       // doodadDefHash's record list
   uint32_t                queryStamp;         // the last world query that tested it
@@ -204,7 +227,9 @@ public:
 class CMapObjDefGroup : public CMapBaseObj {
 public:
   // Bits of flags.
-  enum : uint16_t { Flag_Relight = 0x01, Flag_Exterior = 0x08, Flag_DoodadsPlaced = 0x20 };
+  enum : uint16_t {
+    Flag_Relight = 0x01, Flag_Indoor = 0x08, Flag_Outdoor = 0x10, Flag_DoodadsPlaced = 0x20, Flag_LightsPlaced = 0x40
+  };
 
                           CMapObjDefGroup();
                           ~CMapObjDefGroup();

@@ -8,7 +8,7 @@
 #include "WorldClient/Map.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapLoad.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"

@@ -18,9 +18,9 @@ CMapObjDef*       MapFindMapObjDef        (int32_t uniqueId);
 // doodadDefHash's record list: every doodad definition in service, in order of creation.
 typedef TYList<CMapDoodadDef, &CMapDoodadDef::hashListLink> CMapDoodadDefList;
 CMapDoodadDefList& MapDoodadDefList       ();
-// mapObjDefHash's record list: every map-object definition in service, in order of creation.
+// mapObjDefHash's record list.
 typedef TYList<CMapObjDef, &CMapObjDef::areaLink> CMapObjDefList;
-CMapObjDefList&   MapMapObjDefList       ();
+CMapObjDefList&   MapMapObjDefList        ();
 // Takes a definition out of its table (the pools call this when it is freed).
 void              MapRemoveDoodadDef      (CMapDoodadDef* doodadDef);
 void              MapRemoveMapObjDef      (CMapObjDef* mapObjDef);
@@ -38,3 +38,48 @@ CMapObjDef*       MapCreateMapObjDefFromPlacement(const SMMapObjDef& placement, 
 
 // Whether the record already has a link to that parent.
 bool              MapHasParent            (const CMapBaseObj* owner, const CMapBaseObj* parent);
+
+// ---- map objects' groups, doodads and lights (run by the preparation once a map object loaded) ----
+class CMapObj;
+class CMapObjGroup;
+struct SMODoodadDef;
+// The existing doodad of that index and owner, or a new one placed by the record inside the
+// definition's matrix.
+CMapDoodadDef*    MapCreateMapObjDoodadDef(uint32_t doodadIndex, const SMODoodadDef& record, const char* modelName,
+                                           uint32_t ownerId, const NQuillan::C44Matrix& defMat);
+// Flag 0x200, box and sphere from the map object, the light slots and one group per group index.
+void              MapCreateMapObjDefGroups(CMapObj* mapObj, CMapObjDef* mapObjDef);
+// The group's doodads of set 0 and of the placement's set; then the group's flag 0x20.
+void              MapCreateGroupDoodads   (CMapObj* mapObj, CMapObjGroup* mapObjGroup, CMapObjDef* mapObjDef,
+                                           CMapObjDefGroup* mapObjDefGroup);
+// The group's lights of type 0; then the group's flag 0x40.
+void              MapCreateGroupLights    (CMapObj* mapObj, CMapObjGroup* mapObjGroup, CMapObjDef* mapObjDef,
+                                           CMapObjDefGroup* mapObjDefGroup);
+
+// ---- doodad models --------------------------------------------------------------------------------
+// ModelCreate's flags for a doodad under the world's flags, the load flag and wait.
+uint32_t          MapDoodadModelFlags     (int wait);
+void              MapCreateDoodadModel    (CMapDoodadDef* doodadDef, int wait);
+// Box, sphere and collision box from the model under the world matrix; flag 0x200.
+void              MapSetDoodadBoundsFromModel(CMapDoodadDef* doodadDef);
+// After the doodad animation setting changed: every model the placements made, made again.
+void              MapRecreateDoodadModels ();
+// After the full alpha setting changed.
+void              MapSetDoodadLayerMode   (int on);
+
+// ---- lighting ------------------------------------------------------------------------------------
+// The cached lights of the object at a position (doodads and entities): rebuilt from the lights
+// of the chunks and groups it is linked to; the object's flag 0x01 cleared.
+void              MapRebuildLightCache    (CMapBaseObj* object, CMapCacheLightList* cache, const NQuillan::C3Vector& position);
+// Offers one light: at the front of the cache, as a directional light towards the object.
+void              MapCacheLight           (CMapCacheLightList* cache, const CMapLight* light, const NQuillan::C3Vector& position);
+// diffuse: raised to a value of at least floor; ambient: lowered to at most ceiling.
+void              MapSplitLightColour     (NQuillan::CImVector colour, NQuillan::CImVector* diffuse, uint32_t floor,
+                                           NQuillan::CImVector* ambient, uint32_t ceiling);
+void              MapFreeLightCache       (CMapCacheLightList* cache);
+
+// ---- run-time placements --------------------------------------------------------------------------
+// Moves position so that the low x and y corner of the definition's model (or map object) box,
+// turned by angle about z and placed there, falls on the 4.1666665 grid. Nothing without a
+// loaded model or map object.
+void              MapSnapObjectDef        (CMapBaseObj* def, NQuillan::C3Vector* position, float angle);

@@ -1,6 +1,8 @@
 // The map record pools.
 #include "WorldClient/MapMem.h"
 
+#include "Standins/SoundInterfaceStandin.h"
+
 #include "WorldClient/MapObjInt.h"
 #include "WorldClient/WorldInt.h"
 #include "YMem.h"
@@ -210,6 +212,9 @@ void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
   WORLD_ASSERT(doodadDef, "doodadDef");
   if (!doodadDef)
     return;
+  if (doodadDef->soundLoop)
+    SoundInterfaceDoodadStopLoop((uint32_t)doodadDef->soundLoop);
+  doodadDef->soundLoop = 0;
   WORLD_ASSERT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
   WORLD_ASSERT(doodadDef->model == nullptr, "doodadDef->model == 0");
   doodadDef->sceneLink.Unlink();

@@ -2,6 +2,7 @@
 #include "WorldClient/MapBaseObj.h"
 
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
@@ -73,7 +74,7 @@ void CMapObjDefGroup::MarkRelight() {
       l->owner->flags |= CMapBaseObj::Flag_LightsDirty;
 }
 
-void CMapObjDefGroup::Relight(const C44Matrix& mat) {
+void CMapObjDefGroup::Relight(const C44Matrix&) {
   flags |= Flag_Relight;
   for (CMapBaseObjLink* l = entityLinkList.Head(); l; l = entityLinkList.Next(l))
     if (l->owner)
@@ -84,5 +85,5 @@ void CMapObjDefGroup::Relight(const C44Matrix& mat) {
       def = static_cast<CMapObjDef*>(l->parent);
   for (CMapBaseObjLink* l = doodadDefLinkList.Head(); l; l = doodadDefLinkList.Next(l))
     if (l->owner && (l->owner->GetType() & Type_DoodadDef))
-      static_cast<CMapDoodadDef*>(l->owner)->RelightFromMapObj(def, mat);
+      static_cast<CMapDoodadDef*>(l->owner)->LightFromGroup(def, this);
 }

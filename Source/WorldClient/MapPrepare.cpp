@@ -22,6 +22,7 @@ using NQuillan::CAaBox;
 namespace {
 
 constexpr float    kGroupKeepAlive       = 30.0f;
+constexpr uint16_t kGroupLightsPlaced    = 0x40;
 
 bool Overlaps(const CAaBox& a, const CAaBox& b) {
   return a.min.x <= b.max.x && a.max.x >= b.min.x && a.min.y <= b.max.y && a.max.y >= b.min.y && a.min.z <= b.max.z &&
@@ -168,6 +169,8 @@ void PrepareMapObjDef(CMapObjDef* def) {
     mapObj->WaitLoad();
   if (!mapObj->IsLoaded())
     return;
+  if (!(def->flags & CMapObjDef::Flag_Prepared))
+    MapCreateMapObjDefGroups(mapObj, def);
   for (CMapBaseObjLink* link = def->groupLinkList.Head(); link; link = def->groupLinkList.Next(link)) {
     CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(link->owner);
     WORLD_ASSERT(group, "mapObjDefGroup");
@@ -178,21 +181,19 @@ void PrepareMapObjDef(CMapObjDef* def) {
     if (!objGroup)
       continue;
     objGroup->dataTimer = kGroupKeepAlive;
-    if (mapObj->IsGroupLoaded(group->groupIndex))
-      continue;
-    if (!mapObj->IsGroupLoading(group->groupIndex))
-      mapObj->LoadGroup(group->groupIndex);
-    if (Overlaps(group->bbox, CWorld::nearBox))
-      mapObj->WaitLoadGroup(group->groupIndex);
+    if (!mapObj->IsGroupLoaded(group->groupIndex)) {
+      if (!mapObj->IsGroupLoading(group->groupIndex))
+        mapObj->LoadGroup(group->groupIndex);
+      if (Overlaps(group->bbox, CWorld::nearBox))
+        mapObj->WaitLoadGroup(group->groupIndex);
+      if (!mapObj->IsGroupLoaded(group->groupIndex))
+        continue;
+    }
+    if (!(group->flags & kGroupLightsPlaced))
+      MapCreateGroupLights(mapObj, objGroup, def, group);
+    if (!(group->flags & CMapObjDefGroup::Flag_DoodadsPlaced))
+      MapCreateGroupDoodads(mapObj, objGroup, def, group);
   }
-}
-
-// A doodad's model from its file name; its bounds once the model is loaded.
-void CreateDoodadModel(CMapDoodadDef* d) {
-  if (!d->modelName)
-    return;
-  CStatus status;
-  d->model = ModelCreate(d->modelName, nullptr, &status);
 }
 
 // Step 6: doodad models, a few a frame outside a load.
@@ -202,13 +203,13 @@ void PrepareDoodadModels() {
     if (d->flags & CMapDoodadDef::Flag_ModelBounds)
       continue;
     if (!d->model) {
-      CreateDoodadModel(d);
+      MapCreateDoodadModel(d, g_mapLoadSynchronous);
       ++created;
       if (!(d->flags & CMapDoodadDef::Flag_LitByGroup) && CMap::IsInShadow(d->position))
         d->lightFactor = 0.5f;
     }
-    if (d->model && ModelIsLoaded(d->model, 0)) {
-      d->UpdateBounds();
+    if (d->model && !(d->flags & CMapDoodadDef::Flag_ModelBounds) && ModelIsLoaded(d->model, 0)) {
+      MapSetDoodadBoundsFromModel(d);
       d->flags |= (uint16_t)(CMapDoodadDef::Flag_ModelBounds | (uint16_t)CMapBaseObj::Flag_LightsDirty);
     }
     if (!g_mapLoadSynchronous && created >= MAP_DOODAD_MODELS_PER_FRAME)

@@ -4,6 +4,8 @@
 #include "Base/Handle.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapChunk.h"
+#include "WorldClient/MapDoodadDef.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/WorldInt.h"
@@ -81,8 +83,7 @@ void MapPurgeDoodadDef(CMapDoodadDef* doodadDef) {
   WORLD_ASSERT(doodadDef, "doodadDef");
   if (!doodadDef || doodadDef->refCount != 0)
     return;
-  while (CMapCacheLight* light = doodadDef->cacheLights.Head())
-    MapMemFreeCacheLight(light);
+  MapFreeLightCache(&doodadDef->cacheLights);
   if (doodadDef->model)
     HandleClose(doodadDef->model);
   doodadDef->model = nullptr;
@@ -96,10 +97,8 @@ void MapPurgeMapObjDef(CMapObjDef* mapObjDef) {
   FreeChildLinks(mapObjDef->groupLinkList,
                  [](CMapBaseObj* o) { MapPurgeMapObjDefGroup(static_cast<CMapObjDefGroup*>(o)); });
   for (uint32_t i = 0; i < mapObjDef->lights.Count(); ++i)
-    if (CMapLight* light = mapObjDef->lights[i]) {
-      MapUnlinkFromParents(light);
-      MapMemFreeLight(light);
-    }
+    if (CMapLight* light = mapObjDef->lights[i])
+      CMapLight::Destroy(light);
   mapObjDef->lights.Clear();
   if (mapObjDef->mapObj)
     mapObjDef->mapObj->Release();

@@ -11,6 +11,7 @@
 #include "WorldClient/DayNight.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapDoodadDef.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
@@ -56,6 +57,7 @@ void MapLoad(const char* mapName) {
   CMap::ChooseTerrainShaders(CWorld::renderFlags);
   std::snprintf(s_mapDir, sizeof(s_mapDir), "World\\Maps\\%s", mapName);
   std::snprintf(s_mapName, sizeof(s_mapName), "%s", mapName);
+  MapCreateGlobalLight();
   MapPurgeAllAreas();
   WORLD_ASSERT(MapDoodadDefList().Head() == nullptr, "doodadDef == 0");
   WORLD_ASSERT(MapMapObjDefList().Head() == nullptr, "mapObjDef == 0");
@@ -110,6 +112,7 @@ void MapUnload() {
     YFileCloseFile(CMap::qdtFile);
   CMap::qdtFile = nullptr;
   DayNightShutdown();
+  MapFreeGlobalLight();
   CMap::bActive         = false;
   CMap::hasGlobalMapObj = false;
 }

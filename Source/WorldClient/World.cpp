@@ -18,6 +18,7 @@
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLoad.h"
+#include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapPrepare.h"
 #include "WorldClient/MapPurge.h"
@@ -452,7 +453,7 @@ CMapDoodadDef* CWorld::CreateDoodad(const void* nameOrOwner, HMODEL model, const
   doodad->scale    = CMath::sqrt(sq);
   doodad->position = C3Vector(mat.d0, mat.d1, mat.d2);
   doodad->invMat   = C44Matrix::Identity();
-  doodad->UpdateBounds();
+  MapSetDoodadBoundsFromModel(doodad);
   MapLinkObject(doodad);
   return doodad;
 }
@@ -563,11 +564,12 @@ CMapBaseObj* CWorld::CreateObjectDef(const char* fileName, const C3Vector& posit
     obj = def;
   }
   if (placeNow) {
-    MapSetObjectDefPlacement(obj, position, facing);
+    C3Vector placed = position;
+    MapSnapObjectDef(obj, &placed, facing);
     if (obj->GetType() & CMapBaseObj::Type_MapObjDef)
-      MapPlaceMapObjDef(static_cast<CMapObjDef*>(obj), position, facing);
+      MapPlaceMapObjDef(static_cast<CMapObjDef*>(obj), placed, facing);
     else
-      MapPlaceDoodadDef(static_cast<CMapDoodadDef*>(obj), position, facing);
+      MapPlaceDoodadDef(static_cast<CMapDoodadDef*>(obj), placed, facing);
   }
   return obj;
 }
@@ -576,12 +578,13 @@ void CWorld::UpdateObjectDef(CMapBaseObj* baseObj, const C3Vector& position, flo
   WORLD_ASSERT(baseObj, "baseObj");
   if (!baseObj)
     return;
+  C3Vector placed = position;
   if (setPlacement)
-    MapSetObjectDefPlacement(baseObj, position, facing);
+    MapSnapObjectDef(baseObj, &placed, facing);
   if (baseObj->GetType() & CMapBaseObj::Type_MapObjDef)
-    MapPlaceMapObjDef(static_cast<CMapObjDef*>(baseObj), position, facing);
+    MapPlaceMapObjDef(static_cast<CMapObjDef*>(baseObj), placed, facing);
   else
-    MapPlaceDoodadDef(static_cast<CMapDoodadDef*>(baseObj), position, facing);
+    MapPlaceDoodadDef(static_cast<CMapDoodadDef*>(baseObj), placed, facing);
 }
 
 bool CWorld::ObjectDefContainsPoint(CMapBaseObj* baseObj, const C3Vector& point) {

@@ -12,6 +12,7 @@
 #include "Standins/ModelStandin.h"
 #include "Standins/ShadowStandin.h"
 #include "Standins/WorldFrameStandin.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"

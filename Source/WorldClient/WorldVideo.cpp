@@ -7,6 +7,7 @@
 #include "Services/GfxSingletonManager.h"
 #include "Standins/MapStandin.h"
 #include "Standins/ModelStandin.h"
+#include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldScene.h"
 #include "YStr.h"
@@ -55,11 +56,11 @@ bool Lod(CVar*, const char*, const char* value, void*) {
 bool FullAlpha(CVar*, const char*, const char* value, void*) {
   if (YStrToInt(value)) {
     CWorld::renderFlags &= ~WRF_NOFULLALPHA;
-    MapSetDoodadFullAlpha(1);
+    MapSetDoodadLayerMode(1);
     Say("Full alpha on doodads enabled.");
   } else if (!(CWorld::renderFlags & WRF_NOFULLALPHA)) {
     CWorld::renderFlags |= WRF_NOFULLALPHA;
-    MapSetDoodadFullAlpha(0);
+    MapSetDoodadLayerMode(0);
     Say("Full alpha on doodads disabled.");
   }
   return true;
@@ -68,11 +69,11 @@ bool FullAlpha(CVar*, const char*, const char* value, void*) {
 bool DoodadAnim(CVar*, const char*, const char* value, void*) {
   if (YStrToInt(value)) {
     CWorld::renderFlags &= ~WRF_NODOODADANIM;
-    MapReloadDoodadModels();
+    MapRecreateDoodadModels();
     Say("Doodad animation enabled.");
   } else if (!(CWorld::renderFlags & WRF_NODOODADANIM)) {
     CWorld::renderFlags |= WRF_NODOODADANIM;
-    MapReloadDoodadModels();
+    MapRecreateDoodadModels();
     Say("Doodad animation disabled.");
   }
   return true;

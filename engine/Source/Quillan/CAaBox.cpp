@@ -1,5 +1,6 @@
 // Axis-aligned boxes.
 #include "Quillan/CAaBox.h"
+#include "Quillan/C44Matrix.h"
 
 #include <cmath>
 #include <utility>
@@ -55,5 +56,14 @@ bool CAaBox::IntersectSegment(const C3Vector& start, const C3Vector& end) const 
   }
   return true;
 }
+
+CAaBox CAaBox::TransformedBy(const C44Matrix& m) const {
+  C3Vector corners[8];
+  for (uint32_t i = 0; i < 8; ++i)
+    corners[i] = C3Vector(i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z) * m;
+  return CAaBox(corners, 8);
+}
+
+void TransformAaBox(const CAaBox& box, const C44Matrix& m, CAaBox* out) { *out = box.TransformedBy(m); }
 
 }  // namespace NQuillan

@@ -4,7 +4,10 @@
 #include "Quillan/C3Vector.h"
 #include "Quillan/CDynTable.h"
 
+
 namespace NQuillan {
+
+class C44Matrix;
 
 class CAaBox {
 public:
@@ -23,10 +26,16 @@ public:
   // must lie within it, and both ends count within 0.00001 of the box).
   bool IntersectSegment(const C3Vector& start, const C3Vector& end) const;
 
+  // The smallest box of the eight corners taken through the matrix (row vectors: p * m).
+  CAaBox TransformedBy(const C44Matrix& m) const;
+
   bool operator==(const CAaBox& b) const { return min == b.min && max == b.max; }
   bool operator!=(const CAaBox& b) const { return !(*this == b); }
 };
 
 static_assert(sizeof(CAaBox) == 24);
+
+// box.TransformedBy(m) into out.
+void TransformAaBox(const CAaBox& box, const C44Matrix& m, CAaBox* out);
 
 }  // namespace NQuillan

@@ -62,7 +62,6 @@ TEST_F(MapObjDefTest, RelightMarks) {
   group->Relight(NQuillan::C44Matrix());
   EXPECT_TRUE(e->flags & CMapBaseObj::Flag_LightsDirty);
   EXPECT_FALSE(d->flags & CMapBaseObj::Flag_LightsDirty);
-  EXPECT_EQ(journal.Count("CMapDoodadDef::RelightFromMapObj"), 1u);
   MapUnlinkFromParents(e);
   MapUnlinkFromParents(d);
   MapMemFreeEntity(e);

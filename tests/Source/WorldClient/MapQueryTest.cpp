@@ -266,13 +266,15 @@ TEST_F(MapQuerySampleTest, HeightsAndSegmentsAgreeWithBruteForce) {
     bool     got  = CMap::Intersect(p0, p1, &hit, &dist, 0x100);
     if (i % 4 == 3) {
       // Past the loaded ground the walk ends; a hit before that is kept.
-      if (got)
+      if (got) {
         EXPECT_NEAR(dist, best, 1e-3f);
+      }
       continue;
     }
     ASSERT_EQ(got, best < 1.0f) << "segment " << i;
-    if (got)
+    if (got) {
       EXPECT_NEAR(dist, best, 2e-3f) << "segment " << i;
+    }
   }
 }
 
