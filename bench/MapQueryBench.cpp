@@ -12,6 +12,7 @@
 #include "WorldClient/MapPrepare.h"
 #include "WorldClient/MapQuery.h"
 #include "WorldClient/World.h"
+#include "YErr.h"
 #include "YFile2.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -40,6 +41,8 @@ struct Sample {
   std::vector<CAaBox> boxes;
 
   Sample() {
+    device->m_caps.m_maxTextureSize = 256;
+    YDebugSetOutputHook([](const char*) {});   // the load's line per chunk
     MapGenWriteSample(dir, nullptr);
     YFileSetBasePath(dir.c_str());
     YFileRescanBaseDir();

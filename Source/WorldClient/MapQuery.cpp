@@ -382,10 +382,18 @@ float CMap::GetHeight(float x, float y) {
     return 0.0f;
   float    px = x - s.chunk->origin.x, py = y - s.chunk->origin.y;
   uint32_t tri = TriangleOf(s.chunk, s.sr, s.sc, px, py);
-  const C4Plane& p = PlaneOf(s.chunk, s.sr, s.sc, tri);
-  if (p.normal.z == 0.0f)
-    return s.chunk->origin.z;
-  return s.chunk->origin.z - (p.normal.x * px + p.normal.y * py + p.d) / p.normal.z;
+  // The triangle's plane from its vertices, which the triangle test has just read: the stored
+  // plane is the same one, but a second record to fetch from memory.
+  uint32_t        c00 = s.sr * 17 + s.sc;
+  const C3Vector* v   = s.chunk->vertices;
+  const C3Vector& c   = v[c00 + 9];
+  const uint32_t* t   = s_vertexIndex[tri];
+  const C3Vector& a   = v[c00 + (t[0] == 9 ? t[1] : t[0])];
+  const C3Vector& b   = v[c00 + t[2]];
+  C3Vector        n   = C3Vector::Cross(a - c, b - c);
+  if (n.z == 0.0f)
+    return s.chunk->origin.z + c.z;
+  return s.chunk->origin.z + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
 }
 
 bool CMap::GetFacetPlane(float x, float y, C4Plane* plane) {
