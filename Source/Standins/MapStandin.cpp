@@ -41,10 +41,6 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, 
   }
   return def;
 }
-void MapPlaceMapObjDef(CMapObjDef* def, const NQuillan::C3Vector&, float) { StandinsRecord("MapPlaceMapObjDef(%p)", (void*)def); }
-void MapPlaceDoodadDef(CMapDoodadDef* def, const NQuillan::C3Vector&, float) {
-  StandinsRecord("MapPlaceDoodadDef(%p)", (void*)def);
-}
 void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
 
 void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t slots[9], float radius, float*, float distances[9]) {

@@ -82,8 +82,6 @@ CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C
                                          uint32_t extra);
 CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
-void              MapPlaceMapObjDef     (CMapObjDef* def, const NQuillan::C3Vector& position, float facing);
-void              MapPlaceDoodadDef     (CMapDoodadDef* def, const NQuillan::C3Vector& position, float facing);
 void              MapLinkObject         (CMapBaseObj* object);
 
 void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,

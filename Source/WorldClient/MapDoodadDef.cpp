@@ -623,3 +623,62 @@ void MapSnapObjectDef(CMapBaseObj* def, C3Vector* position, float angle) {
   position->x -= Snap(placed.min.x);
   position->y -= Snap(placed.min.y);
 }
+
+namespace {
+C44Matrix TurnAt(const C3Vector& position, float angle) {
+  C44Matrix m;
+  m.Translate(position);
+  m.Rotate(angle, C3Vector(0.0f, 0.0f, 1.0f), true);
+  return m;
+}
+}  // namespace
+
+void MapPlaceDoodadDef(CMapDoodadDef* def, const C3Vector& position, float angle) {
+  if (!def)
+    return;
+  def->flags        = CMapBaseObj::Flag_LightsDirty;
+  def->scale        = 1.0f;
+  def->mat          = TurnAt(position, angle);
+  def->placementMat = C44Matrix();
+  SetPointBounds(def, position);
+  if (def->model && ModelIsLoaded(def->model, 1))
+    MapSetDoodadBoundsFromModel(def);
+}
+
+void MapPlaceMapObjDef(CMapObjDef* def, const C3Vector& position, float angle) {
+  if (!def)
+    return;
+  def->position = position;
+  def->mat      = TurnAt(position, angle);
+  def->invMat   = def->mat.AffineInverse();
+  CMapObj* mapObj = def->mapObj;
+  if (!mapObj || !mapObj->IsLoaded()) {
+    SetPointBounds(def, position);
+    return;
+  }
+  def->bbox    = mapObj->GetBounds().TransformedBy(def->mat);
+  float radius = 0.0f;
+  C3Vector centre;
+  mapObj->GetSphere(&centre, &radius);
+  def->sphereCenter = centre * def->mat;
+  def->sphereRadius = radius;
+  for (CMapBaseObjLink* link = def->groupLinkList.Head(); link; link = def->groupLinkList.Next(link)) {
+    CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(link->owner);
+    CMapObjGroup*    g     = group ? mapObj->GetGroup(group->groupIndex, 0) : nullptr;
+    if (!g)
+      continue;
+    for (uint32_t i = 0; i < g->lightRefCount; ++i) {
+      uint32_t index = g->lightRefList[i];
+      if (index >= mapObj->lightCount || index >= def->lights.Count() || !def->lights[index])
+        continue;
+      CMapLight* light       = def->lights[index];
+      light->light.m_position = mapObj->lightList[index].position * def->mat;
+      if (group->flags & CMapObjDefGroup::Flag_Indoor)
+        CMapLight::ComputeBounds(light);
+      else
+        CMapLight::Update(light);
+    }
+    group->bbox         = mapObj->GetGroupBounds(group->groupIndex).TransformedBy(def->mat);
+    group->sphereCenter = Sphere(group->bbox, &group->sphereRadius);
+  }
+}

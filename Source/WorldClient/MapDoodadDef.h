@@ -83,3 +83,8 @@ void              MapFreeLightCache       (CMapCacheLightList* cache);
 // turned by angle about z and placed there, falls on the 4.1666665 grid. Nothing without a
 // loaded model or map object.
 void              MapSnapObjectDef        (CMapBaseObj* def, NQuillan::C3Vector* position, float angle);
+// Flags 1, the position, scale 1 and a turn about z; bounds from a loaded model, else the point.
+void              MapPlaceDoodadDef       (CMapDoodadDef* def, const NQuillan::C3Vector& position, float angle);
+// The position and a turn about z with its inverse; with the map object loaded its bounds, the
+// loaded groups' boxes and their lights follow the new matrix.
+void              MapPlaceMapObjDef       (CMapObjDef* def, const NQuillan::C3Vector& position, float angle);

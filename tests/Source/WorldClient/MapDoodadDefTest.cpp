@@ -211,6 +211,12 @@ TEST_F(MapDoodadDefLightTest, AGroupPlacesTheDoodadsOfItsSetsAndTheLightsOfTypeZ
   EXPECT_FLOAT_EQ(defs[0]->lights[2]->sphereRadius, 7.0f);
   EXPECT_NEAR(defs[0]->lights[2]->light.m_position.x, 98.0f, 1e-4f);
   EXPECT_EQ(defs[0]->lights[2]->light.m_flags & 3u, 3u);
+  // Moved at run time: the map object's box, its groups' boxes and their lights follow.
+  MapPlaceMapObjDef(defs[0], C3Vector(300, 0, 0), 0.0f);
+  EXPECT_NEAR(defs[0]->lights[2]->light.m_position.x, 298.0f, 1e-3f);
+  EXPECT_NEAR(defs[0]->bbox.min.x, mapObj->GetBounds().min.x + 300.0f, 1e-3f);
+  CMapObjDefGroup* moved = static_cast<CMapObjDefGroup*>(defs[0]->groupLinkList.Head()->owner);
+  EXPECT_NEAR(moved->bbox.max.x, mapObj->GetGroupBounds(moved->groupIndex).max.x + 300.0f, 1e-3f);
   // Everything back to the pools.
   for (CMapObjDef* def : defs) {
     while (CMapBaseObjLink* link = def->groupLinkList.Head()) {

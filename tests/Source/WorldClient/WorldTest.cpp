@@ -269,10 +269,10 @@ TEST_F(WorldTest, ObjectDefsByFileName) {
   CMapBaseObj* mapObj = CWorld::CreateObjectDef("World\\x.qmo", C3Vector(1, 2, 3), 0.5f, 0, 1, 5, 6);
   ASSERT_NE(mapObj, nullptr);
   EXPECT_TRUE(mapObj->GetType() & CMapBaseObj::Type_MapObjDef);
-  EXPECT_EQ(journal.Count("MapPlaceMapObjDef"), 1u);
+  EXPECT_EQ(mapObj->position, C3Vector(1, 2, 3));   // placed at once
+  EXPECT_EQ(mapObj->bbox.min, C3Vector(1, 2, 3));
   CMapBaseObj* doodad = CWorld::CreateObjectDef("World\\x.mdx", C3Vector(1, 2, 3), 0.5f, 0, 0, 5, 6);
   EXPECT_TRUE(doodad->GetType() & CMapBaseObj::Type_DoodadDef);
-  EXPECT_EQ(journal.Count("MapPlaceDoodadDef"), 0u);
 
   // Created twice: two links in the global list; destroying once drops one.
   g_mapStandin.createDoodadDef = static_cast<CMapDoodadDef*>(doodad);
