@@ -623,6 +623,17 @@ void MapSeeds() {
   Seed("MapQdlFuzz", "two", MapGenWriteLowDetail(low).bytes);
 }
 
+// A whole map to stream: eight bytes of camera path, then a table of one flat area.
+void MapStreamSeeds() {
+  MapGenTable t;
+  for (uint32_t c = 0; c < 256; ++c)
+    t.areas[31 * 64 + 31].chunks[c] = MapGenFlatChunk(c / 16, c % 16, (float)(c % 7));
+  Bytes seed = {20, 20, 1, 5, 6, 9, 10, 1};
+  Bytes table = MapGenWriteTable(t).bytes;
+  seed.insert(seed.end(), table.begin(), table.end());
+  Seed("MapStreamFuzz", "flat", seed);
+}
+
 // Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
 void ObjUpdateSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -695,5 +706,6 @@ int main(int argc, char** argv) {
   WorldShellSeeds();
   DayNightSeeds();
   MapSeeds();
+  MapStreamSeeds();
   return s_failed;
 }

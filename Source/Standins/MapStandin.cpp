@@ -1,4 +1,4 @@
-// Owner: Source/WorldClient/MapUnload.cpp
+// Owner: Source/WorldClient/MapEntity.cpp
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
 #include "WorldClient/Map.h"
@@ -12,23 +12,6 @@
 
 CMapShadingRecord g_mapShadingRecord;
 MapStandinAnswers g_mapStandin;
-
-void MapLoad(const char* name) {
-  StandinsRecord("MapLoad(%s)", name);
-  g_mapStandin.mapLoaded = true;
-  CMap::bActive          = true;
-  CMap::ChooseTerrainShaders(CWorld::renderFlags);
-  CMapObj::PurgeUnreferenced();
-}
-void MapUnload() {
-  StandinsRecord("MapUnload");
-  g_mapStandin.mapLoaded = false;
-  CMap::bActive          = false;
-}
-bool MapIsLoaded()             { return g_mapStandin.mapLoaded; }
-void MapPreload()              { StandinsRecord("MapPreload"); }
-void MapPrepare()              { StandinsRecord("MapPrepare"); CMapObj::UpdateAll(); }
-void MapUpdate()               { StandinsRecord("MapUpdate"); }
 
 
 CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
@@ -46,84 +29,14 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, 
   }
   return def;
 }
-void MapFreeMapObjDef(CMapObjDef* def) {
-  StandinsRecord("MapFreeMapObjDef(%p, %u)", (void*)def, def->refCount);
-  if (def->refCount || def == g_mapStandin.createMapObjDef)
-    return;
-  if (def->mapObj)
-    def->mapObj->Release();
-  def->mapObj = nullptr;
-  MapMemFreeMapObjDef(def);   // the last reference: the record goes back to its pool
-}
-void MapFreeDoodadDef(CMapDoodadDef* def) {
-  StandinsRecord("MapFreeDoodadDef(%p, %u)", (void*)def, def->refCount);
-  if (!def->refCount && def != g_mapStandin.createDoodadDef)
-    MapMemFreeDoodadDef(def);
-}
 void MapLinkObject(CMapBaseObj* object)    { StandinsRecord("MapLinkObject(%p)", (void*)object); }
 
-uint32_t MapGetAreaId(float, float) { return g_mapStandin.areaId; }
-float    MapGetHeight(float, float) { return g_mapStandin.height; }
-bool MapIntersectSegment(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, NQuillan::C3Vector*, float* dist,
-                         uint32_t flags) {
-  StandinsRecord("MapIntersectSegment(%u)", flags);
-  g_mapStandin.segmentStart = start;
-  g_mapStandin.segmentEnd   = end;
-  if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
-    return false;
-  *dist = g_mapStandin.segmentFraction;
-  return true;
-}
-bool MapIntersectEntitySegment(const NQuillan::C3Vector[2], float* dist, NQuillan::C4Plane*, uint32_t flags) {
-  StandinsRecord("MapIntersectEntitySegment(0x%X)", flags);
-  if (!g_mapStandin.segmentHit || g_mapStandin.segmentFraction >= *dist)
-    return false;
-  *dist = g_mapStandin.segmentFraction;
-  return true;
-}
-bool MapIntersectTerrain(const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist, uint32_t, NQuillan::C4Plane*) {
-  StandinsRecord("MapIntersectTerrain");
-  if (!g_mapStandin.terrainHit)
-    return false;
-  *dist = g_mapStandin.terrainFraction;
-  return true;
-}
-bool MapIntersectMapObjGroups(const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist, CMapObjDef** placement,
-                              uint16_t groups[2]) {
-  StandinsRecord("MapIntersectMapObjGroups");
-  if (!g_mapStandin.groupHit || g_mapStandin.groupFraction >= *dist)
-    return false;
-  *dist      = g_mapStandin.groupFraction;
-  *placement = g_mapStandin.groupPlacement;
-  groups[0]  = g_mapStandin.groupIndices[0];
-  groups[1]  = g_mapStandin.groupIndices[1];
-  return true;
-}
-bool MapGetFacets(const NQuillan::CAaBox&, CWorldFacetList*, uint32_t flags) {
-  StandinsRecord("MapGetFacets(0x%X)", flags);
-  return false;
-}
-bool MapGetFacetsInFrustum(const CWFrustum&, CWorldFacetList*, uint32_t flags) {
-  StandinsRecord("MapGetFacetsInFrustum(0x%X)", flags);
-  return false;
-}
-uint32_t MapQueryLiquid(const NQuillan::C3Vector&, float* level, NQuillan::C3Vector* flow) {
-  if (level)
-    *level = g_mapStandin.liquidLevel;
-  if (flow)
-    *flow = NQuillan::C3Vector(0.0f);
-  return g_mapStandin.liquidKind;
-}
 void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t slots[9], float radius, float*, float distances[9]) {
   StandinsRecord("MapQueryLiquidSounds(%g)", radius);
   if (g_mapStandin.terrainSoundSlot < 9) {
     slots[g_mapStandin.terrainSoundSlot]     = 1;
     distances[g_mapStandin.terrainSoundSlot] = 1.0f;
   }
-}
-bool MapQueryPoint(const NQuillan::CAaBox&, uint32_t flags) {
-  StandinsRecord("MapQueryPoint(%u)", flags);
-  return g_mapStandin.queryPointHit;
 }
 bool MapQueryMapObjFog(const NQuillan::C3Vector&, SMOFogSetting fogs[2], float* strength) {
   StandinsRecord("MapQueryMapObjFog");
@@ -150,8 +63,6 @@ void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p
 
 void CMapEntity::Relink()           { StandinsRecord("CMapEntity::Relink(%p)", (void*)this); }
 void CMapEntity::Update()           { StandinsRecord("CMapEntity::Update(%p)", (void*)this); }
-void CMapChunk::Render()            { StandinsRecord("CMapChunk::Render(%p)", (void*)this); }
-void CMapChunk::AddOccluder()       { StandinsRecord("CMapChunk::AddOccluder(%p)", (void*)this); }
 
 // ---- what the map objects use ------------------------------------------------------------------
 
@@ -173,13 +84,6 @@ bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, u
                          float*, SMOPoly**, CMapObj**) {
   StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
   return false;
-}
-
-bool MapGetGroundMaterial(const NQuillan::C3Vector&, uint32_t* material) {
-  if (!g_mapStandin.groundMaterial)
-    return false;
-  *material = g_mapStandin.groundMaterial;
-  return true;
 }
 
 bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDefGroup** defGroup,

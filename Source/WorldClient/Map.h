@@ -5,6 +5,8 @@
 
 #include "Quillan/C3Vector.h"
 #include "Quillan/CImVector.h"
+#include "Quillan/C4Plane.h"
+#include "Quillan/CAaBox.h"
 #include "Services/Texture.h"
 #include "WorldClient/MapArea.h"
 #include "WorldClient/MapMem.h"
@@ -14,6 +16,8 @@
 
 class CGxBuf;
 struct CGxVertexPC;
+class CWFrustum;
+struct CWorldFacetList;
 class CGxPixelShader;
 class CGxShaderParam;
 class CMapObj;
@@ -79,6 +83,37 @@ public:
   static void             RenderCloudMesh     (const SkyCloudMesh* mesh);
   static void             RenderSkyDome       (const SkyDome* dome);
   static void             RenderSkyModel      (const SkyStars* stars);
+  // ---- world queries (MapQuery); nothing is loaded for them: no chunk means no ground ---------------------
+  // 0.0 where no chunk is loaded, over a hole or off the map.
+  static float            GetHeight           (float x, float y);
+  // The world plane of the triangle under the point; false where GetHeight answers 0.0.
+  static bool             GetFacetPlane       (float x, float y, NQuillan::C4Plane* plane);
+  static uint32_t         GetAreaId           (float x, float y);
+  // The terrain type of the ground effect of the square's dominant layer.
+  static bool             GetTerrainType      (const NQuillan::C3Vector& position, uint32_t* type);
+  static bool             IsInShadow          (const NQuillan::C3Vector& position);
+  // Under a liquid surface: family (0 water, 1 ocean, 2 magma), level, current, the square's bit 7.
+  static bool             QueryLiquid         (const NQuillan::C3Vector& position, uint32_t* family, float* level,
+                                               NQuillan::C3Vector* flow, uint32_t* bit7);
+  // The first hit of p0 .. p1 by the groups flags selects (0x0F doodads and entities, 0xF0 map
+  // objects, 0xF00 terrain); *dist (0 .. 1) is lowered to it.
+  static bool             Intersect           (const NQuillan::C3Vector& p0, const NQuillan::C3Vector& p1,
+                                               NQuillan::C3Vector* hit, float* dist, uint32_t flags);
+  // As Intersect over map objects and terrain, answering the plane of the facet hit.
+  static bool             IntersectFacet      (const NQuillan::C3Vector segment[2], float* dist,
+                                               NQuillan::C4Plane* plane, uint32_t flags);
+  // The terrain part alone (flags 0xF00), with the plane of the triangle hit.
+  static bool             IntersectTerrain    (const NQuillan::C3Vector& p0, const NQuillan::C3Vector& p1,
+                                               float* dist, uint32_t flags, NQuillan::C4Plane* plane);
+  // The placement and group pair (0xFFFF none) the segment reaches.
+  static bool             IntersectMapObjGroups(const NQuillan::C3Vector& p0, const NQuillan::C3Vector& p1,
+                                               float* dist, class CMapObjDef** placement, uint16_t groups[2]);
+  // Collision facets inside a box (a box partly off the map: those of the part on it) or a
+  // frustum, with their id pairs.
+  static bool             GetFacets           (const NQuillan::CAaBox& box, CWorldFacetList* facets, uint32_t flags);
+  static bool             GetFacetsInFrustum  (const CWFrustum& frustum, CWorldFacetList* facets, uint32_t flags);
+  // Terrain and map-object triangles inside a box as the world's render batches.
+  static bool             CollectBatches      (const NQuillan::CAaBox& box, uint32_t flags);
 
   // ---- state ------------------------------------------------------------------------------------------
   static bool             bActive;

@@ -218,6 +218,7 @@ public:
   uint8_t                 modelMade;          // the placements made the model (not the world)
   TYLink<CMapDoodadDef>   hashLink;           // doodadDefHash's bucket
   TYLink<CMapDoodadDef>   hashListLink;       // doodadDefHash's record list
+  uint32_t                queryStamp;         // the last world query that tested it
 };
 
 // ---- map-object placements (MapObjDef.cpp) ----------------------------------------------------
@@ -359,7 +360,8 @@ public:
   void                    Render();                 // with the current world transform and lights
   void                    CreateDetailDoodads();    // when absent
   void                    RenderDetailDoodads();
-  void                    AddOccluder();            // its silhouette to the scene's horizon
+  // Its two far edges at its level of detail to the scene's occluder.
+  void                    AddOccluderEdges();
 
   // ---- MapChunk.cpp --------------------------------------------------------------------------------
   // Sets the column and row within the area, the index and the global chunk and cell columns and

@@ -53,6 +53,27 @@ void              MapFreeLowDetail      ();
 CMapAreaLow*      MapLowDetailArea      (uint32_t row, uint32_t column);
 CMapAreaLow**     MapLowDetailTable     ();   // 64 x 64, row * 64 + column
 
+// ---- load, preload and unload (MapUnload.cpp) -------------------------------------------------------
+// "World\Maps\<name>": reads the low-detail file and the table, places a map-wide map object,
+// prepares the world's rectangles at once and reads the map's lights.
+void              MapLoad               (const char* mapName);
+// The world's new rectangles at once, after every area and the model and texture caches were let go.
+void              MapPreload            ();
+// Frees everything the map loaded and closes its table.
+void              MapUnload             ();
+bool              MapIsLoaded           ();
+const char*       MapGetDirectory       ();
+const char*       MapGetName            ();
+
+// ---- the day-and-night module's loaders --------------------------------------------------------------
+class CTexture;
+// Linear, unwrapped; messages with category 2. Null when it cannot be loaded.
+void              MapLoadSkyTexture     (const char* fileName, CTexture** slot);
+void              MapReleaseSkyTexture  (CTexture** slot);
+// "Environments\Stars\stars.mdl" with animation 0 started; messages with category 16.
+void              MapLoadStarsModel     (void** slot);
+void              MapReleaseStarsModel  (void** slot);
+
 // ---- reports -----------------------------------------------------------------------------------------
 // A field of a map file outside what the file holds: the malformed-map report naming the file,
 // the area (-1 for none) and the field.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Quillan/C3Vector.h"
+#include "WorldClient/MapTexture.h"
 
 #include <cstdint>
 
@@ -14,9 +15,8 @@ struct CGxBufLockRecord;
 struct CGxBatch;
 
 // ---- constants -------------------------------------------------------------------------------------
-constexpr uint32_t MAP_LOD_LEVELS        = 4;
 constexpr uint32_t MAP_LOD_MAX_INDICES   = 768;   // 256 triangles, the most any input gives
-constexpr uint32_t MAP_CHUNK_VERTICES    = 145;
+constexpr uint32_t MAP_CHUNK_VERTICES    = MAP_GRID_VERTS;
 constexpr uint32_t MAP_LOD_GENERATED     = 0x80000000u;   // a chunk's cached level after a generated mesh
 
 // Table counts of each level: vertices of its subset, strip and list indices at most.
@@ -51,6 +51,13 @@ void              MapLodGenerate        (uint32_t depth, uint32_t lod, uint32_t 
 uint32_t          MapLodGenerateChunk   (uint32_t lod, uint32_t edgeWord, uint16_t holeMask);
 const uint16_t*   MapLodIndices         ();
 uint32_t          MapLodIndexCount      ();
+
+// ---- fill callbacks --------------------------------------------------------------------------------
+// The owner chunk's level: its vertex subset (24-byte position and normal records, positions
+// chunk-relative), then its strip and list.
+void              MapLodFillCached      (CGxBufLockRecord* lock, CGxBuf* buf);
+// All 145 vertices of the owner chunk in grid order, and the generated indices.
+void              MapLodFillShared      (CGxBufLockRecord* lock, CGxBuf* buf);
 
 // ---- occluder edges ---------------------------------------------------------------------------------
 // The far row edge (row 8 when the eye's x exceeds the target's, else row 0) and the far column

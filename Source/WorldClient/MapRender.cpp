@@ -340,30 +340,3 @@ void CMap::RenderSkyModel(const SkyStars* stars) {
 
 bool MapGlareIsVisible(const C3Vector& position) { return SegmentIsClear(position); }
 
-// ---- sky textures and the star model --------------------------------------------------------------------
-void MapLoadSkyTexture(const char* fileName, CTexture** slot) {
-  CStatus status;
-  *slot = TextureCreate(fileName, &status, CGxTexFlags(GxTex_Linear, 0, 0, 0, 0, 0, 0), 0);
-  SysMessageAddStatus(&status, 2);
-}
-
-void MapReleaseSkyTexture(CTexture** slot) {
-  if (*slot)
-    HandleClose(*slot);
-  *slot = nullptr;
-}
-
-void MapLoadStarsModel(void** slot) {
-  CStatus status;
-  HMODEL  model = ModelCreate("Environments\\Stars\\stars.mdl", nullptr, &status);
-  SysMessageAddStatus(&status, 16);
-  if (model)
-    ModelSetAnimation(model, 0, 0);
-  *slot = model;
-}
-
-void MapReleaseStarsModel(void** slot) {
-  if (*slot)
-    HandleClose((HOBJECT)*slot);
-  *slot = nullptr;
-}

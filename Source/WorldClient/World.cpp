@@ -17,10 +17,14 @@
 #include "Model/ModelPrivate.h"
 #include "Standins/ShadowStandin.h"
 #include "Standins/TextureDumpStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapLoad.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapPurge.h"
 #include "WorldClient/WorldCommands.h"
 #include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
@@ -527,7 +531,7 @@ void CWorld::RemoveObject(CMapBaseObj* entity) {
   if (type & CMapBaseObj::Type_DoodadDef) {
     CMapDoodadDef* d = static_cast<CMapDoodadDef*>(entity);
     d->sceneLink.Unlink();
-    MapFreeDoodadDef(d);
+    MapPurgeDoodadDef(d);
     return;
   }
   CMapEntity* e = static_cast<CMapEntity*>(entity);
@@ -626,48 +630,57 @@ void CWorld::DestroyObjectDef(CMapBaseObj* baseObj) {
   if (CMapBaseObjLink* global = baseObj->parentLinkList.Head())
     MapMemFreeLink(global);
   if (baseObj->GetType() & CMapBaseObj::Type_MapObjDef)
-    MapFreeMapObjDef(static_cast<CMapObjDef*>(baseObj));
+    MapPurgeMapObjDef(static_cast<CMapObjDef*>(baseObj));
   else
-    MapFreeDoodadDef(static_cast<CMapDoodadDef*>(baseObj));
+    MapPurgeDoodadDef(static_cast<CMapDoodadDef*>(baseObj));
 }
 
 // ---- queries ----------------------------------------------------------------------------------------------------
-uint32_t CWorld::GetAreaId(float x, float y) { return MapIsLoaded() ? MapGetAreaId(x, y) : 0; }
-float    CWorld::GetHeight(float x, float y) { return MapIsLoaded() ? MapGetHeight(x, y) : 0.0f; }
+uint32_t CWorld::GetAreaId(float x, float y) { return MapIsLoaded() ? CMap::GetAreaId(x, y) : 0; }
+float    CWorld::GetHeight(float x, float y) { return MapIsLoaded() ? CMap::GetHeight(x, y) : 0.0f; }
 
 bool CWorld::Intersect(const C3Vector& start, const C3Vector& end, C3Vector* hit, float* dist, uint32_t flags) {
   WORLD_ASSERT(dist && *dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
   if (!dist || !(*dist >= 0.0f && *dist <= 1.0f))
     return false;
   ActivityPush(ACTIVITY_WORLD);
-  bool result = MapIntersectSegment(start, end, hit, dist, flags);
+  bool result = CMap::Intersect(start, end, hit, dist, flags);
   ActivityPop(ACTIVITY_WORLD);
   return result;
 }
 
 bool CWorld::IntersectEntitySegment(const C3Vector segment[2], float* dist, C4Plane* facet, uint32_t flags) {
   ActivityPush(ACTIVITY_WORLD);
-  bool result = MapIntersectEntitySegment(segment, dist, facet, flags);
+  bool result = CMap::IntersectFacet(segment, dist, facet, flags);
   ActivityPop(ACTIVITY_WORLD);
   return result;
 }
 
 void CWorld::GetFacets(const CAaBox& box, CWorldFacetList* facets, uint32_t flags) {
   ActivityPush(ACTIVITY_WORLD);
-  MapGetFacets(box, facets, flags);
+  CMap::GetFacets(box, facets, flags);
   ActivityPop(ACTIVITY_WORLD);
 }
 
 void CWorld::GetFacetsInFrustum(const CWFrustum& frustum, CWorldFacetList* facets, uint32_t flags) {
   ActivityPush(ACTIVITY_WORLD);
-  MapGetFacetsInFrustum(frustum, facets, flags);
+  CMap::GetFacetsInFrustum(frustum, facets, flags);
   ActivityPop(ACTIVITY_WORLD);
 }
 
 uint32_t CWorld::QueryLiquid(const C3Vector& point, float* level, C3Vector* flow) {
   if (!MapIsLoaded())
     return WORLD_LIQUID_NONE;
-  return MapQueryLiquid(point, level, flow);
+  uint32_t family = 0, bit7 = 0;
+  float    l      = 0.0f;
+  C3Vector f(0.0f);
+  if (!CMap::QueryLiquid(point, &family, &l, &f, &bit7))
+    return WORLD_LIQUID_NONE;
+  if (level)
+    *level = l;
+  if (flow)
+    *flow = f;
+  return family;
 }
 
 uint32_t CWorld::GetCameraLiquid() { return g_worldScene.cameraLiquid; }
@@ -713,7 +726,7 @@ bool CWorld::QueryEntityMaterial(CMapEntity* entity, uint32_t* material) {
     CMapObj* mapObj = nullptr;
     if (MapIntersectMapObjs(start, end, 0, 8, &dist, &poly, &mapObj) && poly && mapObj)
       return PolygonMaterial(mapObj, poly, material);
-    return MapGetGroundMaterial(entity->position, material);
+    return CMap::GetTerrainType(entity->position, material);
   }
   CMapObjDef*      def      = nullptr;
   CMapObj*         mapObj   = nullptr;
@@ -753,7 +766,7 @@ bool CWorld::QueryLiquidSounds(CMapEntity* entity, uint32_t slots[9], float radi
   return true;
 }
 
-bool CWorld::QueryPoint(const CAaBox& box, uint32_t flags) { return MapQueryPoint(box, flags); }
+bool CWorld::QueryPoint(const CAaBox& box, uint32_t flags) { return CMap::CollectBatches(box, flags); }
 
 bool CWorld::QueryEntityGroupFlag(CMapEntity* entity, bool* flag) {
   if (!EntityOk(entity) || !(entity->entityFlags & CMapEntity::Flag_InMapObj))

@@ -1,6 +1,8 @@
 // The world scene: frame set-up, the distance buckets, the frustum stack, culling and the horizon.
 #include "WorldClient/WorldScene.h"
 
+#include "WorldClient/Map.h"
+
 #include "Gxu/Gxu.h"
 #include "Quillan/CMath.h"
 #include "Services/SysMessage.h"
@@ -169,7 +171,7 @@ void CullChunks(WorldChunkList& list) {
   }
   while (CMapChunk* c = s_occluderChunks.Head()) {
     if (c->distance < CWorld::farClip - 33.333332f)
-      c->AddOccluder();
+      c->AddOccluderEdges();
     c->sceneLink.Unlink();
     s_visibleChunks.Link(c);
   }
@@ -437,10 +439,10 @@ void WorldSceneFindCameraMapObj() {
   C3Vector end        = s.cameraPos - C3Vector(0.0f, 0.0f, WORLDSCENE_CAMERA_RAY);
   float    terrain    = 1.0f, group = 1.0f;
   C4Plane  facet;
-  bool     terrainHit = MapIntersectTerrain(s.cameraPos, end, &terrain, 0, &facet);
+  bool     terrainHit = CMap::IntersectTerrain(s.cameraPos, end, &terrain, 0x100, &facet);
   CMapObjDef* placement = nullptr;
   uint16_t groups[2]    = {0xFFFF, 0xFFFF};
-  bool     groupHit   = MapIntersectMapObjGroups(s.cameraPos, end, &group, &placement, groups);
+  bool     groupHit   = CMap::IntersectMapObjGroups(s.cameraPos, end, &group, &placement, groups);
   if (!groupHit || !placement || (terrainHit && terrain <= group))
     return;
   WORLD_ASSERT(placement->mapObj, "camMapObj");

@@ -4,6 +4,8 @@
 
 #include "Base/CDataStore.h"
 #include "Client/LoadingScreen.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/World.h"
 #include "Console/ConsoleCommand.h"
 #include "Source/WorldFixture.h"
 #include "Standins/GameTooltipStandin.h"
@@ -86,7 +88,8 @@ TEST_F(WorldTest, EntryAndExitRunTheirStepsInOrder) {
   Enter(1);
   EXPECT_EQ(StepNames(), s_entrySteps);
   EXPECT_EQ(ClntObjMgrGetMapID(), 1u);
-  EXPECT_EQ(CountStandins("MapLoad(Kalimdor)"), 1u) << "the map's directory is loaded";
+  EXPECT_STREQ(MapGetDirectory(), "World\\Maps\\Kalimdor") << "the map's directory is loaded";
+  EXPECT_TRUE(CWorld::IsMapLoaded());
   EXPECT_NE(ConsoleCommandFind("port"), nullptr);
   EXPECT_NE(ConsoleCommandFind("nuke"), nullptr);
   EXPECT_NE(FriendList::Get(), nullptr);

@@ -4,6 +4,11 @@
 // client's and the stand-ins' journals.
 #pragma once
 
+#include "MapGen.h"
+#include "YFile2.h"
+
+#include <filesystem>
+
 #include "Client/Client.h"
 #include "Client/ClientJournal.h"
 #include "Client/ClientWorld.h"
@@ -62,6 +67,7 @@ protected:
     w.AddRow().Int("ID", 1).String("Directory", "Kalimdor");
     m_files.Put("Map.dbc", w.Build());
     g_mapDB.Load();
+    WriteMaps();
     m_device   = new CGxDeviceTest;
     m_previous = GxDevTestInstall(m_device);
     m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
@@ -92,6 +98,22 @@ protected:
     delete m_current;
     EventDestroy();
     EvtSetTimeSource(nullptr);
+  }
+
+  // Both maps: one flat area around the world's origin, where the tests enter.
+  void WriteMaps() {
+    std::string base = m_files.Path("x");
+    base.resize(base.size() - std::string("DBFilesClient/x").size());
+    MapGenTable table;
+    for (uint32_t c = 0; c < 256; ++c)
+      table.areas[31 * 64 + 31].chunks[c] = MapGenFlatChunk(c / 16, c % 16, 0.0f);
+    MapGenFile file = MapGenWriteTable(table);
+    for (const char* name : {"Azeroth", "Kalimdor"}) {
+      std::string dir = base + "World/Maps/" + name;
+      std::filesystem::create_directories(dir);
+      MapGenWriteFile(dir + "/" + name + ".qdt", file.bytes);
+    }
+    YFileRescanBaseDir();
   }
 
   void Enter(int32_t mapId = 0) {

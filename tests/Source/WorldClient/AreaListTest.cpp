@@ -7,6 +7,8 @@
 #include "DB/DBClient/ClientDB.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Standins/MapStandin.h"
+#include "Common/MapDefs.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
 
@@ -18,6 +20,34 @@ namespace {
 constexpr uint32_t ZONE = 1, SUB = 2, LONE = 5;
 uint32_t Area(uint32_t zone, uint32_t sub) { return zone << 16 | sub; }
 }  // namespace
+
+// One resident chunk under every point of the tests, whose area id a test sets.
+class GroundUnderTheOrigin {
+public:
+  GroundUnderTheOrigin() {
+    int32_t row = MapChunkIndex(MapCoord(0.0f)), column = MapChunkIndex(MapCoord(0.0f));
+    m_areaIndex = (uint32_t)(row / 16) * 64 + (uint32_t)(column / 16);
+    m_chunkIndex = (uint32_t)(row % 16) * 16 + (uint32_t)(column % 16);
+    m_area  = MapMemAllocArea();
+    m_chunk = MapMemAllocChunk();
+    m_area->chunkTable[m_chunkIndex] = m_chunk;
+    CMap::areaTable[m_areaIndex]     = m_area;
+    CMap::bActive                    = true;
+  }
+  ~GroundUnderTheOrigin() {
+    CMap::bActive                    = false;
+    CMap::areaTable[m_areaIndex]     = nullptr;
+    m_area->chunkTable[m_chunkIndex] = nullptr;
+    MapMemFreeChunk(m_chunk);
+    MapMemFreeArea(m_area);
+  }
+  void SetAreaId(uint32_t id) { m_chunk->areaId = id; }
+
+private:
+  uint32_t   m_areaIndex, m_chunkIndex;
+  CMapArea*  m_area;
+  CMapChunk* m_chunk;
+};
 
 class AreaListTest : public ServicesTest {
 protected:
@@ -35,11 +65,12 @@ protected:
     g_areaTableDB.Load();
     MapMemInitialize();
     g_mapStandin = MapStandinAnswers{};
-    g_mapStandin.mapLoaded = true;
+    m_ground     = new GroundUnderTheOrigin;
     AreaListInitialize();
   }
   ~AreaListTest() override {
     AreaListShutdown();
+    delete m_ground;
     g_areaTableDB.Unload();
     g_mapStandin = MapStandinAnswers{};
   }
@@ -52,7 +83,8 @@ protected:
     return out;
   }
 
-  DBFilesDir m_tables;
+  DBFilesDir            m_tables;
+  GroundUnderTheOrigin* m_ground = nullptr;
 };
 
 TEST_F(AreaListTest, TheFirstRecordOfAKeyWinsAndSubzonesInheritTheirZonesValues) {
@@ -100,7 +132,7 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
   ConnectAndLogin();
   CMapEntity* player = MapMemAllocEntity();
   const C3Vector here(1, 2, 3);
-  g_mapStandin.areaId = Area(ZONE, SUB);
+  m_ground->SetAreaId(Area(ZONE, SUB));
   m_peer.ClearLog();
   AreaListUpdate(here, 0, player);
   AreaListUpdate(here, 0, player);   // standing still
@@ -115,14 +147,14 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
             (std::vector<std::string>{"SoundInterfaceSetChunkDebugCommands(0, 0)"}));
   // Into the zone itself: a second message, the zone's text alone.
   StandinCalls().clear();
-  g_mapStandin.areaId = Area(ZONE, 0);
+  m_ground->SetAreaId(Area(ZONE, 0));
   AreaListUpdate(here, 0, player);
   ASSERT_TRUE(m_peer.WaitForCount(MSG_ZONEUPDATE, 2, 2000));
   EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"Zone\", \"(null)\")"}));
   EXPECT_EQ(Calls("CGGameUI::SetMinimapZoneText"), (std::vector<std::string>{"CGGameUI::SetMinimapZoneText(\"Zone\")"}));
   // An unknown area: no message, no texts, the default outdoor sounds.
   StandinCalls().clear();
-  g_mapStandin.areaId = Area(3, 0);
+  m_ground->SetAreaId(Area(3, 0));
   AreaListUpdate(here, 0, player);
   EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(0)"}));
   EXPECT_EQ(Calls("SoundInterfaceSetDefaultEnvironment"),
@@ -146,7 +178,7 @@ TEST_F(AreaListTest, TheAreaFlagComesFromTheAreaOrItsZone) {
     bool     flag;
   } rows[] = {{Area(ZONE, SUB), true}, {Area(ZONE, 0), false}, {Area(3, 0), false}};
   for (const Row& row : rows) {
-    g_mapStandin.areaId = row.area;
+    m_ground->SetAreaId(row.area);
     EXPECT_EQ(AreaListTestAreaFlag(player, 0, C3Vector(0, 0, 0)), row.flag) << row.area;
   }
   EXPECT_DEATH(AreaListUpdate(C3Vector(0, 0, 0), 0, nullptr), "worldObject");

@@ -109,11 +109,9 @@ TEST_F(MapObjDefTest, GroundMaterialInsideTheBuilding) {
   EXPECT_TRUE(m->IntersectPlacement(def, &a, &b, 0x1, 0, 0, &dist, &poly));
   EXPECT_EQ(poly, nullptr);
   EXPECT_FLOAT_EQ(dist, 0.25f);
-  // Outdoors the terrain answers.
-  e->entityFlags               = 0;
-  g_mapStandin.groundMaterial  = 3;
-  EXPECT_TRUE(CWorld::QueryEntityMaterial(e, &material));
-  EXPECT_EQ(material, 3u);
+  // Outdoors the terrain answers: over no loaded ground it has no material.
+  e->entityFlags = 0;
+  EXPECT_FALSE(CWorld::QueryEntityMaterial(e, &material));
   MapUnlinkFromParents(e);
   MapMemFreeEntity(e);
   MapUnlinkFromParents(group);

@@ -3,6 +3,9 @@
 #include "WorldClient/MapQuery.h"
 
 #include "Common/MapDefs.h"
+#include "MapFileFixture.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/MapPrepare.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 
 using NQuillan::C3Vector;
 using NQuillan::C4Plane;
+using NQuillan::CAaBox;
 
 namespace {
 
@@ -141,6 +145,169 @@ TEST(MapQueryTest, PointInTriangleProjectsOnTheLargestNormalComponent) {
     EXPECT_EQ(MapPointInTriangle(r.p, r.a, r.b, r.c, r.plane), r.inside) << "row " << i;
     EXPECT_EQ(MapPointInTriangle(r.p, r.c, r.b, r.a, r.plane), r.inside) << "row " << i << " reversed";
   }
+}
+
+
+class MapQuerySampleTest : public MapFileTest {
+public:
+  struct Tri {
+    C3Vector a, b, c;
+  };
+
+protected:
+  void SetUp() override {
+    MapFileTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+    YFileRescanBaseDir();
+    CWorld::SetFarClip(1000.0f);
+    CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
+  }
+  void TearDown() override {
+    if (CMap::bActive)
+      MapUnload();
+    MapFileTest::TearDown();
+  }
+  static CMapChunk* Chunk(int32_t row, int32_t column) {
+    CMapArea* area = CMap::areaTable[(row / 16) * 64 + column / 16];
+    return area ? area->chunkTable[(row % 16) * 16 + column % 16] : nullptr;
+  }
+  // Every resident chunk's triangles in world space.
+  static std::vector<Tri> Triangles() {
+    std::vector<Tri> out;
+    for (CMapBaseObj* o = MapMemChunkList().Head(); o; o = MapMemChunkList().Next(o)) {
+      CMapChunk* ch = static_cast<CMapChunk*>(o);
+      if (!ch->bLoaded)
+        continue;
+      for (uint32_t sr = 0; sr < 8; ++sr)
+        for (uint32_t sc = 0; sc < 8; ++sc) {
+          if ((ch->holeMask >> ((sr / 2) * 4 + sc / 2)) & 1)
+            continue;
+          uint32_t c00 = sr * 17 + sc;
+          for (const auto& t : s_vertexIndex)
+            out.push_back({ch->vertices[c00 + t[0]] + ch->origin, ch->vertices[c00 + t[1]] + ch->origin,
+                           ch->vertices[c00 + t[2]] + ch->origin});
+        }
+    }
+    return out;
+  }
+};
+
+// Brute force: the height of the triangle whose ground projection holds the point.
+bool HeightOver(const std::vector<MapQuerySampleTest::Tri>& tris, float x, float y, float* z) {
+  for (const auto& t : tris) {
+    auto cross = [](const C3Vector& a, const C3Vector& b, float px, float py) {
+      return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    };
+    float d0 = cross(t.a, t.b, x, y), d1 = cross(t.b, t.c, x, y), d2 = cross(t.c, t.a, x, y);
+    bool  inside = (d0 >= -1e-4f && d1 >= -1e-4f && d2 >= -1e-4f) || (d0 <= 1e-4f && d1 <= 1e-4f && d2 <= 1e-4f);
+    if (!inside)
+      continue;
+    C3Vector n = C3Vector::Cross(t.b - t.a, t.c - t.a);
+    *z         = t.a.z - (n.x * (x - t.a.x) + n.y * (y - t.a.y)) / n.z;
+    return true;
+  }
+  return false;
+}
+
+TEST_F(MapQuerySampleTest, HeightsAtVerticesSharedCornersAndHoles) {
+  CMapChunk* a = Chunk(500, 500);
+  CMapChunk* b = Chunk(500, 501);
+  ASSERT_TRUE(a && b);
+  C3Vector centre = a->vertices[3 * 17 + 9 + 3] + a->origin;
+  EXPECT_NEAR(CMap::GetHeight(centre.x, centre.y), centre.z, 1e-3f);
+  C3Vector corner = a->vertices[4 * 17 + 8] + a->origin;   // on the border with b
+  float    ha = CMap::GetHeight(corner.x, corner.y);
+  EXPECT_NEAR(ha, (b->vertices[4 * 17] + b->origin).z, 1e-3f);
+  // The sample's hole: the first 2 x 2 squares of chunk (4, 12) of area (31, 31).
+  CMapChunk* holed = Chunk(31 * 16 + 4, 31 * 16 + 12);
+  ASSERT_TRUE(holed);
+  C3Vector in = holed->vertices[9] + holed->origin;
+  EXPECT_EQ(CMap::GetHeight(in.x, in.y), 0.0f);
+  C4Plane plane;
+  EXPECT_FALSE(CMap::GetFacetPlane(in.x, in.y, &plane));
+  EXPECT_TRUE(CMap::GetFacetPlane(centre.x, centre.y, &plane));
+  EXPECT_NEAR(plane.normal.x * centre.x + plane.normal.y * centre.y + plane.normal.z * centre.z + plane.d, 0.0f, 1e-2f);
+}
+
+TEST_F(MapQuerySampleTest, HeightsAndSegmentsAgreeWithBruteForce) {
+  std::vector<Tri>                      tris = Triangles();
+  std::mt19937                          rng(55);
+  std::uniform_real_distribution<float> pos(-500.0f, 500.0f), unit(0.0f, 1.0f);
+  for (int i = 0; i < 300; ++i) {
+    float x = pos(rng), y = pos(rng), z;
+    if (!HeightOver(tris, x, y, &z))
+      continue;
+    ASSERT_NEAR(CMap::GetHeight(x, y), z, 2e-2f) << x << ", " << y;
+  }
+  // Segments: vertical, along an axis, diagonal, and longer than the loaded ground.
+  for (int i = 0; i < 1000; ++i) {
+    C3Vector p0(pos(rng), pos(rng), 60.0f + 30.0f * unit(rng)), p1;
+    switch (i % 4) {
+      case 0: p1 = C3Vector(p0.x, p0.y, -20.0f); break;
+      case 1: p1 = C3Vector(p0.x + 80.0f, p0.y, -20.0f); break;
+      case 2: p1 = C3Vector(pos(rng), pos(rng), -20.0f); break;
+      default: p1 = C3Vector(p0.x - 5000.0f, p0.y + 3000.0f, -20.0f); break;
+    }
+    float best = 1.0f;
+    for (const Tri& t : tris) {
+      C3Vector n  = C3Vector::Cross(t.b - t.a, t.c - t.a);
+      float    d0 = C3Vector::Dot(n, p0 - t.a), d1 = C3Vector::Dot(n, p1 - t.a);
+      if ((d0 > 0) == (d1 > 0) || d0 == d1)
+        continue;
+      float    f = d0 / (d0 - d1);
+      C3Vector p = p0 + (p1 - p0) * f;
+      float    z;
+      if (f < best && HeightOver({t}, p.x, p.y, &z))
+        best = f;
+    }
+    float    dist = 1.0f;
+    C3Vector hit;
+    bool     got  = CMap::Intersect(p0, p1, &hit, &dist, 0x100);
+    if (i % 4 == 3) {
+      // Past the loaded ground the walk ends; a hit before that is kept.
+      if (got) {
+        EXPECT_NEAR(dist, best, 1e-3f);
+      }
+      continue;
+    }
+    ASSERT_EQ(got, best < 1.0f) << "segment " << i;
+    if (got) {
+      EXPECT_NEAR(dist, best, 2e-3f) << "segment " << i;
+    }
+  }
+}
+
+TEST_F(MapQuerySampleTest, LiquidsByFamily) {
+  uint32_t family = 0, bit7 = 0;
+  float    level  = 1.0f;
+  C3Vector flow;
+  // The ocean south of the shore: nothing above 0, level 0 below.
+  EXPECT_FALSE(CMap::QueryLiquid(C3Vector(-450.0f, 0.0f, 1.0f), &family, &level, &flow, &bit7));
+  ASSERT_TRUE(CMap::QueryLiquid(C3Vector(-450.0f, 0.0f, -1.0f), &family, &level, &flow, &bit7));
+  EXPECT_EQ(family, 1u);
+  EXPECT_EQ(level, 0.0f);
+  // The lake: its level under its surface.
+  ASSERT_TRUE(CMap::QueryLiquid(C3Vector(266.0f, -266.0f, 0.0f), &family, &level, &flow, &bit7));
+  EXPECT_EQ(family, 0u);
+  EXPECT_NEAR(level, 2.0f, 1e-4f);
+  EXPECT_FALSE(CMap::QueryLiquid(C3Vector(266.0f, -266.0f, 3.0f), &family, &level, &flow, &bit7));
+}
+
+TEST_F(MapQuerySampleTest, OffTheMapAnswersAsUnloaded) {
+  const float far = 1e7f;
+  EXPECT_EQ(CMap::GetHeight(far, far), 0.0f);
+  EXPECT_EQ(CMap::GetAreaId(far, 0.0f), 0u);
+  EXPECT_FALSE(CMap::IsInShadow(C3Vector(0.0f, -far, 0.0f)));
+  EXPECT_EQ(CMap::GetHeight(MAP_CENTER + 1.0f, 0.0f), 0.0f);
+  EXPECT_EQ(CMap::GetHeight(0.0f, -MAP_CENTER - 1.0f), 0.0f);
+  CWorldFacetList facets;
+  EXPECT_FALSE(CMap::GetFacets(CAaBox(C3Vector(far, far, 0), C3Vector(far + 1, far + 1, 1)), &facets, 0x100));
+  // A box straddling the maximum-x edge answers for the part on the map.
+  float edge = MAP_CENTER;
+  EXPECT_FALSE(CMap::GetFacets(CAaBox(C3Vector(edge - 2, 0, 0), C3Vector(edge + 2, 2, 3)), &facets, 0x100));
+  EXPECT_TRUE(CMap::GetFacets(CAaBox(C3Vector(-2, -2, -10), C3Vector(2, 2, 60)), &facets, 0x100));
+  EXPECT_EQ(facets.tags.Count(), facets.facets.Count());
 }
 
 }  // namespace

@@ -1,0 +1,205 @@
+// Streaming around the camera on generated maps, through the world's rectangles: what is resident
+// and requested for a far clip, the map's edge, a ring chunk waited for, placements shared by two
+// chunks, doodad models a few a frame, buffers given back out of view, neighbours after purges,
+// and every pool empty after the unload.
+#include "WorldClient/MapPrepare.h"
+
+#include "Common/MapDefs.h"
+#include "MapFileFixture.h"
+#include "WorldClient/MapDoodadDef.h"
+#include "WorldClient/MapMem.h"
+#include "WorldClient/MapPurge.h"
+#include "WorldClient/MapTexture.h"
+#include "WorldClient/WorldScene.h"
+
+#include <set>
+
+namespace {
+
+constexpr float kChunk = 33.333332f;
+
+// The world position at the middle of global chunk (row, column).
+NQuillan::C3Vector AtChunk(int32_t row, int32_t column, float z = 10.0f) {
+  return NQuillan::C3Vector(MAP_CENTER - ((float)row + 0.5f) * kChunk, MAP_CENTER - ((float)column + 0.5f) * kChunk, z);
+}
+
+// A flat map over the areas [a0, a1] x [a0, a1].
+MapGenTable FlatTable(uint32_t a0, uint32_t a1) {
+  MapGenTable t;
+  for (uint32_t ar = a0; ar <= a1; ++ar)
+    for (uint32_t ac = a0; ac <= a1; ++ac) {
+      MapGenArea& a = t.areas[ar * 64 + ac];
+      for (uint32_t r = 0; r < 16; ++r)
+        for (uint32_t c = 0; c < 16; ++c)
+          a.chunks[r * 16 + c] = MapGenFlatChunk(r, c, 1.0f);
+    }
+  return t;
+}
+
+class MapPrepareTest : public MapFileTest {
+protected:
+  void TearDown() override {
+    if (CMap::bActive)
+      MapUnload();
+    MapFileTest::TearDown();
+  }
+  void WriteMap(const MapGenTable& table) {
+    Write("World\\Maps\\M\\M.qdt", MapGenWriteTable(table).bytes);
+  }
+  void Load(float farClip, const NQuillan::C3Vector& at) {
+    CWorld::SetFarClip(farClip);
+    CWorld::LoadMap("M", at);
+  }
+  static CMapChunk* Chunk(int32_t row, int32_t column) {
+    CMapArea* area = CMap::areaTable[(row / 16) * 64 + column / 16];
+    return area ? area->chunkTable[(row % 16) * 16 + column % 16] : nullptr;
+  }
+  static uint32_t Resident() {
+    uint32_t n = 0;
+    for (CMapBaseObjLink* a = MapAreaLinkList().Head(); a; a = MapAreaLinkList().Next(a))
+      for (CMapChunk* c : static_cast<CMapArea*>(a->owner)->chunkTable)
+        n += c != nullptr;
+    return n;
+  }
+  static bool AllResident(const CWorldChunkRect& r) {
+    for (int32_t row = r.miny; row <= r.maxy; ++row)
+      for (int32_t column = r.minx; column <= r.maxx; ++column)
+        if (!Chunk(row, column))
+          return false;
+    return true;
+  }
+  static uint32_t Width(const CWorldChunkRect& r) { return (uint32_t)(r.maxx - r.minx + 1); }
+  static uint32_t Height(const CWorldChunkRect& r) { return (uint32_t)(r.maxy - r.miny + 1); }
+};
+
+TEST_F(MapPrepareTest, FarClipSetsTheResidentAndRequestedRectangles) {
+  WriteMap(FlatTable(30, 33));
+  struct Row {
+    float    farClip;
+    uint32_t inner, outer;
+  } rows[] = {{30.0f, 3, 5}, {500.0f, 33, 35}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.farClip);
+    Load(r.farClip, AtChunk(512, 512));
+    EXPECT_EQ(Width(CWorld::chunkRectHi), r.inner);
+    EXPECT_EQ(Height(CWorld::chunkRectHi), r.inner);
+    EXPECT_EQ(Width(CWorld::chunkRectOuter), r.outer);
+    EXPECT_TRUE(AllResident(CWorld::chunkRectOuter));   // the load reads the ring too
+    EXPECT_EQ(Resident(), r.outer * r.outer);
+    // One chunk on, without the load flag: the new inner column is waited for, the new ring
+    // column is requested, and what left the outer rectangle is gone.
+    CWorld::Prepare(AtChunk(512, 513), AtChunk(512, 520));
+    EXPECT_TRUE(AllResident(CWorld::chunkRectHi));
+    CMapArea* area = CMap::areaTable[32 * 64 + (CWorld::chunkRectOuter.maxx / 16)];
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->chunkInfo[(512 % 16) * 16 + CWorld::chunkRectOuter.maxx % 16].flags & 1);
+    EXPECT_EQ(Chunk(512, CWorld::chunkRectOuter.minx - 1), nullptr);
+    AsyncFileReadWaitAll();
+    MapUnload();
+  }
+}
+
+TEST_F(MapPrepareTest, TheMapsEdgeClampsAndAbsentAreasAreSkipped) {
+  MapGenTable t;
+  for (uint32_t c = 0; c < 16; ++c)
+    for (uint32_t r = 0; r < 16; ++r)
+      t.areas[0 * 64 + 0].chunks[r * 16 + c] = MapGenFlatChunk(r, c, 2.0f);
+  WriteMap(t);
+  ReportCapture reports(1);
+  Load(100.0f, AtChunk(0, 0));
+  EXPECT_EQ(CWorld::chunkRectHi.minx, 0);
+  EXPECT_EQ(CWorld::chunkRectHi.miny, 0);
+  EXPECT_EQ(CWorld::chunkRectOuter.minx, 0);
+  EXPECT_TRUE(AllResident(CWorld::chunkRectOuter));
+  EXPECT_EQ(MapAreaLinkList().Head() ? MapAreaLinkList().Next(MapAreaLinkList().Head()) : nullptr, nullptr)
+      << "only the area the map has";
+  EXPECT_TRUE(reports.Reports().empty());
+}
+
+TEST_F(MapPrepareTest, ChunksWithoutRecordsAreSkippedEverywhere) {
+  MapGenTable t = FlatTable(31, 31);
+  t.areas[31 * 64 + 31].chunks.erase(5 * 16 + 5);   // 'MCIN' offset 0
+  WriteMap(t);
+  ReportCapture reports(1);
+  Load(30.0f, AtChunk(31 * 16 + 5, 31 * 16 + 5));
+  EXPECT_EQ(Chunk(31 * 16 + 5, 31 * 16 + 5), nullptr);
+  EXPECT_NE(Chunk(31 * 16 + 5, 31 * 16 + 6), nullptr);
+  EXPECT_TRUE(reports.Reports().empty());
+}
+
+TEST_F(MapPrepareTest, OutOfViewChunksGiveTheirBufferBackAfterFiveSeconds) {
+  WriteMap(FlatTable(31, 32));
+  Load(30.0f, AtChunk(512, 512));
+  CMapChunk* chunk = Chunk(512, 512);
+  ASSERT_NE(chunk, nullptr);
+  chunk->gxBuf = MapChunkGetBuffer(768);
+  ASSERT_NE(chunk->gxBuf, nullptr);
+  g_worldScene.cornerBox = NQuillan::CAaBox(NQuillan::C3Vector(1e6f), NQuillan::C3Vector(1e6f + 1));   // sees nothing
+  CWorld::frameSeconds = 2.0f;
+  MapUpdate();
+  MapUpdate();
+  EXPECT_NE(chunk->gxBuf, nullptr);
+  MapUpdate();
+  EXPECT_EQ(chunk->gxBuf, nullptr);
+}
+
+TEST_F(MapPrepareTest, PurgedChunksLeaveNoNeighbourSlotBehind) {
+  WriteMap(FlatTable(31, 32));
+  Load(30.0f, AtChunk(512, 512));
+  CMapChunk* freed = Chunk(512, 514);   // on the outer ring's edge
+  ASSERT_NE(freed, nullptr);
+  CWorld::Prepare(AtChunk(512, 508), AtChunk(512, 500));   // moves it out of the rectangles
+  AsyncFileReadWaitAll();
+  for (CMapBaseObj* o = MapMemChunkList().Head(); o; o = MapMemChunkList().Next(o))
+    for (CMapChunk* n : static_cast<CMapChunk*>(o)->neighbours)
+      EXPECT_TRUE(n == nullptr || n->bLoaded) << "a neighbour slot points at a freed record";
+  // The record is reused elsewhere; nobody near the old place sees it as a neighbour.
+  CWorld::Prepare(AtChunk(500, 508), AtChunk(500, 500));
+  AsyncFileReadWaitAll();
+  for (CMapBaseObj* o = MapMemChunkList().Head(); o; o = MapMemChunkList().Next(o)) {
+    CMapChunk* c = static_cast<CMapChunk*>(o);
+    for (uint32_t d = 0; d < 4; ++d) {
+      CMapChunk* n = c->neighbours[d];
+      if (n) {
+        EXPECT_EQ(std::abs((int32_t)n->chunkX - (int32_t)c->chunkX) + std::abs((int32_t)n->chunkY - (int32_t)c->chunkY), 1);
+      }
+    }
+  }
+}
+
+TEST_F(MapPrepareTest, EveryPoolIsEmptyAfterTheUnload) {
+  std::string error;
+  ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+  YFileRescanBaseDir();
+  CWorld::SetFarClip(100.0f);
+  CWorld::LoadMap("Testmap", AtChunk(505, 505));
+  EXPECT_GT(Resident(), 0u);
+  MapUnload();
+  const MapMemCounts& counts = MapMemGetCounts();
+  for (uint32_t i = 0; i < MapMem_Counters; ++i)
+    EXPECT_EQ(counts.inUse[i], 0) << "counter " << i;
+  EXPECT_EQ(CMap::qdtFile, nullptr);
+}
+
+TEST_F(MapPrepareTest, ADoodadOnTwoChunksSurvivesThePurgeOfOne) {
+  std::string error;
+  ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+  YFileRescanBaseDir();
+  CWorld::SetFarClip(30.0f);
+  CWorld::LoadMap("Testmap", AtChunk(31 * 16 + 8, 31 * 16 + 8));
+  CMapArea*  area = CMap::areaTable[31 * 64 + 31];
+  ASSERT_NE(area, nullptr);
+  CMapChunk* west = area->chunkTable[8 * 16 + 7];
+  CMapChunk* east = area->chunkTable[8 * 16 + 8];
+  ASSERT_TRUE(west && east);
+  CMapDoodadDef* tree = MapDoodadDefList().Head();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->refCount, 2);
+  MapFreeChunk(area, west);
+  ASSERT_EQ(MapDoodadDefList().Head(), tree);
+  EXPECT_EQ(tree->refCount, 1);
+  MapFreeChunk(area, east);
+  EXPECT_EQ(MapDoodadDefList().Head(), nullptr);
+}
+
+}  // namespace
