@@ -4,6 +4,7 @@
 #include "Base/CDataStore.h"
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
+#include "FuzzInterface.h"
 #include "FuzzLibrary.h"
 #include "Game/GameClient/Trade.h"
 #include "Game/GameClient/ZoneDebug.h"
@@ -30,7 +31,7 @@ void Start() {
   atexit([] {
     Trade_C_Shutdown();
     ZoneDebugShutdown();
-    FrameScript_Destroy();
+    FuzzScriptTeardown();
   });
 }
 

@@ -26,6 +26,8 @@ std::string s_dir;
 
 void Shutdown() {
   CMap::Shutdown();
+  TextureShutdown();
+  AsyncFileReadDestroy();
   std::filesystem::remove_all(s_dir);
 }
 

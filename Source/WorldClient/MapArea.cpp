@@ -8,6 +8,7 @@
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/Map.h"
+#include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/WorldInt.h"
@@ -335,6 +336,7 @@ void CMapArea::Purge() {
     MapUnlinkFromParents(chunk);
     DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(chunk->detailDoodadInst));
     chunk->detailDoodadInst = nullptr;
+    MapChunkReleaseContents(chunk);   // its read, layers, buffers, liquids and neighbour slots
     MapMemFreeChunk(chunk);
   }
   for (uint32_t i = 0; i < texIdTable.Count(); ++i)

@@ -513,16 +513,22 @@ CMapArea* MapChunkArea(const CMapChunk* chunk) {
   return CMap::areaTable[(chunk->chunkY / 16) * 64 + chunk->chunkX / 16];
 }
 
+// Cancels the chunk's read, if one is outstanding, and gives its buffer back.
+static void ReleaseRead(CMapChunk* chunk) {
+  CAsyncObject* object = chunk->asyncObject;
+  if (!object)
+    return;
+  if (!object->buffer)
+    s_waiting.Unlink(object);
+  AsyncFileReadDestroyObject(object);   // waits while the worker reads it
+  if (object->buffer)
+    ReturnBuffer(object->buffer);
+  object->buffer     = nullptr;
+  chunk->asyncObject = nullptr;
+}
+
 void MapChunkReleaseContents(CMapChunk* chunk) {
-  if (CAsyncObject* object = chunk->asyncObject) {
-    if (!object->buffer)
-      s_waiting.Unlink(object);
-    AsyncFileReadDestroyObject(object);   // waits while the worker reads it
-    if (object->buffer)
-      ReturnBuffer(object->buffer);
-    object->buffer     = nullptr;
-    chunk->asyncObject = nullptr;
-  }
+  ReleaseRead(chunk);
   MapChunkReleaseTextures(chunk);
   if (chunk->gxBuf)
     MapChunkReleaseBuffer(chunk->gxBuf);
@@ -562,9 +568,9 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
   WORLD_ASSERT(chunkInfo->size < MAP_CHUNK_MAX_SIZE, "chunkInfo->size < 15000");
   if (chunkInfo->size >= MAP_CHUNK_MAX_SIZE)
     return;
-  // A chunk loaded again gives back what its last parse made.
+  // A chunk loaded again gives back what its last parse made, and a read still outstanding.
+  ReleaseRead(this);
   MapChunkReleaseTextures(this);
-  asyncObject      = nullptr;
   bLoaded          = 0;
   detailDoodadInst = nullptr;
   if (gxBuf)

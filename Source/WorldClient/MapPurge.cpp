@@ -2,6 +2,7 @@
 #include "WorldClient/MapPurge.h"
 
 #include "Base/Handle.h"
+#include "WorldClient/DetailDoodad.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapChunk.h"
 #include "WorldClient/MapDoodadDef.h"
@@ -72,7 +73,8 @@ void MapFreeChunk(CMapArea* area, CMapChunk* chunk) {
 void MapPurgeChunk(CMapChunk* chunk) {
   // The read, layers, buffers and textures, liquids, sound emitters and the neighbours' slots.
   MapChunkReleaseContents(chunk);
-  chunk->detailDoodadInst = nullptr;   // the ground clutter owns no pooled record yet
+  DetailDoodadFreeInst(static_cast<CDetailDoodadInst*>(chunk->detailDoodadInst));
+  chunk->detailDoodadInst = nullptr;
   FreeChildLinks(chunk->doodadDefLinkList, [](CMapBaseObj* o) { MapPurgeDoodadDef(static_cast<CMapDoodadDef*>(o)); });
   FreeChildLinks(chunk->mapObjDefLinkList, [](CMapBaseObj* o) { MapPurgeMapObjDef(static_cast<CMapObjDef*>(o)); });
   FreeLinksOnly(chunk->entityLinkList);
