@@ -11,6 +11,7 @@
 #include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapReadPool.h"
 #include "WorldClient/WorldInt.h"
 #include "YFile2.h"
 #include "YLock.h"
@@ -37,42 +38,12 @@ constexpr uint32_t kMhdrBytes     = 24;
 constexpr uint32_t kNameMax       = 260;
 const char* const  kSpecExt       = "_s";
 
-typedef TYList<CAsyncObject, &CAsyncObject::link> CWaitingList;
+void BadBuffer(void*) { WORLD_ASSERT(false, "buffer"); }
 
-uint8_t*     s_buffers[kBuffers];     // made on first use
-uint8_t*     s_freeBuffers[kBuffers];
-uint32_t     s_freeCount;
-uint8_t*     s_syncBuffer;
-CWaitingList s_waiting;               // reads without a buffer, in order of request
+TMapReadPool<kBuffers, kBufferSize> s_pool("MapAreaBuffer", BadBuffer);
 
 void Malformed(const CMapArea* area, const char* field) {
   MapReportMalformed(__FILE__, __LINE__, MapGetTableFileName(), (int32_t)area->index, field);
-}
-
-void FillBuffers() {
-  if (s_buffers[0])
-    return;
-  for (uint32_t i = 0; i < kBuffers; ++i) {
-    s_buffers[i]     = static_cast<uint8_t*>(YMemAlloc(kBufferSize, "MapAreaBuffer", YERR_KIND_TYPE, 0));
-    s_freeBuffers[i] = s_buffers[i];
-  }
-  s_freeCount = kBuffers;
-}
-
-uint8_t* TakeBuffer() {
-  FillBuffers();
-  return s_freeCount ? s_freeBuffers[--s_freeCount] : nullptr;
-}
-
-void ReturnBuffer(void* buffer) {
-  bool ours = false;
-  for (uint8_t* b : s_buffers)
-    ours |= b == buffer;
-  for (uint32_t i = 0; i < s_freeCount; ++i)
-    ours &= s_freeBuffers[i] != buffer;
-  WORLD_ASSERT(ours && s_freeCount < kBuffers, "buffer");
-  if (ours && s_freeCount < kBuffers)
-    s_freeBuffers[s_freeCount++] = static_cast<uint8_t*>(buffer);
 }
 
 uint32_t Read32(const uint8_t* p) {
@@ -185,43 +156,21 @@ void Complete(void* userArg) {
     area->Parse(static_cast<const uint8_t*>(object->buffer), object->size);
   else
     Malformed(area, "read");
-  ReturnBuffer(object->buffer);
+  s_pool.Return(object->buffer);
   AsyncFileReadDestroyObject(object);
   area->asyncObject = nullptr;
   if (area->index < 64 * 64 && CMap::areaInfo[area->index].asyncObject == object)
     CMap::areaInfo[area->index].asyncObject = nullptr;
 }
 
-// Gives the waiting reads the free buffers, in order of request.
-void PollWaiting() {
-  while (CAsyncObject* object = s_waiting.Head()) {
-    uint8_t* buffer = TakeBuffer();
-    if (!buffer)
-      return;
-    s_waiting.Unlink(object);
-    object->buffer = buffer;
-    AsyncFileReadObject(object);
-  }
-}
+void PollWaiting() { s_pool.Poll(); }
 
 }  // namespace
 
 // ---- module ------------------------------------------------------------------------------------------
 void CMapArea::Initialize() { AsyncFileReadRegisterPollCallback(PollWaiting); }
 
-void CMapArea::Shutdown() {
-  if (s_freeCount != kBuffers || !s_waiting.IsEmpty())
-    return;
-  for (uint8_t*& b : s_buffers) {
-    if (b)
-      YMemFree(b, "MapAreaBuffer", YERR_KIND_TYPE, 0);
-    b = nullptr;
-  }
-  s_freeCount = 0;
-  if (s_syncBuffer)
-    YMemFree(s_syncBuffer, "MapAreaBuffer", YERR_KIND_TYPE, 0);
-  s_syncBuffer = nullptr;
-}
+void CMapArea::Shutdown() { s_pool.Release(); }
 
 // ---- reading -----------------------------------------------------------------------------------------
 void CMapArea::Load(SMAreaInfo* areaInfo) {
@@ -237,16 +186,15 @@ void CMapArea::Load(SMAreaInfo* areaInfo) {
   }
   if (g_mapLoadSynchronous) {
     TYLockGuard<YCritSect> guard(MapFileLock());
-    if (!s_syncBuffer)
-      s_syncBuffer = static_cast<uint8_t*>(YMemAlloc(kBufferSize, "MapAreaBuffer", YERR_KIND_TYPE, 0));
+    uint8_t* buffer = s_pool.SyncBuffer();
     uint32_t got = 0;
     bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)areaInfo->offset, nullptr, YFILE_BEGIN) == areaInfo->offset &&
-              YFileReadFile(CMap::qdtFile, s_syncBuffer, areaInfo->size, &got, nullptr) && got == areaInfo->size;
+              YFileReadFile(CMap::qdtFile, buffer, areaInfo->size, &got, nullptr) && got == areaInfo->size;
     if (!ok) {
       Malformed(this, "read");
       return;
     }
-    Parse(s_syncBuffer, areaInfo->size);
+    Parse(buffer, areaInfo->size);
     return;
   }
   CAsyncObject* object = AsyncFileReadCreateObject();
@@ -261,11 +209,7 @@ void CMapArea::Load(SMAreaInfo* areaInfo) {
   object->lock                 = &MapFileLock();
   asyncObject                  = object;
   areaInfo->asyncObject        = object;
-  object->buffer               = TakeBuffer();
-  if (object->buffer)
-    AsyncFileReadObject(object);
-  else
-    s_waiting.Link(object);   // no buffer: not queued
+  s_pool.Start(object);
 }
 
 bool CMapArea::Parse(const uint8_t* data, uint32_t size) {
@@ -315,13 +259,8 @@ bool CMapArea::Parse(const uint8_t* data, uint32_t size) {
 
 void CMapArea::Purge() {
   if (CAsyncObject* object = asyncObject) {
-    if (!object->buffer)
-      s_waiting.Unlink(object);
-    AsyncFileReadDestroyObject(object);   // waits while the worker reads it
-    if (object->buffer)
-      ReturnBuffer(object->buffer);
-    object->buffer = nullptr;
-    asyncObject    = nullptr;
+    s_pool.Cancel(object);
+    asyncObject = nullptr;
     if (index < 64 * 64 && CMap::areaInfo[index].asyncObject == object)
       CMap::areaInfo[index].asyncObject = nullptr;
   }

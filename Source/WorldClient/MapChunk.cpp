@@ -10,6 +10,7 @@
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapReadPool.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
@@ -44,13 +45,12 @@ constexpr uint32_t kAlphaMapBytes = 2048;
 constexpr uint32_t kShadowBytes   = 512;
 constexpr uint32_t kWorldShadows  = 0x40;
 
-typedef TYList<CAsyncObject, &CAsyncObject::link> CWaitingList;
+void BadBuffer(void* buffer) {
+  YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 0, 1, "%08" PRIxPTR " is not a valid map chunk async read buffer",
+                     (uintptr_t)buffer);
+}
 
-uint8_t*     s_buffers[MAP_CHUNK_READ_BUFFERS];   // made on first use
-uint8_t*     s_freeBuffers[MAP_CHUNK_READ_BUFFERS];
-uint32_t     s_freeCount;
-uint8_t*     s_syncBuffer;
-CWaitingList s_waiting;                           // reads without a buffer, in order of request
+TMapReadPool<MAP_CHUNK_READ_BUFFERS, MAP_CHUNK_MAX_SIZE> s_pool("MapChunkBuffer", BadBuffer);
 MAPSOUNDEMITTERCREATEDPROC s_emitterCreated;
 MAPSOUNDEMITTERFREEDPROC   s_emitterFreed;
 
@@ -78,34 +78,6 @@ void Malformed(const CMapChunk* chunk, const char* field) {
 }
 
 // ---- read buffers ------------------------------------------------------------------------------------
-void FillBuffers() {
-  if (s_buffers[0])
-    return;
-  for (uint32_t i = 0; i < MAP_CHUNK_READ_BUFFERS; ++i) {
-    s_buffers[i]     = static_cast<uint8_t*>(YMemAlloc(MAP_CHUNK_MAX_SIZE, "MapChunkBuffer", YERR_KIND_TYPE, 0));
-    s_freeBuffers[i] = s_buffers[i];
-  }
-  s_freeCount = MAP_CHUNK_READ_BUFFERS;
-}
-
-uint8_t* TakeBuffer() {
-  FillBuffers();
-  return s_freeCount ? s_freeBuffers[--s_freeCount] : nullptr;
-}
-
-void ReturnBuffer(void* buffer) {
-  bool ours = false;
-  for (uint8_t* b : s_buffers)
-    ours |= b == buffer;
-  for (uint32_t i = 0; i < s_freeCount; ++i)
-    ours &= s_freeBuffers[i] != buffer;
-  if (!ours || s_freeCount >= MAP_CHUNK_READ_BUFFERS) {
-    YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 0, 1, "%08" PRIxPTR " is not a valid map chunk async read buffer",
-                       (uintptr_t)buffer);
-    return;
-  }
-  s_freeBuffers[s_freeCount++] = static_cast<uint8_t*>(buffer);
-}
 
 void Complete(void* userArg) {
   CMapChunk* chunk = static_cast<CMapChunk*>(userArg);
@@ -117,7 +89,7 @@ void Complete(void* userArg) {
     chunk->Parse(static_cast<const uint8_t*>(object->buffer), object->size);
   else
     Malformed(chunk, "read");
-  ReturnBuffer(object->buffer);
+  s_pool.Return(object->buffer);
   AsyncFileReadDestroyObject(object);
   chunk->asyncObject = nullptr;
   if (CMapArea* area = MapChunkArea(chunk))
@@ -125,17 +97,7 @@ void Complete(void* userArg) {
       area->chunkInfo[chunk->index].asyncObject = nullptr;
 }
 
-// Gives the waiting reads the free buffers, in order of request.
-void PollWaiting() {
-  while (CAsyncObject* object = s_waiting.Head()) {
-    uint8_t* buffer = TakeBuffer();
-    if (!buffer)
-      return;
-    s_waiting.Unlink(object);
-    object->buffer = buffer;
-    AsyncFileReadObject(object);
-  }
-}
+void PollWaiting() { s_pool.Poll(); }
 
 // ---- the record's parts --------------------------------------------------------------------------------
 // Where the parts of a record lie; every one is checked against the record before use.
@@ -449,19 +411,7 @@ void MapChunkInitialize() {
 
 void MapChunkShutdown() {
   MapTextureShutdown();
-  if (s_freeCount != MAP_CHUNK_READ_BUFFERS && s_buffers[0])
-    return;   // a read still holds a buffer
-  if (!s_waiting.IsEmpty())
-    return;
-  for (uint8_t*& b : s_buffers) {
-    if (b)
-      YMemFree(b, "MapChunkBuffer", YERR_KIND_TYPE, 0);
-    b = nullptr;
-  }
-  s_freeCount = 0;
-  if (s_syncBuffer)
-    YMemFree(s_syncBuffer, "MapChunkBuffer", YERR_KIND_TYPE, 0);
-  s_syncBuffer = nullptr;
+  s_pool.Release();   // not while a read still holds a buffer or waits for one
 }
 
 void MapChunkSetSoundEmitterHandlers(MAPSOUNDEMITTERCREATEDPROC created, MAPSOUNDEMITTERFREEDPROC freed) {
@@ -479,18 +429,17 @@ bool MapChunkReread(CMapChunk* chunk) {
   WORLD_ASSERT(CMap::qdtFile, "CMap::qdtFile");
   if (!CMap::qdtFile || chunk->fileSize >= MAP_CHUNK_MAX_SIZE)
     return false;
-  if (!s_syncBuffer)
-    s_syncBuffer = static_cast<uint8_t*>(YMemAlloc(MAP_CHUNK_MAX_SIZE, "MapChunkBuffer", YERR_KIND_TYPE, 0));
+  uint8_t* syncBuffer = s_pool.SyncBuffer();
   uint32_t got = 0;
   bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)chunk->fileOffset, nullptr, YFILE_BEGIN) == chunk->fileOffset &&
-            YFileReadFile(CMap::qdtFile, s_syncBuffer, chunk->fileSize, &got, nullptr) && got == chunk->fileSize;
+            YFileReadFile(CMap::qdtFile, syncBuffer, chunk->fileSize, &got, nullptr) && got == chunk->fileSize;
   if (!ok || got < 8) {
     Malformed(chunk, "read");
     return false;
   }
-  WORLD_ASSERT(Read32(s_syncBuffer) == kMCNK, "iffChunk->token=='MCNK'");
+  WORLD_ASSERT(Read32(syncBuffer) == kMCNK, "iffChunk->token=='MCNK'");
   ChunkParts parts;
-  if (Read32(s_syncBuffer) != kMCNK || !LocateParts(chunk, s_syncBuffer, chunk->fileSize, &parts))
+  if (Read32(syncBuffer) != kMCNK || !LocateParts(chunk, syncBuffer, chunk->fileSize, &parts))
     return false;
   bool shadow       = (parts.flags & 1) && (CWorld::renderFlags & kWorldShadows);
   chunk->shadowMap  = shadow ? parts.shadow : nullptr;
@@ -518,12 +467,7 @@ static void ReleaseRead(CMapChunk* chunk) {
   CAsyncObject* object = chunk->asyncObject;
   if (!object)
     return;
-  if (!object->buffer)
-    s_waiting.Unlink(object);
-  AsyncFileReadDestroyObject(object);   // waits while the worker reads it
-  if (object->buffer)
-    ReturnBuffer(object->buffer);
-  object->buffer     = nullptr;
+  s_pool.Cancel(object);
   chunk->asyncObject = nullptr;
 }
 
@@ -585,16 +529,15 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
   if (g_mapLoadSynchronous) {
     OsOutputDebugString("CMapChunk::Load() preload\n");
     TYLockGuard<YCritSect> guard(MapFileLock());
-    if (!s_syncBuffer)
-      s_syncBuffer = static_cast<uint8_t*>(YMemAlloc(MAP_CHUNK_MAX_SIZE, "MapChunkBuffer", YERR_KIND_TYPE, 0));
+    uint8_t* syncBuffer = s_pool.SyncBuffer();
     uint32_t got = 0;
     bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)fileOffset, nullptr, YFILE_BEGIN) == fileOffset &&
-              YFileReadFile(CMap::qdtFile, s_syncBuffer, fileSize, &got, nullptr) && got == fileSize;
+              YFileReadFile(CMap::qdtFile, syncBuffer, fileSize, &got, nullptr) && got == fileSize;
     if (!ok) {
       Malformed(this, "read");
       return;
     }
-    Parse(s_syncBuffer, fileSize);
+    Parse(syncBuffer, fileSize);
     return;
   }
   CAsyncObject* object = AsyncFileReadCreateObject();
@@ -609,11 +552,7 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
   object->lock                 = &MapFileLock();
   asyncObject                  = object;
   chunkInfo->asyncObject       = object;
-  object->buffer               = TakeBuffer();
-  if (object->buffer)
-    AsyncFileReadObject(object);
-  else
-    s_waiting.Link(object);   // no buffer: not queued
+  s_pool.Start(object);
 }
 
 bool CMapChunk::Parse(const uint8_t* data, uint32_t size) {
