@@ -172,37 +172,27 @@ void LayerCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, ui
   }
 }
 
-void ShadowCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, uint32_t, void* userArg,
-                    uint32_t* stride, const void** texels) {
+// The callback of a chunk's own texture (shadow or shader): its texels are made again from the
+// record when the device asks for them.
+template <CChunkTex* CMapChunk::*Texture, void (*Texels)(CMapChunk*)>
+void ChunkTextureCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, uint32_t, void* userArg,
+                          uint32_t* stride, const void** texels) {
   CMapChunk* chunk = static_cast<CMapChunk*>(userArg);
   WORLD_ASSERT(chunk, "chunk");
   if (!chunk)
     return;
   switch (command) {
   case GxTex_Lock:
-    if (!chunk->shadowTexture)
-      Reread(chunk, [](CMapChunk* c, void*) { ShadowTexels(c); }, nullptr);
+    if (!(chunk->*Texture))
+      Reread(chunk, [](CMapChunk* c, void*) { Texels(c); }, nullptr);
     break;
-  case GxTex_Latch: Describe(chunk->shadowTexture, width, stride, texels); break;
-  case GxTex_Unlock: Release(&chunk->shadowTexture); break;
+  case GxTex_Latch: Describe(chunk->*Texture, width, stride, texels); break;
+  case GxTex_Unlock: Release(&(chunk->*Texture)); break;
   }
 }
 
-void ShaderCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, uint32_t, void* userArg,
-                    uint32_t* stride, const void** texels) {
-  CMapChunk* chunk = static_cast<CMapChunk*>(userArg);
-  WORLD_ASSERT(chunk, "chunk");
-  if (!chunk)
-    return;
-  switch (command) {
-  case GxTex_Lock:
-    if (!chunk->shaderTexture)
-      Reread(chunk, [](CMapChunk* c, void*) { ShaderTexels(c); }, nullptr);
-    break;
-  case GxTex_Latch: Describe(chunk->shaderTexture, width, stride, texels); break;
-  case GxTex_Unlock: Release(&chunk->shaderTexture); break;
-  }
-}
+constexpr GXTEXCALLBACK ShadowCallback = ChunkTextureCallback<&CMapChunk::shadowTexture, ShadowTexels>;
+constexpr GXTEXCALLBACK ShaderCallback = ChunkTextureCallback<&CMapChunk::shaderTexture, ShaderTexels>;
 
 // ---- fixed tables ------------------------------------------------------------------------------------
 // Grid vertex of outer (i, j) and inner (i, j).
