@@ -302,6 +302,12 @@ void CMapEntity::SetupLights() {
     first.m_position     = kInteriorDirection;
     first.m_dirColor     = diffuseColor;
     first.m_dirIntensity = fade;
+    DayNightInfo* info = DayNightGetInfo();
+    if (info && info->inMapObjFog && mapObjDef && mapObjDef == g_worldScene.camMapObjDef) {
+      GxRsSet(GxRs_FogStart, info->finalFog.start);
+      GxRsSet(GxRs_FogEnd, info->finalFog.end);
+      GxRsSet(GxRs_FogColor, info->finalFog.color);
+    }
   }
   const C3Vector& eye  = CWorld::GetCameraPosition();
   uint32_t        next = 0;

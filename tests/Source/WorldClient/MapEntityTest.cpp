@@ -1,5 +1,6 @@
 // Map entities: placement in the one-room building, the light fade, the group's fog at the entity
 // and the map-object accessors.
+#include "MapFileFixture.h"
 #include "MapObjFixture.h"
 
 #include "WorldClient/DayNight.h"
@@ -262,4 +263,63 @@ TEST_F(MapEntityTest, TransformsAreCopiedExactly) {
   EXPECT_EQ(memcmp(&placement, &m_def->mat, sizeof(C44Matrix)), 0);
   EXPECT_EQ(memcmp(&inverse, &m_def->invMat, sizeof(C44Matrix)), 0);
   EXPECT_TRUE(CWorld::GetEntityMapObjTransforms(e, nullptr, &inverse));
+}
+
+// ---- on the sample terrain ---------------------------------------------------------------------
+namespace {
+
+class MapEntityTerrainTest : public MapFileTest {
+protected:
+  void SetUp() override {
+    MapFileTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+    YFileRescanBaseDir();
+    CWorld::SetFarClip(1000.0f);
+    CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
+  }
+  void TearDown() override {
+    for (CMapEntity* e : m_entities) {
+      MapUnlinkFromParents(e);
+      MapMemFreeEntity(e);
+    }
+    if (CMap::bActive)
+      MapUnload();
+    MapFileTest::TearDown();
+  }
+  CMapEntity* Entity(const C3Vector& position) {
+    CMapEntity* e = MapMemAllocEntity();
+    e->position   = position;
+    m_entities.push_back(e);
+    return e;
+  }
+  std::vector<CMapEntity*> m_entities;
+};
+
+}  // namespace
+
+TEST_F(MapEntityTerrainTest, OnTheGroundItLinksToTheChunkAndTakesItsShadow) {
+  ASSERT_TRUE(CMap::bActive);
+  float       ground = CMap::GetHeight(10.0f, 10.0f);
+  CMapEntity* e      = Entity(C3Vector(10.0f, 10.0f, ground + 1.0f));
+  e->Place();
+  CMapChunk* chunk = CMap::ChunkAt(10.0f, 10.0f);
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_NE(e->parentLinkList.Head(), nullptr);
+  EXPECT_EQ(e->parentLinkList.Head()->parent, chunk);
+  EXPECT_TRUE(e->flags & CMapEntity::Flag_LitOutdoors);
+  EXPECT_FALSE(e->entityFlags & CMapEntity::Flag_InMapObj);
+  bool shaded = CMap::IsInShadow(e->position);
+  EXPECT_EQ((e->entityFlags & CMapEntity::Flag_InShadow) != 0, shaded);
+  EXPECT_FLOAT_EQ(e->fadeTarget, shaded ? 0.5f : 1.0f);
+  // In the chunk's shadow everywhere: target 0.5 and the shadow bit.
+  for (uint32_t& row : chunk->shadowBits)
+    row = 0xFFFFFFFFu;
+  e->Place();
+  EXPECT_TRUE(e->entityFlags & CMapEntity::Flag_InShadow);
+  EXPECT_FLOAT_EQ(e->fadeTarget, 0.5f);
+  // More than 1760 below the start there is nothing to stand on.
+  e->position.z = ground + 2000.0f;
+  e->Place();
+  EXPECT_EQ(e->parentLinkList.Head(), nullptr);
 }
