@@ -42,13 +42,9 @@ struct MapStandinAnswers {
   CGxPixelShader*     waterShader         = nullptr;
   bool                doodadLinkHit       = false;   // the group instance's doodad test
   float               doodadLinkFraction  = 1.0f;
-  bool                fogInside           = false;   // both fog queries
-  SMOFogSetting       fogs[2]             = {};
-  float               fogStrength         = 1.0f;
   uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
   uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
   uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
-  uint32_t            minimapQuads        = 0;       // cells the group query appends
   uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
@@ -71,12 +67,9 @@ CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C
                                          uint32_t extra);
 CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
-void              MapLinkObject         (CMapBaseObj* object);
 
 void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
                                          float* delta, float distances[9]);
-// The fogs of the camera's map-object group at the position.
-bool              MapQueryMapObjFog     (const NQuillan::C3Vector& position, SMOFogSetting fogs[2], float* strength);
 void              MapGetDebugStats      (uint32_t stats[22]);
 CGxTex*           MapLiquidTexture      (uint32_t kind);
 CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water

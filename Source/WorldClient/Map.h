@@ -92,6 +92,8 @@ public:
   // The terrain type of the ground effect of the square's dominant layer.
   static bool             GetTerrainType      (const NQuillan::C3Vector& position, uint32_t* type);
   static bool             IsInShadow          (const NQuillan::C3Vector& position);
+  // The resident chunk under the point; null off the map or where none is loaded.
+  static CMapChunk*       ChunkAt             (float x, float y);
   // Under a liquid surface: family (0 water, 1 ocean, 2 magma), level, current, the square's bit 7.
   static bool             QueryLiquid         (const NQuillan::C3Vector& position, uint32_t* family, float* level,
                                                NQuillan::C3Vector* flow, uint32_t* bit7);

@@ -28,7 +28,7 @@ void CMapBaseObj::Destroy() {
 CMapLight::CMapLight() : attenStart(0.0f), attenEnd(0.0f), attenRecip(0.0f), createFlag(0) { type |= Type_Light; }
 
 CMapEntity::CMapEntity()
-    : entityFlags(0), owner1(0), owner2(0), owner3(0), model(nullptr), lightColor{}, targetColor{}, fade(1.0f),
+    : entityFlags(0), owner1(0), owner2(0), owner3(0), model(nullptr), lightColor{}, targetColor{}, diffuseColor(0u), fade(1.0f),
       fadeTarget(1.0f), mapObjDef(nullptr), mapObjDefGroup(nullptr), liquidLevel(0.0f), liquidKind(15) {
   type |= Type_Entity;
 }

@@ -122,18 +122,32 @@ public:
     Flag_Visible        = 0x002,   // set and cleared by the scene
     Flag_Creation0      = 0x004,
     Flag_NoShadow       = 0x008,
+    Flag_InShadow       = 0x010,   // in the terrain's shadow at its last placement
     Flag_LiquidValid    = 0x020,
     Flag_Submerged      = 0x040,
     Flag_AnimateCulled  = 0x080,   // doodads: keep animating while culled
     Flag_BlobShadow     = 0x100
   };
 
+  // Base flags of the placement's lighting.
+  enum : uint16_t { Flag_LitByGroup = 0x08, Flag_LitOutdoors = 0x10 };
+
                           CMapEntity();
   void                    SetupLights() override;
-  // Frees its chunk links, clears its placement flags and links it anew.
-  void                    Relink();
-  // Lighting fade; relinks an entity that has no chunk links.
+  // ---- MapEntity.cpp ------------------------------------------------------------------------------
+  // After a move: frees its links, links it to what lies below, takes the liquid status and the
+  // lighting target of its new place.
+  void                    Place();
+  // Each frame: fades the ambient colour and light factor toward their targets; an entity
+  // without links is placed again.
   void                    Update();
+  // Links an entity or doodad to the map-object group or terrain chunk under it (1760 units
+  // down from 1.5 above); an equal hit fraction favours the group.
+  static void             LinkBelow(CMapBaseObj* object);
+  // Colours from the group under the entity (diffuse floor 168, ambient ceiling 96).
+  void                    LightFromGroup(class CMapObjDef* def, class CMapObjDefGroup* defGroup);
+  // Liquid status from the group the entity is inside.
+  void                    UpdateMapObjLiquid();
   // The placement, map object, placement group and group the entity is inside; false outdoors.
   bool                    GetMapObjAndGroup(class CMapObjDef** def, CMapObj** mapObj, class CMapObjDefGroup** defGroup,
                                             class CMapObjGroup** group);
@@ -160,8 +174,9 @@ public:
   uint32_t                owner2;             // high half
   uintptr_t               owner3;
   HMODEL                  model;
-  uint8_t                 lightColor[3];
+  uint8_t                 lightColor[3];      // current ambient colour (r, g, b)
   uint8_t                 targetColor[3];
+  NQuillan::CImVector     diffuseColor;       // set by group lighting
   float                   fade;
   float                   fadeTarget;
   class CMapObjDef*       mapObjDef;          // the placement and group the entity is inside
@@ -172,6 +187,10 @@ public:
   CMapCacheLightList      cacheLights;
   TYLink<CMapEntity>      sceneLink;
 };
+
+// The fogs of the camera's map-object group blended at the position (MapEntity.cpp).
+bool                      MapQueryMapObjFog(const NQuillan::C3Vector& position, struct SMOFogSetting fogs[2],
+                                            float* strength);
 
 // ---- CMapDoodadDef: a model placed in the map ---------------------------------------------------
 typedef void (*DOODADCALLBACK)(void* data, const NQuillan::C44Matrix& placement);

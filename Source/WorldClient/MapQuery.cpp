@@ -384,6 +384,13 @@ void ForEachShownMapObjDef(Fn&& fn) {
 }  // namespace
 
 // ---- point queries ---------------------------------------------------------------------------------------
+CMapChunk* CMap::ChunkAt(float x, float y) {
+  float mx = MapCoord(x), my = MapCoord(y);
+  if (!MapCoordOnMap(mx) || !MapCoordOnMap(my))
+    return nullptr;
+  return ChunkAtSquare(MapSquareIndex(mx), MapSquareIndex(my));
+}
+
 float CMap::GetHeight(float x, float y) {
   SquareAt s;
   if (!LocateSquare(x, y, &s) || IsHole(s.chunk, s.sr, s.sc))

@@ -456,7 +456,7 @@ CMapDoodadDef* CWorld::CreateDoodad(const void* nameOrOwner, HMODEL model, const
   doodad->position = C3Vector(mat.d0, mat.d1, mat.d2);
   doodad->invMat   = C44Matrix::Identity();
   MapSetDoodadBoundsFromModel(doodad);
-  MapLinkObject(doodad);
+  CMapEntity::LinkBelow(doodad);
   return doodad;
 }
 
@@ -500,7 +500,7 @@ void CWorld::MoveObject(CMapBaseObj* baseObj, const C44Matrix& m, const CAaBox& 
   if (baseObj->GetType() & CMapBaseObj::Type_DoodadDef)
     static_cast<CMapDoodadDef*>(baseObj)->mat = m;
   if (baseObj->GetType() & CMapBaseObj::Type_Entity)
-    static_cast<CMapEntity*>(baseObj)->Relink();
+    static_cast<CMapEntity*>(baseObj)->Place();
   ActivityPop(ACTIVITY_WORLD);
 }
 

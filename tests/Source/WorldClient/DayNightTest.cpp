@@ -220,10 +220,27 @@ TEST_F(DayNightTest, FogCapsAtTheFarClipAndBlendsTheMapObjectFog) {
   EXPECT_FLOAT_EQ(info->fog.end, 200.0f);   // 500 capped
   EXPECT_FLOAT_EQ(info->fog.start, 0.25f * 200.0f);
   EXPECT_EQ(info->inMapObjFog, 0u);
-  g_mapStandin.fogInside   = true;
-  g_mapStandin.fogStrength = 0.5f;
-  g_mapStandin.fogs[0]     = SMOFogSetting{100.0f, 0.75f, 0xFF0000FFu};
+  // The camera in a room whose base fog ends at 100 with a separate fog half way out: strength 0.5.
+  QmoFile f         = QmoBuilding();
+  f.fogs[0].fog[0]  = SMOFogSetting{100.0f, 0.75f, 0xFF0000FFu};
+  f.fogs[1].flags   = 1;
+  f.fogs[1].innerRadius = 0.0f;
+  f.fogs[1].outerRadius = 8.0f;
+  CMapObj* m = Load(QmoWrite(f).bytes);
+  ASSERT_NE(m, nullptr);
+  CMapObjDef*      def   = MapMemAllocMapObjDef();
+  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+  def->mapObj       = m;
+  group->groupIndex = 1;
+  g_worldScene.camMapObjDef   = def;
+  g_worldScene.camMapObj      = m;
+  g_worldScene.camMapObjGroup = group;
   info = At(C3Vector(0, 0, 0), 0.0f);
+  g_worldScene.camMapObjDef   = nullptr;
+  g_worldScene.camMapObj      = nullptr;
+  g_worldScene.camMapObjGroup = nullptr;
+  MapMemFreeMapObjDefGroup(group);
+  MapMemFreeMapObjDef(def);
   EXPECT_EQ(info->inMapObjFog, 1u);
   EXPECT_FLOAT_EQ(info->finalFog.end, 150.0f);
   EXPECT_FLOAT_EQ(info->finalFog.start, 0.5f * 150.0f);

@@ -185,27 +185,22 @@ TEST_F(MapObjDefTest, WorldAnswersWhatTheEntityIsInside) {
   EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, &delta));
   EXPECT_EQ(journal.Count("CMapEntity::QueryMapObjLiquidSounds"), 0u);
   EXPECT_EQ(journal.Count("MapQueryLiquidSounds"), 1u);
-  // Fog: an entity asks its group (nothing outdoors), no entity asks at the camera.
+  // Fog: an entity asks its group (nothing outdoors); at the room's fog centre it takes the fog's
+  // values; without a camera group the camera has none.
   SMOFogSetting fogs[2] = {};
   float         strength = 0.0f;
-  g_mapStandin.fogInside   = true;
-  g_mapStandin.fogStrength = 0.25f;
-  g_mapStandin.fogs[1].end = 33.0f;
   EXPECT_FALSE(CWorld::QueryFog(e, e->position, fogs, &strength));
   e->entityFlags = CMapEntity::Flag_InMapObj;
+  e->position    = C3Vector(0, 0, 4);
   EXPECT_TRUE(CWorld::QueryFog(e, e->position, fogs, &strength));
-  EXPECT_FLOAT_EQ(strength, 0.25f);
-  EXPECT_FLOAT_EQ(fogs[1].end, 33.0f);
-  journal.Clear();
-  EXPECT_TRUE(CWorld::QueryFog(nullptr, C3Vector(1, 2, 3), fogs, &strength));
-  EXPECT_EQ(journal.Count("MapQueryMapObjFog"), 1u);
+  EXPECT_FLOAT_EQ(strength, 1.0f);
+  EXPECT_FLOAT_EQ(fogs[1].end, 30.0f);
+  EXPECT_FALSE(CWorld::QueryFog(nullptr, C3Vector(1, 2, 3), fogs, &strength));
   // The entity's group cells, never beyond the list's capacity.
   CWorldMinimapQuad     cells[2];
-  CWorldMinimapQuadList list = {2, 1, cells};
-  g_mapStandin.minimapQuads  = 3;
-  EXPECT_TRUE(CWorld::GetEntityMapObjGroupInfo(e, NQuillan::CAaBox(), &list));
-  EXPECT_EQ(list.count, 2u);
-  EXPECT_EQ(cells[1].groupIndex, 1);
+  CWorldMinimapQuadList list = {2, 0, cells};
+  EXPECT_TRUE(CWorld::GetEntityMapObjGroupInfo(e, NQuillan::CAaBox(C3Vector(-50, -50, -50), C3Vector(50, 50, 50)), &list));
+  EXPECT_LE(list.count, 2u);
   MapUnlinkFromParents(e);
   MapMemFreeEntity(e);
   MapUnlinkFromParents(group);

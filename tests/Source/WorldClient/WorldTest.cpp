@@ -213,6 +213,7 @@ TEST_F(WorldTest, CreateEntityMapsFlagsAndColours) {
 TEST_F(WorldTest, MoveObjectTakesScaleOrientationAndBounds) {
   CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
   CAaBox      local(C3Vector(-1, -2, 0), C3Vector(1, 2, 3));
+  e->flags &= (uint16_t)~CMapBaseObj::Flag_LightsDirty;
   CWorld::MoveObject(e, ScaledTurn(2.0f, C3Vector(10, 20, 30)), local);
   EXPECT_EQ(e->position, C3Vector(10, 20, 30));
   EXPECT_EQ(e->scale, 2.0f);
@@ -225,7 +226,9 @@ TEST_F(WorldTest, MoveObjectTakesScaleOrientationAndBounds) {
   EXPECT_EQ(e->bbox.max, C3Vector(14, 22, 36));
   EXPECT_EQ(e->sphereCenter, C3Vector(10, 20, 33));
   EXPECT_NEAR(e->sphereRadius, std::sqrt(16.0f + 4.0f + 9.0f), 1e-5);
-  EXPECT_EQ(journal.Count("CMapEntity::Relink"), 1u);
+  // Placed again: its lights are chosen anew, and over no terrain it stands on nothing.
+  EXPECT_TRUE(e->flags & CMapBaseObj::Flag_LightsDirty);
+  EXPECT_EQ(e->parentLinkList.Head(), nullptr);
 
   // A zero scale divides nothing: scale 0, identity orientation.
   CWorld::MoveObject(e, ScaledTurn(0.0f, C3Vector(1, 2, 3)), local);
@@ -343,13 +346,14 @@ TEST_F(WorldTest, ModelLightsStopAtTheFogEnd) {
   CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
   CWorld::fogEnd = 100.0f;
   e->distance    = 100.0f;
+  e->flags |= CMapBaseObj::Flag_LightsDirty;
   CWorld::litObject = nullptr;
   CWorld::ModelLightsCallback(e, nullptr, nullptr);
   EXPECT_EQ(CWorld::litObject, nullptr);
   e->distance = 99.0f;
   CWorld::ModelLightsCallback(e, nullptr, nullptr);
   EXPECT_EQ(CWorld::litObject, e);
-  EXPECT_EQ(journal.Count("CMapEntity::SetupLights"), 1u);
+  EXPECT_FALSE(e->flags & CMapBaseObj::Flag_LightsDirty);   // its lights were set up
   // Without an object the model is lit by the light service around it.
   GxuLightSetCallbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CountSelections, nullptr, nullptr,
                        nullptr, nullptr, nullptr, nullptr);
