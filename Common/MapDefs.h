@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 constexpr float    MAP_CENTER      = 17066.666f;   // world position of map coordinate 0
 constexpr float    MAP_AREA_SIZE   = 533.3333f;
 constexpr float    MAP_CHUNK_SIZE  = 33.333332f;
@@ -28,7 +32,12 @@ inline float       MapCoord        (float world) { return MAP_CENTER - world; }
 inline bool        MapCoordOnMap   (float coord) { return coord >= 0.0f && coord < MAP_SIZE; }
 // The terrain's floor: rounding v - 0.5 under the default mode (ties to even), so an exact odd
 // integer n gives n - 1. Every grid index is computed this way, never with floor.
+// The x86-64 conversion is what lrintf does there, without the library call.
+#if defined(__x86_64__)
+inline int32_t     MapFloor        (float v) { return (int32_t)_mm_cvtss_si64(_mm_set_ss(v - 0.5f)); }
+#else
 inline int32_t     MapFloor        (float v) { return (int32_t)lrintf(v - 0.5f); }
+#endif
 inline int32_t     MapSquareIndex  (float coord) { return MapFloor(coord * MAP_TO_SQUARE); }
 inline int32_t     MapChunkIndex   (float coord) { return MapFloor(coord * MAP_TO_CHUNK); }
 inline int32_t     MapAreaIndex    (float coord) { return MapChunkIndex(coord) >> 4; }

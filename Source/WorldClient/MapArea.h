@@ -87,4 +87,5 @@ public:
   TYGrowableArray<SMMapObjDef> mapObjDefs;
   SMChunkInfo             chunkInfo[256];
   CMapChunk*              chunkTable[256];
+  CMapChunkHeights        chunkHeights[256];  // of each chunk in chunkTable, set as it is published
 };

@@ -102,7 +102,7 @@ void MapUnlinkFromParents(CMapBaseObj* owner) {
 // ---- areas -------------------------------------------------------------------------------------
 CMapArea::CMapArea()
     : index(0), indexX(0), indexY(0), chunkX(0), chunkY(0), rectRow0(0), rectCol0(0), rectRow1(0), rectCol1(0),
-      nTextures(0), asyncObject(nullptr), chunkInfo{}, chunkTable{} {}
+      nTextures(0), asyncObject(nullptr), chunkInfo{}, chunkTable{}, chunkHeights{} {}
 
 CMapArea::~CMapArea() {
   doodadDefs.Clear();

@@ -366,6 +366,17 @@ public:
   TYLink<CChunkLiquid>    sceneLink;
 };
 
+// What the height query needs of a resident chunk, packed so that random queries over a loaded
+// map stay in cache: its origin and hole mask, x of vertex row i at 2i (outer) and 2i + 1
+// (inner), y of column j likewise, and z of each vertex, all as in the chunk's vertices.
+struct CMapChunkHeights {
+  NQuillan::C3Vector      origin;
+  uint32_t                holeMask;
+  float                   rowX[17];
+  float                   columnY[17];
+  float                   heights[145];
+};
+
 class CMapChunk : public CMapBaseObj {
 public:
   enum : uint16_t { Flag_HeaderBit1 = 0x100 };   // the record header's flag bit 1, kept

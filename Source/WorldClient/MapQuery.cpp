@@ -201,15 +201,19 @@ bool LocateSquare(float x, float y, SquareAt* out) {
 
 float Cross2(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
 
-// Triangle 0 .. 3 of the square under the chunk-relative point (px, py); a point on a diagonal
-// goes to the higher index.
-uint32_t TriangleOf(const CMapChunk* chunk, uint32_t sr, uint32_t sc, float px, float py) {
-  const C3Vector* v   = chunk->vertices;
-  uint32_t        c00 = sr * 17 + sc;
-  const C3Vector &C00 = v[c00], &C01 = v[c00 + 1], &C10 = v[c00 + 17], &C11 = v[c00 + 18];
+// Triangle 0 .. 3 of the square with corners C00, C01, C10 and C11 under the chunk-relative
+// point (px, py); a point on a diagonal goes to the higher index.
+uint32_t TriangleOf(const C3Vector& C00, const C3Vector& C01, const C3Vector& C10, const C3Vector& C11, float px,
+                    float py) {
   bool far  = Cross2(C10.x - C01.x, C10.y - C01.y, C10.x - px, C10.y - py) <= 0.0f;   // past the anti-diagonal
   bool side = Cross2(C11.x - C00.x, C11.y - C00.y, C11.x - px, C11.y - py) <= 0.0f;   // on the column side
   return 2 * far + side;
+}
+
+uint32_t TriangleOf(const CMapChunk* chunk, uint32_t sr, uint32_t sc, float px, float py) {
+  const C3Vector* v   = chunk->vertices;
+  uint32_t        c00 = sr * 17 + sc;
+  return TriangleOf(v[c00], v[c00 + 1], v[c00 + 17], v[c00 + 18], px, py);
 }
 
 const C4Plane& PlaneOf(const CMapChunk* chunk, uint32_t sr, uint32_t sc, uint32_t tri) {
@@ -392,23 +396,37 @@ CMapChunk* CMap::ChunkAt(float x, float y) {
 }
 
 float CMap::GetHeight(float x, float y) {
-  SquareAt s;
-  if (!LocateSquare(x, y, &s) || IsHole(s.chunk, s.sr, s.sc))
+  float mx = MapCoord(x), my = MapCoord(y);
+  if (!MapCoordOnMap(mx) || !MapCoordOnMap(my)) {
+    WarnOffMap(x, y);
     return 0.0f;
-  float    px = x - s.chunk->origin.x, py = y - s.chunk->origin.y;
-  uint32_t tri = TriangleOf(s.chunk, s.sr, s.sc, px, py);
-  // The triangle's plane from its vertices, which the triangle test has just read: the stored
-  // plane is the same one, but a second record to fetch from memory.
-  uint32_t        c00 = s.sr * 17 + s.sc;
-  const C3Vector* v   = s.chunk->vertices;
-  const C3Vector& c   = v[c00 + 9];
-  const uint32_t* t   = s_vertexIndex[tri];
-  const C3Vector& a   = v[c00 + (t[0] == 9 ? t[1] : t[0])];
-  const C3Vector& b   = v[c00 + t[2]];
-  C3Vector        n   = C3Vector::Cross(a - c, b - c);
+  }
+  // The area's packed copy of the chunk, which spares a visit to the chunk's own record.
+  int32_t   row = MapSquareIndex(mx), column = MapSquareIndex(my);
+  CMapArea* area = CMap::areaTable[(row >> 7) * 64 + (column >> 7)];
+  uint32_t  index = ((row >> 3) & 15) * 16 + ((column >> 3) & 15);
+  if (!area || !area->chunkTable[index])
+    return 0.0f;
+  const CMapChunkHeights& h  = area->chunkHeights[index];
+  uint32_t                sr = (uint32_t)row & 7, sc = (uint32_t)column & 7;
+  if ((h.holeMask >> ((sr >> 1) * 4 + (sc >> 1))) & 1)
+    return 0.0f;
+  float        px = x - h.origin.x, py = y - h.origin.y;
+  const float* rx = &h.rowX[2 * sr];
+  const float* cy = &h.columnY[2 * sc];
+  const float* z  = &h.heights[sr * 17 + sc];
+  C3Vector     corner[4] = {C3Vector(rx[0], cy[0], z[0]), C3Vector(rx[0], cy[2], z[1]), C3Vector(rx[2], cy[0], z[17]),
+                            C3Vector(rx[2], cy[2], z[18])};
+  // Each triangle's two corners besides the centre, in the order of s_vertexIndex.
+  static const uint8_t kCorners[4][2] = {{2, 0}, {1, 0}, {2, 3}, {3, 1}};
+  const uint8_t*  k = kCorners[TriangleOf(corner[0], corner[1], corner[2], corner[3], px, py)];
+  C3Vector        c(rx[1], cy[1], z[9]);
+  const C3Vector& a = corner[k[0]];
+  const C3Vector& b = corner[k[1]];
+  C3Vector        n = C3Vector::Cross(a - c, b - c);
   if (n.z == 0.0f)
-    return s.chunk->origin.z + c.z;
-  return s.chunk->origin.z + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
+    return h.origin.z + c.z;
+  return h.origin.z + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
 }
 
 bool CMap::GetFacetPlane(float x, float y, C4Plane* plane) {

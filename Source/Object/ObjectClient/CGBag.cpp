@@ -2,6 +2,7 @@
 
 #include "Object/ObjectClient/CGItem_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "YErr.h"
 
 namespace {
@@ -36,6 +37,15 @@ int MatchClass(CGItem_C* item, uintptr_t arg) {
 }
 
 
+// The object of a slot: the manager's table read in place while lookups are allowed, which is
+// every bag walk but a faulty one; the checked lookup reports the rest.
+CGObject_C* ObjectOf(const ClntObjMgr* mgr, uint64_t guid) {
+  if (!mgr || !mgr->m_lookupsAllowed)
+    return ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
+  C_OBJECTHASH* entry = mgr->m_active.Lookup(guid);
+  return entry ? entry->m_object : nullptr;
+}
+
 // The search of one bag: accept(item) ends it with that item. Nested bags are searched from
 // depth 0 only.
 template <class ACCEPT>
@@ -47,13 +57,14 @@ CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32
   bool     nested = !(rangeFlags & BAG_SKIP_NESTED) && depth < BAG_MAX_DEPTH;
   uint64_t taken  = bag.m_inventory ? RangeSlots(ranges) : ~0ull;
   uint32_t count  = bag.SlotCount();
+  const ClntObjMgr* mgr = ClntObjMgrGetCurrent();
   for (uint32_t i = 0; i < count; ++i) {
     if (i < 64 ? !(taken >> i & 1) : bag.m_inventory)
       continue;
     uint64_t guid = (uint64_t)bag.m_slots[i * 2 + 1] << 32 | bag.m_slots[i * 2];
     if (!guid)
       continue;
-    CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
+    CGObject_C* object = ObjectOf(mgr, guid);
     if (!object || object->IsDisabled() || !object->IsA(TYPE_ITEM))
       continue;
     CGItem_C* item = static_cast<CGItem_C*>(object);

@@ -230,6 +230,36 @@ TEST_F(MapQuerySampleTest, HeightsAtVerticesSharedCornersAndHoles) {
   EXPECT_NEAR(plane.normal.x * centre.x + plane.normal.y * centre.y + plane.normal.z * centre.z + plane.d, 0.0f, 1e-2f);
 }
 
+// The height comes from a packed copy of each chunk's grid: it must give exactly what the
+// chunk's own vertices give, through the plane of the triangle the point is over.
+TEST_F(MapQuerySampleTest, HeightMatchesTheChunkVerticesExactly) {
+  std::mt19937                          rng(56);
+  std::uniform_real_distribution<float> pos(-540.0f, 540.0f);
+  int checked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    float x = pos(rng), y = pos(rng);
+    int32_t    row = MapSquareIndex(MapCoord(x)), column = MapSquareIndex(MapCoord(y));
+    CMapChunk* ch  = Chunk(row >> 3, column >> 3);
+    uint32_t   sr = (uint32_t)row & 7, sc = (uint32_t)column & 7;
+    if (!ch || ((ch->holeMask >> ((sr / 2) * 4 + sc / 2)) & 1)) {
+      EXPECT_EQ(CMap::GetHeight(x, y), 0.0f);
+      continue;
+    }
+    const C3Vector* v = ch->vertices + sr * 17 + sc;
+    float           px = x - ch->origin.x, py = y - ch->origin.y;
+    auto cross = [](float ax, float ay, float bx, float by) { return ax * by - ay * bx; };
+    bool far  = cross(v[17].x - v[1].x, v[17].y - v[1].y, v[17].x - px, v[17].y - py) <= 0.0f;
+    bool side = cross(v[18].x - v[0].x, v[18].y - v[0].y, v[18].x - px, v[18].y - py) <= 0.0f;
+    const uint32_t* t = s_vertexIndex[2 * far + side];
+    const C3Vector &c = v[9], &a = v[t[0] == 9 ? t[1] : t[0]], &b = v[t[2]];
+    C3Vector n = C3Vector::Cross(a - c, b - c);
+    float    want = n.z == 0.0f ? ch->origin.z + c.z : ch->origin.z + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
+    ASSERT_EQ(CMap::GetHeight(x, y), want) << x << ", " << y;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10000);
+}
+
 TEST_F(MapQuerySampleTest, HeightsAndSegmentsAgreeWithBruteForce) {
   std::vector<Tri>                      tris = Triangles();
   std::mt19937                          rng(55);
