@@ -280,6 +280,7 @@ TEST_F(MapRenderTerrainTest, GroundOnTheSegmentHidesSpritesAndGlares) {
       {-371.0f, {100, 200, 20}, true},   // past the far clip
       {1.0f, {100, 200, 60}, true},      // looking away from the ground
       {1.0f, {140, 235, -10}, false},    // slanting down into it
+      {1.0f, {140, 240, -10}, false},    // along the squares' diagonals from a grid corner
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.ground);
