@@ -81,9 +81,10 @@ void AddDiagonal(Walk& w, double r0, double c0, double r1, double c1) {
   while (ai != aEnd && !w.stopped) {
     double  boundary = step > 0 ? ai + 1 : ai;
     int32_t newOi    = MapFloor((float)(o0 + (boundary - a0) * slope));
-    if (newOi != oi) {
-      add(ai, newOi);
-      oi = newOi;
+    // Rounding at a grid corner can move the column by two between rows: list each one between.
+    while (newOi != oi && !w.stopped) {
+      oi += newOi > oi ? 1 : -1;
+      add(ai, oi);
     }
     ai += step;
     add(ai, oi);

@@ -90,6 +90,23 @@ TEST(MapQueryTest, DiagonalWalksCoverEverySquareInOrder) {
   }
 }
 
+// A 45-degree segment from a grid corner crosses every row exactly at a corner, where rounding
+// pulls the column either way: the walk still lists neighbours only and the square it passes.
+TEST(MapQueryTest, DiagonalWalksFromAGridCornerSkipNoSquare) {
+  C3Vector a(100, 200, 30), b(140, 240, -10);
+  Listed   l = Walk(a, b);
+  for (size_t i = 1; i < l.squares.size(); ++i) {
+    int32_t dcol = std::abs(l.squares[i].first - l.squares[i - 1].first);
+    int32_t drow = std::abs(l.squares[i].second - l.squares[i - 1].second);
+    ASSERT_EQ(dcol + drow, 1) << "step " << i;
+  }
+  std::set<std::pair<int32_t, int32_t>> listed(l.squares.begin(), l.squares.end());
+  for (float t = 0.01f; t < 1.0f; t += 0.0173f) {
+    C3Vector p = a + (b - a) * t;
+    EXPECT_TRUE(listed.count(SquareOf(p))) << t;
+  }
+}
+
 TEST(MapQueryTest, LongWalksFlushTheFullListAndGoOn) {
   Listed l = Walk(AtSquare(10.5, 10.5), AtSquare(3000.5, 1500.5));
   ASSERT_GT(l.flushes.size(), 2u);

@@ -1,5 +1,6 @@
 // Drawing beyond the chunks: the low-detail areas and their buffer fill, the collision debug
 // geometry, and the sky routines with the glare and sprite visibility tests, on the test device.
+#include "MapFileFixture.h"
 #include "WorldFixture.h"
 
 #include "Quillan/CFacet.h"
@@ -229,4 +230,65 @@ TEST_F(MapRenderTest, CloudMeshSetsItsFogAndEmptyRecordsDrawNothing) {
   EXPECT_EQ(device->drawn[0].blend, (int32_t)GxBlend_Alpha);
   EXPECT_EQ(device->drawn[1].colors[0], CImVector(128, 50, 60, 70));
   EXPECT_EQ(device->drawn[1].fog, 0);
+}
+
+// The sky's visibility segment over loaded terrain: flat ground at one height under the camera.
+class MapRenderTerrainTest : public MapFileTest {
+protected:
+  void TearDown() override {
+    if (CMap::bActive)
+      MapUnload();
+    MapFileTest::TearDown();
+  }
+  // Loads area (31, 31) flat at the height, the camera at (100, 200, 30) inside it, far clip 400.
+  void LoadFlat(float height) {
+    if (CMap::bActive)
+      MapUnload();
+    MapGenTable t;
+    for (uint32_t c = 0; c < 256; ++c)
+      t.areas[31 * 64 + 31].chunks[c] = MapGenFlatChunk(c / 16, c % 16, height);
+    Write("World\\Maps\\M\\M.qdt", MapGenWriteTable(t).bytes);
+    CWorld::SetFarClip(30.0f);
+    CWorld::LoadMap("M", kCamera);
+    AsyncFileReadWaitAll();
+    g_worldScene.cameraPos     = kCamera;
+    DayNightGetInfo()->farClip = 400.0f;
+    SkyGet()->show             = 1;
+  }
+  static SkySprite Sprite(const C3Vector& at) {
+    SkySprite s{};
+    s.position   = at;
+    s.size       = 2.0f;
+    s.visible[0] = s.visible[1] = 1;
+    return s;
+  }
+  inline static const C3Vector kCamera{100, 200, 30};
+};
+
+// The segment runs from half a unit out to the far clip whatever the point's distance; ground on
+// it hides both the sprite and the glare, and a point at the camera needs no test.
+TEST_F(MapRenderTerrainTest, GroundOnTheSegmentHidesSpritesAndGlares) {
+  struct Row {
+    float    ground;
+    C3Vector point;
+    bool     visible;
+  } rows[] = {
+      {29.6f, {100, 200, 20}, true},     // between the camera and the segment's start
+      {29.4f, {100, 200, 20}, false},    // just past the start
+      {-300.0f, {100, 200, 20}, false},  // beyond the point itself, still before the far clip
+      {-369.0f, {100, 200, 20}, false},
+      {-371.0f, {100, 200, 20}, true},   // past the far clip
+      {1.0f, {100, 200, 60}, true},      // looking away from the ground
+      {1.0f, {140, 235, -10}, false},    // slanting down into it
+      {1.0f, {140, 240, -10}, false},    // along the squares' diagonals from a grid corner
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.ground);
+    LoadFlat(r.ground);
+    ASSERT_NEAR(CWorld::GetHeight(kCamera.x, kCamera.y), r.ground, 1e-3f);
+    SkySprite s = Sprite(r.point);
+    EXPECT_EQ(CMap::SkySpriteIsVisible(&s), r.visible);
+    EXPECT_EQ(MapGlareIsVisible(r.point), r.visible);
+    EXPECT_TRUE(MapGlareIsVisible(kCamera));
+  }
 }

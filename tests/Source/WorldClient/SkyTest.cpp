@@ -2,7 +2,10 @@
 // the sky commands and the drawing order.
 #include "MapObjFixture.h"
 
+#include "MapGen.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapLoad.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/CGxTex.h"
@@ -34,11 +37,34 @@ protected:
     DayNightInitialize("World\\lights.lit");
   }
   void TearDown() override {
+    UnloadMap();
     DayNightShutdown();
     g_worldScene.cameraLiquid = WORLD_LIQUID_NONE;
     MapObjTest::TearDown();
   }
   void Run(const char* line) { ConsoleCommandExecute(line, 1); }
+  // Terrain flat at the height over the area around (100, 200), loaded as the map "M".
+  void LoadFlatMap(float height) {
+    MapGenTable t;
+    for (uint32_t c = 0; c < 256; ++c)
+      t.areas[31 * 64 + 31].chunks[c] = MapGenFlatChunk(c / 16, c % 16, height);
+    Put("World\\Maps\\M\\M.qdt", MapGenWriteTable(t).bytes);
+    Put("World\\Maps\\M\\lights.lit", LitWrite(LitFixture()));
+    CMap::Initialize();
+    m_mapStarted = true;
+    CWorld::SetFarClip(30.0f);
+    CWorld::LoadMap("M", DayNightGetInfo()->cameraPos);
+    AsyncFileReadWaitAll();
+  }
+  void UnloadMap() {
+    if (!m_mapStarted)
+      return;
+    m_mapStarted = false;
+    if (CMap::bActive)
+      MapUnload();
+    CMap::Shutdown();
+  }
+  bool m_mapStarted = false;
   DayNightInfo* At(float t, const C3Vector& forward = C3Vector(1, 0, 0), float seconds = 0.0f) {
     DayNightInfo* info  = DayNightGetInfo();
     info->cameraPos     = C3Vector(100, 200, 30);
@@ -126,6 +152,16 @@ TEST_F(SkyTest, GlareSizeAndAlphaFollowTheViewCone) {
   ClearClouds();
   At(0.5f, d, 0.25f);
   EXPECT_NEAR(SkyGet()->sunGlare.visibility, 1.0f, 1e-4f);
+  // A glare the world hides fades out at its fade speed: ground just above the camera.
+  g_worldScene.cameraPos = DayNightGetInfo()->cameraPos;
+  LoadFlatMap(DayNightGetInfo()->cameraPos.z + 5.0f);
+  // The load starts the map's day and night afresh: the glare as a visible one left it.
+  DayNightGetInfo()->farClip    = 400.0f;
+  SkyGet()->sunGlare.visibility = 1.0f;
+  ClearClouds();
+  At(0.5f, d, 0.25f);
+  EXPECT_NEAR(SkyGet()->sunGlare.visibility, 0.75f, 1e-4f);
+  UnloadMap();
 }
 
 TEST_F(SkyTest, NoiseTablesComeFromTheirOwnGenerator) {

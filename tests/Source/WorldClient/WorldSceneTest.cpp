@@ -19,11 +19,14 @@
 #include "WorldClient/World.h"
 #include "WorldClient/WorldVideo.h"
 #include "WorldFixture.h"
+#include "MapGen.h"
+#include "YFile2.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using namespace NQuillan;
 
@@ -544,11 +547,27 @@ TEST_F(WorldSceneTest, DISABLED_ASeventeenthExteriorViewWidensTheSixteenth) {
   MapMemFreeMapObjDef(def);
 }
 
-// Disabled until the fixture places a chunk liquid under the camera: the liquid at the camera now
-// comes from the loaded terrain.
-TEST_F(WorldSceneTest, DISABLED_ANewLiquidAtTheCameraRescattersOrStopsTheSpecks) {
-  // To write: a chunk liquid of the kind under the camera (none for WORLD_LIQUID_NONE).
-  auto LiquidAtCamera = [](uint32_t kind) { (void)kind; };
+// The liquid at the camera comes from the loaded terrain: flat ground under a chunk liquid whose
+// tiles take each kind in turn.
+TEST_F(WorldSceneTest, ANewLiquidAtTheCameraRescattersOrStopsTheSpecks) {
+  MapGenTable table;
+  for (uint32_t c = 0; c < 256; ++c) {
+    MapGenChunk chunk = MapGenFlatChunk(c / 16, c % 16, -50.0f);
+    chunk.liquids[0]  = MapGenLiquid(20.0f, 20.0f, 0x0F);
+    table.areas[31 * 64 + 31].chunks[c] = chunk;
+  }
+  std::filesystem::create_directories(base.Path("World/Maps/Test"));
+  ASSERT_TRUE(MapGenWriteFile(base.Path("World/Maps/Test/Test.qdt"), MapGenWriteTable(table).bytes));
+  YFileRescanBaseDir();
+  m_eye = C3Vector(1, 2, -5);   // under the ocean's level 0
+  CWorld::SetFarClip(30.0f);
+  CWorld::LoadMap("Test", m_eye);
+  ASSERT_TRUE(CWorld::IsMapLoaded());
+  auto LiquidAtCamera = [](uint32_t kind) {
+    for (CMapBaseObj* o = MapMemChunkList().Head(); o; o = MapMemChunkList().Next(o))
+      if (CChunkLiquid* l = static_cast<CMapChunk*>(o)->liquids[0])
+        std::fill(std::begin(l->tiles), std::end(l->tiles), (uint8_t)(kind == WORLD_LIQUID_NONE ? 0x0F : kind));
+  };
   CWaterParticulates* specks = CWorld::waterParticulates;
   ASSERT_TRUE(specks);
   specks->Enable(false);
@@ -557,10 +576,19 @@ TEST_F(WorldSceneTest, DISABLED_ANewLiquidAtTheCameraRescattersOrStopsTheSpecks)
     uint32_t liquid;
     bool     enabled;
     uint32_t type;
-  } rows[] = {{1, true, 1}, {6, true, 2}, {6, true, 2}, {3, false, 2}, {WORLD_LIQUID_NONE, false, 2}, {4, true, 0}};
+    uint32_t camera;
+  } rows[] = {
+      {1, true, 1, 1},
+      {6, true, 2, 2},
+      {6, true, 2, 2},
+      {3, true, 2, WORLD_LIQUID_NONE},   // slime on the terrain is passed over: the specks stay
+      {WORLD_LIQUID_NONE, true, 2, WORLD_LIQUID_NONE},
+      {4, true, 0, 0},
+  };
   for (const Row& r : rows) {
     LiquidAtCamera(r.liquid);
     Frame();
+    EXPECT_EQ(CWorld::GetCameraLiquid(), r.camera) << r.liquid;
     EXPECT_EQ(specks->IsEnabled(), r.enabled) << r.liquid;
     EXPECT_EQ(specks->Type(), r.type) << r.liquid;
   }
@@ -577,4 +605,6 @@ TEST_F(WorldSceneTest, DISABLED_ANewLiquidAtTheCameraRescattersOrStopsTheSpecks)
   EXPECT_FALSE(specks->IsEnabled());
   LiquidAtCamera(WORLD_LIQUID_NONE);
   Frame();
+  EXPECT_EQ(CWorld::GetCameraLiquid(), WORLD_LIQUID_NONE);
+  CWorld::UnloadMap();
 }
