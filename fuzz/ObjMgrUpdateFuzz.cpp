@@ -8,10 +8,10 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/MapMem.h"
+#include "gx/Test/CGxDeviceTest.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -34,14 +34,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzStartLibrary();
   // Game objects look up their model files: an empty data tree keeps the loose-file table small.
   // The table and the world's pooled entity records are freed when the process ends.
-  static char dir[] = "/tmp/gameobjfuzz.XXXXXX";
-  if (!mkdtemp(dir))
-    abort();
-  YFileSetBasePath(dir);
+  // Their models load textures through the device.
+  FuzzDataDir();
+  static CGxTestDeviceScope s_device;
   atexit([] {
     YFileRescanBaseDir();
     MapMemShutdown();
-    rmdir(dir);
   });
   SysMessageInitialize();
   SysMessageSetEnabled(0);
