@@ -4,12 +4,14 @@
 // (464) message; then the transports are stepped twice.
 #include "Base/CDataStore.h"
 #include "FuzzLibrary.h"
+#include "Model/Model.h"
 #include "Net/NetClient/NetClient.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/TransportList.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapMem.h"
 #include "Standins/GameObjectCacheStandin.h"
 #include "gx/Test/CGxDeviceTest.h"
@@ -88,5 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TransportListUpdate(0xFFFFFFF0u, 0.0f);
   ClntObjMgrShutdown();
   ClntObjMgrDestroy(mgr);
+  ModelCacheClear();      // the placeholder models of objects whose files are missing
+  TextureShutdown();      // and the solid texture they share
+  TextureInitialize();
   return 0;
 }

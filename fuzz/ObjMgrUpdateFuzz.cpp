@@ -3,10 +3,12 @@
 // input runs on a fresh manager bound to an initialised, unconnected net client.
 #include "Base/CDataStore.h"
 #include "FuzzLibrary.h"
+#include "Model/Model.h"
 #include "Net/NetClient/NetClient.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapMem.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -65,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run(which, data + 1, size - 1, 2000);
   ClntObjMgrShutdown();
   ClntObjMgrDestroy(mgr);
+  ModelCacheClear();      // the placeholder models of objects whose files are missing
+  TextureShutdown();      // and the solid texture they share
+  TextureInitialize();
   return 0;
 }
