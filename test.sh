@@ -6,7 +6,10 @@
 #                what an earlier test left behind show;
 #   build-tsan/  ThreadSanitizer (allocator routed to malloc), the test programs that start
 #                threads or test code that does.
-# QOR_JOBS sets the parallel jobs (default: every core).
+# The test programs link one shared library of the modules (-DQOR_SHARED=ON), which keeps each
+# build to a few gigabytes. QOR_JOBS sets the parallel jobs (default: every core); QOR_PRUNE=1
+# (as CI sets it) deletes each build folder once its tests have run, so that only one build
+# takes disk at a time.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
@@ -41,8 +44,8 @@ configure_and_build() {
   local targets=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
   shift
-  echo "=== build $dir (at ${SECONDS} s)"
-  cmake -S . -B "$dir" "${launcher[@]}" "$@" >/dev/null
+  echo "=== build $dir (at ${SECONDS} s; $(df -h --output=avail . | tail -1 | tr -d ' ') free)"
+  cmake -S . -B "$dir" "${launcher[@]}" -DQOR_SHARED=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" "${targets[@]}"
 }
 
@@ -85,6 +88,12 @@ run_whole() {
   return $failed
 }
 
+prune() {
+  [ "${QOR_PRUNE:-0}" = 1 ] || return 0
+  echo "=== prune $1 ($(du -sh "$1" | cut -f1))"
+  rm -rf "$1"
+}
+
 # The run is one function, parsed whole before it starts, so editing this file during a run
 # cannot change the run.
 main() {
@@ -92,6 +101,7 @@ main() {
 
   local status=0
   configure_and_build build -- -DCMAKE_BUILD_TYPE=RelWithDebInfo && run_ctest build || status=1
+  prune build
 
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
@@ -101,6 +111,7 @@ main() {
   else
     status=1
   fi
+  prune build-asan
   unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
   # Death tests re-run the program for the dying child: a forked copy of a threaded process may
@@ -109,6 +120,7 @@ main() {
   export GTEST_DEATH_TEST_STYLE=threadsafe
   configure_and_build build-tsan "${tsan_programs[@]}" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON \
     && run_ctest build-tsan -L "$tsan_regex" || status=1
+  prune build-tsan
   echo "=== test.sh done in ${SECONDS} s"
   return $status
 }

@@ -33,3 +33,40 @@ function(qor_standin_check file owner)
     message(FATAL_ERROR "stand-in ${file} and its owner ${owner} both exist: delete the stand-in")
   endif()
 endfunction()
+
+# With QOR_SHARED, every module (and the stand-ins) is also linked whole into one shared
+# library, qor_modules_shared, and the test, benchmark and fuzz programs link it ahead of the
+# module archives: the archives then only carry the modules' usage requirements, since every
+# symbol they hold is already defined, so each program holds its own code alone. A static
+# link copies most of the client into each of some three hundred programs, which is tens of
+# gigabytes in a sanitizer build.
+function(qor_shared_library)
+  if(NOT QOR_SHARED)
+    return()
+  endif()
+  get_property(mods GLOBAL PROPERTY QOR_MODULES)
+  list(APPEND mods Standins)
+  set(files)
+  foreach(m ${mods})
+    list(APPEND files $<TARGET_FILE:${m}>)
+  endforeach()
+  add_library(qor_modules_shared SHARED ${PROJECT_SOURCE_DIR}/cmake/QorShared.cpp)
+  target_link_options(qor_modules_shared PRIVATE LINKER:--whole-archive ${files} LINKER:--no-whole-archive)
+  target_link_libraries(qor_modules_shared PRIVATE ${mods})
+  add_dependencies(qor_modules_shared ${mods})
+endfunction()
+
+# qor_program_libraries(<var>): what a test, benchmark or fuzz program links for the modules,
+# in <var>, and what its link must name before anything else, in <var>_FIRST: the shared
+# library, ahead of every archive that could otherwise lend the program a copy of a module.
+function(qor_program_libraries var)
+  get_property(mods GLOBAL PROPERTY QOR_MODULES)
+  # Registered lowest first; a static link names users before what they use, each library once.
+  list(REVERSE mods)
+  set(${var} ${mods} PARENT_SCOPE)
+  if(QOR_SHARED)
+    set(${var}_FIRST qor_modules_shared PARENT_SCOPE)
+  else()
+    set(${var}_FIRST "" PARENT_SCOPE)
+  endif()
+endfunction()
