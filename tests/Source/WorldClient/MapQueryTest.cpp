@@ -7,6 +7,7 @@
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapPrepare.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,7 +298,13 @@ TEST_F(MapQuerySampleTest, HeightsAndSegmentsAgreeWithBruteForce) {
       default: p1 = C3Vector(p0.x - 5000.0f, p0.y + 3000.0f, -20.0f); break;
     }
     float best = 1.0f;
+    float lo[2] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y)};
+    float hi[2] = {std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
     for (const Tri& t : tris) {
+      // Only triangles whose ground box meets the segment's can be crossed by it.
+      if (std::max({t.a.x, t.b.x, t.c.x}) < lo[0] || std::min({t.a.x, t.b.x, t.c.x}) > hi[0] ||
+          std::max({t.a.y, t.b.y, t.c.y}) < lo[1] || std::min({t.a.y, t.b.y, t.c.y}) > hi[1])
+        continue;
       C3Vector n  = C3Vector::Cross(t.b - t.a, t.c - t.a);
       float    d0 = C3Vector::Dot(n, p0 - t.a), d1 = C3Vector::Dot(n, p1 - t.a);
       if ((d0 > 0) == (d1 > 0) || d0 == d1)
