@@ -380,7 +380,7 @@ void CWorld::UpdateDayNight(int force, const C3Vector* position) {
     DayNightUpdate();
   }
   shadowColor                    = info->shadowColor.Packed();
-  CGxLight& shading     = MapShadingRecord();
+  CGxLight& shading      = MapShadingRecord();
   shading.m_position     = info->lightDirection;
   shading.m_ambColor     = info->ambient;
   shading.m_dirColor     = info->diffuse;
