@@ -10,25 +10,8 @@
 
 #include <cfloat>
 
-CMapShadingRecord g_mapShadingRecord;
 MapStandinAnswers g_mapStandin;
 
-
-CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
-  StandinsRecord("MapCreateDoodadDef(%s)", fileName);
-  return g_mapStandin.createDoodadDef ? g_mapStandin.createDoodadDef : MapMemAllocDoodadDef();
-}
-CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, float, uint32_t) {
-  StandinsRecord("MapCreateMapObjDef(%s)", fileName);
-  CMapObjDef* def = g_mapStandin.createMapObjDef ? g_mapStandin.createMapObjDef : MapMemAllocMapObjDef();
-  // The terrain ends the program on a missing file; the stand-in leaves such placements empty.
-  if (def && !def->mapObj && fileName && YFileExists(fileName)) {
-    def->mapObj = CMapObj::Create(fileName);
-    if (def->mapObj && g_mapLoadSynchronous && !def->mapObj->IsLoaded())
-      def->mapObj->WaitLoad();
-  }
-  return def;
-}
 
 void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t slots[9], float radius, float*, float distances[9]) {
   StandinsRecord("MapQueryLiquidSounds(%g)", radius);

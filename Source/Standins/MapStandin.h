@@ -22,14 +22,6 @@ class CGxTex;
 class CWFrustum;
 struct CWorldFacetList;
 
-// The terrain's lighting record: the world copies the day-and-night light into it.
-struct CMapShadingRecord {
-  NQuillan::C3Vector  lightVector;
-  NQuillan::CImVector colors[3];    // colors[0]: the outdoor colour new entities take
-  float               last;
-};
-extern CMapShadingRecord g_mapShadingRecord;
-
 // What the stand-ins answer; tests set it.
 struct MapStandinAnswers {
   CGxTex*             liquidTexture       = nullptr;   // MapLiquidTexture's answer for every kind
@@ -37,8 +29,6 @@ struct MapStandinAnswers {
   float               groupFraction       = 1.0f;
   CMapObjDef*         groupPlacement      = nullptr;
   uint16_t            groupIndices[2]     = {0, 0xFFFF};
-  CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
-  CMapDoodadDef*      createDoodadDef     = nullptr;
   CGxPixelShader*     waterShader         = nullptr;
   bool                doodadLinkHit       = false;   // the group instance's doodad test
   float               doodadLinkFraction  = 1.0f;
@@ -63,10 +53,6 @@ bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const 
 
 
 
-CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
-                                         uint32_t extra);
-CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
-                                         uint32_t extra);
 
 void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
                                          float* delta, float distances[9]);

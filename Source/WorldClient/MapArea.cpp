@@ -151,16 +151,10 @@ void Complete(void* userArg) {
   WORLD_ASSERT(area, "area");
   if (!area || !area->asyncObject)
     return;
-  CAsyncObject* object = area->asyncObject;
-  if (object->status == ASYNCREAD_OK && object->bytesRead == object->size)
-    area->Parse(static_cast<const uint8_t*>(object->buffer), object->size);
-  else
-    Malformed(area, "read");
-  s_pool.Return(object->buffer);
-  AsyncFileReadDestroyObject(object);
-  area->asyncObject = nullptr;
-  if (area->index < 64 * 64 && CMap::areaInfo[area->index].asyncObject == object)
-    CMap::areaInfo[area->index].asyncObject = nullptr;
+  s_pool.Finish(
+      area->asyncObject, [area](const uint8_t* data, uint32_t size) { area->Parse(data, size); },
+      [area] { Malformed(area, "read"); },
+      [area] { return area->index < 64 * 64 ? &CMap::areaInfo[area->index].asyncObject : nullptr; });
 }
 
 void PollWaiting() { s_pool.Poll(); }

@@ -84,17 +84,13 @@ void Complete(void* userArg) {
   WORLD_ASSERT(chunk, "chunk");
   if (!chunk || !chunk->asyncObject)
     return;
-  CAsyncObject* object = chunk->asyncObject;
-  if (object->status == ASYNCREAD_OK && object->bytesRead == object->size)
-    chunk->Parse(static_cast<const uint8_t*>(object->buffer), object->size);
-  else
-    Malformed(chunk, "read");
-  s_pool.Return(object->buffer);
-  AsyncFileReadDestroyObject(object);
-  chunk->asyncObject = nullptr;
-  if (CMapArea* area = MapChunkArea(chunk))
-    if (area->chunkInfo[chunk->index].asyncObject == object)
-      area->chunkInfo[chunk->index].asyncObject = nullptr;
+  s_pool.Finish(
+      chunk->asyncObject, [chunk](const uint8_t* data, uint32_t size) { chunk->Parse(data, size); },
+      [chunk] { Malformed(chunk, "read"); },
+      [chunk]() -> CAsyncObject** {
+        CMapArea* area = MapChunkArea(chunk);
+        return area ? &area->chunkInfo[chunk->index].asyncObject : nullptr;
+      });
 }
 
 void PollWaiting() { s_pool.Poll(); }

@@ -12,6 +12,7 @@
 #include "WorldClient/MapObjFile.h"
 #include "WorldClient/World.h"
 #include "gx/GxApi.h"
+#include "YStr.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/WorldInt.h"
@@ -631,7 +632,80 @@ C44Matrix TurnAt(const C3Vector& position, float angle) {
   m.Rotate(angle, C3Vector(0.0f, 0.0f, 1.0f), true);
   return m;
 }
+
+// Box and sphere of a loaded map object under the placement's matrix.
+void MapObjBounds(CMapObjDef* def) {
+  def->bbox    = def->mapObj->GetBounds().TransformedBy(def->mat);
+  float radius = 0.0f;
+  C3Vector centre;
+  def->mapObj->GetSphere(&centre, &radius);
+  def->sphereCenter = centre * def->mat;
+  def->sphereRadius = radius;
+}
+
+// The next id of the placements made outside the map files (-2, -3, ...), free in the table.
+int32_t TakeRuntimeId(bool taken(int32_t id), const char* text) {
+  int32_t id = CMap::nextUniqueId--;
+  WORLD_ASSERT(!taken(id), text);
+  return taken(id) ? 0 : id;
+}
 }  // namespace
+
+CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const C3Vector& position, float angle, uint32_t wait) {
+  WORLD_ASSERT(fileName, "fileName");
+  if (!fileName)
+    return nullptr;
+  int32_t id = TakeRuntimeId([](int32_t i) { return MapFindDoodadDef(i, 0) != nullptr; }, "doodadDef == 0");
+  if (!id)
+    return nullptr;
+  CMapDoodadDef* def = MapMemAllocDoodadDef();
+  WORLD_ASSERT(def, "doodadDef");
+  if (!def)
+    return nullptr;
+  ResetDoodadDef(def, id, 0);
+  InsertDoodadDef(def);
+  SetPointBounds(def, position);
+  def->mat     = TurnAt(position, angle);
+  def->invMat  = def->mat.AffineInverse();
+  def->flags   = CMapBaseObj::Flag_LightsDirty;
+  // Kept for recreating the model; the caller's name need not outlive the call.
+  def->ownName   = YStrDup(fileName, __FILE__, __LINE__);
+  def->modelName = def->ownName;
+  MapCreateDoodadModel(def, (int)wait);
+  return def;
+}
+
+CMapObjDef* MapCreateMapObjDef(const char* fileName, const C3Vector& position, float angle, uint32_t wait) {
+  WORLD_ASSERT(fileName, "fileName");
+  if (!fileName)
+    return nullptr;
+  int32_t id = TakeRuntimeId([](int32_t i) { return MapFindMapObjDef(i) != nullptr; }, "mapObjDef == 0");
+  if (!id)
+    return nullptr;
+  CMapObjDef* def = MapMemAllocMapObjDef();
+  WORLD_ASSERT(def, "mapObjDef");
+  if (!def)
+    return nullptr;
+  def->uniqueId  = (uint32_t)id;
+  def->flags     = 0;
+  def->nameIndex = 0;
+  def->doodadSet = 0;
+  def->nameSet   = 0;
+  def->lights.Clear();
+  InsertMapObjDef(def);
+  def->mapObj = CMapObj::Create(fileName);
+  WORLD_ASSERT(def->mapObj, "mapObj");
+  if (def->mapObj && wait && !def->mapObj->IsLoaded())
+    def->mapObj->WaitLoad();
+  def->position = position;
+  def->mat      = TurnAt(position, angle);
+  def->invMat   = def->mat.AffineInverse();
+  if (def->mapObj && def->mapObj->IsLoaded())
+    MapObjBounds(def);
+  else
+    SetPointBounds(def, position);
+  return def;
+}
 
 void MapPlaceDoodadDef(CMapDoodadDef* def, const C3Vector& position, float angle) {
   if (!def)
@@ -656,12 +730,7 @@ void MapPlaceMapObjDef(CMapObjDef* def, const C3Vector& position, float angle) {
     SetPointBounds(def, position);
     return;
   }
-  def->bbox    = mapObj->GetBounds().TransformedBy(def->mat);
-  float radius = 0.0f;
-  C3Vector centre;
-  mapObj->GetSphere(&centre, &radius);
-  def->sphereCenter = centre * def->mat;
-  def->sphereRadius = radius;
+  MapObjBounds(def);
   for (CMapBaseObjLink* link = def->groupLinkList.Head(); link; link = def->groupLinkList.Next(link)) {
     CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(link->owner);
     CMapObjGroup*    g     = group ? mapObj->GetGroup(group->groupIndex, 0) : nullptr;

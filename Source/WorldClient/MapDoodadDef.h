@@ -79,6 +79,13 @@ void              MapSplitLightColour     (NQuillan::CImVector colour, NQuillan:
 void              MapFreeLightCache       (CMapCacheLightList* cache);
 
 // ---- run-time placements --------------------------------------------------------------------------
+// Placements the world makes for game objects, under the next id of CMap::nextUniqueId (-2, -3,
+// ...), at the position turned by angle about z. The doodad keeps its own copy of the name and
+// creates its model at once; the map object is found or read by name. wait: synchronous.
+CMapDoodadDef*    MapCreateDoodadDef      (const char* fileName, const NQuillan::C3Vector& position, float angle,
+                                           uint32_t wait);
+CMapObjDef*       MapCreateMapObjDef      (const char* fileName, const NQuillan::C3Vector& position, float angle,
+                                           uint32_t wait);
 // Moves position so that the low x and y corner of the definition's model (or map object) box,
 // turned by angle about z and placed there, falls on the 4.1666665 grid. Nothing without a
 // loaded model or map object.

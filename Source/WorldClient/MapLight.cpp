@@ -228,6 +228,8 @@ void MapFreeGlobalLight() {
 
 CMapLight* MapGlobalLight() { return s_globalLight ? s_globalLight : &s_shadingLight; }
 
+CGxLight& MapShadingRecord() { return MapGlobalLight()->light; }
+
 // ---- light set-up -----------------------------------------------------------------------------------------------
 void CMap::SetupModelLights(const C3Vector& position, uint32_t count) {
   CWorld::litObject = nullptr;

@@ -33,6 +33,10 @@ CMapChildLinkList& MapLooseLightList      ();
 CMapLight*        MapCreateGlobalLight    ();
 void              MapFreeGlobalLight      ();
 CMapLight*        MapGlobalLight          ();
+// The terrain's shading record, which the world fills from day and night each frame (direction,
+// ambient, diffuse, the sun's colour in the specular slot, ambient intensity 1): the global
+// light's device record while a map is loaded, else the module's own record.
+CGxLight&         MapShadingRecord        ();
 
 // ---- light set-up ------------------------------------------------------------------------------------
 // The device lights of a map object before it is drawn: nearer than the world's fog end, it

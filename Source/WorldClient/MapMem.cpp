@@ -215,6 +215,10 @@ void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
   if (doodadDef->soundLoop)
     SoundInterfaceDoodadStopLoop((uint32_t)doodadDef->soundLoop);
   doodadDef->soundLoop = 0;
+  if (doodadDef->ownName)
+    YMemFree(doodadDef->ownName, __FILE__, __LINE__, 0);   // a run-time doodad's copy of its model name
+  doodadDef->ownName   = nullptr;
+  doodadDef->modelName = nullptr;
   WORLD_ASSERT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
   WORLD_ASSERT(doodadDef->model == nullptr, "doodadDef->model == 0");
   doodadDef->sceneLink.Unlink();

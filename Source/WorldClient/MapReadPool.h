@@ -57,6 +57,24 @@ public:
     object->buffer = nullptr;
   }
 
+  // Ends a completed read: parse(bytes, size) when every byte came, else failed(); then the
+  // buffer comes back, the read is destroyed, and owned and *entry (when it still names this
+  // read) are cleared. entry() is asked only after the parse.
+  template <class Parse, class Failed, class Entry>
+  void Finish(CAsyncObject*& owned, Parse parse, Failed failed, Entry entry) {
+    CAsyncObject* object = owned;
+    if (object->status == ASYNCREAD_OK && object->bytesRead == object->size)
+      parse(static_cast<const uint8_t*>(object->buffer), object->size);
+    else
+      failed();
+    Return(object->buffer);
+    AsyncFileReadDestroyObject(object);
+    owned = nullptr;
+    if (CAsyncObject** slot = entry())
+      if (*slot == object)
+        *slot = nullptr;
+  }
+
   // Hands the free buffers to the waiting reads in order of request.
   void Poll() {
     while (CAsyncObject* object = m_waiting.Head()) {

@@ -18,6 +18,7 @@
 #include "Standins/ShadowStandin.h"
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/Map.h"
+#include "WorldClient/MapLight.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
@@ -379,11 +380,12 @@ void CWorld::UpdateDayNight(int force, const C3Vector* position) {
     DayNightUpdate();
   }
   shadowColor                    = info->shadowColor.Packed();
-  g_mapShadingRecord.lightVector = info->lightDirection;
-  g_mapShadingRecord.colors[0]   = info->entityColor;
-  g_mapShadingRecord.colors[1]   = info->ambient;
-  g_mapShadingRecord.colors[2]   = info->light.Color(DNW_SUN);
-  g_mapShadingRecord.last        = 1.0f;
+  CGxLight& shading      = MapShadingRecord();
+  shading.m_position     = info->lightDirection;
+  shading.m_ambColor     = info->ambient;
+  shading.m_dirColor     = info->diffuse;
+  shading.m_specColor    = info->light.Color(DNW_SUN);
+  shading.m_ambIntensity = 1.0f;
 }
 
 void CWorld::SetFogState() {
@@ -432,7 +434,7 @@ CMapEntity* CWorld::CreateEntity(uintptr_t owner3, HMODEL model, uint32_t owner1
   entity->mapObjDefGroup = nullptr;
   entity->flags          = 0;
   entity->entityFlags    = CreationFlags(entity->entityFlags, flags);
-  const CImVector& c     = g_mapShadingRecord.colors[0];
+  const CImVector& c     = MapShadingRecord().m_ambColor;   // the global light's, as the entity's lighting takes
   entity->lightColor[0] = entity->targetColor[0] = c.r;
   entity->lightColor[1] = entity->targetColor[1] = c.g;
   entity->lightColor[2] = entity->targetColor[2] = c.b;

@@ -3,11 +3,15 @@
 // of a placed building's groups.
 #include "WorldClient/MapDoodadDef.h"
 
+#include "MapFileFixture.h"
 #include "MapObjFixture.h"
 #include "Model/Model.h"
 #include "engine/MDLFile/MDLTestSupport.h"
 #include "tools/mdlgen/MDLGen.h"
 #include "WorldClient/MapLight.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPurge.h"
+#include "Base/Handle.h"
 #include "gx/GxApi.h"
 
 using NQuillan::C3Vector;
@@ -291,5 +295,101 @@ TEST_F(MapDoodadDefLightTest, RecreatingRemakesOnlyTheModelsThePlacementsMade) {
     d->model = nullptr;
     MapMemFreeDoodadDef(d);
   }
+  ModelDestroy();
+}
+
+TEST_F(MapDoodadDefLightTest, RunTimePlacementsTakeTheNextIdsAndKeepTheirModelName) {
+  Put("World\\B.qmo", QmoWrite(QmoBuilding()).bytes);
+  MDLDATA cube;
+  ASSERT_TRUE(MDLGenBuild("cube", &cube));
+  Put("World\\Tree.mdx", MDLTestBinary(cube));
+  ModelInitialize();
+  const float quarter = 1.5707964f;
+  CMap::nextUniqueId  = -2;
+  CMapObjDef* building = MapCreateMapObjDef("World\\B.qmo", C3Vector(100, 200, 5), quarter, 1);
+  std::string name     = "World\\Tree.mdx";
+  CMapDoodadDef* tree  = MapCreateDoodadDef(name.c_str(), C3Vector(10, 20, 30), quarter, 1);
+  CMapDoodadDef* bush  = MapCreateDoodadDef(name.c_str(), C3Vector(), 0.0f, 1);
+  ASSERT_TRUE(building && tree && bush);
+  EXPECT_EQ((int32_t)building->uniqueId, -2);
+  EXPECT_EQ(tree->uniqueId, -3);
+  EXPECT_EQ(bush->uniqueId, -4);
+  EXPECT_EQ(CMap::nextUniqueId, -5);
+  EXPECT_EQ(MapFindMapObjDef(-2), building);
+  EXPECT_EQ(MapFindDoodadDef(-3, 0), tree);
+
+  // A quarter turn about z and no more (x goes to y), scale 1, lights to choose.
+  C3Vector x = C3Vector(1, 0, 0) * tree->mat;
+  EXPECT_NEAR(x.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(x.y, 21.0f, 1e-5f);
+  EXPECT_NEAR(x.z, 30.0f, 1e-5f);
+  EXPECT_EQ(tree->flags & CMapBaseObj::Flag_LightsDirty, CMapBaseObj::Flag_LightsDirty);
+  EXPECT_FLOAT_EQ(tree->scale, 1.0f);
+  EXPECT_NE(tree->model, nullptr);
+  EXPECT_EQ(tree->flags & CMapDoodadDef::Flag_ModelBounds, CMapDoodadDef::Flag_ModelBounds);
+
+  // The loaded building's box under its matrix, which the inverse undoes.
+  ASSERT_NE(building->mapObj, nullptr);
+  ASSERT_TRUE(building->mapObj->IsLoaded());
+  NQuillan::CAaBox box = building->mapObj->GetBounds().TransformedBy(building->mat);
+  EXPECT_EQ(building->bbox.min, box.min);
+  EXPECT_EQ(building->bbox.max, box.max);
+  C3Vector back = (C3Vector(1, 2, 3) * building->mat) * building->invMat;
+  EXPECT_NEAR(back.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(back.y, 2.0f, 1e-3f);
+
+  // The caller's name may go: recreating the models finds the file by the doodad's own copy.
+  name.assign(name.size(), 'x');
+  EXPECT_STREQ(tree->modelName, "World\\Tree.mdx");
+  HMODEL before = HandleDuplicate(tree->model);
+  MapRecreateDoodadModels();
+  ASSERT_NE(tree->model, nullptr);
+  EXPECT_NE(tree->model, before);
+  HandleClose(before);
+
+  for (CMapDoodadDef* d : {tree, bush})
+    MapPurgeDoodadDef(d);
+  MapPurgeMapObjDef(building);
+  EXPECT_EQ(MapDoodadDefList().Head(), nullptr);
+  EXPECT_EQ(MapMapObjDefList().Head(), nullptr);
+  ModelDestroy();
+}
+
+TEST_F(MapDoodadDefLightTest, RunTimePlacementsRefuseATakenIdAndANullName) {
+  Put("World\\B.qmo", QmoWrite(QmoBuilding()).bytes);
+  MDLDATA cube;
+  ASSERT_TRUE(MDLGenBuild("cube", &cube));
+  Put("World\\Tree.mdx", MDLTestBinary(cube));
+  ModelInitialize();
+  CMap::nextUniqueId    = -2;
+  CMapObjDef*    building = MapCreateMapObjDef("World\\B.qmo", C3Vector(), 0.0f, 1);
+  CMapDoodadDef* tree     = MapCreateDoodadDef("World\\Tree.mdx", C3Vector(), 0.0f, 1);
+  ASSERT_TRUE(building && tree);
+  struct Row {
+    int32_t     next;
+    bool        mapObj;
+    const char* name;
+    const char* report;
+  } rows[] = {
+      {-2, true, "World\\B.qmo", "mapObjDef == 0"},
+      {-3, false, "World\\Tree.mdx", "doodadDef == 0"},
+      {-9, true, nullptr, "fileName"},
+      {-9, false, nullptr, "fileName"},
+  };
+  for (const Row& r : rows) {
+    ContinuingReports reports;
+    CMap::nextUniqueId = r.next;
+    CMapBaseObj* made  = r.mapObj ? (CMapBaseObj*)MapCreateMapObjDef(r.name, C3Vector(), 0.0f, 1)
+                                  : (CMapBaseObj*)MapCreateDoodadDef(r.name, C3Vector(), 0.0f, 1);
+    EXPECT_EQ(made, nullptr) << r.report;
+    ASSERT_EQ(reports.Reports().size(), 1u) << r.report;
+    EXPECT_EQ(reports.Reports()[0].text, r.report);
+  }
+  // The first two stay the only definitions of their ids.
+  EXPECT_EQ(MapFindMapObjDef(-2), building);
+  EXPECT_EQ(MapFindDoodadDef(-3, 0), tree);
+  EXPECT_EQ(MapDoodadDefList().Next(MapDoodadDefList().Head()), nullptr);
+  MapPurgeDoodadDef(tree);
+  MapPurgeMapObjDef(building);
   ModelDestroy();
 }

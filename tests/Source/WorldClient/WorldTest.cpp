@@ -8,6 +8,12 @@
 #include "WorldClient/WorldScene.h"
 #include "WorldClient/WorldVideo.h"
 #include "MapGen.h"
+#include "ModelFiles.h"
+#include "WorldClient/DayNight.h"
+#include "WorldClient/MapDoodadDef.h"
+#include "WorldClient/MapLight.h"
+#include "WorldClient/MapObj.h"
+#include "tools/qmo-writer/QmoWrite.h"
 #include "TestSupport.h"
 #include "WorldFixture.h"
 #include "YFile2.h"
@@ -193,8 +199,39 @@ TEST_F(WorldTest, EnumTexturesWantsABareLogName) {
   EXPECT_EQ(journal.Count("TextureDumpList"), 1u);
 }
 
+TEST_F(WorldTest, DayAndNightReachTheGlobalLightThroughTheShadingRecord) {
+  const CImVector poison(0x12345678u);
+  struct Row {
+    bool mapLoaded;
+  } rows[] = {{false}, {true}};
+  for (const Row& r : rows) {
+    CMapLight* global = r.mapLoaded ? MapCreateGlobalLight() : nullptr;
+    CGxLight&  record = MapShadingRecord();
+    EXPECT_EQ(&record, &MapGlobalLight()->light);
+    record.m_ambColor = record.m_dirColor = record.m_specColor = poison;
+    record.m_ambIntensity = 0.5f;
+    CWorld::UpdateDayNight(1, nullptr);
+    const DayNightInfo* info = DayNightGetInfo();
+    EXPECT_EQ(record.m_position, info->lightDirection) << r.mapLoaded;
+    EXPECT_EQ(record.m_ambColor.Packed(), info->ambient.Packed());
+    EXPECT_EQ(record.m_dirColor.Packed(), info->diffuse.Packed());
+    EXPECT_EQ(record.m_specColor.Packed(), info->light.Color(DNW_SUN).Packed());
+    EXPECT_EQ(record.m_ambIntensity, 1.0f);
+    // A new entity starts from the global light's ambient, which its lighting keeps as target.
+    CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
+    EXPECT_EQ(e->lightColor[1], MapGlobalLight()->light.m_ambColor.g);
+    CWorld::RemoveObject(e);
+    if (global) {
+      // The unload keeps what day and night wrote last for the next map's global light.
+      CImVector written = global->light.m_dirColor;
+      MapFreeGlobalLight();
+      EXPECT_EQ(MapShadingRecord().m_dirColor.Packed(), written.Packed());
+    }
+  }
+}
+
 TEST_F(WorldTest, CreateEntityMapsFlagsAndColours) {
-  g_mapShadingRecord.colors[0] = CImVector(0xFF, 10, 20, 30);
+  MapShadingRecord().m_ambColor = CImVector(0xFF, 10, 20, 30);
   struct Row {
     uint32_t flags, entityFlags;
   } rows[] = {{0, 0x100}, {1, 0x104}, {2, 0}, {3, 0x4}};
@@ -269,17 +306,33 @@ TEST_F(WorldTest, FarClipAndDensitySizeThePoolsOnce) {
 }
 
 TEST_F(WorldTest, ObjectDefsByFileName) {
-  CMapBaseObj* mapObj = CWorld::CreateObjectDef("World\\x.qmo", C3Vector(1, 2, 3), 0.5f, 0, 1, 5, 6);
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("World"));
+  ASSERT_TRUE(QmoWriteFile(dir.File("World/x.qmo"), QmoWrite(QmoBuilding()).bytes));
+  YFileSetBasePath(dir.Path().c_str());
+  ASSERT_TRUE(ModelFileWrite(dir.Path(), "World\\x.mdx", MDLGENDESC{}));
+  AsyncFileReadInitialize();
+  ModelInitialize();
+  int32_t next = CMap::nextUniqueId;
+  // Waited for and placed at once: the building's box at its snapped place.
+  CMapBaseObj* mapObj = CWorld::CreateObjectDef("World\\x.qmo", C3Vector(1, 2, 3), 0.5f, 1, 1, 5, 6);
   ASSERT_NE(mapObj, nullptr);
-  EXPECT_TRUE(mapObj->GetType() & CMapBaseObj::Type_MapObjDef);
-  EXPECT_EQ(mapObj->position, C3Vector(1, 2, 3));   // placed at once
-  EXPECT_EQ(mapObj->bbox.min, C3Vector(1, 2, 3));
-  CMapBaseObj* doodad = CWorld::CreateObjectDef("World\\x.mdx", C3Vector(1, 2, 3), 0.5f, 0, 0, 5, 6);
+  ASSERT_TRUE(mapObj->GetType() & CMapBaseObj::Type_MapObjDef);
+  CMapObjDef* building = static_cast<CMapObjDef*>(mapObj);
+  EXPECT_EQ((int32_t)building->uniqueId, next);
+  ASSERT_NE(building->mapObj, nullptr);
+  EXPECT_TRUE(building->mapObj->IsLoaded());
+  EXPECT_FLOAT_EQ(building->position.z, 3.0f);
+  EXPECT_LT(building->bbox.min.x, building->position.x);
+  EXPECT_GT(building->bbox.max.y, building->position.y);
+  CMapBaseObj* doodad = CWorld::CreateObjectDef("World\\x.mdx", C3Vector(1, 2, 3), 0.5f, 1, 0, 5, 6);
+  ASSERT_NE(doodad, nullptr);
   EXPECT_TRUE(doodad->GetType() & CMapBaseObj::Type_DoodadDef);
+  EXPECT_EQ(static_cast<CMapDoodadDef*>(doodad)->uniqueId, next - 1);
+  EXPECT_NE(static_cast<CMapDoodadDef*>(doodad)->model, nullptr);
 
-  // Created twice: two links in the global list; destroying once drops one.
-  g_mapStandin.createDoodadDef = static_cast<CMapDoodadDef*>(doodad);
-  EXPECT_EQ(CWorld::CreateObjectDef("World\\x.mdx", C3Vector(), 0, 0, 0, 5, 6), doodad);
+  // Held twice: two links in the global list; destroying once drops one.
+  MapLinkChild(doodad, nullptr, &MapGlobalDoodadDefLinks());
   EXPECT_EQ(doodad->refCount, 2);
   CWorld::DestroyObjectDef(doodad);
   EXPECT_EQ(doodad->refCount, 1);
@@ -295,6 +348,13 @@ TEST_F(WorldTest, ObjectDefsByFileName) {
   EXPECT_EQ(doodad->refCount, 0);
   EXPECT_EQ(MapGlobalDoodadDefLinks().Head(), nullptr);
   EXPECT_EQ(MapGlobalMapObjDefLinks().Head(), nullptr);
+  EXPECT_EQ(MapFindDoodadDef(next - 1, 0), nullptr);
+  EXPECT_EQ(MapFindMapObjDef(next), nullptr);
+  CMapObj::Purge();
+  ModelDestroy();
+  AsyncFileReadWaitAll();
+  AsyncFileReadDestroy();
+  YFileDestroy();
 }
 
 TEST_F(WorldTest, AddBatchFacetsGivesWorldFacetsWithTheirTags) {
