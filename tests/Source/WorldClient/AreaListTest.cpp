@@ -203,8 +203,8 @@ protected:
     DbcWriter records = TableWriter("QMOAreaTable.dbc");
     // Rows in key order: the whole building (group -1), the yard (100), the room (101).
     records.AddRow().Int("ID", 1).Int("MapObjectID", 77).Int("GroupID", -1).Int("SoundProviderPref", 0, 23)
-        .Int("SoundProviderPref", 1, 24).Int("AmbienceID", 0, 21).Int("AmbienceID", 1, 22).Int("ZoneMusic", 20).Int("IntroSound", 25).Int("IntroPriority", 3)
-        .String("AreaName", "Tower");
+        .Int("SoundProviderPref", 1, 24).Int("AmbienceID", 0, 21).Int("AmbienceID", 1, 22).Int("ZoneMusic", 20)
+        .Int("IntroSound", 25).Int("IntroPriority", 3).String("AreaName", "Tower");
     records.AddRow().Int("ID", 2).Int("MapObjectID", 77).Int("GroupID", 100).Int("AmbienceID", 1, 40)
         .String("AreaName", "Yard");
     records.AddRow().Int("ID", 3).Int("MapObjectID", 77).Int("GroupID", 101).Int("ZoneMusic", 30)
@@ -337,5 +337,6 @@ TEST_F(AreaListIndoorTest, WithoutTheBuildingsRecordTheSoundsFallBackToTheIndoor
   EXPECT_EQ(Calls("SoundInterfaceSetDefaultEnvironment"),
             (std::vector<std::string>{"SoundInterfaceSetDefaultEnvironment(1)"}));
   // The building has no name of its own: the zone text is none, the room keeps its name.
-  EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"(null)\", \"Cellar\")"}));
+  EXPECT_EQ(Calls("CGGameUI::SetZoneText"),
+            (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"(null)\", \"Cellar\")"}));
 }

@@ -509,7 +509,8 @@ QmoFile SeventeenWindows() {
   for (uint32_t i = 0; i < 17; ++i) {
     float    y    = -4.2f + 0.5f * (float)i;
     uint16_t base = (uint16_t)f.portalVerts.size();
-    f.portalVerts.insert(f.portalVerts.end(), {{10, y, 3.5f}, {10, y + 0.3f, 3.5f}, {10, y + 0.3f, 4.5f}, {10, y, 4.5f}});
+    f.portalVerts.insert(f.portalVerts.end(),
+                         {{10, y, 3.5f}, {10, y + 0.3f, 3.5f}, {10, y + 0.3f, 4.5f}, {10, y, 4.5f}});
     f.portals.push_back(SMOPortal{base, 4, C3Vector(1, 0, 0), -10.0f});
     uint16_t portal = (uint16_t)(f.portals.size() - 1);
     outside.push_back(SMOPortalRef{portal, 1, 1, 0});
