@@ -165,6 +165,8 @@ CMapObjDef* MapCreateMapObjDefFromPlacement(const SMMapObjDef& placement, const 
   def->nameIndex = placement.nameIndex;
   def->doodadSet = placement.doodadSet;
   def->nameSet   = placement.nameSet;
+  // A pooled record may have named another building.
+  def->cachedName = nullptr;
   def->lights.Clear();
   InsertMapObjDef(def);
   def->position = MapPlacementPosition(placement.pos, offset);
@@ -245,6 +247,7 @@ void MapCreateMapObjDefGroups(CMapObj* mapObj, CMapObjDef* def) {
     WORLD_ASSERT(group->bbox.min != group->bbox.max, "mapObjDefGroup->aaBox.b != mapObjDefGroup->aaBox.t");
     group->sphereCenter = Sphere(group->bbox, &group->sphereRadius);
     group->groupIndex   = g;
+    group->cachedName   = nullptr;
     group->flags        = (mapObj->GetGroupFlags(g) & kGroupOutdoorFlags) ? CMapObjDefGroup::Flag_Outdoor
                                                                           : CMapObjDefGroup::Flag_Indoor;
   }

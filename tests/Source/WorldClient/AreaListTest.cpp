@@ -1,6 +1,7 @@
 // The area list over a small AreaTable.dbc: the index with its first-record rule and inherited
 // values, names, the flag test, and the outdoor updates with their interface texts, sounds and
-// the zone message the test peer receives.
+// the zone message the test peer receives; indoors, the groups of the one-room building through
+// the map-object area table.
 #include "WorldClient/AreaList.h"
 
 #include "../QorServices/ServicesFixture.h"
@@ -9,10 +10,18 @@
 #include "Standins/MapStandin.h"
 #include "Common/MapDefs.h"
 #include "WorldClient/Map.h"
+#include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
+#include "WorldFixture.h"
+#include "Services/AsyncFileRead.h"
+#include "Services/Texture.h"
+#include "YFile2.h"
+#include "tools/qmo-writer/QmoWrite.h"
 
 #include <algorithm>
+#include <filesystem>
 
 using NQuillan::C3Vector;
 
@@ -183,4 +192,151 @@ TEST_F(AreaListTest, TheAreaFlagComesFromTheAreaOrItsZone) {
   }
   EXPECT_DEATH(AreaListUpdate(C3Vector(0, 0, 0), 0, nullptr), "worldObject");
   MapMemFreeEntity(player);
+}
+
+// The one-room building placed at the origin, its outside made a second interior group (the
+// yard), with area records for the whole building and both groups.
+class AreaListIndoorTest : public AreaListTest {
+protected:
+  static constexpr float kRaised = 10.0f;
+  AreaListIndoorTest() {
+    DbcWriter records = TableWriter("QMOAreaTable.dbc");
+    // Rows in key order: the whole building (group -1), the yard (100), the room (101).
+    records.AddRow().Int("ID", 1).Int("MapObjectID", 77).Int("GroupID", -1).Int("SoundProviderPref", 0, 23)
+        .Int("SoundProviderPref", 1, 24).Int("AmbienceID", 0, 21).Int("AmbienceID", 1, 22).Int("ZoneMusic", 20)
+        .Int("IntroSound", 25).Int("IntroPriority", 3).String("AreaName", "Tower");
+    records.AddRow().Int("ID", 2).Int("MapObjectID", 77).Int("GroupID", 100).Int("AmbienceID", 1, 40)
+        .String("AreaName", "Yard");
+    records.AddRow().Int("ID", 3).Int("MapObjectID", 77).Int("GroupID", 101).Int("ZoneMusic", 30)
+        .Int("IntroSound", 31).Int("IntroPriority", 1).String("AreaName", "Cellar");
+    m_tables.Put("QMOAreaTable.dbc", records.Build());
+    g_qmoAreaTableDB.Load();
+    MapObjAreaTableReset();
+    AsyncFileReadInitialize();
+    TextureInitialize();
+    CMapObj::ResetStatics();
+    g_mapLoadSynchronous = 1;
+
+    QmoFile file = QmoBuilding();
+    file.groups[0].flags &= ~(uint32_t)SMOGROUP_EXTERIOR;
+    file.groups[0].BuildBsp();   // so that what stands on it finds it
+    // The tables' folder, which the facade answers in its own form.
+    char base[512];
+    YFileGetBasePath(base, sizeof base);
+    std::string folder = base;
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::filesystem::create_directories(folder + "/World");
+    EXPECT_TRUE(QmoWriteFile(folder + "/World/B.qmo", QmoWrite(file).bytes));
+    YFileRescanBaseDir();
+    m_mapObj = MapMemAllocMapObj();
+    EXPECT_TRUE(m_mapObj->Read("World\\B.qmo"));
+    m_def         = MapMemAllocMapObjDef();
+    m_def->mapObj     = m_mapObj;
+    m_def->cachedName = nullptr;
+    // Raised above the ground of the fixture, which lies at 0.
+    m_def->mat = m_def->invMat = NQuillan::C44Matrix();
+    m_def->mat.d2    = kRaised;
+    m_def->invMat.d2 = -kRaised;
+    m_def->bbox      = NQuillan::CAaBox(C3Vector(-20, -20, kRaised - 1), C3Vector(20, 20, kRaised + 8));
+    for (uint32_t g = 0; g < 2; ++g) {
+      CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
+      group->groupIndex      = g;
+      group->cachedName      = nullptr;
+      group->bbox            = m_mapObj->GetGroupBounds(g);
+      group->bbox.min.z += kRaised;
+      group->bbox.max.z += kRaised;
+      MapLinkChild(group, m_def, &m_def->groupLinkList);
+      m_groups.push_back(group);
+    }
+    MapMapObjDefList().Link(m_def);
+    m_player = MapMemAllocEntity();
+    m_ground->SetAreaId(Area(ZONE, SUB));
+  }
+  ~AreaListIndoorTest() override {
+    MapUnlinkFromParents(m_player);
+    MapMemFreeEntity(m_player);
+    MapMapObjDefList().Unlink(m_def);
+    for (CMapObjDefGroup* g : m_groups) {
+      MapUnlinkFromParents(g);
+      MapMemFreeMapObjDefGroup(g);
+    }
+    MapMemFreeMapObjDef(m_def);
+    MapMemFreeMapObj(m_mapObj);
+    CMapObj::Purge();
+    AsyncFileReadWaitAll();
+    AsyncFileReadPoll(nullptr, nullptr);
+    g_mapLoadSynchronous = 0;
+    TextureShutdown();
+    AsyncFileReadDestroy();
+    MapMemShutdownMapObjs();
+    g_qmoAreaTableDB.Unload();
+    MapObjAreaTableReset();
+  }
+  // The player placed at p in the building (linked to the group below it), then one update there.
+  void StandAt(const C3Vector& local) {
+    C3Vector p(local.x, local.y, local.z + kRaised);
+    m_player->position = p;
+    m_player->Place();
+    StandinCalls().clear();
+    AreaListUpdate(p, 0, m_player);
+  }
+
+  WorldDeviceScope              m_device;
+  CMapObj*                      m_mapObj = nullptr;
+  CMapObjDef*                   m_def    = nullptr;
+  std::vector<CMapObjDefGroup*> m_groups;
+  CMapEntity*                   m_player = nullptr;
+};
+
+TEST_F(AreaListIndoorTest, EachGroupGivesItsOwnAreaAndStayingInOneChangesNothing) {
+  struct Row {
+    const char*              what;
+    C3Vector                 at;
+    uint32_t                 group;
+    std::vector<std::string> calls;   // in the order made; none when nothing changed
+  } rows[] = {
+      {"into the room", C3Vector(0, 0, 1), 1,
+       {"SoundInterfaceSetChunkDebugCommands(1, 0)", "SoundInterfaceSetZoneMusic(30)",
+        "SoundInterfaceSetZoneAmbience(21, 22)", "SoundInterfaceSetZonePreferences(23, 24, 2000)",
+        "SoundInterfacePlayZoneIntro(31, 1)", "CGGameUI::SetMinimapZoneText(\"Cellar\")",
+        "CGGameUI::SetZoneText(10, \"Tower\", \"Cellar\")"}},
+      {"still in the room", C3Vector(1, 1, 1), 1, {}},
+      // The yard's own ambience 2; the rest, and the intro with its priority, from the building.
+      {"out to the yard", C3Vector(15, 0, 0), 0,
+       {"SoundInterfaceSetZoneMusic(20)", "SoundInterfaceSetZoneAmbience(21, 40)",
+        "SoundInterfaceSetZonePreferences(23, 24, 2000)", "SoundInterfacePlayZoneIntro(25, 3)",
+        "CGGameUI::SetMinimapZoneText(\"Yard\")", "CGGameUI::SetZoneText(10, \"Tower\", \"Yard\")"}},
+      {"along the yard", C3Vector(-15, 5, 0), 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    StandAt(row.at);
+    ASSERT_TRUE(CWorld::IsEntityInMapObj(m_player));
+    EXPECT_EQ(m_player->mapObjDefGroup, m_groups[row.group]);
+    std::vector<std::string> made;
+    for (const std::string& c : StandinCalls())
+      if (c.compare(0, 14, "SoundInterface") == 0 || c.compare(0, 10, "CGGameUI::") == 0)
+        made.push_back(c);
+    EXPECT_EQ(made, row.calls);
+  }
+  // The flag word of the room's record decides nothing, so the building's (0) answers.
+  EXPECT_FALSE(AreaListTestAreaFlag(m_player, 0, m_player->position));
+}
+
+TEST_F(AreaListIndoorTest, WithoutTheBuildingsRecordTheSoundsFallBackToTheIndoorDefaults) {
+  // Only the room's record: the pair is incomplete, so the update has no sound data.
+  DbcWriter records = TableWriter("QMOAreaTable.dbc");
+  records.AddRow().Int("ID", 3).Int("MapObjectID", 77).Int("GroupID", 101).Int("ZoneMusic", 30)
+      .String("AreaName", "Cellar");
+  m_tables.Put("QMOAreaTable.dbc", records.Build());
+  g_qmoAreaTableDB.Unload();
+  g_qmoAreaTableDB.Load();
+  MapObjAreaTableReset();
+  StandAt(C3Vector(0, 0, 1));
+  EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(0)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetDefaultEnvironment"),
+            (std::vector<std::string>{"SoundInterfaceSetDefaultEnvironment(1)"}));
+  // The building has no name of its own: the zone text is none, the room keeps its name.
+  EXPECT_EQ(Calls("CGGameUI::SetZoneText"),
+            (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"(null)\", \"Cellar\")"}));
 }

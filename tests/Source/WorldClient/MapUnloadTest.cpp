@@ -67,6 +67,37 @@ TEST_F(MapUnloadTest, TheMapWideMapObjectTakesTheNextNegativeId) {
   EXPECT_FALSE(CMap::hasGlobalMapObj);
 }
 
+// Placements and their group instances come from pools: one made again for the next map does not
+// keep the area names its record cached for the last building.
+TEST_F(MapUnloadTest, APlacementMadeAgainForgetsTheLastBuildingsNames) {
+  MapGenTable t = Flat(31, 31);
+  t.mapObjNames = {"World\\House.qmo"};
+  t.hasMapObj   = true;
+  for (uint32_t i = 0; i < 3; ++i) {
+    t.mapObj.lo[i] = -1e5f;   // around every camera: the frame prepares it
+    t.mapObj.hi[i] = 1e5f;
+  }
+  Write("World\\House.qmo", QmoWrite(QmoBuilding()).bytes);
+  WriteMap("M", t);
+  CWorld::SetFarClip(30.0f);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    CWorld::LoadMap("M", AtChunk(500, 500));
+    CWorld::Prepare(AtChunk(500, 500), AtChunk(500, 501));
+    CMapObjDef* def = MapMapObjDefList().Head();
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->cachedName, nullptr);
+    def->cachedName = "Last building";
+    ASSERT_NE(def->groupLinkList.Head(), nullptr);
+    for (CMapBaseObjLink* l = def->groupLinkList.Head(); l; l = def->groupLinkList.Next(l)) {
+      CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(l->owner);
+      EXPECT_EQ(group->cachedName, nullptr);
+      group->cachedName = "Last room";
+    }
+    MapUnload();
+  }
+}
+
 TEST_F(MapUnloadTest, AFarPreloadReplacesEveryArea) {
   MapGenTable t = Flat(31, 31);
   for (uint32_t c = 0; c < 256; ++c)

@@ -14,12 +14,15 @@
 #include "Standins/MapStandin.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/WorldFrameStandin.h"
+#include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldVideo.h"
 #include "WorldFixture.h"
 #include "MapGen.h"
+#include "Common/MapDefs.h"
+#include "tools/qmo-writer/QmoWrite.h"
 #include "YFile2.h"
 
 #include <gtest/gtest.h>
@@ -498,53 +501,88 @@ TEST_F(WorldSceneTest, WaterFlagClearStillEmptiesTheLists) {
   FreeChunk(chunk);
 }
 
-// The camera's group now comes from the terrain's real group query, which needs a loaded
-// building under the camera; until this test places one it does not run.
-TEST_F(WorldSceneTest, DISABLED_ASeventeenthExteriorViewWidensTheSixteenth) {
-  // The camera stands in group 0 of a placement beside it, so the outdoors is culled per exterior view.
-  CMapObj          mapObj;
-  CMapObjDef*      def   = MapMemAllocMapObjDef();
-  CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
-  def->mapObj            = &mapObj;
-  def->sphereCenter      = m_eye;
-  def->sphereRadius      = 10.0f;
-  group->groupIndex      = 0;
-  MapLinkChild(group, def, &def->groupLinkList);
-  WorldSceneSortMapObjDef(def);
-  g_mapStandin.groupHit        = true;
-  g_mapStandin.groupFraction   = 0.5f;
-  g_mapStandin.groupPlacement  = def;
-  g_mapStandin.groupIndices[0] = 0;
-  g_mapStandin.groupIndices[1] = 0xFFFF;
-  // The placement's map object is not loaded, so the views seeded here stand for its traversal's.
-  float seeded[17][4];
-  for (uint32_t i = 0; i < 16; ++i) {
-    float v[4] = {0.1f, 0.05f * i, 0.2f, 0.05f * i + 0.01f};
-    std::copy(v, v + 4, seeded[i]);
+// The one-room building with a row of 17 windows in its +x wall, each a portal between the room
+// and the outside.
+QmoFile SeventeenWindows() {
+  QmoFile f = QmoBuilding();
+  std::vector<SMOPortalRef> outside = {f.portalRefs[0]}, room = {f.portalRefs[1]};
+  for (uint32_t i = 0; i < 17; ++i) {
+    float    y    = -4.2f + 0.5f * (float)i;
+    uint16_t base = (uint16_t)f.portalVerts.size();
+    f.portalVerts.insert(f.portalVerts.end(),
+                         {{10, y, 3.5f}, {10, y + 0.3f, 3.5f}, {10, y + 0.3f, 4.5f}, {10, y, 4.5f}});
+    f.portals.push_back(SMOPortal{base, 4, C3Vector(1, 0, 0), -10.0f});
+    uint16_t portal = (uint16_t)(f.portals.size() - 1);
+    outside.push_back(SMOPortalRef{portal, 1, 1, 0});
+    room.push_back(SMOPortalRef{portal, 0, -1, 0});
   }
-  float last[4] = {0.0f, 0.9f, 0.95f, 0.96f};
-  std::copy(last, last + 4, seeded[16]);
-  MapObjRenderSetExteriorViews(seeded, 17);
+  f.portalRefs = outside;
+  f.portalRefs.insert(f.portalRefs.end(), room.begin(), room.end());
+  f.groups[0].portalStart = 0;
+  f.groups[0].portalCount = (uint16_t)outside.size();
+  f.groups[1].portalStart = (uint16_t)outside.size();
+  f.groups[1].portalCount = (uint16_t)room.size();
+  return f;
+}
+
+TEST_F(WorldSceneTest, ASeventeenthExteriorViewWidensTheSixteenth) {
+  // Flat ground below the building's floor, the building placed unturned at the centre of chunk
+  // (8, 8) of area (31, 31), and the camera standing in its room looking at the windows.
+  const float hx = MAP_CENTER - 504.5f * MAP_CHUNK_SIZE, hy = hx;
+  QmoFile     building = SeventeenWindows();
+  MapGenTable table;
+  table.mapObjNames = {"World\\MapObjects\\Windows.qmo"};
+  MapGenArea& area  = table.areas[31 * 64 + 31];
+  for (uint32_t c = 0; c < 256; ++c)
+    area.chunks[c] = MapGenFlatChunk(c / 16, c % 16, -5.0f);
+  MapGenMapObj placement;
+  placement.uniqueId = 1;
+  placement.pos[0]   = MAP_CENTER - hy;
+  placement.pos[2]   = MAP_CENTER - hx;
+  placement.rot[1]   = -180.0f;   // the placement's yaw is taken from a half turn
+  C3Vector bmin = building.groups[0].bboxMin, bmax = building.groups[0].bboxMax;
+  placement.lo[0] = MAP_CENTER - (hy + bmax.y), placement.hi[0] = MAP_CENTER - (hy + bmin.y);
+  placement.lo[1] = bmin.z, placement.hi[1] = 8.0f;
+  placement.lo[2] = MAP_CENTER - (hx + bmax.x), placement.hi[2] = MAP_CENTER - (hx + bmin.x);
+  area.mapObjs.push_back(placement);
+  area.chunks[8 * 16 + 8].mapObjRefs.push_back(0);
+  std::filesystem::create_directories(base.Path("World/Maps/Test"));
+  std::filesystem::create_directories(base.Path("World/MapObjects"));
+  ASSERT_TRUE(MapGenWriteFile(base.Path("World/Maps/Test/Test.qdt"), MapGenWriteTable(table).bytes));
+  ASSERT_TRUE(QmoWriteFile(base.Path("World/MapObjects/Windows.qmo"), QmoWrite(building).bytes));
+  YFileRescanBaseDir();
+  m_eye = C3Vector(hx, hy, 4.0f);
+  CWorld::SetFarClip(100.0f);
+  CWorld::LoadMap("Test", m_eye);
+  ASSERT_TRUE(CWorld::IsMapLoaded());
   CWorld::renderFlags |= WRF_MAPOBJS;
+  Frame();
+  CWorld::Update();
+  CMapObjDef* def = MapMapObjDefList().Head();
+  ASSERT_NE(def, nullptr);
+  ASSERT_TRUE(def->mapObj && def->mapObj->IsLoaded());
   CWorld::Render();
-  MapObjRenderSetExteriorViews(nullptr, 0);
   EXPECT_EQ(g_worldScene.viewerMapObjDef, def);
+  EXPECT_STREQ(CWorld::GetCameraGroupName(), "Room");
+  // The room's traversal saw every window once; the scene keeps sixteen views.
+  const float (*raw)[4] = nullptr;
+  ASSERT_EQ(CMapObj::GetExteriorViews(&raw), 17u);
   const WorldSceneRect* views = nullptr;
   ASSERT_EQ(WorldSceneExteriorViews(&views), 16u);
   for (uint32_t i = 0; i < 15; ++i) {
-    EXPECT_FLOAT_EQ(views[i].minX, 0.05f * i) << i;
-    EXPECT_FLOAT_EQ(views[i].maxX, 0.05f * i + 0.01f) << i;
-    EXPECT_FLOAT_EQ(views[i].minY, 0.1f) << i;
+    EXPECT_EQ(views[i].minY, raw[i][0]) << i;
+    EXPECT_EQ(views[i].minX, raw[i][1]) << i;
+    EXPECT_EQ(views[i].maxY, raw[i][2]) << i;
+    EXPECT_EQ(views[i].maxX, raw[i][3]) << i;
   }
-  // The 16th grows to the union of itself and the 17th.
-  EXPECT_FLOAT_EQ(views[15].minY, 0.0f);
-  EXPECT_FLOAT_EQ(views[15].minX, 0.75f);
-  EXPECT_FLOAT_EQ(views[15].maxY, 0.95f);
-  EXPECT_FLOAT_EQ(views[15].maxX, 0.96f);
+  // The 16th grows to the union of itself and the 17th, two distinct windows.
+  EXPECT_NE(raw[15][1], raw[16][1]);
+  EXPECT_EQ(views[15].minY, std::fmin(raw[15][0], raw[16][0]));
+  EXPECT_EQ(views[15].minX, std::fmin(raw[15][1], raw[16][1]));
+  EXPECT_EQ(views[15].maxY, std::fmax(raw[15][2], raw[16][2]));
+  EXPECT_EQ(views[15].maxX, std::fmax(raw[15][3], raw[16][3]));
   ClearLists();
-  MapUnlinkFromParents(group);
-  MapMemFreeMapObjDefGroup(group);
-  MapMemFreeMapObjDef(def);
+  CWorld::UnloadMap();
 }
 
 // The liquid at the camera comes from the loaded terrain: flat ground under a chunk liquid whose
