@@ -116,6 +116,20 @@ TEST_F(GameObjectModelTest, StateChangesPlayTheirSequencesAndEndsChainToTheNext)
   }
 }
 
+TEST_F(GameObjectModelTest, ARecordArrivingAfterTheModelPlaysTheCurrentStatesPose) {
+  GameObjectCacheStandinSetDeferred(true);
+  GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST);
+  CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), 6}, {GO_FIELD(GAMEOBJECT_STATE), 0}},
+                                     &chest);
+  ASSERT_TRUE(go && go->m_model && ModelFilesLoadAll());
+  EXPECT_EQ(go->UpdateModelReady(), 1);   // no behaviour yet: nothing chosen
+  EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Stand");
+  GameObjectCacheStandinDeliver();
+  ASSERT_NE(go->m_baseObj, nullptr);
+  EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Opened");
+  EXPECT_EQ(Anim(go)->AnimMask(), 0x1FFu) << "states 0-8: all but the last two custom animations";
+}
+
 TEST_F(GameObjectModelTest, FallbacksPlayTheMoveReversedOrFromItsEnd) {
   CGGameObject_C* go = Loaded(GAMEOBJECT_TYPE_BUTTON, 7, 1);
   ASSERT_TRUE(go);
