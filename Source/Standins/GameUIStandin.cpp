@@ -39,6 +39,8 @@ const GAMEERRORKEY s_errorKeys[] = {
   {248, "ERR_IGNORE_ADDED_S"},    {249, "ERR_IGNORE_REMOVED_S"},
   // items and trade
   {1, "ERR_CANT_EQUIP_LEVEL_I"},  {138, "ERR_MUST_EQUIP_ITEM"},   {169, "ERR_INITIATE_TRADE_S"},
+  // game objects
+  {200, "ERR_USE_LOCKED_WITH_ITEM_S"},
 };
 
 const char* ErrorKey(uint32_t type) {

@@ -5,6 +5,7 @@
 
 #include "YStr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -677,7 +678,9 @@ void MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* d) {
   d->model.bounds = Bounds(-1.0f, 1.0f, 1.75f);
   uint32_t start = 0;
   for (const std::string& name : desc.sequences) {
-    AddSequence(d, name.c_str(), start, start + 1000);
+    MDLSEQUENCESSECTION* seq = AddSequence(d, name.c_str(), start, start + 1000);
+    if (std::find(desc.nonLooping.begin(), desc.nonLooping.end(), name) != desc.nonLooping.end())
+      seq->flags = MDLSEQUENCE_NONLOOPING;
     start += 1100;
   }
   MDLMATERIALSECTION* material = d->materials.New();

@@ -64,10 +64,11 @@ const char* const*            MDLGenModelNames();   // null-terminated
 // triangle in its selection group, with a material of its own (the first for the first geoset),
 // so that merging joins none. Each attachment node hangs from the bone, with its id and the
 // model it names ("" for none); lights are omnidirectional. Sequences last 1000 ms each, 100 ms
-// apart.
+// apart, and loop unless named in nonLooping.
 struct MDLGENDESC {
   std::vector<uint32_t>                         geosets;
   std::vector<std::string>                      sequences{"Stand"};
+  std::vector<std::string>                      nonLooping;
   std::vector<uint32_t>                         replaceables;
   std::vector<std::pair<uint32_t, std::string>> attachments;
   uint32_t                                      lights = 0;

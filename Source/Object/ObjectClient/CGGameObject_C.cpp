@@ -10,6 +10,7 @@
 #include "Quillan/C4Quaternion.h"
 #include "Services/SysMessage.h"
 #include "Object/ObjectClient/CGBag.h"
+#include "Object/ObjectClient/CGItem_C.h"
 #include "Standins/GameObjectCacheStandin.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/ItemTextFrameStandin.h"
@@ -406,8 +407,8 @@ bool CGGameObject_C::FindLockKey(GAMEOBJECTLOCKKEY* key) {
       CGBag*    bag  = static_cast<CGBag*>(player->GetBag());
       CGItem_C* item = bag ? bag->FindItemByEntry((uint32_t)lock->m_Index[i]) : nullptr;
       if (item) {
-        // The key's use spell comes with the item records; until they are known the key opens
-        // by message.
+        // A key without a use spell (or whose record is not cached yet) opens by message.
+        key->spell = (int32_t)item->GetUseSpell();
         key->item  = item;
         key->entry = i;
         return false;

@@ -12,6 +12,7 @@
 #include "QorServices/ClientServices.h"
 #include "Standins/GameObjectCacheStandin.h"
 #include "Standins/GameUIStandin.h"
+#include "Standins/ItemCacheStandin.h"
 #include "Standins/ItemTextFrameStandin.h"
 #include "Standins/SpellStandin.h"
 #include "Standins/UnitPlayerStandin.h"
@@ -155,9 +156,13 @@ int CGGameObjectBase::Use(uint64_t) {
     Fatal("lock", __LINE__);
   if (m_owner->CheckLockAction(lock->m_Action[0])) {
     switch (lock->m_Type[0]) {
-      case LOCK_KEY_ITEM:
-        // The key's name comes from the item query records; nothing is shown until one is cached.
+      case LOCK_KEY_ITEM: {
+        // The key's name comes from its item record; nothing is shown while none is cached.
+        const ItemStats_C* stats = g_itemStatsCache.GetRecord((uint32_t)lock->m_Index[0], nullptr, nullptr, nullptr);
+        if (stats)
+          CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, stats->m_name);
         break;
+      }
       case LOCK_KEY_SKILL: {
         const LockTypeRec* type = g_lockTypeDB.GetRecord(lock->m_Index[0]);
         const char*        name = type && type->m_Name.Get() ? type->m_Name.Get() : "UNKNOWN";

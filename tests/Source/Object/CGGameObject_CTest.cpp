@@ -166,6 +166,17 @@ TEST_F(CGGameObjectLockTest, AnItemKeyInABagOpensTheLock) {
   EXPECT_FALSE(go->FindLockKey(&key));
   EXPECT_EQ(key.item, ClntObjMgrGetObjectPtr(ITEM));
   EXPECT_EQ(key.entry, 0);
+  EXPECT_EQ(key.spell, 0) << "the key's record is not known yet";
+  // Once it is, the key's use spell (the first item spell with trigger 0) opens the lock.
+  ItemStats_C record{};
+  strcpy(record.m_name, "Gate Key");
+  record.m_values[ITEMSTAT_SPELL]             = 600;
+  record.m_values[ITEMSTAT_SPELL_TRIGGER]     = 1;
+  record.m_values[ITEMSTAT_SPELL + 2]         = 601;
+  record.m_values[ITEMSTAT_SPELL_TRIGGER + 2] = 0;
+  ItemCacheStandinSet(77, &record);
+  EXPECT_FALSE(go->FindLockKey(&key));
+  EXPECT_EQ(key.spell, 601);
   // The entry's action no longer passes in state 0: the lock blocks again.
   SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 0}});
   EXPECT_TRUE(go->FindLockKey(&key));

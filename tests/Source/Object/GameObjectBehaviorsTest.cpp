@@ -2,8 +2,14 @@
 // sounds of animation events, and the door, chair, trap and text overrides.
 #include "GameObjectFixture.h"
 
+#include "ModelFiles.h"
+#include "Services/AsyncFileRead.h"
 #include "Standins/ItemTextFrameStandin.h"
 #include "Standins/SoundInterfaceStandin.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace gotest;
 using NQuillan::C3Vector;
@@ -22,6 +28,204 @@ testpeer::MoveRecord At(float x, float y, float z) {
 }  // namespace
 
 using GameObjectBehaviorsTest = GameObjectTest;
+
+// ---- state animations on loaded models --------------------------------------------------------------
+namespace {
+// Display 6: a sequence for every state (the moves play once, the poses loop); display 7: only
+// the two fallbacks; display 8: none but Stand and the third custom animation.
+const std::vector<std::string> GATE_SEQUENCES  = {"Stand",   "Closed",    "Open",    "Opened",  "Close",
+                                                  "Destroy", "Destroyed", "Rebuild", "Custom0", "Custom1"};
+const std::vector<std::string> HATCH_SEQUENCES = {"Stand", "Open", "Destroy"};
+const std::vector<std::string> POST_SEQUENCES  = {"Stand", "Custom2"};
+}  // namespace
+
+class GameObjectModelTest : public GameObjectTest {
+protected:
+  void SetUp() override {
+    GameObjectTest::SetUp();
+    AsyncFileReadInitialize();
+    ModelInitialize();
+    char path[1024];
+    YFileGetBasePath(path, sizeof path);   // the tables' folder, kept with '\\'
+    std::string base = path;
+    std::replace(base.begin(), base.end(), '\\', '/');
+    MDLGENDESC gate, hatch, post;
+    gate.sequences  = GATE_SEQUENCES;
+    gate.nonLooping = {"Open", "Close", "Destroy", "Rebuild", "Custom0", "Custom1"};
+    hatch.sequences  = HATCH_SEQUENCES;
+    hatch.nonLooping = {"Open", "Destroy"};
+    post.sequences   = POST_SEQUENCES;
+    ASSERT_TRUE(ModelFileWrite(base, "World\\Gate.mdx", gate)) << base;
+    ASSERT_TRUE(ModelFileWrite(base, "World\\Hatch.mdx", hatch)) << base;
+    ASSERT_TRUE(ModelFileWrite(base, "World\\Post.mdx", post)) << base;
+  }
+  void TearDown() override {
+    GameObjectTest::TearDown();
+    ModelDestroy();
+    AsyncFileReadDestroy();
+  }
+
+  // A game object of the type showing display, in state, whose model has loaded and been found
+  // ready as the world frame finds it.
+  CGGameObject_C* Loaded(int32_t type, uint32_t display, uint32_t state) {
+    GameObjectStats_C stats = Stats(type);
+    CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), display},
+                                                  {GO_FIELD(GAMEOBJECT_STATE), state}}, &stats);
+    if (!go || !go->m_model || !ModelFilesLoadAll() || !go->UpdateModelReady()) {
+      ADD_FAILURE() << "the model of display " << display << " did not load";
+      return nullptr;
+    }
+    return go;
+  }
+
+  // The name of the sequence the model plays.
+  static std::string Playing(CGGameObject_C* go, const std::vector<std::string>& sequences) {
+    uint32_t sequence = ModelGetCurrentSequence(go->m_model);
+    return sequence < sequences.size() ? sequences[sequence] : "?";
+  }
+};
+
+TEST_F(GameObjectModelTest, StateChangesPlayTheirSequencesAndEndsChainToTheNext) {
+  CGGameObject_C* go = Loaded(GAMEOBJECT_TYPE_DOOR, 6, 1);
+  ASSERT_TRUE(go);
+  EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Closed");
+  enum Step { STATE, END, CUSTOM };
+  struct Row {
+    Step        step;
+    uint32_t    value;
+    const char* sequence;
+    uint32_t    animState;
+  } rows[] = {
+    {STATE, 0, "Open", GOANIM_OPENING},   {END, 0, "Opened", GOANIM_OPEN},     {END, 0, "Opened", GOANIM_OPEN},
+    {STATE, 1, "Close", GOANIM_CLOSING},  {END, 0, "Closed", GOANIM_CLOSED},
+    {STATE, 2, "Destroy", GOANIM_CUSTOM0}, {END, 0, "Destroyed", GOANIM_CUSTOM1}, {END, 0, "Destroyed", GOANIM_CUSTOM1},
+    {STATE, 1, "Rebuild", GOANIM_CUSTOM2}, {END, 0, "Closed", GOANIM_CLOSED},
+    {CUSTOM, 0, "Custom0", GOANIM_CUSTOM3}, {END, 0, "Closed", GOANIM_CLOSED},   // back to the state's pose
+    {CUSTOM, 1, "Custom1", GOANIM_CUSTOMANIM1},
+    {STATE, 0, "Open", GOANIM_OPENING},
+  };
+  for (const Row& r : rows) {
+    switch (r.step) {
+      case STATE:  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), r.value}}); break;
+      case END:    ASSERT_EQ(ModelAdvanceAnimation(go->m_model, 1000), 1); break;   // the model's done callback
+      case CUSTOM: go->m_baseObj->PlayCustomAnim(r.value); break;
+    }
+    EXPECT_EQ(Playing(go, GATE_SEQUENCES), r.sequence) << r.step << " " << r.value;
+    EXPECT_EQ(Anim(go)->AnimState(), r.animState) << r.step << " " << r.value;
+    EXPECT_EQ(ModelGetSpeed(go->m_model), 1.0f) << r.sequence;
+  }
+}
+
+TEST_F(GameObjectModelTest, ARecordArrivingAfterTheModelPlaysTheCurrentStatesPose) {
+  GameObjectCacheStandinSetDeferred(true);
+  GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST);
+  CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), 6}, {GO_FIELD(GAMEOBJECT_STATE), 0}},
+                                     &chest);
+  ASSERT_TRUE(go && go->m_model && ModelFilesLoadAll());
+  EXPECT_EQ(go->UpdateModelReady(), 1);   // no behaviour yet: nothing chosen
+  EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Stand");
+  GameObjectCacheStandinDeliver();
+  ASSERT_NE(go->m_baseObj, nullptr);
+  EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Opened");
+  EXPECT_EQ(Anim(go)->AnimMask(), 0x1FFu) << "states 0-8: all but the last two custom animations";
+}
+
+TEST_F(GameObjectModelTest, FallbacksPlayTheMoveReversedOrFromItsEnd) {
+  CGGameObject_C* go = Loaded(GAMEOBJECT_TYPE_BUTTON, 7, 1);
+  ASSERT_TRUE(go);
+  auto* anim = Anim(go);
+  EXPECT_EQ(anim->AnimMask(), (1u << GOANIM_OPENING) | (1u << GOANIM_CUSTOM0));
+  // 1 -> 2 plays Custom0's move, which ends in Custom1's pose: the fallback's end, held.
+  SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 2}});
+  EXPECT_EQ(anim->AnimState(), GOANIM_CUSTOM0);
+  ASSERT_EQ(ModelAdvanceAnimation(go->m_model, 1000), 1);
+  EXPECT_EQ(anim->AnimState(), GOANIM_CUSTOM1);
+  EXPECT_EQ(Playing(go, HATCH_SEQUENCES), "Destroy");
+  EXPECT_EQ(ModelGetAnimationProgress(go->m_model), 1.0f);
+  ASSERT_EQ(ModelAdvanceAnimation(go->m_model, 1000), 1);
+  EXPECT_EQ(ModelGetAnimationProgress(go->m_model), 1.0f) << "the pose holds at the move's end";
+  struct Row {
+    uint32_t    state;
+    const char* sequence;
+    float       speed, progress;
+  } rows[] = {
+    {GOANIM_CLOSED, "Open", -1.0f, 0.0f},      {GOANIM_OPENING, "Open", 1.0f, 0.0f},
+    {GOANIM_OPEN, "Open", 1.0f, 1.0f},         {GOANIM_CLOSING, "Open", -1.0f, 1.0f},
+    {GOANIM_CUSTOM0, "Destroy", 1.0f, 0.0f},   {GOANIM_CUSTOM1, "Destroy", 1.0f, 1.0f},
+    {GOANIM_CUSTOM2, "Destroy", -1.0f, 1.0f},
+  };
+  for (const Row& r : rows) {
+    anim->SetAnimState(r.state);
+    EXPECT_EQ(Playing(go, HATCH_SEQUENCES), r.sequence) << r.state;
+    EXPECT_EQ(ModelGetSpeed(go->m_model), r.speed) << r.state;
+    EXPECT_EQ(ModelGetAnimationProgress(go->m_model), r.progress) << r.state;
+    EXPECT_EQ(anim->AnimState(), r.state) << "a pose shown from the move's end holds: " << r.state;
+  }
+}
+
+TEST_F(GameObjectModelTest, AModelWithoutTheStateAnimationsStandsOrKeepsItsAnimation) {
+  CGGameObject_C* go = Loaded(GAMEOBJECT_TYPE_BUTTON, 8, 1);
+  ASSERT_TRUE(go);
+  auto* anim = Anim(go);
+  EXPECT_EQ(anim->AnimMask(), 1u << GOANIM_CUSTOMANIM2);
+  EXPECT_EQ(Playing(go, POST_SEQUENCES), "Stand") << "Closed falls back to a move the model lacks";
+  anim->PlayCustomAnim(2);
+  EXPECT_EQ(Playing(go, POST_SEQUENCES), "Custom2");
+  anim->SetAnimState(GOANIM_OPENING);   // no fallback: the running animation stays
+  EXPECT_EQ(Playing(go, POST_SEQUENCES), "Custom2");
+  anim->SetAnimState(GOANIM_CUSTOM1);
+  EXPECT_EQ(Playing(go, POST_SEQUENCES), "Stand");
+  EXPECT_EQ(ModelGetSpeed(go->m_model), 1.0f);
+}
+
+// ---- locks opened by a key item ---------------------------------------------------------------------
+TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsNamed) {
+  constexpr uint64_t KEY = 0x4000000000000020ull;
+  // Lock 5: the key item of entry 77 while closed.
+  DbcWriter locks = TableWriter("Lock.dbc");
+  locks.AddRow().Int("ID", 5).Int("Type", 0, LOCK_KEY_ITEM).Int("Index", 0, 77).Int("Action", 0, 3);
+  PutTable("Lock.dbc", &g_lockDB, locks);
+  CGUnit_C*         player = CreatePlayer(C3Vector(0.0f));
+  GameObjectStats_C chest  = Stats(GAMEOBJECT_TYPE_CHEST, {5});
+  CGGameObject_C*   go     = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &chest);
+
+  // Without the key: its name when its record is cached, no error before.
+  s_journal.clear();
+  EXPECT_EQ(go->m_baseObj->Use(PLAYER), 0);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
+  ItemStats_C key{};
+  strcpy(key.m_name, "Gate Key");
+  ItemCacheStandinSet(77, &key);
+  EXPECT_EQ(go->m_baseObj->Use(PLAYER), 0);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, \"Gate Key\")"), 1u);
+  EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
+
+  // The key in the pack without a use spell opens by message.
+  Create(KEY, ID_ITEM, {{OBJECT_FIELD_ENTRY, 77}});
+  SetFields(PLAYER, {{PLAYER_FIELD_NUM_INV_SLOTS, PLAYER_INVENTORY_SLOTS},
+                     {PLAYER_FIELD_INV_SLOT_1 + 2 * 23, (uint32_t)KEY},
+                     {PLAYER_FIELD_INV_SLOT_1 + 2 * 23 + 1, (uint32_t)(KEY >> 32)}});
+  s_journal.clear();
+  EXPECT_EQ(go->m_baseObj->Use(PLAYER), 1);
+  EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
+
+  // With one, the spell's range is the reach and the spell is cast at the chest with the key.
+  key.m_values[ITEMSTAT_SPELL] = 601;
+  ItemCacheStandinReset();
+  ItemCacheStandinSet(77, &key);
+  SpellStandinSetRange(601, 10.0f);
+  player->GetMovement()->m_position = C3Vector(8, 0, 0);
+  uint32_t error = 0;
+  EXPECT_EQ(go->CanUseNow(&error), 1);
+  s_journal.clear();
+  EXPECT_EQ(go->m_baseObj->Use(PLAYER), 1);
+  EXPECT_EQ(JournalCount("Spell_C_CastSpell(601, item)"), 1u);
+  EXPECT_EQ(JournalCount("Spell_C_TargetObject(0xF110000100000010)"), 1u);
+  player->GetMovement()->m_position = C3Vector(10.5f, 0, 0);
+  EXPECT_EQ(go->CanUseNow(&error), 0);
+  EXPECT_EQ(error, ERR_USE_TOO_FAR);
+}
 
 TEST_F(GameObjectBehaviorsTest, DefaultUseRulesReportTheirGameErrors) {
   GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST);

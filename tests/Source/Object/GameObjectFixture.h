@@ -13,6 +13,7 @@
 #include "Object/ObjectClient/TransportList.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Standins/GameObjectCacheStandin.h"
+#include "Standins/ItemCacheStandin.h"
 #include "Standins/SpellStandin.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -34,7 +35,8 @@ inline uint32_t Bits(float f) {
 }
 
 // Display rows: 1 a model, 2 a map object written in capitals, 3 one in lower case, 4 sounds
-// 100 + i, and 5 a map object for map-object transports.
+// 100 + i, 5 a map object for map-object transports, and 6-8 the models of the animation tests
+// (every state animation, the fallbacks only, none).
 inline void WriteDisplayTable(DBFilesDir* tables) {
   DbcWriter display = TableWriter("GameObjectDisplayInfo.dbc");
   display.AddRow().Int("ID", 1).String("ModelName", "World\\Door.mdx");
@@ -44,6 +46,9 @@ inline void WriteDisplayTable(DBFilesDir* tables) {
   for (uint32_t i = 0; i < 10; ++i)
     sounds.Int("Sound", i, 100 + i);
   display.AddRow().Int("ID", 5).String("ModelName", "World\\Boat.qmo");
+  display.AddRow().Int("ID", 6).String("ModelName", "World\\Gate.mdx");
+  display.AddRow().Int("ID", 7).String("ModelName", "World\\Hatch.mdx");
+  display.AddRow().Int("ID", 8).String("ModelName", "World\\Post.mdx");
   tables->Put("GameObjectDisplayInfo.dbc", display.Build());
   g_gameObjectDisplayInfoDB.Load();
 }
@@ -53,6 +58,7 @@ protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
     GameObjectCacheStandinReset();
+    ItemCacheStandinReset();
     SpellStandinReset();
     WriteDisplayTable(&m_tables);
   }
@@ -62,6 +68,7 @@ protected:
       unload();
     g_gameObjectDisplayInfoDB.Unload();
     GameObjectCacheStandinReset();
+    ItemCacheStandinReset();
     SpellStandinReset();
   }
 
