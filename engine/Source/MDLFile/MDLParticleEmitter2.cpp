@@ -18,8 +18,7 @@ using NQuillan::C3Vector;
 
 namespace {
 
-constexpr uint32_t BLOCK_BEFORE_SPLINE = 783;   // type through follow parameters
-constexpr uint32_t RECORD_MINIMUM      = 8 + MDLPE2_BLOCK_SIZE;
+constexpr uint32_t RECORD_MINIMUM = 8 + MDLPE2_BLOCK_SIZE;
 
 // ---- node flags ------------------------------------------------------------------------------
 struct FLAGWORD {
