@@ -13,6 +13,7 @@
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/XMLTree.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "tests/engine/Event/EvtNoWindowInput.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -25,16 +26,6 @@ using NQuillan::C3Vector;
 using NQuillan::CRect;
 
 namespace {
-
-// Window input without a window: the cursor at the client's bottom-left corner.
-int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
-void NoCursorMove(int32_t, int32_t) {}
-void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
-void NoRelative(int) {}
-int  NoNumLock() { return 0; }
-uint32_t CodePage() { return 1252; }
-const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
 
 // ---- anchor chains -------------------------------------------------------------------------------
 constexpr int CHAINS = 20, CHAIN_LENGTH = 100;
@@ -79,7 +70,7 @@ void Base_ResizeChains2000(benchmark::State& state) {
 // ---- updates ---------------------------------------------------------------------------------------
 struct Updating {
   Updating() {
-    EvtSetInputSource(&NO_WINDOW_INPUT);
+    EvtSetInputSource(&EvtNoWindow::SOURCE);
     FrameScript_Initialize();
     top = new CSimpleTop;
     for (int i = 0; i < 500; ++i) {
@@ -172,7 +163,7 @@ struct Quad : CSimpleRegion {
 
 struct Quads {
   Quads() {
-    EvtSetInputSource(&NO_WINDOW_INPUT);
+    EvtSetInputSource(&EvtNoWindow::SOURCE);
     top   = new CSimpleTop;
     frame = new CSimpleFrame(nullptr);
     for (CGxTex*& tex : textures)

@@ -17,6 +17,7 @@
 #include "Services/TextBlock.h"
 #include "YFile2.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "tests/engine/Event/EvtNoWindowInput.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +30,6 @@ using NQuillan::CRect;
 
 namespace {
 
-int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
-void NoCursorMove(int32_t, int32_t) {}
-void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
-void NoRelative(int) {}
-int  NoNumLock() { return 0; }
-uint32_t CodePage() { return 1252; }
-const EVTINPUTSOURCE NO_WINDOW_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
-
 constexpr const char* FONT  = "Fonts\\DejaVuSans.ttf";
 constexpr int         TEXTS = 64;
 
@@ -49,7 +41,7 @@ struct TextWorld {
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir + "/Fonts/DejaVuSans.ttf");
     YFileSetBasePath(dir.c_str());
     YFileRescanBaseDir();
-    EvtSetInputSource(&NO_WINDOW_INPUT);
+    EvtSetInputSource(&EvtNoWindow::SOURCE);
     GxuFontInitialize();
     FrameScript_Initialize();
     FrameXML_RegisterDefaultFactories();

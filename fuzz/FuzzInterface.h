@@ -11,6 +11,7 @@
 #include "Services/AsyncFileRead.h"
 #include "Services/Texture.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "tests/engine/Event/EvtNoWindowInput.h"
 #include "YFile2.h"
 
 #include <string>
@@ -37,23 +38,11 @@ inline void FuzzScriptTeardown() {
   YFileRescanBaseDir();
 }
 
-// Window input without a window: the cursor at the client's bottom-left corner.
-namespace FuzzNoWindow {
-inline int      Input(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-inline void     CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
-inline void     NoCursorMove(int32_t, int32_t) {}
-inline void     ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
-inline void     NoRelative(int) {}
-inline int      NoNumLock() { return 0; }
-inline uint32_t CodePage() { return 1252; }
-inline const EVTINPUTSOURCE SOURCE = {Input, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
-}  // namespace FuzzNoWindow
-
 // Frames from layouts and scripts on the recording device (textures up to 512 pixels), with
 // their files under the target's data folder.
 inline void FuzzStartFrames() {
   FuzzStartLibrary();
-  EvtSetInputSource(&FuzzNoWindow::SOURCE);
+  EvtSetInputSource(&EvtNoWindow::SOURCE);
   FuzzDataDir();
   static CGxTestDeviceScope s_device;
   CGxCaps caps;

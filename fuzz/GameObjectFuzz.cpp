@@ -3,22 +3,13 @@
 // what the rest is: the body of an update (169), of a custom animation (179) or of a page text
 // (464) message; then the transports are stepped twice.
 #include "Base/CDataStore.h"
-#include "FuzzLibrary.h"
-#include "Model/Model.h"
-#include "Net/NetClient/NetClient.h"
+#include "FuzzObjects.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/TransportList.h"
-#include "ObjectAlloc/ObjectAlloc.h"
-#include "ObjectMgrClient/ObjMgrClient.h"
-#include "Services/SysMessage.h"
-#include "Services/Texture.h"
-#include "WorldClient/MapMem.h"
 #include "Standins/GameObjectCacheStandin.h"
-#include "gx/Test/CGxDeviceTest.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
 
@@ -56,22 +47,7 @@ int Run(uint32_t which, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FuzzStartLibrary();
-  // Game objects look up their model files: an empty data tree keeps the loose-file table small.
-  // The table and the world's pooled entity records are freed when the process ends.
-  // Their models load textures through the device.
-  FuzzDataDir();
-  static CGxTestDeviceScope s_device;
-  atexit([] {
-    YFileRescanBaseDir();
-    MapMemShutdown();
-  });
-  SysMessageInitialize();
-  SysMessageSetEnabled(0);
-  ObjectAllocInitialize();
-  ClntObjMgrInitializeShared();
-  s_net = new NetClient;
-  s_net->Initialize();
+  s_net     = FuzzStartObjects();
   s_objects = Objects();
   return 0;
 }
@@ -79,19 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20))
     return 0;
-  ClntObjMgr* mgr = ClntObjMgrCreate(0, 0);
-  ClntObjMgrSetCurrent(mgr);
-  s_net->SetObjMgr(mgr);
-  ClntObjMgrSetConnection(s_net);
-  ClntObjMgrInitialize();
+  FuzzObjMgrScope mgr(s_net);
   Run(0, s_objects.data(), s_objects.size());
   Run(data[0], data + 1, size - 1);
   TransportListUpdate(data[0] * 1000u, 0.016f);
   TransportListUpdate(0xFFFFFFF0u, 0.0f);
-  ClntObjMgrShutdown();
-  ClntObjMgrDestroy(mgr);
-  ModelCacheClear();      // the placeholder models of objects whose files are missing
-  TextureShutdown();      // and the solid texture they share
-  TextureInitialize();
   return 0;
 }

@@ -1,17 +1,12 @@
 // Builds the runtime objects of a binary model image (the bytes after the magic) as a load does,
 // then releases them: the whole assembly under two sets of create flags, and the cameras and
 // lights on their own (they need no model header).
-#include "FuzzLibrary.h"
+#include "FuzzModels.h"
 #include "Model/ModelSections.h"
 
 #include "Base/Status.h"
 #include "Gxu/GxuLight.h"
 #include "MDLFile/MDLFile.h"
-#include "Services/GfxSingletonManager.h"
-#include "Services/Texture.h"
-#include "gx/Test/CGxDeviceTest.h"
-
-#include "YFile2.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +23,7 @@ void Start() {
   MDLFileInitialize();
   GxuLightInitialize();
   // Textures of the materials and emitters load on the recording device.
-  static CGxTestDeviceScope device;
-  TextureInitialize();
+  FuzzStartModels();
 }
 
 }  // namespace
@@ -51,10 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ModelDestroyData(built);
     HandleClose(shared);
   }
-  CEmitterManager::Destroy();
-  CRibbonManager::Destroy();
-  YFileRescanBaseDir();   // no loose-file table outlives the input
-  TextureShutdown();      // nor the solid textures it made
-  TextureInitialize();
+  FuzzFreeModels();
   return 0;
 }

@@ -26,9 +26,8 @@ inline uint32_t NodeBytes(uint32_t size) { return (uint32_t)(sizeof(NETEVENTQUEU
 
 }  // namespace
 
-NetEventQueue::NetEventQueue(NetClient* owner)
-    : m_owner(owner), m_spareCount(0), m_spares{}, m_head(nullptr), m_tail(nullptr), m_queuedBytes(0),
-      m_queuedCount(0) {}
+NetEventQueue::NetEventQueue()
+    : m_spareCount(0), m_spares{}, m_head(nullptr), m_tail(nullptr), m_queuedBytes(0), m_queuedCount(0) {}
 
 NetEventQueue::~NetEventQueue() {
   Clear();

@@ -12,8 +12,6 @@
 #include <atomic>
 #include <cstdint>
 
-class NetClient;
-
 // ---- event kinds ---------------------------------------------------------------------------------
 enum NETEVENT : int32_t {
   NET_EVENT_DATA          = 18,
@@ -56,7 +54,7 @@ struct NetEventBatch {
 // ---- NetEventQueue -------------------------------------------------------------------------------
 class NetEventQueue {
 public:
-  explicit              NetEventQueue(NetClient* owner);
+                        NetEventQueue();
                         ~NetEventQueue();
 
   // Network threads (or the main thread for the delete request). The payload bytes now queued.
@@ -91,7 +89,6 @@ private:
   void                  Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
                                uint64_t* queued);
 
-  NetClient*            m_owner;
   // The producers', the drain's and the inbox's fields on lines of their own: the main thread
   // takes the queue lock for every pass.
   alignas(64) YCritSect m_chunkLock;

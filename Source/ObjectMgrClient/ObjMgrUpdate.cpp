@@ -35,7 +35,6 @@ enum BLOCKTYPE : uint8_t {
 
 constexpr uint32_t MIN_BLOCK_BYTES = 9;   // type byte and GUID
 constexpr uint32_t GUID_BYTES      = 8;
-constexpr uint32_t CREATE_EXTRA    = 20;  // create flags, two words, GUID
 
 // BLOCK_QUIET: a values block of an object without handlers when it was read.
 enum OUTCOME : uint8_t { BLOCK_OK = 0, BLOCK_FAILED = 1, BLOCK_QUIET = 2 };

@@ -380,6 +380,15 @@ int ReadOption(const char* name, int fallback) {
   return YRegLoadValue("Internal", name, 0, &value) ? value != 0 : fallback;
 }
 
+// A caller's text from its format and arguments; no format gives an empty text.
+void FormatText(char* text, size_t size, const char* format, va_list args) {
+  if (!format) {
+    text[0] = 0;
+    return;
+  }
+  vsnprintf(text, size, format, args);
+}
+
 }  // namespace
 
 // ---- shared internals ------------------------------------------------------------------------
@@ -415,7 +424,7 @@ int YErrReportErrorFmt(uint32_t code, const char* name, int lineOrKind, int reco
   char text[YERR_MESSAGE_CHARS];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format ? format : "", args);
+  FormatText(text, sizeof text, format, args);
   va_end(args);
   return YErrReportError(code, name, lineOrKind, text, recoverable, exitCode);
 }
@@ -437,7 +446,7 @@ void YErrFatal(const char* format, ...) {
   char text[YERR_MESSAGE_CHARS];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format ? format : "", args);
+  FormatText(text, sizeof text, format, args);
   va_end(args);
   YErrReportError(YERR_FATAL, where.file, where.line, text, 0, 1);
   YErrSysTerminate(1);
@@ -586,7 +595,7 @@ void YDebugPrintf(const char* format, ...) {
   char text[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format ? format : "", args);
+  FormatText(text, sizeof text, format, args);
   va_end(args);
   YDebugOutput(text);
 }

@@ -12,14 +12,12 @@
 #include "Scrn/Scrn.h"
 #include "TestSupport.h"
 #include "YFile2.h"
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 #include "gx/GxApi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -28,11 +26,6 @@ using NQuillan::CImVector;
 namespace {
 
 constexpr uint32_t W = 640, H = 480;
-
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
 
 // An uncompressed 32-bit TGA of one colour (B, G, R, A bytes of bgra).
 void WriteTga(const std::string& path, uint16_t width, uint16_t height, uint32_t bgra) {
@@ -64,14 +57,9 @@ protected:
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();
     m_testDevice = GxDevTestInstall(nullptr);
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_gl = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_gl) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxTestCreateGlDevice(&m_gl, W, H);
+    if (!m_gl)
+      return;
     GxuFontInitialize();
     ScrnInitialize(nullptr);
     ConsoleCommandInitialize();

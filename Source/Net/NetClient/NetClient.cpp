@@ -118,7 +118,7 @@ int NetClient::Initialize() {
       return 0;
   }
   s_initCount.fetch_add(1);
-  m_netEventQueue = new NetEventQueue(this);
+  m_netEventQueue = new NetEventQueue;
   NET_ASSERT(m_netEventQueue != nullptr);
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);

@@ -22,10 +22,6 @@ template <> struct STORED<float> {
   static constexpr uint32_t BYTES = 4;
   static float Get(const uint8_t* p) { return AnimGetF32(p); }
 };
-template <> struct STORED<uint32_t> {
-  static constexpr uint32_t BYTES = 4;
-  static uint32_t Get(const uint8_t* p) { return AnimGetU32(p); }
-};
 template <> struct STORED<C3Vector> {
   static constexpr uint32_t BYTES = 12;
   static C3Vector Get(const uint8_t* p) { return C3Vector(AnimGetF32(p), AnimGetF32(p + 4), AnimGetF32(p + 8)); }

@@ -2,6 +2,7 @@
 
 #include "Frame/CRenderBatch.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleRegionScript.h"
 #include "Frame/FrameInt.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameXML/FrameXML_Util.h"
@@ -84,38 +85,8 @@ bool HasGrammarCode(const char* text) {
 }
 
 // ---- script methods -------------------------------------------------------------------------------
-CSimpleFontString* This(lua_State* L) {
-  return static_cast<CSimpleFontString*>(
-      FrameScript_GetObjectThis(L, FrameScript_GetSimpleClass(FRAMESCRIPT_FONTSTRING)));
-}
-
-int Script_GetName(lua_State* L) {
-  const char* name = This(L)->GetName();
-  if (name && *name)
-    lua_pushstring(L, name);
-  else
-    lua_pushnil(L);
-  return 1;
-}
-
-int Script_SetVertexColor(lua_State* L) {
-  CSimpleFontString* string = This(L);
-  string->SetVertexColor(FrameScriptReadColor(L, 2));
-  return 0;
-}
-
-int Script_SetAlpha(lua_State* L) {
-  CSimpleFontString* string = This(L);
-  if (!lua_isnumber(L, 2))
-    FrameScript_Error("Usage: SetAlpha(alpha)");
-  double alpha = lua_tonumber(L, 2);
-  alpha        = alpha > 0.0 ? (alpha < 1.0 ? alpha : 1.0) : 0.0;
-  CImVector color;
-  string->GetVertexColor(&color);
-  color.a = (uint8_t)(alpha * 255.0);
-  string->SetVertexColor(color);
-  return 0;
-}
+using Shared = CSimpleRegionScript<CSimpleFontString, FRAMESCRIPT_FONTSTRING>;
+CSimpleFontString* This(lua_State* L) { return Shared::This(L); }
 
 int Script_SetAlphaGradient(lua_State* L) {
   CSimpleFontString* string = This(L);
@@ -124,23 +95,6 @@ int Script_SetAlphaGradient(lua_State* L) {
   double start = lua_tonumber(L, 2), length = lua_tonumber(L, 3);
   auto   toInt = [](double v) { return v > -2147483648.0 && v < 2147483648.0 ? (int32_t)v : 0; };
   FrameScriptPushBool(L, string->SetAlphaGradient(toInt(start), toInt(length)));
-  return 1;
-}
-
-int Script_Show(lua_State* L) {
-  CSimpleFontString* string = This(L);
-  if (string->m_frame)
-    string->Show();
-  return 0;
-}
-
-int Script_Hide(lua_State* L) {
-  This(L)->Hide();
-  return 0;
-}
-
-int Script_IsVisible(lua_State* L) {
-  FrameScriptPushBool(L, This(L)->IsShown());
   return 1;
 }
 
@@ -195,16 +149,6 @@ int Script_GetHeight(lua_State* L) {
   return 1;
 }
 
-int Script_SetPoint(lua_State* L) {
-  FrameScriptSetPoint(L, This(L), false);
-  return 0;
-}
-
-int Script_ClearAllPoints(lua_State* L) {
-  This(L)->ClearAllPoints(true);
-  return 0;
-}
-
 int Script_SetJustifyH(lua_State* L) {
   CSimpleFontString* string  = This(L);
   int                justify = 0;
@@ -224,15 +168,15 @@ int Script_SetJustifyV(lua_State* L) {
 }
 
 const FrameScript_Method FONTSTRING_METHODS[] = {
-  {"GetName", Script_GetName},           {"SetVertexColor", Script_SetVertexColor},
-  {"SetAlpha", Script_SetAlpha},         {"SetAlphaGradient", Script_SetAlphaGradient},
-  {"Show", Script_Show},                 {"Hide", Script_Hide},
-  {"IsVisible", Script_IsVisible},       {"SetText", Script_SetText},
-  {"GetText", Script_GetText},           {"SetTextColor", Script_SetVertexColor},
+  {"GetName", Shared::GetName},           {"SetVertexColor", Shared::SetVertexColor},
+  {"SetAlpha", Shared::SetAlpha},         {"SetAlphaGradient", Script_SetAlphaGradient},
+  {"Show", Shared::Show},                 {"Hide", Shared::Hide},
+  {"IsVisible", Shared::IsVisible},       {"SetText", Script_SetText},
+  {"GetText", Script_GetText},           {"SetTextColor", Shared::SetVertexColor},
   {"SetTextHeight", Script_SetTextHeight}, {"SetWidth", Script_SetWidth},
   {"GetWidth", Script_GetWidth},         {"SetHeight", Script_SetHeight},
-  {"GetHeight", Script_GetHeight},       {"SetPoint", Script_SetPoint},
-  {"ClearAllPoints", Script_ClearAllPoints}, {"SetJustifyH", Script_SetJustifyH},
+  {"GetHeight", Script_GetHeight},       {"SetPoint", Shared::SetPoint},
+  {"ClearAllPoints", Shared::ClearAllPoints}, {"SetJustifyH", Script_SetJustifyH},
   {"SetJustifyV", Script_SetJustifyV},
 };
 static_assert(sizeof FONTSTRING_METHODS / sizeof FONTSTRING_METHODS[0] == 19);

@@ -2,6 +2,7 @@
 
 #include "Frame/CRenderBatch.h"
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleRegionScript.h"
 #include "Frame/FrameInt.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameXML/FrameXML_Util.h"
@@ -25,58 +26,12 @@ const CImVector    PLACEHOLDER_GREEN(255, 0, 255, 0);
 
 bool Same(float a, float b) { return std::fabs(a - b) <= TEXCOORD_EPSILON; }
 
-CSimpleTexture* This(lua_State* L) {
-  return static_cast<CSimpleTexture*>(FrameScript_GetObjectThis(L, FrameScript_GetSimpleClass(FRAMESCRIPT_TEXTURE)));
-}
+using Shared = CSimpleRegionScript<CSimpleTexture, FRAMESCRIPT_TEXTURE>;
+CSimpleTexture* This(lua_State* L) { return Shared::This(L); }
 
 // ---- script methods ----------------------------------------------------------------------------
 int Script_GetAlpha(lua_State* L) {
   lua_pushnumber(L, This(L)->m_alpha / 255.0);
-  return 1;
-}
-
-int Script_GetName(lua_State* L) {
-  const char* name = This(L)->GetName();
-  if (name && *name)
-    lua_pushstring(L, name);
-  else
-    lua_pushnil(L);
-  return 1;
-}
-
-int Script_SetVertexColor(lua_State* L) {
-  CSimpleTexture* texture = This(L);
-  texture->SetVertexColor(FrameScriptReadColor(L, 2));
-  return 0;
-}
-
-int Script_SetAlpha(lua_State* L) {
-  CSimpleTexture* texture = This(L);
-  if (!lua_isnumber(L, 2))
-    FrameScript_Error("Usage: SetAlpha(alpha)");
-  double alpha = lua_tonumber(L, 2);
-  alpha        = alpha > 0.0 ? (alpha < 1.0 ? alpha : 1.0) : 0.0;   // NaN gives 0
-  CImVector color;
-  texture->GetVertexColor(&color);
-  color.a = (uint8_t)(alpha * 255.0);
-  texture->SetVertexColor(color);
-  return 0;
-}
-
-int Script_Show(lua_State* L) {
-  CSimpleTexture* texture = This(L);
-  if (texture->m_frame)
-    texture->Show();
-  return 0;
-}
-
-int Script_Hide(lua_State* L) {
-  This(L)->Hide();
-  return 0;
-}
-
-int Script_IsVisible(lua_State* L) {
-  FrameScriptPushBool(L, This(L)->IsShown());
   return 1;
 }
 
@@ -94,16 +49,6 @@ int Script_SetTexCoord(lua_State* L) {
   float left = (float)lua_tonumber(L, 2), right = (float)lua_tonumber(L, 3);
   float top = (float)lua_tonumber(L, 4), bottom = (float)lua_tonumber(L, 5);
   texture->SetTexCoord(CRect(top, left, bottom, right));
-  return 0;
-}
-
-int Script_SetPoint(lua_State* L) {
-  FrameScriptSetPoint(L, This(L), false);
-  return 0;
-}
-
-int Script_ClearAllPoints(lua_State* L) {
-  This(L)->ClearAllPoints(true);
   return 0;
 }
 
@@ -144,10 +89,10 @@ int Script_SetHeight(lua_State* L) {
 }
 
 const FrameScript_Method TEXTURE_METHODS[] = {
-  {"GetAlpha", Script_GetAlpha},         {"GetName", Script_GetName},       {"SetVertexColor", Script_SetVertexColor},
-  {"SetAlpha", Script_SetAlpha},         {"Show", Script_Show},             {"Hide", Script_Hide},
-  {"IsVisible", Script_IsVisible},       {"SetTexture", Script_SetTexture}, {"SetTexCoord", Script_SetTexCoord},
-  {"SetPoint", Script_SetPoint},         {"ClearAllPoints", Script_ClearAllPoints},
+  {"GetAlpha", Script_GetAlpha},         {"GetName", Shared::GetName},       {"SetVertexColor", Shared::SetVertexColor},
+  {"SetAlpha", Shared::SetAlpha},         {"Show", Shared::Show},             {"Hide", Shared::Hide},
+  {"IsVisible", Shared::IsVisible},       {"SetTexture", Script_SetTexture}, {"SetTexCoord", Script_SetTexCoord},
+  {"SetPoint", Shared::SetPoint},         {"ClearAllPoints", Shared::ClearAllPoints},
   {"GetWidth", Script_GetWidth},         {"SetWidth", Script_SetWidth},     {"GetHeight", Script_GetHeight},
   {"SetHeight", Script_SetHeight},
 };

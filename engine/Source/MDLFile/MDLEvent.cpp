@@ -95,20 +95,9 @@ uint32_t MDLFileEventSize(const MDLEVENTSECTION& event) {
 
 int MDLFileReadEvents(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* status) {
   YPARAMCHECK(status, "status != 0");
-  uint32_t count = 0;
-  if (!MDLGet(in, count)) {
-    MDLReportOverrun(status, "EventObject");
-    return 0;
-  }
-  mdldata->events.SetCount(0);
-  mdldata->events.Reserve(MDLReserveCap(count, in.Bytes(), 4 + MDLOBJ_RECORD_SIZE), 0);
-  while (in.Bytes()) {
-    uint32_t         index = mdldata->events.Count();
-    MDLEVENTSECTION* event = mdldata->events.New();
-    if (!ReadRecord(in, event, status) || !MDLFileRegisterObject(mdldata, event, index, MDLKIND_EVENT, status))
-      return 0;
-  }
-  return 1;
+  return MDLReadNodeSection(in, mdldata, mdldata->events, 4 + MDLOBJ_RECORD_SIZE, MDLKIND_EVENT, "EventObject",
+                            nullptr, status,
+                            [&](MDLEVENTSECTION* e) { return ReadRecord(in, e, status) ? 1 : -1; });
 }
 
 int MDLFileWriteEvents(const MDLDATA* mdldata, CMsgBuffer& out) {

@@ -4,6 +4,7 @@
 
 #include "MDLFile/MDLFile.h"
 
+#include "MDLFile/MDLGenObject.h"
 #include "MDLFile/MDLKeyframe.h"
 
 #include "Base/MsgBuffer.h"
@@ -147,6 +148,15 @@ inline int MDLReadTrackChunk(CMsgBuffer& in, MDLTRACK<K>* track, CStatus* status
 template <class F>
 inline int MDLReadChunks(CMsgBuffer& rec, CStatus* status, const char* name, F chunk);
 
+// A section of node records after its count word, which only sizes the reservation (records of
+// `minRecord` bytes at least): the records run to the section's end, each read into a new element
+// of `list` by `record` and registered as a node of `kind`. `record` gives 1, 0 for a record that
+// runs past the section (reported as an overrun of `name`) or -1 for one that failed inside
+// (reported with `failure`; null: `record` has reported it). 0 at the first failure.
+template <class T, class F>
+inline int MDLReadNodeSection(CMsgBuffer& in, MDLDATA* mdldata, TYGrowableArray<T>& list, uint32_t minRecord,
+                              uint32_t kind, const char* name, const char* failure, CStatus* status, F record);
+
 // A track chunk after its tag whose key count may be 0: such a chunk still holds its 16-byte
 // header (count, interpolation type, global sequence) and leaves the track empty.
 template <class K>
@@ -198,6 +208,30 @@ inline int MDLReadTrackChunk(CMsgBuffer& in, MDLTRACK<K>* track, CStatus* status
     return 1;
   MDLReportStatus(status, 2, message);
   return 0;
+}
+
+template <class T, class F>
+inline int MDLReadNodeSection(CMsgBuffer& in, MDLDATA* mdldata, TYGrowableArray<T>& list, uint32_t minRecord,
+                              uint32_t kind, const char* name, const char* failure, CStatus* status, F record) {
+  uint32_t count = 0;
+  if (!MDLGet(in, count)) {
+    MDLReportOverrun(status, name);
+    return 0;
+  }
+  list.SetCount(0);
+  list.Reserve(MDLReserveCap(count, in.Bytes(), minRecord), 0);
+  while (in.Bytes()) {
+    uint32_t index  = list.Count();
+    T*       node   = list.New();
+    int      result = record(node);
+    if (result < 0 && failure)
+      MDLReportStatus(status, 2, failure);
+    else if (!result)
+      MDLReportOverrun(status, name);
+    if (result <= 0 || !MDLFileRegisterObject(mdldata, node, index, kind, status))
+      return 0;
+  }
+  return 1;
 }
 
 template <class F>

@@ -144,21 +144,9 @@ uint32_t MDLFileShapeDataSize(int32_t shapeType) {
 
 int MDLFileReadHitTestShapes(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* status) {
   YPARAMCHECK(status, "status != 0");
-  uint32_t count = 0;
-  if (!MDLGet(in, count)) {
-    MDLReportOverrun(status, SECTION_NAME);
-    return 0;
-  }
-  mdldata->hitTestShapes.SetCount(0);
-  mdldata->hitTestShapes.Reserve(MDLReserveCap(count, in.Bytes(), 4 + MDLOBJ_RECORD_SIZE + 1), 0);
-  while (in.Bytes()) {
-    uint32_t         index = mdldata->hitTestShapes.Count();
-    MDLHITTESTSHAPE* shape = mdldata->hitTestShapes.New();
-    if (!ReadShape(in, shape, status) ||
-        !MDLFileRegisterObject(mdldata, shape, index, MDLKIND_HITTESTSHAPE, status))
-      return 0;
-  }
-  return 1;
+  return MDLReadNodeSection(in, mdldata, mdldata->hitTestShapes, 4 + MDLOBJ_RECORD_SIZE + 1, MDLKIND_HITTESTSHAPE,
+                            SECTION_NAME, nullptr, status,
+                            [&](MDLHITTESTSHAPE* s) { return ReadShape(in, s, status) ? 1 : -1; });
 }
 
 int MDLFileWriteHitTestShapes(const MDLDATA* mdldata, CMsgBuffer& out) {

@@ -176,24 +176,9 @@ uint32_t MDLFileLightSize(const MDLLIGHTSECTION& l) {
 
 int MDLFileReadLights(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* status) {
   YPARAMCHECK(status, "status != 0");
-  uint32_t count = 0;
-  if (!MDLGet(in, count)) {
-    MDLReportOverrun(status, "Light");
-    return 0;
-  }
-  mdldata->lights.SetCount(0);
-  mdldata->lights.Reserve(MDLReserveCap(count, in.Bytes(), 4 + MDLOBJ_RECORD_SIZE + MDLLIGHT_FIXED_SIZE), 0);
-  while (in.Bytes()) {
-    uint32_t         index = mdldata->lights.Count();
-    MDLLIGHTSECTION* light = mdldata->lights.New();
-    if (!ReadRecord(in, light, mdldata->version, status)) {
-      status->Append(2, "Error reading light section.\n");
-      return 0;
-    }
-    if (!MDLFileRegisterObject(mdldata, light, index, MDLKIND_LIGHT, status))
-      return 0;
-  }
-  return 1;
+  return MDLReadNodeSection(in, mdldata, mdldata->lights, 4 + MDLOBJ_RECORD_SIZE + MDLLIGHT_FIXED_SIZE, MDLKIND_LIGHT,
+                            "Light", "Error reading light section.\n", status,
+                            [&](MDLLIGHTSECTION* l) { return ReadRecord(in, l, mdldata->version, status) ? 1 : -1; });
 }
 
 int MDLFileWriteLights(const MDLDATA* mdldata, CMsgBuffer& out) {

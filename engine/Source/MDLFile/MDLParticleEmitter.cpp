@@ -135,25 +135,9 @@ uint32_t MDLFileParticleEmitterSize(const MDLPARTICLEEMITTER& e) {
 
 int MDLFileReadParticleEmitters(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* status) {
   YPARAMCHECK(status, "status != 0");
-  uint32_t count = 0;
-  if (!MDLGet(in, count)) {
-    MDLReportOverrun(status, "ParticleEmitter Section");
-    return 0;
-  }
-  mdldata->particleEmitters.SetCount(0);
-  mdldata->particleEmitters.Reserve(MDLReserveCap(count, in.Bytes(), MDLOBJ_RECORD_SIZE + MDLPE_FIXED_SIZE), 0);
-  while (in.Bytes()) {
-    uint32_t            index   = mdldata->particleEmitters.Count();
-    MDLPARTICLEEMITTER* emitter = mdldata->particleEmitters.New();
-    int                 result  = ReadRecord(in, emitter, status);
-    if (result < 0)
-      status->Append(2, "Error reading particle emitter.\n");
-    else if (!result)
-      MDLReportOverrun(status, "ParticleEmitter Section");
-    if (result <= 0 || !MDLFileRegisterObject(mdldata, emitter, index, MDLKIND_PARTICLEEMITTER, status))
-      return 0;
-  }
-  return 1;
+  return MDLReadNodeSection(in, mdldata, mdldata->particleEmitters, MDLOBJ_RECORD_SIZE + MDLPE_FIXED_SIZE,
+                            MDLKIND_PARTICLEEMITTER, "ParticleEmitter Section", "Error reading particle emitter.\n",
+                            status, [&](MDLPARTICLEEMITTER* e) { return ReadRecord(in, e, status); });
 }
 
 int MDLFileWriteParticleEmitters(const MDLDATA* mdldata, CMsgBuffer& out) {

@@ -18,8 +18,7 @@ using NQuillan::C3Vector;
 
 namespace {
 
-constexpr uint32_t BLOCK_BEFORE_SPLINE = 783;   // type through follow parameters
-constexpr uint32_t RECORD_MINIMUM      = 8 + MDLPE2_BLOCK_SIZE;
+constexpr uint32_t RECORD_MINIMUM = 8 + MDLPE2_BLOCK_SIZE;
 
 // ---- node flags ------------------------------------------------------------------------------
 struct FLAGWORD {
@@ -517,25 +516,9 @@ uint64_t MDLFileParticleEmitter2Size(const MDLPARTICLEEMITTER2& e) {
 
 int MDLFileReadParticleEmitters2(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* status) {
   YPARAMCHECK(status, "status != 0");
-  uint32_t count = 0;
-  if (!MDLGet(in, count)) {
-    MDLReportOverrun(status, "ParticleEmitter2 Section");
-    return 0;
-  }
-  mdldata->particleEmitters2.SetCount(0);
-  mdldata->particleEmitters2.Reserve(MDLReserveCap(count, in.Bytes(), MDLOBJ_RECORD_SIZE + RECORD_MINIMUM), 0);
-  while (in.Bytes()) {
-    uint32_t             index   = mdldata->particleEmitters2.Count();
-    MDLPARTICLEEMITTER2* emitter = mdldata->particleEmitters2.New();
-    int                  result  = ReadRecord(in, emitter, status);
-    if (result < 0)
-      status->Append(2, "Error reading ParticleEmitter2.\n");
-    else if (!result)
-      MDLReportOverrun(status, "ParticleEmitter2 Section");
-    if (result <= 0 || !MDLFileRegisterObject(mdldata, emitter, index, MDLKIND_PARTICLEEMITTER2, status))
-      return 0;
-  }
-  return 1;
+  return MDLReadNodeSection(in, mdldata, mdldata->particleEmitters2, MDLOBJ_RECORD_SIZE + RECORD_MINIMUM,
+                            MDLKIND_PARTICLEEMITTER2, "ParticleEmitter2 Section", "Error reading ParticleEmitter2.\n",
+                            status, [&](MDLPARTICLEEMITTER2* e) { return ReadRecord(in, e, status); });
 }
 
 int MDLFileWriteParticleEmitters2(const MDLDATA* mdldata, CMsgBuffer& out) {

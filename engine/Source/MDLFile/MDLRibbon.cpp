@@ -132,25 +132,9 @@ uint32_t MDLFileRibbonEmitterSize(const MDLRIBBONEMITTER& r) {
 
 int MDLFileReadRibbonEmitters(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* status) {
   YPARAMCHECK(status, "status != 0");
-  uint32_t count = 0;
-  if (!MDLGet(in, count)) {
-    MDLReportOverrun(status, "RibbonEmitter Section");
-    return 0;
-  }
-  mdldata->ribbonEmitters.SetCount(0);
-  mdldata->ribbonEmitters.Reserve(MDLReserveCap(count, in.Bytes(), 4 + MDLOBJ_RECORD_SIZE + MDLRIBBON_FIXED_SIZE), 0);
-  while (in.Bytes()) {
-    uint32_t          index  = mdldata->ribbonEmitters.Count();
-    MDLRIBBONEMITTER* ribbon = mdldata->ribbonEmitters.New();
-    int               result = ReadRecord(in, ribbon, status);
-    if (result < 0)
-      status->Append(2, "Error reading RibbonEmitter.\n");
-    else if (!result)
-      MDLReportOverrun(status, "RibbonEmitter Section");
-    if (result <= 0 || !MDLFileRegisterObject(mdldata, ribbon, index, MDLKIND_RIBBONEMITTER, status))
-      return 0;
-  }
-  return 1;
+  return MDLReadNodeSection(in, mdldata, mdldata->ribbonEmitters, 4 + MDLOBJ_RECORD_SIZE + MDLRIBBON_FIXED_SIZE,
+                            MDLKIND_RIBBONEMITTER, "RibbonEmitter Section", "Error reading RibbonEmitter.\n", status,
+                            [&](MDLRIBBONEMITTER* r) { return ReadRecord(in, r, status); });
 }
 
 int MDLFileWriteRibbonEmitters(const MDLDATA* mdldata, CMsgBuffer& out) {

@@ -19,7 +19,7 @@
 #include <cstdint>
 
 class CCamera;
-class CGxLight;
+struct CGxLight;
 class CStatus;
 class CTexture;
 class CModelShared;
@@ -27,7 +27,6 @@ class CModelMaterial;
 class CModelMaterialShared;
 struct CModelTexture;
 class CCollisionData;
-class CStatus;
 struct MDLDATA;
 
 // ---- handles ---------------------------------------------------------------------------------

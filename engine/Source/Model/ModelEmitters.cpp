@@ -10,6 +10,7 @@
 #include "MDLFile/MDLRibbon.h"
 #include "MDLFile/MDLTexture.h"
 #include "Quillan/CMath.h"
+#include "Services/EmitterAnim.h"
 #include "Services/GfxSingletonManager.h"
 #include "Services/ParticleSystem2.h"
 #include "Services/RibbonEmitter.h"
@@ -541,28 +542,21 @@ int BuildRibbon(const RIBBONVALUES& v, bool rounded, uint32_t index, CModelCompl
                      v.emissionRate, (double)v.lifeSpan);
     return 1;
   }
-  CRibbonEmitter* ribbon = CRibbonManager::CreateEmitter();
-  instance->m_ribbons[index]  = ribbon;
   TYGrowableArray<CRibbonMat> mats;
   TYGrowableArray<HTEXTURE>   textures;
   TYGrowableArray<int32_t>    replaces;
   ModelRibbonMaterials(instance->m_materials[v.materialId], instance->m_textures.Data(), instance->m_textures.Count(),
                        &mats, &textures, &replaces);
-  ribbon->Initialize((float)v.emissionRate, v.lifeSpan, RibbonColor(v, rounded), textures, mats, replaces,
-                     NQuillan::CRect(0.0f, 0.0f, 1.0f, 1.0f), v.rows, v.columns);
-  // Values the ribbon's own checks refuse keep its defaults.
-  if (v.heightAbove >= 0.0f)
-    ribbon->SetAbove(v.heightAbove);
-  if (v.heightBelow >= 0.0f)
-    ribbon->SetBelow(v.heightBelow);
-  // The ribbon's own test, in its own 32-bit arithmetic.
-  if (v.textureSlot < ribbon->GetRows() * ribbon->GetCols())
-    ribbon->SetTexSlot(v.textureSlot);
-  else if (v.textureSlot && status)
+  CRibbonEmitterRecord record;
+  record.edgesPerSec = (float)v.emissionRate, record.lifeSpan = v.lifeSpan, record.color = RibbonColor(v, rounded);
+  record.above = v.heightAbove, record.below = v.heightBelow, record.texSlot = v.textureSlot;
+  record.rows = v.rows, record.cols = v.columns, record.gravity = v.gravity;
+  CRibbonEmitter* ribbon     = RibbonEmitterFromRecord(record, textures, mats, replaces);
+  instance->m_ribbons[index] = ribbon;
+  // A slot outside the cells kept the first one.
+  if (ribbon->GetTexSlot() != v.textureSlot && status)
     status->Append(1, "Ribbon emitter %u: texture slot %u is not in its %u x %u cells\n", index, v.textureSlot,
                    v.rows, v.columns);
-  ribbon->SetVisible(0);
-  ribbon->SetGravity(v.gravity);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Anim/AnimData.h"
 #include "Base/Activity.h"
+#include "Services/EmitterAnim.h"
 #include "Services/MatrixStack.h"
 #include "Services/ParticleSystem2.h"
 #include "Services/RibbonEmitter.h"
@@ -18,7 +19,6 @@ using NQuillan::C3Vector;
 namespace {
 
 constexpr float SCALE_EPSILON = 9.536743e-07f;   // 2^-20
-constexpr float HALF_PI       = 1.5707964f;
 
 void Fatal(const char* text) {
   YErrSetFatalLocation(__FILE__, __LINE__);
@@ -212,10 +212,7 @@ void StillEmitters(CModelComplex* complex, CModelShared* shared, const C3Vector*
     uint32_t  object = i < shared->m_emitterPivots.Count() ? shared->m_emitterPivots[i] : ~0u;
     if (object < shared->m_pivots.Count())
       m.Translate(shared->m_pivots[object]);
-    m.Rotate(HALF_PI, C3Vector(0.0f, 0.0f, 1.0f), true);
-    emitter->SetVisible(1);
-    emitter->SetEmitting(1);
-    emitter->Update(dt, m, ref);
+    ModelUpdateParticleEmitter(emitter, dt, m, ref);
   }
   for (uint32_t i = 0; i < complex->m_ribbons.Count(); ++i)
     if (CRibbonEmitter* ribbon = complex->m_ribbons[i]) {

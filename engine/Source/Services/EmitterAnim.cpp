@@ -87,6 +87,7 @@ void AnimUpdateParticleEmitter(CParticleEmitter2* e, const CParticleEmitterTrack
 
 void ModelUpdateParticleEmitter(CParticleEmitter2* e, float dt, const C34Matrix& node, const C3Vector& reference) {
   e->SetVisible(1);
+  e->SetEmitting(1);
   e->Update(dt, EmitterFrame(node), reference);
 }
 
@@ -98,12 +99,23 @@ CRibbonEmitter* RibbonEmitterCreate(const CRibbonEmitterRecord& r, const TYGrowa
     StatusOr(status)->Append(kWarning, "Ribbon emitter with %s not created\n", fault);
     return nullptr;
   }
+  return RibbonEmitterFromRecord(r, textures, materials, replaces);
+}
+
+CRibbonEmitter* RibbonEmitterFromRecord(const CRibbonEmitterRecord& r, const TYGrowableArray<HTEXTURE>& textures,
+                                        const TYGrowableArray<CRibbonMat>& materials,
+                                        const TYGrowableArray<int32_t>& replaces) {
   CRibbonEmitter* ribbon = CRibbonManager::CreateEmitter();
   ribbon->Initialize(r.edgesPerSec, r.lifeSpan, r.color, textures, materials, replaces,
                      NQuillan::CRect(0.0f, 0.0f, 1.0f, 1.0f), r.rows, r.cols);
-  ribbon->SetAbove(r.above);
-  ribbon->SetBelow(r.below);
-  ribbon->SetTexSlot(r.texSlot);
+  // Values the ribbon's own checks refuse keep its defaults.
+  if (r.above >= 0.0f)
+    ribbon->SetAbove(r.above);
+  if (r.below >= 0.0f)
+    ribbon->SetBelow(r.below);
+  // The ribbon's own test, in its own 32-bit arithmetic.
+  if (r.texSlot < ribbon->GetRows() * ribbon->GetCols())
+    ribbon->SetTexSlot(r.texSlot);
   ribbon->SetVisible(0);
   ribbon->SetGravity(r.gravity);
   return ribbon;

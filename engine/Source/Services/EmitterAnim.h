@@ -51,7 +51,7 @@ struct CParticleEmitterTracks {
 // its z axis. A Squirt record is never visible and bursts when its rate rises from 0.
 void AnimUpdateParticleEmitter (CParticleEmitter2* emitter, const CParticleEmitterTracks& tracks, int squirt,
                                 float dt, const NQuillan::C34Matrix& node, const NQuillan::C3Vector& reference);
-// A model without animation data: visible, and the same update.
+// A model without animation data: visible and emitting, and the same update.
 void ModelUpdateParticleEmitter(CParticleEmitter2* emitter, float dt, const NQuillan::C34Matrix& node,
                                 const NQuillan::C3Vector& reference);
 
@@ -97,6 +97,12 @@ struct CRibbonEmitterRecord {
 CRibbonEmitter* RibbonEmitterCreate(const CRibbonEmitterRecord& record, const TYGrowableArray<HTEXTURE>& textures,
                                     const TYGrowableArray<CRibbonMat>& materials,
                                     const TYGrowableArray<int32_t>& replaces, CStatus* status);
+// The set-up itself, for a record whose rate (at least 1), life span (above 0) and layer counts
+// the ribbon takes: a negative height or a slot outside the cells keeps the ribbon's default.
+// Invisible until its first visible frame; the caller owns one reference.
+CRibbonEmitter* RibbonEmitterFromRecord(const CRibbonEmitterRecord& record, const TYGrowableArray<HTEXTURE>& textures,
+                                        const TYGrowableArray<CRibbonMat>& materials,
+                                        const TYGrowableArray<int32_t>& replaces);
 // An animated model's ribbon: its tracks (a record without KVIS is visible), then the transform
 // sample and the update. A negative height or a slot outside the cells is skipped and reported
 // once per ribbon; colours are held to 0 .. 1.

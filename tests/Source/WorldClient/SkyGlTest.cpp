@@ -2,7 +2,7 @@
 // The sky's clears on the OpenGL device under a private X server (tools/with-display), read back
 // from the frame: a hidden sky clears to exact black, and under water the screen clears to the
 // light's fog colour at that time.
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -18,7 +18,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -27,28 +26,15 @@ using NQuillan::CiRect;
 
 namespace {
 
-constexpr uint32_t W = 640, H = 480;
-
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
-
-class SkyGlTest : public testing::Test {
+class SkyGlTest : public GxGlDeviceTest {
 protected:
   void SetUp() override {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_device) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxGlDeviceTest::SetUp();
+    if (!HasDevice())
+      return;
     std::filesystem::create_directories(m_dir.File("World"));
     ASSERT_TRUE(LitWriteFile(m_dir.File("World/lights.lit"), LitWrite(LitFixture())));
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
+    UseDataDir();
     ConsoleCommandInitialize();
     g_worldScene.cameraLiquid = WORLD_LIQUID_NONE;
     *DayNightGetInfo()        = DayNightInfo{};
@@ -56,15 +42,13 @@ protected:
     GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   }
   void TearDown() override {
-    if (!m_device)
-      return;
-    DayNightShutdown();
-    CVarDestroy();
-    ConsoleCommandDestroy();
-    g_worldScene.cameraLiquid = WORLD_LIQUID_NONE;
-    GxDevDestroy(m_device);
-    YFileSetBasePath("");
-    YFileRescanBaseDir();
+    if (HasDevice()) {
+      DayNightShutdown();
+      CVarDestroy();
+      ConsoleCommandDestroy();
+      g_worldScene.cameraLiquid = WORLD_LIQUID_NONE;
+    }
+    GxGlDeviceTest::TearDown();
   }
   // The sky drawn at time t; the pixels at a few points at least 4 px from every edge.
   std::vector<CImVector> Draw(float t) {
@@ -93,9 +77,6 @@ protected:
       EXPECT_EQ(s.b, c.b) << what;
     }
   }
-
-  TempDir    m_dir;
-  CGxDevice* m_device = nullptr;
 };
 
 }  // namespace

@@ -4,14 +4,11 @@
 // the root's screen projection puts it.
 #include "FrameTestSupport.h"
 
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 
 #include "Frame/CRenderBatch.h"
 #include "Frame/CSimpleRegion.h"
 #include "gx/GxApi.h"
-
-#include <cstdlib>
-#include <cstring>
 
 using NQuillan::C2Vector;
 using NQuillan::C3Vector;
@@ -21,11 +18,6 @@ using NQuillan::CiRect;
 namespace {
 
 constexpr uint32_t W = 640, H = 480;   // 0.8 x 0.6 interface units: 800 pixels a unit
-
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
 
 // Draws an opaque green rectangle from (0.2, 0.15) to (0.6, 0.45) in interface units.
 void DrawRectangle(void*) {
@@ -58,14 +50,9 @@ protected:
   void SetUp() override {
     FrameFixture::SetUp();
     m_testDevice = GxDevTestInstall(nullptr);
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_gl = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_gl) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxTestCreateGlDevice(&m_gl, W, H);
+    if (!m_gl)
+      return;
   }
   void TearDown() override {
     if (m_gl)

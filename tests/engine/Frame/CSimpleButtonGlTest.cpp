@@ -3,16 +3,13 @@
 // texture shows, read back from the frame, and its pushed texture while the mouse holds it.
 #include "FrameTestSupport.h"
 
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 
 #include "Frame/CSimpleButton.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/Texture.h"
 #include "gx/GxApi.h"
 #include "tools/texwrite/TexWrite.h"
-
-#include <cstdlib>
-#include <cstring>
 
 using NQuillan::CImVector;
 using NQuillan::CiRect;
@@ -21,24 +18,14 @@ namespace {
 
 constexpr uint32_t W = 640, H = 480;
 
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
-
 class CSimpleButtonGlTest : public FrameFixture {
 protected:
   void SetUp() override {
     FrameFixture::SetUp();
     m_testDevice = GxDevTestInstall(nullptr);
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_gl = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_gl) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxTestCreateGlDevice(&m_gl, W, H);
+    if (!m_gl)
+      return;
     std::filesystem::create_directories(m_dir.File("Interface/Test"));
     // Pixels are B, G, R, A: opaque red and opaque blue, 8 x 8.
     tex_test::WriteFile(m_dir.File("Interface/Test/Red.tga"),

@@ -10,6 +10,7 @@
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/FrameXML_Factory.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "tests/engine/Event/EvtNoWindowInput.h"
 
 #include "Base/Status.h"
 #include "TestSupport.h"
@@ -38,20 +39,10 @@ inline CSimpleMouseEvent MouseAt(float x, float y, uint32_t button = 0, uint32_t
   return event;
 }
 
-// Window input without a window: the cursor rests at the bottom-left corner of an 800 x 600 client.
-inline int  NoInput(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t*) { return 0; }
-inline void CursorAt(int32_t* x, int32_t* y) { *x = 0, *y = 599; }
-inline void NoCursorMove(int32_t, int32_t) {}
-inline void ClientRect(EVTCLIENTRECT* rect) { *rect = {0, 0, 800, 600}; }
-inline void NoRelative(int) {}
-inline int  NoNumLock() { return 0; }
-inline uint32_t CodePage() { return 1252; }
-inline const EVTINPUTSOURCE FRAME_TEST_INPUT = {NoInput, CursorAt, NoCursorMove, ClientRect, NoRelative, NoNumLock, CodePage};
-
 class FrameFixture : public testing::Test {
 protected:
   void SetUp() override {
-    EvtSetInputSource(&FRAME_TEST_INPUT);
+    EvtSetInputSource(&EvtNoWindow::SOURCE);
     WriteTestFile(m_dir.File("Interface/FrameXML/compat.lua"), "");
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();

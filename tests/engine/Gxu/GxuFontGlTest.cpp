@@ -2,11 +2,10 @@
 // Text on the OpenGL device under a private X server (tools/with-display): a string drawn with
 // GxuFontDrawText lands, read back from the frame, only inside the block its layout gives.
 #include "GxuFontFixture.h"
+#include "engine/gx/GxGlTestSupport.h"
 
 #include "gx/CGxDeviceOpenGL/CGxDeviceOpenGl.h"
 
-#include <cstdlib>
-#include <cstring>
 
 using NQuillan::C3Vector;
 using NQuillan::CImVector;
@@ -14,40 +13,22 @@ using NQuillan::CiRect;
 
 namespace {
 
-constexpr uint32_t W = 640, H = 480;
-
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
-
-class GxuFontGlTest : public testing::Test {
+class GxuFontGlTest : public GxGlDeviceTest {
 protected:
   void SetUp() override {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_device) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxGlDeviceTest::SetUp();
+    if (!HasDevice())
+      return;
     std::filesystem::create_directories(m_dir.File("Fonts"));
     std::filesystem::copy_file(std::string(DEJAVU_DIR) + "DejaVuSans.ttf", m_dir.File("Fonts/DejaVuSans.ttf"));
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
+    UseDataDir();
     GxuFontInitialize();
   }
   void TearDown() override {
-    if (!m_device)
-      return;
-    GxuFontShutdown();
-    GxDevDestroy(m_device);
-    YFileRescanBaseDir();
+    if (HasDevice())
+      GxuFontShutdown();
+    GxGlDeviceTest::TearDown();
   }
-
-  TempDir    m_dir;
-  CGxDevice* m_device = nullptr;
 };
 
 }  // namespace

@@ -277,6 +277,52 @@ TEST_F(ModelEmitters, RibbonsFromBothFormsMatch) {
   EXPECT_EQ(m_parsedShared.m_ribbonPivots[0], m_data.ribbonEmitters[0].objectId);
 }
 
+TEST_F(ModelEmitters, RibbonValuesTheRibbonRefusesKeepItsDefaults) {
+  struct ROW {
+    const char*                              what;
+    std::function<void(MDLRIBBONEMITTER&)> change;
+    bool                                     made;
+    float                                    above, below;
+    uint32_t                                 slot;
+    const char*                              warning;   // of ribbon 0 (the second has no edges); null: none
+  } rows[] = {
+      {"in range", [](MDLRIBBONEMITTER& r) { r.heightAbove = 1.0f, r.heightBelow = 2.0f, r.textureSlot = 7; }, true,
+       1.0f, 2.0f, 7, nullptr},
+      {"negative heights", [](MDLRIBBONEMITTER& r) { r.heightAbove = -1.0f, r.heightBelow = -2.0f; }, true, 10.0f,
+       10.0f, 0, nullptr},
+      {"slot outside the cells", [](MDLRIBBONEMITTER& r) { r.heightAbove = r.heightBelow = 0.0f, r.textureSlot = 8; },
+       true, 0.0f, 0.0f, 0, "Ribbon emitter 0: texture slot 8 is not in its 2 x 4 cells"},
+      {"no edges", [](MDLRIBBONEMITTER& r) { r.emissionRate = 0; }, false, 0.0f, 0.0f, 0, "Ribbon emitter 0 with 0 edges"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    MDLDATA data;
+    ASSERT_TRUE(MDLGenBuild("effects", &data));
+    data.ribbonEmitters[0].textureSlot = 0;
+    row.change(data.ribbonEmitters[0]);
+    Release();
+    m_file = MDLTestBinary(data);
+    AddMaterials(m_loaded);
+    AddMaterials(m_parsed);
+    CStatus loaded, parsed;
+    ASSERT_TRUE(ModelLoadRibbonEmitters(m_file.data() + 4, (uint32_t)m_file.size() - 4, m_loaded, &m_loadedShared,
+                                        &loaded));
+    ASSERT_TRUE(ModelCreateRibbonEmitters(&data, m_parsed, &m_parsedShared, &parsed));
+    for (const CStatus* status : {&loaded, &parsed})
+      EXPECT_EQ(Count(*status, row.warning ? row.warning : "Ribbon emitter 0"), row.warning ? 1u : 0u)
+          << StatusText(*status);
+    for (const CRibbonEmitter* r : {m_loaded->m_ribbons[0], m_parsed->m_ribbons[0]}) {
+      ASSERT_EQ(r != nullptr, row.made);
+      if (!r)
+        continue;
+      EXPECT_EQ(r->m_above, row.above);
+      EXPECT_EQ(r->m_below, row.below);
+      EXPECT_EQ(r->GetTexSlot(), row.slot);
+      EXPECT_FALSE(r->IsVisible());
+    }
+  }
+}
+
 TEST_F(ModelEmitters, RibbonMaterialsComplementTheLayerFlags) {
   AddMaterials(m_loaded);
   TYGrowableArray<CRibbonMat> mats;

@@ -107,6 +107,7 @@ TEST_F(EmitterAnimTest, TheEmitterFrameIsTheNodeTurnedAQuarterAboutZ) {
   node.d0 = 4.0f;
   ModelUpdateParticleEmitter(e.get(), 0.1f, node, C3Vector(1.0f, 2.0f, 3.0f));
   EXPECT_TRUE(e->IsVisible()) << "a model without animation shows its emitters";
+  EXPECT_TRUE(e->IsEmitting());
   const C34Matrix& w = e->m_worldTransform;
   EXPECT_NEAR(w.a0, 0.0f, 1e-6f);
   EXPECT_NEAR(w.a1, 1.0f, 1e-6f) << "x turns to y";

@@ -4,7 +4,7 @@
 // alpha, depth and culling states, textures in every format and their upload rules, shaders,
 // render targets and format changes; and, without OpenGL, the pixel-format rules, colour swap
 // and skinning.
-#include "GxTestSupport.h"
+#include "GxGlTestSupport.h"
 
 #include "YFile2.h"
 #include "YLog.h"
@@ -31,11 +31,6 @@ namespace {
 
 constexpr uint32_t W = 640, H = 480;
 constexpr uint32_t RED = 0xFFFF0000u, GREEN = 0xFF00FF00u, BLUE = 0xFF0000FFu, BLACK = 0xFF000000u;
-
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
 
 // Clip space from pixels (y up) of a target of the given size; z passes unchanged.
 C44Matrix PixelOrtho(float width, float height) {
@@ -97,14 +92,11 @@ int ChannelDiff(CImVector a, CImVector b) {
 class OpenGlTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = static_cast<CGxDeviceOpenGl*>(GxDevCreate(GxApi_OpenGl, nullptr, &format));
-    GxTestPinLoadedLibraries();
-    if (!m_device) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    CGxDevice* device = nullptr;
+    GxTestCreateGlDevice(&device, W, H);
+    m_device = static_cast<CGxDeviceOpenGl*>(device);
+    if (!m_device)
+      return;
     Flat(W, H);
   }
   void TearDown() override {
@@ -680,7 +672,7 @@ TEST(OpenGl, FailedCreateLeavesNoDeviceAndAWindowedCreateFollows) {
   CGxFormat windowed(1, 320, 240, GxCF_Rgb565, GxCF_Ds160, 60, 0, 1, 0);
   CGxDevice* device = GxDevCreate(GxApi_OpenGl, nullptr, &windowed);
   GxTestPinLoadedLibraries();
-  if (!device && !InCi())
+  if (!device && !GxTestInCi())
     GTEST_SKIP() << "no OpenGL display";
   ASSERT_NE(device, nullptr) << "a 16-bit windowed format takes what the display gives";
   EXPECT_EQ(g_theGxDevicePtr, device);
@@ -769,7 +761,7 @@ TEST(OpenGl, FullScreenFocusLossAndReturn) {
   GxLogDir log;
   CGxMonitorMode desktop{};
   if (!GxDevDesktopMode(&desktop)) {
-    if (InCi())
+    if (GxTestInCi())
       FAIL() << "no display in CI";
     GTEST_SKIP() << "no display";
   }
