@@ -16,6 +16,7 @@
 #include <new>
 
 ClntObjMgr* s_curMgr;
+uint64_t    s_objTableGeneration = 1;
 
 namespace {
 
@@ -134,6 +135,7 @@ void CObjMgrHash::Insert(C_OBJECTHASH* entry, uint64_t guid) {
   New((uint32_t)guid, CHashKeyGUID(guid));
   m_pending = nullptr;
   ++m_count;
+  ++s_objTableGeneration;
 }
 
 void CObjMgrHash::Remove(C_OBJECTHASH* entry) {
@@ -141,6 +143,7 @@ void CObjMgrHash::Remove(C_OBJECTHASH* entry) {
     return;
   Unlink(entry);
   --m_count;
+  ++s_objTableGeneration;
 }
 
 C_OBJECTHASH* CObjMgrHash::AllocNode(TYExplicitList<C_OBJECTHASH>* slotlist, uint32_t, uint32_t) {
@@ -219,6 +222,7 @@ void ClntObjMgrDestroy(ClntObjMgr* mgr) {
   mgr->m_keptOrder.UnlinkAll();
   mgr->m_free.UnlinkAll();
   mgr->m_active.Destroy();
+  ++s_objTableGeneration;
   mgr->m_kept.Destroy();
   delete mgr;
 }
@@ -304,7 +308,9 @@ C_OBJECTHASH* ClntObjMgrReactivate(uint64_t guid) {
   mgr->m_active.Insert(entry, guid);
   if (!entry->m_listLink.IsLinked()) {
     AddVisible(mgr, entry);
+    ++mgr->m_enableChanges, ++s_objTableGeneration;
     entry->m_object->Reenable();
+    --mgr->m_enableChanges, ++s_objTableGeneration;
     mgr->m_reactivated.Link(entry);
   }
   return entry;
@@ -327,7 +333,9 @@ void ClntObjMgrForgetObject(int disable, uint64_t guid) {
     return;
   AssertNotInHandlers(mgr);
   KindMessage(s_forgetTexts, entry);
+  ++mgr->m_enableChanges, ++s_objTableGeneration;
   entry->m_object->Disable(disable);
+  --mgr->m_enableChanges, ++s_objTableGeneration;
   ObjMgrFreeEntryHandlers(entry);
   mgr->m_active.Remove(entry);
   RemoveVisible(mgr, entry);
@@ -371,6 +379,7 @@ void ObjMgrDestroyEntryObject(C_OBJECTHASH* entry) {
     return;
   ObjMgrDestructObject(entry->m_typeId, entry->m_object);
   ObjectAllocFree(entry->m_objHandle);
+  ++s_objTableGeneration;
   entry->m_object   = nullptr;
   entry->m_fields   = nullptr;
   entry->m_objHandle = 0;

@@ -111,6 +111,8 @@ struct ClntObjMgr {
   int32_t           m_callingMirrorHandlers = 0;
   OBJREQUESTLIST    m_requests;
   int32_t           m_lookupsAllowed   = 1;
+  // Objects in a Disable or Reenable call: only then can an active entry hold a disabled object.
+  int32_t           m_enableChanges    = 0;
   uint64_t          m_currentBlockGUID = 0;
   uint64_t          m_activePlayer     = 0;
   uint32_t          m_mode             = 0;
@@ -127,6 +129,10 @@ struct ClntObjMgr {
 };
 
 extern ClntObjMgr* s_curMgr;
+// Changes whenever what a GUID looks up to can change: an entry joins or leaves a table, an entry's
+// object is made or destroyed, or an object is disabled or re-enabled. Walks that keep what they
+// looked up (the bags) keep it only while this stays the same.
+extern uint64_t    s_objTableGeneration;
 
 // ---- the type-wide lists ---------------------------------------------------------------------------
 MIRRORHANDLERLIST&  ObjMgrTypeList        (uint32_t level, uint32_t field);

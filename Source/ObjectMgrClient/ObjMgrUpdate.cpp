@@ -226,6 +226,7 @@ bool FirstCreate(UPDATEPASS& pass, const char** reason) {
     CGPlayer_C::SetRealActivePlayer(guid);
   }
   entry->m_object = ObjMgrConstructObject(typeId, record, pass.time, create);
+  ++s_objTableGeneration;
   SysMessageAdd(s_createTexts[typeId], SYSMSG_INFO, SYSMSG_OBJECTS);
   // A fault in its values leaves the object standing with the fields read so far.
   return valuesOk;

@@ -2,6 +2,19 @@
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/Standins.h"
 
+#include "Os/OsSound.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+std::map<int32_t, std::string>& EntryFiles() {
+  static std::map<int32_t, std::string> s_files;
+  return s_files;
+}
+}  // namespace
+
 void SoundInterfaceInitialize() { StandinsRecord("SoundInterfaceInitialize"); }
 void SoundInterfaceShutdown()   { StandinsRecord("SoundInterfaceShutdown"); }
 void SoundInterfaceEnterWorld() { StandinsRecord("SoundInterfaceEnterWorld"); }
@@ -23,12 +36,25 @@ void SoundInterfaceSetDefaultEnvironment(int indoor) { StandinsRecord("SoundInte
 
 Sound* SoundInterfacePlayFadeInSound(uint32_t soundEntry, int32_t fileIndex, float fadeSeconds, int looping) {
   StandinsRecord("SoundInterfacePlayFadeInSound(%u, %d, %g, %d)", soundEntry, fileIndex, fadeSeconds, looping);
-  return nullptr;
+  auto file = EntryFiles().find((int32_t)soundEntry);
+  if (file == EntryFiles().end() || !Sound::IsInitialized())
+    return nullptr;
+  Sound* sound = Sound::Create(0, file->second.c_str(), 0, looping ? 0 : 1, 0);
+  if (sound) {
+    sound->SetVolume(0.0f);
+    sound->FadeIn(fadeSeconds, 1.0f);
+  }
+  return sound;
+}
+
+void SoundInterfaceStandinSetEntryFile(int32_t id, const char* filename) {
+  if (filename)
+    EntryFiles()[id] = filename;
+  else
+    EntryFiles().erase(id);
 }
 
 void SoundInterfaceAttachSoundToObject(Sound*, CGObject_C*) { StandinsRecord("SoundInterfaceAttachSoundToObject"); }
-
-#include <set>
 
 namespace {
 std::set<int32_t>& Looping() {

@@ -23,8 +23,11 @@ void SoundInterfaceSetDefaultEnvironment(int indoor);
 class Sound;
 class CGObject_C;
 
-// A held sound started with a fade-in; null when the sound layer gives none (the stand-in's).
+// A held sound started with a fade-in; null when the sound layer gives none.
 Sound* SoundInterfacePlayFadeInSound    (uint32_t soundEntry, int32_t fileIndex, float fadeSeconds, int looping);
+// The stand-in's sound entries that play a file through the sound layer while it is up (held
+// sounds start there with their fade-in); every other entry gives no sound. Null forgets it.
+void   SoundInterfaceStandinSetEntryFile(int32_t soundEntryId, const char* filename);
 void   SoundInterfaceAttachSoundToObject(Sound* sound, CGObject_C* object);
 
 // False when the entry does not exist; otherwise true and whether it loops.

@@ -37,50 +37,143 @@ int MatchClass(CGItem_C* item, uintptr_t arg) {
 }
 
 
-// The object of a slot: the manager's table read in place while lookups are allowed, which is
-// every bag walk but a faulty one; the checked lookup reports the rest.
-CGObject_C* ObjectOf(const ClntObjMgr* mgr, uint64_t guid) {
-  if (!mgr || !mgr->m_lookupsAllowed)
-    return ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
-  C_OBJECTHASH* entry = mgr->m_active.Lookup(guid);
-  return entry ? entry->m_object : nullptr;
+// The item of a slot with its field block.
+struct SlotItem {
+  CGItem_C*       item;
+  const uint32_t* fields;
+  uint32_t        typeMask;   // of the kind it was created as
+};
+
+// The item of a slot. While lookups are allowed (every bag walk but a faulty one) the manager's
+// table is read in place: the entry's kind is the one the object was created as (its type field
+// is the wire's), its field block is the object's, and the object's flags are read only while an
+// object is being disabled or re-enabled, the one time an active entry can hold a disabled one.
+// The checked lookup reports the rest.
+inline bool ItemOf(const ClntObjMgr* mgr, uint64_t guid, SlotItem* out) {
+  const C_OBJECTHASH* entry;
+  if (mgr && mgr->m_lookupsAllowed) {
+    entry = mgr->m_active.Lookup(guid);
+    if (!entry || !(entry->m_typeMask & TYPE_ITEM) || !entry->m_object ||
+        (mgr->m_enableChanges && entry->m_object->IsDisabled()))
+      return false;
+  } else {
+    CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
+    entry              = object ? ClntObjMgrFindHashEntry(guid) : nullptr;
+    if (!entry || entry->m_object != object || !(entry->m_typeMask & TYPE_ITEM) || object->IsDisabled())
+      return false;
+  }
+  out->item     = static_cast<CGItem_C*>(entry->m_object);
+  out->fields   = entry->m_fields;
+  out->typeMask = entry->m_typeMask;
+  return true;
 }
+
+// The bag's slot records for this walk, reset when the object table changed since they were
+// filled; null when the walk looks each slot up (a faulty walk, no manager, or an object being
+// disabled or re-enabled, whose flags change within one generation).
+CGBag::SlotRecord* SlotRecords(const CGBag& bag, const ClntObjMgr* mgr) {
+  if (!mgr || !mgr->m_lookupsAllowed || mgr->m_enableChanges || !bag.m_maxSlots)
+    return nullptr;
+  if (!bag.m_cache) {
+    bag.m_cache.reset(new CGBag::SlotRecord[bag.m_maxSlots]());
+    bag.m_cacheMgr = nullptr;
+  }
+  if (bag.m_cacheMgr != mgr || bag.m_cacheGeneration != s_objTableGeneration) {
+    for (uint32_t i = 0; i < bag.m_maxSlots; ++i)
+      bag.m_cache[i].guid = 0;
+    bag.m_cacheMgr        = mgr;
+    bag.m_cacheGeneration = s_objTableGeneration;
+  }
+  return bag.m_cache.get();
+}
+
+// The item of slot i: its record while the records are current, else looked up, and kept when
+// they are. A walk that runs predicates checks at each slot that the table is still the one the
+// records were filled from (a predicate may change it, or disable an object); a count runs none.
+template <bool PREDICATES>
+inline bool SlotItemOf(const CGBag& bag, const ClntObjMgr* mgr, CGBag::SlotRecord* records, uint32_t i,
+                       uint64_t guid, SlotItem* out) {
+  bool current = records && (!PREDICATES || bag.m_cacheGeneration == s_objTableGeneration);
+  if (current && records[i].guid == guid) {
+    const CGBag::SlotRecord& r = records[i];
+    *out = {r.item, r.fields, r.typeMask};
+    return r.item != nullptr;
+  }
+  bool found = ItemOf(mgr, guid, out);
+  if (current)
+    records[i] = found ? CGBag::SlotRecord{guid, out->item, out->fields, out->typeMask}
+                       : CGBag::SlotRecord{guid, nullptr, nullptr, 0};
+  return found;
+}
+
+// One bag's walk: the slots it takes and its records.
+struct BagScan {
+  BagScan(const CGBag& bag, uint32_t rangeFlags, uint32_t depth) {
+    uint32_t ranges = rangeFlags;
+    if (bag.m_inventory && !(ranges & (BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK)))
+      ranges |= BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK;
+    nested    = !(rangeFlags & BAG_SKIP_NESTED) && depth < BAG_MAX_DEPTH;
+    inventory = bag.m_inventory != 0;
+    taken     = inventory ? RangeSlots(ranges) : ~0ull;
+    count     = bag.SlotCount();
+    mgr       = ClntObjMgrGetCurrent();
+    records   = SlotRecords(bag, mgr);
+  }
+  bool Takes(uint32_t i) const { return i < 64 ? (taken >> i & 1) != 0 : !inventory; }
+
+  const ClntObjMgr*  mgr;
+  CGBag::SlotRecord* records;
+  uint64_t           taken;
+  uint32_t           count;
+  bool               nested;
+  bool               inventory;
+};
+
+uint64_t GUIDAt(const uint32_t* slots, uint32_t i) { return (uint64_t)slots[i * 2 + 1] << 32 | slots[i * 2]; }
 
 // The search of one bag: accept(item) ends it with that item. Nested bags are searched from
 // depth 0 only.
 template <class ACCEPT>
 CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32_t* slot, uint32_t rangeFlags,
                uint32_t depth) {
-  uint32_t ranges = rangeFlags;
-  if (bag.m_inventory && !(ranges & (BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK)))
-    ranges |= BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK;
-  bool     nested = !(rangeFlags & BAG_SKIP_NESTED) && depth < BAG_MAX_DEPTH;
-  uint64_t taken  = bag.m_inventory ? RangeSlots(ranges) : ~0ull;
-  uint32_t count  = bag.SlotCount();
-  const ClntObjMgr* mgr = ClntObjMgrGetCurrent();
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i < 64 ? !(taken >> i & 1) : bag.m_inventory)
+  BagScan scan(bag, rangeFlags, depth);
+  for (uint32_t i = 0; i < scan.count; ++i) {
+    uint64_t guid = scan.Takes(i) ? GUIDAt(bag.m_slots, i) : 0;
+    SlotItem found;
+    if (!guid || !SlotItemOf<true>(bag, scan.mgr, scan.records, i, guid, &found))
       continue;
-    uint64_t guid = (uint64_t)bag.m_slots[i * 2 + 1] << 32 | bag.m_slots[i * 2];
-    if (!guid)
-      continue;
-    CGObject_C* object = ObjectOf(mgr, guid);
-    if (!object || object->IsDisabled() || !object->IsA(TYPE_ITEM))
-      continue;
-    CGItem_C* item = static_cast<CGItem_C*>(object);
-    if (accept(item)) {
+    if (accept(found.item)) {
       *bagGUID = bag.m_owner;
       *slot    = i;
-      return item;
+      return found.item;
     }
     // Only containers have bags of their own.
-    if (!nested || !item->IsA(TYPE_CONTAINER))
+    if (!scan.nested || !(found.typeMask & TYPE_CONTAINER))
       continue;
-    if (CGBag* inner = item->GetBag())
+    if (CGBag* inner = found.item->GetBag())
       if (CGItem_C* hit = Walk(*inner, accept, bagGUID, slot, rangeFlags, depth + 1))
         return hit;
   }
   return nullptr;
+}
+
+// The stack counts of one bag's items of the entry (-1: every item), with those of its bags from
+// depth 0: the same slots as the walk.
+uint32_t Count(const CGBag& bag, int32_t entry, uint32_t rangeFlags, uint32_t depth) {
+  BagScan  scan(bag, rangeFlags, depth);
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < scan.count; ++i) {
+    uint64_t guid = scan.Takes(i) ? GUIDAt(bag.m_slots, i) : 0;
+    SlotItem found;
+    if (!guid || !SlotItemOf<false>(bag, scan.mgr, scan.records, i, guid, &found))
+      continue;
+    if (entry == -1 || found.fields[OBJECT_FIELD_ENTRY] == (uint32_t)entry)
+      total += found.fields[ITEM_FIELD_STACK_COUNT];
+    if (scan.nested && (found.typeMask & TYPE_CONTAINER))
+      if (CGBag* inner = found.item->GetBag())
+        total += Count(*inner, entry, rangeFlags, depth + 1);
+  }
+  return total;
 }
 
 }  // namespace
@@ -92,6 +185,8 @@ void CGBag::Init(const uint32_t* slotCount, const uint32_t* slots, uint64_t owne
   m_owner     = owner;
   m_inventory = inventory;
   m_maxSlots  = maxSlots;
+  m_cache.reset();
+  m_cacheMgr  = nullptr;
 }
 
 uint32_t CGBag::SlotCount() const {
@@ -138,18 +233,7 @@ CGItem_C* CGBag::FindItemByClass(uint32_t itemClass, uint32_t subClassMask, uint
   return FindItem(MatchClass, reinterpret_cast<uintptr_t>(&match), bagGUID, slot, rangeFlags);
 }
 
-uint32_t CGBag::CountItems(int32_t entry, uint32_t rangeFlags) {
-  uint32_t total = 0;
-  uint64_t bag   = 0;
-  uint32_t slot  = 0;
-  Walk(*this, [entry, &total](CGItem_C* item) {
-    const uint32_t* fields = item->m_data;
-    if (entry == -1 || fields[OBJECT_FIELD_ENTRY] == (uint32_t)entry)
-      total += fields[ITEM_FIELD_STACK_COUNT];
-    return false;
-  }, &bag, &slot, rangeFlags, 0);
-  return total;
-}
+uint32_t CGBag::CountItems(int32_t entry, uint32_t rangeFlags) { return Count(*this, entry, rangeFlags, 0); }
 
 // ---- inventory results -----------------------------------------------------------------------------
 uint32_t InventoryResultToGameError(uint32_t result) {

@@ -5,8 +5,10 @@
 #include "ObjectMgrClient/UpdateFields.h"
 
 #include <cstdint>
+#include <memory>
 
 class CGItem_C;
+struct ClntObjMgr;
 
 // ---- constants -----------------------------------------------------------------------------------
 // Range flags of a search. In the player's inventory the first four select slot ranges (none of
@@ -59,6 +61,18 @@ public:
   uint64_t              m_owner     = 0;
   uint32_t              m_inventory = 0;
   uint32_t              m_maxSlots  = 0;
+
+  // What each slot's GUID looked up to in the object table, kept by the walks while the table
+  // stays the same (its generation and manager), so that a walk reads one record per slot.
+  struct SlotRecord {
+    uint64_t            guid;             // 0: not looked up
+    CGItem_C*           item;             // null: no item there
+    const uint32_t*     fields;
+    uint32_t            typeMask;
+  };
+  mutable std::unique_ptr<SlotRecord[]> m_cache;
+  mutable const ClntObjMgr* m_cacheMgr        = nullptr;
+  mutable uint64_t      m_cacheGeneration = 0;
 
 private:
   CGItem_C*             Search(BAGITEMPROC func, uintptr_t arg, uint64_t* bagGUID, uint32_t* slot, uint32_t rangeFlags,

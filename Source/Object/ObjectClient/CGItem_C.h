@@ -130,6 +130,19 @@ private:
 bool        ItemMaterialHasFlag(uint32_t material);
 
 // ---- the icon cache --------------------------------------------------------------------------------
+// The last icon found for each display id by its low 8 bits (name null: none), kept by the
+// lookups: a frame asks for the icons it asked for last, and that answer costs no call.
+struct ITEMRECENTICON {
+  uint32_t              displayId;
+  const char*           name;
+};
+constexpr uint32_t ITEM_RECENT_ICONS = 256;
+extern ITEMRECENTICON g_itemRecentIcons[ITEM_RECENT_ICONS];
+
 // The icon texture of a display id; "INV_Misc_QuestionMark" (reported each time) without one.
-const char* ItemGetInventoryIcon(uint32_t displayId);
+const char* ItemLookUpInventoryIcon(uint32_t displayId);
+inline const char* ItemGetInventoryIcon(uint32_t displayId) {
+  const ITEMRECENTICON& recent = g_itemRecentIcons[displayId & (ITEM_RECENT_ICONS - 1)];
+  return recent.name && recent.displayId == displayId ? recent.name : ItemLookUpInventoryIcon(displayId);
+}
 void        ItemIconCacheClear  ();

@@ -39,18 +39,8 @@ CIconCache s_cache;
 
 CIconCache& Cache() { return s_cache; }
 
-// The last node found for each of 256 display ids by their low bits: most lookups of a frame ask
-// for the icons they asked for last, without walking the table.
-constexpr uint32_t ICON_RECENT = 256;
-
-struct RECENTICON {
-  uint32_t    displayId;
-  const char* name;     // null: empty
-};
-RECENTICON s_recent[ICON_RECENT];
-
 const char* Remember(uint32_t displayId, const char* name) {
-  s_recent[displayId & (ICON_RECENT - 1)] = {displayId, name};
+  g_itemRecentIcons[displayId & (ITEM_RECENT_ICONS - 1)] = {displayId, name};
   return name;
 }
 
@@ -67,10 +57,10 @@ const char* Store(uint32_t displayId, const char* name) {
 
 }  // namespace
 
-const char* ItemGetInventoryIcon(uint32_t displayId) {
-  const RECENTICON& recent = s_recent[displayId & (ICON_RECENT - 1)];
-  if (recent.name && recent.displayId == displayId)
-    return recent.name;
+ITEMRECENTICON g_itemRecentIcons[ITEM_RECENT_ICONS];
+
+// A display not among the recent ones: from the cache, else from its record.
+const char* ItemLookUpInventoryIcon(uint32_t displayId) {
   if (INVENTORYART* node = Cache().Find(displayId, HASHKEY_DWORD(displayId)))
     return Remember(displayId, node->m_name);
   const ItemDisplayInfoRec* rec = g_itemDisplayInfoDB.GetRecord((int32_t)displayId);
@@ -88,6 +78,6 @@ const char* ItemGetInventoryIcon(uint32_t displayId) {
 }
 
 void ItemIconCacheClear() {
-  memset(s_recent, 0, sizeof s_recent);
+  memset(g_itemRecentIcons, 0, sizeof g_itemRecentIcons);
   Cache().Clear();
 }

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint64_t PLAYER = 0x07;
 constexpr uint64_t UNIT   = 0xF130000200000009ull;
+constexpr uint64_t POSER  = 0xF13000020000000Aull;   // a unit whose type field from the wire says item
 constexpr uint64_t EQUIP  = 0x4000000000000001ull;   // entry 6, equipment slot 0
 constexpr uint64_t PACKED = 0x4000000000000002ull;   // entry 5 x3, backpack slot 23
 constexpr uint64_t BAG1   = 0x4000000000000003ull;   // bag slot 19: BAG1 holds INNER and BAG2
@@ -17,6 +18,7 @@ constexpr uint64_t INNER  = 0x4000000000000004ull;   // entry 5 x4
 constexpr uint64_t BAG2   = 0x4000000000000005ull;   // inside BAG1: holds DEEP
 constexpr uint64_t DEEP   = 0x4000000000000006ull;   // entry 5 x7, two bags deep
 constexpr uint64_t BANKED = 0x4000000000000007ull;   // entry 5 x100, bank slot 40
+constexpr uint64_t HOLDER = 0x4000000000000008ull;   // holds POSER
 
 Fields Slots(uint32_t countField, uint32_t firstSlot, uint32_t count, const std::vector<uint64_t>& guids) {
   Fields f = {{countField, count}};
@@ -75,6 +77,31 @@ TEST_F(CGBagTest, CountItemsSearchesBagsInTheInventoryUnlessTold) {
   EXPECT_EQ(bag->CountItems(5, BAG_RANGE_BANK | BAG_RANGE_PACK), 103u);
 }
 
+// Walks keep what they looked up between calls: every change of the object table or of a slot
+// shows in the next walk.
+TEST_F(CGBagTest, RepeatedWalksFollowTheObjectTableAndTheSlots) {
+  CGBag* bag = Inventory();
+  auto Values = [](uint64_t guid, const Fields& fields) {
+    ObjUpdateBuilder b;
+    b.Values(guid, fields);
+    EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  };
+  EXPECT_EQ(bag->CountItems(5, 0), 3u + 4u);
+  ClntObjMgrForgetObject(0, INNER);
+  EXPECT_EQ(bag->CountItems(5, 0), 3u) << "out of range";
+  ClntObjMgrReactivate(INNER);
+  EXPECT_EQ(bag->CountItems(5, 0), 3u + 4u) << "back";
+  Values(INNER, {{ITEM_FIELD_STACK_COUNT, 6}});
+  EXPECT_EQ(bag->CountItems(5, 0), 3u + 6u) << "a new stack count";
+  ClntObjMgrDestroyObject(PACKED);
+  EXPECT_EQ(bag->CountItems(5, 0), 6u) << "destroyed";
+  Item(PACKED, 5, 9);
+  EXPECT_EQ(bag->CountItems(5, 0), 9u + 6u) << "made again";
+  Values(PLAYER, Slots(PLAYER_FIELD_NUM_INV_SLOTS, PLAYER_FIELD_INV_SLOT_1 + 23 * 2, 63, {BANKED}));
+  EXPECT_EQ(bag->CountItems(5, 0), 100u + 6u) << "another item in the slot";
+  EXPECT_EQ(bag->FindItemByEntry(5, nullptr, nullptr, BAG_RANGE_PACK), ClntObjMgrGetObjectPtr(BANKED));
+}
+
 TEST_F(CGBagTest, RangesSelectInventorySlots) {
   CGBag* bag = Inventory();
   struct Row {
@@ -129,6 +156,13 @@ TEST_F(CGBagTest, BagsHoldingEachOtherAndUnitsInSlotsAreSafe) {
   EXPECT_EQ(static_cast<CGContainer_C*>(ClntObjMgrGetObjectPtr(BAG2))->GetBag()->CountItems(-1, 0), 1u + 1u + 4u)
       << "from the other bag: one level down, and the unit skipped";
   EXPECT_EQ(bag->FindItemByClass(0, 0), ClntObjMgrGetObjectPtr(BAG1)) << "no record: class 0";
+
+  // The kind of a slot's object is the one it was created as, whatever its type field says.
+  Create(POSER, ID_UNIT, {{OBJECT_FIELD_TYPE, TYPEMASK_ITEM}, {ITEM_FIELD_STACK_COUNT, 50}});
+  CGContainer_C* holder = Bag(HOLDER, 1, {POSER});
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->GetBag()->CountItems(-1, 0), 0u);
+  EXPECT_EQ(holder->GetBag()->FindItemByClass(0, 0), nullptr);
 }
 
 TEST_F(CGBagTest, AContainerBackInRangeBringsItsItemsBack) {

@@ -3,14 +3,22 @@
 #include "Source/DB/DBTestFiles.h"
 
 #include "DB/DBClient/ClientDB.h"
+#include "MDLFile/MDLFileInt.h"
 #include "MDLGen.h"
 #include "Model/ModelSections.h"
 #include "Object/ObjectClient/CGDynamicObject_C.h"
+#include "Os/OsSound.h"
 #include "Services/AsyncFileRead.h"
+#include "SoundLib/OsSndLib.h"
+#include "Standins/SoundInterfaceStandin.h"
+#include "YLog.h"
 #include "gx/Test/CGxDeviceTest.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 
 using namespace objtest;
 
@@ -24,6 +32,33 @@ uint32_t Bits(float f) {
   uint32_t u;
   memcpy(&u, &f, sizeof u);
   return u;
+}
+
+// The sound layer on the library's silent output, mixed only when asked: held sounds get a channel
+// and fade by the test clock.
+int SilentOutput(const char* name, int32_t* value) {
+  if (strcmp(name, "SoundOutputSystem") != 0)
+    return 0;
+  *value = FSOUND_OUTPUT_NOSOUND_NONREALTIME;
+  return 1;
+}
+int NoFloat(const char*, float*) { return 0; }
+int NoString(const char*, const char**) { return 0; }
+
+// One second of a 16-bit mono tone.
+std::string ToneWav() {
+  auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += (char)(v >> (8 * i)); };
+  auto u16 = [](std::string& s, uint32_t v) { s += (char)v; s += (char)(v >> 8); };
+  const uint32_t rate = 22050;
+  std::string    w    = "RIFF";
+  u32(w, 36 + rate * 2);
+  w += "WAVEfmt ";
+  u32(w, 16), u16(w, 1), u16(w, 1), u32(w, rate), u32(w, rate * 2), u16(w, 2), u16(w, 16);
+  w += "data";
+  u32(w, rate * 2);
+  for (uint32_t i = 0; i < rate; ++i)
+    u16(w, (uint16_t)(int16_t)(8000.0 * std::sin(i * 0.1)));
+  return w;
 }
 
 class CGDynamicObject_CTest : public ObjMgrTest {
@@ -74,28 +109,27 @@ protected:
     EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
     return static_cast<CGDynamicObject_C*>(ClntObjMgrGetObjectPtr(DYN));
   }
-  // A loaded model (the description form) of bounding radius 2 with the given sequences of the dynamic-object names.
+  // A loaded model of bounding radius 2 with the given sequences of the dynamic-object names.
   HMODEL Model(const std::vector<const char*>& sequences) {
-    MDLDATA data;
-    EXPECT_TRUE(MDLGenBuild("cube", &data));
-    data.model.bounds.radius = 2.0f;
-    data.sequences.SetCount((uint32_t)sequences.size());
-    for (uint32_t i = 0; i < sequences.size(); ++i) {
-      MDLSEQUENCESSECTION& s = data.sequences.Data()[i];
-      snprintf(s.name, sizeof s.name, "%s", sequences[i]);
-      s.start = i * 2000, s.end = i * 2000 + 1000;
-      s.extent = data.model.bounds;
-    }
-    std::string text = MDLTestTextBody(data);
-    std::string name = "Dyn" + std::to_string(++m_models) + ".mdl";
-    WriteBytes(m_dir.Path("../" + name), text.data(), text.size());
+    MDLGENDESC desc;
+    desc.sequences.assign(sequences.begin(), sequences.end());
+    MDLDATA* data = new MDLDATA;
+    MDLGenDescribed(desc, data);
+    data->model.bounds.radius = 2.0f;
+    for (uint32_t i = 0; i < data->sequences.Count(); ++i)
+      data->sequences.Data()[i].extent = data->model.bounds;
+    CMDLBuffer out;
+    CStatus    status;
+    EXPECT_TRUE(MDLFileWriteBinaryTo(data, out, &status));
+    delete data;
+    std::string name = "Dyn" + std::to_string(++m_models) + ".mdx";
+    WriteBytes(m_dir.Path("../" + name), out.Data(), out.WritePos());
     YFileRescanBaseDir();
     MODELCREATEPARAMS params;
     params.flags         = 0x8000 | OBJECT_MODEL_OPTIONS;   // at once, with the name table
     params.sequenceNames = g_dynamicObjectAnimNames;
     params.numSequences  = 3;
-    CStatus status;
-    HMODEL  model = ModelCreate(name.c_str(), &params, &status);
+    HMODEL model = ModelCreate(name.c_str(), &params, &status);
     EXPECT_NE(model, nullptr);
     return model;
   }
@@ -161,6 +195,65 @@ TEST_F(CGDynamicObject_CTest, TheSpellsAreaKitGivesVisualAndLoopingSound) {
   EXPECT_NE(dyn->m_entity, nullptr);
   ClntObjMgrDestroyObject(DYN);
   EXPECT_EQ(JournalCount("SpellVisualRelease(133)"), 1u);
+}
+
+// "Hold" is played only when the model has no "Stand"; a model with both keeps its first sequence.
+TEST_F(CGDynamicObject_CTest, AModelWithHoldButNoStandPlaysHold) {
+  struct Row {
+    std::vector<const char*> sequences;
+    uint32_t                 flags;
+    uint32_t                 playing;
+  } rows[] = {
+    {{"Decay", "Hold"}, DYNOBJ_HAS_HOLD, 1},
+    {{"Decay", "Hold", "Stand"}, DYNOBJ_HAS_HOLD | DYNOBJ_HAS_STAND, 0},
+    {{"Decay", "Stand"}, DYNOBJ_HAS_STAND, 0},
+  };
+  for (const Row& r : rows) {
+    CGDynamicObject_C* dyn = Dynamic(2.0f, 0);
+    ASSERT_NE(dyn, nullptr);
+    dyn->SetModel(Model(r.sequences));
+    EXPECT_EQ(dyn->UpdateModelReady(), 1);
+    EXPECT_EQ(dyn->m_modelFlags, r.flags) << r.sequences.size();
+    EXPECT_EQ(ModelGetCurrentSequence(dyn->m_model), r.playing) << r.sequences.size();
+    ClntObjMgrDestroyObject(DYN);
+  }
+}
+
+// The area kit's looping sound runs in the sound layer; leaving range fades it out over three
+// seconds, after which the layer frees it.
+TEST_F(CGDynamicObject_CTest, DisablingFadesTheLoopingSoundOutOverThreeSeconds) {
+  SpellTables();
+  std::string base = m_dir.Path("..");
+  mkdir((base + "/Sound").c_str(), 0755);
+  std::ofstream(base + "/Sound/Loop.wav", std::ios::binary) << ToneWav();
+  YFileRescanBaseDir();
+  YLogSetDirectory(base.c_str());
+  ASSERT_EQ(Sound::Initialize(SilentOutput, NoFloat, NoString), 0);
+  SoundInterfaceStandinSetEntryFile((int32_t)SOUND, "Sound\\Loop.wav");
+
+  CGDynamicObject_C* dyn = Dynamic(6.0f, 0, SPELL);
+  ASSERT_NE(dyn, nullptr);
+  Sound* sound = dyn->m_sound;
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(Sound::GetCategoryCount(0), 1);
+  AdvanceMs(2000);   // the fade-in's end
+  Sound::Update();
+  EXPECT_EQ(sound->GetVolumeByte(), 255);
+
+  ClntObjMgrForgetObject(0, DYN);
+  EXPECT_EQ(dyn->m_sound, nullptr);
+  EXPECT_TRUE(sound->IsFadingOut());
+  AdvanceMs(1500);
+  Sound::Update();
+  EXPECT_NEAR(sound->GetVolumeByte(), 128, 2) << "half way";
+  AdvanceMs(1600);
+  Sound::Update();
+  EXPECT_EQ(Sound::GetCategoryCount(0), 0) << "freed at the fade's end";
+
+  ClntObjMgrDestroyObject(DYN);
+  SoundInterfaceStandinSetEntryFile((int32_t)SOUND, nullptr);
+  Sound::Shutdown();
+  YLogSetDirectory("");
 }
 
 TEST_F(CGDynamicObject_CTest, MissingRecordsGiveNoNameWithTheirWarning) {
