@@ -579,6 +579,38 @@ TEST_F(YMemTest, AnEmptiedChainOfRegionsKeepsItsPagesForItsReturn) {
     YMemFree(p, site, 3, 0);
 }
 
+// Threads whose call sites empty and refill chains of regions at once trade the kept regions
+// among them: every block keeps what its thread wrote.
+TEST_F(YMemTest, ThreadsEmptyingChainsTradeKeptRegionsSafely) {
+  SKIP_IN_MALLOC_BUILD();
+  constexpr int    kThreads = 4;
+  std::atomic<int> bad{0};
+  auto worker = [&](int id) {
+    char site[32], other[32];
+    snprintf(site, sizeof site, "RegionTrade%d.cpp", id);
+    snprintf(other, sizeof other, "RegionTradeOther%d.cpp", id);
+    for (int round = 0; round < 12; ++round) {
+      std::vector<uint8_t*> blocks;
+      for (int i = 0; i < 300; ++i) {
+        blocks.push_back(static_cast<uint8_t*>(YMemAlloc(4000, site, 1, 0)));
+        memset(blocks.back(), id * 16 + round, 4000);
+      }
+      for (uint8_t* p : blocks) {
+        if (p[0] != id * 16 + round || p[3999] != id * 16 + round)
+          ++bad;
+        YMemFree(p, site, 2, 0);
+      }
+      YMemFree(YMemAlloc(8, other, 1, 0), other, 2, 0);   // releases the emptied chain
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back(worker, i);
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(bad.load(), 0);
+}
+
 // Five adjacent 64-byte blocks freed one after the other leave the region fragmented (each free
 // meets a free neighbour after the first); a 200-byte request finds no free list of its class,
 // so the region is compacted and the joined run serves it, the rest staying free behind it.
