@@ -499,7 +499,7 @@ TEST_F(YMemTest, AnEmptiedRegionStartsOverAtItsFirstBlock) {
 // look and work like a fresh one, whatever the released one had committed.
 TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
   SKIP_IN_MALLOC_BUILD();
-  constexpr int      kSites = 12;     // more than the allocator keeps of released regions
+  constexpr int      kSites = 70;     // more than the allocator keeps of released regions
   static char        drainNames[kSites][32], bigNames[kSites][32];
   std::vector<void*> drain, big[kSites];
   for (int i = 0; i < kSites; ++i) {     // takes whatever released regions are kept
@@ -542,6 +542,73 @@ TEST_F(YMemTest, ARegionAfterAReleasedOneStartsFresh) {
   }
   for (void* p : drain)
     YMemFree(p, "RegionDrain.cpp", 2, 0);
+}
+
+// A call site whose blocks all go (a model freed) and come back (loaded again) finds its chain
+// of regions, the megabyte ones included, with their pages still mapped and resident.
+TEST_F(YMemTest, AnEmptiedChainOfRegionsKeepsItsPagesForItsReturn) {
+  SKIP_IN_MALLOC_BUILD();
+  const char*        site = "RegionChain.cpp";
+  std::vector<void*> first;
+  for (int i = 0; i < 400; ++i) {
+    first.push_back(YMemAlloc(4000, site, 1, 0));
+    memset(first.back(), 7, 4000);
+  }
+  YMEMHEAPDETAILS2 d;
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(site, 1), &d));
+  ASSERT_GE(d.regions, 5u) << "a chain up to a region of a megabyte";
+  for (void* p : first)
+    YMemFree(p, site, 2, 0);
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(site, 1), &d));   // empties them
+  YMEMFREE(YMEMALLOC(8));                                     // releases them
+  EXPECT_FALSE(FindHeap(YMemGetHeapByCaller(site, 1), &d));
+  const size_t   page = (size_t)sysconf(_SC_PAGESIZE);
+  uintptr_t      last = (uintptr_t)first.back() & ~(uintptr_t)(page - 1);
+  unsigned char  resident = 0;
+  ASSERT_EQ(mincore((void*)last, page, &resident), 0) << "the last block's page is still mapped";
+  EXPECT_TRUE(resident & 1);
+
+  std::vector<void*> again;
+  for (int i = 0; i < 400; ++i) {
+    again.push_back(YMemAlloc(4000, site, 1, 0));
+    memset(again.back(), 9, 4000);
+  }
+  ASSERT_TRUE(FindHeap(YMemGetHeapByCaller(site, 1), &d));
+  EXPECT_EQ(d.blocks, 400u);
+  for (void* p : again)
+    YMemFree(p, site, 3, 0);
+}
+
+// Threads whose call sites empty and refill chains of regions at once trade the kept regions
+// among them: every block keeps what its thread wrote.
+TEST_F(YMemTest, ThreadsEmptyingChainsTradeKeptRegionsSafely) {
+  SKIP_IN_MALLOC_BUILD();
+  constexpr int    kThreads = 4;
+  std::atomic<int> bad{0};
+  auto worker = [&](int id) {
+    char site[32], other[32];
+    snprintf(site, sizeof site, "RegionTrade%d.cpp", id);
+    snprintf(other, sizeof other, "RegionTradeOther%d.cpp", id);
+    for (int round = 0; round < 12; ++round) {
+      std::vector<uint8_t*> blocks;
+      for (int i = 0; i < 300; ++i) {
+        blocks.push_back(static_cast<uint8_t*>(YMemAlloc(4000, site, 1, 0)));
+        memset(blocks.back(), id * 16 + round, 4000);
+      }
+      for (uint8_t* p : blocks) {
+        if (p[0] != id * 16 + round || p[3999] != id * 16 + round)
+          ++bad;
+        YMemFree(p, site, 2, 0);
+      }
+      YMemFree(YMemAlloc(8, other, 1, 0), other, 2, 0);   // releases the emptied chain
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back(worker, i);
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(bad.load(), 0);
 }
 
 // Five adjacent 64-byte blocks freed one after the other leave the region fragmented (each free

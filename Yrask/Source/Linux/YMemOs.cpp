@@ -177,23 +177,47 @@ void LargeCacheFlush() {
 
 namespace {
 
-// Small regions only: the first regions of call sites, which come and go with their blocks.
-constexpr int    REGION_ENTRIES  = 8;
-constexpr size_t REGION_MAXBYTES = 256u << 10;
+// The regions of call sites that come and go with their blocks, up to a few megabytes each:
+// a call site whose blocks all go and come back (a model or animation freed and loaded again)
+// finds its chain of regions with their pages still there. What is kept stays committed, so
+// the committed bytes kept are bounded as the large mappings are; the region released last
+// is kept before older ones.
+constexpr int    REGION_ENTRIES      = 64;
+constexpr size_t REGION_MAXBYTES     = 16u << 20;
+constexpr size_t REGION_MAXCOMMITTED = 32u << 20;
 
 struct CachedRegion {
-  void*  base;
-  size_t reserved;
-  size_t committed;
+  void*    base;
+  size_t   reserved;
+  size_t   committed;
+  uint64_t put;        // order of release
 };
 
 std::atomic_flag s_regionLock = ATOMIC_FLAG_INIT;
 CachedRegion     s_regions[REGION_ENTRIES];
+size_t           s_regionCommitted;
+uint64_t         s_regionPuts;
 
 struct RegionGuard {
   RegionGuard()  { while (s_regionLock.test_and_set(std::memory_order_acquire)) sched_yield(); }
   ~RegionGuard() { s_regionLock.clear(std::memory_order_release); }
 };
+
+// The oldest entry in use, and a free one; null where there is none (lock held).
+CachedRegion* Oldest() {
+  CachedRegion* oldest = nullptr;
+  for (CachedRegion& c : s_regions)
+    if (c.base && (!oldest || c.put < oldest->put))
+      oldest = &c;
+  return oldest;
+}
+
+CachedRegion* FreeEntry() {
+  for (CachedRegion& c : s_regions)
+    if (!c.base)
+      return &c;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -203,7 +227,8 @@ void* RegionCacheTake(size_t reserved, size_t* committed) {
     if (c.base && c.reserved == reserved) {
       void* base = c.base;
       *committed = c.committed;
-      c          = {nullptr, 0, 0};
+      s_regionCommitted -= c.committed;
+      c          = {nullptr, 0, 0, 0};
       return base;
     }
   }
@@ -211,16 +236,27 @@ void* RegionCacheTake(size_t reserved, size_t* committed) {
 }
 
 void RegionCachePut(void* base, size_t reserved, size_t committed) {
-  if (reserved <= REGION_MAXBYTES) {
-    RegionGuard guard;
-    for (CachedRegion& c : s_regions) {
-      if (!c.base) {
-        c = {base, reserved, committed};
-        return;
-      }
-    }
+  if (reserved > REGION_MAXBYTES || committed > REGION_MAXCOMMITTED) {
+    OsRelease(base, reserved);
+    return;
   }
-  OsRelease(base, reserved);
+  CachedRegion evicted[REGION_ENTRIES];
+  int          count = 0;
+  {
+    RegionGuard guard;
+    // Older entries make room in the budget, then an entry (all of them in use: the oldest).
+    CachedRegion* entry = nullptr;
+    while (s_regionCommitted + committed > REGION_MAXCOMMITTED || !(entry = FreeEntry())) {
+      CachedRegion* oldest = Oldest();
+      evicted[count++]     = *oldest;
+      s_regionCommitted   -= oldest->committed;
+      *oldest              = {nullptr, 0, 0, 0};
+    }
+    *entry = {base, reserved, committed, ++s_regionPuts};
+    s_regionCommitted += committed;
+  }
+  for (int i = 0; i < count; ++i)
+    OsRelease(evicted[i].base, evicted[i].reserved);
 }
 
 void RegionCacheFlush() {
@@ -229,8 +265,9 @@ void RegionCacheFlush() {
     RegionGuard guard;
     for (int i = 0; i < REGION_ENTRIES; ++i) {
       taken[i]     = s_regions[i];
-      s_regions[i] = {nullptr, 0, 0};
+      s_regions[i] = {nullptr, 0, 0, 0};
     }
+    s_regionCommitted = 0;
   }
   for (const CachedRegion& c : taken)
     if (c.base)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 
 using NQuillan::C33Matrix;
 using NQuillan::C34Matrix;
@@ -104,6 +105,24 @@ struct CPackedWriter {
     v->tc.x = u, v->tc.y = t;
     ++v;
   }
+  // The four corners of an upright quad in Put's order, as nine 16-byte stores of the 144 bytes.
+  void PutQuad(float x0, float x1, float y0, float y1, float z, float u0, float u1, float t0, float t1) {
+    static_assert(sizeof(CGxVertexPNCT) == 36);
+    uint32_t bits = color.Packed();
+    float    c;
+    std::memcpy(&c, &bits, sizeof c);
+    float* out = reinterpret_cast<float*>(v);
+    _mm_storeu_ps(out + 0, _mm_setr_ps(x0, y0, z, 0.0f));
+    _mm_storeu_ps(out + 4, _mm_setr_ps(0.0f, 1.0f, c, u0));
+    _mm_storeu_ps(out + 8, _mm_setr_ps(t0, x0, y1, z));
+    _mm_storeu_ps(out + 12, _mm_setr_ps(0.0f, 0.0f, 1.0f, c));
+    _mm_storeu_ps(out + 16, _mm_setr_ps(u0, t1, x1, y0));
+    _mm_storeu_ps(out + 20, _mm_setr_ps(z, 0.0f, 0.0f, 1.0f));
+    _mm_storeu_ps(out + 24, _mm_setr_ps(c, u1, t0, x1));
+    _mm_storeu_ps(out + 28, _mm_setr_ps(y1, z, 0.0f, 0.0f));
+    _mm_storeu_ps(out + 32, _mm_setr_ps(1.0f, c, u1, t1));
+    v += 4;
+  }
 };
 
 struct CStridedWriter {
@@ -117,6 +136,12 @@ struct CStridedWriter {
     std::memcpy(t.texCoord, tc, 8);
     t.position += t.positionStride, t.normal += t.normalStride;
     t.color += t.colorStride, t.texCoord += t.texCoordStride;
+  }
+  void PutQuad(float x0, float x1, float y0, float y1, float z, float u0, float u1, float t0, float t1) {
+    Put(x0, y0, z, u0, t0);
+    Put(x0, y1, z, u0, t1);
+    Put(x1, y0, z, u1, t0);
+    Put(x1, y1, z, u1, t1);
   }
 };
 
@@ -252,7 +277,8 @@ struct CParticleLook {
 }  // namespace
 
 // The key at the particle's age, the twinkle and the scales. slot: the particle's pool index.
-static bool LookOf(const CParticleEmitter2& e, const CParticle2& p, uint32_t slot, CParticleLook* look) {
+[[gnu::always_inline]] inline static bool LookOf(const CParticleEmitter2& e, const CParticle2& p, uint32_t slot,
+                                                 CParticleLook* look) {
   float twinkle = 0.0f;
   if (e.m_twinkleOnOff < 1.0f || e.m_twinkleScaleRange != 0.0f) {
     twinkle = ParticleTwinkleTable()[TwinkleIndex(slot, e.m_twinkleRate, p.age)];
@@ -272,7 +298,8 @@ static bool LookOf(const CParticleEmitter2& e, const CParticle2& p, uint32_t slo
 }
 
 template <class W>
-static void WriteQuads(const CParticleEmitter2& e, W& w, const CParticle2& p, uint32_t slot, const CParticleLook& look) {
+[[gnu::always_inline]] inline static void WriteQuads(const CParticleEmitter2& e, W& w, const CParticle2& p,
+                                                     uint32_t slot, const CParticleLook& look) {
   C3Vector c = p.position * s_render.view;
   float    s = look.size;
   w.color    = CImVector(s_render.swapRedBlue ? SwapRedBlue(look.color) : look.color);
@@ -328,9 +355,44 @@ static void WriteQuads(const CParticleEmitter2& e, W& w, const CParticle2& p, ui
   }
 }
 
+// Whether every particle draws as one upright head quad of its key's colour, size and cell:
+// no twinkle, spin, tail or xy quads, unsorted.
+static bool IsPlainFill(const CParticleEmitter2& e) {
+  const uint32_t shapes = PE2_HEAD | PE2_TAIL | PE2_XYQUADS | PE2_SORTED;
+  return (e.m_flags & shapes) == PE2_HEAD && e.m_spin == 0.0f && !(e.m_twinkleOnOff < 1.0f) &&
+         !(e.m_twinkleScaleRange != 0.0f);
+}
+
+// LookOf and WriteQuads for plain fills, with the emitter's settings read once.
+template <class W>
+static uint32_t FillPlain(const CParticleEmitter2& e, W& w, uint32_t limit) {
+  const CParticle2* base       = e.m_particles.Data();
+  const uint32_t*   active     = e.ActiveStack().m_stack.Data();
+  const C44Matrix   view       = s_render.view;
+  const bool        inherit    = (e.m_flags & PE2_INHERITSCALE) != 0;
+  const bool        swap       = s_render.swapRedBlue != 0;
+  const float       modelScale = e.m_modelScale, du = e.m_columnScale, dv = e.m_rowScale;
+  const uint32_t    columnMask = e.m_columns - 1, columnShift = e.m_columnShift;
+  for (uint32_t i = 0; i < limit; ++i) {
+    const CParticle2& p = base[active[i]];
+    uint32_t color, headCell;
+    float    scale;
+    CParticleKey::Evaluate(s_render.keys[p.keyIndex & 1], p.age, &color, &headCell, nullptr, &scale);
+    if (inherit)
+      scale *= modelScale;
+    C3Vector c = p.position * view;
+    w.color    = CImVector(swap ? SwapRedBlue(color) : color);
+    float u0 = (float)(headCell & columnMask) * du, v0 = (float)(headCell >> columnShift) * dv;
+    w.PutQuad(c.x - scale, c.x + scale, c.y + scale, c.y - scale, c.z, u0, u0 + du, v0, v0 + dv);
+  }
+  return limit;
+}
+
 template <class W>
 static uint32_t FillWith(CParticleEmitter2& e, W& w) {
   uint32_t limit   = s_render.drawLimit < e.LiveCount() ? s_render.drawLimit : e.LiveCount();
+  if (IsPlainFill(e))
+    return FillPlain(e, w, limit);
   uint32_t written = 0;
   CParticle2* base = e.m_particles.Data();
   auto put = [&](CParticle2& p, uint32_t slot) {

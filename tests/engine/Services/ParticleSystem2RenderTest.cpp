@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using namespace particle_test;
@@ -202,6 +203,50 @@ TEST_F(ParticleRenderTest, RedAndBlueTradePlacesForTheOpenGlByteOrder) {
     ASSERT_EQ(Draws().size(), 1u);
     EXPECT_EQ(Draws()[0].vertices[0].c.Packed(), rgba ? 0xFF0000FFu : 0xFFFF0000u);
   }
+}
+
+// Unsorted plain quads take a loop of their own; drawing the same particles sorted (far to near
+// matches their order here) goes through the general one, and every vertex byte must agree.
+TEST_F(ParticleRenderTest, PlainQuadsMatchTheGeneralPathByteForByte) {
+  struct Case {
+    const char*                          name;
+    std::function<void(CPlaneEmitter2*)> setUp;
+  } cases[] = {
+      {"white", [](CPlaneEmitter2*) {}},
+      {"fading colour, growing, cells of a 4 x 2 texture",
+       [](CPlaneEmitter2* e) {
+         e->SetTexDimensions(2, 4);
+         CParticleKey key;
+         key.SetColors(0xFF204080, 0x10C0A060);
+         key.SetScales(0.5f, 3.0f);
+         key.SetCellRange(1, 6);
+         e->SetKey(0, key);
+       }},
+      {"inherited model scale", [](CPlaneEmitter2* e) { e->m_flags |= PE2_INHERITSCALE, e->m_modelScale = 2.5f; }},
+  };
+  for (uint32_t rgba : {0u, 1u})
+    for (const Case& c : cases) {
+      CGxCaps caps = GxCaps();
+      caps.m_colorRgba = rgba;
+      m_device->SetCaps(caps);
+      std::vector<CGxVertexPNCT> drawn[2];
+      for (uint32_t sorted : {0u, 1u}) {
+        Draws().clear();
+        Held<CPlaneEmitter2> e(Billboards(3));
+        c.setUp(e.get());
+        e->SetSorted(sorted);
+        for (uint32_t i = 0; i < 3; ++i)
+          AddParticle(e.get(), C3Vector(0.5f * (float)i, -1.0f, 9.0f - (float)i), C3Vector(), 20.0f + 30.0f * (float)i);
+        e->Render();
+        ASSERT_EQ(Draws().size(), 1u) << c.name;
+        drawn[sorted] = Draws()[0].vertices;
+      }
+      ASSERT_EQ(drawn[0].size(), 12u) << c.name;
+      ASSERT_EQ(drawn[1].size(), 12u) << c.name;
+      EXPECT_EQ(std::memcmp(drawn[0].data(), drawn[1].data(), 12 * sizeof(CGxVertexPNCT)), 0)
+          << c.name << " rgba " << rgba;
+      EXPECT_EQ(drawn[0][5].n, C3Vector(0.0f, 0.0f, 1.0f)) << c.name;
+    }
 }
 
 TEST_F(ParticleRenderTest, SortedEmittersDrawFarToNearAndLeaveNothingQueued) {
