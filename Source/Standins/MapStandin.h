@@ -40,28 +40,12 @@ struct MapStandinAnswers {
   CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
   CMapDoodadDef*      createDoodadDef     = nullptr;
   CGxPixelShader*     waterShader         = nullptr;
-  bool                doodadLinkHit       = false;   // the group instance's doodad test
-  float               doodadLinkFraction  = 1.0f;
   uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
   uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
   uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
   uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
-
-// ---- what the map objects use ------------------------------------------------------------------
-// A world-space segment against the doodads or entities linked to a group instance.
-bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
-                                         const NQuillan::C3Vector& end, float* dist);
-bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
-                                         const NQuillan::C3Vector& end, float* dist);
-// The segment against every shown map-object placement; hit polygon and map object out.
-struct SMOPoly;
-bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
-                                         uint32_t flags, uint32_t subFlags, float* dist, SMOPoly** poly,
-                                         CMapObj** mapObj);
-
-
 
 CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);

@@ -7,7 +7,6 @@
 #include "Quillan/C34Matrix.h"
 #include "Quillan/C44Matrix.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/MapPrepare.h"
@@ -388,6 +387,68 @@ void ForEachShownMapObjDef(Fn&& fn) {
 
 }  // namespace
 
+// ---- map objects' calls ----------------------------------------------------------------------------------
+namespace {
+
+// The flags of the map-object segment query in progress, for the tests of its group links.
+uint32_t s_linkQueryFlags = 0x1;
+
+// A segment walk state for one link list: only the best fraction and the flags are used.
+TerrainWalk LinkWalk(const C3Vector& start, const C3Vector& end, float dist) {
+  return TerrainWalk{start, end, s_linkQueryFlags, dist, false, C4Plane(), nullptr, nullptr, {0, 0}, true};
+}
+
+}  // namespace
+
+bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const C3Vector& start, const C3Vector& end, float* dist) {
+  WORLD_ASSERT(group && dist, "group");
+  if (!group || !dist)
+    return false;
+  TerrainWalk w = LinkWalk(start, end, *dist);
+  TestDoodadLinks(group->doodadDefLinkList, w);
+  if (w.best >= *dist)
+    return false;
+  *dist = w.best;
+  return true;
+}
+
+bool MapIntersectEntityLinks(CMapObjDefGroup* group, const C3Vector& start, const C3Vector& end, float* dist) {
+  WORLD_ASSERT(group && dist, "group");
+  if (!group || !dist)
+    return false;
+  TerrainWalk w = LinkWalk(start, end, *dist);
+  TestEntityLinks(group->entityLinkList, w);
+  if (w.best >= *dist)
+    return false;
+  *dist = w.best;
+  return true;
+}
+
+bool MapIntersectMapObjs(const C3Vector& start, const C3Vector& end, uint32_t flags, uint32_t subFlags, float* dist,
+                         SMOPoly** poly, CMapObj** mapObj) {
+  WORLD_ASSERT(dist, "dist");
+  WORLD_ASSERT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
+  ++CMap::queryStamp;
+  uint32_t saved   = s_linkQueryFlags;
+  s_linkQueryFlags = flags;
+  bool hit         = false;
+  ForEachShownMapObjDef([&](CMapObjDef* def) {
+    if (!def->mapObj->IsLoaded())
+      return;
+    C3Vector a = start * def->invMat, b = end * def->invMat;
+    SMOPoly* p = nullptr;
+    if (!def->mapObj->IntersectPlacement(def, &a, &b, flags, MAP_MAPOBJ_SEGMENT_GROUP_MASK, subFlags, dist, &p))
+      return;
+    hit = true;
+    if (poly)
+      *poly = p;
+    if (mapObj)
+      *mapObj = def->mapObj;
+  });
+  s_linkQueryFlags = saved;
+  return hit;
+}
+
 // ---- point queries ---------------------------------------------------------------------------------------
 CMapChunk* CMap::ChunkAt(float x, float y) {
   float mx = MapCoord(x), my = MapCoord(y);
@@ -636,6 +697,27 @@ void ForEachChunk(const SquareRect& r, Fn&& fn) {
     }
 }
 
+// Calls fn(sr, sc, c00, k, outside) for each triangle k of every square of the chunk's rectangle
+// that is not a hole, with outside true when the codes of its three vertices share a bit; code
+// gives a chunk-relative vertex's outside code, computed once for each of the square's five.
+template <typename Code, typename Fn>
+void ForEachSquareTriangle(const CMapChunk* chunk, int32_t sr0, int32_t sr1, int32_t sc0, int32_t sc1, Code&& code,
+                           Fn&& fn) {
+  for (int32_t sr = sr0; sr <= sr1; ++sr)
+    for (int32_t sc = sc0; sc <= sc1; ++sc) {
+      if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
+        continue;
+      uint32_t c00 = (uint32_t)(sr * 17 + sc);
+      uint32_t codes[19];
+      for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
+        codes[o] = code(chunk->vertices[c00 + o]);
+      for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t* t = s_vertexIndex[k];
+        fn((uint32_t)sr, (uint32_t)sc, c00, k, (codes[t[0]] & codes[t[1]] & codes[t[2]]) != 0);
+      }
+    }
+}
+
 void AddFacet(CWorldFacetList* facets, CMapChunk* chunk, uint32_t c00, uint32_t k, const C4Plane& plane) {
   CFacet* f = facets->facets.New();
   WORLD_ASSERT(f, "facet");
@@ -682,23 +764,14 @@ void AddChunkFacets(CMapChunk* chunk, int32_t sr0, int32_t sr1, int32_t sc0, int
                     CWorldFacetList* facets, uint32_t flags) {
   CAaBox rel(box.min - chunk->origin, box.max - chunk->origin);
   bool   debug = (CWorld::renderFlags & 0x200000) != 0;
-  for (int32_t sr = sr0; sr <= sr1; ++sr)
-    for (int32_t sc = sc0; sc <= sc1; ++sc) {
-      if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
-        continue;
-      uint32_t c00 = (uint32_t)(sr * 17 + sc);
-      uint32_t code[19];
-      for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
-        code[o] = BoxCode(chunk->vertices[c00 + o], rel);
-      for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t* t = s_vertexIndex[k];
-        bool            outside = (code[t[0]] & code[t[1]] & code[t[2]]) != 0;
+  ForEachSquareTriangle(
+      chunk, sr0, sr1, sc0, sc1, [&](const C3Vector& v) { return BoxCode(v, rel); },
+      [&](uint32_t sr, uint32_t sc, uint32_t c00, uint32_t k, bool outside) {
         if (debug)
-          DebugTriangle(chunk, c00, t, outside ? 0x80FF0000u : 0x8000FF00u);
+          DebugTriangle(chunk, c00, s_vertexIndex[k], outside ? 0x80FF0000u : 0x8000FF00u);
         if (!outside)
-          AddFacet(facets, chunk, c00, k, PlaneOf(chunk, (uint32_t)sr, (uint32_t)sc, k));
-      }
-    }
+          AddFacet(facets, chunk, c00, k, PlaneOf(chunk, sr, sc, k));
+      });
   GrowTags(facets, 0, 0);
   if (flags & 1) {
     AddDoodadFacets(chunk->doodadDefLinkList, box, facets);
@@ -765,20 +838,12 @@ bool CMap::GetFacetsInFrustum(const CWFrustum& frustum, CWorldFacetList* facets,
     ForEachChunk(r, [&](CMapChunk* chunk, int32_t sr0, int32_t sr1, int32_t sc0, int32_t sc1) {
       CWFrustum rel = frustum;
       rel.Translate(C3Vector(0.0f) - chunk->origin);
-      for (int32_t sr = sr0; sr <= sr1; ++sr)
-        for (int32_t sc = sc0; sc <= sc1; ++sc) {
-          if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
-            continue;
-          uint32_t c00 = (uint32_t)(sr * 17 + sc);
-          uint32_t code[19];
-          for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
-            code[o] = rel.Outcode(chunk->vertices[c00 + o]);
-          for (uint32_t k = 0; k < 4; ++k) {
-            const uint32_t* t = s_vertexIndex[k];
-            if (!(code[t[0]] & code[t[1]] & code[t[2]]))
-              AddFacet(facets, chunk, c00, k, PlaneOf(chunk, (uint32_t)sr, (uint32_t)sc, k));
-          }
-        }
+      ForEachSquareTriangle(
+          chunk, sr0, sr1, sc0, sc1, [&](const C3Vector& v) { return rel.Outcode(v); },
+          [&](uint32_t sr, uint32_t sc, uint32_t c00, uint32_t k, bool outside) {
+            if (!outside)
+              AddFacet(facets, chunk, c00, k, PlaneOf(chunk, sr, sc, k));
+          });
       GrowTags(facets, 0, 0);
       for (CMapBaseObjLink* link = chunk->doodadDefLinkList.Head(); link; link = chunk->doodadDefLinkList.Next(link)) {
         CMapDoodadDef* d = static_cast<CMapDoodadDef*>(link->owner);
@@ -825,18 +890,11 @@ bool CMap::CollectBatches(const CAaBox& box, uint32_t flags) {
     CAaBox       rel(box.min - chunk->origin, box.max - chunk->origin);
     CWorldBatch* batch = nullptr;
     uint16_t*    idx   = nullptr;
-    for (int32_t sr = sr0; sr <= sr1; ++sr)
-      for (int32_t sc = sc0; sc <= sc1; ++sc) {
-        if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
-          continue;
-        uint32_t c00 = (uint32_t)(sr * 17 + sc);
-        uint32_t code[19];
-        for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
-          code[o] = BoxCode(chunk->vertices[c00 + o], rel);
-        for (uint32_t k = 0; k < 4; ++k) {
-          const uint32_t* t = s_vertexIndex[k];
-          if (code[t[0]] & code[t[1]] & code[t[2]])
-            continue;
+    ForEachSquareTriangle(
+        chunk, sr0, sr1, sc0, sc1, [&](const C3Vector& v) { return BoxCode(v, rel); },
+        [&](uint32_t, uint32_t, uint32_t c00, uint32_t k, bool outside) {
+          if (outside)
+            return;
           if (!batch) {
             batch = CWorld::AddBatch();
             C44Matrix* m = CWorld::AddBatchMatrix();
@@ -850,15 +908,14 @@ bool CMap::CollectBatches(const CAaBox& box, uint32_t flags) {
             batch->vertexIndices = idx;
           }
           for (uint32_t i = 0; i < 3; ++i) {
-            uint16_t v = (uint16_t)(c00 + t[i]);
+            uint16_t v = (uint16_t)(c00 + s_vertexIndex[k][i]);
             idx[batch->nVertexIndices++] = v;
             batch->minVertex = std::min(batch->minVertex, v);
             batch->maxVertex = std::max(batch->maxVertex, v);
           }
           ++batch->nTris;
           any = true;
-        }
-      }
+        });
   });
   return any;
 }
