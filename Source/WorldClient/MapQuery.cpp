@@ -154,6 +154,14 @@ namespace {
 
 uint32_t s_warnedFrame = 0xFFFFFFFFu;
 
+// The x of the vertex rows of a row of chunks (origin x, then x of half-row i relative to it), and
+// the y of the vertex columns of a column of chunks likewise, for the height query.
+struct GridLine {
+  float origin;
+  float coord[17];
+};
+GridLine s_gridRows[MAP_CHUNKS], s_gridColumns[MAP_CHUNKS];
+
 // A query position off the map answers as over an unloaded chunk, with one warning a frame.
 void WarnOffMap(float x, float y) {
   if (s_warnedFrame == CWorld::frameCounter)
@@ -473,12 +481,14 @@ float CMap::GetHeight(float x, float y) {
   uint32_t                sr = (uint32_t)row & 7, sc = (uint32_t)column & 7;
   if ((h.holeMask >> ((sr >> 1) * 4 + (sc >> 1))) & 1)
     return 0.0f;
-  float        px = x - h.origin.x, py = y - h.origin.y;
-  const float* rx = &h.rowX[2 * sr];
-  const float* cy = &h.columnY[2 * sc];
-  const float* z  = &h.heights[sr * 17 + sc];
-  C3Vector     corner[4] = {C3Vector(rx[0], cy[0], z[0]), C3Vector(rx[0], cy[2], z[1]), C3Vector(rx[2], cy[0], z[17]),
-                            C3Vector(rx[2], cy[2], z[18])};
+  const GridLine& rows = s_gridRows[row >> 3];
+  const GridLine& columns = s_gridColumns[column >> 3];
+  float           px = x - rows.origin, py = y - columns.origin;
+  const float*    rx = &rows.coord[2 * sr];
+  const float*    cy = &columns.coord[2 * sc];
+  const float*    z  = &h.heights[sr * 17 + sc];
+  C3Vector        corner[4] = {C3Vector(rx[0], cy[0], z[0]), C3Vector(rx[0], cy[2], z[1]), C3Vector(rx[2], cy[0], z[17]),
+                               C3Vector(rx[2], cy[2], z[18])};
   // Each triangle's two corners besides the centre, in the order of s_vertexIndex.
   static const uint8_t kCorners[4][2] = {{2, 0}, {1, 0}, {2, 3}, {3, 1}};
   const uint8_t*  k = kCorners[TriangleOf(corner[0], corner[1], corner[2], corner[3], px, py)];
@@ -487,8 +497,28 @@ float CMap::GetHeight(float x, float y) {
   const C3Vector& b = corner[k[1]];
   C3Vector        n = C3Vector::Cross(a - c, b - c);
   if (n.z == 0.0f)
-    return h.origin.z + c.z;
-  return h.origin.z + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
+    return h.originZ + c.z;
+  return h.originZ + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
+}
+
+// A vertex's x depends on its row only and its y on its column only, and a chunk's origin x on its
+// row of chunks only and its y on its column: those the query keeps once per row and column.
+void CMapChunkHeights::Pack(const CMapChunk* chunk) {
+  const C3Vector* v = chunk->vertices;
+  holeMask = chunk->holeMask;
+  originZ  = chunk->origin.z;
+  for (uint32_t k = 0; k < 145; ++k)
+    heights[k] = v[k].z;
+  if (chunk->chunkX >= MAP_CHUNKS || chunk->chunkY >= MAP_CHUNKS)
+    return;
+  GridLine& rows    = s_gridRows[chunk->chunkY];
+  GridLine& columns = s_gridColumns[chunk->chunkX];
+  rows.origin       = chunk->origin.x;
+  columns.origin    = chunk->origin.y;
+  for (uint32_t i = 0; i < 17; ++i) {
+    rows.coord[i]    = v[i / 2 * 17 + (i & 1) * 9].x;   // the first vertex of half-row i
+    columns.coord[i] = v[i / 2 + (i & 1) * 9].y;        // the first of half-column i
+  }
 }
 
 bool CMap::GetFacetPlane(float x, float y, C4Plane* plane) {
