@@ -487,14 +487,16 @@ float CMap::GetHeight(float x, float y) {
   const float*    rx = &rows.coord[2 * sr];
   const float*    cy = &columns.coord[2 * sc];
   const float*    z  = &h.heights[sr * 17 + sc];
-  C3Vector        corner[4] = {C3Vector(rx[0], cy[0], z[0]), C3Vector(rx[0], cy[2], z[1]), C3Vector(rx[2], cy[0], z[17]),
-                               C3Vector(rx[2], cy[2], z[18])};
-  // Each triangle's two corners besides the centre, in the order of s_vertexIndex.
+  // Corner q (0 C00, 1 C01, 2 C10, 3 C11) is row rx[(q >> 1) * 2], column cy[(q & 1) * 2], read in
+  // place; each triangle's two corners besides the centre in the order of s_vertexIndex.
   static const uint8_t kCorners[4][2] = {{2, 0}, {1, 0}, {2, 3}, {3, 1}};
-  const uint8_t*  k = kCorners[TriangleOf(corner[0], corner[1], corner[2], corner[3], px, py)];
-  C3Vector        c(rx[1], cy[1], z[9]);
-  const C3Vector& a = corner[k[0]];
-  const C3Vector& b = corner[k[1]];
+  bool           far  = Cross2(rx[2] - rx[0], cy[0] - cy[2], rx[2] - px, cy[0] - py) <= 0.0f;   // past the anti-diagonal
+  bool           side = Cross2(rx[2] - rx[0], cy[2] - cy[0], rx[2] - px, cy[2] - py) <= 0.0f;   // on the column side
+  const uint8_t* k    = kCorners[2 * far + side];
+  auto corner = [&](uint32_t q) { return C3Vector(rx[(q >> 1) * 2], cy[(q & 1) * 2], z[(q >> 1) * 17 + (q & 1)]); };
+  C3Vector       c(rx[1], cy[1], z[9]);
+  C3Vector       a = corner(k[0]);
+  C3Vector       b = corner(k[1]);
   C3Vector        n = C3Vector::Cross(a - c, b - c);
   if (n.z == 0.0f)
     return h.originZ + c.z;
