@@ -34,28 +34,6 @@ CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
 
 
-// ---- what the map objects use ------------------------------------------------------------------
-
-
-bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float* dist) {
-  StandinsRecord("MapIntersectDoodadLinks(%p)", (void*)group);
-  if (!g_mapStandin.doodadLinkHit || g_mapStandin.doodadLinkFraction >= *dist)
-    return false;
-  *dist = g_mapStandin.doodadLinkFraction;
-  return true;
-}
-
-bool MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector&, const NQuillan::C3Vector&, float*) {
-  StandinsRecord("MapIntersectEntityLinks(%p)", (void*)group);
-  return false;
-}
-
-bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, uint32_t flags, uint32_t subFlags,
-                         float*, SMOPoly**, CMapObj**) {
-  StandinsRecord("MapIntersectMapObjs(0x%X, 0x%X)", flags, subFlags);
-  return false;
-}
-
 void CMapEntity::QueryMapObjLiquidSounds(uint32_t slots[9], float*, float distances[9], uint32_t* minDepth) {
   StandinsRecord("CMapEntity::QueryMapObjLiquidSounds(%u)", *minDepth);
   if (g_mapStandin.liquidSoundSlot < 9) {

@@ -30,29 +30,12 @@ struct MapStandinAnswers {
   CMapObjDef*         groupPlacement      = nullptr;
   uint16_t            groupIndices[2]     = {0, 0xFFFF};
   CGxPixelShader*     waterShader         = nullptr;
-  bool                doodadLinkHit       = false;   // the group instance's doodad test
-  float               doodadLinkFraction  = 1.0f;
   uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
   uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
   uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
   uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
-
-// ---- what the map objects use ------------------------------------------------------------------
-// A world-space segment against the doodads or entities linked to a group instance.
-bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
-                                         const NQuillan::C3Vector& end, float* dist);
-bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
-                                         const NQuillan::C3Vector& end, float* dist);
-// The segment against every shown map-object placement; hit polygon and map object out.
-struct SMOPoly;
-bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
-                                         uint32_t flags, uint32_t subFlags, float* dist, SMOPoly** poly,
-                                         CMapObj** mapObj);
-
-
-
 
 void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
                                          float* delta, float distances[9]);

@@ -36,6 +36,7 @@ CGxShaderParam*      CMap::layerMask[CMap::Shaders];
 CGxBuf*              CMap::gxBufDynLowDetail;
 bool                 CMap::s_enableTerrainShader;
 bool                 CMap::s_enableSpecularTerrain;
+bool                 CMap::s_enableOceanShader;
 
 namespace {
 
@@ -50,10 +51,8 @@ const char* const kShaderFiles[CMap::Shaders] = {
     "Shaders\\Pixel\\UTerrain.pxs"};
 
 // A shader file without code for the device counts as not loaded.
-bool ShaderLoaded(CMap::EShader which) {
-  CGxPixelShader* shader = CMap::shaders[which];
-  return shader && shader->m_code.Count() != 0;
-}
+bool ShaderLoaded(const CGxPixelShader* shader) { return shader && shader->m_code.Count() != 0; }
+bool ShaderLoaded(CMap::EShader which) { return ShaderLoaded(CMap::shaders[which]); }
 
 void LoadShaders() {
   for (uint32_t i = 0; i < CMap::Shaders; ++i) {
@@ -107,7 +106,7 @@ void CMap::Initialize() {
   hasGlobalMapObj = false;
   qdtFile         = nullptr;
   litObject       = nullptr;
-  s_enableTerrainShader = s_enableSpecularTerrain = false;
+  s_enableTerrainShader = s_enableSpecularTerrain = s_enableOceanShader = false;
   LoadShaders();
   DetailDoodadInitialize();
   MapWaterInitialize();
@@ -145,6 +144,7 @@ void CMap::ChooseTerrainShaders(uint32_t renderFlags) {
   bool specularFlag = shaderFlag && (renderFlags & 0x08000000) != 0;
   s_enableTerrainShader   = shaderFlag && ShaderLoaded(Shader_Terrain) && ShaderLoaded(Shader_UTerrain);
   s_enableSpecularTerrain = specularFlag && ShaderLoaded(Shader_SpecTerrain) && ShaderLoaded(Shader_SpecUTerrain);
+  s_enableOceanShader     = specularFlag && ShaderLoaded(MapWaterOceanShader());
 }
 
 // ---- textures and figures -----------------------------------------------------------------------------------

@@ -49,6 +49,8 @@ public:
   static void             ChooseTerrainShaders(uint32_t renderFlags);
   static bool             EnableTerrainShader ()  { return s_enableTerrainShader; }
   static bool             EnableSpecularTerrain() { return s_enableSpecularTerrain; }
+  // The world's liquid passes draw the ocean through its pixel shader.
+  static bool             EnableOceanShader   ()  { return s_enableOceanShader; }
 
   // ---- lights (MapLight.cpp) ----------------------------------------------------------------------
   // Device lights for a model drawn at a position: the global light with a map, else up to count
@@ -136,4 +138,5 @@ public:
 private:
   static bool             s_enableTerrainShader;
   static bool             s_enableSpecularTerrain;
+  static bool             s_enableOceanShader;
 };

@@ -366,14 +366,14 @@ public:
   TYLink<CChunkLiquid>    sceneLink;
 };
 
-// What the height query needs of a resident chunk, packed so that random queries over a loaded
-// map stay in cache: its origin and hole mask, x of vertex row i at 2i (outer) and 2i + 1
-// (inner), y of column j likewise, and z of each vertex, all as in the chunk's vertices.
+// What the height query needs of a resident chunk, packed small so that random queries over a
+// loaded map stay in cache: its hole mask, the z of its origin and of each vertex, as in the
+// chunk's vertices. The x and y of the vertex rows and columns, which depend on the chunk's row or
+// column alone, the query keeps once per row and column of chunks (Pack, in MapQuery.cpp).
 struct CMapChunkHeights {
-  NQuillan::C3Vector      origin;
+  void                    Pack    (const class CMapChunk* chunk);
   uint32_t                holeMask;
-  float                   rowX[17];
-  float                   columnY[17];
+  float                   originZ;
   float                   heights[145];
 };
 

@@ -292,18 +292,7 @@ void LinkNeighbours(CMapChunk* chunk) {
   }
 }
 
-// A vertex's x depends on its row only and its y on its column only.
-void PackHeights(const CMapChunk* chunk, CMapChunkHeights* out) {
-  const C3Vector* v = chunk->vertices;
-  out->origin   = chunk->origin;
-  out->holeMask = chunk->holeMask;
-  for (uint32_t i = 0; i < 17; ++i) {
-    out->rowX[i]    = v[i / 2 * 17 + (i & 1) * 9].x;   // the first vertex of half-row i
-    out->columnY[i] = v[i / 2 + (i & 1) * 9].y;        // the first of half-column i
-  }
-  for (uint32_t k = 0; k < 145; ++k)
-    out->heights[k] = v[k].z;
-}
+void PackHeights(const CMapChunk* chunk, CMapChunkHeights* out) { out->Pack(chunk); }
 
 void BuildGeometry(CMapChunk* chunk, const uint8_t* data) {
   const uint8_t* heights = data + kHeights;

@@ -6,6 +6,7 @@
 #include "Quillan/CFacet.h"
 #include "Quillan/QuillanIntersect.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapQuery.h"
 #include "WorldClient/CWFrustum.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/World.h"

@@ -160,7 +160,7 @@ void StreamRectangles() {
 // Step 5: groups of map objects in the definition box are kept alive and read, and waited for
 // near the camera.
 void PrepareMapObjDef(CMapObjDef* def) {
-  WORLD_ASSERT(def->mapObj, "mapObj");
+  // A building whose file could not be read has no map object: it stays absent.
   CMapObj* mapObj = def->mapObj;
   if (!mapObj || !Overlaps(def->bbox, CWorld::farBox))
     return;

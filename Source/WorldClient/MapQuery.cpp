@@ -7,7 +7,6 @@
 #include "Quillan/C34Matrix.h"
 #include "Quillan/C44Matrix.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/MapPrepare.h"
@@ -154,6 +153,14 @@ bool MapPointInTriangle(const C3Vector& p, const C3Vector& a, const C3Vector& b,
 namespace {
 
 uint32_t s_warnedFrame = 0xFFFFFFFFu;
+
+// The x of the vertex rows of a row of chunks (origin x, then x of half-row i relative to it), and
+// the y of the vertex columns of a column of chunks likewise, for the height query.
+struct GridLine {
+  float origin;
+  float coord[17];
+};
+GridLine s_gridRows[MAP_CHUNKS], s_gridColumns[MAP_CHUNKS];
 
 // A query position off the map answers as over an unloaded chunk, with one warning a frame.
 void WarnOffMap(float x, float y) {
@@ -388,6 +395,68 @@ void ForEachShownMapObjDef(Fn&& fn) {
 
 }  // namespace
 
+// ---- map objects' calls ----------------------------------------------------------------------------------
+namespace {
+
+// The flags of the map-object segment query in progress, for the tests of its group links.
+uint32_t s_linkQueryFlags = 0x1;
+
+// A segment walk state for one link list: only the best fraction and the flags are used.
+TerrainWalk LinkWalk(const C3Vector& start, const C3Vector& end, float dist) {
+  return TerrainWalk{start, end, s_linkQueryFlags, dist, false, C4Plane(), nullptr, nullptr, {0, 0}, true};
+}
+
+}  // namespace
+
+bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const C3Vector& start, const C3Vector& end, float* dist) {
+  WORLD_ASSERT(group && dist, "group");
+  if (!group || !dist)
+    return false;
+  TerrainWalk w = LinkWalk(start, end, *dist);
+  TestDoodadLinks(group->doodadDefLinkList, w);
+  if (w.best >= *dist)
+    return false;
+  *dist = w.best;
+  return true;
+}
+
+bool MapIntersectEntityLinks(CMapObjDefGroup* group, const C3Vector& start, const C3Vector& end, float* dist) {
+  WORLD_ASSERT(group && dist, "group");
+  if (!group || !dist)
+    return false;
+  TerrainWalk w = LinkWalk(start, end, *dist);
+  TestEntityLinks(group->entityLinkList, w);
+  if (w.best >= *dist)
+    return false;
+  *dist = w.best;
+  return true;
+}
+
+bool MapIntersectMapObjs(const C3Vector& start, const C3Vector& end, uint32_t flags, uint32_t subFlags, float* dist,
+                         SMOPoly** poly, CMapObj** mapObj) {
+  WORLD_ASSERT(dist, "dist");
+  WORLD_ASSERT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
+  ++CMap::queryStamp;
+  uint32_t saved   = s_linkQueryFlags;
+  s_linkQueryFlags = flags;
+  bool hit         = false;
+  ForEachShownMapObjDef([&](CMapObjDef* def) {
+    if (!def->mapObj->IsLoaded())
+      return;
+    C3Vector a = start * def->invMat, b = end * def->invMat;
+    SMOPoly* p = nullptr;
+    if (!def->mapObj->IntersectPlacement(def, &a, &b, flags, MAP_MAPOBJ_SEGMENT_GROUP_MASK, subFlags, dist, &p))
+      return;
+    hit = true;
+    if (poly)
+      *poly = p;
+    if (mapObj)
+      *mapObj = def->mapObj;
+  });
+  s_linkQueryFlags = saved;
+  return hit;
+}
+
 // ---- point queries ---------------------------------------------------------------------------------------
 CMapChunk* CMap::ChunkAt(float x, float y) {
   float mx = MapCoord(x), my = MapCoord(y);
@@ -412,22 +481,46 @@ float CMap::GetHeight(float x, float y) {
   uint32_t                sr = (uint32_t)row & 7, sc = (uint32_t)column & 7;
   if ((h.holeMask >> ((sr >> 1) * 4 + (sc >> 1))) & 1)
     return 0.0f;
-  float        px = x - h.origin.x, py = y - h.origin.y;
-  const float* rx = &h.rowX[2 * sr];
-  const float* cy = &h.columnY[2 * sc];
-  const float* z  = &h.heights[sr * 17 + sc];
-  C3Vector     corner[4] = {C3Vector(rx[0], cy[0], z[0]), C3Vector(rx[0], cy[2], z[1]), C3Vector(rx[2], cy[0], z[17]),
-                            C3Vector(rx[2], cy[2], z[18])};
-  // Each triangle's two corners besides the centre, in the order of s_vertexIndex.
+  const GridLine& rows = s_gridRows[row >> 3];
+  const GridLine& columns = s_gridColumns[column >> 3];
+  float           px = x - rows.origin, py = y - columns.origin;
+  const float*    rx = &rows.coord[2 * sr];
+  const float*    cy = &columns.coord[2 * sc];
+  const float*    z  = &h.heights[sr * 17 + sc];
+  // Corner q (0 C00, 1 C01, 2 C10, 3 C11) is row rx[(q >> 1) * 2], column cy[(q & 1) * 2], read in
+  // place; each triangle's two corners besides the centre in the order of s_vertexIndex.
   static const uint8_t kCorners[4][2] = {{2, 0}, {1, 0}, {2, 3}, {3, 1}};
-  const uint8_t*  k = kCorners[TriangleOf(corner[0], corner[1], corner[2], corner[3], px, py)];
-  C3Vector        c(rx[1], cy[1], z[9]);
-  const C3Vector& a = corner[k[0]];
-  const C3Vector& b = corner[k[1]];
+  bool           far  = Cross2(rx[2] - rx[0], cy[0] - cy[2], rx[2] - px, cy[0] - py) <= 0.0f;   // past the anti-diagonal
+  bool           side = Cross2(rx[2] - rx[0], cy[2] - cy[0], rx[2] - px, cy[2] - py) <= 0.0f;   // on the column side
+  const uint8_t* k    = kCorners[2 * far + side];
+  auto corner = [&](uint32_t q) { return C3Vector(rx[(q >> 1) * 2], cy[(q & 1) * 2], z[(q >> 1) * 17 + (q & 1)]); };
+  C3Vector       c(rx[1], cy[1], z[9]);
+  C3Vector       a = corner(k[0]);
+  C3Vector       b = corner(k[1]);
   C3Vector        n = C3Vector::Cross(a - c, b - c);
   if (n.z == 0.0f)
-    return h.origin.z + c.z;
-  return h.origin.z + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
+    return h.originZ + c.z;
+  return h.originZ + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
+}
+
+// A vertex's x depends on its row only and its y on its column only, and a chunk's origin x on its
+// row of chunks only and its y on its column: those the query keeps once per row and column.
+void CMapChunkHeights::Pack(const CMapChunk* chunk) {
+  const C3Vector* v = chunk->vertices;
+  holeMask = chunk->holeMask;
+  originZ  = chunk->origin.z;
+  for (uint32_t k = 0; k < 145; ++k)
+    heights[k] = v[k].z;
+  if (chunk->chunkX >= MAP_CHUNKS || chunk->chunkY >= MAP_CHUNKS)
+    return;
+  GridLine& rows    = s_gridRows[chunk->chunkY];
+  GridLine& columns = s_gridColumns[chunk->chunkX];
+  rows.origin       = chunk->origin.x;
+  columns.origin    = chunk->origin.y;
+  for (uint32_t i = 0; i < 17; ++i) {
+    rows.coord[i]    = v[i / 2 * 17 + (i & 1) * 9].x;   // the first vertex of half-row i
+    columns.coord[i] = v[i / 2 + (i & 1) * 9].y;        // the first of half-column i
+  }
 }
 
 bool CMap::GetFacetPlane(float x, float y, C4Plane* plane) {
@@ -636,6 +729,27 @@ void ForEachChunk(const SquareRect& r, Fn&& fn) {
     }
 }
 
+// Calls fn(sr, sc, c00, k, outside) for each triangle k of every square of the chunk's rectangle
+// that is not a hole, with outside true when the codes of its three vertices share a bit; code
+// gives a chunk-relative vertex's outside code, computed once for each of the square's five.
+template <typename Code, typename Fn>
+void ForEachSquareTriangle(const CMapChunk* chunk, int32_t sr0, int32_t sr1, int32_t sc0, int32_t sc1, Code&& code,
+                           Fn&& fn) {
+  for (int32_t sr = sr0; sr <= sr1; ++sr)
+    for (int32_t sc = sc0; sc <= sc1; ++sc) {
+      if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
+        continue;
+      uint32_t c00 = (uint32_t)(sr * 17 + sc);
+      uint32_t codes[19];
+      for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
+        codes[o] = code(chunk->vertices[c00 + o]);
+      for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t* t = s_vertexIndex[k];
+        fn((uint32_t)sr, (uint32_t)sc, c00, k, (codes[t[0]] & codes[t[1]] & codes[t[2]]) != 0);
+      }
+    }
+}
+
 void AddFacet(CWorldFacetList* facets, CMapChunk* chunk, uint32_t c00, uint32_t k, const C4Plane& plane) {
   CFacet* f = facets->facets.New();
   WORLD_ASSERT(f, "facet");
@@ -682,23 +796,14 @@ void AddChunkFacets(CMapChunk* chunk, int32_t sr0, int32_t sr1, int32_t sc0, int
                     CWorldFacetList* facets, uint32_t flags) {
   CAaBox rel(box.min - chunk->origin, box.max - chunk->origin);
   bool   debug = (CWorld::renderFlags & 0x200000) != 0;
-  for (int32_t sr = sr0; sr <= sr1; ++sr)
-    for (int32_t sc = sc0; sc <= sc1; ++sc) {
-      if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
-        continue;
-      uint32_t c00 = (uint32_t)(sr * 17 + sc);
-      uint32_t code[19];
-      for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
-        code[o] = BoxCode(chunk->vertices[c00 + o], rel);
-      for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t* t = s_vertexIndex[k];
-        bool            outside = (code[t[0]] & code[t[1]] & code[t[2]]) != 0;
+  ForEachSquareTriangle(
+      chunk, sr0, sr1, sc0, sc1, [&](const C3Vector& v) { return BoxCode(v, rel); },
+      [&](uint32_t sr, uint32_t sc, uint32_t c00, uint32_t k, bool outside) {
         if (debug)
-          DebugTriangle(chunk, c00, t, outside ? 0x80FF0000u : 0x8000FF00u);
+          DebugTriangle(chunk, c00, s_vertexIndex[k], outside ? 0x80FF0000u : 0x8000FF00u);
         if (!outside)
-          AddFacet(facets, chunk, c00, k, PlaneOf(chunk, (uint32_t)sr, (uint32_t)sc, k));
-      }
-    }
+          AddFacet(facets, chunk, c00, k, PlaneOf(chunk, sr, sc, k));
+      });
   GrowTags(facets, 0, 0);
   if (flags & 1) {
     AddDoodadFacets(chunk->doodadDefLinkList, box, facets);
@@ -765,20 +870,12 @@ bool CMap::GetFacetsInFrustum(const CWFrustum& frustum, CWorldFacetList* facets,
     ForEachChunk(r, [&](CMapChunk* chunk, int32_t sr0, int32_t sr1, int32_t sc0, int32_t sc1) {
       CWFrustum rel = frustum;
       rel.Translate(C3Vector(0.0f) - chunk->origin);
-      for (int32_t sr = sr0; sr <= sr1; ++sr)
-        for (int32_t sc = sc0; sc <= sc1; ++sc) {
-          if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
-            continue;
-          uint32_t c00 = (uint32_t)(sr * 17 + sc);
-          uint32_t code[19];
-          for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
-            code[o] = rel.Outcode(chunk->vertices[c00 + o]);
-          for (uint32_t k = 0; k < 4; ++k) {
-            const uint32_t* t = s_vertexIndex[k];
-            if (!(code[t[0]] & code[t[1]] & code[t[2]]))
-              AddFacet(facets, chunk, c00, k, PlaneOf(chunk, (uint32_t)sr, (uint32_t)sc, k));
-          }
-        }
+      ForEachSquareTriangle(
+          chunk, sr0, sr1, sc0, sc1, [&](const C3Vector& v) { return rel.Outcode(v); },
+          [&](uint32_t sr, uint32_t sc, uint32_t c00, uint32_t k, bool outside) {
+            if (!outside)
+              AddFacet(facets, chunk, c00, k, PlaneOf(chunk, sr, sc, k));
+          });
       GrowTags(facets, 0, 0);
       for (CMapBaseObjLink* link = chunk->doodadDefLinkList.Head(); link; link = chunk->doodadDefLinkList.Next(link)) {
         CMapDoodadDef* d = static_cast<CMapDoodadDef*>(link->owner);
@@ -825,18 +922,11 @@ bool CMap::CollectBatches(const CAaBox& box, uint32_t flags) {
     CAaBox       rel(box.min - chunk->origin, box.max - chunk->origin);
     CWorldBatch* batch = nullptr;
     uint16_t*    idx   = nullptr;
-    for (int32_t sr = sr0; sr <= sr1; ++sr)
-      for (int32_t sc = sc0; sc <= sc1; ++sc) {
-        if (IsHole(chunk, (uint32_t)sr, (uint32_t)sc))
-          continue;
-        uint32_t c00 = (uint32_t)(sr * 17 + sc);
-        uint32_t code[19];
-        for (uint32_t o : {0u, 1u, 9u, 17u, 18u})
-          code[o] = BoxCode(chunk->vertices[c00 + o], rel);
-        for (uint32_t k = 0; k < 4; ++k) {
-          const uint32_t* t = s_vertexIndex[k];
-          if (code[t[0]] & code[t[1]] & code[t[2]])
-            continue;
+    ForEachSquareTriangle(
+        chunk, sr0, sr1, sc0, sc1, [&](const C3Vector& v) { return BoxCode(v, rel); },
+        [&](uint32_t, uint32_t, uint32_t c00, uint32_t k, bool outside) {
+          if (outside)
+            return;
           if (!batch) {
             batch = CWorld::AddBatch();
             C44Matrix* m = CWorld::AddBatchMatrix();
@@ -850,15 +940,14 @@ bool CMap::CollectBatches(const CAaBox& box, uint32_t flags) {
             batch->vertexIndices = idx;
           }
           for (uint32_t i = 0; i < 3; ++i) {
-            uint16_t v = (uint16_t)(c00 + t[i]);
+            uint16_t v = (uint16_t)(c00 + s_vertexIndex[k][i]);
             idx[batch->nVertexIndices++] = v;
             batch->minVertex = std::min(batch->minVertex, v);
             batch->maxVertex = std::max(batch->maxVertex, v);
           }
           ++batch->nTris;
           any = true;
-        }
-      }
+        });
   });
   return any;
 }

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+class CMapObj;
+class CMapObjDefGroup;
+struct SMOPoly;
+
 // ---- constants -------------------------------------------------------------------------------------
 constexpr uint32_t MAP_SQUARE_LIST_INTS    = 2048;                        // (column, row) pairs
 constexpr uint32_t MAP_SQUARE_LIST_SQUARES = MAP_SQUARE_LIST_INTS / 2;
@@ -32,3 +36,18 @@ bool              MapWalkSquares        (const NQuillan::C3Vector& p0, const NQu
 bool              MapPointInTriangle    (const NQuillan::C3Vector& p, const NQuillan::C3Vector& a,
                                          const NQuillan::C3Vector& b, const NQuillan::C3Vector& c,
                                          const NQuillan::C4Plane& plane);
+
+// ---- map objects' calls --------------------------------------------------------------------------
+// A world-space segment against the doodads or the entities linked to a group instance, with the
+// flags of the map-object query in progress (bit 0: collision meshes); lowers *dist to a nearer hit.
+bool              MapIntersectDoodadLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+bool              MapIntersectEntityLinks(CMapObjDefGroup* group, const NQuillan::C3Vector& start,
+                                         const NQuillan::C3Vector& end, float* dist);
+// The segment against every shown, loaded map-object placement in its own space (query flags,
+// face skip mask; groups flagged 0x2000 are passed over); the nearest hit's polygon (null for a
+// doodad or entity hit) and map object out.
+constexpr uint32_t MAP_MAPOBJ_SEGMENT_GROUP_MASK = 0x2000;
+bool              MapIntersectMapObjs   (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end,
+                                         uint32_t flags, uint32_t subFlags, float* dist, SMOPoly** poly,
+                                         CMapObj** mapObj);

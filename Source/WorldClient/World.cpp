@@ -13,6 +13,7 @@
 #include "WorldClient/DayNight.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapQuery.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
 #include "Standins/ShadowStandin.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MapGen.h"
+#include "Model/Model.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
@@ -68,6 +69,9 @@ protected:
     CMap::bActive = false;
     CMap::Shutdown();
     g_mapLoadSynchronous = 0;
+    // Doodad models the test made stay in the model cache; they go while their textures' device
+    // and manager still exist.
+    ModelCacheClear();
     TextureShutdown();
     AsyncFileReadDestroy();
     SysMessageSetCallback(nullptr);

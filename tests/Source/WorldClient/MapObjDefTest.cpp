@@ -2,6 +2,10 @@
 // ground-material query inside a building.
 #include "MapObjFixture.h"
 
+#include "Model/Model.h"
+#include "Model/ModelSections.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapDoodadDef.h"
 #include "gx/GxApi.h"
 
 using NQuillan::C3Vector;
@@ -103,12 +107,33 @@ TEST_F(MapObjDefTest, GroundMaterialInsideTheBuilding) {
   EXPECT_EQ(poly, &m->GetGroup(1, 0)->polyList[0]);
   EXPECT_FLOAT_EQ(dist, 0.5f);
   // Doodads and entities are asked when the query flags name them; such a hit has no polygon.
-  g_mapStandin.doodadLinkHit      = true;
-  g_mapStandin.doodadLinkFraction = 0.25f;
+  // A unit cube standing on z = 1 under the segment: its top is a quarter of the way down.
+  ModelInitialize();
+  CStatus        status;
+  CMapDoodadDef* lamp = MapMemAllocDoodadDef();
+  lamp->model         = ModelCreatePlaceholder("Lamp", 0, &status);
+  lamp->mat           = NQuillan::C44Matrix();
+  lamp->mat.d0 = 3.0f, lamp->mat.d1 = 2.0f, lamp->mat.d2 = 1.0f;
+  lamp->bbox          = NQuillan::CAaBox(C3Vector(2.5f, 1.5f, 1.0f), C3Vector(3.5f, 2.5f, 2.0f));
+  MapLinkChild(lamp, group, &group->doodadDefLinkList);
+  ++CMap::queryStamp;
   dist = 1.0f;
   EXPECT_TRUE(m->IntersectPlacement(def, &a, &b, 0x1, 0, 0, &dist, &poly));
   EXPECT_EQ(poly, nullptr);
-  EXPECT_FLOAT_EQ(dist, 0.25f);
+  EXPECT_NEAR(dist, 0.25f, 1e-5f);
+  // Within one query the doodad is tested once; without the flags it is not asked at all.
+  dist = 1.0f;
+  EXPECT_TRUE(m->IntersectPlacement(def, &a, &b, 0x1, 0, 0, &dist, &poly));
+  EXPECT_FLOAT_EQ(dist, 0.5f);
+  ++CMap::queryStamp;
+  dist = 1.0f;
+  EXPECT_TRUE(m->IntersectPlacement(def, &a, &b, 0, 0, 0, &dist, &poly));
+  EXPECT_FLOAT_EQ(dist, 0.5f);
+  MapUnlinkFromParents(lamp);
+  HandleClose(lamp->model);
+  lamp->model = nullptr;
+  MapMemFreeDoodadDef(lamp);
+  ModelDestroy();
   // Outdoors the terrain answers: over no loaded ground it has no material.
   e->entityFlags = 0;
   EXPECT_FALSE(CWorld::QueryEntityMaterial(e, &material));

@@ -6,11 +6,14 @@
 
 #include "Common/MapDefs.h"
 #include "MapFileFixture.h"
+#include "Model/Model.h"
 #include "WorldClient/MapDoodadDef.h"
+#include "WorldClient/MapObj.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapPurge.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/WorldScene.h"
+#include "tools/qmo-writer/QmoWrite.h"
 
 #include <set>
 
@@ -200,6 +203,75 @@ TEST_F(MapPrepareTest, ADoodadOnTwoChunksSurvivesThePurgeOfOne) {
   EXPECT_EQ(tree->refCount, 1);
   MapFreeChunk(area, east);
   EXPECT_EQ(MapDoodadDefList().Head(), nullptr);
+}
+
+TEST_F(MapPrepareTest, NewDoodadsGetTheirModelsAFewAFrame) {
+  MapGenTable t = FlatTable(31, 32);
+  t.doodadNames = {"World\\Doodads\\Stone.mdx"};
+  MapGenArea& area = t.areas[32 * 64 + 32];
+  NQuillan::C3Vector at = AtChunk(512, 516);
+  for (uint32_t i = 0; i < 40; ++i) {
+    area.doodads.push_back(MapGenDoodadAt(0, 100 + i, at.x + (float)(i % 8) - 4.0f, at.y + (float)(i / 8) - 2.0f, 1.0f));
+    area.chunks[0 * 16 + 4].doodadRefs.push_back(i);
+  }
+  WriteMap(t);
+  ModelInitialize();
+  Load(30.0f, AtChunk(512, 512));
+  EXPECT_EQ(MapDoodadDefList().Head(), nullptr) << "the doodads' chunk lies outside the rectangles";
+  auto withModels = [] {
+    uint32_t n = 0, all = 0;
+    for (CMapDoodadDef* d = MapDoodadDefList().Head(); d; d = MapDoodadDefList().Next(d))
+      ++all, n += d->model != nullptr;
+    EXPECT_EQ(all, 40u);
+    return n;
+  };
+  // The chunk comes into the inner rectangle: read at once, its doodads' models over three frames.
+  for (uint32_t expected : {17u, 34u, 40u, 40u}) {
+    CWorld::Prepare(AtChunk(512, 515), AtChunk(512, 520));
+    EXPECT_EQ(withModels(), expected);
+  }
+  AsyncFileReadWaitAll();
+  MapUnload();
+  ModelDestroy();
+}
+
+TEST_F(MapPrepareTest, ABuildingThatFailsToLoadIsLeftOutAndStreamingGoesOn) {
+  MapGenTable t = FlatTable(31, 32);
+  t.mapObjNames = {"World\\MapObjects\\Broken.qmo"};
+  NQuillan::C3Vector at = AtChunk(512, 512);
+  MapGenMapObj       house;
+  house.uniqueId = 7;
+  house.pos[0] = MAP_CENTER - at.y, house.pos[1] = 1.0f, house.pos[2] = MAP_CENTER - at.x;
+  house.lo[0] = house.pos[0] - 10, house.hi[0] = house.pos[0] + 10;
+  house.lo[1] = 0.0f, house.hi[1] = 9.0f;
+  house.lo[2] = house.pos[2] - 10, house.hi[2] = house.pos[2] + 10;
+  t.areas[32 * 64 + 32].mapObjs.push_back(house);
+  t.areas[32 * 64 + 32].chunks[0].mapObjRefs.push_back(0);
+  WriteMap(t);
+  MapGenBytes broken = QmoWrite(QmoBuilding()).bytes;
+  broken.resize(40);   // the header and nothing after it
+  Write("World\\MapObjects\\Broken.qmo", broken);
+  // Read during the load it fails at once and the placement has no map object; read in a frame
+  // its read fails later and the map object stays unloaded. Either way each frame passes it by.
+  for (int32_t start : {512, 506}) {
+    SCOPED_TRACE(start == 512 ? "read during the load" : "read in a frame");
+    ContinuingReports reports;
+    Load(30.0f, AtChunk(512, start));
+    for (int32_t column = start; column <= 513; ++column) {
+      CWorld::Prepare(AtChunk(512, column), AtChunk(512, column + 5));
+      EXPECT_TRUE(AllResident(CWorld::chunkRectHi));
+    }
+    CMapObjDef* def = MapMapObjDefList().Head();
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(!def->mapObj || !def->mapObj->IsLoaded());
+    size_t seen = reports.Reports().size();
+    for (int frame = 0; frame < 3; ++frame)
+      CWorld::Prepare(AtChunk(512, 513), AtChunk(512, 518));
+    EXPECT_EQ(reports.Reports().size(), seen) << "no report a frame";
+    EXPECT_FLOAT_EQ(CMap::GetHeight(at.x, at.y), 1.0f);
+    AsyncFileReadWaitAll();
+    MapUnload();
+  }
 }
 
 }  // namespace

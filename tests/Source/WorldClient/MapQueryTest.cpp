@@ -4,7 +4,10 @@
 
 #include "Common/MapDefs.h"
 #include "MapFileFixture.h"
+#include "Model/Model.h"
+#include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapObj.h"
 #include "WorldClient/MapPrepare.h"
 
 #include <algorithm>
@@ -348,6 +351,168 @@ TEST_F(MapQuerySampleTest, LiquidsByFamily) {
   EXPECT_FALSE(CMap::QueryLiquid(C3Vector(266.0f, -266.0f, 3.0f), &family, &level, &flow, &bit7));
 }
 
+TEST_F(MapQuerySampleTest, LiquidCurrentsByVolume) {
+  CMapChunk* lake = Chunk((int32_t)MapChunkIndex(MapCoord(266.0f)), (int32_t)MapChunkIndex(MapCoord(-266.0f)));
+  ASSERT_TRUE(lake && lake->liquids[0]);
+  CChunkLiquid* water = lake->liquids[0];
+  const C3Vector at(266.0f, -266.0f, 0.0f), away(266.0f, -266.0f, -50.0f);
+  auto volume = [](const C3Vector& centre, float radius, const C3Vector& dir, float speed) {
+    SChunkLiquidFlow f{};
+    float v[8] = {centre.x, centre.y, centre.z, radius, dir.x, dir.y, dir.z, speed};
+    std::copy(v, v + 8, f.values);
+    return f;
+  };
+  const SChunkLiquidFlow east = volume(at, 5.0f, C3Vector(1, 0, 0), 2.0f);
+  const SChunkLiquidFlow north = volume(at + C3Vector(0, 3, 0), 5.0f, C3Vector(0, 1, 0), 4.0f);
+  const SChunkLiquidFlow far   = volume(away, 5.0f, C3Vector(0, 0, 1), 8.0f);
+  const float            d     = std::sqrt(0.5f);
+  struct Row {
+    const char*      name;
+    uint32_t         n;
+    SChunkLiquidFlow a, b;
+    C3Vector         flow;
+  } rows[] = {
+      {"no volume", 0, east, north, C3Vector(0, 0, 0)},
+      {"one, inside", 1, east, far, C3Vector(2, 0, 0)},
+      {"one, outside", 1, far, east, C3Vector(0, 0, 0)},
+      {"two, inside the first", 2, east, far, C3Vector(2, 0, 0)},
+      {"two, inside the second", 2, far, north, C3Vector(0, 4, 0)},
+      {"two, inside both", 2, east, north, C3Vector(d * 3.0f, d * 3.0f, 0)},
+      {"two, inside neither", 2, far, far, C3Vector(0, 0, 0)},
+  };
+  uint32_t saved = water->nFlows;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    water->nFlows   = r.n;
+    water->flows[0] = r.a;
+    water->flows[1] = r.b;
+    uint32_t family = 9, bit7 = 9;
+    float    level  = 0.0f;
+    C3Vector flow(9, 9, 9);
+    ASSERT_TRUE(CMap::QueryLiquid(at, &family, &level, &flow, &bit7));
+    EXPECT_EQ(family, 0u);
+    EXPECT_NEAR(level, 2.0f, 1e-4f);
+    EXPECT_NEAR(flow.x, r.flow.x, 1e-5f);
+    EXPECT_NEAR(flow.y, r.flow.y, 1e-5f);
+    EXPECT_NEAR(flow.z, r.flow.z, 1e-5f);
+  }
+  water->nFlows = saved;
+}
+
+// The building of the sample stands on flat ground at z = 5 with its floor on the ground; in its
+// own space the room spans x and y -10 .. 10, z 0 .. 8, over an outer floor 20 wide at z = -0.5.
+TEST_F(MapQuerySampleTest, IntersectFacetAnswersTheNearerOfBuildingAndGround) {
+  CMapObjDef* house = MapMapObjDefList().Head();
+  ASSERT_NE(house, nullptr);
+  ASSERT_TRUE(house->mapObj);
+  const C3Vector origin(house->mat.d0, house->mat.d1, house->mat.d2);
+  CWorld::Prepare(origin + C3Vector(0, 0, 20), origin);
+  AsyncFileReadWaitAll();
+  CWorld::Prepare(origin + C3Vector(0, 0, 20), origin);
+  ASSERT_TRUE(house->mapObj->IsLoaded());
+  ASSERT_NEAR(CMap::GetHeight(origin.x + 15.0f, origin.y), origin.z, 1e-3f);
+  struct Row {
+    const char* name;
+    C3Vector    from, to;      // in the building's space
+    float       fraction;
+    C3Vector    normal;        // up to its sign
+  } rows[] = {
+      // Through the right wall at a third, then down to the room's floor.
+      {"the wall first", C3Vector(15, 0, 6), C3Vector(0, 0, -2), 1.0f / 3.0f, C3Vector(1, 0, 0)},
+      // Down to the ground outside at 0.4, then to the outer floor under it at 0.6.
+      {"the ground first", C3Vector(30, 0, 1), C3Vector(10, 0, -1.5f), 0.4f, C3Vector(0, 0, 1)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    C3Vector segment[2] = {origin + r.from, origin + r.to};
+    float    dist       = 1.0f;
+    C4Plane  plane;
+    ASSERT_TRUE(CMap::IntersectFacet(segment, &dist, &plane, 0x101));
+    EXPECT_NEAR(dist, r.fraction, 1e-3f);
+    EXPECT_NEAR(std::fabs(C3Vector::Dot(plane.normal, r.normal)), 1.0f, 1e-3f);
+    C3Vector hit = segment[0] + (segment[1] - segment[0]) * dist;
+    EXPECT_NEAR(C3Vector::Dot(plane.normal, hit) + plane.d, 0.0f, 1e-2f);
+  }
+  // The world's ground-material probe reaches the same building through the map-object test.
+  float    dist   = 1.0f;
+  SMOPoly* poly   = nullptr;
+  CMapObj* mapObj = nullptr;
+  EXPECT_TRUE(MapIntersectMapObjs(origin + C3Vector(3, 2, 1), origin + C3Vector(3, 2, -1), 0, 8, &dist, &poly, &mapObj));
+  EXPECT_EQ(mapObj, house->mapObj);
+  EXPECT_NE(poly, nullptr);
+  EXPECT_NEAR(dist, 0.5f, 1e-4f);
+}
+
+// Facets and batches of a box: every triangle with a vertex inside is given, and none whose three
+// vertices lie beyond one of its faces; batches hold the same triangles as facets.
+TEST_F(MapQuerySampleTest, BoxQueriesGiveTheTrianglesTheBoxMeets) {
+  std::mt19937                          rng(123);
+  std::uniform_real_distribution<float> pos(-480.0f, 480.0f), size(0.5f, 40.0f);
+  std::vector<Tri>                      tris = Triangles();
+  for (int i = 0; i < 40; ++i) {
+    C3Vector lo(pos(rng), pos(rng), 0.0f);
+    lo.z      = CMap::GetHeight(lo.x, lo.y) - size(rng) * 0.5f;
+    CAaBox box(lo, lo + C3Vector(size(rng), size(rng), size(rng)));
+    auto   in = [&](const C3Vector& v) {
+      return v.x >= box.min.x && v.x <= box.max.x && v.y >= box.min.y && v.y <= box.max.y && v.z >= box.min.z &&
+             v.z <= box.max.z;
+    };
+    const float e = 0.02f;
+    auto beyond = [&](const Tri& t) {
+      auto all = [&](auto f) { return f(t.a) && f(t.b) && f(t.c); };
+      return all([&](const C3Vector& v) { return v.x < box.min.x - e; }) ||
+             all([&](const C3Vector& v) { return v.y < box.min.y - e; }) ||
+             all([&](const C3Vector& v) { return v.z < box.min.z - e; }) ||
+             all([&](const C3Vector& v) { return v.x > box.max.x + e; }) ||
+             all([&](const C3Vector& v) { return v.y > box.max.y + e; }) ||
+             all([&](const C3Vector& v) { return v.z > box.max.z + e; });
+    };
+    auto key = [](const C3Vector& a, const C3Vector& b, const C3Vector& c) {
+      auto q = [](float f) { return (long)std::lround(f * 64.0f); };
+      return std::vector<long>{q(a.x + b.x + c.x), q(a.y + b.y + c.y), q(a.z + b.z + c.z)};
+    };
+    CWorldFacetList facets;
+    CMap::GetFacets(box, &facets, 0x100);
+    std::set<std::vector<long>> fromFacets, fromBatches;
+    for (uint32_t f = 0; f < facets.facets.Count(); ++f) {
+      const NQuillan::CFacet& fc = facets.facets[f];
+      ASSERT_FALSE(beyond({fc.vertex[0], fc.vertex[1], fc.vertex[2]}));
+      fromFacets.insert(key(fc.vertex[0], fc.vertex[1], fc.vertex[2]));
+    }
+    for (const Tri& t : tris)
+      if (in(t.a) || in(t.b) || in(t.c)) {
+        EXPECT_TRUE(fromFacets.count(key(t.a, t.b, t.c))) << "box " << i;
+      }
+    CWorld::ClearBatches();
+    EXPECT_EQ(CMap::CollectBatches(box, 0x100), !fromFacets.empty());
+    for (uint32_t b = 0; b < CWorld::GetBatchCount(); ++b) {
+      const CWorldBatch& batch = CWorld::GetBatch(b);
+      ASSERT_EQ(batch.nVertexIndices, 3u * batch.nTris);
+      const CMapChunk* chunk = static_cast<const CMapChunk*>(batch.placement);
+      EXPECT_EQ(C3Vector(batch.matrix->d0, batch.matrix->d1, batch.matrix->d2), chunk->origin);
+      for (uint32_t t = 0; t < batch.nTris; ++t) {
+        const uint16_t* v = batch.vertexIndices + 3 * t;
+        EXPECT_TRUE(v[0] >= batch.minVertex && v[2] <= batch.maxVertex);
+        fromBatches.insert(key(batch.vertices[v[0]] + chunk->origin, batch.vertices[v[1]] + chunk->origin,
+                               batch.vertices[v[2]] + chunk->origin));
+      }
+    }
+    EXPECT_EQ(fromBatches, fromFacets) << "box " << i;
+  }
+  // Boxes and frusta past the maximum-x edge answer without touching memory off the map.
+  CWorld::ClearBatches();
+  EXPECT_FALSE(CMap::CollectBatches(CAaBox(C3Vector(MAP_CENTER + 1, 0, 0), C3Vector(MAP_CENTER + 9, 9, 9)), 0x100));
+  CWFrustum        frustum;
+  C3Vector         corners[8];
+  const float      quad[4][2] = {{-10, -60}, {-10, 60}, {10, 60}, {10, -60}};
+  for (uint32_t c = 0; c < 8; ++c)
+    corners[c] = C3Vector(c < 4 ? -MAP_CENTER - 50 : MAP_CENTER + 50, quad[c % 4][0], quad[c % 4][1]);
+  frustum.FromCorners(corners);
+  CWorldFacetList facets;
+  EXPECT_TRUE(CMap::GetFacetsInFrustum(frustum, &facets, 0x100));
+  EXPECT_EQ(facets.tags.Count(), facets.facets.Count());
+}
+
 TEST_F(MapQuerySampleTest, OffTheMapAnswersAsUnloaded) {
   const float far = 1e7f;
   EXPECT_EQ(CMap::GetHeight(far, far), 0.0f);
@@ -362,6 +527,56 @@ TEST_F(MapQuerySampleTest, OffTheMapAnswersAsUnloaded) {
   EXPECT_FALSE(CMap::GetFacets(CAaBox(C3Vector(edge - 2, 0, 0), C3Vector(edge + 2, 2, 3)), &facets, 0x100));
   EXPECT_TRUE(CMap::GetFacets(CAaBox(C3Vector(-2, -2, -10), C3Vector(2, 2, 60)), &facets, 0x100));
   EXPECT_EQ(facets.tags.Count(), facets.facets.Count());
+}
+
+class MapQueryMapTest : public MapFileTest {};
+
+// A generated flat map with one placeholder doodad on the corner that four chunks share.
+TEST_F(MapQueryMapTest, ADoodadOnFourChunksAddsItsFacetsOncePerQuery) {
+  const float kChunk = 33.333332f;
+  MapGenTable t;
+  MapGenArea& a = t.areas[31 * 64 + 31];
+  for (uint32_t r = 0; r < 16; ++r)
+    for (uint32_t c = 0; c < 16; ++c)
+      a.chunks[r * 16 + c] = MapGenFlatChunk(r, c, 2.0f);
+  t.doodadNames = {"World\\Doodads\\Crate.mdx"};
+  const float cx = MAP_CENTER - 504 * kChunk, cy = MAP_CENTER - 504 * kChunk;   // rows and columns 503 | 504
+  a.doodads.push_back(MapGenDoodadAt(0, 1, cx, cy, 2.0f));
+  for (uint32_t chunk : {7u * 16 + 7, 7u * 16 + 8, 8u * 16 + 7, 8u * 16 + 8})
+    a.chunks[chunk].doodadRefs.push_back(0);
+  Write("World\\Maps\\M\\M.qdt", MapGenWriteTable(t).bytes);
+  ModelInitialize();
+  CWorld::SetFarClip(30.0f);
+  CWorld::LoadMap("M", C3Vector(cx, cy, 10.0f));
+  CMapDoodadDef* crate = MapDoodadDefList().Head();
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->refCount, 4);
+  ASSERT_NE(crate->model, nullptr);
+  const CAaBox box(C3Vector(cx - 2, cy - 2, 1.0f), C3Vector(cx + 2, cy + 2, 4.0f));
+  TYGrowableArray<NQuillan::CFacet> own;
+  ModelCollide(crate->model, NQuillan::C34Matrix(crate->mat.a0, crate->mat.a1, crate->mat.a2, crate->mat.b0,
+                                                 crate->mat.b1, crate->mat.b2, crate->mat.c0, crate->mat.c1,
+                                                 crate->mat.c2, crate->mat.d0, crate->mat.d1, crate->mat.d2),
+               1.0f, box, &own);
+  ASSERT_GT(own.Count(), 0u);
+  CWorldFacetList ground, all;
+  ASSERT_TRUE(CMap::GetFacets(box, &ground, 0x100));
+  for (int query = 0; query < 2; ++query) {
+    ASSERT_TRUE(CMap::GetFacets(box, &all, 0x101));
+    EXPECT_EQ(all.facets.Count(), ground.facets.Count() + own.Count()) << "query " << query;
+    EXPECT_EQ(all.tags.Count(), all.facets.Count());
+  }
+  // A hidden doodad still collides; a box beside it gets the ground alone.
+  crate->flags |= CMapBaseObj::Flag_Hidden;
+  ASSERT_TRUE(CMap::GetFacets(box, &all, 0x101));
+  EXPECT_EQ(all.facets.Count(), ground.facets.Count() + own.Count());
+  crate->flags &= (uint16_t)~CMapBaseObj::Flag_Hidden;
+  const CAaBox beside(box.min + C3Vector(8, 0, 0), box.max + C3Vector(8, 0, 0));
+  ASSERT_TRUE(CMap::GetFacets(beside, &ground, 0x100));
+  ASSERT_TRUE(CMap::GetFacets(beside, &all, 0x101));
+  EXPECT_EQ(all.facets.Count(), ground.facets.Count());
+  MapUnload();
+  ModelDestroy();
 }
 
 }  // namespace
