@@ -2,7 +2,7 @@
 // Chunk drawing on the OpenGL device under a private X server (tools/with-display): a flat
 // generated map whose chunks carry one solid-colour layer, loaded through the world and drawn from
 // above as the world's chunk pass draws it, read back from the frame.
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 
 #include "Common/MapDefs.h"
 #include "Gxu/Gxu.h"
@@ -36,22 +36,12 @@ namespace {
 constexpr uint32_t W = 320, H = 240;
 constexpr float    kChunk = 33.333332f;
 
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
-
 class MapChunkRenderGlTest : public testing::Test {
 protected:
   void SetUp() override {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_device) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxTestCreateGlDevice(&m_device, W, H);
+    if (!m_device)
+      return;
     WriteMap();
     YFileSetBasePath(m_dir.Path().c_str());
     YFileRescanBaseDir();

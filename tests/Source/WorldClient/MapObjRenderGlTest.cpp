@@ -4,7 +4,7 @@
 // only its open back faces the camera, and around a camera standing in it. The groups carry one
 // solid vertex colour each, the vertex-colour path draws them unlit and unfogged, and the hidden
 // sky clears the background to black.
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -47,11 +47,6 @@ constexpr uint32_t W = 640, H = 480;
 constexpr uint32_t kRoomColor    = 0xFF30B050u;
 constexpr uint32_t kOutsideColor = 0xFFC04020u;
 
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
-
 // The building without its liquid, every material two-sided and unfogged, each group one colour.
 QmoFile SolidBuilding() {
   QmoFile f = QmoBuilding();
@@ -76,14 +71,9 @@ QmoFile SolidBuilding() {
 class MapObjRenderGlTest : public ConsoleTest {
 protected:
   void SetUp() override {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_device) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
+    GxTestCreateGlDevice(&m_device, W, H);
+    if (!m_device)
+      return;
     std::filesystem::create_directories(base.Path("World"));
     ASSERT_TRUE(LitWriteFile(base.Path("World/lights.lit"), LitWrite(LitFixture())));
     ASSERT_TRUE(QmoWriteFile(base.Path("World/B.qmo"), QmoWrite(SolidBuilding()).bytes));
