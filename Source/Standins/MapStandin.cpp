@@ -1,4 +1,4 @@
-// Owner: Source/WorldClient/MapLiquidSounds.cpp
+// Owner: Source/WorldClient/MapDebugStats.cpp
 #include "Standins/MapStandin.h"
 #include "Standins/Standins.h"
 #include "WorldClient/Map.h"
@@ -30,22 +30,10 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const NQuillan::C3Vector&, 
   return def;
 }
 
-void MapQueryLiquidSounds(const NQuillan::C3Vector&, uint32_t slots[9], float radius, float*, float distances[9]) {
-  StandinsRecord("MapQueryLiquidSounds(%g)", radius);
-  if (g_mapStandin.terrainSoundSlot < 9) {
-    slots[g_mapStandin.terrainSoundSlot]     = 1;
-    distances[g_mapStandin.terrainSoundSlot] = 1.0f;
-  }
-}
 void MapGetDebugStats(uint32_t stats[22]) {
   for (uint32_t i = 0; i < 22; ++i)
     stats[i] = g_mapStandin.debugStats[i];
 }
-CGxTex* MapLiquidTexture(uint32_t kind) {
-  StandinsRecord("MapLiquidTexture(%u)", kind);
-  return g_mapStandin.liquidTexture;
-}
-CGxPixelShader* MapWaterSpecularShader() { return g_mapStandin.waterShader; }
 
 // ---- the records' own operations ---------------------------------------------------------------
 void CMapObjDef::SetupLights()      { StandinsRecord("CMapObjDef::SetupLights(%p)", (void*)this); }
@@ -73,11 +61,3 @@ bool MapIntersectMapObjs(const NQuillan::C3Vector&, const NQuillan::C3Vector&, u
   return false;
 }
 
-void CMapEntity::QueryMapObjLiquidSounds(uint32_t slots[9], float*, float distances[9], uint32_t* minDepth) {
-  StandinsRecord("CMapEntity::QueryMapObjLiquidSounds(%u)", *minDepth);
-  if (g_mapStandin.liquidSoundSlot < 9) {
-    slots[g_mapStandin.liquidSoundSlot]     = 1;
-    distances[g_mapStandin.liquidSoundSlot] = 1.0f;
-  }
-  *minDepth = g_mapStandin.liquidSoundDepth;
-}

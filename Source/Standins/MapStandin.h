@@ -32,19 +32,14 @@ extern CMapShadingRecord g_mapShadingRecord;
 
 // What the stand-ins answer; tests set it.
 struct MapStandinAnswers {
-  CGxTex*             liquidTexture       = nullptr;   // MapLiquidTexture's answer for every kind
   bool                groupHit            = false;
   float               groupFraction       = 1.0f;
   CMapObjDef*         groupPlacement      = nullptr;
   uint16_t            groupIndices[2]     = {0, 0xFFFF};
   CMapObjDef*         createMapObjDef     = nullptr;   // null: a fresh one from the pool
   CMapDoodadDef*      createDoodadDef     = nullptr;
-  CGxPixelShader*     waterShader         = nullptr;
   bool                doodadLinkHit       = false;   // the group instance's doodad test
   float               doodadLinkFraction  = 1.0f;
-  uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
-  uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
-  uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
   uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
@@ -68,9 +63,5 @@ CMapDoodadDef*    MapCreateDoodadDef    (const char* fileName, const NQuillan::C
 CMapObjDef*       MapCreateMapObjDef    (const char* fileName, const NQuillan::C3Vector& position, float facing,
                                          uint32_t extra);
 
-void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
-                                         float* delta, float distances[9]);
 void              MapGetDebugStats      (uint32_t stats[22]);
-CGxTex*           MapLiquidTexture      (uint32_t kind);
-CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water
 

@@ -145,6 +145,7 @@ void CMap::ChooseTerrainShaders(uint32_t renderFlags) {
   bool specularFlag = shaderFlag && (renderFlags & 0x08000000) != 0;
   s_enableTerrainShader   = shaderFlag && ShaderLoaded(Shader_Terrain) && ShaderLoaded(Shader_UTerrain);
   s_enableSpecularTerrain = specularFlag && ShaderLoaded(Shader_SpecTerrain) && ShaderLoaded(Shader_SpecUTerrain);
+  MapWaterChooseOceanShader(renderFlags);
 }
 
 // ---- textures and figures -----------------------------------------------------------------------------------

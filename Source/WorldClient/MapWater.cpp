@@ -10,6 +10,7 @@
 #include "WorldClient/WorldInt.h"
 #include "YStr.h"
 #include "gx/CGxBuf.h"
+#include "gx/CGxShader.h"
 #include "gx/GxApi.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ Gradient        s_gradients[2];
 CGxTex*         s_skyReflection;
 uint32_t        s_skyTexels[MAP_WATER_GRADIENT_W * MAP_WATER_GRADIENT_H];
 CGxPixelShader* s_oceanShader;
+bool            s_oceanShaderOn;
 WaterRadWave*   s_ripplePool;
 FreeRipples     s_freeRipples;
 ActiveRipples   s_activeRipples;
@@ -230,6 +232,13 @@ void MapWaterRefreshGradient(uint32_t pair) {
 void MapWaterNewFrame() { s_gradients[0].refreshed = s_gradients[1].refreshed = false; }
 
 CGxPixelShader* MapWaterOceanShader() { return s_oceanShader; }
+
+void MapWaterChooseOceanShader(uint32_t renderFlags) {
+  bool flags      = (renderFlags & WRF_SPECULAR) && (renderFlags & WRF_PIXELSHADERS);
+  s_oceanShaderOn = flags && s_oceanShader && s_oceanShader->m_code.Count() != 0;
+}
+
+CGxPixelShader* MapWaterSpecularShader() { return s_oceanShaderOn ? s_oceanShader : nullptr; }
 CGxTex*         MapWaterSkyReflection() { return s_skyReflection; }
 
 void MapWaterFillSkyReflection(EGxTexCommand command, uint32_t width, uint32_t height, uint32_t, uint32_t, void*,
@@ -258,6 +267,7 @@ void MapWaterInitialize() {
   }
   s_skyReflection = MakeTexture(MapWaterFillSkyReflection, nullptr);
   s_oceanShader   = nullptr;
+  s_oceanShaderOn = false;
   if (g_theGxDevicePtr)
     GxPixelShaderCreate(&s_oceanShader, "Shaders\\Pixel\\Ocean0.pxs");
 }
@@ -279,7 +289,8 @@ void MapWaterDestroy() {
   s_ripplePool = nullptr;
   if (s_oceanShader)
     GxPixelShaderRelease(&s_oceanShader);
-  s_oceanShader = nullptr;
+  s_oceanShader   = nullptr;
+  s_oceanShaderOn = false;
 }
 
 // ---- chunk liquids -------------------------------------------------------------------------------------------

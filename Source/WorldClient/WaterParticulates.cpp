@@ -8,6 +8,7 @@
 #include "Quillan/C44Matrix.h"
 #include "Quillan/CRandom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,12 @@ struct CellCorners {
 const CellCorners s_cellTable;
 const C2Vector (*const s_cellCorners)[QUAD_VERTICES] = s_cellTable.corners;
 const CImVector s_white(0xFFFFFFFFu);
+
+// Render's view-space positions of this frame and the visible particles in order (main thread).
+alignas(16) float s_viewX[WATERPARTICULATES_MAX];
+alignas(16) float s_viewY[WATERPARTICULATES_MAX];
+alignas(16) float s_viewZ[WATERPARTICULATES_MAX];
+uint16_t          s_visible[WATERPARTICULATES_MAX_QUADS + 4];
 
 float Unit()  { return NQuillan::g_random.Uniform(); }
 float Angle() { return NQuillan::g_random.Signed() * PI; }
@@ -185,38 +192,51 @@ uint32_t CWaterParticulates::Render() {
   if (!vertices || !indices)
     return 0;
 
-  // The view transform of a record is one 4-lane product; particles are taken in order until
-  // the quads run out.
-  const __m128 r0 = _mm_setr_ps(view.a0, view.a1, view.a2, 0.0f);
-  const __m128 r1 = _mm_setr_ps(view.b0, view.b1, view.b2, 0.0f);
-  const __m128 r2 = _mm_setr_ps(view.c0, view.c1, view.c2, 0.0f);
-  const __m128 r3 = _mm_setr_ps(view.d0, view.d1, view.d2, 0.0f);
-  const float* f  = &m_particles[0].position.x;
-  uint32_t     quads = 0;
-  for (uint32_t n = 0; n < m_count && quads < WATERPARTICULATES_MAX_QUADS; ++n, f += 4) {
-    __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[0]), r0), _mm_mul_ps(_mm_set1_ps(f[1]), r1)),
-                          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[2]), r2), r3));
+  // Four records at a time: transposed to x, y, z and size lanes, taken to view space and tested
+  // without a branch; the visible ones are listed in order until there are enough for the quads.
+  const __m128 a0 = _mm_set1_ps(view.a0), a1 = _mm_set1_ps(view.a1), a2 = _mm_set1_ps(view.a2);
+  const __m128 b0 = _mm_set1_ps(view.b0), b1 = _mm_set1_ps(view.b1), b2 = _mm_set1_ps(view.b2);
+  const __m128 c0 = _mm_set1_ps(view.c0), c1 = _mm_set1_ps(view.c1), c2 = _mm_set1_ps(view.c2);
+  const __m128 d0 = _mm_set1_ps(view.d0), d1 = _mm_set1_ps(view.d1), d2 = _mm_set1_ps(view.d2);
+  const __m128 zero = _mm_setzero_ps();
+  uint32_t     listed = 0;
+  for (uint32_t base = 0; base < m_count && listed < WATERPARTICULATES_MAX_QUADS; base += 4) {
+    const float* f = &m_particles[base].position.x;
+    __m128 x = _mm_loadu_ps(f), y = _mm_loadu_ps(f + 4), z = _mm_loadu_ps(f + 8), w = _mm_loadu_ps(f + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    __m128 px = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a0), _mm_mul_ps(y, b0)), _mm_add_ps(_mm_mul_ps(z, c0), d0));
+    __m128 py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a1), _mm_mul_ps(y, b1)), _mm_add_ps(_mm_mul_ps(z, c1), d1));
+    __m128 pz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a2), _mm_mul_ps(y, b2)), _mm_add_ps(_mm_mul_ps(z, c2), d2));
     // Strictly inside: z > 0, |x| < z and |y| < z.
-    __m128 z     = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
-    __m128 plus  = _mm_cmplt_ps(p, z);                                 // x < z, y < z
-    __m128 minus = _mm_cmplt_ps(_mm_sub_ps(_mm_setzero_ps(), z), p);   // -z < x, -z < y
-    if ((_mm_movemask_ps(_mm_and_ps(plus, minus)) & 3) != 3 || !(_mm_cvtss_f32(z) > 0.0f))
-      continue;
-    float v[4];
-    _mm_storeu_ps(v, p);
-    float          size = m_particles[n].size;
-    const C2Vector* tex = s_cellCorners[CellOf(n, m_type)];
-    uint32_t k = quads * QUAD_VERTICES;
-    Vertex*  out = vertices + k;
+    __m128 nz = _mm_sub_ps(zero, pz);
+    __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(pz, zero), _mm_and_ps(_mm_cmplt_ps(px, pz), _mm_cmplt_ps(nz, px))),
+                           _mm_and_ps(_mm_cmplt_ps(py, pz), _mm_cmplt_ps(nz, py)));
+    uint32_t mask = (uint32_t)_mm_movemask_ps(in);
+    if (m_count - base < 4)
+      mask &= (1u << (m_count - base)) - 1u;
+    _mm_store_ps(s_viewX + base, px);
+    _mm_store_ps(s_viewY + base, py);
+    _mm_store_ps(s_viewZ + base, pz);
+    for (uint32_t k = 0; k < 4; ++k) {
+      s_visible[listed] = (uint16_t)(base + k);
+      listed += (mask >> k) & 1u;
+    }
+  }
+  uint32_t quads = std::min(listed, WATERPARTICULATES_MAX_QUADS);
+  for (uint32_t q = 0; q < quads; ++q) {
+    uint32_t        n    = s_visible[q];
+    float           size = m_particles[n].size;
+    const C2Vector* tex  = s_cellCorners[CellOf(n, m_type)];
+    uint32_t        k    = q * QUAD_VERTICES;
+    Vertex*         out  = vertices + k;
     for (uint32_t c = 0; c < QUAD_VERTICES; ++c) {
-      out[c].p  = C3Vector(v[0] + s_corners[c][0] * size, v[1] + s_corners[c][1] * size, v[2]);
+      out[c].p  = C3Vector(s_viewX[n] + s_corners[c][0] * size, s_viewY[n] + s_corners[c][1] * size, s_viewZ[n]);
       out[c].c  = s_white;
       out[c].tc = tex[c];
     }
-    uint16_t* i = indices + quads * QUAD_INDICES;
+    uint16_t* i = indices + q * QUAD_INDICES;
     i[0] = (uint16_t)k;       i[1] = (uint16_t)(k + 1); i[2] = (uint16_t)(k + 2);
     i[3] = (uint16_t)(k + 3); i[4] = (uint16_t)(k + 2); i[5] = (uint16_t)(k + 1);
-    ++quads;
   }
   if (!quads)
     return 0;

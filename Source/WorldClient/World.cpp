@@ -18,6 +18,7 @@
 #include "Standins/ShadowStandin.h"
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/Map.h"
+#include "WorldClient/MapLiquidSounds.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
