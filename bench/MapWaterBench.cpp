@@ -2,7 +2,8 @@
 // Chunk liquids on the OpenGL device (run it under tools/with-display for Mesa's llvmpipe): a
 // frame of a 4 x 4 lake of water chunks and a 2 x 2 magma field, each chunk refilled into the
 // device's shared buffer and drawn as its strip, against a bare GL draw of the same triangles
-// from one static vertex buffer.
+// from one static vertex buffer. The lake covers a few pixels, so the figures are of the work
+// before rasterisation.
 #define GL_GLEXT_PROTOTYPES
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
@@ -69,9 +70,10 @@ public:
     AsyncFileReadInitialize();
     TextureInitialize();
     MapWaterInitialize();
+    // The lake a few pixels across: both sides measure the path to the device, not the fill.
     C44Matrix p;
-    p.a0 = p.b1 = 1.0f / 80.0f;
-    p.d0 = p.d1 = 0.9f;
+    p.a0 = p.b1 = 1.0f / 4000.0f;
+    p.d0 = p.d1 = 0.5f;
     GxXformSetProjection(p);
     GxXformSetView(C44Matrix());
     GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
