@@ -5,6 +5,7 @@
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "TestSupport.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldFixture.h"
 #include "YFile2.h"
@@ -98,35 +99,40 @@ TEST_F(MapTest, ShaderSwitchesFollowFlagsAndFiles) {
   struct Row {
     const char* missing;   // a shader file left out, or null
     uint32_t    flags;
-    bool        terrain, specular;
+    bool        terrain, specular, ocean;
   } rows[] = {
-      {nullptr, 0x18000000, true, true},
-      {nullptr, 0x08000000, false, false},   // bit 28 clear although all four loaded
-      {nullptr, 0x10000000, true, false},
-      {"UTerrain", 0x18000000, false, true},
-      {"Terrain", 0x10000000, false, false},
-      {"SpecUTerrain", 0x18000000, true, false},
-      {"SpecTerrain", 0x18000000, true, false},
+      {nullptr, 0x18000000, true, true, true},
+      {nullptr, 0x08000000, false, false, false},   // bit 28 clear although all loaded
+      {nullptr, 0x10000000, true, false, false},
+      {"UTerrain", 0x18000000, false, true, true},
+      {"Terrain", 0x10000000, false, false, false},
+      {"SpecUTerrain", 0x18000000, true, false, true},
+      {"SpecTerrain", 0x18000000, true, false, true},
+      {"Ocean0", 0x18000000, true, true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.missing ? row.missing : "all");
     std::filesystem::remove_all(m_dir.File("Shaders"));
-    for (const char* name : {"SpecTerrain", "Terrain", "SpecUTerrain", "UTerrain"})
+    for (const char* name : {"SpecTerrain", "Terrain", "SpecUTerrain", "UTerrain", "Ocean0"})
       if (!row.missing || std::string(row.missing) != name)
         Write(std::string("Shaders\\Pixel\\") + name + ".pxs", ShaderFile());
     CMap::Initialize();
     for (uint32_t i = 0; i < CMap::Shaders; ++i) {
-      bool present = !row.missing || i != (uint32_t)(std::string(row.missing) == "SpecTerrain"    ? 0
-                                                       : std::string(row.missing) == "Terrain"     ? 1
-                                                       : std::string(row.missing) == "SpecUTerrain" ? 2
-                                                                                                  : 3);
+      const char* names[] = {"SpecTerrain", "Terrain", "SpecUTerrain", "UTerrain"};
+      bool        present = !row.missing || std::string(row.missing) != names[i];
       ASSERT_NE(CMap::shaders[i], nullptr);
       EXPECT_EQ(CMap::layerMask[i] != nullptr, present) << i;
     }
     CMap::ChooseTerrainShaders(row.flags);
     EXPECT_EQ(CMap::EnableTerrainShader(), row.terrain);
     EXPECT_EQ(CMap::EnableSpecularTerrain(), row.specular);
+    // The water passes' shader: the ocean's, under the same two flags.
+    EXPECT_EQ(MapWaterSpecularShader() != nullptr, row.ocean);
+    if (row.ocean) {
+      EXPECT_EQ(MapWaterSpecularShader(), MapWaterOceanShader());
+    }
     CMap::Shutdown();
+    EXPECT_EQ(MapWaterSpecularShader(), nullptr);
     for (CGxPixelShader* shader : CMap::shaders)
       EXPECT_EQ(shader, nullptr);
   }
