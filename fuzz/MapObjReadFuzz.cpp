@@ -4,6 +4,7 @@
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
 #include "WorldClient/CWFrustum.h"
+#include "WorldClient/MapLiquidSounds.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObjInt.h"
 #include "WorldClient/World.h"
@@ -52,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       C3Vector normal;
       group->GetLiquidLevel(mid, &type, &level, &normal);
       group->GetLiquidTileFlag(mid, &flag);
+      uint32_t present[9] = {};
+      float    offsets[27] = {}, distances[9];
+      for (float& d : distances)
+        d = 3.4e38f;
+      LiquidSoundResult heard{present, offsets, distances, mid, NQuillan::C44Matrix()};
+      uint32_t          minDepth = 9999;
+      m->QueryLiquidSounds(g, g, 0, &minDepth, heard);   // the group's tiles and its portals' groups
       group->LoadLightmaps();
     }
     for (uint32_t i = 0; i < m->doodadDefCount; ++i)

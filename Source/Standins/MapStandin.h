@@ -24,22 +24,12 @@ struct CWorldFacetList;
 
 // What the stand-ins answer; tests set it.
 struct MapStandinAnswers {
-  CGxTex*             liquidTexture       = nullptr;   // MapLiquidTexture's answer for every kind
   bool                groupHit            = false;
   float               groupFraction       = 1.0f;
   CMapObjDef*         groupPlacement      = nullptr;
   uint16_t            groupIndices[2]     = {0, 0xFFFF};
-  CGxPixelShader*     waterShader         = nullptr;
-  uint32_t            liquidSoundSlot     = 9;       // 0 .. 8: the map object reports this kind
-  uint32_t            liquidSoundDepth    = 9999;    // what the map object leaves in minDepth
-  uint32_t            terrainSoundSlot    = 9;       // 0 .. 8: the terrain reports this kind
   uint32_t            debugStats[22]      = {};
 };
 extern MapStandinAnswers g_mapStandin;
 
-void              MapQueryLiquidSounds  (const NQuillan::C3Vector& position, uint32_t slots[9], float radius,
-                                         float* delta, float distances[9]);
 void              MapGetDebugStats      (uint32_t stats[22]);
-CGxTex*           MapLiquidTexture      (uint32_t kind);
-CGxPixelShader*   MapWaterSpecularShader();   // null: no specular water
-

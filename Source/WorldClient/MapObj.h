@@ -70,6 +70,8 @@ public:
   bool                    GetLiquidLevel (const NQuillan::C3Vector& point, uint32_t* type, float* level,
                                           NQuillan::C3Vector* normal);
   bool                    GetLiquidTileFlag(const NQuillan::C3Vector& point, uint32_t* flag);
+  // Offers each liquid tile at its first vertex (MapLiquidSounds); ocean tiles at height 0.
+  void                    QueryLiquidSounds(struct LiquidSoundResult& result);
 
   // ---- resources ---------------------------------------------------------------------------------
   void                    LoadLightmaps  ();
@@ -184,6 +186,10 @@ public:
   bool                    GetLiquidLevel (uint32_t groupFlagMask, const NQuillan::C3Vector& point, uint32_t* type,
                                           float* level, NQuillan::C3Vector* normal);
   bool                    GetLiquidTileFlag(uint32_t groupFlagMask, const NQuillan::C3Vector& point, uint32_t* flag);
+  // The liquids heard from the point (result.query) inside the group and the groups its portals
+  // reach, at most two steps on; minDepth falls to the fewest steps to an exterior group.
+  void                    QueryLiquidSounds(uint32_t groupIndex, uint32_t fromGroup, uint32_t depth,
+                                            uint32_t* minDepth, struct LiquidSoundResult& result);
   bool                    TestBox        (const NQuillan::CAaBox& box) const;
   bool                    TestPoint      (const NQuillan::C3Vector& point) const;
   bool                    TestSegment    (const NQuillan::C3Vector& start, const NQuillan::C3Vector& end) const;

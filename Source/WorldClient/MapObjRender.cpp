@@ -7,6 +7,7 @@
 #include "Console/ConsoleClient.h"
 #include "WorldClient/DayNight.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/CGxBuf.h"
@@ -666,7 +667,8 @@ void DrawLiquid(CMapObj* m, CMapObjGroup* g, uint32_t liquidFlag) {
   bool magma = type == 2 || type == 3 || type == 6 || type == 7;
   if (!water && !magma)
     return;
-  CGxTex* tex = MapLiquidTexture(type);
+  HTEXTURE frame = MapWaterGetLiquidTexture(type);
+  CGxTex*  tex   = frame ? TextureGetGxTex(frame, 0, nullptr) : nullptr;
   if (!tex)
     return;
   if (!MapObjBuildLiquidStrip(g, liquidFlag, s_liquidIndices))

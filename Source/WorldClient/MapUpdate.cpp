@@ -8,6 +8,7 @@
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapPurge.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
@@ -93,4 +94,5 @@ void MapUpdate() {
     if (!(entity->entityFlags & CMapEntity::Flag_InMapObj))
       WorldSceneSortEntity(entity);
   }
+  MapWaterUpdateRipples(CWorld::frameSeconds);
 }

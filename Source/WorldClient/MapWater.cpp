@@ -4,12 +4,14 @@
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/Map.h"
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldInt.h"
 #include "YStr.h"
 #include "gx/CGxBuf.h"
+#include "gx/CGxShader.h"
 #include "gx/GxApi.h"
 
 #include <algorithm>
@@ -230,6 +232,8 @@ void MapWaterRefreshGradient(uint32_t pair) {
 void MapWaterNewFrame() { s_gradients[0].refreshed = s_gradients[1].refreshed = false; }
 
 CGxPixelShader* MapWaterOceanShader() { return s_oceanShader; }
+
+CGxPixelShader* MapWaterSpecularShader() { return CMap::EnableOceanShader() ? s_oceanShader : nullptr; }
 CGxTex*         MapWaterSkyReflection() { return s_skyReflection; }
 
 void MapWaterFillSkyReflection(EGxTexCommand command, uint32_t width, uint32_t height, uint32_t, uint32_t, void*,
@@ -279,7 +283,7 @@ void MapWaterDestroy() {
   s_ripplePool = nullptr;
   if (s_oceanShader)
     GxPixelShaderRelease(&s_oceanShader);
-  s_oceanShader = nullptr;
+  s_oceanShader   = nullptr;
 }
 
 // ---- chunk liquids -------------------------------------------------------------------------------------------

@@ -69,6 +69,8 @@ void                MapWaterGradientRows         (NQuillan::CImVector a, NQuilla
 float               MapWaterOceanRamp            (uint32_t depth);
 float               MapWaterWaterRamp            (uint32_t depth);
 CGxPixelShader*     MapWaterOceanShader          ();
+// The water passes' shader: the ocean's while the map's ocean shader switch is on, else null.
+CGxPixelShader*     MapWaterSpecularShader       ();
 // The strip of a chunk liquid's tiles of one type: per row one run for each stretch of tiles,
 // joined by repeated indices; at most 192.
 uint32_t            MapWaterStripIndices         (const uint8_t tiles[64], uint32_t type, uint16_t out[192]);

@@ -8,10 +8,12 @@
 #include "Quillan/C44Matrix.h"
 #include "Quillan/CRandom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 using NQuillan::C2Vector;
@@ -38,7 +40,6 @@ constexpr uint8_t s_sequences[4][SEQUENCE_LENGTH] = {
   {9, 10, 11, 12, 9, 10, 11, 12},
   {0, 0, 0, 0, 0, 0, 0, 0},
 };
-constexpr float s_corners[QUAD_VERTICES][2] = {{-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}};
 
 struct Vertex {
   C3Vector  p;
@@ -63,6 +64,30 @@ struct CellCorners {
 const CellCorners s_cellTable;
 const C2Vector (*const s_cellCorners)[QUAD_VERTICES] = s_cellTable.corners;
 const CImVector s_white(0xFFFFFFFFu);
+
+// Render's view-space positions of this frame and the visible particles in order (main thread).
+alignas(16) float s_viewX[WATERPARTICULATES_MAX];
+alignas(16) float s_viewY[WATERPARTICULATES_MAX];
+alignas(16) float s_viewZ[WATERPARTICULATES_MAX];
+uint16_t          s_visible[WATERPARTICULATES_MAX_QUADS + 4];
+
+// For each 4-bit visibility mask: its set lanes in order (the rest 0) and how many there are.
+struct CompactTable {
+  alignas(8) uint16_t lanes[16][4];
+  uint32_t            counts[16];
+  CompactTable() {
+    for (uint32_t m = 0; m < 16; ++m) {
+      uint32_t n = 0;
+      for (uint16_t k = 0; k < 4; ++k)
+        lanes[m][k] = 0;
+      for (uint16_t k = 0; k < 4; ++k)
+        if (m & (1u << k))
+          lanes[m][n++] = k;
+      counts[m] = n;
+    }
+  }
+};
+const CompactTable s_compact;
 
 float Unit()  { return NQuillan::g_random.Uniform(); }
 float Angle() { return NQuillan::g_random.Signed() * PI; }
@@ -166,13 +191,21 @@ void CWaterParticulates::Update(float dt, const C3Vector& camera) {
   const __m128 top  = _mm_setr_ps(half, half, half, inf);
   const __m128 low  = _mm_setr_ps(-half, -half, -half, -inf);
   const __m128 span = _mm_set1_ps(side);
-  float*       f    = &m_particles[0].position.x;
-  for (uint32_t i = 0; i < m_count; ++i, f += 4) {
-    __m128 v = _mm_add_ps(_mm_loadu_ps(f), add);
-    v        = _mm_sub_ps(v, _mm_and_ps(_mm_cmpgt_ps(v, top), span));
-    v        = _mm_add_ps(v, _mm_and_ps(_mm_cmplt_ps(v, low), span));
-    _mm_storeu_ps(f, v);
+  float*         f     = &m_particles[0].position.x;
+  const uint32_t count = m_count;   // the stores below may alias the members
+  auto wrap = [&](__m128 v) {
+    v = _mm_add_ps(v, add);
+    v = _mm_sub_ps(v, _mm_and_ps(_mm_cmpgt_ps(v, top), span));
+    return _mm_add_ps(v, _mm_and_ps(_mm_cmplt_ps(v, low), span));
+  };
+  uint32_t i = 0;
+  for (; i + 2 <= count; i += 2, f += 8) {
+    __m128 a = wrap(_mm_loadu_ps(f)), b = wrap(_mm_loadu_ps(f + 4));
+    _mm_storeu_ps(f, a);
+    _mm_storeu_ps(f + 4, b);
   }
+  if (i < count)
+    _mm_storeu_ps(f, wrap(_mm_loadu_ps(f)));
 }
 
 uint32_t CWaterParticulates::Render() {
@@ -185,38 +218,64 @@ uint32_t CWaterParticulates::Render() {
   if (!vertices || !indices)
     return 0;
 
-  // The view transform of a record is one 4-lane product; particles are taken in order until
-  // the quads run out.
-  const __m128 r0 = _mm_setr_ps(view.a0, view.a1, view.a2, 0.0f);
-  const __m128 r1 = _mm_setr_ps(view.b0, view.b1, view.b2, 0.0f);
-  const __m128 r2 = _mm_setr_ps(view.c0, view.c1, view.c2, 0.0f);
-  const __m128 r3 = _mm_setr_ps(view.d0, view.d1, view.d2, 0.0f);
-  const float* f  = &m_particles[0].position.x;
-  uint32_t     quads = 0;
-  for (uint32_t n = 0; n < m_count && quads < WATERPARTICULATES_MAX_QUADS; ++n, f += 4) {
-    __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[0]), r0), _mm_mul_ps(_mm_set1_ps(f[1]), r1)),
-                          _mm_add_ps(_mm_mul_ps(_mm_set1_ps(f[2]), r2), r3));
+  // Four records at a time: transposed to x, y, z and size lanes, taken to view space and tested
+  // without a branch; the visible ones are listed in order until there are enough for the quads.
+  const __m128 a0 = _mm_set1_ps(view.a0), a1 = _mm_set1_ps(view.a1), a2 = _mm_set1_ps(view.a2);
+  const __m128 b0 = _mm_set1_ps(view.b0), b1 = _mm_set1_ps(view.b1), b2 = _mm_set1_ps(view.b2);
+  const __m128 c0 = _mm_set1_ps(view.c0), c1 = _mm_set1_ps(view.c1), c2 = _mm_set1_ps(view.c2);
+  const __m128 d0 = _mm_set1_ps(view.d0), d1 = _mm_set1_ps(view.d1), d2 = _mm_set1_ps(view.d2);
+  const __m128   zero   = _mm_setzero_ps();
+  const uint32_t count  = m_count;
+  const uint32_t type   = m_type;
+  uint32_t       listed = 0;
+  for (uint32_t base = 0; base < count && listed < WATERPARTICULATES_MAX_QUADS; base += 4) {
+    const float* f = &m_particles[base].position.x;
+    __m128 x = _mm_loadu_ps(f), y = _mm_loadu_ps(f + 4), z = _mm_loadu_ps(f + 8), w = _mm_loadu_ps(f + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    __m128 px = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a0), _mm_mul_ps(y, b0)), _mm_add_ps(_mm_mul_ps(z, c0), d0));
+    __m128 py = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a1), _mm_mul_ps(y, b1)), _mm_add_ps(_mm_mul_ps(z, c1), d1));
+    __m128 pz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, a2), _mm_mul_ps(y, b2)), _mm_add_ps(_mm_mul_ps(z, c2), d2));
     // Strictly inside: z > 0, |x| < z and |y| < z.
-    __m128 z     = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
-    __m128 plus  = _mm_cmplt_ps(p, z);                                 // x < z, y < z
-    __m128 minus = _mm_cmplt_ps(_mm_sub_ps(_mm_setzero_ps(), z), p);   // -z < x, -z < y
-    if ((_mm_movemask_ps(_mm_and_ps(plus, minus)) & 3) != 3 || !(_mm_cvtss_f32(z) > 0.0f))
-      continue;
-    float v[4];
-    _mm_storeu_ps(v, p);
-    float          size = m_particles[n].size;
-    const C2Vector* tex = s_cellCorners[CellOf(n, m_type)];
-    uint32_t k = quads * QUAD_VERTICES;
-    Vertex*  out = vertices + k;
-    for (uint32_t c = 0; c < QUAD_VERTICES; ++c) {
-      out[c].p  = C3Vector(v[0] + s_corners[c][0] * size, v[1] + s_corners[c][1] * size, v[2]);
-      out[c].c  = s_white;
-      out[c].tc = tex[c];
-    }
-    uint16_t* i = indices + quads * QUAD_INDICES;
+    __m128 nz = _mm_sub_ps(zero, pz);
+    __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(pz, zero), _mm_and_ps(_mm_cmplt_ps(px, pz), _mm_cmplt_ps(nz, px))),
+                           _mm_and_ps(_mm_cmplt_ps(py, pz), _mm_cmplt_ps(nz, py)));
+    uint32_t mask = (uint32_t)_mm_movemask_ps(in);
+    if (count - base < 4)
+      mask &= (1u << (count - base)) - 1u;
+    _mm_store_ps(s_viewX + base, px);
+    _mm_store_ps(s_viewY + base, py);
+    _mm_store_ps(s_viewZ + base, pz);
+    __m128i offsets = _mm_loadl_epi64((const __m128i*)s_compact.lanes[mask]);
+    _mm_storel_epi64((__m128i*)(s_visible + listed), _mm_add_epi16(_mm_set1_epi16((int16_t)base), offsets));
+    listed += s_compact.counts[mask];
+  }
+  uint32_t quads = std::min(listed, WATERPARTICULATES_MAX_QUADS);
+  // A quad's four 24-byte vertices are six 4-lane stores: corners (x - h, y + h), (x - h, y - h),
+  // (x + h, y + h), (x + h, y - h) with h = size / 2, each followed by its colour and cell corner.
+  float white;
+  memcpy(&white, &s_white, sizeof white);
+  const __m128 halves = _mm_setr_ps(-0.5f, 0.5f, -0.5f, -0.5f);
+  const __m128 right  = _mm_setr_ps(0.5f, 0.5f, 0.5f, -0.5f);
+  for (uint32_t q = 0; q < quads; ++q) {
+    uint32_t     n    = s_visible[q];
+    const float* tex  = &s_cellCorners[CellOf(n, type)][0].x;
+    uint32_t     k    = q * QUAD_VERTICES;
+    float*       out  = &vertices[k].p.x;
+    __m128       size = _mm_set1_ps(m_particles[n].size);
+    __m128       xy   = _mm_setr_ps(s_viewX[n], s_viewY[n], s_viewX[n], s_viewY[n]);
+    __m128       l    = _mm_add_ps(xy, _mm_mul_ps(halves, size));   // x0 y0 x1 y1
+    __m128       r    = _mm_add_ps(xy, _mm_mul_ps(right, size));    // x2 y2 x3 y3
+    __m128       zc   = _mm_setr_ps(s_viewZ[n], white, s_viewZ[n], white);
+    __m128       t01  = _mm_loadu_ps(tex), t23 = _mm_loadu_ps(tex + 4);
+    _mm_storeu_ps(out, _mm_movelh_ps(l, zc));                                   // x0 y0 z c
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(t01, l, _MM_SHUFFLE(3, 2, 1, 0)));    // u0 v0 x1 y1
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, t01, _MM_SHUFFLE(3, 2, 1, 0)));   // z c u1 v1
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(r, zc));                              // x2 y2 z c
+    _mm_storeu_ps(out + 16, _mm_shuffle_ps(t23, r, _MM_SHUFFLE(3, 2, 1, 0)));   // u2 v2 x3 y3
+    _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, t23, _MM_SHUFFLE(3, 2, 1, 0)));  // z c u3 v3
+    uint16_t* i = indices + q * QUAD_INDICES;
     i[0] = (uint16_t)k;       i[1] = (uint16_t)(k + 1); i[2] = (uint16_t)(k + 2);
     i[3] = (uint16_t)(k + 3); i[4] = (uint16_t)(k + 2); i[5] = (uint16_t)(k + 1);
-    ++quads;
   }
   if (!quads)
     return 0;

@@ -20,6 +20,7 @@
 #include "Standins/TextureDumpStandin.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
+#include "WorldClient/MapLiquidSounds.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"

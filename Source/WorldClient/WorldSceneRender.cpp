@@ -10,6 +10,7 @@
 #include "WorldClient/Map.h"
 #include "WorldClient/MapObj.h"
 #include "Standins/MapStandin.h"
+#include "WorldClient/MapWater.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
 #include "Standins/ShadowStandin.h"
@@ -122,7 +123,9 @@ void RenderWater(uint32_t kind) {
     return;
   GxRsPush();
   GxRsSet(GxRs_Culling, (int32_t)0);
-  GxRsSet(GxRs_Texture0, (void*)MapLiquidTexture(kind));
+  // Stage 0 tints by depth through the family's gradient (texture coordinate (0.5, ramp)); the
+  // liquid's animated frame goes to stage 1 on world-space coordinates.
+  GxRsSet(GxRs_Texture0, (void*)MapWaterGradient(kind == 1 ? 0 : 1));
   GxRsSet(GxRs_TexGen1, (int32_t)GxTexGen_ViewLinear);
   GxRsSet(GxRs_TexTransform1, (int32_t)GxTS_Transform);
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);

@@ -158,7 +158,6 @@ TEST_F(MapObjDefTest, WorldAnswersWhatTheEntityIsInside) {
   CMapEntity* e     = MapMemAllocEntity();
   e->mapObjDef      = def;
   e->mapObjDefGroup = group;
-  StandinJournal journal;
   for (bool inside : {false, true}) {
     SCOPED_TRACE(inside ? "inside" : "outdoors");
     e->entityFlags = inside ? (uint32_t)CMapEntity::Flag_InMapObj : 0u;
@@ -185,31 +184,29 @@ TEST_F(MapObjDefTest, WorldAnswersWhatTheEntityIsInside) {
     const QMOAreaTableRec *g = nullptr, *w = nullptr;
     EXPECT_FALSE(CWorld::GetEntityMapObjAreaRecords(e, &g, &w));
   }
-  // Inside, the map object is heard first; the terrain only with an exterior group one portal away.
-  struct { uint32_t depth; uint32_t terrainCalls; } cases[] = {{9999, 0}, {2, 0}, {1, 1}, {0, 1}};
-  for (auto c : cases) {
-    journal.Clear();
-    g_mapStandin.liquidSoundSlot  = 2;
-    g_mapStandin.liquidSoundDepth = c.depth;
-    g_mapStandin.terrainSoundSlot = 5;
-    uint32_t slots[9];
-    std::fill(slots, slots + 9, 7u);
-    float delta = 0.0f;
-    EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, &delta));
-    EXPECT_EQ(journal.Count("CMapEntity::QueryMapObjLiquidSounds(9999)"), 1u) << c.depth;
-    EXPECT_EQ(journal.Count("MapQueryLiquidSounds"), c.terrainCalls) << c.depth;
-    EXPECT_EQ(slots[2], 1u);
-    EXPECT_EQ(slots[5], c.terrainCalls);
-    EXPECT_EQ(slots[0], 0u);   // cleared before asking
-  }
-  // Outdoors only the terrain is asked.
-  e->entityFlags = 0;
-  journal.Clear();
+  // Inside, the room's liquids are heard from the entity's place in it: water at the tile corner
+  // nearest (the grid runs towards -x by rows), the ocean tile at height 0. The outside group's
+  // box is flat, so no exterior group is within reach and the terrain is not asked.
+  def->invMat    = NQuillan::C44Matrix();
+  def->invMat.d0 = -100.0f;
+  e->position    = C3Vector(100, 0, 4);
+  e->entityFlags = CMapEntity::Flag_InMapObj;
+  MapLinkChild(e, group, &group->entityLinkList);
   uint32_t slots[9];
-  float    delta = 0.0f;
-  EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, &delta));
-  EXPECT_EQ(journal.Count("CMapEntity::QueryMapObjLiquidSounds"), 0u);
-  EXPECT_EQ(journal.Count("MapQueryLiquidSounds"), 1u);
+  float    delta[27] = {};
+  std::fill(slots, slots + 9, 7u);
+  EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, delta));
+  EXPECT_EQ(std::vector<uint32_t>(slots, slots + 9), (std::vector<uint32_t>{1, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_NEAR(delta[0], 5.0f - 4.1666665f, 1e-5f);
+  EXPECT_NEAR(delta[1], -5.0f, 1e-5f);
+  EXPECT_NEAR(delta[2], -3.0f, 1e-5f);
+  EXPECT_NEAR(delta[5], -4.0f, 1e-5f);
+  // Outdoors the terrain alone answers: nothing is loaded, so nothing is heard.
+  MapUnlinkFromParents(e);
+  e->entityFlags = 0;
+  EXPECT_TRUE(CWorld::QueryLiquidSounds(e, slots, 9.0f, delta));
+  EXPECT_EQ(std::count(slots, slots + 9, 0u), 9);
+  def->invMat = NQuillan::C44Matrix();
   // Fog: an entity asks its group (nothing outdoors); at the room's fog centre it takes the fog's
   // values; without a camera group the camera has none.
   SMOFogSetting fogs[2] = {};

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldFixture.h"
 #include "YFile2.h"
@@ -53,6 +54,9 @@ protected:
     CMapObj::Purge();
     AsyncFileReadWaitAll();
     Drain();
+    // Drawn group liquids made the terrain's frames of their types.
+    for (uint32_t type = 0; type < LIQUID_COUNT; ++type)
+      MapWaterReleaseLiquidTextures(type);
     TextureShutdown();
     AsyncFileReadDestroy();
     MapMemShutdownMapObjs();

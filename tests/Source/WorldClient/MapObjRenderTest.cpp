@@ -3,6 +3,8 @@
 // device that journals every draw.
 #include "MapObjFixture.h"
 
+#include "WorldClient/MapWater.h"
+
 #include "Gxu/Gxu.h"
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/WorldScene.h"
@@ -302,8 +304,9 @@ TEST_F(MapObjRenderTest, AGroupThroughTwoDoorsIsReportedTwiceAndEachBatchDrawnOn
     list.Link(at);
     Draws().clear();
     m->RenderGroup(1, 1, m_def->invMat, list);
-    // Both of the room's batches, once each, in the second frustum; again in the next frame.
-    ASSERT_EQ(Draws().size(), 2u) << frame;
+    // Both of the room's batches and its liquid, once each, in the second frustum; again in the
+    // next frame.
+    ASSERT_EQ(Draws().size(), 3u) << frame;
     for (const Draw& d : Draws())
       EXPECT_EQ(d.fov, 2.0f);
     // Both in one frustum that shows them: drawn once, in the first.
@@ -315,7 +318,7 @@ TEST_F(MapObjRenderTest, AGroupThroughTwoDoorsIsReportedTwiceAndEachBatchDrawnOn
     again->fov = 3.0f;
     same.Link(again);
     m->RenderGroup(1, 1, m_def->invMat, same);
-    ASSERT_EQ(Draws().size(), 2u);
+    ASSERT_EQ(Draws().size(), 3u);
     EXPECT_EQ(Draws()[0].fov, 2.0f);
     EXPECT_EQ(Draws()[1].fov, 2.0f);
     same.UnlinkAll();
@@ -380,15 +383,15 @@ TEST_F(MapObjRenderTest, TheRenderFlagsChooseEachKindOfGroupsPath) {
   struct Row {
     uint32_t         flags;
     MapObjRenderPath exterior, room;
-    uint32_t         roomDraws;
+    uint32_t         roomDraws;   // its two batches and its liquid
     bool             normal, color, tex0, tex1;   // of the room's first draw
     int32_t          lighting;
   } rows[] = {
-      {T | L, MapObjPath_LitBuffers, MapObjPath_LightmapLit, 2, false, false, true, true, 0},
-      {T | L | V, MapObjPath_LitBuffers, MapObjPath_VertexColorLit, 2, false, true, true, false, 0},
-      {T, MapObjPath_LitBuffers, MapObjPath_TexturedUnlit, 2, false, true, true, false, 0},
-      {L, MapObjPath_Untextured, MapObjPath_LightmapOnly, 2, false, true, true, false, 0},   // tex0: MOLV
-      {0, MapObjPath_Untextured, MapObjPath_Untextured, 2, false, true, false, false, -1},
+      {T | L, MapObjPath_LitBuffers, MapObjPath_LightmapLit, 3, false, false, true, true, 0},
+      {T | L | V, MapObjPath_LitBuffers, MapObjPath_VertexColorLit, 3, false, true, true, false, 0},
+      {T, MapObjPath_LitBuffers, MapObjPath_TexturedUnlit, 3, false, true, true, false, 0},
+      {L, MapObjPath_Untextured, MapObjPath_LightmapOnly, 3, false, true, true, false, 0},   // tex0: MOLV
+      {0, MapObjPath_Untextured, MapObjPath_Untextured, 3, false, true, false, false, -1},
       {T | L | WRF_MAPOBJBSP, MapObjPath_Bsp, MapObjPath_Bsp, 0, true, false, false, false, -1},
   };
   for (const Row& row : rows) {
@@ -403,8 +406,9 @@ TEST_F(MapObjRenderTest, TheRenderFlagsChooseEachKindOfGroupsPath) {
     m->RenderGroup(1, 1, m_def->invMat, list);
     list.UnlinkAll();
     if (row.room == MapObjPath_Bsp) {
-      // The BSP view draws its triangle kinds, none of which the building's faces carry.
-      EXPECT_TRUE(Draws().empty());
+      // The BSP view draws its triangle kinds, none of which the building's faces carry: only
+      // the room's liquid is drawn.
+      EXPECT_EQ(Draws().size(), 1u);
       continue;
     }
     ASSERT_EQ(Draws().size(), row.roomDraws);
@@ -455,7 +459,7 @@ TEST_F(MapObjRenderTest, TheRenderFlagsChooseEachKindOfGroupsPath) {
   Draws().clear();
   m->RenderGroup(1, 1, m_def->invMat, list);
   list.UnlinkAll();
-  ASSERT_EQ(Draws().size(), 3u);
+  ASSERT_EQ(Draws().size(), 4u);   // and the liquid
   EXPECT_EQ(Draws()[0].diffuse.Packed(), 0xFF00FF00u);
   EXPECT_EQ(Draws()[1].diffuse.Packed(), 0xFF8080FFu);
   EXPECT_EQ(Draws()[2].diffuse.Packed(), 0x80FF0000u);
@@ -489,10 +493,6 @@ TEST_F(MapObjRenderTest, LiquidStripsChainTheRunsOfEveryRow) {
 }
 
 TEST_F(MapObjRenderTest, LiquidOfTheFirstRowDecidesAndMagmaScrolls) {
-  HTEXTURE solid     = TextureCreateSolid(CImVector(0xFF2040FFu), nullptr);
-  CGxTex*  liquidTex = TextureGetGxTex(solid, 0, nullptr);
-  ASSERT_NE(liquidTex, nullptr);
-  g_mapStandin.liquidTexture = liquidTex;
   QmoFile f = QmoBuilding();
   struct Row {
     std::vector<uint8_t> tiles;
@@ -531,7 +531,10 @@ TEST_F(MapObjRenderTest, LiquidOfTheFirstRowDecidesAndMagmaScrolls) {
       continue;
     const Draw& d = Draws()[0];
     EXPECT_EQ(d.prim, (uint32_t)GxPrim_TriangleStrip);
-    EXPECT_EQ(d.stage0, liquidTex);
+    // The terrain's current frame of the type (its files are missing here: a stand-in colour).
+    HTEXTURE frame = MapWaterGetLiquidTexture(row.tiles[0] & 0x0F);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(d.stage0, TextureGetGxTex(frame, 0, nullptr));
     EXPECT_EQ(d.culling, 0);
     if (row.scrolls) {
       EXPECT_NEAR(d.tex0Xform.d1, 0.35f, 1e-5f);   // (23.5 mod 10) x 0.1
@@ -547,8 +550,6 @@ TEST_F(MapObjRenderTest, LiquidOfTheFirstRowDecidesAndMagmaScrolls) {
                           [](const std::string& s) { return s.find("liquid != LIQUID_NONE") != std::string::npos; }),
             1);
   WorldSceneReleaseFrustum(frustum);
-  g_mapStandin.liquidTexture = nullptr;
-  HandleClose(solid);
 }
 
 // ---- debug views -------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapPurge.h"
 #include "WorldClient/MapTexture.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/WorldScene.h"
 #include "tools/qmo-writer/QmoWrite.h"
 
@@ -144,6 +145,18 @@ TEST_F(MapPrepareTest, OutOfViewChunksGiveTheirBufferBackAfterFiveSeconds) {
   EXPECT_NE(chunk->gxBuf, nullptr);
   MapUpdate();
   EXPECT_EQ(chunk->gxBuf, nullptr);
+}
+
+TEST_F(MapPrepareTest, TheFrameUpdateAgesTheRipplesAndFreesThemPastTheirLifetime) {
+  WriteMap(FlatTable(31, 32));
+  Load(30.0f, AtChunk(512, 512));
+  CWorld::waterRipples = 1;
+  MapWaterAddRipple(AtChunk(512, 512), 0.73333335f, 3.0f, 0.16666667f, 6.6666665f, 0.055555556f);
+  CWorld::frameSeconds = 2.0f;
+  MapUpdate();
+  EXPECT_EQ(MapWaterUpdateRipples(0.0f), 1u);
+  MapUpdate();
+  EXPECT_EQ(MapWaterUpdateRipples(0.0f), 0u);
 }
 
 TEST_F(MapPrepareTest, PurgedChunksLeaveNoNeighbourSlotBehind) {

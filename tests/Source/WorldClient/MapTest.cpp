@@ -5,6 +5,7 @@
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "TestSupport.h"
+#include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldFixture.h"
 #include "YFile2.h"
@@ -126,7 +127,13 @@ TEST_F(MapTest, ShaderSwitchesFollowFlagsAndFiles) {
     EXPECT_EQ(CMap::EnableTerrainShader(), row.terrain);
     EXPECT_EQ(CMap::EnableSpecularTerrain(), row.specular);
     EXPECT_EQ(CMap::EnableOceanShader(), row.ocean);
+    // The water passes' shader: the ocean's, under the same two flags.
+    EXPECT_EQ(MapWaterSpecularShader() != nullptr, row.ocean);
+    if (row.ocean) {
+      EXPECT_EQ(MapWaterSpecularShader(), MapWaterOceanShader());
+    }
     CMap::Shutdown();
+    EXPECT_EQ(MapWaterSpecularShader(), nullptr);
     for (CGxPixelShader* shader : CMap::shaders)
       EXPECT_EQ(shader, nullptr);
   }

@@ -112,6 +112,19 @@ TEST_F(WaterParticulatesTest, DrawsAtMost666QuadsOfVisibleParticles) {
   EXPECT_FLOAT_EQ(d.positions[0].y, 0.5f * s);
   EXPECT_FLOAT_EQ(d.texCoords[4].x, 0.0f);
   EXPECT_EQ(d.colors[0].Packed(), 0xFFFFFFFFu);
+  // Every corner of the first quad: position, colour and cell corner.
+  const float h = 0.5f * s, c = WATERPARTICULATES_CELL, u = 4 * c;
+  const struct {
+    float x, y, u, v;
+  } corners[4] = {{-h, h, u, 0}, {-h, -h, u, c}, {h, h, u + c, 0}, {h, -h, u + c, c}};
+  for (uint32_t k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(d.positions[k].x, corners[k].x) << k;
+    EXPECT_FLOAT_EQ(d.positions[k].y, corners[k].y) << k;
+    EXPECT_FLOAT_EQ(d.positions[k].z, 5.0f) << k;
+    EXPECT_EQ(d.colors[k].Packed(), 0xFFFFFFFFu) << k;
+    EXPECT_FLOAT_EQ(d.texCoords[k].x, corners[k].u) << k;
+    EXPECT_FLOAT_EQ(d.texCoords[k].y, corners[k].v) << k;
+  }
 }
 
 TEST_F(WaterParticulatesTest, FrustumEdgesAreOutside) {

@@ -646,3 +646,36 @@ TEST_F(WorldSceneTest, ANewLiquidAtTheCameraRescattersOrStopsTheSpecks) {
   EXPECT_EQ(CWorld::GetCameraLiquid(), WORLD_LIQUID_NONE);
   CWorld::UnloadMap();
 }
+
+// Inside a building whose room holds slime, the camera's liquid comes from the room (the ground
+// below has none): slime stops the specks.
+TEST_F(WorldSceneTest, ASlimeRoomAroundTheCameraStopsTheSpecks) {
+  MapGenTable table;
+  for (uint32_t c = 0; c < 256; ++c)
+    table.areas[31 * 64 + 31].chunks[c] = MapGenFlatChunk(c / 16, c % 16, -50.0f);
+  table.mapObjNames = {"World\\Slime.qmo"};
+  table.hasMapObj   = true;
+  // At world (1, 2, -9), unturned: the room's box holds the camera at (1, 2, -5).
+  table.mapObj.pos[0] = -2.0f, table.mapObj.pos[1] = -9.0f, table.mapObj.pos[2] = -1.0f;
+  table.mapObj.rot[1] = -180.0f;
+  for (uint32_t i = 0; i < 3; ++i)
+    table.mapObj.lo[i] = -100.0f, table.mapObj.hi[i] = 100.0f;
+  QmoFile building = QmoBuilding();
+  building.groups[1].liquidType = 3;
+  std::filesystem::create_directories(base.Path("World/Maps/Test"));
+  ASSERT_TRUE(QmoWriteFile(base.Path("World/Slime.qmo"), QmoWrite(building).bytes));
+  ASSERT_TRUE(MapGenWriteFile(base.Path("World/Maps/Test/Test.qdt"), MapGenWriteTable(table).bytes));
+  YFileRescanBaseDir();
+  m_eye = C3Vector(1, 2, -5);
+  CWorld::SetFarClip(30.0f);
+  CWorld::LoadMap("Test", m_eye);
+  ASSERT_TRUE(CWorld::IsMapLoaded());
+  CWaterParticulates* specks = CWorld::waterParticulates;
+  ASSERT_TRUE(specks);
+  specks->Enable(true);
+  CWorld::renderFlags |= WRF_PARTICULATES;
+  Frame();
+  EXPECT_EQ(CWorld::GetCameraLiquid(), 3u);
+  EXPECT_FALSE(specks->IsEnabled());
+  CWorld::UnloadMap();
+}
