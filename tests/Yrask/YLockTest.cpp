@@ -108,11 +108,13 @@ TEST(YEvent, ResetModes) {
 
 TEST(YEvent, SetWakesAWaiterOnAnotherThread) {
   YEvent event(0, 0);
+  // The clock starts before the setter, so a waiter descheduled after the start still measures
+  // the whole sleep.
+  auto        start = Clock::now();
   std::thread setter([&] {
     usleep(30000);
     event.Set();
   });
-  auto start = Clock::now();
   EXPECT_EQ(event.Wait(YWAIT_INFINITE), YWAIT_OBJECT_0);
   EXPECT_GE(MsSince(start), 20);
   setter.join();
@@ -159,11 +161,11 @@ TEST(YSyncObject, WaitAllReturnsOnlyWhenAllAreSignalled) {
   EXPECT_EQ(a.Wait(0), YWAIT_OBJECT_0);
   a.Set();
 
+  auto        start = Clock::now();
   std::thread setter([&] {
     usleep(30000);
     b.Set();
   });
-  auto start = Clock::now();
   EXPECT_EQ(YSyncObject::WaitMultiple(3, objects, 1, 5000), YWAIT_OBJECT_0);
   EXPECT_GE(MsSince(start), 20);
   setter.join();
