@@ -3,43 +3,23 @@
 // frame of every chunk of the sample map from a fixed camera above it, drawn as the world's chunk
 // pass draws them (each chunk's transform, mesh and layer passes), against a bare GL draw of the
 // same triangles from one static vertex array with one texture, one draw per pass.
-#include "BenchTemp.h"
-#include "Common/MapDefs.h"
-#include "Gxu/Gxu.h"
-#include "MapGen.h"
-#include "Services/AsyncFileRead.h"
-#include "Services/SysMessage.h"
-#include "Services/Texture.h"
-#include "WorldClient/Map.h"
-#include "WorldClient/MapLoad.h"
-#include "WorldClient/MapMem.h"
-#include "WorldClient/World.h"
-#include "WorldClient/WorldScene.h"
-#include "YErr.h"
-#include "YFile2.h"
-#include "gx/GxApi.h"
+#include "SampleMapScene.h"
 
-#include <GL/gl.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
 using NQuillan::C3Vector;
-using NQuillan::C44Matrix;
-using NQuillan::CImVector;
 
 namespace {
 
-constexpr uint32_t W = 640, H = 480;
-
-// The sample map loaded on a windowed OpenGL device, the camera 700 units above its middle.
+// The sample map with the camera 700 units above its middle.
 struct Scene {
-  CGxDevice*            device = nullptr;
-  std::string           dir    = BenchTempDir("mapdraw");
-  C3Vector              eye{0.0f, 0.0f, 700.0f};
-  std::vector<CMapChunk*> chunks;
+  sample_map::Scene       map{"mapdraw", C3Vector(0.0f, 0.0f, 700.0f)};
+  CGxDevice*              device = map.device;
+  C3Vector                eye    = map.eye;
+  std::vector<CMapChunk*> chunks = map.chunks;
   // The bare draw: every chunk's full-detail triangles, chunks with more layers first.
   std::vector<float>    positions, uvs;
   std::vector<uint32_t> indices;
@@ -47,49 +27,12 @@ struct Scene {
   GLuint                texture    = 0;
 
   Scene() {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
     if (!device)
       return;
-    YDebugSetOutputHook([](const char*) {});
-    MapGenWriteSample(dir, nullptr);
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
-    CMap::Initialize();
-    CWorld::SetFarClip(1000.0f);
-    CWorld::fogEnd             = 1e6f;
-    CWorld::textureLodDistance = 1e6f;
-    CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
-    for (CMapBaseObj* o = MapMemChunkList().Head(); o; o = MapMemChunkList().Next(o)) {
-      CMapChunk* c = static_cast<CMapChunk*>(o);
-      if (!c->bLoaded)
-        continue;
-      c->lod      = 3;
-      c->distance = 10.0f;
-      for (uint32_t i = 0; i < c->nLayers && i < 4; ++i)
-        if (c->layers[i])
-          TextureGetGxTex(c->layers[i]->texture, 1, nullptr);
-      chunks.push_back(c);
-    }
     std::stable_sort(chunks.begin(), chunks.end(), [](const CMapChunk* a, const CMapChunk* b) {
       return std::min(a->nLayers, 4u) > std::min(b->nLayers, 4u);
     });
     BuildBareMesh();
-  }
-  ~Scene() {
-    if (!device)
-      return;
-    if (texture)
-      glDeleteTextures(1, &texture);
-    MapUnload();
-    CMap::Shutdown();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
-    GxDevDestroy(device);
   }
   void BuildBareMesh() {
     for (const CMapChunk* c : chunks) {
@@ -110,24 +53,9 @@ struct Scene {
       for (uint32_t p = 0; p < std::min(c->nLayers, 4u); ++p)
         passEnd[p] = (uint32_t)indices.size();
     }
-    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    texture = map.BareTexture();
   }
-  // Straight down, orthographic over the whole sample (1080 x 810 units).
-  void SetCamera() {
-    C44Matrix projection, view;
-    GxuXformCreateOrtho(&projection, -540.0f, 540.0f, -405.0f, 405.0f, -2000.0f, 2000.0f);
-    GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
-    GxXformSetProjection(projection);
-    GxXformSetView(view);
-    g_worldScene.cameraPos    = eye;
-    g_worldScene.cameraTarget = C3Vector(0.0f, 0.0f, 0.0f);
-  }
+  void SetCamera() { map.SetCamera(); }
 };
 
 Scene& S() {
@@ -147,9 +75,7 @@ void Ours_DrawSampleMap(benchmark::State& state) {
     GxRsPush();
     GxXformPush(GxXform_World);
     for (CMapChunk* c : s.chunks) {
-      C44Matrix world;
-      world.d0 = c->origin.x - s.eye.x, world.d1 = c->origin.y - s.eye.y, world.d2 = c->origin.z - s.eye.z;
-      GxXformSet(GxXform_World, world);
+      s.map.SetChunkTransform(c);
       c->Render();
     }
     GxXformPop(GxXform_World);
@@ -165,30 +91,7 @@ void Base_DrawSampleMap(benchmark::State& state) {
     state.SkipWithError("no OpenGL display (run under tools/with-display)");
     return;
   }
-  // Plain GL from a known state: unit 0 active, the same view and projection, no lighting.
-  using ActiveTextureFn = void (*)(GLenum);
-  if (auto active = reinterpret_cast<ActiveTextureFn>(SDL_GL_GetProcAddress("glActiveTexture"))) {
-    for (GLenum unit : {GL_TEXTURE0 + 1, GL_TEXTURE0 + 0}) {
-      active(unit);
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_TEXTURE_GEN_S);
-      glDisable(GL_TEXTURE_GEN_T);
-      glMatrixMode(GL_TEXTURE);
-      glLoadIdentity();
-    }
-  }
-  glViewport(0, 0, W, H);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-540.0, 540.0, -405.0, 405.0, -2000.0, 2000.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_ALPHA_TEST);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glColor4f(1, 1, 1, 1);
+  sample_map::BareGlState();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, s.texture);
