@@ -131,10 +131,6 @@ struct Lake {
     for (CMapChunk* c : scene.chunks) {
       bool picked = false;
       if (CChunkLiquid* l = c->liquids[0]) {
-        // The sample's lake tiles carry type 0, which no pass draws: as the drawn water type.
-        for (uint8_t& t : l->tiles)
-          if ((t & 0x0F) == 0)
-            t = (uint8_t)((t & 0xF0) | WATER);
         water.push_back(l);
         picked = true;
       }

@@ -111,12 +111,13 @@ MapGenChunk Chunk(uint32_t areaRow, uint32_t areaCol, uint32_t row, uint32_t col
   }
   float lo = *std::min_element(c.heights.begin(), c.heights.end());
   float hi = *std::max_element(c.heights.begin(), c.heights.end());
+  // Tile types as the liquid passes draw them: water 4, ocean 1, magma 6 (families 0, 1, 2).
   if (Near(kLake, x0, y0, 0.0f) && lo < kLakeLevel)
-    c.liquids[0] = MapGenLiquid(lo, kLakeLevel, 0);
+    c.liquids[0] = MapGenLiquid(lo, kLakeLevel, 4);
   if (lo < 0.0f)
     c.liquids[1] = MapGenLiquid(lo, 0.0f, 1);
   if (Near(kMagma, x0, y0, 0.0f) && lo < kMagmaLevel)
-    c.liquids[2] = MapGenLiquid(lo, kMagmaLevel, 2);
+    c.liquids[2] = MapGenLiquid(lo, kMagmaLevel, 6);
   (void)hi;
   return c;
 }
