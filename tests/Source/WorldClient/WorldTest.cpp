@@ -220,6 +220,11 @@ TEST_F(WorldTest, DayAndNightReachTheGlobalLightThroughTheShadingRecord) {
     // A new entity starts from the global light's ambient, which its lighting keeps as target.
     CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
     EXPECT_EQ(e->lightColor[1], MapGlobalLight()->light.m_ambColor.g);
+    // Settled outdoors it keeps that colour rather than jumping to another one.
+    CWorld::frameSeconds = 0.016f;
+    e->Update();
+    EXPECT_EQ(e->lightColor[0], info->ambient.r);
+    EXPECT_EQ(e->targetColor[2], info->ambient.b);
     CWorld::RemoveObject(e);
     if (global) {
       // The unload keeps what day and night wrote last for the next map's global light.
