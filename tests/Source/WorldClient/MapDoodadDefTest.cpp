@@ -385,6 +385,16 @@ TEST_F(MapDoodadDefLightTest, RunTimePlacementsRefuseATakenIdAndANullName) {
     ASSERT_EQ(reports.Reports().size(), 1u) << r.report;
     EXPECT_EQ(reports.Reports()[0].text, r.report);
   }
+  {
+    // A building whose file does not read is a definition without its building, and no report.
+    ContinuingReports reports;
+    CMap::nextUniqueId    = -20;
+    CMapObjDef* missing   = MapCreateMapObjDef("World\\Missing.qmo", C3Vector(1, 2, 3), 0.0f, 1);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->mapObj, nullptr);
+    EXPECT_TRUE(reports.Reports().empty());
+    MapPurgeMapObjDef(missing);
+  }
   // The first two stay the only definitions of their ids.
   EXPECT_EQ(MapFindMapObjDef(-2), building);
   EXPECT_EQ(MapFindDoodadDef(-3, 0), tree);
