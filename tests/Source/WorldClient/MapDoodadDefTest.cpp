@@ -349,7 +349,18 @@ TEST_F(MapDoodadDefLightTest, RunTimePlacementsTakeTheNextIdsAndKeepTheirModelNa
 
   for (CMapDoodadDef* d : {tree, bush})
     MapPurgeDoodadDef(d);
+  // The pooled record comes back for the next building without the name the last one had.
+  building->cachedName = "Old Hall";
   MapPurgeMapObjDef(building);
+  std::vector<CMapObjDef*> made;
+  for (int i = 0; i < 256 && (made.empty() || made.back() != building); ++i) {
+    made.push_back(MapCreateMapObjDef("World\\B.qmo", C3Vector(), 0.0f, 1));
+    ASSERT_NE(made.back(), nullptr);
+    EXPECT_EQ(made.back()->cachedName, nullptr);
+  }
+  EXPECT_EQ(made.back(), building);
+  for (CMapObjDef* d : made)
+    MapPurgeMapObjDef(d);
   EXPECT_EQ(MapDoodadDefList().Head(), nullptr);
   EXPECT_EQ(MapMapObjDefList().Head(), nullptr);
   ModelDestroy();
