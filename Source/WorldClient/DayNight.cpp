@@ -233,7 +233,7 @@ void PublishReaders() {
   s_info.windowDiffuse    = s_info.diffuse;
   s_info.windowAmbient    = s_info.ambient;
   s_info.liquidLightColor = s_info.diffuse;
-  s_info.entityColor      = s_info.diffuse;
+  s_info.entityColor      = s_info.ambient;   // an entity's ambient, as new entities and Place take it
   for (uint32_t i = 0; i < 4; ++i)
     s_info.liquidColors[i / 2][i % 2] = s_info.light.Color(13 + i);
 }

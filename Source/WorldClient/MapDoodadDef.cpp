@@ -694,10 +694,10 @@ CMapObjDef* MapCreateMapObjDef(const char* fileName, const C3Vector& position, f
   def->nameIndex = 0;
   def->doodadSet = 0;
   def->nameSet   = 0;
+  def->cachedName = nullptr;   // a pooled record may have named another building
   def->lights.Clear();
   InsertMapObjDef(def);
-  def->mapObj = CMapObj::Create(fileName);
-  WORLD_ASSERT(def->mapObj, "mapObj");
+  def->mapObj = CMapObj::Create(fileName);   // none for an unreadable file: a point-sized definition
   if (def->mapObj && wait && !def->mapObj->IsLoaded())
     def->mapObj->WaitLoad();
   def->position = position;

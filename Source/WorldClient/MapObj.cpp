@@ -372,8 +372,8 @@ CMapObj* CMapObj::Create(const char* name) {
   if (!m)
     return nullptr;
   if (!m->Read(name)) {
-    YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 0, 1, "CMapObj::Create(): mapObj->Read(\"%s\") failed",
-                       name);
+    // A missing or damaged building is reported and left out; it never ends the program.
+    OsOutputDebugString("CMapObj::Create(): mapObj->Read(\"%s\") failed\n", name ? name : "");
     MapMemFreeMapObj(m);
     return nullptr;
   }

@@ -597,8 +597,7 @@ bool CWorld::ObjectDefContainsPoint(CMapBaseObj* baseObj, const C3Vector& point)
   if (!baseObj || !(baseObj->GetType() & CMapBaseObj::Type_MapObjDef))
     return false;
   CMapObjDef* def = static_cast<CMapObjDef*>(baseObj);
-  WORLD_ASSERT(def->mapObj, "((CMapObjDef*)baseObj)->mapObj");
-  return def->mapObj && def->mapObj->IsInsideConvexVolume(point * def->invMat);
+  return def->mapObj && def->mapObj->IsInsideConvexVolume(point * def->invMat);   // none: its file did not read
 }
 
 CAaBox CWorld::GetObjectBounds(CMapBaseObj* baseObj) {
@@ -607,8 +606,7 @@ CAaBox CWorld::GetObjectBounds(CMapBaseObj* baseObj) {
     return box;
   if (baseObj->GetType() & CMapBaseObj::Type_MapObjDef) {
     CMapObjDef* mapObjDef = static_cast<CMapObjDef*>(baseObj);
-    WORLD_ASSERT(mapObjDef->mapObj, "mapObjDef->mapObj");
-    if (mapObjDef->mapObj)
+    if (mapObjDef->mapObj)   // none when its file did not read
       box = mapObjDef->mapObj->GetBounds();
   } else if (baseObj->GetType() & CMapBaseObj::Type_DoodadDef) {
     if (HMODEL model = static_cast<CMapDoodadDef*>(baseObj)->model)

@@ -146,7 +146,9 @@ MapGenTable MapGenSampleTable() {
   hillArea.doodads.push_back(MapGenDoodadAt(0, 1, treeX, borderY, Height(treeX, borderY)));
   hillArea.chunks[8 * 16 + 7].doodadRefs.push_back(0);
   hillArea.chunks[8 * 16 + 8].doodadRefs.push_back(0);
-  // The building in area (32, 31), in chunk (4, 4), turned by nothing.
+  // The building in area (32, 31), in chunk (4, 4), its angles all 0: the placement turns it half
+  // round about z, so its door (local y = -10) faces world +y. Its slab is square about its
+  // origin, so the extents below are those of the turned box too.
   MapGenArea&  houseArea = t.areas[32 * 64 + 31];
   float        hx = kCenter - (32 * 16 + 4) * kChunk - kChunk / 2, hy = kCenter - (31 * 16 + 4) * kChunk - kChunk / 2;
   MapGenMapObj house;

@@ -211,6 +211,8 @@ TEST_F(DayNightTest, DerivedColoursRoundAndSaturate) {
   // Readers of the named colours get the diffuse and ambient.
   EXPECT_EQ(info->windowDiffuse, info->diffuse);
   EXPECT_EQ(info->windowAmbient, info->ambient);
+  // Entities settle outdoors on the ambient that they start from and aim at after a move.
+  EXPECT_EQ(info->entityColor, info->ambient);
 }
 
 TEST_F(DayNightTest, FogCapsAtTheFarClipAndBlendsTheMapObjectFog) {

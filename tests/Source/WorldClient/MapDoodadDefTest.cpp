@@ -349,7 +349,18 @@ TEST_F(MapDoodadDefLightTest, RunTimePlacementsTakeTheNextIdsAndKeepTheirModelNa
 
   for (CMapDoodadDef* d : {tree, bush})
     MapPurgeDoodadDef(d);
+  // The pooled record comes back for the next building without the name the last one had.
+  building->cachedName = "Old Hall";
   MapPurgeMapObjDef(building);
+  std::vector<CMapObjDef*> made;
+  for (int i = 0; i < 256 && (made.empty() || made.back() != building); ++i) {
+    made.push_back(MapCreateMapObjDef("World\\B.qmo", C3Vector(), 0.0f, 1));
+    ASSERT_NE(made.back(), nullptr);
+    EXPECT_EQ(made.back()->cachedName, nullptr);
+  }
+  EXPECT_EQ(made.back(), building);
+  for (CMapObjDef* d : made)
+    MapPurgeMapObjDef(d);
   EXPECT_EQ(MapDoodadDefList().Head(), nullptr);
   EXPECT_EQ(MapMapObjDefList().Head(), nullptr);
   ModelDestroy();
@@ -384,6 +395,16 @@ TEST_F(MapDoodadDefLightTest, RunTimePlacementsRefuseATakenIdAndANullName) {
     EXPECT_EQ(made, nullptr) << r.report;
     ASSERT_EQ(reports.Reports().size(), 1u) << r.report;
     EXPECT_EQ(reports.Reports()[0].text, r.report);
+  }
+  {
+    // A building whose file does not read is a definition without its building, and no report.
+    ContinuingReports reports;
+    CMap::nextUniqueId    = -20;
+    CMapObjDef* missing   = MapCreateMapObjDef("World\\Missing.qmo", C3Vector(1, 2, 3), 0.0f, 1);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->mapObj, nullptr);
+    EXPECT_TRUE(reports.Reports().empty());
+    MapPurgeMapObjDef(missing);
   }
   // The first two stay the only definitions of their ids.
   EXPECT_EQ(MapFindMapObjDef(-2), building);

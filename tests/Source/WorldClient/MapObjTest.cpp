@@ -205,9 +205,26 @@ TEST_F(MapObjTest, OpenFailures) {
   m_loaded.push_back(l);
   EXPECT_EQ(l->Read(longName.c_str()), 0);
   EXPECT_EQ(s_debug.back().compare(0, 36, "CMapObj::Read(): Failed to open Worl"), 0);
-  // The reader's worker runs: the death test starts the program anew.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(CMapObj::Create("World\\Missing.qmo"), "mapObj->Read");
+}
+
+TEST_F(MapObjTest, UnreadableBuildingsAreReportedAndLeftOut) {
+  std::vector<uint8_t> damaged = QmoWrite(QmoBuilding()).bytes;
+  damaged.resize(12);
+  Put("World\\Short.qmo", damaged);
+  std::vector<uint8_t> wrongToken = QmoWrite(QmoBuilding()).bytes;
+  wrongToken[0] ^= 0xFF;
+  Put("World\\Token.qmo", wrongToken);
+  for (const char* name : {"World\\Missing.qmo", "World\\Short.qmo", "World\\Token.qmo"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CMapObj::Create(name), nullptr);
+    EXPECT_EQ(s_debug.back(), std::string("CMapObj::Create(): mapObj->Read(\"") + name + "\") failed\n");
+    EXPECT_EQ(CMapObj::CacheCount(), 0u);
+  }
+  // The program goes on: a readable building still loads.
+  Put("World\\B.qmo", QmoWrite(QmoBuilding()).bytes);
+  CMapObj* b = CMapObj::Create("World\\B.qmo");
+  ASSERT_NE(b, nullptr);
+  b->Release();
 }
 
 TEST_F(MapObjTest, CacheByNameIgnoringCaseAndSlashes) {

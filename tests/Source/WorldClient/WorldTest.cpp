@@ -220,6 +220,11 @@ TEST_F(WorldTest, DayAndNightReachTheGlobalLightThroughTheShadingRecord) {
     // A new entity starts from the global light's ambient, which its lighting keeps as target.
     CMapEntity* e = CWorld::CreateEntity(0, nullptr, 1, 2, 0);
     EXPECT_EQ(e->lightColor[1], MapGlobalLight()->light.m_ambColor.g);
+    // Settled outdoors it keeps that colour rather than jumping to another one.
+    CWorld::frameSeconds = 0.016f;
+    e->Update();
+    EXPECT_EQ(e->lightColor[0], info->ambient.r);
+    EXPECT_EQ(e->targetColor[2], info->ambient.b);
     CWorld::RemoveObject(e);
     if (global) {
       // The unload keeps what day and night wrote last for the next map's global light.
@@ -346,6 +351,27 @@ TEST_F(WorldTest, ObjectDefsByFileName) {
   CWorld::DestroyObjectDef(doodad);
   CWorld::DestroyObjectDef(mapObj);
   EXPECT_EQ(doodad->refCount, 0);
+  {
+    // A game object's building whose file is damaged: placed without its building, asked and moved
+    // like the others, and the program goes on.
+    std::vector<uint8_t> damaged = QmoWrite(QmoBuilding()).bytes;
+    damaged.resize(damaged.size() / 2);
+    ASSERT_TRUE(QmoWriteFile(dir.File("World/broken.qmo"), damaged));
+    YFileRescanBaseDir();
+    for (const char* name : {"World\\missing.qmo", "World\\broken.qmo"}) {
+      SCOPED_TRACE(name);
+      CMapBaseObj* broken = CWorld::CreateObjectDef(name, C3Vector(1, 2, 3), 0.5f, 1, 1, 5, 6);
+      ASSERT_NE(broken, nullptr);
+      CMapObj* building = static_cast<CMapObjDef*>(broken)->mapObj;
+      EXPECT_TRUE(!building || !building->IsLoaded());
+      EXPECT_FALSE(CWorld::ObjectDefContainsPoint(broken, C3Vector(1, 2, 3)));
+      CAaBox box = CWorld::GetObjectBounds(broken);
+      EXPECT_LE(box.min.x, box.max.x);
+      CWorld::UpdateObjectDef(broken, C3Vector(4, 5, 6), 0.0f, 1);
+      EXPECT_EQ(static_cast<CMapObjDef*>(broken)->position, C3Vector(4, 5, 6));
+      CWorld::DestroyObjectDef(broken);
+    }
+  }
   EXPECT_EQ(MapGlobalDoodadDefLinks().Head(), nullptr);
   EXPECT_EQ(MapGlobalMapObjDefLinks().Head(), nullptr);
   EXPECT_EQ(MapFindDoodadDef(next - 1, 0), nullptr);
