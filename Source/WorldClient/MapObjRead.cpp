@@ -386,6 +386,10 @@ bool CheckGroup(Reader& r, const CMapObj* m, CMapObjGroup* g, uint32_t nameOffse
                     g->liquidVerts[0], g->liquidVerts[1]);
     if (tiles && g->liquidMaterialId >= m->materialCount)
       return r.Fail("MLIQ material %u of %u", g->liquidMaterialId, m->materialCount);
+    // No tiles in one direction is no tiles at all: the walks over the grid then do nothing
+    // rather than count through the other direction's rows.
+    if (!tiles)
+      g->liquidTiles[0] = g->liquidTiles[1] = 0;
   }
   return true;
 }

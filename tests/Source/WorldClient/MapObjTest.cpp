@@ -191,6 +191,21 @@ TEST_F(MapObjTest, DamagedFilesAreRefused) {
   }
 }
 
+// A liquid grid with tiles in one direction only holds none: nothing walks the other's count.
+TEST_F(MapObjTest, ALiquidWithTilesOneWayOnlyHasNone) {
+  QmoFile f = QmoBuilding();
+  f.groups[1].liquid.tiles[0] = 0xF0000000u;
+  f.groups[1].liquid.tiles[1] = 0;
+  f.groups[1].liquid.tileBytes.clear();
+  CMapObj* m = Load(QmoWrite(f).bytes, true);
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(m->IsLoaded());
+  CMapObjGroup* g = m->GetGroup(1, 1);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->liquidTiles[0], 0u);
+  EXPECT_EQ(g->liquidTiles[1], 0u);
+}
+
 TEST_F(MapObjTest, OpenFailures) {
   CMapObj* m = MapMemAllocMapObj();
   m_loaded.push_back(m);
