@@ -3,6 +3,7 @@
 // frame of every chunk of the sample map from a fixed camera above it, drawn as the world's chunk
 // pass draws them (each chunk's transform, mesh and layer passes), against a bare GL draw of the
 // same triangles from one static vertex array with one texture, one draw per pass.
+#include "BenchMap.h"
 #include "BenchTemp.h"
 #include "Common/MapDefs.h"
 #include "Gxu/Gxu.h"
@@ -47,18 +48,11 @@ struct Scene {
   GLuint                texture    = 0;
 
   Scene() {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
+    device = BenchCreateGlDevice(W, H);
     if (!device)
       return;
     YDebugSetOutputHook([](const char*) {});
-    MapGenWriteSample(dir, nullptr);
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
-    CMap::Initialize();
+    BenchMapOpenSample(dir);
     CWorld::SetFarClip(1000.0f);
     CWorld::fogEnd             = 1e6f;
     CWorld::textureLodDistance = 1e6f;
@@ -86,9 +80,7 @@ struct Scene {
       glDeleteTextures(1, &texture);
     MapUnload();
     CMap::Shutdown();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
+    BenchMapStopServices();
     GxDevDestroy(device);
   }
   void BuildBareMesh() {
