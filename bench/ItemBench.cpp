@@ -12,6 +12,7 @@
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrClientInt.h"
+#include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Services/SysMessage.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "YFile2.h"
@@ -52,17 +53,10 @@ void Apply(const ObjUpdateBuilder& b) {
 void StartObjects() {
   if (s_inventory)
     return;
-  SysMessageInitialize();
-  SysMessageSetEnabled(0);
-  ObjectAllocInitialize();
-  ClntObjMgrInitializeShared();
+  ClientObjectsStartShared();
   NetClient* net = new NetClient;
   net->Initialize();
-  ClntObjMgr* mgr = ClntObjMgrCreate(0, 0);
-  ClntObjMgrSetCurrent(mgr);
-  net->SetObjMgr(mgr);
-  ClntObjMgrSetConnection(net);
-  ClntObjMgrInitialize();
+  ClientObjectsBind(net);
 
   uint64_t         next = ITEM_BASE;
   Fields           player = {{PLAYER_FIELD_NUM_INV_SLOTS, 39}};

@@ -1,5 +1,6 @@
 // Terrain files: reading the sample map's table, its low-detail file and its four area records
 // through the readers, against YFileReadFile reading the same byte ranges into one buffer.
+#include "BenchMap.h"
 #include "BenchTemp.h"
 #include "MapGen.h"
 #include "Services/AsyncFileRead.h"
@@ -33,13 +34,7 @@ struct Sample {
   HTEXTURE           keep[2] = {};                          // the layer textures stay cached
 
   Sample() {
-    MapGenWriteSample(dir, nullptr);
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
-    CMap::Initialize();
+    BenchMapOpenSample(dir);
     keep[0] = CMap::LoadTexture("Tileset\\Testmap\\Grass.pxp");
     keep[1] = CMap::LoadTexture("Tileset\\Testmap\\Dirt.pxp");
     MapGenFile table = MapGenWriteTable(MapGenSampleTable());

@@ -1,6 +1,7 @@
 // World queries on the loaded sample map: the height at random points against a bilinear lookup
 // in a plain grid of the same heights, and segment and box queries against brute force over
 // every triangle of the chunks their boxes cover.
+#include "BenchMap.h"
 #include "BenchTemp.h"
 #include "Common/MapDefs.h"
 #include "MapGen.h"
@@ -43,13 +44,7 @@ struct Sample {
   Sample() {
     device->m_caps.m_maxTextureSize = 256;
     YDebugSetOutputHook([](const char*) {});   // the load's line per chunk
-    MapGenWriteSample(dir, nullptr);
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
-    CMap::Initialize();
+    BenchMapOpenSample(dir);
     CWorld::SetFarClip(1000.0f);
     CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
     uint32_t n = kCount * 8 + 1;

@@ -5,6 +5,7 @@
 // from one static vertex buffer. The lake covers a few pixels, so the figures are of the work
 // before rasterisation.
 #define GL_GLEXT_PROTOTYPES
+#include "BenchMap.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
@@ -60,15 +61,12 @@ struct Lake {
 class CDevice {
 public:
   explicit CDevice(benchmark::State& state) {
-    CGxFormat format(1, 640, 480, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
+    m_device = BenchCreateGlDevice(640, 480);
     if (!m_device) {
       state.SkipWithError("no OpenGL display (run under tools/with-display)");
       return;
     }
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    BenchMapStartServices(nullptr);
     MapWaterInitialize();
     // The lake a few pixels across: both sides measure the path to the device, not the fill.
     C44Matrix p;
@@ -85,9 +83,7 @@ public:
     if (!m_device)
       return;
     MapWaterDestroy();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
+    BenchMapStopServices();
     GxDevDestroy(m_device);
   }
   explicit operator bool() const { return m_device != nullptr; }

@@ -10,6 +10,7 @@
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClasses.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Services/SysMessage.h"
 #include "world/ObjUpdateBuilder.h"
 
@@ -38,17 +39,10 @@ ClntObjMgr* s_mgr;
 void Start() {
   if (s_mgr)
     return;
-  SysMessageInitialize();
-  SysMessageSetEnabled(0);
-  ObjectAllocInitialize();
-  ClntObjMgrInitializeShared();
+  ClientObjectsStartShared();
   s_net = new NetClient;
   s_net->Initialize();
-  s_mgr = ClntObjMgrCreate(0, 0);
-  ClntObjMgrSetCurrent(s_mgr);
-  s_net->SetObjMgr(s_mgr);
-  ClntObjMgrSetConnection(s_net);
-  ClntObjMgrInitialize();
+  s_mgr = ClientObjectsBind(s_net);
 }
 
 int Run(uint32_t id, const Bytes& body) {

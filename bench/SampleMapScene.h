@@ -3,6 +3,7 @@
 // their bare baselines draw with.
 #pragma once
 
+#include "BenchMap.h"
 #include "BenchTemp.h"
 #include "Common/MapDefs.h"
 #include "Gxu/Gxu.h"
@@ -48,19 +49,14 @@ public:
 
   Scene(const char* tempName, const NQuillan::C3Vector& eyePos, Hooks hooks = {})
       : dir(BenchTempDir(tempName)), eye(eyePos), m_hooks(hooks) {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
+    device = BenchCreateGlDevice(W, H);
     if (!device)
       return;
     YDebugSetOutputHook([](const char*) {});
     MapGenWriteSample(dir, nullptr);
     if (m_hooks.writeData)
       m_hooks.writeData(dir);
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    BenchMapStartServices(dir.c_str());
     if (m_hooks.start)
       m_hooks.start();
     CMap::Initialize();
@@ -89,9 +85,7 @@ public:
     CMap::Shutdown();
     if (m_hooks.stop)
       m_hooks.stop();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
+    BenchMapStopServices();
     GxDevDestroy(device);
   }
   Scene(const Scene&)            = delete;

@@ -11,6 +11,7 @@
 #include "Object/ObjectClient/TransportList.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Quillan/C3Spline.h"
 #include "Services/SysMessage.h"
 #include "Standins/GameObjectCacheStandin.h"
@@ -87,16 +88,9 @@ Fixture& Start() {
     YFileRescanBaseDir();
     g_transportAnimationDB.Load();
     g_taxiPathNodeDB.Load();
-    SysMessageInitialize();
-    SysMessageSetEnabled(0);
-    ObjectAllocInitialize();
-    ClntObjMgrInitializeShared();
+    ClientObjectsStartShared();
     f->net.Initialize();
-    f->mgr = ClntObjMgrCreate(0, 0);
-    ClntObjMgrSetCurrent(f->mgr);
-    f->net.SetObjMgr(f->mgr);
-    ClntObjMgrSetConnection(&f->net);
-    ClntObjMgrInitialize();
+    f->mgr = ClientObjectsBind(&f->net);
     ObjUpdateBuilder b;
     for (uint32_t t = 0; t < KEYED + PATHED; ++t) {
       bool              keyed = t < KEYED;

@@ -7,6 +7,7 @@
 #include "Net/NetClient/NetClient.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/MapMem.h"
 
@@ -24,10 +25,7 @@ inline NetClient* FuzzStartObjects() {
     YFileRescanBaseDir();
     MapMemShutdown();
   });
-  SysMessageInitialize();
-  SysMessageSetEnabled(0);
-  ObjectAllocInitialize();
-  ClntObjMgrInitializeShared();
+  ClientObjectsStartShared();
   NetClient* net = new NetClient;
   net->Initialize();
   return net;
@@ -38,12 +36,7 @@ inline NetClient* FuzzStartObjects() {
 // go with it.
 class FuzzObjMgrScope {
 public:
-  explicit FuzzObjMgrScope(NetClient* net) : m_mgr(ClntObjMgrCreate(0, 0)) {
-    ClntObjMgrSetCurrent(m_mgr);
-    net->SetObjMgr(m_mgr);
-    ClntObjMgrSetConnection(net);
-    ClntObjMgrInitialize();
-  }
+  explicit FuzzObjMgrScope(NetClient* net) : m_mgr(ClientObjectsBind(net)) {}
   ~FuzzObjMgrScope() {
     ClntObjMgrShutdown();
     ClntObjMgrDestroy(m_mgr);

@@ -459,19 +459,10 @@ void CSimpleMessageScrollFrame::OnFrameUpdate(float elapsedSec) {
 // ---- XML -----------------------------------------------------------------------------------------
 bool CSimpleMessageScrollFrame::LoadXML(const XMLNode* node, CStatus* status) {
   CSimpleFrame::LoadXML(node, status);
-  for (const XMLNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
-    const char* name = child->GetName();
-    if (!YStrCmpI(name, "FontString", YSTR_NOBOUND)) {
-      if (CSimpleFontString* string = LoadXML_FontString(child, this, status)) {
-        m_attributes.Fill(string);
-        delete string;
-      }
-    } else if (!YStrCmpI(name, "TextInsets", YSTR_NOBOUND)) {
-      float left, right, top, bottom;
-      if (LoadXML_Insets(child, &left, &right, &top, &bottom, status))
-        SetTextInsets(left, right, top, bottom);
-    }
-  }
+  auto setInsets = [this](float left, float right, float top, float bottom) {
+    SetTextInsets(left, right, top, bottom);
+  };
+  LoadXML_MessageText(node, this, &m_attributes, setInsets, status);
   if (const char* fade = node->GetAttributeByName("fadeDuration"); fade && YStrToFloat(fade) > 0.0f)
     m_fadeDuration = YStrToFloat(fade);
   if (const char* display = node->GetAttributeByName("displayDuration"); display && YStrToFloat(display) > 0.0f)

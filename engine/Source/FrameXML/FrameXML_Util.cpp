@@ -162,3 +162,20 @@ CSimpleFontString* LoadXML_FontString(const XMLNode* node, CSimpleFrame* frame, 
   string->AnchorToFrameIfUnplaced();
   return string;
 }
+
+void LoadXML_MessageText(const XMLNode* node, CSimpleFrame* frame, CSimpleFontStringAttributes* attributes,
+                         const std::function<void(float, float, float, float)>& setInsets, CStatus* status) {
+  for (const XMLNode* child = node->GetFirstChild(); child; child = child->GetNextSibling()) {
+    const char* name = child->GetName();
+    if (!YStrCmpI(name, "FontString", YSTR_NOBOUND)) {
+      if (CSimpleFontString* string = LoadXML_FontString(child, frame, status)) {
+        attributes->Fill(string);
+        delete string;
+      }
+    } else if (!YStrCmpI(name, "TextInsets", YSTR_NOBOUND)) {
+      float left, right, top, bottom;
+      if (LoadXML_Insets(child, &left, &right, &top, &bottom, status))
+        setInsets(left, right, top, bottom);
+    }
+  }
+}

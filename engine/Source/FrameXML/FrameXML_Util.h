@@ -8,8 +8,10 @@
 #include "Quillan/CImVector.h"
 
 #include <cstdint>
+#include <functional>
 
 class CSimpleFontString;
+class CSimpleFontStringAttributes;
 class CSimpleFrame;
 class CSimpleTexture;
 class CStatus;
@@ -49,3 +51,7 @@ bool        LoadXML_Color            (const XMLNode* node, NQuillan::CImVector* 
 // from its element; the caller places it in its draw layer.
 CSimpleTexture*    LoadXML_Texture   (const XMLNode* node, CSimpleFrame* frame, CStatus* status);
 CSimpleFontString* LoadXML_FontString(const XMLNode* node, CSimpleFrame* frame, CStatus* status);
+// The text children of a message frame: each FontString child fills attributes (the string is
+// not kept), and each TextInsets child that reads is handed to setInsets(left, right, top, bottom).
+void LoadXML_MessageText(const XMLNode* node, CSimpleFrame* frame, CSimpleFontStringAttributes* attributes,
+                         const std::function<void(float, float, float, float)>& setInsets, CStatus* status);

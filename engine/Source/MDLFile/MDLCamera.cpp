@@ -127,17 +127,7 @@ int MDLFileReadCameras(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* stat
 }
 
 int MDLFileWriteCameras(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->cameras.Count();
-  if (!count)
-    return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileCameraSize(mdldata->cameras[i]);
-  MDLBeginSection(out, MDLTag("CAMS"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLCAMERASECTION& c = mdldata->cameras[i];
-    out.Put(MDLFileCameraSize(c));
+  auto write = [&](const MDLCAMERASECTION& c) {
     out.PutData(c.name, MDLCAMERA_NAME_CHARS, true);
     MDLPutVector(out, c.position);
     out.Put(c.fieldOfView);
@@ -148,8 +138,8 @@ int MDLFileWriteCameras(const MDLDATA* mdldata, CMsgBuffer& out) {
     MDLFileWriteTrack(out, MDLTag("KCRL"), c.roll);
     MDLFileWriteTrack(out, MDLTag("KTTR"), c.targetTranslation);
     MDLFileWriteTrack(out, MDLTag("KVIS"), c.visibility);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("CAMS"), mdldata->cameras, MDLFileCameraSize, write);
 }
 
 int MDLFileReadCameraText(CMDLTextReader& reader, MDLDATA* mdldata, CStatus* status) {

@@ -101,26 +101,18 @@ int MDLFileReadEvents(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* statu
 }
 
 int MDLFileWriteEvents(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->events.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileEventSize(mdldata->events[i]);
-  MDLBeginSection(out, MDLTag("EVTS"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLEVENTSECTION& event = mdldata->events[i];
-    out.Put(MDLFileEventSize(event));
+  auto write = [&](const MDLEVENTSECTION& event) {
     MDLFileWriteGenObject(&event, out);
     if (!event.times.Count())
-      continue;
+      return;
     out.Put(MDLTag("KEVT"));
     out.Put(event.times.Count());
     out.Put(event.times.globalSeqId);
     out.PutData(event.times.keys.Data(), 4 * event.times.Count());
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("EVTS"), mdldata->events, MDLFileEventSize, write);
 }
 
 int MDLFileReadEventText(CMDLTextReader& reader, MDLDATA* mdldata, CStatus* status) {

@@ -107,6 +107,28 @@ inline void MDLBeginSection(CMsgBuffer& out, uint32_t tag, uint32_t size) {
   out.Put(size);
 }
 
+// A section of records that each lead with their own size: the record count, then each record's
+// size and what write puts after it. Nothing is written for an empty list; 0 when the section's
+// size does not fit its 32 bits.
+template <class Records, class SizeOf, class Write>
+int MDLWriteSizedRecords(CMsgBuffer& out, uint32_t tag, const Records& records, SizeOf sizeOf, Write write) {
+  uint32_t count = records.Count();
+  if (!count)
+    return 1;
+  uint64_t size = 4;
+  for (uint32_t i = 0; i < count; ++i)
+    size += sizeOf(records[i]);
+  if (size > 0xFFFFFFFFu - MDLFILE_SECTION_HEADER)
+    return 0;
+  MDLBeginSection(out, tag, (uint32_t)size);
+  out.Put(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    out.Put((uint32_t)sizeOf(records[i]));
+    write(records[i]);
+  }
+  return 1;
+}
+
 // The next 32-bit word without taking it; false when it is not there.
 inline bool MDLPeek(const CMsgBuffer& in, uint32_t& value) {
   if (!in.IsValid() || in.Bytes() < sizeof value)

@@ -138,17 +138,9 @@ int MDLFileReadGeosetAnims(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* 
 }
 
 int MDLFileWriteGeosetAnims(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->geosetAnims.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileGeosetAnimSize(mdldata->geosetAnims[i]);
-  MDLBeginSection(out, MDLTag("GEOA"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLGEOSETANIMSECTION& anim = mdldata->geosetAnims[i];
-    out.Put(MDLFileGeosetAnimSize(anim));
+  auto write = [&](const MDLGEOSETANIMSECTION& anim) {
     out.Put(anim.geosetId);
     out.Put(anim.staticAlpha);
     out.Put(anim.staticColor.r);
@@ -157,8 +149,8 @@ int MDLFileWriteGeosetAnims(const MDLDATA* mdldata, CMsgBuffer& out) {
     out.Put(anim.flags);
     MDLFileWriteTrack(out, MDLTag("KGAO"), anim.alpha);
     MDLFileWriteTrack(out, MDLTag("KGAC"), anim.color);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("GEOA"), mdldata->geosetAnims, MDLFileGeosetAnimSize, write);
 }
 
 // ---- text ------------------------------------------------------------------------------------

@@ -150,22 +150,12 @@ int MDLFileReadHitTestShapes(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus
 }
 
 int MDLFileWriteHitTestShapes(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->hitTestShapes.Count();
-  if (!count)
-    return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += ShapeSize(mdldata->hitTestShapes[i]);
-  MDLBeginSection(out, MDLTag("HTST"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLHITTESTSHAPE& shape = mdldata->hitTestShapes[i];
-    out.Put(ShapeSize(shape));
+  auto write = [&](const MDLHITTESTSHAPE& shape) {
     MDLFileWriteGenObject(&shape, out);
     out.Put((uint8_t)shape.shapeType);
     out.PutData(shape.shapeData, MDLFileShapeDataSize(shape.shapeType));
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("HTST"), mdldata->hitTestShapes, ShapeSize, write);
 }
 
 // ---- text ------------------------------------------------------------------------------------

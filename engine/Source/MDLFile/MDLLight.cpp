@@ -182,17 +182,9 @@ int MDLFileReadLights(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus* statu
 }
 
 int MDLFileWriteLights(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->lights.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileLightSize(mdldata->lights[i]);
-  MDLBeginSection(out, MDLTag("LITE"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLLIGHTSECTION& l = mdldata->lights[i];
-    out.Put(MDLFileLightSize(l));
+  auto write = [&](const MDLLIGHTSECTION& l) {
     MDLFileWriteGenObject(&l, out);
     out.Put(l.type);
     out.Put(l.attenuationStart);
@@ -208,8 +200,8 @@ int MDLFileWriteLights(const MDLDATA* mdldata, CMsgBuffer& out) {
     MDLFileWriteTrack(out, MDLTag("KLBC"), l.ambColorTrack);
     MDLFileWriteTrack(out, MDLTag("KLBI"), l.ambIntensityTrack);
     MDLFileWriteTrack(out, MDLTag("KVIS"), l.visibility);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("LITE"), mdldata->lights, MDLFileLightSize, write);
 }
 
 // ---- text ------------------------------------------------------------------------------------

@@ -141,17 +141,9 @@ int MDLFileReadParticleEmitters(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CSta
 }
 
 int MDLFileWriteParticleEmitters(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->particleEmitters.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileParticleEmitterSize(mdldata->particleEmitters[i]);
-  MDLBeginSection(out, MDLTag("PREM"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLPARTICLEEMITTER& e = mdldata->particleEmitters[i];
-    out.Put(MDLFileParticleEmitterSize(e));
+  auto write = [&](const MDLPARTICLEEMITTER& e) {
     MDLFileWriteGenObject(&e, out);
     out.Put(e.emissionRate);
     out.Put(e.gravity);
@@ -167,8 +159,9 @@ int MDLFileWriteParticleEmitters(const MDLDATA* mdldata, CMsgBuffer& out) {
     MDLFileWriteTrack(out, MDLTag("KPEL"), e.particle.lifeSpanTrack);
     MDLFileWriteTrack(out, MDLTag("KPES"), e.particle.initVelocityTrack);
     MDLFileWriteTrack(out, MDLTag("KVIS"), e.visibility);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("PREM"), mdldata->particleEmitters, MDLFileParticleEmitterSize,
+                              write);
 }
 
 // ---- text ------------------------------------------------------------------------------------

@@ -522,20 +522,9 @@ int MDLFileReadParticleEmitters2(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CSt
 }
 
 int MDLFileWriteParticleEmitters2(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->particleEmitters2.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint64_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileParticleEmitter2Size(mdldata->particleEmitters2[i]);
-  // A section's size is 32 bits.
-  if (size > 0xFFFFFFFFu - MDLFILE_SECTION_HEADER)
-    return 0;
-  MDLBeginSection(out, MDLTag("PRE2"), (uint32_t)size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLPARTICLEEMITTER2& e = mdldata->particleEmitters2[i];
-    out.Put((uint32_t)MDLFileParticleEmitter2Size(e));
+  auto write = [&](const MDLPARTICLEEMITTER2& e) {
     MDLFileWriteGenObject(&e, out);
     out.Put(MDLPE2_BLOCK_SIZE + 12 * e.splinePoints.Count());
     PutBlock(out, e);
@@ -551,8 +540,9 @@ int MDLFileWriteParticleEmitters2(const MDLDATA* mdldata, CMsgBuffer& out) {
     MDLFileWriteTrack(out, MDLTag("KVIS"), e.visibility);
     for (uint32_t v = VALUE_BEFORE_VISIBILITY; v < sizeof s_values / sizeof s_values[0]; ++v)
       WriteTrack(out, s_values[v], e);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("PRE2"), mdldata->particleEmitters2, MDLFileParticleEmitter2Size,
+                              write);
 }
 
 // ---- text ------------------------------------------------------------------------------------

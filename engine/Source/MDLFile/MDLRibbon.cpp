@@ -138,17 +138,9 @@ int MDLFileReadRibbonEmitters(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatu
 }
 
 int MDLFileWriteRibbonEmitters(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->ribbonEmitters.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileRibbonEmitterSize(mdldata->ribbonEmitters[i]);
-  MDLBeginSection(out, MDLTag("RIBB"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLRIBBONEMITTER& r = mdldata->ribbonEmitters[i];
-    out.Put(MDLFileRibbonEmitterSize(r));
+  auto write = [&](const MDLRIBBONEMITTER& r) {
     MDLFileWriteGenObject(&r, out);
     out.Put(MDLRIBBON_FIXED_SIZE);
     out.Put(r.heightAbove);
@@ -170,8 +162,8 @@ int MDLFileWriteRibbonEmitters(const MDLDATA* mdldata, CMsgBuffer& out) {
     MDLFileWriteTrack(out, MDLTag("KRCO"), r.colorTrack);
     MDLFileWriteTrack(out, MDLTag("KRTX"), r.textureSlotTrack);
     MDLFileWriteTrack(out, MDLTag("KVIS"), r.visibility);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("RIBB"), mdldata->ribbonEmitters, MDLFileRibbonEmitterSize, write);
 }
 
 // ---- text ------------------------------------------------------------------------------------

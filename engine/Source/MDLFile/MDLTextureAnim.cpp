@@ -102,22 +102,14 @@ int MDLFileReadTextureAnims(CMsgBuffer& in, uint32_t, MDLDATA* mdldata, CStatus*
 }
 
 int MDLFileWriteTextureAnims(const MDLDATA* mdldata, CMsgBuffer& out) {
-  uint32_t count = mdldata->textureAnims.Count();
-  if (!count || mdldata->model.animationFile[0])
+  if (mdldata->model.animationFile[0])
     return 1;
-  uint32_t size = 4;
-  for (uint32_t i = 0; i < count; ++i)
-    size += MDLFileTextureAnimSize(mdldata->textureAnims[i]);
-  MDLBeginSection(out, MDLTag("TXAN"), size);
-  out.Put(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLTEXANIMSECTION& anim = mdldata->textureAnims[i];
-    out.Put(MDLFileTextureAnimSize(anim));
+  auto write = [&](const MDLTEXANIMSECTION& anim) {
     MDLFileWriteTrack(out, MDLTag("KTAT"), anim.translation);
     MDLFileWriteTrack(out, MDLTag("KTAR"), anim.rotation);
     MDLFileWriteTrack(out, MDLTag("KTAS"), anim.scaling);
-  }
-  return 1;
+  };
+  return MDLWriteSizedRecords(out, MDLTag("TXAN"), mdldata->textureAnims, MDLFileTextureAnimSize, write);
 }
 
 int MDLFileReadTextTextureAnims(CMDLTextReader& reader, MDLDATA* mdldata, CStatus* status) {

@@ -7,6 +7,7 @@
 #include "Common/MapDefs.h"
 #include "Gxu/Gxu.h"
 #include "MapGen.h"
+#include "MapServices.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
@@ -43,11 +44,7 @@ protected:
     if (!m_device)
       return;
     WriteMap();
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    MapTestStartServices(m_dir.Path().c_str());
     CWorld::renderFlags = 0;
     CMap::Initialize();
   }
@@ -58,9 +55,7 @@ protected:
       MapUnload();
     CMap::Shutdown();
     g_mapLoadSynchronous = 0;
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
+    MapTestStopServices();
     GxDevDestroy(m_device);
     YFileSetBasePath("");
     YFileRescanBaseDir();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MapGen.h"
+#include "MapServices.h"
 #include "Model/Model.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
@@ -55,12 +56,7 @@ protected:
     MapTestWarnings().clear();
     m_device->m_caps.m_pixelShaderTarget = CGxPixelShader::Target_nvrc;
     m_device->m_caps.m_maxTextureSize    = 256;
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    SysMessageSetCallback(MapTestMessage);
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    MapTestStartServices(m_dir.Path().c_str(), MapTestMessage);
     CWorld::renderFlags = 0;
     CMap::Initialize();
   }
@@ -72,10 +68,7 @@ protected:
     // Doodad models the test made stay in the model cache; they go while their textures' device
     // and manager still exist.
     ModelCacheClear();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageSetCallback(nullptr);
-    SysMessageDestroy();
+    MapTestStopServices();
     YFileDestroy();
   }
   void Write(std::string rel, const MapGenBytes& bytes) {

@@ -2,6 +2,7 @@
 // the files present and the render flags, the map texture loader's flags, and the texture memory.
 #include "WorldClient/Map.h"
 
+#include "MapServices.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "TestSupport.h"
@@ -62,17 +63,11 @@ protected:
     m_device->m_caps.m_pixelShaderTarget    = CGxPixelShader::Target_nvrc;
     m_device->m_caps.m_texFilterAnisotropic = 1;
     m_device->m_caps.m_maxTexAnisotropy     = 16;
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    MapTestStartServices(m_dir.Path().c_str());
     CWorld::renderFlags = 0;
   }
   void TearDown() override {
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
+    MapTestStopServices();
     YFileDestroy();
     CWorld::renderFlags = 0;
   }

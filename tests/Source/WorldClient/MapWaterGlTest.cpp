@@ -2,8 +2,9 @@
 // Chunk liquids on the OpenGL device under a private X server (tools/with-display), read back
 // from the frame: magma covers exactly its tiles with its frame, and water shows its frame added
 // to the depth tint of the water gradient, as the world's water pass binds them.
-#include "engine/gx/GxTestSupport.h"
+#include "engine/gx/GxGlTestSupport.h"
 
+#include "MapServices.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
@@ -30,33 +31,18 @@ using NQuillan::CiRect;
 
 namespace {
 
-constexpr uint32_t W = 640, H = 480;
-
-bool InCi() {
-  const char* ci = getenv("QOR_CI");
-  return ci && *ci && strcmp(ci, "0") != 0;
-}
-
 int ChannelDiff(CImVector a, CImVector b) {
   return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-class MapWaterGlTest : public testing::Test {
+class MapWaterGlTest : public GxGlDeviceTest {
 protected:
   void SetUp() override {
-    CGxFormat format(1, W, H, GxCF_ArgbX888, GxCF_Ds24X, 60, 0, 1, 0);
-    m_device = GxDevCreate(GxApi_OpenGl, nullptr, &format);
-    GxTestPinLoadedLibraries();
-    if (!m_device) {
-      if (InCi())
-        FAIL() << "no OpenGL display in CI";
-      GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
-    }
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    GxGlDeviceTest::SetUp();
+    if (!HasDevice())
+      return;
+    UseDataDir();
+    MapTestStartServices(nullptr);
     CWorld::renderFlags = 0;
     CWorld::worldTime   = 0.5f;
     MapWaterInitialize();
@@ -73,15 +59,11 @@ protected:
     GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);
   }
   void TearDown() override {
-    if (!m_device)
-      return;
-    MapWaterDestroy();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
-    GxDevDestroy(m_device);
-    YFileSetBasePath("");
-    YFileRescanBaseDir();
+    if (HasDevice()) {
+      MapWaterDestroy();
+      MapTestStopServices();
+    }
+    GxGlDeviceTest::TearDown();
   }
   // 30 solid frames of the type, loaded until the type is ready.
   void Frames(const char* folder, const char* base, uint32_t type, uint32_t argb) {
@@ -109,9 +91,7 @@ protected:
     GxSceneClear(3);
   }
 
-  TempDir    m_dir;
-  CGxDevice* m_device = nullptr;
-  CMapChunk  m_chunk;
+  CMapChunk m_chunk;
 };
 
 }  // namespace

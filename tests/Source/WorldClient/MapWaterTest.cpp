@@ -2,6 +2,7 @@
 // rows, the sky reflection's fill, the ripple pool, and the checks of the liquid type.
 #include "WorldFixture.h"
 
+#include "MapServices.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
@@ -31,11 +32,7 @@ protected:
     CGxCaps caps;
     caps.m_maxTextureSize = 512;
     m_device->SetCaps(caps);
-    YFileSetBasePath(m_dir.Path().c_str());
-    YFileRescanBaseDir();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
+    MapTestStartServices(m_dir.Path().c_str());
     CWorld::renderFlags  = 0;
     CWorld::worldTime    = 0.0f;
     CWorld::waterRipples = 1;
@@ -43,9 +40,7 @@ protected:
   }
   void TearDown() override {
     MapWaterDestroy();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
+    MapTestStopServices();
     YFileDestroy();
   }
   void Frames(const char* folder, const char* base, uint32_t count) {
