@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -118,6 +119,9 @@ TEST_F(FileCache, LeastRecentlyUsedGoesFirst) {
   EXPECT_EQ(FileCacheGetFileCount(), 128u);
   EXPECT_TRUE(FileCacheIsLoaded("f000.bin"));
   EXPECT_FALSE(FileCacheIsLoaded("f001.bin"));
+  // A prefetch reads in the background: under load f002's read may still be on its way.
+  for (int wait = 0; wait < 500 && !FileCacheIsLoaded("f002.bin"); ++wait)
+    usleep(10000);
   EXPECT_TRUE(FileCacheIsLoaded("f002.bin"));
   EXPECT_EQ(Reads(), 129);
 }
