@@ -154,13 +154,14 @@ namespace {
 
 uint32_t s_warnedFrame = 0xFFFFFFFFu;
 
-// The x of the vertex rows of a row of chunks (origin x, then x of half-row i relative to it), and
-// the y of the vertex columns of a column of chunks likewise, for the height query.
-struct GridLine {
+// For each row of squares, its chunk's origin x and the x of the square's first, centre and last
+// vertex rows relative to it; for each column of squares the y of its vertex columns likewise. The
+// height query reads one 16-byte line per axis.
+struct SquareLine {
   float origin;
-  float coord[17];
+  float coord[3];
 };
-GridLine s_gridRows[MAP_CHUNKS], s_gridColumns[MAP_CHUNKS];
+SquareLine s_squareRows[MAP_SQUARES], s_squareColumns[MAP_SQUARES];
 
 // A query position off the map answers as over an unloaded chunk, with one warning a frame.
 void WarnOffMap(float x, float y) {
@@ -481,23 +482,24 @@ float CMap::GetHeight(float x, float y) {
   uint32_t                sr = (uint32_t)row & 7, sc = (uint32_t)column & 7;
   if ((h.holeMask >> ((sr >> 1) * 4 + (sc >> 1))) & 1)
     return 0.0f;
-  const GridLine& rows = s_gridRows[row >> 3];
-  const GridLine& columns = s_gridColumns[column >> 3];
-  float           px = x - rows.origin, py = y - columns.origin;
-  const float*    rx = &rows.coord[2 * sr];
-  const float*    cy = &columns.coord[2 * sc];
-  const float*    z  = &h.heights[sr * 17 + sc];
-  // Corner q (0 C00, 1 C01, 2 C10, 3 C11) is row rx[(q >> 1) * 2], column cy[(q & 1) * 2], read in
-  // place; each triangle's two corners besides the centre in the order of s_vertexIndex.
-  static const uint8_t kCorners[4][2] = {{2, 0}, {1, 0}, {2, 3}, {3, 1}};
+  const SquareLine& rows    = s_squareRows[row];
+  const SquareLine& columns = s_squareColumns[column];
+  float             px = x - rows.origin, py = y - columns.origin;
+  const float*      rx = rows.coord;
+  const float*      cy = columns.coord;
+  const float*      z  = &h.heights[sr * 17 + sc];
+  // Each triangle's two corners besides the centre, in the order of s_vertexIndex: T0 C10 C00,
+  // T1 C01 C00, T2 C10 C11, T3 C11 C01. A corner is chosen by its row bit (C1x) and column bit
+  // (Cx1), and the corner heights are read before the triangle is known, so their loads overlap
+  // the side tests instead of waiting for them.
+  const float    zq[2][2] = {{z[0], z[1]}, {z[17], z[18]}};
+  C3Vector       c(rx[1], cy[1], z[9]);
   bool           far  = Cross2(rx[2] - rx[0], cy[0] - cy[2], rx[2] - px, cy[0] - py) <= 0.0f;   // past the anti-diagonal
   bool           side = Cross2(rx[2] - rx[0], cy[2] - cy[0], rx[2] - px, cy[2] - py) <= 0.0f;   // on the column side
-  const uint8_t* k    = kCorners[2 * far + side];
-  auto corner = [&](uint32_t q) { return C3Vector(rx[(q >> 1) * 2], cy[(q & 1) * 2], z[(q >> 1) * 17 + (q & 1)]); };
-  C3Vector       c(rx[1], cy[1], z[9]);
-  C3Vector       a = corner(k[0]);
-  C3Vector       b = corner(k[1]);
-  C3Vector        n = C3Vector::Cross(a - c, b - c);
+  uint32_t       ar = far | !side, ac = side, br = far & !side, bc = far;
+  C3Vector       a(rx[2 * ar], cy[2 * ac], zq[ar][ac]);
+  C3Vector       b(rx[2 * br], cy[2 * bc], zq[br][bc]);
+  C3Vector       n = C3Vector::Cross(a - c, b - c);
   if (n.z == 0.0f)
     return h.originZ + c.z;
   return h.originZ + c.z - (n.x * (px - c.x) + n.y * (py - c.y)) / n.z;
@@ -513,13 +515,15 @@ void CMapChunkHeights::Pack(const CMapChunk* chunk) {
     heights[k] = v[k].z;
   if (chunk->chunkX >= MAP_CHUNKS || chunk->chunkY >= MAP_CHUNKS)
     return;
-  GridLine& rows    = s_gridRows[chunk->chunkY];
-  GridLine& columns = s_gridColumns[chunk->chunkX];
-  rows.origin       = chunk->origin.x;
-  columns.origin    = chunk->origin.y;
-  for (uint32_t i = 0; i < 17; ++i) {
-    rows.coord[i]    = v[i / 2 * 17 + (i & 1) * 9].x;   // the first vertex of half-row i
-    columns.coord[i] = v[i / 2 + (i & 1) * 9].y;        // the first of half-column i
+  for (uint32_t s = 0; s < 8; ++s) {
+    SquareLine& rows    = s_squareRows[chunk->chunkY * 8 + s];
+    SquareLine& columns = s_squareColumns[chunk->chunkX * 8 + s];
+    rows.origin         = chunk->origin.x;
+    columns.origin      = chunk->origin.y;
+    for (uint32_t i = 0; i < 3; ++i) {
+      rows.coord[i]    = v[(s + i / 2) * 17 + (i & 1) * 9].x;   // the first vertex of half-row 2s + i
+      columns.coord[i] = v[s + i / 2 + (i & 1) * 9].y;          // the first of half-column 2s + i
+    }
   }
 }
 

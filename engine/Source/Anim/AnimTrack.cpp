@@ -218,12 +218,28 @@ uint32_t CTrackBase::FindGlobalKey(uint32_t hint, int32_t time) const {
 uint32_t CTrackBase::UpdateKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
                                    const CAnimInfo& info) const {
   YASSERT(keyStat);
-  if (SequenceChanges())
-    return UpdateSequenceKeyStat(seq, statusFlags, keyStat, info);
-  return UpdateGlobalKeyStat(keyStat, info);
+  if (!SequenceChanges())
+    return UpdateGlobalKeyStat(keyStat, info);
+  // The common step: the sequence goes on and the time is at or past the kept key, short of the
+  // range's last key; what this answers is what the full search answers.
+  if (!(statusFlags & ANIM_STATUS_RESTART) && seq < m_numIndices && info.shared->seq.Count()) {
+    const CKeyRange& range = m_indices[seq];
+    uint32_t         hint  = keyStat->current;
+    uint32_t         last  = range.first + range.count - 1;
+    int32_t          time  = (int32_t)info.unique->seqState.Data()[seq].time;
+    if (range.count > 1 && hint >= range.first && hint < last && time >= KeyTime(hint)) {
+      while (hint < last && KeyTime(hint + 1) <= time)
+        ++hint;
+      keyStat->current = hint;
+      keyStat->next    = hint == last ? range.first : hint + 1;
+      keyStat->offset  = time - KeyTime(hint);
+      return range.count;
+    }
+  }
+  return UpdateSequenceKeyStat(seq, statusFlags, keyStat, info);
 }
 
-uint32_t CTrackBase::UpdateSequenceKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
+__attribute__((noinline)) uint32_t CTrackBase::UpdateSequenceKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
                                            const CAnimInfo& info) const {
   const CAnimShared* shared = info.shared;
   uint32_t numSeqs = shared->seq.Count();
@@ -350,6 +366,16 @@ bool CKeyFrameTrack<T>::GetConstValue(const CKeyStat& keyStat, Out* out) const {
   return true;
 }
 
+namespace {
+// Apart from GetValue, so that its linear path saves no registers for the spline arithmetic.
+template <class T>
+__attribute__((noinline)) void SplineValue(const CKeyFrameTrack<T>& track, const CKeyStat& keyStat, float t,
+                                           typename CKeyFrameTrack<T>::Out* out) {
+  const float(*table)[4] = track.m_interpType == TRACK_HERMITE ? s_hermite : s_bezier;
+  *out = INTERP<T>::Spline(table, track.SplineKey(keyStat.current), track.SplineKey(keyStat.next), t);
+}
+}  // namespace
+
 template <class T>
 void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
   YASSERT(out);
@@ -374,8 +400,7 @@ void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out
     *out = INTERP<T>::Linear(k0.value, k1.value, t);
     return;
   }
-  const float(*table)[4] = m_interpType == TRACK_HERMITE ? s_hermite : s_bezier;
-  *out = INTERP<T>::Spline(table, SplineKey(keyStat.current), SplineKey(keyStat.next), t);
+  SplineValue(*this, keyStat, t, out);
 }
 
 template class CKeyFrameTrack<float>;

@@ -99,6 +99,34 @@ TEST(AnimTrackTest, SearchAndValue) {
   EXPECT_EQ(ks.current, 0u);
 }
 
+// Stepping with the kept key answers what a fresh search answers at every time, through the
+// keys, the gap before a sequence's first key, the seam and a jump back.
+TEST(AnimTrackTest, KeptKeyStepsMatchAFreshSearch) {
+  AnimFixture f;
+  f.SetSequences({{0, 400}, {400, 900}});
+  CKeyFrameTrack<float> track;
+  FillLinear<float>(track, {{50, 0}, {100, 1}, {250, 2}, {300, 3}, {450, 4}, {500, 5}, {700, 6}, {900, 7}},
+                    TRACK_LINEAR, f.shared);
+  const std::vector<int32_t> times = {0, 49, 50, 99, 100, 101, 250, 60, 299, 300, 399, 400, 10, 60, 400};
+  for (uint8_t seq = 0; seq < 2; ++seq) {
+    SCOPED_TRACE((int)seq);
+    int32_t  base = seq ? 400 : 0;
+    CKeyStat kept = {};
+    uint8_t  flags = ANIM_STATUS_RESTART;
+    for (int32_t t : times) {
+      int32_t time = base + (seq ? t + t / 4 : t);   // the second sequence is 500 long
+      f.unique->seqState[seq].time = (uint32_t)time;
+      CKeyStat fresh = {};
+      uint32_t want  = track.UpdateKeyStat(seq, ANIM_STATUS_RESTART, &fresh, f.Info());
+      ASSERT_EQ(track.UpdateKeyStat(seq, flags, &kept, f.Info()), want) << time;
+      EXPECT_EQ(kept.current, fresh.current) << time;
+      EXPECT_EQ(kept.next, fresh.next) << time;
+      EXPECT_EQ(kept.offset, fresh.offset) << time;
+      flags = 0;
+    }
+  }
+}
+
 TEST(AnimTrackTest, OneKeySpanZeroAndGlobalWrap) {
   AnimFixture f;
   f.SetSequences({{0, 400}});
