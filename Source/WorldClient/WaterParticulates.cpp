@@ -349,6 +349,10 @@ uint32_t CWaterParticulates::Render() {
   memcpy(&white, &s_white, sizeof white);
   const __m128 halves = _mm_setr_ps(-0.5f, 0.5f, -0.5f, -0.5f);
   const __m128 right  = _mm_setr_ps(0.5f, 0.5f, 0.5f, -0.5f);
+  // A quad's six indices k, k+1, k+2, k+3, k+2, k+1 as one 8-lane store whose last two lanes the
+  // next quad overwrites; the last quad stores its six alone, inside the buffer.
+  const __m128i four   = _mm_set1_epi16(4);
+  __m128i       corner = _mm_setr_epi16(0, 1, 2, 3, 2, 1, 0, 0);
   for (uint32_t q = 0; q < quads; ++q) {
     uint32_t     n    = s_visible[q];
     const float* tex  = &s_cellCorners[CellOf(n, type)][0].x;
@@ -367,8 +371,13 @@ uint32_t CWaterParticulates::Render() {
     _mm_storeu_ps(out + 16, _mm_shuffle_ps(t23, r, _MM_SHUFFLE(3, 2, 1, 0)));   // u2 v2 x3 y3
     _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, t23, _MM_SHUFFLE(3, 2, 1, 0)));  // z c u3 v3
     uint16_t* i = indices + q * QUAD_INDICES;
-    i[0] = (uint16_t)k;       i[1] = (uint16_t)(k + 1); i[2] = (uint16_t)(k + 2);
-    i[3] = (uint16_t)(k + 3); i[4] = (uint16_t)(k + 2); i[5] = (uint16_t)(k + 1);
+    if (q + 1 < quads) {
+      _mm_storeu_si128((__m128i*)i, corner);
+    } else {
+      i[0] = (uint16_t)k;       i[1] = (uint16_t)(k + 1); i[2] = (uint16_t)(k + 2);
+      i[3] = (uint16_t)(k + 3); i[4] = (uint16_t)(k + 2); i[5] = (uint16_t)(k + 1);
+    }
+    corner = _mm_add_epi16(corner, four);
   }
   if (!quads)
     return 0;
