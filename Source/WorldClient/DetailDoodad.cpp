@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 using NQuillan::C2Vector;
 using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
@@ -519,7 +521,8 @@ constexpr float SQUARE      = 4.1666665f;      // 25/6
 constexpr float HALF_SQUARE = 2.0833333f;
 constexpr float SHADOW_CELL = 0.96f;           // shadow cells per unit: 32 over 100/3
 
-int32_t FloorIndex(float value) { return (int32_t)std::lrint((double)value - 0.5); }
+// lrint in the current rounding mode, without the library call.
+int32_t FloorIndex(float value) { return (int32_t)_mm_cvtsd_si64(_mm_set_sd((double)value - 0.5)); }
 
 // The ground effect of square (row, column), or null: masked, a hole, a dominant layer the chunk
 // does not have, or an effect id past the table.
