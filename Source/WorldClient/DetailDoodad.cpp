@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 using NQuillan::C2Vector;
 using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
@@ -342,26 +344,28 @@ void CDetailDoodadInst::AddDoodad(uint32_t kindIndex, const C3Vector& position, 
   uint32_t b = g.positions.Count(), n = model->positions.Count();
   if (b + n > DETAILDOODAD_MAX_VERTICES)
     return;
-  const C3Vector& normal = plane.normal;
-  CImVector color = shadowed ? CImVector(0xFF, 192, 192, 192) : CImVector(0xFF, 255, 255, 255);
-  C3Vector*  p  = Append(g.positions, n);
-  C3Vector*  nn = Append(g.normals, n);
-  C2Vector*  tc = Append(g.texCoords, n);
-  CImVector* c  = Append(g.colors, n);
+  // Copies in locals: the stores below cannot change them, so the loops keep them in registers.
+  const C3Vector  normal = plane.normal, at = position;
+  const CImVector color  = shadowed ? CImVector(0xFF, 192, 192, 192) : CImVector(0xFF, 255, 255, 255);
+  C3Vector* __restrict  p  = Append(g.positions, n);
+  C3Vector* __restrict  nn = Append(g.normals, n);
+  C2Vector* __restrict  tc = Append(g.texCoords, n);
+  CImVector* __restrict c  = Append(g.colors, n);
   // The kind's arrays were checked to agree when it loaded.
-  const C3Vector* from = model->positions.Data();
-  const C2Vector* uv   = model->texCoords.Data();
+  const C3Vector* __restrict from = model->positions.Data();
+  const C2Vector* __restrict uv   = model->texCoords.Data();
   for (uint32_t i = 0; i < n; ++i) {
-    p[i]  = from[i] + position;
+    p[i]  = C3Vector(from[i].x + at.x, from[i].y + at.y, from[i].z + at.z);
     nn[i] = normal;
     tc[i] = uv[i];
     c[i]  = color;
   }
-  uint32_t        m   = model->indices.Count();
-  uint16_t*       idx = Append(g.indices, m);
-  const uint16_t* src = model->indices.Data();
+  const uint32_t             m   = model->indices.Count();
+  const uint16_t             add = (uint16_t)b;
+  uint16_t* __restrict       idx = Append(g.indices, m);
+  const uint16_t* __restrict src = model->indices.Data();
   for (uint32_t i = 0; i < m; ++i)
-    idx[i] = (uint16_t)(src[i] + b);
+    idx[i] = (uint16_t)(src[i] + add);
 }
 
 void CDetailDoodadInst::ReleaseBuffers() {
@@ -517,7 +521,8 @@ constexpr float SQUARE      = 4.1666665f;      // 25/6
 constexpr float HALF_SQUARE = 2.0833333f;
 constexpr float SHADOW_CELL = 0.96f;           // shadow cells per unit: 32 over 100/3
 
-int32_t FloorIndex(float value) { return (int32_t)std::lrint((double)value - 0.5); }
+// lrint in the current rounding mode, without the library call.
+int32_t FloorIndex(float value) { return (int32_t)_mm_cvtsd_si64(_mm_set_sd((double)value - 0.5)); }
 
 // The ground effect of square (row, column), or null: masked, a hole, a dominant layer the chunk
 // does not have, or an effect id past the table.
