@@ -1,6 +1,7 @@
 // Ground clutter: placing and merging one chunk's clutter at detailDensity 64 (the drawn squares,
 // eight grass tufts of 24 vertices a square, copied into the instance) against a plain loop that
 // appends as many vertices of the same layout to a pre-sized array.
+#include "BenchMap.h"
 #include "BenchTemp.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DbcWrite.h"
@@ -35,26 +36,7 @@ namespace {
 
 uint32_t s_vertices;   // what one placement merges, for the baseline
 
-void WriteData(const std::string& dir) {
-  std::filesystem::create_directories(dir + "/DBFilesClient");
-  std::filesystem::create_directories(dir + "/World/NoDXT/Detail");
-  std::filesystem::create_directories(dir + "/Textures");
-  tex_test::WriteFile(dir + "/Textures/Grass.tga",
-                      tex_test::Tga(tex_test::TgaTrueColor(8, 8, 32, [](uint32_t) { return 0xFF00FF00u; })));
-  MDLDATA data;
-  MDLGenBuild("cube", &data);
-  std::strncpy(data.textures[0].image, "Textures\\Grass.tga", MDLTEXTURE_PATH_CHARS - 1);
-  CStatus status;
-  MDLFileWrite((dir + "/World/NoDXT/Detail/grass.mdx").c_str(), &data, &status);
-  DbcWriter kinds(*DbcFindLayout("GroundEffectDoodad.dbc"));
-  kinds.AddRow().Int("ID", 1).Int("Column1", 0).String("ModelName", "grass.mdx");
-  kinds.Write(dir + "/DBFilesClient/GroundEffectDoodad.dbc");
-  DbcWriter effects(*DbcFindLayout("GroundEffectTexture.dbc"));
-  DbcRow&   grass = effects.AddRow().Int("ID", 1).Int("Density", 0);
-  for (uint32_t i = 0; i < 4; ++i)
-    grass.Int("Doodad", i, 0);
-  effects.Write(dir + "/DBFilesClient/GroundEffectTexture.dbc");
-}
+void WriteData(const std::string& dir) { BenchWriteGrassClutter(dir, 0xFF00FF00u); }
 
 struct ClutterScope {
   CGxTestDeviceScope device;

@@ -38,30 +38,16 @@ constexpr float    WATER_TEX  = 0.14f, OCEAN_TEX = 0.11f;   // texture coordinat
 // The clutter kind (a small model in the detail folder) and its ground effect, and the animated
 // frames of water and ocean.
 void WriteData(const std::string& dir) {
-  namespace fs = std::filesystem;
-  for (const char* sub : {"/DBFilesClient", "/World/NoDXT/Detail", "/Textures", "/XTextures/river", "/XTextures/ocean"})
-    fs::create_directories(dir + sub);
+  BenchWriteGrassClutter(dir, 0xFF00C000u);
+  for (const char* sub : {"/XTextures/river", "/XTextures/ocean"})
+    std::filesystem::create_directories(dir + sub);
   auto solid = [](uint32_t argb) {
     return tex_test::Tga(tex_test::TgaTrueColor(8, 8, 32, [argb](uint32_t) { return argb; }));
   };
-  tex_test::WriteFile(dir + "/Textures/Grass.tga", solid(0xFF00C000u));
   for (uint32_t k = 1; k <= LIQUID_FRAMES; ++k) {
     tex_test::WriteFile(dir + "/XTextures/river/lake_a." + std::to_string(k) + ".tga", solid(0xFF3060A0u));
     tex_test::WriteFile(dir + "/XTextures/ocean/ocean_h." + std::to_string(k) + ".tga", solid(0xFF203080u));
   }
-  MDLDATA data;
-  MDLGenBuild("cube", &data);
-  std::strncpy(data.textures[0].image, "Textures\\Grass.tga", MDLTEXTURE_PATH_CHARS - 1);
-  CStatus status;
-  MDLFileWrite((dir + "/World/NoDXT/Detail/grass.mdx").c_str(), &data, &status);
-  DbcWriter kinds(*DbcFindLayout("GroundEffectDoodad.dbc"));
-  kinds.AddRow().Int("ID", 1).Int("Column1", 0).String("ModelName", "grass.mdx");
-  kinds.Write(dir + "/DBFilesClient/GroundEffectDoodad.dbc");
-  DbcWriter effects(*DbcFindLayout("GroundEffectTexture.dbc"));
-  DbcRow&   grass = effects.AddRow().Int("ID", 1).Int("Density", 0);
-  for (uint32_t i = 0; i < 4; ++i)
-    grass.Int("Doodad", i, 0);
-  effects.Write(dir + "/DBFilesClient/GroundEffectTexture.dbc");
 }
 
 void StartTables() {
@@ -278,32 +264,12 @@ bool Usable(benchmark::State& state, const Lake& lake) {
   return true;
 }
 
-// The ocean (kind 1) or the water (kind 0) pass: the depth tint on stage 0, the animated frame on
-// stage 1 from world-space coordinates.
-void DrawLiquidPass(const Lake& lake, const std::vector<CChunkLiquid*>& list, uint32_t kind) {
-  GxRsPush();
-  GxRsSet(GxRs_Culling, (int32_t)0);
-  GxRsSet(GxRs_Texture0, (void*)MapWaterGradient(kind == 1 ? 0 : 1));
-  GxRsSet(GxRs_TexGen1, (int32_t)GxTexGen_ViewLinear);
-  GxRsSet(GxRs_TexTransform1, (int32_t)GxTS_Transform);
-  GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);
-  GxXformPush(GxXform_Tex1);
-  float s = kind == 1 ? OCEAN_TEX : WATER_TEX;
-  GxXformScale(GxXform_Tex1, C3Vector(s, s, s));
-  GxXformTranslate(GxXform_Tex1, lake.scene.eye);
-  if (CGxPixelShader* shader = MapWaterSpecularShader()) {
-    GxRsSet(GxRs_PixelShader, (void*)shader);
-    GxRsSet(GxRs_MatSpecular, CImVector(0xFFFFFFFFu));
-    GxRsSet(GxRs_MatSpecularExp, 6.0f);
-  } else {
-    GxRsSet(GxRs_ColorOp1, (int32_t)GxTexBlend_Add);
-  }
-  for (CChunkLiquid* l : list) {
-    lake.scene.SetChunkTransform(l->chunk);
-    l->Render(kind);
-  }
-  GxXformPop(GxXform_Tex1);
-  GxRsPop();
+// The world's ocean (kind 1) or water (kind 0) pass over the given liquids.
+void DrawLiquidPass(const std::vector<CChunkLiquid*>& list, uint32_t kind) {
+  WorldLiquidList& visible = WorldSceneVisibleLiquids(kind);
+  for (CChunkLiquid* l : list)
+    visible.Link(l);
+  WorldSceneRenderLiquids(kind);
 }
 
 void Ours_DrawLakeShoreClutter(benchmark::State& state) {
@@ -320,8 +286,8 @@ void Ours_DrawLakeShoreClutter(benchmark::State& state) {
       lake.scene.SetChunkTransform(c);
       c->Render();
     }
-    DrawLiquidPass(lake, lake.ocean, 1);
-    DrawLiquidPass(lake, lake.water, 0);
+    DrawLiquidPass(lake.ocean, 1);
+    DrawLiquidPass(lake.water, 0);
     GxXformPop(GxXform_World);
     GxRsPop();
     GxRsPush();

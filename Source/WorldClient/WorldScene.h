@@ -111,6 +111,7 @@ float*              WorldSceneHorizon         ();
 void                WorldSceneInitialize      ();
 void                WorldScenePrepare         (const NQuillan::C3Vector& position, const NQuillan::C3Vector& target);
 void                WorldSceneRender          ();
+void                WorldSceneRenderLiquids   (uint32_t kind);   // one liquid pass over its visible list, which it empties
 void                WorldSceneRenderDetailDoodads();
 
 // ---- sorters, called by the terrain's update -------------------------------------------------------------

@@ -242,6 +242,13 @@ void WorldSceneRender() {
   CMap::DebugClear();
 }
 
+void WorldSceneRenderLiquids(uint32_t kind) {
+  if (kind == 2)
+    RenderMagma();
+  else if (kind < 2)
+    RenderWater(kind);
+}
+
 void WorldSceneRenderDetailDoodads() {
   GxRsPush();
   GxXformPush(GxXform_World);
