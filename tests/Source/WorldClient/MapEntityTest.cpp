@@ -272,11 +272,7 @@ class MapEntityTerrainTest : public MapFileTest {
 protected:
   void SetUp() override {
     MapFileTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
-    YFileRescanBaseDir();
-    CWorld::SetFarClip(1000.0f);
-    CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
+    ASSERT_NO_FATAL_FAILURE(LoadSampleMap());
   }
   void TearDown() override {
     for (CMapEntity* e : m_entities) {

@@ -71,6 +71,14 @@ protected:
     MapTestStopServices();
     YFileDestroy();
   }
+  // The sample map written to the data folder and loaded around a point with a far clip.
+  void LoadSampleMap(float farClip = 1000.0f, const NQuillan::C3Vector& at = NQuillan::C3Vector(0.0f, 0.0f, 10.0f)) {
+    std::string error;
+    ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+    YFileRescanBaseDir();
+    CWorld::SetFarClip(farClip);
+    CWorld::LoadMap("Testmap", at);
+  }
   void Write(std::string rel, const MapGenBytes& bytes) {
     for (char& c : rel)
       c = c == '\\' ? '/' : c;

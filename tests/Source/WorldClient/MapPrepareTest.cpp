@@ -184,11 +184,7 @@ TEST_F(MapPrepareTest, PurgedChunksLeaveNoNeighbourSlotBehind) {
 }
 
 TEST_F(MapPrepareTest, EveryPoolIsEmptyAfterTheUnload) {
-  std::string error;
-  ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
-  YFileRescanBaseDir();
-  CWorld::SetFarClip(100.0f);
-  CWorld::LoadMap("Testmap", AtChunk(505, 505));
+  ASSERT_NO_FATAL_FAILURE(LoadSampleMap(100.0f, AtChunk(505, 505)));
   EXPECT_GT(Resident(), 0u);
   MapUnload();
   const MapMemCounts& counts = MapMemGetCounts();
@@ -198,11 +194,7 @@ TEST_F(MapPrepareTest, EveryPoolIsEmptyAfterTheUnload) {
 }
 
 TEST_F(MapPrepareTest, ADoodadOnTwoChunksSurvivesThePurgeOfOne) {
-  std::string error;
-  ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
-  YFileRescanBaseDir();
-  CWorld::SetFarClip(30.0f);
-  CWorld::LoadMap("Testmap", AtChunk(31 * 16 + 8, 31 * 16 + 8));
+  ASSERT_NO_FATAL_FAILURE(LoadSampleMap(30.0f, AtChunk(31 * 16 + 8, 31 * 16 + 8)));
   CMapArea*  area = CMap::areaTable[31 * 64 + 31];
   ASSERT_NE(area, nullptr);
   CMapChunk* west = area->chunkTable[8 * 16 + 7];
