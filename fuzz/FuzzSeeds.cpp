@@ -12,6 +12,7 @@
 #include "Base/Status.h"
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
+#include "tools/wavwrite/WavFixture.h"
 #include "tools/texwrite/TexWrite.h"
 #include "tools/qmo-writer/QmoWrite.h"
 #include "tools/lit-writer/LitWrite.h"
@@ -23,6 +24,7 @@
 #include "TestPeerLogin.h"
 #include "YComp.h"
 #include "YReg.h"
+#include "gx/CGxShader.h"
 
 #include <zlib.h>
 
@@ -52,6 +54,11 @@ void Seed(const char* target, const char* name, const Bytes& bytes) {
 }
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
 
 // Text and noise mixed, so every coder has both literals and matches.
 Bytes Sample(size_t size) { return ToBytes(MixedData(size)); }
@@ -168,6 +175,81 @@ void ShaderTextSeeds() {
   Seed("D3dxAssembleFuzz", "ps20.psh",
        ToBytes("ps_2_0\ndcl t0.xy\ndcl_2d s0\ndef c0, 1.0, 0.5, 0, 1\ntexld r0, t0, s0\nmad_sat r1, r0, c0.x, -c0.y\n"
                "mov oC0, r1\n"));
+}
+
+// A shader file of `targets` blocks, each with one parameter in the searched list and some code.
+Bytes ShaderFile(uint32_t magic, uint32_t targets, const char* param, uint32_t type) {
+  Bytes block;
+  Put32(block, 0);
+  Put32(block, 1);
+  std::string name = param;
+  name.resize(GX_SHADER_NAME_CHARS, '\0');
+  block.insert(block.end(), name.begin(), name.end());
+  Put32(block, type);
+  Put32(block, 2);
+  block.insert(block.end(), GX_PXS_PARAM_BYTES - GX_SHADER_NAME_CHARS - 8, 0);
+  std::string code = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
+  Put32(block, (uint32_t)code.size());
+  block.insert(block.end(), code.begin(), code.end());
+  Bytes out;
+  Put32(out, magic);
+  Put32(out, GX_PXS_VERSION);
+  uint32_t offset = 8 + 8 * targets;
+  for (uint32_t t = 0; t < targets; ++t) {
+    Put32(out, offset + t * (uint32_t)block.size());
+    Put32(out, (uint32_t)block.size());
+  }
+  for (uint32_t t = 0; t < targets; ++t)
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+void ShaderFileSeeds() {
+  Seed("GxPxsFuzz", "pixel.pxs", ShaderFile(GX_PXS_PIXEL_MAGIC, GX_PXS_PIXEL_TARGETS, "layerMask",
+                                            CGxShaderParam::Type_Vector4));
+  Seed("GxPxsFuzz", "vertex.pxs", ShaderFile(GX_PXS_VERTEX_MAGIC, GX_PXS_VERTEX_TARGETS, "worldViewProj",
+                                             CGxShaderParam::Type_Matrix44));
+}
+
+// Script sources with what the 5.0 pre-pass rewrites: varargs, '%' and long strings and comments.
+void ScriptSeeds() {
+  Seed("LuaPrepassFuzz", "vararg.lua",
+       ToBytes("function f(...)\n  local n = table.getn(arg)\n  return n, arg[1]\nend\n"
+               "local s = [[long\nstring]] -- comment\n--[[ block\ncomment ]]\nx = math.mod(7, 3) .. s\n"));
+  Seed("LuaPrepassFuzz", "frame.lua",
+       ToBytes("function Frame_OnEvent(event)\n  if event == \"VARIABLES_LOADED\" then\n    this:Show();\n"
+               "  elseif arg1 ~= nil and string.find(arg1, \"^%a+\") then\n    this.value = arg2 or 0;\n  end\nend\n"));
+  Seed("LuaStrFormatFuzz", "conversions", ToBytes("%d %s %5.2f %q %%"));
+  Seed("LuaStrFormatFuzz", "positional", ToBytes("%2$s then %1$d, %3$g and %4$q"));
+  Seed("LuaStrFormatFuzz", "widths", ToBytes("[%-10s|%+08.3f|%x|%X|%o|%c|%e|%i|%u]"));
+}
+
+// The first two bytes are the default port, little-endian; the rest is the address text.
+void AddressSeeds() {
+  auto address = [](const char* name, uint16_t port, const char* text) {
+    Bytes b{(uint8_t)port, (uint8_t)(port >> 8)};
+    b.insert(b.end(), text, text + strlen(text));
+    Seed("OsNetAddressFuzz", name, b);
+  };
+  address("dotted", 3724, "127.0.0.1");
+  address("port", 0, "10.1.2.3:8085");
+  address("name", 6123, "localhost:9100");
+  address("any", 80, "0.0.0.0");
+}
+
+// WAVE files: the first byte asks for mono (bit 0) and picks a seek.
+void SoundSeeds() {
+  namespace wav = WavFixture;
+  auto wave = [](const char* name, uint8_t choice, const Bytes& file) {
+    Bytes b{choice};
+    b.insert(b.end(), file.begin(), file.end());
+    Seed("WavDecodeFuzz", name, b);
+  };
+  wave("ima.wav", 0x40, wav::ImaAdpcm(wav::Sine(1200, 440.0f, 22050), 22050));
+  std::vector<int16_t> stereo = wav::Sine(600, 220.0f, 11025);
+  stereo.insert(stereo.end(), stereo.begin(), stereo.end());
+  wave("pcm-stereo.wav", 0x21, wav::Pcm16(stereo, 2, 11025));
+  wave("pcm-mono.wav", 0x00, wav::Pcm16(wav::Constant(300, 1000), 1, 8000));
 }
 
 void PerfStreamSeeds() {
@@ -366,11 +448,21 @@ void TextureSeeds() {
   Seed("PxpFuzz", "dxt1", Pxp(PxpDxt1(8, 8, true, 1, Dxt1Block(0xF800, 0x001F, 0xE4E4E4E4))));
   Seed("PxpFuzz", "palette4", Pxp(PxpPalette(8, 8, true, 4, [](uint32_t, uint32_t i) { return uint8_t(i); },
                                              [](uint32_t, uint32_t i) { return uint8_t(i); })));
-}
 
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(uint8_t(v >> (8 * i)));
+  // The texture manager's loaders: byte 0 even for a .pxp file, odd for a .tga file.
+  auto loader = [](const char* name, uint8_t which, const Bytes& file) {
+    Bytes b{which};
+    b.insert(b.end(), file.begin(), file.end());
+    Seed("TextureFileFuzz", name, b);
+  };
+  loader("argb8888.pxp", 0, Pxp(PxpArgb8888(16, 8, true, [](uint32_t l, uint32_t x, uint32_t y) {
+           return 0x80000000u | l << 16 | y << 8 | x;
+         })));
+  loader("dxt1.pxp", 0, Pxp(PxpDxt1(8, 8, true, 1, Dxt1Block(0xF800, 0x001F, 0xE4E4E4E4))));
+  loader("palette.pxp", 0, Pxp(PxpPalette(8, 8, true, 8, [](uint32_t, uint32_t i) { return uint8_t(i); },
+                                          [](uint32_t, uint32_t i) { return uint8_t(i * 3); })));
+  loader("truecolor.tga", 1, Tga(TgaTrueColor(8, 8, 32, [](uint32_t i) { return 0x80102030u + i; })));
+  loader("rle.tga", 1, Tga(rle));
 }
 
 // A stream of frames as the game server sends them: the first byte picks the write size.
@@ -431,9 +523,17 @@ void NetSeeds() {
   gameSeed("npc", 3, testpeer::ObjUpdateBuilder::CurrentNpc(7));
   Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
   realms.insert(realms.begin(), 0);
+  Seed("NetRedirectFuzz", "answer", ToBytes("127.0.0.1:9091"));
+  Seed("NetRedirectFuzz", "name", ToBytes("realm.example:3724"));
   Seed("RealmListFuzz", "two", realms);
   realms[0] = 1;
   Seed("RealmListFuzz", "connect", realms);
+}
+
+// Response files: options, quoted values, a positional argument and a nested file.
+void CommandLineSeeds() {
+  Seed("YCmdResponseFuzz", "options", ToBytes("-fast -count 12 -offset -3\n-name \"two words\" first second\n+extra\n"));
+  Seed("YCmdResponseFuzz", "nested", ToBytes("-count 1 @r.rsp"));
 }
 
 void ShellSeeds() {
@@ -462,6 +562,8 @@ void WorldShellSeeds() {
   Put32(results, 7);
   results.resize(results.size() + 192, 'a');
   Seed("ClientWorldFuzz", "db-results", results);
+  Seed("ClientWorldFuzz", "transfer-pending", Bytes{13, 0, 0, 0, 0, 0, 0, 0, 0});
+  Seed("ClientWorldFuzz", "transfer-aborted", Bytes{14, 0, 0, 0, 0, 0, 0, 0, 0});
   Seed("ClientDebugCommandsFuzz", "port", ToBytes(std::string("\x12") + "1,2,3,90"));
   Seed("ClientDebugCommandsFuzz", "buyiteminslot", ToBytes(std::string("\x32") + "10 2 20 5"));
   Seed("ClientDebugCommandsFuzz", "mem-line", ToBytes(std::string("\xFF") + "heap 1/2/3"));
@@ -694,11 +796,16 @@ int main(int argc, char** argv) {
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
+  CommandLineSeeds();
   FontSeeds();
   SceneSeeds();
   NetSeeds();
   EmitterSeeds();
   ShaderTextSeeds();
+  ShaderFileSeeds();
+  SoundSeeds();
+  ScriptSeeds();
+  AddressSeeds();
   PerfStreamSeeds();
   ObjUpdateSeeds();
   GameObjectSeeds();

@@ -50,6 +50,9 @@ void*        TextureDefaultMips     (EGxTexFormat format, uint32_t width, uint32
 // formats are those of the first decode of a device texture.
 bool         TextureLoadPxpFile     (const char* fileName, void** chain, uint32_t* width, uint32_t* height,
                                      EGxTexFormat* format, int* opaque, uint32_t* alphaBits);
+// A whole .pxp file's bytes decoded into the texture's device texture, uploaded at once; false
+// with the texture's status filled (and no device texture) when the bytes cannot be used.
+bool         TextureDecodePxp       (CTexture* texture, const void* bytes, uint32_t size);
 void*        TextureLoadTgaFile     (const char* fileName, uint32_t* width, uint32_t* height, EGxTexFormat* format,
                                      int* opaque, uint32_t* alphaBits);
 

@@ -145,6 +145,8 @@ bool DecodeFailed(CTexture* texture) {
   return false;
 }
 
+}  // namespace
+
 bool TextureDecodePxp(CTexture* texture, const void* bytes, uint32_t size) {
   CPXPFile pxp;
   if (!bytes || !size || !pxp.Source(bytes, size)) {
@@ -180,6 +182,8 @@ bool TextureDecodePxp(CTexture* texture, const void* bytes, uint32_t size) {
   texture->mipBits = nullptr;
   return true;
 }
+
+namespace {
 
 void TexturePxpReadDone(void* userArg) {
   CTexture* texture = static_cast<CTexture*>(userArg);
