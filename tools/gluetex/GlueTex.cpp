@@ -136,7 +136,7 @@ uint32_t DialogBorder(uint32_t x, uint32_t y, uint32_t, uint32_t h) {
 }
 
 uint32_t DialogBackground(uint32_t, uint32_t y, uint32_t, uint32_t h) {
-  return Pack(Mix({0.07f, 0.08f, 0.13f, 0.94f}, {0.03f, 0.03f, 0.06f, 0.94f}, (y + 0.5f) / h));
+  return Pack(Mix({0.07f, 0.08f, 0.13f, 0.97f}, {0.03f, 0.03f, 0.06f, 0.97f}, (y + 0.5f) / h));
 }
 
 // ---- cursor ---------------------------------------------------------------------------------
