@@ -107,32 +107,45 @@ float EdgeDistance(uint32_t x, uint32_t y, uint32_t cell, float radius) {
   return std::min(dx, dy);
 }
 
-uint32_t EditBoxBorder(uint32_t x, uint32_t y, uint32_t, uint32_t h) {
-  float d = EdgeDistance(x, y, h, 4.0f);
-  if (d < 0.0f)
-    return Pack(CLEAR);
-  if (d < 1.0f)
-    return Pack({0.05f, 0.05f, 0.05f, 1});
-  if (d < 3.0f)
-    return Pack({0.72f, 0.68f, 0.58f, 1});
-  if (d < 4.0f)
-    return Pack({0.08f, 0.08f, 0.08f, 1});
+// A border drawn as bands from the frame's outside inwards: the colour of the first band that
+// reaches past the distance, clear outside the first and inside the last.
+struct BAND {
+  float until;
+  RGBA  colour;
+  bool  lit;   // lit along the band's middle instead of its plain colour
+};
+
+template <size_t N>
+uint32_t Bands(float d, const BAND (&bands)[N]) {
+  float from = 0.0f;
+  for (const BAND& band : bands) {
+    if (d >= 0.0f && d < band.until) {
+      if (!band.lit)
+        return Pack(band.colour);
+      float middle = 0.5f * (from + band.until), half = 0.5f * (band.until - from);
+      return Pack(Mix(band.colour, {band.colour.r * 0.56f, band.colour.g * 0.46f, band.colour.b * 0.3f, 1},
+                      std::fabs(d - middle) / half));
+    }
+    from = band.until;
+  }
   return Pack(CLEAR);
+}
+
+uint32_t EditBoxBorder(uint32_t x, uint32_t y, uint32_t, uint32_t h) {
+  static const BAND bands[] = {{1.0f, {0.05f, 0.05f, 0.05f, 1}, false},
+                               {3.0f, {0.72f, 0.68f, 0.58f, 1}, false},
+                               {4.0f, {0.08f, 0.08f, 0.08f, 1}, false}};
+  return Bands(EdgeDistance(x, y, h, 4.0f), bands);
 }
 
 uint32_t EditBoxBackground(uint32_t, uint32_t, uint32_t, uint32_t) { return Pack({0.02f, 0.02f, 0.03f, 0.88f}); }
 
+// Gold between two dark rims.
 uint32_t DialogBorder(uint32_t x, uint32_t y, uint32_t, uint32_t h) {
-  float d = EdgeDistance(x, y, h, 10.0f);
-  if (d < 0.0f)
-    return Pack(CLEAR);
-  if (d < 1.5f)
-    return Pack({0.06f, 0.04f, 0.02f, 1});
-  if (d < 7.0f)   // gold, lit along its middle
-    return Pack(Mix({0.98f, 0.82f, 0.42f, 1}, {0.55f, 0.38f, 0.12f, 1}, std::fabs(d - 4.0f) / 3.0f));
-  if (d < 8.5f)
-    return Pack({0.06f, 0.04f, 0.02f, 1});
-  return Pack(CLEAR);
+  static const BAND bands[] = {{1.5f, {0.06f, 0.04f, 0.02f, 1}, false},
+                               {7.0f, {0.98f, 0.82f, 0.42f, 1}, true},
+                               {8.5f, {0.06f, 0.04f, 0.02f, 1}, false}};
+  return Bands(EdgeDistance(x, y, h, 10.0f), bands);
 }
 
 uint32_t DialogBackground(uint32_t, uint32_t y, uint32_t, uint32_t h) {
