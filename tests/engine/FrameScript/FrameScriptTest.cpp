@@ -148,6 +148,16 @@ TEST_F(FrameScriptHost, MemoryErrorsAreReportedToo) {
   EXPECT_EQ(g_errors[0], "not enough memory");
 }
 
+// Text from anywhere (a layout's script, the "script" command) reaches the same library.
+TEST_F(FrameScriptHost, APatternTooDeepIsAScriptError) {
+  UseRecorder();
+  EXPECT_EQ(FrameScript_ExecuteString("string.find(string.rep('a', 200000), string.rep('a?', 200000))", "c"), 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "[string \"c\"]:1: pattern too complex");
+  EXPECT_EQ(FrameScript_ExecuteString("x = string.gsub('ab', 'b', 'c')", "c"), 1);
+  EXPECT_EQ(Global("x"), "ac");
+}
+
 TEST_F(FrameScriptHost, FilesFunctionsAndBinaryChunks) {
   UseRecorder();
   WriteFile(m_dir.File("Interface/Test.lua"), "from_file = 1\nx = nil + 1\n");
