@@ -255,8 +255,7 @@ uint32_t LoadBudget() {
 
 // The name of the innermost chunk on the stack (a handler's is "Frame:OnUpdate", a file's its
 // path), else "script".
-const char* RunName(lua_Debug* ar) {
-  lua_State* L = s_context;
+const char* RunName(lua_State* L, lua_Debug* ar) {
   for (int level = 0; lua_getstack(L, level, ar); ++level) {
     lua_getinfo(L, "S", ar);
     if (!strcmp(ar->what, "main"))
@@ -267,11 +266,13 @@ const char* RunName(lua_Debug* ar) {
 
 [[noreturn]] void StopRun(lua_State* L, bool first) {
   lua_Debug ar;
+  char      budget[16];
+  YStrPrintf(budget, sizeof budget, "%u", s_budget);
   luaL_where(L, 0);
   if (first)
-    lua_pushfstring(L, "%s ran too long (over %d instructions)", RunName(&ar), (int)s_budget);
+    lua_pushfstring(L, "%s ran too long (over %s instructions)", RunName(L, &ar), budget);
   else
-    lua_pushfstring(L, "%s stopped: its run ran too long", RunName(&ar));
+    lua_pushfstring(L, "%s stopped: its run ran too long", RunName(L, &ar));
   lua_concat(L, 2);
   lua_error(L);
   __builtin_unreachable();
