@@ -167,6 +167,45 @@ TEST_F(FrameXMLTest, AnAnchorThatWouldCloseACycleIsWarnedAboutAndTheRestLoads) {
   CLayoutFrame::ResizePendingAll();   // terminates
 }
 
+// Forty frames nested with setAllPoints, and a SetAllPoints chain built by a script: each level
+// is reached through two anchors, so the cycle check must not walk every path. Closing the
+// chain on itself is still refused.
+TEST_F(FrameXMLTest, DeepSetAllPointsChainsLoadAndCyclesAreStillRefused) {
+  std::string nested = "<Size><AbsDimension x=\"300\" y=\"200\"/></Size><Anchors><Anchor point=\"CENTER\"/></Anchors>";
+  std::string close;
+  for (int i = 1; i <= 40; ++i) {
+    nested += "<Frames><Frame name=\"N" + std::to_string(i) + "\" setAllPoints=\"true\">";
+    close = "</Frame></Frames>" + close;
+  }
+  std::string loose;
+  for (int i = 1; i <= 40; ++i)
+    loose += "<Frame name=\"G" + std::to_string(i) + "\"><Size><AbsDimension x=\"10\" y=\"10\"/></Size></Frame>";
+  Write("Interface\\Deep.xml", "<Ui><Frame name=\"N0\">" + nested + close + "</Frame>" + loose + "</Ui>");
+  ASSERT_EQ(FrameXML_LoadFile("Interface\\Deep.xml", &m_status), 1);
+  CLayoutFrame::ResizePendingAll();
+  NQuillan::CRect outer, inner;
+  ASSERT_TRUE(Frame("N0")->GetRect(&outer));
+  ASSERT_TRUE(Frame("N40")->GetRect(&inner));
+  EXPECT_EQ(inner.l, outer.l);
+  EXPECT_EQ(inner.b, outer.b);
+
+  RegisterSimpleFrameScriptMethods();
+  FrameScript_ExecuteString("_ERRORMESSAGE = function(message) failed = message end", "handler");
+  FrameScript_ExecuteString("for i = 40, 2, -1 do getglobal('G' .. i):SetAllPoints('G' .. (i - 1)) end\n"
+                            "G1:SetPoint('TOPLEFT', 'N40', 'TOPLEFT')\n"
+                            "N1:SetAllPoints('N40') G1:SetAllPoints('G40') G1:SetPoint('CENTER', 'G20')",
+                            "chain");
+  UnregisterSimpleFrameScriptMethods();
+  EXPECT_EQ(Global("failed"), "nil");
+  EXPECT_EQ(Frame("N1")->GetPoint(FRAMEPOINT_TOPLEFT)->GetRelative(), Frame("N0"));
+  EXPECT_EQ(Frame("G1")->GetPoint(FRAMEPOINT_TOPLEFT)->GetRelative(), Frame("N40"));
+  EXPECT_EQ(Frame("G1")->GetPoint(FRAMEPOINT_CENTER), nullptr);
+  CLayoutFrame::ResizePendingAll();
+  NQuillan::CRect last;
+  ASSERT_TRUE(Frame("G40")->GetRect(&last));
+  EXPECT_EQ(last.l, outer.l);
+}
+
 TEST_F(FrameXMLTest, RegisteringATypeTwiceIsFatal) {
   EXPECT_DEATH(FrameXML_RegisterFactory("FRAME", nullptr), "Frame type is already registered");
 }
