@@ -22,15 +22,24 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+// A drawing benchmark of the sample: many frames (at least two seconds of them), timed by the
+// wall clock, since the renderer's threads do much of the work.
+#define SAMPLE_MAP_BENCHMARK(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)
 
 namespace sample_map {
 
 constexpr uint32_t W = 640, H = 480;
 // The orthographic view: the whole sample, 1080 x 810 units around the eye.
 constexpr float HALF_W = 540.0f, HALF_H = 405.0f, DEPTH = 2000.0f;
+// Frames drawn before a benchmark's timing starts, so that it times the steady frame: the first
+// frames upload textures, fill buffers and make the driver compile its state combinations.
+constexpr uint32_t WARM_FRAMES = 3;
 
 // Hooks of a benchmark's own data and modules: files written beside the sample before the scan,
 // modules started before the map module (tables its initialisation reads) and stopped after it.

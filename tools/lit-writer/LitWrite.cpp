@@ -84,8 +84,8 @@ struct LitDay {
   uint32_t night, dawn, noon, dusk;
 };
 // Curves 0 - 17: diffuse, ambient, six sky colours from the zenith to the horizon (the last also
-// the fog's), the shadow scalar (its red), the sun, three cloud colours and five colours the
-// world does not read.
+// the fog's), the shadow scalar (its red), the sun, three cloud colours, one colour the world does
+// not read, and the shallow and deep colours of the ocean, then of the lake.
 const LitDay kSampleDay[18] = {
     {0xFF304060u, 0xFFC08060u, 0xFFFFF4E0u, 0xFFD09070u},   // diffuse
     {0xFF182030u, 0xFF504848u, 0xFF606870u, 0xFF504850u},   // ambient
@@ -101,10 +101,10 @@ const LitDay kSampleDay[18] = {
     {0xFF101820u, 0xFF706070u, 0xFFB0B8C8u, 0xFF706068u},   //         base
     {0xFF000000u, 0xFF201008u, 0xFF101010u, 0xFF201008u},   //         added
     {0xFF404040u, 0xFF808080u, 0xFFFFFFFFu, 0xFF808080u},
-    {0xFF404040u, 0xFF808080u, 0xFFFFFFFFu, 0xFF808080u},
-    {0xFF404040u, 0xFF808080u, 0xFFFFFFFFu, 0xFF808080u},
-    {0xFF404040u, 0xFF808080u, 0xFFFFFFFFu, 0xFF808080u},
-    {0xFF404040u, 0xFF808080u, 0xFFFFFFFFu, 0xFF808080u},
+    {0xFF0C1C28u, 0xFF285060u, 0xFF3A7890u, 0xFF2C5060u},   // ocean: shallow
+    {0xFF040C14u, 0xFF0C2030u, 0xFF10304Cu, 0xFF0C2030u},   //        deep
+    {0xFF102430u, 0xFF34606Cu, 0xFF4A8CA0u, 0xFF385C68u},   // lake:  shallow
+    {0xFF061018u, 0xFF102838u, 0xFF183C58u, 0xFF102838u},   //        deep
 };
 constexpr int32_t kSampleTimes[4] = {0, 720, 1440, 2160};   // half-minutes
 
@@ -138,7 +138,7 @@ LitFile LitSample() {
       }
     }
     // Fog in inches, one entry per key of curve 7; cloud density per key of curve 9.
-    for (float end : {300.0f, 450.0f, 600.0f, 450.0f}) {
+    for (float end : {400.0f, 600.0f, 800.0f, 600.0f}) {
       float units = water ? 60.0f : foul ? end / 2 : end;
       blk.fogEnd.push_back(units * 36.0f);
       blk.fogScalar.push_back(water ? 0.1f : 0.4f);

@@ -41,8 +41,9 @@ std::vector<uint8_t> LitWrite  (const LitFile& file);
 LitFile              LitFixture();
 // The sample map's light: one global light with a day and a night. Every curve of every block
 // runs through midnight, dawn (6:00), noon and dusk (18:00); by day the light is warm and bright
-// under a blue sky, by night dim and blue under a dark one. Fog ends 600 units out by day and 300
-// by night, starting at 40 % of its end; foul weather greys the colours and halves the fog;
-// under water the light is blue-green and the fog ends at 60 units.
+// under a blue sky, by night dim and blue under a dark one; the sea and the lake are blue-green,
+// deeper where deep. Fog ends 800 units out by day and 400 by night, starting at 40 % of its end;
+// foul weather greys the colours and halves the fog; under water the light is blue-green and the
+// fog ends at 60 units.
 LitFile              LitSample();
 bool                 LitWriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

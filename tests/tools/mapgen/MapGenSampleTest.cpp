@@ -68,9 +68,9 @@ TEST_F(MapGenSampleTest, TheLightFileGivesADayAndANight) {
   EXPECT_GT(sky.b, sky.r) << "a blue sky by day";
   EXPECT_GT(Brightness(sky), 4 * Brightness(dark));
   // Fog in the file's inches comes out in world units, nearer at night.
-  EXPECT_NEAR(noon.fog.end, 600.0f, 0.5f);
-  EXPECT_NEAR(noon.fog.start, 240.0f, 0.5f);
-  EXPECT_NEAR(night.fog.end, 300.0f, 0.5f);
+  EXPECT_NEAR(noon.fog.end, 800.0f, 0.5f);
+  EXPECT_NEAR(noon.fog.start, 320.0f, 0.5f);
+  EXPECT_NEAR(night.fog.end, 400.0f, 0.5f);
 }
 
 TEST_F(MapGenSampleTest, TheTreeLoadsAsAModelAndStandsItsHeightOnTheHill) {
