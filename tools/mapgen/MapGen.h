@@ -109,6 +109,7 @@ MapGenDoodad    MapGenDoodadAt     (uint32_t nameIndex, uint32_t uniqueId, float
 MapGenTable     MapGenSampleTable  ();
 MapGenLowDetail MapGenSampleLowDetail();
 // Writes under dir World\Maps\Testmap\Testmap.qdt, .qdl and lights.lit, the layer textures, the
-// liquids' frames (XTextures), the tree with its texture and the building with its textures.
+// liquids' frames (XTextures), the tree with its texture, the building with its textures and the
+// sky's sun and moon sprites (Textures).
 bool            MapGenWriteSample  (const std::string& dir, std::string* error);
 bool            MapGenWriteFile    (const std::string& path, const MapGenBytes& bytes);

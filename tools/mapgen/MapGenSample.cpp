@@ -3,7 +3,7 @@
 // ocean shore below z = 0 in the south, a small magma pool, one hole, a tree standing on a chunk
 // border and the one-room building placed by an area; and beside the map files what the world
 // draws them with: layer textures, the liquids' animated frames, the tree's model, the
-// building's textures and the day-and-night light file.
+// building's textures, the day-and-night light file and the sun's and moons' sprites.
 #include "MapGen.h"
 
 #include "Base/Status.h"
@@ -305,6 +305,17 @@ MapGenBytes FloorTexture() {
   });
 }
 
+// The sky's sprites: a disc of (r, g, b) on a clear ground, its alpha falling off over the outer
+// `soft` of its radius; `spots` darkens a few patches (the moon's seas).
+MapGenBytes Disc(float r, float g, float b, float soft, bool spots) {
+  return BoxFilteredPxp(64, [=](uint32_t x, uint32_t y) {
+    float dx = ((float)x + 0.5f - 32) / 32, dy = ((float)y + 0.5f - 32) / 32, d = std::sqrt(dx * dx + dy * dy);
+    float a = std::clamp((1.0f - d) / soft, 0.0f, 1.0f);
+    float n = spots ? 0.75f + 0.25f * Noise(x, y, 64, 4, 41) : 1.0f;
+    return (uint32_t)std::lrint(a * 255) << 24 | (Argb(r * n, g * n, b * n) & 0xFFFFFFu);
+  });
+}
+
 // The tree of mdlgen under its texture, written as text.
 bool WriteTree(const std::string& path) {
   MDLDATA data;
@@ -326,8 +337,8 @@ bool MapGenWriteSample(const std::string& dir, std::string* error) {
   fs::path        house = root / "World" / "MapObjects" / "Testmap";
   fs::path        trees = root / "World" / "Doodads" / "Testmap";
   fs::path        river = root / "XTextures" / "river", ocean = root / "XTextures" / "ocean";
-  fs::path        lava  = root / "XTextures" / "lava";
-  for (const fs::path& p : {maps, tiles, house, trees, river, ocean, lava})
+  fs::path        lava  = root / "XTextures" / "lava", sky = root / "Textures";
+  for (const fs::path& p : {maps, tiles, house, trees, river, ocean, lava, sky})
     fs::create_directories(p, ec);
   struct Out {
     fs::path    path;
@@ -343,6 +354,11 @@ bool MapGenWriteSample(const std::string& dir, std::string* error) {
       {house / "Wall.pxp", WallTexture()},
       {house / "Floor.pxp", FloorTexture()},
       {trees / "Tree.pxp", TreeTexture()},
+      {sky / "sunCenter.pxp", Disc(255, 250, 230, 0.15f, false)},
+      {sky / "sunGlare.pxp", Disc(255, 240, 200, 1.0f, false)},
+      {sky / "moon.pxp", Disc(220, 225, 235, 0.1f, true)},
+      {sky / "moon02.pxp", Disc(235, 200, 180, 0.1f, true)},
+      {sky / "moonGlare.pxp", Disc(180, 190, 220, 1.0f, false)},
   };
   // The animated frames of the lake (tile type 4), the ocean (1) and the magma pool (6).
   for (uint32_t k = 1; k <= kLiquidFrames; ++k) {
