@@ -49,6 +49,19 @@ struct Hooks {
   void (*stop)()                            = nullptr;
 };
 
+// The baselines' texture: 8 x 8 white, linear; the caller deletes it.
+inline GLuint MakeBareTexture() {
+  std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+  GLuint                texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
 class Scene {
 public:
   CGxDevice*                   device = nullptr;
@@ -118,17 +131,10 @@ public:
     GxXformSet(GxXform_World, world);
   }
 
-  // The baselines' one texture: 8 x 8 white, made once.
+  // The baselines' one texture, made once.
   GLuint BareTexture() {
-    if (m_bareTexture)
-      return m_bareTexture;
-    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
-    glGenTextures(1, &m_bareTexture);
-    glBindTexture(GL_TEXTURE_2D, m_bareTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!m_bareTexture)
+      m_bareTexture = MakeBareTexture();
     return m_bareTexture;
   }
 

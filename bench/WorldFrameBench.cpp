@@ -172,17 +172,9 @@ struct World {
     return opaque > 0;
   }
 
-  // An 8 x 8 white texture for the baseline.
   GLuint Texture() {
-    if (texture)
-      return texture;
-    std::vector<uint32_t> white(64, 0xFFFFFFFFu);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!texture)
+      texture = sample_map::MakeBareTexture();
     return texture;
   }
 };
