@@ -127,7 +127,8 @@ LitFile LitSample() {
     LitBlock& blk  = f.lights[0].blocks[b];
     bool      foul = b & 1, water = b >= 2;
     for (uint32_t c = 0; c < 18; ++c) {
-      const uint32_t colours[4] = {kSampleDay[c].night, kSampleDay[c].dawn, kSampleDay[c].noon, kSampleDay[c].dusk};
+      const LitDay&  day        = kSampleDay[c];
+      const uint32_t colours[4] = {day.night, day.dawn, day.noon, day.dusk};
       for (uint32_t k = 0; k < 4; ++k) {
         uint32_t colour = colours[k];
         if (c != 8 && foul)

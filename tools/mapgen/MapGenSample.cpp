@@ -218,13 +218,11 @@ constexpr uint32_t kLiquidFrames = 30;
 // ground far away takes the texture's mean colour instead of a pattern of its own.
 template <class F>
 MapGenBytes BoxFilteredPxp(uint32_t side, F pixel) {
-  tex_test::PxpLayout layout = tex_test::PxpArgb8888(side, side, true, [&](uint32_t level, uint32_t x, uint32_t y) {
-    return level ? 0u : pixel(x, y);
-  });
+  auto top = [&](uint32_t level, uint32_t x, uint32_t y) { return level ? 0u : pixel(x, y); };
+  tex_test::PxpLayout layout = tex_test::PxpArgb8888(side, side, true, top);
   for (size_t l = 1; l < layout.levels.size(); ++l) {
-    uint32_t above = tex_test::Side(side, (uint32_t)l - 1);
-    BoxDownsample(layout.levels[l].data(), tex_test::Side(side, (uint32_t)l), tex_test::Side(side, (uint32_t)l),
-                  layout.levels[l - 1].data(), above, above);
+    uint32_t above = tex_test::Side(side, (uint32_t)l - 1), here = tex_test::Side(side, (uint32_t)l);
+    BoxDownsample(layout.levels[l].data(), here, here, layout.levels[l - 1].data(), above, above);
   }
   return tex_test::Pxp(layout);
 }
@@ -266,7 +264,8 @@ MapGenBytes LiquidFrame(uint32_t family, uint32_t k) {
   float t = (float)k / kLiquidFrames;
   return BoxFilteredPxp(32, [=](uint32_t x, uint32_t y) {
     float u = (float)x / 32, v = (float)y / 32, tau = 6.2831853f;
-    float w = 0.5f + 0.25f * std::sin(tau * (2 * u + t)) + 0.25f * std::sin(tau * (3 * v - t + 0.25f * std::sin(tau * u)));
+    float w = 0.5f + 0.25f * std::sin(tau * (2 * u + t)) +
+              0.25f * std::sin(tau * (3 * v - t + 0.25f * std::sin(tau * u)));
     if (family == 2) {
       float hot = std::clamp(0.6f * w + 0.4f * Noise(x, y, 32, 4, 7), 0.0f, 1.0f);
       return Argb(140 + 115 * hot, 30 + 150 * hot * hot, 10 + 30 * hot * hot * hot);
@@ -309,7 +308,8 @@ MapGenBytes FloorTexture() {
 // `soft` of its radius; `spots` darkens a few patches (the moon's seas).
 MapGenBytes Disc(float r, float g, float b, float soft, bool spots) {
   return BoxFilteredPxp(64, [=](uint32_t x, uint32_t y) {
-    float dx = ((float)x + 0.5f - 32) / 32, dy = ((float)y + 0.5f - 32) / 32, d = std::sqrt(dx * dx + dy * dy);
+    float dx = ((float)x + 0.5f - 32) / 32, dy = ((float)y + 0.5f - 32) / 32;
+    float d  = std::sqrt(dx * dx + dy * dy);
     float a = std::clamp((1.0f - d) / soft, 0.0f, 1.0f);
     float n = spots ? 0.75f + 0.25f * Noise(x, y, 64, 4, 41) : 1.0f;
     return (uint32_t)std::lrint(a * 255) << 24 | (Argb(r * n, g * n, b * n) & 0xFFFFFFu);

@@ -673,11 +673,12 @@ void AddRing(MDLGEOSETSECTION* g, float r0, float z0, float r1, float z1, float 
     for (int k = 0; k < 4; ++k) {
       *g->vertices.New()     = corner[k];
       *g->normals.New()      = n;
-      *uv.New()              = C2Vector(Exact(u0 + (u1 - u0) * (s + (k == 1 || k == 2)) / SIDES), k < 2 ? 1.0f : 0.0f);
+      float u                = Exact(u0 + (u1 - u0) * (float)(s + (k == 1 || k == 2)) / SIDES);
+      *uv.New()              = C2Vector(u, k < 2 ? 1.0f : 0.0f);
       *g->vertexGroups.New() = 0;
     }
-    Add(g->primitives.vertices, {first, (uint16_t)(first + 1), (uint16_t)(first + 2), first, (uint16_t)(first + 2),
-                                 (uint16_t)(first + 3)});
+    uint16_t second = (uint16_t)(first + 1), third = (uint16_t)(first + 2), fourth = (uint16_t)(first + 3);
+    Add(g->primitives.vertices, {first, second, third, first, third, fourth});
   }
 }
 

@@ -164,9 +164,12 @@ void QmoGroup::FitBatchBoxes() {
     uint32_t base = 0;
     uint32_t at   = (uint32_t)(&b - batches.data());
     for (const SMOBatchRange* ranges : {lmRanges, vlRanges})
-      for (int r = 0; r < 4; ++r)
-        if (ranges[r].batchCount && at >= ranges[r].firstBatch && at < (uint32_t)ranges[r].firstBatch + ranges[r].batchCount)
-          base = ranges[r].firstVertex;
+      for (int r = 0; r < 4; ++r) {
+        const SMOBatchRange& range = ranges[r];
+        uint32_t             end   = (uint32_t)range.firstBatch + range.batchCount;
+        if (range.batchCount && at >= range.firstBatch && at < end)
+          base = range.firstVertex;
+      }
     bool     any = false;
     C3Vector lo, hi;
     for (uint32_t i = b.startIndex; i < (uint32_t)b.startIndex + b.count && i < indices.size(); ++i) {

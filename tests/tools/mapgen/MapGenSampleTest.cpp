@@ -110,7 +110,8 @@ TEST_F(MapGenSampleTest, TheBuildingsBatchesCarryTheirBoxesAndTextures) {
     ASSERT_NE(group, nullptr);
     for (const SMOBatchRange* ranges : {group->lmRanges, group->vlRanges})
       for (int r = 0; r < 4; ++r)
-        for (uint32_t b = ranges[r].firstBatch; b < (uint32_t)ranges[r].firstBatch + ranges[r].batchCount; ++b) {
+        for (uint32_t b = ranges[r].firstBatch; b < (uint32_t)(ranges[r].firstBatch + ranges[r].batchCount);
+             ++b) {
           const SMOBatch& batch = group->batchList[b];
           ++batches;
           // Every vertex drawn lies in the batch's box, so culling a box culls nothing in view.
@@ -196,7 +197,8 @@ TEST_F(MapGenSampleTest, EveryMipLevelIsTheBoxAverageOfTheOneAbove) {
     for (uint32_t level = 1; side > 1; ++level) {
       side /= 2;
       ASSERT_TRUE(file.Lock(PIXEL_ARGB8888, level, &pixels, &row)) << name << " level " << level;
-      std::vector<uint32_t> here(static_cast<uint32_t*>(pixels), static_cast<uint32_t*>(pixels) + side * side);
+      const uint32_t*       level0 = static_cast<const uint32_t*>(pixels);
+      std::vector<uint32_t> here(level0, level0 + side * side);
       file.Unlock(level);
       for (uint32_t y = 0; y < side; ++y)
         for (uint32_t x = 0; x < side; ++x)
@@ -205,7 +207,8 @@ TEST_F(MapGenSampleTest, EveryMipLevelIsTheBoxAverageOfTheOneAbove) {
             for (uint32_t k = 0; k < 4; ++k)
               sum += above[(2 * y + k / 2) * side * 2 + 2 * x + k % 2] >> shift & 0xFF;
             int got = (int)(here[y * side + x] >> shift & 0xFF);
-            ASSERT_LE(std::abs(got - (int)sum / 4), 1) << name << " level " << level << " texel " << x << ", " << y;
+            ASSERT_LE(std::abs(got - (int)sum / 4), 1)
+                << name << " level " << level << " texel " << x << ", " << y;
           }
       above = here;
     }
