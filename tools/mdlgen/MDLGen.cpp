@@ -6,6 +6,7 @@
 #include "YStr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -680,14 +681,81 @@ void BuildCursor(MDLDATA* d) {
   FinishNodes(d);
 }
 
+// ---- a tree ----------------------------------------------------------------------------------
+
+// Rounded to thousandths, so that the text form holds the same number.
+float Exact(double v) { return (float)(std::round(v * 1000.0) / 1000.0); }
+
+// One flat-shaded ring of quads between two circles (radius r0 at z0, r1 at z1; r1 0 makes a
+// cone), its texture coordinates u0 .. u1 around and 0 .. 1 up.
+void AddRing(MDLGEOSETSECTION* g, float r0, float z0, float r1, float z1, float u0, float u1) {
+  constexpr uint32_t SIDES = 8;
+  TYGrowableArray<C2Vector>& uv = g->texCoords[0];
+  for (uint32_t s = 0; s < SIDES; ++s) {
+    double   a0 = 2.0 * M_PI * s / SIDES, a1 = 2.0 * M_PI * (s + 1) / SIDES;
+    C3Vector corner[4];
+    for (int k = 0; k < 4; ++k) {
+      double a  = k == 0 || k == 3 ? a0 : a1;
+      float  r  = k < 2 ? r0 : r1;
+      corner[k] = C3Vector(Exact(r * std::cos(a)), Exact(r * std::sin(a)), k < 2 ? z0 : z1);
+    }
+    // The face's normal from its diagonals, which a cone's apex or a disc's centre leaves apart.
+    C3Vector n = C3Vector::Cross(corner[2] - corner[0], corner[3] - corner[1]);
+    n.Normalize();
+    n = C3Vector(Exact(n.x), Exact(n.y), Exact(n.z));
+    uint16_t first = (uint16_t)g->vertices.Count();
+    for (int k = 0; k < 4; ++k) {
+      *g->vertices.New()     = corner[k];
+      *g->normals.New()      = n;
+      float u                = Exact(u0 + (u1 - u0) * (float)(s + (k == 1 || k == 2)) / SIDES);
+      *uv.New()              = C2Vector(u, k < 2 ? 1.0f : 0.0f);
+      *g->vertexGroups.New() = 0;
+    }
+    uint16_t second = (uint16_t)(first + 1), third = (uint16_t)(first + 2), fourth = (uint16_t)(first + 3);
+    Add(g->primitives.vertices, {first, second, third, first, third, fourth});
+  }
+}
+
+// A tree about 11 units high: an eight-sided trunk and two cones of leaves, one geoset of one
+// texture whose left half is bark and right half leaves. The root bone stands at the foot.
+void BuildTree(MDLDATA* d) {
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Tree", sizeof d->model.name);
+  d->model.bounds.extentMin = C3Vector(-3.0f, -3.0f, 0.0f);
+  d->model.bounds.extentMax = C3Vector(3.0f, 3.0f, 11.0f);
+  d->model.bounds.radius    = 6.5f;
+  AddSequence(d, "Stand", 0, 1000)->extent = d->model.bounds;
+  MDLTEXTURESECTION* texture = d->textures.New();
+  YStrCopy(texture->image, "Textures\\Tree.blp", MDLTEXTURE_PATH_CHARS);
+  texture->flags = MDLTEXTURE_WRAPWIDTH | MDLTEXTURE_WRAPHEIGHT;
+  d->materials.New()->layers.New();
+
+  MDLGEOSETSECTION* g = d->geosets.New();
+  g->texCoords.New();
+  AddRing(g, 0.5f, 0.0f, 0.4f, 4.0f, 0.0f, 0.5f);     // trunk
+  AddRing(g, 3.0f, 3.0f, 0.0f, 8.5f, 0.5f, 1.0f);     // lower crown
+  AddRing(g, 2.25f, 6.0f, 0.0f, 11.0f, 0.5f, 1.0f);   // upper crown
+  AddRing(g, 0.0f, 3.0f, 3.0f, 3.0f, 0.5f, 1.0f);     // under the lower crown
+  *g->primitives.types.New()  = MDLPRIM_TRIANGLES;
+  *g->primitives.counts.New() = g->primitives.vertices.Count();
+  AddGroup(g, {0});
+  g->extent                 = d->model.bounds;
+  *g->sequenceExtents.New() = d->model.bounds;
+
+  AddBone(d, "Root", -1, 0, -1);
+  FinishNodes(d);
+  d->pivots[0] = C3Vector(0.0f, 0.0f, 0.0f);
+}
+
 const NAMEDMODEL s_models[] = {
   {"empty", BuildEmpty},         {"header", BuildHeader},       {"cube", BuildCube},
   {"skinned", BuildSkinned},     {"effects", BuildEffects},     {"collision", BuildCollision},
   {"animfile", BuildAnimFile},   {"scene", BuildScene},         {"cursor", BuildCursor},
+  {"tree", BuildTree},
 };
 
 const char* const s_names[] = {"empty", "header", "cube", "skinned", "effects", "collision", "animfile", "scene",
-                               "cursor", nullptr};
+                               "cursor", "tree", nullptr};
 
 }  // namespace
 

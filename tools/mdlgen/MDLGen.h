@@ -54,7 +54,8 @@ private:
 // kinds of particle emitters, ribbons, cameras and events. "collision": the collision mesh and a
 // hit-test shape of each kind. "animfile": effects and collision naming an animation file.
 // "scene": the cube with link points 0 and 1. "cursor": the interface's pointer, a textured quad
-// sized in interface units.
+// sized in interface units. "tree": a trunk and two cones of leaves on one bone, about 11 units
+// high, one texture ("Textures\Tree.blp": bark left, leaves right).
 // Values are exact in text.
 bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
 const char* const*            MDLGenModelNames();   // null-terminated
