@@ -648,7 +648,9 @@ void CGxDeviceOpenGl::ITexMatricesFlush() {
     if (style == GxTS_PassThru)
       glLoadIdentity();
     else if (GX_ASSERT(style == GxTS_Transform || style == GxTS_Proj, "0"))
-      LoadMatrix(tex.TopConst() * gen.TopConst());
+      // Generation first (view-linear: eye space back to camera-relative world space), then the
+      // caller's texture matrix, which is written for those world-space coordinates.
+      LoadMatrix(gen.TopConst() * tex.TopConst());
     tex.m_dirty = 0;
     gen.m_dirty = 0;
   }
