@@ -5,25 +5,15 @@
 // liquids at the level the world's liquid query reports, and ground without cracks. The maps are
 // written by the tests; lighting and fog are off, so a pixel shows its texels, and the hidden sky
 // clears the background to black.
-#include "engine/gx/GxGlTestSupport.h"
+#include "WorldGlFixture.h"
 
 #include "Console/ConsoleCommand.h"
-#include "Console/ConsoleVar.h"
 #include "Gxu/Gxu.h"
 #include "MapGen.h"
 #include "Services/AsyncFileRead.h"
-#include "Services/SysMessage.h"
-#include "Services/Texture.h"
-#include "Source/Console/ConsoleFixture.h"
-#include "TestSupport.h"
-#include "WorldClient/DayNight.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldScene.h"
-#include "WorldClient/WorldVideo.h"
-#include "YFile2.h"
 #include "gx/GxApi.h"
-#include "tools/lit-writer/LitWrite.h"
 #include "tools/texwrite/TexWrite.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +29,6 @@ using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
 using NQuillan::C4Vector;
 using NQuillan::CImVector;
-using NQuillan::CiRect;
 
 namespace {
 
@@ -79,34 +68,20 @@ MapGenChunk ChunkOf(uint32_t r, uint32_t c, const std::function<float(double, do
   return chunk;
 }
 
-class WorldSceneGlTest : public ConsoleTest {
+// A flat chunk at a height with one layer of the area's first texture.
+MapGenChunk LayeredFlat(uint32_t r, uint32_t c, float height) {
+  MapGenChunk chunk = MapGenFlatChunk(r, c, height);
+  chunk.layers.push_back(MapGenLayer{});
+  return chunk;
+}
+
+class WorldSceneGlTest : public WorldGlTest {
 protected:
-  void SetUp() override {
-    GxTestCreateGlDevice(&m_device, W, H);
-    if (!m_device)
-      return;
-    std::filesystem::create_directories(base.Path("World"));
-    ASSERT_TRUE(LitWriteFile(base.Path("World/lights.lit"), LitWrite(LitFixture())));
-    YFileRescanBaseDir();
-    CVarInitialize("Config.qtf");
-    WorldVideoRegisterVariables();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
-    CWorld::Initialize();
-    *DayNightGetInfo() = DayNightInfo{};
-  }
+  void SetUp() override { StartWorld(W, H); }
   void TearDown() override {
-    if (!m_device)
-      return;
-    if (CWorld::IsMapLoaded())
+    if (m_device && CWorld::IsMapLoaded())
       CWorld::UnloadMap();
-    CWorld::Shutdown();
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
-    CWorld::renderFlags = 0;
-    GxDevDestroy(m_device);
+    StopWorld();
   }
 
   void Put(const std::string& rel, const MapGenBytes& bytes) {
@@ -146,12 +121,7 @@ protected:
       GxRsSet(GxRs_DepthTest, 1);
       CWorld::Render();
     }
-    TYGrowableArray<CImVector> pixels;
-    EXPECT_EQ(GxDevReadColor(CiRect(0, 0, (int32_t)H, (int32_t)W), pixels), 1);
-    std::vector<CImVector> out;
-    if (pixels.Count() == W * H)
-      out.assign(pixels.Data(), pixels.Data() + W * H);
-    return out;
+    return ReadFrame();
   }
   // Where a world point lands in the last shot (x right, y down); false behind the eye.
   bool Project(const C3Vector& world, float* x, float* y) const {
@@ -172,9 +142,8 @@ protected:
     return true;
   }
 
-  CGxDevice* m_device = nullptr;
-  C3Vector   m_eye;
-  C44Matrix  m_view, m_projection;
+  C3Vector  m_eye;
+  C44Matrix m_view, m_projection;
 };
 
 }  // namespace
@@ -186,11 +155,8 @@ TEST_F(WorldSceneGlTest, LayerTexturesStayWithTheWorldAcrossBordersAndTurns) {
   MapGenArea a;
   a.textures = {"Tileset\\UV.pxp"};
   for (uint32_t r = 7; r < 9; ++r)
-    for (uint32_t c = 7; c < 9; ++c) {
-      MapGenChunk chunk = MapGenFlatChunk(r, c, 0.0f);
-      chunk.layers.push_back(MapGenLayer{});
-      a.chunks[r * 16 + c] = chunk;
-    }
+    for (uint32_t c = 7; c < 9; ++c)
+      a.chunks[r * 16 + c] = LayeredFlat(r, c, 0.0f);
   Put("Tileset/UV.pxp", UvPxp());
   const double   cr = ChunkLine(kAreaRow, 8), cc = ChunkLine(kAreaColumn, 8);
   const C3Vector corner(Grid(cr), Grid(cc), 0.0f);
@@ -221,8 +187,7 @@ TEST_F(WorldSceneGlTest, AlphaAndShadowMapsLandWhereTheMapSays) {
   a.textures = {"Tileset\\White.pxp", "Tileset\\Black.pxp"};
   for (uint32_t r = 7; r < 9; ++r)
     for (uint32_t c = 7; c < 9; ++c) {
-      MapGenChunk chunk = MapGenFlatChunk(r, c, 0.0f);
-      chunk.layers.push_back(MapGenLayer{});
+      MapGenChunk chunk = LayeredFlat(r, c, 0.0f);
       MapGenLayer dirt;
       dirt.texture = 1, dirt.flags = 0x100;
       dirt.alpha.resize(2048);
@@ -277,11 +242,8 @@ TEST_F(WorldSceneGlTest, LiquidsAreDrawnAtTheLevelTheWorldReports) {
   Put("Tileset/Red.pxp", SolidPxp(0xFFFF0000u));
   for (const Case& k : cases) {
     for (uint32_t c = k.column - 1; c <= k.column + 1; ++c)
-      for (uint32_t r = 7; r <= 9; ++r) {
-        MapGenChunk chunk = MapGenFlatChunk(r, c, k.ground);
-        chunk.layers.push_back(MapGenLayer{});
-        a.chunks[r * 16 + c] = chunk;
-      }
+      for (uint32_t r = 7; r <= 9; ++r)
+        a.chunks[r * 16 + c] = LayeredFlat(r, c, k.ground);
     // Tile rows 0 .. 3 (the chunk's first half along -x) of slot = family.
     MapGenBytes liquid = MapGenLiquid(k.ground, k.level, (uint8_t)k.type);
     for (uint32_t t = 32; t < 64; ++t)
