@@ -35,7 +35,6 @@ constexpr uint32_t kMCLY = TOKEN('M', 'C', 'L', 'Y');
 constexpr uint32_t kMCRF = TOKEN('M', 'C', 'R', 'F');
 
 constexpr float    kMapCenter     = 17066.666f;
-constexpr float    kChunkSize     = 33.333332f;
 constexpr float    kSquareSize    = 4.1666665f;
 constexpr uint32_t kHeader        = 8;            // the header's offset in the record
 constexpr uint32_t kHeights       = 8 + 128;
@@ -294,12 +293,16 @@ void LinkNeighbours(CMapChunk* chunk) {
 
 void PackHeights(const CMapChunk* chunk, CMapChunkHeights* out) { out->Pack(chunk); }
 
+// World coordinate of grid line n along an axis (n in squares from the map's corner, a half for
+// the inner vertices), rounded to float once. Every chunk derives its vertices from these, so a
+// vertex that two chunks share gets the same bits in both and the ground has no cracks.
+float GridCoord(double n) { return (float)((double)kMapCenter - n * (double)kSquareSize); }
+
 void BuildGeometry(CMapChunk* chunk, const uint8_t* data) {
   const uint8_t* heights = data + kHeights;
   const uint8_t* normals = data + kNormals;
-  float x0 = kMapCenter - (float)chunk->chunkY * kChunkSize;
-  float y0 = kMapCenter - (float)chunk->chunkX * kChunkSize;
-  chunk->origin = C3Vector(x0, y0, ReadF(heights));
+  double row0 = 8.0 * chunk->chunkY, column0 = 8.0 * chunk->chunkX;
+  chunk->origin = C3Vector(GridCoord(row0), GridCoord(column0), ReadF(heights));
   C3Vector lo(3.402823466e+38f), hi(-3.402823466e+38f);
   for (uint32_t v = 0; v < 145; ++v) {
     uint32_t i = v / 17, k = v % 17;
@@ -307,7 +310,7 @@ void BuildGeometry(CMapChunk* chunk, const uint8_t* data) {
     uint32_t j = inner ? k - 9 : k;
     uint32_t src = inner ? 81 + i * 8 + j : i * 9 + j;
     float    di = inner ? (float)i + 0.5f : (float)i, dj = inner ? (float)j + 0.5f : (float)j;
-    C3Vector p(x0 - di * kSquareSize, y0 - dj * kSquareSize, ReadF(heights + 4 * src));
+    C3Vector p(GridCoord(row0 + di), GridCoord(column0 + dj), ReadF(heights + 4 * src));
     lo = C3Vector(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
     hi = C3Vector(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     chunk->vertices[v] = p - chunk->origin;

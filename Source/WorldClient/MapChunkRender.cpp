@@ -219,8 +219,10 @@ void CMapChunk::Render() {
   GxBufLock(mesh.buf);
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);
   GxRsSet(GxRs_ColorOp0, (int32_t)GxTexBlend_Modulate);
-  // One layer repeat per square: 0.24 from vertex 1's distance along the column direction.
-  double   k0     = -1.0 / (double)vertices[1].y;
+  // One layer repeat per square: -0.24 from vertex 1, one square along -y. Chunk-relative
+  // positions are negative, so the negative scale gives coordinates from 0 at the corner; the
+  // alpha and shadow maps, which do not wrap, need that sign.
+  double   k0     = 1.0 / (double)vertices[1].y;
   float    k1     = (float)(k0 * kAlphaScale);
   C3Vector offset = CWorld::GetCameraPosition() - origin;
   GxXformPush(GxXform_Tex0, TextureMatrix((float)k0, offset));

@@ -300,7 +300,9 @@ struct LiquidFill {
   uint16_t            indices[LIQUID_STRIP];
 };
 
-// The vertex of entry k in the chunk corner's frame, by the drawn type's family.
+// The vertex of entry k in the chunk corner's frame (the world pass translates by the corner), by
+// the drawn type's family. Heights are world heights and the ocean lies at 0, so z is taken
+// relative to the corner's height too.
 template <class Write> void WriteVertices(const LiquidFill& arg, Write write) {
   const CChunkLiquid& l      = *arg.liquid;
   uint32_t            family = arg.type & 3;
@@ -311,7 +313,7 @@ template <class Write> void WriteVertices(const LiquidFill& arg, Write write) {
   float               flow    = (float)std::modf((double)CWorld::worldTime * 0.025, &whole);
   for (uint32_t k = 0; k < LIQUID_VERTS; ++k) {
     const SChunkLiquidVert& v = l.verts[k];
-    C3Vector p(-(float)(k / 9) * TILE, -(float)(k % 9) * TILE, family == 1 ? 0.0f : v.height);
+    C3Vector p(-(float)(k / 9) * TILE, -(float)(k % 9) * TILE, (family == 1 ? 0.0f : v.height) - corner.z);
     NQuillan::C2Vector tc;
     if (family == 1) {
       tc = NQuillan::C2Vector(0.5f, s_oceanRamp[v.bytes[0]]);

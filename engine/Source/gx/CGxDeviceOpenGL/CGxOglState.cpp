@@ -404,8 +404,13 @@ void CGxDeviceOpenGl::IRsSendTexGen(uint32_t unit, int32_t value) {
     gen.m_dirty = 1;
     return;
   }
+  ITexGenFromView(unit);
+}
+
+// The view-linear generation matrix: eye space back to view space, from the current view.
+void CGxDeviceOpenGl::ITexGenFromView(uint32_t unit) {
   C44Matrix v = ViewForGl(m_xforms[GxXform_View].TopConst());
-  C44Matrix& m = gen.Top();
+  C44Matrix& m = m_texGen[unit].Top();
   m = v;
   m.a1 = v.b0; m.a2 = v.c0; m.b0 = v.a1; m.b2 = v.c1; m.c0 = v.a2; m.c1 = v.b2;
   m.d0 = -v.d0; m.d1 = -v.d1; m.d2 = -v.d2;
@@ -606,9 +611,14 @@ void CGxDeviceOpenGl::XformSetProjection(const C44Matrix& matrix) {
   IProjectionLoad();
 }
 
+// A unit generating view-linear coordinates takes its matrix from the new view: the state
+// itself may not change again (a unit that keeps generation 2 from frame to frame is not sent).
 void CGxDeviceOpenGl::XformSetView(const C44Matrix& matrix) {
   CGxDevice::XformSetView(matrix);
   m_xforms[GxXform_View].m_dirty = 1;
+  for (uint32_t unit = 0; unit < m_caps.m_numTmus && unit < GX_OGL_MAX_TMUS; ++unit)
+    if (m_hwRenderStates[GxRs_TexGen0 + unit].m_value.m_i[0] == GxTexGen_ViewLinear)
+      ITexGenFromView(unit);
 }
 
 // Fractions of the render rectangle (a target's own size while one is set).
@@ -648,7 +658,9 @@ void CGxDeviceOpenGl::ITexMatricesFlush() {
     if (style == GxTS_PassThru)
       glLoadIdentity();
     else if (GX_ASSERT(style == GxTS_Transform || style == GxTS_Proj, "0"))
-      LoadMatrix(tex.TopConst() * gen.TopConst());
+      // Generation first (view-linear: eye space back to camera-relative world space), then the
+      // caller's texture matrix, which is written for those world-space coordinates.
+      LoadMatrix(gen.TopConst() * tex.TopConst());
     tex.m_dirty = 0;
     gen.m_dirty = 0;
   }
