@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -488,6 +489,12 @@ TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
 // back (through the glue music stand-in, which the journal records) before it quits.
 TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   testpeer::Peer         peer;
+  std::mutex             logLock;
+  std::string            log;
+  peer.SetLog([&](const std::string& line) {
+    std::lock_guard<std::mutex> guard(logLock);
+    log += line + "\n";
+  });
   testpeer::LoginService login(peer);
   testpeer::Account      account;
   account.name      = "player";
@@ -531,5 +538,14 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
             run.standins.end())
       << run.errors;
   EXPECT_EQ(login.ProofsAccepted(), 1u);
+  // The peer's session log follows the login as it went, to the client's end of the session.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(logLock);
+    return log.find(": closed by the client\n") != std::string::npos;
+  }));
   peer.Stop();
+  for (const char* line : {": realm list connection from ", ": redirect connection from ", ": game connection from ",
+                           ": login of account \"player\" accepted\n",
+                           ": character list sent: 1 character (Tester)\n", ": closed by the client\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
 }
