@@ -518,8 +518,7 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   chmod(data.File("qor.ses").c_str(), 0600);
   data.Write("QTF/autoexec.qtf", "");
   data.Write("QTF/realmlist.qtf", "SET realmList \"" + address + "\"\n");
-  std::filesystem::path interface = std::filesystem::path(__FILE__).parent_path() / "../../data/Interface";
-  std::filesystem::copy(interface, data.File("Interface"), std::filesystem::copy_options::recursive);
+  std::filesystem::copy(QOR_DATA_INTERFACE, data.File("Interface"), std::filesystem::copy_options::recursive);
   std::ofstream(data.File("Interface/GlueXML/GlueXML.toc"), std::ios::app) << "\nInterface\\GlueXML\\Probe.xml\n";
   data.Write("Interface/GlueXML/Probe.xml",
              "<Ui><Frame name=\"Probe\"><Scripts><OnLoad>this:RegisterEvent('SET_GLUE_SCREEN') "
