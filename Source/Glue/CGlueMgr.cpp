@@ -15,6 +15,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "FrameXML/FrameXML.h"
 #include "Model/Model.h"
+#include "Os/OsGui.h"
 #include "Os/Time.h"
 #include "QorServices/ClientServices.h"
 #include "Services/AsyncFileRead.h"
@@ -163,15 +164,17 @@ void LoadInterface() {
   YLogClose(log);
 }
 
+// The root draws the cursor model; without one the window's own pointer stays in view.
 void CreateCursor() {
   const char* name = ClientDBGetStringLookup(1);
-  if (!name || !*name)
-    return;
-  CStatus status;
-  s_cursorModel = ModelCreate(name, nullptr, &status);
-  SysMessageAddStatus(&status, SYSMSG_GENERAL);
-  if (s_cursorModel)
-    s_root->SetCursor(s_cursorModel);
+  if (name && *name) {
+    CStatus status;
+    s_cursorModel = ModelCreate(name, nullptr, &status);
+    SysMessageAddStatus(&status, SYSMSG_GENERAL);
+    if (s_cursorModel)
+      s_root->SetCursor(s_cursorModel);
+  }
+  OsGuiShowCursor(s_cursorModel ? 0 : 1);
 }
 
 // ---- the idle states ---------------------------------------------------------------------------------
@@ -347,6 +350,7 @@ void Suspend() {
   if (s_cursorModel)
     HandleClose(s_cursorModel);
   s_cursorModel = nullptr;
+  OsGuiShowCursor(1);
   UnregisterSimpleFrameScriptMethods();
   GlueScriptUnregister();
   CharSelectUnregisterScriptFunctions();

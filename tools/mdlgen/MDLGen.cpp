@@ -646,14 +646,48 @@ void BuildScene(MDLDATA* d) {
   FinishNodes(d);
 }
 
+// The mouse cursor of the interface: one quad 0.02 units square (32 pixels on a screen 1280
+// wide), its top-left corner at the origin where the pointer's tip is, the arrow image alpha-keyed
+// on it, unlit, seen from either side and drawn over everything.
+void BuildCursor(MDLDATA* d) {
+  constexpr float SIDE = 0.02f;
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Cursor", sizeof d->model.name);
+  d->model.bounds.extentMin = C3Vector(0.0f, -SIDE, 0.0f);
+  d->model.bounds.extentMax = C3Vector(SIDE, 0.0f, 0.0f);
+  d->model.bounds.radius    = SIDE;
+  AddSequence(d, "Stand", 0, 1000)->extent = d->model.bounds;
+  YStrCopy(d->textures.New()->image, "Interface\\Cursor\\Point.blp", MDLTEXTURE_PATH_CHARS);
+  MDLTEXLAYER* layer  = d->materials.New()->layers.New();
+  layer->filterMode   = MDLFILTER_TRANSPARENT;
+  layer->shadingFlags = MDLLAYER_UNSHADED | MDLLAYER_TWOSIDED | MDLLAYER_NODEPTHTEST | MDLLAYER_NODEPTHSET;
+
+  MDLGEOSETSECTION* g = d->geosets.New();
+  TYGrowableArray<C2Vector>* uv = g->texCoords.New();
+  static const float s_corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};   // u, v; v runs down the image
+  for (const auto& c : s_corners) {
+    *g->vertices.New()     = C3Vector(SIDE * c[0], -SIDE * c[1], 0.0f);
+    *g->normals.New()      = C3Vector(0.0f, 0.0f, 1.0f);
+    *uv->New()             = C2Vector(c[0], c[1]);
+    *g->vertexGroups.New() = 0;
+  }
+  AddPrimitive(g, MDLPRIM_TRIANGLES, {0, 2, 1, 0, 3, 2});
+  AddGroup(g, {0});
+  g->extent = d->model.bounds;
+  *g->sequenceExtents.New() = d->model.bounds;
+
+  AddBone(d, "Root", -1, 0, -1);
+  FinishNodes(d);
+}
+
 const NAMEDMODEL s_models[] = {
   {"empty", BuildEmpty},         {"header", BuildHeader},       {"cube", BuildCube},
   {"skinned", BuildSkinned},     {"effects", BuildEffects},     {"collision", BuildCollision},
-  {"animfile", BuildAnimFile},   {"scene", BuildScene},
+  {"animfile", BuildAnimFile},   {"scene", BuildScene},         {"cursor", BuildCursor},
 };
 
 const char* const s_names[] = {"empty", "header", "cube", "skinned", "effects", "collision", "animfile", "scene",
-                               nullptr};
+                               "cursor", nullptr};
 
 }  // namespace
 

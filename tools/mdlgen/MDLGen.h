@@ -53,7 +53,8 @@ private:
 // skeleton with tracks of every interpolation type (see MDLGen.cpp). "effects": lights, both
 // kinds of particle emitters, ribbons, cameras and events. "collision": the collision mesh and a
 // hit-test shape of each kind. "animfile": effects and collision naming an animation file.
-// "scene": the cube with link points 0 and 1.
+// "scene": the cube with link points 0 and 1. "cursor": the interface's pointer, a textured quad
+// sized in interface units.
 // Values are exact in text.
 bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
 const char* const*            MDLGenModelNames();   // null-terminated

@@ -1,7 +1,10 @@
 // XMLTree: an XML document parsed into a tree of element nodes, the form in which every layout
 // loader reads its files. Each element keeps its name, its attributes in document order and its
 // body text: the trimmed runs of character data joined by single spaces, without the text of its
-// children. A child remembers where it started within its parent's text (for mixed content).
+// children. Script source (a `Script` element, or any child of a `Scripts` element: the handlers)
+// keeps its text as written, line ends included, trimmed only at its two ends, so that its first
+// line is the first line that holds something. A child remembers where it started within its
+// parent's text (for mixed content).
 // Comments, processing instructions and the document type are not kept.
 //
 // A tree owns all its nodes and strings in one block list, so freeing it is a walk over blocks,

@@ -86,6 +86,19 @@ TEST_F(FrameXMLTest, ScriptElementsRunTheFileBeforeTheText) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Couldn't open Interface\\FrameXML\\Gone.lua"});
 }
 
+// Script text reaches the script host with its line ends: a line comment ends at its line, and an
+// error is reported on the line where it stands.
+TEST_F(FrameXMLTest, ScriptsKeepTheirLineEnds) {
+  FrameScript_ExecuteString("function _ERRORMESSAGE(m) errors = (errors or '') .. m .. ';' end", "setup");
+  LoadXML("<Script>\n    -- the first line is a comment\n    first = 'ran'\n  </Script>"
+          "<Script>\n    second = 1\n    second = second + 1\n    missing.field = 3\n  </Script>"
+          "<Frame name=\"Handled\"><Scripts><OnLoad>\n      -- a comment\n      loaded = 'yes'\n    </OnLoad>"
+          "</Scripts></Frame>");
+  EXPECT_EQ(Global("first"), "ran");
+  EXPECT_EQ(Global("loaded"), "yes");
+  EXPECT_EQ(Global("errors"), "[string \"Interface\\Test\\Test.xml:<Scripts>\"]:3: attempt to index global 'missing' (a nil value);");
+}
+
 TEST_F(FrameXMLTest, FilesThatCannotBeReadOrParsed) {
   FrameXML_SetDebugLevel(1);
   EXPECT_EQ(FrameXML_LoadFile("Interface\\None.xml", &m_status), 0);
