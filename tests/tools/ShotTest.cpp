@@ -57,6 +57,13 @@ TEST(Shot, FiguresOfShapes) {
   EXPECT_EQ(shot::Measure(screen, {0, 0, 200, 100}).colours, 3u);
   EXPECT_EQ(shot::Measure(screen, {300, 0, 10, 10}).colours, 0u) << "outside: nothing";
 
+  // A bar two fifths full: orange from the left on a dark track, with a light frame.
+  shot::Image bar = Filled(100, 12, 40, 40, 60);
+  Fill(bar, {0, 4, 40, 4}, 240);
+  EXPECT_EQ(shot::Measure(bar, {0, 0, 100, 12}).fill, 400u);
+  EXPECT_EQ(shot::Measure(bar, {40, 0, 60, 12}).fill, 0u) << "the empty part";
+  EXPECT_EQ(shot::Measure(screen, {0, 0, 40, 20}).fill, 0u) << "no bar";
+
   shot::Image later = screen;
   Fill(later, {0, 0, 100, 50}, 0);
   EXPECT_EQ(shot::Changed(screen, later, {0, 0, 200, 100}), 250u);

@@ -83,6 +83,28 @@ uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
   return (uint8_t)(shift >= 0 ? v >> shift : v << -shift);
 }
 
+// The columns of the middle third of the rows, by their mean colour: how many are unlike the
+// rightmost one, which a bar filled from the left leaves empty until it is full.
+uint32_t Fill(const Image& image, const Rect& r) {
+  int top = r.y + r.h / 3, rows = std::max(r.h / 3, 1);
+  std::vector<int> means((size_t)r.w * 3, 0);
+  for (int x = r.x; x < r.x + r.w; ++x) {
+    int sum[3] = {};
+    for (int y = top; y < top + rows && y < r.y + r.h; ++y)
+      for (int c = 0; c < 3; ++c)
+        sum[c] += image.At(x, y)[c];
+    for (int c = 0; c < 3; ++c)
+      means[(size_t)(x - r.x) * 3 + (size_t)c] = sum[c] / rows;
+  }
+  const int* last   = &means[(size_t)(r.w - 1) * 3];
+  uint32_t   unlike = 0;
+  for (int x = 0; x < r.w; ++x) {
+    uint8_t column[3] = {(uint8_t)means[(size_t)x * 3], (uint8_t)means[(size_t)x * 3 + 1], (uint8_t)means[(size_t)x * 3 + 2]};
+    unlike += Distance(column, last) > INK_DISTANCE;
+  }
+  return unlike * 1000 / (uint32_t)r.w;
+}
+
 }  // namespace
 
 // ---- grabbing ------------------------------------------------------------------------------------
@@ -247,6 +269,7 @@ Figures Measure(const Image& image, Rect rect) {
     }
   figures.flat = (uint32_t)(flat * 1000 / count);
   figures.ink  = (uint32_t)(ink * 1000 / count);
+  figures.fill = Fill(image, r);
   Rect     outer     = Clip(image, {r.x - BAND, r.y - BAND, r.w + 2 * BAND, r.h + 2 * BAND});
   uint64_t bandSum[3] = {}, bandCount = 0;
   for (int y = outer.y; y < outer.y + outer.h; ++y)

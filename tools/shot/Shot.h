@@ -29,6 +29,7 @@ struct Figures {
   uint32_t flat     = 0;    // per mille of pixels in the commonest colour: 1000 is one flat colour
   uint32_t ink      = 0;    // per mille of pixels far (INK_DISTANCE) from the commonest colour: text, lines
   uint32_t colours  = 0;    // distinct colours, 4 bits a channel
+  uint32_t fill     = 0;    // per mille of columns unlike the last one (a bar filled from the left)
 };
 
 constexpr int TOLERANCE    = 16;

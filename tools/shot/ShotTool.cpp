@@ -1,7 +1,7 @@
 // qor-shot: screenshots and their figures for tools/readme-run-check.
 //   qor-shot grab OUT.png [NAME=X,Y,W,H ...]      the root window of $DISPLAY, then its figures
 //   qor-shot measure SHOT.png NAME=X,Y,W,H ...    one line of figures a rectangle:
-//       NAME flat=F ink=I edge=E colours=C mean=R,G,B band=R,G,B   (Shot.h says what they are)
+//       NAME flat=F ink=I edge=E colours=C fill=L mean=R,G,B band=R,G,B   (Shot.h says what they are)
 //   qor-shot changed A.png B.png NAME=X,Y,W,H ... NAME changed=P (per mille of its pixels)
 // Rectangles are in pixels from the top-left corner. Status 1 with the reason on failure.
 #include "Shot.h"
@@ -37,8 +37,8 @@ int MeasureAll(const shot::Image& image, int count, char** regions) {
     if (!ParseRegion(regions[i], &name, &rect))
       return 2;
     shot::Figures f = shot::Measure(image, rect);
-    printf("%s flat=%u ink=%u edge=%d colours=%u mean=%d,%d,%d band=%d,%d,%d\n", name.c_str(), f.flat, f.ink, f.edge,
-           f.colours, f.mean[0], f.mean[1], f.mean[2], f.band[0], f.band[1], f.band[2]);
+    printf("%s flat=%u ink=%u edge=%d colours=%u fill=%u mean=%d,%d,%d band=%d,%d,%d\n", name.c_str(), f.flat, f.ink,
+           f.edge, f.colours, f.fill, f.mean[0], f.mean[1], f.mean[2], f.band[0], f.band[1], f.band[2]);
   }
   return 0;
 }
