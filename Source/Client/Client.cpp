@@ -32,6 +32,7 @@
 #include "YStr.h"
 #include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,26 +40,6 @@
 namespace {
 
 // ---- tables ------------------------------------------------------------------------------------------
-const ARGLIST s_clientOptions[CLIENTOPTIONS] = {
-  {YCMD_SWITCH, CLIENTOPT_640X480,     "640x480",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_800X600,     "800x600",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1024X768,    "1024x768",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1280X960,    "1280x960",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1280X1024,   "1280x1024",   nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1600X1200,   "1600x1200",   nullptr},
-  {YCMD_SWITCH, CLIENTOPT_16BIT,       "16bit",       nullptr},
-  {YCMD_SWITCH, CLIENTOPT_UPTODATE,    "uptodate",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_NOSOUND,     "nosound",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_NOFIXLAG,    "nofixlag",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_D16,         "d16",         nullptr},
-  {YCMD_SWITCH, CLIENTOPT_D24,         "d24",         nullptr},
-  {YCMD_SWITCH, CLIENTOPT_D32,         "d32",         nullptr},
-  {YCMD_SWITCH, CLIENTOPT_WINDOWED,    "windowed",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_HWDETECT,    "hwdetect",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_SKIPTOS,     "skiptos",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_KEEPSESSION, "keepsession", nullptr},
-};
-
 const char* const s_archivePaths[CLIENT_ARCHIVES] = {
   "Data\\model.DPK", "Data\\texture.DPK", "Data\\sound.DPK", "Data\\misc.DPK",
   "Data\\interface.DPK", "Data\\fonts.DPK", "Data\\speech.DPK", "Data\\dbc.DPK",
@@ -68,6 +49,9 @@ ANYARCHIVE* s_archives[CLIENT_ARCHIVES];
 
 constexpr char s_launchText[]    = "This program must be launched by the updater";
 constexpr char s_launchCaption[] = "Launch error";
+
+// What ends a run that ClientInitialize refuses: a launch error unless the command line was wrong.
+int s_refusedStatus = CLIENT_EXIT_LAUNCH;
 
 // ---- window hooks of the platform layer ------------------------------------------------------------
 // The message module's windows are the platform layer's window records.
@@ -109,6 +93,25 @@ void LaunchError() {
     CLIENT_STEP(OsGuiMessageBox(nullptr, OSGUI_MB_OK, s_launchText, s_launchCaption));
 }
 
+// A switch that no table takes, on stderr, where whoever typed it looks.
+void UsageError() {
+  fprintf(stderr, "qorvandel: %s\nqorvandel -help lists the switches.\n", OptionParseError());
+  s_refusedStatus = CLIENT_EXIT_USAGE;
+}
+
+// The base directory is the current one after ClientSetDataPaths: a relative one would then
+// name a folder inside itself.
+void MakeAbsolute(char* path, size_t size) {
+  if (path[0] == '/')
+    return;
+  char here[OS_MAX_PATH];
+  if (!OsGetCurrentDirectory(sizeof(here), here))
+    return;
+  char joined[OS_MAX_PATH];
+  YStrPrintf(joined, sizeof(joined), "%s/%s", here, path);
+  YStrCopy(path, joined, size);
+}
+
 void ReadSession() {
   CLIENT_STEP(ClientSessionReadShared(ClientSessionShmName()));
 }
@@ -116,9 +119,9 @@ void ReadSession() {
 }  // namespace
 
 // ---- options, paths and archives ----------------------------------------------------------------------
-void ClientRegisterOptions() {
-  CLIENT_STEP(YCmdRegisterArgList(s_clientOptions, CLIENTOPTIONS));
-  CLIENT_STEP(OptionRegisterEngine());
+bool ClientRegisterOptions() {
+  CLIENT_STEP(YCmdRegisterArgList(ClientOptionTable(), CLIENTOPTIONS));
+  return CLIENT_STEP(OptionRegisterEngine());
 }
 
 void ClientSetDataPaths() {
@@ -128,9 +131,11 @@ void ClientSetDataPaths() {
   YStrCopy(base, OptionGetString(ENGINEOPT_DATADIR), sizeof(base));
   if (!base[0])
     CLIENT_STEP(OsGetExecutableDirectory(base, sizeof(base)));
+  MakeAbsolute(base, sizeof(base));
   CLIENT_STEP(YFileSetBasePath(base));
   CLIENT_STEP(YFileSetDataPath("Data\\"));
-  CLIENT_STEP(OsSetCurrentDirectory(base));
+  if (!CLIENT_STEP(OsSetCurrentDirectory(base)))
+    fprintf(stderr, "qorvandel: cannot enter the data folder %s: %s\n", base, strerror(errno));
 }
 
 void ClientOpenArchives() {
@@ -161,7 +166,10 @@ void ClientRegisterPlatformLibraries() {
 
 // ---- start-up and shutdown -------------------------------------------------------------------------------
 bool ClientInitialize() {
-  ClientRegisterOptions();
+  if (!ClientRegisterOptions()) {
+    UsageError();
+    return false;
+  }
   ReadSession();
   ClientSetDataPaths();
   if (ClientSessionGet().m_sessionId == 0)
@@ -208,7 +216,11 @@ void ClientShutdown() {
   ClientSessionWipe();
 }
 
-int ClientMain(int, char**) {
+int ClientMain(int argc, char** argv) {
+  if (ClientWantsHelp(argc, argv)) {
+    ClientPrintSwitches(stdout);
+    return CLIENT_EXIT_OK;
+  }
   CLIENT_STEP(YLibInitialize());
   CLIENT_STEP(YErrInstallExceptionFilter());
   uint32_t send = ReadSendErrorLogs();
@@ -216,11 +228,14 @@ int ClientMain(int, char**) {
   CLIENT_STEP(YErrSetLogTextCallback(ClientErrorLogText));
   if (send)
     CLIENT_STEP(YErrRegisterHandler(ClientErrorReportLauncher));
-  int status = CLIENT_EXIT_LAUNCH;
+  s_refusedStatus = CLIENT_EXIT_LAUNCH;
+  int status      = CLIENT_EXIT_LAUNCH;
   if (ClientInitialize()) {
     CLIENT_STEP(EventDoMessageLoop());
     ClientShutdown();
     status = CLIENT_EXIT_OK;
+  } else {
+    status = s_refusedStatus;
   }
   CLIENT_STEP(YLibDestroy());
   return status;

@@ -11,19 +11,22 @@
 constexpr int      CLIENT_BUILD           = 3368;
 constexpr int      CLIENT_EXIT_OK         = 0;
 constexpr int      CLIENT_EXIT_LAUNCH     = 2;   // not started by the updater
+constexpr int      CLIENT_EXIT_USAGE      = 64;  // a switch that no table takes
 constexpr uint32_t CLIENT_ARCHIVES        = 8;
 constexpr uint32_t CLIENT_MAIN_IDLE_MS    = 10;
 inline constexpr char CLIENT_REGKEY[]     = "Qor\\Client";
 inline constexpr char CLIENT_TITLE[]      = "Qorvandel";
 
 // ---- the program -------------------------------------------------------------------------------------
-// WinMain of the client: 0 after a normal run, CLIENT_EXIT_LAUNCH after a launch error.
+// WinMain of the client: 0 after a normal run or "-help", CLIENT_EXIT_LAUNCH after a launch
+// error, CLIENT_EXIT_USAGE after an unknown switch.
 int  ClientMain                (int argc, char** argv);
 // Everything before the main loop; false when the client must not run.
 bool ClientInitialize          ();
 // Everything after the main loop.
 void ClientShutdown            ();
-void ClientRegisterOptions     ();
+// false when the command line holds a switch that no table takes.
+bool ClientRegisterOptions     ();
 void ClientSetDataPaths        ();
 void ClientOpenArchives        ();
 // What the utility library and the platform layer ask of the window system: the freeze

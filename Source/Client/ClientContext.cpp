@@ -58,6 +58,7 @@ int ClientOnInitialize(const void*, void*) {
   CLIENT_STEP(ClientStartCacheTimer());
   CLIENT_STEP(ClientInitializeGame());
   ClientDevConsoleStart();
+  ClientDevFramesStart();
   CLIENT_STEP(ConsoleCommandExecute("run autoexec.qtf", 1));
   return 1;
 }
@@ -94,6 +95,7 @@ void ClientInitializeGame() {
 int ClientOnDestroy(const void*, void*) {
   AssertInteractive();
   ClientDevConsoleStop();
+  ClientDevFramesStop();
   // Journals itself with its arguments.
   ClientLeaveWorld(0, 0, 0);
   CLIENT_STEP(ClientDestroyGame());

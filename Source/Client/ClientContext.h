@@ -38,3 +38,7 @@ void          ClientQuit            ();
 // the main context's idle event.
 void          ClientDevConsoleStart ();
 void          ClientDevConsoleStop  ();
+// With QOR_FRAME_RECTS naming a file, the window rectangles of the interface's visible named
+// frames are written to it whenever they change (ClientDevFrames.cpp has the format).
+void          ClientDevFramesStart  ();
+void          ClientDevFramesStop   ();

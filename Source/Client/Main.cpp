@@ -1,13 +1,14 @@
 // Process entry: the utility library's core is already started (YLibStartup runs before the
 // static constructors); main brings up the rest, runs the client and takes the library down.
 #include "Client/Client.h"
+#include "Client/ClientOptions.h"
 #include "Standins/Standins.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
   const char* standins = StandinsActive();
-  if (standins[0])
+  if (standins[0] && !ClientWantsHelp(argc, argv))
     fprintf(stderr, "stand-ins active: %s\n", standins);
   return ClientMain(argc, argv);
 }

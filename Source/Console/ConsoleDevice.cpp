@@ -7,6 +7,7 @@
 #include "Console/ConsoleVar.h"
 #include "Console/Hardware.h"
 #include "Os/OsGui.h"
+#include "Os/OsSdlEvents.h"
 #include "WorldClient/WorldVideo.h"
 #include "YErr.h"
 #include "YMsg.h"
@@ -15,6 +16,7 @@
 #include "gx/GxLog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
@@ -271,6 +273,27 @@ int CmdGxRestart(const char*, const char*) {
   return 1;
 }
 
+// The display's part in a start-up that found no device: "" when the display opens. SDL is
+// tried once more here, after every device attempt has let it go; without an X server it falls
+// back to its offscreen driver, which has no display.
+void DisplayProblem(char* text, size_t size) {
+  text[0]             = 0;
+  const char* x11     = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    YStrCopy(text, "\nNo X display was found: DISPLAY is not set (run the client in an X session or under xvfb-run).",
+             size);
+    return;
+  }
+  if (OsSdlInitialize()) {
+    int opened = OsSdlHasDisplay();
+    OsSdlShutdown();
+    if (opened)
+      return;
+  }
+  YStrPrintf(text, size, "\nNo X display was found: DISPLAY=\"%s\" cannot be opened.", x11 ? x11 : "");
+}
+
 }  // namespace
 
 // ---- interface -------------------------------------------------------------------------------------------
@@ -317,7 +340,9 @@ void ConsoleDeviceInitialize(const char* title) {
     s_api = api ^ 1;
   if (!device) {
     GxLogPrintf("ConsoleDeviceInitialize(): no output device available!");
-    YErrFatal("No output device available!");
+    char display[256];
+    DisplayProblem(display, sizeof display);
+    YErrFatal("No output device available!%s", display);
   }
   if (GxCaps().m_numTmus < 2) {
     GxDevDestroy(device);

@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -256,13 +257,17 @@ struct RunResult {
   std::vector<std::string> steps;     // the call names, arguments dropped
   std::vector<std::string> standins;
   std::string              errors;
+  std::string              output;    // stdout
 };
 
-// env: extra variables of the child; input: the child's stdin (a file of the data directory).
+// env: extra variables of the child; input: the child's stdin (a file of the data directory);
+// cwd: the child's current directory (default: this one).
 RunResult RunClient(const ClientData& data, const std::vector<std::string>& args, const std::string& shm = "",
-                    const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& input = "") {
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& input = "",
+                    const std::string& cwd = "") {
   std::string journal = data.File("journal.txt");
   std::string errors  = data.File("stderr.txt");
+  std::string output  = data.File("stdout.txt");
   std::string helper  = TestHelperPath("client_run");
   pid_t       child   = fork();
   if (child == 0) {
@@ -276,6 +281,10 @@ RunResult RunClient(const ClientData& data, const std::vector<std::string>& args
       setenv(name.c_str(), value.c_str(), 1);
     int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      _exit(126);
     if (!input.empty()) {
       int in = open(data.File(input).c_str(), O_RDONLY);
       dup2(in, 0);
@@ -299,6 +308,7 @@ RunResult RunClient(const ClientData& data, const std::vector<std::string>& args
       result.standins.push_back(line.substr(8));
   }
   result.errors = ReadFile(errors);
+  result.output = ReadFile(output);
   return result;
 }
 
@@ -430,6 +440,37 @@ TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {
   EXPECT_EQ(IndexOf(run.steps, "ConsoleCommandInitialize"), run.steps.size());
 }
 
+// What the command line alone decides: the switch list, an unknown switch, and a data folder
+// named from the current folder (which the client then leaves for the data folder).
+TEST(ClientRun, TheCommandLine) {
+  ClientData data;
+  data.WriteSession("player");
+  std::filesystem::path dir = data.Path();
+  struct Row {
+    std::vector<std::string> args;
+    std::string              cwd;
+    int                      status;
+    const char*              output;   // in stdout
+    const char*              errors;   // in stderr
+    bool                     ran;      // reached the main loop
+  } rows[] = {
+    {{"-help"}, "", CLIENT_EXIT_OK, "  -datadir DIR ", "", false},
+    {{"--help", "-uptodate"}, "", CLIENT_EXIT_OK, "-nowarnings", "", false},
+    {{"-windowd", "-uptodate", "-datadir", dir}, "", CLIENT_EXIT_USAGE, "",
+     "qorvandel: Invalid argument: windowd\nqorvandel -help lists the switches.\n", false},
+    {{"-uptodate", "-datadir", dir.filename()}, dir.parent_path(), CLIENT_EXIT_OK, "", "", true},
+    {{"-uptodate", "-datadir", dir / "missing"}, "", CLIENT_EXIT_LAUNCH, "", "cannot enter the data folder", false},
+  };
+  for (const Row& row : rows) {
+    RunResult run = RunClient(data, row.args, "", {}, "", row.cwd);
+    std::string line = testing::PrintToString(row.args);
+    EXPECT_EQ(run.status, row.status) << line << run.errors;
+    EXPECT_NE(run.output.find(row.output), std::string::npos) << line << run.output;
+    EXPECT_NE(run.errors.find(row.errors), std::string::npos) << line << run.errors;
+    EXPECT_EQ(IndexOf(run.steps, "EventDoMessageLoop") < run.steps.size(), row.ran) << line;
+  }
+}
+
 TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
   ClientData data;
   data.WriteSession("player");
@@ -448,6 +489,12 @@ TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
 // back (through the glue music stand-in, which the journal records) before it quits.
 TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   testpeer::Peer         peer;
+  std::mutex             logLock;
+  std::string            log;
+  peer.SetLog([&](const std::string& line) {
+    std::lock_guard<std::mutex> guard(logLock);
+    log += line + "\n";
+  });
   testpeer::LoginService login(peer);
   testpeer::Account      account;
   account.name      = "player";
@@ -491,5 +538,14 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
             run.standins.end())
       << run.errors;
   EXPECT_EQ(login.ProofsAccepted(), 1u);
+  // The peer's session log follows the login as it went, to the client's end of the session.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(logLock);
+    return log.find(": closed by the client\n") != std::string::npos;
+  }));
   peer.Stop();
+  for (const char* line : {": realm list connection from ", ": redirect connection from ", ": game connection from ",
+                           ": login of account \"player\" accepted\n",
+                           ": character list sent: 1 character (Tester)\n", ": closed by the client\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
 }

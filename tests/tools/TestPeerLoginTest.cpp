@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -54,6 +56,38 @@ TEST(TestPeerLogin, BadInputIsRefused) {
   std::vector<testpeer::Account> accounts;
   EXPECT_FALSE(testpeer::ReadAccounts(dir.File("bad.txt"), &accounts, &error));
   EXPECT_NE(error.find(":1:"), std::string::npos) << error;
+}
+
+// The program as ./run.sh starts it: a port that another listener holds ends it loudly, and a
+// start that binds everything says "ready" and ends with its standard input.
+TEST(TestPeerProgram, APortInUseEndsItWithTheReason) {
+  TempDir          dir;
+  testpeer::Peer   holder;
+  const char*      address = "127.0.0.1";
+  uint16_t         taken   = holder.Listen(testpeer::Service::Game, 0, address);
+  ASSERT_NE(taken, 0);
+  std::string      port = std::to_string(taken);
+  struct Row {
+    std::string args;
+    int         status;
+    std::string output;   // in stdout, or in stderr when the status is not 0
+  } rows[] = {
+    {"--game " + port, 1,
+     "qor-testpeer: cannot listen for the game service on 127.0.0.1:" + port +
+         ": Address already in use (is another qor-testpeer or ./run.sh running?)"},
+    {"--redirect " + port, 1, "cannot listen for the redirect service on 127.0.0.1:" + port},
+    {"--realm " + port, 1, "cannot listen for the realm list on 127.0.0.1:" + port},
+    {"--realm 0", 0, "\nready\n"},
+  };
+  for (const Row& row : rows) {
+    std::string command = std::string(QOR_TESTPEER_TOOL) + " --bind " + address + " " + row.args + " </dev/null >" +
+                          dir.File("out") + " 2>" + dir.File("err");
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << row.args;
+    EXPECT_EQ(WEXITSTATUS(status), row.status) << row.args;
+    std::string text = ReadFile(dir.File(row.status ? "err" : "out"));
+    EXPECT_NE(text.find(row.output), std::string::npos) << row.args << ": " << text;
+  }
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ struct Peer::Impl {
   uint32_t                     protocolErrors = 0;
   std::map<uint32_t, Handler>  handlers;
   SessionHandler               sessionHandler;
+  LogSink                      logSink;
   std::vector<uint32_t>        newSessions;   // game sessions not yet announced
   struct Later {
     uint32_t                              token;
@@ -191,7 +192,32 @@ struct Peer::Impl {
   void Queue(Session& s, const Bytes& bytes) {
     s.out.insert(s.out.end(), bytes.begin(), bytes.end());
   }
+  void Log(const std::string& line) {   // the lock held
+    if (logSink)
+      logSink(line);
+  }
 };
+
+namespace {
+
+const char* ServiceName(Service service) {
+  switch (service) {
+  case Service::Game:     return "game";
+  case Service::Redirect: return "redirect";
+  default:                return "realm list";
+  }
+}
+
+std::string PeerAddress(int fd) {
+  sockaddr_in at{};
+  socklen_t   len = sizeof at;
+  char        text[INET_ADDRSTRLEN] = "?";
+  if (getpeername(fd, (sockaddr*)&at, &len) == 0)
+    inet_ntop(AF_INET, &at.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(at.sin_port));
+}
+
+}  // namespace
 
 void Peer::Impl::Accept(const Listener& l) {
   for (;;) {
@@ -217,6 +243,8 @@ void Peer::Impl::Accept(const Listener& l) {
       Wake();   // announced by the next pass of the loop
     }
     ++sessionCount;
+    Log("session " + std::to_string(s.id) + ": " + ServiceName(l.service) + " connection from " + PeerAddress(fd) +
+        (l.service == Service::Game ? "" : ", answered and closed"));
     sessions.emplace(s.id, std::move(s));
     changed.notify_all();
   }
@@ -259,6 +287,8 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
   if (n < 0 && (errno == EAGAIN || errno == EINTR))
     return;
   if (n <= 0) {
+    if (s.service == Service::Game)
+      Log("session " + std::to_string(s.id) + ": closed by the client");
     Drop(s.id, false);
     return;
   }
@@ -403,9 +433,15 @@ uint16_t Peer::Listen(Service service, uint16_t port, const char* bindAddress) {
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_port   = htons(port);
-  if (inet_pton(AF_INET, bindAddress ? bindAddress : "127.0.0.1", &at.sin_addr) != 1 ||
-      bind(fd, (sockaddr*)&at, sizeof at) != 0 || listen(fd, 128) != 0) {
+  if (inet_pton(AF_INET, bindAddress ? bindAddress : "127.0.0.1", &at.sin_addr) != 1) {
     close(fd);
+    errno = EINVAL;
+    return 0;
+  }
+  if (bind(fd, (sockaddr*)&at, sizeof at) != 0 || listen(fd, 128) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
     return 0;
   }
   socklen_t len = sizeof at;
@@ -509,6 +545,21 @@ void Peer::CancelLater(uint32_t token) {
 void Peer::OnSession(SessionHandler handler) {
   std::lock_guard<std::mutex> guard(m_impl->lock);
   m_impl->sessionHandler = std::move(handler);
+}
+
+void Peer::SetLog(LogSink sink) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  m_impl->logSink = std::move(sink);
+}
+
+void Peer::Note(const std::string& line) {
+  LogSink sink;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    sink = m_impl->logSink;
+  }
+  if (sink)
+    sink(line);
 }
 
 void Peer::SetSessionFaults(const Faults& faults) {

@@ -91,6 +91,8 @@ struct Faults {
 class Peer;
 using Handler        = std::function<void(Peer& peer, const Message& message)>;
 using SessionHandler = std::function<void(Peer& peer, uint32_t session)>;
+// Receives one line (no line end) for each thing a person following the session wants to see.
+using LogSink        = std::function<void(const std::string& line)>;
 
 // ---- Peer --------------------------------------------------------------------------------------
 class Peer {
@@ -100,7 +102,8 @@ public:
                     Peer(const Peer&) = delete;
   Peer&             operator=(const Peer&) = delete;
 
-  // A listener on bindAddress (default 127.0.0.1) and port (0: any); the port, 0 on failure.
+  // A listener on bindAddress (default 127.0.0.1) and port (0: any); the port, 0 on failure
+  // with errno saying why.
   uint16_t          Listen(Service service, uint16_t port = 0, const char* bindAddress = "127.0.0.1");
   void              Stop();
 
@@ -138,6 +141,11 @@ public:
   void              On(uint32_t id, Handler handler);
   // Called on the peer's thread for each new game session, before any of its messages.
   void              OnSession(SessionHandler handler);
+  // The session log: sessions accepted (game, redirect, realm list) and closed, and what the
+  // services note. Called on the peer's thread, sometimes under the peer's lock: the sink must
+  // not call the peer.
+  void              SetLog(LogSink sink);
+  void              Note(const std::string& line);
 
   struct Impl;
 private:

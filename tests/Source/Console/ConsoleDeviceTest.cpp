@@ -238,6 +238,22 @@ using ConsoleDeviceDeathTest = ConsoleDeviceTest;
 
 TEST_F(ConsoleDeviceDeathTest, FatalEnds) {
   EXPECT_DEATH(Start(""), "No output device available!");
+  // Without a display the end says so.
+  EXPECT_DEATH(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        Start("");
+      },
+      "No output device available!\nNo X display was found: DISPLAY is not set");
+  EXPECT_DEATH(
+      {
+        setenv("DISPLAY", ":29999", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        Start("");
+      },
+      "No X display was found: DISPLAY=\":29999\" cannot be opened");
   g_script.succeedAt = 0;
   g_script.tmus      = 1;
   EXPECT_DEATH(Start("SET gxApi \"OpenGL\"\n"), "Output device does not have dual TMUs!");
