@@ -3,7 +3,12 @@
 
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapRender.h"
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/MapChunk.h"
@@ -162,6 +167,15 @@ HTEXTURE CMap::LoadTexture(const char* fileName) {
 }
 
 void CMap::GetPoolStats(MapMemCounts* out) { *out = MapMemGetCounts(); }
+
+void MapGetDebugStats(uint32_t stats[2 * MapMem_Counters]) {
+  MapMemCounts counts;
+  CMap::GetPoolStats(&counts);
+  for (uint32_t i = 0; i < MapMem_Counters; ++i) {
+    stats[i]                   = (uint32_t)counts.inUse[i];
+    stats[MapMem_Counters + i] = (uint32_t)counts.free[i];
+  }
+}
 
 uint32_t CMap::ComputeTextureMemory() {
   uint32_t bytes = 0;

@@ -140,3 +140,6 @@ private:
   static bool             s_enableSpecularTerrain;
   static bool             s_enableOceanShader;
 };
+
+// The world's debug statistics: the pools' eleven in-use counts, then their eleven free counts.
+void                      MapGetDebugStats    (uint32_t stats[2 * MapMem_Counters]);

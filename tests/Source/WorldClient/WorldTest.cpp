@@ -3,7 +3,13 @@
 #include "Base/Handle.h"
 #include "Gxu/GxuLight.h"
 #include "Model/Model.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
+#include "YLog.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/WorldScene.h"
 #include "WorldClient/WorldVideo.h"
@@ -39,7 +45,6 @@ protected:
   }
   ~WorldTest() override {
     CWorld::Shutdown();
-    g_mapStandin = MapStandinAnswers();
   }
   WorldDeviceScope device;
   StandinJournal   journal;
