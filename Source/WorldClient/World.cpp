@@ -22,7 +22,6 @@
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
 #include "Standins/ShadowStandin.h"
-#include "Standins/TextureDumpStandin.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLiquidSounds.h"

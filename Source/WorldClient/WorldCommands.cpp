@@ -10,7 +10,6 @@
 #include "WorldClient/MapPrepare.h"
 #include "WorldClient/MapObjFile.h"
 #include "Services/Texture.h"
-#include "Standins/TextureDumpStandin.h"
 #include "WorldClient/World.h"
 #include "YLog.h"
 #include "YStr.h"
@@ -140,7 +139,7 @@ int EnumTextures(const char*, const char* arguments) {
   HYLOG log = OpenTextureLog(arguments);
   if (!log)
     return 0;
-  TextureDumpList(log);
+  TextureEnumTextures(log);
   YLogWrite(log, "Terrain Texture in Mbytes:\t\t%.2f", (double)CMap::ComputeTextureMemory() / (1024.0 * 1024.0));
   YLogClose(log);
   return 1;
@@ -150,7 +149,7 @@ int EnumTextureGxCache(const char*, const char* arguments) {
   HYLOG log = OpenTextureLog(arguments);
   if (!log)
     return 0;
-  TextureDumpGxCache(log);
+  TextureEnumGxCache(log);
   YLogClose(log);
   return 1;
 }

@@ -201,7 +201,7 @@ TEST_F(WorldTest, EnumTexturesWantsABareLogName) {
     if (entry.path().filename().string().rfind("tex_", 0) == 0)
       log = ReadFile(entry.path().string());
   EXPECT_NE(log.find("Terrain Texture in Mbytes:\t\t1.50"), std::string::npos) << log;
-  EXPECT_EQ(journal.Count("TextureDumpList"), 1u);
+  EXPECT_NE(log.find("Total Texture in Mbytes:"), std::string::npos) << log;   // the texture manager's report
 }
 
 TEST_F(WorldTest, DayAndNightReachTheGlobalLightThroughTheShadingRecord) {
