@@ -153,12 +153,15 @@ void CMap::ChooseTerrainShaders(uint32_t renderFlags) {
 }
 
 // ---- textures and figures -----------------------------------------------------------------------------------
-HTEXTURE CMap::LoadTexture(const char* fileName) {
+CGxTexFlags MapWorldTextureFlags() {
   uint32_t     flags  = CWorld::renderFlags;
   EGxTexFilter filter = (flags & 0x80000000u) ? (EGxTexFilter)4 : (flags & 0x800000u) ? (EGxTexFilter)3 : (EGxTexFilter)2;
-  CGxTexFlags  texFlags(filter, 1, 1, 0, 0, 0, CWorld::anisotropy);
+  return CGxTexFlags(filter, 1, 1, 0, 0, 0, CWorld::anisotropy);
+}
+
+HTEXTURE CMap::LoadTexture(const char* fileName) {
   CStatus      status;
-  HTEXTURE     texture = TextureCreate(fileName, &status, texFlags, 0);
+  HTEXTURE     texture = TextureCreate(fileName, &status, MapWorldTextureFlags(), 0);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
   // The manager stands a solid texture in for a file it cannot read and reports an error.
   if (!texture || status.GetMaxSeverity() >= kStatusError)
