@@ -27,11 +27,27 @@ function(qor_module name)
   set_property(GLOBAL APPEND PROPERTY QOR_MODULES ${name})
 endfunction()
 
-# qor_standin(<file> OWNER <path>): a stand-in source may not be built once its owner exists.
-function(qor_standin_check file owner)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/${owner})
-    message(FATAL_ERROR "stand-in ${file} and its owner ${owner} both exist: delete the stand-in")
-  endif()
+# The stand-in guard: a symbol defined both by the stand-ins and by a real module fails the build,
+# naming both (tools/check-standins over the archives). The client program and the shared library
+# of the modules wait for it.
+function(qor_standin_guard)
+  get_property(mods GLOBAL PROPERTY QOR_MODULES)
+  set(files)
+  foreach(m ${mods})
+    list(APPEND files $<TARGET_FILE:${m}>)
+  endforeach()
+  set(stamp ${CMAKE_BINARY_DIR}/standins-guard.stamp)
+  add_custom_command(OUTPUT ${stamp}
+                     COMMAND ${PROJECT_SOURCE_DIR}/tools/check-standins $<TARGET_FILE:Standins> ${files}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+                     DEPENDS Standins ${mods} ${PROJECT_SOURCE_DIR}/tools/check-standins
+                     COMMENT "Checking that no module defines a stand-in's symbol" VERBATIM)
+  add_custom_target(standins_guard ALL DEPENDS ${stamp})
+  foreach(t ${ARGN})
+    if(TARGET ${t})
+      add_dependencies(${t} standins_guard)
+    endif()
+  endforeach()
 endfunction()
 
 # With QOR_SHARED, every module (and the stand-ins) is also linked whole into one shared

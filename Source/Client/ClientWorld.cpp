@@ -28,7 +28,6 @@
 #include "Glue/CGlueMgr.h"
 #include "Standins/InputControlStandin.h"
 #include "Standins/MovementStandin.h"
-#include "Standins/ObjectSystemsStandin.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/UnitPlayerStandin.h"

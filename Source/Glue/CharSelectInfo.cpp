@@ -169,7 +169,7 @@ void ShowPet(CHARINFO& c) {
   if (!ModelAttach(s_background, LINK_PET, c.petModel, 1.0f))
     return;
   ModelSetAnimation(c.petModel, 0, ANIM_FLAG_LOOP);
-  CGUnit_C::SetCreatureDisplayTextures(c.petModel, display);
+  CGUnit_C::SetCreatureDisplayTextures(display, c.petModel, model);
 }
 
 void Show(CHARINFO& c) {

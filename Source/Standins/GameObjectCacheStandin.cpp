@@ -54,13 +54,6 @@ void DBCache<GameObjectStats_C, int32_t, CHashKeyInt>::CancelCallback(int32_t ke
                 [&](const WAITER& w) { return w.key == key && w.callback == callback && w.param == param; });
 }
 
-void GameObjectChairSlots(const NQuillan::C34Matrix& m, uint32_t count, NQuillan::C3Vector* out) {
-  for (uint32_t i = 0; i < count; ++i) {
-    float y = -((float)count - 1.0f) / 2.0f + (float)i;
-    out[i]  = NQuillan::C3Vector(y * m.b0 + m.d0, y * m.b1 + m.d1, y * m.b2 + m.d2);
-  }
-}
-
 void GameObjectCacheStandinSet(int32_t entry, const GameObjectStats_C* record) {
   if (record)
     State().server[entry] = *record;

@@ -26,9 +26,6 @@ template <> void DBCache<GameObjectStats_C, int32_t, CHashKeyInt>::CancelCallbac
 
 extern DBCache<GameObjectStats_C, int32_t, CHashKeyInt> g_gameObjectCache;
 
-constexpr uint32_t MAX_CHAIR_SLOTS = 5;
-// World positions of count (1..5) chair slots: local (0, -(count - 1) / 2 + i, 0) carried by world.
-void GameObjectChairSlots(const NQuillan::C34Matrix& world, uint32_t count, NQuillan::C3Vector* out);
 
 // ---- the stand-in's answers, for tests --------------------------------------------------------
 // The record the server would send for entry (copied); null: the server knows no such entry.

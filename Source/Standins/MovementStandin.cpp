@@ -1,4 +1,4 @@
-// Owner: Source/Object/ObjectClient/Movement.cpp
+// Owner: Source/Object/Movement/Movement.cpp
 #include "Standins/MovementStandin.h"
 
 #include "Object/ObjectClient/MovementHooks.h"
@@ -6,50 +6,6 @@
 
 #include "Base/CDataStore.h"
 #include "Os/Time.h"
-
-namespace {
-
-// Skips count points of 12 bytes; a count the store cannot hold puts it into its error state.
-void SkipPoints(CDataStore* msg, uint32_t count) {
-  uint64_t bytes = (uint64_t)count * 12;
-  uint64_t end   = (uint64_t)msg->Tell() + bytes;
-  if (!msg->IsValid())
-    return;
-  msg->Seek(end > msg->Size() ? msg->Size() + 1 : (uint32_t)end);
-}
-
-void ReadVector(CDataStore* msg, NQuillan::C3Vector* v) { msg->Get(v->x).Get(v->y).Get(v->z); }
-
-}  // namespace
-
-CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* s) {
-  *s = CMovementStatus{};
-  msg->Get(s->transportGUID);
-  ReadVector(msg, &s->localPosition);
-  msg->Get(s->localFacing);
-  ReadVector(msg, &s->position);
-  msg->Get(s->facing).Get(s->pitch).Get(s->moveFlags).Get(s->fallTime);
-  msg->Get(s->walkSpeed).Get(s->runSpeed).Get(s->swimSpeed).Get(s->turnRate);
-  if (!(s->moveFlags & MOVEFLAG_SPLINE) || !msg->IsValid())
-    return msg;
-  msg->Get(s->splineFlags);
-  if (s->splineFlags & 0x10000)
-    ReadVector(msg, &s->facingPoint);
-  if (s->splineFlags & 0x20000)
-    msg->Get(s->facingTarget);
-  if (s->splineFlags & 0x40000)
-    msg->Get(s->facingAngle);
-  uint32_t elapsed = 0;
-  msg->Get(elapsed).Get(s->duration).Get(s->pointCount);
-  s->startTick = OsGetAsyncTimeMs() - elapsed;
-  SkipPoints(msg, s->pointCount);
-  return msg;
-}
-
-CDataStore* MovementSkipStatus(CDataStore* msg) {
-  CMovementStatus status;
-  return MovementReadStatus(msg, &status);
-}
 
 // ---- the movement system's life and logs ---------------------------------------------------------
 #include "Standins/Standins.h"

@@ -1,7 +1,8 @@
-// Movement: not built yet. The declarations are the owner's; MovementStandin.cpp reads and skips
-// the movement record of update blocks (the spline's points are skipped, not kept).
+// Movement: not built yet. The declarations are the owner's; MovementStandin.cpp records each
+// call. The movement record's reader is the movement module's own (Object/Movement).
 #pragma once
 
+#include "Object/Movement/MovementStatus.h"
 #include "Quillan/C3Vector.h"
 #include "Quillan/CImVector.h"
 
@@ -11,40 +12,6 @@
 #include <vector>
 
 class CDataStore;
-
-constexpr uint32_t MOVEFLAG_SPLINE        = 0x4000000;
-constexpr uint32_t MOVESTATUS_WIRE_BYTES  = 68;   // a record without a spline block
-
-// The movement record of a unit, in wire order, then the spline part.
-struct CMovementStatus {
-  uint64_t           transportGUID;
-  NQuillan::C3Vector localPosition;
-  float              localFacing;
-  NQuillan::C3Vector position;
-  float              facing;
-  float              pitch;
-  uint32_t           moveFlags;
-  uint32_t           fallTime;
-  float              walkSpeed;
-  float              runSpeed;
-  float              swimSpeed;
-  float              turnRate;
-  // spline part (moveFlags & MOVEFLAG_SPLINE)
-  uint32_t           splineFlags;
-  NQuillan::C3Vector facingPoint;
-  uint64_t           facingTarget;
-  float              facingAngle;
-  uint32_t           startTick;
-  uint32_t           duration;
-  uint32_t           pointCount;
-  // The server's time of the record; 0 when the record carries none.
-  uint32_t           timeStamp;
-};
-
-// Reads one record; a short store is left in its error state.
-CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* status);
-// Skips one record.
-CDataStore* MovementSkipStatus(CDataStore* msg);
 
 // ---- the movement system's life and logs ---------------------------------------------------------
 // logName: the movement log's file name.

@@ -36,8 +36,10 @@ public:
   void                  GetPosition(NQuillan::C3Vector* out) override;
   float                 GetFacing() override;
 
-  // Gives model the creature display's skin textures (replaceable ids 11, 12, 13).
-  static void           SetCreatureDisplayTextures(HMODEL model, const CreatureDisplayInfoRec* display);
+  // Gives model the creature display's skin textures (replaceable ids 11, 12, 13) unless the model
+  // record says the model has its own (CGUnit_C.cpp).
+  static void           SetCreatureDisplayTextures(const CreatureDisplayInfoRec* display, HMODEL model,
+                                                   const CreatureModelDataRec* modelRecord);
   static uint64_t       GetActiveMover();
   // Reaction of a faction template to the unit: 1 hostile, 3 neutral (also for unknown factions),
   // 5 friendly.
@@ -77,7 +79,7 @@ public:
   static void           SetRealActivePlayer(uint64_t guid);
   static uint64_t       GetRealActivePlayer();
   // The creature model of the race's player display for sex 0 or 1; null when the race, display
-  // or model is unknown.
+  // or model is unknown (CGPlayer_C.cpp).
   static const CreatureModelDataRec* GetRaceModelRecord(uint32_t race, uint32_t sex);
   // The map id the player is on (the object manager's).
   uint32_t              GetMapID();

@@ -3,7 +3,12 @@
 
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapRender.h"
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/MapChunk.h"
@@ -148,12 +153,15 @@ void CMap::ChooseTerrainShaders(uint32_t renderFlags) {
 }
 
 // ---- textures and figures -----------------------------------------------------------------------------------
-HTEXTURE CMap::LoadTexture(const char* fileName) {
+CGxTexFlags MapWorldTextureFlags() {
   uint32_t     flags  = CWorld::renderFlags;
   EGxTexFilter filter = (flags & 0x80000000u) ? (EGxTexFilter)4 : (flags & 0x800000u) ? (EGxTexFilter)3 : (EGxTexFilter)2;
-  CGxTexFlags  texFlags(filter, 1, 1, 0, 0, 0, CWorld::anisotropy);
+  return CGxTexFlags(filter, 1, 1, 0, 0, 0, CWorld::anisotropy);
+}
+
+HTEXTURE CMap::LoadTexture(const char* fileName) {
   CStatus      status;
-  HTEXTURE     texture = TextureCreate(fileName, &status, texFlags, 0);
+  HTEXTURE     texture = TextureCreate(fileName, &status, MapWorldTextureFlags(), 0);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
   // The manager stands a solid texture in for a file it cannot read and reports an error.
   if (!texture || status.GetMaxSeverity() >= kStatusError)
@@ -162,6 +170,15 @@ HTEXTURE CMap::LoadTexture(const char* fileName) {
 }
 
 void CMap::GetPoolStats(MapMemCounts* out) { *out = MapMemGetCounts(); }
+
+void MapGetDebugStats(uint32_t stats[2 * MapMem_Counters]) {
+  MapMemCounts counts;
+  CMap::GetPoolStats(&counts);
+  for (uint32_t i = 0; i < MapMem_Counters; ++i) {
+    stats[i]                   = (uint32_t)counts.inUse[i];
+    stats[MapMem_Counters + i] = (uint32_t)counts.free[i];
+  }
+}
 
 uint32_t CMap::ComputeTextureMemory() {
   uint32_t bytes = 0;

@@ -6,7 +6,12 @@
 
 #include "Console/ConsoleClient.h"
 #include "WorldClient/DayNight.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldScene.h"

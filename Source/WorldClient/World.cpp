@@ -12,12 +12,16 @@
 #include "Services/ParticleSystem2.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/MapObj.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapQuery.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
 #include "Standins/ShadowStandin.h"
-#include "Standins/TextureDumpStandin.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLiquidSounds.h"
@@ -814,6 +818,7 @@ bool CWorld::GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRe
   return EntityOk(entity) && entity->GetMapObjAreaRecords(group, whole);
 }
 
+static_assert(WORLD_DEBUG_STATS == 2 * MapMem_Counters, "the debug statistics are the pools' two blocks");
 void CWorld::GetDebugStats(uint32_t stats[WORLD_DEBUG_STATS]) { MapGetDebugStats(stats); }
 
 void CWorld::AddWaterRipple(const C3Vector& position, const float parameters[5]) {

@@ -7,6 +7,7 @@
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/World.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ConsoleVar.h"
 #include "Source/WorldFixture.h"
 #include "Standins/GameTooltipStandin.h"
 
@@ -93,6 +94,7 @@ TEST_F(WorldTest, EntryAndExitRunTheirStepsInOrder) {
   EXPECT_NE(ConsoleCommandFind("port"), nullptr);
   EXPECT_NE(ConsoleCommandFind("nuke"), nullptr);
   EXPECT_NE(FriendList::Get(), nullptr);
+  EXPECT_NE(CVarLookup("ObjectSelectionCircle"), nullptr) << "the objects' world entry ran";
   EXPECT_EQ(ClientServices::GetCurrentConnection()->GetObjMgr(), ClntObjMgrGetCurrent());
   // The server's messages reach the world's handlers.
   m_peer.Send(SMSG_NOTIFICATION, Writer().Str("Server restart").Get());

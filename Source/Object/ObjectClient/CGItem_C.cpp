@@ -442,3 +442,7 @@ int CGItem_C::Use() {
   }
   return Spell_C_CastSpell(GetUseSpell(), this);
 }
+
+// ---- world entry and exit ----------------------------------------------------------------------------
+void Item_C_Initialize() {}
+void Item_C_Shutdown() {}

@@ -129,6 +129,11 @@ private:
 
 bool        ItemMaterialHasFlag(uint32_t material);
 
+// The items' world entry and exit. Items keep no world state of their own: each item registers
+// and drops its field handlers itself, and the world's exit clears the icon cache.
+void        Item_C_Initialize  ();
+void        Item_C_Shutdown    ();
+
 // ---- the icon cache --------------------------------------------------------------------------------
 // The last icon found for each display id by its low 8 bits (name null: none), kept by the
 // lookups: a frame asks for the icons it asked for last, and that answer costs no call.

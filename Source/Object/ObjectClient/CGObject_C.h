@@ -187,6 +187,9 @@ constexpr char     OBJECTSELECTION_TEXTURE[]   = "Textures\\UnitSelectTexture.px
 
 void        ObjectSelectionInitialize     ();
 void        ObjectSelectionShutdown       ();
+// The objects' world entry and exit: the selection circle's variables and textures.
+void        Object_C_Initialize           ();
+void        Object_C_Shutdown             ();
 void        ObjectSelectionSetRenderStates();
 // The ring's texels (ARGB words, width x height): white, alpha by column.
 void        ObjectSelectionFillRing       (uint32_t* texels, uint32_t width, uint32_t height);

@@ -376,7 +376,7 @@ uint32_t CGGameObjectChair::GetNumSlots() const {
 void CGGameObjectChair::Reset() {
   CGGameObjectBase::Reset();
   m_numSlots = GetNumSlots();
-  GameObjectChairSlots(m_owner->WorldMatrix(), m_numSlots, m_slots);
+  GameObjectGetSeatPositions(m_owner->WorldMatrix(), m_numSlots, m_slots);
 }
 
 int CGGameObjectChair::CanUseNow(uint32_t* error) {

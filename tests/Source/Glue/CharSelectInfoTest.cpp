@@ -28,13 +28,13 @@ protected:
     });
     Table(g_creatureModelDataDB, "CreatureModelData.dbc", [](DbcWriter& w) {
       w.AddRow().Int("ID", 20).String("ModelName", "Char.mdx");
-      w.AddRow().Int("ID", 21).String("ModelName", "Pet.mdx");
+      w.AddRow().Int("ID", 21).String("ModelName", "Creature\\Pet\\Pet.mdx");
     });
     Table(g_areaTableDB, "AreaTable.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 12).String("AreaName", 0, "Vale"); });
     Table(g_itemDisplayInfoDB, "ItemDisplayInfo.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 40).Int("Flags", 1); });
     CharCustomizationInitialize();
     WriteModel("Char.mdx");
-    WriteModel("Pet.mdx");
+    WriteModel("Creature\\Pet\\Pet.mdx");
     WriteScene("Scene.mdx");
     GuildTabardStandinReset();
     CGlueMgr::DefaultServerLogin();   // the account name is the launcher's "player"
@@ -165,7 +165,9 @@ TEST_F(CharSelectInfoTest, ModelsStandAtTheScenesLinkPoints) {
   HMODEL scene = CharSelectGetBackground();
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(AttachedAt(scene, 0), "Char.mdx;");
-  EXPECT_EQ(AttachedAt(scene, 1), "Pet.mdx;");
+  EXPECT_EQ(AttachedAt(scene, 1), "Creature\\Pet\\Pet.mdx;");
+  // The pet's skin comes from its model's folder (absent here: reported).
+  EXPECT_TRUE(component_test::Caught("Creature\\Pet\\PetSkin"));
   // Selecting another character replaces both: Bob has no pet.
   CharSelectSelect(1);
   EXPECT_EQ(AttachedAt(scene, 0), "Char.mdx;");

@@ -7,7 +7,12 @@
 #include "../QorServices/ServicesFixture.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Source/DB/DBTestFiles.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "Common/MapDefs.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapDoodadDef.h"
@@ -73,7 +78,6 @@ protected:
     m_tables.Put("AreaTable.dbc", areas.Build());
     g_areaTableDB.Load();
     MapMemInitialize();
-    g_mapStandin = MapStandinAnswers{};
     m_ground     = new GroundUnderTheOrigin;
     AreaListInitialize();
   }
@@ -81,7 +85,6 @@ protected:
     AreaListShutdown();
     delete m_ground;
     g_areaTableDB.Unload();
-    g_mapStandin = MapStandinAnswers{};
   }
 
   std::vector<std::string> Calls(const std::string& prefix) const {
