@@ -10,7 +10,7 @@
 #include "Services/SysMessage.h"
 #include "QorServices/ClientServices.h"
 #include "Standins/GameUIStandin.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Game/ValidateName.h"
 #include "YStr.h"
 #include "gx/GxApi.h"
 

@@ -29,7 +29,7 @@
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellVisualsStandin.h"
 #include "Services/Texture.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Game/ValidateName.h"
 #include "WorldClient/World.h"
 #include "Game/GameClient/ZoneDebug.h"
 #include "YErr.h"

@@ -30,6 +30,7 @@
 #include "Standins/MovementStandin.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Standins/SoundInterfaceStandin.h"
+#include "Standins/SpellStandin.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/World.h"
@@ -291,10 +292,13 @@ int HandlePlayedTime(CDataStore* msg) {
   return 1;
 }
 
+// The cast of a player who changes worlds stops, and the server is told.
+constexpr uint32_t SPELL_CANCEL_TRANSFER = 14;
+
 int HandleTransferPending() {
   CGGameUI::ClearCursor();
   CGGameUI::Target(0);
-  Spell_C_CancelSpell();
+  Spell_C_CancelSpell(0, 1, SPELL_CANCEL_TRANSFER);
   ConsoleWrite("World transfer pending...", 0);
   LoadingScreenEnable();
   return 1;

@@ -15,7 +15,8 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Standins/UnitPlayerStandin.h"
-#include "Standins/ValidateNameStandin.h"
+#include "DB/QorClientDB.h"
+#include "Game/ValidateName.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -460,7 +461,9 @@ void CreateCharacter(const void* request) {
   Send(&msg);
 }
 
-int32_t ValidateCharacterName(const char* name) { return CHAR_NAME_NO_NAME + ::ValidateCharacterName(name); }
+int32_t ValidateCharacterName(const char* name) {
+  return CHAR_NAME_NO_NAME + ::ValidateCharacterName(g_localeIndex, name);
+}
 
 void DeleteCharacter(uint64_t guid) {
   ClientConnection* c = CURRENT();

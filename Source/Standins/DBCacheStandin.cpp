@@ -2,6 +2,7 @@
 #include "Standins/DBCacheStandin.h"
 #include "Standins/Standins.h"
 
+#include <cinttypes>
 #include <cstring>
 #include <map>
 #include <string>
@@ -29,6 +30,7 @@ struct NAMESTATE {
   std::map<uint64_t, NameCache>   cached;    // nodes never move, so record pointers stay valid
   std::vector<WAITER>             waiting;
   bool                            deferred      = false;
+  bool                            serving      = false;   // a test plays the server
   bool                            keepCancelled = false;
 };
 
@@ -51,6 +53,7 @@ template <>
 NameCache* DBCache<NameCache, uint64_t, CHashKeyGUID>::GetRecord(uint64_t key, const uint64_t* guid,
                                                                 DBCACHECALLBACKPROC callback, void* param) {
   NAMESTATE& s = State();
+  StandinsRecord("DBCache<NameCache>::GetRecord(0x%016" PRIX64 ")", key);
   if (!key)
     return nullptr;
   auto cached = s.cached.find(key);
@@ -59,7 +62,7 @@ NameCache* DBCache<NameCache, uint64_t, CHashKeyGUID>::GetRecord(uint64_t key, c
   auto known = s.server.find(key);
   if (!s.deferred && known != s.server.end())
     return Cache(key, known->second);
-  if (callback)
+  if (callback && s.serving)   // without a test playing the server nothing would ever answer
     s.waiting.push_back({key, guid ? *guid : 0, callback, param});
   return nullptr;
 }
@@ -75,14 +78,15 @@ void DBCache<NameCache, uint64_t, CHashKeyGUID>::CancelCallback(uint64_t key, DB
 }
 
 void DBCacheStandinSetName(uint64_t guid, const char* name) {
+  State().serving = true;
   if (name)
     State().server[guid] = name;
   else
     State().server.erase(guid);
 }
 
-void   DBCacheStandinSetDeferred(bool deferred)  { State().deferred = deferred; }
-void   DBCacheStandinKeepCancelled(bool keep)    { State().keepCancelled = keep; }
+void   DBCacheStandinSetDeferred(bool deferred)  { State().deferred = deferred, State().serving = true; }
+void   DBCacheStandinKeepCancelled(bool keep)    { State().keepCancelled = keep, State().serving = true; }
 size_t DBCacheStandinWaiting()                   { return State().waiting.size(); }
 
 void DBCacheStandinDeliver() {
@@ -98,6 +102,7 @@ void DBCacheStandinDeliver() {
 }
 
 void DBCacheStandinReset() {
+  State().serving = true;
   NAMESTATE& s = State();
   s.server.clear();
   s.cached.clear();

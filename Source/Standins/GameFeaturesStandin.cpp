@@ -17,4 +17,3 @@ void LootInitialize()         { StandinsRecord("LootInitialize"); }
 void LootShutdown()           { StandinsRecord("LootShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }
-void Spell_C_CancelSpell()    { StandinsRecord("Spell_C_CancelSpell"); }

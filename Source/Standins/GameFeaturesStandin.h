@@ -20,5 +20,3 @@ void LootInitialize();
 void LootShutdown();
 void PlayerNameInitialize();
 void PlayerNameShutdown();
-// Cancels the spell being cast.
-void Spell_C_CancelSpell();

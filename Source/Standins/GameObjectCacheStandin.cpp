@@ -21,6 +21,7 @@ struct CACHESTATE {
   std::map<int32_t, GameObjectStats_C> cached;   // nodes never move: record pointers stay valid
   std::vector<WAITER>                  waiting;
   bool                                 deferred = false;
+  bool                                 serving = false;   // a test plays the server
 };
 
 CACHESTATE& State() {
@@ -42,7 +43,7 @@ GameObjectStats_C* DBCache<GameObjectStats_C, int32_t, CHashKeyInt>::GetRecord(i
   auto known = s.server.find(key);
   if (!s.deferred && known != s.server.end())
     return &(s.cached[key] = known->second);
-  if (callback)
+  if (callback && s.serving)   // without a test playing the server nothing would ever answer
     s.waiting.push_back({key, guid ? *guid : 0, callback, param});
   return nullptr;
 }
@@ -55,13 +56,14 @@ void DBCache<GameObjectStats_C, int32_t, CHashKeyInt>::CancelCallback(int32_t ke
 }
 
 void GameObjectCacheStandinSet(int32_t entry, const GameObjectStats_C* record) {
+  State().serving = true;
   if (record)
     State().server[entry] = *record;
   else
     State().server.erase(entry);
 }
 
-void GameObjectCacheStandinSetDeferred(bool deferred) { State().deferred = deferred; }
+void GameObjectCacheStandinSetDeferred(bool deferred) { State().deferred = deferred, State().serving = true; }
 
 void GameObjectCacheStandinDeliver() {
   CACHESTATE&         s = State();
@@ -76,6 +78,7 @@ void GameObjectCacheStandinDeliver() {
 }
 
 void GameObjectCacheStandinReset() {
+  State().serving = true;
   CACHESTATE& s = State();
   s.server.clear();
   s.cached.clear();

@@ -15,9 +15,10 @@ void CGGameUI::Initialize()  { StandinsRecord("CGGameUI::Initialize"); }
 void CGGameUI::Shutdown()    { StandinsRecord("CGGameUI::Shutdown"); }
 void CGGameUI::ClearCursor() { StandinsRecord("CGGameUI::ClearCursor"); }
 void CGGameUI::Target(uint64_t guid) { StandinsRecord("CGGameUI::Target(%llu)", (unsigned long long)guid); }
+// The chat frame is not built: the line is not shown, so the message is not taken.
 int CGChatFrame::OnChatMessage(uint32_t msgId, CDataStore*) {
   StandinsRecord("CGChatFrame::OnChatMessage(%u)", msgId);
-  return 1;
+  return 0;
 }
 void CGScriptEvents::InitEventNames() { StandinsRecord("CGScriptEvents::InitEventNames"); }
 

@@ -12,6 +12,7 @@ namespace {
 std::map<uint32_t, std::array<int32_t, 5>> s_known;
 std::map<uint32_t, std::array<int32_t, 5>> s_cached;
 std::vector<std::pair<uint32_t, GUILDTABARDCALLBACK>> s_waiting;
+bool s_serving = false;   // a test plays the server; nothing else would answer a waiting callback
 
 }  // namespace
 
@@ -25,12 +26,13 @@ int GuildGetTabardInfo(uint32_t guildId, GUILDTABARDCALLBACK callback, int32_t* 
       *out[i] = found != s_cached.end() ? found->second[i] : -1;
   if (found != s_cached.end())
     return 1;
-  if (callback)
+  if (callback && s_serving)
     s_waiting.emplace_back(guildId, callback);
   return 0;
 }
 
 void GuildTabardStandinSet(uint32_t guildId, const int32_t values[5]) {
+  s_serving = true;
   std::array<int32_t, 5>& v = s_known[guildId];
   for (uint32_t i = 0; i < 5; ++i)
     v[i] = values[i];
@@ -46,6 +48,7 @@ void GuildTabardStandinDeliver() {
 }
 
 void GuildTabardStandinReset() {
+  s_serving = true;
   s_known.clear();
   s_cached.clear();
   s_waiting.clear();

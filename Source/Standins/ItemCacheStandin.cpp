@@ -22,6 +22,7 @@ struct ItemCacheState {
   std::map<uint32_t, ItemStats_C> cached;
   std::vector<Waiting>            waiting;
   bool                            deferred = false;
+  bool                            serving = false;   // a test plays the server
 };
 
 ItemCacheState& State() {
@@ -43,7 +44,7 @@ ItemStats_C* DBCache<ItemStats_C, uint32_t, HASHKEY_DWORD>::GetRecord(uint32_t k
     s.cached[key] = s.known[key];
     return &s.cached[key];
   }
-  if (callback)
+  if (callback && s.serving)   // without a test playing the server nothing would ever answer
     s.waiting.push_back({key, guid ? *guid : 0, callback, param});
   return nullptr;
 }
@@ -60,13 +61,14 @@ void DBCache<ItemStats_C, uint32_t, HASHKEY_DWORD>::CancelCallback(uint32_t key,
 }
 
 void ItemCacheStandinSet(uint32_t entry, const ItemStats_C* record) {
+  State().serving = true;
   if (record)
     State().known[entry] = *record;
   else
     State().known.erase(entry);
 }
 
-void ItemCacheStandinSetDeferred(bool deferred) { State().deferred = deferred; }
+void ItemCacheStandinSetDeferred(bool deferred) { State().deferred = deferred, State().serving = true; }
 
 void ItemCacheStandinDeliver() {
   ItemCacheState& s = State();
@@ -83,6 +85,7 @@ void ItemCacheStandinDeliver() {
 size_t ItemCacheStandinWaiting() { return State().waiting.size(); }
 
 void ItemCacheStandinReset() {
+  State().serving = true;
   ItemCacheState& s = State();
   s.known.clear();
   s.cached.clear();

@@ -1,5 +1,5 @@
 // Spells of the active player: not built yet. The declarations are the owner's; SpellStandin.cpp
-// answers what tests set and records casts.
+// records each call and answers what tests set. A cast is refused.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,14 @@ class CGItem_C;
 class CGObject_C;
 struct SpellRec;
 
-// Starts casting spellId, started by item (null: by the player).
-int      Spell_C_CastSpell      (int32_t spellId, CGItem_C* item);
+// Starts casting spellId, started by item (null: by the player); nonzero when the cast was sent
+// or targeting began, 0 when it was refused.
+int      Spell_C_CastSpell      (uint32_t spellId, CGItem_C* item);
+// Leaves targeting or cancels the spell being cast: notify 0 signals a stop, else a failure with
+// the reason; sendCancel tells the server.
+void     Spell_C_CancelSpell    (int notify, int sendCancel, uint32_t reason);
+// The GUID of the item that started the spell in progress, 0 when none.
+uint64_t Spell_C_GetSpellItemGUID();
 // Aims the pending spell at the object.
 void     Spell_C_TargetObject   (CGObject_C* object);
 // Points of effect `effect` (0..2) of the spell at the caster's level.
@@ -21,6 +27,10 @@ uint32_t Spell_C_GetNumKnownSpells();
 int32_t  Spell_C_GetKnownSpell  (uint32_t index);
 
 // ---- the stand-in's answers, for tests --------------------------------------------------------
+// What a cast answers (0 unless a test says otherwise: nothing can be cast before spells exist)
+// and the item of the spell in progress.
+extern int      g_spellStandinCastResult;
+extern uint64_t g_spellStandinItemGUID;
 void     SpellStandinSetKnownSpells(const std::vector<int32_t>& spells);
 void     SpellStandinSetPoints  (int32_t spellId, int32_t points);
 void     SpellStandinSetRange   (int32_t spellId, float maxRange);

@@ -9,7 +9,7 @@
 #include "Standins/GameUIStandin.h"
 #include "Standins/ItemCacheStandin.h"
 #include "Standins/ItemUIStandin.h"
-#include "Standins/SpellCastStandin.h"
+#include "Standins/SpellStandin.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "YErr.h"
 

@@ -5,7 +5,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Standins/ItemCacheStandin.h"
 #include "Standins/ItemUIStandin.h"
-#include "Standins/SpellCastStandin.h"
+#include "Standins/SpellStandin.h"
 
 #include <algorithm>
 
@@ -192,8 +192,12 @@ TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_MUST_EQUIP_ITEM)"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
 
-  EXPECT_EQ(worn->Use(), 1);
+  // Spells are not built: the cast is refused, so the use is.
+  EXPECT_EQ(worn->Use(), 0);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell(4242, 0x4000000000000102)"), 1u);
+  g_spellStandinCastResult = 1;   // as a spell system that accepts the cast answers
+  EXPECT_EQ(worn->Use(), 1);
+  g_spellStandinCastResult = 0;
 
   // Refused by the player: the level error, nothing cast.
   s_journal.clear();
@@ -218,7 +222,9 @@ TEST_F(CGItem_CTest, LockedItemsAndBagsAreNotUsed) {
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
   CGGameUI::UnlockItem(ITEM);
+  g_spellStandinCastResult = 1;   // as a spell system that accepts the cast answers
   EXPECT_EQ(item->Use(), 1) << "not equippable: cast at once";
+  g_spellStandinCastResult = 0;
 }
 
 TEST_F(CGItem_CTest, RightClickTellsTheServerOnlyWhileThePlayerLives) {

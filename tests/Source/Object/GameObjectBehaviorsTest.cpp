@@ -220,7 +220,7 @@ TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsName
   EXPECT_EQ(go->CanUseNow(&error), 1);
   s_journal.clear();
   EXPECT_EQ(go->m_baseObj->Use(PLAYER), 1);
-  EXPECT_EQ(JournalCount("Spell_C_CastSpell(601, item)"), 1u);
+  EXPECT_EQ(JournalCount("Spell_C_CastSpell(601, 0x"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_TargetObject(0xF110000100000010)"), 1u);
   player->GetMovement()->m_position = C3Vector(10.5f, 0, 0);
   EXPECT_EQ(go->CanUseNow(&error), 0);

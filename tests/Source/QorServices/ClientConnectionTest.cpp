@@ -246,9 +246,8 @@ TEST_F(ClientConnectionTest, CreateDeleteAndLoginFailures) {
     EXPECT_EQ(CountCalls("ClientLeaveWorld(1, 1, 1)"), 1u);
   }
   EXPECT_EQ(ClientServices::ValidateCharacterName("Bob"), CHAR_NAME_SUCCESS);
-  StandinsSetCharacterNameResult(1);
   EXPECT_EQ(ClientServices::ValidateCharacterName("B"), CHAR_NAME_TOO_SHORT);
-  StandinsSetCharacterNameResult(10);
+  EXPECT_EQ(ClientServices::ValidateCharacterName("Bob2"), CHAR_NAME_INVALID_CHARACTER);
 }
 
 TEST_F(ClientConnectionTest, CharacterLoginThroughTheWorldHook) {

@@ -14,7 +14,7 @@
 #include "Source/Console/ConsoleFixture.h"
 #include "Source/Net/NetTestSupport.h"
 #include "Standins/Standins.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Game/ValidateName.h"
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
 
