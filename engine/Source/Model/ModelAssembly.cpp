@@ -275,8 +275,9 @@ void CreateBounds(const MDLDATA* mdldata, CModelData* data, CModelShared* shared
 }
 
 // ---- pivots -----------------------------------------------------------------------------------------------------
-// The pivots through the object-id map; emitter and ribbon object ids follow it, and each must
-// name a pivot that is kept.
+// The pivots through the object-id map, which leaves out first-generation particle emitters (no
+// animation object takes their ids) and, by the flags, hit-test shapes and lights; emitter and
+// ribbon object ids follow it, and each must name a pivot that is kept.
 bool RenumberPivots(const C3Vector* pivots, uint32_t n, const std::vector<uint32_t>& map, uint32_t dropped,
                     CModelShared* shared, CStatus* status) {
   if (!dropped) {
@@ -319,7 +320,7 @@ bool LoadPivots(const void* image, uint32_t length, uint32_t flags, CModelShared
   }
   std::vector<uint32_t> map(n ? n : 1, 0);
   uint32_t dropped = 0;
-  if ((flags & 0x220) != 0x20 && n)
+  if (((flags & 0x220) != 0x20 || HasSection(image, length, "PREM")) && n)
     dropped = AnimBuildObjectIdMapFromImage(image, length, ModelAnimFlags(flags), map.data(), n);
   if (dropped > n)
     return Refuse(status, "PIVT: %u objects dropped of %u\n", dropped, n);
@@ -330,7 +331,8 @@ bool CreatePivots(const MDLDATA* mdldata, uint32_t flags, CModelShared* shared, 
   uint32_t n = mdldata->pivots.Count();
   std::vector<uint32_t> map(n ? n : 1, 0);
   uint32_t dropped = 0;
-  bool     whole   = (flags & 0x220) == 0x20 || (!mdldata->hitTestShapes.Count() && !mdldata->lights.Count());
+  bool     whole   = ((flags & 0x220) == 0x20 || (!mdldata->hitTestShapes.Count() && !mdldata->lights.Count())) &&
+                     !mdldata->particleEmitters.Count();
   if (!whole && n) {
     // The map has one entry per object id, which the pivots count.
     if (mdldata->objects.Count() > n)
@@ -351,8 +353,13 @@ bool LoadImageSections(const void* image, uint32_t length, uint32_t flags, CMode
   CModelComplex* complex = data->IsComplex() ? static_cast<CModelComplex*>(data) : nullptr;
   if (complex && !ModelLoadAttachments(image, length, complex, shared, status))
     return false;
-  if (!(flags & 0x100))
-    data->m_anim = KeepAnim(AnimCreateFromImage(image, length, ModelAnimFlags(flags)));
+  if (!(flags & 0x100)) {
+    // Refused as the parsed form refuses it, not kept as a still model.
+    HANIM anim = AnimCreateFromImage(image, length, ModelAnimFlags(flags), status);
+    if (!anim)
+      return Refuse(status, "The model's animation could not be built\n");
+    data->m_anim = KeepAnim(anim);
+  }
   StillLayersWithoutAnim(data);
   if (complex && !(flags & 0x100) && !ModelLoadRibbonEmitters(image, length, complex, shared, status))
     return false;
