@@ -476,6 +476,41 @@ int ModelLoadMdl(const MDLDATA* mdldata, uint32_t createFlags, CModelData** out,
   return 1;
 }
 
+// The parsed order of ModelLoadMdl with its checks alone: nothing is loaded or kept, and a
+// model that passes loads under the same flags.
+int ModelCheckMdl(const MDLDATA* mdldata, uint32_t createFlags, CStatus* status) {
+  uint32_t flags = createFlags;
+  if (mdldata->model.flags & MDLMODEL_ALWAYSANIMATE)
+    flags &= ~0x100u;
+  if (!ModelCheckGeometry(mdldata, MdlCounts(mdldata, flags), flags, status))
+    return 0;
+  bool animated = !(flags & 0x100);
+  if (animated) {
+    HANIM anim = AnimCreateFromMdl(mdldata, ModelAnimFlags(flags), status);
+    if (!anim)
+      return Refuse(status, "The model's animation could not be built\n");
+    HandleClose(anim);
+  }
+  CModelShared* shared = ModelSharedCreate(mdldata->header.sourceFilename);
+  shared->m_emitterPivots.SetCount(mdldata->particleEmitters2.Count());
+  shared->m_ribbonPivots.SetCount(animated ? mdldata->ribbonEmitters.Count() : 0);
+  bool ok = true;
+  for (uint32_t i = 0; ok && i < shared->m_ribbonPivots.Count(); ++i) {
+    ok = ModelCheckRibbonMaterial(i, mdldata->ribbonEmitters[i].materialId, mdldata->materials.Count(), status);
+    shared->m_ribbonPivots[i] = mdldata->ribbonEmitters[i].objectId;
+  }
+  for (uint32_t i = 0; ok && i < shared->m_emitterPivots.Count(); ++i) {
+    ok = ModelCheckParticleEmitter2(mdldata->particleEmitters2[i], mdldata->textures.Count(), status);
+    shared->m_emitterPivots[i] = mdldata->particleEmitters2[i].objectId;
+  }
+  CModelSimple* scratch = new CModelSimple;
+  ok = ok && (!(flags & 0x20) || CreateHitTests(mdldata, scratch, shared, status)) &&
+       CreatePivots(mdldata, flags, shared, status);
+  ModelDestroyData(scratch);
+  HandleClose(shared);
+  return ok ? 1 : 0;
+}
+
 void ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params) {
   if (!data->m_anim)
     return;

@@ -327,3 +327,41 @@ TEST_F(ModelAssembly, RefusedFilesLeaveNoInstance) {
     HandleClose(shared);
   }
 }
+
+// The checks alone decide as the load does, without building anything.
+TEST_F(ModelAssembly, CheckAloneAgreesWithTheLoad) {
+  struct ROW {
+    const char*                   model;
+    uint32_t                      flags;
+    std::function<void(MDLDATA&)> change;
+    bool                          loads;
+  } rows[] = {
+      {"cube", 0, [](MDLDATA&) {}, true},
+      {"effects", 0, [](MDLDATA&) {}, true},
+      {"collision", 0x20, [](MDLDATA&) {}, true},
+      {"cube", 0, [](MDLDATA& d) { d.geosets[0].materialId = 1; }, false},
+      {"cube", 0, [](MDLDATA& d) { d.geosets[0].primitives.vertices[0] = 99; }, false},
+      {"cube", 0x100, [](MDLDATA& d) { d.geosets[0].matrices[0] = 7; }, true},
+      {"cube", 0, [](MDLDATA& d) { d.geosets[0].matrices[0] = 7; }, false},
+      {"cube", 0, [](MDLDATA& d) { d.materials[0].layers[0].staticAlpha = 2.0f; }, false},
+      {"effects", 0, [](MDLDATA& d) { d.particleEmitters2[1].textureId = 2; }, false},
+      {"effects", 0, [](MDLDATA& d) { d.ribbonEmitters[0].materialId = 2; }, false},
+      {"effects", 0x100, [](MDLDATA& d) { d.ribbonEmitters[0].materialId = 2; }, true},
+      {"effects", 0, [](MDLDATA& d) { d.pivots.SetCount(2); }, false},
+      {"effects", 0, [](MDLDATA& d) { d.sequences[1].start = 5000; }, false},
+      {"collision", 0x20, [](MDLDATA& d) { d.hitTestShapes[0].shapeType = 9; }, false},
+      {"collision", 0, [](MDLDATA& d) { d.hitTestShapes[0].shapeType = 9; }, true},
+  };
+  for (const ROW& row : rows) {
+    MDLDATA data;
+    ASSERT_TRUE(MDLGenBuild(row.model, &data));
+    row.change(data);
+    BUILT   built;
+    CStatus checked;
+    built.result = ModelLoadMdl(&data, row.flags, &built.data, built.shared, &built.status);
+    SCOPED_TRACE(StatusText(built.status));
+    EXPECT_EQ(built.result != 0, row.loads) << row.model << " " << (&row - rows);
+    EXPECT_EQ(ModelCheckMdl(&data, row.flags, &checked), built.result) << row.model << " " << (&row - rows);
+    EXPECT_EQ(checked.IsEmpty(), row.loads) << StatusText(checked);
+  }
+}
