@@ -193,6 +193,19 @@ TEST_F(MDLConvTest, CheckRefusesWhatTheModelRuntimeRefuses) {
   }
 }
 
+// A binary model's animation is built from its own sections, which leave the animated nodes to
+// the animation file it names; the parsed form follows that name, here to a missing file.
+TEST_F(MDLConvTest, CheckBuildsABinaryModelsAnimationFromItsImage) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("animfile", &data));
+  ASSERT_TRUE(MDLFileWrite(Path("animfile.mdx").c_str(), &data, nullptr));
+  std::string err;
+  ASSERT_EQ(Run({Path("animfile.mdx"), Path("animfile.mdl")}, &err), 0) << err;
+  EXPECT_EQ(Run({"-check", Path("animfile.mdx")}, &err), 0) << err;
+  EXPECT_EQ(Run({"-check", Path("animfile.mdl")}, &err), 1);
+  EXPECT_NE(err.find("EffectsAnim.mdx"), std::string::npos) << err;
+}
+
 // A text model may number its nodes in any order; the binary form numbers them by its sections.
 TEST_F(MDLConvTest, BinaryOutputRenumbersTheNodes) {
   MDLDATA data;

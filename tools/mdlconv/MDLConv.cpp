@@ -102,11 +102,18 @@ void ListSections(const std::string& path) {
   MDLFileFreeBinary(image);
 }
 
-// The model runtime's own checks of a load, with and without hit-test shapes (create flag 0x20
-// makes them animated objects), so that a model that passes loads.
+// The model runtime's own checks of a load: by default, with hit-test shapes (create flag 0x20
+// makes them animated objects) and without lights (0x200), so that a model that passes loads.
 bool CheckAsLoaded(const MDLDATA& data, const std::string& path) {
-  CStatus status;
-  bool    ok = ModelCheckMdl(&data, 0, &status) && (!data.hitTestShapes.Count() || ModelCheckMdl(&data, 0x20, &status));
+  CStatus  status;
+  uint32_t size  = 0;
+  void*    image = MDLFileGetFormat(path.c_str()) == MDLFILE_FORMAT_BINARY
+                       ? MDLFileLoadBinary(path.c_str(), &size, &status) : nullptr;
+  bool ok = ModelCheckMdl(&data, 0, &status, image, size) &&
+            (!data.hitTestShapes.Count() || ModelCheckMdl(&data, 0x20, &status, image, size)) &&
+            (!data.lights.Count() || ModelCheckMdl(&data, 0x200, &status, image, size));
+  if (image)
+    MDLFileFreeBinary(image);
   PrintStatus(status);
   AnimDestroy();
   if (!ok)

@@ -114,6 +114,24 @@ HANIM KeepAnim(HANIM anim) {
   return anim;
 }
 
+// A binary model naming an animation file leaves its animated nodes to that file, which the
+// image form does not read: what its own sections build, or fail to build, is no animation.
+bool NamesAnimationFile(const void* image, uint32_t length) {
+  CModelImageCursor modl(nullptr, 0);
+  char first = 0;
+  return ModelFindSection(image, length, "MODL", &modl) && modl.Skip(MDL_NAME_CHARS) && modl.Get(first) && first;
+}
+
+// Any other image whose animation is refused is refused whole, with the reason, as the parsed
+// form is: never a still model.
+bool BuildImageAnim(const void* image, uint32_t length, uint32_t flags, CStatus* status, HANIM* anim) {
+  bool own = !NamesAnimationFile(image, length);
+  *anim    = AnimCreateFromImage(image, length, ModelAnimFlags(flags), own ? status : nullptr);
+  if (!*anim && own)
+    return Refuse(status, "The model's animation could not be built\n");
+  return true;
+}
+
 // ---- layer mode ------------------------------------------------------------------------------------------
 // Create flag 0x80: every Blend layer draws alpha-keyed.
 template <class A>
@@ -354,10 +372,9 @@ bool LoadImageSections(const void* image, uint32_t length, uint32_t flags, CMode
   if (complex && !ModelLoadAttachments(image, length, complex, shared, status))
     return false;
   if (!(flags & 0x100)) {
-    // Refused as the parsed form refuses it, not kept as a still model.
-    HANIM anim = AnimCreateFromImage(image, length, ModelAnimFlags(flags), status);
-    if (!anim)
-      return Refuse(status, "The model's animation could not be built\n");
+    HANIM anim = nullptr;
+    if (!BuildImageAnim(image, length, flags, status, &anim))
+      return false;
     data->m_anim = KeepAnim(anim);
   }
   StillLayersWithoutAnim(data);
@@ -477,8 +494,9 @@ int ModelLoadMdl(const MDLDATA* mdldata, uint32_t createFlags, CModelData** out,
 }
 
 // The parsed order of ModelLoadMdl with its checks alone: nothing is loaded or kept, and a
-// model that passes loads under the same flags.
-int ModelCheckMdl(const MDLDATA* mdldata, uint32_t createFlags, CStatus* status) {
+// model that passes loads under the same flags. A binary file's animation comes from its image,
+// as ModelLoadImage builds it.
+int ModelCheckMdl(const MDLDATA* mdldata, uint32_t createFlags, CStatus* status, const void* image, uint32_t length) {
   uint32_t flags = createFlags;
   if (mdldata->model.flags & MDLMODEL_ALWAYSANIMATE)
     flags &= ~0x100u;
@@ -486,10 +504,13 @@ int ModelCheckMdl(const MDLDATA* mdldata, uint32_t createFlags, CStatus* status)
     return 0;
   bool animated = !(flags & 0x100);
   if (animated) {
-    HANIM anim = AnimCreateFromMdl(mdldata, ModelAnimFlags(flags), status);
-    if (!anim)
+    HANIM anim = nullptr;
+    if (image && !BuildImageAnim(image, length, flags, status, &anim))
+      return 0;
+    if (!image && !(anim = AnimCreateFromMdl(mdldata, ModelAnimFlags(flags), status)))
       return Refuse(status, "The model's animation could not be built\n");
-    HandleClose(anim);
+    if (anim)
+      HandleClose(anim);
   }
   CModelShared* shared = ModelSharedCreate(mdldata->header.sourceFilename);
   shared->m_emitterPivots.SetCount(mdldata->particleEmitters2.Count());

@@ -328,6 +328,20 @@ TEST_F(ModelAssembly, RefusedFilesLeaveNoInstance) {
   }
 }
 
+// The animated nodes of a model naming an animation file live in that file, which the binary
+// form does not read: its own sections animate nothing, and that refuses nothing.
+TEST_F(ModelAssembly, BinaryModelNamingAnAnimationFileLoadsWithoutOne) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("animfile", &data));
+  std::vector<uint8_t> file = MDLTestBinary(data);
+  BUILT b;
+  ASSERT_TRUE(ModelLoadImage(file.data() + 4, (uint32_t)file.size() - 4, 0x20, &b.data, b.shared, &b.status))
+      << StatusText(b.status);
+  EXPECT_EQ(b.data->m_anim, nullptr);
+  EXPECT_EQ(b.shared->m_hitTests.Count(), data.hitTestShapes.Count());
+  EXPECT_EQ(StatusText(b.status).find("animation"), std::string::npos) << StatusText(b.status);
+}
+
 // The checks alone decide as the load does, without building anything.
 TEST_F(ModelAssembly, CheckAloneAgreesWithTheLoad) {
   struct ROW {
