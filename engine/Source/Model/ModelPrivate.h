@@ -425,6 +425,10 @@ struct CModelRenderData {
   bool              Init(HMODEL model, uint32_t renderFlags);
 };
 
+// Render flag 0x8 (fog off for everything drawn) when the device's fog is off as a pass begins:
+// a layer without "Unfogged" takes the fog of the scene that draws it and never turns it on.
+uint32_t          ModelRenderSceneFog();
+
 // Scene statics the draws read.
 extern NQuillan::C3Vector s_scenePosition;
 extern float      s_texLodBias;

@@ -472,6 +472,12 @@ void ModelRenderDestroy() {
 }
 
 // ---- render data -------------------------------------------------------------------------------------
+uint32_t ModelRenderSceneFog() {
+  int32_t fog = 1;
+  GxRsGet(GxRs_Fog, &fog);
+  return fog ? 0 : 0x8;
+}
+
 bool CModelRenderData::Init(HMODEL handle, uint32_t renderFlags) {
   CModel* m = ModelObject(handle);
   model     = handle;

@@ -493,6 +493,7 @@ void DrawOpaque(CStatus* status) {
   uint32_t        n      = s_opLayerPool.Count();
   uint32_t*       order  = QueueOrder(pool, n, rankOf);
   uint32_t offset = GxRsStackOffset();
+  uint32_t fog    = ModelRenderSceneFog();
   GxRsPush();
   const COpaqueLayer* previous = nullptr;
   bool                prevMulti = false;
@@ -507,7 +508,7 @@ void DrawOpaque(CStatus* status) {
     bool             newVertices = !previous || e->geoShared != previous->geoShared || skinned;
     bool             multi       = (e->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
     CModelRenderData rd;
-    rd.Init(e->model, e->flags);
+    rd.Init(e->model, e->flags | fog);
     if (multi) {
       ModelRenderGeosetLayers(rd, e->geoset, e->geoShared, e->layerIndex, newVertices, status);
     } else {
@@ -525,12 +526,12 @@ void DrawOpaque(CStatus* status) {
   CheckStack(offset);
 }
 
-void DrawTransparentEntry(const CTransparentObject& t, CStatus* status) {
+void DrawTransparentEntry(const CTransparentObject& t, uint32_t fog, CStatus* status) {
   switch (t.type) {
     case TR_GEOSET: {
       GxRsPush();
       CModelRenderData rd;
-      if (rd.Init(t.model, 0))
+      if (rd.Init(t.model, fog))
         ModelRenderTransparentGeoset(rd, static_cast<CGeoset*>(t.object), static_cast<const CGeosetShared*>(t.extra),
                                      status);
       GxRsPop();
@@ -568,11 +569,12 @@ void DrawTransparentEntry(const CTransparentObject& t, CStatus* status) {
 
 void DrawTransparent(CStatus* status) {
   uint32_t offset = GxRsStackOffset();
+  uint32_t fog    = ModelRenderSceneFog();
   for (uint32_t i = 0; i < s_trLayerPool.Count(); ++i)
     s_trQueue->Push(&s_trLayerPool[i]);
   CTransparentObject* t = nullptr;
   while (s_trQueue->Pop(t))
-    DrawTransparentEntry(*t, status);
+    DrawTransparentEntry(*t, fog, status);
   CheckStack(offset);
 }
 

@@ -8,6 +8,7 @@
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/GfxSingletonManager.h"
+#include "Services/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ protected:
   }
   void TearDown() override {
     ModelDestroy();
+    TextureShutdown();   // its solid textures hold this test's device textures
     AsyncFileReadDestroy();
   }
 
