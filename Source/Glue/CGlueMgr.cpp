@@ -7,6 +7,7 @@
 #include "Base/Status.h"
 #include "Client/LoadingScreen.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ScriptErrors.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DB/QorClientDB.h"
 #include "Event/EvtApi.h"
@@ -25,7 +26,6 @@
 #include "Standins/GlueSoundStandin.h"
 #include "Model/ModelPrivate.h"
 #include "YErr.h"
-#include "YLog.h"
 #include "YReg.h"
 #include "YStr.h"
 
@@ -147,20 +147,15 @@ int ScriptCommand(const char*, const char* arguments) {
   return 1;
 }
 
+// The log stays open while the interface is up: the script errors of the screens go to it too
+// (ScriptErrors), and Suspend closes it.
 void LoadInterface() {
-  HYLOG log = 0;
-  if (!YLogCreate(GLUE_LOG, 0, &log)) {
+  if (!ScriptErrorsOpenLog(GLUE_LOG))
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_GENERAL, "Error, cannot create QORClient log file \"%s\"!", GLUE_LOG);
-    log = 0;
-  }
   CStatus status;
   FrameXML_LoadTOC(GLUE_TOC, &status);
   ConsoleCommandRegister("script", ScriptCommand, CATEGORY_DEFAULT, nullptr);
-  if (!log)
-    return;
-  for (const STATUSENTRY* e = status.Head(); e; e = status.Next(e))
-    YLogWrite(log, "%s", e->text);
-  YLogClose(log);
+  ScriptErrorsWriteStatus(&status);
 }
 
 void CreateCursor() {
@@ -325,6 +320,7 @@ void Resume() {
   s_root = new CSimpleTop();
   CreateCursor();
   FrameScript_Reset();
+  ScriptErrorsRegisterFunction();
   FrameScript_ExecuteFile(GLUE_STRINGS);
   RegisterSimpleFrameScriptMethods();
   GlueScriptRegister();
@@ -352,7 +348,9 @@ void Suspend() {
   CharSelectUnregisterScriptFunctions();
   CharCreateInfo::UnregisterScriptFunctions();
   SoundInterfaceUnregisterScriptFunctions();
+  ScriptErrorsUnregisterFunction();
   ConsoleCommandUnregister("script");
+  ScriptErrorsCloseLog();
 }
 
 int Idle(const void*, void*) {

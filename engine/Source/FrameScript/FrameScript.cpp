@@ -17,6 +17,7 @@ namespace {
 lua_State* s_context;
 uint32_t   s_stateSerial;    // counts the states made
 int        s_errorHandler;   // registry reference of _ERRORMESSAGE; 0 or below: not found yet
+char       s_compileError[FRAMESCRIPT_ERROR_BYTES];   // the last failed compile's message
 
 constexpr int    DUMP_MAXDEPTH = 100;   // deeper tables are shown without their fields
 constexpr size_t DUMP_INDENT   = 127;
@@ -469,12 +470,17 @@ int FrameScript_CompileFunction(const char* text, const char* name) {
   if (!L)
     return -1;
   LuaMemSafePoint(L);
+  s_compileError[0] = 0;
   if (luaQ_LoadBuffer(L, text, strlen(text), name)) {
+    const char* message = lua_tostring(L, -1);
+    YStrCopy(s_compileError, message ? message : "", sizeof s_compileError);
     lua_pop(L, 1);
     return -1;
   }
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
+
+const char* FrameScript_GetCompileError() { return s_compileError; }
 
 void FrameScript_ReleaseFunction(int function) {
   if (function <= 0)
