@@ -1,6 +1,7 @@
 // Process entry: the utility library's core is already started (YLibStartup runs before the
 // static constructors); main brings up the rest, runs the client and takes the library down.
 #include "Client/Client.h"
+#include "Client/ClientJournal.h"
 #include "Standins/Standins.h"
 
 #include <cstdio>
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   const char* standins = StandinsActive();
   if (standins[0])
     fprintf(stderr, "stand-ins active: %s\n", standins);
+  ClientLogStandins();
   return ClientMain(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The client's start-up and shutdown: the order of a whole run and of a launch error (the client
 // program on the test back end, tests/helpers/client_run), and the platform hooks it installs.
 #include "Client/Client.h"
+#include "Client/ClientJournal.h"
 #include "Client/ClientSession.h"
 #include "DbcWrite.h"
 #include "Source/Net/NetTestSupport.h"
@@ -492,4 +493,23 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
       << run.errors;
   EXPECT_EQ(login.ProofsAccepted(), 1u);
   peer.Stop();
+}
+
+// The program's stand-in journal: one line for the first call of each stand-in function, whatever
+// its arguments.
+TEST(ClientStandinLog, OneLinePerStandinReached) {
+  struct Case {
+    const char* call;
+    const char* line;
+  } cases[] = {
+      {"LogTest::Enter(1)", "Not built yet, a stand-in took: LogTest::Enter(1)"},
+      {"LogTest::Enter(2)", ""},
+      {"LogTest::Leave", "Not built yet, a stand-in took: LogTest::Leave"},
+      {"LogTest::Leave(3)", ""},
+      {"LogTest::View (the world view)", "Not built yet, a stand-in took: LogTest::View (the world view)"},
+      {"LogTest::View", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClientStandinLine(c.call), c.line) << c.call;
 }
