@@ -44,26 +44,13 @@ const char* const s_help[CLIENTWORLDSCREEN_LINES - 1] = {
     "` opens the console: \"logout\", \"quit\"",
 };
 
+// The whole window in the backdrop's colour: the layer's viewport is the window.
 void DrawBackdrop() {
-  const C3Vector  pos[4]    = {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}};
-  const CImVector colors[4] = {CImVector(BACKDROP_COLOR), CImVector(BACKDROP_COLOR), CImVector(BACKDROP_COLOR),
-                               CImVector(BACKDROP_COLOR)};
-  static const C3Vector normal(0.0f, 0.0f, 1.0f);
-  static const uint16_t indices[4] = {0, 1, 2, 3};
-  GxRsPush();
-  GxRsSet(GxRs_Lighting, (int32_t)0);
-  GxRsSet(GxRs_Fog, (int32_t)0);
-  GxRsSet(GxRs_DepthTest, (int32_t)0);
-  GxRsSet(GxRs_DepthWrite, (int32_t)0);
-  GxRsSet(GxRs_Culling, (int32_t)0);
-  GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);
-  GxRsSet(GxRs_Texture0, (void*)nullptr);
-  GxVertexShaderSelect(0);
-  GxPrimLockVertexPtrs(4, pos, sizeof(C3Vector), &normal, 0, colors, sizeof(CImVector), nullptr, 0, nullptr, 0,
-                       nullptr, 0);
-  GxPrimIndexDraw(GxPrim_TriangleStrip, 4, indices);
-  GxPrimUnlockVertexPtrs();
-  GxRsPop();
+  CImVector previous;
+  GxSceneClearColor(&previous);
+  GxSceneSetClearColor(CImVector(BACKDROP_COLOR));
+  GxSceneClear(1);
+  GxSceneSetClearColor(previous);
 }
 
 void DrawLine(HTEXTFONT handle, const char* text, float height, float y, uint32_t color) {

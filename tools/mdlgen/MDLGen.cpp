@@ -636,33 +636,8 @@ void BuildEmpty(MDLDATA*) {}
 
 // ---- the demo's character and glue scenes ------------------------------------------------------
 
-// A box of 24 vertices (four a face, each face its own normal) and 12 triangles, added to the
-// geoset; its texture coordinates span the whole texture on every face.
-void AddBox(MDLGEOSETSECTION* g, const C3Vector& centre, const C3Vector& half) {
-  static const float s_faces[6][3]   = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-  static const float s_corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  if (!g->texCoords.Count())
-    g->texCoords.New();
-  for (const auto& f : s_faces) {
-    C3Vector n(f[0], f[1], f[2]);
-    // Two axes across the face, turning so that the corners run counter-clockwise seen from outside.
-    C3Vector a = n.x != 0 ? C3Vector(0, n.x, 0) : n.y != 0 ? C3Vector(-n.y, 0, 0) : C3Vector(n.z, 0, 0);
-    C3Vector b = n.z != 0 ? C3Vector(0, 1, 0) : C3Vector(0, 0, 1);
-    uint16_t first = (uint16_t)g->vertices.Count();
-    for (const auto& c : s_corners) {
-      C3Vector corner = n + a * c[0] + b * c[1];
-      *g->vertices.New()         = C3Vector(centre.x + half.x * corner.x, centre.y + half.y * corner.y,
-                                            centre.z + half.z * corner.z);
-      *g->normals.New()          = n;
-      *g->texCoords[0].New()     = C2Vector(0.5f + 0.5f * c[0], 0.5f - 0.5f * c[1]);
-      *g->vertexGroups.New()     = 0;
-    }
-    Add(g->primitives.vertices, {first, (uint16_t)(first + 1), (uint16_t)(first + 2), first, (uint16_t)(first + 2),
-                                 (uint16_t)(first + 3)});
-  }
-}
-
-// One flat rectangle facing along n: the corners centre ± a ± b, counter-clockwise seen from n.
+// One flat rectangle facing along n: the corners centre ± a ± b, counter-clockwise seen from n; its
+// texture coordinates span the whole texture.
 void AddQuad(MDLGEOSETSECTION* g, const C3Vector& centre, const C3Vector& a, const C3Vector& b, const C3Vector& n) {
   if (!g->texCoords.Count())
     g->texCoords.New();
@@ -676,6 +651,19 @@ void AddQuad(MDLGEOSETSECTION* g, const C3Vector& centre, const C3Vector& a, con
   }
   Add(g->primitives.vertices, {first, (uint16_t)(first + 1), (uint16_t)(first + 2), first, (uint16_t)(first + 2),
                                (uint16_t)(first + 3)});
+}
+
+// A box of six faces, each its own four vertices and normal.
+void AddBox(MDLGEOSETSECTION* g, const C3Vector& centre, const C3Vector& half) {
+  static const float s_faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  auto scaled = [&half](const C3Vector& v) { return C3Vector(v.x * half.x, v.y * half.y, v.z * half.z); };
+  for (const auto& f : s_faces) {
+    C3Vector n(f[0], f[1], f[2]);
+    // Two axes across the face, turning counter-clockwise seen from outside.
+    C3Vector a = n.x != 0 ? C3Vector(0, n.x, 0) : n.y != 0 ? C3Vector(-n.y, 0, 0) : C3Vector(n.z, 0, 0);
+    C3Vector b = n.z != 0 ? C3Vector(0, 1, 0) : C3Vector(0, 0, 1);
+    AddQuad(g, centre + scaled(n), scaled(a), scaled(b), n);
+  }
 }
 
 // Closes a geoset built by AddBox and AddQuad: one primitive of all its triangles, moved by the
