@@ -21,8 +21,7 @@ namespace fs = std::filesystem;
 
 // The compat.lua that the client ships, from this source tree.
 std::string ShippedCompat() {
-  fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-  return ReadFile((root / "data/Interface/FrameXML/compat.lua").string());
+  return ReadFile(std::string(QOR_SOURCE_DIR) + "/data/Interface/FrameXML/compat.lua");
 }
 
 // The log's lines without their time stamps.

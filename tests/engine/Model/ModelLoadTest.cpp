@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -327,14 +325,16 @@ TEST_F(ModelLoad, RefusedBackgroundReadBecomesTheCubeInPlaceUnderSubstitute) {
 // screens use: each loads (a refused file would stay waiting), and the stages carry what the
 // screens' model frames need: camera 0, lights, and link point 0 taking the character.
 TEST_F(ModelLoad, EveryModelTheDemoWritesLoads) {
-  namespace fs = std::filesystem;
-  fs::path           script = fs::path(__FILE__).parent_path() / "../../../tools/make-demo-data";
-  std::istringstream lines(ReadFile(script.string()));
+  std::string        script = std::string(QOR_SOURCE_DIR) + "/tools/make-demo-data";
+  std::istringstream lines(ReadFile(script));
   std::set<std::string> kinds;
+  const std::string call = "\"$mdlgen\" ";   // each line that writes a model: "$mdlgen" KIND FILE
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, std::regex("^\\s*\"\\$mdlgen\" (\\w+) ")))
-      kinds.insert(m[1]);
+    size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.compare(at, call.size(), call))
+      continue;
+    std::string kind = line.substr(at + call.size());
+    kinds.insert(kind.substr(0, kind.find(' ')));
   }
   ASSERT_TRUE(kinds.count("character") && kinds.count("scene")) << script;
   YDebugSetOutputHook([](const char* text) { s_debugText += text; });
