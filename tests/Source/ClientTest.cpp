@@ -24,6 +24,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -512,4 +514,15 @@ TEST(ClientStandinLog, OneLinePerStandinReached) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ClientStandinLine(c.call), c.line) << c.call;
+  // Stand-ins are reached on any thread: still one line for each.
+  std::atomic<int> lines{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&lines] {
+      for (int i = 0; i < 100; ++i)
+        lines += !ClientStandinLine(("LogTest::Threaded" + std::to_string(i % 10)).c_str()).empty();
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(lines.load(), 10);
 }
