@@ -5,6 +5,7 @@
 #include "Client/ClientContext.h"
 #include "Client/ClientDebugCommands.h"
 #include "Client/ClientJournal.h"
+#include "Client/ClientWorldScreen.h"
 #include "Client/LoadingScreen.h"
 #include "Console/ConsoleClient.h"
 #include "DB/DBClient/ClientDB.h"
@@ -31,6 +32,7 @@
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellStandin.h"
+#include "Standins/Standins.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "Standins/WorldFrameStandin.h"
 #include "WorldClient/World.h"
@@ -67,7 +69,16 @@ WORLDMOVE  s_pending;
 bool       s_reloadPending;
 uint32_t   s_reloadTimer;
 
+struct ARRIVAL {
+  bool     pending;
+  uint32_t loginSeenAt;           // tick when the sent character login was first seen; 0 not yet
+  char     map[MOVELOG_CHARS];    // the map's directory, the world screen's title
+};
+ARRIVAL    s_arrival;
+
 void WorldReload(const EvtIdleData* data, void* param);
+void StartArrival(const char* map);
+void StopArrival();
 
 const MapRec* MapRecord(int32_t mapId) {
   if (mapId < 0 || mapId > g_mapDB.GetMaxID())
@@ -347,6 +358,7 @@ void WorldReload(const EvtIdleData*, void*) {
   ready.Finalize();
   CLIENT_STEP(ClientServices::Send(&ready));
   CLIENT_STEP(LoadingScreenWorldLoaded());
+  StartArrival(s_pending.directory);   // the player arrives again in the new world
 }
 
 int HandleNewWorld(uint32_t msgId, CDataStore* msg) {
@@ -377,6 +389,21 @@ int HandleNewWorld(uint32_t msgId, CDataStore* msg) {
   return 1;
 }
 
+// ---- the active player's arrival, not built yet ----------------------------------------------------
+void StartArrival(const char* map) {
+  EventUnregister(EVENT_ID_IDLE, ClientWorldArrivalIdle);
+  s_arrival = ARRIVAL{};
+  s_arrival.pending = true;
+  YStrCopy(s_arrival.map, map ? map : "", sizeof(s_arrival.map));
+  EventRegister(EVENT_ID_IDLE, ClientWorldArrivalIdle);
+}
+
+void StopArrival() {
+  EventUnregister(EVENT_ID_IDLE, ClientWorldArrivalIdle);
+  s_arrival.pending = false;
+  ClientWorldScreenHide();
+}
+
 }  // namespace
 
 // ---- entering and leaving ------------------------------------------------------------------------------
@@ -405,6 +432,7 @@ void ClientEnterWorld(int32_t mapId, float x, float y, float z) {
   CLIENT_STEP(CWorld::LoadMap(map->m_Directory ? map->m_Directory : "", NQuillan::C3Vector(x, y, z)));
   CLIENT_STEP(LoadingScreenWorldLoaded());
   s_inWorld = true;
+  StartArrival(map->m_Directory);
 }
 
 void ClientLeaveWorld(int toCharSelect, int backToGlue, int setStatus) {
@@ -420,6 +448,7 @@ void ClientLeaveWorld(int toCharSelect, int backToGlue, int setStatus) {
   CLIENT_STEP(ClientUnregisterDebugCommands());
   StopWorldSystems();
   s_inWorld = false;
+  StopArrival();
   CLIENT_STEP(LoadingScreenDisable());
   ReturnToGlue(toCharSelect, backToGlue, setStatus);
 }
@@ -477,5 +506,28 @@ void ClientFormatPlayedTime(uint32_t seconds, char* buffer, size_t size) {
 }
 
 bool ClientWorldReloadPending() { return s_reloadPending; }
+
+// ---- the active player's arrival, not built yet ----------------------------------------------------
+int ClientWorldArrivalIdle(const void* data, void*) {
+  const EvtIdleData* idle = static_cast<const EvtIdleData*>(data);
+  if (!idle || !s_arrival.pending || !g_clientConnection || !g_clientConnection->m_charLoginSent)
+    return 1;
+  uint32_t now = idle->now;
+  if (!s_arrival.loginSeenAt) {
+    s_arrival.loginSeenAt = now ? now : 1;
+    return 1;
+  }
+  if (now - s_arrival.loginSeenAt < CLIENTWORLD_ARRIVAL_MS)
+    return 1;
+  s_arrival.pending = false;
+  StandinsRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
+  ClientServices::SetCharacterLoggedIn(1);
+  LoadingScreenDisable();
+  StandinsRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
+  ClientWorldScreenShow(s_arrival.map);
+  return 1;
+}
+
+bool ClientWorldArrivalPending() { return s_arrival.pending; }
 
 void ClientWorldSetGlue(const CLIENTWORLDGLUE* glue) { s_glue = glue ? glue : &s_glueManager; }

@@ -2,6 +2,7 @@
 // static constructors); main brings up the rest, runs the client and takes the library down.
 #include "Client/Client.h"
 #include "Client/ClientOptions.h"
+#include "Client/ClientJournal.h"
 #include "Standins/Standins.h"
 
 #include <cstdio>
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
   const char* standins = StandinsActive();
   if (standins[0] && !ClientWantsHelp(argc, argv))
     fprintf(stderr, "stand-ins active: %s\n", standins);
+  ClientLogStandins();
   return ClientMain(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "Base/Status.h"
 #include "Client/LoadingScreen.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ScriptErrors.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DB/QorClientDB.h"
 #include "Event/EvtApi.h"
@@ -26,7 +27,6 @@
 #include "Standins/GlueSoundStandin.h"
 #include "Model/ModelPrivate.h"
 #include "YErr.h"
-#include "YLog.h"
 #include "YReg.h"
 #include "YStr.h"
 
@@ -148,20 +148,15 @@ int ScriptCommand(const char*, const char* arguments) {
   return 1;
 }
 
+// The log stays open while the interface is up: the script errors of the screens go to it too
+// (ScriptErrors), and Suspend closes it.
 void LoadInterface() {
-  HYLOG log = 0;
-  if (!YLogCreate(GLUE_LOG, 0, &log)) {
+  if (!ScriptErrorsOpenLog(GLUE_LOG))
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_GENERAL, "Error, cannot create QORClient log file \"%s\"!", GLUE_LOG);
-    log = 0;
-  }
   CStatus status;
   FrameXML_LoadTOC(GLUE_TOC, &status);
   ConsoleCommandRegister("script", ScriptCommand, CATEGORY_DEFAULT, nullptr);
-  if (!log)
-    return;
-  for (const STATUSENTRY* e = status.Head(); e; e = status.Next(e))
-    YLogWrite(log, "%s", e->text);
-  YLogClose(log);
+  ScriptErrorsWriteStatus(&status);
 }
 
 // The root draws the cursor model; without one the window's own pointer stays in view.
@@ -328,6 +323,7 @@ void Resume() {
   s_root = new CSimpleTop();
   CreateCursor();
   FrameScript_Reset();
+  ScriptErrorsRegisterFunction();
   FrameScript_ExecuteFile(GLUE_STRINGS);
   RegisterSimpleFrameScriptMethods();
   GlueScriptRegister();
@@ -356,7 +352,9 @@ void Suspend() {
   CharSelectUnregisterScriptFunctions();
   CharCreateInfo::UnregisterScriptFunctions();
   SoundInterfaceUnregisterScriptFunctions();
+  ScriptErrorsUnregisterFunction();
   ConsoleCommandUnregister("script");
+  ScriptErrorsCloseLog();
 }
 
 int Idle(const void*, void*) {

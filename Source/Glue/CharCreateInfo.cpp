@@ -10,6 +10,7 @@
 #include "Common/ComponentCore/TexComponent.h"
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Quillan/CRandom.h"
@@ -293,6 +294,8 @@ int SetCharCustomizeBackground(lua_State* L) {
   CStatus status;
   s_background = ModelCreate(name, nullptr, &status);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
+  if (CSimpleModel* frame = dynamic_cast<CSimpleModel*>(s_customizeFrame))
+    frame->SetModel(s_background);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "Common/ComponentCore/CharGeoset.h"
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Object/ObjectClient/CGObject_C.h"
@@ -246,6 +247,8 @@ int SetCharSelectBackground(lua_State* L) {
   CStatus status;
   s_background = ModelCreate(name, nullptr, &status);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
+  if (CSimpleModel* frame = dynamic_cast<CSimpleModel*>(s_selectFrame))
+    frame->SetModel(s_background);
   if (s_selected >= 0 && (uint32_t)s_selected < s_characters.size())
     Show(s_characters[(size_t)s_selected]);
   return 0;

@@ -1,7 +1,9 @@
 #include "QorServices/ClientServices.h"
 
 #include "Base/CDataStore.h"
+#include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ConsoleOutput.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
 #include "FrameScript/FrameScript.h"
@@ -49,9 +51,18 @@ void Check(bool ok, const char* text, const char* file, int line) {
 }
 #define CS_CHECK(expr) Check((expr), #expr, __FILE__, __LINE__)
 
+// Logs the character out at once; a logout that cannot be asked for says why.
 int LogoutCommand(const char*, const char*) {
-  if (s_currentConnection && s_currentConnection->m_inWorld)
+  const ClientConnection* c = s_currentConnection;
+  if (c && c->m_inWorld) {
+    ConsoleWrite("Logging out...", CONSOLE_COLOR_DEFAULT);
     ClientServices::Logout(1);
+    return 1;
+  }
+  const char* why = !c || !c->m_connected ? "Cannot log out: not connected to a server"
+                    : c->m_charLoginSent  ? "Cannot log out yet: the character is still entering the world"
+                                          : "Cannot log out: no character is in the world";
+  ConsoleWrite(why, CONSOLE_COLOR_ERROR);
   return 1;
 }
 

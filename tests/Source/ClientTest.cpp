@@ -1,6 +1,7 @@
 // The client's start-up and shutdown: the order of a whole run and of a launch error (the client
 // program on the test back end, tests/helpers/client_run), and the platform hooks it installs.
 #include "Client/Client.h"
+#include "Client/ClientJournal.h"
 #include "Client/ClientSession.h"
 #include "DbcWrite.h"
 #include "Source/Net/NetTestSupport.h"
@@ -23,6 +24,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -548,4 +551,34 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
                            ": login of account \"player\" accepted\n",
                            ": character list sent: 1 character (Tester)\n", ": closed by the client\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+}
+
+// The program's stand-in journal: one line for the first call of each stand-in function, whatever
+// its arguments.
+TEST(ClientStandinLog, OneLinePerStandinReached) {
+  struct Case {
+    const char* call;
+    const char* line;
+  } cases[] = {
+      {"LogTest::Enter(1)", "Not built yet, a stand-in took: LogTest::Enter(1)"},
+      {"LogTest::Enter(2)", ""},
+      {"LogTest::Leave", "Not built yet, a stand-in took: LogTest::Leave"},
+      {"LogTest::Leave(3)", ""},
+      {"LogTest::View (the world view)", "Not built yet, a stand-in took: LogTest::View (the world view)"},
+      {"LogTest::View", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClientStandinLine(c.call), c.line) << c.call;
+  // Stand-ins are reached on any thread: still one line for each.
+  std::atomic<int> lines{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&lines] {
+      for (int i = 0; i < 100; ++i)
+        lines += !ClientStandinLine(("LogTest::Threaded" + std::to_string(i % 10)).c_str()).empty();
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(lines.load(), 10);
 }

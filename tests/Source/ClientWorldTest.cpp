@@ -3,6 +3,7 @@
 #include "Client/ClientWorld.h"
 
 #include "Base/CDataStore.h"
+#include "Client/ClientWorldScreen.h"
 #include "Client/LoadingScreen.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/World.h"
@@ -156,6 +157,56 @@ TEST_F(WorldTest, ServerEndsTheSessionBackToCharacterSelection) {
     EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u) << c.id;
     EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u) << c.id;
   }
+}
+
+// The active player is not built: the world entry marks the character in the world half a second
+// after its login went out, takes the loading screen down and shows the world screen, whose
+// Escape logs out to character selection.
+TEST_F(WorldTest, TheCharacterArrivesHalfASecondAfterItsLogin) {
+  testpeer::Character hero;
+  hero.guid = 0x55;
+  hero.name = "Hero";
+  m_login.SetCharacters({hero});
+  m_login.OnCharacterLogin([](testpeer::Peer&, uint32_t, uint64_t) {});
+  LoadingScreenEnable();
+  Enter(1);
+  auto idle = [](uint32_t now) {
+    EvtIdleData data{0.01f, now};
+    ClientWorldArrivalIdle(&data, nullptr);
+  };
+  idle(1000);
+  idle(5000);
+  EXPECT_TRUE(ClientWorldArrivalPending()) << "no character login yet";
+  ClientServices::LoginCharacter(0x55);
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::PLAYER_LOGIN, 2000));
+  idle(6000);
+  idle(6499);
+  EXPECT_TRUE(LoadingScreenIsActive());
+  EXPECT_FALSE(ClientServices::IsCharacterLoggedIn());
+  EXPECT_FALSE(ClientWorldScreenIsShown());
+  m_console.Clear();
+  ConsoleCommandExecute("logout", 0);
+  EXPECT_EQ(Printed("Cannot log out yet: the character is still entering the world"), 1u);
+  StandinCalls().clear();
+  idle(6500);
+  EXPECT_FALSE(ClientWorldArrivalPending());
+  EXPECT_TRUE(ClientServices::IsCharacterLoggedIn());
+  EXPECT_FALSE(LoadingScreenIsActive());
+  ASSERT_TRUE(ClientWorldScreenIsShown());
+  EXPECT_STREQ(ClientWorldScreenLine(0), "Kalimdor");
+  EXPECT_EQ(CountStandins("CGPlayer_C::PostInit"), 1u) << "it says that it stands in";
+  idle(9000);
+  EXPECT_EQ(CountStandins("CGPlayer_C::PostInit"), 1u) << "once";
+
+  // Escape logs out; the server's answer takes the world down and the screen with it.
+  EvtKeyData other{'a', 0, 0, 0}, escape{512, 0, 0, 0};
+  EXPECT_EQ(ClientWorldScreenKeyDown(&other, nullptr), 1) << "other keys pass";
+  EXPECT_EQ(ClientWorldScreenKeyDown(&escape, nullptr), 0);
+  EXPECT_STREQ(ClientWorldScreenLine(3), "Logging out...");
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::LOGOUT_IMMEDIATE, 2000));
+  ASSERT_TRUE(Pump([] { return !ClientIsInWorld(); }));
+  EXPECT_FALSE(ClientWorldScreenIsShown());
+  EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u);
 }
 
 TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {

@@ -22,6 +22,7 @@ uint32_t   s_budget = FRAMESCRIPT_DEFAULT_BUDGET;   // instructions of one outer
 uint32_t   s_budgetLeft;     // of the open outermost run
 int        s_runDepth;       // protected runs open; the outermost one sets the budget
 bool       s_budgetSpent;    // the open outermost run has used its budget up
+char       s_compileError[FRAMESCRIPT_ERROR_BYTES];   // the last failed compile's message
 
 constexpr int    DUMP_MAXDEPTH = 100;   // deeper tables are shown without their fields
 constexpr size_t DUMP_INDENT   = 127;
@@ -540,12 +541,17 @@ int FrameScript_CompileFunction(const char* text, const char* name) {
   if (!L)
     return -1;
   LuaMemSafePoint(L);
+  s_compileError[0] = 0;
   if (luaQ_LoadBuffer(L, text, strlen(text), name)) {
+    const char* message = lua_tostring(L, -1);
+    YStrCopy(s_compileError, message ? message : "", sizeof s_compileError);
     lua_pop(L, 1);
     return -1;
   }
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
+
+const char* FrameScript_GetCompileError() { return s_compileError; }
 
 void FrameScript_ReleaseFunction(int function) {
   if (function <= 0)

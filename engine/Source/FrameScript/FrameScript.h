@@ -51,8 +51,11 @@ bool         FrameScript_GetGlobalString  (const char* name, const char** out);
 int          FrameScript_ExecuteFile      (const char* path);
 int          FrameScript_ExecuteBuffer    (const char* text, size_t size, const char* name);
 int          FrameScript_ExecuteString    (const char* text, const char* name);
-// A registry reference to the compiled text, or -1 on a compile error (not reported).
+// A registry reference to the compiled text, or -1 on a compile error (not reported; its text
+// stays readable through FrameScript_GetCompileError until the next compile).
 int          FrameScript_CompileFunction  (const char* text, const char* name);
+// The compiler's message of the last FrameScript_CompileFunction; "" when it compiled.
+const char*  FrameScript_GetCompileError  ();
 void         FrameScript_ReleaseFunction  (int function);   // references of 0 and below are ignored
 void         FrameScript_ExecuteFunction  (int function);
 // Raises a script error with the formatted text (at most 1023 characters, percent signs in it

@@ -198,12 +198,40 @@ const char* XMLNode::GetAttributeValue(int32_t index) const {
 }
 
 // ---- parsing -------------------------------------------------------------------------------------
-XMLTree* XMLTree_Parse(const char* buffer, size_t size) {
-  if (!buffer || size > (size_t)INT_MAX)
+namespace {
+
+void SetError(XMLPARSEERROR* error, const char* reason, uint32_t line, uint32_t column) {
+  if (!error)
+    return;
+  YStrCopy(error->reason, reason, sizeof error->reason);
+  error->line   = line;
+  error->column = column;
+}
+
+// Expat's reason and position; its columns count from 0.
+void TakeError(XMLPARSEERROR* error, XML_Parser parser, const PARSECONTEXT* context, bool parsed) {
+  uint32_t line   = (uint32_t)XML_GetCurrentLineNumber(parser);
+  uint32_t column = (uint32_t)XML_GetCurrentColumnNumber(parser) + 1;
+  if (context->tooDeep)
+    SetError(error, "elements nested too deeply", line, column);
+  else if (!parsed)
+    SetError(error, XML_ErrorString(XML_GetErrorCode(parser)), line, column);
+  else
+    SetError(error, "no element found", line, column);
+}
+
+}  // namespace
+
+XMLTree* XMLTree_Parse(const char* buffer, size_t size, XMLPARSEERROR* error) {
+  if (!buffer || size > (size_t)INT_MAX) {
+    SetError(error, buffer ? "document too large" : "no document", 0, 0);
     return nullptr;
+  }
   XML_Parser parser = XML_ParserCreate(nullptr);
-  if (!parser)
+  if (!parser) {
+    SetError(error, "no parser", 0, 0);
     return nullptr;
+  }
   XMLTree* tree = static_cast<XMLTree*>(YMEMALLOCZ(sizeof(XMLTree)));
   PARSECONTEXT* context = static_cast<PARSECONTEXT*>(YMEMALLOCZ(sizeof(PARSECONTEXT)));
   context->tree   = tree;
@@ -212,7 +240,10 @@ XMLTree* XMLTree_Parse(const char* buffer, size_t size) {
   XML_SetElementHandler(parser, OnStartElement, OnEndElement);
   XML_SetCharacterDataHandler(parser, OnCharacterData);
 
-  bool parsed = XML_Parse(parser, buffer, (int)size, 1) == XML_STATUS_OK && !context->tooDeep && tree->m_root;
+  bool wellFormed = XML_Parse(parser, buffer, (int)size, 1) == XML_STATUS_OK;
+  bool parsed     = wellFormed && !context->tooDeep && tree->m_root;
+  if (!parsed)
+    TakeError(error, parser, context, wellFormed);
   XML_ParserFree(parser);
   for (TEXTBUFFER& text : context->text)
     if (text.data)

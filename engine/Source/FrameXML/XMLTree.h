@@ -52,6 +52,14 @@ public:
   XMLNode*          m_lastChild;        // where the next child is linked
 };
 
+// Why a document was refused and where: the parser's reason, its line (from 1) and column
+// (from 1) where it stopped.
+struct XMLPARSEERROR {
+  char              reason[128];
+  uint32_t          line;
+  uint32_t          column;
+};
+
 struct XMLTREEBLOCK;
 
 class XMLTree {
@@ -64,6 +72,7 @@ public:
 };
 
 // ---- interface -------------------------------------------------------------------------------
-// Null when the buffer is not a well-formed document (or nests too deeply); nothing is kept then.
-XMLTree*    XMLTree_Parse            (const char* buffer, size_t size);
+// Null when the buffer is not a well-formed document (or nests too deeply); nothing is kept then,
+// and *error, when given, says why.
+XMLTree*    XMLTree_Parse            (const char* buffer, size_t size, XMLPARSEERROR* error = nullptr);
 void        XMLTree_Free             (XMLTree* tree);

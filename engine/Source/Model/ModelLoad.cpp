@@ -314,6 +314,23 @@ void ModelAsyncPoll() {
   }
 }
 
+namespace {
+
+// A background build's messages, each whole on a line of its own (one debugger-output line holds
+// at most 255 characters, and the messages together are longer).
+void WriteMessages(const CStatus& status) {
+  for (const STATUSENTRY* e = status.Head(); e; e = status.Next(e)) {
+    size_t length = strlen(e->text);
+    if (!length)
+      continue;
+    YDebugOutput(e->text);
+    if (e->text[length - 1] != '\n')
+      YDebugOutput("\n");
+  }
+}
+
+}  // namespace
+
 void ModelAsyncLoaded(void* arg) {
   CModel* model = static_cast<CModel*>(arg);
   if (model->m_state != CMODEL_ASYNC_WAIT || !model->m_shared) {
@@ -327,11 +344,7 @@ void ModelAsyncLoaded(void* arg) {
   uint32_t    flags = model->m_params ? model->m_params->flags : 0;
   if (!built && (flags & 0x2000))
     BecomePlaceholder(model, flags, &status);
-  if (!status.IsEmpty()) {
-    char* text = status.AllocText(0);
-    OsOutputDebugString("%s", text);
-    YMemFree(text, __FILE__, __LINE__, 0);
-  }
+  WriteMessages(status);
   if (!built && !(flags & 0x2000))
     return;   // stays waiting, unloaded
   YMemFree(model->m_params, __FILE__, __LINE__, 0);

@@ -176,6 +176,13 @@ TEST_F(CharSelectInfoTest, ModelsStandAtTheScenesLinkPoints) {
   EXPECT_EQ(Eval("GetCharacterListUpdate()"), "");
   EXPECT_EQ(AttachedAt(scene, 0), "");
   EXPECT_EQ(s_stub.Count("GetCharacters"), 1u);
+  // A model frame shows the scene, and so the character in it.
+  CSimpleModel* stage = ModelFrame("Stage");
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(Run("SetCharSelectModelFrame('Stage') SetCharSelectBackground('Scene.mdx')"), "");
+  ASSERT_NE(CharSelectGetBackground(), nullptr);
+  EXPECT_EQ(stage->m_model, CharSelectGetBackground());
+  EXPECT_EQ(AttachedAt(stage->m_model, 0), "Char.mdx;");
 }
 
 TEST_F(CharSelectInfoTest, TheGuildTabardArrivesLater) {

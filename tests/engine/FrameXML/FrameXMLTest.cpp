@@ -111,8 +111,30 @@ TEST_F(FrameXMLTest, FilesThatCannotBeReadOrParsed) {
   EXPECT_EQ(FrameXML_LoadFile("Interface\\Deep.xml", &m_status), 0);
   EXPECT_TRUE(HasMessage("++ Loading file Interface\\None.xml"));
   EXPECT_TRUE(HasMessage("Couldn't open Interface\\None.xml"));
-  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Bad.xml"));
-  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Deep.xml"));
+  // The parser's reason and where it stopped, so that the file can be mended.
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Bad.xml: mismatched tag at line 1, column 14"));
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Deep.xml: elements nested too deeply at line 1, "
+                         "column 2053"));
+  Write("Interface\\Late.xml", "<Ui>\n  <Frame name=\"A\"/>\n  <Frame name=\"B\"></Frame\n</Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Late.xml", &m_status), 0);
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Late.xml: not well-formed (invalid token) at line 4, "
+                         "column 1"));
+}
+
+TEST_F(FrameXMLTest, AHandlerThatDoesNotCompileIsReportedWithItsFrameAndFile) {
+  Write("Interface\\H.xml",
+        "<Ui><Frame name=\"Good\"><Scripts><OnShow>shown = 1</OnShow></Scripts></Frame>"
+        "<Button name=\"Broken\"><Scripts><OnClick>x = </OnClick><OnLoad>loaded = 1</OnLoad></Scripts></Button>"
+        "<Frame name=\"Bad\"><Scripts><OnEvent>if then</OnEvent></Scripts></Frame></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\H.xml", &m_status), 1);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "Couldn't compile Broken:OnClick in Interface\\H.xml, line 1: unexpected symbol near '<eof>'",
+                            "Couldn't compile Bad:OnEvent in Interface\\H.xml, line 1: unexpected symbol near 'then'"}));
+  EXPECT_EQ(Global("loaded"), "1") << "the frame's other handlers stay";
+  // Outside a load the compile fails quietly, as the script host's callers expect.
+  int slot = 0;
+  EXPECT_LT(FrameScript_SetHandler(&slot, "x = ", "Loose:OnShow"), 0);
+  EXPECT_EQ(Messages().size(), 2u);
 }
 
 TEST_F(FrameXMLTest, VirtualFramesAreRegisteredCreatedOrReported) {
