@@ -22,8 +22,6 @@ constexpr uint32_t CHUNK_MAX_NODE = CHUNK_BYTES / 8;
 constexpr uint32_t CHUNK_HOLD     = 1u << 30;
 static_assert(sizeof(NETEVENTCHUNK) <= CHUNK_HEADER, "chunk header");
 
-inline uint32_t NodeBytes(uint32_t size) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + size + 15) & ~15u; }
-
 }  // namespace
 
 NetEventQueue::NetEventQueue()
@@ -58,7 +56,7 @@ void NetEventQueue::RetireChunk(NetEventCutter* cutter) {
 
 // The caller owns the cutter (a batch, or the shared one under the chunk lock).
 NETEVENTQUEUENODE* NetEventQueue::AllocNode(NetEventCutter* cutter, uint32_t size) {
-  uint32_t bytes = NodeBytes(size);
+  uint32_t bytes = Cost(size);
   if (bytes > CHUNK_MAX_NODE) {
     NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)YMemAlloc(sizeof(NETEVENTQUEUENODE) + size, __FILE__, __LINE__, 0);
     node->m_chunk           = nullptr;
@@ -101,16 +99,16 @@ NETEVENTQUEUENODE* NetEventQueue::Fill(NETEVENTQUEUENODE* node, int32_t kind, co
 // Inbox lock held.
 void NetEventQueue::Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
                            uint64_t* queued) {
-  *queued = m_queuedBytes.load(std::memory_order_relaxed);
-  if (!head)
+  if (!head) {
+    *queued = m_queuedBytes.load(std::memory_order_relaxed);
     return;
+  }
   if (m_tail)
     m_tail->m_next = head;
   else
     m_head = head;
   m_tail = tail;
-  *queued += bytes;
-  m_queuedBytes.store(*queued, std::memory_order_relaxed);
+  *queued = m_queuedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
   m_queuedCount += count;
 }
 
@@ -126,7 +124,7 @@ uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, u
   }
   TYLockGuard<YCritSect> guard(m_inboxLock);
   uint64_t queued;
-  Append(node, node, size, 1, &queued);
+  Append(node, node, Cost(size), 1, &queued);
   return queued;
 }
 
@@ -137,7 +135,7 @@ void NetEventQueue::Stage(NetEventBatch* batch, int32_t kind, const void* payloa
   else
     batch->m_head = node;
   batch->m_tail = node;
-  batch->m_bytes += size;
+  batch->m_bytes += Cost(size);
   ++batch->m_count;
 }
 
@@ -165,7 +163,6 @@ NETEVENTQUEUENODE* NetEventQueue::TakeAll(uint32_t* count) {
   m_head = m_tail = nullptr;
   if (count)
     *count = m_queuedCount;
-  m_queuedBytes.store(0, std::memory_order_relaxed);
   m_queuedCount = 0;
   return head;
 }
@@ -175,13 +172,16 @@ bool NetEventQueue::IsEmpty() {
   return !m_head;
 }
 
-// Nodes of one chunk follow each other: each run gives its chunk back in one step.
-void NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
+// Nodes of one chunk follow each other: each run gives its chunk back in one step. Returns what
+// the nodes cost.
+uint64_t NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
   NETEVENTCHUNK* run   = nullptr;
   uint32_t       count = 0;
+  uint64_t       bytes = 0;
   while (node) {
     NETEVENTQUEUENODE* next  = node->m_next;
     NETEVENTCHUNK*     chunk = node->m_chunk;
+    bytes += Cost(node->m_size);
     if (chunk != run && run) {
       ReleaseChunk(run, count);
       count = 0;
@@ -195,9 +195,15 @@ void NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
   }
   if (run)
     ReleaseChunk(run, count);
+  return bytes;
+}
+
+void NetEventQueue::FreeTaken(NETEVENTQUEUENODE* node) {
+  if (node)
+    m_queuedBytes.fetch_sub(FreeList(node), std::memory_order_relaxed);
 }
 
 void NetEventQueue::Clear() {
   TYLockGuard<YCritSect> pass(m_lock);
-  FreeList(TakeAll());
+  FreeTaken(TakeAll());
 }

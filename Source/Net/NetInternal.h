@@ -5,6 +5,10 @@
 // inbox count as dispatch references of the owner (NetClient::HasDispatchRefs). A thread posting
 // many events at once stages them in a batch of its own and publishes it in one step, so the
 // inbox lock is taken once per batch rather than once per event.
+//
+// The queue counts what its events cost in memory, node and payload (Cost), from the moment
+// they are published until the drain frees them (FreeTaken): events taken from the inbox but
+// left for a later pass still count.
 #pragma once
 
 #include "YLock.h"
@@ -46,7 +50,7 @@ struct NetEventCutter {
 struct NetEventBatch {
   NETEVENTQUEUENODE*    m_head  = nullptr;
   NETEVENTQUEUENODE*    m_tail  = nullptr;
-  uint64_t              m_bytes = 0;      // payload bytes
+  uint64_t              m_bytes = 0;      // what the events cost (NetEventQueue::Cost)
   uint32_t              m_count = 0;
   NetEventCutter        m_cutter;
 };
@@ -57,25 +61,29 @@ public:
                         NetEventQueue();
                         ~NetEventQueue();
 
-  // Network threads (or the main thread for the delete request). The payload bytes now queued.
+  // Bytes one event of `size` payload bytes holds: its node and payload, rounded as cut.
+  static uint32_t       Cost(uint32_t size)   { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + size + 15) & ~15u; }
+
+  // Network threads (or the main thread for the delete request). The bytes now held.
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
   // The same with the tick count already taken (a batch of messages shares one).
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   // Copies one event into the caller's batch; the drain sees it once the batch is published.
   void                  Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size,
                               uint32_t time);
-  // Appends the batch to the inbox in one step and empties it; the payload bytes now queued.
+  // Appends the batch to the inbox in one step and empties it; the bytes now held.
   uint64_t              Publish(NetEventBatch* batch);
   // Drops what the batch holds unpublished and gives its chunk back (before the queue goes).
   void                  ReleaseBatch(NetEventBatch* batch);
   // Main thread: everything posted so far, oldest first, and its count; the caller frees it with
-  // FreeList.
+  // FreeTaken (the nodes hold their bytes until then).
   NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr);
   bool                  IsEmpty();
-  void                  FreeList(NETEVENTQUEUENODE* node);
+  // Frees taken nodes and stops counting their bytes.
+  void                  FreeTaken(NETEVENTQUEUENODE* node);
   void                  Clear();
 
-  // Payload bytes in the inbox, as last published or taken (any thread, without the lock).
+  // Bytes the published events hold until the drain frees them (any thread, without the lock).
   uint64_t              QueuedBytes() const   { return m_queuedBytes.load(std::memory_order_relaxed); }
 
   YCritSect             m_lock;           // held for a whole drain pass
@@ -84,6 +92,7 @@ private:
   NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t size);
   NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
                              uint32_t time);
+  uint64_t              FreeList(NETEVENTQUEUENODE* node);
   void                  RetireChunk(NetEventCutter* cutter);
   void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);
   void                  Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
@@ -99,6 +108,6 @@ private:
   alignas(64) YCritSect m_inboxLock;
   NETEVENTQUEUENODE*    m_head;
   NETEVENTQUEUENODE*    m_tail;
-  std::atomic<uint64_t> m_queuedBytes;    // payload bytes posted and not yet taken (written under the inbox lock)
+  std::atomic<uint64_t> m_queuedBytes;    // cost of the events published and not yet freed
   uint32_t              m_queuedCount;
 };

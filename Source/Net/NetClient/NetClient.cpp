@@ -462,7 +462,6 @@ void NetClient::DrainEvents() {
   NETEVENTQUEUENODE* nodes = queue->TakeAll(&count);
   if (count)
     AddDispatchRef((int32_t)count);
-  ResumeReads();
   bool deleteMet = false;
   for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
     if (!m_deleteRequested) {
@@ -500,7 +499,8 @@ void NetClient::DrainEvents() {
     PollPing();
   --m_draining;
   ReleaseDispatchRef();
-  queue->FreeList(nodes);
+  queue->FreeTaken(nodes);
+  ResumeReads();
   queue->m_lock.Leave();
   if (m_draining)
     return;
@@ -512,9 +512,10 @@ void NetClient::DrainEvents() {
     delete this;
 }
 
-// The drain took what was queued: a paused connection is read again.
+// A paused connection is read again once the queue's events hold no more than its limit.
 void NetClient::ResumeReads() {
-  if (m_serverConnection && m_serverConnection->IsReadPaused())
+  if (m_serverConnection && m_serverConnection->IsReadPaused() &&
+      m_netEventQueue->QueuedBytes() <= m_queueLimit)
     m_serverConnection->SetReadPaused(false);
 }
 

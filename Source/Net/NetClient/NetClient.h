@@ -30,8 +30,8 @@ constexpr uint32_t NETCLIENT_PING_RING      = 16;          // holds at most 15 e
 constexpr uint32_t NETCLIENT_MIN_MESSAGE    = 4;           // the message id
 // The realm-list reply is cut one byte past the largest valid one, so a flood never parses.
 constexpr uint32_t NETCLIENT_REALMLIST_CAP  = 74462;
-// Payload bytes a net client's queue may hold before its connection stops being read: the
-// setting Network\NetEventQueueBytes, else this.
+// Bytes a net client's queued events may hold (node and payload, NetEventQueue::Cost) before its
+// connection stops being read: the setting Network\NetEventQueueBytes, else this.
 constexpr uint64_t NETCLIENT_QUEUE_LIMIT    = 64ull << 20;
 constexpr char     NETCLIENT_SETTING_QUEUELIMIT[] = "NetEventQueueBytes";
 
@@ -100,7 +100,7 @@ public:
   uint32_t              GetLatencies(int32_t* out, uint32_t max);
   uint32_t              GetPingSequence();
   uint32_t              GetPongCount() const             { return m_pongCount.load(std::memory_order_acquire); }
-  // Payload bytes the queue may hold before reads pause (0 restores the setting or default).
+  // Bytes the queued events may hold before reads pause (0 restores the setting or default).
   void                  SetQueueLimit(uint64_t bytes);
 
   // Dispatch references: events taken by running drain passes, and the passes; the events

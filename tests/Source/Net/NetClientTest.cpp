@@ -405,6 +405,31 @@ TEST_F(NetClientTest, AFullQueueStopsReadingUntilTheDrainCatchesUp) {
     ASSERT_EQ(s_seen[i], i);
 }
 
+// Messages of nothing but their id cost a node each: the limit counts nodes, not only payload.
+TEST_F(NetClientTest, AFloodOfTheSmallestMessagesIsCountedByWhatItHolds) {
+  ConnectToPeer();
+  constexpr uint32_t LIMIT = 64 * 1024, COUNT = 15000;
+  static_assert(COUNT * NETCLIENT_MIN_MESSAGE < LIMIT, "the payload alone stays under the limit");
+  m_client.SetQueueLimit(LIMIT);
+  m_client.SetMessageHandler(300, CountingHandler, nullptr);
+  s_handled = 0;
+  Bytes all;
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    Bytes f = testpeer::Frame(300, {});
+    all.insert(all.end(), f.begin(), f.end());
+  }
+  m_peer.SendRaw(all);
+  QorConnection* conn = m_client.GetServerConnection();
+  ASSERT_TRUE(WaitUntil([&] { return conn->IsReadPaused(); })) << "reading stops near the limit";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  uint64_t held = m_client.GetEventQueue()->QueuedBytes();
+  EXPECT_GT(held, LIMIT);
+  EXPECT_LE(held, LIMIT + NetEventQueue::Cost(NETCLIENT_MIN_MESSAGE));
+  ASSERT_TRUE(DrainUntil([] { return s_handled == (int)COUNT; }, 20000));
+  EXPECT_EQ(m_client.GetEventQueue()->QueuedBytes(), 0u);
+  EXPECT_FALSE(conn->IsReadPaused());
+}
+
 // ---- drain life -----------------------------------------------------------------------------------------
 TestNetClient* s_self;
 int ShutdownFromHandler(void*, uint32_t, uint32_t, CDataStore* msg) {
