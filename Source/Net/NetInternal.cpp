@@ -157,9 +157,11 @@ void NetEventQueue::ReleaseBatch(NetEventBatch* batch) {
   *batch = NetEventBatch();
 }
 
-NETEVENTQUEUENODE* NetEventQueue::TakeAll(uint32_t* count) {
+NETEVENTQUEUENODE* NetEventQueue::TakeAll(uint32_t* count, NETEVENTQUEUENODE** tail) {
   TYLockGuard<YCritSect> guard(m_inboxLock);
   NETEVENTQUEUENODE* head = m_head;
+  if (tail)
+    *tail = m_tail;
   m_head = m_tail = nullptr;
   if (count)
     *count = m_queuedCount;

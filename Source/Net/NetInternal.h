@@ -77,7 +77,7 @@ public:
   void                  ReleaseBatch(NetEventBatch* batch);
   // Main thread: everything posted so far, oldest first, and its count; the caller frees it with
   // FreeTaken (the nodes hold their bytes until then).
-  NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr);
+  NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr, NETEVENTQUEUENODE** tail = nullptr);
   bool                  IsEmpty();
   // Frees taken nodes and stops counting their bytes.
   void                  FreeTaken(NETEVENTQUEUENODE* node);

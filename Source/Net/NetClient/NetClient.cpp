@@ -51,11 +51,29 @@ void NetThreadStart() {
     PropSelectContext(context);
 }
 
-uint64_t LoadQueueLimit() {
+// A setting of the "Network" key; 0 or none gives the default.
+uint32_t LoadSetting(const char* name, uint32_t fallback) {
   uint32_t value = 0;
-  if (YRegLoadValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_QUEUELIMIT, 0, &value) && value)
+  if (YRegLoadValue(OSNET_SETTING_KEY, name, 0, &value) && value)
     return value;
-  return NETCLIENT_QUEUE_LIMIT;
+  return fallback;
+}
+
+// The drain reads the clock after every message large enough to be costly to handle, and after
+// every so many small ones: reading it for each small message would cost more than handling it.
+constexpr uint32_t DRAIN_CHECK_BYTES  = 256;
+constexpr uint32_t DRAIN_CHECK_EVENTS = 16;
+
+bool DrainCheckDue(const NETEVENTQUEUENODE* n, uint32_t* unchecked) {
+  if (n->m_size < DRAIN_CHECK_BYTES && ++*unchecked < DRAIN_CHECK_EVENTS)
+    return false;
+  *unchecked = 0;
+  return true;
+}
+
+uint64_t LoadQueueLimit() {
+  uint32_t value = LoadSetting(NETCLIENT_SETTING_QUEUELIMIT, 0);
+  return value ? value : NETCLIENT_QUEUE_LIMIT;
 }
 
 bool Printable(uint8_t c) { return c >= 0x20 && c < 0x7F; }
@@ -83,10 +101,14 @@ NetClient::NetClient()
       m_redirect(nullptr),
       m_objMgr(nullptr),
       m_queueLimit(0),
+      m_drainBudgetMs(NETCLIENT_DRAIN_BUDGET_MS),
       m_redirectBytes(0),
       m_redirectOverflow(false),
       m_dispatchRefs(0),
       m_draining(0),
+      m_leftHead(nullptr),
+      m_leftTail(nullptr),
+      m_leftCount(0),
       m_deleteRequested(false),
       m_shutdownDeferred(false),
       m_saveObjMgr(nullptr),
@@ -126,6 +148,7 @@ int NetClient::Initialize() {
   NET_ASSERT(m_serverConnection != nullptr);
   if (!m_queueLimit)
     m_queueLimit = LoadQueueLimit();
+  m_drainBudgetMs    = LoadSetting(NETCLIENT_SETTING_DRAINBUDGET, NETCLIENT_DRAIN_BUDGET_MS);
   m_deleteRequested  = false;
   m_shutdownDeferred = false;
   m_netState.store(NS_INITIALIZED);
@@ -150,6 +173,7 @@ void NetClient::Shutdown() {
   m_serverConnection = nullptr;
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
+  DropLeftEvents();
   m_netEventQueue->ReleaseBatch(&m_batch);
   delete m_netEventQueue;
   m_netEventQueue = nullptr;
@@ -451,6 +475,39 @@ void NetClient::PopObjMgr() {
 }
 
 // ---- the drain -------------------------------------------------------------------------------------------
+// True when the owner was marked for deletion by this event.
+bool NetClient::DispatchEvent(const NETEVENTQUEUENODE* n) {
+  switch (n->m_kind) {
+    case NET_EVENT_DATA:
+      PushObjMgr();
+      HandleData(n->m_time, n->m_data, n->m_size);
+      PopObjMgr();
+      break;
+    case NET_EVENT_CONNECTED:
+      PushObjMgr();
+      HandleConnect();
+      PopObjMgr();
+      break;
+    case NET_EVENT_DISCONNECTED:
+      PushObjMgr();
+      HandleDisconnect();
+      PopObjMgr();
+      break;
+    case NET_EVENT_CONNECTFAILED:
+      PushObjMgr();
+      HandleConnectFailed();
+      PopObjMgr();
+      break;
+    case NET_EVENT_DELETE:
+      m_deleteRequested = true;
+      return true;
+  }
+  return false;
+}
+
+// A pass handles events until its time budget is spent (at least one), and leaves the rest, in
+// order, for the next pass: a burst of costly messages cannot hold the main thread. Events left
+// over keep their dispatch references and still count against the queue's limit.
 void NetClient::DrainEvents() {
   NetEventQueue* queue = m_netEventQueue;
   if (!queue)
@@ -458,48 +515,46 @@ void NetClient::DrainEvents() {
   queue->m_lock.Enter();
   AddDispatchRef();
   ++m_draining;
-  uint32_t           count = 0;
-  NETEVENTQUEUENODE* nodes = queue->TakeAll(&count);
-  if (count)
-    AddDispatchRef((int32_t)count);
-  bool deleteMet = false;
-  for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
-    if (!m_deleteRequested) {
-      switch (n->m_kind) {
-        case NET_EVENT_DATA:
-          PushObjMgr();
-          HandleData(n->m_time, n->m_data, n->m_size);
-          PopObjMgr();
-          break;
-        case NET_EVENT_CONNECTED:
-          PushObjMgr();
-          HandleConnect();
-          PopObjMgr();
-          break;
-        case NET_EVENT_DISCONNECTED:
-          PushObjMgr();
-          HandleDisconnect();
-          PopObjMgr();
-          break;
-        case NET_EVENT_CONNECTFAILED:
-          PushObjMgr();
-          HandleConnectFailed();
-          PopObjMgr();
-          break;
-        case NET_EVENT_DELETE:
-          m_deleteRequested = true;
-          deleteMet         = true;
-          break;
-      }
-    }
+  NETEVENTQUEUENODE* nodes = m_leftHead;
+  NETEVENTQUEUENODE* tail  = m_leftTail;
+  uint32_t           count = m_leftCount;
+  m_leftHead = m_leftTail = nullptr;
+  m_leftCount             = 0;
+  uint32_t           fresh     = 0;
+  NETEVENTQUEUENODE* freshTail = nullptr;
+  if (NETEVENTQUEUENODE* taken = queue->TakeAll(&fresh, &freshTail)) {
+    AddDispatchRef((int32_t)fresh);
+    (tail ? tail->m_next : nodes) = taken;
+    tail = freshTail;
+    count += fresh;
   }
-  if (count)
-    ReleaseDispatchRef((int32_t)count);
+  uint32_t           started   = OsGetAsyncTimeMs();
+  uint32_t           handled   = 0;
+  uint32_t           unchecked = 0;
+  bool               deleteMet = false;
+  NETEVENTQUEUENODE* last      = nullptr;
+  for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
+    last = n;
+    ++handled;
+    if (m_deleteRequested)
+      continue;   // dropped unhandled
+    deleteMet |= DispatchEvent(n);
+    if (!n->m_next || m_deleteRequested || !DrainCheckDue(n, &unchecked))
+      continue;
+    if (OsGetAsyncTimeMs() - started >= m_drainBudgetMs)
+      break;
+  }
+  NETEVENTQUEUENODE* rest = last ? last->m_next : nullptr;
+  if (last)
+    last->m_next = nullptr;
+  if (handled)
+    ReleaseDispatchRef((int32_t)handled);
   if (!deleteMet && !m_deleteRequested)
     PollPing();
   --m_draining;
   ReleaseDispatchRef();
-  queue->FreeTaken(nodes);
+  queue->FreeTaken(last ? nodes : nullptr);
+  KeepForNextPass(rest, tail, count - handled);
   ResumeReads();
   queue->m_lock.Leave();
   if (m_draining)
@@ -510,6 +565,27 @@ void NetClient::DrainEvents() {
   }
   if (m_deleteRequested && !HasDispatchRefs())
     delete this;
+}
+
+// Ahead of what a nested pass may have left: those events were posted later.
+void NetClient::KeepForNextPass(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint32_t count) {
+  if (!head)
+    return;
+  tail->m_next = m_leftHead;
+  if (!m_leftHead)
+    m_leftTail = tail;
+  m_leftHead = head;
+  m_leftCount += count;
+}
+
+// Shutdown: the events left over are dropped.
+void NetClient::DropLeftEvents() {
+  if (!m_leftHead)
+    return;
+  m_netEventQueue->FreeTaken(m_leftHead);
+  ReleaseDispatchRef((int32_t)m_leftCount);
+  m_leftHead = m_leftTail = nullptr;
+  m_leftCount             = 0;
 }
 
 // A paused connection is read again once the queue's events hold no more than its limit.

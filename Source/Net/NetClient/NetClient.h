@@ -34,6 +34,10 @@ constexpr uint32_t NETCLIENT_REALMLIST_CAP  = 74462;
 // connection stops being read: the setting Network\NetEventQueueBytes, else this.
 constexpr uint64_t NETCLIENT_QUEUE_LIMIT    = 64ull << 20;
 constexpr char     NETCLIENT_SETTING_QUEUELIMIT[] = "NetEventQueueBytes";
+// Milliseconds one drain pass may spend on events before it leaves the rest for the next pass:
+// the setting Network\NetDrainBudgetMs, else this.
+constexpr uint32_t NETCLIENT_DRAIN_BUDGET_MS = 20;
+constexpr char     NETCLIENT_SETTING_DRAINBUDGET[] = "NetDrainBudgetMs";
 
 enum NETSTATE : int32_t {
   NS_UNINITIALIZED = 0,
@@ -123,6 +127,9 @@ private:
   void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   void                  ResumeReads();
   void                  PublishMessages(QorConnection* conn);
+  bool                  DispatchEvent(const NETEVENTQUEUENODE* n);
+  void                  KeepForNextPass(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint32_t count);
+  void                  DropLeftEvents();
 
   // Fields read by every thread and seldom written.
   std::atomic<int32_t>  m_netState;
@@ -133,6 +140,7 @@ private:
   NetClientRedirect*    m_redirect;
   ClntObjMgr*           m_objMgr;
   uint64_t              m_queueLimit;
+  uint32_t              m_drainBudgetMs;
   // The redirect reply (network and main thread).
   YCritSect             m_redirectLock;
   uint32_t              m_redirectBytes;
@@ -141,6 +149,9 @@ private:
   // Written by the main thread in every drain pass.
   alignas(64) std::atomic<int32_t> m_dispatchRefs;
   int32_t               m_draining;               // drain passes running (a handler may drain again)
+  NETEVENTQUEUENODE*    m_leftHead;               // taken, left for the next pass by the budget
+  NETEVENTQUEUENODE*    m_leftTail;
+  uint32_t              m_leftCount;
   bool                  m_deleteRequested;
   bool                  m_shutdownDeferred;
   ClntObjMgr*           m_saveObjMgr;

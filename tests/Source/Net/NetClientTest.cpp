@@ -10,6 +10,7 @@
 #include "TestPeer.h"
 #include "TestSupport.h"
 #include "YErr.h"
+#include "YReg.h"
 
 #include <gtest/gtest.h>
 
@@ -428,6 +429,45 @@ TEST_F(NetClientTest, AFloodOfTheSmallestMessagesIsCountedByWhatItHolds) {
   ASSERT_TRUE(DrainUntil([] { return s_handled == (int)COUNT; }, 20000));
   EXPECT_EQ(m_client.GetEventQueue()->QueuedBytes(), 0u);
   EXPECT_FALSE(conn->IsReadPaused());
+}
+
+// Each message costs the handler 10 ms of the test clock.
+int SlowHandler(void*, uint32_t, uint32_t, CDataStore* msg) {
+  AdvanceClock(10);
+  CountingHandler(nullptr, 0, 0, msg);
+  msg->Seek(msg->Size());
+  return 1;
+}
+
+TEST_F(NetClientTest, ADrainPassStopsAtItsBudgetAndLeavesTheRestInOrder) {
+  m_client.Shutdown();
+  ASSERT_TRUE(YRegSaveValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_DRAINBUDGET, 0, 30));
+  ASSERT_EQ(m_client.Initialize(), 1);
+  YRegDeleteValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_DRAINBUDGET, 0);
+  ConnectToPeer();
+  m_client.SetMessageHandler(300, SlowHandler, nullptr);
+  s_seen.clear();
+  constexpr uint32_t COUNT = 50, COST = 304;   // id, value and body: messages large enough to be timed each
+  for (uint32_t i = 0; i < COUNT; ++i)
+    m_peer.Send(300, testpeer::Writer().U32(i).Raw(Bytes(296)).Get());
+  NetEventQueue* queue = m_client.GetEventQueue();
+  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() == COUNT * NetEventQueue::Cost(COST); }));
+  m_client.DrainEvents();
+  EXPECT_EQ(s_seen.size(), 3u) << "30 ms of 10 ms messages";
+  EXPECT_EQ(queue->QueuedBytes(), (COUNT - 3) * NetEventQueue::Cost(COST)) << "what is left still counts";
+  m_peer.Send(300, testpeer::Writer().U32(COUNT).Raw(Bytes(296)).Get());
+  ASSERT_TRUE(DrainUntil([] { return s_seen.size() == COUNT + 1; }));
+  for (uint32_t i = 0; i <= COUNT; ++i)
+    ASSERT_EQ(s_seen[i], i);
+  // Shutting down drops what a pass left.
+  for (int i = 0; i < 5; ++i)
+    m_peer.Send(300, testpeer::Writer().U32(0).Raw(Bytes(296)).Get());
+  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() == 5 * NetEventQueue::Cost(COST); }));
+  m_client.DrainEvents();
+  EXPECT_EQ(queue->QueuedBytes(), 2 * NetEventQueue::Cost(COST));
+  m_client.Shutdown();
+  EXPECT_FALSE(m_client.HasDispatchRefs());
+  ASSERT_EQ(m_client.Initialize(), 1);
 }
 
 // ---- drain life -----------------------------------------------------------------------------------------
