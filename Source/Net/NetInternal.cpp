@@ -55,10 +55,10 @@ void NetEventQueue::RetireChunk(NetEventCutter* cutter) {
 }
 
 // The caller owns the cutter (a batch, or the shared one under the chunk lock).
-NETEVENTQUEUENODE* NetEventQueue::AllocNode(NetEventCutter* cutter, uint32_t size) {
-  uint32_t bytes = Cost(size);
+NETEVENTQUEUENODE* NetEventQueue::AllocNode(NetEventCutter* cutter, uint32_t body) {
+  uint32_t bytes = NodeCost(body);
   if (bytes > CHUNK_MAX_NODE) {
-    NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)YMemAlloc(sizeof(NETEVENTQUEUENODE) + size, __FILE__, __LINE__, 0);
+    NETEVENTQUEUENODE* node = (NETEVENTQUEUENODE*)YMemAlloc(sizeof(NETEVENTQUEUENODE) + body, __FILE__, __LINE__, 0);
     node->m_chunk           = nullptr;
     return node;
   }
@@ -84,16 +84,52 @@ NETEVENTQUEUENODE* NetEventQueue::AllocNode(NetEventCutter* cutter, uint32_t siz
   return node;
 }
 
+namespace {
+
+uint32_t BodyBytes(int32_t kind, uint32_t size) { return kind == NET_EVENT_DATA ? NetEventRecordBytes(size) : size; }
+
+void WriteRecord(uint8_t* record, const void* payload, uint32_t size) {
+  uint64_t header = size;   // the length, then 4 zero bytes (little-endian)
+  static_assert(sizeof header == NETEVENT_RECORD_HEADER, "record header");
+  std::memcpy(record, &header, sizeof header);
+  if (size)
+    std::memcpy(record + NETEVENT_RECORD_HEADER, payload, size);
+}
+
+}  // namespace
+
 NETEVENTQUEUENODE* NetEventQueue::Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
                                        uint32_t time) {
-  node->m_next = nullptr;
-  node->m_kind = kind;
-  node->m_size = size;
-  node->m_data = size ? (uint8_t*)(node + 1) : nullptr;
-  if (size)
+  uint32_t body = BodyBytes(kind, size);
+  node->m_next  = nullptr;
+  node->m_kind  = kind;
+  node->m_size  = body;
+  node->m_done  = 0;
+  node->m_data  = body ? (uint8_t*)(node + 1) : nullptr;
+  if (kind == NET_EVENT_DATA)
+    WriteRecord(node->m_data, payload, size);
+  else if (size)
     std::memcpy(node->m_data, payload, size);
   node->m_time = time;
   return node;
+}
+
+// Grows the batch's last data event in place by one record: it must be the last node cut from
+// the batch's chunk, of the same read (time), with room left in the chunk.
+bool NetEventQueue::AppendMessage(NetEventBatch* batch, const void* payload, uint32_t size, uint32_t time) {
+  NETEVENTQUEUENODE* tail  = batch->m_tail;
+  NETEVENTCHUNK*     chunk = batch->m_cutter.m_chunk;
+  if (!tail || !chunk || tail->m_chunk != chunk || tail->m_kind != NET_EVENT_DATA || tail->m_time != time)
+    return false;
+  uint32_t oldCost = NodeCost(tail->m_size);
+  uint32_t newCost = NodeCost(tail->m_size + NetEventRecordBytes(size));
+  if ((uint8_t*)tail + oldCost != (uint8_t*)chunk + chunk->used || chunk->used - oldCost + newCost > CHUNK_BYTES)
+    return false;
+  chunk->used += newCost - oldCost;
+  WriteRecord(tail->m_data + tail->m_size, payload, size);
+  tail->m_size += NetEventRecordBytes(size);
+  batch->m_bytes += newCost - oldCost;
+  return true;
 }
 
 // Inbox lock held.
@@ -109,7 +145,7 @@ void NetEventQueue::Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uin
     m_head = head;
   m_tail = tail;
   *queued = m_queuedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-  m_queuedCount += count;
+  m_queuedCount.store(m_queuedCount.load(std::memory_order_relaxed) + count, std::memory_order_release);
 }
 
 uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size) {
@@ -120,22 +156,24 @@ uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, u
   NETEVENTQUEUENODE* node;
   {
     TYLockGuard<YCritSect> guard(m_chunkLock);
-    node = Fill(AllocNode(&m_shared, size), kind, payload, size, time);
+    node = Fill(AllocNode(&m_shared, BodyBytes(kind, size)), kind, payload, size, time);
   }
   TYLockGuard<YCritSect> guard(m_inboxLock);
   uint64_t queued;
-  Append(node, node, Cost(size), 1, &queued);
+  Append(node, node, NodeCost(node->m_size), 1, &queued);
   return queued;
 }
 
 void NetEventQueue::Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size, uint32_t time) {
-  NETEVENTQUEUENODE* node = Fill(AllocNode(&batch->m_cutter, size), kind, payload, size, time);
+  if (kind == NET_EVENT_DATA && AppendMessage(batch, payload, size, time))
+    return;
+  NETEVENTQUEUENODE* node = Fill(AllocNode(&batch->m_cutter, BodyBytes(kind, size)), kind, payload, size, time);
   if (batch->m_tail)
     batch->m_tail->m_next = node;
   else
     batch->m_head = node;
   batch->m_tail = node;
-  batch->m_bytes += Cost(size);
+  batch->m_bytes += NodeCost(node->m_size);
   ++batch->m_count;
 }
 
@@ -158,14 +196,22 @@ void NetEventQueue::ReleaseBatch(NetEventBatch* batch) {
 }
 
 NETEVENTQUEUENODE* NetEventQueue::TakeAll(uint32_t* count, NETEVENTQUEUENODE** tail) {
+  // An empty inbox is seen without the lock: a drain that finds nothing never holds up a post.
+  if (!m_queuedCount.load(std::memory_order_acquire)) {
+    if (count)
+      *count = 0;
+    if (tail)
+      *tail = nullptr;
+    return nullptr;
+  }
   TYLockGuard<YCritSect> guard(m_inboxLock);
   NETEVENTQUEUENODE* head = m_head;
   if (tail)
     *tail = m_tail;
   m_head = m_tail = nullptr;
   if (count)
-    *count = m_queuedCount;
-  m_queuedCount = 0;
+    *count = m_queuedCount.load(std::memory_order_relaxed);
+  m_queuedCount.store(0, std::memory_order_relaxed);
   return head;
 }
 
@@ -183,7 +229,7 @@ uint64_t NetEventQueue::FreeList(NETEVENTQUEUENODE* node) {
   while (node) {
     NETEVENTQUEUENODE* next  = node->m_next;
     NETEVENTCHUNK*     chunk = node->m_chunk;
-    bytes += Cost(node->m_size);
+    bytes += NodeCost(node->m_size);
     if (chunk != run && run) {
       ReleaseChunk(run, count);
       count = 0;

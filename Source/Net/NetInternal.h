@@ -27,16 +27,31 @@ enum NETEVENT : int32_t {
 
 struct NETEVENTCHUNK;
 
-// One posted event; the payload (if any) follows the node in the same block. Small nodes are cut
-// from shared chunks, so posting and freeing them seldom reaches the allocator.
+// One posted event; its bytes follow the node in the same block. Small nodes are cut from shared
+// chunks, so posting and freeing them seldom reaches the allocator. A data event holds one or
+// more messages of one read in records (NetEventRecordBytes): the length (4 bytes), 4 unused
+// bytes, the message, padding to 8. Staging appends a message to the batch's last data event
+// while that is the last node cut from the batch's chunk, so a read of many small messages costs
+// one node.
 struct NETEVENTQUEUENODE {
   NETEVENTQUEUENODE* m_next;
   NETEVENTCHUNK*     m_chunk;     // null: a block of its own
   int32_t            m_kind;
   uint32_t           m_time;      // tick count when posted
-  uint8_t*           m_data;      // null when there is no payload
-  uint32_t           m_size;
+  uint8_t*           m_data;      // null when there are no bytes
+  uint32_t           m_size;      // bytes behind the node
+  uint32_t           m_done;      // data events: record bytes already handled by the drain
 };
+
+constexpr uint32_t NETEVENT_RECORD_HEADER = 8;
+inline uint32_t NetEventRecordBytes(uint32_t size) { return (NETEVENT_RECORD_HEADER + size + 7) & ~7u; }
+// The message of the record at `record`, and its length.
+inline const uint8_t* NetEventRecordMessage(const uint8_t* record, uint32_t* size) {
+  uint32_t length;
+  __builtin_memcpy(&length, record, sizeof length);
+  *size = length;
+  return record + NETEVENT_RECORD_HEADER;
+}
 
 // The chunk small nodes are cut from, and the count cut from it so far.
 struct NetEventCutter {
@@ -50,8 +65,8 @@ struct NetEventCutter {
 struct NetEventBatch {
   NETEVENTQUEUENODE*    m_head  = nullptr;
   NETEVENTQUEUENODE*    m_tail  = nullptr;
-  uint64_t              m_bytes = 0;      // what the events cost (NetEventQueue::Cost)
-  uint32_t              m_count = 0;
+  uint64_t              m_bytes = 0;      // what the events cost (NetEventQueue::NodeCost)
+  uint32_t              m_count = 0;      // events (nodes)
   NetEventCutter        m_cutter;
 };
 
@@ -61,14 +76,17 @@ public:
                         NetEventQueue();
                         ~NetEventQueue();
 
-  // Bytes one event of `size` payload bytes holds: its node and payload, rounded as cut.
-  static uint32_t       Cost(uint32_t size)   { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + size + 15) & ~15u; }
+  // Bytes a node with `body` bytes behind it holds, rounded as cut; and a data event that holds
+  // one message of `size` bytes.
+  static uint32_t       NodeCost(uint32_t body) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + body + 15) & ~15u; }
+  static uint32_t       Cost(uint32_t size)     { return NodeCost(NetEventRecordBytes(size)); }
 
   // Network threads (or the main thread for the delete request). The bytes now held.
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
   // The same with the tick count already taken (a batch of messages shares one).
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
-  // Copies one event into the caller's batch; the drain sees it once the batch is published.
+  // Copies one event into the caller's batch (a message joins the batch's last data event when
+  // it can); the drain sees it once the batch is published.
   void                  Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size,
                               uint32_t time);
   // Appends the batch to the inbox in one step and empties it; the bytes now held.
@@ -89,9 +107,10 @@ public:
   YCritSect             m_lock;           // held for a whole drain pass
 
 private:
-  NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t size);
+  NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t body);
   NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
                              uint32_t time);
+  bool                  AppendMessage(NetEventBatch* batch, const void* payload, uint32_t size, uint32_t time);
   uint64_t              FreeList(NETEVENTQUEUENODE* node);
   void                  RetireChunk(NetEventCutter* cutter);
   void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);
@@ -109,5 +128,5 @@ private:
   NETEVENTQUEUENODE*    m_head;
   NETEVENTQUEUENODE*    m_tail;
   std::atomic<uint64_t> m_queuedBytes;    // cost of the events published and not yet freed
-  uint32_t              m_queuedCount;
+  std::atomic<uint32_t> m_queuedCount;    // events in the inbox (written under the inbox lock)
 };

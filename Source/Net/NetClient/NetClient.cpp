@@ -59,17 +59,10 @@ uint32_t LoadSetting(const char* name, uint32_t fallback) {
   return fallback;
 }
 
-// The drain reads the clock after every message large enough to be costly to handle, and after
-// every so many small ones: reading it for each small message would cost more than handling it.
+// The drain reads the clock after every message of at least DRAIN_CHECK_BYTES, and after every
+// DRAIN_CHECK_EVENTS smaller ones.
 constexpr uint32_t DRAIN_CHECK_BYTES  = 256;
 constexpr uint32_t DRAIN_CHECK_EVENTS = 16;
-
-bool DrainCheckDue(const NETEVENTQUEUENODE* n, uint32_t* unchecked) {
-  if (n->m_size < DRAIN_CHECK_BYTES && ++*unchecked < DRAIN_CHECK_EVENTS)
-    return false;
-  *unchecked = 0;
-  return true;
-}
 
 uint64_t LoadQueueLimit() {
   uint32_t value = LoadSetting(NETCLIENT_SETTING_QUEUELIMIT, 0);
@@ -475,14 +468,9 @@ void NetClient::PopObjMgr() {
 }
 
 // ---- the drain -------------------------------------------------------------------------------------------
-// True when the owner was marked for deletion by this event.
+// One event other than data; true when it marked the owner for deletion.
 bool NetClient::DispatchEvent(const NETEVENTQUEUENODE* n) {
   switch (n->m_kind) {
-    case NET_EVENT_DATA:
-      PushObjMgr();
-      HandleData(n->m_time, n->m_data, n->m_size);
-      PopObjMgr();
-      break;
     case NET_EVENT_CONNECTED:
       PushObjMgr();
       HandleConnect();
@@ -505,9 +493,39 @@ bool NetClient::DispatchEvent(const NETEVENTQUEUENODE* n) {
   return false;
 }
 
-// A pass handles events until its time budget is spent (at least one), and leaves the rest, in
-// order, for the next pass: a burst of costly messages cannot hold the main thread. Events left
-// over keep their dispatch references and still count against the queue's limit.
+// What is left of one event. False when the pass's budget ran out, with the event handled or
+// not (a data event may be left part-way, its handled records counted in m_done).
+bool NetClient::DrainEvent(NETEVENTQUEUENODE* n, DRAINPASS* pass) {
+  bool more = n->m_next != nullptr;
+  if (n->m_kind != NET_EVENT_DATA) {
+    pass->deleteMet |= DispatchEvent(n);
+    return !more || m_deleteRequested || !BudgetSpent(pass, 0);
+  }
+  while (n->m_done < n->m_size) {
+    uint32_t       size;
+    const uint8_t* message = NetEventRecordMessage(n->m_data + n->m_done, &size);
+    n->m_done += NetEventRecordBytes(size);
+    PushObjMgr();
+    HandleData(n->m_time, message, size);
+    PopObjMgr();
+    if ((more || n->m_done < n->m_size) && BudgetSpent(pass, size))
+      return false;
+  }
+  return true;
+}
+
+// The clock is read after every message large enough to be costly to handle, and after every so
+// many small ones: reading it for each small message would cost more than handling it.
+bool NetClient::BudgetSpent(DRAINPASS* pass, uint32_t size) {
+  if (size < DRAIN_CHECK_BYTES && ++pass->unchecked < DRAIN_CHECK_EVENTS)
+    return false;
+  pass->unchecked = 0;
+  return OsGetAsyncTimeMs() - pass->started >= m_drainBudgetMs;
+}
+
+// A pass handles events until its time budget is spent (at least one message), and leaves the
+// rest, in order, for the next pass: a burst of costly messages cannot hold the main thread.
+// Events left over keep their dispatch references and still count against the queue's limit.
 void NetClient::DrainEvents() {
   NetEventQueue* queue = m_netEventQueue;
   if (!queue)
@@ -528,32 +546,30 @@ void NetClient::DrainEvents() {
     tail = freshTail;
     count += fresh;
   }
-  uint32_t           started   = OsGetAsyncTimeMs();
-  uint32_t           handled   = 0;
-  uint32_t           unchecked = 0;
-  bool               deleteMet = false;
-  NETEVENTQUEUENODE* last      = nullptr;
-  for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
-    last = n;
-    ++handled;
-    if (m_deleteRequested)
-      continue;   // dropped unhandled
-    deleteMet |= DispatchEvent(n);
-    if (!n->m_next || m_deleteRequested || !DrainCheckDue(n, &unchecked))
-      continue;
-    if (OsGetAsyncTimeMs() - started >= m_drainBudgetMs)
+  DRAINPASS          pass{OsGetAsyncTimeMs(), 0, false};
+  NETEVENTQUEUENODE* done    = nullptr;   // the last event handled completely
+  NETEVENTQUEUENODE* rest    = nodes;     // the first one left
+  uint32_t           handled = 0;
+  while (rest) {
+    // Once the owner is marked for deletion the events are dropped unhandled.
+    bool go = m_deleteRequested || DrainEvent(rest, &pass);
+    if (rest->m_kind != NET_EVENT_DATA || rest->m_done == rest->m_size || m_deleteRequested) {
+      done = rest;
+      rest = rest->m_next;
+      ++handled;
+    }
+    if (!go)
       break;
   }
-  NETEVENTQUEUENODE* rest = last ? last->m_next : nullptr;
-  if (last)
-    last->m_next = nullptr;
+  if (done)
+    done->m_next = nullptr;
   if (handled)
     ReleaseDispatchRef((int32_t)handled);
-  if (!deleteMet && !m_deleteRequested)
+  if (!pass.deleteMet && !m_deleteRequested)
     PollPing();
   --m_draining;
   ReleaseDispatchRef();
-  queue->FreeTaken(last ? nodes : nullptr);
+  queue->FreeTaken(done ? nodes : nullptr);
   KeepForNextPass(rest, tail, count - handled);
   ResumeReads();
   queue->m_lock.Leave();

@@ -127,7 +127,14 @@ private:
   void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   void                  ResumeReads();
   void                  PublishMessages(QorConnection* conn);
+  struct DRAINPASS {
+    uint32_t            started;                  // OsGetAsyncTimeMs
+    uint32_t            unchecked;                // small messages since the clock was read
+    bool                deleteMet;
+  };
   bool                  DispatchEvent(const NETEVENTQUEUENODE* n);
+  bool                  DrainEvent(NETEVENTQUEUENODE* n, DRAINPASS* pass);
+  bool                  BudgetSpent(DRAINPASS* pass, uint32_t size);
   void                  KeepForNextPass(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint32_t count);
   void                  DropLeftEvents();
 

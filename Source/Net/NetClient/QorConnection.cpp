@@ -719,8 +719,8 @@ void QorConnection::ReadMessages() {
       uint32_t held   = m_readBytes;
       uint32_t now    = OsGetTickCount();   // one read, one time
       QorCallResponse(this, [&](QorConnectionResponse* r) {
+        CDataStore message;   // one store, pointed at each frame in turn
         do {
-          CDataStore message;
           message.SetBorrowed(buffer + off + headerBytes, length);
           off += headerBytes + length;
           r->OnMessage(this, now, &message);

@@ -447,24 +447,28 @@ TEST_F(NetClientTest, ADrainPassStopsAtItsBudgetAndLeavesTheRestInOrder) {
   ConnectToPeer();
   m_client.SetMessageHandler(300, SlowHandler, nullptr);
   s_seen.clear();
-  constexpr uint32_t COUNT = 50, COST = 304;   // id, value and body: messages large enough to be timed each
+  // Messages large enough to be timed one by one; three of them hold less than this.
+  const Bytes body(296);
+  const uint64_t fourQueued = 3 * NetEventQueue::Cost(4 + 296) + 1;
+  constexpr uint32_t COUNT = 50;
   for (uint32_t i = 0; i < COUNT; ++i)
-    m_peer.Send(300, testpeer::Writer().U32(i).Raw(Bytes(296)).Get());
+    m_peer.Send(300, testpeer::Writer().U32(i).Raw(body).Get());
   NetEventQueue* queue = m_client.GetEventQueue();
-  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() == COUNT * NetEventQueue::Cost(COST); }));
+  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() >= fourQueued; }));
   m_client.DrainEvents();
   EXPECT_EQ(s_seen.size(), 3u) << "30 ms of 10 ms messages";
-  EXPECT_EQ(queue->QueuedBytes(), (COUNT - 3) * NetEventQueue::Cost(COST)) << "what is left still counts";
-  m_peer.Send(300, testpeer::Writer().U32(COUNT).Raw(Bytes(296)).Get());
+  EXPECT_GT(queue->QueuedBytes(), 0u) << "what is left still counts";
+  m_peer.Send(300, testpeer::Writer().U32(COUNT).Raw(body).Get());
   ASSERT_TRUE(DrainUntil([] { return s_seen.size() == COUNT + 1; }));
   for (uint32_t i = 0; i <= COUNT; ++i)
     ASSERT_EQ(s_seen[i], i);
+  EXPECT_EQ(queue->QueuedBytes(), 0u);
   // Shutting down drops what a pass left.
   for (int i = 0; i < 5; ++i)
-    m_peer.Send(300, testpeer::Writer().U32(0).Raw(Bytes(296)).Get());
-  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() == 5 * NetEventQueue::Cost(COST); }));
+    m_peer.Send(300, testpeer::Writer().U32(0).Raw(body).Get());
+  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() >= fourQueued; }));
   m_client.DrainEvents();
-  EXPECT_EQ(queue->QueuedBytes(), 2 * NetEventQueue::Cost(COST));
+  EXPECT_GT(queue->QueuedBytes(), 0u);
   m_client.Shutdown();
   EXPECT_FALSE(m_client.HasDispatchRefs());
   ASSERT_EQ(m_client.Initialize(), 1);
