@@ -71,17 +71,50 @@ uint64_t LoadQueueLimit() {
 
 bool Printable(uint8_t c) { return c >= 0x20 && c < 0x7F; }
 
+// One realm-list fetch, from its start until the socket layer's last event for it; the live
+// ones are listed for the time-out.
 struct QUERYREQUEST {
+  QUERYREQUEST*      next;
   NETCLIENTQUERYPROC callback;
   void*              param;
   QDataStore*        connectionData;
+  NETCONN*           conn;          // a reference, from the connected event on
+  uint32_t           started;       // OsGetAsyncTimeMs
+  uint32_t           timeoutMs;
   bool               cut;
+  bool               answered;      // the callback ran (the fetch timed out): the rest is dropped
 };
 
-void FinishQuery(QUERYREQUEST* request, CDataStore* store) {
+YLazyCritSect s_queryLock;
+QUERYREQUEST* s_queries;
+
+// Query lock held. The callback runs once.
+void AnswerQuery(QUERYREQUEST* request, CDataStore* store) {
+  if (request->answered)
+    return;
+  request->answered = true;
   request->callback(store, request->param);
+}
+
+// Query lock held: after the socket layer's last event for it.
+void FreeQuery(QUERYREQUEST* request) {
+  for (QUERYREQUEST** at = &s_queries; *at; at = &(*at)->next)
+    if (*at == request) {
+      *at = request->next;
+      break;
+    }
+  if (request->conn)
+    OsNetConnRelease(request->conn);
   delete request->connectionData;
   delete request;
+}
+
+// Query lock held: the first live fetch past its time, or null.
+QUERYREQUEST* OverdueQuery(uint32_t now) {
+  for (QUERYREQUEST* r = s_queries; r; r = r->next)
+    if (!r->answered && now - r->started >= r->timeoutMs)
+      return r;
+  return nullptr;
 }
 
 }  // namespace
@@ -95,6 +128,9 @@ NetClient::NetClient()
       m_objMgr(nullptr),
       m_queueLimit(0),
       m_drainBudgetMs(NETCLIENT_DRAIN_BUDGET_MS),
+      m_connectTimeoutMs(NETCLIENT_CONNECT_TIMEOUT_MS),
+      m_pingTimeoutMs(NETCLIENT_PING_TIMEOUT_MS),
+      m_connectStarted(0),
       m_redirectBytes(0),
       m_redirectOverflow(false),
       m_dispatchRefs(0),
@@ -107,6 +143,8 @@ NetClient::NetClient()
       m_saveObjMgr(nullptr),
       m_lastPingTime(0),
       m_pingSequence(0),
+      m_unansweredSince(0),
+      m_pingUnanswered(false),
       m_ringRead(0),
       m_ringWrite(0),
       m_connectTime(0),
@@ -272,6 +310,8 @@ void NetClient::Connect(const char* hostName) {
     m_redirectReply[0] = 0;
     m_redirectOverflow = false;
   }
+  m_connectTimeoutMs = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
+  m_connectStarted.store(OsGetAsyncTimeMs());
   m_netState.store(NS_REDIRECTING);
   if (!m_redirect)
     m_redirect = new NetClientRedirect(this);
@@ -288,6 +328,8 @@ int NetClient::ConnectToServer(const char* host, uint16_t port) {
 }
 
 void NetClient::StartServerConnect(const char* host, uint16_t port) {
+  m_connectTimeoutMs = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
+  m_connectStarted.store(OsGetAsyncTimeMs());
   m_netState.store(NS_CONNECTING);
   m_serverConnection->ConnectHost(host, port);
 }
@@ -359,7 +401,8 @@ void NetClient::OnConnect(QorConnection*, QorConnection*, uint32_t time, const N
     m_ringRead = m_ringWrite = 0;
     m_bytesSent.store(0);
     m_bytesReceived.store(0);
-    m_lastPingTime = OsGetAsyncTimeMs();
+    m_lastPingTime   = OsGetAsyncTimeMs();
+    m_pingUnanswered = false;
   }
   Post(NET_EVENT_CONNECTED, nullptr, 0);
 }
@@ -373,6 +416,7 @@ void NetClient::HandlePong(CDataStore* msg) {
   msg->Get(sequence);
   TYLockGuard<YCritSect> guard(m_pingLock);
   m_pongCount.fetch_add(1, std::memory_order_release);
+  m_pingUnanswered = false;   // any pong: the server is answering
   if (!msg->IsValid() || sequence != m_pingSequence) {
     ConsoleWrite("Received pong with old sequence", CONSOLE_COLOR_WARNING);
     return;
@@ -398,6 +442,7 @@ void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
 
 void NetClient::HandleConnect() {
   NET_ASSERT(GetNetState() == NS_CONNECTING);
+  m_pingTimeoutMs = LoadSetting(NETCLIENT_SETTING_PINGTIMEOUT, NETCLIENT_PING_TIMEOUT_MS);
   m_netState.store(NS_CONNECTED);
 }
 
@@ -565,8 +610,10 @@ void NetClient::DrainEvents() {
     done->m_next = nullptr;
   if (handled)
     ReleaseDispatchRef((int32_t)handled);
-  if (!pass.deleteMet && !m_deleteRequested)
+  if (!pass.deleteMet && !m_deleteRequested) {
     PollPing();
+    PollConnectTimeout();
+  }
   --m_draining;
   ReleaseDispatchRef();
   queue->FreeTaken(done ? nodes : nullptr);
@@ -613,13 +660,38 @@ void NetClient::ResumeReads() {
 
 // ---- ping and statistics ------------------------------------------------------------------------------------
 void NetClient::PollPing() {
-  uint32_t last;
+  uint32_t last, since;
+  bool     waiting;
   {
     TYLockGuard<YCritSect> guard(m_pingLock);
-    last = m_lastPingTime;
+    last    = m_lastPingTime;
+    since   = m_unansweredSince;
+    waiting = m_pingUnanswered;
   }
-  if (OsGetAsyncTimeMs() - last >= NETCLIENT_PING_MS)
+  uint32_t now = OsGetAsyncTimeMs();
+  if (waiting && GetNetState() == NS_CONNECTED) {
+    // While the connection is not read the answer may be waiting in it: the time starts over.
+    if (m_serverConnection->IsReadPaused()) {
+      TYLockGuard<YCritSect> guard(m_pingLock);
+      m_unansweredSince = now;
+    } else if (now - since >= m_pingTimeoutMs) {
+      ReportLost();
+      return;
+    }
+  }
+  if (now - last >= NETCLIENT_PING_MS)
     Ping();
+}
+
+// The server answered no ping in time: the connection is closed and its loss reported as any
+// other disconnect.
+void NetClient::ReportLost() {
+  ConsolePrintf("No answer from the server for %u ms: connection lost", CONSOLE_COLOR_ERROR, m_pingTimeoutMs);
+  {
+    TYLockGuard<YCritSect> guard(m_pingLock);
+    m_pingUnanswered = false;
+  }
+  Disconnect();
 }
 
 void NetClient::Ping() {
@@ -628,12 +700,38 @@ void NetClient::Ping() {
     TYLockGuard<YCritSect> guard(m_pingLock);
     m_lastPingTime = OsGetAsyncTimeMs();
     sequence       = ++m_pingSequence;
+    if (!m_pingUnanswered && GetNetState() == NS_CONNECTED) {
+      m_pingUnanswered  = true;
+      m_unansweredSince = m_lastPingTime;
+    }
   }
   QDataStore msg;
   msg.Put(CMSG_PING);
   msg.Put(sequence);
   msg.Finalize();
   Send(&msg);
+}
+
+void NetClient::PollConnectTimeout() {
+  int32_t state = GetNetState();
+  if (state != NS_REDIRECTING && state != NS_CONNECTING)
+    return;
+  if (OsGetAsyncTimeMs() - m_connectStarted.load() < m_connectTimeoutMs)
+    return;
+  if (state == NS_CONNECTING) {
+    // Nothing when the connect has already ended: its event is on its way.
+    if (m_serverConnection->AbortConnect())
+      ConsolePrintf("The server did not answer within %u ms", CONSOLE_COLOR_ERROR, m_connectTimeoutMs);
+    return;
+  }
+  int32_t expected = NS_REDIRECTING;
+  if (!m_netState.compare_exchange_strong(expected, NS_CONNECTING))
+    return;   // the redirect answered meanwhile
+  // The first hop goes; a late answer finds no connection of ours and is ignored.
+  if (m_redirect)
+    m_redirect->SetConnection(nullptr);
+  ConsolePrintf("The redirect server did not answer within %u ms", CONSOLE_COLOR_ERROR, m_connectTimeoutMs);
+  Post(NET_EVENT_CONNECTFAILED, nullptr, 0);
 }
 
 uint32_t NetClient::GetPingSequence() {
@@ -673,24 +771,62 @@ void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callb
   NET_ASSERT(callback != nullptr);
   if (!serverAddress || !callback)
     return;
-  QUERYREQUEST* request   = new QUERYREQUEST{callback, param, new QDataStore, false};
-  NET_ASSERT(request->connectionData != nullptr);
   // Address 0 would join a listener inside this process: a name that does not resolve fails.
   uint32_t address = OsNetHostAddress(serverAddress);
   if (!address) {
-    FinishQuery(request, nullptr);
+    callback(nullptr, param);
     return;
+  }
+  QUERYREQUEST* request = new QUERYREQUEST{};
+  request->callback       = callback;
+  request->param          = param;
+  request->connectionData = new QDataStore;
+  request->started        = OsGetAsyncTimeMs();
+  request->timeoutMs      = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
+  NET_ASSERT(request->connectionData != nullptr);
+  {
+    TYLockGuard<YLazyCritSect> guard(s_queryLock);
+    request->next = s_queries;
+    s_queries     = request;
   }
   OsNetConnectAsync(address, NETCLIENT_REALMLIST_PORT, NetClientQueryCallback, (uintptr_t)request, nullptr, 0);
 }
 
-int NetClientQueryCallback(NETCONN*, const NETADDRBLOCK*, uint32_t event, uintptr_t param, const void* data,
+// A fetch past its time fails now; its connection, if it has one, is closed, and the socket
+// layer's last event for it frees it.
+void NetClientPollQueries() {
+  for (;;) {
+    NETCONN* conn = nullptr;
+    {
+      TYLockGuard<YLazyCritSect> guard(s_queryLock);
+      QUERYREQUEST* request = OverdueQuery(OsGetAsyncTimeMs());
+      if (!request)
+        return;
+      ConsolePrintf("The realm list server did not answer within %u ms", CONSOLE_COLOR_ERROR, request->timeoutMs);
+      AnswerQuery(request, nullptr);
+      if (request->conn)
+        conn = OsNetConnAddRef(request->conn);
+    }
+    if (conn) {
+      OsNetConnClose(conn);
+      OsNetConnRelease(conn);
+    }
+  }
+}
+
+int NetClientQueryCallback(NETCONN* conn, const NETADDRBLOCK*, uint32_t event, uintptr_t param, const void* data,
                            uint32_t length, uint32_t* consumed) {
-  QUERYREQUEST* request = (QUERYREQUEST*)param;
+  QUERYREQUEST*              request = (QUERYREQUEST*)param;
+  TYLockGuard<YLazyCritSect> guard(s_queryLock);
   switch (event) {
     case OSNET_EVENT_CONNECTED:
+      if (request->answered)
+        return 0;   // refused: the closed event follows
+      request->conn = OsNetConnAddRef(conn);
       return 1;
     case OSNET_EVENT_DATA: {
+      if (request->answered)
+        return 0;
       QDataStore* store = request->connectionData;
       uint32_t    room  = NETCLIENT_REALMLIST_CAP - store->Size();
       uint32_t    take  = length < room ? length : room;
@@ -706,10 +842,12 @@ int NetClientQueryCallback(NETCONN*, const NETADDRBLOCK*, uint32_t event, uintpt
     }
     case OSNET_EVENT_CLOSED:
       request->connectionData->Finalize();
-      FinishQuery(request, request->connectionData);
+      AnswerQuery(request, request->connectionData);
+      FreeQuery(request);
       return 1;
     case OSNET_EVENT_FAILED:
-      FinishQuery(request, nullptr);
+      AnswerQuery(request, nullptr);
+      FreeQuery(request);
       return 1;
     default:
       return 0;

@@ -38,6 +38,15 @@ constexpr char     NETCLIENT_SETTING_QUEUELIMIT[] = "NetEventQueueBytes";
 // the setting Network\NetDrainBudgetMs, else this.
 constexpr uint32_t NETCLIENT_DRAIN_BUDGET_MS = 20;
 constexpr char     NETCLIENT_SETTING_DRAINBUDGET[] = "NetDrainBudgetMs";
+// Milliseconds the realm-list fetch, the redirect hop and the connect to the server each may
+// take before they end as failed: the setting Network\ConnectTimeoutMs (read as each starts),
+// else this.
+constexpr uint32_t NETCLIENT_CONNECT_TIMEOUT_MS = 30000;
+constexpr char     NETCLIENT_SETTING_CONNECTTIMEOUT[] = "ConnectTimeoutMs";
+// Milliseconds a ping may go unanswered before the connection is taken as lost: the setting
+// Network\PingTimeoutMs (read as the connection opens), else this.
+constexpr uint32_t NETCLIENT_PING_TIMEOUT_MS = 30000;
+constexpr char     NETCLIENT_SETTING_PINGTIMEOUT[] = "PingTimeoutMs";
 
 enum NETSTATE : int32_t {
   NS_UNINITIALIZED = 0,
@@ -88,6 +97,8 @@ public:
 
   void                  DrainEvents();
   void                  PollPing();
+  // A redirect or connect older than the connect timeout ends as failed (event 21).
+  void                  PollConnectTimeout();
   void                  Ping();
   void                  ProcessMessage(uint32_t time, CDataStore* msg);
   void                  GetNetStats(float* kbReceived, float* kbSent, int32_t* avgLatency);
@@ -126,6 +137,7 @@ private:
   void                  Post(int32_t kind, const void* payload, uint32_t size);
   void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   void                  ResumeReads();
+  void                  ReportLost();
   void                  PublishMessages(QorConnection* conn);
   struct DRAINPASS {
     uint32_t            started;                  // OsGetAsyncTimeMs
@@ -148,6 +160,9 @@ private:
   ClntObjMgr*           m_objMgr;
   uint64_t              m_queueLimit;
   uint32_t              m_drainBudgetMs;
+  uint32_t              m_connectTimeoutMs;
+  uint32_t              m_pingTimeoutMs;
+  std::atomic<uint32_t> m_connectStarted;         // OsGetAsyncTimeMs when the running hop began
   // The redirect reply (network and main thread).
   YCritSect             m_redirectLock;
   uint32_t              m_redirectBytes;
@@ -166,6 +181,8 @@ private:
   alignas(64) YCritSect m_pingLock;
   uint32_t              m_lastPingTime;
   uint32_t              m_pingSequence;
+  uint32_t              m_unansweredSince;        // when the oldest unanswered ping went out
+  bool                  m_pingUnanswered;
   int32_t               m_latency[NETCLIENT_PING_RING];
   int32_t               m_ringRead;
   int32_t               m_ringWrite;
@@ -184,7 +201,9 @@ private:
 // ---- realm list -----------------------------------------------------------------------------------
 // A one-shot request to port 9100 of serverAddress: bytes until the server closes, then the
 // callback with the finished store (null on failure). An address that does not resolve fails at
-// once, on the calling thread.
+// once, on the calling thread. A request that has not ended within Network\ConnectTimeoutMs
+// fails through NetClientPollQueries, which the main thread calls once per poll.
 void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param);
+void NetClientPollQueries();
 int  NetClientQueryCallback (NETCONN* conn, const NETADDRBLOCK* addrs, uint32_t event, uintptr_t param,
                              const void* data, uint32_t length, uint32_t* consumed);

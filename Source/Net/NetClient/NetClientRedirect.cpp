@@ -2,6 +2,7 @@
 
 #include "Net/NetClient/NetClient.h"
 #include "Net/NetInternal.h"
+#include "Os/Time.h"
 #include "YErr.h"
 
 #include <cstring>
@@ -54,7 +55,9 @@ void NetClientRedirect::OnDisconnect(QorConnection* conn, uint32_t, const NETADD
     m_owner->m_redirectReply[m_owner->m_redirectBytes] = 0;
     ok = !m_owner->m_redirectOverflow && ParseReply(m_owner->m_redirectReply, host, sizeof host, &port);
   }
-  // A cancel that won leaves state 3 behind: the late answer is then ignored.
+  // The connect's time starts now, before the state says it runs.
+  m_owner->m_connectStarted.store(OsGetAsyncTimeMs());
+  // A cancel or a time-out that won leaves another state behind: the late answer is then ignored.
   int32_t expected = NS_REDIRECTING;
   if (!m_owner->m_netState.compare_exchange_strong(expected, NS_CONNECTING))
     return;

@@ -449,6 +449,18 @@ void QorConnection::Disconnect() {
   Wake();
 }
 
+bool QorConnection::AbortConnect() {
+  {
+    TYLockGuard<YCritSect> guard(m_lock);
+    if (GetState() != QORC_CONNECTING)
+      return false;
+    CloseSocket();
+    FailConnect();
+  }
+  Wake();
+  return true;
+}
+
 void QorConnection::RequestDrainNotify() {
   m_drainRequest.store(true, std::memory_order_release);
   Wake();

@@ -114,6 +114,9 @@ public:
   int                   Send(CDataStore* message);
   int                   SendRaw(const void* bytes, uint32_t count);
   void                  Disconnect();
+  // A connect still in progress ends as a failed one (closed, state 8, connect failed reported
+  // by the network thread); false when none was in progress.
+  bool                  AbortConnect();
   void                  RequestDrainNotify();
 
   void                  SetResponse(QorConnectionResponse* response);

@@ -22,7 +22,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <poll.h>
 #include <time.h>
+#include <vector>
 
 using testpeer::Bytes;
 
@@ -60,6 +62,49 @@ public:
 };
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// A port on 127.0.0.1 whose connects never complete: its listen queue is kept full, so the
+// SYNs of new connects are dropped.
+struct UnansweringPort {
+  UnansweringPort() {
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family      = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len      = sizeof at;
+    if (bind(m_listener, (sockaddr*)&at, sizeof at) != 0 || listen(m_listener, 0) != 0 ||
+        getsockname(m_listener, (sockaddr*)&at, &len) != 0)
+      return;
+    for (int i = 0; i < 8 && !full; ++i) {
+      int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(c, (sockaddr*)&at, sizeof at);
+      pollfd p{c, POLLOUT, 0};
+      if (poll(&p, 1, 300) == 1) {
+        m_fillers.push_back(c);
+      } else {
+        full = true;
+        close(c);
+      }
+    }
+    port = ntohs(at.sin_port);
+  }
+  ~UnansweringPort() {
+    for (int c : m_fillers)
+      close(c);
+    close(m_listener);
+  }
+  uint16_t         port = 0;
+  bool             full = false;
+  int              m_listener;
+  std::vector<int> m_fillers;
+};
+
+// A setting of the "Network" key for the life of a test.
+struct NetSetting {
+  NetSetting(const char* name, uint32_t value) : m_name(name) { YRegSaveValue(OSNET_SETTING_KEY, name, 0, value); }
+  ~NetSetting() { YRegDeleteValue(OSNET_SETTING_KEY, m_name, 0); }
+  const char* m_name;
+};
 
 
 class NetClientTest : public testing::Test {
@@ -222,6 +267,41 @@ TEST_F(NetClientTest, ACancelBeatsALateRedirectAnswer) {
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
   EXPECT_EQ(m_peer.SessionCount(), 1u) << "no game connection was made";
   ConnectToPeer();   // a fresh attempt replaces the stuck one
+}
+
+TEST_F(NetClientTest, HopsThatNeverAnswerFailAfterTheConnectTimeout) {
+  NetSetting     timeout(NETCLIENT_SETTING_CONNECTTIMEOUT, 300);
+  UnansweringPort deaf;
+  ASSERT_TRUE(deaf.full) << "the listen queue did not fill";
+  struct Case { const char* what; bool silentRedirect; std::string reply; int32_t waiting; };
+  const Case cases[] = {
+      {"redirect server accepts and says nothing", true, "127.0.0.1:" + std::to_string(m_gamePort), NS_REDIRECTING},
+      {"game server never answers the connect", false, "127.0.0.1:" + std::to_string(deaf.port), NS_CONNECTING},
+  };
+  for (const Case& k : cases) {
+    testpeer::Faults faults;
+    faults.silent = k.silentRedirect;
+    m_peer.SetFaults(faults);
+    m_peer.SetRedirectReply(Text(k.reply));
+    ConsoleCapture console;
+    int  failed = m_client.connectFailed;
+    auto start  = std::chrono::steady_clock::now();
+    m_client.Connect(RedirectText().c_str());
+    ASSERT_TRUE(DrainUntil([&] { return m_client.GetNetState() == k.waiting; }, 2000)) << k.what;
+    ASSERT_TRUE(DrainUntil([&] { return m_client.connectFailed == failed + 1; }, 5000)) << k.what;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << k.what;
+    EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED) << k.what;
+    EXPECT_TRUE(console.Contains("did not answer within 300 ms")) << k.what;
+  }
+  // A redirect that answers late, after the time-out, starts nothing.
+  m_peer.SetFaults({});
+  m_peer.SelectSession(m_peer.SessionCount());
+  m_peer.SetSessionFaults({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  m_client.DrainEvents();
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  m_peer.SetRedirectReply(Text("127.0.0.1:" + std::to_string(m_gamePort)));
+  ConnectToPeer();
 }
 
 NetClient* s_replier;
@@ -548,6 +628,32 @@ TEST_F(NetClientTest, PingsEveryThirtySecondsAndKeepsTheNewestFifteenRoundTrips)
   EXPECT_EQ(after, 0);
 }
 
+TEST_F(NetClientTest, AServerThatAnswersNoPingIsReportedLost) {
+  NetSetting timeout(NETCLIENT_SETTING_PINGTIMEOUT, 300);
+  ConnectToPeer();
+  m_peer.SetPingResponder(false);
+  ConsoleCapture console;
+  CGlueMgr::SetState(GLUE_CONNECTING);
+  AdvanceClock(NETCLIENT_PING_MS);
+  auto start = std::chrono::steady_clock::now();
+  m_client.DrainEvents();
+  ASSERT_TRUE(m_peer.WaitFor(CMSG_PING, 1000));
+  ASSERT_TRUE(DrainUntil([&] { return m_client.disconnects == 1; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  EXPECT_EQ(CGlueMgr::GetState(), (uint32_t)GLUE_IDLE) << "the glue hears of the loss";
+  EXPECT_TRUE(console.Contains("No answer from the server for 300 ms: connection lost"));
+  // Answered pings keep a connection: a new one, pinged past the time-out, stays up.
+  m_peer.SetPingResponder(true);
+  ConnectToPeer();
+  for (int i = 0; i < 3; ++i) {
+    PingOnce();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  m_client.DrainEvents();
+  EXPECT_EQ(m_client.GetNetState(), NS_CONNECTED);
+}
+
 TEST_F(NetClientTest, TheLastShutdownPrintsTheTotals) {
   ConnectToPeer();
   ConsoleCapture console;
@@ -613,6 +719,39 @@ TEST_F(NetClientTest, RealmListFetch) {
     ASSERT_FALSE(result.null) << r.size;
     EXPECT_EQ(result.bytes, Bytes(blob.begin(), blob.begin() + (ptrdiff_t)r.expected)) << r.size;
   }
+}
+
+TEST_F(NetClientTest, ARealmListServerThatNeverClosesFailsAfterTheTimeout) {
+  NetSetting  timeout(NETCLIENT_SETTING_CONNECTTIMEOUT, 300);
+  std::string address = ProcessLoopback();
+  int         server  = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port   = htons(NETCLIENT_REALMLIST_PORT);
+  inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+  int one = 1;
+  setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ASSERT_EQ(bind(server, (sockaddr*)&at, sizeof at), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  QueryResult result;
+  auto        start = std::chrono::steady_clock::now();
+  NetClientQueryRealmList(address.c_str(), QueryDone, &result);
+  int session = accept(server, nullptr, nullptr);
+  ASSERT_GE(session, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    NetClientPollQueries();
+    std::lock_guard<std::mutex> guard(result.lock);
+    return result.done;
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_TRUE(result.null) << "a fetch that timed out has no reply";
+  // The client gave the connection up: the server reads its end.
+  timeval tv{2, 0};
+  setsockopt(session, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  uint8_t byte;
+  EXPECT_EQ(recv(session, &byte, 1, 0), 0);
+  close(session);
+  close(server);
 }
 
 }  // namespace
