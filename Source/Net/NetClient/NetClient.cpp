@@ -300,9 +300,15 @@ void NetClient::Connect(const char* hostName) {
   char     host[NETCLIENT_REDIRECT_CHARS + 1];
   uint16_t port = NETCLIENT_DEFAULT_PORT;
   YStrCopy(host, hostName, sizeof host);
-  if (char* colon = strchr(host, ':')) {
+  char* colon = strchr(host, ':');
+  if (colon)
     *colon = 0;
-    port   = (uint16_t)strtoul(colon + 1, nullptr, 10);
+  // The address may come from a server (a realm's): a port out of range is refused, not wrapped.
+  if (colon && !QorParsePort(colon + 1, &port)) {
+    ConsolePrintf("Refused the server address \"%.64s\": bad port", CONSOLE_COLOR_ERROR, hostName);
+    m_netState.store(NS_CONNECTING);
+    Post(NET_EVENT_CONNECTFAILED, nullptr, 0);
+    return;
   }
   {
     TYLockGuard<YCritSect> guard(m_redirectLock);

@@ -79,19 +79,9 @@ bool NetClientRedirect::ParseReply(const char* reply, char* host, uint32_t hostC
   const char* colon = strchr(reply, ':');
   if (!colon || colon == reply || (uint32_t)(colon - reply) >= hostChars)
     return false;
-  const char* digits = colon + 1;
-  if (!*digits)
-    return false;
-  uint32_t value = 0;
-  for (const char* p = digits; *p; ++p) {
-    if (*p < '0' || *p > '9' || p - digits >= 5)
-      return false;
-    value = value * 10 + (uint32_t)(*p - '0');
-  }
-  if (value < 1 || value > 65535)
+  if (!QorParsePort(colon + 1, port))
     return false;
   std::memcpy(host, reply, (size_t)(colon - reply));
   host[colon - reply] = 0;
-  *port               = (uint16_t)value;
   return true;
 }

@@ -212,6 +212,21 @@ void QorConnection::Wake() {
     net->Wake();
 }
 
+bool QorParsePort(const char* digits, uint16_t* port) {
+  if (!digits || !*digits)
+    return false;
+  uint32_t value = 0;
+  for (const char* p = digits; *p; ++p) {
+    if (*p < '0' || *p > '9' || p - digits >= 5)
+      return false;
+    value = value * 10 + (uint32_t)(*p - '0');
+  }
+  if (value < 1 || value > 65535)
+    return false;
+  *port = (uint16_t)value;
+  return true;
+}
+
 // ---- connecting and listening ------------------------------------------------------------------------
 bool QorConnection::ConnectText(const char* text) {
   char host[256];
@@ -221,7 +236,9 @@ bool QorConnection::ConnectText(const char* text) {
     len = sizeof host - 1;
   std::memcpy(host, text ? text : "", len);
   host[len]     = 0;
-  uint16_t port = colon ? (uint16_t)strtoul(colon + 1, nullptr, 10) : 0;
+  uint16_t port = 0;
+  if (colon && !QorParsePort(colon + 1, &port))
+    return ConnectAddress(0, 0);   // fails as an unknown host does
   return ConnectHost(host, port);
 }
 

@@ -64,6 +64,10 @@ uint32_t QorFrameWriteHeader(uint8_t* out, uint32_t length);
 // more bytes are needed (*headerBytes then says how many the prefix takes, once known).
 int      QorFrameParseHeader(const uint8_t* in, uint32_t have, uint32_t* headerBytes, uint32_t* length);
 
+// A port as text: decimal digits only, at most five, 1 to 65535; false (and *port untouched)
+// for anything else.
+bool     QorParsePort(const char* digits, uint16_t* port);
+
 // ---- QorConnectionResponse ---------------------------------------------------------------------------
 class QorConnectionResponse {
 public:
@@ -102,7 +106,8 @@ public:
   void                  AddRef();
   void                  Release();
 
-  // Connecting and listening: true; failures show in the state.
+  // Connecting and listening: true; failures show in the state. ConnectText takes "host:port"
+  // (port 0 without a colon); a port QorParsePort refuses fails the connect.
   bool                  ConnectText(const char* text);
   bool                  ConnectHost(const char* name, uint16_t port);
   bool                  ConnectAddress(uint32_t address, uint16_t port);   // network order

@@ -223,6 +223,31 @@ TEST_F(NetClientTest, BadRedirectRepliesFailTheConnect) {
   }
 }
 
+// Each text would reach the redirect server if its port were read leniently (wrapped or cut).
+TEST_F(NetClientTest, AddressesWithABadPortAreRefused) {
+  std::string port = std::to_string(m_redirectPort);
+  const std::string texts[] = {
+      "127.0.0.1:" + std::to_string(m_redirectPort + 65536u), "127.0.0.1:" + port + "x", "127.0.0.1: " + port,
+      "127.0.0.1:+" + port, "127.0.0.1:0" + port + "0", "127.0.0.1:",
+  };
+  for (const std::string& text : texts) {
+    ConsoleCapture console;
+    int failed = m_client.connectFailed;
+    m_client.Connect(text.c_str());
+    ASSERT_TRUE(DrainUntil([&] { return m_client.connectFailed == failed + 1; })) << text;
+    EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED) << text;
+    EXPECT_TRUE(console.Contains("bad port")) << text;
+  }
+  EXPECT_EQ(m_peer.SessionCount(), 0u) << "no connection was made";
+  const std::pair<const char*, int> ports[] = {{"1", 1}, {"65535", 65535}, {"00080", 80}, {"65536", -1},
+                                               {"0", -1}, {"123456", -1}, {"", -1}, {"8 0", -1}};
+  for (auto [text, value] : ports) {
+    uint16_t parsed = 7;
+    EXPECT_EQ(QorParsePort(text, &parsed), value >= 0) << text;
+    EXPECT_EQ(parsed, value >= 0 ? value : 7) << text;
+  }
+}
+
 TEST_F(NetClientTest, UnreachableServersEndInConnectFailed) {
   int  closed = socket(AF_INET, SOCK_STREAM, 0);   // bound, never listening
   sockaddr_in at{};

@@ -294,6 +294,9 @@ TEST_F(ClientServicesTest, ConnectFailures) {
   const Row rows[] = {
     {"unknown realm", {{"Elsewhere", "x", 0}}, REALM_LIST_REALM_NOT_FOUND},
     {"no redirect server", {{"Friends and Family", "127.253.253.253:1", 0}}, RESPONSE_FAILED_TO_CONNECT},
+    // Wrapped, the port would be the redirect server's.
+    {"port out of range", {{"Friends and Family", m_address + ":" + std::to_string(m_redirectPort + 65536u), 0}},
+     RESPONSE_FAILED_TO_CONNECT},
   };
   for (const Row& r : rows) {
     SetRealms(r.realms);
