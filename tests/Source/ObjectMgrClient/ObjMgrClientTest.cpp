@@ -5,6 +5,7 @@
 #include "Source/ConsoleCapture.h"
 #include "Standins/PartyFrameStandin.h"
 #include "TestSupport.h"
+#include "YReg.h"
 
 #include <cstring>
 #include <functional>
@@ -525,4 +526,76 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   peer.Stop();
   ClntObjMgrSetCurrent(saved);
   CGUnit_C::SetActiveMover(0);
+}
+
+// A server past the object limit: the creates beyond it are refused with one report, and objects
+// that leave range make room for new ones without the count passing the limit.
+TEST_F(ObjMgrClientTest, AHostileServerCannotCreatePastTheObjectLimit) {
+  testpeer::Peer peer;
+  uint16_t       game     = peer.Listen(testpeer::Service::Game);
+  uint16_t       redirect = peer.Listen(testpeer::Service::Redirect);
+  ASSERT_TRUE(game && redirect);
+  std::string target = "127.0.0.1:" + std::to_string(game);
+  peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+  NetClient client;
+  ASSERT_EQ(client.Initialize(), 1);
+  ClntObjMgr* saved = ClntObjMgrGetCurrent();
+  ASSERT_TRUE(YRegSaveValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0, 100));
+  ClntObjMgr* mgr = ClntObjMgrCreate(0, 0);
+  YRegDeleteValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0);
+  ClntObjMgrSetCurrent(mgr);
+  client.SetObjMgr(mgr);
+  ClntObjMgrSetConnection(&client);
+  ClntObjMgrSetCurrent(mgr);
+  ClntObjMgrInitialize();
+  ClntObjMgrSetCurrent(nullptr);
+  client.Connect(("127.0.0.1:" + std::to_string(redirect)).c_str());
+  auto drainUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+      client.DrainEvents();
+      usleep(1000);
+    }
+    return done();
+  };
+  ASSERT_TRUE(drainUntil([&] { return client.GetNetState() == NS_CONNECTED; }));
+
+  ObjUpdateBuilder flood;
+  for (uint64_t i = 0; i < 150; ++i)
+    flood.Create(ITEM + i, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM + i, ID_ITEM));
+  uint32_t errors = ClntObjMgrUpdateErrorCount();
+  peer.Send(SMSG_COMPRESSED_UPDATE_OBJECT, flood.Compressed());
+  ASSERT_TRUE(drainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }));
+  client.DrainEvents();
+  EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1) << "one report for the message";
+  EXPECT_STREQ(ClntObjMgrLastUpdateError(), "OBJUPDATEERROR|487|100|object limit reached");
+  ClntObjMgrSetCurrent(mgr);
+  EXPECT_EQ(ClntObjMgrGetUsage().active, 100u);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(ITEM + 100), nullptr);
+
+  std::vector<uint64_t> away;
+  ObjUpdateBuilder      swap;
+  for (uint64_t i = 0; i < 10; ++i)
+    away.push_back(ITEM + i);
+  swap.OutOfRange(away);
+  for (uint64_t i = 200; i < 210; ++i)
+    swap.Create(ITEM + i, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM + i, ID_ITEM));
+  ClntObjMgrSetCurrent(nullptr);
+  peer.Send(SMSG_UPDATE_OBJECT, swap.Body());
+  ASSERT_TRUE(drainUntil([&] {
+    ClntObjMgrSetCurrent(mgr);
+    bool there = ClntObjMgrGetObjectPtr(ITEM + 209) != nullptr;
+    ClntObjMgrSetCurrent(nullptr);
+    return there;
+  }));
+  ClntObjMgrSetCurrent(mgr);
+  OBJMGRUSAGE usage = ClntObjMgrGetUsage();
+  EXPECT_EQ(usage.active, 100u);
+  EXPECT_EQ(usage.kept, 0u) << "the objects out of range gave their places";
+  EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1);
+
+  ClntObjMgrShutdown();
+  ClntObjMgrDestroy(mgr);
+  client.Shutdown();
+  peer.Stop();
+  ClntObjMgrSetCurrent(saved);
 }
