@@ -1,5 +1,6 @@
 #include "TestPeerLogin.h"
 
+#include <nettle/memops.h>
 #include <nettle/sha1.h>
 
 #include <cstdio>
@@ -23,6 +24,10 @@ Bytes Sha1(const Bytes& bytes) {
   Bytes digest(SHA1_DIGEST_SIZE);
   sha1_digest(&ctx, digest.size(), digest.data());
   return digest;
+}
+
+bool SameProof(const Bytes& a, const Bytes& b) {
+  return a.size() == b.size() && memeql_sec(a.data(), b.data(), a.size());
 }
 
 Bytes Proof(const std::string& account, uint32_t clientSeed, uint32_t sessionId, uint32_t serverSeed,
@@ -226,7 +231,7 @@ struct LoginService::Impl {
         failure = RESULT_AUTH_FAILED;
       else if (!found)
         failure = RESULT_AUTH_UNKNOWN_ACCOUNT;
-      else if (Proof(account, clientSeed, sessionId, serverSeeds[m.session], found->key) != proof)
+      else if (!SameProof(Proof(account, clientSeed, sessionId, serverSeeds[m.session], found->key), proof))
         failure = RESULT_AUTH_FAILED;
       failure ? ++rejected : ++accepted;
       script = authScript;

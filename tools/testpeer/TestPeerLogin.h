@@ -68,6 +68,8 @@ Bytes SessionRecord(const Account& account);
 Bytes Sha1 (const Bytes& bytes);
 Bytes Proof(const std::string& account, uint32_t clientSeed, uint32_t sessionId, uint32_t serverSeed,
             const Bytes& key);
+// Equal proofs, compared in time that does not depend on where they differ.
+bool  SameProof(const Bytes& a, const Bytes& b);
 
 // ---- characters and realms ------------------------------------------------------------------------
 struct Character {
