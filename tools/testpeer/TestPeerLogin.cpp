@@ -185,6 +185,7 @@ struct LoginService::Impl {
   int                                   authDelay = 0;
   uint32_t                              fixedSeed = 0;
   std::map<uint32_t, uint32_t>          serverSeeds;   // by session
+  std::map<uint32_t, uint32_t>          proofTries;    // by session
   std::vector<Character>                characters;
   uint64_t                              nextGuid = 0x100;
   uint8_t                               loginFailure = 0;
@@ -227,7 +228,8 @@ struct LoginService::Impl {
       for (const Account& a : accounts)
         if (a.name == account && a.sessionId == sessionId)
           found = &a;
-      if (!r.Ok() || !r.AtEnd() || build != BUILD)
+      // A challenge is not open to guessing: past its tries nothing is checked.
+      if (++proofTries[m.session] > PROOF_TRIES || !r.Ok() || !r.AtEnd() || build != BUILD)
         failure = RESULT_AUTH_FAILED;
       else if (!found)
         failure = RESULT_AUTH_UNKNOWN_ACCOUNT;
