@@ -1,6 +1,7 @@
 #include "Net/NetInternal.h"
 
 #include "Net/NetClient/NetClient.h"
+#include "Net/NetClient/QorConnection.h"
 #include "Os/Time.h"
 #include "YMem.h"
 
@@ -84,52 +85,68 @@ NETEVENTQUEUENODE* NetEventQueue::AllocNode(NetEventCutter* cutter, uint32_t bod
   return node;
 }
 
-namespace {
+// The bytes of one event: for a data event the message as framed on the wire (prefix, then the
+// message), else the payload as it stands.
+struct EVENTBYTES {
+  uint8_t     prefix[QORC_HEADER_MAX];
+  uint32_t    prefixBytes;
+  const void* payload;
+  uint32_t    size;
 
-uint32_t BodyBytes(int32_t kind, uint32_t size) { return kind == NET_EVENT_DATA ? NetEventRecordBytes(size) : size; }
+  EVENTBYTES(int32_t kind, const void* bytes, uint32_t length) : prefixBytes(0), payload(bytes), size(length) {
+    if (kind == NET_EVENT_DATA)
+      prefixBytes = QorFrameWriteHeader(prefix, length);
+  }
+  uint32_t Total() const { return prefixBytes + size; }
+  void     CopyTo(uint8_t* out) const {
+    std::memcpy(out, prefix, prefixBytes);
+    if (size)
+      std::memcpy(out + prefixBytes, payload, size);
+  }
+};
 
-void WriteRecord(uint8_t* record, const void* payload, uint32_t size) {
-  uint64_t header = size;   // the length, then 4 zero bytes (little-endian)
-  static_assert(sizeof header == NETEVENT_RECORD_HEADER, "record header");
-  std::memcpy(record, &header, sizeof header);
-  if (size)
-    std::memcpy(record + NETEVENT_RECORD_HEADER, payload, size);
-}
-
-}  // namespace
-
-NETEVENTQUEUENODE* NetEventQueue::Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
-                                       uint32_t time) {
-  uint32_t body = BodyBytes(kind, size);
+NETEVENTQUEUENODE* NetEventQueue::Fill(NETEVENTQUEUENODE* node, int32_t kind, const EVENTBYTES& bytes, uint32_t time) {
+  uint32_t body = bytes.Total();
   node->m_next  = nullptr;
   node->m_kind  = kind;
   node->m_size  = body;
   node->m_done  = 0;
   node->m_data  = body ? (uint8_t*)(node + 1) : nullptr;
-  if (kind == NET_EVENT_DATA)
-    WriteRecord(node->m_data, payload, size);
-  else if (size)
-    std::memcpy(node->m_data, payload, size);
+  if (body)
+    bytes.CopyTo(node->m_data);
   node->m_time = time;
   return node;
 }
 
-// Grows the batch's last data event in place by one record: it must be the last node cut from
-// the batch's chunk, of the same read (time), with room left in the chunk.
-bool NetEventQueue::AppendMessage(NetEventBatch* batch, const void* payload, uint32_t size, uint32_t time) {
+// Grows the batch's last data event in place: it must be the last node cut from the batch's
+// chunk, of the same read (time), with room left in the chunk.
+bool NetEventQueue::AppendData(NetEventBatch* batch, const EVENTBYTES& bytes, uint32_t time) {
   NETEVENTQUEUENODE* tail  = batch->m_tail;
   NETEVENTCHUNK*     chunk = batch->m_cutter.m_chunk;
   if (!tail || !chunk || tail->m_chunk != chunk || tail->m_kind != NET_EVENT_DATA || tail->m_time != time)
     return false;
   uint32_t oldCost = NodeCost(tail->m_size);
-  uint32_t newCost = NodeCost(tail->m_size + NetEventRecordBytes(size));
+  uint32_t newCost = NodeCost(tail->m_size + bytes.Total());
   if ((uint8_t*)tail + oldCost != (uint8_t*)chunk + chunk->used || chunk->used - oldCost + newCost > CHUNK_BYTES)
     return false;
   chunk->used += newCost - oldCost;
-  WriteRecord(tail->m_data + tail->m_size, payload, size);
-  tail->m_size += NetEventRecordBytes(size);
+  bytes.CopyTo(tail->m_data + tail->m_size);
+  tail->m_size += bytes.Total();
   batch->m_bytes += newCost - oldCost;
   return true;
+}
+
+void NetEventQueue::StageBytes(NetEventBatch* batch, int32_t kind, const EVENTBYTES& bytes, uint32_t time) {
+  if (kind == NET_EVENT_DATA && AppendData(batch, bytes, time))
+    return;
+  NETEVENTQUEUENODE* node = Fill(AllocNode(&batch->m_cutter, bytes.Total()), kind, bytes, time);
+  if (batch->m_tail)
+    batch->m_tail->m_next = node;
+  else
+    batch->m_head = node;
+  batch->m_tail = node;
+  batch->m_bytes += NodeCost(node->m_size);
+  ++batch->m_count;
 }
 
 // Inbox lock held.
@@ -153,10 +170,11 @@ uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size) {
 }
 
 uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, uint32_t time) {
+  EVENTBYTES         bytes(kind, payload, size);
   NETEVENTQUEUENODE* node;
   {
     TYLockGuard<YCritSect> guard(m_chunkLock);
-    node = Fill(AllocNode(&m_shared, BodyBytes(kind, size)), kind, payload, size, time);
+    node = Fill(AllocNode(&m_shared, bytes.Total()), kind, bytes, time);
   }
   TYLockGuard<YCritSect> guard(m_inboxLock);
   uint64_t queued;
@@ -165,16 +183,12 @@ uint64_t NetEventQueue::Post(int32_t kind, const void* payload, uint32_t size, u
 }
 
 void NetEventQueue::Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size, uint32_t time) {
-  if (kind == NET_EVENT_DATA && AppendMessage(batch, payload, size, time))
-    return;
-  NETEVENTQUEUENODE* node = Fill(AllocNode(&batch->m_cutter, BodyBytes(kind, size)), kind, payload, size, time);
-  if (batch->m_tail)
-    batch->m_tail->m_next = node;
-  else
-    batch->m_head = node;
-  batch->m_tail = node;
-  batch->m_bytes += NodeCost(node->m_size);
-  ++batch->m_count;
+  StageBytes(batch, kind, EVENTBYTES(kind, payload, size), time);
+}
+
+void NetEventQueue::StageFrames(NetEventBatch* batch, const uint8_t* frames, uint32_t bytes, uint32_t time) {
+  EVENTBYTES run(0, frames, bytes);   // copied as they stand
+  StageBytes(batch, NET_EVENT_DATA, run, time);
 }
 
 uint64_t NetEventQueue::Publish(NetEventBatch* batch) {

@@ -26,13 +26,13 @@ enum NETEVENT : int32_t {
 };
 
 struct NETEVENTCHUNK;
+struct EVENTBYTES;
 
 // One posted event; its bytes follow the node in the same block. Small nodes are cut from shared
 // chunks, so posting and freeing them seldom reaches the allocator. A data event holds one or
-// more messages of one read in records (NetEventRecordBytes): the length (4 bytes), 4 unused
-// bytes, the message, padding to 8. Staging appends a message to the batch's last data event
-// while that is the last node cut from the batch's chunk, so a read of many small messages costs
-// one node.
+// more whole messages of one read, framed as on the wire (length prefix, then the message): the
+// messages of a read are staged as runs of their frames, and a run joins the batch's last data
+// event while that is the last node cut from the batch's chunk.
 struct NETEVENTQUEUENODE {
   NETEVENTQUEUENODE* m_next;
   NETEVENTCHUNK*     m_chunk;     // null: a block of its own
@@ -40,18 +40,8 @@ struct NETEVENTQUEUENODE {
   uint32_t           m_time;      // tick count when posted
   uint8_t*           m_data;      // null when there are no bytes
   uint32_t           m_size;      // bytes behind the node
-  uint32_t           m_done;      // data events: record bytes already handled by the drain
+  uint32_t           m_done;      // data events: frame bytes already handled by the drain
 };
-
-constexpr uint32_t NETEVENT_RECORD_HEADER = 8;
-inline uint32_t NetEventRecordBytes(uint32_t size) { return (NETEVENT_RECORD_HEADER + size + 7) & ~7u; }
-// The message of the record at `record`, and its length.
-inline const uint8_t* NetEventRecordMessage(const uint8_t* record, uint32_t* size) {
-  uint32_t length;
-  __builtin_memcpy(&length, record, sizeof length);
-  *size = length;
-  return record + NETEVENT_RECORD_HEADER;
-}
 
 // The chunk small nodes are cut from, and the count cut from it so far.
 struct NetEventCutter {
@@ -77,9 +67,9 @@ public:
                         ~NetEventQueue();
 
   // Bytes a node with `body` bytes behind it holds, rounded as cut; and a data event that holds
-  // one message of `size` bytes.
+  // one message of `size` bytes (a prefix of 2 bytes, or 3 past 0x7FFF).
   static uint32_t       NodeCost(uint32_t body) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + body + 15) & ~15u; }
-  static uint32_t       Cost(uint32_t size)     { return NodeCost(NetEventRecordBytes(size)); }
+  static uint32_t       Cost(uint32_t size)     { return NodeCost((size > 0x7FFF ? 3 : 2) + size); }
 
   // Network threads (or the main thread for the delete request). The bytes now held.
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
@@ -89,6 +79,8 @@ public:
   // it can); the drain sees it once the batch is published.
   void                  Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size,
                               uint32_t time);
+  // The same for a run of whole frames of one read, copied as they stand.
+  void                  StageFrames(NetEventBatch* batch, const uint8_t* frames, uint32_t bytes, uint32_t time);
   // Appends the batch to the inbox in one step and empties it; the bytes now held.
   uint64_t              Publish(NetEventBatch* batch);
   // Drops what the batch holds unpublished and gives its chunk back (before the queue goes).
@@ -108,9 +100,9 @@ public:
 
 private:
   NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t body);
-  NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
-                             uint32_t time);
-  bool                  AppendMessage(NetEventBatch* batch, const void* payload, uint32_t size, uint32_t time);
+  NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const EVENTBYTES& bytes, uint32_t time);
+  bool                  AppendData(NetEventBatch* batch, const EVENTBYTES& bytes, uint32_t time);
+  void                  StageBytes(NetEventBatch* batch, int32_t kind, const EVENTBYTES& bytes, uint32_t time);
   uint64_t              FreeList(NETEVENTQUEUENODE* node);
   void                  RetireChunk(NetEventCutter* cutter);
   void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);

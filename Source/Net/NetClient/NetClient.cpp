@@ -63,6 +63,8 @@ uint32_t LoadSetting(const char* name, uint32_t fallback) {
 // DRAIN_CHECK_EVENTS smaller ones.
 constexpr uint32_t DRAIN_CHECK_BYTES  = 256;
 constexpr uint32_t DRAIN_CHECK_EVENTS = 16;
+// A run of frames is staged in pieces of at most this many bytes (a chunk's node).
+constexpr uint32_t FRAME_RUN_BYTES    = 8192 - 64;
 
 uint64_t LoadQueueLimit() {
   uint32_t value = LoadSetting(NETCLIENT_SETTING_QUEUELIMIT, 0);
@@ -390,6 +392,70 @@ void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
     PublishMessages(conn);
 }
 
+// The messages of one read as received: runs of ordinary frames are staged as they stand, at
+// most FRAME_RUN_BYTES each so that they fit the queue's chunks; a pong or a message too short
+// for its id ends a run and is taken here. Once the queue would pass its limit the run so far
+// is published, reading pauses and the frames left stay with the connection.
+uint32_t NetClient::OnFrames(QorConnection* conn, uint32_t time, const uint8_t* frames, uint32_t bytes) {
+  uint32_t runStart = 0, at = 0;
+  uint64_t received = 0;
+  bool     full     = false;
+  while (at < bytes && !full) {
+    uint32_t header = 2, length = 0;
+    QorFrameParseHeader(frames + at, bytes - at, &header, &length);   // whole frames only
+    const uint8_t* message = frames + at + header;
+    uint32_t       next    = at + header + length;
+    uint32_t       id      = 0;
+    if (length >= NETCLIENT_MIN_MESSAGE)
+      std::memcpy(&id, message, sizeof id);
+    received += length;
+    if (length < NETCLIENT_MIN_MESSAGE || id == SMSG_PONG) {
+      full     = StageRun(conn, frames + runStart, at - runStart, time);
+      runStart = at = next;
+      TakeSpecialMessage(message, length);
+      continue;
+    }
+    if (next - runStart > FRAME_RUN_BYTES) {
+      full     = StageRun(conn, frames + runStart, at - runStart, time);
+      runStart = at;
+    }
+    at = next;
+    if (!full && m_publishedBytes + m_batch.m_bytes + NetEventQueue::NodeCost(at - runStart) > m_queueLimit) {
+      full     = StageRun(conn, frames + runStart, at - runStart, time);
+      runStart = at;
+    }
+  }
+  StageRun(conn, frames + runStart, at - runStart, time);
+  // One worker at a time services the connection: a plain add, kept atomic for the readers.
+  m_bytesReceived.store(m_bytesReceived.load(std::memory_order_relaxed) + (uint32_t)received,
+                        std::memory_order_relaxed);
+  return at;
+}
+
+// True when the queue is past its limit (reading paused).
+bool NetClient::StageRun(QorConnection* conn, const uint8_t* frames, uint32_t bytes, uint32_t time) {
+  if (!bytes || !m_netEventQueue)
+    return false;
+  m_netEventQueue->StageFrames(&m_batch, frames, bytes, time);
+  if (m_publishedBytes + m_batch.m_bytes <= m_queueLimit)
+    return false;
+  PublishMessages(conn);
+  return true;
+}
+
+// A message the main thread never sees: a pong, or one too short to hold its id.
+void NetClient::TakeSpecialMessage(const uint8_t* message, uint32_t size) {
+  if (size < NETCLIENT_MIN_MESSAGE) {
+    ConsolePrintf("Dropped a message of %u bytes (shorter than its id)", CONSOLE_COLOR_ERROR, size);
+    return;
+  }
+  CDataStore msg;
+  msg.SetBorrowed(message, size);
+  uint32_t skip;
+  msg.Get(skip);
+  HandlePong(&msg);
+}
+
 void NetClient::OnMessagesEnd(QorConnection* conn) { PublishMessages(conn); }
 
 void NetClient::PublishMessages(QorConnection* conn) {
@@ -553,11 +619,12 @@ bool NetClient::DrainEvent(NETEVENTQUEUENODE* n, DRAINPASS* pass) {
     return !more || m_deleteRequested || !BudgetSpent(pass, 0);
   }
   while (n->m_done < n->m_size) {
-    uint32_t       size;
-    const uint8_t* message = NetEventRecordMessage(n->m_data + n->m_done, &size);
-    n->m_done += NetEventRecordBytes(size);
+    const uint8_t* frame  = n->m_data + n->m_done;
+    uint32_t       header = 2, size = 0;
+    QorFrameParseHeader(frame, n->m_size - n->m_done, &header, &size);   // whole frames only
+    n->m_done += header + size;
     PushObjMgr();
-    HandleData(n->m_time, message, size);
+    HandleData(n->m_time, frame + header, size);
     PopObjMgr();
     if ((more || n->m_done < n->m_size) && BudgetSpent(pass, size))
       return false;

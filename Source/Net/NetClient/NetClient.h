@@ -75,6 +75,8 @@ public:
   void                  OnConnectFailed(QorConnection* conn, uint32_t time, const NETADDR* peer) override;
   void                  OnDisconnect(QorConnection* conn, uint32_t time, const NETADDR* peer) override;
   void                  OnMessagesEnd(QorConnection* conn) override;
+  bool                  WantsFrames() const override     { return true; }
+  uint32_t              OnFrames(QorConnection* conn, uint32_t time, const uint8_t* frames, uint32_t bytes) override;
 
   // Main thread
   virtual int           Initialize();
@@ -139,6 +141,8 @@ private:
   void                  ResumeReads();
   void                  ReportLost();
   void                  PublishMessages(QorConnection* conn);
+  bool                  StageRun(QorConnection* conn, const uint8_t* frames, uint32_t bytes, uint32_t time);
+  void                  TakeSpecialMessage(const uint8_t* message, uint32_t size);
   struct DRAINPASS {
     uint32_t            started;                  // OsGetAsyncTimeMs
     uint32_t            unchecked;                // small messages since the clock was read

@@ -103,6 +103,8 @@ int QorFrameParseHeader(const uint8_t* in, uint32_t have, uint32_t* headerBytes,
 void QorConnectionResponse::OnRawData(QorConnection*, uint32_t, const uint8_t*, uint32_t) {}
 void QorConnectionResponse::OnQueueDrained(QorConnection*) {}
 void QorConnectionResponse::OnMessagesEnd(QorConnection*) {}
+bool QorConnectionResponse::WantsFrames() const { return false; }
+uint32_t QorConnectionResponse::OnFrames(QorConnection*, uint32_t, const uint8_t*, uint32_t bytes) { return bytes; }
 
 // ---- callback discipline ---------------------------------------------------------------------------
 // Called with the main lock held once; the lock is left around the call, and a reference and the
@@ -748,17 +750,26 @@ void QorConnection::ReadMessages() {
       uint32_t held   = m_readBytes;
       uint32_t now    = OsGetTickCount();   // one read, one time
       QorCallResponse(this, [&](QorConnectionResponse* r) {
-        CDataStore message;   // one store, pointed at each frame in turn
-        do {
-          message.SetBorrowed(buffer + off + headerBytes, length);
-          off += headerBytes + length;
-          r->OnMessage(this, now, &message);
-          if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
-            stopped = true;
-            break;
-          }
-        } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
-                 held - off - headerBytes >= length);
+        if (r->WantsFrames()) {
+          uint32_t end = 0;
+          while (QorFrameParseHeader(buffer + end, held - end, &headerBytes, &length) &&
+                 held - end - headerBytes >= length)
+            end += headerBytes + length;
+          off     = r->OnFrames(this, now, buffer, end);
+          stopped = off < end || GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire);
+        } else {
+          CDataStore message;   // one store, pointed at each frame in turn
+          do {
+            message.SetBorrowed(buffer + off + headerBytes, length);
+            off += headerBytes + length;
+            r->OnMessage(this, now, &message);
+            if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
+              stopped = true;
+              break;
+            }
+          } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
+                   held - off - headerBytes >= length);
+        }
         r->OnMessagesEnd(this);
       });
       if (generation != m_generation)

@@ -85,6 +85,11 @@ public:
   virtual void          OnQueueDrained(QorConnection* conn);
   // After the messages of one read (OnMessage calls in a row) were delivered.
   virtual void          OnMessagesEnd(QorConnection* conn);
+  // A response that wants them gets the messages of one read in one call instead of one
+  // OnMessage each: its whole frames as received, prefixes included, valid for the call. It
+  // returns the bytes of the frames it took; the rest stay for the next read.
+  virtual bool          WantsFrames() const;
+  virtual uint32_t      OnFrames(QorConnection* conn, uint32_t time, const uint8_t* frames, uint32_t bytes);
 };
 
 // ---- QorConnection -------------------------------------------------------------------------------------

@@ -511,7 +511,8 @@ TEST_F(NetClientTest, AFullQueueStopsReadingUntilTheDrainCatchesUp) {
     ASSERT_EQ(s_seen[i], i);
 }
 
-// Messages of nothing but their id cost a node each: the limit counts nodes, not only payload.
+// Messages of nothing but their id hold more than their payload (prefix and node): the limit counts
+// what they hold.
 TEST_F(NetClientTest, AFloodOfTheSmallestMessagesIsCountedByWhatItHolds) {
   ConnectToPeer();
   constexpr uint32_t LIMIT = 64 * 1024, COUNT = 15000;
