@@ -139,6 +139,14 @@ protected:
     // The redirect session and the game session.
     ASSERT_TRUE(m_peer.WaitForSession(sessions + 2, 2000));
   }
+  // The newest session, held silent, writes after all; then a drain.
+  void LetTheSilentRedirectAnswer() {
+    m_peer.SetFaults({});
+    m_peer.SelectSession(m_peer.SessionCount());
+    m_peer.SetSessionFaults({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_client.DrainEvents();
+  }
   // A ping answered (or not) and its pong handled.
   void PingOnce() {
     uint32_t pongs = m_client.GetPongCount();
@@ -284,11 +292,7 @@ TEST_F(NetClientTest, ACancelBeatsALateRedirectAnswer) {
   m_client.CancelConnect();
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
   // The redirect server answers after all: the cancelled attempt ignores it.
-  m_peer.SetFaults({});
-  m_peer.SelectSession(m_peer.SessionCount());
-  m_peer.SetSessionFaults({});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  m_client.DrainEvents();
+  LetTheSilentRedirectAnswer();
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
   EXPECT_EQ(m_peer.SessionCount(), 1u) << "no game connection was made";
   ConnectToPeer();   // a fresh attempt replaces the stuck one
@@ -319,11 +323,7 @@ TEST_F(NetClientTest, HopsThatNeverAnswerFailAfterTheConnectTimeout) {
     EXPECT_TRUE(console.Contains("did not answer within 300 ms")) << k.what;
   }
   // A redirect that answers late, after the time-out, starts nothing.
-  m_peer.SetFaults({});
-  m_peer.SelectSession(m_peer.SessionCount());
-  m_peer.SetSessionFaults({});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  m_client.DrainEvents();
+  LetTheSilentRedirectAnswer();
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
   m_peer.SetRedirectReply(Text("127.0.0.1:" + std::to_string(m_gamePort)));
   ConnectToPeer();
