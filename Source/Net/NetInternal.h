@@ -6,7 +6,7 @@
 // many events at once stages them in a batch of its own and publishes it in one step, so the
 // inbox lock is taken once per batch rather than once per event.
 //
-// The queue counts what its events cost in memory, node and payload (Cost), from the moment
+// The queue counts what its events cost in memory, node and bytes (NodeCost), from the moment
 // they are published until the drain frees them (FreeTaken): events taken from the inbox but
 // left for a later pass still count.
 #pragma once

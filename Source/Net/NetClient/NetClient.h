@@ -30,7 +30,7 @@ constexpr uint32_t NETCLIENT_PING_RING      = 16;          // holds at most 15 e
 constexpr uint32_t NETCLIENT_MIN_MESSAGE    = 4;           // the message id
 // The realm-list reply is cut one byte past the largest valid one, so a flood never parses.
 constexpr uint32_t NETCLIENT_REALMLIST_CAP  = 74462;
-// Bytes a net client's queued events may hold (node and payload, NetEventQueue::Cost) before its
+// Bytes a net client's queued events may hold (node and bytes, NetEventQueue::NodeCost) before its
 // connection stops being read: the setting Network\NetEventQueueBytes, else this.
 constexpr uint64_t NETCLIENT_QUEUE_LIMIT    = 64ull << 20;
 constexpr char     NETCLIENT_SETTING_QUEUELIMIT[] = "NetEventQueueBytes";
