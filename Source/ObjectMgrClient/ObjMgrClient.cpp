@@ -10,7 +10,9 @@
 #include "Object/ObjectClient/CGObject_C.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "Services/SysMessage.h"
+#include "Os/OsNet.h"
 #include "YErr.h"
+#include "YReg.h"
 
 #include <cinttypes>
 #include <new>
@@ -173,6 +175,9 @@ ClntObjMgr* ClntObjMgrCreate(uint32_t mode, uint32_t userValue) {
   ClntObjMgr* mgr  = new ClntObjMgr;
   mgr->m_mode      = mode;
   mgr->m_userValue = userValue;
+  uint32_t limit   = 0;
+  if (YRegLoadValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0, &limit) && limit)
+    mgr->m_objectLimit = limit;
   return mgr;
 }
 
@@ -361,15 +366,29 @@ void ClntObjMgrDestroyObject(uint64_t guid) {
 }
 
 // ---- entries -------------------------------------------------------------------------------------------
+namespace {
+
+bool AtObjectLimit(const ClntObjMgr* mgr) { return mgr->m_active.Count() + mgr->m_kept.Count() >= mgr->m_objectLimit; }
+
+}  // namespace
+
+bool ObjMgrObjectLimitReached() { return AtObjectLimit(s_curMgr) && !s_curMgr->m_keptOrder.Head(); }
+
+// At the object limit a new object takes the entry of the oldest kept one even when free
+// entries wait: the count of objects never grows past the limit.
 C_OBJECTHASH* ObjMgrGetEntry() {
-  ClntObjMgr* mgr = s_curMgr;
-  if (C_OBJECTHASH* entry = TakeFree(mgr))
-    return entry;
+  ClntObjMgr* mgr  = s_curMgr;
+  bool        full = AtObjectLimit(mgr);
+  if (!full)
+    if (C_OBJECTHASH* entry = TakeFree(mgr))
+      return entry;
   if (C_OBJECTHASH* entry = mgr->m_keptOrder.Head()) {
     UnkeepEntry(mgr, entry);
     ObjMgrDestroyEntryObject(entry);
     return entry;
   }
+  if (full)
+    return nullptr;
   SysMessageAdd("NOFREEOBJECTSALLOCATING", SYSMSG_WARNING, SYSMSG_OBJECTS);
   return NewEntry();
 }

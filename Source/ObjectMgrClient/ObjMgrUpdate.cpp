@@ -34,6 +34,8 @@ enum BLOCKTYPE : uint8_t {
 };
 
 constexpr uint32_t MIN_BLOCK_BYTES = 9;   // type byte and GUID
+// Reported once per message however many creates it refuses.
+constexpr char     OBJECT_LIMIT_REASON[] = "object limit reached";
 constexpr uint32_t GUID_BYTES      = 8;
 
 // BLOCK_QUIET: a values block of an object without handlers when it was read.
@@ -52,6 +54,7 @@ struct UPDATEPASS {
   std::vector<uint8_t>  outcomes;
   uint32_t          handlerAdds = 0;   // at the message's start
   int               result = 1;
+  bool              limitReported = false;
 };
 
 void ReportFault(uint32_t msgId, uint32_t block, const char* reason) {
@@ -198,6 +201,11 @@ bool FirstCreate(UPDATEPASS& pass, const char** reason) {
   if ((create.flags & 1) && mgr->m_activePlayer && mgr->m_activePlayer != guid) {
     ObjMgrSkipValues(pass.msg, reason);
     *reason = "second active player";
+    return false;
+  }
+  if (ObjMgrObjectLimitReached()) {
+    bool ok = ObjMgrSkipValues(pass.msg, reason);
+    *reason = ok ? OBJECT_LIMIT_REASON : *reason;
     return false;
   }
   C_OBJECTHASH* entry  = ObjMgrGetEntry();
@@ -445,7 +453,10 @@ int HandleUpdate(uint32_t msgId, uint32_t time, CDataStore* msg) {
       continue;
     pass.outcomes[b] = BLOCK_FAILED;
     pass.result      = 0;
-    ReportFault(msgId, b, reason);
+    bool repeat      = reason == OBJECT_LIMIT_REASON && pass.limitReported;
+    pass.limitReported |= reason == OBJECT_LIMIT_REASON;
+    if (!repeat)
+      ReportFault(msgId, b, reason);
     if (got < 0) {
       finished = b;
       break;

@@ -270,6 +270,7 @@ void ClearMessageHandler(uint32_t msgId) {
 }
 
 void PollNetwork() {
+  NetClientPollQueries();
   ClientConnectionPollRealmList(s_currentConnection, g_clientConnection);
   if (s_currentConnection)
     s_currentConnection->DrainEvents();

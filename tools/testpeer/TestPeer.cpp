@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -137,7 +138,24 @@ struct Peer::Impl {
   Faults                       faults;
   bool                         pingOn = true;
   int32_t                      pingOffset = 0;
-  std::vector<Message>         log;
+  // The frame log keeps the newest messages within its bounds; the count of every id is kept
+  // in full (for a bounded number of ids).
+  std::deque<Message>          log;
+  size_t                       logBytes = 0;
+  std::map<uint32_t, size_t>   counts;
+  void Record(Message&& m) {
+    auto it = counts.find(m.id);
+    if (it != counts.end())
+      ++it->second;
+    else if (counts.size() < LOG_COUNTED_IDS)
+      counts.emplace(m.id, 1);
+    logBytes += sizeof(Message) + m.body.size();
+    log.push_back(std::move(m));
+    while (log.size() > LOG_MESSAGES || logBytes > LOG_BYTES) {
+      logBytes -= sizeof(Message) + log.front().body.size();
+      log.pop_front();
+    }
+  }
   uint32_t                     protocolErrors = 0;
   std::map<uint32_t, Handler>  handlers;
   SessionHandler               sessionHandler;
@@ -330,7 +348,7 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
       handler(peer, m);
       held.lock();
     }
-    log.push_back(std::move(m));
+    Record(std::move(m));
     changed.notify_all();
   }
 }
@@ -615,29 +633,27 @@ bool Peer::WaitFor(uint32_t id, int timeoutMs, Message* out) {
 bool Peer::WaitForCount(uint32_t id, size_t count, int timeoutMs) {
   std::unique_lock<std::mutex> held(m_impl->lock);
   return m_impl->changed.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] {
-    size_t n = 0;
-    for (const Message& m : m_impl->log)
-      n += m.id == id;
-    return n >= count;
+    auto it = m_impl->counts.find(id);
+    return it != m_impl->counts.end() && it->second >= count;
   });
 }
 
 std::vector<Message> Peer::Log() {
   std::lock_guard<std::mutex> guard(m_impl->lock);
-  return m_impl->log;
+  return std::vector<Message>(m_impl->log.begin(), m_impl->log.end());
 }
 
 size_t Peer::Count(uint32_t id) {
   std::lock_guard<std::mutex> guard(m_impl->lock);
-  size_t n = 0;
-  for (const Message& m : m_impl->log)
-    n += m.id == id;
-  return n;
+  auto it = m_impl->counts.find(id);
+  return it == m_impl->counts.end() ? 0 : it->second;
 }
 
 void Peer::ClearLog() {
   std::lock_guard<std::mutex> guard(m_impl->lock);
   m_impl->log.clear();
+  m_impl->logBytes = 0;
+  m_impl->counts.clear();
 }
 
 uint32_t Peer::ProtocolErrors() {

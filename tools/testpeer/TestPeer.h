@@ -22,6 +22,10 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t MAX_FRAME = 0x7FFFFF;
 constexpr uint32_t PING      = 461;
 constexpr uint32_t PONG      = 462;
+// Bounds of the frame log: the newest messages it keeps, their bytes, and the ids it counts.
+constexpr size_t   LOG_MESSAGES    = 65536;
+constexpr size_t   LOG_BYTES       = 64u << 20;
+constexpr size_t   LOG_COUNTED_IDS = 4096;
 
 // ---- framing and little-endian fields --------------------------------------------------------
 Bytes Prefix(uint32_t length);                          // 2 or 3 bytes, big-endian
@@ -130,7 +134,9 @@ public:
   void              ResetSession();                        // RST (SO_LINGER 0)
   size_t            Unwritten();                           // bytes queued for the current session
 
-  // The frame log.
+  // The frame log: the newest messages within LOG_MESSAGES and LOG_BYTES, oldest first; Count
+  // and WaitForCount see every message since the last ClearLog (ids past LOG_COUNTED_IDS are
+  // not counted).
   bool              WaitFor(uint32_t id, int timeoutMs, Message* out = nullptr);
   bool              WaitForCount(uint32_t id, size_t count, int timeoutMs);
   std::vector<Message> Log();

@@ -1,5 +1,6 @@
 #include "TestPeerLogin.h"
 
+#include <nettle/memops.h>
 #include <nettle/sha1.h>
 
 #include <cstdio>
@@ -23,6 +24,10 @@ Bytes Sha1(const Bytes& bytes) {
   Bytes digest(SHA1_DIGEST_SIZE);
   sha1_digest(&ctx, digest.size(), digest.data());
   return digest;
+}
+
+bool SameProof(const Bytes& a, const Bytes& b) {
+  return a.size() == b.size() && memeql_sec(a.data(), b.data(), a.size());
 }
 
 Bytes Proof(const std::string& account, uint32_t clientSeed, uint32_t sessionId, uint32_t serverSeed,
@@ -186,6 +191,7 @@ struct LoginService::Impl {
   int                                   authDelay = 0;
   uint32_t                              fixedSeed = 0;
   std::map<uint32_t, uint32_t>          serverSeeds;   // by session
+  std::map<uint32_t, uint32_t>          proofTries;    // by session
   std::vector<Character>                characters;
   uint64_t                              nextGuid = 0x100;
   uint8_t                               loginFailure = 0;
@@ -230,11 +236,12 @@ struct LoginService::Impl {
       for (const Account& a : accounts)
         if (a.name == account && a.sessionId == sessionId)
           found = &a;
-      if (!r.Ok() || !r.AtEnd() || build != BUILD)
+      // A challenge is not open to guessing: past its tries nothing is checked.
+      if (++proofTries[m.session] > PROOF_TRIES || !r.Ok() || !r.AtEnd() || build != BUILD)
         failure = RESULT_AUTH_FAILED;
       else if (!found)
         failure = RESULT_AUTH_UNKNOWN_ACCOUNT;
-      else if (Proof(account, clientSeed, sessionId, serverSeeds[m.session], found->key) != proof)
+      else if (!SameProof(Proof(account, clientSeed, sessionId, serverSeeds[m.session], found->key), proof))
         failure = RESULT_AUTH_FAILED;
       failure ? ++rejected : ++accepted;
       script = authScript;

@@ -103,6 +103,8 @@ int QorFrameParseHeader(const uint8_t* in, uint32_t have, uint32_t* headerBytes,
 void QorConnectionResponse::OnRawData(QorConnection*, uint32_t, const uint8_t*, uint32_t) {}
 void QorConnectionResponse::OnQueueDrained(QorConnection*) {}
 void QorConnectionResponse::OnMessagesEnd(QorConnection*) {}
+bool QorConnectionResponse::WantsFrames() const { return false; }
+uint32_t QorConnectionResponse::OnFrames(QorConnection*, uint32_t, const uint8_t*, uint32_t bytes) { return bytes; }
 
 // ---- callback discipline ---------------------------------------------------------------------------
 // Called with the main lock held once; the lock is left around the call, and a reference and the
@@ -212,6 +214,21 @@ void QorConnection::Wake() {
     net->Wake();
 }
 
+bool QorParsePort(const char* digits, uint16_t* port) {
+  if (!digits || !*digits)
+    return false;
+  uint32_t value = 0;
+  for (const char* p = digits; *p; ++p) {
+    if (*p < '0' || *p > '9' || p - digits >= 5)
+      return false;
+    value = value * 10 + (uint32_t)(*p - '0');
+  }
+  if (value < 1 || value > 65535)
+    return false;
+  *port = (uint16_t)value;
+  return true;
+}
+
 // ---- connecting and listening ------------------------------------------------------------------------
 bool QorConnection::ConnectText(const char* text) {
   char host[256];
@@ -221,7 +238,9 @@ bool QorConnection::ConnectText(const char* text) {
     len = sizeof host - 1;
   std::memcpy(host, text ? text : "", len);
   host[len]     = 0;
-  uint16_t port = colon ? (uint16_t)strtoul(colon + 1, nullptr, 10) : 0;
+  uint16_t port = 0;
+  if (colon && !QorParsePort(colon + 1, &port))
+    return ConnectAddress(0, 0);   // fails as an unknown host does
   return ConnectHost(host, port);
 }
 
@@ -447,6 +466,18 @@ void QorConnection::Disconnect() {
     m_state.store(QORC_DISCONNECTING, std::memory_order_release);
   }
   Wake();
+}
+
+bool QorConnection::AbortConnect() {
+  {
+    TYLockGuard<YCritSect> guard(m_lock);
+    if (GetState() != QORC_CONNECTING)
+      return false;
+    CloseSocket();
+    FailConnect();
+  }
+  Wake();
+  return true;
 }
 
 void QorConnection::RequestDrainNotify() {
@@ -719,17 +750,26 @@ void QorConnection::ReadMessages() {
       uint32_t held   = m_readBytes;
       uint32_t now    = OsGetTickCount();   // one read, one time
       QorCallResponse(this, [&](QorConnectionResponse* r) {
-        do {
-          CDataStore message;
-          message.SetBorrowed(buffer + off + headerBytes, length);
-          off += headerBytes + length;
-          r->OnMessage(this, now, &message);
-          if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
-            stopped = true;
-            break;
-          }
-        } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
-                 held - off - headerBytes >= length);
+        if (r->WantsFrames()) {
+          uint32_t end = 0;
+          while (QorFrameParseHeader(buffer + end, held - end, &headerBytes, &length) &&
+                 held - end - headerBytes >= length)
+            end += headerBytes + length;
+          off     = r->OnFrames(this, now, buffer, end);
+          stopped = off < end || GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire);
+        } else {
+          CDataStore message;   // one store, pointed at each frame in turn
+          do {
+            message.SetBorrowed(buffer + off + headerBytes, length);
+            off += headerBytes + length;
+            r->OnMessage(this, now, &message);
+            if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
+              stopped = true;
+              break;
+            }
+          } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
+                   held - off - headerBytes >= length);
+        }
         r->OnMessagesEnd(this);
       });
       if (generation != m_generation)

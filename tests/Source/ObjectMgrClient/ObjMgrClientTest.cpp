@@ -5,6 +5,7 @@
 #include "Source/ConsoleCapture.h"
 #include "Standins/PartyFrameStandin.h"
 #include "TestSupport.h"
+#include "YReg.h"
 
 #include <cstring>
 #include <functional>
@@ -463,40 +464,66 @@ int CheckCurrent(uint32_t, uint32_t, uint64_t, const void*, uintptr_t) {
 }
 }  // namespace
 
-TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
-  testpeer::Peer peer;
-  uint16_t       game     = peer.Listen(testpeer::Service::Game);
-  uint16_t       redirect = peer.Listen(testpeer::Service::Redirect);
-  ASSERT_TRUE(game && redirect);
-  std::string target = "127.0.0.1:" + std::to_string(game);
-  peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+namespace {
 
-  // A manager of its own on a connected client, set up as the world entry does.
-  NetClient client;
-  ASSERT_EQ(client.Initialize(), 1);
-  ClntObjMgr* saved = ClntObjMgrGetCurrent();
-  ClntObjMgr* mgr   = ClntObjMgrCreate(0, 0);
-  ClntObjMgrSetCurrent(mgr);
-  client.SetObjMgr(mgr);
-  ClntObjMgrSetConnection(&client);
-  ClntObjMgrSetCurrent(mgr);
-  ClntObjMgrInitialize();
-  ClntObjMgrSetCurrent(nullptr);
-  s_expected = mgr;
-  s_currentDuringDispatch = 0;
-  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
-
-  std::string host = "127.0.0.1:" + std::to_string(redirect);
-  client.Connect(host.c_str());
-  auto drainUntil = [&](const std::function<bool()>& done) {
+// A peer and a connected net client with a manager of its own, set up as the world entry does
+// (with the object limit given, if any); no manager is current between the calls.
+struct LoopbackWorld {
+  bool Start(uint32_t objectLimit = 0) {
+    uint16_t game     = peer.Listen(testpeer::Service::Game);
+    uint16_t redirect = peer.Listen(testpeer::Service::Redirect);
+    if (!game || !redirect || client.Initialize() != 1)
+      return false;
+    std::string target = "127.0.0.1:" + std::to_string(game);
+    peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+    if (objectLimit)
+      YRegSaveValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0, objectLimit);
+    mgr = ClntObjMgrCreate(0, 0);
+    YRegDeleteValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0);
+    ClntObjMgrSetCurrent(mgr);
+    client.SetObjMgr(mgr);
+    ClntObjMgrSetConnection(&client);
+    ClntObjMgrSetCurrent(mgr);
+    ClntObjMgrInitialize();
+    ClntObjMgrSetCurrent(nullptr);
+    client.Connect(("127.0.0.1:" + std::to_string(redirect)).c_str());
+    return DrainUntil([&] { return client.GetNetState() == NS_CONNECTED; }) && peer.WaitForSession(2, 2000);
+  }
+  bool DrainUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 5000 && !done(); ++i) {
       client.DrainEvents();
       usleep(1000);
     }
     return done();
-  };
-  ASSERT_TRUE(drainUntil([&] { return client.GetNetState() == NS_CONNECTED; }));
-  ASSERT_TRUE(peer.WaitForSession(2, 2000));
+  }
+  ~LoopbackWorld() {
+    if (mgr) {
+      ClntObjMgrSetCurrent(mgr);
+      ClntObjMgrShutdown();
+      ClntObjMgrDestroy(mgr);
+    }
+    client.Shutdown();
+    peer.Stop();
+    ClntObjMgrSetCurrent(saved);
+    CGUnit_C::SetActiveMover(0);
+  }
+
+  testpeer::Peer peer;
+  NetClient      client;
+  ClntObjMgr*    saved = ClntObjMgrGetCurrent();
+  ClntObjMgr*    mgr   = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
+  LoopbackWorld world;
+  ASSERT_TRUE(world.Start());
+  testpeer::Peer& peer = world.peer;
+  ClntObjMgr*     mgr  = world.mgr;
+  s_expected = mgr;
+  s_currentDuringDispatch = 0;
+  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
 
   ObjUpdateBuilder create;
   create.Create(PLAYER, ID_PLAYER, ObjUpdateBuilder::CreateFields(PLAYER, ID_PLAYER), 1);
@@ -506,7 +533,7 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   peer.Send(SMSG_UPDATE_OBJECT, values.Body());
   peer.Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A));
   size_t errors = ClntObjMgrUpdateErrorCount();
-  ASSERT_TRUE(drainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
+  ASSERT_TRUE(world.DrainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
       << "the destroy of an unknown GUID is reported last";
 
   EXPECT_EQ(JournalCount("CGPlayer_C::OnActivePlayerCreated(0x0000000100000001)"), 1u);
@@ -518,11 +545,47 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   ConsoleCommandExecute("ObjUsage", 0);
   EXPECT_TRUE(console.Contains("Active objects:              1 objects (1 visible)"));
   EXPECT_EQ(Field(PLAYER, UNIT_FIELD_FLAGS), 4u);
+}
 
-  ClntObjMgrShutdown();
-  ClntObjMgrDestroy(mgr);
-  client.Shutdown();
-  peer.Stop();
-  ClntObjMgrSetCurrent(saved);
-  CGUnit_C::SetActiveMover(0);
+// A server past the object limit: the creates beyond it are refused with one report, and objects
+// that leave range make room for new ones without the count passing the limit.
+TEST_F(ObjMgrClientTest, AHostileServerCannotCreatePastTheObjectLimit) {
+  LoopbackWorld world;
+  ASSERT_TRUE(world.Start(100));
+  testpeer::Peer& peer = world.peer;
+  ClntObjMgr*     mgr  = world.mgr;
+
+  ObjUpdateBuilder flood;
+  for (uint64_t i = 0; i < 150; ++i)
+    flood.Create(ITEM + i, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM + i, ID_ITEM));
+  uint32_t errors = ClntObjMgrUpdateErrorCount();
+  peer.Send(SMSG_COMPRESSED_UPDATE_OBJECT, flood.Compressed());
+  ASSERT_TRUE(world.DrainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }));
+  world.client.DrainEvents();
+  EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1) << "one report for the message";
+  EXPECT_STREQ(ClntObjMgrLastUpdateError(), "OBJUPDATEERROR|487|100|object limit reached");
+  ClntObjMgrSetCurrent(mgr);
+  EXPECT_EQ(ClntObjMgrGetUsage().active, 100u);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(ITEM + 100), nullptr);
+
+  std::vector<uint64_t> away;
+  ObjUpdateBuilder      swap;
+  for (uint64_t i = 0; i < 10; ++i)
+    away.push_back(ITEM + i);
+  swap.OutOfRange(away);
+  for (uint64_t i = 200; i < 210; ++i)
+    swap.Create(ITEM + i, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM + i, ID_ITEM));
+  ClntObjMgrSetCurrent(nullptr);
+  peer.Send(SMSG_UPDATE_OBJECT, swap.Body());
+  ASSERT_TRUE(world.DrainUntil([&] {
+    ClntObjMgrSetCurrent(mgr);
+    bool there = ClntObjMgrGetObjectPtr(ITEM + 209) != nullptr;
+    ClntObjMgrSetCurrent(nullptr);
+    return there;
+  }));
+  ClntObjMgrSetCurrent(mgr);
+  OBJMGRUSAGE usage = ClntObjMgrGetUsage();
+  EXPECT_EQ(usage.active, 100u);
+  EXPECT_EQ(usage.kept, 0u) << "the objects out of range gave their places";
+  EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1);
 }
