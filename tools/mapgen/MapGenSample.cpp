@@ -83,16 +83,21 @@ MapGenChunk Chunk(uint32_t areaRow, uint32_t areaCol, uint32_t row, uint32_t col
   c.areaId = 1;
   uint32_t gr = areaRow * 16 + row, gc = areaCol * 16 + col;
   float    x0 = kCenter - gr * kChunk, y0 = kCenter - gc * kChunk;
-  uint32_t v  = 0;
+  // Vertex positions from their line of the whole map's grid, so that two chunks compute a
+  // shared border vertex from the same point and give it the same height.
+  auto line = [](uint32_t chunkLine, double within) {
+    return (float)(kCenter - (chunkLine * 8.0 + within) * kCell);
+  };
+  uint32_t v = 0;
   for (uint32_t i = 0; i < 9; ++i)
     for (uint32_t j = 0; j < 9; ++j, ++v) {
-      float x = x0 - i * kCell, y = y0 - j * kCell;
+      float x = line(gr, i), y = line(gc, j);
       c.heights[v] = Height(x, y);
       Normal(x, y, &c.normals[v * 3]);
     }
   for (uint32_t i = 0; i < 8; ++i)
     for (uint32_t j = 0; j < 8; ++j, ++v) {
-      float x = x0 - (i + 0.5f) * kCell, y = y0 - (j + 0.5f) * kCell;
+      float x = line(gr, i + 0.5), y = line(gc, j + 0.5);
       c.heights[v] = Height(x, y);
       Normal(x, y, &c.normals[v * 3]);
     }

@@ -226,3 +226,35 @@ TEST_F(MapGenSampleTest, EveryMipLevelIsTheBoxAverageOfTheOneAbove) {
   EXPECT_NE(std::memcmp(frame1.data(), a, frame1.size()), 0);
   second.Unlock(0);
 }
+
+// Two chunks give a vertex on their shared border the same height, bit for bit, so the drawn
+// ground has no cracks there.
+TEST(MapGenSample, NeighbouringChunksShareTheirBorderHeights) {
+  MapGenTable table = MapGenSampleTable();
+  auto chunkAt = [&table](uint32_t gr, uint32_t gc) -> const MapGenChunk* {
+    auto area = table.areas.find((gr / 16) * 64 + gc / 16);
+    if (area == table.areas.end())
+      return nullptr;
+    auto chunk = area->second.chunks.find((gr % 16) * 16 + gc % 16);
+    return chunk == area->second.chunks.end() ? nullptr : &chunk->second;
+  };
+  uint32_t pairs = 0, differ = 0;
+  for (const auto& [areaKey, area] : table.areas)
+    for (const auto& [chunkKey, c] : area.chunks) {
+      uint32_t gr = areaKey / 64 * 16 + chunkKey / 16, gc = areaKey % 64 * 16 + chunkKey % 16;
+      const MapGenChunk* below = chunkAt(gr + 1, gc);   // its first row of vertices is c's last
+      const MapGenChunk* right = chunkAt(gr, gc + 1);   // its first column is c's last
+      for (uint32_t k = 0; k < 9; ++k) {
+        if (below) {
+          ++pairs;
+          differ += std::memcmp(&c.heights[8 * 9 + k], &below->heights[k], sizeof(float)) != 0;
+        }
+        if (right) {
+          ++pairs;
+          differ += std::memcmp(&c.heights[k * 9 + 8], &right->heights[k * 9], sizeof(float)) != 0;
+        }
+      }
+    }
+  EXPECT_GT(pairs, 1000u);
+  EXPECT_EQ(differ, 0u) << "of " << pairs << " shared border vertices";
+}
