@@ -28,13 +28,6 @@ void SignalCooldownUpdate(uint64_t containerGUID);
 }  // namespace CGContainerFrame
 namespace CGPaperDollInfoFrame { void OnInventoryItemChanged(uint64_t itemGUID); }
 
-namespace CGItemTextFrame {
-// (GUID, 0): starts reading the page text of the GUID's item or game object; GUID 0 closes it.
-void     OpenItemText(uint64_t guid, uint32_t unused);
-// The GUID whose text is shown, 0 when closed.
-uint64_t GetItemGUID();
-}  // namespace CGItemTextFrame
-
 namespace CGTradeFrame {
 void OnItemChanged(uint64_t itemGUID);
 // Clears the trade slot that holds the item (which sends the clear request).

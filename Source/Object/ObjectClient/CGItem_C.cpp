@@ -8,6 +8,7 @@
 #include "Services/SysMessage.h"
 #include "Standins/GameUIStandin.h"
 #include "Standins/ItemCacheStandin.h"
+#include "Standins/ItemTextFrameStandin.h"
 #include "Standins/ItemUIStandin.h"
 #include "Standins/SpellStandin.h"
 #include "Standins/UnitPlayerStandin.h"
@@ -267,7 +268,7 @@ void CGItem_C::Disable(int shutdown) {
   ClntObjMgrRemoveMirrorHandler(STACK_OFFSET, OnStackCountChanged, guid, 0);
   if (CGGameUI::GetCursorItem() == guid)
     CGGameUI::ClearCursor();
-  if (CGItemTextFrame::GetItemGUID() == guid)
+  if (CGItemTextFrame::GetItemTextGUID() == guid)
     CGItemTextFrame::OpenItemText(0, 0);
   CGObject_C::Disable(shutdown);
   if (shutdown || !IsActivePlayer(GetOwner()))
