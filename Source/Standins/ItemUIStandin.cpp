@@ -1,5 +1,13 @@
 // Owner: Source/Ui/CGGameUI.cpp
-#include "Standins/ItemUIStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGTradeSkillFrame.h"
+#include "Ui/CGCraftInfo.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGActionBarFrame.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Standins/ItemUIStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "Object/ObjectClient/CGItem_C.h"
