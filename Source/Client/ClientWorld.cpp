@@ -40,7 +40,6 @@
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Magic/Spell_C.h"
-#include "Standins/Standins.h"
 #include "Object/ObjectClient/CGUnit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"
@@ -531,10 +530,10 @@ int ClientWorldArrivalIdle(const void* data, void*) {
   if (now - s_arrival.loginSeenAt < CLIENTWORLD_ARRIVAL_MS)
     return 1;
   s_arrival.pending = false;
-  StandinsRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
+  ClientStandinRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
   ClientServices::SetCharacterLoggedIn(1);
   LoadingScreenDisable();
-  StandinsRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
+  ClientStandinRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
   ClientWorldScreenShow(s_arrival.map);
   return 1;
 }

@@ -81,12 +81,14 @@ protected:
         [](const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen); },
     };
     ClientWorldSetGlue(&s_recordingGlue);
+    ClientSetStandinRecorder([](const char* call) { StandinsRecord("%s", call); });
   }
 
   void TearDown() override {
     ClientLeaveWorld(0, 0, 0);
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
+    ClientSetStandinRecorder(nullptr);
     g_worldFrameStandinCamera = nullptr;
     g_gameUIStandinTarget     = 0;
     CGUnit_C::SetActiveMover(0);
