@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Os/OsNet.h"
+#include "Os/OsSocket.h"
 #include "YLock.h"
 #include "stpl.h"
 
@@ -106,7 +107,7 @@ public:
 
                         QorConnection(QorConnectionResponse* response, int32_t userValue);
   // An accepted socket (state 5).
-                        QorConnection(int sock, const NETADDR* peer, QorConnectionResponse* response);
+                        QorConnection(OSSOCKET sock, const NETADDR* peer, QorConnectionResponse* response);
 
   void                  AddRef();
   void                  Release();
@@ -191,7 +192,7 @@ private:
   void                  Wake();
 
   std::atomic<int32_t>  m_refCount;
-  std::atomic<int>      m_sock;                   // read by the poll thread without the lock
+  std::atomic<OSSOCKET> m_sock;                   // read by the poll thread without the lock
   std::atomic<int32_t>  m_state;
   QorConnectionResponse* m_response;
   uint8_t*              m_readBuffer;
