@@ -23,7 +23,7 @@
 #include "Services/Profile.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
-#include "Standins/GlueSoundStandin.h"
+#include "SoundInterface/SoundInterface.h"
 #include "Model/ModelPrivate.h"
 #include "YErr.h"
 #include "YReg.h"

@@ -15,7 +15,7 @@
 #include "Os/Time.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "DB/QorClientDB.h"
 #include "Game/ValidateName.h"
 #include "YErr.h"
