@@ -5,11 +5,14 @@
 #include "Client/ClientJournal.h"
 #include "Client/ClientOptions.h"
 #include "Client/ClientSession.h"
+#include "Client/ClientWorld.h"
+#include "Client/LoadingScreen.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleDevice.h"
 #include "Console/ConsoleVar.h"
 #include "Direct3D9/D3d9Script.h"
 #include "Event/EvtApi.h"
+#include "Glue/CGlueMgr.h"
 #include "Os/OSSystem.h"
 #include "Os/OsFile.h"
 #include "Os/OsGui.h"
@@ -21,6 +24,7 @@
 #include "Quillan/CRandom.h"
 #include "QorServices/ClientServices.h"
 #include "DB/DBClient/DBCache.h"
+#include "WorldClient/WorldVideo.h"
 #include "YCmd.h"
 #include "YErr.h"
 #include "YFile2.h"
@@ -67,6 +71,23 @@ int WindowClientRect(uintptr_t window, YMSGRECT* rect) {
 }
 
 int AnyWindowActive() { return OsGuiGetWindow(OSGUI_WINDOW_ACTIVE) != nullptr; }
+
+// ---- hooks of the lower modules ----------------------------------------------------------------------
+bool ConsoleSwitchIsSet(CONSOLESWITCH which) {
+  switch (which) {
+    case CONSOLESWITCH_HWDETECT: return OptionIsSet(CLIENTOPT_HWDETECT);
+    case CONSOLESWITCH_NOFIXLAG: return OptionIsSet(CLIENTOPT_NOFIXLAG);
+    case CONSOLESWITCH_WINDOWED: return OptionIsSet(CLIENTOPT_WINDOWED);
+  }
+  return false;
+}
+
+// The device start-up runs before the world has started anything, so the client installs the
+// world's variables for it.
+const CONSOLEDEVICEHOOKS       s_consoleHooks  = {ConsoleSwitchIsSet, WorldVideoRegisterVariables};
+const CGLUESHELL               s_glueShell     = {LoadingScreenEnable, LoadingScreenIsActive, ClientEnterWorld,
+                                                  ClientLeaveWorld};
+const CLIENTSERVICESSHELLHOOKS s_servicesShell = {ClientLeaveWorld, ClientQuit};
 
 // ---- WinMain's steps ----------------------------------------------------------------------------------
 // The external reporter gets the error logs unless "SendErrorLogs" says otherwise; a missing
@@ -164,8 +185,15 @@ void ClientRegisterPlatformLibraries() {
   }
 }
 
+void ClientSetModuleHooks(int install) {
+  ConsoleDeviceSetHooks(install ? &s_consoleHooks : nullptr);
+  CGlueMgr::SetShell(install ? &s_glueShell : nullptr);
+  ClientServicesSetShellHooks(install ? &s_servicesShell : nullptr);
+}
+
 // ---- start-up and shutdown -------------------------------------------------------------------------------
 bool ClientInitialize() {
+  ClientSetModuleHooks(1);
   if (!ClientRegisterOptions()) {
     UsageError();
     return false;
@@ -214,6 +242,7 @@ void ClientShutdown() {
     archive = nullptr;
   }
   ClientSessionWipe();
+  ClientSetModuleHooks(0);
 }
 
 int ClientMain(int argc, char** argv) {

@@ -33,6 +33,11 @@ void ClientOpenArchives        ();
 // watchdog's hot key, the error dialog's owner window and the active window. Installed once the
 // device's window has been given to the platform layer.
 void ClientInstallPlatformHooks();
+// What the modules below ask of the client and the world: the device start-up's client switches
+// and world video variables, the glue's loading screen and world entry and exit, the client
+// services' world exit and quit. Installed first in ClientInitialize, removed last in
+// ClientShutdown; 0 removes them.
+void ClientSetModuleHooks      (int install);
 // Registers the software Direct3D library as "d3d9.dll" when QOR_D3D9_SOFTWARE=1.
 void ClientRegisterPlatformLibraries();
 

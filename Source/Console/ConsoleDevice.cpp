@@ -1,14 +1,12 @@
 #include "Console/ConsoleDevice.h"
 
 #include "Base/Base.h"
-#include "Client/ClientOptions.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "Console/Hardware.h"
 #include "Os/OsGui.h"
 #include "Os/OsSdlEvents.h"
-#include "WorldClient/WorldVideo.h"
 #include "YErr.h"
 #include "YMsg.h"
 #include "YStr.h"
@@ -46,6 +44,11 @@ CVar* s_hwDetect;
 
 const CONSOLEDEVICEPROCS s_defaultProcs = {GxDevCreate, GxDevEnumMonitorModes, GxDevDesktopMode};
 CONSOLEDEVICEPROCS       s_procs        = s_defaultProcs;
+
+bool NoSwitch(CONSOLESWITCH) { return false; }
+void NoVideoVariables()      {}
+const CONSOLEDEVICEHOOKS  s_noHooks = {NoSwitch, NoVideoVariables};
+const CONSOLEDEVICEHOOKS* s_hooks   = &s_noHooks;
 
 CGxFormat& Current() { return s_formats[CONSOLE_FORMAT_CURRENT]; }
 
@@ -309,7 +312,7 @@ void ConsoleDeviceInitialize(const char* title) {
   HardwareInfo info;
   int          hardwareChanged = 0;
   DetectHardware(&info, &hardwareChanged);
-  bool detect = OptionIsSet(CLIENTOPT_HWDETECT) || s_hwDetect->m_intValue != 0;
+  bool detect = s_hooks->switchIsSet(CONSOLESWITCH_HWDETECT) || s_hwDetect->m_intValue != 0;
   if (detect)
     s_hwDetect->Set("0", true, false, false);
 
@@ -329,8 +332,8 @@ void ConsoleDeviceInitialize(const char* title) {
   if (OptionIsSet(ENGINEOPT_D3D))
     api = GxApi_D3d9;
   Current().m_hwTnL  = !OptionIsSet(ENGINEOPT_SWTNL);
-  Current().m_fixLag = !OptionIsSet(CLIENTOPT_NOFIXLAG);
-  Current().m_window = OptionIsSet(CLIENTOPT_WINDOWED);
+  Current().m_fixLag = !s_hooks->switchIsSet(CONSOLESWITCH_NOFIXLAG);
+  Current().m_window = s_hooks->switchIsSet(CONSOLESWITCH_WINDOWED);
   s_formats[CONSOLE_FORMAT_DEFAULT].m_window = Current().m_window;
 
   CGxDevice* device = TryApi(api);
@@ -354,7 +357,7 @@ void ConsoleDeviceInitialize(const char* title) {
   if (override != VIDEOHARDWARE_NOOVERRIDE)
     GxDevOverride(GxOverride_PixelShader, (uint32_t)override);
   GiveWindowToPlatform(title, true);
-  WorldVideoRegisterVariables();
+  s_hooks->registerVideoVariables();
   if (detect || hardwareChanged)
     HardwareApplyDefaults();
 }
@@ -415,3 +418,5 @@ void ConsoleDeviceValidateRefresh(CGxFormat* format) {
 void ConsoleDeviceSetProcs(const CONSOLEDEVICEPROCS* procs) {
   s_procs = procs ? *procs : s_defaultProcs;
 }
+
+void ConsoleDeviceSetHooks(const CONSOLEDEVICEHOOKS* hooks) { s_hooks = hooks ? hooks : &s_noHooks; }

@@ -5,7 +5,6 @@
 #include "Glue/GlueScriptInt.h"
 
 #include "Base/Status.h"
-#include "Client/LoadingScreen.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ScriptErrors.h"
 #include "DB/DBClient/ClientDB.h"
@@ -16,6 +15,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "FrameXML/FrameXML.h"
 #include "Model/Model.h"
+#include "Net/NetClient/NetClient.h"
 #include "Os/OsGui.h"
 #include "Os/Time.h"
 #include "QorServices/ClientServices.h"
@@ -23,7 +23,6 @@
 #include "Services/Profile.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
-#include "Client/ClientWorld.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Model/ModelPrivate.h"
 #include "YErr.h"
@@ -43,9 +42,22 @@ const char* const g_glueEventNames[NUM_GLUE_EVENTS] = {
 
 namespace {
 
+// The client's part of the default table, until it installs its own.
+void NoLoadingScreen()                          {}
+bool NoLoadingScreenActive()                    { return false; }
+void NoEnterWorld(int32_t, float, float, float) {}
+void NoLeaveWorld(int, int, int)                {}
+const CGLUESHELL  s_noShell = {NoLoadingScreen, NoLoadingScreenActive, NoEnterWorld, NoLeaveWorld};
+const CGLUESHELL* s_shell   = &s_noShell;
+
 int  IsCurrentConnection(NetClient* connection) { return connection && connection == ClientServices::GetCurrentConnection(); }
 bool AsyncBusy()                               { return AsyncFileReadIsBusy(); }
-void EnterWorldAt(int32_t mapId, const NQuillan::C3Vector& p) { ClientEnterWorld(mapId, p.x, p.y, p.z); }
+void ShellLoadingScreenEnable()                { s_shell->LoadingScreenEnable(); }
+bool ShellLoadingScreenIsActive()              { return s_shell->LoadingScreenIsActive(); }
+void ShellEnterWorld(int32_t mapId, const NQuillan::C3Vector& p) { s_shell->EnterWorld(mapId, p.x, p.y, p.z); }
+void ShellLeaveWorld(int toCharSelect, int backToGlue, int setStatus) {
+  s_shell->LeaveWorld(toCharSelect, backToGlue, setStatus);
+}
 
 const CGLUESERVICES s_defaultServices = {
   ClientServices::GetStatus,       ClientServices::Connect,          ClientServices::Login,
@@ -54,9 +66,12 @@ const CGLUESERVICES s_defaultServices = {
   ClientServices::ClearPendingCallback, ClientServices::IsConnected, ClientServices::DisconnectFromServer,
   IsCurrentConnection,             ClientServices::GetAccountName,   ClientServices::GetRealmAddress,
   ClientServices::GetNumRealms,    ClientServices::GetRealmInfo,     ClientServices::EnumCharacters,
-  ClientServices::ValidateCharacterName, LoadingScreenEnable,        LoadingScreenIsActive,
-  AsyncBusy,                       EnterWorldAt,                     ClientLeaveWorld,
+  ClientServices::ValidateCharacterName, ShellLoadingScreenEnable,   ShellLoadingScreenIsActive,
+  AsyncBusy,                       ShellEnterWorld,                  ShellLeaveWorld,
 };
+
+const NETCLIENTGLUEHOOKS      s_netHooks      = {CGlueMgr::HandleDisconnect};
+const CLIENTSERVICESGLUEHOOKS s_servicesHooks = {CGlueMgr::UpdateQueuePosition, CGlueMgr::ClearQueueEstimate};
 
 struct QUEUESAMPLE {
   int32_t  position;
@@ -296,6 +311,7 @@ void InitEventNames() {
 
 void Initialize() {
   s_initialized = true;
+  SetNetworkHooks(1);
   Resume();
   LoadLocale();
   EventRegisterEx(EVENT_ID_IDLE, Idle, nullptr, GLUE_IDLE_PRIORITY);
@@ -307,6 +323,14 @@ void Shutdown() {
   Suspend();
   s_initialized = false;
   EventUnregister(EVENT_ID_IDLE, Idle);
+  SetNetworkHooks(0);
+}
+
+void SetShell(const CGLUESHELL* shell) { s_shell = shell ? shell : &s_noShell; }
+
+void SetNetworkHooks(int install) {
+  NetClientSetGlueHooks(install ? &s_netHooks : nullptr);
+  ClientServicesSetGlueHooks(install ? &s_servicesHooks : nullptr);
 }
 
 void Destroy()   { Shutdown(); }

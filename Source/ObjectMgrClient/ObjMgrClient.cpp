@@ -40,6 +40,9 @@ uint32_t s_heapIds[NUM_CLIENT_OBJECT_TYPES];
 uint32_t s_hashHeap;
 int      s_strictLookups;
 
+// The net client makes a connection's manager current around its events.
+const NETCLIENTOBJMGRHOOKS s_netHooks = {ClntObjMgrGetCurrent, ClntObjMgrSetCurrent};
+
 const char* const s_forgetTexts[NUM_CLIENT_OBJECT_TYPES] = {
   "Forgetting object", "Forgetting item", "Forgetting container", "Forgetting unit", "Forgetting player",
   "Forgetting game object", "Forgetting dynamic object", "Forgetting corpse"};
@@ -163,9 +166,13 @@ void ClntObjMgrInitializeShared() {
   }
   UpdateFieldsBuildDescriptors();
   ConsoleCommandRegister(OBJUSAGE, ObjUsage, CATEGORY_GAME, nullptr);
+  NetClientSetObjMgrHooks(&s_netHooks);
 }
 
-void ClntObjMgrDestroyShared() { ConsoleCommandUnregister(OBJUSAGE); }
+void ClntObjMgrDestroyShared() {
+  NetClientSetObjMgrHooks(nullptr);
+  ConsoleCommandUnregister(OBJUSAGE);
+}
 
 uint32_t ClntObjMgrHeapId(uint32_t typeId) { return typeId < NUM_CLIENT_OBJECT_TYPES ? s_heapIds[typeId] : 0; }
 uint32_t ClntObjMgrHashHeapId() { return s_hashHeap; }

@@ -36,8 +36,8 @@ typedef int (*MIRRORHANDLER)(uint32_t offset, uint32_t count, uint64_t guid, con
 typedef int (*OBJENUMPROC)(void* param, uint64_t guid);
 
 // ---- shared state --------------------------------------------------------------------------------
-// Once per run the object heaps and type-wide handler lists; every call the descriptor tables and
-// the console command ObjUsage.
+// Once per run the object heaps and type-wide handler lists; every call the descriptor tables,
+// the console command ObjUsage and the net client's hooks that make a connection's manager current.
 void        ClntObjMgrInitializeShared ();
 void        ClntObjMgrDestroyShared    ();
 // Heap ids of the classes (type id 1-7) and of the hash entries.

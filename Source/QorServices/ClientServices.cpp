@@ -1,4 +1,5 @@
 #include "QorServices/ClientServices.h"
+#include "QorServices/QorServicesInt.h"
 
 #include "Base/CDataStore.h"
 #include "Console/ConsoleClient.h"
@@ -12,8 +13,6 @@
 #include "Os/OSSystem.h"
 #include "Os/OsCpu.h"
 #include "Os/Time.h"
-#include "Client/ClientWorld.h"
-#include "Glue/CGlueMgr.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -36,6 +35,15 @@ bool                    s_variablesRegistered;
 char                    s_accountName[CLIENTSERVICES_ACCOUNT_CHARS + 1];
 bool                    s_accountKnown;
 CLIENTREPORTMACHINEPROC s_machineProc;
+
+void NoQueuePosition(int32_t)    {}
+void NoQueueEstimate()           {}
+void NoLeaveWorld(int, int, int) {}
+void NoQuit()                    {}
+const CLIENTSERVICESGLUEHOOKS   s_noGlue  = {NoQueuePosition, NoQueueEstimate};
+const CLIENTSERVICESSHELLHOOKS  s_noShell = {NoLeaveWorld, NoQuit};
+const CLIENTSERVICESGLUEHOOKS*  s_glue    = &s_noGlue;
+const CLIENTSERVICESSHELLHOOKS* s_shell   = &s_noShell;
 
 // Every free function needs the current connection: a fatal check, and nothing done without it.
 ClientConnection* Current(const char* file, int line) {
@@ -181,6 +189,11 @@ void WriteCharacter(ReportWriter& out) {
 }
 
 }  // namespace
+
+void ClientServicesSetGlueHooks(const CLIENTSERVICESGLUEHOOKS* hooks)   { s_glue = hooks ? hooks : &s_noGlue; }
+void ClientServicesSetShellHooks(const CLIENTSERVICESSHELLHOOKS* hooks) { s_shell = hooks ? hooks : &s_noShell; }
+const CLIENTSERVICESGLUEHOOKS&  ServicesGlue()  { return *s_glue; }
+const CLIENTSERVICESSHELLHOOKS& ServicesShell() { return *s_shell; }
 
 void ClientServicesSetMachineProc(CLIENTREPORTMACHINEPROC proc) { s_machineProc = proc; }
 
@@ -362,7 +375,7 @@ void Connect() {
   if (!c)
     return;
   CS_CHECK(c->m_finished);
-  CGlueMgr::ClearQueueEstimate();
+  ServicesGlue().ClearQueueEstimate();
   c->StartOperation(COP_CONNECT, CSTATUS_CONNECTING);
   if (c->m_connected) {
     c->FinishOperation(RESPONSE_CONNECTED, 1);
@@ -515,7 +528,7 @@ void EndCharacterSession() {
   if (!c)
     return;
   c->EndCharacterSession();
-  ClientLeaveWorld(1, 1, 0);
+  ServicesShell().LeaveWorld(1, 1, 0);
 }
 
 // ---- logout -------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Client/ClientJournal.h"
 #include "Client/ClientSession.h"
 #include "DbcWrite.h"
+#include "Glue/CGlueMgr.h"
 #include "Source/Net/NetTestSupport.h"
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
@@ -157,6 +158,20 @@ TEST(Client, StartUpInstallsThePlatformHooks) {
   EXPECT_FALSE(OsOpenUrl("http://example.com/"));
   EXPECT_EQ(g_spawned, 0);
   OsSetUrlSpawnProc(nullptr);
+}
+
+// The glue's world exit reaches the client only while the client's hooks are installed.
+TEST(Client, TheModuleHooksLeadIntoTheClient) {
+  std::vector<std::string> steps;
+  ClientSetJournal([](const char* step, void* param) { static_cast<std::vector<std::string>*>(param)->push_back(step); },
+                   &steps);
+  CGlueMgr::Services().LeaveWorld(0, 1, 0);
+  ClientSetModuleHooks(1);
+  CGlueMgr::Services().LeaveWorld(1, 1, 0);
+  ClientSetModuleHooks(0);
+  CGlueMgr::Services().LeaveWorld(0, 0, 1);
+  ClientSetJournal(nullptr, nullptr);
+  EXPECT_EQ(steps, std::vector<std::string>{"ClientLeaveWorld(1, 1, 0)"});
 }
 
 TEST(Client, TheSoftwareDirect3dLibraryIsRegisteredOnlyWhenAskedFor) {
@@ -408,6 +423,7 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
   std::string config = ReadFile(data.File("QTF/Config.qtf"));
   EXPECT_NE(config.find("SET gxApi \"direct3d\"\n"), std::string::npos) << config;
   EXPECT_NE(config.find("SET hwDetect \"0\"\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("SET farclip \""), std::string::npos) << "the device start-up registers the world's variables";
 }
 
 TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {

@@ -9,8 +9,6 @@
 #include "Os/Time.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
-#include "Glue/CGlueMgr.h"
-#include "ObjectMgrClient/ObjMgrClient.h"
 #include "YErr.h"
 #include "YLock.h"
 #include "YReg.h"
@@ -30,6 +28,8 @@ uint32_t                  s_initTick;
 std::atomic<uint64_t>     s_totalSent;
 std::atomic<uint64_t>     s_totalReceived;
 std::atomic<uint64_t>     s_messageCount;
+const NETCLIENTGLUEHOOKS*   s_glueHooks;
+const NETCLIENTOBJMGRHOOKS* s_objMgrHooks;
 
 // Out-of-range ids already reported: each is reported once, and the list is bounded so that a
 // peer cycling through ids cannot grow it.
@@ -522,7 +522,8 @@ void NetClient::HandleDisconnect() {
   int32_t state = GetNetState();
   NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
   m_netState.store(NS_INITIALIZED);
-  CGlueMgr::HandleDisconnect(this);
+  if (s_glueHooks)
+    s_glueHooks->HandleDisconnect(this);
 }
 
 void NetClient::HandleConnectFailed() {
@@ -571,16 +572,16 @@ void NetClient::ProcessMessage(uint32_t time, CDataStore* msg) {
 }
 
 void NetClient::PushObjMgr() {
-  if (!m_objMgr)
+  if (!m_objMgr || !s_objMgrHooks)
     return;
   NET_ASSERT(!m_saveObjMgr);
-  m_saveObjMgr = ClntObjMgrGetCurrent();
-  ClntObjMgrSetCurrent(m_objMgr);
+  m_saveObjMgr = s_objMgrHooks->GetCurrent();
+  s_objMgrHooks->SetCurrent(m_objMgr);
 }
 
 void NetClient::PopObjMgr() {
-  if (m_objMgr)
-    ClntObjMgrSetCurrent(m_saveObjMgr);
+  if (m_objMgr && s_objMgrHooks)
+    s_objMgrHooks->SetCurrent(m_saveObjMgr);
   m_saveObjMgr = nullptr;
 }
 
@@ -837,6 +838,10 @@ void NetClient::GetNetStats(float* kbReceived, float* kbSent, int32_t* avgLatenc
     sum += m_latency[i];
   *avgLatency = n ? (int32_t)(sum / n) : 0;
 }
+
+// ---- hooks of the modules above ----------------------------------------------------------------------------
+void NetClientSetGlueHooks(const NETCLIENTGLUEHOOKS* hooks)     { s_glueHooks = hooks; }
+void NetClientSetObjMgrHooks(const NETCLIENTOBJMGRHOOKS* hooks) { s_objMgrHooks = hooks; }
 
 // ---- realm list ------------------------------------------------------------------------------------------------
 void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param) {

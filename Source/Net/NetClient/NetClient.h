@@ -209,5 +209,20 @@ private:
 // fails through NetClientPollQueries, which the main thread calls once per poll.
 void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param);
 void NetClientPollQueries();
+
+// ---- what the net client asks of the modules above it ------------------------------------------
+// The glue screens hear of a lost connection, and the object manager a connection carries is
+// current while its events are handled. Each module installs its table when it starts and
+// removes it (null) when it stops; until then a lost connection is reported to no one and no
+// manager is made current. The tables must outlive their use. Main thread only.
+struct NETCLIENTGLUEHOOKS {
+  int         (*HandleDisconnect)(NetClient* connection);   // CGlueMgr::HandleDisconnect
+};
+struct NETCLIENTOBJMGRHOOKS {
+  ClntObjMgr* (*GetCurrent)();                               // ClntObjMgrGetCurrent
+  NetClient*  (*SetCurrent)(ClntObjMgr* mgr);                // ClntObjMgrSetCurrent
+};
+void NetClientSetGlueHooks  (const NETCLIENTGLUEHOOKS* hooks);
+void NetClientSetObjMgrHooks(const NETCLIENTOBJMGRHOOKS* hooks);
 int  NetClientQueryCallback (NETCONN* conn, const NETADDRBLOCK* addrs, uint32_t event, uintptr_t param,
                              const void* data, uint32_t length, uint32_t* consumed);

@@ -111,6 +111,7 @@ class NetClientTest : public testing::Test {
 protected:
   void SetUp() override {
     OsTimeSetMonotonicSource(TestClock);
+    CGlueMgr::SetNetworkHooks(1);   // the glue hears of lost connections, as once it has started
     ASSERT_EQ(m_client.Initialize(), 1);
     EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
     m_gamePort     = m_peer.Listen(testpeer::Service::Game);
@@ -121,6 +122,7 @@ protected:
   void TearDown() override {
     m_client.Shutdown();
     m_peer.Stop();
+    CGlueMgr::SetNetworkHooks(0);
     OsTimeSetMonotonicSource(nullptr);
   }
 
@@ -652,6 +654,18 @@ TEST_F(NetClientTest, PingsEveryThirtySecondsAndKeepsTheNewestFifteenRoundTrips)
   EXPECT_EQ(m_client.GetLatencies(ring, 16), 0u);
   m_client.GetNetStats(&in, &out, &after);
   EXPECT_EQ(after, 0);
+}
+
+// Before the glue has started (or once it has stopped) a lost connection is reported to no one.
+TEST_F(NetClientTest, ALostConnectionReachesTheGlueOnlyThroughItsHook) {
+  CGlueMgr::SetNetworkHooks(0);
+  ConnectToPeer();
+  CGlueMgr::SetState(GLUE_CONNECTING);
+  m_client.Disconnect();
+  ASSERT_TRUE(DrainUntil([&] { return m_client.disconnects == 1; }));
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  EXPECT_EQ(CGlueMgr::GetState(), (uint32_t)GLUE_CONNECTING);
+  CGlueMgr::SetState(GLUE_IDLE);
 }
 
 TEST_F(NetClientTest, AServerThatAnswersNoPingIsReportedLost) {

@@ -4,11 +4,13 @@
 // (port 9100) with its login services. Pump() runs the main thread's poll.
 #pragma once
 
+#include "Client/Client.h"
 #include "Client/ClientJournal.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
+#include "Glue/CGlueMgr.h"
 #include "Net/NetClient/NetClient.h"
 #include "QorServices/ClientServices.h"
 #include "Source/Console/ConsoleFixture.h"
@@ -86,6 +88,9 @@ protected:
     m_listener = new EventListener;
     StandinCalls().clear();
     StandinsSetJournal([](const char* call, void*) { StandinCalls().push_back(call); }, nullptr);
+    // The services reach the glue and the client through the hooks their start-ups install.
+    CGlueMgr::SetNetworkHooks(1);
+    ClientSetModuleHooks(1);
     // Leaving the world journals its own call with its arguments.
     ClientSetJournal([](const char* step, void*) {
       if (strncmp(step, "ClientLeaveWorld(", 17) == 0)
@@ -117,6 +122,8 @@ protected:
     m_peer.Stop();
     StandinsSetJournal(nullptr, nullptr);
     ClientSetJournal(nullptr, nullptr);
+    ClientSetModuleHooks(0);
+    CGlueMgr::SetNetworkHooks(0);
     ClientServices::ClearAccountName();
     delete m_listener;
     FrameScript_ClearScriptEvents();
