@@ -24,7 +24,6 @@
 #include "Glue/CGlueMgr.h"
 #include "Standins/InputControlStandin.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Scrn/Scrn.h"
 #include "Standins/SoundInterfaceStandin.h"
 #include "Standins/SpellVisualsStandin.h"

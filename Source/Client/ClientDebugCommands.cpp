@@ -12,7 +12,6 @@
 #include "QorServices/ClientServices.h"
 #include "Standins/GameUIStandin.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Standins/MovementStandin.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "Standins/WorldFrameStandin.h"

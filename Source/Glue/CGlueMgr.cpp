@@ -25,7 +25,6 @@
 #include "Services/Texture.h"
 #include "Client/ClientWorld.h"
 #include "Standins/GlueSoundStandin.h"
-#include "Model/ModelPrivate.h"
 #include "YErr.h"
 #include "YReg.h"
 #include "YStr.h"

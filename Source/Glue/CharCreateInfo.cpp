@@ -17,7 +17,6 @@
 #include "QorServices/ClientConnection.h"
 #include "Services/SysMessage.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "YErr.h"
 #include "YStr.h"

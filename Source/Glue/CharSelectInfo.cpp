@@ -15,7 +15,6 @@
 #include "Services/SysMessage.h"
 #include "Standins/GuildTabardStandin.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Standins/UnitPlayerStandin.h"
 #include "YReg.h"
 #include "YStr.h"

@@ -7,7 +7,6 @@
 #include "Os/Time.h"
 #include "Services/Camera.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "YErr.h"
 
 #include <algorithm>
