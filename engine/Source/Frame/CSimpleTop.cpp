@@ -1,6 +1,6 @@
 #include "Frame/CSimpleTop.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 
 #include "Gxu/GxuFont.h"
 #include "Os/Input.h"
