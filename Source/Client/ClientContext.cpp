@@ -26,7 +26,6 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/CGCamera.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Scrn/Scrn.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Magic/MagicClient/SpellVisuals.h"

@@ -12,7 +12,6 @@
 #include "QorServices/ClientServices.h"
 #include "Ui/CGGameUI.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/CGUnit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"

@@ -24,7 +24,6 @@
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
 #include "SoundInterface/SoundInterface.h"
-#include "Model/ModelPrivate.h"
 #include "YErr.h"
 #include "YReg.h"
 #include "YStr.h"

@@ -17,7 +17,6 @@
 #include "QorServices/ClientConnection.h"
 #include "Services/SysMessage.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 #include "YStr.h"

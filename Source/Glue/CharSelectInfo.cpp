@@ -15,7 +15,6 @@
 #include "Services/SysMessage.h"
 #include "Guild/GuildInfo.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Object/ObjectClient/CGUnit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YReg.h"

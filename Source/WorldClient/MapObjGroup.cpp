@@ -2,7 +2,7 @@
 // colour under a point, liquid levels, and the map-object level forms over every group.
 #include "WorldClient/MapObjInt.h"
 
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "Quillan/CFacet.h"
 #include "Quillan/QuillanIntersect.h"
 #include "WorldClient/Map.h"

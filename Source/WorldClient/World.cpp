@@ -20,7 +20,6 @@
 #include "Services/Texture.h"
 #include "WorldClient/MapQuery.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Magic/Shadow.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"

@@ -16,7 +16,6 @@
 #include "WorldClient/MapObjFile.h"
 #include "Services/Texture.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Ui/CGWorldFrame.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"

@@ -17,7 +17,6 @@
 #include "Services/Texture.h"
 #include "WorldClient/MapWater.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Magic/Shadow.h"
 #include "Ui/CGWorldFrame.h"
 #include "WorldClient/MapLight.h"

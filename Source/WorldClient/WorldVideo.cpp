@@ -12,7 +12,6 @@
 #include "WorldClient/MapObjFile.h"
 #include "Services/Texture.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldScene.h"

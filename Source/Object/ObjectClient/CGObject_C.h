@@ -10,7 +10,6 @@
 #include "Quillan/C3Vector.h"
 #include "Quillan/CImVector.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Object/Movement/Movement.h"
 
 #include <cstdint>

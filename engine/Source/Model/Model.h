@@ -146,6 +146,11 @@ void          ModelSceneAddObject  (const NQuillan::C3Vector& position, int32_t 
 void          ModelSceneRender     (CStatus* status);
 void          ModelSceneRenderOpaque(CStatus* status);
 void          ModelSceneRenderTransparent(CStatus* status);
+// What the frame has queued so far: opaque layers (with the scene flags of each, 0 past the end)
+// and transparent objects.
+uint32_t      ModelSceneOpaqueCount();
+uint32_t      ModelSceneOpaqueFlags(uint32_t index);
+uint32_t      ModelSceneTransparentCount();
 // Stores bias - 1 clamped to -1..1.
 void          ModelSetTexLodBias   (float bias);
 void          ModelSetProject2dCallback(MODELPROJECT2DCALLBACK callback);

@@ -470,10 +470,6 @@ void              ModelDebugInitialize();
 void              ModelCollisionInitialize();
 // The scene's view planes and its position, read by the visibility tests.
 const NQuillan::C4Plane* ModelSceneViewPlanes();
-// What the frame has queued so far: opaque layers (with the scene flags of each) and transparent objects.
-uint32_t          ModelSceneOpaqueCount();
-uint32_t          ModelSceneOpaqueFlags(uint32_t index);
-uint32_t          ModelSceneTransparentCount();
 // The current bounds: the current sequence's when per-sequence bounds apply, else the file's.
 const CBoundsData& ModelCurrentBounds(const CModelData* data, const CModelShared* shared);
 // The debug sphere model around a centre.

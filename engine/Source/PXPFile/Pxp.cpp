@@ -1,7 +1,7 @@
 // CPXPFile: parsing, level checks and decoding.
 #include "PXPFile/Pxp.h"
 
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "Images/ImageFuncs.h"
 #include "YErr.h"
 #include "YFile2.h"

@@ -1,7 +1,7 @@
 // ScrnStock: the stock fonts of the screen layers.
 #include "Scrn/ScrnStock.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 #include "Os/OsFile.h"
 #include "Os/Path.h"
 #include "Scrn/Scrn.h"

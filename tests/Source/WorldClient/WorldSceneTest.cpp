@@ -3,7 +3,6 @@
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldScene.h"
-#include "Model/ModelPrivate.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapTexture.h"
 

@@ -3,7 +3,7 @@
 // the release of every texture before a reset or a change of the texture settings.
 #include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "gx/GxApi.h"
 #include "gx/GxInt.h"
 #include "gx/GxLog.h"

@@ -7,7 +7,7 @@
 #include "gx/CGxDeviceOpenGL/GlExtSupport.h"
 #include "gx/GxInt.h"
 #include "gx/GxLog.h"
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 
 using NQuillan::CiRect;
 

@@ -1,4 +1,4 @@
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 
 namespace {
 

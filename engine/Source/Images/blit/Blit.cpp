@@ -1,5 +1,5 @@
 // Blit: the converter table and its converters.
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 
 #include "YErr.h"
 
