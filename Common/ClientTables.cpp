@@ -1,0 +1,23 @@
+#include "Common/ClientTables.h"
+
+#include <cstring>
+
+namespace {
+
+int32_t NoMaxID() { return -1; }
+int32_t NoRows() { return 0; }
+template <class ROW> bool NoRow(int32_t, ROW*) { return false; }
+void NoArt(const ItemDisplayInfoRec*, CLIENTITEMDISPLAYROW* row) { memset(row, 0, sizeof *row); }
+
+constexpr CLIENTTABLES s_empty = {
+  NoMaxID, NoRow<CLIENTRACEROW>, NoRows, NoRow<CLIENTTEXTUREVARIATIONROW>, NoRows, NoRow<CLIENTHAIRGEOSETROW>,
+  NoRows,  NoRow<CLIENTVARIATIONROW>, NoRows, NoRow<CLIENTFACIALHAIRROW>, NoRow<CLIENTHELMETVISROW>, NoArt,
+};
+
+const CLIENTTABLES* s_tables = &s_empty;
+
+}  // namespace
+
+void ClientTablesInstall(const CLIENTTABLES* tables) { s_tables = tables ? tables : &s_empty; }
+
+const CLIENTTABLES& ClientTables() { return *s_tables; }
