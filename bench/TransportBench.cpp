@@ -14,7 +14,8 @@
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Quillan/C3Spline.h"
 #include "Services/SysMessage.h"
-#include "Standins/GameObjectCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/GameObjectCacheStandinControl.h"
 #include "YFile2.h"
 #include "world/ObjUpdateBuilder.h"
 

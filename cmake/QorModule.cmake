@@ -58,6 +58,14 @@ function(qor_write_layer_manifest program)
       list(APPEND lines "program ${l}")
     endif()
   endforeach()
+  # The program's own sources are the top layer, whichever module's folder holds them.
+  get_target_property(program_dir ${program} SOURCE_DIR)
+  get_target_property(program_srcs ${program} SOURCES)
+  foreach(src ${program_srcs})
+    get_filename_component(src ${src} ABSOLUTE BASE_DIR ${program_dir})
+    file(RELATIVE_PATH f ${PROJECT_SOURCE_DIR} ${src})
+    list(APPEND lines "programfile ${f}")
+  endforeach()
   list(JOIN lines "\n" text)
   file(WRITE ${CMAKE_BINARY_DIR}/qor-layers.txt "${text}\n")
 endfunction()
@@ -111,13 +119,37 @@ endfunction()
 # in <var>, and what its link must name before anything else, in <var>_FIRST: the shared
 # library, ahead of every archive that could otherwise lend the program a copy of a module.
 function(qor_program_libraries var)
-  get_property(mods GLOBAL PROPERTY QOR_MODULES)
-  # Registered lowest first; a static link names users before what they use, each library once.
-  list(REVERSE mods)
-  set(${var} ${mods} PARENT_SCOPE)
   if(QOR_SHARED)
+    # The shared library holds the stand-ins whole; the archives only carry usage requirements.
+    get_property(mods GLOBAL PROPERTY QOR_MODULES)
+    list(REVERSE mods)
+    set(${var} ${mods} Standins PARENT_SCOPE)
     set(${var}_FIRST qor_modules_shared PARENT_SCOPE)
   else()
+    qor_static_libraries(mods)
+    set(${var} ${mods} PARENT_SCOPE)
     set(${var}_FIRST "" PARENT_SCOPE)
   endif()
+endfunction()
+
+# qor_link_standins(<program>...): the client program links the stand-ins with the modules, once
+# every module exists.
+function(qor_link_standins)
+  qor_static_libraries(libs)
+  foreach(t ${ARGN})
+    target_link_libraries(${t} PRIVATE ${libs})
+  endforeach()
+endfunction()
+
+# qor_static_libraries(<var>): every module and the stand-ins, for a program that links the
+# archives themselves (the client, the test helpers, a build without QOR_SHARED). The modules
+# call the stand-ins and the stand-ins call the modules, while no module links the stand-ins:
+# the linker takes the archives as one group and scans it until nothing more resolves, so each
+# program still holds only the members it reaches.
+function(qor_static_libraries var)
+  get_property(mods GLOBAL PROPERTY QOR_MODULES)
+  # Registered lowest first; a static link names users before what they use.
+  list(REVERSE mods)
+  list(JOIN mods "," group)
+  set(${var} "$<LINK_GROUP:RESCAN,${group},Standins>" PARENT_SCOPE)
 endfunction()

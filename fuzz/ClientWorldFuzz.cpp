@@ -6,7 +6,7 @@
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
 #include "FuzzInterface.h"
-#include "Standins/GameTooltipStandin.h"
+#include "Standins/GameTooltipStandinControl.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,7 +9,8 @@
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/DBCacheStandinControl.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,8 @@
 #include "FuzzObjects.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/TransportList.h"
-#include "Standins/GameObjectCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/GameObjectCacheStandinControl.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "Os/Time.h"
 #include "Quillan/CRandom.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
 #include "YCmd.h"
 #include "YErr.h"
 #include "YFile2.h"

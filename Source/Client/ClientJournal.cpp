@@ -2,7 +2,6 @@
 
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleOutput.h"
-#include "Standins/Standins.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,14 +16,7 @@ void*             s_journalParam;
 std::mutex            s_standinLock;   // stand-ins may be reached on any thread
 std::set<std::string> s_standinsSeen;
 
-void LogStandin(const char* call, void*) {
-  std::string line = ClientStandinLine(call);
-  if (line.empty())
-    return;
-  ConsoleWrite(line.c_str(), CONSOLE_COLOR_WARNING);
-  if (!ConsoleOutputGetTee())
-    fprintf(stderr, "%s\n", line.c_str());
-}
+CLIENTSTANDINPROC s_standinRecorder;
 
 }  // namespace
 
@@ -38,7 +30,21 @@ void ClientJournal(const char* step) {
     s_journal(step, s_journalParam);
 }
 
-void ClientLogStandins() { StandinsSetJournal(LogStandin, nullptr); }
+void ClientLogStandin(const char* call, void*) {
+  std::string line = ClientStandinLine(call);
+  if (line.empty())
+    return;
+  ConsoleWrite(line.c_str(), CONSOLE_COLOR_WARNING);
+  if (!ConsoleOutputGetTee())
+    fprintf(stderr, "%s\n", line.c_str());
+}
+
+void ClientSetStandinRecorder(CLIENTSTANDINPROC record) { s_standinRecorder = record; }
+
+void ClientStandinRecord(const char* call) {
+  if (s_standinRecorder)
+    s_standinRecorder(call);
+}
 
 std::string ClientStandinLine(const char* call) {
   if (!call || !*call)

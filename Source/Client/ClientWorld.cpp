@@ -23,18 +23,28 @@
 #include "QorServices/FriendList.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/AreaList.h"
-#include "Standins/GameFeaturesStandin.h"
-#include "Standins/GameTooltipStandin.h"
-#include "Standins/GameUIStandin.h"
+#include "Magic/MagicClient/SpellTable.h"
+#include "Game/GameClient/GameTime_C.h"
+#include "Game/GameClient/TaxiMap.h"
+#include "Game/GameClient/WeaponTrails.h"
+#include "Game/GameClient/WorldText.h"
+#include "Game/ViolenceLevel.h"
+#include "Game/Loot.h"
+#include "Game/GameClient/PlayerName.h"
+#include "Ui/CGTooltip.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGChatFrame.h"
 #include "Glue/CGlueMgr.h"
-#include "Standins/InputControlStandin.h"
-#include "Standins/MovementStandin.h"
+#include "Ui/CGCamera.h"
+#include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
-#include "Standins/SoundInterfaceStandin.h"
-#include "Standins/SpellStandin.h"
-#include "Standins/Standins.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/PlayerGM_C.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/SmartScreenRects.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 #include "YReg.h"
@@ -520,10 +530,10 @@ int ClientWorldArrivalIdle(const void* data, void*) {
   if (now - s_arrival.loginSeenAt < CLIENTWORLD_ARRIVAL_MS)
     return 1;
   s_arrival.pending = false;
-  StandinsRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
+  ClientStandinRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
   ClientServices::SetCharacterLoggedIn(1);
   LoadingScreenDisable();
-  StandinsRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
+  ClientStandinRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
   ClientWorldScreenShow(s_arrival.map);
   return 1;
 }

@@ -7,10 +7,15 @@
 
 #include <cstdio>
 
+namespace {
+void RecordStandin(const char* call) { StandinsRecord("%s", call); }
+}  // namespace
+
 int main(int argc, char** argv) {
   const char* standins = StandinsActive();
   if (standins[0] && !ClientWantsHelp(argc, argv))
     fprintf(stderr, "stand-ins active: %s\n", standins);
-  ClientLogStandins();
+  StandinsSetJournal(ClientLogStandin, nullptr);
+  ClientSetStandinRecorder(RecordStandin);
   return ClientMain(argc, argv);
 }

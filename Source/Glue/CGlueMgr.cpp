@@ -24,7 +24,7 @@
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
 #include "Client/ClientWorld.h"
-#include "Standins/GlueSoundStandin.h"
+#include "SoundInterface/SoundInterface.h"
 #include "Model/ModelPrivate.h"
 #include "YErr.h"
 #include "YReg.h"

@@ -18,7 +18,7 @@
 #include "Services/SysMessage.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 #include "YStr.h"
 

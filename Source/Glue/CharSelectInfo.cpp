@@ -13,10 +13,11 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Services/SysMessage.h"
-#include "Standins/GuildTabardStandin.h"
+#include "Guild/GuildInfo.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YReg.h"
 #include "YStr.h"
 

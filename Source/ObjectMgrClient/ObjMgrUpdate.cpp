@@ -14,8 +14,9 @@
 #include "Object/ObjectClient/CGObject_C.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "Services/SysMessage.h"
-#include "Standins/PartyFrameStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Ui/PartyFrame.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YComp.h"
 #include "YMem.h"
 

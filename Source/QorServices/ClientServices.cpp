@@ -17,7 +17,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "ObjectMgrClient/UpdateFields.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "DB/QorClientDB.h"
 #include "Game/ValidateName.h"
 #include "WorldClient/WorldHooks.h"

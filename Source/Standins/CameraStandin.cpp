@@ -1,5 +1,5 @@
 // Owner: Source/Ui/CGCamera.cpp
-#include "Standins/CameraStandin.h"
+#include "Ui/CGCamera.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>

@@ -1,5 +1,6 @@
 // Owner: Source/DB/DBClient/DBCache.cpp
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/DBCacheStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>

@@ -1,5 +1,12 @@
 // Owner: Source/Game/GameTime.cpp
-#include "Standins/GameFeaturesStandin.h"
+#include "Magic/MagicClient/SpellTable.h"
+#include "Game/GameClient/GameTime_C.h"
+#include "Game/GameClient/TaxiMap.h"
+#include "Game/GameClient/WeaponTrails.h"
+#include "Game/GameClient/WorldText.h"
+#include "Game/ViolenceLevel.h"
+#include "Game/Loot.h"
+#include "Game/GameClient/PlayerName.h"
 #include "Standins/Standins.h"
 
 void SpellTableInitialize()   { StandinsRecord("SpellTableInitialize"); }

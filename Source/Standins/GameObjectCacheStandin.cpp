@@ -1,5 +1,6 @@
 // Owner: Source/DB/DBClient/DBCache.cpp
-#include "Standins/GameObjectCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/GameObjectCacheStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <map>

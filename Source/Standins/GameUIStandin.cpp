@@ -1,5 +1,8 @@
 // Owner: Source/Ui/CGGameUI.cpp
-#include "Standins/GameUIStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGScriptEvents.h"
+#include "Ui/CGChatFrame.h"
+#include "Standins/GameUIStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cstdarg>

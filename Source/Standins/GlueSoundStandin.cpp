@@ -1,5 +1,5 @@
 // Owner: Source/SoundInterface
-#include "Standins/GlueSoundStandin.h"
+#include "SoundInterface/SoundInterface.h"
 #include "Standins/Standins.h"
 
 void SoundInterfacePlayGlueMusic(const char* name) {

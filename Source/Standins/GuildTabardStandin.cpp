@@ -1,5 +1,6 @@
 // Owner: Source/Guild/GuildInfo.cpp
-#include "Standins/GuildTabardStandin.h"
+#include "Guild/GuildInfo.h"
+#include "Standins/GuildTabardStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 // Owner: Source/Ui/CGInputControl.cpp
-#include "Standins/InputControlStandin.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGCamera.h"
 #include "Standins/Standins.h"
 
 void CGInputControl::Create()  { StandinsRecord("CGInputControl::Create"); }

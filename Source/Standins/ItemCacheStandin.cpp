@@ -1,5 +1,6 @@
 // Owner: Source/DB/DBClient/DBCache.cpp
-#include "Standins/ItemCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/ItemCacheStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>

@@ -1,10 +1,13 @@
 // Owner: Source/Object/ObjectClient/CGPlayer_C.cpp
 // The players' and units' item operations.
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
+#include "Standins/UnitPlayerStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "Object/ObjectClient/CGItem_C.h"
-#include "Standins/ItemUIStandin.h"
+#include "Ui/CGGameUI.h"
 
 #include <cinttypes>
 

@@ -1,5 +1,5 @@
 // Owner: Source/Object/Movement/Movement.cpp
-#include "Standins/MovementStandin.h"
+#include "Object/Movement/Movement.h"
 
 #include "Object/ObjectClient/MovementHooks.h"
 #include "Object/ObjectClient/TransportList.h"
@@ -72,7 +72,7 @@ void MovementSetCollideDebugUnit(uint64_t guid) {
 
 // ---- movers -------------------------------------------------------------------------------------
 #include "Quillan/C44Matrix.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGUnit_C.h"
 
 #include <cinttypes>
 

@@ -1,5 +1,5 @@
 // Owner: Source/Ui/PartyFrame.cpp
-#include "Standins/PartyFrameStandin.h"
+#include "Ui/PartyFrame.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>

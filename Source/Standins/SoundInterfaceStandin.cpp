@@ -1,5 +1,6 @@
 // Owner: Source/SoundInterface
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Standins/SoundInterfaceStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "Os/OsSound.h"

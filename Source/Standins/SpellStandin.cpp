@@ -1,5 +1,6 @@
 // Owner: Source/Magic/Spell_C.cpp
-#include "Standins/SpellStandin.h"
+#include "Magic/Spell_C.h"
+#include "Standins/SpellStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "DB/DBClient/ClientDB.h"

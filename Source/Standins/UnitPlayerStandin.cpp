@@ -1,5 +1,8 @@
 // Owner: Source/Object/ObjectClient/CGUnit_C.cpp
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/PlayerGM_C.h"
+#include "Standins/UnitPlayerStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "Game/GameClient/ZoneDebug.h"

@@ -1,5 +1,7 @@
 // Owner: Source/Ui/CGWorldFrame.cpp
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/SmartScreenRects.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "Standins/Standins.h"
 
 CGWorldCamera* g_worldFrameStandinCamera;

@@ -5,7 +5,7 @@
 #include "Base/Handle.h"
 #include "Base/Status.h"
 #include "Model/Model.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLoad.h"

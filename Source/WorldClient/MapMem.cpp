@@ -1,7 +1,7 @@
 // The map record pools.
 #include "WorldClient/MapMem.h"
 
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
 
 #include "WorldClient/MapObjInt.h"
 #include "WorldClient/WorldInt.h"

@@ -22,7 +22,7 @@
 #include "WorldClient/MapQuery.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
-#include "Standins/ShadowStandin.h"
+#include "Magic/Shadow.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLiquidSounds.h"

@@ -17,7 +17,7 @@
 #include "Services/Texture.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/World.h"

@@ -10,7 +10,8 @@
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "Source/WorldFixture.h"
-#include "Standins/GameTooltipStandin.h"
+#include "Ui/CGTooltip.h"
+#include "Standins/GameTooltipStandinControl.h"
 
 #include "YReg.h"
 

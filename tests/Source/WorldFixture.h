@@ -22,9 +22,9 @@
 #include "Services/SysMessage.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Source/QorServices/ServicesFixture.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Standins/GameUIStandinControl.h"
+#include "Standins/UnitPlayerStandinControl.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"
 #include "world/ObjUpdateBuilder.h"
@@ -81,12 +81,14 @@ protected:
         [](const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen); },
     };
     ClientWorldSetGlue(&s_recordingGlue);
+    ClientSetStandinRecorder([](const char* call) { StandinsRecord("%s", call); });
   }
 
   void TearDown() override {
     ClientLeaveWorld(0, 0, 0);
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
+    ClientSetStandinRecorder(nullptr);
     g_worldFrameStandinCamera = nullptr;
     g_gameUIStandinTarget     = 0;
     CGUnit_C::SetActiveMover(0);

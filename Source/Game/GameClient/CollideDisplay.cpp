@@ -1,9 +1,9 @@
 #include "Game/GameClient/CollideDisplay.h"
 
 #include "Quillan/C44Matrix.h"
-#include "Standins/MovementStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Ui/CGWorldFrame.h"
 #include "YErr.h"
 #include "gx/CGxLight.h"
 #include "gx/CGxMatrixStack.h"

@@ -1,7 +1,7 @@
 #include "Game/GameClient/ZoneDebug.h"
 
 #include "Base/CDataStore.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/PlayerGM_C.h"
 #include "YErr.h"
 
 #include <cstring>

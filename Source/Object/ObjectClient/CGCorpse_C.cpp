@@ -9,8 +9,8 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Services/SysMessage.h"
-#include "Standins/GuildTabardStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Guild/GuildInfo.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 
 #include <cinttypes>

@@ -4,9 +4,11 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/OsSound.h"
 #include "Services/SysMessage.h"
-#include "Standins/SoundInterfaceStandin.h"
-#include "Standins/SpellVisualsStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Magic/MagicClient/SpellVisuals.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
 
 #include <cmath>
 #include <cstring>

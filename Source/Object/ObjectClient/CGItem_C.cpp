@@ -6,11 +6,19 @@
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/ItemUIStandin.h"
-#include "Standins/SpellStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Ui/CGGameUI.h"
+#include "DB/DBClient/DBCache.h"
+#include "Ui/CGItemTextFrame.h"
+#include "Ui/CGTradeSkillFrame.h"
+#include "Ui/CGCraftInfo.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGActionBarFrame.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 
 #include <cinttypes>
@@ -267,7 +275,7 @@ void CGItem_C::Disable(int shutdown) {
   ClntObjMgrRemoveMirrorHandler(STACK_OFFSET, OnStackCountChanged, guid, 0);
   if (CGGameUI::GetCursorItem() == guid)
     CGGameUI::ClearCursor();
-  if (CGItemTextFrame::GetItemGUID() == guid)
+  if (CGItemTextFrame::GetItemTextGUID() == guid)
     CGItemTextFrame::OpenItemText(0, 0);
   CGObject_C::Disable(shutdown);
   if (shutdown || !IsActivePlayer(GetOwner()))

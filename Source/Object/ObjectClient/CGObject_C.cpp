@@ -5,8 +5,8 @@
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/DayNight.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 

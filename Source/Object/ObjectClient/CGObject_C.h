@@ -11,7 +11,7 @@
 #include "Quillan/CImVector.h"
 #include "Model/Model.h"
 #include "Model/ModelPrivate.h"
-#include "Standins/MovementStandin.h"
+#include "Object/Movement/Movement.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // CGPlayer_C: the player's own operations that are built; the rest of the class is still a
-// stand-in (Standins/UnitPlayerStandin.h declares it).
-#include "Standins/UnitPlayerStandin.h"
+// stand-in (Standins/UnitPlayerStandin.cpp).
+#include "Object/ObjectClient/CGPlayer_C.h"
 
 #include "DB/DBClient/ClientDB.h"
 

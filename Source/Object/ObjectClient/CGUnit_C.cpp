@@ -1,6 +1,6 @@
 // CGUnit_C: the unit's own operations that are built; the rest of the class is still a stand-in
-// (Standins/UnitPlayerStandin.h declares it).
-#include "Standins/UnitPlayerStandin.h"
+// (Standins/UnitPlayerStandin.cpp).
+#include "Object/ObjectClient/CGUnit_C.h"
 
 #include "Base/Status.h"
 #include "DB/DBClient/ClientDB.h"

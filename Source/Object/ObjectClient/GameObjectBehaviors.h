@@ -7,7 +7,7 @@
 
 #include "Object/GameObject/GameObjectSeats.h"
 #include "Quillan/C3Vector.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
 
 #include <cstdint>
 

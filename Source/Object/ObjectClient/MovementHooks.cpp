@@ -1,10 +1,10 @@
 #include "Object/ObjectClient/MovementHooks.h"
 
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "Standins/CameraStandin.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGCamera.h"
+#include "Ui/CGGameUI.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Ui/CGWorldFrame.h"
 #include "YErr.h"
 
 namespace {

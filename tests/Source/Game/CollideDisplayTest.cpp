@@ -1,8 +1,9 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 
 #include "Game/GameClient/CollideDisplay.h"
-#include "Standins/MovementStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/Movement/Movement.h"
+#include "Ui/CGWorldFrame.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "gx/CGxMatrixStack.h"
 #include "gx/Test/CGxDeviceTest.h"
 

@@ -5,7 +5,8 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Game/GameClient/Trade.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/DBCacheStandinControl.h"
 #include "world/ObjUpdateBuilder.h"
 
 using testpeer::ObjUpdateBuilder;

@@ -4,7 +4,7 @@
 #include "Source/Glue/GlueTestSupport.h"
 
 #include "Common/ComponentCore/CharCustomization.h"
-#include "Standins/GuildTabardStandin.h"
+#include "Standins/GuildTabardStandinControl.h"
 
 using namespace glue_test;
 

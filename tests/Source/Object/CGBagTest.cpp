@@ -2,7 +2,7 @@
 
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGContainer_C.h"
-#include "Standins/ItemCacheStandin.h"
+#include "Standins/ItemCacheStandinControl.h"
 
 using namespace objtest;
 

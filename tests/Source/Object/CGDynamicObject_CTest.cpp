@@ -10,7 +10,8 @@
 #include "Os/OsSound.h"
 #include "Services/AsyncFileRead.h"
 #include "SoundLib/OsSndLib.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Standins/SoundInterfaceStandinControl.h"
 #include "YLog.h"
 #include "gx/Test/CGxDeviceTest.h"
 

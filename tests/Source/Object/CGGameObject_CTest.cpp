@@ -3,7 +3,7 @@
 // lock rules and the unknown type.
 #include "GameObjectFixture.h"
 
-#include "Standins/ItemTextFrameStandin.h"
+#include "Ui/CGItemTextFrame.h"
 
 using namespace gotest;
 using NQuillan::C3Vector;

@@ -3,9 +3,15 @@
 
 #include "DB/DBClient/ClientDB.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/ItemUIStandin.h"
-#include "Standins/SpellStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/ItemCacheStandinControl.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Standins/ItemUIStandinControl.h"
+#include "Magic/Spell_C.h"
+#include "Standins/SpellStandinControl.h"
 
 #include <algorithm>
 

@@ -4,8 +4,9 @@
 
 #include "ModelFiles.h"
 #include "Services/AsyncFileRead.h"
-#include "Standins/ItemTextFrameStandin.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "Ui/CGItemTextFrame.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Standins/SoundInterfaceStandinControl.h"
 
 #include <algorithm>
 #include <string>

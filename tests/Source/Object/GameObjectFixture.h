@@ -12,9 +12,10 @@
 #include "Object/ObjectClient/GameObjectTransports.h"
 #include "Object/ObjectClient/TransportList.h"
 #include "Source/DB/DBTestFiles.h"
-#include "Standins/GameObjectCacheStandin.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/SpellStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/GameObjectCacheStandinControl.h"
+#include "Standins/ItemCacheStandinControl.h"
+#include "Standins/SpellStandinControl.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <cstring>

@@ -3,8 +3,9 @@
 #include "GameObjectFixture.h"
 
 #include "Object/ObjectClient/MovementHooks.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "Ui/CGWorldFrame.h"
+#include "Standins/WorldFrameStandinControl.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "Console/ConsoleCommand.h"
 #include "ObjectMgrClient/ObjMgrClasses.h"
 #include "Source/ConsoleCapture.h"
-#include "Standins/PartyFrameStandin.h"
+#include "Ui/PartyFrame.h"
 #include "TestSupport.h"
 #include "YReg.h"
 

@@ -7,7 +7,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Os/OsCpu.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGUnit_C.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include "YReg.h"

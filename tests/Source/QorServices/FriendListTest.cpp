@@ -7,7 +7,8 @@
 #include "DB/DBClient/ClientDB.h"
 #include "ServicesFixture.h"
 #include "Source/DB/DBTestFiles.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCache.h"
+#include "Standins/DBCacheStandinControl.h"
 #include "TestPeerFriends.h"
 
 using testpeer::Player;

@@ -1,0 +1,6 @@
+// The flight master's map: not built yet. The declarations are the owner's;
+// Standins/GameFeaturesStandin.cpp records each call.
+#pragma once
+
+void TaxiMapInitialize();
+void TaxiMapShutdown();

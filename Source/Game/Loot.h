@@ -1,0 +1,6 @@
+// Money coins: not built yet. The declarations are the owner's;
+// Standins/GameFeaturesStandin.cpp records each call.
+#pragma once
+
+void LootInitialize();
+void LootShutdown();

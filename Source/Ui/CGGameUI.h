@@ -1,0 +1,48 @@
+// The game interface: not built yet. The declarations are the owner's; the stand-ins
+// (Standins/GameUIStandin.cpp, Standins/ItemUIStandin.cpp) record each call.
+#pragma once
+
+#include <cstdint>
+
+namespace CGGameUI {
+void RegisterFrameTypes();
+// The world's interface: runs "worldexec.qtf".
+void Initialize();
+void Shutdown();
+void ClearCursor();
+void Target(uint64_t guid);
+// The GUID of the object the camera follows (0 when none).
+uint64_t GetCurrentObjectTrack();
+void RequestReload();
+// The GUID of the player's current target, 0 when none.
+uint64_t GetLockedTarget();
+// Signals the player's alive or dead state from the active player's health.
+void UpdatePlayerDeathState();
+
+// ---- game errors and the script functions of the game windows ------------------------------------
+// Shows game error errorType, its text formatted with the printf arguments. Recorded as
+// "CGGameUI::DisplayError(KEY)", or "CGGameUI::DisplayError(KEY, \"text\")" for the errors whose
+// key ends in "_S" (one string argument); unknown types by number.
+void DisplayError(uint32_t errorType, ...);
+void RegisterScriptFunctions();
+void UnregisterScriptFunctions();
+
+// ---- zone texts ------------------------------------------------------------------------------------
+// Recorded as "CGGameUI::SetMinimapZoneText(\"text\")" and "CGGameUI::SetZoneText(id, \"zone\", \"sub\")",
+// a missing text as (null).
+void SetMinimapZoneText(const char* text);
+void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
+
+// ---- loot and the cursor ---------------------------------------------------------------------------
+// (send release, 0) ends looting.
+void     CloseLoot(int sendRelease, int unused);
+// The GUID of the object being looted, 0 when none.
+uint64_t GetLootGUID();
+// Set or clear the item's locked flag (item flag 0x01).
+void     LockItem(uint64_t itemGUID);
+void     UnlockItem(uint64_t itemGUID);
+// The item on the cursor, 0 when none.
+uint64_t GetCursorItem();
+// The cursor item's GUID, the container it came from and its slot.
+void     GetCursorItemInfo(uint64_t* itemGUID, uint64_t* containerGUID, uint32_t* slot);
+}  // namespace CGGameUI

@@ -1,0 +1,8 @@
+// Player input control: not built yet. The declarations are the owner's;
+// Standins/InputControlStandin.cpp records each call.
+#pragma once
+
+namespace CGInputControl {
+void Create();
+void Destroy();
+}  // namespace CGInputControl

@@ -1,0 +1,31 @@
+// The world frame: not built yet. The declarations are the owner's; Standins/WorldFrameStandin.cpp
+// answers a test-set camera.
+#pragma once
+
+#include "Base/Handle.h"
+#include "Quillan/C3Vector.h"
+#include "Model/Model.h"
+
+typedef HOBJECT HMODEL;
+
+// What the world reads of the active camera.
+struct CGWorldCamera {
+  float             farClip;
+  float             fov;       // radians
+  float             aspect;
+  NQuillan::C3Vector position = NQuillan::C3Vector(0.0f);
+};
+
+class CGObject_C;
+
+class CGWorldFrame {
+public:
+  // Null while there is no world frame.
+  static CGWorldFrame*  GetWorldFrame();
+  static void           SetCameraTarget(CGObject_C* object);
+  // Keeps a leaving object's model so that it fades out after the object is gone.
+  static void           AddFadeOutObject(CGObject_C* object, HMODEL model);
+  CGWorldCamera*        m_camera = nullptr;
+  // Null while there is no world frame.
+  static CGWorldCamera* GetActiveCamera();
+};
