@@ -14,10 +14,8 @@ constexpr CLIENTTABLES s_empty = {
   NoRows,  NoRow<CLIENTVARIATIONROW>, NoRows, NoRow<CLIENTFACIALHAIRROW>, NoRow<CLIENTHELMETVISROW>, NoArt,
 };
 
-const CLIENTTABLES* s_tables = &s_empty;
-
 }  // namespace
 
-void ClientTablesInstall(const CLIENTTABLES* tables) { s_tables = tables ? tables : &s_empty; }
+const CLIENTTABLES* g_clientTables = &s_empty;
 
-const CLIENTTABLES& ClientTables() { return *s_tables; }
+void ClientTablesInstall(const CLIENTTABLES* tables) { g_clientTables = tables ? tables : &s_empty; }

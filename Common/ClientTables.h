@@ -86,6 +86,10 @@ struct CLIENTTABLES {
 
 // ---- interface -------------------------------------------------------------------------------
 // Null removes the readers; the table must outlive its use.
-void                ClientTablesInstall(const CLIENTTABLES* tables);
+void                       ClientTablesInstall(const CLIENTTABLES* tables);
+
+// Written by ClientTablesInstall alone, never null; read inline.
+extern const CLIENTTABLES* g_clientTables;
+
 // The installed readers, or readers of empty tables (and of an item display without art).
-const CLIENTTABLES& ClientTables       ();
+inline const CLIENTTABLES& ClientTables() { return *g_clientTables; }

@@ -8,10 +8,10 @@ void NoClearHandler(uint32_t) {}
 
 constexpr OBJMGRSERVICES s_none = {NoSend, NoSetHandler, NoClearHandler};
 
-const OBJMGRSERVICES* s_services = &s_none;
-
 }  // namespace
 
-void ClntObjMgrSetServices(const OBJMGRSERVICES* services) { s_services = services ? services : &s_none; }
+const OBJMGRSERVICES* g_objMgrServices = &s_none;
 
-const OBJMGRSERVICES& ClntObjMgrServices() { return *s_services; }
+void ClntObjMgrSetServices(const OBJMGRSERVICES* services) {
+  g_objMgrServices = services ? services : &s_none;
+}

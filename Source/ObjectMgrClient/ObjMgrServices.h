@@ -21,6 +21,10 @@ struct OBJMGRSERVICES {
 
 // ---- interface -------------------------------------------------------------------------------
 // Null removes the calls; the table must outlive its use.
-void                  ClntObjMgrSetServices(const OBJMGRSERVICES* services);
+void                         ClntObjMgrSetServices(const OBJMGRSERVICES* services);
+
+// Written by ClntObjMgrSetServices alone, never null; read inline.
+extern const OBJMGRSERVICES* g_objMgrServices;
+
 // The installed calls, or calls that do nothing.
-const OBJMGRSERVICES& ClntObjMgrServices   ();
+inline const OBJMGRSERVICES& ClntObjMgrServices() { return *g_objMgrServices; }

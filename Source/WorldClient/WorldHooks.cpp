@@ -5,12 +5,14 @@ namespace {
 void NoSend(CDataStore*) {}
 bool SameZone(float, float) { return true; }
 
-WORLDHOOKS s_hooks = {NoSend, SameZone};
-
 }  // namespace
 
-void WorldSetClientServicesSend(WORLDSENDPROC proc) { s_hooks.ClientServicesSend = proc ? proc : NoSend; }
+WORLDHOOKS g_worldHooks = {NoSend, SameZone};
 
-void WorldSetZoneDebugSameZone(WORLDSAMEZONEPROC proc) { s_hooks.ZoneDebugSameZone = proc ? proc : SameZone; }
+void WorldSetClientServicesSend(WORLDSENDPROC proc) {
+  g_worldHooks.ClientServicesSend = proc ? proc : NoSend;
+}
 
-const WORLDHOOKS& WorldHooks() { return s_hooks; }
+void WorldSetZoneDebugSameZone(WORLDSAMEZONEPROC proc) {
+  g_worldHooks.ZoneDebugSameZone = proc ? proc : SameZone;
+}

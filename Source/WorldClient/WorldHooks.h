@@ -20,5 +20,9 @@ struct WORLDHOOKS {
 // Null removes a hook.
 void              WorldSetClientServicesSend(WORLDSENDPROC proc);
 void              WorldSetZoneDebugSameZone (WORLDSAMEZONEPROC proc);
+
+// Written by the setters alone; read inline, so a hooked call costs one indirect call.
+extern WORLDHOOKS g_worldHooks;
+
 // The installed hooks; a hook that is not installed does nothing (send) or answers true.
-const WORLDHOOKS& WorldHooks                ();
+inline const WORLDHOOKS& WorldHooks() { return g_worldHooks; }
