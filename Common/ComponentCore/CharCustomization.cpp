@@ -1,9 +1,8 @@
 #include "Common/ComponentCore/CharCustomization.h"
 
 #include "Base/Status.h"
-#include "DB/DBClient/ClientDB.h"
+#include "Common/ClientTables.h"
 #include "Services/SysMessage.h"
-#include "WorldClient/World.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -37,6 +36,9 @@ struct VARIATIONS {
 std::vector<CHARACTERRACEVARIATIONS>          s_characterVariations;
 std::vector<std::array<VARIATIONS, UNITSEX_LAST>> s_variations;
 
+uint32_t           NoWorldFlags() { return 0; }
+CHARWORLDFLAGSPROC s_worldFlags = NoWorldFlags;
+
 // Sections whose variation index is chosen together.
 constexpr uint32_t s_sectionGroup[CHARTEXTURESECTION_NUM] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3};
 constexpr uint32_t NUM_SECTION_GROUPS                    = 4;
@@ -53,7 +55,7 @@ void ReportSkipped(const char* table, int32_t row) {
 
 // ---- build steps -----------------------------------------------------------------------------
 void SizeRaces() {
-  uint32_t numRaces = (uint32_t)(g_chrRacesDB.GetMaxID() + 1);
+  uint32_t numRaces = (uint32_t)(ClientTables().RaceMaxID() + 1);
   s_characterVariations.assign(numRaces, {});
   s_variations.assign(numRaces, {});
   for (CHARACTERRACEVARIATIONS& race : s_characterVariations)
@@ -64,36 +66,38 @@ void SizeRaces() {
 
 void LoadTextureVariations() {
   uint32_t numRaces = (uint32_t)s_characterVariations.size();
-  for (int32_t i = g_charTextureVariationsV2DB.GetNumRecords() - 1; i >= 0; --i) {
-    const CharTextureVariationsV2Rec* rec = g_charTextureVariationsV2DB.GetRecordByIndex(i);
-    CC_ASSERT((uint32_t)rec->m_RaceID < numRaces, "rec->m_RaceID < numRaces");
-    CC_ASSERT((uint32_t)rec->m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
-    CC_ASSERT((uint32_t)rec->m_SectionID < CHARTEXTURESECTION_NUM, "rec->m_SectionID < CHARTEXTURESECTION_NUM");
-    if ((uint32_t)rec->m_RaceID >= numRaces || (uint32_t)rec->m_SexID >= UNITSEX_LAST ||
-        (uint32_t)rec->m_SectionID >= CHARTEXTURESECTION_NUM)
+  for (int32_t i = ClientTables().NumTextureVariations() - 1; i >= 0; --i) {
+    CLIENTTEXTUREVARIATIONROW rec;
+    if (!ClientTables().TextureVariation(i, &rec))
       continue;
-    if (!IndexOk(rec->m_VariationID) || !IndexOk(rec->m_ColorIndex)) {
+    CC_ASSERT((uint32_t)rec.m_RaceID < numRaces, "rec->m_RaceID < numRaces");
+    CC_ASSERT((uint32_t)rec.m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
+    CC_ASSERT((uint32_t)rec.m_SectionID < CHARTEXTURESECTION_NUM, "rec->m_SectionID < CHARTEXTURESECTION_NUM");
+    if ((uint32_t)rec.m_RaceID >= numRaces || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
+        (uint32_t)rec.m_SectionID >= CHARTEXTURESECTION_NUM)
+      continue;
+    if (!IndexOk(rec.m_VariationID) || !IndexOk(rec.m_ColorIndex)) {
       ReportSkipped("CharTextureVariationsV2.dbc", i);
       continue;
     }
-    CHARACTERVARIATIONS& sexVar  = s_characterVariations[rec->m_RaceID].sex[rec->m_SexID];
-    uint32_t             section = (uint32_t)rec->m_SectionID;
+    CHARACTERVARIATIONS& sexVar  = s_characterVariations[rec.m_RaceID].sex[rec.m_SexID];
+    uint32_t             section = (uint32_t)rec.m_SectionID;
     SECTIONVARS&         vars    = sexVar.sections[section];
-    if (vars.size() < (size_t)rec->m_VariationID + 1)
-      vars.resize((size_t)rec->m_VariationID + 1);
-    COLORS& colors = vars[rec->m_VariationID];
-    if (colors.size() < (size_t)rec->m_ColorIndex + 1)
-      colors.resize((size_t)rec->m_ColorIndex + 1, nullptr);
-    if (rec->m_IsNPC) {
-      sexVar.firstNPCVar[section] = std::min(sexVar.firstNPCVar[section], rec->m_VariationID);
-      sexVar.lastNPCVar[section]  = std::max(sexVar.lastNPCVar[section], rec->m_VariationID);
+    if (vars.size() < (size_t)rec.m_VariationID + 1)
+      vars.resize((size_t)rec.m_VariationID + 1);
+    COLORS& colors = vars[rec.m_VariationID];
+    if (colors.size() < (size_t)rec.m_ColorIndex + 1)
+      colors.resize((size_t)rec.m_ColorIndex + 1, nullptr);
+    if (rec.m_IsNPC) {
+      sexVar.firstNPCVar[section] = std::min(sexVar.firstNPCVar[section], rec.m_VariationID);
+      sexVar.lastNPCVar[section]  = std::max(sexVar.lastNPCVar[section], rec.m_VariationID);
     } else {
-      CC_ASSERT((sexVar.firstNPCVar[section] == -1) || (rec->m_VariationID < sexVar.firstNPCVar[section]),
+      CC_ASSERT((sexVar.firstNPCVar[section] == -1) || (rec.m_VariationID < sexVar.firstNPCVar[section]),
                 "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
                 "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
     }
-    if (rec->m_TextureName && *rec->m_TextureName)
-      colors[rec->m_ColorIndex] = rec->m_TextureName;
+    if (rec.m_TextureName && *rec.m_TextureName)
+      colors[rec.m_ColorIndex] = rec.m_TextureName;
   }
 }
 
@@ -122,39 +126,44 @@ void WidenGroups() {
 }
 
 void LoadHairGeosets() {
-  for (int32_t i = g_charHairGeosetsDB.GetNumRecords() - 1; i >= 0; --i) {
-    const CharHairGeosetsRec* rec = g_charHairGeosetsDB.GetRecordByIndex(i);
-    CC_ASSERT(rec->m_VariationID >= 0, "rec->m_VariationID >= 0");
-    if ((uint32_t)rec->m_RaceID >= s_variations.size() || (uint32_t)rec->m_SexID >= UNITSEX_LAST ||
-        !IndexOk(rec->m_VariationID)) {
+  for (int32_t i = ClientTables().NumHairGeosets() - 1; i >= 0; --i) {
+    CLIENTHAIRGEOSETROW rec;
+    if (!ClientTables().HairGeoset(i, &rec))
+      continue;
+    CC_ASSERT(rec.m_VariationID >= 0, "rec->m_VariationID >= 0");
+    if ((uint32_t)rec.m_RaceID >= s_variations.size() || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
+        !IndexOk(rec.m_VariationID)) {
       ReportSkipped("CharHairGeosets.dbc", i);
       continue;
     }
-    std::vector<int32_t>& list = s_variations[rec->m_RaceID][rec->m_SexID].hairGeosets;
-    if (list.size() < (size_t)rec->m_VariationID + 1)
-      list.resize((size_t)rec->m_VariationID + 1, 0);
-    list[rec->m_VariationID] = rec->m_Flags ? -rec->m_GeosetID : rec->m_GeosetID;
+    std::vector<int32_t>& list = s_variations[rec.m_RaceID][rec.m_SexID].hairGeosets;
+    if (list.size() < (size_t)rec.m_VariationID + 1)
+      list.resize((size_t)rec.m_VariationID + 1, 0);
+    list[rec.m_VariationID] = rec.m_Flags ? -rec.m_GeosetID : rec.m_GeosetID;
   }
 }
 
 void LoadLayerHolds() {
-  for (int32_t i = g_charVariationsDB.GetNumRecords() - 1; i >= 0; --i) {
-    const CharVariationsRec* rec = g_charVariationsDB.GetRecordByIndex(i);
-    if ((uint32_t)rec->m_SexID >= UNITSEX_LAST || (uint32_t)rec->m_RaceID >= s_variations.size())
+  for (int32_t i = ClientTables().NumVariations() - 1; i >= 0; --i) {
+    CLIENTVARIATIONROW rec;
+    if (!ClientTables().Variation(i, &rec))
+      continue;
+    if ((uint32_t)rec.m_SexID >= UNITSEX_LAST || (uint32_t)rec.m_RaceID >= s_variations.size())
       continue;
     for (uint32_t l = 0; l < NUM_TEXLAYERS; ++l)
-      s_variations[rec->m_RaceID][rec->m_SexID].holds[l] = (uint32_t)rec->m_TextureHoldLayer[l];
+      s_variations[rec.m_RaceID][rec.m_SexID].holds[l] = (uint32_t)rec.m_TextureHoldLayer[l];
   }
 }
 
 void LoadFacialGeosets() {
-  int32_t numRecords = g_characterFacialHairStylesDB.GetNumRecords();
-  auto    skipped    = [](const CharacterFacialHairStylesRec* rec) {
+  int32_t numRecords = ClientTables().NumFacialHairStyles();
+  auto    skipped    = [](const CLIENTFACIALHAIRROW* rec) {
     return (uint32_t)rec->m_RaceID >= s_variations.size() || (uint32_t)rec->m_SexID >= UNITSEX_NONE;
   };
+  CLIENTFACIALHAIRROW row;
+  const CLIENTFACIALHAIRROW* rec = &row;
   for (int32_t i = 0; i < numRecords; ++i) {
-    const CharacterFacialHairStylesRec* rec = g_characterFacialHairStylesDB.GetRecordByIndex(i);
-    if (skipped(rec))
+    if (!ClientTables().FacialHairStyle(i, &row) || skipped(rec))
       continue;
     if (!IndexOk(rec->m_VariationID)) {
       ReportSkipped("CharacterFacialHairStyles.dbc", i);
@@ -165,8 +174,7 @@ void LoadFacialGeosets() {
       list.resize((size_t)rec->m_VariationID + 1, {0, 0, 0});
   }
   for (int32_t i = 0; i < numRecords; ++i) {
-    const CharacterFacialHairStylesRec* rec = g_characterFacialHairStylesDB.GetRecordByIndex(i);
-    if (skipped(rec) || !IndexOk(rec->m_VariationID))
+    if (!ClientTables().FacialHairStyle(i, &row) || skipped(rec) || !IndexOk(rec->m_VariationID))
       continue;
     auto& list = s_variations[rec->m_RaceID][rec->m_SexID].facialGeosets;
     CC_ASSERT(rec->m_VariationID < (int)list.size(), "rec->m_VariationID < (int)facialGeosets.Count()");
@@ -207,7 +215,7 @@ void SkinCounts(const CHARACTERVARIATIONS& var, uint32_t* player, uint32_t* npc)
 }
 
 CGxTexFlags SkinFlags() {
-  EGxTexFilter filter = CWorld::renderFlags & WORLD_RENDER_TRILINEAR ? GxTex_LinearMipLinear : GxTex_LinearMipNearest;
+  EGxTexFilter filter = s_worldFlags() & WORLD_RENDER_TRILINEAR ? GxTex_LinearMipLinear : GxTex_LinearMipNearest;
   return CGxTexFlags(filter, 0, 0, 0, 0, 0, 0);
 }
 
@@ -245,7 +253,7 @@ bool CharComponentCheckRace(uint32_t race) {
     CharComponentBadParam("raceID != 0");
     return false;
   }
-  if (race > (uint32_t)g_chrRacesDB.GetMaxID() || race >= s_characterVariations.size()) {
+  if (race > (uint32_t)ClientTables().RaceMaxID() || race >= s_characterVariations.size()) {
     CharComponentBadParam("raceID <= (uint)g_chrRacesDB.GetMaxID()");
     return false;
   }
@@ -253,6 +261,10 @@ bool CharComponentCheckRace(uint32_t race) {
 }
 
 // ---- build -----------------------------------------------------------------------------------
+void CharCustomizationSetWorldFlagsProc(CHARWORLDFLAGSPROC proc) {
+  s_worldFlags = proc ? proc : NoWorldFlags;
+}
+
 void CharCustomizationInitialize() {
   SizeRaces();
   LoadTextureVariations();

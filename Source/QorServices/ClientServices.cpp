@@ -14,10 +14,12 @@
 #include "Os/OsCpu.h"
 #include "Os/Time.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "DB/QorClientDB.h"
 #include "Game/ValidateName.h"
+#include "WorldClient/WorldHooks.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -225,6 +227,14 @@ void ClientServicesBuildReport(const char* text, char* buffer, size_t size) {
     WriteCharacter(out);
 }
 
+namespace {
+
+// The world and the object classes sit below the services and reach them through hooks.
+constexpr OBJMGRSERVICES s_objMgrServices = {ClientServices::Send, ClientServices::SetMessageHandler,
+                                             ClientServices::ClearMessageHandler};
+
+}  // namespace
+
 namespace ClientServices {
 
 // ---- life ------------------------------------------------------------------------------------------
@@ -240,6 +250,8 @@ void Initialize(const void* sessionRecord) {
   g_clientConnection->Connect(&record);
   explicit_bzero(&record, sizeof record);
   s_currentConnection = g_clientConnection;
+  ClntObjMgrSetServices(&s_objMgrServices);
+  WorldSetClientServicesSend(Send);
   ConsoleCommandRegister("logout", LogoutCommand, CATEGORY_DEFAULT, nullptr);
   if (s_variablesRegistered)
     return;
@@ -250,6 +262,8 @@ void Initialize(const void* sessionRecord) {
 }
 
 void Destroy() {
+  WorldSetClientServicesSend(nullptr);
+  ClntObjMgrSetServices(nullptr);
   ConsoleCommandUnregister("logout");
   if (g_clientConnection) {
     // Handlers go first: nothing may run into a connection that is closing.

@@ -4,11 +4,10 @@
 #include "Base/CDataStore.h"
 #include "Console/ConsoleCommand.h"
 #include "DB/DBClient/ClientDB.h"
-#include "Net/NetClient/QDataStore.h"
-#include "QorServices/ClientServices.h"
 #include "Ui/CGGameUI.h"
 #include "SoundInterface/SoundInterface.h"
 #include "WorldClient/World.h"
+#include "WorldClient/WorldHooks.h"
 #include "WorldClient/WorldInt.h"
 #include "YStr.h"
 
@@ -86,11 +85,11 @@ void MapObjValues(const QMOAreaTableRec* r, int32_t v[AREAV_COUNT]) {
 }
 
 void SendZone(const AreaTableRec* rec) {
-  QDataStore msg;
+  CDataStore msg;
   msg.Put(MSG_ZONEUPDATE);
   msg.Put((uint32_t)rec->m_ID);
   msg.Finalize();
-  ClientServices::Send(&msg);
+  WorldHooks().ClientServicesSend(&msg);
 }
 
 int MidiSet(const char*, const char* arguments) {

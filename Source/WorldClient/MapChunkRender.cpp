@@ -5,12 +5,12 @@
 
 #include "Common/MapDefs.h"
 #include "Services/Texture.h"
-#include "Game/GameClient/ZoneDebug.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLod.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"
+#include "WorldClient/WorldHooks.h"
 #include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/CGxBuf.h"
@@ -132,7 +132,7 @@ bool Untextured(const CMapChunk* chunk) {
   if (chunk->nLayers == 0 || chunk->distance >= CWorld::fogEnd)
     return true;
   return (CWorld::renderFlags & 0x40000) &&
-         !ZoneDebugSameZone(chunk->sphereCenter.x, chunk->sphereCenter.y);
+         !WorldHooks().ZoneDebugSameZone(chunk->sphereCenter.x, chunk->sphereCenter.y);
 }
 
 // Scale by k with the first two rows exchanged (x feeds v, y feeds u), after the translation by

@@ -3,6 +3,7 @@
 
 #include "Anim/AnimEval.h"
 #include "Base/Activity.h"
+#include "Common/ComponentCore/CharCustomization.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -217,6 +218,9 @@ void FreeCacheLights(CMapCacheLightList& list) {
     MapMemFreeCacheLight(light);
 }
 
+// The character textures' filter follows the trilinear flag.
+uint32_t RenderFlagsProc() { return CWorld::renderFlags; }
+
 // Frees the links to chunks; the links in a global list stay.
 void FreeChunkLinks(CMapBaseObj* obj) {
   for (CMapBaseObjLink *l = obj->parentLinkList.Head(), *next; l; l = next) {
@@ -256,6 +260,7 @@ void CWorld::Initialize() {
   AnimSetGroundCallback(GroundHeightCallback, 20.0f);
   CParticleEmitter2::s_groundQuery      = GroundHeightCallback;
   CParticleEmitter2::s_groundQueryReach = PARTICLE_GROUND_REACH;
+  CharCustomizationSetWorldFlagsProc(RenderFlagsProc);
   WorldRegisterCommands();
 }
 
@@ -269,6 +274,7 @@ void CWorld::Shutdown() {
   delete waterParticulates;
   waterParticulates   = nullptr;
   ModelSetProject2dCallback(nullptr);
+  CharCustomizationSetWorldFlagsProc(nullptr);
   // The device's pools go with the device: the next start sizes them again.
   s_maxTerrainVertices = s_maxDetailVertices = 0;
   s_fixedPoolsAsked    = false;

@@ -2,6 +2,7 @@
 // them.
 #include "DB/DBClient/ClientDB.h"
 
+#include "Common/ClientTables.h"
 #include "YErr.h"
 #include "stpl.h"
 
@@ -306,9 +307,11 @@ void ClientDBInitialize() {
   BuildWeaponSubClasses();
   FindProviderDefaults();
   BuildItemSubClassLists();
+  ClientTablesInstall(ClientDBSharedTables());
 }
 
 void ClientDBDestroy() {
+  ClientTablesInstall(nullptr);
 #define CLIENTDB_UNLOAD(Name, name) g_##name##DB.Unload();
   CLIENTDB_TABLES(CLIENTDB_UNLOAD)
   s_physicalDamageClassID       = -1;

@@ -16,7 +16,8 @@ constexpr float    ZONEMAP_EXTENT       = 17066.666f;   // the map covers -exten
 constexpr uint32_t GUILDSTATS_NAME_CHARS = 24;
 
 // ---- zone id map ---------------------------------------------------------------------------------
-// Clears the map and installs the handler of message 11 (game start-up); Shutdown removes it.
+// Clears the map and installs the handler of message 11 and the world's zone test (game start-up);
+// Shutdown removes both.
 void    ZoneDebugInitialize();
 void    ZoneDebugShutdown  ();
 // Whether (x, y) lies in the zone of the active player's cell; true without an active player,

@@ -7,7 +7,7 @@
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "QorServices/ClientServices.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Services/SysMessage.h"
 #include "Guild/GuildInfo.h"
 #include "Ui/CGWorldFrame.h"
@@ -274,5 +274,5 @@ void CGCorpse_C::OnRightClick() {
   CDataStore msg;
   msg.Put(MSG_CORPSE_RIGHT_CLICK).Put(GetGUID());
   msg.Finalize();
-  ClientServices::Send(&msg);
+  ClntObjMgrServices().Send(&msg);
 }

@@ -6,7 +6,7 @@
 #include "Model/Model.h"
 #include "Object/ObjectClient/GameObjectBehaviors.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "QorServices/ClientServices.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Quillan/C4Quaternion.h"
 #include "Services/SysMessage.h"
 #include "Object/ObjectClient/CGBag.h"
@@ -551,11 +551,11 @@ int GameObjectHandleCustomAnim(void*, uint32_t, uint32_t, CDataStore* msg) {
 }
 
 void GameObject_C_Initialize() {
-  ClientServices::SetMessageHandler(SMSG_GAMEOBJECT_PAGETEXT, GameObjectHandlePageText, nullptr);
-  ClientServices::SetMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM, GameObjectHandleCustomAnim, nullptr);
+  ClntObjMgrServices().SetMessageHandler(SMSG_GAMEOBJECT_PAGETEXT, GameObjectHandlePageText, nullptr);
+  ClntObjMgrServices().SetMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM, GameObjectHandleCustomAnim, nullptr);
 }
 
 void GameObject_C_Shutdown() {
-  ClientServices::ClearMessageHandler(SMSG_GAMEOBJECT_PAGETEXT);
-  ClientServices::ClearMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM);
+  ClntObjMgrServices().ClearMessageHandler(SMSG_GAMEOBJECT_PAGETEXT);
+  ClntObjMgrServices().ClearMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM);
 }

@@ -3,8 +3,8 @@
 #include "Base/CDataStore.h"
 #include "DB/DBClient/ClientDB.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Os/Time.h"
-#include "QorServices/ClientServices.h"
 #include "Services/SysMessage.h"
 #include "Ui/CGGameUI.h"
 #include "DB/DBClient/DBCache.h"
@@ -310,7 +310,7 @@ void CGItem_C::OnRightClick() {
   CDataStore msg;
   msg.Put(MSG_ITEM_RIGHT_CLICK).Put(GetGUID());
   msg.Finalize();
-  ClientServices::Send(&msg);
+  ClntObjMgrServices().Send(&msg);
 }
 
 const char* CGItem_C::GetName() {

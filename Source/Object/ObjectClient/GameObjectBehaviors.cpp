@@ -9,7 +9,7 @@
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/GameObjectTransports.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "QorServices/ClientServices.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "DB/DBClient/DBCache.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
@@ -66,7 +66,7 @@ void SendUse(uint64_t guid) {
   msg.Put(CMSG_GAMEOBJ_USE);
   msg.Put(guid);
   msg.Finalize();
-  ClientServices::Send(&msg);
+  ClntObjMgrServices().Send(&msg);
 }
 
 bool IsProperBox(const NQuillan::CAaBox& box) {

@@ -1,6 +1,8 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
+#include "../QorServices/ServicesFixture.h"
 
 #include "Game/GameClient/ZoneDebug.h"
+#include "WorldClient/WorldHooks.h"
 
 #include <algorithm>
 
@@ -155,6 +157,19 @@ TEST_F(ZoneDebugTest, WatchRetrySendsTheStoredRequestUnlessPending) {
   PlayerGMWatchRetry();
   EXPECT_EQ(JournalCount("PlayerGMWatchByGUID(0x0000000000001234)"), 1u);
   g_playerStandinWatchPending = 0;
+}
+
+// The game start-up hands the world the zone test of the chunks' debug colouring, and the
+// shut-down takes it back.
+class ZoneDebugStartTest : public ServicesTest {};
+
+TEST_F(ZoneDebugStartTest, TheWorldAsksTheMapOnlyWhileItIsUp) {
+  EXPECT_NE(WorldHooks().ZoneDebugSameZone, &ZoneDebugSameZone);
+  ZoneDebugInitialize();
+  EXPECT_EQ(WorldHooks().ZoneDebugSameZone, &ZoneDebugSameZone);
+  ZoneDebugShutdown();
+  EXPECT_NE(WorldHooks().ZoneDebugSameZone, &ZoneDebugSameZone);
+  EXPECT_TRUE(WorldHooks().ZoneDebugSameZone(30000.0f, 0.0f)) << "without the map every point is in the zone";
 }
 
 }  // namespace
