@@ -121,3 +121,9 @@ function(qor_program_libraries var)
     set(${var}_FIRST "" PARENT_SCOPE)
   endif()
 endfunction()
+
+# qor_light_sources(<target>): the target's own sources compile at -O1 -g1. Test and benchmark
+# sources are most of the build's compile time; the modules they test keep their flags.
+function(qor_light_sources target)
+  target_compile_options(${target} PRIVATE -O1 -g1)
+endfunction()
