@@ -1,2 +1,1 @@
-// The program that owns the test programs' precompiled header; it does nothing.
-int main() { return 0; }
+// The source of the target that owns the test programs' precompiled header; it has no code.
