@@ -137,7 +137,7 @@ endfunction()
 # qor_light_sources(<target>): the target's own sources compile at -O1 -g1 (in a Debug build
 # they stay at -O0, which compiles faster than -O1, with -g1). Test and benchmark sources are
 # most of the build's compile time; the modules they test keep their flags. At -O1 g++ 12
-# reports out-of-bounds copies inside std::string's operator+ that cannot happen.
+# reports out-of-bounds copies and overflows inside std::string's operator+ that cannot happen.
 function(qor_light_sources target)
-  target_compile_options(${target} PRIVATE -g1 "$<$<NOT:$<CONFIG:Debug>>:-O1;-Wno-array-bounds>")
+  target_compile_options(${target} PRIVATE -g1 "$<$<NOT:$<CONFIG:Debug>>:-O1;-Wno-array-bounds;-Wno-stringop-overflow>")
 endfunction()
