@@ -52,7 +52,7 @@ configure_and_build() {
 }
 
 # ctest starts the tests with the highest cost first. A folder without costs of its own (a
-# fresh one) takes the kept ones; those of cases that took under a second are not kept.
+# fresh one) takes the kept ones; those of cases that took under two seconds are not kept.
 run_ctest() {
   local dir=$1; shift
   echo "=== test $dir (at ${SECONDS} s)"
@@ -63,7 +63,9 @@ run_ctest() {
   local status=0
   (cd "$dir" && ctest --output-on-failure -j"$jobs" --timeout 300 "$@") || status=1
   if [ "${QOR_SAVE_COSTS:-0}" = 1 ] && [ -s "$costs" ]; then
-    awk '$0 == "---" { exit } NF == 3 && $3 >= 1' "$costs" | sort -k3,3nr >"$kept"
+    # "<test name> <runs> <seconds>"; a parameterised test's name has spaces.
+    awk '$0 == "---" { exit } NF >= 3 && $NF >= 2 { print $NF "\t" $0 }' "$costs" |
+      sort -t$'\t' -k1,1nr | cut -f2- >"$kept"
   fi
   return $status
 }
