@@ -3,8 +3,8 @@
 #   ./run.sh [client switches]     e.g. ./run.sh -windowed
 #   ./run.sh --help                the client's switches
 # It builds the client, the test peer and the demo's writer tools into build/ (configured once,
-# with Ninja and ccache where they are installed; QOR_JOBS limits the jobs; the output goes to
-# build/run-build.log), writes the demo data root build/demo (QOR_DEMO_ROOT names another) with
+# with Ninja and ccache where they are installed, as tools/build-settings says; QOR_JOBS limits the
+# jobs; the output goes to build/run-build.log), writes the demo data root build/demo (QOR_DEMO_ROOT names another) with
 # tools/make-demo-data when the root is missing or was made by other tools, gives the root a
 # development session (account "player" with a fresh random key: qor.ses beside the peer's
 # matching accounts.txt), starts the test peer in the background on a loopback address of the
@@ -24,6 +24,7 @@ case "${1:-}" in
 esac
 
 tools/install-deps
+source tools/build-settings
 
 # ---- build -----------------------------------------------------------------------------------------
 jobs=${QOR_JOBS:-$(nproc)}
@@ -31,13 +32,9 @@ log=build/run-build.log
 mapfile -t targets < <(echo qorvandel; echo qor-testpeer; tools/make-demo-data --targets)
 if [ ! -f build/CMakeCache.txt ]; then
   # The options of ./test.sh's first build, so that neither reconfigures the other's folder.
-  generator=()
-  command -v ninja >/dev/null && generator=(-G Ninja)
-  launcher=()
-  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   echo "run.sh: configuring build/ (first run)"
   mkdir -p build
-  cmake -S . -B build "${generator[@]}" "${launcher[@]}" -DQOR_SHARED=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  qor_configure build -DQOR_SHARED=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     >"$log" 2>&1 || { tail -30 "$log"; echo "run.sh: configuring failed (log: $log)" >&2; exit 1; }
 fi
 # One build call; a changed CMake file reconfigures inside it.

@@ -88,9 +88,21 @@ function(qor_standin_guard)
   add_custom_target(standins_guard ALL DEPENDS ${stamp})
   foreach(t ${ARGN})
     if(TARGET ${t})
-      add_dependencies(${t} standins_guard)
+      qor_link_after(${t} standins_guard ${stamp})
     endif()
   endforeach()
+endfunction()
+
+# qor_link_after(<target> <other> <file>): <other>, which makes <file>, is built before <target>
+# is linked. With Ninja only the link waits for it; add_dependencies would also hold back the
+# compiling of <target>'s sources, and of every program that links <target>, until <other> and
+# all it needs (for a program linked with every module: the whole build) are done.
+function(qor_link_after target other file)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+  else()
+    add_dependencies(${target} ${other})
+  endif()
 endfunction()
 
 # With QOR_SHARED, every module (and the stand-ins) is also linked whole into one shared
@@ -152,4 +164,12 @@ function(qor_static_libraries var)
   list(REVERSE mods)
   list(JOIN mods "," group)
   set(${var} "$<LINK_GROUP:RESCAN,${group},Standins>" PARENT_SCOPE)
+endfunction()
+
+# qor_light_sources(<target>): the target's own sources compile at -O1 -g1 (in a Debug build
+# they stay at -O0, which compiles faster than -O1, with -g1). Test and benchmark sources are
+# most of the build's compile time; the modules they test keep their flags. At -O1 g++ 12
+# reports out-of-bounds copies and overflows inside std::string's operator+ that cannot happen.
+function(qor_light_sources target)
+  target_compile_options(${target} PRIVATE -g1 "$<$<NOT:$<CONFIG:Debug>>:-O1;-Wno-array-bounds;-Wno-stringop-overflow>")
 endfunction()
