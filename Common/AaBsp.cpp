@@ -172,7 +172,8 @@ uint16_t* CAaBsp::TakeScratch(uint32_t count) {
 uint16_t CAaBsp::MakeLeaf(const FaceList& list) {
   YASSERTTEXT(list.count <= 0xFFFF, "count <= 0xFFFF");
   YASSERTTEXT(m_nodesNext < AABSP_MAX_NODES, "nNodes < 0x10000");
-  YASSERTTEXT(m_nodeFaceIndicesNext + list.count < AABSP_MAX_FACEINDEX, "nodeFaceIndicesNext + count < 0x40000");
+  YASSERTTEXT(m_nodeFaceIndicesNext + list.count < AABSP_MAX_FACEINDEX,
+              "nodeFaceIndicesNext + count < 0x40000");
   if (m_nodesNext >= AABSP_MAX_NODES || m_nodeFaceIndicesNext + list.count >= AABSP_MAX_FACEINDEX)
     return AABSP_NOCHILD;
   CAaBspNode& node = m_ownedNodes[m_nodesNext];

@@ -69,7 +69,8 @@ void LoadTextureVariations() {
       continue;
     YASSERTTEXT((uint32_t)rec.m_RaceID < numRaces, "rec->m_RaceID < numRaces");
     YASSERTTEXT((uint32_t)rec.m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
-    YASSERTTEXT((uint32_t)rec.m_SectionID < CHARTEXTURESECTION_NUM, "rec->m_SectionID < CHARTEXTURESECTION_NUM");
+    YASSERTTEXT((uint32_t)rec.m_SectionID < CHARTEXTURESECTION_NUM,
+                "rec->m_SectionID < CHARTEXTURESECTION_NUM");
     if ((uint32_t)rec.m_RaceID >= numRaces || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
         (uint32_t)rec.m_SectionID >= CHARTEXTURESECTION_NUM)
       continue;
@@ -90,8 +91,8 @@ void LoadTextureVariations() {
       sexVar.lastNPCVar[section]  = std::max(sexVar.lastNPCVar[section], rec.m_VariationID);
     } else {
       YASSERTTEXT((sexVar.firstNPCVar[section] == -1) || (rec.m_VariationID < sexVar.firstNPCVar[section]),
-                "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
-                "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
+                  "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
+                  "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
     }
     if (rec.m_TextureName && *rec.m_TextureName)
       colors[rec.m_ColorIndex] = rec.m_TextureName;
@@ -285,7 +286,8 @@ void CharCustomizationGetNumSkinColors(uint32_t race, uint32_t sex, uint32_t* pl
   if (!Check(race, sex))
     return;
   const CHARACTERVARIATIONS& var = Vars(race, sex);
-  YASSERTTEXT(!var.sections[CHARTEXTURESECTION_SKIN].empty(), "var.NumVariations(CHARTEXTURESECTION_SKIN) > 0");
+  YASSERTTEXT(!var.sections[CHARTEXTURESECTION_SKIN].empty(),
+              "var.NumVariations(CHARTEXTURESECTION_SKIN) > 0");
   SkinCounts(var, player, npc);
 }
 
@@ -296,7 +298,7 @@ void CharCustomizationGetNumFaces(uint32_t race, uint32_t sex, uint32_t* player,
     return;
   const CHARACTERVARIATIONS& var = Vars(race, sex);
   YASSERTTEXT(var.sections[CHARTEXTURESECTION_FACEUPPER].size() == var.sections[CHARTEXTURESECTION_FACELOWER].size(),
-            "var.NumVariations(CHARTEXTURESECTION_FACEUPPER) == var.NumVariations(CHARTEXTURESECTION_FACELOWER)");
+              "var.NumVariations(CHARTEXTURESECTION_FACEUPPER) == var.NumVariations(CHARTEXTURESECTION_FACELOWER)");
   uint32_t count = (uint32_t)var.sections[CHARTEXTURESECTION_FACEUPPER].size();
   int32_t  first = var.firstNPCVar[CHARTEXTURESECTION_FACEUPPER];
   int32_t  last  = var.lastNPCVar[CHARTEXTURESECTION_FACEUPPER];

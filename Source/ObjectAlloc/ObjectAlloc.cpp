@@ -213,7 +213,8 @@ int ObjectAllocNew(uint32_t heapId, uint32_t* memHandle) {
   YPARAMCHECK(memHandle, "memHandle");
   *memHandle = 0;
   TYLockGuard<CHeapLock> guard(s_globals.lock);
-  YPARAMCHECK(heapId < s_globals.count && !s_globals.objects[heapId].m_dead, "heapId < globals->objects.Count()");
+  YPARAMCHECK(heapId < s_globals.count && !s_globals.objects[heapId].m_dead,
+              "heapId < globals->objects.Count()");
   CObjectHeapList& heap = s_globals.objects[heapId];
   uint32_t         blockNum;
   if (heap.m_fullBlocks == heap.m_blockCount) {

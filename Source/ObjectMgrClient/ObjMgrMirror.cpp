@@ -98,7 +98,8 @@ void RemoveObjectHandler(uint32_t offset, MIRRORHANDLER handler, uint64_t guid, 
 void AddTypeHandler(uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER handler, uintptr_t param,
                     uint32_t order) {
   uint32_t level = ClntObjMgrTypeIndex(typeMask);
-  YPARAMCHECK((uint64_t)ClntObjMgrSectionBase(level) + offset + count <= BlockBytes(typeMask), "offset + count <= block bytes");
+  YPARAMCHECK((uint64_t)ClntObjMgrSectionBase(level) + offset + count <= BlockBytes(typeMask),
+              "offset + count <= block bytes");
   TypeLists().lists[level][offset / 4].Link(NewHandler(0, typeMask, offset, count, handler, param, order, nullptr));
   ++TypeLists().counts[level];
   ++s_handlerAdds;

@@ -1012,7 +1012,8 @@ bool CMap::QueryLiquid(const C3Vector& position, uint32_t* family, float* level,
     if (!liquid)
       continue;
     uint8_t f = liquid->tiles[s.sr * 8 + s.sc];
-    YASSERTTEXT(s.sr < 8 && s.sc < 8, "pos.x >= 0 && pos.x < MD_LIQUID_NPOLY && pos.y >= 0 && pos.y < MD_LIQUID_NPOLY");
+    YASSERTTEXT(s.sr < 8 && s.sc < 8,
+                "pos.x >= 0 && pos.x < MD_LIQUID_NPOLY && pos.y >= 0 && pos.y < MD_LIQUID_NPOLY");
     *bit7 = (f >> 7) & 1;
     uint32_t fam = f & 3;
     if ((f & 0x0F) == 15 || fam == 3)

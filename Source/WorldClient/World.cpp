@@ -475,7 +475,7 @@ CMapDoodadDef* CWorld::CreateDoodad(const void* nameOrOwner, HMODEL model, const
 
 HMODEL CWorld::GetDoodadModel(CMapBaseObj* entity) {
   YASSERTTEXT(entity && (entity->GetType() & CMapBaseObj::Type_DoodadDef),
-               "entity->GetType() & CMapBaseObj::Type_DoodadDef");
+              "entity->GetType() & CMapBaseObj::Type_DoodadDef");
   if (!entity || !(entity->GetType() & CMapBaseObj::Type_DoodadDef))
     return nullptr;
   return static_cast<CMapDoodadDef*>(entity)->model;
@@ -483,7 +483,7 @@ HMODEL CWorld::GetDoodadModel(CMapBaseObj* entity) {
 
 void CWorld::SetDoodadCallback(CMapBaseObj* doodad, DOODADCALLBACK callback, void* data) {
   YASSERTTEXT(doodad && (doodad->GetType() & CMapBaseObj::Type_DoodadDef),
-               "doodad->GetType() & CMapBaseObj::Type_DoodadDef");
+              "doodad->GetType() & CMapBaseObj::Type_DoodadDef");
   if (!doodad || !(doodad->GetType() & CMapBaseObj::Type_DoodadDef))
     return;
   static_cast<CMapDoodadDef*>(doodad)->callback     = callback;
@@ -496,7 +496,7 @@ void CWorld::MoveObject(CMapBaseObj* baseObj, const C44Matrix& m, const CAaBox& 
     return;
   uint32_t kinds = CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef;
   YASSERTTEXT(baseObj->GetType() & kinds,
-               "baseObj->GetType() & (CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef)");
+              "baseObj->GetType() & (CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef)");
   if (!(baseObj->GetType() & kinds))
     return;
   ActivityPush(ACTIVITY_WORLD);

@@ -164,12 +164,14 @@ void LoadTables() {
 
 void CheckDamageClasses() {
   s_physicalDamageClassID = -1;
-  YPARAMCHECK(g_resistancesDB.GetNumRecords() == 6, "Error, the DamageClass table doesn't have the right # of entries!");
+  YPARAMCHECK(g_resistancesDB.GetNumRecords() == 6,
+              "Error, the DamageClass table doesn't have the right # of entries!");
   bool nonphysicalSeen = false, before = false, after = false;
   for (int32_t r = 0; r < g_resistancesDB.GetNumRecords(); ++r) {
     ResistancesRec* rec = g_resistancesDB.GetRecordByIndex(r);
     if (rec->m_Flags & 1) {
-      YPARAMCHECK(s_physicalDamageClassID == -1, "Error, two physical damage types found in DamageClass table!");
+      YPARAMCHECK(s_physicalDamageClassID == -1,
+                  "Error, two physical damage types found in DamageClass table!");
       s_physicalDamageClassID = r;
       before                  = nonphysicalSeen;
     }

@@ -223,7 +223,8 @@ void CGGameObjectAnimBase::Reset() {
 }
 
 void CGGameObjectAnimBase::SetAnimState(uint32_t state) {
-  YPARAMCHECK(state < NUM_GAMEOBJECT_ANIMSTATES, "newState < (sizeof(s_stateAnimInfo) / sizeof(s_stateAnimInfo[0]))");
+  YPARAMCHECK(state < NUM_GAMEOBJECT_ANIMSTATES,
+              "newState < (sizeof(s_stateAnimInfo) / sizeof(s_stateAnimInfo[0]))");
   m_animState = state;
   if (m_owner->m_model && m_owner->IsModelReady())
     PlayStateAnim();

@@ -69,7 +69,7 @@ void CheckMesh(uint32_t posCount, const C3Vector* positions, uint32_t primType, 
   YPARAMCHECK(posCount, "posCount");
   YPARAMCHECK(positions, "pos");
   YPARAMCHECK(primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan,
-            "primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan");
+              "primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan");
   YPARAMCHECK(indexCount >= 3, "indexCount >= 3");
 }
 

@@ -261,7 +261,8 @@ int GxuFontCreateString(CGxFont* font, const char* text, float fontHeight, const
                         const CImVector* color, float) {
   YPARAMCHECK(font, "face");
   YPARAMCHECK(text, "text");
-  YPARAMCHECK(fontHeight || (flags & EGxStringFlags_FixedSize), "fontHeight || ( flags & EGxStringFlags_FixedSize )");
+  YPARAMCHECK(fontHeight || (flags & EGxStringFlags_FixedSize),
+              "fontHeight || ( flags & EGxStringFlags_FixedSize )");
   YPARAMCHECK(blockWidth, "blockWidth");
   YPARAMCHECK(blockHeight, "blockHeight");
   YPARAMCHECK(vertJustification < GxVJ_Last, "vertJustification < GxVJ_Last");
@@ -362,7 +363,8 @@ void GxuFontRenderStringWithMatrix(CGxString* string, const C44Matrix* world) {
 int GxuFontDrawText(CGxFont* font, const char* text, float textHeight, const C3Vector* position, CImVector color,
                     float blockWidth, float blockHeight, uint32_t vertJustification, uint32_t horzJustification,
                     uint32_t flags, float spacing) {
-  YPARAMCHECK(textHeight || (flags & EGxStringFlags_FixedSize), "textHeight || ( flags & EGxStringFlags_FixedSize )");
+  YPARAMCHECK(textHeight || (flags & EGxStringFlags_FixedSize),
+              "textHeight || ( flags & EGxStringFlags_FixedSize )");
   YPARAMCHECK(font, "font");
   YPARAMCHECK(text, "text");
   CGxString* s = GxuFontNewString(0);

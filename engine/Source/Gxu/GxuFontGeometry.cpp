@@ -307,9 +307,9 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
     YASSERTTEXT(desc->dataValid, "code->dataValid");
     uint32_t page = (uint32_t)desc->textureNumber;
     if (!YASSERTTEXT(page < GXU_MAX_PAGES,
-                    "textureNumber < (sizeof(m_currentFace->m_textureCache) / sizeof(m_currentFace->m_textureCache[0]))") ||
+                     "textureNumber < (sizeof(m_currentFace->m_textureCache) / sizeof(m_currentFace->m_textureCache[0]))") ||
         !YASSERTTEXT(font->m_textureCache[page].GetTexturePtr(),
-                    "m_currentFace->m_textureCache[textureNumber].GetTexturePtr()"))
+                     "m_currentFace->m_textureCache[textureNumber].GetTexturePtr()"))
       continue;
     *pageMask |= 1u << page;
     // A page made after the counting pass (the cache turned over meanwhile) gets its record now.

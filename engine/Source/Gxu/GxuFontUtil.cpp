@@ -477,12 +477,12 @@ CHARCODEDESC* CGxFont::EvictAndPlace(GLYPHBITMAPDATA* bitmap) {
   if (!lru)
     return nullptr;
   if (!YASSERTTEXT((uint32_t)lru->textureNumber < GXU_MAX_PAGES,
-                  "textureNumber < (sizeof(m_textureCache) / sizeof(m_textureCache[0]))"))
+                   "textureNumber < (sizeof(m_textureCache) / sizeof(m_textureCache[0]))"))
     return nullptr;
   uint32_t      pageNumber = (uint32_t)lru->textureNumber;
   TEXTURECACHE& page       = m_textureCache[pageNumber];
   if (!YASSERTTEXT((uint32_t)lru->rowNumber < page.m_textureRows.Count(),
-                  "rowNumber < texture->m_textureRows.Count()"))
+                   "rowNumber < texture->m_textureRows.Count()"))
     return nullptr;
   uint32_t         rowNumber = (uint32_t)lru->rowNumber;
   TEXTURECACHEROW& row       = page.m_textureRows.Data()[rowNumber];

@@ -330,7 +330,8 @@ void WriteMessages(const CStatus& status) {
 
 void ModelAsyncLoaded(void* arg) {
   CModel* model = static_cast<CModel*>(arg);
-  YPARAMCHECK(model->m_state == CMODEL_ASYNC_WAIT && model->m_shared, "model->m_state == CMODEL_ASYNC_WAIT && model->m_shared");
+  YPARAMCHECK(model->m_state == CMODEL_ASYNC_WAIT && model->m_shared,
+              "model->m_state == CMODEL_ASYNC_WAIT && model->m_shared");
   CStatus     status;
   CModelData* data  = nullptr;
   int         built = BuildLoaded(model, RequestOf(model)->object, &data, &status);

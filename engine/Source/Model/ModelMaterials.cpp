@@ -156,7 +156,8 @@ uint32_t ModelGetTextureReplaceableId(HMODEL model, uint32_t slot) {
   if (!data)
     return 0;
   CModelRenderData v = ViewOf(data);
-  YPARAMCHECK(slot < v.numTextures, data->IsComplex() ? "textureId < complex->m_textures.Count()" : "textureId < simple->m_textures.Count()");
+  YPARAMCHECK(slot < v.numTextures,
+              data->IsComplex() ? "textureId < complex->m_textures.Count()" : "textureId < simple->m_textures.Count()");
   return v.textures[slot].m_replaceableId;
 }
 

@@ -25,7 +25,7 @@ CBaseManaged* CheckField(CDataMgr* mgrPtr, uint32_t fieldId, int typeId, bool se
     YPARAMCHECK(typeId == field->m_dataTypeId, "typeId == mgrPtr->m_managedArray[fieldId]->m_dataTypeId");
   if (setter)
     YPARAMCHECK(!(field->m_flags & CBaseManaged::READONLY),
-                  "!(mgrPtr->m_managedArray[fieldId]->m_flags & CBaseManaged::READONLY)");
+                "!(mgrPtr->m_managedArray[fieldId]->m_flags & CBaseManaged::READONLY)");
   return field;
 }
 

@@ -95,7 +95,8 @@ void CGxDevice::BufLock(CGxBuf* buf) {
 void CGxDevice::BufRender(const CGxBatch* batches, uint32_t count) {
   if (!YASSERTTEXT(m_bufLocked, "m_bufLocked"))
     return;
-  YASSERTTEXT(m_bufLocked->m_vbFormat == m_vertexBufferFormat, "m_bufLocked->m_vbFormat == m_vertexBufferFormat");
+  YASSERTTEXT(m_bufLocked->m_vbFormat == m_vertexBufferFormat,
+              "m_bufLocked->m_vbFormat == m_vertexBufferFormat");
   for (uint32_t i = 0; i < count; ++i)
     m_perfCountersCur[GxPerf_Primitives] += GxPrimCount(batches[i].m_primType, batches[i].m_count);
   m_perfCountersCur[GxPerf_Batches] += count;

@@ -153,7 +153,8 @@ int GxDevOverride(uint32_t override, uint32_t value) {
 }
 
 void GxDevSetRenderTarget(uint32_t index, CGxTex* texture, uintptr_t word) {
-  YASSERTTEXT((texture ? texture->m_flags.m_renderTarget : 1), "(texture ? texture->m_flags.m_renderTarget : 1)");
+  YASSERTTEXT((texture ? texture->m_flags.m_renderTarget : 1),
+              "(texture ? texture->m_flags.m_renderTarget : 1)");
   g_theGxDevicePtr->DeviceSetRenderTarget(index, texture, word);
 }
 
@@ -229,26 +230,31 @@ void GxRsCheckFloat(EGxRenderState which, float value) {
 void GxRsCheckInt(EGxRenderState which, int32_t value) {
   switch (which) {
     case GxRs_BlendingMode:
-      YASSERTTEXT(value >= GxBlend_Opaque && value < GxBlends_Last, "value >= GxBlend_Opaque && value < GxBlends_Last");
+      YASSERTTEXT(value >= GxBlend_Opaque && value < GxBlends_Last,
+                  "value >= GxBlend_Opaque && value < GxBlends_Last");
       break;
     case GxRs_AlphaRef:
       YASSERTTEXT(value >= 0 && value <= 255, "value >= 0 && value <= 255");
       break;
     case GxRs_FogMode:
-      YASSERTTEXT(value >= GxFog_Linear && value < GxFogStyles_Last, "value >= GxFog_Linear && value < GxFogStyles_Last");
+      YASSERTTEXT(value >= GxFog_Linear && value < GxFogStyles_Last,
+                  "value >= GxFog_Linear && value < GxFogStyles_Last");
       break;
     case GxRs_DepthFunc:
-      YASSERTTEXT(value >= GxCmp_LEqual && value < GxCmps_Last, "value >= GxCmp_LEqual && value < GxCmps_Last");
+      YASSERTTEXT(value >= GxCmp_LEqual && value < GxCmps_Last,
+                  "value >= GxCmp_LEqual && value < GxCmps_Last");
       break;
     case GxRs_ColorOp0: case GxRs_ColorOp1: case GxRs_ColorOp2: case GxRs_ColorOp3:
       YASSERTTEXT(value >= GxTexBlend_Opaque && value < GxTexBlends_Last,
-                "value >= GxTexBlend_Opaque && value < GxTexBlends_Last");
+                  "value >= GxTexBlend_Opaque && value < GxTexBlends_Last");
       break;
     case GxRs_TexGen0: case GxRs_TexGen1: case GxRs_TexGen2: case GxRs_TexGen3:
-      YASSERTTEXT(value >= GxTexGen_Disable && value < GxTexGens_Last, "value >= GxTexGen_Disable && value < GxTexGens_Last");
+      YASSERTTEXT(value >= GxTexGen_Disable && value < GxTexGens_Last,
+                  "value >= GxTexGen_Disable && value < GxTexGens_Last");
       break;
     case GxRs_TexTransform0: case GxRs_TexTransform1: case GxRs_TexTransform2: case GxRs_TexTransform3:
-      YASSERTTEXT(value >= GxTS_PassThru && value <= GxTS_Proj, "value >= GxTS_PassThru && value <= GxTS_Proj");
+      YASSERTTEXT(value >= GxTS_PassThru && value <= GxTS_Proj,
+                  "value >= GxTS_PassThru && value <= GxTS_Proj");
       break;
     case GxRs_NormalizeNormals: case GxRs_Lighting: case GxRs_Fog: case GxRs_DepthTest: case GxRs_DepthWrite:
     case GxRs_Culling: case GxRs_Texture0: case GxRs_Texture1: case GxRs_Texture2: case GxRs_Texture3:
@@ -459,7 +465,8 @@ void GxXformSet(uint32_t xf, const C44Matrix& matrix) {
     return;
   CGxMatrixStack& stack = g_theGxDevicePtr->m_xforms[xf];
   YASSERTTEXT(stack.m_level > 0, "m_xforms[xf].m_level > 0");
-  YASSERTTEXT(stack.m_flags[0] & CGxMatrixStack::F_Identity, "m_xforms[xf].m_flags[0] & CGxMatrixStack::F_Identity");
+  YASSERTTEXT(stack.m_flags[0] & CGxMatrixStack::F_Identity,
+              "m_xforms[xf].m_flags[0] & CGxMatrixStack::F_Identity");
   stack.Top() = matrix;
 }
 

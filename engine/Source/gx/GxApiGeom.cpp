@@ -25,16 +25,18 @@ void CheckTexCreate(int32_t target, uint32_t width, uint32_t height, uint32_t fo
   YPARAMCHECK(height <= Gx_MaxTexHeight, "height <= Gx_MaxTexHeight");
   YPARAMCHECK((width & (width - 1)) == 0, "(width & (width - 1)) == 0");
   YPARAMCHECK((height & (height - 1)) == 0, "(height & (height - 1)) == 0");
-  YPARAMCHECK(float(width) >= Gx_MinTexAspect * float(height), "float(width) >= Gx_MinTexAspect * float(height)");
-  YPARAMCHECK(float(width) <= Gx_MaxTexAspect * float(height), "float(width) <= Gx_MaxTexAspect * float(height)");
+  YPARAMCHECK(float(width) >= Gx_MinTexAspect * float(height),
+              "float(width) >= Gx_MinTexAspect * float(height)");
+  YPARAMCHECK(float(width) <= Gx_MaxTexAspect * float(height),
+              "float(width) <= Gx_MaxTexAspect * float(height)");
   YPARAMCHECK(format < GxTexFormats_Last, "format < GxTexFormats_Last");
   YPARAMCHECK(IsDxt(format) ? caps.m_texFmtDxt : 1,
-                 "(format >= GxTex_Dxt1 && format <= GxTex_Dxt5) ? GxCaps().m_texFmtDxt : 1");
+              "(format >= GxTex_Dxt1 && format <= GxTex_Dxt5) ? GxCaps().m_texFmtDxt : 1");
   YPARAMCHECK(flags.m_generateMipMaps ? (caps.m_generateMipMaps && !IsDxt(format)) : 1,
-                 "(flags.m_generateMipMaps) ? (GxCaps().m_generateMipMaps && !(format >= GxTex_Dxt1 && format <= "
-                 "GxTex_Dxt5)) : 1");
+              "(flags.m_generateMipMaps) ? (GxCaps().m_generateMipMaps && !(format >= GxTex_Dxt1 && format <= "
+              "GxTex_Dxt5)) : 1");
   YPARAMCHECK(flags.m_filter == GxTex_Anisotropic ? caps.m_texFilterAnisotropic : 1,
-                 "(flags.m_filter == GxTex_Anisotropic) ? GxCaps().m_texFilterAnisotropic : 1");
+              "(flags.m_filter == GxTex_Anisotropic) ? GxCaps().m_texFilterAnisotropic : 1");
   if (dataFormat >= 0)
     YPARAMCHECK((uint32_t)dataFormat < GxTexFormats_Last, "dataFormat < GxTexFormats_Last");
   YPARAMCHECK(userFunc != nullptr, "userFunc != 0");

@@ -367,7 +367,7 @@ int CGxDeviceD3d::DeviceOverride(uint32_t override, uint32_t value) {
   int result = CGxDevice::DeviceOverride(override, value);
   if (override == GxOverride_PixelShader) {
     if (!YASSERTTEXT(value <= CGxPixelShader::Target_ps_2_0,
-                   "value >= CGxPixelShader::Target_ps_1_1 && value <= CGxPixelShader::Target_ps_2_0"))
+                     "value >= CGxPixelShader::Target_ps_1_1 && value <= CGxPixelShader::Target_ps_2_0"))
       return result;
     m_caps.m_pixelShaderTarget = (int32_t)value;
   }

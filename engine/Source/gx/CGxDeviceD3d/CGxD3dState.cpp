@@ -417,7 +417,8 @@ void CGxDeviceD3d::IRsSendTexture(uint32_t stage, CGxTex* texId) {
   // A render target released before a reset is made again here, as binding it does at once.
   if (texId->m_flags.m_renderTarget && texId->m_needsUpdate)
     ITexUpload(texId);
-  YASSERTTEXT(!(texId->m_flags.m_renderTarget && texId->m_needsUpdate), "!(tex->m_flags.m_renderTarget && tex->m_needsUpdate)");
+  YASSERTTEXT(!(texId->m_flags.m_renderTarget && texId->m_needsUpdate),
+              "!(tex->m_flags.m_renderTarget && tex->m_needsUpdate)");
   ITexMarkAsUsed(texId);
   ITexUpload(texId);
   HRESULT res = m_d3dDevice->SetTexture(stage, static_cast<IDirect3DTexture9*>(texId->m_apiSpecificData));

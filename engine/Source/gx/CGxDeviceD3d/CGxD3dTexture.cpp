@@ -94,7 +94,7 @@ void CGxDeviceD3d::ITexCreate(CGxTex* texId, uint32_t width, uint32_t height, ui
   DWORD   usage  = (target ? D3DUSAGE_RENDERTARGET : 0) | (texId->m_flags.m_generateMipMaps ? D3DUSAGE_AUTOGENMIPMAP : 0);
   D3DPOOL pool   = target ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
   YASSERTTEXT(ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[texId->m_format]),
-            "ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[gxTex->m_format])");
+              "ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[gxTex->m_format])");
   IDirect3DTexture9* tex = nullptr;
   HRESULT hr = m_d3dDevice->CreateTexture(width, height, levels, usage, s_GxTexFmtToD3dFmt[texId->m_format], pool,
                                           &tex, nullptr);
@@ -105,7 +105,7 @@ void CGxDeviceD3d::ITexCreate(CGxTex* texId, uint32_t width, uint32_t height, ui
     if (!YASSERTTEXT(texId->m_format != GxTex_Unknown, "gxTex->m_format != GxTex_Unknown"))
       return;
     YASSERTTEXT(ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[texId->m_format]),
-              "ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[gxTex->m_format])");
+                "ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[gxTex->m_format])");
     tex = nullptr;
     hr = m_d3dDevice->CreateTexture(width, height, levels, usage, s_GxTexFmtToD3dFmt[texId->m_format], pool, &tex,
                                     nullptr);
@@ -129,7 +129,7 @@ void CGxDeviceD3d::ITexUploadLevels(CGxTex* texId, uint32_t startLevel, uint32_t
   bool dxt = IsDxt(texId->m_format) || IsDxt(texId->m_dataFormat);
   if (IsDxt(texId->m_format))
     YASSERTTEXT(width == (texId->m_width >> startLevel) && height == (texId->m_height >> startLevel),
-              "w == (texId->m_width >> startLevel) && h == (texId->m_height >> startLevel)");
+                "w == (texId->m_width >> startLevel) && h == (texId->m_height >> startLevel)");
   const CiRect& dirty = texId->m_updateRect;
   for (uint32_t level = startLevel; level < numLevels; ++level) {
     texId->m_userFunc(GxTex_Latch, width, height, 0, level, texId->m_userArg, &pitch, &texels);

@@ -185,7 +185,7 @@ int CGxDeviceOpenGl::DeviceOverride(uint32_t override, uint32_t value) {
   CGxDevice::DeviceOverride(override, value);
   if (override == GxOverride_PixelShader) {
     if (!YASSERTTEXT(value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1,
-                   "value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1"))
+                     "value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1"))
       return 0;
     m_caps.m_pixelShaderTarget = (int32_t)value;
   }
