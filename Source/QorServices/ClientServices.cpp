@@ -55,11 +55,6 @@ ClientConnection* Current(const char* file, int line) {
 }
 #define CURRENT() Current(__FILE__, __LINE__)
 
-void Check(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define CS_CHECK(expr) Check((expr), #expr, __FILE__, __LINE__)
 
 // Logs the character out at once; a logout that cannot be asked for says why.
 int LogoutCommand(const char*, const char*) {
@@ -242,7 +237,7 @@ void Initialize(const void* sessionRecord) {
   g_shaRandom.Seed(OsGetTickCount());
   if (!g_clientConnection)
     g_clientConnection = new ClientConnection;
-  CS_CHECK(g_clientConnection != nullptr);
+  YASSERT(g_clientConnection != nullptr);
   SESSIONRECORD record;
   memset(&record, 0, sizeof record);
   if (sessionRecord)
@@ -286,7 +281,7 @@ void Send(CDataStore* msg) {
 }
 
 void SetMessageHandler(uint32_t msgId, MESSAGE_HANDLER handler, void* param) {
-  CS_CHECK(handler != nullptr);
+  YASSERT(handler != nullptr);
   if (ClientConnection* c = CURRENT())
     c->SetMessageHandler(msgId, handler, param);
 }
@@ -308,10 +303,10 @@ void Login(const char* accountName, const char* password) {
   ClientConnection* c = CURRENT();
   if (!c)
     return;
-  CS_CHECK(c->m_initialized);
-  CS_CHECK(c->m_finished);
-  CS_CHECK(accountName != nullptr);
-  CS_CHECK(password != nullptr);
+  YASSERT(c->m_initialized);
+  YASSERT(c->m_finished);
+  YASSERT(accountName != nullptr);
+  YASSERT(password != nullptr);
   c->Login();
 }
 
@@ -360,7 +355,7 @@ void ClearPendingCallback() {
 }
 
 void SetAccountName(const char* accountName) {
-  CS_CHECK(accountName != nullptr);
+  YASSERT(accountName != nullptr);
   if (!accountName)
     return;
   // At most 64 characters: the launcher's record holds the name without a terminator when it
@@ -388,7 +383,7 @@ void Connect() {
   ClientConnection* c = CURRENT();
   if (!c)
     return;
-  CS_CHECK(c->m_finished);
+  YASSERT(c->m_finished);
   ServicesGlue().ClearQueueEstimate();
   c->StartOperation(COP_CONNECT, CSTATUS_CONNECTING);
   if (c->m_connected) {
@@ -484,7 +479,7 @@ uint32_t EnumCharacters(CHARACTERENUMPROC callback, void* param) {
 }
 
 void CreateCharacter(const void* request) {
-  CS_CHECK(request != nullptr);
+  YASSERT(request != nullptr);
   ClientConnection* c = CURRENT();
   if (!c || !request || !StartServerOperation(c, COP_CREATE_CHARACTER, CHAR_CREATE_IN_PROGRESS))
     return;

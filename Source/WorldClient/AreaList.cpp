@@ -8,8 +8,8 @@
 #include "SoundInterface/SoundInterface.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldHooks.h"
-#include "WorldClient/WorldInt.h"
 #include "YStr.h"
+#include "YErr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -211,7 +211,7 @@ bool AreaListGetAreaName(int32_t mapId, int32_t zone, int32_t subzone, char* buf
   if (!e)
     return false;
   if (!e->rec || (e->parent && !e->parent->rec)) {
-    WORLD_ASSERT(false, "!badRec");
+    YASSERTTEXT(false, "!badRec");
     return false;
   }
   YStrCopy(buffer, Name(e), size);
@@ -225,7 +225,7 @@ bool AreaListGetAreaName(int32_t mapId, int32_t zone, int32_t subzone, char* buf
 }
 
 void AreaListUpdate(const C3Vector& position, int32_t mapId, CMapEntity* entity) {
-  WORLD_ASSERT(entity, "worldObject");
+  YASSERTTEXT(entity, "worldObject");
   if (!entity)
     return;
   int32_t               inside  = CWorld::IsEntityInMapObj(entity) ? 1 : 0;

@@ -7,8 +7,8 @@
 #include "WorldClient/MapObjFile.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -431,7 +431,7 @@ CImVector DayNightApplyOverlay(CImVector color) { return Overlay(color); }
 DayNightInfo* DayNightGetInfo() { return &s_info; }
 
 void DayNightSetOverlay(CImVector color, float amount) {
-  WORLD_ASSERT(amount >= 0.0f && amount <= 1.0f, "amount >= 0.0f && amount <= 1.0f");
+  YASSERTTEXT(amount >= 0.0f && amount <= 1.0f, "amount >= 0.0f && amount <= 1.0f");
   amount               = std::fmin(std::fmax(amount, 0.0f), 1.0f);
   s_info.overlayColor  = color;
   s_info.overlayAmount = (uint8_t)(amount * 255.0f);

@@ -7,10 +7,7 @@
 #include <cstring>
 
 bool GuildStatsRead(GuildStats_C* record, CDataStore* msg) {
-  if (!msg) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "msg");
-  }
+  YPARAMCHECK(msg, "msg");
   GuildStats_C r = {};
   msg->Get(r.m_guildId);
   msg->GetString(r.m_name, GUILDSTATS_NAME_CHARS);

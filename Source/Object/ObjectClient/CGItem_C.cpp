@@ -50,11 +50,6 @@ constexpr uint32_t s_slotTable[NUM_INVENTORY_TYPES] = {
   Slots({17}),
 };
 
-[[noreturn]] void Fatal(const char* text, const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
-
 uint64_t ReadGUID(const uint32_t* words) { return (uint64_t)words[1] << 32 | words[0]; }
 
 CGItem_C* FindItem(uint64_t guid) {
@@ -124,8 +119,7 @@ void OnNewEntryArrived(uint32_t, const uint64_t* guid, void*, bool found) {
 // ---- field handlers ------------------------------------------------------------------------------------
 CGItem_C* RequireItem(uint64_t guid) {
   CGItem_C* item = FindItem(guid);
-  if (!item)
-    Fatal("item", __FILE__, __LINE__);
+  YPARAMCHECK(item, "item");
   return item;
 }
 
@@ -182,8 +176,7 @@ int OnEnchantmentsChanged(uint32_t, uint32_t, uint64_t guid, const void*, uintpt
 
 int OnEntryChanged(uint32_t, uint32_t, uint64_t guid, const void* oldBytes, uintptr_t) {
   CGItem_C* item = RequireItem(guid);
-  if (!oldBytes)
-    Fatal("prevValue", __FILE__, __LINE__);
+  YPARAMCHECK(oldBytes, "prevValue");
   if (!IsActivePlayer(item->GetOwner()))
     return 1;
   if (g_itemStatsCache.GetRecord(item->m_obj->entry, &guid, OnNewEntryArrived, nullptr))
@@ -234,8 +227,7 @@ void CGItem_C::AddFieldHandlers() {
 
 void CGItem_C::Setup() {
   ItemStats_C* stats = GetItemStats();
-  if (!stats)
-    Fatal("stat", __FILE__, __LINE__);
+  YPARAMCHECK(stats, "stat");
   AddFieldHandlers();
   m_soundGroup = nullptr;
   int32_t display = (int32_t)stats->m_values[ITEMSTAT_DISPLAY];

@@ -34,11 +34,6 @@ namespace {
 
 constexpr int32_t SEQUENCE_END = 0x7FFFFFFF;
 
-[[noreturn]] void Fatal(const char* text, int line) {
-  YErrSetFatalLocation(__FILE__, line);
-  YErrFatal("%s", text);
-}
-
 // The active player with its unit fields, null when there is none.
 CGUnit_C* ActivePlayer() {
   uint64_t guid = ClntObjMgrGetActivePlayer();
@@ -77,8 +72,7 @@ bool IsProperBox(const NQuillan::CAaBox& box) {
 
 // ---- CGGameObjectBase --------------------------------------------------------------------------------
 CGGameObjectBase::CGGameObjectBase(CGGameObject_C* owner, float range) : m_owner(owner), m_range(range) {
-  if (!m_owner)
-    Fatal("m_owner", __LINE__);
+  YPARAMCHECK(m_owner, "m_owner");
 }
 
 CGGameObjectBase::~CGGameObjectBase() = default;
@@ -139,8 +133,7 @@ int CGGameObjectBase::CanUseNow(uint32_t* error) {
 
 int CGGameObjectBase::Use(uint64_t) {
   uint32_t error = 0;
-  if (!CanUseNow(&error))
-    Fatal("CanUseNow()", __LINE__);
+  YPARAMCHECK(CanUseNow(&error), "CanUseNow()");
   GAMEOBJECTLOCKKEY key;
   if (!m_owner->FindLockKey(&key)) {
     if (key.spell) {
@@ -152,8 +145,7 @@ int CGGameObjectBase::Use(uint64_t) {
     return 1;
   }
   const LockRec* lock = m_owner->GetLock();
-  if (!lock)
-    Fatal("lock", __LINE__);
+  YPARAMCHECK(lock, "lock");
   if (m_owner->CheckLockAction(lock->m_Action[0])) {
     switch (lock->m_Type[0]) {
       case LOCK_KEY_ITEM: {
@@ -231,8 +223,8 @@ void CGGameObjectAnimBase::Reset() {
 }
 
 void CGGameObjectAnimBase::SetAnimState(uint32_t state) {
-  if (state >= NUM_GAMEOBJECT_ANIMSTATES)
-    Fatal("newState < (sizeof(s_stateAnimInfo) / sizeof(s_stateAnimInfo[0]))", __LINE__);
+  YPARAMCHECK(state < NUM_GAMEOBJECT_ANIMSTATES,
+              "newState < (sizeof(s_stateAnimInfo) / sizeof(s_stateAnimInfo[0]))");
   m_animState = state;
   if (m_owner->m_model && m_owner->IsModelReady())
     PlayStateAnim();
@@ -240,8 +232,7 @@ void CGGameObjectAnimBase::SetAnimState(uint32_t state) {
 
 void CGGameObjectAnimBase::PlayStateAnim() {
   HMODEL model = m_owner->m_model;
-  if (!model)
-    Fatal("model", __LINE__);
+  YPARAMCHECK(model, "model");
   const GAMEOBJECTANIMINFO& info = s_stateAnimInfo[m_animState];
   if (m_fallback[m_animState]) {
     uint32_t fallback = m_animState < GOANIM_CUSTOM0 ? GOANIM_OPENING : GOANIM_CUSTOM0;
@@ -308,8 +299,7 @@ void CGGameObjectAnimBase::OnAnimDone() {
 const char* CGGameObjectAnimBase::GetStatusText() { return s_stateAnimInfo[m_animState].statusText; }
 
 void CGGameObjectAnimBase::PlayCustomAnim(uint32_t anim) {
-  if (anim >= 4)
-    Fatal("anim < 4", __LINE__);
+  YPARAMCHECK(anim < 4, "anim < 4");
   SetAnimState(GOANIM_CUSTOM3 + anim);
 }
 

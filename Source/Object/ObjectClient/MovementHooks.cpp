@@ -22,10 +22,7 @@ void MovementClearGlobals() { ClntObjMgrSetMovementGlobals(nullptr); }
 // ---- client hooks ----------------------------------------------------------------------------------
 void MovementSetCameraTransport(uint64_t transportGUID) {
   CGWorldCamera* camera = CGWorldFrame::GetActiveCamera();
-  if (!camera) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "camera");
-  }
+  YPARAMCHECK(camera, "camera");
   CGCamera::SetTransport(camera, transportGUID);
 }
 

@@ -14,7 +14,7 @@ constexpr double kConeEpsilon    = 0.000001;
 constexpr float kSegmentsParallel = 0.001f;
 
 bool PolygonArgsValid(const void* polygon, uint32_t axis) {
-  QASSERT_TEXT(axis <= C3AXIS_Z, "axis <= C3Vector::C3AXIS_Z");
+  YASSERTTEXT(axis <= C3AXIS_Z, "axis <= C3Vector::C3AXIS_Z");
   YASSERT(polygon);
   return axis <= C3AXIS_Z && polygon;
 }

@@ -23,10 +23,6 @@ SOUNDPOSITIONCALLBACK Sound::s_positionCallback = nullptr;
 
 namespace {
 
-// An assertion whose text is given apart from the expression checked.
-#define SOUND_ASSERT_TEXT(expr, text)                                                             \
-  ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1))
-
 constexpr uint32_t s_callerFlags      = 0xFF;
 constexpr int32_t  s_categoryLimit[SOUND_CATEGORIES] = {0x7FFFFFFF, 1, 2};
 constexpr float    s_minFadeSeconds   = 0.1f;
@@ -486,7 +482,7 @@ Sound* Sound::CreateStream(uint32_t category, const char* filename, uint32_t fla
   if (!filename)
     return nullptr;
   void* block = Pool().GetData(0);
-  SOUND_ASSERT_TEXT(block, "sound");
+  YASSERTTEXT(block, "sound");
   if (!block)
     return nullptr;
   Sound* sound = new (block) Sound;
@@ -985,7 +981,7 @@ int Sound::GetNumDrivers() {
 
 const char* Sound::GetDriverName(int index) {
   int count = Lib().GetNumDrivers();
-  SOUND_ASSERT_TEXT(index >= 0 && index < count, "index >= 0 && index < FSOUND_GetNumDrivers()");
+  YASSERTTEXT(index >= 0 && index < count, "index >= 0 && index < FSOUND_GetNumDrivers()");
   const char* name = index >= 0 && index < count ? Lib().GetDriverName(index) : nullptr;
   return name ? name : "";
 }
