@@ -1,4 +1,4 @@
-// Cases for the test runner's own test (TestEachTest): each ends in one way, and two show that
+// Cases for the test runner's own test (TestEachTest.cpp): each ends in one way, and two show that
 // every case has a settings store of its own, holding what the program saved before main.
 #include "YReg.h"
 
