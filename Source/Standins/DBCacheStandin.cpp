@@ -111,3 +111,71 @@ void DBCacheStandinReset() {
   s.deferred      = false;
   s.keepCancelled = false;
 }
+
+// ---- the guild cache --------------------------------------------------------------------------------
+DBCache<GuildStats_C, uint32_t, HASHKEY_DWORD> g_guildStatsCache;
+
+namespace {
+
+struct GUILDSTATE {
+  std::map<uint32_t, GuildStats_C> server;   // what the server would answer
+  std::map<uint32_t, GuildStats_C> cached;
+  std::vector<WAITER>              waiting;
+  bool                             serving = false;
+};
+
+GUILDSTATE& Guilds() {
+  static GUILDSTATE s_guilds;
+  return s_guilds;
+}
+
+}  // namespace
+
+template <>
+GuildStats_C* DBCache<GuildStats_C, uint32_t, HASHKEY_DWORD>::GetRecord(uint32_t key, const uint64_t* guid,
+                                                                     DBCACHECALLBACKPROC callback, void* param) {
+  GUILDSTATE& s = Guilds();
+  StandinsRecord("DBCache<GuildStats_C>::GetRecord(%u)", key);
+  auto cached = s.cached.find(key);
+  if (cached != s.cached.end())
+    return &cached->second;
+  if (callback && s.serving)
+    s.waiting.push_back({key, guid ? *guid : 0, callback, param});
+  return nullptr;
+}
+
+template <>
+void DBCache<GuildStats_C, uint32_t, HASHKEY_DWORD>::CancelCallback(uint32_t key, DBCACHECALLBACKPROC callback,
+                                                                  void* param) {
+  StandinsRecord("DBCache<GuildStats_C>::CancelCallback");
+  std::erase_if(Guilds().waiting,
+                [&](const WAITER& w) { return w.key == key && w.callback == callback && w.param == param; });
+}
+
+void DBCacheStandinSetGuild(uint32_t guildId, const int32_t values[5]) {
+  GUILDSTATE&   s = Guilds();
+  GuildStats_C& r = s.server[guildId];
+  s.serving       = true;
+  memset(&r, 0, sizeof r);
+  r.m_guildId     = guildId;
+  r.m_emblemStyle = values[0], r.m_emblemColor = values[1], r.m_borderStyle = values[2];
+  r.m_borderColor = values[3], r.m_background = values[4];
+}
+
+void DBCacheStandinDeliverGuilds() {
+  GUILDSTATE&         s = Guilds();
+  std::vector<WAITER> batch;
+  batch.swap(s.waiting);
+  for (const auto& known : s.server)
+    s.cached[known.first] = known.second;
+  for (WAITER& w : batch)
+    w.callback((uint32_t)w.key, &w.guid, w.param, s.cached.count((uint32_t)w.key) != 0);
+}
+
+void DBCacheStandinResetGuilds() {
+  GUILDSTATE& s = Guilds();
+  s.server.clear();
+  s.cached.clear();
+  s.waiting.clear();
+  s.serving = true;
+}

@@ -1,4 +1,4 @@
-// The name cache stand-in's answers, for tests (DB/DBClient/DBCache.h declares the owner's
+// The query cache stand-ins' answers, for tests (DB/DBClient/DBCache.h declares the owner's
 // interface).
 #pragma once
 
@@ -19,3 +19,11 @@ void   DBCacheStandinDeliver       ();
 size_t DBCacheStandinWaiting       ();   // callbacks still waiting
 // Forgets names, cached records and waiting callbacks; the switches go back to off.
 void   DBCacheStandinReset         ();
+
+// ---- the guild cache ------------------------------------------------------------------------------
+// The tabard the server knows for the guild (emblem style, emblem colour, border style, border
+// colour, background); a known record is cached only by DBCacheStandinDeliverGuilds.
+void   DBCacheStandinSetGuild      (uint32_t guildId, const int32_t values[5]);
+// Caches every known guild and answers every waiting request once, oldest first.
+void   DBCacheStandinDeliverGuilds ();
+void   DBCacheStandinResetGuilds   ();

@@ -4,8 +4,6 @@
 #include "Game/GameClient/TaxiMap.h"
 #include "Game/GameClient/WeaponTrails.h"
 #include "Game/GameClient/WorldText.h"
-#include "Game/ViolenceLevel.h"
-#include "Game/Loot.h"
 #include "Game/GameClient/PlayerName.h"
 #include "Standins/Standins.h"
 
@@ -19,8 +17,5 @@ void TaxiMapShutdown()        { StandinsRecord("TaxiMapShutdown"); }
 void WeaponTrailsInitialize() { StandinsRecord("WeaponTrailsInitialize"); }
 void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
-void ViolenceLevelInitialize() { StandinsRecord("ViolenceLevelInitialize"); }
-void LootInitialize()         { StandinsRecord("LootInitialize"); }
-void LootShutdown()           { StandinsRecord("LootShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }

@@ -49,6 +49,28 @@ template <> void DBCache<NameCache, uint64_t, CHashKeyGUID>::CancelCallback(uint
 
 extern DBCache<NameCache, uint64_t, CHashKeyGUID> g_nameCache;
 
+// ---- the guild cache ---------------------------------------------------------------------------
+constexpr uint32_t GUILDSTATS_NAME_CHARS = 24;
+
+// The server's description of one guild; a tabard value of -1 is not chosen.
+struct GuildStats_C {
+  uint32_t          m_guildId;
+  char              m_name[GUILDSTATS_NAME_CHARS];
+  int32_t           m_emblemStyle;
+  int32_t           m_emblemColor;
+  int32_t           m_borderStyle;
+  int32_t           m_borderColor;
+  int32_t           m_background;
+};
+static_assert(sizeof(GuildStats_C) == 48);
+
+template <> GuildStats_C* DBCache<GuildStats_C, uint32_t, HASHKEY_DWORD>::GetRecord(uint32_t key, const uint64_t* guid,
+                                                                                DBCACHECALLBACKPROC callback, void* param);
+template <> void DBCache<GuildStats_C, uint32_t, HASHKEY_DWORD>::CancelCallback(uint32_t key, DBCACHECALLBACKPROC callback,
+                                                                             void* param);
+
+extern DBCache<GuildStats_C, uint32_t, HASHKEY_DWORD> g_guildStatsCache;
+
 // ---- the item cache -----------------------------------------------------------------------------
 constexpr uint32_t ITEMSTATS_VALUES     = 104;   // 32-bit values by position
 constexpr uint32_t ITEMSTATS_NAME_CHARS = 128;

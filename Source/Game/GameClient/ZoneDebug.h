@@ -3,6 +3,8 @@
 // the retry of a game master's watch request.
 #pragma once
 
+#include "DB/DBClient/DBCache.h"
+
 #include <cstdint>
 
 class CDataStore;
@@ -13,7 +15,6 @@ constexpr uint32_t SMSG_NPC_CHECK_1     = 375;
 constexpr uint32_t SMSG_NPC_CHECK_2     = 381;
 constexpr uint32_t ZONEMAP_CELLS        = 256;
 constexpr float    ZONEMAP_EXTENT       = 17066.666f;   // the map covers -extent .. +extent
-constexpr uint32_t GUILDSTATS_NAME_CHARS = 24;
 
 // ---- zone id map ---------------------------------------------------------------------------------
 // Clears the map and installs the handler of message 11 and the world's zone test (game start-up);
@@ -35,17 +36,6 @@ void    NpcShutdown        ();
 int     NpcHandleMessage   (void* param, uint32_t msgId, uint32_t time, CDataStore* msg);
 
 // ---- guild records ---------------------------------------------------------------------------------
-struct GuildStats_C {
-  uint32_t          m_guildId;
-  char              m_name[GUILDSTATS_NAME_CHARS];
-  int32_t           m_emblemStyle;
-  int32_t           m_emblemColor;
-  int32_t           m_borderStyle;
-  int32_t           m_borderColor;
-  int32_t           m_background;
-};
-static_assert(sizeof(GuildStats_C) == 48);
-
 // Reads one record from a query-cache message; false when the message runs short (the record is
 // then cleared).
 bool    GuildStatsRead     (GuildStats_C* record, CDataStore* msg);
