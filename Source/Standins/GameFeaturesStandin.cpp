@@ -1,7 +1,6 @@
 // Owner: Source/Game/GameTime.cpp
 #include "Magic/MagicClient/SpellTable.h"
 #include "Game/GameClient/GameTime_C.h"
-#include "Game/GameClient/TaxiMap.h"
 #include "Game/GameClient/WeaponTrails.h"
 #include "Game/GameClient/WorldText.h"
 #include "Game/GameClient/PlayerName.h"
@@ -12,8 +11,6 @@ void SpellTableShutdown()     { StandinsRecord("SpellTableShutdown"); }
 void GameTime_C_Initialize()  { StandinsRecord("GameTime_C_Initialize"); }
 void GameTime_C_Update(const EvtIdleData*) {}
 void GameTime_C_Shutdown()    { StandinsRecord("GameTime_C_Shutdown"); }
-void TaxiMapInitialize()      { StandinsRecord("TaxiMapInitialize"); }
-void TaxiMapShutdown()        { StandinsRecord("TaxiMapShutdown"); }
 void WeaponTrailsInitialize() { StandinsRecord("WeaponTrailsInitialize"); }
 void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
