@@ -25,6 +25,12 @@ void RecordLog(const char* name, const char* format, va_list args) {
 }
 }  // namespace
 
+// Not built: every direction reads as facing along +x.
+float MovementGetFacing(const NQuillan::C3Vector&, const NQuillan::C3Vector&) {
+  StandinsRecord("MovementGetFacing");
+  return 0.0f;
+}
+
 void MovementInitialize(const char* logName, int flag) { StandinsRecord("MovementInitialize(\"%s\", %d)", logName, flag); }
 void MovementDestroy() { StandinsRecord("MovementDestroy"); }
 // Steps the transports once per idle call by the time since the last one.

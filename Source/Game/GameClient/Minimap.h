@@ -3,10 +3,17 @@
 // and the six zoom levels with their console variables. Main thread only.
 #pragma once
 
+#include "DB/DBClient/ClientDB.h"
+#include "Game/GameClient/MinimapData.h"
+#include "Quillan/C2Vector.h"
+#include "Quillan/C3Vector.h"
 #include "Services/Texture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+class CMapEntity;
 
 // ---- constants -----------------------------------------------------------------------------------
 constexpr uint32_t NUM_ZOOMS              = 6;
@@ -37,11 +44,44 @@ HTEXTURE    MinimapLoadTexture         (const char* path);
 uint32_t    MinimapTextureIndexCount   ();
 
 // ---- life ----------------------------------------------------------------------------------------
-// Loads the zooms from minimapZoom / minimapInsideZoom (bounded as MinimapSetZoom bounds), fires
-// MINIMAP_UPDATE_ZOOM and loads the texture index; the continent becomes the current one.
+// Builds the continent's point list, loads the zooms from minimapZoom / minimapInsideZoom (bounded as MinimapSetZoom bounds), fires
+// MINIMAP_UPDATE_ZOOM and loads the texture index.
 int         MinimapInitialize          (int32_t mapId);
 // Forgets the last view and deletes the index's entries (its buckets stay).
 void        MinimapShutdown            ();
+
+// ---- the view ------------------------------------------------------------------------------------
+// The area of a world point (indices may fall outside 0..63) and an area's corner with the largest
+// world x and y.
+MinimapArea        MinimapWorldToArea     (double worldX, double worldY);
+NQuillan::C3Vector MinimapAreaToWorld     (MinimapArea area);
+// Chooses the indoor or outdoor view of the player's entity, fills the quads and the state and
+// returns whether the view changed; outdoors it then writes the player's point and the view radius
+// in the 2 x 2 block's texture space.
+bool        MinimapUpdate              (CMapEntity* entity, int32_t mapId, const NQuillan::C3Vector& position,
+                                        NQuillan::C2Vector* center, float* radius, MinimapQuadData* quads,
+                                        MinimapIndoorState* state);
+// The world's answers about the player's entity; the view asks CWorld unless a test installs its
+// own (null restores CWorld's).
+struct MINIMAPWORLDQUERIES {
+  bool (*mapObjIds)       (CMapEntity* entity, uint32_t* mapObjId, uint32_t* defId, uint32_t* groupIndex);
+  bool (*mapObjTransforms)(CMapEntity* entity, NQuillan::C44Matrix* placement, NQuillan::C44Matrix* inverse);
+  bool (*mapObjFileName)  (CMapEntity* entity, const char** name);
+  bool (*mapObjGroupInfo) (CMapEntity* entity, const NQuillan::CAaBox& box, struct CWorldMinimapQuadList* quads);
+};
+void        MinimapSetWorldQueries     (const MINIMAPWORLDQUERIES* queries);
+// Pictures requested since start (tests).
+uint32_t    MinimapTextureLoadCount    ();
+
+// ---- points of interest ------------------------------------------------------------------------------
+// Classifies every point against the view last recorded and picks up to three arrows.
+void        MinimapUpdatePOIs          ();
+// The points drawn as icons; *changed: whether they changed since the last read.
+const std::vector<const AreaPOIRec*>& MinimapGetPOIs(bool* changed);
+// 1 when the arrows were rebuilt, 0 when only their angles were refreshed.
+int         MinimapBuildDistantPOIs    (std::vector<POIDIRECTIONDATA>* arrows);
+// The quest log's point; (0, 0) shows nothing.
+void        MinimapSetQuestPoint       (int32_t priority, const char* name, float x, float y);
 
 // ---- zoom ----------------------------------------------------------------------------------------
 // The zoom of the current mode (indoor or outdoor); 5 or more gives 5. A change marks the view

@@ -13,6 +13,10 @@
 
 class CDataStore;
 
+// ---- facing ----------------------------------------------------------------------------------------
+// The facing that looks from one point to the other in the x-y plane, in -pi..pi.
+float MovementGetFacing           (const NQuillan::C3Vector& from, const NQuillan::C3Vector& to);
+
 // ---- the movement system's life and logs ---------------------------------------------------------
 // logName: the movement log's file name.
 void  MovementInitialize          (const char* logName, int flag);

@@ -7,9 +7,13 @@
 #include "Services/SysMessage.h"
 #include "Source/Console/ConsoleFixture.h"
 #include "Source/DB/DBTestFiles.h"
+#include "WorldClient/World.h"
+#include "Base/Handle.h"
+#include "gx/Test/CGxDeviceTest.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,6 +168,185 @@ TEST_F(MinimapTest, ZoomIsBoundedAndWrittenOnAChange) {
   MinimapSetZoom(3);
   EXPECT_EQ(outdoor->m_modificationCount, count) << "the current value writes no variable";
   CVarDestroy();
+}
+
+// ---- the view -------------------------------------------------------------------------------------------
+// The world's answers about the player's entity, from the test.
+struct WORLDFIXTURE {
+  bool                           inside = false;
+  uint32_t                       mapObj = 7, def = 8, group = 3;
+  const char*                    file   = "World\\wmo\\N.qmo";
+  std::vector<CWorldMinimapQuad> cells;
+};
+WORLDFIXTURE s_world;
+
+const MINIMAPWORLDQUERIES kFixtureQueries = {
+    [](CMapEntity*, uint32_t* mapObj, uint32_t* def, uint32_t* group) {
+      *mapObj = s_world.mapObj, *def = s_world.def, *group = s_world.group;
+      return s_world.inside;
+    },
+    [](CMapEntity*, NQuillan::C44Matrix* placement, NQuillan::C44Matrix* inverse) {
+      *placement = NQuillan::C44Matrix();
+      *inverse   = NQuillan::C44Matrix();
+      return true;
+    },
+    [](CMapEntity*, const char** name) {
+      *name = s_world.file;
+      return true;
+    },
+    [](CMapEntity*, const NQuillan::CAaBox&, CWorldMinimapQuadList* list) {
+      for (const CWorldMinimapQuad& c : s_world.cells)
+        if (list->count < list->capacity)
+          list->quads[list->count++] = c;
+      return true;
+    },
+};
+
+class MinimapViewTest : public MinimapTest {
+protected:
+  void SetUp() override {
+    MinimapTest::SetUp();
+    m_previous = GxDevTestInstall(&m_device);
+    m_device.DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+    TextureInitialize();
+    s_world = WORLDFIXTURE();
+    MinimapSetWorldQueries(&kFixtureQueries);
+    std::string index;
+    for (int32_t x = 28; x <= 36; ++x)
+      for (int32_t y = 28; y <= 36; ++y)
+        index += "Azeroth\\map" + std::to_string(x) + "_" + std::to_string(y) + ".pxp\tm.blp\n";
+    index += "Second\\map32_31.pxp\tm.blp\nSecond\\map31_31.pxp\tm.blp\nSecond\\map31_32.pxp\tm.blp\n"
+             "Second\\map32_32.pxp\tm.blp\n";
+    index += "wmo\\N_003_01_02.pxp\tn.blp\n";
+    WriteIndex(index);
+    DbcWriter w = TableWriter("Map.dbc");
+    w.AddRow().Int("ID", 0).String("Directory", "Azeroth");
+    w.AddRow().Int("ID", 1).String("Directory", "");
+    w.AddRow().Int("ID", 2).String("Directory", "Second");
+    std::vector<uint8_t> bytes = w.Build();
+    base.Write("DBFilesClient/Map.dbc", std::string(bytes.begin(), bytes.end()));
+    g_mapDB.Load();
+    MinimapInitialize(0);
+    MinimapShutdown();   // the frame's state after a shutdown: no last position
+    MinimapLoadTextureIndex();
+    m_quads.assign(MAX_QUADDATA, MinimapQuadData());
+    for (MinimapQuadData& q : m_quads)
+      q.gridX = q.gridY = -1;
+    m_state = MinimapIndoorState();
+  }
+  void TearDown() override {
+    MinimapSetWorldQueries(nullptr);
+    for (MinimapQuadData& q : m_quads)
+      if (q.texture)
+        HandleClose(q.texture);
+    TextureShutdown();
+    m_device.DeviceDestroy();
+    GxDevTestInstall(m_previous);
+    MinimapTest::TearDown();
+  }
+  bool Update(float x, float y, int32_t map = 0) {
+    return MinimapUpdate(nullptr, map, NQuillan::C3Vector(x, y, 0.0f), &m_center, &m_radius, m_quads.data(),
+                         &m_state);
+  }
+  std::vector<std::pair<int32_t, int32_t>> Areas() const {
+    std::vector<std::pair<int32_t, int32_t>> areas;
+    for (uint32_t k = 0; k < 4; ++k)
+      areas.emplace_back(m_quads[k].flags & MINIMAPQUAD_LOADED ? m_quads[k].gridX : -9, m_quads[k].gridY);
+    return areas;
+  }
+  CGxDeviceTest                m_device;
+  CGxDevice*                   m_previous = nullptr;
+  std::vector<MinimapQuadData> m_quads;
+  MinimapIndoorState           m_state;
+  NQuillan::C2Vector           m_center;
+  float                        m_radius = 0.0f;
+};
+
+TEST_F(MinimapViewTest, OutdoorBlockAroundThePlayer) {
+  // The area index follows the other world axis and grows as the coordinate falls.
+  MinimapArea a = MinimapWorldToArea(-1.0, 600.0);
+  EXPECT_EQ(a.x, 30);
+  EXPECT_EQ(a.y, 32);
+  EXPECT_EQ(MinimapWorldToArea(17100.0, 0.0).y, -1) << "beyond the corner: below 0, not 0";
+  uint32_t loads = MinimapTextureLoadCount();
+  ASSERT_TRUE(Update(0.0f, 0.0f));
+  using AREAS = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(Areas(), (AREAS{{31, 31}, {32, 31}, {32, 32}, {31, 32}}));
+  EXPECT_FLOAT_EQ(m_center.x, 0.5f);
+  EXPECT_FLOAT_EQ(m_center.y, 0.5f);
+  EXPECT_FLOAT_EQ(m_radius, 0.125f);
+  EXPECT_EQ(MinimapTextureLoadCount() - loads, 4u);
+
+  // Standing still: nothing but the dirty field.
+  m_state.force = 1;
+  EXPECT_FALSE(Update(0.0f, 0.0f));
+  EXPECT_EQ(m_state.dirty, 1);
+  m_state.force = 0;
+  EXPECT_EQ(MinimapTextureLoadCount() - loads, 4u);
+
+  // One area toward lower world y: area x grows, two pictures move, two are loaded.
+  HTEXTURE kept = m_quads[1].texture;
+  ASSERT_TRUE(Update(0.0f, -533.3333f));
+  EXPECT_EQ(Areas(), (AREAS{{32, 31}, {33, 31}, {33, 32}, {32, 32}}));
+  EXPECT_EQ(m_quads[0].texture, kept) << "moved, not reloaded";
+  EXPECT_EQ(MinimapTextureLoadCount() - loads, 6u);
+
+  // Another continent: all four afresh.
+  ASSERT_TRUE(Update(0.0f, 0.0f, 2));
+  EXPECT_EQ(Areas(), (AREAS{{31, 31}, {32, 31}, {32, 32}, {31, 32}}));
+  EXPECT_EQ(MinimapTextureLoadCount() - loads, 10u);
+  EXPECT_TRUE(s_messages.empty());
+}
+
+TEST_F(MinimapViewTest, PositionsOffTheGridShowNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float rows[][2] = {{nan, 0.0f}, {0.0f, nan}, {1e30f, 0.0f}, {-1e30f, 0.0f}, {0.0f, 1e30f}, {17000.0f, 0.0f},
+                           {0.0f, -16900.0f}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(Update(0.0f, 0.0f));
+    EXPECT_FALSE(Update(r[0], r[1])) << r[0] << ", " << r[1];
+    for (uint32_t k = 0; k < 4; ++k) {
+      EXPECT_FALSE(m_quads[k].flags & MINIMAPQUAD_LOADED) << r[0] << ", " << r[1];
+      EXPECT_EQ(m_quads[k].texture, nullptr);
+    }
+  }
+}
+
+TEST_F(MinimapViewTest, IndoorCells) {
+  s_world.inside = true;
+  CWorldMinimapQuad cell = {3, 1, 2, NQuillan::CAaBox(NQuillan::C3Vector(0, 0, 5), NQuillan::C3Vector(10, 10, 5))};
+  for (int i = 0; i < 3; ++i)
+    s_world.cells.push_back(cell);
+  for (MinimapQuadData& q : m_quads)
+    q.flags = MINIMAPQUAD_LOADED;
+  ASSERT_TRUE(Update(10.0f, 10.0f));
+  EXPECT_EQ(m_state.inside, 1);
+  EXPECT_EQ(m_state.dirty, 1);
+  EXPECT_FLOAT_EQ(m_state.cellSize, 60.0f);
+  for (uint32_t k = 0; k < MAX_QUADDATA; ++k)
+    EXPECT_EQ((m_quads[k].flags & MINIMAPQUAD_LOADED) != 0, k < 3) << k;
+  EXPECT_EQ(m_quads[0].gridX, 1);
+  EXPECT_EQ(m_quads[0].gridY, 2);
+  EXPECT_EQ(m_quads[1].group, 3);
+  EXPECT_NE(m_quads[2].texture, nullptr) << "N_003_01_02.pxp is in the index";
+  // A full list fills every quad.
+  s_world.cells.assign(MAX_QUADDATA + 5, cell);
+  ASSERT_TRUE(Update(11.0f, 10.0f));
+  for (uint32_t k = 0; k < MAX_QUADDATA; ++k)
+    ASSERT_TRUE(m_quads[k].flags & MINIMAPQUAD_LOADED) << k;
+  EXPECT_TRUE(MinimapIsIndoors());
+  EXPECT_FLOAT_EQ(MinimapGetViewRadius(), 60.0f);
+}
+
+TEST_F(MinimapViewTest, AMapObjectNameWithoutWorldWarnsAndWorks) {
+  s_world.inside = true;
+  s_world.file   = "wmo\\N.qmo";
+  s_world.cells.push_back({3, 1, 2, NQuillan::CAaBox()});
+  s_messages.clear();
+  ASSERT_TRUE(Update(10.0f, 10.0f));
+  ASSERT_EQ(s_messages.size(), 1u);
+  EXPECT_NE(s_messages[0].find("wmo\\N.qmo"), std::string::npos);
+  EXPECT_TRUE(m_quads[0].flags & MINIMAPQUAD_LOADED) << "wmo\\N_003_01_02.pxp found";
 }
 
 }  // namespace
