@@ -349,4 +349,92 @@ TEST_F(MinimapViewTest, AMapObjectNameWithoutWorldWarnsAndWorks) {
   EXPECT_TRUE(m_quads[0].flags & MINIMAPQUAD_LOADED) << "wmo\\N_003_01_02.pxp found";
 }
 
+// ---- points of interest -------------------------------------------------------------------------------
+class MinimapPOITest : public MinimapViewTest {
+protected:
+  struct POI {
+    const char* name;
+    int32_t     priority;
+    float       x, y;
+    int32_t     continent;
+    int32_t     flags;
+  };
+  // Table order; the point list holds them in reverse.
+  void Points(const std::vector<POI>& points) {
+    DbcWriter w  = TableWriter("AreaPOI.dbc");
+    int32_t   id = 1;
+    for (const POI& p : points)
+      w.AddRow().Int("ID", id++).Int("Column1", p.priority).Int("Icon", 2).Float("Pos", 0, p.x).Float("Pos", 1, p.y)
+          .Int("ContinentID", p.continent).Int("Flags", p.flags).String("Name", 0, p.name);
+    std::vector<uint8_t> bytes = w.Build();
+    base.Write("DBFilesClient/AreaPOI.dbc", std::string(bytes.begin(), bytes.end()));
+    g_areaPOIDB.Load();
+    MinimapInitialize(0);
+  }
+  void TearDown() override {
+    g_areaPOIDB.Unload();
+    MinimapViewTest::TearDown();
+  }
+  static std::vector<std::string> Icons(bool* changed) {
+    std::vector<std::string> names;
+    for (const AreaPOIRec* p : MinimapGetPOIs(changed))
+      names.push_back(p->m_Name.Get());
+    return names;
+  }
+  std::vector<std::string> Arrows(int* rebuilt) {
+    *rebuilt = MinimapBuildDistantPOIs(&m_arrows);
+    std::vector<std::string> names;
+    for (const POIDIRECTIONDATA& a : m_arrows)
+      names.push_back(a.name);
+    return names;
+  }
+  std::vector<POIDIRECTIONDATA> m_arrows;
+};
+
+TEST_F(MinimapPOITest, IconsNearAndArrowsByPriorityThenDistance) {
+  // Radius 133.33 at zoom 3: near within 106.67.
+  Points({{"H", 1, 10, 0, 0, 2},         {"G", 1, 10, 0, 1, 3},      {"F", 9, 106.66666f, 0, 0, 3},
+          {"E", 9, 0, 50, 0, 1},          {"D", 1, 500, 0, 0, 1},      {"C", 2, 0, 350, 0, 1},
+          {"B", 1, -600, 0, 0, 1},        {"A", 2, 0, -400, 0, 1},     {"Far", 0, 700, 0, 0, 1}});
+  ASSERT_TRUE(Update(0.0f, 0.0f));
+  bool changed = false;
+  EXPECT_EQ(Icons(&changed), (std::vector<std::string>{"F"})) << "exactly 0.8 of the radius is inside; E has no icon";
+  EXPECT_TRUE(changed);
+  int rebuilt = 0;
+  // A (2, 400), B (1, 600), C (2, 350) fill the slots; D (1, 500) replaces the worst, A.
+  EXPECT_EQ(Arrows(&rebuilt), (std::vector<std::string>{"D", "B", "C"}));
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(Arrows(&rebuilt).size(), 3u);
+  EXPECT_EQ(rebuilt, 0) << "the same selection only refreshes the angles";
+  Icons(&changed);
+  EXPECT_FALSE(changed);
+
+  // The quest point beats them all but shows only with a position.
+  MinimapSetQuestPoint(0, "Quest", 0.0f, 300.0f);
+  EXPECT_EQ(Arrows(&rebuilt), (std::vector<std::string>{"D", "B", "Quest"}));
+  MinimapSetQuestPoint(0, "Quest", 0.0f, 0.0f);
+  EXPECT_EQ(Arrows(&rebuilt), (std::vector<std::string>{"D", "B", "C"}));
+
+}
+
+TEST_F(MinimapPOITest, AZoomChangeActsAtTheNextUpdate) {
+  Points({{"Z", 9, 150, 0, 0, 3}});   // outside 0.8 x 133.33, inside 0.8 x 233.33
+  ASSERT_TRUE(Update(0.0f, 0.0f));
+  bool changed = false;
+  EXPECT_TRUE(Icons(&changed).empty());
+  MinimapSetZoom(0);
+  EXPECT_TRUE(Icons(&changed).empty());
+  EXPECT_FALSE(changed);
+  ASSERT_TRUE(Update(0.0f, 0.0f)) << "the zoom change makes the view dirty";
+  EXPECT_EQ(Icons(&changed), (std::vector<std::string>{"Z"}));
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(MinimapPOITest, EqualCandidatesLeaveTheFirstInItsSlot) {
+  Points({{"Late", 3, 0, 450, 0, 1}, {"Early", 3, 0, -450, 0, 1}, {"Two", 1, 0, 300, 0, 1}, {"One", 1, 0, 200, 0, 1}});
+  ASSERT_TRUE(Update(0.0f, 0.0f));
+  int rebuilt = 0;
+  EXPECT_EQ(Arrows(&rebuilt), (std::vector<std::string>{"One", "Two", "Early"}));
+}
+
 }  // namespace
