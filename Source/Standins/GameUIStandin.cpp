@@ -3,6 +3,7 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGChatFrame.h"
 #include "Standins/GameUIStandinControl.h"
+#include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cstdarg>
@@ -10,6 +11,10 @@
 
 void CGGameUI::RegisterFrameTypes()   { StandinsRecord("CGGameUI::RegisterFrameTypes"); }
 void CGGameUI::RequestReload()        { StandinsRecord("CGGameUI::RequestReload"); }
+uint64_t CGGameUI::GetPartyMemberGUID(int32_t slot) {
+  StandinsRecord("CGGameUI::GetPartyMemberGUID(%d)", slot);
+  return slot >= 0 && slot < 4 ? g_partyFrameStandinGUID[slot] : 0;
+}
 uint64_t g_gameUIStandinTarget;
 uint64_t CGGameUI::GetLockedTarget()      { return g_gameUIStandinTarget; }
 uint64_t g_gameUIStandinObjectTrack;

@@ -10,7 +10,14 @@
 #include "stpl.h"
 #include "Quillan/CMath.h"
 #include "WorldClient/World.h"
+#include "DB/DBClient/DBCache.h"
 #include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/CGUnit_C.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/UpdateFields.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/PartyFrame.h"
 
 #include "Base/Handle.h"
 
@@ -635,6 +642,79 @@ void MinimapSetQuestPoint(int32_t priority, const char* name, float x, float y) 
   s_poi.quest.m_Column1 = priority;
   YStrCopy(s_poi.questName, name ? name : "", sizeof s_poi.questName);
   MinimapUpdatePOIs();
+}
+
+// ---- blips ----------------------------------------------------------------------------------------------
+namespace {
+
+uint64_t FieldGUID(const CGUnit_C* unit, uint32_t field) {
+  const uint32_t* w = unit->m_unit ? unit->m_unit->words : nullptr;
+  uint32_t        i = field - 6;   // the unit block follows the object's six words
+  return w ? (uint64_t)w[i] | (uint64_t)w[i + 1] << 32 : 0;
+}
+
+// A member position from the server counts only when it is finite and on the grid.
+bool KnownPosition(float x, float y) {
+  return std::isfinite(x) && std::isfinite(y) && std::fabs(x) <= GRID_CORNER + 0.01 &&
+         std::fabs(y) <= GRID_CORNER + 0.01;
+}
+
+}  // namespace
+
+void MinimapUpdateBlips(MinimapPartyInfo blips[MINIMAP_NUM_BLIPS]) {
+  YPARAMCHECK(blips, "blips");
+  uint64_t    playerGuid = ClntObjMgrGetActivePlayer();
+  CGObject_C* object     = playerGuid ? ClntObjMgrObjectPtr(__FILE__, __LINE__, playerGuid) : nullptr;
+  if (!object || !object->IsA(TYPE_PLAYER))
+    return;
+  CGPlayer_C* player = static_cast<CGPlayer_C*>(object);
+  C3Vector    from(s_state.lastPos[0], s_state.lastPos[1], s_state.lastPos[2]);
+  for (uint32_t i = 0; i < MINIMAP_NUM_BLIPS; ++i) {
+    MinimapPartyInfo& blip = blips[i];
+    uint64_t          guid = 0;
+    if (i < 4) {
+      guid = CGGameUI::GetPartyMemberGUID((int32_t)i);
+    } else {
+      guid = FieldGUID(player, UNIT_FIELD_CHARM);
+      if (!guid)
+        guid = FieldGUID(player, UNIT_FIELD_SUMMON);
+    }
+    CGObject_C* target = guid ? ClntObjMgrObjectPtr(__FILE__, __LINE__, guid) : nullptr;
+    C3Vector    at;
+    bool        known = false;
+    if (target) {
+      target->GetPosition(&at);
+      known = KnownPosition(at.x, at.y);
+    } else if (i < 4 && guid) {
+      const CGPartyMemberInfo* member = CGPartyFrame::GetPartyMemberInfo(guid);
+      if (member && member->mapId == player->GetMapID() && KnownPosition(member->x, member->y)) {
+        at    = C3Vector(member->x, member->y, member->z);
+        known = true;
+      }
+    }
+    if (!known || (i == 4 && !target)) {
+      blip.onMap = blip.distant = 0;
+      continue;
+    }
+    blip.guid = guid;
+    if (i == 4) {
+      const char* name = target->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(target)->GetName() : nullptr;
+      YStrCopy(blip.name, name ? name : "", sizeof blip.name);
+    } else {
+      const NameCache* cached = g_nameCache.GetRecord(guid, nullptr, nullptr, nullptr);
+      YStrCopy(blip.name, cached ? cached->m_name : "", sizeof blip.name);
+    }
+    double r  = MinimapGetViewRadius();
+    YPARAMCHECK(r > 0.0, "minimapVisRadius > 0.0f");
+    double dx = (double)from.x - at.x, dy = (double)from.y - at.y;
+    if (std::sqrt(dx * dx + dy * dy) / r <= NEAR_FRACTION) {
+      blip.onMap = 1, blip.distant = 0;
+      blip.x = at.x, blip.y = at.y;
+    } else {
+      blip.onMap = 0, blip.distant = 1;
+      blip.angle = MovementGetFacing(from, at);
+    }
+  }
 }
 
 // ---- life --------------------------------------------------------------------------------------------

@@ -83,6 +83,12 @@ int         MinimapBuildDistantPOIs    (std::vector<POIDIRECTIONDATA>* arrows);
 // The quest log's point; (0, 0) shows nothing.
 void        MinimapSetQuestPoint       (int32_t priority, const char* name, float x, float y);
 
+// ---- blips ------------------------------------------------------------------------------------------
+// Party slots 0..3 and the unit the player charms, else the one it summoned: on the map within 0.8
+// of the view radius, else an arrow; a member out of view is placed from its party record when it
+// is on the player's continent. A hidden blip keeps its GUID and name.
+void        MinimapUpdateBlips         (MinimapPartyInfo blips[MINIMAP_NUM_BLIPS]);
+
 // ---- zoom ----------------------------------------------------------------------------------------
 // The zoom of the current mode (indoor or outdoor); 5 or more gives 5. A change marks the view
 // dirty and writes the console variable of the mode.
