@@ -96,7 +96,27 @@ void AddIndexLine(char* line) {
   MINIMAPMD5NAME* entry = index.Find(hash, line);
   if (!entry)
     entry = index.New(hash, line);
-  YStrCopy(entry->value, tab + 1, sizeof entry->value);
+  // A value that would leave the minimap folder is kept empty: the name then has no picture.
+  const char* value = IsRelativeName(tab + 1) ? tab + 1 : "";
+  YStrCopy(entry->value, value, sizeof entry->value);
+}
+
+// The next line of the text at *cursor into line (cut to MINIMAP_LINE_CHARS - 1); a run of CR and
+// LF characters separates two lines. False at the end of the text.
+bool NextLine(const char** cursor, const char* end, char* line) {
+  const char* p = *cursor;
+  while (p < end && (*p == '\r' || *p == '\n'))
+    ++p;
+  if (p >= end || !*p)
+    return false;
+  const char* start = p;
+  while (p < end && *p && *p != '\r' && *p != '\n')
+    ++p;
+  size_t length = (size_t)(p - start) < MINIMAP_LINE_CHARS - 1 ? (size_t)(p - start) : MINIMAP_LINE_CHARS - 1;
+  memcpy(line, start, length);
+  line[length] = 0;
+  *cursor      = p;
+  return true;
 }
 
 // The zoom a console variable holds, through the same bound as MinimapSetZoom.
@@ -119,8 +139,9 @@ void MinimapLoadTextureIndex() {
   if (!YFileLoadFile(path, &data, &size, 1, nullptr) || !data)
     return;
   const char* cursor = static_cast<const char*>(data);
+  const char* end    = cursor + size;
   char        line[MINIMAP_LINE_CHARS];
-  while (YStrTokenize(&cursor, line, sizeof line, "\r\n", nullptr))
+  while (NextLine(&cursor, end, line))
     AddIndexLine(line);
   YFileUnloadFile(data);
 }
@@ -130,11 +151,17 @@ void MinimapTranslateTextureName(const char* name, char* buffer, size_t size) {
   YPARAMCHECK(size, "size");
   buffer[0] = 0;
   const MINIMAPMD5NAME* entry = name ? Index().Find(YStrHashI(name), name) : nullptr;
-  if (!entry || !IsRelativeName(entry->value)) {
+  if (!entry || !entry->value[0]) {
     SysMessagePrintf(SYSMSG_ERROR, SYSMSG_WORLD, "No minimap texture: \"%s\"", name ? name : "");
     return;
   }
-  YStrPrintf(buffer, size, "%s\\%s", kMinimapDir, entry->value);
+  // "Textures\Minimap\<value>", without the formatter: this runs for every quad loaded.
+  static const size_t s_dirLength = strlen(kMinimapDir);
+  if (size <= s_dirLength + 1)
+    return;
+  memcpy(buffer, kMinimapDir, s_dirLength);
+  buffer[s_dirLength] = '\\';
+  YStrCopy(buffer + s_dirLength + 1, entry->value, size - s_dirLength - 1);
 }
 
 void MinimapGetAreaTextureName(MinimapArea area, char* buffer, size_t size) {
