@@ -30,6 +30,10 @@ protected:
   void SetUp() override {
     m_previous = GxDevTestInstall(&m_device);
     m_device.DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+    CGxCaps caps          = GxCaps();
+    caps.m_maxTextureSize = 512;
+    caps.m_texFmtDxt      = 1;   // compressed pictures stay compressed
+    m_device.SetCaps(caps);
     TextureInitialize();
     ModelInitialize();
     SysMessageInitialize();
@@ -66,12 +70,13 @@ protected:
     g_taxiPathDB.Load();
     TaxiMapInitialize();
   }
-  void Picture(int32_t map, const tex_test::TgaLayout& tga) {
+  void Picture(int32_t map, const tex_test::TgaLayout& tga) { WritePicture(map, ".tga", tex_test::Tga(tga)); }
+  void WritePicture(int32_t map, const char* extension, const tex_test::Bytes& bytes) {
     std::filesystem::path dir = std::filesystem::path(m_files.Path("")).parent_path().parent_path() / "Textures" / "TaxiMaps";
     std::filesystem::create_directories(dir);
     char name[32];
-    snprintf(name, sizeof name, "TaxiMap%02d.tga", map);
-    ASSERT_TRUE(tex_test::WriteFile((dir / name).string(), tex_test::Tga(tga)));
+    snprintf(name, sizeof name, "TaxiMap%02d%s", map, extension);
+    ASSERT_TRUE(tex_test::WriteFile((dir / name).string(), bytes));
     YFileRescanBaseDir();
   }
   static tex_test::TgaLayout Solid(uint16_t side, uint32_t colour) {
@@ -119,6 +124,7 @@ TEST_F(TaxiMapTest, MissingAndWrongPictures) {
     tex_test::TgaLayout tga;
     int                 result;
     std::vector<std::string> messages;
+    bool                compressed = false;   // a 512 x 512 DXT1 picture, a quarter of the buffer's bytes
   };
   tex_test::TgaLayout grey;
   grey.imageType  = 3;
@@ -133,12 +139,15 @@ TEST_F(TaxiMapTest, MissingAndWrongPictures) {
       {"256 x 256", 1, true, Solid(256, 0xFF000000u), 0,
        {"TAXIMAPFILEWRONGSIZE|Textures\\TaxiMaps\\TaxiMap00|512|512|256|256"}},
       {"8-bit 512 x 512", 1, true, grey, -1, {}},
+      {"compressed 512 x 512", 1, false, {}, 0, {}, true},
   };
   for (const ROW& r : rows) {
     TaxiMapShutdown();
     TaxiMapInitialize();
     if (r.write)
       Picture(0, r.tga);
+    if (r.compressed)
+      WritePicture(0, ".pxp", tex_test::Pxp(tex_test::PxpDxt1(512, 512, false, 0, tex_test::Dxt1Block(0xF800, 0x001F, 0))));
     s_messages.clear();
     float rect[4] = {};
     int   result  = TaxiMapLoad(r.node, rect, 0, 0);
