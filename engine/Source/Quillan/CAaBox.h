@@ -7,6 +7,8 @@
 
 namespace NQuillan {
 
+class C33Matrix;
+class C34Matrix;
 class C44Matrix;
 
 class CAaBox {
@@ -22,12 +24,17 @@ public:
   // Smallest box of the vectors the indices select; no indices give the all-zero box.
   CAaBox(const CDynTable<uint32_t>& index, const CDynTable<C3Vector>& vects);
 
-  // Whether the segment start..end crosses the box (slab test; a segment parallel to a slab
-  // must lie within it, and both ends count within 0.00001 of the box).
-  bool IntersectSegment(const C3Vector& start, const C3Vector& end) const;
+  // Whether the segment start..end touches the box. Both ends beyond one face reject at once;
+  // a start inside accepts. Otherwise the latest face crossing is found and its point must lie
+  // within 0.00001 of the box on the other two axes.
+  bool   IntersectSegment(const C3Vector& start, const C3Vector& end) const;
+  bool   IntersectSegment(const C3Vector segment[2]) const { return IntersectSegment(segment[0], segment[1]); }
 
-  // The smallest box of the eight corners taken through the matrix (row vectors: p * m).
-  CAaBox TransformedBy(const C44Matrix& m) const;
+  // The box around this box under the linear part only (row vectors: p * m).
+  CAaBox RotatedBy       (const C33Matrix& m) const;
+  // The box around this box placed by the matrix: the translation (row d), then the linear part.
+  CAaBox TransformedBy   (const C34Matrix& m) const;
+  CAaBox TransformedBy   (const C44Matrix& m) const;
 
   bool operator==(const CAaBox& b) const { return min == b.min && max == b.max; }
   bool operator!=(const CAaBox& b) const { return !(*this == b); }
@@ -35,7 +42,10 @@ public:
 
 static_assert(sizeof(CAaBox) == 24);
 
-// box.TransformedBy(m) into out.
-void TransformAaBox(const CAaBox& box, const C44Matrix& m, CAaBox* out);
+// Adds to result (whose corners the caller prepares) the extent of box under the 3 x 3 matrix
+// with the rows row0..row2: for each result axis i and source axis j, the smaller and the larger
+// of box.min[j] * row_j[i] and box.max[j] * row_j[i] go to result.min[i] and result.max[i].
+void TransformAaBox(const C3Vector& row0, const C3Vector& row1, const C3Vector& row2, const CAaBox& box,
+                    CAaBox* result);
 
 }  // namespace NQuillan
