@@ -374,33 +374,41 @@ const TYGrowableArray<LightMarker>* TrackKeys(uint32_t track, const LightBlock& 
   return track <= 23 ? &block.tracks[9] : nullptr;
 }
 
-// The float of key i of a float track; a key without its fog or sky entry reads 0.
-float TrackFloat(uint32_t track, const LightBlock& block, uint32_t i) {
-  if (track <= 19)
-    return i < block.fog.Count() ? (track == 18 ? block.fog[i].end : block.fog[i].startScalar) : 0.0f;
-  return i < block.sky.Count() ? block.sky[i].values[track - 20] : 0.0f;
+// The floats of a float track's keys: every stride-th float from base, count of them; a key
+// past them reads 0.
+struct FLOATKEYS {
+  const float* base;
+  uint32_t     stride;
+  uint32_t     count;
+  float        At(uint32_t i) const { return i < count ? base[(size_t)i * stride] : 0.0f; }
+};
+
+FLOATKEYS TrackFloats(uint32_t track, const LightBlock& block) {
+  if (track <= 19) {
+    const LightDataFog* f = block.fog.Data();
+    return {f ? (track == 18 ? &f->end : &f->startScalar) : nullptr, 2, block.fog.Count()};
+  }
+  const LightDataSky* s = block.sky.Data();
+  return {s ? &s->values[track - 20] : nullptr, 4, block.sky.Count()};
 }
 
-uint32_t LerpColor(uint32_t a, uint32_t b, int64_t d, int64_t l) {
+uint32_t LerpColor(uint32_t a, uint32_t b, int32_t d, int32_t l) {
   uint32_t out = 0xFF000000u;
-  for (uint32_t ch = 0; ch < 3; ++ch) {
-    int64_t x = (a >> (8 * ch)) & 0xFF, y = (b >> (8 * ch)) & 0xFF;
-    out |= (uint32_t)((x + (y - x) * d / l) & 0xFF) << (8 * ch);
+  for (uint32_t ch = 0; ch < 24; ch += 8) {
+    int32_t x = (int32_t)((a >> ch) & 0xFF), y = (int32_t)((b >> ch) & 0xFF);
+    out |= (uint32_t)((x + (y - x) * d / l) & 0xFF) << ch;
   }
   return out;
 }
-}  // namespace
 
-void DayNightGetTrackValue(int32_t time, uint32_t track, const LightBlock& block, uint32_t* color, float* value) {
-  const TYGrowableArray<LightMarker>* keys = TrackKeys(track, block);
-  if (!keys || (track >= LIGHT_CURVES ? !value : !color))
-    return;
-  const uint32_t n = keys->Count();
-  const LightMarker* k = keys->Data();
-  int64_t t = time;
+// Calls apply(i, j, d, l) for every segment of the keys that holds t, in key order. Key times lie
+// in 0..2879 (the reader clamps them), so d and l stay small and l is at least 1.
+template <typename APPLY>
+inline void ForEachHoldingSegment(const LightMarker* k, uint32_t n, int32_t time, APPLY apply) {
+  int32_t t = time;
   for (uint32_t i = 0; i < n; ++i) {
-    uint32_t j = (i + 1) % n;
-    int64_t  a = k[i].time, b = k[j].time;
+    uint32_t j = i + 1 == n ? 0 : i + 1;
+    int32_t  a = k[i].time, b = k[j].time;
     if (b > a) {
       if (t < a || t > b)
         continue;
@@ -408,18 +416,33 @@ void DayNightGetTrackValue(int32_t time, uint32_t track, const LightBlock& block
       // Across midnight (or one key): the day is unrolled from here on.
       if (b < t && t < a)
         continue;
-      b += LIGHT_HALF_MINUTES;
+      b += (int32_t)LIGHT_HALF_MINUTES;
       if (t < a)
-        t += LIGHT_HALF_MINUTES;
+        t += (int32_t)LIGHT_HALF_MINUTES;
     }
-    int64_t d = t - a, l = b - a;
-    if (track < LIGHT_CURVES) {
-      *color = LerpColor(k[i].value, k[j].value, d, l);
-    } else {
-      double vi = TrackFloat(track, block, i), vj = TrackFloat(track, block, j);
-      *value = (float)(vi + (vj - vi) * (double)d / (double)l);
-    }
+    apply(i, j, t - a, b - a);
   }
+}
+}  // namespace
+
+void DayNightGetTrackValue(int32_t time, uint32_t track, const LightBlock& block, uint32_t* color, float* value) {
+  const TYGrowableArray<LightMarker>* keys = TrackKeys(track, block);
+  if (!keys || (track >= LIGHT_CURVES ? !value : !color))
+    return;
+  // Times outside the day would only make the products large: the day's ends stand for them.
+  int32_t            t = time < 0 ? 0 : time >= (int32_t)LIGHT_HALF_MINUTES ? (int32_t)LIGHT_HALF_MINUTES - 1 : time;
+  const LightMarker* k = keys->Data();
+  if (track < LIGHT_CURVES) {
+    ForEachHoldingSegment(k, keys->Count(), t, [&](uint32_t i, uint32_t j, int32_t d, int32_t l) {
+      *color = LerpColor(k[i].value, k[j].value, d, l);
+    });
+    return;
+  }
+  FLOATKEYS f = TrackFloats(track, block);
+  ForEachHoldingSegment(k, keys->Count(), t, [&](uint32_t i, uint32_t j, int32_t d, int32_t l) {
+    double vi = f.At(i), vj = f.At(j);
+    *value    = (float)(vi + (vj - vi) * (double)d / (double)l);
+  });
 }
 
 namespace {

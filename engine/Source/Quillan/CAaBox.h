@@ -48,4 +48,43 @@ static_assert(sizeof(CAaBox) == 24);
 void TransformAaBox(const C3Vector& row0, const C3Vector& row1, const C3Vector& row2, const CAaBox& box,
                     CAaBox* result);
 
+// Inline: the culling and query walks call it for every box they pass.
+inline bool CAaBox::IntersectSegment(const C3Vector& start, const C3Vector& end) const {
+  constexpr float tolerance = 0.00001f;
+  const float     p[3] = {start.x, start.y, start.z}, q[3] = {end.x, end.y, end.z};
+  const float     lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
+  float           d[3], t[3];
+  bool            inside = true;
+  for (uint32_t i = 0; i < 3; ++i) {
+    d[i] = q[i] - p[i];
+    t[i] = -1.0f;
+    if (p[i] < lo[i]) {
+      if (q[i] < lo[i])
+        return false;
+      inside = false;
+      if (d[i] != 0.0f)
+        t[i] = (lo[i] - p[i]) / d[i];
+    } else if (p[i] > hi[i]) {
+      if (q[i] > hi[i])
+        return false;
+      inside = false;
+      if (d[i] != 0.0f)
+        t[i] = (hi[i] - p[i]) / d[i];
+    }
+  }
+  if (inside)
+    return true;
+  uint32_t w = t[1] > t[0] ? 1 : 0;
+  if (t[2] > t[w])
+    w = 2;
+  if (t[w] < 0.0f)
+    return false;
+  for (uint32_t i = 0; i < 3; ++i) {
+    float c = p[i] + t[w] * d[i];
+    if (i != w && (c < lo[i] - tolerance || c > hi[i] + tolerance))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace NQuillan
