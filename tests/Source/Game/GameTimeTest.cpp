@@ -2,11 +2,16 @@
 // setting at once and smoothly, the local offsets and the day fraction.
 #include "Game/GameTime.h"
 #include "Os/Time.h"
+#include "YMem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -213,6 +218,58 @@ TEST_F(GameTimeTest, ClearingLeavesTheHandlesToTheirOwners) {
   clock.SetTime(At(1, 0));
   EXPECT_TRUE(rec.minutes.empty());
   // The handles close later without touching the clock (the recorder's destructor).
+}
+
+TEST_F(GameTimeTest, ANewClockAllocatesNothing) {
+  alignas(CGameTime) unsigned char storage[sizeof(CGameTime)];
+  uint64_t before = 0, after = 0, frees = 0;
+  YMemGetCallCounts(&before, &frees);
+  CGameTime* clock = new (storage) CGameTime;
+  YMemGetCallCounts(&after, &frees);
+  EXPECT_EQ(after, before);
+  std::destroy_at(clock);
+}
+
+namespace {
+time_t s_unixTime;
+time_t FixedTime(time_t* out) {
+  if (out)
+    *out = s_unixTime;
+  return s_unixTime;
+}
+}  // namespace
+
+TEST_F(GameTimeTest, LocalTimeFollowsTheZone) {
+  s_unixTime = 1103979900;   // 25 December 2004, 13:05 UTC
+  OsTimeSetTimeSource(FixedTime);
+  const char* saved = getenv("TZ");
+  std::string old   = saved ? saved : "";
+  struct Row {
+    const char* zone;
+    int32_t     minutes, weekday, monthday;
+  } rows[] = {{"UTC", 785, 6, 24}, {"Etc/GMT-12", 65, 0, 25}, {"Etc/GMT+12", 65, 6, 24}, {"Europe/Berlin", 845, 6, 24}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.zone);
+    setenv("TZ", r.zone, 1);
+    tzset();
+    CGameTime clock;
+    clock.SetToLocalTime(true);
+    EXPECT_EQ(clock.GetTime().GetMinutesOfDay(), r.minutes);
+    EXPECT_EQ(clock.GetTime().weekday, r.weekday);
+    EXPECT_EQ(clock.GetTime().monthday, r.monthday);
+    EXPECT_EQ(clock.GetTime().month, 11);
+    EXPECT_EQ(clock.GetTime().year, 4);
+    // Not immediate: a clock ahead of the computer holds instead of going back.
+    clock.SetTime(At((r.minutes + 30) / 60 % 24, (r.minutes + 30) % 60));
+    clock.SetToLocalTime(false);
+    EXPECT_EQ(clock.GetHeldMinutes(), 30u);
+  }
+  if (saved)
+    setenv("TZ", old.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  OsTimeSetTimeSource(nullptr);
 }
 
 TEST(GameTimeDeathTest, ANullCallbackIsFatal) {
