@@ -48,43 +48,37 @@ static_assert(sizeof(CAaBox) == 24);
 void TransformAaBox(const C3Vector& row0, const C3Vector& row1, const C3Vector& row2, const CAaBox& box,
                     CAaBox* result);
 
-// Inline: the culling and query walks call it for every box they pass.
+// Inline: the culling and query walks call it for every box they pass. The tests combine with
+// bitwise operators: a random segment makes every branch unpredictable.
 inline bool CAaBox::IntersectSegment(const C3Vector& start, const C3Vector& end) const {
   constexpr float tolerance = 0.00001f;
   const float     p[3] = {start.x, start.y, start.z}, q[3] = {end.x, end.y, end.z};
   const float     lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
-  float           d[3], t[3];
-  bool            inside = true;
+  // Both ends beyond one face: rejected before any division.
+  bool beyond = false;
+  for (uint32_t i = 0; i < 3; ++i)
+    beyond |= ((p[i] < lo[i]) & (q[i] < lo[i])) | ((p[i] > hi[i]) & (q[i] > hi[i]));
+  if (beyond)
+    return false;
+  // A start beyond a face now has its end on the other side (q - p is not 0); t is the crossing
+  // of that face, at least 0. Within the slab there is no crossing: -1.
+  float t[3];
   for (uint32_t i = 0; i < 3; ++i) {
-    d[i] = q[i] - p[i];
-    t[i] = -1.0f;
-    if (p[i] < lo[i]) {
-      if (q[i] < lo[i])
-        return false;
-      inside = false;
-      if (d[i] != 0.0f)
-        t[i] = (lo[i] - p[i]) / d[i];
-    } else if (p[i] > hi[i]) {
-      if (q[i] > hi[i])
-        return false;
-      inside = false;
-      if (d[i] != 0.0f)
-        t[i] = (hi[i] - p[i]) / d[i];
-    }
+    bool  below = p[i] < lo[i], cross = below | (p[i] > hi[i]);
+    float d     = cross ? q[i] - p[i] : 1.0f;
+    t[i]        = cross ? ((below ? lo[i] : hi[i]) - p[i]) / d : -1.0f;
   }
-  if (inside)
-    return true;
   uint32_t w = t[1] > t[0] ? 1 : 0;
   if (t[2] > t[w])
     w = 2;
   if (t[w] < 0.0f)
-    return false;
+    return true;   // no crossing on any axis: the start lies in the box
+  bool miss = false;
   for (uint32_t i = 0; i < 3; ++i) {
-    float c = p[i] + t[w] * d[i];
-    if (i != w && (c < lo[i] - tolerance || c > hi[i] + tolerance))
-      return false;
+    float c = p[i] + t[w] * (q[i] - p[i]);
+    miss |= (i != w) & ((c < lo[i] - tolerance) | (c > hi[i] + tolerance));
   }
-  return true;
+  return !miss;
 }
 
 }  // namespace NQuillan
