@@ -20,6 +20,7 @@
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
+#include "world/GameTimeMessages.h"
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
@@ -695,6 +696,22 @@ void DayNightSeeds() {
   Seed("DayNightLightsFuzz", "forty", LitWrite(forty));
 }
 
+// Packed times, and the game-time messages: the message's index (66, 67, 69, 71, 73), the body.
+void GameTimeSeeds() {
+  namespace gt = testpeer::gametime;
+  Seed("QorTimeFuzz", "words", testpeer::Writer().U32(0x04B63345u).U32(0).U32(0x1FFFFFFFu).U32(0xFFFFFFFFu).Get());
+  auto seed = [](const char* name, uint8_t index, const Bytes& body) {
+    Bytes s{index};
+    s.insert(s.end(), body.begin(), body.end());
+    Seed("GameTimeMessagesFuzz", name, s);
+  };
+  seed("setspeed", 0, gt::TimeAndSpeed(gt::Pack(5, 13, 6, 24, 11, 4), 2.0f));
+  seed("smooth", 1, gt::Time(gt::Pack(50, 9)));
+  seed("set", 2, gt::Time(gt::Pack(0, 12)));
+  seed("speed", 3, gt::Speed(100.0f));
+  seed("server", 4, gt::Time(gt::Pack(7, 7)));
+}
+
 // Map files: a small table with a map-wide placement, low-detail heights, and area records.
 void MapSeeds() {
   MapGenTable t;
@@ -812,6 +829,7 @@ int main(int argc, char** argv) {
   MapObjSeeds();
   WorldShellSeeds();
   DayNightSeeds();
+  GameTimeSeeds();
   MapSeeds();
   MapStreamSeeds();
   return s_failed;
