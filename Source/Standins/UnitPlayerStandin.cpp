@@ -26,6 +26,7 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
       m_movement(create.move.position, create.move.facing, GetGUID()) {
   CGUnit_C::SetFieldPointers(fieldBlock);
   StandinsRecord("CGUnit_C::CGUnit_C(0x%016" PRIX64 ", %u)", GetGUID(), time);
+  m_movement.Initialize(create.move, create.flags & 1);
   LoadModelAndStand(g_unitStandinModelName);
 }
 
