@@ -262,6 +262,11 @@ TEST_F(MovementTest, JoiningAndLeavingATransportRestoresTheWorldFrame) {
   EXPECT_NEAR(hop.m_facing, twoSteps.m_facing, 1e-5);
   EXPECT_TRUE(s_passengers[0].IsEmpty());
   EXPECT_EQ(s_passengers[1].Head(), &hop);
+  // The anchor's direction follows its facing into the transport's frame.
+  s_ships[SHIP_A] = {C3Vector(0.0f), 1.0f};
+  CMovement walker(C3Vector(10, 0, 0), 1.0f, GUID);
+  walker.SetTransport(SHIP_A);
+  ExpectNear(walker.m_direction, C3Vector(1, 0, 0), 1e-6, "direction on board");
 }
 
 // ---- commands and events -----------------------------------------------------------------------------
@@ -669,6 +674,22 @@ TEST_F(MovementTest, RecordsUpdateTheMover) {
   ExpectNear(m.m_position, C3Vector(9, 9, 9), 0, "unchanged");
 }
 
+// The active player's record may carry a spline: its mover is local and is freed as any other.
+TEST_F(MovementTest, ALocalMoverWithASplineIsFreed) {
+  CMovementStatus s;
+  s.walkSpeed = 2.5f, s.runSpeed = 7.0f, s.swimSpeed = 4.72f, s.turnRate = 3.14f;
+  s.moveFlags = MOVEFLAG_SPLINE | MOVEFLAG_FORWARD | MOVEFLAG_TIME_VALID;
+  s.duration  = 1000;
+  const C3Vector points[] = {C3Vector(0, 0, 0), C3Vector(1, 0, 0), C3Vector(2, 0, 0), C3Vector(3, 0, 0)};
+  s.path.SetPoints(points, 4);
+  auto* m = new CMovement(C3Vector(0.0f), 0, GUID);
+  m->Initialize(s, 1);
+  ASSERT_TRUE(m->IsLocalMover());
+  ASSERT_NE(m->m_spline, nullptr);
+  delete m;
+  EXPECT_EQ(G()->m_localMover, nullptr);
+}
+
 // ---- logs --------------------------------------------------------------------------------------------
 TEST_F(MovementTest, FallLogNamesAndClosedLogs) {
   struct Row {
@@ -700,5 +721,42 @@ TEST_F(MovementTest, ALogStopsAtItsSizeLimit) {
   std::string text = ReadFile(log);
   EXPECT_EQ(text.size(), 110u + strlen("log size limit reached\n"));
   EXPECT_EQ(text.substr(110), "log size limit reached\n");
+  std::remove(log.c_str());
+}
+
+// A scripted start, turn and stop of a levitating remote mover, with the movement log's lines
+// as the formats give them.
+TEST_F(MovementTest, GoldenLogOfAStartATurnAndAStop) {
+  std::string log = OpenLog("MovementGolden.txt");
+  CMovement   m(C3Vector(0.0f), 0, 0x42);
+  Speeds(&m);
+  m.m_moveFlags |= MOVEFLAG_LEVITATE;
+  m.OnMoveStart(1);
+  SetMs(100500);
+  MovementIdle(nullptr, nullptr);
+  m.OnTurnStart(1);
+  SetMs(101500);
+  MovementIdle(nullptr, nullptr);
+  m.OnMoveStop();
+  const char* expected =
+      "0x0000000000000042: Updating Anchors (0x186A0): position(0,0) facing(0 degrees) direction(1,0,0)\n"
+      "0x0000000000000042: Move start forward (0x186A0) from (0,0,0), (0)\n"
+      "0x0000000000000042: Plotting move for 500 ms\n"
+      "0x0000000000000042: Updating current speed to (7)\n"
+      "0x0000000000000042: Want to move (3.5,0,0) straight for 0.5 secs\n"
+      "0x0000000000000042: Moving for 500 ms, (3.5,0) from (0,0) to (3.5,0), falling 0 ms, 0 from 0 to 0\n"
+      "0x0000000000000042: Updating Anchors (0x18894): position(3.5,0) facing(0 degrees) direction(1,0,0)\n"
+      "0x0000000000000042: Turn start left (0x18894) from (3.5,0,0), (0)\n"
+      "0x0000000000000042: Turning for 1 secs, from (0) to (2.35619)\n"
+      "0x0000000000000042: Plotting move for 1000 ms\n"
+      "0x0000000000000042: Want to move (2.10074,5.07163,0) arcing for 1 secs\n"
+      "0x0000000000000042: Moving for 1000 ms, (2.10074,5.07163) from (3.5,0) to (5.60074,5.07163), falling 0 ms, "
+      "0 from 0 to 0\n"
+      "0x0000000000000042: Updating Anchors (0x18C7C): position(5.60074,5.07163) facing(135 degrees) "
+      "direction(-0.707107,0.707107,0)\n"
+      "0x0000000000000042: Move stop (0x18C7C) at (5.60074,5.07163,0), (135 degrees)\n";
+  EXPECT_EQ(ReadFile(log), expected);
+  EXPECT_TRUE(m.m_moverLink.IsLinked()) << "still turning";
+  MovementLogCloseAll();
   std::remove(log.c_str());
 }
