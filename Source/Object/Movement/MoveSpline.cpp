@@ -26,7 +26,28 @@ void Normalize2(double& x, double& y) {
     x /= len, y /= len;
 }
 
-bool Finite(const C3Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Usable(const C3Vector& v) {
+  return std::fabs(v.x) <= MOVEMENT_MAX_COORD && std::fabs(v.y) <= MOVEMENT_MAX_COORD &&
+         std::fabs(v.z) <= MOVEMENT_MAX_COORD;   // false for NaN too
+}
+
+// The path is always the smooth curve; a walking path faces along the chord of the segment that
+// holds the arc-length parameter t rather than along the curve's tangent.
+bool SegmentChord(const NQuillan::C3Spline& path, double t, C3Vector* out) {
+  uint32_t segments = path.SegmentCount();
+  if (!segments || path.PointCount() < segments + 3)
+    return false;
+  double want = t * path.Length(), run = 0.0;
+  uint32_t seg = 0;
+  while (seg + 1 < segments && run + path.SegmentLength(seg) < want)
+    run += path.SegmentLength(seg++);
+  C3Vector chord = path.Point(seg + 2) - path.Point(seg + 1);
+  double   len   = std::sqrt((double)chord.x * chord.x + (double)chord.y * chord.y + (double)chord.z * chord.z);
+  if (len < kEpsilon22)
+    return false;
+  *out = chord * (float)(1.0 / len);
+  return true;
+}
 
 }  // namespace
 
@@ -34,8 +55,7 @@ void CMovement::AllocSpline() {
   m_moveFlags |= MOVEFLAG_SPLINE;
   if (!m_spline) {
     void* block = YMemAlloc(sizeof(CMoveSpline), "Source\\Object\\Movement", __LINE__, 0);
-    m_spline    = new (block) CMoveSpline{};
-    m_spline->path.m_smooth = 1;
+    m_spline    = new (block) CMoveSpline();
   }
   ClearLocalEvents();
 }
@@ -58,8 +78,8 @@ int CMovement::StartSpline(uint32_t startTick, const C3Vector* points, uint32_t 
     return 0;
   }
   for (uint32_t i = 0; i < count; ++i)
-    if (!Finite(points[i])) {
-      MovementLogPrintf("0x%016" PRIX64 ": refused spline (point %u not finite)\n", m_guid, i);
+    if (!Usable(points[i])) {
+      MovementLogPrintf("0x%016" PRIX64 ": refused spline (point %u out of range)\n", m_guid, i);
       return 0;
     }
   AllocSpline();
@@ -67,7 +87,6 @@ int CMovement::StartSpline(uint32_t startTick, const C3Vector* points, uint32_t 
   m_spline->startTick = startTick;
   m_spline->duration  = duration;
   m_spline->path.SetPoints(points, count);
-  m_spline->path.m_smooth = (splineFlags & MOVESPLINE_FLYING) ? 1 : 0;
   Land();
   OnSetRunMode((splineFlags & MOVESPLINE_RUN) ? 1 : 0);
   OnMoveStart(1);
@@ -120,6 +139,8 @@ int CMovement::PlotSplineMove(uint32_t time, C3Vector* displacement) {
   C34Matrix frame = StartFrame(m_direction);
   m_spline->path.Frame((float)t, frame, NQuillan::SPLINE_ARCLENGTH);
   C3Vector forward(frame.a0, frame.a1, frame.a2);
+  if (!(m_spline->flags & MOVESPLINE_FLYING))
+    SegmentChord(m_spline->path, t, &forward);
   double   facing = std::atan2((double)forward.y, (double)forward.x);
   m_facing        = (float)(facing < 0.0 ? facing + kTwoPi : facing);
   m_direction     = forward;

@@ -89,6 +89,8 @@ constexpr float    MOVEMENT_GRAVITY       = 19.291105f;
 constexpr float    MOVEMENT_JUMP_SPEED    = 7.9555473f;
 constexpr float    MOVEMENT_WORLD_EDGE    = 17066.666f;
 constexpr float    MOVEMENT_DEATH_Z       = -333.33334f;
+// Spline points lie in the world; far beyond it a path's lengths would overflow.
+constexpr float    MOVEMENT_MAX_COORD     = 1048576.0f;
 constexpr uint32_t MOVEMENT_SLICE_MS      = 1000;
 constexpr uint32_t MOVEMENT_LOG_LIMIT     = 64u << 20;   // default size cap of each log
 
@@ -133,7 +135,7 @@ struct CMoveSpline {
   float                        facingAngle = 0.0f;
   uint32_t                     startTick   = 0;
   uint32_t                     duration    = 0;
-  NQuillan::C3SplineCatmullRom path;   // m_smooth is the tangent setting
+  NQuillan::C3SplineCatmullRom path = NQuillan::C3SplineCatmullRom(1);   // m_smooth: the curve (always on)
 };
 
 // ---- local input events --------------------------------------------------------------------------

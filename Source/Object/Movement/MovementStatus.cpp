@@ -189,9 +189,12 @@ const char* ReadSpline(CDataStore* msg, CMovementStatus* s) {
     return "spline duration 0";
   std::vector<C3Vector> points(s->pointCount);
   memcpy(points.data(), in, bytes);
-  for (const C3Vector& p : points)
+  for (const C3Vector& p : points) {
     if (!Finite(p))
       return "spline point not finite";
+    if (std::fabs(p.x) > MOVEMENT_MAX_COORD || std::fabs(p.y) > MOVEMENT_MAX_COORD || std::fabs(p.z) > MOVEMENT_MAX_COORD)
+      return "spline point out of range";
+  }
   s->path.SetPoints(points.data(), s->pointCount);
   return nullptr;
 }

@@ -44,7 +44,7 @@ struct CMovementStatus {
   uint32_t                     startTick     = 0;   // system tick count at which the spline started
   uint32_t                     duration      = 0;
   uint32_t                     pointCount    = 0;   // as sent
-  NQuillan::C3SplineCatmullRom path;
+  NQuillan::C3SplineCatmullRom path = NQuillan::C3SplineCatmullRom(1);
   // The server's time of the record; 0 when the record carries none.
   uint32_t                     timeStamp     = 0;
 };

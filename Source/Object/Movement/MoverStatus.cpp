@@ -37,7 +37,6 @@ void CMovement::Initialize(const CMovementStatus& s, int local) {
     m_spline->startTick    = s.startTick;
     m_spline->duration     = s.duration;
     m_spline->path         = s.path;
-    m_spline->path.m_smooth = (s.splineFlags & MOVESPLINE_FLYING) ? 1 : 0;
   } else {
     FreeSpline();
   }

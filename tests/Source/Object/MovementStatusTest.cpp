@@ -151,6 +151,7 @@ TEST(MovementStatus, HostileRecordsAreConsumedAndRefused) {
   rows.push_back({"duration 0", spline, 68 + 4 + 24 + 4, 0, "spline duration 0"});
   rows.push_back({"facing angle", spline, 68 + 4 + 20, bits(inf), "spline facing not finite"});
   rows.push_back({"spline point", spline, 68 + 4 + 24 + 12 + 20, bits(nan), "spline point not finite"});
+  rows.push_back({"far spline point", spline, 68 + 4 + 24 + 12 + 20, bits(3.4e38f), "spline point out of range"});
   rows.push_back({"0 points", {"0 points", MOVEFLAG_SPLINE, 0x70000, 0, 108}, 0, 0, "spline with fewer than 4 points"});
   rows.push_back({"3 points", {"3 points", MOVEFLAG_SPLINE, 0x70000, 3, 144}, 0, 0, "spline with fewer than 4 points"});
   for (const Row& r : rows) {

@@ -565,6 +565,8 @@ TEST_F(MovementTest, SplinesFollowThePathAndEnd) {
   uint32_t start = Now();
   EXPECT_EQ(m.StartSpline(start, line, 3, 1000, 0), 0) << "three points";
   EXPECT_EQ(m.StartSpline(start, line, 5, 0, 0), 0) << "no duration";
+  C3Vector far[5] = {line[0], line[1], C3Vector(3.4e38f, 0, 0), line[3], line[4]};
+  EXPECT_EQ(m.StartSpline(start, far, 5, 1000, 0), 0) << "a point far out of the world";
   EXPECT_EQ(m.StartSpline(start, line, 5, 2000, 0), 1);
   EXPECT_TRUE(m.IsSpline());
   EXPECT_TRUE(m.IsMoving());
@@ -618,6 +620,14 @@ TEST_F(MovementTest, AFlightCurvingLeftBanksNegativeWithinAQuarterTurn) {
     r.Rotation(-(float)std::acos(cosBank), m.m_direction, false);
     ExpectNear(n, up * r, 1e-4, "negative bank at " + std::to_string(at));
   }
+  // A walking path on the same curve faces along the chord of the segment it is on.
+  CMovement walker(curve[1], (float)(PI / 2), OTHER);
+  Speeds(&walker);
+  walker.StartSpline(Now(), curve, 6, 3000, 0);
+  C3Vector d;
+  walker.PlotSplineMove(walker.m_spline->startTick + 1200, &d);   // early on the middle segment, 2 -> 3
+  C3Vector chord = curve[3] - curve[2];
+  EXPECT_NEAR(walker.m_facing, std::atan2(chord.y, chord.x), 1e-5);
 }
 
 // ---- falling -----------------------------------------------------------------------------------------
