@@ -399,9 +399,16 @@ bool                  MovementHasMovers         ();
 // 1 while events remain or the local mover still moves (MoveEvents.cpp).
 int                   MovementExecuteLocalEvents(uint32_t time);
 
-void                  MovementLogPrintf         (const char* format, ...) __attribute__((format(printf, 1, 2)));
-void                  MovementFallLogPrintf     (const char* format, ...) __attribute__((format(printf, 1, 2)));
-void                  MovementLogPrintfBoth     (const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The logs' prints: each line is flushed; a closed log does nothing. Both writes the fall log
+// first. The forms below are macros so that with both logs closed (the rule) a print costs one
+// test and evaluates none of its arguments.
+void                  MovementLogWrite          (const char* format, ...) __attribute__((format(printf, 1, 2)));
+void                  MovementFallLogWrite      (const char* format, ...) __attribute__((format(printf, 1, 2)));
+void                  MovementBothLogsWrite     (const char* format, ...) __attribute__((format(printf, 1, 2)));
+extern int            g_movementOpenLogs;       // how many of the two logs are open
+#define MovementLogPrintf(...)     (g_movementOpenLogs ? MovementLogWrite(__VA_ARGS__) : (void)0)
+#define MovementFallLogPrintf(...) (g_movementOpenLogs ? MovementFallLogWrite(__VA_ARGS__) : (void)0)
+#define MovementLogPrintfBoth(...) (g_movementOpenLogs ? MovementBothLogsWrite(__VA_ARGS__) : (void)0)
 // 1 when the log is open afterwards.
 int                   MovementToggleLog         ();
 int                   MovementToggleFallLog     ();

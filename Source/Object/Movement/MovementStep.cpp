@@ -32,8 +32,9 @@ SMovementHooks DefaultHooks() {
 
 SMovementHooks s_hooks = DefaultHooks();
 uint64_t       s_logLimit = MOVEMENT_LOG_LIMIT;
-
 }  // namespace
+
+int g_movementOpenLogs;
 
 void MovementSetHooks(const SMovementHooks* hooks) {
   s_hooks = hooks ? *hooks : DefaultHooks();
@@ -64,6 +65,7 @@ void WriteLog(FILE** file, uint64_t* bytes, const char* format, va_list args) {
     fputs("log size limit reached\n", *file);
     fclose(*file);
     *file = nullptr;
+    --g_movementOpenLogs;
     return;
   }
   fflush(*file);
@@ -73,10 +75,12 @@ int ToggleLog(FILE** file, uint64_t* bytes, const char* name) {
   if (*file) {
     fclose(*file);
     *file = nullptr;
+    --g_movementOpenLogs;
     return 0;
   }
   *file  = fopen(name, "w");
   *bytes = 0;
+  g_movementOpenLogs += *file ? 1 : 0;
   return *file ? 1 : 0;
 }
 
@@ -97,7 +101,9 @@ void MovementFallLogName(const char* logName, char* out, size_t size) {
   snprintf(out, size, "%.*s__fall%.4s", (int)(dot - logName), logName, dot);
 }
 
-void MovementLogPrintf(const char* format, ...) {
+void MovementLogWrite(const char* format, ...) {
+  if (!g_movementOpenLogs)
+    return;
   CMovementGlobals* g = MovementGlobals();
   if (!g || !g->m_moveLog)
     return;
@@ -107,7 +113,9 @@ void MovementLogPrintf(const char* format, ...) {
   va_end(args);
 }
 
-void MovementFallLogPrintf(const char* format, ...) {
+void MovementFallLogWrite(const char* format, ...) {
+  if (!g_movementOpenLogs)
+    return;
   CMovementGlobals* g = MovementGlobals();
   if (!g || !g->m_fallLog)
     return;
@@ -117,7 +125,9 @@ void MovementFallLogPrintf(const char* format, ...) {
   va_end(args);
 }
 
-void MovementLogPrintfBoth(const char* format, ...) {
+void MovementBothLogsWrite(const char* format, ...) {
+  if (!g_movementOpenLogs)
+    return;
   CMovementGlobals* g = MovementGlobals();
   if (!g || (!g->m_moveLog && !g->m_fallLog))
     return;
@@ -151,7 +161,7 @@ void MovementLogCloseAll() {
     return;
   for (FILE** f : {&g->m_moveLog, &g->m_fallLog})
     if (*f)
-      fclose(*f), *f = nullptr;
+      fclose(*f), *f = nullptr, --g_movementOpenLogs;
 }
 
 // ---- life ----------------------------------------------------------------------------------------
@@ -409,7 +419,7 @@ int CMovement::CheckMove(const C3Vector& displacement, uint32_t moveTime) {
   double   s = (double)d.x * d.x + (double)d.y * d.y + (IsSwimming() ? (double)d.z * d.z : 0.0);
   if (moveTime) {
     double t = moveTime * 0.001;
-    if (s / (t * t) > 3600.0) {
+    if (s > 3600.0 * (t * t)) {   // faster than 60 per second, without a division
       MovementLogPrintfBoth("0x%016" PRIX64 ": Tried moving bogus speed (%g), from (%g,%g,%g), teleporting\n", m_guid,
                             std::sqrt(s) / t, p.x, p.y, p.z);
       if (s_hooks.refreshPlayerLifeState)
