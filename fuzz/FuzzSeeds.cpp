@@ -21,6 +21,7 @@
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
 #include "world/GameTimeMessages.h"
+#include "world/MovementCodec.h"
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
@@ -773,6 +774,26 @@ void ObjUpdateSeeds() {
   seed("destroy", 2, ObjUpdateBuilder::Destroy(0x101));
 }
 
+// Movement records: a plain one, one on a spline with every optional field, and a short form.
+void MovementSeeds() {
+  auto seed = [](const char* name, uint8_t which, const testpeer::Bytes& body) {
+    Bytes b{which};
+    b.insert(b.end(), body.begin(), body.end());
+    Seed("MovementStatusFuzz", name, b);
+  };
+  testpeer::MoveStatus plain;
+  plain.pos[0] = 10, plain.flags = 0x201;
+  seed("plain", 0, testpeer::EncodeMoveStatus(plain));
+  testpeer::MoveStatus spline = plain;
+  spline.flags |= testpeer::MOVE_SPLINE_FLAG;
+  spline.splineFlags = 0x70200;
+  spline.duration    = 3000;
+  spline.elapsed     = 500;
+  spline.points      = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 3, 1}, {4, 6, 1}};
+  seed("spline", 0, testpeer::EncodeMoveStatus(spline));
+  seed("short", 1, testpeer::EncodeShortStatus(plain));
+}
+
 // Game objects: a state change of each object, a custom animation and a page text.
 void GameObjectSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -825,6 +846,7 @@ int main(int argc, char** argv) {
   AddressSeeds();
   PerfStreamSeeds();
   ObjUpdateSeeds();
+  MovementSeeds();
   GameObjectSeeds();
   MapObjSeeds();
   WorldShellSeeds();
