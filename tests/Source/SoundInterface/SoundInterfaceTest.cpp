@@ -245,6 +245,7 @@ TEST_F(GameSound, FileChoice) {
   Entry(4, {{"", 5}, {"e.wav", 0}, {"f.wav", 2}});
   Entry(5, {{"a.wav", 1}});
   Entry(5, {{"b.wav", 1}});                        // a later row of the same id
+  Entry(7, {{"a.wav", -1}, {"b.wav", 1}});         // a huge weight must not wrap the total to 0
   Row("SoundEntries.dbc").Int("ID", 6).Int("SoundType", 2).String("Name", "MyButtonClick")
       .String("File", 0, "g.wav").Int("Freq", 0, 1).String("DirectoryBase", "Sound\\").Float("Volume", 1.0f);
   Start();
@@ -281,6 +282,7 @@ TEST_F(GameSound, FileChoice) {
   EXPECT_EQ(Played(4), "f");
   // Of two rows with one id, the earlier is the entry.
   EXPECT_EQ(Played(5), "a");
+  EXPECT_NE(Played(7), "");
   // Interface sounds by name in any case; the directory's own separator is not doubled.
   ReleaseAllOneShots();
   EXPECT_TRUE(SoundInterfacePlayUISound("mybuttonCLICK"));
