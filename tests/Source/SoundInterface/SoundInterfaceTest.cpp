@@ -316,6 +316,41 @@ TEST_F(GameSound, TableShapeAndBuckets) {
   EXPECT_FALSE(SoundInterfacePlaySound2D(1, -1));
 }
 
+TEST_F(GameSound, ObjectSoundsAndTracking) {
+  Entry(1, {{"a.wav", 1}});
+  Entry(2, {{"b.wav", 1}}, SOUNDDEF_FLAG_UNITLOOP);
+  Start();
+  FAKEOBJECT unit{7, 0x09, C3Vector(4, 5, 6), 0};
+  FAKEOBJECT item{8, 0x03, C3Vector(4, 5, 6), 0};
+  s_objects[7] = &unit;
+  SoundInterfacePlayObjectSound(2, Obj(unit));            // the unit's loop takes it
+  EXPECT_EQ(s_hookCalls, (std::vector<std::string>{"loop 2"}));
+  EXPECT_TRUE(Live().empty());
+  SoundInterfacePlayObjectSound(1, Obj(item));            // not a unit
+  EXPECT_TRUE(Live().empty());
+  SoundInterfacePlayObjectSound(1, Obj(unit));
+  ASSERT_EQ(Live().size(), 1u);
+  EXPECT_FLOAT_EQ(Live()[0]->m_position.x, 4.0f);
+  bool looping = false;
+  EXPECT_TRUE(SoundInterfaceIsLoopingUnitSound(2, &looping));
+  EXPECT_TRUE(looping);
+  EXPECT_FALSE(SoundInterfaceIsLoopingUnitSound(3, &looping));
+
+  // A held loop bound to the unit follows it while tracking is on; fading releases it later.
+  Sound* loop = SoundInterfacePlayFadeInSound(1, -1, 0.2f, 1);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_TRUE(loop->m_flags & SOUND_KEEP);
+  SoundInterfaceAttachSoundToObject(loop, Obj(unit));
+  SoundInterfaceEnableObjectTracking();
+  unit.position = C3Vector(9, 9, 9);
+  Sound::Update();
+  EXPECT_FLOAT_EQ(loop->m_position.x, 9.0f);
+  SoundInterfaceDisableObjectTracking();
+  SoundInterfaceFadeOutAndRelease(loop, 0.0f);            // at once: silent, so released now
+  for (Sound* s : Live())
+    EXPECT_NE(s, loop);
+}
+
 // ---- volume and pitch --------------------------------------------------------------------------
 TEST_F(GameSound, RandomVolumeAndPitch) {
   Entry(1, {{"a.wav", 1}}, 0x400);
