@@ -70,6 +70,7 @@ void ClientInitializeGame() {
   CLIENT_STEP(ClientDBInitialize());
   CLIENT_STEP(ComponentCoreInitialize());
   CLIENT_STEP(ClientRegisterCommands());
+  ClientInstallSoundHooks();
   CLIENT_STEP(SoundInterfaceInitialize());
   CLIENT_STEP(FrameScript_Initialize());
   CLIENT_STEP(FrameXML_RegisterFrameTypes());

@@ -323,10 +323,10 @@ void CGGameObjectAnimBase::PlayDisplaySound(uint32_t index, const C3Vector& posi
       g_gameObjectDisplayInfoDB.GetRecord((int32_t)m_owner->GetField(GAMEOBJECT_DISPLAYID));
   int32_t soundId = display ? display->m_Sound[index] : 0;
   bool    looping = false;
-  if (!soundId || !SoundInterfaceLookupEntry(soundId, &looping))
+  if (!soundId || !SoundInterfaceIsLoopingUnitSound(soundId, &looping))
     return;
   if (!looping) {
-    SoundInterfacePlaySound(soundId, position, -1, 1.0f);
+    SoundInterfacePlaySound(soundId, &position, -1, 1.0f);
     return;
   }
   StopLoopSound();
