@@ -2,6 +2,8 @@
 // for it; installed before game sound starts.
 #include "Client/ClientContext.h"
 
+#include "Game/GameClient/GameTime_C.h"
+#include "Game/GameTime.h"
 #include "Glue/CGlueMgr.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -45,6 +47,12 @@ void PlayerPlayVocal(CGObject_C* object, uint32_t category) {
     static_cast<CGPlayer_C*>(object)->PlayVocal(category);
 }
 
+// The game clock's minute of the day, or -1 while the server has not set its time.
+int32_t GameMinuteOfDay() {
+  const QorTime& t = GameTime_C_GetClock()->GetTime();
+  return t.hour < 0 || t.minute < 0 ? -1 : t.GetMinutesOfDay();
+}
+
 int GlueIsInitialized() { return CGlueMgr::IsInitialized(); }
 int GlueIsSuspended()   { return CGlueMgr::IsSuspended(); }
 
@@ -70,5 +78,6 @@ void ClientInstallSoundHooks() {
   hooks.WorldQueryLiquidSounds = CWorld::QueryLiquidSounds;
   hooks.GlueIsInitialized      = GlueIsInitialized;
   hooks.GlueIsSuspended        = GlueIsSuspended;
+  hooks.GameMinuteOfDay        = GameMinuteOfDay;
   SoundSetHooks(&hooks);
 }
