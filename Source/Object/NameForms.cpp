@@ -5,15 +5,22 @@
 #include "YMem.h"
 #include "YStr.h"
 
+namespace {
+
+// The allocator hashes its tag on every call: the file's name without its folders.
+constexpr const char* s_tag = "NameForms.cpp";
+
+}  // namespace
+
 void RecordSetString(char** slot, const char* text) {
-  char* copy = text ? YStrDup(text, __FILE__, __LINE__) : nullptr;   // text may be *slot
+  char* copy = text ? YStrDup(text, s_tag, __LINE__) : nullptr;   // text may be *slot
   RecordFreeString(slot);
   *slot = copy;
 }
 
 void RecordFreeString(char** slot) {
   if (*slot)
-    YMemFree(*slot, __FILE__, __LINE__, 0);
+    YMemFree(*slot, s_tag, __LINE__, 0);
   *slot = nullptr;
 }
 

@@ -65,20 +65,22 @@ typedef TYList<DBCACHECALLBACK, &DBCACHECALLBACK::m_link> DBCACHECALLBACKLIST;
 DBCACHECALLBACK*       DBCacheNewCallback  (DBCACHECALLBACKPROC func, uint64_t guid, void* param);
 void                   DBCacheFreeCallbacks(DBCACHECALLBACKLIST* list);
 
-// One key's entry: a node of the cache's hash table.
+// One key's entry: a node of the cache's hash table. What a lookup reads comes first and the
+// record right after it, so that a walk and a small record's read share the entry's first cache
+// line; the lists that only deliveries and saves walk come last.
 template <class T, class KEY, class HASHKEY>
 struct DBCACHEHASH {
   uint32_t              m_hash;         // the key; the GUID's low half for the name cache
-  TYLink<DBCACHEHASH>   m_slotLink;
-  TYLink<DBCACHEHASH>   m_allLink;      // the full list, in creation order
-  HASHKEY               m_hashKey;
-  T                     m_record;
-  KEY                   m_key;          // the key as last stored
   uint8_t               m_valid;        // 1 once a record is stored; 0 while pending
-  DBCACHECALLBACKLIST   m_callbacks;    // oldest first
   uint8_t               m_noSave;       // 1 keeps the entry out of the file
   uint8_t               m_delivering;   // deliveries of this entry under way
   uint8_t               m_removeAfter;  // a removal asked for during a delivery
+  TYLink<DBCACHEHASH>   m_slotLink;
+  HASHKEY               m_hashKey;
+  KEY                   m_key;          // the key as last stored
+  T                     m_record;
+  TYLink<DBCACHEHASH>   m_allLink;      // the full list, in creation order
+  DBCACHECALLBACKLIST   m_callbacks;    // oldest first
   T*                    m_deferred;     // an answer that arrived during a delivery
 
                         ~DBCACHEHASH()  { DBCacheFreeCallbacks(&m_callbacks); FreeDeferred(); }
@@ -191,9 +193,17 @@ DBCache<T, KEY, HASHKEY>::~DBCache() {
   this->ReleaseSlots();
 }
 
+// The 32-bit caches compare the hash value alone (it is the key); the name cache compares the
+// whole GUID as well.
 template <class T, class KEY, class HASHKEY>
 typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::FindEntry(KEY key) const {
-  return this->Find(HashOf(key), key);
+  if (this->m_slotMask == -1)
+    return nullptr;
+  uint32_t hash = HashOf(key);
+  for (ENTRY* entry = this->SlotOf(hash).Head(); entry; entry = entry->m_slotLink.Next())
+    if (entry->m_hash == hash && (sizeof(KEY) <= 4 || entry->m_key == key))
+      return entry;
+  return nullptr;
 }
 
 template <class T, class KEY, class HASHKEY>
@@ -201,6 +211,10 @@ typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::CreateEntry(
   ENTRY* entry     = this->New(HashOf(key), key);
   entry->m_hashKey = HASHKEY(key);
   ++m_entryCount;
+  // Up to the table's largest slot count, one slot per entry: a hit then walks about one entry.
+  uint32_t slots = (uint32_t)this->m_slotMask + 1;
+  if (m_entryCount > slots && slots < STPL_HASH_MAXSLOTS)
+    this->SetSlotCount(2 * slots);
   return entry;
 }
 
@@ -436,7 +450,8 @@ void DBCache<T, KEY, HASHKEY>::Load() {
 // False for a damaged file; a key of 0 or the entry limit ends the load.
 template <class T, class KEY, class HASHKEY>
 bool DBCache<T, KEY, HASHKEY>::LoadEntries(DBCacheFileReader* file) {
-  uint8_t data[DBCACHE_FILE_MAX_RECORD];
+  uint8_t    data[DBCACHE_FILE_MAX_RECORD];
+  CDataStore record;
   for (;;) {
     uint8_t head[HEAD_SIZE];
     if (!file->ReadAll(head, HEAD_SIZE, "bytesRead == sizeof(DWORD) + sizeof(KEY)"))
@@ -460,7 +475,6 @@ bool DBCache<T, KEY, HASHKEY>::LoadEntries(DBCacheFileReader* file) {
     }
     if (!entry)
       entry = CreateEntry(key);
-    CDataStore record;
     record.SetBorrowed(data, size);
     // Read into the entry itself: a failure clears the whole cache anyway.
     if (!entry->m_record.Read(&record) || !record.IsRead()) {

@@ -6,6 +6,7 @@
 
 #include "Base/CDataStore.h"
 #include "world/queries/Queries.h"
+#include "YMem.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,20 @@ TEST_F(DBCacheTest, NameGuidsSharingALowHalfStayApart) {
   EXPECT_EQ(s_calls[0].key, 5u) << "the GUID's low half";
   EXPECT_STREQ(names.GetRecord(a, nullptr, nullptr, nullptr)->m_name, "Ann");
   EXPECT_STREQ(names.GetRecord(b, nullptr, nullptr, nullptr)->m_name, "Bob");
+}
+
+TEST_F(DBCacheTest, LookingWithoutACallbackAllocatesNothing) {
+  uint64_t allocs = 0, frees = 0, after = 0;
+  TESTCACHE fresh(DBCacheTag("QPTX"), "fresh.qdb", 90, true, false);   // a constructed cache holds nothing
+  m_cache.StoreRecord(Page("here"), 3);
+  YMemGetCallCounts(&allocs, &frees);
+  for (int32_t key = 0; key < 100; ++key) {
+    m_cache.GetRecord(key, nullptr, nullptr, nullptr);
+    fresh.GetRecord(key, nullptr, nullptr, nullptr);
+  }
+  YMemGetCallCounts(&after, &frees);
+  EXPECT_EQ(after, allocs);
+  EXPECT_TRUE(s_sent.empty());
 }
 
 TEST_F(DBCacheTest, ARecordKeepsItsAddressWhileTheTableGrows) {
