@@ -1,6 +1,10 @@
 #include "DB/DBClient/DBCaches.h"
 
 #include "Base/CDataStore.h"
+#include "Console/ConsoleCommand.h"
+#include "Console/ConsoleVar.h"
+
+#include <cstdlib>
 
 #include <climits>
 
@@ -56,53 +60,28 @@ int HandleName(CDataStore* msg) {
   return 1;
 }
 
-int HandleGuild(CDataStore* msg) {
-  uint32_t     key = 0;
-  GuildStats_C record;
+// The guild, quest and pet-name answers: a record whose first field is its key, not found when
+// its text is empty. The record starts as the class makes it (a quest's pair counts 1).
+template <class CACHE, class T>
+int HandleTextAnswer(CACHE& cache, CDataStore* msg, const char* (*textOf)(const T&)) {
+  uint32_t key = 0;
+  T        record;
   if (!PeekKey(msg, &key))
     return 0;
   if (!record.Read(msg)) {
-    g_guildInfoCache.AnswerFailed((int32_t)key);
+    cache.AnswerFailed((int32_t)key);
     return 0;
   }
-  if (record.m_name[0])
-    g_guildInfoCache.StoreRecord(record, (int32_t)record.m_guildId);
+  if (textOf(record)[0])
+    cache.StoreRecord(record, (int32_t)key);
   else
-    g_guildInfoCache.RecordNotFound((int32_t)record.m_guildId);
+    cache.RecordNotFound((int32_t)key);
   return 1;
 }
 
-int HandleQuest(CDataStore* msg) {
-  uint32_t   key = 0;
-  QuestCache record;   // the defaults, pair counts 1
-  if (!PeekKey(msg, &key))
-    return 0;
-  if (!record.Read(msg)) {
-    g_questCache.AnswerFailed((int32_t)key);
-    return 0;
-  }
-  if (record.m_title[0])
-    g_questCache.StoreRecord(record, record.GetQuestId());
-  else
-    g_questCache.RecordNotFound(record.GetQuestId());
-  return 1;
-}
-
-int HandlePetName(CDataStore* msg) {
-  uint32_t     key = 0;
-  PetNameCache record;
-  if (!PeekKey(msg, &key))
-    return 0;
-  if (!record.Read(msg)) {
-    g_petNameCache.AnswerFailed((int32_t)key);
-    return 0;
-  }
-  if (record.m_name[0])
-    g_petNameCache.StoreRecord(record, record.m_petNumber);
-  else
-    g_petNameCache.RecordNotFound(record.m_petNumber);
-  return 1;
-}
+const char* GuildName(const GuildStats_C& r) { return r.m_name; }
+const char* QuestTitle(const QuestCache& r) { return r.m_title; }
+const char* PetName(const PetNameCache& r) { return r.m_name; }
 
 // Above 0: found; below: not found for the negated id (in 64 bits; INT32_MIN names no petition).
 int32_t PetitionKey(int32_t id) {
@@ -139,15 +118,32 @@ int DBCacheHandleMessage(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
     case SMSG_NPC_TEXT_UPDATE:           return g_npcTextCache.HandleResponse(msg, true);
     case SMSG_PAGE_TEXT_QUERY_RESPONSE:  return g_pageTextCache.HandleResponse(msg, true);
     case SMSG_NAME_QUERY_RESPONSE:       return HandleName(msg);
-    case SMSG_GUILD_QUERY_RESPONSE:      return HandleGuild(msg);
-    case SMSG_QUEST_QUERY_RESPONSE:      return HandleQuest(msg);
-    case SMSG_PET_NAME_QUERY_RESPONSE:   return HandlePetName(msg);
+    case SMSG_GUILD_QUERY_RESPONSE:      return HandleTextAnswer(g_guildInfoCache, msg, GuildName);
+    case SMSG_QUEST_QUERY_RESPONSE:      return HandleTextAnswer(g_questCache, msg, QuestTitle);
+    case SMSG_PET_NAME_QUERY_RESPONSE:   return HandleTextAnswer(g_petNameCache, msg, PetName);
     case SMSG_PETITION_QUERY_RESPONSE:   return HandlePetition(msg);
     default:                             return 0;
   }
 }
 
+namespace {
+
+// The setting "dbCacheEntryLimit": at least one entry per cache.
+bool OnEntryLimit(CVar*, const char*, const char* value, void*) {
+  long limit = strtol(value, nullptr, 10);
+  if (limit < 1)
+    return false;
+  DBCacheSetEntryLimit((uint32_t)(limit > (long)UINT32_MAX ? UINT32_MAX : limit));
+  return true;
+}
+
+}  // namespace
+
 void DBCacheLoadAll() {
+  CVar* limit = CVarRegister("dbCacheEntryLimit", "Records each query cache keeps of answers it did not ask for", 0,
+                             "262144", OnEntryLimit, CATEGORY_NET, false, nullptr);
+  if (limit && limit->m_intValue > 0)
+    DBCacheSetEntryLimit((uint32_t)limit->m_intValue);
   g_creatureCache.Load();
   g_gameObjectCache.Load();
   g_itemStatsCache.Load();
