@@ -136,8 +136,12 @@ public:
   const bool            m_sendGuid;
   const bool            m_persistent;
 
+protected:
+  // Entries are tagged with their type's name for the allocator.
+  ENTRY*                AllocNode     (TYExplicitList<ENTRY>* slotlist, uint32_t extrabytes, uint32_t allocflags) override;
+  void                  FreeNode      (ENTRY* entry) override;
+
 private:
-  typedef TYHashTable<ENTRY, KEY> TABLE;
   static constexpr uint32_t HEAD_SIZE = (uint32_t)sizeof(KEY) + 4;   // a file entry's key and size
 
   // A delivery under way: the key and its detached callbacks.
@@ -207,6 +211,21 @@ typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::FindEntry(KE
 }
 
 template <class T, class KEY, class HASHKEY>
+typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::AllocNode(TYExplicitList<ENTRY>* slotlist,
+                                                                           uint32_t extrabytes, uint32_t allocflags) {
+  void*  mem   = YMemAlloc(sizeof(ENTRY) + extrabytes, "DBCACHEHASH", YERR_KIND_TYPE, allocflags | YMEM_ZEROFILL);
+  ENTRY* entry = new (mem) ENTRY;
+  slotlist->Link(entry, STPL_LINK_AFTER, nullptr);
+  return entry;
+}
+
+template <class T, class KEY, class HASHKEY>
+void DBCache<T, KEY, HASHKEY>::FreeNode(ENTRY* entry) {
+  entry->~ENTRY();   // its links unlink themselves; its callbacks are freed uncalled
+  YMemFree(entry, "DBCACHEHASH", YERR_KIND_TYPE, 0);
+}
+
+template <class T, class KEY, class HASHKEY>
 typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::CreateEntry(KEY key) {
   ENTRY* entry     = this->New(HashOf(key), key);
   entry->m_hashKey = HASHKEY(key);
@@ -222,7 +241,7 @@ template <class T, class KEY, class HASHKEY>
 void DBCache<T, KEY, HASHKEY>::FreeEntry(ENTRY* entry) {
   this->Unlink(entry);
   --m_entryCount;
-  this->FreeNode(entry);   // destroys the record, frees callbacks uncalled
+  FreeNode(entry);
 }
 
 template <class T, class KEY, class HASHKEY>
@@ -341,7 +360,7 @@ void DBCache<T, KEY, HASHKEY>::RemoveEntry(ENTRY* entry) {
   DBCACHECALLBACKLIST list;
   list.Splice(&entry->m_callbacks, STPL_LINK_BEFORE, nullptr);
   RunCallbacks(key, &list, false);
-  this->FreeNode(entry);
+  FreeNode(entry);
 }
 
 template <class T, class KEY, class HASHKEY>
