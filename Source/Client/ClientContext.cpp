@@ -17,7 +17,7 @@
 #include "QorServices/ClientServices.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Client/ClientWorld.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
 #include "Ui/CGGameUI.h"

@@ -419,6 +419,11 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
   EXPECT_NE(config.find("SET gxApi \"direct3d\"\n"), std::string::npos) << config;
   EXPECT_NE(config.find("SET hwDetect \"0\"\n"), std::string::npos) << config;
   EXPECT_NE(config.find("SET farclip \""), std::string::npos) << "the device start-up registers the world's variables";
+  // The persistent query caches were written at exit, under the data folder (the working one).
+  for (const char* file : {"creaturecache.qdb", "gameobjectcache.qdb", "itemcache.qdb", "npccache.qdb",
+                           "questcache.qdb", "pagetextcache.qdb"})
+    EXPECT_EQ(ReadFile(data.File(std::string("QDB/") + file)).size(), 24u) << file;
+  EXPECT_EQ(ReadFile(data.File("QDB/namecache.qdb")), "");
 }
 
 TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {

@@ -118,14 +118,14 @@ TEST_F(GameObjectModelTest, StateChangesPlayTheirSequencesAndEndsChainToTheNext)
 }
 
 TEST_F(GameObjectModelTest, ARecordArrivingAfterTheModelPlaysTheCurrentStatesPose) {
-  GameObjectCacheStandinSetDeferred(true);
+  cachetest::GameObjects().Hold(true);
   GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST);
   CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), 6}, {GO_FIELD(GAMEOBJECT_STATE), 0}},
                                      &chest);
   ASSERT_TRUE(go && go->m_model && ModelFilesLoadAll());
   EXPECT_EQ(go->UpdateModelReady(), 1);   // no behaviour yet: nothing chosen
   EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Stand");
-  GameObjectCacheStandinDeliver();
+  cachetest::GameObjects().Deliver();
   ASSERT_NE(go->m_baseObj, nullptr);
   EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Opened");
   EXPECT_EQ(Anim(go)->AnimMask(), 0x1FFu) << "states 0-8: all but the last two custom animations";
@@ -195,8 +195,8 @@ TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsName
   EXPECT_EQ(go->m_baseObj->Use(PLAYER), 0);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
   ItemStats_C key{};
-  strcpy(key.m_name, "Gate Key");
-  ItemCacheStandinSet(77, &key);
+  key.m_names.Set(0, "Gate Key");
+  cachetest::Items().Set((int32_t)(77), key);
   EXPECT_EQ(go->m_baseObj->Use(PLAYER), 0);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, \"Gate Key\")"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
@@ -212,9 +212,9 @@ TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsName
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
 
   // With one, the spell's range is the reach and the spell is cast at the chest with the key.
-  key.m_values[ITEMSTAT_SPELL] = 601;
-  ItemCacheStandinReset();
-  ItemCacheStandinSet(77, &key);
+  key.m_spellId[0] = 601;
+  cachetest::Items().Reset();
+  cachetest::Items().Set((int32_t)(77), key);
   SpellStandinSetRange(601, 10.0f);
   player->GetMovement()->m_position = C3Vector(8, 0, 0);
   uint32_t error = 0;
