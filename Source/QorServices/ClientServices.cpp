@@ -56,7 +56,6 @@ ClientConnection* Current(const char* file, int line) {
 }
 #define CURRENT() Current(__FILE__, __LINE__)
 
-
 // Logs the character out at once; a logout that cannot be asked for says why.
 int LogoutCommand(const char*, const char*) {
   const ClientConnection* c = s_currentConnection;

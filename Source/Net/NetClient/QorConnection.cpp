@@ -24,7 +24,6 @@ static_assert(sizeof(QorConnection::SendNode) % 16 == 0, "message bytes stay 16-
 
 inline uint32_t NodeBytes(uint32_t length) { return NODE_HEADER + QORC_HEADER_MAX + length; }
 
-
 }  // namespace
 
 // ---- framing -------------------------------------------------------------------------------------

@@ -17,7 +17,6 @@ std::atomic<QorConnectionNet*> s_net;
 std::atomic<bool>              s_destroyed;
 std::atomic<uint32_t>          s_workerWaitMs{QORNET_WORKER_WAIT_MS};
 
-
 // One connection of a poll pass and what was asked of it.
 struct PassEntry {
   QorConnection* conn;
