@@ -7,6 +7,7 @@
 #include "Console/ConsoleOutput.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
+#include "DB/DBClient/DBCache.h"
 #include "FrameScript/FrameScript.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Net/NetClient/ShaRandom.h"
@@ -54,7 +55,6 @@ ClientConnection* Current(const char* file, int line) {
   return s_currentConnection;
 }
 #define CURRENT() Current(__FILE__, __LINE__)
-
 
 // Logs the character out at once; a logout that cannot be asked for says why.
 int LogoutCommand(const char*, const char*) {
@@ -227,6 +227,9 @@ namespace {
 // The world and the object classes sit below the services and reach them through hooks.
 constexpr OBJMGRSERVICES s_objMgrServices = {ClientServices::Send, ClientServices::SetMessageHandler,
                                              ClientServices::ClearMessageHandler};
+// So do the query caches.
+constexpr DBCACHESERVICES s_dbCacheServices = {ClientServices::Send, ClientServices::SetMessageHandler,
+                                               ClientServices::ClearMessageHandler};
 
 }  // namespace
 
@@ -246,6 +249,7 @@ void Initialize(const void* sessionRecord) {
   explicit_bzero(&record, sizeof record);
   s_currentConnection = g_clientConnection;
   ClntObjMgrSetServices(&s_objMgrServices);
+  DBCacheSetServices(&s_dbCacheServices);
   WorldSetClientServicesSend(Send);
   ConsoleCommandRegister("logout", LogoutCommand, CATEGORY_DEFAULT, nullptr);
   if (s_variablesRegistered)
@@ -259,6 +263,7 @@ void Initialize(const void* sessionRecord) {
 void Destroy() {
   WorldSetClientServicesSend(nullptr);
   ClntObjMgrSetServices(nullptr);
+  DBCacheSetServices(nullptr);
   ConsoleCommandUnregister("logout");
   if (g_clientConnection) {
     // Handlers go first: nothing may run into a connection that is closing.

@@ -152,7 +152,7 @@ protected:
     m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
     ASSERT_TRUE(Pump([&] {
       CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
-      return o && static_cast<CGUnit_C*>(o)->m_position.x == x;
+      return o && static_cast<CGUnit_C*>(o)->m_movement.m_position.x == x;
     }));
     ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
   }

@@ -1,9 +1,7 @@
 // The small handlers beside the object classes: the server's debug map of zone ids (message 11),
-// the check of the unit the server names as an NPC (375, 381), the reader of guild records, and
-// the retry of a game master's watch request.
+// the check of the unit the server names as an NPC (375, 381), and the retry of a game master's
+// watch request.
 #pragma once
-
-#include "DB/DBClient/DBCache.h"
 
 #include <cstdint>
 
@@ -34,11 +32,6 @@ int     ZoneDebugHandleMessage(void* param, uint32_t msgId, uint32_t time, CData
 void    NpcInitialize      ();
 void    NpcShutdown        ();
 int     NpcHandleMessage   (void* param, uint32_t msgId, uint32_t time, CDataStore* msg);
-
-// ---- guild records ---------------------------------------------------------------------------------
-// Reads one record from a query-cache message; false when the message runs short (the record is
-// then cleared).
-bool    GuildStatsRead     (GuildStats_C* record, CDataStore* msg);
 
 // ---- game master watch -------------------------------------------------------------------------------
 // Sends the stored watch request again unless one is pending.

@@ -38,7 +38,6 @@ YLazyCritSect             s_badIdLock;
 uint32_t                  s_badIds[BADID_SLOTS];
 uint32_t                  s_badIdCount;
 
-
 // Worker threads see the main thread's property context, as callbacks expect.
 void NetThreadStart() {
   HPROPCONTEXT context = s_propContext.load();

@@ -24,7 +24,6 @@ static_assert(sizeof(QorConnection::SendNode) % 16 == 0, "message bytes stay 16-
 
 inline uint32_t NodeBytes(uint32_t length) { return NODE_HEADER + QORC_HEADER_MAX + length; }
 
-
 }  // namespace
 
 // ---- framing -------------------------------------------------------------------------------------
@@ -154,6 +153,14 @@ QorConnection::~QorConnection() {
 }
 
 void QorConnection::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+
+bool QorConnection::TryAddRef() {
+  int32_t n = m_refCount.load(std::memory_order_relaxed);
+  while (n > 0)
+    if (m_refCount.compare_exchange_weak(n, n + 1, std::memory_order_relaxed))
+      return true;
+  return false;
+}
 
 void QorConnection::Release() {
   if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 >= 1)

@@ -17,7 +17,6 @@ std::atomic<QorConnectionNet*> s_net;
 std::atomic<bool>              s_destroyed;
 std::atomic<uint32_t>          s_workerWaitMs{QORNET_WORKER_WAIT_MS};
 
-
 // One connection of a poll pass and what was asked of it.
 struct PassEntry {
   QorConnection* conn;
@@ -239,9 +238,10 @@ void QorConnectionNet::RunSelectLoop() {
           case QORC_CONNECT_FAILED: ready = c->IsConnectFailedPending(); break;
           default: break;
         }
-        if (!want && !ready)
+        // A connection whose last owner let go waits for the lock to be deleted: a reference
+        // taken now would make that owner and this thread both delete it.
+        if ((!want && !ready) || !c->TryAddRef())
           continue;
-        c->AddRef();
         pass.push_back({c, state, want, ready});
         OsSocketWaitAdd(m_wait, c->m_sock.load(), want);
         if (ready)

@@ -13,7 +13,6 @@
 
 MODELRELEASEASYNCPROC g_modelReleaseAsync;
 
-
 // ---- CModel ------------------------------------------------------------------------------------
 void* CModel::operator new(size_t bytes) { return YMemAlloc(bytes, "HMODEL", YERR_KIND_TYPE, 0); }
 void  CModel::operator delete(void* ptr) { YMemFree(ptr, "HMODEL", YERR_KIND_TYPE, 0); }

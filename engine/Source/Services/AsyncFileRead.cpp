@@ -35,7 +35,6 @@ YEvent*                           s_completionEvent    = nullptr;   // auto-rese
 int                               s_destroyWaiting     = 0;         // DestroyObject waits on a read
 ASYNCFILEREADPROCS                s_procs              = {YFileSetFilePointer, YFileReadFile};
 
-
 void CheckFields(const CAsyncObject* object) {
   YASSERTTEXT(object->file, "object->file");
   YASSERTTEXT(object->buffer, "object->buffer");

@@ -19,7 +19,6 @@ bool CheckValue(bool ok, int line, const char* expression, const char* name, flo
   return ok;
 }
 
-
 int32_t Channel(uint32_t color, int shift) { return (int32_t)((color >> shift) & 0xFF); }
 
 // base and span of a cell range, so that base + t * span visits first .. last for t in (0, 1).

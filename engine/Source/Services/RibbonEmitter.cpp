@@ -19,7 +19,6 @@ namespace {
 // Above this rate even the shortest life span would overflow the ring.
 constexpr double kMaxEdgesPerSec = (RIBBON_MAX_EDGES - 2) / (double)RIBBON_MIN_LIFE_SPAN;
 
-
 // A colour channel of a value 0 .. 1; values above 1 give 255 rather than wrapping.
 uint32_t ChannelOf(float value) {
   uint32_t c = CMath::RoundToUInt(value * 255.0f);
