@@ -1,6 +1,6 @@
 #include "Game/GuildTabard.h"
 
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 
 namespace {
 
@@ -20,15 +20,14 @@ int GuildGetTabardInfo(uint32_t guildId, GUILDTABARDCALLBACK callback, int32_t* 
     if (o)
       *o = -1;
   const GuildStats_C* record =
-      g_guildStatsCache.GetRecord(guildId, nullptr, callback ? TabardRecordArrived : nullptr,
-                                  reinterpret_cast<void*>(callback));
+      g_guildInfoCache.GetRecord((int32_t)guildId, nullptr, callback ? TabardRecordArrived : nullptr,
+                                 reinterpret_cast<void*>(callback));
   if (!record)
     return 0;
   const int32_t values[5] = {record->m_emblemStyle, record->m_emblemColor, record->m_borderStyle,
                              record->m_borderColor, record->m_background};
-  for (int32_t v : values)
-    if (v == -1)
-      return 0;
+  if (!record->HasTabard())
+    return 0;
   for (uint32_t i = 0; i < 5; ++i)
     if (out[i])
       *out[i] = values[i];

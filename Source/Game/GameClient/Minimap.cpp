@@ -10,7 +10,7 @@
 #include "stpl.h"
 #include "Quillan/CMath.h"
 #include "WorldClient/World.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/CGUnit_C.h"

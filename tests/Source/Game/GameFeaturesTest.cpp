@@ -6,10 +6,14 @@
 #include "Console/ConsoleVar.h"
 #include "DB/QorClientDB.h"
 #include "Source/Console/ConsoleFixture.h"
-#include "Standins/DBCacheStandinControl.h"
+#include "Base/CDataStore.h"
+#include "Source/DB/CacheAnswers.h"
+#include "world/queries/Queries.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,37 +85,67 @@ TEST_F(ViolenceLevelTest, TheLocaleCapsTheLevel) {
 std::vector<std::pair<uint32_t, int>> s_arrived;
 void Arrived(uint32_t guildId, int success) { s_arrived.emplace_back(guildId, success); }
 
+std::vector<uint32_t> s_queries;   // guild ids the cache asked the server for
+void RecordQuery(CDataStore* msg) {
+  uint32_t id = 0, guild = 0;
+  msg->Get(id).Get(guild);
+  if (id == CMSG_GUILD_QUERY)
+    s_queries.push_back(guild);
+}
+void NoSet(uint32_t, DBCACHEMSGHANDLER, void*) {}
+void NoClear(uint32_t) {}
+constexpr DBCACHESERVICES s_services = {RecordQuery, NoSet, NoClear};
+
 class GuildTabardTest : public testing::Test {
 protected:
-  void SetUp() override { DBCacheStandinResetGuilds(), s_arrived.clear(); }
-  void TearDown() override { DBCacheStandinResetGuilds(); }
+  void SetUp() override {
+    DBCacheSetServices(&s_services);
+    g_guildInfoCache.Clear(), s_arrived.clear(), s_queries.clear();
+  }
+  void TearDown() override {
+    g_guildInfoCache.Clear();
+    DBCacheSetServices(nullptr);
+  }
   static std::vector<int32_t> Info(uint32_t guild, GUILDTABARDCALLBACK callback, int* result) {
     int32_t v[5] = {9, 9, 9, 9, 9};
     *result      = GuildGetTabardInfo(guild, callback, &v[0], &v[1], &v[2], &v[3], &v[4]);
     return std::vector<int32_t>(v, v + 5);
   }
+  // The server's answer (85) through the cache's own handler.
+  static void Answer(uint32_t guild, const std::string& name, const std::array<int32_t, 5>& tabard) {
+    EXPECT_EQ(cachetest::Handle(SMSG_GUILD_QUERY_RESPONSE, testpeer::GuildBytes(guild, name, tabard)), 1);
+  }
 };
 
 TEST_F(GuildTabardTest, AnUncachedGuildCallsBackLater) {
-  const int32_t tabard[5] = {1, 2, 3, 4, 5};
-  DBCacheStandinSetGuild(7, tabard);
   int result;
   EXPECT_EQ(Info(7, Arrived, &result), std::vector<int32_t>(5, -1));
   EXPECT_EQ(result, 0);
+  EXPECT_EQ(Info(7, Arrived, &result), std::vector<int32_t>(5, -1));
+  EXPECT_EQ(s_queries, std::vector<uint32_t>{7}) << "one query for the guild";
   EXPECT_TRUE(s_arrived.empty());
-  DBCacheStandinDeliverGuilds();
-  EXPECT_EQ(s_arrived, (std::vector<std::pair<uint32_t, int>>{{7, 1}}));
+  Answer(7, "Knights", {1, 2, 3, 4, 5});
+  EXPECT_EQ(s_arrived, (std::vector<std::pair<uint32_t, int>>{{7, 1}, {7, 1}}));
   EXPECT_EQ(Info(7, nullptr, &result), (std::vector<int32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(result, 1);
 }
 
+TEST_F(GuildTabardTest, AnUnknownGuildCallsBackWithoutSuccess) {
+  int result;
+  Info(9, Arrived, &result);
+  Answer(9, "", {1, 1, 1, 1, 1});   // an empty name: the server has no such guild
+  EXPECT_EQ(s_arrived, (std::vector<std::pair<uint32_t, int>>{{9, 0}}));
+  EXPECT_EQ(Info(9, nullptr, &result), std::vector<int32_t>(5, -1));
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(s_queries, std::vector<uint32_t>{9}) << "without a callback nothing is asked";
+}
+
 TEST_F(GuildTabardTest, OneUnchosenValueMeansNoTabard) {
-  const int32_t tabard[5] = {3, 2, 1, -1, 4};
-  DBCacheStandinSetGuild(8, tabard);
-  DBCacheStandinDeliverGuilds();
+  Answer(8, "Knights", {3, 2, 1, -1, 4});
   int result;
   EXPECT_EQ(Info(8, Arrived, &result), std::vector<int32_t>(5, -1));
   EXPECT_EQ(result, 0);
+  EXPECT_TRUE(s_queries.empty()) << "a cached record is not asked for again";
   EXPECT_EQ(GuildGetTabardInfo(8, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0) << "outputs may be null";
   EXPECT_EQ(GuildGetTabardCreationCost(), 100000u);
 }

@@ -1,9 +1,10 @@
 // The minimap's party and pet blips, with the active player in the world.
 #include "Game/GameClient/Minimap.h"
 
+#include "Source/DB/CacheAnswers.h"
 #include "Source/WorldFixture.h"
-#include "Standins/DBCacheStandinControl.h"
 #include "Standins/PartyFrameStandinControl.h"
+#include "world/queries/Queries.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ class MinimapBlipsTest : public WorldTest {
 protected:
   void SetUp() override {
     WorldTest::SetUp();
-    DBCacheStandinReset();
+    g_nameCache.Clear();
     MinimapSetWorldQueries(&kOutdoors);
     for (uint32_t i = 0; i < 4; ++i)
       g_partyFrameStandinGUID[i] = 0, g_partyFrameStandinInfo[i] = CGPartyMemberInfo();
@@ -32,7 +33,7 @@ protected:
     MinimapSetWorldQueries(nullptr);
     for (uint32_t i = 0; i < 4; ++i)
       g_partyFrameStandinGUID[i] = 0;
-    DBCacheStandinReset();
+    g_nameCache.Clear();
     WorldTest::TearDown();
   }
   void Member(uint32_t slot, uint64_t guid, uint32_t map, float x, float y) {
@@ -56,7 +57,7 @@ TEST_F(MinimapBlipsTest, PartyMembersByContinentAndRange) {
   Member(1, 0x101, 1, 30.0f, 20.0f);    // another continent
   Member(2, 0x102, 0, nan, 20.0f);      // a position that is no position
   Member(3, 0x103, 0, 10.0f, 520.0f);   // beyond 0.8 of the radius
-  DBCacheStandinSetName(0x100, "Ann");
+  EXPECT_EQ(cachetest::Handle(SMSG_NAME_QUERY_RESPONSE, testpeer::NameAnswer(0x100, "Ann")), 1);
   MinimapPartyInfo blips[MINIMAP_NUM_BLIPS] = {};
   for (MinimapPartyInfo& b : blips)
     strcpy(b.name, "Old"), b.onMap = b.distant = 1;
@@ -75,7 +76,7 @@ TEST_F(MinimapBlipsTest, PartyMembersByContinentAndRange) {
   EXPECT_EQ(blips[3].onMap, 0);
   EXPECT_EQ(blips[3].distant, 1);
   EXPECT_STREQ(blips[3].name, "") << "an uncached name is empty and not asked for";
-  EXPECT_EQ(DBCacheStandinWaiting(), 0u);
+  EXPECT_EQ(g_nameCache.Entry(0x103), nullptr) << "no query is pending for it";
 }
 
 }  // namespace
