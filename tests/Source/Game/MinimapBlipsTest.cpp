@@ -75,6 +75,7 @@ TEST_F(MinimapBlipsTest, PartyMembersByContinentAndRange) {
   }
   EXPECT_EQ(blips[3].onMap, 0);
   EXPECT_EQ(blips[3].distant, 1);
+  EXPECT_FLOAT_EQ(blips[3].angle, (float)M_PI_2) << "its arrow faces it, due north of the player";
   EXPECT_STREQ(blips[3].name, "") << "an uncached name is empty and not asked for";
   EXPECT_EQ(g_nameCache.Entry(0x103), nullptr) << "no query is pending for it";
 }

@@ -404,6 +404,11 @@ TEST_F(MinimapPOITest, IconsNearAndArrowsByPriorityThenDistance) {
   // A (2, 400), B (1, 600), C (2, 350) fill the slots; D (1, 500) replaces the worst, A.
   EXPECT_EQ(Arrows(&rebuilt), (std::vector<std::string>{"D", "B", "C"}));
   EXPECT_EQ(rebuilt, 1);
+  // Each arrow faces its point from the player: east 0, west pi, north pi / 2.
+  ASSERT_EQ(m_arrows.size(), 3u);
+  EXPECT_FLOAT_EQ(m_arrows[0].angle, 0.0f);
+  EXPECT_FLOAT_EQ(m_arrows[1].angle, (float)M_PI);
+  EXPECT_FLOAT_EQ(m_arrows[2].angle, (float)M_PI_2);
   EXPECT_EQ(Arrows(&rebuilt).size(), 3u);
   EXPECT_EQ(rebuilt, 0) << "the same selection only refreshes the angles";
   Icons(&changed);
