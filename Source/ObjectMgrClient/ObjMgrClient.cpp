@@ -1,5 +1,7 @@
 // The manager's life, its tables and lists, lookups and the lifetimes of objects.
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/MovementHooks.h"
 #include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "ObjectMgrClient/ObjMgrClasses.h"
 
@@ -164,10 +166,12 @@ void ClntObjMgrInitializeShared() {
   UpdateFieldsBuildDescriptors();
   ConsoleCommandRegister(OBJUSAGE, ObjUsage, CATEGORY_GAME, nullptr);
   NetClientSetObjMgrHooks(&s_netHooks);
+  MovementInstallHooks();
 }
 
 void ClntObjMgrDestroyShared() {
   NetClientSetObjMgrHooks(nullptr);
+  MovementSetHooks(nullptr);
   ConsoleCommandUnregister(OBJUSAGE);
 }
 

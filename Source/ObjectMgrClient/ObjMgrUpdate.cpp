@@ -124,7 +124,7 @@ bool FirstMovement(UPDATEPASS& pass, const char** reason) {
   CMovementStatus status;
   pass.msg->Get(guid);
   mgr->m_currentBlockGUID = guid;
-  MovementReadStatus(pass.msg, &status);
+  MovementReadStatus(pass.msg, &status, guid);
   if (!pass.msg->IsValid()) {
     *reason = "truncated movement";
     return false;
@@ -308,7 +308,9 @@ void SecondMovement(UPDATEPASS& pass) {
   uint64_t        guid = 0;
   CMovementStatus status;
   pass.msg->Get(guid);
-  MovementReadStatus(pass.msg, &status);
+  MovementReadStatus(pass.msg, &status, guid);
+  if (!pass.msg->IsValid())
+    return;
   C_OBJECTHASH* entry = ClntObjMgrFindHashEntry(guid);
   if (entry && IsUnitMask(entry->m_typeMask))
     static_cast<CGUnit_C*>(entry->m_object)->ApplyMovementUpdate(status);

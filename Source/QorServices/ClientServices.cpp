@@ -7,6 +7,7 @@
 #include "Console/ConsoleOutput.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
+#include "DB/DBClient/DBCache.h"
 #include "FrameScript/FrameScript.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Net/NetClient/ShaRandom.h"
@@ -226,6 +227,9 @@ namespace {
 // The world and the object classes sit below the services and reach them through hooks.
 constexpr OBJMGRSERVICES s_objMgrServices = {ClientServices::Send, ClientServices::SetMessageHandler,
                                              ClientServices::ClearMessageHandler};
+// So do the query caches.
+constexpr DBCACHESERVICES s_dbCacheServices = {ClientServices::Send, ClientServices::SetMessageHandler,
+                                               ClientServices::ClearMessageHandler};
 
 }  // namespace
 
@@ -245,6 +249,7 @@ void Initialize(const void* sessionRecord) {
   explicit_bzero(&record, sizeof record);
   s_currentConnection = g_clientConnection;
   ClntObjMgrSetServices(&s_objMgrServices);
+  DBCacheSetServices(&s_dbCacheServices);
   WorldSetClientServicesSend(Send);
   ConsoleCommandRegister("logout", LogoutCommand, CATEGORY_DEFAULT, nullptr);
   if (s_variablesRegistered)
@@ -258,6 +263,7 @@ void Initialize(const void* sessionRecord) {
 void Destroy() {
   WorldSetClientServicesSend(nullptr);
   ClntObjMgrSetServices(nullptr);
+  DBCacheSetServices(nullptr);
   ConsoleCommandUnregister("logout");
   if (g_clientConnection) {
     // Handlers go first: nothing may run into a connection that is closing.

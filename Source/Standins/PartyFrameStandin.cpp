@@ -7,3 +7,15 @@
 void PartyFrameOnActivePlayerChanged(uint64_t guid) {
   StandinsRecord("PartyFrameOnActivePlayerChanged(0x%016" PRIX64 ")", guid);
 }
+
+// The party the tests give: no party otherwise.
+uint64_t          g_partyFrameStandinGUID[4];
+CGPartyMemberInfo g_partyFrameStandinInfo[4];
+
+CGPartyMemberInfo* CGPartyFrame::GetPartyMemberInfo(uint64_t guid) {
+  StandinsRecord("CGPartyFrame::GetPartyMemberInfo");
+  for (uint32_t i = 0; i < 4; ++i)
+    if (guid && g_partyFrameStandinGUID[i] == guid)
+      return &g_partyFrameStandinInfo[i];
+  return nullptr;
+}

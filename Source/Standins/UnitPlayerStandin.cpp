@@ -22,10 +22,11 @@ uint64_t s_realActivePlayer;
 
 // ---- CGUnit_C --------------------------------------------------------------------------------------
 CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
-    : CGObject_C(fieldBlock, time, create), m_unit(nullptr), m_createGUID(create.guid), m_position(0.0f) {
+    : CGObject_C(fieldBlock, time, create), m_unit(nullptr), m_createGUID(create.guid),
+      m_movement(create.move.position, create.move.facing, GetGUID()) {
   CGUnit_C::SetFieldPointers(fieldBlock);
-  m_movement.m_guid = GetGUID();
   StandinsRecord("CGUnit_C::CGUnit_C(0x%016" PRIX64 ", %u)", GetGUID(), time);
+  m_movement.Initialize(create.move, create.flags & 1);
   LoadModelAndStand(g_unitStandinModelName);
 }
 
@@ -41,26 +42,27 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
   CGObject_C::PostInit(create);
 }
 
+// The records go to the unit's mover as they arrive; the units' own reactions are not built.
 void CGUnit_C::ApplyCreateMovement(uint32_t time, const CClientObjCreate& create, int activePlayer) {
   StandinsRecord("CGUnit_C::ApplyCreateMovement(0x%016" PRIX64 ", %u, %d)", GetGUID(), time, activePlayer & 0xFF);
   m_createGUID = create.guid;
-  if (!(activePlayer & 0xFF))
-    m_position = m_movement.m_position = create.move.position;
+  m_movement.Initialize(create.move, activePlayer & 0xFF);
 }
 
 void CGUnit_C::ApplyMovementRecord(uint32_t time, const CMovementStatus& status) {
   StandinsRecord("CGUnit_C::ApplyMovementRecord(0x%016" PRIX64 ", %u, %g)", GetGUID(), time, status.position.x);
-  m_position = m_movement.m_position = status.position;
+  m_movement.Initialize(status, 0);
 }
 
 void CGUnit_C::ApplyMovementUpdate(const CMovementStatus& status) {
   StandinsRecord("CGUnit_C::ApplyMovementUpdate(0x%016" PRIX64 ", %g)", GetGUID(), status.position.x);
-  m_position = m_movement.m_position = status.position;
+  if (GetGUID() == s_activeMover)
+    m_movement.Initialize(status, 1);
 }
 
 void CGUnit_C::ReapplyMovement(const CClientObjCreate& create) {
   StandinsRecord("CGUnit_C::ReapplyMovement(0x%016" PRIX64 ", %g)", GetGUID(), create.move.position.x);
-  m_position = m_movement.m_position = create.move.position;
+  m_movement.ApplyTransport(create.move);
 }
 
 const char* CGUnit_C::GetName() {
@@ -68,8 +70,8 @@ const char* CGUnit_C::GetName() {
   return m_name;
 }
 
-void  CGUnit_C::GetPosition(NQuillan::C3Vector* out) { *out = m_position; }
-float CGUnit_C::GetFacing() { return m_facing; }
+void  CGUnit_C::GetPosition(NQuillan::C3Vector* out) { m_movement.LocalToWorld(out); }
+float CGUnit_C::GetFacing() { return m_movement.LocalToWorldFacing(); }
 
 uint64_t CGUnit_C::GetActiveMover() { return s_activeMover; }
 
@@ -88,6 +90,28 @@ int CGUnit_C::GetFactionTemplateReaction(uint32_t factionTemplate, CGUnit_C*) {
 void UnitStandinSetReaction(uint32_t factionTemplate, int reaction) { Reactions()[factionTemplate] = reaction; }
 
 void     CGUnit_C::SetActiveMover(uint64_t guid) { s_activeMover = guid; }
+
+// ---- the mover's news ------------------------------------------------------------------------------
+void CGUnit_C::OnMoverEvent(uint32_t opcode, uint64_t guid) {
+  StandinsRecord("CGUnit_C::OnMoverEvent(%u, 0x%016" PRIX64 ")", opcode, guid);
+}
+void CGUnit_C::OnMoverFallStart(uint32_t time, uint64_t guid) {
+  StandinsRecord("CGUnit_C::OnMoverFallStart(%u, 0x%016" PRIX64 ")", time, guid);
+}
+void CGUnit_C::OnMoverHalted(uint64_t guid) { StandinsRecord("CGUnit_C::OnMoverHalted(0x%016" PRIX64 ")", guid); }
+void CGUnit_C::OnMoverMoving(uint64_t guid) { StandinsRecord("CGUnit_C::OnMoverMoving(0x%016" PRIX64 ")", guid); }
+void CGUnit_C::OnMoverLanded(uint32_t time, uint64_t guid) {
+  StandinsRecord("CGUnit_C::OnMoverLanded(%u, 0x%016" PRIX64 ")", time, guid);
+}
+void CGUnit_C::OnMoverUpdate(uint32_t time, uint64_t guid) {
+  StandinsRecord("CGUnit_C::OnMoverUpdate(%u, 0x%016" PRIX64 ")", time, guid);
+}
+void CGUnit_C::OnMoverSplineStarted(uint64_t guid) {
+  StandinsRecord("CGUnit_C::OnMoverSplineStarted(0x%016" PRIX64 ")", guid);
+}
+void CGUnit_C::SendActiveMoverMessage(uint32_t msgId, uint64_t guid) {
+  StandinsRecord("CGUnit_C::SendActiveMoverMessage(%u, 0x%016" PRIX64 ")", msgId, guid);
+}
 
 // ---- CGPlayer_C --------------------------------------------------------------------------------------
 CGPlayer_C::CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)

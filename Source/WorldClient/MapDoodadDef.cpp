@@ -347,9 +347,9 @@ void AnimEvent(const char* name, const C3Vector* position, void* arg) {
     return;
   if (std::strncmp(name, "$DSL", 4) == 0) {
     if (!def->soundLoop)
-      def->soundLoop = SoundInterfaceDoodadStartLoop(SoundIdOf(name), *position);
+      def->soundLoop = SoundInterfaceAddDoodadEmitter(SoundIdOf(name), *position);
   } else if (std::strncmp(name, "$DSO", 4) == 0) {
-    SoundInterfaceDoodadPlayOnce(SoundIdOf(name), *position + C3Vector(0.0f, 0.0f, 2.0f));
+    SoundInterfacePlayDoodadOneShot(SoundIdOf(name), *position);
   }
 }
 

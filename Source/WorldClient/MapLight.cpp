@@ -173,8 +173,7 @@ void CMapLight::LinkToMapObjGroups(CMapLight* light) {
   for (CMapObjDef* def = defs.Head(); def; def = defs.Next(def)) {
     if (!def->mapObj || !def->mapObj->IsLoaded() || !Overlap(def->bbox, light->bbox))
       continue;
-    CAaBox local;
-    TransformAaBox(light->bbox, def->invMat, &local);
+    CAaBox local = light->bbox.TransformedBy(def->invMat);
     if (!Overlap(def->mapObj->GetBounds(), local))
       continue;
     for (CMapBaseObjLink* link = def->groupLinkList.Head(); link; link = def->groupLinkList.Next(link)) {

@@ -213,7 +213,7 @@ void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
   if (!doodadDef)
     return;
   if (doodadDef->soundLoop)
-    SoundInterfaceDoodadStopLoop((uint32_t)doodadDef->soundLoop);
+    SoundInterfaceRemoveDoodadEmitter((uint32_t)doodadDef->soundLoop);
   doodadDef->soundLoop = 0;
   if (doodadDef->ownName)
     YMemFree(doodadDef->ownName, __FILE__, __LINE__, 0);   // a run-time doodad's copy of its model name

@@ -13,9 +13,12 @@
 #include "Ui/CGTooltip.h"
 #include "Standins/GameTooltipStandinControl.h"
 
+#include "Object/Movement/Movement.h"
 #include "YReg.h"
+#include "YStr.h"
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -97,6 +100,7 @@ TEST_F(WorldTest, EntryAndExitRunTheirStepsInOrder) {
   EXPECT_NE(ConsoleCommandFind("nuke"), nullptr);
   EXPECT_NE(FriendList::Get(), nullptr);
   EXPECT_NE(CVarLookup("ObjectSelectionCircle"), nullptr) << "the objects' world entry ran";
+  EXPECT_NE(CVarLookup("violenceLevel"), nullptr) << "the violence level is registered";
   EXPECT_EQ(ClientServices::GetCurrentConnection()->GetObjMgr(), ClntObjMgrGetCurrent());
   // The server's messages reach the world's handlers.
   m_peer.Send(SMSG_NOTIFICATION, Writer().Str("Server restart").Get());
@@ -227,7 +231,8 @@ TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {
 TEST_F(WorldTest, MovementLogNameComesFromTheSettingsOrItsDefault) {
   YRegSaveString(CLIENT_REGKEY, "MoveLogFile", 0, "");
   Enter();
-  EXPECT_EQ(CountStandins("MovementInitialize(\"ClientMovement.txt\", 1)"), 1u);
+  ASSERT_NE(MovementGlobals(), nullptr);
+  EXPECT_STREQ(MovementGlobals()->m_logName, "ClientMovement.txt");
   char name[64] = "";
   YRegLoadString(CLIENT_REGKEY, "MoveLogFile", 0, name, sizeof(name));
   EXPECT_STREQ(name, "ClientMovement.txt");
@@ -235,7 +240,7 @@ TEST_F(WorldTest, MovementLogNameComesFromTheSettingsOrItsDefault) {
   YRegSaveString(CLIENT_REGKEY, "MoveLogFile", 0, "Mine.txt");
   StandinCalls().clear();
   Enter();
-  EXPECT_EQ(CountStandins("MovementInitialize(\"Mine.txt\", 1)"), 1u);
+  EXPECT_STREQ(MovementGlobals()->m_logName, "Mine.txt");
 }
 
 // ---- the move to another map ----------------------------------------------------------------------
@@ -409,12 +414,20 @@ TEST_F(WorldTest, ChatMessagesGoToTheChatFrameAndLogTogglesReport) {
     Handle(id, Bytes(4));
   EXPECT_EQ(CountStandins("CGChatFrame::OnChatMessage"), 4u);
   CGUnit_C::SetActiveMover(0xABC);
-  StandinCalls().clear();
+  std::string log = testing::TempDir() + "WorldTestMoves.txt", fall = testing::TempDir() + "WorldTestMoves__fall.txt";
+  YStrCopy(MovementGlobals()->m_logName, log.c_str(), sizeof MovementGlobals()->m_logName);
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   EXPECT_EQ(Handle(SMSG_MOVE_LOG_TOGGLE, {}), 1);
-  EXPECT_EQ(CountStandins("MovementLogPrintf(\"Local mover guid (0x0000000000000ABC)\n\")"), 1u);
+  EXPECT_EQ(text(log), "Local mover guid (0x0000000000000ABC)\n");
   EXPECT_EQ(Handle(SMSG_MOVE_LOG_TOGGLE, {}), 1);
-  EXPECT_EQ(CountStandins("MovementLogPrintf"), 1u) << "stopping writes nothing";
+  MovementLogPrintf("after\n");
+  EXPECT_EQ(text(log), "Local mover guid (0x0000000000000ABC)\n") << "stopping writes nothing";
   EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
-  EXPECT_EQ(CountStandins("MovementFallLogPrintf(\"Local mover guid (0x0000000000000ABC)\n\")"), 1u);
+  EXPECT_EQ(text(fall), "Local mover guid (0x0000000000000ABC)\n");
   EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
+  std::remove(log.c_str());
+  std::remove(fall.c_str());
 }

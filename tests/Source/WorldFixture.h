@@ -20,6 +20,7 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "QorServices/FriendList.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Source/QorServices/ServicesFixture.h"
 #include "Standins/GameUIStandinControl.h"
@@ -86,6 +87,7 @@ protected:
 
   void TearDown() override {
     ClientLeaveWorld(0, 0, 0);
+    TextureGxCacheFlush();   // device textures the world's exit parked (the taxi map's) go with the device
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
     ClientSetStandinRecorder(nullptr);
@@ -150,7 +152,7 @@ protected:
     m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
     ASSERT_TRUE(Pump([&] {
       CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
-      return o && static_cast<CGUnit_C*>(o)->m_position.x == x;
+      return o && static_cast<CGUnit_C*>(o)->m_movement.m_position.x == x;
     }));
     ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
   }

@@ -1,11 +1,22 @@
 #include "Object/Movement/MovementStatus.h"
+#include "Object/Movement/Movement.h"
 
 #include "Base/CDataStore.h"
 #include "Os/Time.h"
 
+#include <cinttypes>
+#include <cmath>
+#include <vector>
+
+using NQuillan::C3Vector;
+
 namespace {
 
-constexpr uint32_t kPointBytes = 12;
+constexpr uint32_t kPointBytes  = 12;
+constexpr uint32_t kMinPoints   = 4;
+constexpr float    kMinSpeed    = 1.0f / 4194304.0f;   // 2^-22
+constexpr double   kTwoPi       = 6.283185307179586;
+constexpr float    kHalfPi      = 1.5707964f;
 
 // Passes over `bytes`; more than the store holds puts it into its error state.
 void Skip(CDataStore* msg, uint64_t bytes) {
@@ -15,20 +26,141 @@ void Skip(CDataStore* msg, uint64_t bytes) {
   msg->Seek(end > msg->Size() ? msg->Size() + 1 : (uint32_t)end);
 }
 
-void ReadVector(CDataStore* msg, NQuillan::C3Vector* v) { msg->Get(v->x).Get(v->y).Get(v->z); }
+uint64_t BytesLeft(const CDataStore* msg) { return msg->IsValid() ? msg->Size() - msg->Tell() : 0; }
 
-}  // namespace
+void ReadVector(CDataStore* msg, C3Vector* v) { msg->Get(v->x).Get(v->y).Get(v->z); }
+void PutVector(CDataStore* msg, const C3Vector& v) { msg->Put(v.x).Put(v.y).Put(v.z); }
 
-CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* s) {
-  *s = CMovementStatus{};
-  msg->Get(s->transportGUID);
-  ReadVector(msg, &s->localPosition);
-  msg->Get(s->localFacing);
-  ReadVector(msg, &s->position);
-  msg->Get(s->facing).Get(s->pitch).Get(s->moveFlags).Get(s->fallTime);
-  msg->Get(s->walkSpeed).Get(s->runSpeed).Get(s->swimSpeed).Get(s->turnRate);
-  if (!(s->moveFlags & MOVEFLAG_SPLINE) || !msg->IsValid())
-    return msg;
+bool Finite(const C3Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+float ReduceFacing(float f) {
+  if (f >= 0.0f && f < (float)kTwoPi)
+    return f;
+  double r = std::fmod((double)f, kTwoPi);
+  if (r < 0.0)
+    r += kTwoPi;
+  float out = (float)r;
+  return out >= (float)kTwoPi ? 0.0f : out;
+}
+
+// No float of the fixed part (the 9 from offset 8, and with the whole record the 4 from offset
+// 52) is an infinity or not a number: its exponent bits are not all set.
+bool FixedFinite(const uint8_t* p, bool whole) {
+  uint32_t bad = 0;
+  for (uint32_t at = 8; at < 44; at += 4) {
+    uint32_t u;
+    memcpy(&u, p + at, 4);
+    bad |= (~u & 0x7F800000u) == 0;
+  }
+  if (whole)
+    for (uint32_t at = 52; at < 68; at += 4) {
+      uint32_t u;
+      memcpy(&u, p + at, 4);
+      bad |= (~u & 0x7F800000u) == 0;
+    }
+  return !bad;
+}
+
+void ReduceAngles(CMovementStatus* s) {
+  s->localFacing = ReduceFacing(s->localFacing);
+  s->facing      = ReduceFacing(s->facing);
+  s->pitch       = s->pitch > kHalfPi ? kHalfPi : s->pitch < -kHalfPi ? -kHalfPi : s->pitch;
+}
+
+// The reason a finite record's fixed part is refused; null when it is sound.
+const char* FixedReason(const CMovementStatus* s, bool whole) {
+  if (!Finite(s->localPosition) || !Finite(s->position))
+    return "position not finite";
+  if (!std::isfinite(s->localFacing) || !std::isfinite(s->facing) || !std::isfinite(s->pitch))
+    return "facing or pitch not finite";
+  if (whole && (!std::isfinite(s->walkSpeed) || !std::isfinite(s->runSpeed) || !std::isfinite(s->swimSpeed)))
+    return "speed zero or not finite";
+  if (whole && !std::isfinite(s->turnRate))
+    return "turn rate zero or not finite";
+  return nullptr;
+}
+
+bool SpeedOk(float v) { return std::isfinite(v) && std::fabs(v) >= kMinSpeed; }
+
+const char* CheckSpeeds(const CMovementStatus* s) {
+  if (!SpeedOk(s->walkSpeed) || !SpeedOk(s->runSpeed) || !SpeedOk(s->swimSpeed))
+    return "speed zero or not finite";
+  if (!SpeedOk(s->turnRate))
+    return "turn rate zero or not finite";
+  if (s->fallTime >= 0x80000000u)
+    return "fall time out of range";
+  return nullptr;
+}
+
+// The fixed part in wire order: transport GUID, local x y z facing, x y z facing pitch, move flags,
+// then (the whole record) fall time and the four speeds.
+void TakeFixed(const uint8_t* p, CMovementStatus* s, bool whole) {
+  if (!whole)
+    s->fallTime = 0, s->walkSpeed = s->runSpeed = s->swimSpeed = s->turnRate = 0.0f;
+  memcpy(&s->transportGUID, p, 8);
+  memcpy(&s->localPosition, p + 8, 12);
+  memcpy(&s->localFacing, p + 20, 4);
+  memcpy(&s->position, p + 24, 12);
+  memcpy(&s->facing, p + 36, 4);
+  memcpy(&s->pitch, p + 40, 4);
+  memcpy(&s->moveFlags, p + 44, 4);
+  if (!whole)
+    return;
+  memcpy(&s->fallTime, p + 48, 4);
+  memcpy(&s->walkSpeed, p + 52, 4);
+  memcpy(&s->runSpeed, p + 56, 4);
+  memcpy(&s->swimSpeed, p + 60, 4);
+  memcpy(&s->turnRate, p + 64, 4);
+}
+
+// The whole fixed part at once; true when every check passes without a change: all floats
+// finite, facings in [0, 2pi), the pitch within a quarter turn, speeds and turn rate not within
+// 2^-22 of 0, and the fall time below 2^31. Otherwise the slower checks give the reason.
+inline bool TakeFixedQuick(const uint8_t* p, CMovementStatus* s) {
+  TakeFixed(p, s, true);
+  auto word = [p](uint32_t i) {
+    uint32_t u;
+    memcpy(&u, p + 4 * i, 4);
+    return u;
+  };
+  // Bit 31 of ((u & exponent) + 2^23) is set only for an exponent of all ones.
+  auto inf  = [&word](uint32_t i) { return (word(i) & 0x7F800000u) + 0x00800000u; };
+  auto tiny = [&word](uint32_t i) { return (word(i) & 0x7FFFFFFFu) - 0x34800000u; };   // |v| < 2^-22: bit 31
+  uint32_t bad = inf(2) | inf(3) | inf(4) | inf(5) | inf(6) | inf(7) | inf(8) | inf(9) | inf(10) | inf(13) |
+                 inf(14) | inf(15) | inf(16) | tiny(13) | tiny(14) | tiny(15) | tiny(16) | word(12);
+  bool angles = s->localFacing >= 0.0f && s->localFacing < (float)kTwoPi && s->facing >= 0.0f &&
+                s->facing < (float)kTwoPi && s->pitch >= -kHalfPi && s->pitch <= kHalfPi;
+  return !(bad & 0x80000000u) && angles;
+}
+
+// The spline part of a fresh record (the fixed part is read over), without building a new
+// spline path unless the old one holds points.
+void ClearSpline(CMovementStatus* s) {
+  if (s->path.PointCount())
+    s->path = NQuillan::C3SplineCatmullRom();
+  s->splineFlags = 0, s->facingPoint = C3Vector(0.0f), s->facingTarget = 0, s->facingAngle = 0.0f;
+  s->startTick = s->duration = s->pointCount = s->timeStamp = 0;
+}
+
+// -1 when the store is short (then in its error state); else 1, or 0 with the reason of a float
+// that is not finite.
+int ReadFixed(CDataStore* msg, CMovementStatus* s, bool whole, const char** reason) {
+  void* in = nullptr;
+  msg->GetDataInSitu(in, whole ? MOVESTATUS_WIRE_BYTES : MOVESTATUS_SHORT_BYTES);
+  if (!in)
+    return -1;
+  const uint8_t* p = static_cast<const uint8_t*>(in);
+  TakeFixed(p, s, whole);
+  if (!FixedFinite(p, whole)) {
+    *reason = FixedReason(s, whole);
+    return 0;
+  }
+  ReduceAngles(s);
+  return 1;
+}
+
+// The spline block; the point count is checked against the bytes left before anything is taken.
+const char* ReadSpline(CDataStore* msg, CMovementStatus* s) {
   msg->Get(s->splineFlags);
   if (s->splineFlags & MOVESPLINE_FACINGPOINT)
     ReadVector(msg, &s->facingPoint);
@@ -38,8 +170,66 @@ CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* s) {
     msg->Get(s->facingAngle);
   uint32_t elapsed = 0;
   msg->Get(elapsed).Get(s->duration).Get(s->pointCount);
-  s->startTick = OsGetAsyncTimeMs() - elapsed;
-  Skip(msg, (uint64_t)s->pointCount * kPointBytes);
+  if (!msg->IsValid())
+    return nullptr;
+  s->startTick   = OsGetTickCount() - elapsed;
+  uint64_t bytes = (uint64_t)s->pointCount * kPointBytes;
+  if (bytes > BytesLeft(msg)) {
+    Skip(msg, bytes);
+    return nullptr;
+  }
+  void* in = nullptr;
+  if (bytes)
+    msg->GetDataInSitu(in, (uint32_t)bytes);
+  if (!std::isfinite(s->facingAngle) || !Finite(s->facingPoint))
+    return "spline facing not finite";
+  if (s->pointCount < kMinPoints)
+    return "spline with fewer than 4 points";
+  if (!s->duration)
+    return "spline duration 0";
+  std::vector<C3Vector> points(s->pointCount);
+  memcpy(points.data(), in, bytes);
+  for (const C3Vector& p : points) {
+    if (!Finite(p))
+      return "spline point not finite";
+    if (std::fabs(p.x) > MOVEMENT_MAX_COORD || std::fabs(p.y) > MOVEMENT_MAX_COORD || std::fabs(p.z) > MOVEMENT_MAX_COORD)
+      return "spline point out of range";
+  }
+  s->path.SetPoints(points.data(), s->pointCount);
+  return nullptr;
+}
+
+}  // namespace
+
+int MovementReadStatusChecked(CDataStore* msg, CMovementStatus* s, const char** reason) {
+  ClearSpline(s);
+  *reason = nullptr;
+  void* in = nullptr;
+  msg->GetDataInSitu(in, MOVESTATUS_WIRE_BYTES);
+  if (!in)
+    return -1;
+  const uint8_t* p = static_cast<const uint8_t*>(in);
+  if (TakeFixedQuick(p, s) && !(s->moveFlags & MOVEFLAG_SPLINE))
+    return 1;
+  const char* refused = FixedFinite(p, true) ? (ReduceAngles(s), nullptr) : FixedReason(s, true);
+  if (s->moveFlags & MOVEFLAG_SPLINE) {
+    const char* spline = ReadSpline(msg, s);
+    refused            = refused ? refused : spline;
+  }
+  if (!msg->IsValid())
+    return -1;
+  if (!refused)
+    refused = CheckSpeeds(s);
+  *reason = refused;
+  return refused ? 0 : 1;
+}
+
+CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* s, uint64_t guid) {
+  const char* reason = nullptr;
+  if (MovementReadStatusChecked(msg, s, &reason) != 0)
+    return msg;
+  MovementLogPrintf("0x%016" PRIX64 ": refused movement record (%s)\n", guid, reason);
+  msg->Seek(msg->Size() + 1);
   return msg;
 }
 
@@ -56,5 +246,41 @@ CDataStore* MovementSkipStatus(CDataStore* msg) {
                 (splineFlags & MOVESPLINE_FACINGANGLE ? 4 : 0) + 8);
   msg->Get(count);
   Skip(msg, (uint64_t)count * kPointBytes);
+  return msg;
+}
+
+void MovementWriteShortStatus(CDataStore* msg, const CMovementStatus& s) {
+  msg->Put(s.transportGUID);
+  PutVector(msg, s.localPosition);
+  msg->Put(s.localFacing);
+  PutVector(msg, s.position);
+  msg->Put(s.facing).Put(s.pitch).Put(s.moveFlags);
+}
+
+void MovementWriteStatus(CDataStore* msg, const CMovementStatus& s) {
+  MovementWriteShortStatus(msg, s);
+  msg->Put(s.fallTime).Put(s.walkSpeed).Put(s.runSpeed).Put(s.swimSpeed).Put(s.turnRate);
+  if (!(s.moveFlags & MOVEFLAG_SPLINE))
+    return;
+  msg->Put(s.splineFlags);
+  if (s.splineFlags & MOVESPLINE_FACINGPOINT)
+    PutVector(msg, s.facingPoint);
+  if (s.splineFlags & MOVESPLINE_FACINGTARGET)
+    msg->Put(s.facingTarget);
+  if (s.splineFlags & MOVESPLINE_FACINGANGLE)
+    msg->Put(s.facingAngle);
+  uint32_t count = s.path.PointCount();
+  msg->Put((uint32_t)(OsGetTickCount() - s.startTick)).Put(s.duration).Put(count);
+  for (uint32_t i = 0; i < count; ++i)
+    PutVector(msg, s.path.Point(i));
+}
+
+CDataStore* MovementReadShortStatus(CDataStore* msg, CMovementStatus* s) {
+  ClearSpline(s);
+  const char* reason = nullptr;
+  if (ReadFixed(msg, s, false, &reason) == 0) {
+    MovementLogPrintf("0x%016" PRIX64 ": refused movement record (%s)\n", (uint64_t)0, reason);
+    msg->Seek(msg->Size() + 1);
+  }
   return msg;
 }

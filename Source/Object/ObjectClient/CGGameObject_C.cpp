@@ -11,7 +11,7 @@
 #include "Services/SysMessage.h"
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
 #include "Magic/Spell_C.h"
@@ -272,7 +272,7 @@ C34Matrix* CGGameObject_C::GetOrientationMatrix(C34Matrix* out) {
   return out;
 }
 
-const char* CGGameObject_C::GetName() { return m_stats ? m_stats->m_name : ""; }
+const char* CGGameObject_C::GetName() { return m_stats ? m_stats->GetName() : ""; }
 uint32_t    CGGameObject_C::GetPageTextId(void*) { return (uint32_t)GetProperty(GOPROP_PAGEID); }
 
 C3Vector* CGGameObject_C::GetVelocity(C3Vector* out) {

@@ -49,17 +49,29 @@ public:
   static void           FreeNodePools();
   static void           SetActiveMover(uint64_t guid);
 
+  // The mover's news for its unit, by the owner GUID (SMovementHooks).
+  static void           OnMoverEvent(uint32_t opcode, uint64_t guid);
+  static void           OnMoverFallStart(uint32_t time, uint64_t guid);
+  static void           OnMoverHalted(uint64_t guid);
+  static void           OnMoverMoving(uint64_t guid);
+  static void           OnMoverLanded(uint32_t time, uint64_t guid);
+  static void           OnMoverUpdate(uint32_t time, uint64_t guid);
+  static void           OnMoverSplineStarted(uint64_t guid);
+  // Sends the active mover's short movement record with msgId.
+  static void           SendActiveMoverMessage(uint32_t msgId, uint64_t guid);
+
   // Items: a worn item's enchantments changed (players refresh; units ignore it); the combat
   // state re-reads the weapons when a weapon's record arrives.
   void                  OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
   void                  RereadWeapons();
 
+  // Sounds (Standins/UnitSoundStandin.cpp): stops the unit's looping sound, then starts the entry's.
+  void                  StartSpellLoopSound(uint32_t soundEntry);
+
   CGUnitData*           m_unit;
   uint64_t              m_createGUID;      // from the create record
-  NQuillan::C3Vector    m_position;        // of the last movement record applied
-  float                 m_facing = 0.0f;
   char                  m_name[64] = {};
-  CMovement             m_movement;        // follows m_position
+  CMovement             m_movement;
 };
 
 // ---- the units' life in the world ------------------------------------------------------------------

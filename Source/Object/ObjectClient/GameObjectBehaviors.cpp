@@ -10,7 +10,7 @@
 #include "Object/ObjectClient/GameObjectTransports.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
 #include "Magic/Spell_C.h"
@@ -152,7 +152,7 @@ int CGGameObjectBase::Use(uint64_t) {
         // The key's name comes from its item record; nothing is shown while none is cached.
         const ItemStats_C* stats = g_itemStatsCache.GetRecord((uint32_t)lock->m_Index[0], nullptr, nullptr, nullptr);
         if (stats)
-          CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, stats->m_name);
+          CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, stats->GetName());
         break;
       }
       case LOCK_KEY_SKILL: {
@@ -323,10 +323,10 @@ void CGGameObjectAnimBase::PlayDisplaySound(uint32_t index, const C3Vector& posi
       g_gameObjectDisplayInfoDB.GetRecord((int32_t)m_owner->GetField(GAMEOBJECT_DISPLAYID));
   int32_t soundId = display ? display->m_Sound[index] : 0;
   bool    looping = false;
-  if (!soundId || !SoundInterfaceLookupEntry(soundId, &looping))
+  if (!soundId || !SoundInterfaceIsLoopingUnitSound(soundId, &looping))
     return;
   if (!looping) {
-    SoundInterfacePlaySound(soundId, position, -1, 1.0f);
+    SoundInterfacePlaySound(soundId, &position, -1, 1.0f);
     return;
   }
   StopLoopSound();

@@ -1,6 +1,7 @@
 // The movement record: reading and skipping advance by the same bytes for every shape of record,
-// optional spline fields follow the spline flags, and a short store ends in its error state.
-#include "Object/Movement/MovementStatus.h"
+// optional spline fields follow the spline flags, a short store ends in its error state, a record
+// no mover could follow is consumed whole and refused, and writing gives the same bytes back.
+#include "Object/Movement/Movement.h"
 
 #include "Base/CDataStore.h"
 #include "Os/Time.h"
@@ -59,7 +60,6 @@ TEST(MovementStatus, ReadAndSkipAdvanceAlikeAndLandOnTheNextField) {
       {"no spline", 0x1, 0, 0, 68},
       {"spline, every optional field, four points", MOVEFLAG_SPLINE, 0x70000, 4, 156},
       {"spline, facing angle only", MOVEFLAG_SPLINE, MOVESPLINE_FACINGANGLE, 5, 68 + 4 + 4 + 12 + 60},
-      {"spline without points", MOVEFLAG_SPLINE, 0, 0, 68 + 16},
   };
   for (const Shape& shape : shapes) {
     std::vector<uint8_t> bytes = Record(shape);
@@ -112,4 +112,121 @@ TEST(MovementStatus, AShortStoreOrAnImpossibleCountEndsInTheErrorState) {
   CMovementStatus status;
   MovementReadStatus(&huge, &status);
   EXPECT_FALSE(huge.IsValid());
+}
+
+namespace {
+
+template <typename T>
+void Poke(std::vector<uint8_t>& b, size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+}  // namespace
+
+// Each hostile value: the checked read stops exactly where a skip does, gives its reason, and the
+// plain read leaves the store in its error state so the caller applies nothing.
+TEST(MovementStatus, HostileRecordsAreConsumedAndRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const Shape spline{"spline", MOVEFLAG_SPLINE, 0x70000, 4, 156};
+  struct Row {
+    const char* name;
+    Shape       shape;
+    size_t      at;      // byte to overwrite
+    uint32_t    bits;    // its new value
+    const char* reason;
+  };
+  auto bits = [](float f) { uint32_t u; std::memcpy(&u, &f, 4); return u; };
+  std::vector<Row> rows;
+  const Shape plain{"plain", 0x1, 0, 0, 68};
+  for (size_t at : {8, 12, 16, 24, 28, 32})
+    for (float f : {nan, inf})
+      rows.push_back({"position", plain, at, bits(f), "position not finite"});
+  for (size_t at : {20, 36, 40})
+    rows.push_back({"facing or pitch", plain, at, bits(nan), "facing or pitch not finite"});
+  for (size_t at : {52, 56, 60})
+    for (float f : {0.0f, nan, -inf})
+      rows.push_back({"speed", plain, at, bits(f), "speed zero or not finite"});
+  rows.push_back({"turn rate 0", plain, 64, 0, "turn rate zero or not finite"});
+  rows.push_back({"fall time 2^31", plain, 48, 0x80000000u, "fall time out of range"});
+  rows.push_back({"duration 0", spline, 68 + 4 + 24 + 4, 0, "spline duration 0"});
+  rows.push_back({"facing angle", spline, 68 + 4 + 20, bits(inf), "spline facing not finite"});
+  rows.push_back({"spline point", spline, 68 + 4 + 24 + 12 + 20, bits(nan), "spline point not finite"});
+  rows.push_back({"far spline point", spline, 68 + 4 + 24 + 12 + 20, bits(3.4e38f), "spline point out of range"});
+  rows.push_back({"0 points", {"0 points", MOVEFLAG_SPLINE, 0x70000, 0, 108}, 0, 0, "spline with fewer than 4 points"});
+  rows.push_back({"3 points", {"3 points", MOVEFLAG_SPLINE, 0x70000, 3, 144}, 0, 0, "spline with fewer than 4 points"});
+  for (const Row& r : rows) {
+    std::vector<uint8_t> bytes = Record(r.shape);
+    if (r.at)
+      Poke(bytes, r.at, r.bits);
+    CDataStore checked, skip, plainRead;
+    checked.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+    skip.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+    plainRead.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+    CMovementStatus status;
+    const char*     reason = nullptr;
+    EXPECT_EQ(MovementReadStatusChecked(&checked, &status, &reason), 0) << r.name;
+    EXPECT_STREQ(reason, r.reason) << r.name;
+    MovementSkipStatus(&skip);
+    EXPECT_EQ(checked.Tell(), skip.Tell()) << r.name;
+    EXPECT_EQ(checked.Tell(), r.shape.wireBytes) << r.name;
+    MovementReadStatus(&plainRead, &status);
+    EXPECT_FALSE(plainRead.IsValid()) << r.name;
+  }
+  // Counts the message cannot hold: the error state, in 64 bits, before anything is taken.
+  for (uint32_t count : {0x15555556u, 5u}) {
+    std::vector<uint8_t> bytes = Record({"4", MOVEFLAG_SPLINE, 0x70000, 4, 156});
+    bytes.resize(156);
+    Poke(bytes, 68 + 4 + 24 + 8, count);
+    CDataStore s;
+    s.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+    CMovementStatus status;
+    const char*     reason = nullptr;
+    EXPECT_EQ(MovementReadStatusChecked(&s, &status, &reason), -1) << count;
+    EXPECT_EQ(status.path.PointCount(), 0u);
+  }
+}
+
+TEST(MovementStatus, FacingsAreReducedAndThePitchClamped) {
+  std::vector<uint8_t> bytes = Record({"plain", 0x1, 0, 0, 68});
+  Poke(bytes, 20, -1.0f);
+  Poke(bytes, 36, 7.0f);
+  Poke(bytes, 40, 2.0f);
+  CDataStore s;
+  s.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+  CMovementStatus status;
+  MovementReadStatus(&s, &status);
+  ASSERT_TRUE(s.IsValid());
+  EXPECT_NEAR(status.localFacing, 6.2831853 - 1.0, 1e-6);
+  EXPECT_NEAR(status.facing, 7.0 - 6.2831853, 1e-6);
+  EXPECT_FLOAT_EQ(status.pitch, 1.5707964f);
+}
+
+namespace {
+uint64_t s_clockNs;
+uint64_t TestClock() { return s_clockNs; }
+}  // namespace
+
+// Written back the record has the same bytes but its elapsed time, which runs on the tick count.
+TEST(MovementStatus, WritingGivesTheSameBytesWithTheElapsedTimeRunOn) {
+  OsTimeSetMonotonicSource(TestClock);
+  s_clockNs = 100000ull * 1000000;
+  std::vector<uint8_t> bytes = Record({"spline", MOVEFLAG_SPLINE, 0x70000, 4, 156});
+  bytes.resize(156);
+  CDataStore in;
+  in.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+  CMovementStatus status;
+  MovementReadStatus(&in, &status);
+  ASSERT_TRUE(in.IsValid());
+  EXPECT_EQ(status.startTick, 98500u);
+  s_clockNs += 200ull * 1000000;
+  CDataStore out;
+  MovementWriteStatus(&out, status);
+  out.Finalize();
+  OsTimeSetMonotonicSource(nullptr);
+  ASSERT_EQ(out.Size(), 156u);
+  void* written = nullptr;
+  out.GetDataInSitu(written, 156);
+  std::vector<uint8_t> expect = bytes;
+  Poke(expect, 68 + 4 + 24, uint32_t(1700));
+  EXPECT_EQ(std::memcmp(written, expect.data(), 156), 0);
 }

@@ -293,6 +293,24 @@ TEST_F(ObjMgrClientTest, MovementForTheActiveMoverIsIgnoredFirstAndAppliedSecond
   EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementUpdate(0x0000000100000001, 42)"), 1u);
 }
 
+// A record that no mover could follow (a run speed of 0) is refused as malformed: neither pass
+// applies it.
+TEST_F(ObjMgrClientTest, ARefusedMovementRecordAppliesNothing) {
+  Create(PLAYER, ID_PLAYER, {}, 1);
+  Create(UNIT_A, ID_UNIT);
+  for (uint64_t guid : {PLAYER, UNIT_A}) {
+    s_journal.clear();
+    testpeer::MoveRecord move;
+    move.pos[0]    = 42.0f;
+    move.speeds[1] = 0.0f;
+    ObjUpdateBuilder b;
+    b.Movement(guid, move);
+    EXPECT_EQ(Update(b), 0);
+    EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovement"), 0u);
+    EXPECT_NE(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(guid))->m_movement.m_position.x, 42.0f);
+  }
+}
+
 TEST_F(ObjMgrClientTest, ActivePlayerIsNeverForgotten) {
   Create(PLAYER, ID_PLAYER, {}, 1);
   Create(UNIT_A, ID_UNIT);

@@ -380,7 +380,7 @@ TEST_F(ClientServicesTest, SystemReportLinesAndMessage) {
   m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
   auto position = [] {
     CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
-    return o ? static_cast<CGUnit_C*>(o)->m_position.x : 0.0f;
+    return o ? static_cast<CGUnit_C*>(o)->m_movement.m_position.x : 0.0f;
   };
   ASSERT_TRUE(Pump([&] { return position() == 1.5f; }));
   ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);

@@ -602,6 +602,8 @@ int Sound::StartOnChannel() {
   if (s_muted == 1 && !(m_flags & SOUND_MUSIC))
     lib.SetMute(m_channel, 1);
   ApplyVolume();
+  if (m_flags & SOUND_FREQUENCY_SET)
+    lib.SetFrequency(m_channel, m_frequency);   // a pitch set before the start
   if (m_flags & SOUND_POSITION_SET)
     ApplyPosition(m_position);
   return 1;
@@ -876,6 +878,18 @@ int32_t Sound::GetLengthMs() const {
 int Sound::SetTime(int32_t milliseconds) {
   YASSERT(m_stream);
   return m_stream ? (Lib().Stream_SetTime(m_stream, milliseconds) ? 1 : 0) : 0;
+}
+
+void Sound::SetSampleReverb(const SOUNDREVERBCHANNEL*) {}
+
+void Sound::SetListenerReverb(const SOUNDREVERBPROPERTIES*) {}
+
+Sound* Sound::GetFirst() {
+  return s_allSounds.Head();
+}
+
+Sound* Sound::GetNext(const Sound* sound) {
+  return sound ? s_allSounds.Next(sound) : nullptr;
 }
 
 // ---- listener and global controls ------------------------------------------------------------------
