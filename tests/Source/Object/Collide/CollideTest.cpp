@@ -1,0 +1,480 @@
+// Collision: the clipper and the sweeps, walking over built facet sets, gathering and the ground
+// normal, falls, slides and swims, redirection, and the debug data of one watched unit.
+#include "FacetWorld.h"
+
+#include "Object/Collide/Collide.h"
+#include "Object/Movement/Movement.h"
+#include "YMem.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+using NQuillan::C3Vector;
+using NQuillan::C4Plane;
+using NQuillan::CFacet;
+
+namespace {
+
+constexpr uint64_t GUID  = 0xF130000000000042ull;
+constexpr float    SKIN  = 1.0f / 720.0f;
+constexpr float    SPEED = 7.0f;
+
+struct Mover {
+  CMovement m;
+  explicit Mover(const C3Vector& p, float facing = 0.0f, uint64_t guid = GUID) : m(p, facing, guid) {}
+  // Walks along the facing for count slices of ms each at SPEED.
+  void Walk(uint32_t slices, uint32_t ms = 100, uint32_t* now = nullptr) {
+    uint32_t t = now ? *now : 1000;
+    for (uint32_t i = 0; i < slices; ++i) {
+      if (!(m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL) || m.IsHalted())
+        break;
+      float d = SPEED * ms * 0.001f;
+      m.MoveRequest(t, ms, C3Vector(std::cos(m.m_facing) * d, std::sin(m.m_facing) * d, 0.0f));
+      t += ms;
+    }
+    if (now)
+      *now = t;
+  }
+};
+
+void UseFacets(const FacetWorld& world) {
+  std::vector<CFacet>   f;
+  std::vector<uint64_t> o;
+  for (const auto& e : world.Entries())
+    f.push_back(e.facet), o.push_back(e.owner);
+  CollideSetFacets(f.data(), o.data(), (uint32_t)f.size());
+}
+
+CollidePolygon Tri(C3Vector a, C3Vector b, C3Vector c) {
+  CollidePolygon p;
+  CFacet         f;
+  f.vertex[0] = a, f.vertex[1] = b, f.vertex[2] = c;
+  p.SetTriangle(f);
+  return p;
+}
+
+}  // namespace
+
+// ---- the clipper --------------------------------------------------------------------------------
+TEST(CollideClip, KeepsWhatLiesInsideTheSkin) {
+  const C4Plane xAtMost0(C3Vector(1.0f, 0.0f, 0.0f), 0.0f);
+  struct Case {
+    const char* name;
+    C3Vector    a, b, c;
+    uint32_t    verts;
+    float       depth;
+  } cases[] = {
+      {"inside", {-3, 0, 0}, {-1, 0, 0}, {-2, 1, 0}, 3, 3.0f},
+      {"outside", {1, 0, 0}, {3, 0, 0}, {2, 1, 0}, 0, 0.0f},
+      {"entering and leaving", {-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, 4, 1.0f},
+      {"a vertex on the plane", {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3, 1.0f},
+      {"vertex on the skin", {-1, 0, 0}, {0.001f, 0, 0}, {0, 1, 0}, 3, 1.0f},
+  };
+  for (const Case& c : cases) {
+    CollidePolygon p = Tri(c.a, c.b, c.c);
+    float          d = CollideClipPolygon(xAtMost0, &p);
+    EXPECT_EQ(p.numVerts, c.verts) << c.name;
+    EXPECT_NEAR(d, c.depth, 1e-5f) << c.name;
+    for (uint32_t i = 0; i < p.numVerts; ++i)
+      EXPECT_LE(p.verts[i].x, SKIN) << c.name;
+  }
+  // The skin keeps the vertex as it was.
+  CollidePolygon p = Tri({-1, 0, 0}, {0.001f, 0, 0}, {0, 1, 0});
+  CollideClipPolygon(xAtMost0, &p);
+  EXPECT_FLOAT_EQ(p.verts[1].x, 0.001f);
+}
+
+TEST(CollideClip, SixPlanesTakeATriangleToNineVertices) {
+  // Each plane cuts off the most exposed vertex alone: one more vertex per plane.
+  CollidePolygon p = Tri({0, 10, 0}, {-8.66f, -5, 0}, {8.66f, -5, 0});
+  C4Plane        planes[6];
+  for (int k = 0; k < 6; ++k) {
+    C3Vector centre(0.0f);
+    for (uint32_t i = 0; i < p.numVerts; ++i)
+      centre += p.verts[i];
+    centre *= 1.0f / p.numVerts;
+    float best = -1.0f;
+    for (uint32_t i = 0; i < p.numVerts; ++i) {
+      C3Vector n = p.verts[i] - centre;
+      n.Normalize();
+      float own = C3Vector::Dot(n, p.verts[i]), others = -1e30f;
+      for (uint32_t j = 0; j < p.numVerts; ++j)
+        if (j != i)
+          others = std::fmax(others, C3Vector::Dot(n, p.verts[j]));
+      if (own - others > best)
+        best = own - others, planes[k] = C4Plane(n, -(own + others) / 2);
+    }
+    ASSERT_GT(best, 4 * SKIN);
+    CollideClipPolygon(planes[k], &p);
+  }
+  EXPECT_EQ(p.numVerts, 9u);
+  CollidePolygon q = Tri({0, 10, 0}, {-8.66f, -5, 0}, {8.66f, -5, 0});
+  float          depth;
+  ASSERT_TRUE(CollideClipPolygonByPlanes(planes, 6, &q, &depth));
+  EXPECT_EQ(q.numVerts, 9u);
+  EXPECT_FALSE(q.overflowed);
+}
+
+// ---- sweeps and hits ----------------------------------------------------------------------------
+namespace {
+// Sweeps the box's X face along +x over the world's facets (above the step height).
+float SweepX(FacetWorld& world, hitInfo* hit, C3Vector dir = C3Vector(1, 0, 0), float length = 3.0f) {
+  UseFacets(world);
+  Mover   mover(C3Vector(0, 0, 0));
+  C4Plane planes[6], measure;
+  mover.m.BuildFaceVolume(dir * length, mover.m.m_stepHeight, COLLIDE_FACE_X, planes, &measure);
+  float d = 1e30f;
+  mover.m.SweepVolume(dir, planes, 6, measure, HITTYPE_STEP, &d, hit);
+  return d;
+}
+}  // namespace
+
+TEST(CollideSweep, DepthsFacingAndShapesOfHits) {
+  struct Case {
+    const char* name;
+    void (*build)(FacetWorld&);
+    bool    hits;
+    uint8_t flags;
+  } cases[] = {
+      {"1/80 into the volume is ignored",
+       [](FacetWorld& w) { w.Quad({1, -5, 0}, {1, -5, 1 + 1 / 80.0f}, {1, 5, 1 + 1 / 80.0f}, {1, 5, 0}); }, false, 0},
+      {"1/50 into the volume counts",
+       [](FacetWorld& w) { w.Quad({1, -5, 0}, {1, -5, 1 + 1 / 50.0f}, {1, 5, 1 + 1 / 50.0f}, {1, 5, 0}); }, true,
+       HIT_SHARED_CORNER},
+      {"within 1 degree of parallel is skipped",
+       [](FacetWorld& w) { w.Quad({0, 0.1f, 0}, {0, 0.1f, 3}, {2, 0.11f, 3}, {2, 0.11f, 0}); }, false, 0},
+      {"a thin post is side 1", [](FacetWorld& w) { w.Box({1, -0.05f, 0}, {1.1f, 0.05f, 3}); }, true, HIT_SIDE_1},
+      {"a wide wall is a shared corner", [](FacetWorld& w) { w.Box({1, -5, 0}, {1.2f, 5, 3}); }, true,
+       HIT_SHARED_CORNER},
+  };
+  for (const Case& c : cases) {
+    FacetWorld world;
+    c.build(world);
+    hitInfo hit;
+    float   d = SweepX(world, &hit);
+    EXPECT_EQ(hit.flags != 0, c.hits) << c.name;
+    if (c.hits) {
+      EXPECT_NEAR(d, 1.0f - 1.0f / 3.0f, 1e-4f) << c.name;
+      EXPECT_EQ(hit.flags & 0x7F, c.flags) << c.name;
+    }
+  }
+}
+
+TEST(CollideSweep, TwoFacetsMeetingAtAnEdgeGiveOneHitWithBothNormals) {
+  // A wedge pointing at the mover: its faces meet at x = 1 on y = 0.
+  for (int order = 0; order < 2; ++order) {
+    FacetWorld world;
+    auto       headOn = [&] { world.Quad({1, 0, 0}, {1.3f, -0.6f, 0}, {1.3f, -0.6f, 3}, {1, 0, 3}); };
+    auto       glance = [&] { world.Quad({1, 0, 0}, {1, 0, 3}, {2.5f, 0.8f, 3}, {2.5f, 0.8f, 0}); };
+    order ? (glance(), headOn()) : (headOn(), glance());
+    hitInfo hit;
+    SweepX(world, &hit);
+    ASSERT_TRUE(hit.flags & HIT_MULTIPLE) << order;
+    EXPECT_LT(hit.normal.x, hit.secondNormal.x) << order;   // the more head-on first
+    EXPECT_LT(hit.normal.y, 0.0f) << order;
+  }
+}
+
+TEST(CollideSweep, AMeasuringPlaneAlongsideTheMotionHitsNothing) {
+  FacetWorld world;
+  world.Box({-0.2f, 0.3f, 0}, {0.2f, 0.35f, 3});
+  hitInfo hit;
+  float   d = SweepX(world, &hit, C3Vector(0, 1, 0));
+  EXPECT_EQ(hit.flags, 0);
+  EXPECT_EQ(d, 1e30f);
+}
+
+TEST(CollideSweep, HitWordsInTheirOrder) {
+  char words[200];
+  LogHitInfoFlags(0, words, sizeof words);
+  EXPECT_STREQ(words, " (no hits)");
+  LogHitInfoFlags(0xDF, words, sizeof words);
+  EXPECT_STREQ(words, " (hit box side 1) (hit box side 2) (hit box corner 1) (hit box corner 2) (hit box shared "
+                      "corner) (hit pyramid bottom) (hit multiple surfaces)");
+}
+
+// ---- walking ------------------------------------------------------------------------------------
+namespace {
+struct WalkCase {
+  const char* name;
+  void (*build)(FacetWorld&);
+  float startX;
+  uint32_t slices;
+  float minX, maxX;   // where it ends
+  float minZ, maxZ;
+  int   halted;   // -1: either
+};
+}  // namespace
+
+TEST(CollideWalk, LedgesRampsAndGaps) {
+  const WalkCase cases[] = {
+      {"a ledge of 1.0 is climbed",
+       [](FacetWorld& w) { w.Floor(-5, -5, 2, 5, 0); w.Box({2, -5, -1}, {12, 5, 1.0f}); }, 0, 10, 5, 8, 1 - SKIN,
+       1 + SKIN, false},
+      {"a ledge of 1.01 obstructs",
+       [](FacetWorld& w) { w.Floor(-5, -5, 2, 5, 0); w.Box({2, -5, -1}, {12, 5, 1.01f}); }, 0, 10, 1.5f, 2 + SKIN,
+       -SKIN, SKIN, true},
+      {"a 45 degree ramp is walked", [](FacetWorld& w) { w.Floor(-5, -5, 2, 5, 0); w.Ramp(2, 4, -5, 5, 0, 45, 20); },
+       0, 10, 5, 8, 2 - 0.01f, 2 + 0.01f, false},
+      {"a 55 degree ramp taller than the step obstructs",
+       [](FacetWorld& w) { w.Floor(-5, -5, 2, 5, 0); w.Ramp(2, 4, -5, 5, 0, 55, 20); }, 0, 10, 1.5f, 2 + SKIN, -SKIN,
+       SKIN, -1},
+      {"a gap of 0.30 is crossed", [](FacetWorld& w) { w.Floor(-5, -5, 2, 5, 0); w.Floor(2.3f, -5, 20, 5, 0); }, 0, 10,
+       6, 8, -SKIN, SKIN, false},
+  };
+  for (const WalkCase& c : cases) {
+    FacetWorld world;
+    c.build(world);
+    Mover mover(C3Vector(c.startX, 0, 0));
+    mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+    mover.Walk(c.slices);
+    const C3Vector& p = mover.m.m_position;
+    EXPECT_GE(p.x, c.minX) << c.name;
+    EXPECT_LE(p.x, c.maxX) << c.name;
+    EXPECT_GE(p.z, c.minZ) << c.name;
+    EXPECT_LE(p.z, c.maxZ) << c.name;
+    if (c.halted >= 0)
+      EXPECT_EQ(mover.m.IsHalted(), c.halted != 0) << c.name;
+    EXPECT_FALSE(mover.m.IsFalling()) << c.name;
+  }
+}
+
+TEST(CollideWalk, AGapOfAThirdOrMoreBeginsAFall) {
+  FacetWorld world;
+  world.Floor(-5, -5, 2, 5, 0);
+  world.Floor(2.34f, -5, 20, 5, -3);
+  Mover mover(C3Vector(1.5f, 0, 0));
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  mover.m.MoveRequest(1000, 100, C3Vector(0.7f, 0, 0));
+  EXPECT_TRUE(mover.m.IsFalling());
+  EXPECT_LT(mover.m.m_position.z, 0.0f);
+  EXPECT_GE(mover.m.m_position.x, 2.0f);
+}
+
+TEST(CollideWalk, DownASteepSlopeSetsPendingFallAndNeverDescendsTooFast) {
+  FacetWorld world;
+  world.Floor(-5, -5, 2, 5, 3);
+  // Down at 55 degrees from x = 2 to the floor at 0.
+  world.Quad({2, -5, 3}, {2, 5, 3}, {2 + 3 / std::tan(55 * 3.14159265f / 180), 5, 0},
+             {2 + 3 / std::tan(55 * 3.14159265f / 180), -5, 0});
+  world.Floor(4.1f, -5, 20, 5, 0);
+  Mover mover(C3Vector(1.0f, 0, 3));
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  uint32_t now = 1000;
+  bool     pending = false;
+  for (int i = 0; i < 20 && (mover.m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL); ++i) {
+    C3Vector before = mover.m.m_position;
+    bool     walking = !mover.m.IsFalling();
+    mover.m.MoveRequest(now, 50, C3Vector(0.35f, 0, 0));
+    now += 50;
+    pending = pending || (mover.m.m_moveFlags & (MOVEFLAG_PENDING_FALL | MOVEFLAG_FALLING));
+    float run = std::hypot(mover.m.m_position.x - before.x, mover.m.m_position.y - before.y);
+    if (walking && !mover.m.IsFalling())
+      EXPECT_LE(before.z - mover.m.m_position.z, run * 1.1917536f + SKIN) << i;
+  }
+  EXPECT_TRUE(pending);
+  EXPECT_NEAR(mover.m.m_position.z, 0.0f, SKIN);
+}
+
+TEST(CollideWalk, WithNoFacetsTheWalkFallsAlongTheCurve) {
+  FacetWorld world;
+  Mover      mover(C3Vector(0, 0, 10));
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  mover.m.MoveRequest(1000, 200, C3Vector(1.4f, 0, 0));
+  EXPECT_TRUE(mover.m.IsFalling());
+  EXPECT_NEAR(mover.m.m_position.z, 10.0f - 0.5f * 19.291105f * 0.04f, 1e-3f);
+  EXPECT_NEAR(mover.m.m_position.x, 1.4f, 1e-3f);
+}
+
+TEST(CollideWalk, AtFortyFiveDegreesIntoALongWallTheMoverFollowsIt) {
+  FacetWorld world;
+  world.Floor(-20, -20, 20, 20, 0);
+  world.Box({2, -20, 0}, {3, 20, 4});
+  Mover mover(C3Vector(0, 0, 0), 3.14159265f / 4);
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  mover.Walk(10);
+  EXPECT_FALSE(mover.m.IsHalted());
+  EXPECT_LE(mover.m.m_position.x, 2 - 1.0f / 3 + SKIN);
+  EXPECT_GT(mover.m.m_position.y, 3.0f);
+  EXPECT_NEAR(mover.m.m_position.z, 0.0f, SKIN);
+}
+
+// ---- gathering and the ground normal ------------------------------------------------------------
+TEST(CollideGather, BoxAndFlags) {
+  FacetWorld world;
+  Mover      walker(C3Vector(0, 0, 5));
+  walker.m.GatherFacets(1.0f, 500, C3Vector(1, 0, 0));
+  const NQuillan::CAaBox& b = CollideLastGatherBox();
+  EXPECT_FLOAT_EQ(b.min.x, -1.0f / 3);
+  EXPECT_FLOAT_EQ(b.max.x, 1 + 1.0f / 3);
+  EXPECT_FLOAT_EQ(b.max.z, 5 + 2.0277777f + 1.0f);
+  EXPECT_NEAR(b.min.z, 5 - walker.m.FallDistance(500), 1e-5f);
+  EXPECT_EQ(CollideLastGatherFlags(), 0x2111u);
+
+  Mover plain(C3Vector(0, 0, 0), 0, 0x0000000000000042ull);
+  plain.m.GatherFacets(1.0f, 0, C3Vector(1, 0, 0));
+  EXPECT_EQ(CollideLastGatherFlags(), 0x111u);
+
+  Mover swimmer(C3Vector(0, 0, 0));
+  swimmer.m.m_moveFlags = MOVEFLAG_SWIMMING;
+  swimmer.m.GatherFacets(2.0f, 500, C3Vector(0, 0, 1));
+  EXPECT_FLOAT_EQ(CollideLastGatherBox().max.z, 2 + 2.0277777f);
+  EXPECT_FLOAT_EQ(CollideLastGatherBox().min.z, 0.0f);
+}
+
+TEST(CollideGather, GroundNormal) {
+  const float deg30 = 30 * 3.14159265f / 180;
+  struct Case {
+    const char* name;
+    void (*build)(FacetWorld&);
+    C3Vector normal;
+  } cases[] = {
+      {"a 30 degree ramp", [](FacetWorld& w) { w.Ramp(-5, 5, -5, 5, -5 * std::tan(30 * 3.14159265f / 180), 30, 0); },
+       C3Vector(-std::sin(deg30), 0, std::cos(deg30))},
+      {"a crease of two ramps",
+       [](FacetWorld& w) {
+         float t = std::tan(30 * 3.14159265f / 180) * 5;
+         w.Quad({-5, -5, t}, {0, -5, 0}, {0, 5, 0}, {-5, 5, t});
+         w.Quad({0, -5, 0}, {5, -5, t}, {5, 5, t}, {0, 5, 0});
+       },
+       C3Vector(0, 0, 1)},
+      {"nothing within 1/72", [](FacetWorld& w) { w.Floor(-5, -5, 5, 5, -0.01f); }, C3Vector(0, 0, 1)},
+  };
+  for (const Case& c : cases) {
+    FacetWorld world;
+    c.build(world);
+    UseFacets(world);
+    Mover mover(C3Vector(0, 0, 0.001f));
+    mover.m.m_groundNormal = C3Vector(9, 9, 9);
+    mover.m.UpdateGroundNormal();
+    EXPECT_NEAR(mover.m.m_groundNormal.x, c.normal.x, 1e-4f) << c.name;
+    EXPECT_NEAR(mover.m.m_groundNormal.y, c.normal.y, 1e-4f) << c.name;
+    EXPECT_NEAR(mover.m.m_groundNormal.z, c.normal.z, 1e-4f) << c.name;
+  }
+}
+
+// ---- falls, slides, swims -----------------------------------------------------------------------
+TEST(CollideFall, OntoFlatGroundItLandsAtTheContactAndRunsPendingMoves) {
+  FacetWorld world;
+  world.Floor(-5, -5, 5, 5, 0);
+  Mover mover(C3Vector(0, 0, 3));
+  mover.m.StartFall(1000);
+  mover.m.m_moveFlags |= MOVEFLAG_PENDING_FORWARD;
+  for (uint32_t t = 1000; t < 3000 && mover.m.IsFalling(); t += 100)
+    mover.m.MoveRequest(t, 100, C3Vector(0, 0, 0));
+  EXPECT_FALSE(mover.m.IsFalling());
+  EXPECT_NEAR(mover.m.m_position.z, 0.0f, SKIN);
+  EXPECT_TRUE(mover.m.m_moveFlags & MOVEFLAG_FORWARD);
+}
+
+TEST(CollideFall, OntoASixtyDegreeSlopeItSlidesAndLandsBelow) {
+  C3Vector n(-std::sin(60 * 3.14159265f / 180), 0, 0.5f), dir(0.0f);
+  ASSERT_TRUE(CollideComputeSlideDirection(&n, 1, GUID, &dir));
+  EXPECT_NEAR(dir.z, -0.8660254f, 1e-5f);
+  EXPECT_LT(dir.x, 0.0f);
+
+  FacetWorld world;
+  float      run = 4 / std::tan(60 * 3.14159265f / 180);
+  world.Quad({-run, -5, 0}, {0, -5, 4}, {0, 5, 4}, {-run, 5, 0});   // rises along +x to 4
+  world.Floor(-20, -5, -run, 5, 0);
+  Mover mover(C3Vector(-run / 2, 0, 4));
+  mover.m.StartFall(1000);
+  bool slid = false;
+  for (uint32_t t = 1000; t < 6000 && mover.m.IsFalling(); t += 50) {
+    mover.m.MoveRequest(t, 50, C3Vector(0, 0, 0));
+    slid = slid || mover.m.IsSliding();
+  }
+  EXPECT_TRUE(slid);
+  EXPECT_FALSE(mover.m.IsFalling());
+  EXPECT_NEAR(mover.m.m_position.z, 0.0f, 2 * SKIN);
+  EXPECT_LT(mover.m.m_position.x, -run + 0.5f);
+}
+
+TEST(CollideFall, AJumpIntoACeilingRestartsTheFallFromRest) {
+  FacetWorld world;
+  world.Floor(-5, -5, 5, 5, 0);
+  world.Ceiling(-5, -5, 5, 5, 2.5f);
+  Mover mover(C3Vector(0, 0, 0));
+  mover.m.StartFall(1000);
+  mover.m.m_verticalSpeed = -7.9555473f;
+  mover.m.MoveRequest(1000, 200, C3Vector(0, 0, 0));
+  // The fall restarted from rest under the ceiling and the rest of the slice fell from there.
+  EXPECT_NEAR(mover.m.m_fallStartElevation + 2.0277777f, 2.5f, SKIN);
+  EXPECT_EQ(mover.m.m_verticalSpeed, 0.0f);
+  EXPECT_GT(mover.m.m_fallStartTime, 1000u);
+  EXPECT_LT(mover.m.m_fallStartTime, 1200u);
+  EXPECT_TRUE(mover.m.IsFalling());
+  EXPECT_LT(mover.m.m_position.z, mover.m.m_fallStartElevation);
+}
+
+TEST(CollideFall, ASwimmerRisingThroughTheLevelStopsThere) {
+  FacetWorld world;
+  Mover      mover(C3Vector(0, 0, -3));
+  mover.m.m_moveFlags = MOVEFLAG_SWIMMING | MOVEFLAG_FORWARD;
+  mover.m.m_swimLevel = -1.0f;
+  mover.m.MoveRequest(1000, 1000, C3Vector(3, 0, 4));
+  EXPECT_NEAR(mover.m.m_position.z, -1.0f, SKIN);
+  EXPECT_GT(mover.m.m_position.x, 1.5f);
+}
+
+// ---- redirection --------------------------------------------------------------------------------
+TEST(CollideRedirect, HitKindsHaltOrRedirect) {
+  struct Case {
+    uint8_t flags;
+    bool    halts;
+  } cases[] = {{HIT_SIDE_1, true}, {HIT_SIDE_2, true}, {HIT_SHARED_CORNER, false}, {HIT_CORNER_1, false},
+               {HIT_CORNER_2, false}};
+  for (const Case& c : cases) {
+    Mover mover(C3Vector(0, 0, 0));
+    mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+    hitInfo hit;
+    hit.flags  = c.flags;
+    hit.normal = C3Vector(-0.7071f, -0.7071f, 0);
+    mover.m.RedirectFromHit(1000, C3Vector(1, 0, 0), C3Vector(0, 0, 1), hit);
+    EXPECT_EQ(mover.m.IsHalted(), c.halts) << (int)c.flags;
+    EXPECT_EQ((mover.m.m_moveFlags & MOVEFLAG_REDIRECTED) != 0, !c.halts) << (int)c.flags;
+  }
+  Mover   both(C3Vector(0, 0, 0));
+  hitInfo x, y;
+  both.m.m_moveFlags = MOVEFLAG_FORWARD;
+  x.flags = HIT_SIDE_1, y.flags = HIT_CORNER_1 | HIT_SIDE_2;
+  both.m.RedirectFromBoxHits(1000, C3Vector(0.7071f, 0.7071f, 0), C3Vector(0, 0, 1), x, y);
+  EXPECT_TRUE(both.m.IsHalted());
+}
+
+TEST(CollideRedirect, ATurnBackIntoTheFirstObstacleHalts) {
+  Mover mover(C3Vector(0, 0, 0));
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  C3Vector w(1, 0, 0);
+  mover.m.SetRedirectDirection(1000, w, C3Vector(0.7071f, 0.7071f, 0));
+  EXPECT_TRUE(mover.m.m_moveFlags & MOVEFLAG_REDIRECTED);
+  mover.m.SetRedirectDirection(1000, w, C3Vector(0.2f, 0.98f, 0));   // sharper, same side
+  EXPECT_FALSE(mover.m.IsHalted());
+  EXPECT_NEAR(mover.m.m_slideDirection.y, 0.98f / std::hypot(0.2f, 0.98f), 1e-5f);
+  mover.m.SetRedirectDirection(1000, w, C3Vector(0.7071f, -0.7071f, 0));   // the other side
+  EXPECT_TRUE(mover.m.IsHalted());
+}
+
+// ---- the debug data -----------------------------------------------------------------------------
+TEST(CollideDebug, CollectedOnlyForTheWatchedUnit) {
+  FacetWorld world;
+  world.Floor(-5, -5, 5, 5, 0);
+  Mover other(C3Vector(0, 0, 0), 0, GUID + 1);
+  other.m.m_moveFlags = MOVEFLAG_FORWARD;
+  MovementSetCollideDebugUnit(GUID);
+  other.m.MoveRequest(1000, 100, C3Vector(0.7f, 0, 0));
+  EXPECT_TRUE(MovementGetCollideDebugData()->facetPositions.empty());
+  Mover watched(C3Vector(0, 0, 0));
+  watched.m.m_moveFlags = MOVEFLAG_FORWARD;
+  watched.m.MoveRequest(1000, 100, C3Vector(0.7f, 0, 0));
+  const CollideDebugData* d = MovementGetCollideDebugData();
+  ASSERT_FALSE(d->facetPositions.empty());
+  EXPECT_EQ(d->facetPositions.size() % 3, 0u);
+  EXPECT_EQ(d->facetIndices.size(), d->facetPositions.size());
+  EXPECT_FALSE(d->surfacePositions.empty());
+  MovementResetCollideDebugData();
+  EXPECT_TRUE(MovementGetCollideDebugData()->facetPositions.empty());
+  MovementSetCollideDebugUnit(0);
+}
