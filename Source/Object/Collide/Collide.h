@@ -29,12 +29,20 @@ struct CollidePolygon {
 
 // Keeps what lies at most the skin (1/720) outside the plane; the largest depth of the input.
 float CollideClipPolygon(const NQuillan::C4Plane& plane, CollidePolygon* poly);
-// False when the polygon empties; depth is the smallest depth of the third and later planes.
-bool  CollideClipPolygonByPlanes(const NQuillan::C4Plane* planes, uint32_t count, CollidePolygon* poly, float* depth);
+// False when the polygon empties; depth is the smallest depth of the third and later planes, or
+// of the first depthPlanes of them.
+bool  CollideClipPolygonByPlanes(const NQuillan::C4Plane* planes, uint32_t count, CollidePolygon* poly, float* depth,
+                                 uint32_t depthPlanes = ~0u);
 bool  CollidePolygonTouchesPlane(const NQuillan::C4Plane& plane, const CollidePolygon& poly);
 // A plane through three points.
 NQuillan::C4Plane CollidePlaneFromPoints(const NQuillan::C3Vector& p0, const NQuillan::C3Vector& p1,
                                          const NQuillan::C3Vector& p2);
+
+// The planes of a wedge or fall quarter that measure a facet's depth: the shape's outer boundary
+// only. The edges from the foot point and the diagonals are seams between the parts of the shape;
+// near the foot point a facet can lie only a sliver past them, and ignoring it there lets the
+// shape sink into the ground.
+constexpr uint32_t CollideWedgeDepth = 1;
 
 // ---- hits ---------------------------------------------------------------------------------------
 constexpr uint8_t HIT_SIDE_1        = 0x01;

@@ -37,7 +37,7 @@ void CMovement::SweepFaceAndWedge(int kind, const C3Vector& u, float length, hit
   if (!wedgeName || !BuildPyramidVolume(u, length, kind, planes, &measure))
     return;
   MovementFallLogPrintf("0x%016" PRIX64 ": Checking %s side:\n", m_guid, wedgeName);
-  SweepVolume(u, planes, 5, measure, HITTYPE_PYRAMID, d, hit);
+  SweepVolume(u, planes, 5, measure, HITTYPE_PYRAMID, d, hit, CollideWedgeDepth);
   LogFlags(m_guid, wedgeName, hit->flags);
 }
 
@@ -101,7 +101,7 @@ float CMovement::CheckFallSides(float d, uint64_t* owner) {
     float   dist = d;
     MovementFallLogPrintf("0x%016" PRIX64 ": Checking %s side:\n", m_guid, kNames[q]);
     BuildFallVolume(d, q, planes, &measure);
-    SweepVolume(down, planes, 5, measure, HITTYPE_PYRAMID, &dist, &hit);
+    SweepVolume(down, planes, 5, measure, HITTYPE_PYRAMID, &dist, &hit, CollideWedgeDepth);
     LogFlags(m_guid, kNames[q], hit.flags);
     if (!hit.flags)
       continue;
@@ -192,7 +192,7 @@ float CMovement::CheckSlide(const C3Vector& u, float L, hitInfo* hit) {
     if (!BuildPyramidVolume(u, L, kind, planes, &measure))
       continue;
     MovementFallLogPrintf("0x%016" PRIX64 ": Checking %s side:\n", m_guid, kWedges[kind]);
-    SweepVolume(u, planes, 5, measure, HITTYPE_PYRAMID, &d, hit);
+    SweepVolume(u, planes, 5, measure, HITTYPE_PYRAMID, &d, hit, CollideWedgeDepth);
     LogFlags(m_guid, kWedges[kind], hit->flags);
   }
   return std::fmax(d, 0.0f);
@@ -323,7 +323,7 @@ float CMovement::CheckProjectileRise(const C3Vector& u, float L, uint64_t* owner
     if (!BuildPyramidVolume(u, L, kind, planes, &measure))
       continue;
     MovementFallLogPrintf("0x%016" PRIX64 ": Checking %s side:\n", m_guid, kWedges[kind]);
-    SweepVolume(u, planes, 5, measure, HITTYPE_PYRAMID, &d, &hit);
+    SweepVolume(u, planes, 5, measure, HITTYPE_PYRAMID, &d, &hit, CollideWedgeDepth);
     if (hit.flags & HIT_PYRAMID)
       *owner = hit.owner;
   }

@@ -100,13 +100,14 @@ float CollideClipPolygon(const C4Plane& plane, CollidePolygon* poly) {
   return depth;
 }
 
-bool CollideClipPolygonByPlanes(const C4Plane* planes, uint32_t count, CollidePolygon* poly, float* depth) {
+bool CollideClipPolygonByPlanes(const C4Plane* planes, uint32_t count, CollidePolygon* poly, float* depth,
+                                uint32_t depthPlanes) {
   float least = kFarAway;
   for (uint32_t i = 0; i < count; ++i) {
     float d = CollideClipPolygon(planes[i], poly);
     if (!poly->numVerts)
       return false;
-    if (i >= 2)
+    if (i >= 2 && i - 2 < depthPlanes)
       least = std::fmin(least, d);
   }
   if (depth)

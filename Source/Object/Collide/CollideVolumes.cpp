@@ -118,7 +118,9 @@ bool CMovement::BuildPyramidVolume(const C3Vector& direction, float distance, in
   float sweep = std::fmax(distance, kSlab);
   planes[0]   = PlaneThrough(-n, p);
   planes[1]   = PlaneThrough(n, p + direction * sweep);
-  SidePlanes(tri, 3, direction, n, planes + 2);
+  // The box's bottom edge first: a wedge's depth is measured from it alone (see CollideWedgeDepth).
+  C3Vector ordered[3] = {tri[1], tri[2], tri[0]};
+  SidePlanes(ordered, 3, direction, n, planes + 2);
   *measure = planes[0];
   return true;
 }
@@ -216,7 +218,7 @@ bool CMovement::ClassifyHit(uint32_t hitType, const C3Vector& u, float t, const 
 }
 
 void CMovement::SweepVolume(const C3Vector& u, const C4Plane* planes, uint32_t count, const C4Plane& measure,
-                            uint32_t hitType, float* distance, hitInfo* hit) const {
+                            uint32_t hitType, float* distance, hitInfo* hit, uint32_t depthPlanes) const {
   float cosTheta = C3Vector::Dot(measure.normal, u);
   // A measuring plane that does not advance along u measures nothing.
   if (std::fabs(cosTheta) < kE22)
@@ -230,7 +232,7 @@ void CMovement::SweepVolume(const C3Vector& u, const C4Plane* planes, uint32_t c
       continue;
     poly.SetTriangle(facet);
     float depth;
-    if (!CollideClipPolygonByPlanes(planes, count, &poly, &depth) || depth < kMinDepth)
+    if (!CollideClipPolygonByPlanes(planes, count, &poly, &depth, depthPlanes) || depth < kMinDepth)
       continue;
     float    t = kFarAway;
     C3Vector closest(0.0f);

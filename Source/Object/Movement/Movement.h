@@ -351,7 +351,8 @@ public:
                                            NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
   void                  BuildFallVolume(float distance, int kind, NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
   void                  SweepVolume(const NQuillan::C3Vector& u, const NQuillan::C4Plane* planes, uint32_t count,
-                                    const NQuillan::C4Plane& measure, uint32_t hitType, float* distance, hitInfo* hit) const;
+                                    const NQuillan::C4Plane& measure, uint32_t hitType, float* distance, hitInfo* hit,
+                                    uint32_t depthPlanes = ~0u) const;
   bool                  ClassifyHit(uint32_t hitType, const NQuillan::C3Vector& u, float t, const NQuillan::CFacet& facet,
                                     hitInfo* hit) const;
   float                 CeilingDistance(float rise) const;

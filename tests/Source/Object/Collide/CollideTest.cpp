@@ -257,14 +257,14 @@ TEST(CollideWalk, DownASteepSlopeSetsPendingFallAndNeverDescendsTooFast) {
   FacetWorld world;
   world.Floor(-5, -5, 2, 5, 3);
   // Down at 55 degrees from x = 2 to the floor at 0.
-  world.Quad({2, -5, 3}, {2, 5, 3}, {2 + 3 / std::tan(55 * 3.14159265f / 180), 5, 0},
-             {2 + 3 / std::tan(55 * 3.14159265f / 180), -5, 0});
+  const float run = 3 / std::tan(55 * 3.14159265f / 180);
+  world.Quad({2, -5, 3}, {2 + run, -5, 0}, {2 + run, 5, 0}, {2, 5, 3});
   world.Floor(4.1f, -5, 20, 5, 0);
   Mover mover(C3Vector(1.0f, 0, 3));
   mover.m.m_moveFlags = MOVEFLAG_FORWARD;
   uint32_t now = 1000;
   bool     pending = false;
-  for (int i = 0; i < 20 && (mover.m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL); ++i) {
+  for (int i = 0; i < 20 && (mover.m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL) && !mover.m.IsHalted(); ++i) {
     C3Vector before = mover.m.m_position;
     bool     walking = !mover.m.IsFalling();
     mover.m.MoveRequest(now, 50, C3Vector(0.35f, 0, 0));
@@ -477,4 +477,92 @@ TEST(CollideDebug, CollectedOnlyForTheWatchedUnit) {
   MovementResetCollideDebugData();
   EXPECT_TRUE(MovementGetCollideDebugData()->facetPositions.empty());
   MovementSetCollideDebugUnit(0);
+}
+
+// ---- invariants of long random walks ------------------------------------------------------------
+namespace {
+
+void BuildRoom(FacetWorld& w) {
+  w.Floor(-10, -10, 10, 10, 0, 2.0f);
+  w.Box({-11, -11, -1}, {-10, 11, 6});   // walls
+  w.Box({10, -11, -1}, {11, 11, 6});
+  w.Box({-11, -11, -1}, {11, -10, 6});
+  w.Box({-11, 10, -1}, {11, 11, 6});
+  w.Ceiling(-10, -10, 10, 10, 6);
+  w.Box({2, 2, 0}, {4, 4, 0.5f});        // a step
+  w.Box({2.5f, 2.5f, 0.5f}, {3.5f, 3.5f, 1.0f});
+  w.Box({-5, 4, 0}, {-4.8f, 4.2f, 5});   // posts
+  w.Box({5, -5, 0}, {5.3f, -4.7f, 5});
+  w.Ramp(-8, -4, -8, -5, 0, 25, -3);
+  w.Box({-8, -4.9f, 0}, {-3, -4.8f, 3});
+}
+
+// The walk's random choices: motion bits, facing, jumps and slice lengths.
+void RandomWalk(uint32_t seed, uint32_t slices, bool rightAngles) {
+  FacetWorld world;
+  BuildRoom(world);
+  std::mt19937 rng(seed);
+  Mover        mover(C3Vector(0, 0, 0));
+  uint32_t     now = 1000;
+  const float  facings[2] = {0.0f, 1.5707964f};
+  for (uint32_t i = 0; i < slices; ++i) {
+    if (rng() % 8 == 0) {
+      static const uint32_t kBits[] = {MOVEFLAG_FORWARD, MOVEFLAG_BACKWARD, MOVEFLAG_STRAFE_LEFT,
+                                       MOVEFLAG_STRAFE_RIGHT, MOVEFLAG_FORWARD | MOVEFLAG_STRAFE_LEFT, 0};
+      mover.m.m_moveFlags = (mover.m.m_moveFlags & ~MOVEFLAG_MASK_TRANSLATE) | kBits[rng() % 6];
+      mover.m.m_facing    = rightAngles ? facings[rng() % 2] : (float)(rng() % 6283) * 0.001f;
+    }
+    if (rng() % 40 == 0 && !mover.m.IsFalling()) {
+      mover.m.m_verticalSpeed = -7.9555473f;
+      mover.m.StartFall(now);
+    }
+    uint32_t ms = 10 + rng() % 190;
+    float    d = SPEED * ms * 0.001f, f = mover.m.m_facing;
+    C3Vector v(0.0f);
+    uint32_t bits = mover.m.m_moveFlags;
+    if (bits & MOVEFLAG_FORWARD)
+      v += C3Vector(std::cos(f), std::sin(f), 0);
+    if (bits & MOVEFLAG_BACKWARD)
+      v -= C3Vector(std::cos(f), std::sin(f), 0);
+    if (bits & MOVEFLAG_STRAFE_LEFT)
+      v += C3Vector(-std::sin(f), std::cos(f), 0);
+    if (bits & MOVEFLAG_STRAFE_RIGHT)
+      v -= C3Vector(-std::sin(f), std::cos(f), 0);
+    if (v.SquaredMag() > 0)
+      v *= d / v.Mag();
+    mover.m.m_moveFlags &= ~MOVEFLAG_HALTED;
+    if (mover.m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL)
+      mover.m.MoveRequest(now, ms, v);
+    now += ms;
+    const C3Vector& p = mover.m.m_position;
+    ASSERT_GT(p.x, -10.0f) << "seed " << seed << " slice " << i;
+    ASSERT_LT(p.x, 10.0f) << "seed " << seed << " slice " << i;
+    ASSERT_GT(p.y, -10.0f) << "seed " << seed << " slice " << i;
+    ASSERT_LT(p.y, 10.0f) << "seed " << seed << " slice " << i;
+    ASSERT_GE(p.z, -SKIN) << "seed " << seed << " slice " << i;
+    ASSERT_LE(p.z + mover.m.m_collisionHeight, 6.0f + SKIN) << "seed " << seed << " slice " << i;
+    bool inPost = (p.x > -5 && p.x < -4.8f && p.y > 4 && p.y < 4.2f) || (p.x > 5 && p.x < 5.3f && p.y > -5 && p.y < -4.7f);
+    ASSERT_FALSE(inPost) << "seed " << seed << " slice " << i;
+  }
+}
+
+}  // namespace
+
+TEST(CollideInvariants, RandomWalksStayInTheRoom) { RandomWalk(7, 10000, false); }
+TEST(CollideInvariants, RandomWalksAtRightAngleFacings) { RandomWalk(11, 10000, true); }
+
+TEST(CollideInvariants, WalkingAllocatesNothingAfterTheFirstRequest) {
+  FacetWorld world;
+  BuildRoom(world);
+  Mover mover(C3Vector(-9, 0, 0));
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  mover.m.MoveRequest(1000, 100, C3Vector(0.01f, 0, 0));
+  uint64_t allocs0, frees0, allocs1, frees1;
+  YMemGetCallCounts(&allocs0, &frees0);
+  for (uint32_t i = 0; i < 1000; ++i) {
+    mover.m.m_position = C3Vector(-9, 0, 0);
+    mover.m.MoveRequest(1000 + i * 10, 10, C3Vector(0.07f, 0, 0));
+  }
+  YMemGetCallCounts(&allocs1, &frees1);
+  EXPECT_EQ(allocs1 - allocs0, 0u);
 }

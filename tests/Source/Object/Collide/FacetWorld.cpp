@@ -71,7 +71,6 @@ void FacetWorld::Source(const CAaBox& box, CWorldFacetList* out, uint32_t) {
   out->tags.SetCount(0);
   if (!s_installed)
     return;
-  s_installed->m_queries.push_back(box);
   for (const Entry& e : s_installed->m_entries) {
     C3Vector lo = e.facet.vertex[0], hi = e.facet.vertex[0];
     for (const C3Vector& v : e.facet.vertex)

@@ -31,11 +31,8 @@ public:
   void Ramp(float x0, float x1, float y0, float y1, float z0, float degrees, float x2);
 
   const std::vector<Entry>& Entries() const { return m_entries; }
-  // The boxes the world was asked for.
-  const std::vector<NQuillan::CAaBox>& Queries() const { return m_queries; }
 
 private:
   static void Source(const NQuillan::CAaBox& box, CWorldFacetList* facets, uint32_t flags);
   std::vector<Entry>            m_entries;
-  std::vector<NQuillan::CAaBox> m_queries;
 };
