@@ -777,6 +777,29 @@ void MovementSeeds() {
   seed("short", 1, testpeer::EncodeShortStatus(plain));
 }
 
+// Collision: a floor with a wall and a step under walkers, fallers and a swimmer.
+void CollideSeeds() {
+  auto coord = [](Bytes& b, float v) {
+    int16_t q = (int16_t)(v * 64.0f);
+    b.push_back((uint8_t)(q & 0xFF)), b.push_back((uint8_t)((uint16_t)q >> 8));
+  };
+  auto tri = [&](Bytes& b, std::initializer_list<float> nine) {
+    for (float v : nine)
+      coord(b, v);
+  };
+  for (uint8_t mode = 0; mode < 6; ++mode) {
+    Bytes b{mode, (uint8_t)(mode * 40), 25};
+    tri(b, {-8, -8, 0, 8, -8, 0, 8, 8, 0});
+    tri(b, {-8, -8, 0, 8, 8, 0, -8, 8, 0});
+    tri(b, {2, -8, 0, 2, 8, 3, 2, 8, 0});    // a wall across +x
+    tri(b, {2, -8, 0, 2, -8, 3, 2, 8, 3});
+    tri(b, {-3, -1, 0.6f, -1, -1, 0.6f, -1, 1, 0.6f});   // a step
+    char name[16];
+    snprintf(name, sizeof name, "room%u", mode);
+    Seed("CollideFacetsFuzz", name, b);
+  }
+}
+
 // Game objects: a state change of each object, a custom animation and a page text.
 void GameObjectSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -805,6 +828,7 @@ int main(int argc, char** argv) {
   s_root = argv[1];
   mkdir(s_root.c_str(), 0777);
   CompSeeds();
+  CollideSeeds();
   ArchiveSeeds();
   ZipSeeds();
   OqSeeds();
