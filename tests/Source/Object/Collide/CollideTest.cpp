@@ -566,3 +566,33 @@ TEST(CollideInvariants, WalkingAllocatesNothingAfterTheFirstRequest) {
   YMemGetCallCounts(&allocs1, &frees1);
   EXPECT_EQ(allocs1 - allocs0, 0u);
 }
+
+// ---- walking splines ----------------------------------------------------------------------------
+TEST(CollideSpline, AWalkingSplineBlockedByAWallGoesStraightUntilFree) {
+  FacetWorld world;
+  world.Floor(-10, -10, 20, 10, 0);
+  // A wall slanting across the path: the walker slides along it and round its end.
+  world.Quad({2.5f, -0.5f, 0}, {2.5f, -0.5f, 3}, {5.5f, 1.5f, 3}, {5.5f, 1.5f, 0});
+  const C3Vector wallNormal = C3Vector(-2, 3, 0) * (1.0f / std::sqrt(13.0f));
+  CMovement walker(C3Vector(0, 0, 0), 0, GUID);
+  walker.m_walkSpeed = 2.5f, walker.m_runSpeed = 7.0f, walker.m_swimSpeed = 4.72f, walker.m_turnRate = 3.1415927f;
+  walker.m_moveFlags |= MOVEFLAG_SPEED_DIRTY;
+  uint32_t start = MovementCurrentTime();
+  C3Vector line[5] = {C3Vector(-2, 0, 0), C3Vector(0, 0, 0), C3Vector(5, 0, 0), C3Vector(10, 0, 0),
+                      C3Vector(12, 0, 0)};
+  ASSERT_EQ(walker.StartSpline(start, line, 5, 1500, 0), 1);
+  bool blocked = false, clearedAfter = false;
+  for (uint32_t used = 0; used < 3000 && (walker.m_moveFlags & MOVEFLAG_MASK_STEPPED); used += 50) {
+    walker.m_moveFlags &= ~MOVEFLAG_HALTED;
+    walker.Step(start + used, 0, used + 50 + start - walker.m_moveStartTime, 50);
+    bool now = (walker.m_spline->flags & MOVESPLINE_BLOCKED) != 0;
+    clearedAfter = clearedAfter || (blocked && !now);
+    blocked      = blocked || now;
+    const C3Vector& p = walker.m_position;
+    if (p.x > 2.5f && p.x < 5.5f)
+      EXPECT_GT(C3Vector::Dot(wallNormal, p - C3Vector(2.5f, -0.5f, 0)), 0.0f) << "through the wall at " << used;
+  }
+  EXPECT_TRUE(blocked);
+  EXPECT_TRUE(clearedAfter);
+  EXPECT_GT(walker.m_position.x, 5.5f);
+}
