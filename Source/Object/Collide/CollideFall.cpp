@@ -217,7 +217,7 @@ uint32_t CMovement::SwimStep(uint32_t now, uint32_t b, const C3Vector& m, const 
   C3Vector from = m_position;
   m_position += free >= L ? m : u * free;
   if (IsLocalMover() && m_position.z - kSkin > m_swimLevel) {
-    SwimStopLocal(now + (uint32_t)(std::fmax(free, 0.0f) / L * b));
+    SwimStopLocal(now + (uint32_t)(std::fmin(std::fmax(free, 0.0f), L) / L * b));
     if (Hooks().sendActiveMoverMessage)
       Hooks().sendActiveMoverMessage(MSG_MOVE_STOP_SWIM, m_guid);
   }

@@ -43,7 +43,13 @@ inline double AngleDegrees(const C3Vector& a, const C3Vector& b) {
   return std::acos(c) * kDeg;
 }
 inline C4Plane PlaneThrough(const C3Vector& n, const C3Vector& p) { return C4Plane(n, -C3Vector::Dot(n, p)); }
-inline uint32_t RoundMs(double ms) { return ms <= 0.0 ? 0u : (uint32_t)(ms + 0.5); }
+// Rounded to the nearest millisecond; a time past the counter's range (a surface far along a
+// path that is walked very slowly) saturates.
+inline uint32_t RoundMs(double ms) {
+  if (!(ms > 0.0))
+    return 0u;
+  return ms >= 4294967295.0 ? 0xFFFFFFFFu : (uint32_t)(ms + 0.5);
+}
 
 inline const SMovementHooks& Hooks() { return MovementHooks(); }
 

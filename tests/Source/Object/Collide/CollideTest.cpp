@@ -596,3 +596,4 @@ TEST(CollideSpline, AWalkingSplineBlockedByAWallGoesStraightUntilFree) {
   EXPECT_TRUE(clearedAfter);
   EXPECT_GT(walker.m_position.x, 5.5f);
 }
+
