@@ -371,7 +371,9 @@ float CMovement::WalkObstacleDistance(uint32_t now, const C3Vector& m, float len
       hits[k].flags = 0;
   if (nearest >= kFarAway)
     return kFarAway;
-  float horizontal = nearest * std::sqrt(u.x * u.x + u.y * u.y);
+  // A facet behind a face's measuring plane, swept almost sideways, measures far behind the
+  // mover: never a reason to move back.
+  float horizontal = std::fmax(nearest, 0.0f) * std::sqrt(u.x * u.x + u.y * u.y);
   if (horizontal >= length)
     return horizontal;
   CollideDebugData* debug = DebugFor(m_guid);

@@ -4,6 +4,7 @@
 
 #include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
+#include "WorldClient/World.h"
 #include "YMem.h"
 
 #include <cmath>
@@ -498,13 +499,46 @@ void BuildRoom(FacetWorld& w) {
 }
 
 // The walk's random choices: motion bits, facing, jumps and slice lengths.
-void RandomWalk(uint32_t seed, uint32_t slices, bool rightAngles) {
+// The room on a ship that drifts and turns: its facets in world space move with it and carry the
+// ship's GUID.
+constexpr uint64_t SHIP = 0xF110000000000001ull;
+const FacetWorld*            s_shipWorld = nullptr;
+NQuillan::C34Matrix          s_shipMatrix;
+
+void ShipAt(uint32_t now) {
+  float t = now * 0.001f, a = 0.3f * t, c = std::cos(a), s = std::sin(a);
+  s_shipMatrix = NQuillan::C34Matrix(c, s, 0, -s, c, 0, 0, 0, 1, 100.0f + 2.0f * t, -50.0f + t, 3.0f);
+}
+
+void ShipSource(const NQuillan::CAaBox&, CWorldFacetList* out, uint32_t) {
+  out->facets.SetCount(0);
+  out->tags.SetCount(0);
+  for (const auto& e : s_shipWorld->Entries()) {
+    CFacet f;
+    f.Set(e.facet.vertex[0] * s_shipMatrix, e.facet.vertex[1] * s_shipMatrix, e.facet.vertex[2] * s_shipMatrix);
+    *out->facets.New() = f;
+    *out->tags.New()   = CWorldFacetTag{(uint32_t)SHIP, (uint32_t)(SHIP >> 32)};
+  }
+}
+
+void RandomWalk(uint32_t seed, uint32_t slices, bool rightAngles, bool onShip = false) {
   FacetWorld world;
   BuildRoom(world);
+  SMovementHooks hooks{};
+  if (onShip) {
+    s_shipWorld = &world;
+    CollideSetFacetSourceForTests(&ShipSource);
+    hooks.transportIsTransport = [](uint64_t g) { return g == SHIP; };
+    hooks.transportGetMatrix   = [](NQuillan::C34Matrix* m, uint64_t) { *m = s_shipMatrix; };
+    hooks.transportGetFacing   = [](uint64_t) { return std::atan2(s_shipMatrix.a1, s_shipMatrix.a0); };
+    MovementSetHooks(&hooks);
+  }
   std::mt19937 rng(seed);
   Mover        mover(C3Vector(0, 0, 0));
   uint32_t     now = 1000;
   const float  facings[2] = {0.0f, 1.5707964f};
+  if (onShip)
+    mover.m.m_transportGUID = SHIP;
   for (uint32_t i = 0; i < slices; ++i) {
     if (rng() % 8 == 0) {
       static const uint32_t kBits[] = {MOVEFLAG_FORWARD, MOVEFLAG_BACKWARD, MOVEFLAG_STRAFE_LEFT,
@@ -531,8 +565,11 @@ void RandomWalk(uint32_t seed, uint32_t slices, bool rightAngles) {
     if (v.SquaredMag() > 0)
       v *= d / v.Mag();
     mover.m.m_moveFlags &= ~MOVEFLAG_HALTED;
+    ShipAt(now);
     if (mover.m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL)
       mover.m.MoveRequest(now, ms, v);
+    if (onShip)
+      ASSERT_EQ(mover.m.m_transportGUID, SHIP) << "seed " << seed << " slice " << i;
     now += ms;
     const C3Vector& p = mover.m.m_position;
     ASSERT_GT(p.x, -10.0f) << "seed " << seed << " slice " << i;
@@ -550,6 +587,13 @@ void RandomWalk(uint32_t seed, uint32_t slices, bool rightAngles) {
 
 TEST(CollideInvariants, RandomWalksStayInTheRoom) { RandomWalk(7, 10000, false); }
 TEST(CollideInvariants, RandomWalksAtRightAngleFacings) { RandomWalk(11, 10000, true); }
+// Fails: moving within 1 degree of parallel to a wall skips the wall's facets, so the mover drifts
+// into it a little per slice until its face passes the wall's plane by more than the face
+// volume's back slab; then it walks through.
+TEST(CollideInvariants, DISABLED_RandomWalksOnAMovingTurningShip) {
+  RandomWalk(13, 10000, false, true);
+  MovementSetHooks(nullptr);
+}
 
 TEST(CollideInvariants, WalkingAllocatesNothingAfterTheFirstRequest) {
   FacetWorld world;
