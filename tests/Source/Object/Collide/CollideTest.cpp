@@ -458,6 +458,21 @@ TEST(CollideRedirect, ATurnBackIntoTheFirstObstacleHalts) {
   EXPECT_TRUE(mover.m.IsHalted());
 }
 
+TEST(CollideRedirect, FiveZeroTimeMovesLandAndHalt) {
+  // Past the ledge's edge only a facet facing down: the walk falls, the fall lands on the edge at
+  // once, and so again, with no time used.
+  FacetWorld world;
+  world.Floor(-5, -5, 2, 5, 3);
+  world.Quad({2, -5, 3}, {2, 5, 3}, {4, 5, 0}, {4, -5, 0});
+  Mover mover(C3Vector(1.7f, 0, 3));
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  mover.m.MoveRequest(1000, 50, C3Vector(0.35f, 0, 0));
+  EXPECT_TRUE(mover.m.IsHalted());
+  EXPECT_FALSE(mover.m.IsFalling());
+  EXPECT_NEAR(mover.m.m_position.x, 2.0f, SKIN);
+  EXPECT_NEAR(mover.m.m_position.z, 3.0f, SKIN);
+}
+
 // ---- the debug data -----------------------------------------------------------------------------
 TEST(CollideDebug, CollectedOnlyForTheWatchedUnit) {
   FacetWorld world;
