@@ -420,6 +420,29 @@ TEST(CollideFall, ASwimmerRisingThroughTheLevelStopsThere) {
   EXPECT_GT(mover.m.m_position.x, 1.5f);
 }
 
+TEST(CollideFall, TheLocalSwimmerAboveTheSwimLevelLeavesTheWater) {
+  static std::vector<uint32_t> sent;
+  sent.clear();
+  SMovementHooks hooks{};
+  hooks.sendActiveMoverMessage = [](uint32_t id, uint64_t) { sent.push_back(id); };
+  MovementSetHooks(&hooks);
+  MovementInitialize("", 1);
+  FacetWorld world;
+  Mover      local(C3Vector(0, 0, -0.5f)), remote(C3Vector(0, 5, -0.5f), 0, GUID + 1);
+  for (Mover* m : {&local, &remote}) {
+    m->m.m_moveFlags = MOVEFLAG_SWIMMING | MOVEFLAG_FORWARD;
+    m->m.m_swimLevel = -1.0f;
+  }
+  MovementGlobals()->m_localMover = &local.m;
+  local.m.MoveRequest(1000, 100, C3Vector(0.47f, 0, 0));
+  remote.m.MoveRequest(1000, 100, C3Vector(0.47f, 0, 0));
+  EXPECT_FALSE(local.m.IsSwimming());
+  EXPECT_TRUE(remote.m.IsSwimming()) << "only the local mover leaves by itself";
+  EXPECT_EQ(sent, std::vector<uint32_t>{MSG_MOVE_STOP_SWIM});
+  MovementDestroy();
+  MovementSetHooks(nullptr);
+}
+
 // ---- redirection --------------------------------------------------------------------------------
 TEST(CollideRedirect, HitKindsHaltOrRedirect) {
   struct Case {
