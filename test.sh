@@ -37,7 +37,7 @@ tsan_programs=(
   ConsoleOutputTest ConsoleClientTest ClientTest
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
-  ClientConnectionTest ClientServicesTest FriendListTest ObjMgrClientTest
+  ClientConnectionTest ClientServicesTest FriendListTest DBCachesTest ObjMgrClientTest
   MapAreaTest ModelLoadTest
 )
 

@@ -20,7 +20,9 @@
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
+#include "world/GameTimeMessages.h"
 #include "world/MovementCodec.h"
+#include "world/queries/Queries.h"
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
@@ -467,6 +469,47 @@ void TextureSeeds() {
 }
 
 // A stream of frames as the game server sends them: the first byte picks the write size.
+// Cache files and answers of the query caches, from the test peer's writers.
+void DBCacheSeeds() {
+  auto withFirst = [](uint8_t first, const Bytes& rest) {
+    Bytes out{first};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  };
+  testpeer::CreatureRecord wolf;
+  wolf.names   = {"Wolf", "", "Wolves", ""};
+  wolf.subName = "Pack";
+  testpeer::ItemRecord axe;
+  axe.names       = {"Axe", "", "", ""};
+  axe.description = "Sharp";
+  for (uint32_t i = 0; i < 104; ++i)
+    axe.slots[i] = i;
+  testpeer::QuestRecord quest;
+  quest.head[0] = 9;
+  quest.title   = "Rats";
+  quest.choices = {{{5, 1}, {0, 1}, {6, 2}, {0, 1}, {0, 1}, {0, 1}}};
+  Seed("DBCacheFileFuzz", "creatures.qdb",
+       withFirst(0, testpeer::QdbFile("QMOB", 3368, 32, 1, {{1, testpeer::CreatureBytes(wolf)},
+                                                            {2, testpeer::CreatureBytes(wolf)}})));
+  Seed("DBCacheFileFuzz", "items.qdb", withFirst(2, testpeer::QdbFile("QIDB", 3368, 416, 5, {{7, testpeer::ItemBytes(axe)}})));
+  Seed("DBCacheFileFuzz", "quests.qdb", withFirst(4, testpeer::QdbFile("QQST", 3368, 2752, 3, {{9, testpeer::QuestBytes(quest)}})));
+  Seed("DBCacheFileFuzz", "names.qdb",
+       withFirst(6, testpeer::QdbFile("QNAM", 3368, 72, 4, {{0x100000005ull, testpeer::NameBytes(0x100000005ull, "Ann", 1, 0, 0, 0)}},
+                                      true)));
+  // The answer ids in the target's order: 97, 95, 88, 89, 377, 81, 85, 93, 91, 83, 440.
+  testpeer::PetitionRecord petition;
+  petition.id    = 3;
+  petition.title = "Charter";
+  petition.texts = {"a", "b"};
+  Seed("DBCacheAnswersFuzz", "creature", withFirst(0, testpeer::Found(1, testpeer::CreatureBytes(wolf))));
+  Seed("DBCacheAnswersFuzz", "items", withFirst(3, testpeer::Counted({testpeer::Found(1, testpeer::ItemBytes(axe)),
+                                                                      testpeer::NotFound(2)})));
+  Seed("DBCacheAnswersFuzz", "name", withFirst(5, testpeer::NameAnswer(2, "Ann")));
+  Seed("DBCacheAnswersFuzz", "guild", withFirst(6, testpeer::GuildBytes(3, "Knights", {1, 2, 3, 4, 5})));
+  Seed("DBCacheAnswersFuzz", "quest", withFirst(7, testpeer::QuestBytes(quest)));
+  Seed("DBCacheAnswersFuzz", "petition", withFirst(10, testpeer::PetitionBytes(petition)));
+}
+
 void NetSeeds() {
   auto frame = [](Bytes& out, uint32_t id, uint32_t body) {
     uint8_t  head[3];
@@ -696,6 +739,22 @@ void DayNightSeeds() {
   Seed("DayNightLightsFuzz", "forty", LitWrite(forty));
 }
 
+// Packed times, and the game-time messages: the message's index (66, 67, 69, 71, 73), the body.
+void GameTimeSeeds() {
+  namespace gt = testpeer::gametime;
+  Seed("QorTimeFuzz", "words", testpeer::Writer().U32(0x04B63345u).U32(0).U32(0x1FFFFFFFu).U32(0xFFFFFFFFu).Get());
+  auto seed = [](const char* name, uint8_t index, const Bytes& body) {
+    Bytes s{index};
+    s.insert(s.end(), body.begin(), body.end());
+    Seed("GameTimeMessagesFuzz", name, s);
+  };
+  seed("setspeed", 0, gt::TimeAndSpeed(gt::Pack(5, 13, 6, 24, 11, 4), 2.0f));
+  seed("smooth", 1, gt::Time(gt::Pack(50, 9)));
+  seed("set", 2, gt::Time(gt::Pack(0, 12)));
+  seed("speed", 3, gt::Speed(100.0f));
+  seed("server", 4, gt::Time(gt::Pack(7, 7)));
+}
+
 // Map files: a small table with a map-wide placement, low-detail heights, and area records.
 void MapSeeds() {
   MapGenTable t;
@@ -848,6 +907,7 @@ int main(int argc, char** argv) {
   FontSeeds();
   SceneSeeds();
   NetSeeds();
+  DBCacheSeeds();
   EmitterSeeds();
   ShaderTextSeeds();
   ShaderFileSeeds();
@@ -861,6 +921,7 @@ int main(int argc, char** argv) {
   MapObjSeeds();
   WorldShellSeeds();
   DayNightSeeds();
+  GameTimeSeeds();
   MapSeeds();
   MapStreamSeeds();
   return s_failed;

@@ -43,9 +43,6 @@ CHARWORLDFLAGSPROC s_worldFlags = NoWorldFlags;
 constexpr uint32_t s_sectionGroup[CHARTEXTURESECTION_NUM] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3};
 constexpr uint32_t NUM_SECTION_GROUPS                    = 4;
 
-#define CC_ASSERT(expr, text) \
-  ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1))
-
 bool IndexOk(int32_t value) { return value >= 0 && value <= CHARCUSTOMIZATION_MAX_INDEX; }
 
 void ReportSkipped(const char* table, int32_t row) {
@@ -70,9 +67,10 @@ void LoadTextureVariations() {
     CLIENTTEXTUREVARIATIONROW rec;
     if (!ClientTables().TextureVariation(i, &rec))
       continue;
-    CC_ASSERT((uint32_t)rec.m_RaceID < numRaces, "rec->m_RaceID < numRaces");
-    CC_ASSERT((uint32_t)rec.m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
-    CC_ASSERT((uint32_t)rec.m_SectionID < CHARTEXTURESECTION_NUM, "rec->m_SectionID < CHARTEXTURESECTION_NUM");
+    YASSERTTEXT((uint32_t)rec.m_RaceID < numRaces, "rec->m_RaceID < numRaces");
+    YASSERTTEXT((uint32_t)rec.m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
+    YASSERTTEXT((uint32_t)rec.m_SectionID < CHARTEXTURESECTION_NUM,
+                "rec->m_SectionID < CHARTEXTURESECTION_NUM");
     if ((uint32_t)rec.m_RaceID >= numRaces || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
         (uint32_t)rec.m_SectionID >= CHARTEXTURESECTION_NUM)
       continue;
@@ -92,9 +90,9 @@ void LoadTextureVariations() {
       sexVar.firstNPCVar[section] = std::min(sexVar.firstNPCVar[section], rec.m_VariationID);
       sexVar.lastNPCVar[section]  = std::max(sexVar.lastNPCVar[section], rec.m_VariationID);
     } else {
-      CC_ASSERT((sexVar.firstNPCVar[section] == -1) || (rec.m_VariationID < sexVar.firstNPCVar[section]),
-                "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
-                "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
+      YASSERTTEXT((sexVar.firstNPCVar[section] == -1) || (rec.m_VariationID < sexVar.firstNPCVar[section]),
+                  "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
+                  "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
     }
     if (rec.m_TextureName && *rec.m_TextureName)
       colors[rec.m_ColorIndex] = rec.m_TextureName;
@@ -130,7 +128,7 @@ void LoadHairGeosets() {
     CLIENTHAIRGEOSETROW rec;
     if (!ClientTables().HairGeoset(i, &rec))
       continue;
-    CC_ASSERT(rec.m_VariationID >= 0, "rec->m_VariationID >= 0");
+    YASSERTTEXT(rec.m_VariationID >= 0, "rec->m_VariationID >= 0");
     if ((uint32_t)rec.m_RaceID >= s_variations.size() || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
         !IndexOk(rec.m_VariationID)) {
       ReportSkipped("CharHairGeosets.dbc", i);
@@ -177,7 +175,7 @@ void LoadFacialGeosets() {
     if (!ClientTables().FacialHairStyle(i, &row) || skipped(rec) || !IndexOk(rec->m_VariationID))
       continue;
     auto& list = s_variations[rec->m_RaceID][rec->m_SexID].facialGeosets;
-    CC_ASSERT(rec->m_VariationID < (int)list.size(), "rec->m_VariationID < (int)facialGeosets.Count()");
+    YASSERTTEXT(rec->m_VariationID < (int)list.size(), "rec->m_VariationID < (int)facialGeosets.Count()");
     list[rec->m_VariationID] = {(uint32_t)(rec->m_Geoset[0] + 1), (uint32_t)(rec->m_Geoset[2] + 1),
                                 (uint32_t)(rec->m_Geoset[1] + 1)};
   }
@@ -288,7 +286,8 @@ void CharCustomizationGetNumSkinColors(uint32_t race, uint32_t sex, uint32_t* pl
   if (!Check(race, sex))
     return;
   const CHARACTERVARIATIONS& var = Vars(race, sex);
-  CC_ASSERT(!var.sections[CHARTEXTURESECTION_SKIN].empty(), "var.NumVariations(CHARTEXTURESECTION_SKIN) > 0");
+  YASSERTTEXT(!var.sections[CHARTEXTURESECTION_SKIN].empty(),
+              "var.NumVariations(CHARTEXTURESECTION_SKIN) > 0");
   SkinCounts(var, player, npc);
 }
 
@@ -298,8 +297,8 @@ void CharCustomizationGetNumFaces(uint32_t race, uint32_t sex, uint32_t* player,
   if (!Check(race, sex))
     return;
   const CHARACTERVARIATIONS& var = Vars(race, sex);
-  CC_ASSERT(var.sections[CHARTEXTURESECTION_FACEUPPER].size() == var.sections[CHARTEXTURESECTION_FACELOWER].size(),
-            "var.NumVariations(CHARTEXTURESECTION_FACEUPPER) == var.NumVariations(CHARTEXTURESECTION_FACELOWER)");
+  YASSERTTEXT(var.sections[CHARTEXTURESECTION_FACEUPPER].size() == var.sections[CHARTEXTURESECTION_FACELOWER].size(),
+              "var.NumVariations(CHARTEXTURESECTION_FACEUPPER) == var.NumVariations(CHARTEXTURESECTION_FACELOWER)");
   uint32_t count = (uint32_t)var.sections[CHARTEXTURESECTION_FACEUPPER].size();
   int32_t  first = var.firstNPCVar[CHARTEXTURESECTION_FACEUPPER];
   int32_t  last  = var.lastNPCVar[CHARTEXTURESECTION_FACEUPPER];
@@ -349,7 +348,7 @@ int CharCustomizationGetFacialHair(uint32_t race, uint32_t sex, uint32_t style, 
 void CharCustomizationGetTextureLayerHolds(uint32_t race, uint32_t sex, uint32_t* holds,
                                            uint32_t numTextureLayerHolds) {
   YPARAMCHECK(holds, "textureLayerHolds");
-  CC_ASSERT(numTextureLayerHolds == NUM_TEXLAYERS, "numTextureLayerHolds == NUM_TEXLAYERS");
+  YASSERTTEXT(numTextureLayerHolds == NUM_TEXLAYERS, "numTextureLayerHolds == NUM_TEXLAYERS");
   for (uint32_t l = 0; l < numTextureLayerHolds; ++l)
     holds[l] = 0;
   if (!Check(race, sex) || numTextureLayerHolds != NUM_TEXLAYERS)

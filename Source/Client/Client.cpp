@@ -23,7 +23,7 @@
 #include "Os/Time.h"
 #include "Quillan/CRandom.h"
 #include "QorServices/ClientServices.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "WorldClient/WorldVideo.h"
 #include "YCmd.h"
 #include "YErr.h"

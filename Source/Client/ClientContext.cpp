@@ -17,7 +17,7 @@
 #include "QorServices/ClientServices.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Client/ClientWorld.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
 #include "Ui/CGGameUI.h"
@@ -70,6 +70,7 @@ void ClientInitializeGame() {
   CLIENT_STEP(ClientDBInitialize());
   CLIENT_STEP(ComponentCoreInitialize());
   CLIENT_STEP(ClientRegisterCommands());
+  ClientInstallSoundHooks();
   CLIENT_STEP(SoundInterfaceInitialize());
   CLIENT_STEP(FrameScript_Initialize());
   CLIENT_STEP(FrameXML_RegisterFrameTypes());

@@ -21,6 +21,9 @@ int           ClientPollNetwork     (const void* data, void* param);
 void          ClientSetMainContext  (HEVENTCONTEXT context);
 HEVENTCONTEXT ClientGetMainContext  ();
 
+// ---- game sound's answers from the objects, the world and the pre-game screens ------------------
+void          ClientInstallSoundHooks();
+
 // ---- the cache timer -------------------------------------------------------------------------------------
 void          ClientStartCacheTimer ();
 void          ClientStopCacheTimer  ();

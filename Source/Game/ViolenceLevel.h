@@ -1,5 +1,5 @@
 // The violence level: not built yet. The declarations are the owner's;
-// Standins/GameFeaturesStandin.cpp records each call.
+// Standins/MapDisplayStandin.cpp records each call.
 #pragma once
 
 void ViolenceLevelInitialize();

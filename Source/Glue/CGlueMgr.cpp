@@ -99,12 +99,6 @@ int32_t     s_queueEstimate;
 
 const CGLUESERVICES& S() { return *s_services; }
 
-// An operation that completed with another code than the state expects cannot be recovered from.
-void CheckOperation(bool ok, const char* expression) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, expression, 0, 1);
-}
-
 const char* Text(const char* token) {
   const char* text = FrameScript_GetText(token, -1, 0);
   return text ? text : token;
@@ -211,8 +205,8 @@ void IdleConnecting(const STATUS& st) {
     S().Login(s_accountName, "");
     return;
   }
-  CheckOperation(st.operation == COP_AUTHENTICATE || st.operation == COP_WAIT_QUEUE,
-                 "op == COP_AUTHENTICATE || op == COP_WAIT_QUEUE");
+  YASSERTTEXT(st.operation == COP_AUTHENTICATE || st.operation == COP_WAIT_QUEUE,
+              "op == COP_AUTHENTICATE || op == COP_WAIT_QUEUE");
   YRegSaveString(GLUE_REG_KEY, "AccountName", 0, s_accountName);
   char last[GLUE_NAME_CHARS] = "";
   YRegLoadString(GLUE_REG_KEY, "LastAccount", 0, last, sizeof last);
@@ -225,7 +219,7 @@ void IdleConnecting(const STATUS& st) {
 }
 
 void IdleCharacters(const STATUS& st) {
-  CheckOperation(st.operation == COP_GET_CHARACTERS, "op == COP_GET_CHARACTERS");
+  YASSERTTEXT(st.operation == COP_GET_CHARACTERS, "op == COP_GET_CHARACTERS");
   UpdateDialog(st.text);
   if (!st.done)
     return;
@@ -249,7 +243,8 @@ bool Succeeded(const STATUS& st, bool expected, const char* expression) {
     s_state = GLUE_IDLE;
     return false;
   }
-  CheckOperation(expected, expression);
+  // An operation that completed with another code than the state expects cannot be recovered from.
+  YASSERTTEXT(expected, expression);
   s_state = GLUE_IDLE;
   CloseDialog();
   return true;

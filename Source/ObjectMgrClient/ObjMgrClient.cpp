@@ -124,10 +124,7 @@ void UnkeepEntry(ClntObjMgr* mgr, C_OBJECTHASH* entry) {
 }
 
 void AssertNotInHandlers(ClntObjMgr* mgr) {
-  if (mgr->m_callingMirrorHandlers) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "!s_curMgr->m_callingMirrorHandlers");
-  }
+  YPARAMCHECK(!mgr->m_callingMirrorHandlers, "!s_curMgr->m_callingMirrorHandlers");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Console/ConsoleOutput.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
+#include "DB/DBClient/DBCache.h"
 #include "FrameScript/FrameScript.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Net/NetClient/ShaRandom.h"
@@ -54,12 +55,6 @@ ClientConnection* Current(const char* file, int line) {
   return s_currentConnection;
 }
 #define CURRENT() Current(__FILE__, __LINE__)
-
-void Check(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define CS_CHECK(expr) Check((expr), #expr, __FILE__, __LINE__)
 
 // Logs the character out at once; a logout that cannot be asked for says why.
 int LogoutCommand(const char*, const char*) {
@@ -232,6 +227,9 @@ namespace {
 // The world and the object classes sit below the services and reach them through hooks.
 constexpr OBJMGRSERVICES s_objMgrServices = {ClientServices::Send, ClientServices::SetMessageHandler,
                                              ClientServices::ClearMessageHandler};
+// So do the query caches.
+constexpr DBCACHESERVICES s_dbCacheServices = {ClientServices::Send, ClientServices::SetMessageHandler,
+                                               ClientServices::ClearMessageHandler};
 
 }  // namespace
 
@@ -242,7 +240,7 @@ void Initialize(const void* sessionRecord) {
   g_shaRandom.Seed(OsGetTickCount());
   if (!g_clientConnection)
     g_clientConnection = new ClientConnection;
-  CS_CHECK(g_clientConnection != nullptr);
+  YASSERT(g_clientConnection != nullptr);
   SESSIONRECORD record;
   memset(&record, 0, sizeof record);
   if (sessionRecord)
@@ -251,6 +249,7 @@ void Initialize(const void* sessionRecord) {
   explicit_bzero(&record, sizeof record);
   s_currentConnection = g_clientConnection;
   ClntObjMgrSetServices(&s_objMgrServices);
+  DBCacheSetServices(&s_dbCacheServices);
   WorldSetClientServicesSend(Send);
   ConsoleCommandRegister("logout", LogoutCommand, CATEGORY_DEFAULT, nullptr);
   if (s_variablesRegistered)
@@ -264,6 +263,7 @@ void Initialize(const void* sessionRecord) {
 void Destroy() {
   WorldSetClientServicesSend(nullptr);
   ClntObjMgrSetServices(nullptr);
+  DBCacheSetServices(nullptr);
   ConsoleCommandUnregister("logout");
   if (g_clientConnection) {
     // Handlers go first: nothing may run into a connection that is closing.
@@ -286,7 +286,7 @@ void Send(CDataStore* msg) {
 }
 
 void SetMessageHandler(uint32_t msgId, MESSAGE_HANDLER handler, void* param) {
-  CS_CHECK(handler != nullptr);
+  YASSERT(handler != nullptr);
   if (ClientConnection* c = CURRENT())
     c->SetMessageHandler(msgId, handler, param);
 }
@@ -308,10 +308,10 @@ void Login(const char* accountName, const char* password) {
   ClientConnection* c = CURRENT();
   if (!c)
     return;
-  CS_CHECK(c->m_initialized);
-  CS_CHECK(c->m_finished);
-  CS_CHECK(accountName != nullptr);
-  CS_CHECK(password != nullptr);
+  YASSERT(c->m_initialized);
+  YASSERT(c->m_finished);
+  YASSERT(accountName != nullptr);
+  YASSERT(password != nullptr);
   c->Login();
 }
 
@@ -360,7 +360,7 @@ void ClearPendingCallback() {
 }
 
 void SetAccountName(const char* accountName) {
-  CS_CHECK(accountName != nullptr);
+  YASSERT(accountName != nullptr);
   if (!accountName)
     return;
   // At most 64 characters: the launcher's record holds the name without a terminator when it
@@ -388,7 +388,7 @@ void Connect() {
   ClientConnection* c = CURRENT();
   if (!c)
     return;
-  CS_CHECK(c->m_finished);
+  YASSERT(c->m_finished);
   ServicesGlue().ClearQueueEstimate();
   c->StartOperation(COP_CONNECT, CSTATUS_CONNECTING);
   if (c->m_connected) {
@@ -484,7 +484,7 @@ uint32_t EnumCharacters(CHARACTERENUMPROC callback, void* param) {
 }
 
 void CreateCharacter(const void* request) {
-  CS_CHECK(request != nullptr);
+  YASSERT(request != nullptr);
   ClientConnection* c = CURRENT();
   if (!c || !request || !StartServerOperation(c, COP_CREATE_CHARACTER, CHAR_CREATE_IN_PROGRESS))
     return;

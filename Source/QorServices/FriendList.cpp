@@ -9,7 +9,7 @@
 #include "FrameXML/FrameXML_Util.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGChatFrame.h"
 #include "YMem.h"

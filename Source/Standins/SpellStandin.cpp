@@ -1,4 +1,5 @@
 // Owner: Source/Magic/Spell_C.cpp
+#include "Magic/MagicClient/SpellTable.h"
 #include "Magic/Spell_C.h"
 #include "Standins/SpellStandinControl.h"
 #include "Standins/Standins.h"
@@ -68,3 +69,6 @@ void SpellStandinReset() {
   g_spellStandinCastResult = 0;
   g_spellStandinItemGUID   = 0;
 }
+
+void SpellTableInitialize() { StandinsRecord("SpellTableInitialize"); }
+void SpellTableShutdown()   { StandinsRecord("SpellTableShutdown"); }

@@ -17,9 +17,9 @@
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/CGxShader.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cstring>
 
@@ -77,13 +77,13 @@ void ReleaseShaders() {
 }
 
 void CheckListsEmpty() {
-  WORLD_ASSERT(MapMemAreaList().Head() == nullptr, "areaList.Head() == 0");
-  WORLD_ASSERT(MapMemChunkList().Head() == nullptr, "chunkList.Head() == 0");
-  WORLD_ASSERT(MapMemEntityList().Head() == nullptr, "entityList.Head() == 0");
-  WORLD_ASSERT(MapMemMapObjDefGroupList().Head() == nullptr, "mapObjDefGroupList.Head() == 0");
-  WORLD_ASSERT(MapMemChunkLiquidList().Head() == nullptr, "chunkLiquidList.Head() == 0");
-  WORLD_ASSERT(MapGlobalDoodadDefLinks().Head() == nullptr, "doodadDefLinkList.Head() == 0");
-  WORLD_ASSERT(MapGlobalMapObjDefLinks().Head() == nullptr, "mapObjDefLinkList.Head() == 0");
+  YASSERTTEXT(MapMemAreaList().Head() == nullptr, "areaList.Head() == 0");
+  YASSERTTEXT(MapMemChunkList().Head() == nullptr, "chunkList.Head() == 0");
+  YASSERTTEXT(MapMemEntityList().Head() == nullptr, "entityList.Head() == 0");
+  YASSERTTEXT(MapMemMapObjDefGroupList().Head() == nullptr, "mapObjDefGroupList.Head() == 0");
+  YASSERTTEXT(MapMemChunkLiquidList().Head() == nullptr, "chunkLiquidList.Head() == 0");
+  YASSERTTEXT(MapGlobalDoodadDefLinks().Head() == nullptr, "doodadDefLinkList.Head() == 0");
+  YASSERTTEXT(MapGlobalMapObjDefLinks().Head() == nullptr, "mapObjDefLinkList.Head() == 0");
 }
 
 uint32_t TextureBytes(uint32_t level) { return level ? 2048 : 8192; }
@@ -116,7 +116,7 @@ void CMap::Initialize() {
   DetailDoodadInitialize();
   MapWaterInitialize();
   gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, MapLowDetailFill, nullptr);
-  WORLD_ASSERT(gxBufDynLowDetail, "gxBufDynLowDetail");
+  YASSERTTEXT(gxBufDynLowDetail, "gxBufDynLowDetail");
 }
 
 void CMap::Shutdown() {
@@ -131,7 +131,7 @@ void CMap::Shutdown() {
   MapChunkShutdown();
   MapFreeGlobalLight();
   MapLightShutdown();
-  WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
+  YASSERTTEXT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   DetailDoodadDestroy();
   MapWaterDestroy();
@@ -192,7 +192,7 @@ uint32_t CMap::ComputeTextureMemory() {
         bytes += TextureBytes(CWorld::shadowLevel);
       for (uint32_t i = 0; i < chunk->nLayers && i < 4; ++i) {
         CChunkLayer* layer = chunk->layers[i];
-        WORLD_ASSERT(layer, "layer");
+        YASSERTTEXT(layer, "layer");
         if (layer && (layer->flags & kLayerHasAlpha))
           bytes += TextureBytes(CWorld::alphaLevel);
       }

@@ -13,11 +13,11 @@
 #include "WorldClient/MapReadPool.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
 #include "YLock.h"
 #include "YMem.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -80,7 +80,7 @@ void Malformed(const CMapChunk* chunk, const char* field) {
 
 void Complete(void* userArg) {
   CMapChunk* chunk = static_cast<CMapChunk*>(userArg);
-  WORLD_ASSERT(chunk, "chunk");
+  YASSERTTEXT(chunk, "chunk");
   if (!chunk || !chunk->asyncObject)
     return;
   s_pool.Finish(
@@ -124,7 +124,7 @@ bool LocateParts(CMapChunk* chunk, const uint8_t* data, uint32_t size, ChunkPart
   p->nMapObjRefs = Read32(h + 0x3C);
   p->nEmitters   = Read32(h + 0x60);
   uint64_t at    = MAP_CHUNK_FIXED_SIZE;
-  WORLD_ASSERT(Read32(data + at) == kMCLY, "iffChunk->token=='MCLY'");
+  YASSERTTEXT(Read32(data + at) == kMCLY, "iffChunk->token=='MCLY'");
   if (Read32(data + at) != kMCLY)
     return false;
   at += 8;
@@ -134,7 +134,7 @@ bool LocateParts(CMapChunk* chunk, const uint8_t* data, uint32_t size, ChunkPart
   }
   p->layers = data + at;
   at += 16ull * p->nLayers;
-  WORLD_ASSERT(Read32(data + at) == kMCRF, "iffChunk->token=='MCRF'");
+  YASSERTTEXT(Read32(data + at) == kMCRF, "iffChunk->token=='MCRF'");
   if (Read32(data + at) != kMCRF)
     return false;
   at += 8;
@@ -366,7 +366,7 @@ void LoadLayers(CMapChunk* chunk, CMapArea* area, const ChunkParts& p) {
     const uint8_t* entry = p.layers + 16 * i;
     if (chunk->nLayers >= 4) {
       // Reported; a record with a fifth entry never writes past the four slots.
-      WORLD_ASSERT(false, "nLayers <= 4");
+      YASSERTTEXT(false, "nLayers <= 4");
       continue;
     }
     CChunkLayer* layer = MapMemAllocChunkLayer();
@@ -427,7 +427,7 @@ void CWorld::SetSoundEmitterCallbacks(MAPSOUNDEMITTERCREATEDPROC created, MAPSOU
 }
 
 bool MapChunkReread(CMapChunk* chunk) {
-  WORLD_ASSERT(CMap::qdtFile, "CMap::qdtFile");
+  YASSERTTEXT(CMap::qdtFile, "CMap::qdtFile");
   if (!CMap::qdtFile || chunk->fileSize >= MAP_CHUNK_MAX_SIZE)
     return false;
   uint8_t* syncBuffer = s_pool.SyncBuffer();
@@ -438,7 +438,7 @@ bool MapChunkReread(CMapChunk* chunk) {
     Malformed(chunk, "read");
     return false;
   }
-  WORLD_ASSERT(Read32(syncBuffer) == kMCNK, "iffChunk->token=='MCNK'");
+  YASSERTTEXT(Read32(syncBuffer) == kMCNK, "iffChunk->token=='MCNK'");
   ChunkParts parts;
   if (Read32(syncBuffer) != kMCNK || !LocateParts(chunk, syncBuffer, chunk->fileSize, &parts))
     return false;
@@ -507,10 +507,10 @@ void CMapChunk::SetIndex(uint32_t areaChunkX, uint32_t areaChunkY, uint32_t x, u
 }
 
 void CMapChunk::Load(SMEntryInfo* chunkInfo) {
-  WORLD_ASSERT(chunkInfo, "chunkInfo");
+  YASSERTTEXT(chunkInfo, "chunkInfo");
   if (!chunkInfo)
     return;
-  WORLD_ASSERT(chunkInfo->size < MAP_CHUNK_MAX_SIZE, "chunkInfo->size < 15000");
+  YASSERTTEXT(chunkInfo->size < MAP_CHUNK_MAX_SIZE, "chunkInfo->size < 15000");
   if (chunkInfo->size >= MAP_CHUNK_MAX_SIZE)
     return;
   // A chunk loaded again gives back what its last parse made, and a read still outstanding.
@@ -542,7 +542,7 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
     return;
   }
   CAsyncObject* object = AsyncFileReadCreateObject();
-  WORLD_ASSERT(object, "asyncObject");
+  YASSERTTEXT(object, "asyncObject");
   if (!object)
     return;
   object->file                 = CMap::qdtFile;
@@ -557,28 +557,28 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
 }
 
 bool CMapChunk::Parse(const uint8_t* data, uint32_t size) {
-  WORLD_ASSERT(data, "data");
-  WORLD_ASSERT(CMap::bActive, "CMap::bActive");
-  WORLD_ASSERT(bLoaded == 0, "bLoaded == 0");
+  YASSERTTEXT(data, "data");
+  YASSERTTEXT(CMap::bActive, "CMap::bActive");
+  YASSERTTEXT(bLoaded == 0, "bLoaded == 0");
   if (!data || !CMap::bActive || bLoaded)
     return false;
   if (size < 8) {
     Malformed(this, "record size");
     return false;
   }
-  WORLD_ASSERT(Read32(data) == kMCNK, "iffChunk->token=='MCNK'");
+  YASSERTTEXT(Read32(data) == kMCNK, "iffChunk->token=='MCNK'");
   if (Read32(data) != kMCNK)
     return false;
   ChunkParts parts;
   if (!LocateParts(this, data, size, &parts))
     return false;
   const uint8_t* h = data + kHeader;
-  WORLD_ASSERT(Read32(h + 4) == indexX, "mChunk->indexX == (uint32)aIndex.x");
-  WORLD_ASSERT(Read32(h + 8) == indexY, "mChunk->indexY == (uint32)aIndex.y");
+  YASSERTTEXT(Read32(h + 4) == indexX, "mChunk->indexX == (uint32)aIndex.x");
+  YASSERTTEXT(Read32(h + 8) == indexY, "mChunk->indexY == (uint32)aIndex.y");
   if (Read32(h + 4) != indexX || Read32(h + 8) != indexY)
     return false;
   CMapArea* area = MapChunkArea(this);
-  WORLD_ASSERT(area, "area");
+  YASSERTTEXT(area, "area");
   if (!area || !CheckReferences(this, area, parts))
     return false;
 

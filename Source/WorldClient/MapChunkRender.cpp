@@ -11,13 +11,13 @@
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldHooks.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/CGxBuf.h"
 #include "gx/CGxMatrixStack.h"
 #include "gx/CGxShader.h"
 #include "gx/GxApi.h"
 #include "gx/GxRenderState.h"
+#include "YErr.h"
 
 #include <cmath>
 #include <cstring>
@@ -152,19 +152,19 @@ enum Path { Path_Fixed, Path_Shader, Path_Specular };
 // ---- fill callbacks --------------------------------------------------------------------------------------
 void MapLodFillCached(CGxBufLockRecord* lock, CGxBuf* buf) {
   const CMapChunk* chunk = static_cast<const CMapChunk*>(buf->m_fillArg);
-  WORLD_ASSERT(chunk, "mapChunk");
+  YASSERTTEXT(chunk, "mapChunk");
   if (!chunk)
     return;
   const MapLodMesh& m = MapLodCachedMesh((uint32_t)chunk->lod & 3);
   if (lock->m_vertexAction != GxBufAction_None) {
     uint8_t* vtx = static_cast<uint8_t*>(VertexTarget(lock, m.nVertices * 24));
-    WORLD_ASSERT(vtx, "vtx");
+    YASSERTTEXT(vtx, "vtx");
     for (uint32_t i = 0; vtx && i < m.nVertices && i < buf->m_numVertices; ++i)
       WriteVertex(vtx + 24 * i, chunk, m.source[i]);
   }
   if (lock->m_indexAction != GxBufAction_None) {
     uint16_t* idx = IndexTarget(lock, m.nStrip + m.nList);
-    WORLD_ASSERT(idx, "idx");
+    YASSERTTEXT(idx, "idx");
     if (idx)
       std::memcpy(idx, m.indices, 2 * std::min(m.nStrip + m.nList, buf->m_numIndices));
   }
@@ -172,19 +172,19 @@ void MapLodFillCached(CGxBufLockRecord* lock, CGxBuf* buf) {
 
 void MapLodFillShared(CGxBufLockRecord* lock, CGxBuf* buf) {
   const CMapChunk* chunk = static_cast<const CMapChunk*>(buf->m_fillArg);
-  WORLD_ASSERT(chunk, "mapChunk");
+  YASSERTTEXT(chunk, "mapChunk");
   if (!chunk)
     return;
   if (lock->m_vertexAction != GxBufAction_None) {
     uint8_t* vtx = static_cast<uint8_t*>(VertexTarget(lock, MAP_CHUNK_VERTICES * 24));
-    WORLD_ASSERT(vtx, "vtx");
+    YASSERTTEXT(vtx, "vtx");
     for (uint32_t i = 0; vtx && i < MAP_CHUNK_VERTICES; ++i)
       WriteVertex(vtx + 24 * i, chunk, i);
   }
   if (lock->m_indexAction != GxBufAction_None) {
     uint32_t  count = std::min(MapLodIndexCount(), buf->m_numIndices);
     uint16_t* idx   = IndexTarget(lock, count);
-    WORLD_ASSERT(idx, "idx");
+    YASSERTTEXT(idx, "idx");
     if (idx)
       std::memcpy(idx, MapLodIndices(), 2 * count);
   }

@@ -4,9 +4,9 @@
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 using NQuillan::C44Matrix;
 
@@ -54,7 +54,7 @@ void CMapObjDef::SetupLights() {
 }
 
 CMapObjDef::~CMapObjDef() {
-  WORLD_ASSERT(refCount == 0, "refCount==0");
+  YASSERTTEXT(refCount == 0, "refCount==0");
   sceneLink.Unlink();
   lights.Clear();
   FreeLinks(groupLinkList);
@@ -66,8 +66,8 @@ CMapObjDef::~CMapObjDef() {
 CMapObjDefGroup::CMapObjDefGroup() : groupIndex(0), cachedName(nullptr), liquidFlag(0) { type |= Type_MapObjDefGroup; }
 
 CMapObjDefGroup::~CMapObjDefGroup() {
-  WORLD_ASSERT(entityLinkList.Head() == nullptr, "entityLinkList.Head() == 0");
-  WORLD_ASSERT(!sceneLink.IsLinked(), "sceneLink.IsLinked() == 0");
+  YASSERTTEXT(entityLinkList.Head() == nullptr, "entityLinkList.Head() == 0");
+  YASSERTTEXT(!sceneLink.IsLinked(), "sceneLink.IsLinked() == 0");
   FreeLinks(lightLinkList);
   FreeLinks(entityLinkList);
   FreeLinks(doodadDefLinkList);

@@ -21,8 +21,8 @@
 #include "Ui/CGWorldFrame.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 using namespace NQuillan;
 
@@ -92,13 +92,13 @@ void RenderMapObjGroups() {
     group->sceneLink.Unlink();
     if (CWorld::renderFlags & WRF_MAPOBJS) {
       CMapBaseObjLink* parentLink = group->parentLinkList.Head();
-      WORLD_ASSERT(parentLink, "parentLink");
+      YASSERTTEXT(parentLink, "parentLink");
       CMapObjDef* def = parentLink ? static_cast<CMapObjDef*>(parentLink->parent) : nullptr;
-      WORLD_ASSERT(def, "mapObjDef");
+      YASSERTTEXT(def, "mapObjDef");
       if (def) {
         SetWorld(def->mat * Translation(-Camera()));
         group->SetupLights();
-        WORLD_ASSERT(def->mapObj, "mapObj");
+        YASSERTTEXT(def->mapObj, "mapObj");
         if (def->mapObj)
           def->mapObj->RenderGroup(group->groupIndex, group->liquidFlag, def->invMat, group->frustumList);
       }

@@ -414,16 +414,16 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  // The glue interface was built (its sound functions registered) and taken down again.
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceRegisterScriptFunctions"),
-            run.standins.end());
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceUnregisterScriptFunctions"),
-            run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.
   std::string config = ReadFile(data.File("QTF/Config.qtf"));
   EXPECT_NE(config.find("SET gxApi \"direct3d\"\n"), std::string::npos) << config;
   EXPECT_NE(config.find("SET hwDetect \"0\"\n"), std::string::npos) << config;
   EXPECT_NE(config.find("SET farclip \""), std::string::npos) << "the device start-up registers the world's variables";
+  // The persistent query caches were written at exit, under the data folder (the working one).
+  for (const char* file : {"creaturecache.qdb", "gameobjectcache.qdb", "itemcache.qdb", "npccache.qdb",
+                           "questcache.qdb", "pagetextcache.qdb"})
+    EXPECT_EQ(ReadFile(data.File(std::string("QDB/") + file)).size(), 24u) << file;
+  EXPECT_EQ(ReadFile(data.File("QDB/namecache.qdb")), "");
 }
 
 TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {
@@ -505,7 +505,7 @@ TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
 
 // The glue screens of data/Interface against the loopback server: the login screen logs in, the
 // character-selection screen is shown with the server's character, and a probe frame reads it
-// back (through the glue music stand-in, which the journal records) before it quits.
+// back (through a script error that names what it found) before it quits.
 TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   testpeer::Peer         peer;
   std::mutex             logLock;
@@ -546,16 +546,16 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
              "if event == 'SET_GLUE_SCREEN' and arg1 == 'login' and not ProbeLoggedIn then "
              "  ProbeLoggedIn = 1 DefaultServerLogin('typed', 'secret') "
              "elseif event == 'OPEN_STATUS_DIALOG' and arg1 == 'OKAY' then "
-             "  PlayGlueMusic('probe failed ' .. (arg2 or '')) QuitGame() "
+             "  QuitGame() ProbeLoginFailed() "
              "elseif event == 'CHARACTER_LIST_UPDATE' then "
-             "  PlayGlueMusic('probe ' .. (CharacterSelect:IsShown() and 'shown' or 'hidden') .. ' ' .. "
-             "    (GetCharacterInfo(1) or 'none') .. ' ' .. GetNumCharacters()) QuitGame() "
+             "  QuitGame() if CharacterSelect:IsShown() and GetCharacterInfo(1) == 'Tester' and GetNumCharacters() == 1 "
+             "    and PlaySound then ProbeShownTester1Sound() else ProbeWrongScreen() end "
              "end</OnEvent></Scripts></Frame></Ui>");
-  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()});
+  // The probe reports by calling a function that does not exist: the script error, which the
+  // console copies to stderr, names it.
+  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()}, "", {{"QOR_CONSOLE_TEE", "1"}});
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfacePlayGlueMusic(\"probe shown Tester 1\")"),
-            run.standins.end())
-      << run.errors;
+  EXPECT_NE(run.errors.find("ProbeShownTester1Sound"), std::string::npos) << run.errors;
   EXPECT_EQ(login.ProofsAccepted(), 1u);
   // The peer's session log follows the login as it went, to the client's end of the session.
   EXPECT_TRUE(WaitUntil([&] {

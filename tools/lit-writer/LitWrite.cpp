@@ -28,9 +28,10 @@ void WriteBlock(std::vector<uint8_t>& out, size_t at, const LitBlock& b) {
     PutF(out, at + 4680 + k * 4, k < b.fogEnd.size() ? b.fogEnd[k] : 0.0f);
     PutF(out, at + 4808 + k * 4, k < b.fogScalar.size() ? b.fogScalar[k] : 0.0f);
     for (size_t v = 0; v < 4; ++v)
-      PutF(out, at + 4940 + k * 16 + v * 4, k < b.sky.size() ? b.sky[k][v] : 0.0f);
+      PutF(out, at + 4940 + v * 128 + k * 4, k < b.sky.size() ? b.sky[k][v] : 0.0f);
   }
   Put32(out, at + 4936, (uint32_t)b.glow);
+  Put32(out, at + 5452, (uint32_t)b.valueQ);
 }
 }  // namespace
 

@@ -17,8 +17,9 @@ struct LitKey {
 struct LitBlock {
   std::vector<LitKey>               curves[18];
   std::vector<float>                fogEnd, fogScalar;       // per key of curve 7, in inches
-  int32_t                           glow = 0;
-  std::vector<std::array<float, 4>> sky;                     // per key of curve 9
+  int32_t                           glow = 0;               // value P
+  int32_t                           valueQ = 0;
+  std::vector<std::array<float, 4>> sky;                     // per key of curve 9, written by component
   int32_t                           countOverride[18];       // -1: the curve's size
   LitBlock() { for (int32_t& c : countOverride) c = -1; }
 };

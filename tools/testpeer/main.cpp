@@ -8,12 +8,14 @@
 // realm, --realm-name (default "Friends and Family"), at the redirect service. Each connection and
 // what the login services do with it is printed as it happens, with the time; a port that
 // cannot be bound ends the program with status 1 and the reason. Once every port listens it
-// prints "ready". Each line read from standard input prints the messages received since the
+// prints "ready". The query caches' questions are answered from its tables (with --characters,
+// the character's name); the rest wait. Each line read from standard input prints the messages received since the
 // last one; the program ends at the end of its standard input.
 // --write-session makes a fresh account with a random key: DIR/accounts.txt for the peer and
 // the client's matching DIR/qor.ses, both readable by their owner only.
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
+#include "world/queries/Queries.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
   testpeer::Peer peer;
   peer.SetLog(Print);
   std::unique_ptr<testpeer::LoginService> login;
+  testpeer::QueryService                  queries(peer);
   if (!accountsFile.empty()) {
     std::vector<testpeer::Account> accounts;
     std::string                    error;
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
       c.guid = 0x100;
       c.name = "Tester";
       login->SetCharacters({c});
+      queries.SetName(c.guid, c.name);
     }
   }
   uint16_t    gamePort = ListenOrExit(peer, testpeer::Service::Game, game, bind, "game service");

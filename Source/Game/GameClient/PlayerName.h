@@ -1,5 +1,5 @@
 // Unit names over heads: not built yet. The declarations are the owner's;
-// Standins/GameFeaturesStandin.cpp records each call.
+// Standins/WorldEffectsStandin.cpp records each call.
 #pragma once
 
 void PlayerNameInitialize();

@@ -7,7 +7,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "QorServices/ClientServices.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGTradeFrame.h"
 #include "Object/ObjectClient/CGPlayer_C.h"

@@ -1,5 +1,5 @@
 // The skill-line ability table: not built yet. The declarations are the owner's;
-// Standins/GameFeaturesStandin.cpp records each call.
+// Standins/SpellStandin.cpp records each call.
 #pragma once
 
 void SpellTableInitialize();

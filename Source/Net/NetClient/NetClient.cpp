@@ -38,12 +38,6 @@ YLazyCritSect             s_badIdLock;
 uint32_t                  s_badIds[BADID_SLOTS];
 uint32_t                  s_badIdCount;
 
-void Assert(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define NET_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
-
 // Worker threads see the main thread's property context, as callbacks expect.
 void NetThreadStart() {
   HPROPCONTEXT context = s_propContext.load();
@@ -166,7 +160,7 @@ NetClient::~NetClient() {
 }
 
 int NetClient::Initialize() {
-  NET_ASSERT(GetNetState() == NS_UNINITIALIZED);
+  YASSERT(GetNetState() == NS_UNINITIALIZED);
   if (s_initCount.load() == 0) {
     s_propContext.store(PropGetSelectedContext());
     if (!QorConnection::InitSystem(NetThreadStart, 1, 1))
@@ -174,11 +168,11 @@ int NetClient::Initialize() {
   }
   s_initCount.fetch_add(1);
   m_netEventQueue = new NetEventQueue;
-  NET_ASSERT(m_netEventQueue != nullptr);
+  YASSERT(m_netEventQueue != nullptr);
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
   m_serverConnection = new QorConnection(this, 0);
-  NET_ASSERT(m_serverConnection != nullptr);
+  YASSERT(m_serverConnection != nullptr);
   if (!m_queueLimit)
     m_queueLimit = LoadQueueLimit();
   m_drainBudgetMs    = LoadSetting(NETCLIENT_SETTING_DRAINBUDGET, NETCLIENT_DRAIN_BUDGET_MS);
@@ -232,12 +226,12 @@ int NetClient::Close() {
 
 void NetClient::AddDispatchRef(int32_t count) {
   int32_t v = m_dispatchRefs.fetch_add(count) + count;
-  NET_ASSERT(v > 0);
+  YASSERT(v > 0);
 }
 
 void NetClient::ReleaseDispatchRef(int32_t count) {
   int32_t v = m_dispatchRefs.fetch_sub(count) - count;
-  NET_ASSERT(v >= 0);
+  YASSERT(v >= 0);
 }
 
 bool NetClient::HasDispatchRefs() {
@@ -262,17 +256,17 @@ void NetClient::SetQueueLimit(uint64_t bytes) { m_queueLimit = bytes ? bytes : L
 
 // ---- handlers and sending -------------------------------------------------------------------------
 void NetClient::SetMessageHandler(uint32_t msgId, MESSAGE_HANDLER handler, void* param) {
-  NET_ASSERT(msgId < NUM_MSG_TYPES);
-  NET_ASSERT(handler);
+  YASSERT(msgId < NUM_MSG_TYPES);
+  YASSERT(handler);
   if (msgId >= NUM_MSG_TYPES)
     return;
-  NET_ASSERT(m_handlers[msgId] == 0);
+  YASSERT(m_handlers[msgId] == 0);
   m_handlers[msgId]      = handler;
   m_handlerParams[msgId] = param;
 }
 
 void NetClient::ClearMessageHandler(uint32_t msgId) {
-  NET_ASSERT(msgId < NUM_MSG_TYPES);
+  YASSERT(msgId < NUM_MSG_TYPES);
   if (msgId >= NUM_MSG_TYPES)
     return;
   m_handlers[msgId]      = nullptr;
@@ -282,7 +276,7 @@ void NetClient::ClearMessageHandler(uint32_t msgId) {
 int NetClient::Send(CDataStore* msg) {
   if (GetNetState() != NS_CONNECTED)
     return 0;
-  NET_ASSERT(msg->IsFinal());
+  YASSERT(msg->IsFinal());
   if (msg->IsRead())
     return 0;
   uint32_t size   = msg->Size() - msg->Tell();
@@ -294,9 +288,9 @@ int NetClient::Send(CDataStore* msg) {
 
 // ---- connecting ------------------------------------------------------------------------------------
 void NetClient::Connect(const char* hostName) {
-  NET_ASSERT(hostName != nullptr);
+  YASSERT(hostName != nullptr);
   CancelConnect();
-  NET_ASSERT(GetNetState() == NS_INITIALIZED);
+  YASSERT(GetNetState() == NS_INITIALIZED);
   if (!hostName || GetNetState() != NS_INITIALIZED)
     return;
   char     host[NETCLIENT_REDIRECT_CHARS + 1];
@@ -330,7 +324,7 @@ void NetClient::Connect(const char* hostName) {
 }
 
 int NetClient::ConnectToServer(const char* host, uint16_t port) {
-  NET_ASSERT(GetNetState() == NS_INITIALIZED);
+  YASSERT(GetNetState() == NS_INITIALIZED);
   StartServerConnect(host, port);
   return 1;
 }
@@ -502,7 +496,7 @@ void NetClient::HandlePong(CDataStore* msg) {
 // ---- main-thread handlers ------------------------------------------------------------------------------
 void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
   int32_t state = GetNetState();
-  NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
+  YASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
   // Main thread only: a plain add, kept atomic for other readers.
   s_totalReceived.store(s_totalReceived.load(std::memory_order_relaxed) + size + 2, std::memory_order_relaxed);
   if (state != NS_CONNECTED)
@@ -513,21 +507,21 @@ void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
 }
 
 void NetClient::HandleConnect() {
-  NET_ASSERT(GetNetState() == NS_CONNECTING);
+  YASSERT(GetNetState() == NS_CONNECTING);
   m_pingTimeoutMs = LoadSetting(NETCLIENT_SETTING_PINGTIMEOUT, NETCLIENT_PING_TIMEOUT_MS);
   m_netState.store(NS_CONNECTED);
 }
 
 void NetClient::HandleDisconnect() {
   int32_t state = GetNetState();
-  NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
+  YASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
   m_netState.store(NS_INITIALIZED);
   if (s_glueHooks)
     s_glueHooks->HandleDisconnect(this);
 }
 
 void NetClient::HandleConnectFailed() {
-  NET_ASSERT(GetNetState() == NS_CONNECTING);
+  YASSERT(GetNetState() == NS_CONNECTING);
   m_netState.store(NS_INITIALIZED);
 }
 
@@ -574,7 +568,7 @@ void NetClient::ProcessMessage(uint32_t time, CDataStore* msg) {
 void NetClient::PushObjMgr() {
   if (!m_objMgr || !s_objMgrHooks)
     return;
-  NET_ASSERT(!m_saveObjMgr);
+  YASSERT(!m_saveObjMgr);
   m_saveObjMgr = s_objMgrHooks->GetCurrent();
   s_objMgrHooks->SetCurrent(m_objMgr);
 }
@@ -845,8 +839,8 @@ void NetClientSetObjMgrHooks(const NETCLIENTOBJMGRHOOKS* hooks) { s_objMgrHooks 
 
 // ---- realm list ------------------------------------------------------------------------------------------------
 void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param) {
-  NET_ASSERT(serverAddress != nullptr);
-  NET_ASSERT(callback != nullptr);
+  YASSERT(serverAddress != nullptr);
+  YASSERT(callback != nullptr);
   if (!serverAddress || !callback)
     return;
   // Address 0 would join a listener inside this process: a name that does not resolve fails.
@@ -861,7 +855,7 @@ void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callb
   request->connectionData = new QDataStore;
   request->started        = OsGetAsyncTimeMs();
   request->timeoutMs      = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
-  NET_ASSERT(request->connectionData != nullptr);
+  YASSERT(request->connectionData != nullptr);
   {
     TYLockGuard<YLazyCritSect> guard(s_queryLock);
     request->next = s_queries;

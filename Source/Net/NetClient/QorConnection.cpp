@@ -24,12 +24,6 @@ static_assert(sizeof(QorConnection::SendNode) % 16 == 0, "message bytes stay 16-
 
 inline uint32_t NodeBytes(uint32_t length) { return NODE_HEADER + QORC_HEADER_MAX + length; }
 
-void Assert(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define QORC_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
-
 }  // namespace
 
 // ---- framing -------------------------------------------------------------------------------------
@@ -88,14 +82,14 @@ template <class F> void QorCallResponse(QorConnection* conn, F&& call) {
 
 void QorConnection::AcquireResponseRef() {
   TYLockGuard<YCritSect> guard(m_responseLock);
-  QORC_ASSERT(m_responseRef == 0 || GetState() == QORC_LISTENING);
+  YASSERT(m_responseRef == 0 || GetState() == QORC_LISTENING);
   ++m_responseRef;
   m_responseThread = YThreadGetCurrentId();
 }
 
 void QorConnection::ReleaseResponseRef() {
   TYLockGuard<YCritSect> guard(m_responseLock);
-  QORC_ASSERT(m_responseRef > 0);
+  YASSERT(m_responseRef > 0);
   if (--m_responseRef == 0)
     m_responseThread = 0;
 }
@@ -148,7 +142,7 @@ void QorConnection::Init(QorConnectionResponse* response, int32_t userValue) {
 }
 
 QorConnection::~QorConnection() {
-  QORC_ASSERT(m_refCount.load() == 0);
+  YASSERT(m_refCount.load() == 0);
   if (QorConnectionNet* net = QorConnectionNet::Get())
     net->RemoveConnection(this);
   OsSocketClose(m_sock);
@@ -159,6 +153,14 @@ QorConnection::~QorConnection() {
 }
 
 void QorConnection::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+
+bool QorConnection::TryAddRef() {
+  int32_t n = m_refCount.load(std::memory_order_relaxed);
+  while (n > 0)
+    if (m_refCount.compare_exchange_weak(n, n + 1, std::memory_order_relaxed))
+      return true;
+  return false;
+}
 
 void QorConnection::Release() {
   if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 >= 1)
@@ -357,7 +359,7 @@ int QorConnection::Send(CDataStore* message) {
     FreeNode(node);
     return QORC_SEND_FAILED;
   }
-  QORC_ASSERT(m_sock >= 0);
+  YASSERT(m_sock >= 0);
   if (m_sendHead)
     return QueueNode(node, QORC_SEND_QUEUED);
   int32_t n = OsSocketSend(m_sock, node->m_data, node->m_total);
@@ -380,7 +382,7 @@ int QorConnection::SendRaw(const void* bytes, uint32_t count) {
   TYLockGuard<YCritSect> guard(m_lock);
   if (GetState() != QORC_CONNECTED)
     return QORC_SEND_FAILED;
-  QORC_ASSERT(m_sock >= 0);
+  YASSERT(m_sock >= 0);
   if (m_sendHead)
     return QueueNode(AllocSendNode(bytes, count, true), QORC_SEND_QUEUED);
   int32_t n = count ? OsSocketSend(m_sock, bytes, count) : 0;
@@ -558,7 +560,7 @@ void QorConnection::FlushSendQueue() {
       uint32_t writeLen = node->m_total - node->m_sent;
       if (writeLen > QORC_WRITE_CHUNK)
         writeLen = QORC_WRITE_CHUNK;
-      QORC_ASSERT(writeLen > 0 || node->m_total == 0);
+      YASSERT(writeLen > 0 || node->m_total == 0);
       int32_t w = writeLen ? OsSocketSend(m_sock, node->m_data + node->m_sent, writeLen) : 0;
       if (w == (int32_t)writeLen) {
         node->m_sent += writeLen;
@@ -719,7 +721,7 @@ void QorConnection::ReadMessages() {
     if (frameEnd > m_readBufferSize)
       GrowReadBuffer(frameEnd);
     uint32_t room = m_readBufferSize - m_readBytes;
-    QORC_ASSERT(room > 0);
+    YASSERT(room > 0);
     int32_t n = OsSocketRecv(m_sock, m_readBuffer + m_readBytes, room);
     if (n > 0) {
       m_readBytes += (uint32_t)n;

@@ -110,6 +110,9 @@ public:
                         QorConnection(OSSOCKET sock, const NETADDR* peer, QorConnectionResponse* response);
 
   void                  AddRef();
+  // A reference only while someone still holds one: a connection whose count reached 0 is being
+  // deleted and must not come back (the network thread's pass takes its references this way).
+  bool                  TryAddRef();
   void                  Release();
 
   // Connecting and listening: true; failures show in the state. ConnectText takes "host:port"

@@ -17,12 +17,6 @@ std::atomic<QorConnectionNet*> s_net;
 std::atomic<bool>              s_destroyed;
 std::atomic<uint32_t>          s_workerWaitMs{QORNET_WORKER_WAIT_MS};
 
-void Assert(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define QORNET_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
-
 // One connection of a poll pass and what was asked of it.
 struct PassEntry {
   QorConnection* conn;
@@ -91,7 +85,7 @@ QorConnectionNet::QorConnectionNet(uint32_t workers, QORNETTHREADSTART threadSta
       m_threadStart(threadStart),
       m_wait(OsSocketWaitCreate()),
       m_platformSockets(0) {
-  QORNET_ASSERT(m_wait != nullptr);
+  YASSERT(m_wait != nullptr);
   for (uint32_t i = 0; i < QORNET_MAX_WORKERS; ++i) {
     Worker& w     = m_workers[i];
     w.owner       = this;
@@ -172,7 +166,7 @@ void QorConnectionNet::Wake() { OsSocketWaitWake(m_wait); }
 void QorConnectionNet::AddConnection(QorConnection* conn) {
   {
     TYLockGuard<YCritSect> guard(m_managerLock);
-    QORNET_ASSERT(!conn->m_managerLink.IsLinked());
+    YASSERT(!conn->m_managerLink.IsLinked());
     m_connections.Link(conn, STPL_LINK_BEFORE, nullptr);
   }
   Wake();
@@ -244,9 +238,10 @@ void QorConnectionNet::RunSelectLoop() {
           case QORC_CONNECT_FAILED: ready = c->IsConnectFailedPending(); break;
           default: break;
         }
-        if (!want && !ready)
+        // A connection whose last owner let go waits for the lock to be deleted: a reference
+        // taken now would make that owner and this thread both delete it.
+        if ((!want && !ready) || !c->TryAddRef())
           continue;
-        c->AddRef();
         pass.push_back({c, state, want, ready});
         OsSocketWaitAdd(m_wait, c->m_sock.load(), want);
         if (ready)
@@ -298,19 +293,19 @@ void QorConnectionNet::AssignToWorker(QorConnection* conn, uint32_t flags) {
   }
   conn->AddRef();
   conn->m_serviceFlags = flags;
-  QORNET_ASSERT(conn->m_serviceCount.load() == 0);
+  YASSERT(conn->m_serviceCount.load() == 0);
   conn->m_serviceCount.fetch_add(1);
   uint32_t i = 0;
   for (; i < m_numWorkers; ++i) {
     Worker& w = m_workers[i];
     TYLockGuard<YCritSect> guard(w.lock);
-    QORNET_ASSERT(w.serviceConn != conn);
+    YASSERT(w.serviceConn != conn);
     if (!w.serviceConn) {
       w.serviceConn = conn;
       break;
     }
   }
-  QORNET_ASSERT(i < m_numWorkers);
+  YASSERT(i < m_numWorkers);
   if (i < m_numWorkers)
     m_workers[i].wake->Set();
 }
@@ -341,11 +336,11 @@ void QorConnectionNet::WorkerLoop(uint32_t index) {
       TYLockGuard<YCritSect> guard(w.lock);
       conn = w.serviceConn;
     }
-    QORNET_ASSERT(conn != nullptr);
+    YASSERT(conn != nullptr);
     if (!conn)
       continue;
     ServiceConnection(conn);
-    QORNET_ASSERT(conn->m_serviceCount.load() == 1);
+    YASSERT(conn->m_serviceCount.load() == 1);
     {
       TYLockGuard<YCritSect> guard(w.lock);
       conn->m_serviceCount.fetch_sub(1);

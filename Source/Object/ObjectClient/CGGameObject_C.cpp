@@ -11,7 +11,7 @@
 #include "Services/SysMessage.h"
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "DB/DBClient/DBCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
 #include "Magic/Spell_C.h"
@@ -34,11 +34,6 @@ namespace {
 // Byte offset of GAMEOBJECT_STATE in the field block.
 constexpr uint32_t STATE_OFFSET = (CGObjectData_Fields + GAMEOBJECT_STATE) * 4;
 
-[[noreturn]] void Fatal(const char* text, int line) {
-  YErrSetFatalLocation(__FILE__, line);
-  YErrFatal("%s", text);
-}
-
 CGGameObject_C* FindGameObject(uint64_t guid) {
   CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
   return object && object->IsA(TYPE_GAMEOBJECT) ? static_cast<CGGameObject_C*>(object) : nullptr;
@@ -46,10 +41,8 @@ CGGameObject_C* FindGameObject(uint64_t guid) {
 
 int OnStateField(uint32_t, uint32_t, uint64_t guid, const void* oldBytes, uintptr_t) {
   CGGameObject_C* gameObj = FindGameObject(guid);
-  if (!gameObj)
-    Fatal("gameObj", __LINE__);
-  if (!gameObj->m_baseObj)
-    Fatal("gameObj->m_baseObj", __LINE__);
+  YPARAMCHECK(gameObj, "gameObj");
+  YPARAMCHECK(gameObj->m_baseObj, "gameObj->m_baseObj");
   uint32_t oldState;
   memcpy(&oldState, oldBytes, sizeof oldState);
   gameObj->m_baseObj->OnStateChanged(oldState, gameObj->GetField(GAMEOBJECT_STATE));
@@ -64,20 +57,16 @@ void OnStatsArrived(uint32_t key, const uint64_t* guid, void*, bool) {
 }
 
 void OnModelAnimEvent(const char* name, const C3Vector* position, void* param) {
-  if (!param)
-    Fatal("param", __LINE__);
+  YPARAMCHECK(param, "param");
   CGGameObject_C* gameObj = static_cast<CGGameObject_C*>(param);
-  if (!gameObj->m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(gameObj->m_baseObj, "m_baseObj");
   gameObj->m_baseObj->OnAnimEvent(name ? name : "", position ? *position : C3Vector(0.0f));
 }
 
 int OnModelAnimDone(void* param) {
-  if (!param)
-    Fatal("param", __LINE__);
+  YPARAMCHECK(param, "param");
   CGGameObject_C* gameObj = static_cast<CGGameObject_C*>(param);
-  if (!gameObj->m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(gameObj->m_baseObj, "m_baseObj");
   gameObj->m_baseObj->OnAnimDone();
   return 1;
 }
@@ -283,7 +272,7 @@ C34Matrix* CGGameObject_C::GetOrientationMatrix(C34Matrix* out) {
   return out;
 }
 
-const char* CGGameObject_C::GetName() { return m_stats ? m_stats->m_name : ""; }
+const char* CGGameObject_C::GetName() { return m_stats ? m_stats->GetName() : ""; }
 uint32_t    CGGameObject_C::GetPageTextId(void*) { return (uint32_t)GetProperty(GOPROP_PAGEID); }
 
 C3Vector* CGGameObject_C::GetVelocity(C3Vector* out) {
@@ -336,8 +325,7 @@ const char* CGGameObject_C::GetDisplayModelName() {
 }
 
 const char* CGGameObject_C::GetStatusText() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   return m_baseObj->GetStatusText();
 }
 
@@ -438,32 +426,27 @@ bool CGGameObject_C::FindLockKey(GAMEOBJECTLOCKKEY* key) {
 
 // ---- use -----------------------------------------------------------------------------------------------
 int CGGameObject_C::ShowUseCursor() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   return m_baseObj->ShowUseCursor();
 }
 
 int CGGameObject_C::CanUse() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   return m_baseObj->CanUse();
 }
 
 int CGGameObject_C::CanUseNow(uint32_t* error) {
-  if (!m_baseObj || !m_baseObj->CanUse())
-    Fatal("m_baseObj && m_baseObj->CanUse()", __LINE__);
+  YPARAMCHECK(m_baseObj && m_baseObj->CanUse(), "m_baseObj && m_baseObj->CanUse()");
   return m_baseObj->CanUseNow(error);
 }
 
 void CGGameObject_C::OnInteractStart() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   m_baseObj->OnInteractStart();
 }
 
 void CGGameObject_C::OnInteractEnd() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   m_baseObj->OnInteractEnd();
 }
 

@@ -18,11 +18,6 @@ namespace {
 
 constexpr uint32_t SYSMSG_CATEGORY_MODELLOG = SYSMSG_MODELS;
 
-[[noreturn]] void Fatal(const char* text, const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
-
 // The model is lit by its world entity's lights (the world skips entities beyond the fog).
 void ModelEventCallback(void* entity, const NQuillan::C3Vector&, float, float, float, uint32_t) {
   if (entity)
@@ -97,7 +92,7 @@ int CGObject_C::SetFieldValue(uint32_t field, uint32_t value) {
   if (field >= ClntObjMgrTotalFields(m_typeMask)) {
     char text[64];
     snprintf(text, sizeof text, "i < %s::TotalFields()", ClntObjMgrCheckName(m_typeMask));
-    Fatal(text, __FILE__, __LINE__);
+    YPARAMCHECK(false, text);
   }
   m_data[field] = value;
   return 1;
@@ -105,8 +100,7 @@ int CGObject_C::SetFieldValue(uint32_t field, uint32_t value) {
 
 void CGObject_C::SetTypeMask(uint32_t typeId) {
   uint32_t mask = ClntObjMgrTypeMaskOf(typeId);
-  if (!mask)
-    Fatal("0", __FILE__, __LINE__);
+  YPARAMCHECK(mask, "0");
   m_data[OBJECT_FIELD_TYPE] = mask;
 }
 
@@ -266,8 +260,7 @@ void CGObject_C::LoadModel(const char* fileName, uint32_t typeMask, uint32_t mod
   }
   CStatus status;
   HMODEL  model = ModelCreate(fileName, &params, &status);
-  if (!model)
-    Fatal("model", __FILE__, __LINE__);
+  YPARAMCHECK(model, "model");
   SysMessageAddStatus(&status, SYSMSG_CATEGORY_MODELLOG);
   SetModel(model);
 }
@@ -284,8 +277,7 @@ void CGObject_C::SetModel(HMODEL model) {
 }
 
 int CGObject_C::AttachModel(HMODEL parent, uint32_t link, HMODEL child, float scale) {
-  if (!m_model)
-    Fatal("m_model", __FILE__, __LINE__);
+  YPARAMCHECK(m_model, "m_model");
   if (!ModelAttach(parent, link, child, scale))
     return 0;
   m_flags &= ~OBJECT_ATTACHREADY;
@@ -427,16 +419,14 @@ void CGObject_C::SetAlphaTarget(uint8_t target, uint32_t durationMs) {
 }
 
 void CGObject_C::SetHighlight(uint32_t type) {
-  if (type >= NUM_HIGHLIGHTTYPES)
-    Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
+  YPARAMCHECK(type < NUM_HIGHLIGHTTYPES, "type < NUM_HIGHLIGHTTYPES");
   m_highlightMask |= 1u << type;
   if (m_model)
     ModelSetMaterialColor(m_model, DayNightGetInfo()->ambient, 1);
 }
 
 void CGObject_C::ClearHighlight(uint32_t type) {
-  if (type >= NUM_HIGHLIGHTTYPES)
-    Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
+  YPARAMCHECK(type < NUM_HIGHLIGHTTYPES, "type < NUM_HIGHLIGHTTYPES");
   m_highlightMask &= ~(1u << type);
   if (!m_highlightMask && m_model)
     ModelSetMaterialColor(m_model, NQuillan::CImVector(), 1);

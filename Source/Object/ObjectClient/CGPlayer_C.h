@@ -32,6 +32,9 @@ public:
   // The map id the player is on (the object manager's).
   uint32_t              GetMapID();
 
+  // The local player speaks a voice macro category (Standins/PlayerSoundStandin.cpp).
+  void                  PlayVocal(uint32_t category);
+
   // Items (Standins/ItemPlayerStandin.cpp)
   CGBag*                GetBag() override;
   int                   CanUseItem(const ItemStats_C* record, uint32_t* error);

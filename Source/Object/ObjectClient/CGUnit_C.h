@@ -65,6 +65,9 @@ public:
   void                  OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
   void                  RereadWeapons();
 
+  // Sounds (Standins/UnitSoundStandin.cpp): stops the unit's looping sound, then starts the entry's.
+  void                  StartSpellLoopSound(uint32_t soundEntry);
+
   CGUnitData*           m_unit;
   uint64_t              m_createGUID;      // from the create record
   char                  m_name[64] = {};

@@ -71,10 +71,7 @@ void MovementInstallHooks() {
 // ---- client hooks ----------------------------------------------------------------------------------
 void MovementSetCameraTransport(uint64_t transportGUID) {
   CGWorldCamera* camera = CGWorldFrame::GetActiveCamera();
-  if (!camera) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "camera");
-  }
+  YPARAMCHECK(camera, "camera");
   CGCamera::SetTransport(camera, transportGUID);
 }
 

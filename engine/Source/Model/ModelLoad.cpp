@@ -296,10 +296,7 @@ HMODEL ModelCreatePlaceholder(const char* name, uint32_t flags, CStatus* status)
 
 // ---- background reads -----------------------------------------------------------------------------
 void ModelAsyncPoll() {
-  if (s_pending < 0) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "s_pending >= 0");
-  }
+  YPARAMCHECK(s_pending >= 0, "s_pending >= 0");
   if (s_pending > 0)
     return;
   s_used = 0;
@@ -333,10 +330,8 @@ void WriteMessages(const CStatus& status) {
 
 void ModelAsyncLoaded(void* arg) {
   CModel* model = static_cast<CModel*>(arg);
-  if (model->m_state != CMODEL_ASYNC_WAIT || !model->m_shared) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "model->m_state == CMODEL_ASYNC_WAIT && model->m_shared");
-  }
+  YPARAMCHECK(model->m_state == CMODEL_ASYNC_WAIT && model->m_shared,
+              "model->m_state == CMODEL_ASYNC_WAIT && model->m_shared");
   CStatus     status;
   CModelData* data  = nullptr;
   int         built = BuildLoaded(model, RequestOf(model)->object, &data, &status);

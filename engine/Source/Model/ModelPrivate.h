@@ -481,8 +481,7 @@ HMODEL            ModelCreateSphereModelAt(CTexture* texture, const NQuillan::C3
   do {                                                                                               \
     if (!(model)) {                                                                                  \
       YErrSetLastError(87);                                                                          \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                      \
-      YErrFatal("%s", "modelptr");                                                                   \
+      YPARAMCHECK(false, "modelptr");                                                                \
     }                                                                                                \
   } while (0)
 

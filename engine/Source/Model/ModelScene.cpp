@@ -145,11 +145,6 @@ C4Plane                             s_viewPlanes[6] = {
     C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f),
     C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f)};
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 void CreateQueues() {
   if (!s_opQueue)
     s_opQueue = new OPAQUEQUEUE(32, 32, "COpaqueRanked");
@@ -266,10 +261,8 @@ void AddGeosetToScene(HMODEL model, uint32_t flags, const CInstanceView& v, CGeo
     return;
   }
   const CModelMaterial* m = v.materials[g->materialId];
-  if (!m)
-    return Fatal("uniqueMtl");
-  if (!m->m_shared)
-    return Fatal("sharedMtl");
+  YPARAMCHECK(m, "uniqueMtl");
+  YPARAMCHECK(m->m_shared, "sharedMtl");
   if (!MaterialOpaque(m)) {
     if (!(flags & (MODEL_SCENE_NOTRANSPARENT | MODEL_SCENE_FIRSTLAYER)))
       AddTransparent(TR_GEOSET, (int32_t)m->m_shared->m_priorityPlane, GeosetSortPoint(g, v.data->m_world), model,
@@ -364,8 +357,7 @@ struct CFogState {
 };
 
 void CheckStack(uint32_t offset) {
-  if (offset != GxRsStackOffset())
-    Fatal("rsStackOffset == GxRsStackOffset()");
+  YPARAMCHECK(offset == GxRsStackOffset(), "rsStackOffset == GxRsStackOffset()");
 }
 
 void ReleaseOpaque() {
@@ -451,8 +443,7 @@ const uint32_t* RankOpaque() {
 uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankOf) {
   for (uint32_t i = 0; i < n; ++i)
     s_opQueue->Push(RankedEntry(rankOf[pool[i].group], i));
-  if (!pool[RankedIndex(*s_opQueue->Top())].model)
-    Fatal("lastModel");
+  YPARAMCHECK(pool[RankedIndex(*s_opQueue->Top())].model, "lastModel");
   s_opOrder.SetCount(n);
   uint32_t*     order  = s_opOrder.Data();
   COpaqueRanked ranked = 0;
@@ -500,10 +491,8 @@ void DrawOpaque(CStatus* status) {
   for (uint32_t k = 0; k < n; ++k) {
     PrefetchAhead(pool, order, k, n);
     COpaqueLayer* e = &pool[order[k]];
-    if (!e)
-      Fatal("sorted");
-    if (!e->geoShared)
-      Fatal("sorted->geoShared");
+    YPARAMCHECK(e, "sorted");
+    YPARAMCHECK(e->geoShared, "sorted->geoShared");
     bool             skinned     = e->geoShared->skinned != 0;
     bool             newVertices = !previous || e->geoShared != previous->geoShared || skinned;
     bool             multi       = (e->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;

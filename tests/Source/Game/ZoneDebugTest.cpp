@@ -120,29 +120,6 @@ TEST_F(ZoneDebugTest, NpcCheckAnswersByWhatTheGuidNames) {
   EXPECT_EQ(Message(ObjUpdateBuilder::CurrentNpc(PLAYER), NpcHandleMessage), 1) << "players are units";
 }
 
-TEST_F(ZoneDebugTest, GuildRecordsAreReadWhole) {
-  GuildStats_C record;
-  testpeer::Writer w;
-  w.U32(12).Str("Knights").U32(1).U32(2).U32(3).U32(4).U32(5);
-  CDataStore msg;
-  msg.PutData(w.Get().data(), (uint32_t)w.Get().size());
-  msg.Finalize();
-  ASSERT_TRUE(GuildStatsRead(&record, &msg));
-  EXPECT_TRUE(msg.IsRead());
-  EXPECT_EQ(record.m_guildId, 12u);
-  EXPECT_STREQ(record.m_name, "Knights");
-  EXPECT_EQ(record.m_emblemStyle, 1);
-  EXPECT_EQ(record.m_background, 5);
-
-  testpeer::Writer longName;
-  longName.U32(1).Str(std::string(40, 'x')).U32(1).U32(2).U32(3).U32(4).U32(5);
-  CDataStore bad;
-  bad.PutData(longName.Get().data(), (uint32_t)longName.Get().size());
-  bad.Finalize();
-  EXPECT_FALSE(GuildStatsRead(&record, &bad));
-  EXPECT_EQ(record.m_guildId, 0u);
-}
-
 TEST_F(ZoneDebugTest, WatchRetrySendsTheStoredRequestUnlessPending) {
   PlayerGMWatchByName("Someone");
   g_playerStandinWatchPending = 0;

@@ -3,8 +3,8 @@
 
 #include "DB/DBClient/ClientDB.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "DB/DBClient/DBCache.h"
-#include "Standins/ItemCacheStandinControl.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Source/DB/CacheAnswers.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGContainerFrame.h"
@@ -29,13 +29,13 @@ uint32_t Hi(uint64_t g) { return (uint32_t)(g >> 32); }
 
 ItemStats_C Record(uint32_t inventoryType, uint32_t spell = 0, uint32_t flags = 0) {
   ItemStats_C r = {};
-  r.m_values[ITEMSTAT_CLASS]          = 4;
-  r.m_values[ITEMSTAT_DISPLAY]        = 10;
-  r.m_values[ITEMSTAT_FLAGS]          = flags;
-  r.m_values[ITEMSTAT_INVENTORY_TYPE] = inventoryType;
-  r.m_values[ITEMSTAT_REQUIRED_LEVEL] = 30;
-  r.m_values[ITEMSTAT_SPELL]          = spell;
-  snprintf(r.m_name, sizeof r.m_name, "Trinket");
+  r.m_class          = 4;
+  r.m_displayId        = 10;
+  r.m_flags          = flags;
+  r.m_inventoryType = inventoryType;
+  r.m_requiredLevel = 30;
+  r.m_spellId[0]          = spell;
+  r.m_names.Set(0, "Trinket");
   return r;
 }
 
@@ -54,12 +54,12 @@ class CGItem_CTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     g_spellStandinItemGUID = 0;
     g_playerStandinCanUseItem = 1;
   }
   void TearDown() override {
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     ObjMgrTest::TearDown();
   }
   // The active player, alive, with the item GUIDs in its inventory slots.
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(CGItem_CTest, OwnerMovesTheItemBetweenTheWorldAndAnInventory) {
   ItemStats_C rec = Record(0);
-  ItemCacheStandinSet(ENTRY, &rec);
+  cachetest::Items().Set((int32_t)(ENTRY), rec);
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
@@ -114,15 +114,15 @@ TEST_F(CGItem_CTest, AnItemWithoutAnOwnerIsInTheWorldAtOnce) {
 
 TEST_F(CGItem_CTest, PendingRecordIsCountedByTheOwnerAndSetsUpOnArrival) {
   ItemStats_C rec = Record(0);
-  ItemCacheStandinSet(ENTRY, &rec);
-  ItemCacheStandinSetDeferred(true);
+  cachetest::Items().Hold(true);
+  cachetest::Items().Set((int32_t)(ENTRY), rec);
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_pendingItemRecords, 1u);
   EXPECT_EQ(item->GetClassID(), 0u);
   s_journal.clear();
-  ItemCacheStandinDeliver();
+  cachetest::Items().Deliver();
   EXPECT_EQ(item->GetClassID(), 4u);
   EXPECT_STREQ(item->GetName(), "Trinket");
   EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_pendingItemRecords, 0u);
@@ -167,9 +167,9 @@ TEST_F(CGItem_CTest, CanGoInSlotFollowsTheSlotTable) {
   const uint32_t slot16[] = {13, 14, 22, 23};
   for (uint32_t type : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
                         20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 99u}) {
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     ItemStats_C rec = Record(type);
-    ItemCacheStandinSet(ENTRY + type, &rec);
+    cachetest::Items().Set((int32_t)(ENTRY + type), rec);
     uint64_t guid = ITEM + type;
     CGItem_C* item = Item(guid, 0, ID_ITEM, ENTRY + type);
     ASSERT_NE(item, nullptr);
@@ -186,7 +186,7 @@ TEST_F(CGItem_CTest, CanGoInSlotFollowsTheSlotTable) {
 
 TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
   ItemStats_C trinket = Record(12, 4242);
-  ItemCacheStandinSet(ENTRY, &trinket);
+  cachetest::Items().Set((int32_t)(ENTRY), trinket);
   const uint64_t WORN = ITEM + 1;
   Player({{13, WORN}, {23, ITEM}});
   CGItem_C* packed = Item(ITEM, PLAYER);
@@ -216,7 +216,7 @@ TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
 
 TEST_F(CGItem_CTest, LockedItemsAndBagsAreNotUsed) {
   ItemStats_C rec = Record(0, 77);
-  ItemCacheStandinSet(ENTRY, &rec);
+  cachetest::Items().Set((int32_t)(ENTRY), rec);
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   CGItem_C* bag  = Item(BAG, PLAYER, ID_CONTAINER);

@@ -12,9 +12,8 @@
 #include "Object/ObjectClient/GameObjectTransports.h"
 #include "Object/ObjectClient/TransportList.h"
 #include "Source/DB/DBTestFiles.h"
-#include "DB/DBClient/DBCache.h"
-#include "Standins/GameObjectCacheStandinControl.h"
-#include "Standins/ItemCacheStandinControl.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Source/DB/CacheAnswers.h"
 #include "Standins/SpellStandinControl.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -58,8 +57,8 @@ class GameObjectTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    GameObjectCacheStandinReset();
-    ItemCacheStandinReset();
+    cachetest::GameObjects().Reset();
+    cachetest::Items().Reset();
     SpellStandinReset();
     WriteDisplayTable(&m_tables);
   }
@@ -68,15 +67,15 @@ protected:
     for (auto unload : m_unload)
       unload();
     g_gameObjectDisplayInfoDB.Unload();
-    GameObjectCacheStandinReset();
-    ItemCacheStandinReset();
+    cachetest::GameObjects().Reset();
+    cachetest::Items().Reset();
     SpellStandinReset();
   }
 
   static GameObjectStats_C Stats(int32_t type, std::initializer_list<int32_t> data = {}, const char* name = "Thing") {
     GameObjectStats_C stats{};
     stats.m_type = type;
-    strncpy(stats.m_name, name, sizeof stats.m_name - 1);
+    stats.m_names.Set(0, name);
     int32_t i = 0;
     for (int32_t v : data)
       stats.m_data[i++] = v;
@@ -87,7 +86,7 @@ protected:
   static CGGameObject_C* CreateGO(uint64_t guid, int32_t entry, const Fields& fields = {},
                                   const GameObjectStats_C* stats = nullptr, const testpeer::MoveRecord& move = {}) {
     if (stats)
-      GameObjectCacheStandinSet(entry, stats);
+      cachetest::GameObjects().Set(entry, *stats);
     Fields all = ObjUpdateBuilder::CreateFields(guid, ID_GAMEOBJECT, fields);
     all[OBJECT_FIELD_ENTRY] = (uint32_t)entry;
     ObjUpdateBuilder b;

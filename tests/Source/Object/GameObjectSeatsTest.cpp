@@ -1,5 +1,5 @@
 // Seats of a seat game object: one unit apart along the object's y axis, centred on its origin,
-// carried by its placement; a count outside 1..5 is reported and writes nothing.
+// carried by its placement; a count outside 1..5 writes nothing.
 #include "Object/GameObject/GameObjectSeats.h"
 
 #include "TestSupport.h"
@@ -20,7 +20,7 @@ TEST(GameObjectSeats, SeatsLieOneUnitApartAlongTheObjectsOwnYAxis) {
   struct Case { uint32_t count; float first; } cases[] = {{1, 0.0f}, {2, -0.5f}, {3, -1.0f}, {5, -2.0f}};
   for (const Case& c : cases) {
     C3Vector seats[MAX_CHAIR_SLOTS];
-    GameObjectGetSeatPositions(m, c.count, seats);
+    ASSERT_TRUE(GameObjectGetSeatPositions(m, c.count, seats));
     for (uint32_t i = 0; i < c.count; ++i) {
       float y = c.first + (float)i;
       EXPECT_FLOAT_EQ(seats[i].x, 10.0f - y) << c.count << " seats, seat " << i;
@@ -30,20 +30,25 @@ TEST(GameObjectSeats, SeatsLieOneUnitApartAlongTheObjectsOwnYAxis) {
   }
 }
 
-TEST(GameObjectSeats, ACountOutsideOneToFiveIsReportedAndWritesNothing) {
-  ReportCapture reports(1);   // the report returns, as an assertion without a debugger does
-  YErrSetDialogHook([](const YERRDIALOG*) { return YERR_ANSWER_NONE; });
+TEST(GameObjectSeats, ACountOutsideOneToFiveWritesNothingAndAnswersFalse) {
+  ReportCapture reports(1);
   C34Matrix     m;
   for (uint32_t count : {0u, 6u}) {
     C3Vector seats[MAX_CHAIR_SLOTS + 1];
     for (C3Vector& s : seats)
       s = C3Vector(7.0f, 7.0f, 7.0f);
-    reports.Clear();
-    GameObjectGetSeatPositions(m, count, seats);
-    ASSERT_EQ(reports.Reports().size(), 1u) << count;
-    EXPECT_EQ(reports.Reports()[0].text, count ? "slots <= MAX_CHAIR_SLOTS" : "slots");
+    EXPECT_FALSE(GameObjectGetSeatPositions(m, count, seats)) << count;
     for (const C3Vector& s : seats)
       EXPECT_EQ(s.x, 7.0f) << count;
   }
+  EXPECT_EQ(reports.Reports().size(), 0u) << "a count from the server is no assertion";
+}
+
+TEST(GameObjectSeats, NoOutputIsAnAssertion) {
+  ReportCapture reports(1);   // the report returns, as an assertion without a debugger does
+  YErrSetDialogHook([](const YERRDIALOG*) { return YERR_ANSWER_NONE; });
+  EXPECT_FALSE(GameObjectGetSeatPositions(C34Matrix(), 3, nullptr));
+  ASSERT_EQ(reports.Reports().size(), 1u);
+  EXPECT_EQ(reports.Reports()[0].text, "slots");
   YErrSetDialogHook(nullptr);
 }

@@ -227,12 +227,12 @@ TEST_F(GameObjectTransportsTest, QueriesOfOtherGuidsAreNeutral) {
 }
 
 TEST_F(GameObjectTransportsTest, IsTransportBeforeTheRecordIsFalse) {
-  GameObjectCacheStandinSetDeferred(true);
+  cachetest::GameObjects().Hold(true);
   GameObjectStats_C stats = Stats(GAMEOBJECT_TYPE_MO_TRANSPORT);
   CGGameObject_C*   go    = CreateGO(GO_A, 30, {}, &stats);
   EXPECT_FALSE(go->IsTransport());
   EXPECT_FALSE(TransportIsTransport(GO_A));
-  GameObjectCacheStandinDeliver();
+  cachetest::GameObjects().Deliver();
   EXPECT_TRUE(TransportIsTransport(GO_A));
 }
 

@@ -4,6 +4,7 @@
 // (port 9100) with its login services. Pump() runs the main thread's poll.
 #pragma once
 
+#include "SoundInterface/SoundInterface.h"
 #include "Client/Client.h"
 #include "Client/ClientJournal.h"
 #include "Console/ConsoleCommand.h"
@@ -88,6 +89,7 @@ protected:
     m_listener = new EventListener;
     StandinCalls().clear();
     StandinsSetJournal([](const char* call, void*) { StandinCalls().push_back(call); }, nullptr);
+    SoundInterfaceSetCallTap([](const char* call) { StandinCalls().push_back(call); });
     // The services reach the glue and the client through the hooks their start-ups install.
     CGlueMgr::SetNetworkHooks(1);
     ClientSetModuleHooks(1);
@@ -121,6 +123,7 @@ protected:
     ClientServices::Destroy();
     m_peer.Stop();
     StandinsSetJournal(nullptr, nullptr);
+    SoundInterfaceSetCallTap(nullptr);
     ClientSetJournal(nullptr, nullptr);
     ClientSetModuleHooks(0);
     CGlueMgr::SetNetworkHooks(0);

@@ -14,8 +14,6 @@
 
 namespace {
 
-#define BLIT_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 typedef void (*BLITPROC)(const BlitSize& size, const uint8_t* src, int32_t srcStride, uint8_t* dst, int32_t dstStride);
 
 // ---- loads and stores that allow any alignment (file data lies at any offset) ------------------
@@ -355,13 +353,13 @@ const ConverterTable& Table() {
 
 void Blit(const BlitSize& size, uint32_t alpha, const void* src, int32_t srcStride, uint32_t srcFmt, void* dst,
           int32_t dstStride, uint32_t dstFmt) {
-  if (!BLIT_ASSERT(alpha < BlitAlphas_Last, "alpha < BlitAlphas_Last") ||
-      !BLIT_ASSERT(srcFmt < BlitFormats_Last, "srcFmt < BlitFormats_Last") ||
-      !BLIT_ASSERT(dstFmt < BlitFormats_Last, "dstFmt < BlitFormats_Last") || !BLIT_ASSERT(src, "src") ||
-      !BLIT_ASSERT(dst, "dst"))
+  if (!YASSERTTEXT(alpha < BlitAlphas_Last, "alpha < BlitAlphas_Last") ||
+      !YASSERTTEXT(srcFmt < BlitFormats_Last, "srcFmt < BlitFormats_Last") ||
+      !YASSERTTEXT(dstFmt < BlitFormats_Last, "dstFmt < BlitFormats_Last") || !YASSERTTEXT(src, "src") ||
+      !YASSERTTEXT(dst, "dst"))
     return;
   BLITPROC proc = Table().procs[srcFmt][dstFmt][alpha];
-  if (!BLIT_ASSERT(proc, "blit"))
+  if (!YASSERTTEXT(proc, "blit"))
     return;
   if (size.width <= 0 || size.height <= 0)
     return;
@@ -376,7 +374,7 @@ bool BlitIsSupported(uint32_t srcFmt, uint32_t dstFmt, uint32_t alpha) {
 
 // A DXT row holds whole blocks: widths below 4 (and any remainder) take a block of their own.
 uint32_t BlitRowSize(uint32_t format, uint32_t width) {
-  if (!BLIT_ASSERT(format >= BlitFormat_Argb8888 && format < BlitFormats_Last,
+  if (!YASSERTTEXT(format >= BlitFormat_Argb8888 && format < BlitFormats_Last,
                    "format >= BlitFormat_Argb8888 && format < BlitFormats_Last"))
     return 0;
   uint32_t rowSize = 0;
@@ -387,6 +385,6 @@ uint32_t BlitRowSize(uint32_t format, uint32_t width) {
     case BlitFormat_Rgb565:   rowSize = width * 2; break;
     default:                  rowSize = ((width < 4 ? 4 : width) + 3) / 4 * BlockBytes(format); break;
   }
-  BLIT_ASSERT(rowSize, "rowSize");
+  YASSERTTEXT(rowSize, "rowSize");
   return rowSize;
 }

@@ -1,0 +1,57 @@
+#include "Object/ItemStats.h"
+
+#include "Base/CDataStore.h"
+
+namespace {
+
+// Walks the record in wire order: num for each 32-bit value, names and desc at their places.
+template <class R, class NUM, class NAMES, class DESC>
+void WalkWire(R& r, NUM num, NAMES names, DESC desc) {
+  num(r.m_class), num(r.m_subClass);
+  names();
+  num(r.m_displayId), num(r.m_quality), num(r.m_flags), num(r.m_value9), num(r.m_sellPrice);
+  num(r.m_inventoryType), num(r.m_allowedClasses), num(r.m_allowedRaces), num(r.m_itemLevel);
+  num(r.m_requiredLevel), num(r.m_requiredSkill), num(r.m_requiredSkillRank), num(r.m_uniqueCount);
+  num(r.m_value19), num(r.m_containerSlots);
+  for (uint32_t i = 0; i < ITEMSTATS_STATS; ++i)
+    num(r.m_statType[i]), num(r.m_statAmount[i]);
+  for (uint32_t i = 0; i < ITEMSTATS_DAMAGES; ++i)
+    num(r.m_damageMin[i]), num(r.m_damageMax[i]), num(r.m_damageSchool[i]);
+  num(r.m_armor);
+  for (auto& resistance : r.m_resistances)
+    num(resistance);
+  num(r.m_delay), num(r.m_ammoType), num(r.m_value64);
+  for (uint32_t i = 0; i < ITEMSTATS_SPELLS; ++i) {
+    num(r.m_spellId[i]), num(r.m_spellTrigger[i]), num(r.m_spellCharges[i]);
+    num(r.m_spellCooldown[i]), num(r.m_spellCategory[i]), num(r.m_spellCategoryCooldown[i]);
+  }
+  num(r.m_bonding);
+  desc();
+  num(r.m_value97), num(r.m_pageText), num(r.m_pageMaterial), num(r.m_startQuest), num(r.m_lockId);
+  num(r.m_value102), num(r.m_sheath);
+}
+
+}  // namespace
+
+bool ItemStats_C::Read(CDataStore* store) {
+  ItemStats_C read;
+  bool        namesRead = true;
+  WalkWire(
+      read, [&](auto& v) { store->Get(v); },
+      [&] { namesRead = read.m_names.Read(store); },
+      [&] {
+        char text[ITEMSTATS_DESC_CHARS];
+        store->GetString(text, sizeof text);
+        read.m_description.Set(store->IsValid() && text[0] ? text : nullptr);
+      });
+  if (!namesRead || !store->IsValid())
+    return false;
+  *this = static_cast<ItemStats_C&&>(read);
+  return true;
+}
+
+void ItemStats_C::Write(CDataStore* store) const {
+  WalkWire(
+      *this, [&](const auto& v) { store->Put(v); }, [&] { m_names.Write(store); },
+      [&] { store->Put(m_description.Get()); });
+}
