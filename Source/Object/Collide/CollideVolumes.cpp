@@ -228,11 +228,12 @@ void CMovement::SweepVolume(const C3Vector& u, const C4Plane* planes, uint32_t c
   for (uint32_t f = 0; f < n; ++f) {
     const CFacet& facet = CollideFacet(f);
     float         facing = C3Vector::Dot(facet.plane.normal, u);
-    if (facing > -kSin1)
+    if (facing > -kE20)   // faces away, or the motion runs along its plane
       continue;
+    bool grazing = facing > -kSin1;   // within 1 degree of parallel
     poly.SetTriangle(facet);
     float depth;
-    if (!CollideClipPolygonByPlanes(planes, count, &poly, &depth, depthPlanes) || depth < kMinDepth)
+    if (!CollideClipPolygonByPlanes(planes, count, &poly, &depth, depthPlanes) || (!grazing && depth < kMinDepth))
       continue;
     float    t = kFarAway;
     C3Vector closest(0.0f);
@@ -241,6 +242,12 @@ void CMovement::SweepVolume(const C3Vector& u, const C4Plane* planes, uint32_t c
       if (d < t)
         t = d, closest = poly.verts[i];
     }
+    // A grazed facet is let go while the motion passes its plane by no more than the skin, so that
+    // rounding does not stop a walk along a wall. Neither the angle nor the depth in the volume
+    // (which grows only as fast as the motion closes in) may let it go: the mover would drift into
+    // the wall slice by slice, past the volume's back slab, and then walk through it.
+    if (grazing && (double)(*distance - t) * -facing <= kSkin)
+      continue;
     uint64_t owner = CollideFacetOwner(f);
     if (hit && hit->flags && std::fabs(t - *distance) <= kSkin) {
       if (owner)
@@ -314,7 +321,7 @@ bool CMovement::CanStepUp(const C3Vector& q) const {
   if (length < kE22)
     return true;
   C3Vector u = d * (1.0f / length);
-  float    nearest = kFarAway;
+  float    nearest = length;
   C4Plane  planes[6], measure;
   for (int kind = COLLIDE_FACE_X; kind <= COLLIDE_FACE_Y; ++kind) {
     BuildFaceVolume(d, m_stepHeight, kind, planes, &measure);

@@ -346,7 +346,8 @@ float CMovement::WalkObstacleDistance(uint32_t now, const C3Vector& m, float len
   bool     flat = az < kE20, oneAxis = ax < kE20 || ay < kE20;
   int      sideKind = ax < kE20 ? COLLIDE_FACE_Y : COLLIDE_FACE_X;
   hitInfo  hits[3];
-  float    d[3] = {kFarAway, kFarAway, kFarAway};
+  float    reach = m.Mag();   // a sweep looks no farther than the move
+  float    d[3] = {reach, reach, reach};
   bool     swept[3] = {false, false, false};
   C4Plane  planes[6], measure;
   auto sweep = [&](int kind, const char* name) {
@@ -369,7 +370,7 @@ float CMovement::WalkObstacleDistance(uint32_t now, const C3Vector& m, float len
   for (int k = 0; k < 3; ++k)
     if (d[k] - nearest >= kSkin)
       hits[k].flags = 0;
-  if (nearest >= kFarAway)
+  if (nearest >= reach)
     return kFarAway;
   // A facet behind a face's measuring plane, swept almost sideways, measures far behind the
   // mover: never a reason to move back.

@@ -350,6 +350,8 @@ public:
   bool                  BuildPyramidVolume(const NQuillan::C3Vector& direction, float distance, int kind,
                                            NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
   void                  BuildFallVolume(float distance, int kind, NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
+  // distance: in, how far the motion reaches (it also bounds how far a grazed facet may be passed);
+  // out, the nearest hit.
   void                  SweepVolume(const NQuillan::C3Vector& u, const NQuillan::C4Plane* planes, uint32_t count,
                                     const NQuillan::C4Plane& measure, uint32_t hitType, float* distance, hitInfo* hit,
                                     uint32_t depthPlanes = ~0u) const;

@@ -126,7 +126,7 @@ float SweepX(FacetWorld& world, hitInfo* hit, C3Vector dir = C3Vector(1, 0, 0), 
   Mover   mover(C3Vector(0, 0, 0));
   C4Plane planes[6], measure;
   mover.m.BuildFaceVolume(dir * length, mover.m.m_stepHeight, COLLIDE_FACE_X, planes, &measure);
-  float d = 1e30f;
+  float d = length;
   mover.m.SweepVolume(dir, planes, 6, measure, HITTYPE_STEP, &d, hit);
   return d;
 }
@@ -136,28 +136,35 @@ TEST(CollideSweep, DepthsFacingAndShapesOfHits) {
   struct Case {
     const char* name;
     void (*build)(FacetWorld&);
+    float   length;
     bool    hits;
+    float   distance;
     uint8_t flags;
   } cases[] = {
       {"1/80 into the volume is ignored",
-       [](FacetWorld& w) { w.Quad({1, -5, 0}, {1, -5, 1 + 1 / 80.0f}, {1, 5, 1 + 1 / 80.0f}, {1, 5, 0}); }, false, 0},
+       [](FacetWorld& w) { w.Quad({1, -5, 0}, {1, -5, 1 + 1 / 80.0f}, {1, 5, 1 + 1 / 80.0f}, {1, 5, 0}); }, 3, false, 0, 0},
       {"1/50 into the volume counts",
-       [](FacetWorld& w) { w.Quad({1, -5, 0}, {1, -5, 1 + 1 / 50.0f}, {1, 5, 1 + 1 / 50.0f}, {1, 5, 0}); }, true,
+       [](FacetWorld& w) { w.Quad({1, -5, 0}, {1, -5, 1 + 1 / 50.0f}, {1, 5, 1 + 1 / 50.0f}, {1, 5, 0}); }, 3, true,
+       2 / 3.0f, HIT_SHARED_CORNER},
+      {"within 1 degree of parallel, passed by less than the skin, is skipped",
+       [](FacetWorld& w) { w.Quad({0, 0.1f, 0}, {0, 0.1f, 3}, {2, 0.11f, 3}, {2, 0.11f, 0}); }, 0.2f, false, 0, 0},
+      // A wall 1/150 beside the box closing in at 0.57 degrees: the box would end 1/40 inside it.
+      {"within 1 degree of parallel, passed by more than the skin, is hit",
+       [](FacetWorld& w) { w.Quad({0, 0.34f, 0}, {4, 0.30f, 0}, {4, 0.30f, 3}, {0, 0.34f, 3}); }, 3, true, 1 / 3.0f,
        HIT_SHARED_CORNER},
-      {"within 1 degree of parallel is skipped",
-       [](FacetWorld& w) { w.Quad({0, 0.1f, 0}, {0, 0.1f, 3}, {2, 0.11f, 3}, {2, 0.11f, 0}); }, false, 0},
-      {"a thin post is side 1", [](FacetWorld& w) { w.Box({1, -0.05f, 0}, {1.1f, 0.05f, 3}); }, true, HIT_SIDE_1},
-      {"a wide wall is a shared corner", [](FacetWorld& w) { w.Box({1, -5, 0}, {1.2f, 5, 3}); }, true,
+      {"a thin post is side 1", [](FacetWorld& w) { w.Box({1, -0.05f, 0}, {1.1f, 0.05f, 3}); }, 3, true, 2 / 3.0f,
+       HIT_SIDE_1},
+      {"a wide wall is a shared corner", [](FacetWorld& w) { w.Box({1, -5, 0}, {1.2f, 5, 3}); }, 3, true, 2 / 3.0f,
        HIT_SHARED_CORNER},
   };
   for (const Case& c : cases) {
     FacetWorld world;
     c.build(world);
     hitInfo hit;
-    float   d = SweepX(world, &hit);
+    float   d = SweepX(world, &hit, C3Vector(1, 0, 0), c.length);
     EXPECT_EQ(hit.flags != 0, c.hits) << c.name;
     if (c.hits) {
-      EXPECT_NEAR(d, 1.0f - 1.0f / 3.0f, 1e-4f) << c.name;
+      EXPECT_NEAR(d, c.distance, 2e-3f) << c.name;
       EXPECT_EQ(hit.flags & 0x7F, c.flags) << c.name;
     }
   }
@@ -184,7 +191,7 @@ TEST(CollideSweep, AMeasuringPlaneAlongsideTheMotionHitsNothing) {
   hitInfo hit;
   float   d = SweepX(world, &hit, C3Vector(0, 1, 0));
   EXPECT_EQ(hit.flags, 0);
-  EXPECT_EQ(d, 1e30f);
+  EXPECT_EQ(d, 3.0f);
 }
 
 TEST(CollideSweep, HitWordsInTheirOrder) {
@@ -236,8 +243,9 @@ TEST(CollideWalk, LedgesRampsAndGaps) {
     EXPECT_LE(p.x, c.maxX) << c.name;
     EXPECT_GE(p.z, c.minZ) << c.name;
     EXPECT_LE(p.z, c.maxZ) << c.name;
-    if (c.halted >= 0)
+    if (c.halted >= 0) {
       EXPECT_EQ(mover.m.IsHalted(), c.halted != 0) << c.name;
+    }
     EXPECT_FALSE(mover.m.IsFalling()) << c.name;
   }
 }
@@ -272,8 +280,9 @@ TEST(CollideWalk, DownASteepSlopeSetsPendingFallAndNeverDescendsTooFast) {
     now += 50;
     pending = pending || (mover.m.m_moveFlags & (MOVEFLAG_PENDING_FALL | MOVEFLAG_FALLING));
     float run = std::hypot(mover.m.m_position.x - before.x, mover.m.m_position.y - before.y);
-    if (walking && !mover.m.IsFalling())
+    if (walking && !mover.m.IsFalling()) {
       EXPECT_LE(before.z - mover.m.m_position.z, run * 1.1917536f + SKIN) << i;
+    }
   }
   EXPECT_TRUE(pending);
   EXPECT_NEAR(mover.m.m_position.z, 0.0f, SKIN);
@@ -300,6 +309,29 @@ TEST(CollideWalk, AtFortyFiveDegreesIntoALongWallTheMoverFollowsIt) {
   EXPECT_LE(mover.m.m_position.x, 2 - 1.0f / 3 + SKIN);
   EXPECT_GT(mover.m.m_position.y, 3.0f);
   EXPECT_NEAR(mover.m.m_position.z, 0.0f, SKIN);
+}
+
+// A facet reaching less than 1/72 into a swept volume is let go, so a grazed wall may be entered
+// that far; no further, however long the walk along it.
+TEST(CollideWalk, ALongWallGrazedAtHalfADegreeIsFollowedAndNotEntered) {
+  const float tolerance = 1.0f / 72;
+  FacetWorld  world;
+  world.Floor(-5, -30, 20, 30, 0);
+  world.Box({2, -30, 0}, {3, 30, 4});
+  const float r = 1.0f / 3;
+  Mover       mover(C3Vector(2 - r - 0.001f, -20, 0), 3.14159265f / 2 - 0.008f);
+  mover.m.m_moveFlags = MOVEFLAG_FORWARD;
+  uint32_t now = 1000;
+  for (int i = 0; i < 40; ++i) {
+    mover.Walk(1, 100, &now);
+    mover.m.m_moveFlags &= ~MOVEFLAG_HALTED;
+    ASSERT_LE(mover.m.m_position.x + r, 2 + tolerance) << i;
+  }
+  EXPECT_GT(mover.m.m_position.y, 0.0f) << "follows the wall";
+  // Turned into the wall, it stays outside.
+  mover.m.m_facing = 0;
+  mover.Walk(10, 100, &now);
+  EXPECT_LE(mover.m.m_position.x + r, 2 + tolerance);
 }
 
 // ---- gathering and the ground normal ------------------------------------------------------------
@@ -521,6 +553,11 @@ TEST(CollideDebug, CollectedOnlyForTheWatchedUnit) {
 // ---- invariants of long random walks ------------------------------------------------------------
 namespace {
 
+const C3Vector kPosts[2][2] = {{{-5, 4, 0}, {-4.8f, 4.2f, 5}}, {{5, -5, 0}, {5.3f, -4.7f, 5}}};
+// How far a box may end inside a wall: a facet reaching less than 1/72 into a swept volume is let
+// go, so a slow approach ends at most that far in.
+constexpr float WALL_TOLERANCE = 1.0f / 72.0f + 1e-4f;
+
 void BuildRoom(FacetWorld& w) {
   w.Floor(-10, -10, 10, 10, 0, 2.0f);
   w.Box({-11, -11, -1}, {-10, 11, 6});   // walls
@@ -530,8 +567,8 @@ void BuildRoom(FacetWorld& w) {
   w.Ceiling(-10, -10, 10, 10, 6);
   w.Box({2, 2, 0}, {4, 4, 0.5f});        // a step
   w.Box({2.5f, 2.5f, 0.5f}, {3.5f, 3.5f, 1.0f});
-  w.Box({-5, 4, 0}, {-4.8f, 4.2f, 5});   // posts
-  w.Box({5, -5, 0}, {5.3f, -4.7f, 5});
+  w.Box(kPosts[0][0], kPosts[0][1]);
+  w.Box(kPosts[1][0], kPosts[1][1]);
   w.Ramp(-8, -4, -8, -5, 0, 25, -3);
   w.Box({-8, -4.9f, 0}, {-3, -4.8f, 3});
 }
@@ -606,30 +643,35 @@ void RandomWalk(uint32_t seed, uint32_t slices, bool rightAngles, bool onShip = 
     ShipAt(now);
     if (mover.m.m_moveFlags & MOVEFLAG_MASK_TRANSFALL)
       mover.m.MoveRequest(now, ms, v);
-    if (onShip)
+    if (onShip) {
       ASSERT_EQ(mover.m.m_transportGUID, SHIP) << "seed " << seed << " slice " << i;
+    }
     now += ms;
+    // The box may touch a wall or a post within the sweeps' tolerance, never go further in.
     const C3Vector& p = mover.m.m_position;
-    ASSERT_GT(p.x, -10.0f) << "seed " << seed << " slice " << i;
-    ASSERT_LT(p.x, 10.0f) << "seed " << seed << " slice " << i;
-    ASSERT_GT(p.y, -10.0f) << "seed " << seed << " slice " << i;
-    ASSERT_LT(p.y, 10.0f) << "seed " << seed << " slice " << i;
+    const float     r = mover.m.m_collisionHalfWidth;
+    ASSERT_LE(std::fmax(std::fabs(p.x), std::fabs(p.y)) + r, 10.0f + WALL_TOLERANCE) << "seed " << seed << " slice " << i;
     ASSERT_GE(p.z, -SKIN) << "seed " << seed << " slice " << i;
     ASSERT_LE(p.z + mover.m.m_collisionHeight, 6.0f + SKIN) << "seed " << seed << " slice " << i;
-    bool inPost = (p.x > -5 && p.x < -4.8f && p.y > 4 && p.y < 4.2f) || (p.x > 5 && p.x < 5.3f && p.y > -5 && p.y < -4.7f);
-    ASSERT_FALSE(inPost) << "seed " << seed << " slice " << i;
+    for (const C3Vector* post : {kPosts[0], kPosts[1]}) {
+      float inside = std::fmin(std::fmin(p.x + r - post[0].x, post[1].x - (p.x - r)),
+                               std::fmin(p.y + r - post[0].y, post[1].y - (p.y - r)));
+      ASSERT_LE(inside, WALL_TOLERANCE) << "seed " << seed << " slice " << i;
+    }
   }
+}
+
+// The seed of a random walk: its own, or a new one each round under --gtest_shuffle.
+uint32_t WalkSeed(uint32_t own) {
+  return GTEST_FLAG_GET(shuffle) ? own + (uint32_t)::testing::UnitTest::GetInstance()->random_seed() : own;
 }
 
 }  // namespace
 
-TEST(CollideInvariants, RandomWalksStayInTheRoom) { RandomWalk(7, 10000, false); }
-TEST(CollideInvariants, RandomWalksAtRightAngleFacings) { RandomWalk(11, 10000, true); }
-// Fails: moving within 1 degree of parallel to a wall skips the wall's facets, so the mover drifts
-// into it a little per slice until its face passes the wall's plane by more than the face
-// volume's back slab; then it walks through.
-TEST(CollideInvariants, DISABLED_RandomWalksOnAMovingTurningShip) {
-  RandomWalk(13, 10000, false, true);
+TEST(CollideInvariants, RandomWalksStayInTheRoom) { RandomWalk(WalkSeed(7), 10000, false); }
+TEST(CollideInvariants, RandomWalksAtRightAngleFacings) { RandomWalk(WalkSeed(11), 10000, true); }
+TEST(CollideInvariants, RandomWalksOnAMovingTurningShip) {
+  RandomWalk(WalkSeed(13), 10000, false, true);
   MovementSetHooks(nullptr);
 }
 
@@ -671,11 +713,11 @@ TEST(CollideSpline, AWalkingSplineBlockedByAWallGoesStraightUntilFree) {
     clearedAfter = clearedAfter || (blocked && !now);
     blocked      = blocked || now;
     const C3Vector& p = walker.m_position;
-    if (p.x > 2.5f && p.x < 5.5f)
+    if (p.x > 2.5f && p.x < 5.5f) {
       EXPECT_GT(C3Vector::Dot(wallNormal, p - C3Vector(2.5f, -0.5f, 0)), 0.0f) << "through the wall at " << used;
+    }
   }
   EXPECT_TRUE(blocked);
   EXPECT_TRUE(clearedAfter);
   EXPECT_GT(walker.m_position.x, 5.5f);
 }
-
