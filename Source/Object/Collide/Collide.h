@@ -14,7 +14,8 @@ struct CWorldFacetList;
 
 // ---- the collision polygon ----------------------------------------------------------------------
 // A triangle clipped by the six planes of a face volume reaches 9 vertices; the room left above
-// that absorbs rounding. A clip that would pass it drops the polygon.
+// that absorbs rounding. A clip that would pass it drops the polygon and is reported (SysMessage,
+// at most once a second with the count).
 constexpr uint32_t COLLIDE_POLY_MAX = 16;
 
 struct CollidePolygon {

@@ -1,6 +1,8 @@
 // The collision polygon and its clipper.
 #include "Object/Collide/CollideInt.h"
 
+#include "Os/Time.h"
+#include "Services/SysMessage.h"
 #include "YErr.h"
 
 using namespace collide;
@@ -40,6 +42,25 @@ namespace {
 C3Vector s_scratch[COLLIDE_POLY_MAX];
 float    s_values[COLLIDE_POLY_MAX];
 
+// A clip past the polygon's room drops the facet. The same facet set is clipped again every
+// slice, so the drops are counted and reported at most once a second.
+constexpr uint32_t kOverflowReportMs = 1000;
+uint32_t           s_overflows = 0;
+uint32_t           s_overflowReported = 0;
+bool               s_overflowEverReported = false;
+
+void ReportOverflow() {
+  ++s_overflows;
+  uint32_t now = OsGetTickCount();
+  if (s_overflowEverReported && now - s_overflowReported < kOverflowReportMs)
+    return;
+  SysMessagePrintf(SYSMSG_WARNING, SYSMSG_WORLD, "Collision: %u facets dropped, clipped past %u vertices",
+                   s_overflows, COLLIDE_POLY_MAX);
+  s_overflows            = 0;
+  s_overflowReported     = now;
+  s_overflowEverReported = true;
+}
+
 bool Crossing(const C3Vector& a, const C3Vector& b, float da, float db, C3Vector* out) {
   C3Vector e = b - a;
   float    denom = da - db;
@@ -58,6 +79,7 @@ float CollideClipPolygon(const C4Plane& plane, CollidePolygon* poly) {
   POLY_ASSERT(poly);
   uint32_t n = poly->numVerts;
   POLY_ASSERT(n < COLLIDE_POLY_MAX + 1);
+  bool wasOverflowed = poly->overflowed;
   float depth = -kFarAway;
   for (uint32_t i = 0; i < n; ++i) {
     s_scratch[i] = poly->verts[i];
@@ -93,6 +115,8 @@ float CollideClipPolygon(const C4Plane& plane, CollidePolygon* poly) {
       poly->Add(cross);
     }
   }
+  if (poly->overflowed && !wasOverflowed)
+    ReportOverflow();
   if (poly->overflowed || poly->numVerts < 3) {
     poly->numVerts = 0;
     return 0.0f;

@@ -4,12 +4,16 @@
 
 #include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
+#include "Services/SysMessage.h"
 #include "WorldClient/World.h"
 #include "YMem.h"
 
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 using NQuillan::C3Vector;
@@ -116,6 +120,28 @@ TEST(CollideClip, SixPlanesTakeATriangleToNineVertices) {
   ASSERT_TRUE(CollideClipPolygonByPlanes(planes, 6, &q, &depth));
   EXPECT_EQ(q.numVerts, 9u);
   EXPECT_FALSE(q.overflowed);
+}
+
+TEST(CollideClip, AClipPastSixteenVerticesDropsTheFacetAndSaysSoOnceASecond) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  SysMessageInitialize();
+  SysMessageSetCallback([](const char* text, int32_t) { lines.push_back(text); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1001));   // past any earlier report
+  // Cutting a vertex off a 16-gon makes 17.
+  const C4Plane cut(C3Vector(1, 0, 0), -0.99f);
+  for (int round = 0; round < 2; ++round) {
+    CollidePolygon p;
+    for (int i = 0; i < 16; ++i)
+      p.Add(C3Vector(std::cos(i * 3.14159265f / 8), std::sin(i * 3.14159265f / 8), 0));
+    CollideClipPolygon(cut, &p);
+    EXPECT_EQ(p.numVerts, 0u) << round;
+    EXPECT_TRUE(p.overflowed) << round;
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("clipped past 16 vertices"), std::string::npos) << lines[0];
+  SysMessageSetCallback(nullptr);
+  SysMessageDestroy();
 }
 
 // ---- sweeps and hits ----------------------------------------------------------------------------
