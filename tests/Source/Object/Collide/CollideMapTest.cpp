@@ -4,6 +4,7 @@
 
 #include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
+#include "YMem.h"
 
 #include <cmath>
 
@@ -83,6 +84,24 @@ TEST_F(CollideMapTest, ADropOntoTheGroundLandsOnItOnce) {
   EXPECT_FALSE(mover.IsFalling());
   EXPECT_NEAR(mover.m_position.z, ground, SKIN);
   EXPECT_EQ(s_landed, 1u);
+}
+
+TEST_F(CollideMapTest, WalkingRequestsAllocateNothingAfterTheFirst) {
+  C3Vector start(20.0f, 30.0f, 0.0f);
+  start.z = CMap::GetHeight(start.x, start.y);
+  CMovement mover(start, 0.0f, 0xF130000000000042ull);
+  mover.m_moveFlags = MOVEFLAG_FORWARD;
+  mover.MoveRequest(1000, 100, C3Vector(0.7f, 0.0f, 0.0f));
+  uint64_t allocs0, frees0, allocs1, frees1;
+  YMemGetCallCounts(&allocs0, &frees0);
+  for (uint32_t i = 0; i < 1000; ++i) {
+    mover.m_position = start;
+    mover.m_moveFlags = MOVEFLAG_FORWARD;
+    mover.MoveRequest(1100 + i * 100, 100, C3Vector(0.7f, 0.0f, 0.0f));
+  }
+  YMemGetCallCounts(&allocs1, &frees1);
+  EXPECT_EQ(allocs1 - allocs0, 0u);
+  EXPECT_GT(mover.m_position.x, start.x + 0.5f) << "it walked";
 }
 
 }  // namespace
