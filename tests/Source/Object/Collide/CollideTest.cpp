@@ -451,6 +451,27 @@ TEST(CollideFall, OntoASixtyDegreeSlopeItSlidesAndLandsBelow) {
   EXPECT_LT(mover.m.m_position.x, -run + 0.5f);
 }
 
+TEST(CollideFall, QuarterHitsWithinAFewHundredthsPoolTheirNormals) {
+  // Under the -X quarter a 60 degree slope, under the +X quarter flat ground lower by the gap: pooled,
+  // the flat normal makes the contact walkable; alone, the slope is all there is and the mover slides.
+  const struct {
+    float gap;
+    bool  slides;
+  } cases[] = {{1 / 100.0f, false}, {1 / 50.0f, true}};
+  for (const auto& c : cases) {
+    FacetWorld world;
+    world.Quad({-0.02f, -1, 0}, {-0.02f, 1, 0}, {-0.6f, 1, 1.0046f}, {-0.6f, -1, 1.0046f});
+    world.Floor(0.02f, -1, 1, 1, -c.gap);
+    UseFacets(world);
+    Mover mover(C3Vector(0, 0, 0.5f));
+    mover.m.StartFall(1000);
+    uint64_t owner = 0;
+    float    free = mover.m.CheckFallSides(1.0f, &owner);
+    EXPECT_NEAR(free, 0.5f + 0.037f, 2e-3f) << c.gap << ": the nearer contact";
+    EXPECT_EQ(mover.m.IsSliding(), c.slides) << c.gap;
+  }
+}
+
 TEST(CollideFall, AJumpIntoACeilingRestartsTheFallFromRest) {
   FacetWorld world;
   world.Floor(-5, -5, 5, 5, 0);
@@ -537,6 +558,21 @@ TEST(CollideRedirect, ATurnBackIntoTheFirstObstacleHalts) {
   EXPECT_NEAR(mover.m.m_slideDirection.y, 0.98f / std::hypot(0.2f, 0.98f), 1e-5f);
   mover.m.SetRedirectDirection(1000, w, C3Vector(0.7071f, -0.7071f, 0));   // the other side
   EXPECT_TRUE(mover.m.IsHalted());
+}
+
+TEST(CollideRedirect, ARedirectedSliceCutShortIsUndoneAndRetriedAlongTheRedirection) {
+  // Redirected along +y, the slice is asked at 45 degrees into a wall 1/6 away: the walk reaches
+  // the wall and is cut short, the state before it comes back and the slice goes along +y instead.
+  FacetWorld world;
+  world.Floor(-20, -20, 20, 20, 0);
+  world.Box({0.5f, -20, 0}, {1.5f, 20, 4});
+  Mover mover(C3Vector(0, 0, 0), 3.14159265f / 4);
+  mover.m.m_moveFlags      = MOVEFLAG_FORWARD | MOVEFLAG_REDIRECTED;
+  mover.m.m_slideDirection = C3Vector(0, 1, 0);
+  mover.m.MoveRequest(1000, 100, C3Vector(0.4949747f, 0.4949747f, 0));
+  EXPECT_FALSE(mover.m.IsHalted());
+  EXPECT_NEAR(mover.m.m_position.x, 0.0f, 1e-5f) << "the cut-short walk towards the wall is undone";
+  EXPECT_NEAR(mover.m.m_position.y, 0.7f * 0.7071068f, 1e-3f) << "the slice along +y at cos 45 of the speed";
 }
 
 TEST(CollideRedirect, FiveZeroTimeMovesLandAndHalt) {
@@ -746,4 +782,52 @@ TEST(CollideSpline, AWalkingSplineBlockedByAWallGoesStraightUntilFree) {
   EXPECT_TRUE(blocked);
   EXPECT_TRUE(clearedAfter);
   EXPECT_GT(walker.m_position.x, 5.5f);
+}
+
+TEST(CollideSpline, AtThePathsEndEachFinalFacingIsTakenAndTheSplineEnds) {
+  static bool s_targetKnown;
+  SMovementHooks hooks{};
+  hooks.getPositionOf = [](uint64_t, C3Vector* out) {
+    *out = C3Vector(10, 1000, 0);
+    return s_targetKnown;
+  };
+  MovementSetHooks(&hooks);
+  enum Kind { ANGLE, TARGET, POINT };
+  const struct {
+    const char* name;
+    Kind        kind;
+    bool        targetKnown;
+    float       facing;
+  } cases[] = {
+      {"a fixed angle", ANGLE, true, 1.0f},
+      {"towards a target", TARGET, true, 3.14159265f / 2},
+      {"towards a target whose place is unknown: as it walked", TARGET, false, 0.0f},
+      {"towards a point", POINT, true, 3.14159265f},
+  };
+  for (const auto& c : cases) {
+    s_targetKnown = c.targetKnown;
+    FacetWorld world;
+    world.Floor(-10, -10, 20, 10, 0);
+    CMovement walker(C3Vector(0, 0, 0), 0, GUID);
+    walker.m_walkSpeed = 2.5f, walker.m_runSpeed = 7.0f, walker.m_swimSpeed = 4.72f, walker.m_turnRate = 3.1415927f;
+    walker.m_moveFlags |= MOVEFLAG_SPEED_DIRTY;
+    uint32_t start = MovementCurrentTime();
+    C3Vector line[5] = {C3Vector(-2, 0, 0), C3Vector(0, 0, 0), C3Vector(5, 0, 0), C3Vector(10, 0, 0),
+                        C3Vector(12, 0, 0)};
+    ASSERT_EQ(walker.StartSpline(start, line, 5, 1500, 0), 1) << c.name;
+    if (c.kind == ANGLE)
+      walker.SetSplineFacingAngle(1.0f);
+    else if (c.kind == TARGET)
+      walker.SetSplineFacingTarget(0xF130000000000099ull);
+    else
+      walker.SetSplineFacingPoint(C3Vector(-1000, 0, 0));
+    for (uint32_t used = 0; used < 3000 && walker.IsSpline(); used += 50)
+      walker.Step(start + used, 0, used + 50 + start - walker.m_moveStartTime, 50);
+    ASSERT_TRUE(walker.m_spline) << c.name;
+    EXPECT_TRUE(walker.m_spline->flags & MOVESPLINE_ENDED) << c.name;
+    EXPECT_FALSE(walker.IsMoving()) << c.name;
+    EXPECT_NEAR(walker.m_facing, c.facing, 0.02f) << c.name;
+    EXPECT_NEAR(walker.m_position.x, 10.0f, 0.1f) << c.name;
+  }
+  MovementSetHooks(nullptr);
 }
