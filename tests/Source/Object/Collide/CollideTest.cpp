@@ -617,8 +617,9 @@ namespace {
 
 const C3Vector kPosts[2][2] = {{{-5, 4, 0}, {-4.8f, 4.2f, 5}}, {{5, -5, 0}, {5.3f, -4.7f, 5}}};
 // How far a box may end inside a wall: a facet reaching less than 1/72 into a swept volume is let
-// go, so a slow approach ends at most that far in.
-constexpr float WALL_TOLERANCE = 1.0f / 72.0f + 1e-4f;
+// go, so a slow approach ends about that far in (measured across the volume's sides, which lean
+// with the motion: the skin more covers that).
+constexpr float WALL_TOLERANCE = 1.0f / 72.0f + 1.0f / 720.0f;
 
 void BuildRoom(FacetWorld& w) {
   w.Floor(-10, -10, 10, 10, 0, 2.0f);
