@@ -844,8 +844,9 @@ bool CMap::GetFacets(const CAaBox& box, CWorldFacetList* facets, uint32_t flags)
     return false;
   ++facetQueries;
   ++queryStamp;
-  facets->facets.Clear();
-  facets->tags.Clear();
+  // Emptied, not freed: collision gathers into the same list every slice.
+  facets->facets.SetCount(0);
+  facets->tags.SetCount(0);
   if (flags & 0xF0)
     AddMapObjFacets(box, facets, flags);
   if (!OnMap(box))

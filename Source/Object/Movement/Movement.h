@@ -20,6 +20,12 @@
 
 class  CMovement;
 struct CMovementGlobals;
+struct CWalkableSurface;
+struct hitInfo;
+namespace NQuillan {
+class C4Plane;
+class CFacet;
+}
 
 // ---- move flags ----------------------------------------------------------------------------------
 constexpr uint32_t MOVEFLAG_FORWARD              = 0x1;
@@ -179,6 +185,9 @@ public:
   bool                  IsPitching() const    { return m_moveFlags & MOVEFLAG_MASK_PITCHING; }
   bool                  IsFalling() const     { return m_moveFlags & MOVEFLAG_FALLING; }
   bool                  IsSwimming() const    { return m_moveFlags & MOVEFLAG_SWIMMING; }
+  bool                  IsSliding() const     { return m_moveFlags & MOVEFLAG_SLIDING; }
+  bool                  IsHalted() const      { return m_moveFlags & MOVEFLAG_HALTED; }
+  bool                  IsMovingOrStrafing() const { return m_moveFlags & MOVEFLAG_MASK_TRANSLATE; }
   bool                  IsSplineMover() const { return m_moveFlags & MOVEFLAG_SPLINE; }
   bool                  IsSpline() const      { return m_spline && !(m_spline->flags & MOVESPLINE_ENDED); }
   bool                  IsFlyingSpline() const { return IsSpline() && (m_spline->flags & MOVESPLINE_FLYING); }
@@ -246,7 +255,7 @@ public:
   void                  MoveWithoutCollision(uint32_t time, const NQuillan::C3Vector& displacement);
   void                  AfterMoveRequest(uint32_t endTime, int result, uint32_t oldFlags);
   int                   CheckMove(const NQuillan::C3Vector& displacement, uint32_t moveTime);
-  // Collision's entry (not built here: Standins/MoveRequestStandin.cpp).
+  // Collision's entry (Source/Object/Collide, as is the rest of the collision section below).
   int                   MoveRequest(uint32_t now, uint32_t elapsedMs, const NQuillan::C3Vector& requested);
 
   // ---- commands (MoveCommands.cpp) ---------------------------------------------------------------
@@ -329,6 +338,75 @@ public:
   int                   CheckTransport();
   int                   ExecutePendingMoves(uint32_t now);
   void                  NotifyMoveChanges(uint32_t now, int forceCheck, uint32_t previousFlags, int noJump);
+
+  // ---- collision (Source/Object/Collide) --------------------------------------------------------
+  void                  GatherFacets(float distance, uint32_t timeMs, const NQuillan::C3Vector& direction);
+  void                  UpdateGroundNormal();
+  uint32_t              StepSlice(uint32_t now, uint32_t R, float D, const NQuillan::C3Vector& u,
+                                  const NQuillan::C3Vector& requested, uint32_t fallTime);
+  // volumes and hits
+  void                  BuildFaceVolume(const NQuillan::C3Vector& displacement, float lowerBound, int kind,
+                                        NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
+  bool                  BuildPyramidVolume(const NQuillan::C3Vector& direction, float distance, int kind,
+                                           NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
+  void                  BuildFallVolume(float distance, int kind, NQuillan::C4Plane* planes, NQuillan::C4Plane* measure) const;
+  // distance: in, how far the motion reaches (it also bounds how far a grazed facet may be passed);
+  // out, the nearest hit.
+  void                  SweepVolume(const NQuillan::C3Vector& u, const NQuillan::C4Plane* planes, uint32_t count,
+                                    const NQuillan::C4Plane& measure, uint32_t hitType, float* distance, hitInfo* hit,
+                                    uint32_t depthPlanes = ~0u) const;
+  bool                  ClassifyHit(uint32_t hitType, const NQuillan::C3Vector& u, float t, const NQuillan::CFacet& facet,
+                                    hitInfo* hit) const;
+  float                 CeilingDistance(float rise) const;
+  bool                  CanStepUp(const NQuillan::C3Vector& point) const;
+  void                  SweepFaceAndWedge(int kind, const NQuillan::C3Vector& u, float length, hitInfo* hit, float* d,
+                                          const char* faceName, const char* wedgeName);
+  // redirection
+  void                  RedirectFromHits(const NQuillan::C3Vector& wanted, const hitInfo& x, const hitInfo& y,
+                                         const hitInfo& top);
+  void                  RedirectFromHits(const NQuillan::C3Vector& wanted, const hitInfo& x, const hitInfo& y);
+  void                  SetRedirectDirection(uint32_t now, const NQuillan::C3Vector& wanted, const NQuillan::C3Vector& t);
+  void                  RedirectAlongObstacle(uint32_t now, const NQuillan::C3Vector& wanted,
+                                              const NQuillan::C3Vector& platform, const NQuillan::C3Vector& obstacle);
+  void                  RedirectFromHit(uint32_t now, const NQuillan::C3Vector& wanted, const NQuillan::C3Vector& platform,
+                                        const hitInfo& hit);
+  void                  RedirectFromBoxHits(uint32_t now, const NQuillan::C3Vector& wanted,
+                                            const NQuillan::C3Vector& platform, const hitInfo& x, const hitInfo& y);
+  // walking
+  uint32_t              WalkStep(uint32_t now, uint32_t elapsedMs, float distance, const NQuillan::C3Vector& u,
+                                 const NQuillan::C3Vector& requested);
+  void                  BuildWalkableSurfaces(const NQuillan::C4Plane& path, const NQuillan::C3Vector& start,
+                                              const NQuillan::C3Vector& u);
+  void                  SplitWalkableSurfaces(const NQuillan::C4Plane& along);
+  const CWalkableSurface* NextWalkableSurface(const NQuillan::C3Vector& position, uint32_t index, uint32_t now,
+                                              float distanceMoved, float secondsPerUnit, const NQuillan::C4Plane& head);
+  bool                  IsFaceBelow(const NQuillan::C3Vector& position, uint32_t now, const CWalkableSurface& s,
+                                    float distanceMoved, float secondsPerUnit);
+  void                  CheckSurface(const CWalkableSurface& s, uint32_t now, float* allowed, float distanceMoved,
+                                     float secondsPerUnit, hitInfo* hit);
+  bool                  FindNextWalkable(const CWalkableSurface& s, uint32_t now, float distanceMoved, float secondsPerUnit);
+  float                 ComputeFallPlatform(const NQuillan::C3Vector& position, uint32_t now, uint32_t elapsedMs,
+                                            const NQuillan::C3Vector& target, float distance,
+                                            const NQuillan::C3Vector& pathNormal, NQuillan::C4Plane* out);
+  float                 MoveOnSurface(uint32_t now, const NQuillan::C3Vector& move, float amount, const NQuillan::C3Vector& u,
+                                      const NQuillan::C3Vector& requested, const NQuillan::C4Plane& facetPlane);
+  float                 WalkObstacleDistance(uint32_t now, const NQuillan::C3Vector& move, float length,
+                                             const NQuillan::C3Vector& requested, const NQuillan::C4Plane& facetPlane);
+  // falls, slides, swims
+  uint32_t              FallStep(uint32_t fallTime, uint32_t elapsedMs);
+  float                 CheckFallSides(float distance, uint64_t* owner);
+  uint32_t              SlideStep(uint32_t fallTime, uint32_t elapsedMs);
+  float                 CheckSlide(const NQuillan::C3Vector& u, float distance, hitInfo* hit);
+  uint32_t              SwimStep(uint32_t now, uint32_t elapsedMs, const NQuillan::C3Vector& move,
+                                 const NQuillan::C3Vector& requested);
+  float                 SwimToLevel(const NQuillan::C3Vector& u, const NQuillan::C3Vector& requested, float distance);
+  float                 CheckSwimUp(const NQuillan::C3Vector& u, const NQuillan::C3Vector& requested, float distance);
+  float                 CheckSwimDown(const NQuillan::C3Vector& u, const NQuillan::C3Vector& requested, float distance);
+  uint32_t              ProjectileFallStep(uint32_t now, uint32_t elapsedMs, const NQuillan::C3Vector& move,
+                                           const NQuillan::C3Vector& requested);
+  float                 CheckProjectileRise(const NQuillan::C3Vector& u, float distance, uint64_t* owner);
+  float                 CheckProjectileFall(uint32_t now, const NQuillan::C3Vector& u, float distance,
+                                            const NQuillan::C3Vector& requested, uint64_t* owner);
 
   // ---- fields ------------------------------------------------------------------------------------
   TYLink<CMovement>     m_moverLink;
@@ -428,7 +506,7 @@ float                 MovementGetFacing         (const NQuillan::C3Vector& from,
 // Reduces an angle into [0, 2pi) by one correction either way.
 float                 MovementWrapFacing        (float facing);
 
-// ---- the collision debug data of one unit (collision's; Standins/CollideDebugStandin.cpp) -------
+// ---- the collision debug data of one unit (Source/Object/Collide/CollideDebugData.cpp) ----------
 // What the movement code collects of its collision tests for one unit: the surfaces (positions
 // with a colour each), the facets touched (positions with normals) and the normals or paths
 // (line segments), each as indexed arrays.
@@ -447,3 +525,4 @@ CollideDebugData* MovementGetCollideDebugData();
 void              MovementResetCollideDebugData();
 // The unit whose collision tests are collected; 0 for none.
 void              MovementSetCollideDebugUnit(uint64_t guid);
+uint64_t          MovementGetCollideDebugUnit();

@@ -3,7 +3,9 @@
 // messages passing the peer's checker.
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 
+#include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
+#include "WorldClient/World.h"
 #include "Object/ObjectClient/CGUnit_C.h"
 #include "world/MovementCodec.h"
 
@@ -17,13 +19,26 @@ namespace {
 
 constexpr uint64_t MOVER = 0xF130000100000030ull;
 
+// Flat ground at z = 0 wherever the movers go.
+void FlatGround(const NQuillan::CAaBox&, CWorldFacetList* out, uint32_t) {
+  out->facets.SetCount(0);
+  out->tags.SetCount(0);
+  const float e = 1000.0f;
+  C3Vector    a(-e, -e, 0), b(e, -e, 0), c(e, e, 0), d(-e, e, 0);
+  out->facets.New()->Set(a, b, c);
+  out->facets.New()->Set(a, c, d);
+  out->tags.SetCount(2);
+}
+
 class MovementPeerTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
     MovementInitialize("", 1);
+    CollideSetFacetSourceForTests(&FlatGround);
   }
   void TearDown() override {
+    CollideSetFacetSourceForTests(nullptr);
     MovementDestroy();
     ObjMgrTest::TearDown();
   }
