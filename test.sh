@@ -23,7 +23,7 @@ source tools/build-settings
 jobs=${QOR_JOBS:-$(nproc)}
 
 # Test programs with threads of their own or under test: events and the scheduler, sockets and
-# the client services and the object manager against the test peer,
+# the client services, the object manager and the movers against the test peer,
 # file reads (the archive I/O thread, background reads, the file cache), sound and music,
 # locks, threads, logs, the allocator and the watchdog, textures read in the background, console
 # output from any thread, and whole client runs (the event system's and the background reader's
@@ -41,6 +41,7 @@ tsan_programs=(
   ObjectAllocTest QDataStoreTest QorConnectionTest NetClientTest
   ScrnPerfServerTest
   ClientConnectionTest ClientServicesTest FriendListTest DBCachesTest ObjMgrClientTest
+  MovementLoopbackTest
   MapAreaTest ModelLoadTest
 )
 
