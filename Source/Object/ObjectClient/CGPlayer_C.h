@@ -1,10 +1,10 @@
 // Players (CGPlayer_C): the operations marked (CGPlayer_C.cpp) are built; the rest are not built
-// yet, and the stand-ins (Standins/UnitPlayerStandin.cpp, Standins/ItemPlayerStandin.cpp) record
+// yet, and the stand-ins (Standins/PlayerStandin.cpp, Standins/ItemPlayerStandin.cpp) record
 // each call the object manager makes.
 #pragma once
 
 #include "Object/ObjectClient/CGBag.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 
 #include "Object/Movement/Movement.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "world/MovementCodec.h"
 
 #include <cstring>
