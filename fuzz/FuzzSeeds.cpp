@@ -633,6 +633,15 @@ void FontSeeds() {
   Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
 }
 
+void MapDisplaySeeds() {
+  Seed("MinimapIndexFuzz", "md5translate.txt",
+       ToBytes("dir: World\\Maps\\Azeroth\r\nAzeroth\\map31_42.pxp\t5f2b8e9a0c1d4e7f8a9b0c1d2e3f4a5b.blp\r\n"
+               "DIR: x\tX.blp\nno tab\nwmo\\N_003_01_02.pxp\tn.blp"));
+  Seed("ValidateNameFuzz", "latin", ToBytes("Bo`b"));
+  Seed("ValidateNameFuzz", "hangul", ToBytes("\xEA\xB0\x80\xEA\xB0\x81\xEA\xB0\x84"));
+  Seed("ValidateNameFuzz", "guild", ToBytes("The Guild of Many Names"));
+}
+
 void SceneSeeds() {
   Seed("ProfileFuzz", "qor.ini", ToBytes("[Qor Config]\r\nRegion=3\r\nLanguage=enUS\r\nCountry='US'\r\n\r\n"
                                         "[list]\r\nk=\"a,b\",c,,\"\"\r\n// note\r\n;semi=1\r\n[LIST]\r\nk=x\r\n"));
@@ -864,6 +873,7 @@ int main(int argc, char** argv) {
   s_root = argv[1];
   mkdir(s_root.c_str(), 0777);
   CompSeeds();
+  MapDisplaySeeds();
   ArchiveSeeds();
   ZipSeeds();
   OqSeeds();

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iconv.h>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -34,38 +34,18 @@ ECharClass ClassOf(uint16_t c) {
   return CLASS_NONE;
 }
 
-// The 2,350 precomposed Hangul syllables of KS X 1001 (EUC-KR rows 0xB0 to 0xC8), ascending, as
-// the system's character-set converter maps them.
-const std::vector<uint16_t>& HangulSyllables() {
-  static const std::vector<uint16_t> s_table = [] {
-    std::vector<uint16_t> table;
-    iconv_t cd = iconv_open("UTF-16LE", "EUC-KR");
-    if (cd == (iconv_t)-1)
-      return table;
-    for (unsigned row = 0xB0; row <= 0xC8; ++row)
-      for (unsigned col = 0xA1; col <= 0xFE; ++col) {
-        char     in[2] = {(char)row, (char)col};
-        uint8_t  out[4];
-        char*    src = in;
-        char*    dst = reinterpret_cast<char*>(out);
-        size_t   inLeft = 2, outLeft = sizeof out;
-        if (iconv(cd, &src, &inLeft, &dst, &outLeft) != (size_t)-1 && outLeft == 2)
-          table.push_back((uint16_t)(out[0] | out[1] << 8));
-      }
-    iconv_close(cd);
-    std::sort(table.begin(), table.end());
-    return table;
-  }();
-  return s_table;
-}
+// The 2,350 precomposed Hangul syllables of KS X 1001, ascending.
+constexpr uint16_t kHangulSyllables[] = {
+#include "Game/HangulKsx1001.inc"
+};
+static_assert(sizeof kHangulSyllables / sizeof kHangulSyllables[0] == 2350);
 
 bool IsNameLetter(uint16_t c, int32_t localeIndex) {
   if (c <= 0xFF)
     return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0xC0 && c <= 0xDD) || c >= 0xE0;
   if (localeIndex != VALIDATENAME_LOCALE_KOREAN)
     return false;
-  const std::vector<uint16_t>& table = HangulSyllables();
-  return std::binary_search(table.begin(), table.end(), c);
+  return std::binary_search(std::begin(kHangulSyllables), std::end(kHangulSyllables), c);
 }
 
 bool InExtra(const uint16_t* extra, uint16_t c) {

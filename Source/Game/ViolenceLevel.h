@@ -1,5 +1,9 @@
-// The violence level: not built yet. The declarations are the owner's;
-// Standins/MapDisplayStandin.cpp records each call.
+// The violence level: the console variable "violenceLevel", capped by the client's locale.
+// Main thread.
 #pragma once
 
-void ViolenceLevelInitialize();
+#include <cstdint>
+
+void    ViolenceLevelInitialize();   // registers "violenceLevel" (default 2)
+// The variable's value within 0 .. the locale's highest level (2 under enUS, 1 elsewhere).
+int32_t GetViolenceLevel       ();

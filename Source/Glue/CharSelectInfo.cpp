@@ -13,7 +13,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Services/SysMessage.h"
-#include "Guild/GuildInfo.h"
+#include "Game/GuildTabard.h"
 #include "Model/Model.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"

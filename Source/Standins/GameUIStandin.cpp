@@ -1,8 +1,11 @@
 // Owner: Source/Ui/CGGameUI.cpp
 #include "Ui/CGGameUI.h"
+#include "Console/ConsoleCommand.h"
+#include "Console/ConsoleVar.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGChatFrame.h"
 #include "Standins/GameUIStandinControl.h"
+#include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cstdarg>
@@ -10,11 +13,20 @@
 
 void CGGameUI::RegisterFrameTypes()   { StandinsRecord("CGGameUI::RegisterFrameTypes"); }
 void CGGameUI::RequestReload()        { StandinsRecord("CGGameUI::RequestReload"); }
+uint64_t CGGameUI::GetPartyMemberGUID(int32_t slot) {
+  StandinsRecord("CGGameUI::GetPartyMemberGUID(%d)", slot);
+  return slot >= 0 && slot < 4 ? g_partyFrameStandinGUID[slot] : 0;
+}
 uint64_t g_gameUIStandinTarget;
 uint64_t CGGameUI::GetLockedTarget()      { return g_gameUIStandinTarget; }
 uint64_t g_gameUIStandinObjectTrack;
 uint64_t CGGameUI::GetCurrentObjectTrack() { return g_gameUIStandinObjectTrack; }
-void CGGameUI::Initialize()  { StandinsRecord("CGGameUI::Initialize"); }
+// The minimap's zoom variables are the game interface's; the minimap reads them.
+void CGGameUI::Initialize() {
+  StandinsRecord("CGGameUI::Initialize");
+  CVarRegister("minimapZoom", "The outdoor minimap zoom level", 0, "3", nullptr, CATEGORY_GAME, false, nullptr);
+  CVarRegister("minimapInsideZoom", "The indoor minimap zoom level", 0, "3", nullptr, CATEGORY_GAME, false, nullptr);
+}
 void CGGameUI::Shutdown()    { StandinsRecord("CGGameUI::Shutdown"); }
 void CGGameUI::ClearCursor() { StandinsRecord("CGGameUI::ClearCursor"); }
 void CGGameUI::Target(uint64_t guid) { StandinsRecord("CGGameUI::Target(%llu)", (unsigned long long)guid); }

@@ -5,24 +5,28 @@
 #include "Standins/Standins.h"
 
 #include <cinttypes>
-#include <vector>
-
-namespace {
-std::vector<uint64_t>& Members() {
-  static std::vector<uint64_t> s_members;
-  return s_members;
-}
-}  // namespace
 
 void PartyFrameOnActivePlayerChanged(uint64_t guid) {
   StandinsRecord("PartyFrameOnActivePlayerChanged(0x%016" PRIX64 ")", guid);
 }
 
-void PartyFrameStandinSetMembers(const uint64_t* guids, uint32_t count) { Members().assign(guids, guids + count); }
+// The party the tests give: no party otherwise.
+uint64_t          g_partyFrameStandinGUID[4];
+CGPartyMemberInfo g_partyFrameStandinInfo[4];
 
+CGPartyMemberInfo* CGPartyFrame::GetPartyMemberInfo(uint64_t guid) {
+  StandinsRecord("CGPartyFrame::GetPartyMemberInfo");
+  for (uint32_t i = 0; i < 4; ++i)
+    if (guid && g_partyFrameStandinGUID[i] == guid)
+      return &g_partyFrameStandinInfo[i];
+  return nullptr;
+}
+
+// The local player is the caller's to test; the stand-in knows the party slots.
 int CGGameUI::IsPlayerOrPartyMember(uint64_t guid) {
-  for (uint64_t member : Members())
-    if (member == guid)
+  StandinsRecord("CGGameUI::IsPlayerOrPartyMember");
+  for (uint32_t i = 0; i < 4; ++i)
+    if (guid && g_partyFrameStandinGUID[i] == guid)
       return 1;
   return 0;
 }

@@ -1,5 +1,5 @@
-// The party stand-in's members, for tests, with the interface it stands in for (Ui/PartyFrame.h,
-// Ui/CGGameUI.h).
+// The party stand-in's members, for tests (Ui/PartyFrame.h and Ui/CGGameUI.h declare the owners'
+// interfaces): slot i's GUID (0: empty) and its member record.
 #pragma once
 
 #include "Ui/CGGameUI.h"
@@ -7,5 +7,5 @@
 
 #include <cstdint>
 
-// The GUIDs that CGGameUI::IsPlayerOrPartyMember answers (none by default).
-void PartyFrameStandinSetMembers(const uint64_t* guids, uint32_t count);
+extern uint64_t          g_partyFrameStandinGUID[4];
+extern CGPartyMemberInfo g_partyFrameStandinInfo[4];

@@ -16,6 +16,8 @@ uint64_t GetCurrentObjectTrack();
 void RequestReload();
 // The GUID of the player's current target, 0 when none.
 uint64_t GetLockedTarget();
+// The GUID of party member slot 0..3, 0 when the slot is empty.
+uint64_t GetPartyMemberGUID(int32_t slot);
 // Signals the player's alive or dead state from the active player's health.
 void UpdatePlayerDeathState();
 // The unit's portrait is drawn again (Standins/CharacterWindowsStandin.cpp).

@@ -100,6 +100,7 @@ TEST_F(WorldTest, EntryAndExitRunTheirStepsInOrder) {
   EXPECT_NE(ConsoleCommandFind("nuke"), nullptr);
   EXPECT_NE(FriendList::Get(), nullptr);
   EXPECT_NE(CVarLookup("ObjectSelectionCircle"), nullptr) << "the objects' world entry ran";
+  EXPECT_NE(CVarLookup("violenceLevel"), nullptr) << "the violence level is registered";
   EXPECT_EQ(ClientServices::GetCurrentConnection()->GetObjMgr(), ClntObjMgrGetCurrent());
   // The server's messages reach the world's handlers.
   m_peer.Send(SMSG_NOTIFICATION, Writer().Str("Server restart").Get());

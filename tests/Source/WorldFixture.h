@@ -20,6 +20,7 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "QorServices/FriendList.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Source/QorServices/ServicesFixture.h"
 #include "Standins/GameUIStandinControl.h"
@@ -86,6 +87,7 @@ protected:
 
   void TearDown() override {
     ClientLeaveWorld(0, 0, 0);
+    TextureGxCacheFlush();   // device textures the world's exit parked (the taxi map's) go with the device
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
     ClientSetStandinRecorder(nullptr);

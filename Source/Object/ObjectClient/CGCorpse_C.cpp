@@ -9,7 +9,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Services/SysMessage.h"
-#include "Guild/GuildInfo.h"
+#include "Game/GuildTabard.h"
 #include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 

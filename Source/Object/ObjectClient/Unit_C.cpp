@@ -5,6 +5,7 @@
 
 #include "DB/DBClient/DBCaches.h"
 #include "Event/EvtApi.h"
+#include "Game/ViolenceLevel.h"
 #include "Object/CreatureStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -71,6 +72,21 @@ const SpellVisualKitRec* CastKit(uint32_t spellId) {
 
 }  // namespace
 
+// The blood-level row names a blood record for the current violence level.
+bool CGUnit_C::HasBlood() const {
+  int32_t level = GetViolenceLevel();
+  return m_bloodRec && level >= 0 && level < 3 && g_unitBloodDB.GetRecord(m_bloodRec->m_UnitBloodID[level]);
+}
+
+void CGUnit_C::UpdateBleeding() {
+  int64_t health = GetHealth(), maximum = (int32_t)m_unit->words[UF_MAXHEALTH];
+  // Below a fifth of the maximum, multiplied out: a maximum of 0 bleeds for nobody.
+  if (health > 0 && health * 5 < maximum && HasBlood())
+    m_displayFlags |= UNITDISP_BLEEDING;
+  else
+    m_displayFlags &= ~UNITDISP_BLEEDING;
+}
+
 NQuillan::CImVector CGUnit_C::s_pulseColor(0xFFFF0000u);
 
 // ---- pools ---------------------------------------------------------------------------------------------
@@ -99,10 +115,7 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
     uint64_t guid = GetGUID();
     m_creatureStats = g_creatureCache.GetRecord((int32_t)m_obj->entry, &guid, CreatureStatsArrived, nullptr);
   }
-  int64_t health = GetHealth(), maximum = (int32_t)m_unit->words[UF_MAXHEALTH];
-  // Below a fifth of the maximum, multiplied out: a maximum of 0 bleeds for nobody.
-  if (health > 0 && health * 5 < maximum && m_bloodRec)
-    m_displayFlags |= UNITDISP_BLEEDING;
+  UpdateBleeding();
   m_lastHealth = GetHealth();
 }
 
@@ -246,11 +259,7 @@ void CGUnit_C::Reenable() {
   CGObject_C::Reenable();
   RefreshDisplay();
   m_displayedFacing = m_movement.LocalToWorldFacing();
-  int64_t health = GetHealth(), maximum = (int32_t)m_unit->words[UF_MAXHEALTH];
-  if (health > 0 && health * 5 < maximum && m_bloodRec)
-    m_displayFlags |= UNITDISP_BLEEDING;
-  else
-    m_displayFlags &= ~UNITDISP_BLEEDING;
+  UpdateBleeding();
 }
 
 void CGUnit_C::OnReactivated() {

@@ -323,6 +323,8 @@ public:
   int                   HasBadFacingRefusal() const      { return (m_roundFlags & 0x2) != 0; }
   CMovement*            GetMovement()                    { return &m_movement; }
   int                   IsCasting() const                { return m_castingSpell != 0; }
+  bool                  HasBlood() const;
+  void                  UpdateBleeding();
 
   // ---- active mover -------------------------------------------------------------------------------
   static uint64_t       GetActiveMover();

@@ -1,8 +1,10 @@
-// The server's side of the item and game-object caches for the object tests: a record given at
-// once is stored and there when asked; while answers are held, given records wait for Deliver,
-// which answers them as the server would (through StoreRecord).
+// The server's side of the query caches for tests: Handle passes an answer's bytes through the
+// caches' own handler. For the item and game-object caches, a record given at once is stored and
+// there when asked; while answers are held, given records wait for Deliver, which answers them as
+// the server would (through StoreRecord).
 #pragma once
 
+#include "Base/CDataStore.h"
 #include "DB/DBClient/DBCaches.h"
 
 #include <cstdint>
@@ -10,6 +12,14 @@
 #include <vector>
 
 namespace cachetest {
+
+// 1 when the handler took the answer, 0 when it was malformed.
+inline int Handle(uint32_t msgId, const std::vector<uint8_t>& body) {
+  CDataStore msg;
+  msg.PutData(body.data(), (uint32_t)body.size());
+  msg.Finalize();
+  return DBCacheHandleMessage(nullptr, msgId, 0, &msg);
+}
 
 template <class CACHE, class T>
 class Answers {

@@ -95,6 +95,11 @@ TEST_F(ValidateNameTest, CharacterAndGuildNames) {
       {"reserved, any case", EN, "gUARD", VALIDATENAME_RESERVED, VALIDATENAME_RESERVED},
       {"long and reserved", EN, "Keeperofthegates", VALIDATENAME_RESERVED, VALIDATENAME_RESERVED},
       {"not UTF-8", EN, "Bo\xFF", VALIDATENAME_FAILURE, VALIDATENAME_FAILURE},
+      {"profane and too long", EN, "Bad" + Repeat("a", 30), VALIDATENAME_PROFANE, VALIDATENAME_PROFANE},
+      {"past the conversion buffer", EN, Repeat("a", 2000), VALIDATENAME_FAILURE, VALIDATENAME_FAILURE},
+      {"the last syllable", KO, Repeat(U8(0xD79D), 3), VALIDATENAME_SUCCESS, VALIDATENAME_SUCCESS},
+      {"a syllable outside KS X 1001", KO, Repeat(U8(0xAC02), 3), VALIDATENAME_INVALID_CHARACTER,
+       VALIDATENAME_INVALID_CHARACTER},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(ValidateCharacterName(r.locale, r.name.c_str()), r.character) << r.what;
@@ -108,4 +113,22 @@ TEST_F(ValidateNameTest, ThePatternsAreTheTablesAndGoAtShutdown) {
   EXPECT_EQ(ValidateCharacterName(EN, "Grim"), VALIDATENAME_SUCCESS);
   ValidateNameInitialize();
   EXPECT_EQ(ValidateCharacterName(EN, "Grim"), VALIDATENAME_PROFANE);
+}
+
+TEST_F(ValidateNameTest, TheSyllableTableIsAscending) {
+  static const uint16_t table[] = {
+#include "Game/HangulKsx1001.inc"
+  };
+  ASSERT_EQ(sizeof table / sizeof table[0], 2350u);
+  EXPECT_EQ(table[0], 0xAC00);
+  EXPECT_EQ(table[2349], 0xD79D);
+  for (size_t i = 1; i < 2350; ++i)
+    ASSERT_LT(table[i - 1], table[i]) << i;
+}
+
+TEST_F(ValidateNameTest, AnInvalidPatternIsFatal) {
+  ValidateNameShutdown();
+  Write("NamesProfanity.dbc", {"ID=1 Name=\"bad(\""});
+  g_namesProfanityDB.Load();
+  EXPECT_DEATH(ValidateNameInitialize(), "Error, invalid profanity filter expression: \"bad\\(\"");
 }

@@ -4,7 +4,8 @@
 #include "Source/Glue/GlueTestSupport.h"
 
 #include "Common/ComponentCore/CharCustomization.h"
-#include "Standins/GuildTabardStandinControl.h"
+#include "Source/DB/CacheAnswers.h"
+#include "world/queries/Queries.h"
 
 using namespace glue_test;
 
@@ -36,7 +37,7 @@ protected:
     WriteModel("Char.mdx");
     WriteModel("Creature\\Pet\\Pet.mdx");
     WriteScene("Scene.mdx");
-    GuildTabardStandinReset();
+    g_guildInfoCache.Clear();
     CGlueMgr::DefaultServerLogin();   // the account name is the launcher's "player"
     CGlueMgr::SetState(GLUE_IDLE);
     s_stub.calls.clear();
@@ -45,7 +46,7 @@ protected:
   void TearDown() override {
     CharSelectDestroy();
     CharCustomizationDestroy();
-    GuildTabardStandinReset();
+    g_guildInfoCache.Clear();
     GlueFixture::TearDown();
   }
   void List(std::vector<CHARACTER_INFO> characters) {
@@ -192,11 +193,10 @@ TEST_F(CharSelectInfoTest, TheGuildTabardArrivesLater) {
   ann.itemInventoryType[18] = 19;
   CHARACTER_INFO bob = ann;
   bob.guid           = BOB;
-  const int32_t tabard[5] = {1, 2, 3, 4, 5};   // emblem style, emblem colour, border style, border colour, background
-  GuildTabardStandinSet(3, tabard);
   List({ann, bob});
   EXPECT_EQ(CharSelectGetCharacter(0)->tabard[0], -1) << "not cached yet";
-  GuildTabardStandinDeliver();
+  // emblem style, emblem colour, border style, border colour, background
+  EXPECT_EQ(cachetest::Handle(SMSG_GUILD_QUERY_RESPONSE, testpeer::GuildBytes(3, "Knights", {1, 2, 3, 4, 5})), 1);
   for (uint32_t i = 0; i < 2; ++i) {
     const int32_t* t = CharSelectGetCharacter(i)->tabard;
     EXPECT_EQ(std::vector<int32_t>(t, t + 5), (std::vector<int32_t>{5, 1, 2, 3, 4})) << "every character of the guild";

@@ -7,7 +7,7 @@
 // animation and has attach point 0. Displays (model, sound, blood): 1 biped (1, 1) with three
 // skins, 2 biped with sound 2, 3 biped with sound 0 (the model's, 1), 4 stand-only, 5 the mount,
 // 6 biped whose model keeps its textures (flag 0x4), 7 an empty second skin, 8 a model record
-// that is missing, 9 a mount without attach point 0, 10 biped with blood 2.
+// that is missing, 9 a mount without attach point 0, 10 biped with blood 2 (the only blood-level row that names a blood record).
 #pragma once
 
 #include "../ObjectMgrClient/ObjMgrFixture.h"
@@ -89,7 +89,7 @@ protected:
     SysMessageSetCallback([](const char* text, int32_t) { s_messages.push_back(text); });
     s_messages.clear();
     TradeCombatStandinReset();
-    PartyFrameStandinSetMembers(nullptr, 0);
+    memset(g_partyFrameStandinGUID, 0, sizeof g_partyFrameStandinGUID);
   }
   void TearDown() override {
     SysMessageSetCallback(nullptr);
@@ -176,8 +176,11 @@ protected:
 
     DbcWriter blood = Writer("UnitBloodLevels.dbc");
     blood.AddRow().Int("ID", 1);
-    blood.AddRow().Int("ID", 2).Int("UnitBloodID", 0, 5);
+    blood.AddRow().Int("ID", 2).Int("UnitBloodID", 0, 5).Int("UnitBloodID", 1, 5).Int("UnitBloodID", 2, 5);
     PutTable("UnitBloodLevels.dbc", &g_unitBloodLevelsDB, blood);
+    DbcWriter bloodRecords = Writer("UnitBlood.dbc");
+    bloodRecords.AddRow().Int("ID", 5);
+    PutTable("UnitBlood.dbc", &g_unitBloodDB, bloodRecords);
   }
 
   // A creature of the display with the fields; the model loads when asked.
