@@ -284,7 +284,7 @@ int32_t CGUnit_C::ChooseBaseAnimState() {
   uint32_t         flags = m.m_moveFlags;
   if (flags & MOVEFLAG_FALLING_FAR)
     return ANIM_STATE_FALLING;
-  if (flags & MOVEFLAG_FALLING)
+  if (m.m_verticalSpeed != 0.0f)
     return ANIM_STATE_JUMPING;
   if (flags & MOVEFLAG_SWIMMING) {
     if (flags & MOVEFLAG_BACKWARD)     return ANIM_STATE_SWIM_BACKWARDS;

@@ -13,6 +13,7 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 #include "ModelFiles.h"
 #include "TestSupport.h"
+#include "YErr.h"
 
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
@@ -93,6 +94,7 @@ protected:
   }
   void TearDown() override {
     SysMessageSetCallback(nullptr);
+    ModelFilesLoadAll();   // no read of this test's tree is left for the next one
     ObjMgrTest::TearDown();
     EXPECT_EQ(CGUnit_C::PoolBlocksUsed(), 0u) << "every pooled record went back";
     PropSelectContext(nullptr);
@@ -218,7 +220,8 @@ protected:
 
   // Loads every model and gives the unit its once-loaded updates.
   static void Load(CGUnit_C* unit) {
-    ASSERT_TRUE(ModelFilesLoadAll());
+    bool loaded = ModelFilesLoadAll();
+    ASSERT_TRUE(loaded) << AsyncFileReadIsBusy() << " " << ModelAsyncWaitingCount() << " " << ModelAsyncPendingCount();
     unit->UpdateModelReady();
     unit->OnFirstDrawReady();
   }

@@ -63,7 +63,7 @@ TEST_F(Unit_CAnimTest, TheBaseStateFollowsTheMover) {
     {MOVEFLAG_FORWARD, 5.1f, 100, 0, 0, 0, ANIM_STATE_RUN},
     {MOVEFLAG_FORWARD, 0.0f, 100, 0, 0, 0, ANIM_STATE_IDLE},
     {MOVEFLAG_FALLING | MOVEFLAG_FALLING_FAR, 7.0f, 100, 0, 0, 0, ANIM_STATE_FALLING},
-    {MOVEFLAG_FALLING | MOVEFLAG_FORWARD, 7.0f, 100, 0, 0, 0, ANIM_STATE_JUMPING},
+    {MOVEFLAG_FALLING | MOVEFLAG_FORWARD, 7.0f, 100, 0, 0, 0, ANIM_STATE_RUN},   // in the air, not jumping
     {MOVEFLAG_SWIMMING, 0.0f, 100, 0, 0, 0, ANIM_STATE_SWIM_IDLE},
     {MOVEFLAG_SWIMMING | MOVEFLAG_FORWARD, 4.7f, 100, 0, 0, 0, ANIM_STATE_SWIM},
     {MOVEFLAG_SWIMMING | MOVEFLAG_FORWARD | MOVEFLAG_STRAFE_LEFT, 4.7f, 100, 0, 0, 0, ANIM_STATE_SWIM_STRAFE_LEFT},
@@ -99,6 +99,14 @@ TEST_F(Unit_CAnimTest, TheBaseStateFollowsTheMover) {
         << s_animStates[r.state].name << " flags 0x" << std::hex << r.moveFlags << " bytes1 0x" << r.bytes1;
   }
   unit->m_unit->words[UF_HEALTH] = 100;
+  unit->m_attackTarget           = 0;
+  // A jump's vertical speed makes it a jump; falling far beats it.
+  unit->m_movement.m_moveFlags     = MOVEFLAG_FALLING | MOVEFLAG_FORWARD;
+  unit->m_movement.m_verticalSpeed = -7.9f;
+  EXPECT_EQ(unit->ChooseBaseAnimState(), ANIM_STATE_JUMPING);
+  unit->m_movement.m_moveFlags |= MOVEFLAG_FALLING_FAR;
+  EXPECT_EQ(unit->ChooseBaseAnimState(), ANIM_STATE_FALLING);
+  unit->m_movement.m_verticalSpeed = 0.0f;
 }
 
 TEST_F(Unit_CAnimTest, TorsoStatesInterruptByPriorityPlusBonus) {
@@ -170,7 +178,7 @@ TEST_F(Unit_CAnimTest, TheModelsFallbacks) {
   EXPECT_EQ(unit->m_baseAnim, (uint32_t)ANIM_SWIMRIGHT);
 
   // The ready state without a ready sequence plays the stand animation and reports it once.
-  ReportCapture reports(1);
+  ReportCapture reports;
   unit->m_movement.m_moveFlags = 0;
   unit->m_attackTarget         = 0x55;
   unit->PlayBaseAnim(0);
@@ -219,7 +227,7 @@ TEST_F(Unit_CAnimTest, TheDeathAnimationEndsInTheDeadPose) {
   unit->OnAnimationFinished(ANIM_DEATH);
   EXPECT_EQ(unit->m_deadTick, OsGetAsyncTimeMs());
   EXPECT_EQ(Playing(unit), (uint32_t)ANIM_DEAD);
-  ReportCapture reports(1);
+  ReportCapture reports;
   unit->RestoreUnit();
   EXPECT_EQ(reports.Reports().size(), 1u) << "RestoreUnit() with no health";
   EXPECT_FALSE(unit->m_animFlags & UNITANIM_DEAD);
@@ -287,7 +295,7 @@ TEST_F(Unit_CAnimTest, SpeedFollowsTheWantedDuration) {
   EXPECT_FLOAT_EQ(unit->TimedSpeed(ANIM_STAND, 500, TORSO_NO_SPEED), 1.0f);
   EXPECT_FLOAT_EQ(unit->TimedSpeed(ANIM_STAND, 0, 0), 1.0f);
   // A model scale of 0 counts as 1, reported once.
-  ReportCapture reports(1);
+  ReportCapture reports;
   unit->m_modelScale             = 0.0f;
   unit->m_movement.m_moveFlags   = MOVEFLAG_FORWARD;
   unit->MoveSpeedFactor(ANIM_STATE_RUN, ANIM_RUN);

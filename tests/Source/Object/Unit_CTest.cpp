@@ -119,16 +119,23 @@ TEST_F(Unit_CTest, FieldBoundsResistancesAndTheFieldCopy) {
   EXPECT_EQ(unit->GetResistance(5, &v, &clamped, &pos, &neg), 1);
   EXPECT_EQ(v, -7);
   EXPECT_EQ(clamped, 0);
-  ReportCapture reports(1);
+  {
+  ReportCapture reports;
   EXPECT_EQ(unit->GetResistance(6, &v, &clamped, &pos, &neg), 0);
   EXPECT_EQ(reports.Reports().size(), 1u);
+  }
 
   uint8_t source[713];
   memset(source, 0xAB, sizeof source);
   EXPECT_EQ(unit->CopyUnitFields(source, 712), 1);
   EXPECT_EQ(unit->UnitWord(177), 0xABABABABu);
-  EXPECT_EQ(unit->CopyUnitFields(source, 713), 0);
-  EXPECT_EQ(reports.Reports().size(), 2u);
+  {
+    ReportCapture fatal(1);   // the assertion returns, as without a debugger
+    YErrSetDialogHook([](const YERRDIALOG*) { return YERR_ANSWER_NONE; });
+    EXPECT_EQ(unit->CopyUnitFields(source, 713), 0);
+    EXPECT_EQ(fatal.Reports().size(), 1u);
+    YErrSetDialogHook(nullptr);
+  }
 
   struct { uint32_t type; int32_t base; } const bases[] = {
     {ID_OBJECT, 0}, {ID_ITEM, 24}, {ID_UNIT, 24}, {ID_CONTAINER, 144}, {ID_PLAYER, -1}};
@@ -267,7 +274,7 @@ TEST_F(Unit_CTest, PendingExperienceWaitsForDeath) {
 TEST_F(Unit_CTest, TheActiveMoverStopsWhenAnotherTakesOver) {
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   CGUnit_C::SetActiveMover(UNIT_A);
-  unit->m_movement.m_moveFlags |= MOVEFLAG_FORWARD;
+  unit->m_movement.m_moveFlags = MOVEFLAG_FORWARD;   // on the ground
   CGUnit_C::SetActiveMover(UNIT_B);
   EXPECT_FALSE(unit->m_movement.m_moveFlags & MOVEFLAG_FORWARD);
   EXPECT_EQ(CGUnit_C::GetActiveMover(), UNIT_B);
