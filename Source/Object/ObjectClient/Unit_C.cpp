@@ -3,6 +3,7 @@
 // timers, and the small queries other features ask of a unit.
 #include "Object/ObjectClient/UnitInt.h"
 
+#include "Base/Status.h"
 #include "DB/DBClient/DBCaches.h"
 #include "Event/EvtApi.h"
 #include "Game/ViolenceLevel.h"
@@ -10,6 +11,7 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
+#include "Services/SysMessage.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Ui/CGCamera.h"
 #include "Ui/CGWorldFrame.h"
@@ -393,9 +395,22 @@ uint32_t CGUnit_C::GetVirtualItemDisplay(uint32_t slot) {
   return slot < 3 ? m_unit->words[UF_VIRTUAL_ITEM_SLOT_DISPLAY + slot] : 0;
 }
 
-// The texture component is the character customisation's; until a creature composes one there
-// is nothing to check.
-int CGUnit_C::ValidateTextureComponent() { return 1; }
+// A composed texture whose pieces fail is reported once; the unit keeps its model without them.
+int CGUnit_C::ValidateTextureComponent() {
+  if (!m_texComponent)
+    return 1;
+  CStatus status;
+  int     result = TexComponentUpdate(&status, m_texComponent, 0);
+  if (status.GetMaxSeverity() < SYSMSG_ERROR)
+    return result;
+  char text[256];
+  status.GetText(text, sizeof text, SYSMSG_ERROR);
+  NQuillan::C3Vector at;
+  GetPosition(&at);
+  ReportOnce(UNITFAULT_TEXTURE_COMPONENT, "creatureID %d (%s)(%g,%g,%g): %s", (int32_t)m_obj->entry,
+             GetName() ? GetName() : "", at.x, at.y, at.z, text);
+  return result;
+}
 
 int32_t CGUnit_C::GetSpellLevelValue(const SpellRec* spell) {
   int64_t value = (int64_t)(int32_t)m_unit->words[UF_LEVEL] * 5;

@@ -729,7 +729,8 @@ void CGUnit_C::FlushAnimEndQueue() {
       OnAnimationFinished(entry.animID);
   }
   // Callbacks may have queued more; those stay for the next flush.
-  memmove(m_animEndQueue, m_animEndQueue + count, (m_animEndCount - count) * sizeof(ANIMENDQUEUEENTRY));
+  if (m_animEndCount > count)
+    memmove(m_animEndQueue, m_animEndQueue + count, (m_animEndCount - count) * sizeof(ANIMENDQUEUEENTRY));
   m_animEndCount -= count;
 }
 
