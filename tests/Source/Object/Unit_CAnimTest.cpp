@@ -170,6 +170,7 @@ TEST_F(Unit_CAnimTest, TheModelsFallbacks) {
   EXPECT_EQ(unit->GetCurrentBaseAnimState(), ANIM_STATE_WALK_BACKWARDS);
   EXPECT_EQ(unit->m_baseAnim, (uint32_t)ANIM_WALK) << "Walk, played backwards from its end";
   EXPECT_TRUE(std::signbit(unit->MoveSpeedFactor(ANIM_STATE_WALK_BACKWARDS, ANIM_WALK)));
+  EXPECT_GT(ModelGetAnimationTime(unit->CharModel(), ANIM_WALK), 0) << "from its end";
   unit->m_movement.m_moveFlags = MOVEFLAG_SWIMMING | MOVEFLAG_STRAFE_LEFT;
   unit->PlayBaseAnim(0);
   EXPECT_EQ(unit->m_baseAnim, (uint32_t)ANIM_SWIMIDLE) << "no SwimLeft";
