@@ -174,11 +174,16 @@ bool CGUnit_C::ModelHas(uint32_t animID) {
   return model && animID < NUM_OBJECTANIMATIONS && ModelHasAnimation(model, animID);
 }
 
+// Without a spell-proc override the answer needs no look at the model.
 uint32_t CGUnit_C::StandAnim() {
+  if (m_spellProcStandAnim == ANIM_STAND)
+    return ANIM_STAND;
   return ModelHas((uint32_t)m_spellProcStandAnim) ? (uint32_t)m_spellProcStandAnim : ANIM_STAND;
 }
 
 uint32_t CGUnit_C::WalkAnim() {
+  if (m_spellProcWalkAnim == ANIM_WALK)
+    return ANIM_WALK;
   return ModelHas((uint32_t)m_spellProcWalkAnim) ? (uint32_t)m_spellProcWalkAnim : ANIM_WALK;
 }
 
