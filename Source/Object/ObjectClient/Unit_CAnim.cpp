@@ -425,10 +425,9 @@ int CGUnit_C::PlayBaseAnimation(int32_t state, uint32_t animation, int walkFlag,
 void CGUnit_C::SetTorsoAnimState(int32_t state) {
   int32_t  old     = m_torsoState;
   uint32_t changed = State(old).flags ^ State(state).flags;
-  if ((m_displayFlags & UNITDISP_BOW_DRAWN) && state != ANIM_STATE_SPELLPRECAST) {
-    StartRangedWeaponAnim(0);
+  // The bow string's drawing (the world update) lets go of a bow no longer drawn.
+  if ((m_displayFlags & UNITDISP_BOW_DRAWN) && state != ANIM_STATE_SPELLPRECAST)
     m_displayFlags &= ~UNITDISP_BOW_DRAWN;
-  }
   if (old == ANIM_STATE_SPELLCAST && state != ANIM_STATE_SPELLCAST) {
     m_pendingCastAnim = -1;
     SetSheatheReason(1, 0, 0);
