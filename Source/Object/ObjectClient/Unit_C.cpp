@@ -9,6 +9,7 @@
 #include "Game/ViolenceLevel.h"
 #include "Object/CreatureStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitHooks.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
@@ -55,8 +56,14 @@ void RangedStandTimerHandler(const EvtIdleData*, void*, uint64_t guid) {
     unit->OnRangedStandTimer();
 }
 
+// The client's timer service, through the hooks it installs.
 uint32_t ArmGuidTimer(uint32_t ms, EvtGuidTimerFunc handler, uint64_t guid) {
-  return EventSetGuidTimer(ms, handler, (uint32_t)guid, (uint32_t)(guid >> 32), nullptr);
+  return UnitHooks().SetGuidTimer(ms, handler, guid, nullptr);
+}
+
+void KillFizzleTimer(uint32_t timer) {
+  if (timer)
+    UnitHooks().KillTimer(timer, reinterpret_cast<const void*>(SpellFizzleTimer), "SpellFizzleTimer");
 }
 
 void CreatureStatsArrived(uint32_t key, const uint64_t* guid, void*, bool found) {
@@ -235,8 +242,7 @@ void CGUnit_C::ReapplyMovement(const CClientObjCreate& create) {
 
 // ---- disable, re-enable, reset ----------------------------------------------------------------------------------
 void CGUnit_C::KillTimers() {
-  if (m_spellFizzleTimer)
-    EventKillTimer(m_spellFizzleTimer, reinterpret_cast<const void*>(SpellFizzleTimer), "SpellFizzleTimer");
+  KillFizzleTimer(m_spellFizzleTimer);
   m_spellFizzleTimer = 0;
   StopRangedStandTimer();
 }
@@ -517,8 +523,7 @@ void CGUnit_C::SetActiveMover(uint64_t guid) {
 int CGUnit_C::StartCastTimer(uint32_t spell, uint32_t ms, int sheathe) {
   if (m_castingSpell)
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
-  if (m_spellFizzleTimer)
-    EventKillTimer(m_spellFizzleTimer, reinterpret_cast<const void*>(SpellFizzleTimer), "SpellFizzleTimer");
+  KillFizzleTimer(m_spellFizzleTimer);
   m_spellFizzleTimer = ArmGuidTimer(ms, SpellFizzleTimer, GetGUID());
   SetCastingSpell(spell, 1, sheathe);
   return 0;
@@ -551,8 +556,7 @@ void CGUnit_C::EndCastSheathe(uint32_t spell, int immediate) {
 void CGUnit_C::StopCastTimer(uint32_t spell, uint32_t reason) {
   if (!spell || spell != m_castingSpell)
     return;
-  if (m_spellFizzleTimer)
-    EventKillTimer(m_spellFizzleTimer, reinterpret_cast<const void*>(SpellFizzleTimer), "SpellFizzleTimer");
+  KillFizzleTimer(m_spellFizzleTimer);
   m_spellFizzleTimer = 0;
   OnCastEnded(reason);
 }
@@ -584,7 +588,7 @@ void CGUnit_C::DelayCastTimer(uint32_t delayMs) {
   if (!m_spellFizzleTimer || !delayMs)
     return;
   double remaining = EventGetTimerRemaining(m_spellFizzleTimer);
-  EventKillTimer(m_spellFizzleTimer, reinterpret_cast<const void*>(SpellFizzleTimer), "SpellFizzleTimer");
+  KillFizzleTimer(m_spellFizzleTimer);
   int64_t ms = (int64_t)std::llround(remaining * 1000.0) + delayMs;
   m_spellFizzleTimer = ArmGuidTimer((uint32_t)(ms < 0 ? 0 : ms > INT32_MAX ? INT32_MAX : ms), SpellFizzleTimer, GetGUID());
 }
@@ -603,8 +607,8 @@ void CGUnit_C::StartRangedStandTimer() {
 
 void CGUnit_C::StopRangedStandTimer() {
   if (m_rangedStandTimer)
-    EventKillTimer(m_rangedStandTimer, reinterpret_cast<const void*>(RangedStandTimerHandler),
-                   "RangedStandTimerHandler");
+    UnitHooks().KillTimer(m_rangedStandTimer, reinterpret_cast<const void*>(RangedStandTimerHandler),
+                          "RangedStandTimerHandler");
   m_rangedStandTimer = 0;
 }
 

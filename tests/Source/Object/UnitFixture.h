@@ -1,6 +1,6 @@
 // The units' test fixture: the object manager's fixture with a data tree of its own (the unit
 // tables and three models written by mdlgen), the event system on the test clock for the unit
-// timers, and helpers that create units through update messages.
+// timers (armed through the client's timer service, as in the running client), and helpers that create units through update messages.
 //
 // Models: "Creature\Biped\Biped.mdx" plays every animation but Walkbackwards, SwimLeft and
 // Drown; "Creature\Stand\Stand.mdx" plays Stand only; "Creature\Mount\Mount.mdx" plays every
@@ -15,11 +15,13 @@
 #include "TestSupport.h"
 #include "YErr.h"
 
+#include "Client/ClientContext.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
 #include "DbcWrite.h"
 #include "Event/EvtApi.h"
 #include "Event/EvtInt.h"
+#include "Object/ObjectClient/UnitHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Services/AsyncFileRead.h"
 #include "Standins/PartyFrameStandinControl.h"
@@ -86,6 +88,7 @@ protected:
     m_evt = ref.Get();
     PropSelectContext(m_evt ? m_evt->m_props : nullptr);
     PropSet(PROP_CONTEXT, m_context);
+    ClientInstallUnitHooks();
     cachetest_creatures_reset();
     SysMessageSetCallback([](const char* text, int32_t) { s_messages.push_back(text); });
     s_messages.clear();
@@ -97,6 +100,7 @@ protected:
     ModelFilesLoadAll();   // no read of this test's tree is left for the next one
     ObjMgrTest::TearDown();
     EXPECT_EQ(CGUnit_C::PoolBlocksUsed(), 0u) << "every pooled record went back";
+    UnitSetHooks(nullptr);
     PropSelectContext(nullptr);
     EvtSchedLoopEnd();
     EventDestroy();

@@ -247,6 +247,32 @@ TEST_F(Unit_CTest, AUnitDestroyedWithBothTimersArmedHearsNothingMore) {
   EXPECT_EQ(other->ChooseBaseAnimState(), ANIM_STATE_IDLE);
 }
 
+// The running client installs its timer service; the units arm and kill their timers only there.
+TEST_F(Unit_CTest, TheUnitTimersRunOnTheClientTimerService) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  UNITHOOKS hooks = {};
+  hooks.SetGuidTimer = [](uint32_t ms, EvtGuidTimerFunc handler, uint64_t guid, void* param) {
+    calls.push_back("set " + std::to_string(ms) + (guid == UNIT_A ? " A" : " ?"));
+    return ClientSetGuidTimer(ms, handler, guid, param);
+  };
+  hooks.KillTimer = [](uint32_t id, const void* handler, const char* name) {
+    calls.push_back(std::string("kill ") + name);
+    ClientKillTimer(id, handler, name);
+  };
+  UnitSetHooks(&hooks);
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  unit->StartCastTimer(10, 1000, 0);
+  unit->StartRangedStandTimer();
+  Destroy(UNIT_A);
+  EXPECT_EQ(calls, (std::vector<std::string>{"set 1000 A", "set 3000 A", "kill RangedStandTimerHandler",
+                                             "kill SpellFizzleTimer"}));
+  UnitSetHooks(nullptr);
+  CGUnit_C* other = CreateUnit(UNIT_B, 1);
+  other->StartCastTimer(10, 1000, 0);
+  EXPECT_EQ(other->m_spellFizzleTimer, 0u) << "no timer service, no timer";
+}
+
 TEST_F(Unit_CTest, ALootableCorpseAcrossTheTickWrap) {
   s_clockNs = (uint64_t)0xFFFFFF00u * 1000000ull;
   CGUnit_C* unit = CreateUnit(UNIT_A, 1, {{UNIT_DYNAMIC_FLAGS, 1}}, 0);
