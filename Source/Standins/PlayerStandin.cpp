@@ -49,6 +49,16 @@ void CGPlayer_C::SetRealActivePlayer(uint64_t guid) {
 
 uint64_t CGPlayer_C::GetRealActivePlayer() { return s_realActivePlayer; }
 
+int32_t CGPlayer_C::GetLootAnimState() {
+  StandinsRecord("CGPlayer_C::GetLootAnimState(0x%016" PRIX64 ")", GetGUID());
+  return 0;
+}
+
+int CGPlayer_C::IsInCombatMode() {
+  StandinsRecord("CGPlayer_C::IsInCombatMode(0x%016" PRIX64 ")", GetGUID());
+  return 0;
+}
+
 uint32_t CGPlayer_C::GetMapID() {
   StandinsRecord("CGPlayer_C::GetMapID");
   return ClntObjMgrGetMapID();

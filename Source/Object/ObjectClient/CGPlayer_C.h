@@ -53,6 +53,10 @@ public:
   // Virtual operation 103: the record's use spells are checked.
   void                  OnItemStats(const ItemStats_C* record);
   void                  UpdateFarsight();
+  // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
+  int32_t               GetLootAnimState();
+  // The player's combat-mode flag: the active player stands ready while it is set.
+  int                   IsInCombatMode();
 
   CGPlayerData*         m_plyr;
   CGBag                 m_bag;             // the inventory list

@@ -68,6 +68,9 @@ constexpr uint32_t SPELLVISUAL_KIT_CAST    = 1;
 constexpr uint32_t SPELLVISUAL_KIT_STATE   = 2;
 constexpr uint32_t SPELLVISUAL_KIT_CHANNEL = 3;
 
+// A kit of the visual of a spell (none for spell 0, an unknown spell, visual or kit).
+const SpellVisualKitRec* UnitSpellKit(uint32_t spell, uint32_t kind);
+
 // The model's animation events for the unit whose GUID the argument carries.
 void                CGUnit_C_AnimEventCallback(const char* name, const NQuillan::C3Vector* position, void* arg);
 

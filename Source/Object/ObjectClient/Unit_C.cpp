@@ -73,13 +73,15 @@ void CreatureStatsArrived(uint32_t key, const uint64_t* guid, void*, bool found)
   unit->m_creatureStats = g_creatureCache.GetRecord((int32_t)key, guid, nullptr, nullptr);
 }
 
-const SpellVisualKitRec* CastKit(uint32_t spellId) {
-  const SpellRec*       spell  = spellId ? g_spellDB.GetRecord((int32_t)spellId) : nullptr;
-  const SpellVisualRec* visual = spell ? g_spellVisualDB.GetRecord(spell->m_SpellVisualID) : nullptr;
-  return visual ? g_spellVisualKitDB.GetRecord(visual->m_Kit[SPELLVISUAL_KIT_CAST]) : nullptr;
-}
+const SpellVisualKitRec* CastKit(uint32_t spellId) { return UnitSpellKit(spellId, SPELLVISUAL_KIT_CAST); }
 
 }  // namespace
+
+const SpellVisualKitRec* UnitSpellKit(uint32_t spellId, uint32_t kind) {
+  const SpellRec*       spell  = spellId ? g_spellDB.GetRecord((int32_t)spellId) : nullptr;
+  const SpellVisualRec* visual = spell ? g_spellVisualDB.GetRecord(spell->m_SpellVisualID) : nullptr;
+  return visual ? g_spellVisualKitDB.GetRecord(visual->m_Kit[kind]) : nullptr;
+}
 
 // The blood-level row names a blood record for the current violence level.
 bool CGUnit_C::HasBlood() const {
@@ -259,6 +261,7 @@ void CGUnit_C::Disable(int shutdown) {
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
   KillTimers();
   m_movement.RemoveFromMoverList();
+  m_emoteQueue.SetCount(0);
   m_animFlags &= ~(UNITANIM_LEVELUP_HELD | UNITANIM_LEVELUP_PENDING);
   m_displayFlags &= ~UNITDISP_INITIALISED;
 }

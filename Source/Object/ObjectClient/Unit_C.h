@@ -15,6 +15,7 @@
 #include "Base/CDataAllocator.h"
 #include "Common/ComponentCore/CharGeoset.h"
 #include "Common/ComponentCore/TexComponent.h"
+#include "stpl.h"
 
 #include <cstdint>
 
@@ -185,6 +186,13 @@ static_assert(sizeof(ANIMENDDATA) == 16);
 struct ANIMENDQUEUEENTRY {
   uint64_t          unit;
   uint32_t          animID;
+};
+
+// A quest giver's timed emote. The queue is a stack: its last entry plays next, and only that
+// entry's delay is ever turned into a due tick.
+struct QUESTGIVEREMOTENODE {
+  uint32_t          delay;      // milliseconds, or the due tick once it is the next
+  uint32_t          emote;      // Emotes id
 };
 
 // One anim queue node (stand transitions; attack and wound nodes hand their round to combat).
@@ -359,6 +367,10 @@ public:
   int                   IsSeatedAnimState() const;
   void                  OnStandStateFieldChanged(uint32_t oldState, uint32_t newState);
   void                  NewWound();
+  // The current emote becomes the id and plays as the torso state ANIM_STATE_EMOTE.
+  int                   PlayEmote(int32_t emote, uint32_t requestFlags);
+  // The animation of an emote from the emote tables; the stand animation without one.
+  uint32_t              GetEmoteAnimation(int32_t emote);
   int32_t               GetCurrentBaseAnimState() const  { return m_baseState; }
   int32_t               GetCurrentTorsoAnimState() const { return m_torsoState; }
   uint32_t              GetCurrentTorsoAnim() const      { return m_torsoState ? m_torsoAnim : m_baseAnim; }
@@ -528,6 +540,8 @@ public:
   HCHARGEOSET           m_geosetHandle = nullptr;
   HTEXCOMPONENT         m_texComponent = nullptr;
   uint32_t              m_reportedFaults = 0;         // game-data faults already reported once
+  int32_t               m_currentEmote = -1;          // the Emotes id that ANIM_STATE_EMOTE plays
+  TYGrowableArray<QUESTGIVEREMOTENODE> m_emoteQueue;  // quest-giver emotes, the next one last
 
   // The pools' blocks in use (tests).
   static uint32_t       PoolBlocksUsed();
@@ -537,6 +551,10 @@ protected:
   void                  FreeAnimEndData();
   void                  QueueAnimEnd(uint32_t animID);
   int                   PlayBaseAnimation(int32_t state, uint32_t animID, int walkFlag, int* wholeBody);
+  // Plays a torso animation on the whole body or from the lower spine up, at the speed given.
+  int                   PlayTorsoAnimation(int32_t state, uint32_t animID, float speed, uint32_t requestFlags);
+  // An attack torso state that a base state cuts short is noted.
+  void                  NotePreemptedAttack(int32_t baseState);
   void                  ApplySpeed(HMODEL model, int32_t state, uint32_t animID, uint32_t bone);
   void                  ReportOnce(uint32_t fault, const char* format, ...) __attribute__((format(printf, 3, 4)));
   uint32_t              StandAnim();

@@ -6,6 +6,7 @@
 
 #include "Base/CDataStore.h"
 #include "FrameScript/FrameScript_Object.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Os/Time.h"
@@ -260,6 +261,7 @@ uint32_t CGUnit_C::AnimationOfState(int32_t state) {
     case ANIM_STATE_JUMP_LANDING:        return ANIM_JUMPEND;
     case ANIM_STATE_FALLING:             return ANIM_FALL;
     case ANIM_STATE_LOOTBEGIN: case ANIM_STATE_LOOTEND: return ANIM_LOOT;
+    case ANIM_STATE_EMOTE:               return GetEmoteAnimation(m_currentEmote);
     case ANIM_STATE_SPELLIMPACT:         return m_impactAnim >= 0 ? (uint32_t)m_impactAnim : UNITANIM_NONE;
     case ANIM_STATE_MOUNTED:             return ANIM_MOUNT;
     case ANIM_STATE_SPECIALMOUNTANIM:    return ANIM_MOUNTSPECIAL;
@@ -275,7 +277,7 @@ uint32_t CGUnit_C::AnimationOfState(int32_t state) {
     case ANIM_STATE_KNEELDOWN:           return ANIM_KNEELSTART;
     case ANIM_STATE_KNEELING:            return ANIM_KNEELLOOP;
     case ANIM_STATE_KNEELUP:             return ANIM_KNEELEND;
-    default:                             return StandAnim();   // idle, kneel, emote and the rest
+    default:                             return StandAnim();   // idle, kneel and the rest
   }
 }
 
@@ -285,6 +287,10 @@ int32_t CGUnit_C::ChooseBaseAnimState() {
     SetTorsoAnimState(ANIM_STATE_NONE);
     return ANIM_STATE_DEAD;
   }
+  const bool player = IsA(TYPE_PLAYER);
+  if (player)
+    if (int32_t state = static_cast<CGPlayer_C*>(this)->GetLootAnimState())
+      return state;
   const CMovement& m     = m_movement;
   uint32_t         flags = m.m_moveFlags;
   if (flags & MOVEFLAG_FALLING_FAR)
@@ -309,6 +315,9 @@ int32_t CGUnit_C::ChooseBaseAnimState() {
     return walking ? ANIM_STATE_STRAFE_WALK_RIGHT : ANIM_STATE_STRAFE_RUN_RIGHT;
   if ((flags & MOVEFLAG_FORWARD) && m.m_currentSpeed > 0.0f)
     return walking ? ANIM_STATE_WALK : ANIM_STATE_RUN;
+  if (player && GetStandState() == 0 && GetGUID() == ClntObjMgrGetActivePlayer() &&
+      static_cast<CGPlayer_C*>(this)->IsInCombatMode())
+    return ANIM_STATE_ATTACK_READY;
   if (!(GetUnitFlags() & UNIT_FLAG_KEEPS_TARGET_OUT) && m_attackTarget)
     return ANIM_STATE_ATTACK_READY;
   if (m_currentDamageInfo || (GetSheathState() == 2 && m_rangedStandTimer))
@@ -388,6 +397,7 @@ int CGUnit_C::PlayBaseAnimation(int32_t state, uint32_t animation, int walkFlag,
     if (!SetAnimation(model, animation, playFlags | 2, nullptr))
       return 0;
     if (m_torsoState) {
+      NotePreemptedAttack(state);
       QueueAnimEnd(m_torsoAnim);
       SetTorsoAnimState(ANIM_STATE_NONE);
     }
@@ -414,6 +424,7 @@ int CGUnit_C::PlayBaseAnimation(int32_t state, uint32_t animation, int walkFlag,
     } else if (torso.priority < State(state).priority) {
       if (!SetAnimation(model, animation, playFlags | 2, nullptr))
         return 0;
+      NotePreemptedAttack(state);
       EndCombatPresentation();
     }
   }
@@ -498,7 +509,12 @@ int CGUnit_C::RequestTorsoState(int32_t state, uint32_t wantedMs, uint32_t reque
       SetTorsoAnimState(ANIM_STATE_NONE);
       m_animStart = 0;
       PlayBaseAnim(0);
-      m_torsoAnim = m_baseAnim;
+      // The base animation takes the upper body back, at the base state's speed. An unarmed
+      // stand (no target, alive) and the stealth stand keep the lower spine's track.
+      m_torsoAnim    = m_baseAnim;
+      bool spineOnly = m_torsoAnim == ANIM_STEALTHSTAND || (m_torsoAnim == ANIM_STAND && !m_attackTarget && !IsDead());
+      PlayTorsoAnimation(ANIM_STATE_NONE, m_torsoAnim, MoveSpeedFactor(m_baseState, m_torsoAnim),
+                         spineOnly ? requestFlags : requestFlags | TORSO_WHOLE_BODY);
       return 1;
     }
     state = ANIM_STATE_SPELLPRECAST;
@@ -538,43 +554,81 @@ int CGUnit_C::RequestTorsoState(int32_t state, uint32_t wantedMs, uint32_t reque
       return 0;
     }
   }
-  float speed = TimedSpeed(animation, wantedMs, requestFlags);
-  bool  whole = (requestFlags & TORSO_WHOLE_BODY) || (next.flags & ASF_TORSO_WHOLE) || (rows[animation].flags & ANF_WHOLE_BODY);
-  int   played;
-  if (!(base & ASF_SPINE_TRACK) || whole) {
-    played = SetAnimation(model, animation, 2, nullptr);
-    ModelSetSpeed(model, speed, 0);
-  } else {
-    played = SetBoneAnimation(model, animation, BONE_SPINELOW, 2);
-    ModelSetBoneSpeed(model, BONE_SPINELOW, speed, 0);
-  }
-  if (!played) {
+  if (!PlayTorsoAnimation(state, animation, TimedSpeed(animation, wantedMs, requestFlags), requestFlags)) {
     SetTorsoAnimState(ANIM_STATE_NONE);
     return 0;
   }
   return 1;
 }
 
-void CGUnit_C::UpdateTorsoFromKits(uint32_t requestFlags) {
-  if (m_channelKitAuraSlot >= 0 && m_kitAnim >= 0) {
-    RequestTorsoState(ANIM_STATE_SPELLAURA, 0, requestFlags);
-    return;
+int CGUnit_C::PlayTorsoAnimation(int32_t state, uint32_t animation, float speed, uint32_t requestFlags) {
+  HMODEL model = CharModel();
+  if (!model || animation >= NUM_OBJECTANIMATIONS)
+    return 0;
+  bool whole = (requestFlags & TORSO_WHOLE_BODY) || (State(state).flags & ASF_TORSO_WHOLE) ||
+               (UnitAnimRows()[animation].flags & ANF_WHOLE_BODY);
+  if (!(State(m_baseState).flags & ASF_SPINE_TRACK) || whole) {
+    if (!SetAnimation(model, animation, 2, nullptr))
+      return 0;
+    ModelSetSpeed(model, speed, 0);
+    return 1;
   }
-  if (uint32_t channel = m_unit->words[UF_CHANNEL_SPELL]) {
-    const SpellRec*       spell  = g_spellDB.GetRecord((int32_t)channel);
-    const SpellVisualRec* visual = spell ? g_spellVisualDB.GetRecord(spell->m_SpellVisualID) : nullptr;
-    const SpellVisualKitRec* kit = visual ? g_spellVisualKitDB.GetRecord(visual->m_Kit[SPELLVISUAL_KIT_CHANNEL]) : nullptr;
-    if (kit && kit->m_AnimID >= 0 && kit->m_AnimID < (int32_t)NUM_OBJECTANIMATIONS) {
+  if (!SetBoneAnimation(model, animation, BONE_SPINELOW, 2))
+    return 0;
+  ModelSetBoneSpeed(model, BONE_SPINELOW, speed, 0);
+  return 1;
+}
+
+void CGUnit_C::NotePreemptedAttack(int32_t baseState) {
+  if (IsAttackState(m_torsoState))
+    SysMessagePrintf(SYSMSG_WARNING, SYSMSG_OBJECTS, "Warning, %s attack state %d preempted by state %d!",
+                     GetName() ? GetName() : "", (int)m_torsoState, (int)baseState);
+}
+
+namespace {
+bool Animates(const SpellVisualKitRec* kit) {
+  return kit && kit->m_AnimID >= 0 && kit->m_AnimID < (int32_t)NUM_OBJECTANIMATIONS;
+}
+}  // namespace
+
+void CGUnit_C::UpdateTorsoFromKits(uint32_t requestFlags) {
+  // The aura whose state kit animates (its slot chosen with the auras' state kits).
+  uint32_t slot = (uint32_t)m_channelKitAuraSlot;
+  if (slot < UNIT_AURA_SLOTS) {
+    const SpellVisualKitRec* kit = UnitSpellKit(m_unit->words[UF_AURA + slot], SPELLVISUAL_KIT_STATE);
+    if (Animates(kit)) {
       m_kitAnim = kit->m_AnimID;
-      RequestTorsoState(ANIM_STATE_CHANNELSPELL, 0, requestFlags);
+      RequestTorsoState(ANIM_STATE_SPELLAURA, 0, requestFlags);
       return;
     }
+  }
+  const SpellVisualKitRec* channel = UnitSpellKit(m_unit->words[UF_CHANNEL_SPELL], SPELLVISUAL_KIT_CHANNEL);
+  if (Animates(channel)) {
+    m_kitAnim = channel->m_AnimID;
+    RequestTorsoState(ANIM_STATE_CHANNELSPELL, 0, requestFlags);
+    return;
   }
   if (uint32_t emote = m_unit->words[UF_EMOTE_STATE]) {
     PlayEmoteById(emote);
     return;
   }
+  // The next quest-giver emote waits from the end of the one shown.
+  if (m_emoteQueue.Count() && m_torsoState == ANIM_STATE_EMOTE)
+    m_emoteQueue[m_emoteQueue.Count() - 1].delay += Now();
   RequestTorsoState(ANIM_STATE_NONE, 0, requestFlags);
+}
+
+int CGUnit_C::PlayEmote(int32_t emote, uint32_t requestFlags) {
+  m_currentEmote = emote;
+  return RequestTorsoState(ANIM_STATE_EMOTE, 0, requestFlags);
+}
+
+uint32_t CGUnit_C::GetEmoteAnimation(int32_t emote) {
+  const EmotesRec*     record = g_emotesDB.GetRecord(emote);
+  const EmoteAnimsRec* anim   = record ? g_emoteAnimsDB.GetRecord(record->m_EmoteAnimID) : nullptr;
+  if (!anim || anim->m_AnimID < 0 || anim->m_AnimID >= (int32_t)NUM_OBJECTANIMATIONS)
+    return StandAnim();
+  return (uint32_t)anim->m_AnimID;
 }
 
 void CGUnit_C::SetCastAnimation(int32_t animation) {

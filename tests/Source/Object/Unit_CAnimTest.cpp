@@ -133,6 +133,151 @@ TEST_F(Unit_CAnimTest, TorsoStatesInterruptByPriorityPlusBonus) {
   }
 }
 
+TEST_F(Unit_CAnimTest, ClearingTheTorsoGivesTheUpperBodyBackToTheBaseAnimation) {
+  CGUnit_C* unit = Loaded(9);
+  ASSERT_EQ(unit->RequestTorsoState(ANIM_STATE_STUN, 0, TORSO_FORCED), 1);
+  EXPECT_EQ(Playing(unit), ANIM_STUN);
+  EXPECT_EQ(unit->RequestTorsoState(ANIM_STATE_NONE, 0, 0), 1);
+  EXPECT_EQ(unit->GetCurrentTorsoAnimState(), ANIM_STATE_NONE);
+  EXPECT_EQ(unit->GetCurrentTorsoAnim(), (uint32_t)ANIM_STAND);
+  EXPECT_EQ(Playing(unit), ANIM_STAND) << "the base state is unchanged, yet its animation plays again";
+}
+
+TEST_F(Unit_CAnimTest, AnAttackCutShortByABaseStateIsNoted) {
+  struct ROW {
+    int32_t torso, base;
+    bool    noted;
+  } const rows[] = {
+    {ANIM_STATE_ATTACK_HIT, ANIM_STATE_DEAD, true},       // 0x8: ends every torso state
+    {ANIM_STATE_ATTACKOFF_MISS, ANIM_STATE_JUMPING, true}, // priority 90 over 70
+    {ANIM_STATE_WOUND, ANIM_STATE_DEAD, false},           // not an attack
+    {ANIM_STATE_ATTACK_HIT, ANIM_STATE_RUN, false},       // 5 under 80: the attack stays
+  };
+  CGUnit_C* unit = Loaded(9);
+  for (const ROW& r : rows) {
+    unit->m_unit->words[UF_HEALTH] = 100;
+    unit->SetTorsoAnimState(ANIM_STATE_NONE);
+    unit->SetBaseAnim(ANIM_STATE_IDLE, UNITPLAY_RESTART);
+    ASSERT_EQ(unit->RequestTorsoState(r.torso, 0, TORSO_FORCED), 1) << s_animStates[r.torso].name;
+    unit->m_unit->words[UF_HEALTH] = r.base == ANIM_STATE_DEAD ? 0 : 100;
+    s_messages.clear();
+    unit->SetBaseAnim(r.base, UNITPLAY_RESTART);
+    EXPECT_EQ(Messages("Warning, "), r.noted ? 1u : 0u) << s_animStates[r.torso].name << " by " << s_animStates[r.base].name;
+    if (r.noted)
+      EXPECT_NE(s_messages.back().find("attack state " + std::to_string(r.torso) + " preempted by state " +
+                                       std::to_string(r.base) + "!"), std::string::npos) << s_messages.back();
+  }
+  unit->m_unit->words[UF_HEALTH] = 100;
+}
+
+TEST_F(Unit_CAnimTest, EmotesPlayTheAnimationOfTheirRecord) {
+  DbcWriter anims = Writer("EmoteAnims.dbc");
+  anims.AddRow().Int("ID", 1).Int("AnimID", 67);
+  anims.AddRow().Int("ID", 2).Int("AnimID", -1);
+  anims.AddRow().Int("ID", 3).Int("AnimID", 200);
+  PutTable("EmoteAnims.dbc", &g_emoteAnimsDB, anims);
+  DbcWriter emotes = Writer("Emotes.dbc");
+  emotes.AddRow().Int("ID", 10).Int("EmoteAnimID", 1);
+  emotes.AddRow().Int("ID", 11).Int("EmoteAnimID", 2);
+  emotes.AddRow().Int("ID", 12).Int("EmoteAnimID", 3);
+  emotes.AddRow().Int("ID", 13).Int("EmoteAnimID", 9);
+  PutTable("Emotes.dbc", &g_emotesDB, emotes);
+  struct ROW {
+    int32_t  emote;
+    uint32_t animation;
+  } const rows[] = {
+    {10, 67},            // EmoteWave
+    {11, ANIM_STAND},    // an animation id of -1
+    {12, ANIM_STAND},    // past the animations
+    {13, ANIM_STAND},    // no emote-animation record
+    {99, ANIM_STAND},    // no emote record
+    {-1, ANIM_STAND},
+  };
+  CGUnit_C* unit = Loaded(9);
+  for (const ROW& r : rows) {
+    unit->SetTorsoAnimState(ANIM_STATE_NONE);
+    EXPECT_EQ(unit->PlayEmote(r.emote, 0), 1) << r.emote;
+    EXPECT_EQ(unit->GetCurrentTorsoAnimState(), ANIM_STATE_EMOTE);
+    EXPECT_EQ(unit->GetCurrentTorsoAnim(), r.animation) << r.emote;
+    EXPECT_EQ(Playing(unit), r.animation) << r.emote;
+  }
+}
+
+TEST_F(Unit_CAnimTest, TheTorsoFollowsAnAurasStateKitThenTheChannelThenNothing) {
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", 20).Int("SpellVisualID", 1);
+  spells.AddRow().Int("ID", 21).Int("SpellVisualID", 2);
+  spells.AddRow().Int("ID", 22).Int("SpellVisualID", 3);
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  DbcWriter visuals = Writer("SpellVisual.dbc");
+  visuals.AddRow().Int("ID", 1).Int("Kit", SPELLVISUAL_KIT_STATE, 1);
+  visuals.AddRow().Int("ID", 2).Int("Kit", SPELLVISUAL_KIT_CHANNEL, 2);
+  visuals.AddRow().Int("ID", 3).Int("Kit", SPELLVISUAL_KIT_STATE, 3);
+  PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
+  DbcWriter kits = Writer("SpellVisualKit.dbc");
+  kits.AddRow().Int("ID", 1).Int("AnimID", 51);
+  kits.AddRow().Int("ID", 2).Int("AnimID", 124);
+  kits.AddRow().Int("ID", 3).Int("AnimID", -1);
+  PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
+  CGUnit_C* unit = Loaded(9);
+  unit->m_unit->words[UF_AURA + 3]      = 20;
+  unit->m_unit->words[UF_AURA + 4]      = 22;
+  unit->m_unit->words[UF_CHANNEL_SPELL] = 21;
+  struct ROW {
+    int32_t  auraSlot;
+    int32_t  torso;
+    uint32_t animation;
+  } const rows[] = {
+    {3, ANIM_STATE_SPELLAURA, 51},
+    {4, ANIM_STATE_CHANNELSPELL, 124},   // that aura's state kit does not animate
+    {-1, ANIM_STATE_CHANNELSPELL, 124},
+    {56, ANIM_STATE_CHANNELSPELL, 124},  // past the aura slots
+  };
+  for (const ROW& r : rows) {
+    unit->m_channelKitAuraSlot = r.auraSlot;
+    unit->UpdateTorsoFromKits(64);
+    EXPECT_EQ(unit->GetCurrentTorsoAnimState(), r.torso) << r.auraSlot;
+    EXPECT_EQ(Playing(unit), r.animation) << r.auraSlot;
+  }
+  unit->m_unit->words[UF_CHANNEL_SPELL] = 0;
+  unit->UpdateTorsoFromKits(64);
+  EXPECT_EQ(unit->GetCurrentTorsoAnimState(), ANIM_STATE_NONE);
+}
+
+TEST_F(Unit_CAnimTest, AQuestGiversNextEmoteWaitsFromTheEndOfTheEmoteShown) {
+  CGUnit_C* unit = Loaded(9);
+  unit->m_emoteQueue.SetCount(2);
+  unit->m_emoteQueue[0] = {3000, 7};
+  unit->m_emoteQueue[1] = {2000, 8};   // the next
+  unit->UpdateTorsoFromKits(64);
+  EXPECT_EQ(unit->m_emoteQueue[1].delay, 2000u) << "no emote shown: the next keeps its delay";
+  ASSERT_EQ(unit->PlayEmote(8, 0), 1);
+  AdvanceMs(700);
+  uint32_t now = OsGetAsyncTimeMs();
+  unit->UpdateTorsoFromKits(64);
+  EXPECT_EQ(unit->GetCurrentTorsoAnimState(), ANIM_STATE_NONE);
+  EXPECT_EQ(unit->m_emoteQueue[1].delay, now + 2000u);
+  EXPECT_EQ(unit->m_emoteQueue[0].delay, 3000u) << "only the next entry is ever due";
+}
+
+// The player's own rules come first (its loot state) and last (the active player's combat mode).
+TEST_F(Unit_CAnimTest, PlayersAskTheirOwnRulesAndCreaturesDoNot) {
+  CGUnit_C* creature = CreateUnit(UNIT_A, 1);
+  s_journal.clear();
+  EXPECT_EQ(creature->ChooseBaseAnimState(), ANIM_STATE_IDLE);
+  EXPECT_EQ(JournalCount("CGPlayer_C::GetLootAnimState"), 0u);
+  CGUnit_C* player = CreatePlayer(PLAYER);
+  ASSERT_NE(player, nullptr);
+  s_journal.clear();
+  EXPECT_EQ(player->ChooseBaseAnimState(), ANIM_STATE_IDLE);
+  EXPECT_EQ(JournalCount("CGPlayer_C::GetLootAnimState"), 1u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::IsInCombatMode"), 1u) << "the active player, standing still";
+  player->m_unit->words[UF_BYTES_1] = 1;
+  s_journal.clear();
+  player->ChooseBaseAnimState();
+  EXPECT_EQ(JournalCount("CGPlayer_C::IsInCombatMode"), 0u) << "sitting";
+}
+
 TEST_F(Unit_CAnimTest, BaseStatesThatHoldTheBodyRefuseTorsoStates) {
   CGUnit_C* unit = Loaded(9);
   unit->SetTorsoAnimState(ANIM_STATE_NONE);
