@@ -191,6 +191,13 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
   SetSheatheReason(0, GetSheathState() == 1, 1);
   RefreshModelDataCopies();
   RefreshWeaponAttachments();
+  // A character-like creature composes its texture and geosets from its extra display record.
+  if (m_displayInfoExtra)
+    BuildCharacterTextures();
+  if (m_geosetHandle) {
+    CharGeosetApply(m_geosetHandle);
+    UpdateWorldTransform();
+  }
   if (!IsDead()) {
     PlayBaseAnim(UNITPLAY_RESTART);
   } else {
@@ -410,15 +417,19 @@ int CGUnit_C::ValidateTextureComponent() {
     return 1;
   CStatus status;
   int     result = TexComponentUpdate(&status, m_texComponent, 0);
+  ReportTextureComponentFault(status);
+  return result;
+}
+
+void CGUnit_C::ReportTextureComponentFault(const CStatus& status) {
   if (status.GetMaxSeverity() < SYSMSG_ERROR)
-    return result;
-  char text[256];
+    return;
+  char text[512];
   status.GetText(text, sizeof text, SYSMSG_ERROR);
   NQuillan::C3Vector at;
   GetPosition(&at);
   ReportOnce(UNITFAULT_TEXTURE_COMPONENT, "creatureID %d (%s)(%g,%g,%g): %s", (int32_t)m_obj->entry,
              GetName() ? GetName() : "", at.x, at.y, at.z, text);
-  return result;
 }
 
 int32_t CGUnit_C::GetSpellLevelValue(const SpellRec* spell) {

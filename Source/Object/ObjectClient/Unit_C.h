@@ -26,6 +26,7 @@ static_assert(sizeof(CGUnitData) == CGUnitData_Fields * 4);
 static_assert(sizeof(CGUnitData) == 712);
 
 class CGItem_C;
+class CStatus;
 struct CreatureStats_C;
 struct Sound;
 struct ANIMQUEUENODE;
@@ -395,6 +396,9 @@ public:
   void                  RefreshModelDataCopies();
   void                  BuildCharacterTextures();
   void                  ApplyDisplayExtraEquipment();
+  // An error of the texture component's status is reported once with the creature's id, name
+  // and position; the unit keeps its model without the failed piece.
+  void                  ReportTextureComponentFault(const CStatus& status);
   void                  Mount();
   void                  Dismount(int keepState);
   void                  RefreshMountDisplay();

@@ -144,7 +144,8 @@ void CGUnit_C::RefreshDisplay() {
   RefreshWeaponAttachments();
   ApplyDisplayExtraEquipment();
   MarkPortraitDirty();
-  if (m_texComponent)
+  // Releasing the display let go of the composed texture: a character-like display composes anew.
+  if (m_displayInfoExtra)
     BuildCharacterTextures();
   if (m_pendingSpell >= 0) {
     PlayPendingSpellKit();

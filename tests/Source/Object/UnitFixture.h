@@ -7,7 +7,8 @@
 // animation and has attach point 0. Displays (model, sound, blood): 1 biped (1, 1) with three
 // skins, 2 biped with sound 2, 3 biped with sound 0 (the model's, 1), 4 stand-only, 5 the mount,
 // 6 biped whose model keeps its textures (flag 0x4), 7 an empty second skin, 8 a model record
-// that is missing, 9 a mount without attach point 0, 10 biped with blood 2 (the only blood-level row that names a blood record).
+// that is missing, 9 a mount without attach point 0, 10 biped with blood 2 (the only blood-level row that names a blood record),
+// 11 biped dressed by extra display record 1 (a table the character tests write).
 #pragma once
 
 #include "../ObjectMgrClient/ObjMgrFixture.h"
@@ -173,6 +174,7 @@ protected:
     display(8, 77, 1, 1, "", "", "");
     display(9, 5, 1, 1, "", "", "");
     display(10, 1, 1, 2, "", "", "");
+    displays.AddRow().Int("ID", 11).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1).Int("ExtendedDisplayInfoID", 1);
     PutTable("CreatureDisplayInfo.dbc", &g_creatureDisplayInfoDB, displays);
 
     DbcWriter sounds = Writer("CreatureSoundData.dbc");

@@ -2,6 +2,9 @@
 // skins, the mount, and the model's animation events.
 #include "UnitFixture.h"
 
+#include "Common/ClientTables.h"
+#include "Common/ComponentCore/CharCustomization.h"
+#include "Common/ComponentCore/TexComponent.h"
 #include "Object/ObjectClient/UnitInt.h"
 #include "tools/texwrite/TexWrite.h"
 
@@ -204,6 +207,85 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
     unit->OnModelAnimEvent(obsolete, NQuillan::C3Vector(0.0f));
     EXPECT_EQ(Messages(std::string("OBSOLETEANIMEVENT|") + obsolete), 1u) << obsolete;
   }
+}
+
+// A character-like creature: one race with a skin section, extra display record 1 (that race,
+// no baked texture) and two items whose chest pieces fall on the same piece of its texture.
+class Unit_CCharacterTest : public Unit_CDisplayTest {
+protected:
+  void SetUp() override {
+    Unit_CDisplayTest::SetUp();
+    CGxCaps caps;
+    caps.m_maxTextureSize = 512;
+    caps.m_word2          = 1;
+    m_device->SetCaps(caps);
+    ClientTablesInstall(ClientDBSharedTables());
+    DbcWriter races = Writer("ChrRaces.dbc");
+    races.AddRow().Int("ID", 1).String("ClientPrefix", "Hu");
+    PutTable("ChrRaces.dbc", &g_chrRacesDB, races);
+    DbcWriter sections = Writer("CharTextureVariationsV2.dbc");
+    sections.AddRow().Int("ID", 1).Int("RaceID", 1).String("TextureName", "Character\\Human\\Skin00.pxp");
+    PutTable("CharTextureVariationsV2.dbc", &g_charTextureVariationsV2DB, sections);
+    DbcWriter extras = Writer("CreatureDisplayInfoExtra.dbc");
+    extras.AddRow().Int("ID", 1).Int("RaceID", 1);
+    PutTable("CreatureDisplayInfoExtra.dbc", &g_creatureDisplayInfoExtraDB, extras);
+    DbcWriter items = Writer("ItemDisplayInfo.dbc");
+    items.AddRow().Int("ID", 1).String("Texture", 3, "ChestA");
+    items.AddRow().Int("ID", 2).String("Texture", 3, "ChestB");
+    PutTable("ItemDisplayInfo.dbc", &g_itemDisplayInfoDB, items);
+    for (const char* chest : {"ChestA", "ChestB"})
+      PutFile(std::string("Item\\TextureComponents\\TorsoUpperTexture\\") + chest + "_U.pxp");
+    PutFile("Character\\Human\\Skin00.pxp");
+    CharCustomizationInitialize();
+    ComponentCoreInitialize();
+  }
+  void TearDown() override {
+    ComponentCoreDestroy();
+    CharCustomizationDestroy();
+    UnitTest::TearDown();
+    ClientTablesInstall(nullptr);
+  }
+  void PutFile(std::string name) {
+    std::vector<uint8_t> bytes =
+        tex_test::Pxp(tex_test::PxpArgb8888(64, 64, false, [](uint32_t, uint32_t, uint32_t) { return 0xFF808080u; }));
+    for (char& c : name)
+      c = c == '\\' ? '/' : c;
+    for (size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
+      mkdir(m_dir.File(name.substr(0, at)).c_str(), 0755);
+    FILE* out = fopen(m_dir.File(name).c_str(), "wb");
+    ASSERT_NE(out, nullptr) << name;
+    fwrite(bytes.data(), 1, bytes.size(), out);
+    fclose(out);
+    YFileRescanBaseDir();
+  }
+};
+
+TEST_F(Unit_CCharacterTest, AFailingTextureComponentIsReportedOnceAndTheUnitGoesOn) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 11);
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(unit->m_texComponent, nullptr) << "the creature composes its texture from the extra record";
+  EXPECT_NE(unit->m_geosetHandle, nullptr);
+  ReportCapture reports;
+  EXPECT_EQ(unit->ValidateTextureComponent(), 1);
+  EXPECT_TRUE(reports.Reports().empty()) << "nothing failed yet";
+  // A second piece refused where the first lies is the component's error.
+  CStatus status;
+  TexComponentAddItem(&status, 0, unit->m_texComponent, g_itemDisplayInfoDB.GetRecord(1), 5, 1);
+  ASSERT_EQ(status.GetMaxSeverity(), 0);
+  TexComponentAddItem(&status, 0, unit->m_texComponent, g_itemDisplayInfoDB.GetRecord(2), 5, 1);
+  ASSERT_GE(status.GetMaxSeverity(), SYSMSG_ERROR);
+  unit->ReportTextureComponentFault(status);
+  unit->ReportTextureComponentFault(status);
+  ASSERT_EQ(reports.Reports().size(), 1u) << "once per unit";
+  const std::string& text = reports.Reports()[0].text;
+  EXPECT_EQ(text.rfind("creatureID 500 (", 0), 0u) << text;
+  EXPECT_NE(text.find("): sec"), std::string::npos) << text;
+  EXPECT_NE(text.find("ChestB"), std::string::npos) << text;
+  // The unit keeps its model and goes on.
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 50}});
+  EXPECT_EQ(unit->GetHealth(), 50);
+  EXPECT_NE(unit->m_model, nullptr);
+  EXPECT_EQ(unit->ValidateTextureComponent(), 1);
 }
 
 }  // namespace
