@@ -131,6 +131,7 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
 }
 
 CGUnit_C::~CGUnit_C() {
+  m_playerRules = false;
   KillTimers();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
@@ -181,6 +182,7 @@ int CGUnit_C::CopyUnitFields(const void* source, uint32_t bytes) {
 }
 
 void CGUnit_C::PostInit(const CClientObjCreate& create) {
+  m_playerRules = IsA(TYPE_PLAYER);
   m_movement.ApplyTransport(create.move);
   m_modelScale = GetMountScale();
   CGObject_C::PostInit(create);

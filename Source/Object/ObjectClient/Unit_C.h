@@ -544,6 +544,7 @@ public:
   HCHARGEOSET           m_geosetHandle = nullptr;
   HTEXCOMPONENT         m_texComponent = nullptr;
   uint32_t              m_reportedFaults = 0;         // game-data faults already reported once
+  bool                  m_playerRules = false;        // a player, post-initialised: its own rules apply
   int32_t               m_currentEmote = -1;          // the Emotes id that ANIM_STATE_EMOTE plays
   TYGrowableArray<QUESTGIVEREMOTENODE> m_emoteQueue;  // quest-giver emotes, the next one last
 

@@ -287,7 +287,8 @@ int32_t CGUnit_C::ChooseBaseAnimState() {
     SetTorsoAnimState(ANIM_STATE_NONE);
     return ANIM_STATE_DEAD;
   }
-  const bool player = IsA(TYPE_PLAYER);
+  // A player's own rules need the whole player: not before its post-initialisation.
+  const bool player = m_playerRules;
   if (player)
     if (int32_t state = static_cast<CGPlayer_C*>(this)->GetLootAnimState())
       return state;

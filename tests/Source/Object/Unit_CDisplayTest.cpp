@@ -243,6 +243,7 @@ protected:
     ComponentCoreDestroy();
     CharCustomizationDestroy();
     UnitTest::TearDown();
+    TextureGxCacheFlush();   // the composed texture's device texture, kept for reuse
     ClientTablesInstall(nullptr);
   }
   void PutFile(std::string name) {
