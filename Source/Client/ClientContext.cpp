@@ -71,6 +71,7 @@ void ClientInitializeGame() {
   CLIENT_STEP(ComponentCoreInitialize());
   CLIENT_STEP(ClientRegisterCommands());
   ClientInstallSoundHooks();
+  ClientInstallUnitHooks();
   CLIENT_STEP(SoundInterfaceInitialize());
   CLIENT_STEP(FrameScript_Initialize());
   CLIENT_STEP(FrameXML_RegisterFrameTypes());

@@ -23,6 +23,8 @@ HEVENTCONTEXT ClientGetMainContext  ();
 
 // ---- game sound's answers from the objects, the world and the pre-game screens ------------------
 void          ClientInstallSoundHooks();
+// ---- the units' timers on the client's timer service ---------------------------------------------
+void          ClientInstallUnitHooks();
 
 // ---- the cache timer -------------------------------------------------------------------------------------
 void          ClientStartCacheTimer ();

@@ -13,7 +13,7 @@
 #include "Ui/CGGameUI.h"
 #include "Model/Model.h"
 #include "Object/Movement/Movement.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"

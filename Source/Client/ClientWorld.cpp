@@ -40,7 +40,7 @@
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Magic/Spell_C.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"
 #include "Ui/CGWorldFrame.h"

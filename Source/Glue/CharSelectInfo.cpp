@@ -15,7 +15,7 @@
 #include "Services/SysMessage.h"
 #include "Game/GuildTabard.h"
 #include "Model/Model.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YReg.h"
 #include "YStr.h"
@@ -170,7 +170,7 @@ void ShowPet(CHARINFO& c) {
   if (!ModelAttach(s_background, LINK_PET, c.petModel, 1.0f))
     return;
   ModelSetAnimation(c.petModel, 0, ANIM_FLAG_LOOP);
-  CGUnit_C::SetCreatureDisplayTextures(display, c.petModel, model);
+  CGUnit_C::ApplyCreatureSkins(display, c.petModel, model);
 }
 
 void Show(CHARINFO& c) {

@@ -15,7 +15,7 @@
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "Services/SysMessage.h"
 #include "Ui/PartyFrame.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YComp.h"
 #include "YMem.h"

@@ -7,3 +7,7 @@
 void CGCamera::SetTransport(CGWorldCamera*, uint64_t transportGUID) {
   StandinsRecord("CGCamera::SetTransport(0x%016" PRIX64 ")", transportGUID);
 }
+
+void CGCamera::AddCameraShakeAt(uint32_t shakeId, const NQuillan::C3Vector&) {
+  StandinsRecord("CGCamera::AddCameraShakeAt(%u)", shakeId);
+}

@@ -1,9 +1,8 @@
 // Owner: Source/Object/ObjectClient/CGPlayer_C.cpp
 // The players' and units' item operations.
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
-#include "Object/ObjectClient/UnitEffects.h"
-#include "Standins/UnitPlayerStandinControl.h"
+#include "Standins/PlayerStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "Object/ObjectClient/CGItem_C.h"
@@ -13,12 +12,6 @@
 
 int      g_playerStandinCanUseItem = 1;
 uint32_t g_playerStandinUseError   = 297;
-
-void CGUnit_C::OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count) {
-  StandinsRecord("CGUnit_C::OnItemEnchantmentsChanged(0x%016" PRIX64 ", %u, %u)", item->GetGUID(), enchantments[0], count);
-}
-
-void CGUnit_C::RereadWeapons() { StandinsRecord("CGUnit_C::RereadWeapons(0x%016" PRIX64 ")", GetGUID()); }
 
 CGBag* CGPlayer_C::GetBag() { return &m_bag; }
 
@@ -68,11 +61,3 @@ void CGPlayer_C::ApplyItemTimers(CGItem_C* item) {
 
 void CGPlayer_C::OnItemStats(const ItemStats_C*) { StandinsRecord("CGPlayer_C::OnItemStats"); }
 void CGPlayer_C::UpdateFarsight() { StandinsRecord("CGPlayer_C::UpdateFarsight"); }
-
-void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
-  if (soundName && *soundName)
-    StandinsRecord("PlayEffectSound(\"%s\")", soundName);
-}
-void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
-  StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
-}

@@ -1,5 +1,7 @@
 // Owner: Source/Ui/PartyFrame.cpp
 #include "Ui/PartyFrame.h"
+#include "Ui/CGGameUI.h"
+#include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>
@@ -18,4 +20,13 @@ CGPartyMemberInfo* CGPartyFrame::GetPartyMemberInfo(uint64_t guid) {
     if (guid && g_partyFrameStandinGUID[i] == guid)
       return &g_partyFrameStandinInfo[i];
   return nullptr;
+}
+
+// The local player is the caller's to test; the stand-in knows the party slots.
+int CGGameUI::IsPlayerOrPartyMember(uint64_t guid) {
+  StandinsRecord("CGGameUI::IsPlayerOrPartyMember");
+  for (uint32_t i = 0; i < 4; ++i)
+    if (guid && g_partyFrameStandinGUID[i] == guid)
+      return 1;
+  return 0;
 }

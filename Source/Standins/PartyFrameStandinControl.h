@@ -2,6 +2,7 @@
 // interfaces): slot i's GUID (0: empty) and its member record.
 #pragma once
 
+#include "Ui/CGGameUI.h"
 #include "Ui/PartyFrame.h"
 
 #include <cstdint>

@@ -23,6 +23,6 @@ CGWorldFrame* CGWorldFrame::GetWorldFrame() {
 void CGWorldFrame::SetCameraTarget(CGObject_C* object) { StandinsRecord("CGWorldFrame::SetCameraTarget(%s)", object ? "object" : "null"); }
 void SmartScreenRectsInitialize() { StandinsRecord("SmartScreenRectsInitialize"); }
 
-void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL model) {
-  StandinsRecord("CGWorldFrame::AddFadeOutObject(%s)", model ? "model" : "null");
+void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL secondModel, uint8_t alpha) {
+  StandinsRecord("CGWorldFrame::AddFadeOutObject(%s, %u)", secondModel ? "model" : "null", alpha);
 }

@@ -20,6 +20,10 @@ uint64_t GetLockedTarget();
 uint64_t GetPartyMemberGUID(int32_t slot);
 // Signals the player's alive or dead state from the active player's health.
 void UpdatePlayerDeathState();
+// The unit's portrait is drawn again (Standins/CharacterWindowsStandin.cpp).
+void MarkPortraitDirty(uint64_t guid);
+// Whether the GUID is the local player or one of its party members (Standins/PartyFrameStandin.cpp).
+int  IsPlayerOrPartyMember(uint64_t guid);
 
 // ---- game errors and the script functions of the game windows ------------------------------------
 // Shows game error errorType, its text formatted with the printf arguments. Recorded as

@@ -23,8 +23,9 @@ public:
   // Null while there is no world frame.
   static CGWorldFrame*  GetWorldFrame();
   static void           SetCameraTarget(CGObject_C* object);
-  // Keeps a leaving object's model so that it fades out after the object is gone.
-  static void           AddFadeOutObject(CGObject_C* object, HMODEL model);
+  // Keeps a leaving object's model (and a second one, such as a unit's mount, or null) so that
+  // they fade out from alpha after the object is gone.
+  static void           AddFadeOutObject(CGObject_C* object, HMODEL secondModel, uint8_t alpha);
   CGWorldCamera*        m_camera = nullptr;
   // Null while there is no world frame.
   static CGWorldCamera* GetActiveCamera();

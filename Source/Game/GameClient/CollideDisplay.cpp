@@ -2,7 +2,7 @@
 
 #include "Quillan/C44Matrix.h"
 #include "Object/Movement/Movement.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
 #include "YErr.h"
 #include "gx/CGxLight.h"

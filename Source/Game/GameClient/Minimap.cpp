@@ -13,7 +13,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Ui/CGGameUI.h"

@@ -200,7 +200,7 @@ void CGCorpse_C::PlayDeathPose() {
 }
 
 void CGCorpse_C::Disable(int shutdown) {
-  CGWorldFrame::AddFadeOutObject(this, m_model);
+  CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
   RemoveWorldEntity();
   CGObject_C::Disable(shutdown);
 }

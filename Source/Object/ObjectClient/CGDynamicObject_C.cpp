@@ -6,7 +6,7 @@
 #include "Services/SysMessage.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Magic/MagicClient/SpellVisuals.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 

@@ -15,7 +15,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
 #include "Magic/Spell_C.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
@@ -174,7 +174,7 @@ void CGGameObject_C::Disable(int shutdown) {
     m_baseObj->OnDisable(shutdown);
     RemoveStateHandler();
     ClearModelCallbacks();
-    CGWorldFrame::AddFadeOutObject(this, m_model);
+    CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
     RemoveWorldEntity();
   }
   CGObject_C::Disable(shutdown);
@@ -331,7 +331,7 @@ const char* CGGameObject_C::GetStatusText() {
 
 int CGGameObject_C::ReactionTo(CGUnit_C* unit) {
   uint32_t faction = GetField(GAMEOBJECT_FACTION);
-  return faction ? CGUnit_C::GetFactionTemplateReaction(faction, unit) : 3;
+  return faction ? CGUnit_C::GetReactionByTemplate(faction, unit) : 3;
 }
 
 CMapBaseObj* CGGameObject_C::CreateMapObject(uint64_t ownerGUID) {

@@ -17,7 +17,7 @@
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGTradeFrame.h"
 #include "Magic/Spell_C.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 

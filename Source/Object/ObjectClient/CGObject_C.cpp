@@ -236,6 +236,12 @@ uint32_t CGObject_C::GetPageTextId(void*) { return 0; }
 
 // ---- model -------------------------------------------------------------------------------------------
 void CGObject_C::LoadModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags) {
+  HMODEL model = CreateObjectModel(fileName, typeMask, modelFlags);
+  YPARAMCHECK(model, "model");
+  SetModel(model);
+}
+
+HMODEL CGObject_C::CreateObjectModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags) {
   YPARAMCHECK(fileName, "filename");
   MODELCREATEPARAMS params{};
   params.flags = modelFlags | OBJECT_MODEL_OPTIONS;
@@ -260,9 +266,8 @@ void CGObject_C::LoadModel(const char* fileName, uint32_t typeMask, uint32_t mod
   }
   CStatus status;
   HMODEL  model = ModelCreate(fileName, &params, &status);
-  YPARAMCHECK(model, "model");
   SysMessageAddStatus(&status, SYSMSG_CATEGORY_MODELLOG);
-  SetModel(model);
+  return model;
 }
 
 void CGObject_C::SetModel(HMODEL model) {

@@ -129,6 +129,8 @@ public:
 
   // Model and entity
   void                  LoadModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags);
+  // A new model with an object's creation parameters for the type mask (the caller owns it).
+  static HMODEL         CreateObjectModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags);
   void                  SetModel(HMODEL model);
   int                   AttachModel(HMODEL parent, uint32_t link, HMODEL child, float scale);
   void                  CreateWorldEntity();

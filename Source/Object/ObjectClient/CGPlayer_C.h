@@ -1,10 +1,10 @@
 // Players (CGPlayer_C): the operations marked (CGPlayer_C.cpp) are built; the rest are not built
-// yet, and the stand-ins (Standins/UnitPlayerStandin.cpp, Standins/ItemPlayerStandin.cpp) record
+// yet, and the stand-ins (Standins/PlayerStandin.cpp, Standins/ItemPlayerStandin.cpp) record
 // each call the object manager makes.
 #pragma once
 
 #include "Object/ObjectClient/CGBag.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 
 #include <cstdint>
 
@@ -53,6 +53,10 @@ public:
   // Virtual operation 103: the record's use spells are checked.
   void                  OnItemStats(const ItemStats_C* record);
   void                  UpdateFarsight();
+  // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
+  int32_t               GetLootAnimState();
+  // The player's combat-mode flag: the active player stands ready while it is set.
+  int                   IsInCombatMode();
 
   CGPlayerData*         m_plyr;
   CGBag                 m_bag;             // the inventory list

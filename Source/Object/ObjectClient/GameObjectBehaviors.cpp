@@ -14,7 +14,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
 #include "Magic/Spell_C.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "WorldClient/World.h"
 #include "YErr.h"

@@ -3,7 +3,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGCamera.h"
 #include "Ui/CGGameUI.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/TransportList.h"

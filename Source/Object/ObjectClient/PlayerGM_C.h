@@ -1,5 +1,5 @@
 // The game master's watch of another player: not built yet. The declarations are the owner's;
-// Standins/UnitPlayerStandin.cpp records each call.
+// Standins/PlayerStandin.cpp records each call.
 #pragma once
 
 #include <cstdint>

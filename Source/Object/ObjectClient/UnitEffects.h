@@ -1,5 +1,5 @@
 // Effects of animation events: not built yet. The declarations are the owner's;
-// Standins/ItemPlayerStandin.cpp records each call.
+// Standins/UnitEffectsStandin.cpp records each call.
 #pragma once
 
 #include "Quillan/C3Vector.h"

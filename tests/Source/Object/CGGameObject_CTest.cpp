@@ -244,12 +244,11 @@ TEST_F(CGGameObjectTest, DataAndPropertiesOutsideTheRecordAreZero) {
 }
 
 TEST_F(CGGameObjectTest, FactionZeroIsNeutralAndOthersAskTheFaction) {
+  PutFactionTemplates({14});
   CGUnit_C* player = CreatePlayer(C3Vector(0.0f));
-  UnitStandinSetReaction(14, 1);
   GameObjectStats_C generic = Stats(GAMEOBJECT_TYPE_GENERIC);
   CGGameObject_C*   neutral = CreateGO(GO_A, 10, {}, &generic);
   CGGameObject_C*   hostile = CreateGO(GO_B, 10, {{GO_FIELD(GAMEOBJECT_FACTION), 14}}, &generic);
   EXPECT_EQ(neutral->ReactionTo(player), 3);
   EXPECT_EQ(hostile->ReactionTo(player), 1);
-  UnitStandinSetReaction(14, 3);
 }

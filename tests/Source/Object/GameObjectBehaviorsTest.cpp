@@ -266,13 +266,13 @@ TEST_F(GameObjectBehaviorsTest, DefaultUseRulesReportTheirGameErrors) {
 TEST_F(GameObjectBehaviorsTest, AHostileTrapCanBeUsedButNoOtherHostileObject) {
   CGUnit_C* player = CreatePlayer(C3Vector(0.0f));
   ASSERT_NE(player, nullptr);
-  UnitStandinSetReaction(20, 1);
+  PutFactionTemplates({20});
   GameObjectStats_C trap = Stats(GAMEOBJECT_TYPE_TRAP), chest = Stats(GAMEOBJECT_TYPE_CHEST);
   CGGameObject_C*   t    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_FACTION), 20}}, &trap);
   CGGameObject_C*   c    = CreateGO(GO_B, 11, {{GO_FIELD(GAMEOBJECT_FACTION), 20}}, &chest);
   EXPECT_TRUE(t->CanUse());
   EXPECT_FALSE(c->CanUse());
-  UnitStandinSetReaction(20, 3);
+  PutFactionTemplates({});   // template 20 unknown: neutral
   EXPECT_TRUE(c->CanUse());
 }
 

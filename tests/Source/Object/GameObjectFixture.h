@@ -97,7 +97,7 @@ protected:
   }
 
   static CGUnit_C* CreatePlayer(const NQuillan::C3Vector& position, int32_t health = 100) {
-    Create(PLAYER, ID_PLAYER, {{UNIT_FIELD_HEALTH, (uint32_t)health}}, 1);
+    Create(PLAYER, ID_PLAYER, {{UNIT_FIELD_HEALTH, (uint32_t)health}, {UNIT_FIELD_FACTIONTEMPLATE, 1}}, 1);
     CGUnit_C* player = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER));
     if (player)
       player->GetMovement()->m_position = position;
@@ -108,6 +108,15 @@ protected:
     ObjUpdateBuilder b;
     b.Values(guid, fields);
     EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  }
+
+  // Faction templates: 1 the player's (group 1); each of `hostile` an enemy of group 1.
+  void PutFactionTemplates(std::initializer_list<int32_t> hostile) {
+    DbcWriter templates = TableWriter("FactionTemplate.dbc");
+    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1);
+    for (int32_t id : hostile)
+      templates.AddRow().Int("ID", id).Int("Faction", id).Int("FactionGroup", 8).Int("EnemyGroup", 1);
+    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
   }
 
   // Writes the table and loads it; unloaded at the end of the test.

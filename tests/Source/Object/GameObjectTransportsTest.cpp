@@ -3,7 +3,7 @@
 #include "GameObjectFixture.h"
 
 #include "Object/ObjectClient/MovementHooks.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
 #include "Standins/WorldFrameStandinControl.h"
 

@@ -4,7 +4,7 @@
 // the message's entry point.
 #include "Client/ClientWorld.h"
 #include "Object/Movement/Movement.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "QorServices/ClientServices.h"
 #include "Source/WorldFixture.h"
 #include "world/MovementCodec.h"

@@ -5,8 +5,8 @@
 
 #include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "WorldClient/World.h"
-#include "Object/ObjectClient/CGUnit_C.h"
 #include "world/MovementCodec.h"
 
 #include <cstring>

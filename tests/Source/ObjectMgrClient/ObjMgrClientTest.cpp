@@ -240,8 +240,10 @@ TEST_F(ObjMgrClientTest, CreateForAKeptGuidBringsItBackWithTypeWideHandlersOnly)
   ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 1, 0);
   ClntObjMgrForgetObject(0, UNIT_A);
   ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, 40, 8, Record, 2, 0);
-  ObjUpdateBuilder b;
-  b.Create(UNIT_A, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT_A, ID_UNIT, {{16, 0x22}}));
+  ObjUpdateBuilder   b;
+  testpeer::MoveRecord move;
+  move.pos[0] = 5.0f;
+  b.Create(UNIT_A, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT_A, ID_UNIT, {{16, 0x22}}), 0, move);
   EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
   EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), unit);
   EXPECT_FALSE(unit->IsDisabled());
@@ -253,7 +255,7 @@ TEST_F(ObjMgrClientTest, CreateForAKeptGuidBringsItBackWithTypeWideHandlersOnly)
   EXPECT_EQ(s_calls[0].offset, 40u);
   EXPECT_EQ(OldGuid(s_calls[0]), 0x11u);
   EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A}));
-  EXPECT_GE(JournalCount("CGUnit_C::ReapplyMovement"), 1u);
+  EXPECT_EQ(static_cast<CGUnit_C*>(unit)->m_movement.m_position.x, 5.0f) << "the create block's movement";
 }
 
 TEST_F(ObjMgrClientTest, EightByteHandlerIsCalledOnceForBothFields) {
@@ -289,8 +291,7 @@ TEST_F(ObjMgrClientTest, MovementForTheActiveMoverIsIgnoredFirstAndAppliedSecond
   ObjUpdateBuilder b;
   b.Movement(PLAYER, move);
   EXPECT_EQ(Update(b), 1);
-  EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementRecord"), 0u);
-  EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementUpdate(0x0000000100000001, 42)"), 1u);
+  EXPECT_EQ(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_movement.m_position.x, 42.0f);
 }
 
 // A record that no mover could follow (a run speed of 0) is refused as malformed: neither pass
@@ -344,7 +345,7 @@ TEST_F(ObjMgrClientTest, CompressedUpdateAndDestroy) {
   EXPECT_EQ(Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A)), 1);
   EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
   EXPECT_EQ(ClntObjMgrGetUsage().kept, 0u);
-  EXPECT_EQ(JournalCount("CGUnit_C::~CGUnit_C"), 1u);
+  EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHeapId(ID_UNIT)), 0u);
 }
 
 // ---- hostile messages ----------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Os/OsCpu.h"
-#include "Object/ObjectClient/CGUnit_C.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include "YReg.h"
