@@ -1,0 +1,10 @@
+// Owner: Source/Object/ObjectClient/PlayerCombat_C.cpp
+// Combat mode and the melee presentation of the player.
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Standins/Standins.h"
+
+void CGPlayer_C::SetCombatMode(int on) { StandinsRecord("CGPlayer_C::SetCombatMode(%d)", on); }
+int  CGPlayer_C::UpdateReadyAnim(int forced) {
+  StandinsRecord("CGPlayer_C::UpdateReadyAnim(%d)", forced);
+  return 0;
+}
