@@ -1,8 +1,9 @@
 // The player's field watchers: the per-player set every seen player has (worn slots, guild, duel
 // side, the game-master label, the guild record's time stamp) and the active-player set that only
 // one player holds at a time (bank, quests, money, control, pets, form, far sight, skills).
-// Offsets arrive whole-block: each handler takes its section's base off before it works out an
-// entry. Every handler looks the player up again and does nothing when it is gone.
+// Each entry's handler is registered with the entry's index as its parameter, so that no handler
+// works the entry out of the offset it is called with. Every handler looks the player up again and
+// does nothing when it is gone.
 #include "Object/ObjectClient/Player_CInt.h"
 
 #include "Console/ConsoleClient.h"
@@ -60,9 +61,9 @@ uint16_t U16Of(const void* bytes) {
 }
 
 // ---- the per-player set ---------------------------------------------------------------------------------
-int OnInventorySlot(uint32_t offset, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+int OnInventorySlot(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t slot) {
   if (CGPlayer_C* player = PlayerByGUID(guid))
-    player->OnEquipmentSlotChanged((offset - PLAYER_BASE) / 8, GUIDOf(old));
+    player->OnEquipmentSlotChanged((uint32_t)slot, GUIDOf(old));
   return 1;
 }
 
@@ -107,11 +108,11 @@ int OnGuildStamp(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
 }
 
 // ---- the active-player set ----------------------------------------------------------------------------------
-int OnBankSlot(uint32_t offset, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+int OnBankSlot(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t slot) {
   CGPlayer_C* player = PlayerByGUID(guid);
   if (!player)
     return 1;
-  uint64_t now = player->SlotGUID((offset - PLAYER_BASE) / 8);
+  uint64_t now = player->SlotGUID((uint32_t)slot);
   if (now != GUIDOf(old))
     CGGameUI::UnlockItem(now);
   CGScriptEvents::SignalEvent(EVENT_PLAYERBANKSLOTS_CHANGED);
@@ -124,11 +125,10 @@ void QuestArrived(uint32_t key, const uint64_t*, void*, bool found) {
     CGGameUI::DisplayError(GERR_QUEST_ACCEPTED_S, quest->m_title);
 }
 
-int OnQuestEntry(uint32_t offset, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+int OnQuestEntry(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t entry) {
   CGPlayer_C* player = PlayerByGUID(guid);
-  if (!player)
+  if (!player || entry >= QUEST_ENTRIES)
     return 1;
-  uint32_t entry = (offset - OFF_QUEST) / QUEST_BYTES;
   if (player->IsActive())
     CGGameUI::QueryAllQuestGiverStatus();
   uint32_t quest    = player->PlayerWord(PF_QUEST_LOG_1_1 + entry * 6);
@@ -204,11 +204,10 @@ void SignalAttackAndDefense() {
   CGScriptEvents::SignalEvent(EVENT_UNIT_DEFENSE, "player");
 }
 
-int OnSkillRank(uint32_t offset, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+int OnSkillRank(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t entry) {
   CGPlayer_C* player = PlayerByGUID(guid);
   if (!player)
     return 1;
-  uint32_t entry = (offset - OFF_SKILL) / SKILL_BYTES;
   if (!YASSERTTEXT(entry < SKILL_ENTRIES, "offset < MAX_UNIT_SKILL_LINES"))
     return 1;
   const uint8_t* fields = reinterpret_cast<const uint8_t*>(&player->m_plyr->words[PF_SKILL_INFO_1_1 + entry * 3]);
@@ -251,6 +250,7 @@ struct WATCHER {
   uint32_t      offset;
   uint32_t      bytes;
   MIRRORHANDLER handler;
+  uintptr_t     index;   // the slot or entry
 };
 
 // The two sets as (offset, bytes, handler) rows, built once.
@@ -259,11 +259,11 @@ const std::vector<WATCHER>& PlayerSet() {
     std::vector<WATCHER> rows;
     for (uint32_t slot = 0; slot < NUM_EQUIP_SLOTS; ++slot)
       if (PLAYER_VISIBLE_SLOTS & (1u << slot))
-        rows.push_back({PLAYER_BASE + 8 * slot, 8, OnInventorySlot});
-    rows.push_back({OFF_GUILDID, 4, OnGuildId});
-    rows.push_back({OFF_DUEL_TEAM, 4, OnDuelTeam});
-    rows.push_back({OFF_PLAYER_FLAGS, 1, OnPlayerFlags});
-    rows.push_back({OFF_GUILD_STAMP, 4, OnGuildStamp});
+        rows.push_back({PLAYER_BASE + 8 * slot, 8, OnInventorySlot, slot});
+    rows.push_back({OFF_GUILDID, 4, OnGuildId, 0});
+    rows.push_back({OFF_DUEL_TEAM, 4, OnDuelTeam, 0});
+    rows.push_back({OFF_PLAYER_FLAGS, 1, OnPlayerFlags, 0});
+    rows.push_back({OFF_GUILD_STAMP, 4, OnGuildStamp, 0});
     return rows;
   }();
   return s_rows;
@@ -273,20 +273,20 @@ const std::vector<WATCHER>& ActiveSet() {
   static const std::vector<WATCHER> s_rows = [] {
     std::vector<WATCHER> rows;
     for (uint32_t i = 0; i < BANK_SLOTS; ++i)
-      rows.push_back({OFF_BANK + 8 * i, 8, OnBankSlot});
+      rows.push_back({OFF_BANK + 8 * i, 8, OnBankSlot, PF_BANK_SLOT_1 / 2 + i});
     for (uint32_t i = 0; i < BANKBAG_SLOTS; ++i)
-      rows.push_back({OFF_BANKBAG + 8 * i, 8, OnBankSlot});
+      rows.push_back({OFF_BANKBAG + 8 * i, 8, OnBankSlot, PF_BANKBAG_SLOT_1 / 2 + i});
     for (uint32_t e = 0; e < QUEST_ENTRIES; ++e)
-      rows.push_back({OFF_QUEST + QUEST_BYTES * e, QUEST_BYTES, OnQuestEntry});
-    rows.push_back({OFF_COINAGE, 4, OnCoinage});
-    rows.push_back({OFF_CHARMEDBY, 8, OnCharmedBy});
-    rows.push_back({OFF_CHARM, 16, OnPets});
-    rows.push_back({OFF_SHAPESHIFT, 1, OnShapeshift});
-    rows.push_back({OFF_FARSIGHT, 8, OnFarsight});
+      rows.push_back({OFF_QUEST + QUEST_BYTES * e, QUEST_BYTES, OnQuestEntry, e});
+    rows.push_back({OFF_COINAGE, 4, OnCoinage, 0});
+    rows.push_back({OFF_CHARMEDBY, 8, OnCharmedBy, 0});
+    rows.push_back({OFF_CHARM, 16, OnPets, 0});
+    rows.push_back({OFF_SHAPESHIFT, 1, OnShapeshift, 0});
+    rows.push_back({OFF_FARSIGHT, 8, OnFarsight, 0});
     for (uint32_t k = 0; k < SKILL_ENTRIES; ++k) {
-      rows.push_back({OFF_SKILL + SKILL_BYTES * k, 2, OnSkillRank});
-      rows.push_back({OFF_SKILL + 2 + SKILL_BYTES * k, 2, OnSkillMax});
-      rows.push_back({OFF_SKILL + 4 + SKILL_BYTES * k, 2, OnSkillBonus});
+      rows.push_back({OFF_SKILL + SKILL_BYTES * k, 2, OnSkillRank, k});
+      rows.push_back({OFF_SKILL + 2 + SKILL_BYTES * k, 2, OnSkillMax, k});
+      rows.push_back({OFF_SKILL + 4 + SKILL_BYTES * k, 2, OnSkillBonus, k});
     }
     return rows;
   }();
@@ -295,12 +295,12 @@ const std::vector<WATCHER>& ActiveSet() {
 
 void Add(const std::vector<WATCHER>& rows, uint64_t guid) {
   for (const WATCHER& w : rows)
-    ClntObjMgrAddMirrorHandler(w.offset, w.bytes, guid, w.handler, 0, 0);
+    ClntObjMgrAddMirrorHandler(w.offset, w.bytes, guid, w.handler, w.index, 0);
 }
 
 void Remove(const std::vector<WATCHER>& rows, uint64_t guid) {
   for (const WATCHER& w : rows)
-    ClntObjMgrRemoveMirrorHandler(w.offset, w.handler, guid, 0);
+    ClntObjMgrRemoveMirrorHandler(w.offset, w.handler, guid, w.index);
 }
 
 }  // namespace
