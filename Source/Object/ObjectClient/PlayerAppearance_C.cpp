@@ -292,7 +292,10 @@ void CGPlayer_C::RefreshTabardIfGuildArrived() {
     RefreshGuildTabard();
 }
 
-void PlayerClearGuildArrivals() { std::vector<uint32_t>().swap(PlayerState().guildArrivals); }
+void PlayerClearGuildArrivals() {
+  std::vector<uint32_t>().swap(PlayerState().guildArrivals);
+  PlayerState().arrivalsSeen = 0;
+}
 
 void CGPlayer_C::TogglePlayerBounds() {
   PLAYERSTATE& state = PlayerState();

@@ -14,6 +14,7 @@
 #include "YLog.h"
 #include "YStr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstring>
@@ -400,8 +401,14 @@ void PlayerSetItemProficiency(uint32_t itemClass, uint32_t mask) {
 }
 
 // ---- per frame ------------------------------------------------------------------------------------------------
+// The guild arrivals of the frame before are dropped here while the world frame that empties the
+// list after its render is not built: each arrival lives through one whole frame, and the list
+// cannot grow without end.
 void PlayerIdle(const EvtIdleData*) {
   PLAYERSTATE& state = PlayerState();
+  std::vector<uint32_t>& arrivals = state.guildArrivals;
+  arrivals.erase(arrivals.begin(), arrivals.begin() + (ptrdiff_t)std::min(state.arrivalsSeen, arrivals.size()));
+  state.arrivalsSeen = arrivals.size();
   if (++state.idleCounter < ZONE_UPDATE_EVERY)
     return;
   state.idleCounter = 0;

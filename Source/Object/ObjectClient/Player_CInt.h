@@ -33,6 +33,7 @@ struct PLAYERSTATE {
   uint32_t              itemProficiency[PLAYER_PROFICIENCY_CLASSES] = {};
   uint32_t              actionButtons[PLAYER_NUM_BUTTONS] = {};
   std::vector<uint32_t> guildArrivals;                     // guild ids whose record came in
+  size_t                arrivalsSeen = 0;                  // of them at the last idle call
   std::vector<uint32_t> weaponProficiency;                 // spell id by weapon subclass
   uint32_t              defenseProficiency = 0;
   uint32_t              idleCounter = 0;

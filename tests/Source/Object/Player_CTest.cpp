@@ -602,4 +602,22 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   Destroy(PLAYER);
 }
 
+TEST_F(Player_CTest, AGuildArrivalRefreshesItsPlayersTabardForOneFrame) {
+  CGPlayer_C* player = Active({{PW + PF_GUILDID, 5}});
+  ASSERT_NE(player, nullptr);
+  CGPlayer_C::OnGuildRecordArrived(6);
+  s_journal.clear();
+  player->UpdateFade(nullptr);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 0u) << "another guild";
+  CGPlayer_C::OnGuildRecordArrived(5);
+  PlayerIdle(nullptr);
+  player->UpdateFade(nullptr);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 1u);
+  PlayerIdle(nullptr);
+  s_journal.clear();
+  player->UpdateFade(nullptr);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 0u) << "gone after a frame";
+  ClntObjMgrDestroyObject(PLAYER);
+}
+
 }  // namespace
