@@ -112,7 +112,7 @@ int OnBankSlot(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t slo
   CGPlayer_C* player = PlayerByGUID(guid);
   if (!player)
     return 1;
-  uint64_t now = player->SlotGUID((uint32_t)slot);
+  uint64_t now = PlayerGUIDAt(&player->m_plyr->words[PF_INV_SLOT_1 + 2 * slot]);   // not limited by the count
   if (now != GUIDOf(old))
     CGGameUI::UnlockItem(now);
   CGScriptEvents::SignalEvent(EVENT_PLAYERBANKSLOTS_CHANGED);

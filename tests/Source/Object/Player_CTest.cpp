@@ -8,6 +8,7 @@
 
 #include "Console/ConsoleCommand.h"
 #include "Object/ItemStats.h"
+#include "Object/QuestCache.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"
@@ -414,7 +415,24 @@ TEST_F(Player_CTest, WatchersOfTheActivePlayer) {
   // A bank slot that changes unlocks the item now in it.
   s_journal.clear();
   Set(PLAYER, {{PW + PF_BANK_SLOT_1 + 2, 0x77}});
+  EXPECT_EQ(JournalCount("CGGameUI::UnlockItem(0x0000000000000077)"), 1u);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(326)"), 1u);
+
+  // A quest taken shows its title now when cached, else when the record arrives; the objective
+  // words of a kept quest show nothing.
+  QuestCache quest = {};
+  snprintf(quest.m_title, sizeof quest.m_title, "%s", "Wolves");
+  g_questCache.StoreRecord(quest, 40);
+  s_journal.clear();
+  Set(PLAYER, {{PW + PF_QUEST_LOG_1_1, 40}});
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 1u);
+  Set(PLAYER, {{PW + PF_QUEST_LOG_1_1 + 1, 3}});
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 1u) << "objectives alone";
+  Set(PLAYER, {{PW + PF_QUEST_LOG_1_1 + 6, 41}});
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 1u) << "not cached yet";
+  g_questCache.StoreRecord(quest, 41);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 2u) << "on arrival";
+  g_questCache.Clear();
   Destroy(PLAYER);
   Destroy(UNIT_A);
   Destroy(UNIT_B);
