@@ -132,7 +132,8 @@ int OnQuestEntry(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t e
   if (player->IsActive())
     CGGameUI::QueryAllQuestGiverStatus();
   uint32_t quest    = player->PlayerWord(PF_QUEST_LOG_1_1 + entry * 6);
-  uint32_t oldQuest = *static_cast<const uint32_t*>(old);
+  uint32_t oldQuest;
+  memcpy(&oldQuest, old, sizeof oldQuest);   // the old bytes need not be aligned
   if (quest && !oldQuest) {
     const QuestCache* record = g_questCache.GetRecord((int32_t)quest, &guid, QuestArrived, nullptr);
     if (record && record->m_title[0])
