@@ -525,7 +525,21 @@ TEST_F(Player_CTest, BadDataWarnsAndKeepsThePlayer) {
   ASSERT_NE(zero, nullptr);
   EXPECT_EQ(Messages("PLAYERDISPLAYIDZERO|0x0000000100000001"), 1u);
   EXPECT_STREQ(zero->GetModelFileName(), "Creature\\Biped\\Biped.mdx") << "the race's display";
-  Destroy(PLAYER);
+  ClntObjMgrDestroyObject(PLAYER);
+
+  // A model that is not a character's builds no components; a character's whose skin is missing
+  // keeps its own textures and still gets its geosets.
+  CGPlayer_C* plain = Active();
+  EXPECT_EQ(plain->m_geosetHandle, nullptr);
+  EXPECT_EQ(plain->m_texComponent, nullptr);
+  ClntObjMgrDestroyObject(PLAYER);
+  s_messages.clear();
+  CGPlayer_C* skinless = Active({{UNIT_FIELD_DISPLAYID, 6}});
+  ASSERT_NE(skinless, nullptr);
+  EXPECT_EQ(Messages("Error, skinID 0 on character"), 1u);
+  EXPECT_EQ(skinless->m_texComponent, nullptr);
+  EXPECT_NE(skinless->m_geosetHandle, nullptr);
+  ClntObjMgrDestroyObject(PLAYER);
 
   s_messages.clear();
   CGPlayer_C* odd = Active({{UNIT_FIELD_DISPLAYID, 99}, {UNIT_FIELD_BYTES_0, 2}});
@@ -533,7 +547,7 @@ TEST_F(Player_CTest, BadDataWarnsAndKeepsThePlayer) {
   EXPECT_STREQ(odd->GetModelFileName(), "NoName");
   EXPECT_GE(Messages("INVALIDPLAYERDISPLAYID|99|2|0"), 1u);
   EXPECT_FLOAT_EQ(odd->GetMountScale(), 1.0f) << "a negative scale";
-  Destroy(PLAYER);
+  ClntObjMgrDestroyObject(PLAYER);
   EXPECT_EQ(reports.Reports().size(), 0u) << "nothing fatal";
 }
 
