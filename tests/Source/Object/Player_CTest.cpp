@@ -6,6 +6,8 @@
 #include "../ConsoleCapture.h"
 #include "Source/DB/CacheAnswers.h"
 
+#include "Common/ClientTables.h"
+#include "Common/ComponentCore/CharCustomization.h"
 #include "Console/ConsoleCommand.h"
 #include "Object/ItemStats.h"
 #include "Object/QuestCache.h"
@@ -113,7 +115,7 @@ protected:
     PutTable("ChrRaces.dbc", &g_chrRacesDB, races);
     DbcWriter items = Writer("ItemDisplayInfo.dbc");
     for (int32_t id = 10; id < 30; ++id)
-      items.AddRow().Int("ID", id).Int("Flags", id == 28 ? 1 : 0);
+      items.AddRow().Int("ID", id).Int("Flags", id == 28 ? 1 : 0).Int("HelmetGeosetVisID", id == 10 ? 1 : 0);
     PutTable("ItemDisplayInfo.dbc", &g_itemDisplayInfoDB, items);
     DbcWriter skills = Writer("SkillLine.dbc");
     skills.AddRow().Int("ID", 5).String("Name", 0, "Swords");
@@ -361,6 +363,45 @@ TEST_F(Player_CTest, EquipmentChanges) {
   Destroy(PLAYER);
   for (uint32_t slot : {0u, 2u, 15u, 16u, 17u, 20u})
     Destroy(ITEM_BASE + slot);
+}
+
+// A helmet that hides hair and beard gives back, when it comes off, the geosets the character chose.
+TEST_F(Player_CTest, TakingOffAHelmetRestoresTheHairAndFacialHair) {
+  DbcWriter facial = Writer("CharacterFacialHairStyles.dbc");
+  facial.AddRow().Int("RaceID", 1).Int("SexID", 1).Int("VariationID", 0).Int("Geoset", 0, 2).Int("Geoset", 1, 3)
+      .Int("Geoset", 2, 4);
+  PutTable("CharacterFacialHairStyles.dbc", &g_characterFacialHairStylesDB, facial);
+  DbcWriter hair = Writer("CharHairGeosets.dbc");
+  hair.AddRow().Int("ID", 1).Int("RaceID", 1).Int("SexID", 1).Int("VariationID", 0).Int("GeosetID", 5);
+  PutTable("CharHairGeosets.dbc", &g_charHairGeosetsDB, hair);
+  DbcWriter helmets = Writer("HelmetGeosetVisData.dbc");
+  helmets.AddRow().Int("ID", 1).Int("DefaultFlags", 1, 0x8F);
+  PutTable("HelmetGeosetVisData.dbc", &g_helmetGeosetVisDataDB, helmets);
+  ClientTablesInstall(ClientDBSharedTables());
+  CharCustomizationInitialize();
+  SetRecords({{0, Record(1, 10)}});
+  ASSERT_NE(Create(ITEM_BASE, ID_ITEM, {{OBJECT_FIELD_ENTRY, 100}, {ITEM_FIELD_OWNER, Lo(PLAYER)}, {ITEM_FIELD_OWNER + 1, Hi(PLAYER)}}),
+            nullptr);
+  CGPlayer_C* player = Active({{UNIT_FIELD_DISPLAYID, 6}, {UNIT_FIELD_BYTES_0, 1 | 1u << 16}});
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(player->m_geosetHandle, nullptr);
+  EXPECT_EQ(player->m_geosetWords[0], 5u);
+  EXPECT_EQ(player->m_geosetWords[7], 2u);
+  auto sections = [&] {
+    std::vector<uint32_t> v;
+    for (uint32_t i : {0u, 1u, 2u, 3u, 7u})
+      v.push_back(player->m_geosetHandle->m_numbers[i]);
+    return v;
+  };
+  std::vector<uint32_t> own = sections();
+  Set(PLAYER, {{PLAYER_FIELD_INV_SLOT_1, Lo(ITEM_BASE)}, {PLAYER_FIELD_INV_SLOT_1 + 1, Hi(ITEM_BASE)}});
+  EXPECT_NE(sections(), own) << "the helmet hides them";
+  Set(PLAYER, {{PLAYER_FIELD_INV_SLOT_1, 0}, {PLAYER_FIELD_INV_SLOT_1 + 1, 0}});
+  EXPECT_EQ(sections(), own);
+  ClntObjMgrDestroyObject(PLAYER);
+  Destroy(ITEM_BASE);
+  CharCustomizationDestroy();
+  ClientTablesInstall(nullptr);
 }
 
 // ---- watchers -----------------------------------------------------------------------------------------------------
