@@ -8,3 +8,4 @@ int  CGPlayer_C::UpdateReadyAnim(int forced) {
   StandinsRecord("CGPlayer_C::UpdateReadyAnim(%d)", forced);
   return 0;
 }
+void CGPlayer_C::KillCombatTimers() { StandinsRecord("CGPlayer_C::KillCombatTimers"); }

@@ -218,6 +218,8 @@ public:
   void                  RepopMe();
   void                  BuyItem(uint64_t vendor, uint32_t item, uint32_t count, uint32_t unknown);
   static void           SetCombatMode(int on);
+  // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
+  static void           KillCombatTimers();
   int                   UpdateReadyAnim(int forced);
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);

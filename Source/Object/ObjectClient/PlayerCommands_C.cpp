@@ -333,7 +333,7 @@ void PlayerShutdown() {
   for (const PLAYERCOMMAND& c : s_commands)
     ConsoleCommandUnregister(c.name);
   if (ClntObjMgrGetMode() != 1)
-    CGPlayer_C::SetCombatMode(0);
+    CGPlayer_C::KillCombatTimers();
   PLAYERSTATE& state = PlayerState();
   if (state.areaTriggerTimer)
     EventKillTimer(state.areaTriggerTimer, reinterpret_cast<const void*>(AreaTriggerTimer), "AreaTriggerCheck");

@@ -157,7 +157,7 @@ CGPlayer_C::~CGPlayer_C() {
     }
   if (IsActive()) {
     if (ClntObjMgrGetMode() != 1)
-      SetCombatMode(0);
+      KillCombatTimers();
     PlayerKillPostInitTimer();
     if (CGGameUI::GetLockedTarget() == GetGUID())
       CGGameUI::ClearTarget();
