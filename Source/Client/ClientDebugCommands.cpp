@@ -371,7 +371,7 @@ int CmdAnimLog(const char*, const char*) {
 
 int CmdShowPlayer(const char*, const char*) {
   if (CGWorldFrame::GetWorldFrame())
-    ConsoleWrite(Player_C_ToggleVisible() ? "player visible" : "player hidden", 0);
+    ConsoleWrite(PlayerToggleVisible() ? "player visible" : "player hidden", 0);
   return 1;
 }
 

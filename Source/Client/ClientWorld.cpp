@@ -119,7 +119,13 @@ void DestroyMovement() {
   CLIENT_STEP(EventUnregisterEx(EVENT_ID_IDLE, MovementIdle, nullptr, EVENT_UNREGISTER_ID | EVENT_UNREGISTER_HANDLER));
 }
 
+// What the player module asks of the services above it.
+const PLAYERCLIENTHOOKS s_playerHooks = {
+  ClientServices::SetCharacterLoggedIn, LoadingScreenDisable, FriendList::SendWho, TradeGetMoney, TradeSendRemoveMoney,
+};
+
 void StartWorldSystems() {
+  PlayerSetClientHooks(&s_playerHooks);
   CLIENT_STEP(SoundInterfaceEnterWorld());
   CLIENT_STEP(CGGameUI::Initialize());
   CLIENT_STEP(PlayerNameInitialize());
@@ -128,8 +134,8 @@ void StartWorldSystems() {
   CLIENT_STEP(SpellTableInitialize());
   CLIENT_STEP(Unit_C_Initialize());
   CLIENT_STEP(GameObject_C_Initialize());
-  CLIENT_STEP(Player_C_Initialize());
-  CLIENT_STEP(Player_C_EnterWorld());
+  CLIENT_STEP(PlayerInitialize());
+  CLIENT_STEP(PlayerEnterWorld());
   CLIENT_STEP(Item_C_Initialize());
   CLIENT_STEP(LootInitialize());
   CLIENT_STEP(AreaListInitialize());
@@ -148,8 +154,9 @@ void StopWorldSystems() {
   CLIENT_STEP(WorldTextShutdown());
   CLIENT_STEP(Item_C_Shutdown());
   CLIENT_STEP(ItemIconCacheClear());
-  CLIENT_STEP(Player_C_LeaveWorld());
-  CLIENT_STEP(Player_C_Shutdown());
+  CLIENT_STEP(PlayerLeaveWorld());
+  CLIENT_STEP(PlayerShutdown());
+  PlayerSetClientHooks(nullptr);
   CLIENT_STEP(LootShutdown());
   CLIENT_STEP(SpellTableShutdown());
   CLIENT_STEP(CGUnit_C::FreeNodePools());
@@ -479,14 +486,14 @@ void ClientMovementLogInitialize() {
 int ClientWorldIdle(const void* data, void*) {
   const EvtIdleData* idle = static_cast<const EvtIdleData*>(data);
   GameTime_C_Update(idle);
-  Player_C_Idle(idle);
-  PlayerGM_C_Idle(idle);
+  PlayerIdle(idle);
+  PlayerGMUpdate(idle);
   return 1;
 }
 
 int ClientWorldFocus(const void* data, void*) {
   const EvtFocusData* focus = static_cast<const EvtFocusData*>(data);
-  Player_C_OnFocusChanged(focus ? focus->active : 0);
+  PlayerOnFocusChanged(focus ? focus->active : 0);
   return 1;
 }
 

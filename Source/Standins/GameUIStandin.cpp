@@ -102,3 +102,28 @@ void CGGameUI::SetZoneText(uint32_t zoneId, const char* zoneText, const char* su
                  subzoneText ? subzoneText : "(null)");
 }
 void CGGameUI::UpdatePlayerDeathState() { StandinsRecord("CGGameUI::UpdatePlayerDeathState"); }
+
+// ---- the player's world and windows ---------------------------------------------------------------
+void CGGameUI::EnterWorld()              { StandinsRecord("CGGameUI::EnterWorld"); }
+void CGGameUI::LeaveWorld()              { StandinsRecord("CGGameUI::LeaveWorld"); }
+void CGGameUI::SetPlayerControl(int c)   { StandinsRecord("CGGameUI::SetPlayerControl(%d)", c); }
+void CGGameUI::SetCameraTargetToPlayer() { StandinsRecord("CGGameUI::SetCameraTargetToPlayer"); }
+void CGGameUI::ClearTarget()             { StandinsRecord("CGGameUI::ClearTarget"); }
+void CGGameUI::OnResurrectRequest(const char* name) {
+  StandinsRecord("CGGameUI::OnResurrectRequest(\"%s\")", name ? name : "");
+}
+void CGGameUI::ForgetQuest(uint32_t q)   { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
+void CGGameUI::QueryAllQuestGiverStatus() { StandinsRecord("CGGameUI::QueryAllQuestGiverStatus"); }
+void CGGameUI::UpdateTrainerServices()   { StandinsRecord("CGGameUI::UpdateTrainerServices"); }
+void CGGameUI::UpdateCurrentSpell()      { StandinsRecord("CGGameUI::UpdateCurrentSpell"); }
+void CGGameUI::SetShapeshiftForm(uint32_t f) { StandinsRecord("CGGameUI::SetShapeshiftForm(%u)", f); }
+void CGGameUI::RefreshPaperDoll()        { StandinsRecord("CGGameUI::RefreshPaperDoll"); }
+void CGGameUI::OnPaperDollHandChanged(uint32_t h) { StandinsRecord("CGGameUI::OnPaperDollHandChanged(%u)", h); }
+void CGGameUI::RefreshItemButtons(uint64_t g) { StandinsRecord("CGGameUI::RefreshItemButtons(%llu)", (unsigned long long)g); }
+void CGGameUI::RefreshItemWindows(uint64_t g) { StandinsRecord("CGGameUI::RefreshItemWindows(%llu)", (unsigned long long)g); }
+void CGScriptEvents::SignalUnitEvent(uint64_t guid, uint32_t event) {
+  StandinsRecord("CGScriptEvents::SignalUnitEvent(%llu, %u)", (unsigned long long)guid, event);
+}
+void CGScriptEvents::SignalEvent(uint32_t event, const char* unitToken) {
+  StandinsRecord("CGScriptEvents::SignalEvent(%u%s%s)", event, unitToken ? ", " : "", unitToken ? unitToken : "");
+}

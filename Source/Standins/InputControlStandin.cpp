@@ -9,3 +9,4 @@ void CGCamera::RegisterCVars() { StandinsRecord("CGCamera::RegisterCVars"); }
 void CGCamera::SetOrientation(CGWorldCamera*, float yaw, float pitch, float roll) {
   StandinsRecord("CGCamera::SetOrientation(%g, %g, %g)", yaw, pitch, roll);
 }
+void CGInputControl::UpdateMovement() { StandinsRecord("CGInputControl::UpdateMovement"); }

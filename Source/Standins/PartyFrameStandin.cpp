@@ -30,3 +30,7 @@ int CGGameUI::IsPlayerOrPartyMember(uint64_t guid) {
       return 1;
   return 0;
 }
+
+void CGGameUI::SetPartyMemberEnabled(int enabled, uint64_t guid) {
+  StandinsRecord("CGGameUI::SetPartyMemberEnabled(%d, 0x%016" PRIX64 ")", enabled, guid);
+}

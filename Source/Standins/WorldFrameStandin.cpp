@@ -26,3 +26,4 @@ void SmartScreenRectsInitialize() { StandinsRecord("SmartScreenRectsInitialize")
 void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL secondModel, uint8_t alpha) {
   StandinsRecord("CGWorldFrame::AddFadeOutObject(%s, %u)", secondModel ? "model" : "null", alpha);
 }
+void CGWorldFrame::OnPlayerEquipmentChanged() { StandinsRecord("CGWorldFrame::OnPlayerEquipmentChanged"); }

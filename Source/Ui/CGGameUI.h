@@ -51,4 +51,28 @@ void     UnlockItem(uint64_t itemGUID);
 uint64_t GetCursorItem();
 // The cursor item's GUID, the container it came from and its slot.
 void     GetCursorItemInfo(uint64_t* itemGUID, uint64_t* containerGUID, uint32_t* slot);
+// ---- the player's world and windows ---------------------------------------------------------------
+// The active player enters or leaves the interface's world (PLAYER_ENTERING_WORLD and the frames).
+void EnterWorld();
+void LeaveWorld();
+// Whether the player controls its character; the camera back on the player.
+void SetPlayerControl(int controls);
+void SetCameraTargetToPlayer();
+void ClearTarget();
+void OnResurrectRequest(const char* offererName);
+// The party frame's member is shown enabled or disabled (Standins/PartyFrameStandin.cpp).
+void SetPartyMemberEnabled(int enabled, uint64_t guid);
+// Starts an in-game cinematic (Standins/CinematicStandin.cpp).
+void StartCinematic(uint32_t cinematic);
+// Window refreshes the player's fields lead to.
+void ForgetQuest(uint32_t questId);
+void QueryAllQuestGiverStatus();
+void UpdateTrainerServices();
+void UpdateCurrentSpell();
+void SetShapeshiftForm(uint32_t form);
+void RefreshPaperDoll();
+// hand 0 main, 1 off.
+void OnPaperDollHandChanged(uint32_t hand);
+void RefreshItemButtons(uint64_t itemGUID);
+void RefreshItemWindows(uint64_t itemGUID);
 }  // namespace CGGameUI

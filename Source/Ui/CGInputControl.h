@@ -5,4 +5,6 @@
 namespace CGInputControl {
 void Create();
 void Destroy();
+// The movement state the keys hold is applied again at the current tick.
+void UpdateMovement();
 }  // namespace CGInputControl

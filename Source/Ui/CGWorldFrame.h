@@ -23,6 +23,8 @@ public:
   // Null while there is no world frame.
   static CGWorldFrame*  GetWorldFrame();
   static void           SetCameraTarget(CGObject_C* object);
+  // The active player's worn models changed.
+  static void           OnPlayerEquipmentChanged();
   // Keeps a leaving object's model (and a second one, such as a unit's mount, or null) so that
   // they fade out from alpha after the object is gone.
   static void           AddFadeOutObject(CGObject_C* object, HMODEL secondModel, uint8_t alpha);

@@ -60,8 +60,8 @@ const std::vector<std::string> s_entrySteps = {
     "GxMasterEnableSet", "ClntObjMgrInitializeShared", "ClntObjMgrCreate", "ClntObjMgrSetCurrent",
     "ClntObjMgrSetConnection", "ClntObjMgrSetCurrent", "ClntObjMgrInitialize", "SoundInterfaceEnterWorld",
     "CGGameUI::Initialize", "PlayerNameInitialize", "WeaponTrailsInitialize", "Object_C_Initialize",
-    "SpellTableInitialize", "Unit_C_Initialize", "GameObject_C_Initialize", "Player_C_Initialize",
-    "Player_C_EnterWorld", "Item_C_Initialize", "LootInitialize", "AreaListInitialize", "TaxiMapInitialize",
+    "SpellTableInitialize", "Unit_C_Initialize", "GameObject_C_Initialize", "PlayerInitialize",
+    "PlayerEnterWorld", "Item_C_Initialize", "LootInitialize", "AreaListInitialize", "TaxiMapInitialize",
     "FriendList::Initialize", "SmartScreenRectsInitialize", "Trade_C_Initialize", "ClientMovementLogInitialize",
     "MovementInitialize", "EventRegisterEx", "EventRegister", "EventRegister", "GameTime_C_Initialize",
     "ClientRegisterDebugCommands", "InstallHandlers", "ClntObjMgrSetMapID", "ViolenceLevelInitialize",
@@ -71,7 +71,7 @@ const std::vector<std::string> s_entrySteps = {
 const std::vector<std::string> s_exitSteps = {
     "ClientLeaveWorld", "EventUnregister", "EventUnregister", "ClearHandlers", "ClientUnregisterDebugCommands",
     "Trade_C_Shutdown", "FriendList::Destroy", "TaxiMapShutdown", "AreaListShutdown", "WorldTextShutdown",
-    "Item_C_Shutdown", "ItemIconCacheClear", "Player_C_LeaveWorld", "Player_C_Shutdown", "LootShutdown",
+    "Item_C_Shutdown", "ItemIconCacheClear", "PlayerLeaveWorld", "PlayerShutdown", "LootShutdown",
     "SpellTableShutdown", "CGUnit_C::FreeNodePools", "Unit_C_Shutdown", "GameObject_C_Shutdown",
     "Object_C_Shutdown", "MovementDestroy", "EventUnregisterEx", "ClntObjMgrShutdown", "Unit_C_ClearBloodSplats",
     "GameTime_C_Shutdown", "CWorld::UnloadMap", "WeaponTrailsShutdown", "PlayerNameShutdown", "CGGameUI::Shutdown",
@@ -138,7 +138,7 @@ TEST_F(WorldTest, LeavingTwiceTearsDownOnceAndTheFlagsChooseTheScreen) {
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     SCOPED_TRACE(testing::Message() << c.toCharSelect << c.backToGlue << c.setStatus);
-    EXPECT_EQ(CountStandins("Player_C_LeaveWorld"), 1u);
+    EXPECT_EQ(CountStandins("PlayerForgetInitialSpells"), 1u) << "the player module left the world once";
     EXPECT_EQ(CountStandins("CGlueMgr::Resume"), c.screen ? 1u : 0u);
     EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u);
     EXPECT_EQ(CountStandins(std::string("CGlueMgr::SetScreen(\"") + (c.screen ? c.screen : "")), c.screen ? 1u : 0u);

@@ -24,7 +24,7 @@
 #include "Source/DB/DBTestFiles.h"
 #include "Source/QorServices/ServicesFixture.h"
 #include "Standins/GameUIStandinControl.h"
-#include "Standins/PlayerStandinControl.h"
+#include "Standins/PlayerActionsStandinControl.h"
 #include "Standins/WorldFrameStandinControl.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"

@@ -2,11 +2,4 @@
 
 #include "Object/ObjectClient/PlayerGM_C.h"
 
-void PlayerGMWatchRetry() {
-  if (PlayerGMWatchIsPending())
-    return;
-  if (uint64_t guid = PlayerGMWatchGetGUID())
-    PlayerGMWatchByGUID(guid);
-  else
-    PlayerGMWatchByName(PlayerGMWatchGetName());
-}
+void PlayerGMWatchRetry() { PlayerGMRepeatWatch(); }

@@ -105,7 +105,7 @@ void OnRecordArrived(uint32_t, const uint64_t* guid, void*, bool found) {
   if (!owner)
     return;
   owner->OnItemRecordArrived(item, 1);
-  owner->OnItemStats(item->GetItemStats());
+  owner->CheckSoulstone(item->GetItemStats());
   if (item->GetClassID() == 2)
     owner->RereadWeapons();
 }
@@ -168,7 +168,10 @@ int OnEnchantmentsChanged(uint32_t, uint32_t, uint64_t guid, const void*, uintpt
   if (!item)
     return 1;
   CGObject_C* owner = item->GetOwner() ? ClntObjMgrObjectPtr(__FILE__, __LINE__, item->GetOwner()) : nullptr;
-  if (owner && owner->IsA(TYPE_UNIT))
+  if (owner && owner->IsA(TYPE_PLAYER))
+    static_cast<CGPlayer_C*>(owner)->UpdateEnchantVisual(item, &item->m_data[ITEM_FIELD_ENCHANTMENT],
+                                                         NUM_ITEM_ENCHANTMENTS);
+  else if (owner && owner->IsA(TYPE_UNIT))
     static_cast<CGUnit_C*>(owner)->OnItemEnchantmentsChanged(item, &item->m_data[ITEM_FIELD_ENCHANTMENT],
                                                              NUM_ITEM_ENCHANTMENTS);
   return 1;
@@ -241,7 +244,7 @@ void CGItem_C::Setup() {
       CGActionBarFrame::UpdateSpellButtons(m_obj->entry);
       CGQuestLog::UpdateQuestLog();
       CGContainerFrame::OnItemChanged(GetGUID());
-      owner->OnItemStats(stats);
+      owner->CheckSoulstone(stats);
     }
   ReadCachedValues();
 }

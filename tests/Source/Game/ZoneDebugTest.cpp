@@ -120,22 +120,6 @@ TEST_F(ZoneDebugTest, NpcCheckAnswersByWhatTheGuidNames) {
   EXPECT_EQ(Message(ObjUpdateBuilder::CurrentNpc(PLAYER), NpcHandleMessage), 1) << "players are units";
 }
 
-TEST_F(ZoneDebugTest, WatchRetrySendsTheStoredRequestUnlessPending) {
-  PlayerGMWatchByName("Someone");
-  g_playerStandinWatchPending = 0;
-  s_journal.clear();
-  PlayerGMWatchRetry();
-  EXPECT_EQ(JournalCount("PlayerGMWatchByName(\"Someone\")"), 1u);
-  PlayerGMWatchRetry();
-  EXPECT_EQ(JournalCount("PlayerGMWatchByName"), 1u) << "pending now";
-  PlayerGMWatchByGUID(0x1234);
-  g_playerStandinWatchPending = 0;
-  s_journal.clear();
-  PlayerGMWatchRetry();
-  EXPECT_EQ(JournalCount("PlayerGMWatchByGUID(0x0000000000001234)"), 1u);
-  g_playerStandinWatchPending = 0;
-}
-
 // The game start-up hands the world the zone test of the chunks' debug colouring, and the
 // shut-down takes it back.
 class ZoneDebugStartTest : public ServicesTest {};

@@ -119,18 +119,17 @@ TEST_F(CGItem_CTest, PendingRecordIsCountedByTheOwnerAndSetsUpOnArrival) {
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
-  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_pendingItemRecords, 1u);
+  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_displayRefresh, 1) << "the record holds the display update open";
   EXPECT_EQ(item->GetClassID(), 0u);
   s_journal.clear();
   cachetest::Items().Deliver();
   EXPECT_EQ(item->GetClassID(), 4u);
   EXPECT_STREQ(item->GetName(), "Trinket");
-  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_pendingItemRecords, 0u);
+  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_displayRefresh, 0);
   // Cooldowns first, then the set-up's refreshes, then the owner.
   ASSERT_GE(s_journal.size(), 2u);
   EXPECT_EQ(s_journal[0], "CGContainerFrame::SignalCooldownUpdate(0x0000000000000007)");
   EXPECT_EQ(JournalCount("CGPlayer_C::ApplyItemTimers"), 1u);
-  EXPECT_EQ(JournalCount("CGPlayer_C::OnItemRecordArrived(0x4000000000000101, 1, 0)"), 1u);
 }
 
 TEST_F(CGItem_CTest, ClocksCountDownAcrossATickWrapAndClear) {

@@ -555,7 +555,7 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   ASSERT_TRUE(world.DrainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
       << "the destroy of an unknown GUID is reported last";
 
-  EXPECT_EQ(JournalCount("CGPlayer_C::OnActivePlayerCreated(0x0000000100000001)"), 1u);
+  EXPECT_EQ(JournalCount("CombatLogSetPlayer(0x0000000100000001)"), 1u) << "the local player";
   EXPECT_EQ(JournalCount("PartyFrameOnActivePlayerChanged(0x0000000100000001)"), 1u);
   EXPECT_EQ(s_currentDuringDispatch, 1) << "the manager was current while the update ran";
   EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr) << "and is no more after it";
