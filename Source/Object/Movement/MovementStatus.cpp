@@ -4,8 +4,11 @@
 #include "Base/CDataStore.h"
 #include "Os/Time.h"
 
+#include <bit>
 #include <cinttypes>
 #include <cmath>
+#include <limits>
+#include <xmmintrin.h>
 #include <vector>
 
 using NQuillan::C3Vector;
@@ -93,44 +96,46 @@ const char* CheckSpeeds(const CMovementStatus* s) {
 }
 
 // The fixed part in wire order: transport GUID, local x y z facing, x y z facing pitch, move flags,
-// then (the whole record) fall time and the four speeds.
-void TakeFixed(const uint8_t* p, CMovementStatus* s, bool whole) {
+// then (the whole record) fall time and the four speeds, which the short form leaves 0. Only the
+// members' bytes are written, never the base's tail padding, which the spline part may use.
+inline void TakeFixed(const uint8_t* p, CMovementStatus* s, bool whole) {
+  CMovementStatusFixed* fixed = s;
   if (!whole)
-    s->fallTime = 0, s->walkSpeed = s->runSpeed = s->swimSpeed = s->turnRate = 0.0f;
-  memcpy(&s->transportGUID, p, 8);
-  memcpy(&s->localPosition, p + 8, 12);
-  memcpy(&s->localFacing, p + 20, 4);
-  memcpy(&s->position, p + 24, 12);
-  memcpy(&s->facing, p + 36, 4);
-  memcpy(&s->pitch, p + 40, 4);
-  memcpy(&s->moveFlags, p + 44, 4);
-  if (!whole)
-    return;
-  memcpy(&s->fallTime, p + 48, 4);
-  memcpy(&s->walkSpeed, p + 52, 4);
-  memcpy(&s->runSpeed, p + 56, 4);
-  memcpy(&s->swimSpeed, p + 60, 4);
-  memcpy(&s->turnRate, p + 64, 4);
+    fixed->fallTime = 0, fixed->walkSpeed = fixed->runSpeed = fixed->swimSpeed = fixed->turnRate = 0.0f;
+  memcpy(fixed, p, whole ? MOVESTATUS_WIRE_BYTES : MOVESTATUS_SHORT_BYTES);
 }
 
-// The whole fixed part at once; true when every check passes without a change: all floats
+// True when the fixed part of a whole record passes every check as it stands: all floats
 // finite, facings in [0, 2pi), the pitch within a quarter turn, speeds and turn rate not within
-// 2^-22 of 0, and the fall time below 2^31. Otherwise the slower checks give the reason.
-inline bool TakeFixedQuick(const uint8_t* p, CMovementStatus* s) {
-  TakeFixed(p, s, true);
-  auto word = [p](uint32_t i) {
+// 2^-22 of 0, the fall time below 2^31, and no spline block follows. Otherwise the full checks
+// give the reason or make the change. A comparison with not-a-number is false; a facing of -0.0
+// passes, as ReduceAngles keeps it too.
+inline bool FixedSound(const uint8_t* p) {
+  constexpr float    kInf        = std::numeric_limits<float>::infinity();
+  constexpr float    kBelowZero  = -std::numeric_limits<float>::denorm_min();
+  constexpr uint32_t kHalfPiBits = std::bit_cast<uint32_t>(kHalfPi);
+  auto word = [p](uint32_t at) {
     uint32_t u;
-    memcpy(&u, p + 4 * i, 4);
+    memcpy(&u, p + at, 4);
     return u;
   };
-  // Bit 31 of ((u & exponent) + 2^23) is set only for an exponent of all ones.
-  auto inf  = [&word](uint32_t i) { return (word(i) & 0x7F800000u) + 0x00800000u; };
-  auto tiny = [&word](uint32_t i) { return (word(i) & 0x7FFFFFFFu) - 0x34800000u; };   // |v| < 2^-22: bit 31
-  uint32_t bad = inf(2) | inf(3) | inf(4) | inf(5) | inf(6) | inf(7) | inf(8) | inf(9) | inf(10) | inf(13) |
-                 inf(14) | inf(15) | inf(16) | tiny(13) | tiny(14) | tiny(15) | tiny(16) | word(12);
-  bool angles = s->localFacing >= 0.0f && s->localFacing < (float)kTwoPi && s->facing >= 0.0f &&
-                s->facing < (float)kTwoPi && s->pitch >= -kHalfPi && s->pitch <= kHalfPi;
-  return !(bad & 0x80000000u) && angles;
+  auto floats = [p](uint32_t at) { return _mm_loadu_ps(reinterpret_cast<const float*>(p + at)); };
+  // x y z facing, in the transport's frame (from 8) and in the world (from 24).
+  const __m128 low   = _mm_setr_ps(-kInf, -kInf, -kInf, kBelowZero);
+  const __m128 high  = _mm_setr_ps(kInf, kInf, kInf, (float)kTwoPi);
+  const __m128 local = floats(8), world = floats(24);
+  __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(local, low), _mm_cmplt_ps(local, high)),
+                         _mm_and_ps(_mm_cmpgt_ps(world, low), _mm_cmplt_ps(world, high)));
+  // walk, run, swim speed and turn rate (from 52), as magnitudes.
+  const __m128 speeds = _mm_andnot_ps(_mm_set1_ps(-0.0f), floats(52));
+  ok = _mm_and_ps(ok, _mm_and_ps(_mm_cmpge_ps(speeds, _mm_set1_ps(kMinSpeed)), _mm_cmplt_ps(speeds, _mm_set1_ps(kInf))));
+  return (_mm_movemask_ps(ok) == 0xF) & ((word(40) & 0x7FFFFFFFu) <= kHalfPiBits) & (word(48) < 0x80000000u) &
+         !(word(44) & MOVEFLAG_SPLINE);
+}
+
+inline void ClearSplineFields(CMovementStatus* s) {
+  s->splineFlags = 0, s->facingPoint = C3Vector(0.0f), s->facingTarget = 0, s->facingAngle = 0.0f;
+  s->startTick = s->duration = s->pointCount = s->timeStamp = 0;
 }
 
 // The spline part of a fresh record (the fixed part is read over), without building a new
@@ -138,8 +143,18 @@ inline bool TakeFixedQuick(const uint8_t* p, CMovementStatus* s) {
 void ClearSpline(CMovementStatus* s) {
   if (s->path.PointCount())
     s->path = NQuillan::C3SplineCatmullRom();
-  s->splineFlags = 0, s->facingPoint = C3Vector(0.0f), s->facingTarget = 0, s->facingAngle = 0.0f;
-  s->startTick = s->duration = s->pointCount = s->timeStamp = 0;
+  ClearSplineFields(s);
+}
+
+// The common record: its 68 bytes at `in` (null when they are not in the store's window) pass
+// as they stand, and the status holds no spline path. False leaves the record to ReadRest.
+[[gnu::always_inline]] inline bool TakeSound(const void* in, CMovementStatus* s) {
+  const uint8_t* p = static_cast<const uint8_t*>(in);
+  if (!p || s->path.PointCount() || !FixedSound(p))
+    return false;
+  ClearSplineFields(s);
+  TakeFixed(p, s, true);
+  return true;
 }
 
 // -1 when the store is short (then in its error state); else 1, or 0 with the reason of a float
@@ -199,18 +214,20 @@ const char* ReadSpline(CDataStore* msg, CMovementStatus* s) {
   return nullptr;
 }
 
-}  // namespace
-
-int MovementReadStatusChecked(CDataStore* msg, CMovementStatus* s, const char** reason) {
+// Every other record from its 68 bytes at `in` (null when they are not yet taken): a spline
+// block follows, a value is refused or changed, or the store is paged or short (-1). 1
+// accepted; 0 refused with the reason.
+[[gnu::noinline]] int ReadRest(CDataStore* msg, const void* in, CMovementStatus* s, const char** reason) {
   ClearSpline(s);
   *reason = nullptr;
-  void* in = nullptr;
-  msg->GetDataInSitu(in, MOVESTATUS_WIRE_BYTES);
-  if (!in)
-    return -1;
+  if (!in) {
+    void* fetched;
+    msg->GetDataInSitu(fetched, MOVESTATUS_WIRE_BYTES);
+    if (!(in = fetched))
+      return -1;
+  }
   const uint8_t* p = static_cast<const uint8_t*>(in);
-  if (TakeFixedQuick(p, s) && !(s->moveFlags & MOVEFLAG_SPLINE))
-    return 1;
+  TakeFixed(p, s, true);
   const char* refused = FixedFinite(p, true) ? (ReduceAngles(s), nullptr) : FixedReason(s, true);
   if (s->moveFlags & MOVEFLAG_SPLINE) {
     const char* spline = ReadSpline(msg, s);
@@ -224,12 +241,29 @@ int MovementReadStatusChecked(CDataStore* msg, CMovementStatus* s, const char** 
   return refused ? 0 : 1;
 }
 
-CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* s, uint64_t guid) {
+[[gnu::noinline]] CDataStore* ReadRestLogged(CDataStore* msg, const void* in, CMovementStatus* s, uint64_t guid) {
   const char* reason = nullptr;
-  if (MovementReadStatusChecked(msg, s, &reason) != 0)
+  if (ReadRest(msg, in, s, &reason) != 0)
     return msg;
   MovementLogPrintf("0x%016" PRIX64 ": refused movement record (%s)\n", guid, reason);
   msg->Seek(msg->Size() + 1);
+  return msg;
+}
+
+}  // namespace
+
+int MovementReadStatusChecked(CDataStore* msg, CMovementStatus* s, const char** reason) {
+  const void* in = msg->GetDataInWindow(MOVESTATUS_WIRE_BYTES);
+  if (!TakeSound(in, s))
+    return ReadRest(msg, in, s, reason);
+  *reason = nullptr;
+  return 1;
+}
+
+CDataStore* MovementReadStatus(CDataStore* msg, CMovementStatus* s, uint64_t guid) {
+  const void* in = msg->GetDataInWindow(MOVESTATUS_WIRE_BYTES);
+  if (!TakeSound(in, s))
+    return ReadRestLogged(msg, in, s, guid);
   return msg;
 }
 

@@ -8,7 +8,9 @@
 #include "Quillan/C3Spline.h"
 #include "Quillan/C3Vector.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 class CDataStore;
 
@@ -22,8 +24,9 @@ constexpr uint32_t MOVESPLINE_FACINGTARGET = 0x20000;
 constexpr uint32_t MOVESPLINE_FACINGANGLE  = 0x40000;
 
 // ---- types -------------------------------------------------------------------------------------
-// The record in wire order, then the spline part, which owns its path's points.
-struct CMovementStatus {
+// The record's fixed part, laid out as on the wire (little-endian, no padding), so that a read
+// takes it whole.
+struct CMovementStatusFixed {
   uint64_t                     transportGUID = 0;
   NQuillan::C3Vector           localPosition = NQuillan::C3Vector(0.0f);
   float                        localFacing   = 0.0f;
@@ -36,6 +39,14 @@ struct CMovementStatus {
   float                        runSpeed      = 0.0f;
   float                        swimSpeed     = 0.0f;
   float                        turnRate      = 0.0f;
+};
+// The fields before turnRate take 64 bytes, so none is padded; the short form ends at fallTime.
+static_assert(std::is_standard_layout_v<CMovementStatusFixed> && std::is_trivially_copyable_v<CMovementStatusFixed>);
+static_assert(offsetof(CMovementStatusFixed, turnRate) + 4 == MOVESTATUS_WIRE_BYTES &&
+              offsetof(CMovementStatusFixed, fallTime) == MOVESTATUS_SHORT_BYTES);
+
+// The record in wire order, then the spline part, which owns its path's points.
+struct CMovementStatus : CMovementStatusFixed {
   // spline part (moveFlags & MOVEFLAG_SPLINE)
   uint32_t                     splineFlags   = 0;
   NQuillan::C3Vector           facingPoint   = NQuillan::C3Vector(0.0f);

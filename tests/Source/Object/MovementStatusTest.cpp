@@ -6,6 +6,7 @@
 #include "Base/CDataStore.h"
 #include "Os/Time.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
@@ -229,4 +230,118 @@ TEST(MovementStatus, WritingGivesTheSameBytesWithTheElapsedTimeRunOn) {
   std::vector<uint8_t> expect = bytes;
   Poke(expect, 68 + 4 + 24, uint32_t(1700));
   EXPECT_EQ(std::memcmp(written, expect.data(), 156), 0);
+}
+
+namespace {
+
+// Holds none of its bytes in memory until a read asks for them; each fetch shows the stream
+// from the position asked for to its end.
+class FetchingStore : public CDataStore {
+public:
+  explicit FetchingStore(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
+    m_size = (uint32_t)m_bytes.size();
+    m_read = 0;
+  }
+  ~FetchingStore() override { m_data = nullptr, m_alloc = 0; }
+  int fetches = 0;
+
+protected:
+  bool InternalFetchRead(uint32_t pos, uint32_t, uint8_t*& data, uint32_t& base, uint32_t& alloc) override {
+    ++fetches;
+    data  = m_bytes.data() + pos;
+    base  = pos;
+    alloc = (uint32_t)m_bytes.size() - pos;
+    return true;
+  }
+
+private:
+  std::vector<uint8_t> m_bytes;
+};
+
+std::vector<uint8_t> Written(const CMovementStatus& status) {
+  CDataStore out;
+  MovementWriteStatus(&out, status);
+  out.Finalize();
+  void* bytes = nullptr;
+  out.GetDataInSitu(bytes, out.Size());
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  return std::vector<uint8_t>(p, p + out.Size());
+}
+
+}  // namespace
+
+// Values at the edges of what a record may hold read alike every way: from bytes in memory, into
+// a status left with spline fields by a refused record or holding a spline path, and from a store
+// that fetches its bytes. Each gives the same outcome, read position and status.
+TEST(MovementStatus, EdgeValuesReadAlikeEveryWay) {
+  auto bits = [](float f) { uint32_t u; std::memcpy(&u, &f, 4); return u; };
+  const float halfPi = 1.5707964f;
+  struct Row {
+    const char* name;
+    size_t      at;
+    uint32_t    value;
+    int         result;
+    float       want;   // the float at `at` after an accepted read
+  };
+  const Row rows[] = {
+      {"local facing -0", 20, 0x80000000u, 1, 0.0f},
+      {"facing just below 2pi", 36, 0x40C90FDAu, 1, 6.2831850f},
+      {"facing 2pi", 36, 0x40C90FDBu, 1, 0.0f},
+      {"facing just below 0", 36, 0x80000001u, 1, 0.0f},
+      {"pitch a quarter turn up", 40, bits(halfPi), 1, halfPi},
+      {"pitch a quarter turn down", 40, bits(-halfPi), 1, -halfPi},
+      {"pitch just past a quarter turn", 40, bits(halfPi) + 1, 1, halfPi},
+      {"walk speed 2^-22", 52, 0x34800000u, 1, 1.0f / 4194304.0f},
+      {"walk speed just below 2^-22", 52, 0x347FFFFFu, 0, 0.0f},
+      {"turn rate -2^-22", 64, 0xB4800000u, 1, -1.0f / 4194304.0f},
+      {"turn rate -denormal", 64, 0x80000001u, 0, 0.0f},
+      {"fall time 2^31 - 1", 48, 0x7FFFFFFFu, 1, 0.0f},
+      {"position largest finite", 24, 0x7F7FFFFFu, 1, 3.4028235e38f},
+      {"position most negative finite", 28, 0xFF7FFFFFu, 1, -3.4028235e38f},
+      {"position denormal", 32, 0x00000001u, 1, 1.4e-45f},
+      {"every move flag but the spline", 44, ~MOVEFLAG_SPLINE, 1, 0.0f},
+  };
+  std::vector<uint8_t> splineBytes = Record({"spline", MOVEFLAG_SPLINE, 0x70000, 4, 156});
+  std::vector<uint8_t> refusedBytes = splineBytes;
+  Poke(refusedBytes, 68 + 4 + 24 + 4, uint32_t(0));   // duration 0
+  for (const Row& r : rows) {
+    std::vector<uint8_t> bytes = Record({"plain", 0x1, 0, 0, 68});
+    Poke(bytes, r.at, r.value);
+    int                  results[4];
+    uint32_t             ends[4];
+    std::vector<uint8_t> statuses[4];
+    for (int way = 0; way < 4; ++way) {
+      CMovementStatus status;
+      const char*     reason = nullptr;
+      if (way == 1 || way == 2) {
+        CDataStore before;
+        before.SetBorrowed(way == 1 ? refusedBytes.data() : splineBytes.data(), 156);
+        MovementReadStatusChecked(&before, &status, &reason);
+        ASSERT_NE(status.splineFlags, 0u);
+        ASSERT_EQ(status.path.PointCount(), way == 1 ? 0u : 4u);
+      }
+      FetchingStore fetching(bytes);
+      CDataStore    borrowed;
+      borrowed.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+      CDataStore* msg = way == 3 ? static_cast<CDataStore*>(&fetching) : &borrowed;
+      results[way]  = MovementReadStatusChecked(msg, &status, &reason);
+      ends[way]     = msg->Tell();
+      statuses[way] = Written(status);
+      EXPECT_EQ(status.splineFlags | status.duration | status.pointCount | status.path.PointCount(), 0u)
+          << r.name << " way " << way;
+      EXPECT_EQ(fetching.fetches, way == 3 ? 1 : 0) << r.name;
+      EXPECT_EQ(reason == nullptr, results[way] == 1) << r.name << " way " << way;
+      if (way == 0 && r.result == 1 && r.at != 44 && r.at != 48) {
+        float got;
+        std::memcpy(&got, statuses[0].data() + r.at, 4);
+        EXPECT_NEAR(got, r.want, std::fabs(r.want) * 1e-7 + 1e-6) << r.name;
+      }
+    }
+    EXPECT_EQ(results[0], r.result) << r.name;
+    for (int way = 1; way < 4; ++way) {
+      EXPECT_EQ(results[way], results[0]) << r.name << " way " << way;
+      EXPECT_EQ(ends[way], 68u) << r.name << " way " << way;
+      EXPECT_EQ(statuses[way], statuses[0]) << r.name << " way " << way;
+    }
+  }
 }
