@@ -2,6 +2,8 @@
 
 #include "Base/CDataStore.h"
 
+#include <cstring>
+
 namespace {
 
 // Walks the record in wire order: num for each 32-bit value, names and desc at their places.
@@ -33,20 +35,43 @@ void WalkWire(R& r, NUM num, NAMES names, DESC desc) {
 
 }  // namespace
 
+// The fields are read from memory into a copy of the wire slots and handed out by a second walk
+// once everything has been read: a failed read leaves the record as it was.
 bool ItemStats_C::Read(CDataStore* store) {
-  ItemStats_C read;
-  bool        namesRead = true;
+  constexpr uint32_t NUMBERS = 99;   // the 104 slots less the four name forms and the description
+  static_assert(NUMBERS * 4 + NAMEFORMS_COUNT * NAMEFORMS_CHARS + ITEMSTATS_DESC_CHARS <= RECORDREADER_BYTES,
+                "the longest record fits the reader");
+  CRecordReader     in(store);
+  int32_t           wire[NUMBERS];
+  uint32_t          got = 0, run = 0;   // the numbers read, and those met since
+  CNameForms::TEXTS names;
+  const char*       text   = nullptr;
+  uint32_t          length = 0;
+  auto              takeRun = [&] {
+    in.GetArray(wire + got, run);
+    got += run, run = 0;
+  };
   WalkWire(
-      read, [&](auto& v) { store->Get(v); },
-      [&] { namesRead = read.m_names.Read(store); },
+      *this, [&](auto&) { ++run; },
       [&] {
-        char text[ITEMSTATS_DESC_CHARS];
-        store->GetString(text, sizeof text);
-        read.m_description.Set(store->IsValid() && text[0] ? text : nullptr);
+        takeRun();
+        CNameForms::ReadTexts(&in, &names);
+      },
+      [&] {
+        takeRun();
+        text = in.GetString(ITEMSTATS_DESC_CHARS, &length);
       });
-  if (!namesRead || !store->IsValid())
+  takeRun();
+  if (!in.Finish())
     return false;
-  *this = static_cast<ItemStats_C&&>(read);
+  const int32_t* next = wire;
+  WalkWire(
+      *this,
+      [&](auto& v) {
+        static_assert(sizeof v == sizeof *next, "every slot is 32 bits");
+        memcpy(&v, next++, sizeof v);
+      },
+      [&] { m_names.Assign(names); }, [&] { m_description.Set(length ? text : nullptr); });
   return true;
 }
 

@@ -485,7 +485,8 @@ bool DBCache<T, KEY, HASHKEY>::LoadEntries(DBCacheFileReader* file) {
       file->Log("itemSize <= (sizeof(data) / sizeof(data[0]))");
       return false;
     }
-    if (!file->ReadAll(data, size, "record bytes"))
+    const uint8_t* bytes = file->ReadView(size, data, "record bytes");
+    if (!bytes)
       return false;
     ENTRY* entry = FindEntry(key);
     if (!entry && m_entryCount >= m_entryLimit) {
@@ -494,7 +495,7 @@ bool DBCache<T, KEY, HASHKEY>::LoadEntries(DBCacheFileReader* file) {
     }
     if (!entry)
       entry = CreateEntry(key);
-    record.SetBorrowed(data, size);
+    record.SetBorrowed(bytes, size);
     // Read into the entry itself: a failure clears the whole cache anyway.
     if (!entry->m_record.Read(&record) || !record.IsRead()) {
       file->Log("record does not fill its entry");
