@@ -35,21 +35,21 @@ void WalkWire(R& r, NUM num, NAMES names, DESC desc) {
 
 }  // namespace
 
-// The fields are read from memory into a copy of the wire slots and handed out by a second walk
-// once everything has been read: a failed read leaves the record as it was.
+// The first walk checks that every field fits and notes where the runs of numbers between the
+// texts lie in the reader; the second hands the fields out, so a failed read leaves the record as
+// it was.
 bool ItemStats_C::Read(CDataStore* store) {
-  constexpr uint32_t NUMBERS = 99;   // the 104 slots less the four name forms and the description
-  static_assert(NUMBERS * 4 + NAMEFORMS_COUNT * NAMEFORMS_CHARS + ITEMSTATS_DESC_CHARS <= RECORDREADER_BYTES,
+  static_assert(99 * 4 + NAMEFORMS_COUNT * NAMEFORMS_CHARS + ITEMSTATS_DESC_CHARS <= RECORDREADER_BYTES,
                 "the longest record fits the reader");
   CRecordReader     in(store);
-  int32_t           wire[NUMBERS];
-  uint32_t          got = 0, run = 0;   // the numbers read, and those met since
+  const uint8_t*    runs[3] = {};   // before the names, between them and the description, after it
+  uint32_t          taken = 0, run = 0;
   CNameForms::TEXTS names;
   const char*       text   = nullptr;
   uint32_t          length = 0;
   auto              takeRun = [&] {
-    in.GetArray(wire + got, run);
-    got += run, run = 0;
+    runs[taken++] = in.Take(run * 4);
+    run           = 0;
   };
   WalkWire(
       *this, [&](auto&) { ++run; },
@@ -64,14 +64,25 @@ bool ItemStats_C::Read(CDataStore* store) {
   takeRun();
   if (!in.Finish())
     return false;
-  const int32_t* next = wire;
+  const uint8_t* next = runs[0];
   WalkWire(
       *this,
       [&](auto& v) {
-        static_assert(sizeof v == sizeof *next, "every slot is 32 bits");
-        memcpy(&v, next++, sizeof v);
+        static_assert(sizeof v == 4, "every slot is 32 bits");
+        memcpy(&v, next, sizeof v);
+        next += sizeof v;
       },
-      [&] { m_names.Assign(names); }, [&] { m_description.Set(length ? text : nullptr); });
+      [&] {
+        m_names.Assign(names);
+        next = runs[1];
+      },
+      [&] {
+        if (length)
+          m_description.Set(text, length);
+        else
+          m_description.Set(nullptr);
+        next = runs[2];
+      });
   return true;
 }
 

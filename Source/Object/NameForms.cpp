@@ -20,6 +20,22 @@ void FreeText(char* text) {
   YMemFree(text, s_tag, __LINE__, 0);
 }
 
+// The same n bytes at a and b.
+bool SameBytes(const char* a, const char* b, uint32_t n) {
+  uint32_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t x, y;
+    memcpy(&x, a + i, 8);
+    memcpy(&y, b + i, 8);
+    if (x != y)
+      return false;
+  }
+  for (; i < n; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
 }  // namespace
 
 void RecordSetText(char** slot, const char* text, char* room, uint32_t roomBytes) {
@@ -27,13 +43,17 @@ void RecordSetText(char** slot, const char* text, char* room, uint32_t roomBytes
     RecordFreeText(slot, room);
     return;
   }
+  RecordSetText(slot, text, strlen(text), room, roomBytes);
+}
+
+void RecordSetText(char** slot, const char* text, size_t length, char* room, uint32_t roomBytes) {
   char* old = *slot;
-  if (text == old)
+  if (text == old && !old[length])
     return;
-  size_t bytes = strlen(text) + 1;
-  char*  copy  = bytes <= roomBytes ? room : AllocText(bytes);
-  memmove(copy, text, bytes);   // text may lie in the room
-  *slot = copy;
+  char* copy = length < roomBytes ? room : AllocText(length + 1);
+  memmove(copy, text, length);   // text may lie in the room
+  copy[length] = 0;
+  *slot        = copy;
   if (old && old != room)
     FreeText(old);
 }
@@ -58,12 +78,20 @@ void RecordFailRead(CDataStore* store) {
 
 // ---- CRecordReader ------------------------------------------------------------------------------
 CRecordReader::CRecordReader(CDataStore* store)
-    : m_store(store), m_start(0), m_have(0), m_at(0), m_failed(!store->IsValid()) {
+    : m_store(store), m_data(m_bytes), m_start(0), m_have(0), m_at(0), m_failed(!store->IsValid()) {
   if (m_failed)
     return;
-  m_start       = store->Tell();
-  uint32_t left = store->Size() - m_start;
-  m_have        = left < RECORDREADER_BYTES ? left : RECORDREADER_BYTES;
+  m_start             = store->Tell();
+  uint32_t    left    = store->Size() - m_start;
+  const void* data    = nullptr;
+  uint32_t    alloc   = 0;
+  store->GetBufferParams(&data, nullptr, &alloc);
+  if (alloc == CDATASTORE_BORROWED) {   // the whole stream lies in memory at data
+    m_data = static_cast<const uint8_t*>(data) + m_start;
+    m_have = left;
+    return;
+  }
+  m_have = left < RECORDREADER_BYTES ? left : RECORDREADER_BYTES;
   store->GetData(m_bytes, m_have);
   if (!store->IsValid())
     Fail();
@@ -72,19 +100,6 @@ CRecordReader::CRecordReader(CDataStore* store)
 void CRecordReader::Fail() {
   m_failed = true;
   m_have = m_at = 0;   // every later field fails too
-}
-
-const char* CRecordReader::GetString(uint32_t maxChars, uint32_t* length) {
-  uint32_t    left = m_have - m_at;
-  const char* text = reinterpret_cast<const char*>(m_bytes + m_at);
-  const void* nul  = memchr(text, 0, left < maxChars ? left : maxChars);
-  if (!nul) {
-    Fail();
-    return nullptr;
-  }
-  *length = (uint32_t)(static_cast<const char*>(nul) - text);
-  m_at += *length + 1;
-  return text;
 }
 
 bool CRecordReader::Finish() {
@@ -186,7 +201,7 @@ bool CNameForms::ReadTexts(CRecordReader* in, TEXTS* texts) {
     if (!text)
       return false;
     const char* before = i ? texts->m_text[i - 1] : nullptr;
-    if (before && (!length || (length == texts->m_length[i - 1] && !memcmp(text, before, length)))) {
+    if (before && (!length || (length == texts->m_length[i - 1] && SameBytes(text, before, length)))) {
       texts->m_text[i]   = before;   // shares the bytes of the form before it
       texts->m_length[i] = texts->m_length[i - 1];
       continue;

@@ -6,6 +6,7 @@
 // record whose texts fit its room costs no allocation beyond the entry's own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -24,13 +25,15 @@ void        RecordFreeString(char** slot);
 // The same for a holder with room of roomBytes at room (null, 0: none); *slot is null, room or
 // an allocation. text may lie in what *slot holds.
 void        RecordSetText   (char** slot, const char* text, char* room, uint32_t roomBytes);
+void        RecordSetText   (char** slot, const char* text, size_t length, char* room, uint32_t roomBytes);
 void        RecordFreeText  (char** slot, const char* room);
 // Puts the store into its lasting read-error state: a record whose values cannot be held.
 void        RecordFailRead  (CDataStore* store);
 
 // ---- CRecordReader: a record's fields read from memory -------------------------------------------
-// Takes the bytes at the store's read position (up to RECORDREADER_BYTES) in one read, so that
-// the fields cost no call each. A field that does not fit fails like the store's own read: it and
+// Reads the fields where a borrowed store's bytes lie, and otherwise takes the bytes at the
+// store's read position (up to RECORDREADER_BYTES) in one read, so that the fields cost no call
+// each. A field that does not fit fails like the store's own read: it and
 // every later one. Finish must follow: it moves the store to the end of the fields read, or puts
 // it into its lasting error state when one failed, as reading them from the store would have.
 class CRecordReader {
@@ -43,26 +46,56 @@ public:
   void          Get      (V& value) {
     if (m_have - m_at < sizeof value)
       return Fail();
-    memcpy(&value, m_bytes + m_at, sizeof value);
+    memcpy(&value, m_data + m_at, sizeof value);
     m_at += (uint32_t)sizeof value;
   }
-  // count 32-bit values in a row.
-  void          GetArray (int32_t* values, uint32_t count) {
-    if ((m_have - m_at) / 4 < count)
-      return Fail();
-    memcpy(values, m_bytes + m_at, (size_t)count * 4);
-    m_at += count * 4;
+  // The next bytes, left in the reader (null when they do not fit).
+  const uint8_t* Take    (uint32_t bytes) {
+    if (m_have - m_at < bytes) {
+      Fail();
+      return nullptr;
+    }
+    m_at += bytes;
+    return m_data + m_at - bytes;
   }
   // A text that fits maxChars bytes with its NUL: its bytes in the reader and its length, or null.
-  const char*   GetString(uint32_t maxChars, uint32_t* length);
+  const char*   GetString(uint32_t maxChars, uint32_t* length) {
+    uint32_t    left = m_have - m_at;
+    const char* text = reinterpret_cast<const char*>(m_data + m_at);
+    const char* nul  = FindNul(text, left < maxChars ? left : maxChars);
+    if (!nul) {
+      Fail();
+      return nullptr;
+    }
+    *length = (uint32_t)(nul - text);
+    m_at += *length + 1;
+    return text;
+  }
   bool          IsValid  () const                          { return !m_failed; }
   // False when a field failed.
   bool          Finish   ();
 
 private:
+  // The first NUL of the bytes, eight at a time: a zero byte sets the top bit of its own byte,
+  // and the lowest one set is the first zero.
+  static const char* FindNul(const char* bytes, uint32_t count) {
+    uint32_t i = 0;
+    for (; count - i >= 8; i += 8) {
+      uint64_t word;
+      memcpy(&word, bytes + i, 8);
+      uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+      if (zero)
+        return bytes + i + (__builtin_ctzll(zero) >> 3);
+    }
+    for (; i < count; ++i)
+      if (!bytes[i])
+        return bytes + i;
+    return nullptr;
+  }
   void          Fail     ();
 
   CDataStore*   m_store;
+  const uint8_t* m_data;        // the store's own bytes, or m_bytes
   uint32_t      m_start;        // the store's read position when the bytes were taken
   uint32_t      m_have;
   uint32_t      m_at;
@@ -94,6 +127,8 @@ public:
                 ~CRecordStringT()                          { RecordFreeText(&m_str, this->Room()); }
 
   void          Set      (const char* text)                { RecordSetText(&m_str, text, this->Room(), ROOM); }
+  // text of length characters (its NUL need not follow).
+  void          Set      (const char* text, size_t length) { RecordSetText(&m_str, text, length, this->Room(), ROOM); }
   bool          IsHeld   () const                          { return m_str != nullptr; }
   const char*   Get      () const                          { return m_str ? m_str : ""; }
 
