@@ -359,6 +359,28 @@ TEST_F(DBCacheFilesTest, AFixtureItemFileLoadsItsRecords) {
   EXPECT_STREQ(items.GetRecord(12, nullptr, nullptr, nullptr)->GetName(), "Cap");
 }
 
+// A key met again (in the file, or already in the cache) fills its one entry with the later
+// record; a key sharing only its low bits with another is an entry of its own.
+TEST_F(DBCacheFilesTest, AKeyMetAgainRefillsItsEntry) {
+  m_creatures.StoreRecord(CreatureStats_C(), 7);
+  Put("creaturecache.qdb", testpeer::QdbFile("QMOB", 3368, 32, 1,
+                                             {{1, testpeer::CreatureBytes(Creature("First"))},
+                                              {1 + 65536, testpeer::CreatureBytes(Creature("Apart"))},
+                                              {7, testpeer::CreatureBytes(Creature("Filed"))},
+                                              {1, testpeer::CreatureBytes(Creature("Again"))}}));
+  m_creatures.Load();
+  ASSERT_EQ(m_creatures.EntryCount(), 3u);
+  const struct {
+    int32_t     key;
+    const char* name;
+  } rows[] = {{1, "Again"}, {1 + 65536, "Apart"}, {7, "Filed"}};
+  for (const auto& row : rows) {
+    const CreatureStats_C* record = m_creatures.GetRecord(row.key, nullptr, nullptr, nullptr);
+    ASSERT_NE(record, nullptr) << row.key;
+    EXPECT_STREQ(record->GetName(), row.name) << row.key;
+  }
+}
+
 // Entries run across the loader's 64 KB reads and their texts are short and long: each record
 // comes back whole, as the file has it.
 TEST_F(DBCacheFilesTest, AFileLongerThanTheLoadersBufferLoadsEveryRecordWhole) {
