@@ -168,8 +168,10 @@ void CNameForms::Build(const TEXTS& texts) {
   for (uint32_t i = 0; i < NAMEFORMS_COUNT; ++i)
     if (texts.m_text[i] && (!i || texts.m_text[i] != texts.m_text[i - 1]))
       bytes += texts.m_length[i] + 1;
-  char     local[NAMEFORMS_ROOM];   // forms that fit the room are put together here first
-  char*    block = !bytes ? nullptr : bytes <= NAMEFORMS_ROOM ? local : AllocText(bytes);
+  // Forms for the room are put together apart from it while they may lie in it.
+  char     local[NAMEFORMS_ROOM];
+  char*    room  = m_block == m_room ? local : m_room;
+  char*    block = !bytes ? nullptr : bytes <= NAMEFORMS_ROOM ? room : AllocText(bytes);
   uint32_t at[NAMEFORMS_COUNT];
   uint32_t used = 0;
   for (uint32_t i = 0; i < NAMEFORMS_COUNT; ++i) {
@@ -188,7 +190,7 @@ void CNameForms::Build(const TEXTS& texts) {
   if (block == local) {
     memcpy(m_room, local, used);
     block = m_room;
-  }
+  }   // else already in place
   m_block = block;
   m_bytes = used;
   memcpy(m_at, at, sizeof m_at);
