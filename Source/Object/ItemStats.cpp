@@ -39,7 +39,8 @@ void WalkWire(R& r, NUM num, NAMES names, DESC desc) {
 // texts lie in the reader; the second hands the fields out, so a failed read leaves the record as
 // it was.
 bool ItemStats_C::Read(CDataStore* store) {
-  static_assert(99 * 4 + NAMEFORMS_COUNT * NAMEFORMS_CHARS + ITEMSTATS_DESC_CHARS <= RECORDREADER_BYTES,
+  constexpr uint32_t NUMBERS = 104 - NAMEFORMS_COUNT - 1;   // the slots less the texts
+  static_assert(NUMBERS * 4 + NAMEFORMS_COUNT * NAMEFORMS_CHARS + ITEMSTATS_DESC_CHARS <= RECORDREADER_BYTES,
                 "the longest record fits the reader");
   CRecordReader     in(store);
   const uint8_t*    runs[3] = {};   // before the names, between them and the description, after it

@@ -33,9 +33,9 @@ void        RecordFailRead  (CDataStore* store);
 // ---- CRecordReader: a record's fields read from memory -------------------------------------------
 // Reads the fields where a borrowed store's bytes lie, and otherwise takes the bytes at the
 // store's read position (up to RECORDREADER_BYTES) in one read, so that the fields cost no call
-// each. A field that does not fit fails like the store's own read: it and
-// every later one. Finish must follow: it moves the store to the end of the fields read, or puts
-// it into its lasting error state when one failed, as reading them from the store would have.
+// each. A field that does not fit fails like the store's own read: it and every later one.
+// Finish must follow: it moves the store to the end of the fields read, or puts it into its
+// lasting error state when one failed, as reading them from the store would have.
 class CRecordReader {
 public:
   explicit      CRecordReader(CDataStore* store);
@@ -127,7 +127,7 @@ public:
                 ~CRecordStringT()                          { RecordFreeText(&m_str, this->Room()); }
 
   void          Set      (const char* text)                { RecordSetText(&m_str, text, this->Room(), ROOM); }
-  // text of length characters (its NUL need not follow).
+  // length characters at text, which is not null (its NUL need not follow).
   void          Set      (const char* text, size_t length) { RecordSetText(&m_str, text, length, this->Room(), ROOM); }
   bool          IsHeld   () const                          { return m_str != nullptr; }
   const char*   Get      () const                          { return m_str ? m_str : ""; }
