@@ -2,6 +2,8 @@
 
 #include "Base/CDataStore.h"
 
+#include <cstring>
+
 namespace {
 
 // Walks the record in wire order: num for each 32-bit value, names and desc at their places.
@@ -33,20 +35,55 @@ void WalkWire(R& r, NUM num, NAMES names, DESC desc) {
 
 }  // namespace
 
+// The first walk checks that every field fits and notes where the runs of numbers between the
+// texts lie in the reader; the second hands the fields out, so a failed read leaves the record as
+// it was.
 bool ItemStats_C::Read(CDataStore* store) {
-  ItemStats_C read;
-  bool        namesRead = true;
+  constexpr uint32_t NUMBERS = 104 - NAMEFORMS_COUNT - 1;   // the slots less the texts
+  static_assert(NUMBERS * 4 + NAMEFORMS_COUNT * NAMEFORMS_CHARS + ITEMSTATS_DESC_CHARS <= RECORDREADER_BYTES,
+                "the longest record fits the reader");
+  CRecordReader     in(store);
+  const uint8_t*    runs[3] = {};   // before the names, between them and the description, after it
+  uint32_t          taken = 0, run = 0;
+  CNameForms::TEXTS names;
+  const char*       text   = nullptr;
+  uint32_t          length = 0;
+  auto              takeRun = [&] {
+    runs[taken++] = in.Take(run * 4);
+    run           = 0;
+  };
   WalkWire(
-      read, [&](auto& v) { store->Get(v); },
-      [&] { namesRead = read.m_names.Read(store); },
+      *this, [&](auto&) { ++run; },
       [&] {
-        char text[ITEMSTATS_DESC_CHARS];
-        store->GetString(text, sizeof text);
-        read.m_description.Set(store->IsValid() && text[0] ? text : nullptr);
+        takeRun();
+        CNameForms::ReadTexts(&in, &names);
+      },
+      [&] {
+        takeRun();
+        text = in.GetString(ITEMSTATS_DESC_CHARS, &length);
       });
-  if (!namesRead || !store->IsValid())
+  takeRun();
+  if (!in.Finish())
     return false;
-  *this = static_cast<ItemStats_C&&>(read);
+  const uint8_t* next = runs[0];
+  WalkWire(
+      *this,
+      [&](auto& v) {
+        static_assert(sizeof v == 4, "every slot is 32 bits");
+        memcpy(&v, next, sizeof v);
+        next += sizeof v;
+      },
+      [&] {
+        m_names.Assign(names);
+        next = runs[1];
+      },
+      [&] {
+        if (length)
+          m_description.Set(text, length);
+        else
+          m_description.Set(nullptr);
+        next = runs[2];
+      });
   return true;
 }
 

@@ -67,7 +67,7 @@ struct ItemStats_C {
   int32_t               m_spellCategory[ITEMSTATS_SPELLS]       = {};   // slots 85-89
   int32_t               m_spellCategoryCooldown[ITEMSTATS_SPELLS] = {}; // slots 90-94
   int32_t               m_bonding               = 0;
-  CRecordString         m_description;                  // slot 96; null: none
+  CRecordStringT<ITEMSTATS_DESC_CHARS> m_description;   // slot 96; null: none
   int32_t               m_value97               = 0;
   int32_t               m_pageText              = 0;    // first page (page text cache)
   int32_t               m_pageMaterial          = 0;

@@ -28,6 +28,7 @@
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t DBCACHE_NOTFOUND            = 0x80000000;   // key bit of a not-found answer
 constexpr uint32_t DBCACHE_DEFAULT_ENTRY_LIMIT = 262144;
+constexpr uint32_t DBCACHE_LOAD_MET            = 65536;        // bits of the loader's met-hash filter
 
 // ---- services ----------------------------------------------------------------------------------
 // (key's low 32 bits, the caller's GUID copy, the caller's parameter, found)
@@ -70,18 +71,18 @@ void                   DBCacheFreeCallbacks(DBCACHECALLBACKLIST* list);
 // line; the lists that only deliveries and saves walk come last.
 template <class T, class KEY, class HASHKEY>
 struct DBCACHEHASH {
-  uint32_t              m_hash;         // the key; the GUID's low half for the name cache
-  uint8_t               m_valid;        // 1 once a record is stored; 0 while pending
-  uint8_t               m_noSave;       // 1 keeps the entry out of the file
-  uint8_t               m_delivering;   // deliveries of this entry under way
-  uint8_t               m_removeAfter;  // a removal asked for during a delivery
+  uint32_t              m_hash        = 0;   // the key; the GUID's low half for the name cache
+  uint8_t               m_valid       = 0;   // 1 once a record is stored; 0 while pending
+  uint8_t               m_noSave      = 0;   // 1 keeps the entry out of the file
+  uint8_t               m_delivering  = 0;   // deliveries of this entry under way
+  uint8_t               m_removeAfter = 0;   // a removal asked for during a delivery
   TYLink<DBCACHEHASH>   m_slotLink;
   HASHKEY               m_hashKey;
-  KEY                   m_key;          // the key as last stored
+  KEY                   m_key         = 0;   // the key as last stored
   T                     m_record;
-  TYLink<DBCACHEHASH>   m_allLink;      // the full list, in creation order
-  DBCACHECALLBACKLIST   m_callbacks;    // oldest first
-  T*                    m_deferred;     // an answer that arrived during a delivery
+  TYLink<DBCACHEHASH>   m_allLink;           // the full list, in creation order
+  DBCACHECALLBACKLIST   m_callbacks;         // oldest first
+  T*                    m_deferred    = nullptr;   // an answer that arrived during a delivery
 
                         ~DBCACHEHASH()  { DBCacheFreeCallbacks(&m_callbacks); FreeDeferred(); }
   void                  FreeDeferred();
@@ -213,7 +214,7 @@ typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::FindEntry(KE
 template <class T, class KEY, class HASHKEY>
 typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::AllocNode(TYExplicitList<ENTRY>* slotlist,
                                                                            uint32_t extrabytes, uint32_t allocflags) {
-  void*  mem   = YMemAlloc(sizeof(ENTRY) + extrabytes, "DBCACHEHASH", YERR_KIND_TYPE, allocflags | YMEM_ZEROFILL);
+  void*  mem   = YMemAlloc(sizeof(ENTRY) + extrabytes, "DBCACHEHASH", YERR_KIND_TYPE, allocflags);
   ENTRY* entry = new (mem) ENTRY;
   slotlist->Link(entry, STPL_LINK_AFTER, nullptr);
   return entry;
@@ -466,14 +467,22 @@ void DBCache<T, KEY, HASHKEY>::Load() {
     Clear();   // a damaged file leaves none of its records behind
 }
 
-// False for a damaged file; a key of 0 or the entry limit ends the load.
+// False for a damaged file; a key of 0 or the entry limit ends the load. A key of the file is
+// looked up only when an entry of its hash's low bits has been met: the lookup walks entries
+// spread over the whole heap, and a file seldom repeats a key.
 template <class T, class KEY, class HASHKEY>
 bool DBCache<T, KEY, HASHKEY>::LoadEntries(DBCacheFileReader* file) {
   uint8_t    data[DBCACHE_FILE_MAX_RECORD];
+  uint8_t    spare[HEAD_SIZE];
+  uint64_t   met[DBCACHE_LOAD_MET / 64] = {};
   CDataStore record;
+  auto       bit = [&](uint32_t hash) -> uint64_t& { return met[hash % DBCACHE_LOAD_MET / 64]; };
+  auto       mask = [](uint32_t hash) { return (uint64_t)1 << (hash % 64); };
+  for (ENTRY* entry = this->Head(); entry; entry = this->Next(entry))
+    bit(entry->m_hash) |= mask(entry->m_hash);
   for (;;) {
-    uint8_t head[HEAD_SIZE];
-    if (!file->ReadAll(head, HEAD_SIZE, "bytesRead == sizeof(DWORD) + sizeof(KEY)"))
+    const uint8_t* head = file->ReadView(HEAD_SIZE, spare, "bytesRead == sizeof(DWORD) + sizeof(KEY)");
+    if (!head)
       return false;
     KEY      key;
     uint32_t size;
@@ -485,16 +494,20 @@ bool DBCache<T, KEY, HASHKEY>::LoadEntries(DBCacheFileReader* file) {
       file->Log("itemSize <= (sizeof(data) / sizeof(data[0]))");
       return false;
     }
-    if (!file->ReadAll(data, size, "record bytes"))
+    const uint8_t* bytes = file->ReadView(size, data, "record bytes");
+    if (!bytes)
       return false;
-    ENTRY* entry = FindEntry(key);
+    uint32_t hash  = HashOf(key);
+    ENTRY*   entry = bit(hash) & mask(hash) ? FindEntry(key) : nullptr;
     if (!entry && m_entryCount >= m_entryLimit) {
       file->Log("entry limit reached: the rest of the file is not loaded");
       return true;
     }
-    if (!entry)
+    if (!entry) {
       entry = CreateEntry(key);
-    record.SetBorrowed(data, size);
+      bit(hash) |= mask(hash);
+    }
+    record.SetBorrowed(bytes, size);
     // Read into the entry itself: a failure clears the whole cache anyway.
     if (!entry->m_record.Read(&record) || !record.IsRead()) {
       file->Log("record does not fill its entry");

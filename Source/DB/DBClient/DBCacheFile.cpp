@@ -91,6 +91,15 @@ bool DBCacheFileReader::ReadAll(void* buffer, uint32_t bytes, const char* check)
   return false;
 }
 
+const uint8_t* DBCacheFileReader::ReadView(uint32_t bytes, uint8_t* spare, const char* check) {
+  if (m_end - m_at >= bytes) {
+    const uint8_t* view = m_buffer + m_at;
+    m_at += bytes;
+    return view;
+  }
+  return ReadAll(spare, bytes, check) ? spare : nullptr;
+}
+
 bool DBCacheFileReader::ReadHeader(const DBCACHEFILEHEADER& expected) {
   uint8_t  bytes[DBCACHE_FILE_HEADER];
   uint32_t fields[4];

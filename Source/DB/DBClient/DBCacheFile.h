@@ -51,6 +51,9 @@ public:
   bool                  ReadHeader(const DBCACHEFILEHEADER& expected);
   // Exactly bytes, or false with check logged.
   bool                  ReadAll   (void* buffer, uint32_t bytes, const char* check);
+  // The next bytes where they lie whole in the reader's buffer (valid until the next read),
+  // else copied into spare, which holds bytes. Null, with check logged, when the file ends first.
+  const uint8_t*        ReadView  (uint32_t bytes, uint8_t* spare, const char* check);
   void                  Log       (const char* check) const;
 
 private:

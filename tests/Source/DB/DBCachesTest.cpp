@@ -359,6 +359,61 @@ TEST_F(DBCacheFilesTest, AFixtureItemFileLoadsItsRecords) {
   EXPECT_STREQ(items.GetRecord(12, nullptr, nullptr, nullptr)->GetName(), "Cap");
 }
 
+// A key met again (in the file, or already in the cache) fills its one entry with the later
+// record; a key sharing only its low bits with another is an entry of its own.
+TEST_F(DBCacheFilesTest, AKeyMetAgainRefillsItsEntry) {
+  m_creatures.StoreRecord(CreatureStats_C(), 7);
+  Put("creaturecache.qdb", testpeer::QdbFile("QMOB", 3368, 32, 1,
+                                             {{1, testpeer::CreatureBytes(Creature("First"))},
+                                              {1 + 65536, testpeer::CreatureBytes(Creature("Apart"))},
+                                              {7, testpeer::CreatureBytes(Creature("Filed"))},
+                                              {1, testpeer::CreatureBytes(Creature("Again"))}}));
+  m_creatures.Load();
+  ASSERT_EQ(m_creatures.EntryCount(), 3u);
+  const struct {
+    int32_t     key;
+    const char* name;
+  } rows[] = {{1, "Again"}, {1 + 65536, "Apart"}, {7, "Filed"}};
+  for (const auto& row : rows) {
+    const CreatureStats_C* record = m_creatures.GetRecord(row.key, nullptr, nullptr, nullptr);
+    ASSERT_NE(record, nullptr) << row.key;
+    EXPECT_STREQ(record->GetName(), row.name) << row.key;
+  }
+}
+
+// Entries run across the loader's 64 KB reads and their texts are short and long: each record
+// comes back whole, as the file has it.
+TEST_F(DBCacheFilesTest, AFileLongerThanTheLoadersBufferLoadsEveryRecordWhole) {
+  std::vector<testpeer::QdbEntry> entries;
+  std::vector<Bytes>              written;   // each record as it is written back
+  for (uint32_t key = 1; key <= 400; ++key) {
+    testpeer::ItemRecord item;
+    for (uint32_t i = 0; i < 104; ++i)
+      item.slots[i] = key * 1000 + i;
+    std::string name = "Item " + std::to_string(key) + std::string(key % 7 == 0 ? 200 : key % 40, 'n');
+    item.names       = {name, key % 3 ? name : "Items", name + "!", key % 5 ? name : ""};
+    item.description = std::string(key % 128, 'd');
+    entries.push_back({key, testpeer::ItemBytes(item)});
+    item.names[3] = item.names[3].empty() ? item.names[2] : item.names[3];
+    written.push_back(testpeer::ItemBytes(item));
+  }
+  Put("itemcache.qdb", testpeer::QdbFile("QIDB", 3368, 416, 5, entries));
+  ASSERT_GT(File("itemcache.qdb").size(), 2u * 65536);
+  ITEMCACHE items(DBCacheTag("QIDB"), "itemcache.qdb", 86, true, true);
+  items.Load();
+  ASSERT_EQ(items.EntryCount(), entries.size());
+  for (uint32_t key = 1; key <= entries.size(); ++key) {
+    const ItemStats_C* record = items.GetRecord((int32_t)key, nullptr, nullptr, nullptr);
+    ASSERT_NE(record, nullptr) << key;
+    CDataStore store;
+    record->Write(&store);
+    const void* data = nullptr;
+    store.GetBufferParams(&data, nullptr, nullptr);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    EXPECT_EQ(Bytes(bytes, bytes + store.Size()), written[key - 1]) << key;
+  }
+}
+
 // ---- the road through the connection ----------------------------------------------------------------------
 constexpr uint32_t MARK = 496;   // a message of the test's own
 int                s_marks = 0;

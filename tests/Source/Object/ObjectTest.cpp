@@ -154,6 +154,85 @@ TEST(ObjectRecords, AFailedReadKeepsTheRecordAndReadingAgainReplacesItsTexts) {
   EXPECT_STREQ(record.GetName(), "Bear");
 }
 
+// Short texts are held inside the record, long ones apart from it: either way a copy or a move
+// keeps its own texts, and a text set from the record's own texts comes out whole.
+TEST(ObjectRecords, ItemTextsSurviveCopiesMovesAndSettingFromThemselves) {
+  const std::string longForm(255, 'l'), longText(127, 'd');
+  struct Row {
+    const char*     what;
+    testpeer::Names names;
+    std::string     description;
+  } rows[] = {
+      {"short", {"Cap", "Caps", "", ""}, "Soft"},
+      {"no description", {"Cap", "", "", ""}, ""},
+      {"past the record's room", {std::string(40, 'a'), std::string(40, 'b'), "", ""}, longText},
+      {"longest", {longForm, longForm + "", std::string(254, 'm'), longForm}, longText},
+  };
+  for (const Row& row : rows) {
+    testpeer::ItemRecord sent;
+    sent.names       = row.names;
+    sent.description = row.description;
+    ItemStats_C read;
+    ASSERT_TRUE(ReadAll(&read, testpeer::ItemBytes(sent))) << row.what;
+    const Bytes  want = Written(read);
+    ItemStats_C  copy = read;
+    ItemStats_C  moved(static_cast<ItemStats_C&&>(read));
+    ItemStats_C  assigned;
+    assigned = copy;
+    read     = copy;
+    read.m_names.Set(0, "Changed");
+    read.m_description.Set("Other");
+    EXPECT_EQ(Written(copy), want) << row.what;
+    EXPECT_EQ(Written(moved), want) << row.what;
+    EXPECT_EQ(Written(assigned), want) << row.what;
+    ItemStats_C moveAssigned;
+    moveAssigned = static_cast<ItemStats_C&&>(assigned);
+    EXPECT_EQ(Written(moveAssigned), want) << row.what;
+
+    const std::string form1 = moved.m_names.Get(0), form2 = std::string(moved.m_names.Get(3)).substr(1);
+    moved.m_names.Set(1, moved.m_names.Get(0));
+    moved.m_names.Set(2, moved.m_names.Get(3) + 1);
+    EXPECT_EQ(moved.m_names.Get(1), form1) << row.what;
+    EXPECT_EQ(moved.m_names.Get(2), form2) << row.what;
+    if (!row.description.empty()) {
+      moved.m_description.Set(moved.GetDescription() + 1);
+      EXPECT_EQ(std::string(moved.GetDescription()), row.description.substr(1)) << row.what;
+    }
+  }
+}
+
+// Several records in one store, as a counted answer holds them, with more bytes after them than
+// one record can take: each read ends where its record does.
+TEST(ObjectRecords, RecordsReadOneAfterAnotherFromOneStore) {
+  testpeer::ItemRecord big;
+  big.names       = {std::string(255, 'x'), std::string(255, 'y'), std::string(255, 'z'), std::string(255, 'w')};
+  big.description = std::string(127, 'd');
+  big.slots[103]  = 7;
+  const Bytes first = testpeer::ItemBytes(big), second = testpeer::CreatureBytes({{"Wolf", "", "", ""}, "Pack", 1, 2, 3});
+  const Bytes third = testpeer::ItemBytes(testpeer::ItemRecord{{}, {"Cap", "", "", ""}, ""});
+  Bytes       all   = first;
+  all.insert(all.end(), second.begin(), second.end());
+  all.insert(all.end(), third.begin(), third.end());
+  all.insert(all.end(), 3000, 0xAB);
+  Store           s(all);
+  ItemStats_C     item;
+  CreatureStats_C creature;
+  ASSERT_TRUE(item.Read(&s.store));
+  EXPECT_EQ(s.store.Tell(), first.size());
+  EXPECT_EQ(item.m_sheath, 7);
+  ASSERT_TRUE(creature.Read(&s.store));
+  EXPECT_EQ(s.store.Tell(), first.size() + second.size());
+  EXPECT_STREQ(creature.GetSubName(), "Pack");
+  ASSERT_TRUE(item.Read(&s.store));
+  EXPECT_EQ(s.store.Tell(), all.size() - 3000);
+  EXPECT_STREQ(item.GetName(), "Cap");
+  EXPECT_EQ(item.GetDescription(), nullptr);
+  // The rest is no record: the store fails as a field-by-field read would leave it.
+  EXPECT_FALSE(item.Read(&s.store));
+  EXPECT_FALSE(s.store.IsValid());
+  EXPECT_STREQ(item.GetName(), "Cap");
+}
+
 // ---- items and game objects -----------------------------------------------------------------------
 TEST(ObjectRecords, EveryItemSlotHasItsMemberBothWays) {
   testpeer::ItemRecord sent;
