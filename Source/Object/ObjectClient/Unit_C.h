@@ -402,6 +402,9 @@ public:
   void                  Mount();
   void                  Dismount(int keepState);
   void                  RefreshMountDisplay();
+  void                  ShowMountWithoutRider();
+  HMODEL                CreateMountModel();
+  const CreatureModelDataRec* MountRecords(const CreatureDisplayInfoRec** display);
   void                  OnModelAnimEvent(const char* name, const NQuillan::C3Vector& position);
   void                  OnFootFall(const NQuillan::C3Vector& position, int left);
   HMODEL                GetModelCopy(uint32_t flags);

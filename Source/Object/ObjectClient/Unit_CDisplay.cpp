@@ -360,8 +360,40 @@ void CGUnit_C::RefreshMountDisplay() {
   bool     mounted = flags & UNIT_FLAG_MOUNTED, shown = flags & UNIT_FLAG_MOUNT_SHOWN;
   if (mounted && shown)
     Mount();
+  else if (shown)
+    ShowMountWithoutRider();
   else if (m_displayFlags & UNITDISP_MOUNTED)
     Dismount(0);
+}
+
+// The display and model records of UNIT_FIELD_MOUNTDISPLAYID; an unknown display is reported once.
+const CreatureModelDataRec* CGUnit_C::MountRecords(const CreatureDisplayInfoRec** display) {
+  uint32_t id = m_unit->words[UF_MOUNTDISPLAYID];
+  *display = g_creatureDisplayInfoDB.GetRecord((int32_t)id);
+  const CreatureModelDataRec* model = *display ? g_creatureModelDataDB.GetRecord((*display)->m_ModelID) : nullptr;
+  if (!model || !model->m_ModelName) {
+    ReportOnce(UNITFAULT_MOUNT_DISPLAY, "NOCREATUREDISPLAYIDFOUND|%u", id);
+    return nullptr;
+  }
+  return model;
+}
+
+// A new mount model, time-synchronised and skinned, with the mount's footprint copies. Not hooked.
+HMODEL CGUnit_C::CreateMountModel() {
+  const CreatureDisplayInfoRec* display = nullptr;
+  const CreatureModelDataRec*   model   = MountRecords(&display);
+  if (!model)
+    return nullptr;
+  HMODEL mount = CreateObjectModel(model->m_ModelName, m_typeMask, UNIT_MODEL_FLAGS);
+  if (!mount)
+    return nullptr;
+  TimeSync(mount);
+  ApplyCreatureSkins(display, mount, model);
+  m_mountFootprintKind   = model->m_Column6;
+  m_mountFootprintWidth  = (float)((double)model->m_Column8 / 36.0);
+  m_mountFootprintLength = (float)((double)model->m_Column7 / 36.0);
+  m_mountFootEffectScale = model->m_FootstepSprayScale;
+  return mount;
 }
 
 void CGUnit_C::Mount() {
@@ -369,27 +401,10 @@ void CGUnit_C::Mount() {
     return;
   HMODEL mount = m_fadingPureMountModel;
   m_fadingPureMountModel = nullptr;
-  if (mount) {
+  if (mount)
     ModelSetAlpha(mount, 255, 1);
-  } else {
-    uint32_t id = m_unit->words[UF_MOUNTDISPLAYID];
-    const CreatureDisplayInfoRec* display = g_creatureDisplayInfoDB.GetRecord((int32_t)id);
-    const CreatureModelDataRec*   model   = display ? g_creatureModelDataDB.GetRecord(display->m_ModelID) : nullptr;
-    if (!model || !model->m_ModelName) {
-      ReportOnce(UNITFAULT_MOUNT_DISPLAY, "NOCREATUREDISPLAYIDFOUND|%u", id);
-      return;
-    }
-    mount = CreateObjectModel(model->m_ModelName, m_typeMask, UNIT_MODEL_FLAGS);
-    if (!mount)
-      return;
-    TimeSync(mount);
-    ApplyCreatureSkins(display, mount, model);
-    m_mountFootprintKind   = model->m_Column6;
-    m_mountFootprintWidth  = (float)((double)model->m_Column8 / 36.0);
-    m_mountFootprintLength = (float)((double)model->m_Column7 / 36.0);
-    m_mountFootEffectScale = model->m_FootstepSprayScale;
-    m_mountSoundData       = SoundOf(display, model);
-  }
+  else if (!(mount = CreateMountModel()))
+    return;
   if (ModelIsLoaded(mount, 0) && !ModelHasLinkPoint(mount, ATTACH_MOUNTMAIN)) {
     ReportOnce(UNITFAULT_MOUNT_ATTACH, "MOUNTDISPLAYIDNOMOUNTATTACHMENT|%u", m_unit->words[UF_MOUNTDISPLAYID]);
     HandleClose(mount);
@@ -409,8 +424,23 @@ void CGUnit_C::Mount() {
   AttachModel(mount, ATTACH_MOUNTMAIN, m_tempCharModel, GetScale() / scale);
   m_displayFlags |= UNITDISP_MOUNTED;
   m_scale = scale;
+  // The mount's sound record, for a new mount and for one taken back from its fade alike.
+  const CreatureDisplayInfoRec* display = nullptr;
+  const CreatureModelDataRec*   model   = MountRecords(&display);
+  m_mountSoundData = model ? SoundOf(display, model) : nullptr;
   OnMounted();
   PlayBaseAnim(0);
+}
+
+// The mount stands alone as the fading mount model at full alpha; the rider, if on it, gets off
+// and the unit's own model stays the object's. Without a rider no attach point 0 is needed.
+void CGUnit_C::ShowMountWithoutRider() {
+  if (m_displayFlags & UNITDISP_MOUNTED)
+    Dismount(0);
+  if (!m_fadingPureMountModel)
+    m_fadingPureMountModel = CreateMountModel();
+  if (m_fadingPureMountModel)
+    ModelSetAlpha(m_fadingPureMountModel, 255, 1);
 }
 
 void CGUnit_C::Dismount(int keepState) {

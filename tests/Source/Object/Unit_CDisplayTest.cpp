@@ -153,6 +153,45 @@ TEST_F(Unit_CDisplayTest, MountingPutsTheRiderOnAttachPointZeroAndDismountingTak
   EXPECT_EQ(unit->m_fadingPureMountModel, nullptr);
 }
 
+TEST_F(Unit_CDisplayTest, TheMountShownAloneStandsWithoutItsRider) {
+  // Mount shown without mounted: from creation on, the mount is the fading mount model, riderless.
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1, {{UNIT_FIELD_MOUNTDISPLAYID, 5}, {UNIT_FIELD_FLAGS, UNIT_FLAG_MOUNT_SHOWN}});
+  ASSERT_TRUE(ModelFilesLoadAll());
+  HMODEL rider = unit->m_model, pure = unit->m_fadingPureMountModel;
+  ASSERT_NE(pure, nullptr);
+  EXPECT_EQ(ModelFileName(pure), "Creature\\Mount\\Mount.mdx");
+  EXPECT_EQ(ModelGetAlpha(pure), 255);
+  EXPECT_TRUE(ModelChildrenAt(pure, ATTACH_MOUNTMAIN).empty());
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_MOUNTED);
+  EXPECT_EQ(unit->m_tempCharModel, nullptr);
+  EXPECT_EQ(ModelFileName(rider), "Creature\\Biped\\Biped.mdx") << "the unit's own model stays the object's";
+  unit->RefreshMountDisplay();
+  EXPECT_EQ(unit->m_fadingPureMountModel, pure) << "shown once";
+
+  // Mounting takes that mount, with its sound record; the mount alone again puts the rider off it.
+  unit->m_unit->words[UF_FLAGS] = UNIT_FLAG_MOUNTED | UNIT_FLAG_MOUNT_SHOWN;
+  unit->RefreshMountDisplay();
+  ASSERT_TRUE(unit->m_displayFlags & UNITDISP_MOUNTED);
+  EXPECT_EQ(unit->m_model, pure);
+  ASSERT_NE(unit->m_mountSoundData, nullptr);
+  EXPECT_EQ(unit->m_mountSoundData->m_ID, 2);
+  unit->m_unit->words[UF_FLAGS] = UNIT_FLAG_MOUNT_SHOWN;
+  unit->RefreshMountDisplay();
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_MOUNTED);
+  EXPECT_EQ(unit->m_model, rider);
+  EXPECT_EQ(unit->m_fadingPureMountModel, pure);
+  EXPECT_EQ(ModelGetAlpha(pure), 255);
+  ASSERT_TRUE(ModelFilesLoadAll());
+  EXPECT_TRUE(ModelChildrenAt(pure, ATTACH_MOUNTMAIN).empty());
+
+  // An unknown mount display: one report, no mount.
+  ReportCapture reports;
+  CGUnit_C* unknown = CreateUnit(UNIT_B, 1, {{UNIT_FIELD_MOUNTDISPLAYID, 99}, {UNIT_FIELD_FLAGS, UNIT_FLAG_MOUNT_SHOWN}});
+  unknown->RefreshMountDisplay();
+  EXPECT_EQ(unknown->m_fadingPureMountModel, nullptr);
+  EXPECT_EQ(reports.Reports().size(), 1u);
+}
+
 TEST_F(Unit_CDisplayTest, BadMountsAreReportedOnceAndTheRiderStaysOnFoot) {
   ReportCapture reports;
   CGUnit_C* unknown = CreateUnit(UNIT_A, 1, {{UNIT_FIELD_MOUNTDISPLAYID, 99}});
