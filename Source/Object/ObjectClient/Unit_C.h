@@ -401,6 +401,7 @@ public:
   void                  ReportTextureComponentFault(const CStatus& status);
   void                  Mount();
   void                  Dismount(int keepState);
+  void                  DropRider();
   void                  RefreshMountDisplay();
   void                  ShowMountWithoutRider();
   HMODEL                CreateMountModel();

@@ -189,16 +189,27 @@ const char* CGUnit_C::GetModelFileName() {
 void CGUnit_C::BuildDisplay() {
   if (!m_displayInfo || !m_modelData || !m_soundData || !m_bloodRec)
     return;
-  // A mounted unit gets its new body off the mount and back on.
-  bool remount = m_displayFlags & UNITDISP_MOUNTED;
-  if (remount)
-    Dismount(1);
-  UnhookModel(m_model);
-  SetModel(nullptr);
-  LoadModel(GetModelFileName(), m_typeMask, UNIT_MODEL_FLAGS);
-  HMODEL model = m_model;
+  // A mounted unit keeps its mount as the object's model: the new body is made apart and
+  // seated on the mount's attach point 0.
+  bool   mounted = m_displayFlags & UNITDISP_MOUNTED;
+  HMODEL model   = nullptr;
+  if (mounted) {
+    DropRider();
+    model = CreateObjectModel(GetModelFileName(), m_typeMask, UNIT_MODEL_FLAGS);
+  } else {
+    UnhookModel(m_model);
+    SetModel(nullptr);
+    LoadModel(GetModelFileName(), m_typeMask, UNIT_MODEL_FLAGS);
+    model = m_model;
+  }
+  if (!model)
+    return;
   TimeSync(model);
   HookUnitModel(model);
+  if (mounted) {
+    m_tempCharModel = model;
+    AttachModel(m_model, ATTACH_MOUNTMAIN, model, 1.0f);
+  }
   ApplyCreatureSkins(m_displayInfo, model, m_modelData);
   RefreshModelDataCopies();
   PlayBaseAnim(UNITPLAY_RESTART);
@@ -210,8 +221,6 @@ void CGUnit_C::BuildDisplay() {
   } else {
     m_displayFlags |= UNITDISP_REBUILD_ATTACH;
   }
-  if (remount)
-    RefreshMountDisplay();
   RefreshSounds();
 }
 
@@ -224,14 +233,29 @@ void CGUnit_C::ReleaseDisplay() {
     HandleClose(m_geosetHandle);
   m_texComponent = nullptr;
   m_geosetHandle = nullptr;
-  if (m_displayFlags & UNITDISP_MOUNTED)
-    Dismount(1);
-  UnhookModel(m_model);
+  bool mounted = m_displayFlags & UNITDISP_MOUNTED;
+  UnhookModel(CharModel());
   SetTorsoAnimState(ANIM_STATE_NONE);
   SetBaseAnimState(ANIM_STATE_IDLE);
-  SetModel(nullptr);
+  // The mount stays the object's model; only the rider leaves it.
+  if (mounted)
+    DropRider();
+  else
+    SetModel(nullptr);
   m_displayFlags &= ~UNITDISP_READY;
   RefreshSounds();
+}
+
+// Takes the rider off the mount's attach point 0 and lets it go; the mount stays.
+void CGUnit_C::DropRider() {
+  HMODEL rider = m_tempCharModel;
+  m_tempCharModel = nullptr;
+  if (!rider)
+    return;
+  UnhookModel(rider);
+  if (m_model)
+    ModelDetach(m_model, ATTACH_MOUNTMAIN, rider);
+  HandleClose(rider);
 }
 
 void CGUnit_C::ApplyCreatureSkins(const CreatureDisplayInfoRec* display, HMODEL model,

@@ -153,6 +153,36 @@ TEST_F(Unit_CDisplayTest, MountingPutsTheRiderOnAttachPointZeroAndDismountingTak
   EXPECT_EQ(unit->m_fadingPureMountModel, nullptr);
 }
 
+TEST_F(Unit_CDisplayTest, ADisplayChangeWhileMountedSeatsTheNewBodyOnTheSameMount) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1, {{UNIT_FIELD_MOUNTDISPLAYID, 5}});
+  ASSERT_TRUE(ModelFilesLoadAll());
+  unit->m_modelScale            = 2.0f;   // mounting seats the rider at 1 / 2
+  unit->m_unit->words[UF_FLAGS] = UNIT_FLAG_MOUNTED | UNIT_FLAG_MOUNT_SHOWN;
+  unit->RefreshMountDisplay();
+  ASSERT_TRUE(unit->m_displayFlags & UNITDISP_MOUNTED);
+  HMODEL mount = unit->m_model;
+
+  unit->m_unit->words[UF_DISPLAYID] = 4;   // the stand-only model
+  unit->RefreshDisplay();
+  ASSERT_TRUE(ModelFilesLoadAll());
+  EXPECT_TRUE(unit->m_displayFlags & UNITDISP_MOUNTED);
+  EXPECT_EQ(unit->m_model, mount);
+  EXPECT_EQ(unit->m_fadingPureMountModel, nullptr);
+  EXPECT_FLOAT_EQ(unit->m_scale, 2.0f);
+  ASSERT_NE(unit->m_tempCharModel, nullptr);
+  EXPECT_EQ(ModelFileName(unit->m_tempCharModel), "Creature\\Stand\\Stand.mdx");
+  auto children = ModelChildrenAt(mount, ATTACH_MOUNTMAIN);
+  ASSERT_EQ(children.size(), 1u) << "the old rider is off";
+  EXPECT_EQ(children[0].child, unit->m_tempCharModel);
+  EXPECT_FLOAT_EQ(children[0].scale, 1.0f);
+
+  // Getting off afterwards hands the new body back as the object's model.
+  unit->m_unit->words[UF_FLAGS] = 0;
+  unit->RefreshMountDisplay();
+  EXPECT_EQ(ModelFileName(unit->m_model), "Creature\\Stand\\Stand.mdx");
+  EXPECT_FLOAT_EQ(unit->m_scale, 1.0f);
+}
+
 TEST_F(Unit_CDisplayTest, TheMountShownAloneStandsWithoutItsRider) {
   // Mount shown without mounted: from creation on, the mount is the fading mount model, riderless.
   CGUnit_C* unit = CreateUnit(UNIT_A, 1, {{UNIT_FIELD_MOUNTDISPLAYID, 5}, {UNIT_FIELD_FLAGS, UNIT_FLAG_MOUNT_SHOWN}});
