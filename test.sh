@@ -2,9 +2,10 @@
 # Builds and tests the project three times:
 #   build/       the program's own allocator, every test case in a process of its own;
 #   build-asan/  AddressSanitizer and UndefinedBehaviorSanitizer (the program's allocator
-#                poisoning what callers must not touch), every test case in a process of its
-#                own, then every test program once whole, so tests that depend on what an
-#                earlier test left behind show;
+#                poisoning what callers must not touch), every test program once whole, so
+#                tests that depend on what an earlier test left behind show (the first build
+#                runs each case alone; a forked case costs 0.1-0.2 s here, a whole run of the
+#                programs less than half the time of one per case);
 #   build-tsan/  ThreadSanitizer (allocator routed to malloc), every case of the test programs
 #                that start threads or test code that does, each in a process of its own.
 # A case's process is forked from its program before any case ran (tests/TestEach.h), which
@@ -151,7 +152,6 @@ main() {
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
   if configure_and_build build-asan -- -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=OFF; then
-    run_programs each build-asan || status=1
     run_programs whole build-asan || status=1
   else
     status=1

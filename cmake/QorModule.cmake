@@ -166,12 +166,13 @@ function(qor_static_libraries var)
   set(${var} "$<LINK_GROUP:RESCAN,${group},Standins>" PARENT_SCOPE)
 endfunction()
 
-# qor_light_sources(<target>): the target's own sources compile at -O1 -g1 (in a Debug build
-# they stay at -O0, which compiles faster than -O1, with -g1). Test and benchmark sources are
-# most of the build's compile time; the modules they test keep their flags. At -O1 g++ 12
-# reports out-of-bounds copies and overflows inside std::string's operator+ that cannot happen.
+# qor_light_sources(<target>): the target's own sources compile at -Og -g1 (in a Debug build
+# they stay at -O0, with -g1). Test and benchmark sources are most of the build's compile time;
+# the modules they test keep their flags, and a benchmark's measured code is a module's. -Og
+# compiles a test source in about 0.7 of -O1's time. Optimised, g++ 12 reports out-of-bounds
+# copies and overflows inside std::string's operator+ that cannot happen.
 function(qor_light_sources target)
-  target_compile_options(${target} PRIVATE -g1 "$<$<NOT:$<CONFIG:Debug>>:-O1;-Wno-array-bounds;-Wno-stringop-overflow>")
+  target_compile_options(${target} PRIVATE -g1 "$<$<NOT:$<CONFIG:Debug>>:-Og;-Wno-array-bounds;-Wno-stringop-overflow>")
 endfunction()
 
 # qor_test_libraries(<var>): the tool libraries that tests, benchmarks and fuzz programs link
