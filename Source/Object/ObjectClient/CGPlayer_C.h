@@ -132,8 +132,8 @@ public:
   virtual void          CheckSoulstone(const ItemStats_C* record);          // Standins/PlayerActionsStandin.cpp
   CGBag*                GetBag() override;
 
-  // The unit's relation with the active player and the party as 2 where the unit's answer is 3.
-  int                   GetPlayerRelation(uint64_t guid) const;
+  // The unit's relation, with the active player and the party as 2 where the unit's answer is 3.
+  int                   GetRelation(uint64_t guid) const override;
 
   // ---- the active player and the local player -------------------------------------------------------
   static uint64_t       GetActive();
@@ -249,6 +249,8 @@ public:
 
 private:
   void                  PostInitActive();
+  // The placeholder cube as the model of a player that has none; true when it was set.
+  bool                  ShowPlaceholderModel();
   void                  DetachItemModels(uint32_t slot);
   void                  ShowSlotChange(uint32_t slot, uint64_t oldGUID, uint64_t newGUID);
 };

@@ -23,6 +23,8 @@ constexpr uint32_t UNIT_FLAG_SHEATHING     = 0x200000;
 constexpr uint32_t SUBCLASS_FLAG_DECORATE  = 0x20;
 constexpr uint32_t ITEM_CLASS_WEAPON       = 2;
 constexpr uint32_t REFRESH_SLOTS           = 0x7FFFD;   // 0, 2-18
+// The unit's model flags; the object's options add 0x2000, so a file that fails gives the cube.
+constexpr uint32_t PLACEHOLDER_MODEL_FLAGS = 0x100800;
 
 uint32_t Race(const CGUnit_C* unit) { return unit->UnitWord(UF_BYTES_0) & 0xFF; }
 uint32_t Sex(const CGUnit_C* unit)  { return (unit->UnitWord(UF_BYTES_0) >> 16) & 0xFF; }
@@ -124,6 +126,8 @@ void CGPlayer_C::ReleaseDisplay() { CGUnit_C::ReleaseDisplay(); }
 
 void CGPlayer_C::BuildDisplay() {
   CGUnit_C::BuildDisplay();
+  if (ShowPlaceholderModel())
+    HookUnitModel(m_model);
   HMODEL model = CharModel();
   if (!model)
     return;
@@ -140,6 +144,18 @@ void CGPlayer_C::BuildDisplay() {
     InitComponents();
   if (m_geosetHandle)
     CharCustomizationApplyGeosets(m_geosetHandle, 0);
+}
+
+// A display the unit could not build (its tables lack the display, model, sound or blood rows)
+// leaves it without a model: the player is shown as the placeholder cube of the missing file.
+bool CGPlayer_C::ShowPlaceholderModel() {
+  if (m_model)
+    return false;
+  HMODEL cube = CreateObjectModel(PLAYER_NO_MODEL_NAME, m_typeMask, PLACEHOLDER_MODEL_FLAGS);
+  if (!cube)
+    return false;
+  SetModel(cube);
+  return true;
 }
 
 void CGPlayer_C::MarkPortraitDirty() {

@@ -142,6 +142,7 @@ CGPlayer_C::CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCrea
       }
     }
   }
+  ShowPlaceholderModel();
   MovementLogPrintf("Creating player guid (0x%016" PRIX64 ")\n", GetGUID());
   InitComponents();
   if (IsActive())
@@ -284,8 +285,8 @@ CGUnit_C* CGPlayer_C::GetControlledUnit() {
   return PlayerUnitByGUID(UnitGUID(UF_CHARM));
 }
 
-int CGPlayer_C::GetPlayerRelation(uint64_t guid) const {
-  int relation = GetRelation(guid);
+int CGPlayer_C::GetRelation(uint64_t guid) const {
+  int relation = CGUnit_C::GetRelation(guid);
   if (relation == 3 && guid && (guid == GetActive() || CGGameUI::IsPlayerOrPartyMember(guid)))
     return 2;
   return relation;

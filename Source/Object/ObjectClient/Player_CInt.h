@@ -25,6 +25,9 @@ constexpr uint32_t GERR_SKILL_GAINED_S     = 46;
 constexpr uint32_t GERR_SKILL_UP_SI        = 47;
 constexpr uint32_t GERR_QUEST_ACCEPTED_S   = 123;
 
+// The model file of a player whose display the data lacks (no such file: the placeholder cube).
+constexpr char     PLAYER_NO_MODEL_NAME[]  = "NoName";
+
 // Warnings about bad game data go to this system-message category.
 constexpr uint32_t PLAYER_WARNING_CATEGORY = 16;
 

@@ -317,8 +317,8 @@ public:
   uint32_t              GetStandState() const;           // a value of 9 or more counts as 0
   uint32_t              GetSheathState() const;          // a value of 3 or more counts as 0
   bool                  IsDead() const                   { return GetHealth() <= 0; }
-  // 4 charmer (or summoner), 1 charm (or summon), 0 the unit itself, 3 other.
-  int                   GetRelation(uint64_t guid) const;
+  // 4 charmer (or summoner), 1 charm (or summon), 0 the unit itself, 3 other (a player: Player_C.cpp).
+  virtual int           GetRelation(uint64_t guid) const;
   static int            GetRelationTo(const CGUnit_C* unit, uint64_t guid) { return unit->GetRelation(guid); }
   // School 0..5: resistance, at least 0, positive and negative buff modifiers; 0 for another.
   int                   GetResistance(uint32_t school, int32_t* value, int32_t* clamped, int32_t* positive,
