@@ -12,6 +12,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGWorldFrame.h"
+#include "gx/GxApi.h"
 #include "YErr.h"
 
 #include <cinttypes>
@@ -149,7 +150,8 @@ void CGPlayer_C::BuildDisplay() {
 // A display the unit could not build (its tables lack the display, model, sound or blood rows)
 // leaves it without a model: the player is shown as the placeholder cube of the missing file.
 bool CGPlayer_C::ShowPlaceholderModel() {
-  if (m_model)
+  // The cube's texture needs the graphics device; without one nothing is drawn anyway.
+  if (m_model || !g_theGxDevicePtr)
     return false;
   HMODEL cube = CreateObjectModel(PLAYER_NO_MODEL_NAME, m_typeMask, PLACEHOLDER_MODEL_FLAGS);
   if (!cube)
