@@ -418,6 +418,7 @@ void PlayerIdle(const EvtIdleData*) {
   NQuillan::C3Vector position;
   player->GetPosition(&position);
   AreaListUpdate(position, (int32_t)ClntObjMgrGetMapID(), player->m_entity);
+  AreaListCurrentIds(&player->m_zoneId, &player->m_subZoneId);
 }
 
 void PlayerOnFocusChanged(uint32_t active) {
