@@ -265,6 +265,7 @@ void CGPlayer_C::SetSheatheAnimFor(uint32_t slot, int on, int both) {
 
 // ---- the guild tabard --------------------------------------------------------------------------------
 bool CGPlayer_C::RefreshGuildTabard() {
+  UpdateNameText();
   CGScriptEvents::SignalEvent(EVENT_TABARD_CANSAVE_CHANGED);
   CGItem_C* item = m_bag.SlotCount() > INVSLOT_TABARD ? SlotItem(INVSLOT_TABARD) : nullptr;
   if (!m_texComponent || !item || item->GetInventoryType() != INVTYPE_TABARD)

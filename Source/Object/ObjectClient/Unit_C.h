@@ -471,6 +471,8 @@ public:
   void                  PlayFootstepSound();
   void                  PlayBreathEffect();
   void                  ShowPendingExperience();
+  // The overhead name's text is rebuilt (PlayerNameUpdateText of its handle).
+  void                  UpdateNameText();
 
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;

@@ -199,8 +199,13 @@ TEST_F(Player_CTest, AnActivePlayerWearsItsItemsGetsBothWatcherSetsAndItsTimerFi
 
   // The watchers answer: the GM bit is per player, the money is the active player's.
   ConsoleCapture console;
+  s_journal.clear();
   Set(PLAYER, {{PW + PF_BYTES_2, PLAYER_FLAG_GM}});
   EXPECT_EQ(console.Count("Showing GM label to users"), 1u);
+  EXPECT_EQ(JournalCount("CGUnit_C::UpdateNameText(0x0000000100000001)"), 1u) << "the name shows the label";
+  s_journal.clear();
+  Set(PLAYER, {{PW + PF_BYTES_2, PLAYER_FLAG_GM | PLAYER_FLAG_AFK}});
+  EXPECT_EQ(JournalCount("CGUnit_C::UpdateNameText"), 0u) << "another bit";
   s_journal.clear();
   Set(PLAYER, {{UNIT_FIELD_COINAGE, 5}});
   EXPECT_EQ(JournalCount("CGGameUI::UpdateTrainerServices"), 1u);
