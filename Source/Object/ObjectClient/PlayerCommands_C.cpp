@@ -340,6 +340,7 @@ void PlayerShutdown() {
   state.areaTriggerTimer = 0;
   PlayerKillPostInitTimer();
   PlayerClearGuildArrivals();
+  PlayerClearItemExpirations();
   state.initialized = 0;
 }
 

@@ -50,6 +50,7 @@ struct PLAYERSTATE {
   uint32_t              areaTriggerTimer = 0;
   uint32_t              postInitTimer = 0;
   uint64_t              activeWatchers = 0;                // who holds the active-player set
+  TYHashTable<ITEMEXPIRATION, CHashKeyGUID> itemExpirations;
   int                   initialized = 0;
 };
 PLAYERSTATE&            PlayerState();
@@ -65,6 +66,7 @@ void                    PlayerWarn(const char* format, ...) __attribute__((forma
 // Whether the unit moves itself: it moves a charmed unit, or nobody charms it and its flags let it.
 bool                    PlayerMovesItself(const CGUnit_C* unit);
 void                    PlayerKillPostInitTimer();
+void                    PlayerClearItemExpirations();
 // The client services' calls (PLAYERCLIENTHOOKS); nothing without them.
 void                    PlayerSendWho(const char* filter);
 uint32_t                PlayerTradeGetMoney();

@@ -296,6 +296,27 @@ TEST_F(Player_CTest, InventoryEdges) {
   EXPECT_EQ(CGPlayer_C::GetFieldBase(ID_CONTAINER), 144);
 }
 
+// The item timers are the active player's: another player leaving view keeps them, the active
+// player's own destruction drops them.
+TEST_F(Player_CTest, ItemTimersGoWithTheActivePlayerOnly) {
+  ASSERT_NE(Active(), nullptr);
+  ASSERT_EQ(Update(Dressed(OTHER, {}, 39, 0)), 1) << ClntObjMgrLastUpdateError();
+  const uint32_t enchantments[ITEM_EXPIRATION_ENCHANTMENTS] = {1, 2, 3, 4, 5};
+  PlayerSetItemExpiration(ITEM_BASE, 600, enchantments);
+  PlayerSetItemExpiration(ITEM_BASE, 300, enchantments);   // replaces
+  PlayerSetItemExpiration(ITEM_BASE + 1, 60, nullptr);
+  ASSERT_NE(PlayerGetItemExpiration(ITEM_BASE), nullptr);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE)->duration, 300u);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE)->enchantTimes[4], 5u);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE + 1)->enchantTimes[0], 0u);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE + 2), nullptr);
+  Destroy(OTHER);
+  EXPECT_NE(PlayerGetItemExpiration(ITEM_BASE), nullptr) << "another player went";
+  ClntObjMgrDestroyObject(PLAYER);   // the manager keeps the active player through a destroy message
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE), nullptr);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE + 1), nullptr);
+}
+
 // A player's relation reached through the unit's interface: the active player and the party count
 // as 2 where the unit would answer 3; a creature keeps the unit's answer.
 TEST_F(Player_CTest, RelationNamesTheActivePlayerAndThePartyAsFriends) {
