@@ -24,8 +24,6 @@ constexpr uint32_t UNIT_FLAG_SHEATHING     = 0x200000;
 constexpr uint32_t SUBCLASS_FLAG_DECORATE  = 0x20;
 constexpr uint32_t ITEM_CLASS_WEAPON       = 2;
 constexpr uint32_t REFRESH_SLOTS           = 0x7FFFD;   // 0, 2-18
-// The unit's model flags; the object's options add 0x2000, so a file that fails gives the cube.
-constexpr uint32_t PLACEHOLDER_MODEL_FLAGS = 0x100800;
 
 uint32_t Race(const CGUnit_C* unit) { return unit->UnitWord(UF_BYTES_0) & 0xFF; }
 uint32_t Sex(const CGUnit_C* unit)  { return (unit->UnitWord(UF_BYTES_0) >> 16) & 0xFF; }
@@ -153,7 +151,8 @@ bool CGPlayer_C::ShowPlaceholderModel() {
   // The cube's texture needs the graphics device; without one nothing is drawn anyway.
   if (m_model || !g_theGxDevicePtr)
     return false;
-  HMODEL cube = CreateObjectModel(PLAYER_NO_MODEL_NAME, m_typeMask, PLACEHOLDER_MODEL_FLAGS);
+  // The object's model options carry 0x2000: the file that is not there gives the cube.
+  HMODEL cube = CreateObjectModel(PLAYER_NO_MODEL_NAME, m_typeMask, ModelFlagsFor(m_typeMask));
   if (!cube)
     return false;
   SetModel(cube);

@@ -487,6 +487,7 @@ public:
   const CreatureSoundDataRec*        m_mountSoundData   = nullptr;
   const UnitBloodLevelsRec*          m_bloodRec         = nullptr;
   HMODEL                m_tempCharModel = nullptr;     // the rider while the mount is the object's model
+  HMODEL                m_builtHookedModel = nullptr;  // hooked by BuildDisplay and not unhooked since
   HMODEL                m_fadingPureMountModel = nullptr;
   HMODEL                m_paperDollModel = nullptr;
   ANIMENDDATA*          m_callbackList[NUM_OBJECTANIMATIONS] = {};
