@@ -4,6 +4,7 @@
 //   the CharCustomization calls, TexComponentAddItem, ComponentSetItemModels) in a plain loop on
 //   the same loaded model.
 #include "BenchTemp.h"
+#include "BenchUnitFiles.h"
 #include "Base/CDataStore.h"
 #include "Base/Status.h"
 #include "Common/ClientTables.h"
@@ -13,10 +14,6 @@
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
 #include "DbcWrite.h"
-#include "MDLFile/MDLData.h"
-#include "MDLFile/MDLFile.h"
-#include "MDLFile/MDLFileInt.h"
-#include "MDLGen.h"
 #include "Model/Model.h"
 #include "Model/ModelSections.h"
 #include "Net/NetClient/NetClient.h"
@@ -35,7 +32,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +59,7 @@ struct FIXTURE {
     std::string dir = BenchTempDir("playerbench");
     std::filesystem::create_directories(dir + "/DBFilesClient");
     std::filesystem::create_directories(dir + "/Character/Human");
-    WriteModel(dir + "/Character/Human/Male.mdx");
+    BenchWriteUnitModel(dir + "/Character/Human/Male.mdx", {1, 6, 8});
     WriteTables(dir + "/DBFilesClient/");
     YFileSetBasePath(dir.c_str());
     YFileRescanBaseDir();
@@ -134,52 +130,31 @@ struct FIXTURE {
     }
   }
 
-  static void WriteModel(const std::string& path) {
-    MDLGENDESC desc;
-    desc.sequences.assign(g_objectAnimNames, g_objectAnimNames + NUM_OBJECTANIMATIONS);
-    desc.replaceables = {1, 6, 8};
-    MDLDATA* data = new MDLDATA;
-    MDLGenDescribed(desc, data);
-    CMDLBuffer out;
-    CStatus    status;
-    if (!MDLFileWriteBinaryTo(data, out, &status))
-      abort();
-    delete data;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(out.Data()), (std::streamsize)out.WritePos());
-  }
-
-  static void Write(const char* table, const std::string& dir, const DbcWriter& w) {
-    std::string error;
-    if (!w.Write(dir + table, &error))
-      abort();
-  }
-
   static void WriteTables(const std::string& dir) {
     DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
     models.AddRow().Int("ID", 1).Int("Flags", 4).String("ModelName", "Character\\Human\\Male.mdx").Int("SoundID", 1)
         .Int("BloodID", 1);
-    Write("CreatureModelData.dbc", dir, models);
+    BenchWriteTable("CreatureModelData.dbc", dir, models);
     DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
     displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
-    Write("CreatureDisplayInfo.dbc", dir, displays);
+    BenchWriteTable("CreatureDisplayInfo.dbc", dir, displays);
     DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
     sounds.AddRow().Int("ID", 1);
-    Write("CreatureSoundData.dbc", dir, sounds);
+    BenchWriteTable("CreatureSoundData.dbc", dir, sounds);
     DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
     blood.AddRow().Int("ID", 1);
-    Write("UnitBloodLevels.dbc", dir, blood);
+    BenchWriteTable("UnitBloodLevels.dbc", dir, blood);
     DbcWriter races(*DbcFindLayout("ChrRaces.dbc"));
     races.AddRow().Int("ID", 1).Int("MaleDisplayID", 1).Int("FemaleDisplayID", 1).Float("MountScale", 1.0f)
         .String("ClientPrefix", "Hu").String("ClientFileString", "Human");
-    Write("ChrRaces.dbc", dir, races);
+    BenchWriteTable("ChrRaces.dbc", dir, races);
     DbcWriter variations(*DbcFindLayout("CharTextureVariationsV2.dbc"));
     variations.AddRow().Int("ID", 1).Int("RaceID", 1).Int("SexID", 0).Int("SectionID", 0).String("TextureName", "Skin00");
-    Write("CharTextureVariationsV2.dbc", dir, variations);
+    BenchWriteTable("CharTextureVariationsV2.dbc", dir, variations);
     DbcWriter items(*DbcFindLayout("ItemDisplayInfo.dbc"));
     for (int32_t id = 10; id < 13; ++id)
       items.AddRow().Int("ID", id);
-    Write("ItemDisplayInfo.dbc", dir, items);
+    BenchWriteTable("ItemDisplayInfo.dbc", dir, items);
   }
 };
 

@@ -3,14 +3,11 @@
 //   left, standing), each through ChooseBaseAnimState and SetBaseAnim, against 1,000
 //   ModelSetAnimation calls with the animation ids precomputed, on the same models.
 #include "BenchTemp.h"
+#include "BenchUnitFiles.h"
 #include "Base/CDataStore.h"
 #include "Base/Status.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DbcWrite.h"
-#include "MDLFile/MDLData.h"
-#include "MDLFile/MDLFile.h"
-#include "MDLFile/MDLFileInt.h"
-#include "MDLGen.h"
 #include "Model/Model.h"
 #include "Model/ModelSections.h"
 #include "Net/NetClient/NetClient.h"
@@ -26,7 +23,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,7 +47,7 @@ struct FIXTURE {
     std::string dir = BenchTempDir("unitanimbench");
     std::filesystem::create_directories(dir + "/DBFilesClient");
     std::filesystem::create_directories(dir + "/Creature/Biped");
-    WriteModel(dir + "/Creature/Biped/Biped.mdx");
+    BenchWriteUnitModel(dir + "/Creature/Biped/Biped.mdx");
     WriteTables(dir + "/DBFilesClient/");
     YFileSetBasePath(dir.c_str());
     YFileRescanBaseDir();
@@ -92,39 +88,19 @@ struct FIXTURE {
     std::atexit([] { ClntObjMgrShutdown(); });
   }
 
-  static void WriteModel(const std::string& path) {
-    MDLGENDESC desc;
-    desc.sequences.assign(g_objectAnimNames, g_objectAnimNames + NUM_OBJECTANIMATIONS);
-    MDLDATA* data = new MDLDATA;
-    MDLGenDescribed(desc, data);
-    CMDLBuffer out;
-    CStatus    status;
-    if (!MDLFileWriteBinaryTo(data, out, &status))
-      abort();
-    delete data;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(out.Data()), (std::streamsize)out.WritePos());
-  }
-
-  static void Write(const char* table, const std::string& dir, const DbcWriter& w) {
-    std::string error;
-    if (!w.Write(dir + table, &error))
-      abort();
-  }
-
   static void WriteTables(const std::string& dir) {
     DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
     models.AddRow().Int("ID", 1).String("ModelName", "Creature\\Biped\\Biped.mdx").Int("SoundID", 1).Int("BloodID", 1);
-    Write("CreatureModelData.dbc", dir, models);
+    BenchWriteTable("CreatureModelData.dbc", dir, models);
     DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
     displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
-    Write("CreatureDisplayInfo.dbc", dir, displays);
+    BenchWriteTable("CreatureDisplayInfo.dbc", dir, displays);
     DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
     sounds.AddRow().Int("ID", 1);
-    Write("CreatureSoundData.dbc", dir, sounds);
+    BenchWriteTable("CreatureSoundData.dbc", dir, sounds);
     DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
     blood.AddRow().Int("ID", 1);
-    Write("UnitBloodLevels.dbc", dir, blood);
+    BenchWriteTable("UnitBloodLevels.dbc", dir, blood);
   }
 };
 

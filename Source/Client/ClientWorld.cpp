@@ -524,7 +524,7 @@ void ClientFormatPlayedTime(uint32_t seconds, char* buffer, size_t size) {
 
 bool ClientWorldReloadPending() { return s_reloadPending; }
 
-// ---- the active player's arrival, not built yet ----------------------------------------------------
+// ---- the active player's arrival --------------------------------------------------------------------
 int ClientWorldArrivalIdle(const void* data, void*) {
   const EvtIdleData* idle = static_cast<const EvtIdleData*>(data);
   if (!idle || !s_arrival.pending || !g_clientConnection || !g_clientConnection->m_charLoginSent)
@@ -537,9 +537,13 @@ int ClientWorldArrivalIdle(const void* data, void*) {
   if (now - s_arrival.loginSeenAt < CLIENTWORLD_ARRIVAL_MS)
     return 1;
   s_arrival.pending = false;
-  ClientStandinRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
-  ClientServices::SetCharacterLoggedIn(1);
-  LoadingScreenDisable();
+  // An active player the server created marks the character in the world and takes the loading
+  // screen down itself (its post-init timer); this stands in only for a server that creates none.
+  if (!CGPlayer_C::GetActivePtr()) {
+    ClientStandinRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
+    ClientServices::SetCharacterLoggedIn(1);
+    LoadingScreenDisable();
+  }
   ClientStandinRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
   ClientWorldScreenShow(s_arrival.map);
   return 1;

@@ -68,13 +68,13 @@ void ClientFormatPlayedTime      (uint32_t seconds, char* buffer, size_t size);
 // True while an accepted SMSG_NEW_WORLD waits for its reload.
 bool ClientWorldReloadPending    ();
 
-// ---- the active player's arrival, not built yet ---------------------------------------------------
+// ---- the active player's arrival ----------------------------------------------------------------
 // The active player's object marks the character in the world and takes the loading screen down
-// CLIENTWORLD_ARRIVAL_MS after the server created it. Until that object is built, the world entry
-// does both itself that long after the character login has gone out, says so once through the
-// stand-ins' journal (as "CGPlayer_C::PostInit") and shows the world screen (ClientWorldScreen)
-// in place of the world view; again after a move to another map. The idle handler that waits for
-// it, installed while in the world:
+// CLIENTWORLD_ARRIVAL_MS after the server created it. For a server that creates no player object
+// the world entry does both itself that long after the character login has gone out, and says so
+// once through the stand-ins' journal (as "CGPlayer_C::PostInit"); either way it then shows the
+// world screen (ClientWorldScreen) in place of the world view; again after a move to another map.
+// The idle handler that waits for it, installed while in the world:
 int  ClientWorldArrivalIdle      (const void* data, void* param);
 // True until it has happened in this world.
 bool ClientWorldArrivalPending   ();

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -29,9 +31,33 @@ TYPELISTS& TypeLists() {
 
 uint32_t BlockBytes(uint32_t typeMask) { return ClntObjMgrTotalFields(typeMask) * 4; }
 
+// Freed registrations kept for the next ones: a crowd of objects registers and drops thousands of
+// them at a time. Main thread only, as the manager is.
+constexpr uint32_t       SPARE_HANDLERS_MAX = 4096;
+std::vector<CMirrorHandler*> s_spareHandlers;
+
+CMirrorHandler* TakeHandler() {
+  if (s_spareHandlers.empty())
+    return new CMirrorHandler();
+  CMirrorHandler* h = s_spareHandlers.back();
+  s_spareHandlers.pop_back();
+  return new (h) CMirrorHandler();
+}
+
+void DropHandler(CMirrorHandler* h) {
+  if (h->m_oldBytes && h->m_oldBytes != h->m_inlineBytes)
+    YMemFree(h->m_oldBytes, "OMGR", 0, 0);
+  if (s_spareHandlers.size() >= SPARE_HANDLERS_MAX) {
+    delete h;
+    return;
+  }
+  h->~CMirrorHandler();
+  s_spareHandlers.push_back(h);
+}
+
 CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER proc,
                            uintptr_t param, uint32_t order, const uint8_t* current) {
-  CMirrorHandler* h = new CMirrorHandler();
+  CMirrorHandler* h = TakeHandler();
   h->m_handler  = proc;
   h->m_param    = param;
   h->m_guid     = guid;
@@ -41,7 +67,9 @@ CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, ui
   h->m_count    = count;
   h->m_order    = order;
   h->m_serial   = ++s_serial;
-  h->m_oldBytes = count ? (uint8_t*)YMemAlloc(count, "OMGR", 0, 0) : nullptr;
+  h->m_oldBytes = !count                           ? nullptr
+                : count <= sizeof h->m_inlineBytes ? h->m_inlineBytes
+                                                   : (uint8_t*)YMemAlloc(count, "OMGR", 0, 0);
   if (count)
     current ? memcpy(h->m_oldBytes, current, count) : memset(h->m_oldBytes, 0, count);
   return h;
@@ -52,9 +80,7 @@ void FreeHandler(CMirrorHandler* h) {
   if (std::vector<OBJPENDING>* pending = s_curMgr ? s_curMgr->m_pending : nullptr)
     std::erase_if(*pending, [h](const OBJPENDING& p) { return p.handler == h; });
   h->m_fieldLink.Unlink();
-  if (h->m_oldBytes)
-    YMemFree(h->m_oldBytes, "OMGR", 0, 0);
-  delete h;
+  DropHandler(h);
 }
 
 bool Deferred(const OBJHANDLERREQUEST& request) {
@@ -191,6 +217,10 @@ void ObjMgrFreeEntryHandlers(C_OBJECTHASH* entry) {
 }
 
 void ObjMgrFreeTypeHandlers() {
+  for (CMirrorHandler* h : s_spareHandlers)
+    ::operator delete(h);
+  s_spareHandlers.clear();
+  s_spareHandlers.shrink_to_fit();
   if (!s_typeLists)
     return;
   for (uint32_t level = 0; level < NUM_CLIENT_OBJECT_TYPES; ++level) {

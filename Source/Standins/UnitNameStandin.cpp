@@ -3,6 +3,8 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "Standins/Standins.h"
 
+#include <cinttypes>
+
 // The display name: m_name, which the name cache will fill.
 const char* CGUnit_C::GetName() {
   StandinsRecord("CGUnit_C::GetName");
@@ -16,3 +18,4 @@ const char* CGUnit_C::BuildNameText() {
   StandinsRecord("CGUnit_C::BuildNameText");
   return m_name;
 }
+void CGUnit_C::UpdateNameText() { StandinsRecord("CGUnit_C::UpdateNameText(0x%016" PRIX64 ")", GetGUID()); }

@@ -9,3 +9,4 @@ void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }
+void PlayerNameUpdateText(HPLAYERNAME) { StandinsRecord("PlayerNameUpdateText"); }

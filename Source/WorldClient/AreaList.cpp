@@ -198,6 +198,12 @@ void AreaListShutdown() {
 
 uint32_t AreaListSlotCount() { return s_slots; }
 
+void AreaListCurrentIds(uint32_t* zoneId, uint32_t* subZoneId) {
+  const AREAHASHOBJECT* entry = s_current.entry;
+  *zoneId    = !entry ? 0 : (uint32_t)(entry->parent ? entry->parent->rec->m_ID : entry->rec->m_ID);
+  *subZoneId = entry && entry->parent ? (uint32_t)entry->rec->m_ID : 0;
+}
+
 const AREAHASHOBJECT* AreaListFind(int32_t mapId, int32_t zone, int32_t subzone) {
   auto it = s_index.find(Key(mapId, zone, subzone));
   return it == s_index.end() ? nullptr : &s_entries[it->second];

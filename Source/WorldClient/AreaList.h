@@ -41,5 +41,8 @@ bool                  AreaListGetAreaName (int32_t mapId, int32_t zone, int32_t 
                                            bool withZone);
 void                  AreaListUpdate      (const NQuillan::C3Vector& position, int32_t mapId, CMapEntity* entity);
 bool                  AreaListTestAreaFlag(CMapEntity* entity, int32_t mapId, const NQuillan::C3Vector& position);
+// The area ids of the last update's outdoor area: its zone and subzone (a zone alone gives
+// subzone 0, an unknown area 0 and 0).
+void                  AreaListCurrentIds  (uint32_t* zoneId, uint32_t* subZoneId);
 // The slots the index was grown to (tests).
 uint32_t              AreaListSlotCount   ();

@@ -14,6 +14,9 @@
 #include "Standins/GameTooltipStandinControl.h"
 
 #include "Object/Movement/Movement.h"
+#include "world/ObjUpdateBuilder.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YReg.h"
 #include "YStr.h"
 
@@ -212,6 +215,42 @@ TEST_F(WorldTest, TheCharacterArrivesHalfASecondAfterItsLogin) {
   ASSERT_TRUE(Pump([] { return !ClientIsInWorld(); }));
   EXPECT_FALSE(ClientWorldScreenIsShown());
   EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u);
+}
+
+// A server that creates the active player leaves the character's arrival to the player's own
+// timer: the world entry only shows the world screen.
+TEST_F(WorldTest, AnActivePlayerTheServerCreatedArrivesByItsOwnTimer) {
+  testpeer::Character hero;
+  hero.guid = 0x55;
+  hero.name = "Hero";
+  m_login.SetCharacters({hero});
+  m_login.OnCharacterLogin([](testpeer::Peer&, uint32_t, uint64_t) {});
+  LoadingScreenEnable();
+  Enter(1);
+  auto idle = [](uint32_t now) {
+    EvtIdleData data{0.01f, now};
+    ClientWorldArrivalIdle(&data, nullptr);
+  };
+  ClientServices::LoginCharacter(0x55);
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::PLAYER_LOGIN, 2000));
+  testpeer::ObjUpdateBuilder b;
+  b.Create(0x55, ID_PLAYER,
+           testpeer::ObjUpdateBuilder::CreateFields(0x55, ID_PLAYER, {{UNIT_FIELD_HEALTH, 100}, {UNIT_FIELD_BYTES_0, 1}}),
+           1);
+  testpeer::Bytes body = b.Body();
+  CDataStore      msg;
+  msg.SetBorrowed(body.data(), (uint32_t)body.size());
+  ASSERT_TRUE(ClntObjMgrHandleUpdateObject(1, &msg));
+  ASSERT_NE(CGPlayer_C::GetActivePtr(), nullptr);
+  EXPECT_NE(PlayerPostInitTimer(), 0u);
+  StandinCalls().clear();
+  idle(6000);
+  idle(6500);
+  EXPECT_FALSE(ClientWorldArrivalPending());
+  EXPECT_EQ(CountStandins("CGPlayer_C::PostInit"), 0u);
+  EXPECT_FALSE(ClientServices::IsCharacterLoggedIn()) << "the player's timer does it";
+  EXPECT_TRUE(LoadingScreenIsActive());
+  EXPECT_TRUE(ClientWorldScreenIsShown());
 }
 
 TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {

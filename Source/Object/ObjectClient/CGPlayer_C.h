@@ -13,6 +13,7 @@
 
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/Unit_C.h"
+#include "stpl.h"
 
 #include <cstdint>
 
@@ -73,6 +74,22 @@ constexpr uint32_t PLAYER_FLAG_GM        = 0x10;
 constexpr uint32_t PLAYERFLAG_FARSIGHT   = 0x800;
 
 
+// ---- the active player's craft lists and item timers ---------------------------------------------
+constexpr uint32_t NUM_SPELL_CAST_UI_TYPES = 4;
+constexpr uint32_t ITEM_EXPIRATION_ENCHANTMENTS = 5;
+
+// The trade-skill recipes of one skill line, built as spells are learned.
+struct PLAYERRECIPES : TYHashObject<PLAYERRECIPES, HASHKEY_DWORD> {
+  uint32_t                  skillLine = 0;
+  TYGrowableArray<uint32_t> spells;
+};
+
+// An item's time left and its enchantments' times left, as the server sent them.
+struct ITEMEXPIRATION : TYHashObject<ITEMEXPIRATION, CHashKeyGUID> {
+  uint32_t          duration = 0;
+  uint32_t          enchantTimes[ITEM_EXPIRATION_ENCHANTMENTS] = {};
+};
+
 // ---- the worn item pieces on the character --------------------------------------------------------
 struct PLAYERCOMPONENT {
   uint32_t          displayId;
@@ -132,8 +149,8 @@ public:
   virtual void          CheckSoulstone(const ItemStats_C* record);          // Standins/PlayerActionsStandin.cpp
   CGBag*                GetBag() override;
 
-  // The unit's relation with the active player and the party as 2 where the unit's answer is 3.
-  int                   GetPlayerRelation(uint64_t guid) const;
+  // The unit's relation, with the active player and the party as 2 where the unit's answer is 3.
+  int                   GetRelation(uint64_t guid) const override;
 
   // ---- the active player and the local player -------------------------------------------------------
   static uint64_t       GetActive();
@@ -232,7 +249,9 @@ public:
   CGPlayerData*         m_plyr;
   uint32_t              m_flags        = 0;
   int32_t               m_weaponMode   = -1;
-  uint32_t              m_castUISpells[4] = {};
+  TYHashTable<PLAYERRECIPES, HASHKEY_DWORD> m_recipeLists;                // by skill line
+  TYGrowableArray<uint32_t> m_castUILists[NUM_SPELL_CAST_UI_TYPES];        // spell ids by cast-UI type
+  uint32_t              m_castUISpells[NUM_SPELL_CAST_UI_TYPES] = {};
   HMODEL                m_itemModels[NUM_EQUIP_SLOTS][NUM_LINK_POINTS] = {};
   PLAYERCOMPONENT       m_components[NUM_EQUIP_SLOTS] = {};
   uint64_t              m_lootGUID     = 0;
@@ -249,6 +268,8 @@ public:
 
 private:
   void                  PostInitActive();
+  // The placeholder cube as the model of a player that has none; true when it was set.
+  bool                  ShowPlaceholderModel();
   void                  DetachItemModels(uint32_t slot);
   void                  ShowSlotChange(uint32_t slot, uint64_t oldGUID, uint64_t newGUID);
 };
@@ -277,6 +298,10 @@ void PlayerSetPendingCinematic(uint32_t cinematic);
 void PlayerSetResurrectOfferer(uint64_t guid);
 void PlayerSetLastVendor(uint64_t guid);
 void PlayerSetItemProficiency(uint32_t itemClass, uint32_t mask);
+// The active player's item timers: one record per item GUID, replaced by a later one; gone when
+// the active player goes.
+void PlayerSetItemExpiration(uint64_t item, uint32_t duration, const uint32_t* enchantTimes);
+const ITEMEXPIRATION* PlayerGetItemExpiration(uint64_t item);
 // The post-init timer that is armed, 0 when none (tests).
 uint32_t PlayerPostInitTimer();
 

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr char     NO_NAME[]              = "NoName";
 constexpr uint32_t MODELDATA_CUSTOMISABLE = 0x4;
 constexpr uint32_t ITEMDISPLAY_GUILD_TABARD = 0x1;
 constexpr uint32_t SPELL_ATTR_RANGED      = 0x2;
@@ -65,12 +64,12 @@ const char* CGPlayer_C::GetModelFileName() {
   const CreatureDisplayInfoRec* display = g_creatureDisplayInfoDB.GetRecord(id);
   if (!display) {
     PlayerWarn("INVALIDPLAYERDISPLAYID|%d|%d|%d", id, (int)race, (int)sex);
-    return NO_NAME;
+    return PLAYER_NO_MODEL_NAME;
   }
   const CreatureModelDataRec* model = g_creatureModelDataDB.GetRecord(display->m_ModelID);
   if (!model || !model->m_ModelName) {
     PlayerWarn("INVALIDPLAYERMODELRECORD|%d|%d|%d", display->m_ModelID, (int)race, (int)sex);
-    return NO_NAME;
+    return PLAYER_NO_MODEL_NAME;
   }
   return model->m_ModelName;
 }
@@ -266,6 +265,7 @@ void CGPlayer_C::SetSheatheAnimFor(uint32_t slot, int on, int both) {
 
 // ---- the guild tabard --------------------------------------------------------------------------------
 bool CGPlayer_C::RefreshGuildTabard() {
+  UpdateNameText();
   CGScriptEvents::SignalEvent(EVENT_TABARD_CANSAVE_CHANGED);
   CGItem_C* item = m_bag.SlotCount() > INVSLOT_TABARD ? SlotItem(INVSLOT_TABARD) : nullptr;
   if (!m_texComponent || !item || item->GetInventoryType() != INVTYPE_TABARD)

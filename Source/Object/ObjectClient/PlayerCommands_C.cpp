@@ -340,6 +340,7 @@ void PlayerShutdown() {
   state.areaTriggerTimer = 0;
   PlayerKillPostInitTimer();
   PlayerClearGuildArrivals();
+  PlayerClearItemExpirations();
   state.initialized = 0;
 }
 
@@ -418,6 +419,7 @@ void PlayerIdle(const EvtIdleData*) {
   NQuillan::C3Vector position;
   player->GetPosition(&position);
   AreaListUpdate(position, (int32_t)ClntObjMgrGetMapID(), player->m_entity);
+  AreaListCurrentIds(&player->m_zoneId, &player->m_subZoneId);
 }
 
 void PlayerOnFocusChanged(uint32_t active) {

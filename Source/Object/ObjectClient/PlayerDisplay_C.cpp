@@ -12,6 +12,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGWorldFrame.h"
+#include "gx/GxApi.h"
 #include "YErr.h"
 
 #include <cinttypes>
@@ -124,6 +125,8 @@ void CGPlayer_C::ReleaseDisplay() { CGUnit_C::ReleaseDisplay(); }
 
 void CGPlayer_C::BuildDisplay() {
   CGUnit_C::BuildDisplay();
+  if (ShowPlaceholderModel())
+    HookUnitModel(m_model);
   HMODEL model = CharModel();
   if (!model)
     return;
@@ -140,6 +143,20 @@ void CGPlayer_C::BuildDisplay() {
     InitComponents();
   if (m_geosetHandle)
     CharCustomizationApplyGeosets(m_geosetHandle, 0);
+}
+
+// A display the unit could not build (its tables lack the display, model, sound or blood rows)
+// leaves it without a model: the player is shown as the placeholder cube of the missing file.
+bool CGPlayer_C::ShowPlaceholderModel() {
+  // The cube's texture needs the graphics device; without one nothing is drawn anyway.
+  if (m_model || !g_theGxDevicePtr)
+    return false;
+  // The object's model options carry 0x2000: the file that is not there gives the cube.
+  HMODEL cube = CreateObjectModel(PLAYER_NO_MODEL_NAME, m_typeMask, ModelFlagsFor(m_typeMask));
+  if (!cube)
+    return false;
+  SetModel(cube);
+  return true;
 }
 
 void CGPlayer_C::MarkPortraitDirty() {

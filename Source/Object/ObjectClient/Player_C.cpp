@@ -108,6 +108,26 @@ void PlayerKillPostInitTimer() {
 
 uint32_t PlayerPostInitTimer() { return PlayerState().postInitTimer; }
 
+namespace {
+uint32_t GUIDHash(uint64_t guid) { return (uint32_t)guid ^ (uint32_t)(guid >> 32); }
+}  // namespace
+
+void PlayerSetItemExpiration(uint64_t item, uint32_t duration, const uint32_t* enchantTimes) {
+  TYHashTable<ITEMEXPIRATION, CHashKeyGUID>& table = PlayerState().itemExpirations;
+  ITEMEXPIRATION* record = table.Find(GUIDHash(item), CHashKeyGUID(item));
+  if (!record)
+    record = table.New(GUIDHash(item), CHashKeyGUID(item));
+  record->duration = duration;
+  for (uint32_t i = 0; i < ITEM_EXPIRATION_ENCHANTMENTS; ++i)
+    record->enchantTimes[i] = enchantTimes ? enchantTimes[i] : 0;
+}
+
+const ITEMEXPIRATION* PlayerGetItemExpiration(uint64_t item) {
+  return PlayerState().itemExpirations.Find(GUIDHash(item), CHashKeyGUID(item));
+}
+
+void PlayerClearItemExpirations() { PlayerState().itemExpirations.Clear(); }
+
 void PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks) { s_clientHooks = hooks; }
 
 void PlayerSendWho(const char* filter) {
@@ -142,6 +162,7 @@ CGPlayer_C::CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCrea
       }
     }
   }
+  ShowPlaceholderModel();
   MovementLogPrintf("Creating player guid (0x%016" PRIX64 ")\n", GetGUID());
   InitComponents();
   if (IsActive())
@@ -155,7 +176,12 @@ CGPlayer_C::~CGPlayer_C() {
         HandleClose(model);
       model = nullptr;
     }
+  m_recipeLists.Clear();
+  for (TYGrowableArray<uint32_t>& list : m_castUILists)
+    list.Clear();
   if (IsActive()) {
+    // The item timers are the active player's: another player leaving keeps them.
+    PlayerClearItemExpirations();
     if (ClntObjMgrGetMode() != 1)
       KillCombatTimers();
     PlayerKillPostInitTimer();
@@ -284,8 +310,8 @@ CGUnit_C* CGPlayer_C::GetControlledUnit() {
   return PlayerUnitByGUID(UnitGUID(UF_CHARM));
 }
 
-int CGPlayer_C::GetPlayerRelation(uint64_t guid) const {
-  int relation = GetRelation(guid);
+int CGPlayer_C::GetRelation(uint64_t guid) const {
+  int relation = CGUnit_C::GetRelation(guid);
   if (relation == 3 && guid && (guid == GetActive() || CGGameUI::IsPlayerOrPartyMember(guid)))
     return 2;
   return relation;

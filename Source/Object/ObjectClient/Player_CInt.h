@@ -25,6 +25,9 @@ constexpr uint32_t GERR_SKILL_GAINED_S     = 46;
 constexpr uint32_t GERR_SKILL_UP_SI        = 47;
 constexpr uint32_t GERR_QUEST_ACCEPTED_S   = 123;
 
+// The model file of a player whose display the data lacks (no such file: the placeholder cube).
+constexpr char     PLAYER_NO_MODEL_NAME[]  = "NoName";
+
 // Warnings about bad game data go to this system-message category.
 constexpr uint32_t PLAYER_WARNING_CATEGORY = 16;
 
@@ -47,6 +50,7 @@ struct PLAYERSTATE {
   uint32_t              areaTriggerTimer = 0;
   uint32_t              postInitTimer = 0;
   uint64_t              activeWatchers = 0;                // who holds the active-player set
+  TYHashTable<ITEMEXPIRATION, CHashKeyGUID> itemExpirations;
   int                   initialized = 0;
 };
 PLAYERSTATE&            PlayerState();
@@ -62,6 +66,7 @@ void                    PlayerWarn(const char* format, ...) __attribute__((forma
 // Whether the unit moves itself: it moves a charmed unit, or nobody charms it and its flags let it.
 bool                    PlayerMovesItself(const CGUnit_C* unit);
 void                    PlayerKillPostInitTimer();
+void                    PlayerClearItemExpirations();
 // The client services' calls (PLAYERCLIENTHOOKS); nothing without them.
 void                    PlayerSendWho(const char* filter);
 uint32_t                PlayerTradeGetMoney();

@@ -186,7 +186,10 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
   m_movement.ApplyTransport(create.move);
   m_modelScale = GetMountScale();
   CGObject_C::PostInit(create);
-  HookUnitModel(CharModel());
+  // The construction's display build hooked the model it made; hooking it again changes nothing.
+  if (CharModel() != m_builtHookedModel)
+    HookUnitModel(CharModel());
+  m_builtHookedModel = nullptr;
   RefreshSounds();
   if (g_chrRacesDB.GetRecord((int32_t)(m_unit->words[UF_BYTES_0] & 0xFF)))
     m_raceValue = m_unit->words[UF_BYTES_0] & 0xFF;

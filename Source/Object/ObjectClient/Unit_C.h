@@ -317,8 +317,8 @@ public:
   uint32_t              GetStandState() const;           // a value of 9 or more counts as 0
   uint32_t              GetSheathState() const;          // a value of 3 or more counts as 0
   bool                  IsDead() const                   { return GetHealth() <= 0; }
-  // 4 charmer (or summoner), 1 charm (or summon), 0 the unit itself, 3 other.
-  int                   GetRelation(uint64_t guid) const;
+  // 4 charmer (or summoner), 1 charm (or summon), 0 the unit itself, 3 other (a player: Player_C.cpp).
+  virtual int           GetRelation(uint64_t guid) const;
   static int            GetRelationTo(const CGUnit_C* unit, uint64_t guid) { return unit->GetRelation(guid); }
   // School 0..5: resistance, at least 0, positive and negative buff modifiers; 0 for another.
   int                   GetResistance(uint32_t school, int32_t* value, int32_t* clamped, int32_t* positive,
@@ -471,6 +471,8 @@ public:
   void                  PlayFootstepSound();
   void                  PlayBreathEffect();
   void                  ShowPendingExperience();
+  // The overhead name's text is rebuilt (PlayerNameUpdateText of its handle).
+  void                  UpdateNameText();
 
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
@@ -485,6 +487,7 @@ public:
   const CreatureSoundDataRec*        m_mountSoundData   = nullptr;
   const UnitBloodLevelsRec*          m_bloodRec         = nullptr;
   HMODEL                m_tempCharModel = nullptr;     // the rider while the mount is the object's model
+  HMODEL                m_builtHookedModel = nullptr;  // hooked by BuildDisplay and not unhooked since
   HMODEL                m_fadingPureMountModel = nullptr;
   HMODEL                m_paperDollModel = nullptr;
   ANIMENDDATA*          m_callbackList[NUM_OBJECTANIMATIONS] = {};

@@ -757,6 +757,8 @@ void CGUnit_C::HookMountModel(HMODEL model) {
 void CGUnit_C::UnhookModel(HMODEL model) {
   if (!model)
     return;
+  if (model == m_builtHookedModel)
+    m_builtHookedModel = nullptr;
   ModelSetAnimEventCallback(model, nullptr, nullptr, 0);
   const ANIMROW* rows = UnitAnimRows();
   for (uint32_t a = 0; a < NUM_OBJECTANIMATIONS; ++a)

@@ -206,6 +206,7 @@ void CGUnit_C::BuildDisplay() {
     return;
   TimeSync(model);
   HookUnitModel(model);
+  m_builtHookedModel = model;
   if (mounted) {
     m_tempCharModel = model;
     AttachModel(m_model, ATTACH_MOUNTMAIN, model, 1.0f);

@@ -308,6 +308,7 @@ public:
 
   TYGrowableArray<CSeqOrdering> seqOrder;          // at most 254
   CAnimArray<uint32_t>  objectOrder;                // object id per caller bone index
+  const char* const*    objectOrderNames = nullptr; // the bone-name table objectOrder maps, if any
   CAnimArray<CAnimSeq>  seq;
   CAnimArray<uint32_t>  globalSeqs;                 // durations in ms
   CAnimArray<CAnimObj*> obj;                        // by object id, all kinds

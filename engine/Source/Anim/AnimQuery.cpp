@@ -176,11 +176,11 @@ void FillOrdering(HANIMDATA shared, CSeqOrdering& o, const CAnimNameHash& hash) 
 // Maps table positions to the data's items by name. The first item of a name keeps it; later
 // ones stay unmapped, said once per call.
 template <class NAMEOF>
-void MapNames(const char* const* names, uint32_t count, uint32_t numItems, NAMEOF nameOf, uint32_t* ordering,
+bool MapNames(const char* const* names, uint32_t count, uint32_t numItems, NAMEOF nameOf, uint32_t* ordering,
               const char* what) {
   CAnimNameHash hash;
   if (!hash.Build(names, count))
-    return;
+    return false;
   for (uint32_t k = 0; k < count; ++k)
     ordering[k] = ANIM_NONE;
   bool reported = false;
@@ -199,6 +199,7 @@ void MapNames(const char* const* names, uint32_t count, uint32_t numItems, NAMEO
     }
     ordering[k] = i;
   }
+  return true;
 }
 
 // ---- objects by bone index --------------------------------------------------------------------------
@@ -340,16 +341,23 @@ void AnimSetBoneNames(HANIM unique, const char* const* names, uint32_t count) {
   CheckInstance(unique);
   YPARAMCHECK(names, "boneNames");
   CAnimShared* shared = unique->shared;
+  // Every copy of a model names its bones from the same table: the mapping of the shared data
+  // stands until another table (or the default order) replaces it.
+  if (shared->objectOrderNames == names && shared->objectOrder.Count() == count)
+    return;
+  shared->objectOrderNames = nullptr;
   if (!shared->objectOrder.Alloc(count))
     return;
-  MapNames(names, count, shared->obj.Count(),
-           [shared](uint32_t i) -> const char* { return shared->obj.Data()[i] ? shared->obj.Data()[i]->name : nullptr; },
-           shared->objectOrder.Data(), "objects");
+  if (MapNames(names, count, shared->obj.Count(),
+               [shared](uint32_t i) -> const char* { return shared->obj.Data()[i] ? shared->obj.Data()[i]->name : nullptr; },
+               shared->objectOrder.Data(), "objects"))
+    shared->objectOrderNames = names;
 }
 
 void AnimUseDefaultBoneOrder(HANIM unique) {
   CheckInstance(unique);
   CAnimShared* shared = unique->shared;
+  shared->objectOrderNames = nullptr;
   if (!shared->objectOrder.Alloc(shared->obj.Count()))
     return;
   for (uint32_t i = 0; i < shared->obj.Count(); ++i)

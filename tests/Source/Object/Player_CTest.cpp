@@ -16,6 +16,7 @@
 #include "Object/ObjectClient/PlayerGM_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Standins/GameUIStandinControl.h"
+#include "Standins/PartyFrameStandinControl.h"
 
 #include <cstring>
 
@@ -198,8 +199,13 @@ TEST_F(Player_CTest, AnActivePlayerWearsItsItemsGetsBothWatcherSetsAndItsTimerFi
 
   // The watchers answer: the GM bit is per player, the money is the active player's.
   ConsoleCapture console;
+  s_journal.clear();
   Set(PLAYER, {{PW + PF_BYTES_2, PLAYER_FLAG_GM}});
   EXPECT_EQ(console.Count("Showing GM label to users"), 1u);
+  EXPECT_EQ(JournalCount("CGUnit_C::UpdateNameText(0x0000000100000001)"), 1u) << "the name shows the label";
+  s_journal.clear();
+  Set(PLAYER, {{PW + PF_BYTES_2, PLAYER_FLAG_GM | PLAYER_FLAG_AFK}});
+  EXPECT_EQ(JournalCount("CGUnit_C::UpdateNameText"), 0u) << "another bit";
   s_journal.clear();
   Set(PLAYER, {{UNIT_FIELD_COINAGE, 5}});
   EXPECT_EQ(JournalCount("CGGameUI::UpdateTrainerServices"), 1u);
@@ -288,6 +294,50 @@ TEST_F(Player_CTest, InventoryEdges) {
   EXPECT_EQ(CGPlayer_C::GetItemProficiency(16), 0u);
   EXPECT_EQ(CGPlayer_C::GetFieldBase(ID_PLAYER), 736);
   EXPECT_EQ(CGPlayer_C::GetFieldBase(ID_CONTAINER), 144);
+}
+
+// The item timers are the active player's: another player leaving view keeps them, the active
+// player's own destruction drops them.
+TEST_F(Player_CTest, ItemTimersGoWithTheActivePlayerOnly) {
+  ASSERT_NE(Active(), nullptr);
+  ASSERT_EQ(Update(Dressed(OTHER, {}, 39, 0)), 1) << ClntObjMgrLastUpdateError();
+  const uint32_t enchantments[ITEM_EXPIRATION_ENCHANTMENTS] = {1, 2, 3, 4, 5};
+  PlayerSetItemExpiration(ITEM_BASE, 600, enchantments);
+  PlayerSetItemExpiration(ITEM_BASE, 300, enchantments);   // replaces
+  PlayerSetItemExpiration(ITEM_BASE + 1, 60, nullptr);
+  ASSERT_NE(PlayerGetItemExpiration(ITEM_BASE), nullptr);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE)->duration, 300u);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE)->enchantTimes[4], 5u);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE + 1)->enchantTimes[0], 0u);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE + 2), nullptr);
+  Destroy(OTHER);
+  EXPECT_NE(PlayerGetItemExpiration(ITEM_BASE), nullptr) << "another player went";
+  ClntObjMgrDestroyObject(PLAYER);   // the manager keeps the active player through a destroy message
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE), nullptr);
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM_BASE + 1), nullptr);
+}
+
+// A player's relation reached through the unit's interface: the active player and the party count
+// as 2 where the unit would answer 3; a creature keeps the unit's answer.
+TEST_F(Player_CTest, RelationNamesTheActivePlayerAndThePartyAsFriends) {
+  constexpr uint64_t CHARMER = 0x0000000100000077ull, MEMBER = 0x0000000100000078ull, STRANGER = 0x1234;
+  ASSERT_NE(Active(), nullptr);
+  Fields charmed = {{UNIT_FIELD_CHARMEDBY, Lo(CHARMER)}, {UNIT_FIELD_CHARMEDBY + 1, Hi(CHARMER)}};
+  ASSERT_EQ(Update(Dressed(OTHER, {}, 39, 0, charmed)), 1) << ClntObjMgrLastUpdateError();
+  CGUnit_C* creature = CreateUnit(UNIT_A, 1);
+  ASSERT_NE(creature, nullptr);
+  g_partyFrameStandinGUID[0] = MEMBER;
+  struct Case {
+    uint64_t guid;
+    int      player, unit;
+  };
+  const Case cases[] = {{PLAYER, 2, 3}, {MEMBER, 2, 3}, {STRANGER, 3, 3}, {0, 3, 3}, {CHARMER, 4, 3}, {OTHER, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.guid);
+    EXPECT_EQ(CGUnit_C::GetRelationTo(Player(OTHER), c.guid), c.player);
+    EXPECT_EQ(CGUnit_C::GetRelationTo(creature, c.guid), c.unit);
+  }
+  g_partyFrameStandinGUID[0] = 0;
 }
 
 // ---- equipment changes -------------------------------------------------------------------------------------------
@@ -588,6 +638,25 @@ TEST_F(Player_CTest, BadDataWarnsAndKeepsThePlayer) {
   EXPECT_STREQ(odd->GetModelFileName(), "NoName");
   EXPECT_GE(Messages("INVALIDPLAYERDISPLAYID|99|2|0"), 1u);
   EXPECT_FLOAT_EQ(odd->GetMountScale(), 1.0f) << "a negative scale";
+  ASSERT_NE(odd->m_model, nullptr);
+  EXPECT_TRUE(ModelIsPlaceholder(odd->m_model)) << "an unknown display";
+  ClntObjMgrDestroyObject(PLAYER);
+
+  // Display 0 of a race the table lacks: the cube.
+  s_messages.clear();
+  CGPlayer_C* lost = Active({{UNIT_FIELD_DISPLAYID, 0}, {UNIT_FIELD_BYTES_0, 99}});
+  ASSERT_NE(lost, nullptr);
+  EXPECT_GE(Messages("Error, race 99 not found in race table!"), 1u);
+  ASSERT_NE(lost->m_model, nullptr);
+  EXPECT_TRUE(ModelIsPlaceholder(lost->m_model));
+  ClntObjMgrDestroyObject(PLAYER);
+
+  // Without any blood record the unit builds no display at all: the player still gets the cube.
+  g_unitBloodLevelsDB.Unload();
+  CGPlayer_C* bare = Active();
+  ASSERT_NE(bare, nullptr);
+  ASSERT_NE(bare->m_model, nullptr);
+  EXPECT_TRUE(ModelIsPlaceholder(bare->m_model));
   ClntObjMgrDestroyObject(PLAYER);
   EXPECT_EQ(reports.Reports().size(), 0u) << "nothing fatal";
 }

@@ -157,6 +157,10 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
   EXPECT_EQ(Calls("SoundInterfacePlayZoneIntro"), (std::vector<std::string>{"SoundInterfacePlayZoneIntro(9, 2)"}));
   EXPECT_EQ(Calls("SoundDebugRegisterChunkCommands"),
             (std::vector<std::string>{"SoundDebugRegisterChunkCommands(0, 0)"}));
+  uint32_t zoneId = 0, subZoneId = 0;
+  AreaListCurrentIds(&zoneId, &subZoneId);
+  EXPECT_EQ(zoneId, 10u);
+  EXPECT_EQ(subZoneId, 11u);
   // Into the zone itself: a second message, the zone's text alone.
   StandinCalls().clear();
   m_ground->SetAreaId(Area(ZONE, 0));
@@ -164,6 +168,9 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
   ASSERT_TRUE(m_peer.WaitForCount(MSG_ZONEUPDATE, 2, 2000));
   EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"Zone\", \"(null)\")"}));
   EXPECT_EQ(Calls("CGGameUI::SetMinimapZoneText"), (std::vector<std::string>{"CGGameUI::SetMinimapZoneText(\"Zone\")"}));
+  AreaListCurrentIds(&zoneId, &subZoneId);
+  EXPECT_EQ(zoneId, 10u);
+  EXPECT_EQ(subZoneId, 0u);
   // An unknown area: no message, no texts, the default outdoor sounds.
   StandinCalls().clear();
   m_ground->SetAreaId(Area(3, 0));
@@ -172,6 +179,8 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
   EXPECT_EQ(Calls("SoundInterfaceSetDefaultReverb"),
             (std::vector<std::string>{"SoundInterfaceSetDefaultReverb(0)"}));
   EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(0, \"(null)\", \"(null)\")"}));
+  AreaListCurrentIds(&zoneId, &subZoneId);
+  EXPECT_EQ(zoneId + subZoneId, 0u);
   // Indoors nothing goes to the server.
   player->entityFlags |= CMapEntity::Flag_InMapObj;
   AreaListUpdate(here, 0, player);

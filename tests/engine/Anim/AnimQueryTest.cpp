@@ -99,6 +99,18 @@ TEST(AnimQueryTest, BoneNamesAndDuplicates) {
   EXPECT_EQ(AnimSetBoneStatusFlag(m.unique, 2, 1), 0);
   EXPECT_EQ(AnimSetBoneStatusFlag(m.unique, 1, 1), 1);
   EXPECT_TRUE(m.unique->boneStatus[0].flags & 0x20);
+  // Another table, the default order and then the first table again each map anew.
+  static const char* const other[] = {"Root", "Arm", "Wing"};
+  AnimSetBoneNames(m.unique, other, 3);
+  EXPECT_EQ(m.shared->objectOrder[0], 0u);
+  EXPECT_EQ(m.shared->objectOrder[2], ANIM_NONE);
+  AnimUseDefaultBoneOrder(m.unique);
+  EXPECT_EQ(m.shared->objectOrder[2], 2u);
+  AnimSetBoneNames(m.unique, other, 3);
+  EXPECT_EQ(m.shared->objectOrder[2], ANIM_NONE);
+  AnimSetBoneNames(m.unique, names, 3);
+  EXPECT_EQ(m.shared->objectOrder[0], 1u);
+  EXPECT_EQ(m.shared->objectOrder[2], ANIM_NONE);
 }
 
 TEST(AnimQueryTest, LookAtSlots) {

@@ -1,0 +1,38 @@
+// Files of the unit and player benchmarks' fixtures: a model with every object animation, and
+// the tables they load. Each aborts when the file cannot be written.
+#pragma once
+
+#include "Base/Status.h"
+#include "DbcWrite.h"
+#include "MDLFile/MDLData.h"
+#include "MDLFile/MDLFile.h"
+#include "MDLFile/MDLFileInt.h"
+#include "MDLGen.h"
+#include "Object/ObjectClient/CGObject_C.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// A binary model with the object animations' sequences and the replaceable textures given.
+inline void BenchWriteUnitModel(const std::string& path, const std::vector<uint32_t>& replaceables = {}) {
+  MDLGENDESC desc;
+  desc.sequences.assign(g_objectAnimNames, g_objectAnimNames + NUM_OBJECTANIMATIONS);
+  desc.replaceables = replaceables;
+  MDLDATA* data = new MDLDATA;
+  MDLGenDescribed(desc, data);
+  CMDLBuffer out;
+  CStatus    status;
+  if (!MDLFileWriteBinaryTo(data, out, &status))
+    abort();
+  delete data;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(out.Data()), (std::streamsize)out.WritePos());
+}
+
+inline void BenchWriteTable(const char* table, const std::string& dir, const DbcWriter& writer) {
+  std::string error;
+  if (!writer.Write(dir + table, &error))
+    abort();
+}
