@@ -462,6 +462,8 @@ TEST_F(DBCachesPeerTest, QueriesAndAnswersThroughTheConnection) {
   ASSERT_TRUE(Pump([] { return !s_calls.empty(); }));
   EXPECT_EQ(s_calls[0], std::make_pair(5u, true));
   EXPECT_STREQ(g_creatureCache.GetRecord(5, nullptr, nullptr, nullptr)->GetName(), "Wolf");
+  // The creature's answer can arrive before the peer has read the guild query behind it.
+  ASSERT_TRUE(Pump([&] { return m_queries.Queries().size() >= 2; }));
   std::vector<testpeer::Query> queries = m_queries.Queries();
   ASSERT_EQ(queries.size(), 2u);
   EXPECT_EQ(queries[0].id, 96u);
