@@ -39,7 +39,7 @@ WORLDSCREEN s_screen;
 
 const char* const s_help[CLIENTWORLDSCREEN_LINES - 1] = {
     "You are in the world.",
-    "The world view and the game interface are not built yet.",
+    "The world view is not built yet.",
     "Escape: log out to character selection",
     "` opens the console: \"logout\", \"quit\"",
 };

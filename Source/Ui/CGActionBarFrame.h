@@ -6,4 +6,7 @@
 
 namespace CGActionBarFrame {
 void UpdateSpellButtons(uint32_t itemEntry);
+// The empty slots shown while the cursor holds something that can go on the bar.
+void ShowGrid();
+void HideGrid();
 }  // namespace CGActionBarFrame
