@@ -10,6 +10,7 @@
 #include "Os/Time.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIInt.h"
+#include "Ui/ScriptArgs.h"
 #include "YErr.h"
 #include "YFile2.h"
 #include "YStr.h"
@@ -140,10 +141,10 @@ int Script_GetNumBindings(lua_State* L) {
 int Script_GetBinding(lua_State* L) {
   if (!lua_isnumber(L, 1))
     FrameScript_Error("Usage: GetBinding(index)");
-  double index = lua_tonumber(L, 1);
-  if (!(index >= 1.0 && index <= Table()->GetNumVisible()))
+  uint32_t index;
+  if (!ScriptArgIndex(L, 1, Table()->GetNumVisible(), &index))
     return 0;
-  std::string name = Table()->GetVisible((uint32_t)index - 1)->name;
+  std::string name = Table()->GetVisible(index)->name;
   lua_pushstring(L, name.c_str());
   return 1 + PushKeys(L, name.c_str());
 }
@@ -153,10 +154,7 @@ int Script_SetBinding(lua_State* L) {
     FrameScript_Error("Usage: SetBinding(\"KEY\"[, \"COMMAND\"])");
   std::string key     = lua_tostring(L, 1);
   std::string command = lua_isstring(L, 2) ? lua_tostring(L, 2) : "";
-  if (Table()->SetBinding(key.c_str(), command.c_str()))
-    lua_pushnumber(L, 1);
-  else
-    lua_pushnil(L);
+  ScriptPushBool(L, Table()->SetBinding(key.c_str(), command.c_str()));
   return 1;
 }
 

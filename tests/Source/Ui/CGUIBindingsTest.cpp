@@ -56,6 +56,9 @@ TEST_F(BindingsTest, CommandsHeadersAndHiddenIndices) {
   EXPECT_EQ(Eval("GetBinding(2)"), "X");
   EXPECT_EQ(Eval("GetBinding(5)"), "");
   EXPECT_EQ(Eval("GetBinding(0)"), "");
+  EXPECT_EQ(Eval("GetBinding(0/0)"), "");
+  EXPECT_EQ(Eval("GetBinding(1/0)"), "");
+  EXPECT_EQ(Eval("GetBinding(2.9)"), "X");
   EXPECT_EQ(m_table->GetCommand("z")->index, -1);
   EXPECT_EQ(Eval("H_call(GetBinding, 'a')"), "false,Usage: GetBinding(index)");
 }
