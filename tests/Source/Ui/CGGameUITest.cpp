@@ -7,6 +7,7 @@
 #include "Frame/CSimpleTexture.h"
 #include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
+#include "Event/EvtInt.h"
 #include "YStr.h"
 
 using namespace gameui_test;
@@ -75,6 +76,23 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
   EXPECT_FALSE(CGGameUI::IsLoaded());
   EXPECT_FALSE(IsFunction("GetNumBindings"));
   EXPECT_EQ(CGUIBindings::GetActive(), nullptr);
+}
+
+// The handler unregisters and registers itself again inside the event's own dispatch.
+TEST_F(GameUITest, AReloadInsideTheIdleDispatchRunsOnce) {
+  Load();
+  static int s_unloads;
+  s_unloads             = 0;
+  GAMEUIHOOKS hooks     = {};
+  hooks.TradeSendCancel = [] { ++s_unloads; };
+  GameUISetHooks(&hooks);
+  CGGameUI::RequestReload();
+  EvtIdleData idle{};
+  EvtDispatch(m_current->Get(), EVENT_ID_IDLE, &idle);
+  EXPECT_EQ(s_unloads, 1);
+  EvtDispatch(m_current->Get(), EVENT_ID_IDLE, &idle);
+  EXPECT_EQ(s_unloads, 1);
+  EXPECT_TRUE(CGGameUI::IsLoaded());
 }
 
 TEST_F(GameUITest, ATableOfContentsWithoutUIParentIsFatalAndItsLogSaysWhy) {
