@@ -26,6 +26,10 @@ void CGGameUI::RefreshItemWindows(uint64_t g) { StandinsRecord("CGGameUI::Refres
 void CGActionBarFrame::UpdateSpellButtons(uint32_t entry) { StandinsRecord("CGActionBarFrame::UpdateSpellButtons(%u)", entry); }
 void CGActionBarFrame::ShowGrid() { StandinsRecord("CGActionBarFrame::ShowGrid"); }
 void CGActionBarFrame::HideGrid() { StandinsRecord("CGActionBarFrame::HideGrid"); }
+const char* CGActionBarFrame::GetAttackTexture() {
+  StandinsRecord("CGActionBarFrame::GetAttackTexture");
+  return nullptr;
+}
 void CGContainerFrame::OnItemChanged(uint64_t guid) {
   StandinsRecord("CGContainerFrame::OnItemChanged(0x%016" PRIX64 ")", guid);
 }

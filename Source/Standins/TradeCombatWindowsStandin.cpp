@@ -3,6 +3,7 @@
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGTradeFrame.h"
+#include "Ui/CGPetInfo.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
@@ -50,3 +51,13 @@ void CGTradeFrame::Refresh() { StandinsRecord("CGTradeFrame::Refresh"); }
 void CGTradeFrame::OnTradeStatus(uint32_t status, uint32_t value1, uint8_t flag, uint32_t value2) {
   StandinsRecord("CGTradeFrame::OnTradeStatus(%u, %u, %u, %u)", status, value1, flag, value2);
 }
+
+// ---- the pet bar ---------------------------------------------------------------------------------
+namespace {
+const char* const s_modeTokens[]   = {"PASSIVE", "DEFENSIVE", "AGGRESSIVE"};
+const char* const s_ordersTokens[] = {"WAIT", "FOLLOW", "ATTACK", "DISMISS"};
+}  // namespace
+void CGPetInfo::SignalShowGrid() { StandinsRecord("CGPetInfo::SignalShowGrid"); }
+void CGPetInfo::SignalHideGrid() { StandinsRecord("CGPetInfo::SignalHideGrid"); }
+const char* CGPetInfo::GetModeToken(uint32_t index) { return index < 3 ? s_modeTokens[index] : nullptr; }
+const char* CGPetInfo::GetOrdersToken(uint32_t index) { return index < 4 ? s_ordersTokens[index] : nullptr; }

@@ -148,7 +148,11 @@ int      OnRightClickObject(uint64_t guid);
 // ---- cursor contents -------------------------------------------------------------------------
 void     PickupItem(uint32_t slot, bool unlockPrevious, uint64_t itemGUID, uint64_t containerGUID, uint32_t count);
 void     PickupMoney(uint32_t copper);
+// The spell's icon must exist; a pet spell needs the player's control.
 void     PickupSpell(uint32_t spellId, bool pet);
+// Action kinds 1..7 (bits 24..29); a mode (6) or order (7) index past the pet bar's token tables
+// leaves the cursor as it is.
+void     PickupPetAction(uint32_t action);
 void     PickupCursorObject(uint32_t value, uint32_t displayId, uint32_t extraId, int32_t state);
 void     ClearCursor(bool unlock = true);
 void     ClearSpellCursor();

@@ -3,10 +3,14 @@
 
 #include "SoundInterface/SoundCombat.h"
 #include "SoundInterface/SoundInterface.h"
+#include "DB/DBClient/ClientDB.h"
+#include "FrameScript/FrameScript.h"
 #include "Ui/CGActionBarFrame.h"
+#include "Ui/CGPetInfo.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
+#include "YStr.h"
 #include "FrameScript/FrameScript_Object.h"
 
 #include <cinttypes>
@@ -17,6 +21,9 @@ constexpr uint32_t ITEM_SOUND_PICKUP = 0;
 constexpr uint32_t ITEM_SOUND_DROP   = 1;
 constexpr uint32_t TYPEBIT_ITEM      = 0x02;
 constexpr uint32_t TYPEBIT_CONTAINER = 0x04;
+constexpr int32_t  EFFECT_ATTACK     = 78;
+constexpr uint32_t PET_ACTION_MODE   = 6;
+constexpr uint32_t PET_ACTION_ORDER  = 7;
 
 struct CURSORSTATE {
   int32_t  state;
@@ -51,9 +58,46 @@ bool MayPickUp() { return CGGameUI::GetPlayerControl() != 0; }
 void HideGrid(int32_t state) {
   if (!s_cursor.gridShown)
     return;
-  if (state != CURSOR_PET_SPELL && state != CURSOR_PET_ACTION)
+  if (state == CURSOR_PET_SPELL || state == CURSOR_PET_ACTION)
+    CGPetInfo::SignalHideGrid();
+  else
     CGActionBarFrame::HideGrid();
   s_cursor.gridShown = false;
+}
+
+// The spell's icon: the main-hand weapon's for the attack spell, else its icon table's texture.
+const char* SpellIcon(int32_t spellId) {
+  const SpellRec* spell = g_spellDB.GetRecord(spellId);
+  if (!spell)
+    return nullptr;
+  if (spell->m_Effect[0] == EFFECT_ATTACK)
+    return CGActionBarFrame::GetAttackTexture();
+  const SpellIconRec* icon = g_spellIconDB.GetRecord(spell->m_SpellIconID);
+  return icon && icon->m_TextureFilename && *icon->m_TextureFilename ? icon->m_TextureFilename : nullptr;
+}
+
+// The texture named by the localised "PET_%s_TEXTURE" of a pet mode or order token; an index past
+// the token tables names none.
+bool PetTexture(uint32_t kind, uint32_t index, char* texture, size_t size) {
+  const char* token = kind == PET_ACTION_MODE ? CGPetInfo::GetModeToken(index) : CGPetInfo::GetOrdersToken(index);
+  if (!token || !CGScriptEvents::IsActive())
+    return false;
+  char key[64];
+  YStrPrintf(key, sizeof key, "PET_%s_TEXTURE", token);
+  const char* text = FrameScript_GetText(key, -1, 0);
+  YStrCopy(texture, text ? text : "", size);
+  return *texture != 0;
+}
+
+void HoldIcon(int32_t state, const char* icon, bool pet) {
+  s_cursor.state = state;
+  SoundInterfacePlayUISound("INTERFACESOUND_CURSORGRABOBJECT");
+  CGCursor::SetIcon(icon);
+  if (pet)
+    CGPetInfo::SignalShowGrid();
+  else
+    CGActionBarFrame::ShowGrid();
+  s_cursor.gridShown = true;
 }
 
 }  // namespace
@@ -112,6 +156,39 @@ void PickupMoney(uint32_t copper) {
   SoundInterfacePlayUISound("LOOTWINDOWCOINSOUND");
   CGCursor::SetMoneyIcon();
   CGScriptEvents::SignalEvent(GAMEUIEVENT_UNIT_MONEY, "player");
+}
+
+void PickupSpell(uint32_t spellId, bool pet) {
+  if (pet && !MayPickUp())
+    return;
+  char icon[260];
+  const char* found = SpellIcon((int32_t)spellId);
+  if (!found)
+    return;
+  YStrCopy(icon, found, sizeof icon);
+  ClearCursor(true);
+  s_cursor.spell = (int32_t)spellId;
+  HoldIcon(pet ? CURSOR_PET_SPELL : CURSOR_SPELL, icon, pet);
+}
+
+void PickupPetAction(uint32_t action) {
+  uint32_t kind = (action >> 24) & 0x3F;
+  if (!MayPickUp() || kind < 1 || kind > 7)
+    return;
+  char     icon[260];
+  uint32_t index = action & 0xFFFF;
+  if (kind == PET_ACTION_MODE || kind == PET_ACTION_ORDER) {
+    if (!PetTexture(kind, index, icon, sizeof icon))
+      return;
+  } else {
+    const char* found = SpellIcon((int32_t)index);
+    if (!found)
+      return;
+    YStrCopy(icon, found, sizeof icon);
+  }
+  ClearCursor(true);
+  s_cursor.value = action;
+  HoldIcon(CURSOR_PET_ACTION, icon, true);
 }
 
 void PickupCursorObject(uint32_t value, uint32_t displayId, uint32_t extraId, int32_t state) {

@@ -461,6 +461,38 @@ TEST_F(GameUITest, CursorMoneyAndWorldClicks) {
   EXPECT_EQ(CGGameUI::OnRootMouseDown(4), 0);
 }
 
+// The pet bar's stand-in knows three modes and four orders.
+TEST_F(GameUITest, PetActionsTakeTheirIconFromTheTokenTablesOrLeaveTheCursor) {
+  Load();
+  FrameScript_ExecuteString("PET_AGGRESSIVE_TEXTURE = [[Interface\\Icons\\Aggressive]]", "test");
+  std::vector<std::string> calls;
+  StandinsSetJournal([](const char* call, void* p) { static_cast<std::vector<std::string>*>(p)->push_back(call); }, &calls);
+  struct Row {
+    uint32_t    action;
+    int32_t     state;   // the cursor's state afterwards
+    const char* icon;    // the icon shown, or null
+  } const rows[] = {
+      {0x06000002, CURSOR_PET_ACTION, "CGCursor::SetIcon(\"Interface\\Icons\\Aggressive\")"},
+      {0x06000009, CURSOR_MONEY, nullptr},   // past the modes
+      {0x07000003, CURSOR_MONEY, nullptr},   // an order whose texture text is missing
+      {0x00000002, CURSOR_MONEY, nullptr},   // kind 0
+      {0x08000002, CURSOR_MONEY, nullptr},   // kind 8
+  };
+  for (const Row& r : rows) {
+    CGGameUI::PickupMoney(5);
+    calls.clear();
+    CGGameUI::PickupPetAction(r.action);
+    EXPECT_EQ(CGGameUI::GetCursorState(), r.state) << std::hex << r.action;
+    bool shown = std::find(calls.begin(), calls.end(), r.icon ? r.icon : "") != calls.end();
+    EXPECT_EQ(shown, r.icon != nullptr) << std::hex << r.action;
+  }
+  CGGameUI::PickupPetAction(0x06000002);
+  calls.clear();
+  CGGameUI::ClearCursor(true);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "CGPetInfo::SignalHideGrid"), calls.end());
+  StandinsSetJournal(nullptr, nullptr);
+}
+
 TEST_F(GameUITest, AMerchantOutOfRangeClosesAndAnItemTextNever) {
   Load();
   Add(0x30, 0x09, 10.0f);
