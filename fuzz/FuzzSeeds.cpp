@@ -891,6 +891,19 @@ void GameObjectSeeds() {
   seed("page", 2, page.Get());
 }
 
+// The game interface's files: key bindings (first byte even: Bindings.xml, odd: "bind" lines) and
+// the saved frame layout.
+void GameUISeeds() {
+  Seed("UiBindingsFuzz", "xml",
+       ToBytes(std::string(1, '\0') + "<Bindings><Binding name=\"MOVEFORWARD\" header=\"0\" runOnUp=\"true\">"
+               "if keystate == 'down' then x = 1 end</Binding><Binding name=\"HIDDEN\" hidden=\"1\">y = 2</Binding>"
+               "<Binding name=\"movEforward\">z = 3</Binding><Other/></Bindings>"));
+  Seed("UiBindingsFuzz", "bind", ToBytes(std::string(1, '\1') + "W A\nCTRL-MOUSEWHEELUP B\n\"Q R\" A\nS\nMOUSEWHEELDOWN B"));
+  Seed("UiPlacedFramesFuzz", "layout",
+       ToBytes("Frame: Mover\r\nFrameLevel: 3\r\nX: 128\r\nY: -256\r\nframe: Sizer\nW: 640\nH: 0\n"
+               "Frame: Both\nX: 0\nY: 5\nW: -3\nH: 99999999999\nFrame: Nobody\nX: 1\nY: 1\n"));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -910,6 +923,7 @@ int main(int argc, char** argv) {
   TableSeeds();
   AdapterIdSeeds();
   LayoutSeeds();
+  GameUISeeds();
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();

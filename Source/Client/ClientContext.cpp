@@ -72,6 +72,7 @@ void ClientInitializeGame() {
   CLIENT_STEP(ClientRegisterCommands());
   ClientInstallSoundHooks();
   ClientInstallUnitHooks();
+  ClientInstallGameUIHooks();
   CLIENT_STEP(SoundInterfaceInitialize());
   CLIENT_STEP(FrameScript_Initialize());
   CLIENT_STEP(FrameXML_RegisterFrameTypes());

@@ -25,6 +25,8 @@ HEVENTCONTEXT ClientGetMainContext  ();
 void          ClientInstallSoundHooks();
 // ---- the units' timers on the client's timer service ---------------------------------------------
 void          ClientInstallUnitHooks();
+// What the game interface asks of the objects, units, players, items, trade, spells and services.
+void          ClientInstallGameUIHooks();
 
 // ---- the cache timer -------------------------------------------------------------------------------------
 void          ClientStartCacheTimer ();

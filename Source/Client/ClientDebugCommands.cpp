@@ -462,13 +462,13 @@ int CmdLootMethod(const char*, const char* arguments) {
       return 1;
   }
   CDataStore msg;
-  msg.Put(122u).Put(method).Put(method == 2 ? CGGameUI::GetLockedTarget() : (uint64_t)0);
+  msg.Put(122u).Put(method).Put(method == 2 ? CGGameUI::GetTargetGUID() : (uint64_t)0);
   Send(msg);
   return 1;
 }
 
 int CmdCameraTarget(const char*, const char*) {
-  if (CGObject_C* target = Object(CGGameUI::GetLockedTarget()))
+  if (CGObject_C* target = Object(CGGameUI::GetTargetGUID()))
     CGWorldFrame::SetCameraTarget(target);
   return 1;
 }

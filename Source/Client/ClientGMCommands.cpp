@@ -58,7 +58,7 @@ int CmdGhost(const char*, const char* arguments) {
     PlayerGMWatchByName(name);
   } else {
     SendUInt(CMSG_GM_INVIS, 1);
-    PlayerGMWatchByGUID(CGGameUI::GetLockedTarget());
+    PlayerGMWatchByGUID(CGGameUI::GetTargetGUID());
   }
   return 1;
 }
@@ -75,7 +75,7 @@ int CmdBindPlayer(const char*, const char* arguments) {
   if (name[0])
     msg.Put((uint8_t)1).Put(name);
   else
-    msg.Put((uint8_t)0).Put(CGGameUI::GetLockedTarget());
+    msg.Put((uint8_t)0).Put(CGGameUI::GetTargetGUID());
   Send(msg);
   return 1;
 }

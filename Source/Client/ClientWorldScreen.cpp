@@ -1,5 +1,7 @@
 #include "Client/ClientWorldScreen.h"
 
+#include "Frame/CSimpleTop.h"
+
 #include "Console/ConsoleCommand.h"
 #include "Event/EvtApi.h"
 #include "Event/FrameCoords.h"
@@ -39,7 +41,7 @@ WORLDSCREEN s_screen;
 
 const char* const s_help[CLIENTWORLDSCREEN_LINES - 1] = {
     "You are in the world.",
-    "The world view and the game interface are not built yet.",
+    "The world view is not built yet.",
     "Escape: log out to character selection",
     "` opens the console: \"logout\", \"quit\"",
 };
@@ -69,7 +71,9 @@ void Paint(void*, const RECTF*, const RECTF*, float) {
     s_screen.title = Font(TITLE_HEIGHT);
   if (!s_screen.text)
     s_screen.text = Font(TEXT_HEIGHT);
-  DrawBackdrop();
+  // Over the game interface the lines are drawn on what its frames show.
+  if (!CSimpleTop::s_instance)
+    DrawBackdrop();
   DrawLine(s_screen.title, s_screen.lines[0], TITLE_HEIGHT, 0.66f, TITLE_COLOR);
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
     DrawLine(s_screen.text, s_screen.lines[i], TEXT_HEIGHT, 0.56f - 0.06f * (float)i, TEXT_COLOR);
@@ -99,8 +103,8 @@ void ClientWorldScreenShow(const char* mapName) {
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
     YStrCopy(s_screen.lines[i], s_help[i - 1], LINE_CHARS);
   RECTF whole{0.0f, 0.0f, 1.0f, 1.0f};
-  ScrnLayerCreate(&whole, SCRNLAYER_ORTHO | SCRNLAYER_FULLVIEWPORT, CLIENTWORLDSCREEN_LAYER_PRIORITY, nullptr, Paint,
-                  &s_screen.layer);
+  ScrnLayerCreate(&whole, SCRNLAYER_TRANSPARENT | SCRNLAYER_ORTHO | SCRNLAYER_FULLVIEWPORT, CLIENTWORLDSCREEN_LAYER_PRIORITY,
+                  nullptr, Paint, &s_screen.layer);
   EventRegisterEx(EVENT_ID_KEYDOWN, ClientWorldScreenKeyDown, nullptr, CLIENTWORLDSCREEN_INPUT_PRIORITY);
   s_screen.shown = true;
 }

@@ -1,6 +1,6 @@
-// ClientWorldScreen: what the window shows in the world while the world view and the game
-// interface are not built: the map's name over a plain backdrop, what is missing, and the keys
-// that lead on. Escape logs the character out (the console's "logout"), back to character
+// ClientWorldScreen: what the window shows in the world while the world view is not built: the
+// map's name, what is missing and the keys that lead on, over the game interface's frames (or a
+// plain backdrop while there is no interface). Escape logs the character out (the console's "logout"), back to character
 // selection. The world entry shows it when the loading screen goes and takes it down when the
 // world is left. Main thread only.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // ---- constants -----------------------------------------------------------------------------------
-constexpr float    CLIENTWORLDSCREEN_LAYER_PRIORITY = 4.0f;   // below the console's layers
+constexpr float    CLIENTWORLDSCREEN_LAYER_PRIORITY = 4.0f;   // above the interface frames, below the console
 constexpr float    CLIENTWORLDSCREEN_INPUT_PRIORITY = 1.0f;   // after the console's keys
 constexpr uint32_t CLIENTWORLDSCREEN_LINES          = 5;
 

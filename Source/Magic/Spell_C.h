@@ -2,6 +2,8 @@
 // Standins/SpellStandin.cpp records each call and refuses a cast.
 #pragma once
 
+#include "Quillan/C3Vector.h"
+
 #include <cstdint>
 
 class CGItem_C;
@@ -24,3 +26,7 @@ void     Spell_C_GetRange       (int32_t spellId, float* minRange, float* maxRan
 // The active player's known spells, in order.
 uint32_t Spell_C_GetNumKnownSpells();
 int32_t  Spell_C_GetKnownSpell  (uint32_t index);
+// Whether a spell waits for a target; a ground position offered to it (0 when not taken).
+int      Spell_C_IsTargeting    ();
+int      Spell_C_TargetLocation (const NQuillan::C3Vector& position);
+void     Spell_C_CancelTargeting();

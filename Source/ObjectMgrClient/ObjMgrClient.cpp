@@ -167,6 +167,7 @@ void ClntObjMgrInitializeShared() {
   ConsoleCommandRegister(OBJUSAGE, ObjUsage, CATEGORY_GAME, nullptr);
   NetClientSetObjMgrHooks(&s_netHooks);
   MovementInstallHooks();
+  ClntObjMgrInstallGameUIHooks();
 }
 
 void ClntObjMgrDestroyShared() {

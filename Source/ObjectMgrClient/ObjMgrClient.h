@@ -40,6 +40,8 @@ typedef int (*OBJENUMPROC)(void* param, uint64_t guid);
 // the console command ObjUsage and the net client's hooks that make a connection's manager current.
 void        ClntObjMgrInitializeShared ();
 void        ClntObjMgrDestroyShared    ();
+// What the game interface asks of the objects (GameUIHooks.h); ClntObjMgrInitializeShared calls it.
+void        ClntObjMgrInstallGameUIHooks();
 // Heap ids of the classes (type id 1-7) and of the hash entries.
 uint32_t    ClntObjMgrHeapId           (uint32_t typeId);
 uint32_t    ClntObjMgrHashHeapId       ();

@@ -10,3 +10,4 @@ void CGCamera::SetOrientation(CGWorldCamera*, float yaw, float pitch, float roll
   StandinsRecord("CGCamera::SetOrientation(%g, %g, %g)", yaw, pitch, roll);
 }
 void CGInputControl::UpdateMovement() { StandinsRecord("CGInputControl::UpdateMovement"); }
+void CGInputControl::ClearControlBit(uint32_t bits) { StandinsRecord("CGInputControl::ClearControlBit(0x%X)", bits); }

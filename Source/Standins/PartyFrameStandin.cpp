@@ -34,3 +34,4 @@ int CGGameUI::IsPlayerOrPartyMember(uint64_t guid) {
 void CGGameUI::SetPartyMemberEnabled(int enabled, uint64_t guid) {
   StandinsRecord("CGGameUI::SetPartyMemberEnabled(%d, 0x%016" PRIX64 ")", enabled, guid);
 }
+uint64_t CGGameUI::GetPartyMemberGUID(int32_t slot) { return slot >= 0 && slot < 4 ? g_partyFrameStandinGUID[slot] : 0; }

@@ -72,3 +72,9 @@ void SpellStandinReset() {
 
 void SpellTableInitialize() { StandinsRecord("SpellTableInitialize"); }
 void SpellTableShutdown()   { StandinsRecord("SpellTableShutdown"); }
+int  Spell_C_IsTargeting() { return 0; }
+int  Spell_C_TargetLocation(const NQuillan::C3Vector&) {
+  StandinsRecord("Spell_C_TargetLocation");
+  return 0;
+}
+void Spell_C_CancelTargeting() { StandinsRecord("Spell_C_CancelTargeting"); }

@@ -1,11 +1,15 @@
 // Owner: Source/Ui/CGReputationInfo.cpp
 // The reputation window's standings.
 #include "Ui/CGReputationInfo.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/CGPetInfo.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "DB/DBClient/ClientDB.h"
 
+#include <cinttypes>
 #include <map>
 
 namespace {
@@ -37,3 +41,23 @@ int CGReputationInfo::IsAtWar(const FactionRec* faction) {
   auto it = AtWar().find(faction->m_ID);
   return it != AtWar().end() && it->second;
 }
+
+// ---- loot and trade windows --------------------------------------------------------------------
+uint64_t g_tradeCombatStandinLootGUID;
+uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
+void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
+void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }
+void CGTradeFrame::Refresh() { StandinsRecord("CGTradeFrame::Refresh"); }
+void CGTradeFrame::OnTradeStatus(uint32_t status, uint32_t value1, uint8_t flag, uint32_t value2) {
+  StandinsRecord("CGTradeFrame::OnTradeStatus(%u, %u, %u, %u)", status, value1, flag, value2);
+}
+
+// ---- the pet bar ---------------------------------------------------------------------------------
+namespace {
+const char* const s_modeTokens[]   = {"PASSIVE", "DEFENSIVE", "AGGRESSIVE"};
+const char* const s_ordersTokens[] = {"WAIT", "FOLLOW", "ATTACK", "DISMISS"};
+}  // namespace
+void CGPetInfo::SignalShowGrid() { StandinsRecord("CGPetInfo::SignalShowGrid"); }
+void CGPetInfo::SignalHideGrid() { StandinsRecord("CGPetInfo::SignalHideGrid"); }
+const char* CGPetInfo::GetModeToken(uint32_t index) { return index < 3 ? s_modeTokens[index] : nullptr; }
+const char* CGPetInfo::GetOrdersToken(uint32_t index) { return index < 4 ? s_ordersTokens[index] : nullptr; }

@@ -1,5 +1,7 @@
 // Owner: Source/Ui/CGWorldFrame.cpp
 #include "Ui/CGWorldFrame.h"
+#include "Ui/CGGameUI.h"
+#include "Frame/CSimpleFrame.h"
 #include "Ui/SmartScreenRects.h"
 #include "Standins/WorldFrameStandinControl.h"
 #include "Standins/Standins.h"
@@ -27,3 +29,11 @@ void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL secondModel, uint8_t alp
   StandinsRecord("CGWorldFrame::AddFadeOutObject(%s, %u)", secondModel ? "model" : "null", alpha);
 }
 void CGWorldFrame::OnPlayerEquipmentChanged() { StandinsRecord("CGWorldFrame::OnPlayerEquipmentChanged"); }
+
+// The frame type of the interface files: a plain frame until the world frame exists.
+CSimpleFrame* CGWorldFrame::Create(CSimpleFrame* parent) {
+  StandinsRecord("CGWorldFrame::Create");
+  return new CSimpleFrame(parent);
+}
+uint64_t g_worldFrameStandinObjectTrack;
+uint64_t CGGameUI::GetCurrentObjectTrack() { return g_worldFrameStandinObjectTrack; }

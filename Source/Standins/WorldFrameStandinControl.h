@@ -7,3 +7,5 @@
 
 // The active camera; the stand-in's world frame exists while it is set.
 extern CGWorldCamera* g_worldFrameStandinCamera;
+// What CGGameUI::GetCurrentObjectTrack answers: the GUID the camera follows.
+extern uint64_t g_worldFrameStandinObjectTrack;

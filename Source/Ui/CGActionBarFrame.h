@@ -6,4 +6,9 @@
 
 namespace CGActionBarFrame {
 void UpdateSpellButtons(uint32_t itemEntry);
+// The empty slots shown while the cursor holds something that can go on the bar.
+void ShowGrid();
+void HideGrid();
+// The main-hand weapon's icon texture, the icon of the attack spell (first effect 78); null when none.
+const char* GetAttackTexture();
 }  // namespace CGActionBarFrame

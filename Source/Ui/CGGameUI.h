@@ -1,70 +1,188 @@
-// The game interface: not built yet. The declarations are the owner's; the stand-ins
-// (Standins/GameUIStandin.cpp, Standins/ItemUIStandin.cpp) record each call.
+// CGGameUI: the root of the in-game interface, static state only. It registers the game frame
+// types at start-up; entering the world it runs "worldexec.qtf", starts the modules and loads the
+// interface (script state, global strings, script functions, event names, key bindings, the
+// frame files and PlacedFrames.txt); it reloads on request at the next idle event, scales the
+// interface to the screen and keeps the shared state of the game windows: the target, the
+// mouseover, the talk-to NPC, the cursor contents and the item locks. Game errors are shown with
+// DisplayError. What it needs of the objects and services above it comes through GameUIHooks.h.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+class CDataStore;
+class CGObject_C;
+class CSimpleFrame;
+class CSimpleTop;
+
+// ---- constants -------------------------------------------------------------------------------
+constexpr uint32_t GERR_NUM_TYPES          = 297;
+constexpr uint32_t GAMEUI_ERROR_CHARS      = 256;
+constexpr float    GAMEUI_INTERACT_RANGE   = 30.864195f;   // squared 5.5555553
+constexpr uint32_t GAMEUI_NEAREST_CYCLE_MS = 3000;
+constexpr float    GAMEUI_NEAREST_RANGE    = 400.0f;       // squared 20 units
+constexpr char     GAMEUI_LAYOUT_FILE[]    = "PlacedFrames.txt";
+constexpr char     GAMEUI_LOG_FILE[]       = "FrameXML.log";
+constexpr char     GAMEUI_TOC_FILE[]       = "Interface\\FrameXML\\FrameXML.toc";
+constexpr char     GAMEUI_STRINGS_FILE[]   = "Interface\\FrameXML\\GlobalStrings.lua";
+constexpr char     GAMEUI_BINDINGS_FILE[]  = "Interface\\Bindings.xml";
+
+enum GAMEUI_CURSOR : int32_t {
+  CURSOR_EMPTY           = 0,
+  CURSOR_ITEM            = 1,
+  CURSOR_MONEY           = 2,
+  CURSOR_SPELL           = 3,
+  CURSOR_PET_SPELL       = 4,
+  CURSOR_PET_ACTION      = 5,
+  CURSOR_MERCHANT_ITEM   = 6,
+  CURSOR_ACTIONBAR_ITEM  = 8,
+};
+
+// One row of the game message table.
+struct GAMEERRORROW {
+  const char* key;
+  int32_t     kind;        // 0 chat line, 1 information, 2 error, 3 console
+  const char* sound;       // "NONE" for none
+  uint32_t    speech;      // 66 none
+  uint32_t    chatType;
+};
 
 namespace CGGameUI {
+// ---- start-up, world entry and exit ---------------------------------------------------------
 void RegisterFrameTypes();
-// The world's interface: runs "worldexec.qtf".
 void Initialize();
 void Shutdown();
-void ClearCursor();
-void Target(uint64_t guid);
-// The GUID of the object the camera follows (0 when none).
-uint64_t GetCurrentObjectTrack();
-void RequestReload();
-// The GUID of the player's current target, 0 when none.
-uint64_t GetLockedTarget();
-// The GUID of party member slot 0..3, 0 when the slot is empty.
-uint64_t GetPartyMemberGUID(int32_t slot);
-// Signals the player's alive or dead state from the active player's health.
-void UpdatePlayerDeathState();
-// The unit's portrait is drawn again (Standins/CharacterWindowsStandin.cpp).
-void MarkPortraitDirty(uint64_t guid);
-// Whether the GUID is the local player or one of its party members (Standins/PartyFrameStandin.cpp).
-int  IsPlayerOrPartyMember(uint64_t guid);
-
-// ---- game errors and the script functions of the game windows ------------------------------------
-// Shows game error errorType, its text formatted with the printf arguments. Recorded as
-// "CGGameUI::DisplayError(KEY)", or "CGGameUI::DisplayError(KEY, \"text\")" for the errors whose
-// key ends in "_S" (one string argument); unknown types by number.
-void DisplayError(uint32_t errorType, ...);
-void RegisterScriptFunctions();
-void UnregisterScriptFunctions();
-
-// ---- zone texts ------------------------------------------------------------------------------------
-// Recorded as "CGGameUI::SetMinimapZoneText(\"text\")" and "CGGameUI::SetZoneText(id, \"zone\", \"sub\")",
-// a missing text as (null).
-void SetMinimapZoneText(const char* text);
-void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
-
-// ---- loot and the cursor ---------------------------------------------------------------------------
-// (send release, 0) ends looting.
-void     CloseLoot(int sendRelease, int unused);
-// The GUID of the object being looted, 0 when none.
-uint64_t GetLootGUID();
-// Set or clear the item's locked flag (item flag 0x01).
-void     LockItem(uint64_t itemGUID);
-void     UnlockItem(uint64_t itemGUID);
-// The item on the cursor, 0 when none.
-uint64_t GetCursorItem();
-// The cursor item's GUID, the container it came from and its slot.
-void     GetCursorItemInfo(uint64_t* itemGUID, uint64_t* containerGUID, uint32_t* slot);
-// ---- the player's world and windows ---------------------------------------------------------------
-// The active player enters or leaves the interface's world (PLAYER_ENTERING_WORLD and the frames).
+void LoadInterface();
+void UnloadInterface();
 void EnterWorld();
 void LeaveWorld();
-// Whether the player controls its character; the camera back on the player.
-void SetPlayerControl(int controls);
+void RegisterScriptFunctions();
+void UnregisterScriptFunctions();
+void RequestReload();
+bool IsLoaded();
+// The idle event's handler: a requested reload.
+int  OnIdle(const void* data, void* param);
+CSimpleTop*   GetRoot();
+CSimpleFrame* GetUIParent();
+
+// ---- screen, scale, cursor and combat --------------------------------------------------------
+int  OnScreenSize(int32_t width, int32_t height);
+void SetUIScale(float scale, bool immediate);
+void ShowCursor();
+void HideCursor();
+void SignalCombatState(int inCombat);
+int  OnRootMouseDown(int32_t button);
 void SetCameraTargetToPlayer();
-void ClearTarget();
+
+// ---- frame layout ----------------------------------------------------------------------------
+void LoadFrameLayout();
+// With a root; replaces the file through a temporary one, so a failed write keeps the old.
+void SaveFrameLayout(CSimpleTop* root);
+// Layout text parsed and applied (tests and the fuzz target).
+void ApplyFrameLayout(const char* text, uint32_t size);
+
+// ---- game errors -----------------------------------------------------------------------------
+// The message table's row, null past GERR_NUM_TYPES.
+const GAMEERRORROW* GetErrorRow(uint32_t errorType);
+// kinds names the arguments given ('d', 'u', 'f', 's'); the localised text is formatted against
+// them and shown as it stands, with one warning per key, when its conversions do not match.
+void DisplayErrorKinds(uint32_t errorType, const char* kinds, ...);
+void SignalUIMessage(const char* text, int isError);
+const char* GetLastErrorText();
+
+namespace detail {
+template <typename T>
+constexpr char ErrorArgKind() {
+  using U = std::decay_t<T>;
+  if constexpr (std::is_floating_point_v<U>)
+    return 'f';
+  else if constexpr (std::is_pointer_v<U>)
+    return 's';
+  else if constexpr (std::is_enum_v<U>)
+    return std::is_signed_v<std::underlying_type_t<U>> ? 'd' : 'u';
+  else
+    return std::is_signed_v<U> ? 'd' : 'u';
+}
+template <typename T>
+auto ErrorArg(T value) {
+  using U = std::decay_t<T>;
+  if constexpr (std::is_floating_point_v<U>)
+    return (double)value;
+  else if constexpr (std::is_pointer_v<U>)
+    return (const char*)value;
+  else if constexpr (ErrorArgKind<U>() == 'd')
+    return (int)value;
+  else
+    return (unsigned)value;
+}
+}  // namespace detail
+
+// Shows game message errorType with the arguments given (see DisplayErrorKinds).
+template <typename... A>
+void DisplayError(uint32_t errorType, A... args) {
+  static constexpr char kinds[] = {detail::ErrorArgKind<A>()..., 0};
+  DisplayErrorKinds(errorType, kinds, detail::ErrorArg(args)...);
+}
+
+// ---- target, mouseover and talk-to NPC -------------------------------------------------------
+void     Target(uint64_t guid, bool keepCycle = false);
+void     ClearTarget(bool send = true, uint64_t guid = 0);
+uint64_t GetTargetGUID();
+uint64_t GetLastEnemy();
+uint64_t GetMouseoverGUID();
+uint64_t GetInteractNPC();
+void     TargetNearestEnemy(bool reverse);
+void     SetMouseover(uint64_t guid, uint64_t previous, float x, float y);
+void     SetInteractNPC(uint64_t guid, float squaredRange);
+void     ClearInteractNPC(uint64_t guid);
+void     CheckInteractRange();
+void     CloseInteraction();
+int      OnWorldClickTerrain(const float xyz[3], uint32_t button);
+int      OnWorldClickObject(uint64_t guid, uint32_t button);
+int      OnWorldClickNothing(uint32_t button);
+void     OnClickObject(int kind, uint64_t guid);
+int      OnLeftClickObject(uint64_t guid);
+int      OnRightClickObject(uint64_t guid);
+
+// ---- cursor contents -------------------------------------------------------------------------
+void     PickupItem(uint32_t slot, bool unlockPrevious, uint64_t itemGUID, uint64_t containerGUID, uint32_t count);
+void     PickupMoney(uint32_t copper);
+// The spell's icon must exist; a pet spell needs the player's control.
+void     PickupSpell(uint32_t spellId, bool pet);
+// Action kinds 1..7 (bits 24..29); a mode (6) or order (7) index past the pet bar's token tables
+// leaves the cursor as it is.
+void     PickupPetAction(uint32_t action);
+void     PickupCursorObject(uint32_t value, uint32_t displayId, uint32_t extraId, int32_t state);
+void     ClearCursor(bool unlock = true);
+void     ClearSpellCursor();
+int32_t  GetCursorState();
+uint32_t GetCursorMoney();
+uint64_t GetCursorItem();
+void     GetCursorItemInfo(uint64_t* itemGUID, uint64_t* containerGUID, uint32_t* slot);
+int32_t  GetCursorSpell();
+uint32_t GetCursorObject();
+void     GetCursorObjectInfo(uint32_t* value, uint32_t* extraId);
+void     ConfirmDeleteCursorItem();
+void     LockItem(uint64_t itemGUID);
+void     UnlockItem(uint64_t itemGUID);
+void     UnlockAllItems();
+
+// ---- the player ------------------------------------------------------------------------------
+void     UpdatePlayerDeathState();
+void     SetPlayerControl(int controls);
+int      GetPlayerControl();
+
+// ---- the other game windows (built by their own modules) -------------------------------------
+// The GUID of party member slot 0..3, 0 when the slot is empty.
+uint64_t GetPartyMemberGUID(int32_t slot);
+// The unit's portrait is drawn again.
+void MarkPortraitDirty(uint64_t guid);
+// Whether the GUID is the local player or one of its party members.
+int  IsPlayerOrPartyMember(uint64_t guid);
 void OnResurrectRequest(const char* offererName);
-// The party frame's member is shown enabled or disabled (Standins/PartyFrameStandin.cpp).
 void SetPartyMemberEnabled(int enabled, uint64_t guid);
-// Starts an in-game cinematic (Standins/CinematicStandin.cpp).
 void StartCinematic(uint32_t cinematic);
-// Window refreshes the player's fields lead to.
 void ForgetQuest(uint32_t questId);
 void QueryAllQuestGiverStatus();
 void UpdateTrainerServices();
@@ -75,4 +193,13 @@ void RefreshPaperDoll();
 void OnPaperDollHandChanged(uint32_t hand);
 void RefreshItemButtons(uint64_t itemGUID);
 void RefreshItemWindows(uint64_t itemGUID);
+// Recorded as "CGGameUI::SetMinimapZoneText(\"text\")" and "CGGameUI::SetZoneText(id, \"zone\", \"sub\")".
+void SetMinimapZoneText(const char* text);
+void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
+// (send release, 0) ends looting.
+void     CloseLoot(int sendRelease, int unused);
+// The GUID of the object being looted, 0 when none.
+uint64_t GetLootGUID();
+// The camera's target, 0 when none.
+uint64_t GetCurrentObjectTrack();
 }  // namespace CGGameUI

@@ -4,10 +4,20 @@
 
 #include <cstdint>
 
+class CGObject_C;
+class CSimpleFrame;
+
 namespace CGTooltip {
 // The unit whose debug lines the tooltip waits for (0 none).
 uint64_t GetDebugUnit();
 void     AddLine(const char* text);
 void     Layout();
 void     ClearDebugUnit();
+// The "GameTooltip" frame type's create function.
+CSimpleFrame* Create(CSimpleFrame* parent);
+void     SetOwner(CSimpleFrame* owner, int anchor);
+void     SetItem(CGObject_C* item);
+void     SetGameObject(CGObject_C* object);
+void     SetCorpse(CGObject_C* corpse);
+void     FadeOut();
 }  // namespace CGTooltip

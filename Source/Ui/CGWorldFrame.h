@@ -17,11 +17,14 @@ struct CGWorldCamera {
 };
 
 class CGObject_C;
+class CSimpleFrame;
 
 class CGWorldFrame {
 public:
   // Null while there is no world frame.
   static CGWorldFrame*  GetWorldFrame();
+  // The "WorldFrame" frame type's create function.
+  static CSimpleFrame*  Create(CSimpleFrame* parent);
   static void           SetCameraTarget(CGObject_C* object);
   // The active player's worn models changed.
   static void           OnPlayerEquipmentChanged();

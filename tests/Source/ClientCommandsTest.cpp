@@ -1,4 +1,5 @@
 // The client's own variables and commands: system-message settings, graphics toggles, reports.
+#include "Ui/GameUIHooks.h"
 #include "Console/ConsoleFixture.h"
 
 #include "Client/ClientCommands.h"
@@ -20,10 +21,12 @@ protected:
     SysMessageInitialize();
     g_standinCalls.clear();
     StandinsSetJournal([](const char* call, void*) { g_standinCalls.push_back(call); }, nullptr);
+    GameUISetCallTap([](const char* call) { g_standinCalls.push_back(call); });
   }
   ~ClientCommandsTest() override {
     ClientUnregisterCommands();
     StandinsSetJournal(nullptr, nullptr);
+    GameUISetCallTap(nullptr);
     SysMessageDestroy();
   }
   CGxTestDeviceScope device;

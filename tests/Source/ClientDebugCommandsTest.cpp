@@ -62,7 +62,7 @@ struct SendCase {
 }  // namespace
 
 TEST_F(DebugCommandsTest, CommandLinesSendTheirMessages) {
-  g_gameUIStandinTarget = 0x55;
+  CGGameUI::Target(0x55);
   float height = CWorld::GetHeight(0.0f, 0.0f);
   float facing = ClientActivePlayer()->GetFacing();
   std::string longName(60, 'n');

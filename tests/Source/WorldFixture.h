@@ -23,7 +23,11 @@
 #include "Services/Texture.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Source/QorServices/ServicesFixture.h"
-#include "Standins/GameUIStandinControl.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGScriptEvents.h"
+#include "FrameXML/FrameXML_Factory.h"
+#include "Gxu/IGxuFont.h"
+#include "YLog.h"
 #include "Standins/PlayerActionsStandinControl.h"
 #include "Standins/WorldFrameStandinControl.h"
 #include "engine/Event/EvtTestSupport.h"
@@ -69,6 +73,7 @@ protected:
     m_files.Put("Map.dbc", w.Build());
     g_mapDB.Load();
     WriteMaps();
+    WriteInterface();
     m_device   = new CGxDeviceTest;
     m_previous = GxDevTestInstall(m_device);
     m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
@@ -91,8 +96,11 @@ protected:
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
     ClientSetStandinRecorder(nullptr);
+    FrameXML_UnregisterFactories();
+    GxuFontShutdown();
+    YLogSetDirectory("");
     g_worldFrameStandinCamera = nullptr;
-    g_gameUIStandinTarget     = 0;
+    CGGameUI::ClearTarget(false);
     CGUnit_C::SetActiveMover(0);
     m_device->DeviceDestroy();
     delete m_device;
@@ -102,6 +110,25 @@ protected:
     delete m_current;
     EventDestroy();
     EvtSetTimeSource(nullptr);
+  }
+
+  // The shipped game interface and default key bindings.
+  void WriteInterface() {
+    std::string base = m_files.Path("x");
+    base.resize(base.size() - std::string("DBFilesClient/x").size());
+    std::filesystem::copy(std::filesystem::path(QOR_DATA_DIR) / "Interface", base + "Interface",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(std::filesystem::path(QOR_DATA_DIR) / "QTF", base + "QTF",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(base + "Fonts");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", base + "Fonts/FRIZQT__.TTF",
+                               std::filesystem::copy_options::overwrite_existing);
+    YFileRescanBaseDir();
+    YLogSetDirectory(base.c_str());
+    GxuFontInitialize();
+    FrameXML_RegisterDefaultFactories();
+    CGGameUI::RegisterFrameTypes();
+    CGScriptEvents::InitEventNames();
   }
 
   // Both maps: one flat area around the world's origin, where the tests enter.
@@ -120,7 +147,10 @@ protected:
     YFileRescanBaseDir();
   }
 
+  // The game interface loads its own event names: the services' listener goes first.
   void Enter(int32_t mapId = 0) {
+    delete m_listener;
+    m_listener = nullptr;
     ClientEnterWorld(mapId, 1.0f, 2.0f, 3.0f);
     ASSERT_TRUE(ClientIsInWorld());
   }

@@ -12,6 +12,7 @@
 #include "Console/ConsoleDevice.h"
 #include "Event/EvtApi.h"
 #include "Standins/Standins.h"
+#include "Ui/GameUIHooks.h"
 #include "gx/GxApi.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     if (s_journal) {
       ClientSetJournal(Step, nullptr);
       StandinsSetJournal(Standin, nullptr);
+      GameUISetCallTap([](const char* call) { Standin(call, nullptr); });
       ClientSetStandinRecorder(RecordStandin);
     }
   }

@@ -114,7 +114,7 @@ void OnInitiateName(uint32_t, const uint64_t* guid, void*, bool found) {
 // ---- console commands ----------------------------------------------------------------------------
 int CmdTrade(const char*, const char*) {
   if (HavePlayer())
-    TradeInitiate(0, CGGameUI::GetLockedTarget());
+    TradeInitiate(0, CGGameUI::GetTargetGUID());
   return 1;
 }
 

@@ -2,6 +2,7 @@
 // items; and the table that turns the server's inventory change results into game errors.
 #pragma once
 
+#include "Ui/CGGameUI.h"   // GERR_NUM_TYPES
 #include "ObjectMgrClient/UpdateFields.h"
 
 #include <cstdint>
@@ -26,8 +27,6 @@ constexpr uint32_t CONTAINER_SLOTS             = 20;
 constexpr uint32_t PLAYER_FIELD_INV_SLOT_1     = CGObjectData_Fields + CGUnitData_Fields + 0;
 constexpr uint32_t PLAYER_FIELD_NUM_INV_SLOTS  = CGObjectData_Fields + CGUnitData_Fields + 144;
 constexpr uint32_t PLAYER_INVENTORY_SLOTS      = 69;
-
-constexpr uint32_t GERR_NUM_TYPES              = 297;
 
 // (item, argument) -> nonzero accepts the item.
 typedef int (*BAGITEMPROC)(CGItem_C* item, uintptr_t arg);

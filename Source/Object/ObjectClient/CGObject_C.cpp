@@ -165,7 +165,7 @@ void CGObject_C::Animate(float, float) {}
 
 void CGObject_C::UpdateFade(CGWorldFrame*) {
   uint64_t guid = GetGUID();
-  if (guid && CGGameUI::GetLockedTarget() == guid && guid != ClntObjMgrGetActivePlayer() &&
+  if (guid && CGGameUI::GetTargetGUID() == guid && guid != ClntObjMgrGetActivePlayer() &&
       ObjectSelectionCircleEnabled())
     RenderSelectionCircle();
   uint32_t alpha = m_targetAlpha;

@@ -235,6 +235,11 @@ public:
   void                  RepopMe();
   void                  BuyItem(uint64_t vendor, uint32_t item, uint32_t count, uint32_t unknown);
   static void           SetCombatMode(int on);
+  // The item the cursor holds is dropped at a world position (message 259); 0 when it was not.
+  static int            DropCursorItem(const NQuillan::C3Vector& position);
+  // An item waiting to be applied to another item.
+  static int            HasPendingItem();
+  static void           CancelPendingItem();
   // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
   static void           KillCombatTimers();
   int                   UpdateReadyAnim(int forced);

@@ -221,7 +221,7 @@ int CmdForceOtherOff(const char* c, const char* a) { return ForceAction(c, a, 25
 
 // The forced animations and death holds are the units' (Standins/PlayerUnitStandin.cpp).
 int CmdForceAnim(const char*, const char* a) {
-  CGUnit_C* target = PlayerUnitByGUID(CGGameUI::GetLockedTarget());
+  CGUnit_C* target = PlayerUnitByGUID(CGGameUI::GetTargetGUID());
   if (!target) {
     ConsoleWrite("Error, unable to get locked target", 0);
     return 1;
@@ -231,7 +231,7 @@ int CmdForceAnim(const char*, const char* a) {
 }
 
 int CmdResetAnim(const char*, const char*) {
-  if (CGUnit_C* target = PlayerUnitByGUID(CGGameUI::GetLockedTarget()))
+  if (CGUnit_C* target = PlayerUnitByGUID(CGGameUI::GetTargetGUID()))
     PlayerUnitClearForcedAnim(target);
   return 1;
 }

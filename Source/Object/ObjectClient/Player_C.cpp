@@ -185,7 +185,7 @@ CGPlayer_C::~CGPlayer_C() {
     if (ClntObjMgrGetMode() != 1)
       KillCombatTimers();
     PlayerKillPostInitTimer();
-    if (CGGameUI::GetLockedTarget() == GetGUID())
+    if (CGGameUI::GetTargetGUID() == GetGUID())
       CGGameUI::ClearTarget();
     SetLocalPlayer(nullptr);
   }

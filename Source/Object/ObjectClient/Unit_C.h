@@ -425,6 +425,15 @@ public:
   static int            GetFactionTemplate(CGUnit_C* unit);
   static bool           CanAssist(CGUnit_C* a, CGUnit_C* b);
   static bool           CanAttack(CGUnit_C* a, CGUnit_C* b);
+  // The interface's watch of this unit: its field hooks exist while the count is above 0.
+  void                  AddEventWatch();
+  void                  ReleaseEventWatch();
+  // kind 0 greeting, 1 farewell.
+  void                  PlayNPCSound(uint32_t kind, uint32_t fileIndex);
+  // The unit this one looks at (the active player's mouseover, message 305).
+  void                  SetTargetGUID(uint64_t guid);
+  static void           EnableNameplates(bool on);
+  static void           ReleaseNameplatePool();
   static bool           CanHelpPvP(CGUnit_C* a, CGUnit_C* b);
   static bool           IsSameFactionGroup(CGUnit_C* a, CGUnit_C* b);
   static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);

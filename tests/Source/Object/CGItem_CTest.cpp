@@ -9,7 +9,8 @@
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGTradeFrame.h"
-#include "Standins/ItemUIStandinControl.h"
+#include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGGameUI.h"
 #include "Magic/Spell_C.h"
 #include "Standins/SpellStandinControl.h"
 
@@ -246,18 +247,20 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
-  g_itemUIStandinLootGUID  = ITEM;
-  g_spellStandinItemGUID   = ITEM;
-  g_itemUIStandinCursorItem = ITEM;
+  CGGameUI::SetPlayerControl(1);
+  g_tradeCombatStandinLootGUID = ITEM;
+  g_spellStandinItemGUID       = ITEM;
+  CGGameUI::PickupItem(0, false, ITEM, 0, 1);
+  ASSERT_EQ(CGGameUI::GetCursorItem(), ITEM);
   s_journal.clear();
   ClntObjMgrDestroyObject(ITEM);
   EXPECT_EQ(JournalCount("CGGameUI::CloseLoot(1, 0)"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CancelSpell(1, 0, 14)"), 1u);
-  EXPECT_EQ(JournalCount("CGGameUI::ClearCursor"), 1u);
+  EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
   EXPECT_EQ(JournalCount("CGTradeFrame::RemoveItem(0x4000000000000101)"), 1u);
-  g_itemUIStandinLootGUID   = 0;
-  g_spellStandinItemGUID    = 0;
-  g_itemUIStandinCursorItem = 0;
+  g_tradeCombatStandinLootGUID = 0;
+  g_spellStandinItemGUID       = 0;
+  CGGameUI::SetPlayerControl(0);
 }
 
 // ---- icons ---------------------------------------------------------------------------------------

@@ -15,8 +15,8 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
-#include "Standins/GameUIStandinControl.h"
 #include "Standins/PartyFrameStandinControl.h"
+#include "Standins/WorldFrameStandinControl.h"
 
 #include <cstring>
 
@@ -105,7 +105,7 @@ protected:
     PlayerSetClientHooks(nullptr);
     ClntObjMgrSetServices(nullptr);
     cachetest::Items().Reset();
-    g_gameUIStandinObjectTrack = 0;
+    g_worldFrameStandinObjectTrack = 0;
     UnitTest::TearDown();
   }
 
@@ -464,8 +464,8 @@ TEST_F(Player_CTest, WatchersOfTheActivePlayer) {
     const char* shown;   // the game error the journal shows, or null
   };
   const Case skills[] = {
-      {"a skill gained", 5, 0, 5, "CGGameUI::DisplayError(46)"},
-      {"a skill raised", 5, 5, 6, "CGGameUI::DisplayError(47)"},
+      {"a skill gained", 5, 0, 5, "CGGameUI::DisplayError(ERR_SKILL_GAINED_S"},
+      {"a skill raised", 5, 5, 6, "CGGameUI::DisplayError(ERR_SKILL_UP_SI"},
       {"a hidden category", 6, 0, 3, nullptr},
   };
   ConsoleCapture console;
@@ -474,7 +474,7 @@ TEST_F(Player_CTest, WatchersOfTheActivePlayer) {
     Set(PLAYER, {{PW + PF_SKILL_INFO_1_1, c.line | c.before << 16}});
     s_journal.clear();
     Set(PLAYER, {{PW + PF_SKILL_INFO_1_1, c.line | c.after << 16}});
-    EXPECT_EQ(JournalCount("CGGameUI::DisplayError(46)") + JournalCount("CGGameUI::DisplayError(47)"), c.shown ? 1u : 0u);
+    EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SKILL_GAINED_S") + JournalCount("CGGameUI::DisplayError(ERR_SKILL_UP_SI"), c.shown ? 1u : 0u);
     if (c.shown)
       EXPECT_EQ(JournalCount(c.shown), 1u);
     EXPECT_TRUE(console.Contains("Skill " + std::to_string(c.line) + " increased from " + std::to_string(c.before)));
@@ -516,13 +516,13 @@ TEST_F(Player_CTest, WatchersOfTheActivePlayer) {
   g_questCache.StoreRecord(quest, 40);
   s_journal.clear();
   Set(PLAYER, {{PW + PF_QUEST_LOG_1_1, 40}});
-  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 1u);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_ACCEPTED_S"), 1u);
   Set(PLAYER, {{PW + PF_QUEST_LOG_1_1 + 1, 3}});
-  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 1u) << "objectives alone";
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_ACCEPTED_S"), 1u) << "objectives alone";
   Set(PLAYER, {{PW + PF_QUEST_LOG_1_1 + 6, 41}});
-  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 1u) << "not cached yet";
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_ACCEPTED_S"), 1u) << "not cached yet";
   g_questCache.StoreRecord(quest, 41);
-  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(123)"), 2u) << "on arrival";
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_ACCEPTED_S"), 2u) << "on arrival";
   g_questCache.Clear();
   Destroy(PLAYER);
   Destroy(UNIT_A);
@@ -722,11 +722,11 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   CGPlayer_C* player = Active();
   ASSERT_NE(player, nullptr);
   Create(UNIT_A, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}});
-  g_gameUIStandinObjectTrack = UNIT_A;
+  g_worldFrameStandinObjectTrack = UNIT_A;
   s_journal.clear();
   Set(PLAYER, {{PW + PF_FARSIGHT, Lo(UNIT_A)}, {PW + PF_FARSIGHT + 1, Hi(UNIT_A)}});
   EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode"), 0u) << "already the camera's target";
-  g_gameUIStandinObjectTrack = 0;
+  g_worldFrameStandinObjectTrack = 0;
   player->UpdateFarsight();
   EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode(0)"), 1u);
   EXPECT_TRUE(player->m_flags & PLAYERFLAG_FARSIGHT);

@@ -2,6 +2,7 @@
 // client, the stand-ins' journal, a test clock, and the test peer's object-message writer.
 #pragma once
 
+#include "Ui/GameUIHooks.h"
 #include "Base/CDataStore.h"
 #include "Net/NetClient/NetClient.h"
 #include "Object/ObjectClient/CGObject_C.h"
@@ -54,10 +55,12 @@ protected:
     ClntObjMgrInitialize();
     s_journal.clear();
     StandinsSetJournal(Journal, nullptr);
+    GameUISetCallTap([](const char* call) { Journal(call, nullptr); });
     m_errors = ClntObjMgrUpdateErrorCount();
   }
   void TearDown() override {
     StandinsSetJournal(nullptr, nullptr);
+    GameUISetCallTap(nullptr);
     ClntObjMgrShutdown();
     ClntObjMgrDestroy(m_mgr);
     m_net.Shutdown();

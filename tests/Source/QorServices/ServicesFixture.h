@@ -4,6 +4,7 @@
 // (port 9100) with its login services. Pump() runs the main thread's poll.
 #pragma once
 
+#include "Ui/GameUIHooks.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Client/Client.h"
 #include "Client/ClientJournal.h"
@@ -90,6 +91,7 @@ protected:
     StandinCalls().clear();
     StandinsSetJournal([](const char* call, void*) { StandinCalls().push_back(call); }, nullptr);
     SoundInterfaceSetCallTap([](const char* call) { StandinCalls().push_back(call); });
+    GameUISetCallTap([](const char* call) { StandinCalls().push_back(call); });
     // The services reach the glue and the client through the hooks their start-ups install.
     CGlueMgr::SetNetworkHooks(1);
     ClientSetModuleHooks(1);
@@ -124,6 +126,7 @@ protected:
     m_peer.Stop();
     StandinsSetJournal(nullptr, nullptr);
     SoundInterfaceSetCallTap(nullptr);
+    GameUISetCallTap(nullptr);
     ClientSetJournal(nullptr, nullptr);
     ClientSetModuleHooks(0);
     CGlueMgr::SetNetworkHooks(0);

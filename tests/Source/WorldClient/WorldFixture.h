@@ -2,6 +2,7 @@
 // buffer pool sizes, the stand-ins' call journal, and the console registry.
 #pragma once
 
+#include "Ui/GameUIHooks.h"
 #include "../Console/ConsoleFixture.h"
 #include "Standins/Standins.h"
 #include "Quillan/C44Matrix.h"
@@ -156,8 +157,17 @@ private:
 // Every stand-in call while it lives.
 class StandinJournal {
 public:
-  StandinJournal() { StandinsSetJournal(Record, this); }
-  ~StandinJournal() { StandinsSetJournal(nullptr, nullptr); }
+  StandinJournal() {
+    StandinsSetJournal(Record, this);
+    s_tapped = this;
+    GameUISetCallTap([](const char* call) { Record(call, s_tapped); });
+  }
+  ~StandinJournal() {
+    StandinsSetJournal(nullptr, nullptr);
+    GameUISetCallTap(nullptr);
+    s_tapped = nullptr;
+  }
+  static inline StandinJournal* s_tapped = nullptr;
   std::vector<std::string> calls;
   void Clear() { calls.clear(); }
   size_t Count(const std::string& prefix) const {

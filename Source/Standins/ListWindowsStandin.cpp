@@ -1,0 +1,14 @@
+// Owner: Source/Ui/CGListWindows.cpp
+// The trade-skill, craft, quest-log and trainer lists.
+#include "Ui/CGGameUI.h"
+#include "Ui/CGCraftInfo.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGTradeSkillFrame.h"
+#include "Standins/Standins.h"
+
+void CGTradeSkillFrame::UpdateTradeSkillList() { StandinsRecord("CGTradeSkillFrame::UpdateTradeSkillList"); }
+void CGCraftInfo::UpdateCraftList() { StandinsRecord("CGCraftInfo::UpdateCraftList"); }
+void CGQuestLog::UpdateQuestLog() { StandinsRecord("CGQuestLog::UpdateQuestLog"); }
+void CGGameUI::ForgetQuest(uint32_t q)    { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
+void CGGameUI::QueryAllQuestGiverStatus() { StandinsRecord("CGGameUI::QueryAllQuestGiverStatus"); }
+void CGGameUI::UpdateTrainerServices()    { StandinsRecord("CGGameUI::UpdateTrainerServices"); }

@@ -1,0 +1,20 @@
+// Owner: Source/Ui/CGMinimapFrame.cpp
+// The minimap and the model frame types are plain frames until their modules exist.
+#include "Ui/CGMinimapFrame.h"
+#include "Frame/CSimpleFrame.h"
+#include "Standins/Standins.h"
+
+CSimpleFrame* CGMinimapFrame::Create(CSimpleFrame* parent) {
+  StandinsRecord("CGMinimapFrame::Create");
+  return new CSimpleFrame(parent);
+}
+void CGMinimapFrame::Initialize(uint32_t mapId) { StandinsRecord("CGMinimapFrame::Initialize(%u)", mapId); }
+void CGMinimapFrame::Shutdown()                 { StandinsRecord("CGMinimapFrame::Shutdown"); }
+CSimpleFrame* CGCharacterModelBase::Create(CSimpleFrame* parent) {
+  StandinsRecord("CGCharacterModelBase::Create");
+  return new CSimpleFrame(parent);
+}
+CSimpleFrame* CGTabardModelFrame::Create(CSimpleFrame* parent) {
+  StandinsRecord("CGTabardModelFrame::Create");
+  return new CSimpleFrame(parent);
+}

@@ -1,0 +1,14 @@
+// The pet bar: not built yet. The declarations are the owner's;
+// Standins/TradeCombatWindowsStandin.cpp records each call.
+#pragma once
+
+#include <cstdint>
+
+namespace CGPetInfo {
+// The pet bar's empty slots while the cursor holds a pet spell or action.
+void        SignalShowGrid();
+void        SignalHideGrid();
+// The token of a pet mode or order index ("AGGRESSIVE", "ATTACK" ...); null past the table.
+const char* GetModeToken(uint32_t index);
+const char* GetOrdersToken(uint32_t index);
+}  // namespace CGPetInfo

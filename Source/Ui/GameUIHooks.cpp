@@ -1,0 +1,101 @@
+#include "Ui/GameUIHooks.h"
+
+#include "YStr.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// What a hook answers before the client installs it: no player, no object, nothing done.
+const GAMEUIHOOKS s_defaults = {
+    [] { return (uint64_t)0; },
+    [](uint64_t) { return (CGObject_C*)nullptr; },
+    [](CGObject_C*) { return (uint64_t)0; },
+    [](CGObject_C*) { return 0u; },
+    [](CGObject_C*, float xyz[3]) { xyz[0] = xyz[1] = xyz[2] = 0.0f; },
+    [](CGObject_C*, uint32_t, int) {},
+    [](CGObject_C*) {},
+    [](CGObject_C*) { return 0; },
+    [](CGObject_C*) { return 0; },
+    [](CGObject_C*) { return 0; },
+    [](CGObject_C*) {},
+    [](CGObject_C*) {},
+    [](CGObject_C*) { return 0; },
+    [](GAMEUIENUMPROC, void*) { return 0; },
+    [](uint32_t, uint32_t, uint64_t, GAMEUIMIRRORPROC) {},
+    [](uint32_t, GAMEUIMIRRORPROC, uint64_t) {},
+    [](CGObject_C*) { return 0; },
+    [](CGObject_C*) { return 0u; },
+    [](CGObject_C*) { return 0u; },
+    [](CGObject_C*) { return (uint64_t)0; },
+    [](CGObject_C*) { return (uint64_t)0; },
+    [](CGObject_C*, CGObject_C*) { return 0; },
+    [](CGObject_C*, CGObject_C*) { return 3; },
+    [](CGObject_C*) {},
+    [](CGObject_C*) {},
+    [](CGObject_C*, uint32_t) {},
+    [](CGObject_C*, uint64_t) {},
+    [](int) {},
+    [] {},
+    [](CGObject_C*, int) {},
+    [](uint32_t) { return (int32_t)0; },
+    [](CGObject_C*) { return 0; },
+    [](int) {},
+    [](CGObject_C*) { return 0u; },
+    [](CGObject_C*) { return 0u; },
+    [](CGObject_C*, uint32_t) { return (uint64_t)0; },
+    [] { return 0; },
+    [] {},
+    [](const float*) { return 0; },
+    [](CGObject_C*, int) {},
+    [](CGObject_C*) { return 0; },
+    [](CGObject_C*) { return (uint64_t)0; },
+    [](CGObject_C*) { return (const char*)nullptr; },
+    [](CDataStore*) {},
+    [] {},
+    [](uint64_t) {},
+    [](CGObject_C*) {},
+    [] { return 0; },
+    [] {},
+    [](int, int, uint32_t) {},
+    [] { return 0; },
+    [](CGObject_C*) {},
+    [](const float*) { return 0; },
+};
+
+constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
+static_assert(sizeof(GAMEUIHOOKS) == HOOK_COUNT * sizeof(void (*)()), "GAMEUIHOOKS holds function pointers only");
+
+GAMEUICALLTAP s_callTap;
+
+}  // namespace
+
+GAMEUIHOOKS g_gameUIHooks = s_defaults;
+
+void GameUISetHooks(const GAMEUIHOOKS* hooks) {
+  if (!hooks) {
+    g_gameUIHooks = s_defaults;
+    return;
+  }
+  // Member by member: a null member keeps what is installed.
+  using PROC         = void (*)();
+  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
+  PROC*       merged = reinterpret_cast<PROC*>(&g_gameUIHooks);
+  for (size_t i = 0; i < HOOK_COUNT; ++i)
+    if (given[i])
+      merged[i] = given[i];
+}
+
+void GameUISetCallTap(GAMEUICALLTAP tap) { s_callTap = tap; }
+
+void GameUITapCall(const char* format, ...) {
+  if (!s_callTap)
+    return;
+  char    text[512];
+  va_list args;
+  va_start(args, format);
+  YStrVPrintf(text, sizeof text, format, args);
+  va_end(args);
+  s_callTap(text);
+}
