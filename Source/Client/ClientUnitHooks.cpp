@@ -1,11 +1,14 @@
 // The units' timers run on the client's timer service; installed before any unit exists.
 #include "Client/ClientContext.h"
 
+#include "Game/GameClient/ZoneDebug.h"
 #include "Object/ObjectClient/UnitHooks.h"
 
 void ClientInstallUnitHooks() {
   UNITHOOKS hooks = {};
   hooks.SetGuidTimer = ClientSetGuidTimer;
   hooks.KillTimer    = ClientKillTimer;
+  hooks.NpcInitialize = NpcInitialize;
+  hooks.NpcShutdown   = NpcShutdown;
   UnitSetHooks(&hooks);
 }

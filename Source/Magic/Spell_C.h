@@ -13,6 +13,9 @@ struct SpellRec;
 int      Spell_C_CastSpell      (uint32_t spellId, CGItem_C* item);
 // Leaves targeting or cancels the spell being cast: notify 0 signals a stop, else a failure with
 // the reason; sendCancel tells the server.
+// The spell messages' handlers.
+void     Spell_C_Initialize     ();
+void     Spell_C_Shutdown       ();
 void     Spell_C_CancelSpell    (int notify, int sendCancel, uint32_t reason);
 // The GUID of the item that started the spell in progress, 0 when none.
 uint64_t Spell_C_GetSpellItemGUID();

@@ -72,3 +72,5 @@ void SpellStandinReset() {
 
 void SpellTableInitialize() { StandinsRecord("SpellTableInitialize"); }
 void SpellTableShutdown()   { StandinsRecord("SpellTableShutdown"); }
+void Spell_C_Initialize() { StandinsRecord("Spell_C_Initialize"); }
+void Spell_C_Shutdown() { StandinsRecord("Spell_C_Shutdown"); }

@@ -10,3 +10,5 @@ void UnitFootprintLay(int32_t kind, float width, float length, const NQuillan::C
 void UnitFootstepEffects(const NQuillan::C3Vector&, uint32_t material, float scale) {
   StandinsRecord("UnitFootstepEffects(%u, %g)", material, scale);
 }
+void UnitFootprintsInitialize() { StandinsRecord("UnitFootprintsInitialize"); }
+void UnitFootprintsShutdown() { StandinsRecord("UnitFootprintsShutdown"); }

@@ -22,6 +22,11 @@ uint64_t GetPartyMemberGUID(int32_t slot);
 void UpdatePlayerDeathState();
 // The unit's portrait is drawn again (Standins/CharacterWindowsStandin.cpp).
 void MarkPortraitDirty(uint64_t guid);
+// The tracked unit of the active player changed: the track type and the new and previous GUIDs
+// (Standins/CharacterWindowsStandin.cpp).
+void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
+// The unit's name changed (Standins/CharacterWindowsStandin.cpp).
+void UpdateUnitName(uint64_t guid);
 // Whether the GUID is the local player or one of its party members (Standins/PartyFrameStandin.cpp).
 int  IsPlayerOrPartyMember(uint64_t guid);
 

@@ -4,6 +4,10 @@
 
 #include "Quillan/C3Vector.h"
 
+void UnitEffectsInitialize ();
+void UnitEffectsShutdown   ();
+// Empties the effects' pooled lists and stops their purge timer ("PurgeTimerHandler").
+void UnitEffectsFreeNodePools();
 // Plays a named sound at a world position; nothing for an empty name.
 void PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
 // Applies the camera shakes of the SpellEffectCameraShakes row whose decimal id is the text.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+void UnitFootprintsInitialize();
+void UnitFootprintsShutdown  ();
 // A footprint of the kind and size at the foot's position, turned to the facing; mirror for the
 // right foot.
 void UnitFootprintLay   (int32_t kind, float width, float length, const NQuillan::C3Vector& position, float facing,

@@ -132,6 +132,7 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
 
 CGUnit_C::~CGUnit_C() {
   m_playerRules = false;
+  RemoveWatchers();
   KillTimers();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
@@ -214,6 +215,8 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
   if (m_entity)
     CWorld::QueryEntityMaterial(m_entity, &m_groundMaterial);
   m_displayedFacing = m_movement.LocalToWorldFacing();
+  ResetFacing(m_movement.m_facing);
+  AddWatchers();
   if (m_unit->words[UF_DYNAMIC_FLAGS] & 1)
     ShowLootableCorpseEffect();
   uint64_t    active = ClntObjMgrGetActivePlayer();
@@ -273,13 +276,16 @@ void CGUnit_C::Disable(int shutdown) {
   m_emoteQueue.SetCount(0);
   m_animFlags &= ~(UNITANIM_LEVELUP_HELD | UNITANIM_LEVELUP_PENDING);
   m_displayFlags &= ~UNITDISP_INITIALISED;
+  RemoveWatchers();
 }
 
 void CGUnit_C::Reenable() {
   CGObject_C::Reenable();
   RefreshDisplay();
   m_displayedFacing = m_movement.LocalToWorldFacing();
+  ResetFacing(m_movement.m_facing);
   UpdateBleeding();
+  AddWatchers();
 }
 
 void CGUnit_C::OnReactivated() {
@@ -382,9 +388,12 @@ void            CGUnit_C::SetEnchantVisual() {}
 void            CGUnit_C::OnWeaponModeRequested(uint32_t) {}
 
 void CGUnit_C::OnHealthZero() {
+  m_deadTick     = Now();
+  m_attackTarget = 0;
   if (m_castingSpell)
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
-  m_deadTick = Now();
+  if (GetGUID() == ClntObjMgrGetActivePlayer())
+    StopTracking(0);
 }
 
 void CGUnit_C::OnLevelChanged() {

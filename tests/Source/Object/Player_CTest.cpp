@@ -619,12 +619,15 @@ TEST_F(Player_CTest, WatchingAnotherPlayerAndComingBack) {
   EXPECT_EQ(CGPlayer_C::GetRealActivePlayer(), PLAYER);
 
   // The hidden real player sends a heartbeat at most every 500 ms.
-  s_journal.clear();
+  s_sent.clear();
   for (int frame = 0; frame < 12; ++frame) {
     PlayerGMUpdate(nullptr);
     AdvanceMs(100);
   }
-  EXPECT_EQ(JournalCount("CGUnit_C::SendActiveMoverMessage(233, 0x0000000100000001)"), 2u);
+  size_t heartbeats = 0;
+  for (const SENT& s : s_sent)
+    heartbeats += s.id == 233;
+  EXPECT_EQ(heartbeats, 2u);
 
   // Fewer than 8 bytes: back to the real player.
   answer({1, 2, 3});
