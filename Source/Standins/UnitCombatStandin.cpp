@@ -19,3 +19,4 @@ void CGUnit_C::OnCombatEvent(const char* name, const NQuillan::C3Vector&) {
 }
 void UnitCombatInitialize() { StandinsRecord("UnitCombatInitialize"); }
 void UnitCombatShutdown() { StandinsRecord("UnitCombatShutdown"); }
+void CGUnit_C::FinishCurrentRound() { StandinsRecord("CGUnit_C::FinishCurrentRound"); }

@@ -24,3 +24,5 @@ void UnitEffectsInitialize() { StandinsRecord("UnitEffectsInitialize"); }
 void UnitEffectsShutdown() { StandinsRecord("UnitEffectsShutdown"); }
 void UnitEffectsFreeNodePools() { StandinsRecord("UnitEffectsFreeNodePools"); }
 void CGUnit_C::ReleaseChannelVisual() { StandinsRecord("CGUnit_C::ReleaseChannelVisual"); }
+void UnitEffectPlaySlot(uint64_t, uint32_t slot, int mount) { StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, mount); }
+void UnitEffectRemoveAll(uint64_t) { StandinsRecord("UnitEffectRemoveAll"); }

@@ -12,3 +12,6 @@ void UnitFootstepEffects(const NQuillan::C3Vector&, uint32_t material, float sca
 }
 void UnitFootprintsInitialize() { StandinsRecord("UnitFootprintsInitialize"); }
 void UnitFootprintsShutdown() { StandinsRecord("UnitFootprintsShutdown"); }
+void UnitBloodSplatLay(int32_t bloodId, uint32_t sizeClass, const NQuillan::C3Vector&) {
+  StandinsRecord("UnitBloodSplatLay(%d, %u)", bloodId, sizeClass);
+}

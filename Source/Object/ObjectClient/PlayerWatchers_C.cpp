@@ -85,7 +85,7 @@ int OnPlayerFlags(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t)
   CGPlayer_C* player = PlayerByGUID(guid);
   if (!player || !((*static_cast<const uint8_t*>(old) ^ player->PlayerFlags()) & PLAYER_FLAG_GM))
     return 1;
-  player->BuildNameText();
+  player->UpdateNameText();
   if (player->IsActive())
     ConsoleWrite(player->PlayerFlags() & PLAYER_FLAG_GM ? "Showing GM label to users" : "Not showing GM label to users",
                  0);

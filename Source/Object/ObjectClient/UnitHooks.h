@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Event/EvtApi.h"
+#include "Quillan/C3Vector.h"
 
 #include <cstdint>
 
@@ -16,6 +17,14 @@ struct UNITHOOKS {
   // The NPC messages' handlers, started and stopped with the unit system.
   void     (*NpcInitialize)();
   void     (*NpcShutdown) ();
+  // The name module's floating name of a unit and its world texts (null: none is made).
+  void*    (*NameCreate)        (uint64_t guid);
+  void     (*NameRelease)       (void* name);
+  void     (*NameUpdateColor)   (void* name);
+  void     (*NameUpdateText)    (void* name);
+  void     (*NameAddWorldText)  (void* name, uint32_t type, const char* text, uint32_t color, int ownColor);
+  void     (*NameSetPivot)      (void* name, const NQuillan::C3Vector& pivot);
+  void     (*NameUpdateWorldText)(void* name, float elapsedSeconds);
 };
 
 // ---- interface -------------------------------------------------------------------------------

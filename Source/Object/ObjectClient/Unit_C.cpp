@@ -133,6 +133,7 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
 CGUnit_C::~CGUnit_C() {
   m_playerRules = false;
   RemoveWatchers();
+  ReleaseName();
   KillTimers();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
@@ -336,6 +337,9 @@ int CGUnit_C::UpdateModelReady() {
     if (!ModelHasLinkPoint(m_model, ATTACH_MOUNTMAIN))
       ReportOnce(UNITFAULT_MOUNT_ATTACH, "MOUNTDISPLAYIDNOMOUNTATTACHMENT|%u", m_unit->words[UF_MOUNTDISPLAYID]);
   }
+  if (!m_nameHandle)
+    CreateName();
+  OnSelectionChanged();
   return ready;
 }
 

@@ -224,10 +224,14 @@ public:
   int                   UpdateModelReady() override;                       // 13 PreUpdate
   int                   OnFirstDrawReady() override;                       // 15 CheckModelReady
   void                  Animate(float value1, float value2) override;      // 16
+  void                  UpdateFade(CGWorldFrame* frame) override;          // WorldUpdate
+  NQuillan::C34Matrix*  GetWorldMatrix(NQuillan::C34Matrix* out) override;
+  int                   UpdateVisibility(uint32_t inView) override;        // CullTest
   float                 GetRenderFacing() override;                        // 24
   void                  AnimationHook() override;                          // 25 PlaySpecialMountAnim
   int                   IsPickable() override;                             // 27 -> 1
   int                   HasCollision() override;                           // 28 -> 0
+  void                  OnSelectionChanged() override;                     // 26 UpdateNamePosition
   int                   CanInteract() override;                            // 29 CanBeTargeted
   int                   TargetsOnClick() override;                         // 30 calls CanBeTargeted
   void                  OnLeftClick() override;                            // 32 OnClicked
@@ -274,9 +278,10 @@ public:
   virtual void          OnFlagsChanged(uint32_t oldFlags);
   virtual const uint8_t* GetVirtualItemInfo(uint32_t slot);
   virtual uint32_t      GetVirtualItemDisplay(uint32_t slot);
-  virtual int           IsNameShown();
+  virtual int           IsNameShown(uint32_t renderMode);
   virtual int           ValidateTextureComponent();
-  virtual const char*   BuildNameText();
+  // Parts 0x1 the name, 0x4 the sub-name; the number of parts written.
+  virtual int           BuildNameText(uint32_t parts, char* buffer, uint32_t size);
   virtual void          EndForcedAnim();
   virtual float         GetMountScale();
   virtual void          OnMounted();
@@ -510,6 +515,35 @@ public:
   float                 GetTargetFacing() const          { return m_targetFacing; }
   float                 GetDisplayedFacing() const       { return m_displayedFacing; }
 
+  // ---- names (Unit_CName.cpp) ----------------------------------------------------------------------
+  const char*           GetSubName();
+  void                  RefreshName();
+  void                  CreateName();
+  void                  ReleaseName();
+  void                  UpdateNameColor();
+  void                  UpdateNameText();
+  void                  AddDamageText(int32_t amount, int critical, int own);
+  void                  AddMissText(uint32_t kind);
+  void                  AddVictimStateText(uint32_t victimState);
+  void                  ShowMissText(uint32_t reason);
+  void                  AddExperienceText(int32_t amount);
+  void                  UpdateWorldTexts(uint32_t now);
+  // Miss kinds of victim states 1..9 and of miss reasons; -1 for none.
+  static int32_t        MissKindOfVictimState(uint32_t state);
+  static int32_t        MissKindOfReason(uint32_t reason);
+
+  // ---- per frame (Unit_CFrame.cpp) ---------------------------------------------------------------------
+  // Once a frame for every unit, before the world frame's render walk.
+  void                  FrameUpdate(uint32_t frameTime);
+  void                  UpdateBreath(uint32_t frameTime);
+  // A blood decal when the next drop is due (the unit's blood record for the violence level).
+  void                  DropBlood(uint32_t frameTime);
+  void                  DrawFadingMount();
+  static uint8_t        FadingMountAlpha(uint32_t elapsedMs, int fadingOut);
+  // The pulse colour's green of the current target at the tick (0 to 128 and back each second).
+  static uint8_t        PulseGreen(uint32_t now);
+  static void           SeedFrameRandom(uint32_t seed);
+
   // ---- unit system (Unit_CSystem.cpp) ------------------------------------------------------------------
   static void           Initialize();
   static void           Shutdown();
@@ -546,6 +580,7 @@ public:
   void                  EndCombatPresentation();
   void                  OnCombatAnimFinished(uint32_t animID);
   void                  PlayQueuedImpacts();
+  void                  FinishCurrentRound();
   void                  ReleasePendingSpell(const NQuillan::C3Vector* position);
   void                  PlayPendingSpellKit();
   void                  RemoveOneShotEffects(uint32_t spell);
@@ -648,7 +683,16 @@ public:
   float                 m_facingHistory[4] = {};
   float                 m_storedFacing = 0.0f;        // held while display flag 0x1 is set
   bool                  m_mountFadeActive = false;
+  bool                  m_mountFadeOut = true;
   uint32_t              m_mountFadeStart = 0;
+  NQuillan::C3Vector    m_mountFadePosition = NQuillan::C3Vector(0.0f);
+  float                 m_mountFadeFacing = 0.0f;
+  float                 m_mountFadeScale = 1.0f;
+  uint32_t              m_nextBloodDrop = 0;
+  int64_t               m_breathTimer = -1;           // a tick, or -1 while not armed
+  int64_t               m_mountBreathTimer = -1;
+  void*                 m_nameHandle = nullptr;       // the name module's floating name
+  uint32_t              m_worldTextTick = 0;
 
   // The pools' blocks in use (tests).
   static uint32_t       PoolBlocksUsed();
@@ -671,6 +715,9 @@ protected:
   void                  EndTurnState();
   void                  StopLooking();
   bool                  HeadPoint(NQuillan::C3Vector* out);
+  void                  AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor);
+  void                  UpdatePulse(uint32_t now);
+  int32_t               ChooseBreath(uint32_t* delay);
 };
 
 // Faults reported once per unit (m_reportedFaults).

@@ -865,7 +865,7 @@ void CGUnit_C::RestoreUnit() {
   FlushAnimQueue();
   PlayBaseAnim(0);
   if (GetGUID() == ClntObjMgrGetActivePlayer())
-    FrameScript_SignalEvent(EVENT_PLAYER_ALIVE);
+    SignalGameEvent(EVENT_PLAYER_ALIVE);
 }
 
 void CGUnit_C::NewWound() {
@@ -943,6 +943,7 @@ void CGUnit_C::Animate(float, float) {
   m_animFlags |= UNITANIM_ANIMATED;
   FlushAnimEndQueue();
   UpdateTracking();
+  UpdateBreath(Now());
   if (m_castSheatheArmed && TickDiff(Now(), m_castSheatheDue) >= 0) {
     m_castSheatheArmed = false;
     SetSheatheReason(7, 0, 0);

@@ -67,6 +67,7 @@ CVar*                   s_showBreath;
 
 uint32_t Now() { return OsGetAsyncTimeMs(); }
 
+
 CGUnit_C* UnitByGUID(uint64_t guid) {
   CGObject_C* object = guid ? ClntObjMgrObjectPtr(__FILE__, __LINE__, guid) : nullptr;
   return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
@@ -281,6 +282,11 @@ bool ShowBreathChanged(CVar*, const char*, const char* value, void*) {
 
 }  // namespace
 
+void SignalGameEvent(uint32_t event) {
+  if (event < FrameScript_GetNumScriptEvents())
+    FrameScript_SignalEvent(event);
+}
+
 // ---- start and stop --------------------------------------------------------------------------------------
 void CGUnit_C::Initialize() {
   InstallHandlers();
@@ -348,11 +354,6 @@ void CGUnit_C::SetTargetGUID(uint64_t guid) {
     ClntObjMgrServices().Send(&msg);
   }
   OnTargetChanged();
-}
-
-void CGUnit_C::StartMountFade() {
-  m_mountFadeStart  = Now();
-  m_mountFadeActive = true;
 }
 
 // ---- per-unit field watchers --------------------------------------------------------------------------------
@@ -509,11 +510,11 @@ void CGUnit_C::OnFlagsChanged(uint32_t oldFlags) {
     CGActionBarFrame::UpdateSpellButtons(0);
   if (active && (changed & 0x80000)) {
     CGActionBarFrame::UpdateSpellButtons(0);
-    FrameScript_SignalEvent((now & 0x80000) ? EVENT_PLAYER_REGEN_DISABLED : EVENT_PLAYER_REGEN_ENABLED);
+    SignalGameEvent((now & 0x80000) ? EVENT_PLAYER_REGEN_DISABLED : EVENT_PLAYER_REGEN_ENABLED);
   }
   uint64_t controller = UnitGUID(UF_CHARMEDBY) ? UnitGUID(UF_CHARMEDBY) : UnitGUID(UF_SUMMONEDBY);
   if ((changed & 0x800) && controller && controller == ClntObjMgrGetActivePlayer())
-    FrameScript_SignalEvent((now & 0x800) ? EVENT_PET_ATTACK_START : EVENT_PET_ATTACK_STOP);
+    SignalGameEvent((now & 0x800) ? EVENT_PET_ATTACK_START : EVENT_PET_ATTACK_STOP);
   if ((changed & (UNIT_FLAG_MOUNT_SHOWN | UNIT_FLAG_MOUNTED)))
     RefreshMountDisplay();
   if (active && (changed & 0x100000) && (now & 0x100000))

@@ -16,6 +16,7 @@
 #include "Object/ObjectClient/PlayerGM_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Standins/GameUIStandinControl.h"
+#include "Ui/CGWorldFrame.h"
 
 #include <cstring>
 
@@ -673,6 +674,7 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   EXPECT_EQ(player->UpdateVisibility(1), 0) << "hidden";
   EXPECT_FALSE(player->IsInView());
   EXPECT_EQ(PlayerSetVisible(1), 0);
+  player->m_displayFlags |= UNITDISP_READY;   // only a model whose textures are ready counts in view
   EXPECT_EQ(player->UpdateVisibility(1), 1);
   Destroy(UNIT_A);
   Destroy(PLAYER);
@@ -681,17 +683,18 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
 TEST_F(Player_CTest, AGuildArrivalRefreshesItsPlayersTabardForOneFrame) {
   CGPlayer_C* player = Active({{PW + PF_GUILDID, 5}});
   ASSERT_NE(player, nullptr);
+  CGWorldFrame frame;   // the world update runs for a world frame only
   CGPlayer_C::OnGuildRecordArrived(6);
   s_journal.clear();
-  player->UpdateFade(nullptr);
+  player->UpdateFade(&frame);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 0u) << "another guild";
   CGPlayer_C::OnGuildRecordArrived(5);
   PlayerIdle(nullptr);
-  player->UpdateFade(nullptr);
+  player->UpdateFade(&frame);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 1u);
   PlayerIdle(nullptr);
   s_journal.clear();
-  player->UpdateFade(nullptr);
+  player->UpdateFade(&frame);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 0u) << "gone after a frame";
   ClntObjMgrDestroyObject(PLAYER);
 }

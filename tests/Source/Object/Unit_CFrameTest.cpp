@@ -1,0 +1,169 @@
+// Units' names and their per-frame work: the name rules and text tables, the frame update's
+// stale check and blood drops on the test clock (seeded), the target pulse, the fading mount's
+// alpha, the breath switch and the cull test.
+#include "UnitFixture.h"
+
+#include "Console/ConsoleVar.h"
+#include "Ui/CGWorldFrame.h"
+#include "Standins/GameUIStandinControl.h"
+
+using namespace unittest;
+
+namespace {
+
+class Unit_CFrameTest : public UnitTest {
+protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    UNITHOOKS hooks     = UnitHooks();
+    hooks.NpcInitialize = nullptr;
+    hooks.NpcShutdown   = nullptr;
+    UnitSetHooks(&hooks);
+    CGUnit_C::Initialize();
+  }
+  void TearDown() override {
+    g_gameUIStandinTarget = 0;
+    CGUnit_C::Shutdown();
+    UnitTest::TearDown();
+  }
+};
+
+// ---- names ---------------------------------------------------------------------------------------
+TEST_F(Unit_CFrameTest, ACreatureWithoutItsRecordIsAnUnknownBeing) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  EXPECT_STREQ(unit->GetName(), "Unknown Being");
+  EXPECT_EQ(unit->GetSubName(), nullptr);
+  char text[64];
+  EXPECT_EQ(unit->BuildNameText(0x1 | 0x4, text, sizeof text), 1) << "no sub-name: one part";
+  EXPECT_STREQ(text, "Unknown Being");
+  EXPECT_EQ(unit->BuildNameText(0x1, text, 5), 1);
+  EXPECT_STREQ(text, "Unkn") << "bounded by the buffer";
+}
+
+TEST_F(Unit_CFrameTest, NameShownByModeAndTarget) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  struct {
+    uint32_t mode, flags;
+    bool     target, shown;
+  } const rows[] = {
+      {0, 0, true, false},  {1, 0, false, false}, {1, 0, true, true},        {2, 0, false, false},
+      {2, 0, true, true},   {3, 0, false, true},  {3, 0x8000, false, false}, {3, 0x10000, true, true},
+      {4, 0, true, false},
+  };
+  for (const auto& r : rows) {
+    unit->m_unit->words[UF_FLAGS] = r.flags;
+    g_gameUIStandinTarget         = r.target ? UNIT_A : 0;
+    EXPECT_EQ(unit->IsNameShown(r.mode) != 0, r.shown) << r.mode << " " << r.flags << " " << r.target;
+  }
+}
+
+TEST_F(Unit_CFrameTest, MissKindsOfVictimStatesAndReasons) {
+  const int32_t victim[] = {-1, 7, 8, 5, 0, 1, 2, 3, 6, 4, -1};
+  const int32_t reason[] = {-1, 7, 8, 5, 0, 1, 2, 3, 5, 4, -1};
+  for (uint32_t i = 0; i < 11; ++i) {
+    EXPECT_EQ(CGUnit_C::MissKindOfVictimState(i), victim[i]) << i;
+    EXPECT_EQ(CGUnit_C::MissKindOfReason(i), reason[i]) << i;
+  }
+}
+
+// ---- per frame -------------------------------------------------------------------------------------
+TEST_F(Unit_CFrameTest, AUnitNoLongerAnimatedFinishesWhatItHadToShow) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  unit->Animate(0, 0);
+  unit->FrameUpdate(0);
+  EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 0u) << "animated this period";
+  unit->FrameUpdate(0);
+  EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 1u) << "drawn before, not now";
+  EXPECT_EQ(JournalCount("UnitEffectRemoveAll"), 1u);
+  unit->FrameUpdate(0);
+  EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 1u) << "once";
+}
+
+TEST_F(Unit_CFrameTest, BadlyWoundedUnitsWithBloodDropItEveryTwoToFiveSeconds) {
+  struct {
+    uint32_t health;
+    bool     bleeds;
+  } const rows[] = {{19, true}, {30, false}};
+  uint64_t guid = UNIT_A;
+  for (const auto& r : rows) {
+    CGUnit_C::SeedFrameRandom(7);
+    CGUnit_C* unit = CreateUnit(guid++, 10, {}, r.health);
+    ASSERT_NE(unit, nullptr);
+    s_journal.clear();
+    const uint32_t        t    = 100000;
+    size_t                seen = 0;
+    uint32_t              last = 0;
+    std::vector<uint32_t> gaps;
+    for (uint32_t ms = 0; ms < 30000; ms += 50) {
+      unit->DropBlood(t + ms);
+      size_t n = JournalCount("UnitBloodSplatLay");
+      if (n > seen) {
+        if (seen)
+          gaps.push_back(t + ms - last);
+        last = t + ms, seen = n;
+      }
+    }
+    if (!r.bleeds) {
+      EXPECT_FALSE(unit->m_displayFlags & UNITDISP_BLEEDING);
+      continue;
+    }
+    EXPECT_TRUE(unit->m_displayFlags & UNITDISP_BLEEDING);
+    ASSERT_GE(gaps.size(), 4u);
+    for (uint32_t g : gaps) {
+      EXPECT_GE(g, 2000u);
+      EXPECT_LT(g, 5050u);
+    }
+  }
+}
+
+TEST_F(Unit_CFrameTest, ThePulseGoesUpToHalfGreenAndBackInASecond) {
+  uint32_t t0 = 50000;
+  CGUnit_C::PulseGreen(t0);   // turns here
+  uint8_t lowest = 255, highest = 0;
+  uint8_t at0 = CGUnit_C::PulseGreen(t0), at500 = CGUnit_C::PulseGreen(t0 + 499);
+  for (uint32_t ms = 0; ms < 1000; ms += 10) {
+    uint8_t g = CGUnit_C::PulseGreen(t0 + ms);
+    lowest = std::min(lowest, g), highest = std::max(highest, g);
+  }
+  EXPECT_LE(lowest, 1);
+  EXPECT_GE(highest, 127);
+  EXPECT_LE(highest, 128);
+  EXPECT_NE(at0, at500) << "one half of the beat runs from one end to the other";
+}
+
+TEST_F(Unit_CFrameTest, FadingMountAlphaOverOneSecond) {
+  struct {
+    uint32_t ms;
+    int      out;
+    uint8_t  alpha;
+  } const rows[] = {{0, 1, 255}, {500, 1, 128}, {1000, 1, 0}, {1001, 1, 0},
+                    {0, 0, 0},   {500, 0, 128}, {1000, 0, 255}, {1001, 0, 255}};
+  for (const auto& r : rows)
+    EXPECT_EQ(CGUnit_C::FadingMountAlpha(r.ms, r.out), r.alpha) << r.ms << " " << r.out;
+}
+
+TEST_F(Unit_CFrameTest, WithoutShowBreathNoBreathAndTheTimersWaitTenSeconds) {
+  CVar* breath = CVarLookup("ShowBreath");
+  ASSERT_NE(breath, nullptr);
+  breath->Set("0", true, false, false);
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  unit->UpdateBreath(1000);
+  EXPECT_EQ(unit->m_breathTimer, 11000);
+  EXPECT_EQ(JournalCount("UnitEffectPlaySlot"), 0u);
+  unit->UpdateBreath(5000);
+  EXPECT_EQ(unit->m_breathTimer, 11000) << "not due";
+  breath->Set("1", true, false, false);
+}
+
+TEST_F(Unit_CFrameTest, ALevelUpPlaysAtTheCullTestAndAnUnreadyModelIsNotInView) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  unit->m_animFlags |= UNITANIM_LEVELUP_PENDING;
+  unit->m_displayFlags &= ~UNITDISP_READY;
+  EXPECT_EQ(unit->UpdateVisibility(1), 0);
+  EXPECT_EQ(JournalCount("UnitEffectPlaySlot(1, 0)"), 1u);
+  EXPECT_FALSE(unit->m_animFlags & UNITANIM_LEVELUP_PENDING);
+  unit->m_displayFlags |= UNITDISP_READY;
+  EXPECT_EQ(unit->UpdateVisibility(1), 1);
+}
+
+}  // namespace
