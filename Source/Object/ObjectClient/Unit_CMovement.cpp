@@ -378,7 +378,8 @@ int CGUnit_C::HandleUnitMovement(uint32_t msgId, uint32_t time, CDataStore* msg)
       Replay(this);
       if (CGGameUI::GetCurrentObjectTrack() == GetGUID())
         CGGameUI::SetCameraTargetToPlayer();
-      if (DistanceSquared(before, s.position) > 900.0) {
+      // Far from where it was: the world around the new place is loaded now (with a map only).
+      if (DistanceSquared(before, s.position) > 900.0 && CWorld::IsMapLoaded()) {
         CWorld::PreloadAt(s.position);
         ClntObjMgrEnumVisibleObjects(RefreshVisible, nullptr);
       }
