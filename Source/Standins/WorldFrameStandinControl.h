@@ -7,3 +7,6 @@
 
 // The active camera; the stand-in's world frame exists while it is set.
 extern CGWorldCamera* g_worldFrameStandinCamera;
+// The projection GetScreenCoordinates answers with (null: nothing is on screen).
+typedef bool (*WORLDFRAMESTANDINPROJECT)(const NQuillan::C3Vector& world, NQuillan::C3Vector* out);
+extern WORLDFRAMESTANDINPROJECT g_worldFrameStandinProject;

@@ -134,6 +134,7 @@ CGUnit_C::~CGUnit_C() {
   m_playerRules = false;
   RemoveWatchers();
   ReleaseName();
+  RemoveNamePlate();
   KillTimers();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
@@ -278,6 +279,7 @@ void CGUnit_C::Disable(int shutdown) {
   m_animFlags &= ~(UNITANIM_LEVELUP_HELD | UNITANIM_LEVELUP_PENDING);
   m_displayFlags &= ~UNITDISP_INITIALISED;
   RemoveWatchers();
+  RemoveNamePlate();
 }
 
 void CGUnit_C::Reenable() {

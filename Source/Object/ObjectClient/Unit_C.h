@@ -531,6 +531,17 @@ public:
   // Miss kinds of victim states 1..9 and of miss reasons; -1 for none.
   static int32_t        MissKindOfVictimState(uint32_t state);
   static int32_t        MissKindOfReason(uint32_t reason);
+  // Name plates: living creatures near the camera's followed object, sorted by their distance
+  // from the screen centre each frame.
+  static void           EnableNameplates(int on);
+  static int            IsNameplatesEnabled();
+  void                  UpdateNamePlate(CGWorldFrame* frame);
+  void                  RemoveNamePlate();
+  static void           SortNamePlates(CGWorldFrame* frame);
+  static void           LayoutNamePlates(CGWorldFrame* frame);
+  static void           DestroyNamePlates();
+  static uint32_t       GetNamePlates(uint64_t* guids, uint32_t capacity);
+  static uint32_t       GetPooledNamePlates();
 
   // ---- per frame (Unit_CFrame.cpp) ---------------------------------------------------------------------
   // Once a frame for every unit, before the world frame's render walk.
@@ -717,6 +728,7 @@ protected:
   bool                  HeadPoint(NQuillan::C3Vector* out);
   void                  AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor);
   void                  UpdatePulse(uint32_t now);
+  void                  UpdatePlateInRange(CGWorldFrame* frame);
   int32_t               ChooseBreath(uint32_t* delay);
 };
 

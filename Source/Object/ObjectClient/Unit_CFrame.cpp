@@ -99,8 +99,24 @@ void CGUnit_C::DropBlood(uint32_t frameTime) {
 void CGUnit_C::UpdateFade(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
+  UpdatePlateInRange(frame);
   UpdatePulse(OsGetAsyncTimeMs());
   CGObject_C::UpdateFade(frame);
+}
+
+// A living creature within 20 units of the object the camera follows keeps its plate up to date.
+void CGUnit_C::UpdatePlateInRange(CGWorldFrame* frame) {
+  if (!IsNameplatesEnabled() || IsA(TYPE_PLAYER) || GetHealth() <= 0)
+    return;
+  CGObject_C* followed = ClntObjMgrGetObjectPtr(CGGameUI::GetCurrentObjectTrack());
+  if (!followed)
+    return;
+  C3Vector a, b;
+  GetPosition(&a);
+  followed->GetPosition(&b);
+  double dx = (double)a.x - b.x, dy = (double)a.y - b.y, dz = (double)a.z - b.z;
+  if (dx * dx + dy * dy + dz * dz <= 400.0)
+    UpdateNamePlate(frame);
 }
 
 uint8_t CGUnit_C::PulseGreen(uint32_t now) {
@@ -167,6 +183,8 @@ int CGUnit_C::UpdateVisibility(uint32_t inView) {
     UnitEffectPlaySlot(GetGUID(), EFFECT_LEVEL_UP, 0);
     m_animFlags &= ~UNITANIM_LEVELUP_PENDING;
   }
+  if (!(inView & 1))
+    RemoveNamePlate();
   // Only a model whose textures are ready is counted in view.
   int visible = CGObject_C::UpdateVisibility((m_displayFlags & UNITDISP_READY) ? inView : inView & ~1u);
   if (visible && m_displayInfoExtra)

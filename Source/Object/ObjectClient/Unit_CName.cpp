@@ -12,11 +12,15 @@
 #include "Object/ObjectClient/UnitHooks.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGNamePlateFrame.h"
+#include "Ui/CGWorldFrame.h"
 #include "Ui/CGScriptEvents.h"
 #include "YErr.h"
 #include "YStr.h"
 
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -226,3 +230,183 @@ void CGUnit_C::OnSelectionChanged() {
   UnitHooks().NameSetPivot(m_nameHandle, pivot);
   UpdateNameColor();
 }
+
+// ---- name plates -------------------------------------------------------------------------------------
+// Plates are kept by GUID and resolve their unit each time: a record whose unit is gone is freed
+// by the layout, and a destroyed unit removes its own. Records are in one list in ascending key
+// order (the squared distance of the plate's screen point from the screen centre).
+namespace {
+
+struct NAMEPLATEDESC {
+  NAMEPLATEDESC*    prev = nullptr;
+  NAMEPLATEDESC*    next = nullptr;
+  bool              linked = false;
+  uint64_t          guid = 0;
+  float             key = 0.0f;
+  CGNamePlateFrame* frame = nullptr;
+  float             x = 0.0f, y = 0.0f;
+};
+
+struct NAMEPLATES {
+  bool                                         enabled = false;
+  std::unordered_map<uint64_t, NAMEPLATEDESC*> byGuid;
+  NAMEPLATEDESC*                               head = nullptr;
+  NAMEPLATEDESC*                               tail = nullptr;
+  std::vector<CGNamePlateFrame*>               pool;
+};
+NAMEPLATES s_plates;
+
+void Unlink(NAMEPLATEDESC* d) {
+  if (!d->linked)
+    return;
+  (d->prev ? d->prev->next : s_plates.head) = d->next;
+  (d->next ? d->next->prev : s_plates.tail) = d->prev;
+  d->prev = d->next = nullptr;
+  d->linked         = false;
+}
+
+// Before the first record whose key is at least its own, else last.
+void InsertSorted(NAMEPLATEDESC* d) {
+  Unlink(d);
+  NAMEPLATEDESC* at = s_plates.head;
+  while (at && at->key < d->key)
+    at = at->next;
+  d->next = at;
+  d->prev = at ? at->prev : s_plates.tail;
+  (d->prev ? d->prev->next : s_plates.head) = d;
+  (at ? at->prev : s_plates.tail)           = d;
+  d->linked                                 = true;
+}
+
+void ReleaseFrame(CGNamePlateFrame* frame) {
+  if (!frame)
+    return;
+  frame->Hide();
+  s_plates.pool.push_back(frame);
+}
+
+CGNamePlateFrame* TakeFrame() {
+  if (s_plates.pool.empty())
+    return CGNamePlateFrame::Create();
+  CGNamePlateFrame* frame = s_plates.pool.back();
+  s_plates.pool.pop_back();
+  return frame;
+}
+
+void FreeRecord(NAMEPLATEDESC* d) {
+  Unlink(d);
+  ReleaseFrame(d->frame);
+  s_plates.byGuid.erase(d->guid);
+  delete d;
+}
+
+CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
+  CGObject_C* object = ClntObjMgrGetObjectPtr(d->guid);
+  return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
+}
+
+// The anchor over the unit's head on the screen; false when it is not in front of the camera.
+bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
+  NQuillan::C3Vector at, screen;
+  unit->GetPosition(&at);
+  at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
+  if (!frame->GetScreenCoordinates(at, &screen))
+    return false;
+  d->x   = screen.x;
+  d->y   = screen.y;
+  d->key = (float)(((double)screen.x - 0.4) * ((double)screen.x - 0.4) + ((double)screen.y - 0.3) * ((double)screen.y - 0.3));
+  return true;
+}
+
+}  // namespace
+
+void CGUnit_C::EnableNameplates(int on) {
+  s_plates.enabled = on != 0;
+  if (on)
+    return;
+  while (!s_plates.byGuid.empty())
+    FreeRecord(s_plates.byGuid.begin()->second);
+  s_plates.head = s_plates.tail = nullptr;
+}
+
+int CGUnit_C::IsNameplatesEnabled() { return s_plates.enabled; }
+
+void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
+  if (!YASSERTTEXT(frame, "worldFrame"))
+    return;
+  auto found = s_plates.byGuid.find(GetGUID());
+  if (found != s_plates.byGuid.end()) {
+    NAMEPLATEDESC* d = found->second;
+    if (Project(frame, d, this))
+      InsertSorted(d);
+    return;
+  }
+  CGNamePlateFrame* plate = TakeFrame();
+  if (!YASSERTTEXT(plate, "desc->namePlate"))
+    return;
+  NAMEPLATEDESC* d = new NAMEPLATEDESC;
+  d->guid          = GetGUID();
+  d->frame         = plate;
+  s_plates.byGuid.emplace(d->guid, d);
+  plate->SetUnit(d->guid);
+  Project(frame, d, this);
+  plate->Show();
+  InsertSorted(d);
+}
+
+void CGUnit_C::RemoveNamePlate() {
+  auto found = s_plates.byGuid.find(GetGUID());
+  if (found != s_plates.byGuid.end())
+    FreeRecord(found->second);
+}
+
+void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
+  if (!YASSERTTEXT(frame, "worldFrame"))
+    return;
+  for (auto& entry : s_plates.byGuid)
+    Unlink(entry.second);
+  for (auto& entry : s_plates.byGuid) {
+    NAMEPLATEDESC* d    = entry.second;
+    CGUnit_C*      unit = PlateUnit(d);
+    if (unit)
+      Project(frame, d, unit);
+    InsertSorted(d);
+  }
+}
+
+void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
+  if (!YASSERTTEXT(frame, "worldFrame"))
+    return;
+  for (NAMEPLATEDESC* d = s_plates.head; d;) {
+    NAMEPLATEDESC* next = d->next;
+    if (d->frame && PlateUnit(d))
+      d->frame->Anchor(frame, d->x, d->y);
+    else
+      FreeRecord(d);
+    d = next;
+  }
+}
+
+void CGUnit_C::DestroyNamePlates() {
+  while (!s_plates.byGuid.empty()) {
+    NAMEPLATEDESC* d = s_plates.byGuid.begin()->second;
+    Unlink(d);
+    CGNamePlateFrame::Destroy(d->frame);
+    s_plates.byGuid.erase(d->guid);
+    delete d;
+  }
+  for (CGNamePlateFrame* frame : s_plates.pool)
+    CGNamePlateFrame::Destroy(frame);
+  s_plates.pool.clear();
+  s_plates.head = s_plates.tail = nullptr;
+}
+
+// The plates in screen order, nearest the centre first (tests).
+uint32_t CGUnit_C::GetNamePlates(uint64_t* guids, uint32_t capacity) {
+  uint32_t n = 0;
+  for (NAMEPLATEDESC* d = s_plates.head; d; d = d->next, ++n)
+    if (n < capacity)
+      guids[n] = d->guid;
+  return n;
+}
+uint32_t CGUnit_C::GetPooledNamePlates() { return (uint32_t)s_plates.pool.size(); }

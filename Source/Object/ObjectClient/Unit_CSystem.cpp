@@ -323,6 +323,7 @@ void CGUnit_C::Shutdown() {
   s_unitHookAnims.Clear();
   s_mountHookAnims.Clear();
   StopHeartbeat();
+  DestroyNamePlates();
   s_showBreath = nullptr;
 }
 

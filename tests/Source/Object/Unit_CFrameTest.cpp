@@ -6,6 +6,8 @@
 #include "Console/ConsoleVar.h"
 #include "Ui/CGWorldFrame.h"
 #include "Standins/GameUIStandinControl.h"
+#include "Standins/NamePlateStandin.h"
+#include "Standins/WorldFrameStandinControl.h"
 
 using namespace unittest;
 
@@ -164,6 +166,102 @@ TEST_F(Unit_CFrameTest, ALevelUpPlaysAtTheCullTestAndAnUnreadyModelIsNotInView) 
   EXPECT_FALSE(unit->m_animFlags & UNITANIM_LEVELUP_PENDING);
   unit->m_displayFlags |= UNITDISP_READY;
   EXPECT_EQ(unit->UpdateVisibility(1), 1);
+}
+
+}  // namespace
+
+// ---- name plates ------------------------------------------------------------------------------------
+namespace {
+
+// The screen point of a world position: x and y scaled into the interface, behind the camera
+// (negative y) nothing.
+bool Project(const NQuillan::C3Vector& world, NQuillan::C3Vector* out) {
+  if (world.y < 0.0f)
+    return false;
+  *out = NQuillan::C3Vector(0.4f + world.x * 0.01f, 0.3f + world.y * 0.001f, 0.0f);
+  return true;
+}
+
+class Unit_CNamePlateTest : public Unit_CFrameTest {
+protected:
+  void SetUp() override {
+    Unit_CFrameTest::SetUp();
+    g_worldFrameStandinProject = Project;
+    CGUnit_C::EnableNameplates(1);
+    CreatePlayer(PLAYER);
+    g_gameUIStandinObjectTrack = PLAYER;
+  }
+  void TearDown() override {
+    g_worldFrameStandinProject = nullptr;
+    g_gameUIStandinObjectTrack = 0;
+    CGUnit_C::EnableNameplates(0);
+    Unit_CFrameTest::TearDown();
+  }
+  std::vector<uint64_t> Plates() {
+    uint64_t guids[16];
+    uint32_t n = CGUnit_C::GetNamePlates(guids, 16);
+    return std::vector<uint64_t>(guids, guids + std::min(n, 16u));
+  }
+  CGWorldFrame m_frame;
+};
+
+TEST_F(Unit_CNamePlateTest, PlatesWithinTwentyUnitsOfTheFollowedObject) {
+  CGUnit_C* near = CreateUnit(UNIT_A, 1);
+  CGUnit_C* far  = CreateUnit(UNIT_B, 1);
+  near->m_movement.OnTeleport(NQuillan::C3Vector(20, 0, 0), 0.0f);
+  far->m_movement.OnTeleport(NQuillan::C3Vector(25, 0, 0), 0.0f);
+  near->UpdateFade(&m_frame);
+  far->UpdateFade(&m_frame);
+  EXPECT_EQ(Plates(), std::vector<uint64_t>{UNIT_A});
+}
+
+TEST_F(Unit_CNamePlateTest, SortedByDistanceFromTheCentreTheLaterOfEqualKeysFirst) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1);
+  CGUnit_C* b = CreateUnit(UNIT_B, 1);
+  CGUnit_C* c = CreateUnit(UNIT_A + 2, 1);
+  a->m_movement.OnTeleport(NQuillan::C3Vector(5, 0, 0), 0.0f);
+  b->m_movement.OnTeleport(NQuillan::C3Vector(-5, 0, 0), 0.0f);   // the same distance
+  c->m_movement.OnTeleport(NQuillan::C3Vector(1, 0, 0), 0.0f);
+  a->UpdateNamePlate(&m_frame);
+  b->UpdateNamePlate(&m_frame);
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_B, UNIT_A})) << "equal keys: the later first";
+  c->UpdateNamePlate(&m_frame);
+  EXPECT_EQ(Plates()[0], UNIT_A + 2);
+  CGUnit_C::SortNamePlates(&m_frame);
+  CGUnit_C::LayoutNamePlates(&m_frame);
+  EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor"), 3u);
+}
+
+TEST_F(Unit_CNamePlateTest, OffAndOnReusesThePooledFrames) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1);
+  CGUnit_C* b = CreateUnit(UNIT_B, 1);
+  a->UpdateNamePlate(&m_frame);
+  b->UpdateNamePlate(&m_frame);
+  uint32_t made = g_namePlateStandinCreated;
+  CGUnit_C::EnableNameplates(0);
+  EXPECT_TRUE(Plates().empty());
+  EXPECT_EQ(CGUnit_C::GetPooledNamePlates(), 2u);
+  CGUnit_C::EnableNameplates(1);
+  a->UpdateNamePlate(&m_frame);
+  b->UpdateNamePlate(&m_frame);
+  EXPECT_EQ(Plates().size(), 2u);
+  EXPECT_EQ(g_namePlateStandinCreated, made) << "no new frame";
+}
+
+TEST_F(Unit_CNamePlateTest, AUnitDestroyedOrCulledLeavesNoPlateAndOneBehindTheCameraStaysPut) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1);
+  a->m_movement.OnTeleport(NQuillan::C3Vector(5, 0, 0), 0.0f);
+  a->UpdateNamePlate(&m_frame);
+  a->m_movement.OnTeleport(NQuillan::C3Vector(5, -10, 0), 0.0f);   // behind the camera
+  a->UpdateNamePlate(&m_frame);
+  CGUnit_C::LayoutNamePlates(&m_frame);
+  EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor(0.450, 0.300)"), 1u) << "the last point it had";
+  a->UpdateVisibility(0);
+  EXPECT_TRUE(Plates().empty()) << "out of view";
+  a->UpdateNamePlate(&m_frame);
+  ClntObjMgrDestroyObject(UNIT_A);   // destroyed without being disabled first
+  EXPECT_TRUE(Plates().empty());
+  CGUnit_C::LayoutNamePlates(&m_frame);
 }
 
 }  // namespace
