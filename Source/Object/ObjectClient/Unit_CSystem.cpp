@@ -8,6 +8,7 @@
 #include "Base/CDataStore.h"
 #include "Console/ConsoleClient.h"
 #include "DB/DBClient/DBCaches.h"
+#include "Object/PetNameCache.h"
 #include "Console/ConsoleVar.h"
 #include "Magic/Shadow.h"
 #include "Magic/Spell_C.h"
@@ -58,6 +59,9 @@ constexpr uint32_t EVENT_PLAYER_REGEN_DISABLED = 186;
 constexpr uint32_t EVENT_PLAYER_REGEN_ENABLED  = 187;
 constexpr uint32_t EVENT_PET_ATTACK_START      = 312;
 constexpr uint32_t EVENT_PET_ATTACK_STOP       = 313;
+constexpr uint32_t EVENT_LOCALPLAYER_PET_RENAMED = 309;
+constexpr uint32_t UF_PETNUMBER                = 167;
+constexpr uint32_t UF_PET_NAME_TIMESTAMP       = 168;
 
 HMODEL                  s_interactIconModels[INTERACTICON_MODELS];
 const EmotesRec*        s_talkAnims[TALKANIM_NUMTALKANIMS];
@@ -417,6 +421,38 @@ int OnEmoteStateField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t)
   return 1;
 }
 
+int OnControllerField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
+  if (CGUnit_C* unit = Watched(guid))
+    unit->RefreshName();
+  return 1;
+}
+
+// A new pet name: the cached one is dropped and asked for again through the name.
+int OnPetNameStampField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
+  CGUnit_C* unit = Watched(guid);
+  if (!unit)
+    return 1;
+  if (int32_t pet = (int32_t)unit->UnitWord(UF_PETNUMBER))
+    g_petNameCache.Invalidate(pet);
+  unit->GetName();
+  uint64_t controller = unit->UnitGUID(UF_CHARMEDBY) ? unit->UnitGUID(UF_CHARMEDBY) : unit->UnitGUID(UF_SUMMONEDBY);
+  if (controller && controller == ClntObjMgrGetActivePlayer())
+    SignalGameEvent(EVENT_LOCALPLAYER_PET_RENAMED);
+  return 1;
+}
+
+int OnSheathField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
+  if (CGUnit_C* unit = Watched(guid))
+    unit->RefreshSheathing();
+  return 1;
+}
+
+int OnVirtualItemField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
+  if (CGUnit_C* unit = Watched(guid))
+    unit->RefreshWeaponAttachments();
+  return 1;
+}
+
 struct UNITWATCHER {
   uint32_t      offset;
   uint32_t      bytes;
@@ -430,6 +466,12 @@ constexpr UNITWATCHER s_watchers[] = {
     {UNIT_BASE + UF_DISPLAYID * 4, 4, OnDisplayField},
     {UNIT_BASE + UF_BYTES_1 * 4, 1, OnStandStateField},
     {UNIT_BASE + UF_EMOTE_STATE * 4, 4, OnEmoteStateField},
+    {UNIT_BASE + UF_CHARMEDBY * 4, 16, OnControllerField},
+    {UNIT_BASE + UF_PET_NAME_TIMESTAMP * 4, 4, OnPetNameStampField},
+    {UNIT_BASE + UF_BYTES_1 * 4 + 3, 1, OnSheathField},
+    {UNIT_BASE + UF_VIRTUAL_ITEM_SLOT_DISPLAY * 4, 4, OnVirtualItemField},
+    {UNIT_BASE + UF_VIRTUAL_ITEM_SLOT_DISPLAY * 4 + 4, 4, OnVirtualItemField},
+    {UNIT_BASE + UF_VIRTUAL_ITEM_SLOT_DISPLAY * 4 + 8, 4, OnVirtualItemField},
 };
 
 }  // namespace

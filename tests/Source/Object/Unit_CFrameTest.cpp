@@ -265,3 +265,39 @@ TEST_F(Unit_CNamePlateTest, AUnitDestroyedOrCulledLeavesNoPlateAndOneBehindTheCa
 }
 
 }  // namespace
+
+// ---- field watchers ----------------------------------------------------------------------------------
+namespace {
+
+TEST_F(Unit_CFrameTest, ADeathWithAHoldOutstandingShowsNothingUntilReleased) {
+  CGUnit_C* held = CreateUnit(UNIT_A, 1);
+  CreateUnit(UNIT_B, 1);
+  held->m_deathHoldCount = 1;
+  s_journal.clear();
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 0}});
+  SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 0}});
+  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u) << "only the unit without a hold";
+  EXPECT_NE(held->m_deadTick, 0u) << "its health reached zero all the same";
+}
+
+TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 10, {{UNIT_FIELD_MAXHEALTH, 0}}, 50);
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 1}});
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_BLEEDING);
+  SetFields(UNIT_A, {{UNIT_FIELD_MAXHEALTH, 100}, {UNIT_FIELD_HEALTH, 10}});
+  EXPECT_TRUE(unit->m_displayFlags & UNITDISP_BLEEDING);
+}
+
+TEST_F(Unit_CFrameTest, TheActivePlayersControlFlagsTellTheInterface) {
+  CreatePlayer(PLAYER);
+  ClntObjMgrSetActivePlayer(PLAYER);
+  s_journal.clear();
+  SetFields(PLAYER, {{UNIT_FIELD_FLAGS, 0x4}});
+  EXPECT_EQ(JournalCount("CGGameUI::SetPlayerControl(0)"), 1u);
+  SetFields(PLAYER, {{UNIT_FIELD_FLAGS, 0x1000000}});
+  EXPECT_EQ(JournalCount("CGGameUI::SetPlayerControl(1)"), 1u);
+  EXPECT_EQ(JournalCount("CGInputControl::UpdateMovement"), 2u);
+  ClntObjMgrSetActivePlayer(0);
+}
+
+}  // namespace
