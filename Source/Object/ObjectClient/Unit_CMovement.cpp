@@ -313,7 +313,10 @@ void CGUnit_C::OnMoverSplineStarted(uint64_t guid) {
 
 // ---- incoming ---------------------------------------------------------------------------------------------
 int CGUnit_C::HandleUnitMovement(uint32_t msgId, uint32_t time, CDataStore* msg) {
-  CMovementStatus s;
+  // One record for every message (main thread, never re-entered): its spline part is not made
+  // and freed again for each.
+  static CMovementStatus s_status;
+  CMovementStatus&       s = s_status;
   if (const char* reason = ReadBody(msg, &s))
     return Refuse(GetGUID(), time, reason, msg);
   float value = 0.0f;

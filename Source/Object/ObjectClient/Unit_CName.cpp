@@ -18,6 +18,7 @@
 #include "YErr.h"
 #include "YStr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -360,18 +361,34 @@ void CGUnit_C::RemoveNamePlate() {
     FreeRecord(found->second);
 }
 
+// Every record projected again and put back in key order. Inserting them one by one, each before
+// the first key at least its own, leaves equal keys in the reverse of the walk; a stable sort of
+// the reversed walk gives the same order in n log n.
 void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  for (auto& entry : s_plates.byGuid)
-    Unlink(entry.second);
+  static std::vector<NAMEPLATEDESC*> s_order;
+  s_order.clear();
   for (auto& entry : s_plates.byGuid) {
-    NAMEPLATEDESC* d    = entry.second;
-    CGUnit_C*      unit = PlateUnit(d);
-    if (unit)
+    NAMEPLATEDESC* d = entry.second;
+    if (CGUnit_C* unit = PlateUnit(d))
       Project(frame, d, unit);
-    InsertSorted(d);
+    s_order.push_back(d);
   }
+  std::reverse(s_order.begin(), s_order.end());
+  std::stable_sort(s_order.begin(), s_order.end(),
+                   [](const NAMEPLATEDESC* a, const NAMEPLATEDESC* b) { return a->key < b->key; });
+  NAMEPLATEDESC* prev = nullptr;
+  for (NAMEPLATEDESC* d : s_order) {
+    d->prev   = prev;
+    d->next   = nullptr;
+    d->linked = true;
+    (prev ? prev->next : s_plates.head) = d;
+    prev = d;
+  }
+  s_plates.tail = prev;
+  if (!prev)
+    s_plates.head = nullptr;
 }
 
 void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
