@@ -74,3 +74,7 @@ void SpellTableInitialize() { StandinsRecord("SpellTableInitialize"); }
 void SpellTableShutdown()   { StandinsRecord("SpellTableShutdown"); }
 void Spell_C_Initialize() { StandinsRecord("Spell_C_Initialize"); }
 void Spell_C_Shutdown() { StandinsRecord("Spell_C_Shutdown"); }
+uint64_t Spell_C_GetPendingTarget() {
+  StandinsRecord("Spell_C_GetPendingTarget");
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Event/EvtApi.h"
 #include "Game/ViolenceLevel.h"
+#include "Magic/Spell_C.h"
 #include "Object/CreatureStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr uint32_t CAST_REASON_EXPIRED  = 2;
+constexpr uint32_t SPELL_FAILED_TARGETS_DEAD = 63;
 constexpr uint32_t UPDATE_TORSO_FORCED  = 64;
 constexpr uint32_t SPELL_ATTR_NO_CAST_TIME = 0x2;
 constexpr int64_t  CAST_TIME_LIMIT      = 0x7FFFFFFE;
@@ -398,8 +400,12 @@ void CGUnit_C::OnHealthZero() {
   m_attackTarget = 0;
   if (m_castingSpell)
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
+  // The local player's spell aimed at this unit fails: its target died.
+  if (GetGUID() == Spell_C_GetPendingTarget())
+    Spell_C_CancelSpell(1, 0, SPELL_FAILED_TARGETS_DEAD);
   if (GetGUID() == ClntObjMgrGetActivePlayer())
     StopTracking(0);
+  CombatLogUnitDies(GetGUID());
 }
 
 void CGUnit_C::OnLevelChanged() {

@@ -750,6 +750,8 @@ void UnitSoundInitialize();
 void UnitSoundShutdown();
 void UnitCombatInitialize();
 void UnitCombatShutdown();
+// The combat log's line of a unit's death.
+void CombatLogUnitDies(uint64_t guid);
 
 // Track types of TrackTarget.
 constexpr uint32_t TRACKTYPE_FACE            = 0;

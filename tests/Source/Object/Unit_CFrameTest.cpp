@@ -277,6 +277,7 @@ TEST_F(Unit_CFrameTest, ADeathWithAHoldOutstandingShowsNothingUntilReleased) {
   SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 0}});
   SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 0}});
   EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u) << "only the unit without a hold";
+  EXPECT_EQ(JournalCount("CombatLogUnitDies"), 2u) << "both died";
   EXPECT_NE(held->m_deadTick, 0u) << "its health reached zero all the same";
 }
 
