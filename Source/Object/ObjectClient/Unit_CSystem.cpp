@@ -549,6 +549,8 @@ void CGUnit_C::OnFlagsChanged(uint32_t oldFlags) {
     if ((now & 0x4000) && player && CGGameUI::GetLockedTarget() == GetGUID())
       player->SetCombatMode(0);
   }
+  if (changed & 0x18000)
+    UpdateNameText();
   if (active && (changed & 0x8000))
     CGActionBarFrame::UpdateSpellButtons(0);
   if (active && (changed & 0x80000)) {
