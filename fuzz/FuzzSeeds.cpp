@@ -825,6 +825,34 @@ void ObjUpdateSeeds() {
   seed("destroy", 2, ObjUpdateBuilder::Destroy(0x101));
 }
 
+// The units' movement handlers: runs of (handler pick, mover pick, length, body) as
+// UnitMovementFuzz reads them: a move start of a creature, a speed, a spline and a forced speed.
+void UnitMovementSeeds() {
+  auto message = [](Bytes* out, uint8_t pick, uint8_t mover, const testpeer::Bytes& body) {
+    out->push_back(pick);
+    out->push_back(mover);
+    out->push_back((uint8_t)body.size());
+    out->push_back((uint8_t)(body.size() >> 8));
+    out->insert(out->end(), body.begin(), body.end());
+  };
+  testpeer::MoveStatus s;
+  s.pos[0] = s.local[0] = 3, s.flags = 0x1;
+  testpeer::Bytes status = testpeer::EncodeShortStatus(s);
+  testpeer::Bytes speed  = status;
+  const float     run    = 9.0f;
+  speed.insert(speed.end(), reinterpret_cast<const uint8_t*>(&run), reinterpret_cast<const uint8_t*>(&run) + 4);
+  testpeer::SplineMove spline;
+  spline.points = {{4, 0, 0}, {6, 0, 0}, {9, 1, 0}};
+  testpeer::Bytes splineBody = testpeer::SplineMessageBody(0, spline);
+  splineBody.erase(splineBody.begin(), splineBody.begin() + 8);   // the harness puts the GUID
+  Bytes b;
+  message(&b, 0, 1, status);        // 181, a creature
+  message(&b, 19, 2, speed);        // 206, the other
+  message(&b, 26, 1, splineBody);   // 218
+  message(&b, 27, 0, testpeer::Bytes(reinterpret_cast<const uint8_t*>(&run), reinterpret_cast<const uint8_t*>(&run) + 4));
+  Seed("UnitMovementFuzz", "moves", b);
+}
+
 // Movement records: a plain one, one on a spline with every optional field, and a short form.
 void MovementSeeds() {
   auto seed = [](const char* name, uint8_t which, const testpeer::Bytes& body) {
@@ -941,6 +969,7 @@ int main(int argc, char** argv) {
   PerfStreamSeeds();
   ObjUpdateSeeds();
   MovementSeeds();
+  UnitMovementSeeds();
   GameObjectSeeds();
   MapObjSeeds();
   WorldShellSeeds();

@@ -1,11 +1,29 @@
 // The units' timers run on the client's timer service; installed before any unit exists.
 #include "Client/ClientContext.h"
 
+#include "Game/GameClient/PlayerName.h"
+#include "Game/GameClient/ZoneDebug.h"
 #include "Object/ObjectClient/UnitHooks.h"
 
 void ClientInstallUnitHooks() {
   UNITHOOKS hooks = {};
   hooks.SetGuidTimer = ClientSetGuidTimer;
   hooks.KillTimer    = ClientKillTimer;
+  hooks.NpcInitialize = NpcInitialize;
+  hooks.NpcShutdown   = NpcShutdown;
+  // The floating names: the name module's handles are opaque to the units.
+  hooks.NameCreate          = [](uint64_t guid) -> void* { return PlayerNameCreate(guid); };
+  hooks.NameRelease         = [](void* name) { PlayerNameRelease(static_cast<HPLAYERNAME>(name)); };
+  hooks.NameUpdateColor     = [](void* name) { PlayerNameUpdateColor(static_cast<HPLAYERNAME>(name)); };
+  hooks.NameUpdateText      = [](void* name) { PlayerNameUpdateText(static_cast<HPLAYERNAME>(name)); };
+  hooks.NameAddWorldText    = [](void* name, uint32_t type, const char* text, uint32_t color, int own) {
+    PlayerNameAddWorldText(static_cast<HPLAYERNAME>(name), type, text, color, own);
+  };
+  hooks.NameSetPivot        = [](void* name, const NQuillan::C3Vector& pivot) {
+    PlayerNameSetPivot(static_cast<HPLAYERNAME>(name), pivot);
+  };
+  hooks.NameUpdateWorldText = [](void* name, float elapsed) {
+    PlayerNameUpdateWorldText(static_cast<HPLAYERNAME>(name), elapsed);
+  };
   UnitSetHooks(&hooks);
 }

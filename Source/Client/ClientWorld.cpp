@@ -132,7 +132,7 @@ void StartWorldSystems() {
   CLIENT_STEP(WeaponTrailsInitialize());
   CLIENT_STEP(Object_C_Initialize());
   CLIENT_STEP(SpellTableInitialize());
-  CLIENT_STEP(Unit_C_Initialize());
+  CLIENT_STEP(CGUnit_C::Initialize());
   CLIENT_STEP(GameObject_C_Initialize());
   CLIENT_STEP(PlayerInitialize());
   CLIENT_STEP(PlayerEnterWorld());
@@ -160,12 +160,11 @@ void StopWorldSystems() {
   CLIENT_STEP(LootShutdown());
   CLIENT_STEP(SpellTableShutdown());
   CLIENT_STEP(CGUnit_C::FreeNodePools());
-  CLIENT_STEP(Unit_C_Shutdown());
+  CLIENT_STEP(CGUnit_C::Shutdown());
   CLIENT_STEP(GameObject_C_Shutdown());
   CLIENT_STEP(Object_C_Shutdown());
   DestroyMovement();
   CLIENT_STEP(ClntObjMgrShutdown());
-  CLIENT_STEP(Unit_C_ClearBloodSplats());
   CLIENT_STEP(GameTime_C_Shutdown());
   CLIENT_STEP(CWorld::UnloadMap());
   CLIENT_STEP(WeaponTrailsShutdown());

@@ -10,4 +10,6 @@
 #include <cstdint>
 
 void ShadowRenderModel   (HOBJECT model, const NQuillan::C44Matrix& mat, uint32_t flags);
+void ShadowInitialize();
+void ShadowShutdown();
 void ShadowProjectTexture(const NQuillan::C3Vector& position, void* texture, NQuillan::CImVector color, float scale);

@@ -13,9 +13,14 @@ struct SpellRec;
 // Starts casting spellId, started by item (null: by the player); nonzero when the cast was sent
 // or targeting began, 0 when it was refused.
 int      Spell_C_CastSpell      (uint32_t spellId, CGItem_C* item);
+// The spell messages' handlers.
+void     Spell_C_Initialize     ();
+void     Spell_C_Shutdown       ();
 // Leaves targeting or cancels the spell being cast: notify 0 signals a stop, else a failure with
 // the reason; sendCancel tells the server.
 void     Spell_C_CancelSpell    (int notify, int sendCancel, uint32_t reason);
+// The object the pending spell is aimed at, 0 when none.
+uint64_t Spell_C_GetPendingTarget();
 // The GUID of the item that started the spell in progress, 0 when none.
 uint64_t Spell_C_GetSpellItemGUID();
 // Aims the pending spell at the object.

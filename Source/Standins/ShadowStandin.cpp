@@ -8,3 +8,5 @@ void ShadowRenderModel(HOBJECT model, const NQuillan::C44Matrix&, uint32_t flags
 void ShadowProjectTexture(const NQuillan::C3Vector&, void* texture, NQuillan::CImVector color, float scale) {
   StandinsRecord("ShadowProjectTexture(%p, 0x%08X, %g)", texture, color.Packed(), scale);
 }
+void ShadowInitialize() { StandinsRecord("ShadowInitialize"); }
+void ShadowShutdown() { StandinsRecord("ShadowShutdown"); }

@@ -78,3 +78,9 @@ int  Spell_C_TargetLocation(const NQuillan::C3Vector&) {
   return 0;
 }
 void Spell_C_CancelTargeting() { StandinsRecord("Spell_C_CancelTargeting"); }
+void Spell_C_Initialize() { StandinsRecord("Spell_C_Initialize"); }
+void Spell_C_Shutdown() { StandinsRecord("Spell_C_Shutdown"); }
+uint64_t Spell_C_GetPendingTarget() {
+  StandinsRecord("Spell_C_GetPendingTarget");
+  return 0;
+}

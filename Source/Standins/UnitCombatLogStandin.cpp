@@ -5,3 +5,4 @@
 
 void CGUnit_C::OnCombatLog(uint32_t entry) { StandinsRecord("CGUnit_C::OnCombatLog(%u)", entry); }
 void CGUnit_C::ShowPendingExperience() { StandinsRecord("CGUnit_C::ShowPendingExperience(%u)", m_pendingExperience); }
+void CombatLogUnitDies(uint64_t) { StandinsRecord("CombatLogUnitDies"); }

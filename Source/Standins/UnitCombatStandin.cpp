@@ -17,3 +17,6 @@ void CGUnit_C::PlayQueuedImpacts() {}
 void CGUnit_C::OnCombatEvent(const char* name, const NQuillan::C3Vector&) {
   StandinsRecord("CGUnit_C::OnCombatEvent(%s)", name);
 }
+void UnitCombatInitialize() { StandinsRecord("UnitCombatInitialize"); }
+void UnitCombatShutdown() { StandinsRecord("UnitCombatShutdown"); }
+void CGUnit_C::FinishCurrentRound() { StandinsRecord("CGUnit_C::FinishCurrentRound"); }

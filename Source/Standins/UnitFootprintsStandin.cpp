@@ -10,3 +10,8 @@ void UnitFootprintLay(int32_t kind, float width, float length, const NQuillan::C
 void UnitFootstepEffects(const NQuillan::C3Vector&, uint32_t material, float scale) {
   StandinsRecord("UnitFootstepEffects(%u, %g)", material, scale);
 }
+void UnitFootprintsInitialize() { StandinsRecord("UnitFootprintsInitialize"); }
+void UnitFootprintsShutdown() { StandinsRecord("UnitFootprintsShutdown"); }
+void UnitBloodSplatLay(int32_t bloodId, uint32_t sizeClass, const NQuillan::C3Vector&) {
+  StandinsRecord("UnitBloodSplatLay(%d, %u)", bloodId, sizeClass);
+}

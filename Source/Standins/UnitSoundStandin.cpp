@@ -16,3 +16,6 @@ void CGUnit_C::RefreshSounds() {}
 void CGUnit_C::OnLeftClick() { StandinsRecord("CGUnit_C::OnClicked"); }
 void CGUnit_C::PlayEventSound(const char* tag) { StandinsRecord("CGUnit_C::PlayEventSound(%s)", tag); }
 void CGUnit_C::PlayFootstepSound() { StandinsRecord("CGUnit_C::PlayFootstepSound"); }
+void CGUnit_C::PlaySplashSound() { StandinsRecord("CGUnit_C::PlaySplashSound"); }
+void UnitSoundInitialize() { StandinsRecord("UnitSoundInitialize"); }
+void UnitSoundShutdown() { StandinsRecord("UnitSoundShutdown"); }

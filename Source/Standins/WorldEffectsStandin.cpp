@@ -9,4 +9,15 @@ void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }
+HPLAYERNAME PlayerNameCreate(uint64_t) {
+  StandinsRecord("PlayerNameCreate");
+  return nullptr;
+}
+void PlayerNameRelease(HPLAYERNAME) { StandinsRecord("PlayerNameRelease"); }
+void PlayerNameUpdateColor(HPLAYERNAME) { StandinsRecord("PlayerNameUpdateColor"); }
 void PlayerNameUpdateText(HPLAYERNAME) { StandinsRecord("PlayerNameUpdateText"); }
+void PlayerNameAddWorldText(HPLAYERNAME, uint32_t type, const char* text, uint32_t, int) {
+  StandinsRecord("PlayerNameAddWorldText(%u, \"%s\")", type, text ? text : "");
+}
+void PlayerNameSetPivot(HPLAYERNAME, const NQuillan::C3Vector&) { StandinsRecord("PlayerNameSetPivot"); }
+void PlayerNameUpdateWorldText(HPLAYERNAME, float) { StandinsRecord("PlayerNameUpdateWorldText"); }

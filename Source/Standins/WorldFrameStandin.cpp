@@ -7,6 +7,18 @@
 #include "Standins/Standins.h"
 
 CGWorldCamera* g_worldFrameStandinCamera;
+WORLDFRAMESTANDINPROJECT g_worldFrameStandinProject;
+
+// A test's projection, else none: nothing is on screen.
+bool CGWorldFrame::GetScreenCoordinates(const NQuillan::C3Vector& world, NQuillan::C3Vector* out) {
+  return g_worldFrameStandinProject && g_worldFrameStandinProject(world, out);
+}
+bool CGWorldFrame::GetActiveCameraPosition(NQuillan::C3Vector* out) {
+  if (!g_worldFrameStandinCamera)
+    return false;
+  *out = g_worldFrameStandinCamera->position;
+  return true;
+}
 
 CGWorldCamera* CGWorldFrame::GetActiveCamera() { return g_worldFrameStandinCamera; }
 

@@ -9,3 +9,6 @@
 extern CGWorldCamera* g_worldFrameStandinCamera;
 // What CGGameUI::GetCurrentObjectTrack answers: the GUID the camera follows.
 extern uint64_t g_worldFrameStandinObjectTrack;
+// The projection GetScreenCoordinates answers with (null: nothing is on screen).
+typedef bool (*WORLDFRAMESTANDINPROJECT)(const NQuillan::C3Vector& world, NQuillan::C3Vector* out);
+extern WORLDFRAMESTANDINPROJECT g_worldFrameStandinProject;

@@ -55,6 +55,11 @@ void Initialize();
 void Shutdown();
 void LoadInterface();
 void UnloadInterface();
+// The tracked unit of the active player changed: the track type and the new and previous GUIDs
+// (Standins/CharacterWindowsStandin.cpp).
+void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
+// The unit's name changed (Standins/CharacterWindowsStandin.cpp).
+void UpdateUnitName(uint64_t guid);
 void EnterWorld();
 void LeaveWorld();
 void RegisterScriptFunctions();

@@ -31,6 +31,10 @@ public:
   // Keeps a leaving object's model (and a second one, such as a unit's mount, or null) so that
   // they fade out from alpha after the object is gone.
   static void           AddFadeOutObject(CGObject_C* object, HMODEL secondModel, uint8_t alpha);
+  // The interface point (x 0 to 0.8, y 0 to 0.6) of a world position; false behind the camera
+  // (w at most 1e-6).
+  bool                  GetScreenCoordinates(const NQuillan::C3Vector& world, NQuillan::C3Vector* out);
+  static bool           GetActiveCameraPosition(NQuillan::C3Vector* out);
   CGWorldCamera*        m_camera = nullptr;
   // Null while there is no world frame.
   static CGWorldCamera* GetActiveCamera();

@@ -7,6 +7,7 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
+#include "DB/DBClient/ClientDB.h"
 #include "Os/Time.h"
 #include "Quillan/C33Matrix.h"
 #include "Quillan/CMath.h"
@@ -792,6 +793,19 @@ bool CWorld::QueryEntityGroupFlag(CMapEntity* entity, bool* flag) {
     return false;
   *flag = (group->flags & 0x8000) != 0;
   return true;
+}
+
+bool CWorld::IsBreathArea(CMapEntity* entity, uint32_t, const C3Vector& position) {
+  if (EntityOk(entity) && (entity->entityFlags & CMapEntity::Flag_InMapObj)) {
+    CMapObjDef*      def      = nullptr;
+    CMapObj*         mapObj   = nullptr;
+    CMapObjDefGroup* defGroup = nullptr;
+    CMapObjGroup*    group    = nullptr;
+    if (entity->GetMapObjAndGroup(&def, &mapObj, &defGroup, &group) && group && (group->flags & 0x1))
+      return true;
+  }
+  const AreaTableRec* area = g_areaTableDB.GetRecord((int32_t)GetAreaId(position.x, position.y));
+  return area && (area->m_Flags & 0x1);
 }
 
 bool CWorld::QueryFog(CMapEntity* entity, const C3Vector& position, SMOFogSetting fogs[2], float* strength) {

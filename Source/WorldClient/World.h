@@ -193,6 +193,9 @@ public:
   static bool             QueryPoint           (const NQuillan::CAaBox& box, uint32_t flags);
   // Bit 0x8000 of the entity's map-object group; false outdoors.
   static bool             QueryEntityGroupFlag (CMapEntity* entity, bool* flag);
+  // Whether breath shows at the position: bit 0x1 of the entity's map-object group, or of the
+  // area under the position.
+  static bool             IsBreathArea         (CMapEntity* entity, uint32_t mapId, const NQuillan::C3Vector& position);
   // entity: the fogs of its map-object group; null: the fogs at the camera's group. False outside.
   static bool             QueryFog             (CMapEntity* entity, const NQuillan::C3Vector& position,
                                                 SMOFogSetting fogs[2], float* strength);

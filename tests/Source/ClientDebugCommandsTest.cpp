@@ -31,6 +31,14 @@ protected:
     WorldTest::SetUp();
     Enter(1);
     CreatePlayer(100.0f, 200.0f, 5.0f, 0.5f, TARGET);
+    Settle();
+  }
+
+  // What the world entry and the player sent (the target's 305, the mover's first messages) has
+  // reached the peer, so none of it lands in a case's window.
+  void Settle() {
+    ConsoleCommandExecute("save", 0);
+    ASSERT_TRUE(m_peer.WaitFor(FENCE, 2000));
   }
 
   // What the line sent before the fence.
@@ -63,6 +71,7 @@ struct SendCase {
 
 TEST_F(DebugCommandsTest, CommandLinesSendTheirMessages) {
   CGGameUI::Target(0x55);
+  Settle();
   float height = CWorld::GetHeight(0.0f, 0.0f);
   float facing = ClientActivePlayer()->GetFacing();
   std::string longName(60, 'n');
@@ -130,7 +139,7 @@ TEST_F(DebugCommandsTest, CommandLinesSendTheirMessages) {
   for (const SendCase& c : cases) {
     std::vector<testpeer::Message> sent = Run(c.line);
     if (c.id == 0) {
-      EXPECT_TRUE(sent.empty()) << c.line;
+      EXPECT_TRUE(sent.empty()) << c.line << " sent " << (sent.empty() ? 0u : sent[0].id);
     } else {
       // ghost also sends the watch request (470) behind its own message
       ASSERT_EQ(sent.size(), c.id == 471 && c.line.rfind("ghost", 0) == 0 ? 2u : 1u) << c.line;

@@ -2,10 +2,21 @@
 // Standins/WorldEffectsStandin.cpp records each call.
 #pragma once
 
-class CPlayerName;
-typedef CPlayerName* HPLAYERNAME;
+#include "Quillan/C3Vector.h"
 
-void PlayerNameInitialize();
-void PlayerNameShutdown();
-// Marks a unit's overhead name for a rebuild of its text.
-void PlayerNameUpdateText(HPLAYERNAME name);
+#include <cstdint>
+
+typedef struct PLAYERNAME* HPLAYERNAME;
+
+void        PlayerNameInitialize();
+void        PlayerNameShutdown();
+// A unit's floating name; null when none is made.
+HPLAYERNAME PlayerNameCreate(uint64_t guid);
+void        PlayerNameRelease(HPLAYERNAME name);
+void        PlayerNameUpdateColor(HPLAYERNAME name);
+void        PlayerNameUpdateText(HPLAYERNAME name);
+// A floating world text of the type (0 damage, 1 absorb, 2 critical, 4 miss, 5 experience) in the
+// colour, or in the type's own colour.
+void        PlayerNameAddWorldText(HPLAYERNAME name, uint32_t type, const char* text, uint32_t color, int ownColor);
+void        PlayerNameSetPivot(HPLAYERNAME name, const NQuillan::C3Vector& pivot);
+void        PlayerNameUpdateWorldText(HPLAYERNAME name, float elapsedSeconds);

@@ -4,6 +4,13 @@
 
 #include "Quillan/C3Vector.h"
 
+void UnitEffectsInitialize ();
+void UnitEffectsShutdown   ();
+// Empties the effects' pooled lists and stops their purge timer ("PurgeTimerHandler").
+void UnitEffectsFreeNodePools();
+// The unit's one-shot effect slot (mount: on its mount model); every effect node of the unit goes.
+void UnitEffectPlaySlot    (uint64_t guid, uint32_t slot, int mount);
+void UnitEffectRemoveAll   (uint64_t guid);
 // Plays a named sound at a world position; nothing for an empty name.
 void PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
 // Applies the camera shakes of the SpellEffectCameraShakes row whose decimal id is the text.

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+void UnitFootprintsInitialize();
+void UnitFootprintsShutdown  ();
+// A blood decal of the UnitBlood record at the position, sized by the unit's size class.
+void UnitBloodSplatLay       (int32_t bloodId, uint32_t sizeClass, const NQuillan::C3Vector& position);
 // A footprint of the kind and size at the foot's position, turned to the facing; mirror for the
 // right foot.
 void UnitFootprintLay   (int32_t kind, float width, float length, const NQuillan::C3Vector& position, float facing,

@@ -1,9 +1,11 @@
-// UnitHooks: the client timer service as the units reach it. The client sits above the object
-// classes, so it installs its timer calls (ClientSetGuidTimer, ClientKillTimer) at start-up.
-// Until then a unit timer is not armed (id 0) and a kill does nothing. Main thread only.
+// UnitHooks: the client timer service and the NPC messages as the units reach them. The client
+// sits above the object classes, so it installs its calls (ClientSetGuidTimer, ClientKillTimer,
+// NpcInitialize, NpcShutdown) at start-up. Until then a unit timer is not armed (id 0), a kill
+// does nothing and the NPC messages are not started. Main thread only.
 #pragma once
 
 #include "Event/EvtApi.h"
+#include "Quillan/C3Vector.h"
 
 #include <cstdint>
 
@@ -12,6 +14,17 @@ struct UNITHOOKS {
   // One-shot timer that calls the handler with the GUID; 0 when none was armed.
   uint32_t (*SetGuidTimer)(uint32_t milliseconds, EvtGuidTimerFunc handler, uint64_t guid, void* param);
   void     (*KillTimer)   (uint32_t timerId, const void* handler, const char* timerName);
+  // The NPC messages' handlers, started and stopped with the unit system.
+  void     (*NpcInitialize)();
+  void     (*NpcShutdown) ();
+  // The name module's floating name of a unit and its world texts (null: none is made).
+  void*    (*NameCreate)        (uint64_t guid);
+  void     (*NameRelease)       (void* name);
+  void     (*NameUpdateColor)   (void* name);
+  void     (*NameUpdateText)    (void* name);
+  void     (*NameAddWorldText)  (void* name, uint32_t type, const char* text, uint32_t color, int ownColor);
+  void     (*NameSetPivot)      (void* name, const NQuillan::C3Vector& pivot);
+  void     (*NameUpdateWorldText)(void* name, float elapsedSeconds);
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -80,5 +80,9 @@ CDataAllocator&     UnitAnimQueuePool();
 
 inline const ANIMSTATEROW& State(int32_t state) { return s_animStates[(uint32_t)state < NUM_ANIMSTATES ? state : 0]; }
 
+// A game script event: signalled only once the game's event table is there (the glue screens'
+// is shorter, and none is set before the interface).
+void                SignalGameEvent(uint32_t event);
+
 // Signed difference of two ticks (a - b), right across the 32-bit wrap.
 inline int32_t      TickDiff(uint32_t a, uint32_t b) { return (int32_t)(a - b); }

@@ -7,6 +7,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Event/EvtApi.h"
 #include "Game/ViolenceLevel.h"
+#include "Magic/Spell_C.h"
 #include "Object/CreatureStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr uint32_t CAST_REASON_EXPIRED  = 2;
+constexpr uint32_t SPELL_FAILED_TARGETS_DEAD = 63;
 constexpr uint32_t UPDATE_TORSO_FORCED  = 64;
 constexpr uint32_t SPELL_ATTR_NO_CAST_TIME = 0x2;
 constexpr int64_t  CAST_TIME_LIMIT      = 0x7FFFFFFE;
@@ -132,6 +134,9 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
 
 CGUnit_C::~CGUnit_C() {
   m_playerRules = false;
+  RemoveWatchers();
+  ReleaseName();
+  RemoveNamePlate();
   KillTimers();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
@@ -217,6 +222,8 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
   if (m_entity)
     CWorld::QueryEntityMaterial(m_entity, &m_groundMaterial);
   m_displayedFacing = m_movement.LocalToWorldFacing();
+  ResetFacing(m_movement.m_facing);
+  AddWatchers();
   if (m_unit->words[UF_DYNAMIC_FLAGS] & 1)
     ShowLootableCorpseEffect();
   uint64_t    active = ClntObjMgrGetActivePlayer();
@@ -276,13 +283,17 @@ void CGUnit_C::Disable(int shutdown) {
   m_emoteQueue.SetCount(0);
   m_animFlags &= ~(UNITANIM_LEVELUP_HELD | UNITANIM_LEVELUP_PENDING);
   m_displayFlags &= ~UNITDISP_INITIALISED;
+  RemoveWatchers();
+  RemoveNamePlate();
 }
 
 void CGUnit_C::Reenable() {
   CGObject_C::Reenable();
   RefreshDisplay();
   m_displayedFacing = m_movement.LocalToWorldFacing();
+  ResetFacing(m_movement.m_facing);
   UpdateBleeding();
+  AddWatchers();
 }
 
 void CGUnit_C::OnReactivated() {
@@ -333,6 +344,9 @@ int CGUnit_C::UpdateModelReady() {
     if (!ModelHasLinkPoint(m_model, ATTACH_MOUNTMAIN))
       ReportOnce(UNITFAULT_MOUNT_ATTACH, "MOUNTDISPLAYIDNOMOUNTATTACHMENT|%u", m_unit->words[UF_MOUNTDISPLAYID]);
   }
+  if (!m_nameHandle)
+    CreateName();
+  OnSelectionChanged();
   return ready;
 }
 
@@ -385,9 +399,16 @@ void            CGUnit_C::SetEnchantVisual() {}
 void            CGUnit_C::OnWeaponModeRequested(uint32_t) {}
 
 void CGUnit_C::OnHealthZero() {
+  m_deadTick     = Now();
+  m_attackTarget = 0;
   if (m_castingSpell)
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
-  m_deadTick = Now();
+  // The local player's spell aimed at this unit fails: its target died.
+  if (GetGUID() == Spell_C_GetPendingTarget())
+    Spell_C_CancelSpell(1, 0, SPELL_FAILED_TARGETS_DEAD);
+  if (GetGUID() == ClntObjMgrGetActivePlayer())
+    StopTracking(0);
+  CombatLogUnitDies(GetGUID());
 }
 
 void CGUnit_C::OnLevelChanged() {

@@ -25,6 +25,7 @@ struct CGUnitData {
 static_assert(sizeof(CGUnitData) == CGUnitData_Fields * 4);
 static_assert(sizeof(CGUnitData) == 712);
 
+class CDataStore;
 class CGItem_C;
 class CStatus;
 struct CreatureStats_C;
@@ -223,9 +224,14 @@ public:
   int                   UpdateModelReady() override;                       // 13 PreUpdate
   int                   OnFirstDrawReady() override;                       // 15 CheckModelReady
   void                  Animate(float value1, float value2) override;      // 16
+  void                  UpdateFade(CGWorldFrame* frame) override;          // WorldUpdate
+  NQuillan::C34Matrix*  GetWorldMatrix(NQuillan::C34Matrix* out) override;
+  int                   UpdateVisibility(uint32_t inView) override;        // CullTest
+  float                 GetRenderFacing() override;                        // 24
   void                  AnimationHook() override;                          // 25 PlaySpecialMountAnim
   int                   IsPickable() override;                             // 27 -> 1
   int                   HasCollision() override;                           // 28 -> 0
+  void                  OnSelectionChanged() override;                     // 26 UpdateNamePosition
   int                   CanInteract() override;                            // 29 CanBeTargeted
   int                   TargetsOnClick() override;                         // 30 calls CanBeTargeted
   void                  OnLeftClick() override;                            // 32 OnClicked
@@ -272,9 +278,10 @@ public:
   virtual void          OnFlagsChanged(uint32_t oldFlags);
   virtual const uint8_t* GetVirtualItemInfo(uint32_t slot);
   virtual uint32_t      GetVirtualItemDisplay(uint32_t slot);
-  virtual int           IsNameShown();
+  virtual int           IsNameShown(uint32_t renderMode);
   virtual int           ValidateTextureComponent();
-  virtual const char*   BuildNameText();
+  // Parts 0x1 the name, 0x4 the sub-name; the number of parts written.
+  virtual int           BuildNameText(uint32_t parts, char* buffer, uint32_t size);
   virtual void          EndForcedAnim();
   virtual float         GetMountScale();
   virtual void          OnMounted();
@@ -430,21 +437,30 @@ public:
   void                  ReleaseEventWatch();
   // kind 0 greeting, 1 farewell.
   void                  PlayNPCSound(uint32_t kind, uint32_t fileIndex);
-  // The unit this one looks at (the active player's mouseover, message 305).
-  void                  SetTargetGUID(uint64_t guid);
-  static void           EnableNameplates(bool on);
+  // Every plate and pooled plate frame is destroyed (the interface's frames go).
   static void           ReleaseNameplatePool();
   static bool           CanHelpPvP(CGUnit_C* a, CGUnit_C* b);
   static bool           IsSameFactionGroup(CGUnit_C* a, CGUnit_C* b);
   static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);
   static NQuillan::CImVector s_pulseColor;
 
-  // ---- later features (stand-ins until they land) ----------------------------------------------------
-  void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
-  void                  SetWalkSpeed(uint32_t time, float speed);
-  void                  SetSwimSpeed(uint32_t time, uint32_t msgId, float speed);
-  void                  SetTurnRate(uint32_t time, float rate);
-  static void           FreeNodePools();
+  // ---- movement sync (Unit_CMovement.cpp) ------------------------------------------------------------
+  // The message id, then the 48-byte short form of this unit's mover (flags & 0xFAFF0BFF).
+  void                  WriteMovementMessage(uint32_t msgId, CDataStore* msg);
+  // Written and sent with `extraCount` floats appended; the facing and pitch become the last sent.
+  void                  SendMovementMessage(uint32_t msgId, const float* extra = nullptr, uint32_t extraCount = 0);
+  // The body after the GUID: the short form, then the action of the id at the time. 0 when the
+  // body is refused (logged, read to its end).
+  int                   HandleUnitMovement(uint32_t msgId, uint32_t time, CDataStore* msg);
+  int                   HandleSplineMove(uint32_t time, CDataStore* msg);
+  // 223, 225, 227, 229 for the active mover (no GUID on the wire).
+  static int            HandleForcedMove(uint32_t msgId, uint32_t time, CDataStore* msg);
+  static void           StartHeartbeat();
+  static void           StopHeartbeat();
+  static bool           IsHeartbeatRunning();
+  // Whether the input of this client moves the unit (the active mover, not under another's rule).
+  bool                  IsMovedByThisClient();
+  // The mover's news, by GUID (SMovementHooks); an unknown GUID does nothing.
   static void           OnMoverEvent(uint32_t opcode, uint64_t guid);
   static void           OnMoverFallStart(uint32_t time, uint64_t guid);
   static void           OnMoverHalted(uint64_t guid);
@@ -453,6 +469,119 @@ public:
   static void           OnMoverUpdate(uint32_t time, uint64_t guid);
   static void           OnMoverSplineStarted(uint64_t guid);
   static void           SendActiveMoverMessage(uint32_t msgId, uint64_t guid);
+
+  // ---- input movement (Unit_CMovement.cpp): queued on the mover, announced when executed -----------
+  void                  MoveStart(uint32_t time, int forward);
+  void                  MoveStop(uint32_t time);
+  void                  StrafeStart(uint32_t time, int left);
+  void                  StrafeStop(uint32_t time);
+  void                  TurnStart(uint32_t time, int left);
+  void                  TurnStop(uint32_t time);
+  void                  PitchStart(uint32_t time, int up);
+  void                  PitchStop(uint32_t time);
+  void                  SetWorldFacing(uint32_t time, float facing);
+  void                  SetFacing(uint32_t time, float facing);
+  void                  SetPitch(uint32_t time, float pitch);
+  void                  Jump(uint32_t time);
+  void                  SwimStart(uint32_t time);
+  void                  SwimStop(uint32_t time);
+  void                  SetRunMode(uint32_t time, int run);
+  void                  ToggleRun(uint32_t time);
+  // The mover's facing at once: no event, no message.
+  void                  SetFacingLocal(float facing);
+  // Speeds apply at once and are reported (msgId for run and swim: the acknowledgement id).
+  void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
+  void                  SetWalkSpeed(uint32_t time, float speed);
+  void                  SetSwimSpeed(uint32_t time, uint32_t msgId, float speed);
+  void                  SetAllSpeeds(uint32_t time, float speed);
+  void                  SetTurnRate(uint32_t time, float rate);
+  void                  RefreshPlaybackSpeed();
+
+  // ---- tracking (Unit_CMovement.cpp; the active player only) -----------------------------------------
+  static void           TrackTarget(uint64_t guid, uint32_t type, int keepFacing);
+  static void           StopTracking(int keepFacing);
+  static uint64_t       GetTrackedGUID(const CGUnit_C* unit);
+  static uint32_t       GetTrackingType();
+  static int            IsTrackingTurning();
+  static void           StopTrackingOnInput(int keepLootWindow);
+  // A face request that replaced another track is undone: the earlier track resumes.
+  static void           RestorePlayerTracking(int unused);
+  void                  UpdateTracking();
+
+  // ---- facing (Unit_CFacing.cpp) ---------------------------------------------------------------------
+  void                  ResetFacing(float facing);
+  // Per frame: the target facing follows the mover (in halves for others), then the turn.
+  void                  UpdateFacing();
+  void                  UpdateTargetFacing();
+  void                  UpdateTurn();
+  int                   CanTurnInPlace();
+  void                  ApplyStrafeTwist();
+  void                  ClearStrafeTwist(int32_t previousState, int32_t newState);
+  void                  UpdateLookAt();
+  void                  LookAt(uint64_t guid);
+  float                 GetTargetFacing() const          { return m_targetFacing; }
+  float                 GetDisplayedFacing() const       { return m_displayedFacing; }
+
+  // ---- names (Unit_CName.cpp) ----------------------------------------------------------------------
+  const char*           GetSubName();
+  void                  RefreshName();
+  void                  CreateName();
+  void                  ReleaseName();
+  void                  UpdateNameColor();
+  void                  UpdateNameText();
+  void                  AddDamageText(int32_t amount, int critical, int own);
+  void                  AddMissText(uint32_t kind);
+  void                  AddVictimStateText(uint32_t victimState);
+  void                  ShowMissText(uint32_t reason);
+  void                  AddExperienceText(int32_t amount);
+  void                  UpdateWorldTexts(uint32_t now);
+  // Miss kinds of victim states 1..9 and of miss reasons; -1 for none.
+  static int32_t        MissKindOfVictimState(uint32_t state);
+  static int32_t        MissKindOfReason(uint32_t reason);
+  // Name plates: living creatures near the camera's followed object, sorted by their distance
+  // from the screen centre each frame.
+  static void           EnableNameplates(int on);
+  static int            IsNameplatesEnabled();
+  void                  UpdateNamePlate(CGWorldFrame* frame);
+  void                  RemoveNamePlate();
+  static void           SortNamePlates(CGWorldFrame* frame);
+  static void           LayoutNamePlates(CGWorldFrame* frame);
+  static void           DestroyNamePlates();
+  static uint32_t       GetNamePlates(uint64_t* guids, uint32_t capacity);
+  static uint32_t       GetPooledNamePlates();
+
+  // ---- per frame (Unit_CFrame.cpp) ---------------------------------------------------------------------
+  // Once a frame for every unit, before the world frame's render walk.
+  void                  FrameUpdate(uint32_t frameTime);
+  void                  UpdateBreath(uint32_t frameTime);
+  // A blood decal when the next drop is due (the unit's blood record for the violence level).
+  void                  DropBlood(uint32_t frameTime);
+  void                  DrawFadingMount();
+  static uint8_t        FadingMountAlpha(uint32_t elapsedMs, int fadingOut);
+  // The pulse colour's green of the current target at the tick (0 to 128 and back each second).
+  static uint8_t        PulseGreen(uint32_t now);
+  static void           SeedFrameRandom(uint32_t seed);
+
+  // ---- unit system (Unit_CSystem.cpp) ------------------------------------------------------------------
+  static void           Initialize();
+  static void           Shutdown();
+  static void           FreeNodePools();
+  void                  SetTargetGUID(uint64_t guid);
+  uint64_t              GetTargetGUID() const            { return m_targetGUID; }
+  void                  AddWatchers();
+  void                  RemoveWatchers();
+  void                  OnHealthChanged(int32_t oldHealth);
+  void                  OnEntryChanged();
+  // The target or its facing changed: the unit looks and turns anew.
+  void                  OnTargetChanged();
+  void                  StartMountFade();
+  static HMODEL         GetInteractIconModel(uint32_t icon);       // icon 1..5
+  static const EmotesRec* GetTalkAnim(uint32_t slot);              // slot 0..4
+  // The animations hooked on a unit's own model (mount 0) or on a mount model.
+  static const uint32_t* GetHookedAnims(int mount, uint32_t* count);
+  static int            IsBreathShown();
+
+  // ---- later features (stand-ins until they land) ----------------------------------------------------
   void                  OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
   void                  RereadWeapons();
   void                  StartSpellLoopSound(uint32_t soundEntry);
@@ -469,19 +598,20 @@ public:
   void                  EndCombatPresentation();
   void                  OnCombatAnimFinished(uint32_t animID);
   void                  PlayQueuedImpacts();
+  void                  FinishCurrentRound();
   void                  ReleasePendingSpell(const NQuillan::C3Vector* position);
   void                  PlayPendingSpellKit();
   void                  RemoveOneShotEffects(uint32_t spell);
   void                  RefreshAuraVisuals();
+  void                  ReleaseChannelVisual();
   void                  ShowLootableCorpseEffect();
   void                  PlayEmoteById(uint32_t emote);
   void                  OnCombatEvent(const char* name, const NQuillan::C3Vector& position);
   void                  PlayEventSound(const char* tag);
   void                  PlayFootstepSound();
+  void                  PlaySplashSound();
   void                  PlayBreathEffect();
   void                  ShowPendingExperience();
-  // The overhead name's text is rebuilt (PlayerNameUpdateText of its handle).
-  void                  UpdateNameText();
 
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
@@ -563,6 +693,25 @@ public:
   bool                  m_playerRules = false;        // a player, post-initialised: its own rules apply
   int32_t               m_currentEmote = -1;          // the Emotes id that ANIM_STATE_EMOTE plays
   TYGrowableArray<QUESTGIVEREMOTENODE> m_emoteQueue;  // quest-giver emotes, the next one last
+  uint64_t              m_targetGUID = 0;             // the unit's own record of its target
+  NQuillan::C3Vector    m_lastSyncPosition = NQuillan::C3Vector(0.0f);
+  NQuillan::C3Vector    m_lastSentDirection = NQuillan::C3Vector(0.0f);
+  TYGrowableArray<NQuillan::C3Vector> m_pathPoints;   // the last spline's points, kept for display
+  bool                  m_watchersAdded = false;
+  float                 m_targetFacing = 0.0f;
+  float                 m_facingHistory[4] = {};
+  float                 m_storedFacing = 0.0f;        // held while display flag 0x1 is set
+  bool                  m_mountFadeActive = false;
+  bool                  m_mountFadeOut = true;
+  uint32_t              m_mountFadeStart = 0;
+  NQuillan::C3Vector    m_mountFadePosition = NQuillan::C3Vector(0.0f);
+  float                 m_mountFadeFacing = 0.0f;
+  float                 m_mountFadeScale = 1.0f;
+  uint32_t              m_nextBloodDrop = 0;
+  int64_t               m_breathTimer = -1;           // a tick, or -1 while not armed
+  int64_t               m_mountBreathTimer = -1;
+  void*                 m_nameHandle = nullptr;       // the name module's floating name
+  uint32_t              m_worldTextTick = 0;
 
   // The pools' blocks in use (tests).
   static uint32_t       PoolBlocksUsed();
@@ -581,6 +730,14 @@ protected:
   uint32_t              StandAnim();
   uint32_t              WalkAnim();
   bool                  ModelHas(uint32_t animID);
+  float                 WantedFacing();
+  void                  EndTurnState();
+  void                  StopLooking();
+  bool                  HeadPoint(NQuillan::C3Vector* out);
+  void                  AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor);
+  void                  UpdatePulse(uint32_t now);
+  void                  UpdatePlateInRange(CGWorldFrame* frame);
+  int32_t               ChooseBreath(uint32_t* delay);
 };
 
 // Faults reported once per unit (m_reportedFaults).
@@ -596,9 +753,27 @@ constexpr uint32_t UNITFAULT_MOUNT_DISPLAY     = 0x40;
 extern const char* const g_unitSequenceNames[NUM_OBJECTANIMATIONS];
 
 // ---- the units' life in the world ------------------------------------------------------------------
-void Unit_C_Initialize();
-void Unit_C_Shutdown();
-void Unit_C_ClearBloodSplats();
+// The unit sounds' and the combat presentation's start and stop (stand-ins until they land).
+void UnitSoundInitialize();
+void UnitSoundShutdown();
+void UnitCombatInitialize();
+void UnitCombatShutdown();
+// The combat log's line of a unit's death.
+void CombatLogUnitDies(uint64_t guid);
+
+// Track types of TrackTarget.
+constexpr uint32_t TRACKTYPE_FACE            = 0;
+constexpr uint32_t TRACKTYPE_FACE_CHANNEL    = 1;
+constexpr uint32_t TRACKTYPE_FOLLOW          = 2;
+constexpr uint32_t TRACKTYPE_NUMTRACKTYPES   = 3;
+
+// Message ids of the units' movement that the unit code names.
+constexpr uint32_t MSG_MOVE_WORLDPORT_ACK    = 199;
+constexpr uint32_t MSG_MOVE_SET_DIRECTION    = 201;
+constexpr uint32_t MSG_MOVE_HALTED           = 202;
+constexpr uint32_t MSG_MOVE_SPLINE           = 218;
+constexpr uint32_t MSG_MOUNTED_JUMP          = 356;
+constexpr uint32_t MSG_SET_SELECTION         = 305;
 
 // The slot table (Itanium layout: the object's destructor pair first, then the 38 object slots and
 // the unit's own from 38 on). Kept beside both names of slot 26 (OnSelectionChanged, whose

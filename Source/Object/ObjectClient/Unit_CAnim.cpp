@@ -375,6 +375,7 @@ void CGUnit_C::SetBaseAnim(int32_t state, uint32_t playFlags) {
   int wholeBody = 0;
   if (!PlayBaseAnimation(state, animation, walkFlag, &wholeBody))
     return;
+  const int32_t previous = m_baseState;
   m_baseAnim = animation;
   SetBaseAnimState(state);
   SetSheatheReason(3, animation < NUM_OBJECTANIMATIONS && (rows[animation].flags & ANF_SHEATHES), 0);
@@ -382,6 +383,10 @@ void CGUnit_C::SetBaseAnim(int32_t state, uint32_t playFlags) {
     EndCombatPresentation();
   if (atEnd && CharModel())
     ModelSetAnimationTime(CharModel(), AT_END_MS, 0);
+  ClearStrafeTwist(previous, state);
+  if (state >= ANIM_STATE_STRAFE_WALK_LEFT && state <= ANIM_STATE_DIAG_BACKWARDS_RIGHT)
+    ApplyStrafeTwist();
+  UpdateLookAt();
 }
 
 int CGUnit_C::PlayBaseAnimation(int32_t state, uint32_t animation, int walkFlag, int* wholeBody) {
@@ -862,7 +867,7 @@ void CGUnit_C::RestoreUnit() {
   FlushAnimQueue();
   PlayBaseAnim(0);
   if (GetGUID() == ClntObjMgrGetActivePlayer())
-    FrameScript_SignalEvent(EVENT_PLAYER_ALIVE);
+    SignalGameEvent(EVENT_PLAYER_ALIVE);
 }
 
 void CGUnit_C::NewWound() {
@@ -939,6 +944,8 @@ size_t CGUnit_C::AnimQueueLength() const {
 void CGUnit_C::Animate(float, float) {
   m_animFlags |= UNITANIM_ANIMATED;
   FlushAnimEndQueue();
+  UpdateTracking();
+  UpdateBreath(Now());
   if (m_castSheatheArmed && TickDiff(Now(), m_castSheatheDue) >= 0) {
     m_castSheatheArmed = false;
     SetSheatheReason(7, 0, 0);

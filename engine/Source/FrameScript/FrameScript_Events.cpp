@@ -173,6 +173,8 @@ void FrameScript_SetScriptEvents(const char* const* names, uint32_t count) {
     s_scriptEvents.Data()[i] = NewEvent(names ? names[i] : nullptr);
 }
 
+uint32_t FrameScript_GetNumScriptEvents() { return s_scriptEvents.Count(); }
+
 void FrameScript_ClearScriptEvents() {
   for (uint32_t i = 0; i < s_scriptEvents.Count(); ++i)
     DeleteEvent(s_scriptEvents.Data()[i]);

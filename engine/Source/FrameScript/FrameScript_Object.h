@@ -141,5 +141,7 @@ void         FrameScript_ExecuteArgsV     (int function, FrameScript_Object* obj
 // ---- script events ---------------------------------------------------------------------------
 void         FrameScript_SetScriptEvents  (const char* const* names, uint32_t count);
 void         FrameScript_ClearScriptEvents();
+// The events of the table set last (the glue screens' or the game's).
+uint32_t     FrameScript_GetNumScriptEvents();
 void         FrameScript_SignalEvent      (uint32_t index);
 void         FrameScript_SignalEventArgs  (uint32_t index, const char* format, ...);

@@ -4,6 +4,7 @@
 #include "Anim/AnimQuery.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
+#include "Ui/CGWorldFrame.h"
 #include "ModelFiles.h"
 #include "Services/AsyncFileRead.h"
 #include "TestSupport.h"
@@ -44,20 +45,21 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   EXPECT_EQ(params->numBones, 26u);
   EXPECT_EQ(params->numCameras, 2u);
   ASSERT_TRUE(ModelFilesLoadAll());
-  unit->UpdateFade(nullptr);
+  CGWorldFrame frame;   // a unit's world update runs for a world frame only
+  unit->UpdateFade(&frame);
   EXPECT_EQ(unit->m_alpha, 0u);
   AdvanceMs(1000);
-  unit->UpdateFade(nullptr);
+  unit->UpdateFade(&frame);
   EXPECT_NEAR(unit->m_alpha, 127, 1);
   // The same target again does not restart the fade.
   unit->SetAlphaTarget(255, OBJECT_FADE_MS);
   AdvanceMs(1001);
-  unit->UpdateFade(nullptr);
+  unit->UpdateFade(&frame);
   EXPECT_EQ(unit->m_alpha, 255u);
   // A duration of 0 holds at once.
   unit->SetAlphaTarget(40, 0);
   EXPECT_EQ(unit->m_alpha, 40u);
-  unit->UpdateFade(nullptr);
+  unit->UpdateFade(&frame);
   EXPECT_EQ(unit->m_alpha, 40u);
 }
 

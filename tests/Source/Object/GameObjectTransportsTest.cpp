@@ -4,6 +4,7 @@
 
 #include "Object/ObjectClient/MovementHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Ui/CGWorldFrame.h"
 #include "Standins/WorldFrameStandinControl.h"
 
@@ -247,11 +248,24 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   static CGWorldCamera s_camera;
   g_worldFrameStandinCamera = &s_camera;
   player->GetMovement()->QueueTurnStart(MovementCurrentTime(), 1);   // the local mover
+  static uint32_t s_heartbeats;
+  s_heartbeats = 0;
+  static const OBJMGRSERVICES s_count = {
+      [](CDataStore* msg) {
+        const void* data;
+        uint32_t    size, alloc, id = 0;
+        msg->GetBufferParams(&data, &size, &alloc);
+        if (size >= 4)
+          memcpy(&id, data, 4);
+        s_heartbeats += id == 233;
+      },
+      [](uint32_t, MESSAGE_HANDLER, void*) {}, [](uint32_t) {}};
+  ClntObjMgrSetServices(&s_count);
   s_journal.clear();
   EXPECT_EQ(player->GetMovement()->SetTransport(GO_A), 1);
   EXPECT_EQ(unit->GetMovement()->SetTransport(GO_A), 1);
   EXPECT_EQ(JournalCount("CGCamera::SetTransport(0xF110000100000010)"), 1u) << "only the local mover's camera";
-  EXPECT_EQ(JournalCount("CGUnit_C::SendActiveMoverMessage(233, 0x0000000100000001)"), 1u);
+  EXPECT_EQ(s_heartbeats, 1u) << "the local mover's heartbeat";
   EXPECT_EQ(t->Passengers().Head(), player->GetMovement());
   ObjUpdateBuilder b;
   b.OutOfRange({GO_A});
@@ -266,6 +280,7 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   EXPECT_FALSE(TransportListContains(t->m_owner));
   g_worldFrameStandinCamera = nullptr;
   MovementDestroy();
+  ClntObjMgrSetServices(nullptr);
 }
 
 TEST_F(GameObjectTransportsTest, APassengerWhoseUnitIsGoneIsDropped) {

@@ -14,9 +14,11 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"
+#include "Object/ObjectClient/UnitHooks.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Standins/PartyFrameStandinControl.h"
 #include "Standins/WorldFrameStandinControl.h"
+#include "Ui/CGWorldFrame.h"
 
 #include <cstring>
 
@@ -198,14 +200,24 @@ TEST_F(Player_CTest, AnActivePlayerWearsItsItemsGetsBothWatcherSetsAndItsTimerFi
   EXPECT_EQ(player->GetChestItemFields(), ClntObjMgrGetObjectPtr(ITEM_BASE + 4)->GetFieldBlock());
 
   // The watchers answer: the GM bit is per player, the money is the active player's.
+  // The name's text is rebuilt through the name module's hook.
   ConsoleCapture console;
+  static int s_nameTexts;
+  s_nameTexts = 0;
+  UNITHOOKS saved = g_unitHooks, hooks = {};
+  hooks.NameUpdateText = [](void*) { ++s_nameTexts; };
+  UnitSetHooks(&hooks);
+  int nameToken = 0;
+  player->m_nameHandle = &nameToken;
   s_journal.clear();
   Set(PLAYER, {{PW + PF_BYTES_2, PLAYER_FLAG_GM}});
   EXPECT_EQ(console.Count("Showing GM label to users"), 1u);
-  EXPECT_EQ(JournalCount("CGUnit_C::UpdateNameText(0x0000000100000001)"), 1u) << "the name shows the label";
+  EXPECT_EQ(s_nameTexts, 1) << "the name shows the label";
   s_journal.clear();
   Set(PLAYER, {{PW + PF_BYTES_2, PLAYER_FLAG_GM | PLAYER_FLAG_AFK}});
-  EXPECT_EQ(JournalCount("CGUnit_C::UpdateNameText"), 0u) << "another bit";
+  EXPECT_EQ(s_nameTexts, 1) << "another bit";
+  player->m_nameHandle = nullptr;
+  g_unitHooks = saved;
   s_journal.clear();
   Set(PLAYER, {{UNIT_FIELD_COINAGE, 5}});
   EXPECT_EQ(JournalCount("CGGameUI::UpdateTrainerServices"), 1u);
@@ -688,12 +700,15 @@ TEST_F(Player_CTest, WatchingAnotherPlayerAndComingBack) {
   EXPECT_EQ(CGPlayer_C::GetRealActivePlayer(), PLAYER);
 
   // The hidden real player sends a heartbeat at most every 500 ms.
-  s_journal.clear();
+  s_sent.clear();
   for (int frame = 0; frame < 12; ++frame) {
     PlayerGMUpdate(nullptr);
     AdvanceMs(100);
   }
-  EXPECT_EQ(JournalCount("CGUnit_C::SendActiveMoverMessage(233, 0x0000000100000001)"), 2u);
+  size_t heartbeats = 0;
+  for (const SENT& s : s_sent)
+    heartbeats += s.id == 233;
+  EXPECT_EQ(heartbeats, 2u);
 
   // Fewer than 8 bytes: back to the real player.
   answer({1, 2, 3});
@@ -739,6 +754,7 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   EXPECT_EQ(player->UpdateVisibility(1), 0) << "hidden";
   EXPECT_FALSE(player->IsInView());
   EXPECT_EQ(PlayerSetVisible(1), 0);
+  player->m_displayFlags |= UNITDISP_READY;   // only a model whose textures are ready counts in view
   EXPECT_EQ(player->UpdateVisibility(1), 1);
   Destroy(UNIT_A);
   Destroy(PLAYER);
@@ -747,17 +763,18 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
 TEST_F(Player_CTest, AGuildArrivalRefreshesItsPlayersTabardForOneFrame) {
   CGPlayer_C* player = Active({{PW + PF_GUILDID, 5}});
   ASSERT_NE(player, nullptr);
+  CGWorldFrame frame;   // the world update runs for a world frame only
   CGPlayer_C::OnGuildRecordArrived(6);
   s_journal.clear();
-  player->UpdateFade(nullptr);
+  player->UpdateFade(&frame);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 0u) << "another guild";
   CGPlayer_C::OnGuildRecordArrived(5);
   PlayerIdle(nullptr);
-  player->UpdateFade(nullptr);
+  player->UpdateFade(&frame);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 1u);
   PlayerIdle(nullptr);
   s_journal.clear();
-  player->UpdateFade(nullptr);
+  player->UpdateFade(&frame);
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(359)"), 0u) << "gone after a frame";
   ClntObjMgrDestroyObject(PLAYER);
 }

@@ -339,9 +339,9 @@ TEST_F(Unit_CAnimTest, KitAnimationsFallBackAndSayWhy) {
   CGUnit_C* stand = Loaded(4);   // Stand only
   int32_t   out   = -1;
   EXPECT_EQ(stand->SetKitAnimation(ANIM_SPELLCASTDIRECTED, 0, 0, 0, &out), 0);
-  EXPECT_EQ(Messages("COMBATANIMFALLBACK||53|32"), 1u);
+  EXPECT_EQ(Messages("COMBATANIMFALLBACK|Unknown Being|53|32"), 1u);
   EXPECT_EQ(stand->SetKitAnimation(ANIM_SPECIAL2H, 0, 0, 0, &out), 0) << "unarmed: SpecialUnarmed, then AttackUnarmed";
-  EXPECT_EQ(Messages("COMBATANIMFALLBACK||118|16"), 1u);
+  EXPECT_EQ(Messages("COMBATANIMFALLBACK|Unknown Being|118|16"), 1u);
   EXPECT_EQ(stand->SetKitAnimation(-1, 0, 0, 0, &out), 0);
   EXPECT_EQ(stand->SetKitAnimation(135, 0, 0, 0, &out), 0);
   Destroy(UNIT_A);

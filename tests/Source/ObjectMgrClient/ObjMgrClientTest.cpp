@@ -23,6 +23,7 @@ struct Call {
   uintptr_t             param;
 };
 std::vector<Call> s_calls;
+uint32_t          s_ownHandlers;   // the watchers a unit keeps of its own while it is enabled
 
 int Record(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
   const uint8_t* b = (const uint8_t*)old;
@@ -34,7 +35,7 @@ int RemoveSelf(uint32_t offset, uint32_t count, uint64_t guid, const void* old, 
   Record(offset, count, guid, old, param);
   ClntObjMgrRemoveMirrorHandler(40, RemoveSelf, guid, param);
   // Still registered while handlers run: the removal waits for the end of the field.
-  EXPECT_EQ(ClntObjMgrFindHashEntry(guid)->m_handlerCount, 1u);
+  EXPECT_EQ(ClntObjMgrFindHashEntry(guid)->m_handlerCount, s_ownHandlers + 1);
   return 1;
 }
 
@@ -126,15 +127,16 @@ TEST_F(ObjMgrClientTest, ObjectsStayFoundWhileTheTableGrows) {
 
 TEST_F(ObjMgrClientTest, ForgettingDropsPerObjectHandlersAndKeepsTheObject) {
   CGObject_C* unit = Create(UNIT_A, ID_UNIT);
+  s_ownHandlers    = ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount;
   ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 7, 0);
-  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, 1u);
+  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, s_ownHandlers + 1);
   ClntObjMgrForgetObject(0, UNIT_A);
   EXPECT_TRUE(unit->IsDisabled());
   EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
   EXPECT_EQ(ClntObjMgrGetUsage().kept, 1u);
   ClntObjMgrRememberObject(UNIT_A);
   EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), unit) << "brought back, not rebuilt";
-  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, 0u);
+  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, s_ownHandlers) << "only the unit's own, added again";
   ObjUpdateBuilder b;
   b.Values(UNIT_A, {{10, 5}, {11, 6}});
   EXPECT_EQ(Update(b), 1);
@@ -196,12 +198,13 @@ TEST_F(ObjMgrClientTest, GuidZeroAndEnumerationStop) {
 
 TEST_F(ObjMgrClientTest, SelfRemovingHandlerIsNotCalledAgainAndGoesAfterTheField) {
   Create(UNIT_A, ID_UNIT);
+  s_ownHandlers = ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount;
   ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, RemoveSelf, 1, 0);
   ObjUpdateBuilder b;
   b.Values(UNIT_A, {{10, 1}, {11, 2}});
   EXPECT_EQ(Update(b), 1);
   EXPECT_EQ(s_calls.size(), 1u);
-  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, 0u);
+  EXPECT_EQ(ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount, s_ownHandlers);
   ObjUpdateBuilder again;
   again.Values(UNIT_A, {{10, 3}});
   EXPECT_EQ(Update(again), 1);

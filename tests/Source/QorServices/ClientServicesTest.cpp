@@ -8,6 +8,8 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Os/OsCpu.h"
 #include "Object/ObjectClient/Unit_C.h"
+#include "Object/NameCache.h"
+#include "DB/DBClient/DBCaches.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include "YReg.h"
@@ -384,7 +386,10 @@ TEST_F(ClientServicesTest, SystemReportLinesAndMessage) {
   };
   ASSERT_TRUE(Pump([&] { return position() == 1.5f; }));
   ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
-  strcpy(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_name, "Tester");   // from the name cache
+  NameCache name;   // the player's name, as the name cache answered it
+  name.m_guid = PLAYER;
+  strcpy(name.m_name, "Tester");
+  g_nameCache.StoreRecord(name, PLAYER);
   ClientServices::SetCharacterLoggedIn(1);
   std::string user = "It broke " + std::string(100, 'x');
   ASSERT_TRUE(ClientServices::SendSystemReport(1, user.c_str(), "extra"));
@@ -418,6 +423,7 @@ TEST_F(ClientServicesTest, SystemReportLinesAndMessage) {
   for (const std::string& line : Lines(report.text))
     EXPECT_LE(line.size(), CLIENTSERVICES_REPORT_LINE);
   ClientServicesSetMachineProc(nullptr);
+  g_nameCache.Clear();
   ClientServices::SendScreenshotNotice();
   ASSERT_TRUE(Pump([&] { return m_login.Screenshots() == 1; }));
 }

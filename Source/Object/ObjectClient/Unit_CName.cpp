@@ -1,0 +1,431 @@
+// CGUnit_C: names. The display name from the name caches or the creature record, the name text
+// other code shows, whether the floating name shows, and the unit side of the floating name and
+// its world texts, which the name module keeps behind a handle reached through the unit hooks.
+// Main thread only.
+#include "Object/ObjectClient/UnitInt.h"
+
+#include "DB/DBClient/DBCaches.h"
+#include "FrameScript/FrameScript.h"
+#include "Object/CreatureStats.h"
+#include "Object/NameCache.h"
+#include "Object/PetNameCache.h"
+#include "Object/ObjectClient/UnitHooks.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGNamePlateFrame.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/CGScriptEvents.h"
+#include "YErr.h"
+#include "YStr.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr char     UNKNOWN_BEING[]          = "Unknown Being";
+constexpr uint32_t UF_PETNUMBER             = 167;
+constexpr uint32_t UF_PET_NAME_TIMESTAMP    = 168;
+constexpr uint32_t UNITEVENT_FACTION        = 27;
+constexpr uint32_t WORLDTEXTMISS_NUMTYPES   = 10;
+constexpr uint32_t DAMAGE_COLOR             = 0xFFFFDE00;
+constexpr uint32_t WORLDTEXT_DAMAGE         = 0;
+constexpr uint32_t WORLDTEXT_ABSORB         = 1;
+constexpr uint32_t WORLDTEXT_CRITICAL       = 2;
+constexpr uint32_t WORLDTEXT_MISS           = 4;
+constexpr uint32_t WORLDTEXT_EXPERIENCE     = 5;
+constexpr uint32_t NAMEPART_NAME            = 0x1;
+constexpr uint32_t NAMEPART_SUBNAME         = 0x4;
+constexpr uint32_t UNITFLAG_NAME_HIDDEN     = 0x8000 | 0x10000;
+constexpr uint32_t BONE_NAME                = 22;
+constexpr uint32_t BONE_NAME_MOUNTED        = 23;
+
+constexpr const char* s_missStrings[WORLDTEXTMISS_NUMTYPES] = {
+    "EVADE_CAPS", "DODGE_CAPS", "PARRY_CAPS", "BLOCK_CAPS",  "DEFLECTED_CAPS",
+    "IMMUNE_CAPS", "IMMUNE_CAPS", "MISS_CAPS", "RESIST_CAPS", "ABSORB_CAPS",
+};
+// Victim states 1..9 as miss kinds.
+constexpr int32_t s_victimMiss[10] = {-1, 7, 8, 5, 0, 1, 2, 3, 6, 4};
+// Miss reasons 0..9 of the spell results as miss kinds.
+constexpr int32_t s_reasonMiss[10] = {-1, 7, 8, 5, 0, 1, 2, 3, 5, 4};
+
+void NameArrived(uint32_t, const uint64_t* guid, void*, bool found) {
+  CGObject_C* object = guid && found ? ClntObjMgrGetObjectPtr(*guid) : nullptr;
+  if (object)
+    CGGameUI::UpdateUnitName(*guid);
+}
+
+// Appends at the end of what the buffer holds, bounded.
+void Append(char* buffer, uint32_t size, const char* text) {
+  size_t used = strnlen(buffer, size);
+  if (used + 1 < size)
+    snprintf(buffer + used, size - used, "%s", text ? text : "");
+}
+
+}  // namespace
+
+// ---- the display name ----------------------------------------------------------------------------
+const char* CGUnit_C::GetName() {
+  uint64_t guid = GetGUID();
+  if (IsA(TYPE_PLAYER)) {
+    if (const NameCache* record = g_nameCache.GetRecord(guid, &guid, NameArrived, nullptr)) {
+      snprintf(m_name, sizeof m_name, "%s", record->m_name);
+      return m_name;
+    }
+  } else if (int32_t pet = (int32_t)UnitWord(UF_PETNUMBER)) {
+    const PetNameCache* record = g_petNameCache.GetRecord(pet, &guid, NameArrived, nullptr);
+    if (record && record->m_stamp == (int32_t)UnitWord(UF_PET_NAME_TIMESTAMP)) {
+      snprintf(m_name, sizeof m_name, "%s", record->m_name);
+      return m_name;
+    }
+    // An outdated pet name is asked for again; the creature's name shows meanwhile.
+    if (record) {
+      g_petNameCache.Invalidate(pet);
+      g_petNameCache.GetRecord(pet, &guid, NameArrived, nullptr);
+    }
+  }
+  const char* creature = m_creatureStats ? m_creatureStats->GetName() : nullptr;
+  snprintf(m_name, sizeof m_name, "%s", creature && *creature ? creature : UNKNOWN_BEING);
+  return m_name;
+}
+
+const char* CGUnit_C::GetSubName() {
+  const char* sub = m_creatureStats ? m_creatureStats->GetSubName() : nullptr;
+  return sub && *sub ? sub : nullptr;
+}
+
+int CGUnit_C::BuildNameText(uint32_t parts, char* buffer, uint32_t size) {
+  if (!YASSERTTEXT(buffer, "buffer") || !YASSERTTEXT(size, "bufferSize"))
+    return 0;
+  buffer[0] = '\0';
+  Append(buffer, size, GetAFKText());
+  Append(buffer, size, GetDNDText());
+  Append(buffer, size, GetGMText());
+  int count = 0;
+  if (parts & NAMEPART_NAME) {
+    Append(buffer, size, GetName());
+    ++count;
+  }
+  const char* sub = (parts & NAMEPART_SUBNAME) ? GetSubName() : nullptr;
+  if (sub) {
+    if (count)
+      Append(buffer, size, "\n");
+    // The title format comes from the strings file: one %s, else it shows as it stands.
+    const char* title = FrameScript_GetText("UNITNAME_TITLE", -1, 0);
+    char        text[260];
+    YStrPrintfChecked(text, sizeof text, title && *title ? title : "%s", "s", sub);
+    Append(buffer, size, "<");
+    Append(buffer, size, text);
+    Append(buffer, size, ">");
+    ++count;
+  }
+  return count;
+}
+
+void CGUnit_C::RefreshName() {
+  CGGameUI::UpdateUnitName(GetGUID());
+  UpdateNameColor();
+  CGScriptEvents::SignalUnitEvent(GetGUID(), UNITEVENT_FACTION);
+}
+
+int CGUnit_C::IsNameShown(uint32_t renderMode) {
+  bool target = CGGameUI::GetTargetGUID() == GetGUID();
+  if ((GetUnitFlags() & UNITFLAG_NAME_HIDDEN) && !target)
+    return 0;
+  switch (renderMode) {
+    case 1: case 2: return target;
+    case 3:         return 1;
+    default:        return 0;
+  }
+}
+
+// ---- the floating name and its texts ----------------------------------------------------------------
+void CGUnit_C::CreateName() {
+  ReleaseName();
+  m_nameHandle = UnitHooks().NameCreate(GetGUID());
+}
+
+void CGUnit_C::ReleaseName() {
+  if (m_nameHandle)
+    UnitHooks().NameRelease(m_nameHandle);
+  m_nameHandle = nullptr;
+}
+
+void CGUnit_C::UpdateNameColor() {
+  if (m_nameHandle)
+    UnitHooks().NameUpdateColor(m_nameHandle);
+}
+
+void CGUnit_C::UpdateNameText() {
+  if (m_nameHandle)
+    UnitHooks().NameUpdateText(m_nameHandle);
+}
+
+void CGUnit_C::AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor) {
+  if (m_nameHandle)
+    UnitHooks().NameAddWorldText(m_nameHandle, type, text, color, ownColor);
+}
+
+void CGUnit_C::AddDamageText(int32_t amount, int critical, int own) {
+  if (!amount)
+    return;
+  char text[32];
+  snprintf(text, sizeof text, "%d", amount);
+  AddWorldText(critical ? WORLDTEXT_CRITICAL : WORLDTEXT_DAMAGE, text, DAMAGE_COLOR, own);
+}
+
+void CGUnit_C::AddMissText(uint32_t kind) {
+  if (!YASSERTTEXT(kind < WORLDTEXTMISS_NUMTYPES, "type < WORLDTEXTMISS_NUMTYPES"))
+    return;
+  char text[64];
+  snprintf(text, sizeof text, "%s", FrameScript_GetText(s_missStrings[kind], -1, 0));
+  AddWorldText(kind == 9 ? WORLDTEXT_ABSORB : WORLDTEXT_MISS, text, 0, 1);
+}
+
+int32_t CGUnit_C::MissKindOfVictimState(uint32_t state) { return state < 10 ? s_victimMiss[state] : -1; }
+int32_t CGUnit_C::MissKindOfReason(uint32_t reason) { return reason < 10 ? s_reasonMiss[reason] : -1; }
+
+void CGUnit_C::AddVictimStateText(uint32_t state) {
+  int32_t kind = MissKindOfVictimState(state);
+  if (kind >= 0)
+    AddMissText((uint32_t)kind);
+}
+
+void CGUnit_C::ShowMissText(uint32_t reason) {
+  int32_t kind = MissKindOfReason(reason);
+  if (kind >= 0)
+    AddMissText((uint32_t)kind);
+}
+
+void CGUnit_C::AddExperienceText(int32_t amount) {
+  char text[64];
+  snprintf(text, sizeof text, "%s: %d", FrameScript_GetText("XP", -1, 0), amount);
+  AddWorldText(WORLDTEXT_EXPERIENCE, text, 0, 1);
+}
+
+void CGUnit_C::UpdateWorldTexts(uint32_t now) {
+  if (!m_nameHandle) {
+    m_worldTextTick = now;
+    return;
+  }
+  int32_t elapsed = TickDiff(now, m_worldTextTick);
+  if (!YASSERTTEXT(elapsed >= 0, "elapsed >= 0"))
+    elapsed = 0;
+  UnitHooks().NameUpdateWorldText(m_nameHandle, elapsed * 0.001f);
+  m_worldTextTick = now;
+}
+
+// The name floats over the head bone (the mounted one while mounted), from every frame's pivot.
+void CGUnit_C::OnSelectionChanged() {
+  if (!m_nameHandle)
+    return;
+  HMODEL model = CharModel();
+  if (!YASSERTTEXT(model, "charModel"))
+    return;
+  uint32_t bone = (GetUnitFlags() & UNIT_FLAG_MOUNTED) && ModelHasBone(model, BONE_NAME_MOUNTED) ? BONE_NAME_MOUNTED
+                                                                                                 : BONE_NAME;
+  NQuillan::C3Vector pivot(0.0f);
+  ModelGetBonePivot(model, bone, &pivot);
+  UnitHooks().NameSetPivot(m_nameHandle, pivot);
+  UpdateNameColor();
+}
+
+// ---- name plates -------------------------------------------------------------------------------------
+// Plates are kept by GUID and resolve their unit each time: a record whose unit is gone is freed
+// by the layout, and a destroyed unit removes its own. Records are in one list in ascending key
+// order (the squared distance of the plate's screen point from the screen centre).
+namespace {
+
+struct NAMEPLATEDESC {
+  NAMEPLATEDESC*    prev = nullptr;
+  NAMEPLATEDESC*    next = nullptr;
+  bool              linked = false;
+  uint64_t          guid = 0;
+  float             key = 0.0f;
+  CGNamePlateFrame* frame = nullptr;
+  float             x = 0.0f, y = 0.0f;
+};
+
+struct NAMEPLATES {
+  bool                                         enabled = false;
+  std::unordered_map<uint64_t, NAMEPLATEDESC*> byGuid;
+  NAMEPLATEDESC*                               head = nullptr;
+  NAMEPLATEDESC*                               tail = nullptr;
+  std::vector<CGNamePlateFrame*>               pool;
+};
+NAMEPLATES s_plates;
+
+void Unlink(NAMEPLATEDESC* d) {
+  if (!d->linked)
+    return;
+  (d->prev ? d->prev->next : s_plates.head) = d->next;
+  (d->next ? d->next->prev : s_plates.tail) = d->prev;
+  d->prev = d->next = nullptr;
+  d->linked         = false;
+}
+
+// Before the first record whose key is at least its own, else last.
+void InsertSorted(NAMEPLATEDESC* d) {
+  Unlink(d);
+  NAMEPLATEDESC* at = s_plates.head;
+  while (at && at->key < d->key)
+    at = at->next;
+  d->next = at;
+  d->prev = at ? at->prev : s_plates.tail;
+  (d->prev ? d->prev->next : s_plates.head) = d;
+  (at ? at->prev : s_plates.tail)           = d;
+  d->linked                                 = true;
+}
+
+void ReleaseFrame(CGNamePlateFrame* frame) {
+  if (!frame)
+    return;
+  frame->Hide();
+  s_plates.pool.push_back(frame);
+}
+
+CGNamePlateFrame* TakeFrame() {
+  if (s_plates.pool.empty())
+    return CGNamePlateFrame::Create();
+  CGNamePlateFrame* frame = s_plates.pool.back();
+  s_plates.pool.pop_back();
+  return frame;
+}
+
+void FreeRecord(NAMEPLATEDESC* d) {
+  Unlink(d);
+  ReleaseFrame(d->frame);
+  s_plates.byGuid.erase(d->guid);
+  delete d;
+}
+
+CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
+  CGObject_C* object = ClntObjMgrGetObjectPtr(d->guid);
+  return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
+}
+
+// The anchor over the unit's head on the screen; false when it is not in front of the camera.
+bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
+  NQuillan::C3Vector at, screen;
+  unit->GetPosition(&at);
+  at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
+  if (!frame->GetScreenCoordinates(at, &screen))
+    return false;
+  d->x   = screen.x;
+  d->y   = screen.y;
+  d->key = (float)(((double)screen.x - 0.4) * ((double)screen.x - 0.4) + ((double)screen.y - 0.3) * ((double)screen.y - 0.3));
+  return true;
+}
+
+}  // namespace
+
+void CGUnit_C::EnableNameplates(int on) {
+  s_plates.enabled = on != 0;
+  if (on)
+    return;
+  while (!s_plates.byGuid.empty())
+    FreeRecord(s_plates.byGuid.begin()->second);
+  s_plates.head = s_plates.tail = nullptr;
+}
+
+int CGUnit_C::IsNameplatesEnabled() { return s_plates.enabled; }
+
+void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
+  if (!YASSERTTEXT(frame, "worldFrame"))
+    return;
+  auto found = s_plates.byGuid.find(GetGUID());
+  if (found != s_plates.byGuid.end()) {
+    NAMEPLATEDESC* d = found->second;
+    if (Project(frame, d, this))
+      InsertSorted(d);
+    return;
+  }
+  CGNamePlateFrame* plate = TakeFrame();
+  if (!YASSERTTEXT(plate, "desc->namePlate"))
+    return;
+  NAMEPLATEDESC* d = new NAMEPLATEDESC;
+  d->guid          = GetGUID();
+  d->frame         = plate;
+  s_plates.byGuid.emplace(d->guid, d);
+  plate->SetUnit(d->guid);
+  Project(frame, d, this);
+  plate->Show();
+  InsertSorted(d);
+}
+
+void CGUnit_C::RemoveNamePlate() {
+  auto found = s_plates.byGuid.find(GetGUID());
+  if (found != s_plates.byGuid.end())
+    FreeRecord(found->second);
+}
+
+// Every record projected again and put back in key order. Inserting them one by one, each before
+// the first key at least its own, leaves equal keys in the reverse of the walk; a stable sort of
+// the reversed walk gives the same order in n log n.
+void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
+  if (!YASSERTTEXT(frame, "worldFrame"))
+    return;
+  static std::vector<NAMEPLATEDESC*> s_order;
+  s_order.clear();
+  for (auto& entry : s_plates.byGuid) {
+    NAMEPLATEDESC* d = entry.second;
+    if (CGUnit_C* unit = PlateUnit(d))
+      Project(frame, d, unit);
+    s_order.push_back(d);
+  }
+  std::reverse(s_order.begin(), s_order.end());
+  std::stable_sort(s_order.begin(), s_order.end(),
+                   [](const NAMEPLATEDESC* a, const NAMEPLATEDESC* b) { return a->key < b->key; });
+  NAMEPLATEDESC* prev = nullptr;
+  for (NAMEPLATEDESC* d : s_order) {
+    d->prev   = prev;
+    d->next   = nullptr;
+    d->linked = true;
+    (prev ? prev->next : s_plates.head) = d;
+    prev = d;
+  }
+  s_plates.tail = prev;
+  if (!prev)
+    s_plates.head = nullptr;
+}
+
+void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
+  if (!YASSERTTEXT(frame, "worldFrame"))
+    return;
+  for (NAMEPLATEDESC* d = s_plates.head; d;) {
+    NAMEPLATEDESC* next = d->next;
+    if (d->frame && PlateUnit(d))
+      d->frame->Anchor(frame, d->x, d->y);
+    else
+      FreeRecord(d);
+    d = next;
+  }
+}
+
+void CGUnit_C::DestroyNamePlates() {
+  while (!s_plates.byGuid.empty()) {
+    NAMEPLATEDESC* d = s_plates.byGuid.begin()->second;
+    Unlink(d);
+    CGNamePlateFrame::Destroy(d->frame);
+    s_plates.byGuid.erase(d->guid);
+    delete d;
+  }
+  for (CGNamePlateFrame* frame : s_plates.pool)
+    CGNamePlateFrame::Destroy(frame);
+  s_plates.pool.clear();
+  s_plates.head = s_plates.tail = nullptr;
+}
+
+void CGUnit_C::ReleaseNameplatePool() { DestroyNamePlates(); }
+
+// The plates in screen order, nearest the centre first (tests).
+uint32_t CGUnit_C::GetNamePlates(uint64_t* guids, uint32_t capacity) {
+  uint32_t n = 0;
+  for (NAMEPLATEDESC* d = s_plates.head; d; d = d->next, ++n)
+    if (n < capacity)
+      guids[n] = d->guid;
+  return n;
+}
+uint32_t CGUnit_C::GetPooledNamePlates() { return (uint32_t)s_plates.pool.size(); }
