@@ -345,13 +345,13 @@ void PlaceCamera() {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "worldFrame", 0, 1);
     return;
   }
-  CGWorldCamera* camera = worldFrame->m_camera;
+  CGCamera* camera = worldFrame->m_camera;
   if (!camera) {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "m_camera", 0, 1);
     return;
   }
-  camera->position = NQuillan::C3Vector(s_pending.x, s_pending.y, s_pending.z);
-  CLIENT_STEP(CGCamera::SetOrientation(camera, s_pending.facing, 0.0f, 0.0f));
+  camera->m_position = NQuillan::C3Vector(s_pending.x, s_pending.y, s_pending.z);
+  camera->SetOrientation(s_pending.facing, 0.0f, 0.0f);
 }
 
 // Runs on the next turn of the main context, with the loading screen up.

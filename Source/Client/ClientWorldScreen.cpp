@@ -1,6 +1,12 @@
 #include "Client/ClientWorldScreen.h"
 
 #include "Console/ConsoleCommand.h"
+#include "Frame/CSimpleTop.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Ui/CGCamera.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/ScreenFade.h"
 #include "Event/EvtApi.h"
 #include "Event/FrameCoords.h"
 #include "Gxu/GxuFont.h"
@@ -32,14 +38,16 @@ struct WORLDSCREEN {
   HLAYER    layer = nullptr;
   HTEXTFONT title = nullptr;
   HTEXTFONT text  = nullptr;
+  CSimpleTop*   root  = nullptr;   // the in-game interface's root, until the game interface makes it
+  CGWorldFrame* frame = nullptr;
   char      lines[CLIENTWORLDSCREEN_LINES][LINE_CHARS] = {};
 };
 
 WORLDSCREEN s_screen;
 
 const char* const s_help[CLIENTWORLDSCREEN_LINES - 1] = {
-    "You are in the world.",
-    "The world view and the game interface are not built yet.",
+    "",
+    "The game interface and its key bindings are not built yet.",
     "Escape: log out to character selection",
     "` opens the console: \"logout\", \"quit\"",
 };
@@ -69,7 +77,8 @@ void Paint(void*, const RECTF*, const RECTF*, float) {
     s_screen.title = Font(TITLE_HEIGHT);
   if (!s_screen.text)
     s_screen.text = Font(TEXT_HEIGHT);
-  DrawBackdrop();
+  if (!s_screen.frame)
+    DrawBackdrop();
   DrawLine(s_screen.title, s_screen.lines[0], TITLE_HEIGHT, 0.66f, TITLE_COLOR);
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
     DrawLine(s_screen.text, s_screen.lines[i], TEXT_HEIGHT, 0.56f - 0.06f * (float)i, TEXT_COLOR);
@@ -79,6 +88,31 @@ HTEXTFONT Font(float height) {
   char name[64];
   YStrPrintf(name, sizeof name, "Fonts\\%s", SCRN_STOCK_FONT);
   return TextBlockGenerateFont(name, 0, NormalizedToInterfaceY(height));
+}
+
+// The world seen through the world frame, inside a root of its own while the game interface,
+// which owns the in-game root, is not built.
+void ShowWorldFrame() {
+  if (!CSimpleTop::s_instance)
+    s_screen.root = new CSimpleTop();
+  if (!CGWorldFrame::GetWorldFrame()) {
+    s_screen.frame = new CGWorldFrame(nullptr);
+    s_screen.frame->SetName("WorldFrame", 0);
+  }
+  CGCamera::RegisterScriptFunctions();
+  CGInputControl::RegisterScriptFunctions();
+  CGWorldFrame::SetCameraTarget(CGPlayer_C::GetActivePtr());
+}
+
+void HideWorldFrame() {
+  ScreenFadeEnd();
+  CGInputControl::ClearControlBit(CONTROL_ALL);
+  CGCamera::UnregisterScriptFunctions();
+  CGInputControl::UnregisterScriptFunctions();
+  delete s_screen.frame;
+  s_screen.frame = nullptr;
+  delete s_screen.root;
+  s_screen.root = nullptr;
 }
 
 }  // namespace
@@ -99,8 +133,9 @@ void ClientWorldScreenShow(const char* mapName) {
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
     YStrCopy(s_screen.lines[i], s_help[i - 1], LINE_CHARS);
   RECTF whole{0.0f, 0.0f, 1.0f, 1.0f};
-  ScrnLayerCreate(&whole, SCRNLAYER_ORTHO | SCRNLAYER_FULLVIEWPORT, CLIENTWORLDSCREEN_LAYER_PRIORITY, nullptr, Paint,
-                  &s_screen.layer);
+  ShowWorldFrame();
+  uint32_t flags = SCRNLAYER_ORTHO | SCRNLAYER_FULLVIEWPORT | (s_screen.frame ? SCRNLAYER_TRANSPARENT : 0);
+  ScrnLayerCreate(&whole, flags, CLIENTWORLDSCREEN_LAYER_PRIORITY, nullptr, Paint, &s_screen.layer);
   EventRegisterEx(EVENT_ID_KEYDOWN, ClientWorldScreenKeyDown, nullptr, CLIENTWORLDSCREEN_INPUT_PRIORITY);
   s_screen.shown = true;
 }
@@ -118,6 +153,7 @@ void ClientWorldScreenHide() {
   }
   s_screen.layer = nullptr;
   s_screen.shown = false;
+  HideWorldFrame();
 }
 
 bool ClientWorldScreenIsShown() { return s_screen.shown; }

@@ -9,3 +9,8 @@ void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }
+void PlayerNameNextFrame()    { StandinsRecord("PlayerNameNextFrame"); }
+void PlayerNameHideUndrawn()  { StandinsRecord("PlayerNameHideUndrawn"); }
+void PlayerNameRenderAll()    { StandinsRecord("PlayerNameRenderAll"); }
+void WorldTextCreateFonts()   { StandinsRecord("WorldTextCreateFonts"); }
+void WorldTextReleaseFonts()  { StandinsRecord("WorldTextReleaseFonts"); }

@@ -2,6 +2,8 @@
 // (Standins/GameUIStandin.cpp, Standins/ItemUIStandin.cpp) record each call.
 #pragma once
 
+#include "Quillan/C3Vector.h"
+
 #include <cstdint>
 
 namespace CGGameUI {
@@ -75,4 +77,16 @@ void RefreshPaperDoll();
 void OnPaperDollHandChanged(uint32_t hand);
 void RefreshItemButtons(uint64_t itemGUID);
 void RefreshItemWindows(uint64_t itemGUID);
+
+// ---- the world frame's hooks (Standins/GameUIWorldStandin.cpp) ----------------------------------
+void HideCursor();
+void ShowCursor();
+// The object under the mouse changed (0: none); x and y in interface units.
+void UpdateMouseover(uint64_t newGUID, uint64_t oldGUID, float x, float y);
+void CheckInteractRange();
+void OnWorldMouseDown(uint32_t button);
+int  IsPickEnabled();
+int  OnEmptyClick(uint32_t button);
+int  OnTerrainClick(const NQuillan::C3Vector& point, uint32_t button);
+int  OnObjectClick(uint64_t guid, uint32_t button, uint32_t time, float x, float y);
 }  // namespace CGGameUI

@@ -25,7 +25,7 @@
 #include "Source/QorServices/ServicesFixture.h"
 #include "Standins/GameUIStandinControl.h"
 #include "Standins/PlayerActionsStandinControl.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"
 #include "world/ObjUpdateBuilder.h"
@@ -91,7 +91,6 @@ protected:
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
     ClientSetStandinRecorder(nullptr);
-    g_worldFrameStandinCamera = nullptr;
     g_gameUIStandinTarget     = 0;
     CGUnit_C::SetActiveMover(0);
     m_device->DeviceDestroy();

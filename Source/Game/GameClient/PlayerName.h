@@ -4,3 +4,7 @@
 
 void PlayerNameInitialize();
 void PlayerNameShutdown();
+// The world frame's frame: a new frame begins, the names not drawn in it are hidden, all are drawn.
+void PlayerNameNextFrame();
+void PlayerNameHideUndrawn();
+void PlayerNameRenderAll();

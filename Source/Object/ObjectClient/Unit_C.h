@@ -435,6 +435,24 @@ public:
   void                  SetWalkSpeed(uint32_t time, float speed);
   void                  SetSwimSpeed(uint32_t time, uint32_t msgId, float speed);
   void                  SetTurnRate(uint32_t time, float rate);
+  // The player's movement input on the unit he controls (Standins/UnitInputStandin.cpp).
+  void                  MoveStart(uint32_t time, int forward);
+  void                  MoveStop(uint32_t time);
+  void                  StrafeStart(uint32_t time, int left);
+  void                  StrafeStop(uint32_t time);
+  void                  TurnStart(uint32_t time, int left);
+  void                  TurnStop(uint32_t time);
+  void                  PitchStart(uint32_t time, int up);
+  void                  PitchStop(uint32_t time);
+  void                  SetFacing(uint32_t time, float facing);
+  void                  SetFacingLocal(float facing);
+  void                  SetPitch(uint32_t time, float pitch);
+  void                  SetAllSpeeds(uint32_t time, float speed);
+  // The world frame's update of the unit, at the frame's tick.
+  void                  FrameUpdate(uint32_t time);
+  static void           EnableNameplates(bool enable);
+  // The quest giver's status for the active player (0 none).
+  uint32_t              GetQuestGiverStatus();
   static void           FreeNodePools();
   static void           OnMoverEvent(uint32_t opcode, uint64_t guid);
   static void           OnMoverFallStart(uint32_t time, uint64_t guid);

@@ -5,7 +5,8 @@
 #include "Object/ObjectClient/MovementHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
+#include "Source/WorldFrameScope.h"
 
 #include <cmath>
 
@@ -243,14 +244,12 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   CGGameObjectMOTransport* t = MapObjectTransport(GO_A, 10, 1, 2, At(4, 5, 0));
   auto* player = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER));
   auto* unit   = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(UNIT_A));
-  g_worldFrameStandinCamera = nullptr;
-  static CGWorldCamera s_camera;
-  g_worldFrameStandinCamera = &s_camera;
+  WorldFrameScope world(true);
   player->GetMovement()->QueueTurnStart(MovementCurrentTime(), 1);   // the local mover
   s_journal.clear();
   EXPECT_EQ(player->GetMovement()->SetTransport(GO_A), 1);
   EXPECT_EQ(unit->GetMovement()->SetTransport(GO_A), 1);
-  EXPECT_EQ(JournalCount("CGCamera::SetTransport(0xF110000100000010)"), 1u) << "only the local mover's camera";
+  EXPECT_EQ(world.Camera()->GetTransport(), GO_A) << "the local mover's camera rides the transport";
   EXPECT_EQ(JournalCount("CGUnit_C::SendActiveMoverMessage(233, 0x0000000100000001)"), 1u);
   EXPECT_EQ(t->Passengers().Head(), player->GetMovement());
   ObjUpdateBuilder b;
@@ -264,7 +263,6 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   EXPECT_EQ(unit->GetMovement()->m_transportGUID, 0u);
   EXPECT_EQ(t->Passengers().Head(), nullptr);
   EXPECT_FALSE(TransportListContains(t->m_owner));
-  g_worldFrameStandinCamera = nullptr;
   MovementDestroy();
 }
 
