@@ -139,7 +139,8 @@ CGWorldFrame::CGWorldFrame(CSimpleFrame* parent)
   SmartScreenRectsInitialize();
   ClearFadeOuts();
   ConsoleCommandRegister("SeeIfWorldFrameSucks", SeeIfWorldFrameSucks, CATEGORY_DEBUG, nullptr);
-  GxMasterEnableSet(GxMasterEnable_FullClear, 0);
+  if (g_theGxDevicePtr)
+    GxMasterEnableSet(GxMasterEnable_FullClear, 0);
 }
 
 CGWorldFrame::~CGWorldFrame() {
@@ -156,7 +157,8 @@ CGWorldFrame::~CGWorldFrame() {
   ClearFadeOuts();
   delete m_camera;
   m_camera = nullptr;
-  GxMasterEnableSet(GxMasterEnable_FullClear, 1);
+  if (g_theGxDevicePtr)
+    GxMasterEnableSet(GxMasterEnable_FullClear, 1);
 }
 
 // ---- statics --------------------------------------------------------------------------------------------
@@ -197,7 +199,8 @@ void CGWorldFrame::InvalidateNamePlates() {
 // ---- fade-out objects -------------------------------------------------------------------------------
 void CGWorldFrame::AddFadeOutObject(CGObject_C* object, HMODEL secondModel, uint8_t alpha) {
   YASSERT(object && "object");
-  if (!object || !object->m_model || FadeOuts().count(object->GetGUID()))
+  // Without a world frame nothing would draw them.
+  if (!object || !s_currentWorldFrame || !object->m_model || FadeOuts().count(object->GetGUID()))
     return;
   FADEOUTOBJ f{};
   f.guid = object->GetGUID();

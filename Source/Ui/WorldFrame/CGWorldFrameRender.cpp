@@ -187,7 +187,9 @@ void CGWorldFrame::UpdateCameraTarget() {
       target = player;
     }
   }
-  CWorld::SetPlayerEntity(target ? target->m_entity : nullptr);
+  // Without a target in the world no player entity is set this frame.
+  if (target && target->m_entity)
+    CWorld::SetPlayerEntity(target->m_entity);
 }
 
 void CGWorldFrame::RenderWorld() {

@@ -1,0 +1,282 @@
+// Input control and the game camera over the object manager: the mover's starts and stops are
+// read from the stand-ins' journal of the units' movement input, in order.
+#include "../Object/GameObjectFixture.h"
+
+#include "Console/ConsoleClient.h"
+#include "Console/ConsoleCommand.h"
+#include "Console/ConsoleVar.h"
+#include "FrameScript/FrameScript.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Source/ConsoleCapture.h"
+#include "Source/WorldFrameScope.h"
+#include "Ui/CGCamera.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGWorldFrame.h"
+#include "Model/Model.h"
+#include "gx/Test/CGxDeviceTest.h"
+
+#include <string>
+#include <vector>
+
+using namespace objtest;
+using namespace gotest;
+using NQuillan::C3Vector;
+
+namespace {
+
+class InputControlTest : public GameObjectTest {
+protected:
+  void SetUp() override {
+    GameObjectTest::SetUp();
+    CGInputControl::Create();
+    m_player = CreatePlayer(C3Vector(0.0f));
+    ASSERT_TRUE(m_player);
+    CGUnit_C::SetActiveMover(PLAYER);
+    m_control = CGInputControl::GetActive();
+    s_journal.clear();
+  }
+  void TearDown() override {
+    CGInputControl::Destroy();
+    GameObjectTest::TearDown();
+  }
+  // The mover's calls since the last look, without the per-frame and lookup lines.
+  std::vector<std::string> Moves() {
+    std::vector<std::string> out;
+    for (const std::string& line : s_journal)
+      if (line.rfind("CGUnit_C::Move", 0) == 0 || line.rfind("CGUnit_C::Strafe", 0) == 0 ||
+          line.rfind("CGUnit_C::Turn", 0) == 0 || line.rfind("CGUnit_C::Pitch", 0) == 0)
+        out.push_back(line);
+    s_journal.clear();
+    return out;
+  }
+  void Set(uint32_t bit, bool on) { m_control->SetControl(bit, on, 1000, false); }
+
+  CGUnit_C*       m_player  = nullptr;
+  CGInputControl* m_control = nullptr;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(InputControlTest, KeysStartAndStopTheMover) {
+  Set(CONTROL_FORWARD, true);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::MoveStart(1)"});
+  Set(CONTROL_FORWARD, true);
+  EXPECT_EQ(Moves(), Calls{}) << "a bit already held changes nothing";
+  Set(CONTROL_FORWARD, false);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::MoveStop"});
+  Set(CONTROL_TURNLEFT, true);
+  Set(CONTROL_TURNLEFT, false);
+  EXPECT_EQ(Moves(), (Calls{"CGUnit_C::TurnStart(1)", "CGUnit_C::TurnStop"}));
+}
+
+TEST_F(InputControlTest, BothButtonsRunAndCancelAutoRun) {
+  Set(CONTROL_AUTORUN, true);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::MoveStart(1)"});
+  Set(CONTROL_TURNORACTION, true);
+  Set(CONTROL_CAMERAORSELECT, true);
+  EXPECT_FALSE(m_control->GetFlags() & CONTROL_AUTORUN);
+  EXPECT_EQ(Moves(), Calls{}) << "the run goes on: both buttons hold it";
+  Set(CONTROL_CAMERAORSELECT, false);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::MoveStop"});
+  Set(CONTROL_TURNORACTION, false);
+}
+
+TEST_F(InputControlTest, AutoRunThenBackwardKeepsTheMoveUntilReleased) {
+  Set(CONTROL_AUTORUN, true);
+  Set(CONTROL_BACKWARD, true);
+  EXPECT_FALSE(m_control->GetFlags() & CONTROL_AUTORUN);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::MoveStart(1)"}) << "the started move is not restarted backwards";
+  Set(CONTROL_BACKWARD, false);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::MoveStop"});
+}
+
+TEST_F(InputControlTest, ToggleAutoRunTwiceStops) {
+  m_control->SetControl(CONTROL_AUTORUN, !(m_control->GetFlags() & CONTROL_AUTORUN), 1000, false);
+  m_control->SetControl(CONTROL_AUTORUN, !(m_control->GetFlags() & CONTROL_AUTORUN), 1000, false);
+  EXPECT_EQ(Moves(), (Calls{"CGUnit_C::MoveStart(1)", "CGUnit_C::MoveStop"}));
+  EXPECT_FALSE(m_control->GetFlags() & CONTROL_AUTORUN);
+}
+
+TEST_F(InputControlTest, TurnKeysStrafeWithTheRightButton) {
+  Set(CONTROL_TURNORACTION, true);
+  Set(CONTROL_TURNLEFT, true);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::StrafeStart(1)"});
+  Set(CONTROL_TURNLEFT, false);
+  EXPECT_EQ(Moves(), Calls{"CGUnit_C::StrafeStop"});
+  Set(CONTROL_TURNORACTION, false);
+}
+
+TEST_F(InputControlTest, ADeadOrMissingMoverGetsNothing) {
+  SetFields(PLAYER, {{UNIT_FIELD_HEALTH, 0}});
+  Set(CONTROL_FORWARD, true);
+  EXPECT_EQ(Moves(), Calls{});
+  CGUnit_C::SetActiveMover(0);
+  Set(CONTROL_FORWARD, false);
+  Set(CONTROL_FORWARD, true);
+  EXPECT_EQ(Moves(), Calls{});
+}
+
+TEST_F(InputControlTest, ClickOrDrag) {
+  struct ROW {
+    uint32_t held;
+    float    moved;
+    bool     drag;
+  } rows[] = {{150, 20.0f, false}, {250, 20.0f, true}, {900, 0.0f, true}, {799, 7.9f, false}, {800, 0.0f, true}};
+  for (const ROW& r : rows) {
+    m_control->m_pressTick = 5000;
+    m_control->m_dragX     = r.moved;
+    m_control->m_dragY     = 0.0f;
+    EXPECT_EQ(m_control->IsDrag(5000 + r.held), r.drag) << r.held << " ms, " << r.moved;
+  }
+}
+
+TEST_F(InputControlTest, ASecondButtonCancelsTheClick) {
+  m_control->SetClickAction(1);
+  Set(CONTROL_CAMERAORSELECT, true);
+  EXPECT_EQ(m_control->m_clickAction, 1);
+  m_control->SetClickAction(2);
+  EXPECT_EQ(m_control->m_clickAction, 1) << "taken only while no button is held";
+  Set(CONTROL_TURNORACTION, true);
+  EXPECT_EQ(m_control->m_clickAction, 0);
+  Set(CONTROL_TURNORACTION, false);
+  Set(CONTROL_CAMERAORSELECT, false);
+  EXPECT_EQ(JournalCount("CGGameUI::OnEmptyClick"), 0u) << "releasing both selects nothing";
+}
+
+// ---- the camera ---------------------------------------------------------------------------------------
+class GameCameraTest : public GameObjectTest {
+protected:
+  void SetUp() override {
+    GameObjectTest::SetUp();
+    ConsoleCommandInitialize();
+    CVarInitialize("Config.qtf");
+    CGCamera::RegisterCVars();
+    CGInputControl::Create();
+  }
+  void TearDown() override {
+    m_world.reset();
+    CGInputControl::Destroy();
+    CVarDestroy();
+    ConsoleCommandDestroy();
+    GameObjectTest::TearDown();
+  }
+  CGCamera* Camera() {
+    if (!m_world) {
+      m_world = std::make_unique<WorldFrameScope>(true);
+      CGCamera::RegisterScriptFunctions();
+    }
+    return m_world->Camera();
+  }
+  static void Script(const char* source) { FrameScript_ExecuteString(source, "CameraTest"); }
+
+  std::unique_ptr<WorldFrameScope> m_world;
+  ConsoleCapture                   m_out;
+};
+
+TEST_F(GameCameraTest, OutOfRangeValuesKeepTheirValue) {
+  struct ROW {
+    const char* line;
+    const char* name;
+    const char* value;
+  } rows[] = {
+      {"cameraDistanceA 30", "cameraDistanceA", "5.55"}, {"cameraDistanceA 0.5", "cameraDistanceA", "5.55"},
+      {"cameraDistanceA 20", "cameraDistanceA", "20"},   {"cameraAngleB 91", "cameraAngleB", "20"},
+      {"cameraAngleB -45", "cameraAngleB", "-45"},
+  };
+  for (const ROW& r : rows) {
+    ConsoleCommandExecute(r.line, 0);
+    EXPECT_STREQ(CVarLookup(r.name)->m_stringValue, r.value) << r.line;
+  }
+  EXPECT_TRUE(m_out.Contains("Value out of range ("));
+}
+
+TEST_F(GameCameraTest, ScriptViewsOutsideTheirRangesChangeNothing) {
+  CGCamera* camera = Camera();
+  CGCamera::VIEW before = camera->GetViewData(1);
+  Script("SaveView(1) SetView(6) SetView(0) ResetView(9)");
+  EXPECT_EQ(camera->GetView(), 1u);
+  EXPECT_EQ(camera->GetViewData(1).distance, before.distance);
+  Script("SetView(3)");
+  EXPECT_EQ(camera->GetView(), 2u);
+  Script("NextView() NextView() NextView()");
+  EXPECT_EQ(camera->GetView(), 4u) << "no view after the last";
+  Script("SetView(1) PrevView() PrevView()");
+  EXPECT_EQ(camera->GetView(), 0u);
+}
+
+TEST_F(GameCameraTest, CameraClipCommandSetsAndToggles) {
+  Camera();
+  ConsoleCommandExecute("cameraClip 0", 0);
+  EXPECT_EQ(CGCamera::s_cameraClip, 0);
+  ConsoleCommandExecute("cameraClip", 0);
+  EXPECT_EQ(CGCamera::s_cameraClip, 1);
+}
+
+TEST_F(GameCameraTest, ATransportThatIsNoTransportLeavesTheCamera) {
+  CGCamera* camera = Camera();
+  camera->SetOrientation(1.0f, 0.0f, 0.0f);
+  camera->SetTransport(PLAYER);          // a player, not a game object
+  camera->SetTransport(0xF1100001000000AAull);   // nothing at all
+  EXPECT_EQ(camera->GetTransport(), 0u);
+  EXPECT_FLOAT_EQ(camera->m_yaw, 1.0f);
+}
+
+TEST_F(GameCameraTest, ShakesAreDroppedWithTheTarget) {
+  CGCamera* camera = Camera();
+  camera->AddShake(1, 0, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0);
+  camera->AddShake(1, 2, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(camera->ShakeCount(), 2u);
+  camera->SetTarget(nullptr);
+  EXPECT_EQ(camera->ShakeCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- fades -----------------------------------------------------------------------------------------------
+TEST_F(GameCameraTest, AFadeOutRecordHasHalfAlphaAtOneSecondAndGoesAfterTwo) {
+  CGxTestDeviceScope device;
+  CGUnit_C* player = CreatePlayer(C3Vector(1.0f, 2.0f, 3.0f));
+  ASSERT_TRUE(player);
+  NQuillan::CAaBox box(C3Vector(-1.0f), C3Vector(1.0f));
+  player->m_model = ModelCreateBoxModel(box, nullptr, 0);
+  ASSERT_TRUE(player->m_model);
+  Camera();
+  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
+  CGWorldFrame::AddFadeOutObject(player, nullptr, 200);
+  CGWorldFrame::AddFadeOutObject(player, nullptr, 50);
+  EXPECT_EQ(CGWorldFrame::FadeOutCount(), 1u) << "one record per object";
+  struct ROW {
+    uint32_t advance;
+    uint32_t count;
+    int      alpha;   // -1: not looked at
+  } rows[] = {{1000, 1, 100}, {1000, 1, 0}, {1, 0, -1}};
+  for (const ROW& r : rows) {
+    AdvanceMs(r.advance);
+    ModelSceneBegin(C3Vector(0.0f), C3Vector(1.0f, 0.0f, 0.0f));
+    frame->RenderFadeOutObjects(C3Vector(0.0f), C3Vector(1.0f, 0.0f, 0.0f));
+    ModelSceneRender(nullptr);
+    EXPECT_EQ(CGWorldFrame::FadeOutCount(), r.count) << r.advance;
+    if (r.alpha >= 0)
+      EXPECT_NEAR(ModelGetAlpha(player->m_model), r.alpha, 1) << r.advance;
+  }
+  HandleClose(player->m_model);
+  player->m_model = nullptr;
+}
+
+TEST_F(GameCameraTest, PlayerFadeFollowsTheSwitch) {
+  Camera();
+  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
+  frame->m_playerFadeAlpha = 100;
+  frame->SetPlayerMouseover(PLAYER);
+  frame->UpdatePlayerFade(1.0f);
+  EXPECT_EQ(frame->m_playerFadeAlpha, 100) << "PlayerFadeMouseOver 0 never moves the alpha";
+  ConsoleCommandExecute("PlayerFadeMouseOver 1", 0);
+  frame->SetPlayerMouseover(0);
+  frame->SetPlayerMouseover(PLAYER);
+  EXPECT_EQ(frame->m_playerFadeAlpha, 255) << "a new mouse-over player resets the fade";
+  EXPECT_EQ(frame->m_playerFadeMode, 2);
+}
+
+}  // namespace
