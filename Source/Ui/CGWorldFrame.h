@@ -21,6 +21,9 @@ class CGObject_C;
 // ---- constants -------------------------------------------------------------------------------------
 constexpr uint32_t WORLDFRAME_KEYNAME_BYTES = 32;
 constexpr uint32_t WORLDFRAME_FADEOUT_MS    = 2000;
+constexpr uint32_t WORLDFRAME_IDLE_SIT_MS   = 300000;
+constexpr uint32_t WORLDFRAME_IDLE_LOGOUT_MS = 1800000;
+constexpr uint32_t WORLDFRAME_IDLE_CHATTYPE = 9;
 
 // Hit filter bits.
 enum : uint32_t {
@@ -145,6 +148,7 @@ private:
   void                    UpdateCursor(uint32_t result, const CGWorldFramePick& pick, float x, float y);
   void                    ClearMouseover();
   void                    UpdateUnits();
+  void                    UpdateIdle(uint32_t now);
   void                    UpdateCameraTarget();
   int                     ProcessBinding(const char* name, uint32_t time, int pressed);
 };

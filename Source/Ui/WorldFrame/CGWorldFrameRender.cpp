@@ -5,7 +5,10 @@
 #include "Frame/CSimpleTop.h"
 #include "Game/GameClient/CollideDisplay.h"
 #include "Game/GameClient/PlayerName.h"
+#include "FrameScript/FrameScript.h"
 #include "Magic/Spell_C.h"
+#include "QorServices/ClientServices.h"
+#include "Ui/CGChatFrame.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -133,9 +136,30 @@ void CGWorldFrame::RenderWorldCallback(void* param) {
   GxXformSetView(view);
 }
 
+// A player idle for five minutes sits down; after half an hour he is logged out.
+void CGWorldFrame::UpdateIdle(uint32_t now) {
+  if (!m_top)
+    return;
+  int32_t     idle   = (int32_t)(now - m_top->m_lastInputTime);   // an input stamped later counts as none
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  if (idle < (int32_t)WORLDFRAME_IDLE_SIT_MS)
+    return;
+  if (idle < (int32_t)WORLDFRAME_IDLE_LOGOUT_MS) {
+    if (player && player->GetStandState() == 0)
+      player->SetStandState(1);
+    return;
+  }
+  if (ClientServices::GetLogoutPending())
+    return;
+  const char* text = FrameScript_GetText("IDLE_MESSAGE", -1, 0);
+  CGChatFrame::AddChatMessage(text ? text : "IDLE_MESSAGE", WORLDFRAME_IDLE_CHATTYPE, "", 0, "", "", "");
+  ClientServices::Logout(0);
+}
+
 void CGWorldFrame::UpdateWorld() {
   uint32_t now = OsGetAsyncTimeMs();
   ++s_paintCount;
+  UpdateIdle(now);
   PlayerNameNextFrame();
   m_namePlateFlags = 0;
   m_camera->Update();
