@@ -69,6 +69,8 @@ public:
   void                    AddShake(uint32_t type, uint32_t direction, float amplitude, float frequency, float endTime,
                                    float phase, float decay, uint32_t start);
   uint32_t                ShakeCount() const;
+  // The amplitude of the shake added index shakes ago (0 the newest); 0 beyond the list.
+  float                   ShakeAmplitude(uint32_t index) const;
   void                    SetOrientation(float yaw, float pitch, float roll);
 
   // ---- motions and views -----------------------------------------------------------------------

@@ -565,6 +565,7 @@ float CGCamera::ClipDistance(const C3Vector& p) {
   float d = m_distance > m_zoom.goal ? m_distance : m_zoom.goal;
   if (!s_cameraClip)
     return d;
+  float unclipped = d;
   C3Vector forward = CSimpleCamera::GetForward();
   if (d - m_nearClip > EPS20) {
     C3Vector hit;
@@ -573,9 +574,9 @@ float CGCamera::ClipDistance(const C3Vector& p) {
       d *= fraction;
   }
   if (d > EPS20) {
-    float before = d;
+    // Either clip keeps the camera its gap in front of what it met.
     d = ClipToViewVolume(d, p);
-    if (std::fabs(d - before) >= EPS22)
+    if (std::fabs(d - unclipped) >= EPS22)
       d = d - CAMERA_WALL_GAP > 0.0f ? d - CAMERA_WALL_GAP : 0.0f;
   }
   return d < m_distance ? d : m_distance;
@@ -937,6 +938,13 @@ uint32_t CGCamera::ShakeCount() const {
   for (CameraShake* s = m_shakes; s; s = s->next)
     ++n;
   return n;
+}
+
+float CGCamera::ShakeAmplitude(uint32_t index) const {
+  CameraShake* s = m_shakes;
+  while (s && index--)
+    s = s->next;
+  return s ? s->amplitude : 0.0f;
 }
 
 void CGCamera::ApplyShakes(uint32_t now) {

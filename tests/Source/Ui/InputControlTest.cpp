@@ -280,3 +280,104 @@ TEST_F(GameCameraTest, PlayerFadeFollowsTheSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the camera following its target ----------------------------------------------------------------------
+class FollowTest : public GameCameraTest {
+protected:
+  void SetUp() override {
+    GameCameraTest::SetUp();
+    m_target = CreatePlayer(C3Vector(10.0f, 20.0f, 0.0f));
+    ASSERT_TRUE(m_target);
+    NQuillan::CAaBox box(C3Vector(-0.5f), C3Vector(0.5f, 0.5f, 2.0f));
+    m_target->m_model       = ModelCreateBoxModel(box, nullptr, 0);
+    m_target->m_modelHeight = 2.0f;
+    m_target->m_flags |= OBJECT_MODELREADY;
+    Camera()->SetTarget(m_target);
+  }
+  void TearDown() override {
+    Camera()->SetTarget(nullptr);
+    HandleClose(m_target->m_model);
+    m_target->m_model = nullptr;
+    GameCameraTest::TearDown();
+  }
+  void Frames(uint32_t count, uint32_t ms = 16) {
+    for (uint32_t i = 0; i < count; ++i) {
+      AdvanceMs(ms);
+      Camera()->Update();
+    }
+  }
+  CGUnit_C* m_target = nullptr;
+};
+
+TEST_F(FollowTest, ZoomStopsAtTheNearClipAndAtFifteen) {
+  Script("CameraZoomOut(nil, 100)");   // the first argument is the event time
+  Frames(200, 100);
+  EXPECT_FLOAT_EQ(Camera()->m_distance, CAMERA_MAX_ZOOM);
+  Script("CameraZoomIn(nil, 100)");
+  Frames(200, 100);
+  EXPECT_FLOAT_EQ(Camera()->m_distance, Camera()->m_nearClip);
+}
+
+TEST_F(FollowTest, TheCameraStandsBehindTheTargetAtItsEyeHeight) {
+  Frames(2);
+  CGCamera* camera = Camera();
+  C3Vector  eye(10.0f, 20.0f, 0.99f * 2.0f);
+  C3Vector  back = eye - camera->GetForward() * camera->m_distance;
+  EXPECT_NEAR(camera->m_position.x, back.x, 1e-3f);
+  EXPECT_NEAR(camera->m_position.y, back.y, 1e-3f);
+  EXPECT_NEAR(camera->m_position.z, back.z, 1e-3f);
+}
+
+TEST_F(FollowTest, FirstPersonHidesThePlayer) {
+  ConsoleCommandExecute("cameraSmoothingRate 0", 0);
+  Script("SetView(1)");
+  Frames(2);
+  EXPECT_EQ(Camera()->m_distance, 0.0f) << "a zero smoothing rate jumps to the goal";
+  EXPECT_EQ(CGWorldFrame::GetWorldFrame()->m_playerCameraAlpha, 0);
+  Script("SetView(2)");
+  Frames(2);
+  EXPECT_EQ(Camera()->m_distance, Camera()->GetViewData(1).distance);
+  EXPECT_EQ(CGWorldFrame::GetWorldFrame()->m_playerCameraAlpha, 255);
+}
+
+TEST_F(FollowTest, SmoothingLagsAtMostFifteenDegreesAndCatchesUp) {
+  struct ROW {
+    const char* smooth;
+    float       lag;   // after the first frame of a turn by 1 rad
+  } rows[] = {{"camerasmooth 0", 0.0f}, {"camerasmooth 1", 0.2617994f}};
+  for (const ROW& r : rows) {
+    ConsoleCommandExecute(r.smooth, 0);
+    m_target->GetMovement()->m_facing = 0.0f;
+    Frames(2);
+    m_target->GetMovement()->m_facing   = 1.0f;
+    m_target->GetMovement()->m_position.x += 1.0f;   // the target moves this frame
+    Frames(1);
+    EXPECT_NEAR(1.0f - Camera()->m_yaw, r.lag, 1e-4f) << r.smooth;
+    m_target->GetMovement()->m_position.x += 1.0f;
+    Frames(1);
+    EXPECT_NEAR(1.0f - Camera()->m_yaw, r.lag ? r.lag - 0.09f : 0.0f, 1e-4f) << r.smooth << ": 0.09 a frame";
+  }
+}
+
+TEST_F(FollowTest, ShakesFadeWithDistance) {
+  DbcWriter shakes = TableWriter("CameraShakes.dbc");
+  shakes.AddRow().Int("ID", 3).Int("ShakeType", 1).Int("Direction", 2).Float("Amplitude", 36.0f).Float("Frequency", 1.0f)
+      .Float("Duration", 1.0f).Float("Phase", 0.0f).Float("Coefficient", 0.0f);
+  PutTable("CameraShakes.dbc", &g_cameraShakesDB, shakes);
+  CGCamera* camera = Camera();
+  camera->m_position = C3Vector(0.0f);
+  struct ROW {
+    float distance, amplitude;
+  } rows[] = {{9.0f, 1.0f}, {18.0f, 0.7f}, {80.1f, 0.0f}};
+  for (const ROW& r : rows) {
+    camera->SetTarget(nullptr);
+    camera->AddCameraShakeAt(3, C3Vector(r.distance, 0.0f, 0.0f));
+    EXPECT_NEAR(camera->ShakeAmplitude(0), r.amplitude, 1e-5f) << r.distance;
+  }
+  camera->AddCameraShakeAt(4, C3Vector(0.0f));
+  EXPECT_EQ(camera->ShakeCount(), 0u) << "no such row";
+}
+
+}  // namespace
