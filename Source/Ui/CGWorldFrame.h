@@ -106,6 +106,8 @@ public:
   void                    StartPlayerFade(bool out, bool reset);
   void                    UpdatePlayerFade(float elapsed);
   void                    SetPlayerMouseover(uint64_t guid);
+  // Five idle minutes sit the player down, thirty log him out; the idle ms.
+  int32_t                 UpdateIdle(uint32_t now);
 
   // ---- picking --------------------------------------------------------------------------------------
   uint32_t                GetHitFilter();
@@ -134,6 +136,8 @@ public:
   int32_t                 m_playerFadeAlpha;
   int32_t                 m_playerCameraAlpha;
   bool                    m_playerAlphaDirty;
+  uint32_t                m_lastInput;           // ms: the last input, for the idle player
+  uint32_t                m_inputStamp;          // the root's input time last seen
 
   static CGWorldFrame*    s_currentWorldFrame;
   // Frames painted since start-up.
@@ -148,7 +152,6 @@ private:
   void                    UpdateCursor(uint32_t result, const CGWorldFramePick& pick, float x, float y);
   void                    ClearMouseover();
   void                    UpdateUnits();
-  void                    UpdateIdle(uint32_t now);
   void                    UpdateCameraTarget();
   int                     ProcessBinding(const char* name, uint32_t time, int pressed);
 };

@@ -116,11 +116,13 @@ CGWorldFrame::CGWorldFrame(CSimpleFrame* parent)
     : CSimpleFrame(parent), m_pickList(nullptr), m_hitList(nullptr), m_freeList(nullptr), m_mouseoverPlayer(0),
       m_cursorObject(0), m_flags(0), m_viewProj(), m_namePlateFlags(0), m_elapsed(0.0f), m_keyBindingNames{},
       m_camera(nullptr), m_frameTick(0), m_playerFadeMode(0), m_playerFadeAlpha(255), m_playerCameraAlpha(255),
-      m_playerAlphaDirty(false) {
+      m_playerAlphaDirty(false), m_lastInput(OsGetAsyncTimeMs()), m_inputStamp(0) {
   YASSERTTEXT(!s_currentWorldFrame, "Error, why is there more than one world frame being created?");
   s_currentWorldFrame = this;
-  if (m_top)
+  if (m_top) {
     SetAllPoints(m_top, true);
+    m_inputStamp = m_top->m_lastInputTime;
+  }
   EnableEvent(SIMPLE_EVENT_KEY, -1);
   EnableEvent(SIMPLE_EVENT_MOUSE, -1);
   EnableEvent(SIMPLE_EVENT_MOUSEWHEEL, -1);

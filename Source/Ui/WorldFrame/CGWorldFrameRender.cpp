@@ -137,23 +137,30 @@ void CGWorldFrame::RenderWorldCallback(void* param) {
 }
 
 // A player idle for five minutes sits down; after half an hour he is logged out.
-void CGWorldFrame::UpdateIdle(uint32_t now) {
+int32_t CGWorldFrame::UpdateIdle(uint32_t now) {
   if (!m_top)
-    return;
-  int32_t     idle   = (int32_t)(now - m_top->m_lastInputTime);   // an input stamped later counts as none
+    return 0;
+  // An input whose stamp lies before the last one seen (some records carry 0) counts as now.
+  uint32_t stamp = m_top->m_lastInputTime;
+  if (stamp != m_inputStamp) {
+    m_lastInput  = (int32_t)(stamp - m_lastInput) > 0 && (int32_t)(now - stamp) >= 0 ? stamp : now;
+    m_inputStamp = stamp;
+  }
+  int32_t     idle   = (int32_t)(now - m_lastInput);
   CGPlayer_C* player = CGPlayer_C::GetActivePtr();
   if (idle < (int32_t)WORLDFRAME_IDLE_SIT_MS)
-    return;
+    return idle;
   if (idle < (int32_t)WORLDFRAME_IDLE_LOGOUT_MS) {
     if (player && player->GetStandState() == 0)
       player->SetStandState(1);
-    return;
+    return idle;
   }
-  if (ClientServices::GetLogoutPending())
-    return;
+  if (!ClientServices::GetCurrentConnection() || ClientServices::GetLogoutPending())
+    return idle;
   const char* text = FrameScript_GetText("IDLE_MESSAGE", -1, 0);
   CGChatFrame::AddChatMessage(text ? text : "IDLE_MESSAGE", WORLDFRAME_IDLE_CHATTYPE, "", 0, "", "", "");
   ClientServices::Logout(0);
+  return idle;
 }
 
 void CGWorldFrame::UpdateWorld() {

@@ -13,6 +13,7 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/CGWorldFrame.h"
 #include "Model/Model.h"
+#include "Os/Time.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <string>
@@ -378,6 +379,23 @@ TEST_F(FollowTest, ShakesFadeWithDistance) {
   }
   camera->AddCameraShakeAt(4, C3Vector(0.0f));
   EXPECT_EQ(camera->ShakeCount(), 0u) << "no such row";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the idle player -------------------------------------------------------------------------------------
+TEST_F(GameCameraTest, AnInputStampedZeroIsNoHalfHourOfIdleness) {
+  Camera();
+  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
+  uint32_t      now   = OsGetAsyncTimeMs();
+  frame->m_top->m_lastInputTime = 0;   // a record without a time
+  EXPECT_LE(frame->UpdateIdle(now + 1000), 1000);
+  EXPECT_EQ(frame->UpdateIdle(now + 1000 + WORLDFRAME_IDLE_SIT_MS), (int32_t)WORLDFRAME_IDLE_SIT_MS)
+      << "counted from that input";
+  frame->m_top->m_lastInputTime = now + 2000;
+  EXPECT_EQ(frame->UpdateIdle(now + 3000), 1000) << "a later input counts from its stamp";
 }
 
 }  // namespace
