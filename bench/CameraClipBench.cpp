@@ -1,10 +1,11 @@
 // The game camera's wall clipping on the loaded sample map: the distance clip of a camera looking
 // steeply down at the ground beside the building (the segment test and the view-volume slice,
 // whose facets it clips) against transforming the same facets' vertices by the slice's matrix in
-// a plain loop. The facets the slice collects are printed as a counter: this scene gives only a
-// few, so the ratio is the clip's fixed cost; a wall world of 256 facets is still to be made.
+// a plain loop. The sample's building holds a cloud of 256 small triangles at the eye point, all
+// inside the slice; the facets the slice collects are printed as a counter.
 #include "BenchMap.h"
 #include "BenchTemp.h"
+#include "QmoWrite.h"
 #include "Console/ConsoleCommand.h"
 #include "Frame/CSimpleTop.h"
 #include "FrameScript/FrameScript.h"
@@ -42,6 +43,12 @@ struct Scene {
     device->m_caps.m_maxTextureSize = 256;
     YDebugSetOutputHook([](const char*) {});
     BenchMapOpenSample(dir);
+    // The building with the cloud of triangles in the middle of its room, at floor height.
+    QmoFile building = QmoTexturedBuilding("World\\MapObjects\\Testmap\\Wall.pxp", "World\\MapObjects\\Testmap\\Floor.pxp");
+    QmoGroup cloud   = QmoRandomGroup(256, 7, 0.05f, 0.05f);
+    building.groups.push_back(cloud);
+    QmoWriteFile(dir + "/World/MapObjects/Testmap/Building.qmo", QmoWrite(building).bytes);
+    YFileRescanBaseDir();
     ConsoleCommandInitialize();
     CWorld::SetFarClip(1000.0f);
     CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
@@ -56,8 +63,8 @@ struct Scene {
     frame = new CGWorldFrame(nullptr);
     CGCamera* camera = frame->m_camera;
     camera->SetOrientation(0.3f, 1.0f, 0.0f);   // about 57 degrees down
-    camera->m_distance = camera->m_zoom.goal = 15.0f;
-    eye = origin + C3Vector(14.0f, 3.0f, 1.5f);
+    camera->m_distance = camera->m_zoom.goal = 6.0f;
+    eye = origin;
     Collect(camera);
   }
   // The facets of the slice as the clip asks for them, and the matrix into its unit cube.
