@@ -399,3 +399,97 @@ TEST_F(GameCameraTest, AnInputStampedZeroIsNoHalfHourOfIdleness) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- picking ---------------------------------------------------------------------------------------------
+constexpr uint64_t UNIT_1 = 0xF130000100000101ull, UNIT_2 = 0xF130000100000102ull;
+
+class PickTest : public GameCameraTest {
+protected:
+  void SetUp() override {
+    GameCameraTest::SetUp();
+    m_player = CreatePlayer(C3Vector(0.0f));
+    ASSERT_TRUE(m_player);
+    Camera()->m_position = C3Vector(0.0f, 0.0f, 0.0f);
+  }
+  void TearDown() override {
+    CGWorldFrame::GetWorldFrame()->ReleaseRecords();
+    for (CGObject_C* o : m_dressed) {
+      HandleClose(o->m_model);
+      o->m_model = nullptr;
+    }
+    GameCameraTest::TearDown();
+  }
+  // A unit (or the player) with a unit box model at x along the ray, drawn this frame.
+  CGObject_C* Place(uint64_t guid, float x, int32_t health = 100) {
+    CGObject_C* o = guid == PLAYER ? m_player
+                                   : Create(guid, ID_UNIT, {{UNIT_FIELD_HEALTH, (uint32_t)health}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+    EXPECT_TRUE(o);
+    static_cast<CGUnit_C*>(o)->GetMovement()->m_position = C3Vector(x, 0.0f, -0.5f);
+    if (!o->m_model) {
+      o->m_model = ModelCreateBoxModel(NQuillan::CAaBox(C3Vector(-0.5f), C3Vector(0.5f)), nullptr, 0);
+      m_dressed.push_back(o);
+    }
+    CGWorldFrame::GetWorldFrame()->AddModelRecord(o, o->m_model);
+    return o;
+  }
+  uint32_t Pick(uint32_t filter, CGWorldFramePick* pick) {
+    *pick = CGWorldFramePick{0, C3Vector(0.0f), INFINITY};
+    return CGWorldFrame::GetWorldFrame()->HitTestSegment(C3Vector(0.0f), C3Vector(100.0f, 0.0f, 0.0f), filter, pick);
+  }
+
+  CGUnit_C*                m_player = nullptr;
+  std::vector<CGObject_C*> m_dressed;
+};
+
+TEST_F(PickTest, TheNearerThenTheFirstDrawn) {
+  struct ROW {
+    const char* what;
+    float       x1, x2;
+    uint64_t    picked;
+  } rows[] = {{"nearer second", 20.0f, 10.0f, UNIT_2}, {"nearer first", 10.0f, 20.0f, UNIT_1},
+              {"equal: the first drawn", 10.0f, 10.0f, UNIT_1}};
+  for (const ROW& r : rows) {
+    CGWorldFrame::GetWorldFrame()->ReleaseRecords();
+    Place(UNIT_1, r.x1);
+    Place(UNIT_2, r.x2);
+    CGWorldFramePick pick;
+    EXPECT_EQ(Pick(HIT_TEST_UNITS | HIT_TEST_PLAYERS, &pick), 2u) << r.what;
+    EXPECT_EQ(pick.guid, r.picked) << r.what;
+    // The ray passes 0.5 from the centre of the box's sphere (radius sqrt 0.75): it enters 0.7071 early.
+    EXPECT_NEAR(pick.distance, std::fmin(r.x1, r.x2) - 0.7071f, 1e-3f) << r.what << ": at the bounding sphere";
+  }
+}
+
+TEST_F(PickTest, ALivingUnitBeatsANearerCorpseOfNoLoot) {
+  Place(UNIT_1, 10.0f, 0);   // dead, nothing to loot: priority 0
+  Place(UNIT_2, 30.0f);
+  CGWorldFramePick pick;
+  EXPECT_EQ(Pick(HIT_TEST_UNITS, &pick), 2u);
+  EXPECT_EQ(pick.guid, UNIT_2);
+}
+
+TEST_F(PickTest, TheActivePlayerOnlyWithItsBitElseTheMouseover) {
+  Place(PLAYER, 10.0f);
+  Place(UNIT_1, 30.0f);
+  CGWorldFramePick pick;
+  EXPECT_EQ(Pick(HIT_TEST_UNITS | HIT_TEST_PLAYERS, &pick), 2u);
+  EXPECT_EQ(pick.guid, UNIT_1) << "the player is hit but filtered";
+  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
+  ASSERT_TRUE(frame->m_hitList);
+  EXPECT_EQ(frame->m_hitList->guid, PLAYER);
+  frame->ReleaseRecords();
+  Place(PLAYER, 10.0f);
+  EXPECT_EQ(Pick(HIT_TEST_UNITS | HIT_TEST_PLAYERS | HIT_TEST_ACTIVEPLAYER, &pick), 2u);
+  EXPECT_EQ(pick.guid, PLAYER);
+}
+
+TEST_F(PickTest, ANaNPositionIsNeverACandidate) {
+  Place(UNIT_1, NAN);
+  CGWorldFramePick pick;
+  EXPECT_EQ(Pick(HIT_TEST_UNITS, &pick), 0u);
+  EXPECT_EQ(pick.guid, 0u);
+}
+
+}  // namespace
