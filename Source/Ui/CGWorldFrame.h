@@ -123,6 +123,7 @@ public:
   CModelRecord*           m_pickList;
   CModelRecord*           m_hitList;
   CModelRecord*           m_freeList;
+  CModelRecord**          m_pickTail;            // the last link of m_pickList; null: not known
   uint64_t                m_mouseoverPlayer;
   uint64_t                m_cursorObject;
   uint32_t                m_flags;               // bit 1: the cursor object is suppressed

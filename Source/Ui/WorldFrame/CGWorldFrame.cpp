@@ -113,7 +113,8 @@ void MouseInterface(float* x, float* y) {
 
 // ---- life ---------------------------------------------------------------------------------------------
 CGWorldFrame::CGWorldFrame(CSimpleFrame* parent)
-    : CSimpleFrame(parent), m_pickList(nullptr), m_hitList(nullptr), m_freeList(nullptr), m_mouseoverPlayer(0),
+    : CSimpleFrame(parent), m_pickList(nullptr), m_hitList(nullptr), m_freeList(nullptr), m_pickTail(nullptr),
+      m_mouseoverPlayer(0),
       m_cursorObject(0), m_flags(0), m_viewProj(), m_namePlateFlags(0), m_elapsed(0.0f), m_keyBindingNames{},
       m_camera(nullptr), m_frameTick(0), m_playerFadeMode(0), m_playerFadeAlpha(255), m_playerCameraAlpha(255),
       m_playerAlphaDirty(false), m_lastInput(OsGetAsyncTimeMs()), m_inputStamp(0) {

@@ -203,6 +203,7 @@ void CGWorldFrame::UpdateWorld() {
 }
 
 void CGWorldFrame::UpdateUnits() {
+  m_pickTail = nullptr;
   Recycle(m_pickList, m_freeList);
   Recycle(m_hitList, m_freeList);
   ClntObjMgrEnumVisibleObjects(UpdateUnit, &m_frameTick);
@@ -279,14 +280,19 @@ void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model) {
   r->distance = INFINITY;
   r->scale    = object->GetScale() * object->m_scale;
   r->guid     = object->GetGUID();
-  CModelRecord** tail = &m_pickList;
-  while (*tail)
-    tail = &(*tail)->next;
-  *tail = r;
+  // Appended in drawing order: the tail is found once per frame, not once per record.
+  if (!m_pickTail) {
+    m_pickTail = &m_pickList;
+    while (*m_pickTail)
+      m_pickTail = &(*m_pickTail)->next;
+  }
+  *m_pickTail = r;
+  m_pickTail  = &r->next;
   ModelAddToScene(model, 0);
 }
 
 void CGWorldFrame::ReleaseRecords() {
+  m_pickTail = nullptr;
   Recycle(m_pickList, m_freeList);
   Recycle(m_hitList, m_freeList);
 }
@@ -399,6 +405,7 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
   if (!(length > 0.0f))
     return 0;
   C3Vector u = seg * (1.0f / length);
+  m_pickTail = nullptr;   // the list is rebuilt below
   // Cheap first: the bounding sphere; records that fail it go back to the free list.
   CModelRecord *kept = nullptr, **keptTail = &kept;
   uint32_t count = 0;
