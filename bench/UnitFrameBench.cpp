@@ -9,7 +9,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "ObjectMgrClient/Test/ClientObjects.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Frame/CSimpleTop.h"
 #include "Ui/CGWorldFrame.h"
 #include "world/MovementCodec.h"
 #include "world/ObjUpdateBuilder.h"
@@ -41,11 +41,6 @@ void SetHandler(uint32_t id, MESSAGE_HANDLER handler, void*) {
 void ClearHandler(uint32_t) {}
 constexpr OBJMGRSERVICES s_services = {Send, SetHandler, ClearHandler};
 
-// Plates spread over the screen by the units' places.
-bool Project(const NQuillan::C3Vector& world, NQuillan::C3Vector* out) {
-  *out = NQuillan::C3Vector(0.4f + world.x * 0.004f, 0.3f + world.y * 0.003f, 0.0f);
-  return true;
-}
 
 struct MESSAGE {
   uint32_t        id;
@@ -55,7 +50,8 @@ struct MESSAGE {
 struct FIXTURE {
   std::vector<CGUnit_C*> units;
   std::vector<MESSAGE>   messages;
-  CGWorldFrame           frame;
+  CSimpleTop*            top   = new CSimpleTop;
+  CGWorldFrame&          frame = *new CGWorldFrame(nullptr);
 
   FIXTURE() {
     ClientObjectsStartShared();
@@ -91,7 +87,11 @@ struct FIXTURE {
       s.flags               = id == 181 ? MOVEFLAG_FORWARD : 0;
       messages.push_back({id, testpeer::MoveMessageBody(UNIT_BASE + m % MOVERS, s)});
     }
-    g_worldFrameStandinProject = Project;
+    // Plates spread over the screen by the units' places.
+    frame.m_camera->m_position = NQuillan::C3Vector(0.0f);
+    frame.m_viewProj           = NQuillan::C44Matrix();
+    frame.m_viewProj.a0        = 0.01f;
+    frame.m_viewProj.b1        = 0.01f;
     CGUnit_C::EnableNameplates(1);
     for (CGUnit_C* unit : units)
       unit->UpdateNamePlate(&frame);
@@ -152,9 +152,10 @@ void Base_NamePlates256(benchmark::State& state) {
   FIXTURE&           f = Fixture();
   std::vector<float> keys;
   for (CGUnit_C* unit : f.units) {
-    NQuillan::C3Vector at, screen;
+    NQuillan::C3Vector at;
+    NQuillan::C2Vector screen;
     unit->GetPosition(&at);
-    Project(at, &screen);
+    CGWorldFrame::GetScreenCoordinates(at, &screen);
     keys.push_back((screen.x - 0.4f) * (screen.x - 0.4f) + (screen.y - 0.3f) * (screen.y - 0.3f));
   }
   std::vector<float> work;

@@ -54,6 +54,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 const uint32_t g_clientWorldMessages[CLIENTWORLD_HANDLERS] = {
@@ -76,6 +77,8 @@ struct WORLDMOVE {
 bool       s_inWorld;
 ClntObjMgr* s_objMgr;
 WORLDMOVE  s_pending;
+WORLDMOVE  s_entry;              // where the character entered this map
+constexpr float CLIENTWORLD_ARRIVAL_EYE = 2.0f;
 bool       s_reloadPending;
 uint32_t   s_reloadTimer;
 
@@ -344,13 +347,29 @@ void PlaceCamera() {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "worldFrame", 0, 1);
     return;
   }
-  CGWorldCamera* camera = worldFrame->m_camera;
+  CGCamera* camera = worldFrame->m_camera;
   if (!camera) {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "m_camera", 0, 1);
     return;
   }
-  camera->position = NQuillan::C3Vector(s_pending.x, s_pending.y, s_pending.z);
-  CLIENT_STEP(CGCamera::SetOrientation(camera, s_pending.facing, 0.0f, 0.0f));
+  camera->m_position = NQuillan::C3Vector(s_pending.x, s_pending.y, s_pending.z);
+  camera->SetOrientation(s_pending.facing, 0.0f, 0.0f);
+}
+
+// Until the player's own object arrives the camera stands where its view of the character
+// would: above the entry point (on the ground when the point lies under it), behind it at the
+// current view's distance and pitch.
+void PlaceArrivalCamera() {
+  CGWorldFrame* worldFrame = CGWorldFrame::GetWorldFrame();
+  if (!worldFrame || !worldFrame->m_camera || worldFrame->m_camera->GetTarget())
+    return;
+  CGCamera*              camera = worldFrame->m_camera;
+  const CGCamera::VIEW&  view   = camera->GetViewData(camera->GetView());
+  camera->SetOrientation(s_entry.facing, view.pitch, 0.0f);
+  float ground = CWorld::GetHeight(s_entry.x, s_entry.y);
+  float base   = std::isfinite(ground) && ground > s_entry.z ? ground : s_entry.z;
+  NQuillan::C3Vector eye(s_entry.x, s_entry.y, base + CLIENTWORLD_ARRIVAL_EYE);
+  camera->m_position = eye - camera->GetForward() * view.distance;
 }
 
 // Runs on the next turn of the main context, with the loading screen up.
@@ -369,6 +388,7 @@ void WorldReload(const EvtIdleData*, void*) {
   CLIENT_STEP(ClntObjMgrSetMapID(s_pending.mapId));
   CLIENT_STEP(CWorld::LoadMap(s_pending.directory, NQuillan::C3Vector(s_pending.x, s_pending.y, s_pending.z)));
   PlaceCamera();
+  s_entry = s_pending;
   QDataStore ready;
   ready.Put(CMSG_WORLD_READY);
   ready.Finalize();
@@ -434,6 +454,8 @@ void ClientEnterWorld(int32_t mapId, float x, float y, float z) {
     ReturnToGlue(1, 1, 1);
     return;
   }
+  s_entry   = WORLDMOVE{};
+  s_entry.x = x, s_entry.y = y, s_entry.z = z;
   CLIENT_STEP(GxMasterEnableSet(GxMasterEnable_Fog, 1));
   CLIENT_STEP(ClntObjMgrInitializeShared());
   CreateObjectManager();
@@ -545,6 +567,7 @@ int ClientWorldArrivalIdle(const void* data, void*) {
   }
   ClientStandinRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
   ClientWorldScreenShow(s_arrival.map);
+  PlaceArrivalCamera();
   return 1;
 }
 

@@ -1,8 +1,12 @@
 #include "Client/ClientWorldScreen.h"
 
-#include "Frame/CSimpleTop.h"
-
 #include "Console/ConsoleCommand.h"
+#include "Frame/CSimpleTop.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Ui/CGCamera.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/ScreenFade.h"
 #include "Event/EvtApi.h"
 #include "Event/FrameCoords.h"
 #include "Gxu/GxuFont.h"
@@ -34,6 +38,8 @@ struct WORLDSCREEN {
   HLAYER    layer = nullptr;
   HTEXTFONT title = nullptr;
   HTEXTFONT text  = nullptr;
+  CSimpleTop*   root  = nullptr;   // the in-game interface's root, until the game interface makes it
+  CGWorldFrame* frame = nullptr;
   char      lines[CLIENTWORLDSCREEN_LINES][LINE_CHARS] = {};
 };
 
@@ -41,7 +47,7 @@ WORLDSCREEN s_screen;
 
 const char* const s_help[CLIENTWORLDSCREEN_LINES - 1] = {
     "You are in the world.",
-    "The world view is not built yet.",
+    "W, A, S, D or the arrows move and turn; the mouse buttons steer and look",
     "Escape: log out to character selection",
     "` opens the console: \"logout\", \"quit\"",
 };
@@ -71,8 +77,8 @@ void Paint(void*, const RECTF*, const RECTF*, float) {
     s_screen.title = Font(TITLE_HEIGHT);
   if (!s_screen.text)
     s_screen.text = Font(TEXT_HEIGHT);
-  // Over the game interface the lines are drawn on what its frames show.
-  if (!CSimpleTop::s_instance)
+  // Over the world and the game interface the lines are drawn on what they show.
+  if (!CSimpleTop::s_instance && !CGWorldFrame::GetWorldFrame())
     DrawBackdrop();
   DrawLine(s_screen.title, s_screen.lines[0], TITLE_HEIGHT, 0.66f, TITLE_COLOR);
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
@@ -83,6 +89,31 @@ HTEXTFONT Font(float height) {
   char name[64];
   YStrPrintf(name, sizeof name, "Fonts\\%s", SCRN_STOCK_FONT);
   return TextBlockGenerateFont(name, 0, NormalizedToInterfaceY(height));
+}
+
+// The world seen through the world frame. The game interface makes the root and its layout makes
+// "WorldFrame"; without them (no interface files) the screen makes both itself.
+void ShowWorldFrame() {
+  if (!CSimpleTop::s_instance)
+    s_screen.root = new CSimpleTop();
+  if (!CGWorldFrame::GetWorldFrame()) {
+    s_screen.frame = new CGWorldFrame(nullptr);
+    s_screen.frame->SetName("WorldFrame", 0);
+  }
+  CGCamera::RegisterScriptFunctions();
+  CGInputControl::RegisterScriptFunctions();
+  CGWorldFrame::SetCameraTarget(CGPlayer_C::GetActivePtr());
+}
+
+void HideWorldFrame() {
+  ScreenFadeEnd();
+  CGInputControl::ClearControlBit(CONTROL_ALL);
+  CGCamera::UnregisterScriptFunctions();
+  CGInputControl::UnregisterScriptFunctions();
+  delete s_screen.frame;
+  s_screen.frame = nullptr;
+  delete s_screen.root;
+  s_screen.root = nullptr;
 }
 
 }  // namespace
@@ -103,6 +134,7 @@ void ClientWorldScreenShow(const char* mapName) {
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
     YStrCopy(s_screen.lines[i], s_help[i - 1], LINE_CHARS);
   RECTF whole{0.0f, 0.0f, 1.0f, 1.0f};
+  ShowWorldFrame();
   ScrnLayerCreate(&whole, SCRNLAYER_TRANSPARENT | SCRNLAYER_ORTHO | SCRNLAYER_FULLVIEWPORT, CLIENTWORLDSCREEN_LAYER_PRIORITY,
                   nullptr, Paint, &s_screen.layer);
   EventRegisterEx(EVENT_ID_KEYDOWN, ClientWorldScreenKeyDown, nullptr, CLIENTWORLDSCREEN_INPUT_PRIORITY);
@@ -122,6 +154,7 @@ void ClientWorldScreenHide() {
   }
   s_screen.layer = nullptr;
   s_screen.shown = false;
+  HideWorldFrame();
 }
 
 bool ClientWorldScreenIsShown() { return s_screen.shown; }

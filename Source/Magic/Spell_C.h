@@ -23,6 +23,8 @@ void     Spell_C_CancelSpell    (int notify, int sendCancel, uint32_t reason);
 uint64_t Spell_C_GetPendingTarget();
 // The GUID of the item that started the spell in progress, 0 when none.
 uint64_t Spell_C_GetSpellItemGUID();
+// The spell waiting for a target, 0 when none.
+uint32_t Spell_C_GetTargetingSpell();
 // Aims the pending spell at the object.
 void     Spell_C_TargetObject   (CGObject_C* object);
 // Points of effect `effect` (0..2) of the spell at the caster's level.

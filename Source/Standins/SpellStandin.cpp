@@ -36,6 +36,8 @@ void Spell_C_CancelSpell(int notify, int sendCancel, uint32_t reason) {
 }
 
 uint64_t Spell_C_GetSpellItemGUID() { return g_spellStandinItemGUID; }
+// No spell ever waits for a target.
+uint32_t Spell_C_GetTargetingSpell() { return 0; }
 
 void Spell_C_TargetObject(CGObject_C* object) {
   StandinsRecord("Spell_C_TargetObject(0x%016" PRIX64 ")", object ? object->GetGUID() : 0);

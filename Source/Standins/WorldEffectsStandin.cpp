@@ -21,3 +21,8 @@ void PlayerNameAddWorldText(HPLAYERNAME, uint32_t type, const char* text, uint32
 }
 void PlayerNameSetPivot(HPLAYERNAME, const NQuillan::C3Vector&) { StandinsRecord("PlayerNameSetPivot"); }
 void PlayerNameUpdateWorldText(HPLAYERNAME, float) { StandinsRecord("PlayerNameUpdateWorldText"); }
+void PlayerNameNextFrame()    { StandinsRecord("PlayerNameNextFrame"); }
+void PlayerNameHideUndrawn()  { StandinsRecord("PlayerNameHideUndrawn"); }
+void PlayerNameRenderAll()    { StandinsRecord("PlayerNameRenderAll"); }
+void WorldTextCreateFonts()   { StandinsRecord("WorldTextCreateFonts"); }
+void WorldTextReleaseFonts()  { StandinsRecord("WorldTextReleaseFonts"); }

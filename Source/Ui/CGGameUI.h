@@ -8,6 +8,8 @@
 // Main thread only.
 #pragma once
 
+#include "Quillan/C3Vector.h"
+
 #include <cstdint>
 #include <type_traits>
 
@@ -207,4 +209,12 @@ void     CloseLoot(int sendRelease, int unused);
 uint64_t GetLootGUID();
 // The camera's target, 0 when none.
 uint64_t GetCurrentObjectTrack();
+
+// ---- the world frame's hooks ----------------------------------------------------------------------
+// The object under the mouse changed (0: none); x and y in interface units (SetMouseover).
+void UpdateMouseover(uint64_t newGUID, uint64_t oldGUID, float x, float y);
+// The world frame's mouse-down, before its bindings (Standins/GameUIWorldStandin.cpp).
+void OnWorldMouseDown(uint32_t button);
+// World clicks pick objects and terrain only while the player controls the character.
+int  IsPickEnabled();
 }  // namespace CGGameUI

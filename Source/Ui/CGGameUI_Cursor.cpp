@@ -154,7 +154,7 @@ void PickupMoney(uint32_t copper) {
   s_cursor.money = copper;
   s_cursor.state = CURSOR_MONEY;
   SoundInterfacePlayUISound("LOOTWINDOWCOINSOUND");
-  CGCursor::SetMoneyIcon();
+  CGCursor::SetMoneyIcon(copper);
   CGScriptEvents::SignalEvent(GAMEUIEVENT_UNIT_MONEY, "player");
 }
 

@@ -450,4 +450,8 @@ void SetPlayerControl(int controls) {
   CGScriptEvents::SignalEvent(GAMEUIEVENT_PLAYER_CONTROL_LOST);
 }
 
+void UpdateMouseover(uint64_t newGUID, uint64_t oldGUID, float x, float y) { SetMouseover(newGUID, oldGUID, x, y); }
+
+int IsPickEnabled() { return GetPlayerControl(); }
+
 }  // namespace CGGameUI

@@ -182,14 +182,14 @@ void CullChunks(WorldChunkList& list) {
 }
 
 void CullLowDetail(const WorldSceneRect& rect) {
-  CGWorldCamera* camera = CGWorldFrame::GetActiveCamera();
+  CGCamera* camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   if (!camera)
     return;
   CWorldChunkRect area = CWorld::areaRect;
   int32_t minx = area.minx - 3 < 0 ? 0 : area.minx - 3, maxx = area.maxx + 3 > 63 ? 63 : area.maxx + 3;
   int32_t miny = area.miny - 3 < 0 ? 0 : area.miny - 3, maxy = area.maxy + 3 > 63 ? 63 : area.maxy + 3;
   C44Matrix projection;
-  GxuXformCreateProjection(&projection, camera->fov, camera->aspect, CWorld::farClip - 33.0f, CWorld::farClip + 2000.0f);
+  GxuXformCreateProjection(&projection, camera->m_fov, camera->m_aspect, CWorld::farClip - 33.0f, CWorld::farClip + 2000.0f);
   C3Vector corners[8];
   GxuXformCalcFrustumCorners(&g_worldScene.worldView, &projection, corners);
   WorldScenePushFrustum();

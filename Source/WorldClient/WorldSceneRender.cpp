@@ -44,14 +44,14 @@ void SetWorld(const C44Matrix& m) { GxXformSet(GxXform_World, m); }
 
 void RenderLowDetail(float minZ, float splitZ) {
   WorldAreaLowList& list   = WorldSceneLowDetailAreas();
-  CGWorldCamera*    camera = CGWorldFrame::GetActiveCamera();
+  CGCamera*         camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   if (!camera) {
     list.UnlinkAll();
     return;
   }
   C44Matrix saved, projection;
   GxXformProjection(saved);
-  GxuXformCreateProjection(&projection, camera->fov, camera->aspect, camera->farClip - 33.0f, camera->farClip + 2000.0f);
+  GxuXformCreateProjection(&projection, camera->m_fov, camera->m_aspect, camera->m_farClip - 33.0f, camera->m_farClip + 2000.0f);
   GxXformSetProjection(projection);
   float minX, maxX, minY, maxY, z0, z1;
   GxXformViewport(&minX, &maxX, &minY, &maxY, &z0, &z1);

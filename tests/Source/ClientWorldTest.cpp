@@ -4,6 +4,7 @@
 
 #include "Base/CDataStore.h"
 #include "Client/ClientWorldScreen.h"
+#include "Source/WorldFrameScope.h"
 #include "Client/LoadingScreen.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/World.h"
@@ -86,7 +87,7 @@ const std::vector<std::string> s_reloadSteps = {
     "ClientServices::SetCharacterLoggedIn", "CWorld::UnloadMap", "MovementDestroy", "EventUnregisterEx",
     "ClntObjMgrShutdown", "ClntObjMgrDestroy", "ClntObjMgrCreate", "ClntObjMgrSetCurrent", "ClntObjMgrSetConnection",
     "ClntObjMgrSetCurrent", "ClntObjMgrInitialize", "ClientMovementLogInitialize", "MovementInitialize",
-    "EventRegisterEx", "ClntObjMgrSetMapID", "CWorld::LoadMap", "CGCamera::SetOrientation", "ClientServices::Send",
+    "EventRegisterEx", "ClntObjMgrSetMapID", "CWorld::LoadMap", "ClientServices::Send",
     "LoadingScreenWorldLoaded",
 };
 
@@ -285,8 +286,8 @@ TEST_F(WorldTest, MovementLogNameComesFromTheSettingsOrItsDefault) {
 // ---- the move to another map ----------------------------------------------------------------------
 TEST_F(WorldTest, NewWorldReloadsBehindTheLoadingScreen) {
   Enter(0);
-  CGWorldCamera camera{};
-  g_worldFrameStandinCamera = &camera;
+  WorldFrameScope world;
+  CGCamera&       camera = *world.Camera();
   ClientSteps().clear();
   m_peer.ClearLog();
   m_peer.Send(SMSG_NEW_WORLD, NewWorld(1, 10.0f, 20.0f, 30.0f, 1.5f));
@@ -296,9 +297,9 @@ TEST_F(WorldTest, NewWorldReloadsBehindTheLoadingScreen) {
   FireTimers();
   EXPECT_EQ(StepNames(), s_reloadSteps);
   EXPECT_EQ(ClntObjMgrGetMapID(), 1u);
-  EXPECT_EQ(camera.position.x, 10.0f);
-  EXPECT_EQ(camera.position.z, 30.0f);
-  EXPECT_EQ(CountStandins("CGCamera::SetOrientation(1.5, 0, 0)"), 1u);
+  EXPECT_EQ(camera.m_position.x, 10.0f);
+  EXPECT_EQ(camera.m_position.z, 30.0f);
+  EXPECT_FLOAT_EQ(camera.m_yaw, 1.5f);
   EXPECT_TRUE(m_peer.WaitFor(CMSG_WORLD_READY, 2000));
   EXPECT_EQ(LoadingScreenGetFraction(), 0.25f) << "the world is loaded";
   // The new manager takes the connection's messages.
@@ -307,8 +308,8 @@ TEST_F(WorldTest, NewWorldReloadsBehindTheLoadingScreen) {
 
 TEST_F(WorldTest, NewWorldRefusalsAndPendingMoves) {
   Enter(0);
-  CGWorldCamera camera{};
-  g_worldFrameStandinCamera = &camera;
+  WorldFrameScope world;
+  CGCamera&       camera = *world.Camera();
   // One byte more than the message holds, and a map the table does not know.
   EXPECT_EQ(Handle(SMSG_NEW_WORLD, [] { Bytes b = NewWorld(1, 0, 0, 0, 0); b.push_back(0); return b; }()), 0);
   EXPECT_EQ(Printed("Bad SMSG_NEW_WORLD\n"), 1u);
@@ -325,7 +326,7 @@ TEST_F(WorldTest, NewWorldRefusalsAndPendingMoves) {
   FireTimers();
   EXPECT_EQ(CountSteps("CWorld::LoadMap"), 1u);
   EXPECT_EQ(ClntObjMgrGetMapID(), 0u);
-  EXPECT_EQ(camera.position.x, 7.0f);
+  EXPECT_EQ(camera.m_position.x, 7.0f);
   FireTimers();
   EXPECT_EQ(CountSteps("CWorld::LoadMap"), 1u);
 

@@ -29,7 +29,7 @@
 #include "Gxu/IGxuFont.h"
 #include "YLog.h"
 #include "Standins/PlayerActionsStandinControl.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"
 #include "world/ObjUpdateBuilder.h"
@@ -99,7 +99,6 @@ protected:
     FrameXML_UnregisterFactories();
     GxuFontShutdown();
     YLogSetDirectory("");
-    g_worldFrameStandinCamera = nullptr;
     CGGameUI::ClearTarget(false);
     CGUnit_C::SetActiveMover(0);
     m_device->DeviceDestroy();

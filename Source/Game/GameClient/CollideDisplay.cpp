@@ -23,7 +23,7 @@ const NQuillan::C3Vector& CameraPosition() {
   CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
   YPARAMCHECK(frame, "worldFrame");
   YPARAMCHECK(frame->m_camera, "m_camera");
-  return frame->m_camera->position;
+  return frame->m_camera->m_position;
 }
 
 void SetLights() {

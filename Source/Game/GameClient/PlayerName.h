@@ -20,3 +20,7 @@ void        PlayerNameUpdateText(HPLAYERNAME name);
 void        PlayerNameAddWorldText(HPLAYERNAME name, uint32_t type, const char* text, uint32_t color, int ownColor);
 void        PlayerNameSetPivot(HPLAYERNAME name, const NQuillan::C3Vector& pivot);
 void        PlayerNameUpdateWorldText(HPLAYERNAME name, float elapsedSeconds);
+// The world frame's frame: a new frame begins, the names not drawn in it are hidden, all are drawn.
+void        PlayerNameNextFrame();
+void        PlayerNameHideUndrawn();
+void        PlayerNameRenderAll();

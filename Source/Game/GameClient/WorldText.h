@@ -3,3 +3,6 @@
 #pragma once
 
 void WorldTextShutdown();
+// The world frame's fonts, made with the frame and released with it.
+void WorldTextCreateFonts();
+void WorldTextReleaseFonts();

@@ -396,10 +396,10 @@ void CGObject_C::PlaceWorldEntity() {
 void CGObject_C::UpdateWorldTransform() {
   NQuillan::C34Matrix mat;
   GetWorldMatrix(&mat);
-  if (CGWorldCamera* camera = CGWorldFrame::GetActiveCamera()) {
-    mat.d0 -= camera->position.x;
-    mat.d1 -= camera->position.y;
-    mat.d2 -= camera->position.z;
+  if (CGCamera* camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr) {
+    mat.d0 -= camera->m_position.x;
+    mat.d1 -= camera->m_position.y;
+    mat.d2 -= camera->m_position.z;
   }
   if (m_model)
     ModelSetWorldTransform(m_model, mat, GetScale() * m_scale, NQuillan::C3Vector(0.0f), NQuillan::C3Vector(0.0f));

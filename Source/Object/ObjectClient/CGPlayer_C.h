@@ -162,6 +162,8 @@ public:
   static uint64_t       GetRealActivePlayer();
   // The unit the player charms while it looks through it (far sight), else null.
   CGUnit_C*             GetControlledUnit();
+  // The player may loot the corpse now (Standins/PlayerLootStandin.cpp).
+  bool                  CanLootUnit(CGUnit_C* unit);
 
   // ---- fields and inventory --------------------------------------------------------------------------
   // Byte offset of a type's own fields in the block: 0, 24, 144, 24, 736; -1 for another type.

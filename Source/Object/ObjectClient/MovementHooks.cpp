@@ -70,9 +70,9 @@ void MovementInstallHooks() {
 
 // ---- client hooks ----------------------------------------------------------------------------------
 void MovementSetCameraTransport(uint64_t transportGUID) {
-  CGWorldCamera* camera = CGWorldFrame::GetActiveCamera();
+  CGCamera* camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   YPARAMCHECK(camera, "camera");
-  CGCamera::SetTransport(camera, transportGUID);
+  camera->SetTransport(transportGUID);
 }
 
 void MovementRefreshPlayerLifeState(uint64_t guid) {

@@ -424,7 +424,7 @@ void CGUnit_C::ShakeCamera() {
     return;
   NQuillan::C3Vector at;
   GetPosition(&at);
-  CGCamera::AddCameraShakeAt((uint32_t)m_modelData->m_CombatShakeID, at);
+  frame->m_camera->AddCameraShakeAt((uint32_t)m_modelData->m_CombatShakeID, at);
 }
 
 const uint8_t* CGUnit_C::GetVirtualItemInfo(uint32_t slot) {

@@ -444,6 +444,8 @@ public:
   static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);
   static NQuillan::CImVector s_pulseColor;
 
+  // The quest giver's status for the active player (0 none; Standins/UnitInputStandin.cpp).
+  uint32_t              GetQuestGiverStatus();
   // ---- movement sync (Unit_CMovement.cpp) ------------------------------------------------------------
   // The message id, then the 48-byte short form of this unit's mover (flags & 0xFAFF0BFF).
   void                  WriteMovementMessage(uint32_t msgId, CDataStore* msg);

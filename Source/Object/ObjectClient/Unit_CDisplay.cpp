@@ -539,5 +539,5 @@ void CGUnit_C::OnFootFall(const NQuillan::C3Vector& position, int left) {
     UnitFootstepEffects(position, m_groundMaterial, GetScale() * scale);
   CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
   if (frame && frame->m_camera && m_modelData && m_modelData->m_FootstepShakeID)
-    CGCamera::AddCameraShakeAt((uint32_t)m_modelData->m_FootstepShakeID, position);
+    frame->m_camera->AddCameraShakeAt((uint32_t)m_modelData->m_FootstepShakeID, position);
 }

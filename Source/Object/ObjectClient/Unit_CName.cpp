@@ -14,6 +14,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGNamePlateFrame.h"
 #include "Ui/CGWorldFrame.h"
+#include "Quillan/C2Vector.h"
 #include "Ui/CGScriptEvents.h"
 #include "YErr.h"
 #include "YStr.h"
@@ -308,7 +309,8 @@ CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
 
 // The anchor over the unit's head on the screen; false when it is not in front of the camera.
 bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
-  NQuillan::C3Vector at, screen;
+  NQuillan::C3Vector at;
+  NQuillan::C2Vector screen;
   unit->GetPosition(&at);
   at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
   if (!frame->GetScreenCoordinates(at, &screen))

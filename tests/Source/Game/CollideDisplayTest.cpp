@@ -3,7 +3,7 @@
 #include "Game/GameClient/CollideDisplay.h"
 #include "Object/Movement/Movement.h"
 #include "Ui/CGWorldFrame.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
 #include "gx/CGxMatrixStack.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -16,7 +16,6 @@ protected:
   void TearDown() override {
     if (CollideDisplayIsOn())
       CollideDisplayToggle();
-    g_worldFrameStandinCamera = nullptr;
     *MovementGetCollideDebugData() = CollideDebugData{};
     ObjMgrTest::TearDown();
   }
@@ -39,9 +38,8 @@ TEST_F(CollideDisplayTest, DrawsTheCollectedArraysAndRestoresTheDevice) {
   CollideDisplayRender();   // off: nothing, and no camera needed
   CGUnit_C::SetActiveMover(0x42);
   ASSERT_TRUE(CollideDisplayToggle());
-  CGWorldCamera camera{};
-  camera.position           = NQuillan::C3Vector(100.0f, 200.0f, 30.0f);
-  g_worldFrameStandinCamera = &camera;
+  WorldFrameScope world(true);
+  world.Camera()->m_position = NQuillan::C3Vector(100.0f, 200.0f, 30.0f);
   CollideDebugData& d = *MovementGetCollideDebugData();
   d.surfacePositions = {NQuillan::C3Vector(0.0f), NQuillan::C3Vector(1.0f, 0.0f, 0.0f), NQuillan::C3Vector(0.0f, 1.0f, 0.0f)};
   d.surfaceColors    = {NQuillan::CImVector(0xFFFFFFFFu), NQuillan::CImVector(0xFF00FF00u), NQuillan::CImVector(0xFF0000FFu)};

@@ -1,3 +1,4 @@
+#include "Source/WorldFrameScope.h"
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 #include "../WorldFixture.h"
 #include "ModelFiles.h"
@@ -65,9 +66,9 @@ TEST_F(CGCorpse_CTest, LiesWhereTheCreateRecordPutsIt) {
   EXPECT_EQ(corpse->GetFacing(), 2.0f);
   EXPECT_EQ(corpse->CanInteract(), 1);
   EXPECT_NE(corpse->m_entity, nullptr);
-  s_journal.clear();
+  WorldFrameScope world(true);
   ClntObjMgrForgetObject(0, CORPSE);
-  EXPECT_EQ(JournalCount("CGWorldFrame::AddFadeOutObject"), 1u);
+  EXPECT_EQ(CGWorldFrame::FadeOutCount(), 0u) << "a corpse without a model leaves nothing to fade";
   EXPECT_EQ(corpse->m_entity, nullptr);
   ClntObjMgrReactivate(CORPSE);
   EXPECT_NE(corpse->m_entity, nullptr);

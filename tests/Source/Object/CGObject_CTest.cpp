@@ -1,3 +1,4 @@
+#include "Source/WorldFrameScope.h"
 #include "UnitFixture.h"
 
 #include "Object/ObjectClient/CGObject_C.h"
@@ -45,7 +46,8 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   EXPECT_EQ(params->numBones, 26u);
   EXPECT_EQ(params->numCameras, 2u);
   ASSERT_TRUE(ModelFilesLoadAll());
-  CGWorldFrame frame;   // a unit's world update runs for a world frame only
+  WorldFrameScope world;   // a unit's world update runs for a world frame only
+  CGWorldFrame&   frame = *world.m_frame;
   unit->UpdateFade(&frame);
   EXPECT_EQ(unit->m_alpha, 0u);
   AdvanceMs(1000);

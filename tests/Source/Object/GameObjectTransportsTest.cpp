@@ -6,7 +6,8 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Ui/CGWorldFrame.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
+#include "Source/WorldFrameScope.h"
 
 #include <cmath>
 
@@ -244,9 +245,7 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   CGGameObjectMOTransport* t = MapObjectTransport(GO_A, 10, 1, 2, At(4, 5, 0));
   auto* player = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER));
   auto* unit   = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(UNIT_A));
-  g_worldFrameStandinCamera = nullptr;
-  static CGWorldCamera s_camera;
-  g_worldFrameStandinCamera = &s_camera;
+  WorldFrameScope world(true);
   player->GetMovement()->QueueTurnStart(MovementCurrentTime(), 1);   // the local mover
   static uint32_t s_heartbeats;
   s_heartbeats = 0;
@@ -264,7 +263,7 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   s_journal.clear();
   EXPECT_EQ(player->GetMovement()->SetTransport(GO_A), 1);
   EXPECT_EQ(unit->GetMovement()->SetTransport(GO_A), 1);
-  EXPECT_EQ(JournalCount("CGCamera::SetTransport(0xF110000100000010)"), 1u) << "only the local mover's camera";
+  EXPECT_EQ(world.Camera()->GetTransport(), GO_A) << "the local mover's camera rides the transport";
   EXPECT_EQ(s_heartbeats, 1u) << "the local mover's heartbeat";
   EXPECT_EQ(t->Passengers().Head(), player->GetMovement());
   ObjUpdateBuilder b;
@@ -278,7 +277,6 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   EXPECT_EQ(unit->GetMovement()->m_transportGUID, 0u);
   EXPECT_EQ(t->Passengers().Head(), nullptr);
   EXPECT_FALSE(TransportListContains(t->m_owner));
-  g_worldFrameStandinCamera = nullptr;
   MovementDestroy();
   ClntObjMgrSetServices(nullptr);
 }

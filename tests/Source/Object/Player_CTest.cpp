@@ -17,7 +17,7 @@
 #include "Object/ObjectClient/UnitHooks.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Standins/PartyFrameStandinControl.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
 #include "Ui/CGWorldFrame.h"
 
 #include <cstring>
@@ -107,7 +107,6 @@ protected:
     PlayerSetClientHooks(nullptr);
     ClntObjMgrSetServices(nullptr);
     cachetest::Items().Reset();
-    g_worldFrameStandinObjectTrack = 0;
     UnitTest::TearDown();
   }
 
@@ -737,11 +736,12 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   CGPlayer_C* player = Active();
   ASSERT_NE(player, nullptr);
   Create(UNIT_A, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}});
-  g_worldFrameStandinObjectTrack = UNIT_A;
+  WorldFrameScope world;
+  world.Camera()->SetTarget(ClntObjMgrGetObjectPtr(UNIT_A));
   s_journal.clear();
   Set(PLAYER, {{PW + PF_FARSIGHT, Lo(UNIT_A)}, {PW + PF_FARSIGHT + 1, Hi(UNIT_A)}});
   EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode"), 0u) << "already the camera's target";
-  g_worldFrameStandinObjectTrack = 0;
+  world.Camera()->SetTarget(nullptr);
   player->UpdateFarsight();
   EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode(0)"), 1u);
   EXPECT_TRUE(player->m_flags & PLAYERFLAG_FARSIGHT);
@@ -763,7 +763,8 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
 TEST_F(Player_CTest, AGuildArrivalRefreshesItsPlayersTabardForOneFrame) {
   CGPlayer_C* player = Active({{PW + PF_GUILDID, 5}});
   ASSERT_NE(player, nullptr);
-  CGWorldFrame frame;   // the world update runs for a world frame only
+  WorldFrameScope world;   // the world update runs for a world frame only
+  CGWorldFrame&   frame = *world.m_frame;
   CGPlayer_C::OnGuildRecordArrived(6);
   s_journal.clear();
   player->UpdateFade(&frame);

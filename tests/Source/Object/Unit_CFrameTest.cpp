@@ -5,9 +5,11 @@
 
 #include "Console/ConsoleVar.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/CGInputControl.h"
+#include "Object/Movement/Movement.h"
 #include "Ui/CGGameUI.h"
 #include "Standins/NamePlateStandin.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
 
 using namespace unittest;
 
@@ -173,27 +175,25 @@ TEST_F(Unit_CFrameTest, ALevelUpPlaysAtTheCullTestAndAnUnreadyModelIsNotInView) 
 // ---- name plates ------------------------------------------------------------------------------------
 namespace {
 
-// The screen point of a world position: x and y scaled into the interface, behind the camera
-// (negative y) nothing.
-bool Project(const NQuillan::C3Vector& world, NQuillan::C3Vector* out) {
-  if (world.y < 0.0f)
-    return false;
-  *out = NQuillan::C3Vector(0.4f + world.x * 0.01f, 0.3f + world.y * 0.001f, 0.0f);
-  return true;
-}
-
 class Unit_CNamePlateTest : public Unit_CFrameTest {
 protected:
+  // The screen point of a world position: x scaled into the interface around its centre; y
+  // moves the point away (w = 1 + y / 10), so y = -10 and below lie behind the camera.
   void SetUp() override {
     Unit_CFrameTest::SetUp();
-    g_worldFrameStandinProject = Project;
+    m_frame.m_camera->m_position = NQuillan::C3Vector(0.0f);
+    m_frame.m_viewProj = NQuillan::C44Matrix();
+    m_frame.m_viewProj.a0 = 0.025f;
+    m_frame.m_viewProj.b1 = 0.0f;
+    m_frame.m_viewProj.c2 = 0.0f;
+    m_frame.m_viewProj.b3 = 0.1f;
+    m_frame.m_viewProj.d3 = 1.0f;
     CGUnit_C::EnableNameplates(1);
     CreatePlayer(PLAYER);
-    g_worldFrameStandinObjectTrack = PLAYER;
+    m_frame.m_camera->SetTarget(ClntObjMgrGetObjectPtr(PLAYER));
   }
   void TearDown() override {
-    g_worldFrameStandinProject = nullptr;
-    g_worldFrameStandinObjectTrack = 0;
+    m_frame.m_camera->SetTarget(nullptr);
     CGUnit_C::EnableNameplates(0);
     Unit_CFrameTest::TearDown();
   }
@@ -202,7 +202,8 @@ protected:
     uint32_t n = CGUnit_C::GetNamePlates(guids, 16);
     return std::vector<uint64_t>(guids, guids + std::min(n, 16u));
   }
-  CGWorldFrame m_frame;
+  WorldFrameScope m_scope;
+  CGWorldFrame&   m_frame = *m_scope.m_frame;
 };
 
 TEST_F(Unit_CNamePlateTest, PlatesWithinTwentyUnitsOfTheFollowedObject) {
@@ -289,17 +290,36 @@ TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
   EXPECT_TRUE(unit->m_displayFlags & UNITDISP_BLEEDING);
 }
 
+// The movement starts the held keys queued on the mover.
+uint32_t MoveStarts() {
+  CMovementGlobals* g = MovementGlobals();
+  uint32_t          n = 0;
+  for (CPlayerMoveEvent* e = g ? g->m_events.Head() : nullptr; e; e = g->m_events.Next(e))
+    n += e->type == 0;
+  return n;
+}
+
 TEST_F(Unit_CFrameTest, TheActivePlayersControlFlagsTellTheInterface) {
+  MovementInitialize("", 1);
+  CGInputControl::Create();
   CreatePlayer(PLAYER);
   ClntObjMgrSetActivePlayer(PLAYER);
-  s_journal.clear();
+  CGUnit_C::SetActiveMover(PLAYER);
   CGGameUI::SetPlayerControl(1);
+  CGInputControl* control = CGInputControl::GetActive();
+  control->SetControl(CONTROL_FORWARD, true, 1000, false);
+  EXPECT_EQ(MoveStarts(), 1u) << "the key starts the move";
+  // Each change of control applies the held keys again.
   SetFields(PLAYER, {{UNIT_FIELD_FLAGS, 0x4}});
   EXPECT_EQ(CGGameUI::GetPlayerControl(), 0);
+  EXPECT_FALSE(control->GetFlags() & CONTROL_MOVESTARTED) << "no control: no move";
   SetFields(PLAYER, {{UNIT_FIELD_FLAGS, 0x1000000}});
   EXPECT_EQ(CGGameUI::GetPlayerControl(), 1);
-  EXPECT_EQ(JournalCount("CGInputControl::UpdateMovement"), 2u);
+  EXPECT_EQ(MoveStarts(), 2u) << "control back: the held key moves again";
+  CGInputControl::Destroy();
+  CGUnit_C::SetActiveMover(0);
   ClntObjMgrSetActivePlayer(0);
+  MovementDestroy();
 }
 
 }  // namespace

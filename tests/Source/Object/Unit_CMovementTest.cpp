@@ -3,6 +3,7 @@
 // valid ones, the heartbeat on the test clock, tracking and the facing history.
 #include "UnitFixture.h"
 
+#include "Ui/CGInputControl.h"
 #include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
 #include "WorldClient/World.h"
@@ -324,12 +325,20 @@ TEST_F(Unit_CMovementTest, ForcedMovesAreAcknowledged) {
   EXPECT_EQ(SentCount(226), 0u) << "a refused speed is not acknowledged";
 
   player->m_movement.m_moveFlags = 0x780000;
-  size_t keys = JournalCount("CGInputControl::UpdateMovement");
+  // A held key is applied again once the root lands: the move it started stops.
+  CGInputControl::Create();
+  CGInputControl::GetActive()->SetControl(CONTROL_FORWARD, true, 1000, false);
   EXPECT_EQ(Deliver(227, {}), 1);
   ASSERT_EQ(SentCount(228), 1u);
   EXPECT_EQ(testpeer::CheckClientMoveMessage(s_sent.back().body), "");
   EXPECT_EQ(player->m_movement.m_moveFlags & (MOVEFLAG_ROOTED | 0x780000), MOVEFLAG_ROOTED);
-  EXPECT_EQ(JournalCount("CGInputControl::UpdateMovement"), keys + 1);
+  CMovementGlobals* g = MovementGlobals();
+  CPlayerMoveEvent* last = nullptr;
+  for (CPlayerMoveEvent* e = g->m_events.Head(); e; e = g->m_events.Next(e))
+    last = e;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->type, 2u) << "the move stops";
+  CGInputControl::Destroy();
   EXPECT_EQ(Deliver(229, {}), 1);
   EXPECT_EQ(SentCount(230), 1u);
   EXPECT_FALSE(player->m_movement.m_moveFlags & MOVEFLAG_ROOTED);

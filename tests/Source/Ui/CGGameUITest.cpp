@@ -4,6 +4,7 @@
 #include "Source/Ui/support/GameUiWorld.h"
 
 #include "Frame/CSimpleFrame.h"
+#include "Ui/CGCursor.h"
 #include "Frame/CSimpleTexture.h"
 #include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
@@ -470,21 +471,20 @@ TEST_F(GameUITest, PetActionsTakeTheirIconFromTheTokenTablesOrLeaveTheCursor) {
   struct Row {
     uint32_t    action;
     int32_t     state;   // the cursor's state afterwards
-    const char* icon;    // the icon shown, or null
+    bool        icon;    // the cursor holds the action's icon
   } const rows[] = {
-      {0x06000002, CURSOR_PET_ACTION, "CGCursor::SetIcon(\"Interface\\Icons\\Aggressive\")"},
-      {0x06000009, CURSOR_MONEY, nullptr},   // past the modes
-      {0x07000003, CURSOR_MONEY, nullptr},   // an order whose texture text is missing
-      {0x00000002, CURSOR_MONEY, nullptr},   // kind 0
-      {0x08000002, CURSOR_MONEY, nullptr},   // kind 8
+      {0x06000002, CURSOR_PET_ACTION, true},    // "Interface\Icons\Aggressive"
+      {0x06000009, CURSOR_MONEY, false},        // past the modes
+      {0x07000003, CURSOR_MONEY, false},        // an order whose texture text is missing
+      {0x00000002, CURSOR_MONEY, false},        // kind 0
+      {0x08000002, CURSOR_MONEY, false},        // kind 8
   };
   for (const Row& r : rows) {
     CGGameUI::PickupMoney(5);
     calls.clear();
     CGGameUI::PickupPetAction(r.action);
     EXPECT_EQ(CGGameUI::GetCursorState(), r.state) << std::hex << r.action;
-    bool shown = std::find(calls.begin(), calls.end(), r.icon ? r.icon : "") != calls.end();
-    EXPECT_EQ(shown, r.icon != nullptr) << std::hex << r.action;
+    EXPECT_EQ(CGCursor::GetGrabState() == CURSORGRAB_ICON, r.icon) << std::hex << r.action;
   }
   CGGameUI::PickupPetAction(0x06000002);
   calls.clear();

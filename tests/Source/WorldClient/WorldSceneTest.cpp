@@ -18,7 +18,7 @@
 #include "Services/Texture.h"
 #include "WorldClient/MapObj.h"
 #include "Ui/CGWorldFrame.h"
-#include "Standins/WorldFrameStandinControl.h"
+#include "Source/WorldFrameScope.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/Sky.h"
@@ -66,12 +66,13 @@ protected:
     SysMessageSetCallback(CaptureMessage);
     s_messages.clear();
     s_rendered.clear();
-    g_worldFrameStandinCamera = &m_camera;
+    m_world.Camera()->m_farClip = 350.0f;
+    m_world.Camera()->m_fov     = 1.5707964f;
+    m_world.Camera()->m_aspect  = 1.0f;
     CWorld::SetEntityRenderCallback(EntityCallback, nullptr);
     Frame();
   }
   ~WorldSceneTest() override {
-    g_worldFrameStandinCamera = nullptr;
     CWorld::SetEntityRenderCallback(nullptr, nullptr);
     SysMessageSetCallback(nullptr);
     SysMessageDestroy();
@@ -148,9 +149,9 @@ protected:
   }
 
   WorldDeviceScope device;
+  WorldFrameScope  m_world{true};
   StandinJournal   journal;
   C3Vector         m_eye = C3Vector(0, 0, 10);
-  CGWorldCamera    m_camera = {350.0f, 1.5707964f, 1.0f};
 };
 
 }  // namespace
