@@ -1000,7 +1000,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   Expose(b, need, n);
   if (flags & YMEM_ZEROFILL)
     memset(data, 0, n);
-  else if (mode & MODE_FILL)
+  else if ((mode & MODE_FILL) && !(flags & YMEM_OVERWRITTEN))
     memset(data, FILL_NEW, n);
   return data;
 }
@@ -1071,12 +1071,13 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
     uint8_t* data = DataOf(b);
     if (flags & YMEM_ZEROFILL)
       memset(data, 0, n);
-    else if (mode & MODE_FILL)
+    else if ((mode & MODE_FILL) && !(flags & YMEM_OVERWRITTEN))
       memset(data, FILL_NEW, n);
     ReleasePendingAfter(r);
     return data;
   }
-  void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true, mode);
+  void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, !(flags & YMEM_OVERWRITTEN),
+                             mode);
   if (!p)
     FatalUnlock(slot, r, "YMemAlloc()", nullptr, -1);
   slot.lock.Release();
@@ -1201,7 +1202,7 @@ size_t FirstReserve(size_t n, const char* name) {
   Region* r = FindKey(slot, key);
   if (__builtin_expect(!r, 0))
     r = FirstRegion(slot, key, n, file, line, entry, callSite);
-  void* p = AllocLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true);
+  void* p = AllocLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, !(flags & YMEM_OVERWRITTEN));
   if (__builtin_expect(!p, 0))
     FatalUnlock(slot, r, entry, file, line);
   slot.lock.Release();
@@ -1520,6 +1521,8 @@ namespace {
 }
 
 [[gnu::noinline]] void* FillNew(uint8_t* data, size_t n, uint32_t flags) {
+  if ((flags & (YMEM_ZEROFILL | YMEM_OVERWRITTEN)) == YMEM_OVERWRITTEN)
+    return data;
   return memset(data, (flags & YMEM_ZEROFILL) ? 0 : FILL_NEW, n);
 }
 

@@ -370,6 +370,30 @@ TEST_F(YMemTest, ProtectMemoryTrapsAnOverrun) {
 
 // A released large block's mapping may serve the next large block of the same size: what the
 // new block reads must still follow the flags, and protect memory must keep its guard page.
+// A block its caller overwrites at once gets no new-block pattern, on every path a call site
+// takes (its first call, then its thread's cached blocks; small and large), but zero-fill wins.
+TEST_F(YMemTest, OverwrittenBlocksSkipTheNewPatternButNotZeroFill) {
+  SKIP_IN_MALLOC_BUILD();
+  ReportCapture capture;
+  for (size_t n : {64u, 4000u, 200000u}) {
+    SCOPED_TRACE(n);
+    for (int round = 0; round < 4; ++round) {
+      uint8_t* a = (uint8_t*)YMemAlloc(n, "Overwritten.cpp", 1, 0);
+      EXPECT_EQ(std::count(a, a + n, 0xEE), (long)n);
+      memset(a, 0x5A, n);
+      YMemFree(a, "Overwritten.cpp", 2, 0);
+      uint8_t* b = (uint8_t*)YMemAlloc(n, "Overwritten.cpp", 3, YMEM_OVERWRITTEN);
+      EXPECT_EQ(std::count(b, b + n, 0xEE), 0) << "round " << round;
+      memset(b, 0x33, n);
+      uint8_t* z = (uint8_t*)YMemAlloc(n, "Overwritten.cpp", 4, YMEM_OVERWRITTEN | YMEM_ZEROFILL);
+      EXPECT_EQ(std::count(z, z + n, 0), (long)n) << "round " << round;
+      YMemFree(z, "Overwritten.cpp", 5, 0);
+      YMemFree(b, "Overwritten.cpp", 6, 0);
+    }
+  }
+  EXPECT_TRUE(capture.Reports().empty());
+}
+
 TEST_F(YMemTest, ReusedLargeMappingsReadAsFlagsSay) {
   SKIP_IN_MALLOC_BUILD();
   ReportCapture capture;
