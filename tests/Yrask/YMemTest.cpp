@@ -394,6 +394,31 @@ TEST_F(YMemTest, OverwrittenBlocksSkipTheNewPatternButNotZeroFill) {
   EXPECT_TRUE(capture.Reports().empty());
 }
 
+// A load that frees its large blocks and comes back for as many again (a model unloaded and
+// loaded again) finds their mappings kept, pages and all: the second round's blocks still hold
+// the first round's bytes instead of fresh zero pages.
+TEST_F(YMemTest, ALoadThatRepeatsGetsItsLargeMappingsBack) {
+  SKIP_IN_MALLOC_BUILD();
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
+  constexpr int    BLOCKS = 24;
+  constexpr size_t SIZE   = 300000;
+  uint8_t*         blocks[BLOCKS];
+  for (uint8_t*& b : blocks) {
+    b = (uint8_t*)YMemAlloc(SIZE, "Repeat.cpp", 1, 0);
+    memset(b, 0x5A, SIZE);
+  }
+  for (uint8_t* b : blocks)
+    YMemFree(b, "Repeat.cpp", 2, 0);
+  int kept = 0;
+  for (uint8_t*& b : blocks) {
+    b = (uint8_t*)YMemAlloc(SIZE, "Repeat.cpp", 3, 0);
+    kept += b[0] == 0x5A && b[SIZE - 1] == 0x5A;
+  }
+  EXPECT_EQ(kept, BLOCKS);
+  for (uint8_t* b : blocks)
+    YMemFree(b, "Repeat.cpp", 4, 0);
+}
+
 TEST_F(YMemTest, ReusedLargeMappingsReadAsFlagsSay) {
   SKIP_IN_MALLOC_BUILD();
   ReportCapture capture;

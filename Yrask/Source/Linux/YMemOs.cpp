@@ -85,8 +85,10 @@ void* OsMapGuarded(size_t bytes, size_t guardBytes) {
 
 namespace {
 
-// A few mappings, bounded in count and bytes: enough for the loads that repeat, never a hoard.
-constexpr int    CACHE_ENTRIES   = 4;
+// Mappings bounded in bytes, never a hoard: enough for the loads that repeat. A model's tracks
+// or a map's chunks come as dozens of blocks of a few hundred kilobytes, so the count allows as
+// many; each mapping taken back saves its pages' first-touch faults.
+constexpr int    CACHE_ENTRIES   = 64;
 constexpr size_t CACHE_MAXBYTES  = 32u << 20;
 constexpr size_t CACHE_MAXENTRY  = 16u << 20;
 
