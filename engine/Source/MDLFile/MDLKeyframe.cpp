@@ -8,6 +8,7 @@
 #include "Base/MsgBuffer.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
 #include <type_traits>
@@ -207,6 +208,8 @@ namespace {
 // Rotations unpacked two at a time: the steps of MDLUnpackQuaternion in double precision, lane by
 // lane (the same products, sums, root and roundings), so each comes out bit for bit as it would
 // alone. A rotation waits for its partner; Finish unpacks one left over on its own.
+static_assert(sizeof(C4Quaternion) == 16 && offsetof(C4Quaternion, w) == 12, "x, y, z, w in one 16-byte run");
+
 class CQuatUnpacker {
 public:
   void              Add(uint64_t packed, C4Quaternion* out) {
@@ -222,28 +225,26 @@ public:
   }
 
 private:
-  static __m128d    Component(uint64_t a, uint64_t b, int shift, uint64_t mask, uint32_t width, double scale) {
-    __m128i bits = _mm_set_epi32(0, 0, (int32_t)SignExtend((b >> shift) & mask, width),
-                                 (int32_t)SignExtend((a >> shift) & mask, width));
-    return _mm_mul_pd(_mm_cvtepi32_pd(bits), _mm_set1_pd(scale));
+  // A field of both packed values, sign-extended: shifted up so that its top bit is bit 63 of its
+  // word, then the word's high half shifted down arithmetically.
+  static __m128d    Component(__m128i packed, int up, int down, double scale) {
+    __m128i high = _mm_shuffle_epi32(_mm_slli_epi64(packed, up), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_mul_pd(_mm_cvtepi32_pd(_mm_srai_epi32(high, down)), _mm_set1_pd(scale));
   }
   void              Flush() {
-    uint64_t a = m_packed[0], b = m_packed[1];
-    __m128d  x = Component(a, b, 42, PACK_MASK22, 22, 1.0 / 2097152.0);
-    __m128d  y = Component(a, b, 21, PACK_MASK21, 21, 1.0 / 1048576.0);
-    __m128d  z = Component(a, b, 0, PACK_MASK21, 21, 1.0 / 1048576.0);
+    __m128i  packed = _mm_set_epi64x((long long)m_packed[1], (long long)m_packed[0]);
+    __m128d  x = Component(packed, 0, 10, 1.0 / 2097152.0);    // bits 42-63
+    __m128d  y = Component(packed, 22, 11, 1.0 / 1048576.0);   // bits 21-41
+    __m128d  z = Component(packed, 43, 11, 1.0 / 1048576.0);   // bits 0-20
     __m128d  f = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
     __m128d  one  = _mm_set1_pd(1.0);
     __m128d  gap  = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(f, one));
     __m128d  none = _mm_or_pd(_mm_cmplt_pd(gap, _mm_set1_pd(1.0 / 1048576.0)), _mm_cmpge_pd(f, one));
     __m128d  w    = _mm_andnot_pd(none, _mm_sqrt_pd(_mm_sub_pd(one, f)));
-    alignas(16) float fx[4], fy[4], fz[4], fw[4];
-    _mm_store_ps(fx, _mm_cvtpd_ps(x));
-    _mm_store_ps(fy, _mm_cvtpd_ps(y));
-    _mm_store_ps(fz, _mm_cvtpd_ps(z));
-    _mm_store_ps(fw, _mm_cvtpd_ps(w));
-    m_out[0]->Set(fx[0], fy[0], fz[0], fw[0]);
-    m_out[1]->Set(fx[1], fy[1], fz[1], fw[1]);
+    __m128   xy   = _mm_unpacklo_ps(_mm_cvtpd_ps(x), _mm_cvtpd_ps(y));   // x0 y0 x1 y1
+    __m128   zw   = _mm_unpacklo_ps(_mm_cvtpd_ps(z), _mm_cvtpd_ps(w));   // z0 w0 z1 w1
+    _mm_storeu_ps(&m_out[0]->x, _mm_movelh_ps(xy, zw));
+    _mm_storeu_ps(&m_out[1]->x, _mm_movehl_ps(zw, xy));
     m_count = 0;
   }
 
