@@ -37,7 +37,8 @@ constinit std::atomic<int64_t>  s_baseBytes;               // offsets set by YMe
 constinit std::atomic<int64_t>  s_baseAllocs;
 constinit std::atomic<int64_t>  s_baseFrees;
 
-// One-entry cache of the last call site of this thread.
+// The last call sites of this thread, one per line of a small table chosen by the site: callers
+// that take turns (a file open and the load behind it) keep their keys.
 struct KeyCache {
   const char* file;
   int         line;
@@ -45,7 +46,12 @@ struct KeyCache {
   uint32_t    key;
   uint32_t    mask;     // the bytes of head up to and including the text's end
 };
-constinit thread_local KeyCache t_cache;
+constexpr uint32_t KEYCACHE_LINES = 8;
+constinit thread_local KeyCache t_cache[KEYCACHE_LINES];
+
+inline KeyCache& KeyCacheLine(const char* file, int line) {
+  return t_cache[((uint32_t)((uintptr_t)file >> 3) ^ (uint32_t)line) & (KEYCACHE_LINES - 1)];
+}
 
 // ---- small helpers --------------------------------------------------------------------------
 
@@ -143,7 +149,7 @@ inline uint32_t HeadMask(uint32_t head) {
   uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
   if (!key)
     key = 1;
-  t_cache = {file, line, head, key, HeadMask(head)};
+  KeyCacheLine(file, line) = {file, line, head, key, HeadMask(head)};
   return key;
 }
 
@@ -153,7 +159,7 @@ inline uint32_t HeadMask(uint32_t head) {
     return key ? key : 1;
   }
   uint32_t  head  = Head4(file);
-  KeyCache& cache = t_cache;
+  KeyCache& cache = KeyCacheLine(file, line);
   if (cache.file == file && cache.line == line && !(s_mode.load(std::memory_order_relaxed) & MODE_CACHEOFF)) {
     if (__builtin_expect(cache.head == head, 1))
       return cache.key;
@@ -1708,7 +1714,7 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS)) != MODE_STARTED ||
                        bytes > MAX_SMALL || !file || !Word4Readable(file), 0))
     return AllocGeneral(bytes, file, line, flags);
-  KeyCache& cache = t_cache;
+  KeyCache& cache = KeyCacheLine(file, line);
   uint32_t  word  = LoadWord4(file);
   if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
     return AllocGeneral(bytes, file, line, flags);
