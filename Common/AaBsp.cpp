@@ -11,9 +11,6 @@
 using NQuillan::C3Vector;
 using NQuillan::CAaBox;
 
-#define BSP_ASSERT(expr, text)                                                                    \
-  ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1))
-
 namespace {
 
 // The state every query shares: the caller's output, its capacity and the collected marks.
@@ -34,7 +31,7 @@ inline int32_t RoundEven(float v) { return (int32_t)std::nearbyint(v); }
 template <class T>
 T* AllocArray(uint32_t count, const char* name) {
   T* p = static_cast<T*>(YMemAlloc(sizeof(T) * (size_t)count, name, YERR_KIND_TYPE, 0));
-  BSP_ASSERT(p, name);
+  YASSERTTEXT(p, name);
   return p;
 }
 
@@ -81,8 +78,8 @@ void CAaBsp::Reset() {
 
 void CAaBsp::SetNodes(const CAaBspNode* nodeList, uint32_t nNodes, const uint16_t* faceIndices, uint32_t nFaceIndices,
                       const CAaBox& box) {
-  BSP_ASSERT(nodeList, "nodeList");
-  BSP_ASSERT(faceIndices, "faceIndices");
+  YASSERTTEXT(nodeList, "nodeList");
+  YASSERTTEXT(faceIndices, "faceIndices");
   ReleaseOwned();
   m_nodes = nodeList;
   m_nNodes = nodeList ? nNodes : 0;
@@ -93,8 +90,8 @@ void CAaBsp::SetNodes(const CAaBspNode* nodeList, uint32_t nNodes, const uint16_
 }
 
 void CAaBsp::CopyFrom(const CAaBsp& other) {
-  BSP_ASSERT(m_ownedNodes == nullptr, "nodes == 0");
-  BSP_ASSERT(m_ownedFaceIndices == nullptr, "nodeFaceIndices == 0");
+  YASSERTTEXT(m_ownedNodes == nullptr, "nodes == 0");
+  YASSERTTEXT(m_ownedFaceIndices == nullptr, "nodeFaceIndices == 0");
   ReleaseOwned();
   m_nNodes = other.m_nNodes;
   m_nNodeFaceIndices = other.m_nNodeFaceIndices;
@@ -117,15 +114,15 @@ void CAaBsp::CopyFrom(const CAaBsp& other) {
 // ---- building ----------------------------------------------------------------------------------
 void CAaBsp::Build(const C3Vector* vertices, uint32_t nVertices, const uint16_t* faceVertexIndices,
                    uint32_t nFaceVertexIndices) {
-  BSP_ASSERT(nVertices < AABSP_MAX_FACEINDEX, "nVertices < 0x40000");
-  BSP_ASSERT(nFaceVertexIndices < AABSP_MAX_FACEINDEX, "nFaceVertexIndices < 0x40000");
-  BSP_ASSERT(vertices, "vertices");
-  BSP_ASSERT(faceVertexIndices, "faceVertexIndices");
+  YASSERTTEXT(nVertices < AABSP_MAX_FACEINDEX, "nVertices < 0x40000");
+  YASSERTTEXT(nFaceVertexIndices < AABSP_MAX_FACEINDEX, "nFaceVertexIndices < 0x40000");
+  YASSERTTEXT(vertices, "vertices");
+  YASSERTTEXT(faceVertexIndices, "faceVertexIndices");
   if (!vertices || !faceVertexIndices || nVertices >= AABSP_MAX_FACEINDEX || nFaceVertexIndices >= AABSP_MAX_FACEINDEX)
     return;
   // Every index must name a vertex: the build reads them all.
   for (uint32_t i = 0; i < nFaceVertexIndices; ++i) {
-    BSP_ASSERT(faceVertexIndices[i] < nVertices, "faceVertexIndices[i] < nVertices");
+    YASSERTTEXT(faceVertexIndices[i] < nVertices, "faceVertexIndices[i] < nVertices");
     if (faceVertexIndices[i] >= nVertices)
       return;
   }
@@ -164,7 +161,7 @@ void CAaBsp::Build(const C3Vector* vertices, uint32_t nVertices, const uint16_t*
 }
 
 uint16_t* CAaBsp::TakeScratch(uint32_t count) {
-  BSP_ASSERT(m_buildFaceIndicesNext + count < AABSP_MAX_SCRATCH, "buildFaceIndicesNext + count < 0x200000");
+  YASSERTTEXT(m_buildFaceIndicesNext + count < AABSP_MAX_SCRATCH, "buildFaceIndicesNext + count < 0x200000");
   if (m_buildFaceIndicesNext + count >= AABSP_MAX_SCRATCH)
     return nullptr;
   uint16_t* p = m_buildFaceIndices + m_buildFaceIndicesNext;
@@ -173,9 +170,10 @@ uint16_t* CAaBsp::TakeScratch(uint32_t count) {
 }
 
 uint16_t CAaBsp::MakeLeaf(const FaceList& list) {
-  BSP_ASSERT(list.count <= 0xFFFF, "count <= 0xFFFF");
-  BSP_ASSERT(m_nodesNext < AABSP_MAX_NODES, "nNodes < 0x10000");
-  BSP_ASSERT(m_nodeFaceIndicesNext + list.count < AABSP_MAX_FACEINDEX, "nodeFaceIndicesNext + count < 0x40000");
+  YASSERTTEXT(list.count <= 0xFFFF, "count <= 0xFFFF");
+  YASSERTTEXT(m_nodesNext < AABSP_MAX_NODES, "nNodes < 0x10000");
+  YASSERTTEXT(m_nodeFaceIndicesNext + list.count < AABSP_MAX_FACEINDEX,
+              "nodeFaceIndicesNext + count < 0x40000");
   if (m_nodesNext >= AABSP_MAX_NODES || m_nodeFaceIndicesNext + list.count >= AABSP_MAX_FACEINDEX)
     return AABSP_NOCHILD;
   CAaBspNode& node = m_ownedNodes[m_nodesNext];
@@ -194,7 +192,7 @@ uint16_t CAaBsp::BuildNode(const FaceList& list) {
   if (m_depth > AABSP_MAX_DEPTH || list.count <= AABSP_LEAF_FACES)
     return MakeLeaf(list);
   // A leaf too long for its count field, or no room left to split: a leaf of what fits.
-  BSP_ASSERT(m_nodesNext < AABSP_MAX_NODES, "nNodes < 0x10000");
+  YASSERTTEXT(m_nodesNext < AABSP_MAX_NODES, "nNodes < 0x10000");
   if (m_nodesNext >= AABSP_MAX_NODES)
     return AABSP_NOCHILD;
 
@@ -296,7 +294,7 @@ void CAaBsp::Collect(const CAaBspNode& leaf) {
     uint32_t bit = 1u << (f & 31);
     if (s_query.marks[f >> 5] & bit)
       continue;
-    BSP_ASSERT(s_query.count < s_query.maxCount, "count < maxCount");
+    YASSERTTEXT(s_query.count < s_query.maxCount, "count < maxCount");
     if (s_query.count >= s_query.maxCount)
       return;
     s_query.marks[f >> 5] |= bit;

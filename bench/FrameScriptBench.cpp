@@ -2,6 +2,7 @@
 // - the pool set against malloc/free on a Lua-shaped mix of block sizes, 1 MB and 64 MB resident;
 // - a script workload on the host's state against a luaL_newstate() state;
 // - string.format against 5.1's own on ten common formats;
+// - the pattern functions (find, match, gsub, gmatch) against 5.1's own on interface-like texts;
 // - an event delivered to 100 listeners against 100 bare lua_pcalls of their handlers;
 // - compiling through the pre-pass against luaL_loadbuffer alone.
 #include "FrameScript/FrameScript_Object.h"
@@ -201,6 +202,46 @@ int FormatOurs(lua_State* L) {
 void Ours_StringFormat(benchmark::State& state) { RunFormats(state, FormatOurs); }
 void Base_StringFormat(benchmark::State& state) { RunFormats(state, Format51); }
 
+// ---- pattern functions ---------------------------------------------------------------------------
+const char* const PATTERNS =
+  "local line = '|cff1eff00|Hitem:6948:0:0:0|h[Hearthstone]|h|r x2, Linen Cloth (14), 3 silver'\n"
+  "local n = 0\n"
+  "for i = 1, 20 do\n"
+  "  local _, _, id = string.find(line, '|Hitem:(%d+)')\n"
+  "  local name = string.match(line, '%[(.-)%]')\n"
+  "  local plain = string.find(line, 'silver', 1, true)\n"
+  "  local stripped, count = string.gsub(line, '|c%x%x%x%x%x%x%x%x', '')\n"
+  "  local words = string.gsub(line, '(%a+)', '<%1>')\n"
+  "  for key, value in string.gmatch('a=1, bb=22, ccc=333', '(%w+)=(%w+)') do n = n + 1 end\n"
+  "  n = n + count + string.len(words) + (plain or 0)\n"
+  "end\n"
+  "result = n\n";
+
+void RunPatterns(benchmark::State& state, bool ours) {
+  lua_State* L = luaL_newstate();
+  lua_pushcfunction(L, luaopen_string);
+  lua_call(L, 0, 0);
+  if (ours)
+    luaQ_OpenStrMatch(L);
+  if (luaL_loadbuffer(L, PATTERNS, strlen(PATTERNS), "patterns")) {
+    state.SkipWithError(lua_tostring(L, -1));
+    lua_close(L);
+    return;
+  }
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : state) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    if (lua_pcall(L, 0, 0, 0)) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+  }
+  lua_close(L);
+}
+
+void Ours_PatternFunctions(benchmark::State& state) { RunPatterns(state, true); }
+void Base_PatternFunctions(benchmark::State& state) { RunPatterns(state, false); }
+
 // ---- event delivery ------------------------------------------------------------------------------
 class BenchObject : public FrameScript_Object {
 public:
@@ -301,6 +342,8 @@ BENCHMARK(Ours_ScriptWorkload);
 BENCHMARK(Base_ScriptWorkload);
 BENCHMARK(Ours_StringFormat);
 BENCHMARK(Base_StringFormat);
+BENCHMARK(Ours_PatternFunctions);
+BENCHMARK(Base_PatternFunctions);
 BENCHMARK(Ours_SignalEvent100);
 BENCHMARK(Base_SignalEvent100);
 BENCHMARK(Ours_Compile);

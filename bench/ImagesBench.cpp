@@ -2,7 +2,7 @@
 // 32-bit to RGB 565, the packed copy, DXT1 decoding, a raw 32-bit TGA read and a palettised
 // .pxp level decode, all 512 x 512.
 #include "BenchTemp.h"
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "Images/Tga.h"
 #include "PXPFile/Pxp.h"
 #include "YFile2.h"

@@ -14,7 +14,7 @@
 #include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Services/SysMessage.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "YFile2.h"
 #include "world/ObjUpdateBuilder.h"
 

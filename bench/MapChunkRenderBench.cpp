@@ -56,6 +56,43 @@ struct Scene {
     texture = map.BareTexture();
   }
   void SetCamera() { map.SetCamera(); }
+
+  // Every chunk as the world's chunk pass draws it.
+  void DrawFrame() {
+    GxSceneClear(3);
+    GxRsPush();
+    GxXformPush(GxXform_World);
+    for (CMapChunk* c : chunks) {
+      map.SetChunkTransform(c);
+      c->Render();
+    }
+    GxXformPop(GxXform_World);
+    GxRsPop();
+    glFinish();
+  }
+
+  void DrawBareFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, uvs.data());
+    for (uint32_t p = 0; p < 4 && passEnd[p]; ++p) {
+      if (p == 1) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      glDrawElements(GL_TRIANGLES, (GLsizei)passEnd[p], GL_UNSIGNED_INT, indices.data());
+    }
+    glDisable(GL_BLEND);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFinish();
+  }
 };
 
 Scene& S() {
@@ -70,18 +107,10 @@ void Ours_DrawSampleMap(benchmark::State& state) {
     return;
   }
   s.SetCamera();
-  for (auto _ : state) {
-    GxSceneClear(3);
-    GxRsPush();
-    GxXformPush(GxXform_World);
-    for (CMapChunk* c : s.chunks) {
-      s.map.SetChunkTransform(c);
-      c->Render();
-    }
-    GxXformPop(GxXform_World);
-    GxRsPop();
-    glFinish();
-  }
+  for (uint32_t i = 0; i < sample_map::WARM_FRAMES; ++i)
+    s.DrawFrame();
+  for (auto _ : state)
+    s.DrawFrame();
   state.counters["chunks"] = (double)s.chunks.size();
 }
 
@@ -92,31 +121,13 @@ void Base_DrawSampleMap(benchmark::State& state) {
     return;
   }
   sample_map::BareGlState();
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindTexture(GL_TEXTURE_2D, s.texture);
-    glEnable(GL_TEXTURE_2D);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, s.positions.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, s.uvs.data());
-    for (uint32_t p = 0; p < 4 && s.passEnd[p]; ++p) {
-      if (p == 1) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      }
-      glDrawElements(GL_TRIANGLES, (GLsizei)s.passEnd[p], GL_UNSIGNED_INT, s.indices.data());
-    }
-    glDisable(GL_BLEND);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glFinish();
-  }
+  for (uint32_t i = 0; i < sample_map::WARM_FRAMES; ++i)
+    s.DrawBareFrame();
+  for (auto _ : state)
+    s.DrawBareFrame();
 }
 
-BENCHMARK(Ours_DrawSampleMap)->Unit(benchmark::kMillisecond);
-BENCHMARK(Base_DrawSampleMap)->Unit(benchmark::kMillisecond);
+SAMPLE_MAP_BENCHMARK(Ours_DrawSampleMap);
+SAMPLE_MAP_BENCHMARK(Base_DrawSampleMap);
 
 }  // namespace

@@ -35,20 +35,9 @@ constexpr uint32_t WATER      = 4;   // the tile type the water pass draws
 constexpr uint32_t OCEAN      = 1;
 constexpr float    WATER_TEX  = 0.14f, OCEAN_TEX = 0.11f;   // texture coordinates per unit
 
-// The clutter kind (a small model in the detail folder) and its ground effect, and the animated
-// frames of water and ocean.
-void WriteData(const std::string& dir) {
-  BenchWriteGrassClutter(dir, 0xFF00C000u);
-  for (const char* sub : {"/XTextures/river", "/XTextures/ocean"})
-    std::filesystem::create_directories(dir + sub);
-  auto solid = [](uint32_t argb) {
-    return tex_test::Tga(tex_test::TgaTrueColor(8, 8, 32, [argb](uint32_t) { return argb; }));
-  };
-  for (uint32_t k = 1; k <= LIQUID_FRAMES; ++k) {
-    tex_test::WriteFile(dir + "/XTextures/river/lake_a." + std::to_string(k) + ".tga", solid(0xFF3060A0u));
-    tex_test::WriteFile(dir + "/XTextures/ocean/ocean_h." + std::to_string(k) + ".tga", solid(0xFF203080u));
-  }
-}
+// The clutter kind (a small model in the detail folder) and its ground effect; the sample brings
+// the animated frames of water and ocean.
+void WriteData(const std::string& dir) { BenchWriteGrassClutter(dir, 0xFF00C000u); }
 
 void StartTables() {
   MDLFileInitialize();
@@ -62,21 +51,13 @@ void StopTables() {
   MDLFileDestroy();
 }
 
-// The layer with a ground effect (the hill's dirt), or -1. The sample marks no cell's dominant
-// layer, so the grass under it would rule every cell: the dirt is made to rule them all.
-int32_t ClutterLayer(const CMapChunk* c) {
+// Whether a layer has a ground effect (the hill's dirt, which grows clutter on the cells the
+// sample's dominant-layer map gives it).
+bool HasClutterLayer(const CMapChunk* c) {
   for (uint32_t i = 0; i < c->nLayers && i < 4; ++i)
     if (c->layers[i] && c->layers[i]->effectId)
-      return (int32_t)i;
-  return -1;
-}
-
-void MakeDominant(CMapChunk* c, uint32_t layer) {
-  uint32_t row = layer * 0x5555u;   // 2 bits a cell, 8 cells a row
-  for (uint32_t r = 0; r < 8; ++r) {
-    c->dominantLayers[2 * r]     = (uint8_t)row;
-    c->dominantLayers[2 * r + 1] = (uint8_t)(row >> 8);
-  }
+      return true;
+  return false;
 }
 
 // The sample seen from 60 units up, so the clutter on the hill (up to 50 high) is nearer than its
@@ -124,8 +105,7 @@ struct Lake {
         ocean.push_back(l);
         picked = true;
       }
-      if (int32_t layer = ClutterLayer(c); layer >= 0) {
-        MakeDominant(c, (uint32_t)layer);
+      if (HasClutterLayer(c)) {
         c->CreateDetailDoodads();
         if (c->detailDoodadInst) {
           clutter.push_back(c);
@@ -272,35 +252,71 @@ void DrawLiquidPass(const std::vector<CChunkLiquid*>& list, uint32_t kind) {
   WorldSceneRenderLiquids(kind);
 }
 
+// One frame as the world draws these chunks: the layers, the ocean and water passes, the clutter.
+void DrawLakeFrame(Lake& lake) {
+  GxSceneClear(3);
+  MapWaterNewFrame();
+  GxRsPush();
+  GxXformPush(GxXform_World);
+  for (CMapChunk* c : lake.ground) {
+    lake.scene.SetChunkTransform(c);
+    c->Render();
+  }
+  DrawLiquidPass(lake.ocean, 1);
+  DrawLiquidPass(lake.water, 0);
+  GxXformPop(GxXform_World);
+  GxRsPop();
+  GxRsPush();
+  GxXformPush(GxXform_World);
+  GxRsSet(GxRs_LodBias0, 0.5f);
+  for (CMapChunk* c : lake.clutter) {
+    lake.scene.SetChunkTransform(c);
+    c->RenderDetailDoodads();
+  }
+  GxXformPop(GxXform_World);
+  GxRsPop();
+  glFinish();
+}
+
+void DrawBareLakeFrame(const Lake& lake, GLuint texture) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glEnable(GL_TEXTURE_2D);
+  glBindBuffer(GL_ARRAY_BUFFER, lake.buffers[0]);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lake.buffers[1]);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), nullptr);
+  glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), (const void*)(3 * sizeof(float)));
+  for (const Lake::Pass& p : lake.passes) {
+    if (p.blend) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+      glDisable(GL_BLEND);
+    }
+    glDrawElements(GL_TRIANGLES, (GLsizei)(p.end - p.begin), GL_UNSIGNED_INT,
+                   (const void*)(uintptr_t)(p.begin * sizeof(uint32_t)));
+  }
+  glDisable(GL_BLEND);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glFinish();
+}
+
 void Ours_DrawLakeShoreClutter(benchmark::State& state) {
   Lake& lake = L();
   if (!Usable(state, lake))
     return;
   lake.scene.SetCamera();
-  for (auto _ : state) {
-    GxSceneClear(3);
-    MapWaterNewFrame();
-    GxRsPush();
-    GxXformPush(GxXform_World);
-    for (CMapChunk* c : lake.ground) {
-      lake.scene.SetChunkTransform(c);
-      c->Render();
-    }
-    DrawLiquidPass(lake.ocean, 1);
-    DrawLiquidPass(lake.water, 0);
-    GxXformPop(GxXform_World);
-    GxRsPop();
-    GxRsPush();
-    GxXformPush(GxXform_World);
-    GxRsSet(GxRs_LodBias0, 0.5f);
-    for (CMapChunk* c : lake.clutter) {
-      lake.scene.SetChunkTransform(c);
-      c->RenderDetailDoodads();
-    }
-    GxXformPop(GxXform_World);
-    GxRsPop();
-    glFinish();
-  }
+  for (uint32_t i = 0; i < sample_map::WARM_FRAMES; ++i)
+    DrawLakeFrame(lake);
+  for (auto _ : state)
+    DrawLakeFrame(lake);
   state.counters["chunks"]   = (double)lake.ground.size();
   state.counters["water"]    = (double)lake.water.size();
   state.counters["ocean"]    = (double)lake.ocean.size();
@@ -314,38 +330,13 @@ void Base_DrawLakeShoreClutter(benchmark::State& state) {
     return;
   sample_map::BareGlState();
   GLuint texture = lake.scene.BareTexture();
-  for (auto _ : state) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_TEXTURE_2D);
-    glBindBuffer(GL_ARRAY_BUFFER, lake.buffers[0]);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lake.buffers[1]);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), nullptr);
-    glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), (const void*)(3 * sizeof(float)));
-    for (const Lake::Pass& p : lake.passes) {
-      if (p.blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      } else {
-        glDisable(GL_BLEND);
-      }
-      glDrawElements(GL_TRIANGLES, (GLsizei)(p.end - p.begin), GL_UNSIGNED_INT,
-                     (const void*)(uintptr_t)(p.begin * sizeof(uint32_t)));
-    }
-    glDisable(GL_BLEND);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glFinish();
-  }
+  for (uint32_t i = 0; i < sample_map::WARM_FRAMES; ++i)
+    DrawBareLakeFrame(lake, texture);
+  for (auto _ : state)
+    DrawBareLakeFrame(lake, texture);
 }
 
-BENCHMARK(Ours_DrawLakeShoreClutter)->Unit(benchmark::kMillisecond);
-BENCHMARK(Base_DrawLakeShoreClutter)->Unit(benchmark::kMillisecond);
+SAMPLE_MAP_BENCHMARK(Ours_DrawLakeShoreClutter);
+SAMPLE_MAP_BENCHMARK(Base_DrawLakeShoreClutter);
 
 }  // namespace

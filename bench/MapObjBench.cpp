@@ -3,7 +3,12 @@
 // checking a 4 MB map object read whole against a plain read() of the same file.
 #include "BenchTemp.h"
 #include "Quillan/QuillanIntersect.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 using namespace NQuillan;
@@ -243,3 +244,73 @@ static void Base_RayAaBox(benchmark::State& state) {
   }
 }
 BENCHMARK(Base_RayAaBox);
+
+// ---- CAaBox::IntersectSegment on ten million box and segment pairs ---------------------------------
+namespace {
+struct SegmentCase {
+  CAaBox   box;
+  C3Vector p, q;
+};
+
+// One million pairs, each measured ten times: about a third of the segments touch their box.
+std::vector<SegmentCase> SegmentCases() {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<SegmentCase> cases(kCases);
+  for (SegmentCase& c : cases) {
+    C3Vector lo(u(rng), u(rng), u(rng));
+    c.box = CAaBox(lo, lo + C3Vector(1 + u(rng) * 0.5f, 1 + u(rng) * 0.5f, 1 + u(rng) * 0.5f));
+    c.p   = C3Vector(u(rng) * 4, u(rng) * 4, u(rng) * 4);
+    c.q   = C3Vector(u(rng) * 4, u(rng) * 4, u(rng) * 4);
+  }
+  return cases;
+}
+
+// The textbook slab test: clip t in 0..1 against each axis's pair of planes.
+inline bool SlabSegment(const float* lo, const float* hi, const float* p, const float* q) {
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    float d = q[i] - p[i];
+    if (d == 0.0f) {
+      if (p[i] < lo[i] || p[i] > hi[i])
+        return false;
+      continue;
+    }
+    float inv = 1.0f / d, a = (lo[i] - p[i]) * inv, b = (hi[i] - p[i]) * inv;
+    if (a > b)
+      std::swap(a, b);
+    t0 = a > t0 ? a : t0;
+    t1 = b < t1 ? b : t1;
+    if (t0 > t1)
+      return false;
+  }
+  return true;
+}
+constexpr int kSegmentPasses = 10;
+}  // namespace
+
+static void Ours_SegmentAaBox(benchmark::State& state) {
+  std::vector<SegmentCase> cases = SegmentCases();
+  for (auto _ : state) {
+    uint32_t hits = 0;
+    for (int pass = 0; pass < kSegmentPasses; ++pass)
+      for (const SegmentCase& c : cases)
+        hits += c.box.IntersectSegment(c.p, c.q);
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * kSegmentPasses * (int64_t)kCases);
+}
+BENCHMARK(Ours_SegmentAaBox)->Unit(benchmark::kMillisecond);
+
+static void Base_SegmentAaBox(benchmark::State& state) {
+  std::vector<SegmentCase> cases = SegmentCases();
+  for (auto _ : state) {
+    uint32_t hits = 0;
+    for (int pass = 0; pass < kSegmentPasses; ++pass)
+      for (const SegmentCase& c : cases)
+        hits += SlabSegment(&c.box.min.x, &c.box.max.x, &c.p.x, &c.q.x);
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * kSegmentPasses * (int64_t)kCases);
+}
+BENCHMARK(Base_SegmentAaBox)->Unit(benchmark::kMillisecond);

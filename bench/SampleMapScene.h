@@ -22,15 +22,24 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+// A drawing benchmark of the sample: many frames (at least two seconds of them), timed by the
+// wall clock, since the renderer's threads do much of the work.
+#define SAMPLE_MAP_BENCHMARK(fn) \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)
 
 namespace sample_map {
 
 constexpr uint32_t W = 640, H = 480;
 // The orthographic view: the whole sample, 1080 x 810 units around the eye.
 constexpr float HALF_W = 540.0f, HALF_H = 405.0f, DEPTH = 2000.0f;
+// Frames drawn before a benchmark's timing starts, so that it times the steady frame: the first
+// frames upload textures, fill buffers and make the driver compile its state combinations.
+constexpr uint32_t WARM_FRAMES = 3;
 
 // Hooks of a benchmark's own data and modules: files written beside the sample before the scan,
 // modules started before the map module (tables its initialisation reads) and stopped after it.
@@ -39,6 +48,19 @@ struct Hooks {
   void (*start)()                           = nullptr;
   void (*stop)()                            = nullptr;
 };
+
+// The baselines' texture: 8 x 8 white, linear; the caller deletes it.
+inline GLuint MakeBareTexture() {
+  std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
+  GLuint                texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
 
 class Scene {
 public:
@@ -109,17 +131,10 @@ public:
     GxXformSet(GxXform_World, world);
   }
 
-  // The baselines' one texture: 8 x 8 white, made once.
+  // The baselines' one texture, made once.
   GLuint BareTexture() {
-    if (m_bareTexture)
-      return m_bareTexture;
-    std::vector<uint32_t> white(8 * 8, 0xFFFFFFFFu);
-    glGenTextures(1, &m_bareTexture);
-    glBindTexture(GL_TEXTURE_2D, m_bareTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!m_bareTexture)
+      m_bareTexture = MakeBareTexture();
     return m_bareTexture;
   }
 

@@ -14,7 +14,7 @@
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Quillan/C3Spline.h"
 #include "Services/SysMessage.h"
-#include "Standins/GameObjectCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
 #include "YFile2.h"
 #include "world/ObjUpdateBuilder.h"
 
@@ -103,7 +103,7 @@ Fixture& Start() {
         stats.m_data[1] = (int32_t)(2 + i * 2);
         stats.m_data[2] = 20;
       }
-      GameObjectCacheStandinSet(entry, &stats);
+      g_gameObjectCache.StoreRecord(stats, entry);
       uint64_t         guid   = GO_BASE + t;
       testpeer::Fields fields = ObjUpdateBuilder::CreateFields(guid, 5, {{3, (uint32_t)entry}});
       b.Create(guid, 5, fields);

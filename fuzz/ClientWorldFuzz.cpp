@@ -6,7 +6,7 @@
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
 #include "FuzzInterface.h"
-#include "Standins/GameTooltipStandin.h"
+#include "Standins/GameTooltipStandinControl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,7 @@ namespace {
 
 const uint32_t s_ids[] = {SMSG_DEBUG_POSITION, SMSG_DEBUG_FACING, SMSG_DEBUG_TOOLTIP, SMSG_DB_QUERY_RESULTS,
                           SMSG_MOVE_LOG_TOGGLE, SMSG_FALL_LOG_TOGGLE, SMSG_NEW_WORLD, SMSG_NOTIFICATION,
-                          SMSG_PLAYED_TIME, 150, 248, 153, 155};
+                          SMSG_PLAYED_TIME, 150, 248, 153, 155, SMSG_TRANSFER_PENDING, SMSG_TRANSFER_ABORTED};
 
 void Start() {
   FuzzStartLibrary();

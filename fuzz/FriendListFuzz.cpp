@@ -1,5 +1,6 @@
 // The friend, ignore and who messages with a body from the input. The first byte picks the
-// message id, the second whether the name cache answers at once or later; the rest is the body.
+// message id, the second whether the known names are cached at once and whether the queries are
+// answered after the message; the rest is the body.
 // Nothing a peer sends may crash the client, read past the message or leave a list longer than
 // it holds.
 #include "Base/CDataStore.h"
@@ -9,7 +10,7 @@
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,31 @@ namespace {
 
 const uint32_t s_ids[] = {SMSG_WHO, SMSG_WHOIS, SMSG_RWHOIS, SMSG_FRIEND_LIST, SMSG_FRIEND_STATUS, SMSG_IGNORE_LIST};
 
+std::vector<uint64_t> s_asked;   // name queries not answered yet
+
+void RecordQuery(CDataStore* msg) {
+  uint32_t id   = 0;
+  uint64_t guid = 0;
+  msg->Get(id).Get(guid);
+  s_asked.push_back(guid);
+}
+
+void NoHandler(uint32_t, DBCACHEMSGHANDLER, void*) {}
+void NoClear(uint32_t) {}
+constexpr DBCACHESERVICES s_services = {RecordQuery, NoHandler, NoClear};
+
+// Names for a few GUIDs; the others are never found.
+void Answer(uint64_t guid) {
+  if (guid >= 8) {
+    g_nameCache.RecordNotFound(guid);
+    return;
+  }
+  NameCache record;
+  record.m_guid = guid;
+  strcpy(record.m_name, "Name");
+  g_nameCache.StoreRecord(record, guid);
+}
+
 void Start() {
   FuzzStartLibrary();
   QDataStoreInitPools();
@@ -29,13 +55,11 @@ void Start() {
   FrameScript_SetGlobalString("WHO_LIST_FORMAT", "%s %d %s %s %s");
   FrameScript_SetGlobalString("WHO_NUM_RESULTS", "%d");
   ClientServices::SetCurrentConnection(new ClientConnection);
+  DBCacheSetServices(&s_services);
   FriendList::Initialize();
-  // Names for a few GUIDs; the others are never found.
-  for (uint64_t guid = 1; guid < 8; ++guid)
-    DBCacheStandinSetName(guid, "Name");
   atexit([] {
     FriendList::Destroy();
-    DBCacheStandinReset();
+    g_nameCache.Clear();
     FuzzScriptTeardown();
   });
 }
@@ -48,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2)
     return 0;
   uint32_t id = s_ids[data[0] % (sizeof s_ids / sizeof s_ids[0])];
-  DBCacheStandinSetDeferred(data[1] & 1);
+  if (!(data[1] & 1))   // the known names are here at once
+    for (uint64_t guid = 1; guid < 8; ++guid)
+      Answer(guid);
   std::vector<uint8_t> message(4 + size - 2);
   memcpy(message.data(), &id, 4);
   memcpy(message.data() + 4, data + 2, size - 2);
@@ -57,8 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t skip = 0;
   msg.Get(skip);
   FriendList::HandleMessage(nullptr, id, 0, &msg);
-  if (data[1] & 2)
-    DBCacheStandinDeliver();
+  if (data[1] & 2) {
+    std::vector<uint64_t> asked;
+    asked.swap(s_asked);
+    for (uint64_t guid : asked)
+      Answer(guid);
+  }
   const FriendList* list = FriendList::Get();
   if (FriendList::NumWhoResults() > WHO_MAX_RESULTS || list->NumFriends() > FRIENDLIST_MAX_FRIENDS ||
       list->NumIgnores() > FRIENDLIST_MAX_IGNORES || list->PendingFriends() < 0 || list->PendingIgnores() < 0)

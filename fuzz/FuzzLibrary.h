@@ -1,7 +1,7 @@
 // Library start-up for the fuzz targets: malformed input makes the readers report recoverable
 // errors, and a report's error log, minidump and dialog text would cost more than the input's
-// parse. The reports stop at a handler instead; fatal ones still end the process, which the
-// fuzzer takes as a crash.
+// parse. The reports stop at a handler instead; a fatal one aborts (the fuzz build's fatal path),
+// which the fuzzer takes as a crash and saves the input of.
 #pragma once
 
 #include "YErr.h"

@@ -12,6 +12,7 @@
 #include "Base/Status.h"
 #include "Yrask/Source/Linux/YRegStore.h"
 #include "tools/midiwrite/MidiFixture.h"
+#include "tools/wavwrite/WavFixture.h"
 #include "tools/texwrite/TexWrite.h"
 #include "tools/qmo-writer/QmoWrite.h"
 #include "tools/lit-writer/LitWrite.h"
@@ -19,10 +20,14 @@
 #include "tests/Yrask/ZipTestWriter.h"
 #include "Net/NetClient/QorConnection.h"
 #include "TestPeerFriends.h"
+#include "world/GameTimeMessages.h"
+#include "world/MovementCodec.h"
+#include "world/queries/Queries.h"
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
 #include "YComp.h"
 #include "YReg.h"
+#include "gx/CGxShader.h"
 
 #include <zlib.h>
 
@@ -52,6 +57,11 @@ void Seed(const char* target, const char* name, const Bytes& bytes) {
 }
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void Put32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
 
 // Text and noise mixed, so every coder has both literals and matches.
 Bytes Sample(size_t size) { return ToBytes(MixedData(size)); }
@@ -168,6 +178,81 @@ void ShaderTextSeeds() {
   Seed("D3dxAssembleFuzz", "ps20.psh",
        ToBytes("ps_2_0\ndcl t0.xy\ndcl_2d s0\ndef c0, 1.0, 0.5, 0, 1\ntexld r0, t0, s0\nmad_sat r1, r0, c0.x, -c0.y\n"
                "mov oC0, r1\n"));
+}
+
+// A shader file of `targets` blocks, each with one parameter in the searched list and some code.
+Bytes ShaderFile(uint32_t magic, uint32_t targets, const char* param, uint32_t type) {
+  Bytes block;
+  Put32(block, 0);
+  Put32(block, 1);
+  std::string name = param;
+  name.resize(GX_SHADER_NAME_CHARS, '\0');
+  block.insert(block.end(), name.begin(), name.end());
+  Put32(block, type);
+  Put32(block, 2);
+  block.insert(block.end(), GX_PXS_PARAM_BYTES - GX_SHADER_NAME_CHARS - 8, 0);
+  std::string code = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
+  Put32(block, (uint32_t)code.size());
+  block.insert(block.end(), code.begin(), code.end());
+  Bytes out;
+  Put32(out, magic);
+  Put32(out, GX_PXS_VERSION);
+  uint32_t offset = 8 + 8 * targets;
+  for (uint32_t t = 0; t < targets; ++t) {
+    Put32(out, offset + t * (uint32_t)block.size());
+    Put32(out, (uint32_t)block.size());
+  }
+  for (uint32_t t = 0; t < targets; ++t)
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+void ShaderFileSeeds() {
+  Seed("GxPxsFuzz", "pixel.pxs", ShaderFile(GX_PXS_PIXEL_MAGIC, GX_PXS_PIXEL_TARGETS, "layerMask",
+                                            CGxShaderParam::Type_Vector4));
+  Seed("GxPxsFuzz", "vertex.pxs", ShaderFile(GX_PXS_VERTEX_MAGIC, GX_PXS_VERTEX_TARGETS, "worldViewProj",
+                                             CGxShaderParam::Type_Matrix44));
+}
+
+// Script sources with what the 5.0 pre-pass rewrites: varargs, '%' and long strings and comments.
+void ScriptSeeds() {
+  Seed("LuaPrepassFuzz", "vararg.lua",
+       ToBytes("function f(...)\n  local n = table.getn(arg)\n  return n, arg[1]\nend\n"
+               "local s = [[long\nstring]] -- comment\n--[[ block\ncomment ]]\nx = math.mod(7, 3) .. s\n"));
+  Seed("LuaPrepassFuzz", "frame.lua",
+       ToBytes("function Frame_OnEvent(event)\n  if event == \"VARIABLES_LOADED\" then\n    this:Show();\n"
+               "  elseif arg1 ~= nil and string.find(arg1, \"^%a+\") then\n    this.value = arg2 or 0;\n  end\nend\n"));
+  Seed("LuaStrFormatFuzz", "conversions", ToBytes("%d %s %5.2f %q %%"));
+  Seed("LuaStrFormatFuzz", "positional", ToBytes("%2$s then %1$d, %3$g and %4$q"));
+  Seed("LuaStrFormatFuzz", "widths", ToBytes("[%-10s|%+08.3f|%x|%X|%o|%c|%e|%i|%u]"));
+}
+
+// The first two bytes are the default port, little-endian; the rest is the address text.
+void AddressSeeds() {
+  auto address = [](const char* name, uint16_t port, const char* text) {
+    Bytes b{(uint8_t)port, (uint8_t)(port >> 8)};
+    b.insert(b.end(), text, text + strlen(text));
+    Seed("OsNetAddressFuzz", name, b);
+  };
+  address("dotted", 3724, "127.0.0.1");
+  address("port", 0, "10.1.2.3:8085");
+  address("name", 6123, "localhost:9100");
+  address("any", 80, "0.0.0.0");
+}
+
+// WAVE files: the first byte asks for mono (bit 0) and picks a seek.
+void SoundSeeds() {
+  namespace wav = WavFixture;
+  auto wave = [](const char* name, uint8_t choice, const Bytes& file) {
+    Bytes b{choice};
+    b.insert(b.end(), file.begin(), file.end());
+    Seed("WavDecodeFuzz", name, b);
+  };
+  wave("ima.wav", 0x40, wav::ImaAdpcm(wav::Sine(1200, 440.0f, 22050), 22050));
+  std::vector<int16_t> stereo = wav::Sine(600, 220.0f, 11025);
+  stereo.insert(stereo.end(), stereo.begin(), stereo.end());
+  wave("pcm-stereo.wav", 0x21, wav::Pcm16(stereo, 2, 11025));
+  wave("pcm-mono.wav", 0x00, wav::Pcm16(wav::Constant(300, 1000), 1, 8000));
 }
 
 void PerfStreamSeeds() {
@@ -366,14 +451,65 @@ void TextureSeeds() {
   Seed("PxpFuzz", "dxt1", Pxp(PxpDxt1(8, 8, true, 1, Dxt1Block(0xF800, 0x001F, 0xE4E4E4E4))));
   Seed("PxpFuzz", "palette4", Pxp(PxpPalette(8, 8, true, 4, [](uint32_t, uint32_t i) { return uint8_t(i); },
                                              [](uint32_t, uint32_t i) { return uint8_t(i); })));
-}
 
-void Put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b.push_back(uint8_t(v >> (8 * i)));
+  // The texture manager's loaders: byte 0 even for a .pxp file, odd for a .tga file.
+  auto loader = [](const char* name, uint8_t which, const Bytes& file) {
+    Bytes b{which};
+    b.insert(b.end(), file.begin(), file.end());
+    Seed("TextureFileFuzz", name, b);
+  };
+  loader("argb8888.pxp", 0, Pxp(PxpArgb8888(16, 8, true, [](uint32_t l, uint32_t x, uint32_t y) {
+           return 0x80000000u | l << 16 | y << 8 | x;
+         })));
+  loader("dxt1.pxp", 0, Pxp(PxpDxt1(8, 8, true, 1, Dxt1Block(0xF800, 0x001F, 0xE4E4E4E4))));
+  loader("palette.pxp", 0, Pxp(PxpPalette(8, 8, true, 8, [](uint32_t, uint32_t i) { return uint8_t(i); },
+                                          [](uint32_t, uint32_t i) { return uint8_t(i * 3); })));
+  loader("truecolor.tga", 1, Tga(TgaTrueColor(8, 8, 32, [](uint32_t i) { return 0x80102030u + i; })));
+  loader("rle.tga", 1, Tga(rle));
 }
 
 // A stream of frames as the game server sends them: the first byte picks the write size.
+// Cache files and answers of the query caches, from the test peer's writers.
+void DBCacheSeeds() {
+  auto withFirst = [](uint8_t first, const Bytes& rest) {
+    Bytes out{first};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+  };
+  testpeer::CreatureRecord wolf;
+  wolf.names   = {"Wolf", "", "Wolves", ""};
+  wolf.subName = "Pack";
+  testpeer::ItemRecord axe;
+  axe.names       = {"Axe", "", "", ""};
+  axe.description = "Sharp";
+  for (uint32_t i = 0; i < 104; ++i)
+    axe.slots[i] = i;
+  testpeer::QuestRecord quest;
+  quest.head[0] = 9;
+  quest.title   = "Rats";
+  quest.choices = {{{5, 1}, {0, 1}, {6, 2}, {0, 1}, {0, 1}, {0, 1}}};
+  Seed("DBCacheFileFuzz", "creatures.qdb",
+       withFirst(0, testpeer::QdbFile("QMOB", 3368, 32, 1, {{1, testpeer::CreatureBytes(wolf)},
+                                                            {2, testpeer::CreatureBytes(wolf)}})));
+  Seed("DBCacheFileFuzz", "items.qdb", withFirst(2, testpeer::QdbFile("QIDB", 3368, 416, 5, {{7, testpeer::ItemBytes(axe)}})));
+  Seed("DBCacheFileFuzz", "quests.qdb", withFirst(4, testpeer::QdbFile("QQST", 3368, 2752, 3, {{9, testpeer::QuestBytes(quest)}})));
+  Seed("DBCacheFileFuzz", "names.qdb",
+       withFirst(6, testpeer::QdbFile("QNAM", 3368, 72, 4, {{0x100000005ull, testpeer::NameBytes(0x100000005ull, "Ann", 1, 0, 0, 0)}},
+                                      true)));
+  // The answer ids in the target's order: 97, 95, 88, 89, 377, 81, 85, 93, 91, 83, 440.
+  testpeer::PetitionRecord petition;
+  petition.id    = 3;
+  petition.title = "Charter";
+  petition.texts = {"a", "b"};
+  Seed("DBCacheAnswersFuzz", "creature", withFirst(0, testpeer::Found(1, testpeer::CreatureBytes(wolf))));
+  Seed("DBCacheAnswersFuzz", "items", withFirst(3, testpeer::Counted({testpeer::Found(1, testpeer::ItemBytes(axe)),
+                                                                      testpeer::NotFound(2)})));
+  Seed("DBCacheAnswersFuzz", "name", withFirst(5, testpeer::NameAnswer(2, "Ann")));
+  Seed("DBCacheAnswersFuzz", "guild", withFirst(6, testpeer::GuildBytes(3, "Knights", {1, 2, 3, 4, 5})));
+  Seed("DBCacheAnswersFuzz", "quest", withFirst(7, testpeer::QuestBytes(quest)));
+  Seed("DBCacheAnswersFuzz", "petition", withFirst(10, testpeer::PetitionBytes(petition)));
+}
+
 void NetSeeds() {
   auto frame = [](Bytes& out, uint32_t id, uint32_t body) {
     uint8_t  head[3];
@@ -431,9 +567,17 @@ void NetSeeds() {
   gameSeed("npc", 3, testpeer::ObjUpdateBuilder::CurrentNpc(7));
   Bytes realms = testpeer::RealmList({{"Friends and Family", "127.0.0.1:9090", 0}, {"Other", "10.0.0.2", 7}});
   realms.insert(realms.begin(), 0);
+  Seed("NetRedirectFuzz", "answer", ToBytes("127.0.0.1:9091"));
+  Seed("NetRedirectFuzz", "name", ToBytes("realm.example:3724"));
   Seed("RealmListFuzz", "two", realms);
   realms[0] = 1;
   Seed("RealmListFuzz", "connect", realms);
+}
+
+// Response files: options, quoted values, a positional argument and a nested file.
+void CommandLineSeeds() {
+  Seed("YCmdResponseFuzz", "options", ToBytes("-fast -count 12 -offset -3\n-name \"two words\" first second\n+extra\n"));
+  Seed("YCmdResponseFuzz", "nested", ToBytes("-count 1 @r.rsp"));
 }
 
 void ShellSeeds() {
@@ -462,6 +606,8 @@ void WorldShellSeeds() {
   Put32(results, 7);
   results.resize(results.size() + 192, 'a');
   Seed("ClientWorldFuzz", "db-results", results);
+  Seed("ClientWorldFuzz", "transfer-pending", Bytes{13, 0, 0, 0, 0, 0, 0, 0, 0});
+  Seed("ClientWorldFuzz", "transfer-aborted", Bytes{14, 0, 0, 0, 0, 0, 0, 0, 0});
   Seed("ClientDebugCommandsFuzz", "port", ToBytes(std::string("\x12") + "1,2,3,90"));
   Seed("ClientDebugCommandsFuzz", "buyiteminslot", ToBytes(std::string("\x32") + "10 2 20 5"));
   Seed("ClientDebugCommandsFuzz", "mem-line", ToBytes(std::string("\xFF") + "heap 1/2/3"));
@@ -485,6 +631,15 @@ void FontSeeds() {
     bytes.push_back(uint8_t(c));
   fclose(face);
   Seed("GxuFontFaceFuzz", "DejaVuSansMono.ttf", bytes);
+}
+
+void MapDisplaySeeds() {
+  Seed("MinimapIndexFuzz", "md5translate.txt",
+       ToBytes("dir: World\\Maps\\Azeroth\r\nAzeroth\\map31_42.pxp\t5f2b8e9a0c1d4e7f8a9b0c1d2e3f4a5b.blp\r\n"
+               "DIR: x\tX.blp\nno tab\nwmo\\N_003_01_02.pxp\tn.blp"));
+  Seed("ValidateNameFuzz", "latin", ToBytes("Bo`b"));
+  Seed("ValidateNameFuzz", "hangul", ToBytes("\xEA\xB0\x80\xEA\xB0\x81\xEA\xB0\x84"));
+  Seed("ValidateNameFuzz", "guild", ToBytes("The Guild of Many Names"));
 }
 
 void SceneSeeds() {
@@ -593,6 +748,22 @@ void DayNightSeeds() {
   Seed("DayNightLightsFuzz", "forty", LitWrite(forty));
 }
 
+// Packed times, and the game-time messages: the message's index (66, 67, 69, 71, 73), the body.
+void GameTimeSeeds() {
+  namespace gt = testpeer::gametime;
+  Seed("QorTimeFuzz", "words", testpeer::Writer().U32(0x04B63345u).U32(0).U32(0x1FFFFFFFu).U32(0xFFFFFFFFu).Get());
+  auto seed = [](const char* name, uint8_t index, const Bytes& body) {
+    Bytes s{index};
+    s.insert(s.end(), body.begin(), body.end());
+    Seed("GameTimeMessagesFuzz", name, s);
+  };
+  seed("setspeed", 0, gt::TimeAndSpeed(gt::Pack(5, 13, 6, 24, 11, 4), 2.0f));
+  seed("smooth", 1, gt::Time(gt::Pack(50, 9)));
+  seed("set", 2, gt::Time(gt::Pack(0, 12)));
+  seed("speed", 3, gt::Speed(100.0f));
+  seed("server", 4, gt::Time(gt::Pack(7, 7)));
+}
+
 // Map files: a small table with a map-wide placement, low-detail heights, and area records.
 void MapSeeds() {
   MapGenTable t;
@@ -654,6 +825,52 @@ void ObjUpdateSeeds() {
   seed("destroy", 2, ObjUpdateBuilder::Destroy(0x101));
 }
 
+// Movement records: a plain one, one on a spline with every optional field, and a short form.
+void MovementSeeds() {
+  auto seed = [](const char* name, uint8_t which, const testpeer::Bytes& body) {
+    Bytes b{which};
+    b.insert(b.end(), body.begin(), body.end());
+    Seed("MovementStatusFuzz", name, b);
+  };
+  testpeer::MoveStatus plain;
+  plain.pos[0] = 10, plain.flags = 0x201;
+  seed("plain", 0, testpeer::EncodeMoveStatus(plain));
+  testpeer::MoveStatus spline = plain;
+  spline.flags |= testpeer::MOVE_SPLINE_FLAG;
+  spline.splineFlags = 0x70200;
+  spline.duration    = 3000;
+  spline.elapsed     = 500;
+  spline.points      = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 3, 1}, {4, 6, 1}};
+  seed("spline", 0, testpeer::EncodeMoveStatus(spline));
+  seed("short", 1, testpeer::EncodeShortStatus(plain));
+}
+
+// Collision: a floor with a wall and a step under walkers, fallers and a swimmer.
+void CollideSeeds() {
+  auto coord = [](Bytes& b, float v) {
+    int16_t q = (int16_t)(v * 64.0f);
+    b.push_back((uint8_t)(q & 0xFF)), b.push_back((uint8_t)((uint16_t)q >> 8));
+  };
+  auto tri = [&](Bytes& b, std::initializer_list<float> nine) {
+    for (float v : nine)
+      coord(b, v);
+  };
+  for (uint8_t mode = 0; mode < 6; ++mode) {
+    Bytes b{mode, (uint8_t)(mode * 40), 25};
+    tri(b, {-8, -8, 0, 8, -8, 0, 8, 8, 0});
+    tri(b, {-8, -8, 0, 8, 8, 0, -8, 8, 0});
+    tri(b, {2, -8, 0, 2, 8, 3, 2, 8, 0});    // a wall across +x
+    tri(b, {2, -8, 0, 2, -8, 3, 2, 8, 3});
+    tri(b, {-3, -1, 0.6f, -1, -1, 0.6f, -1, 1, 0.6f});   // a step
+    char name[16];
+    snprintf(name, sizeof name, "room%u", mode);
+    Seed("CollideFacetsFuzz", name, b);
+  }
+  // A redirection almost across the wanted direction: a walk so slow that far surfaces lie past
+  // the millisecond counter's range.
+  Seed("CollideFacetsFuzz", "slow-redirect", Bytes{0x00, 0x00, 0x19, 0x00, 0xFE, 0xB7, 0xFE, 0xFF, 0xFF, 0x03, 0x00, 0x2A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x1D, 0x03, 0x04, 0xFE, 0x04, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0xD1, 0xFE, 0x00, 0xFE, 0x00, 0x00, 0x00, 0xF8, 0xFF, 0xFD, 0xFF, 0xFF, 0x01, 0x01, 0xFF, 0x02, 0x00, 0x00, 0x80, 0x00, 0x00, 0xFE, 0x2F, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0xFE, 0x00, 0x80, 0xC0, 0x00, 0xFF, 0x00, 0xFE, 0x26, 0x00, 0xC0, 0xFF, 0xC0, 0xFF, 0x00, 0x00, 0xC0, 0x00, 0x02, 0x00, 0xFE, 0x00, 0x00, 0x24, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x30, 0x00, 0x00, 0xFE, 0x00, 0x02, 0x00, 0x00, 0x80, 0x00, 0x00, 0xFE, 0x00, 0x32, 0x00, 0x80, 0x00, 0x00, 0x02, 0xC0, 0x00, 0x80, 0x00, 0x00, 0x02, 0x00, 0x00, 0x80, 0x00, 0x00, 0xFE, 0x00, 0x00, 0x80, 0x00, 0xFF, 0x40, 0x00, 0x26, 0x00});
+}
+
 // Game objects: a state change of each object, a custom animation and a page text.
 void GameObjectSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -682,6 +899,8 @@ int main(int argc, char** argv) {
   s_root = argv[1];
   mkdir(s_root.c_str(), 0777);
   CompSeeds();
+  MapDisplaySeeds();
+  CollideSeeds();
   ArchiveSeeds();
   ZipSeeds();
   OqSeeds();
@@ -694,17 +913,25 @@ int main(int argc, char** argv) {
   ModelSeeds();
   TextureSeeds();
   ShellSeeds();
+  CommandLineSeeds();
   FontSeeds();
   SceneSeeds();
   NetSeeds();
+  DBCacheSeeds();
   EmitterSeeds();
   ShaderTextSeeds();
+  ShaderFileSeeds();
+  SoundSeeds();
+  ScriptSeeds();
+  AddressSeeds();
   PerfStreamSeeds();
   ObjUpdateSeeds();
+  MovementSeeds();
   GameObjectSeeds();
   MapObjSeeds();
   WorldShellSeeds();
   DayNightSeeds();
+  GameTimeSeeds();
   MapSeeds();
   MapStreamSeeds();
   return s_failed;

@@ -6,7 +6,7 @@
 #include "FuzzObjects.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/TransportList.h"
-#include "Standins/GameObjectCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include <cstdint>
@@ -25,7 +25,7 @@ testpeer::Bytes Objects() {
     stats.m_type = (int32_t)type;
     for (int32_t i = 0; i < 10; ++i)
       stats.m_data[i] = i + 1;
-    GameObjectCacheStandinSet((int32_t)(100 + type), &stats);
+    g_gameObjectCache.StoreRecord(stats, (int32_t)(100 + type));
     uint64_t guid = GO_BASE + type;
     b.Create(guid, ID_GAMEOBJECT,
              testpeer::ObjUpdateBuilder::CreateFields(guid, ID_GAMEOBJECT, {{OBJECT_FIELD_ENTRY, 100 + type}}));

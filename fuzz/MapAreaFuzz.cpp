@@ -1,6 +1,7 @@
 // Area records: any bytes are refused with a malformed-map report or give a chunk table,
 // textures and placements taken only from inside the record.
 #include "FuzzLibrary.h"
+#include "FuzzMaps.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
 #include "WorldClient/Map.h"
@@ -24,15 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)s_started;
   if (size > 0x28000)
     return 0;
-  // A texture that cannot be loaded ends the program: the target empties the 'MTEX' block that
-  // the header locates, so every other byte reaches the parse as it came.
   std::vector<uint8_t> record(data, data + size);
-  if (size >= 16) {
-    uint32_t mtex;
-    std::memcpy(&mtex, &record[12], 4);
-    if ((uint64_t)mtex + 16 <= size)
-      std::memset(&record[8 + mtex + 4], 0, 4);
-  }
+  FuzzBlankAreaTextures(record.data(), record.size());
   CMap::bActive   = true;
   CMapArea* area  = MapMemAllocArea();
   area->index     = 100;

@@ -6,6 +6,7 @@
 #include "WorldClient/CWFrustum.h"
 #include "WorldClient/MapLiquidSounds.h"
 #include "WorldClient/MapMem.h"
+#include "WorldClient/MapObjFile.h"
 #include "WorldClient/MapObjInt.h"
 #include "WorldClient/World.h"
 #include "gx/Test/CGxDeviceTest.h"
@@ -14,6 +15,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// A texture that cannot be loaded ends the program, and a finished group loads its materials'
+// textures: the target empties the names of 'MOTX', the root's second chunk after 'MOHD', so
+// every other byte reaches the parse as it came.
+void BlankTextureNames(uint8_t* bytes, size_t size) {
+  size_t at = sizeof(SMOFileHeader);
+  for (int chunk = 0; chunk < 2; ++chunk) {
+    if (at > size || size - at < 8)
+      return;
+    uint32_t tag, bytesInChunk;
+    memcpy(&tag, bytes + at, 4);
+    memcpy(&bytesInChunk, bytes + at + 4, 4);
+    at += 8;
+    size_t held = bytesInChunk < size - at ? bytesInChunk : size - at;
+    if (chunk == 1 && tag == QMO_MOTX)
+      memset(bytes + at, 0, held);
+    at += held;
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool s_started = [] {
@@ -31,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m->data     = MapObjAllocBlock(size);
   m->dataSize = (uint32_t)size;
   memcpy(m->data, data, size);
+  BlankTextureNames(static_cast<uint8_t*>(m->data), size);
   if (MapObjParseWholeFile(m)) {
     m->loaded = 1;
     using NQuillan::C3Vector;

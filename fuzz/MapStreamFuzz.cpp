@@ -2,6 +2,7 @@
 // the input's first bytes choose, with the world queries asked on the way, and unloaded; a
 // malformed table ends in a report, never a read outside what the file holds.
 #include "FuzzLibrary.h"
+#include "FuzzMaps.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using NQuillan::C3Vector;
 
@@ -57,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* f = std::fopen((s_dir + "/World/Maps/F/F.qdt").c_str(), "wb");
   if (!f)
     return 0;
-  std::fwrite(data + 8, 1, size - 8, f);
+  std::vector<uint8_t> table(data + 8, data + size);
+  FuzzBlankTableTextures(table.data(), table.size());
+  std::fwrite(table.data(), 1, table.size(), f);
   std::fclose(f);
   FuzzInputFiles files;
   auto at = [](int32_t row, int32_t column) {

@@ -6,7 +6,6 @@
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFileInt.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Model/ModelSections.h"
 #include "Services/AsyncFileRead.h"
 #include "YFile2.h"

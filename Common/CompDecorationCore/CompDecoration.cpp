@@ -1,6 +1,6 @@
 #include "Common/CompDecorationCore/CompDecoration.h"
 
-#include "DB/DBClient/ClientDB.h"
+#include "Common/ClientTables.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
 #include "YErr.h"
@@ -63,10 +63,11 @@ const char* CompDecorationSuffix(uint32_t race, uint32_t sex, int includeRace, i
     return buffer;
   }
   YPARAMCHECK(race != 0, "raceID != 0");
-  YPARAMCHECK(race <= (uint32_t)g_chrRacesDB.GetMaxID(), "raceID <= (uint)g_chrRacesDB.GetMaxID()");
-  const ChrRacesRec* rec = g_chrRacesDB.GetRecord((int32_t)race);
-  YASSERT(rec);
-  YStrPrintf(buffer, size, "_%s%s", rec && rec->m_ClientPrefix ? rec->m_ClientPrefix : "", s_sexLetters[sex]);
+  YPARAMCHECK(race <= (uint32_t)ClientTables().RaceMaxID(), "raceID <= (uint)g_chrRacesDB.GetMaxID()");
+  CLIENTRACEROW rec;
+  bool          found = ClientTables().Race((int32_t)race, &rec);
+  YASSERT(found);
+  YStrPrintf(buffer, size, "_%s%s", found && rec.m_ClientPrefix ? rec.m_ClientPrefix : "", s_sexLetters[sex]);
   return buffer;
 }
 

@@ -1,9 +1,8 @@
 #include "Common/ComponentCore/CharCustomization.h"
 
 #include "Base/Status.h"
-#include "DB/DBClient/ClientDB.h"
+#include "Common/ClientTables.h"
 #include "Services/SysMessage.h"
-#include "WorldClient/World.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -37,12 +36,12 @@ struct VARIATIONS {
 std::vector<CHARACTERRACEVARIATIONS>          s_characterVariations;
 std::vector<std::array<VARIATIONS, UNITSEX_LAST>> s_variations;
 
+uint32_t           NoWorldFlags() { return 0; }
+CHARWORLDFLAGSPROC s_worldFlags = NoWorldFlags;
+
 // Sections whose variation index is chosen together.
 constexpr uint32_t s_sectionGroup[CHARTEXTURESECTION_NUM] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3};
 constexpr uint32_t NUM_SECTION_GROUPS                    = 4;
-
-#define CC_ASSERT(expr, text) \
-  ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1))
 
 bool IndexOk(int32_t value) { return value >= 0 && value <= CHARCUSTOMIZATION_MAX_INDEX; }
 
@@ -53,7 +52,7 @@ void ReportSkipped(const char* table, int32_t row) {
 
 // ---- build steps -----------------------------------------------------------------------------
 void SizeRaces() {
-  uint32_t numRaces = (uint32_t)(g_chrRacesDB.GetMaxID() + 1);
+  uint32_t numRaces = (uint32_t)(ClientTables().RaceMaxID() + 1);
   s_characterVariations.assign(numRaces, {});
   s_variations.assign(numRaces, {});
   for (CHARACTERRACEVARIATIONS& race : s_characterVariations)
@@ -64,36 +63,39 @@ void SizeRaces() {
 
 void LoadTextureVariations() {
   uint32_t numRaces = (uint32_t)s_characterVariations.size();
-  for (int32_t i = g_charTextureVariationsV2DB.GetNumRecords() - 1; i >= 0; --i) {
-    const CharTextureVariationsV2Rec* rec = g_charTextureVariationsV2DB.GetRecordByIndex(i);
-    CC_ASSERT((uint32_t)rec->m_RaceID < numRaces, "rec->m_RaceID < numRaces");
-    CC_ASSERT((uint32_t)rec->m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
-    CC_ASSERT((uint32_t)rec->m_SectionID < CHARTEXTURESECTION_NUM, "rec->m_SectionID < CHARTEXTURESECTION_NUM");
-    if ((uint32_t)rec->m_RaceID >= numRaces || (uint32_t)rec->m_SexID >= UNITSEX_LAST ||
-        (uint32_t)rec->m_SectionID >= CHARTEXTURESECTION_NUM)
+  for (int32_t i = ClientTables().NumTextureVariations() - 1; i >= 0; --i) {
+    CLIENTTEXTUREVARIATIONROW rec;
+    if (!ClientTables().TextureVariation(i, &rec))
       continue;
-    if (!IndexOk(rec->m_VariationID) || !IndexOk(rec->m_ColorIndex)) {
+    YASSERTTEXT((uint32_t)rec.m_RaceID < numRaces, "rec->m_RaceID < numRaces");
+    YASSERTTEXT((uint32_t)rec.m_SexID < UNITSEX_LAST, "rec->m_SexID < UNITSEX_LAST");
+    YASSERTTEXT((uint32_t)rec.m_SectionID < CHARTEXTURESECTION_NUM,
+                "rec->m_SectionID < CHARTEXTURESECTION_NUM");
+    if ((uint32_t)rec.m_RaceID >= numRaces || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
+        (uint32_t)rec.m_SectionID >= CHARTEXTURESECTION_NUM)
+      continue;
+    if (!IndexOk(rec.m_VariationID) || !IndexOk(rec.m_ColorIndex)) {
       ReportSkipped("CharTextureVariationsV2.dbc", i);
       continue;
     }
-    CHARACTERVARIATIONS& sexVar  = s_characterVariations[rec->m_RaceID].sex[rec->m_SexID];
-    uint32_t             section = (uint32_t)rec->m_SectionID;
+    CHARACTERVARIATIONS& sexVar  = s_characterVariations[rec.m_RaceID].sex[rec.m_SexID];
+    uint32_t             section = (uint32_t)rec.m_SectionID;
     SECTIONVARS&         vars    = sexVar.sections[section];
-    if (vars.size() < (size_t)rec->m_VariationID + 1)
-      vars.resize((size_t)rec->m_VariationID + 1);
-    COLORS& colors = vars[rec->m_VariationID];
-    if (colors.size() < (size_t)rec->m_ColorIndex + 1)
-      colors.resize((size_t)rec->m_ColorIndex + 1, nullptr);
-    if (rec->m_IsNPC) {
-      sexVar.firstNPCVar[section] = std::min(sexVar.firstNPCVar[section], rec->m_VariationID);
-      sexVar.lastNPCVar[section]  = std::max(sexVar.lastNPCVar[section], rec->m_VariationID);
+    if (vars.size() < (size_t)rec.m_VariationID + 1)
+      vars.resize((size_t)rec.m_VariationID + 1);
+    COLORS& colors = vars[rec.m_VariationID];
+    if (colors.size() < (size_t)rec.m_ColorIndex + 1)
+      colors.resize((size_t)rec.m_ColorIndex + 1, nullptr);
+    if (rec.m_IsNPC) {
+      sexVar.firstNPCVar[section] = std::min(sexVar.firstNPCVar[section], rec.m_VariationID);
+      sexVar.lastNPCVar[section]  = std::max(sexVar.lastNPCVar[section], rec.m_VariationID);
     } else {
-      CC_ASSERT((sexVar.firstNPCVar[section] == -1) || (rec->m_VariationID < sexVar.firstNPCVar[section]),
-                "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
-                "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
+      YASSERTTEXT((sexVar.firstNPCVar[section] == -1) || (rec.m_VariationID < sexVar.firstNPCVar[section]),
+                  "( sexVar.firstNPCVar[rec->m_SectionID] == -1 ) || "
+                  "( rec->m_VariationID < sexVar.firstNPCVar[rec->m_SectionID] )");
     }
-    if (rec->m_TextureName && *rec->m_TextureName)
-      colors[rec->m_ColorIndex] = rec->m_TextureName;
+    if (rec.m_TextureName && *rec.m_TextureName)
+      colors[rec.m_ColorIndex] = rec.m_TextureName;
   }
 }
 
@@ -122,39 +124,44 @@ void WidenGroups() {
 }
 
 void LoadHairGeosets() {
-  for (int32_t i = g_charHairGeosetsDB.GetNumRecords() - 1; i >= 0; --i) {
-    const CharHairGeosetsRec* rec = g_charHairGeosetsDB.GetRecordByIndex(i);
-    CC_ASSERT(rec->m_VariationID >= 0, "rec->m_VariationID >= 0");
-    if ((uint32_t)rec->m_RaceID >= s_variations.size() || (uint32_t)rec->m_SexID >= UNITSEX_LAST ||
-        !IndexOk(rec->m_VariationID)) {
+  for (int32_t i = ClientTables().NumHairGeosets() - 1; i >= 0; --i) {
+    CLIENTHAIRGEOSETROW rec;
+    if (!ClientTables().HairGeoset(i, &rec))
+      continue;
+    YASSERTTEXT(rec.m_VariationID >= 0, "rec->m_VariationID >= 0");
+    if ((uint32_t)rec.m_RaceID >= s_variations.size() || (uint32_t)rec.m_SexID >= UNITSEX_LAST ||
+        !IndexOk(rec.m_VariationID)) {
       ReportSkipped("CharHairGeosets.dbc", i);
       continue;
     }
-    std::vector<int32_t>& list = s_variations[rec->m_RaceID][rec->m_SexID].hairGeosets;
-    if (list.size() < (size_t)rec->m_VariationID + 1)
-      list.resize((size_t)rec->m_VariationID + 1, 0);
-    list[rec->m_VariationID] = rec->m_Flags ? -rec->m_GeosetID : rec->m_GeosetID;
+    std::vector<int32_t>& list = s_variations[rec.m_RaceID][rec.m_SexID].hairGeosets;
+    if (list.size() < (size_t)rec.m_VariationID + 1)
+      list.resize((size_t)rec.m_VariationID + 1, 0);
+    list[rec.m_VariationID] = rec.m_Flags ? -rec.m_GeosetID : rec.m_GeosetID;
   }
 }
 
 void LoadLayerHolds() {
-  for (int32_t i = g_charVariationsDB.GetNumRecords() - 1; i >= 0; --i) {
-    const CharVariationsRec* rec = g_charVariationsDB.GetRecordByIndex(i);
-    if ((uint32_t)rec->m_SexID >= UNITSEX_LAST || (uint32_t)rec->m_RaceID >= s_variations.size())
+  for (int32_t i = ClientTables().NumVariations() - 1; i >= 0; --i) {
+    CLIENTVARIATIONROW rec;
+    if (!ClientTables().Variation(i, &rec))
+      continue;
+    if ((uint32_t)rec.m_SexID >= UNITSEX_LAST || (uint32_t)rec.m_RaceID >= s_variations.size())
       continue;
     for (uint32_t l = 0; l < NUM_TEXLAYERS; ++l)
-      s_variations[rec->m_RaceID][rec->m_SexID].holds[l] = (uint32_t)rec->m_TextureHoldLayer[l];
+      s_variations[rec.m_RaceID][rec.m_SexID].holds[l] = (uint32_t)rec.m_TextureHoldLayer[l];
   }
 }
 
 void LoadFacialGeosets() {
-  int32_t numRecords = g_characterFacialHairStylesDB.GetNumRecords();
-  auto    skipped    = [](const CharacterFacialHairStylesRec* rec) {
+  int32_t numRecords = ClientTables().NumFacialHairStyles();
+  auto    skipped    = [](const CLIENTFACIALHAIRROW* rec) {
     return (uint32_t)rec->m_RaceID >= s_variations.size() || (uint32_t)rec->m_SexID >= UNITSEX_NONE;
   };
+  CLIENTFACIALHAIRROW row;
+  const CLIENTFACIALHAIRROW* rec = &row;
   for (int32_t i = 0; i < numRecords; ++i) {
-    const CharacterFacialHairStylesRec* rec = g_characterFacialHairStylesDB.GetRecordByIndex(i);
-    if (skipped(rec))
+    if (!ClientTables().FacialHairStyle(i, &row) || skipped(rec))
       continue;
     if (!IndexOk(rec->m_VariationID)) {
       ReportSkipped("CharacterFacialHairStyles.dbc", i);
@@ -165,11 +172,10 @@ void LoadFacialGeosets() {
       list.resize((size_t)rec->m_VariationID + 1, {0, 0, 0});
   }
   for (int32_t i = 0; i < numRecords; ++i) {
-    const CharacterFacialHairStylesRec* rec = g_characterFacialHairStylesDB.GetRecordByIndex(i);
-    if (skipped(rec) || !IndexOk(rec->m_VariationID))
+    if (!ClientTables().FacialHairStyle(i, &row) || skipped(rec) || !IndexOk(rec->m_VariationID))
       continue;
     auto& list = s_variations[rec->m_RaceID][rec->m_SexID].facialGeosets;
-    CC_ASSERT(rec->m_VariationID < (int)list.size(), "rec->m_VariationID < (int)facialGeosets.Count()");
+    YASSERTTEXT(rec->m_VariationID < (int)list.size(), "rec->m_VariationID < (int)facialGeosets.Count()");
     list[rec->m_VariationID] = {(uint32_t)(rec->m_Geoset[0] + 1), (uint32_t)(rec->m_Geoset[2] + 1),
                                 (uint32_t)(rec->m_Geoset[1] + 1)};
   }
@@ -207,7 +213,7 @@ void SkinCounts(const CHARACTERVARIATIONS& var, uint32_t* player, uint32_t* npc)
 }
 
 CGxTexFlags SkinFlags() {
-  EGxTexFilter filter = CWorld::renderFlags & WORLD_RENDER_TRILINEAR ? GxTex_LinearMipLinear : GxTex_LinearMipNearest;
+  EGxTexFilter filter = s_worldFlags() & WORLD_RENDER_TRILINEAR ? GxTex_LinearMipLinear : GxTex_LinearMipNearest;
   return CGxTexFlags(filter, 0, 0, 0, 0, 0, 0);
 }
 
@@ -245,7 +251,7 @@ bool CharComponentCheckRace(uint32_t race) {
     CharComponentBadParam("raceID != 0");
     return false;
   }
-  if (race > (uint32_t)g_chrRacesDB.GetMaxID() || race >= s_characterVariations.size()) {
+  if (race > (uint32_t)ClientTables().RaceMaxID() || race >= s_characterVariations.size()) {
     CharComponentBadParam("raceID <= (uint)g_chrRacesDB.GetMaxID()");
     return false;
   }
@@ -253,6 +259,10 @@ bool CharComponentCheckRace(uint32_t race) {
 }
 
 // ---- build -----------------------------------------------------------------------------------
+void CharCustomizationSetWorldFlagsProc(CHARWORLDFLAGSPROC proc) {
+  s_worldFlags = proc ? proc : NoWorldFlags;
+}
+
 void CharCustomizationInitialize() {
   SizeRaces();
   LoadTextureVariations();
@@ -276,7 +286,8 @@ void CharCustomizationGetNumSkinColors(uint32_t race, uint32_t sex, uint32_t* pl
   if (!Check(race, sex))
     return;
   const CHARACTERVARIATIONS& var = Vars(race, sex);
-  CC_ASSERT(!var.sections[CHARTEXTURESECTION_SKIN].empty(), "var.NumVariations(CHARTEXTURESECTION_SKIN) > 0");
+  YASSERTTEXT(!var.sections[CHARTEXTURESECTION_SKIN].empty(),
+              "var.NumVariations(CHARTEXTURESECTION_SKIN) > 0");
   SkinCounts(var, player, npc);
 }
 
@@ -286,8 +297,8 @@ void CharCustomizationGetNumFaces(uint32_t race, uint32_t sex, uint32_t* player,
   if (!Check(race, sex))
     return;
   const CHARACTERVARIATIONS& var = Vars(race, sex);
-  CC_ASSERT(var.sections[CHARTEXTURESECTION_FACEUPPER].size() == var.sections[CHARTEXTURESECTION_FACELOWER].size(),
-            "var.NumVariations(CHARTEXTURESECTION_FACEUPPER) == var.NumVariations(CHARTEXTURESECTION_FACELOWER)");
+  YASSERTTEXT(var.sections[CHARTEXTURESECTION_FACEUPPER].size() == var.sections[CHARTEXTURESECTION_FACELOWER].size(),
+              "var.NumVariations(CHARTEXTURESECTION_FACEUPPER) == var.NumVariations(CHARTEXTURESECTION_FACELOWER)");
   uint32_t count = (uint32_t)var.sections[CHARTEXTURESECTION_FACEUPPER].size();
   int32_t  first = var.firstNPCVar[CHARTEXTURESECTION_FACEUPPER];
   int32_t  last  = var.lastNPCVar[CHARTEXTURESECTION_FACEUPPER];
@@ -337,7 +348,7 @@ int CharCustomizationGetFacialHair(uint32_t race, uint32_t sex, uint32_t style, 
 void CharCustomizationGetTextureLayerHolds(uint32_t race, uint32_t sex, uint32_t* holds,
                                            uint32_t numTextureLayerHolds) {
   YPARAMCHECK(holds, "textureLayerHolds");
-  CC_ASSERT(numTextureLayerHolds == NUM_TEXLAYERS, "numTextureLayerHolds == NUM_TEXLAYERS");
+  YASSERTTEXT(numTextureLayerHolds == NUM_TEXLAYERS, "numTextureLayerHolds == NUM_TEXLAYERS");
   for (uint32_t l = 0; l < numTextureLayerHolds; ++l)
     holds[l] = 0;
   if (!Check(race, sex) || numTextureLayerHolds != NUM_TEXLAYERS)

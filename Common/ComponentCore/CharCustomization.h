@@ -7,7 +7,6 @@
 
 #include "Common/ComponentCore/TexComponent.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +26,15 @@ constexpr uint32_t REPLACEABLE_SKIN_EXTRA       = 8;
 // World render flag: trilinear filtering.
 constexpr uint32_t WORLD_RENDER_TRILINEAR       = 0x800000;
 
+// Reads the world's render flags (WORLD_RENDER_TRILINEAR picks the skins' filter).
+typedef uint32_t (*CHARWORLDFLAGSPROC)();
+
 // ---- build -----------------------------------------------------------------------------------
 void     CharCustomizationInitialize            ();
 void     CharCustomizationDestroy               ();
+// The world installs its reader when it starts and removes it (null) when it stops; without one
+// the flags read 0.
+void     CharCustomizationSetWorldFlagsProc     (CHARWORLDFLAGSPROC proc);
 
 // ---- counts ----------------------------------------------------------------------------------
 void     CharCustomizationGetNumSkinColors      (uint32_t race, uint32_t sex, uint32_t* player, uint32_t* npc);

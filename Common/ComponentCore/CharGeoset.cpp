@@ -1,7 +1,7 @@
 #include "Common/ComponentCore/CharGeoset.h"
 
+#include "Common/ClientTables.h"
 #include "Common/ComponentCore/CharCustomization.h"
-#include "DB/DBClient/ClientDB.h"
 #include "YErr.h"
 
 #include <cstdlib>
@@ -66,7 +66,13 @@ constexpr UNDERWEARAREA s_underwearArea[] = {{4, 4, 7}, {5, 6, 7}, {5, 4, 7}, {1
 
 bool AllowsZero(uint32_t section) { return section == 8 || section == 9 || section == 10 || section == 12; }
 
-bool HasLegLowerTexture(const ItemDisplayInfoRec* d) { return d->m_Texture[6] && *d->m_Texture[6]; }
+CLIENTITEMDISPLAYROW Art(const ItemDisplayInfoRec* d) {
+  CLIENTITEMDISPLAYROW row;
+  ClientTables().ItemDisplay(d, &row);
+  return row;
+}
+
+bool HasLegLowerTexture(const CLIENTITEMDISPLAYROW& d) { return d.m_Texture[6] && *d.m_Texture[6]; }
 
 void ResetItems(CHARGEOSETITEMS* items) {
   memset(items, 0, sizeof *items);
@@ -247,16 +253,17 @@ void CharCustomizationEquipItem(HCHARGEOSET set, const ItemDisplayInfoRec* d, ui
   YPARAMCHECK(d, "displayInfoRec");
   if (!ItemTypeOk(t) || !CharComponentCheckRace(race))
     return;
-  const ChrRacesRec* raceRec = g_chrRacesDB.GetRecord((int32_t)race);
-  if (raceRec && raceRec->m_Flags & 0x2 && t == 8)
+  CLIENTRACEROW raceRec;
+  if (ClientTables().Race((int32_t)race, &raceRec) && raceRec.m_Flags & 0x2 && t == 8)
     return;
+  CLIENTITEMDISPLAYROW item = Art(d);
   CHARGEOSETGROUP* groups = set->m_building.groups;
   for (uint32_t k = 0; k < 4; ++k) {
     int32_t g = ColumnGroup(t, k);
     if (g < 0)
       continue;
     CHARGEOSETGROUP& group = groups[g];
-    int32_t          v     = d->m_GeosetGroup[k];
+    int32_t          v     = item.m_GeosetGroup[k];
     if (v < 0 || v > 98)
       v = 0;
     if (v)
@@ -270,7 +277,7 @@ void CharCustomizationEquipItem(HCHARGEOSET set, const ItemDisplayInfoRec* d, ui
       group.type  = t;
     }
   }
-  bool legLower = HasLegLowerTexture(d);
+  bool legLower = HasLegLowerTexture(item);
   if (t == 8 && legLower) {
     groups[3].flags |= GEOSETGROUP_HIDDEN;
     groups[3].hiddenBy |= 1u << 8;
@@ -345,7 +352,7 @@ void CharCustomizationUnequipItem(HCHARGEOSET set, const ItemDisplayInfoRec* d, 
         g.flags &= ~GEOSETGROUP_HIDDEN;
     }
   }
-  if (t == 8 && HasLegLowerTexture(d)) {
+  if (t == 8 && HasLegLowerTexture(Art(d))) {
     groups[3].flags &= ~GEOSETGROUP_HIDDEN;
     groups[3].hiddenBy &= ~(1u << 8);
     groups[3].value = groups[3].typeValue[7];
@@ -392,9 +399,10 @@ void ComponentSetHelmGeosets(HCHARGEOSET set, const ItemDisplayInfoRec* helm, ui
   YPARAMCHECK(set, "charGeoset");
   YPARAMCHECK(helm, "displayInfoRec");
   YPARAMCHECK(!preferred || numPreferred == NUM_CHARGEOSETS, "!preferredGeosets || numPreferredGeosets == NUM_CHARGEOSETS");
-  const HelmetGeosetVisDataRec* rec = g_helmetGeosetVisDataDB.GetRecord(helm->m_HelmetGeosetVisID);
-  if (!rec)
+  CLIENTHELMETVISROW row;
+  if (!ClientTables().HelmetGeosetVis(Art(helm).m_HelmetGeosetVisID, &row))
     return;
+  const CLIENTHELMETVISROW* rec = &row;
   if (race >= sizeof rec->m_DefaultFlags / sizeof rec->m_DefaultFlags[0])
     return CharComponentBadParam("raceID < (sizeof(helmData->m_DefaultFlags) / sizeof(helmData->m_DefaultFlags[0]))");
   for (uint32_t i : {0u, 1u, 2u, 3u, 7u}) {

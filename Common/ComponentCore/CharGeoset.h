@@ -7,7 +7,6 @@
 
 #include "Common/ComponentCore/TexComponent.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "Common/ComponentCore/TexComponent.h"
 
 #include "Base/Status.h"
+#include "Common/ClientTables.h"
 #include "Common/ComponentCore/CharCustomization.h"
-#include "DB/DBClient/ClientDB.h"
 #include "Services/SysMessage.h"
 #include "YErr.h"
 #include "YStr.h"
@@ -135,8 +135,8 @@ bool Covers(const ITEMRULE& rule, uint32_t section) {
   return false;
 }
 
-void CountUnderwear(HTEXCOMPONENT c, const ItemDisplayInfoRec* rec, uint32_t inventoryType, int delta) {
-  if (!(rec->m_Flags & 2))
+void CountUnderwear(HTEXCOMPONENT c, const CLIENTITEMDISPLAYROW& rec, uint32_t inventoryType, int delta) {
+  if (!(rec.m_Flags & 2))
     return;
   const ITEMRULE& rule = s_itemRules[inventoryType];
   for (uint32_t u = 0; u < 2; ++u) {
@@ -430,17 +430,19 @@ void TexComponentAddItem(CStatus* status, uint32_t sex, HTEXCOMPONENT component,
     return CharComponentBadParam("inventoryType < INDEX_NUMSLOTS");
   if (sex >= UNITSEX_LAST)
     return CharComponentBadParam("playerSex < UNITSEX_LAST");
-  const ITEMRULE& rule = s_itemRules[inventoryType];
-  char            name[TEXTURE_NAME_CHARS];
+  const ITEMRULE&      rule = s_itemRules[inventoryType];
+  CLIENTITEMDISPLAYROW item;
+  ClientTables().ItemDisplay(displayRec, &item);
+  char                 name[TEXTURE_NAME_CHARS];
   for (uint32_t i = 0; i < rule.count; ++i) {
     const ITEMPIECE& at     = rule.pieces[i];
-    const char*      base   = displayRec->m_Texture[s_textureColumn[at.section]];
+    const char*      base   = item.m_Texture[s_textureColumn[at.section]];
     if (!base || !*base)
       continue;
     if (*CompDecorateTextureComponentName(base, at.section, name, sizeof name, sex, 1))
       SetPiece(component, at.section, at.layer, at.priority, name, status, refuseOccupied);
   }
-  CountUnderwear(component, displayRec, inventoryType, 1);
+  CountUnderwear(component, item, inventoryType, 1);
   SetUnderwearFlags(component);
 }
 
@@ -452,7 +454,9 @@ void TexComponentRemoveItem(HTEXCOMPONENT component, const ItemDisplayInfoRec* d
   const ITEMRULE& rule = s_itemRules[inventoryType];
   for (uint32_t i = 0; i < rule.count; ++i)
     SetPiece(component, rule.pieces[i].section, rule.pieces[i].layer, rule.pieces[i].priority, nullptr, nullptr, 0);
-  CountUnderwear(component, displayRec, inventoryType, -1);
+  CLIENTITEMDISPLAYROW item;
+  ClientTables().ItemDisplay(displayRec, &item);
+  CountUnderwear(component, item, inventoryType, -1);
   SetUnderwearFlags(component);
 }
 

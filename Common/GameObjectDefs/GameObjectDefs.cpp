@@ -126,17 +126,11 @@ static_assert(sizeof(s_gooberProps) / sizeof(int32_t) == sizeof(s_gooberValues) 
 static_assert(sizeof(s_areaDamageProps) / sizeof(int32_t) == sizeof(s_areaDamageValues) / sizeof(void*));
 static_assert(s_objectInfo[GAMEOBJECT_TYPE_MO_TRANSPORT].props[2] == GOPROP_MOVESPEED);
 
-bool Check(bool ok, const char* expression, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, __FILE__, line, expression, 0, 1);
-  return ok;
-}
-
-#define CHECK_PROP(id)  Check((id) >= 0 && (id) < NUM_PROP, "propId >= 0 && propId < NUM_PROP", __LINE__)
-#define CHECK_TYPE(id)  Check((id) >= 0 && (id) < NUM_GAMEOBJECT_TYPE, \
-                              "typeId >= 0 && typeId < NUM_GAMEOBJECT_TYPE", __LINE__)
-#define CHECK_NUM(t, n) Check((n) >= 0 && (n) < s_objectInfo[t].numProperties, \
-                              "propNum >= 0 && propNum < s_objectInfo[typeId].numProperties", __LINE__)
+#define CHECK_PROP(id)  YASSERTTEXT((id) >= 0 && (id) < NUM_PROP, "propId >= 0 && propId < NUM_PROP")
+#define CHECK_TYPE(id)  YASSERTTEXT((id) >= 0 && (id) < NUM_GAMEOBJECT_TYPE, \
+                                    "typeId >= 0 && typeId < NUM_GAMEOBJECT_TYPE")
+#define CHECK_NUM(t, n) YASSERTTEXT((n) >= 0 && (n) < s_objectInfo[t].numProperties, \
+                                    "propNum >= 0 && propNum < s_objectInfo[typeId].numProperties")
 
 }  // namespace
 
@@ -174,8 +168,8 @@ int32_t GameObjectPropId(int32_t typeId, int32_t propNum) {
 }
 
 int32_t GameObjectPropIndex(int32_t typeId, int32_t propId) {
-  Check(typeId >= 0, "typeId >= 0", __LINE__);
-  Check(propId >= 0, "propId >= 0", __LINE__);
+  YASSERTTEXT(typeId >= 0, "typeId >= 0");
+  YASSERTTEXT(propId >= 0, "propId >= 0");
   if (typeId < 0 || propId < 0 || typeId >= NUM_GAMEOBJECT_TYPE || propId >= NUM_PROP)
     return -1;
   const TypeInfo& type = s_objectInfo[typeId];

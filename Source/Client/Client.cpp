@@ -5,11 +5,14 @@
 #include "Client/ClientJournal.h"
 #include "Client/ClientOptions.h"
 #include "Client/ClientSession.h"
+#include "Client/ClientWorld.h"
+#include "Client/LoadingScreen.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleDevice.h"
 #include "Console/ConsoleVar.h"
 #include "Direct3D9/D3d9Script.h"
 #include "Event/EvtApi.h"
+#include "Glue/CGlueMgr.h"
 #include "Os/OSSystem.h"
 #include "Os/OsFile.h"
 #include "Os/OsGui.h"
@@ -20,7 +23,8 @@
 #include "Os/Time.h"
 #include "Quillan/CRandom.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "WorldClient/WorldVideo.h"
 #include "YCmd.h"
 #include "YErr.h"
 #include "YFile2.h"
@@ -32,6 +36,7 @@
 #include "YStr.h"
 #include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,26 +44,6 @@
 namespace {
 
 // ---- tables ------------------------------------------------------------------------------------------
-const ARGLIST s_clientOptions[CLIENTOPTIONS] = {
-  {YCMD_SWITCH, CLIENTOPT_640X480,     "640x480",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_800X600,     "800x600",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1024X768,    "1024x768",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1280X960,    "1280x960",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1280X1024,   "1280x1024",   nullptr},
-  {YCMD_SWITCH, CLIENTOPT_1600X1200,   "1600x1200",   nullptr},
-  {YCMD_SWITCH, CLIENTOPT_16BIT,       "16bit",       nullptr},
-  {YCMD_SWITCH, CLIENTOPT_UPTODATE,    "uptodate",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_NOSOUND,     "nosound",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_NOFIXLAG,    "nofixlag",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_D16,         "d16",         nullptr},
-  {YCMD_SWITCH, CLIENTOPT_D24,         "d24",         nullptr},
-  {YCMD_SWITCH, CLIENTOPT_D32,         "d32",         nullptr},
-  {YCMD_SWITCH, CLIENTOPT_WINDOWED,    "windowed",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_HWDETECT,    "hwdetect",    nullptr},
-  {YCMD_SWITCH, CLIENTOPT_SKIPTOS,     "skiptos",     nullptr},
-  {YCMD_SWITCH, CLIENTOPT_KEEPSESSION, "keepsession", nullptr},
-};
-
 const char* const s_archivePaths[CLIENT_ARCHIVES] = {
   "Data\\model.DPK", "Data\\texture.DPK", "Data\\sound.DPK", "Data\\misc.DPK",
   "Data\\interface.DPK", "Data\\fonts.DPK", "Data\\speech.DPK", "Data\\dbc.DPK",
@@ -68,6 +53,9 @@ ANYARCHIVE* s_archives[CLIENT_ARCHIVES];
 
 constexpr char s_launchText[]    = "This program must be launched by the updater";
 constexpr char s_launchCaption[] = "Launch error";
+
+// What ends a run that ClientInitialize refuses: a launch error unless the command line was wrong.
+int s_refusedStatus = CLIENT_EXIT_LAUNCH;
 
 // ---- window hooks of the platform layer ------------------------------------------------------------
 // The message module's windows are the platform layer's window records.
@@ -83,6 +71,23 @@ int WindowClientRect(uintptr_t window, YMSGRECT* rect) {
 }
 
 int AnyWindowActive() { return OsGuiGetWindow(OSGUI_WINDOW_ACTIVE) != nullptr; }
+
+// ---- hooks of the lower modules ----------------------------------------------------------------------
+bool ConsoleSwitchIsSet(CONSOLESWITCH which) {
+  switch (which) {
+    case CONSOLESWITCH_HWDETECT: return OptionIsSet(CLIENTOPT_HWDETECT);
+    case CONSOLESWITCH_NOFIXLAG: return OptionIsSet(CLIENTOPT_NOFIXLAG);
+    case CONSOLESWITCH_WINDOWED: return OptionIsSet(CLIENTOPT_WINDOWED);
+  }
+  return false;
+}
+
+// The device start-up runs before the world has started anything, so the client installs the
+// world's variables for it.
+const CONSOLEDEVICEHOOKS       s_consoleHooks  = {ConsoleSwitchIsSet, WorldVideoRegisterVariables};
+const CGLUESHELL               s_glueShell     = {LoadingScreenEnable, LoadingScreenIsActive, ClientEnterWorld,
+                                                  ClientLeaveWorld};
+const CLIENTSERVICESSHELLHOOKS s_servicesShell = {ClientLeaveWorld, ClientQuit};
 
 // ---- WinMain's steps ----------------------------------------------------------------------------------
 // The external reporter gets the error logs unless "SendErrorLogs" says otherwise; a missing
@@ -109,6 +114,25 @@ void LaunchError() {
     CLIENT_STEP(OsGuiMessageBox(nullptr, OSGUI_MB_OK, s_launchText, s_launchCaption));
 }
 
+// A switch that no table takes, on stderr, where whoever typed it looks.
+void UsageError() {
+  fprintf(stderr, "qorvandel: %s\nqorvandel -help lists the switches.\n", OptionParseError());
+  s_refusedStatus = CLIENT_EXIT_USAGE;
+}
+
+// The base directory is the current one after ClientSetDataPaths: a relative one would then
+// name a folder inside itself.
+void MakeAbsolute(char* path, size_t size) {
+  if (path[0] == '/')
+    return;
+  char here[OS_MAX_PATH];
+  if (!OsGetCurrentDirectory(sizeof(here), here))
+    return;
+  char joined[OS_MAX_PATH];
+  YStrPrintf(joined, sizeof(joined), "%s/%s", here, path);
+  YStrCopy(path, joined, size);
+}
+
 void ReadSession() {
   CLIENT_STEP(ClientSessionReadShared(ClientSessionShmName()));
 }
@@ -116,9 +140,9 @@ void ReadSession() {
 }  // namespace
 
 // ---- options, paths and archives ----------------------------------------------------------------------
-void ClientRegisterOptions() {
-  CLIENT_STEP(YCmdRegisterArgList(s_clientOptions, CLIENTOPTIONS));
-  CLIENT_STEP(OptionRegisterEngine());
+bool ClientRegisterOptions() {
+  CLIENT_STEP(YCmdRegisterArgList(ClientOptionTable(), CLIENTOPTIONS));
+  return CLIENT_STEP(OptionRegisterEngine());
 }
 
 void ClientSetDataPaths() {
@@ -128,9 +152,11 @@ void ClientSetDataPaths() {
   YStrCopy(base, OptionGetString(ENGINEOPT_DATADIR), sizeof(base));
   if (!base[0])
     CLIENT_STEP(OsGetExecutableDirectory(base, sizeof(base)));
+  MakeAbsolute(base, sizeof(base));
   CLIENT_STEP(YFileSetBasePath(base));
   CLIENT_STEP(YFileSetDataPath("Data\\"));
-  CLIENT_STEP(OsSetCurrentDirectory(base));
+  if (!CLIENT_STEP(OsSetCurrentDirectory(base)))
+    fprintf(stderr, "qorvandel: cannot enter the data folder %s: %s\n", base, strerror(errno));
 }
 
 void ClientOpenArchives() {
@@ -159,9 +185,19 @@ void ClientRegisterPlatformLibraries() {
   }
 }
 
+void ClientSetModuleHooks(int install) {
+  ConsoleDeviceSetHooks(install ? &s_consoleHooks : nullptr);
+  CGlueMgr::SetShell(install ? &s_glueShell : nullptr);
+  ClientServicesSetShellHooks(install ? &s_servicesShell : nullptr);
+}
+
 // ---- start-up and shutdown -------------------------------------------------------------------------------
 bool ClientInitialize() {
-  ClientRegisterOptions();
+  ClientSetModuleHooks(1);
+  if (!ClientRegisterOptions()) {
+    UsageError();
+    return false;
+  }
   ReadSession();
   ClientSetDataPaths();
   if (ClientSessionGet().m_sessionId == 0)
@@ -206,9 +242,14 @@ void ClientShutdown() {
     archive = nullptr;
   }
   ClientSessionWipe();
+  ClientSetModuleHooks(0);
 }
 
-int ClientMain(int, char**) {
+int ClientMain(int argc, char** argv) {
+  if (ClientWantsHelp(argc, argv)) {
+    ClientPrintSwitches(stdout);
+    return CLIENT_EXIT_OK;
+  }
   CLIENT_STEP(YLibInitialize());
   CLIENT_STEP(YErrInstallExceptionFilter());
   uint32_t send = ReadSendErrorLogs();
@@ -216,11 +257,14 @@ int ClientMain(int, char**) {
   CLIENT_STEP(YErrSetLogTextCallback(ClientErrorLogText));
   if (send)
     CLIENT_STEP(YErrRegisterHandler(ClientErrorReportLauncher));
-  int status = CLIENT_EXIT_LAUNCH;
+  s_refusedStatus = CLIENT_EXIT_LAUNCH;
+  int status      = CLIENT_EXIT_LAUNCH;
   if (ClientInitialize()) {
     CLIENT_STEP(EventDoMessageLoop());
     ClientShutdown();
     status = CLIENT_EXIT_OK;
+  } else {
+    status = s_refusedStatus;
   }
   CLIENT_STEP(YLibDestroy());
   return status;

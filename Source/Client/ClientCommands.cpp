@@ -9,8 +9,8 @@
 #include "Os/Path.h"
 #include "Services/SysMessage.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Game/ValidateName.h"
 #include "YStr.h"
 #include "gx/GxApi.h"
 

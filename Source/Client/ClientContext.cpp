@@ -17,19 +17,20 @@
 #include "QorServices/ClientServices.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Client/ClientWorld.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
-#include "Standins/GameUIStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGScriptEvents.h"
 #include "Glue/CGlueMgr.h"
-#include "Standins/InputControlStandin.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGCamera.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "Scrn/Scrn.h"
-#include "Standins/SoundInterfaceStandin.h"
-#include "Standins/SpellVisualsStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Magic/MagicClient/SpellVisuals.h"
 #include "Services/Texture.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Game/ValidateName.h"
 #include "WorldClient/World.h"
 #include "Game/GameClient/ZoneDebug.h"
 #include "YErr.h"
@@ -58,6 +59,7 @@ int ClientOnInitialize(const void*, void*) {
   CLIENT_STEP(ClientStartCacheTimer());
   CLIENT_STEP(ClientInitializeGame());
   ClientDevConsoleStart();
+  ClientDevFramesStart();
   CLIENT_STEP(ConsoleCommandExecute("run autoexec.qtf", 1));
   return 1;
 }
@@ -68,6 +70,8 @@ void ClientInitializeGame() {
   CLIENT_STEP(ClientDBInitialize());
   CLIENT_STEP(ComponentCoreInitialize());
   CLIENT_STEP(ClientRegisterCommands());
+  ClientInstallSoundHooks();
+  ClientInstallUnitHooks();
   CLIENT_STEP(SoundInterfaceInitialize());
   CLIENT_STEP(FrameScript_Initialize());
   CLIENT_STEP(FrameXML_RegisterFrameTypes());
@@ -94,6 +98,7 @@ void ClientInitializeGame() {
 int ClientOnDestroy(const void*, void*) {
   AssertInteractive();
   ClientDevConsoleStop();
+  ClientDevFramesStop();
   // Journals itself with its arguments.
   ClientLeaveWorld(0, 0, 0);
   CLIENT_STEP(ClientDestroyGame());

@@ -21,6 +21,11 @@ int           ClientPollNetwork     (const void* data, void* param);
 void          ClientSetMainContext  (HEVENTCONTEXT context);
 HEVENTCONTEXT ClientGetMainContext  ();
 
+// ---- game sound's answers from the objects, the world and the pre-game screens ------------------
+void          ClientInstallSoundHooks();
+// ---- the units' timers on the client's timer service ---------------------------------------------
+void          ClientInstallUnitHooks();
+
 // ---- the cache timer -------------------------------------------------------------------------------------
 void          ClientStartCacheTimer ();
 void          ClientStopCacheTimer  ();
@@ -38,3 +43,7 @@ void          ClientQuit            ();
 // the main context's idle event.
 void          ClientDevConsoleStart ();
 void          ClientDevConsoleStop  ();
+// With QOR_FRAME_RECTS naming a file, the window rectangles of the interface's visible named
+// frames are written to it whenever they change (ClientDevFrames.cpp has the format).
+void          ClientDevFramesStart  ();
+void          ClientDevFramesStop   ();

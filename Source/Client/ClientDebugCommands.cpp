@@ -10,12 +10,12 @@
 #include "Os/OSSystem.h"
 #include "Os/Time.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/GameUIStandin.h"
+#include "Ui/CGGameUI.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/MovementStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 #include "YMem.h"
 #include "YStr.h"
@@ -371,7 +371,7 @@ int CmdAnimLog(const char*, const char*) {
 
 int CmdShowPlayer(const char*, const char*) {
   if (CGWorldFrame::GetWorldFrame())
-    ConsoleWrite(Player_C_ToggleVisible() ? "player visible" : "player hidden", 0);
+    ConsoleWrite(PlayerToggleVisible() ? "player visible" : "player hidden", 0);
   return 1;
 }
 

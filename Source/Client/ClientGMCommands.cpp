@@ -6,8 +6,8 @@
 #include "Console/ConsoleCommand.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Object/ObjectClient/PlayerGM_C.h"
 #include "YStr.h"
 
 #include <algorithm>

@@ -1,7 +1,11 @@
-// ClientOptions: the ids of the client's command-line switches (the engine's are in Base.h).
+// ClientOptions: the client's command-line switches (the engine's are in Base.h): their ids, the
+// client's table and the switch list that "-help" prints.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+struct ARGLIST;
 
 enum CLIENTOPTION : uint32_t {
   CLIENTOPT_640X480     = 15,
@@ -23,3 +27,10 @@ enum CLIENTOPTION : uint32_t {
   CLIENTOPT_HWDETECT    = 36,   // forces hardware detection
   CLIENTOPTIONS         = 17    // entries of the client table
 };
+
+// ---- interface ---------------------------------------------------------------------------------
+const ARGLIST* ClientOptionTable   ();                          // CLIENTOPTIONS entries
+// "-help", "--help", "-h" or "-?" anywhere on the command line.
+bool           ClientWantsHelp     (int argc, char** argv);
+// Every switch of both tables: what it does, or that it is accepted without effect.
+void           ClientPrintSwitches (FILE* out);

@@ -5,6 +5,7 @@
 #include "Client/ClientContext.h"
 #include "Client/ClientDebugCommands.h"
 #include "Client/ClientJournal.h"
+#include "Client/ClientWorldScreen.h"
 #include "Client/LoadingScreen.h"
 #include "Console/ConsoleClient.h"
 #include "DB/DBClient/ClientDB.h"
@@ -22,17 +23,28 @@
 #include "QorServices/FriendList.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/AreaList.h"
-#include "Standins/GameFeaturesStandin.h"
-#include "Standins/GameTooltipStandin.h"
-#include "Standins/GameUIStandin.h"
+#include "Magic/MagicClient/SpellTable.h"
+#include "Game/GameClient/GameTime_C.h"
+#include "Game/GameClient/TaxiMap.h"
+#include "Game/GameClient/WeaponTrails.h"
+#include "Game/GameClient/WorldText.h"
+#include "Game/ViolenceLevel.h"
+#include "Game/Loot.h"
+#include "Game/GameClient/PlayerName.h"
+#include "Ui/CGTooltip.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGChatFrame.h"
 #include "Glue/CGlueMgr.h"
-#include "Standins/InputControlStandin.h"
-#include "Standins/MovementStandin.h"
-#include "Standins/ObjectSystemsStandin.h"
+#include "Ui/CGCamera.h"
+#include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
-#include "Standins/SoundInterfaceStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/PlayerGM_C.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/SmartScreenRects.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 #include "YReg.h"
@@ -67,7 +79,16 @@ WORLDMOVE  s_pending;
 bool       s_reloadPending;
 uint32_t   s_reloadTimer;
 
+struct ARRIVAL {
+  bool     pending;
+  uint32_t loginSeenAt;           // tick when the sent character login was first seen; 0 not yet
+  char     map[MOVELOG_CHARS];    // the map's directory, the world screen's title
+};
+ARRIVAL    s_arrival;
+
 void WorldReload(const EvtIdleData* data, void* param);
+void StartArrival(const char* map);
+void StopArrival();
 
 const MapRec* MapRecord(int32_t mapId) {
   if (mapId < 0 || mapId > g_mapDB.GetMaxID())
@@ -98,7 +119,13 @@ void DestroyMovement() {
   CLIENT_STEP(EventUnregisterEx(EVENT_ID_IDLE, MovementIdle, nullptr, EVENT_UNREGISTER_ID | EVENT_UNREGISTER_HANDLER));
 }
 
+// What the player module asks of the services above it.
+const PLAYERCLIENTHOOKS s_playerHooks = {
+  ClientServices::SetCharacterLoggedIn, LoadingScreenDisable, FriendList::SendWho, TradeGetMoney, TradeSendRemoveMoney,
+};
+
 void StartWorldSystems() {
+  PlayerSetClientHooks(&s_playerHooks);
   CLIENT_STEP(SoundInterfaceEnterWorld());
   CLIENT_STEP(CGGameUI::Initialize());
   CLIENT_STEP(PlayerNameInitialize());
@@ -107,8 +134,8 @@ void StartWorldSystems() {
   CLIENT_STEP(SpellTableInitialize());
   CLIENT_STEP(Unit_C_Initialize());
   CLIENT_STEP(GameObject_C_Initialize());
-  CLIENT_STEP(Player_C_Initialize());
-  CLIENT_STEP(Player_C_EnterWorld());
+  CLIENT_STEP(PlayerInitialize());
+  CLIENT_STEP(PlayerEnterWorld());
   CLIENT_STEP(Item_C_Initialize());
   CLIENT_STEP(LootInitialize());
   CLIENT_STEP(AreaListInitialize());
@@ -127,8 +154,9 @@ void StopWorldSystems() {
   CLIENT_STEP(WorldTextShutdown());
   CLIENT_STEP(Item_C_Shutdown());
   CLIENT_STEP(ItemIconCacheClear());
-  CLIENT_STEP(Player_C_LeaveWorld());
-  CLIENT_STEP(Player_C_Shutdown());
+  CLIENT_STEP(PlayerLeaveWorld());
+  CLIENT_STEP(PlayerShutdown());
+  PlayerSetClientHooks(nullptr);
   CLIENT_STEP(LootShutdown());
   CLIENT_STEP(SpellTableShutdown());
   CLIENT_STEP(CGUnit_C::FreeNodePools());
@@ -292,10 +320,13 @@ int HandlePlayedTime(CDataStore* msg) {
   return 1;
 }
 
+// The cast of a player who changes worlds stops, and the server is told.
+constexpr uint32_t SPELL_CANCEL_TRANSFER = 14;
+
 int HandleTransferPending() {
   CGGameUI::ClearCursor();
   CGGameUI::Target(0);
-  Spell_C_CancelSpell();
+  Spell_C_CancelSpell(0, 1, SPELL_CANCEL_TRANSFER);
   ConsoleWrite("World transfer pending...", 0);
   LoadingScreenEnable();
   return 1;
@@ -344,6 +375,7 @@ void WorldReload(const EvtIdleData*, void*) {
   ready.Finalize();
   CLIENT_STEP(ClientServices::Send(&ready));
   CLIENT_STEP(LoadingScreenWorldLoaded());
+  StartArrival(s_pending.directory);   // the player arrives again in the new world
 }
 
 int HandleNewWorld(uint32_t msgId, CDataStore* msg) {
@@ -374,6 +406,21 @@ int HandleNewWorld(uint32_t msgId, CDataStore* msg) {
   return 1;
 }
 
+// ---- the active player's arrival, not built yet ----------------------------------------------------
+void StartArrival(const char* map) {
+  EventUnregister(EVENT_ID_IDLE, ClientWorldArrivalIdle);
+  s_arrival = ARRIVAL{};
+  s_arrival.pending = true;
+  YStrCopy(s_arrival.map, map ? map : "", sizeof(s_arrival.map));
+  EventRegister(EVENT_ID_IDLE, ClientWorldArrivalIdle);
+}
+
+void StopArrival() {
+  EventUnregister(EVENT_ID_IDLE, ClientWorldArrivalIdle);
+  s_arrival.pending = false;
+  ClientWorldScreenHide();
+}
+
 }  // namespace
 
 // ---- entering and leaving ------------------------------------------------------------------------------
@@ -402,6 +449,7 @@ void ClientEnterWorld(int32_t mapId, float x, float y, float z) {
   CLIENT_STEP(CWorld::LoadMap(map->m_Directory ? map->m_Directory : "", NQuillan::C3Vector(x, y, z)));
   CLIENT_STEP(LoadingScreenWorldLoaded());
   s_inWorld = true;
+  StartArrival(map->m_Directory);
 }
 
 void ClientLeaveWorld(int toCharSelect, int backToGlue, int setStatus) {
@@ -417,6 +465,7 @@ void ClientLeaveWorld(int toCharSelect, int backToGlue, int setStatus) {
   CLIENT_STEP(ClientUnregisterDebugCommands());
   StopWorldSystems();
   s_inWorld = false;
+  StopArrival();
   CLIENT_STEP(LoadingScreenDisable());
   ReturnToGlue(toCharSelect, backToGlue, setStatus);
 }
@@ -437,14 +486,14 @@ void ClientMovementLogInitialize() {
 int ClientWorldIdle(const void* data, void*) {
   const EvtIdleData* idle = static_cast<const EvtIdleData*>(data);
   GameTime_C_Update(idle);
-  Player_C_Idle(idle);
-  PlayerGM_C_Idle(idle);
+  PlayerIdle(idle);
+  PlayerGMUpdate(idle);
   return 1;
 }
 
 int ClientWorldFocus(const void* data, void*) {
   const EvtFocusData* focus = static_cast<const EvtFocusData*>(data);
-  Player_C_OnFocusChanged(focus ? focus->active : 0);
+  PlayerOnFocusChanged(focus ? focus->active : 0);
   return 1;
 }
 
@@ -474,5 +523,28 @@ void ClientFormatPlayedTime(uint32_t seconds, char* buffer, size_t size) {
 }
 
 bool ClientWorldReloadPending() { return s_reloadPending; }
+
+// ---- the active player's arrival, not built yet ----------------------------------------------------
+int ClientWorldArrivalIdle(const void* data, void*) {
+  const EvtIdleData* idle = static_cast<const EvtIdleData*>(data);
+  if (!idle || !s_arrival.pending || !g_clientConnection || !g_clientConnection->m_charLoginSent)
+    return 1;
+  uint32_t now = idle->now;
+  if (!s_arrival.loginSeenAt) {
+    s_arrival.loginSeenAt = now ? now : 1;
+    return 1;
+  }
+  if (now - s_arrival.loginSeenAt < CLIENTWORLD_ARRIVAL_MS)
+    return 1;
+  s_arrival.pending = false;
+  ClientStandinRecord("CGPlayer_C::PostInit(the active player's arrival: the character is marked in the world)");
+  ClientServices::SetCharacterLoggedIn(1);
+  LoadingScreenDisable();
+  ClientStandinRecord("CGWorldFrame(the world view: a screen with the map's name and Escape to log out)");
+  ClientWorldScreenShow(s_arrival.map);
+  return 1;
+}
+
+bool ClientWorldArrivalPending() { return s_arrival.pending; }
 
 void ClientWorldSetGlue(const CLIENTWORLDGLUE* glue) { s_glue = glue ? glue : &s_glueManager; }

@@ -32,6 +32,7 @@ constexpr uint32_t CLIENTWORLD_NOTICE_CHARS  = 255;
 constexpr uint32_t CLIENTWORLD_PLAYED_EVENT  = 243;
 constexpr uint32_t CLIENTWORLD_GLUE_REPORT   = 7;     // glue status: back from the world with a message
 constexpr float    CLIENTWORLD_MOVE_PRIORITY = 2.0f;
+constexpr uint32_t CLIENTWORLD_ARRIVAL_MS    = 500;   // from the character login to the character in the world
 inline constexpr char CLIENTWORLD_MOVELOG_DEFAULT[] = "ClientMovement.txt";
 
 // The world's message ids in the order their handlers are installed and cleared.
@@ -66,3 +67,14 @@ void ClientFormatPlayedTime      (uint32_t seconds, char* buffer, size_t size);
 // ---- the world move ----------------------------------------------------------------------------------
 // True while an accepted SMSG_NEW_WORLD waits for its reload.
 bool ClientWorldReloadPending    ();
+
+// ---- the active player's arrival, not built yet ---------------------------------------------------
+// The active player's object marks the character in the world and takes the loading screen down
+// CLIENTWORLD_ARRIVAL_MS after the server created it. Until that object is built, the world entry
+// does both itself that long after the character login has gone out, says so once through the
+// stand-ins' journal (as "CGPlayer_C::PostInit") and shows the world screen (ClientWorldScreen)
+// in place of the world view; again after a move to another map. The idle handler that waits for
+// it, installed while in the world:
+int  ClientWorldArrivalIdle      (const void* data, void* param);
+// True until it has happened in this world.
+bool ClientWorldArrivalPending   ();

@@ -9,7 +9,7 @@
 #include "Quillan/C44Matrix.h"
 #include "Scrn/Scrn.h"
 #include "Services/Texture.h"
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "YErr.h"
 #include "gx/GxApi.h"
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "Console/ConsoleCommand.h"
 #include "Event/EvtApi.h"
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 #include "Gxu/GxuFont.h"
 #include "Os/OsClipboard.h"
 #include "Quillan/C3Vector.h"

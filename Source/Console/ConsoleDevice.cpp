@@ -1,13 +1,12 @@
 #include "Console/ConsoleDevice.h"
 
 #include "Base/Base.h"
-#include "Client/ClientOptions.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "Console/Hardware.h"
 #include "Os/OsGui.h"
-#include "WorldClient/WorldVideo.h"
+#include "Os/OsSdlEvents.h"
 #include "YErr.h"
 #include "YMsg.h"
 #include "YStr.h"
@@ -15,6 +14,7 @@
 #include "gx/GxLog.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
@@ -44,6 +44,11 @@ CVar* s_hwDetect;
 
 const CONSOLEDEVICEPROCS s_defaultProcs = {GxDevCreate, GxDevEnumMonitorModes, GxDevDesktopMode};
 CONSOLEDEVICEPROCS       s_procs        = s_defaultProcs;
+
+bool NoSwitch(CONSOLESWITCH) { return false; }
+void NoVideoVariables()      {}
+const CONSOLEDEVICEHOOKS  s_noHooks = {NoSwitch, NoVideoVariables};
+const CONSOLEDEVICEHOOKS* s_hooks   = &s_noHooks;
 
 CGxFormat& Current() { return s_formats[CONSOLE_FORMAT_CURRENT]; }
 
@@ -271,6 +276,27 @@ int CmdGxRestart(const char*, const char*) {
   return 1;
 }
 
+// The display's part in a start-up that found no device: "" when the display opens. SDL is
+// tried once more here, after every device attempt has let it go; without an X server it falls
+// back to its offscreen driver, which has no display.
+void DisplayProblem(char* text, size_t size) {
+  text[0]             = 0;
+  const char* x11     = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    YStrCopy(text, "\nNo X display was found: DISPLAY is not set (run the client in an X session or under xvfb-run).",
+             size);
+    return;
+  }
+  if (OsSdlInitialize()) {
+    int opened = OsSdlHasDisplay();
+    OsSdlShutdown();
+    if (opened)
+      return;
+  }
+  YStrPrintf(text, size, "\nNo X display was found: DISPLAY=\"%s\" cannot be opened.", x11 ? x11 : "");
+}
+
 }  // namespace
 
 // ---- interface -------------------------------------------------------------------------------------------
@@ -286,7 +312,7 @@ void ConsoleDeviceInitialize(const char* title) {
   HardwareInfo info;
   int          hardwareChanged = 0;
   DetectHardware(&info, &hardwareChanged);
-  bool detect = OptionIsSet(CLIENTOPT_HWDETECT) || s_hwDetect->m_intValue != 0;
+  bool detect = s_hooks->switchIsSet(CONSOLESWITCH_HWDETECT) || s_hwDetect->m_intValue != 0;
   if (detect)
     s_hwDetect->Set("0", true, false, false);
 
@@ -306,8 +332,8 @@ void ConsoleDeviceInitialize(const char* title) {
   if (OptionIsSet(ENGINEOPT_D3D))
     api = GxApi_D3d9;
   Current().m_hwTnL  = !OptionIsSet(ENGINEOPT_SWTNL);
-  Current().m_fixLag = !OptionIsSet(CLIENTOPT_NOFIXLAG);
-  Current().m_window = OptionIsSet(CLIENTOPT_WINDOWED);
+  Current().m_fixLag = !s_hooks->switchIsSet(CONSOLESWITCH_NOFIXLAG);
+  Current().m_window = s_hooks->switchIsSet(CONSOLESWITCH_WINDOWED);
   s_formats[CONSOLE_FORMAT_DEFAULT].m_window = Current().m_window;
 
   CGxDevice* device = TryApi(api);
@@ -317,7 +343,9 @@ void ConsoleDeviceInitialize(const char* title) {
     s_api = api ^ 1;
   if (!device) {
     GxLogPrintf("ConsoleDeviceInitialize(): no output device available!");
-    YErrFatal("No output device available!");
+    char display[256];
+    DisplayProblem(display, sizeof display);
+    YErrFatal("No output device available!%s", display);
   }
   if (GxCaps().m_numTmus < 2) {
     GxDevDestroy(device);
@@ -329,7 +357,7 @@ void ConsoleDeviceInitialize(const char* title) {
   if (override != VIDEOHARDWARE_NOOVERRIDE)
     GxDevOverride(GxOverride_PixelShader, (uint32_t)override);
   GiveWindowToPlatform(title, true);
-  WorldVideoRegisterVariables();
+  s_hooks->registerVideoVariables();
   if (detect || hardwareChanged)
     HardwareApplyDefaults();
 }
@@ -390,3 +418,5 @@ void ConsoleDeviceValidateRefresh(CGxFormat* format) {
 void ConsoleDeviceSetProcs(const CONSOLEDEVICEPROCS* procs) {
   s_procs = procs ? *procs : s_defaultProcs;
 }
+
+void ConsoleDeviceSetHooks(const CONSOLEDEVICEHOOKS* hooks) { s_hooks = hooks ? hooks : &s_noHooks; }

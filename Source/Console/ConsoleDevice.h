@@ -27,6 +27,16 @@ struct CONSOLEDEVICEPROCS {
   int             (*desktopMode)(CGxMonitorMode* mode);
 };
 
+// What the start-up asks of the client above it: whether one of the client's switches that it
+// reads was given, and the world's video variables, registered once the device is up. The
+// client installs the table at start-up (ConsoleDeviceSetHooks); until then no client switch
+// is given and no world variable is registered.
+enum CONSOLESWITCH { CONSOLESWITCH_HWDETECT, CONSOLESWITCH_NOFIXLAG, CONSOLESWITCH_WINDOWED };
+struct CONSOLEDEVICEHOOKS {
+  bool            (*switchIsSet)(CONSOLESWITCH which);   // OptionIsSet of the client's switch
+  void            (*registerVideoVariables)();           // WorldVideoRegisterVariables
+};
+
 // The four formats the start-up keeps.
 enum CONSOLEFORMAT { CONSOLE_FORMAT_CURRENT, CONSOLE_FORMAT_LASTGOOD, CONSOLE_FORMAT_DEFAULT, CONSOLE_FORMAT_FALLBACK };
 
@@ -46,3 +56,5 @@ bool             ConsoleDeviceStepDown   (CGxFormat* format);
 void             ConsoleDeviceValidateRefresh(CGxFormat* format);
 // Null restores the defaults.
 void             ConsoleDeviceSetProcs   (const CONSOLEDEVICEPROCS* procs);
+// Null removes the client's table; the table must outlive its use.
+void             ConsoleDeviceSetHooks   (const CONSOLEDEVICEHOOKS* hooks);

@@ -38,6 +38,8 @@ void ConsoleOutputSetTee(int on) {
   s_tee.store(on ? 1 : 0, std::memory_order_relaxed);
 }
 
+int ConsoleOutputGetTee() { return TeeOn(); }
+
 void ConsoleOutputSink(const char* text, uint32_t colorClass) {
   if (!text)
     return;

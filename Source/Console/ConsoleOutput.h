@@ -33,3 +33,4 @@ void ConsoleOutputSetTap  (CONSOLEOUTPUTTAP tap, void* param);
 void ConsoleOutputSink    (const char* text, uint32_t colorClass);
 // The tee's switch, read from QOR_CONSOLE_TEE at the first line; tests set it directly.
 void ConsoleOutputSetTee  (int on);
+int  ConsoleOutputGetTee  ();

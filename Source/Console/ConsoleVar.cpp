@@ -25,9 +25,6 @@ char                            s_fileName[CONSOLE_MAXPATH];
 
 constexpr size_t SET_VALUE_CHARS = CONSOLE_SCRIPTLINE_CHARS + 1;   // a value as long as a script line
 
-#define CVAR_ASSERT(expr, text)                                                                   \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 constexpr char s_tag[] = "CVar";
 
 char* Copy(const char* value) {
@@ -73,7 +70,7 @@ char* SkipBlanks(char* p) {
 // ---- the variable command, registered under each variable's name ------------------------------------
 int CVarCommand(const char* command, const char* arguments) {
   CVar* cvar = CVarLookup(command);
-  if (!CVAR_ASSERT(cvar, "cvar"))
+  if (!YASSERTTEXT(cvar, "cvar"))
     return 0;
   char value[SET_VALUE_CHARS];
   YStrCopy(value, arguments ? arguments : "", sizeof(value));
@@ -224,7 +221,7 @@ bool ReplaceFile(const char* from, const char* to) {
 
 // ---- CVar -----------------------------------------------------------------------------------------------
 bool CVar::Set(const char* value, bool setValue, bool setReset, bool setDefault) {
-  if (!CVAR_ASSERT(value, "value"))
+  if (!YASSERTTEXT(value, "value"))
     return true;
   if (setValue) {
     if (m_callback && !m_callback(this, m_stringValue, value, m_arg))
@@ -286,7 +283,7 @@ const char* CVar::SavedValue() const {
 
 // ---- registry -------------------------------------------------------------------------------------------
 void CVarInitialize(const char* filename) {
-  if (!CVAR_ASSERT(filename, "filename"))
+  if (!YASSERTTEXT(filename, "filename"))
     return;
   YStrCopy(s_fileName, filename, sizeof(s_fileName));
   char base[CONSOLE_MAXPATH];
@@ -305,10 +302,10 @@ CVar* CVarRegister(const char* name, const char* help, uint32_t flags, const cha
                    uint32_t category, bool setCommand, void* arg) {
   YPARAMCHECK(name, "name");
   YPARAMCHECK(value, "value");
-  if (!CVAR_ASSERT(strlen(name) <= CVAR_MAXNAME, "strlen(name) <= CVAR_MAXNAME"))
+  if (!YASSERTTEXT(strlen(name) <= CVAR_MAXNAME, "strlen(name) <= CVAR_MAXNAME"))
     return nullptr;
   if (CVar* cvar = CVarLookup(name)) {
-    CVAR_ASSERT(!setCommand, "!setCommand");
+    YASSERTTEXT(!setCommand, "!setCommand");
     cvar->m_flags   |= flags;
     cvar->m_callback = callback;
     cvar->m_arg      = arg;

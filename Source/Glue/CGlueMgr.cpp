@@ -5,8 +5,8 @@
 #include "Glue/GlueScriptInt.h"
 
 #include "Base/Status.h"
-#include "Client/LoadingScreen.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ScriptErrors.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DB/QorClientDB.h"
 #include "Event/EvtApi.h"
@@ -15,17 +15,16 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "FrameXML/FrameXML.h"
 #include "Model/Model.h"
+#include "Net/NetClient/NetClient.h"
+#include "Os/OsGui.h"
 #include "Os/Time.h"
 #include "QorServices/ClientServices.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/Profile.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
-#include "Client/ClientWorld.h"
-#include "Standins/GlueSoundStandin.h"
-#include "Model/ModelPrivate.h"
+#include "SoundInterface/SoundInterface.h"
 #include "YErr.h"
-#include "YLog.h"
 #include "YReg.h"
 #include "YStr.h"
 
@@ -42,9 +41,22 @@ const char* const g_glueEventNames[NUM_GLUE_EVENTS] = {
 
 namespace {
 
+// The client's part of the default table, until it installs its own.
+void NoLoadingScreen()                          {}
+bool NoLoadingScreenActive()                    { return false; }
+void NoEnterWorld(int32_t, float, float, float) {}
+void NoLeaveWorld(int, int, int)                {}
+const CGLUESHELL  s_noShell = {NoLoadingScreen, NoLoadingScreenActive, NoEnterWorld, NoLeaveWorld};
+const CGLUESHELL* s_shell   = &s_noShell;
+
 int  IsCurrentConnection(NetClient* connection) { return connection && connection == ClientServices::GetCurrentConnection(); }
 bool AsyncBusy()                               { return AsyncFileReadIsBusy(); }
-void EnterWorldAt(int32_t mapId, const NQuillan::C3Vector& p) { ClientEnterWorld(mapId, p.x, p.y, p.z); }
+void ShellLoadingScreenEnable()                { s_shell->LoadingScreenEnable(); }
+bool ShellLoadingScreenIsActive()              { return s_shell->LoadingScreenIsActive(); }
+void ShellEnterWorld(int32_t mapId, const NQuillan::C3Vector& p) { s_shell->EnterWorld(mapId, p.x, p.y, p.z); }
+void ShellLeaveWorld(int toCharSelect, int backToGlue, int setStatus) {
+  s_shell->LeaveWorld(toCharSelect, backToGlue, setStatus);
+}
 
 const CGLUESERVICES s_defaultServices = {
   ClientServices::GetStatus,       ClientServices::Connect,          ClientServices::Login,
@@ -53,9 +65,12 @@ const CGLUESERVICES s_defaultServices = {
   ClientServices::ClearPendingCallback, ClientServices::IsConnected, ClientServices::DisconnectFromServer,
   IsCurrentConnection,             ClientServices::GetAccountName,   ClientServices::GetRealmAddress,
   ClientServices::GetNumRealms,    ClientServices::GetRealmInfo,     ClientServices::EnumCharacters,
-  ClientServices::ValidateCharacterName, LoadingScreenEnable,        LoadingScreenIsActive,
-  AsyncBusy,                       EnterWorldAt,                     ClientLeaveWorld,
+  ClientServices::ValidateCharacterName, ShellLoadingScreenEnable,   ShellLoadingScreenIsActive,
+  AsyncBusy,                       ShellEnterWorld,                  ShellLeaveWorld,
 };
+
+const NETCLIENTGLUEHOOKS      s_netHooks      = {CGlueMgr::HandleDisconnect};
+const CLIENTSERVICESGLUEHOOKS s_servicesHooks = {CGlueMgr::UpdateQueuePosition, CGlueMgr::ClearQueueEstimate};
 
 struct QUEUESAMPLE {
   int32_t  position;
@@ -83,12 +98,6 @@ QUEUESAMPLE s_queue[GLUE_QUEUE_SAMPLES];
 int32_t     s_queueEstimate;
 
 const CGLUESERVICES& S() { return *s_services; }
-
-// An operation that completed with another code than the state expects cannot be recovered from.
-void CheckOperation(bool ok, const char* expression) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, expression, 0, 1);
-}
 
 const char* Text(const char* token) {
   const char* text = FrameScript_GetText(token, -1, 0);
@@ -147,31 +156,28 @@ int ScriptCommand(const char*, const char* arguments) {
   return 1;
 }
 
+// The log stays open while the interface is up: the script errors of the screens go to it too
+// (ScriptErrors), and Suspend closes it.
 void LoadInterface() {
-  HYLOG log = 0;
-  if (!YLogCreate(GLUE_LOG, 0, &log)) {
+  if (!ScriptErrorsOpenLog(GLUE_LOG))
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_GENERAL, "Error, cannot create QORClient log file \"%s\"!", GLUE_LOG);
-    log = 0;
-  }
   CStatus status;
   FrameXML_LoadTOC(GLUE_TOC, &status);
   ConsoleCommandRegister("script", ScriptCommand, CATEGORY_DEFAULT, nullptr);
-  if (!log)
-    return;
-  for (const STATUSENTRY* e = status.Head(); e; e = status.Next(e))
-    YLogWrite(log, "%s", e->text);
-  YLogClose(log);
+  ScriptErrorsWriteStatus(&status);
 }
 
+// The root draws the cursor model; without one the window's own pointer stays in view.
 void CreateCursor() {
   const char* name = ClientDBGetStringLookup(1);
-  if (!name || !*name)
-    return;
-  CStatus status;
-  s_cursorModel = ModelCreate(name, nullptr, &status);
-  SysMessageAddStatus(&status, SYSMSG_GENERAL);
-  if (s_cursorModel)
-    s_root->SetCursor(s_cursorModel);
+  if (name && *name) {
+    CStatus status;
+    s_cursorModel = ModelCreate(name, nullptr, &status);
+    SysMessageAddStatus(&status, SYSMSG_GENERAL);
+    if (s_cursorModel)
+      s_root->SetCursor(s_cursorModel);
+  }
+  OsGuiShowCursor(s_cursorModel ? 0 : 1);
 }
 
 // ---- the idle states ---------------------------------------------------------------------------------
@@ -199,8 +205,8 @@ void IdleConnecting(const STATUS& st) {
     S().Login(s_accountName, "");
     return;
   }
-  CheckOperation(st.operation == COP_AUTHENTICATE || st.operation == COP_WAIT_QUEUE,
-                 "op == COP_AUTHENTICATE || op == COP_WAIT_QUEUE");
+  YASSERTTEXT(st.operation == COP_AUTHENTICATE || st.operation == COP_WAIT_QUEUE,
+              "op == COP_AUTHENTICATE || op == COP_WAIT_QUEUE");
   YRegSaveString(GLUE_REG_KEY, "AccountName", 0, s_accountName);
   char last[GLUE_NAME_CHARS] = "";
   YRegLoadString(GLUE_REG_KEY, "LastAccount", 0, last, sizeof last);
@@ -213,7 +219,7 @@ void IdleConnecting(const STATUS& st) {
 }
 
 void IdleCharacters(const STATUS& st) {
-  CheckOperation(st.operation == COP_GET_CHARACTERS, "op == COP_GET_CHARACTERS");
+  YASSERTTEXT(st.operation == COP_GET_CHARACTERS, "op == COP_GET_CHARACTERS");
   UpdateDialog(st.text);
   if (!st.done)
     return;
@@ -237,7 +243,8 @@ bool Succeeded(const STATUS& st, bool expected, const char* expression) {
     s_state = GLUE_IDLE;
     return false;
   }
-  CheckOperation(expected, expression);
+  // An operation that completed with another code than the state expects cannot be recovered from.
+  YASSERTTEXT(expected, expression);
   s_state = GLUE_IDLE;
   CloseDialog();
   return true;
@@ -298,6 +305,7 @@ void InitEventNames() {
 
 void Initialize() {
   s_initialized = true;
+  SetNetworkHooks(1);
   Resume();
   LoadLocale();
   EventRegisterEx(EVENT_ID_IDLE, Idle, nullptr, GLUE_IDLE_PRIORITY);
@@ -309,6 +317,14 @@ void Shutdown() {
   Suspend();
   s_initialized = false;
   EventUnregister(EVENT_ID_IDLE, Idle);
+  SetNetworkHooks(0);
+}
+
+void SetShell(const CGLUESHELL* shell) { s_shell = shell ? shell : &s_noShell; }
+
+void SetNetworkHooks(int install) {
+  NetClientSetGlueHooks(install ? &s_netHooks : nullptr);
+  ClientServicesSetGlueHooks(install ? &s_servicesHooks : nullptr);
 }
 
 void Destroy()   { Shutdown(); }
@@ -325,6 +341,7 @@ void Resume() {
   s_root = new CSimpleTop();
   CreateCursor();
   FrameScript_Reset();
+  ScriptErrorsRegisterFunction();
   FrameScript_ExecuteFile(GLUE_STRINGS);
   RegisterSimpleFrameScriptMethods();
   GlueScriptRegister();
@@ -347,12 +364,15 @@ void Suspend() {
   if (s_cursorModel)
     HandleClose(s_cursorModel);
   s_cursorModel = nullptr;
+  OsGuiShowCursor(1);
   UnregisterSimpleFrameScriptMethods();
   GlueScriptUnregister();
   CharSelectUnregisterScriptFunctions();
   CharCreateInfo::UnregisterScriptFunctions();
   SoundInterfaceUnregisterScriptFunctions();
+  ScriptErrorsUnregisterFunction();
   ConsoleCommandUnregister("script");
+  ScriptErrorsCloseLog();
 }
 
 int Idle(const void*, void*) {

@@ -44,8 +44,8 @@ extern const char* const g_glueLocales[GLUE_NUM_LOCALES];   // "enUS" .. "deDE"
 extern const char* const g_glueEventNames[NUM_GLUE_EVENTS];
 
 // ---- what the glue asks of the client services and the shell ---------------------------------------
-// The default table calls ClientServices, the loading screen, the file reader and the shell;
-// tests put their own in place.
+// The default table calls ClientServices, the file reader and the client's shell table (the
+// loading screen, the world); tests put their own in place.
 struct CGLUESERVICES {
   int               (*GetStatus)           (char* text, int32_t* operation, int32_t* status, int32_t* result);
   void              (*Connect)             ();
@@ -73,6 +73,17 @@ struct CGLUESERVICES {
   void              (*LeaveWorld)          (int toCharSelect, int backToGlue, int setStatus);
 };
 
+// ---- what the glue asks of the client above it --------------------------------------------------------
+// The loading screen and the world entry and exit are the client's, which installs them at
+// start-up (CGlueMgr::SetShell). Until then the default table's loading screen never comes up
+// and the world is neither entered nor left.
+struct CGLUESHELL {
+  void              (*LoadingScreenEnable) ();
+  bool              (*LoadingScreenIsActive)();
+  void              (*EnterWorld)          (int32_t mapId, float x, float y, float z);        // ClientEnterWorld
+  void              (*LeaveWorld)          (int toCharSelect, int backToGlue, int setStatus); // ClientLeaveWorld
+};
+
 // ---- CGlueMgr ------------------------------------------------------------------------------------
 namespace CGlueMgr {
 
@@ -87,6 +98,11 @@ void        EnterGlue          ();   // the shell's leave-world step: Resume
 int         Idle               (const void* data, void* param);
 // Region and locale from "Qor.ini" (section "Qor Config"); the locale index goes to g_localeIndex.
 void        LoadLocale         ();
+// Null removes the client's table; the table must outlive its use.
+void        SetShell           (const CGLUESHELL* shell);
+// The glue's calls that the net client and the client services make (a lost connection, the
+// login queue): installed by Initialize and removed by Shutdown, 0 removes them.
+void        SetNetworkHooks    (int install);
 
 // ---- screens and operations -----------------------------------------------------------------------
 void        SetScreen          (const char* screen);

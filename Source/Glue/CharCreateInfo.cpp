@@ -10,14 +10,14 @@
 #include "Common/ComponentCore/TexComponent.h"
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Quillan/CRandom.h"
 #include "QorServices/ClientConnection.h"
 #include "Services/SysMessage.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -293,6 +293,8 @@ int SetCharCustomizeBackground(lua_State* L) {
   CStatus status;
   s_background = ModelCreate(name, nullptr, &status);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
+  if (CSimpleModel* frame = dynamic_cast<CSimpleModel*>(s_customizeFrame))
+    frame->SetModel(s_background);
   return 0;
 }
 

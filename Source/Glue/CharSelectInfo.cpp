@@ -8,14 +8,15 @@
 #include "Common/ComponentCore/CharGeoset.h"
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Services/SysMessage.h"
-#include "Standins/GuildTabardStandin.h"
+#include "Game/GuildTabard.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YReg.h"
 #include "YStr.h"
 
@@ -169,7 +170,7 @@ void ShowPet(CHARINFO& c) {
   if (!ModelAttach(s_background, LINK_PET, c.petModel, 1.0f))
     return;
   ModelSetAnimation(c.petModel, 0, ANIM_FLAG_LOOP);
-  CGUnit_C::SetCreatureDisplayTextures(c.petModel, display);
+  CGUnit_C::ApplyCreatureSkins(display, c.petModel, model);
 }
 
 void Show(CHARINFO& c) {
@@ -246,6 +247,8 @@ int SetCharSelectBackground(lua_State* L) {
   CStatus status;
   s_background = ModelCreate(name, nullptr, &status);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
+  if (CSimpleModel* frame = dynamic_cast<CSimpleModel*>(s_selectFrame))
+    frame->SetModel(s_background);
   if (s_selected >= 0 && (uint32_t)s_selected < s_characters.size())
     Show(s_characters[(size_t)s_selected]);
   return 0;

@@ -8,7 +8,7 @@
 #include "QorServices/ClientServices.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
-#include "Standins/GlueSoundStandin.h"
+#include "SoundInterface/SoundInterface.h"
 #include "YReg.h"
 #include "YStr.h"
 

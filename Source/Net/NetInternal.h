@@ -5,6 +5,10 @@
 // inbox count as dispatch references of the owner (NetClient::HasDispatchRefs). A thread posting
 // many events at once stages them in a batch of its own and publishes it in one step, so the
 // inbox lock is taken once per batch rather than once per event.
+//
+// The queue counts what its events cost in memory, node and bytes (NodeCost), from the moment
+// they are published until the drain frees them (FreeTaken): events taken from the inbox but
+// left for a later pass still count.
 #pragma once
 
 #include "YLock.h"
@@ -22,16 +26,21 @@ enum NETEVENT : int32_t {
 };
 
 struct NETEVENTCHUNK;
+struct EVENTBYTES;
 
-// One posted event; the payload (if any) follows the node in the same block. Small nodes are cut
-// from shared chunks, so posting and freeing them seldom reaches the allocator.
+// One posted event; its bytes follow the node in the same block. Small nodes are cut from shared
+// chunks, so posting and freeing them seldom reaches the allocator. A data event holds one or
+// more whole messages of one read, framed as on the wire (length prefix, then the message): the
+// messages of a read are staged as runs of their frames, and a run joins the batch's last data
+// event while that is the last node cut from the batch's chunk.
 struct NETEVENTQUEUENODE {
   NETEVENTQUEUENODE* m_next;
   NETEVENTCHUNK*     m_chunk;     // null: a block of its own
   int32_t            m_kind;
   uint32_t           m_time;      // tick count when posted
-  uint8_t*           m_data;      // null when there is no payload
-  uint32_t           m_size;
+  uint8_t*           m_data;      // null when there are no bytes
+  uint32_t           m_size;      // bytes behind the node
+  uint32_t           m_done;      // data events: frame bytes already handled by the drain
 };
 
 // The chunk small nodes are cut from, and the count cut from it so far.
@@ -46,8 +55,8 @@ struct NetEventCutter {
 struct NetEventBatch {
   NETEVENTQUEUENODE*    m_head  = nullptr;
   NETEVENTQUEUENODE*    m_tail  = nullptr;
-  uint64_t              m_bytes = 0;      // payload bytes
-  uint32_t              m_count = 0;
+  uint64_t              m_bytes = 0;      // what the events cost (NetEventQueue::NodeCost)
+  uint32_t              m_count = 0;      // events (nodes)
   NetEventCutter        m_cutter;
 };
 
@@ -57,33 +66,44 @@ public:
                         NetEventQueue();
                         ~NetEventQueue();
 
-  // Network threads (or the main thread for the delete request). The payload bytes now queued.
+  // Bytes a node with `body` bytes behind it holds, rounded as cut; and a data event that holds
+  // one message of `size` bytes (a prefix of 2 bytes, or 3 past 0x7FFF).
+  static uint32_t       NodeCost(uint32_t body) { return (uint32_t)(sizeof(NETEVENTQUEUENODE) + body + 15) & ~15u; }
+  static uint32_t       Cost(uint32_t size)     { return NodeCost((size > 0x7FFF ? 3 : 2) + size); }
+
+  // Network threads (or the main thread for the delete request). The bytes now held.
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size);
   // The same with the tick count already taken (a batch of messages shares one).
   uint64_t              Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
-  // Copies one event into the caller's batch; the drain sees it once the batch is published.
+  // Copies one event into the caller's batch (a message joins the batch's last data event when
+  // it can); the drain sees it once the batch is published.
   void                  Stage(NetEventBatch* batch, int32_t kind, const void* payload, uint32_t size,
                               uint32_t time);
-  // Appends the batch to the inbox in one step and empties it; the payload bytes now queued.
+  // The same for a run of whole frames of one read, copied as they stand.
+  void                  StageFrames(NetEventBatch* batch, const uint8_t* frames, uint32_t bytes, uint32_t time);
+  // Appends the batch to the inbox in one step and empties it; the bytes now held.
   uint64_t              Publish(NetEventBatch* batch);
   // Drops what the batch holds unpublished and gives its chunk back (before the queue goes).
   void                  ReleaseBatch(NetEventBatch* batch);
   // Main thread: everything posted so far, oldest first, and its count; the caller frees it with
-  // FreeList.
-  NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr);
+  // FreeTaken (the nodes hold their bytes until then).
+  NETEVENTQUEUENODE*    TakeAll(uint32_t* count = nullptr, NETEVENTQUEUENODE** tail = nullptr);
   bool                  IsEmpty();
-  void                  FreeList(NETEVENTQUEUENODE* node);
+  // Frees taken nodes and stops counting their bytes.
+  void                  FreeTaken(NETEVENTQUEUENODE* node);
   void                  Clear();
 
-  // Payload bytes in the inbox, as last published or taken (any thread, without the lock).
+  // Bytes the published events hold until the drain frees them (any thread, without the lock).
   uint64_t              QueuedBytes() const   { return m_queuedBytes.load(std::memory_order_relaxed); }
 
   YCritSect             m_lock;           // held for a whole drain pass
 
 private:
-  NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t size);
-  NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const void* payload, uint32_t size,
-                             uint32_t time);
+  NETEVENTQUEUENODE*    AllocNode(NetEventCutter* cutter, uint32_t body);
+  NETEVENTQUEUENODE*    Fill(NETEVENTQUEUENODE* node, int32_t kind, const EVENTBYTES& bytes, uint32_t time);
+  bool                  AppendData(NetEventBatch* batch, const EVENTBYTES& bytes, uint32_t time);
+  void                  StageBytes(NetEventBatch* batch, int32_t kind, const EVENTBYTES& bytes, uint32_t time);
+  uint64_t              FreeList(NETEVENTQUEUENODE* node);
   void                  RetireChunk(NetEventCutter* cutter);
   void                  ReleaseChunk(NETEVENTCHUNK* chunk, uint32_t nodes = 1);
   void                  Append(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint64_t bytes, uint32_t count,
@@ -99,6 +119,6 @@ private:
   alignas(64) YCritSect m_inboxLock;
   NETEVENTQUEUENODE*    m_head;
   NETEVENTQUEUENODE*    m_tail;
-  std::atomic<uint64_t> m_queuedBytes;    // payload bytes posted and not yet taken (written under the inbox lock)
-  uint32_t              m_queuedCount;
+  std::atomic<uint64_t> m_queuedBytes;    // cost of the events published and not yet freed
+  std::atomic<uint32_t> m_queuedCount;    // events in the inbox (written under the inbox lock)
 };

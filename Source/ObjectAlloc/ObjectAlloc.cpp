@@ -79,11 +79,6 @@ Globals s_globals;
 
 constexpr const char HEAPUSAGE[] = "HeapUsage";
 
-void ParamFatal(const char* file, int line, const char* name) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", name);
-}
-
 CObjectHeapList* HeapOf(uint32_t heapId) {
   if (heapId >= s_globals.count) {
     YREPORTINDEX("CObjectHeapList", heapId, s_globals.count);
@@ -198,10 +193,8 @@ void ObjectAllocDestroyPool(uint32_t heapId) {
 
 // ---- heaps and records ---------------------------------------------------------------------------
 uint32_t ObjectAllocCreateHeap(uint32_t objectSize, uint32_t objectsPerBlock, const char* name) {
-  if (!objectSize)
-    ParamFatal(__FILE__, __LINE__, "objectSize > 0");
-  if (!objectsPerBlock)
-    ParamFatal(__FILE__, __LINE__, "objectsPerBlock > 0");
+  YPARAMCHECK(objectSize, "objectSize > 0");
+  YPARAMCHECK(objectsPerBlock, "objectsPerBlock > 0");
   TYLockGuard<CHeapLock> guard(s_globals.lock);
   if (s_globals.count >= MAX_HEAPS) {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "globals->objects.Count() < MAX_HEAPS", 0, 1);
@@ -217,12 +210,11 @@ uint32_t ObjectAllocCreateHeap(uint32_t objectSize, uint32_t objectsPerBlock, co
 }
 
 int ObjectAllocNew(uint32_t heapId, uint32_t* memHandle) {
-  if (!memHandle)
-    ParamFatal(__FILE__, __LINE__, "memHandle");
+  YPARAMCHECK(memHandle, "memHandle");
   *memHandle = 0;
   TYLockGuard<CHeapLock> guard(s_globals.lock);
-  if (heapId >= s_globals.count || s_globals.objects[heapId].m_dead)
-    ParamFatal(__FILE__, __LINE__, "heapId < globals->objects.Count()");
+  YPARAMCHECK(heapId < s_globals.count && !s_globals.objects[heapId].m_dead,
+              "heapId < globals->objects.Count()");
   CObjectHeapList& heap = s_globals.objects[heapId];
   uint32_t         blockNum;
   if (heap.m_fullBlocks == heap.m_blockCount) {
@@ -282,8 +274,7 @@ void* ObjectAllocPtr(uint32_t memHandle) {
 
 uint32_t ObjectAllocUsedCount(uint32_t heapId) {
   TYLockGuard<CHeapLock> guard(s_globals.lock);
-  if (heapId >= s_globals.count)
-    ParamFatal(__FILE__, __LINE__, "heapId < globals->objects.Count()");
+  YPARAMCHECK(heapId < s_globals.count, "heapId < globals->objects.Count()");
   return s_globals.objects[heapId].m_used;
 }
 

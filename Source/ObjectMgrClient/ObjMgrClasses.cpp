@@ -5,7 +5,8 @@
 #include "Object/ObjectClient/CGDynamicObject_C.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 
 #include <new>
@@ -23,11 +24,6 @@ template <class T>
 CGObject_C* Construct(void* record, uint32_t typeId, uint32_t time, const CClientObjCreate& create) {
   uint32_t* block = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(record) + s_classBytes[typeId]);
   return new (record) T(block, time, create);
-}
-
-[[noreturn]] void BadType() {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", "0");
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ CGObject_C* ObjMgrConstructObject(uint32_t typeId, void* record, uint32_t time, 
     case ID_GAMEOBJECT:    return Construct<CGGameObject_C>(record, typeId, time, create);
     case ID_DYNAMICOBJECT: return Construct<CGDynamicObject_C>(record, typeId, time, create);
     case ID_CORPSE:        return Construct<CGCorpse_C>(record, typeId, time, create);
-    default:               BadType();
+    default:               YPARAMCHECK(false, "0");
   }
 }
 
@@ -64,7 +60,7 @@ void ObjMgrPostInitObject(uint32_t typeId, CGObject_C* object, const CClientObjC
     case ID_GAMEOBJECT:    static_cast<CGGameObject_C*>(object)->PostInit(create); break;
     case ID_DYNAMICOBJECT: static_cast<CGDynamicObject_C*>(object)->PostInit(create); break;
     case ID_CORPSE:        static_cast<CGCorpse_C*>(object)->PostInit(create); break;
-    default:               BadType();
+    default:               YPARAMCHECK(false, "0");
   }
 }
 
@@ -79,6 +75,6 @@ void ObjMgrDestructObject(uint32_t typeId, CGObject_C* object) {
     case ID_GAMEOBJECT:    static_cast<CGGameObject_C*>(object)->CGGameObject_C::~CGGameObject_C(); break;
     case ID_DYNAMICOBJECT: static_cast<CGDynamicObject_C*>(object)->CGDynamicObject_C::~CGDynamicObject_C(); break;
     case ID_CORPSE:        static_cast<CGCorpse_C*>(object)->CGCorpse_C::~CGCorpse_C(); break;
-    default:               BadType();
+    default:               YPARAMCHECK(false, "0");
   }
 }

@@ -1,5 +1,7 @@
 // The manager's life, its tables and lists, lookups and the lifetimes of objects.
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/MovementHooks.h"
 #include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "ObjectMgrClient/ObjMgrClasses.h"
 
@@ -10,7 +12,9 @@
 #include "Object/ObjectClient/CGObject_C.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "Services/SysMessage.h"
+#include "Os/OsNet.h"
 #include "YErr.h"
+#include "YReg.h"
 
 #include <cinttypes>
 #include <new>
@@ -37,6 +41,9 @@ bool     s_heapsMade;
 uint32_t s_heapIds[NUM_CLIENT_OBJECT_TYPES];
 uint32_t s_hashHeap;
 int      s_strictLookups;
+
+// The net client makes a connection's manager current around its events.
+const NETCLIENTOBJMGRHOOKS s_netHooks = {ClntObjMgrGetCurrent, ClntObjMgrSetCurrent};
 
 const char* const s_forgetTexts[NUM_CLIENT_OBJECT_TYPES] = {
   "Forgetting object", "Forgetting item", "Forgetting container", "Forgetting unit", "Forgetting player",
@@ -117,10 +124,7 @@ void UnkeepEntry(ClntObjMgr* mgr, C_OBJECTHASH* entry) {
 }
 
 void AssertNotInHandlers(ClntObjMgr* mgr) {
-  if (mgr->m_callingMirrorHandlers) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "!s_curMgr->m_callingMirrorHandlers");
-  }
+  YPARAMCHECK(!mgr->m_callingMirrorHandlers, "!s_curMgr->m_callingMirrorHandlers");
 }
 
 }  // namespace
@@ -161,9 +165,15 @@ void ClntObjMgrInitializeShared() {
   }
   UpdateFieldsBuildDescriptors();
   ConsoleCommandRegister(OBJUSAGE, ObjUsage, CATEGORY_GAME, nullptr);
+  NetClientSetObjMgrHooks(&s_netHooks);
+  MovementInstallHooks();
 }
 
-void ClntObjMgrDestroyShared() { ConsoleCommandUnregister(OBJUSAGE); }
+void ClntObjMgrDestroyShared() {
+  NetClientSetObjMgrHooks(nullptr);
+  MovementSetHooks(nullptr);
+  ConsoleCommandUnregister(OBJUSAGE);
+}
 
 uint32_t ClntObjMgrHeapId(uint32_t typeId) { return typeId < NUM_CLIENT_OBJECT_TYPES ? s_heapIds[typeId] : 0; }
 uint32_t ClntObjMgrHashHeapId() { return s_hashHeap; }
@@ -173,6 +183,9 @@ ClntObjMgr* ClntObjMgrCreate(uint32_t mode, uint32_t userValue) {
   ClntObjMgr* mgr  = new ClntObjMgr;
   mgr->m_mode      = mode;
   mgr->m_userValue = userValue;
+  uint32_t limit   = 0;
+  if (YRegLoadValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0, &limit) && limit)
+    mgr->m_objectLimit = limit;
   return mgr;
 }
 
@@ -361,15 +374,29 @@ void ClntObjMgrDestroyObject(uint64_t guid) {
 }
 
 // ---- entries -------------------------------------------------------------------------------------------
+namespace {
+
+bool AtObjectLimit(const ClntObjMgr* mgr) { return mgr->m_active.Count() + mgr->m_kept.Count() >= mgr->m_objectLimit; }
+
+}  // namespace
+
+bool ObjMgrObjectLimitReached() { return AtObjectLimit(s_curMgr) && !s_curMgr->m_keptOrder.Head(); }
+
+// At the object limit a new object takes the entry of the oldest kept one even when free
+// entries wait: the count of objects never grows past the limit.
 C_OBJECTHASH* ObjMgrGetEntry() {
-  ClntObjMgr* mgr = s_curMgr;
-  if (C_OBJECTHASH* entry = TakeFree(mgr))
-    return entry;
+  ClntObjMgr* mgr  = s_curMgr;
+  bool        full = AtObjectLimit(mgr);
+  if (!full)
+    if (C_OBJECTHASH* entry = TakeFree(mgr))
+      return entry;
   if (C_OBJECTHASH* entry = mgr->m_keptOrder.Head()) {
     UnkeepEntry(mgr, entry);
     ObjMgrDestroyEntryObject(entry);
     return entry;
   }
+  if (full)
+    return nullptr;
   SysMessageAdd("NOFREEOBJECTSALLOCATING", SYSMSG_WARNING, SYSMSG_OBJECTS);
   return NewEntry();
 }

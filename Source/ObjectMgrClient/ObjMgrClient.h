@@ -24,6 +24,11 @@ constexpr uint32_t SMSG_COMPRESSED_UPDATE_OBJECT = 487;
 constexpr uint32_t OBJMGR_FREE_ENTRIES           = 64;       // on the free list after initialisation
 constexpr uint32_t OBJMGR_MAX_INFLATED           = 4u << 20; // largest inflated body of message 487
 constexpr uint32_t OBJMGR_HASH_PER_BLOCK         = 512;
+// Objects (active and kept) one manager holds at most: a create past it takes the place of the
+// oldest kept object, or is refused when none is kept. The setting Network\ObjMgrMaxObjects
+// (read when the manager is created), else this.
+constexpr uint32_t OBJMGR_MAX_OBJECTS            = 100000;
+constexpr char     OBJMGR_SETTING_MAXOBJECTS[]   = "ObjMgrMaxObjects";
 
 // (byte offset relative to its section, byte count, GUID, old bytes, parameter) -> ignored.
 typedef int (*MIRRORHANDLER)(uint32_t offset, uint32_t count, uint64_t guid, const void* oldBytes, uintptr_t param);
@@ -31,8 +36,8 @@ typedef int (*MIRRORHANDLER)(uint32_t offset, uint32_t count, uint64_t guid, con
 typedef int (*OBJENUMPROC)(void* param, uint64_t guid);
 
 // ---- shared state --------------------------------------------------------------------------------
-// Once per run the object heaps and type-wide handler lists; every call the descriptor tables and
-// the console command ObjUsage.
+// Once per run the object heaps and type-wide handler lists; every call the descriptor tables,
+// the console command ObjUsage and the net client's hooks that make a connection's manager current.
 void        ClntObjMgrInitializeShared ();
 void        ClntObjMgrDestroyShared    ();
 // Heap ids of the classes (type id 1-7) and of the hash entries.

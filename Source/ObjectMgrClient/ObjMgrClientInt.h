@@ -126,6 +126,7 @@ struct ClntObjMgr {
   OBJUPDATECONTEXT* m_update           = nullptr;
   std::vector<OBJPENDING>* m_pending   = nullptr;
   bool              m_illegalReported  = false;
+  uint32_t          m_objectLimit      = OBJMGR_MAX_OBJECTS;
 };
 
 extern ClntObjMgr* s_curMgr;
@@ -139,7 +140,9 @@ MIRRORHANDLERLIST&  ObjMgrTypeList        (uint32_t level, uint32_t field);
 uint32_t            ObjMgrTypeHandlerCount(uint32_t level);
 
 // ---- shared internals --------------------------------------------------------------------------------
-C_OBJECTHASH*   ObjMgrGetEntry            ();   // free list, oldest kept, new
+C_OBJECTHASH*   ObjMgrGetEntry            ();   // free list, oldest kept, new; null at the object limit
+// True when the manager holds its limit of objects and none is kept to make room.
+bool            ObjMgrObjectLimitReached  ();
 void            ObjMgrFreeEntryHandlers   (C_OBJECTHASH* entry);
 void            ObjMgrDestroyEntryObject  (C_OBJECTHASH* entry);
 void            ObjMgrFreeTypeHandlers    ();

@@ -27,11 +27,6 @@ TYPELISTS& TypeLists() {
   return *s_typeLists;
 }
 
-void Fatal(const char* text, const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
-
 uint32_t BlockBytes(uint32_t typeMask) { return ClntObjMgrTotalFields(typeMask) * 4; }
 
 CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER proc,
@@ -79,10 +74,8 @@ void AddObjectHandler(uint32_t offset, uint32_t count, uint64_t guid, MIRRORHAND
   if (!entry)
     return;
   uint32_t section = ClntObjMgrFieldSection(offset, entry->m_typeMask);
-  if (section >= NUM_CLIENT_OBJECT_TYPES)
-    Fatal("section < NUM_CLIENT_OBJECT_TYPES", __FILE__, __LINE__);
-  if ((uint64_t)offset + count > BlockBytes(entry->m_typeMask))
-    Fatal("offset + count <= block bytes", __FILE__, __LINE__);
+  YPARAMCHECK(section < NUM_CLIENT_OBJECT_TYPES, "section < NUM_CLIENT_OBJECT_TYPES");
+  YPARAMCHECK((uint64_t)offset + count <= BlockBytes(entry->m_typeMask), "offset + count <= block bytes");
   const uint8_t* current = reinterpret_cast<const uint8_t*>(entry->m_fields) + offset;
   entry->m_handlers.Link(NewHandler(guid, 0, offset, count, handler, param, order, current));
   ++entry->m_handlerCount;
@@ -105,8 +98,8 @@ void RemoveObjectHandler(uint32_t offset, MIRRORHANDLER handler, uint64_t guid, 
 void AddTypeHandler(uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER handler, uintptr_t param,
                     uint32_t order) {
   uint32_t level = ClntObjMgrTypeIndex(typeMask);
-  if ((uint64_t)ClntObjMgrSectionBase(level) + offset + count > BlockBytes(typeMask))
-    Fatal("offset + count <= block bytes", __FILE__, __LINE__);
+  YPARAMCHECK((uint64_t)ClntObjMgrSectionBase(level) + offset + count <= BlockBytes(typeMask),
+              "offset + count <= block bytes");
   TypeLists().lists[level][offset / 4].Link(NewHandler(0, typeMask, offset, count, handler, param, order, nullptr));
   ++TypeLists().counts[level];
   ++s_handlerAdds;
@@ -164,8 +157,7 @@ void ClntObjMgrReplayHandlerRequests() {
   ClntObjMgr* mgr = s_curMgr;
   if (!mgr)
     return;
-  if (mgr->m_callingMirrorHandlers)
-    Fatal("!s_curMgr->m_callingMirrorHandlers", __FILE__, __LINE__);
+  YPARAMCHECK(!mgr->m_callingMirrorHandlers, "!s_curMgr->m_callingMirrorHandlers");
   while (OBJHANDLERREQUEST* r = mgr->m_requests.Head()) {
     mgr->m_requests.Unlink(r);
     if (r->m_typeMask && r->m_add)

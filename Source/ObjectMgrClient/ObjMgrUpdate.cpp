@@ -14,8 +14,9 @@
 #include "Object/ObjectClient/CGObject_C.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "Services/SysMessage.h"
-#include "Standins/PartyFrameStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Ui/PartyFrame.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YComp.h"
 #include "YMem.h"
 
@@ -34,6 +35,8 @@ enum BLOCKTYPE : uint8_t {
 };
 
 constexpr uint32_t MIN_BLOCK_BYTES = 9;   // type byte and GUID
+// Reported once per message however many creates it refuses.
+constexpr char     OBJECT_LIMIT_REASON[] = "object limit reached";
 constexpr uint32_t GUID_BYTES      = 8;
 
 // BLOCK_QUIET: a values block of an object without handlers when it was read.
@@ -52,6 +55,7 @@ struct UPDATEPASS {
   std::vector<uint8_t>  outcomes;
   uint32_t          handlerAdds = 0;   // at the message's start
   int               result = 1;
+  bool              limitReported = false;
 };
 
 void ReportFault(uint32_t msgId, uint32_t block, const char* reason) {
@@ -120,7 +124,7 @@ bool FirstMovement(UPDATEPASS& pass, const char** reason) {
   CMovementStatus status;
   pass.msg->Get(guid);
   mgr->m_currentBlockGUID = guid;
-  MovementReadStatus(pass.msg, &status);
+  MovementReadStatus(pass.msg, &status, guid);
   if (!pass.msg->IsValid()) {
     *reason = "truncated movement";
     return false;
@@ -198,6 +202,11 @@ bool FirstCreate(UPDATEPASS& pass, const char** reason) {
   if ((create.flags & 1) && mgr->m_activePlayer && mgr->m_activePlayer != guid) {
     ObjMgrSkipValues(pass.msg, reason);
     *reason = "second active player";
+    return false;
+  }
+  if (ObjMgrObjectLimitReached()) {
+    bool ok = ObjMgrSkipValues(pass.msg, reason);
+    *reason = ok ? OBJECT_LIMIT_REASON : *reason;
     return false;
   }
   C_OBJECTHASH* entry  = ObjMgrGetEntry();
@@ -299,7 +308,9 @@ void SecondMovement(UPDATEPASS& pass) {
   uint64_t        guid = 0;
   CMovementStatus status;
   pass.msg->Get(guid);
-  MovementReadStatus(pass.msg, &status);
+  MovementReadStatus(pass.msg, &status, guid);
+  if (!pass.msg->IsValid())
+    return;
   C_OBJECTHASH* entry = ClntObjMgrFindHashEntry(guid);
   if (entry && IsUnitMask(entry->m_typeMask))
     static_cast<CGUnit_C*>(entry->m_object)->ApplyMovementUpdate(status);
@@ -445,7 +456,10 @@ int HandleUpdate(uint32_t msgId, uint32_t time, CDataStore* msg) {
       continue;
     pass.outcomes[b] = BLOCK_FAILED;
     pass.result      = 0;
-    ReportFault(msgId, b, reason);
+    bool repeat      = reason == OBJECT_LIMIT_REASON && pass.limitReported;
+    pass.limitReported |= reason == OBJECT_LIMIT_REASON;
+    if (!repeat)
+      ReportFault(msgId, b, reason);
     if (got < 0) {
       finished = b;
       break;

@@ -210,11 +210,6 @@ uint32_t LevelOfMask(uint32_t typeMask) {
   return s_levels[level].mask == typeMask ? level : TYPE_LEVEL_NONE;
 }
 
-[[noreturn]] void FatalZero(const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", "0");
-}
-
 // Copies the base table (count rows), then one copy of each source row per field of its range.
 void BuildTable(MIRRORDESCRIPTOR* dest, uint32_t destArraySize, const MIRRORDESCRIPTOR* base, uint32_t baseCount,
                 const MIRRORDESCRIPTOR* rows, uint32_t rowCount) {
@@ -247,14 +242,12 @@ void UpdateFieldsBuildDescriptors() {
 
 const MIRRORDESCRIPTOR* GetDescriptor(uint32_t typeMask, uint32_t field) {
   uint32_t level = LevelOfMask(typeMask);
-  if (level == TYPE_LEVEL_NONE)
-    FatalZero(__FILE__, __LINE__);
+  YPARAMCHECK(level != TYPE_LEVEL_NONE, "0");
   const LEVELINFO& info = s_levels[level];
   if (field >= info.chainFields) {
     char text[128];
     snprintf(text, sizeof text, "blockID < (sizeof(%s) / sizeof(%s[0]))", info.tableName, info.tableName);
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", text);
+    YPARAMCHECK(false, text);
   }
   return &info.table[field];
 }
@@ -267,8 +260,7 @@ bool ClntObjMgrIsTypeMask(uint32_t typeMask) { return LevelOfMask(typeMask) != T
 
 uint32_t ClntObjMgrTypeIndex(uint32_t typeMask) {
   uint32_t level = LevelOfMask(typeMask);
-  if (level == TYPE_LEVEL_NONE)
-    FatalZero(__FILE__, __LINE__);
+  YPARAMCHECK(level != TYPE_LEVEL_NONE, "0");
   return level;
 }
 

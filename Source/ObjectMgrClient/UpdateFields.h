@@ -65,6 +65,8 @@ constexpr uint32_t OBJECT_FIELD_GUID    = 0;   // two words, low first
 constexpr uint32_t OBJECT_FIELD_TYPE    = 2;
 constexpr uint32_t OBJECT_FIELD_ENTRY   = 3;
 constexpr uint32_t OBJECT_FIELD_SCALE_X = 4;
+constexpr uint32_t UNIT_FIELD_CHARM     = 6 + 0;    // two words, low first
+constexpr uint32_t UNIT_FIELD_SUMMON    = 6 + 2;    // two words, low first
 constexpr uint32_t UNIT_FIELD_TARGET    = 6 + 10;
 constexpr uint32_t UNIT_FIELD_HEALTH    = 6 + 16;
 constexpr uint32_t UNIT_FIELD_LEVEL     = 6 + 26;
@@ -73,6 +75,17 @@ constexpr uint32_t UNIT_FIELD_AURA      = 6 + 50;
 constexpr uint32_t UNIT_AURA_SLOTS      = 56;
 constexpr uint32_t UNIT_FIELD_FLAGS     = 6 + 48;
 constexpr uint32_t UNIT_FIELD_CHANNEL_OBJECT = 6 + 14;
+constexpr uint32_t UNIT_FIELD_CHARMEDBY = 6 + 4;
+constexpr uint32_t UNIT_FIELD_SUMMONEDBY = 6 + 6;
+constexpr uint32_t UNIT_FIELD_CREATEDBY = 6 + 8;
+constexpr uint32_t UNIT_FIELD_MAXHEALTH = 6 + 21;
+constexpr uint32_t UNIT_FIELD_FACTIONTEMPLATE = 6 + 27;
+constexpr uint32_t UNIT_FIELD_RESISTANCES = 6 + 136;
+constexpr uint32_t UNIT_FIELD_DISPLAYID = 6 + 145;
+constexpr uint32_t UNIT_FIELD_MOUNTDISPLAYID = 6 + 146;
+constexpr uint32_t UNIT_FIELD_BYTES_1   = 6 + 166;   // stand state, NPC flags, form, sheath state
+constexpr uint32_t UNIT_DYNAMIC_FLAGS   = 6 + 171;
+constexpr uint32_t UNIT_MOD_CAST_SPEED  = 6 + 174;
 
 // ---- descriptors ---------------------------------------------------------------------------------
 enum MIRRORKIND : uint32_t {

@@ -1,15 +1,13 @@
 #include "QorServices/ClientConnection.h"
 
 #include "Base/CDataStore.h"
-#include "Client/ClientContext.h"
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Net/NetClient/Sha1.h"
 #include "QorServices/ClientServices.h"
+#include "QorServices/QorServicesInt.h"
 #include "Quillan/CRandom.h"
-#include "Client/ClientWorld.h"
-#include "Glue/CGlueMgr.h"
 #include "YErr.h"
 #include "YLock.h"
 #include "YStr.h"
@@ -314,7 +312,7 @@ void ClientConnection::HandleAuthResponse(uint32_t msgId, CDataStore* msg) {
   if (!msg->IsValid())
     return;   // keeps waiting at the old position
   m_queuePosition = position;
-  CGlueMgr::UpdateQueuePosition((int32_t)position);
+  ServicesGlue().UpdateQueuePosition((int32_t)position);
 }
 
 void ClientConnection::Login() {
@@ -481,7 +479,7 @@ void ClientConnection::HandleCharLoginFailed(uint32_t msgId, CDataStore* msg) {
   int32_t status = msg->IsValid() ? LoginFailedStatus(reason) : CHAR_LOGIN_FAILED;
   EndCharacterSession();
   if (IsCurrent())
-    ClientLeaveWorld(1, 1, 1);
+    ServicesShell().LeaveWorld(1, 1, 1);
   CompleteOperation(status);
 }
 
@@ -529,11 +527,11 @@ void ClientConnection::HandleLogoutComplete(uint32_t msgId, CDataStore*) {
   YASSERT(msgId == SMSG_LOGOUT_COMPLETE);
   EndCharacterSession();
   if (IsCurrent())
-    ClientLeaveWorld(1, 1, 0);
+    ServicesShell().LeaveWorld(1, 1, 0);
   m_logoutPending = 0;
   if (m_quitAfterLogout) {
     m_quitAfterLogout = 0;
-    ClientQuit();
+    ServicesShell().Quit();
   }
 }
 

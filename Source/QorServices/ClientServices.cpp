@@ -1,21 +1,26 @@
 #include "QorServices/ClientServices.h"
+#include "QorServices/QorServicesInt.h"
 
 #include "Base/CDataStore.h"
+#include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ConsoleOutput.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
+#include "DB/DBClient/DBCache.h"
 #include "FrameScript/FrameScript.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Net/NetClient/ShaRandom.h"
 #include "Os/OSSystem.h"
 #include "Os/OsCpu.h"
 #include "Os/Time.h"
-#include "Client/ClientWorld.h"
-#include "Glue/CGlueMgr.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "ObjectMgrClient/UpdateFields.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "DB/QorClientDB.h"
+#include "Game/ValidateName.h"
+#include "WorldClient/WorldHooks.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -34,6 +39,15 @@ char                    s_accountName[CLIENTSERVICES_ACCOUNT_CHARS + 1];
 bool                    s_accountKnown;
 CLIENTREPORTMACHINEPROC s_machineProc;
 
+void NoQueuePosition(int32_t)    {}
+void NoQueueEstimate()           {}
+void NoLeaveWorld(int, int, int) {}
+void NoQuit()                    {}
+const CLIENTSERVICESGLUEHOOKS   s_noGlue  = {NoQueuePosition, NoQueueEstimate};
+const CLIENTSERVICESSHELLHOOKS  s_noShell = {NoLeaveWorld, NoQuit};
+const CLIENTSERVICESGLUEHOOKS*  s_glue    = &s_noGlue;
+const CLIENTSERVICESSHELLHOOKS* s_shell   = &s_noShell;
+
 // Every free function needs the current connection: a fatal check, and nothing done without it.
 ClientConnection* Current(const char* file, int line) {
   if (!s_currentConnection)
@@ -42,15 +56,18 @@ ClientConnection* Current(const char* file, int line) {
 }
 #define CURRENT() Current(__FILE__, __LINE__)
 
-void Check(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define CS_CHECK(expr) Check((expr), #expr, __FILE__, __LINE__)
-
+// Logs the character out at once; a logout that cannot be asked for says why.
 int LogoutCommand(const char*, const char*) {
-  if (s_currentConnection && s_currentConnection->m_inWorld)
+  const ClientConnection* c = s_currentConnection;
+  if (c && c->m_inWorld) {
+    ConsoleWrite("Logging out...", CONSOLE_COLOR_DEFAULT);
     ClientServices::Logout(1);
+    return 1;
+  }
+  const char* why = !c || !c->m_connected ? "Cannot log out: not connected to a server"
+                    : c->m_charLoginSent  ? "Cannot log out yet: the character is still entering the world"
+                                          : "Cannot log out: no character is in the world";
+  ConsoleWrite(why, CONSOLE_COLOR_ERROR);
   return 1;
 }
 
@@ -170,6 +187,11 @@ void WriteCharacter(ReportWriter& out) {
 
 }  // namespace
 
+void ClientServicesSetGlueHooks(const CLIENTSERVICESGLUEHOOKS* hooks)   { s_glue = hooks ? hooks : &s_noGlue; }
+void ClientServicesSetShellHooks(const CLIENTSERVICESSHELLHOOKS* hooks) { s_shell = hooks ? hooks : &s_noShell; }
+const CLIENTSERVICESGLUEHOOKS&  ServicesGlue()  { return *s_glue; }
+const CLIENTSERVICESSHELLHOOKS& ServicesShell() { return *s_shell; }
+
 void ClientServicesSetMachineProc(CLIENTREPORTMACHINEPROC proc) { s_machineProc = proc; }
 
 void ClientServicesBuildReport(const char* text, char* buffer, size_t size) {
@@ -200,6 +222,17 @@ void ClientServicesBuildReport(const char* text, char* buffer, size_t size) {
     WriteCharacter(out);
 }
 
+namespace {
+
+// The world and the object classes sit below the services and reach them through hooks.
+constexpr OBJMGRSERVICES s_objMgrServices = {ClientServices::Send, ClientServices::SetMessageHandler,
+                                             ClientServices::ClearMessageHandler};
+// So do the query caches.
+constexpr DBCACHESERVICES s_dbCacheServices = {ClientServices::Send, ClientServices::SetMessageHandler,
+                                               ClientServices::ClearMessageHandler};
+
+}  // namespace
+
 namespace ClientServices {
 
 // ---- life ------------------------------------------------------------------------------------------
@@ -207,7 +240,7 @@ void Initialize(const void* sessionRecord) {
   g_shaRandom.Seed(OsGetTickCount());
   if (!g_clientConnection)
     g_clientConnection = new ClientConnection;
-  CS_CHECK(g_clientConnection != nullptr);
+  YASSERT(g_clientConnection != nullptr);
   SESSIONRECORD record;
   memset(&record, 0, sizeof record);
   if (sessionRecord)
@@ -215,6 +248,9 @@ void Initialize(const void* sessionRecord) {
   g_clientConnection->Connect(&record);
   explicit_bzero(&record, sizeof record);
   s_currentConnection = g_clientConnection;
+  ClntObjMgrSetServices(&s_objMgrServices);
+  DBCacheSetServices(&s_dbCacheServices);
+  WorldSetClientServicesSend(Send);
   ConsoleCommandRegister("logout", LogoutCommand, CATEGORY_DEFAULT, nullptr);
   if (s_variablesRegistered)
     return;
@@ -225,6 +261,9 @@ void Initialize(const void* sessionRecord) {
 }
 
 void Destroy() {
+  WorldSetClientServicesSend(nullptr);
+  ClntObjMgrSetServices(nullptr);
+  DBCacheSetServices(nullptr);
   ConsoleCommandUnregister("logout");
   if (g_clientConnection) {
     // Handlers go first: nothing may run into a connection that is closing.
@@ -247,7 +286,7 @@ void Send(CDataStore* msg) {
 }
 
 void SetMessageHandler(uint32_t msgId, MESSAGE_HANDLER handler, void* param) {
-  CS_CHECK(handler != nullptr);
+  YASSERT(handler != nullptr);
   if (ClientConnection* c = CURRENT())
     c->SetMessageHandler(msgId, handler, param);
 }
@@ -258,6 +297,7 @@ void ClearMessageHandler(uint32_t msgId) {
 }
 
 void PollNetwork() {
+  NetClientPollQueries();
   ClientConnectionPollRealmList(s_currentConnection, g_clientConnection);
   if (s_currentConnection)
     s_currentConnection->DrainEvents();
@@ -268,10 +308,10 @@ void Login(const char* accountName, const char* password) {
   ClientConnection* c = CURRENT();
   if (!c)
     return;
-  CS_CHECK(c->m_initialized);
-  CS_CHECK(c->m_finished);
-  CS_CHECK(accountName != nullptr);
-  CS_CHECK(password != nullptr);
+  YASSERT(c->m_initialized);
+  YASSERT(c->m_finished);
+  YASSERT(accountName != nullptr);
+  YASSERT(password != nullptr);
   c->Login();
 }
 
@@ -320,7 +360,7 @@ void ClearPendingCallback() {
 }
 
 void SetAccountName(const char* accountName) {
-  CS_CHECK(accountName != nullptr);
+  YASSERT(accountName != nullptr);
   if (!accountName)
     return;
   // At most 64 characters: the launcher's record holds the name without a terminator when it
@@ -348,8 +388,8 @@ void Connect() {
   ClientConnection* c = CURRENT();
   if (!c)
     return;
-  CS_CHECK(c->m_finished);
-  CGlueMgr::ClearQueueEstimate();
+  YASSERT(c->m_finished);
+  ServicesGlue().ClearQueueEstimate();
   c->StartOperation(COP_CONNECT, CSTATUS_CONNECTING);
   if (c->m_connected) {
     c->FinishOperation(RESPONSE_CONNECTED, 1);
@@ -444,7 +484,7 @@ uint32_t EnumCharacters(CHARACTERENUMPROC callback, void* param) {
 }
 
 void CreateCharacter(const void* request) {
-  CS_CHECK(request != nullptr);
+  YASSERT(request != nullptr);
   ClientConnection* c = CURRENT();
   if (!c || !request || !StartServerOperation(c, COP_CREATE_CHARACTER, CHAR_CREATE_IN_PROGRESS))
     return;
@@ -460,7 +500,9 @@ void CreateCharacter(const void* request) {
   Send(&msg);
 }
 
-int32_t ValidateCharacterName(const char* name) { return CHAR_NAME_NO_NAME + ::ValidateCharacterName(name); }
+int32_t ValidateCharacterName(const char* name) {
+  return CHAR_NAME_NO_NAME + ::ValidateCharacterName(g_localeIndex, name);
+}
 
 void DeleteCharacter(uint64_t guid) {
   ClientConnection* c = CURRENT();
@@ -500,7 +542,7 @@ void EndCharacterSession() {
   if (!c)
     return;
   c->EndCharacterSession();
-  ClientLeaveWorld(1, 1, 0);
+  ServicesShell().LeaveWorld(1, 1, 0);
 }
 
 // ---- logout -------------------------------------------------------------------------------------------------

@@ -108,6 +108,22 @@ void              NotifyDisconnected   ();
 
 }  // namespace ClientServices
 
+// ---- what the services ask of the modules above them ---------------------------------------------------
+// The glue screens hear of the login queue; the client leaves the world and quits. The glue
+// installs its table when it starts and the client its own at start-up; null removes either.
+// Until then no one hears of the queue, and the world is never left nor the client quit from here.
+// The tables must outlive their use.
+struct CLIENTSERVICESGLUEHOOKS {
+  void (*UpdateQueuePosition)(int32_t position);                          // CGlueMgr::UpdateQueuePosition
+  void (*ClearQueueEstimate) ();                                          // CGlueMgr::ClearQueueEstimate
+};
+struct CLIENTSERVICESSHELLHOOKS {
+  void (*LeaveWorld)         (int toCharSelect, int backToGlue, int setStatus);   // ClientLeaveWorld
+  void (*Quit)               ();                                          // ClientQuit
+};
+void   ClientServicesSetGlueHooks (const CLIENTSERVICESGLUEHOOKS* hooks);
+void   ClientServicesSetShellHooks(const CLIENTSERVICESSHELLHOOKS* hooks);
+
 // ---- the system report, for tests --------------------------------------------------------------------
 // Null restores the platform's facts.
 void   ClientServicesSetMachineProc(CLIENTREPORTMACHINEPROC proc);

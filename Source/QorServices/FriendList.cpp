@@ -9,8 +9,9 @@
 #include "FrameXML/FrameXML_Util.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/DBCacheStandin.h"
-#include "Standins/GameUIStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGChatFrame.h"
 #include "YMem.h"
 #include "YStr.h"
 

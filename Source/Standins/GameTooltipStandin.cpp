@@ -1,5 +1,6 @@
 // Owner: Source/Ui/CGTooltip.cpp
-#include "Standins/GameTooltipStandin.h"
+#include "Ui/CGTooltip.h"
+#include "Standins/GameTooltipStandinControl.h"
 #include "Standins/Standins.h"
 
 uint64_t g_tooltipStandinUnit;

@@ -1,5 +1,11 @@
 // Owner: Source/Ui/CGGameUI.cpp
-#include "Standins/GameUIStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Console/ConsoleCommand.h"
+#include "Console/ConsoleVar.h"
+#include "Ui/CGScriptEvents.h"
+#include "Ui/CGChatFrame.h"
+#include "Standins/GameUIStandinControl.h"
+#include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cstdarg>
@@ -7,17 +13,27 @@
 
 void CGGameUI::RegisterFrameTypes()   { StandinsRecord("CGGameUI::RegisterFrameTypes"); }
 void CGGameUI::RequestReload()        { StandinsRecord("CGGameUI::RequestReload"); }
+uint64_t CGGameUI::GetPartyMemberGUID(int32_t slot) {
+  StandinsRecord("CGGameUI::GetPartyMemberGUID(%d)", slot);
+  return slot >= 0 && slot < 4 ? g_partyFrameStandinGUID[slot] : 0;
+}
 uint64_t g_gameUIStandinTarget;
 uint64_t CGGameUI::GetLockedTarget()      { return g_gameUIStandinTarget; }
 uint64_t g_gameUIStandinObjectTrack;
 uint64_t CGGameUI::GetCurrentObjectTrack() { return g_gameUIStandinObjectTrack; }
-void CGGameUI::Initialize()  { StandinsRecord("CGGameUI::Initialize"); }
+// The minimap's zoom variables are the game interface's; the minimap reads them.
+void CGGameUI::Initialize() {
+  StandinsRecord("CGGameUI::Initialize");
+  CVarRegister("minimapZoom", "The outdoor minimap zoom level", 0, "3", nullptr, CATEGORY_GAME, false, nullptr);
+  CVarRegister("minimapInsideZoom", "The indoor minimap zoom level", 0, "3", nullptr, CATEGORY_GAME, false, nullptr);
+}
 void CGGameUI::Shutdown()    { StandinsRecord("CGGameUI::Shutdown"); }
 void CGGameUI::ClearCursor() { StandinsRecord("CGGameUI::ClearCursor"); }
 void CGGameUI::Target(uint64_t guid) { StandinsRecord("CGGameUI::Target(%llu)", (unsigned long long)guid); }
+// The chat frame is not built: the line is not shown, so the message is not taken.
 int CGChatFrame::OnChatMessage(uint32_t msgId, CDataStore*) {
   StandinsRecord("CGChatFrame::OnChatMessage(%u)", msgId);
-  return 1;
+  return 0;
 }
 void CGScriptEvents::InitEventNames() { StandinsRecord("CGScriptEvents::InitEventNames"); }
 
@@ -86,3 +102,28 @@ void CGGameUI::SetZoneText(uint32_t zoneId, const char* zoneText, const char* su
                  subzoneText ? subzoneText : "(null)");
 }
 void CGGameUI::UpdatePlayerDeathState() { StandinsRecord("CGGameUI::UpdatePlayerDeathState"); }
+
+// ---- the player's world and windows ---------------------------------------------------------------
+void CGGameUI::EnterWorld()              { StandinsRecord("CGGameUI::EnterWorld"); }
+void CGGameUI::LeaveWorld()              { StandinsRecord("CGGameUI::LeaveWorld"); }
+void CGGameUI::SetPlayerControl(int c)   { StandinsRecord("CGGameUI::SetPlayerControl(%d)", c); }
+void CGGameUI::SetCameraTargetToPlayer() { StandinsRecord("CGGameUI::SetCameraTargetToPlayer"); }
+void CGGameUI::ClearTarget()             { StandinsRecord("CGGameUI::ClearTarget"); }
+void CGGameUI::OnResurrectRequest(const char* name) {
+  StandinsRecord("CGGameUI::OnResurrectRequest(\"%s\")", name ? name : "");
+}
+void CGGameUI::ForgetQuest(uint32_t q)   { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
+void CGGameUI::QueryAllQuestGiverStatus() { StandinsRecord("CGGameUI::QueryAllQuestGiverStatus"); }
+void CGGameUI::UpdateTrainerServices()   { StandinsRecord("CGGameUI::UpdateTrainerServices"); }
+void CGGameUI::UpdateCurrentSpell()      { StandinsRecord("CGGameUI::UpdateCurrentSpell"); }
+void CGGameUI::SetShapeshiftForm(uint32_t f) { StandinsRecord("CGGameUI::SetShapeshiftForm(%u)", f); }
+void CGGameUI::RefreshPaperDoll()        { StandinsRecord("CGGameUI::RefreshPaperDoll"); }
+void CGGameUI::OnPaperDollHandChanged(uint32_t h) { StandinsRecord("CGGameUI::OnPaperDollHandChanged(%u)", h); }
+void CGGameUI::RefreshItemButtons(uint64_t g) { StandinsRecord("CGGameUI::RefreshItemButtons(%llu)", (unsigned long long)g); }
+void CGGameUI::RefreshItemWindows(uint64_t g) { StandinsRecord("CGGameUI::RefreshItemWindows(%llu)", (unsigned long long)g); }
+void CGScriptEvents::SignalUnitEvent(uint64_t guid, uint32_t event) {
+  StandinsRecord("CGScriptEvents::SignalUnitEvent(%llu, %u)", (unsigned long long)guid, event);
+}
+void CGScriptEvents::SignalEvent(uint32_t event, const char* unitToken) {
+  StandinsRecord("CGScriptEvents::SignalEvent(%u%s%s)", event, unitToken ? ", " : "", unitToken ? unitToken : "");
+}

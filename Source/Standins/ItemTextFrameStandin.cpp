@@ -1,5 +1,5 @@
 // Owner: Source/Ui/CGItemTextFrame.cpp
-#include "Standins/ItemTextFrameStandin.h"
+#include "Ui/CGItemTextFrame.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>

@@ -1,5 +1,13 @@
 // Owner: Source/Ui/CGGameUI.cpp
-#include "Standins/ItemUIStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGTradeSkillFrame.h"
+#include "Ui/CGCraftInfo.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGActionBarFrame.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Standins/ItemUIStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "Object/ObjectClient/CGItem_C.h"
@@ -13,8 +21,6 @@ uint64_t g_itemUIStandinCursorContainer;
 uint32_t g_itemUIStandinCursorSlot;
 
 namespace {
-uint64_t s_itemTextGUID;
-
 void SetLocked(uint64_t guid, bool locked) {
   CGObject_C* object = ClntObjMgrGetObjectPtr(guid);
   if (!object || !object->IsA(TYPE_ITEM))
@@ -54,12 +60,6 @@ void CGContainerFrame::SignalCooldownUpdate(uint64_t guid) {
 void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t guid) {
   StandinsRecord("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", guid);
 }
-
-void CGItemTextFrame::OpenItemText(uint64_t guid, uint32_t unused) {
-  StandinsRecord("CGItemTextFrame::OpenItemText(0x%016" PRIX64 ", %u)", guid, unused);
-  s_itemTextGUID = guid;
-}
-uint64_t CGItemTextFrame::GetItemGUID() { return s_itemTextGUID; }
 
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }

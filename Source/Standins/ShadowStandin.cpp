@@ -1,5 +1,5 @@
 // Owner: Source/Magic/Shadow.cpp
-#include "Standins/ShadowStandin.h"
+#include "Magic/Shadow.h"
 #include "Standins/Standins.h"
 
 void ShadowRenderModel(HOBJECT model, const NQuillan::C44Matrix&, uint32_t flags) {

@@ -1,8 +1,11 @@
 // Owner: Source/Magic/Spell_C.cpp
-#include "Standins/SpellStandin.h"
+#include "Magic/MagicClient/SpellTable.h"
+#include "Magic/Spell_C.h"
+#include "Standins/SpellStandinControl.h"
 #include "Standins/Standins.h"
 
 #include "DB/DBClient/ClientDB.h"
+#include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGObject_C.h"
 
 #include <cinttypes>
@@ -20,10 +23,19 @@ SPELLSTATE& State() {
 }
 }  // namespace
 
-int Spell_C_CastSpell(int32_t spellId, CGItem_C* item) {
-  StandinsRecord("Spell_C_CastSpell(%d, %s)", spellId, item ? "item" : "null");
-  return 1;
+int      g_spellStandinCastResult = 0;
+uint64_t g_spellStandinItemGUID   = 0;
+
+int Spell_C_CastSpell(uint32_t spellId, CGItem_C* item) {
+  StandinsRecord("Spell_C_CastSpell(%u, 0x%016" PRIX64 ")", spellId, item ? item->GetGUID() : 0);
+  return g_spellStandinCastResult;
 }
+
+void Spell_C_CancelSpell(int notify, int sendCancel, uint32_t reason) {
+  StandinsRecord("Spell_C_CancelSpell(%d, %d, %u)", notify, sendCancel, reason);
+}
+
+uint64_t Spell_C_GetSpellItemGUID() { return g_spellStandinItemGUID; }
 
 void Spell_C_TargetObject(CGObject_C* object) {
   StandinsRecord("Spell_C_TargetObject(0x%016" PRIX64 ")", object ? object->GetGUID() : 0);
@@ -52,4 +64,11 @@ int32_t  Spell_C_GetKnownSpell(uint32_t index) { return index < State().known.si
 void SpellStandinSetKnownSpells(const std::vector<int32_t>& spells) { State().known = spells; }
 void SpellStandinSetPoints(int32_t spellId, int32_t points) { State().points[spellId] = points; }
 void SpellStandinSetRange(int32_t spellId, float maxRange) { State().range[spellId] = maxRange; }
-void SpellStandinReset() { State() = SPELLSTATE{}; }
+void SpellStandinReset() {
+  State()                  = SPELLSTATE{};
+  g_spellStandinCastResult = 0;
+  g_spellStandinItemGUID   = 0;
+}
+
+void SpellTableInitialize() { StandinsRecord("SpellTableInitialize"); }
+void SpellTableShutdown()   { StandinsRecord("SpellTableShutdown"); }

@@ -1,5 +1,5 @@
 // Owner: Source/Magic/MagicClient
-#include "Standins/SpellVisualsStandin.h"
+#include "Magic/MagicClient/SpellVisuals.h"
 #include "Standins/Standins.h"
 
 void SpellVisualsInitAnimNames() { StandinsRecord("SpellVisualsInitAnimNames"); }

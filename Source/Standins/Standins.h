@@ -1,5 +1,6 @@
 // Stand-ins for modules that are not built yet: each <Name>Standin.cpp keeps its owner's
-// signatures and records every call, so that tests can see what the client asked of it.
+// signatures and records every call, so that tests can see what the client asked of it. The
+// journal is the program's and the tests' (modules never include this).
 #pragma once
 
 #include <cstdarg>

@@ -1,5 +1,7 @@
 // Owner: Source/Ui/CGWorldFrame.cpp
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/SmartScreenRects.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "Standins/Standins.h"
 
 CGWorldCamera* g_worldFrameStandinCamera;
@@ -21,6 +23,7 @@ CGWorldFrame* CGWorldFrame::GetWorldFrame() {
 void CGWorldFrame::SetCameraTarget(CGObject_C* object) { StandinsRecord("CGWorldFrame::SetCameraTarget(%s)", object ? "object" : "null"); }
 void SmartScreenRectsInitialize() { StandinsRecord("SmartScreenRectsInitialize"); }
 
-void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL model) {
-  StandinsRecord("CGWorldFrame::AddFadeOutObject(%s)", model ? "model" : "null");
+void CGWorldFrame::AddFadeOutObject(CGObject_C*, HMODEL secondModel, uint8_t alpha) {
+  StandinsRecord("CGWorldFrame::AddFadeOutObject(%s, %u)", secondModel ? "model" : "null", alpha);
 }
+void CGWorldFrame::OnPlayerEquipmentChanged() { StandinsRecord("CGWorldFrame::OnPlayerEquipmentChanged"); }

@@ -4,13 +4,12 @@
 #include "Base/CDataStore.h"
 #include "Console/ConsoleCommand.h"
 #include "DB/DBClient/ClientDB.h"
-#include "Net/NetClient/QDataStore.h"
-#include "QorServices/ClientServices.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "Ui/CGGameUI.h"
+#include "SoundInterface/SoundInterface.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
+#include "WorldClient/WorldHooks.h"
 #include "YStr.h"
+#include "YErr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -71,7 +70,7 @@ const char* OrNone(const char* s) { return s && *s ? s : nullptr; }
 void ApplySounds(const int32_t v[AREAV_COUNT]) {
   SoundInterfaceSetZoneMusic((uint32_t)v[AREAV_ZONEMUSIC]);
   SoundInterfaceSetZoneAmbience((uint32_t)v[AREAV_AMBIENCE1], (uint32_t)v[AREAV_AMBIENCE2]);
-  SoundInterfaceSetZonePreferences((uint32_t)v[AREAV_PREF1], (uint32_t)v[AREAV_PREF2], AREALIST_PREFS_MS);
+  SoundInterfaceSetReverbPresets((uint32_t)v[AREAV_PREF1], (uint32_t)v[AREAV_PREF2], AREALIST_PREFS_MS);
   SoundInterfacePlayZoneIntro((uint32_t)v[AREAV_INTROSOUND], (uint32_t)v[AREAV_INTROPRIORITY]);
 }
 
@@ -86,11 +85,11 @@ void MapObjValues(const QMOAreaTableRec* r, int32_t v[AREAV_COUNT]) {
 }
 
 void SendZone(const AreaTableRec* rec) {
-  QDataStore msg;
+  CDataStore msg;
   msg.Put(MSG_ZONEUPDATE);
   msg.Put((uint32_t)rec->m_ID);
   msg.Finalize();
-  ClientServices::Send(&msg);
+  WorldHooks().ClientServicesSend(&msg);
 }
 
 int MidiSet(const char*, const char* arguments) {
@@ -101,7 +100,7 @@ int MidiSet(const char*, const char* arguments) {
     SoundInterfaceSetZoneAmbience((uint32_t)s_current.entry->values[AREAV_AMBIENCE1],
                                   (uint32_t)s_current.entry->values[AREAV_AMBIENCE2]);
   else
-    SoundInterfaceStopZoneAmbience();
+    SoundInterfaceClearZoneAmbience();
   return 1;
 }
 
@@ -212,7 +211,7 @@ bool AreaListGetAreaName(int32_t mapId, int32_t zone, int32_t subzone, char* buf
   if (!e)
     return false;
   if (!e->rec || (e->parent && !e->parent->rec)) {
-    WORLD_ASSERT(false, "!badRec");
+    YASSERTTEXT(false, "!badRec");
     return false;
   }
   YStrCopy(buffer, Name(e), size);
@@ -226,7 +225,7 @@ bool AreaListGetAreaName(int32_t mapId, int32_t zone, int32_t subzone, char* buf
 }
 
 void AreaListUpdate(const C3Vector& position, int32_t mapId, CMapEntity* entity) {
-  WORLD_ASSERT(entity, "worldObject");
+  YASSERTTEXT(entity, "worldObject");
   if (!entity)
     return;
   int32_t               inside  = CWorld::IsEntityInMapObj(entity) ? 1 : 0;
@@ -246,7 +245,7 @@ void AreaListUpdate(const C3Vector& position, int32_t mapId, CMapEntity* entity)
   }
   s_current.entry = entry;
   if (inside != s_current.inside)
-    SoundInterfaceSetChunkDebugCommands(inside, (uint32_t)mapId);
+    SoundDebugRegisterChunkCommands(inside, (uint32_t)mapId);
   bool noSound = false;
   bool changed = inside ? UpdateInside(entity, &zoneText, &subText, &noSound)
                         : UpdateOutside(entry, mapId, zone, sub, &noSound);
@@ -257,7 +256,7 @@ void AreaListUpdate(const C3Vector& position, int32_t mapId, CMapEntity* entity)
   if (noSound) {
     SoundInterfaceSetZoneMusic(0);
     SoundInterfaceSetZoneAmbience(0, 0);
-    SoundInterfaceSetDefaultEnvironment(inside);
+    SoundInterfaceSetDefaultReverb(inside);
   }
   s_current.inside = inside;
 }

@@ -1,10 +1,10 @@
 // The view frustum, its tests, the polygon clip to the unit cube and the frustum pool.
 #include "WorldClient/CWFrustum.h"
 
-#include "WorldClient/WorldInt.h"
 #include "Gxu/Gxu.h"
 #include "Quillan/CMath.h"
 #include "YMem.h"
+#include "YErr.h"
 
 #include <cmath>
 #include <new>
@@ -64,7 +64,7 @@ uint32_t ClipOutcode(const C3Vector& p) {
 
 bool ClipAdd(ClipFrame* oframe, const C3Vector& p) {
   if (oframe->count >= WFRUSTUM_CLIP_POOL - 1) {
-    WORLD_ASSERT(false, "oframe->count < POOL_SIZE");
+    YASSERTTEXT(false, "oframe->count < POOL_SIZE");
     return false;
   }
   oframe->points[oframe->count++] = p;
@@ -249,7 +249,7 @@ bool CWFrustumClipToUnitCube(const C3Vector* points, uint32_t count, const C3Vec
   *outPoints = points;
   *outCount  = 0;
   if (count >= WFRUSTUM_CLIP_POOL) {
-    WORLD_ASSERT(false, "p_inCount < POOL_SIZE");
+    YASSERTTEXT(false, "p_inCount < POOL_SIZE");
     return false;
   }
   if (!count)
@@ -291,14 +291,14 @@ CWFrustum* WorldSceneAllocFrustum() {
     return frustum;
   }
   void* block = YMemAlloc(sizeof(CWFrustum), "CWFrustum", YERR_KIND_TYPE, YMEM_ZEROFILL);
-  WORLD_ASSERT(block, "frustum");
+  YASSERTTEXT(block, "frustum");
   if (!block)
     return nullptr;
   return new (block) CWFrustum();
 }
 
 void WorldSceneReleaseFrustum(CWFrustum* frustum) {
-  WORLD_ASSERT(frustum, "frustum");
+  YASSERTTEXT(frustum, "frustum");
   if (!frustum)
     return;
   frustum->link.Unlink();

@@ -7,8 +7,8 @@
 #include "WorldClient/MapObjFile.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,25 +32,6 @@ float    GetF(const uint8_t* p) {
   float    f;
   memcpy(&f, &u, 4);
   return f;
-}
-
-void ReadBlock(const uint8_t* p, LightBlock& b) {
-  for (uint32_t c = 0; c < LIGHT_CURVES; ++c) {
-    uint32_t n  = Get32(p + c * 4);
-    b.counts[c] = n > LIGHT_MAX_KEYS ? LIGHT_MAX_KEYS : n;
-    for (uint32_t k = 0; k < LIGHT_MAX_KEYS; ++k) {
-      const uint8_t* m = p + 72 + c * 256 + k * 8;
-      int32_t        t = (int32_t)Get32(m);
-      b.curves[c][k]   = LightMarker{t < 0 ? 0 : t > 2879 ? 2879 : t, Get32(m + 4)};
-    }
-  }
-  for (uint32_t k = 0; k < LIGHT_MAX_KEYS; ++k) {
-    b.fogEnd[k]    = GetF(p + 4680 + k * 4);
-    b.fogScalar[k] = GetF(p + 4808 + k * 4);
-    for (uint32_t v = 0; v < 4; ++v)
-      b.sky[k].values[v] = GetF(p + 4940 + k * 16 + v * 4);
-  }
-  b.glow = (float)(int32_t)Get32(p + 4936);
 }
 
 // ---- colour arithmetic -----------------------------------------------------------------------------
@@ -125,8 +106,8 @@ void BlendPlacedLights(uint32_t firstBlock, int32_t t, DayNightLightValues* cur)
   std::stable_sort(found.Data(), found.Data() + found.Count(), [](const Near& a, const Near& b) { return a.d > b.d; });
   for (uint32_t k = 0; k < found.Count(); ++k) {
     const LightData&    l = s_lights[found[k].index];
-    DayNightLightValues v;
-    DayNightEvalBlock(l.blocks[firstBlock], nullptr, 0, t, &v);
+    DayNightLightValues v{};
+    DayNightEvaluateLight(t, &v, l.blocks[firstBlock], nullptr, 0);
     float span = l.outerRadius - l.innerRadius;
     float w    = found[k].d <= l.innerRadius || span <= 0.0f ? 1.0f : 1.0f - (found[k].d - l.innerRadius) / span;
     BlendToward(cur, v, w);
@@ -150,7 +131,8 @@ void EvaluateLight(uint32_t liquid) {
   int32_t  t     = HalfMinute(s_info.timeOfDay);
   uint32_t first = liquid == 0 || liquid == 1 ? 2 : 0;
   float    wthr  = std::fmin(std::fmax(s_info.weather, 0.0f), 1.0f);
-  DayNightEvalBlock(s_lights[0].blocks[first], &s_lights[0].blocks[first + 1], (uint32_t)(wthr * 100.0f), t, &light);
+  light = DayNightLightValues{};
+  DayNightEvaluateLight(t, &light, s_lights[0].blocks[first], &s_lights[0].blocks[first + 1], (int32_t)(wthr * 100.0f));
   BlendPlacedLights(first, t, &light);
 }
 
@@ -260,6 +242,24 @@ void RunUpdate(bool force) {
   SkyUpdate(force);
 }
 
+// The file's placement is in inches on swapped axes: header words 3-5 (a, b, c) become
+// (centre - c, centre - a, b) / 36, words 6 and 7 the radii; every fog end is in inches too.
+void ConvertLights(float centre) {
+  for (uint32_t i = 0; i < s_lights.Count(); ++i) {
+    LightData& l = s_lights[i];
+    for (LightBlock& b : l.blocks)
+      for (uint32_t k = 0; k < b.fog.Count(); ++k)
+        b.fog[k].end /= LIGHT_INCHES;
+    if (!i)
+      continue;
+    const uint8_t* h = l.header;
+    float a = GetF(h + 12), b = GetF(h + 16), c = GetF(h + 20);
+    l.position    = C3Vector(centre - c / LIGHT_INCHES, centre - a / LIGHT_INCHES, b / LIGHT_INCHES);
+    l.innerRadius = GetF(h + 24) / LIGHT_INCHES;
+    l.outerRadius = GetF(h + 28) / LIGHT_INCHES;
+  }
+}
+
 void FillPreset(DayNightLightValues* v, uint32_t diffuse, uint32_t ambient, uint32_t fog, float end, float scalar) {
   *v                   = DayNightLightValues{};
   v->words[DNW_DIFFUSE] = diffuse;
@@ -281,104 +281,217 @@ float DayNightLightValues::Float(uint32_t w) const {
 
 void DayNightLightValues::SetFloat(uint32_t w, float f) { memcpy(&words[w], &f, 4); }
 
-// ---- file --------------------------------------------------------------------------------------------
-bool DayNightParseLights(const uint8_t* data, uint32_t size, float centre, TYGrowableArray<LightData>& lights) {
-  lights.SetCount(0);
-  if (!data || size < 8 || Get32(data) != LIGHTS_VERSION)
-    return false;
-  uint64_t n    = Get32(data + 4);
-  uint64_t need = n * (LIGHT_HEADER_BYTES + (uint64_t)LIGHT_BLOCKS * LIGHT_BLOCK_BYTES) + 8;
-  if (need > size)
-    return false;
-  lights.SetCount((uint32_t)n);
-  const uint8_t* blocks = data + 8 + n * LIGHT_HEADER_BYTES;
-  for (uint32_t i = 0; i < n; ++i) {
-    LightData&     l = lights[i];
-    const uint8_t* h = data + 8 + (size_t)i * LIGHT_HEADER_BYTES;
-    float a = GetF(h + 12), b = GetF(h + 16), c = GetF(h + 20);
-    l.position    = i ? C3Vector(centre - c / LIGHT_INCHES, centre - a / LIGHT_INCHES, b / LIGHT_INCHES) : C3Vector();
-    l.innerRadius = i ? GetF(h + 24) / LIGHT_INCHES : 0.0f;
-    l.outerRadius = i ? GetF(h + 28) / LIGHT_INCHES : 0.0f;
-    for (uint32_t k = 0; k < LIGHT_BLOCKS; ++k) {
-      ReadBlock(blocks + ((size_t)i * LIGHT_BLOCKS + k) * LIGHT_BLOCK_BYTES, l.blocks[k]);
-      for (float& e : l.blocks[k].fogEnd)
-        e /= LIGHT_INCHES;
+// ---- the light file ---------------------------------------------------------------------------------
+namespace {
+constexpr uint64_t kLightBytes = LIGHT_HEADER_BYTES + (uint64_t)LIGHT_BLOCKS * LIGHT_BLOCK_BYTES;
+
+bool ReadExactly(FILE2REC* file, void* buffer, uint32_t bytes) {
+  uint32_t got = 0;
+  return YFileReadFile(file, buffer, bytes, &got, nullptr) && got == bytes;
+}
+
+int32_t ClampKeyTime(int32_t t) { return t < 0 ? 0 : t >= (int32_t)LIGHT_HALF_MINUTES ? (int32_t)LIGHT_HALF_MINUTES - 1 : t; }
+
+// The block's layout: key counts at 0, track t's 32 key slots at 72 + 256 t, fog values A and B
+// at 4680 and 4808 (one float per key of track 7), P at 4936, sky value c of key i at
+// 4940 + 128 c + 4 i (track 9's keys), Q at 5452.
+void DecodeParams(const uint8_t* p, LightBlock* b) {
+  for (uint32_t t = 0; t < LIGHT_CURVES; ++t) {
+    int32_t  n     = (int32_t)Get32(p + t * 4);
+    uint32_t count = n < 0 ? 0 : n > (int32_t)LIGHT_MAX_KEYS ? LIGHT_MAX_KEYS : (uint32_t)n;
+    b->tracks[t].SetCount(count);
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* m = p + 72 + t * 256 + k * 8;
+      b->tracks[t][k]  = LightMarker{ClampKeyTime((int32_t)Get32(m)), Get32(m + 4)};
+    }
+    if (t == 7) {
+      b->fog.SetCount(count);
+      for (uint32_t k = 0; k < count; ++k)
+        b->fog[k] = LightDataFog{GetF(p + 4680 + k * 4), GetF(p + 4808 + k * 4)};
+    } else if (t == 9) {
+      b->sky.SetCount(count);
+      for (uint32_t k = 0; k < count; ++k)
+        for (uint32_t c = 0; c < 4; ++c)
+          b->sky[k].values[c] = GetF(p + 4940 + 128 * c + 4 * k);
     }
   }
+  b->valueP = (int32_t)Get32(p + 4936);
+  b->valueQ = (int32_t)Get32(p + 5452);
+}
+
+bool ReadLights(FILE2REC* file, TYGrowableArray<LightData>& lights) {
+  uint32_t high = 0;
+  uint64_t size = YFileGetFileSize(file, &high);
+  size |= (uint64_t)high << 32;
+  uint8_t head[8];
+  if (!ReadExactly(file, head, sizeof head) || Get32(head) != LIGHTS_VERSION)
+    return false;
+  int32_t n = (int32_t)Get32(head + 4);
+  // Checked before anything is allocated: a count the file cannot hold is refused.
+  if (n < 0 || 8 + (uint64_t)n * kLightBytes > size)
+    return false;
+  lights.Clear();   // new records start with empty arrays
+  lights.SetCount((uint32_t)n);
+  for (int32_t i = 0; i < n; ++i)
+    if (!ReadExactly(file, lights[i].header, LIGHT_HEADER_BYTES))
+      return false;
+  for (int32_t i = 0; i < n; ++i)
+    for (LightBlock& b : lights[i].blocks)
+      if (!DayNightReadLightParams(file, &b))
+        return false;
   return true;
+}
+}  // namespace
+
+bool DayNightReadLightParams(FILE2REC* file, LightBlock* block) {
+  uint8_t buffer[LIGHT_BLOCK_BYTES];
+  if (!file || !block || !ReadExactly(file, buffer, sizeof buffer))
+    return false;
+  DecodeParams(buffer, block);
+  return true;
+}
+
+bool DayNightReadLightFile(const char* fileName, TYGrowableArray<LightData>& lights) {
+  FILE2REC* file = nullptr;
+  bool      ok   = fileName && YFileOpenFile(fileName, &file) && file && ReadLights(file, lights);
+  if (file)
+    YFileCloseFile(file);
+  if (!ok || !lights.Count())
+    lights.Clear();
+  return ok;
 }
 
 const TYGrowableArray<LightData>& DayNightLights() { return s_lights; }
 
-// ---- curves ------------------------------------------------------------------------------------------
+// ---- tracks ------------------------------------------------------------------------------------------
 namespace {
-// The segments of a cyclic key list that hold t, each calling back with (i, next, f).
-template <typename Time, typename Fn>
-void HoldingSegments(Time time, uint32_t n, int32_t t, Fn&& fn) {
+// The keys' times come from the track itself (0..17), track 7 (18, 19) or track 9 (20..23).
+const TYGrowableArray<LightMarker>* TrackKeys(uint32_t track, const LightBlock& block) {
+  if (track < LIGHT_CURVES)
+    return &block.tracks[track];
+  if (track <= 19)
+    return &block.tracks[7];
+  return track <= 23 ? &block.tracks[9] : nullptr;
+}
+
+// The floats of a float track's keys: every stride-th float from base, count of them; a key
+// past them reads 0.
+struct FLOATKEYS {
+  const float* base;
+  uint32_t     stride;
+  uint32_t     count;
+  float        At(uint32_t i) const { return i < count ? base[(size_t)i * stride] : 0.0f; }
+};
+
+FLOATKEYS TrackFloats(uint32_t track, const LightBlock& block) {
+  if (track <= 19) {
+    const LightDataFog* f = block.fog.Data();
+    return {f ? (track == 18 ? &f->end : &f->startScalar) : nullptr, 2, block.fog.Count()};
+  }
+  const LightDataSky* s = block.sky.Data();
+  return {s ? &s->values[track - 20] : nullptr, 4, block.sky.Count()};
+}
+
+uint32_t LerpColor(uint32_t a, uint32_t b, int32_t d, int32_t l) {
+  uint32_t out = 0xFF000000u;
+  for (uint32_t ch = 0; ch < 24; ch += 8) {
+    int32_t x = (int32_t)((a >> ch) & 0xFF), y = (int32_t)((b >> ch) & 0xFF);
+    out |= (uint32_t)((x + (y - x) * d / l) & 0xFF) << ch;
+  }
+  return out;
+}
+
+// Calls apply(i, j, d, l) for every segment of the keys that holds t, in key order. Key times lie
+// in 0..2879 (the reader clamps them), so d and l stay small and l is at least 1.
+template <typename APPLY>
+inline void ForEachHoldingSegment(const LightMarker* k, uint32_t n, int32_t time, APPLY apply) {
+  int32_t t = time;
   for (uint32_t i = 0; i < n; ++i) {
-    int32_t a = time(i), b = time((i + 1) % n), at = t;
-    if (a >= b) {
+    uint32_t j = i + 1 == n ? 0 : i + 1;
+    int32_t  a = k[i].time, b = k[j].time;
+    if (b > a) {
+      if (t < a || t > b)
+        continue;
+    } else {
+      // Across midnight (or one key): the day is unrolled from here on.
       if (b < t && t < a)
         continue;
       b += (int32_t)LIGHT_HALF_MINUTES;
-      if (at < a)
-        at += (int32_t)LIGHT_HALF_MINUTES;
-    } else if (!(a <= t && t <= b)) {
-      continue;
+      if (t < a)
+        t += (int32_t)LIGHT_HALF_MINUTES;
     }
-    fn(i, (i + 1) % n, at - a, b - a);
+    apply(i, j, t - a, b - a);
   }
 }
 }  // namespace
 
-void DayNightEvalColor(const LightMarker* keys, uint32_t count, int32_t t, uint32_t* out) {
-  HoldingSegments([keys](uint32_t i) { return keys[i].time; }, count, t, [&](uint32_t i, uint32_t j, int32_t num, int32_t den) {
-    CImVector c0(keys[i].value), c1(keys[j].value);
-    auto ch = [num, den](uint8_t x, uint8_t y) { return (uint8_t)((int32_t)x + ((int32_t)y - (int32_t)x) * num / den); };
-    *out = CImVector(0xFF, ch(c0.r, c1.r), ch(c0.g, c1.g), ch(c0.b, c1.b)).Packed();
-  });
-}
-
-void DayNightEvalFloat(const int32_t* times, const float* values, uint32_t count, int32_t t, float* out) {
-  HoldingSegments([times](uint32_t i) { return times[i]; }, count, t, [&](uint32_t i, uint32_t j, int32_t num, int32_t den) {
-    *out = values[i] + (values[j] - values[i]) * (float)num / (float)den;
-  });
-}
-
-void DayNightEvalBlock(const LightBlock& block, const LightBlock* foul, uint32_t percent, int32_t t,
-                       DayNightLightValues* out) {
-  *out = DayNightLightValues{};
-  for (uint32_t c = 0; c < LIGHT_CURVES; ++c)
-    DayNightEvalColor(block.curves[c], block.counts[c], t, &out->words[kCurveWord[c]]);
-  int32_t times7[LIGHT_MAX_KEYS], times9[LIGHT_MAX_KEYS];
-  float   density[LIGHT_MAX_KEYS];
-  for (uint32_t k = 0; k < LIGHT_MAX_KEYS; ++k) {
-    times7[k]  = block.curves[7][k].time;
-    times9[k]  = block.curves[9][k].time;
-    density[k] = block.sky[k].values[1];
-  }
-  float end = 0.0f, scalar = 0.0f, cloud = 0.0f;
-  DayNightEvalFloat(times7, block.fogEnd, block.counts[7], t, &end);
-  DayNightEvalFloat(times7, block.fogScalar, block.counts[7], t, &scalar);
-  DayNightEvalFloat(times9, density, block.counts[9], t, &cloud);
-  out->SetFloat(DNW_FOGEND, end);
-  out->SetFloat(DNW_FOGSCALAR, scalar);
-  out->SetFloat(DNW_GLOW, block.glow);
-  out->SetFloat(DNW_CLOUDDENSITY, cloud);
-  if (!foul || percent == 0)
+void DayNightGetTrackValue(int32_t time, uint32_t track, const LightBlock& block, uint32_t* color, float* value) {
+  const TYGrowableArray<LightMarker>* keys = TrackKeys(track, block);
+  if (!keys || (track >= LIGHT_CURVES ? !value : !color))
     return;
-  uint32_t p = percent > 100 ? 100 : percent;
-  DayNightLightValues f;
-  DayNightEvalBlock(*foul, nullptr, 0, t, &f);
-  for (uint32_t i = 0; i < DAYNIGHT_WORDS; ++i) {
-    if (IsColorWord(i)) {
-      CImVector a = out->Color(i), b = f.Color(i);
-      auto ch = [p](uint8_t x, uint8_t y) { return (uint8_t)(x * (100 - p) / 100 + y * p / 100); };
-      out->SetColor(i, CImVector(0xFF, ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)));
-    } else if (IsFloatWord(i)) {
-      out->SetFloat(i, (float)((double)out->Float(i) * (100 - p) * 0.01 + (double)f.Float(i) * p * 0.01));
+  // Times outside the day would only make the products large: the day's ends stand for them.
+  int32_t            t = time < 0 ? 0 : time >= (int32_t)LIGHT_HALF_MINUTES ? (int32_t)LIGHT_HALF_MINUTES - 1 : time;
+  const LightMarker* k = keys->Data();
+  if (track < LIGHT_CURVES) {
+    ForEachHoldingSegment(k, keys->Count(), t, [&](uint32_t i, uint32_t j, int32_t d, int32_t l) {
+      *color = LerpColor(k[i].value, k[j].value, d, l);
+    });
+    return;
+  }
+  FLOATKEYS f = TrackFloats(track, block);
+  ForEachHoldingSegment(k, keys->Count(), t, [&](uint32_t i, uint32_t j, int32_t d, int32_t l) {
+    double vi = f.At(i), vj = f.At(j);
+    *value    = (float)(vi + (vj - vi) * (double)d / (double)l);
+  });
+}
+
+namespace {
+// Track of each evaluated word 0..22 (-1: not a track's).
+constexpr int32_t kWordTrack[23] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 8, -1, -1, 21};
+
+void EvaluateTracks(int32_t t, const LightBlock& block, DayNightLightValues* v) {
+  for (uint32_t w = 0; w < 23; ++w) {
+    int32_t track = kWordTrack[w];
+    if (track < 0)
+      continue;
+    if (track < (int32_t)LIGHT_CURVES) {
+      DayNightGetTrackValue(t, (uint32_t)track, block, &v->words[w], nullptr);
+    } else {
+      float f = v->Float(w);
+      DayNightGetTrackValue(t, (uint32_t)track, block, nullptr, &f);
+      v->SetFloat(w, f);
     }
   }
+}
+
+uint32_t BlendColor(uint32_t a, uint32_t b, int32_t w) {
+  uint32_t out = 0xFF000000u;
+  for (uint32_t ch = 0; ch < 3; ++ch) {
+    int32_t x = (int32_t)((a >> (8 * ch)) & 0xFF), y = (int32_t)((b >> (8 * ch)) & 0xFF);
+    out |= (uint32_t)(x * (100 - w) / 100 + y * w / 100) << (8 * ch);
+  }
+  return out;
+}
+}  // namespace
+
+void DayNightEvaluateLight(int32_t t, DayNightLightValues* values, const LightBlock& block, const LightBlock* other,
+                           int32_t weight) {
+  EvaluateTracks(t, block, values);
+  int32_t w = weight < 0 ? 0 : weight > 100 ? 100 : weight;
+  if (other && w > 0) {
+    DayNightLightValues o = *values;
+    EvaluateTracks(t, *other, &o);
+    for (uint32_t i = 0; i < 23; ++i) {
+      int32_t track = kWordTrack[i];
+      if (track < 0)
+        continue;
+      if (track < (int32_t)LIGHT_CURVES)
+        values->words[i] = BlendColor(values->words[i], o.words[i], w);
+      else
+        values->SetFloat(i, (float)(((double)w * o.Float(i) + (double)(100 - w) * values->Float(i)) * 0.01));
+    }
+  }
+  values->SetFloat(DNW_GLOW, (float)block.valueP);
 }
 
 float DayNightCurve(const float (*keys)[2], uint32_t count, float t) {
@@ -402,14 +515,8 @@ float DayNightCurve(const float (*keys)[2], uint32_t count, float t) {
 
 // ---- the module --------------------------------------------------------------------------------------
 void DayNightInitialize(const char* lightFileName) {
-  void*    data = nullptr;
-  uint32_t size = 0;
-  s_lights.SetCount(0);
-  float centre = CMap::hasGlobalMapObj ? 0.0f : LIGHT_MAP_CENTRE;
-  if (lightFileName && YFileLoadFile(lightFileName, &data, &size, 0, nullptr)) {
-    DayNightParseLights(static_cast<const uint8_t*>(data), size, centre, s_lights);
-    YFileUnloadFile(data);
-  }
+  DayNightReadLightFile(lightFileName, s_lights);
+  ConvertLights(CMap::hasGlobalMapObj ? 0.0f : LIGHT_MAP_CENTRE);
   FillPreset(&s_info.magmaPreset, 0xFFFF5500u, 0xFF6F2000u, 0xFFC83400u, 27.0f, -2.0f);
   FillPreset(&s_info.slimePreset, 0xFF4E9314u, 0xFF006000u, 0xFF00FF00u, 50.0f, -1.0f);
   s_info.skyShown  = 1;
@@ -431,7 +538,7 @@ CImVector DayNightApplyOverlay(CImVector color) { return Overlay(color); }
 DayNightInfo* DayNightGetInfo() { return &s_info; }
 
 void DayNightSetOverlay(CImVector color, float amount) {
-  WORLD_ASSERT(amount >= 0.0f && amount <= 1.0f, "amount >= 0.0f && amount <= 1.0f");
+  YASSERTTEXT(amount >= 0.0f && amount <= 1.0f, "amount >= 0.0f && amount <= 1.0f");
   amount               = std::fmin(std::fmax(amount, 0.0f), 1.0f);
   s_info.overlayColor  = color;
   s_info.overlayAmount = (uint8_t)(amount * 255.0f);

@@ -32,26 +32,35 @@ enum : uint32_t {
 
 // ---- file records --------------------------------------------------------------------------------------
 struct LightMarker {
-  int32_t             time;            // half-minutes
+  int32_t             time;            // half-minutes, 0..2879
   uint32_t            value;           // a colour: blue, green, red, alpha bytes
 };
 struct LightDataSky {
   float               values[4];       // [1]: the cloud density
 };
+struct LightDataFog {
+  float               end;             // world units once DayNightInitialize has converted it
+  float               startScalar;     // fog start = scalar x end
+};
+// One parameter block: 18 tracks of keys, the fog of track 7's keys and the sky values of track
+// 9's keys (index for index), and the two plain values.
 struct LightBlock {
-  uint32_t            counts[LIGHT_CURVES];
-  LightMarker         curves[LIGHT_CURVES][LIGHT_MAX_KEYS];
-  float               fogEnd[LIGHT_MAX_KEYS];
-  float               fogScalar[LIGHT_MAX_KEYS];
-  float               glow;
-  LightDataSky        sky[LIGHT_MAX_KEYS];
+  TYGrowableArray<LightMarker>  tracks[LIGHT_CURVES];
+  TYGrowableArray<LightDataSky> sky;
+  TYGrowableArray<LightDataFog> fog;
+  int32_t             valueP = 0;      // the glow
+  int32_t             valueQ = 0;      // kept, not read
 };
 struct LightData {
-  NQuillan::C3Vector  position;        // world units, after conversion
-  float               innerRadius;
-  float               outerRadius;
+  uint8_t             header[LIGHT_HEADER_BYTES] = {};   // as stored
   LightBlock          blocks[LIGHT_BLOCKS];
+  // From the header words 3-7, converted by DayNightInitialize (placed lights only).
+  NQuillan::C3Vector  position;        // world units
+  float               innerRadius = 0.0f;
+  float               outerRadius = 0.0f;
 };
+
+struct FILE2REC;
 
 // ---- the evaluated light and the shared record ------------------------------------------------------------
 struct DayNightLightValues {
@@ -125,18 +134,25 @@ float             DayNightGetDayFactor  ();
 // A colour moved toward the overlay colour by the overlay amount.
 NQuillan::CImVector DayNightApplyOverlay(NQuillan::CImVector color);
 
-// ---- parts, for tests and the fuzz target ------------------------------------------------------------------
-// The light file's bytes into lights: false (and none) for a short file, another version or a
-// count the bytes cannot hold. Keys past 32 are left out and key times clamped to the day.
-bool              DayNightParseLights   (const uint8_t* data, uint32_t size, float centre,
-                                         TYGrowableArray<LightData>& lights);
+// ---- the light file and its tracks -------------------------------------------------------------------------
+// The light file into lights (resized to its count). Any failure (no file, another version, a count
+// below 0 or more than the file holds, a short header or block) leaves lights empty: false. Key
+// counts are cut to 32 and key times clamped to the day.
+bool              DayNightReadLightFile (const char* fileName, TYGrowableArray<LightData>& lights);
+// One 5456-byte parameter block from an open file; false on a short read.
+bool              DayNightReadLightParams(FILE2REC* file, LightBlock* block);
+// Track 0..17 (a colour), 18/19 (fog end and start scalar on track 7's times) or 20..23 (sky
+// value 0..3 on track 9's times) at half-minute t; the float output may be null. Nothing is
+// written when the track has no keys.
+void              DayNightGetTrackValue (int32_t t, uint32_t track, const LightBlock& block, uint32_t* color,
+                                         float* value);
+// Words 0..20 and 22 of values from block at half-minute t; with another block and a weight above
+// 0, blended toward it by weight percent (clamped to 100). Word 20 (the glow) is the first block's.
+void              DayNightEvaluateLight (int32_t t, DayNightLightValues* values, const LightBlock& block,
+                                         const LightBlock* other, int32_t weight);
 const TYGrowableArray<LightData>& DayNightLights();
-// One curve at half-minute t: colour or float.
-void              DayNightEvalColor     (const LightMarker* keys, uint32_t count, int32_t t, uint32_t* out);
-void              DayNightEvalFloat     (const int32_t* times, const float* values, uint32_t count, int32_t t, float* out);
-// A block at half-minute t, with its foul-weather block mixed in by percent (null: none).
-void              DayNightEvalBlock     (const LightBlock& block, const LightBlock* foul, uint32_t percent, int32_t t,
-                                         DayNightLightValues* out);
+
+// ---- parts, for tests -----------------------------------------------------------------------------------
 // A cyclic key list of (time of day, value) at t.
 float             DayNightCurve         (const float (*keys)[2], uint32_t count, float t);
 void              DayNightSetFreeze     (bool frozen);

@@ -11,12 +11,12 @@
 #include "WorldClient/MapArea.h"
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
 #include "YStr.h"
 #include "gx/CGxBuf.h"
 #include "gx/CGxMatrixStack.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cmath>
 #include <cstring>
@@ -87,7 +87,7 @@ template <class T> T* Append(TYGrowableArray<T>& a, uint32_t n) {
 // ---- device buffers -----------------------------------------------------------------------------------
 void FillBuffer(CGxBufLockRecord* lock, CGxBuf* buf) {
   const auto* detailDoodadGeom = (const CDetailDoodadGeom*)buf->m_fillArg;
-  WORLD_ASSERT(detailDoodadGeom, "detailDoodadGeom");
+  YASSERTTEXT(detailDoodadGeom, "detailDoodadGeom");
   if (!detailDoodadGeom)
     return;
   const CDetailDoodadGeom& g = *detailDoodadGeom;
@@ -122,7 +122,7 @@ CGxBuf* GetBuffer(CDetailDoodadGeom* geom) {
     return buf;
   }
   CGxBuf* gxBuf = GxBufCreate(GxBWF_Dynamic2, GxVBF_PNCT, v, i, FillBuffer, geom);
-  WORLD_ASSERT(gxBuf, "gxBuf");
+  YASSERTTEXT(gxBuf, "gxBuf");
   if (gxBuf)
     ++g_gxBufCreateCount;
   return gxBuf;
@@ -289,7 +289,7 @@ bool FileExists(const char* path) { return YFileExists(path) != 0; }
 void LoadKind(CDetailDoodadData* kind) {
   kind->loaded = true;
   const char* fileName = kind->modelPath;
-  WORLD_ASSERT(fileName && fileName[0], "fileName");
+  YASSERTTEXT(fileName && fileName[0], "fileName");
   if (!fileName || !fileName[0])
     return;
   char path[260];
@@ -436,11 +436,11 @@ void DetailDoodadInitialize() {
     s_kinds[i] = nullptr;
   for (int32_t i = 0; i < records; ++i) {
     const GroundEffectDoodadRec* doodadInfo = g_groundEffectDoodadDB.GetRecordByIndex(i);
-    WORLD_ASSERT(doodadInfo, "doodadInfo");
+    YASSERTTEXT(doodadInfo, "doodadInfo");
     if (!doodadInfo || doodadInfo->m_Column1 < 0)
       continue;
     CDetailDoodadData*& slot = s_kinds[(uint32_t)doodadInfo->m_Column1];
-    WORLD_ASSERT(!slot, "doodadList[doodadInfo->m_doodadIdTag]");
+    YASSERTTEXT(!slot, "doodadList[doodadInfo->m_doodadIdTag]");
     if (slot)
       continue;
     slot            = new CDetailDoodadData;
@@ -450,7 +450,7 @@ void DetailDoodadInitialize() {
   if (g_theGxDevicePtr) {
     GxTexCreate(DETAILDOODAD_RAMP_WIDTH, DETAILDOODAD_RAMP_HEIGHT, GxTex_Argb8888,
                 CGxTexFlags(GxTex_Linear, 0, 0, 0, 0, 0, 0), nullptr, RampTexels, &s_alphaRamp);
-    WORLD_ASSERT(s_alphaRamp, "alphaRampTexture");
+    YASSERTTEXT(s_alphaRamp, "alphaRampTexture");
   }
 }
 
@@ -478,7 +478,7 @@ void DetailDoodadDestroy() {
     ++g_gxBufDestroyCount;
   }
   s_spareBuffers.Clear();
-  WORLD_ASSERT(g_gxBufCreateCount == g_gxBufDestroyCount, "g_gxBufCreateCount==g_gxBufDestroyCount");
+  YASSERTTEXT(g_gxBufCreateCount == g_gxBufDestroyCount, "g_gxBufCreateCount==g_gxBufDestroyCount");
   if (s_alphaRamp)
     GxTexDestroy(s_alphaRamp);
   s_alphaRamp = nullptr;
@@ -490,7 +490,7 @@ CDetailDoodadInst* DetailDoodadCreateInst() {
     inst->link.Unlink();
   else
     inst = new CDetailDoodadInst;
-  WORLD_ASSERT(inst, "inst");
+  YASSERTTEXT(inst, "inst");
   return inst;
 }
 
@@ -600,7 +600,7 @@ void CMapChunk::CreateDetailDoodads() {
   if (!nLayers || detailDoodadInst)
     return;
   CDetailDoodadInst* inst = DetailDoodadCreateInst();
-  WORLD_ASSERT(inst, "inst");
+  YASSERTTEXT(inst, "inst");
   if (!inst)
     return;
   detailDoodadInst = inst;

@@ -3,7 +3,12 @@
 
 #include "Base/Status.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapRender.h"
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/MapChunk.h"
@@ -12,9 +17,9 @@
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/CGxShader.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cstring>
 
@@ -72,13 +77,13 @@ void ReleaseShaders() {
 }
 
 void CheckListsEmpty() {
-  WORLD_ASSERT(MapMemAreaList().Head() == nullptr, "areaList.Head() == 0");
-  WORLD_ASSERT(MapMemChunkList().Head() == nullptr, "chunkList.Head() == 0");
-  WORLD_ASSERT(MapMemEntityList().Head() == nullptr, "entityList.Head() == 0");
-  WORLD_ASSERT(MapMemMapObjDefGroupList().Head() == nullptr, "mapObjDefGroupList.Head() == 0");
-  WORLD_ASSERT(MapMemChunkLiquidList().Head() == nullptr, "chunkLiquidList.Head() == 0");
-  WORLD_ASSERT(MapGlobalDoodadDefLinks().Head() == nullptr, "doodadDefLinkList.Head() == 0");
-  WORLD_ASSERT(MapGlobalMapObjDefLinks().Head() == nullptr, "mapObjDefLinkList.Head() == 0");
+  YASSERTTEXT(MapMemAreaList().Head() == nullptr, "areaList.Head() == 0");
+  YASSERTTEXT(MapMemChunkList().Head() == nullptr, "chunkList.Head() == 0");
+  YASSERTTEXT(MapMemEntityList().Head() == nullptr, "entityList.Head() == 0");
+  YASSERTTEXT(MapMemMapObjDefGroupList().Head() == nullptr, "mapObjDefGroupList.Head() == 0");
+  YASSERTTEXT(MapMemChunkLiquidList().Head() == nullptr, "chunkLiquidList.Head() == 0");
+  YASSERTTEXT(MapGlobalDoodadDefLinks().Head() == nullptr, "doodadDefLinkList.Head() == 0");
+  YASSERTTEXT(MapGlobalMapObjDefLinks().Head() == nullptr, "mapObjDefLinkList.Head() == 0");
 }
 
 uint32_t TextureBytes(uint32_t level) { return level ? 2048 : 8192; }
@@ -111,7 +116,7 @@ void CMap::Initialize() {
   DetailDoodadInitialize();
   MapWaterInitialize();
   gxBufDynLowDetail = GxBufCreate(3, 7, kLowDetailVertices, kLowDetailIndices, MapLowDetailFill, nullptr);
-  WORLD_ASSERT(gxBufDynLowDetail, "gxBufDynLowDetail");
+  YASSERTTEXT(gxBufDynLowDetail, "gxBufDynLowDetail");
 }
 
 void CMap::Shutdown() {
@@ -126,7 +131,7 @@ void CMap::Shutdown() {
   MapChunkShutdown();
   MapFreeGlobalLight();
   MapLightShutdown();
-  WORLD_ASSERT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
+  YASSERTTEXT(MapMemLightList().Head() == nullptr, "lightList.Head() == 0");
   MapMemShutdown();
   DetailDoodadDestroy();
   MapWaterDestroy();
@@ -148,12 +153,15 @@ void CMap::ChooseTerrainShaders(uint32_t renderFlags) {
 }
 
 // ---- textures and figures -----------------------------------------------------------------------------------
-HTEXTURE CMap::LoadTexture(const char* fileName) {
+CGxTexFlags MapWorldTextureFlags() {
   uint32_t     flags  = CWorld::renderFlags;
   EGxTexFilter filter = (flags & 0x80000000u) ? (EGxTexFilter)4 : (flags & 0x800000u) ? (EGxTexFilter)3 : (EGxTexFilter)2;
-  CGxTexFlags  texFlags(filter, 1, 1, 0, 0, 0, CWorld::anisotropy);
+  return CGxTexFlags(filter, 1, 1, 0, 0, 0, CWorld::anisotropy);
+}
+
+HTEXTURE CMap::LoadTexture(const char* fileName) {
   CStatus      status;
-  HTEXTURE     texture = TextureCreate(fileName, &status, texFlags, 0);
+  HTEXTURE     texture = TextureCreate(fileName, &status, MapWorldTextureFlags(), 0);
   SysMessageAddStatus(&status, SYSMSG_GENERAL);
   // The manager stands a solid texture in for a file it cannot read and reports an error.
   if (!texture || status.GetMaxSeverity() >= kStatusError)
@@ -162,6 +170,15 @@ HTEXTURE CMap::LoadTexture(const char* fileName) {
 }
 
 void CMap::GetPoolStats(MapMemCounts* out) { *out = MapMemGetCounts(); }
+
+void MapGetDebugStats(uint32_t stats[2 * MapMem_Counters]) {
+  MapMemCounts counts;
+  CMap::GetPoolStats(&counts);
+  for (uint32_t i = 0; i < MapMem_Counters; ++i) {
+    stats[i]                   = (uint32_t)counts.inUse[i];
+    stats[MapMem_Counters + i] = (uint32_t)counts.free[i];
+  }
+}
 
 uint32_t CMap::ComputeTextureMemory() {
   uint32_t bytes = 0;
@@ -175,7 +192,7 @@ uint32_t CMap::ComputeTextureMemory() {
         bytes += TextureBytes(CWorld::shadowLevel);
       for (uint32_t i = 0; i < chunk->nLayers && i < 4; ++i) {
         CChunkLayer* layer = chunk->layers[i];
-        WORLD_ASSERT(layer, "layer");
+        YASSERTTEXT(layer, "layer");
         if (layer && (layer->flags & kLayerHasAlpha))
           bytes += TextureBytes(CWorld::alphaLevel);
       }

@@ -140,3 +140,9 @@ private:
   static bool             s_enableSpecularTerrain;
   static bool             s_enableOceanShader;
 };
+
+// Texture flags of world textures: the filter the world's render flags choose, wrapping, the
+// world's anisotropy.
+CGxTexFlags               MapWorldTextureFlags();
+// The world's debug statistics: the pools' eleven in-use counts, then their eleven free counts.
+void                      MapGetDebugStats    (uint32_t stats[2 * MapMem_Counters]);

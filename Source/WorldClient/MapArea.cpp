@@ -12,10 +12,10 @@
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapReadPool.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
 #include "YLock.h"
 #include "YMem.h"
+#include "YErr.h"
 
 #include <cstring>
 
@@ -38,7 +38,7 @@ constexpr uint32_t kMhdrBytes     = 24;
 constexpr uint32_t kNameMax       = 260;
 const char* const  kSpecExt       = "_s";
 
-void BadBuffer(void*) { WORLD_ASSERT(false, "buffer"); }
+void BadBuffer(void*) { YASSERTTEXT(false, "buffer"); }
 
 TMapReadPool<kBuffers, kBufferSize> s_pool("MapAreaBuffer", BadBuffer);
 
@@ -60,7 +60,7 @@ bool Locate(const CMapArea* area, const uint8_t* data, uint32_t size, uint32_t o
     Malformed(area, field);
     return false;
   }
-  WORLD_ASSERT(Read32(data + at) == token, tagText);
+  YASSERTTEXT(Read32(data + at) == token, tagText);
   if (Read32(data + at) != token)
     return false;
   *chunkSize = Read32(data + at + 4);
@@ -91,8 +91,8 @@ bool SpecularName(const char* name, size_t length, char* out) {
   const char* dot = nullptr;
   for (size_t i = 0; i < length; ++i)
     dot = name[i] == '.' ? name + i : dot;
-  WORLD_ASSERT(dot, "dot");
-  WORLD_ASSERT(length + std::strlen(kSpecExt) < kNameMax, "YStrLen(&fileNames[i]) + YStrLen(specExt) < 260");
+  YASSERTTEXT(dot, "dot");
+  YASSERTTEXT(length + std::strlen(kSpecExt) < kNameMax, "YStrLen(&fileNames[i]) + YStrLen(specExt) < 260");
   if (!dot || length + std::strlen(kSpecExt) >= kNameMax)
     return false;
   size_t stem = (size_t)(dot - name);
@@ -110,7 +110,7 @@ void CloseAll(HTEXTURE* handles, uint32_t count) {
 
 // Loads the 'MTEX' names in order into texIdTable; names past the 96th are ignored with one warning.
 bool LoadTextures(CMapArea* area, const char* names, uint32_t size) {
-  WORLD_ASSERT(names, "texNames");
+  YASSERTTEXT(names, "texNames");
   if (!names)
     return false;
   HTEXTURE handles[MAP_AREA_MAX_TEXTURES];
@@ -148,7 +148,7 @@ bool LoadTextures(CMapArea* area, const char* names, uint32_t size) {
 
 void Complete(void* userArg) {
   CMapArea* area = static_cast<CMapArea*>(userArg);
-  WORLD_ASSERT(area, "area");
+  YASSERTTEXT(area, "area");
   if (!area || !area->asyncObject)
     return;
   s_pool.Finish(
@@ -168,10 +168,10 @@ void CMapArea::Shutdown() { s_pool.Release(); }
 
 // ---- reading -----------------------------------------------------------------------------------------
 void CMapArea::Load(SMAreaInfo* areaInfo) {
-  WORLD_ASSERT(areaInfo, "areaInfo");
+  YASSERTTEXT(areaInfo, "areaInfo");
   if (!areaInfo)
     return;
-  WORLD_ASSERT(areaInfo->size < kBufferSize, "areaInfo->size < 0x28000");
+  YASSERTTEXT(areaInfo->size < kBufferSize, "areaInfo->size < 0x28000");
   if (areaInfo->size >= kBufferSize)
     return;
   if (areaInfo->size < 8) {
@@ -192,7 +192,7 @@ void CMapArea::Load(SMAreaInfo* areaInfo) {
     return;
   }
   CAsyncObject* object = AsyncFileReadCreateObject();
-  WORLD_ASSERT(object, "asyncObject");
+  YASSERTTEXT(object, "asyncObject");
   if (!object)
     return;
   object->file                 = CMap::qdtFile;
@@ -207,15 +207,15 @@ void CMapArea::Load(SMAreaInfo* areaInfo) {
 }
 
 bool CMapArea::Parse(const uint8_t* data, uint32_t size) {
-  WORLD_ASSERT(data, "data");
-  WORLD_ASSERT(CMap::bActive, "CMap::bActive");
+  YASSERTTEXT(data, "data");
+  YASSERTTEXT(CMap::bActive, "CMap::bActive");
   if (!data || !CMap::bActive)
     return false;
   if (size < 8 + kMhdrBytes) {
     Malformed(this, "MHDR");
     return false;
   }
-  WORLD_ASSERT(Read32(data) == kMHDR, "mIffChunk->token=='MHDR'");
+  YASSERTTEXT(Read32(data) == kMHDR, "mIffChunk->token=='MHDR'");
   if (Read32(data) != kMHDR)
     return false;
   const uint8_t* mhdr = data + 8;

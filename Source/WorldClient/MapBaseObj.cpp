@@ -3,7 +3,7 @@
 #include "WorldClient/MapArea.h"
 
 #include "WorldClient/MapMem.h"
-#include "WorldClient/WorldInt.h"
+#include "YErr.h"
 
 using namespace NQuillan;
 
@@ -12,14 +12,14 @@ CMapBaseObj::CMapBaseObj()
     : type(Type_Base), scale(0.0f), orientation(1.0f, 0.0f, 0.0f, 0.0f), sphereRadius(0.0f), distance(0.0f),
       flags(0), refCount(0) {}
 
-void CMapBaseObj::SetupLights() { WORLD_ASSERT(false, "1"); }
+void CMapBaseObj::SetupLights() { YASSERTTEXT(false, "1"); }
 
 bool CMapBaseObj::IntersectSegment(const C3Vector& start, const C3Vector& end) const {
   return bbox.IntersectSegment(start, end);
 }
 
 void CMapBaseObj::Destroy() {
-  WORLD_ASSERT(parentLinkList.Head() == nullptr, "parentLinkList.Head() == 0");
+  YASSERTTEXT(parentLinkList.Head() == nullptr, "parentLinkList.Head() == 0");
   poolLink.Unlink();
   parentLinkList.UnlinkAll();
 }
@@ -59,21 +59,21 @@ CMapChunk::CMapChunk()
 }
 
 CMapChunk::~CMapChunk() {
-  WORLD_ASSERT(detailDoodadInst == nullptr, "detailDoodadInst==0");
-  WORLD_ASSERT(asyncObject == nullptr, "asyncObject==0");
-  WORLD_ASSERT(refCount == 0, "refCount==0");
-  WORLD_ASSERT(gxBuf == nullptr, "gxBuf==0");
-  WORLD_ASSERT(shaderGxTexture == nullptr, "shaderGxTexture==0");
-  WORLD_ASSERT(shadowGxTexture == nullptr, "shadowGxTexture==0");
+  YASSERTTEXT(detailDoodadInst == nullptr, "detailDoodadInst==0");
+  YASSERTTEXT(asyncObject == nullptr, "asyncObject==0");
+  YASSERTTEXT(refCount == 0, "refCount==0");
+  YASSERTTEXT(gxBuf == nullptr, "gxBuf==0");
+  YASSERTTEXT(shaderGxTexture == nullptr, "shaderGxTexture==0");
+  YASSERTTEXT(shadowGxTexture == nullptr, "shadowGxTexture==0");
   for (CChunkLiquid* liquid : liquids)
-    WORLD_ASSERT(liquid == nullptr, "liquids[i]==0");
+    YASSERTTEXT(liquid == nullptr, "liquids[i]==0");
   while (CMapSoundEmitter* emitter = soundEmitterList.Head())
     emitter->chunkLink.Unlink();
 }
 
 CChunkLayer::~CChunkLayer() {
-  WORLD_ASSERT(gxTexture == nullptr, "gxTexture==0");
-  WORLD_ASSERT(tex == nullptr, "tex == 0");
+  YASSERTTEXT(gxTexture == nullptr, "gxTexture==0");
+  YASSERTTEXT(tex == nullptr, "tex == 0");
 }
 
 CAaBox CChunkLiquid::GetBounds() const {

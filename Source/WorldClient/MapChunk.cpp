@@ -13,11 +13,11 @@
 #include "WorldClient/MapReadPool.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
 #include "YLock.h"
 #include "YMem.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -35,7 +35,6 @@ constexpr uint32_t kMCLY = TOKEN('M', 'C', 'L', 'Y');
 constexpr uint32_t kMCRF = TOKEN('M', 'C', 'R', 'F');
 
 constexpr float    kMapCenter     = 17066.666f;
-constexpr float    kChunkSize     = 33.333332f;
 constexpr float    kSquareSize    = 4.1666665f;
 constexpr uint32_t kHeader        = 8;            // the header's offset in the record
 constexpr uint32_t kHeights       = 8 + 128;
@@ -81,7 +80,7 @@ void Malformed(const CMapChunk* chunk, const char* field) {
 
 void Complete(void* userArg) {
   CMapChunk* chunk = static_cast<CMapChunk*>(userArg);
-  WORLD_ASSERT(chunk, "chunk");
+  YASSERTTEXT(chunk, "chunk");
   if (!chunk || !chunk->asyncObject)
     return;
   s_pool.Finish(
@@ -125,7 +124,7 @@ bool LocateParts(CMapChunk* chunk, const uint8_t* data, uint32_t size, ChunkPart
   p->nMapObjRefs = Read32(h + 0x3C);
   p->nEmitters   = Read32(h + 0x60);
   uint64_t at    = MAP_CHUNK_FIXED_SIZE;
-  WORLD_ASSERT(Read32(data + at) == kMCLY, "iffChunk->token=='MCLY'");
+  YASSERTTEXT(Read32(data + at) == kMCLY, "iffChunk->token=='MCLY'");
   if (Read32(data + at) != kMCLY)
     return false;
   at += 8;
@@ -135,7 +134,7 @@ bool LocateParts(CMapChunk* chunk, const uint8_t* data, uint32_t size, ChunkPart
   }
   p->layers = data + at;
   at += 16ull * p->nLayers;
-  WORLD_ASSERT(Read32(data + at) == kMCRF, "iffChunk->token=='MCRF'");
+  YASSERTTEXT(Read32(data + at) == kMCRF, "iffChunk->token=='MCRF'");
   if (Read32(data + at) != kMCRF)
     return false;
   at += 8;
@@ -294,12 +293,16 @@ void LinkNeighbours(CMapChunk* chunk) {
 
 void PackHeights(const CMapChunk* chunk, CMapChunkHeights* out) { out->Pack(chunk); }
 
+// World coordinate of grid line n along an axis (n in squares from the map's corner, a half for
+// the inner vertices), rounded to float once. Every chunk derives its vertices from these, so a
+// vertex that two chunks share gets the same bits in both and the ground has no cracks.
+float GridCoord(double n) { return (float)((double)kMapCenter - n * (double)kSquareSize); }
+
 void BuildGeometry(CMapChunk* chunk, const uint8_t* data) {
   const uint8_t* heights = data + kHeights;
   const uint8_t* normals = data + kNormals;
-  float x0 = kMapCenter - (float)chunk->chunkY * kChunkSize;
-  float y0 = kMapCenter - (float)chunk->chunkX * kChunkSize;
-  chunk->origin = C3Vector(x0, y0, ReadF(heights));
+  double row0 = 8.0 * chunk->chunkY, column0 = 8.0 * chunk->chunkX;
+  chunk->origin = C3Vector(GridCoord(row0), GridCoord(column0), ReadF(heights));
   C3Vector lo(3.402823466e+38f), hi(-3.402823466e+38f);
   for (uint32_t v = 0; v < 145; ++v) {
     uint32_t i = v / 17, k = v % 17;
@@ -307,7 +310,7 @@ void BuildGeometry(CMapChunk* chunk, const uint8_t* data) {
     uint32_t j = inner ? k - 9 : k;
     uint32_t src = inner ? 81 + i * 8 + j : i * 9 + j;
     float    di = inner ? (float)i + 0.5f : (float)i, dj = inner ? (float)j + 0.5f : (float)j;
-    C3Vector p(x0 - di * kSquareSize, y0 - dj * kSquareSize, ReadF(heights + 4 * src));
+    C3Vector p(GridCoord(row0 + di), GridCoord(column0 + dj), ReadF(heights + 4 * src));
     lo = C3Vector(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
     hi = C3Vector(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
     chunk->vertices[v] = p - chunk->origin;
@@ -363,7 +366,7 @@ void LoadLayers(CMapChunk* chunk, CMapArea* area, const ChunkParts& p) {
     const uint8_t* entry = p.layers + 16 * i;
     if (chunk->nLayers >= 4) {
       // Reported; a record with a fifth entry never writes past the four slots.
-      WORLD_ASSERT(false, "nLayers <= 4");
+      YASSERTTEXT(false, "nLayers <= 4");
       continue;
     }
     CChunkLayer* layer = MapMemAllocChunkLayer();
@@ -424,7 +427,7 @@ void CWorld::SetSoundEmitterCallbacks(MAPSOUNDEMITTERCREATEDPROC created, MAPSOU
 }
 
 bool MapChunkReread(CMapChunk* chunk) {
-  WORLD_ASSERT(CMap::qdtFile, "CMap::qdtFile");
+  YASSERTTEXT(CMap::qdtFile, "CMap::qdtFile");
   if (!CMap::qdtFile || chunk->fileSize >= MAP_CHUNK_MAX_SIZE)
     return false;
   uint8_t* syncBuffer = s_pool.SyncBuffer();
@@ -435,7 +438,7 @@ bool MapChunkReread(CMapChunk* chunk) {
     Malformed(chunk, "read");
     return false;
   }
-  WORLD_ASSERT(Read32(syncBuffer) == kMCNK, "iffChunk->token=='MCNK'");
+  YASSERTTEXT(Read32(syncBuffer) == kMCNK, "iffChunk->token=='MCNK'");
   ChunkParts parts;
   if (Read32(syncBuffer) != kMCNK || !LocateParts(chunk, syncBuffer, chunk->fileSize, &parts))
     return false;
@@ -504,10 +507,10 @@ void CMapChunk::SetIndex(uint32_t areaChunkX, uint32_t areaChunkY, uint32_t x, u
 }
 
 void CMapChunk::Load(SMEntryInfo* chunkInfo) {
-  WORLD_ASSERT(chunkInfo, "chunkInfo");
+  YASSERTTEXT(chunkInfo, "chunkInfo");
   if (!chunkInfo)
     return;
-  WORLD_ASSERT(chunkInfo->size < MAP_CHUNK_MAX_SIZE, "chunkInfo->size < 15000");
+  YASSERTTEXT(chunkInfo->size < MAP_CHUNK_MAX_SIZE, "chunkInfo->size < 15000");
   if (chunkInfo->size >= MAP_CHUNK_MAX_SIZE)
     return;
   // A chunk loaded again gives back what its last parse made, and a read still outstanding.
@@ -539,7 +542,7 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
     return;
   }
   CAsyncObject* object = AsyncFileReadCreateObject();
-  WORLD_ASSERT(object, "asyncObject");
+  YASSERTTEXT(object, "asyncObject");
   if (!object)
     return;
   object->file                 = CMap::qdtFile;
@@ -554,28 +557,28 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
 }
 
 bool CMapChunk::Parse(const uint8_t* data, uint32_t size) {
-  WORLD_ASSERT(data, "data");
-  WORLD_ASSERT(CMap::bActive, "CMap::bActive");
-  WORLD_ASSERT(bLoaded == 0, "bLoaded == 0");
+  YASSERTTEXT(data, "data");
+  YASSERTTEXT(CMap::bActive, "CMap::bActive");
+  YASSERTTEXT(bLoaded == 0, "bLoaded == 0");
   if (!data || !CMap::bActive || bLoaded)
     return false;
   if (size < 8) {
     Malformed(this, "record size");
     return false;
   }
-  WORLD_ASSERT(Read32(data) == kMCNK, "iffChunk->token=='MCNK'");
+  YASSERTTEXT(Read32(data) == kMCNK, "iffChunk->token=='MCNK'");
   if (Read32(data) != kMCNK)
     return false;
   ChunkParts parts;
   if (!LocateParts(this, data, size, &parts))
     return false;
   const uint8_t* h = data + kHeader;
-  WORLD_ASSERT(Read32(h + 4) == indexX, "mChunk->indexX == (uint32)aIndex.x");
-  WORLD_ASSERT(Read32(h + 8) == indexY, "mChunk->indexY == (uint32)aIndex.y");
+  YASSERTTEXT(Read32(h + 4) == indexX, "mChunk->indexX == (uint32)aIndex.x");
+  YASSERTTEXT(Read32(h + 8) == indexY, "mChunk->indexY == (uint32)aIndex.y");
   if (Read32(h + 4) != indexX || Read32(h + 8) != indexY)
     return false;
   CMapArea* area = MapChunkArea(this);
-  WORLD_ASSERT(area, "area");
+  YASSERTTEXT(area, "area");
   if (!area || !CheckReferences(this, area, parts))
     return false;
 

@@ -5,19 +5,19 @@
 
 #include "Common/MapDefs.h"
 #include "Services/Texture.h"
-#include "Game/GameClient/ZoneDebug.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapChunk.h"
 #include "WorldClient/MapLod.h"
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
+#include "WorldClient/WorldHooks.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/CGxBuf.h"
 #include "gx/CGxMatrixStack.h"
 #include "gx/CGxShader.h"
 #include "gx/GxApi.h"
 #include "gx/GxRenderState.h"
+#include "YErr.h"
 
 #include <cmath>
 #include <cstring>
@@ -132,7 +132,7 @@ bool Untextured(const CMapChunk* chunk) {
   if (chunk->nLayers == 0 || chunk->distance >= CWorld::fogEnd)
     return true;
   return (CWorld::renderFlags & 0x40000) &&
-         !ZoneDebugSameZone(chunk->sphereCenter.x, chunk->sphereCenter.y);
+         !WorldHooks().ZoneDebugSameZone(chunk->sphereCenter.x, chunk->sphereCenter.y);
 }
 
 // Scale by k with the first two rows exchanged (x feeds v, y feeds u), after the translation by
@@ -152,19 +152,19 @@ enum Path { Path_Fixed, Path_Shader, Path_Specular };
 // ---- fill callbacks --------------------------------------------------------------------------------------
 void MapLodFillCached(CGxBufLockRecord* lock, CGxBuf* buf) {
   const CMapChunk* chunk = static_cast<const CMapChunk*>(buf->m_fillArg);
-  WORLD_ASSERT(chunk, "mapChunk");
+  YASSERTTEXT(chunk, "mapChunk");
   if (!chunk)
     return;
   const MapLodMesh& m = MapLodCachedMesh((uint32_t)chunk->lod & 3);
   if (lock->m_vertexAction != GxBufAction_None) {
     uint8_t* vtx = static_cast<uint8_t*>(VertexTarget(lock, m.nVertices * 24));
-    WORLD_ASSERT(vtx, "vtx");
+    YASSERTTEXT(vtx, "vtx");
     for (uint32_t i = 0; vtx && i < m.nVertices && i < buf->m_numVertices; ++i)
       WriteVertex(vtx + 24 * i, chunk, m.source[i]);
   }
   if (lock->m_indexAction != GxBufAction_None) {
     uint16_t* idx = IndexTarget(lock, m.nStrip + m.nList);
-    WORLD_ASSERT(idx, "idx");
+    YASSERTTEXT(idx, "idx");
     if (idx)
       std::memcpy(idx, m.indices, 2 * std::min(m.nStrip + m.nList, buf->m_numIndices));
   }
@@ -172,19 +172,19 @@ void MapLodFillCached(CGxBufLockRecord* lock, CGxBuf* buf) {
 
 void MapLodFillShared(CGxBufLockRecord* lock, CGxBuf* buf) {
   const CMapChunk* chunk = static_cast<const CMapChunk*>(buf->m_fillArg);
-  WORLD_ASSERT(chunk, "mapChunk");
+  YASSERTTEXT(chunk, "mapChunk");
   if (!chunk)
     return;
   if (lock->m_vertexAction != GxBufAction_None) {
     uint8_t* vtx = static_cast<uint8_t*>(VertexTarget(lock, MAP_CHUNK_VERTICES * 24));
-    WORLD_ASSERT(vtx, "vtx");
+    YASSERTTEXT(vtx, "vtx");
     for (uint32_t i = 0; vtx && i < MAP_CHUNK_VERTICES; ++i)
       WriteVertex(vtx + 24 * i, chunk, i);
   }
   if (lock->m_indexAction != GxBufAction_None) {
     uint32_t  count = std::min(MapLodIndexCount(), buf->m_numIndices);
     uint16_t* idx   = IndexTarget(lock, count);
-    WORLD_ASSERT(idx, "idx");
+    YASSERTTEXT(idx, "idx");
     if (idx)
       std::memcpy(idx, MapLodIndices(), 2 * count);
   }
@@ -219,8 +219,10 @@ void CMapChunk::Render() {
   GxBufLock(mesh.buf);
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);
   GxRsSet(GxRs_ColorOp0, (int32_t)GxTexBlend_Modulate);
-  // One layer repeat per square: 0.24 from vertex 1's distance along the column direction.
-  double   k0     = -1.0 / (double)vertices[1].y;
+  // One layer repeat per square: -0.24 from vertex 1, one square along -y. Chunk-relative
+  // positions are negative, so the negative scale gives coordinates from 0 at the corner; the
+  // alpha and shadow maps, which do not wrap, need that sign.
+  double   k0     = 1.0 / (double)vertices[1].y;
   float    k1     = (float)(k0 * kAlphaScale);
   C3Vector offset = CWorld::GetCameraPosition() - origin;
   GxXformPush(GxXform_Tex0, TextureMatrix((float)k0, offset));

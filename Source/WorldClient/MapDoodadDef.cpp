@@ -5,7 +5,7 @@
 #include "Base/Handle.h"
 #include "Base/Status.h"
 #include "Model/Model.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLoad.h"
@@ -15,7 +15,7 @@
 #include "YStr.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
-#include "WorldClient/WorldInt.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +136,7 @@ CMapDoodadDef* MapCreateDoodadDefFromPlacement(const SMDoodadDef& placement, con
   if (!name)
     return nullptr;   // reported by the name table
   CMapDoodadDef* def = MapMemAllocDoodadDef();
-  WORLD_ASSERT(def, "doodadDef");
+  YASSERTTEXT(def, "doodadDef");
   if (!def)
     return nullptr;
   ResetDoodadDef(def, (int32_t)placement.uniqueId, 0);
@@ -157,7 +157,7 @@ CMapObjDef* MapCreateMapObjDefFromPlacement(const SMMapObjDef& placement, const 
   if (!name)
     return nullptr;
   CMapObjDef* def = MapMemAllocMapObjDef();
-  WORLD_ASSERT(def, "mapObjDef");
+  YASSERTTEXT(def, "mapObjDef");
   if (!def)
     return nullptr;
   def->uniqueId  = placement.uniqueId;
@@ -203,7 +203,7 @@ CMapDoodadDef* MapCreateMapObjDoodadDef(uint32_t doodadIndex, const SMODoodadDef
   if (CMapDoodadDef* def = MapFindDoodadDef((int32_t)doodadIndex, ownerId))
     return def;
   CMapDoodadDef* def = MapMemAllocDoodadDef();
-  WORLD_ASSERT(def, "doodadDef");
+  YASSERTTEXT(def, "doodadDef");
   if (!def)
     return nullptr;
   ResetDoodadDef(def, (int32_t)doodadIndex, ownerId);
@@ -222,8 +222,8 @@ CMapDoodadDef* MapCreateMapObjDoodadDef(uint32_t doodadIndex, const SMODoodadDef
 }
 
 void MapCreateMapObjDefGroups(CMapObj* mapObj, CMapObjDef* def) {
-  WORLD_ASSERT(mapObj, "mapObj");
-  WORLD_ASSERT(def, "mapObjDef");
+  YASSERTTEXT(mapObj, "mapObj");
+  YASSERTTEXT(def, "mapObjDef");
   if (!mapObj || !def)
     return;
   def->flags |= CMapObjDef::Flag_Prepared;
@@ -239,12 +239,12 @@ void MapCreateMapObjDefGroups(CMapObj* mapObj, CMapObjDef* def) {
     def->lights[i] = nullptr;
   for (uint32_t g = 0; g < mapObj->GetGroupCount(); ++g) {
     CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
-    WORLD_ASSERT(group, "mapObjDefGroup");
+    YASSERTTEXT(group, "mapObjDefGroup");
     if (!group)
       return;
     MapLinkChild(group, def, &def->groupLinkList);
     group->bbox = mapObj->GetGroupBounds(g).TransformedBy(def->mat);
-    WORLD_ASSERT(group->bbox.min != group->bbox.max, "mapObjDefGroup->aaBox.b != mapObjDefGroup->aaBox.t");
+    YASSERTTEXT(group->bbox.min != group->bbox.max, "mapObjDefGroup->aaBox.b != mapObjDefGroup->aaBox.t");
     group->sphereCenter = Sphere(group->bbox, &group->sphereRadius);
     group->groupIndex   = g;
     group->cachedName   = nullptr;
@@ -254,10 +254,10 @@ void MapCreateMapObjDefGroups(CMapObj* mapObj, CMapObjDef* def) {
 }
 
 void MapCreateGroupDoodads(CMapObj* mapObj, CMapObjGroup* mapObjGroup, CMapObjDef* def, CMapObjDefGroup* defGroup) {
-  WORLD_ASSERT(mapObj, "mapObj");
-  WORLD_ASSERT(mapObjGroup, "mapObjGroup");
-  WORLD_ASSERT(def, "mapObjDef");
-  WORLD_ASSERT(defGroup, "mapObjDefGroup");
+  YASSERTTEXT(mapObj, "mapObj");
+  YASSERTTEXT(mapObjGroup, "mapObjGroup");
+  YASSERTTEXT(def, "mapObjDef");
+  YASSERTTEXT(defGroup, "mapObjDefGroup");
   if (!mapObj || !mapObjGroup || !def || !defGroup)
     return;
   for (uint32_t i = 0; i < mapObjGroup->doodadRefCount; ++i) {
@@ -285,10 +285,10 @@ void MapCreateGroupDoodads(CMapObj* mapObj, CMapObjGroup* mapObjGroup, CMapObjDe
 }
 
 void MapCreateGroupLights(CMapObj* mapObj, CMapObjGroup* mapObjGroup, CMapObjDef* def, CMapObjDefGroup* defGroup) {
-  WORLD_ASSERT(mapObj, "mapObj");
-  WORLD_ASSERT(mapObjGroup, "mapObjGroup");
-  WORLD_ASSERT(def, "mapObjDef");
-  WORLD_ASSERT(defGroup, "mapObjDefGroup");
+  YASSERTTEXT(mapObj, "mapObj");
+  YASSERTTEXT(mapObjGroup, "mapObjGroup");
+  YASSERTTEXT(def, "mapObjDef");
+  YASSERTTEXT(defGroup, "mapObjDefGroup");
   if (!mapObj || !mapObjGroup || !def || !defGroup)
     return;
   for (uint32_t i = 0; i < mapObjGroup->lightRefCount; ++i) {
@@ -347,9 +347,9 @@ void AnimEvent(const char* name, const C3Vector* position, void* arg) {
     return;
   if (std::strncmp(name, "$DSL", 4) == 0) {
     if (!def->soundLoop)
-      def->soundLoop = SoundInterfaceDoodadStartLoop(SoundIdOf(name), *position);
+      def->soundLoop = SoundInterfaceAddDoodadEmitter(SoundIdOf(name), *position);
   } else if (std::strncmp(name, "$DSO", 4) == 0) {
-    SoundInterfaceDoodadPlayOnce(SoundIdOf(name), *position + C3Vector(0.0f, 0.0f, 2.0f));
+    SoundInterfacePlayDoodadOneShot(SoundIdOf(name), *position);
   }
 }
 
@@ -383,7 +383,7 @@ uint32_t MapDoodadModelFlags(int wait) {
 }
 
 void MapCreateDoodadModel(CMapDoodadDef* def, int wait) {
-  WORLD_ASSERT(def, "doodadDef");
+  YASSERTTEXT(def, "doodadDef");
   if (!def || !def->modelName)
     return;
   MODELCREATEPARAMS params;
@@ -392,7 +392,7 @@ void MapCreateDoodadModel(CMapDoodadDef* def, int wait) {
   params.numSequences  = 1;
   CStatus status;
   def->model = ModelCreate(def->modelName, &params, &status);
-  WORLD_ASSERT(def->model, "doodadDef->model");
+  YASSERTTEXT(def->model, "doodadDef->model");
   if (!def->model)
     return;
   def->modelMade = 1;
@@ -405,7 +405,7 @@ void MapCreateDoodadModel(CMapDoodadDef* def, int wait) {
 }
 
 void MapSetDoodadBoundsFromModel(CMapDoodadDef* def) {
-  WORLD_ASSERT(def, "doodadDef");
+  YASSERTTEXT(def, "doodadDef");
   if (!def || !def->model)
     return;
   BoundsFromModel(def);
@@ -462,7 +462,7 @@ constexpr float kLightHeight = 1.1666666f;
 
 CMapCacheLight* TakeCacheLight(CMapCacheLightList* cache) {
   CMapCacheLight* rec = MapMemAllocCacheLight();
-  WORLD_ASSERT(rec, "cacheLight");
+  YASSERTTEXT(rec, "cacheLight");
   if (rec)
     cache->Link(rec, STPL_LINK_AFTER, nullptr);
   return rec;
@@ -649,20 +649,20 @@ void MapObjBounds(CMapObjDef* def) {
 // The next id of the placements made outside the map files (-2, -3, ...), free in the table.
 int32_t TakeRuntimeId(bool taken(int32_t id), const char* text) {
   int32_t id = CMap::nextUniqueId--;
-  WORLD_ASSERT(!taken(id), text);
+  YASSERTTEXT(!taken(id), text);
   return taken(id) ? 0 : id;
 }
 }  // namespace
 
 CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const C3Vector& position, float angle, uint32_t wait) {
-  WORLD_ASSERT(fileName, "fileName");
+  YASSERTTEXT(fileName, "fileName");
   if (!fileName)
     return nullptr;
   int32_t id = TakeRuntimeId([](int32_t i) { return MapFindDoodadDef(i, 0) != nullptr; }, "doodadDef == 0");
   if (!id)
     return nullptr;
   CMapDoodadDef* def = MapMemAllocDoodadDef();
-  WORLD_ASSERT(def, "doodadDef");
+  YASSERTTEXT(def, "doodadDef");
   if (!def)
     return nullptr;
   ResetDoodadDef(def, id, 0);
@@ -679,14 +679,14 @@ CMapDoodadDef* MapCreateDoodadDef(const char* fileName, const C3Vector& position
 }
 
 CMapObjDef* MapCreateMapObjDef(const char* fileName, const C3Vector& position, float angle, uint32_t wait) {
-  WORLD_ASSERT(fileName, "fileName");
+  YASSERTTEXT(fileName, "fileName");
   if (!fileName)
     return nullptr;
   int32_t id = TakeRuntimeId([](int32_t i) { return MapFindMapObjDef(i) != nullptr; }, "mapObjDef == 0");
   if (!id)
     return nullptr;
   CMapObjDef* def = MapMemAllocMapObjDef();
-  WORLD_ASSERT(def, "mapObjDef");
+  YASSERTTEXT(def, "mapObjDef");
   if (!def)
     return nullptr;
   def->uniqueId  = (uint32_t)id;

@@ -12,9 +12,9 @@
 #include "WorldClient/MapPrepare.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,7 @@ CMapChildLinkList* ListFor(CMapBaseObj* object, CMapChildLinkList* entities, CMa
     return entities;
   if (object->GetType() & CMapBaseObj::Type_DoodadDef)
     return doodads;
-  WORLD_ASSERT(false, "0");
+  YASSERTTEXT(false, "0");
   return nullptr;
 }
 
@@ -83,7 +83,7 @@ void LinkToGroup(CMapBaseObj* object, CMapObjDef* def, CMapObjDefGroup* defGroup
     return;
   MapLinkChild(object, defGroup, list);
   CMapObjGroup* group = def->mapObj ? def->mapObj->GetGroup(defGroup->groupIndex, 0) : nullptr;
-  WORLD_ASSERT(group, "hitMapObjGroup");
+  YASSERTTEXT(group, "hitMapObjGroup");
   bool entity = (object->GetType() & CMapBaseObj::Type_Entity) != 0;
   if (group && !(group->flags & kGroupNotInside)) {
     if (entity) {
@@ -147,7 +147,7 @@ bool BlendGroupFogs(const CMapObj* mapObj, const CMapObjGroup* group, const C3Ve
     uint32_t index = group->fogs[i];
     if (index == 0)
       continue;
-    WORLD_ASSERT(index < mapObj->fogCount, "index < fogCount");
+    YASSERTTEXT(index < mapObj->fogCount, "index < fogCount");
     if (index >= mapObj->fogCount)
       continue;
     const SMOFog& fog = mapObj->fogList[index];
@@ -166,7 +166,7 @@ bool BlendGroupFogs(const CMapObj* mapObj, const CMapObjGroup* group, const C3Ve
     }
   }
   auto weight = [](const SMOFog& fog, float d) {
-    WORLD_ASSERT(d < fog.outerRadius, "dist < fog.end");
+    YASSERTTEXT(d < fog.outerRadius, "dist < fog.end");
     if (d < fog.innerRadius)
       return 1.0f;
     float span = fog.outerRadius - fog.innerRadius;
@@ -326,15 +326,15 @@ bool CMapEntity::GetMapObjAndGroup(CMapObjDef** def, CMapObj** mapObj, CMapObjDe
                                    CMapObjGroup** group) {
   if (!(entityFlags & Flag_InMapObj) || !mapObjDef || !mapObjDefGroup)
     return false;
-  WORLD_ASSERT(mapObjDef->GetType() & Type_MapObjDef, "mapObjDef->GetType() & Type_MapObjDef");
-  WORLD_ASSERT(mapObjDef->mapObj, "mapObj");
+  YASSERTTEXT(mapObjDef->GetType() & Type_MapObjDef, "mapObjDef->GetType() & Type_MapObjDef");
+  YASSERTTEXT(mapObjDef->mapObj, "mapObj");
   if (!mapObjDef->mapObj)
     return false;
   *def      = mapObjDef;
   *mapObj   = mapObjDef->mapObj;
   *defGroup = mapObjDefGroup;
   *group    = mapObjDef->mapObj->GetGroup(mapObjDefGroup->groupIndex, 0);
-  WORLD_ASSERT(*group, "mapObjGroup");
+  YASSERTTEXT(*group, "mapObjGroup");
   return *group != nullptr;
 }
 

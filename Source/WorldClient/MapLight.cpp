@@ -12,8 +12,8 @@
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +46,11 @@ void      Nothing() {}
 HGXULIGHT Create() { return reinterpret_cast<HGXULIGHT>(MapLightCreate()); }
 void      Destroy(HGXULIGHT light) { CMapLight::Destroy(Light(light)); }
 CGxLight* Lock(HGXULIGHT light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   return light ? &Light(light)->light : nullptr;
 }
 void Unlock(HGXULIGHT light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (light)
     CMapLight::Update(Light(light));
 }
@@ -58,7 +58,7 @@ void SetDeviceLights(const C3Vector*, uint32_t maxLights, C3Vector position) {
   CMap::SetupModelLights(position, maxLights);
 }
 int32_t IsEnabled(HGXULIGHT light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   return light && MapLightIsEnabled(Light(light)) ? -1 : 0;
 }
 void  Enable(HGXULIGHT light, uint32_t enable) { MapLightEnable(Light(light), enable); }
@@ -86,7 +86,7 @@ void MapLightShutdown() {
 
 CMapLight* MapLightCreate() {
   CMapLight* light = MapMemAllocLight();
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return nullptr;
   light->bbox         = CAaBox();
@@ -100,7 +100,7 @@ CMapLight* MapLightCreate() {
 }
 
 void MapLightEnable(CMapLight* light, uint32_t enable) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return;
   if (enable) {
@@ -118,7 +118,7 @@ CMapChildLinkList& MapLooseLightList() { return s_looseLights; }
 
 // ---- CMapLight ---------------------------------------------------------------------------------------------
 void CMapLight::Update(CMapLight* light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return;
   bool point = light->light.IsPositional();
@@ -146,7 +146,7 @@ void CMapLight::ComputeBounds(CMapLight* light) {
 }
 
 void CMapLight::LinkToChunks(CMapLight* light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return;
   // In map coordinates, clamped to the map: a light near its edge reaches the chunks on it.
@@ -166,15 +166,14 @@ void CMapLight::LinkToChunks(CMapLight* light) {
 }
 
 void CMapLight::LinkToMapObjGroups(CMapLight* light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return;
   CMapObjDefList& defs = MapMapObjDefList();
   for (CMapObjDef* def = defs.Head(); def; def = defs.Next(def)) {
     if (!def->mapObj || !def->mapObj->IsLoaded() || !Overlap(def->bbox, light->bbox))
       continue;
-    CAaBox local;
-    TransformAaBox(light->bbox, def->invMat, &local);
+    CAaBox local = light->bbox.TransformedBy(def->invMat);
     if (!Overlap(def->mapObj->GetBounds(), local))
       continue;
     for (CMapBaseObjLink* link = def->groupLinkList.Head(); link; link = def->groupLinkList.Next(link)) {
@@ -190,7 +189,7 @@ void CMapLight::LinkToMapObjGroups(CMapLight* light) {
 }
 
 void CMapLight::Destroy(CMapLight* light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return;
   while (CMapBaseObjLink* link = light->parentLinkList.Head()) {
@@ -201,7 +200,7 @@ void CMapLight::Destroy(CMapLight* light) {
       static_cast<CMapObjDefGroup*>(target)->MarkRelight();
     MapMemFreeLink(link);
   }
-  WORLD_ASSERT(light->parentLinkList.Head() == nullptr, "light->parentLinkList.Head() == 0");
+  YASSERTTEXT(light->parentLinkList.Head() == nullptr, "light->parentLinkList.Head() == 0");
   MapMemFreeLight(light);
 }
 
@@ -253,7 +252,7 @@ void CMap::SetupModelLights(const C3Vector& position, uint32_t count) {
 void CMap::RenderLights() {}
 
 void MapSetupObjectLights(CMapBaseObj* object) {
-  WORLD_ASSERT(object, "baseObj");
+  YASSERTTEXT(object, "baseObj");
   if (!object || !(object->distance < CWorld::fogEnd))
     return;
   CWorld::litObject = object;

@@ -6,7 +6,7 @@
 #include "WorldClient/MapArea.h"
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/MapObj.h"
-#include "WorldClient/WorldInt.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -97,7 +97,7 @@ void MapQueryLiquidSounds(const C3Vector& position, uint32_t slots[9], float rad
   float rowCoord = MapCoord(position.x), columnCoord = MapCoord(position.y);
   if (!MapCoordOnMap(rowCoord) || !MapCoordOnMap(columnCoord))
     return;   // an unplaced or off-map entity stands above nothing
-  WORLD_ASSERT(radius / (150.0f / 36.0f) < 256.0f, "radius / (150.0f/36.0f) < 256.0f");
+  YASSERTTEXT(radius / (150.0f / 36.0f) < 256.0f, "radius / (150.0f/36.0f) < 256.0f");
   if (!(radius >= 0.0f && radius / MAP_SQUARE_SIZE < 256.0f))
     return;
   LiquidSoundResult result{slots, delta, distances, position, C44Matrix()};

@@ -4,7 +4,6 @@
 #include "Common/MapDefs.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/Map.h"
-#include "WorldClient/WorldInt.h"
 #include "YErr.h"
 #include "YFile2.h"
 #include "YLock.h"
@@ -147,7 +146,7 @@ bool ReadFixed(CChunkReader& file, uint32_t token, const char* tagText, const ch
     Malformed(field);
     return false;
   }
-  WORLD_ASSERT(chunk.token == token, tagText);
+  YASSERTTEXT(chunk.token == token, tagText);
   if (chunk.token != token)
     return false;
   if (!Fits(file, bytes) || !ReadExact(file, data, bytes)) {
@@ -166,7 +165,7 @@ bool ReadNames(CChunkReader& file, uint32_t token, const char* tagText, const ch
     Malformed(tag);
     return false;
   }
-  WORLD_ASSERT(chunk.token == token, tagText);
+  YASSERTTEXT(chunk.token == token, tagText);
   if (chunk.token != token)
     return false;
   if (chunk.size == 0)
@@ -286,7 +285,7 @@ void ConvertHeights(const int16_t* in, float* out, int16_t* lo, int16_t* hi) {
 }
 CMapAreaLow* NewAreaLow(uint32_t index, const int16_t* heights) {
   void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, 0);
-  WORLD_ASSERT(block, "mapAreaLow");
+  YASSERTTEXT(block, "mapAreaLow");
   if (!block)
     return nullptr;
   CMapAreaLow* low = new (block) CMapAreaLow;   // every member is set below
@@ -320,7 +319,7 @@ bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
     return false;
   }
   std::memcpy(&chunk, mare, sizeof(chunk));
-  WORLD_ASSERT(chunk.token == kMARE, "iffChunk.token == 'MARE'");
+  YASSERTTEXT(chunk.token == kMARE, "iffChunk.token == 'MARE'");
   if (chunk.token != kMARE)
     return false;
   std::memcpy(heights, mare + sizeof(chunk), kMareBytes);
@@ -339,21 +338,21 @@ bool ReadLowDetailFile(CChunkReader& file) {
     Malformed("MVER");
     return false;
   }
-  WORLD_ASSERT(chunk.token == kMVER, "iffChunk.token == 'MVER'");
+  YASSERTTEXT(chunk.token == kMVER, "iffChunk.token == 'MVER'");
   if (chunk.token != kMVER)
     return false;
   if (!ReadExact(file, &version, 4)) {
     Malformed("MVER");
     return false;
   }
-  WORLD_ASSERT(version == kLowDetailVersion, "version == 0x0012");
+  YASSERTTEXT(version == kLowDetailVersion, "version == 0x0012");
   if (version != kLowDetailVersion)
     return false;
   if (!ReadHeader(file, &chunk)) {
     Malformed("MAOF");
     return false;
   }
-  WORLD_ASSERT(chunk.token == kMAOF, "iffChunk.token=='MAOF'");
+  YASSERTTEXT(chunk.token == kMAOF, "iffChunk.token=='MAOF'");
   if (chunk.token != kMAOF)
     return false;
   bool ok = Fits(file, kMaofBytes) && ReadExact(file, s_maofOffsets, kMaofBytes);

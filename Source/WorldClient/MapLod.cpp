@@ -2,8 +2,8 @@
 // occluder edges.
 #include "WorldClient/MapLod.h"
 
-#include "WorldClient/WorldInt.h"
 #include "gx/CGxBuf.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +43,7 @@ uint32_t ChildEdge(uint32_t parentEdge, uint32_t child, uint32_t lod) {
 
 void Put(int32_t a, int32_t b, int32_t c) {
   // The border splits only on the chunk's edge, so no input writes past 256 triangles.
-  WORLD_ASSERT(s_primPtr + 3 <= s_genIndices + MAP_LOD_MAX_INDICES, "primPtr + 3 <= idxEnd");
+  YASSERTTEXT(s_primPtr + 3 <= s_genIndices + MAP_LOD_MAX_INDICES, "primPtr + 3 <= idxEnd");
   if (s_primPtr + 3 > s_genIndices + MAP_LOD_MAX_INDICES)
     return;
   *s_primPtr++ = (uint16_t)a;
@@ -260,7 +260,7 @@ const CGxBatch*   MapLodBatches(uint32_t lod) { return CachedLevels()[lod & 3].b
 void MapLodReset() { s_primPtr = s_genIndices; }
 
 void MapLodGenerate(uint32_t depth, uint32_t lod, uint32_t edgeWord, uint16_t holeMask, int32_t column, int32_t row) {
-  WORLD_ASSERT(s_primPtr, "primPtr");
+  YASSERTTEXT(s_primPtr, "primPtr");
   if (!s_primPtr || depth > 3)
     return;
   uint32_t childEdge[4];

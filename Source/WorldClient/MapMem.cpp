@@ -1,11 +1,11 @@
 // The map record pools.
 #include "WorldClient/MapMem.h"
 
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
 
 #include "WorldClient/MapObjInt.h"
-#include "WorldClient/WorldInt.h"
 #include "YMem.h"
+#include "YErr.h"
 
 #include <new>
 
@@ -17,7 +17,7 @@ MapMemCounts s_counts;
 template <class T>
 T* NewRecord(const char* tag, const char* failText, int counter) {
   void* block = YMemAlloc(sizeof(T), tag, YERR_KIND_TYPE, YMEM_ZEROFILL);
-  WORLD_ASSERT(block, failText);
+  YASSERTTEXT(block, failText);
   if (!block)
     return nullptr;
   if (counter >= 0)
@@ -123,12 +123,12 @@ CMapChildLinkList s_globalMapObjDefs;
 void MapMemInitialize() { s_counts = MapMemCounts{}; }
 
 void MapMemShutdown() {
-  WORLD_ASSERT(s_areas.usedList.Head() == nullptr, "areaList.Head() == 0");
-  WORLD_ASSERT(s_entities.usedList.Head() == nullptr, "entityList.Head() == 0");
-  WORLD_ASSERT(s_lights.usedList.Head() == nullptr, "lightList.Head() == 0");
-  WORLD_ASSERT(s_chunks.usedList.Head() == nullptr, "chunkList.Head() == 0");
-  WORLD_ASSERT(s_mapObjDefGroups.usedList.Head() == nullptr, "mapObjDefGroupList.Head() == 0");
-  WORLD_ASSERT(s_usedLiquids.Head() == nullptr, "chunkLiquidList.Head() == 0");
+  YASSERTTEXT(s_areas.usedList.Head() == nullptr, "areaList.Head() == 0");
+  YASSERTTEXT(s_entities.usedList.Head() == nullptr, "entityList.Head() == 0");
+  YASSERTTEXT(s_lights.usedList.Head() == nullptr, "lightList.Head() == 0");
+  YASSERTTEXT(s_chunks.usedList.Head() == nullptr, "chunkList.Head() == 0");
+  YASSERTTEXT(s_mapObjDefGroups.usedList.Head() == nullptr, "mapObjDefGroupList.Head() == 0");
+  YASSERTTEXT(s_usedLiquids.Head() == nullptr, "chunkLiquidList.Head() == 0");
   DestroyFreePlain(s_freeCacheLights, "CMapCacheLight");
   DestroyFree<CMapLight>(s_lights, "CMapLight");
   DestroyFree<CMapEntity>(s_entities, "CMapEntity");
@@ -153,7 +153,7 @@ const MapMemCounts& MapMemGetCounts() { return s_counts; }
 
 // ---- links ------------------------------------------------------------------------------------------------
 CMapBaseObjLink* MapMemAllocLink(CMapBaseObj* owner) {
-  WORLD_ASSERT(owner, "owner");
+  YASSERTTEXT(owner, "owner");
   if (!owner)
     return nullptr;
   CMapBaseObjLink* link = s_freeLinks.Head();
@@ -169,10 +169,10 @@ CMapBaseObjLink* MapMemAllocLink(CMapBaseObj* owner) {
 }
 
 void MapMemFreeLink(CMapBaseObjLink* link) {
-  WORLD_ASSERT(link, "link");
+  YASSERTTEXT(link, "link");
   if (!link)
     return;
-  WORLD_ASSERT(link->owner, "owner");
+  YASSERTTEXT(link->owner, "owner");
   if (!link->owner)
     return;
   link->childNode.Unlink();
@@ -190,10 +190,10 @@ CMapEntity* MapMemAllocEntity() {
 }
 
 void MapMemFreeEntity(CMapEntity* entity) {
-  WORLD_ASSERT(entity, "entity");
+  YASSERTTEXT(entity, "entity");
   if (!entity)
     return;
-  WORLD_ASSERT(entity->parentLinkList.Head() == nullptr, "entity->parentLinkList.Head() == 0");
+  YASSERTTEXT(entity->parentLinkList.Head() == nullptr, "entity->parentLinkList.Head() == 0");
   entity->sceneLink.Unlink();
   FreeBaseObj(s_entities, entity, MapMem_Entities);
 }
@@ -209,18 +209,18 @@ CMapDoodadDef* MapMemAllocDoodadDef() {
 }
 
 void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
-  WORLD_ASSERT(doodadDef, "doodadDef");
+  YASSERTTEXT(doodadDef, "doodadDef");
   if (!doodadDef)
     return;
   if (doodadDef->soundLoop)
-    SoundInterfaceDoodadStopLoop((uint32_t)doodadDef->soundLoop);
+    SoundInterfaceRemoveDoodadEmitter((uint32_t)doodadDef->soundLoop);
   doodadDef->soundLoop = 0;
   if (doodadDef->ownName)
     YMemFree(doodadDef->ownName, __FILE__, __LINE__, 0);   // a run-time doodad's copy of its model name
   doodadDef->ownName   = nullptr;
   doodadDef->modelName = nullptr;
-  WORLD_ASSERT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
-  WORLD_ASSERT(doodadDef->model == nullptr, "doodadDef->model == 0");
+  YASSERTTEXT(doodadDef->parentLinkList.Head() == nullptr, "doodadDef->parentLinkList.Head() == 0");
+  YASSERTTEXT(doodadDef->model == nullptr, "doodadDef->model == 0");
   doodadDef->sceneLink.Unlink();
   doodadDef->hashLink.Unlink();   // leaves doodadDefHash
   doodadDef->hashListLink.Unlink();
@@ -230,10 +230,10 @@ void MapMemFreeDoodadDef(CMapDoodadDef* doodadDef) {
 CMapLight* MapMemAllocLight() { return AllocBaseObj<CMapLight>(s_lights, "CMapLight", "light", MapMem_Lights, true); }
 
 void MapMemFreeLight(CMapLight* light) {
-  WORLD_ASSERT(light, "light");
+  YASSERTTEXT(light, "light");
   if (!light)
     return;
-  WORLD_ASSERT(light->parentLinkList.Head() == nullptr, "light->parentLinkList.Head() == 0");
+  YASSERTTEXT(light->parentLinkList.Head() == nullptr, "light->parentLinkList.Head() == 0");
   FreeBaseObj(s_lights, light, MapMem_Lights);
 }
 
@@ -247,7 +247,7 @@ CMapCacheLight* MapMemAllocCacheLight() {
 }
 
 void MapMemFreeCacheLight(CMapCacheLight* cacheLight) {
-  WORLD_ASSERT(cacheLight, "cacheLight");
+  YASSERTTEXT(cacheLight, "cacheLight");
   if (!cacheLight)
     return;
   cacheLight->poolLink.Unlink();
@@ -259,12 +259,12 @@ void MapMemFreeCacheLight(CMapCacheLight* cacheLight) {
 CMapArea* MapMemAllocArea() { return AllocBaseObj<CMapArea>(s_areas, "CMapArea", "area", MapMem_Areas, true); }
 
 void MapMemFreeArea(CMapArea* area) {
-  WORLD_ASSERT(area, "area");
+  YASSERTTEXT(area, "area");
   if (!area)
     return;
-  WORLD_ASSERT(area->parentLinkList.Head() == nullptr, "area->parentLinkList.Head() == 0");
-  WORLD_ASSERT(area->chunkLinkList.Head() == nullptr, "area->chunkLinkList.Head() == 0");
-  WORLD_ASSERT(area->texIdTable.Count() == 0, "area->texIdTable.Count() == 0");
+  YASSERTTEXT(area->parentLinkList.Head() == nullptr, "area->parentLinkList.Head() == 0");
+  YASSERTTEXT(area->chunkLinkList.Head() == nullptr, "area->chunkLinkList.Head() == 0");
+  YASSERTTEXT(area->texIdTable.Count() == 0, "area->texIdTable.Count() == 0");
   FreeBaseObj(s_areas, area, MapMem_Areas);
 }
 
@@ -272,7 +272,7 @@ void MapMemFreeArea(CMapArea* area) {
 CChunkLayer* MapMemAllocChunkLayer() { return AllocPlain(s_freeLayers, "CChunkLayer", "layer", MapMem_Layers); }
 
 void MapMemFreeChunkLayer(CChunkLayer* layer) {
-  WORLD_ASSERT(layer, "layer");
+  YASSERTTEXT(layer, "layer");
   if (layer)
     FreePlain(s_freeLayers, layer, MapMem_Layers);
 }
@@ -280,7 +280,7 @@ void MapMemFreeChunkLayer(CChunkLayer* layer) {
 CChunkTex* MapMemAllocChunkTex() { return AllocPlain(s_freeTexes, "CChunkTex", "tex", MapMem_TexelBuffers); }
 
 void MapMemFreeChunkTex(CChunkTex* tex) {
-  WORLD_ASSERT(tex, "tex");
+  YASSERTTEXT(tex, "tex");
   if (tex)
     FreePlain(s_freeTexes, tex, MapMem_TexelBuffers);
 }
@@ -290,7 +290,7 @@ CMapSoundEmitter* MapMemAllocSoundEmitter() {
 }
 
 void MapMemFreeSoundEmitter(CMapSoundEmitter* soundEmitter) {
-  WORLD_ASSERT(soundEmitter, "soundEmitter");
+  YASSERTTEXT(soundEmitter, "soundEmitter");
   if (soundEmitter)
     FreePlain(s_freeSoundEmitters, soundEmitter, -1);
 }
@@ -299,17 +299,17 @@ void MapMemFreeSoundEmitter(CMapSoundEmitter* soundEmitter) {
 CMapChunk* MapMemAllocChunk() { return AllocBaseObj<CMapChunk>(s_chunks, "CMapChunk", "chunk", MapMem_Chunks, true); }
 
 void MapMemFreeChunk(CMapChunk* chunk) {
-  WORLD_ASSERT(chunk, "chunk");
+  YASSERTTEXT(chunk, "chunk");
   if (!chunk)
     return;
-  WORLD_ASSERT(chunk->parentLinkList.Head() == nullptr, "chunk->parentLinkList.Head() == 0");
-  WORLD_ASSERT(chunk->doodadDefLinkList.Head() == nullptr, "chunk->doodadDefLinkList.Head() == 0");
-  WORLD_ASSERT(chunk->mapObjDefLinkList.Head() == nullptr, "chunk->mapObjDefLinkList.Head() == 0");
-  WORLD_ASSERT(chunk->entityLinkList.Head() == nullptr, "chunk->entityLinkList.Head() == 0");
-  WORLD_ASSERT(chunk->shadowTexture == nullptr, "chunk->shadowTexture == 0");
-  WORLD_ASSERT(chunk->shadowGxTexture == nullptr, "chunk->shadowGxTexture == 0");
-  WORLD_ASSERT(chunk->detailDoodadInst == nullptr, "chunk->detailDoodadInst == 0");
-  WORLD_ASSERT(chunk->nLayers == 0, "chunk->nLayers == 0");
+  YASSERTTEXT(chunk->parentLinkList.Head() == nullptr, "chunk->parentLinkList.Head() == 0");
+  YASSERTTEXT(chunk->doodadDefLinkList.Head() == nullptr, "chunk->doodadDefLinkList.Head() == 0");
+  YASSERTTEXT(chunk->mapObjDefLinkList.Head() == nullptr, "chunk->mapObjDefLinkList.Head() == 0");
+  YASSERTTEXT(chunk->entityLinkList.Head() == nullptr, "chunk->entityLinkList.Head() == 0");
+  YASSERTTEXT(chunk->shadowTexture == nullptr, "chunk->shadowTexture == 0");
+  YASSERTTEXT(chunk->shadowGxTexture == nullptr, "chunk->shadowGxTexture == 0");
+  YASSERTTEXT(chunk->detailDoodadInst == nullptr, "chunk->detailDoodadInst == 0");
+  YASSERTTEXT(chunk->nLayers == 0, "chunk->nLayers == 0");
   chunk->sceneLink.Unlink();
   FreeBaseObj(s_chunks, chunk, MapMem_Chunks);
 }
@@ -319,11 +319,11 @@ CMapObjDef* MapMemAllocMapObjDef() {
 }
 
 void MapMemFreeMapObjDef(CMapObjDef* mapObjDef) {
-  WORLD_ASSERT(mapObjDef, "mapObjDef");
+  YASSERTTEXT(mapObjDef, "mapObjDef");
   if (!mapObjDef)
     return;
-  WORLD_ASSERT(mapObjDef->parentLinkList.Head() == nullptr, "mapObjDef->parentLinkList.Head() == 0");
-  WORLD_ASSERT(mapObjDef->groupLinkList.Head() == nullptr, "mapObjDef->groupLinkList.Head() == 0");
+  YASSERTTEXT(mapObjDef->parentLinkList.Head() == nullptr, "mapObjDef->parentLinkList.Head() == 0");
+  YASSERTTEXT(mapObjDef->groupLinkList.Head() == nullptr, "mapObjDef->groupLinkList.Head() == 0");
   mapObjDef->sceneLink.Unlink();
   mapObjDef->uniqueLink.Unlink();   // leaves mapObjDefHash
   mapObjDef->areaLink.Unlink();
@@ -336,13 +336,13 @@ CMapObjDefGroup* MapMemAllocMapObjDefGroup() {
 }
 
 void MapMemFreeMapObjDefGroup(CMapObjDefGroup* g) {
-  WORLD_ASSERT(g, "mapObjDefGroup");
+  YASSERTTEXT(g, "mapObjDefGroup");
   if (!g)
     return;
-  WORLD_ASSERT(g->parentLinkList.Head() == nullptr, "mapObjDefGroup->parentLinkList.Head() == 0");
-  WORLD_ASSERT(g->doodadDefLinkList.Head() == nullptr, "mapObjDefGroup->doodadDefLinkList.Head() == 0");
-  WORLD_ASSERT(g->entityLinkList.Head() == nullptr, "mapObjDefGroup->entityLinkList.Head() == 0");
-  WORLD_ASSERT(g->lightLinkList.Head() == nullptr, "mapObjDefGroup->lightLinkList.Head() == 0");
+  YASSERTTEXT(g->parentLinkList.Head() == nullptr, "mapObjDefGroup->parentLinkList.Head() == 0");
+  YASSERTTEXT(g->doodadDefLinkList.Head() == nullptr, "mapObjDefGroup->doodadDefLinkList.Head() == 0");
+  YASSERTTEXT(g->entityLinkList.Head() == nullptr, "mapObjDefGroup->entityLinkList.Head() == 0");
+  YASSERTTEXT(g->lightLinkList.Head() == nullptr, "mapObjDefGroup->lightLinkList.Head() == 0");
   g->sceneLink.Unlink();
   FreeBaseObj(s_mapObjDefGroups, g, MapMem_MapObjDefGroups);
 }
@@ -361,7 +361,7 @@ CChunkLiquid* MapMemAllocChunkLiquid() {
 
 void MapMemFreeChunkLiquid(CChunkLiquid** slot) {
   CChunkLiquid* liquid = slot ? *slot : nullptr;
-  WORLD_ASSERT(liquid, "cl");
+  YASSERTTEXT(liquid, "cl");
   if (!liquid)
     return;
   *slot = nullptr;
@@ -379,12 +379,12 @@ CMapObj* MapMemAllocMapObj() {
     return m;
   }
   void* block = YMemAlloc(sizeof(CMapObj), "CMapObj", YERR_KIND_TYPE, 0);
-  WORLD_ASSERT(block, "mapObj");
+  YASSERTTEXT(block, "mapObj");
   return block ? new (block) CMapObj() : nullptr;
 }
 
 void MapMemFreeMapObj(CMapObj* m) {
-  WORLD_ASSERT(m, "mapObj");
+  YASSERTTEXT(m, "mapObj");
   if (!m)
     return;
   MapObjFreeContents(m);
@@ -399,12 +399,12 @@ CMapObjGroup* MapMemAllocMapObjGroup() {
     return g;
   }
   void* block = YMemAlloc(sizeof(CMapObjGroup), "CMapObjGroup", YERR_KIND_TYPE, 0);
-  WORLD_ASSERT(block, "group");
+  YASSERTTEXT(block, "group");
   return block ? new (block) CMapObjGroup() : nullptr;
 }
 
 void MapMemFreeMapObjGroup(CMapObjGroup* g) {
-  WORLD_ASSERT(g, "group");
+  YASSERTTEXT(g, "group");
   if (!g)
     return;
   g->failed = 0;

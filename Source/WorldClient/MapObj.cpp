@@ -7,7 +7,12 @@
 #include "Os/OSSystem.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "YFile2.h"
 #include "YMem.h"
 #include "YStr.h"
@@ -397,7 +402,7 @@ CMapObj* MapObjCacheNext(CMapObj* m) { return TheCache().all.Next(m); }
 
 // ---- reading ---------------------------------------------------------------------------------
 int CMapObj::Read(const char* name) {
-  WORLD_ASSERT(file == nullptr, "file == 0");
+  YASSERTTEXT(file == nullptr, "file == 0");
   size_t length = name ? strlen(name) : 0;
   if (!name || length >= MAPOBJ_NAME_CHARS || !YFileOpenFile(name, &file)) {
     // A name too long for the member is not cut short: it names no file.
@@ -446,11 +451,11 @@ void CMapObj::WaitLoad() {
 
 void CMapObj::LoadGroup(uint32_t groupIndex) {
   CMapObjGroup* group = GetGroup(groupIndex, 1);
-  WORLD_ASSERT(group, "group");
+  YASSERTTEXT(group, "group");
   if (!group)
     return;
-  WORLD_ASSERT(group->data == nullptr, "group->data == 0");
-  WORLD_ASSERT(group->asyncObject == nullptr, "group->asyncObject == 0");
+  YASSERTTEXT(group->data == nullptr, "group->data == 0");
+  YASSERTTEXT(group->asyncObject == nullptr, "group->asyncObject == 0");
   if (group->loaded || group->failed || !file)
     return;
   const SMOGroupInfo& gi = groupInfoList[groupIndex];
@@ -544,7 +549,7 @@ const SMOMaterial* CMapObj::GetMaterial(uint32_t index) const {
 }
 
 const SMOFog* CMapObj::GetFog(uint32_t index) const {
-  WORLD_ASSERT(index < fogCount, "index < fogCount");
+  YASSERTTEXT(index < fogCount, "index < fogCount");
   return index < fogCount ? &fogList[index] : nullptr;
 }
 

@@ -1,13 +1,12 @@
 // Placed map objects: the placement and its group instances, their lights and relighting.
 #include "WorldClient/MapBaseObj.h"
 
-#include "Standins/MapStandin.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 using NQuillan::C44Matrix;
 
@@ -15,6 +14,22 @@ namespace {
 void FreeLinks(CMapChildLinkList& list) {
   while (CMapBaseObjLink* link = list.Head())
     MapMemFreeLink(link);
+}
+
+// Device light 0 is the map's global light, 1 to 7 the first lights `next` hands out, in its
+// order; the rest are switched off.
+template <class NEXT>
+void SetDeviceLights(NEXT next) {
+  const NQuillan::C3Vector& origin = CWorld::GetCameraPosition();
+  GxLightSet(0, &MapGlobalLight()->light, origin);
+  uint32_t index = 1;
+  for (CMapLight* light = next(); light && index < Gx_MaxLights; light = next()) {
+    GxLightSet(index, &light->light, origin);
+    GxLightEnable(index, 1);
+    ++index;
+  }
+  for (; index < Gx_MaxLights; ++index)
+    GxLightEnable(index, 0);
 }
 }  // namespace
 
@@ -25,8 +40,21 @@ CMapObjDef::CMapObjDef()
   type |= Type_MapObjDef;
 }
 
+// A placement lights what is drawn for it as its groups do, from the lights its groups have
+// brought in (one slot per light of the map object, empty until a group needs the light).
+void CMapObjDef::SetupLights() {
+  flags &= (uint16_t)~Flag_Relight;
+  uint32_t slot = 0;
+  SetDeviceLights([this, &slot]() -> CMapLight* {
+    while (slot < lights.Count())
+      if (CMapLight* light = lights[slot++])
+        return light;
+    return nullptr;
+  });
+}
+
 CMapObjDef::~CMapObjDef() {
-  WORLD_ASSERT(refCount == 0, "refCount==0");
+  YASSERTTEXT(refCount == 0, "refCount==0");
   sceneLink.Unlink();
   lights.Clear();
   FreeLinks(groupLinkList);
@@ -38,8 +66,8 @@ CMapObjDef::~CMapObjDef() {
 CMapObjDefGroup::CMapObjDefGroup() : groupIndex(0), cachedName(nullptr), liquidFlag(0) { type |= Type_MapObjDefGroup; }
 
 CMapObjDefGroup::~CMapObjDefGroup() {
-  WORLD_ASSERT(entityLinkList.Head() == nullptr, "entityLinkList.Head() == 0");
-  WORLD_ASSERT(!sceneLink.IsLinked(), "sceneLink.IsLinked() == 0");
+  YASSERTTEXT(entityLinkList.Head() == nullptr, "entityLinkList.Head() == 0");
+  YASSERTTEXT(!sceneLink.IsLinked(), "sceneLink.IsLinked() == 0");
   FreeLinks(lightLinkList);
   FreeLinks(entityLinkList);
   FreeLinks(doodadDefLinkList);
@@ -49,19 +77,15 @@ CMapObjDefGroup::~CMapObjDefGroup() {
 
 void CMapObjDefGroup::SetupLights() {
   flags &= (uint16_t)~Flag_Relight;
-  const NQuillan::C3Vector& origin = CWorld::GetCameraPosition();
-  GxLightSet(0, &MapGlobalLight()->light, origin);
-  uint32_t next = 1;
-  for (CMapBaseObjLink* link = lightLinkList.Head(); link && next < Gx_MaxLights; link = lightLinkList.Next(link)) {
-    CMapLight* light = static_cast<CMapLight*>(link->owner);
-    if (!light)
-      continue;
-    GxLightSet(next, &light->light, origin);
-    GxLightEnable(next, 1);
-    ++next;
-  }
-  for (; next < Gx_MaxLights; ++next)
-    GxLightEnable(next, 0);
+  CMapBaseObjLink* link = lightLinkList.Head();
+  SetDeviceLights([this, &link]() -> CMapLight* {
+    for (; link; link = lightLinkList.Next(link))
+      if (CMapLight* light = static_cast<CMapLight*>(link->owner)) {
+        link = lightLinkList.Next(link);
+        return light;
+      }
+    return nullptr;
+  });
 }
 
 void CMapObjDefGroup::MarkRelight() {

@@ -2,10 +2,15 @@
 // colour under a point, liquid levels, and the map-object level forms over every group.
 #include "WorldClient/MapObjInt.h"
 
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "Quillan/CFacet.h"
 #include "Quillan/QuillanIntersect.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapQuery.h"
 #include "WorldClient/CWFrustum.h"
 #include "WorldClient/Map.h"
@@ -311,7 +316,7 @@ bool CMapObjGroup::QueryFrustum(CMapObjDef* placement, const CWFrustum& frustum,
 
 bool CMapObjGroup::QuerySegment(CMapObjDef* placement, const C3Vector& start, const C3Vector& end, float* dist,
                                 uint32_t skipMask) {
-  WORLD_ASSERT(*dist >= 0.0f && *dist <= 1.0f, "maxT >= 0.0f && maxT <= 1.0f");
+  YASSERTTEXT(*dist >= 0.0f && *dist <= 1.0f, "maxT >= 0.0f && maxT <= 1.0f");
   float length = (end - start).Mag();
   if (length < MIN_SEGMENT_LENGTH || !Begin(this, skipMask))
     return false;   // a point crosses nothing
@@ -333,7 +338,7 @@ bool CMapObjGroup::QuerySegment(CMapObjDef* placement, const C3Vector& start, co
 bool CMapObjGroup::GetLightmapColor(const C3Vector& p, uint32_t t, CImVector* color) {
   if (!lightmapList || !lightmapVertexList || !lightmapTexList || t >= polyCount)
     return false;
-  WORLD_ASSERT(t < 21845, "vertIdx < 65535");
+  YASSERTTEXT(t < 21845, "vertIdx < 65535");
   const C3Vector* v = vertexList + 3 * t;
   C3Vector        n = C3Vector::Cross(v[1] - v[0], v[2] - v[0]);
   uint32_t        axis = n.MajorAxis();
@@ -462,7 +467,7 @@ bool CMapObjGroup::GetLiquidTileFlag(const C3Vector& p, uint32_t* flag) {
 // ---- fog -------------------------------------------------------------------------------------
 void SMOFog::BlendSettings(SMOFogSetting own[2], const SMOFogSetting other[2], float t) {
   float k = t * 255.0f;
-  WORLD_ASSERT(k >= 0.0f && k <= 255.9999f, "k >= 0.0f && k <= 255.9999f");
+  YASSERTTEXT(k >= 0.0f && k <= 255.9999f, "k >= 0.0f && k <= 255.9999f");
   uint32_t ik = k < 0.0f ? 0u : k > 255.0f ? 255u : (uint32_t)k;
   for (int i = 0; i < 2; ++i) {
     own[i].end += (other[i].end - own[i].end) * t;
@@ -526,9 +531,9 @@ bool CMapObj::QuerySegment(CMapObjDef* placement, const C3Vector& start, const C
 
 bool CMapObj::IntersectPlacement(CMapObjDef* placement, const C3Vector* v0, const C3Vector* v1, uint32_t queryFlags,
                                  uint32_t groupFlagMask, uint32_t faceSkipMask, float* dist, SMOPoly** poly) {
-  WORLD_ASSERT(v0, "v0");
-  WORLD_ASSERT(v1, "v1");
-  WORLD_ASSERT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
+  YASSERTTEXT(v0, "v0");
+  YASSERTTEXT(v1, "v1");
+  YASSERTTEXT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
   if (!IsLoaded() || !placement || !bbox.IntersectSegment(*v0, *v1))
     return false;
   C3Vector w0 = *v0 * placement->mat, w1 = *v1 * placement->mat;
@@ -544,8 +549,8 @@ bool CMapObj::IntersectPlacement(CMapObjDef* placement, const C3Vector* v0, cons
     CWorld::ClearBatches();
     if (g->QuerySegment(placement, *v0, *v1, dist, faceSkipMask) && CWorld::GetBatchCount()) {
       uint32_t t = CWorld::GetBatch(0).triIndices[0];
-      WORLD_ASSERT(t < g->polyCount, "poly < polyCount");
-      WORLD_ASSERT(g->polyList, "polyList");
+      YASSERTTEXT(t < g->polyCount, "poly < polyCount");
+      YASSERTTEXT(g->polyList, "polyList");
       out = &g->polyList[t];
       hit = true;
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "WorldClient/MapObj.h"
-#include "WorldClient/WorldInt.h"
+#include "YErr.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -65,7 +65,7 @@ bool AppendQuads(const CMapObjGroup* h, const CAaBox& b, CWorldMinimapQuadList* 
       float y0 = h->bbox.min.y + (float)r * height, y1 = y0 + height;
       if (!(b.min.x <= x1 && b.min.y <= y1 && x0 <= b.max.x && y0 <= b.max.y))
         continue;
-      WORLD_ASSERT(list->count < list->capacity, "quads.Count() < quads.Size()");
+      YASSERTTEXT(list->count < list->capacity, "quads.Count() < quads.Size()");
       if (list->count >= list->capacity)
         return false;
       CWorldMinimapQuad& q = list->quads[list->count++];

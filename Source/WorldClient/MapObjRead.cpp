@@ -583,11 +583,11 @@ bool MapObjSetupRoot(CMapObj* m, bool wholeFile, uint32_t fileSize) {
     memcpy(&amb, m->header + SMOHEADER_AMBCOLOR, 4);
     m->ambColor = amb;
     memcpy(&m->mapObjId, m->header + SMOHEADER_ID, 4);
-    WORLD_ASSERT(m->groupPtrList.Count() == 0, "groupPtrList.Count() == 0");
+    YASSERTTEXT(m->groupPtrList.Count() == 0, "groupPtrList.Count() == 0");
     m->groupPtrList.SetCount(m->groupCount);
     for (uint32_t i = 0; i < m->groupCount; ++i) {
       CMapObjGroup* g = MapMemAllocMapObjGroup();
-      WORLD_ASSERT(g, "groupPtrList[n]");
+      YASSERTTEXT(g, "groupPtrList[n]");
       g->parent         = m;
       g->index          = i;
       m->groupPtrList[i] = g;

@@ -6,7 +6,12 @@
 
 #include "Console/ConsoleClient.h"
 #include "WorldClient/DayNight.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
 #include "WorldClient/WorldScene.h"
@@ -272,7 +277,7 @@ void CMapObj::FindVisibleGroupsOutside(CMapObjDef* placement, const C44Matrix& m
 }
 
 void CMapObj::FindVisibleGroupsInside(CMapObjDef* placement, const TYGrowableArray<uint32_t>& groups) {
-  WORLD_ASSERT(groups.Count(), "inGroups.Count()");
+  YASSERTTEXT(groups.Count(), "inGroups.Count()");
   if (!groups.Count() || !IsLoaded() || !placement)
     return;
   BeginVisibility(this, placement, placement->mat, true);
@@ -660,7 +665,7 @@ void DrawLiquid(CMapObj* m, CMapObjGroup* g, uint32_t liquidFlag) {
     return;
   }
   uint32_t nVerts = g->liquidVerts[0] * g->liquidVerts[1];
-  WORLD_ASSERT(nVerts < SMOLIQUID_MAXVERTS, "nVerts < Gx_MaxVertices");
+  YASSERTTEXT(nVerts < SMOLIQUID_MAXVERTS, "nVerts < Gx_MaxVertices");
   if (!nVerts || nVerts >= SMOLIQUID_MAXVERTS)
     return;
   bool water = type == 0 || type == 4 || type == 8;

@@ -5,7 +5,12 @@
 #include "Services/AsyncFileRead.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/DayNight.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/World.h"
 #include "gx/CGxBuf.h"
 #include "gx/CGxDevice.h"
@@ -71,7 +76,7 @@ void LightmapTexels(EGxTexCommand command, uint32_t, uint32_t, uint32_t, uint32_
 
 // ---- buffers ---------------------------------------------------------------------------------
 void MapObjSetLockedBatchRange(CMapObjGroup* group, const SMOBatchRange* range) {
-  WORLD_ASSERT(!range || !s_lockedBatchRange, "s_lockedBatchRange == 0");
+  YASSERTTEXT(!range || !s_lockedBatchRange, "s_lockedBatchRange == 0");
   s_lockedGroup      = group;
   s_lockedBatchRange = range;
 }
@@ -113,7 +118,7 @@ uint32_t MapObjPooledBufferCount() { return s_bufPool.count; }
 
 // ---- textures --------------------------------------------------------------------------------
 void MapObjLoadMaterial(CMapObj* m, uint32_t materialId) {
-  WORLD_ASSERT(materialId < m->materialCount, "materialId < materialCount");
+  YASSERTTEXT(materialId < m->materialCount, "materialId < materialCount");
   if (materialId >= m->materialCount)
     return;
   SMOMaterial& mt = m->materialList[materialId];
@@ -136,7 +141,7 @@ void CMapObjGroup::LoadLightmaps() {
     CGxTexFlags flags(GxTex_Linear, 0, 0, 0, 0, 0, 0);
     HTEXTURE    tex = TextureCreateNamedEx("Lightmap", MAPOBJ_LIGHTMAP_SIZE, MAPOBJ_LIGHTMAP_SIZE,
                                            caps.m_texFmtDxt ? GxTex_Dxt1 : GxTex_Rgb565, GxTex_Dxt1, flags);
-    WORLD_ASSERT(tex, "texture->gxTex");
+    YASSERTTEXT(tex, "texture->gxTex");
     if (!tex)
       continue;
     lm.texSlot = parent->AddTexture(tex);
@@ -229,8 +234,8 @@ void CMapObjGroup::Unload() {
 }
 
 void MapObjFinishGroup(CMapObjGroup* g) {
-  WORLD_ASSERT(!g->lameAssLink.IsLinked(), "lameAssLink.IsLinked() == 0");
-  WORLD_ASSERT(g->parent, "parent");
+  YASSERTTEXT(!g->lameAssLink.IsLinked(), "lameAssLink.IsLinked() == 0");
+  YASSERTTEXT(g->parent, "parent");
   CMapObj* m = g->parent;
   m->groupList.Link(g);
   for (uint32_t i = 0; i < 4; ++i)

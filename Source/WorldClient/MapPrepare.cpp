@@ -15,7 +15,7 @@
 #include "WorldClient/MapQuery.h"
 #include "WorldClient/WorldScene.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
+#include "YErr.h"
 
 using NQuillan::CAaBox;
 
@@ -65,15 +65,15 @@ void FreeOutside() {
 }
 
 CMapArea* RequestArea(uint32_t column, uint32_t row) {
-  WORLD_ASSERT(CMap::qdtFile, "qdtFile");
+  YASSERTTEXT(CMap::qdtFile, "qdtFile");
   uint32_t index = row * 64 + column;
-  WORLD_ASSERT(CMap::areaInfo[index].flags == 0, "areaInfo[index].flags == 0");
-  WORLD_ASSERT(CMap::areaTable[index] == nullptr, "areaTable[index] == 0");
+  YASSERTTEXT(CMap::areaInfo[index].flags == 0, "areaInfo[index].flags == 0");
+  YASSERTTEXT(CMap::areaTable[index] == nullptr, "areaTable[index] == 0");
   if (!CMap::qdtFile || CMap::areaTable[index])
     return nullptr;
   CMap::areaInfo[index].flags |= 1;
   CMapArea* area = MapMemAllocArea();
-  WORLD_ASSERT(area, "area");
+  YASSERTTEXT(area, "area");
   if (!area)
     return nullptr;
   MapLinkChild(area, nullptr, &MapAreaLinkList());
@@ -90,16 +90,16 @@ CMapArea* RequestArea(uint32_t column, uint32_t row) {
 }
 
 void RequestChunk(CMapArea* area, uint32_t x, uint32_t y) {
-  WORLD_ASSERT(area, "area");
-  WORLD_ASSERT(CMap::qdtFile, "qdtFile");
+  YASSERTTEXT(area, "area");
+  YASSERTTEXT(CMap::qdtFile, "qdtFile");
   uint32_t index = y * 16 + x;
-  WORLD_ASSERT(area->chunkInfo[index].flags == 0, "area->chunkInfo[index].flags == 0");
-  WORLD_ASSERT(area->chunkTable[index] == nullptr, "area->chunkTable[index] == 0");
+  YASSERTTEXT(area->chunkInfo[index].flags == 0, "area->chunkInfo[index].flags == 0");
+  YASSERTTEXT(area->chunkTable[index] == nullptr, "area->chunkTable[index] == 0");
   if (area->chunkTable[index])
     return;
   area->chunkInfo[index].flags |= 1;
   CMapChunk* chunk = MapMemAllocChunk();
-  WORLD_ASSERT(chunk, "chunk");
+  YASSERTTEXT(chunk, "chunk");
   if (!chunk)
     return;
   MapLinkChild(chunk, area, &area->chunkLinkList);
@@ -134,7 +134,7 @@ void StreamChunk(int32_t column, int32_t row) {
     if (info.asyncObject)
       AsyncFileReadWait(info.asyncObject);
     area = CMap::areaTable[areaIndex];
-    WORLD_ASSERT(area, "area");
+    YASSERTTEXT(area, "area");
     if (!area)
       return;
   }
@@ -144,11 +144,11 @@ void StreamChunk(int32_t column, int32_t row) {
     RequestChunk(area, x, y);
   if (area->chunkInfo[cIdx].asyncObject)
     AsyncFileReadWait(area->chunkInfo[cIdx].asyncObject);
-  WORLD_ASSERT(area->chunkTable[cIdx], "area->chunkTable[cIdx]");
+  YASSERTTEXT(area->chunkTable[cIdx], "area->chunkTable[cIdx]");
 }
 
 void StreamRectangles() {
-  WORLD_ASSERT(CMap::qdtFile, "qdtFile");
+  YASSERTTEXT(CMap::qdtFile, "qdtFile");
   if (!CMap::qdtFile)
     return;
   const CWorldChunkRect& o = CWorld::chunkRectOuter;
@@ -173,11 +173,11 @@ void PrepareMapObjDef(CMapObjDef* def) {
     MapCreateMapObjDefGroups(mapObj, def);
   for (CMapBaseObjLink* link = def->groupLinkList.Head(); link; link = def->groupLinkList.Next(link)) {
     CMapObjDefGroup* group = static_cast<CMapObjDefGroup*>(link->owner);
-    WORLD_ASSERT(group, "mapObjDefGroup");
+    YASSERTTEXT(group, "mapObjDefGroup");
     if (!group || !Overlaps(group->bbox, CWorld::farBox))
       continue;
     CMapObjGroup* objGroup = mapObj->GetGroup(group->groupIndex, 1);
-    WORLD_ASSERT(objGroup, "mapObjGroup");
+    YASSERTTEXT(objGroup, "mapObjGroup");
     if (!objGroup)
       continue;
     objGroup->dataTimer = kGroupKeepAlive;

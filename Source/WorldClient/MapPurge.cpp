@@ -9,8 +9,8 @@
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
+#include "YErr.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void MapPurgeChunk(CMapChunk* chunk) {
 }
 
 void MapPurgeDoodadDef(CMapDoodadDef* doodadDef) {
-  WORLD_ASSERT(doodadDef, "doodadDef");
+  YASSERTTEXT(doodadDef, "doodadDef");
   if (!doodadDef || doodadDef->refCount != 0)
     return;
   MapFreeLightCache(&doodadDef->cacheLights);
@@ -93,7 +93,7 @@ void MapPurgeDoodadDef(CMapDoodadDef* doodadDef) {
 }
 
 void MapPurgeMapObjDef(CMapObjDef* mapObjDef) {
-  WORLD_ASSERT(mapObjDef, "mapObjDef");
+  YASSERTTEXT(mapObjDef, "mapObjDef");
   if (!mapObjDef || mapObjDef->refCount != 0)
     return;
   FreeChildLinks(mapObjDef->groupLinkList,
@@ -109,7 +109,7 @@ void MapPurgeMapObjDef(CMapObjDef* mapObjDef) {
 }
 
 void MapPurgeMapObjDefGroup(CMapObjDefGroup* group) {
-  WORLD_ASSERT(group, "mapObjDefGroup");
+  YASSERTTEXT(group, "mapObjDefGroup");
   if (!group || group->refCount != 0)
     return;
   FreeChildLinks(group->doodadDefLinkList, [](CMapBaseObj* o) { MapPurgeDoodadDef(static_cast<CMapDoodadDef*>(o)); });

@@ -11,7 +11,7 @@
 #include "WorldClient/MapObj.h"
 #include "WorldClient/MapPrepare.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,7 +295,7 @@ bool SegmentHitsModel(HMODEL model, const C44Matrix& mat, const C3Vector& p0, co
 void TestDoodadLinks(CMapChildLinkList& links, TerrainWalk& w) {
   for (CMapBaseObjLink* link = links.Head(); link; link = links.Next(link)) {
     CMapDoodadDef* d = static_cast<CMapDoodadDef*>(link->owner);
-    WORLD_ASSERT(d, "doodadDef");
+    YASSERTTEXT(d, "doodadDef");
     if (!d || (d->flags & CMapBaseObj::Flag_Hidden) || d->queryStamp == CMap::queryStamp || !d->model)
       continue;
     d->queryStamp = CMap::queryStamp;
@@ -410,7 +410,7 @@ TerrainWalk LinkWalk(const C3Vector& start, const C3Vector& end, float dist) {
 }  // namespace
 
 bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const C3Vector& start, const C3Vector& end, float* dist) {
-  WORLD_ASSERT(group && dist, "group");
+  YASSERTTEXT(group && dist, "group");
   if (!group || !dist)
     return false;
   TerrainWalk w = LinkWalk(start, end, *dist);
@@ -422,7 +422,7 @@ bool MapIntersectDoodadLinks(CMapObjDefGroup* group, const C3Vector& start, cons
 }
 
 bool MapIntersectEntityLinks(CMapObjDefGroup* group, const C3Vector& start, const C3Vector& end, float* dist) {
-  WORLD_ASSERT(group && dist, "group");
+  YASSERTTEXT(group && dist, "group");
   if (!group || !dist)
     return false;
   TerrainWalk w = LinkWalk(start, end, *dist);
@@ -435,8 +435,8 @@ bool MapIntersectEntityLinks(CMapObjDefGroup* group, const C3Vector& start, cons
 
 bool MapIntersectMapObjs(const C3Vector& start, const C3Vector& end, uint32_t flags, uint32_t subFlags, float* dist,
                          SMOPoly** poly, CMapObj** mapObj) {
-  WORLD_ASSERT(dist, "dist");
-  WORLD_ASSERT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
+  YASSERTTEXT(dist, "dist");
+  YASSERTTEXT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
   ++CMap::queryStamp;
   uint32_t saved   = s_linkQueryFlags;
   s_linkQueryFlags = flags;
@@ -578,8 +578,8 @@ bool CMap::IsInShadow(const C3Vector& position) {
 
 // ---- segment queries -------------------------------------------------------------------------------------
 bool CMap::Intersect(const C3Vector& p0, const C3Vector& p1, C3Vector* hit, float* dist, uint32_t flags) {
-  WORLD_ASSERT(dist && hit, "dist");
-  WORLD_ASSERT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
+  YASSERTTEXT(dist && hit, "dist");
+  YASSERTTEXT(*dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
   ++queryStamp;
   float start = *dist;
   if (flags & 0xF0) {
@@ -756,7 +756,7 @@ void ForEachSquareTriangle(const CMapChunk* chunk, int32_t sr0, int32_t sr1, int
 
 void AddFacet(CWorldFacetList* facets, CMapChunk* chunk, uint32_t c00, uint32_t k, const C4Plane& plane) {
   CFacet* f = facets->facets.New();
-  WORLD_ASSERT(f, "facet");
+  YASSERTTEXT(f, "facet");
   f->plane = WorldPlane(chunk, plane);
   for (uint32_t i = 0; i < 3; ++i)
     f->vertex[i] = chunk->vertices[c00 + s_vertexIndex[k][i]] + chunk->origin;
@@ -772,7 +772,7 @@ void GrowTags(CWorldFacetList* facets, uint32_t tag1, uint32_t tag2) {
 void AddDoodadFacets(CMapChildLinkList& links, const CAaBox& box, CWorldFacetList* facets) {
   for (CMapBaseObjLink* link = links.Head(); link; link = links.Next(link)) {
     CMapDoodadDef* d = static_cast<CMapDoodadDef*>(link->owner);
-    WORLD_ASSERT(d, "doodadDef");
+    YASSERTTEXT(d, "doodadDef");
     if (!d || d->queryStamp == CMap::queryStamp || !d->model || !Overlaps(d->bbox, box))
       continue;
     ModelCollide(d->model, To34(d->mat), 1.0f, box, &facets->facets);
@@ -839,13 +839,14 @@ void AddMapObjFacets(const CAaBox& box, CWorldFacetList* facets, uint32_t flags)
 }  // namespace
 
 bool CMap::GetFacets(const CAaBox& box, CWorldFacetList* facets, uint32_t flags) {
-  WORLD_ASSERT(facets, "facetData");
+  YASSERTTEXT(facets, "facetData");
   if (!facets)
     return false;
   ++facetQueries;
   ++queryStamp;
-  facets->facets.Clear();
-  facets->tags.Clear();
+  // Emptied, not freed: collision gathers into the same list every slice.
+  facets->facets.SetCount(0);
+  facets->tags.SetCount(0);
   if (flags & 0xF0)
     AddMapObjFacets(box, facets, flags);
   if (!OnMap(box))
@@ -859,7 +860,7 @@ bool CMap::GetFacets(const CAaBox& box, CWorldFacetList* facets, uint32_t flags)
 }
 
 bool CMap::GetFacetsInFrustum(const CWFrustum& frustum, CWorldFacetList* facets, uint32_t flags) {
-  WORLD_ASSERT(facets, "facetData");
+  YASSERTTEXT(facets, "facetData");
   if (!facets)
     return false;
   ++queryStamp;
@@ -1012,7 +1013,8 @@ bool CMap::QueryLiquid(const C3Vector& position, uint32_t* family, float* level,
     if (!liquid)
       continue;
     uint8_t f = liquid->tiles[s.sr * 8 + s.sc];
-    WORLD_ASSERT(s.sr < 8 && s.sc < 8, "pos.x >= 0 && pos.x < MD_LIQUID_NPOLY && pos.y >= 0 && pos.y < MD_LIQUID_NPOLY");
+    YASSERTTEXT(s.sr < 8 && s.sc < 8,
+                "pos.x >= 0 && pos.x < MD_LIQUID_NPOLY && pos.y >= 0 && pos.y < MD_LIQUID_NPOLY");
     *bit7 = (f >> 7) & 1;
     uint32_t fam = f & 3;
     if ((f & 0x0F) == 15 || fam == 3)

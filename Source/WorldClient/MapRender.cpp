@@ -14,10 +14,10 @@
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
 #include "gx/CGxBuf.h"
 #include "stpl.h"
+#include "YErr.h"
 
 #include <cmath>
 #include <cstddef>
@@ -123,15 +123,15 @@ void* Destination(uint32_t action, uint32_t bytes, void* given) {
 // ---- low detail ------------------------------------------------------------------------------------------
 void MapLowDetailFill(CGxBufLockRecord* lock, CGxBuf* buf) {
   const CMapAreaLow* area = buf ? (const CMapAreaLow*)buf->m_fillArg : nullptr;
-  WORLD_ASSERT(area, "areaLow");
+  YASSERTTEXT(area, "areaLow");
   const DayNightInfo* dnInfo = DayNightGetInfo();
-  WORLD_ASSERT(dnInfo, "dnInfo");
+  YASSERTTEXT(dnInfo, "dnInfo");
   if (!area || !dnInfo)
     return;
   if (lock->m_vertexAction) {
     auto* vtxBase = (uint8_t*)Destination(lock->m_vertexAction, MAP_LOWDETAIL_VERTICES * sizeof(CGxVertexPC),
                                           lock->m_vertexPtrs[GxVM_Position]);
-    WORLD_ASSERT(vtxBase, "vtxBase");
+    YASSERTTEXT(vtxBase, "vtxBase");
     if (!vtxBase)
       return;
     uint32_t stride = lock->m_vertexAction == GxBufAction_Write && lock->m_vertexStrides[GxVM_Position]
@@ -175,7 +175,7 @@ void MapLowDetailFill(CGxBufLockRecord* lock, CGxBuf* buf) {
 }
 
 void CMap::RenderLowDetailArea(CMapAreaLow* area) {
-  WORLD_ASSERT(area, "areaLow");
+  YASSERTTEXT(area, "areaLow");
   if (!area || !gxBufDynLowDetail)
     return;
   GxRsPush();

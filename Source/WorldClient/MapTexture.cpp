@@ -7,10 +7,10 @@
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YLock.h"
 #include "gx/GxApi.h"
 #include "stpl.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,13 +54,13 @@ T* Pop(TYGrowableArray<T*>& pool) {
 
 // A parked texture's texels are never asked for.
 void NeverCalled(EGxTexCommand, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, const void**) {
-  WORLD_ASSERT(false, "1");
+  YASSERTTEXT(false, "1");
 }
 
 CGxTex* GetTexture(TYGrowableArray<CGxTex*>& pool, uint32_t side, void* owner, GXTEXCALLBACK callback) {
   if (pool.Count()) {
     CGxTex* tex = Pop(pool);
-    WORLD_ASSERT(tex, "gxTex");
+    YASSERTTEXT(tex, "gxTex");
     if (tex)
       GxTexSetUserFunc(tex, callback, owner);
     return tex;
@@ -68,12 +68,12 @@ CGxTex* GetTexture(TYGrowableArray<CGxTex*>& pool, uint32_t side, void* owner, G
   CGxTex*     tex = nullptr;
   CGxTexFlags flags(GxTex_Linear, 0, 0, 0, 0, 0, 1);
   int ok = GxTexCreateEx(GxTex_2d, side, side, 0, GxTex_Argb4444, GxTex_Argb8888, flags, owner, callback, &tex);
-  WORLD_ASSERT(ok && tex, "gxTex");
+  YASSERTTEXT(ok && tex, "gxTex");
   return ok ? tex : nullptr;
 }
 
 void ReleaseTexture(TYGrowableArray<CGxTex*>& pool, CGxTex* tex) {
-  WORLD_ASSERT(tex, "gxTex");
+  YASSERTTEXT(tex, "gxTex");
   if (!tex)
     return;
   GxTexSetUserFunc(tex, NeverCalled, nullptr);
@@ -94,7 +94,7 @@ void Upload(CGxTex* tex) {
 void LayerTexels(CChunkLayer* layer) {
   if (!layer->tex)
     layer->tex = MapMemAllocChunkTex();
-  WORLD_ASSERT(layer->tex, "alphaTexture");
+  YASSERTTEXT(layer->tex, "alphaTexture");
   if (layer->tex && layer->alphaMap)
     MapBuildAlphaTexels(layer->tex->texels, layer->alphaMap, MapAlphaTextureSize());
 }
@@ -102,7 +102,7 @@ void LayerTexels(CChunkLayer* layer) {
 void ShadowTexels(CMapChunk* chunk) {
   if (!chunk->shadowTexture)
     chunk->shadowTexture = MapMemAllocChunkTex();
-  WORLD_ASSERT(chunk->shadowTexture, "shadowTexture");
+  YASSERTTEXT(chunk->shadowTexture, "shadowTexture");
   if (chunk->shadowTexture && chunk->shadowMap)
     MapBuildShadowTexels(chunk->shadowTexture->texels, chunk->shadowBits, chunk->shadowMap, MapShadowTextureSize());
 }
@@ -110,7 +110,7 @@ void ShadowTexels(CMapChunk* chunk) {
 void ShaderTexels(CMapChunk* chunk) {
   if (!chunk->shaderTexture)
     chunk->shaderTexture = MapMemAllocChunkTex();
-  WORLD_ASSERT(chunk->shaderTexture, "shaderTexture");
+  YASSERTTEXT(chunk->shaderTexture, "shaderTexture");
   if (!chunk->shaderTexture)
     return;
   const uint8_t* alphaMaps[3] = {};
@@ -151,7 +151,7 @@ void Release(CChunkTex** tex) {
 void LayerCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, uint32_t, void* userArg,
                    uint32_t* stride, const void** texels) {
   CChunkLayer* layer = static_cast<CChunkLayer*>(userArg);
-  WORLD_ASSERT(layer, "layer");
+  YASSERTTEXT(layer, "layer");
   if (!layer)
     return;
   switch (command) {
@@ -162,7 +162,7 @@ void LayerCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, ui
         uint32_t     i = 0;
         while (i < chunk->nLayers && chunk->layers[i] != l)
           ++i;
-        WORLD_ASSERT(i < chunk->nLayers, "i < nLayers");
+        YASSERTTEXT(i < chunk->nLayers, "i < nLayers");
         if (i < chunk->nLayers)
           LayerTexels(l);
       }, layer);
@@ -178,7 +178,7 @@ template <CChunkTex* CMapChunk::*Texture, void (*Texels)(CMapChunk*)>
 void ChunkTextureCallback(EGxTexCommand command, uint32_t width, uint32_t, uint32_t, uint32_t, void* userArg,
                           uint32_t* stride, const void** texels) {
   CMapChunk* chunk = static_cast<CMapChunk*>(userArg);
-  WORLD_ASSERT(chunk, "chunk");
+  YASSERTTEXT(chunk, "chunk");
   if (!chunk)
     return;
   switch (command) {
@@ -258,7 +258,7 @@ const MapChunkTables& MapChunkGetTables() { return s_tables; }
 CGxBuf* MapChunkGetBuffer(uint32_t numIndices) {
   if (s_bufPool.Count()) {
     CGxBuf* buf = Pop(s_bufPool);
-    WORLD_ASSERT(buf, "gxBuf");
+    YASSERTTEXT(buf, "gxBuf");
     if (!buf)
       return nullptr;
     buf->SetSize(MAP_GRID_VERTS, numIndices);
@@ -266,14 +266,14 @@ CGxBuf* MapChunkGetBuffer(uint32_t numIndices) {
     return buf;
   }
   CGxBuf* buf = GxBufCreate(GxBWF_Dynamic1, 0, MAP_GRID_VERTS, numIndices, nullptr, nullptr);
-  WORLD_ASSERT(buf, "gxBuf");
+  YASSERTTEXT(buf, "gxBuf");
   if (buf)
     ++g_gxBufCreateCount;
   return buf;
 }
 
 void MapChunkReleaseBuffer(CGxBuf* gxBuf) {
-  WORLD_ASSERT(gxBuf, "gxBuf");
+  YASSERTTEXT(gxBuf, "gxBuf");
   if (gxBuf)
     Push(s_bufPool, gxBuf);
 }
@@ -297,7 +297,7 @@ uint32_t MapPooledShadowTextures() { return s_shadowPool.Count(); }
 
 void MapBuildLayerTexture(CChunkLayer* layer) {
   layer->gxTexture = MapGetAlphaTexture(layer, LayerCallback);
-  WORLD_ASSERT(layer->gxTexture, "chunkLayer->gxTexture");
+  YASSERTTEXT(layer->gxTexture, "chunkLayer->gxTexture");
   if (!layer->gxTexture)
     return;
   LayerTexels(layer);
@@ -308,7 +308,7 @@ void MapBuildShadowTexture(CMapChunk* chunk) {
   if (CMap::EnableTerrainShader() || CMap::EnableSpecularTerrain())
     return;
   chunk->shadowGxTexture = MapGetShadowTexture(chunk, ShadowCallback);
-  WORLD_ASSERT(chunk->shadowGxTexture, "shadowGxTexture");
+  YASSERTTEXT(chunk->shadowGxTexture, "shadowGxTexture");
   if (!chunk->shadowGxTexture)
     return;
   ShadowTexels(chunk);
@@ -317,7 +317,7 @@ void MapBuildShadowTexture(CMapChunk* chunk) {
 
 void MapBuildShaderTexture(CMapChunk* chunk) {
   bool on = CMap::EnableTerrainShader() || CMap::EnableSpecularTerrain();
-  WORLD_ASSERT(on, "CMap::EnableTerrainShader() || CMap::EnableSpecularTerrain()");
+  YASSERTTEXT(on, "CMap::EnableTerrainShader() || CMap::EnableSpecularTerrain()");
   if (!on)
     return;
   chunk->shaderGxTexture = MapGetShadowTexture(chunk, ShaderCallback);
@@ -354,8 +354,8 @@ void MapChunkReleaseTextures(CMapChunk* chunk) {
 
 // ---- texels ----------------------------------------------------------------------------------------------
 void MapBuildAlphaTexels(uint32_t* pixels, const uint8_t* alphaPixels, uint32_t side) {
-  WORLD_ASSERT(pixels, "pixels");
-  WORLD_ASSERT(alphaPixels, "alphaPixels");
+  YASSERTTEXT(pixels, "pixels");
+  YASSERTTEXT(alphaPixels, "alphaPixels");
   if (!pixels || !alphaPixels)
     return;
   if (side == 64) {
@@ -392,9 +392,9 @@ void BuildShadowBits(uint32_t shadowBits[32], const uint8_t* shadow) {
 }  // namespace
 
 void MapBuildShadowTexels(uint32_t* pixels, uint32_t shadowBits[32], const uint8_t* shadow, uint32_t side) {
-  WORLD_ASSERT(pixels, "pixels");
-  WORLD_ASSERT(shadowBits, "shadowBits");
-  WORLD_ASSERT(shadow, "shadow");
+  YASSERTTEXT(pixels, "pixels");
+  YASSERTTEXT(shadowBits, "shadowBits");
+  YASSERTTEXT(shadow, "shadow");
   if (!pixels || !shadowBits || !shadow)
     return;
   uint32_t step = side == 64 ? 1 : 2;
@@ -406,7 +406,7 @@ void MapBuildShadowTexels(uint32_t* pixels, uint32_t shadowBits[32], const uint8
 
 void MapBuildShaderTexels(uint32_t* pixels, uint32_t shadowBits[32], const uint8_t* const alphaMaps[3],
                           const uint8_t* shadow, uint32_t side) {
-  WORLD_ASSERT(pixels, "pixels");
+  YASSERTTEXT(pixels, "pixels");
   if (!pixels)
     return;
   uint32_t step = side == 64 ? 1 : 2;
@@ -425,7 +425,7 @@ void MapBuildShaderTexels(uint32_t* pixels, uint32_t shadowBits[32], const uint8
 void MapTextureInitialize() {
   BuildTables();
   gxBufDyn = GxBufCreate(GxBWF_PerLock, 0, MAP_GRID_VERTS, MAP_DYN_INDICES, nullptr, nullptr);
-  WORLD_ASSERT(gxBufDyn, "gxBufDyn");
+  YASSERTTEXT(gxBufDyn, "gxBufDyn");
 }
 
 void MapTextureShutdown() {
@@ -434,7 +434,7 @@ void MapTextureShutdown() {
     ++g_gxBufDestroyCount;
   }
   s_bufPool.Clear();
-  WORLD_ASSERT(g_gxBufCreateCount == g_gxBufDestroyCount, "g_gxBufCreateCount==g_gxBufDestroyCount");
+  YASSERTTEXT(g_gxBufCreateCount == g_gxBufDestroyCount, "g_gxBufCreateCount==g_gxBufDestroyCount");
   DestroyTextures(s_alphaPool);
   DestroyTextures(s_shadowPool);
   if (gxBufDyn)

@@ -17,8 +17,8 @@
 #include "WorldClient/MapObj.h"
 #include "WorldClient/MapPurge.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YFile2.h"
+#include "YErr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,19 +59,19 @@ void MapLoad(const char* mapName) {
   std::snprintf(s_mapName, sizeof(s_mapName), "%s", mapName);
   MapCreateGlobalLight();
   MapPurgeAllAreas();
-  WORLD_ASSERT(MapDoodadDefList().Head() == nullptr, "doodadDef == 0");
-  WORLD_ASSERT(MapMapObjDefList().Head() == nullptr, "mapObjDef == 0");
+  YASSERTTEXT(MapDoodadDefList().Head() == nullptr, "doodadDef == 0");
+  YASSERTTEXT(MapMapObjDefList().Head() == nullptr, "mapObjDef == 0");
   CMapObj::PurgeUnreferenced();
   CMap::bActive         = true;
   CMap::hasGlobalMapObj = false;
   g_mapLoadSynchronous  = 1;
   MapReadLowDetail(s_mapDir, s_mapName);
-  WORLD_ASSERT(!CMap::qdtFile, "!qdtFile");
+  YASSERTTEXT(!CMap::qdtFile, "!qdtFile");
   char path[256];
   int  length = std::snprintf(path, sizeof(path), "%s\\%s.qdt", s_mapDir, s_mapName);
   if (!CMap::qdtFile && length > 0 && length < (int)sizeof(path))
     YFileOpenFile(path, &CMap::qdtFile);
-  WORLD_ASSERT(CMap::qdtFile, "qdtFile");
+  YASSERTTEXT(CMap::qdtFile, "qdtFile");
   if (CMap::qdtFile && MapReadTable(CMap::qdtFile)) {
     SMMapObjDef placement;
     if (MapGetGlobalMapObjDef(&placement)) {
@@ -105,8 +105,8 @@ void MapUnload() {
   MapFreeTable();
   FreeGlobalLinks(MapGlobalMapObjDefLinks(), true);
   FreeGlobalLinks(MapGlobalDoodadDefLinks(), false);
-  WORLD_ASSERT(MapGlobalDoodadDefLinks().Head() == nullptr, "doodadDefLinkList.Head() == 0");
-  WORLD_ASSERT(MapGlobalMapObjDefLinks().Head() == nullptr, "mapObjDefLinkList.Head() == 0");
+  YASSERTTEXT(MapGlobalDoodadDefLinks().Head() == nullptr, "doodadDefLinkList.Head() == 0");
+  YASSERTTEXT(MapGlobalMapObjDefLinks().Head() == nullptr, "mapObjDefLinkList.Head() == 0");
   CMapObj::PurgeUnreferenced();
   if (CMap::qdtFile)
     YFileCloseFile(CMap::qdtFile);

@@ -10,8 +10,8 @@
 #include "WorldClient/MapPurge.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
+#include "YErr.h"
 
 using NQuillan::C3Vector;
 using NQuillan::CAaBox;
@@ -49,7 +49,7 @@ void UpdateChunk(CMapChunk* chunk, uint32_t farCorner) {
   WorldSceneSortChunk(chunk, PlaneValue(chunk->origin + chunk->vertices[farCorner]));
   for (CMapBaseObjLink* link = chunk->doodadDefLinkList.Head(); link; link = chunk->doodadDefLinkList.Next(link)) {
     CMapDoodadDef* d = static_cast<CMapDoodadDef*>(link->owner);
-    WORLD_ASSERT(d, "doodadDef");
+    YASSERTTEXT(d, "doodadDef");
     if (!d || !(d->model || d->callback) || (d->flags & CMapBaseObj::Flag_NoScene) || InScene(d))
       continue;
     WorldSceneSortDoodad(d);

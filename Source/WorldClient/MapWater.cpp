@@ -8,11 +8,11 @@
 #include "WorldClient/MapBaseObj.h"
 #include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YStr.h"
 #include "gx/CGxBuf.h"
 #include "gx/CGxShader.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,10 +58,10 @@ FreeRipples     s_freeRipples;
 ActiveRipples   s_activeRipples;
 
 bool CheckLiquid(uint32_t liquid) {
-  WORLD_ASSERT(liquid < LIQUID_COUNT, "liquid < LIQUID_COUNT");
+  YASSERTTEXT(liquid < LIQUID_COUNT, "liquid < LIQUID_COUNT");
   if (liquid >= LIQUID_COUNT)
     return false;
-  WORLD_ASSERT(s_liquidTexBaseName[liquid], "liquidTexBaseName[liquid]");
+  YASSERTTEXT(s_liquidTexBaseName[liquid], "liquidTexBaseName[liquid]");
   return s_liquidTexBaseName[liquid] != nullptr;
 }
 
@@ -78,8 +78,8 @@ void GradientTexels(EGxTexCommand command, uint32_t width, uint32_t height, uint
   uint32_t  pair = (uint32_t)(uintptr_t)userArg;
   Gradient& g    = s_gradients[pair & 1];
   if (command == GxTex_Lock) {
-    WORLD_ASSERT(height == MAP_WATER_GRADIENT_H, "h == 64");
-    WORLD_ASSERT(level == 0, "mipLevel == 0");
+    YASSERTTEXT(height == MAP_WATER_GRADIENT_H, "h == 64");
+    YASSERTTEXT(level == 0, "mipLevel == 0");
     return;
   }
   if (command != GxTex_Latch || height != MAP_WATER_GRADIENT_H || width != MAP_WATER_GRADIENT_W)
@@ -300,7 +300,9 @@ struct LiquidFill {
   uint16_t            indices[LIQUID_STRIP];
 };
 
-// The vertex of entry k in the chunk corner's frame, by the drawn type's family.
+// The vertex of entry k in the chunk corner's frame (the world pass translates by the corner), by
+// the drawn type's family. Heights are world heights and the ocean lies at 0, so z is taken
+// relative to the corner's height too.
 template <class Write> void WriteVertices(const LiquidFill& arg, Write write) {
   const CChunkLiquid& l      = *arg.liquid;
   uint32_t            family = arg.type & 3;
@@ -311,7 +313,7 @@ template <class Write> void WriteVertices(const LiquidFill& arg, Write write) {
   float               flow    = (float)std::modf((double)CWorld::worldTime * 0.025, &whole);
   for (uint32_t k = 0; k < LIQUID_VERTS; ++k) {
     const SChunkLiquidVert& v = l.verts[k];
-    C3Vector p(-(float)(k / 9) * TILE, -(float)(k % 9) * TILE, family == 1 ? 0.0f : v.height);
+    C3Vector p(-(float)(k / 9) * TILE, -(float)(k % 9) * TILE, (family == 1 ? 0.0f : v.height) - corner.z);
     NQuillan::C2Vector tc;
     if (family == 1) {
       tc = NQuillan::C2Vector(0.5f, s_oceanRamp[v.bytes[0]]);
@@ -328,8 +330,8 @@ template <class Write> void WriteVertices(const LiquidFill& arg, Write write) {
 
 void FillLiquid(CGxBufLockRecord* lock, CGxBuf* buf) {
   auto* arg = (LiquidFill*)buf->m_fillArg;
-  WORLD_ASSERT(lock->m_vertexAction != GxBufAction_None, "cmd.vertex.op != GxBufOp_Nop");
-  WORLD_ASSERT(lock->m_indexAction != GxBufAction_None, "cmd.index.op != GxBufOp_Nop");
+  YASSERTTEXT(lock->m_vertexAction != GxBufAction_None, "cmd.vertex.op != GxBufOp_Nop");
+  YASSERTTEXT(lock->m_indexAction != GxBufAction_None, "cmd.index.op != GxBufOp_Nop");
   if (!arg || !lock->m_vertexAction || !lock->m_indexAction)
     return;
   bool     magma  = (arg->type & 3) == 2;
@@ -346,7 +348,7 @@ void FillLiquid(CGxBufLockRecord* lock, CGxBuf* buf) {
     else
       ((CGxVertexPNT*)base)[k] = CGxVertexPNT{p, C3Vector(0.0f, 0.0f, 1.0f), tc};
   });
-  WORLD_ASSERT(arg->indexCount <= buf->m_numIndices, "arg->indexCount <= gxBuf->IndexCount()");
+  YASSERTTEXT(arg->indexCount <= buf->m_numIndices, "arg->indexCount <= gxBuf->IndexCount()");
   std::copy(arg->indices, arg->indices + std::min(arg->indexCount, buf->m_numIndices), idx);
   if (lock->m_vertexAction == GxBufAction_Supply) {
     lock->m_vertexPtrs[GxVM_Position] = base;
@@ -376,7 +378,7 @@ void DrawLiquid(const CChunkLiquid* liquid, uint32_t type) {
   gxBuf->m_fillCallback = FillLiquid;
   gxBuf->m_fillArg      = &arg;
   GxBufLock(gxBuf);
-  WORLD_ASSERT(arg.indexCount <= gxBuf->m_numIndices, "arg.indexCount <= gxBuf->IndexCount()");
+  YASSERTTEXT(arg.indexCount <= gxBuf->m_numIndices, "arg.indexCount <= gxBuf->IndexCount()");
   if (arg.indexCount && arg.indexCount <= gxBuf->m_numIndices)
     GxBufRender(CGxBatch{GxPrim_TriangleStrip, arg.indexCount, 0, 0, LIQUID_VERTS - 1});
   GxBufUnlock();

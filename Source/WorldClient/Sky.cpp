@@ -9,10 +9,10 @@
 #include "WorldClient/MapRender.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "YMem.h"
 #include "gx/GxApi.h"
 #include "gx/CGxTex.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "Base/Handle.h"
 #include "Base/Status.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
 #include "Quillan/C44Matrix.h"
 #include "Quillan/CRandom.h"
+#include "YErr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,7 +258,7 @@ CWaterParticulates::~CWaterParticulates() {
 }
 
 void CWaterParticulates::SetDensity(float percent) {
-  WORLD_ASSERT(percent >= 0.0f && percent <= 1.0f, "percent >= 0.0f && percent <= 1.0f");
+  YASSERTTEXT(percent >= 0.0f && percent <= 1.0f, "percent >= 0.0f && percent <= 1.0f");
   if (!(percent >= 0.0f && percent <= 1.0f))
     return;
   m_count = (uint32_t)(percent * (float)WATERPARTICULATES_MAX);

@@ -3,6 +3,7 @@
 
 #include "Anim/AnimEval.h"
 #include "Base/Activity.h"
+#include "Common/ComponentCore/CharCustomization.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -12,12 +13,15 @@
 #include "Services/ParticleSystem2.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/MapObj.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapQuery.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/ShadowStandin.h"
-#include "Standins/TextureDumpStandin.h"
+#include "Magic/Shadow.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLiquidSounds.h"
@@ -29,10 +33,10 @@
 #include "WorldClient/MapPrepare.h"
 #include "WorldClient/MapPurge.h"
 #include "WorldClient/WorldCommands.h"
-#include "WorldClient/WorldInt.h"
 #include "WorldClient/WorldScene.h"
 #include "YStr.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cfloat>
 #include <cmath>
@@ -178,10 +182,10 @@ CWorldChunkRect Clamped(CWorldChunkRect r, int32_t hi) {
 }
 
 bool EntityOk(const CMapBaseObj* entity) {
-  WORLD_ASSERT(entity, "entity");
+  YASSERTTEXT(entity, "entity");
   if (!entity)
     return false;
-  WORLD_ASSERT(entity->GetType() & CMapBaseObj::Type_Entity, "entity->GetType() & CMapBaseObj::Type_Entity");
+  YASSERTTEXT(entity->GetType() & CMapBaseObj::Type_Entity, "entity->GetType() & CMapBaseObj::Type_Entity");
   return (entity->GetType() & CMapBaseObj::Type_Entity) != 0;
 }
 
@@ -214,6 +218,9 @@ void FreeCacheLights(CMapCacheLightList& list) {
     MapMemFreeCacheLight(light);
 }
 
+// The character textures' filter follows the trilinear flag.
+uint32_t RenderFlagsProc() { return CWorld::renderFlags; }
+
 // Frees the links to chunks; the links in a global list stay.
 void FreeChunkLinks(CMapBaseObj* obj) {
   for (CMapBaseObjLink *l = obj->parentLinkList.Head(), *next; l; l = next) {
@@ -238,7 +245,7 @@ void CWorld::Initialize() {
   detailDoodadAlphaRef = 128;
   s_detailDoodadDebug  = false;
   detailDoodadDistSq   = WORLD_DETAIL_DOODAD_DIST * WORLD_DETAIL_DOODAD_DIST;
-  WORLD_ASSERT(farClip != 0.0f, "farClip != 0.0f");
+  YASSERTTEXT(farClip != 0.0f, "farClip != 0.0f");
   WorldSceneInitialize();
   CMap::Initialize();
   CVar* level = CVarLookup("shadowLevel");
@@ -253,6 +260,7 @@ void CWorld::Initialize() {
   AnimSetGroundCallback(GroundHeightCallback, 20.0f);
   CParticleEmitter2::s_groundQuery      = GroundHeightCallback;
   CParticleEmitter2::s_groundQueryReach = PARTICLE_GROUND_REACH;
+  CharCustomizationSetWorldFlagsProc(RenderFlagsProc);
   WorldRegisterCommands();
 }
 
@@ -266,6 +274,7 @@ void CWorld::Shutdown() {
   delete waterParticulates;
   waterParticulates   = nullptr;
   ModelSetProject2dCallback(nullptr);
+  CharCustomizationSetWorldFlagsProc(nullptr);
   // The device's pools go with the device: the next start sizes them again.
   s_maxTerrainVertices = s_maxDetailVertices = 0;
   s_fixedPoolsAsked    = false;
@@ -274,7 +283,7 @@ void CWorld::Shutdown() {
 }
 
 void CWorld::LoadMap(const char* mapName, const C3Vector& position) {
-  WORLD_ASSERT(mapName, "mapName");
+  YASSERTTEXT(mapName, "mapName");
   if (!mapName)
     return;
   ComputeChunkRects(position);
@@ -423,7 +432,7 @@ void CWorld::RenderDetailDoodads() {
 // ---- objects --------------------------------------------------------------------------------------------------
 CMapEntity* CWorld::CreateEntity(uintptr_t owner3, HMODEL model, uint32_t owner1, uint32_t owner2, uint32_t flags) {
   CMapEntity* entity = MapMemAllocEntity();
-  WORLD_ASSERT(entity, "entity");
+  YASSERTTEXT(entity, "entity");
   if (!entity)
     return nullptr;
   entity->model    = model ? HandleDuplicate(model) : nullptr;
@@ -445,7 +454,7 @@ CMapEntity* CWorld::CreateEntity(uintptr_t owner3, HMODEL model, uint32_t owner1
 
 CMapDoodadDef* CWorld::CreateDoodad(const void* nameOrOwner, HMODEL model, const C44Matrix& mat, uint32_t flags) {
   CMapDoodadDef* doodad = MapMemAllocDoodadDef();
-  WORLD_ASSERT(doodad, "doodad");
+  YASSERTTEXT(doodad, "doodad");
   if (!doodad)
     return nullptr;
   doodad->model       = model ? HandleDuplicate(model) : nullptr;
@@ -465,16 +474,16 @@ CMapDoodadDef* CWorld::CreateDoodad(const void* nameOrOwner, HMODEL model, const
 }
 
 HMODEL CWorld::GetDoodadModel(CMapBaseObj* entity) {
-  WORLD_ASSERT(entity && (entity->GetType() & CMapBaseObj::Type_DoodadDef),
-               "entity->GetType() & CMapBaseObj::Type_DoodadDef");
+  YASSERTTEXT(entity && (entity->GetType() & CMapBaseObj::Type_DoodadDef),
+              "entity->GetType() & CMapBaseObj::Type_DoodadDef");
   if (!entity || !(entity->GetType() & CMapBaseObj::Type_DoodadDef))
     return nullptr;
   return static_cast<CMapDoodadDef*>(entity)->model;
 }
 
 void CWorld::SetDoodadCallback(CMapBaseObj* doodad, DOODADCALLBACK callback, void* data) {
-  WORLD_ASSERT(doodad && (doodad->GetType() & CMapBaseObj::Type_DoodadDef),
-               "doodad->GetType() & CMapBaseObj::Type_DoodadDef");
+  YASSERTTEXT(doodad && (doodad->GetType() & CMapBaseObj::Type_DoodadDef),
+              "doodad->GetType() & CMapBaseObj::Type_DoodadDef");
   if (!doodad || !(doodad->GetType() & CMapBaseObj::Type_DoodadDef))
     return;
   static_cast<CMapDoodadDef*>(doodad)->callback     = callback;
@@ -482,12 +491,12 @@ void CWorld::SetDoodadCallback(CMapBaseObj* doodad, DOODADCALLBACK callback, voi
 }
 
 void CWorld::MoveObject(CMapBaseObj* baseObj, const C44Matrix& m, const CAaBox& localBox) {
-  WORLD_ASSERT(baseObj, "baseObj");
+  YASSERTTEXT(baseObj, "baseObj");
   if (!baseObj)
     return;
   uint32_t kinds = CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef;
-  WORLD_ASSERT(baseObj->GetType() & kinds,
-               "baseObj->GetType() & (CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef)");
+  YASSERTTEXT(baseObj->GetType() & kinds,
+              "baseObj->GetType() & (CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef)");
   if (!(baseObj->GetType() & kinds))
     return;
   ActivityPush(ACTIVITY_WORLD);
@@ -523,12 +532,12 @@ void CWorld::SetEntityFlag(CMapEntity* entity, int on) {
 }
 
 void CWorld::RemoveObject(CMapBaseObj* entity) {
-  WORLD_ASSERT(entity, "entity");
+  YASSERTTEXT(entity, "entity");
   if (!entity)
     return;
   uint32_t type = entity->GetType();
   if (!(type & (CMapBaseObj::Type_Entity | CMapBaseObj::Type_DoodadDef))) {
-    WORLD_ASSERT(false, "CWorld::RemoveObject(): unhandled type");
+    YASSERTTEXT(false, "CWorld::RemoveObject(): unhandled type");
     return;
   }
   MapUnlinkFromParents(entity);
@@ -552,7 +561,7 @@ CMapBaseObj* CWorld::CreateObjectDef(const char* fileName, const C3Vector& posit
   CMapBaseObj* obj = nullptr;
   if (fileName && YStrStrI(fileName, ".qmo")) {
     CMapObjDef* def = MapCreateMapObjDef(fileName, position, facing, extra);
-    WORLD_ASSERT(def, "mapObjDef");
+    YASSERTTEXT(def, "mapObjDef");
     if (!def)
       return nullptr;
     def->owner1 = owner1;
@@ -561,7 +570,7 @@ CMapBaseObj* CWorld::CreateObjectDef(const char* fileName, const C3Vector& posit
     obj = def;
   } else {
     CMapDoodadDef* def = MapCreateDoodadDef(fileName, position, facing, extra);
-    WORLD_ASSERT(def, "doodadDef");
+    YASSERTTEXT(def, "doodadDef");
     if (!def)
       return nullptr;
     def->owner1 = owner1;
@@ -581,7 +590,7 @@ CMapBaseObj* CWorld::CreateObjectDef(const char* fileName, const C3Vector& posit
 }
 
 void CWorld::UpdateObjectDef(CMapBaseObj* baseObj, const C3Vector& position, float facing, int setPlacement) {
-  WORLD_ASSERT(baseObj, "baseObj");
+  YASSERTTEXT(baseObj, "baseObj");
   if (!baseObj)
     return;
   C3Vector placed = position;
@@ -625,7 +634,7 @@ void CWorld::ShowObjectDef(CMapBaseObj* baseObj, int show) {
 }
 
 void CWorld::DestroyObjectDef(CMapBaseObj* baseObj) {
-  WORLD_ASSERT(baseObj, "baseObj");
+  YASSERTTEXT(baseObj, "baseObj");
   if (!baseObj)
     return;
   FreeChunkLinks(baseObj);
@@ -642,7 +651,7 @@ uint32_t CWorld::GetAreaId(float x, float y) { return MapIsLoaded() ? CMap::GetA
 float    CWorld::GetHeight(float x, float y) { return MapIsLoaded() ? CMap::GetHeight(x, y) : 0.0f; }
 
 bool CWorld::Intersect(const C3Vector& start, const C3Vector& end, C3Vector* hit, float* dist, uint32_t flags) {
-  WORLD_ASSERT(dist && *dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
+  YASSERTTEXT(dist && *dist >= 0.0f && *dist <= 1.0f, "*dist >= 0.0f && *dist <= 1.0f");
   if (!dist || !(*dist >= 0.0f && *dist <= 1.0f))
     return false;
   ActivityPush(ACTIVITY_WORLD);
@@ -707,8 +716,8 @@ bool CWorld::IsEntityInMapObj(CMapEntity* entity) {
 
 namespace {
 bool PolygonMaterial(const CMapObj* mapObj, const SMOPoly* poly, uint32_t* material) {
-  WORLD_ASSERT(poly->materialId < mapObj->materialCount, "mtlId < materialCount");
-  WORLD_ASSERT(mapObj->materialList != nullptr, "materialList != 0");
+  YASSERTTEXT(poly->materialId < mapObj->materialCount, "mtlId < materialCount");
+  YASSERTTEXT(mapObj->materialList != nullptr, "materialList != 0");
   if (poly->materialId >= mapObj->materialCount || !mapObj->materialList)
     return false;
   *material = mapObj->materialList[poly->materialId].groundMaterial;
@@ -717,7 +726,7 @@ bool PolygonMaterial(const CMapObj* mapObj, const SMOPoly* poly, uint32_t* mater
 }  // namespace
 
 bool CWorld::QueryEntityMaterial(CMapEntity* entity, uint32_t* material) {
-  WORLD_ASSERT(entity, "entity");
+  YASSERTTEXT(entity, "entity");
   if (!entity || !material)
     return false;
   C3Vector start = entity->position + C3Vector(0, 0, 1.0f / 3.0f);
@@ -741,15 +750,15 @@ bool CWorld::QueryEntityMaterial(CMapEntity* entity, uint32_t* material) {
   if (!group->QuerySegment(def, start * def->invMat, end * def->invMat, &dist, 8) || !GetBatchCount())
     return false;
   uint32_t poly = GetBatch(0).triIndices[0];
-  WORLD_ASSERT(poly < group->polyCount, "poly < polyCount");
-  WORLD_ASSERT(group->polyList, "polyList");
+  YASSERTTEXT(poly < group->polyCount, "poly < polyCount");
+  YASSERTTEXT(group->polyList, "polyList");
   return poly < group->polyCount && PolygonMaterial(mapObj, &group->polyList[poly], material);
 }
 
 bool CWorld::QueryLiquidSounds(CMapEntity* entity, uint32_t slots[9], float radius, float* delta) {
-  WORLD_ASSERT(slots, "lbool");
-  WORLD_ASSERT(delta, "ldelta");
-  WORLD_ASSERT(radius > 0.0f && radius < 16, "radius > 0.0f && radius < 16");
+  YASSERTTEXT(slots, "lbool");
+  YASSERTTEXT(delta, "ldelta");
+  YASSERTTEXT(radius > 0.0f && radius < 16, "radius > 0.0f && radius < 16");
   if (!slots || !delta || !EntityOk(entity))
     return true;
   float distances[9];
@@ -778,7 +787,7 @@ bool CWorld::QueryEntityGroupFlag(CMapEntity* entity, bool* flag) {
   CMapObjDefGroup* defGroup = nullptr;
   CMapObjGroup*    group    = nullptr;
   bool inside = entity->GetMapObjAndGroup(&def, &mapObj, &defGroup, &group);
-  WORLD_ASSERT(inside, "entity->GetMapObjAndGroup(mapObjDef, mapObj, mapObjDefGroup, mapObjGroup)");
+  YASSERTTEXT(inside, "entity->GetMapObjAndGroup(mapObjDef, mapObj, mapObjDefGroup, mapObjGroup)");
   if (!inside || !group)
     return false;
   *flag = (group->flags & 0x8000) != 0;
@@ -814,6 +823,7 @@ bool CWorld::GetEntityMapObjAreaRecords(CMapEntity* entity, const QMOAreaTableRe
   return EntityOk(entity) && entity->GetMapObjAreaRecords(group, whole);
 }
 
+static_assert(WORLD_DEBUG_STATS == 2 * MapMem_Counters, "the debug statistics are the pools' two blocks");
 void CWorld::GetDebugStats(uint32_t stats[WORLD_DEBUG_STATS]) { MapGetDebugStats(stats); }
 
 void CWorld::AddWaterRipple(const C3Vector& position, const float parameters[5]) {
@@ -921,7 +931,7 @@ uint32_t  CWorld::GetBatchCount()                    { return Lists().index.Coun
 const CWorldBatch& CWorld::GetBatch(uint32_t b) {
   static const CWorldBatch s_none{};
   BatchLists& l = Lists();
-  WORLD_ASSERT(b < l.index.Count(), "b < nBatches");
+  YASSERTTEXT(b < l.index.Count(), "b < nBatches");
   return b < l.index.Count() ? *l.index[b] : s_none;
 }
 

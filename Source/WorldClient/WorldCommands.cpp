@@ -4,8 +4,12 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Os/Time.h"
-#include "Standins/MapStandin.h"
-#include "Standins/TextureDumpStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/World.h"
 #include "YLog.h"
 #include "YStr.h"
@@ -135,7 +139,7 @@ int EnumTextures(const char*, const char* arguments) {
   HYLOG log = OpenTextureLog(arguments);
   if (!log)
     return 0;
-  TextureDumpList(log);
+  TextureEnumTextures(log);
   YLogWrite(log, "Terrain Texture in Mbytes:\t\t%.2f", (double)CMap::ComputeTextureMemory() / (1024.0 * 1024.0));
   YLogClose(log);
   return 1;
@@ -145,7 +149,7 @@ int EnumTextureGxCache(const char*, const char* arguments) {
   HYLOG log = OpenTextureLog(arguments);
   if (!log)
     return 0;
-  TextureDumpGxCache(log);
+  TextureEnumGxCache(log);
   YLogClose(log);
   return 1;
 }

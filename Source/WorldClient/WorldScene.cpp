@@ -9,15 +9,19 @@
 #include "WorldClient/DayNight.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapObj.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 #include <cmath>
 
@@ -336,7 +340,7 @@ uint32_t WorldSceneBucketOf(float distance) {
 }
 
 void WorldSceneSortChunk(CMapChunk* chunk, float distance) {
-  WORLD_ASSERT(chunk, "chunk");
+  YASSERTTEXT(chunk, "chunk");
   if (!chunk)
     return;
   chunk->distance = distance;
@@ -346,8 +350,8 @@ void WorldSceneSortChunk(CMapChunk* chunk, float distance) {
 }
 
 void WorldSceneSortLiquid(CChunkLiquid* liquid, uint32_t type) {
-  WORLD_ASSERT(liquid, "liquid");
-  WORLD_ASSERT(type < WORLDSCENE_LIQUID_KINDS, "type < LQ_LAST");
+  YASSERTTEXT(liquid, "liquid");
+  YASSERTTEXT(type < WORLDSCENE_LIQUID_KINDS, "type < LQ_LAST");
   if (!liquid || type >= WORLDSCENE_LIQUID_KINDS)
     return;
   liquid->sceneLink.Unlink();
@@ -356,7 +360,7 @@ void WorldSceneSortLiquid(CChunkLiquid* liquid, uint32_t type) {
 }
 
 void WorldSceneSortDoodad(CMapDoodadDef* doodadDef) {
-  WORLD_ASSERT(doodadDef, "doodadDef");
+  YASSERTTEXT(doodadDef, "doodadDef");
   if (!doodadDef)
     return;
   doodadDef->distance = SortDistance(doodadDef->sphereCenter, doodadDef->sphereRadius);
@@ -366,7 +370,7 @@ void WorldSceneSortDoodad(CMapDoodadDef* doodadDef) {
 }
 
 void WorldSceneSortMapObjDef(CMapObjDef* mapObjDef) {
-  WORLD_ASSERT(mapObjDef, "mapObjDef");
+  YASSERTTEXT(mapObjDef, "mapObjDef");
   if (!mapObjDef)
     return;
   mapObjDef->distance = SortDistance(mapObjDef->sphereCenter, mapObjDef->sphereRadius);
@@ -376,7 +380,7 @@ void WorldSceneSortMapObjDef(CMapObjDef* mapObjDef) {
 }
 
 void WorldSceneSortEntity(CMapEntity* entity) {
-  WORLD_ASSERT(entity, "entity");
+  YASSERTTEXT(entity, "entity");
   if (!entity)
     return;
   entity->distance = SortDistance(entity->sphereCenter, entity->sphereRadius);
@@ -445,9 +449,9 @@ void WorldSceneFindCameraMapObj() {
   bool     groupHit   = CMap::IntersectMapObjGroups(s.cameraPos, end, &group, &placement, groups);
   if (!groupHit || !placement || (terrainHit && terrain <= group))
     return;
-  WORLD_ASSERT(placement->mapObj, "camMapObj");
+  YASSERTTEXT(placement->mapObj, "camMapObj");
   CMapObjDefGroup* camGroup = placement->FindGroup(groups[0]);
-  WORLD_ASSERT(camGroup, "camMapObjGroup");
+  YASSERTTEXT(camGroup, "camMapObjGroup");
   if (!placement->mapObj || !camGroup)
     return;
   s.camMapObjDef   = placement;
@@ -463,7 +467,7 @@ void WorldSceneFindCameraMapObj() {
       def->sceneLink.Unlink();
       break;
     }
-  WORLD_ASSERT(s.viewerMapObjDef, "viewerMapObjDef");
+  YASSERTTEXT(s.viewerMapObjDef, "viewerMapObjDef");
   *s.camGroups.New() = groups[0];
   if (groups[1] != 0xFFFF && groups[1] != groups[0])
     *s.camGroups.New() = groups[1];
@@ -507,11 +511,11 @@ void WorldSceneResetHorizon() {
 }
 
 void WorldSceneTraverseFromInside(CMapObjDef* mapObjDef, const TYGrowableArray<uint32_t>& inGroups) {
-  WORLD_ASSERT(mapObjDef, "mapObjDef");
-  WORLD_ASSERT(inGroups.Count() != 0, "inGroups.Count() != 0");
+  YASSERTTEXT(mapObjDef, "mapObjDef");
+  YASSERTTEXT(inGroups.Count() != 0, "inGroups.Count() != 0");
   if (!mapObjDef || !inGroups.Count())
     return;
-  WORLD_ASSERT(mapObjDef->mapObj, "mapObj");
+  YASSERTTEXT(mapObjDef->mapObj, "mapObj");
   if (!mapObjDef->mapObj)
     return;
   PublishTraversal(mapObjDef);
@@ -520,11 +524,11 @@ void WorldSceneTraverseFromInside(CMapObjDef* mapObjDef, const TYGrowableArray<u
 }
 
 void WorldSceneVisitGroup(uint32_t groupIndex, CMapObjDef* mapObjDef, uint32_t liquidFlag) {
-  WORLD_ASSERT(mapObjDef, "mapObjDef");
+  YASSERTTEXT(mapObjDef, "mapObjDef");
   if (!mapObjDef)
     return;
   CMapObjDefGroup* group = mapObjDef->FindGroup(groupIndex);
-  WORLD_ASSERT(group, "mapObjDefGroup");
+  YASSERTTEXT(group, "mapObjDefGroup");
   if (!group)
     return;
   CWFrustum* copy = WorldSceneAllocFrustum();
@@ -538,7 +542,7 @@ void WorldSceneVisitGroup(uint32_t groupIndex, CMapObjDef* mapObjDef, uint32_t l
   s_visibleGroups.Link(group);
   group->distance   = mapObjDef->distance;
   group->liquidFlag = liquidFlag;
-  WORLD_ASSERT(group->frustumList.Head() == nullptr, "mapObjDefGroup->frustumList.Head() == 0");
+  YASSERTTEXT(group->frustumList.Head() == nullptr, "mapObjDefGroup->frustumList.Head() == 0");
   if (copy)
     group->frustumList.Link(copy);
 
@@ -565,7 +569,7 @@ void WorldSceneVisitGroup(uint32_t groupIndex, CMapObjDef* mapObjDef, uint32_t l
 
 // ---- the frustum stack ---------------------------------------------------------------------------------------
 void WorldScenePushFrustum() {
-  WORLD_ASSERT(s_frustumIndex < WORLDSCENE_FRUSTUMS - 1, "frustumIndex < 15");
+  YASSERTTEXT(s_frustumIndex < WORLDSCENE_FRUSTUMS - 1, "frustumIndex < 15");
   if (s_frustumIndex >= WORLDSCENE_FRUSTUMS - 1)
     return;
   s_frustums[s_frustumIndex + 1] = s_frustums[s_frustumIndex];
@@ -573,7 +577,7 @@ void WorldScenePushFrustum() {
 }
 
 void WorldScenePopFrustum() {
-  WORLD_ASSERT(s_frustumIndex > 0, "frustumIndex > 0");
+  YASSERTTEXT(s_frustumIndex > 0, "frustumIndex > 0");
   if (s_frustumIndex)
     --s_frustumIndex;
 }
@@ -661,8 +665,8 @@ void WorldSceneClipPortal(C4Vector* points, uint32_t* count) {
 
 // ---- the horizon -------------------------------------------------------------------------------------------------
 void WorldSceneAddOccluder(const C3Vector* vertices, const uint16_t* indices, uint32_t count, const C3Vector& offset) {
-  WORLD_ASSERT(vertices, "vertices");
-  WORLD_ASSERT(indices, "indicies");
+  YASSERTTEXT(vertices, "vertices");
+  YASSERTTEXT(indices, "indicies");
   if (!(CWorld::renderFlags & WRF_CULLING) || !vertices || !indices || count < 2)
     return;
   C4Vector prev = C4Vector(vertices[indices[0]] + offset, 1.0f) * g_worldScene.viewProjection;

@@ -9,16 +9,20 @@
 #include "WorldClient/Sky.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapObj.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapWater.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/ShadowStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Magic/Shadow.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/World.h"
-#include "WorldClient/WorldInt.h"
 #include "gx/GxApi.h"
+#include "YErr.h"
 
 using namespace NQuillan;
 
@@ -88,13 +92,13 @@ void RenderMapObjGroups() {
     group->sceneLink.Unlink();
     if (CWorld::renderFlags & WRF_MAPOBJS) {
       CMapBaseObjLink* parentLink = group->parentLinkList.Head();
-      WORLD_ASSERT(parentLink, "parentLink");
+      YASSERTTEXT(parentLink, "parentLink");
       CMapObjDef* def = parentLink ? static_cast<CMapObjDef*>(parentLink->parent) : nullptr;
-      WORLD_ASSERT(def, "mapObjDef");
+      YASSERTTEXT(def, "mapObjDef");
       if (def) {
         SetWorld(def->mat * Translation(-Camera()));
         group->SetupLights();
-        WORLD_ASSERT(def->mapObj, "mapObj");
+        YASSERTTEXT(def->mapObj, "mapObj");
         if (def->mapObj)
           def->mapObj->RenderGroup(group->groupIndex, group->liquidFlag, def->invMat, group->frustumList);
       }

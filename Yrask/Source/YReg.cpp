@@ -354,3 +354,5 @@ void YRegDestroy() { RegStoreForget(); }
 void YRegSetStoreRoot(const char* userDir, const char* machineDir, uint32_t options) {
   RegStoreSetRoot(userDir, machineDir, options);
 }
+
+int YRegRenewPrivateStore() { return RegStoreRenewPrivate(); }

@@ -117,12 +117,20 @@ void     YErrDestroy            ();   // by YLibExit
 #define YASSERT(expr)                                                                             \
   ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, #expr, 0, 1))
 
-// A library function's check of an impossible argument: a fatal report naming the parameter.
-#define YPARAMCHECK(expr, name)                                                                   \
+// Assertion with its own text (where the expression's text is not the one to report). The value
+// says whether it held, so that code after a report that returns (a debugger's "continue") can
+// stop safely.
+#define YASSERTTEXT(expr, text)                                                                   \
+  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
+
+// The fatal check of every module: an impossible argument or state ends the process with a fatal
+// report of `text` (the parameter's name or the failed condition) at the caller's file and line.
+// YPARAMCHECK(false, text) is the unconditional form.
+#define YPARAMCHECK(expr, text)                                                                   \
   do {                                                                                            \
     if (!(expr)) {                                                                                \
       YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", name);                                                                      \
+      YErrFatal("%s", (text));                                                                    \
     }                                                                                             \
   } while (0)
 

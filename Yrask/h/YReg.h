@@ -76,3 +76,7 @@ void YRegDestroy     ();
 // Points the hives at other folders: the user hive is <userDir>/user.reg, the machine hive
 // <machineDir>/machine.reg. A null folder restores its default.
 void YRegSetStoreRoot(const char* userDir, const char* machineDir, uint32_t options = 0);
+// In a process forked from one that gave itself a private store ($QOR_SETTINGS_DIR=private):
+// takes a store of its own holding the parent's hive files, so that neither process changes or
+// removes the other's. 0 when the new folder cannot be made or filled.
+int  YRegRenewPrivateStore();

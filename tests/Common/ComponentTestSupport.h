@@ -5,6 +5,7 @@
 #include "engine/Services/TextureTestSupport.h"
 #include "Source/DB/DBTestFiles.h"
 
+#include "Common/ClientTables.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Services/SysMessage.h"
 
@@ -33,8 +34,11 @@ protected:
     SysMessageInitialize();
     SysMessageSetCallback(Catch);
     s_messages.clear();
+    // The tables load one by one here: their readers go in as ClientDBInitialize puts them.
+    ClientTablesInstall(ClientDBSharedTables());
   }
   void TearDown() override {
+    ClientTablesInstall(nullptr);
     SysMessageSetCallback(nullptr);
     SysMessageDestroy();
     for (const auto& unload : m_unload)

@@ -2,6 +2,7 @@
 #include "Console/ConsoleFixture.h"
 
 #include "Client/ClientCommands.h"
+#include "Game/ValidateName.h"
 #include "Services/SysMessage.h"
 #include "Standins/Standins.h"
 #include "gx/Test/CGxDeviceTest.h"
@@ -29,14 +30,14 @@ protected:
 };
 
 TEST_F(ClientCommandsTest, ErrorsAtItsDefaultSwitchesMessagesOffFirst) {
+  ValidateNameSetProfanityFilter(0);
   ClientRegisterCommands();
   ASSERT_FALSE(out.lines.empty());
   EXPECT_EQ(out.lines[0].text, "Error display disabled");
   EXPECT_EQ(out.lines[0].colorClass, CONSOLE_COLOR_DEFAULT);
   EXPECT_FALSE(SysMessageGetEnabled());
   EXPECT_STREQ(CVarLookup("realmAddress")->m_stringValue, "127.0.0.1");
-  EXPECT_TRUE(std::find(g_standinCalls.begin(), g_standinCalls.end(), "ValidateNameSetProfanityFilter(1)") !=
-              g_standinCalls.end());
+  EXPECT_EQ(ValidateNameProfanityFilter(), 1) << "the variable's default sets the filter's switch";
 }
 
 TEST_F(ClientCommandsTest, ErrorFilterWords) {

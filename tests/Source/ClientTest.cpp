@@ -1,8 +1,10 @@
 // The client's start-up and shutdown: the order of a whole run and of a launch error (the client
 // program on the test back end, tests/helpers/client_run), and the platform hooks it installs.
 #include "Client/Client.h"
+#include "Client/ClientJournal.h"
 #include "Client/ClientSession.h"
 #include "DbcWrite.h"
+#include "Glue/CGlueMgr.h"
 #include "Source/Net/NetTestSupport.h"
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
@@ -23,11 +25,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -155,6 +160,20 @@ TEST(Client, StartUpInstallsThePlatformHooks) {
   OsSetUrlSpawnProc(nullptr);
 }
 
+// The glue's world exit reaches the client only while the client's hooks are installed.
+TEST(Client, TheModuleHooksLeadIntoTheClient) {
+  std::vector<std::string> steps;
+  ClientSetJournal([](const char* step, void* param) { static_cast<std::vector<std::string>*>(param)->push_back(step); },
+                   &steps);
+  CGlueMgr::Services().LeaveWorld(0, 1, 0);
+  ClientSetModuleHooks(1);
+  CGlueMgr::Services().LeaveWorld(1, 1, 0);
+  ClientSetModuleHooks(0);
+  CGlueMgr::Services().LeaveWorld(0, 0, 1);
+  ClientSetJournal(nullptr, nullptr);
+  EXPECT_EQ(steps, std::vector<std::string>{"ClientLeaveWorld(1, 1, 0)"});
+}
+
 TEST(Client, TheSoftwareDirect3dLibraryIsRegisteredOnlyWhenAskedFor) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   for (const char* value : {"", "0", "yes", "1"}) {
@@ -256,13 +275,17 @@ struct RunResult {
   std::vector<std::string> steps;     // the call names, arguments dropped
   std::vector<std::string> standins;
   std::string              errors;
+  std::string              output;    // stdout
 };
 
-// env: extra variables of the child; input: the child's stdin (a file of the data directory).
+// env: extra variables of the child; input: the child's stdin (a file of the data directory);
+// cwd: the child's current directory (default: this one).
 RunResult RunClient(const ClientData& data, const std::vector<std::string>& args, const std::string& shm = "",
-                    const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& input = "") {
+                    const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& input = "",
+                    const std::string& cwd = "") {
   std::string journal = data.File("journal.txt");
   std::string errors  = data.File("stderr.txt");
+  std::string output  = data.File("stdout.txt");
   std::string helper  = TestHelperPath("client_run");
   pid_t       child   = fork();
   if (child == 0) {
@@ -276,6 +299,10 @@ RunResult RunClient(const ClientData& data, const std::vector<std::string>& args
       setenv(name.c_str(), value.c_str(), 1);
     int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, 2);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, 1);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      _exit(126);
     if (!input.empty()) {
       int in = open(data.File(input).c_str(), O_RDONLY);
       dup2(in, 0);
@@ -299,6 +326,7 @@ RunResult RunClient(const ClientData& data, const std::vector<std::string>& args
       result.standins.push_back(line.substr(8));
   }
   result.errors = ReadFile(errors);
+  result.output = ReadFile(output);
   return result;
 }
 
@@ -386,15 +414,16 @@ TEST(ClientRun, StartsAndShutsDownInOrder) {
     EXPECT_LT(e, run.steps.size()) << stop;
     EXPECT_LT(s, e) << start << " before " << stop;
   }
-  // The glue interface was built (its sound functions registered) and taken down again.
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceRegisterScriptFunctions"),
-            run.standins.end());
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfaceUnregisterScriptFunctions"),
-            run.standins.end());
   // Config.qtf was written at shutdown, with the device start-up's choices.
   std::string config = ReadFile(data.File("QTF/Config.qtf"));
   EXPECT_NE(config.find("SET gxApi \"direct3d\"\n"), std::string::npos) << config;
   EXPECT_NE(config.find("SET hwDetect \"0\"\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("SET farclip \""), std::string::npos) << "the device start-up registers the world's variables";
+  // The persistent query caches were written at exit, under the data folder (the working one).
+  for (const char* file : {"creaturecache.qdb", "gameobjectcache.qdb", "itemcache.qdb", "npccache.qdb",
+                           "questcache.qdb", "pagetextcache.qdb"})
+    EXPECT_EQ(ReadFile(data.File(std::string("QDB/") + file)).size(), 24u) << file;
+  EXPECT_EQ(ReadFile(data.File("QDB/namecache.qdb")), "");
 }
 
 TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {
@@ -430,6 +459,37 @@ TEST(ClientRun, ALaunchErrorStopsBeforeTheConsoleAndFails) {
   EXPECT_EQ(IndexOf(run.steps, "ConsoleCommandInitialize"), run.steps.size());
 }
 
+// What the command line alone decides: the switch list, an unknown switch, and a data folder
+// named from the current folder (which the client then leaves for the data folder).
+TEST(ClientRun, TheCommandLine) {
+  ClientData data;
+  data.WriteSession("player");
+  std::filesystem::path dir = data.Path();
+  struct Row {
+    std::vector<std::string> args;
+    std::string              cwd;
+    int                      status;
+    const char*              output;   // in stdout
+    const char*              errors;   // in stderr
+    bool                     ran;      // reached the main loop
+  } rows[] = {
+    {{"-help"}, "", CLIENT_EXIT_OK, "  -datadir DIR ", "", false},
+    {{"--help", "-uptodate"}, "", CLIENT_EXIT_OK, "-nowarnings", "", false},
+    {{"-windowd", "-uptodate", "-datadir", dir}, "", CLIENT_EXIT_USAGE, "",
+     "qorvandel: Invalid argument: windowd\nqorvandel -help lists the switches.\n", false},
+    {{"-uptodate", "-datadir", dir.filename()}, dir.parent_path(), CLIENT_EXIT_OK, "", "", true},
+    {{"-uptodate", "-datadir", dir / "missing"}, "", CLIENT_EXIT_LAUNCH, "", "cannot enter the data folder", false},
+  };
+  for (const Row& row : rows) {
+    RunResult run = RunClient(data, row.args, "", {}, "", row.cwd);
+    std::string line = testing::PrintToString(row.args);
+    EXPECT_EQ(run.status, row.status) << line << run.errors;
+    EXPECT_NE(run.output.find(row.output), std::string::npos) << line << run.output;
+    EXPECT_NE(run.errors.find(row.errors), std::string::npos) << line << run.errors;
+    EXPECT_EQ(IndexOf(run.steps, "EventDoMessageLoop") < run.steps.size(), row.ran) << line;
+  }
+}
+
 TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
   ClientData data;
   data.WriteSession("player");
@@ -445,9 +505,15 @@ TEST(ClientRun, StdinCommandsAndTheConsoleTee) {
 
 // The glue screens of data/Interface against the loopback server: the login screen logs in, the
 // character-selection screen is shown with the server's character, and a probe frame reads it
-// back (through the glue music stand-in, which the journal records) before it quits.
+// back (through a script error that names what it found) before it quits.
 TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   testpeer::Peer         peer;
+  std::mutex             logLock;
+  std::string            log;
+  peer.SetLog([&](const std::string& line) {
+    std::lock_guard<std::mutex> guard(logLock);
+    log += line + "\n";
+  });
   testpeer::LoginService login(peer);
   testpeer::Account      account;
   account.name      = "player";
@@ -471,7 +537,7 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   chmod(data.File("qor.ses").c_str(), 0600);
   data.Write("QTF/autoexec.qtf", "");
   data.Write("QTF/realmlist.qtf", "SET realmList \"" + address + "\"\n");
-  std::filesystem::path interface = std::filesystem::path(__FILE__).parent_path() / "../../data/Interface";
+  std::filesystem::path interface = std::filesystem::path(QOR_DATA_DIR) / "Interface";
   std::filesystem::copy(interface, data.File("Interface"), std::filesystem::copy_options::recursive);
   std::ofstream(data.File("Interface/GlueXML/GlueXML.toc"), std::ios::app) << "\nInterface\\GlueXML\\Probe.xml\n";
   data.Write("Interface/GlueXML/Probe.xml",
@@ -480,16 +546,55 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
              "if event == 'SET_GLUE_SCREEN' and arg1 == 'login' and not ProbeLoggedIn then "
              "  ProbeLoggedIn = 1 DefaultServerLogin('typed', 'secret') "
              "elseif event == 'OPEN_STATUS_DIALOG' and arg1 == 'OKAY' then "
-             "  PlayGlueMusic('probe failed ' .. (arg2 or '')) QuitGame() "
+             "  QuitGame() ProbeLoginFailed() "
              "elseif event == 'CHARACTER_LIST_UPDATE' then "
-             "  PlayGlueMusic('probe ' .. (CharacterSelect:IsShown() and 'shown' or 'hidden') .. ' ' .. "
-             "    (GetCharacterInfo(1) or 'none') .. ' ' .. GetNumCharacters()) QuitGame() "
+             "  QuitGame() if CharacterSelect:IsShown() and GetCharacterInfo(1) == 'Tester' and GetNumCharacters() == 1 "
+             "    and PlaySound then ProbeShownTester1Sound() else ProbeWrongScreen() end "
              "end</OnEvent></Scripts></Frame></Ui>");
-  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()});
+  // The probe reports by calling a function that does not exist: the script error, which the
+  // console copies to stderr, names it.
+  RunResult run = RunClient(data, {"-uptodate", "-datadir", data.Path()}, "", {{"QOR_CONSOLE_TEE", "1"}});
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(std::find(run.standins.begin(), run.standins.end(), "SoundInterfacePlayGlueMusic(\"probe shown Tester 1\")"),
-            run.standins.end())
-      << run.errors;
+  EXPECT_NE(run.errors.find("ProbeShownTester1Sound"), std::string::npos) << run.errors;
   EXPECT_EQ(login.ProofsAccepted(), 1u);
+  // The peer's session log follows the login as it went, to the client's end of the session.
+  EXPECT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> guard(logLock);
+    return log.find(": closed by the client\n") != std::string::npos;
+  }));
   peer.Stop();
+  for (const char* line : {": realm list connection from ", ": redirect connection from ", ": game connection from ",
+                           ": login of account \"player\" accepted\n",
+                           ": character list sent: 1 character (Tester)\n", ": closed by the client\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+}
+
+// The program's stand-in journal: one line for the first call of each stand-in function, whatever
+// its arguments.
+TEST(ClientStandinLog, OneLinePerStandinReached) {
+  struct Case {
+    const char* call;
+    const char* line;
+  } cases[] = {
+      {"LogTest::Enter(1)", "Not built yet, a stand-in took: LogTest::Enter(1)"},
+      {"LogTest::Enter(2)", ""},
+      {"LogTest::Leave", "Not built yet, a stand-in took: LogTest::Leave"},
+      {"LogTest::Leave(3)", ""},
+      {"LogTest::View (the world view)", "Not built yet, a stand-in took: LogTest::View (the world view)"},
+      {"LogTest::View", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ClientStandinLine(c.call), c.line) << c.call;
+  // Stand-ins are reached on any thread: still one line for each.
+  std::atomic<int> lines{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&lines] {
+      for (int i = 0; i < 100; ++i)
+        lines += !ClientStandinLine(("LogTest::Threaded" + std::to_string(i % 10)).c_str()).empty();
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(lines.load(), 10);
 }

@@ -3,16 +3,22 @@
 #include "Client/ClientWorld.h"
 
 #include "Base/CDataStore.h"
+#include "Client/ClientWorldScreen.h"
 #include "Client/LoadingScreen.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/World.h"
 #include "Console/ConsoleCommand.h"
+#include "Console/ConsoleVar.h"
 #include "Source/WorldFixture.h"
-#include "Standins/GameTooltipStandin.h"
+#include "Ui/CGTooltip.h"
+#include "Standins/GameTooltipStandinControl.h"
 
+#include "Object/Movement/Movement.h"
 #include "YReg.h"
+#include "YStr.h"
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -54,8 +60,8 @@ const std::vector<std::string> s_entrySteps = {
     "GxMasterEnableSet", "ClntObjMgrInitializeShared", "ClntObjMgrCreate", "ClntObjMgrSetCurrent",
     "ClntObjMgrSetConnection", "ClntObjMgrSetCurrent", "ClntObjMgrInitialize", "SoundInterfaceEnterWorld",
     "CGGameUI::Initialize", "PlayerNameInitialize", "WeaponTrailsInitialize", "Object_C_Initialize",
-    "SpellTableInitialize", "Unit_C_Initialize", "GameObject_C_Initialize", "Player_C_Initialize",
-    "Player_C_EnterWorld", "Item_C_Initialize", "LootInitialize", "AreaListInitialize", "TaxiMapInitialize",
+    "SpellTableInitialize", "Unit_C_Initialize", "GameObject_C_Initialize", "PlayerInitialize",
+    "PlayerEnterWorld", "Item_C_Initialize", "LootInitialize", "AreaListInitialize", "TaxiMapInitialize",
     "FriendList::Initialize", "SmartScreenRectsInitialize", "Trade_C_Initialize", "ClientMovementLogInitialize",
     "MovementInitialize", "EventRegisterEx", "EventRegister", "EventRegister", "GameTime_C_Initialize",
     "ClientRegisterDebugCommands", "InstallHandlers", "ClntObjMgrSetMapID", "ViolenceLevelInitialize",
@@ -65,7 +71,7 @@ const std::vector<std::string> s_entrySteps = {
 const std::vector<std::string> s_exitSteps = {
     "ClientLeaveWorld", "EventUnregister", "EventUnregister", "ClearHandlers", "ClientUnregisterDebugCommands",
     "Trade_C_Shutdown", "FriendList::Destroy", "TaxiMapShutdown", "AreaListShutdown", "WorldTextShutdown",
-    "Item_C_Shutdown", "ItemIconCacheClear", "Player_C_LeaveWorld", "Player_C_Shutdown", "LootShutdown",
+    "Item_C_Shutdown", "ItemIconCacheClear", "PlayerLeaveWorld", "PlayerShutdown", "LootShutdown",
     "SpellTableShutdown", "CGUnit_C::FreeNodePools", "Unit_C_Shutdown", "GameObject_C_Shutdown",
     "Object_C_Shutdown", "MovementDestroy", "EventUnregisterEx", "ClntObjMgrShutdown", "Unit_C_ClearBloodSplats",
     "GameTime_C_Shutdown", "CWorld::UnloadMap", "WeaponTrailsShutdown", "PlayerNameShutdown", "CGGameUI::Shutdown",
@@ -93,6 +99,8 @@ TEST_F(WorldTest, EntryAndExitRunTheirStepsInOrder) {
   EXPECT_NE(ConsoleCommandFind("port"), nullptr);
   EXPECT_NE(ConsoleCommandFind("nuke"), nullptr);
   EXPECT_NE(FriendList::Get(), nullptr);
+  EXPECT_NE(CVarLookup("ObjectSelectionCircle"), nullptr) << "the objects' world entry ran";
+  EXPECT_NE(CVarLookup("violenceLevel"), nullptr) << "the violence level is registered";
   EXPECT_EQ(ClientServices::GetCurrentConnection()->GetObjMgr(), ClntObjMgrGetCurrent());
   // The server's messages reach the world's handlers.
   m_peer.Send(SMSG_NOTIFICATION, Writer().Str("Server restart").Get());
@@ -130,7 +138,7 @@ TEST_F(WorldTest, LeavingTwiceTearsDownOnceAndTheFlagsChooseTheScreen) {
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     SCOPED_TRACE(testing::Message() << c.toCharSelect << c.backToGlue << c.setStatus);
-    EXPECT_EQ(CountStandins("Player_C_LeaveWorld"), 1u);
+    EXPECT_EQ(CountStandins("PlayerForgetInitialSpells"), 1u) << "the player module left the world once";
     EXPECT_EQ(CountStandins("CGlueMgr::Resume"), c.screen ? 1u : 0u);
     EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u);
     EXPECT_EQ(CountStandins(std::string("CGlueMgr::SetScreen(\"") + (c.screen ? c.screen : "")), c.screen ? 1u : 0u);
@@ -156,6 +164,56 @@ TEST_F(WorldTest, ServerEndsTheSessionBackToCharacterSelection) {
   }
 }
 
+// The active player is not built: the world entry marks the character in the world half a second
+// after its login went out, takes the loading screen down and shows the world screen, whose
+// Escape logs out to character selection.
+TEST_F(WorldTest, TheCharacterArrivesHalfASecondAfterItsLogin) {
+  testpeer::Character hero;
+  hero.guid = 0x55;
+  hero.name = "Hero";
+  m_login.SetCharacters({hero});
+  m_login.OnCharacterLogin([](testpeer::Peer&, uint32_t, uint64_t) {});
+  LoadingScreenEnable();
+  Enter(1);
+  auto idle = [](uint32_t now) {
+    EvtIdleData data{0.01f, now};
+    ClientWorldArrivalIdle(&data, nullptr);
+  };
+  idle(1000);
+  idle(5000);
+  EXPECT_TRUE(ClientWorldArrivalPending()) << "no character login yet";
+  ClientServices::LoginCharacter(0x55);
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::PLAYER_LOGIN, 2000));
+  idle(6000);
+  idle(6499);
+  EXPECT_TRUE(LoadingScreenIsActive());
+  EXPECT_FALSE(ClientServices::IsCharacterLoggedIn());
+  EXPECT_FALSE(ClientWorldScreenIsShown());
+  m_console.Clear();
+  ConsoleCommandExecute("logout", 0);
+  EXPECT_EQ(Printed("Cannot log out yet: the character is still entering the world"), 1u);
+  StandinCalls().clear();
+  idle(6500);
+  EXPECT_FALSE(ClientWorldArrivalPending());
+  EXPECT_TRUE(ClientServices::IsCharacterLoggedIn());
+  EXPECT_FALSE(LoadingScreenIsActive());
+  ASSERT_TRUE(ClientWorldScreenIsShown());
+  EXPECT_STREQ(ClientWorldScreenLine(0), "Kalimdor");
+  EXPECT_EQ(CountStandins("CGPlayer_C::PostInit"), 1u) << "it says that it stands in";
+  idle(9000);
+  EXPECT_EQ(CountStandins("CGPlayer_C::PostInit"), 1u) << "once";
+
+  // Escape logs out; the server's answer takes the world down and the screen with it.
+  EvtKeyData other{'a', 0, 0, 0}, escape{512, 0, 0, 0};
+  EXPECT_EQ(ClientWorldScreenKeyDown(&other, nullptr), 1) << "other keys pass";
+  EXPECT_EQ(ClientWorldScreenKeyDown(&escape, nullptr), 0);
+  EXPECT_STREQ(ClientWorldScreenLine(3), "Logging out...");
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::LOGOUT_IMMEDIATE, 2000));
+  ASSERT_TRUE(Pump([] { return !ClientIsInWorld(); }));
+  EXPECT_FALSE(ClientWorldScreenIsShown());
+  EXPECT_EQ(CountStandins("CGlueMgr::SetScreen(\"charselect\")"), 1u);
+}
+
 TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {
   for (int32_t id : {-1, 2, 1000}) {
     StandinCalls().clear();
@@ -173,7 +231,8 @@ TEST_F(WorldTest, UnknownMapGoesBackToCharacterSelection) {
 TEST_F(WorldTest, MovementLogNameComesFromTheSettingsOrItsDefault) {
   YRegSaveString(CLIENT_REGKEY, "MoveLogFile", 0, "");
   Enter();
-  EXPECT_EQ(CountStandins("MovementInitialize(\"ClientMovement.txt\", 1)"), 1u);
+  ASSERT_NE(MovementGlobals(), nullptr);
+  EXPECT_STREQ(MovementGlobals()->m_logName, "ClientMovement.txt");
   char name[64] = "";
   YRegLoadString(CLIENT_REGKEY, "MoveLogFile", 0, name, sizeof(name));
   EXPECT_STREQ(name, "ClientMovement.txt");
@@ -181,7 +240,7 @@ TEST_F(WorldTest, MovementLogNameComesFromTheSettingsOrItsDefault) {
   YRegSaveString(CLIENT_REGKEY, "MoveLogFile", 0, "Mine.txt");
   StandinCalls().clear();
   Enter();
-  EXPECT_EQ(CountStandins("MovementInitialize(\"Mine.txt\", 1)"), 1u);
+  EXPECT_STREQ(MovementGlobals()->m_logName, "Mine.txt");
 }
 
 // ---- the move to another map ----------------------------------------------------------------------
@@ -355,12 +414,20 @@ TEST_F(WorldTest, ChatMessagesGoToTheChatFrameAndLogTogglesReport) {
     Handle(id, Bytes(4));
   EXPECT_EQ(CountStandins("CGChatFrame::OnChatMessage"), 4u);
   CGUnit_C::SetActiveMover(0xABC);
-  StandinCalls().clear();
+  std::string log = testing::TempDir() + "WorldTestMoves.txt", fall = testing::TempDir() + "WorldTestMoves__fall.txt";
+  YStrCopy(MovementGlobals()->m_logName, log.c_str(), sizeof MovementGlobals()->m_logName);
+  auto text = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
   EXPECT_EQ(Handle(SMSG_MOVE_LOG_TOGGLE, {}), 1);
-  EXPECT_EQ(CountStandins("MovementLogPrintf(\"Local mover guid (0x0000000000000ABC)\n\")"), 1u);
+  EXPECT_EQ(text(log), "Local mover guid (0x0000000000000ABC)\n");
   EXPECT_EQ(Handle(SMSG_MOVE_LOG_TOGGLE, {}), 1);
-  EXPECT_EQ(CountStandins("MovementLogPrintf"), 1u) << "stopping writes nothing";
+  MovementLogPrintf("after\n");
+  EXPECT_EQ(text(log), "Local mover guid (0x0000000000000ABC)\n") << "stopping writes nothing";
   EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
-  EXPECT_EQ(CountStandins("MovementFallLogPrintf(\"Local mover guid (0x0000000000000ABC)\n\")"), 1u);
+  EXPECT_EQ(text(fall), "Local mover guid (0x0000000000000ABC)\n");
   EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
+  std::remove(log.c_str());
+  std::remove(fall.c_str());
 }

@@ -20,11 +20,12 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "QorServices/FriendList.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "Source/DB/DBTestFiles.h"
 #include "Source/QorServices/ServicesFixture.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Standins/GameUIStandinControl.h"
+#include "Standins/PlayerActionsStandinControl.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"
 #include "world/ObjUpdateBuilder.h"
@@ -81,12 +82,15 @@ protected:
         [](const char* screen) { StandinsRecord("CGlueMgr::SetScreen(\"%s\")", screen); },
     };
     ClientWorldSetGlue(&s_recordingGlue);
+    ClientSetStandinRecorder([](const char* call) { StandinsRecord("%s", call); });
   }
 
   void TearDown() override {
     ClientLeaveWorld(0, 0, 0);
+    TextureGxCacheFlush();   // device textures the world's exit parked (the taxi map's) go with the device
     ClientSetJournal(nullptr, nullptr);
     ClientWorldSetGlue(nullptr);
+    ClientSetStandinRecorder(nullptr);
     g_worldFrameStandinCamera = nullptr;
     g_gameUIStandinTarget     = 0;
     CGUnit_C::SetActiveMover(0);
@@ -148,7 +152,7 @@ protected:
     m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
     ASSERT_TRUE(Pump([&] {
       CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
-      return o && static_cast<CGUnit_C*>(o)->m_position.x == x;
+      return o && static_cast<CGUnit_C*>(o)->m_movement.m_position.x == x;
     }));
     ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
   }

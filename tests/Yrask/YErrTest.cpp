@@ -338,6 +338,8 @@ void FatalFromOtherThread() {
 }
 
 void ParamCheck(const char* p) { YPARAMCHECK(p, "string"); }
+constexpr int PARAMCHECK_LINE = __LINE__ + 1;   // the fatal check's report names this line
+void ParamCheckPercent(int* calls) { YPARAMCHECK(++*calls > 1, "100% of %s"); }
 
 TEST_F(YErrReport, FatalEndsWithExitCodeOne) {
   YErrRegisterHandler(PrintingHandler);
@@ -345,6 +347,14 @@ TEST_F(YErrReport, FatalEndsWithExitCodeOne) {
   EXPECT_EXIT(FatalWithLocation(), testing::ExitedWithCode(1), "seen 0x85100084 \\[y.cpp\\] 77 \\[dest\\]");
   EXPECT_EXIT(FatalFromOtherThread(), testing::ExitedWithCode(1), "seen 0x85100084 \\[\\] 0 \\[source\\]");
   EXPECT_EXIT(ParamCheck(nullptr), testing::ExitedWithCode(1), "seen 0x85100084 \\[.*YErrTest.cpp\\] [0-9]+ \\[string\\]");
+  // The text is reported as it stands (not as a format), at the check's own line, after one
+  // evaluation of the condition; a check that holds reports nothing.
+  int calls = 0;
+  std::string expected = "seen 0x85100084 \\[.*YErrTest.cpp\\] " + std::to_string(PARAMCHECK_LINE) + " \\[100% of %s\\]";
+  EXPECT_EXIT(ParamCheckPercent(&calls), testing::ExitedWithCode(1), expected);
+  calls = 1;
+  ParamCheckPercent(&calls);
+  EXPECT_EQ(calls, 2);
   YErrMuteReports(1);   // a muted fatal report still ends the process
   EXPECT_EXIT(FatalWithLocation(), testing::ExitedWithCode(1), "");
   YErrMuteReports(0);
@@ -363,6 +373,25 @@ TEST_F(YErrReport, IndexAndAssertHelpers) {
   EXPECT_EQ(capture.Reports()[1].code, YERR_ASSERTION);
   EXPECT_EQ(capture.Reports()[1].text, "x == 1");
   EXPECT_NE(capture.Reports()[1].name.find("YErrTest.cpp"), std::string::npos);
+}
+
+// The assertion with its own text yields whether the condition held, evaluates it once and
+// reports the text, not the expression, at the line that asserts.
+TEST_F(YErrReport, AssertTextYieldsWhetherItHeld) {
+  ReportCapture capture(1);
+  int  calls = 0;
+  bool held  = YASSERTTEXT(++calls == 1, "first call");
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(capture.Reports().empty());
+  const int line = __LINE__ + 1;
+  held = YASSERTTEXT(++calls == 1, "first call");
+  EXPECT_FALSE(held);
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(capture.Reports().size(), 1u);
+  EXPECT_EQ(capture.Reports()[0].code, YERR_ASSERTION);
+  EXPECT_EQ(capture.Reports()[0].text, "first call");
+  EXPECT_EQ(capture.Reports()[0].lineOrKind, line);
+  EXPECT_NE(capture.Reports()[0].name.find("YErrTest.cpp"), std::string::npos);
 }
 
 // ---- error log -------------------------------------------------------------------------------

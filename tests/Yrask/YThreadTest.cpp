@@ -103,6 +103,19 @@ TEST(YThread, SuspendedStartRunsOnlyWhenResumed) {
   EXPECT_EQ(flag.load(), 1);
 }
 
+// The thread library refuses a stack smaller than the process's static TLS, which varies with
+// what is loaded: a small stack asked for still starts the thread.
+TEST(YThread, ASmallStackAskedForStillStartsTheThread) {
+  for (size_t size : {size_t(1), size_t(16 * 1024), size_t(64 * 1024)}) {
+    std::atomic<int> flag{0};
+    YSyncObject thread;
+    thread.Attach(YThreadCreate(size, SetFlag, &flag, 0, nullptr, "small"));
+    ASSERT_NE(thread.Handle(), nullptr) << size;
+    EXPECT_EQ(thread.Wait(5000), YWAIT_OBJECT_0) << size;
+    EXPECT_EQ(flag.load(), 1) << size;
+  }
+}
+
 TEST(YThread, FullTableAssertsAndRecoversWhenAThreadEnds) {
   FatalReportsReturn returning;
   ReportCapture capture(1);

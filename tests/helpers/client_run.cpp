@@ -33,6 +33,7 @@ void Step(const char* call, void*) {
   fprintf(s_journal, "step %s\t%.3f\n", call, (double)(Now() - s_startNs) * 1e-6);
 }
 void Standin(const char* call, void*) { fprintf(s_journal, "standin %s\n", call); }
+void RecordStandin(const char* call) { StandinsRecord("%s", call); }
 
 uint64_t Now() {
   timespec ts;
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     if (s_journal) {
       ClientSetJournal(Step, nullptr);
       StandinsSetJournal(Standin, nullptr);
+      ClientSetStandinRecorder(RecordStandin);
     }
   }
   if (const char* name = getenv("QOR_CLIENT_SHM"))

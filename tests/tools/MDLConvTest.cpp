@@ -1,7 +1,10 @@
 #include "MDLConv.h"
 
+#include "Base/Status.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
+#include "MDLFile/MDLGenObject.h"
+#include "YStr.h"
 
 #include "MDLGen.h"
 #include "TestSupport.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,7 +129,10 @@ TEST_F(MDLConvTest, GeneratedModelsRoundTripCompletely) {
     ASSERT_EQ(Run({base + ".mdl", base + "_3.mdx"}, &err), 0) << err;
     ASSERT_EQ(Run({base + "_3.mdx", base + "_4.mdl"}, &err), 0) << err;
     EXPECT_EQ(Body(ReadFile(base + "_4.mdl")), Body(ReadFile(base + ".mdl"))) << name;
-    EXPECT_EQ(Run({"-strict", "-check", base + "_4.mdl"}, &err), 0) << err;
+    MDLDATA back;
+    CStatus status;
+    EXPECT_TRUE(MDLFileRead((base + "_4.mdl").c_str(), &back, &status)) << name;
+    EXPECT_TRUE(status.IsEmpty()) << name;
   }
 }
 
@@ -145,3 +152,92 @@ TEST_F(MDLConvTest, AnimationFileModelHoldsStillAfterItsFirstRead) {
   EXPECT_EQ(Body(ReadFile(base + "_3.mdl")), Body(ReadFile(base + "_1.mdl")));
 }
 
+
+// -check refuses what a load refuses, in either form, with the runtime's own message.
+TEST_F(MDLConvTest, CheckRefusesWhatTheModelRuntimeRefuses) {
+  struct ROW {
+    const char*                   what;
+    std::function<void(MDLDATA&)> change;
+    const char*                   message;   // empty: the model passes
+  } rows[] = {
+      {"the cube", [](MDLDATA&) {}, ""},
+      {"a material past the list", [](MDLDATA& d) { d.geosets[0].materialId = 5; }, "Geoset 0 uses material 5 of 1"},
+      {"a texture past the list", [](MDLDATA& d) { d.materials[0].layers[0].textureId = 3; },
+       "Material layer uses texture 3 of 1"},
+      {"a matrix past the bones", [](MDLDATA& d) { d.geosets[0].matrices[0] = 9; }, "Geoset 0: matrix 9 of 1"},
+      {"a geoset animation past the geosets", [](MDLDATA& d) { d.geosetAnims.New()->geosetId = 4; },
+       "Geoset animation of geoset 4 of 1"},
+      {"layer alpha below 0", [](MDLDATA& d) { d.materials[0].layers[0].staticAlpha = -0.5f; },
+       "Material layer alpha out of range"},
+      {"a parent cycle", [](MDLDATA& d) { d.bones[0].parent = 0; }, "animation not built: parent cycle"},
+  };
+  for (const ROW& row : rows) {
+    for (const char* extension : {".mdl", ".mdx"}) {
+      SCOPED_TRACE(std::string(row.what) + extension);
+      MDLDATA data;
+      ASSERT_TRUE(MDLGenBuild("cube", &data));
+      row.change(data);
+      std::string path = Path("checked") + extension;
+      ASSERT_TRUE(MDLFileWrite(path.c_str(), &data, nullptr));
+      std::string err;
+      int result = Run({"-check", path}, &err);
+      if (!*row.message) {
+        EXPECT_EQ(result, 0) << err;
+        EXPECT_EQ(err, "");
+        continue;
+      }
+      EXPECT_EQ(result, 1);
+      EXPECT_NE(err.find(row.message), std::string::npos) << err;
+      EXPECT_NE(err.find("the model runtime would refuse it"), std::string::npos) << err;
+    }
+  }
+}
+
+// A binary model's animation is built from its own sections, which leave the animated nodes to
+// the animation file it names; the parsed form follows that name, here to a missing file.
+TEST_F(MDLConvTest, CheckBuildsABinaryModelsAnimationFromItsImage) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("animfile", &data));
+  ASSERT_TRUE(MDLFileWrite(Path("animfile.mdx").c_str(), &data, nullptr));
+  std::string err;
+  ASSERT_EQ(Run({Path("animfile.mdx"), Path("animfile.mdl")}, &err), 0) << err;
+  EXPECT_EQ(Run({"-check", Path("animfile.mdx")}, &err), 0) << err;
+  EXPECT_EQ(Run({"-check", Path("animfile.mdl")}, &err), 1);
+  EXPECT_NE(err.find("EffectsAnim.mdx"), std::string::npos) << err;
+}
+
+// A text model may number its nodes in any order; the binary form numbers them by its sections.
+TEST_F(MDLConvTest, BinaryOutputRenumbersTheNodes) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("cube", &data));
+  // The helper takes id 0 ahead of the bone, which hangs below it and skins the geoset as id 1.
+  MDLGENOBJECT* helper = data.helpers.New();
+  YStrCopy(helper->name, "Mount", sizeof helper->name);
+  helper->objectId       = 0;
+  data.bones[0].objectId = 1;
+  data.bones[0].parent   = 0;
+  data.geosets[0].matrices[0] = 1;
+  data.objects.SetCount(2);
+  data.pivots.SetCount(2);
+  data.pivots[0] = NQuillan::C3Vector(0, 0, 5);   // the helper's
+  data.pivots[1] = NQuillan::C3Vector(1, 2, 3);   // the bone's
+  MDLFileRebuildObjectTable(&data);
+  ASSERT_TRUE(MDLFileWrite(Path("mount.mdl").c_str(), &data, nullptr));
+  std::string err;
+  ASSERT_EQ(Run({Path("mount.mdl"), Path("mount.mdx")}, &err), 0) << err;
+  EXPECT_NE(err.find("object ids renumbered"), std::string::npos) << err;
+  MDLDATA back;
+  CStatus status;
+  ASSERT_TRUE(MDLFileRead(Path("mount.mdx").c_str(), &back, &status));
+  ASSERT_EQ(back.bones.Count(), 1u);
+  ASSERT_EQ(back.helpers.Count(), 1u);
+  EXPECT_EQ(back.bones[0].objectId, 0u);
+  EXPECT_EQ(back.bones[0].parent, 1);
+  EXPECT_EQ(back.helpers[0].objectId, 1u);
+  EXPECT_EQ(back.helpers[0].parent, -1);
+  EXPECT_EQ(back.geosets[0].matrices[0], 0u);
+  ASSERT_EQ(back.pivots.Count(), 2u);
+  EXPECT_EQ(back.pivots[0], NQuillan::C3Vector(1, 2, 3));
+  EXPECT_EQ(back.pivots[1], NQuillan::C3Vector(0, 0, 5));
+  EXPECT_EQ(Run({"-check", Path("mount.mdx")}, &err), 0) << err;
+}

@@ -108,6 +108,8 @@ MapGenDoodad    MapGenDoodadAt     (uint32_t nameIndex, uint32_t uniqueId, float
 // their 12 neighbours, and the files it needs beside the two map files.
 MapGenTable     MapGenSampleTable  ();
 MapGenLowDetail MapGenSampleLowDetail();
-// Writes World\Maps\Testmap\Testmap.qdt and .qdl, the layer textures and the building under dir.
+// Writes under dir World\Maps\Testmap\Testmap.qdt, .qdl and lights.lit, the layer textures, the
+// liquids' frames (XTextures), the tree with its texture, the building with its textures and the
+// sky's sun and moon sprites (Textures).
 bool            MapGenWriteSample  (const std::string& dir, std::string* error);
 bool            MapGenWriteFile    (const std::string& path, const MapGenBytes& bytes);

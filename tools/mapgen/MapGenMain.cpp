@@ -1,6 +1,8 @@
 // qor-mapgen: writes map files for tests and for the demo data.
-//   qor-mapgen sample DIR     "Testmap" with its textures and building under DIR
+//   qor-mapgen sample DIR     "Testmap" with everything it draws with under DIR
 #include "MapGen.h"
+
+#include "YLib.h"
 
 #include <cstdio>
 #include <string>
@@ -10,10 +12,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qor-mapgen sample DIR\n");
     return 2;
   }
+  YLibInitialize();
   std::string error;
-  if (!MapGenWriteSample(argv[2], &error)) {
+  bool        written = MapGenWriteSample(argv[2], &error);
+  if (!written)
     std::fprintf(stderr, "qor-mapgen: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  YLibDestroy();
+  return written ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 #include "MDLConv.h"
 
+#include "Anim/AnimCreate.h"
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFile.h"
+#include "MDLFile/MDLGenObject.h"
+#include "Model/Model.h"
 
 #include "Base/Status.h"
 #include "YFile2.h"
@@ -99,6 +102,35 @@ void ListSections(const std::string& path) {
   MDLFileFreeBinary(image);
 }
 
+// The model runtime's own checks of a load: by default, with hit-test shapes (create flag 0x20
+// makes them animated objects) and without lights (0x200), so that a model that passes loads.
+bool CheckAsLoaded(const MDLDATA& data, const std::string& path) {
+  CStatus  status;
+  uint32_t size  = 0;
+  void*    image = MDLFileGetFormat(path.c_str()) == MDLFILE_FORMAT_BINARY
+                       ? MDLFileLoadBinary(path.c_str(), &size, &status) : nullptr;
+  bool ok = ModelCheckMdl(&data, 0, &status, image, size) &&
+            (!data.hitTestShapes.Count() || ModelCheckMdl(&data, 0x20, &status, image, size)) &&
+            (!data.lights.Count() || ModelCheckMdl(&data, 0x200, &status, image, size));
+  if (image)
+    MDLFileFreeBinary(image);
+  PrintStatus(status);
+  AnimDestroy();
+  if (!ok)
+    fprintf(stderr, "mdlconv: %s: the model runtime would refuse it\n", path.c_str());
+  return ok;
+}
+
+// The binary form numbers nodes in the order of its sections, so ids in any other order are
+// renumbered before it is written.
+void NumberForBinary(MDLDATA* data, const std::string& out) {
+  if (MDLFileGetFormat(out.c_str()) != MDLFILE_FORMAT_BINARY || data->model.animationFile[0] ||
+      MDLFileObjectIdsInWriteOrder(data, nullptr, nullptr))
+    return;
+  if (MDLFileRenumberObjects(data))
+    fprintf(stderr, "mdlconv: object ids renumbered in the order of the binary sections\n");
+}
+
 int Convert(const OPTIONS& o) {
   std::string in = Absolute(o.in);
   MDLDATA     data;
@@ -116,13 +148,16 @@ int Convert(const OPTIONS& o) {
     fprintf(stderr, "mdlconv: %s: errors reported (-strict)\n", read.c_str());
     return 1;
   }
-  if (!o.out || o.check)
+  if (o.check)
+    return CheckAsLoaded(data, read) ? 0 : 1;
+  if (!o.out)
     return 0;
   std::string out = Absolute(o.out);
   if (SameFile(out, read)) {
     fprintf(stderr, "mdlconv: refusing to write over the input %s\n", read.c_str());
     return 1;
   }
+  NumberForBinary(&data, out);
   CStatus written;
   ok = MDLFileWrite(out.c_str(), &data, &written);
   PrintStatus(written);

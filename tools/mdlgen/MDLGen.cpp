@@ -6,6 +6,7 @@
 #include "YStr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -633,27 +634,299 @@ struct NAMEDMODEL {
 
 void BuildEmpty(MDLDATA*) {}
 
-// The cube with link points 0 and 1, where a glue screen hangs the character and its pet.
+// ---- the demo's character and glue scenes ------------------------------------------------------
+
+// One flat rectangle facing along n: the corners centre ± a ± b, counter-clockwise seen from n; its
+// texture coordinates span the whole texture.
+void AddQuad(MDLGEOSETSECTION* g, const C3Vector& centre, const C3Vector& a, const C3Vector& b, const C3Vector& n) {
+  if (!g->texCoords.Count())
+    g->texCoords.New();
+  static const float s_corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  uint16_t first = (uint16_t)g->vertices.Count();
+  for (const auto& c : s_corners) {
+    *g->vertices.New()     = centre + a * c[0] + b * c[1];
+    *g->normals.New()      = n;
+    *g->texCoords[0].New() = C2Vector(0.5f + 0.5f * c[0], 0.5f - 0.5f * c[1]);
+    *g->vertexGroups.New() = 0;
+  }
+  Add(g->primitives.vertices, {first, (uint16_t)(first + 1), (uint16_t)(first + 2), first, (uint16_t)(first + 2),
+                               (uint16_t)(first + 3)});
+}
+
+// A box of six faces, each its own four vertices and normal.
+void AddBox(MDLGEOSETSECTION* g, const C3Vector& centre, const C3Vector& half) {
+  static const float s_faces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  auto scaled = [&half](const C3Vector& v) { return C3Vector(v.x * half.x, v.y * half.y, v.z * half.z); };
+  for (const auto& f : s_faces) {
+    C3Vector n(f[0], f[1], f[2]);
+    // Two axes across the face, turning counter-clockwise seen from outside.
+    C3Vector a = n.x != 0 ? C3Vector(0, n.x, 0) : n.y != 0 ? C3Vector(-n.y, 0, 0) : C3Vector(n.z, 0, 0);
+    C3Vector b = n.z != 0 ? C3Vector(0, 1, 0) : C3Vector(0, 0, 1);
+    AddQuad(g, centre + scaled(n), scaled(a), scaled(b), n);
+  }
+}
+
+// Closes a geoset built by AddBox and AddQuad: one primitive of all its triangles, moved by the
+// node `bone`, drawn with material `material`, shown in `group`.
+void FinishGeoset(MDLDATA* d, MDLGEOSETSECTION* g, uint32_t bone, uint32_t material, uint32_t group,
+                  const CMdlBounds& extent) {
+  *g->primitives.types.New()  = MDLPRIM_TRIANGLES;
+  *g->primitives.counts.New() = g->primitives.vertices.Count();
+  AddGroup(g, {bone});
+  g->materialId     = material;
+  g->selectionGroup = group;
+  g->extent         = extent;
+  for (uint32_t i = 0; i < d->sequences.Count(); ++i)
+    *g->sequenceExtents.New() = extent;
+}
+
+// A material of one layer showing texture `texture`.
+uint32_t AddMaterial(MDLDATA* d, uint32_t texture, uint32_t shading) {
+  MDLTEXLAYER* layer  = d->materials.New()->layers.New();
+  layer->textureId    = texture;
+  layer->shadingFlags = shading;
+  return d->materials.Count() - 1;
+}
+
+// Colours given red, green, blue; C3Color holds them blue, green, red.
+C3Color Rgb(float red, float green, float blue) { return C3Color(blue, green, red); }
+
+void TintGeoset(MDLDATA* d, uint32_t geoset, const C3Color& color) {
+  MDLGEOSETANIMSECTION* anim = d->geosetAnims.New();
+  anim->geosetId             = geoset;
+  anim->flags                = MDLGEOSETANIM_COLOR;
+  anim->staticColor          = color;
+}
+
+// A standing figure two units tall, facing +x with its feet at the origin (the way characters
+// stand in the world), made of boxes: skin (the game's skin texture, replaceable id 1) on head and
+// arms, a shirt, trousers and eyes in plain cloth tinted by their geoset animations, and two hair
+// styles in selection groups 1 and 2, the geosets the character tables choose between. Each
+// geoset has a material of its own so that merging keeps their tints apart. Triangles only: every
+// primitive the model runtime draws.
+void BuildCharacter(MDLDATA* d) {
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Character", sizeof d->model.name);
+  CMdlBounds bounds;
+  bounds.extentMin = C3Vector(-0.25f, -0.45f, 0.0f);
+  bounds.extentMax = C3Vector(0.25f, 0.45f, 2.0f);
+  bounds.radius    = 1.1f;
+  d->model.bounds  = bounds;
+  AddSequence(d, "Stand", 0, 1000)->extent = bounds;
+  d->textures.New()->replaceableId = 1;   // the skin the game composites
+  YStrCopy(d->textures.New()->image, "Character\\Human\\Cloth.blp", MDLTEXTURE_PATH_CHARS);
+
+  struct PART {
+    uint32_t    texture, group;
+    C3Color     tint;
+    std::initializer_list<std::pair<C3Vector, C3Vector>> boxes;
+  };
+  const PART parts[] = {
+      {0, 0, Rgb(1.0f, 1.0f, 1.0f),
+       {{C3Vector(0.0f, 0.0f, 1.72f), C3Vector(0.13f, 0.12f, 0.14f)},        // head
+        {C3Vector(0.0f, 0.34f, 1.17f), C3Vector(0.07f, 0.07f, 0.35f)},       // arms
+        {C3Vector(0.0f, -0.34f, 1.17f), C3Vector(0.07f, 0.07f, 0.35f)}}},
+      {1, 0, Rgb(0.62f, 0.18f, 0.14f), {{C3Vector(0.0f, 0.0f, 1.2f), C3Vector(0.14f, 0.26f, 0.34f)}}},   // shirt
+      {1, 0, Rgb(0.2f, 0.26f, 0.5f),                                                                   // trousers
+       {{C3Vector(0.0f, 0.12f, 0.45f), C3Vector(0.09f, 0.09f, 0.45f)},
+        {C3Vector(0.0f, -0.12f, 0.45f), C3Vector(0.09f, 0.09f, 0.45f)}}},
+      {1, 0, Rgb(0.05f, 0.05f, 0.08f),                                                                 // eyes
+       {{C3Vector(0.13f, 0.05f, 1.76f), C3Vector(0.01f, 0.025f, 0.02f)},
+        {C3Vector(0.13f, -0.05f, 1.76f), C3Vector(0.01f, 0.025f, 0.02f)}}},
+      {1, 1, Rgb(0.36f, 0.22f, 0.1f), {{C3Vector(-0.01f, 0.0f, 1.88f), C3Vector(0.145f, 0.135f, 0.04f)}}},   // short hair
+      {1, 2, Rgb(0.36f, 0.22f, 0.1f),                                                                  // long hair
+       {{C3Vector(-0.01f, 0.0f, 1.88f), C3Vector(0.145f, 0.135f, 0.04f)},
+        {C3Vector(-0.13f, 0.0f, 1.62f), C3Vector(0.03f, 0.13f, 0.24f)}}},
+  };
+  for (const PART& part : parts) {
+    MDLGEOSETSECTION* g = d->geosets.New();
+    for (const auto& [centre, half] : part.boxes)
+      AddBox(g, centre, half);
+    FinishGeoset(d, g, 0, AddMaterial(d, part.texture, 0), part.group, bounds);
+    TintGeoset(d, d->geosets.Count() - 1, part.tint);
+  }
+  AddBone(d, "Root", -1, MDLBONE_MULTIPLE, MDLBONE_NONE);
+  FinishNodes(d);
+  d->pivots[0] = C3Vector(0.0f, 0.0f, 0.0f);
+}
+
+// The stage of a glue screen: a lit floor and an unlit backdrop, a directional light with ambient
+// light, camera 0 looking at a figure two units tall from its front, and link points 0
+// (the character, on bone 0, which turns it) and 1 (its pet, on bone 1) hung on bones of their
+// own, so that turning the character leaves the stage still. Textures: the floor's and the
+// backdrop's own files.
 void BuildScene(MDLDATA* d) {
-  BuildCube(d);
+  d->version = MDLFILE_FORMAT_VERSION;
   YStrCopy(d->model.name, "Scene", sizeof d->model.name);
+  CMdlBounds bounds;
+  bounds.extentMin = C3Vector(-3.0f, -8.0f, 0.0f);
+  bounds.extentMax = C3Vector(8.0f, 8.0f, 10.0f);
+  bounds.radius    = 12.0f;
+  d->model.bounds  = bounds;
+  AddSequence(d, "Stand", 0, 1000)->extent = bounds;
+  YStrCopy(d->textures.New()->image, "Interface\\Glues\\Models\\GlueFloor.blp", MDLTEXTURE_PATH_CHARS);
+  YStrCopy(d->textures.New()->image, "Interface\\Glues\\Models\\GlueBackdrop.blp", MDLTEXTURE_PATH_CHARS);
+
+  MDLGEOSETSECTION* floor = d->geosets.New();
+  AddQuad(floor, C3Vector(2.5f, 0, 0), C3Vector(5.5f, 0, 0), C3Vector(0, 8, 0), C3Vector(0, 0, 1));
+  FinishGeoset(d, floor, 2, AddMaterial(d, 0, 0), 0, bounds);
+  MDLGEOSETSECTION* backdrop = d->geosets.New();
+  AddQuad(backdrop, C3Vector(-3, 0, 5), C3Vector(0, 8, 0), C3Vector(0, 0, 5), C3Vector(1, 0, 0));
+  FinishGeoset(d, backdrop, 2, AddMaterial(d, 1, MDLLAYER_UNSHADED), 0, bounds);
+
+  // The character stands turned a little from the camera, so that its sides show.
+  MDLBONESECTION* character = AddBone(d, "CharacterLink", -1, MDLBONE_MULTIPLE, MDLBONE_NONE);
+  character->rotation.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(character->rotation, 0, Quat(0.0f, 0.0f, std::sin(-0.2f), std::cos(-0.2f)));
+  AddBone(d, "PetLink", -1, MDLBONE_MULTIPLE, MDLBONE_NONE);
+  AddBone(d, "Stage", -1, MDLBONE_MULTIPLE, MDLBONE_NONE);
+  // A directional light from in front of the stage, above and to the side: its node turns the
+  // light's own direction, straight down, to there.
+  MDLLIGHTSECTION* light = d->lights.New();
+  YStrCopy(light->name, "Key", sizeof light->name);
+  light->parent       = -1;
+  light->type         = MDLLIGHT_DIRECTIONAL;
+  light->color        = Rgb(1.0f, 0.96f, 0.88f);
+  light->intensity    = 0.9f;
+  light->ambColor     = Rgb(0.6f, 0.64f, 0.72f);
+  light->ambIntensity = 0.45f;
+  C3Vector to(-1.0f, -0.45f, -0.8f);
+  to                  = to * (1.0f / to.Mag());
+  C3Vector axis(to.y, -to.x, 0.0f);   // straight down crossed with the way the light goes
+  float    half = 0.5f * std::acos(-to.z);
+  axis        = axis * (std::sin(half) / axis.Mag());
+  light->rotation.interpolationType = MDLINTERP_DONTINTERP;
+  AddKey(light->rotation, 0, Quat(axis.x, axis.y, axis.z, std::cos(half)));
   for (uint32_t id : {0u, 1u}) {
     MDLATTACHMENTSECTION* a = d->attachments.New();
     std::snprintf(a->name, sizeof a->name, "Link%u", id);
-    a->parent       = -1;
+    a->parent       = (int32_t)id;
     a->attachmentId = id;
   }
+  MDLCAMERASECTION* camera = d->cameras.New();
+  YStrCopy(camera->name, "Stage", sizeof camera->name);
+  camera->position       = C3Vector(9.0f, 0.0f, 1.9f);
+  camera->targetPosition = C3Vector(0.0f, 0.0f, 1.6f);
+  camera->fieldOfView    = 0.75f;
+  camera->nearClip       = 0.5f;
+  camera->farClip        = 50.0f;
   FinishNodes(d);
+  const C3Vector pivots[] = {C3Vector(0, 0, 0), C3Vector(0.4f, 1.2f, 0), C3Vector(0, 0, 0), C3Vector(3.5f, 1.5f, 3.0f)};
+  for (uint32_t i = 0; i < 4; ++i)
+    d->pivots[i] = pivots[i];   // the three bones, then the light
+  d->pivots[4] = pivots[0];     // the character's link point on its bone
+  d->pivots[5] = pivots[1];
+}
+
+// The mouse cursor of the interface: one quad 0.02 units square (32 pixels on a screen 1280
+// wide), its top-left corner at the origin where the pointer's tip is, the arrow image alpha-keyed
+// on it, unlit, seen from either side and drawn over everything.
+void BuildCursor(MDLDATA* d) {
+  constexpr float SIDE = 0.02f;
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Cursor", sizeof d->model.name);
+  d->model.bounds.extentMin = C3Vector(0.0f, -SIDE, 0.0f);
+  d->model.bounds.extentMax = C3Vector(SIDE, 0.0f, 0.0f);
+  d->model.bounds.radius    = SIDE;
+  AddSequence(d, "Stand", 0, 1000)->extent = d->model.bounds;
+  YStrCopy(d->textures.New()->image, "Interface\\Cursor\\Point.blp", MDLTEXTURE_PATH_CHARS);
+  MDLTEXLAYER* layer  = d->materials.New()->layers.New();
+  layer->filterMode   = MDLFILTER_TRANSPARENT;
+  layer->shadingFlags = MDLLAYER_UNSHADED | MDLLAYER_TWOSIDED | MDLLAYER_NODEPTHTEST | MDLLAYER_NODEPTHSET;
+
+  MDLGEOSETSECTION* g = d->geosets.New();
+  TYGrowableArray<C2Vector>* uv = g->texCoords.New();
+  static const float s_corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};   // u, v; v runs down the image
+  for (const auto& c : s_corners) {
+    *g->vertices.New()     = C3Vector(SIDE * c[0], -SIDE * c[1], 0.0f);
+    *g->normals.New()      = C3Vector(0.0f, 0.0f, 1.0f);
+    *uv->New()             = C2Vector(c[0], c[1]);
+    *g->vertexGroups.New() = 0;
+  }
+  AddPrimitive(g, MDLPRIM_TRIANGLES, {0, 2, 1, 0, 3, 2});
+  AddGroup(g, {0});
+  g->extent = d->model.bounds;
+  *g->sequenceExtents.New() = d->model.bounds;
+
+  AddBone(d, "Root", -1, 0, -1);
+  FinishNodes(d);
+}
+
+// ---- a tree ----------------------------------------------------------------------------------
+
+// Rounded to thousandths, so that the text form holds the same number.
+float Exact(double v) { return (float)(std::round(v * 1000.0) / 1000.0); }
+
+// One flat-shaded ring of quads between two circles (radius r0 at z0, r1 at z1; r1 0 makes a
+// cone), its texture coordinates u0 .. u1 around and 0 .. 1 up.
+void AddRing(MDLGEOSETSECTION* g, float r0, float z0, float r1, float z1, float u0, float u1) {
+  constexpr uint32_t SIDES = 8;
+  TYGrowableArray<C2Vector>& uv = g->texCoords[0];
+  for (uint32_t s = 0; s < SIDES; ++s) {
+    double   a0 = 2.0 * M_PI * s / SIDES, a1 = 2.0 * M_PI * (s + 1) / SIDES;
+    C3Vector corner[4];
+    for (int k = 0; k < 4; ++k) {
+      double a  = k == 0 || k == 3 ? a0 : a1;
+      float  r  = k < 2 ? r0 : r1;
+      corner[k] = C3Vector(Exact(r * std::cos(a)), Exact(r * std::sin(a)), k < 2 ? z0 : z1);
+    }
+    // The face's normal from its diagonals, which a cone's apex or a disc's centre leaves apart.
+    C3Vector n = C3Vector::Cross(corner[2] - corner[0], corner[3] - corner[1]);
+    n.Normalize();
+    n = C3Vector(Exact(n.x), Exact(n.y), Exact(n.z));
+    uint16_t first = (uint16_t)g->vertices.Count();
+    for (int k = 0; k < 4; ++k) {
+      *g->vertices.New()     = corner[k];
+      *g->normals.New()      = n;
+      float u                = Exact(u0 + (u1 - u0) * (float)(s + (k == 1 || k == 2)) / SIDES);
+      *uv.New()              = C2Vector(u, k < 2 ? 1.0f : 0.0f);
+      *g->vertexGroups.New() = 0;
+    }
+    uint16_t second = (uint16_t)(first + 1), third = (uint16_t)(first + 2), fourth = (uint16_t)(first + 3);
+    Add(g->primitives.vertices, {first, second, third, first, third, fourth});
+  }
+}
+
+// A tree about 11 units high: an eight-sided trunk and two cones of leaves, one geoset of one
+// texture whose left half is bark and right half leaves. The root bone stands at the foot.
+void BuildTree(MDLDATA* d) {
+  d->version = MDLFILE_FORMAT_VERSION;
+  YStrCopy(d->model.name, "Tree", sizeof d->model.name);
+  d->model.bounds.extentMin = C3Vector(-3.0f, -3.0f, 0.0f);
+  d->model.bounds.extentMax = C3Vector(3.0f, 3.0f, 11.0f);
+  d->model.bounds.radius    = 6.5f;
+  AddSequence(d, "Stand", 0, 1000)->extent = d->model.bounds;
+  MDLTEXTURESECTION* texture = d->textures.New();
+  YStrCopy(texture->image, "Textures\\Tree.blp", MDLTEXTURE_PATH_CHARS);
+  texture->flags = MDLTEXTURE_WRAPWIDTH | MDLTEXTURE_WRAPHEIGHT;
+  d->materials.New()->layers.New();
+
+  MDLGEOSETSECTION* g = d->geosets.New();
+  g->texCoords.New();
+  AddRing(g, 0.5f, 0.0f, 0.4f, 4.0f, 0.0f, 0.5f);     // trunk
+  AddRing(g, 3.0f, 3.0f, 0.0f, 8.5f, 0.5f, 1.0f);     // lower crown
+  AddRing(g, 2.25f, 6.0f, 0.0f, 11.0f, 0.5f, 1.0f);   // upper crown
+  AddRing(g, 0.0f, 3.0f, 3.0f, 3.0f, 0.5f, 1.0f);     // under the lower crown
+  *g->primitives.types.New()  = MDLPRIM_TRIANGLES;
+  *g->primitives.counts.New() = g->primitives.vertices.Count();
+  AddGroup(g, {0});
+  g->extent                 = d->model.bounds;
+  *g->sequenceExtents.New() = d->model.bounds;
+
+  AddBone(d, "Root", -1, 0, -1);
+  FinishNodes(d);
+  d->pivots[0] = C3Vector(0.0f, 0.0f, 0.0f);
 }
 
 const NAMEDMODEL s_models[] = {
   {"empty", BuildEmpty},         {"header", BuildHeader},       {"cube", BuildCube},
   {"skinned", BuildSkinned},     {"effects", BuildEffects},     {"collision", BuildCollision},
-  {"animfile", BuildAnimFile},   {"scene", BuildScene},
+  {"animfile", BuildAnimFile},   {"scene", BuildScene},         {"cursor", BuildCursor},
+  {"tree", BuildTree},           {"character", BuildCharacter},
 };
 
 const char* const s_names[] = {"empty", "header", "cube", "skinned", "effects", "collision", "animfile", "scene",
-                               nullptr};
+                               "cursor", "tree", "character", nullptr};
 
 }  // namespace
 

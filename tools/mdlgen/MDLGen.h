@@ -53,8 +53,12 @@ private:
 // skeleton with tracks of every interpolation type (see MDLGen.cpp). "effects": lights, both
 // kinds of particle emitters, ribbons, cameras and events. "collision": the collision mesh and a
 // hit-test shape of each kind. "animfile": effects and collision naming an animation file.
-// "scene": the cube with link points 0 and 1.
-// Values are exact in text.
+// "scene": a glue screen's stage (floor, backdrop, light, camera 0) with link points 0 and 1 on
+// bones 0 and 1. "character": a standing figure of skin and tinted cloth with two hair styles
+// (selection groups 1 and 2), two units tall, triangles only. "cursor": the interface's pointer,
+// a textured quad sized in interface units. "tree": a trunk and two cones of leaves on one bone,
+// about 11 units high, one texture ("Textures\Tree.blp": bark left, leaves right).
+// Values are exact in text, but for the box corners of "scene" and "character", which are sums.
 bool                          MDLGenBuild(const char* name, MDLDATA* mdldata);
 const char* const*            MDLGenModelNames();   // null-terminated
 

@@ -3,6 +3,7 @@
 
 #include "tools/texwrite/TexWrite.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,36 @@ void QmoGroup::AddBatchOverAll(uint8_t material) {
   b.maxIndex   = n ? n - 1 : 0;
   batches.push_back(b);
   vlRanges[0] = SMOBatchRange{0, n, (uint16_t)(batches.size() - 1), 1};
+  FitBatchBoxes();
+}
+
+void QmoGroup::FitBatchBoxes() {
+  for (SMOBatch& b : batches) {
+    // The range holding the batch gives the base of its indices.
+    uint32_t base = 0;
+    uint32_t at   = (uint32_t)(&b - batches.data());
+    for (const SMOBatchRange* ranges : {lmRanges, vlRanges})
+      for (int r = 0; r < 4; ++r) {
+        const SMOBatchRange& range = ranges[r];
+        uint32_t             end   = (uint32_t)range.firstBatch + range.batchCount;
+        if (range.batchCount && at >= range.firstBatch && at < end)
+          base = range.firstVertex;
+      }
+    bool     any = false;
+    C3Vector lo, hi;
+    for (uint32_t i = b.startIndex; i < (uint32_t)b.startIndex + b.count && i < indices.size(); ++i) {
+      uint32_t v = base + indices[i];
+      if (v >= verts.size())
+        continue;
+      lo  = any ? C3Vector::Min(lo, verts[v]) : verts[v];
+      hi  = any ? C3Vector::Max(hi, verts[v]) : verts[v];
+      any = true;
+    }
+    for (int k = 0; any && k < 3; ++k) {
+      b.bboxMin[k] = (int16_t)std::floor(lo[k]);
+      b.bboxMax[k] = (int16_t)std::ceil(hi[k]);
+    }
+  }
 }
 
 void QmoGroup::FitBox() {
@@ -410,6 +441,7 @@ QmoFile QmoBuilding(bool withTexture) {
   walls.maxIndex   = (uint16_t)(room.verts.size() - 1);
   room.batches     = {floor, walls};
   room.lmRanges[0] = SMOBatchRange{0, (uint16_t)room.verts.size(), 0, 2};
+  room.FitBatchBoxes();
   room.FitBox();
   room.nodes = {CAaBspNode{0, 1, 2, 0, 0, 0.0f}, CAaBspNode{AABSP_LEAF, AABSP_NOCHILD, AABSP_NOCHILD, 10, 0, 0.0f},
                 CAaBspNode{AABSP_LEAF, AABSP_NOCHILD, AABSP_NOCHILD, 10, 10, 0.0f}};
@@ -442,4 +474,28 @@ QmoFile QmoBuilding(bool withTexture) {
 
 std::vector<uint8_t> QmoWallTga() {
   return tex_test::Tga(tex_test::TgaTrueColor(8, 8, 32, [](uint32_t i) { return 0xFF000000u | i * 0x040404u; }));
+}
+
+QmoFile QmoTexturedBuilding(const char* wallTexture, const char* floorTexture) {
+  QmoFile f  = QmoBuilding();
+  f.textures = {"", floorTexture, wallTexture};
+  for (SMOMaterial& m : f.materials) {
+    m.flags &= ~0x10u;
+    m.texture1 = f.TextureOffset(&m == &f.materials[0] ? 1 : 2);
+  }
+  // Each face's coordinates run along the two axes it spans.
+  for (QmoGroup& g : f.groups)
+    for (size_t i = 0; i < g.verts.size(); ++i) {
+      const C3Vector& p = g.verts[i];
+      const C3Vector& n = g.normals[i];
+      float           u = std::fabs(n.x) > 0.5f ? p.y : p.x;
+      float           v = std::fabs(n.z) > 0.5f ? p.y : p.z;
+      g.texCoords[i]    = C2Vector(u * 0.25f, v * 0.25f);
+    }
+  // A light grey lightmap (565 colour 0xDEFB) in place of the red one.
+  tex_test::Bytes block = tex_test::Dxt1Block(0xDEFB, 0x0000, 0);
+  std::vector<uint8_t>& lightmap = f.groups[1].lightmapBytes;
+  for (size_t i = 0; i + 8 <= SMOLIGHTMAP_TEXELBYTES; i += 8)
+    std::copy(block.begin(), block.end(), lightmap.begin() + (ptrdiff_t)i);
+  return f;
 }

@@ -48,10 +48,13 @@ struct QmoGroup {
   // A triangle with its flat normal and (0, 0) coordinates; the index of it.
   uint32_t                       AddTriangle(const NQuillan::C3Vector& a, const NQuillan::C3Vector& b,
                                              const NQuillan::C3Vector& c, uint8_t material = 0, uint8_t polyFlags = 0);
-  // One vertex-lit range and batch over every triangle, MOIN the identity.
+  // One vertex-lit range and batch over every triangle, MOIN the identity, the batch boxed.
   void                           AddBatchOverAll(uint8_t material);
   // The box of the vertices.
   void                           FitBox();
+  // Each batch's box: whole units around the vertices its indices name (relative to the
+  // group's ranges, whose first vertices the renderer adds).
+  void                           FitBatchBoxes();
   // A tree of CAaBsp::Build over the triangles, with flag 0x1.
   void                           BuildBsp();
 };
@@ -97,8 +100,11 @@ QmoImage  QmoWrite       (const QmoFile& file);
 bool      QmoWriteFile   (const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The one-room building (see QmoWrite.cpp for its parts); withTexture names "Textures\Wall"
-// in a third material, whose 8 x 8 TGA QmoWallTga gives.
+// in a third material that no batch uses, whose 8 x 8 TGA QmoWallTga gives.
 QmoFile   QmoBuilding    (bool withTexture = false);
+// The building as the sample map shows it: the floor and the slab under floorTexture, walls and
+// roof under wallTexture, both repeating every 4 units, a grey lightmap and no emissive glow.
+QmoFile   QmoTexturedBuilding(const char* wallTexture, const char* floorTexture);
 std::vector<uint8_t> QmoWallTga();
 // A group of n random triangles (fixed seed) with a built BSP inside +-range.
 QmoGroup  QmoRandomGroup (uint32_t triangles, uint32_t seed, float range, float size);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -137,10 +138,28 @@ struct Peer::Impl {
   Faults                       faults;
   bool                         pingOn = true;
   int32_t                      pingOffset = 0;
-  std::vector<Message>         log;
+  // The frame log keeps the newest messages within its bounds; the count of every id is kept
+  // in full (for a bounded number of ids).
+  std::deque<Message>          log;
+  size_t                       logBytes = 0;
+  std::map<uint32_t, size_t>   counts;
+  void Record(Message&& m) {
+    auto it = counts.find(m.id);
+    if (it != counts.end())
+      ++it->second;
+    else if (counts.size() < LOG_COUNTED_IDS)
+      counts.emplace(m.id, 1);
+    logBytes += sizeof(Message) + m.body.size();
+    log.push_back(std::move(m));
+    while (log.size() > LOG_MESSAGES || logBytes > LOG_BYTES) {
+      logBytes -= sizeof(Message) + log.front().body.size();
+      log.pop_front();
+    }
+  }
   uint32_t                     protocolErrors = 0;
   std::map<uint32_t, Handler>  handlers;
   SessionHandler               sessionHandler;
+  LogSink                      logSink;
   std::vector<uint32_t>        newSessions;   // game sessions not yet announced
   struct Later {
     uint32_t                              token;
@@ -191,7 +210,32 @@ struct Peer::Impl {
   void Queue(Session& s, const Bytes& bytes) {
     s.out.insert(s.out.end(), bytes.begin(), bytes.end());
   }
+  void Log(const std::string& line) {   // the lock held
+    if (logSink)
+      logSink(line);
+  }
 };
+
+namespace {
+
+const char* ServiceName(Service service) {
+  switch (service) {
+  case Service::Game:     return "game";
+  case Service::Redirect: return "redirect";
+  default:                return "realm list";
+  }
+}
+
+std::string PeerAddress(int fd) {
+  sockaddr_in at{};
+  socklen_t   len = sizeof at;
+  char        text[INET_ADDRSTRLEN] = "?";
+  if (getpeername(fd, (sockaddr*)&at, &len) == 0)
+    inet_ntop(AF_INET, &at.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(at.sin_port));
+}
+
+}  // namespace
 
 void Peer::Impl::Accept(const Listener& l) {
   for (;;) {
@@ -217,6 +261,8 @@ void Peer::Impl::Accept(const Listener& l) {
       Wake();   // announced by the next pass of the loop
     }
     ++sessionCount;
+    Log("session " + std::to_string(s.id) + ": " + ServiceName(l.service) + " connection from " + PeerAddress(fd) +
+        (l.service == Service::Game ? "" : ", answered and closed"));
     sessions.emplace(s.id, std::move(s));
     changed.notify_all();
   }
@@ -259,6 +305,8 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
   if (n < 0 && (errno == EAGAIN || errno == EINTR))
     return;
   if (n <= 0) {
+    if (s.service == Service::Game)
+      Log("session " + std::to_string(s.id) + ": closed by the client");
     Drop(s.id, false);
     return;
   }
@@ -300,7 +348,7 @@ void Peer::Impl::ReadSession(Peer& peer, Session& s, std::unique_lock<std::mutex
       handler(peer, m);
       held.lock();
     }
-    log.push_back(std::move(m));
+    Record(std::move(m));
     changed.notify_all();
   }
 }
@@ -403,9 +451,15 @@ uint16_t Peer::Listen(Service service, uint16_t port, const char* bindAddress) {
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_port   = htons(port);
-  if (inet_pton(AF_INET, bindAddress ? bindAddress : "127.0.0.1", &at.sin_addr) != 1 ||
-      bind(fd, (sockaddr*)&at, sizeof at) != 0 || listen(fd, 128) != 0) {
+  if (inet_pton(AF_INET, bindAddress ? bindAddress : "127.0.0.1", &at.sin_addr) != 1) {
     close(fd);
+    errno = EINVAL;
+    return 0;
+  }
+  if (bind(fd, (sockaddr*)&at, sizeof at) != 0 || listen(fd, 128) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
     return 0;
   }
   socklen_t len = sizeof at;
@@ -511,6 +565,21 @@ void Peer::OnSession(SessionHandler handler) {
   m_impl->sessionHandler = std::move(handler);
 }
 
+void Peer::SetLog(LogSink sink) {
+  std::lock_guard<std::mutex> guard(m_impl->lock);
+  m_impl->logSink = std::move(sink);
+}
+
+void Peer::Note(const std::string& line) {
+  LogSink sink;
+  {
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    sink = m_impl->logSink;
+  }
+  if (sink)
+    sink(line);
+}
+
 void Peer::SetSessionFaults(const Faults& faults) {
   {
     std::lock_guard<std::mutex> guard(m_impl->lock);
@@ -564,29 +633,27 @@ bool Peer::WaitFor(uint32_t id, int timeoutMs, Message* out) {
 bool Peer::WaitForCount(uint32_t id, size_t count, int timeoutMs) {
   std::unique_lock<std::mutex> held(m_impl->lock);
   return m_impl->changed.wait_for(held, std::chrono::milliseconds(timeoutMs), [&] {
-    size_t n = 0;
-    for (const Message& m : m_impl->log)
-      n += m.id == id;
-    return n >= count;
+    auto it = m_impl->counts.find(id);
+    return it != m_impl->counts.end() && it->second >= count;
   });
 }
 
 std::vector<Message> Peer::Log() {
   std::lock_guard<std::mutex> guard(m_impl->lock);
-  return m_impl->log;
+  return std::vector<Message>(m_impl->log.begin(), m_impl->log.end());
 }
 
 size_t Peer::Count(uint32_t id) {
   std::lock_guard<std::mutex> guard(m_impl->lock);
-  size_t n = 0;
-  for (const Message& m : m_impl->log)
-    n += m.id == id;
-  return n;
+  auto it = m_impl->counts.find(id);
+  return it == m_impl->counts.end() ? 0 : it->second;
 }
 
 void Peer::ClearLog() {
   std::lock_guard<std::mutex> guard(m_impl->lock);
   m_impl->log.clear();
+  m_impl->logBytes = 0;
+  m_impl->counts.clear();
 }
 
 uint32_t Peer::ProtocolErrors() {

@@ -22,6 +22,10 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t MAX_FRAME = 0x7FFFFF;
 constexpr uint32_t PING      = 461;
 constexpr uint32_t PONG      = 462;
+// Bounds of the frame log: the newest messages it keeps, their bytes, and the ids it counts.
+constexpr size_t   LOG_MESSAGES    = 65536;
+constexpr size_t   LOG_BYTES       = 64u << 20;
+constexpr size_t   LOG_COUNTED_IDS = 4096;
 
 // ---- framing and little-endian fields --------------------------------------------------------
 Bytes Prefix(uint32_t length);                          // 2 or 3 bytes, big-endian
@@ -91,6 +95,8 @@ struct Faults {
 class Peer;
 using Handler        = std::function<void(Peer& peer, const Message& message)>;
 using SessionHandler = std::function<void(Peer& peer, uint32_t session)>;
+// Receives one line (no line end) for each thing a person following the session wants to see.
+using LogSink        = std::function<void(const std::string& line)>;
 
 // ---- Peer --------------------------------------------------------------------------------------
 class Peer {
@@ -100,7 +106,8 @@ public:
                     Peer(const Peer&) = delete;
   Peer&             operator=(const Peer&) = delete;
 
-  // A listener on bindAddress (default 127.0.0.1) and port (0: any); the port, 0 on failure.
+  // A listener on bindAddress (default 127.0.0.1) and port (0: any); the port, 0 on failure
+  // with errno saying why.
   uint16_t          Listen(Service service, uint16_t port = 0, const char* bindAddress = "127.0.0.1");
   void              Stop();
 
@@ -127,7 +134,9 @@ public:
   void              ResetSession();                        // RST (SO_LINGER 0)
   size_t            Unwritten();                           // bytes queued for the current session
 
-  // The frame log.
+  // The frame log: the newest messages within LOG_MESSAGES and LOG_BYTES, oldest first; Count
+  // and WaitForCount see every message since the last ClearLog (ids past LOG_COUNTED_IDS are
+  // not counted).
   bool              WaitFor(uint32_t id, int timeoutMs, Message* out = nullptr);
   bool              WaitForCount(uint32_t id, size_t count, int timeoutMs);
   std::vector<Message> Log();
@@ -138,6 +147,11 @@ public:
   void              On(uint32_t id, Handler handler);
   // Called on the peer's thread for each new game session, before any of its messages.
   void              OnSession(SessionHandler handler);
+  // The session log: sessions accepted (game, redirect, realm list) and closed, and what the
+  // services note. Called on the peer's thread, sometimes under the peer's lock: the sink must
+  // not call the peer.
+  void              SetLog(LogSink sink);
+  void              Note(const std::string& line);
 
   struct Impl;
 private:

@@ -1,5 +1,6 @@
 #include "TestPeerLogin.h"
 
+#include <nettle/memops.h>
 #include <nettle/sha1.h>
 
 #include <cstdio>
@@ -23,6 +24,10 @@ Bytes Sha1(const Bytes& bytes) {
   Bytes digest(SHA1_DIGEST_SIZE);
   sha1_digest(&ctx, digest.size(), digest.data());
   return digest;
+}
+
+bool SameProof(const Bytes& a, const Bytes& b) {
+  return a.size() == b.size() && memeql_sec(a.data(), b.data(), a.size());
 }
 
 Bytes Proof(const std::string& account, uint32_t clientSeed, uint32_t sessionId, uint32_t serverSeed,
@@ -77,6 +82,12 @@ bool WritePrivate(const std::string& path, const Bytes& bytes, std::string* erro
     return false;
   }
   return true;
+}
+
+std::string Guid(uint64_t guid) {
+  char text[32];
+  snprintf(text, sizeof text, "guid 0x%llx", (unsigned long long)guid);
+  return text;
 }
 
 }  // namespace
@@ -180,6 +191,7 @@ struct LoginService::Impl {
   int                                   authDelay = 0;
   uint32_t                              fixedSeed = 0;
   std::map<uint32_t, uint32_t>          serverSeeds;   // by session
+  std::map<uint32_t, uint32_t>          proofTries;    // by session
   std::vector<Character>                characters;
   uint64_t                              nextGuid = 0x100;
   uint8_t                               loginFailure = 0;
@@ -192,6 +204,8 @@ struct LoginService::Impl {
   size_t                                screenshots = 0;
 
   explicit Impl(Peer& p) : peer(p) {}
+
+  void Note(uint32_t session, const std::string& what) { peer.Note("session " + std::to_string(session) + ": " + what); }
 
   void Challenge(uint32_t session) {
     uint32_t seed = fixedSeed;
@@ -222,16 +236,22 @@ struct LoginService::Impl {
       for (const Account& a : accounts)
         if (a.name == account && a.sessionId == sessionId)
           found = &a;
-      if (!r.Ok() || !r.AtEnd() || build != BUILD)
+      // A challenge is not open to guessing: past its tries nothing is checked.
+      if (++proofTries[m.session] > PROOF_TRIES || !r.Ok() || !r.AtEnd() || build != BUILD)
         failure = RESULT_AUTH_FAILED;
       else if (!found)
         failure = RESULT_AUTH_UNKNOWN_ACCOUNT;
-      else if (Proof(account, clientSeed, sessionId, serverSeeds[m.session], found->key) != proof)
+      else if (!SameProof(Proof(account, clientSeed, sessionId, serverSeeds[m.session], found->key), proof))
         failure = RESULT_AUTH_FAILED;
       failure ? ++rejected : ++accepted;
       script = authScript;
       delay  = authDelay;
     }
+    Note(m.session, "login of account \"" + account + "\" " +
+                        (!failure                                 ? "accepted"
+                         : failure == RESULT_AUTH_UNKNOWN_ACCOUNT ? "refused: no such account and session id"
+                         : build != BUILD                         ? "refused: build " + std::to_string(build)
+                                                                  : "refused: wrong proof or malformed message"));
     if (failure) {
       peer.SendTo(m.session, AUTH_RESPONSE, Writer().U8(failure).Get());
       return;
@@ -267,6 +287,11 @@ struct LoginService::Impl {
         characters.push_back(c);
       }
     }
+    Note(m.session, "character \"" + name + "\" " +
+                        (result == RESULT_CREATE_SUCCESS ? "created (race " + std::to_string(c.race) + ", class " +
+                                                               std::to_string(c.cls) + ", sex " + std::to_string(c.sex) + ")"
+                         : result == RESULT_CREATE_NAME_IN_USE ? "refused: the name is taken"
+                                                               : "refused: malformed request"));
     peer.SendTo(m.session, CHAR_CREATE, Writer().U8(result).Get());
   }
 
@@ -283,6 +308,7 @@ struct LoginService::Impl {
           break;
         }
     }
+    Note(m.session, "character " + Guid(guid) + (result ? " not deleted: unknown" : " deleted"));
     peer.SendTo(m.session, CHAR_DELETE, Writer().U8(result).Get());
   }
 
@@ -291,14 +317,22 @@ struct LoginService::Impl {
     uint64_t guid    = r.U64();
     uint8_t  failure = 0;
     std::function<void(Peer&, uint32_t, uint64_t)> hook;
+    std::string name;
     {
       std::lock_guard<std::mutex> guard(lock);
       bool known = false;
       for (const Character& c : characters)
-        known |= c.guid == guid;
+        if (c.guid == guid) {
+          known = true;
+          name  = c.name;
+        }
       failure = loginFailure ? loginFailure : (known && r.Ok() ? 0 : 1);
       hook    = worldHook;
     }
+    Note(m.session, "character \"" + name + "\" (" + Guid(guid) + ") " +
+                        (failure ? "refused entry to the world, reason " + std::to_string(failure)
+                         : hook  ? "enters the world"
+                                 : "enters the world (no world is served: nothing answers)"));
     if (failure)
       peer.SendTo(m.session, LOGIN_FAILED, Writer().U8(failure).Get());
     else if (hook)
@@ -313,6 +347,7 @@ struct LoginService::Impl {
       accept = logoutAccepted || immediate;
       delay  = immediate ? 0 : logoutDelay;
     }
+    Note(m.session, std::string(immediate ? "immediate logout" : "logout requested") + (accept ? "" : ", refused"));
     if (!immediate)
       peer.SendTo(m.session, LOGOUT_RESPONSE, Writer().U8(accept ? 1 : 0).Get());
     if (!accept)
@@ -346,6 +381,7 @@ struct LoginService::Impl {
     uint32_t extraBytes = r.U32();
     report.extra        = r.Str(extraBytes + 1);
     report.wellFormed   = textOk && r.Ok() && report.extra.size() + 1 == extraBytes && r.AtEnd();
+    Note(m.session, "report of kind " + std::to_string(report.kind) + ": " + report.text);
     std::lock_guard<std::mutex> guard(lock);
     reports.push_back(report);
   }
@@ -356,11 +392,18 @@ LoginService::LoginService(Peer& peer) : m_impl(new Impl(peer)) {
   peer.OnSession([impl](Peer&, uint32_t session) { impl->Challenge(session); });
   peer.On(AUTH_SESSION, [impl](Peer&, const Message& m) { impl->AuthSession(m); });
   peer.On(CHAR_ENUM_REQ, [impl](Peer& p, const Message& m) {
-    Bytes body;
+    Bytes       body;
+    std::string names;
+    size_t      count;
     {
       std::lock_guard<std::mutex> guard(impl->lock);
-      body = CharEnumBody(impl->characters);
+      body  = CharEnumBody(impl->characters);
+      count = impl->characters.size();
+      for (const Character& c : impl->characters)
+        names += (names.empty() ? "" : ", ") + c.name;
     }
+    impl->Note(m.session, "character list sent: " + std::to_string(count) + (count == 1 ? " character" : " characters") +
+                              (count ? " (" + names + ")" : ""));
     p.SendTo(m.session, CHAR_ENUM, body);
   });
   peer.On(CHAR_CREATE_REQ, [impl](Peer&, const Message& m) { impl->Create(m); });

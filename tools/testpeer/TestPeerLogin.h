@@ -46,6 +46,8 @@ constexpr uint8_t  RESULT_CREATE_NAME_IN_USE   = 43;
 constexpr uint32_t BUILD                       = 3368;
 constexpr size_t   KEY_BYTES                   = 40;
 constexpr size_t   SESSION_FILE_BYTES          = 108;
+// Proofs checked per challenge (one game session); later ones are refused unchecked.
+constexpr uint32_t PROOF_TRIES                 = 3;
 
 // ---- accounts and session files ------------------------------------------------------------------
 struct Account {
@@ -68,6 +70,8 @@ Bytes SessionRecord(const Account& account);
 Bytes Sha1 (const Bytes& bytes);
 Bytes Proof(const std::string& account, uint32_t clientSeed, uint32_t sessionId, uint32_t serverSeed,
             const Bytes& key);
+// Equal proofs, compared in time that does not depend on where they differ.
+bool  SameProof(const Bytes& a, const Bytes& b);
 
 // ---- characters and realms ------------------------------------------------------------------------
 struct Character {

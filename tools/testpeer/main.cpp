@@ -5,16 +5,23 @@
 // The redirect service names the game port on the bound address. With --accounts the game
 // service runs the login services (challenge, proof check against the file, character store
 // with --characters, logout); --realms serves a realm list (port --realm, default 9100) of one
-// realm, --realm-name (default "Friends and Family"), at the redirect service. Each message the
-// game service receives is printed; the program ends at the end of its standard input.
+// realm, --realm-name (default "Friends and Family"), at the redirect service. Each connection and
+// what the login services do with it is printed as it happens, with the time; a port that
+// cannot be bound ends the program with status 1 and the reason. Once every port listens it
+// prints "ready". The query caches' questions are answered from its tables (with --characters,
+// the character's name); the rest wait. Each line read from standard input prints the messages received since the
+// last one; the program ends at the end of its standard input.
 // --write-session makes a fresh account with a random key: DIR/accounts.txt for the peer and
 // the client's matching DIR/qor.ses, both readable by their owner only.
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
+#include "world/queries/Queries.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -34,6 +41,29 @@ testpeer::Bytes ReadFile(const std::string& path) {
     fclose(f);
   }
   return blob;
+}
+
+// One line of the session log with the wall-clock time, written at once.
+void Print(const std::string& line) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  localtime_r(&now.tv_sec, &local);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+  printf("%s.%03ld %s\n", stamp, now.tv_nsec / 1000000, line.c_str());
+  fflush(stdout);
+}
+
+// The port, or the end of the program with the reason.
+uint16_t ListenOrExit(testpeer::Peer& peer, testpeer::Service service, int port, const std::string& bind,
+                      const char* what) {
+  uint16_t got = peer.Listen(service, (uint16_t)port, bind.c_str());
+  if (got)
+    return got;
+  fprintf(stderr, "qor-testpeer: cannot listen for the %s on %s:%d: %s%s\n", what, bind.c_str(), port, strerror(errno),
+          errno == EADDRINUSE ? " (is another qor-testpeer or ./run.sh running?)" : "");
+  exit(1);
 }
 
 }  // namespace
@@ -74,7 +104,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   testpeer::Peer peer;
+  peer.SetLog(Print);
   std::unique_ptr<testpeer::LoginService> login;
+  testpeer::QueryService                  queries(peer);
   if (!accountsFile.empty()) {
     std::vector<testpeer::Account> accounts;
     std::string                    error;
@@ -90,16 +122,13 @@ int main(int argc, char** argv) {
       c.guid = 0x100;
       c.name = "Tester";
       login->SetCharacters({c});
+      queries.SetName(c.guid, c.name);
     }
   }
-  uint16_t gamePort = peer.Listen(testpeer::Service::Game, (uint16_t)game, bind.c_str());
-  if (!gamePort) {
-    fprintf(stderr, "qor-testpeer: cannot listen on %s:%d\n", bind.c_str(), game);
-    return 1;
-  }
-  std::string reply = bind + ":" + std::to_string(gamePort);
+  uint16_t    gamePort = ListenOrExit(peer, testpeer::Service::Game, game, bind, "game service");
+  std::string reply    = bind + ":" + std::to_string(gamePort);
   peer.SetRedirectReply(testpeer::Bytes(reply.begin(), reply.end()));
-  uint16_t redirectPort = peer.Listen(testpeer::Service::Redirect, (uint16_t)redirect, bind.c_str());
+  uint16_t redirectPort = ListenOrExit(peer, testpeer::Service::Redirect, redirect, bind, "redirect service");
   printf("game %s:%u redirect %s:%u\n", bind.c_str(), gamePort, bind.c_str(), redirectPort);
   if (realms && realm < 0)
     realm = 9100;
@@ -108,8 +137,13 @@ int main(int argc, char** argv) {
     if (realms)
       blob = testpeer::RealmList({{realmName, bind + ":" + std::to_string(redirectPort), 0}});
     peer.SetBlob(blob);
-    printf("realm %s:%u\n", bind.c_str(), peer.Listen(testpeer::Service::Blob, (uint16_t)realm, bind.c_str()));
+    printf("realm %s:%u\n", bind.c_str(), ListenOrExit(peer, testpeer::Service::Blob, realm, bind, "realm list"));
+    if (realms)
+      printf("realm list: \"%s\" at the redirect service %s:%u\n", realmName.c_str(), bind.c_str(), redirectPort);
   }
+  if (login)
+    printf("accounts: %s%s\n", accountsFile.c_str(), characters ? "; character \"Tester\" on the realm" : "");
+  printf("ready\n");
   fflush(stdout);
   size_t shown = 0;
   char   line[256];

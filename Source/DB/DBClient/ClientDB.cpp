@@ -2,6 +2,7 @@
 // them.
 #include "DB/DBClient/ClientDB.h"
 
+#include "Common/ClientTables.h"
 #include "YErr.h"
 #include "stpl.h"
 
@@ -136,17 +137,6 @@ TYGrowableArray<ItemSubClassRec*>     s_itemSubClassList[NUM_ITEMCLASSES];
 const DBRECORDINFO* const s_tableInfos[] = {CLIENTDB_TABLES(CLIENTDB_INFO)};
 static_assert(sizeof(s_tableInfos) / sizeof(s_tableInfos[0]) == CLIENTDB_NUM_TABLES);
 
-// A fatal report of the damage class checks, at the caller's line.
-#define CLIENTDB_FATAL(text)                                                                      \
-  do {                                                                                            \
-    YErrSetFatalLocation(__FILE__, __LINE__);                                                     \
-    YErrFatal("%s", text);                                                                        \
-  } while (0)
-
-// An assertion whose text is given apart from the test (the test would not compile as written).
-#define CLIENTDB_ASSERT(expr, text)                                                               \
-  ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, text, 0, 1))
-
 // Sizes a list to `count` null entries, freeing it for 0 (new entries are not cleared).
 void SizeList(TYGrowableArray<ItemSubClassRec*>& list, uint32_t count) {
   if (!count) {
@@ -174,29 +164,26 @@ void LoadTables() {
 
 void CheckDamageClasses() {
   s_physicalDamageClassID = -1;
-  if (g_resistancesDB.GetNumRecords() != 6)
-    CLIENTDB_FATAL("Error, the DamageClass table doesn't have the right # of entries!");
+  YPARAMCHECK(g_resistancesDB.GetNumRecords() == 6,
+              "Error, the DamageClass table doesn't have the right # of entries!");
   bool nonphysicalSeen = false, before = false, after = false;
   for (int32_t r = 0; r < g_resistancesDB.GetNumRecords(); ++r) {
     ResistancesRec* rec = g_resistancesDB.GetRecordByIndex(r);
     if (rec->m_Flags & 1) {
-      if (s_physicalDamageClassID != -1)
-        CLIENTDB_FATAL("Error, two physical damage types found in DamageClass table!");
+      YPARAMCHECK(s_physicalDamageClassID == -1,
+                  "Error, two physical damage types found in DamageClass table!");
       s_physicalDamageClassID = r;
       before                  = nonphysicalSeen;
     }
-    if (rec->m_ID != r)
-      CLIENTDB_FATAL("Error, the DamageClass table isn't numbered consecutively!");
+    YPARAMCHECK(rec->m_ID == r, "Error, the DamageClass table isn't numbered consecutively!");
     if (!(rec->m_Flags & 1)) {
       nonphysicalSeen = true;
       if (s_physicalDamageClassID != -1)
         after = true;
     }
   }
-  if (before && after)
-    CLIENTDB_FATAL("Error, nonphysical damage types in DamageClass table are not contiguous!");
-  if (s_physicalDamageClassID == -1)
-    CLIENTDB_FATAL("Error, no physical damage class found in DamageClass table!");
+  YPARAMCHECK(!(before && after), "Error, nonphysical damage types in DamageClass table are not contiguous!");
+  YPARAMCHECK(s_physicalDamageClassID != -1, "Error, no physical damage class found in DamageClass table!");
 }
 
 void FindWeaponClass() {
@@ -306,9 +293,11 @@ void ClientDBInitialize() {
   BuildWeaponSubClasses();
   FindProviderDefaults();
   BuildItemSubClassLists();
+  ClientTablesInstall(ClientDBSharedTables());
 }
 
 void ClientDBDestroy() {
+  ClientTablesInstall(nullptr);
 #define CLIENTDB_UNLOAD(Name, name) g_##name##DB.Unload();
   CLIENTDB_TABLES(CLIENTDB_UNLOAD)
   s_physicalDamageClassID       = -1;
@@ -333,7 +322,7 @@ const char* ClientDBGetStringLookup(int32_t lookup) {
 }
 
 int32_t ClientDBGetPhysicalDamageClass() {
-  CLIENTDB_ASSERT((uint32_t)s_physicalDamageClassID != 0xffffffff, "s_physicalDamageClassID != 0xffffffff");
+  YASSERTTEXT((uint32_t)s_physicalDamageClassID != 0xffffffff, "s_physicalDamageClassID != 0xffffffff");
   return s_physicalDamageClassID;
 }
 

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct CLIENTTABLES;
+
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t CLIENTDB_NUM_TABLES   = 107;
 constexpr int32_t  NUM_STRINGLOOKUPS     = 10;
@@ -26,9 +28,14 @@ constexpr int32_t  NUM_WEAPONATTACKSEQS  = 6;
 constexpr int32_t  MAX_ITEMSUBCLASSID    = 0xFFFF;
 
 // ---- start-up and shut-down ------------------------------------------------------------------
+// Loads the tables, then installs their readers for the shared code (ClientTablesInstall).
 void                          ClientDBInitialize();
-// Frees every table and the derived lookups; the tables read as unloaded afterwards.
+// Removes the readers, then frees every table and the derived lookups; the tables read as
+// unloaded afterwards.
 void                          ClientDBDestroy();
+// The readers of the shared code over these tables (Common/ClientTables.h); they read whatever
+// is loaded, so a program that loads single tables installs them itself.
+const CLIENTTABLES*           ClientDBSharedTables();
 
 // ---- derived lookups -------------------------------------------------------------------------
 // Null for a number without a record; fatal for 10 or more.

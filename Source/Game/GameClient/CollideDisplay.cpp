@@ -1,9 +1,9 @@
 #include "Game/GameClient/CollideDisplay.h"
 
 #include "Quillan/C44Matrix.h"
-#include "Standins/MovementStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/Movement/Movement.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Ui/CGWorldFrame.h"
 #include "YErr.h"
 #include "gx/CGxLight.h"
 #include "gx/CGxMatrixStack.h"
@@ -19,17 +19,10 @@ constexpr uint32_t LINE_COLOR        = 0xff0000ff;
 
 bool s_on;
 
-[[noreturn]] void Fatal(const char* text, const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
-
 const NQuillan::C3Vector& CameraPosition() {
   CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
-  if (!frame)
-    Fatal("worldFrame", __FILE__, __LINE__);
-  if (!frame->m_camera)
-    Fatal("m_camera", __FILE__, __LINE__);
+  YPARAMCHECK(frame, "worldFrame");
+  YPARAMCHECK(frame->m_camera, "m_camera");
   return frame->m_camera->position;
 }
 

@@ -8,10 +8,6 @@
 
 #include <cinttypes>
 
-namespace {
-constexpr uint32_t UNIT_FIELD_BYTES_1 = CGObjectData_Fields + 166;
-}  // namespace
-
 void NpcInitialize() {
   ClientServices::SetMessageHandler(SMSG_NPC_CHECK_1, NpcHandleMessage, nullptr);
   ClientServices::SetMessageHandler(SMSG_NPC_CHECK_2, NpcHandleMessage, nullptr);

@@ -7,10 +7,10 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "QorServices/ClientServices.h"
-#include "Standins/DBCacheStandin.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/ItemUIStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGTradeFrame.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YStr.h"
 
 #include <cstdlib>

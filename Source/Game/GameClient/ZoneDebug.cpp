@@ -5,6 +5,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "QorServices/ClientServices.h"
 #include "Services/SysMessage.h"
+#include "WorldClient/WorldHooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,9 +29,13 @@ uint32_t PlayerCell(float c) { return (uint32_t)((c * 36.0f + 614400.0f) * 0.000
 void ZoneDebugInitialize() {
   memset(s_zoneIDMap, 0, sizeof s_zoneIDMap);
   ClientServices::SetMessageHandler(SMSG_ZONE_MAP, ZoneDebugHandleMessage, nullptr);
+  WorldSetZoneDebugSameZone(ZoneDebugSameZone);
 }
 
-void ZoneDebugShutdown() { ClientServices::ClearMessageHandler(SMSG_ZONE_MAP); }
+void ZoneDebugShutdown() {
+  WorldSetZoneDebugSameZone(nullptr);
+  ClientServices::ClearMessageHandler(SMSG_ZONE_MAP);
+}
 
 uint8_t ZoneDebugZoneAt(uint32_t xCell, uint32_t yCell) {
   return xCell < ZONEMAP_CELLS && yCell < ZONEMAP_CELLS ? s_zoneIDMap[xCell][yCell] : 0;

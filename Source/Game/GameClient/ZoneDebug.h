@@ -1,6 +1,6 @@
 // The small handlers beside the object classes: the server's debug map of zone ids (message 11),
-// the check of the unit the server names as an NPC (375, 381), the reader of guild records, and
-// the retry of a game master's watch request.
+// the check of the unit the server names as an NPC (375, 381), and the retry of a game master's
+// watch request.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,10 @@ constexpr uint32_t SMSG_NPC_CHECK_1     = 375;
 constexpr uint32_t SMSG_NPC_CHECK_2     = 381;
 constexpr uint32_t ZONEMAP_CELLS        = 256;
 constexpr float    ZONEMAP_EXTENT       = 17066.666f;   // the map covers -extent .. +extent
-constexpr uint32_t GUILDSTATS_NAME_CHARS = 24;
 
 // ---- zone id map ---------------------------------------------------------------------------------
-// Clears the map and installs the handler of message 11 (game start-up); Shutdown removes it.
+// Clears the map and installs the handler of message 11 and the world's zone test (game start-up);
+// Shutdown removes both.
 void    ZoneDebugInitialize();
 void    ZoneDebugShutdown  ();
 // Whether (x, y) lies in the zone of the active player's cell; true without an active player,
@@ -32,22 +32,6 @@ int     ZoneDebugHandleMessage(void* param, uint32_t msgId, uint32_t time, CData
 void    NpcInitialize      ();
 void    NpcShutdown        ();
 int     NpcHandleMessage   (void* param, uint32_t msgId, uint32_t time, CDataStore* msg);
-
-// ---- guild records ---------------------------------------------------------------------------------
-struct GuildStats_C {
-  uint32_t          m_guildId;
-  char              m_name[GUILDSTATS_NAME_CHARS];
-  int32_t           m_emblemStyle;
-  int32_t           m_emblemColor;
-  int32_t           m_borderStyle;
-  int32_t           m_borderColor;
-  int32_t           m_background;
-};
-static_assert(sizeof(GuildStats_C) == 48);
-
-// Reads one record from a query-cache message; false when the message runs short (the record is
-// then cleared).
-bool    GuildStatsRead     (GuildStats_C* record, CDataStore* msg);
 
 // ---- game master watch -------------------------------------------------------------------------------
 // Sends the stored watch request again unless one is pending.

@@ -9,8 +9,6 @@
 #include "Os/Time.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
-#include "Glue/CGlueMgr.h"
-#include "ObjectMgrClient/ObjMgrClient.h"
 #include "YErr.h"
 #include "YLock.h"
 #include "YReg.h"
@@ -30,6 +28,8 @@ uint32_t                  s_initTick;
 std::atomic<uint64_t>     s_totalSent;
 std::atomic<uint64_t>     s_totalReceived;
 std::atomic<uint64_t>     s_messageCount;
+const NETCLIENTGLUEHOOKS*   s_glueHooks;
+const NETCLIENTOBJMGRHOOKS* s_objMgrHooks;
 
 // Out-of-range ids already reported: each is reported once, and the list is bounded so that a
 // peer cycling through ids cannot grow it.
@@ -38,12 +38,6 @@ YLazyCritSect             s_badIdLock;
 uint32_t                  s_badIds[BADID_SLOTS];
 uint32_t                  s_badIdCount;
 
-void Assert(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define NET_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
-
 // Worker threads see the main thread's property context, as callbacks expect.
 void NetThreadStart() {
   HPROPCONTEXT context = s_propContext.load();
@@ -51,26 +45,72 @@ void NetThreadStart() {
     PropSelectContext(context);
 }
 
-uint64_t LoadQueueLimit() {
+// A setting of the "Network" key; 0 or none gives the default.
+uint32_t LoadSetting(const char* name, uint32_t fallback) {
   uint32_t value = 0;
-  if (YRegLoadValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_QUEUELIMIT, 0, &value) && value)
+  if (YRegLoadValue(OSNET_SETTING_KEY, name, 0, &value) && value)
     return value;
-  return NETCLIENT_QUEUE_LIMIT;
+  return fallback;
+}
+
+// The drain reads the clock after every message of at least DRAIN_CHECK_BYTES, and after every
+// DRAIN_CHECK_EVENTS smaller ones.
+constexpr uint32_t DRAIN_CHECK_BYTES  = 256;
+constexpr uint32_t DRAIN_CHECK_EVENTS = 16;
+// A run of frames is staged in pieces of at most this many bytes (a chunk's node).
+constexpr uint32_t FRAME_RUN_BYTES    = 8192 - 64;
+
+uint64_t LoadQueueLimit() {
+  uint32_t value = LoadSetting(NETCLIENT_SETTING_QUEUELIMIT, 0);
+  return value ? value : NETCLIENT_QUEUE_LIMIT;
 }
 
 bool Printable(uint8_t c) { return c >= 0x20 && c < 0x7F; }
 
+// One realm-list fetch, from its start until the socket layer's last event for it; the live
+// ones are listed for the time-out.
 struct QUERYREQUEST {
+  QUERYREQUEST*      next;
   NETCLIENTQUERYPROC callback;
   void*              param;
   QDataStore*        connectionData;
+  NETCONN*           conn;          // a reference, from the connected event on
+  uint32_t           started;       // OsGetAsyncTimeMs
+  uint32_t           timeoutMs;
   bool               cut;
+  bool               answered;      // the callback ran (the fetch timed out): the rest is dropped
 };
 
-void FinishQuery(QUERYREQUEST* request, CDataStore* store) {
+YLazyCritSect s_queryLock;
+QUERYREQUEST* s_queries;
+
+// Query lock held. The callback runs once.
+void AnswerQuery(QUERYREQUEST* request, CDataStore* store) {
+  if (request->answered)
+    return;
+  request->answered = true;
   request->callback(store, request->param);
+}
+
+// Query lock held: after the socket layer's last event for it.
+void FreeQuery(QUERYREQUEST* request) {
+  for (QUERYREQUEST** at = &s_queries; *at; at = &(*at)->next)
+    if (*at == request) {
+      *at = request->next;
+      break;
+    }
+  if (request->conn)
+    OsNetConnRelease(request->conn);
   delete request->connectionData;
   delete request;
+}
+
+// Query lock held: the first live fetch past its time, or null.
+QUERYREQUEST* OverdueQuery(uint32_t now) {
+  for (QUERYREQUEST* r = s_queries; r; r = r->next)
+    if (!r->answered && now - r->started >= r->timeoutMs)
+      return r;
+  return nullptr;
 }
 
 }  // namespace
@@ -83,15 +123,24 @@ NetClient::NetClient()
       m_redirect(nullptr),
       m_objMgr(nullptr),
       m_queueLimit(0),
+      m_drainBudgetMs(NETCLIENT_DRAIN_BUDGET_MS),
+      m_connectTimeoutMs(NETCLIENT_CONNECT_TIMEOUT_MS),
+      m_pingTimeoutMs(NETCLIENT_PING_TIMEOUT_MS),
+      m_connectStarted(0),
       m_redirectBytes(0),
       m_redirectOverflow(false),
       m_dispatchRefs(0),
       m_draining(0),
+      m_leftHead(nullptr),
+      m_leftTail(nullptr),
+      m_leftCount(0),
       m_deleteRequested(false),
       m_shutdownDeferred(false),
       m_saveObjMgr(nullptr),
       m_lastPingTime(0),
       m_pingSequence(0),
+      m_unansweredSince(0),
+      m_pingUnanswered(false),
       m_ringRead(0),
       m_ringWrite(0),
       m_connectTime(0),
@@ -111,7 +160,7 @@ NetClient::~NetClient() {
 }
 
 int NetClient::Initialize() {
-  NET_ASSERT(GetNetState() == NS_UNINITIALIZED);
+  YASSERT(GetNetState() == NS_UNINITIALIZED);
   if (s_initCount.load() == 0) {
     s_propContext.store(PropGetSelectedContext());
     if (!QorConnection::InitSystem(NetThreadStart, 1, 1))
@@ -119,13 +168,14 @@ int NetClient::Initialize() {
   }
   s_initCount.fetch_add(1);
   m_netEventQueue = new NetEventQueue;
-  NET_ASSERT(m_netEventQueue != nullptr);
+  YASSERT(m_netEventQueue != nullptr);
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
   m_serverConnection = new QorConnection(this, 0);
-  NET_ASSERT(m_serverConnection != nullptr);
+  YASSERT(m_serverConnection != nullptr);
   if (!m_queueLimit)
     m_queueLimit = LoadQueueLimit();
+  m_drainBudgetMs    = LoadSetting(NETCLIENT_SETTING_DRAINBUDGET, NETCLIENT_DRAIN_BUDGET_MS);
   m_deleteRequested  = false;
   m_shutdownDeferred = false;
   m_netState.store(NS_INITIALIZED);
@@ -150,6 +200,7 @@ void NetClient::Shutdown() {
   m_serverConnection = nullptr;
   std::memset(m_handlers, 0, sizeof m_handlers);
   std::memset(m_handlerParams, 0, sizeof m_handlerParams);
+  DropLeftEvents();
   m_netEventQueue->ReleaseBatch(&m_batch);
   delete m_netEventQueue;
   m_netEventQueue = nullptr;
@@ -175,12 +226,12 @@ int NetClient::Close() {
 
 void NetClient::AddDispatchRef(int32_t count) {
   int32_t v = m_dispatchRefs.fetch_add(count) + count;
-  NET_ASSERT(v > 0);
+  YASSERT(v > 0);
 }
 
 void NetClient::ReleaseDispatchRef(int32_t count) {
   int32_t v = m_dispatchRefs.fetch_sub(count) - count;
-  NET_ASSERT(v >= 0);
+  YASSERT(v >= 0);
 }
 
 bool NetClient::HasDispatchRefs() {
@@ -205,17 +256,17 @@ void NetClient::SetQueueLimit(uint64_t bytes) { m_queueLimit = bytes ? bytes : L
 
 // ---- handlers and sending -------------------------------------------------------------------------
 void NetClient::SetMessageHandler(uint32_t msgId, MESSAGE_HANDLER handler, void* param) {
-  NET_ASSERT(msgId < NUM_MSG_TYPES);
-  NET_ASSERT(handler);
+  YASSERT(msgId < NUM_MSG_TYPES);
+  YASSERT(handler);
   if (msgId >= NUM_MSG_TYPES)
     return;
-  NET_ASSERT(m_handlers[msgId] == 0);
+  YASSERT(m_handlers[msgId] == 0);
   m_handlers[msgId]      = handler;
   m_handlerParams[msgId] = param;
 }
 
 void NetClient::ClearMessageHandler(uint32_t msgId) {
-  NET_ASSERT(msgId < NUM_MSG_TYPES);
+  YASSERT(msgId < NUM_MSG_TYPES);
   if (msgId >= NUM_MSG_TYPES)
     return;
   m_handlers[msgId]      = nullptr;
@@ -225,7 +276,7 @@ void NetClient::ClearMessageHandler(uint32_t msgId) {
 int NetClient::Send(CDataStore* msg) {
   if (GetNetState() != NS_CONNECTED)
     return 0;
-  NET_ASSERT(msg->IsFinal());
+  YASSERT(msg->IsFinal());
   if (msg->IsRead())
     return 0;
   uint32_t size   = msg->Size() - msg->Tell();
@@ -237,17 +288,23 @@ int NetClient::Send(CDataStore* msg) {
 
 // ---- connecting ------------------------------------------------------------------------------------
 void NetClient::Connect(const char* hostName) {
-  NET_ASSERT(hostName != nullptr);
+  YASSERT(hostName != nullptr);
   CancelConnect();
-  NET_ASSERT(GetNetState() == NS_INITIALIZED);
+  YASSERT(GetNetState() == NS_INITIALIZED);
   if (!hostName || GetNetState() != NS_INITIALIZED)
     return;
   char     host[NETCLIENT_REDIRECT_CHARS + 1];
   uint16_t port = NETCLIENT_DEFAULT_PORT;
   YStrCopy(host, hostName, sizeof host);
-  if (char* colon = strchr(host, ':')) {
+  char* colon = strchr(host, ':');
+  if (colon)
     *colon = 0;
-    port   = (uint16_t)strtoul(colon + 1, nullptr, 10);
+  // The address may come from a server (a realm's): a port out of range is refused, not wrapped.
+  if (colon && !QorParsePort(colon + 1, &port)) {
+    ConsolePrintf("Refused the server address \"%.64s\": bad port", CONSOLE_COLOR_ERROR, hostName);
+    m_netState.store(NS_CONNECTING);
+    Post(NET_EVENT_CONNECTFAILED, nullptr, 0);
+    return;
   }
   {
     TYLockGuard<YCritSect> guard(m_redirectLock);
@@ -255,6 +312,8 @@ void NetClient::Connect(const char* hostName) {
     m_redirectReply[0] = 0;
     m_redirectOverflow = false;
   }
+  m_connectTimeoutMs = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
+  m_connectStarted.store(OsGetAsyncTimeMs());
   m_netState.store(NS_REDIRECTING);
   if (!m_redirect)
     m_redirect = new NetClientRedirect(this);
@@ -265,12 +324,14 @@ void NetClient::Connect(const char* hostName) {
 }
 
 int NetClient::ConnectToServer(const char* host, uint16_t port) {
-  NET_ASSERT(GetNetState() == NS_INITIALIZED);
+  YASSERT(GetNetState() == NS_INITIALIZED);
   StartServerConnect(host, port);
   return 1;
 }
 
 void NetClient::StartServerConnect(const char* host, uint16_t port) {
+  m_connectTimeoutMs = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
+  m_connectStarted.store(OsGetAsyncTimeMs());
   m_netState.store(NS_CONNECTING);
   m_serverConnection->ConnectHost(host, port);
 }
@@ -325,6 +386,70 @@ void NetClient::OnMessage(QorConnection* conn, uint32_t time, CDataStore* msg) {
     PublishMessages(conn);
 }
 
+// The messages of one read as received: runs of ordinary frames are staged as they stand, at
+// most FRAME_RUN_BYTES each so that they fit the queue's chunks; a pong or a message too short
+// for its id ends a run and is taken here. Once the queue would pass its limit the run so far
+// is published, reading pauses and the frames left stay with the connection.
+uint32_t NetClient::OnFrames(QorConnection* conn, uint32_t time, const uint8_t* frames, uint32_t bytes) {
+  uint32_t runStart = 0, at = 0;
+  uint64_t received = 0;
+  bool     full     = false;
+  while (at < bytes && !full) {
+    uint32_t header = 2, length = 0;
+    QorFrameParseHeader(frames + at, bytes - at, &header, &length);   // whole frames only
+    const uint8_t* message = frames + at + header;
+    uint32_t       next    = at + header + length;
+    uint32_t       id      = 0;
+    if (length >= NETCLIENT_MIN_MESSAGE)
+      std::memcpy(&id, message, sizeof id);
+    received += length;
+    if (length < NETCLIENT_MIN_MESSAGE || id == SMSG_PONG) {
+      full     = StageRun(conn, frames + runStart, at - runStart, time);
+      runStart = at = next;
+      TakeSpecialMessage(message, length);
+      continue;
+    }
+    if (next - runStart > FRAME_RUN_BYTES) {
+      full     = StageRun(conn, frames + runStart, at - runStart, time);
+      runStart = at;
+    }
+    at = next;
+    if (!full && m_publishedBytes + m_batch.m_bytes + NetEventQueue::NodeCost(at - runStart) > m_queueLimit) {
+      full     = StageRun(conn, frames + runStart, at - runStart, time);
+      runStart = at;
+    }
+  }
+  StageRun(conn, frames + runStart, at - runStart, time);
+  // One worker at a time services the connection: a plain add, kept atomic for the readers.
+  m_bytesReceived.store(m_bytesReceived.load(std::memory_order_relaxed) + (uint32_t)received,
+                        std::memory_order_relaxed);
+  return at;
+}
+
+// True when the queue is past its limit (reading paused).
+bool NetClient::StageRun(QorConnection* conn, const uint8_t* frames, uint32_t bytes, uint32_t time) {
+  if (!bytes || !m_netEventQueue)
+    return false;
+  m_netEventQueue->StageFrames(&m_batch, frames, bytes, time);
+  if (m_publishedBytes + m_batch.m_bytes <= m_queueLimit)
+    return false;
+  PublishMessages(conn);
+  return true;
+}
+
+// A message the main thread never sees: a pong, or one too short to hold its id.
+void NetClient::TakeSpecialMessage(const uint8_t* message, uint32_t size) {
+  if (size < NETCLIENT_MIN_MESSAGE) {
+    ConsolePrintf("Dropped a message of %u bytes (shorter than its id)", CONSOLE_COLOR_ERROR, size);
+    return;
+  }
+  CDataStore msg;
+  msg.SetBorrowed(message, size);
+  uint32_t skip;
+  msg.Get(skip);
+  HandlePong(&msg);
+}
+
 void NetClient::OnMessagesEnd(QorConnection* conn) { PublishMessages(conn); }
 
 void NetClient::PublishMessages(QorConnection* conn) {
@@ -342,7 +467,8 @@ void NetClient::OnConnect(QorConnection*, QorConnection*, uint32_t time, const N
     m_ringRead = m_ringWrite = 0;
     m_bytesSent.store(0);
     m_bytesReceived.store(0);
-    m_lastPingTime = OsGetAsyncTimeMs();
+    m_lastPingTime   = OsGetAsyncTimeMs();
+    m_pingUnanswered = false;
   }
   Post(NET_EVENT_CONNECTED, nullptr, 0);
 }
@@ -356,6 +482,7 @@ void NetClient::HandlePong(CDataStore* msg) {
   msg->Get(sequence);
   TYLockGuard<YCritSect> guard(m_pingLock);
   m_pongCount.fetch_add(1, std::memory_order_release);
+  m_pingUnanswered = false;   // any pong: the server is answering
   if (!msg->IsValid() || sequence != m_pingSequence) {
     ConsoleWrite("Received pong with old sequence", CONSOLE_COLOR_WARNING);
     return;
@@ -369,7 +496,7 @@ void NetClient::HandlePong(CDataStore* msg) {
 // ---- main-thread handlers ------------------------------------------------------------------------------
 void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
   int32_t state = GetNetState();
-  NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
+  YASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
   // Main thread only: a plain add, kept atomic for other readers.
   s_totalReceived.store(s_totalReceived.load(std::memory_order_relaxed) + size + 2, std::memory_order_relaxed);
   if (state != NS_CONNECTED)
@@ -380,19 +507,21 @@ void NetClient::HandleData(uint32_t time, const void* bytes, uint32_t size) {
 }
 
 void NetClient::HandleConnect() {
-  NET_ASSERT(GetNetState() == NS_CONNECTING);
+  YASSERT(GetNetState() == NS_CONNECTING);
+  m_pingTimeoutMs = LoadSetting(NETCLIENT_SETTING_PINGTIMEOUT, NETCLIENT_PING_TIMEOUT_MS);
   m_netState.store(NS_CONNECTED);
 }
 
 void NetClient::HandleDisconnect() {
   int32_t state = GetNetState();
-  NET_ASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
+  YASSERT(state == NS_CONNECTED || state == NS_DISCONNECTING);
   m_netState.store(NS_INITIALIZED);
-  CGlueMgr::HandleDisconnect(this);
+  if (s_glueHooks)
+    s_glueHooks->HandleDisconnect(this);
 }
 
 void NetClient::HandleConnectFailed() {
-  NET_ASSERT(GetNetState() == NS_CONNECTING);
+  YASSERT(GetNetState() == NS_CONNECTING);
   m_netState.store(NS_INITIALIZED);
 }
 
@@ -437,20 +566,79 @@ void NetClient::ProcessMessage(uint32_t time, CDataStore* msg) {
 }
 
 void NetClient::PushObjMgr() {
-  if (!m_objMgr)
+  if (!m_objMgr || !s_objMgrHooks)
     return;
-  NET_ASSERT(!m_saveObjMgr);
-  m_saveObjMgr = ClntObjMgrGetCurrent();
-  ClntObjMgrSetCurrent(m_objMgr);
+  YASSERT(!m_saveObjMgr);
+  m_saveObjMgr = s_objMgrHooks->GetCurrent();
+  s_objMgrHooks->SetCurrent(m_objMgr);
 }
 
 void NetClient::PopObjMgr() {
-  if (m_objMgr)
-    ClntObjMgrSetCurrent(m_saveObjMgr);
+  if (m_objMgr && s_objMgrHooks)
+    s_objMgrHooks->SetCurrent(m_saveObjMgr);
   m_saveObjMgr = nullptr;
 }
 
 // ---- the drain -------------------------------------------------------------------------------------------
+// One event other than data; true when it marked the owner for deletion.
+bool NetClient::DispatchEvent(const NETEVENTQUEUENODE* n) {
+  switch (n->m_kind) {
+    case NET_EVENT_CONNECTED:
+      PushObjMgr();
+      HandleConnect();
+      PopObjMgr();
+      break;
+    case NET_EVENT_DISCONNECTED:
+      PushObjMgr();
+      HandleDisconnect();
+      PopObjMgr();
+      break;
+    case NET_EVENT_CONNECTFAILED:
+      PushObjMgr();
+      HandleConnectFailed();
+      PopObjMgr();
+      break;
+    case NET_EVENT_DELETE:
+      m_deleteRequested = true;
+      return true;
+  }
+  return false;
+}
+
+// What is left of one event. False when the pass's budget ran out, with the event handled or
+// not (a data event may be left part-way, its handled records counted in m_done).
+bool NetClient::DrainEvent(NETEVENTQUEUENODE* n, DRAINPASS* pass) {
+  bool more = n->m_next != nullptr;
+  if (n->m_kind != NET_EVENT_DATA) {
+    pass->deleteMet |= DispatchEvent(n);
+    return !more || m_deleteRequested || !BudgetSpent(pass, 0);
+  }
+  while (n->m_done < n->m_size) {
+    const uint8_t* frame  = n->m_data + n->m_done;
+    uint32_t       header = 2, size = 0;
+    QorFrameParseHeader(frame, n->m_size - n->m_done, &header, &size);   // whole frames only
+    n->m_done += header + size;
+    PushObjMgr();
+    HandleData(n->m_time, frame + header, size);
+    PopObjMgr();
+    if ((more || n->m_done < n->m_size) && BudgetSpent(pass, size))
+      return false;
+  }
+  return true;
+}
+
+// The clock is read after every message large enough to be costly to handle, and after every so
+// many small ones: reading it for each small message would cost more than handling it.
+bool NetClient::BudgetSpent(DRAINPASS* pass, uint32_t size) {
+  if (size < DRAIN_CHECK_BYTES && ++pass->unchecked < DRAIN_CHECK_EVENTS)
+    return false;
+  pass->unchecked = 0;
+  return OsGetAsyncTimeMs() - pass->started >= m_drainBudgetMs;
+}
+
+// A pass handles events until its time budget is spent (at least one message), and leaves the
+// rest, in order, for the next pass: a burst of costly messages cannot hold the main thread.
+// Events left over keep their dispatch references and still count against the queue's limit.
 void NetClient::DrainEvents() {
   NetEventQueue* queue = m_netEventQueue;
   if (!queue)
@@ -458,49 +646,47 @@ void NetClient::DrainEvents() {
   queue->m_lock.Enter();
   AddDispatchRef();
   ++m_draining;
-  uint32_t           count = 0;
-  NETEVENTQUEUENODE* nodes = queue->TakeAll(&count);
-  if (count)
-    AddDispatchRef((int32_t)count);
-  ResumeReads();
-  bool deleteMet = false;
-  for (NETEVENTQUEUENODE* n = nodes; n; n = n->m_next) {
-    if (!m_deleteRequested) {
-      switch (n->m_kind) {
-        case NET_EVENT_DATA:
-          PushObjMgr();
-          HandleData(n->m_time, n->m_data, n->m_size);
-          PopObjMgr();
-          break;
-        case NET_EVENT_CONNECTED:
-          PushObjMgr();
-          HandleConnect();
-          PopObjMgr();
-          break;
-        case NET_EVENT_DISCONNECTED:
-          PushObjMgr();
-          HandleDisconnect();
-          PopObjMgr();
-          break;
-        case NET_EVENT_CONNECTFAILED:
-          PushObjMgr();
-          HandleConnectFailed();
-          PopObjMgr();
-          break;
-        case NET_EVENT_DELETE:
-          m_deleteRequested = true;
-          deleteMet         = true;
-          break;
-      }
-    }
+  NETEVENTQUEUENODE* nodes = m_leftHead;
+  NETEVENTQUEUENODE* tail  = m_leftTail;
+  uint32_t           count = m_leftCount;
+  m_leftHead = m_leftTail = nullptr;
+  m_leftCount             = 0;
+  uint32_t           fresh     = 0;
+  NETEVENTQUEUENODE* freshTail = nullptr;
+  if (NETEVENTQUEUENODE* taken = queue->TakeAll(&fresh, &freshTail)) {
+    AddDispatchRef((int32_t)fresh);
+    (tail ? tail->m_next : nodes) = taken;
+    tail = freshTail;
+    count += fresh;
   }
-  if (count)
-    ReleaseDispatchRef((int32_t)count);
-  if (!deleteMet && !m_deleteRequested)
+  DRAINPASS          pass{OsGetAsyncTimeMs(), 0, false};
+  NETEVENTQUEUENODE* done    = nullptr;   // the last event handled completely
+  NETEVENTQUEUENODE* rest    = nodes;     // the first one left
+  uint32_t           handled = 0;
+  while (rest) {
+    // Once the owner is marked for deletion the events are dropped unhandled.
+    bool go = m_deleteRequested || DrainEvent(rest, &pass);
+    if (rest->m_kind != NET_EVENT_DATA || rest->m_done == rest->m_size || m_deleteRequested) {
+      done = rest;
+      rest = rest->m_next;
+      ++handled;
+    }
+    if (!go)
+      break;
+  }
+  if (done)
+    done->m_next = nullptr;
+  if (handled)
+    ReleaseDispatchRef((int32_t)handled);
+  if (!pass.deleteMet && !m_deleteRequested) {
     PollPing();
+    PollConnectTimeout();
+  }
   --m_draining;
   ReleaseDispatchRef();
-  queue->FreeList(nodes);
+  queue->FreeTaken(done ? nodes : nullptr);
+  KeepForNextPass(rest, tail, count - handled);
+  ResumeReads();
   queue->m_lock.Leave();
   if (m_draining)
     return;
@@ -512,21 +698,68 @@ void NetClient::DrainEvents() {
     delete this;
 }
 
-// The drain took what was queued: a paused connection is read again.
+// Ahead of what a nested pass may have left: those events were posted later.
+void NetClient::KeepForNextPass(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint32_t count) {
+  if (!head)
+    return;
+  tail->m_next = m_leftHead;
+  if (!m_leftHead)
+    m_leftTail = tail;
+  m_leftHead = head;
+  m_leftCount += count;
+}
+
+// Shutdown: the events left over are dropped.
+void NetClient::DropLeftEvents() {
+  if (!m_leftHead)
+    return;
+  m_netEventQueue->FreeTaken(m_leftHead);
+  ReleaseDispatchRef((int32_t)m_leftCount);
+  m_leftHead = m_leftTail = nullptr;
+  m_leftCount             = 0;
+}
+
+// A paused connection is read again once the queue's events hold no more than its limit.
 void NetClient::ResumeReads() {
-  if (m_serverConnection && m_serverConnection->IsReadPaused())
+  if (m_serverConnection && m_serverConnection->IsReadPaused() &&
+      m_netEventQueue->QueuedBytes() <= m_queueLimit)
     m_serverConnection->SetReadPaused(false);
 }
 
 // ---- ping and statistics ------------------------------------------------------------------------------------
 void NetClient::PollPing() {
-  uint32_t last;
+  uint32_t last, since;
+  bool     waiting;
   {
     TYLockGuard<YCritSect> guard(m_pingLock);
-    last = m_lastPingTime;
+    last    = m_lastPingTime;
+    since   = m_unansweredSince;
+    waiting = m_pingUnanswered;
   }
-  if (OsGetAsyncTimeMs() - last >= NETCLIENT_PING_MS)
+  uint32_t now = OsGetAsyncTimeMs();
+  if (waiting && GetNetState() == NS_CONNECTED) {
+    // While the connection is not read the answer may be waiting in it: the time starts over.
+    if (m_serverConnection->IsReadPaused()) {
+      TYLockGuard<YCritSect> guard(m_pingLock);
+      m_unansweredSince = now;
+    } else if (now - since >= m_pingTimeoutMs) {
+      ReportLost();
+      return;
+    }
+  }
+  if (now - last >= NETCLIENT_PING_MS)
     Ping();
+}
+
+// The server answered no ping in time: the connection is closed and its loss reported as any
+// other disconnect.
+void NetClient::ReportLost() {
+  ConsolePrintf("No answer from the server for %u ms: connection lost", CONSOLE_COLOR_ERROR, m_pingTimeoutMs);
+  {
+    TYLockGuard<YCritSect> guard(m_pingLock);
+    m_pingUnanswered = false;
+  }
+  Disconnect();
 }
 
 void NetClient::Ping() {
@@ -535,12 +768,38 @@ void NetClient::Ping() {
     TYLockGuard<YCritSect> guard(m_pingLock);
     m_lastPingTime = OsGetAsyncTimeMs();
     sequence       = ++m_pingSequence;
+    if (!m_pingUnanswered && GetNetState() == NS_CONNECTED) {
+      m_pingUnanswered  = true;
+      m_unansweredSince = m_lastPingTime;
+    }
   }
   QDataStore msg;
   msg.Put(CMSG_PING);
   msg.Put(sequence);
   msg.Finalize();
   Send(&msg);
+}
+
+void NetClient::PollConnectTimeout() {
+  int32_t state = GetNetState();
+  if (state != NS_REDIRECTING && state != NS_CONNECTING)
+    return;
+  if (OsGetAsyncTimeMs() - m_connectStarted.load() < m_connectTimeoutMs)
+    return;
+  if (state == NS_CONNECTING) {
+    // Nothing when the connect has already ended: its event is on its way.
+    if (m_serverConnection->AbortConnect())
+      ConsolePrintf("The server did not answer within %u ms", CONSOLE_COLOR_ERROR, m_connectTimeoutMs);
+    return;
+  }
+  int32_t expected = NS_REDIRECTING;
+  if (!m_netState.compare_exchange_strong(expected, NS_CONNECTING))
+    return;   // the redirect answered meanwhile
+  // The first hop goes; a late answer finds no connection of ours and is ignored.
+  if (m_redirect)
+    m_redirect->SetConnection(nullptr);
+  ConsolePrintf("The redirect server did not answer within %u ms", CONSOLE_COLOR_ERROR, m_connectTimeoutMs);
+  Post(NET_EVENT_CONNECTFAILED, nullptr, 0);
 }
 
 uint32_t NetClient::GetPingSequence() {
@@ -574,30 +833,72 @@ void NetClient::GetNetStats(float* kbReceived, float* kbSent, int32_t* avgLatenc
   *avgLatency = n ? (int32_t)(sum / n) : 0;
 }
 
+// ---- hooks of the modules above ----------------------------------------------------------------------------
+void NetClientSetGlueHooks(const NETCLIENTGLUEHOOKS* hooks)     { s_glueHooks = hooks; }
+void NetClientSetObjMgrHooks(const NETCLIENTOBJMGRHOOKS* hooks) { s_objMgrHooks = hooks; }
+
 // ---- realm list ------------------------------------------------------------------------------------------------
 void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param) {
-  NET_ASSERT(serverAddress != nullptr);
-  NET_ASSERT(callback != nullptr);
+  YASSERT(serverAddress != nullptr);
+  YASSERT(callback != nullptr);
   if (!serverAddress || !callback)
     return;
-  QUERYREQUEST* request   = new QUERYREQUEST{callback, param, new QDataStore, false};
-  NET_ASSERT(request->connectionData != nullptr);
   // Address 0 would join a listener inside this process: a name that does not resolve fails.
   uint32_t address = OsNetHostAddress(serverAddress);
   if (!address) {
-    FinishQuery(request, nullptr);
+    callback(nullptr, param);
     return;
+  }
+  QUERYREQUEST* request = new QUERYREQUEST{};
+  request->callback       = callback;
+  request->param          = param;
+  request->connectionData = new QDataStore;
+  request->started        = OsGetAsyncTimeMs();
+  request->timeoutMs      = LoadSetting(NETCLIENT_SETTING_CONNECTTIMEOUT, NETCLIENT_CONNECT_TIMEOUT_MS);
+  YASSERT(request->connectionData != nullptr);
+  {
+    TYLockGuard<YLazyCritSect> guard(s_queryLock);
+    request->next = s_queries;
+    s_queries     = request;
   }
   OsNetConnectAsync(address, NETCLIENT_REALMLIST_PORT, NetClientQueryCallback, (uintptr_t)request, nullptr, 0);
 }
 
-int NetClientQueryCallback(NETCONN*, const NETADDRBLOCK*, uint32_t event, uintptr_t param, const void* data,
+// A fetch past its time fails now; its connection, if it has one, is closed, and the socket
+// layer's last event for it frees it.
+void NetClientPollQueries() {
+  for (;;) {
+    NETCONN* conn = nullptr;
+    {
+      TYLockGuard<YLazyCritSect> guard(s_queryLock);
+      QUERYREQUEST* request = OverdueQuery(OsGetAsyncTimeMs());
+      if (!request)
+        return;
+      ConsolePrintf("The realm list server did not answer within %u ms", CONSOLE_COLOR_ERROR, request->timeoutMs);
+      AnswerQuery(request, nullptr);
+      if (request->conn)
+        conn = OsNetConnAddRef(request->conn);
+    }
+    if (conn) {
+      OsNetConnClose(conn);
+      OsNetConnRelease(conn);
+    }
+  }
+}
+
+int NetClientQueryCallback(NETCONN* conn, const NETADDRBLOCK*, uint32_t event, uintptr_t param, const void* data,
                            uint32_t length, uint32_t* consumed) {
-  QUERYREQUEST* request = (QUERYREQUEST*)param;
+  QUERYREQUEST*              request = (QUERYREQUEST*)param;
+  TYLockGuard<YLazyCritSect> guard(s_queryLock);
   switch (event) {
     case OSNET_EVENT_CONNECTED:
+      if (request->answered)
+        return 0;   // refused: the closed event follows
+      request->conn = OsNetConnAddRef(conn);
       return 1;
     case OSNET_EVENT_DATA: {
+      if (request->answered)
+        return 0;
       QDataStore* store = request->connectionData;
       uint32_t    room  = NETCLIENT_REALMLIST_CAP - store->Size();
       uint32_t    take  = length < room ? length : room;
@@ -613,10 +914,12 @@ int NetClientQueryCallback(NETCONN*, const NETADDRBLOCK*, uint32_t event, uintpt
     }
     case OSNET_EVENT_CLOSED:
       request->connectionData->Finalize();
-      FinishQuery(request, request->connectionData);
+      AnswerQuery(request, request->connectionData);
+      FreeQuery(request);
       return 1;
     case OSNET_EVENT_FAILED:
-      FinishQuery(request, nullptr);
+      AnswerQuery(request, nullptr);
+      FreeQuery(request);
       return 1;
     default:
       return 0;

@@ -30,10 +30,23 @@ constexpr uint32_t NETCLIENT_PING_RING      = 16;          // holds at most 15 e
 constexpr uint32_t NETCLIENT_MIN_MESSAGE    = 4;           // the message id
 // The realm-list reply is cut one byte past the largest valid one, so a flood never parses.
 constexpr uint32_t NETCLIENT_REALMLIST_CAP  = 74462;
-// Payload bytes a net client's queue may hold before its connection stops being read: the
-// setting Network\NetEventQueueBytes, else this.
+// Bytes a net client's queued events may hold (node and bytes, NetEventQueue::NodeCost) before its
+// connection stops being read: the setting Network\NetEventQueueBytes, else this.
 constexpr uint64_t NETCLIENT_QUEUE_LIMIT    = 64ull << 20;
 constexpr char     NETCLIENT_SETTING_QUEUELIMIT[] = "NetEventQueueBytes";
+// Milliseconds one drain pass may spend on events before it leaves the rest for the next pass:
+// the setting Network\NetDrainBudgetMs, else this.
+constexpr uint32_t NETCLIENT_DRAIN_BUDGET_MS = 20;
+constexpr char     NETCLIENT_SETTING_DRAINBUDGET[] = "NetDrainBudgetMs";
+// Milliseconds the realm-list fetch, the redirect hop and the connect to the server each may
+// take before they end as failed: the setting Network\ConnectTimeoutMs (read as each starts),
+// else this.
+constexpr uint32_t NETCLIENT_CONNECT_TIMEOUT_MS = 30000;
+constexpr char     NETCLIENT_SETTING_CONNECTTIMEOUT[] = "ConnectTimeoutMs";
+// Milliseconds a ping may go unanswered before the connection is taken as lost: the setting
+// Network\PingTimeoutMs (read as the connection opens), else this.
+constexpr uint32_t NETCLIENT_PING_TIMEOUT_MS = 30000;
+constexpr char     NETCLIENT_SETTING_PINGTIMEOUT[] = "PingTimeoutMs";
 
 enum NETSTATE : int32_t {
   NS_UNINITIALIZED = 0,
@@ -62,6 +75,8 @@ public:
   void                  OnConnectFailed(QorConnection* conn, uint32_t time, const NETADDR* peer) override;
   void                  OnDisconnect(QorConnection* conn, uint32_t time, const NETADDR* peer) override;
   void                  OnMessagesEnd(QorConnection* conn) override;
+  bool                  WantsFrames() const override     { return true; }
+  uint32_t              OnFrames(QorConnection* conn, uint32_t time, const uint8_t* frames, uint32_t bytes) override;
 
   // Main thread
   virtual int           Initialize();
@@ -84,6 +99,8 @@ public:
 
   void                  DrainEvents();
   void                  PollPing();
+  // A redirect or connect older than the connect timeout ends as failed (event 21).
+  void                  PollConnectTimeout();
   void                  Ping();
   void                  ProcessMessage(uint32_t time, CDataStore* msg);
   void                  GetNetStats(float* kbReceived, float* kbSent, int32_t* avgLatency);
@@ -100,7 +117,7 @@ public:
   uint32_t              GetLatencies(int32_t* out, uint32_t max);
   uint32_t              GetPingSequence();
   uint32_t              GetPongCount() const             { return m_pongCount.load(std::memory_order_acquire); }
-  // Payload bytes the queue may hold before reads pause (0 restores the setting or default).
+  // Bytes the queued events may hold before reads pause (0 restores the setting or default).
   void                  SetQueueLimit(uint64_t bytes);
 
   // Dispatch references: events taken by running drain passes, and the passes; the events
@@ -122,7 +139,20 @@ private:
   void                  Post(int32_t kind, const void* payload, uint32_t size);
   void                  Post(int32_t kind, const void* payload, uint32_t size, uint32_t time);
   void                  ResumeReads();
+  void                  ReportLost();
   void                  PublishMessages(QorConnection* conn);
+  bool                  StageRun(QorConnection* conn, const uint8_t* frames, uint32_t bytes, uint32_t time);
+  void                  TakeSpecialMessage(const uint8_t* message, uint32_t size);
+  struct DRAINPASS {
+    uint32_t            started;                  // OsGetAsyncTimeMs
+    uint32_t            unchecked;                // small messages since the clock was read
+    bool                deleteMet;
+  };
+  bool                  DispatchEvent(const NETEVENTQUEUENODE* n);
+  bool                  DrainEvent(NETEVENTQUEUENODE* n, DRAINPASS* pass);
+  bool                  BudgetSpent(DRAINPASS* pass, uint32_t size);
+  void                  KeepForNextPass(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint32_t count);
+  void                  DropLeftEvents();
 
   // Fields read by every thread and seldom written.
   std::atomic<int32_t>  m_netState;
@@ -133,6 +163,10 @@ private:
   NetClientRedirect*    m_redirect;
   ClntObjMgr*           m_objMgr;
   uint64_t              m_queueLimit;
+  uint32_t              m_drainBudgetMs;
+  uint32_t              m_connectTimeoutMs;
+  uint32_t              m_pingTimeoutMs;
+  std::atomic<uint32_t> m_connectStarted;         // OsGetAsyncTimeMs when the running hop began
   // The redirect reply (network and main thread).
   YCritSect             m_redirectLock;
   uint32_t              m_redirectBytes;
@@ -141,6 +175,9 @@ private:
   // Written by the main thread in every drain pass.
   alignas(64) std::atomic<int32_t> m_dispatchRefs;
   int32_t               m_draining;               // drain passes running (a handler may drain again)
+  NETEVENTQUEUENODE*    m_leftHead;               // taken, left for the next pass by the budget
+  NETEVENTQUEUENODE*    m_leftTail;
+  uint32_t              m_leftCount;
   bool                  m_deleteRequested;
   bool                  m_shutdownDeferred;
   ClntObjMgr*           m_saveObjMgr;
@@ -148,6 +185,8 @@ private:
   alignas(64) YCritSect m_pingLock;
   uint32_t              m_lastPingTime;
   uint32_t              m_pingSequence;
+  uint32_t              m_unansweredSince;        // when the oldest unanswered ping went out
+  bool                  m_pingUnanswered;
   int32_t               m_latency[NETCLIENT_PING_RING];
   int32_t               m_ringRead;
   int32_t               m_ringWrite;
@@ -166,7 +205,24 @@ private:
 // ---- realm list -----------------------------------------------------------------------------------
 // A one-shot request to port 9100 of serverAddress: bytes until the server closes, then the
 // callback with the finished store (null on failure). An address that does not resolve fails at
-// once, on the calling thread.
+// once, on the calling thread. A request that has not ended within Network\ConnectTimeoutMs
+// fails through NetClientPollQueries, which the main thread calls once per poll.
 void NetClientQueryRealmList(const char* serverAddress, NETCLIENTQUERYPROC callback, void* param);
+void NetClientPollQueries();
+
+// ---- what the net client asks of the modules above it ------------------------------------------
+// The glue screens hear of a lost connection, and the object manager a connection carries is
+// current while its events are handled. Each module installs its table when it starts and
+// removes it (null) when it stops; until then a lost connection is reported to no one and no
+// manager is made current. The tables must outlive their use. Main thread only.
+struct NETCLIENTGLUEHOOKS {
+  int         (*HandleDisconnect)(NetClient* connection);   // CGlueMgr::HandleDisconnect
+};
+struct NETCLIENTOBJMGRHOOKS {
+  ClntObjMgr* (*GetCurrent)();                               // ClntObjMgrGetCurrent
+  NetClient*  (*SetCurrent)(ClntObjMgr* mgr);                // ClntObjMgrSetCurrent
+};
+void NetClientSetGlueHooks  (const NETCLIENTGLUEHOOKS* hooks);
+void NetClientSetObjMgrHooks(const NETCLIENTOBJMGRHOOKS* hooks);
 int  NetClientQueryCallback (NETCONN* conn, const NETADDRBLOCK* addrs, uint32_t event, uintptr_t param,
                              const void* data, uint32_t length, uint32_t* consumed);

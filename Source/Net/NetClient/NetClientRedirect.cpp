@@ -2,6 +2,7 @@
 
 #include "Net/NetClient/NetClient.h"
 #include "Net/NetInternal.h"
+#include "Os/Time.h"
 #include "YErr.h"
 
 #include <cstring>
@@ -54,7 +55,9 @@ void NetClientRedirect::OnDisconnect(QorConnection* conn, uint32_t, const NETADD
     m_owner->m_redirectReply[m_owner->m_redirectBytes] = 0;
     ok = !m_owner->m_redirectOverflow && ParseReply(m_owner->m_redirectReply, host, sizeof host, &port);
   }
-  // A cancel that won leaves state 3 behind: the late answer is then ignored.
+  // The connect's time starts now, before the state says it runs.
+  m_owner->m_connectStarted.store(OsGetAsyncTimeMs());
+  // A cancel or a time-out that won leaves another state behind: the late answer is then ignored.
   int32_t expected = NS_REDIRECTING;
   if (!m_owner->m_netState.compare_exchange_strong(expected, NS_CONNECTING))
     return;
@@ -76,19 +79,9 @@ bool NetClientRedirect::ParseReply(const char* reply, char* host, uint32_t hostC
   const char* colon = strchr(reply, ':');
   if (!colon || colon == reply || (uint32_t)(colon - reply) >= hostChars)
     return false;
-  const char* digits = colon + 1;
-  if (!*digits)
-    return false;
-  uint32_t value = 0;
-  for (const char* p = digits; *p; ++p) {
-    if (*p < '0' || *p > '9' || p - digits >= 5)
-      return false;
-    value = value * 10 + (uint32_t)(*p - '0');
-  }
-  if (value < 1 || value > 65535)
+  if (!QorParsePort(colon + 1, port))
     return false;
   std::memcpy(host, reply, (size_t)(colon - reply));
   host[colon - reply] = 0;
-  *port               = (uint16_t)value;
   return true;
 }

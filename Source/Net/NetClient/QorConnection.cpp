@@ -3,22 +3,17 @@
 #include "Base/CDataStore.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Net/NetClient/QorConnectionNet.h"
+#include "Os/OSSystem.h"
+#include "Os/OsSocket.h"
 #include "Os/Time.h"
 #include "YErr.h"
 #include "YMem.h"
-#include "YReg.h"
 #include "YStr.h"
 #include "YThread.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,46 +23,6 @@ constexpr uint32_t NODE_HEADER = (uint32_t)sizeof(QorConnection::SendNode);
 static_assert(sizeof(QorConnection::SendNode) % 16 == 0, "message bytes stay 16-aligned");
 
 inline uint32_t NodeBytes(uint32_t length) { return NODE_HEADER + QORC_HEADER_MAX + length; }
-
-void Assert(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define QORC_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
-
-void ToNetAddr(const sockaddr_in& in, NETADDR* out) {
-  static_assert(sizeof(sockaddr_in) == sizeof(NETADDR), "the same layout");
-  std::memcpy(out, &in, sizeof *out);
-}
-
-ssize_t SendNoSignal(int sock, const void* data, size_t bytes) {
-  ssize_t n;
-  do
-    n = send(sock, data, bytes, MSG_NOSIGNAL | MSG_DONTWAIT);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
-ssize_t RecvRetry(int sock, void* data, size_t bytes) {
-  ssize_t n;
-  do
-    n = recv(sock, data, bytes, MSG_DONTWAIT);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
-inline bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
-
-uint32_t ListenAddress() {
-  uint32_t addr = htonl(INADDR_LOOPBACK);
-  char     text[64];
-  if (YRegLoadString(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0, text, sizeof text)) {
-    in_addr parsed;
-    if (inet_pton(AF_INET, text, &parsed) == 1)
-      addr = parsed.s_addr;
-  }
-  return addr;
-}
 
 }  // namespace
 
@@ -103,6 +58,8 @@ int QorFrameParseHeader(const uint8_t* in, uint32_t have, uint32_t* headerBytes,
 void QorConnectionResponse::OnRawData(QorConnection*, uint32_t, const uint8_t*, uint32_t) {}
 void QorConnectionResponse::OnQueueDrained(QorConnection*) {}
 void QorConnectionResponse::OnMessagesEnd(QorConnection*) {}
+bool QorConnectionResponse::WantsFrames() const { return false; }
+uint32_t QorConnectionResponse::OnFrames(QorConnection*, uint32_t, const uint8_t*, uint32_t bytes) { return bytes; }
 
 // ---- callback discipline ---------------------------------------------------------------------------
 // Called with the main lock held once; the lock is left around the call, and a reference and the
@@ -125,14 +82,14 @@ template <class F> void QorCallResponse(QorConnection* conn, F&& call) {
 
 void QorConnection::AcquireResponseRef() {
   TYLockGuard<YCritSect> guard(m_responseLock);
-  QORC_ASSERT(m_responseRef == 0 || GetState() == QORC_LISTENING);
+  YASSERT(m_responseRef == 0 || GetState() == QORC_LISTENING);
   ++m_responseRef;
   m_responseThread = YThreadGetCurrentId();
 }
 
 void QorConnection::ReleaseResponseRef() {
   TYLockGuard<YCritSect> guard(m_responseLock);
-  QORC_ASSERT(m_responseRef > 0);
+  YASSERT(m_responseRef > 0);
   if (--m_responseRef == 0)
     m_responseThread = 0;
 }
@@ -143,7 +100,7 @@ QorConnection::QorConnection(QorConnectionResponse* response, int32_t userValue)
   m_state.store(QORC_INITIALIZED);
 }
 
-QorConnection::QorConnection(int sock, const NETADDR* peer, QorConnectionResponse* response) {
+QorConnection::QorConnection(OSSOCKET sock, const NETADDR* peer, QorConnectionResponse* response) {
   Init(response, 0);
   m_sock = sock;
   if (peer)
@@ -155,7 +112,7 @@ QorConnection::QorConnection(int sock, const NETADDR* peer, QorConnectionRespons
 void QorConnection::Init(QorConnectionResponse* response, int32_t userValue) {
   m_refCount.store(1);
   m_state.store(QORC_UNINITIALIZED);
-  m_sock           = -1;
+  m_sock           = OSSOCKET_NONE;
   m_response       = response;
   m_readBuffer     = nullptr;
   m_readBytes      = 0;
@@ -185,18 +142,25 @@ void QorConnection::Init(QorConnectionResponse* response, int32_t userValue) {
 }
 
 QorConnection::~QorConnection() {
-  QORC_ASSERT(m_refCount.load() == 0);
+  YASSERT(m_refCount.load() == 0);
   if (QorConnectionNet* net = QorConnectionNet::Get())
     net->RemoveConnection(this);
-  if (m_sock >= 0)
-    close(m_sock);
-  m_sock = -1;
+  OsSocketClose(m_sock);
+  m_sock = OSSOCKET_NONE;
   if (m_readBuffer)
     YMemFree(m_readBuffer, __FILE__, __LINE__, 0);
   FreeQueue();
 }
 
 void QorConnection::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+
+bool QorConnection::TryAddRef() {
+  int32_t n = m_refCount.load(std::memory_order_relaxed);
+  while (n > 0)
+    if (m_refCount.compare_exchange_weak(n, n + 1, std::memory_order_relaxed))
+      return true;
+  return false;
+}
 
 void QorConnection::Release() {
   if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1 >= 1)
@@ -212,6 +176,21 @@ void QorConnection::Wake() {
     net->Wake();
 }
 
+bool QorParsePort(const char* digits, uint16_t* port) {
+  if (!digits || !*digits)
+    return false;
+  uint32_t value = 0;
+  for (const char* p = digits; *p; ++p) {
+    if (*p < '0' || *p > '9' || p - digits >= 5)
+      return false;
+    value = value * 10 + (uint32_t)(*p - '0');
+  }
+  if (value < 1 || value > 65535)
+    return false;
+  *port = (uint16_t)value;
+  return true;
+}
+
 // ---- connecting and listening ------------------------------------------------------------------------
 bool QorConnection::ConnectText(const char* text) {
   char host[256];
@@ -221,7 +200,9 @@ bool QorConnection::ConnectText(const char* text) {
     len = sizeof host - 1;
   std::memcpy(host, text ? text : "", len);
   host[len]     = 0;
-  uint16_t port = colon ? (uint16_t)strtoul(colon + 1, nullptr, 10) : 0;
+  uint16_t port = 0;
+  if (colon && !QorParsePort(colon + 1, &port))
+    return ConnectAddress(0, 0);   // fails as an unknown host does
   return ConnectHost(host, port);
 }
 
@@ -259,28 +240,14 @@ void QorConnection::StartConnect() {
     Wake();
     return;
   }
-  int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (sock < 0) {
-    FailConnect();
+  // A connect that completes at once still goes through the connect check.
+  OSSOCKET sock;
+  if (OsSocketConnect(m_remoteAddress, m_remotePort, &sock)) {
+    m_sock = sock;
+    OsNetMakeAddress(&m_peerAddress, m_remoteAddress, m_remotePort);
+    m_state.store(QORC_CONNECTING, std::memory_order_release);
   } else {
-    int one = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    sockaddr_in to{};
-    to.sin_family      = AF_INET;
-    to.sin_port        = htons(m_remotePort);
-    to.sin_addr.s_addr = m_remoteAddress;
-    int rc             = connect(sock, (const sockaddr*)&to, sizeof to);
-    // A connect that completes at once still goes through the connect check.
-    if (rc == 0 || errno == EINPROGRESS || errno == EINTR) {
-      m_sock = sock;
-      m_peerAddress.family = AF_INET;
-      m_peerAddress.port   = to.sin_port;
-      m_peerAddress.addr   = to.sin_addr.s_addr;
-      m_state.store(QORC_CONNECTING, std::memory_order_release);
-    } else {
-      close(sock);
-      FailConnect();
-    }
+    FailConnect();
   }
   m_lock.Leave();
   if (net && !net->IsLinked(this))
@@ -290,9 +257,7 @@ void QorConnection::StartConnect() {
 
 // Main lock held. The worker reports it (ServiceConnectFailed), as for an asynchronous failure.
 void QorConnection::FailConnect() {
-  m_peerAddress.family = AF_INET;
-  m_peerAddress.port   = htons(m_remotePort);
-  m_peerAddress.addr   = m_remoteAddress;
+  OsNetMakeAddress(&m_peerAddress, m_remoteAddress, m_remotePort);
   m_connectFailedPending.store(true, std::memory_order_release);
   m_state.store(QORC_CONNECT_FAILED, std::memory_order_release);
 }
@@ -303,19 +268,11 @@ bool QorConnection::Listen(uint16_t port) {
     TYLockGuard<YCritSect> guard(m_lock);
     if (m_sock >= 0 || !net)
       return false;
-    int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (sock < 0)
+    uint32_t address;
+    OsSocketListenAddress(&address, nullptr, 0);
+    OSSOCKET sock = OsSocketListen(address, port, QORC_LISTEN_BACKLOG);
+    if (sock == OSSOCKET_NONE)
       return false;
-    int one = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in at{};
-    at.sin_family      = AF_INET;
-    at.sin_port        = htons(port);
-    at.sin_addr.s_addr = ListenAddress();
-    if (bind(sock, (const sockaddr*)&at, sizeof at) != 0 || listen(sock, QORC_LISTEN_BACKLOG) != 0) {
-      close(sock);
-      return false;
-    }
     m_sock       = sock;
     m_listenPort = port;
     m_state.store(QORC_LISTENING, std::memory_order_release);
@@ -328,11 +285,12 @@ bool QorConnection::Listen(uint16_t port) {
 
 uint16_t QorConnection::GetListenPort() {
   TYLockGuard<YCritSect> guard(m_lock);
-  sockaddr_in at{};
-  socklen_t   len = sizeof at;
-  if (m_sock < 0 || getsockname(m_sock, (sockaddr*)&at, &len) != 0)
+  NETADDR  at;
+  uint16_t port;
+  if (!OsSocketGetLocal(m_sock, &at))
     return m_listenPort;
-  return ntohs(at.sin_port);
+  OsNetGetAddress(&at, &port);
+  return port;
 }
 
 // ---- sending -----------------------------------------------------------------------------------------
@@ -401,11 +359,11 @@ int QorConnection::Send(CDataStore* message) {
     FreeNode(node);
     return QORC_SEND_FAILED;
   }
-  QORC_ASSERT(m_sock >= 0);
+  YASSERT(m_sock >= 0);
   if (m_sendHead)
     return QueueNode(node, QORC_SEND_QUEUED);
-  ssize_t n = SendNoSignal(m_sock, node->m_data, node->m_total);
-  if (n == (ssize_t)node->m_total) {
+  int32_t n = OsSocketSend(m_sock, node->m_data, node->m_total);
+  if (n == (int32_t)node->m_total) {
     FreeNode(node);
     return QORC_SEND_SENT;
   }
@@ -413,7 +371,7 @@ int QorConnection::Send(CDataStore* message) {
     node->m_sent = (uint32_t)n;
     return QueueNode(node, QORC_SEND_QUEUED);
   }
-  if (n == 0 || WouldBlock())
+  if (n == 0 || n == OSSOCKET_WOULDBLOCK)
     return QueueNode(node, QORC_SEND_QUEUED);
   m_state.store(QORC_DISCONNECTING, std::memory_order_release);
   QueueNode(node, QORC_SEND_FAILED);
@@ -424,13 +382,13 @@ int QorConnection::SendRaw(const void* bytes, uint32_t count) {
   TYLockGuard<YCritSect> guard(m_lock);
   if (GetState() != QORC_CONNECTED)
     return QORC_SEND_FAILED;
-  QORC_ASSERT(m_sock >= 0);
+  YASSERT(m_sock >= 0);
   if (m_sendHead)
     return QueueNode(AllocSendNode(bytes, count, true), QORC_SEND_QUEUED);
-  ssize_t n = count ? SendNoSignal(m_sock, bytes, count) : 0;
-  if (n == (ssize_t)count)
+  int32_t n = count ? OsSocketSend(m_sock, bytes, count) : 0;
+  if (n == (int32_t)count)
     return QORC_SEND_SENT;
-  if (n < 0 && !WouldBlock()) {
+  if (n == OSSOCKET_FAILED) {
     m_state.store(QORC_DISCONNECTING, std::memory_order_release);
     Wake();
     return QORC_SEND_FAILED;
@@ -449,6 +407,18 @@ void QorConnection::Disconnect() {
   Wake();
 }
 
+bool QorConnection::AbortConnect() {
+  {
+    TYLockGuard<YCritSect> guard(m_lock);
+    if (GetState() != QORC_CONNECTING)
+      return false;
+    CloseSocket();
+    FailConnect();
+  }
+  Wake();
+  return true;
+}
+
 void QorConnection::RequestDrainNotify() {
   m_drainRequest.store(true, std::memory_order_release);
   Wake();
@@ -465,7 +435,7 @@ void QorConnection::SetResponse(QorConnectionResponse* response) {
         return;
       }
     }
-    usleep(QORC_RESPONSE_WAIT_MS * 1000);
+    OsSleep(QORC_RESPONSE_WAIT_MS);
   }
 }
 
@@ -494,40 +464,31 @@ void QorConnection::GetPeerAddressText(char* buffer, size_t size) {
     TYLockGuard<YCritSect> guard(m_lock);
     peer = m_peerAddress;
   }
-  const uint8_t* a = (const uint8_t*)&peer.addr;
-  YStrPrintf(buffer, size, "%d.%d.%d.%d:%u", a[0], a[1], a[2], a[3], (unsigned)ntohs(peer.port));
+  uint16_t       port;
+  uint32_t       addr = OsNetGetAddress(&peer, &port);
+  const uint8_t* a    = (const uint8_t*)&addr;
+  YStrPrintf(buffer, size, "%d.%d.%d.%d:%u", a[0], a[1], a[2], a[3], (unsigned)port);
 }
 
 bool QorConnection::GetLocalAddress(NETADDR* out) {
   TYLockGuard<YCritSect> guard(m_lock);
-  sockaddr_in at{};
-  socklen_t   len = sizeof at;
-  if (m_sock < 0 || getsockname(m_sock, (sockaddr*)&at, &len) != 0)
-    return false;
-  ToNetAddr(at, out);
-  return true;
+  return OsSocketGetLocal(m_sock, out) != 0;
 }
 
 uint32_t QorConnection::SendDepth()      { return m_sendDepth.load(std::memory_order_relaxed); }
 uint32_t QorConnection::SendDepthBytes() { return m_sendDepthBytes.load(std::memory_order_relaxed); }
 
 void QorConnection::RecordAddresses() {
-  sockaddr_in at{};
-  socklen_t   len = sizeof at;
-  if (m_sock >= 0 && getpeername(m_sock, (sockaddr*)&at, &len) == 0)
-    ToNetAddr(at, &m_peerAddress);
-  len = sizeof at;
-  if (m_sock >= 0 && getsockname(m_sock, (sockaddr*)&at, &len) == 0)
-    ToNetAddr(at, &m_localAddress);
+  OsSocketGetPeer(m_sock, &m_peerAddress);
+  OsSocketGetLocal(m_sock, &m_localAddress);
 }
 
 // ---- closing --------------------------------------------------------------------------------------------
 // Main lock held. What was queued or half read belongs to the stream that ends here: a new
 // connection starts with an empty queue and read buffer.
 void QorConnection::CloseSocket() {
-  if (m_sock >= 0)
-    close(m_sock);
-  m_sock      = -1;
+  OsSocketClose(m_sock);
+  m_sock      = OSSOCKET_NONE;
   m_readBytes = 0;
   ++m_generation;
   m_readPending.store(false, std::memory_order_relaxed);
@@ -599,9 +560,9 @@ void QorConnection::FlushSendQueue() {
       uint32_t writeLen = node->m_total - node->m_sent;
       if (writeLen > QORC_WRITE_CHUNK)
         writeLen = QORC_WRITE_CHUNK;
-      QORC_ASSERT(writeLen > 0 || node->m_total == 0);
-      ssize_t w = writeLen ? SendNoSignal(m_sock, node->m_data + node->m_sent, writeLen) : 0;
-      if (w == (ssize_t)writeLen) {
+      YASSERT(writeLen > 0 || node->m_total == 0);
+      int32_t w = writeLen ? OsSocketSend(m_sock, node->m_data + node->m_sent, writeLen) : 0;
+      if (w == (int32_t)writeLen) {
         node->m_sent += writeLen;
         m_sendDepthBytes.fetch_sub(writeLen, std::memory_order_relaxed);
         if (node->m_sent == node->m_total) {
@@ -618,7 +579,7 @@ void QorConnection::FlushSendQueue() {
         m_sendDepthBytes.fetch_sub((uint32_t)w, std::memory_order_relaxed);
         break;
       }
-      if (w == 0 || WouldBlock())
+      if (w == 0 || w == OSSOCKET_WOULDBLOCK)
         break;
       failed = true;
       break;
@@ -635,12 +596,11 @@ void QorConnection::FlushSendQueue() {
 
 // Main lock held.
 void QorConnection::CheckConnect() {
-  int       error = 0;
-  socklen_t len   = sizeof error;
-  if (getsockopt(m_sock, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+  int result = OsSocketConnectResult(m_sock);
+  if (result < 0)
     return;
   uint32_t now = OsGetTickCount();
-  if (error) {
+  if (!result) {
     NETADDR peer = m_peerAddress;
     CloseSocket();
     m_state.store(QORC_CLOSED, std::memory_order_release);
@@ -657,18 +617,13 @@ void QorConnection::CheckConnect() {
 void QorConnection::AcceptConnections() {
   QorConnectionNet* net = QorConnectionNet::Get();
   for (uint32_t i = 0; i < QORC_ACCEPT_BATCH && m_sock >= 0; ++i) {
-    sockaddr_in from{};
-    socklen_t   len  = sizeof from;
-    int         sock = accept4(m_sock, (sockaddr*)&from, &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (sock < 0) {
-      if (errno == EINTR || errno == ECONNABORTED)
-        continue;
+    OSSOCKET sock;
+    NETADDR  peer;
+    int      got = OsSocketAccept(m_sock, &sock, &peer);
+    if (got < 0)
+      continue;
+    if (!got)
       break;
-    }
-    int one = 1;
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    NETADDR peer;
-    ToNetAddr(from, &peer);
     QorConnectionResponse* response;
     {
       TYLockGuard<YCritSect> guard(m_responseLock);
@@ -719,17 +674,26 @@ void QorConnection::ReadMessages() {
       uint32_t held   = m_readBytes;
       uint32_t now    = OsGetTickCount();   // one read, one time
       QorCallResponse(this, [&](QorConnectionResponse* r) {
-        do {
-          CDataStore message;
-          message.SetBorrowed(buffer + off + headerBytes, length);
-          off += headerBytes + length;
-          r->OnMessage(this, now, &message);
-          if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
-            stopped = true;
-            break;
-          }
-        } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
-                 held - off - headerBytes >= length);
+        if (r->WantsFrames()) {
+          uint32_t end = 0;
+          while (QorFrameParseHeader(buffer + end, held - end, &headerBytes, &length) &&
+                 held - end - headerBytes >= length)
+            end += headerBytes + length;
+          off     = r->OnFrames(this, now, buffer, end);
+          stopped = off < end || GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire);
+        } else {
+          CDataStore message;   // one store, pointed at each frame in turn
+          do {
+            message.SetBorrowed(buffer + off + headerBytes, length);
+            off += headerBytes + length;
+            r->OnMessage(this, now, &message);
+            if (GetState() != QORC_CONNECTED || m_readPaused.load(std::memory_order_acquire)) {
+              stopped = true;
+              break;
+            }
+          } while (QorFrameParseHeader(buffer + off, held - off, &headerBytes, &length) &&
+                   held - off - headerBytes >= length);
+        }
         r->OnMessagesEnd(this);
       });
       if (generation != m_generation)
@@ -757,13 +721,13 @@ void QorConnection::ReadMessages() {
     if (frameEnd > m_readBufferSize)
       GrowReadBuffer(frameEnd);
     uint32_t room = m_readBufferSize - m_readBytes;
-    QORC_ASSERT(room > 0);
-    ssize_t n = RecvRetry(m_sock, m_readBuffer + m_readBytes, room);
+    YASSERT(room > 0);
+    int32_t n = OsSocketRecv(m_sock, m_readBuffer + m_readBytes, room);
     if (n > 0) {
       m_readBytes += (uint32_t)n;
       continue;
     }
-    if (n < 0 && WouldBlock())
+    if (n == OSSOCKET_WOULDBLOCK)
       return;
     CloseAndReport();
     return;
@@ -775,7 +739,7 @@ void QorConnection::ReadRaw() {
   uint8_t  buffer[QORC_RAW_CHUNK];
   uint32_t generation = m_generation;
   for (;;) {
-    ssize_t n = RecvRetry(m_sock, buffer, sizeof buffer);
+    int32_t n = OsSocketRecv(m_sock, buffer, sizeof buffer);
     if (n > 0) {
       uint32_t now = OsGetTickCount();
       QorCallResponse(this, [&](QorConnectionResponse* r) { r->OnRawData(this, now, buffer, (uint32_t)n); });
@@ -783,7 +747,7 @@ void QorConnection::ReadRaw() {
         return;
       continue;
     }
-    if (n < 0 && WouldBlock())
+    if (n == OSSOCKET_WOULDBLOCK)
       return;
     CloseAndReport();
     return;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Os/OsNet.h"
+#include "Os/OsSocket.h"
 #include "YLock.h"
 #include "stpl.h"
 
@@ -64,6 +65,10 @@ uint32_t QorFrameWriteHeader(uint8_t* out, uint32_t length);
 // more bytes are needed (*headerBytes then says how many the prefix takes, once known).
 int      QorFrameParseHeader(const uint8_t* in, uint32_t have, uint32_t* headerBytes, uint32_t* length);
 
+// A port as text: decimal digits only, at most five, 1 to 65535; false (and *port untouched)
+// for anything else.
+bool     QorParsePort(const char* digits, uint16_t* port);
+
 // ---- QorConnectionResponse ---------------------------------------------------------------------------
 class QorConnectionResponse {
 public:
@@ -81,6 +86,11 @@ public:
   virtual void          OnQueueDrained(QorConnection* conn);
   // After the messages of one read (OnMessage calls in a row) were delivered.
   virtual void          OnMessagesEnd(QorConnection* conn);
+  // A response that wants them gets the messages of one read in one call instead of one
+  // OnMessage each: its whole frames as received, prefixes included, valid for the call. It
+  // returns the bytes of the frames it took; the rest stay for the next read.
+  virtual bool          WantsFrames() const;
+  virtual uint32_t      OnFrames(QorConnection* conn, uint32_t time, const uint8_t* frames, uint32_t bytes);
 };
 
 // ---- QorConnection -------------------------------------------------------------------------------------
@@ -97,12 +107,16 @@ public:
 
                         QorConnection(QorConnectionResponse* response, int32_t userValue);
   // An accepted socket (state 5).
-                        QorConnection(int sock, const NETADDR* peer, QorConnectionResponse* response);
+                        QorConnection(OSSOCKET sock, const NETADDR* peer, QorConnectionResponse* response);
 
   void                  AddRef();
+  // A reference only while someone still holds one: a connection whose count reached 0 is being
+  // deleted and must not come back (the network thread's pass takes its references this way).
+  bool                  TryAddRef();
   void                  Release();
 
-  // Connecting and listening: true; failures show in the state.
+  // Connecting and listening: true; failures show in the state. ConnectText takes "host:port"
+  // (port 0 without a colon); a port QorParsePort refuses fails the connect.
   bool                  ConnectText(const char* text);
   bool                  ConnectHost(const char* name, uint16_t port);
   bool                  ConnectAddress(uint32_t address, uint16_t port);   // network order
@@ -114,6 +128,9 @@ public:
   int                   Send(CDataStore* message);
   int                   SendRaw(const void* bytes, uint32_t count);
   void                  Disconnect();
+  // A connect still in progress ends as a failed one (closed, state 8, connect failed reported
+  // by the network thread); false when none was in progress.
+  bool                  AbortConnect();
   void                  RequestDrainNotify();
 
   void                  SetResponse(QorConnectionResponse* response);
@@ -178,7 +195,7 @@ private:
   void                  Wake();
 
   std::atomic<int32_t>  m_refCount;
-  std::atomic<int>      m_sock;                   // read by the poll thread without the lock
+  std::atomic<OSSOCKET> m_sock;                   // read by the poll thread without the lock
   std::atomic<int32_t>  m_state;
   QorConnectionResponse* m_response;
   uint8_t*              m_readBuffer;

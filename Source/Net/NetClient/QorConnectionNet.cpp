@@ -1,17 +1,14 @@
 #include "Net/NetClient/QorConnectionNet.h"
 
 #include "Net/NetClient/QDataStore.h"
+#include "Os/OSSystem.h"
 #include "Os/OsNet.h"
+#include "Os/OsSocket.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "YErr.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,17 +17,11 @@ std::atomic<QorConnectionNet*> s_net;
 std::atomic<bool>              s_destroyed;
 std::atomic<uint32_t>          s_workerWaitMs{QORNET_WORKER_WAIT_MS};
 
-void Assert(bool ok, const char* text, const char* file, int line) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
-}
-#define QORNET_ASSERT(expr) Assert((expr), #expr, __FILE__, __LINE__)
-
 // One connection of a poll pass and what was asked of it.
 struct PassEntry {
   QorConnection* conn;
   int32_t        state;
-  short          events;
+  uint32_t       want;      // OSSOCKET_READ, OSSOCKET_WRITE
   bool           ready;     // serviced without waiting for the socket (close, failed connect, frames held)
 };
 
@@ -92,9 +83,9 @@ QorConnectionNet::QorConnectionNet(uint32_t workers, QORNETTHREADSTART threadSta
       m_numWorkers(workers),
       m_freeWorkers(0, QORNET_MAX_WORKERS),
       m_threadStart(threadStart),
-      m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      m_wait(OsSocketWaitCreate()),
       m_platformSockets(0) {
-  QORNET_ASSERT(m_wakeFd >= 0);
+  YASSERT(m_wait != nullptr);
   for (uint32_t i = 0; i < QORNET_MAX_WORKERS; ++i) {
     Worker& w     = m_workers[i];
     w.owner       = this;
@@ -118,8 +109,7 @@ QorConnectionNet::~QorConnectionNet() {
   }
   if (m_selectThread)
     YHandleClose(m_selectThread);
-  if (m_wakeFd >= 0)
-    close(m_wakeFd);
+  OsSocketWaitDestroy(m_wait);
 }
 
 int QorConnectionNet::SetPlatformSockets(int flag) {
@@ -135,6 +125,8 @@ int QorConnectionNet::SetPlatformSockets(int flag) {
 }
 
 int QorConnectionNet::StartThreads() {
+  if (!m_wait)
+    return 0;
   for (uint32_t i = 0; i < m_numWorkers; ++i) {
     Worker& w = m_workers[i];
     w.serviceConn = nullptr;
@@ -169,18 +161,12 @@ void QorConnectionNet::StopThreads() {
   }
 }
 
-void QorConnectionNet::Wake() {
-  uint64_t one = 1;
-  ssize_t  n;
-  do
-    n = write(m_wakeFd, &one, sizeof one);
-  while (n < 0 && errno == EINTR);
-}
+void QorConnectionNet::Wake() { OsSocketWaitWake(m_wait); }
 
 void QorConnectionNet::AddConnection(QorConnection* conn) {
   {
     TYLockGuard<YCritSect> guard(m_managerLock);
-    QORNET_ASSERT(!conn->m_managerLink.IsLinked());
+    YASSERT(!conn->m_managerLink.IsLinked());
     m_connections.Link(conn, STPL_LINK_BEFORE, nullptr);
   }
   Wake();
@@ -217,83 +203,75 @@ uint32_t QorConnectionNet::ConnectionCount() {
 // ---- the poll thread ----------------------------------------------------------------------------------
 uint32_t QorConnectionNet::SelectThreadProc(void* param) {
   QorConnectionNet* net = (QorConnectionNet*)param;
-  pthread_setname_np(pthread_self(), "Network");
+  OsSetThreadName("Network");
   net->RunSelectLoop();
   net->m_selectDone.Set();
   return 0;
 }
 
 void QorConnectionNet::RunSelectLoop() {
-  std::vector<pollfd>    fds;
   std::vector<PassEntry> pass;
   while (!m_stop.load()) {
-    fds.clear();
+    OsSocketWaitClear(m_wait);
     pass.clear();
-    fds.push_back({m_wakeFd, POLLIN, 0});
-    int timeout = (int)QORNET_POLL_TIMEOUT_MS;
+    uint32_t timeout = QORNET_POLL_TIMEOUT_MS;
     {
       TYLockGuard<YCritSect> guard(m_managerLock);
       for (QorConnection* c = m_connections.Head(); c; c = m_connections.Next(c)) {
         if (c->m_serviceCount.load())
           continue;
-        int32_t state  = c->GetState();
-        short   events = 0;
-        bool    ready  = false;
+        int32_t  state = c->GetState();
+        uint32_t want  = 0;
+        bool     ready = false;
         switch (state) {
-          case QORC_CONNECTING: events = POLLOUT; break;
-          case QORC_LISTENING:  events = POLLIN; break;
+          case QORC_CONNECTING: want = OSSOCKET_WRITE; break;
+          case QORC_LISTENING:  want = OSSOCKET_READ; break;
           case QORC_CONNECTED:
             if (!c->IsReadPaused()) {
-              events = POLLIN;
-              ready  = c->IsReadPending();
+              want  = OSSOCKET_READ;
+              ready = c->IsReadPending();
             }
             if (c->SendDepth() || c->IsDrainRequested())
-              events |= POLLOUT;
+              want |= OSSOCKET_WRITE;
             break;
           case QORC_DISCONNECTING: ready = true; break;
           case QORC_CONNECT_FAILED: ready = c->IsConnectFailedPending(); break;
           default: break;
         }
-        if (!events && !ready)
+        // A connection whose last owner let go waits for the lock to be deleted: a reference
+        // taken now would make that owner and this thread both delete it.
+        if ((!want && !ready) || !c->TryAddRef())
           continue;
-        c->AddRef();
-        pass.push_back({c, state, events, ready});
-        int fd = c->m_sock.load();
-        fds.push_back({events && fd >= 0 ? fd : -1, events, 0});
+        pass.push_back({c, state, want, ready});
+        OsSocketWaitAdd(m_wait, c->m_sock.load(), want);
         if (ready)
           timeout = 0;
       }
     }
-    int rc;
-    do
-      rc = poll(fds.data(), fds.size(), timeout);
-    while (rc < 0 && errno == EINTR && !m_stop.load());
-    if (fds[0].revents & POLLIN) {
-      uint64_t count;
-      while (read(m_wakeFd, &count, sizeof count) > 0) {
-      }
+    while (OsSocketWaitRun(m_wait, timeout) == OSSOCKET_WAIT_INTERRUPTED && !m_stop.load()) {
     }
+    const uint32_t broken = OSSOCKET_ERROR | OSSOCKET_HANGUP;
     for (size_t i = 0; i < pass.size(); ++i) {
-      const PassEntry& e  = pass[i];
-      short            re = rc > 0 ? fds[i + 1].revents : 0;
+      const PassEntry& e     = pass[i];
+      uint32_t         re    = OsSocketWaitResult(m_wait, (uint32_t)i);
       uint32_t         flags = 0;
       switch (e.state) {
         case QORC_CONNECTING:
-          if (re & POLLOUT)
+          if (re & OSSOCKET_WRITE)
             flags |= QORC_SERVICE_WRITE;
-          if (re & (POLLERR | POLLHUP))
+          if (re & broken)
             flags |= QORC_SERVICE_EXCEPTION;
           break;
         case QORC_LISTENING:
-          if (re & (POLLIN | POLLERR))
+          if (re & (OSSOCKET_READ | OSSOCKET_ERROR))
             flags |= QORC_SERVICE_READ;
           break;
         case QORC_CONNECTED:
-          if (re & POLLOUT)
+          if (re & OSSOCKET_WRITE)
             flags |= QORC_SERVICE_WRITE;
-          if ((e.events & POLLIN) && (re & (POLLIN | POLLHUP | POLLERR)))
+          if ((e.want & OSSOCKET_READ) && (re & (OSSOCKET_READ | broken)))
             flags |= QORC_SERVICE_READ;
-          else if (!(e.events & POLLIN) && (re & (POLLHUP | POLLERR)))
+          else if (!(e.want & OSSOCKET_READ) && (re & broken))
             flags |= QORC_SERVICE_WRITE;   // the failing send reports the broken stream
           if (e.ready)
             flags |= QORC_SERVICE_READ;
@@ -315,19 +293,19 @@ void QorConnectionNet::AssignToWorker(QorConnection* conn, uint32_t flags) {
   }
   conn->AddRef();
   conn->m_serviceFlags = flags;
-  QORNET_ASSERT(conn->m_serviceCount.load() == 0);
+  YASSERT(conn->m_serviceCount.load() == 0);
   conn->m_serviceCount.fetch_add(1);
   uint32_t i = 0;
   for (; i < m_numWorkers; ++i) {
     Worker& w = m_workers[i];
     TYLockGuard<YCritSect> guard(w.lock);
-    QORNET_ASSERT(w.serviceConn != conn);
+    YASSERT(w.serviceConn != conn);
     if (!w.serviceConn) {
       w.serviceConn = conn;
       break;
     }
   }
-  QORNET_ASSERT(i < m_numWorkers);
+  YASSERT(i < m_numWorkers);
   if (i < m_numWorkers)
     m_workers[i].wake->Set();
 }
@@ -337,7 +315,7 @@ uint32_t QorConnectionNet::WorkerThreadProc(void* param) {
   WorkerStart* start = (WorkerStart*)param;
   char         name[YTHREAD_NAMECHARS];
   snprintf(name, sizeof name, "Net Thread %u", start->index % QORNET_MAX_WORKERS);
-  pthread_setname_np(pthread_self(), name);
+  OsSetThreadName(name);
   start->net->WorkerLoop(start->index);
   return 0;
 }
@@ -358,11 +336,11 @@ void QorConnectionNet::WorkerLoop(uint32_t index) {
       TYLockGuard<YCritSect> guard(w.lock);
       conn = w.serviceConn;
     }
-    QORNET_ASSERT(conn != nullptr);
+    YASSERT(conn != nullptr);
     if (!conn)
       continue;
     ServiceConnection(conn);
-    QORNET_ASSERT(conn->m_serviceCount.load() == 1);
+    YASSERT(conn->m_serviceCount.load() == 1);
     {
       TYLockGuard<YCritSect> guard(w.lock);
       conn->m_serviceCount.fetch_sub(1);

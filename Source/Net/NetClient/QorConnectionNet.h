@@ -1,7 +1,7 @@
-// QorConnectionNet: the connection system. One "Network" thread waits in poll() on every
-// registered connection and on an eventfd that any thread writes to wake it; "Net Thread %d"
-// workers run the service operations, one connection at a time each. A connection being
-// serviced is left out of the poll set, so no two threads service it at once.
+// QorConnectionNet: the connection system. One "Network" thread waits on the readiness of every
+// registered connection and on a wake-up that any thread sends it (OsSocket's wait); "Net
+// Thread %d" workers run the service operations, one connection at a time each. A connection
+// being serviced is left out of the wait, so no two threads service it at once.
 #pragma once
 
 #include "Net/NetClient/QorConnection.h"
@@ -74,6 +74,6 @@ private:
   YCritSect             m_managerLock;
   YSemaphore            m_freeWorkers;
   QORNETTHREADSTART     m_threadStart;
-  int                   m_wakeFd;
+  OSSOCKETWAIT*         m_wait;
   int                   m_platformSockets;
 };

@@ -202,10 +202,7 @@ uint64_t CGBag::SlotGUID(uint32_t slot) const {
 }
 
 CGItem_C* CGBag::FindItem(BAGITEMPROC func, uintptr_t arg, uint64_t* bagGUID, uint32_t* slot, uint32_t rangeFlags) {
-  if (!func) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "func");
-  }
+  YPARAMCHECK(func, "func");
   uint64_t bag = 0;
   uint32_t at  = 0;
   CGItem_C* found = Search(func, arg, &bag, &at, rangeFlags, 0);

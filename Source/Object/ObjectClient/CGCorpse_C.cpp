@@ -7,10 +7,10 @@
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "QorServices/ClientServices.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Services/SysMessage.h"
-#include "Standins/GuildTabardStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Game/GuildTabard.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 
 #include <cinttypes>
@@ -200,7 +200,7 @@ void CGCorpse_C::PlayDeathPose() {
 }
 
 void CGCorpse_C::Disable(int shutdown) {
-  CGWorldFrame::AddFadeOutObject(this, m_model);
+  CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
   RemoveWorldEntity();
   CGObject_C::Disable(shutdown);
 }
@@ -274,5 +274,5 @@ void CGCorpse_C::OnRightClick() {
   CDataStore msg;
   msg.Put(MSG_CORPSE_RIGHT_CLICK).Put(GetGUID());
   msg.Finalize();
-  ClientServices::Send(&msg);
+  ClntObjMgrServices().Send(&msg);
 }

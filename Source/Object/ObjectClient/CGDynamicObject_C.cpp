@@ -4,9 +4,11 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/OsSound.h"
 #include "Services/SysMessage.h"
-#include "Standins/SoundInterfaceStandin.h"
-#include "Standins/SpellVisualsStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Magic/MagicClient/SpellVisuals.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
 
 #include <cmath>
 #include <cstring>
@@ -125,7 +127,7 @@ void CGDynamicObject_C::Reenable() {
 void CGDynamicObject_C::FadeOutSound() {
   if (!m_sound)
     return;
-  m_sound->FadeOut(DYNOBJ_SOUND_FADE_OUT);
+  SoundInterfaceFadeOutAndRelease(m_sound, DYNOBJ_SOUND_FADE_OUT);
   m_sound = nullptr;
 }
 
@@ -144,7 +146,7 @@ void CGDynamicObject_C::StartVisual() {
   }
   if (kit->m_SoundID) {
     FadeOutSound();
-    m_sound = SoundInterfacePlayFadeInSound((uint32_t)kit->m_SoundID, -1, DYNOBJ_SOUND_FADE_IN, 1);
+    m_sound = SoundInterfacePlayFadeInSound(kit->m_SoundID, -1, DYNOBJ_SOUND_FADE_IN, 1);
     if (m_sound)
       SoundInterfaceAttachSoundToObject(m_sound, this);
   }

@@ -6,17 +6,17 @@
 #include "Model/Model.h"
 #include "Object/ObjectClient/GameObjectBehaviors.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "QorServices/ClientServices.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Quillan/C4Quaternion.h"
 #include "Services/SysMessage.h"
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "Standins/GameObjectCacheStandin.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/ItemTextFrameStandin.h"
-#include "Standins/SpellStandin.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGItemTextFrame.h"
+#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 
@@ -34,11 +34,6 @@ namespace {
 // Byte offset of GAMEOBJECT_STATE in the field block.
 constexpr uint32_t STATE_OFFSET = (CGObjectData_Fields + GAMEOBJECT_STATE) * 4;
 
-[[noreturn]] void Fatal(const char* text, int line) {
-  YErrSetFatalLocation(__FILE__, line);
-  YErrFatal("%s", text);
-}
-
 CGGameObject_C* FindGameObject(uint64_t guid) {
   CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
   return object && object->IsA(TYPE_GAMEOBJECT) ? static_cast<CGGameObject_C*>(object) : nullptr;
@@ -46,10 +41,8 @@ CGGameObject_C* FindGameObject(uint64_t guid) {
 
 int OnStateField(uint32_t, uint32_t, uint64_t guid, const void* oldBytes, uintptr_t) {
   CGGameObject_C* gameObj = FindGameObject(guid);
-  if (!gameObj)
-    Fatal("gameObj", __LINE__);
-  if (!gameObj->m_baseObj)
-    Fatal("gameObj->m_baseObj", __LINE__);
+  YPARAMCHECK(gameObj, "gameObj");
+  YPARAMCHECK(gameObj->m_baseObj, "gameObj->m_baseObj");
   uint32_t oldState;
   memcpy(&oldState, oldBytes, sizeof oldState);
   gameObj->m_baseObj->OnStateChanged(oldState, gameObj->GetField(GAMEOBJECT_STATE));
@@ -64,20 +57,16 @@ void OnStatsArrived(uint32_t key, const uint64_t* guid, void*, bool) {
 }
 
 void OnModelAnimEvent(const char* name, const C3Vector* position, void* param) {
-  if (!param)
-    Fatal("param", __LINE__);
+  YPARAMCHECK(param, "param");
   CGGameObject_C* gameObj = static_cast<CGGameObject_C*>(param);
-  if (!gameObj->m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(gameObj->m_baseObj, "m_baseObj");
   gameObj->m_baseObj->OnAnimEvent(name ? name : "", position ? *position : C3Vector(0.0f));
 }
 
 int OnModelAnimDone(void* param) {
-  if (!param)
-    Fatal("param", __LINE__);
+  YPARAMCHECK(param, "param");
   CGGameObject_C* gameObj = static_cast<CGGameObject_C*>(param);
-  if (!gameObj->m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(gameObj->m_baseObj, "m_baseObj");
   gameObj->m_baseObj->OnAnimDone();
   return 1;
 }
@@ -185,7 +174,7 @@ void CGGameObject_C::Disable(int shutdown) {
     m_baseObj->OnDisable(shutdown);
     RemoveStateHandler();
     ClearModelCallbacks();
-    CGWorldFrame::AddFadeOutObject(this, m_model);
+    CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
     RemoveWorldEntity();
   }
   CGObject_C::Disable(shutdown);
@@ -283,7 +272,7 @@ C34Matrix* CGGameObject_C::GetOrientationMatrix(C34Matrix* out) {
   return out;
 }
 
-const char* CGGameObject_C::GetName() { return m_stats ? m_stats->m_name : ""; }
+const char* CGGameObject_C::GetName() { return m_stats ? m_stats->GetName() : ""; }
 uint32_t    CGGameObject_C::GetPageTextId(void*) { return (uint32_t)GetProperty(GOPROP_PAGEID); }
 
 C3Vector* CGGameObject_C::GetVelocity(C3Vector* out) {
@@ -336,14 +325,13 @@ const char* CGGameObject_C::GetDisplayModelName() {
 }
 
 const char* CGGameObject_C::GetStatusText() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   return m_baseObj->GetStatusText();
 }
 
 int CGGameObject_C::ReactionTo(CGUnit_C* unit) {
   uint32_t faction = GetField(GAMEOBJECT_FACTION);
-  return faction ? CGUnit_C::GetFactionTemplateReaction(faction, unit) : 3;
+  return faction ? CGUnit_C::GetReactionByTemplate(faction, unit) : 3;
 }
 
 CMapBaseObj* CGGameObject_C::CreateMapObject(uint64_t ownerGUID) {
@@ -438,32 +426,27 @@ bool CGGameObject_C::FindLockKey(GAMEOBJECTLOCKKEY* key) {
 
 // ---- use -----------------------------------------------------------------------------------------------
 int CGGameObject_C::ShowUseCursor() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   return m_baseObj->ShowUseCursor();
 }
 
 int CGGameObject_C::CanUse() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   return m_baseObj->CanUse();
 }
 
 int CGGameObject_C::CanUseNow(uint32_t* error) {
-  if (!m_baseObj || !m_baseObj->CanUse())
-    Fatal("m_baseObj && m_baseObj->CanUse()", __LINE__);
+  YPARAMCHECK(m_baseObj && m_baseObj->CanUse(), "m_baseObj && m_baseObj->CanUse()");
   return m_baseObj->CanUseNow(error);
 }
 
 void CGGameObject_C::OnInteractStart() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   m_baseObj->OnInteractStart();
 }
 
 void CGGameObject_C::OnInteractEnd() {
-  if (!m_baseObj)
-    Fatal("m_baseObj", __LINE__);
+  YPARAMCHECK(m_baseObj, "m_baseObj");
   m_baseObj->OnInteractEnd();
 }
 
@@ -551,11 +534,11 @@ int GameObjectHandleCustomAnim(void*, uint32_t, uint32_t, CDataStore* msg) {
 }
 
 void GameObject_C_Initialize() {
-  ClientServices::SetMessageHandler(SMSG_GAMEOBJECT_PAGETEXT, GameObjectHandlePageText, nullptr);
-  ClientServices::SetMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM, GameObjectHandleCustomAnim, nullptr);
+  ClntObjMgrServices().SetMessageHandler(SMSG_GAMEOBJECT_PAGETEXT, GameObjectHandlePageText, nullptr);
+  ClntObjMgrServices().SetMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM, GameObjectHandleCustomAnim, nullptr);
 }
 
 void GameObject_C_Shutdown() {
-  ClientServices::ClearMessageHandler(SMSG_GAMEOBJECT_PAGETEXT);
-  ClientServices::ClearMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM);
+  ClntObjMgrServices().ClearMessageHandler(SMSG_GAMEOBJECT_PAGETEXT);
+  ClntObjMgrServices().ClearMessageHandler(SMSG_GAMEOBJECT_CUSTOM_ANIM);
 }

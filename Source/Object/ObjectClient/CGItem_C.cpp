@@ -3,14 +3,22 @@
 #include "Base/CDataStore.h"
 #include "DB/DBClient/ClientDB.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 #include "Os/Time.h"
-#include "QorServices/ClientServices.h"
 #include "Services/SysMessage.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/ItemUIStandin.h"
-#include "Standins/SpellCastStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Ui/CGGameUI.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Ui/CGItemTextFrame.h"
+#include "Ui/CGTradeSkillFrame.h"
+#include "Ui/CGCraftInfo.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGActionBarFrame.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 
 #include <cinttypes>
@@ -41,11 +49,6 @@ constexpr uint32_t s_slotTable[NUM_INVENTORY_TYPES] = {
   Slots({18}),    Slots({4}),      Slots({15}), Slots({16}),         Slots({16}), 0,           Slots({17}),
   Slots({17}),
 };
-
-[[noreturn]] void Fatal(const char* text, const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
 
 uint64_t ReadGUID(const uint32_t* words) { return (uint64_t)words[1] << 32 | words[0]; }
 
@@ -102,7 +105,7 @@ void OnRecordArrived(uint32_t, const uint64_t* guid, void*, bool found) {
   if (!owner)
     return;
   owner->OnItemRecordArrived(item, 1);
-  owner->OnItemStats(item->GetItemStats());
+  owner->CheckSoulstone(item->GetItemStats());
   if (item->GetClassID() == 2)
     owner->RereadWeapons();
 }
@@ -116,8 +119,7 @@ void OnNewEntryArrived(uint32_t, const uint64_t* guid, void*, bool found) {
 // ---- field handlers ------------------------------------------------------------------------------------
 CGItem_C* RequireItem(uint64_t guid) {
   CGItem_C* item = FindItem(guid);
-  if (!item)
-    Fatal("item", __FILE__, __LINE__);
+  YPARAMCHECK(item, "item");
   return item;
 }
 
@@ -166,7 +168,10 @@ int OnEnchantmentsChanged(uint32_t, uint32_t, uint64_t guid, const void*, uintpt
   if (!item)
     return 1;
   CGObject_C* owner = item->GetOwner() ? ClntObjMgrObjectPtr(__FILE__, __LINE__, item->GetOwner()) : nullptr;
-  if (owner && owner->IsA(TYPE_UNIT))
+  if (owner && owner->IsA(TYPE_PLAYER))
+    static_cast<CGPlayer_C*>(owner)->UpdateEnchantVisual(item, &item->m_data[ITEM_FIELD_ENCHANTMENT],
+                                                         NUM_ITEM_ENCHANTMENTS);
+  else if (owner && owner->IsA(TYPE_UNIT))
     static_cast<CGUnit_C*>(owner)->OnItemEnchantmentsChanged(item, &item->m_data[ITEM_FIELD_ENCHANTMENT],
                                                              NUM_ITEM_ENCHANTMENTS);
   return 1;
@@ -174,8 +179,7 @@ int OnEnchantmentsChanged(uint32_t, uint32_t, uint64_t guid, const void*, uintpt
 
 int OnEntryChanged(uint32_t, uint32_t, uint64_t guid, const void* oldBytes, uintptr_t) {
   CGItem_C* item = RequireItem(guid);
-  if (!oldBytes)
-    Fatal("prevValue", __FILE__, __LINE__);
+  YPARAMCHECK(oldBytes, "prevValue");
   if (!IsActivePlayer(item->GetOwner()))
     return 1;
   if (g_itemStatsCache.GetRecord(item->m_obj->entry, &guid, OnNewEntryArrived, nullptr))
@@ -226,11 +230,10 @@ void CGItem_C::AddFieldHandlers() {
 
 void CGItem_C::Setup() {
   ItemStats_C* stats = GetItemStats();
-  if (!stats)
-    Fatal("stat", __FILE__, __LINE__);
+  YPARAMCHECK(stats, "stat");
   AddFieldHandlers();
   m_soundGroup = nullptr;
-  int32_t display = (int32_t)stats->m_values[ITEMSTAT_DISPLAY];
+  int32_t display = (int32_t)stats->m_displayId;
   if (const ItemDisplayInfoRec* rec = display >= 0 ? g_itemDisplayInfoDB.GetRecord(display) : nullptr)
     if (rec->m_GroupSoundIndex >= 0)
       m_soundGroup = g_itemGroupSoundsDB.GetRecord(rec->m_GroupSoundIndex);
@@ -241,18 +244,18 @@ void CGItem_C::Setup() {
       CGActionBarFrame::UpdateSpellButtons(m_obj->entry);
       CGQuestLog::UpdateQuestLog();
       CGContainerFrame::OnItemChanged(GetGUID());
-      owner->OnItemStats(stats);
+      owner->CheckSoulstone(stats);
     }
   ReadCachedValues();
 }
 
 void CGItem_C::ReadCachedValues() {
   const ItemStats_C* stats = GetItemStats();
-  m_class         = stats ? (uint8_t)stats->m_values[ITEMSTAT_CLASS] : 0;
-  m_subClass      = stats ? (uint8_t)stats->m_values[ITEMSTAT_SUBCLASS] : 0;
-  m_material      = stats ? (uint8_t)stats->m_values[ITEMSTAT_MATERIAL] : 0;
-  m_inventoryType = stats ? (uint8_t)stats->m_values[ITEMSTAT_INVENTORY_TYPE] : 0;
-  m_sheathType    = stats ? (uint8_t)stats->m_values[ITEMSTAT_SHEATH] : 0;
+  m_class         = stats ? (uint8_t)stats->m_class : 0;
+  m_subClass      = stats ? (uint8_t)stats->m_subClass : 0;
+  m_material      = stats ? (uint8_t)stats->m_value102 : 0;
+  m_inventoryType = stats ? (uint8_t)stats->m_inventoryType : 0;
+  m_sheathType    = stats ? (uint8_t)stats->m_sheath : 0;
 }
 
 void CGItem_C::Disable(int shutdown) {
@@ -267,7 +270,7 @@ void CGItem_C::Disable(int shutdown) {
   ClntObjMgrRemoveMirrorHandler(STACK_OFFSET, OnStackCountChanged, guid, 0);
   if (CGGameUI::GetCursorItem() == guid)
     CGGameUI::ClearCursor();
-  if (CGItemTextFrame::GetItemGUID() == guid)
+  if (CGItemTextFrame::GetItemTextGUID() == guid)
     CGItemTextFrame::OpenItemText(0, 0);
   CGObject_C::Disable(shutdown);
   if (shutdown || !IsActivePlayer(GetOwner()))
@@ -302,19 +305,19 @@ void CGItem_C::OnRightClick() {
   CDataStore msg;
   msg.Put(MSG_ITEM_RIGHT_CLICK).Put(GetGUID());
   msg.Finalize();
-  ClientServices::Send(&msg);
+  ClntObjMgrServices().Send(&msg);
 }
 
 const char* CGItem_C::GetName() {
   const ItemStats_C* stats = GetItemStats();
-  return stats ? stats->m_name : nullptr;
+  return stats ? stats->GetName() : nullptr;
 }
 
 uint32_t CGItem_C::GetPageTextId(void* callback) {
   uint64_t     guid  = GetGUID();
   ItemStats_C* stats = g_itemStatsCache.GetRecord(m_obj->entry, &guid, reinterpret_cast<DBCACHECALLBACKPROC>(callback),
                                                   nullptr);
-  return stats ? stats->m_values[ITEMSTAT_PAGE_TEXT] : 0;
+  return stats ? stats->m_pageText : 0;
 }
 
 // ---- queries ----------------------------------------------------------------------------------------------------
@@ -325,12 +328,12 @@ ItemStats_C* CGItem_C::GetItemStats() const {
 
 uint32_t CGItem_C::GetDisplayID() const {
   const ItemStats_C* stats = GetItemStats();
-  return stats ? stats->m_values[ITEMSTAT_DISPLAY] : 0;
+  return stats ? stats->m_displayId : 0;
 }
 
 bool CGItem_C::HasFlags(uint32_t bits) const {
   const ItemStats_C* stats = GetItemStats();
-  return stats && (stats->m_values[ITEMSTAT_FLAGS] & bits) == bits;
+  return stats && (stats->m_flags & bits) == bits;
 }
 
 bool CGItem_C::HasUseSpell() const { return GetUseSpell() != 0; }
@@ -341,8 +344,8 @@ uint32_t CGItem_C::GetUseSpell() const {
   if (!stats)
     return 0;
   for (uint32_t i = 0; i < 5; ++i)
-    if (stats->m_values[ITEMSTAT_SPELL + i] && stats->m_values[ITEMSTAT_SPELL_TRIGGER + i] == 0)
-      return stats->m_values[ITEMSTAT_SPELL + i];
+    if (stats->m_spellId[i] && stats->m_spellTrigger[i] == 0)
+      return stats->m_spellId[i];
   return 0;
 }
 
@@ -394,22 +397,22 @@ int CGItem_C::Use() {
   uint32_t    error  = GERR_NUM_TYPES;
   if (player && !player->CanUseItem(stats, &error)) {
     if (error == GERR_CANT_EQUIP_LEVEL_I)
-      CGGameUI::DisplayError(error, stats->m_values[ITEMSTAT_REQUIRED_LEVEL]);
+      CGGameUI::DisplayError(error, stats->m_requiredLevel);
     else
       CGGameUI::DisplayError(error);
     return 0;
   }
   uint64_t guid = GetGUID();
-  if (stats->m_values[ITEMSTAT_PAGE_TEXT]) {
+  if (stats->m_pageText) {
     CGItemTextFrame::OpenItemText(guid, 0);
     return 0;
   }
-  if (stats->m_values[ITEMSTAT_START_QUEST]) {
+  if (stats->m_startQuest) {
     if (player)
-      player->QuestGiverQueryQuest(guid, stats->m_values[ITEMSTAT_START_QUEST]);
+      player->QuestGiverQueryQuest(guid, stats->m_startQuest);
     return 0;
   }
-  uint32_t flags = stats->m_values[ITEMSTAT_FLAGS];
+  uint32_t flags = stats->m_flags;
   if (flags & ITEMSTAT_FLAG_OPENABLE) {
     if (player)
       player->OpenItem(this);
@@ -442,3 +445,7 @@ int CGItem_C::Use() {
   }
   return Spell_C_CastSpell(GetUseSpell(), this);
 }
+
+// ---- world entry and exit ----------------------------------------------------------------------------
+void Item_C_Initialize() {}
+void Item_C_Shutdown() {}

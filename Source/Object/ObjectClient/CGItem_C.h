@@ -32,20 +32,6 @@ constexpr uint32_t ITEM_FIELD_FLAG_WRAPPED  = 0x80000;
 // Item flags of the client
 constexpr uint32_t ITEM_LOCKED              = 0x01;
 
-// Values of the item record by position
-constexpr uint32_t ITEMSTAT_CLASS           = 0;
-constexpr uint32_t ITEMSTAT_SUBCLASS        = 1;
-constexpr uint32_t ITEMSTAT_DISPLAY         = 6;
-constexpr uint32_t ITEMSTAT_FLAGS           = 8;
-constexpr uint32_t ITEMSTAT_INVENTORY_TYPE  = 11;
-constexpr uint32_t ITEMSTAT_REQUIRED_LEVEL  = 15;
-constexpr uint32_t ITEMSTAT_SPELL           = 65;   // five
-constexpr uint32_t ITEMSTAT_SPELL_TRIGGER   = 70;   // five
-constexpr uint32_t ITEMSTAT_PAGE_TEXT       = 97;
-constexpr uint32_t ITEMSTAT_START_QUEST     = 100;
-constexpr uint32_t ITEMSTAT_MATERIAL        = 102;
-constexpr uint32_t ITEMSTAT_SHEATH          = 103;
-
 // Record flags (value 8)
 constexpr uint32_t ITEMSTAT_FLAG_OPENABLE   = 0x4;
 constexpr uint32_t ITEMSTAT_FLAG_APPLY      = 0x200;
@@ -128,6 +114,11 @@ private:
 };
 
 bool        ItemMaterialHasFlag(uint32_t material);
+
+// The items' world entry and exit. Items keep no world state of their own: each item registers
+// and drops its field handlers itself, and the world's exit clears the icon cache.
+void        Item_C_Initialize  ();
+void        Item_C_Shutdown    ();
 
 // ---- the icon cache --------------------------------------------------------------------------------
 // The last icon found for each display id by its low 8 bits (name null: none), kept by the

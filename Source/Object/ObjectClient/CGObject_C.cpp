@@ -5,8 +5,8 @@
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/DayNight.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGWorldFrame.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 
@@ -17,11 +17,6 @@
 namespace {
 
 constexpr uint32_t SYSMSG_CATEGORY_MODELLOG = SYSMSG_MODELS;
-
-[[noreturn]] void Fatal(const char* text, const char* file, int line) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
 
 // The model is lit by its world entity's lights (the world skips entities beyond the fog).
 void ModelEventCallback(void* entity, const NQuillan::C3Vector&, float, float, float, uint32_t) {
@@ -97,7 +92,7 @@ int CGObject_C::SetFieldValue(uint32_t field, uint32_t value) {
   if (field >= ClntObjMgrTotalFields(m_typeMask)) {
     char text[64];
     snprintf(text, sizeof text, "i < %s::TotalFields()", ClntObjMgrCheckName(m_typeMask));
-    Fatal(text, __FILE__, __LINE__);
+    YPARAMCHECK(false, text);
   }
   m_data[field] = value;
   return 1;
@@ -105,8 +100,7 @@ int CGObject_C::SetFieldValue(uint32_t field, uint32_t value) {
 
 void CGObject_C::SetTypeMask(uint32_t typeId) {
   uint32_t mask = ClntObjMgrTypeMaskOf(typeId);
-  if (!mask)
-    Fatal("0", __FILE__, __LINE__);
+  YPARAMCHECK(mask, "0");
   m_data[OBJECT_FIELD_TYPE] = mask;
 }
 
@@ -242,6 +236,12 @@ uint32_t CGObject_C::GetPageTextId(void*) { return 0; }
 
 // ---- model -------------------------------------------------------------------------------------------
 void CGObject_C::LoadModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags) {
+  HMODEL model = CreateObjectModel(fileName, typeMask, modelFlags);
+  YPARAMCHECK(model, "model");
+  SetModel(model);
+}
+
+HMODEL CGObject_C::CreateObjectModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags) {
   YPARAMCHECK(fileName, "filename");
   MODELCREATEPARAMS params{};
   params.flags = modelFlags | OBJECT_MODEL_OPTIONS;
@@ -266,10 +266,8 @@ void CGObject_C::LoadModel(const char* fileName, uint32_t typeMask, uint32_t mod
   }
   CStatus status;
   HMODEL  model = ModelCreate(fileName, &params, &status);
-  if (!model)
-    Fatal("model", __FILE__, __LINE__);
   SysMessageAddStatus(&status, SYSMSG_CATEGORY_MODELLOG);
-  SetModel(model);
+  return model;
 }
 
 void CGObject_C::SetModel(HMODEL model) {
@@ -284,8 +282,7 @@ void CGObject_C::SetModel(HMODEL model) {
 }
 
 int CGObject_C::AttachModel(HMODEL parent, uint32_t link, HMODEL child, float scale) {
-  if (!m_model)
-    Fatal("m_model", __FILE__, __LINE__);
+  YPARAMCHECK(m_model, "m_model");
   if (!ModelAttach(parent, link, child, scale))
     return 0;
   m_flags &= ~OBJECT_ATTACHREADY;
@@ -427,16 +424,14 @@ void CGObject_C::SetAlphaTarget(uint8_t target, uint32_t durationMs) {
 }
 
 void CGObject_C::SetHighlight(uint32_t type) {
-  if (type >= NUM_HIGHLIGHTTYPES)
-    Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
+  YPARAMCHECK(type < NUM_HIGHLIGHTTYPES, "type < NUM_HIGHLIGHTTYPES");
   m_highlightMask |= 1u << type;
   if (m_model)
     ModelSetMaterialColor(m_model, DayNightGetInfo()->ambient, 1);
 }
 
 void CGObject_C::ClearHighlight(uint32_t type) {
-  if (type >= NUM_HIGHLIGHTTYPES)
-    Fatal("type < NUM_HIGHLIGHTTYPES", __FILE__, __LINE__);
+  YPARAMCHECK(type < NUM_HIGHLIGHTTYPES, "type < NUM_HIGHLIGHTTYPES");
   m_highlightMask &= ~(1u << type);
   if (!m_highlightMask && m_model)
     ModelSetMaterialColor(m_model, NQuillan::CImVector(), 1);

@@ -10,8 +10,7 @@
 #include "Quillan/C3Vector.h"
 #include "Quillan/CImVector.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
-#include "Standins/MovementStandin.h"
+#include "Object/Movement/Movement.h"
 
 #include <cstdint>
 
@@ -130,6 +129,8 @@ public:
 
   // Model and entity
   void                  LoadModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags);
+  // A new model with an object's creation parameters for the type mask (the caller owns it).
+  static HMODEL         CreateObjectModel(const char* fileName, uint32_t typeMask, uint32_t modelFlags);
   void                  SetModel(HMODEL model);
   int                   AttachModel(HMODEL parent, uint32_t link, HMODEL child, float scale);
   void                  CreateWorldEntity();
@@ -187,6 +188,9 @@ constexpr char     OBJECTSELECTION_TEXTURE[]   = "Textures\\UnitSelectTexture.px
 
 void        ObjectSelectionInitialize     ();
 void        ObjectSelectionShutdown       ();
+// The objects' world entry and exit: the selection circle's variables and textures.
+void        Object_C_Initialize           ();
+void        Object_C_Shutdown             ();
 void        ObjectSelectionSetRenderStates();
 // The ring's texels (ARGB words, width x height): white, alpha by column.
 void        ObjectSelectionFillRing       (uint32_t* texels, uint32_t width, uint32_t height);

@@ -9,13 +9,13 @@
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/GameObjectTransports.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "QorServices/ClientServices.h"
-#include "Standins/GameObjectCacheStandin.h"
-#include "Standins/GameUIStandin.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/ItemTextFrameStandin.h"
-#include "Standins/SpellStandin.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGItemTextFrame.h"
+#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 
@@ -33,11 +33,6 @@ const GAMEOBJECTANIMINFO s_stateAnimInfo[NUM_GAMEOBJECT_ANIMSTATES] = {
 namespace {
 
 constexpr int32_t SEQUENCE_END = 0x7FFFFFFF;
-
-[[noreturn]] void Fatal(const char* text, int line) {
-  YErrSetFatalLocation(__FILE__, line);
-  YErrFatal("%s", text);
-}
 
 // The active player with its unit fields, null when there is none.
 CGUnit_C* ActivePlayer() {
@@ -66,7 +61,7 @@ void SendUse(uint64_t guid) {
   msg.Put(CMSG_GAMEOBJ_USE);
   msg.Put(guid);
   msg.Finalize();
-  ClientServices::Send(&msg);
+  ClntObjMgrServices().Send(&msg);
 }
 
 bool IsProperBox(const NQuillan::CAaBox& box) {
@@ -77,8 +72,7 @@ bool IsProperBox(const NQuillan::CAaBox& box) {
 
 // ---- CGGameObjectBase --------------------------------------------------------------------------------
 CGGameObjectBase::CGGameObjectBase(CGGameObject_C* owner, float range) : m_owner(owner), m_range(range) {
-  if (!m_owner)
-    Fatal("m_owner", __LINE__);
+  YPARAMCHECK(m_owner, "m_owner");
 }
 
 CGGameObjectBase::~CGGameObjectBase() = default;
@@ -139,8 +133,7 @@ int CGGameObjectBase::CanUseNow(uint32_t* error) {
 
 int CGGameObjectBase::Use(uint64_t) {
   uint32_t error = 0;
-  if (!CanUseNow(&error))
-    Fatal("CanUseNow()", __LINE__);
+  YPARAMCHECK(CanUseNow(&error), "CanUseNow()");
   GAMEOBJECTLOCKKEY key;
   if (!m_owner->FindLockKey(&key)) {
     if (key.spell) {
@@ -152,15 +145,14 @@ int CGGameObjectBase::Use(uint64_t) {
     return 1;
   }
   const LockRec* lock = m_owner->GetLock();
-  if (!lock)
-    Fatal("lock", __LINE__);
+  YPARAMCHECK(lock, "lock");
   if (m_owner->CheckLockAction(lock->m_Action[0])) {
     switch (lock->m_Type[0]) {
       case LOCK_KEY_ITEM: {
         // The key's name comes from its item record; nothing is shown while none is cached.
         const ItemStats_C* stats = g_itemStatsCache.GetRecord((uint32_t)lock->m_Index[0], nullptr, nullptr, nullptr);
         if (stats)
-          CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, stats->m_name);
+          CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, stats->GetName());
         break;
       }
       case LOCK_KEY_SKILL: {
@@ -231,8 +223,8 @@ void CGGameObjectAnimBase::Reset() {
 }
 
 void CGGameObjectAnimBase::SetAnimState(uint32_t state) {
-  if (state >= NUM_GAMEOBJECT_ANIMSTATES)
-    Fatal("newState < (sizeof(s_stateAnimInfo) / sizeof(s_stateAnimInfo[0]))", __LINE__);
+  YPARAMCHECK(state < NUM_GAMEOBJECT_ANIMSTATES,
+              "newState < (sizeof(s_stateAnimInfo) / sizeof(s_stateAnimInfo[0]))");
   m_animState = state;
   if (m_owner->m_model && m_owner->IsModelReady())
     PlayStateAnim();
@@ -240,8 +232,7 @@ void CGGameObjectAnimBase::SetAnimState(uint32_t state) {
 
 void CGGameObjectAnimBase::PlayStateAnim() {
   HMODEL model = m_owner->m_model;
-  if (!model)
-    Fatal("model", __LINE__);
+  YPARAMCHECK(model, "model");
   const GAMEOBJECTANIMINFO& info = s_stateAnimInfo[m_animState];
   if (m_fallback[m_animState]) {
     uint32_t fallback = m_animState < GOANIM_CUSTOM0 ? GOANIM_OPENING : GOANIM_CUSTOM0;
@@ -308,8 +299,7 @@ void CGGameObjectAnimBase::OnAnimDone() {
 const char* CGGameObjectAnimBase::GetStatusText() { return s_stateAnimInfo[m_animState].statusText; }
 
 void CGGameObjectAnimBase::PlayCustomAnim(uint32_t anim) {
-  if (anim >= 4)
-    Fatal("anim < 4", __LINE__);
+  YPARAMCHECK(anim < 4, "anim < 4");
   SetAnimState(GOANIM_CUSTOM3 + anim);
 }
 
@@ -333,10 +323,10 @@ void CGGameObjectAnimBase::PlayDisplaySound(uint32_t index, const C3Vector& posi
       g_gameObjectDisplayInfoDB.GetRecord((int32_t)m_owner->GetField(GAMEOBJECT_DISPLAYID));
   int32_t soundId = display ? display->m_Sound[index] : 0;
   bool    looping = false;
-  if (!soundId || !SoundInterfaceLookupEntry(soundId, &looping))
+  if (!soundId || !SoundInterfaceIsLoopingUnitSound(soundId, &looping))
     return;
   if (!looping) {
-    SoundInterfacePlaySound(soundId, position, -1, 1.0f);
+    SoundInterfacePlaySound(soundId, &position, -1, 1.0f);
     return;
   }
   StopLoopSound();
@@ -376,7 +366,7 @@ uint32_t CGGameObjectChair::GetNumSlots() const {
 void CGGameObjectChair::Reset() {
   CGGameObjectBase::Reset();
   m_numSlots = GetNumSlots();
-  GameObjectChairSlots(m_owner->WorldMatrix(), m_numSlots, m_slots);
+  GameObjectGetSeatPositions(m_owner->WorldMatrix(), m_numSlots, m_slots);
 }
 
 int CGGameObjectChair::CanUseNow(uint32_t* error) {

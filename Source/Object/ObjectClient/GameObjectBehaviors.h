@@ -5,8 +5,9 @@
 // lack an animation. The moving kinds (types 11 and 15) are in GameObjectTransports.
 #pragma once
 
+#include "Object/GameObject/GameObjectSeats.h"
 #include "Quillan/C3Vector.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 

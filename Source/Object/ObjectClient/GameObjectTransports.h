@@ -9,7 +9,7 @@
 #include "Object/ObjectClient/GameObjectBehaviors.h"
 #include "Quillan/C3Spline.h"
 #include "Quillan/C4Plane.h"
-#include "Standins/MovementStandin.h"
+#include "Object/Movement/Movement.h"
 
 #include "stpl.h"
 

@@ -13,6 +13,10 @@ CMovementGlobals* MovementGetGlobals   ();
 void              MovementSetGlobals   (CMovementGlobals* globals);
 void              MovementClearGlobals ();
 
+// Gives the movers their table (SMovementHooks): these functions, the transports, the console and
+// the units' mover entries. Entering the world installs it.
+void              MovementInstallHooks ();
+
 // ---- client hooks ----------------------------------------------------------------------------------
 // The active camera becomes relative to the transport (0: the world); a missing camera is fatal.
 void     MovementSetCameraTransport    (uint64_t transportGUID);

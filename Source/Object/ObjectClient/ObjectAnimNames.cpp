@@ -67,9 +67,6 @@ int32_t AnimationIdByName(const char* name) {
 }
 
 int ObjectAnimHasFlag(uint32_t animation) {
-  if (animation >= NUM_OBJECTANIMATIONS) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "anim < NUM_OBJECTANIMATIONS");
-  }
+  YPARAMCHECK(animation < NUM_OBJECTANIMATIONS, "anim < NUM_OBJECTANIMATIONS");
   return s_animFlags[animation] & 1;
 }

@@ -70,6 +70,9 @@ void ObjectSelectionShutdown() {
   s_circleTexture = nullptr;
 }
 
+void Object_C_Initialize() { ObjectSelectionInitialize(); }
+void Object_C_Shutdown()   { ObjectSelectionShutdown(); }
+
 void ObjectSelectionSetRenderStates() {
   if (!s_ringTexture || !s_circleTexture || !g_theGxDevicePtr)
     return;

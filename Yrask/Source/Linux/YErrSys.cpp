@@ -78,4 +78,13 @@ void YErrSysBreak() {
     raise(SIGTRAP);
 }
 
-void YErrSysTerminate(int exitCode) { _exit(exitCode); }
+// Under the fuzzer a fatal report is a crash it must keep the input of: abort raises the signal
+// libFuzzer catches, where _exit would end the run as if the input had been fine.
+void YErrSysTerminate(int exitCode) {
+#ifdef YRASK_FATAL_ABORTS
+  (void)exitCode;
+  abort();
+#else
+  _exit(exitCode);
+#endif
+}

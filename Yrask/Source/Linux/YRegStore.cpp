@@ -166,14 +166,31 @@ int IsBelow(const std::string& candidate, const std::string& path) {
 
 // Folder of a store of the process's own, removed at exit: for test programs, which must
 // never read or change the user's settings. The caller holds the store lock.
+char s_privateDir[64];
+
 const char* PrivateDir() {
-  static char dir[64];
-  if (dir[0])
-    return dir;
-  if (!YDirMakeProcessTemp("qorsettings", dir, sizeof dir))
+  if (s_privateDir[0])
+    return s_privateDir;
+  if (!YDirMakeProcessTemp("qorsettings", s_privateDir, sizeof s_privateDir))
     return "/nonexistent/qorsettings";
-  atexit([] { YDirRemoveTree(dir); });
-  return dir;
+  atexit([] { YDirRemoveTree(s_privateDir); });
+  return s_privateDir;
+}
+
+int CopyFileTo(const char* from, const char* to) {
+  int in = open(from, O_RDONLY | O_CLOEXEC);
+  if (in < 0)
+    return errno == ENOENT;
+  int out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int ok = out >= 0;
+  char buffer[1 << 16];
+  ssize_t n;
+  while (ok && (n = read(in, buffer, sizeof buffer)) != 0)
+    ok = n > 0 && write(out, buffer, static_cast<size_t>(n)) == n;
+  close(in);
+  if (out >= 0 && close(out) != 0)
+    ok = 0;
+  return ok;
 }
 
 // $QOR_SETTINGS_DIR holds both hives when set; "private" gives the process a store of its own.
@@ -702,6 +719,21 @@ int RegStoreUpdate(YREGHIVE hive, int flush, const std::function<int(CRegHive&, 
     result = ReplaceFile(dir, path, data.Serialize(), mode, flush, error);
   close(lockFd);
   return result;
+}
+
+int RegStoreRenewPrivate() {
+  CStoreLock lock;
+  if (!s_privateDir[0])
+    return 1;
+  char fresh[sizeof s_privateDir];
+  if (!YDirMakeProcessTemp("qorsettings", fresh, sizeof fresh))
+    return 0;
+  int ok = 1;
+  for (const char* name : {"/user.reg", "/machine.reg"})
+    ok &= CopyFileTo((std::string(s_privateDir) + name).c_str(), (std::string(fresh) + name).c_str());
+  // The exit handler the parent registered removes whichever folder this names.
+  memcpy(s_privateDir, fresh, sizeof fresh);
+  return ok;
 }
 
 void RegStoreSetRoot(const char* userDir, const char* machineDir, uint32_t options) {

@@ -67,3 +67,5 @@ int RegStoreUpdate(YREGHIVE hive, int flush, const std::function<int(CRegHive&, 
                    uint32_t* error);
 
 void RegStoreSetRoot(const char* userDir, const char* machineDir, uint32_t options);
+// 1 when the process has no private store or now has one of its own; 0 when it could not.
+int  RegStoreRenewPrivate();

@@ -137,20 +137,28 @@ void* ThreadMain(void* arg) {
   return nullptr;
 }
 
+// The thread library counts the thread's static TLS in its stack and refuses a stack too small to
+// hold it (EINVAL), which depends on what the process loaded: a small stack asked for is doubled
+// until the thread starts, up to 8 MB.
 int StartSystemThread(size_t stackSize, STARTRECORD* record) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-  if (stackSize) {
-    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
-    size_t size  = stackSize < least ? least : stackSize;
-    pthread_attr_setstacksize(&attr, (size + page - 1) / page * page);
+  constexpr size_t kMostStack = 8u << 20;
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
+  size_t size  = stackSize < least ? least : stackSize;
+  size = (size + page - 1) / page * page;
+  for (;;) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    if (stackSize)
+      pthread_attr_setstacksize(&attr, size);
+    pthread_t thread;
+    int rc = pthread_create(&thread, &attr, ThreadMain, record);
+    pthread_attr_destroy(&attr);
+    if (rc != EINVAL || !stackSize || size >= kMostStack)
+      return rc;
+    size *= 2;
   }
-  pthread_t thread;
-  int rc = pthread_create(&thread, &attr, ThreadMain, record);
-  pthread_attr_destroy(&attr);
-  return rc;
 }
 
 uint32_t WaitForChild(void* param) {

@@ -1,9 +1,10 @@
 -- Run by every fresh script state before anything else.
 
--- Script errors reach the system's own log through this handler.
+-- Every script error comes here: the client writes it to the console and to the interface's log
+-- (GlueXML.log for the glue screens) with the file and line it arose at.
 function _ERRORMESSAGE(message)
-  if message then
-    ConsoleErrorMessage = message
+  if ReportScriptError then
+    ReportScriptError(message)
   end
 end
 

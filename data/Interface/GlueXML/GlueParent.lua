@@ -25,6 +25,25 @@ function SetGlueScreen(name)
   end
 end
 
+-- Shows or hides the gold bar of a list entry (GlueListButtonTemplate).
+function GlueList_Select(button, selected)
+  local bar = getglobal(button:GetName() .. "Selected");
+  if selected then
+    bar:Show();
+  else
+    bar:Hide();
+  end
+end
+
+-- Enables or disables a button.
+function GlueButton_SetEnabled(button, enabled)
+  if enabled then
+    button:Enable();
+  else
+    button:Disable();
+  end
+end
+
 function GlueParent_OnLoad()
   this:RegisterEvent("SET_GLUE_SCREEN");
   this:RegisterEvent("START_GLUE_MUSIC");
@@ -54,7 +73,7 @@ function GlueParent_OnEvent()
   elseif event == "OPEN_REALM_LIST" then
     SetGlueScreen("realmlist");
   elseif event == "CHARACTER_LIST_UPDATE" then
-    CharacterSelect_UpdateList();
+    CharacterSelect_OnListUpdate();
   elseif event == "UPDATE_SELECTED_CHARACTER" then
     CharacterSelect_UpdateSelection(arg1);
   elseif event == "SELECT_LAST_CHARACTER" then

@@ -34,7 +34,7 @@ struct BUILD {
   HANIMDATA             shared   = nullptr;
   uint32_t              flags    = 0;
   int                   quality  = ANIM_QUALITY_FULL;
-  CStatus*              status   = nullptr;     // description form; the image form has none
+  CStatus*              status   = nullptr;     // null: system messages
   std::vector<uint32_t> idMap;                  // file id -> animation id
   std::vector<uint32_t> parents;                // file id -> file parent id (image form)
 };
@@ -368,6 +368,10 @@ struct DROPRANGE {
   bool     consecutive = true;   // every element's id follows the one before
 };
 
+struct DROPRANGES {
+  DROPRANGE shapes, lights, emitters1;   // emitters1: first-generation particle emitters
+};
+
 // The ids of a node section whose elements begin with their size, then the node.
 DROPRANGE ImageRange(const IMAGE& img, const char* tag) {
   DROPRANGE r;
@@ -409,6 +413,14 @@ DROPRANGE MdlRange(const TYGrowableArray<T>& nodes) {
   return r;
 }
 
+DROPRANGES ImageRanges(const IMAGE& img) {
+  return {ImageRange(img, "HTST"), ImageRange(img, "LITE"), ImageRange(img, "PREM")};
+}
+
+DROPRANGES MdlRanges(const MDLDATA* mdl) {
+  return {MdlRange(mdl->hitTestShapes), MdlRange(mdl->lights), MdlRange(mdl->particleEmitters)};
+}
+
 // Drops a range of file ids; later ids move down. False when the range lies outside the map.
 bool DropRange(uint32_t* map, uint32_t numObjects, const DROPRANGE& r, uint32_t* dropped) {
   if (!r.count)
@@ -425,24 +437,22 @@ bool DropRange(uint32_t* map, uint32_t numObjects, const DROPRANGE& r, uint32_t*
   return true;
 }
 
-bool FillIdMap(uint32_t* map, uint32_t numObjects, uint32_t flags, const DROPRANGE& shapes, const DROPRANGE& lights,
-               uint32_t* dropped) {
+bool DropKind(uint32_t* map, uint32_t numObjects, const DROPRANGE& r, const char* kind, uint32_t* dropped) {
+  if (!r.consecutive)
+    return AnimLoadFailf("%s ids are not consecutive", kind);
+  if (!DropRange(map, numObjects, r, dropped))
+    return AnimLoadFailf("index (0x%08X), array size (0x%08X)", r.first + r.count - 1, numObjects);
+  return true;
+}
+
+// First-generation particle emitters are never animated, so their ids are always dropped.
+bool FillIdMap(uint32_t* map, uint32_t numObjects, uint32_t flags, const DROPRANGES& r, uint32_t* dropped) {
   *dropped = 0;
   for (uint32_t i = 0; i < numObjects; ++i)
     map[i] = i;
-  if (!(flags & ANIM_CREATE_HITTEST)) {
-    if (!shapes.consecutive)
-      return AnimLoadFail("hit-test shape ids are not consecutive");
-    if (!DropRange(map, numObjects, shapes, dropped))
-      return AnimLoadFailf("index (0x%08X), array size (0x%08X)", shapes.first + shapes.count - 1, numObjects);
-  }
-  if (flags & ANIM_CREATE_NOLIGHTS) {
-    if (!lights.consecutive)
-      return AnimLoadFail("light ids are not consecutive");
-    if (!DropRange(map, numObjects, lights, dropped))
-      return AnimLoadFailf("index (0x%08X), array size (0x%08X)", lights.first + lights.count - 1, numObjects);
-  }
-  return true;
+  return ((flags & ANIM_CREATE_HITTEST) || DropKind(map, numObjects, r.shapes, "hit-test shape", dropped)) &&
+         (!(flags & ANIM_CREATE_NOLIGHTS) || DropKind(map, numObjects, r.lights, "light", dropped)) &&
+         DropKind(map, numObjects, r.emitters1, "particle emitter", dropped);
 }
 
 // ---- parents ---------------------------------------------------------------------------------
@@ -513,7 +523,7 @@ bool BuildFromImage(BUILD& b, const IMAGE& img) {
   b.idMap.assign(numObjects, ANIM_NONE);
   b.parents.assign(numObjects, ANIM_NONE);
   uint32_t dropped = 0;
-  if (!FillIdMap(b.idMap.data(), numObjects, b.flags, ImageRange(img, "HTST"), ImageRange(img, "LITE"), &dropped))
+  if (!FillIdMap(b.idMap.data(), numObjects, b.flags, ImageRanges(img), &dropped))
     return false;
   if (!ReadImageNodes(b, img))
     return false;
@@ -524,18 +534,19 @@ bool BuildFromImage(BUILD& b, const IMAGE& img) {
 
 // ---- public: image -----------------------------------------------------------------------------
 
-HANIM AnimCreateFromImage(const void* image, uint32_t imageSize, uint32_t flags) {
+HANIM AnimCreateFromImage(const void* image, uint32_t imageSize, uint32_t flags, CStatus* status) {
   AnimLoadReset();
   IMAGE img{static_cast<const uint8_t*>(image), imageSize};
   BUILD b;
-  b.flags = flags;
+  b.flags  = flags;
+  b.status = status;
   COUNTS c;
   if (!image || !CountImage(img, flags, &c) || !CreateInstance(b, c)) {
-    ReportFailure(nullptr, "a model image");
+    ReportFailure(status, "a model image");
     return nullptr;
   }
   bool built = BuildFromImage(b, img);
-  return FinishCreation(b, built, nullptr, "a model image");
+  return FinishCreation(b, built, status, "a model image");
 }
 
 uint32_t AnimBuildObjectIdMapFromImage(const void* image, uint32_t imageSize, uint32_t flags, uint32_t* idConversion,
@@ -544,7 +555,7 @@ uint32_t AnimBuildObjectIdMapFromImage(const void* image, uint32_t imageSize, ui
   IMAGE img{static_cast<const uint8_t*>(image), imageSize};
   uint32_t dropped = 0;
   AnimLoadReset();
-  FillIdMap(idConversion, numObjects, flags, ImageRange(img, "HTST"), ImageRange(img, "LITE"), &dropped);
+  FillIdMap(idConversion, numObjects, flags, ImageRanges(img), &dropped);
   AnimLoadReset();
   return dropped;
 }
@@ -553,8 +564,7 @@ uint32_t AnimBuildObjectIdMap(const MDLDATA* mdldata, uint32_t flags, uint32_t* 
   YPARAMCHECK(idConversion, "idConversion");
   uint32_t dropped = 0;
   AnimLoadReset();
-  FillIdMap(idConversion, mdldata->objects.Count(), flags, MdlRange(mdldata->hitTestShapes), MdlRange(mdldata->lights),
-            &dropped);
+  FillIdMap(idConversion, mdldata->objects.Count(), flags, MdlRanges(mdldata), &dropped);
   AnimLoadReset();
   return dropped;
 }
@@ -740,7 +750,7 @@ bool BuildFromMdl(BUILD& b, const MDLDATA* mdl) {
   uint32_t numObjects = mdl->objects.Count();
   b.idMap.assign(numObjects, ANIM_NONE);
   uint32_t dropped = 0;
-  if (!FillIdMap(b.idMap.data(), numObjects, b.flags, MdlRange(mdl->hitTestShapes), MdlRange(mdl->lights), &dropped))
+  if (!FillIdMap(b.idMap.data(), numObjects, b.flags, MdlRanges(mdl), &dropped))
     return false;
   if (!CopyMdlNodesAll(b, mdl))
     return false;

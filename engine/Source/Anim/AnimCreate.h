@@ -1,7 +1,8 @@
 // AnimCreate: the animation of one model, built from a binary model image or from a model
 // description, and the process-wide cache of animation files that several models share.
 // Also the object-id map that renumbers the file's objects when hit-test shapes or lights are
-// left out, which the model runtime builds for its pivot list too.
+// left out, and always without the first-generation particle emitters (never animated), which
+// the model runtime builds for its pivot list too.
 //
 // Malformed content never ends the program: the creation call returns null, frees what it
 // built and reports the failed check (to the status, or as a system message for the image).
@@ -29,7 +30,8 @@ void     AnimInitialize();
 void     AnimDestroy();
 
 // ---- creation (a new handle holding one reference, or null) ---------------------------------
-HANIM    AnimCreateFromImage(const void* image, uint32_t imageSize, uint32_t flags);
+// A status receives the failed check of a refused image; without one it is a system message.
+HANIM    AnimCreateFromImage(const void* image, uint32_t imageSize, uint32_t flags, CStatus* status = nullptr);
 // A description naming an animation file is AnimCreateFromFile of that name.
 HANIM    AnimCreateFromMdl  (const MDLDATA* mdldata, uint32_t flags, CStatus* status);
 HANIM    AnimCreateFromFile (const char* fileName, uint32_t flags, CStatus* status);

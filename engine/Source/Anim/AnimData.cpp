@@ -464,10 +464,7 @@ bool AnimDataHasAnimation(HANIMDATA shared) {
 // ---- instances ---------------------------------------------------------------------------------
 
 HANIM AnimCopy(HANIM oldUnique, uint32_t flags) {
-  if (!oldUnique) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "oldUnique");
-  }
+  YPARAMCHECK(oldUnique, "oldUnique");
   CAnimUnique* unique = new CAnimUnique;
   if (!unique)
     return nullptr;

@@ -379,7 +379,7 @@ void TextureAnims(CAnimEvalInfo& ai) {
   CAnimArray<CAnimTexAnimStatus>& statuses = ai.unique->texAnimStatus;
   CAnimRenderData& data = *ai.data;
   for (uint32_t i = 0; i < anims.Count() && i < statuses.Count(); ++i) {
-    if (!ANIM_ASSERT(i < data.numTexBones, "i < animInfo->data.numTexBones"))
+    if (!YASSERTTEXT(i < data.numTexBones, "i < animInfo->data.numTexBones"))
       return;
     const CAnimTexAnim& t = anims.Data()[i];
     CAnimTexAnimStatus& s = statuses.Data()[i];
@@ -541,10 +541,10 @@ void AnimCalcMatrices(HANIM unique, CAnimRenderData* data) {
   YPARAMCHECK(unique->shared, "animptr");
   YPARAMCHECK(data, "data");
   CAnimShared* shared = unique->shared;
-  if (!ANIM_ASSERT(shared->flags & ANIMDATA_BUILT, "animptr->flags & 0x01") ||
-      !ANIM_ASSERT((shared->flags & ANIMDATA_NOTHING_ANIMATED) == 0, "(animptr->flags & 0x04) == 0") ||
-      !ANIM_ASSERT(data->boneMtx || !data->numBones, "data.boneMtx || !data.numBones") ||
-      !ANIM_ASSERT(data->textureMtx || !data->numTexBones, "data.textureMtx || !data.numTexBones"))
+  if (!YASSERTTEXT(shared->flags & ANIMDATA_BUILT, "animptr->flags & 0x01") ||
+      !YASSERTTEXT((shared->flags & ANIMDATA_NOTHING_ANIMATED) == 0, "(animptr->flags & 0x04) == 0") ||
+      !YASSERTTEXT(data->boneMtx || !data->numBones, "data.boneMtx || !data.numBones") ||
+      !YASSERTTEXT(data->textureMtx || !data->numTexBones, "data.textureMtx || !data.numTexBones"))
     return;
   CAnimEvalInfo ai{};
   ai.track     = CAnimInfo{unique, shared};

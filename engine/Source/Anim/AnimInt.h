@@ -45,10 +45,6 @@ inline size_t AnimBytesLeft(const uint8_t* p, const uint8_t* end) { return p < e
 #include "Anim/AnimEval.h"
 #include "YErr.h"
 
-// An assertion with the given text; evaluation goes on past it where it can.
-#define ANIM_ASSERT(expr, text) \
-  ((expr) ? true : (YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, text, 0, 1), false))
-
 // What one AnimCalcMatrices call works with.
 struct CAnimEvalInfo {
   CAnimInfo             track;                // for the key searches

@@ -93,7 +93,7 @@ void AnimOutputLight(CAnimEvalInfo& ai, CAnimLight* light, CAnimLightStatus* s) 
   if (!handle)
     return;
   CGxLight* record = GxuLightLock(handle);
-  if (!ANIM_ASSERT(record, "light"))
+  if (!YASSERTTEXT(record, "light"))
     return;
   float v = 1.0f;
   bool touchEnable = true;
@@ -223,8 +223,8 @@ bool EventReady(const CAnimEvent& event, const CAnimEventStatus& s) {
 void CheckEvalPreconditions(HANIM unique) {
   YPARAMCHECK(unique, "container");
   YPARAMCHECK(unique->shared, "animptr");
-  ANIM_ASSERT(unique->shared->flags & ANIMDATA_BUILT, "animptr->flags & 0x01");
-  ANIM_ASSERT((unique->shared->flags & ANIMDATA_NOTHING_ANIMATED) == 0, "(animptr->flags & 0x04) == 0");
+  YASSERTTEXT(unique->shared->flags & ANIMDATA_BUILT, "animptr->flags & 0x01");
+  YASSERTTEXT((unique->shared->flags & ANIMDATA_NOTHING_ANIMATED) == 0, "(animptr->flags & 0x04) == 0");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ const CSeqOrdering* ActiveOrdering(HANIM unique) {
 const CSeqOrderEntry* Entry(HANIM unique, uint32_t animation) {
   const CSeqOrdering* ordering = ActiveOrdering(unique);
   uint32_t count = ordering ? ordering->orderCount : 0;
-  if (!ANIM_ASSERT(animation < count, "!seqIndex || seqValid"))
+  if (!YASSERTTEXT(animation < count, "!seqIndex || seqValid"))
     return nullptr;
   const CSeqOrderEntry* e = &ordering->order[animation];
   if (e->primary == 0xFF) {
@@ -69,9 +69,9 @@ const CSeqOrderEntry* Entry(HANIM unique, uint32_t animation) {
 }
 
 bool ValidSequence(HANIM unique, uint32_t seq) {
-  return ANIM_ASSERT(seq == 0 || seq < unique->shared->seq.Count(),
+  return YASSERTTEXT(seq == 0 || seq < unique->shared->seq.Count(),
                      "(seqIndex == 0) || (seqIndex < shared->seq.Count())") &&
-         ANIM_ASSERT(seq < 0xFF, "seqIndex < uint8(0xff)");
+         YASSERTTEXT(seq < 0xFF, "seqIndex < uint8(0xff)");
 }
 
 int32_t Frequency(HANIM unique, uint8_t seq) {
@@ -110,7 +110,7 @@ bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, u
   if (how == CHOOSE_RANDOM) {
     chosen = RandomVariation(unique, *e);
   } else if (how == CHOOSE_VARIATION && variation) {
-    if (!ANIM_ASSERT(variation <= e->numVariations, "variation <= numVariations"))
+    if (!YASSERTTEXT(variation <= e->numVariations, "variation <= numVariations"))
       return false;
     chosen = e->variations[variation - 1];
   }
@@ -123,14 +123,14 @@ bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, u
 // The object of a bone index; null with the last error when the index maps to none.
 CAnimObj* BoneObject(HANIM unique, uint32_t bone, const char* orderText, const char* objText) {
   CAnimShared* shared = unique->shared;
-  if (!ANIM_ASSERT(bone < shared->objectOrder.Count(), orderText))
+  if (!YASSERTTEXT(bone < shared->objectOrder.Count(), orderText))
     return nullptr;
   uint32_t objectId = shared->objectOrder.Data()[bone];
   if (objectId == ANIM_NONE) {
     YErrSetLastError(ANIM_ERROR_NO_BONE);
     return nullptr;
   }
-  if (!ANIM_ASSERT(objectId < shared->obj.Count() && shared->obj.Data()[objectId], objText))
+  if (!YASSERTTEXT(objectId < shared->obj.Count() && shared->obj.Data()[objectId], objText))
     return nullptr;
   return shared->obj.Data()[objectId];
 }
@@ -149,7 +149,7 @@ void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
   CSeqState* states = unique->seqState.Data();
   if ((s.flags & STATUS_USER) && s.seq < unique->seqState.Count() && Users(states[s.seq]))
     states[s.seq].playState--;
-  if (!ANIM_ASSERT(seq < 0xFF, "index < uint8(0xff)") || seq >= unique->seqState.Count())
+  if (!YASSERTTEXT(seq < 0xFF, "index < uint8(0xff)") || seq >= unique->seqState.Count())
     return;
   if (Users(states[seq]) < ANIM_PLAY_USERS)
     states[seq].playState++;
@@ -520,7 +520,7 @@ int AnimSetBoneTime(HANIM unique, uint32_t animation, int32_t ms) {
 int32_t AnimGetSequenceTime(HANIM unique, uint32_t animation) {
   CheckInstance(unique);
   const CSeqOrdering* ordering = ActiveOrdering(unique);
-  if (!ANIM_ASSERT(ordering && animation < ordering->orderCount,
+  if (!YASSERTTEXT(ordering && animation < ordering->orderCount,
                    "seqIndex < shared->seqOrder[unique->seqMapIndex].order.Count()"))
     return 0;
   uint8_t seq;

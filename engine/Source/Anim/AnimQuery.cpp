@@ -21,11 +21,6 @@ constexpr uint8_t  STATUS_KEEPSEQ        = 0x20;
 constexpr uint8_t  STATUS_LOOKAT_DIR     = 0x40;
 constexpr uint32_t MAX_FREQUENCY         = 32767;
 
-[[noreturn]] void Fatal(const char* file, int line, const char* text) {
-  YErrSetFatalLocation(file, line);
-  YErrFatal("%s", text);
-}
-
 void CheckInstance(HANIM unique) {
   YPARAMCHECK(unique, "unique");
   YPARAMCHECK(unique->shared, "shared");
@@ -48,7 +43,7 @@ public:
     for (uint32_t i = 0; i < count; ++i) {
       if (!names[i])
         continue;
-      if (!ANIM_ASSERT(Find(names[i]) == ANIM_NONE, "table->Ptr(*names) == 0"))
+      if (!YASSERTTEXT(Find(names[i]) == ANIM_NONE, "table->Ptr(*names) == 0"))
         return false;
       uint32_t h = YStrHashI(names[i]) & m_mask;
       while (m_slots[h] != ANIM_NONE)
@@ -137,7 +132,7 @@ void NormalizeFrequencies(HANIMDATA shared, const CSeqOrdering& o) {
 // A new ordering of count entries, all without a sequence; null past the limit.
 CSeqOrdering* AppendOrdering(HANIM unique, uint32_t count, const char* const* names) {
   TYGrowableArray<CSeqOrdering>& orders = unique->shared->seqOrder;
-  if (!ANIM_ASSERT(orders.Count() < ANIM_MAX_ORDERINGS, "shared->seqOrder.Count() < 0xfe"))
+  if (!YASSERTTEXT(orders.Count() < ANIM_MAX_ORDERINGS, "shared->seqOrder.Count() < 0xfe"))
     return nullptr;
   unique->seqMapIndex = (uint8_t)orders.Count();
   CSeqOrdering* o = orders.New();
@@ -210,27 +205,23 @@ void MapNames(const char* const* names, uint32_t count, uint32_t numItems, NAMEO
 // The object id of a bone index, ANIM_NONE when unmapped (no error).
 uint32_t ObjectId(HANIM unique, uint32_t bone) {
   CAnimShared* shared = unique->shared;
-  if (!ANIM_ASSERT(bone < shared->objectOrder.Count(), "objectId < shared->objectOrder.Count()"))
+  if (!YASSERTTEXT(bone < shared->objectOrder.Count(), "objectId < shared->objectOrder.Count()"))
     return ANIM_NONE;
   uint32_t id = shared->objectOrder.Data()[bone];
-  if (id != ANIM_NONE && !ANIM_ASSERT(id < shared->obj.Count() && shared->obj.Data()[id], "objectId < shared->obj.Count()"))
+  if (id != ANIM_NONE && !YASSERTTEXT(id < shared->obj.Count() && shared->obj.Data()[id], "objectId < shared->obj.Count()"))
     return ANIM_NONE;
   return id;
 }
 
 // The look-at operations end the program on a bad handle or index.
 CAnimStatus* LookAtStatus(HANIM unique, uint32_t bone, uint32_t* objectId) {
-  if (!unique)
-    Fatal(__FILE__, __LINE__, "unique");
-  if (!unique->shared)
-    Fatal(__FILE__, __LINE__, "shared");
-  if (bone >= unique->shared->objectOrder.Count())
-    Fatal(__FILE__, __LINE__, "objectId < shared->objectOrder.Count()");
+  YPARAMCHECK(unique, "unique");
+  YPARAMCHECK(unique->shared, "shared");
+  YPARAMCHECK(bone < unique->shared->objectOrder.Count(), "objectId < shared->objectOrder.Count()");
   uint32_t id = unique->shared->objectOrder.Data()[bone];
   if (id == ANIM_NONE)
     return nullptr;
-  if (id >= unique->status.Count() || !unique->status.Data()[id])
-    Fatal(__FILE__, __LINE__, "objectId < unique->status.Count()");
+  YPARAMCHECK(id < unique->status.Count() && unique->status.Data()[id], "objectId < unique->status.Count()");
   *objectId = id;
   return unique->status.Data()[id];
 }
@@ -257,7 +248,7 @@ int SetLookAt(HANIM unique, uint32_t bone, uint8_t kind, const C3Vector& v) {
     s->flags &= (uint8_t)~(STATUS_LOOKAT_POINT | STATUS_LOOKAT_DIR);
     targets[s->lookAtIndex] = v;
   } else {
-    if (!ANIM_ASSERT(targets.Count() < 0xFF, "unique->lookAtTarget.Count() < 0xff"))
+    if (!YASSERTTEXT(targets.Count() < 0xFF, "unique->lookAtTarget.Count() < 0xff"))
       return 0;
     s->lookAtIndex = (uint8_t)targets.Count();
     *targets.New() = v;
@@ -396,7 +387,7 @@ uint32_t AnimGetNumSequences(HANIM unique) {
 int AnimHasSequence(HANIM unique, uint32_t animation) {
   CheckInstance(unique);
   const CSeqOrdering* o = Active(unique);
-  if (!ANIM_ASSERT(o && animation < o->orderCount, "index < m_count"))
+  if (!YASSERTTEXT(o && animation < o->orderCount, "index < m_count"))
     return 0;
   return o->order[animation].primary != 0xFF;
 }
@@ -459,7 +450,7 @@ int AnimSetSequenceTimeSync(HANIM unique, uint32_t animation) {
   if (!o || animation >= o->orderCount || o->order[animation].primary == 0xFF)
     return 0;
   uint8_t p = o->order[animation].primary;
-  if (!ANIM_ASSERT(p < unique->shared->seq.Count(), "index < shared->seq.Count()"))
+  if (!YASSERTTEXT(p < unique->shared->seq.Count(), "index < shared->seq.Count()"))
     return 0;
   unique->shared->seq.Data()[p].flags |= ANIMSEQ_TIMESYNC;
   return 1;
@@ -472,7 +463,7 @@ void AnimEnumObjectNames(HANIM unique, ANIMENUMOBJECTPROC callback, void* arg) {
   YPARAMCHECK(callback, "callbackfcn");
   CAnimShared* ptr = unique->shared;
   for (uint32_t i = 0; i < ptr->obj.Count(); ++i) {
-    if (!ANIM_ASSERT(ptr->obj.Data()[i], "ptr->obj[i]"))
+    if (!YASSERTTEXT(ptr->obj.Data()[i], "ptr->obj[i]"))
       continue;
     if (!callback(i, ptr->obj.Data()[i]->name, arg))
       return;
@@ -538,7 +529,7 @@ uint32_t AnimGetNumKeyFrames(HANIM unique) { return AnimGetKeyCount(unique); }
 
 int AnimHasBone(HANIM unique, uint32_t bone) {
   CheckInstance(unique);
-  if (!ANIM_ASSERT(bone < unique->shared->objectOrder.Count(), "objectId < shared->objectOrder.Count()"))
+  if (!YASSERTTEXT(bone < unique->shared->objectOrder.Count(), "objectId < shared->objectOrder.Count()"))
     return 0;
   return unique->shared->objectOrder.Data()[bone] != ANIM_NONE;
 }
@@ -562,7 +553,7 @@ int AnimGetEventPosition(HANIM unique, uint32_t bone, C3Vector* position) {
   if (id == ANIM_NONE)
     return 0;
   const CAnimObj* o = unique->shared->obj.Data()[id];
-  if (!ANIM_ASSERT(o->type == OBJ_TYPE_EVENT, "shared->obj[objectId]->type == OBJ_TYPE_EVENT"))
+  if (!YASSERTTEXT(o->type == OBJ_TYPE_EVENT, "shared->obj[objectId]->type == OBJ_TYPE_EVENT"))
     return 0;
   *position = unique->eventStatus[o->splitIndex].position;
   return 1;
@@ -574,29 +565,29 @@ int AnimEventHasKeys(HANIM unique, uint32_t bone) {
   if (id == ANIM_NONE)
     return 0;
   const CAnimObj* currobj = unique->shared->obj.Data()[id];
-  if (!ANIM_ASSERT(currobj->type == OBJ_TYPE_EVENT, "currobj->type == OBJ_TYPE_EVENT"))
+  if (!YASSERTTEXT(currobj->type == OBJ_TYPE_EVENT, "currobj->type == OBJ_TYPE_EVENT"))
     return 0;
   const CAnimStatus* status = unique->status.Data()[id];
-  if (!ANIM_ASSERT(status, "status"))
+  if (!YASSERTTEXT(status, "status"))
     return 0;
   const CEventTrack& track = static_cast<const CAnimEvent*>(currobj)->eventTrack;
   if (!track.SequenceChanges())
     return track.TotalKeys() != 0;
-  if (!ANIM_ASSERT(status->seq < track.NumRanges(), "sequence < m_indices.Count()"))
+  if (!YASSERTTEXT(status->seq < track.NumRanges(), "sequence < m_indices.Count()"))
     return 0;
   return track.Range(status->seq).count != 0;
 }
 
 uint32_t AnimGetModelObjLinkId(HANIM unique, uint32_t attachment) {
   CheckInstance(unique);
-  if (!ANIM_ASSERT(attachment < unique->shared->modelObjs.Count(), "index < shared->modelObjs.Count()"))
+  if (!YASSERTTEXT(attachment < unique->shared->modelObjs.Count(), "index < shared->modelObjs.Count()"))
     return 0;
   return unique->shared->modelObjs.Data()[attachment].objectId;
 }
 
 int AnimIsModelObjVisible(HANIM unique, uint32_t attachment) {
   CheckInstance(unique);
-  if (!ANIM_ASSERT(attachment < unique->modelStatus.Count(), "index < unique->modelStatus.Count()"))
+  if (!YASSERTTEXT(attachment < unique->modelStatus.Count(), "index < unique->modelStatus.Count()"))
     return 0;
   if (!(unique->modelStatus.Data()[attachment].visibility > 0.0f))
     return 0;
@@ -605,14 +596,14 @@ int AnimIsModelObjVisible(HANIM unique, uint32_t attachment) {
   uint8_t g = unique->shared->modelObjs.Data()[attachment].geosetAnimId;
   if (g == ANIM_NO_GEOSETANIM)
     return 1;
-  if (!ANIM_ASSERT(g < unique->geosetStatus.Count(), "geosetAnimId < unique->geosetStatus.Count()"))
+  if (!YASSERTTEXT(g < unique->geosetStatus.Count(), "geosetAnimId < unique->geosetStatus.Count()"))
     return 0;
   return (unique->geosetStatus.Data()[g].flags & 0x01) != 0;
 }
 
 int AnimIsCameraVisible(HANIM unique, uint32_t camera) {
   YPARAMCHECK(unique, "unique");
-  if (!ANIM_ASSERT(camera < unique->cameraStatus.Count(), "index < unique->cameraStatus.Count()"))
+  if (!YASSERTTEXT(camera < unique->cameraStatus.Count(), "index < unique->cameraStatus.Count()"))
     return 0;
   return unique->cameraStatus.Data()[camera].visibility > 0.0f;
 }
@@ -635,7 +626,7 @@ void AnimSetEventCallback(HANIM unique, ANIMEVENTCALLBACK callback, void* arg) {
 void AnimSetSequenceCallback(HANIM unique, uint32_t animation, ANIMSEQCALLBACK callback, void* arg) {
   CheckInstance(unique);
   const CSeqOrdering* o = Active(unique);
-  if (!ANIM_ASSERT(o && animation < o->orderCount, "index < m_count"))
+  if (!YASSERTTEXT(o && animation < o->orderCount, "index < m_count"))
     return;
   const CSeqOrderEntry& e = o->order[animation];
   if (e.primary == 0xFF)

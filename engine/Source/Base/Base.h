@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ARGLIST;
+
 // ---- engine options (ids of the command-line parser) -----------------------------------------
 enum ENGINEOPTION : uint32_t {
   ENGINEOPT_D3D        = 0,    // switch: the Direct3D back end (wins over "opengl")
@@ -28,8 +30,12 @@ constexpr uint32_t OPTION_STRINGBYTES = 260;
 
 // ---- options ---------------------------------------------------------------------------------
 // Registers the engine table, then parses the process's command line against every table
-// registered so far.
-void        OptionRegisterEngine();
+// registered so far. false when the line holds something no table takes; OptionParseError then
+// says what ("Invalid argument: windowd").
+bool        OptionRegisterEngine();
+const char* OptionParseError    ();
+// The engine table as registered (ENGINEOPTIONS entries), for the client's switch list.
+const ARGLIST* OptionEngineTable();
 bool        OptionIsSet         (uint32_t id);
 // The value in one static buffer that the next call overwrites; "" when the option has none.
 const char* OptionGetString     (uint32_t id);

@@ -1,6 +1,9 @@
 #include "Base/Base.h"
 
 #include "YCmd.h"
+#include "YStr.h"
+
+#include <cstring>
 
 namespace {
 
@@ -23,13 +26,25 @@ const ARGLIST s_engineOptions[ENGINEOPTIONS] = {
 };
 
 char s_optionString[OPTION_STRINGBYTES];
+char s_parseError[OPTION_STRINGBYTES];
+
+// The parser's message without its line feed.
+void KeepParseError(const char* message, const YCMDERROR*) {
+  YStrCopy(s_parseError, message, sizeof(s_parseError));
+  s_parseError[strcspn(s_parseError, "\r\n")] = 0;
+}
 
 }  // namespace
 
-void OptionRegisterEngine() {
+bool OptionRegisterEngine() {
+  s_parseError[0] = 0;
   YCmdRegisterArgList(s_engineOptions, ENGINEOPTIONS);
-  YCmdProcessCommandLine(nullptr, nullptr);
+  return YCmdProcessCommandLine(nullptr, KeepParseError) != 0;
 }
+
+const char* OptionParseError() { return s_parseError; }
+
+const ARGLIST* OptionEngineTable() { return s_engineOptions; }
 
 bool OptionIsSet(uint32_t id) {
   return YCmdGetBool(id) != 0;

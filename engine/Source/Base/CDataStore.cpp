@@ -205,17 +205,6 @@ uint32_t CDataStore::Tell() const {
   return m_read;
 }
 
-CDataStore& CDataStore::Seek(uint32_t pos) {
-  if (!IsFinal()) {
-    CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
-    return *this;
-  }
-  // Anything past the end reads nothing; the error value also keeps pos from ever reaching
-  // CDATASTORE_WRITING and turning the store back into a writer.
-  m_read = pos > m_size ? m_size + 1 : pos;
-  return *this;
-}
-
 // ---- writing ---------------------------------------------------------------------------------
 
 CDataStore& CDataStore::Put(const char* pval) {
@@ -383,21 +372,21 @@ CDataStore& CDataStore::GetArray(int64_t* p, uint32_t n)  { return GetElements(p
 CDataStore& CDataStore::GetArray(uint64_t* p, uint32_t n) { return GetElements(p, n, 8); }
 CDataStore& CDataStore::GetArray(float* p, uint32_t n)    { return GetElements(p, n, 4); }
 
-CDataStore& CDataStore::GetDataInSitu(void*& pval, uint32_t count) {
-  pval = nullptr;
+// Outside the window, in the wrong mode or short: the checks of the inline path in full.
+void* CDataStore::GetDataInSituSlow(uint32_t count) {
   if (!IsFinal()) {
     CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
-    return *this;
+    return nullptr;
   }
   if (m_read > m_size || count > m_size - m_read) {
     ReadError();
-    return *this;
+    return nullptr;
   }
   if (!FetchRead(m_read, count))
-    return *this;
-  pval    = m_data + (m_read - m_base);
-  m_read += count;
-  return *this;
+    return nullptr;
+  void* pval = m_data + (m_read - m_base);
+  m_read    += count;
+  return pval;
 }
 
 CDataStore& CDataStore::GetString(char* pval, uint32_t maxChars) {

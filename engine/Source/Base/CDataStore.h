@@ -41,7 +41,7 @@ public:
   uint32_t              Size() const      { return m_size; }
   uint32_t              Tell() const;
   // A position past the end puts the store into the error state.
-  CDataStore&           Seek(uint32_t pos);
+  inline CDataStore&    Seek(uint32_t pos);
 
   // Writing (asserts "!IsFinal()")
   CDataStore&           Put(char val)               { return PutScalar(val); }
@@ -101,7 +101,11 @@ public:
   CDataStore&           GetArray(uint64_t* pval, uint32_t count);
   CDataStore&           GetArray(float* pval, uint32_t count);
   // Points pval at the next count bytes inside the store (null on failure) and skips them.
-  CDataStore&           GetDataInSitu(void*& pval, uint32_t count);
+  inline CDataStore&    GetDataInSitu(void*& pval, uint32_t count);
+  // The same for bytes already in memory, without a call: otherwise null, and the store is as
+  // it was (GetDataInSitu then fetches the bytes or fails). Null also for 0 bytes of an empty
+  // buffer, which GetDataInSitu gives as well.
+  inline void*          GetDataInWindow(uint32_t count);
 
                         CDataStore(const CDataStore&) = delete;
   CDataStore&           operator=(const CDataStore&) = delete;
@@ -131,6 +135,7 @@ private:
   void                  RequestWrite(uint64_t bytes);
   CDataStore&           PutSlow(const void* val, uint32_t bytes);
   CDataStore&           GetSlow(void* val, uint32_t bytes);
+  void*                 GetDataInSituSlow(uint32_t count);
   CDataStore&           PutElements(const void* pval, uint32_t count, uint32_t width);
   CDataStore&           GetElements(void* pval, uint32_t count, uint32_t width);
   template <typename T> CDataStore& PutScalar(T val);
@@ -172,6 +177,35 @@ template <typename T> inline CDataStore& CDataStore::SetScalar(uint32_t pos, T v
   if (!InWindow(pos, sizeof(T)))
     AssertFetchWrite(pos, sizeof(T));
   std::memcpy(m_data + (pos - m_base), &val, sizeof(T));
+  return *this;
+}
+
+inline CDataStore& CDataStore::Seek(uint32_t pos) {
+  if (!IsFinal()) {
+    CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
+    return *this;
+  }
+  // Anything past the end reads nothing; the error value also keeps pos from ever reaching
+  // CDATASTORE_WRITING and turning the store back into a writer.
+  m_read = pos > m_size ? m_size + 1 : pos;
+  return *this;
+}
+
+// The same two tests as GetScalar; a count of 0 passes them at any valid position.
+inline void* CDataStore::GetDataInWindow(uint32_t count) {
+  uint32_t pos = m_read;
+  uint64_t end = (uint64_t)pos + count;
+  if (end > m_size || (uint64_t)(uint32_t)(pos - m_base) + count > m_alloc)
+    return nullptr;
+  m_read = (uint32_t)end;
+  return m_data + (pos - m_base);
+}
+
+// The slow path's result is returned rather than stored through pval, so that the caller's
+// pointer can stay in a register.
+inline CDataStore& CDataStore::GetDataInSitu(void*& pval, uint32_t count) {
+  void* in = GetDataInWindow(count);
+  pval     = in ? in : GetDataInSituSlow(count);
   return *this;
 }
 

@@ -5,11 +5,7 @@
 #include <functional>
 
 HOBJECT HandleCreate(CHandleObject* object) {
-  if (!object) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "ptr");
-    return nullptr;
-  }
+  YPARAMCHECK(object, "ptr");
   ++object->m_refcount;
   return object;
 }

@@ -10,11 +10,7 @@ char s_formatBuffer[STATUS_MAXTEXT + 1];
 
 // Formats into the shared buffer; null when the format is missing (reported) or gives "".
 const char* FormatEntry(const char* format, va_list args) {
-  if (!format) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "format");
-    return nullptr;
-  }
+  YPARAMCHECK(format, "format");
   YStrVPrintf(s_formatBuffer, sizeof(s_formatBuffer), format, args);
   s_formatBuffer[STATUS_MAXTEXT] = 0;
   return s_formatBuffer[0] ? s_formatBuffer : nullptr;

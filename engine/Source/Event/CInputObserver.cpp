@@ -1,6 +1,6 @@
 #include "Event/CInputObserver.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 #include "YErr.h"
 
 namespace {

@@ -45,10 +45,6 @@ TObserverPool<EventReg>         s_regPool(REGS_PER_CHUNK);
 TObserverPool<EVENTCALLBACKREG> s_callbackPool(CALLBACKS_PER_CHUNK);
 TObserverPool<EVENTDISPATCHREG> s_dispatchPool(DISPATCHES_PER_CHUNK);
 
-void Assertion(const char* text, int line) {
-  YErrReportError(YERR_ASSERTION, __FILE__, line, text, 0, 1);
-}
-
 void ClearDispatch(EVENTDISPATCHREG* d) {
   CObserverListener* listener = d->listener;
   d->listener    = nullptr;
@@ -66,8 +62,7 @@ public:
 
 protected:
   EventReg* AllocNode(TYExplicitList<EventReg>* slotlist, uint32_t extrabytes, uint32_t) override {
-    if (extrabytes != 0)
-      Assertion("extrabytes == 0", __LINE__);
+    YASSERTTEXT(extrabytes == 0, "extrabytes == 0");
     EventReg* reg = s_regPool.New();
     slotlist->Link(reg, STPL_LINK_AFTER, nullptr);
     return reg;
@@ -88,10 +83,8 @@ CObserver::~CObserver() {
     RemoveDispatch(id, nullptr);   // frees reg unless a dispatch holds it
     reg = next;
   }
-  if (m_pEventRegistry->Head()) {
-    Assertion("!m_pEventRegistry", __LINE__);
+  if (!YASSERTTEXT(!m_pEventRegistry->Head(), "!m_pEventRegistry"))
     return;
-  }
   delete m_pEventRegistry;
   m_pEventRegistry = nullptr;
 }
@@ -106,18 +99,15 @@ EventReg* CObserver::GetReg(uint32_t messageId) {
   if (!m_pEventRegistry)
     m_pEventRegistry = new CEventRegistry;
   EventReg* reg = m_pEventRegistry->New(messageId, HASHKEY_DWORD(messageId));
-  if (!reg)
-    Assertion("pReg", __LINE__);
+  YASSERTTEXT(reg, "pReg");
   return reg;
 }
 
 void CObserver::FreeRegIfEmpty(EventReg* reg) {
   if (!reg->IsEmpty())
     return;
-  if (reg->Locked()) {
-    Assertion("!pReg->Locked()", __LINE__);
+  if (!YASSERTTEXT(!reg->Locked(), "!pReg->Locked()"))
     return;
-  }
   m_pEventRegistry->Delete(reg);
 }
 
@@ -131,8 +121,7 @@ EVENTCALLBACKREG* CObserver::AddCallback(uint32_t messageId, OBSERVERCALLBACK ca
     }
   }
   EVENTCALLBACKREG* c = s_callbackPool.New();
-  if (!c)
-    Assertion("pCallbackReg", __LINE__);
+  YASSERTTEXT(c, "pCallbackReg");
   c->callback = callback;
   c->userData = userData;
   reg->m_callbacks.Link(c, STPL_LINK_BEFORE, nullptr);
@@ -147,8 +136,7 @@ EVENTDISPATCHREG* CObserver::AddDispatch(uint32_t messageId, uint32_t deliveredI
     d = reg->m_dispatches.Next(d);
   if (!d) {
     d = s_dispatchPool.New();
-    if (!d)
-      Assertion("pDispatchReg", __LINE__);
+    YASSERTTEXT(d, "pDispatchReg");
     reg->m_dispatches.Link(d, STPL_LINK_BEFORE, nullptr);
   }
   listener->AddRef();

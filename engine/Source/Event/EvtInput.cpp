@@ -2,7 +2,7 @@
 // buttons and mouse mode; positions are normalized to 0..1 (y up) and confined to the clip.
 #include "Event/EvtInt.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 #include "Os/Input.h"
 #include "Quillan/CRect.h"
 #include "YErr.h"

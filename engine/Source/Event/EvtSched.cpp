@@ -582,10 +582,7 @@ void EvtWatchdogHeartbeat() {
 
 // ---- scheduler life --------------------------------------------------------------------------
 void EvtSchedInitialize(uint32_t threadCount, int netPump) {
-  if (s_threadSlotCount) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("IEvtScheduler already initialized");
-  }
+  YPARAMCHECK(!s_threadSlotCount, "IEvtScheduler already initialized");
   s_netPump         = netPump ? 1 : 0;
   s_threadSlotCount = SlotCountFor(threadCount);
   s_slotLocks = static_cast<YCritSect*>(YMemAlloc(sizeof(YCritSect) * s_threadSlotCount, __FILE__, __LINE__, 0));

@@ -12,6 +12,7 @@
 #include "YStr.h"
 
 #include <cmath>
+#include <cstdint>
 
 using NQuillan::CRect;
 
@@ -45,6 +46,14 @@ bool Moved(float a, float b) { return std::fabs(a - b) >= LAYOUT_EPSILON; }
 CLayoutFrame* s_pendingHead   = nullptr;
 CLayoutFrame* s_pendingTail   = nullptr;
 CLayoutFrame* s_pendingCursor = nullptr;   // the next object of the running pass
+// Keys grow along the list, so that list order is a comparison; new keys go halfway between
+// their neighbours, and the list is numbered afresh when a gap is used up.
+constexpr uint64_t PENDING_KEY_GAP = (uint64_t)1 << 32;
+
+// ---- dependency walks ----------------------------------------------------------------------------
+uint64_t                         s_walkStamp;    // the number of the running walk
+uint64_t                         s_walkSteps;
+std::vector<const CLayoutFrame*> s_walkStack;
 
 // ---- inherits chain ----------------------------------------------------------------------------
 std::vector<const XMLNode*> s_inheriting;
@@ -107,7 +116,8 @@ float CFramePointRelative::GetY(float scale) const {
 // ---- life ----------------------------------------------------------------------------------------
 CLayoutFrame::CLayoutFrame()
     : m_points{}, m_guard(0), m_resizeCounter(0), m_flags(0), m_rect(), m_width(0.0f), m_height(0.0f),
-      m_scale(1.0f), m_pendingLinked(false), m_pendingPrev(nullptr), m_pendingNext(nullptr) {}
+      m_scale(1.0f), m_pendingLinked(false), m_pendingPrev(nullptr), m_pendingNext(nullptr), m_pendingKey(0),
+      m_walkStamp(0) {}
 
 CLayoutFrame::~CLayoutFrame() {
   for (int i = 0; i < FRAMEPOINT_NUMPOINTS; ++i)
@@ -292,8 +302,10 @@ const CFramePoint* CLayoutFrame::GetPoint(int point) const {
   return point >= 0 && point < FRAMEPOINT_NUMPOINTS ? m_points[point] : nullptr;
 }
 
+// A path of anchors from relative to this object ends with an object anchored to this one, which
+// is one of its dependents: an object that nothing is anchored to closes no cycle.
 bool CLayoutFrame::WouldCreateCycle(const CLayoutFrame* relative) const {
-  return relative == this || relative->IsResizeDependency(this);
+  return relative == this || (!m_dependents.empty() && relative->IsResizeDependency(this));
 }
 
 void CLayoutFrame::ClearPoint(int point) {
@@ -318,11 +330,12 @@ bool CLayoutFrame::SetPoint(int point, CLayoutFrame* relative, int relativePoint
   YASSERT(point >= 0 && point < FRAMEPOINT_NUMPOINTS && "whichPoint < FRAMEPOINT_NUMPOINTS");
   if (!relative || relative == this || point < 0 || point >= FRAMEPOINT_NUMPOINTS)
     return false;
-  if (relative->IsResizeDependency(this))
+  if (WouldCreateCycle(relative))
     return false;
   ClearPoint(point);
+  bool registered = AnchoredTo(relative);
   m_points[point] = new CFramePointRelative(relative, relativePoint, offsetX, offsetY);
-  relative->RegisterResizeDependency(this, LAYOUTDEP_CORNERS);
+  AddDependent(relative, LAYOUTDEP_CORNERS, registered);
   if (doResize)
     Resize(false);
   return true;
@@ -331,12 +344,12 @@ bool CLayoutFrame::SetPoint(int point, CLayoutFrame* relative, int relativePoint
 bool CLayoutFrame::SetAllPoints(CLayoutFrame* relative, bool doResize) {
   YASSERT(relative);
   YASSERT(relative != this);
-  if (!relative || relative == this || relative->IsResizeDependency(this))
+  if (!relative || WouldCreateCycle(relative))
     return false;
   ClearAllPoints(false);
   m_points[FRAMEPOINT_TOPLEFT]     = new CFramePointRelative(relative, FRAMEPOINT_TOPLEFT, 0.0f, 0.0f);
   m_points[FRAMEPOINT_BOTTOMRIGHT] = new CFramePointRelative(relative, FRAMEPOINT_BOTTOMRIGHT, 0.0f, 0.0f);
-  relative->RegisterResizeDependency(this, LAYOUTDEP_CORNERS);
+  AddDependent(relative, LAYOUTDEP_CORNERS, false);
   if (doResize)
     Resize(false);
   return true;
@@ -357,6 +370,23 @@ void CLayoutFrame::ClearPointsRelativeTo(CLayoutFrame* relative, bool doResize) 
     Resize(false);
 }
 
+bool CLayoutFrame::AnchoredTo(const CLayoutFrame* relative) const {
+  for (CFramePoint* point : m_points)
+    if (point && point->GetRelative() == relative)
+      return true;
+  return false;
+}
+
+// An object is a dependent of relative exactly while one of its anchors is relative to it, so
+// a first anchor to relative is appended without looking for a node (SetPoint has refused the
+// cycle already).
+void CLayoutFrame::AddDependent(CLayoutFrame* relative, uint32_t mask, bool registered) {
+  if (registered)
+    relative->RegisterResizeDependency(this, mask);
+  else
+    relative->m_dependents.push_back({this, mask});
+}
+
 void CLayoutFrame::RegisterResizeDependency(CLayoutFrame* dependent, uint32_t mask) {
   for (FRAMENODE& node : m_dependents)
     if (node.frame == dependent) {
@@ -368,22 +398,41 @@ void CLayoutFrame::RegisterResizeDependency(CLayoutFrame* dependent, uint32_t ma
   m_dependents.push_back({dependent, mask});
 }
 
+// A dependent has one node, so the search may start at the newest, which objects destroyed in
+// the reverse order of their anchoring find at once.
 void CLayoutFrame::UnregisterResizeDependency(CLayoutFrame* dependent) {
-  for (size_t i = 0; i < m_dependents.size(); ++i)
+  for (size_t i = m_dependents.size(); i-- > 0;)
     if (m_dependents[i].frame == dependent) {
       m_dependents.erase(m_dependents.begin() + (ptrdiff_t)i);
       return;
     }
 }
 
+// Depth first over the anchors, without recursion; an object reached twice (a SetAllPoints
+// chain reaches each object through two anchors) is walked once.
 bool CLayoutFrame::IsResizeDependency(const CLayoutFrame* frame) const {
-  for (CFramePoint* point : m_points) {
-    const CLayoutFrame* relative = point ? point->GetRelative() : nullptr;
-    if (relative && (relative == frame || relative->IsResizeDependency(frame)))
-      return true;
+  const uint64_t stamp = ++s_walkStamp;
+  s_walkStack.clear();
+  s_walkStack.push_back(this);
+  m_walkStamp = stamp;
+  while (!s_walkStack.empty()) {
+    const CLayoutFrame* object = s_walkStack.back();
+    s_walkStack.pop_back();
+    ++s_walkSteps;
+    for (CFramePoint* point : object->m_points) {
+      const CLayoutFrame* relative = point ? point->GetRelative() : nullptr;
+      if (!relative || relative->m_walkStamp == stamp)
+        continue;
+      if (relative == frame)
+        return true;
+      relative->m_walkStamp = stamp;
+      s_walkStack.push_back(relative);
+    }
   }
   return false;
 }
+
+uint64_t CLayoutFrame::LayoutWalkSteps() { return s_walkSteps; }
 
 // ---- size and evaluation ------------------------------------------------------------------------------
 void CLayoutFrame::SetWidth(float width) {
@@ -452,14 +501,31 @@ bool CLayoutFrame::CalculateRect(CRect* rect) {
 }
 
 // ---- resizing ---------------------------------------------------------------------------------------------
+void CLayoutFrame::PendingRenumber() {
+  uint64_t key = 0;
+  for (CLayoutFrame* frame = s_pendingHead; frame; frame = frame->m_pendingNext)
+    frame->m_pendingKey = key += PENDING_KEY_GAP;
+}
+
+// Before the first queued object anchored to this one: the queued dependent with the smallest
+// key. Without one, at the end.
 void CLayoutFrame::PendingInsert() {
-  CLayoutFrame* before = s_pendingHead;
-  for (; before; before = before->m_pendingNext) {
-    bool anchored = false;
-    for (CFramePoint* point : before->m_points)
-      anchored |= point && point->GetRelative() == this;
-    if (anchored)
-      break;
+  CLayoutFrame* before = nullptr;
+  s_walkSteps += m_dependents.size();
+  for (const FRAMENODE& node : m_dependents)
+    if (node.frame->m_pendingLinked && (!before || node.frame->m_pendingKey < before->m_pendingKey))
+      before = node.frame;
+  if (before) {
+    uint64_t low = before->m_pendingPrev ? before->m_pendingPrev->m_pendingKey : 0;
+    if (before->m_pendingKey - low < 2) {
+      PendingRenumber();
+      low = before->m_pendingPrev ? before->m_pendingPrev->m_pendingKey : 0;
+    }
+    m_pendingKey = low + (before->m_pendingKey - low) / 2;
+  } else {
+    if (s_pendingTail && s_pendingTail->m_pendingKey > UINT64_MAX - PENDING_KEY_GAP)
+      PendingRenumber();
+    m_pendingKey = (s_pendingTail ? s_pendingTail->m_pendingKey : 0) + PENDING_KEY_GAP;
   }
   m_pendingNext = before;
   m_pendingPrev = before ? before->m_pendingPrev : s_pendingTail;

@@ -144,7 +144,12 @@ public:
 
   void                    RegisterResizeDependency(CLayoutFrame* dependent, uint32_t mask);
   void                    UnregisterResizeDependency(CLayoutFrame* dependent);
+  // Whether an anchor of this object leads to frame, directly or through other objects. Each
+  // object is visited once per question, however many paths lead to it.
   bool                    IsResizeDependency(const CLayoutFrame* frame) const;
+  // Objects examined so far by the anchor walks (IsResizeDependency and the placement in the
+  // pending list): a measure of their work.
+  static uint64_t         LayoutWalkSteps();
 
   bool                    IsResizePending() const        { return m_pendingLinked; }
   static bool             IsResizePendingAny();
@@ -182,13 +187,18 @@ protected:
 
 private:
   float                   EvalEdge(int edge);
+  bool                    AnchoredTo(const CLayoutFrame* relative) const;
+  void                    AddDependent(CLayoutFrame* relative, uint32_t mask, bool registered);
   // Its own width and height, or for a side without one, the side's size on screen unscaled.
   void                    GetPlacedSize(const NQuillan::CRect& own, float* width, float* height) const;
   void                    PendingInsert();
+  static void             PendingRenumber();
 
   bool                    m_pendingLinked;
   CLayoutFrame*           m_pendingPrev;
   CLayoutFrame*           m_pendingNext;
+  uint64_t                m_pendingKey;         // grows along the pending list
+  mutable uint64_t        m_walkStamp;          // the last IsResizeDependency walk that saw it
 };
 
 // The XML elements being inherited right now (outermost first), for the cycle check.

@@ -8,7 +8,6 @@
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "gx/GxApi.h"
 
 #include "Base/Status.h"

@@ -1,13 +1,12 @@
 #include "Frame/CSimpleTop.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 
 #include "Gxu/GxuFont.h"
 #include "Os/Input.h"
 #include "Os/Time.h"
 #include "Services/Camera.h"
 #include "Model/Model.h"
-#include "Model/ModelPrivate.h"
 #include "YErr.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 
 #include "YErr.h"
 #include "YFile2.h"
+#include "YReg.h"
 #include "YStr.h"
 
 #include <cstdarg>
@@ -17,6 +18,11 @@ namespace {
 lua_State* s_context;
 uint32_t   s_stateSerial;    // counts the states made
 int        s_errorHandler;   // registry reference of _ERRORMESSAGE; 0 or below: not found yet
+uint32_t   s_budget = FRAMESCRIPT_DEFAULT_BUDGET;   // instructions of one outermost run
+uint32_t   s_budgetLeft;     // of the open outermost run
+int        s_runDepth;       // protected runs open; the outermost one sets the budget
+bool       s_budgetSpent;    // the open outermost run has used its budget up
+char       s_compileError[FRAMESCRIPT_ERROR_BYTES];   // the last failed compile's message
 
 constexpr int    DUMP_MAXDEPTH = 100;   // deeper tables are shown without their fields
 constexpr size_t DUMP_INDENT   = 127;
@@ -240,6 +246,58 @@ int Script_debuginfo(lua_State* L) {
 // A compile error: the handler below the message is called with it, protected.
 void ReportCompileError(lua_State* L) { lua_pcall(L, 1, 0, 0); }
 
+// ---- instruction budget ------------------------------------------------------------------------
+uint32_t LoadBudget() {
+  uint32_t value = 0;
+  if (YRegLoadValue(FRAMESCRIPT_SETTING_KEY, FRAMESCRIPT_SETTING_BUDGET, 0, &value) && value)
+    return value;
+  return FRAMESCRIPT_DEFAULT_BUDGET;
+}
+
+// The name of the innermost chunk on the stack (a handler's is "Frame:OnUpdate", a file's its
+// path), else "script".
+const char* RunName(lua_State* L, lua_Debug* ar) {
+  for (int level = 0; lua_getstack(L, level, ar); ++level) {
+    lua_getinfo(L, "S", ar);
+    if (!strcmp(ar->what, "main"))
+      return ar->source[0] == '=' || ar->source[0] == '@' ? ar->source + 1 : ar->source;
+  }
+  return "script";
+}
+
+[[noreturn]] void StopRun(lua_State* L, bool first) {
+  lua_Debug ar;
+  char      budget[16];
+  YStrPrintf(budget, sizeof budget, "%u", s_budget);
+  luaL_where(L, 0);
+  if (first)
+    lua_pushfstring(L, "%s ran too long (over %s instructions)", RunName(L, &ar), budget);
+  else
+    lua_pushfstring(L, "%s stopped: its run ran too long", RunName(L, &ar));
+  lua_concat(L, 2);
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+// The state's count hook, in place of the one the state was made with: the memory safe point,
+// and while a run is open the budget, counted in steps of the hook's count. Once it is spent the
+// hook fires on every instruction and fails, until the outermost run has ended, so that an outer
+// loop that calls into stopped handlers again ends as well.
+void ScriptHook(lua_State* L, lua_Debug*) {
+  LuaMemSafePoint(L);
+  if (!s_runDepth)
+    return;
+  if (s_budgetSpent)
+    StopRun(L, false);
+  if (s_budgetLeft > (uint32_t)LUAMEM_HOOKCOUNT) {
+    s_budgetLeft -= LUAMEM_HOOKCOUNT;
+    return;
+  }
+  s_budgetSpent = true;
+  lua_sethook(L, ScriptHook, LUA_MASKCOUNT, 1);
+  StopRun(L, true);
+}
+
 }  // namespace
 
 // ---- internals ---------------------------------------------------------------------------------
@@ -268,7 +326,17 @@ int FrameScriptInt_Call(lua_State* L, int nargs, int nresults) {
 }
 
 int FrameScriptInt_CallWith(lua_State* L, int nargs, int nresults, int handler) {
+  if (s_budgetSpent) {   // inside a run that is being stopped: nothing more starts
+    lua_pop(L, nargs + 1);
+    return LUA_ERRRUN;
+  }
+  if (!s_runDepth++)
+    s_budgetLeft = s_budget;
   int status = lua_pcall(L, nargs, nresults, handler);
+  if (!--s_runDepth && s_budgetSpent) {
+    s_budgetSpent = false;
+    lua_sethook(L, ScriptHook, LUA_MASKCOUNT, LUAMEM_HOOKCOUNT);
+  }
   if (!status)
     return 0;
   if (status == LUA_ERRMEM) {
@@ -292,9 +360,13 @@ int FrameScript_Initialize() {
     return 0;
   s_context      = L;
   s_errorHandler = 0;
+  s_budget       = LoadBudget();
+  s_runDepth     = 0;
+  s_budgetSpent  = false;
   ++s_stateSerial;
   lua_setcollectallowed(L, 0);
   lua_atpanic(L, Panic);
+  lua_sethook(L, ScriptHook, LUA_MASKCOUNT, LUAMEM_HOOKCOUNT);
 
   lua_newtable(L);
   lua_pushcfunction(L, FrameScriptInt_ObjectIndex);
@@ -469,12 +541,17 @@ int FrameScript_CompileFunction(const char* text, const char* name) {
   if (!L)
     return -1;
   LuaMemSafePoint(L);
+  s_compileError[0] = 0;
   if (luaQ_LoadBuffer(L, text, strlen(text), name)) {
+    const char* message = lua_tostring(L, -1);
+    YStrCopy(s_compileError, message ? message : "", sizeof s_compileError);
     lua_pop(L, 1);
     return -1;
   }
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
+
+const char* FrameScript_GetCompileError() { return s_compileError; }
 
 void FrameScript_ReleaseFunction(int function) {
   if (function <= 0)
@@ -505,6 +582,8 @@ void FrameScript_Error(const char* format, ...) {
   luaL_error(FrameScriptInt_Context(), "%s", text);
   __builtin_unreachable();
 }
+
+uint32_t FrameScript_GetInstructionBudget() { return s_budget; }
 
 // ---- text lookup -----------------------------------------------------------------------------
 const char* FrameScript_GetText(const char* token, int count, int gender) {

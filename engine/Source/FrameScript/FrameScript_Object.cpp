@@ -18,6 +18,9 @@ const char* const KEY_NAMES[FRAMESCRIPT_KEYS] = {"this", "event", "arg1", "arg2"
                                                 "arg6", "arg7", "arg8", "arg9", "_ERRORMESSAGE"};
 int               s_keys[FRAMESCRIPT_KEYS];   // registry references of the interned key strings
 
+FRAMESCRIPTHANDLERERRORPROC s_handlerErrorProc;
+void*                       s_handlerErrorParam;
+
 // ---- the object table ----------------------------------------------------------------------------
 // Scripts hold handles, never addresses: a handle is a slot and the generation the slot had
 // when the object took it, so a handle of a destroyed object resolves to nothing.
@@ -472,7 +475,19 @@ int FrameScript_SetHandler(int* slot, const char* source, const char* name) {
     return 0;
   }
   *slot = FrameScript_CompileFunction(source, name);
+  if (*slot < 0 && s_handlerErrorProc)
+    s_handlerErrorProc(name ? name : "", FrameScript_GetCompileError(), s_handlerErrorParam);
   return *slot;
+}
+
+void FrameScript_SetHandlerErrorProc(FRAMESCRIPTHANDLERERRORPROC proc, void* param,
+                                     FRAMESCRIPTHANDLERERRORPROC* previous, void** previousParam) {
+  if (previous)
+    *previous = s_handlerErrorProc;
+  if (previousParam)
+    *previousParam = s_handlerErrorParam;
+  s_handlerErrorProc  = proc;
+  s_handlerErrorParam = param;
 }
 
 void FrameScript_Execute(int function, FrameScript_Object* object) {

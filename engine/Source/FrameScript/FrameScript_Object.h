@@ -123,8 +123,16 @@ FrameScript_Object* FrameScript_GetObjectThis(lua_State* L, const FrameScript_Cl
 FrameScript_Object* FrameScript_ResolveHandle(uint64_t handle);
 
 // ---- handlers --------------------------------------------------------------------------------
-// Releases *slot, then stores 0 for a null or empty source, else the compiled reference.
+// Told of each handler source that does not compile: its chunk name ("Frame:OnClick") and the
+// compiler's message. The layout loader installs one while it loads a file.
+typedef void (*FRAMESCRIPTHANDLERERRORPROC)(const char* name, const char* message, void* param);
+
+// Releases *slot, then stores 0 for a null or empty source, else the compiled reference (-1 when
+// it does not compile, which the handler-error procedure hears of).
 int          FrameScript_SetHandler       (int* slot, const char* source, const char* name);
+// Null removes it; the previous procedure and parameter come back through the out arguments.
+void         FrameScript_SetHandlerErrorProc(FRAMESCRIPTHANDLERERRORPROC proc, void* param,
+                                           FRAMESCRIPTHANDLERERRORPROC* previous, void** previousParam);
 void         FrameScript_Execute          (int function, FrameScript_Object* object);
 // "%d" int, "%f" double, "%s" text (null: nil), "%u" unsigned set arg1.. for the run.
 void         FrameScript_ExecuteArgs      (int function, FrameScript_Object* object, const char* format, ...);

@@ -3,11 +3,14 @@
 #include "FrameXML/FrameXML_Factory.h"
 #include "FrameXML/XMLTree.h"
 #include "FrameScript/FrameScript.h"
+#include "FrameScript/FrameScript_Object.h"
 
 #include "Base/Status.h"
 #include "YFile2.h"
 #include "YStr.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,28 @@ void FreeLoad() {
   s_trees.clear();
 }
 
+// While a layout file loads, a handler that does not compile is an error of that file.
+struct HANDLERERRORS {
+  const char* path;
+  CStatus*    status;
+};
+
+// The compiler's message names the chunk ("[string \"Frame:OnClick\"]:2: ..."); the message keeps
+// the line and the reason.
+void HandlerError(const char* name, const char* message, void* param) {
+  const HANDLERERRORS* load = static_cast<const HANDLERERRORS*>(param);
+  const char*          rest = message;
+  if (!strncmp(rest, "[string \"", 9))
+    if (const char* end = strstr(rest, "\"]:"))
+      rest = end + 3;
+  char     reason[FRAMESCRIPT_ERROR_BYTES];
+  uint32_t line = 0;
+  if (sscanf(rest, "%u: %1023[^\n]", &line, reason) == 2)
+    load->status->Append(2, "Couldn't compile %s in %s, line %u: %s", name, load->path, line, reason);
+  else
+    load->status->Append(2, "Couldn't compile %s in %s: %s", name, load->path, rest);
+}
+
 void RunScriptElement(const XMLNode* node, const char* path, CStatus* status) {
   const char* file = node->GetAttributeByName("file");
   if (file) {
@@ -133,10 +158,12 @@ XMLTree* FrameXML_ParseFile(const char* path, CStatus* status) {
     status->Append(2, "Couldn't open %s", path ? path : "");
     return nullptr;
   }
-  XMLTree* tree = XMLTree_Parse(static_cast<const char*>(buffer), size);
+  XMLPARSEERROR error{};
+  XMLTree*      tree = XMLTree_Parse(static_cast<const char*>(buffer), size, &error);
   YFileUnloadFile(buffer);
   if (!tree)
-    status->Append(2, "Couldn't parse XML in %s", path);
+    status->Append(2, "Couldn't parse XML in %s: %s at line %u, column %u", path, error.reason, error.line,
+                   error.column);
   return tree;
 }
 
@@ -149,6 +176,10 @@ int FrameXML_LoadFile(const char* path, CStatus* status) {
   if (!tree)
     return 0;
   s_trees.push_back(tree);
+  HANDLERERRORS               errors = {path, status};
+  FRAMESCRIPTHANDLERERRORPROC outerProc;
+  void*                       outerParam;
+  FrameScript_SetHandlerErrorProc(HandlerError, &errors, &outerProc, &outerParam);
   for (const XMLNode* node = tree->GetRoot()->GetFirstChild(); node; node = node->GetNextSibling()) {
     if (!YStrCmpI(node->GetName(), "Script", YSTR_NOBOUND)) {
       RunScriptElement(node, path, status);
@@ -165,6 +196,7 @@ int FrameXML_LoadFile(const char* path, CStatus* status) {
     }
     FrameXML_CreateFrame(node, nullptr, status);
   }
+  FrameScript_SetHandlerErrorProc(outerProc, outerParam, nullptr, nullptr);
   // A layout file loaded on its own holds its virtual frames only while it loads.
   if (s_tocChain.empty())
     FreeLoad();

@@ -64,18 +64,26 @@ struct PARSECONTEXT {
   uint32_t          depth;
   bool              tooDeep;
   TEXTBUFFER        text[XMLTREE_MAXDEPTH];
+  bool              script[XMLTREE_MAXDEPTH];   // the open element's text is script source
 };
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-void Append(TEXTBUFFER* buffer, const char* text, size_t length) {
-  size_t need = buffer->length + length + (buffer->length ? 1 : 0);
+// Script source keeps its pieces as they come, line ends included, so that a line comment ends at
+// its line and error messages count lines as the file shows them.
+bool IsScriptElement(const char* name, const XMLNode* parent) {
+  return !YStrCmpI(name, "Script", YSTR_NOBOUND) || (parent && !YStrCmpI(parent->m_name, "Scripts", YSTR_NOBOUND));
+}
+
+void Append(TEXTBUFFER* buffer, const char* text, size_t length, bool joined) {
+  bool   space = joined && buffer->length;
+  size_t need  = buffer->length + length + (space ? 1 : 0);
   if (need > buffer->capacity) {
     size_t grown     = buffer->capacity ? buffer->capacity * 2 : 64;
     buffer->capacity = grown > need ? grown : need;
     buffer->data     = static_cast<char*>(YMEMREALLOC(buffer->data, buffer->capacity));
   }
-  if (buffer->length)
+  if (space)
     buffer->data[buffer->length++] = ' ';
   memcpy(buffer->data + buffer->length, text, length);
   buffer->length += length;
@@ -117,6 +125,7 @@ void XMLCALL OnStartElement(void* userData, const XML_Char* name, const XML_Char
   node->m_attributeCount = count;
 
   context->text[context->depth].length = 0;
+  context->script[context->depth]      = IsScriptElement(name, parent);
   ++context->depth;
   tree->m_current = node;
 }
@@ -127,8 +136,16 @@ void XMLCALL OnEndElement(void* userData, const XML_Char*) {
   if (!node || !context->depth)
     return;
   TEXTBUFFER* text = &context->text[--context->depth];
-  if (text->length)
-    node->m_text = TreeCopy(context->tree, text->data, text->length);
+  const char* begin = text->data;
+  const char* end   = text->data + text->length;
+  if (context->script[context->depth]) {   // only the ends of a script are trimmed
+    while (begin < end && IsSpace(*begin))
+      ++begin;
+    while (end > begin && IsSpace(end[-1]))
+      --end;
+  }
+  if (begin < end)
+    node->m_text = TreeCopy(context->tree, begin, (size_t)(end - begin));
   context->tree->m_current = node->m_parent;
 }
 
@@ -136,6 +153,11 @@ void XMLCALL OnCharacterData(void* userData, const XML_Char* data, int length) {
   PARSECONTEXT* context = static_cast<PARSECONTEXT*>(userData);
   if (!context->depth || length <= 0)
     return;
+  TEXTBUFFER* text = &context->text[context->depth - 1];
+  if (context->script[context->depth - 1]) {
+    Append(text, data, (size_t)length, false);
+    return;
+  }
   const char* begin = data;
   const char* end   = data + length;
   while (begin < end && IsSpace(*begin))
@@ -143,7 +165,7 @@ void XMLCALL OnCharacterData(void* userData, const XML_Char* data, int length) {
   while (end > begin && IsSpace(end[-1]))
     --end;
   if (begin < end)
-    Append(&context->text[context->depth - 1], begin, (size_t)(end - begin));
+    Append(text, begin, (size_t)(end - begin), true);
 }
 
 }  // namespace
@@ -176,12 +198,40 @@ const char* XMLNode::GetAttributeValue(int32_t index) const {
 }
 
 // ---- parsing -------------------------------------------------------------------------------------
-XMLTree* XMLTree_Parse(const char* buffer, size_t size) {
-  if (!buffer || size > (size_t)INT_MAX)
+namespace {
+
+void SetError(XMLPARSEERROR* error, const char* reason, uint32_t line, uint32_t column) {
+  if (!error)
+    return;
+  YStrCopy(error->reason, reason, sizeof error->reason);
+  error->line   = line;
+  error->column = column;
+}
+
+// Expat's reason and position; its columns count from 0.
+void TakeError(XMLPARSEERROR* error, XML_Parser parser, const PARSECONTEXT* context, bool parsed) {
+  uint32_t line   = (uint32_t)XML_GetCurrentLineNumber(parser);
+  uint32_t column = (uint32_t)XML_GetCurrentColumnNumber(parser) + 1;
+  if (context->tooDeep)
+    SetError(error, "elements nested too deeply", line, column);
+  else if (!parsed)
+    SetError(error, XML_ErrorString(XML_GetErrorCode(parser)), line, column);
+  else
+    SetError(error, "no element found", line, column);
+}
+
+}  // namespace
+
+XMLTree* XMLTree_Parse(const char* buffer, size_t size, XMLPARSEERROR* error) {
+  if (!buffer || size > (size_t)INT_MAX) {
+    SetError(error, buffer ? "document too large" : "no document", 0, 0);
     return nullptr;
+  }
   XML_Parser parser = XML_ParserCreate(nullptr);
-  if (!parser)
+  if (!parser) {
+    SetError(error, "no parser", 0, 0);
     return nullptr;
+  }
   XMLTree* tree = static_cast<XMLTree*>(YMEMALLOCZ(sizeof(XMLTree)));
   PARSECONTEXT* context = static_cast<PARSECONTEXT*>(YMEMALLOCZ(sizeof(PARSECONTEXT)));
   context->tree   = tree;
@@ -190,7 +240,10 @@ XMLTree* XMLTree_Parse(const char* buffer, size_t size) {
   XML_SetElementHandler(parser, OnStartElement, OnEndElement);
   XML_SetCharacterDataHandler(parser, OnCharacterData);
 
-  bool parsed = XML_Parse(parser, buffer, (int)size, 1) == XML_STATUS_OK && !context->tooDeep && tree->m_root;
+  bool wellFormed = XML_Parse(parser, buffer, (int)size, 1) == XML_STATUS_OK;
+  bool parsed     = wellFormed && !context->tooDeep && tree->m_root;
+  if (!parsed)
+    TakeError(error, parser, context, wellFormed);
   XML_ParserFree(parser);
   for (TEXTBUFFER& text : context->text)
     if (text.data)

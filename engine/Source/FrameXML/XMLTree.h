@@ -1,7 +1,10 @@
 // XMLTree: an XML document parsed into a tree of element nodes, the form in which every layout
 // loader reads its files. Each element keeps its name, its attributes in document order and its
 // body text: the trimmed runs of character data joined by single spaces, without the text of its
-// children. A child remembers where it started within its parent's text (for mixed content).
+// children. Script source (a `Script` element, or any child of a `Scripts` element: the handlers)
+// keeps its text as written, line ends included, trimmed only at its two ends, so that its first
+// line is the first line that holds something. A child remembers where it started within its
+// parent's text (for mixed content).
 // Comments, processing instructions and the document type are not kept.
 //
 // A tree owns all its nodes and strings in one block list, so freeing it is a walk over blocks,
@@ -49,6 +52,14 @@ public:
   XMLNode*          m_lastChild;        // where the next child is linked
 };
 
+// Why a document was refused and where: the parser's reason, its line (from 1) and column
+// (from 1) where it stopped.
+struct XMLPARSEERROR {
+  char              reason[128];
+  uint32_t          line;
+  uint32_t          column;
+};
+
 struct XMLTREEBLOCK;
 
 class XMLTree {
@@ -61,6 +72,7 @@ public:
 };
 
 // ---- interface -------------------------------------------------------------------------------
-// Null when the buffer is not a well-formed document (or nests too deeply); nothing is kept then.
-XMLTree*    XMLTree_Parse            (const char* buffer, size_t size);
+// Null when the buffer is not a well-formed document (or nests too deeply); nothing is kept then,
+// and *error, when given, says why.
+XMLTree*    XMLTree_Parse            (const char* buffer, size_t size, XMLPARSEERROR* error = nullptr);
 void        XMLTree_Free             (XMLTree* tree);

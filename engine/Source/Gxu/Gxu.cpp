@@ -25,17 +25,6 @@ using NQuillan::CRect;
 
 namespace {
 
-// A fatal parameter error of the flat interface, reported with the failed expression.
-#define GXU_CHECK(expr, text)                                                                     \
-  do {                                                                                            \
-    if (!(expr)) {                                                                                \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", (text));                                                                    \
-    }                                                                                             \
-  } while (0)
-
-#define GXU_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 constexpr float PI             = 3.14159265358979323846f;
 constexpr float DEGENERATE_EPS = 2.3841858e-7f;
 constexpr float INF            = std::numeric_limits<float>::infinity();
@@ -49,8 +38,8 @@ C3Vector Normalized(C3Vector v) {
 
 void CreateLookAt(const C3Vector& eye, const C3Vector& target, const C3Vector& up, bool flipped, C44Matrix* out) {
   C3Vector zv = target - eye;
-  GXU_CHECK(zv.SquaredMag() >= 0.01f, "zv.SquaredMag() >= 0.01f");
-  GXU_CHECK(up.SquaredMag() >= 0.01f, "up.SquaredMag() >= 0.01f");
+  YPARAMCHECK(zv.SquaredMag() >= 0.01f, "zv.SquaredMag() >= 0.01f");
+  YPARAMCHECK(up.SquaredMag() >= 0.01f, "up.SquaredMag() >= 0.01f");
   zv.Normalize();
   C3Vector xv = Normalized(C3Vector::Cross(zv, up));
   C3Vector yv = Normalized(C3Vector::Cross(xv, zv));
@@ -74,14 +63,14 @@ C4Plane PlaneOf(const C4Vector& v) {
 // Set when the difference is negative, minus zero included.
 uint32_t Outside(float difference, uint32_t bit) { return std::signbit(difference) ? bit : 0; }
 
-void CheckRay(const C3Vector* direction) { GXU_CHECK(IsUnitVector(*direction), "IsUnitVector(rayDirection)"); }
+void CheckRay(const C3Vector* direction) { YPARAMCHECK(IsUnitVector(*direction), "IsUnitVector(rayDirection)"); }
 
 void CheckMesh(uint32_t posCount, const C3Vector* positions, uint32_t primType, uint32_t indexCount) {
-  GXU_CHECK(posCount, "posCount");
-  GXU_CHECK(positions, "pos");
-  GXU_CHECK(primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan,
-            "primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan");
-  GXU_CHECK(indexCount >= 3, "indexCount >= 3");
+  YPARAMCHECK(posCount, "posCount");
+  YPARAMCHECK(positions, "pos");
+  YPARAMCHECK(primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan,
+              "primType == GxPrim_Triangles || primType == GxPrim_TriangleStrip || primType == GxPrim_TriangleFan");
+  YPARAMCHECK(indexCount >= 3, "indexCount >= 3");
 }
 
 // Transformed positions of the mesh being tested; it only grows.
@@ -130,9 +119,9 @@ int PickTriangles(const C3Vector* origin, const C3Vector* direction, const C3Vec
 
 // ---- matrices --------------------------------------------------------------------------------
 void GxuXformCreateProjection(C44Matrix* out, float fovyInRadians, float aspect, float minZ, float maxZ) {
-  GXU_CHECK(fovyInRadians > 0.0f && fovyInRadians < PI, "fovyInRadians > 0.0f && fovyInRadians < PI");
-  GXU_CHECK(aspect > 0.0f, "aspect > 0.0f");
-  GXU_CHECK(minZ < maxZ, "minZ < maxZ");
+  YPARAMCHECK(fovyInRadians > 0.0f && fovyInRadians < PI, "fovyInRadians > 0.0f && fovyInRadians < PI");
+  YPARAMCHECK(aspect > 0.0f, "aspect > 0.0f");
+  YPARAMCHECK(minZ < maxZ, "minZ < maxZ");
   float n = minZ, f = maxZ;
   float half = fovyInRadians / CMath::sqrt(aspect * aspect + 1.0f) / 2.0f;
   float h    = n * std::tan(half);
@@ -141,9 +130,9 @@ void GxuXformCreateProjection(C44Matrix* out, float fovyInRadians, float aspect,
 }
 
 void GxuXformCreateOrtho(C44Matrix* out, float minX, float maxX, float minY, float maxY, float minZ, float maxZ) {
-  GXU_CHECK(minX != maxX, "minX != maxX");
-  GXU_CHECK(minY != maxY, "minY != maxY");
-  GXU_CHECK(minZ < maxZ, "minZ < maxZ");
+  YPARAMCHECK(minX != maxX, "minX != maxX");
+  YPARAMCHECK(minY != maxY, "minY != maxY");
+  YPARAMCHECK(minZ < maxZ, "minZ < maxZ");
   *out = C44Matrix(2.0f / (maxX - minX), 0.0f, 0.0f, 0.0f, 0.0f, 2.0f / (maxY - minY), 0.0f, 0.0f, 0.0f, 0.0f,
                    2.0f / (maxZ - minZ), 0.0f, -(minX + maxX) / (maxX - minX), -(minY + maxY) / (maxY - minY),
                    -(minZ + maxZ) / (maxZ - minZ), 1.0f);
@@ -277,9 +266,9 @@ int GxuIntersectRayTransformedMesh(const C3Vector* origin, const C3Vector* direc
     uint32_t id = 0;
     if (boneIndices) {
       uint32_t vndx = boneStride ? i : 0;
-      if (GXU_ASSERT(boneStride ? vndx < boneCount : 1, "boneStride ? vndx < boneCount : 1"))
+      if (YASSERTTEXT(boneStride ? vndx < boneCount : 1, "boneStride ? vndx < boneCount : 1"))
         id = boneIndices[(size_t)vndx * boneStride];
-      if (!GXU_ASSERT(id < nMats, "id < matrixCount"))
+      if (!YASSERTTEXT(id < nMats, "id < matrixCount"))
         id = 0;
     }
     scratch.Data()[i] = p * mats[id];
@@ -321,7 +310,7 @@ void GxuFitQuadTexCoords(const C3Vector corners[4], C2Vector texCoords[4], uint3
   CGxCaps caps = GxCaps();
   C3Vector p[4], s[4];
   GxuXformProjectToScreen(4, corners, p);
-  if (!GXU_ASSERT(caps.m_word2, "0"))
+  if (!YASSERTTEXT(caps.m_word2, "0"))
     return;
   C3Vector centre(0.0f, 0.0f, 0.0f);
   for (int k = 0; k < 4; ++k) {
@@ -371,11 +360,11 @@ void GxuFitQuadTexCoords(const C3Vector corners[4], C2Vector texCoords[4], uint3
 uint32_t GxuStretchPixels(const void* src, uint32_t srcFormat, uint32_t srcWidth, uint32_t srcHeight,
                           uint32_t srcPitch, void* dst, uint32_t dstFormat, uint32_t dstWidth, uint32_t dstHeight,
                           uint32_t dstPitch) {
-  GXU_ASSERT(srcFormat == dstFormat, "srcFormat == dstFormat");
-  GXU_CHECK(src, "srcPixels");
-  GXU_CHECK(srcFormat < GxTexFormats_Last, "srcFormat < GxTexFormats_Last");
-  GXU_CHECK(dst, "dstPixels");
-  GXU_CHECK(dstFormat < GxTexFormats_Last, "dstFormat < GxTexFormats_Last");
+  YASSERTTEXT(srcFormat == dstFormat, "srcFormat == dstFormat");
+  YPARAMCHECK(src, "srcPixels");
+  YPARAMCHECK(srcFormat < GxTexFormats_Last, "srcFormat < GxTexFormats_Last");
+  YPARAMCHECK(dst, "dstPixels");
+  YPARAMCHECK(dstFormat < GxTexFormats_Last, "dstFormat < GxTexFormats_Last");
   if (!dstWidth || !dstHeight)
     return 0;
   uint32_t xStep = (uint32_t)((uint64_t)srcWidth * 65536 / dstWidth);

@@ -31,7 +31,7 @@ CGxStringBatch s_immediateBatch;
 
 // ---- FreeType's memory, through the engine's allocator ----------------------------------------
 void* FtAlloc(FT_Memory, long size) {
-  GXUFONT_ASSERT(size > 0, "size > 0");
+  YASSERTTEXT(size > 0, "size > 0");
   return YMemAlloc((size_t)size, GXUFONT_TAG, __LINE__, 0);
 }
 
@@ -41,7 +41,7 @@ void FtFree(FT_Memory, void* block) {
 }
 
 void* FtRealloc(FT_Memory, long, long newSize, void* block) {
-  GXUFONT_ASSERT(newSize > 0, "newSize > 0");
+  YASSERTTEXT(newSize > 0, "newSize > 0");
   return YMemReAlloc(block, (size_t)newSize, GXUFONT_TAG, __LINE__, 0);
 }
 
@@ -78,8 +78,8 @@ TYList<CGxFont, &CGxFont::m_fontLink>& GxuFontFonts() { return s_fonts; }
 
 void GxuFontInitialize() {
   FT_Error error = FT_New_Library(&s_ftMemory, &s_FTLibrary);
-  GXUFONT_ASSERT(!error, "!error");
-  GXUFONT_ASSERT(s_FTLibrary, "s_FTLibrary");
+  YASSERTTEXT(!error, "!error");
+  YASSERTTEXT(s_FTLibrary, "s_FTLibrary");
   if (s_FTLibrary)
     FT_Add_Default_Modules(s_FTLibrary);
   GxuFontUpdateScreenSize();
@@ -179,10 +179,10 @@ int CGxFont::SetDimensions() {
   m_pixelSize     = std::min(pixels, GXU_MAX_PIXEL_SIZE);
   if (!m_pixelSize)
     ReportZeroPixels(this, m_requestedFontHeight, m_pixelSize);
-  if (!GXUFONT_ASSERT(m_faceHandle, "m_faceHandle"))
+  if (!YASSERTTEXT(m_faceHandle, "m_faceHandle"))
     return 0;
   FT_Face face = GxuFontFaceGetFace(m_faceHandle);
-  if (!GXUFONT_ASSERT(face, "theFace"))
+  if (!YASSERTTEXT(face, "theFace"))
     return 0;
   double ascender  = face->ascender;
   double descender = std::fabs((double)face->descender);
@@ -193,28 +193,28 @@ int CGxFont::SetDimensions() {
     return 0;
   FT_Error error  = FT_Set_Pixel_Sizes(face, m_pixelSize, 0);
   m_pixelsPerUnit = (float)face->size->metrics.x_ppem / (float)face->units_per_EM;
-  GXUFONT_ASSERT(m_pixelsPerUnit != 0.0f, "m_pixelsPerUnit != 0.0f");
+  YASSERTTEXT(m_pixelsPerUnit != 0.0f, "m_pixelsPerUnit != 0.0f");
   return error == 0;
 }
 
 // After a screen size change: the cache goes, the sizes and the strings are set up again.
 void CGxFont::Refresh() {
-  GXUFONT_ASSERT(m_faceHandle, "m_faceHandle");
+  YASSERTTEXT(m_faceHandle, "m_faceHandle");
   ClearGlyphCache();
   int success = SetDimensions();
-  GXUFONT_ASSERT(success, "success");
+  YASSERTTEXT(success, "success");
   for (CGxString* s = m_strings.Head(); s; s = m_strings.Next(s))
     s->RefreshHeight();
 }
 
 // ---- fonts ---------------------------------------------------------------------------------------
 int GxuFontCreate(const char* name, CGxFont** font, float fontHeight, uint32_t flags) {
-  GXUFONT_VALIDATE(name, "name");
-  GXUFONT_VALIDATE(*name, "*name");
-  GXUFONT_VALIDATE((fontHeight < 1.0f) && (fontHeight > 0), "( fontHeight < 1.0f ) && ( fontHeight > 0 )");
-  GXUFONT_ASSERT(s_FTLibrary, "s_FTLibrary");
+  YPARAMCHECK(name, "name");
+  YPARAMCHECK(*name, "*name");
+  YPARAMCHECK((fontHeight < 1.0f) && (fontHeight > 0), "( fontHeight < 1.0f ) && ( fontHeight > 0 )");
+  YASSERTTEXT(s_FTLibrary, "s_FTLibrary");
   CGxFont* newFace = new (YMemAlloc(sizeof(CGxFont), GXUFONT_TAG, __LINE__, YMEM_ZEROFILL)) CGxFont;
-  GXUFONT_ASSERT(newFace, "newFace");
+  YASSERTTEXT(newFace, "newFace");
   s_fonts.Link(newFace, STPL_LINK_AFTER, nullptr);
   if (flags & EGxFontFlags_ThickOutline)
     flags |= EGxFontFlags_Outline;
@@ -238,16 +238,16 @@ void GxuFontDestroy(CGxFont** font) {
 }
 
 float GxuFontGetFontHeight(const CGxFont* font) {
-  GXUFONT_VALIDATE(font, "font");
-  GXUFONT_ASSERT(font->m_cellHeight, "font->m_cellHeight");
-  GXUFONT_ASSERT(font->m_cellHeight <= GXU_MAX_CELL_HEIGHT, "font->m_cellHeight <= 32");
+  YPARAMCHECK(font, "font");
+  YASSERTTEXT(font->m_cellHeight, "font->m_cellHeight");
+  YASSERTTEXT(font->m_cellHeight <= GXU_MAX_CELL_HEIGHT, "font->m_cellHeight <= 32");
   return (float)font->m_pixelSize * s_screenHeightRecip;
 }
 
 const char* GxuFontGetFontName(const CGxFont* font) {
   if (!font)
     return nullptr;
-  if (!GXUFONT_ASSERT(font->m_faceHandle, "m_faceHandle"))
+  if (!YASSERTTEXT(font->m_faceHandle, "m_faceHandle"))
     return nullptr;
   return GxuFontFaceGetName(font->m_faceHandle);
 }
@@ -259,14 +259,15 @@ int GxuFontCreateString(CGxFont* font, const char* text, float fontHeight, const
                         float blockWidth, float blockHeight, float spacing, CGxString** string,
                         uint32_t vertJustification, uint32_t horzJustification, uint32_t flags,
                         const CImVector* color, float) {
-  GXUFONT_VALIDATE(font, "face");
-  GXUFONT_VALIDATE(text, "text");
-  GXUFONT_VALIDATE(fontHeight || (flags & EGxStringFlags_FixedSize), "fontHeight || ( flags & EGxStringFlags_FixedSize )");
-  GXUFONT_VALIDATE(blockWidth, "blockWidth");
-  GXUFONT_VALIDATE(blockHeight, "blockHeight");
-  GXUFONT_VALIDATE(vertJustification < GxVJ_Last, "vertJustification < GxVJ_Last");
-  GXUFONT_VALIDATE(horzJustification < GxHJ_Last, "horzJustification < GxHJ_Last");
-  GXUFONT_VALIDATE(string, "string");
+  YPARAMCHECK(font, "face");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(fontHeight || (flags & EGxStringFlags_FixedSize),
+              "fontHeight || ( flags & EGxStringFlags_FixedSize )");
+  YPARAMCHECK(blockWidth, "blockWidth");
+  YPARAMCHECK(blockHeight, "blockHeight");
+  YPARAMCHECK(vertJustification < GxVJ_Last, "vertJustification < GxVJ_Last");
+  YPARAMCHECK(horzJustification < GxHJ_Last, "horzJustification < GxHJ_Last");
+  YPARAMCHECK(string, "string");
   if (flags & EGxStringFlags_WorldSpace)
     flags &= ~EGxStringFlags_DropShadow;
   if (font->m_flags & (EGxFontFlags_Outline | EGxFontFlags_ThickOutline))
@@ -296,13 +297,13 @@ CGxString* GxuFontDuplicateString(CGxString* string) {
 }
 
 int GxuFontSetStringColor(CGxString* string, CImVector color) {
-  GXUFONT_VALIDATE(string, "string");
+  YPARAMCHECK(string, "string");
   string->SetColor(color);
   return 1;
 }
 
 void GxuFontSetStringPosition(CGxString* string, const C3Vector* position) {
-  GXUFONT_VALIDATE(string, "string");
+  YPARAMCHECK(string, "string");
   if (position)
     string->SetPosition(*position);
 }
@@ -327,7 +328,7 @@ float GxuFontGetStringHeight(const CGxString* string) { return string ? string->
 int GxuFontGetStringWidth(const CGxString* string, float* width) {
   if (!string)
     return 0;
-  if (!GXUFONT_ASSERT(width, "width"))
+  if (!YASSERTTEXT(width, "width"))
     return 0;
   *width = string->m_width;
   return 1;
@@ -336,7 +337,7 @@ int GxuFontGetStringWidth(const CGxString* string, float* width) {
 int GxuFontQueryStringHeight(const CGxString* string, float* height) {
   if (!string)
     return 0;
-  if (!GXUFONT_ASSERT(height, "height"))
+  if (!YASSERTTEXT(height, "height"))
     return 0;
   *height = string->m_height;
   return 1;
@@ -362,9 +363,10 @@ void GxuFontRenderStringWithMatrix(CGxString* string, const C44Matrix* world) {
 int GxuFontDrawText(CGxFont* font, const char* text, float textHeight, const C3Vector* position, CImVector color,
                     float blockWidth, float blockHeight, uint32_t vertJustification, uint32_t horzJustification,
                     uint32_t flags, float spacing) {
-  GXUFONT_VALIDATE(textHeight || (flags & EGxStringFlags_FixedSize), "textHeight || ( flags & EGxStringFlags_FixedSize )");
-  GXUFONT_VALIDATE(font, "font");
-  GXUFONT_VALIDATE(text, "text");
+  YPARAMCHECK(textHeight || (flags & EGxStringFlags_FixedSize),
+              "textHeight || ( flags & EGxStringFlags_FixedSize )");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
   CGxString* s = GxuFontNewString(0);
   s->Initialize(text, font, position ? *position : C3Vector(), blockWidth, blockHeight, spacing, vertJustification,
                 horzJustification, flags, color, textHeight);
@@ -437,7 +439,7 @@ uint32_t GxuFontGetMaxCharsWithinWidth(CGxFont* font, const char* text, float fo
 
 uint32_t GxuFontGetMaxTrailingCharsWithinWidth(CGxFont* font, const char* text, float fontHeight, float width,
                                                uint32_t numBytes, float* extent, float, uint32_t flags) {
-  GXUFONT_ASSERT(font, "font");
+  YASSERTTEXT(font, "font");
   if (!font || !text || !*text || !numBytes || width == 0.0f)
     return 0;
   numBytes = (uint32_t)strnlen(text, numBytes);
@@ -464,8 +466,8 @@ uint32_t GxuFontGetMaxTrailingCharsWithinWidth(CGxFont* font, const char* text, 
 
 void GxuFontBreakLine(CGxFont* font, const char* text, float fontHeight, float blockWidth, int32_t* lineBytes,
                       float* extent, const char** nextLine, float, uint32_t flags) {
-  GXUFONT_VALIDATE(font, "face");
-  GXUFONT_VALIDATE(text, "text");
+  YPARAMCHECK(font, "face");
+  YPARAMCHECK(text, "text");
   uint32_t    bytes = 0;
   float       width = 0.0f;
   const char* next  = nullptr;
@@ -504,8 +506,8 @@ const char* NextLine(CGxFont* font, const char* text, float height, float blockW
 
 float GxuFontGetWrappedTextHeight(CGxFont* font, const char* text, float fontHeight, float blockWidth, float spacing,
                                   uint32_t flags) {
-  GXUFONT_VALIDATE(font, "face");
-  GXUFONT_VALIDATE(text, "text");
+  YPARAMCHECK(font, "face");
+  YPARAMCHECK(text, "text");
   if (flags & EGxStringFlags_FixedSize)
     fontHeight = GxuFontGetFontHeight(font);
   uint32_t lines = 0;
@@ -525,8 +527,8 @@ float GxuFontGetWrappedTextHeight(CGxFont* font, const char* text, float fontHei
 
 uint32_t GxuFontGetLineOffsets(CGxFont* font, const char* text, uint32_t numBytes, float fontHeight, float blockWidth,
                                uint32_t* offsets, uint32_t maxOffsets, float, uint32_t flags) {
-  GXUFONT_ASSERT(font, "font");
-  GXUFONT_ASSERT(maxOffsets, "outputListElements");
+  YASSERTTEXT(font, "font");
+  YASSERTTEXT(maxOffsets, "outputListElements");
   if (!font || !text || !*text || !numBytes || fontHeight == 0.0f || blockWidth == 0.0f)
     return 0;
   numBytes = (uint32_t)strnlen(text, numBytes);
@@ -552,8 +554,8 @@ uint32_t GxuFontGetLineOffsets(CGxFont* font, const char* text, uint32_t numByte
 
 // ---- escape-code utilities -----------------------------------------------------------------------
 const char* GxuFontStripCodes(const char* text, uint32_t numBytes, uint32_t mask, char* buffer, uint32_t bufferSize) {
-  GXUFONT_ASSERT(buffer, "buffer");
-  GXUFONT_ASSERT(bufferSize, "bufferSize");
+  YASSERTTEXT(buffer, "buffer");
+  YASSERTTEXT(bufferSize, "bufferSize");
   if (!buffer || !bufferSize)
     return text;
   buffer[0] = 0;

@@ -79,8 +79,8 @@ EGxuFontCode GxuFontNextCode(const char* text, uint32_t allowed, uint32_t* lengt
 
 EGxuFontCode GxuFontParseCode(const char* text, uint32_t* length, NQuillan::CImVector* color, uint32_t flags,
                               uint32_t* codePoint, uint32_t allowed) {
-  GXUFONT_ASSERT(text, "text");
-  GXUFONT_ASSERT(text && *text, "*text");
+  YASSERTTEXT(text, "text");
+  YASSERTTEXT(text && *text, "*text");
   if (!text || !*text || !allowed) {
     *length    = allowed ? 1 : 0;
     *codePoint = UTF8_ENDOFTEXT;

@@ -45,7 +45,7 @@ void FACEDATA::operator delete(void* ptr) {
 }
 
 FACEDATA::~FACEDATA() {
-  GXUFONT_ASSERT(!selfReference, "!selfReference");
+  YASSERTTEXT(!selfReference, "!selfReference");
   if (m_face)
     FT_Done_Face(m_face);
   ReleaseFile(m_data);
@@ -58,7 +58,7 @@ HFACE GxuFontFaceCreate(const char* fileName, FT_Library library) {
     return nullptr;
   uint32_t hash = YStrHashI(fileName);
   if (FACEDATA* found = s_faceTable.Find(hash, fileName)) {
-    GXUFONT_ASSERT(found->selfReference, "faceData->selfReference");
+    YASSERTTEXT(found->selfReference, "faceData->selfReference");
     return static_cast<HFACE>(HandleDuplicate(found));
   }
   void*    data = nullptr;
@@ -84,21 +84,21 @@ HFACE GxuFontFaceCreate(const char* fileName, FT_Library library) {
 }
 
 FT_Face GxuFontFaceGetFace(HFACE handle) {
-  GXUFONT_VALIDATE(handle, "handle");
-  GXUFONT_ASSERT(handle->selfReference, "dataPtr->selfReference");
+  YPARAMCHECK(handle, "handle");
+  YASSERTTEXT(handle->selfReference, "dataPtr->selfReference");
   return handle->m_face;
 }
 
 const char* GxuFontFaceGetName(HFACE handle) {
-  GXUFONT_VALIDATE(handle, "handle");
+  YPARAMCHECK(handle, "handle");
   return handle->m_key.GetString();
 }
 
 void GxuFontFaceClose(HFACE handle) {
-  GXUFONT_VALIDATE(handle, "handle");
+  YPARAMCHECK(handle, "handle");
   // The caller's reference and the record's own.
-  if (!GXUFONT_ASSERT(handle->m_refcount >= 2, "refCount >= 1") ||
-      !GXUFONT_ASSERT(handle->selfReference, "dataPtr->selfReference"))
+  if (!YASSERTTEXT(handle->m_refcount >= 2, "refCount >= 1") ||
+      !YASSERTTEXT(handle->selfReference, "dataPtr->selfReference"))
     return;
   HandleClose(handle);
   if (handle->m_refcount >= 2)

@@ -163,7 +163,7 @@ CGxString::~CGxString() {
 int CGxString::Initialize(const char* text, CGxFont* font, const C3Vector& position, float blockWidth,
                           float blockHeight, float spacing, uint32_t vertJust, uint32_t horzJust, uint32_t flags,
                           CImVector color, float height) {
-  if (!GXUFONT_ASSERT(text, "text") || !GXUFONT_ASSERT(font, "face"))
+  if (!YASSERTTEXT(text, "text") || !YASSERTTEXT(font, "face"))
     return 0;
   size_t length = strlen(text);
   if (m_textCapacity < length + 1) {
@@ -213,8 +213,8 @@ void CGxString::Release() {
 // ---- geometry ----------------------------------------------------------------------------------
 void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, const C3Vector& pen,
                           uint32_t* pageMask, HYPERLINKSTATE* link) {
-  if (!GXUFONT_ASSERT(m_currentFace, "m_currentFace") || !GXUFONT_ASSERT(text, "currentText") ||
-      !GXUFONT_ASSERT(pageMask, "texturePagesUsedFlag"))
+  if (!YASSERTTEXT(m_currentFace, "m_currentFace") || !YASSERTTEXT(text, "currentText") ||
+      !YASSERTTEXT(pageMask, "texturePagesUsedFlag"))
     return;
   CGxFont*      font     = m_currentFace;
   IGXUTEXTLINE* line     = AddLine();
@@ -304,12 +304,12 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
     const CHARCODEDESC* desc = font->GetCharDesc(code);
     if (!desc || !desc->bitmapData)
       continue;
-    GXUFONT_ASSERT(desc->dataValid, "code->dataValid");
+    YASSERTTEXT(desc->dataValid, "code->dataValid");
     uint32_t page = (uint32_t)desc->textureNumber;
-    if (!GXUFONT_ASSERT(page < GXU_MAX_PAGES,
-                    "textureNumber < (sizeof(m_currentFace->m_textureCache) / sizeof(m_currentFace->m_textureCache[0]))") ||
-        !GXUFONT_ASSERT(font->m_textureCache[page].GetTexturePtr(),
-                    "m_currentFace->m_textureCache[textureNumber].GetTexturePtr()"))
+    if (!YASSERTTEXT(page < GXU_MAX_PAGES,
+                     "textureNumber < (sizeof(m_currentFace->m_textureCache) / sizeof(m_currentFace->m_textureCache[0]))") ||
+        !YASSERTTEXT(font->m_textureCache[page].GetTexturePtr(),
+                     "m_currentFace->m_textureCache[textureNumber].GetTexturePtr()"))
       continue;
     *pageMask |= 1u << page;
     // A page made after the counting pass (the cache turned over meanwhile) gets its record now.
@@ -331,7 +331,7 @@ void CGxString::BuildLine(const char* text, uint32_t bytes, CImVector* color, co
       if (gradient)
         *s_gradientRefs.New() = {record, first, 0};
       if (shadow) {
-        GXUFONT_ASSERT(record->m_shadowColors.Count() == first, "oldShadowIndex == oldIndex");
+        YASSERTTEXT(record->m_shadowColors.Count() == first, "oldShadowIndex == oldIndex");
         for (int k = 0; k < 4; ++k)
           *record->m_shadowColors.New() = m_shadowColor;
         *s_gradientRefs.New() = {record, first, 1};
@@ -376,7 +376,7 @@ void CGxString::BuildIndices() {
     for (uint32_t p = 0; p < line->m_pages.Count(); ++p) {
       TEXTLINETEXTURE* record = line->m_pages.Data()[p];
       uint32_t         verts  = record->m_vert.Count();
-      GXUFONT_ASSERT(!(verts % 4), "! ( numVerts % 4 )");
+      YASSERTTEXT(!(verts % 4), "! ( numVerts % 4 )");
       uint32_t quads = verts / 4;
       record->m_indices.SetCount(quads * 6);
       uint16_t* index = record->m_indices.Data();
@@ -396,10 +396,10 @@ void CGxString::BuildIndices() {
 // ---- drawing -----------------------------------------------------------------------------------
 void TEXTLINETEXTURE::Render(uint32_t page, CGxFont* font, int shadow, CImVector shadowColor,
                              const C2Vector& shadowOffset, CImVector color) {
-  if (!GXUFONT_ASSERT(font, "face"))
+  if (!YASSERTTEXT(font, "face"))
     return;
   CGxTex* texture = font->m_textureCache[page].GetTexturePtr();
-  if (!GXUFONT_ASSERT(texture, "texture"))
+  if (!YASSERTTEXT(texture, "texture"))
     return;
   GxRsSet(GxRs_Texture0, texture);
   font->UpdateTextures();
@@ -435,7 +435,7 @@ void TEXTLINETEXTURE::Render(uint32_t page, CGxFont* font, int shadow, CImVector
 void CGxString::CheckGlyphs() {
   if (!m_needsCheck)
     return;
-  if (!GXUFONT_ASSERT(m_currentFace, "m_currentFace"))
+  if (!YASSERTTEXT(m_currentFace, "m_currentFace"))
     return;
   Layout();
   m_needsCheck = 0;
@@ -456,7 +456,7 @@ void CGxString::Render() {
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);
   if (!(m_flags & EGxStringFlags_WorldSpace))
     SetDepthStates(0);
-  if (GXUFONT_ASSERT(m_currentFace, "m_currentFace"))
+  if (YASSERTTEXT(m_currentFace, "m_currentFace"))
     for (uint32_t l = 0; l < m_textLines.Count(); ++l) {
       IGXUTEXTLINE* line = m_textLines.Data()[l];
       for (uint32_t p = 0; p < line->m_pages.Count(); ++p)
@@ -490,7 +490,7 @@ void CGxString::RenderWithMatrix(const C44Matrix& world) {
 
 void CGxString::CalcProjection(C44Matrix* projPtr, float minX, float maxX, float minY, float maxY, uint32_t screenWidth,
                                uint32_t screenHeight) {
-  if (!GXUFONT_ASSERT(projPtr, "projPtr"))
+  if (!YASSERTTEXT(projPtr, "projPtr"))
     return;
   float w = (float)screenWidth, h = (float)screenHeight;
   GxuXformCreateOrtho(projPtr, std::floor(minX * w), std::floor(maxX * w), std::floor(minY * h), std::floor(maxY * h),
@@ -498,7 +498,7 @@ void CGxString::CalcProjection(C44Matrix* projPtr, float minX, float maxX, float
 }
 
 void CGxString::CalcViewMatrix(C44Matrix* viewPtr, float viewportWidth, float viewportHeight) const {
-  if (!GXUFONT_ASSERT(viewPtr, "viewPtr"))
+  if (!YASSERTTEXT(viewPtr, "viewPtr"))
     return;
   float x = m_offsetX, y = m_offsetY;
   if (!(m_flags & EGxStringFlags_UnscaledOffset)) {
@@ -530,7 +530,7 @@ void CGxString::RenderImmediate() {
 
 // ---- batches -----------------------------------------------------------------------------------
 void CGxStringBatch::AddString(CGxString* string) {
-  if (!GXUFONT_ASSERT(string, "string") || !GXUFONT_ASSERT(string->m_currentFace, "currentFace"))
+  if (!YASSERTTEXT(string, "string") || !YASSERTTEXT(string->m_currentFace, "currentFace"))
     return;
   CGxFont*               font = string->m_currentFace;
   uint32_t               hash = GxuFontPointerHash(font);
@@ -539,7 +539,7 @@ void CGxStringBatch::AddString(CGxString* string) {
     desc       = m_fontHash.New(hash, HASHKEY_LONGLONG(PointerKey(font)));
     desc->face = font;
   }
-  GXUFONT_ASSERT(desc->face == font, "batchDesc->face == currentFace");
+  YASSERTTEXT(desc->face == font, "batchDesc->face == currentFace");
   string->m_batchLink.Unlink();
   desc->m_strings.Link(string, STPL_LINK_BEFORE, nullptr);
 }
@@ -567,7 +567,7 @@ void CGxStringBatch::Clear() {
 
 // Page by page across the font's strings, so the bound texture changes at most once a page.
 void BATCHEDRENDERFONTDESC::Render() {
-  if (!GXUFONT_ASSERT(face, "face"))
+  if (!YASSERTTEXT(face, "face"))
     return;
   GxRsPush();
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);

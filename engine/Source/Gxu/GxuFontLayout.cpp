@@ -96,7 +96,7 @@ uint32_t KernHash(uint32_t first, uint32_t second) {
 // ---- advances ----------------------------------------------------------------------------------
 float CGxFont::GetGlyphAdvance(uint32_t code) const {
   const GLYPHBITMAPDATA* glyph = FindGlyph(code);
-  if (!GXUFONT_ASSERT(glyph, "glyph"))
+  if (!YASSERTTEXT(glyph, "glyph"))
     return 0.0f;
   return (float)glyph->m_advance * m_pixelsPerUnit;
 }
@@ -113,10 +113,10 @@ float CGxFont::CalcPairAdvance(uint32_t first, uint32_t second) {
   KERNNODE* node  = ascii ? nullptr : m_kernInfo.Find(hash, CKernKey(first, second));
   if (node && (node->m_validFlags & KERNNODE_PROPORTIONAL))
     return node->m_advance;
-  if (!GXUFONT_ASSERT(m_faceHandle, "m_faceHandle"))
+  if (!YASSERTTEXT(m_faceHandle, "m_faceHandle"))
     return 0.0f;
   FT_Face face = GxuFontFaceGetFace(m_faceHandle);
-  if (!GXUFONT_ASSERT(face, "theFace"))
+  if (!YASSERTTEXT(face, "theFace"))
     return 0.0f;
   // Only negative kerning is applied.
   FT_Pos kern = 0;
@@ -127,7 +127,7 @@ float CGxFont::CalcPairAdvance(uint32_t first, uint32_t second) {
       kern = std::min<FT_Pos>(v.x, 0);
   }
   const GLYPHBITMAPDATA* glyph = FindGlyph(first);
-  if (!GXUFONT_ASSERT(glyph, "glyph"))
+  if (!YASSERTTEXT(glyph, "glyph"))
     return 0.0f;
   float value = std::ceil(((float)glyph->m_advance + (float)kern) * m_pixelsPerUnit);
   if (ascii) {
@@ -205,7 +205,7 @@ int GxuFontIsBreakAllowed(uint32_t previous, uint32_t next, uint32_t flags) {
 }
 
 uint32_t GxuFontFindBreakPoint(const char* text, uint32_t limit, uint32_t flags, const char** nextText) {
-  if (!GXUFONT_ASSERT(nextText, "nextText"))
+  if (!YASSERTTEXT(nextText, "nextText"))
     return 0;
   if (!text || !*text || !limit) {
     *nextText = text;
@@ -282,9 +282,9 @@ void GxuFontCalcLineBreak(CGxFont* font, const char* text, float height, float b
 uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float height, float width,
                                         uint32_t numBytes, float* extent, uint32_t flags, uint32_t* bytes,
                                         float* positions, uint32_t positionsGuard) {
-  GXUFONT_VALIDATE(font, "face");
-  GXUFONT_VALIDATE(text, "text");
-  GXUFONT_VALIDATE(extent, "extent");
+  YPARAMCHECK(font, "face");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(extent, "extent");
   uint32_t ws = flags & EGxStringFlags_WorldSpace;
   if (!ws && (height == 0.0f || (flags & EGxStringFlags_FixedSize)))
     height = GxuFontGetFontHeight(font);
@@ -310,7 +310,7 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
     }
     const CHARCODEDESC* desc = font->GetCharDesc(code);
     if (desc) {
-      GXUFONT_ASSERT(desc->dataValid, "codeDesc->dataValid");
+      YASSERTTEXT(desc->dataValid, "codeDesc->dataValid");
       float a = previous ? PairAdvance(font, previous, code, flags) : 0.0f;
       float w = std::ceil(font->GetGlyphAdvance(desc));
       if (limit < sum + a + w)
@@ -320,7 +320,7 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
       last     = w;
     }
     // Every character counted has its origin stored, glyph or not.
-    if (positions && GXUFONT_ASSERT(count < positionsGuard, "widthIndex < widthArrayGuard"))
+    if (positions && YASSERTTEXT(count < positionsGuard, "widthIndex < widthArrayGuard"))
       positions[count] = sum * scale;
     ++count;
     p += len;
@@ -333,9 +333,9 @@ uint32_t GxuFontCalcMaxCharsWithinWidth(CGxFont* font, const char* text, float h
 
 void GxuFontCalcTextExtent(CGxFont* font, const char* text, uint32_t numBytes, float height, float* extent,
                            uint32_t flags) {
-  GXUFONT_VALIDATE(font, "face");
-  GXUFONT_VALIDATE(text, "text");
-  GXUFONT_VALIDATE(extent, "extent");
+  YPARAMCHECK(font, "face");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(extent, "extent");
   if (height == 0.0f || (flags & EGxStringFlags_FixedSize))
     height = GxuFontGetFontHeight(font);
   float       widest = 0.0f, sum = 0.0f, last = 0.0f;
@@ -357,7 +357,7 @@ void GxuFontCalcTextExtent(CGxFont* font, const char* text, uint32_t numBytes, f
     const CHARCODEDESC* desc = font->GetCharDesc(code);
     if (!desc)
       continue;
-    GXUFONT_ASSERT(desc->dataValid, "codeDesc->dataValid");
+    YASSERTTEXT(desc->dataValid, "codeDesc->dataValid");
     float a  = previous ? PairAdvance(font, previous, code, flags) : 0.0f;
     last     = std::ceil(font->GetGlyphAdvance(desc));
     previous = code;
@@ -380,7 +380,7 @@ void CGxString::ClearLayout() {
 void CGxString::Layout() {
   int32_t keepStart = m_gradientStart, keepLength = m_gradientLength;
   ClearLayout();
-  if (!GXUFONT_ASSERT(m_currentFace, "m_currentFace"))
+  if (!YASSERTTEXT(m_currentFace, "m_currentFace"))
     return;
   uint32_t ws = m_flags & EGxStringFlags_WorldSpace;
   float    h  = GxuFontHeightToPixels(ws, m_fontHeight);
@@ -420,7 +420,7 @@ void CGxString::Layout() {
       link.left = pen.x;
     uint32_t lineMask = 0;
     BuildLine(text, bytes, &color, pen, &lineMask, &link);
-    GXUFONT_ASSERT(link.hyperlinkParseMode != HYPERLINKHREF, "info.hyperlinkParseMode != HYPERLINKHREF");
+    YASSERTTEXT(link.hyperlinkParseMode != HYPERLINKHREF, "info.hyperlinkParseMode != HYPERLINKHREF");
     if (link.hyperlinkParseMode == HYPERLINKTEXT)
       AddHyperlink(link.top, link.left, link.bottom, link.right, link.link, link.linkLength);
     pen.y -= s;

@@ -34,8 +34,8 @@ GLYPHBITMAPDATA::~GLYPHBITMAPDATA() {
 }
 
 void CHARCODEDESC::SetTextureCoords(uint32_t rowNumber, uint32_t cellHeight) {
-  if (!GXUFONT_ASSERT(bitmapData, "bitmapData") || !GXUFONT_ASSERT(cellHeight, "glyphSide") ||
-      !GXUFONT_ASSERT(bitmapData->m_cellWidth, "width"))
+  if (!YASSERTTEXT(bitmapData, "bitmapData") || !YASSERTTEXT(cellHeight, "glyphSide") ||
+      !YASSERTTEXT(bitmapData->m_cellWidth, "width"))
     return;
   constexpr float page = (float)GXU_PAGE_SIZE;
   float* tc = bitmapData->m_texCoords;
@@ -54,7 +54,7 @@ void CHARCODEDESC::SetTextureCoords(uint32_t rowNumber, uint32_t cellHeight) {
 // ---- rows --------------------------------------------------------------------------------------
 uint32_t TEXTURECACHEROW::FreeSpaceAfter(const CHARCODEDESC* cell) const {
   const CHARCODEDESC* next = m_cells.Next(cell);
-  GXUFONT_ASSERT(cell->ValidBlockEndPoints() && (!next || next->ValidBlockEndPoints()), "ValidBlockEndPoints()");
+  YASSERTTEXT(cell->ValidBlockEndPoints() && (!next || next->ValidBlockEndPoints()), "ValidBlockEndPoints()");
   if (!next)
     return GXU_PAGE_SIZE - 1 - cell->glyphEndPixel;
   return next->glyphStartPixel - cell->glyphEndPixel - 1;
@@ -85,7 +85,7 @@ void TEXTURECACHEROW::RecomputeWidestGap() {
 CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bitmap, uint32_t rowNumber,
                                              uint32_t cellHeight) {
   uint32_t need = bitmap->m_cellWidth;
-  if (!GXUFONT_ASSERT(need, "glyphWidth") || m_widestGap < need)
+  if (!YASSERTTEXT(need, "glyphWidth") || m_widestGap < need)
     return nullptr;
   // A new cell of pixels start .. start + need - 1, complete before it joins the row.
   auto newCell = [&](uint32_t start) {
@@ -107,7 +107,7 @@ CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bit
   }
   m_widestGap = FreeSpaceBefore(head);
   if (m_widestGap >= need) {
-    GXUFONT_ASSERT(head->glyphStartPixel >= 1, "current->glyphStartPixel >= 1");
+    YASSERTTEXT(head->glyphStartPixel >= 1, "current->glyphStartPixel >= 1");
     CHARCODEDESC* desc = newCell(head->glyphStartPixel - need);
     m_cells.Link(desc, STPL_LINK_BEFORE, head);
     RecomputeWidestGap();
@@ -129,8 +129,8 @@ CHARCODEDESC* TEXTURECACHEROW::CreateNewDesc(CGxFont* font, GLYPHBITMAPDATA* bit
   CHARCODEDESC* desc = nullptr;
   for (CHARCODEDESC* cur = head; cur; cur = m_cells.Next(cur)) {
     CHARCODEDESC* next = m_cells.Next(cur);
-    GXUFONT_ASSERT(cur->ValidTextureCoords(), "current->ValidTextureCoords()");
-    GXUFONT_ASSERT(!next || next->ValidTextureCoords(), "!next || next->ValidTextureCoords()");
+    YASSERTTEXT(cur->ValidTextureCoords(), "current->ValidTextureCoords()");
+    YASSERTTEXT(!next || next->ValidTextureCoords(), "!next || next->ValidTextureCoords()");
     uint32_t after = FreeSpaceAfter(cur);
     if (!desc && after >= need) {
       desc = newCell(cur->glyphEndPixel + 1);
@@ -150,19 +150,16 @@ void TEXTURECACHEROW::FreeCell(CGxFont* font, CHARCODEDESC* desc) {
 
 void TEXTURECACHEROW::EvictGlyph(CGxFont* font, CHARCODEDESC** descPtr, uint32_t need) {
   CHARCODEDESC* desc = *descPtr;
-  if (!GXUFONT_ASSERT(desc, "desc") || !GXUFONT_ASSERT(desc->bitmapData, "desc->bitmapData") ||
-      !GXUFONT_ASSERT(need, "pixelsNeeded"))
+  if (!YASSERTTEXT(desc, "desc") || !YASSERTTEXT(desc->bitmapData, "desc->bitmapData") ||
+      !YASSERTTEXT(need, "pixelsNeeded"))
     return;
   CHARCODEDESC* found = m_cells.Head();
   while (found && found != desc)
     found = m_cells.Next(found);
-  if (!found) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "Error, can't locate cell in the row to evict!");
-  }
+  YPARAMCHECK(found, "Error, can't locate cell in the row to evict!");
   uint32_t freed = 0;
   while (desc && freed < need) {
-    GXUFONT_ASSERT(desc->Width(), "currentCellUsage");
+    YASSERTTEXT(desc->Width(), "currentCellUsage");
     freed += desc->Width() + FreeSpaceAfter(desc);
     CHARCODEDESC* next = m_cells.Next(desc);
     FreeCell(font, desc);
@@ -181,15 +178,15 @@ void TEXTURECACHEROW::EvictGlyph(CGxFont* font, CHARCODEDESC** descPtr, uint32_t
 
 // ---- pages -------------------------------------------------------------------------------------
 void TEXTURECACHE::CreateTexture(int filtered) {
-  GXUFONT_ASSERT(!m_texture, "!m_texture");
+  YASSERTTEXT(!m_texture, "!m_texture");
   CGxTexFlags flags(filtered ? GxTex_Linear : GxTex_Nearest, 0, 0, 0, 0, 0, 1);
   int success = GxTexCreateEx(GxTex_2d, GXU_PAGE_SIZE, GXU_PAGE_SIZE, 0, GxTex_Argb4444, GxTex_Argb8888, flags,
                               this, UpdateCallback, &m_texture);
-  GXUFONT_ASSERT(success, "success");
+  YASSERTTEXT(success, "success");
 }
 
 void TEXTURECACHE::Initialize(CGxFont* font, uint32_t pageNumber, uint32_t cellHeight) {
-  if (!GXUFONT_ASSERT(cellHeight, "pixelSize"))
+  if (!YASSERTTEXT(cellHeight, "pixelSize"))
     return;
   m_theFace    = font;
   m_pageNumber = pageNumber;
@@ -201,7 +198,7 @@ void TEXTURECACHE::Initialize(CGxFont* font, uint32_t pageNumber, uint32_t cellH
 }
 
 CHARCODEDESC* TEXTURECACHE::AllocateCell(GLYPHBITMAPDATA* bitmap) {
-  if (!GXUFONT_ASSERT(bitmap, "data") || !GXUFONT_ASSERT(m_theFace, "m_theFace"))
+  if (!YASSERTTEXT(bitmap, "data") || !YASSERTTEXT(m_theFace, "m_theFace"))
     return nullptr;
   uint32_t cellHeight = m_theFace->m_cellHeight;
   for (uint32_t r = 0; r < m_textureRows.Count(); ++r) {
@@ -235,9 +232,9 @@ void TEXTURECACHE::Release() {
 // pixels first. The pixels live until the page is released.
 void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_t height, uint32_t, uint32_t,
                                   void* userArg, uint32_t* texelStrideInBytes, const void** texels) {
-  GXUFONT_ASSERT(width, "w");
-  GXUFONT_ASSERT(height, "h");
-  if (!GXUFONT_ASSERT(userArg, "userArg") || command == GxTex_Unlock)
+  YASSERTTEXT(width, "w");
+  YASSERTTEXT(height, "h");
+  if (!YASSERTTEXT(userArg, "userArg") || command == GxTex_Unlock)
     return;
   TEXTURECACHE* page = static_cast<TEXTURECACHE*>(userArg);
   if (!page->m_pixels)
@@ -249,7 +246,7 @@ void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_
   if (!font || !page->m_uploadPending)
     return;
   uint32_t glyphHeight = font->m_cellHeight;
-  if (!GXUFONT_ASSERT(glyphHeight, "glyphHeight"))
+  if (!YASSERTTEXT(glyphHeight, "glyphHeight"))
     return;
   int thick = (font->m_flags & EGxFontFlags_ThickOutline) != 0;
   for (uint32_t r = 0; r < page->m_textureRows.Count(); ++r) {
@@ -259,10 +256,10 @@ void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_
       if (!glyphData || !glyphData->m_copyPending)
         continue;
       glyphData->m_copyPending = 0;
-      if (!GXUFONT_ASSERT(glyphData->m_data, "curr->bitmapData->m_data") ||
-          !GXUFONT_ASSERT(curr->ValidTextureCoords(), "curr->ValidTextureCoords()") ||
-          !GXUFONT_ASSERT(curr->ValidBlockEndPoints(), "curr->ValidBlockEndPoints()") ||
-          !GXUFONT_ASSERT(glyphData->m_yStart <= glyphHeight, "glyphData->m_yStart <= (int)glyphHeight"))
+      if (!YASSERTTEXT(glyphData->m_data, "curr->bitmapData->m_data") ||
+          !YASSERTTEXT(curr->ValidTextureCoords(), "curr->ValidTextureCoords()") ||
+          !YASSERTTEXT(curr->ValidBlockEndPoints(), "curr->ValidBlockEndPoints()") ||
+          !YASSERTTEXT(glyphData->m_yStart <= glyphHeight, "glyphData->m_yStart <= (int)glyphHeight"))
         continue;
       uint32_t* dest = page->m_pixels + (size_t)r * glyphHeight * GXU_PAGE_SIZE + curr->glyphStartPixel;
       page->CopyGlyph(glyphData, dest, thick);
@@ -273,7 +270,7 @@ void TEXTURECACHE::UpdateCallback(EGxTexCommand command, uint32_t width, uint32_
 
 // ---- pixel conversion --------------------------------------------------------------------------
 void TEXTURECACHE::CopyGlyph(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int thick) const {
-  if (!GXUFONT_ASSERT(m_theFace, "m_theFace"))
+  if (!YASSERTTEXT(m_theFace, "m_theFace"))
     return;
   uint32_t flags = m_theFace->m_flags;
   bool outline = (flags & EGxFontFlags_Outline) != 0, mono = (flags & EGxFontFlags_Monochrome) != 0;
@@ -288,7 +285,7 @@ void TEXTURECACHE::CopyGlyph(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int t
 }
 
 void TEXTURECACHE::CopyGlyphGray(const GLYPHBITMAPDATA* glyph, uint32_t* dest) const {
-  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest"))
+  if (!YASSERTTEXT(glyph, "glyphData") || !YASSERTTEXT(dest, "dest"))
     return;
   uint32_t       cellHeight = m_theFace->m_cellHeight;
   const uint8_t* src        = static_cast<const uint8_t*>(glyph->m_data);
@@ -304,7 +301,7 @@ void TEXTURECACHE::CopyGlyphGray(const GLYPHBITMAPDATA* glyph, uint32_t* dest) c
 }
 
 void TEXTURECACHE::CopyGlyphMono(const GLYPHBITMAPDATA* glyph, uint32_t* dest) const {
-  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest"))
+  if (!YASSERTTEXT(glyph, "glyphData") || !YASSERTTEXT(dest, "dest"))
     return;
   uint32_t       cellHeight = m_theFace->m_cellHeight;
   const uint8_t* src        = static_cast<const uint8_t*>(glyph->m_data);
@@ -320,7 +317,7 @@ void TEXTURECACHE::CopyGlyphMono(const GLYPHBITMAPDATA* glyph, uint32_t* dest) c
 }
 
 void TEXTURECACHE::CopyGlyphMonoOutline(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int thick) const {
-  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest"))
+  if (!YASSERTTEXT(glyph, "glyphData") || !YASSERTTEXT(dest, "dest"))
     return;
   uint32_t rows = m_theFace->m_cellHeight, cols = glyph->m_cellWidth;
   if (rows > GRID_ROWS || cols > GRID_COLS)
@@ -360,7 +357,7 @@ void TEXTURECACHE::CopyGlyphMonoOutline(const GLYPHBITMAPDATA* glyph, uint32_t* 
 }
 
 void TEXTURECACHE::CopyGlyphGrayOutline(const GLYPHBITMAPDATA* glyph, uint32_t* dest, int thick) const {
-  if (!GXUFONT_ASSERT(glyph, "glyphData") || !GXUFONT_ASSERT(dest, "dest") || !GXUFONT_ASSERT(glyph->m_data, "glyphData->m_data"))
+  if (!YASSERTTEXT(glyph, "glyphData") || !YASSERTTEXT(dest, "dest") || !YASSERTTEXT(glyph->m_data, "glyphData->m_data"))
     return;
   uint32_t rows = m_theFace->m_cellHeight, cols = glyph->m_cellWidth;
   if (rows > GRID_ROWS || cols > GRID_COLS)
@@ -429,10 +426,10 @@ void CGxFont::DeleteDesc(CHARCODEDESC* desc) {
 
 // A code point without a placement: rasterised (or found rasterised) and placed in a cell.
 CHARCODEDESC* CGxFont::LoadCharDesc(uint32_t code) {
-  if (!GXUFONT_ASSERT(m_faceHandle, "m_faceHandle"))
+  if (!YASSERTTEXT(m_faceHandle, "m_faceHandle"))
     return nullptr;
   FT_Face face = GxuFontFaceGetFace(m_faceHandle);
-  if (!GXUFONT_ASSERT(face, "theFace"))
+  if (!YASSERTTEXT(face, "theFace"))
     return nullptr;
   GLYPHBITMAPDATA* bitmap = FindGlyph(code);
   if (!bitmap) {
@@ -451,7 +448,7 @@ CHARCODEDESC* CGxFont::LoadCharDesc(uint32_t code) {
     return nullptr;
   }
   bitmap->m_copyPending = 1;
-  GXUFONT_ASSERT(desc->ValidTextureCoords(), "theDesc->ValidTextureCoords()");
+  YASSERTTEXT(desc->ValidTextureCoords(), "theDesc->ValidTextureCoords()");
   m_lru.Link(desc, STPL_LINK_AFTER, nullptr);
   return desc;
 }
@@ -479,13 +476,13 @@ CHARCODEDESC* CGxFont::EvictAndPlace(GLYPHBITMAPDATA* bitmap) {
   CHARCODEDESC* lru = m_lru.Tail();
   if (!lru)
     return nullptr;
-  if (!GXUFONT_ASSERT((uint32_t)lru->textureNumber < GXU_MAX_PAGES,
-                  "textureNumber < (sizeof(m_textureCache) / sizeof(m_textureCache[0]))"))
+  if (!YASSERTTEXT((uint32_t)lru->textureNumber < GXU_MAX_PAGES,
+                   "textureNumber < (sizeof(m_textureCache) / sizeof(m_textureCache[0]))"))
     return nullptr;
   uint32_t      pageNumber = (uint32_t)lru->textureNumber;
   TEXTURECACHE& page       = m_textureCache[pageNumber];
-  if (!GXUFONT_ASSERT((uint32_t)lru->rowNumber < page.m_textureRows.Count(),
-                  "rowNumber < texture->m_textureRows.Count()"))
+  if (!YASSERTTEXT((uint32_t)lru->rowNumber < page.m_textureRows.Count(),
+                   "rowNumber < texture->m_textureRows.Count()"))
     return nullptr;
   uint32_t         rowNumber = (uint32_t)lru->rowNumber;
   TEXTURECACHEROW& row       = page.m_textureRows.Data()[rowNumber];
@@ -501,12 +498,12 @@ CHARCODEDESC* CGxFont::EvictAndPlace(GLYPHBITMAPDATA* bitmap) {
 }
 
 int CGxFont::RenderGlyph(GLYPHBITMAPDATA* glyphData, FT_Face face, uint32_t code) {
-  if (!GXUFONT_ASSERT(face, "face") || !GXUFONT_ASSERT(glyphData, "glyphData"))
+  if (!YASSERTTEXT(face, "face") || !YASSERTTEXT(glyphData, "glyphData"))
     return 0;
   // Fonts of other sizes share the face: set this font's size unless the face has it.
   if (!face->size || face->size->metrics.x_ppem != m_pixelSize || face->size->metrics.y_ppem != m_pixelSize) {
     FT_Error error = FT_Set_Pixel_Sizes(face, m_pixelSize, 0);
-    GXUFONT_ASSERT(!error, "!error");
+    YASSERTTEXT(!error, "!error");
   }
   GLYPHBITMAP glyph = {};
   if (!GxuFontGlyphRenderGlyph(face, m_pixelSize, code, m_baseline, &glyph, !(m_flags & EGxFontFlags_Hinted),
@@ -545,14 +542,14 @@ uint32_t CGxFont::CountTexturePages() const {
       emptyFound = true;
       continue;
     }
-    GXUFONT_ASSERT(!emptyFound, "!emptyFound");
+    YASSERTTEXT(!emptyFound, "!emptyFound");
     ++count;
   }
   return count;
 }
 
 void CGxFont::InvalidatePage(uint32_t pageNumber) {
-  if (!GXUFONT_ASSERT(pageNumber < GXU_MAX_PAGES, "pageNumber < 8"))
+  if (!YASSERTTEXT(pageNumber < GXU_MAX_PAGES, "pageNumber < 8"))
     return;
   for (CGxString* s = m_strings.Head(); s; s = m_strings.Next(s))
     if (s->m_texturePagesUsed & (1u << pageNumber))

@@ -15,15 +15,6 @@
 
 using NQuillan::C3Vector;
 
-namespace {
-
-// An assertion reporting `text`; the value says whether it held, so that a report that returns
-// (under a debugger) leaves the manager untouched.
-#define GXULIGHT_ASSERT(expr, text)                                                               \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
-}  // namespace
-
 // ---- records of the default manager ----------------------------------------------------------
 class CGxuLight;
 class CLightList;
@@ -198,7 +189,7 @@ void DefaultInitialize() {}
 
 void DefaultShutdown() {
   GXULIGHTSTATE& s = State();
-  if (!GXULIGHT_ASSERT(!s.lights.Head(), "!CGxuLight::s_lights.Head()"))
+  if (!YASSERTTEXT(!s.lights.Head(), "!CGxuLight::s_lights.Head()"))
     return;
   s.buckets.Destroy();
   while (CGxuLight* light = s.lightPool.Head()) {
@@ -222,7 +213,7 @@ HGXULIGHT DefaultCreate() {
     light->m_lockCount = 0;
   } else {
     void* memory = YMemAlloc(sizeof(CGxuLight), __FILE__, __LINE__, YMEM_ZEROFILL);
-    if (!GXULIGHT_ASSERT(memory, "light"))
+    if (!YASSERTTEXT(memory, "light"))
       return nullptr;
     light = new (memory) CGxuLight;
   }
@@ -232,7 +223,7 @@ HGXULIGHT DefaultCreate() {
 
 void DefaultDestroy(HGXULIGHT handle) {
   CGxuLight* light = Light(handle);
-  if (!GXULIGHT_ASSERT(light, "light"))
+  if (!YASSERTTEXT(light, "light"))
     return;
   GXULIGHTSTATE& s = State();
   RemoveLinks(light);
@@ -242,7 +233,7 @@ void DefaultDestroy(HGXULIGHT handle) {
 
 CGxLight* DefaultLock(HGXULIGHT handle) {
   CGxuLight* light = Light(handle);
-  if (!GXULIGHT_ASSERT(light, "light"))
+  if (!YASSERTTEXT(light, "light"))
     return nullptr;
   ++light->m_lockCount;
   return &light->m_light;
@@ -250,7 +241,7 @@ CGxLight* DefaultLock(HGXULIGHT handle) {
 
 void DefaultUnlock(HGXULIGHT handle) {
   CGxuLight* light = Light(handle);
-  if (!GXULIGHT_ASSERT(light, "light") || !GXULIGHT_ASSERT(light->m_lockCount != 0, "light->m_lockCount != 0"))
+  if (!YASSERTTEXT(light, "light") || !YASSERTTEXT(light->m_lockCount != 0, "light->m_lockCount != 0"))
     return;
   --light->m_lockCount;
   RemoveLinks(light);
@@ -315,7 +306,7 @@ float DefaultGetBucketSize() { return State().bucketSize; }
 void DefaultInvalidate() {}
 
 void DefaultSetBucketSize(float size) {
-  if (!GXULIGHT_ASSERT(size > 0.0f, "bucketSize > 0.0f"))
+  if (!YASSERTTEXT(size > 0.0f, "bucketSize > 0.0f"))
     return;
   GXULIGHTSTATE& s = State();
   s.bucketSize = size;
@@ -424,7 +415,7 @@ GXULIGHTSTATS GxuLightDefaultStats() {
 
 uint32_t GxuLightDefaultLinks(HGXULIGHT handle, uint32_t* keys, float* intensities, uint32_t capacity) {
   CGxuLight* light = Light(handle);
-  if (!GXULIGHT_ASSERT(light, "light"))
+  if (!YASSERTTEXT(light, "light"))
     return 0;
   GXULIGHTSTATE& s     = State();
   uint32_t       count = 0;

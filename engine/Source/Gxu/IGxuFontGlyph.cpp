@@ -39,7 +39,7 @@ void SetPlaceholder(GLYPHBITMAP* r, uint32_t pixelHeight, int monochrome) {
 }  // namespace
 
 int GxuFontGlyphLoadGlyph(FT_Face face, uint32_t code, int noHinting, int monochrome) {
-  if (!GXUFONT_ASSERT(face, "face"))
+  if (!YASSERTTEXT(face, "face"))
     return 0;
   FT_UInt index = FT_Get_Char_Index(face, code);
   if (!index)
@@ -53,9 +53,9 @@ int GxuFontGlyphLoadGlyph(FT_Face face, uint32_t code, int noHinting, int monoch
 
 int GxuFontGlyphRenderGlyph(FT_Face face, uint32_t pixelHeight, uint32_t code, int32_t baseline,
                             GLYPHBITMAP* result, int noHinting, int monochrome) {
-  GXUFONT_VALIDATE(face, "face");
-  GXUFONT_VALIDATE(pixelHeight, "pixelHeight");
-  GXUFONT_VALIDATE(result, "dataPtr");
+  YPARAMCHECK(face, "face");
+  YPARAMCHECK(pixelHeight, "pixelHeight");
+  YPARAMCHECK(result, "dataPtr");
   if (result->m_data)
     YMemFree(result->m_data, GXUFONT_TAG, __LINE__, 0);
   result->m_data = nullptr;
@@ -91,11 +91,11 @@ uint32_t GxuFontGlyphRenderCount() { return s_renderCount; }
 
 void GxuFontGlyphGetYOffset(FT_Face face, int32_t* yOffset, uint32_t* yStart, uint32_t pixelHeight,
                             int32_t baseline, uint32_t glyphHeight) {
-  GXUFONT_ASSERT(face, "face");
-  GXUFONT_ASSERT(yOffset, "yOffsetPtr");
-  GXUFONT_ASSERT(yStart, "glyphYStart");
-  GXUFONT_ASSERT(pixelHeight, "pixelHeight");
-  GXUFONT_ASSERT(glyphHeight, "glyphHeight");
+  YASSERTTEXT(face, "face");
+  YASSERTTEXT(yOffset, "yOffsetPtr");
+  YASSERTTEXT(yStart, "glyphYStart");
+  YASSERTTEXT(pixelHeight, "pixelHeight");
+  YASSERTTEXT(glyphHeight, "glyphHeight");
   GxuFontGlyphCalcYOffset(face->glyph->bitmap_top, yOffset, yStart, pixelHeight, baseline, glyphHeight);
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-#define IMAGE_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 bool IsDxt(uint32_t format) { return format == 0 || format == 1 || format == 7; }
 
 uint32_t LevelSide(uint32_t side, uint32_t level) {
@@ -27,7 +25,7 @@ size_t LayOut(uint32_t format, uint32_t width, uint32_t height, void* bits) {
     offset += MipLevelSize(i, width, height, format);
   }
   size_t levelDataSize = MipChainDataSize(count, width, height, format);
-  IMAGE_ASSERT(offset == levelDataSize, "offset == levelDataSize");
+  YASSERTTEXT(offset == levelDataSize, "offset == levelDataSize");
   return offset;
 }
 
@@ -43,7 +41,7 @@ uint32_t GetBitDepth(uint32_t format) {
     case 1:
     case 6:
     case 7:  return 8;
-    default: IMAGE_ASSERT(0, "!\"GetBitDepth(): unhandled format\""); return 0;
+    default: YASSERTTEXT(0, "!\"GetBitDepth(): unhandled format\""); return 0;
   }
 }
 
@@ -85,7 +83,7 @@ void* AllocMipChain(uint32_t format, uint32_t width, uint32_t height, const char
 }
 
 void InitMipChain(uint32_t format, uint32_t width, uint32_t height, void* bits) {
-  if (!IMAGE_ASSERT(bits, "bits"))
+  if (!YASSERTTEXT(bits, "bits"))
     return;
   LayOut(format, width, height, bits);
 }
@@ -97,9 +95,9 @@ void BoxDownsample(void* dest, uint32_t destWidth, uint32_t destHeight, const vo
     return;
   uint32_t xScale = sourceWidth / destWidth;
   uint32_t yScale = sourceHeight / destHeight;
-  if (!IMAGE_ASSERT(destWidth * xScale == sourceWidth, "destWidth * xScale == sourceWidth") ||
-      !IMAGE_ASSERT(destHeight * yScale == sourceHeight, "destHeight * yScale == sourceHeight") ||
-      !IMAGE_ASSERT(yScale * xScale != 0, "yScale * xScale"))
+  if (!YASSERTTEXT(destWidth * xScale == sourceWidth, "destWidth * xScale == sourceWidth") ||
+      !YASSERTTEXT(destHeight * yScale == sourceHeight, "destHeight * yScale == sourceHeight") ||
+      !YASSERTTEXT(yScale * xScale != 0, "yScale * xScale"))
     return;
   const uint8_t* src   = static_cast<const uint8_t*>(source);
   uint8_t*       dst   = static_cast<uint8_t*>(dest);

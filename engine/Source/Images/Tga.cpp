@@ -10,8 +10,6 @@
 
 namespace {
 
-#define TGA_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 bool Fail(uint32_t code) {
   YErrSetLastError(code);
   return false;
@@ -449,9 +447,9 @@ bool CTgaFile::Write(const char* path) {
   if (!m_image)
     return Fail(TGA_ERR_NOTHINGTOWRITE);
   if (m_header.idLength)
-    TGA_ASSERT(m_addlHeaderData, "m_addlHeaderData");
+    YASSERTTEXT(m_addlHeaderData, "m_addlHeaderData");
   if (m_header.colorMapType)
-    TGA_ASSERT(m_colorMap || !m_header.colorMapLength, "m_colorMap");
+    YASSERTTEXT(m_colorMap || !m_header.colorMapLength, "m_colorMap");
   OSHANDLE file = OsCreateFile(path, OS_GENERIC_WRITE, 0, OS_CREATE_ALWAYS, OS_FILE_ATTRIBUTE_NORMAL);
   if (file == OS_INVALID_HANDLE)
     return false;

@@ -75,6 +75,8 @@ void ReadTextTimes(CMDLTextReader& reader, MDLEVENTTRACK* times) {
       times->globalSeqId = reader.ReadLong();
       reader.Expect(',');
     } else if (token == MDLTOK_LONG) {
+      if (read)
+        MDLFileCheckTextKeyTime(reader, read, times->keys[read - 1], (uint32_t)value.i);
       *MDLGrow(times->keys) = (uint32_t)value.i;
       reader.Expect(',');
       ++read;

@@ -2,6 +2,7 @@
 
 #include "MDLFile/MDLData.h"
 #include "MDLFile/MDLFileInt.h"
+#include "MDLFile/MDLGeoset.h"
 #include "MDLFile/MDLTextReader.h"
 #include "MDLFile/MDLTextWriter.h"
 #include "MDLFile/TSet.h"
@@ -9,8 +10,10 @@
 #include "Base/Status.h"
 #include "YStr.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -365,6 +368,47 @@ int MDLFileObjectIdsInWriteOrder(const MDLDATA* mdldata, const MDLGENOBJECT** no
         *rank = next;
       return 0;
     }
+  return 1;
+}
+
+int MDLFileRenumberObjects(MDLDATA* mdldata) {
+  uint32_t count = mdldata->objects.Count();
+  std::vector<uint32_t> newId(count, 0xFFFFFFFFu);
+  uint32_t next = 0;
+  for (uint32_t kind : g_mdlWriteKindOrder)
+    for (uint32_t i = 0; i < MDLFileObjectCount(mdldata, kind); ++i, ++next) {
+      MDLGENOBJECT* node = MDLFileGetObject(mdldata, kind, i);
+      if (node->objectId >= count || mdldata->objects[node->objectId] != node || next >= count)
+        return 0;
+      newId[node->objectId] = next;
+    }
+  if (next != count)
+    return 0;
+  for (uint32_t kind : g_mdlWriteKindOrder)
+    for (uint32_t i = 0; i < MDLFileObjectCount(mdldata, kind); ++i) {
+      MDLGENOBJECT* node = MDLFileGetObject(mdldata, kind, i);
+      node->objectId     = newId[node->objectId];
+      if (node->parent >= 0 && (uint32_t)node->parent < count)
+        node->parent = (int32_t)newId[(uint32_t)node->parent];
+    }
+  // Pivots go with their nodes. A node past a short list had none: it gets (0, 0, 0), which is
+  // what a missing pivot stands for.
+  uint32_t pivots = mdldata->pivots.Count();
+  if (pivots) {
+    std::vector<NQuillan::C3Vector> moved(std::max(pivots, count), NQuillan::C3Vector(0.0f, 0.0f, 0.0f));
+    for (uint32_t i = 0; i < pivots; ++i)
+      moved[i < count ? newId[i] : i] = mdldata->pivots[i];
+    mdldata->pivots.SetCount((uint32_t)moved.size());
+    for (uint32_t i = 0; i < moved.size(); ++i)
+      mdldata->pivots[i] = moved[i];
+  }
+  for (uint32_t g = 0; g < mdldata->geosets.Count(); ++g) {
+    TYGrowableArray<uint32_t>& matrices = mdldata->geosets[g].matrices;
+    for (uint32_t m = 0; m < matrices.Count(); ++m)
+      if (matrices[m] < count)
+        matrices[m] = newId[matrices[m]];
+  }
+  MDLFileRebuildObjectTable(mdldata);
   return 1;
 }
 

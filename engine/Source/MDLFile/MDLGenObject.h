@@ -116,6 +116,10 @@ extern const uint32_t   g_mdlWriteKindOrder[MDLKIND_COUNT - 1];
 // 1 when every node's id is its rank in that order; else 0 with the first node that is not.
 int                     MDLFileObjectIdsInWriteOrder(const MDLDATA* mdldata, const MDLGENOBJECT** node,
                                                      uint32_t* rank);
+// Gives every node its rank in that order as its id, the binary form's numbering; parents,
+// pivots and geoset matrix ids follow. 0, changing nothing, when the table does not hold every
+// node exactly once.
+int                     MDLFileRenumberObjects(MDLDATA* mdldata);
 // Whether a text writer of one kind gives its nodes ObjectId lines: when the model has nodes of
 // other kinds, or any node's id is not its rank in the written order (it would change on reading).
 int                     MDLFileWriteObjectIds(const MDLDATA* mdldata, uint32_t kind);

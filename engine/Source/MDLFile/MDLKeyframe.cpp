@@ -348,6 +348,8 @@ template <class K> int MDLFileReadTextTrack(CMDLTextReader& reader, MDLTRACK<K>*
     } else if (token == MDLTOK_LONG) {
       K* key   = track->keys.New();
       key->time = (uint32_t)value.i;
+      if (read)
+        MDLFileCheckTextKeyTime(reader, read, track->keys[read - 1].time, key->time);
       reader.Expect(':');
       KEY<K>::ReadText(reader, *key, track->interpolationType);
       ++read;
@@ -379,6 +381,12 @@ template <class K> void MDLFileWriteTextTrack(CMDLTextBuffer& out, const char* i
   for (uint32_t i = 0; i < count; ++i)
     KEY<K>::WriteText(out, indent, track.keys[i], track.interpolationType);
   out.Append("%s}\n", indent);
+}
+
+void MDLFileCheckTextKeyTime(CMDLTextReader& reader, uint32_t index, uint32_t previous, uint32_t time) {
+  if (time < previous)
+    reader.Error("Key frame %u at time %u comes before the time %u of the key frame before it\n", index, time,
+                 previous);
 }
 
 int32_t MDLFileReadTextStatic(CMDLTextReader& reader, int32_t token, const char** text, int* isStatic) {

@@ -74,9 +74,13 @@ NQuillan::C4Quaternion  MDLUnpackQuaternion(uint64_t packed);
 
 // ---- text form -------------------------------------------------------------------------------
 // Reads a track positioned after its keyword: an optional count, "{", the header items, the
-// keys and "}". Errors go through the reader; rotation keys are normalised. 1 while the reader
-// has no error.
+// keys and "}". Errors go through the reader (keys out of time order among them); rotation keys
+// are normalised. 1 while the reader has no error.
 template <class K> int      MDLFileReadTextTrack(CMDLTextReader& reader, MDLTRACK<K>* track);
+// A key read after one with a later time is an error at the key's line: evaluation walks the
+// keys in time order.
+void                    MDLFileCheckTextKeyTime(CMDLTextReader& reader, uint32_t index, uint32_t previous,
+                                                uint32_t time);
 // "%s%s %d {" ... "%s}"; nothing for a track without keys.
 template <class K> void     MDLFileWriteTextTrack(CMDLTextBuffer& out, const char* indent, int32_t keyword,
                                                   const MDLTRACK<K>& track);

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -359,10 +360,10 @@ CMDLScanner::CMDLScanner(const char* text, int32_t tokenLimit)
     : m_tokenLimit(tokenLimit), m_error(0), m_line(1), m_pendingLines(0), m_token(nullptr),
       m_string(nullptr), m_text(text), m_input(text), m_end(text), m_status(nullptr) {
   YPARAMCHECK(text, "text");
-  YPARAMCHECK(tokenLimit > 0, "tokenLimit > 0");
+  YPARAMCHECK(tokenLimit > 2, "tokenLimit > 2");
   m_end    = text + strlen(text);
   m_token  = (char*)YMemAlloc((size_t)tokenLimit + 1, __FILE__, __LINE__, 0);
-  m_string = (char*)YMemAlloc(MDLSCAN_STRING_LIMIT + 1, __FILE__, __LINE__, 0);
+  m_string = (char*)YMemAlloc((size_t)tokenLimit + 1, __FILE__, __LINE__, 0);
   m_token[0]  = 0;
   m_string[0] = 0;
   m_value.i   = 0;
@@ -479,14 +480,15 @@ void CMDLScanner::SkipBlockComment() {
   Print("end of file in comment");
 }
 
-// A quote without a closing one is dropped; one whose text runs past the string limit is the
-// overflow error, whether a closing quote follows or not.
+// A quote without a closing one is dropped; a string whose token (quotes included) runs past the
+// token limit is the overflow error, whether a closing quote follows or not.
 int32_t CMDLScanner::ScanString() {
-  const char* open = m_input;
-  const char* text = open + 1;
+  const char* open  = m_input;
+  const char* text  = open + 1;
+  uint32_t    limit = (uint32_t)m_tokenLimit - 2;   // the text between the quotes
   uint32_t    lines = 0;
   uint32_t    k = 0;
-  for (; k <= (uint32_t)MDLSCAN_STRING_LIMIT; ++k) {
+  for (; k <= limit; ++k) {
     char c = text[k];
     if (c == '"')
       break;
@@ -496,7 +498,7 @@ int32_t CMDLScanner::ScanString() {
     }
     lines += c == '\n';
   }
-  if (k > (uint32_t)MDLSCAN_STRING_LIMIT) {
+  if (k > limit) {
     const char* close = strchr(text + k, '"');
     return Overflow(open, close ? (uint32_t)(close + 1 - open) : (uint32_t)(m_end - open));
   }
@@ -588,6 +590,10 @@ int32_t CMDLScanner::ScanNumber() {
   m_input = start + total;
   if (rule == 3) {
     m_value.f = ConvertFloat(neg ? start : q, q + fltMant);
+    if (std::isinf(m_value.f)) {
+      Error("Float literal out of range");
+      return MDLTOK_ERROR;
+    }
     return MDLTOK_FLOAT;
   }
   uint32_t value = 0;

@@ -10,7 +10,7 @@ class CStatus;
 // ---- token ids -------------------------------------------------------------------------------
 // 1..255 are single punctuation characters (the id is the character code).
 enum : int32_t {
-  MDLTOK_ERROR                    = -2,    // token longer than the scanner's limit
+  MDLTOK_ERROR                    = -2,    // token longer than the limit, or a float literal out of range
   MDLTOK_EOF                      = 0,
   MDLTOK_FIRST_TOKEN              = 256,
   MDLTOK_LONG                     = 256,   // integer literal
@@ -242,7 +242,6 @@ enum : int32_t {
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr int32_t  MDLSCAN_TOKEN_LIMIT   = 255;    // longest token of a model file
-constexpr int32_t  MDLSCAN_STRING_LIMIT  = 1023;   // longest text of a string literal
 constexpr uint32_t MDLTOK_TABLE_SIZE     = MDLTOK_LAST_TOKEN - MDLTOK_FIRST_TOKEN + 1;   // 224
 
 // ---- types -----------------------------------------------------------------------------------

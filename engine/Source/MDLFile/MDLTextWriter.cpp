@@ -12,11 +12,14 @@
 
 namespace {
 
-// Walks the arguments as the format consumes them; false when one would not read back.
+// Walks the arguments as the format consumes them; false when one would not read back. A
+// comment line is never read, so only its quotes matter.
 bool ArgumentsReadBack(const char* format, va_list args) {
+  bool comment = format[0] == '/' && format[1] == '/';
   for (const char* p = format; *p; ++p) {
     if (*p != '%')
       continue;
+    bool quoted = p > format && p[-1] == '"';
     if (*++p == '%')
       continue;
     while (*p && strchr("-+ #0", *p))
@@ -63,6 +66,9 @@ bool ArgumentsReadBack(const char* format, va_list args) {
       case 's': {
         const char* text = va_arg(args, const char*);
         if (text && strchr(text, '"'))
+          return false;
+        // A quoted string is one token of the scanner, its quotes included.
+        if (text && quoted && !comment && strlen(text) + 2 > (size_t)MDLSCAN_TOKEN_LIMIT)
           return false;
         break;
       }

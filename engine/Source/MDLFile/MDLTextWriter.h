@@ -25,7 +25,8 @@ public:
   CMDLTextBuffer&       operator=(const CMDLTextBuffer&) = delete;
 
   // printf-style append. An argument that would not read back refuses the whole text: a string
-  // holding '"' (it would end the quoted text early) or a float that is not finite.
+  // holding '"' (it would end the quoted text early), a quoted string longer than the scanner's
+  // token limit, or a float that is not finite.
   void                  Append(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void                  VAppend(const char* format, va_list args);
 

@@ -82,6 +82,12 @@ void          ModelDestroy         ();
 // The model of a file: from the cache, read in the background or at once; null when it cannot
 // be loaded (or the placeholder cube under flag 0x2000). A null status uses the module's own.
 HMODEL        ModelCreate          (const char* fileName, const MODELCREATEPARAMS* params, CStatus* status);
+// The checks a load of the model makes under the create flags, with their messages, without
+// loading anything: 1 when such a load would pass them. The model as read from its file, and for
+// a binary file its image (MDLFileLoadBinary), from which its animation is built; a parsed
+// model's animation file is read.
+int           ModelCheckMdl        (const MDLDATA* mdldata, uint32_t createFlags, CStatus* status,
+                                    const void* image = nullptr, uint32_t length = 0);
 
 // ---- objects -----------------------------------------------------------------------------------
 // True when loaded. `shared` is set in every state, `data` only when loaded (else null).
@@ -140,6 +146,11 @@ void          ModelSceneAddObject  (const NQuillan::C3Vector& position, int32_t 
 void          ModelSceneRender     (CStatus* status);
 void          ModelSceneRenderOpaque(CStatus* status);
 void          ModelSceneRenderTransparent(CStatus* status);
+// What the frame has queued so far: opaque layers (with the scene flags of each, 0 past the end)
+// and transparent objects.
+uint32_t      ModelSceneOpaqueCount();
+uint32_t      ModelSceneOpaqueFlags(uint32_t index);
+uint32_t      ModelSceneTransparentCount();
 // Stores bias - 1 clamped to -1..1.
 void          ModelSetTexLodBias   (float bias);
 void          ModelSetProject2dCallback(MODELPROJECT2DCALLBACK callback);

@@ -10,11 +10,6 @@ namespace {
 
 constexpr float ALPHA_EPSILON = 9.536743e-07f;   // 2^-20
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 CModelData* Loaded(HMODEL model) {
   void* data = nullptr;
   ModelGetData(model, &data);
@@ -23,8 +18,7 @@ CModelData* Loaded(HMODEL model) {
 
 CModelShared* SharedOf(HMODEL model) {
   CModelShared* shared = ModelObject(model)->m_shared;
-  if (!shared)
-    Fatal("shared");
+  YPARAMCHECK(shared, "shared");
   return shared;
 }
 
@@ -46,8 +40,7 @@ void ForEachGeoset(HMODEL model, CModelData* data, F fn) {
 }
 
 HMATERIAL* OwnMaterial(const CModelRenderData& v, const CGeosetShared* g) {
-  if (g->materialId >= v.numMaterials || !v.materials[g->materialId])
-    Fatal("uniqueMtl");
+  YPARAMCHECK(g->materialId < v.numMaterials && v.materials[g->materialId], "uniqueMtl");
   HMATERIAL* slot = &v.materials[g->materialId];
   ModelMaterialMakeUnique(slot);
   return slot;
@@ -77,8 +70,7 @@ void ApplyAlpha(const CModelRenderData& v, CGeosetColor* c, const CGeosetShared*
   c->m_color.a     = (uint8_t)std::floor(x < 255.9999f ? x : 255.9999f);
   HMATERIAL* slot  = OwnMaterial(v, g);
   HMATERIAL  m     = *slot;
-  if (!m->m_shared)
-    Fatal("sharedMtl");
+  YPARAMCHECK(m->m_shared, "sharedMtl");
   bool partial = c->m_color.a != 0 && c->m_color.a != 255;
   for (uint32_t i = 0; i < m->m_layers.Count() && i < m->m_shared->m_layers.Count(); ++i) {
     if (!partial)

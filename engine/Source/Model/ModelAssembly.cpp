@@ -114,6 +114,24 @@ HANIM KeepAnim(HANIM anim) {
   return anim;
 }
 
+// A binary model naming an animation file leaves its animated nodes to that file, which the
+// image form does not read: what its own sections build, or fail to build, is no animation.
+bool NamesAnimationFile(const void* image, uint32_t length) {
+  CModelImageCursor modl(nullptr, 0);
+  char first = 0;
+  return ModelFindSection(image, length, "MODL", &modl) && modl.Skip(MDL_NAME_CHARS) && modl.Get(first) && first;
+}
+
+// Any other image whose animation is refused is refused whole, with the reason, as the parsed
+// form is: never a still model.
+bool BuildImageAnim(const void* image, uint32_t length, uint32_t flags, CStatus* status, HANIM* anim) {
+  bool own = !NamesAnimationFile(image, length);
+  *anim    = AnimCreateFromImage(image, length, ModelAnimFlags(flags), own ? status : nullptr);
+  if (!*anim && own)
+    return Refuse(status, "The model's animation could not be built\n");
+  return true;
+}
+
 // ---- layer mode ------------------------------------------------------------------------------------------
 // Create flag 0x80: every Blend layer draws alpha-keyed.
 template <class A>
@@ -275,8 +293,9 @@ void CreateBounds(const MDLDATA* mdldata, CModelData* data, CModelShared* shared
 }
 
 // ---- pivots -----------------------------------------------------------------------------------------------------
-// The pivots through the object-id map; emitter and ribbon object ids follow it, and each must
-// name a pivot that is kept.
+// The pivots through the object-id map, which leaves out first-generation particle emitters (no
+// animation object takes their ids) and, by the flags, hit-test shapes and lights; emitter and
+// ribbon object ids follow it, and each must name a pivot that is kept.
 bool RenumberPivots(const C3Vector* pivots, uint32_t n, const std::vector<uint32_t>& map, uint32_t dropped,
                     CModelShared* shared, CStatus* status) {
   if (!dropped) {
@@ -319,7 +338,7 @@ bool LoadPivots(const void* image, uint32_t length, uint32_t flags, CModelShared
   }
   std::vector<uint32_t> map(n ? n : 1, 0);
   uint32_t dropped = 0;
-  if ((flags & 0x220) != 0x20 && n)
+  if (((flags & 0x220) != 0x20 || HasSection(image, length, "PREM")) && n)
     dropped = AnimBuildObjectIdMapFromImage(image, length, ModelAnimFlags(flags), map.data(), n);
   if (dropped > n)
     return Refuse(status, "PIVT: %u objects dropped of %u\n", dropped, n);
@@ -330,7 +349,8 @@ bool CreatePivots(const MDLDATA* mdldata, uint32_t flags, CModelShared* shared, 
   uint32_t n = mdldata->pivots.Count();
   std::vector<uint32_t> map(n ? n : 1, 0);
   uint32_t dropped = 0;
-  bool     whole   = (flags & 0x220) == 0x20 || (!mdldata->hitTestShapes.Count() && !mdldata->lights.Count());
+  bool     whole   = ((flags & 0x220) == 0x20 || (!mdldata->hitTestShapes.Count() && !mdldata->lights.Count())) &&
+                     !mdldata->particleEmitters.Count();
   if (!whole && n) {
     // The map has one entry per object id, which the pivots count.
     if (mdldata->objects.Count() > n)
@@ -351,8 +371,12 @@ bool LoadImageSections(const void* image, uint32_t length, uint32_t flags, CMode
   CModelComplex* complex = data->IsComplex() ? static_cast<CModelComplex*>(data) : nullptr;
   if (complex && !ModelLoadAttachments(image, length, complex, shared, status))
     return false;
-  if (!(flags & 0x100))
-    data->m_anim = KeepAnim(AnimCreateFromImage(image, length, ModelAnimFlags(flags)));
+  if (!(flags & 0x100)) {
+    HANIM anim = nullptr;
+    if (!BuildImageAnim(image, length, flags, status, &anim))
+      return false;
+    data->m_anim = KeepAnim(anim);
+  }
   StillLayersWithoutAnim(data);
   if (complex && !(flags & 0x100) && !ModelLoadRibbonEmitters(image, length, complex, shared, status))
     return false;
@@ -467,6 +491,45 @@ int ModelLoadMdl(const MDLDATA* mdldata, uint32_t createFlags, CModelData** out,
   }
   *out = data;
   return 1;
+}
+
+// The parsed order of ModelLoadMdl with its checks alone: nothing is loaded or kept, and a
+// model that passes loads under the same flags. A binary file's animation comes from its image,
+// as ModelLoadImage builds it.
+int ModelCheckMdl(const MDLDATA* mdldata, uint32_t createFlags, CStatus* status, const void* image, uint32_t length) {
+  uint32_t flags = createFlags;
+  if (mdldata->model.flags & MDLMODEL_ALWAYSANIMATE)
+    flags &= ~0x100u;
+  if (!ModelCheckGeometry(mdldata, MdlCounts(mdldata, flags), flags, status))
+    return 0;
+  bool animated = !(flags & 0x100);
+  if (animated) {
+    HANIM anim = nullptr;
+    if (image && !BuildImageAnim(image, length, flags, status, &anim))
+      return 0;
+    if (!image && !(anim = AnimCreateFromMdl(mdldata, ModelAnimFlags(flags), status)))
+      return Refuse(status, "The model's animation could not be built\n");
+    if (anim)
+      HandleClose(anim);
+  }
+  CModelShared* shared = ModelSharedCreate(mdldata->header.sourceFilename);
+  shared->m_emitterPivots.SetCount(mdldata->particleEmitters2.Count());
+  shared->m_ribbonPivots.SetCount(animated ? mdldata->ribbonEmitters.Count() : 0);
+  bool ok = true;
+  for (uint32_t i = 0; ok && i < shared->m_ribbonPivots.Count(); ++i) {
+    ok = ModelCheckRibbonMaterial(i, mdldata->ribbonEmitters[i].materialId, mdldata->materials.Count(), status);
+    shared->m_ribbonPivots[i] = mdldata->ribbonEmitters[i].objectId;
+  }
+  for (uint32_t i = 0; ok && i < shared->m_emitterPivots.Count(); ++i) {
+    ok = ModelCheckParticleEmitter2(mdldata->particleEmitters2[i], mdldata->textures.Count(), status);
+    shared->m_emitterPivots[i] = mdldata->particleEmitters2[i].objectId;
+  }
+  CModelSimple* scratch = new CModelSimple;
+  ok = ok && (!(flags & 0x20) || CreateHitTests(mdldata, scratch, shared, status)) &&
+       CreatePivots(mdldata, flags, shared, status);
+  ModelDestroyData(scratch);
+  HandleClose(shared);
+  return ok ? 1 : 0;
 }
 
 void ModelApplyNameTables(CModelData* data, const MODELCREATEPARAMS* params) {

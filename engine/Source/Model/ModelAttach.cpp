@@ -11,11 +11,6 @@ namespace {
 
 constexpr float SCALE_MIN = 2.3841858e-07f;   // 2^-22
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 CModelData* Loaded(HMODEL model) {
   void* data = nullptr;
   ModelGetData(model, &data);
@@ -27,8 +22,7 @@ LINKLIST* SlotOf(HMODEL model, CModelData* data, uint32_t id) {
   if (!data->IsComplex())
     return nullptr;
   CModelShared* shared = ModelObject(model)->m_shared;
-  if (!shared)
-    Fatal("dataptr");
+  YPARAMCHECK(shared, "dataptr");
   if (id >= shared->m_linkPoints.Count() || shared->m_linkPoints[id] < 0)
     return nullptr;
   CModelComplex* complex = static_cast<CModelComplex*>(data);

@@ -374,11 +374,7 @@ void ModelRemoveCustomGeoset(HMODEL model, uint32_t id) {
   if (!data)
     return;
   CCustomList list = CustomGeosets(data);
-  if (id >= list.count) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "custGeosetId < unique->m_custGeosets.Count()");
-    return;
-  }
+  YPARAMCHECK(id < list.count, "custGeosetId < unique->m_custGeosets.Count()");
   for (uint32_t i = id; i + 1 < list.count; ++i)
     list.data[i] = list.data[i + 1];
   if (data->IsComplex())

@@ -263,7 +263,7 @@ void DrawComplex(HMODEL model, const CModelRenderData& rd, CModelComplex* c, uin
     LINKLIST& links = c->m_attachments[slot];
     for (LINKUNIQUE* link = links.Head(); link; link = links.Next(link))
       if (link->m_model)
-        ModelDraw(link->m_model, nullptr, 0);
+        ModelDraw(link->m_model, nullptr, rd.flags & MODEL_SCENE_NOFOG);   // the scene's fog, not this model's last layer's
   }
 }
 
@@ -377,7 +377,7 @@ void ModelHideHitTestShapes(HMODEL model) {
 void ModelDraw(HMODEL model, CStatus* status, uint32_t flags) {
   MODEL_PTR_CHECK(model);
   CModelRenderData rd;
-  if (!rd.Init(model, flags) || !rd.shared)
+  if (!rd.Init(model, flags | ModelRenderSceneFog()) || !rd.shared)
     return;
   ActivityPush(ACTIVITY_MODELS);
   GxRsPush();

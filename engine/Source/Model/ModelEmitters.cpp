@@ -224,14 +224,27 @@ void StoreValues(CParticleEmitter2* e, const MDLPARTICLEEMITTER2& r, CStatus* st
 
 }  // namespace
 
+int ModelCheckParticleEmitter2(const MDLPARTICLEEMITTER2& r, uint32_t numTextures, CStatus* status) {
+  if (r.textureId < numTextures)
+    return 1;
+  if (status)
+    status->Append(2, "Particle emitter \"%.80s\" uses texture %u of %u\n", r.name, r.textureId, numTextures);
+  return 0;
+}
+
+int ModelCheckRibbonMaterial(uint32_t index, uint32_t materialId, uint32_t numMaterials, CStatus* status) {
+  if (materialId < numMaterials)
+    return 1;
+  if (status)
+    status->Append(2, "Ribbon emitter %u uses material %u of %u\n", index, materialId, numMaterials);
+  return 0;
+}
+
 CParticleEmitter2* ModelBuildParticleEmitter2(const MDLPARTICLEEMITTER2& r, const MDLTEXTURESECTION* textures,
                                               uint32_t numTextures, uint32_t createFlags, CStatus* status,
                                               int withChildren) {
-  if (r.textureId >= numTextures) {
-    if (status)
-      status->Append(2, "Particle emitter \"%.80s\" uses texture %u of %u\n", r.name, r.textureId, numTextures);
+  if (!ModelCheckParticleEmitter2(r, numTextures, status))
     return nullptr;
-  }
   CParticleEmitter2* e = NewEmitter(r.emitterType);
   e->SetVisible(0);
   e->SetSpeed(r.speed);
@@ -527,12 +540,9 @@ uint32_t RibbonColor(const RIBBONVALUES& v, bool rounded) {
 // 0 when the ribbon names a material the instance does not have.
 int BuildRibbon(const RIBBONVALUES& v, bool rounded, uint32_t index, CModelComplex* instance, CModelShared* shared,
                 CStatus* status) {
-  if (v.materialId >= instance->m_materials.Count() || !instance->m_materials[v.materialId]) {
-    if (status)
-      status->Append(2, "Ribbon emitter %u uses material %u of %u\n", index, v.materialId,
-                     instance->m_materials.Count());
+  if (!ModelCheckRibbonMaterial(index, v.materialId, instance->m_materials.Count(), status) ||
+      !instance->m_materials[v.materialId])
     return 0;
-  }
   shared->m_ribbonPivots[index] = v.objectId;
   // The ribbon's own checks end the program on these, and a ribbon never set up cannot be
   // stepped or drawn: the slot stays empty and the rest of the model loads.

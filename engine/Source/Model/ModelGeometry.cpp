@@ -113,13 +113,34 @@ uint32_t LayerFlagsOf(uint32_t shading, uint32_t blend) {
   return flags;
 }
 
-bool FillLayer(CTexLayer& layer, CTexLayerShared& shared, const LAYERVALUES& v, const LAYERCONTEXT& c) {
+bool CheckLayer(const LAYERVALUES& v, const LAYERCONTEXT& c) {
   if (v.textureId >= c.numTextures)
     return Refuse(c.status, "Material layer uses texture %u of %u\n", v.textureId, c.numTextures);
   // The alpha byte truncates alpha x 255, which must lie in 0 .. 255.9999.
   float x = v.staticAlpha * 255.0f;
   if (!(x >= 0.0f && x <= 255.9999f))
     return Refuse(c.status, "Material layer alpha out of range (x >= 0.0f, x <= 255.9999f)\n");
+  return true;
+}
+
+// The layer values of a parsed layer.
+LAYERVALUES ValuesOf(const MDLTEXLAYER& layer) {
+  LAYERVALUES v;
+  v.filterMode = layer.filterMode, v.shadingFlags = layer.shadingFlags, v.textureId = layer.textureId;
+  v.textureAnimId = layer.textureAnimId, v.coordId = layer.coordId, v.staticAlpha = layer.staticAlpha;
+  return v;
+}
+
+bool CheckLayerTotal(uint32_t layers, CStatus* status) {
+  if (layers > 0xFF)
+    return Refuse(status, "Materials have more than 255 layers (numLayers <= 0xff)\n");
+  return true;
+}
+
+bool FillLayer(CTexLayer& layer, CTexLayerShared& shared, const LAYERVALUES& v, const LAYERCONTEXT& c) {
+  if (!CheckLayer(v, c))
+    return false;
+  float x = v.staticAlpha * 255.0f;
   bool sphere            = (v.shadingFlags & MDLLAYER_SPHEREENVMAP) != 0;
   uint32_t blend         = BlendOf(v.filterMode);
   CTexStageShared& stage = shared.m_stage[0];
@@ -355,11 +376,17 @@ void FillGeoset(CGeosetShared& out, const GEOSETVIEW& g, uint32_t index, uint32_
   out.colorIndex     = index;
 }
 
+bool CheckGeosetCount(uint32_t count, CStatus* status) {
+  if (count > 0xFF)
+    return Refuse(status, "%u geosets (numGeosets <= 0xff)\n", count);
+  return true;
+}
+
 // Sizes the per-instance geosets and colours (white, opaque) and the shared geosets.
 template <class D>
 bool SizeGeosets(D* data, CModelShared* shared, uint32_t count, CStatus* status) {
-  if (count > 0xFF)
-    return Refuse(status, "%u geosets (numGeosets <= 0xff)\n", count);
+  if (!CheckGeosetCount(count, status))
+    return false;
   if (!SizeTo(data->m_geosets, count) || !SizeTo(data->m_colors, count))
     return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -372,15 +399,26 @@ bool SizeGeosets(D* data, CModelShared* shared, uint32_t count, CStatus* status)
 }
 
 // ---- geoset colours ---------------------------------------------------------------------------------------------
-template <class D>
-bool FillColor(D* data, uint32_t geosetId, float alpha, float red, float green, float blue, CStatus* status) {
-  if (geosetId >= data->m_colors.Count())
-    return Refuse(status, "Geoset animation of geoset %u of %u\n", geosetId, data->m_colors.Count());
-  float bytes[4] = {alpha * 255.0f, red * 255.0f, green * 255.0f, blue * 255.0f};
-  for (float x : bytes)
-    if (!(x >= 0.0f && x <= 255.9999f))
+// The static alpha and colour as byte values (x 255), each in 0 .. 255.9999, of a geoset the
+// model has.
+bool ColorBytes(uint32_t geosetId, uint32_t numGeosets, const float rgba[4], float bytes[4], CStatus* status) {
+  if (geosetId >= numGeosets)
+    return Refuse(status, "Geoset animation of geoset %u of %u\n", geosetId, numGeosets);
+  for (uint32_t i = 0; i < 4; ++i) {
+    bytes[i] = rgba[i] * 255.0f;
+    if (!(bytes[i] >= 0.0f && bytes[i] <= 255.9999f))
       return Refuse(status, "Geoset animation of geoset %u: a value out of range (x >= 0.0f, x <= 255.9999f)\n",
                     geosetId);
+  }
+  return true;
+}
+
+template <class D>
+bool FillColor(D* data, uint32_t geosetId, float alpha, float red, float green, float blue, CStatus* status) {
+  const float rgba[4] = {alpha, red, green, blue};
+  float       bytes[4];
+  if (!ColorBytes(geosetId, data->m_colors.Count(), rgba, bytes, status))
+    return false;
   CGeosetColor& color = data->m_colors[geosetId];
   color.m_staticAlpha = alpha;
   color.m_color       = CImVector((uint8_t)bytes[0], (uint8_t)bytes[1], (uint8_t)bytes[2], (uint8_t)bytes[3]);
@@ -635,6 +673,23 @@ GEOSETVIEW ViewOf(const MDLGEOSETSECTION& in) {
   return g;
 }
 
+// A parsed geoset checked and, with out, filled in.
+bool CreateGeoset(const MDLGEOSETSECTION& in, uint32_t index, const GEOSETCONTEXT& c, CGeosetShared* out) {
+  // A parsed geoset of 65,536 vertices or more stays empty.
+  if (in.vertices.Count() > 0xFFFF)
+    return true;
+  MDLGEOSETSECTION extended;
+  bool lines = (c.createFlags & 0x01) && in.normals.Count() && 2 * in.vertices.Count() <= 0xFFFF;
+  if (lines)
+    AddNormalLines(in, &extended);
+  GEOSETVIEW g = ViewOf(lines ? extended : in);
+  if (!CheckGeoset(g, index, c))
+    return false;
+  if (out)
+    FillGeoset(*out, g, index, c.createFlags);
+  return true;
+}
+
 template <class D>
 bool CreateMaterials(const MDLDATA* mdldata, const LAYERCONTEXT& c, D* data, CModelShared* shared) {
   shared->m_numLayers = 0;
@@ -643,18 +698,13 @@ bool CreateMaterials(const MDLDATA* mdldata, const LAYERCONTEXT& c, D* data, CMo
     return false;
   for (uint32_t m = 0; m < count; ++m) {
     const MDLMATERIALSECTION& in = mdldata->materials[m];
-    if ((layers += in.layers.Count()) > 0xFF)
-      return Refuse(c.status, "Materials have more than 255 layers (numLayers <= 0xff)\n");
+    if (!CheckLayerTotal(layers += in.layers.Count(), c.status))
+      return false;
     HMATERIAL material = NewMaterial(in.priorityPlane, in.layers.Count());
     data->m_materials[m] = material;
-    for (uint32_t l = 0; l < in.layers.Count(); ++l) {
-      const MDLTEXLAYER& layer = in.layers[l];
-      LAYERVALUES v;
-      v.filterMode = layer.filterMode, v.shadingFlags = layer.shadingFlags, v.textureId = layer.textureId;
-      v.textureAnimId = layer.textureAnimId, v.coordId = layer.coordId, v.staticAlpha = layer.staticAlpha;
-      if (!FillLayer(material->m_layers[l], material->m_shared->m_layers[l], v, c))
+    for (uint32_t l = 0; l < in.layers.Count(); ++l)
+      if (!FillLayer(material->m_layers[l], material->m_shared->m_layers[l], ValuesOf(in.layers[l]), c))
         return false;
-    }
   }
   shared->m_numLayers = (uint8_t)layers;
   return true;
@@ -665,20 +715,9 @@ bool CreateGeosets(const MDLDATA* mdldata, const GEOSETCONTEXT& c, D* data, CMod
   uint32_t count = mdldata->geosets.Count();
   if (!SizeGeosets(data, shared, count, c.status))
     return false;
-  for (uint32_t i = 0; i < count; ++i) {
-    const MDLGEOSETSECTION& in = mdldata->geosets[i];
-    // A parsed geoset of 65,536 vertices or more stays empty.
-    if (in.vertices.Count() > 0xFFFF)
-      continue;
-    MDLGEOSETSECTION extended;
-    bool lines = (c.createFlags & 0x01) && in.normals.Count() && 2 * in.vertices.Count() <= 0xFFFF;
-    if (lines)
-      AddNormalLines(in, &extended);
-    GEOSETVIEW g = ViewOf(lines ? extended : in);
-    if (!CheckGeoset(g, i, c))
+  for (uint32_t i = 0; i < count; ++i)
+    if (!CreateGeoset(mdldata->geosets[i], i, c, &shared->m_geosets[i]))
       return false;
-    FillGeoset(shared->m_geosets[i], g, i, c.createFlags);
-  }
   return true;
 }
 
@@ -749,6 +788,19 @@ void AttachModel(CModelComplex* data, uint32_t slot, const char* path, CStatus* 
   }
 }
 
+uint32_t HighestAttachmentId(const MDLDATA* mdldata) {
+  uint32_t highest = 0;
+  for (uint32_t i = 0; i < mdldata->attachments.Count(); ++i)
+    highest = std::max(highest, mdldata->attachments[i].attachmentId);
+  return highest;
+}
+
+bool CheckHighestAttachmentId(uint32_t highest, CStatus* status) {
+  if (highest > MODEL_MAX_LINKPOINT)
+    return Refuse(status, "Highest attachment id %u, at most %u\n", highest, MODEL_MAX_LINKPOINT);
+  return true;
+}
+
 bool MapLinkPoint(CModelShared* shared, uint32_t id, uint32_t slot, CStatus* status) {
   if (id >= shared->m_linkPoints.Count())
     return Refuse(status, "Attachment %u has id %u above the highest\n", slot, id);
@@ -771,6 +823,36 @@ int ModelCreateGeometry(const MDLDATA* mdldata, const MODELGEOMETRYCOUNTS& count
   return data->IsComplex()
              ? CreateGeometry(mdldata, counts, createFlags, static_cast<CModelComplex*>(data), shared, status)
              : CreateGeometry(mdldata, counts, createFlags, static_cast<CModelSimple*>(data), shared, status);
+}
+
+int ModelCheckGeometry(const MDLDATA* mdldata, const MODELGEOMETRYCOUNTS& counts, uint32_t createFlags,
+                       CStatus* status) {
+  LAYERCONTEXT layers{createFlags, mdldata->textures.Count(), counts.numTexAnims, status};
+  uint32_t     total = 0;
+  for (uint32_t m = 0; m < mdldata->materials.Count(); ++m) {
+    const MDLMATERIALSECTION& in = mdldata->materials[m];
+    if (!CheckLayerTotal(total += in.layers.Count(), status))
+      return 0;
+    for (uint32_t l = 0; l < in.layers.Count(); ++l)
+      if (!CheckLayer(ValuesOf(in.layers[l]), layers))
+        return 0;
+  }
+  uint32_t numGeosets = mdldata->geosets.Count();
+  if (!CheckGeosetCount(numGeosets, status))
+    return 0;
+  GEOSETCONTEXT geosets{createFlags, mdldata->materials.Count(), counts.numBoneMatrices ? counts.numBoneMatrices : 1,
+                        status};
+  for (uint32_t i = 0; i < numGeosets; ++i)
+    if (!CreateGeoset(mdldata->geosets[i], i, geosets, nullptr))
+      return 0;
+  for (uint32_t i = 0; i < mdldata->geosetAnims.Count(); ++i) {
+    const MDLGEOSETANIMSECTION& a = mdldata->geosetAnims[i];
+    const float rgba[4] = {a.staticAlpha, a.staticColor.r, a.staticColor.g, a.staticColor.b};
+    float       bytes[4];
+    if (!ColorBytes(a.geosetId, numGeosets, rgba, bytes, status))
+      return 0;
+  }
+  return CheckHighestAttachmentId(HighestAttachmentId(mdldata), status) ? 1 : 0;
 }
 
 int ModelLoadAttachments(const void* image, uint32_t length, CModelComplex* data, CModelShared* shared,
@@ -811,11 +893,9 @@ int ModelLoadAttachments(const void* image, uint32_t length, CModelComplex* data
 }
 
 int ModelCreateAttachments(const MDLDATA* mdldata, CModelComplex* data, CModelShared* shared, CStatus* status) {
-  uint32_t count = mdldata->attachments.Count(), highest = 0;
-  for (uint32_t i = 0; i < count; ++i)
-    highest = mdldata->attachments[i].attachmentId > highest ? mdldata->attachments[i].attachmentId : highest;
-  if (highest > MODEL_MAX_LINKPOINT)
-    return Refuse(status, "Highest attachment id %u, at most %u\n", highest, MODEL_MAX_LINKPOINT);
+  uint32_t count = mdldata->attachments.Count(), highest = HighestAttachmentId(mdldata);
+  if (!CheckHighestAttachmentId(highest, status))
+    return 0;
   SizeAttachments(data, shared, count, highest);
   for (uint32_t i = 0; i < count; ++i) {
     const MDLATTACHMENTSECTION& a = mdldata->attachments[i];

@@ -13,13 +13,6 @@ using NQuillan::C34Matrix;
 
 namespace {
 
-void FatalUnless(bool ok, const char* text) {
-  if (ok)
-    return;
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 // The shared data of the instances whose copies are being finished, outermost first. A nested
 // finishing is only entered below the limit, so the stack never overflows.
 const CModelShared* s_copying[MODEL_NESTING_LIMIT + 1];
@@ -240,10 +233,10 @@ void ModelSwitchLightsOff(HMODEL model) {
 
 // ---- copies of CModel ----------------------------------------------------------------------------
 CModel* ModelNewCopy(CModel* source) {
-  FatalUnless(source->m_shared != nullptr, "source.shared");
+  YPARAMCHECK(source->m_shared, "source.shared");
   CModel* copy   = new CModel;
   copy->m_shared = static_cast<HMODELSHARED>(HandleDuplicate(source->m_shared));
-  FatalUnless(copy->m_shared != nullptr, "shared");
+  YPARAMCHECK(copy->m_shared, "shared");
   if (source->m_state == CMODEL_LOADED) {
     ModelFinishCopy(copy, source);
     return copy;
@@ -254,13 +247,13 @@ CModel* ModelNewCopy(CModel* source) {
 }
 
 void ModelFinishCopy(CModel* copy, CModel* source) {
-  FatalUnless(source->m_state == CMODEL_LOADED, "source.state == CMODEL_LOADED");
-  FatalUnless(source->m_data != nullptr, "source.data");
+  YPARAMCHECK(source->m_state == CMODEL_LOADED, "source.state == CMODEL_LOADED");
+  YPARAMCHECK(source->m_data, "source.data");
   CModelData* from = static_cast<CModelData*>(source->m_data);
   if (copy->m_state == CMODEL_COPY_WAIT_ANIM)
     from->m_flags |= MODEL_FLAG_COPYANIM;
   CModelData* data;
-  FatalUnless(s_numCopying <= MODEL_NESTING_LIMIT, "s_numCopying <= MODEL_NESTING_LIMIT");
+  YPARAMCHECK(s_numCopying <= MODEL_NESTING_LIMIT, "s_numCopying <= MODEL_NESTING_LIMIT");
   s_copying[s_numCopying++] = source->m_shared;
   if (from->IsComplex())
     data = new CModelComplex(*static_cast<CModelComplex*>(from));
@@ -268,7 +261,7 @@ void ModelFinishCopy(CModel* copy, CModel* source) {
     data = new CModelSimple(*static_cast<CModelSimple*>(from));
   --s_numCopying;
   from->m_flags &= ~MODEL_FLAG_COPYANIM;
-  FatalUnless(data != nullptr, "data");
+  YPARAMCHECK(data, "data");
   // A source that became the placeholder cube while the copy waited has new shared data.
   if (copy->m_shared != source->m_shared) {
     HandleClose(copy->m_shared);

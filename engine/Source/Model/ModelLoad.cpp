@@ -296,10 +296,7 @@ HMODEL ModelCreatePlaceholder(const char* name, uint32_t flags, CStatus* status)
 
 // ---- background reads -----------------------------------------------------------------------------
 void ModelAsyncPoll() {
-  if (s_pending < 0) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "s_pending >= 0");
-  }
+  YPARAMCHECK(s_pending >= 0, "s_pending >= 0");
   if (s_pending > 0)
     return;
   s_used = 0;
@@ -314,12 +311,27 @@ void ModelAsyncPoll() {
   }
 }
 
+namespace {
+
+// A background build's messages, each whole on a line of its own (one debugger-output line holds
+// at most 255 characters, and the messages together are longer).
+void WriteMessages(const CStatus& status) {
+  for (const STATUSENTRY* e = status.Head(); e; e = status.Next(e)) {
+    size_t length = strlen(e->text);
+    if (!length)
+      continue;
+    YDebugOutput(e->text);
+    if (e->text[length - 1] != '\n')
+      YDebugOutput("\n");
+  }
+}
+
+}  // namespace
+
 void ModelAsyncLoaded(void* arg) {
   CModel* model = static_cast<CModel*>(arg);
-  if (model->m_state != CMODEL_ASYNC_WAIT || !model->m_shared) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "model->m_state == CMODEL_ASYNC_WAIT && model->m_shared");
-  }
+  YPARAMCHECK(model->m_state == CMODEL_ASYNC_WAIT && model->m_shared,
+              "model->m_state == CMODEL_ASYNC_WAIT && model->m_shared");
   CStatus     status;
   CModelData* data  = nullptr;
   int         built = BuildLoaded(model, RequestOf(model)->object, &data, &status);
@@ -327,11 +339,7 @@ void ModelAsyncLoaded(void* arg) {
   uint32_t    flags = model->m_params ? model->m_params->flags : 0;
   if (!built && (flags & 0x2000))
     BecomePlaceholder(model, flags, &status);
-  if (!status.IsEmpty()) {
-    char* text = status.AllocText(0);
-    OsOutputDebugString("%s", text);
-    YMemFree(text, __FILE__, __LINE__, 0);
-  }
+  WriteMessages(status);
   if (!built && !(flags & 0x2000))
     return;   // stays waiting, unloaded
   YMemFree(model->m_params, __FILE__, __LINE__, 0);

@@ -9,11 +9,6 @@
 
 namespace {
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 CModelData* Loaded(HMODEL model) {
   void* data = nullptr;
   ModelGetData(model, &data);
@@ -31,8 +26,7 @@ template <class F>
 void ForEachOwnMaterial(CModelData* data, F fn) {
   CModelRenderData v = ViewOf(data);
   for (uint32_t m = 0; m < v.numMaterials; ++m) {
-    if (!v.materials[m])
-      Fatal("uniqueMtl");
+    YPARAMCHECK(v.materials[m], "uniqueMtl");
     ModelMaterialMakeUnique(&v.materials[m]);
     fn(v.materials[m]);
   }
@@ -82,14 +76,12 @@ void ModelMaterialsRegisterMods() {
 
 // ---- copy on write -------------------------------------------------------------------------------------
 int ModelMaterialIsUnique(HMATERIAL material) {
-  if (!material)
-    Fatal("uniqueMtl");
+  YPARAMCHECK(material, "uniqueMtl");
   return material->m_refcount == 1;
 }
 
 HMATERIAL ModelMaterialCopy(HMATERIAL source) {
-  if (!source)
-    Fatal("source");
+  YPARAMCHECK(source, "source");
   CModelMaterial* copy = new CModelMaterial;
   if (!copy)
     return nullptr;
@@ -137,8 +129,7 @@ int ModelReplaceTexture(HMODEL model, uint32_t replaceableId, CTexture* texture,
   for (uint32_t i = 0; i < complex->m_ribbons.Count(); ++i) {
     if (!complex->m_ribbons[i])
       continue;
-    if (!texture)
-      Fatal("texture");
+    YPARAMCHECK(texture, "texture");
     replaced += complex->m_ribbons[i]->ReplaceTexture((int32_t)replaceableId, texture);
   }
   for (uint32_t i = 0; i < complex->m_emitters.Count(); ++i)
@@ -165,8 +156,8 @@ uint32_t ModelGetTextureReplaceableId(HMODEL model, uint32_t slot) {
   if (!data)
     return 0;
   CModelRenderData v = ViewOf(data);
-  if (slot >= v.numTextures)
-    Fatal(data->IsComplex() ? "textureId < complex->m_textures.Count()" : "textureId < simple->m_textures.Count()");
+  YPARAMCHECK(slot < v.numTextures,
+              data->IsComplex() ? "textureId < complex->m_textures.Count()" : "textureId < simple->m_textures.Count()");
   return v.textures[slot].m_replaceableId;
 }
 
@@ -179,8 +170,7 @@ void ModelSetLayerMode(HMODEL model, int on) {
     return;
   }
   ForEachOwnMaterial(data, [on](HMATERIAL m) {
-    if (!m->m_shared)
-      Fatal("materialShared");
+    YPARAMCHECK(m->m_shared, "materialShared");
     for (uint32_t i = 0; i < m->m_layers.Count() && i < m->m_shared->m_layers.Count(); ++i)
       if (m->m_shared->m_layers[i].m_blend == 2)
         m->m_layers[i].m_blend = on ? 2 : 1;
@@ -193,12 +183,9 @@ void ModelShowMaterialLayer(HMODEL model, uint32_t material, uint32_t layer, int
   if (!data)
     return;
   CModelRenderData v = ViewOf(data);
-  if (material >= v.numMaterials)
-    Fatal("materialIndex < unique->m_materials.Count()");
-  if (!v.materials[material])
-    Fatal("uniqueMtl");
-  if (layer >= v.materials[material]->m_layers.Count())
-    Fatal("layerIndex < uniqueMtl->layers.Count()");
+  YPARAMCHECK(material < v.numMaterials, "materialIndex < unique->m_materials.Count()");
+  YPARAMCHECK(v.materials[material], "uniqueMtl");
+  YPARAMCHECK(layer < v.materials[material]->m_layers.Count(), "layerIndex < uniqueMtl->layers.Count()");
   ModelMaterialMakeUnique(&v.materials[material]);
   v.materials[material]->m_layers[layer].m_alpha = show ? 255 : 0;
 }
@@ -222,8 +209,7 @@ void ModelRestoreBlendModes(HMODEL model, int recurse) {
   if (!data)
     return;
   ForEachOwnMaterial(data, [](HMATERIAL m) {
-    if (!m->m_shared)
-      Fatal("sharedMtl");
+    YPARAMCHECK(m->m_shared, "sharedMtl");
     for (uint32_t i = 0; i < m->m_layers.Count() && i < m->m_shared->m_layers.Count(); ++i)
       m->m_layers[i].m_blend = m->m_shared->m_layers[i].m_blend;
   });

@@ -20,11 +20,6 @@ namespace {
 
 constexpr float SCALE_EPSILON = 9.536743e-07f;   // 2^-20
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 // A stack of entries that grows and never shrinks. Growth rounds the capacity up to a multiple of
 // the granularity G once a request has reached G, and to the highest power of two not above the
 // request before that. Entries are addressed by index: a nested allocation may move them.
@@ -38,8 +33,7 @@ public:
     return start;
   }
   void     Release(uint32_t n, const char* check) {
-    if (m_inUse < n)
-      Fatal(check);
+    YPARAMCHECK(m_inUse >= n, check);
     m_inUse -= n;
   }
   void     Reserve(uint32_t need) {
@@ -172,8 +166,7 @@ void GroupMatrices(const CModelRenderData& v, CGeoset* geoset, const CGeosetShar
   uint32_t   at      = 0;
   for (uint32_t k = 0; out && k < groups; ++k) {
     uint32_t c = g->groupMatrixCounts[k];
-    if (!c)
-      Fatal("mtxCount > 0");
+    YPARAMCHECK(c, "mtxCount > 0");
     if (at + c > g->matrices.Count()) {   // a short index list: bind pose for the rest
       out[k] = MatrixStackTop();
       continue;

@@ -10,11 +10,6 @@
 
 namespace {
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 CModelData* Loaded(HMODEL model) {
   void* data = nullptr;
   ModelGetData(model, &data);
@@ -41,8 +36,7 @@ int32_t CameraIndex(CModelComplex* complex, uint32_t index) {
       return -1;
     index = (uint32_t)mapped;
   }
-  if (index >= complex->m_cameras.Count())
-    Fatal("index < complex->m_cameras.Count()");
+  YPARAMCHECK(index < complex->m_cameras.Count(), "index < complex->m_cameras.Count()");
   return (int32_t)index;
 }
 
@@ -143,8 +137,7 @@ void ModelSetParticleEmission(HMODEL model, int on, int recurse) {
   CModelData* data = Loaded(model);
   if (!data)
     return;
-  if (!data->IsComplex())
-    Fatal("unique->m_flags & 0x00000020");
+  YPARAMCHECK(data->IsComplex(), "unique->m_flags & 0x00000020");
   CModelComplex* complex = static_cast<CModelComplex*>(data);
   for (uint32_t i = 0; i < complex->m_emitters.Count(); ++i)
     if (complex->m_emitters[i])
@@ -160,8 +153,7 @@ void ModelSetRibbonsVisible(HMODEL model, int visible) {
   CModelData* data = Loaded(model);
   if (!data)
     return;
-  if (!data->IsComplex())
-    Fatal("unique->m_flags & 0x00000020");
+  YPARAMCHECK(data->IsComplex(), "unique->m_flags & 0x00000020");
   CModelComplex* complex = static_cast<CModelComplex*>(data);
   for (uint32_t i = 0; i < complex->m_ribbons.Count(); ++i)
     if (complex->m_ribbons[i])

@@ -13,24 +13,6 @@
 
 MODELRELEASEASYNCPROC g_modelReleaseAsync;
 
-namespace {
-
-void NullModelCheck(HMODEL model, const char* name) {
-  if (model)
-    return;
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", name);
-}
-
-void SharedCheck(const CModel* model) {
-  if (model->m_shared)
-    return;
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", "*shared");
-}
-
-}  // namespace
-
 // ---- CModel ------------------------------------------------------------------------------------
 void* CModel::operator new(size_t bytes) { return YMemAlloc(bytes, "HMODEL", YERR_KIND_TYPE, 0); }
 void  CModel::operator delete(void* ptr) { YMemFree(ptr, "HMODEL", YERR_KIND_TYPE, 0); }
@@ -112,30 +94,30 @@ void ModelDefaultLightingCallback(void*, const NQuillan::C3Vector& scenePosition
 
 // ---- accessors -------------------------------------------------------------------------------------
 int ModelGetDataAndShared(HMODEL model, void** data, HMODELSHARED* shared) {
-  NullModelCheck(model, "model");
+  YPARAMCHECK(model, "model");
   CModel* m = ModelObject(model);
-  SharedCheck(m);
+  YPARAMCHECK(m->m_shared, "*shared");
   *shared   = m->m_shared;
   *data     = ModelDataOf(m);
   return *data != nullptr;
 }
 
 int ModelGetData(HMODEL model, void** data) {
-  NullModelCheck(model, "model");
+  YPARAMCHECK(model, "model");
   *data = ModelDataOf(ModelObject(model));
   return *data != nullptr;
 }
 
 int ModelGetShared(HMODEL model, HMODELSHARED* shared) {
-  NullModelCheck(model, "model");
+  YPARAMCHECK(model, "model");
   CModel* m = ModelObject(model);
-  SharedCheck(m);
+  YPARAMCHECK(m->m_shared, "*shared");
   *shared = m->m_shared;
   return m->m_state == CMODEL_LOADED;
 }
 
 int ModelIsLoaded(HMODEL model, int withAttachments) {
-  NullModelCheck(model, "model");
+  YPARAMCHECK(model, "model");
   CModelData* data = ModelDataOf(ModelObject(model));
   if (!data)
     return 0;

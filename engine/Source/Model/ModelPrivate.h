@@ -425,6 +425,10 @@ struct CModelRenderData {
   bool              Init(HMODEL model, uint32_t renderFlags);
 };
 
+// Render flag 0x8 (fog off for everything drawn) when the device's fog is off as a pass begins:
+// a layer without "Unfogged" takes the fog of the scene that draws it and never turns it on.
+uint32_t          ModelRenderSceneFog();
+
 // Scene statics the draws read.
 extern NQuillan::C3Vector s_scenePosition;
 extern float      s_texLodBias;
@@ -466,10 +470,6 @@ void              ModelDebugInitialize();
 void              ModelCollisionInitialize();
 // The scene's view planes and its position, read by the visibility tests.
 const NQuillan::C4Plane* ModelSceneViewPlanes();
-// What the frame has queued so far: opaque layers (with the scene flags of each) and transparent objects.
-uint32_t          ModelSceneOpaqueCount();
-uint32_t          ModelSceneOpaqueFlags(uint32_t index);
-uint32_t          ModelSceneTransparentCount();
 // The current bounds: the current sequence's when per-sequence bounds apply, else the file's.
 const CBoundsData& ModelCurrentBounds(const CModelData* data, const CModelShared* shared);
 // The debug sphere model around a centre.
@@ -481,8 +481,7 @@ HMODEL            ModelCreateSphereModelAt(CTexture* texture, const NQuillan::C3
   do {                                                                                               \
     if (!(model)) {                                                                                  \
       YErrSetLastError(87);                                                                          \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                      \
-      YErrFatal("%s", "modelptr");                                                                   \
+      YPARAMCHECK(false, "modelptr");                                                                \
     }                                                                                                \
   } while (0)
 

@@ -49,11 +49,6 @@ C44Matrix To44(const C34Matrix& m) {
   return C44Matrix(m.a0, m.a1, m.a2, 0.0f, m.b0, m.b1, m.b2, 0.0f, m.c0, m.c1, m.c2, 0.0f, m.d0, m.d1, m.d2, 1.0f);
 }
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 // ---- geometry checks ----
 void ReportLimit(const CModelRenderData& rd) {
   const char* name = rd.shared ? rd.shared->m_name : "";
@@ -118,8 +113,7 @@ void TransformBegin(const CModelRenderData& rd, const CGeoset* geoset, const CGe
     if (m)
       GxXformSet(GxXform_World, To44(*m));
   } else {
-    if (!m)
-      Fatal("weightedBones");
+    YPARAMCHECK(m, "weightedBones");
     GxXformSetBones(g->groupMatrixCounts.Count(), m);
   }
   GxVertexShaderSelect(g->skinned ? 1 : 0);
@@ -414,20 +408,15 @@ void OneLockTransparent(const CModelRenderData& rd, const CGeosetShared* g, cons
 // The instance's material and its shared part, with the layer asked for.
 const CModelMaterial* Material(const CModelRenderData& rd, const CGeosetShared* g) {
   const CModelMaterial* mtl = MaterialOf(rd, g);
-  if (!mtl)
-    Fatal("uniqueMtl");
-  if (!mtl->m_shared)
-    Fatal("sharedMtl");
+  YPARAMCHECK(mtl, "uniqueMtl");
+  YPARAMCHECK(mtl->m_shared, "sharedMtl");
   return mtl;
 }
 
 void DrawChecks(const CModelRenderData& rd, const CGeoset* geoset, const CGeosetShared* g) {
-  if (!rd.model)
-    Fatal("modelptr");
-  if (!geoset)
-    Fatal("geoUnique");
-  if (!g)
-    Fatal("geoShared");
+  YPARAMCHECK(rd.model, "modelptr");
+  YPARAMCHECK(geoset, "geoUnique");
+  YPARAMCHECK(g, "geoShared");
 }
 
 }  // namespace
@@ -443,8 +432,7 @@ uint32_t ModelMatricesAlloc(uint32_t count) {
   if (!count)
     return ModelMatricesNone();
   uint32_t first = s_nextMatrix;
-  if ((uint64_t)first + count > 0xFFFF)
-    Fatal("s_nextMatrix <= 0xffff");
+  YPARAMCHECK((uint64_t)first + count <= 0xFFFF, "s_nextMatrix <= 0xffff");
   if (s_matrices.Count() < first + count)
     s_matrices.SetCount(first + count);   // new elements are identities
   s_nextMatrix = first + count;
@@ -472,6 +460,12 @@ void ModelRenderDestroy() {
 }
 
 // ---- render data -------------------------------------------------------------------------------------
+uint32_t ModelRenderSceneFog() {
+  int32_t fog = 1;
+  GxRsGet(GxRs_Fog, &fog);
+  return fog ? 0 : 0x8;
+}
+
 bool CModelRenderData::Init(HMODEL handle, uint32_t renderFlags) {
   CModel* m = ModelObject(handle);
   model     = handle;
@@ -602,8 +596,7 @@ void ModelRenderTransparentGeoset(const CModelRenderData& rd, CGeoset* geoset, c
 }
 
 void ModelRenderCustomGeoset(HMODEL model, const CCustomGeoset* object) {
-  if (!object)
-    Fatal("object");
+  YPARAMCHECK(object, "object");
   CModelData* data = ModelDataOf(ModelObject(model));
   if (!data || !object->m_callback)
     return;

@@ -145,11 +145,6 @@ C4Plane                             s_viewPlanes[6] = {
     C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f),
     C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f)};
 
-void Fatal(const char* text) {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", text);
-}
-
 void CreateQueues() {
   if (!s_opQueue)
     s_opQueue = new OPAQUEQUEUE(32, 32, "COpaqueRanked");
@@ -266,10 +261,8 @@ void AddGeosetToScene(HMODEL model, uint32_t flags, const CInstanceView& v, CGeo
     return;
   }
   const CModelMaterial* m = v.materials[g->materialId];
-  if (!m)
-    return Fatal("uniqueMtl");
-  if (!m->m_shared)
-    return Fatal("sharedMtl");
+  YPARAMCHECK(m, "uniqueMtl");
+  YPARAMCHECK(m->m_shared, "sharedMtl");
   if (!MaterialOpaque(m)) {
     if (!(flags & (MODEL_SCENE_NOTRANSPARENT | MODEL_SCENE_FIRSTLAYER)))
       AddTransparent(TR_GEOSET, (int32_t)m->m_shared->m_priorityPlane, GeosetSortPoint(g, v.data->m_world), model,
@@ -364,8 +357,7 @@ struct CFogState {
 };
 
 void CheckStack(uint32_t offset) {
-  if (offset != GxRsStackOffset())
-    Fatal("rsStackOffset == GxRsStackOffset()");
+  YPARAMCHECK(offset == GxRsStackOffset(), "rsStackOffset == GxRsStackOffset()");
 }
 
 void ReleaseOpaque() {
@@ -451,8 +443,7 @@ const uint32_t* RankOpaque() {
 uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankOf) {
   for (uint32_t i = 0; i < n; ++i)
     s_opQueue->Push(RankedEntry(rankOf[pool[i].group], i));
-  if (!pool[RankedIndex(*s_opQueue->Top())].model)
-    Fatal("lastModel");
+  YPARAMCHECK(pool[RankedIndex(*s_opQueue->Top())].model, "lastModel");
   s_opOrder.SetCount(n);
   uint32_t*     order  = s_opOrder.Data();
   COpaqueRanked ranked = 0;
@@ -493,21 +484,20 @@ void DrawOpaque(CStatus* status) {
   uint32_t        n      = s_opLayerPool.Count();
   uint32_t*       order  = QueueOrder(pool, n, rankOf);
   uint32_t offset = GxRsStackOffset();
+  uint32_t fog    = ModelRenderSceneFog();
   GxRsPush();
   const COpaqueLayer* previous = nullptr;
   bool                prevMulti = false;
   for (uint32_t k = 0; k < n; ++k) {
     PrefetchAhead(pool, order, k, n);
     COpaqueLayer* e = &pool[order[k]];
-    if (!e)
-      Fatal("sorted");
-    if (!e->geoShared)
-      Fatal("sorted->geoShared");
+    YPARAMCHECK(e, "sorted");
+    YPARAMCHECK(e->geoShared, "sorted->geoShared");
     bool             skinned     = e->geoShared->skinned != 0;
     bool             newVertices = !previous || e->geoShared != previous->geoShared || skinned;
     bool             multi       = (e->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
     CModelRenderData rd;
-    rd.Init(e->model, e->flags);
+    rd.Init(e->model, e->flags | fog);
     if (multi) {
       ModelRenderGeosetLayers(rd, e->geoset, e->geoShared, e->layerIndex, newVertices, status);
     } else {
@@ -525,12 +515,12 @@ void DrawOpaque(CStatus* status) {
   CheckStack(offset);
 }
 
-void DrawTransparentEntry(const CTransparentObject& t, CStatus* status) {
+void DrawTransparentEntry(const CTransparentObject& t, uint32_t fog, CStatus* status) {
   switch (t.type) {
     case TR_GEOSET: {
       GxRsPush();
       CModelRenderData rd;
-      if (rd.Init(t.model, 0))
+      if (rd.Init(t.model, fog))
         ModelRenderTransparentGeoset(rd, static_cast<CGeoset*>(t.object), static_cast<const CGeosetShared*>(t.extra),
                                      status);
       GxRsPop();
@@ -568,11 +558,12 @@ void DrawTransparentEntry(const CTransparentObject& t, CStatus* status) {
 
 void DrawTransparent(CStatus* status) {
   uint32_t offset = GxRsStackOffset();
+  uint32_t fog    = ModelRenderSceneFog();
   for (uint32_t i = 0; i < s_trLayerPool.Count(); ++i)
     s_trQueue->Push(&s_trLayerPool[i]);
   CTransparentObject* t = nullptr;
   while (s_trQueue->Pop(t))
-    DrawTransparentEntry(*t, status);
+    DrawTransparentEntry(*t, fog, status);
   CheckStack(offset);
 }
 

@@ -102,6 +102,10 @@ struct CRibbonMat;
 CParticleEmitter2*  ModelBuildParticleEmitter2(const MDLPARTICLEEMITTER2& record, const MDLTEXTURESECTION* textures,
                                                uint32_t numTextures, uint32_t createFlags, CStatus* status,
                                                int withChildren);
+// What refuses a parsed emitter or ribbon record: a texture or material the model does not have.
+int                 ModelCheckParticleEmitter2(const MDLPARTICLEEMITTER2& record, uint32_t numTextures, CStatus* status);
+int                 ModelCheckRibbonMaterial  (uint32_t index, uint32_t materialId, uint32_t numMaterials,
+                                               CStatus* status);
 // The emitters and ribbons into the instance and their object ids into the shared data; 0 when
 // a record refuses the file. Nothing is built when the section is absent.
 int                 ModelLoadParticleEmitters2  (const void* image, uint32_t length, uint32_t createFlags,
@@ -132,6 +136,9 @@ int                 ModelLoadGeometry  (const void* image, uint32_t length, cons
                                         uint32_t createFlags, CModelData* data, CModelShared* shared, CStatus* status);
 int                 ModelCreateGeometry(const MDLDATA* mdldata, const MODELGEOMETRYCOUNTS& counts, uint32_t createFlags,
                                         CModelData* data, CModelShared* shared, CStatus* status);
+// The checks of ModelCreateGeometry and of the attachment ids, building nothing.
+int                 ModelCheckGeometry (const MDLDATA* mdldata, const MODELGEOMETRYCOUNTS& counts, uint32_t createFlags,
+                                        CStatus* status);
 // Attachment slots, the link-point map and the models the attachments name.
 int                 ModelLoadAttachments  (const void* image, uint32_t length, CModelComplex* data, CModelShared* shared,
                                            CStatus* status);

@@ -92,6 +92,8 @@ OSACTIVEWINDOWPROC OsGetActiveWindowProc();
 void          OsSetFpuControl          ();
 int           OsGetThreadPriority      ();                        // OS_PRIORITY_ERROR on failure
 int           OsSetThreadPriority      (int priority);
+// The calling thread's name as debuggers and the process list show it (the first 15 characters).
+void          OsSetThreadName          (const char* name);
 
 // ---- debugger output and beep ----------------------------------------------------------------
 void          OsOutputDebugString      (const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -48,6 +48,42 @@ typedef int (*SOUNDGETPARAMSTRING)(const char* name, const char** value);
 // Position of a game object (engine axes); nonzero when the object was found.
 typedef int (*SOUNDPOSITIONCALLBACK)(NQuillan::C3Vector* position, uint32_t idLow, uint32_t idHigh);
 
+// ---- reverb records ---------------------------------------------------------------------------
+// The listener's environment, in the library's field order.
+struct SOUNDREVERBPROPERTIES {
+  uint32_t Environment;
+  float    EnvSize;
+  float    EnvDiffusion;
+  int32_t  Room;
+  int32_t  RoomHF;
+  int32_t  RoomLF;
+  float    DecayTime;
+  float    DecayHFRatio;
+  float    DecayLFRatio;
+  int32_t  Reflections;
+  float    ReflectionsDelay;
+  float    ReflectionsPan[3];
+  int32_t  Reverb;
+  float    ReverbDelay;
+  float    ReverbPan[3];
+  float    EchoTime;
+  float    EchoDepth;
+  float    ModulationTime;
+  float    ModulationDepth;
+  float    AirAbsorptionHF;
+  float    HFReference;
+  float    LFReference;
+  float    RoomRolloffFactor;
+  float    Diffusion;
+  float    Density;
+  uint32_t Flags;
+};
+
+// One channel's reverb: the library's 18 per-channel values.
+struct SOUNDREVERBCHANNEL {
+  int32_t  values[18];
+};
+
 // ---- Sound -----------------------------------------------------------------------------------
 class Sound {
 public:
@@ -93,6 +129,9 @@ public:
   void                  Resume();
   int32_t               GetLengthMs() const;
   int                   SetTime(int32_t milliseconds);
+  // The library here has no environmental reverb: both take the record and do nothing.
+  void                  SetSampleReverb(const SOUNDREVERBCHANNEL* reverb);
+  static void           SetListenerReverb(const SOUNDREVERBPROPERTIES* properties);
 
   // ---- listener and global controls ----
   static void           SetListener(const NQuillan::C3Vector& position, const NQuillan::C3Vector* velocity,
@@ -118,6 +157,10 @@ public:
   static const char*    GetMixerName(int index);
 
   static SOUNDPOSITIONCALLBACK s_positionCallback;      // installed by game sound
+
+  // ---- every record (tests walk them) ----
+  static Sound*         GetFirst();
+  static Sound*         GetNext(const Sound* sound);
 
   // ---- the record ----
                         Sound();

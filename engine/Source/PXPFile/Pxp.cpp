@@ -1,7 +1,7 @@
 // CPXPFile: parsing, level checks and decoding.
 #include "PXPFile/Pxp.h"
 
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "Images/ImageFuncs.h"
 #include "YErr.h"
 #include "YFile2.h"
@@ -16,8 +16,6 @@
 #endif
 
 namespace {
-
-#define PXP_ASSERT(expr, text) ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
 
 constexpr char s_magic[4] = {'P', 'X', 'P', '2'};
 
@@ -53,7 +51,7 @@ size_t GetMipSize(uint32_t format, uint32_t w, uint32_t h, uint32_t* rowBytes) {
     case PIXEL_ARGB1555:
     case PIXEL_ARGB4444:
     case PIXEL_RGB565:   bytes = 2; break;
-    default:             PXP_ASSERT(0, "0"); return 0;
+    default:             YASSERTTEXT(0, "0"); return 0;
   }
   if (rowBytes)
     *rowBytes = w * bytes;
@@ -193,7 +191,7 @@ bool CPXPFile::Open(const char* fileName) {
 }
 
 bool CPXPFile::Source(const void* fileBits, uint32_t fileSize) {
-  if (!PXP_ASSERT(fileBits, "fileBits"))
+  if (!YASSERTTEXT(fileBits, "fileBits"))
     return false;
   Close();
   if (fileSize < sizeof(PXPHEADER))
@@ -396,7 +394,7 @@ bool CPXPFile::Lock2(uint32_t format, uint32_t level, void* destination, uint32_
     if (m_header.pixelFormat >= NUM_PIXEL_FORMATS)
       return false;
     if (!IsDxt(format) && !(format >= PIXEL_ARGB8888 && format <= PIXEL_RGB565)) {
-      PXP_ASSERT(0, "!\"CPXPFile::Lock2(): unhandled format\"");
+      YASSERTTEXT(0, "!\"CPXPFile::Lock2(): unhandled format\"");
       return false;
     }
   }

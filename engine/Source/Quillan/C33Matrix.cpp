@@ -162,7 +162,7 @@ C33Matrix C33Matrix::Adjoint() const { return Cofactors().Transpose(); }
 // uniformly scaled matrix still inverts.
 C33Matrix C33Matrix::Inverse(float det) const {
   float bound = CMath::s_epsilon * RowLength(a0, a1, a2) * RowLength(b0, b1, b2) * RowLength(c0, c1, c2);
-  QASSERT_TEXT(std::fabs(det) > bound, "CMath::fequal_(det, 0.0f) == false");
+  YASSERTTEXT(std::fabs(det) > bound, "CMath::fequal_(det, 0.0f) == false");
   return Adjoint() * (1.0f / det);
 }
 

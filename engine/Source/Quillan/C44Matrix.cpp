@@ -143,7 +143,7 @@ C44Matrix C44Matrix::Adjoint() const { return Cofactors().Transpose(); }
 C44Matrix C44Matrix::Inverse(float det) const {
   float bound = CMath::s_epsilon * RowLength(a0, a1, a2, a3) * RowLength(b0, b1, b2, b3) *
                 RowLength(c0, c1, c2, c3) * RowLength(d0, d1, d2, d3);
-  QASSERT_TEXT(std::fabs(det) > bound, "CMath::fequal_(det, 0.0f) == false");
+  YASSERTTEXT(std::fabs(det) > bound, "CMath::fequal_(det, 0.0f) == false");
   return Adjoint() * (1.0f / det);
 }
 

@@ -36,7 +36,7 @@ C4Quaternion C4Quaternion::UnitInverse() const {
 C4Quaternion C4Quaternion::Inverse() const {
   float n = SquaredNorm();
   if (std::fabs(n) < CMath::s_epsilon) {
-    QASSERT_TEXT(false, "\"C4Quaternion::Inverse(): cannot invert an invalid (zero-norm) quaternion.\"");
+    YASSERTTEXT(false, "\"C4Quaternion::Inverse(): cannot invert an invalid (zero-norm) quaternion.\"");
     return C4Quaternion();
   }
   return Conjugate() * (1.0f / n);

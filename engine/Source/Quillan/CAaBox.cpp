@@ -1,5 +1,7 @@
 // Axis-aligned boxes.
 #include "Quillan/CAaBox.h"
+#include "Quillan/C33Matrix.h"
+#include "Quillan/C34Matrix.h"
 #include "Quillan/C44Matrix.h"
 
 #include <cmath>
@@ -33,37 +35,38 @@ CAaBox::CAaBox(const CDynTable<uint32_t>& index, const CDynTable<C3Vector>& vect
   }
 }
 
-bool CAaBox::IntersectSegment(const C3Vector& start, const C3Vector& end) const {
-  constexpr float tolerance = 0.00001f;
-  float tEnter = 0.0f, tLeave = 1.0f;
-  for (uint32_t axis = 0; axis < 3; ++axis) {
-    float s = start[axis], d = end[axis] - s;
-    float lo = min[axis] - tolerance, hi = max[axis] + tolerance;
-    if (std::fabs(d) < tolerance) {
-      if (s < lo || s > hi)
-        return false;
-      continue;
-    }
-    float t0 = (lo - s) / d, t1 = (hi - s) / d;
-    if (t0 > t1)
-      std::swap(t0, t1);
-    if (t0 > tEnter)
-      tEnter = t0;
-    if (t1 < tLeave)
-      tLeave = t1;
-    if (tEnter > tLeave)
-      return false;
-  }
-  return true;
+CAaBox CAaBox::RotatedBy(const C33Matrix& m) const {
+  CAaBox out;
+  TransformAaBox(C3Vector(m.a0, m.a1, m.a2), C3Vector(m.b0, m.b1, m.b2), C3Vector(m.c0, m.c1, m.c2), *this, &out);
+  return out;
+}
+
+CAaBox CAaBox::TransformedBy(const C34Matrix& m) const {
+  CAaBox out(C3Vector(m.d0, m.d1, m.d2), C3Vector(m.d0, m.d1, m.d2));
+  TransformAaBox(C3Vector(m.a0, m.a1, m.a2), C3Vector(m.b0, m.b1, m.b2), C3Vector(m.c0, m.c1, m.c2), *this, &out);
+  return out;
 }
 
 CAaBox CAaBox::TransformedBy(const C44Matrix& m) const {
-  C3Vector corners[8];
-  for (uint32_t i = 0; i < 8; ++i)
-    corners[i] = C3Vector(i & 1 ? max.x : min.x, i & 2 ? max.y : min.y, i & 4 ? max.z : min.z) * m;
-  return CAaBox(corners, 8);
+  CAaBox out(C3Vector(m.d0, m.d1, m.d2), C3Vector(m.d0, m.d1, m.d2));
+  TransformAaBox(C3Vector(m.a0, m.a1, m.a2), C3Vector(m.b0, m.b1, m.b2), C3Vector(m.c0, m.c1, m.c2), *this, &out);
+  return out;
 }
 
-void TransformAaBox(const CAaBox& box, const C44Matrix& m, CAaBox* out) { *out = box.TransformedBy(m); }
+void TransformAaBox(const C3Vector& row0, const C3Vector& row1, const C3Vector& row2, const CAaBox& box,
+                    CAaBox* result) {
+  const float m[3][3] = {{row0.x, row0.y, row0.z}, {row1.x, row1.y, row1.z}, {row2.x, row2.y, row2.z}};
+  const float lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
+  float       rlo[3] = {result->min.x, result->min.y, result->min.z};
+  float       rhi[3] = {result->max.x, result->max.y, result->max.z};
+  for (uint32_t i = 0; i < 3; ++i)
+    for (uint32_t j = 0; j < 3; ++j) {
+      float a = lo[j] * m[j][i], b = hi[j] * m[j][i];
+      rlo[i] += a < b ? a : b;
+      rhi[i] += a < b ? b : a;
+    }
+  result->min = C3Vector(rlo[0], rlo[1], rlo[2]);
+  result->max = C3Vector(rhi[0], rhi[1], rhi[2]);
+}
 
 }  // namespace NQuillan

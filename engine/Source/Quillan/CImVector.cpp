@@ -57,7 +57,7 @@ void HSVtoRGB(const C3Vector& hsv, C3Vector& rgb) {
     case 4: rgb = C3Vector(t, p, v); return;
     case 5: rgb = C3Vector(v, p, q); return;
   }
-  QASSERT_TEXT(false, "!(\"HSVtoRGB(): invalid hue\")");
+  YASSERTTEXT(false, "!(\"HSVtoRGB(): invalid hue\")");
   rgb = C3Vector(v, v, v);
 }
 

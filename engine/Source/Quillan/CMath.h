@@ -17,9 +17,6 @@
   ((expr) ? (void)0                                                                               \
           : (void)YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 0, 1, "\"%s\", %s = %f", \
                                      #expr, #var, (double)(var)))
-// Fatal assertion report with a fixed text (for checks whose text is not the code's expression).
-#define QASSERT_TEXT(cond, text)                                                                  \
-  ((cond) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1))
 
 namespace NQuillan {
 

@@ -221,7 +221,7 @@ void CMemBlock::DetachWithHeader(void** mem, size_t* size, void** mem_, size_t* 
 void CMemBlock::AttachWithHeader(void* mem, size_t size, void* mem_, size_t size_) {
   YASSERT(IsValid() == false);
   YASSERT(size_ >= size);
-  QASSERT_TEXT(mem == static_cast<uint8_t*>(mem_) + (size_ - size), "mem == mem_ + (size_ - size)");
+  YASSERTTEXT(mem == static_cast<uint8_t*>(mem_) + (size_ - size), "mem == mem_ + (size_ - size)");
   if (IsValid() || mem_ == nullptr || size_ < size)
     return;
   this->mem_  = static_cast<uint8_t*>(mem_);

@@ -43,9 +43,9 @@ private:
 template <class T, class B>
 CPriorityQ<T, B>::CPriorityQ(uint32_t capacity, uint32_t growth, const char* name, int line)
     : CDynTable<T>(capacity, growth, 0, name, line), m_before() {
-  QASSERT_TEXT(this->IsValid(), "\"CPriorityQ<T, B>: construction of base class failed.\"");
+  YASSERTTEXT(this->IsValid(), "\"CPriorityQ<T, B>: construction of base class failed.\"");
   bool grown = this->Add(1);
-  QASSERT_TEXT(grown, "Grow()");
+  YASSERTTEXT(grown, "Grow()");
 }
 
 template <class T, class B>

@@ -140,7 +140,7 @@ C2Vector CRandom::UnitCircle() {
 
 C3Vector CRandom::UnitSphere() {
   float z = Signed();
-  QASSERT_TEXT(z >= -1.0f && z <= 1.0f, "z >= -_1 && z <= _1");
+  YASSERTTEXT(z >= -1.0f && z <= 1.0f, "z >= -_1 && z <= _1");
   float a = CMath::s_twoPi * Uniform();
   float r = CMath::sqrt(1.0f - z * z);
   return C3Vector(r * std::cos(a), r * std::sin(a), z);

@@ -14,7 +14,7 @@ constexpr double kConeEpsilon    = 0.000001;
 constexpr float kSegmentsParallel = 0.001f;
 
 bool PolygonArgsValid(const void* polygon, uint32_t axis) {
-  QASSERT_TEXT(axis <= C3AXIS_Z, "axis <= C3Vector::C3AXIS_Z");
+  YASSERTTEXT(axis <= C3AXIS_Z, "axis <= C3Vector::C3AXIS_Z");
   YASSERT(polygon);
   return axis <= C3AXIS_Z && polygon;
 }
@@ -105,6 +105,30 @@ bool IntersectRayTriangle(const CRay& ray, const C3Vector* verts, float* t, C2Ve
     return false;
   if (t) *t = C3Vector::Dot(e2, q) * inv;
   if (uv) *uv = C2Vector(u, v);
+  return true;
+}
+
+bool IntersectRayTriangle(const C3Vector& origin, const C3Vector& direction, const C3Vector& corner0,
+                          const C3Vector& corner1, const C3Vector& corner2, float* t) {
+  C3Vector e1  = corner1 - corner0;
+  C3Vector e2  = corner2 - corner0;
+  C3Vector p   = C3Vector::Cross(direction, e2);
+  float    det = C3Vector::Dot(e1, p);
+  C3Vector s   = origin - corner0;
+  float    u   = C3Vector::Dot(s, p);
+  C3Vector q   = C3Vector::Cross(s, e1);
+  float    v   = C3Vector::Dot(direction, q);
+  if (det > kTriangleEpsilon) {
+    if (u < 0.0f || u > det || v < 0.0f || u + v > det)
+      return false;
+  } else if (det < -kTriangleEpsilon) {
+    if (u > 0.0f || u < det || v > 0.0f || u + v < det)
+      return false;
+  } else {
+    return false;
+  }
+  if (t)
+    *t = C3Vector::Dot(e2, q) / det;
   return true;
 }
 
@@ -336,6 +360,97 @@ bool IntersectFacetFacet(const CFacet& a, const CFacet& b) {
     pb[i] = Project(b.vertex[i], axis);
   Point2 s0 = Project(crossing[0], axis), s1 = Project(crossing[1], axis);
   return EdgeCrossesTriangle(s0, s1, pb) || PointInTriangle2(s0, pb);
+}
+
+// ---- distances ---------------------------------------------------------------------------------
+namespace {
+struct DVec {
+  double x, y, z;
+};
+DVec   D(const C3Vector& v) { return {v.x, v.y, v.z}; }
+DVec   Sub(const DVec& a, const DVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(const DVec& a, const DVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Squared distance from p to the segment a .. a + e.
+double SqrDistPointSegment(const DVec& p, const DVec& a, const DVec& e) {
+  DVec   w  = Sub(p, a);
+  double ee = Dot(e, e);
+  double s  = ee > 0.0 ? Dot(w, e) / ee : 0.0;
+  s         = s < 0.0 ? 0.0 : s > 1.0 ? 1.0 : s;
+  DVec r    = {w.x - s * e.x, w.y - s * e.y, w.z - s * e.z};
+  return Dot(r, r);
+}
+
+// Parameter of the closest point on an edge from the corner: -num / den clamped to 0..1.
+double ClampedRatio(double num, double den) { return num >= 0.0 ? 0.0 : -num >= den ? 1.0 : -num / den; }
+
+// The closest point's parameters (s, t) over the triangle 0 <= s, 0 <= t, s + t <= 1, from the
+// unnormalised s, t and det of the plane's projection: the seven regions.
+void ClosestParameters(double a, double b, double c, double d, double e, double det, double& s, double& t) {
+  if (s + t <= det) {
+    if (s < 0.0 && t < 0.0) {          // beyond the corner
+      if (d < 0.0) {
+        t = 0.0;
+        s = ClampedRatio(d, a);
+      } else {
+        s = 0.0;
+        t = ClampedRatio(e, c);
+      }
+    } else if (s < 0.0) {               // beyond edge s = 0
+      s = 0.0;
+      t = ClampedRatio(e, c);
+    } else if (t < 0.0) {               // beyond edge t = 0
+      t = 0.0;
+      s = ClampedRatio(d, a);
+    } else {                            // inside
+      s /= det;
+      t /= det;
+    }
+    return;
+  }
+  double edge = a - 2.0 * b + c;        // |edge1 - edge0|^2
+  if (s < 0.0) {                        // beyond the corner at edge1
+    double t0 = b + d, t1 = c + e;
+    if (t1 > t0) {
+      s = t1 - t0 >= edge ? 1.0 : (t1 - t0) / edge;
+      t = 1.0 - s;
+    } else {
+      s = 0.0;
+      t = t1 <= 0.0 ? 1.0 : ClampedRatio(e, c);
+    }
+  } else if (t < 0.0) {                 // beyond the corner at edge0
+    double t0 = b + e, t1 = a + d;
+    if (t1 > t0) {
+      t = t1 - t0 >= edge ? 1.0 : (t1 - t0) / edge;
+      s = 1.0 - t;
+    } else {
+      t = 0.0;
+      s = t1 <= 0.0 ? 1.0 : ClampedRatio(d, a);
+    }
+  } else {                              // beyond the far edge
+    double num = c + e - b - d;
+    s          = num <= 0.0 ? 0.0 : num >= edge ? 1.0 : num / edge;
+    t          = 1.0 - s;
+  }
+}
+}  // namespace
+
+float SqrDistPointTriangle(const C3Vector& point, const C3Vector& corner, const C3Vector& edge0,
+                           const C3Vector& edge1) {
+  const DVec P = D(point), B = D(corner), E0 = D(edge0), E1 = D(edge1);
+  const DVec Dv = Sub(B, P);
+  double a = Dot(E0, E0), b = Dot(E0, E1), c = Dot(E1, E1), d = Dot(E0, Dv), e = Dot(E1, Dv), f = Dot(Dv, Dv);
+  double det = std::fabs(a * c - b * b);
+  // No area: the projection has no inverse, so take the nearest edge (a point: its distance).
+  if (a < 1e-12 || c < 1e-12 || det < 1e-12 * a * c) {
+    DVec   B0 = {B.x + E0.x, B.y + E0.y, B.z + E0.z};
+    double d0 = SqrDistPointSegment(P, B, E0), d1 = SqrDistPointSegment(P, B, E1);
+    double d2 = SqrDistPointSegment(P, B0, Sub(E1, E0));
+    return (float)std::fmin(d0, std::fmin(d1, d2));
+  }
+  double s = b * e - c * d, t = b * d - a * e;
+  ClosestParameters(a, b, c, d, e, det, s, t);
+  return (float)std::fabs(s * (a * s + b * t + 2.0 * d) + t * (b * s + c * t + 2.0 * e) + f);
 }
 
 }  // namespace NQuillan

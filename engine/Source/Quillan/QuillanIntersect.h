@@ -66,6 +66,10 @@ bool IntersectRayPlane        (const CRay& ray, const C4Plane& plane, float* t =
 bool IntersectRayFacet        (const CRay& ray, const CFacet& facet, float* t = nullptr, C3Vector* hit = nullptr);
 // Moller-Trumbore over three consecutive vertices, either side; uv the barycentric (u, v).
 bool IntersectRayTriangle     (const CRay& ray, const C3Vector* verts, float* t = nullptr, C2Vector* uv = nullptr);
+// Either side, without division until a hit: |det| <= 0.000001 (nearly parallel) misses. t, in
+// units of the direction, may be negative (a hit behind the origin); callers test its sign.
+bool IntersectRayTriangle     (const C3Vector& origin, const C3Vector& direction, const C3Vector& corner0,
+                               const C3Vector& corner1, const C3Vector& corner2, float* t);
 // The same, refusing back faces (V0, V1, V2 counter-clockwise seen by the ray) and parallel rays.
 bool IntersectRayTriangleFront(const CRay& ray, const C3Vector* verts, float* t = nullptr, C2Vector* uv = nullptr);
 // Cone surface; the mirror cone behind the apex is refused.
@@ -91,6 +95,12 @@ bool IntersectObbObb       (const CObBox& a, const CObBox& b);
 bool IntersectSegments2D   (const C2Vector& p1, const C2Vector& p2, const C2Vector& p3, const C2Vector& p4,
                             C2Vector* out);
 bool IntersectFacetFacet   (const CFacet& a, const CFacet& b);
+
+// ---- distances ---------------------------------------------------------------------------------
+// The squared distance from point to the triangle corner, corner + edge0, corner + edge1. A
+// triangle without area answers the distance to the nearest of its edges (or its one point).
+float SqrDistPointTriangle (const C3Vector& point, const C3Vector& corner, const C3Vector& edge0,
+                            const C3Vector& edge1);
 
 }  // namespace NQuillan
 

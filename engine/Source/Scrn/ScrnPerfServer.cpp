@@ -28,10 +28,6 @@
 #include <cstring>
 #include <sched.h>
 
-// An assertion reporting `text`; the value says whether it held.
-#define SCRN_ASSERT(expr, text)                                                                   \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 namespace {
 
 constexpr uint32_t NET_BITS      = OSNET_BASE | OSNET_LISTEN;
@@ -281,7 +277,7 @@ void ParseHost(const char* value) {
 // Inlined into each caller, so that a message of constant size is copied without a call.
 [[gnu::always_inline]] inline void QueueMessage(uint16_t type, const void* payload, uint32_t size) {
   uint32_t total = SCRN_PERF_HEADER_BYTES + size;
-  if (!SCRN_ASSERT(total < SCRN_PERF_PACKET_LIMIT, "packetSize < 65532"))
+  if (!YASSERTTEXT(total < SCRN_PERF_PACKET_LIMIT, "packetSize < 65532"))
     return;
   if (!s_enabled.load(std::memory_order_acquire) || !s_connected.load(std::memory_order_acquire)) {
     s_dropped.fetch_add(1, std::memory_order_relaxed);
@@ -414,7 +410,7 @@ void CScrnPerfRing::Drain(SENDPROC send, void* param) {
       read = 0;
     const uint8_t* p = m_bytes + read;
     uint32_t entry = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-    if (!SCRN_ASSERT(entry > 4 && entry < SCRN_PERF_RING_BYTES, "entry > 4 && entry < 65536"))
+    if (!YASSERTTEXT(entry > 4 && entry < SCRN_PERF_RING_BYTES, "entry > 4 && entry < 65536"))
       return;
     uint32_t remaining = SCRN_PERF_RING_BYTES - read;
     if (remaining >= entry) {
@@ -488,7 +484,7 @@ int ScrnPerfServerStop() {
   s_enabled.store(0, std::memory_order_release);
   s_connected.store(0, std::memory_order_release);
   OsOutputDebugString("Closing perf-server connection");
-  if (!SCRN_ASSERT(s_stream.shutdown, "s_ProfShutdownEvent"))
+  if (!YASSERTTEXT(s_stream.shutdown, "s_ProfShutdownEvent"))
     return 1;
   {
     TYLockGuard<YCritSect> guard(s_callbackLock);

@@ -1,10 +1,13 @@
 // ScrnStock: the stock fonts of the screen layers.
 #include "Scrn/ScrnStock.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
+#include "Os/OsFile.h"
 #include "Os/Path.h"
 #include "Scrn/Scrn.h"
 #include "YErr.h"
+#include "YFile2.h"
+#include "YStr.h"
 
 namespace {
 
@@ -24,8 +27,15 @@ void ScrnStockCreate(uint32_t stockID, const char* fontTexturePath) {
   YPARAMCHECK(fontTexturePath && *fontTexturePath, "fontTexturePath && *fontTexturePath");
   Release(stockID);
   s_stockObjects[stockID] = TextBlockGenerateFont(fontTexturePath, 0, NormalizedToInterfaceY(s_stockHeights[stockID]));
-  if (!s_stockObjects[stockID])
-    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "s_stockObjects[stockID]", 0, 1);
+  if (s_stockObjects[stockID])
+    return;
+  // Names the file: the usual cause is a data root without it.
+  char base[OS_MAX_PATH] = "", root[OS_MAX_PATH] = "";
+  if (!YFileGetBasePath(base, sizeof base) || !base[0] || !OsPathToNative(base, root, sizeof root))
+    YStrCopy(root, "the data root", sizeof root);
+  YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 0, 1,
+                     "s_stockObjects[stockID]\nThe stock font \"%s\" is missing from %s or is not a TrueType face.",
+                     fontTexturePath, root);
 }
 
 HTEXTFONT ScrnStockObject(uint32_t id) {

@@ -35,16 +35,11 @@ YEvent*                           s_completionEvent    = nullptr;   // auto-rese
 int                               s_destroyWaiting     = 0;         // DestroyObject waits on a read
 ASYNCFILEREADPROCS                s_procs              = {YFileSetFilePointer, YFileReadFile};
 
-void Assertion(const char* text, int line) {
-  YErrReportError(YERR_ASSERTION, __FILE__, line, text, 0, 1);
-}
-#define ASYNC_ASSERT(expr, text) ((expr) ? (void)0 : Assertion(text, __LINE__))
-
 void CheckFields(const CAsyncObject* object) {
-  ASYNC_ASSERT(object->file, "object->file");
-  ASYNC_ASSERT(object->buffer, "object->buffer");
-  ASYNC_ASSERT(object->size, "object->size");
-  ASYNC_ASSERT(object->userPostloadCallback, "object->userPostloadCallback");
+  YASSERTTEXT(object->file, "object->file");
+  YASSERTTEXT(object->buffer, "object->buffer");
+  YASSERTTEXT(object->size, "object->size");
+  YASSERTTEXT(object->userPostloadCallback, "object->userPostloadCallback");
 }
 
 void ResetFields(CAsyncObject* object) {
@@ -125,7 +120,7 @@ CAsyncObject* TakeNext() {
   if (!object)
     return nullptr;
   Move(object, ASYNCLIST_NONE, STPL_LINK_BEFORE);
-  ASYNC_ASSERT(!s_asyncCurrentObject, "!s_asyncCurrentObject");
+  YASSERTTEXT(!s_asyncCurrentObject, "!s_asyncCurrentObject");
   s_asyncCurrentObject = object;
   return object;
 }
@@ -158,7 +153,7 @@ uint32_t AsyncFileReadThreadProc(void*) {
     uint32_t waitResult = s_requestEvent->Wait(REQUEST_WAIT_MS);
     if (waitResult == YWAIT_TIMEOUT)
       continue;
-    ASYNC_ASSERT(waitResult == YWAIT_OBJECT_0, "waitResult == OSWAIT_OBJECT_0");
+    YASSERTTEXT(waitResult == YWAIT_OBJECT_0, "waitResult == OSWAIT_OBJECT_0");
     ServeQueue();
   }
   s_requestEvent->Set();
@@ -206,9 +201,9 @@ void AsyncFileReadDestroy() {
   {
     TYLockGuard<YLazyCritSect> guard(s_lock);
     FreeList(s_freeList);
-    ASYNC_ASSERT(s_asyncFileReadList.Head() == 0, "s_asyncFileReadList.Head() == 0");
+    YASSERTTEXT(s_asyncFileReadList.Head() == 0, "s_asyncFileReadList.Head() == 0");
     FreeList(s_doneList);
-    ASYNC_ASSERT(s_asyncCurrentObject == 0, "s_asyncCurrentObject == 0");
+    YASSERTTEXT(s_asyncCurrentObject == 0, "s_asyncCurrentObject == 0");
     s_asyncWaitObject = nullptr;
   }
   s_pollCallbacks.Clear();
@@ -245,7 +240,7 @@ CAsyncObject* AsyncFileReadCreateObject() {
 void AsyncFileReadObject(CAsyncObject* object) {
   YPARAMCHECK(object, "object");
   CheckFields(object);
-  ASYNC_ASSERT(!object->isLoaded, "!object->isLoaded");
+  YASSERTTEXT(!object->isLoaded, "!object->isLoaded");
   {
     TYLockGuard<YLazyCritSect> guard(s_lock);
     object->status    = ASYNCREAD_PENDING;
@@ -274,7 +269,7 @@ void AsyncFileReadDestroyObject(CAsyncObject* object) {
 
 void AsyncFileReadWait(CAsyncObject* object) {
   YPARAMCHECK(object, "object");
-  ASYNC_ASSERT(!s_waiting, "!s_waiting");
+  YASSERTTEXT(!s_waiting, "!s_waiting");
   s_waiting = 1;
   {
     TYLockGuard<YLazyCritSect> guard(s_lock);
@@ -282,8 +277,8 @@ void AsyncFileReadWait(CAsyncObject* object) {
       s_waiting = 0;
       return;
     }
-    ASYNC_ASSERT(s_asyncWaitObject == 0, "s_asyncWaitObject == 0");
-    ASYNC_ASSERT(object->list != ASYNCLIST_FREE, "object->list != ASYNCLIST_FREE");
+    YASSERTTEXT(s_asyncWaitObject == 0, "s_asyncWaitObject == 0");
+    YASSERTTEXT(object->list != ASYNCLIST_FREE, "object->list != ASYNCLIST_FREE");
     s_asyncWaitObject = object;
     // Only a queued request moves: one in the done list is read already.
     if (object->list == ASYNCLIST_QUEUE && object->priority)

@@ -13,15 +13,6 @@ using NQuillan::CRect;
 
 namespace {
 
-// A fatal parameter error: reports `text` and ends the process.
-#define CAMERA_CHECK(expr, text)                                                                  \
-  do {                                                                                            \
-    if (!(expr)) {                                                                                \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", (text));                                                                    \
-    }                                                                                             \
-  } while (0)
-
 constexpr float CAMERA_DEFAULT_FOV = 1.5707964f;   // pi / 2
 
 // The orbit direction, from the cached cosines and sines, scaled by the distance.
@@ -73,7 +64,7 @@ HCAMERA CameraCreate() { return static_cast<HCAMERA>(HandleCreate(new CCamera));
 
 HCAMERA CameraDuplicate(HCAMERA source) {
   const CCamera* srcPtr = source;
-  CAMERA_CHECK(srcPtr, "srcPtr");
+  YPARAMCHECK(srcPtr, "srcPtr");
   HCAMERA copy = CameraCreate();
   CopyValue(&copy->m_position, &srcPtr->m_position);
   CopyValue(&copy->m_target, &srcPtr->m_target);
@@ -89,7 +80,7 @@ HCAMERA CameraDuplicate(HCAMERA source) {
 
 void CameraSetupWorldProjection(HCAMERA camera, const CRect& viewport) {
   const CCamera* cameraPtr = camera;
-  CAMERA_CHECK(cameraPtr, "cameraPtr");
+  YPARAMCHECK(cameraPtr, "cameraPtr");
   C44Matrix projection;
   float     aspect = (viewport.r - viewport.l) / (viewport.b - viewport.t);
   GxuXformCreateProjection(&projection, cameraPtr->m_fov.m_angle, aspect, cameraPtr->m_nearClip.m_value,
@@ -120,10 +111,10 @@ void CameraSetupScreenProjection(const CRect& screen, const C2Vector& point) {
 }
 
 void CameraScreenToWorld(C3Vector* a, C3Vector* b, float x, float y) {
-  CAMERA_CHECK(a, "a");
-  CAMERA_CHECK(b, "b");
-  CAMERA_CHECK(x >= 0 && x <= 1.0f, "x >= 0 && x <= 1.0f");
-  CAMERA_CHECK(y >= 0 && y <= 1.0f, "y >= 0 && y <= 1.0f");
+  YPARAMCHECK(a, "a");
+  YPARAMCHECK(b, "b");
+  YPARAMCHECK(x >= 0 && x <= 1.0f, "x >= 0 && x <= 1.0f");
+  YPARAMCHECK(y >= 0 && y <= 1.0f, "y >= 0 && y <= 1.0f");
   C44Matrix projection, view;
   GxXformProjection(projection);
   GxXformView(view);
@@ -139,20 +130,20 @@ void CameraScreenToWorld(C3Vector* a, C3Vector* b, float x, float y) {
 
 void CameraGetPosition(HCAMERA camera, C3Vector* position) {
   const CCamera* cameraPtr = camera;
-  CAMERA_CHECK(cameraPtr, "cameraPtr");
-  CAMERA_CHECK(position, "position");
+  YPARAMCHECK(cameraPtr, "cameraPtr");
+  YPARAMCHECK(position, "position");
   *position = cameraPtr->m_target.m_value - OrbitOffset(cameraPtr);
 }
 
 void CameraGetTarget(HCAMERA camera, C3Vector* target) {
   const CCamera* cameraPtr = camera;
-  CAMERA_CHECK(cameraPtr, "cameraPtr");
-  CAMERA_CHECK(target, "target");
+  YPARAMCHECK(cameraPtr, "cameraPtr");
+  YPARAMCHECK(target, "target");
   *target = cameraPtr->m_position.m_value + OrbitOffset(cameraPtr);
 }
 
 void CameraUpdate(HCAMERA camera, uint32_t argument) {
   CCamera* cameraPtr = camera;
-  CAMERA_CHECK(cameraPtr, "cameraPtr");
+  YPARAMCHECK(cameraPtr, "cameraPtr");
   cameraPtr->UpdateAll(argument);
 }

@@ -11,33 +11,21 @@ using NQuillan::C3Vector;
 
 namespace {
 
-#define DATAMGR_ASSERT(expr, text)                                                                \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
-// A fatal parameter error: reports `text` and ends the process.
-#define DATAMGR_CHECK(expr, text)                                                                 \
-  do {                                                                                            \
-    if (!(expr)) {                                                                                \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", (text));                                                                    \
-    }                                                                                             \
-  } while (0)
-
 // The callback information skips the type check.
 constexpr int ANYTYPE = -1;
 
 // The checks after the manager's assertion (and a by-address argument's): the manager, the field
 // id, the slot, the family's type and, for setters, the read-only flag.
 CBaseManaged* CheckField(CDataMgr* mgrPtr, uint32_t fieldId, int typeId, bool setter) {
-  DATAMGR_CHECK(mgrPtr, "mgrPtr");
-  DATAMGR_CHECK(fieldId < mgrPtr->m_managedArray.Count(), "fieldId < mgrPtr->m_managedArray.Count()");
+  YPARAMCHECK(mgrPtr, "mgrPtr");
+  YPARAMCHECK(fieldId < mgrPtr->m_managedArray.Count(), "fieldId < mgrPtr->m_managedArray.Count()");
   CBaseManaged* field = mgrPtr->m_managedArray[fieldId];
-  DATAMGR_CHECK(field, "mgrPtr->m_managedArray[fieldId]");
+  YPARAMCHECK(field, "mgrPtr->m_managedArray[fieldId]");
   if (typeId != ANYTYPE)
-    DATAMGR_CHECK(typeId == field->m_dataTypeId, "typeId == mgrPtr->m_managedArray[fieldId]->m_dataTypeId");
+    YPARAMCHECK(typeId == field->m_dataTypeId, "typeId == mgrPtr->m_managedArray[fieldId]->m_dataTypeId");
   if (setter)
-    DATAMGR_CHECK(!(field->m_flags & CBaseManaged::READONLY),
-                  "!(mgrPtr->m_managedArray[fieldId]->m_flags & CBaseManaged::READONLY)");
+    YPARAMCHECK(!(field->m_flags & CBaseManaged::READONLY),
+                "!(mgrPtr->m_managedArray[fieldId]->m_flags & CBaseManaged::READONLY)");
   return field;
 }
 
@@ -54,9 +42,9 @@ const void* ReadValue(CBaseManaged* field) {
 
 template <class T>
 void GetByAddress(CDataMgr* mgr, uint32_t fieldId, uint8_t typeId, T* result) {
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return;
-  DATAMGR_CHECK(result, "result");
+  YPARAMCHECK(result, "result");
   CBaseManaged* field = CheckField(mgr, fieldId, typeId, false);
   memcpy(result, ReadValue(field), sizeof(T));
 }
@@ -64,7 +52,7 @@ void GetByAddress(CDataMgr* mgr, uint32_t fieldId, uint8_t typeId, T* result) {
 template <class T>
 T GetByValue(CDataMgr* mgr, uint32_t fieldId, uint8_t typeId) {
   T result{};
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return result;
   CBaseManaged* field = CheckField(mgr, fieldId, typeId, false);
   memcpy(&result, ReadValue(field), sizeof(T));
@@ -83,15 +71,15 @@ void Write(CDataMgr* mgr, uint32_t fieldId, uint8_t typeId, const void* value) {
 
 template <class T>
 void SetByAddress(CDataMgr* mgr, uint32_t fieldId, uint8_t typeId, const T* value) {
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return;
-  DATAMGR_CHECK(value, "value");
+  YPARAMCHECK(value, "value");
   Write(mgr, fieldId, typeId, value);
 }
 
 template <class T>
 void SetByValue(CDataMgr* mgr, uint32_t fieldId, uint8_t typeId, T value) {
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return;
   Write(mgr, fieldId, typeId, &value);
 }
@@ -118,9 +106,9 @@ CDataMgr::CDataMgr(uint32_t fieldCount) {
 CDataMgr::~CDataMgr() { m_updateList.UnlinkAll(); }
 
 void CDataMgr::Manage(CBaseManaged* manage, uint32_t fieldId, uint8_t flags, uint8_t dataTypeId) {
-  if (!DATAMGR_ASSERT(manage, "manage") ||
-      !DATAMGR_ASSERT(fieldId < m_managedArray.Count(), "fieldId < m_managedArray.Count()") ||
-      !DATAMGR_ASSERT(dataTypeId < CBaseManaged::DATATYPEIDS, "dataTypeId < CBaseManaged::DATATYPEIDS"))
+  if (!YASSERTTEXT(manage, "manage") ||
+      !YASSERTTEXT(fieldId < m_managedArray.Count(), "fieldId < m_managedArray.Count()") ||
+      !YASSERTTEXT(dataTypeId < CBaseManaged::DATATYPEIDS, "dataTypeId < CBaseManaged::DATATYPEIDS"))
     return;
   manage->m_flags      = flags;
   manage->m_dataTypeId = dataTypeId;
@@ -200,9 +188,9 @@ void DataMgrSetFloat(CDataMgr* mgr, uint32_t fieldId, float value) {
 // The current vector is read first, so that a pending callback runs before the kept components
 // are taken from it.
 void DataMgrSetVector(CDataMgr* mgr, uint32_t fieldId, const C3Vector* value, uint32_t keepMask) {
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return;
-  DATAMGR_CHECK(value, "value");
+  YPARAMCHECK(value, "value");
   C3Vector current;
   DataMgrGetVector(mgr, fieldId, &current);
   C3Vector next((keepMask & 1) ? current.x : value->x, (keepMask & 2) ? current.y : value->y,
@@ -213,7 +201,7 @@ void DataMgrSetVector(CDataMgr* mgr, uint32_t fieldId, const C3Vector* value, ui
 // ---- callbacks ---------------------------------------------------------------------------------
 void DataMgrSetCallback(CDataMgr* mgr, uint32_t fieldId, DATAMGRCALLBACK callback, uintptr_t userData, float priority,
                         uint8_t dataTypeId) {
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return;
   CBaseManaged* field = CheckField(mgr, fieldId, dataTypeId, false);
   field->m_priority = priority;
@@ -249,10 +237,10 @@ void DataMgrSetFloatCallback(CDataMgr* mgr, uint32_t fieldId, DATAMGRCALLBACK cb
 }
 
 void DataMgrGetCallbackInfo(CDataMgr* mgr, uint32_t fieldId, DATAMGRCALLBACKINFO* info) {
-  if (!DATAMGR_ASSERT(mgr, "mgr"))
+  if (!YASSERTTEXT(mgr, "mgr"))
     return;
   CBaseManaged* field = CheckField(mgr, fieldId, ANYTYPE, false);
-  DATAMGR_CHECK(info, "info");
+  YPARAMCHECK(info, "info");
   info->callback = field->m_callback;
   info->userData = field->m_userData;
   info->priority = field->m_priority;

@@ -1,12 +1,7 @@
-// DataMgrInt: the angle field and the check-mode failure of the typed fields.
+// DataMgrInt: the angle field.
 #include "Services/DataMgrInt.h"
 
 #include "YErr.h"
-
-void DataMgrCheckFailed() {
-  YErrSetFatalLocation(__FILE__, __LINE__);
-  YErrFatal("%s", "data == saved");
-}
 
 // ---- CManagedAngle -----------------------------------------------------------------------------
 CManagedAngle::CManagedAngle(float angle) : m_angle(DataMgrWrapAngle(angle)) {
@@ -39,8 +34,7 @@ void CManagedAngle::Check(uint32_t argument) {
   if (m_callback) {
     float data = m_angle, saved = m_angle;
     m_callback(m_userData, &data, argument);
-    if (data != saved)
-      DataMgrCheckFailed();
+    YPARAMCHECK(data == saved, "data == saved");
   }
   m_flags &= ~DIRTY;
 }

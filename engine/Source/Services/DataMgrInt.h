@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Services/DataMgr.h"
+#include "YErr.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,9 +17,6 @@ inline bool DataMgrEqual(int32_t a, int32_t b)                                  
 inline bool DataMgrEqual(const NQuillan::C3Vector& a, const NQuillan::C3Vector& b) { return a == b; }
 template <class RECORD>
 inline bool DataMgrEqual(const RECORD& a, const RECORD& b)                       { return !memcmp(&a, &b, sizeof a); }
-
-// A read-only field's callback changed its value: a fatal parameter error.
-[[noreturn]] void DataMgrCheckFailed();
 
 // ---- CManagedValue: a field holding one value of type T --------------------------------------------
 template <class T>
@@ -47,8 +45,7 @@ public:
     if (m_callback) {
       T data = m_value, saved = m_value;
       m_callback(m_userData, &data, argument);
-      if (!DataMgrEqual(data, saved))
-        DataMgrCheckFailed();
+      YPARAMCHECK(DataMgrEqual(data, saved), "data == saved");
     }
     m_flags &= ~DIRTY;
   }

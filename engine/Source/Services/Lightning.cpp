@@ -18,9 +18,6 @@ using NQuillan::CImVector;
 
 namespace {
 
-#define LIGHTNING_ASSERT(expr, text)                                                              \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 const char s_idText[]   = "BADBOLT != boltId && boltId < mLiveBolts.Count()";
 const char s_freeText[] = "0 == (NOTUSEDFLAG & (ulong)mLiveBolts[boltId])";
 
@@ -168,10 +165,10 @@ CLightningManager::~CLightningManager() {
 void CLightningManager::SeedRandom(uint32_t seed) { s_random.Seed(seed); }
 
 CLightning* CLightningManager::LiveBolt(uint32_t boltId) {
-  if (!LIGHTNING_ASSERT(BADBOLT != boltId && boltId < mLiveBolts.Count(), s_idText))
+  if (!YASSERTTEXT(BADBOLT != boltId && boltId < mLiveBolts.Count(), s_idText))
     return nullptr;
   const SLOT& slot = mLiveBolts.Data()[boltId];
-  if (!LIGHTNING_ASSERT(!slot.notUsed, s_freeText))
+  if (!YASSERTTEXT(!slot.notUsed, s_freeText))
     return nullptr;
   return slot.bolt;
 }
@@ -218,10 +215,7 @@ void CLightningManager::SetBoltPoints(uint32_t boltId, const C3Vector* src, cons
   CLightning* bolt = LiveBolt(boltId);
   if (!bolt)
     return;
-  if (!(src || dst)) {
-    YErrSetFatalLocation(__FILE__, __LINE__);
-    YErrFatal("%s", "src || dst");
-  }
+  YPARAMCHECK(src || dst, "src || dst");
   if (src)
     bolt->m_start = *src;
   if (dst)
@@ -237,9 +231,9 @@ void CLightningManager::SetBoltCallback(uint32_t boltId, LIGHTNINGCALLBACK callb
 }
 
 void CLightningManager::SetBoltColor(uint32_t boltId, CImVector color) {
-  if (!LIGHTNING_ASSERT(BADBOLT != boltId, "BADBOLT != boltId") ||
-      !LIGHTNING_ASSERT(boltId < mLiveBolts.Count(), "boltId < mLiveBolts.Count()") ||
-      !LIGHTNING_ASSERT(!mLiveBolts.Data()[boltId].notUsed, s_freeText))
+  if (!YASSERTTEXT(BADBOLT != boltId, "BADBOLT != boltId") ||
+      !YASSERTTEXT(boltId < mLiveBolts.Count(), "boltId < mLiveBolts.Count()") ||
+      !YASSERTTEXT(!mLiveBolts.Data()[boltId].notUsed, s_freeText))
     return;
   mLiveBolts.Data()[boltId].bolt->m_color = color;
 }

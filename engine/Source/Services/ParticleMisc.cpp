@@ -19,12 +19,6 @@ bool CheckValue(bool ok, int line, const char* expression, const char* name, flo
   return ok;
 }
 
-bool Check(bool ok, int line, const char* expression) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, __FILE__, line, expression, 0, 1);
-  return ok;
-}
-
 int32_t Channel(uint32_t color, int shift) { return (int32_t)((color >> shift) & 0xFF); }
 
 // base and span of a cell range, so that base + t * span visits first .. last for t in (0, 1).
@@ -49,9 +43,9 @@ CParticleKey::CParticleKey()
       m_normStartTime(0.0f), m_normEndTime(1.0f), m_lifeSpan(1.0f) {}
 
 void CParticleKey::SetTimeRange(float normStartTime, float normEndTime) {
-  if (!Check(normStartTime >= 0.0f, __LINE__, "normStartTime >= 0.0f") ||
-      !Check(normStartTime < normEndTime, __LINE__, "normStartTime < normEndTime") ||
-      !Check(CMath::fnotequal_(normStartTime, normEndTime), __LINE__, "CMath::fnotequal_(normStartTime, normEndTime)"))
+  if (!YASSERTTEXT(normStartTime >= 0.0f, "normStartTime >= 0.0f") ||
+      !YASSERTTEXT(normStartTime < normEndTime, "normStartTime < normEndTime") ||
+      !YASSERTTEXT(CMath::fnotequal_(normStartTime, normEndTime), "CMath::fnotequal_(normStartTime, normEndTime)"))
     return;
   m_normStartTime = normStartTime;
   m_normEndTime   = normEndTime;
@@ -85,7 +79,7 @@ void CParticleKey::SetLifeSpan(float lifeSpan) {
 }
 
 void CParticleKey::SetRepeat(float repeat) {
-  if (Check(repeat >= 1.0f, __LINE__, "repeat >= 1.0f"))
+  if (YASSERTTEXT(repeat >= 1.0f, "repeat >= 1.0f"))
     m_repeat = repeat;
 }
 

@@ -183,18 +183,6 @@ public:
 
 namespace {
 
-// A fatal parameter error: reports `text` and ends the process.
-#define PROFILE_CHECK(expr, text)                                                                 \
-  do {                                                                                            \
-    if (!(expr)) {                                                                                \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", (text));                                                                    \
-    }                                                                                             \
-  } while (0)
-
-#define PROFILE_ASSERT(expr, text)                                                                \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 // ---- string blocks -----------------------------------------------------------------------------
 STRINGBLOCK* NewBlock(size_t capacity, size_t padding = 0) {
   void*        memory = YMemAlloc(sizeof(STRINGBLOCK) + capacity + padding, __FILE__, __LINE__, 0);
@@ -215,7 +203,7 @@ STRINGBLOCK* BlockOf(Profile* profile, const char* text) {
 // A copy of the text at the end of the current block, or of a new block when it lacks room.
 // (The loader shares its texts from its own block instead: ShareLoaded.)
 const char* StoreString(Profile* profile, const char* text) {
-  PROFILE_CHECK(text, "string");
+  YPARAMCHECK(text, "string");
   size_t       bytes = strlen(text) + 1;
   STRINGBLOCK* block = profile->m_blocks.Head();
   if (!block || block->m_capacity - block->m_used < bytes) {
@@ -231,9 +219,9 @@ const char* StoreString(Profile* profile, const char* text) {
 
 // An emptied block is used again from its start, as the current block.
 void ReleaseString(Profile* profile, const char* text) {
-  PROFILE_CHECK(text, "string");
+  YPARAMCHECK(text, "string");
   STRINGBLOCK* block = BlockOf(profile, text);
-  if (!PROFILE_ASSERT(block, "stringBlock") || !PROFILE_ASSERT(block->m_strings, "stringBlock->strings"))
+  if (!YASSERTTEXT(block, "stringBlock") || !YASSERTTEXT(block->m_strings, "stringBlock->strings"))
     return;
   if (--block->m_strings)
     return;
@@ -289,17 +277,17 @@ void AddValue(Profile* profile, const char* section, const char* key, const char
   kv->m_values.Append(stored);
 }
 
-void CheckProfile(HPROFILE profile) { PROFILE_CHECK(profile, "profilePtr"); }
+void CheckProfile(HPROFILE profile) { YPARAMCHECK(profile, "profilePtr"); }
 
 void CheckNames(HPROFILE profile, const char* section, const char* key) {
   CheckProfile(profile);
-  PROFILE_CHECK(section, "section");
-  PROFILE_CHECK(key, "key");
+  YPARAMCHECK(section, "section");
+  YPARAMCHECK(key, "key");
 }
 
 int Add(HPROFILE profile, const char* section, const char* key, const char* text, bool replace) {
   CheckNames(profile, section, key);
-  PROFILE_CHECK(text, "value");
+  YPARAMCHECK(text, "value");
   AddValue(profile, section, key, text, replace);
   return 1;
 }
@@ -319,7 +307,7 @@ const char* Value(HPROFILE profile, const char* section, const char* key, uint32
 template <class T>
 const char* GetValueFor(HPROFILE profile, const char* section, const char* key, T* value, uint32_t index) {
   CheckNames(profile, section, key);
-  PROFILE_CHECK(value, "value");
+  YPARAMCHECK(value, "value");
   return Value(profile, section, key, index);
 }
 
@@ -572,7 +560,7 @@ void ProfileDestroy(HPROFILE profile) { delete profile; }
 
 int ProfileLoad(HPROFILE profile, const char* path) {
   CheckProfile(profile);
-  PROFILE_CHECK(path, "path");
+  YPARAMCHECK(path, "path");
   size_t length = strlen(path);
   if (length >= PROFILE_PATH_CHARS)
     return 0;
@@ -592,7 +580,7 @@ int ProfileLoad(HPROFILE profile, const char* path) {
 
 int ProfileLoadFromMemory(HPROFILE profile, const char* text, size_t length) {
   CheckProfile(profile);
-  PROFILE_CHECK(text || !length, "text");
+  YPARAMCHECK(text || !length, "text");
   if (const void* zero = length ? memchr(text, 0, length) : nullptr)
     length = (size_t)(static_cast<const char*>(zero) - text);
   STRINGBLOCK* block = NewBlock(length + 1, SCAN_PADDING);
@@ -607,7 +595,7 @@ int ProfileLoadFromMemory(HPROFILE profile, const char* text, size_t length) {
 
 int ProfileFormat(HPROFILE profile, std::string* text) {
   CheckProfile(profile);
-  PROFILE_CHECK(text, "text");
+  YPARAMCHECK(text, "text");
   text->clear();
   for (SECTION* section = profile->m_sections.Head(); section; section = profile->m_sections.Next(section)) {
     if (!SectionWritable(section->m_key.m_str))
@@ -623,7 +611,7 @@ int ProfileFormat(HPROFILE profile, std::string* text) {
 
 int ProfileSave(HPROFILE profile, const char* path) {
   CheckProfile(profile);
-  PROFILE_CHECK(path, "path");
+  YPARAMCHECK(path, "path");
   if (strlen(path) >= PROFILE_PATH_CHARS)
     return 0;
   std::string text;
@@ -672,14 +660,14 @@ int ProfileSetFloat(HPROFILE p, const char* s, const char* k, float v) {
 
 int ProfileAddUnreal(HPROFILE p, const char* s, const char* k, const CUnreal* v) {
   CheckNames(p, s, k);
-  PROFILE_CHECK(v, "value");
+  YPARAMCHECK(v, "value");
   char text[64];
   CUnreal::ToString(*v, text, sizeof text, 1, -1);
   return Add(p, s, k, text, false);
 }
 int ProfileSetUnreal(HPROFILE p, const char* s, const char* k, const CUnreal* v) {
   CheckNames(p, s, k);
-  PROFILE_CHECK(v, "value");
+  YPARAMCHECK(v, "value");
   char text[64];
   CUnreal::ToString(*v, text, sizeof text, 1, -1);
   return Add(p, s, k, text, true);
@@ -745,7 +733,7 @@ uint32_t ProfileGetValueCount(HPROFILE p, const char* s, const char* k) {
 
 int32_t ProfileFindValue(HPROFILE p, const char* s, const char* k, const char* value) {
   CheckNames(p, s, k);
-  PROFILE_CHECK(value, "value");
+  YPARAMCHECK(value, "value");
   SECTION*  section = FindSection(p, s);
   KEYVALUE* kv      = section ? FindKey(section, k) : nullptr;
   for (uint32_t i = 0; kv && i < kv->m_values.Count(); ++i)
@@ -756,23 +744,23 @@ int32_t ProfileFindValue(HPROFILE p, const char* s, const char* k, const char* v
 
 int ProfileHasSection(HPROFILE p, const char* s) {
   CheckProfile(p);
-  PROFILE_CHECK(s, "section");
+  YPARAMCHECK(s, "section");
   return FindSection(p, s) ? 1 : 0;
 }
 
 void ProfileEnumSections(HPROFILE p, PROFILEENUMSECTIONSPROC callback, uintptr_t userData) {
   CheckProfile(p);
-  PROFILE_CHECK(callback, "callback");
+  YPARAMCHECK(callback, "callback");
   for (SECTION* section = p->m_sections.Head(); section; section = p->m_sections.Next(section))
     callback(section->m_key.m_str, userData);
 }
 
 void ProfileEnumKeys(HPROFILE p, const char* s, PROFILEENUMKEYSPROC callback, uintptr_t userData) {
   CheckProfile(p);
-  PROFILE_CHECK(s, "section");
-  PROFILE_CHECK(callback, "callback");
+  YPARAMCHECK(s, "section");
+  YPARAMCHECK(callback, "callback");
   SECTION* pSection = FindSection(p, s);
-  PROFILE_CHECK(pSection, "pSection");
+  YPARAMCHECK(pSection, "pSection");
   for (KEYVALUE* kv = pSection->m_keys.Head(); kv; kv = pSection->m_keys.Next(kv))
     callback(kv->m_key.m_str, kv->m_values.Count() ? kv->m_values.Data()[0] : "", userData);
 }

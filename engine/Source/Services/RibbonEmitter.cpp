@@ -19,12 +19,6 @@ namespace {
 // Above this rate even the shortest life span would overflow the ring.
 constexpr double kMaxEdgesPerSec = (RIBBON_MAX_EDGES - 2) / (double)RIBBON_MIN_LIFE_SPAN;
 
-bool Check(bool ok, int line, const char* expression) {
-  if (!ok)
-    YErrReportError(YERR_ASSERTION, __FILE__, line, expression, 0, 1);
-  return ok;
-}
-
 // A colour channel of a value 0 .. 1; values above 1 give 255 rather than wrapping.
 uint32_t ChannelOf(float value) {
   uint32_t c = CMath::RoundToUInt(value * 255.0f);
@@ -111,11 +105,11 @@ void CRibbonEmitter::Initialize(float edgesPerSec, float edgeLifeSpanInSec, uint
                                 const TYGrowableArray<HTEXTURE>& textures, const TYGrowableArray<CRibbonMat>& materials,
                                 const TYGrowableArray<int32_t>& replaces, const CRect& rect, uint32_t rows,
                                 uint32_t cols) {
-  if (!Check(!(m_flags & RIBBON_INITIALIZED), __LINE__, "m_initialized == 0") ||
-      !Check(edgesPerSec >= 1.0f, __LINE__, "edgesPerSec >= 1") ||
-      !Check(edgeLifeSpanInSec > 0.0f, __LINE__, "edgeLifeSpanInSec > 0") ||
-      !Check(materials.Count() == textures.Count(), __LINE__, "materials.Count() == textures.Count()") ||
-      !Check(textures.Count() == replaces.Count(), __LINE__, "textures.Count() == replaces.Count()"))
+  if (!YASSERTTEXT(!(m_flags & RIBBON_INITIALIZED), "m_initialized == 0") ||
+      !YASSERTTEXT(edgesPerSec >= 1.0f, "edgesPerSec >= 1") ||
+      !YASSERTTEXT(edgeLifeSpanInSec > 0.0f, "edgeLifeSpanInSec > 0") ||
+      !YASSERTTEXT(materials.Count() == textures.Count(), "materials.Count() == textures.Count()") ||
+      !YASSERTTEXT(textures.Count() == replaces.Count(), "textures.Count() == replaces.Count()"))
     return;
   // The ring holds every edge a life span can see, and one draw holds the ring: a rate or life
   // beyond that shortens the life span instead.
@@ -159,8 +153,8 @@ void CRibbonEmitter::Initialize(float edgesPerSec, float edgeLifeSpanInSec, uint
 
 void CRibbonEmitter::SetLayers(const TYGrowableArray<CRibbonMat>& materials, const TYGrowableArray<HTEXTURE>& textures,
                                const TYGrowableArray<int32_t>& replaces) {
-  if (!Check(materials.Count() == textures.Count(), __LINE__, "materials.Count() == textures.Count()") ||
-      !Check(textures.Count() == replaces.Count(), __LINE__, "textures.Count() == replaces.Count()"))
+  if (!YASSERTTEXT(materials.Count() == textures.Count(), "materials.Count() == textures.Count()") ||
+      !YASSERTTEXT(textures.Count() == replaces.Count(), "textures.Count() == replaces.Count()"))
     return;
   CopyLayers(materials, textures, replaces);
 }
@@ -183,17 +177,17 @@ void CRibbonEmitter::SetVisible(uint32_t value) {
 }
 
 void CRibbonEmitter::SetAbove(float above) {
-  if (Check(above >= 0.0f, __LINE__, "above >= 0.0f"))
+  if (YASSERTTEXT(above >= 0.0f, "above >= 0.0f"))
     m_above = above;
 }
 
 void CRibbonEmitter::SetBelow(float below) {
-  if (Check(below >= 0.0f, __LINE__, "below >= 0.0f"))
+  if (YASSERTTEXT(below >= 0.0f, "below >= 0.0f"))
     m_below = below;
 }
 
 void CRibbonEmitter::SetTexSlot(uint32_t slot) {
-  if (!Check(slot < m_rows * m_cols, __LINE__, "slot < m_rows * m_cols") || slot == m_texSlot)
+  if (!YASSERTTEXT(slot < m_rows * m_cols, "slot < m_rows * m_cols") || slot == m_texSlot)
     return;
   m_texSlot = slot;
   ComputeCell();
@@ -259,7 +253,7 @@ void CRibbonEmitter::ComputeEndPoints() {
 }
 
 uint32_t CRibbonEmitter::Advance(uint32_t pos, uint32_t amount) const {
-  if (!Check(amount <= m_edges.Count(), __LINE__, "amount <= m_edges.Count()"))
+  if (!YASSERTTEXT(amount <= m_edges.Count(), "amount <= m_edges.Count()"))
     amount = m_edges.Count();
   uint32_t next = pos + amount;
   return next >= m_edges.Count() ? next - m_edges.Count() : next;
@@ -277,12 +271,12 @@ void CRibbonEmitter::WriteEdge(float age, float t, uint32_t advance) {
   if (!advance)
     return;
   m_writePos = Advance(m_writePos, advance);
-  if (!Check(m_writePos != m_readPos, __LINE__, "m_writePos != m_readPos || advance == 0"))
+  if (!YASSERTTEXT(m_writePos != m_readPos, "m_writePos != m_readPos || advance == 0"))
     m_readPos = Advance(m_readPos, 1);   // the oldest edge goes
 }
 
 void CRibbonEmitter::Update(float dt, int noNewEdges) {
-  if (!Check(m_flags & RIBBON_INITIALIZED, __LINE__, "m_initialized"))
+  if (!YASSERTTEXT(m_flags & RIBBON_INITIALIZED, "m_initialized"))
     return;
   ActivityPush(ACTIVITY_PARTICLES);
   dt = dt > 0.0f ? (dt < m_edgeLifeSpan ? dt : m_edgeLifeSpan) : 0.0f;
@@ -338,7 +332,7 @@ void CRibbonEmitter::StripRange(uint32_t* first, uint32_t* count) const {
 
 // ---- drawing -------------------------------------------------------------------------------------
 int CRibbonEmitter::Render() {
-  if (!Check(m_flags & RIBBON_INITIALIZED, __LINE__, "m_initialized") || IsEmpty())
+  if (!YASSERTTEXT(m_flags & RIBBON_INITIALIZED, "m_initialized") || IsEmpty())
     return 0;
   ActivityPush(ACTIVITY_PARTICLES);
   C44Matrix toCamera;

@@ -16,18 +16,6 @@ using NQuillan::CImVector;
 
 namespace {
 
-// A fatal parameter error naming the failed check.
-#define TB_VALIDATE(expr, text)                                                                   \
-  do {                                                                                            \
-    if (!(expr)) {                                                                                \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", (text));                                                                    \
-    }                                                                                             \
-  } while (0)
-
-#define TB_ASSERT(expr, text)                                                                     \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
-
 // Interface units against normalized units. The products are formed in double.
 float ToNormalizedX(float x) { return (float)((double)x * 1.25); }
 float ToNormalizedY(float y) { return (float)((double)y / 0.6); }
@@ -103,7 +91,7 @@ char* FormatKey(const char* name, uint32_t flags, float height, char* local, siz
 
 // The entry's font for the measuring calls: checked after the caller's other arguments.
 CGxFont* MeasuringFont(HTEXTFONT font) {
-  TB_VALIDATE(font->font, "fontPtr->font");
+  YPARAMCHECK(font->font, "fontPtr->font");
   return font->font;
 }
 
@@ -164,8 +152,8 @@ uint32_t TextBlockVertJustification(uint32_t flags) {
 
 // ---- fonts -----------------------------------------------------------------------------------------
 HTEXTFONT TextBlockGenerateFont(const char* fontName, uint32_t fontFlags, float height) {
-  TB_VALIDATE(fontName, "fontName");
-  TB_VALIDATE(*fontName, "*fontName");
+  YPARAMCHECK(fontName, "fontName");
+  YPARAMCHECK(*fontName, "*fontName");
   // The whole screen's height is the most: just below 1, which the font layer still accepts
   // (and which the key prints as 1).
   float normalized = std::min(ToNormalizedY(height), std::nextafter(1.0f, 0.0f));
@@ -174,7 +162,7 @@ HTEXTFONT TextBlockGenerateFont(const char* fontName, uint32_t fontFlags, float 
   uint32_t hash = YStrHashI(key);
   FONTHASHOBJ* entry = s_fontCache.Find(hash, key);
   if (entry) {
-    TB_ASSERT(entry->font, "fontObj->font");
+    YASSERTTEXT(entry->font, "fontObj->font");
     HandleDuplicate(entry);
   } else {
     entry = s_fontCache.New(hash, key);
@@ -191,22 +179,22 @@ HTEXTFONT TextBlockGenerateFont(const char* fontName, uint32_t fontFlags, float 
 }
 
 const char* TextBlockGetFontName(HTEXTFONT fontHandle) {
-  TB_VALIDATE(fontHandle, "fontHandle");
+  YPARAMCHECK(fontHandle, "fontHandle");
   return fontHandle->font ? GxuFontGetFontName(fontHandle->font) : nullptr;
 }
 
 uint32_t TextBlockGetFontFlags(HTEXTFONT fontHandle) {
-  TB_VALIDATE(fontHandle, "fontHandle");
+  YPARAMCHECK(fontHandle, "fontHandle");
   return MapFlags(s_fontFlags, GxuFontGetFontFlags(fontHandle->font), false);
 }
 
 CGxFont* TextBlockGetFontPtr(HTEXTFONT fontHandle) {
-  TB_VALIDATE(fontHandle, "fontHandle");
+  YPARAMCHECK(fontHandle, "fontHandle");
   return fontHandle->font;
 }
 
 float TextBlockGetFontHeight(HTEXTFONT fontHandle) {
-  if (!TB_ASSERT(fontHandle, "fontHandle") || !TB_ASSERT(fontHandle->font, "fontPtr->font"))
+  if (!YASSERTTEXT(fontHandle, "fontHandle") || !YASSERTTEXT(fontHandle->font, "fontPtr->font"))
     return 0.0f;
   return ToInterfaceY(GxuFontGetFontHeight(fontHandle->font));
 }
@@ -217,8 +205,8 @@ uint32_t TextBlockFontCount() { return s_fontCache.Count(); }
 HTEXTBLOCK TextBlockCreate(HTEXTFONT font, const char* text, const CImVector* color, const C3Vector& position,
                            float fontHeight, float blockWidth, float blockHeight, uint32_t flags, float scale,
                            float spacing) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
   CTextBlock* block = new CTextBlock;
   C3Vector    pos(ToNormalizedX(position.x), ToNormalizedY(position.y), position.z);
   GxuFontCreateString(font->font, text, ToNormalizedY(fontHeight), &pos, ToNormalizedX(blockWidth),
@@ -228,42 +216,42 @@ HTEXTBLOCK TextBlockCreate(HTEXTFONT font, const char* text, const CImVector* co
 }
 
 CGxString* TextBlockGetStringPtr(HTEXTBLOCK text) {
-  TB_VALIDATE(text, "text");
+  YPARAMCHECK(text, "text");
   return text->string;
 }
 
 void TextBlockSetStringPos(HTEXTBLOCK htb, const C3Vector& position) {
-  TB_VALIDATE(htb, "htb");
+  YPARAMCHECK(htb, "htb");
   C3Vector pos(ToNormalizedX(position.x), ToNormalizedY(position.y), position.z);
   if (htb->string)
     GxuFontSetStringPosition(htb->string, &pos);
 }
 
 void TextBlockSetStringColor(HTEXTBLOCK htb, CImVector color) {
-  TB_VALIDATE(htb, "htb");
+  YPARAMCHECK(htb, "htb");
   if (htb->string)
     GxuFontSetStringColor(htb->string, color);
 }
 
 void TextBlockSetStringShadow(HTEXTBLOCK text, const C2Vector& offset, CImVector color) {
-  TB_VALIDATE(text, "text");
+  YPARAMCHECK(text, "text");
   C2Vector normalized(ToNormalizedX(offset.x), ToNormalizedY(offset.y));
   GxuFontSetStringShadow(text->string, &color, &normalized);
 }
 
 void TextBlockRenderString(HTEXTBLOCK htb) {
-  TB_VALIDATE(htb, "htb");
+  YPARAMCHECK(htb, "htb");
   if (htb->string)
     GxuFontRenderString(htb->string);
 }
 
 float TextBlockGetStringHeight(HTEXTBLOCK htb) {
-  TB_VALIDATE(htb, "htb");
+  YPARAMCHECK(htb, "htb");
   return ToInterfaceY(GxuFontGetStringHeight(htb->string));
 }
 
 int TextBlockSetStringGradient(HTEXTBLOCK text, int32_t start, int32_t length) {
-  if (!TB_ASSERT(text, "text") || !TB_ASSERT(text, "textPtr"))
+  if (!YASSERTTEXT(text, "text") || !YASSERTTEXT(text, "textPtr"))
     return -1;
   return GxuFontSetStringGradient(text->string, start, length);
 }
@@ -271,9 +259,9 @@ int TextBlockSetStringGradient(HTEXTBLOCK text, int32_t start, int32_t length) {
 // ---- measuring -------------------------------------------------------------------------------------
 void TextBlockGetTextExtent(HTEXTFONT font, const char* text, uint32_t numBytes, float fontHeight, float* extent,
                             float ignored, uint32_t flags) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
-  TB_VALIDATE(extent, "extent");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(extent, "extent");
   *extent = 0.0f;
   CGxFont* f = MeasuringFont(font);
   GxuFontGetTextExtent(f, text, numBytes, ToNormalizedY(fontHeight), extent, ignored, TextBlockStringFlagsToGxu(flags));
@@ -282,8 +270,8 @@ void TextBlockGetTextExtent(HTEXTFONT font, const char* text, uint32_t numBytes,
 
 void TextBlockBreakLine(HTEXTFONT font, const char* text, float fontHeight, float blockWidth, int32_t* lineBytes,
                         float* extent, const char** nextLine, float ignored, uint32_t flags) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
   CGxFont* f = MeasuringFont(font);
   GxuFontBreakLine(f, text, ToNormalizedY(fontHeight), ToNormalizedX(blockWidth), lineBytes, extent, nextLine, ignored,
                    TextBlockStringFlagsToGxu(flags));
@@ -293,8 +281,8 @@ void TextBlockBreakLine(HTEXTFONT font, const char* text, float fontHeight, floa
 
 float TextBlockGetWrappedTextHeight(HTEXTFONT font, const char* text, float fontHeight, float blockWidth,
                                     float spacing, uint32_t flags) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
   CGxFont* f = MeasuringFont(font);
   return ToInterfaceY(GxuFontGetWrappedTextHeight(f, text, ToNormalizedY(fontHeight), ToNormalizedX(blockWidth),
                                                   spacing, TextBlockStringFlagsToGxu(flags)));
@@ -302,9 +290,9 @@ float TextBlockGetWrappedTextHeight(HTEXTFONT font, const char* text, float font
 
 uint32_t TextBlockGetMaxCharsWithinWidth(HTEXTFONT font, const char* text, float fontHeight, float width,
                                          uint32_t numBytes, float* extent, float ignored, uint32_t flags) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
-  TB_VALIDATE(extent, "extent");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(extent, "extent");
   CGxFont* f     = MeasuringFont(font);
   uint32_t count = GxuFontGetMaxCharsWithinWidth(f, text, ToNormalizedY(fontHeight), ToNormalizedX(width), numBytes,
                                                  extent, ignored, TextBlockStringFlagsToGxu(flags));
@@ -314,9 +302,9 @@ uint32_t TextBlockGetMaxCharsWithinWidth(HTEXTFONT font, const char* text, float
 
 uint32_t TextBlockGetMaxTrailingCharsWithinWidth(HTEXTFONT font, const char* text, float fontHeight, float width,
                                                  uint32_t numBytes, float* extent, float ignored, uint32_t flags) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
-  TB_VALIDATE(extent, "extent");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(extent, "extent");
   *extent        = 0.0f;
   CGxFont* f     = MeasuringFont(font);
   uint32_t count = GxuFontGetMaxTrailingCharsWithinWidth(f, text, ToNormalizedY(fontHeight), ToNormalizedX(width),
@@ -327,9 +315,9 @@ uint32_t TextBlockGetMaxTrailingCharsWithinWidth(HTEXTFONT font, const char* tex
 
 uint32_t TextBlockGetLineOffsets(HTEXTFONT font, const char* text, float fontHeight, float blockWidth,
                                  uint32_t* offsets, uint32_t maxOffsets, float ignored, uint32_t flags) {
-  TB_VALIDATE(font, "font");
-  TB_VALIDATE(text, "text");
-  TB_VALIDATE(offsets, "offsets");
+  YPARAMCHECK(font, "font");
+  YPARAMCHECK(text, "text");
+  YPARAMCHECK(offsets, "offsets");
   CGxFont* f = MeasuringFont(font);
   return GxuFontGetLineOffsets(f, text, (uint32_t)strlen(text), ToNormalizedY(fontHeight), ToNormalizedX(blockWidth),
                                offsets, maxOffsets, ignored, TextBlockStringFlagsToGxu(flags));

@@ -107,7 +107,7 @@ HTEXTURE LoadFailed(const char* fileName, CStatus* status) {
   return TextureCreateSolid(CImVector(TEXTURE_DEFAULT_COLOR), nullptr);
 }
 
-void CheckTexture(HTEXTURE texture, const char* name) { TEXTURE_CHECK(texture, name); }
+void CheckTexture(HTEXTURE texture, const char* name) { YPARAMCHECK(texture, name); }
 
 // ---- the memory report -----------------------------------------------------------------------
 const char* const s_categories[] = {"character", "creature", "dungeon", "interface", "world", "tileset", "item"};
@@ -162,9 +162,9 @@ void TextureSetClock(TEXTURECLOCKPROC clock) { s_clock = clock; }
 
 // ---- creation --------------------------------------------------------------------------------
 HTEXTURE TextureCreate(const char* fileName, CStatus* status, CGxTexFlags gxFlags, int noCache) {
-  TEXTURE_CHECK(fileName, "fileName");
-  TEXTURE_CHECK(fileName[0], "fileName[0]");
-  TEXTURE_CHECK(status, "status");
+  YPARAMCHECK(fileName, "fileName");
+  YPARAMCHECK(fileName[0], "fileName[0]");
+  YPARAMCHECK(status, "status");
   char  cutName[TEXTURE_NAME_CHARS];
   char* extension = nullptr;
   // The name with either extension must fit; a longer one is refused, never cut.
@@ -213,7 +213,7 @@ HTEXTURE TextureCreateSolid(CImVector color, CStatus* status) {
 }
 
 HTEXTURE TextureCreateFromGxTex(CGxTex* gxTex) {
-  TEXTURE_CHECK(gxTex, "gxTex");
+  YPARAMCHECK(gxTex, "gxTex");
   CTexture* texture = NewTexture("unique_texture");
   CGxTexParmsEx parms;
   GxTexParmsEx(gxTex, &parms);

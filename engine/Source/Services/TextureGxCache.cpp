@@ -48,17 +48,17 @@ const char* const s_filterNames[8] = {"GxTex_Nearest", "GxTex_Linear", "GxTex_Li
 
 CGxTex* TextureGxTexCreate(uint32_t width, uint32_t height, EGxTexFormat format, CGxTexFlags gxFlags, void* userArg,
                            GXTEXCALLBACK texelSource, EGxTexFormat dataFormat) {
-  TEXTURE_ASSERT((width & (width - 1)) == 0, "(width & (width - 1)) == 0");
-  TEXTURE_ASSERT((height & (height - 1)) == 0, "(height & (height - 1)) == 0");
-  TEXTURE_ASSERT(width < 1024, "width < 1024");
-  TEXTURE_ASSERT(height < 1024, "height < 1024");
+  YASSERTTEXT((width & (width - 1)) == 0, "(width & (width - 1)) == 0");
+  YASSERTTEXT((height & (height - 1)) == 0, "(height & (height - 1)) == 0");
+  YASSERTTEXT(width < 1024, "width < 1024");
+  YASSERTTEXT(height < 1024, "height < 1024");
   if (width > 16 && height > 16 && IsCachedSize(width) && IsCachedSize(height) && format < GxTexFormats_Last) {
     NODELIST& bucket = Cache().buckets[SizeClass(width)][SizeClass(height)][format];
     for (GXTEXCACHENODE* node = bucket.Head(); node; node = bucket.Next(node)) {
       CGxTexParmsEx parms;
       GxTexParmsEx(node->gxTex, &parms);
-      TEXTURE_ASSERT(parms.width == width, "gxTexParmsEx2.width == gxTexParmsEx.width");
-      TEXTURE_ASSERT(parms.height == height, "gxTexParmsEx2.height == gxTexParmsEx.height");
+      YASSERTTEXT(parms.width == width, "gxTexParmsEx2.width == gxTexParmsEx.width");
+      YASSERTTEXT(parms.height == height, "gxTexParmsEx2.height == gxTexParmsEx.height");
       if (parms.flags.m_filter != gxFlags.m_filter)
         continue;
       CGxTex* gxTex = node->gxTex;
@@ -73,14 +73,14 @@ CGxTex* TextureGxTexCreate(uint32_t width, uint32_t height, EGxTexFormat format,
   }
   CGxTex* ret = nullptr;
   GxTexCreateEx(GxTex_2d, width, height, 0, format, dataFormat, gxFlags, userArg, texelSource, &ret);
-  TEXTURE_ASSERT(ret, "ret");
+  YASSERTTEXT(ret, "ret");
   return ret;
 }
 
 // Plain 2-D textures of the cached sizes are kept; render targets, other targets and other sizes
 // are destroyed.
 void TextureReleaseGxTex(CGxTex* gxTex) {
-  if (!TEXTURE_ASSERT(gxTex, "gxTex"))
+  if (!YASSERTTEXT(gxTex, "gxTex"))
     return;
   CGxTexParmsEx parms;
   GxTexParmsEx(gxTex, &parms);

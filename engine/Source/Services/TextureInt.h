@@ -1,5 +1,5 @@
 // TextureInt: what the texture manager's source files share: the decode buffer, the format
-// choice of .pxp files, the loaders behind the texel sources and the checks' macros.
+// choice of .pxp files and the loaders behind the texel sources.
 #pragma once
 
 #include "Services/Texture.h"
@@ -7,19 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-// ---- checks ----------------------------------------------------------------------------------
-// A fatal parameter error naming the argument.
-#define TEXTURE_CHECK(expr, text)                                                                 \
-  do {                                                                                            \
-    if (!(expr)) {                                                                                \
-      YErrSetFatalLocation(__FILE__, __LINE__);                                                   \
-      YErrFatal("%s", (text));                                                                    \
-    }                                                                                             \
-  } while (0)
-
-#define TEXTURE_ASSERT(expr, text)                                                                \
-  ((expr) ? true : ((void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1), false))
 
 // ---- the decode buffer -----------------------------------------------------------------------
 // A whole 512 x 512 32-bit chain (ImageFuncs layout); every .pxp device texture is decoded into
@@ -50,6 +37,9 @@ void*        TextureDefaultMips     (EGxTexFormat format, uint32_t width, uint32
 // formats are those of the first decode of a device texture.
 bool         TextureLoadPxpFile     (const char* fileName, void** chain, uint32_t* width, uint32_t* height,
                                      EGxTexFormat* format, int* opaque, uint32_t* alphaBits);
+// A whole .pxp file's bytes decoded into the texture's device texture, uploaded at once; false
+// with the texture's status filled (and no device texture) when the bytes cannot be used.
+bool         TextureDecodePxp       (CTexture* texture, const void* bytes, uint32_t size);
 void*        TextureLoadTgaFile     (const char* fileName, uint32_t* width, uint32_t* height, EGxTexFormat* format,
                                      int* opaque, uint32_t* alphaBits);
 

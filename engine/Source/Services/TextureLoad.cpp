@@ -97,7 +97,7 @@ void FinishRead(CTexture* texture) {
   texture->asyncObject = nullptr;
   if (texture->asyncShared) {
     --s_asyncPending;
-    TEXTURE_ASSERT(s_asyncPending >= 0, "s_asyncPending >= 0");
+    YASSERTTEXT(s_asyncPending >= 0, "s_asyncPending >= 0");
     texture->asyncShared = 0;
   }
   if (texture->readBuffer)
@@ -121,7 +121,7 @@ CTexture* BeginPxpRead(const char* fileName, CGxTexFlags gxFlags, ASYNCPOSTLOADC
   YStrCopy(texture->name, fileName, sizeof texture->name);
   texture->gxFlags     = gxFlags;
   texture->asyncObject = AsyncFileReadCreateObject();
-  TEXTURE_ASSERT(texture->asyncObject, "texture->asyncObject");
+  YASSERTTEXT(texture->asyncObject, "texture->asyncObject");
   CAsyncObject* object         = texture->asyncObject;
   object->userArg              = texture;
   object->userPostloadCallback = done;
@@ -144,6 +144,8 @@ bool DecodeFailed(CTexture* texture) {
   texture->mipBits = nullptr;
   return false;
 }
+
+}  // namespace
 
 bool TextureDecodePxp(CTexture* texture, const void* bytes, uint32_t size) {
   CPXPFile pxp;
@@ -174,12 +176,14 @@ bool TextureDecodePxp(CTexture* texture, const void* bytes, uint32_t size) {
     texture->gxFlags.m_generateMipMaps = 1;
   texture->gxTex = TextureGxTexCreate(w, h, formats.device, texture->gxFlags, texture, UpdatePxpTextureAsync,
                                       formats.data);
-  TEXTURE_ASSERT(texture->gxTex, "texture->gxTex");
+  YASSERTTEXT(texture->gxTex, "texture->gxTex");
   if (texture->gxTex)
     GxTexUpdate(texture->gxTex, 0, 0, (int32_t)w, (int32_t)h, 1);
   texture->mipBits = nullptr;
   return true;
 }
+
+namespace {
 
 void TexturePxpReadDone(void* userArg) {
   CTexture* texture = static_cast<CTexture*>(userArg);
@@ -287,7 +291,7 @@ void TextureAsyncPoll();
 void TextureInitialize() {
   if (!g_textureMipBits)
     g_textureMipBits = YMemAlloc(TextureMipBitsBytes(), __FILE__, __LINE__, 0);
-  TEXTURE_ASSERT(g_textureMipBits, "g_textureMipBits");
+  YASSERTTEXT(g_textureMipBits, "g_textureMipBits");
   AsyncFileReadRegisterPollCallback(TextureAsyncPoll);
 }
 
@@ -332,7 +336,7 @@ void TextureCancelRead(CTexture* texture) {
   Deferred().Unlink(texture);
   if (texture->asyncShared) {
     --s_asyncPending;
-    TEXTURE_ASSERT(s_asyncPending >= 0, "s_asyncPending >= 0");
+    YASSERTTEXT(s_asyncPending >= 0, "s_asyncPending >= 0");
     texture->asyncShared = 0;
   }
   FILE2REC* file = texture->asyncObject->file;
@@ -491,7 +495,7 @@ bool TexturePxpFormats(uint32_t pixelFormat, uint32_t alphaBits, bool dxt, TEXTU
 // Devices say at most 512; a larger claim is held to that, which the decode buffer holds.
 uint32_t TextureClampToMaxSize(uint32_t* width, uint32_t* height) {
   uint32_t maxSize = GxCaps().m_maxTextureSize;
-  TEXTURE_CHECK(maxSize > 0, "systemCaps.m_maxTextureSize > 0");
+  YPARAMCHECK(maxSize > 0, "systemCaps.m_maxTextureSize > 0");
   maxSize = maxSize < TEXTURE_MAX_SIZE ? maxSize : TEXTURE_MAX_SIZE;
   uint32_t skipped = 0;
   while (maxSize < *width || maxSize < *height) {
@@ -514,7 +518,7 @@ HTEXTURE TextureCreateFromPxp(const char* fileName, CGxTexFlags gxFlags) {
 }
 
 HTEXTURE TextureCreateImageAsync(const char* fileName) {
-  TEXTURE_CHECK(fileName, "fileName");
+  YPARAMCHECK(fileName, "fileName");
   char  name[TEXTURE_NAME_CHARS];
   char* extension = nullptr;
   TextureSplitFileName(fileName, name, &extension);
@@ -560,7 +564,7 @@ bool TextureLoadPxpFile(const char* fileName, void** chain, uint32_t* width, uin
 void UpdatePxpTextureAsync(EGxTexCommand command, uint32_t width, uint32_t height, uint32_t, uint32_t level,
                            void* userArg, uint32_t* texelStrideInBytes, const void** texels) {
   CTexture* texture = static_cast<CTexture*>(userArg);
-  if (!TEXTURE_ASSERT(texture, "texture"))
+  if (!YASSERTTEXT(texture, "texture"))
     return;
   switch (command) {
     case GxTex_Lock:
@@ -575,7 +579,7 @@ void UpdatePxpTextureAsync(EGxTexCommand command, uint32_t width, uint32_t heigh
       ReplacedWithDefault(texture->name);
       return;
     case GxTex_Latch:
-      if (!TEXTURE_ASSERT(texture->mipBits, "texture->mipBits"))
+      if (!YASSERTTEXT(texture->mipBits, "texture->mipBits"))
         return;
       if (level >= TextureCalcMipCount(texture->width, texture->height))
         return;
@@ -612,7 +616,7 @@ HTEXTURE TextureCreateFromTga(const char* fileName, CGxTexFlags gxFlags) {
   texture->bitsPerPixel = 32;
   texture->gxFlags      = gxFlags;
   texture->gxTex        = TextureGxTexCreate(w, h, GxTex_Argb8888, gxFlags, texture, UpdateTgaTexture, GxTex_Argb8888);
-  TEXTURE_ASSERT(texture->gxTex, "texture->gxTex");
+  YASSERTTEXT(texture->gxTex, "texture->gxTex");
   return static_cast<HTEXTURE>(HandleCreate(texture));
 }
 
@@ -647,7 +651,7 @@ void UpdateTgaTexture(EGxTexCommand command, uint32_t width, uint32_t height, ui
   CTexture* texture = static_cast<CTexture*>(userArg);
   switch (command) {
     case GxTex_Lock: {
-      if (!TEXTURE_ASSERT(texture, "texture"))
+      if (!YASSERTTEXT(texture, "texture"))
         return;
       TextureFreeMippedImage(s_tgaChain);
       uint32_t w = 0, h = 0;
@@ -678,10 +682,10 @@ void UpdateTgaTexture(EGxTexCommand command, uint32_t width, uint32_t height, ui
 // ---- image-only loads ------------------------------------------------------------------------
 void* TextureLoadImage(const char* fileName, uint32_t* width, uint32_t* height, EGxTexFormat* gxTexFormat, int* opaque,
                        CStatus* status, uint32_t* alphaBits) {
-  TEXTURE_CHECK(fileName, "filename");
-  TEXTURE_CHECK(width, "width");
-  TEXTURE_CHECK(height, "height");
-  TEXTURE_CHECK(gxTexFormat, "gxTexFormat");
+  YPARAMCHECK(fileName, "filename");
+  YPARAMCHECK(width, "width");
+  YPARAMCHECK(height, "height");
+  YPARAMCHECK(gxTexFormat, "gxTexFormat");
   char     name[TEXTURE_NAME_CHARS];
   char*    extension = nullptr;
   uint32_t first     = TextureSplitFileName(fileName, name, &extension);
@@ -706,5 +710,5 @@ void* TextureLoadImage(const char* fileName, uint32_t* width, uint32_t* height, 
 
 void TextureEmptyTexelSource(EGxTexCommand, uint32_t, uint32_t, uint32_t, uint32_t, void* userArg, uint32_t*,
                              const void**) {
-  TEXTURE_ASSERT(!userArg, "userArg == 0");
+  YASSERTTEXT(!userArg, "userArg == 0");
 }

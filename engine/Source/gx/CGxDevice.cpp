@@ -69,7 +69,7 @@ CGxDevice::~CGxDevice() {
   // Every texture's API object belongs to the back end, which must have released them all.
   for (uint32_t i = m_textures.Count(); i-- > 0;) {
     CGxTex* texId = m_textures[i];
-    GX_ASSERT(!texId->m_apiSpecificData, "0");
+    YASSERTTEXT(!texId->m_apiSpecificData, "0");
     delete texId;
   }
   m_textures.Clear();
@@ -79,9 +79,9 @@ CGxDevice::~CGxDevice() {
   m_bufList.UnlinkAll();
   IShaderTablesDestroy();
   for (const CGxMatrixStack& stack : m_texGen)
-    GX_ASSERT(stack.m_level == 0, "m_level == 0");
+    YASSERTTEXT(stack.m_level == 0, "m_level == 0");
   for (const CGxMatrixStack& stack : m_xforms)
-    GX_ASSERT(stack.m_level == 0, "m_level == 0");
+    YASSERTTEXT(stack.m_level == 0, "m_level == 0");
   m_primVertexArray.Clear();
   for (TYGrowableArray<NQuillan::C2Vector>& array : m_primTexCoordArray)
     array.Clear();
@@ -156,7 +156,7 @@ void CGxDevice::SetRenderRect(const CRect& rect) {
 }
 
 void CGxDevice::DeviceSetRenderTarget(uint32_t index, CGxTex* texture, uintptr_t word) {
-  if (!GX_ASSERT(index < GX_RENDERTARGETS, "index < GX_RENDERTARGETS"))
+  if (!YASSERTTEXT(index < GX_RENDERTARGETS, "index < GX_RENDERTARGETS"))
     return;
   m_renderTargets[index].m_texture = texture;
   m_renderTargets[index].m_word    = word;

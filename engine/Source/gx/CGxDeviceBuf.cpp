@@ -35,14 +35,14 @@ void CGxDevice::PrimLockAndProcessVertexPtrs(uint32_t count, const C3Vector* pos
   (void)pos, (void)posStride, (void)normalStride, (void)colorStride, (void)bone, (void)boneStride;
   (void)tex0Stride, (void)tex1Stride;
   if (m_vertexLocked)
-    GX_ASSERT(0, "!\"CGxDevice::PrimLockAndProcessVertexPtrs(): lock mismatch!\"");
+    YASSERTTEXT(0, "!\"CGxDevice::PrimLockAndProcessVertexPtrs(): lock mismatch!\"");
   else
     m_vertexLocked = 1;
   m_perfCountersCur[GxPerf_Vertices] += count;
   uint32_t members = (normal ? 8 : 0) | (color ? 4 : 0) | (tex0 ? 2 : 0) | (tex1 ? 1 : 0);
   int32_t  format  = s_formatByMembers[members];
   if (format < 0)
-    GX_ASSERT(0, "!\"CGxDevice::PrimLockAndProcessVertexPtrs(): unhandled vertex format\"");
+    YASSERTTEXT(0, "!\"CGxDevice::PrimLockAndProcessVertexPtrs(): unhandled vertex format\"");
   else
     m_vertexBufferFormat = (uint32_t)format;
   // Before any format was selected there is no vertex size to count.
@@ -52,7 +52,7 @@ void CGxDevice::PrimLockAndProcessVertexPtrs(uint32_t count, const C3Vector* pos
 void CGxDevice::PrimLockIndexPtr(uint32_t primType, uint32_t count, const uint16_t* indices) {
   (void)indices;
   if (m_indexLocked)
-    GX_ASSERT(0, "!\"CGxDevice::PrimLockIndexPtr(): lock mismatch\"");
+    YASSERTTEXT(0, "!\"CGxDevice::PrimLockIndexPtr(): lock mismatch\"");
   else
     m_indexLocked = 1;
   m_primType   = primType;
@@ -81,28 +81,29 @@ void CGxDevice::PrimUnlockVertexPtrs() {
 CGxBuf* CGxDevice::BufCreate(uint32_t writeFreq, uint32_t format, uint32_t numVertices, uint32_t numIndices,
                              GXBUFFILLCALLBACK fillCallback, void* fillArg) {
   (void)writeFreq, (void)format, (void)numIndices, (void)fillCallback, (void)fillArg;
-  GX_ASSERT(numVertices <= 0xFFFF, "numVertices <= 0xFFFF");
+  YASSERTTEXT(numVertices <= 0xFFFF, "numVertices <= 0xFFFF");
   return nullptr;
 }
 
 void CGxDevice::BufLock(CGxBuf* buf) {
-  GX_ASSERT(m_bufLocked == nullptr, "m_bufLocked == 0");
+  YASSERTTEXT(m_bufLocked == nullptr, "m_bufLocked == 0");
   m_bufLocked = buf;
   m_perfCountersCur[GxPerf_Vertices] += buf->m_numVertices;
   m_vertexBufferFormat = buf->m_vbFormat;
 }
 
 void CGxDevice::BufRender(const CGxBatch* batches, uint32_t count) {
-  if (!GX_ASSERT(m_bufLocked, "m_bufLocked"))
+  if (!YASSERTTEXT(m_bufLocked, "m_bufLocked"))
     return;
-  GX_ASSERT(m_bufLocked->m_vbFormat == m_vertexBufferFormat, "m_bufLocked->m_vbFormat == m_vertexBufferFormat");
+  YASSERTTEXT(m_bufLocked->m_vbFormat == m_vertexBufferFormat,
+              "m_bufLocked->m_vbFormat == m_vertexBufferFormat");
   for (uint32_t i = 0; i < count; ++i)
     m_perfCountersCur[GxPerf_Primitives] += GxPrimCount(batches[i].m_primType, batches[i].m_count);
   m_perfCountersCur[GxPerf_Batches] += count;
 }
 
 void CGxDevice::BufUnlock() {
-  GX_ASSERT(m_bufLocked, "m_bufLocked");
+  YASSERTTEXT(m_bufLocked, "m_bufLocked");
   m_bufLocked = nullptr;
 }
 
@@ -125,7 +126,7 @@ int CGxDevice::VertexFormatHasColor(uint32_t format) {
     case GxVBF_PNC: case GxVBF_PNCT: case GxVBF_PNCT0T1: case GxVBF_PCT: case GxVBF_PC:
       return 1;
   }
-  GX_ASSERT(0, "0");
+  YASSERTTEXT(0, "0");
   return 0;
 }
 
@@ -137,14 +138,14 @@ uint32_t CGxDevice::VertexFormatAddColor(uint32_t format) {
     case GxVBF_PCT:
     case GxVBF_PC:     return format;
   }
-  GX_ASSERT(0, "0");
+  YASSERTTEXT(0, "0");
   return format;
 }
 
 // ---- immediate mode --------------------------------------------------------------------------
 void CGxDevice::PrimBegin(uint32_t primType) {
-  GX_ASSERT(m_indexLocked == 0 && m_vertexLocked == 0, "m_indexLocked == 0 && m_vertexLocked == 0");
-  GX_ASSERT(m_inBeginEnd == 0, "m_inBeginEnd == 0");
+  YASSERTTEXT(m_indexLocked == 0 && m_vertexLocked == 0, "m_indexLocked == 0 && m_vertexLocked == 0");
+  YASSERTTEXT(m_inBeginEnd == 0, "m_inBeginEnd == 0");
   m_primType   = primType;
   m_inBeginEnd = 1;
   m_primIndexArray.SetCount(0);
@@ -189,7 +190,7 @@ void CGxDevice::PrimVertex(const C3Vector& v) {
 }
 
 void CGxDevice::PrimEnd() {
-  GX_ASSERT(m_inBeginEnd == 1, "m_inBeginEnd == 1");
+  YASSERTTEXT(m_inBeginEnd == 1, "m_inBeginEnd == 1");
   m_inBeginEnd = 0;
   uint32_t count = m_primVertexArray.Count();
   if (!count)

@@ -75,7 +75,7 @@ void CGxDevice::IRsSetInt(EGxRenderState which, int32_t value) {
     return;
   if (g_gxRsType[which] == GxRsType_Ptr) {
     if (IsTextureState(which))
-      GX_ASSERT(!value, s_textureIntText[which - GxRs_Texture0]);
+      YASSERTTEXT(!value, s_textureIntText[which - GxRs_Texture0]);
     if (value)
       return;
   }
@@ -154,13 +154,13 @@ void CGxDevice::RsGet(EGxRenderState which, float& v0, float& v1, float& v2) con
 
 // ---- the stack -------------------------------------------------------------------------------
 void CGxDevice::RsPush() {
-  if (!GX_ASSERT(mStackOffsets.Count() < Gx_MaxRsStackDepth, "mStackOffsets.Count() < Gx_MaxRsStackDepth"))
+  if (!YASSERTTEXT(mStackOffsets.Count() < Gx_MaxRsStackDepth, "mStackOffsets.Count() < Gx_MaxRsStackDepth"))
     return;
   *mStackOffsets.Push() = m_pushedStates.Count();
 }
 
 void CGxDevice::RsPop() {
-  if (!GX_ASSERT(mStackOffsets.Count() > 0, "mStackOffsets.Count() > 0"))
+  if (!YASSERTTEXT(mStackOffsets.Count() > 0, "mStackOffsets.Count() > 0"))
     return;
   uint32_t topOfStk = mStackOffsets.Data()[mStackOffsets.Count() - 1];
   int64_t  ndx      = (int64_t)m_pushedStates.Count() - 1;
@@ -178,7 +178,7 @@ void CGxDevice::RsPop() {
     rs.m_value      = pushed.m_value;
     rs.m_stackDepth = pushed.m_stackDepth;
   }
-  GX_ASSERT(topOfStk == ndx + 1, "topOfStk_ == ndx_ + 1");
+  YASSERTTEXT(topOfStk == ndx + 1, "topOfStk_ == ndx_ + 1");
   m_pushedStates.Shrink(topOfStk);
   mStackOffsets.Shrink(mStackOffsets.Count() - 1);
 }

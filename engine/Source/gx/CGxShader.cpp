@@ -94,19 +94,19 @@ bool ReadTargetBlock(const uint8_t* block, uint64_t size, CGxShader* shader) {
 
 // ---- CGxShaderParam -------------------------------------------------------------------------------
 void CGxShaderParam::SetVector4(const C4Vector& value) {
-  GX_ASSERT(m_type == Type_Vector4, "type == Type_Vector4");
+  YASSERTTEXT(m_type == Type_Vector4, "type == Type_Vector4");
   memcpy(m_value, &value, sizeof value);
   m_changed = 1;
 }
 
 void CGxShaderParam::SetMatrix34(const C34Matrix& value) {
-  GX_ASSERT(m_type == Type_Matrix34, "type == Type_Matrix34");
+  YASSERTTEXT(m_type == Type_Matrix34, "type == Type_Matrix34");
   memcpy(m_value, &value, sizeof value);
   m_changed = 1;
 }
 
 void CGxShaderParam::SetMatrix44(const C44Matrix& value) {
-  GX_ASSERT(m_type == Type_Matrix44, "type == Type_Matrix44");
+  YASSERTTEXT(m_type == Type_Matrix44, "type == Type_Matrix44");
   memcpy(m_value, &value, sizeof value);
   m_changed = 1;
 }

@@ -49,21 +49,21 @@ CGxScratchBuffer s_scratchTexel;
 
 // Transform numbers: a number beyond the stacks stops the call; 5 and 6 only report.
 bool CheckXform(uint32_t xf) {
-  if (!GX_ASSERT(xf < GxXforms_Last, "xf < GxXforms_Last"))
+  if (!YASSERTTEXT(xf < GxXforms_Last, "xf < GxXforms_Last"))
     return false;
-  GX_ASSERT(xf <= GxXform_World, "xf <= GxXform_World");
+  YASSERTTEXT(xf <= GxXform_World, "xf <= GxXform_World");
   return true;
 }
 
 __attribute__((noinline, cold)) void RsTypeMismatch() {
-  GX_ASSERT(0, "!(\"GxRsSet(): inappropriate render state set\")");
+  YASSERTTEXT(0, "!(\"GxRsSet(): inappropriate render state set\")");
 }
 
 }  // namespace
 
 // ---- device and window -----------------------------------------------------------------------
 TYGrowableArray<CGxFormat>* GxDevFormats(uint32_t api) {
-  GX_ASSERT(api < GxApis_Last, "api < GxApis_Last");
+  YASSERTTEXT(api < GxApis_Last, "api < GxApis_Last");
   CGxFormatList& list = FormatList();
   list.Reset();
   if (api == GxApi_OpenGl)
@@ -76,11 +76,11 @@ TYGrowableArray<CGxFormat>* GxDevFormats(uint32_t api) {
 namespace {
 
 CGxDevice* CreateDevice(uint32_t api) {
-  GX_ASSERT(api < GxApis_Last, "api < GxApis_Last");
+  YASSERTTEXT(api < GxApis_Last, "api < GxApis_Last");
   switch (api) {
     case GxApi_OpenGl: return GxDevNewOpenGl();
     case GxApi_D3d9:   return new CGxDeviceD3d;
-    default:           GX_ASSERT(0, "0"); return nullptr;
+    default:           YASSERTTEXT(0, "0"); return nullptr;
   }
 }
 
@@ -90,7 +90,7 @@ CGxDevice* GxDevCreate(uint32_t api, OSWINDOWPROC windowProc, const CGxFormat* f
   if (g_theGxDevicePtr)
     return nullptr;   // one device at a time
   g_theGxDevicePtr = CreateDevice(api);
-  if (!GX_ASSERT(g_theGxDevicePtr, "g_theGxDevicePtr"))
+  if (!YASSERTTEXT(g_theGxDevicePtr, "g_theGxDevicePtr"))
     return nullptr;
   if (g_theGxDevicePtr->DeviceCreate(windowProc, format))
     return g_theGxDevicePtr;
@@ -103,7 +103,7 @@ CGxDevice* GxDevCreateOnWindow(uint32_t api, OsWindow* window, const CGxFormat* 
   if (g_theGxDevicePtr)
     return nullptr;
   g_theGxDevicePtr = CreateDevice(api);
-  if (!GX_ASSERT(g_theGxDevicePtr, "g_theGxDevicePtr"))
+  if (!YASSERTTEXT(g_theGxDevicePtr, "g_theGxDevicePtr"))
     return nullptr;
   if (g_theGxDevicePtr->DeviceCreate(window, format))
     return g_theGxDevicePtr;
@@ -115,7 +115,7 @@ CGxDevice* GxDevCreateOnWindow(uint32_t api, OsWindow* window, const CGxFormat* 
 void GxDevDestroy(CGxDevice* devicePtr) {
   if (!devicePtr)
     return;
-  GX_FATAL_CHECK(devicePtr == g_theGxDevicePtr, "devicePtr == g_theGxDevicePtr");
+  YPARAMCHECK(devicePtr == g_theGxDevicePtr, "devicePtr == g_theGxDevicePtr");
   devicePtr->DeviceDestroy();
   delete devicePtr;
   g_theGxDevicePtr = nullptr;
@@ -148,12 +148,13 @@ int GxDevWindowVisible() {
 }
 
 int GxDevOverride(uint32_t override, uint32_t value) {
-  GX_ASSERT(override <= GxOverrides_Last, "override <= GxOverrides_Last");
+  YASSERTTEXT(override <= GxOverrides_Last, "override <= GxOverrides_Last");
   return g_theGxDevicePtr->DeviceOverride(override, value);
 }
 
 void GxDevSetRenderTarget(uint32_t index, CGxTex* texture, uintptr_t word) {
-  GX_ASSERT((texture ? texture->m_flags.m_renderTarget : 1), "(texture ? texture->m_flags.m_renderTarget : 1)");
+  YASSERTTEXT((texture ? texture->m_flags.m_renderTarget : 1),
+              "(texture ? texture->m_flags.m_renderTarget : 1)");
   g_theGxDevicePtr->DeviceSetRenderTarget(index, texture, word);
 }
 
@@ -188,17 +189,17 @@ int GxDevInferAdapter(uint16_t* adapterClass) {
 
 // ---- lights ------------------------------------------------------------------------------------
 void GxLightSet(uint32_t whichLight, const CGxLight* light, C3Vector origin) {
-  GX_FATAL_CHECK(whichLight < Gx_MaxLights, "whichLight < Gx_MaxLights");
+  YPARAMCHECK(whichLight < Gx_MaxLights, "whichLight < Gx_MaxLights");
   g_theGxDevicePtr->LightSet(whichLight, light, &origin);
 }
 
 void GxLightGet(uint32_t whichLight, CGxLight* light) {
-  GX_FATAL_CHECK(whichLight < Gx_MaxLights, "whichLight < Gx_MaxLights");
+  YPARAMCHECK(whichLight < Gx_MaxLights, "whichLight < Gx_MaxLights");
   *light = g_theGxDevicePtr->m_appLights.m_lights[whichLight];
 }
 
 void GxLightEnable(uint32_t whichLight, uint32_t enable) {
-  GX_FATAL_CHECK(whichLight < Gx_MaxLights, "whichLight < Gx_MaxLights");
+  YPARAMCHECK(whichLight < Gx_MaxLights, "whichLight < Gx_MaxLights");
   g_theGxDevicePtr->LightEnable(whichLight, enable);
 }
 
@@ -210,15 +211,15 @@ namespace {
 void GxRsCheckFloat(EGxRenderState which, float value) {
   switch (which) {
     case GxRs_PolygonOffset:
-      GX_ASSERT(value >= 0.0f && value <= 16.0f, "value >= 0.0f && value <= 16.0f");
+      YASSERTTEXT(value >= 0.0f && value <= 16.0f, "value >= 0.0f && value <= 16.0f");
       break;
     case GxRs_MatSpecularExp:
-      GX_ASSERT(value >= 0.0f && value <= 128.0f, "value >= 0.0f && value <= 128.0f");
+      YASSERTTEXT(value >= 0.0f && value <= 128.0f, "value >= 0.0f && value <= 128.0f");
       break;
     case GxRs_FogStart: case GxRs_FogEnd: case GxRs_FogDensity:
       break;
     case GxRs_LodBias0: case GxRs_LodBias1: case GxRs_LodBias2: case GxRs_LodBias3:
-      GX_ASSERT(value >= -2.0f && value <= 2.0f, "value >= -2.0f && value <= 2.0f");
+      YASSERTTEXT(value >= -2.0f && value <= 2.0f, "value >= -2.0f && value <= 2.0f");
       break;
     default:
       RsTypeMismatch();
@@ -229,26 +230,31 @@ void GxRsCheckFloat(EGxRenderState which, float value) {
 void GxRsCheckInt(EGxRenderState which, int32_t value) {
   switch (which) {
     case GxRs_BlendingMode:
-      GX_ASSERT(value >= GxBlend_Opaque && value < GxBlends_Last, "value >= GxBlend_Opaque && value < GxBlends_Last");
+      YASSERTTEXT(value >= GxBlend_Opaque && value < GxBlends_Last,
+                  "value >= GxBlend_Opaque && value < GxBlends_Last");
       break;
     case GxRs_AlphaRef:
-      GX_ASSERT(value >= 0 && value <= 255, "value >= 0 && value <= 255");
+      YASSERTTEXT(value >= 0 && value <= 255, "value >= 0 && value <= 255");
       break;
     case GxRs_FogMode:
-      GX_ASSERT(value >= GxFog_Linear && value < GxFogStyles_Last, "value >= GxFog_Linear && value < GxFogStyles_Last");
+      YASSERTTEXT(value >= GxFog_Linear && value < GxFogStyles_Last,
+                  "value >= GxFog_Linear && value < GxFogStyles_Last");
       break;
     case GxRs_DepthFunc:
-      GX_ASSERT(value >= GxCmp_LEqual && value < GxCmps_Last, "value >= GxCmp_LEqual && value < GxCmps_Last");
+      YASSERTTEXT(value >= GxCmp_LEqual && value < GxCmps_Last,
+                  "value >= GxCmp_LEqual && value < GxCmps_Last");
       break;
     case GxRs_ColorOp0: case GxRs_ColorOp1: case GxRs_ColorOp2: case GxRs_ColorOp3:
-      GX_ASSERT(value >= GxTexBlend_Opaque && value < GxTexBlends_Last,
-                "value >= GxTexBlend_Opaque && value < GxTexBlends_Last");
+      YASSERTTEXT(value >= GxTexBlend_Opaque && value < GxTexBlends_Last,
+                  "value >= GxTexBlend_Opaque && value < GxTexBlends_Last");
       break;
     case GxRs_TexGen0: case GxRs_TexGen1: case GxRs_TexGen2: case GxRs_TexGen3:
-      GX_ASSERT(value >= GxTexGen_Disable && value < GxTexGens_Last, "value >= GxTexGen_Disable && value < GxTexGens_Last");
+      YASSERTTEXT(value >= GxTexGen_Disable && value < GxTexGens_Last,
+                  "value >= GxTexGen_Disable && value < GxTexGens_Last");
       break;
     case GxRs_TexTransform0: case GxRs_TexTransform1: case GxRs_TexTransform2: case GxRs_TexTransform3:
-      GX_ASSERT(value >= GxTS_PassThru && value <= GxTS_Proj, "value >= GxTS_PassThru && value <= GxTS_Proj");
+      YASSERTTEXT(value >= GxTS_PassThru && value <= GxTS_Proj,
+                  "value >= GxTS_PassThru && value <= GxTS_Proj");
       break;
     case GxRs_NormalizeNormals: case GxRs_Lighting: case GxRs_Fog: case GxRs_DepthTest: case GxRs_DepthWrite:
     case GxRs_Culling: case GxRs_Texture0: case GxRs_Texture1: case GxRs_Texture2: case GxRs_Texture3:
@@ -269,7 +275,7 @@ void GxRsSetFatal() {
 }
 
 void GxRsSet(EGxRenderState which, void* value) {
-  if (!GX_ASSERT((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last"))
+  if (!YASSERTTEXT((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last"))
     return;
   if (g_gxRsType[which] != GxRsType_Ptr || which == GxRs_VertexShader)
     RsTypeMismatch();
@@ -277,22 +283,22 @@ void GxRsSet(EGxRenderState which, void* value) {
 }
 
 void GxRsGet(EGxRenderState which, float* value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
+  YPARAMCHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
   g_theGxDevicePtr->RsGet(which, *value);
 }
 
 void GxRsGet(EGxRenderState which, int32_t* value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
+  YPARAMCHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
   g_theGxDevicePtr->RsGet(which, *value);
 }
 
 void GxRsGet(EGxRenderState which, CImVector* value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
+  YPARAMCHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
   g_theGxDevicePtr->RsGet(which, *value);
 }
 
 void GxRsGet(EGxRenderState which, void** value) {
-  GX_FATAL_CHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
+  YPARAMCHECK((uint32_t)which < GxRenderStates_Last, "which < GxRenderStates_Last");
   g_theGxDevicePtr->RsGet(which, *value);
 }
 
@@ -302,24 +308,24 @@ void GxRsSetDefaults()           { g_theGxDevicePtr->RsSetDefaults(); }
 uint32_t GxRsStackOffset()       { return g_theGxDevicePtr->RsStackOffset(); }
 
 int GxMasterEnableSet(uint32_t state, uint32_t enable) {
-  GX_FATAL_CHECK(state < GxMasterEnables_Last, "state < GxMasterEnables_Last");
-  GX_ASSERT((enable & ~1u) == 0, "(enable & ~1) == 0");
+  YPARAMCHECK(state < GxMasterEnables_Last, "state < GxMasterEnables_Last");
+  YASSERTTEXT((enable & ~1u) == 0, "(enable & ~1) == 0");
   return g_theGxDevicePtr->MasterEnableSet(state, enable);
 }
 
 uint32_t GxMasterEnable(uint32_t state) {
-  GX_FATAL_CHECK(state < GxMasterEnables_Last, "state < GxMasterEnables_Last");
+  YPARAMCHECK(state < GxMasterEnables_Last, "state < GxMasterEnables_Last");
   return g_theGxDevicePtr->MasterEnable(state);
 }
 
 // ---- shaders ---------------------------------------------------------------------------------
 void GxVertexShaderSelect(uint32_t shader) {
-  GX_FATAL_CHECK(shader < GxVertexShaders_Last, "shader < GxVertexShaders_Last");
+  YPARAMCHECK(shader < GxVertexShaders_Last, "shader < GxVertexShaders_Last");
   g_theGxDevicePtr->VertexShaderSelect(shader);
 }
 
 void GxPixelShaderCreate(CGxPixelShader** shader, const char* filename) {
-  if (!GX_ASSERT(filename, "filename"))
+  if (!YASSERTTEXT(filename, "filename"))
     return;
   g_theGxDevicePtr->PixelShaderCreate(shader, filename);
 }
@@ -329,21 +335,21 @@ void GxPixelShaderRelease(CGxPixelShader** shader) {
 }
 
 void GxShaderSetVector4(CGxShader* shader, CGxShaderParam* p, const C4Vector& value) {
-  if (!GX_ASSERT(p, "p"))
+  if (!YASSERTTEXT(p, "p"))
     return;
   shader->m_constantsChanged = 1;
   p->SetVector4(value);
 }
 
 void GxShaderSetMatrix34(CGxShader* shader, CGxShaderParam* p, const C34Matrix& value) {
-  if (!GX_ASSERT(p, "p"))
+  if (!YASSERTTEXT(p, "p"))
     return;
   shader->m_constantsChanged = 1;
   p->SetMatrix34(value);
 }
 
 void GxShaderSetMatrix44(CGxShader* shader, CGxShaderParam* p, const C44Matrix& value) {
-  if (!GX_ASSERT(p, "p"))
+  if (!YASSERTTEXT(p, "p"))
     return;
   shader->m_constantsChanged = 1;
   p->SetMatrix44(value);
@@ -387,12 +393,12 @@ void GxScenePresent(uint32_t flags) {
 }
 
 void GxXformSetViewport(float minX, float maxX, float minY, float maxY, float minZ, float maxZ) {
-  GX_FATAL_CHECK(minX < maxX, "minX < maxX");
-  GX_FATAL_CHECK(minY < maxY, "minY < maxY");
-  GX_FATAL_CHECK(minZ <= maxZ, "minZ <= maxZ");
-  GX_FATAL_CHECK(minX >= 0.0f && maxX <= 1.0f, "minX >= 0.0f && maxX <= 1.0f");
-  GX_FATAL_CHECK(minY >= 0.0f && maxY <= 1.0f, "minY >= 0.0f && maxY <= 1.0f");
-  GX_FATAL_CHECK(minZ >= 0.0f && maxZ <= 1.0f, "minZ >= 0.0f && maxZ <= 1.0f");
+  YPARAMCHECK(minX < maxX, "minX < maxX");
+  YPARAMCHECK(minY < maxY, "minY < maxY");
+  YPARAMCHECK(minZ <= maxZ, "minZ <= maxZ");
+  YPARAMCHECK(minX >= 0.0f && maxX <= 1.0f, "minX >= 0.0f && maxX <= 1.0f");
+  YPARAMCHECK(minY >= 0.0f && maxY <= 1.0f, "minY >= 0.0f && maxY <= 1.0f");
+  YPARAMCHECK(minZ >= 0.0f && maxZ <= 1.0f, "minZ >= 0.0f && maxZ <= 1.0f");
   g_theGxDevicePtr->XformSetViewport(minX, maxX, minY, maxY, minZ, maxZ);
 }
 
@@ -416,16 +422,16 @@ void GxXformViewProjection(C44Matrix& matrix) {
 }
 
 void GxXformSetBones(uint32_t numBones, const C34Matrix* matrices) {
-  GX_FATAL_CHECK(numBones < Gx_MaxBoneMatrices, "numBones < Gx_MaxBoneMatrices");
-  GX_FATAL_CHECK(matrices != nullptr, "matrices != 0");
+  YPARAMCHECK(numBones < Gx_MaxBoneMatrices, "numBones < Gx_MaxBoneMatrices");
+  YPARAMCHECK(matrices != nullptr, "matrices != 0");
   g_theGxDevicePtr->XformSetBones(numBones, matrices);
 }
 
 // Only the matrices handed over can be read: the array is the caller's and holds numBones.
 void GxXformBone(uint32_t ndx, C34Matrix& matrix) {
-  GX_FATAL_CHECK(ndx < Gx_MaxBoneMatrices, "ndx < Gx_MaxBoneMatrices");
+  YPARAMCHECK(ndx < Gx_MaxBoneMatrices, "ndx < Gx_MaxBoneMatrices");
   const CGxDevice* device = g_theGxDevicePtr;
-  if (!GX_ASSERT(device->Bones() && ndx < device->NumBones(), "ndx < numBones"))
+  if (!YASSERTTEXT(device->Bones() && ndx < device->NumBones(), "ndx < numBones"))
     return;
   matrix = device->Bones()[ndx];
 }
@@ -458,8 +464,9 @@ void GxXformSet(uint32_t xf, const C44Matrix& matrix) {
   if (!CheckXform(xf))
     return;
   CGxMatrixStack& stack = g_theGxDevicePtr->m_xforms[xf];
-  GX_ASSERT(stack.m_level > 0, "m_xforms[xf].m_level > 0");
-  GX_ASSERT(stack.m_flags[0] & CGxMatrixStack::F_Identity, "m_xforms[xf].m_flags[0] & CGxMatrixStack::F_Identity");
+  YASSERTTEXT(stack.m_level > 0, "m_xforms[xf].m_level > 0");
+  YASSERTTEXT(stack.m_flags[0] & CGxMatrixStack::F_Identity,
+              "m_xforms[xf].m_flags[0] & CGxMatrixStack::F_Identity");
   stack.Top() = matrix;
 }
 
@@ -486,7 +493,7 @@ void GxXformGet(uint32_t xf, C44Matrix& matrix) {
 }
 
 uint32_t GxPerfCounterGet(uint32_t counter) {
-  GX_FATAL_CHECK(counter < GxPerfCounters_Last, "counter < GxPerfCounters_Last");
+  YPARAMCHECK(counter < GxPerfCounters_Last, "counter < GxPerfCounters_Last");
   return g_theGxDevicePtr->PerfCounterGet(counter);
 }
 
@@ -499,16 +506,16 @@ uint8_t* CGxScratchBuffer::Request(uint32_t nBytes) {
 }
 
 void* GxScratchVertexBuffer(uint32_t nBytes) {
-  GX_ASSERT(nBytes < GX_SCRATCH_VERTEX_BYTES, "nBytes < sizeof(CGxVertexPNCT0T1) * Gx_MaxVertices");
+  YASSERTTEXT(nBytes < GX_SCRATCH_VERTEX_BYTES, "nBytes < sizeof(CGxVertexPNCT0T1) * Gx_MaxVertices");
   return s_scratchVertex.Request(nBytes);
 }
 
 uint16_t* GxScratchIndexBuffer(uint32_t nBytes) {
-  GX_ASSERT(nBytes < GX_SCRATCH_INDEX_BYTES, "nBytes < sizeof(uint16) * Gx_MaxIndices");
+  YASSERTTEXT(nBytes < GX_SCRATCH_INDEX_BYTES, "nBytes < sizeof(uint16) * Gx_MaxIndices");
   return reinterpret_cast<uint16_t*>(s_scratchIndex.Request(nBytes));
 }
 
 void* GxScratchTexelBuffer(uint32_t nBytes) {
-  GX_ASSERT(nBytes <= GX_SCRATCH_TEXEL_BYTES, "nBytes <= sizeof(CArgb) * Gx_MaxTexWidth * Gx_MaxTexHeight");
+  YASSERTTEXT(nBytes <= GX_SCRATCH_TEXEL_BYTES, "nBytes <= sizeof(CArgb) * Gx_MaxTexWidth * Gx_MaxTexHeight");
   return s_scratchTexel.Request(nBytes);
 }

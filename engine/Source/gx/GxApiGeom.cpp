@@ -20,51 +20,53 @@ void CheckTexCreate(int32_t target, uint32_t width, uint32_t height, uint32_t fo
                     CGxTexFlags flags, GXTEXCALLBACK userFunc) {
   const CGxCaps& caps = GxCaps();
   if (target >= 0)
-    GX_FATAL_CHECK((uint32_t)target < GxTexTargets_Last, "target <= GxTexTargets_Last");
-  GX_FATAL_CHECK(width <= Gx_MaxTexWidth, "width <= Gx_MaxTexWidth");
-  GX_FATAL_CHECK(height <= Gx_MaxTexHeight, "height <= Gx_MaxTexHeight");
-  GX_FATAL_CHECK((width & (width - 1)) == 0, "(width & (width - 1)) == 0");
-  GX_FATAL_CHECK((height & (height - 1)) == 0, "(height & (height - 1)) == 0");
-  GX_FATAL_CHECK(float(width) >= Gx_MinTexAspect * float(height), "float(width) >= Gx_MinTexAspect * float(height)");
-  GX_FATAL_CHECK(float(width) <= Gx_MaxTexAspect * float(height), "float(width) <= Gx_MaxTexAspect * float(height)");
-  GX_FATAL_CHECK(format < GxTexFormats_Last, "format < GxTexFormats_Last");
-  GX_FATAL_CHECK(IsDxt(format) ? caps.m_texFmtDxt : 1,
-                 "(format >= GxTex_Dxt1 && format <= GxTex_Dxt5) ? GxCaps().m_texFmtDxt : 1");
-  GX_FATAL_CHECK(flags.m_generateMipMaps ? (caps.m_generateMipMaps && !IsDxt(format)) : 1,
-                 "(flags.m_generateMipMaps) ? (GxCaps().m_generateMipMaps && !(format >= GxTex_Dxt1 && format <= "
-                 "GxTex_Dxt5)) : 1");
-  GX_FATAL_CHECK(flags.m_filter == GxTex_Anisotropic ? caps.m_texFilterAnisotropic : 1,
-                 "(flags.m_filter == GxTex_Anisotropic) ? GxCaps().m_texFilterAnisotropic : 1");
+    YPARAMCHECK((uint32_t)target < GxTexTargets_Last, "target <= GxTexTargets_Last");
+  YPARAMCHECK(width <= Gx_MaxTexWidth, "width <= Gx_MaxTexWidth");
+  YPARAMCHECK(height <= Gx_MaxTexHeight, "height <= Gx_MaxTexHeight");
+  YPARAMCHECK((width & (width - 1)) == 0, "(width & (width - 1)) == 0");
+  YPARAMCHECK((height & (height - 1)) == 0, "(height & (height - 1)) == 0");
+  YPARAMCHECK(float(width) >= Gx_MinTexAspect * float(height),
+              "float(width) >= Gx_MinTexAspect * float(height)");
+  YPARAMCHECK(float(width) <= Gx_MaxTexAspect * float(height),
+              "float(width) <= Gx_MaxTexAspect * float(height)");
+  YPARAMCHECK(format < GxTexFormats_Last, "format < GxTexFormats_Last");
+  YPARAMCHECK(IsDxt(format) ? caps.m_texFmtDxt : 1,
+              "(format >= GxTex_Dxt1 && format <= GxTex_Dxt5) ? GxCaps().m_texFmtDxt : 1");
+  YPARAMCHECK(flags.m_generateMipMaps ? (caps.m_generateMipMaps && !IsDxt(format)) : 1,
+              "(flags.m_generateMipMaps) ? (GxCaps().m_generateMipMaps && !(format >= GxTex_Dxt1 && format <= "
+              "GxTex_Dxt5)) : 1");
+  YPARAMCHECK(flags.m_filter == GxTex_Anisotropic ? caps.m_texFilterAnisotropic : 1,
+              "(flags.m_filter == GxTex_Anisotropic) ? GxCaps().m_texFilterAnisotropic : 1");
   if (dataFormat >= 0)
-    GX_FATAL_CHECK((uint32_t)dataFormat < GxTexFormats_Last, "dataFormat < GxTexFormats_Last");
-  GX_FATAL_CHECK(userFunc != nullptr, "userFunc != 0");
-  GX_FATAL_CHECK(width >= Gx_MinTexWidth, "width >= Gx_MinTexWidth");
-  GX_FATAL_CHECK(height >= Gx_MinTexHeight, "height >= Gx_MinTexHeight");
+    YPARAMCHECK((uint32_t)dataFormat < GxTexFormats_Last, "dataFormat < GxTexFormats_Last");
+  YPARAMCHECK(userFunc != nullptr, "userFunc != 0");
+  YPARAMCHECK(width >= Gx_MinTexWidth, "width >= Gx_MinTexWidth");
+  YPARAMCHECK(height >= Gx_MinTexHeight, "height >= Gx_MinTexHeight");
 }
 
 }  // namespace
 
 // ---- vertex formats --------------------------------------------------------------------------
 uint32_t GxVertexSize(uint32_t format) {
-  GX_FATAL_CHECK(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last");
+  YPARAMCHECK(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last");
   return GxVertexFormatSize(format);
 }
 
 int32_t GxVertexMemberOffset(uint32_t format, uint32_t member) {
-  GX_ASSERT(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last");
-  GX_ASSERT(member < GxVertexMembers_Last, "member < GxVertexMembers_Last");
+  YASSERTTEXT(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last");
+  YASSERTTEXT(member < GxVertexMembers_Last, "member < GxVertexMembers_Last");
   return GxVertexFormatOffset(format, member);
 }
 
 // ---- buffers ---------------------------------------------------------------------------------
 CGxBuf* GxBufCreate(uint32_t writeFreq, uint32_t format, uint32_t numVertices, uint32_t numIndices,
                     GXBUFFILLCALLBACK fillCallback, void* fillArg) {
-  GX_ASSERT(writeFreq < GxBufWriteFreqs_Last, "writeFreq < GxBufWriteFreqs_Last");
-  GX_ASSERT(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last");
-  GX_ASSERT(numVertices > 0, "numVertices > 0");
-  GX_ASSERT(numVertices < Gx_MaxVertices, "numVertices < Gx_MaxVertices");
-  GX_ASSERT(numIndices > 0, "numIndices > 0");
-  GX_ASSERT(numIndices < Gx_MaxIndices, "numIndices < Gx_MaxIndices");
+  YASSERTTEXT(writeFreq < GxBufWriteFreqs_Last, "writeFreq < GxBufWriteFreqs_Last");
+  YASSERTTEXT(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last");
+  YASSERTTEXT(numVertices > 0, "numVertices > 0");
+  YASSERTTEXT(numVertices < Gx_MaxVertices, "numVertices < Gx_MaxVertices");
+  YASSERTTEXT(numIndices > 0, "numIndices > 0");
+  YASSERTTEXT(numIndices < Gx_MaxIndices, "numIndices < Gx_MaxIndices");
   CGxActivity timed;
   return g_theGxDevicePtr->BufCreate(writeFreq, format, numVertices, numIndices, fillCallback, fillArg);
 }
@@ -97,7 +99,7 @@ int GxBufSetPoolSize(uint32_t writeFreq, uint32_t format, uint32_t vertexSize, u
 }
 
 CGxBuf* GxBufShared(uint32_t format) {
-  if (!GX_ASSERT(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last"))
+  if (!YASSERTTEXT(format < GxVertexBufferFormats_Last, "format < GxVertexBufferFormats_Last"))
     return nullptr;
   return g_theGxDevicePtr->m_sharedBufs[format];
 }
@@ -107,9 +109,9 @@ void GxPrimLockVertexPtrs(uint32_t vertexCount, const C3Vector* pos, uint32_t po
                           uint32_t normalStride, const CImVector* color, uint32_t colorStride, const void* bone,
                           uint32_t boneStride, const C2Vector* tex0, uint32_t tex0Stride, const C2Vector* tex1,
                           uint32_t tex1Stride) {
-  GX_FATAL_CHECK(vertexCount > 0, "vertexCount > 0");
-  GX_FATAL_CHECK(vertexCount <= Gx_MaxVertices, "vertexCount <= Gx_MaxVertices");
-  GX_FATAL_CHECK(pos && posStride, "pos && posStride");
+  YPARAMCHECK(vertexCount > 0, "vertexCount > 0");
+  YPARAMCHECK(vertexCount <= Gx_MaxVertices, "vertexCount <= Gx_MaxVertices");
+  YPARAMCHECK(pos && posStride, "pos && posStride");
   CGxActivity timed;
   g_theGxDevicePtr->PrimLockAndProcessVertexPtrs(vertexCount, pos, posStride, normal, normal ? normalStride : 0,
                                                  color, color ? colorStride : 0, bone, bone ? boneStride : 0,
@@ -117,10 +119,10 @@ void GxPrimLockVertexPtrs(uint32_t vertexCount, const C3Vector* pos, uint32_t po
 }
 
 void GxPrimLockIndexPtr(uint32_t primType, uint32_t indexCount, const uint16_t* indices) {
-  GX_FATAL_CHECK(primType < GxPrims_Last, "primType < GxPrims_Last");
-  GX_FATAL_CHECK(indexCount > 0, "indexCount > 0");
-  GX_FATAL_CHECK(indexCount <= Gx_MaxIndices, "indexCount <= Gx_MaxIndices");
-  GX_FATAL_CHECK(indices != nullptr, "indices != 0");
+  YPARAMCHECK(primType < GxPrims_Last, "primType < GxPrims_Last");
+  YPARAMCHECK(indexCount > 0, "indexCount > 0");
+  YPARAMCHECK(indexCount <= Gx_MaxIndices, "indexCount <= Gx_MaxIndices");
+  YPARAMCHECK(indices != nullptr, "indices != 0");
   CGxActivity timed;
   g_theGxDevicePtr->PrimLockIndexPtr(primType, indexCount, indices);
 }
@@ -181,72 +183,72 @@ int GxTexCreateEx(const CGxTexParmsEx& parms, CGxTex** texId) {
 }
 
 void GxTexUpdate(CGxTex* texId, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int uploadNow) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   CiRect rect(minY, minX, maxY, maxX);
   GxTexUpdate(texId, &rect, uploadNow);
 }
 
 void GxTexUpdate(CGxTex* texId, const CiRect* rect, int uploadNow) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   g_theGxDevicePtr->TexMarkDirty(texId, rect ? *rect : CiRect(), uploadNow);
 }
 
 int GxTexNeedsUpdate(CGxTex* texId) {
-  if (!GX_ASSERT(texId != nullptr, "texId != 0"))
+  if (!YASSERTTEXT(texId != nullptr, "texId != 0"))
     return 0;
   return texId->m_needsUpdate;
 }
 
 void GxTexSetUserFunc(CGxTex* texId, GXTEXCALLBACK userFunc, void* userArg) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   g_theGxDevicePtr->TexSetUserFunc(texId, userFunc, userArg);
 }
 
 void GxTexSetFlags(CGxTex* texId, CGxTexFlags flags) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   g_theGxDevicePtr->TexSetFlags(texId, flags);
 }
 
 void GxTexGetFlags(CGxTex* texId, CGxTexFlags* flags) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   *flags = texId->m_flags;
 }
 
 void GxTexSetDataFormat(CGxTex* texId, EGxTexFormat dataFormat) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
-  GX_FATAL_CHECK((uint32_t)dataFormat < GxTexFormats_Last, "dataFormat < GxTexFormats_Last");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK((uint32_t)dataFormat < GxTexFormats_Last, "dataFormat < GxTexFormats_Last");
   g_theGxDevicePtr->TexSetDataFormat(texId, dataFormat);
 }
 
 void GxTexDestroy(CGxTex* texId) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   g_theGxDevicePtr->TexDestroy(texId);
 }
 
 void GxTexParms(CGxTex* texId, CGxTexParms* parms) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   *parms = {texId->m_width, texId->m_height, texId->m_format, texId->m_flags, texId->m_userArg, texId->m_userFunc};
 }
 
 void GxTexParmsEx(CGxTex* texId, CGxTexParmsEx* parms) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   *parms = {texId->m_target, texId->m_width, texId->m_height, texId->m_createFlags, texId->m_format,
             texId->m_dataFormat, texId->m_flags, texId->m_userArg, texId->m_userFunc};
 }
 
 void GxTexSize(CGxTex* texId, uint32_t* width, uint32_t* height) {
-  GX_FATAL_CHECK(texId != nullptr, "texId != 0");
+  YPARAMCHECK(texId != nullptr, "texId != 0");
   *width  = texId->m_width;
   *height = texId->m_height;
 }
 
 // The texture formats and the pixel-conversion formats share one numbering.
 uint32_t GxTexFormatToBlitFormat(uint32_t texFormat) {
-  GX_ASSERT(texFormat < GxTexFormats_Last, "texFormat < GxTexFormats_Last");
+  YASSERTTEXT(texFormat < GxTexFormats_Last, "texFormat < GxTexFormats_Last");
   return texFormat;
 }
 
 uint32_t GxBlitFormatToTexFormat(uint32_t blitFormat) {
-  GX_ASSERT(blitFormat < GxTexFormats_Last, "blitFormat < BlitFormats_Last");
+  YASSERTTEXT(blitFormat < GxTexFormats_Last, "blitFormat < BlitFormats_Last");
   return blitFormat;
 }

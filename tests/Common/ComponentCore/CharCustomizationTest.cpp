@@ -4,7 +4,6 @@
 
 #include "Common/ComponentCore/CharCustomization.h"
 #include "ModelFiles.h"
-#include "WorldClient/World.h"
 
 #include <string>
 
@@ -87,9 +86,9 @@ TEST_F(CharCustomization, SkinColoursAreTakenModuloTheirCount) {
   EXPECT_EQ(ModelSlotTextures(model)[REPLACEABLE_SKIN_EXTRA], extra) << "no extra skin texture: the file's stays";
   HandleClose(body);
 
-  CWorld::renderFlags = WORLD_RENDER_TRILINEAR;
+  CharCustomizationSetWorldFlagsProc([] { return WORLD_RENDER_TRILINEAR; });
   body = CharCustomizationSetBaseTextures(model, 1, 0, 0, 0);
-  CWorld::renderFlags = 0;
+  CharCustomizationSetWorldFlagsProc(nullptr);
   EXPECT_EQ(body->gxTex->m_flags.m_filter, (uint32_t)GxTex_LinearMipLinear);
   HandleClose(body);
   HandleClose(model);

@@ -234,10 +234,58 @@ TEST_F(ConsoleDeviceTest, GxRestartFallsBackStepByStep) {
   EXPECT_STREQ(Value("gxResolution"), "640x480");
 }
 
+// The client's table: its switches as the test sets them, and the world's variables counted and
+// registered with a value that detection's defaults replace.
+namespace {
+bool s_switchesSet[3];
+int  s_videoRegistrations;
+bool TestSwitchIsSet(CONSOLESWITCH which) { return s_switchesSet[which]; }
+void TestVideoVariables() {
+  ++s_videoRegistrations;
+  CVarRegister("farclip", "", 0, "-1.0", nullptr, CATEGORY_GRAPHICS, false, nullptr);
+}
+}  // namespace
+
+TEST_F(ConsoleDeviceTest, TheClientsSwitchesAndTheWorldsVariablesComeThroughItsHooks) {
+  static const CONSOLEDEVICEHOOKS hooks = {TestSwitchIsSet, TestVideoVariables};
+  ConsoleDeviceSetHooks(&hooks);
+  s_switchesSet[CONSOLESWITCH_HWDETECT] = s_switchesSet[CONSOLESWITCH_NOFIXLAG] =
+      s_switchesSet[CONSOLESWITCH_WINDOWED] = true;
+  s_videoRegistrations = 0;
+  g_script.succeedAt   = 0;
+  Start("SET gxApi \"OpenGL\"\nSET hwDetect \"0\"\nSET gxResolution \"1024x768\"\nSET gxWindow \"0\"\n");
+  ConsoleDeviceSetHooks(nullptr);
+  ASSERT_EQ(g_script.attempts.size(), 1u);
+  EXPECT_EQ(g_script.attempts[0], (Attempt{0, 640, 480, 0, 4, 60})) << "the switch forces detection";
+  const CGxFormat& current = ConsoleDeviceFormat(CONSOLE_FORMAT_CURRENT);
+  EXPECT_EQ(current.m_window, 1u);
+  EXPECT_EQ(current.m_fixLag, 0u);
+  EXPECT_EQ(ConsoleDeviceFormat(CONSOLE_FORMAT_DEFAULT).m_window, 1u);
+  EXPECT_EQ(s_videoRegistrations, 1);
+  EXPECT_FLOAT_EQ(CVarLookup("farclip")->m_floatValue, HardwareGetDefaults().m_farclip)
+      << "registered before the hardware defaults are applied";
+}
+
 using ConsoleDeviceDeathTest = ConsoleDeviceTest;
 
 TEST_F(ConsoleDeviceDeathTest, FatalEnds) {
   EXPECT_DEATH(Start(""), "No output device available!");
+  // Without a display the end says so.
+  EXPECT_DEATH(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        Start("");
+      },
+      "No output device available!\nNo X display was found: DISPLAY is not set");
+  EXPECT_DEATH(
+      {
+        setenv("DISPLAY", ":29999", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        Start("");
+      },
+      "No X display was found: DISPLAY=\":29999\" cannot be opened");
   g_script.succeedAt = 0;
   g_script.tmus      = 1;
   EXPECT_DEATH(Start("SET gxApi \"OpenGL\"\n"), "Output device does not have dual TMUs!");

@@ -3,6 +3,7 @@
 // start-up set from loose files and from an archive, and a missing file of each table.
 #include "DB/DBClient/ClientDB.h"
 
+#include "Common/ClientTables.h"
 #include "DBTestFiles.h"
 #include "DpkWrite.h"
 #include "YErr.h"
@@ -510,6 +511,26 @@ TEST_F(ClientDBStartUp, DestroyLeavesEveryTableUnloaded) {
   EXPECT_EQ(ClientDBGetItemSubClass(2, 0), nullptr);
   ClientDBInitialize();   // and it comes back
   EXPECT_EQ(ClientDBGetPhysicalDamageClass(), 0);
+}
+
+// The shared character code reads the races through the readers that start-up installs and
+// destroy removes.
+TEST_F(ClientDBStartUp, TheSharedCodeReadsTheTablesWhileTheyAreLoaded) {
+  m_files.PutSampleSet(
+    {{"ChrRaces.dbc", Rows("ChrRaces.dbc", "ID=1 Flags=2 ClientPrefix=\"Hu\"\nID=4 ClientPrefix=\"Ni\"\n")}});
+  EXPECT_EQ(ClientTables().RaceMaxID(), -1);
+  ClientDBInitialize();
+  EXPECT_EQ(&ClientTables(), ClientDBSharedTables());
+  EXPECT_EQ(ClientTables().RaceMaxID(), 4);
+  CLIENTRACEROW row;
+  ASSERT_TRUE(ClientTables().Race(1, &row));
+  EXPECT_EQ(row.m_Flags, 2);
+  EXPECT_STREQ(row.m_ClientPrefix, "Hu");
+  EXPECT_FALSE(ClientTables().Race(2, &row));
+  ClientDBDestroy();
+  EXPECT_NE(&ClientTables(), ClientDBSharedTables());
+  EXPECT_EQ(ClientTables().RaceMaxID(), -1);
+  EXPECT_FALSE(ClientTables().Race(1, &row));
 }
 
 TEST_F(ClientDBStartUp, EachMissingFileEndsStartUp) {

@@ -1,8 +1,9 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 
 #include "Game/GameClient/CollideDisplay.h"
-#include "Standins/MovementStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/Movement/Movement.h"
+#include "Ui/CGWorldFrame.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "gx/CGxMatrixStack.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -23,14 +24,14 @@ protected:
 
 TEST_F(CollideDisplayTest, TurnsOnOnlyWithAUnitToCollectFor) {
   EXPECT_FALSE(CollideDisplayToggle()) << "no active mover";
-  EXPECT_EQ(JournalCount("MovementSetCollideDebugUnit(0x0000000000000000)"), 1u);
+  EXPECT_EQ(MovementGetCollideDebugUnit(), 0u);
   CGUnit_C::SetActiveMover(0x42);
-  s_journal.clear();
+  MovementGetCollideDebugData()->linePositions = {NQuillan::C3Vector(0.0f), NQuillan::C3Vector(1.0f)};
   EXPECT_TRUE(CollideDisplayToggle());
-  EXPECT_EQ(JournalCount("MovementResetCollideDebugData"), 1u);
-  EXPECT_EQ(JournalCount("MovementSetCollideDebugUnit(0x0000000000000042)"), 1u);
+  EXPECT_TRUE(MovementGetCollideDebugData()->linePositions.empty()) << "reset when turned on";
+  EXPECT_EQ(MovementGetCollideDebugUnit(), 0x42u);
   EXPECT_FALSE(CollideDisplayToggle());
-  EXPECT_EQ(JournalCount("MovementSetCollideDebugUnit(0x0000000000000000)"), 1u);
+  EXPECT_EQ(MovementGetCollideDebugUnit(), 0u);
 }
 
 TEST_F(CollideDisplayTest, DrawsTheCollectedArraysAndRestoresTheDevice) {

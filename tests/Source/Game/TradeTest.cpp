@@ -5,7 +5,7 @@
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Game/GameClient/Trade.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
 #include "world/ObjUpdateBuilder.h"
 
 using testpeer::ObjUpdateBuilder;
@@ -28,11 +28,11 @@ protected:
            {"TRADE_ITEMS_MODIFIED", "modified"}, {"ERR_IGNORING_YOU_S", "%s ignores you"},
            {"TRADE_STATUS_UNKNOWN", "unknown"}})
       FrameScript_SetGlobalString(key, text);
-    DBCacheStandinReset();
+    g_nameCache.Clear();
   }
   ~TradeTest() override {
     Trade_C_Shutdown();
-    DBCacheStandinReset();
+    g_nameCache.Clear();
   }
   void Start() {
     ConnectAndLogin();

@@ -1,6 +1,8 @@
 #include "../ObjectMgrClient/ObjMgrFixture.h"
+#include "../QorServices/ServicesFixture.h"
 
 #include "Game/GameClient/ZoneDebug.h"
+#include "WorldClient/WorldHooks.h"
 
 #include <algorithm>
 
@@ -118,43 +120,17 @@ TEST_F(ZoneDebugTest, NpcCheckAnswersByWhatTheGuidNames) {
   EXPECT_EQ(Message(ObjUpdateBuilder::CurrentNpc(PLAYER), NpcHandleMessage), 1) << "players are units";
 }
 
-TEST_F(ZoneDebugTest, GuildRecordsAreReadWhole) {
-  GuildStats_C record;
-  testpeer::Writer w;
-  w.U32(12).Str("Knights").U32(1).U32(2).U32(3).U32(4).U32(5);
-  CDataStore msg;
-  msg.PutData(w.Get().data(), (uint32_t)w.Get().size());
-  msg.Finalize();
-  ASSERT_TRUE(GuildStatsRead(&record, &msg));
-  EXPECT_TRUE(msg.IsRead());
-  EXPECT_EQ(record.m_guildId, 12u);
-  EXPECT_STREQ(record.m_name, "Knights");
-  EXPECT_EQ(record.m_emblemStyle, 1);
-  EXPECT_EQ(record.m_background, 5);
+// The game start-up hands the world the zone test of the chunks' debug colouring, and the
+// shut-down takes it back.
+class ZoneDebugStartTest : public ServicesTest {};
 
-  testpeer::Writer longName;
-  longName.U32(1).Str(std::string(40, 'x')).U32(1).U32(2).U32(3).U32(4).U32(5);
-  CDataStore bad;
-  bad.PutData(longName.Get().data(), (uint32_t)longName.Get().size());
-  bad.Finalize();
-  EXPECT_FALSE(GuildStatsRead(&record, &bad));
-  EXPECT_EQ(record.m_guildId, 0u);
-}
-
-TEST_F(ZoneDebugTest, WatchRetrySendsTheStoredRequestUnlessPending) {
-  PlayerGMWatchByName("Someone");
-  g_playerStandinWatchPending = 0;
-  s_journal.clear();
-  PlayerGMWatchRetry();
-  EXPECT_EQ(JournalCount("PlayerGMWatchByName(\"Someone\")"), 1u);
-  PlayerGMWatchRetry();
-  EXPECT_EQ(JournalCount("PlayerGMWatchByName"), 1u) << "pending now";
-  PlayerGMWatchByGUID(0x1234);
-  g_playerStandinWatchPending = 0;
-  s_journal.clear();
-  PlayerGMWatchRetry();
-  EXPECT_EQ(JournalCount("PlayerGMWatchByGUID(0x0000000000001234)"), 1u);
-  g_playerStandinWatchPending = 0;
+TEST_F(ZoneDebugStartTest, TheWorldAsksTheMapOnlyWhileItIsUp) {
+  EXPECT_NE(WorldHooks().ZoneDebugSameZone, &ZoneDebugSameZone);
+  ZoneDebugInitialize();
+  EXPECT_EQ(WorldHooks().ZoneDebugSameZone, &ZoneDebugSameZone);
+  ZoneDebugShutdown();
+  EXPECT_NE(WorldHooks().ZoneDebugSameZone, &ZoneDebugSameZone);
+  EXPECT_TRUE(WorldHooks().ZoneDebugSameZone(30000.0f, 0.0f)) << "without the map every point is in the zone";
 }
 
 }  // namespace

@@ -420,6 +420,7 @@ protected:
       s_standinCalls.push_back("ClientEnterWorld(" + std::to_string(map) + "," + std::to_string((int)p.x) + ")");
     };
     CGlueMgr::SetServices(&s_services);
+    CGlueMgr::SetNetworkHooks(1);   // the services' calls of the glue, as its start-up installs them
     s_standinCalls.clear();
 
     m_account.name      = "player";
@@ -442,6 +443,7 @@ protected:
   void TearDown() override {
     ClientServices::Destroy();
     m_peer.Stop();
+    CGlueMgr::SetNetworkHooks(0);
     ClientServices::ClearAccountName();
     CVarDestroy();
     ConsoleCommandDestroy();

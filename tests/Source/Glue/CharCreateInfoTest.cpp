@@ -171,6 +171,13 @@ TEST_F(CharCreateInfoTest, ModelsFollowTheChoices) {
   EXPECT_TRUE(component_test::Caught("Error, model name for player race 2 and sex 1 not found!"));
   EXPECT_EQ(Run("SetSelectedSex(1)"), "");
   EXPECT_EQ(Attached(), "0:Male.mdx;");
+  // A model frame shows the scene, and so the character in it.
+  CSimpleModel* stage = ModelFrame("Stage");
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(Run("SetCharCustomizeFrame('Stage') SetCharCustomizeBackground('Scene.mdx') ResetCharCustomize()"), "");
+  ASSERT_NE(CharCreateInfo::Background(), nullptr);
+  EXPECT_EQ(stage->m_model, CharCreateInfo::Background());
+  EXPECT_NE(Attached(), "");
 }
 
 TEST_F(CharCreateInfoTest, CyclingAndClasses) {

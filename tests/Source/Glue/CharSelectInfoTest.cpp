@@ -4,7 +4,8 @@
 #include "Source/Glue/GlueTestSupport.h"
 
 #include "Common/ComponentCore/CharCustomization.h"
-#include "Standins/GuildTabardStandin.h"
+#include "Source/DB/CacheAnswers.h"
+#include "world/queries/Queries.h"
 
 using namespace glue_test;
 
@@ -28,15 +29,15 @@ protected:
     });
     Table(g_creatureModelDataDB, "CreatureModelData.dbc", [](DbcWriter& w) {
       w.AddRow().Int("ID", 20).String("ModelName", "Char.mdx");
-      w.AddRow().Int("ID", 21).String("ModelName", "Pet.mdx");
+      w.AddRow().Int("ID", 21).String("ModelName", "Creature\\Pet\\Pet.mdx");
     });
     Table(g_areaTableDB, "AreaTable.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 12).String("AreaName", 0, "Vale"); });
     Table(g_itemDisplayInfoDB, "ItemDisplayInfo.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 40).Int("Flags", 1); });
     CharCustomizationInitialize();
     WriteModel("Char.mdx");
-    WriteModel("Pet.mdx");
+    WriteModel("Creature\\Pet\\Pet.mdx");
     WriteScene("Scene.mdx");
-    GuildTabardStandinReset();
+    g_guildInfoCache.Clear();
     CGlueMgr::DefaultServerLogin();   // the account name is the launcher's "player"
     CGlueMgr::SetState(GLUE_IDLE);
     s_stub.calls.clear();
@@ -45,7 +46,7 @@ protected:
   void TearDown() override {
     CharSelectDestroy();
     CharCustomizationDestroy();
-    GuildTabardStandinReset();
+    g_guildInfoCache.Clear();
     GlueFixture::TearDown();
   }
   void List(std::vector<CHARACTER_INFO> characters) {
@@ -165,7 +166,9 @@ TEST_F(CharSelectInfoTest, ModelsStandAtTheScenesLinkPoints) {
   HMODEL scene = CharSelectGetBackground();
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(AttachedAt(scene, 0), "Char.mdx;");
-  EXPECT_EQ(AttachedAt(scene, 1), "Pet.mdx;");
+  EXPECT_EQ(AttachedAt(scene, 1), "Creature\\Pet\\Pet.mdx;");
+  // The pet's skin comes from its model's folder (absent here: reported).
+  EXPECT_TRUE(component_test::Caught("Creature\\Pet\\PetSkin"));
   // Selecting another character replaces both: Bob has no pet.
   CharSelectSelect(1);
   EXPECT_EQ(AttachedAt(scene, 0), "Char.mdx;");
@@ -174,6 +177,13 @@ TEST_F(CharSelectInfoTest, ModelsStandAtTheScenesLinkPoints) {
   EXPECT_EQ(Eval("GetCharacterListUpdate()"), "");
   EXPECT_EQ(AttachedAt(scene, 0), "");
   EXPECT_EQ(s_stub.Count("GetCharacters"), 1u);
+  // A model frame shows the scene, and so the character in it.
+  CSimpleModel* stage = ModelFrame("Stage");
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(Run("SetCharSelectModelFrame('Stage') SetCharSelectBackground('Scene.mdx')"), "");
+  ASSERT_NE(CharSelectGetBackground(), nullptr);
+  EXPECT_EQ(stage->m_model, CharSelectGetBackground());
+  EXPECT_EQ(AttachedAt(stage->m_model, 0), "Char.mdx;");
 }
 
 TEST_F(CharSelectInfoTest, TheGuildTabardArrivesLater) {
@@ -183,11 +193,10 @@ TEST_F(CharSelectInfoTest, TheGuildTabardArrivesLater) {
   ann.itemInventoryType[18] = 19;
   CHARACTER_INFO bob = ann;
   bob.guid           = BOB;
-  const int32_t tabard[5] = {1, 2, 3, 4, 5};   // emblem style, emblem colour, border style, border colour, background
-  GuildTabardStandinSet(3, tabard);
   List({ann, bob});
   EXPECT_EQ(CharSelectGetCharacter(0)->tabard[0], -1) << "not cached yet";
-  GuildTabardStandinDeliver();
+  // emblem style, emblem colour, border style, border colour, background
+  EXPECT_EQ(cachetest::Handle(SMSG_GUILD_QUERY_RESPONSE, testpeer::GuildBytes(3, "Knights", {1, 2, 3, 4, 5})), 1);
   for (uint32_t i = 0; i < 2; ++i) {
     const int32_t* t = CharSelectGetCharacter(i)->tabard;
     EXPECT_EQ(std::vector<int32_t>(t, t + 5), (std::vector<int32_t>{5, 1, 2, 3, 4})) << "every character of the guild";

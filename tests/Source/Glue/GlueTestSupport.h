@@ -10,6 +10,8 @@
 
 #include "Console/ConsoleCommand.h"
 #include "Event/EvtApi.h"
+#include "Base/Status.h"
+#include "Frame/CSimpleModel.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML.h"
@@ -178,6 +180,13 @@ protected:
     for (const ModelChild& c : ModelChildrenAt(parent, link))
       names += ModelFileName(c.child) + ";";
     return names;
+  }
+  // A model frame of that name, loaded from a layout file of its own.
+  CSimpleModel* ModelFrame(const std::string& name) {
+    Write("Interface\\GlueXML\\" + name + ".xml", "<Ui><Model name=\"" + name + "\"/></Ui>");
+    CStatus status;
+    EXPECT_EQ(FrameXML_LoadFile(("Interface\\GlueXML\\" + name + ".xml").c_str(), &status), 1);
+    return dynamic_cast<CSimpleModel*>(SimpleFrameRegistry_GetFrame(name.c_str(), 0));
   }
   // Writes a file under the data directory (name with "\" separators).
   void Write(std::string name, const std::string& text) {

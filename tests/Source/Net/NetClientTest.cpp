@@ -10,6 +10,7 @@
 #include "TestPeer.h"
 #include "TestSupport.h"
 #include "YErr.h"
+#include "YReg.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,9 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <poll.h>
 #include <time.h>
+#include <vector>
 
 using testpeer::Bytes;
 
@@ -60,11 +63,55 @@ public:
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
+// A port on 127.0.0.1 whose connects never complete: its listen queue is kept full, so the
+// SYNs of new connects are dropped.
+struct UnansweringPort {
+  UnansweringPort() {
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family      = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len      = sizeof at;
+    if (bind(m_listener, (sockaddr*)&at, sizeof at) != 0 || listen(m_listener, 0) != 0 ||
+        getsockname(m_listener, (sockaddr*)&at, &len) != 0)
+      return;
+    for (int i = 0; i < 8 && !full; ++i) {
+      int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      connect(c, (sockaddr*)&at, sizeof at);
+      pollfd p{c, POLLOUT, 0};
+      if (poll(&p, 1, 300) == 1) {
+        m_fillers.push_back(c);
+      } else {
+        full = true;
+        close(c);
+      }
+    }
+    port = ntohs(at.sin_port);
+  }
+  ~UnansweringPort() {
+    for (int c : m_fillers)
+      close(c);
+    close(m_listener);
+  }
+  uint16_t         port = 0;
+  bool             full = false;
+  int              m_listener;
+  std::vector<int> m_fillers;
+};
+
+// A setting of the "Network" key for the life of a test.
+struct NetSetting {
+  NetSetting(const char* name, uint32_t value) : m_name(name) { YRegSaveValue(OSNET_SETTING_KEY, name, 0, value); }
+  ~NetSetting() { YRegDeleteValue(OSNET_SETTING_KEY, m_name, 0); }
+  const char* m_name;
+};
+
 
 class NetClientTest : public testing::Test {
 protected:
   void SetUp() override {
     OsTimeSetMonotonicSource(TestClock);
+    CGlueMgr::SetNetworkHooks(1);   // the glue hears of lost connections, as once it has started
     ASSERT_EQ(m_client.Initialize(), 1);
     EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
     m_gamePort     = m_peer.Listen(testpeer::Service::Game);
@@ -75,6 +122,7 @@ protected:
   void TearDown() override {
     m_client.Shutdown();
     m_peer.Stop();
+    CGlueMgr::SetNetworkHooks(0);
     OsTimeSetMonotonicSource(nullptr);
   }
 
@@ -92,6 +140,14 @@ protected:
     ASSERT_TRUE(DrainUntil([&] { return m_client.GetNetState() == NS_CONNECTED; }));
     // The redirect session and the game session.
     ASSERT_TRUE(m_peer.WaitForSession(sessions + 2, 2000));
+  }
+  // The newest session, held silent, writes after all; then a drain.
+  void LetTheSilentRedirectAnswer() {
+    m_peer.SetFaults({});
+    m_peer.SelectSession(m_peer.SessionCount());
+    m_peer.SetSessionFaults({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    m_client.DrainEvents();
   }
   // A ping answered (or not) and its pong handled.
   void PingOnce() {
@@ -177,6 +233,31 @@ TEST_F(NetClientTest, BadRedirectRepliesFailTheConnect) {
   }
 }
 
+// Each text would reach the redirect server if its port were read leniently (wrapped or cut).
+TEST_F(NetClientTest, AddressesWithABadPortAreRefused) {
+  std::string port = std::to_string(m_redirectPort);
+  const std::string texts[] = {
+      "127.0.0.1:" + std::to_string(m_redirectPort + 65536u), "127.0.0.1:" + port + "x", "127.0.0.1: " + port,
+      "127.0.0.1:+" + port, "127.0.0.1:0" + port + "0", "127.0.0.1:",
+  };
+  for (const std::string& text : texts) {
+    ConsoleCapture console;
+    int failed = m_client.connectFailed;
+    m_client.Connect(text.c_str());
+    ASSERT_TRUE(DrainUntil([&] { return m_client.connectFailed == failed + 1; })) << text;
+    EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED) << text;
+    EXPECT_TRUE(console.Contains("bad port")) << text;
+  }
+  EXPECT_EQ(m_peer.SessionCount(), 0u) << "no connection was made";
+  const std::pair<const char*, int> ports[] = {{"1", 1}, {"65535", 65535}, {"00080", 80}, {"65536", -1},
+                                               {"0", -1}, {"123456", -1}, {"", -1}, {"8 0", -1}};
+  for (auto [text, value] : ports) {
+    uint16_t parsed = 7;
+    EXPECT_EQ(QorParsePort(text, &parsed), value >= 0) << text;
+    EXPECT_EQ(parsed, value >= 0 ? value : 7) << text;
+  }
+}
+
 TEST_F(NetClientTest, UnreachableServersEndInConnectFailed) {
   int  closed = socket(AF_INET, SOCK_STREAM, 0);   // bound, never listening
   sockaddr_in at{};
@@ -213,14 +294,41 @@ TEST_F(NetClientTest, ACancelBeatsALateRedirectAnswer) {
   m_client.CancelConnect();
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
   // The redirect server answers after all: the cancelled attempt ignores it.
-  m_peer.SetFaults({});
-  m_peer.SelectSession(m_peer.SessionCount());
-  m_peer.SetSessionFaults({});
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  m_client.DrainEvents();
+  LetTheSilentRedirectAnswer();
   EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
   EXPECT_EQ(m_peer.SessionCount(), 1u) << "no game connection was made";
   ConnectToPeer();   // a fresh attempt replaces the stuck one
+}
+
+TEST_F(NetClientTest, HopsThatNeverAnswerFailAfterTheConnectTimeout) {
+  NetSetting     timeout(NETCLIENT_SETTING_CONNECTTIMEOUT, 300);
+  UnansweringPort deaf;
+  ASSERT_TRUE(deaf.full) << "the listen queue did not fill";
+  struct Case { const char* what; bool silentRedirect; std::string reply; int32_t waiting; };
+  const Case cases[] = {
+      {"redirect server accepts and says nothing", true, "127.0.0.1:" + std::to_string(m_gamePort), NS_REDIRECTING},
+      {"game server never answers the connect", false, "127.0.0.1:" + std::to_string(deaf.port), NS_CONNECTING},
+  };
+  for (const Case& k : cases) {
+    testpeer::Faults faults;
+    faults.silent = k.silentRedirect;
+    m_peer.SetFaults(faults);
+    m_peer.SetRedirectReply(Text(k.reply));
+    ConsoleCapture console;
+    int  failed = m_client.connectFailed;
+    auto start  = std::chrono::steady_clock::now();
+    m_client.Connect(RedirectText().c_str());
+    ASSERT_TRUE(DrainUntil([&] { return m_client.GetNetState() == k.waiting; }, 2000)) << k.what;
+    ASSERT_TRUE(DrainUntil([&] { return m_client.connectFailed == failed + 1; }, 5000)) << k.what;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << k.what;
+    EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED) << k.what;
+    EXPECT_TRUE(console.Contains("did not answer within 300 ms")) << k.what;
+  }
+  // A redirect that answers late, after the time-out, starts nothing.
+  LetTheSilentRedirectAnswer();
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  m_peer.SetRedirectReply(Text("127.0.0.1:" + std::to_string(m_gamePort)));
+  ConnectToPeer();
 }
 
 NetClient* s_replier;
@@ -405,6 +513,75 @@ TEST_F(NetClientTest, AFullQueueStopsReadingUntilTheDrainCatchesUp) {
     ASSERT_EQ(s_seen[i], i);
 }
 
+// Messages of nothing but their id hold more than their payload (prefix and node): the limit counts
+// what they hold.
+TEST_F(NetClientTest, AFloodOfTheSmallestMessagesIsCountedByWhatItHolds) {
+  ConnectToPeer();
+  constexpr uint32_t LIMIT = 64 * 1024, COUNT = 15000;
+  static_assert(COUNT * NETCLIENT_MIN_MESSAGE < LIMIT, "the payload alone stays under the limit");
+  m_client.SetQueueLimit(LIMIT);
+  m_client.SetMessageHandler(300, CountingHandler, nullptr);
+  s_handled = 0;
+  Bytes all;
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    Bytes f = testpeer::Frame(300, {});
+    all.insert(all.end(), f.begin(), f.end());
+  }
+  m_peer.SendRaw(all);
+  QorConnection* conn = m_client.GetServerConnection();
+  ASSERT_TRUE(WaitUntil([&] { return conn->IsReadPaused(); })) << "reading stops near the limit";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  uint64_t held = m_client.GetEventQueue()->QueuedBytes();
+  EXPECT_GT(held, LIMIT);
+  EXPECT_LE(held, LIMIT + NetEventQueue::Cost(NETCLIENT_MIN_MESSAGE));
+  ASSERT_TRUE(DrainUntil([] { return s_handled == (int)COUNT; }, 20000));
+  EXPECT_EQ(m_client.GetEventQueue()->QueuedBytes(), 0u);
+  EXPECT_FALSE(conn->IsReadPaused());
+}
+
+// Each message costs the handler 10 ms of the test clock.
+int SlowHandler(void*, uint32_t, uint32_t, CDataStore* msg) {
+  AdvanceClock(10);
+  CountingHandler(nullptr, 0, 0, msg);
+  msg->Seek(msg->Size());
+  return 1;
+}
+
+TEST_F(NetClientTest, ADrainPassStopsAtItsBudgetAndLeavesTheRestInOrder) {
+  m_client.Shutdown();
+  ASSERT_TRUE(YRegSaveValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_DRAINBUDGET, 0, 30));
+  ASSERT_EQ(m_client.Initialize(), 1);
+  YRegDeleteValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_DRAINBUDGET, 0);
+  ConnectToPeer();
+  m_client.SetMessageHandler(300, SlowHandler, nullptr);
+  s_seen.clear();
+  // Messages large enough to be timed one by one; three of them hold less than this.
+  const Bytes body(296);
+  const uint64_t fourQueued = 3 * NetEventQueue::Cost(4 + 296) + 1;
+  constexpr uint32_t COUNT = 50;
+  for (uint32_t i = 0; i < COUNT; ++i)
+    m_peer.Send(300, testpeer::Writer().U32(i).Raw(body).Get());
+  NetEventQueue* queue = m_client.GetEventQueue();
+  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() >= fourQueued; }));
+  m_client.DrainEvents();
+  EXPECT_EQ(s_seen.size(), 3u) << "30 ms of 10 ms messages";
+  EXPECT_GT(queue->QueuedBytes(), 0u) << "what is left still counts";
+  m_peer.Send(300, testpeer::Writer().U32(COUNT).Raw(body).Get());
+  ASSERT_TRUE(DrainUntil([] { return s_seen.size() == COUNT + 1; }));
+  for (uint32_t i = 0; i <= COUNT; ++i)
+    ASSERT_EQ(s_seen[i], i);
+  EXPECT_EQ(queue->QueuedBytes(), 0u);
+  // Shutting down drops what a pass left.
+  for (int i = 0; i < 5; ++i)
+    m_peer.Send(300, testpeer::Writer().U32(0).Raw(body).Get());
+  ASSERT_TRUE(WaitUntil([&] { return queue->QueuedBytes() >= fourQueued; }));
+  m_client.DrainEvents();
+  EXPECT_GT(queue->QueuedBytes(), 0u);
+  m_client.Shutdown();
+  EXPECT_FALSE(m_client.HasDispatchRefs());
+  ASSERT_EQ(m_client.Initialize(), 1);
+}
+
 // ---- drain life -----------------------------------------------------------------------------------------
 TestNetClient* s_self;
 int ShutdownFromHandler(void*, uint32_t, uint32_t, CDataStore* msg) {
@@ -479,6 +656,44 @@ TEST_F(NetClientTest, PingsEveryThirtySecondsAndKeepsTheNewestFifteenRoundTrips)
   EXPECT_EQ(after, 0);
 }
 
+// Before the glue has started (or once it has stopped) a lost connection is reported to no one.
+TEST_F(NetClientTest, ALostConnectionReachesTheGlueOnlyThroughItsHook) {
+  CGlueMgr::SetNetworkHooks(0);
+  ConnectToPeer();
+  CGlueMgr::SetState(GLUE_CONNECTING);
+  m_client.Disconnect();
+  ASSERT_TRUE(DrainUntil([&] { return m_client.disconnects == 1; }));
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  EXPECT_EQ(CGlueMgr::GetState(), (uint32_t)GLUE_CONNECTING);
+  CGlueMgr::SetState(GLUE_IDLE);
+}
+
+TEST_F(NetClientTest, AServerThatAnswersNoPingIsReportedLost) {
+  NetSetting timeout(NETCLIENT_SETTING_PINGTIMEOUT, 300);
+  ConnectToPeer();
+  m_peer.SetPingResponder(false);
+  ConsoleCapture console;
+  CGlueMgr::SetState(GLUE_CONNECTING);
+  AdvanceClock(NETCLIENT_PING_MS);
+  auto start = std::chrono::steady_clock::now();
+  m_client.DrainEvents();
+  ASSERT_TRUE(m_peer.WaitFor(CMSG_PING, 1000));
+  ASSERT_TRUE(DrainUntil([&] { return m_client.disconnects == 1; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_EQ(m_client.GetNetState(), NS_INITIALIZED);
+  EXPECT_EQ(CGlueMgr::GetState(), (uint32_t)GLUE_IDLE) << "the glue hears of the loss";
+  EXPECT_TRUE(console.Contains("No answer from the server for 300 ms: connection lost"));
+  // Answered pings keep a connection: a new one, pinged past the time-out, stays up.
+  m_peer.SetPingResponder(true);
+  ConnectToPeer();
+  for (int i = 0; i < 3; ++i) {
+    PingOnce();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  m_client.DrainEvents();
+  EXPECT_EQ(m_client.GetNetState(), NS_CONNECTED);
+}
+
 TEST_F(NetClientTest, TheLastShutdownPrintsTheTotals) {
   ConnectToPeer();
   ConsoleCapture console;
@@ -544,6 +759,39 @@ TEST_F(NetClientTest, RealmListFetch) {
     ASSERT_FALSE(result.null) << r.size;
     EXPECT_EQ(result.bytes, Bytes(blob.begin(), blob.begin() + (ptrdiff_t)r.expected)) << r.size;
   }
+}
+
+TEST_F(NetClientTest, ARealmListServerThatNeverClosesFailsAfterTheTimeout) {
+  NetSetting  timeout(NETCLIENT_SETTING_CONNECTTIMEOUT, 300);
+  std::string address = ProcessLoopback();
+  int         server  = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port   = htons(NETCLIENT_REALMLIST_PORT);
+  inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+  int one = 1;
+  setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ASSERT_EQ(bind(server, (sockaddr*)&at, sizeof at), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  QueryResult result;
+  auto        start = std::chrono::steady_clock::now();
+  NetClientQueryRealmList(address.c_str(), QueryDone, &result);
+  int session = accept(server, nullptr, nullptr);
+  ASSERT_GE(session, 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    NetClientPollQueries();
+    std::lock_guard<std::mutex> guard(result.lock);
+    return result.done;
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_TRUE(result.null) << "a fetch that timed out has no reply";
+  // The client gave the connection up: the server reads its end.
+  timeval tv{2, 0};
+  setsockopt(session, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  uint8_t byte;
+  EXPECT_EQ(recv(session, &byte, 1, 0), 0);
+  close(session);
+  close(server);
 }
 
 }  // namespace

@@ -251,6 +251,10 @@ TEST_F(QorConnectionTest, FailedConnectsAreReportedByTheWorker) {
       {"no such name", [](QorConnection* c) { c->ConnectHost("no-such-host.invalid", 9090); }},
       {"address 0", [](QorConnection* c) { c->ConnectAddress(0, 9090); }},
       {"text without a port", [](QorConnection* c) { c->ConnectText("no-such-host.invalid"); }},
+      // Wrapped to 16 bits, the port would be a listening one.
+      {"text with a port out of range", [&](QorConnection* c) {
+         c->ConnectText(("127.0.0.1:" + std::to_string(m_gamePort + 65536u)).c_str());
+       }},
   };
   for (const Case& k : cases) {
     RecordingResponse response;

@@ -2,7 +2,7 @@
 
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGContainer_C.h"
-#include "Standins/ItemCacheStandin.h"
+#include "Source/DB/CacheAnswers.h"
 
 using namespace objtest;
 
@@ -33,10 +33,10 @@ class CGBagTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
   }
   void TearDown() override {
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     ObjMgrTest::TearDown();
   }
   static void Item(uint64_t guid, uint32_t entry, uint32_t stack) {

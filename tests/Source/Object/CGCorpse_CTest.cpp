@@ -2,6 +2,7 @@
 #include "../WorldFixture.h"
 #include "ModelFiles.h"
 
+#include "Common/ClientTables.h"
 #include "Common/ComponentCore/CharCustomization.h"
 #include "MDLFile/MDLFile.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
@@ -104,6 +105,7 @@ protected:
     TextureInitialize();
     MDLFileInitialize();
     ModelInitialize();
+    ClientTablesInstall(ClientDBSharedTables());
     Table(g_chrRacesDB, "ChrRaces.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 1).String("ClientPrefix", "Hu"); });
     Table(g_charTextureVariationsV2DB, "CharTextureVariationsV2.dbc", [](DbcWriter& w) {
       w.AddRow().Int("ID", 1).Int("RaceID", 1).Int("SexID", 0).Int("SectionID", 0).String("TextureName", "Skin00");
@@ -124,6 +126,7 @@ protected:
     TextureShutdown();
     AsyncFileReadDestroy();
     CharCustomizationDestroy();
+    ClientTablesInstall(nullptr);
     for (auto& unload : m_unload)
       unload();
     WorldTest::TearDown();

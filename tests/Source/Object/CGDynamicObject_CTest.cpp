@@ -10,7 +10,8 @@
 #include "Os/OsSound.h"
 #include "Services/AsyncFileRead.h"
 #include "SoundLib/OsSndLib.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Source/SoundInterface/SoundTestSupport.h"
 #include "YLog.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -32,33 +33,6 @@ uint32_t Bits(float f) {
   uint32_t u;
   memcpy(&u, &f, sizeof u);
   return u;
-}
-
-// The sound layer on the library's silent output, mixed only when asked: held sounds get a channel
-// and fade by the test clock.
-int SilentOutput(const char* name, int32_t* value) {
-  if (strcmp(name, "SoundOutputSystem") != 0)
-    return 0;
-  *value = FSOUND_OUTPUT_NOSOUND_NONREALTIME;
-  return 1;
-}
-int NoFloat(const char*, float*) { return 0; }
-int NoString(const char*, const char**) { return 0; }
-
-// One second of a 16-bit mono tone.
-std::string ToneWav() {
-  auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += (char)(v >> (8 * i)); };
-  auto u16 = [](std::string& s, uint32_t v) { s += (char)v; s += (char)(v >> 8); };
-  const uint32_t rate = 22050;
-  std::string    w    = "RIFF";
-  u32(w, 36 + rate * 2);
-  w += "WAVEfmt ";
-  u32(w, 16), u16(w, 1), u16(w, 1), u32(w, rate), u32(w, rate * 2), u16(w, 2), u16(w, 16);
-  w += "data";
-  u32(w, rate * 2);
-  for (uint32_t i = 0; i < rate; ++i)
-    u16(w, (uint16_t)(int16_t)(8000.0 * std::sin(i * 0.1)));
-  return w;
 }
 
 class CGDynamicObject_CTest : public ObjMgrTest {
@@ -180,10 +154,12 @@ TEST_F(CGDynamicObject_CTest, ScaleIsTheRadiusOverTheModelsUnlessFixed) {
 
 TEST_F(CGDynamicObject_CTest, TheSpellsAreaKitGivesVisualAndLoopingSound) {
   SpellTables();
+  SoundTestStart(m_dir, {{(int32_t)SOUND, "Loop.wav", 0}});
   CGDynamicObject_C* dyn = Dynamic(6.0f, 0, SPELL);
   ASSERT_NE(dyn, nullptr);
   EXPECT_EQ(JournalCount("SpellVisualCreateAreaModel(10, 20, 30, 133)"), 1u);
-  EXPECT_EQ(JournalCount("SoundInterfacePlayFadeInSound(77, -1, 2, 1)"), 1u);
+  ASSERT_NE(dyn->m_sound, nullptr) << "the kit's looping sound";
+  EXPECT_TRUE(dyn->m_sound->m_flags & SOUND_LOOPING);
   EXPECT_NE(dyn->m_model, nullptr) << "the effect's model";
   EXPECT_NE(dyn->m_entity, nullptr);
   s_journal.clear();
@@ -191,10 +167,11 @@ TEST_F(CGDynamicObject_CTest, TheSpellsAreaKitGivesVisualAndLoopingSound) {
   EXPECT_EQ(dyn->m_entity, nullptr);
   EXPECT_EQ(dyn->m_sound, nullptr);
   ClntObjMgrReactivate(DYN);
-  EXPECT_EQ(JournalCount("SoundInterfacePlayFadeInSound(77, -1, 2, 1)"), 1u) << "restarted";
+  EXPECT_NE(dyn->m_sound, nullptr) << "restarted";
   EXPECT_NE(dyn->m_entity, nullptr);
   ClntObjMgrDestroyObject(DYN);
   EXPECT_EQ(JournalCount("SpellVisualRelease(133)"), 1u);
+  SoundTestStop();
 }
 
 // "Hold" is played only when the model has no "Stand"; a model with both keeps its first sequence.
@@ -223,13 +200,7 @@ TEST_F(CGDynamicObject_CTest, AModelWithHoldButNoStandPlaysHold) {
 // seconds, after which the layer frees it.
 TEST_F(CGDynamicObject_CTest, DisablingFadesTheLoopingSoundOutOverThreeSeconds) {
   SpellTables();
-  std::string base = m_dir.Path("..");
-  mkdir((base + "/Sound").c_str(), 0755);
-  std::ofstream(base + "/Sound/Loop.wav", std::ios::binary) << ToneWav();
-  YFileRescanBaseDir();
-  YLogSetDirectory(base.c_str());
-  ASSERT_EQ(Sound::Initialize(SilentOutput, NoFloat, NoString), 0);
-  SoundInterfaceStandinSetEntryFile((int32_t)SOUND, "Sound\\Loop.wav");
+  SoundTestStart(m_dir, {{(int32_t)SOUND, "Loop.wav", 0}});
 
   CGDynamicObject_C* dyn = Dynamic(6.0f, 0, SPELL);
   ASSERT_NE(dyn, nullptr);
@@ -248,12 +219,11 @@ TEST_F(CGDynamicObject_CTest, DisablingFadesTheLoopingSoundOutOverThreeSeconds) 
   EXPECT_NEAR(sound->GetVolumeByte(), 128, 2) << "half way";
   AdvanceMs(1600);
   Sound::Update();
-  EXPECT_EQ(Sound::GetCategoryCount(0), 0) << "freed at the fade's end";
+  EXPECT_EQ(Sound::GetCategoryCount(0), 0) << "silent at the fade's end";
+  EXPECT_FALSE(sound->IsPlaying());
 
   ClntObjMgrDestroyObject(DYN);
-  SoundInterfaceStandinSetEntryFile((int32_t)SOUND, nullptr);
-  Sound::Shutdown();
-  YLogSetDirectory("");
+  SoundTestStop();
 }
 
 TEST_F(CGDynamicObject_CTest, MissingRecordsGiveNoNameWithTheirWarning) {

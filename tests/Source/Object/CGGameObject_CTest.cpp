@@ -3,7 +3,7 @@
 // lock rules and the unknown type.
 #include "GameObjectFixture.h"
 
-#include "Standins/ItemTextFrameStandin.h"
+#include "Ui/CGItemTextFrame.h"
 
 using namespace gotest;
 using NQuillan::C3Vector;
@@ -32,7 +32,7 @@ bool Visible(uint64_t guid) {
 using CGGameObjectTest = GameObjectTest;
 
 TEST_F(CGGameObjectTest, ARecordArrivingLaterMakesTheObjectVisibleInItsStateAnimation) {
-  GameObjectCacheStandinSetDeferred(true);
+  cachetest::GameObjects().Hold(true);
   GameObjectStats_C door = Stats(GAMEOBJECT_TYPE_DOOR);
   testpeer::MoveRecord move;
   move.pos[0] = 5.0f, move.pos[1] = 6.0f, move.pos[2] = 7.0f, move.facing = 1.5f;
@@ -48,7 +48,7 @@ TEST_F(CGGameObjectTest, ARecordArrivingLaterMakesTheObjectVisibleInItsStateAnim
   EXPECT_EQ(position.z, 7.0f);
   EXPECT_EQ(go->GetFacing(), 1.5f);
 
-  GameObjectCacheStandinDeliver();
+  cachetest::GameObjects().Deliver();
   ASSERT_NE(go->m_baseObj, nullptr);
   EXPECT_TRUE(Visible(GO_A));
   EXPECT_EQ(Anim(go)->AnimState(), GOANIM_CLOSED);
@@ -169,12 +169,12 @@ TEST_F(CGGameObjectLockTest, AnItemKeyInABagOpensTheLock) {
   EXPECT_EQ(key.spell, 0) << "the key's record is not known yet";
   // Once it is, the key's use spell (the first item spell with trigger 0) opens the lock.
   ItemStats_C record{};
-  strcpy(record.m_name, "Gate Key");
-  record.m_values[ITEMSTAT_SPELL]             = 600;
-  record.m_values[ITEMSTAT_SPELL_TRIGGER]     = 1;
-  record.m_values[ITEMSTAT_SPELL + 2]         = 601;
-  record.m_values[ITEMSTAT_SPELL_TRIGGER + 2] = 0;
-  ItemCacheStandinSet(77, &record);
+  record.m_names.Set(0, "Gate Key");
+  record.m_spellId[0]             = 600;
+  record.m_spellTrigger[0]     = 1;
+  record.m_spellId[2]         = 601;
+  record.m_spellTrigger[2] = 0;
+  cachetest::Items().Set((int32_t)(77), record);
   EXPECT_FALSE(go->FindLockKey(&key));
   EXPECT_EQ(key.spell, 601);
   // The entry's action no longer passes in state 0: the lock blocks again.
@@ -244,12 +244,11 @@ TEST_F(CGGameObjectTest, DataAndPropertiesOutsideTheRecordAreZero) {
 }
 
 TEST_F(CGGameObjectTest, FactionZeroIsNeutralAndOthersAskTheFaction) {
+  PutFactionTemplates({14});
   CGUnit_C* player = CreatePlayer(C3Vector(0.0f));
-  UnitStandinSetReaction(14, 1);
   GameObjectStats_C generic = Stats(GAMEOBJECT_TYPE_GENERIC);
   CGGameObject_C*   neutral = CreateGO(GO_A, 10, {}, &generic);
   CGGameObject_C*   hostile = CreateGO(GO_B, 10, {{GO_FIELD(GAMEOBJECT_FACTION), 14}}, &generic);
   EXPECT_EQ(neutral->ReactionTo(player), 3);
   EXPECT_EQ(hostile->ReactionTo(player), 1);
-  UnitStandinSetReaction(14, 3);
 }

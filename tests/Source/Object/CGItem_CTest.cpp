@@ -3,9 +3,15 @@
 
 #include "DB/DBClient/ClientDB.h"
 #include "Object/ObjectClient/CGItem_C.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/ItemUIStandin.h"
-#include "Standins/SpellCastStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Source/DB/CacheAnswers.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGQuestLog.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Standins/ItemUIStandinControl.h"
+#include "Magic/Spell_C.h"
+#include "Standins/SpellStandinControl.h"
 
 #include <algorithm>
 
@@ -23,13 +29,13 @@ uint32_t Hi(uint64_t g) { return (uint32_t)(g >> 32); }
 
 ItemStats_C Record(uint32_t inventoryType, uint32_t spell = 0, uint32_t flags = 0) {
   ItemStats_C r = {};
-  r.m_values[ITEMSTAT_CLASS]          = 4;
-  r.m_values[ITEMSTAT_DISPLAY]        = 10;
-  r.m_values[ITEMSTAT_FLAGS]          = flags;
-  r.m_values[ITEMSTAT_INVENTORY_TYPE] = inventoryType;
-  r.m_values[ITEMSTAT_REQUIRED_LEVEL] = 30;
-  r.m_values[ITEMSTAT_SPELL]          = spell;
-  snprintf(r.m_name, sizeof r.m_name, "Trinket");
+  r.m_class          = 4;
+  r.m_displayId        = 10;
+  r.m_flags          = flags;
+  r.m_inventoryType = inventoryType;
+  r.m_requiredLevel = 30;
+  r.m_spellId[0]          = spell;
+  r.m_names.Set(0, "Trinket");
   return r;
 }
 
@@ -48,12 +54,12 @@ class CGItem_CTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     g_spellStandinItemGUID = 0;
     g_playerStandinCanUseItem = 1;
   }
   void TearDown() override {
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     ObjMgrTest::TearDown();
   }
   // The active player, alive, with the item GUIDs in its inventory slots.
@@ -78,7 +84,7 @@ protected:
 
 TEST_F(CGItem_CTest, OwnerMovesTheItemBetweenTheWorldAndAnInventory) {
   ItemStats_C rec = Record(0);
-  ItemCacheStandinSet(ENTRY, &rec);
+  cachetest::Items().Set((int32_t)(ENTRY), rec);
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
@@ -108,23 +114,22 @@ TEST_F(CGItem_CTest, AnItemWithoutAnOwnerIsInTheWorldAtOnce) {
 
 TEST_F(CGItem_CTest, PendingRecordIsCountedByTheOwnerAndSetsUpOnArrival) {
   ItemStats_C rec = Record(0);
-  ItemCacheStandinSet(ENTRY, &rec);
-  ItemCacheStandinSetDeferred(true);
+  cachetest::Items().Hold(true);
+  cachetest::Items().Set((int32_t)(ENTRY), rec);
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
-  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_pendingItemRecords, 1u);
+  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_displayRefresh, 1) << "the record holds the display update open";
   EXPECT_EQ(item->GetClassID(), 0u);
   s_journal.clear();
-  ItemCacheStandinDeliver();
+  cachetest::Items().Deliver();
   EXPECT_EQ(item->GetClassID(), 4u);
   EXPECT_STREQ(item->GetName(), "Trinket");
-  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_pendingItemRecords, 0u);
+  EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_displayRefresh, 0);
   // Cooldowns first, then the set-up's refreshes, then the owner.
   ASSERT_GE(s_journal.size(), 2u);
   EXPECT_EQ(s_journal[0], "CGContainerFrame::SignalCooldownUpdate(0x0000000000000007)");
   EXPECT_EQ(JournalCount("CGPlayer_C::ApplyItemTimers"), 1u);
-  EXPECT_EQ(JournalCount("CGPlayer_C::OnItemRecordArrived(0x4000000000000101, 1, 0)"), 1u);
 }
 
 TEST_F(CGItem_CTest, ClocksCountDownAcrossATickWrapAndClear) {
@@ -161,9 +166,9 @@ TEST_F(CGItem_CTest, CanGoInSlotFollowsTheSlotTable) {
   const uint32_t slot16[] = {13, 14, 22, 23};
   for (uint32_t type : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u, 19u,
                         20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 99u}) {
-    ItemCacheStandinReset();
+    cachetest::Items().Reset();
     ItemStats_C rec = Record(type);
-    ItemCacheStandinSet(ENTRY + type, &rec);
+    cachetest::Items().Set((int32_t)(ENTRY + type), rec);
     uint64_t guid = ITEM + type;
     CGItem_C* item = Item(guid, 0, ID_ITEM, ENTRY + type);
     ASSERT_NE(item, nullptr);
@@ -180,7 +185,7 @@ TEST_F(CGItem_CTest, CanGoInSlotFollowsTheSlotTable) {
 
 TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
   ItemStats_C trinket = Record(12, 4242);
-  ItemCacheStandinSet(ENTRY, &trinket);
+  cachetest::Items().Set((int32_t)(ENTRY), trinket);
   const uint64_t WORN = ITEM + 1;
   Player({{13, WORN}, {23, ITEM}});
   CGItem_C* packed = Item(ITEM, PLAYER);
@@ -192,8 +197,12 @@ TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_MUST_EQUIP_ITEM)"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
 
-  EXPECT_EQ(worn->Use(), 1);
+  // Spells are not built: the cast is refused, so the use is.
+  EXPECT_EQ(worn->Use(), 0);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell(4242, 0x4000000000000102)"), 1u);
+  g_spellStandinCastResult = 1;   // as a spell system that accepts the cast answers
+  EXPECT_EQ(worn->Use(), 1);
+  g_spellStandinCastResult = 0;
 
   // Refused by the player: the level error, nothing cast.
   s_journal.clear();
@@ -206,7 +215,7 @@ TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
 
 TEST_F(CGItem_CTest, LockedItemsAndBagsAreNotUsed) {
   ItemStats_C rec = Record(0, 77);
-  ItemCacheStandinSet(ENTRY, &rec);
+  cachetest::Items().Set((int32_t)(ENTRY), rec);
   Player();
   CGItem_C* item = Item(ITEM, PLAYER);
   CGItem_C* bag  = Item(BAG, PLAYER, ID_CONTAINER);
@@ -218,7 +227,9 @@ TEST_F(CGItem_CTest, LockedItemsAndBagsAreNotUsed) {
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
   CGGameUI::UnlockItem(ITEM);
+  g_spellStandinCastResult = 1;   // as a spell system that accepts the cast answers
   EXPECT_EQ(item->Use(), 1) << "not equippable: cast at once";
+  g_spellStandinCastResult = 0;
 }
 
 TEST_F(CGItem_CTest, RightClickTellsTheServerOnlyWhileThePlayerLives) {

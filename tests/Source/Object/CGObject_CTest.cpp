@@ -1,4 +1,4 @@
-#include "../ObjectMgrClient/ObjMgrFixture.h"
+#include "UnitFixture.h"
 
 #include "Object/ObjectClient/CGObject_C.h"
 #include "Anim/AnimQuery.h"
@@ -15,40 +15,20 @@ namespace {
 
 constexpr uint64_t UNIT = 0xF130000200000001ull;
 
-class CGObject_CTest : public ObjMgrTest {
+// Units take their model from the display tables of the unit fixture.
+class CGObject_CTest : public unittest::UnitTest {
 protected:
-  void SetUp() override {
-    ObjMgrTest::SetUp();
-    YFileSetBasePath(m_dir.Path().c_str());
-    AsyncFileReadInitialize();
-    ModelInitialize();
-    // The unit's model plays a sequence of each of the objects' animation names.
-    MDLGENDESC unit;
-    unit.sequences.assign(g_objectAnimNames, g_objectAnimNames + NUM_OBJECTANIMATIONS);
-    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Unit\\Unit.mdx", unit));
-    g_unitStandinModelName = "Creature\\Unit\\Unit.mdx";
-  }
-  void TearDown() override {
-    ObjMgrTest::TearDown();
-    g_unitStandinModelName = "";
-    ModelDestroy();
-    AsyncFileReadDestroy();
-    YFileDestroy();
-  }
-  // A unit whose model has loaded.
+  // A unit whose model (one sequence per animation name, in order) has loaded.
   CGObject_C* LoadedUnit() {
-    CGObject_C* unit = Create(UNIT, ID_UNIT);
+    CGObject_C* unit = Create(UNIT, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 5}});
     EXPECT_TRUE(unit && unit->m_model && ModelFilesLoadAll() && ModelIsLoaded(unit->m_model, 0));
     return unit;
   }
-
-  CGxTestDeviceScope m_device;
-  TempDir            m_dir;
 };
 
 TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   ObjUpdateBuilder b;
-  b.Create(UNIT, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT, ID_UNIT));
+  b.Create(UNIT, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}}));
   CDataStore msg;
   testpeer::Bytes body = b.Body();
   msg.PutData(body.data(), (uint32_t)body.size());
@@ -59,7 +39,7 @@ TEST_F(CGObject_CTest, FadesInOverTwoSecondsAfterPostInit) {
   EXPECT_EQ(unit->m_alpha, 0u) << "created invisible";
   const MODELCREATEPARAMS* params = ModelWaitingParams(unit->m_model);
   ASSERT_TRUE(params) << "the model is read in the background";
-  EXPECT_EQ(params->flags, 0x100a00u | 0x202a | 0x44);
+  EXPECT_EQ(params->flags, 0x100800u | 0x202a | 0x44);
   EXPECT_EQ(params->numSequences, NUM_OBJECTANIMATIONS);
   EXPECT_EQ(params->numBones, 26u);
   EXPECT_EQ(params->numCameras, 2u);

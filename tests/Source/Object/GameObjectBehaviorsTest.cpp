@@ -4,8 +4,9 @@
 
 #include "ModelFiles.h"
 #include "Services/AsyncFileRead.h"
-#include "Standins/ItemTextFrameStandin.h"
-#include "Standins/SoundInterfaceStandin.h"
+#include "Ui/CGItemTextFrame.h"
+#include "SoundInterface/SoundInterface.h"
+#include "Source/SoundInterface/SoundTestSupport.h"
 
 #include <algorithm>
 #include <string>
@@ -117,14 +118,14 @@ TEST_F(GameObjectModelTest, StateChangesPlayTheirSequencesAndEndsChainToTheNext)
 }
 
 TEST_F(GameObjectModelTest, ARecordArrivingAfterTheModelPlaysTheCurrentStatesPose) {
-  GameObjectCacheStandinSetDeferred(true);
+  cachetest::GameObjects().Hold(true);
   GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST);
   CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), 6}, {GO_FIELD(GAMEOBJECT_STATE), 0}},
                                      &chest);
   ASSERT_TRUE(go && go->m_model && ModelFilesLoadAll());
   EXPECT_EQ(go->UpdateModelReady(), 1);   // no behaviour yet: nothing chosen
   EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Stand");
-  GameObjectCacheStandinDeliver();
+  cachetest::GameObjects().Deliver();
   ASSERT_NE(go->m_baseObj, nullptr);
   EXPECT_EQ(Playing(go, GATE_SEQUENCES), "Opened");
   EXPECT_EQ(Anim(go)->AnimMask(), 0x1FFu) << "states 0-8: all but the last two custom animations";
@@ -194,8 +195,8 @@ TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsName
   EXPECT_EQ(go->m_baseObj->Use(PLAYER), 0);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
   ItemStats_C key{};
-  strcpy(key.m_name, "Gate Key");
-  ItemCacheStandinSet(77, &key);
+  key.m_names.Set(0, "Gate Key");
+  cachetest::Items().Set((int32_t)(77), key);
   EXPECT_EQ(go->m_baseObj->Use(PLAYER), 0);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_USE_LOCKED_WITH_ITEM_S, \"Gate Key\")"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
@@ -211,16 +212,16 @@ TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsName
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
 
   // With one, the spell's range is the reach and the spell is cast at the chest with the key.
-  key.m_values[ITEMSTAT_SPELL] = 601;
-  ItemCacheStandinReset();
-  ItemCacheStandinSet(77, &key);
+  key.m_spellId[0] = 601;
+  cachetest::Items().Reset();
+  cachetest::Items().Set((int32_t)(77), key);
   SpellStandinSetRange(601, 10.0f);
   player->GetMovement()->m_position = C3Vector(8, 0, 0);
   uint32_t error = 0;
   EXPECT_EQ(go->CanUseNow(&error), 1);
   s_journal.clear();
   EXPECT_EQ(go->m_baseObj->Use(PLAYER), 1);
-  EXPECT_EQ(JournalCount("Spell_C_CastSpell(601, item)"), 1u);
+  EXPECT_EQ(JournalCount("Spell_C_CastSpell(601, 0x"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_TargetObject(0xF110000100000010)"), 1u);
   player->GetMovement()->m_position = C3Vector(10.5f, 0, 0);
   EXPECT_EQ(go->CanUseNow(&error), 0);
@@ -265,13 +266,13 @@ TEST_F(GameObjectBehaviorsTest, DefaultUseRulesReportTheirGameErrors) {
 TEST_F(GameObjectBehaviorsTest, AHostileTrapCanBeUsedButNoOtherHostileObject) {
   CGUnit_C* player = CreatePlayer(C3Vector(0.0f));
   ASSERT_NE(player, nullptr);
-  UnitStandinSetReaction(20, 1);
+  PutFactionTemplates({20});
   GameObjectStats_C trap = Stats(GAMEOBJECT_TYPE_TRAP), chest = Stats(GAMEOBJECT_TYPE_CHEST);
   CGGameObject_C*   t    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_FACTION), 20}}, &trap);
   CGGameObject_C*   c    = CreateGO(GO_B, 11, {{GO_FIELD(GAMEOBJECT_FACTION), 20}}, &chest);
   EXPECT_TRUE(t->CanUse());
   EXPECT_FALSE(c->CanUse());
-  UnitStandinSetReaction(20, 3);
+  PutFactionTemplates({});   // template 20 unknown: neutral
   EXPECT_TRUE(c->CanUse());
 }
 
@@ -337,30 +338,38 @@ TEST_F(GameObjectBehaviorsTest, ModelWithoutStateAnimationsFallsBackAsTheTableSa
 TEST_F(GameObjectBehaviorsTest, AnimationEventsPlayTheDisplaysSounds) {
   GameObjectStats_C goober = Stats(GAMEOBJECT_TYPE_GOOBER);
   CGGameObject_C*   go     = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_DISPLAYID), 4}}, &goober);
-  SoundInterfaceStandinSetLooping(105, true);
+  SoundTestStart(m_tables, {{100, "a.wav", 0}, {105, "loop.wav", SOUNDDEF_FLAG_UNITLOOP}, {108, "b.wav", 0},
+                            {109, "c.wav", 0}});
   struct Row {
     const char* event;
+    int         oneShots;    // sounds the layer frees at their end
+    int         held;        // the object's looping sound
     const char* call;
   } rows[] = {
-    {"$GC2", "SoundInterfacePlaySound(108, -1, 1)"},   {"$GO0", "SoundInterfacePlaySound(100, -1, 1)"},
-    {"$GC3", "SoundInterfacePlaySound(109, -1, 1)"},   {"$GO5", "SoundInterfacePlayPositionalSound(105, 1)"},
-    {"$SNDBell", "PlayEffectSound(\"Bell\")"},         {"$SHK12", "PlayEffectCameraShakes(\"12\")"},
-    {"$GO6", nullptr},                                 {"$XYZ", nullptr},
-    {"$G", nullptr},
+    {"$GC2", 1, 0, nullptr},  {"$GO0", 1, 0, nullptr},  {"$GC3", 1, 0, nullptr},  {"$GO5", 0, 1, nullptr},
+    {"$SNDBell", 0, 1, "PlayEffectSound(\"Bell\")"},   {"$SHK12", 0, 1, "PlayEffectCameraShakes(\"12\")"},
+    {"$GO6", 0, 1, nullptr},  {"$XYZ", 0, 1, nullptr},  {"$G", 0, 1, nullptr},
   };
   for (const Row& r : rows) {
     s_journal.clear();
+    for (Sound* s = Sound::GetFirst(); s;) {
+      Sound* next = Sound::GetNext(s);
+      if (!(s->m_flags & SOUND_KEEP))
+        Sound::Release(&s);
+      s = next;
+    }
     go->m_baseObj->OnAnimEvent(r.event, C3Vector(1, 2, 3));
+    EXPECT_EQ(SoundTestCount(false), r.oneShots) << r.event;
+    EXPECT_EQ(SoundTestCount(true), r.held) << r.event;
     if (r.call)
       EXPECT_EQ(JournalCount(r.call), 1u) << r.event;
     else
       EXPECT_TRUE(s_journal.empty()) << r.event;
   }
-  // The looping sound stops on the next state change (the stand-in gives no sound to stop).
-  s_journal.clear();
+  // The looping sound stops on the next state change.
   SetFields(GO_A, {{GO_FIELD(GAMEOBJECT_STATE), 2}});
-  EXPECT_EQ(JournalCount("SoundInterfacePlayPositionalSound(105, 1)"), 0u);
-  SoundInterfaceStandinSetLooping(105, false);
+  EXPECT_EQ(SoundTestCount(true), 0);
+  SoundTestStop();
 }
 
 TEST_F(GameObjectBehaviorsTest, ChairSlotsAreReachedWithinThreeUnits) {

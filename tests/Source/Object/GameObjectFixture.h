@@ -12,9 +12,9 @@
 #include "Object/ObjectClient/GameObjectTransports.h"
 #include "Object/ObjectClient/TransportList.h"
 #include "Source/DB/DBTestFiles.h"
-#include "Standins/GameObjectCacheStandin.h"
-#include "Standins/ItemCacheStandin.h"
-#include "Standins/SpellStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Source/DB/CacheAnswers.h"
+#include "Standins/SpellStandinControl.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <cstring>
@@ -57,8 +57,8 @@ class GameObjectTest : public ObjMgrTest {
 protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
-    GameObjectCacheStandinReset();
-    ItemCacheStandinReset();
+    cachetest::GameObjects().Reset();
+    cachetest::Items().Reset();
     SpellStandinReset();
     WriteDisplayTable(&m_tables);
   }
@@ -67,15 +67,15 @@ protected:
     for (auto unload : m_unload)
       unload();
     g_gameObjectDisplayInfoDB.Unload();
-    GameObjectCacheStandinReset();
-    ItemCacheStandinReset();
+    cachetest::GameObjects().Reset();
+    cachetest::Items().Reset();
     SpellStandinReset();
   }
 
   static GameObjectStats_C Stats(int32_t type, std::initializer_list<int32_t> data = {}, const char* name = "Thing") {
     GameObjectStats_C stats{};
     stats.m_type = type;
-    strncpy(stats.m_name, name, sizeof stats.m_name - 1);
+    stats.m_names.Set(0, name);
     int32_t i = 0;
     for (int32_t v : data)
       stats.m_data[i++] = v;
@@ -86,7 +86,7 @@ protected:
   static CGGameObject_C* CreateGO(uint64_t guid, int32_t entry, const Fields& fields = {},
                                   const GameObjectStats_C* stats = nullptr, const testpeer::MoveRecord& move = {}) {
     if (stats)
-      GameObjectCacheStandinSet(entry, stats);
+      cachetest::GameObjects().Set(entry, *stats);
     Fields all = ObjUpdateBuilder::CreateFields(guid, ID_GAMEOBJECT, fields);
     all[OBJECT_FIELD_ENTRY] = (uint32_t)entry;
     ObjUpdateBuilder b;
@@ -97,7 +97,7 @@ protected:
   }
 
   static CGUnit_C* CreatePlayer(const NQuillan::C3Vector& position, int32_t health = 100) {
-    Create(PLAYER, ID_PLAYER, {{UNIT_FIELD_HEALTH, (uint32_t)health}}, 1);
+    Create(PLAYER, ID_PLAYER, {{UNIT_FIELD_HEALTH, (uint32_t)health}, {UNIT_FIELD_FACTIONTEMPLATE, 1}}, 1);
     CGUnit_C* player = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER));
     if (player)
       player->GetMovement()->m_position = position;
@@ -108,6 +108,15 @@ protected:
     ObjUpdateBuilder b;
     b.Values(guid, fields);
     EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  }
+
+  // Faction templates: 1 the player's (group 1); each of `hostile` an enemy of group 1.
+  void PutFactionTemplates(std::initializer_list<int32_t> hostile) {
+    DbcWriter templates = TableWriter("FactionTemplate.dbc");
+    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1);
+    for (int32_t id : hostile)
+      templates.AddRow().Int("ID", id).Int("Faction", id).Int("FactionGroup", 8).Int("EnemyGroup", 1);
+    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
   }
 
   // Writes the table and loads it; unloaded at the end of the test.

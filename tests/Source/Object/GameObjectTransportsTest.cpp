@@ -3,8 +3,9 @@
 #include "GameObjectFixture.h"
 
 #include "Object/ObjectClient/MovementHooks.h"
-#include "Standins/UnitPlayerStandin.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Ui/CGWorldFrame.h"
+#include "Standins/WorldFrameStandinControl.h"
 
 #include <cmath>
 
@@ -226,16 +227,17 @@ TEST_F(GameObjectTransportsTest, QueriesOfOtherGuidsAreNeutral) {
 }
 
 TEST_F(GameObjectTransportsTest, IsTransportBeforeTheRecordIsFalse) {
-  GameObjectCacheStandinSetDeferred(true);
+  cachetest::GameObjects().Hold(true);
   GameObjectStats_C stats = Stats(GAMEOBJECT_TYPE_MO_TRANSPORT);
   CGGameObject_C*   go    = CreateGO(GO_A, 30, {}, &stats);
   EXPECT_FALSE(go->IsTransport());
   EXPECT_FALSE(TransportIsTransport(GO_A));
-  GameObjectCacheStandinDeliver();
+  cachetest::GameObjects().Deliver();
   EXPECT_TRUE(TransportIsTransport(GO_A));
 }
 
 TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) {
+  MovementInitialize("", 1);
   CreatePlayer(C3Vector(0.0f));
   Create(UNIT_A, ID_UNIT);
   CGGameObjectMOTransport* t = MapObjectTransport(GO_A, 10, 1, 2, At(4, 5, 0));
@@ -244,23 +246,26 @@ TEST_F(GameObjectTransportsTest, PassengersAttachAndFallWhenTheTransportLeaves) 
   g_worldFrameStandinCamera = nullptr;
   static CGWorldCamera s_camera;
   g_worldFrameStandinCamera = &s_camera;
+  player->GetMovement()->QueueTurnStart(MovementCurrentTime(), 1);   // the local mover
   s_journal.clear();
-  player->GetMovement()->SetTransport(GO_A);
-  unit->GetMovement()->SetTransport(GO_A);
-  EXPECT_EQ(JournalCount("MovementLogPrintf(\"0x0000000100000001: Attaching to transport (0xF110000100000010) at "
-                         "position(0,0).  Synced time is (0x"),
-            1u);
-  EXPECT_EQ(JournalCount("CGCamera::SetTransport(0xF110000100000010)"), 1u);
+  EXPECT_EQ(player->GetMovement()->SetTransport(GO_A), 1);
+  EXPECT_EQ(unit->GetMovement()->SetTransport(GO_A), 1);
+  EXPECT_EQ(JournalCount("CGCamera::SetTransport(0xF110000100000010)"), 1u) << "only the local mover's camera";
+  EXPECT_EQ(JournalCount("CGUnit_C::SendActiveMoverMessage(233, 0x0000000100000001)"), 1u);
   EXPECT_EQ(t->Passengers().Head(), player->GetMovement());
-  s_journal.clear();
   ObjUpdateBuilder b;
   b.OutOfRange({GO_A});
   EXPECT_EQ(Update(b), 1);
-  EXPECT_EQ(JournalCount("CMovement::QueueFallStart(0x0000000100000001)"), 1u);
-  EXPECT_EQ(JournalCount("CMovement::OnStartFall(0xF130000100000030)"), 1u);
+  CMovementGlobals* g = MovementGlobals();
+  ASSERT_NE(g->m_events.Tail(), nullptr);
+  EXPECT_EQ(g->m_events.Tail()->type, 6u) << "the local mover's fall is queued";
+  EXPECT_TRUE(unit->GetMovement()->IsFalling());
+  EXPECT_TRUE(unit->GetMovement()->m_moverLink.IsLinked()) << "a remote faller is stepped";
+  EXPECT_EQ(unit->GetMovement()->m_transportGUID, 0u);
   EXPECT_EQ(t->Passengers().Head(), nullptr);
   EXPECT_FALSE(TransportListContains(t->m_owner));
   g_worldFrameStandinCamera = nullptr;
+  MovementDestroy();
 }
 
 TEST_F(GameObjectTransportsTest, APassengerWhoseUnitIsGoneIsDropped) {

@@ -3,8 +3,9 @@
 #include "Console/ConsoleCommand.h"
 #include "ObjectMgrClient/ObjMgrClasses.h"
 #include "Source/ConsoleCapture.h"
-#include "Standins/PartyFrameStandin.h"
+#include "Ui/PartyFrame.h"
 #include "TestSupport.h"
+#include "YReg.h"
 
 #include <cstring>
 #include <functional>
@@ -239,8 +240,10 @@ TEST_F(ObjMgrClientTest, CreateForAKeptGuidBringsItBackWithTypeWideHandlersOnly)
   ClntObjMgrAddMirrorHandler(40, 8, UNIT_A, Record, 1, 0);
   ClntObjMgrForgetObject(0, UNIT_A);
   ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, 40, 8, Record, 2, 0);
-  ObjUpdateBuilder b;
-  b.Create(UNIT_A, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT_A, ID_UNIT, {{16, 0x22}}));
+  ObjUpdateBuilder   b;
+  testpeer::MoveRecord move;
+  move.pos[0] = 5.0f;
+  b.Create(UNIT_A, ID_UNIT, ObjUpdateBuilder::CreateFields(UNIT_A, ID_UNIT, {{16, 0x22}}), 0, move);
   EXPECT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
   EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), unit);
   EXPECT_FALSE(unit->IsDisabled());
@@ -252,7 +255,7 @@ TEST_F(ObjMgrClientTest, CreateForAKeptGuidBringsItBackWithTypeWideHandlersOnly)
   EXPECT_EQ(s_calls[0].offset, 40u);
   EXPECT_EQ(OldGuid(s_calls[0]), 0x11u);
   EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A}));
-  EXPECT_GE(JournalCount("CGUnit_C::ReapplyMovement"), 1u);
+  EXPECT_EQ(static_cast<CGUnit_C*>(unit)->m_movement.m_position.x, 5.0f) << "the create block's movement";
 }
 
 TEST_F(ObjMgrClientTest, EightByteHandlerIsCalledOnceForBothFields) {
@@ -288,8 +291,25 @@ TEST_F(ObjMgrClientTest, MovementForTheActiveMoverIsIgnoredFirstAndAppliedSecond
   ObjUpdateBuilder b;
   b.Movement(PLAYER, move);
   EXPECT_EQ(Update(b), 1);
-  EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementRecord"), 0u);
-  EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovementUpdate(0x0000000100000001, 42)"), 1u);
+  EXPECT_EQ(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_movement.m_position.x, 42.0f);
+}
+
+// A record that no mover could follow (a run speed of 0) is refused as malformed: neither pass
+// applies it.
+TEST_F(ObjMgrClientTest, ARefusedMovementRecordAppliesNothing) {
+  Create(PLAYER, ID_PLAYER, {}, 1);
+  Create(UNIT_A, ID_UNIT);
+  for (uint64_t guid : {PLAYER, UNIT_A}) {
+    s_journal.clear();
+    testpeer::MoveRecord move;
+    move.pos[0]    = 42.0f;
+    move.speeds[1] = 0.0f;
+    ObjUpdateBuilder b;
+    b.Movement(guid, move);
+    EXPECT_EQ(Update(b), 0);
+    EXPECT_EQ(JournalCount("CGUnit_C::ApplyMovement"), 0u);
+    EXPECT_NE(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(guid))->m_movement.m_position.x, 42.0f);
+  }
 }
 
 TEST_F(ObjMgrClientTest, ActivePlayerIsNeverForgotten) {
@@ -325,7 +345,7 @@ TEST_F(ObjMgrClientTest, CompressedUpdateAndDestroy) {
   EXPECT_EQ(Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A)), 1);
   EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
   EXPECT_EQ(ClntObjMgrGetUsage().kept, 0u);
-  EXPECT_EQ(JournalCount("CGUnit_C::~CGUnit_C"), 1u);
+  EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHeapId(ID_UNIT)), 0u);
 }
 
 // ---- hostile messages ----------------------------------------------------------------------------------------
@@ -463,40 +483,66 @@ int CheckCurrent(uint32_t, uint32_t, uint64_t, const void*, uintptr_t) {
 }
 }  // namespace
 
-TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
-  testpeer::Peer peer;
-  uint16_t       game     = peer.Listen(testpeer::Service::Game);
-  uint16_t       redirect = peer.Listen(testpeer::Service::Redirect);
-  ASSERT_TRUE(game && redirect);
-  std::string target = "127.0.0.1:" + std::to_string(game);
-  peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+namespace {
 
-  // A manager of its own on a connected client, set up as the world entry does.
-  NetClient client;
-  ASSERT_EQ(client.Initialize(), 1);
-  ClntObjMgr* saved = ClntObjMgrGetCurrent();
-  ClntObjMgr* mgr   = ClntObjMgrCreate(0, 0);
-  ClntObjMgrSetCurrent(mgr);
-  client.SetObjMgr(mgr);
-  ClntObjMgrSetConnection(&client);
-  ClntObjMgrSetCurrent(mgr);
-  ClntObjMgrInitialize();
-  ClntObjMgrSetCurrent(nullptr);
-  s_expected = mgr;
-  s_currentDuringDispatch = 0;
-  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
-
-  std::string host = "127.0.0.1:" + std::to_string(redirect);
-  client.Connect(host.c_str());
-  auto drainUntil = [&](const std::function<bool()>& done) {
+// A peer and a connected net client with a manager of its own, set up as the world entry does
+// (with the object limit given, if any); no manager is current between the calls.
+struct LoopbackWorld {
+  bool Start(uint32_t objectLimit = 0) {
+    uint16_t game     = peer.Listen(testpeer::Service::Game);
+    uint16_t redirect = peer.Listen(testpeer::Service::Redirect);
+    if (!game || !redirect || client.Initialize() != 1)
+      return false;
+    std::string target = "127.0.0.1:" + std::to_string(game);
+    peer.SetRedirectReply(testpeer::Bytes(target.begin(), target.end()));
+    if (objectLimit)
+      YRegSaveValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0, objectLimit);
+    mgr = ClntObjMgrCreate(0, 0);
+    YRegDeleteValue(OSNET_SETTING_KEY, OBJMGR_SETTING_MAXOBJECTS, 0);
+    ClntObjMgrSetCurrent(mgr);
+    client.SetObjMgr(mgr);
+    ClntObjMgrSetConnection(&client);
+    ClntObjMgrSetCurrent(mgr);
+    ClntObjMgrInitialize();
+    ClntObjMgrSetCurrent(nullptr);
+    client.Connect(("127.0.0.1:" + std::to_string(redirect)).c_str());
+    return DrainUntil([&] { return client.GetNetState() == NS_CONNECTED; }) && peer.WaitForSession(2, 2000);
+  }
+  bool DrainUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 5000 && !done(); ++i) {
       client.DrainEvents();
       usleep(1000);
     }
     return done();
-  };
-  ASSERT_TRUE(drainUntil([&] { return client.GetNetState() == NS_CONNECTED; }));
-  ASSERT_TRUE(peer.WaitForSession(2, 2000));
+  }
+  ~LoopbackWorld() {
+    if (mgr) {
+      ClntObjMgrSetCurrent(mgr);
+      ClntObjMgrShutdown();
+      ClntObjMgrDestroy(mgr);
+    }
+    client.Shutdown();
+    peer.Stop();
+    ClntObjMgrSetCurrent(saved);
+    CGUnit_C::SetActiveMover(0);
+  }
+
+  testpeer::Peer peer;
+  NetClient      client;
+  ClntObjMgr*    saved = ClntObjMgrGetCurrent();
+  ClntObjMgr*    mgr   = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
+  LoopbackWorld world;
+  ASSERT_TRUE(world.Start());
+  testpeer::Peer& peer = world.peer;
+  ClntObjMgr*     mgr  = world.mgr;
+  s_expected = mgr;
+  s_currentDuringDispatch = 0;
+  ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
 
   ObjUpdateBuilder create;
   create.Create(PLAYER, ID_PLAYER, ObjUpdateBuilder::CreateFields(PLAYER, ID_PLAYER), 1);
@@ -506,10 +552,10 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   peer.Send(SMSG_UPDATE_OBJECT, values.Body());
   peer.Send(SMSG_DESTROY_OBJECT, ObjUpdateBuilder::Destroy(UNIT_A));
   size_t errors = ClntObjMgrUpdateErrorCount();
-  ASSERT_TRUE(drainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
+  ASSERT_TRUE(world.DrainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
       << "the destroy of an unknown GUID is reported last";
 
-  EXPECT_EQ(JournalCount("CGPlayer_C::OnActivePlayerCreated(0x0000000100000001)"), 1u);
+  EXPECT_EQ(JournalCount("CombatLogSetPlayer(0x0000000100000001)"), 1u) << "the local player";
   EXPECT_EQ(JournalCount("PartyFrameOnActivePlayerChanged(0x0000000100000001)"), 1u);
   EXPECT_EQ(s_currentDuringDispatch, 1) << "the manager was current while the update ran";
   EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr) << "and is no more after it";
@@ -518,11 +564,47 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   ConsoleCommandExecute("ObjUsage", 0);
   EXPECT_TRUE(console.Contains("Active objects:              1 objects (1 visible)"));
   EXPECT_EQ(Field(PLAYER, UNIT_FIELD_FLAGS), 4u);
+}
 
-  ClntObjMgrShutdown();
-  ClntObjMgrDestroy(mgr);
-  client.Shutdown();
-  peer.Stop();
-  ClntObjMgrSetCurrent(saved);
-  CGUnit_C::SetActiveMover(0);
+// A server past the object limit: the creates beyond it are refused with one report, and objects
+// that leave range make room for new ones without the count passing the limit.
+TEST_F(ObjMgrClientTest, AHostileServerCannotCreatePastTheObjectLimit) {
+  LoopbackWorld world;
+  ASSERT_TRUE(world.Start(100));
+  testpeer::Peer& peer = world.peer;
+  ClntObjMgr*     mgr  = world.mgr;
+
+  ObjUpdateBuilder flood;
+  for (uint64_t i = 0; i < 150; ++i)
+    flood.Create(ITEM + i, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM + i, ID_ITEM));
+  uint32_t errors = ClntObjMgrUpdateErrorCount();
+  peer.Send(SMSG_COMPRESSED_UPDATE_OBJECT, flood.Compressed());
+  ASSERT_TRUE(world.DrainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }));
+  world.client.DrainEvents();
+  EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1) << "one report for the message";
+  EXPECT_STREQ(ClntObjMgrLastUpdateError(), "OBJUPDATEERROR|487|100|object limit reached");
+  ClntObjMgrSetCurrent(mgr);
+  EXPECT_EQ(ClntObjMgrGetUsage().active, 100u);
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(ITEM + 100), nullptr);
+
+  std::vector<uint64_t> away;
+  ObjUpdateBuilder      swap;
+  for (uint64_t i = 0; i < 10; ++i)
+    away.push_back(ITEM + i);
+  swap.OutOfRange(away);
+  for (uint64_t i = 200; i < 210; ++i)
+    swap.Create(ITEM + i, ID_ITEM, ObjUpdateBuilder::CreateFields(ITEM + i, ID_ITEM));
+  ClntObjMgrSetCurrent(nullptr);
+  peer.Send(SMSG_UPDATE_OBJECT, swap.Body());
+  ASSERT_TRUE(world.DrainUntil([&] {
+    ClntObjMgrSetCurrent(mgr);
+    bool there = ClntObjMgrGetObjectPtr(ITEM + 209) != nullptr;
+    ClntObjMgrSetCurrent(nullptr);
+    return there;
+  }));
+  ClntObjMgrSetCurrent(mgr);
+  OBJMGRUSAGE usage = ClntObjMgrGetUsage();
+  EXPECT_EQ(usage.active, 100u);
+  EXPECT_EQ(usage.kept, 0u) << "the objects out of range gave their places";
+  EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1);
 }

@@ -11,7 +11,7 @@
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
 #include "Standins/Standins.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Standins/PlayerActionsStandinControl.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include <gtest/gtest.h>

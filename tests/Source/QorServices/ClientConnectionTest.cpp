@@ -6,6 +6,7 @@
 #include "Quillan/CRandom.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -246,9 +247,8 @@ TEST_F(ClientConnectionTest, CreateDeleteAndLoginFailures) {
     EXPECT_EQ(CountCalls("ClientLeaveWorld(1, 1, 1)"), 1u);
   }
   EXPECT_EQ(ClientServices::ValidateCharacterName("Bob"), CHAR_NAME_SUCCESS);
-  StandinsSetCharacterNameResult(1);
   EXPECT_EQ(ClientServices::ValidateCharacterName("B"), CHAR_NAME_TOO_SHORT);
-  StandinsSetCharacterNameResult(10);
+  EXPECT_EQ(ClientServices::ValidateCharacterName("Bob2"), CHAR_NAME_INVALID_CHARACTER);
 }
 
 TEST_F(ClientConnectionTest, CharacterLoginThroughTheWorldHook) {
@@ -304,6 +304,34 @@ TEST_F(ClientConnectionTest, SecondLogoutAndCancel) {
   ConsoleCommandExecute("logout", 0);
   PumpFor(100);
   EXPECT_EQ(m_peer.Count(testpeer::LOGOUT_IMMEDIATE), 0u) << "no character in the world";
+}
+
+// The console's "logout" says why it cannot log out, until a character is in the world.
+TEST_F(ClientConnectionTest, TheLogoutCommandSaysWhyItRefuses) {
+  m_login.SetCharacters({MakeCharacter(0x55, "Hero")});
+  m_login.OnCharacterLogin([](testpeer::Peer&, uint32_t, uint64_t) {});
+  struct Step {
+    std::function<void()> before;
+    const char*           line;
+    uint32_t              color;
+  } steps[] = {
+      {[] {}, "Cannot log out: not connected to a server", CONSOLE_COLOR_ERROR},
+      {[this] { ConnectAndLogin(); }, "Cannot log out: no character is in the world", CONSOLE_COLOR_ERROR},
+      {[] { ClientServices::LoginCharacter(0x55); }, "Cannot log out yet: the character is still entering the world",
+       CONSOLE_COLOR_ERROR},
+      {[] { ClientServices::SetCharacterLoggedIn(1); }, "Logging out...", CONSOLE_COLOR_DEFAULT},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.line);
+    step.before();
+    m_console.Clear();
+    ConsoleCommandExecute("logout", 0);
+    const ConsoleLine* line = m_console.Find(step.line);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->colorClass, step.color);
+  }
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::LOGOUT_IMMEDIATE, 2000)) << "only the last one goes out";
+  EXPECT_EQ(m_peer.Count(testpeer::LOGOUT_IMMEDIATE), 1u);
 }
 
 TEST_F(ClientConnectionTest, QuitAndRefusedLogout) {

@@ -7,8 +7,10 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Os/OsCpu.h"
-#include "Standins/UnitPlayerStandin.h"
+#include "Object/ObjectClient/Unit_C.h"
 #include "world/ObjUpdateBuilder.h"
+
+#include "YReg.h"
 
 #include <sstream>
 
@@ -292,6 +294,9 @@ TEST_F(ClientServicesTest, ConnectFailures) {
   const Row rows[] = {
     {"unknown realm", {{"Elsewhere", "x", 0}}, REALM_LIST_REALM_NOT_FOUND},
     {"no redirect server", {{"Friends and Family", "127.253.253.253:1", 0}}, RESPONSE_FAILED_TO_CONNECT},
+    // Wrapped, the port would be the redirect server's.
+    {"port out of range", {{"Friends and Family", m_address + ":" + std::to_string(m_redirectPort + 65536u), 0}},
+     RESPONSE_FAILED_TO_CONNECT},
   };
   for (const Row& r : rows) {
     SetRealms(r.realms);
@@ -302,6 +307,35 @@ TEST_F(ClientServicesTest, ConnectFailures) {
   }
   ClientServices::SetRealmName("Elsewhere");
   EXPECT_STREQ(ClientServices::GetRealmName(), "Elsewhere");
+}
+
+// Servers that accept and never answer: each operation ends with its failure status once the
+// connect time-out has passed.
+TEST_F(ClientServicesTest, ServersThatNeverAnswerEndTheOperationWithItsFailure) {
+  YRegSaveValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_CONNECTTIMEOUT, 0, 300);
+  testpeer::Peer   deaf;
+  testpeer::Faults silent;
+  silent.silent = true;
+  deaf.SetFaults(silent);
+  deaf.SetRedirectReply(Bytes{'x', ':', '1'});
+  uint16_t deafRedirect = deaf.Listen(testpeer::Service::Redirect, 0, m_address.c_str());
+  ASSERT_NE(deafRedirect, 0);
+
+  m_peer.SetFaults(silent);
+  ClientServices::GetRealmList();
+  PumpFor(150);
+  EXPECT_FALSE(Finished()) << "still waiting for the realm list";
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Status(), REALM_LIST_FAILED);
+
+  m_peer.SetFaults({});
+  SetRealms({{"Friends and Family", m_address + ":" + std::to_string(deafRedirect), 7}});
+  ClientServices::Connect();
+  ASSERT_TRUE(WaitFinished());
+  EXPECT_EQ(Status(), RESPONSE_FAILED_TO_CONNECT);
+  EXPECT_FALSE(ClientServices::IsConnected());
+  YRegDeleteValue(OSNET_SETTING_KEY, NETCLIENT_SETTING_CONNECTTIMEOUT, 0);
+  deaf.Stop();
 }
 
 // ---- the system report ------------------------------------------------------------------------------
@@ -346,7 +380,7 @@ TEST_F(ClientServicesTest, SystemReportLinesAndMessage) {
   m_peer.Send(testpeer::UPDATE_OBJECT, moved.Body());
   auto position = [] {
     CGObject_C* o = ClntObjMgrGetObjectPtr(PLAYER);
-    return o ? static_cast<CGUnit_C*>(o)->m_position.x : 0.0f;
+    return o ? static_cast<CGUnit_C*>(o)->m_movement.m_position.x : 0.0f;
   };
   ASSERT_TRUE(Pump([&] { return position() == 1.5f; }));
   ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);

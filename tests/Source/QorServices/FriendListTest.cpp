@@ -7,7 +7,8 @@
 #include "DB/DBClient/ClientDB.h"
 #include "ServicesFixture.h"
 #include "Source/DB/DBTestFiles.h"
-#include "Standins/DBCacheStandin.h"
+#include "DB/DBClient/DBCaches.h"
+#include "world/queries/Queries.h"
 #include "TestPeerFriends.h"
 
 using testpeer::Player;
@@ -51,7 +52,7 @@ protected:
       FrameScript_SetGlobalString(key, text);
     FrameScript_ExecuteString("function GetText(token) return getglobal(token) end "
                               "function S(v) if v == nil then return 'nil' end return v .. '' end", "helpers");
-    DBCacheStandinReset();
+    g_nameCache.Clear();
     m_listener = new ListListener;
     FriendList::RegisterScriptFunctions();
     m_friends.SetCharacter(SELF);
@@ -60,8 +61,9 @@ protected:
   ~FriendListTest() override {
     FriendList::Destroy();
     FriendList::UnregisterScriptFunctions();
+    DBCacheUnregisterHandlers();
     delete m_listener;
-    DBCacheStandinReset();
+    g_nameCache.Clear();
     g_chrRacesDB.Unload();
     g_chrClassesDB.Unload();
     g_areaTableDB.Unload();
@@ -91,13 +93,50 @@ protected:
 
   void Start() {
     ConnectAndLogin();
+    DBCacheRegisterHandlers();
     FriendList::Initialize();
   }
 
   void SetPlayers(const std::vector<Player>& players) {
     m_friends.SetPlayers(players);
     for (const Player& p : players)
-      DBCacheStandinSetName(p.guid, p.name.c_str());
+      SetName(p.guid, p.name);
+  }
+
+  // The server knows the name. Unless answers are held the client has it already: the peer's
+  // answer goes through the client's own handler.
+  void SetName(uint64_t guid, const std::string& name) {
+    m_queries.SetName(guid, name);
+    if (m_held)
+      return;
+    Bytes      body = testpeer::NameAnswer(guid, name);
+    CDataStore msg;
+    msg.PutData(body.data(), (uint32_t)body.size());
+    msg.Finalize();
+    EXPECT_EQ(DBCacheHandleMessage(nullptr, testpeer::NAME_ANSWER, 0, &msg), 1);
+  }
+  // Every name query waits for Deliver.
+  void HoldNames() {
+    m_held = true;
+    m_queries.SetMode(testpeer::QueryService::Mode::Held);
+  }
+  // Answers every name query the client has sent so far (found or not) and waits until the
+  // client has handled the answers.
+  void Deliver() {
+    std::string mark = "sync " + std::to_string(++m_marks);
+    m_friends.SetWhoIsReply(mark);
+    ConsoleCommandExecute("whois someone", 0);   // behind the queries on the way to the peer
+    ASSERT_TRUE(Pump([&] { return ConsoleCount(mark) == 1; }));
+    m_queries.Release();
+    ServerSends(testpeer::WHOIS, testpeer::Writer().Str("after " + mark).Get());
+  }
+  // Callbacks waiting in the name cache.
+  static size_t Waiting() {
+    size_t n = 0;
+    for (auto* entry = g_nameCache.Head(); entry; entry = g_nameCache.Next(entry))
+      for (auto* cb = entry->m_callbacks.Head(); cb; cb = entry->m_callbacks.Next(cb))
+        ++n;
+    return n;
   }
 
   // Sends a message as the server and waits until the client has handled it: a look-up answer
@@ -150,6 +189,8 @@ protected:
 
   DBFilesDir              m_tables;
   testpeer::FriendService m_friends{m_peer};
+  testpeer::QueryService  m_queries{m_peer};
+  bool                    m_held = false;
   ListListener*           m_listener = nullptr;
   int                     m_marks    = 0;
 };
@@ -238,8 +279,8 @@ TEST_F(FriendListTest, UnnamedFriendSortsAfterNamedOnes) {
   ServerSends(testpeer::FRIEND_STATUS,
               testpeer::FriendStatusBody(testpeer::FRIEND_ADDED_ONLINE, MakePlayer(3, "Carol", 5)));
   EXPECT_EQ(FriendNames(), "Bob;Carol;Unknown;");
-  DBCacheStandinSetName(9, "Abe");
-  DBCacheStandinDeliver();
+  SetName(9, "Abe");
+  Deliver();
   EXPECT_EQ(FriendList::Get()->PendingFriends(), 0);
   EXPECT_EQ(FriendNames(), "Abe;Bob;Carol;");
   // Offline friends come after online ones.
@@ -248,15 +289,15 @@ TEST_F(FriendListTest, UnnamedFriendSortsAfterNamedOnes) {
 }
 
 TEST_F(FriendListTest, PendingNameShowsTheErrorOnceItArrives) {
+  HoldNames();
   SetPlayers({MakePlayer(4, "Dave", 20)});
-  DBCacheStandinSetDeferred(true);
   Start();
   ConsoleCommandExecute("addfriend Dave", 0);
   ASSERT_TRUE(Pump([] { return FriendList::Get()->PendingFriends() == 1; }));
   EXPECT_EQ(CountCalls("CGGameUI::DisplayError(ERR_FRIEND_ADDED_S, \"Dave\")"), 0u);
   ClearLists();
-  DBCacheStandinDeliver();
-  DBCacheStandinDeliver();
+  Deliver();
+  Deliver();
   EXPECT_EQ(CountCalls("CGGameUI::DisplayError(ERR_FRIEND_ADDED_S, \"Dave\")"), 1u);
   EXPECT_EQ(FriendNames(), "Dave;");
   EXPECT_EQ(Lists(), "FRIENDLIST_UPDATE;");
@@ -297,7 +338,7 @@ TEST_F(FriendListTest, UnresolvableIgnoredNameIsRemovedOnTheServer) {
   Start();
   ServerSends(testpeer::IGNORE_LIST, testpeer::IgnoreListBody({0x77}));
   EXPECT_EQ(FriendList::Get()->PendingIgnores(), 1);
-  DBCacheStandinDeliver();
+  Deliver();
   testpeer::Message m;
   ASSERT_TRUE(m_peer.WaitFor(testpeer::DEL_IGNORE, 2000, &m));
   EXPECT_EQ(testpeer::Reader(m.body).U64(), 0x77u);
@@ -313,7 +354,7 @@ TEST_F(FriendListTest, FullFriendListStoresNothingMore) {
   Start();
   ServerSends(testpeer::FRIEND_LIST, testpeer::FriendListBody(fifty));
   EXPECT_EQ(FriendList::Get()->NumFriends(), 50u);
-  DBCacheStandinSetName(99, "Late");
+  SetName(99, "Late");
   ServerSends(testpeer::FRIEND_STATUS,
               testpeer::FriendStatusBody(testpeer::FRIEND_ADDED_ONLINE, MakePlayer(99, "Late", 3)));
   EXPECT_EQ(FriendList::Get()->NumFriends(), 50u);
@@ -372,7 +413,7 @@ TEST_F(FriendListTest, CountsBeyondTheListsOrTheMessage) {
   std::vector<uint64_t> guids;
   for (uint64_t g = 1; g <= 26; ++g) {
     guids.push_back(g);
-    DBCacheStandinSetName(g, ("I" + std::to_string(g)).c_str());
+    SetName(g, "I" + std::to_string(g));
   }
   ServerSends(testpeer::IGNORE_LIST, testpeer::IgnoreListBody(guids));
   EXPECT_EQ(FriendList::Get()->NumIgnores(), 25u);
@@ -454,30 +495,26 @@ TEST_F(FriendListTest, ScriptFunctionsCheckTheirArguments) {
 // ---- life --------------------------------------------------------------------------------------------
 
 TEST_F(FriendListTest, NameAnswersAfterDestroyTouchNothing) {
+  HoldNames();
   SetPlayers({MakePlayer(1, "Ann", 3), MakePlayer(2, "Ben", 3)});
-  DBCacheStandinSetDeferred(true);
   Start();
   ServerSends(testpeer::FRIEND_LIST, testpeer::FriendListBody({MakePlayer(1, "Ann", 3), MakePlayer(2, "Ben", 3)}));
   ServerSends(testpeer::FRIEND_STATUS, testpeer::FriendStatusBody(testpeer::FRIEND_OFFLINE, MakePlayer(1, "Ann", 3)));
-  EXPECT_EQ(DBCacheStandinWaiting(), 3u);
+  EXPECT_EQ(Waiting(), 3u);
   FriendList::Destroy();
-  EXPECT_EQ(DBCacheStandinWaiting(), 0u);
+  EXPECT_EQ(Waiting(), 0u);
   ConsoleCommandExecute("friends", 0);
   PumpFor(50);
   EXPECT_EQ(m_peer.Count(testpeer::FRIEND_LIST_REQ), 0u);
 
-  // A cache that keeps withdrawn callbacks: the answers reach a newer list and change nothing.
-  DBCacheStandinKeepCancelled(true);
-  FriendList::Initialize();
-  ServerSends(testpeer::FRIEND_LIST, testpeer::FriendListBody({MakePlayer(1, "Ann", 3)}));
-  ServerSends(testpeer::FRIEND_LIST, testpeer::FriendListBody({MakePlayer(2, "Ben", 3)}));
-  FriendList::Destroy();
+  // The answers to the withdrawn requests arrive for a newer list and change nothing.
   FriendList::Initialize();
   ClearLists();
-  DBCacheStandinDeliver();
+  Deliver();
   EXPECT_EQ(FriendList::Get()->NumFriends(), 0u);
   EXPECT_EQ(Lists(), "");
   EXPECT_EQ(CountCalls("CGGameUI::DisplayError(ERR_FRIEND_OFFLINE_S, \"Ann\")"), 0u);
+  EXPECT_NE(g_nameCache.GetRecord(1, nullptr, nullptr, nullptr), nullptr) << "the cache still takes them";
 }
 
 }  // namespace

@@ -4,17 +4,20 @@
 // (port 9100) with its login services. Pump() runs the main thread's poll.
 #pragma once
 
+#include "SoundInterface/SoundInterface.h"
+#include "Client/Client.h"
 #include "Client/ClientJournal.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
+#include "Glue/CGlueMgr.h"
 #include "Net/NetClient/NetClient.h"
 #include "QorServices/ClientServices.h"
 #include "Source/Console/ConsoleFixture.h"
 #include "Source/Net/NetTestSupport.h"
 #include "Standins/Standins.h"
-#include "Standins/ValidateNameStandin.h"
+#include "Game/ValidateName.h"
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
 
@@ -86,6 +89,10 @@ protected:
     m_listener = new EventListener;
     StandinCalls().clear();
     StandinsSetJournal([](const char* call, void*) { StandinCalls().push_back(call); }, nullptr);
+    SoundInterfaceSetCallTap([](const char* call) { StandinCalls().push_back(call); });
+    // The services reach the glue and the client through the hooks their start-ups install.
+    CGlueMgr::SetNetworkHooks(1);
+    ClientSetModuleHooks(1);
     // Leaving the world journals its own call with its arguments.
     ClientSetJournal([](const char* step, void*) {
       if (strncmp(step, "ClientLeaveWorld(", 17) == 0)
@@ -116,7 +123,10 @@ protected:
     ClientServices::Destroy();
     m_peer.Stop();
     StandinsSetJournal(nullptr, nullptr);
+    SoundInterfaceSetCallTap(nullptr);
     ClientSetJournal(nullptr, nullptr);
+    ClientSetModuleHooks(0);
+    CGlueMgr::SetNetworkHooks(0);
     ClientServices::ClearAccountName();
     delete m_listener;
     FrameScript_ClearScriptEvents();

@@ -7,7 +7,12 @@
 #include "../QorServices/ServicesFixture.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Source/DB/DBTestFiles.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "Common/MapDefs.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapDoodadDef.h"
@@ -73,7 +78,6 @@ protected:
     m_tables.Put("AreaTable.dbc", areas.Build());
     g_areaTableDB.Load();
     MapMemInitialize();
-    g_mapStandin = MapStandinAnswers{};
     m_ground     = new GroundUnderTheOrigin;
     AreaListInitialize();
   }
@@ -81,7 +85,6 @@ protected:
     AreaListShutdown();
     delete m_ground;
     g_areaTableDB.Unload();
-    g_mapStandin = MapStandinAnswers{};
   }
 
   std::vector<std::string> Calls(const std::string& prefix) const {
@@ -149,11 +152,11 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
   EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"Zone\", \"Sub\")"}));
   EXPECT_EQ(Calls("CGGameUI::SetMinimapZoneText"), (std::vector<std::string>{"CGGameUI::SetMinimapZoneText(\"Sub\")"}));
   EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(7)"}));
-  EXPECT_EQ(Calls("SoundInterfaceSetZonePreferences"),
-            (std::vector<std::string>{"SoundInterfaceSetZonePreferences(4, 0, 2000)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetReverbPresets"),
+            (std::vector<std::string>{"SoundInterfaceSetReverbPresets(4, 0, 2000)"}));
   EXPECT_EQ(Calls("SoundInterfacePlayZoneIntro"), (std::vector<std::string>{"SoundInterfacePlayZoneIntro(9, 2)"}));
-  EXPECT_EQ(Calls("SoundInterfaceSetChunkDebugCommands"),
-            (std::vector<std::string>{"SoundInterfaceSetChunkDebugCommands(0, 0)"}));
+  EXPECT_EQ(Calls("SoundDebugRegisterChunkCommands"),
+            (std::vector<std::string>{"SoundDebugRegisterChunkCommands(0, 0)"}));
   // Into the zone itself: a second message, the zone's text alone.
   StandinCalls().clear();
   m_ground->SetAreaId(Area(ZONE, 0));
@@ -166,15 +169,15 @@ TEST_F(AreaListTest, OutdoorUpdatesTellTheServerOncePerArea) {
   m_ground->SetAreaId(Area(3, 0));
   AreaListUpdate(here, 0, player);
   EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(0)"}));
-  EXPECT_EQ(Calls("SoundInterfaceSetDefaultEnvironment"),
-            (std::vector<std::string>{"SoundInterfaceSetDefaultEnvironment(0)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetDefaultReverb"),
+            (std::vector<std::string>{"SoundInterfaceSetDefaultReverb(0)"}));
   EXPECT_EQ(Calls("CGGameUI::SetZoneText"), (std::vector<std::string>{"CGGameUI::SetZoneText(0, \"(null)\", \"(null)\")"}));
   // Indoors nothing goes to the server.
   player->entityFlags |= CMapEntity::Flag_InMapObj;
   AreaListUpdate(here, 0, player);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(m_peer.Count(MSG_ZONEUPDATE), 2u);
-  EXPECT_EQ(Calls("SoundInterfaceSetChunkDebugCommands").back(), "SoundInterfaceSetChunkDebugCommands(1, 0)");
+  EXPECT_EQ(Calls("SoundDebugRegisterChunkCommands").back(), "SoundDebugRegisterChunkCommands(1, 0)");
   player->entityFlags &= ~CMapEntity::Flag_InMapObj;
   MapMemFreeEntity(player);
 }
@@ -296,15 +299,15 @@ TEST_F(AreaListIndoorTest, EachGroupGivesItsOwnAreaAndStayingInOneChangesNothing
     std::vector<std::string> calls;   // in the order made; none when nothing changed
   } rows[] = {
       {"into the room", C3Vector(0, 0, 1), 1,
-       {"SoundInterfaceSetChunkDebugCommands(1, 0)", "SoundInterfaceSetZoneMusic(30)",
-        "SoundInterfaceSetZoneAmbience(21, 22)", "SoundInterfaceSetZonePreferences(23, 24, 2000)",
+       {"SoundDebugRegisterChunkCommands(1, 0)", "SoundInterfaceSetZoneMusic(30)",
+        "SoundInterfaceSetZoneAmbience(21, 22)", "SoundInterfaceSetReverbPresets(23, 24, 2000)",
         "SoundInterfacePlayZoneIntro(31, 1)", "CGGameUI::SetMinimapZoneText(\"Cellar\")",
         "CGGameUI::SetZoneText(10, \"Tower\", \"Cellar\")"}},
       {"still in the room", C3Vector(1, 1, 1), 1, {}},
       // The yard's own ambience 2; the rest, and the intro with its priority, from the building.
       {"out to the yard", C3Vector(15, 0, 0), 0,
        {"SoundInterfaceSetZoneMusic(20)", "SoundInterfaceSetZoneAmbience(21, 40)",
-        "SoundInterfaceSetZonePreferences(23, 24, 2000)", "SoundInterfacePlayZoneIntro(25, 3)",
+        "SoundInterfaceSetReverbPresets(23, 24, 2000)", "SoundInterfacePlayZoneIntro(25, 3)",
         "CGGameUI::SetMinimapZoneText(\"Yard\")", "CGGameUI::SetZoneText(10, \"Tower\", \"Yard\")"}},
       {"along the yard", C3Vector(-15, 5, 0), 0, {}},
   };
@@ -315,7 +318,8 @@ TEST_F(AreaListIndoorTest, EachGroupGivesItsOwnAreaAndStayingInOneChangesNothing
     EXPECT_EQ(m_player->mapObjDefGroup, m_groups[row.group]);
     std::vector<std::string> made;
     for (const std::string& c : StandinCalls())
-      if (c.compare(0, 14, "SoundInterface") == 0 || c.compare(0, 10, "CGGameUI::") == 0)
+      if (c.compare(0, 14, "SoundInterface") == 0 || c.compare(0, 10, "SoundDebug") == 0 ||
+          c.compare(0, 10, "CGGameUI::") == 0)
         made.push_back(c);
     EXPECT_EQ(made, row.calls);
   }
@@ -334,8 +338,8 @@ TEST_F(AreaListIndoorTest, WithoutTheBuildingsRecordTheSoundsFallBackToTheIndoor
   MapObjAreaTableReset();
   StandAt(C3Vector(0, 0, 1));
   EXPECT_EQ(Calls("SoundInterfaceSetZoneMusic"), (std::vector<std::string>{"SoundInterfaceSetZoneMusic(0)"}));
-  EXPECT_EQ(Calls("SoundInterfaceSetDefaultEnvironment"),
-            (std::vector<std::string>{"SoundInterfaceSetDefaultEnvironment(1)"}));
+  EXPECT_EQ(Calls("SoundInterfaceSetDefaultReverb"),
+            (std::vector<std::string>{"SoundInterfaceSetDefaultReverb(1)"}));
   // The building has no name of its own: the zone text is none, the room keeps its name.
   EXPECT_EQ(Calls("CGGameUI::SetZoneText"),
             (std::vector<std::string>{"CGGameUI::SetZoneText(10, \"(null)\", \"Cellar\")"}));

@@ -41,39 +41,222 @@ protected:
     return info;
   }
   static DayNightLightValues Block(const LightBlock& b, const LightBlock* foul, uint32_t p, float t) {
-    DayNightLightValues v;
-    DayNightEvalBlock(b, foul, p, (int32_t)std::floor(t * 2880.0), &v);
+    DayNightLightValues v{};
+    DayNightEvaluateLight((int32_t)std::floor(t * 2880.0), &v, b, foul, (int32_t)p);
     return v;
+  }
+  // The bytes as a file, read into lights.
+  bool Read(const std::vector<uint8_t>& bytes, TYGrowableArray<LightData>& lights) {
+    Put("World\\read.lit", bytes);
+    return DayNightReadLightFile("World\\read.lit", lights);
   }
 };
 
-TEST_F(DayNightTest, CurvesWrapPastMidnightAndTheLastHoldingSegmentWins) {
-  const LightMarker wrap[2] = {{2600, 0xFF000000u}, {200, 0xFF00F0F0u}};
-  uint32_t out = 0x12345678u;
-  DayNightEvalColor(wrap, 2, 2800, &out);
-  const uint8_t expect = (uint8_t)(0xF0 * 200 / 480);
-  EXPECT_EQ(CImVector(out).g, expect);
-  EXPECT_EQ(CImVector(out).b, expect);
-  EXPECT_EQ(CImVector(out).a, 0xFF);
-  // A single key gives its own value; no keys leave the output.
-  DayNightEvalColor(wrap + 1, 1, 5, &out);
-  EXPECT_EQ(out, 0xFF00F0F0u);
-  DayNightEvalColor(wrap, 0, 5, &out);
-  EXPECT_EQ(out, 0xFF00F0F0u);
-  const int32_t times[2] = {2600, 200};
-  const float   values[2] = {0.0f, 480.0f};
-  float f = -1.0f;
-  DayNightEvalFloat(times, values, 2, 2800, &f);
-  EXPECT_FLOAT_EQ(f, 200.0f);
-  // Two keys at one time: every segment holding t writes in turn, so the later key's wins.
-  const int32_t step[4] = {0, 100, 100, 200};
-  const float   steps[4] = {0.0f, 10.0f, 20.0f, 50.0f};
-  DayNightEvalFloat(step, steps, 4, 100, &f);
-  EXPECT_FLOAT_EQ(f, 20.0f);
+namespace {
+void SetKeys(LightBlock& b, uint32_t track, std::initializer_list<LightMarker> keys) {
+  b.tracks[track].SetCount((uint32_t)keys.size());
+  uint32_t i = 0;
+  for (const LightMarker& k : keys)
+    b.tracks[track][i++] = k;
+}
+uint32_t Channel(uint32_t c, uint32_t ch) { return (c >> (8 * ch)) & 0xFF; }
+// a + (b - a) x d / l on each of channels 0-2, alpha 255.
+uint32_t Expect(uint32_t a, uint32_t b, int32_t d, int32_t l) {
+  uint32_t out = 0xFF000000u;
+  for (uint32_t ch = 0; ch < 3; ++ch) {
+    int32_t x = (int32_t)Channel(a, ch), y = (int32_t)Channel(b, ch);
+    out |= (uint32_t)(x + (y - x) * d / l) << (8 * ch);
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(DayNightTest, TracksFollowTheirKeysAcrossMidnight) {
+  const uint32_t A = 0x10204080u, B = 0x20F0A000u;   // alpha bytes that evaluation replaces
+  LightBlock two, one, same, none, unsorted;
+  SetKeys(two, 3, {{100, A}, {2000, B}});
+  SetKeys(one, 3, {{700, A}});
+  SetKeys(same, 3, {{500, A}, {500, B}});
+  SetKeys(unsorted, 3, {{2000, A}, {100, B}, {1000, A}});
+  struct Row {
+    const char*       what;
+    const LightBlock* block;
+    int32_t           t;
+    uint32_t          expect;
+  } rows[] = {
+      {"the wrap: d = 50 + 2880 - 2000, l = 980", &two, 50, Expect(B, A, 930, 980)},
+      {"inside the day", &two, 1050, Expect(A, B, 950, 1900)},
+      {"a key's own time", &two, 2000, Expect(B, B, 0, 1)},
+      {"the other key's time", &two, 100, Expect(A, A, 0, 1)},
+      {"one key, early", &one, 0, Expect(A, A, 0, 1)},
+      {"one key, late", &one, 2879, Expect(A, A, 0, 1)},
+      {"equal times span the day (l = 2880)", &same, 1940, Expect(B, A, 1440, 2880)},
+      // The wrap unrolls t for the keys after it: the segment 100 .. 1000 no longer holds 50.
+      {"unsorted keys, the last applying segment wins", &unsorted, 50, Expect(A, B, 930, 980)},
+  };
+  for (const Row& r : rows) {
+    uint32_t got = 0x12345678u;
+    DayNightGetTrackValue(r.t, 3, *r.block, &got, nullptr);
+    EXPECT_EQ(got, r.expect) << r.what;
+  }
+  uint32_t untouched = 0x12345678u;
+  float    f         = -7.0f;
+  DayNightGetTrackValue(10, 3, none, &untouched, nullptr);
+  DayNightGetTrackValue(10, 18, none, nullptr, &f);
+  EXPECT_EQ(untouched, 0x12345678u);
+  EXPECT_EQ(f, -7.0f);
+
+  // Float tracks take their times from track 7 (fog) and track 9 (sky).
+  LightBlock floats;
+  SetKeys(floats, 7, {{0, 0}, {1000, 0}});
+  floats.fog.SetCount(2);
+  floats.fog[0] = LightDataFog{100.0f, 0.25f};
+  floats.fog[1] = LightDataFog{300.0f, 0.75f};
+  SetKeys(floats, 9, {{2000, 0}});
+  floats.sky.SetCount(1);
+  floats.sky[0] = LightDataSky{{1.0f, 2.0f, 3.0f, 4.0f}};
+  struct FloatRow {
+    uint32_t track;
+    int32_t  t;
+    float    expect;
+  } frows[] = {{18, 500, 200.0f}, {19, 250, 0.375f}, {18, 1940, 200.0f},
+               {20, 5, 1.0f},     {21, 5, 2.0f},     {22, 2879, 3.0f},   {23, 0, 4.0f}};
+  for (const FloatRow& r : frows) {
+    float got = -1.0f;
+    DayNightGetTrackValue(r.t, r.track, floats, nullptr, &got);
+    EXPECT_FLOAT_EQ(got, r.expect) << r.track << " at " << r.t;
+  }
   // Key lists of time-of-day pairs.
   const float keys[][2] = {{0.25f, 1.0f}, {0.75f, 3.0f}};
   EXPECT_FLOAT_EQ(DayNightCurve(keys, 2, 0.5f), 2.0f);
   EXPECT_FLOAT_EQ(DayNightCurve(keys, 2, 0.0f), 2.0f);   // from the last key across midnight
+}
+
+TEST_F(DayNightTest, EvaluatedWordsAndTheBlend) {
+  // Every track one key of its own colour; fog and sky of one key each.
+  auto make = [](uint32_t base, float fog, int32_t p) {
+    LightBlock b;
+    for (uint32_t t = 0; t < LIGHT_CURVES; ++t)
+      SetKeys(b, t, {{0, base + t * 0x00010101u}});
+    b.fog.SetCount(1);
+    b.fog[0] = LightDataFog{fog, fog / 100.0f};
+    b.sky.SetCount(1);
+    b.sky[0] = LightDataSky{{0.0f, fog / 10.0f, 0.0f, 0.0f}};
+    b.valueP = p;
+    return b;
+  };
+  const LightBlock first = make(0xFF102030u, 400.0f, 3), other = make(0xFF90A0B0u, 800.0f, 9);
+  const uint32_t   kTrack[17] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+  struct Row {
+    const char*       what;
+    const LightBlock* other;
+    int32_t           weight;
+    int32_t           expectWeight;
+  } rows[] = {{"no other block", nullptr, 50, 0}, {"weight 0", &other, 0, 0},  {"weight 100", &other, 100, 100},
+              {"weight 30", &other, 30, 30},        {"weight 150", &other, 150, 100}, {"weight -5", &other, -5, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DayNightLightValues v{};
+    v.words[21] = 0xDEADBEEFu;
+    DayNightEvaluateLight(1234, &v, first, r.other, r.weight);
+    const int32_t w = r.expectWeight;
+    auto color = [w](uint32_t a, uint32_t b) {
+      uint32_t out = 0xFF000000u;
+      for (uint32_t ch = 0; ch < 3; ++ch)
+        out |= (Channel(a, ch) * (100 - w) / 100 + Channel(b, ch) * w / 100) << (8 * ch);
+      return out;
+    };
+    auto value = [w](float a, float b) { return (float)((w * (double)b + (100 - w) * (double)a) * 0.01); };
+    for (uint32_t i = 0; i < 17; ++i)
+      EXPECT_EQ(v.words[i], color(first.tracks[kTrack[i]][0].value, other.tracks[kTrack[i]][0].value)) << i;
+    EXPECT_EQ(v.words[19], color(first.tracks[8][0].value, other.tracks[8][0].value));
+    EXPECT_FLOAT_EQ(v.Float(DNW_FOGEND), value(400.0f, 800.0f));
+    EXPECT_FLOAT_EQ(v.Float(DNW_FOGSCALAR), value(4.0f, 8.0f));
+    EXPECT_FLOAT_EQ(v.Float(DNW_CLOUDDENSITY), value(40.0f, 80.0f));
+    EXPECT_FLOAT_EQ(v.Float(DNW_GLOW), 3.0f);   // always the first block's
+    EXPECT_EQ(v.words[21], 0xDEADBEEFu);
+  }
+}
+
+TEST_F(DayNightTest, TheFileReader) {
+  TYGrowableArray<LightData> lights;
+  LitFile f = LitFixture();
+  f.lights[0].blocks[0].glow   = -5;
+  f.lights[0].blocks[0].valueQ = 77;
+  f.lights[0].blocks[0].sky    = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+  ASSERT_TRUE(Read(LitWrite(f), lights));
+  ASSERT_EQ(lights.Count(), 2u);
+  const LightBlock& b = lights[0].blocks[0];
+  EXPECT_EQ(b.tracks[0].Count(), 3u);
+  EXPECT_EQ(b.tracks[1].Count(), 2u);
+  EXPECT_EQ(b.tracks[0][2].time, 2160);
+  EXPECT_EQ(b.valueP, -5);
+  EXPECT_EQ(b.valueQ, 77);
+  ASSERT_EQ(b.fog.Count(), b.tracks[7].Count());
+  EXPECT_FLOAT_EQ(b.fog[1].end, 36.0f * 300.0f);   // as stored: the reader does not convert
+  EXPECT_FLOAT_EQ(b.fog[1].startScalar, 0.75f);
+  ASSERT_EQ(b.sky.Count(), b.tracks[9].Count());
+  EXPECT_FLOAT_EQ(b.sky[1].values[0], 5.0f);
+  EXPECT_FLOAT_EQ(b.sky[1].values[3], 8.0f);
+  EXPECT_EQ(memcmp(lights[1].header + 24, &f.lights[1].header[6], 4), 0);
+  // Track 21 reads sky value 1 on track 9's times.
+  float cloud = 0;
+  DayNightGetTrackValue(0, 21, b, nullptr, &cloud);
+  EXPECT_FLOAT_EQ(cloud, 2.0f);
+
+  LitFile empty;
+  ASSERT_TRUE(Read(LitWrite(empty), lights));
+  EXPECT_EQ(lights.Count(), 0u);
+
+  // Keys past 32 are left out; key times are kept within the day.
+  LitFile forty = LitFixture();
+  forty.lights[0].blocks[1].curves[4].clear();
+  for (int32_t k = 0; k < 40; ++k)
+    forty.lights[0].blocks[1].curves[4].push_back({k * 10, (uint32_t)k});
+  forty.lights[0].blocks[1].countOverride[4] = 40;
+  forty.lights[0].blocks[2].curves[5] = {{0x7FFFFFFF, 1}, {-3, 2}};
+  ASSERT_TRUE(Read(LitWrite(forty), lights));
+  EXPECT_EQ(lights[0].blocks[1].tracks[4].Count(), 32u);
+  EXPECT_EQ(lights[0].blocks[1].tracks[4][31].value, 31u);
+  EXPECT_EQ(lights[0].blocks[2].tracks[5][0].time, 2879);
+  EXPECT_EQ(lights[0].blocks[2].tracks[5][1].time, 0);
+}
+
+TEST_F(DayNightTest, TheFileReaderRefusesWithoutAllocating) {
+  std::vector<uint8_t> good = LitWrite(LitFixture());
+  LitFile wrongVersion = LitFixture();
+  wrongVersion.version = 0x80000003u;
+  LitFile negative = LitFixture();
+  negative.countOverride = 0xFFFFFFFFu;
+  LitFile huge = LitFixture();
+  huge.countOverride = 0x7FFFFFFF;
+  struct Row {
+    const char*          what;
+    std::vector<uint8_t> bytes;
+  } rows[] = {
+      {"short header", std::vector<uint8_t>(good.begin(), good.begin() + 7)},
+      {"short light header", std::vector<uint8_t>(good.begin(), good.begin() + 8 + 64 + 10)},
+      {"short block", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"version", LitWrite(wrongVersion)},
+      {"count -1", LitWrite(negative)},
+      {"count 0x7FFFFFFF", LitWrite(huge)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    TYGrowableArray<LightData> lights;
+    ASSERT_TRUE(Read(good, lights));
+    uint64_t before = 0, after = 0, frees = 0;
+    YMemGetCallCounts(&before, &frees);
+    EXPECT_FALSE(Read(r.bytes, lights));
+    YMemGetCallCounts(&after, &frees);
+    EXPECT_EQ(lights.Count(), 0u);
+    if (r.what[0] == 'c') {
+      EXPECT_LT(after - before, 16u);   // refused before the lights are sized
+    }
+  }
+  TYGrowableArray<LightData> lights;
+  EXPECT_FALSE(DayNightReadLightFile("World\\missing.lit", lights));
+  EXPECT_FALSE(DayNightReadLightFile(nullptr, lights));
 }
 
 TEST_F(DayNightTest, TheFileIsConvertedFromInchesAndSwappedAxes) {
@@ -85,10 +268,8 @@ TEST_F(DayNightTest, TheFileIsConvertedFromInchesAndSwappedAxes) {
   EXPECT_NEAR(l[1].position.z, 30.0f, 0.01f);
   EXPECT_FLOAT_EQ(l[1].innerRadius, 10.0f);
   EXPECT_FLOAT_EQ(l[1].outerRadius, 20.0f);
-  EXPECT_FLOAT_EQ(l[0].blocks[3].fogEnd[0], 500.0f);
-  EXPECT_FLOAT_EQ(l[1].blocks[0].fogEnd[1], 300.0f);
-  EXPECT_EQ(l[0].blocks[0].counts[0], 3u);
-  EXPECT_EQ(l[0].blocks[0].counts[1], 2u);
+  EXPECT_FLOAT_EQ(l[0].blocks[3].fog[0].end, 500.0f);
+  EXPECT_FLOAT_EQ(l[1].blocks[0].fog[1].end, 300.0f);
 }
 
 TEST_F(DayNightTest, ABadFileLightsTheWorldWhite) {
@@ -116,7 +297,7 @@ TEST_F(DayNightTest, ABadFileLightsTheWorldWhite) {
     ASSERT_EQ(DayNightLights().Count(), row.loads ? 2u : 0u);
     const DayNightInfo* info = At(C3Vector(0, 0, 0), 0.5f);
     if (row.loads) {
-      EXPECT_EQ(DayNightLights()[0].blocks[0].counts[4], 32u);
+      EXPECT_EQ(DayNightLights()[0].blocks[0].tracks[4].Count(), 32u);
       continue;
     }
     for (uint32_t w = 0; w < 17; ++w)

@@ -81,6 +81,9 @@ protected:
   }
   // Opens the table and makes the listed areas resident at once.
   void OpenAreas(const MapGenFile& file, std::initializer_list<uint32_t> areas) {
+    OpenAreas(file, std::vector<uint32_t>(areas));
+  }
+  void OpenAreas(const MapGenFile& file, const std::vector<uint32_t>& areas) {
     FreeAll();
     ASSERT_TRUE(OpenTable(file));
     m_file = file;

@@ -6,6 +6,7 @@
 #include "MapFileFixture.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapTexture.h"
+#include "WorldClient/WorldHooks.h"
 #include "gx/GxRenderState.h"
 
 #include <algorithm>
@@ -200,6 +201,41 @@ TEST_F(MapChunkRenderTest, UntexturedWithoutLayersOrBeyondTheFog) {
   d = Render();
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].texture0, nullptr);
+}
+
+// Under the zone debug flag a chunk outside the player's zone draws untextured; the zone test
+// comes from the zone debug map above the world, and without it every chunk is in the zone.
+TEST_F(MapChunkRenderTest, TheZoneDebugFlagLeavesOtherZonesUntextured) {
+  static std::vector<C3Vector> s_asked;
+  AddLayers(2);
+  m_chunk->sphereCenter = C3Vector(100.0f, -200.0f, 5.0f);
+  struct Row {
+    uint32_t          flags;
+    WORLDSAMEZONEPROC sameZone;
+    bool              textured;
+    size_t            asked;
+  } rows[] = {
+    {0x40000, nullptr, true, 0},
+    {0x40000, [](float x, float y) { s_asked.emplace_back(x, y, 0.0f); return false; }, false, 1},
+    {0x40000, [](float x, float y) { s_asked.emplace_back(x, y, 0.0f); return true; }, true, 1},
+    {0, [](float x, float y) { s_asked.emplace_back(x, y, 0.0f); return false; }, true, 0},
+  };
+  uint32_t saved = CWorld::renderFlags;
+  for (const Row& r : rows) {
+    s_asked.clear();
+    CWorld::renderFlags = (saved & ~0x40000u) | r.flags;
+    WorldSetZoneDebugSameZone(r.sameZone);
+    std::vector<Draw> d = Render();
+    WorldSetZoneDebugSameZone(nullptr);
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].texture0 != nullptr, r.textured) << &r - rows;
+    ASSERT_EQ(s_asked.size(), r.asked) << &r - rows;
+    if (r.asked) {
+      EXPECT_EQ(s_asked[0].x, 100.0f);
+      EXPECT_EQ(s_asked[0].y, -200.0f);
+    }
+  }
+  CWorld::renderFlags = saved;
 }
 
 TEST_F(MapChunkRenderTest, ShadowPassOnlyOnTheFixedPathAndStatesRestored) {

@@ -61,9 +61,10 @@ TEST_F(MapChunkTest, GeometryPlanesBoxAndSphere) {
   OpenAreas(MapGenWriteTable(OneArea(c, 5 * 16 + 9)), {kArea});
   CMapChunk* chunk = LoadNow(kArea, 5, 9);
   ASSERT_EQ(CMap::areaTable[kArea]->chunkTable[5 * 16 + 9], chunk);
-  // Global chunk (20 * 16 + 5, 30 * 16 + 9): x from the row, y from the column.
-  EXPECT_FLOAT_EQ(chunk->origin.x, 17066.666f - 325 * 33.333332f);
-  EXPECT_FLOAT_EQ(chunk->origin.y, 17066.666f - 489 * 33.333332f);
+  // Global chunk (20 * 16 + 5, 30 * 16 + 9): x from the row, y from the column, computed in
+  // double and rounded once (in float the product alone loses 4e-4 at this distance).
+  EXPECT_FLOAT_EQ(chunk->origin.x, (float)(17066.666f - 325.0 * 33.333332f));
+  EXPECT_FLOAT_EQ(chunk->origin.y, (float)(17066.666f - 489.0 * 33.333332f));
   EXPECT_FLOAT_EQ(chunk->origin.z, c.heights[0]);
   float lo = 1e9f, hi = -1e9f;
   for (float h : c.heights)
@@ -247,6 +248,45 @@ TEST_F(MapChunkTest, NeighboursWithinAndAcrossAreasAndAtTheMapEdge) {
   MapChunkReleaseContents(last);
   EXPECT_EQ(below->neighbours[CMapChunk::Neighbour_RowBack], nullptr);
   EXPECT_EQ(prev->neighbours[CMapChunk::Neighbour_ColumnOn], nullptr);
+}
+
+// A vertex on a border is built by both chunks; both must place it on the same bits, or the
+// ground shows the sky through one-pixel cracks. Blocks of 2 x 2 chunks: within an area far from
+// the centre, across four areas at the map's centre (where x and y change sign) and at a corner.
+TEST_F(MapChunkTest, NeighboursPlaceTheirSharedBorderVerticesOnTheSameBits) {
+  struct Block {
+    uint32_t row, column;   // global chunk of the block's first corner
+  } const blocks[] = {{20 * 16 + 5, 30 * 16 + 9}, {31 * 16 + 15, 31 * 16 + 15}, {63 * 16 + 14, 0}};
+  for (const Block& b : blocks) {
+    MapGenTable           t;
+    std::vector<uint32_t> areas;
+    for (uint32_t r = b.row; r < b.row + 2; ++r)
+      for (uint32_t c = b.column; c < b.column + 2; ++c) {
+        uint32_t area = (r / 16) * 64 + c / 16;
+        if (!t.areas.count(area))
+          areas.push_back(area);
+        t.areas[area].textures = {"Tileset\\A.pxp"};
+        t.areas[area].chunks[(r % 16) * 16 + c % 16] = MapGenFlatChunk(r % 16, c % 16, 7.3f);
+      }
+    ASSERT_NO_FATAL_FAILURE(OpenAreas(MapGenWriteTable(t), areas));
+    CMapChunk* chunks[2][2];
+    for (uint32_t i = 0; i < 4; ++i) {
+      uint32_t r = b.row + i / 2, c = b.column + i % 2;
+      chunks[i / 2][i % 2] = LoadNow((r / 16) * 64 + c / 16, r % 16, c % 16);
+    }
+    auto world = [](const CMapChunk* chunk, uint32_t v) { return chunk->origin + chunk->vertices[v]; };
+    for (uint32_t k = 0; k < 2; ++k)
+      for (uint32_t j = 0; j < 9; ++j) {
+        // Last row of the upper chunk against the first of the one below; last column against
+        // the first of the one beside.
+        C3Vector up = world(chunks[0][k], 8 * 17 + j), down = world(chunks[1][k], j);
+        C3Vector left = world(chunks[k][0], j * 17 + 8), right = world(chunks[k][1], j * 17);
+        EXPECT_TRUE(up.x == down.x && up.y == down.y && up.z == down.z) << b.row << " " << b.column << " row " << j;
+        EXPECT_TRUE(left.x == right.x && left.y == right.y && left.z == right.z)
+            << b.row << " " << b.column << " column " << j;
+      }
+    FreeAll();
+  }
 }
 
 TEST_F(MapChunkTest, TheSeventeenthReadWaitsForABuffer) {

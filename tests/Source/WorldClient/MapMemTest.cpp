@@ -1,5 +1,7 @@
 #include "WorldClient/MapMem.h"
 
+#include "WorldClient/World.h"
+
 #include "YMem.h"
 
 #include <cstring>
@@ -20,6 +22,28 @@ TEST(MapMem, ReleasedRecordsAreReusedAndCounted) {
   EXPECT_EQ(MapMemAllocEntity(), e);
   EXPECT_EQ(c.inUse[MapMem_Entities], 1);
   MapMemFreeEntity(e);
+  MapMemShutdown();
+}
+
+// The world's debug statistics are the pools' counters: eleven in use, then eleven free.
+TEST(MapMem, TheWorldsDebugStatisticsAreThePoolCounters) {
+  MapMemInitialize();
+  CMapEntity* kept  = MapMemAllocEntity();
+  MapMemFreeEntity(MapMemAllocEntity());
+  CMapLight*  light = MapMemAllocLight();
+  uint32_t stats[WORLD_DEBUG_STATS];
+  std::memset(stats, 0xFF, sizeof stats);
+  CWorld::GetDebugStats(stats);
+  const MapMemCounts& c = MapMemGetCounts();
+  for (uint32_t i = 0; i < MapMem_Counters; ++i) {
+    EXPECT_EQ(stats[i], (uint32_t)c.inUse[i]) << i;
+    EXPECT_EQ(stats[MapMem_Counters + i], (uint32_t)c.free[i]) << i;
+  }
+  EXPECT_EQ(stats[MapMem_Entities], 1u);
+  EXPECT_EQ(stats[MapMem_Counters + MapMem_Entities], 1u);
+  EXPECT_EQ(stats[MapMem_Lights], 1u);
+  MapMemFreeLight(light);
+  MapMemFreeEntity(kept);
   MapMemShutdown();
 }
 

@@ -51,6 +51,44 @@ TEST_F(MapObjDefTest, SetupLightsTakesAtMostSevenLinkedLights) {
   }
 }
 
+// A placement lights what is drawn for it from the lights its groups brought in, skipping the
+// slots of lights no group has needed yet.
+TEST_F(MapObjDefTest, APlacementSetsUpTheLightsItsGroupsBroughtIn) {
+  struct Case { uint32_t slots; uint32_t filledEvery; uint32_t expectOn; };
+  const Case cases[] = {{0, 1, 0}, {3, 1, 3}, {12, 1, 7}, {6, 2, 3}};
+  for (const Case& c : cases) {
+    CMapObjDef* placement = MapMemAllocMapObjDef();
+    placement->lights.SetCount(c.slots);
+    std::vector<CMapLight*> made;
+    for (uint32_t i = 0; i < c.slots; ++i) {
+      placement->lights[i] = nullptr;
+      if (i % c.filledEvery)
+        continue;
+      CMapLight* light = MapMemAllocLight();
+      light->light.m_dirColor = NQuillan::CImVector(0xFF000000u | (i + 1));
+      placement->lights[i] = light;
+      made.push_back(light);
+    }
+    for (uint32_t i = 0; i < Gx_MaxLights; ++i)
+      GxLightEnable(i, 1);
+    placement->flags |= CMapObjDef::Flag_Relight;
+    placement->SetupLights();
+    EXPECT_FALSE(placement->flags & CMapObjDef::Flag_Relight);
+    for (uint32_t i = 1; i < Gx_MaxLights; ++i) {
+      CGxLight l;
+      GxLightGet(i, &l);
+      EXPECT_EQ(l.IsEnabled(), i <= c.expectOn) << c.slots << " slots, device light " << i;
+      if (i <= c.expectOn) {
+        EXPECT_EQ(l.m_dirColor.b, (i - 1) * c.filledEvery + 1) << i;   // the filled slots in order
+      }
+    }
+    placement->lights.Clear();
+    for (CMapLight* l : made)
+      MapMemFreeLight(l);
+    MapMemFreeMapObjDef(placement);
+  }
+}
+
 TEST_F(MapObjDefTest, RelightMarks) {
   CMapObjDefGroup* group = MapMemAllocMapObjDefGroup();
   CMapEntity*      e     = MapMemAllocEntity();

@@ -6,7 +6,12 @@
 #include "Services/AsyncFileRead.h"
 #include "WorldClient/DayNight.h"
 #include "Services/SysMessage.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "TestSupport.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/MapObj.h"
@@ -43,7 +48,6 @@ protected:
     MapMemInitialize();
     CMapObj::ResetStatics();
     g_mapLoadSynchronous = 1;
-    g_mapStandin         = MapStandinAnswers{};
     CWorld::renderFlags  = 0;
     CWorld::frameSeconds = 0.0f;
   }

@@ -4,7 +4,7 @@
 // only its open back faces the camera, and around a camera standing in it. The groups carry one
 // solid vertex colour each, the vertex-colour path draws them unlit and unfogged, and the hidden
 // sky clears the background to black.
-#include "engine/gx/GxGlTestSupport.h"
+#include "WorldGlFixture.h"
 
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -68,24 +68,15 @@ QmoFile SolidBuilding() {
   return f;
 }
 
-class MapObjRenderGlTest : public ConsoleTest {
+class MapObjRenderGlTest : public WorldGlTest {
 protected:
   void SetUp() override {
-    GxTestCreateGlDevice(&m_device, W, H);
+    std::filesystem::create_directories(base.Path("World"));
+    ASSERT_TRUE(QmoWriteFile(base.Path("World/B.qmo"), QmoWrite(SolidBuilding()).bytes));
+    ASSERT_NO_FATAL_FAILURE(StartWorld(W, H));
     if (!m_device)
       return;
-    std::filesystem::create_directories(base.Path("World"));
-    ASSERT_TRUE(LitWriteFile(base.Path("World/lights.lit"), LitWrite(LitFixture())));
-    ASSERT_TRUE(QmoWriteFile(base.Path("World/B.qmo"), QmoWrite(SolidBuilding()).bytes));
-    YFileRescanBaseDir();
-    CVarInitialize("Config.qtf");
-    WorldVideoRegisterVariables();
-    SysMessageInitialize();
-    AsyncFileReadInitialize();
-    TextureInitialize();
-    CWorld::Initialize();
     g_mapLoadSynchronous = 1;
-    *DayNightGetInfo()   = DayNightInfo{};
     DayNightInitialize("World\\lights.lit");
     ConsoleCommandExecute("SkyShow 0", 1);
     CWorld::renderFlags = WRF_MAPOBJS | WRF_MAPOBJTEXTURES | WRF_MAPOBJLIGHTING | WRF_MAPOBJVERTEXLIGHT;
@@ -97,13 +88,8 @@ protected:
       return;
     Unplace();
     DayNightShutdown();
-    CWorld::Shutdown();
     g_mapLoadSynchronous = 0;
-    TextureShutdown();
-    AsyncFileReadDestroy();
-    SysMessageDestroy();
-    CWorld::renderFlags = 0;
-    GxDevDestroy(m_device);
+    StopWorld();
   }
 
   // The building at the world origin, unturned, with an instance of each group, in the map's
@@ -173,12 +159,7 @@ protected:
     GxSceneSetClearColor(CImVector(0xFF, 200, 10, 250));
     GxSceneClear(3);
     CWorld::Render();
-    TYGrowableArray<CImVector> pixels;
-    EXPECT_EQ(GxDevReadColor(CiRect(0, 0, (int32_t)H, (int32_t)W), pixels), 1);
-    std::vector<CImVector> out;
-    if (pixels.Count() == W * H)
-      out.assign(pixels.Data(), pixels.Data() + W * H);
-    return out;
+    return ReadFrame();
   }
   static CImVector At(const std::vector<CImVector>& shot, uint32_t x, uint32_t y) {
     return shot.size() == W * H ? shot[y * W + x] : CImVector(0u);
@@ -195,7 +176,6 @@ protected:
     EXPECT_EQ(got.b, want.b) << what;
   }
 
-  CGxDevice*                    m_device = nullptr;
   CMapObj*                      m_mapObj = nullptr;
   CMapObjDef*                   m_def    = nullptr;
   std::vector<CMapObjDefGroup*> m_groups;

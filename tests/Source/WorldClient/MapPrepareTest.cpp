@@ -1,7 +1,7 @@
 // Streaming around the camera on generated maps, through the world's rectangles: what is resident
 // and requested for a far clip, the map's edge, a ring chunk waited for, placements shared by two
 // chunks, doodad models a few a frame, buffers given back out of view, neighbours after purges,
-// and every pool empty after the unload.
+// every pool empty after the unload, and memory flat over laps of whole world frames.
 #include "WorldClient/MapPrepare.h"
 
 #include "Common/MapDefs.h"
@@ -14,8 +14,13 @@
 #include "WorldClient/MapTexture.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/WorldScene.h"
+#include "MDLFile/MDLData.h"
+#include "MDLFile/MDLFile.h"
+#include "YMem.h"
+#include "tools/mdlgen/MDLGen.h"
 #include "tools/qmo-writer/QmoWrite.h"
 
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -276,6 +281,64 @@ TEST_F(MapPrepareTest, ABuildingThatFailsToLoadIsLeftOutAndStreamingGoesOn) {
     EXPECT_FLOAT_EQ(CMap::GetHeight(at.x, at.y), 1.0f);
     AsyncFileReadWaitAll();
     MapUnload();
+  }
+}
+
+// Laps across the sample map through whole world frames, past the tree on the hill whose doodad
+// streams in and out twice a lap: with its model file missing (a placeholder stands in) and with
+// a model there, the allocator holds the same bytes after every lap once the pools have grown.
+TEST_F(MapPrepareTest, LapsAcrossTheSampleMapKeepMemoryFlat) {
+  for (bool withModel : {false, true}) {
+    SCOPED_TRACE(withModel ? "the tree's model present" : "the tree's model missing");
+    std::string error;
+    ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+    std::filesystem::path tree = m_dir.File("World/Doodads/Testmap");
+    std::filesystem::remove_all(tree);
+    if (withModel) {
+      MDLDATA cube;
+      CStatus status;
+      ASSERT_TRUE(MDLGenBuild("cube", &cube));
+      std::filesystem::create_directories(tree);
+      ASSERT_TRUE(MDLFileWrite((tree / "Tree.mdx").string().c_str(), &cube, &status));
+    }
+    YFileRescanBaseDir();
+    ModelInitialize();
+    CWorld::renderFlags = WRF_CHUNKS | WRF_DOODADS | WRF_WATER | WRF_MAPOBJS | WRF_SHADOWS;
+    CWorld::SetFarClip(100.0f);
+    CWorld::LoadMap("Testmap", AtChunk(504, 496));
+    size_t   reference = 0;
+    uint32_t tick      = 0;
+    for (uint32_t lap = 0; lap < 25; ++lap) {
+      for (int32_t step = 0; step < 64; ++step) {   // along the hill's row of chunks and back
+        int32_t            column = step < 32 ? 496 + step : 559 - step;
+        NQuillan::C3Vector eye = AtChunk(504, column, 40.0f), target = AtChunk(504, column + 3, 0.0f);
+        CWorld::SetTime(tick += 50, 0.05f);
+        CWorld::Prepare(eye, target);
+        CWorld::Update();
+        ModelSceneBegin(eye, target - eye);
+        CWorld::Render();
+        ModelSceneRender(nullptr);
+        // The recording device keeps every upload with its texels and every draw: not ours.
+        m_device->m_texelUploads.clear();
+        m_device->m_texelUploads.shrink_to_fit();
+        m_device->drawn.clear();
+        m_device->drawn.shrink_to_fit();
+        m_device->viewports.clear();
+        m_device->viewports.shrink_to_fit();
+        // Ring chunks arrive when the reader is done with them; waiting each frame keeps the
+        // number resident at once, and so the pools' peaks, the same from lap to lap.
+        AsyncFileReadWaitAll();
+      }
+      size_t bytes = YMemGetBytesInUse(nullptr, nullptr, nullptr);
+      if (lap == 1) {
+        reference = bytes;
+      } else if (lap > 1) {
+        EXPECT_EQ(bytes, reference) << "after lap " << lap;
+      }
+    }
+    MapUnload();
+    ModelCacheClear();
+    ModelDestroy();
   }
 }
 

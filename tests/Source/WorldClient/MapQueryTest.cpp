@@ -210,21 +210,98 @@ protected:
   }
 };
 
-// Brute force: the height of the triangle whose ground projection holds the point.
-bool HeightOver(const std::vector<MapQuerySampleTest::Tri>& tris, float x, float y, float* z) {
-  for (const auto& t : tris) {
-    auto cross = [](const C3Vector& a, const C3Vector& b, float px, float py) {
-      return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-    };
-    float d0 = cross(t.a, t.b, x, y), d1 = cross(t.b, t.c, x, y), d2 = cross(t.c, t.a, x, y);
-    bool  inside = (d0 >= -1e-4f && d1 >= -1e-4f && d2 >= -1e-4f) || (d0 <= 1e-4f && d1 <= 1e-4f && d2 <= 1e-4f);
-    if (!inside)
-      continue;
-    C3Vector n = C3Vector::Cross(t.b - t.a, t.c - t.a);
-    *z         = t.a.z - (n.x * (x - t.a.x) + n.y * (y - t.a.y)) / n.z;
-    return true;
+// The ground triangles binned by their boxes into square cells, so that the brute-force checks
+// below look only at the triangles a point or a segment can meet (the checks themselves stay the
+// plain per-triangle tests; under the sanitizers a scan of every triangle per query took minutes).
+class TriGrid {
+public:
+  explicit TriGrid(const std::vector<MapQuerySampleTest::Tri>& tris) : m_tris(tris), m_stamp(tris.size(), 0) {
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const auto& t : tris) {
+      Box b = BoxOf(t);
+      m_boxes.push_back(b);
+      lo[0] = std::min(lo[0], b.lo[0]), lo[1] = std::min(lo[1], b.lo[1]);
+      hi[0] = std::max(hi[0], b.hi[0]), hi[1] = std::max(hi[1], b.hi[1]);
+    }
+    m_origin[0] = lo[0], m_origin[1] = lo[1];
+    m_cols = std::max(1, static_cast<int>((hi[0] - lo[0]) / kCell) + 1);
+    m_rows = std::max(1, static_cast<int>((hi[1] - lo[1]) / kCell) + 1);
+    m_cells.resize(static_cast<size_t>(m_cols) * m_rows);
+    for (uint32_t i = 0; i < m_boxes.size(); ++i)
+      for (int r = Row(m_boxes[i].lo[1]); r <= Row(m_boxes[i].hi[1]); ++r)
+        for (int c = Column(m_boxes[i].lo[0]); c <= Column(m_boxes[i].hi[0]); ++c)
+          m_cells[static_cast<size_t>(r) * m_cols + c].push_back(i);
   }
-  return false;
+  // The triangles whose cell holds the point, in the order of the whole list.
+  const std::vector<uint32_t>& At(float x, float y) const {
+    static const std::vector<uint32_t> none;
+    int c = static_cast<int>(std::floor((x - m_origin[0]) / kCell)), r = static_cast<int>(std::floor((y - m_origin[1]) / kCell));
+    return c < 0 || r < 0 || c >= m_cols || r >= m_rows ? none : m_cells[static_cast<size_t>(r) * m_cols + c];
+  }
+  // Calls f once for every triangle whose box meets a cell the ground projection of p0-p1 crosses.
+  template <class F> void OnSegment(const C3Vector& p0, const C3Vector& p1, F f) {
+    ++m_pass;
+    int c0 = Column(std::min(p0.x, p1.x)), c1 = Column(std::max(p0.x, p1.x));
+    int r0 = Row(std::min(p0.y, p1.y)), r1 = Row(std::max(p0.y, p1.y));
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        if (!Crosses(p0, p1, c, r))
+          continue;
+        for (uint32_t i : m_cells[static_cast<size_t>(r) * m_cols + c])
+          if (m_stamp[i] != m_pass)
+            m_stamp[i] = m_pass, f(m_tris[i]);
+      }
+  }
+
+private:
+  static constexpr float kCell = 16.0f, kSlack = 0.01f;
+  struct Box {
+    float lo[2], hi[2];
+  };
+  static Box BoxOf(const MapQuerySampleTest::Tri& t) {
+    return {{std::min({t.a.x, t.b.x, t.c.x}) - kSlack, std::min({t.a.y, t.b.y, t.c.y}) - kSlack},
+            {std::max({t.a.x, t.b.x, t.c.x}) + kSlack, std::max({t.a.y, t.b.y, t.c.y}) + kSlack}};
+  }
+  int Column(float x) const { return std::clamp(static_cast<int>(std::floor((x - m_origin[0]) / kCell)), 0, m_cols - 1); }
+  int Row(float y) const { return std::clamp(static_cast<int>(std::floor((y - m_origin[1]) / kCell)), 0, m_rows - 1); }
+  // Whether the segment's ground projection meets cell (c, r), widened by the slack (a slab test).
+  bool Crosses(const C3Vector& p0, const C3Vector& p1, int c, int r) const {
+    float lo[2] = {m_origin[0] + c * kCell - kSlack, m_origin[1] + r * kCell - kSlack};
+    float hi[2] = {lo[0] + kCell + 2 * kSlack, lo[1] + kCell + 2 * kSlack};
+    float a[2] = {p0.x, p0.y}, d[2] = {p1.x - p0.x, p1.y - p0.y}, t0 = 0.0f, t1 = 1.0f;
+    for (int k = 0; k < 2; ++k) {
+      if (d[k] == 0.0f) {
+        if (a[k] < lo[k] || a[k] > hi[k])
+          return false;
+        continue;
+      }
+      float u = (lo[k] - a[k]) / d[k], v = (hi[k] - a[k]) / d[k];
+      t0 = std::max(t0, std::min(u, v)), t1 = std::min(t1, std::max(u, v));
+    }
+    return t0 <= t1;
+  }
+
+  const std::vector<MapQuerySampleTest::Tri>& m_tris;
+  std::vector<Box>                          m_boxes;
+  std::vector<std::vector<uint32_t>>        m_cells;
+  std::vector<uint32_t>                     m_stamp;
+  uint32_t                                  m_pass = 0;
+  float                                     m_origin[2];
+  int                                       m_cols = 1, m_rows = 1;
+};
+
+// Brute force: whether the ground projection of the triangle holds the point, and its height there.
+bool HeightOverTri(const MapQuerySampleTest::Tri& t, float x, float y, float* z) {
+  auto cross = [](const C3Vector& a, const C3Vector& b, float px, float py) {
+    return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+  };
+  float d0 = cross(t.a, t.b, x, y), d1 = cross(t.b, t.c, x, y), d2 = cross(t.c, t.a, x, y);
+  bool  inside = (d0 >= -1e-4f && d1 >= -1e-4f && d2 >= -1e-4f) || (d0 <= 1e-4f && d1 <= 1e-4f && d2 <= 1e-4f);
+  if (!inside)
+    return false;
+  C3Vector n = C3Vector::Cross(t.b - t.a, t.c - t.a);
+  *z         = t.a.z - (n.x * (x - t.a.x) + n.y * (y - t.a.y)) / n.z;
+  return true;
 }
 
 TEST_F(MapQuerySampleTest, HeightsAtVerticesSharedCornersAndHoles) {
@@ -279,11 +356,16 @@ TEST_F(MapQuerySampleTest, HeightMatchesTheChunkVerticesExactly) {
 
 TEST_F(MapQuerySampleTest, HeightsAndSegmentsAgreeWithBruteForce) {
   std::vector<Tri>                      tris = Triangles();
+  TriGrid                               grid(tris);
   std::mt19937                          rng(55);
   std::uniform_real_distribution<float> pos(-500.0f, 500.0f), unit(0.0f, 1.0f);
   for (int i = 0; i < 300; ++i) {
     float x = pos(rng), y = pos(rng), z;
-    if (!HeightOver(tris, x, y, &z))
+    bool  over = false;
+    for (uint32_t k : grid.At(x, y))
+      if ((over = HeightOverTri(tris[k], x, y, &z)))
+        break;
+    if (!over)
       continue;
     ASSERT_NEAR(CMap::GetHeight(x, y), z, 2e-2f) << x << ", " << y;
   }
@@ -297,23 +379,17 @@ TEST_F(MapQuerySampleTest, HeightsAndSegmentsAgreeWithBruteForce) {
       default: p1 = C3Vector(p0.x - 5000.0f, p0.y + 3000.0f, -20.0f); break;
     }
     float best = 1.0f;
-    float lo[2] = {std::min(p0.x, p1.x), std::min(p0.y, p1.y)};
-    float hi[2] = {std::max(p0.x, p1.x), std::max(p0.y, p1.y)};
-    for (const Tri& t : tris) {
-      // Only triangles whose ground box meets the segment's can be crossed by it.
-      if (std::max({t.a.x, t.b.x, t.c.x}) < lo[0] || std::min({t.a.x, t.b.x, t.c.x}) > hi[0] ||
-          std::max({t.a.y, t.b.y, t.c.y}) < lo[1] || std::min({t.a.y, t.b.y, t.c.y}) > hi[1])
-        continue;
+    grid.OnSegment(p0, p1, [&](const Tri& t) {
       C3Vector n  = C3Vector::Cross(t.b - t.a, t.c - t.a);
       float    d0 = C3Vector::Dot(n, p0 - t.a), d1 = C3Vector::Dot(n, p1 - t.a);
       if ((d0 > 0) == (d1 > 0) || d0 == d1)
-        continue;
+        return;
       float    f = d0 / (d0 - d1);
       C3Vector p = p0 + (p1 - p0) * f;
       float    z;
-      if (f < best && HeightOver({t}, p.x, p.y, &z))
+      if (f < best && HeightOverTri(t, p.x, p.y, &z))
         best = f;
-    }
+    });
     float    dist = 1.0f;
     C3Vector hit;
     bool     got  = CMap::Intersect(p0, p1, &hit, &dist, 0x100);

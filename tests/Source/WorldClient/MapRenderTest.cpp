@@ -4,7 +4,12 @@
 #include "WorldFixture.h"
 
 #include "Quillan/CFacet.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapBaseObj.h"
@@ -30,7 +35,6 @@ protected:
     device->runFills = true;
     CMap::gxBufDynLowDetail = GxBufCreate(GxBWF_PerLock, GxVBF_PC, MAP_LOWDETAIL_VERTICES, MAP_LOWDETAIL_INDICES,
                                           MapLowDetailFill, nullptr);
-    g_mapStandin              = MapStandinAnswers{};
     g_worldScene.cameraPos    = C3Vector(100, 200, 30);
     DayNightInfo* info        = DayNightGetInfo();
     *info                     = DayNightInfo{};

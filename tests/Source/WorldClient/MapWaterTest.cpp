@@ -223,7 +223,7 @@ TEST_F(MapWaterTest, AnOceanChunkDrawsItsStripWithTheDepthRamp) {
   ASSERT_EQ(d.positions.size(), 81u);
   EXPECT_FLOAT_EQ(d.positions[10].x, -4.1666665f);
   EXPECT_FLOAT_EQ(d.positions[10].y, -4.1666665f);
-  EXPECT_EQ(d.positions[10].z, 0.0f);
+  EXPECT_EQ(d.positions[10].z, -5.0f) << "the ocean at height 0, below the corner at 5";
   EXPECT_FLOAT_EQ(d.texCoords[45].y, 0.984375f);
   EXPECT_FLOAT_EQ(d.texCoords[46].y, 1.0f);
   EXPECT_NE(d.texture1, nullptr);

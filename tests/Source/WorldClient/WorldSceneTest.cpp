@@ -3,7 +3,6 @@
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/WorldScene.h"
-#include "Model/ModelPrivate.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/MapTexture.h"
 
@@ -11,9 +10,15 @@
 #include "Model/Model.h"
 #include "Services/SysMessage.h"
 #include "Services/Texture.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
 #include "WorldClient/MapObj.h"
-#include "Standins/WorldFrameStandin.h"
+#include "Ui/CGWorldFrame.h"
+#include "Standins/WorldFrameStandinControl.h"
 #include "WorldClient/MapDoodadDef.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/Sky.h"
@@ -77,7 +82,6 @@ protected:
     g_worldScene.camMapObjDef   = nullptr;
     g_worldScene.camMapObj      = nullptr;
     g_worldScene.camMapObjGroup = nullptr;
-    g_mapStandin = MapStandinAnswers();
     CWorld::renderFlags = 0;
   }
   // What the world frame does before the terrain sorts: the camera's view and a fresh viewport.

@@ -3,7 +3,13 @@
 #include "Base/Handle.h"
 #include "Gxu/GxuLight.h"
 #include "Model/Model.h"
-#include "Standins/MapStandin.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapBaseObj.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/MapPrepare.h"
+#include "WorldClient/MapObjFile.h"
+#include "Services/Texture.h"
+#include "YLog.h"
 #include "WorldClient/MapMem.h"
 #include "WorldClient/WorldScene.h"
 #include "WorldClient/WorldVideo.h"
@@ -39,7 +45,6 @@ protected:
   }
   ~WorldTest() override {
     CWorld::Shutdown();
-    g_mapStandin = MapStandinAnswers();
   }
   WorldDeviceScope device;
   StandinJournal   journal;
@@ -196,7 +201,7 @@ TEST_F(WorldTest, EnumTexturesWantsABareLogName) {
     if (entry.path().filename().string().rfind("tex_", 0) == 0)
       log = ReadFile(entry.path().string());
   EXPECT_NE(log.find("Terrain Texture in Mbytes:\t\t1.50"), std::string::npos) << log;
-  EXPECT_EQ(journal.Count("TextureDumpList"), 1u);
+  EXPECT_NE(log.find("Total Texture in Mbytes:"), std::string::npos) << log;   // the texture manager's report
 }
 
 TEST_F(WorldTest, DayAndNightReachTheGlobalLightThroughTheShadingRecord) {

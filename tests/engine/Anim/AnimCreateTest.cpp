@@ -228,44 +228,34 @@ TEST_F(AnimCreateTest, BothFormsAgree) {
   HandleClose(fromImage);
 }
 
-// First-generation particle emitters are nodes without animation objects, which fails the
-// build; the effects model loses them and its ids close up.
-void DropFirstGenerationEmitters(MDLDATA* mdl) {
-  std::vector<uint32_t> newId(mdl->objects.Count(), 0xFFFFFFFF);
-  std::vector<MDLGENOBJECT*> kept, dropped;
-  for (uint32_t i = 0; i < mdl->particleEmitters.Count(); ++i)
-    dropped.push_back(&mdl->particleEmitters[i]);
-  for (uint32_t kind : g_mdlWriteKindOrder)
-    for (uint32_t i = 0; i < MDLFileObjectCount(mdl, kind); ++i) {
-      MDLGENOBJECT* node = MDLFileGetObject(mdl, kind, i);
-      if (std::find(dropped.begin(), dropped.end(), node) == dropped.end()) {
-        newId[node->objectId] = (uint32_t)kept.size();
-        kept.push_back(node);
-      }
-    }
-  for (MDLGENOBJECT* node : kept) {
-    node->objectId = newId[node->objectId];
-    if (node->parent >= 0) {
-      ASSERT_NE(newId[node->parent], 0xFFFFFFFF);
-      node->parent = (int32_t)newId[node->parent];
-    }
-  }
-  mdl->particleEmitters.SetCount(0);
-  mdl->objects.SetCount((uint32_t)kept.size());
-  mdl->pivots.SetCount((uint32_t)kept.size());
-  MDLFileRebuildObjectTable(mdl);
-}
-
 TEST_F(AnimCreateTest, BothFormsAgreeOnEffects) {
   MDLDATA mdl;
   ASSERT_TRUE(MDLGenBuild("effects", &mdl));
-  DropFirstGenerationEmitters(&mdl);
-  ASSERT_TRUE(mdl.sequences.Count() && mdl.lights.Count() && mdl.particleEmitters2.Count() &&
-              mdl.ribbonEmitters.Count() && mdl.events.Count() && mdl.cameras.Count());
+  ASSERT_TRUE(mdl.sequences.Count() && mdl.lights.Count() && mdl.particleEmitters.Count() &&
+              mdl.particleEmitters2.Count() && mdl.ribbonEmitters.Count() && mdl.events.Count() &&
+              mdl.cameras.Count());
   ExpectFormsAgree(mdl);
+  // Ids: 0 bone, 1-3 lights, 4-5 first-generation emitters, 6-7 emitters, 8-9 ribbons, 10-12 events.
+  const uint32_t N = ANIM_NONE;
+  const struct {
+    uint32_t              flags, dropped;
+    std::vector<uint32_t> map;
+  } maps[] = {
+    {0, 2, {0, 1, 2, 3, N, N, 4, 5, 6, 7, 8, 9, 10}},
+    {ANIM_CREATE_NOLIGHTS, 5, {0, N, N, N, N, N, 1, 2, 3, 4, 5, 6, 7}},
+  };
+  for (const auto& row : maps) {
+    std::vector<uint32_t> map(mdl.objects.Count());
+    EXPECT_EQ(AnimBuildObjectIdMap(&mdl, row.flags, map.data()), row.dropped);
+    EXPECT_EQ(map, row.map);
+  }
   HANIM a = AnimCreateFromMdl(&mdl, 0, nullptr);
   ASSERT_TRUE(a);
   const CAnimShared* s = a->shared;
+  // The first-generation emitters take no object; the ids after them close up.
+  EXPECT_EQ(s->obj.Count(), mdl.objects.Count() - mdl.particleEmitters.Count());
+  EXPECT_STREQ(s->obj[mdl.particleEmitters[0].objectId]->name, mdl.particleEmitters2[0].name);
+  EXPECT_STREQ(s->obj[s->obj.Count() - 1]->name, mdl.events[mdl.events.Count() - 1].name);
   EXPECT_EQ(s->numCameras, mdl.cameras.Count());
   EXPECT_STREQ(s->cameras[0].name, mdl.cameras[0].name);
   for (uint32_t i = 0; i < s->numEmitters; ++i)

@@ -347,6 +347,11 @@ TEST(CDataStoreDeathTest, ProgrammingErrorsAreFatal) {
   }, "IsFinal\\(\\)");
   EXPECT_DEATH({
     CDataStore s;
+    void* p;
+    s.GetDataInSitu(p, 0);
+  }, "IsFinal\\(\\)");
+  EXPECT_DEATH({
+    CDataStore s;
     s.PutData(nullptr, 1);
   }, "pval \\|\\| !count");
   EXPECT_DEATH({
@@ -512,6 +517,43 @@ TEST(CDataStore, HugeCountsAndPositionsNeverReadOutside) {
     EXPECT_FALSE(s.IsValid());
     EXPECT_EQ(big[0], 0x3F);
   }
+}
+
+// GetDataInWindow takes only bytes already in memory and otherwise leaves the store as it was:
+// no fetch, no error state. GetDataInSitu fetches what is outside the window.
+TEST(CDataStore, InWindowTakesOnlyBytesInMemory) {
+  PagingStore s;
+  for (uint8_t i = 0; i < 40; ++i)
+    s.Put(i);
+  EXPECT_EQ(s.GetDataInWindow(1), nullptr);      // still being written
+  s.Finalize();                                  // the window is left over bytes 32..47
+  EXPECT_EQ(s.GetDataInWindow(4), nullptr);
+  EXPECT_EQ(s.Tell(), 0u);
+  EXPECT_TRUE(s.IsValid());
+  void* p = nullptr;
+  s.GetDataInSitu(p, 4);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(static_cast<uint8_t*>(p)[3], 3);
+  EXPECT_EQ(s.Base(), 0u);
+  const uint8_t* in = static_cast<const uint8_t*>(s.GetDataInWindow(12));   // to the window's end
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in[0], 4);
+  EXPECT_EQ(in[11], 15);
+  EXPECT_EQ(s.GetDataInWindow(1), nullptr);
+  EXPECT_EQ(s.Tell(), 16u);
+  EXPECT_NE(s.GetDataInWindow(0), nullptr);
+  s.GetDataInSitu(p, 17);                        // more than a window: refused
+  EXPECT_EQ(p, nullptr);
+  EXPECT_FALSE(s.IsValid());
+  EXPECT_EQ(s.GetDataInWindow(0), nullptr);      // the error state lasts
+
+  uint8_t    bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  CDataStore b;
+  b.SetBorrowed(bytes, sizeof bytes);
+  EXPECT_EQ(b.GetDataInWindow(9), nullptr);      // past the end: nothing read, still valid
+  EXPECT_TRUE(b.IsValid());
+  EXPECT_EQ(b.GetDataInWindow(8), bytes);
+  EXPECT_TRUE(b.IsRead());
 }
 
 // ---- a subclass paging a 16-byte window ------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "EvtTestSupport.h"
 
-#include "Frame/FrameCoords.h"
+#include "Event/FrameCoords.h"
 #include "Quillan/CRect.h"
 
 #include <cstring>

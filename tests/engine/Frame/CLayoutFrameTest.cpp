@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using NQuillan::CRect;
 
@@ -141,6 +142,123 @@ TEST(CLayoutFrame, AnchorsThatWouldCloseACycleAreRefusedAndTheOldAnchorStays) {
   EXPECT_DEATH(a.SetPoint(FRAMEPOINT_TOPLEFT, &a, FRAMEPOINT_TOPLEFT, 0, 0, false), "relative != this");
   EXPECT_DEATH(a.SetPoint(9, &base, FRAMEPOINT_TOPLEFT, 0, 0, false), "whichPoint < FRAMEPOINT_NUMPOINTS");
   EXPECT_DEATH(a.SetLayoutScale(0.0f, false), "scale");
+}
+
+// SetAllPoints reaches each object of a chain through two anchors; the cycle question visits
+// each once. Sixty levels would take 2^60 steps if every path were walked.
+TEST(CLayoutFrame, ACycleQuestionVisitsEachObjectOnce) {
+  constexpr int depth = 60;
+  Base          base;
+  std::vector<std::unique_ptr<CLayoutFrame>> chain;
+  uint64_t before = CLayoutFrame::LayoutWalkSteps();
+  for (int i = 0; i < depth; ++i) {
+    chain.push_back(std::make_unique<CLayoutFrame>());
+    ASSERT_TRUE(chain[i]->SetAllPoints(i ? chain[i - 1].get() : &base, true));
+  }
+  EXPECT_LE(CLayoutFrame::LayoutWalkSteps() - before, (uint64_t)depth * depth);
+  CLayoutFrame other;
+  before = CLayoutFrame::LayoutWalkSteps();
+  EXPECT_FALSE(chain.back()->IsResizeDependency(&other));
+  EXPECT_EQ(CLayoutFrame::LayoutWalkSteps() - before, (uint64_t)depth + 1);
+  // A real cycle is still refused, from either end and through either call.
+  EXPECT_FALSE(chain[0]->SetAllPoints(chain.back().get(), true));
+  EXPECT_FALSE(chain[0]->SetPoint(FRAMEPOINT_CENTER, chain[depth / 2].get(), FRAMEPOINT_CENTER, 0, 0, true));
+  EXPECT_TRUE(chain.back()->IsResizeDependency(&base));
+  EXPECT_EQ(chain[0]->GetPoint(FRAMEPOINT_TOPLEFT)->GetRelative(), &base);
+  CLayoutFrame::ResizePendingAll();
+  CRect rect;
+  ASSERT_TRUE(chain.back()->GetRect(&rect));
+  EXPECT_EQ(rect.l, 0.1f);
+  EXPECT_EQ(rect.r, 0.7f);
+}
+
+// A chain of 8000 anchored one below the other: one question walks it once.
+TEST(CLayoutFrame, ACycleQuestionOnALongChainIsLinear) {
+  constexpr int count = 8000;
+  Base          base;
+  std::vector<std::unique_ptr<CLayoutFrame>> chain;
+  for (int i = 0; i < count; ++i) {
+    chain.push_back(std::make_unique<CLayoutFrame>());
+    chain[i]->SetHeight(0.001f);
+    ASSERT_TRUE(chain[i]->SetPoint(FRAMEPOINT_TOPLEFT, i ? chain[i - 1].get() : &base, FRAMEPOINT_BOTTOMLEFT, 0, 0,
+                                   false));
+  }
+  uint64_t before = CLayoutFrame::LayoutWalkSteps();
+  EXPECT_FALSE(chain[0]->SetPoint(FRAMEPOINT_TOPRIGHT, chain.back().get(), FRAMEPOINT_BOTTOMRIGHT, 0, 0, false));
+  EXPECT_LE(CLayoutFrame::LayoutWalkSteps() - before, (uint64_t)count + 1);
+  // Destroyed from the newest, each leaves its relative's dependents at once.
+  while (!chain.empty())
+    chain.pop_back();
+  EXPECT_TRUE(base.GetDependents().empty());
+  CLayoutFrame::ResizePendingAll();
+}
+
+// Records the order in which the pending pass resolves objects.
+std::vector<const CLayoutFrame*> g_resolved;
+
+struct Recording : CLayoutFrame {
+  bool UpdateRect() override {
+    bool ok = CLayoutFrame::UpdateRect();
+    if (ok)
+      g_resolved.push_back(this);
+    return ok;
+  }
+};
+
+// Objects come before the queued objects anchored to them: a chain queued from its far end puts
+// each new object at the head, many more times than a key gap can be halved.
+TEST(CLayoutFrame, ThePendingListKeepsRelativesFirst) {
+  constexpr int count = 200;
+  Base          base;
+  std::vector<std::unique_ptr<Recording>> chain(count);
+  for (auto& object : chain)
+    object = std::make_unique<Recording>();
+  for (int i = 0; i < count; ++i) {   // chain[i] hangs below chain[i + 1]; the last below base
+    chain[i]->SetWidth(0.1f);
+    chain[i]->SetHeight(0.001f);
+    CLayoutFrame* relative = i + 1 < count ? chain[i + 1].get() : static_cast<CLayoutFrame*>(&base);
+    chain[i]->SetPoint(FRAMEPOINT_TOPLEFT, relative, FRAMEPOINT_BOTTOMLEFT, 0, 0, false);
+  }
+  for (auto& object : chain)
+    object->Resize(false);
+  // Objects without queued dependents go to the end; their relative goes before the first of them.
+  Recording loose[3];
+  for (Recording& object : loose) {
+    object.SetWidth(0.1f);
+    object.SetHeight(0.1f);
+  }
+  Recording shared;
+  loose[1].SetPoint(FRAMEPOINT_TOPLEFT, &shared, FRAMEPOINT_TOPLEFT, 0, 0, true);
+  loose[2].SetPoint(FRAMEPOINT_TOPLEFT, &shared, FRAMEPOINT_TOPLEFT, 0, 0, true);
+  loose[0].SetPoint(FRAMEPOINT_TOPLEFT, &base, FRAMEPOINT_TOPLEFT, 0, 0, true);
+  shared.SetAllPoints(&base, true);
+  g_resolved.clear();
+  EXPECT_EQ(CLayoutFrame::ResizePending(), count + 4);   // one pass resolves everything
+  std::vector<const CLayoutFrame*> expected;
+  for (int i = count - 1; i >= 0; --i)
+    expected.push_back(chain[i].get());
+  expected.insert(expected.end(), {&loose[0], &shared, &loose[1], &loose[2]});
+  EXPECT_EQ(g_resolved, expected);
+}
+
+// Queueing 200 000 objects examines their dependents only, not the whole list each time.
+TEST(CLayoutFrame, QueueingManyObjectsIsLinear) {
+  constexpr int count = 200000;
+  Base          base;
+  std::vector<std::unique_ptr<CLayoutFrame>> objects(count);
+  uint64_t before = CLayoutFrame::LayoutWalkSteps();
+  for (auto& object : objects) {
+    object = std::make_unique<CLayoutFrame>();
+    object->SetPoint(FRAMEPOINT_TOPLEFT, &base, FRAMEPOINT_TOPLEFT, 0, 0, false);
+    object->SetWidth(0.1f);
+  }
+  EXPECT_LE(CLayoutFrame::LayoutWalkSteps() - before, (uint64_t)count * 4);
+  EXPECT_EQ(CLayoutFrame::ResizePending(), 0);   // no height: none resolves
+  for (auto& object : objects)
+    object->SetHeight(0.1f);
+  EXPECT_EQ(CLayoutFrame::ResizePending(), count);
+  while (!objects.empty())
+    objects.pop_back();
 }
 
 TEST(CLayoutFrame, DestroyingARelativeReleasesItsDependents) {

@@ -142,6 +142,30 @@ TEST_F(CSimpleFrameTest, PreDeleteInsideTheFramesOwnUpdateDeletesItAtTheNextUpda
   EXPECT_EQ(deleted, 1);
 }
 
+std::vector<std::string> g_frameErrors;
+
+int RecordFrameError(lua_State* L) {
+  g_frameErrors.push_back(lua_tostring(L, 1) ? lua_tostring(L, 1) : "");
+  return 0;
+}
+
+// The default budget stops the handler, the error names it, and the update goes on to the other
+// frames and returns; on the next update the handler is stopped again.
+TEST_F(CSimpleFrameTest, AnOnUpdateThatNeverReturnsIsStopped) {
+  ASSERT_EQ(LoadXML("<Frame name=\"Spinner\"><Scripts><OnUpdate>while true do end</OnUpdate></Scripts></Frame>"
+                    "<Frame name=\"Ticker\"><Scripts><OnUpdate>ticks = (ticks or 0) + 1</OnUpdate></Scripts></Frame>"),
+            1);
+  FrameScript_RegisterFunction("_ERRORMESSAGE", RecordFrameError);
+  g_frameErrors.clear();
+  for (int i = 1; i <= 2; ++i) {
+    Update();
+    EXPECT_EQ(Global("ticks"), std::to_string(i));
+    ASSERT_EQ(g_frameErrors.size(), (size_t)i);
+    EXPECT_EQ(g_frameErrors.back(), "[string \"Spinner:OnUpdate\"]:1: Spinner:OnUpdate ran too long (over " +
+                                        std::to_string(FRAMESCRIPT_DEFAULT_BUDGET) + " instructions)");
+  }
+}
+
 TEST_F(CSimpleFrameTest, MisuseIsFatal) {
   CSimpleFrame frame(nullptr);
   EXPECT_DEATH(frame.SetFrameStrata(6), "strata >= 0 && strata < NUM_FRAME_STRATA");

@@ -128,4 +128,23 @@ TEST_F(CSimpleHTMLTest, HeadingsImagesAndColours) {
   EXPECT_EQ(Blocks(html), std::vector<std::string>{""});
 }
 
+// Every link button is anchored to its text block; placing 20 000 of them costs a few steps
+// each, not a walk over all the buttons queued before.
+TEST_F(CSimpleHTMLTest, ATextWithManyLinksSetsInLinearWork) {
+  CSimpleHTML* html = Load();
+  std::string  body = "<P>";
+  for (int i = 0; i < 20000; ++i)
+    body += "<A href=\"l" + std::to_string(i) + "\">x</A> ";
+  body += "</P>";
+  const uint64_t before = CLayoutFrame::LayoutWalkSteps();
+  html->SetText(Html(body).c_str(), nullptr);
+  const size_t links = html->m_links.size();
+  EXPECT_GE(links, 20000u);
+  EXPECT_LE(CLayoutFrame::LayoutWalkSteps() - before, 20 * links);
+  Layout();
+  NQuillan::CRect rect;
+  EXPECT_TRUE(html->m_links.front()->GetRect(&rect));
+  EXPECT_TRUE(html->m_links.back()->GetRect(&rect));
+}
+
 }  // namespace

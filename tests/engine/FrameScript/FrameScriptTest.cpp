@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "YErr.h"
 #include "YFile2.h"
+#include "YReg.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,67 @@ TEST_F(FrameScriptHost, MemoryErrorsAreReportedToo) {
   LuaMemGetState(L)->maxBlock = LUAMEM_MAXBLOCK;
   ASSERT_EQ(g_errors.size(), 1u);
   EXPECT_EQ(g_errors[0], "not enough memory");
+}
+
+// Text from anywhere (a layout's script, the "script" command) reaches the same library.
+TEST_F(FrameScriptHost, APatternTooDeepIsAScriptError) {
+  UseRecorder();
+  EXPECT_EQ(FrameScript_ExecuteString("string.find(string.rep('a', 200000), string.rep('a?', 200000))", "c"), 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "[string \"c\"]:1: pattern too complex");
+  EXPECT_EQ(FrameScript_ExecuteString("x = string.gsub('ab', 'b', 'c')", "c"), 1);
+  EXPECT_EQ(Global("x"), "ac");
+}
+
+int g_nestedRuns;
+
+// A native function that runs a chunk of its own, as a method that fires a handler does.
+int RunNested(lua_State*) {
+  ++g_nestedRuns;
+  FrameScript_ExecuteString("while true do end", "Inner:OnShow");
+  return 0;
+}
+
+TEST_F(FrameScriptHost, RunsThatNeverReturnAreStoppedByTheBudget) {
+  EXPECT_EQ(FrameScript_GetInstructionBudget(), FRAMESCRIPT_DEFAULT_BUDGET);
+  ASSERT_TRUE(YRegSaveValue(FRAMESCRIPT_SETTING_KEY, FRAMESCRIPT_SETTING_BUDGET, 0, 100000));
+  FrameScript_Reset();
+  L = FrameScript_GetContext();
+  EXPECT_EQ(FrameScript_GetInstructionBudget(), 100000u);
+  UseRecorder();
+  FrameScript_RegisterFunction("RunNested", RunNested);
+  lua_pushstring(L, "caller's value");
+  int top = lua_gettop(L);
+
+  EXPECT_EQ(FrameScript_ExecuteString("while true do end", "Spin:OnUpdate"), 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0], "[string \"Spin:OnUpdate\"]:1: Spin:OnUpdate ran too long (over 100000 instructions)");
+  // A loop in a function defined elsewhere still names the run it belongs to.
+  FrameScript_ExecuteString("function Forever() local n = 0 while true do n = n + 1 end end", "Interface\\Lib.lua");
+  g_errors.clear();
+  EXPECT_EQ(FrameScript_ExecuteString("Forever()", "Caller:OnEvent"), 0);
+  ASSERT_EQ(g_errors.size(), 1u);
+  EXPECT_EQ(g_errors[0].rfind("[string \"Interface\\Lib.lua\"]:1: Caller:OnEvent ran too long", 0), 0u) << g_errors[0];
+
+  // Each run has a budget of its own.
+  g_errors.clear();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(FrameScript_ExecuteString("for i = 1, 30000 do end", "c"), 1);
+  EXPECT_TRUE(g_errors.empty());
+
+  // Nested runs share the outer run's budget; once it is spent nothing starts again, so an outer
+  // loop that keeps calling into the stopped handler ends too.
+  EXPECT_EQ(FrameScript_ExecuteString("while true do RunNested() end", "Outer:OnUpdate"), 0);
+  EXPECT_EQ(g_nestedRuns, 1);
+  ASSERT_EQ(g_errors.size(), 2u);
+  EXPECT_EQ(g_errors[0], "[string \"Inner:OnShow\"]:1: Inner:OnShow ran too long (over 100000 instructions)");
+  EXPECT_EQ(g_errors[1], "[string \"Outer:OnUpdate\"]:1: Outer:OnUpdate stopped: its run ran too long");
+
+  EXPECT_EQ(lua_gettop(L), top);
+  lua_pop(L, 1);
+  EXPECT_EQ(FrameScript_ExecuteString("after = 1", "c"), 1);
+  EXPECT_EQ(Global("after"), "1");
+  YRegDeleteValue(FRAMESCRIPT_SETTING_KEY, FRAMESCRIPT_SETTING_BUDGET, 0);
 }
 
 TEST_F(FrameScriptHost, FilesFunctionsAndBinaryChunks) {

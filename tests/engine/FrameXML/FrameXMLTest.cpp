@@ -86,6 +86,19 @@ TEST_F(FrameXMLTest, ScriptElementsRunTheFileBeforeTheText) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"Couldn't open Interface\\FrameXML\\Gone.lua"});
 }
 
+// Script text reaches the script host with its line ends: a line comment ends at its line, and an
+// error is reported on the line where it stands.
+TEST_F(FrameXMLTest, ScriptsKeepTheirLineEnds) {
+  FrameScript_ExecuteString("function _ERRORMESSAGE(m) errors = (errors or '') .. m .. ';' end", "setup");
+  LoadXML("<Script>\n    -- the first line is a comment\n    first = 'ran'\n  </Script>"
+          "<Script>\n    second = 1\n    second = second + 1\n    missing.field = 3\n  </Script>"
+          "<Frame name=\"Handled\"><Scripts><OnLoad>\n      -- a comment\n      loaded = 'yes'\n    </OnLoad>"
+          "</Scripts></Frame>");
+  EXPECT_EQ(Global("first"), "ran");
+  EXPECT_EQ(Global("loaded"), "yes");
+  EXPECT_EQ(Global("errors"), "[string \"Interface\\Test\\Test.xml:<Scripts>\"]:3: attempt to index global 'missing' (a nil value);");
+}
+
 TEST_F(FrameXMLTest, FilesThatCannotBeReadOrParsed) {
   FrameXML_SetDebugLevel(1);
   EXPECT_EQ(FrameXML_LoadFile("Interface\\None.xml", &m_status), 0);
@@ -98,8 +111,30 @@ TEST_F(FrameXMLTest, FilesThatCannotBeReadOrParsed) {
   EXPECT_EQ(FrameXML_LoadFile("Interface\\Deep.xml", &m_status), 0);
   EXPECT_TRUE(HasMessage("++ Loading file Interface\\None.xml"));
   EXPECT_TRUE(HasMessage("Couldn't open Interface\\None.xml"));
-  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Bad.xml"));
-  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Deep.xml"));
+  // The parser's reason and where it stopped, so that the file can be mended.
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Bad.xml: mismatched tag at line 1, column 14"));
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Deep.xml: elements nested too deeply at line 1, "
+                         "column 2053"));
+  Write("Interface\\Late.xml", "<Ui>\n  <Frame name=\"A\"/>\n  <Frame name=\"B\"></Frame\n</Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\Late.xml", &m_status), 0);
+  EXPECT_TRUE(HasMessage("Couldn't parse XML in Interface\\Late.xml: not well-formed (invalid token) at line 4, "
+                         "column 1"));
+}
+
+TEST_F(FrameXMLTest, AHandlerThatDoesNotCompileIsReportedWithItsFrameAndFile) {
+  Write("Interface\\H.xml",
+        "<Ui><Frame name=\"Good\"><Scripts><OnShow>shown = 1</OnShow></Scripts></Frame>"
+        "<Button name=\"Broken\"><Scripts><OnClick>x = </OnClick><OnLoad>loaded = 1</OnLoad></Scripts></Button>"
+        "<Frame name=\"Bad\"><Scripts><OnEvent>if then</OnEvent></Scripts></Frame></Ui>");
+  EXPECT_EQ(FrameXML_LoadFile("Interface\\H.xml", &m_status), 1);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "Couldn't compile Broken:OnClick in Interface\\H.xml, line 1: unexpected symbol near '<eof>'",
+                            "Couldn't compile Bad:OnEvent in Interface\\H.xml, line 1: unexpected symbol near 'then'"}));
+  EXPECT_EQ(Global("loaded"), "1") << "the frame's other handlers stay";
+  // Outside a load the compile fails quietly, as the script host's callers expect.
+  int slot = 0;
+  EXPECT_LT(FrameScript_SetHandler(&slot, "x = ", "Loose:OnShow"), 0);
+  EXPECT_EQ(Messages().size(), 2u);
 }
 
 TEST_F(FrameXMLTest, VirtualFramesAreRegisteredCreatedOrReported) {
@@ -152,6 +187,45 @@ TEST_F(FrameXMLTest, AnAnchorThatWouldCloseACycleIsWarnedAboutAndTheRestLoads) {
   EXPECT_NE(Frame("Self")->GetPoint(FRAMEPOINT_BOTTOMRIGHT), nullptr);
   EXPECT_NE(Frame("After"), nullptr);
   CLayoutFrame::ResizePendingAll();   // terminates
+}
+
+// Forty frames nested with setAllPoints, and a SetAllPoints chain built by a script: each level
+// is reached through two anchors, so the cycle check must not walk every path. Closing the
+// chain on itself is still refused.
+TEST_F(FrameXMLTest, DeepSetAllPointsChainsLoadAndCyclesAreStillRefused) {
+  std::string nested = "<Size><AbsDimension x=\"300\" y=\"200\"/></Size><Anchors><Anchor point=\"CENTER\"/></Anchors>";
+  std::string close;
+  for (int i = 1; i <= 40; ++i) {
+    nested += "<Frames><Frame name=\"N" + std::to_string(i) + "\" setAllPoints=\"true\">";
+    close = "</Frame></Frames>" + close;
+  }
+  std::string loose;
+  for (int i = 1; i <= 40; ++i)
+    loose += "<Frame name=\"G" + std::to_string(i) + "\"><Size><AbsDimension x=\"10\" y=\"10\"/></Size></Frame>";
+  Write("Interface\\Deep.xml", "<Ui><Frame name=\"N0\">" + nested + close + "</Frame>" + loose + "</Ui>");
+  ASSERT_EQ(FrameXML_LoadFile("Interface\\Deep.xml", &m_status), 1);
+  CLayoutFrame::ResizePendingAll();
+  NQuillan::CRect outer, inner;
+  ASSERT_TRUE(Frame("N0")->GetRect(&outer));
+  ASSERT_TRUE(Frame("N40")->GetRect(&inner));
+  EXPECT_EQ(inner.l, outer.l);
+  EXPECT_EQ(inner.b, outer.b);
+
+  RegisterSimpleFrameScriptMethods();
+  FrameScript_ExecuteString("_ERRORMESSAGE = function(message) failed = message end", "handler");
+  FrameScript_ExecuteString("for i = 40, 2, -1 do getglobal('G' .. i):SetAllPoints('G' .. (i - 1)) end\n"
+                            "G1:SetPoint('TOPLEFT', 'N40', 'TOPLEFT')\n"
+                            "N1:SetAllPoints('N40') G1:SetAllPoints('G40') G1:SetPoint('CENTER', 'G20')",
+                            "chain");
+  UnregisterSimpleFrameScriptMethods();
+  EXPECT_EQ(Global("failed"), "nil");
+  EXPECT_EQ(Frame("N1")->GetPoint(FRAMEPOINT_TOPLEFT)->GetRelative(), Frame("N0"));
+  EXPECT_EQ(Frame("G1")->GetPoint(FRAMEPOINT_TOPLEFT)->GetRelative(), Frame("N40"));
+  EXPECT_EQ(Frame("G1")->GetPoint(FRAMEPOINT_CENTER), nullptr);
+  CLayoutFrame::ResizePendingAll();
+  NQuillan::CRect last;
+  ASSERT_TRUE(Frame("G40")->GetRect(&last));
+  EXPECT_EQ(last.l, outer.l);
 }
 
 TEST_F(FrameXMLTest, RegisteringATypeTwiceIsFatal) {

@@ -29,6 +29,28 @@ TEST(XMLTree, TextPiecesAreTrimmedAndJoinedAndChildrenKeepTheirPosition) {
   XMLTree_Free(tree);
 }
 
+// Script source (Script elements and the handlers under Scripts) keeps its line ends and is
+// trimmed only at its ends; every other element, Scripts itself included, joins its pieces.
+TEST(XMLTree, ScriptTextKeepsItsLineEnds) {
+  XMLTree* tree = Parse("<Ui><Script>\n  -- note\n  a = 1 &lt; 2\n</Script><Frame><Scripts>\n"
+                        "<OnClick>\n  -- c\n  b()\n</OnClick></Scripts><Size>\n x\n y\n</Size></Frame></Ui>");
+  ASSERT_NE(tree, nullptr);
+  XMLNode* script = tree->GetRoot()->GetChildByName("script");
+  ASSERT_NE(script, nullptr);
+  EXPECT_STREQ(script->GetText(), "-- note\n  a = 1 < 2");
+  XMLNode* frame   = tree->GetRoot()->GetChildByName("Frame");
+  XMLNode* scripts = frame->GetChildByName("Scripts");
+  EXPECT_EQ(scripts->GetText(), nullptr);
+  EXPECT_STREQ(scripts->GetChildByName("OnClick")->GetText(), "-- c\n  b()");
+  EXPECT_STREQ(frame->GetChildByName("Size")->GetText(), "x y");
+  XMLTree_Free(tree);
+
+  tree = Parse("<Script> \n\t </Script>");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetRoot()->GetText(), nullptr);
+  XMLTree_Free(tree);
+}
+
 TEST(XMLTree, LookupsIgnoreCaseAndIndexGettersStayInRange) {
   XMLTree* tree = Parse("<?xml version=\"1.0\"?><!-- c --><Ui><!-- c --><Frame Name=\"a\" b=\"2\"/><?pi x?>"
                         "<frame name=\"second\"/></Ui>");

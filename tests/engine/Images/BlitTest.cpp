@@ -1,5 +1,5 @@
 // The converter table, the packed row sizes, DXT decoding and the 32-bit conversions.
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "tools/texwrite/TexWrite.h"
 
 #include <gtest/gtest.h>

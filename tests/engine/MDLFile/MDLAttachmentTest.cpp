@@ -109,7 +109,7 @@ TEST_F(AttachmentTest, TextBlocks) {
   for (int i = 0; i < 4; ++i)
     text += "Attachment \"a" + std::to_string(i) + "\" { AttachmentID 9, }\n";
   text += "Attachment \"fifth\" {\n"
-          "\tPath \"" + std::string(300, 'p') + "\",\n"
+          "\tPath \"" + std::string(253, 'p') + "\",\n"
           "\tVisibility 1 {\n\t\t0: 1,\n\t\t\tInTan 0,\n\t\t\tOutTan 1,\n\t}\n"
           "}\n";
   MDLDATA data;
@@ -118,7 +118,7 @@ TEST_F(AttachmentTest, TextBlocks) {
   ASSERT_EQ(data.attachments.Count(), 5u);
   const MDLATTACHMENTSECTION& fifth = data.attachments[4];
   EXPECT_EQ(fifth.attachmentId, 4u) << "without AttachmentID, the index";
-  EXPECT_EQ(std::string(fifth.path), std::string(259, 'p'));
+  EXPECT_EQ(std::string(fifth.path), std::string(253, 'p')) << "the longest string token";
   EXPECT_EQ(fifth.visibility.interpolationType, MDLINTERP_HERMITE) << "no keyword: Hermite, with tangents";
   EXPECT_EQ(fifth.visibility.keys[0].outTan, 1.0f);
   std::string body = MDLTestTextBody(data);

@@ -98,3 +98,11 @@ TEST_F(EventTest, TextTrack) {
   EXPECT_EQ(body.substr(body.find("EventObject")),
             "EventObject \"Step\" {\n\tEventTrack 2 {\n\t\tGlobalSeqId 2,\n\t\t10,\n\t\t20,\n\t}\n}\n");
 }
+
+TEST_F(EventTest, TextTimesRunInOrder) {
+  MDLDATA data;
+  CStatus status;
+  EXPECT_FALSE(MDLTestReadText("EventObject \"Step\" {\n\tEventTrack {\n\t\t20,\n\t\t10,\n\t}\n}\n", &data, &status));
+  EXPECT_EQ(StatusLines(status)[0],
+            "3|Error (line 4): Key frame 1 at time 10 comes before the time 20 of the key frame before it\n");
+}

@@ -267,6 +267,11 @@ TEST(MDLKeyframe, TextTrackSyntax) {
     {"{ 0: { 1, 2, 3 },\n}", 0, "3|Error (line 2): Expected \"InTan\", but found \"}\"\n"},
     {"{ GlobalSeqId 2, Bezier, 5: { 1, 2, 3 }, InTan { 0, 0, 0 }, OutTan { 1, 1, 1 }, }", 1, ""},
     {"{ DontInterp, 0: 1, }", 0, "3|Error (line 1): Expected \"{\", but found \"Literal Long\"\n"},
+    // Keys run in time order; two at one time make a step.
+    {"{ Linear, 0: { 1, 2, 3 },\n500: { 1, 2, 3 },\n200: { 4, 5, 6 }, }", 0,
+     "3|Error (line 3): Key frame 2 at time 200 comes before the time 500 of the key frame before it\n"},
+    {"{ Linear, 0: { 1, 2, 3 }, 500: { 1, 2, 3 }, 500: { 4, 5, 6 }, }", 1, ""},
+    {"{ Linear,\n0: { 1, 1e39, 3 }, }", 0, "3|Error (line 2): Float literal out of range\n"},
   };
   for (const CASE& c : cases) {
     TextReaderFixture f(c.text);

@@ -149,14 +149,26 @@ TEST(MDLScanner, TokenLimits) {
   EXPECT_EQ(StatusText(status), "3|Error (line 2): Token buffer overflow\n");
   EXPECT_EQ(ScanAll(std::string(256, '7'), &status)[0].id, MDLTOK_ERROR) << "numbers keep the limit";
 
-  // Strings hold up to 1023 characters, so a 259-character path reads back.
-  for (size_t n : {259u, 1023u}) {
-    std::string text(n, 'p');
-    t = ScanAll("\"" + text + "\"");
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0], (TOKEN{S, text}));
+  // A string's token counts its quotes: 253 characters of text at most.
+  std::string text253(253, 'p');
+  EXPECT_EQ(ScanAll("\"" + text253 + "\""), (std::vector<TOKEN>{{S, text253}}));
+  for (size_t n : {254u, 300u}) {
+    CStatus overflow;
+    EXPECT_EQ(ScanAll("\"" + std::string(n, 'p') + "\" x", &overflow)[0].id, MDLTOK_ERROR) << n;
+    EXPECT_EQ(StatusText(overflow), "3|Error (line 1): Token buffer overflow\n");
   }
-  EXPECT_EQ(ScanAll("\"" + std::string(1024, 'p') + "\" x", &status)[0].id, MDLTOK_ERROR);
+}
+
+TEST(MDLScanner, FloatsOutOfRange) {
+  // Too large for a float: an error at the line; too small is the nearest float, zero.
+  for (const char* text : {"\n1e39", "\n-1e39", "\n3.5e38f", "\n1e400"}) {
+    CStatus status;
+    std::vector<TOKEN> t = ScanAll(text, &status);
+    ASSERT_EQ(t.size(), 1u) << text;
+    EXPECT_EQ(t[0].id, MDLTOK_ERROR) << text;
+    EXPECT_EQ(StatusText(status), "3|Error (line 2): Float literal out of range\n") << text;
+  }
+  EXPECT_EQ(ScanAll("3.4e38 1e-50"), (std::vector<TOKEN>{{F, "3.4e+38"}, {F, "0"}}));
 }
 
 TEST(MDLScanner, TokenTexts) {

@@ -42,23 +42,35 @@ TEST_F(TextureTest, BinaryRecords) {
 }
 
 TEST_F(TextureTest, TextBlocks) {
-  std::string name259(259, 'a');
-  std::string text = "Textures 3 {\n"
-                     "\tBitmap { Image \"" + name259 + "\", WrapHeight, }\n"
-                     "\tBitmap { Image \"" + name259 + "bc\", }\n"
+  // The longest string token holds 253 characters between its quotes.
+  std::string name253(253, 'a');
+  std::string text = "Textures 2 {\n"
+                     "\tBitmap { Image \"" + name253 + "\", WrapHeight, }\n"
                      "\tBitmap { ReplaceableId 2, }\n"
                      "}\n";
   MDLDATA data;
   CStatus status;
   ASSERT_TRUE(MDLTestReadText(text, &data, &status)) << StatusText(status);
   EXPECT_EQ(StatusText(status), "3|Error: Expected \"Image\"\n") << "a missing Image alone fails nothing";
-  ASSERT_EQ(data.textures.Count(), 3u);
-  EXPECT_EQ(data.textures[0].image, name259);
+  ASSERT_EQ(data.textures.Count(), 2u);
+  EXPECT_EQ(data.textures[0].image, name253);
   EXPECT_EQ(data.textures[0].flags, MDLTEXTURE_WRAPHEIGHT);
-  EXPECT_EQ(data.textures[1].image, name259) << "a longer name is cut";
-  EXPECT_STREQ(data.textures[2].image, "");
+  EXPECT_STREQ(data.textures[1].image, "");
   std::string body = MDLTestTextBody(data);
   EXPECT_NE(body.find("\tBitmap {\n\t\tImage \"\",\n\t\tReplaceableId 2,\n\t}\n}\n"), std::string::npos) << body;
+
+  // A longer name is not cut to fit: the file is refused, and a name the binary form holds but
+  // no text token can is not written as text.
+  MDLDATA longer;
+  CStatus overflow;
+  EXPECT_FALSE(MDLTestReadText("Textures {\n\tBitmap { Image \"" + std::string(300, 'a') + "\", }\n}\n", &longer,
+                               &overflow));
+  EXPECT_EQ(StatusLines(overflow)[0], "3|Error (line 2): Token buffer overflow\n");
+  std::string name259(259, 'a');
+  YStrCopy(data.textures[1].image, name259.c_str(), MDLTEXTURE_PATH_CHARS);
+  CStatus refused;
+  EXPECT_EQ(MDLTestTextBody(data, &refused), "");
+  EXPECT_EQ(StatusText(refused).rfind("3|Error: Image \"aaaa", 0), 0u) << StatusText(refused);
 
   for (const char* bad : {"Textures { Bitmap { Image \"a\", Image \"b\", } }", "Textures { Bitmap { Mesh, } }",
                           "Textures { Bitmap { Image \"a\" } }"}) {

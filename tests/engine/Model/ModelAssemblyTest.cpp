@@ -247,29 +247,62 @@ TEST_F(ModelAssembly, HitTestShapesOnlyUnderFlag20) {
   });
 }
 
-TEST_F(ModelAssembly, LightsUnderFlag200AreLeftOutOfThePivots) {
+TEST_F(ModelAssembly, DroppedObjectsAreLeftOutOfThePivots) {
   MDLDATA data;
   ASSERT_TRUE(MDLGenBuild("effects", &data));
-  ASSERT_GT(data.lights.Count(), 0u);
-  uint32_t pivots = data.pivots.Count();
-  // Without animation: the fixture's events have no animation the parsed path could build.
-  Build(data, 0x300);
-  ForBoth([&](const BUILT& b) {
-    const CModelComplex* c = static_cast<const CModelComplex*>(b.data);
-    EXPECT_EQ(c->m_lights.Count(), 0u);
-    EXPECT_EQ(b.shared->m_pivots.Count(), pivots - data.lights.Count());
-    for (uint32_t i = 0; i < b.shared->m_emitterPivots.Count(); ++i)
-      EXPECT_LT(b.shared->m_emitterPivots[i], b.shared->m_pivots.Count());
-    EXPECT_EQ(c->m_emitters.Count(), data.particleEmitters2.Count());
-    EXPECT_EQ(c->m_cameras.Count(), data.cameras.Count());
-  });
-  Build(data, 0x100);
-  ForBoth([&](const BUILT& b) {
-    EXPECT_EQ(static_cast<const CModelComplex*>(b.data)->m_lights.Count(), data.lights.Count());
-    EXPECT_EQ(b.shared->m_pivots.Count(), pivots);
-  });
-  for (uint32_t i = 0; i < m_binary->shared->m_pivots.Count(); ++i)
-    EXPECT_EQ(m_binary->shared->m_pivots[i], data.pivots[i]) << i;
+  ASSERT_TRUE(data.lights.Count() && data.particleEmitters.Count());
+  uint32_t pivots = data.pivots.Count(), lights = data.lights.Count(), firstGen = data.particleEmitters.Count();
+  // No animation object takes a first-generation emitter's id, nor a light's under 0x200.
+  const struct {
+    uint32_t flags, pivots, lights;
+  } rows[] = {{0x200, pivots - lights - firstGen, 0}, {0, pivots - firstGen, lights},
+              {0x20, pivots - firstGen, lights}, {0x100, pivots - firstGen, lights}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.flags);
+    Build(data, row.flags);
+    ForBoth([&](const BUILT& b) {
+      const CModelComplex* c = static_cast<const CModelComplex*>(b.data);
+      EXPECT_EQ(b.data->m_anim != nullptr, !(row.flags & 0x100));
+      EXPECT_EQ(c->m_lights.Count(), row.lights);
+      EXPECT_EQ(c->m_cameras.Count(), data.cameras.Count());
+      ASSERT_EQ(b.shared->m_pivots.Count(), row.pivots);
+      ASSERT_EQ(c->m_emitters.Count(), data.particleEmitters2.Count());
+      for (uint32_t i = 0; i < b.shared->m_emitterPivots.Count(); ++i) {
+        ASSERT_LT(b.shared->m_emitterPivots[i], row.pivots);
+        EXPECT_EQ(b.shared->m_pivots[b.shared->m_emitterPivots[i]], data.pivots[data.particleEmitters2[i].objectId]);
+      }
+      for (uint32_t i = 0; i < b.shared->m_ribbonPivots.Count(); ++i)
+        EXPECT_EQ(b.shared->m_pivots[b.shared->m_ribbonPivots[i]], data.pivots[data.ribbonEmitters[i].objectId]);
+      // The animation's objects and the pivots keep matching ids.
+      if (b.data->m_anim) {
+        EXPECT_EQ(b.data->m_anim->shared->obj.Count(), row.pivots);
+      }
+    });
+  }
+}
+
+TEST_F(ModelAssembly, RefusedAnimationRefusesBothForms) {
+  struct ROW {
+    const char*                   what;
+    std::function<void(MDLDATA&)> change;
+  } rows[] = {
+      {"a parent cycle", [](MDLDATA& d) { d.bones[0].parent = 2; }},
+      {"a reversed interval", [](MDLDATA& d) { std::swap(d.sequences[1].start, d.sequences[1].end); }},
+      {"a global sequence past the list", [](MDLDATA& d) { d.bones[1].translation.globalSeqId = 5; }},
+  };
+  for (ROW& row : rows) {
+    SCOPED_TRACE(row.what);
+    MDLDATA data;
+    DrawableSkinned(&data);
+    row.change(data);
+    Build(data, 0);
+    for (const BUILT* b : {m_binary.get(), m_parsed.get()}) {
+      SCOPED_TRACE(b == m_binary.get() ? "binary" : "parsed");
+      EXPECT_FALSE(b->result);
+      EXPECT_EQ(b->data, nullptr);
+      EXPECT_NE(StatusText(b->status).find("animation not built"), std::string::npos) << StatusText(b->status);
+    }
+  }
 }
 
 TEST_F(ModelAssembly, RefusedFilesLeaveNoInstance) {
@@ -292,5 +325,57 @@ TEST_F(ModelAssembly, RefusedFilesLeaveNoInstance) {
     EXPECT_EQ(built, nullptr);
     EXPECT_FALSE(status.IsEmpty());
     HandleClose(shared);
+  }
+}
+
+// The animated nodes of a model naming an animation file live in that file, which the binary
+// form does not read: its own sections animate nothing, and that refuses nothing.
+TEST_F(ModelAssembly, BinaryModelNamingAnAnimationFileLoadsWithoutOne) {
+  MDLDATA data;
+  ASSERT_TRUE(MDLGenBuild("animfile", &data));
+  std::vector<uint8_t> file = MDLTestBinary(data);
+  BUILT b;
+  ASSERT_TRUE(ModelLoadImage(file.data() + 4, (uint32_t)file.size() - 4, 0x20, &b.data, b.shared, &b.status))
+      << StatusText(b.status);
+  EXPECT_EQ(b.data->m_anim, nullptr);
+  EXPECT_EQ(b.shared->m_hitTests.Count(), data.hitTestShapes.Count());
+  EXPECT_EQ(StatusText(b.status).find("animation"), std::string::npos) << StatusText(b.status);
+}
+
+// The checks alone decide as the load does, without building anything.
+TEST_F(ModelAssembly, CheckAloneAgreesWithTheLoad) {
+  struct ROW {
+    const char*                   model;
+    uint32_t                      flags;
+    std::function<void(MDLDATA&)> change;
+    bool                          loads;
+  } rows[] = {
+      {"cube", 0, [](MDLDATA&) {}, true},
+      {"effects", 0, [](MDLDATA&) {}, true},
+      {"collision", 0x20, [](MDLDATA&) {}, true},
+      {"cube", 0, [](MDLDATA& d) { d.geosets[0].materialId = 1; }, false},
+      {"cube", 0, [](MDLDATA& d) { d.geosets[0].primitives.vertices[0] = 99; }, false},
+      {"cube", 0x100, [](MDLDATA& d) { d.geosets[0].matrices[0] = 7; }, true},
+      {"cube", 0, [](MDLDATA& d) { d.geosets[0].matrices[0] = 7; }, false},
+      {"cube", 0, [](MDLDATA& d) { d.materials[0].layers[0].staticAlpha = 2.0f; }, false},
+      {"effects", 0, [](MDLDATA& d) { d.particleEmitters2[1].textureId = 2; }, false},
+      {"effects", 0, [](MDLDATA& d) { d.ribbonEmitters[0].materialId = 2; }, false},
+      {"effects", 0x100, [](MDLDATA& d) { d.ribbonEmitters[0].materialId = 2; }, true},
+      {"effects", 0, [](MDLDATA& d) { d.pivots.SetCount(2); }, false},
+      {"effects", 0, [](MDLDATA& d) { d.sequences[1].start = 5000; }, false},
+      {"collision", 0x20, [](MDLDATA& d) { d.hitTestShapes[0].shapeType = 9; }, false},
+      {"collision", 0, [](MDLDATA& d) { d.hitTestShapes[0].shapeType = 9; }, true},
+  };
+  for (const ROW& row : rows) {
+    MDLDATA data;
+    ASSERT_TRUE(MDLGenBuild(row.model, &data));
+    row.change(data);
+    BUILT   built;
+    CStatus checked;
+    built.result = ModelLoadMdl(&data, row.flags, &built.data, built.shared, &built.status);
+    SCOPED_TRACE(StatusText(built.status));
+    EXPECT_EQ(built.result != 0, row.loads) << row.model << " " << (&row - rows);
+    EXPECT_EQ(ModelCheckMdl(&data, row.flags, &checked), built.result) << row.model << " " << (&row - rows);
+    EXPECT_EQ(checked.IsEmpty(), row.loads) << StatusText(checked);
   }
 }

@@ -8,12 +8,19 @@
 #include "Os/Time.h"
 #include "Services/AsyncFileRead.h"
 #include "Services/GfxSingletonManager.h"
+#include "Services/Texture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace {
+
+std::string s_debugText;   // debugger output while a test captures it
 
 // A section of an unknown tag, which the builders pass over: pads a file to a size.
 void Pad(std::vector<uint8_t>* file, uint32_t total) {
@@ -40,6 +47,7 @@ protected:
   }
   void TearDown() override {
     ModelDestroy();
+    TextureShutdown();   // its solid textures hold this test's device textures
     AsyncFileReadDestroy();
   }
 
@@ -313,6 +321,82 @@ TEST_F(ModelLoad, RefusedBackgroundReadBecomesTheCubeInPlaceUnderSubstitute) {
       HandleClose(m);
     ModelCacheClear();
   }
+}
+
+// The models of tools/make-demo-data, by the mdlgen kinds it names, through the loader the glue
+// screens use: each loads (a refused file would stay waiting), and the stages carry what the
+// screens' model frames need: camera 0, lights, and link point 0 taking the character.
+TEST_F(ModelLoad, EveryModelTheDemoWritesLoads) {
+  std::string        script = std::string(QOR_SOURCE_DIR) + "/tools/make-demo-data";
+  std::istringstream lines(ReadFile(script));
+  std::set<std::string> kinds;
+  const std::string call = "\"$mdlgen\" ";   // each line that writes a model: "$mdlgen" KIND FILE
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.compare(at, call.size(), call))
+      continue;
+    std::string kind = line.substr(at + call.size());
+    kinds.insert(kind.substr(0, kind.find(' ')));
+  }
+  ASSERT_TRUE(kinds.count("character") && kinds.count("scene")) << script;
+  YDebugSetOutputHook([](const char* text) { s_debugText += text; });
+  s_debugText.clear();
+  std::map<std::string, HMODEL> models;
+  for (const std::string& kind : kinds) {
+    MDLDATA data;
+    ASSERT_TRUE(MDLGenBuild(kind.c_str(), &data)) << kind;
+    Write(kind + ".mdx", MDLTestBinary(data));
+    models[kind] = ModelCreate((kind + ".mdx").c_str(), nullptr, &m_status);
+    ASSERT_TRUE(models[kind]) << kind;
+  }
+  EXPECT_TRUE(Pump([&] {
+    return std::all_of(models.begin(), models.end(), [](const auto& m) { return Loaded(m.second); });
+  })) << s_debugText;
+  YDebugSetOutputHook(nullptr);
+  for (const auto& [kind, model] : models)
+    EXPECT_TRUE(Loaded(model)) << kind;
+  EXPECT_EQ(s_debugText.find("cannot be drawn"), std::string::npos) << s_debugText;
+
+  HMODEL scene = models["scene"];
+  ASSERT_TRUE(Loaded(scene));
+  HCAMERA camera = ModelGetCamera(scene, 0);
+  EXPECT_NE(camera, nullptr);
+  if (camera)
+    HandleClose(camera);
+  EXPECT_GT(ModelGetNumLights(scene), 0u);
+  EXPECT_TRUE(ModelHasBone(scene, 0)) << "the character creation turns bone 0";
+  EXPECT_EQ(ModelAttach(scene, 0, models["character"], 1.0f), 1);
+  EXPECT_EQ(ModelAttach(scene, 1, models["character"], 1.0f), 1);
+  for (const auto& [kind, model] : models)
+    HandleClose(model);
+}
+
+// A background build reports each message whole on a line of its own, however many there are.
+TEST_F(ModelLoad, BackgroundMessagesAreWrittenWholeOneALine) {
+  MDLDATA cube;
+  ASSERT_TRUE(MDLGenBuild("cube", &cube));
+  std::vector<std::string> names;
+  cube.textures.SetCount(0);
+  for (int i = 0; i < 5; ++i) {
+    names.push_back("Textures\\A\\Rather\\Long\\Folder\\Name\\For\\The\\Missing\\Texture" + std::to_string(i) +
+                    ".blp");
+    YStrCopy(cube.textures.New()->image, names.back().c_str(), MDLTEXTURE_PATH_CHARS);
+  }
+  Write("Bare.mdx", MDLTestBinary(cube));
+  s_debugText.clear();
+  YDebugSetOutputHook([](const char* text) { s_debugText += text; });
+  HMODEL model = ModelCreate("Bare.mdx", nullptr, &m_status);
+  ASSERT_TRUE(Pump([&] { return Loaded(model); }));
+  YDebugSetOutputHook(nullptr);
+  std::istringstream lines(s_debugText);
+  std::vector<std::string> missing;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error loading texture file", 0) == 0)
+      missing.push_back(line);
+  ASSERT_EQ(missing.size(), names.size()) << s_debugText;
+  for (size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(missing[i], "Error loading texture file \"" + names[i] + "\": No such file or directory");
+  HandleClose(model);
 }
 
 

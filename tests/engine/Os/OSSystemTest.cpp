@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -179,6 +180,9 @@ TEST(OSSystem, FpuControlMasksEverythingAndRoundsToNearest) {
 }
 
 TEST(OSSystem, ThreadPriorityMapsToNiceValues) {
+  // The priorities are nice values from 0; a run started under `nice` has no such thread.
+  if (getpriority(PRIO_PROCESS, 0) != 0)
+    GTEST_SKIP() << "the test runs at a nice value other than 0";
   std::thread worker([] {
     EXPECT_EQ(OsGetThreadPriority(), 0);
     EXPECT_TRUE(OsSetThreadPriority(-1));

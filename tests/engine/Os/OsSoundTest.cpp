@@ -727,6 +727,17 @@ TEST_F(SoundLayer, PassThroughsAndEnumeration) {
 }
 
 // ---- the idle event ---------------------------------------------------------------------------------
+// Game sound sets a random pitch on a paused sound before it starts; the start applies it.
+TEST_F(SoundLayer, APitchSetBeforeTheStartReachesTheChannel) {
+  Start();
+  Sound* sound = Sound::CreateStream2D(0, "a.wav", 0, 1);
+  ASSERT_NE(sound, nullptr);
+  sound->SetFrequency(18742);
+  ASSERT_TRUE(sound->SetPaused(0));
+  EXPECT_EQ(Channel(sound).frequency, 18742);
+  Sound::Release(&sound);
+}
+
 TEST_F(SoundLayer, IdleEventRunsTheUpdate) {
   EventInitialize(1, 0);
   EvtSchedLoopBegin();

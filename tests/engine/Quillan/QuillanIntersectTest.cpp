@@ -1,3 +1,4 @@
+#include "Quillan/CRandom.h"
 #include "Quillan/QuillanIntersect.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,122 @@ TEST(QuillanIntersect, RayTriangleSides) {
   EXPECT_FALSE(IntersectRayTriangle({{0.2f, 0.2f, 2}, {1, 0, 0}}, tri));     // parallel
   EXPECT_TRUE(IntersectRayTriangle({{0.2f, 0.2f, -2}, {0, 0, -1}}, tri, &t));  // the line: t < 0
   EXPECT_FLOAT_EQ(t, -2);
+}
+
+TEST(QuillanIntersect, RayTriangleByCorners) {
+  const C3Vector a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
+  struct Row {
+    const char* what;
+    C3Vector    origin, direction;
+    bool        hit;
+    float       t;
+  } rows[] = {
+      {"front", {0.25f, 0.5f, 2}, {0, 0, -1}, true, 2},
+      {"back face", {0.25f, 0.5f, -2}, {0, 0, 1}, true, 2},
+      {"behind the origin", {0.25f, 0.5f, -2}, {0, 0, -1}, true, -2},
+      {"direction twice as long", {0.25f, 0.5f, 2}, {0, 0, -2}, true, 1},
+      {"on an edge", {0.5f, 0.5f, 1}, {0, 0, -1}, true, 1},
+      {"past the far edge", {0.8f, 0.8f, 2}, {0, 0, -1}, false, 0},
+      {"beside the corner", {-0.1f, 0.5f, 2}, {0, 0, -1}, false, 0},
+      {"parallel", {0.2f, 0.2f, 2}, {1, 0, 0}, false, 0},
+      {"nearly parallel", {0.2f, 0.2f, 0.0f}, {1, 0, 0.0000005f}, false, 0},
+  };
+  for (const Row& r : rows) {
+    float t = 12345.0f;
+    EXPECT_EQ(IntersectRayTriangle(r.origin, r.direction, a, b, c, &t), r.hit) << r.what;
+    if (r.hit)
+      EXPECT_FLOAT_EQ(t, r.t) << r.what;
+    else
+      EXPECT_EQ(t, 12345.0f) << r.what;
+  }
+}
+
+TEST(QuillanIntersect, RayTriangleAgreesWithBarycentricOnRandomCases) {
+  CRandom rng(0x135u);
+  auto    v = [&] { return C3Vector(rng.Signed() * 4, rng.Signed() * 4, rng.Signed() * 4); };
+  uint32_t decided = 0, hits = 0;
+  for (uint32_t n = 0; n < 100000; ++n) {
+    C3Vector A = v(), B = v(), C = v(), o = v() * 2.0f, d = v();
+    // Reference in double: the line meets the plane at o + t d, inside when the barycentric
+    // coordinates are all at least 0.
+    auto dv = [](const C3Vector& p) { return std::array<double, 3>{p.x, p.y, p.z}; };
+    auto sub = [](std::array<double, 3> x, std::array<double, 3> y) {
+      return std::array<double, 3>{x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+    };
+    auto cross = [](std::array<double, 3> x, std::array<double, 3> y) {
+      return std::array<double, 3>{x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0]};
+    };
+    auto dot = [](std::array<double, 3> x, std::array<double, 3> y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    auto e1 = sub(dv(B), dv(A)), e2 = sub(dv(C), dv(A)), nrm = cross(e1, e2);
+    double nd = dot(nrm, dv(d));
+    if (std::fabs(nd) < 1e-2 * std::sqrt(dot(nrm, nrm) * dot(dv(d), dv(d))))
+      continue;   // nearly parallel: left to the tolerance
+    double tRef = dot(nrm, sub(dv(A), dv(o))) / nd;
+    std::array<double, 3> p = {o.x + tRef * d.x, o.y + tRef * d.y, o.z + tRef * d.z};
+    double area = dot(nrm, nrm);
+    double w1 = dot(cross(sub(p, dv(A)), e2), nrm) / area, w2 = dot(cross(e1, sub(p, dv(A))), nrm) / area;
+    double w0 = 1.0 - w1 - w2, margin = std::min(w0, std::min(w1, w2));
+    if (std::fabs(margin) < 1e-4)
+      continue;   // on an edge within rounding
+    ++decided;
+    float t = 0;
+    bool  hit = IntersectRayTriangle(o, d, A, B, C, &t);
+    ASSERT_EQ(hit, margin > 0) << n;
+    if (hit) {
+      ++hits;
+      ASSERT_NEAR(t, tRef, 1e-3 * std::max(1.0, std::fabs(tRef))) << n;
+    }
+  }
+  EXPECT_GT(decided, 90000u);
+  EXPECT_GT(hits, 1000u);
+}
+
+TEST(QuillanIntersect, SqrDistPointTriangleRegions) {
+  const C3Vector B(1, 1, 0), E0(4, 0, 0), E1(0, 2, 0);   // corners (1,1), (5,1), (1,3) in z = 0
+  struct Row {
+    const char* what;
+    C3Vector    point;
+    float       sqr;
+  } rows[] = {
+      {"above the interior", {2, 1.5f, 3}, 9},
+      {"below the interior", {2, 1.5f, -2}, 4},
+      {"beyond corner 0", {0, 0, 1}, 3},
+      {"beyond corner 1", {7, 0, 0}, 5},
+      {"beyond corner 2", {0, 5, 0}, 5},
+      {"beside edge 0", {3, -1, 0}, 4},
+      {"beside edge 1", {-2, 2, 0}, 9},
+      {"beyond the far edge", {5, 3, 0}, 3.2f},   // to (4.2, 1.4) on the far edge
+      {"on a corner", {5, 1, 0}, 0},
+  };
+  for (const Row& r : rows)
+    EXPECT_NEAR(SqrDistPointTriangle(r.point, B, E0, E1), r.sqr, 1e-4f) << r.what;
+  // No area: the nearest of the edges.
+  EXPECT_NEAR(SqrDistPointTriangle({2, 3, 0}, B, E0, E0 * 0.5f), 4.0f, 1e-5f);         // collinear edges
+  EXPECT_NEAR(SqrDistPointTriangle({7, 1, 0}, B, E0, E0 * 0.5f), 4.0f, 1e-5f);         // past the far end
+  EXPECT_NEAR(SqrDistPointTriangle({1, 1, 2}, B, C3Vector(0, 0, 0), E1), 4.0f, 1e-5f);  // one edge zero
+  EXPECT_NEAR(SqrDistPointTriangle({4, 5, 1}, B, C3Vector(0, 0, 0), C3Vector(0, 0, 0)), 26.0f, 1e-5f);
+}
+
+TEST(QuillanIntersect, SqrDistPointTriangleAgreesWithSamplingOnRandomCases) {
+  CRandom rng(0x141u);
+  auto    v = [&] { return C3Vector(rng.Signed() * 3, rng.Signed() * 3, rng.Signed() * 3); };
+  for (uint32_t n = 0; n < 100000; ++n) {
+    C3Vector B = v(), E0 = v(), E1 = v(), P = v() * 2.0f;
+    float    got = SqrDistPointTriangle(P, B, E0, E1);
+    // Barycentric samples bound the distance from above; the closest sample lies within half a
+    // grid step of the closest point, which bounds it from below.
+    const int kSteps = n < 2000 ? 40 : 8;
+    float best = 3.4e38f;
+    for (int i = 0; i <= kSteps; ++i)
+      for (int j = 0; i + j <= kSteps; ++j) {
+        C3Vector q = B + E0 * ((float)i / kSteps) + E1 * ((float)j / kSteps);
+        best       = std::min(best, (q - P).SquaredMag());
+      }
+    float step = (std::sqrt(E0.SquaredMag()) + std::sqrt(E1.SquaredMag())) / kSteps;
+    ASSERT_LE(got, best * (1 + 1e-4f) + 1e-4f) << n;
+    float lower = std::max(0.0f, std::sqrt(best) - step);
+    ASSERT_GE(got, lower * lower * (1 - 1e-4f) - 1e-4f) << n;
+  }
 }
 
 TEST(QuillanIntersectDeathTest, RayTriangleNeedsVertices) {

@@ -140,6 +140,19 @@ TEST_F(ScrnTest, InitializeMakesThePerformanceOverlayLayerAndTheStockFonts) {
   YFileRescanBaseDir();
 }
 
+using ScrnDeathTest = ScrnTest;
+
+// A data root without the stock face: the end names the file and the root.
+TEST_F(ScrnDeathTest, AMissingStockFaceIsNamed) {
+  TempDir data;
+  YFileSetBasePath(data.Path().c_str());
+  std::string message = "s_stockObjects\\[stockID\\]\nThe stock font \"Fonts.FRIZQT__.TTF\" is missing from " +
+                        data.Path() + "/? or is not a TrueType face";
+  EXPECT_DEATH(ScrnInitialize(nullptr), message);
+  YFileSetBasePath("");
+  YFileRescanBaseDir();
+}
+
 TEST_F(ScrnTest, NoLayersStillPresents) {
   uint32_t frames = GxPerfCounterGet(GxPerf_Frame);
   ScrnPaint();

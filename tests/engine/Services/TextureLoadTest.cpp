@@ -5,7 +5,7 @@
 
 #include "Images/ImageFuncs.h"
 #include "Gxu/Gxu.h"
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "Images/Tga.h"
 #include "YLog.h"
 

@@ -466,6 +466,51 @@ TEST_F(OpenGlTest, DirtyRectangleUpdatesOnlyThatRectangle) {
   EXPECT_EQ(Pixel(40, 63 - 40).Packed(), RED);
 }
 
+// View-linear coordinates come back to world space before the texture matrix: a quad of world
+// [-64, 64]^2 shows its texture's four quadrants by world quadrant however the view turns about
+// z, on the first unit and on the second. The generation state stays set while the view turns,
+// as it does for the terrain from one frame to the next.
+TEST_F(OpenGlTest, ViewLinearCoordinatesStayWithTheWorldWhenTheViewTurns) {
+  const uint32_t        texels[4] = {RED, GREEN, BLUE, 0xFFFFFFFFu};
+  std::vector<uint32_t> quadrants(8 * 8);
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x)
+      quadrants[y * 8 + x] = texels[(y / 4) * 2 + x / 4];
+  TexSource source;
+  source.levels = {Bytes(quadrants)};
+  CGxTex* tex = Texture(8, GxTex_Argb8888, &source);
+  C44Matrix projection;   // view (0, 0) at the centre, one unit a pixel
+  projection.a0 = 2.0f / W, projection.b1 = 2.0f / H;
+  GxXformSetProjection(projection);
+  C44Matrix toUnit;   // world [-64, 64] to [0, 1]
+  toUnit.a0 = toUnit.b1 = 1.0f / 128.0f, toUnit.d0 = toUnit.d1 = 0.5f;
+  for (uint32_t unit = 0; unit < 2; ++unit) {
+    auto state = [unit](EGxRenderState first) { return (EGxRenderState)(first + unit); };
+    GxRsSet(state(GxRs_ColorOp0), (int32_t)GxTexBlend_Opaque);
+    GxRsSet(state(GxRs_Texture0), tex);
+    GxRsSet(state(GxRs_TexTransform0), (int32_t)GxTS_Transform);
+    GxXformPush((EGxXform)(GxXform_Tex0 + unit), toUnit);
+    GxRsSet(state(GxRs_TexGen0), (int32_t)GxTexGen_ViewLinear);
+    for (float degrees : {0.0f, 90.0f, 30.0f}) {
+      C44Matrix view;
+      view.Rotation(degrees * 3.14159265f / 180.0f, C3Vector(0.0f, 0.0f, 1.0f), true);
+      GxXformSetView(view);
+      Clear(BLACK);
+      Quad(-64, -64, 64, 64, CImVector(0xFFFFFFFFu));
+      for (uint32_t q = 0; q < 4; ++q) {
+        C3Vector world(q & 1 ? 32.0f : -32.0f, q & 2 ? 32.0f : -32.0f, 0.0f);
+        C3Vector eye = world * view;
+        EXPECT_EQ(Pixel((int32_t)std::lround(W / 2 + eye.x), (int32_t)std::lround(H / 2 + eye.y)).Packed(), texels[q])
+            << "unit " << unit << ", quadrant " << q << " at " << degrees << " degrees";
+      }
+    }
+    GxRsSet(state(GxRs_TexGen0), (int32_t)GxTexGen_Disable);
+    GxXformPop((EGxXform)(GxXform_Tex0 + unit));
+    GxRsSet(state(GxRs_TexTransform0), (int32_t)GxTS_PassThru);
+    GxRsSet(state(GxRs_Texture0), (void*)nullptr);
+  }
+}
+
 TEST_F(OpenGlTest, UploadWithoutAUnitSendsStageZeroAgain) {
   TexSource red, blue;
   red.levels  = {Solid(RED, 8)};

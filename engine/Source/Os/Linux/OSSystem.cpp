@@ -375,6 +375,12 @@ int OsSetThreadPriority(int priority) {
   return YErrSetLastError(YERR_INVALID_PARAMETER);
 }
 
+void OsSetThreadName(const char* name) {
+  char shown[16];
+  YStrCopy(shown, name ? name : "", sizeof shown);
+  pthread_setname_np(pthread_self(), shown);
+}
+
 // ---- debugger output and beep ----------------------------------------------------------------
 
 void OsOutputDebugString(const char* format, ...) {

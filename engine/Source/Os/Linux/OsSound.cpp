@@ -23,10 +23,6 @@ SOUNDPOSITIONCALLBACK Sound::s_positionCallback = nullptr;
 
 namespace {
 
-// An assertion whose text is given apart from the expression checked.
-#define SOUND_ASSERT_TEXT(expr, text)                                                             \
-  ((expr) ? (void)0 : (void)YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, (text), 0, 1))
-
 constexpr uint32_t s_callerFlags      = 0xFF;
 constexpr int32_t  s_categoryLimit[SOUND_CATEGORIES] = {0x7FFFFFFF, 1, 2};
 constexpr float    s_minFadeSeconds   = 0.1f;
@@ -486,7 +482,7 @@ Sound* Sound::CreateStream(uint32_t category, const char* filename, uint32_t fla
   if (!filename)
     return nullptr;
   void* block = Pool().GetData(0);
-  SOUND_ASSERT_TEXT(block, "sound");
+  YASSERTTEXT(block, "sound");
   if (!block)
     return nullptr;
   Sound* sound = new (block) Sound;
@@ -606,6 +602,8 @@ int Sound::StartOnChannel() {
   if (s_muted == 1 && !(m_flags & SOUND_MUSIC))
     lib.SetMute(m_channel, 1);
   ApplyVolume();
+  if (m_flags & SOUND_FREQUENCY_SET)
+    lib.SetFrequency(m_channel, m_frequency);   // a pitch set before the start
   if (m_flags & SOUND_POSITION_SET)
     ApplyPosition(m_position);
   return 1;
@@ -882,6 +880,18 @@ int Sound::SetTime(int32_t milliseconds) {
   return m_stream ? (Lib().Stream_SetTime(m_stream, milliseconds) ? 1 : 0) : 0;
 }
 
+void Sound::SetSampleReverb(const SOUNDREVERBCHANNEL*) {}
+
+void Sound::SetListenerReverb(const SOUNDREVERBPROPERTIES*) {}
+
+Sound* Sound::GetFirst() {
+  return s_allSounds.Head();
+}
+
+Sound* Sound::GetNext(const Sound* sound) {
+  return sound ? s_allSounds.Next(sound) : nullptr;
+}
+
 // ---- listener and global controls ------------------------------------------------------------------
 void Sound::SetListener(const C3Vector& position, const C3Vector* velocity, const C3Vector& forward,
                         const C3Vector& up) {
@@ -985,7 +995,7 @@ int Sound::GetNumDrivers() {
 
 const char* Sound::GetDriverName(int index) {
   int count = Lib().GetNumDrivers();
-  SOUND_ASSERT_TEXT(index >= 0 && index < count, "index >= 0 && index < FSOUND_GetNumDrivers()");
+  YASSERTTEXT(index >= 0 && index < count, "index >= 0 && index < FSOUND_GetNumDrivers()");
   const char* name = index >= 0 && index < count ? Lib().GetDriverName(index) : nullptr;
   return name ? name : "";
 }

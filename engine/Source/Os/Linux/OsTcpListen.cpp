@@ -1,9 +1,9 @@
 // OsTcpListen: listening ports and their accept slots, outgoing connects, and in-process pairs.
 #include "Os/Linux/OsTcpInt.h"
+#include "Os/OsSocket.h"
 
 #include "YErr.h"
 #include "YInterlocked.h"
-#include "YReg.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -54,15 +54,10 @@ uint32_t NetListenAddress() { return s_listenAddress.load(); }
 // The setting is a dotted address: "0.0.0.0" opens listeners and UDP sockets on every interface.
 // Without it, or when it does not parse (logged), they stay on the loopback address.
 void NetLoadListenAddress() {
-  uint32_t addr = htonl(INADDR_LOOPBACK);
+  uint32_t addr;
   char     text[64];
-  if (YRegLoadString(OSNET_SETTING_KEY, OSNET_SETTING_LISTENADDRESS, 0, text, sizeof text)) {
-    in_addr parsed;
-    if (inet_pton(AF_INET, text, &parsed) == 1)
-      addr = parsed.s_addr;
-    else
-      OsNetLog("Bad address %.63s", text);
-  }
+  if (!OsSocketListenAddress(&addr, text, sizeof text))
+    OsNetLog("Bad address %.63s", text);
   s_listenAddress.store(addr);
 }
 

@@ -103,7 +103,7 @@ intptr_t GxD3dWindowProc(OsWindow* window, uint32_t msg, uintptr_t wparam, intpt
 
 // ---- construction --------------------------------------------------------------------------------
 CGxDeviceD3d::CGxDeviceD3d() {
-  GX_ASSERT(m_thisDevice == nullptr, "m_thisDevice == 0");
+  YASSERTTEXT(m_thisDevice == nullptr, "m_thisDevice == 0");
   m_thisDevice = this;
   m_api        = GxApi_D3d9;
   for (uint32_t& state : m_deviceStates)
@@ -121,7 +121,7 @@ CGxDeviceD3d::~CGxDeviceD3d() {
 int CGxDeviceD3d::DeviceCreate(OsWindow* window, const CGxFormat* format) {
   CGxDevice::DeviceCreate(window, format);
   m_hwnd = window;
-  GX_ASSERT(0, "!\"FIX ME\"");
+  YASSERTTEXT(0, "!\"FIX ME\"");
   if (!ILoadD3dLib(&m_d3dLib, &m_d3d))
     return 0;
   return m_d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &m_d3dCaps) == D3D_OK;
@@ -159,7 +159,7 @@ void CGxDeviceD3d::DeviceDestroy() {
 }
 
 int CGxDeviceD3d::DeviceSetFormat(const CGxFormat* format) {
-  GX_ASSERT(m_ownhwnd, "m_ownhwnd");
+  YASSERTTEXT(m_ownhwnd, "m_ownhwnd");
   const CGxFormat& use = format ? *format : m_format;
   GxLog("CGxDeviceD3d::DeviceSetFormat():");
   IFormatDump(use);
@@ -257,7 +257,7 @@ void CGxDeviceD3d::ISetPresentParms(D3DPRESENT_PARAMETERS* params, const CGxForm
     if (m_d3d && m_d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode) == D3D_OK) {
       params->BackBufferFormat = mode.Format;
     } else {
-      GX_ASSERT(0, "0");
+      YASSERTTEXT(0, "0");
       params->BackBufferFormat = m_desktopDisplayMode.Format;
     }
   } else {
@@ -366,8 +366,8 @@ void CGxDeviceD3d::DeviceSetTex32Bit(uint32_t flag) {
 int CGxDeviceD3d::DeviceOverride(uint32_t override, uint32_t value) {
   int result = CGxDevice::DeviceOverride(override, value);
   if (override == GxOverride_PixelShader) {
-    if (!GX_ASSERT(value <= CGxPixelShader::Target_ps_2_0,
-                   "value >= CGxPixelShader::Target_ps_1_1 && value <= CGxPixelShader::Target_ps_2_0"))
+    if (!YASSERTTEXT(value <= CGxPixelShader::Target_ps_2_0,
+                     "value >= CGxPixelShader::Target_ps_1_1 && value <= CGxPixelShader::Target_ps_2_0"))
       return result;
     m_caps.m_pixelShaderTarget = (int32_t)value;
   }
@@ -528,7 +528,7 @@ int CGxDeviceD3d::DeviceReadColor(const CiRect& rect, TYGrowableArray<CImVector>
 int CGxDeviceD3d::DeviceReadDepth(const CiRect& rect, TYGrowableArray<float>& values) {
   int32_t width = rect.maxX - rect.minX, height = rect.maxY - rect.minY;
   values.SetCount((uint32_t)((width > 0 ? width : 0) * (height > 0 ? height : 0)));
-  GX_ASSERT(0, "!\"CGxDeviceD3d::DeviceReadDepth() not coded\"");
+  YASSERTTEXT(0, "!\"CGxDeviceD3d::DeviceReadDepth() not coded\"");
   if (values.Count())
     memset(values.Data(), 0, sizeof(float) * values.Count());
   return 0;
@@ -536,7 +536,7 @@ int CGxDeviceD3d::DeviceReadDepth(const CiRect& rect, TYGrowableArray<float>& va
 
 // ---- render targets ----------------------------------------------------------------------------
 void CGxDeviceD3d::DeviceSetRenderTarget(uint32_t index, CGxTex* texture, uintptr_t word) {
-  if (!GX_ASSERT(index < GX_RENDERTARGETS, "index < GX_RENDERTARGETS"))
+  if (!YASSERTTEXT(index < GX_RENDERTARGETS, "index < GX_RENDERTARGETS"))
     return;
   if (m_renderTargets[index].m_texture == texture && m_renderTargets[index].m_word == word)
     return;
@@ -547,7 +547,7 @@ void CGxDeviceD3d::DeviceSetRenderTarget(uint32_t index, CGxTex* texture, uintpt
   if (texture) {
     IDirect3DTexture9* tex = static_cast<IDirect3DTexture9*>(texture->m_apiSpecificData);
     // Cube faces are not made by this device; a cube target renders into its first level.
-    if (GX_ASSERT(tex, "gxTex->m_apiSpecificData"))
+    if (YASSERTTEXT(tex, "gxTex->m_apiSpecificData"))
       tex->GetSurfaceLevel(0, &m_rtSurfaces[index]);
   }
   IDirect3DSurface9* target = m_rtSurfaces[index] ? m_rtSurfaces[index] : m_defColorSurface;

@@ -55,7 +55,7 @@ CGxVertexBuffer_D3d::~CGxVertexBuffer_D3d() {
 
 int CGxVertexBuffer_D3d::Lock(void** ptr, uint32_t amount, int32_t pos) {
   *ptr = nullptr;
-  if (!GX_ASSERT(amount <= m_size, "numVertices <= m_count"))
+  if (!YASSERTTEXT(amount <= m_size, "numVertices <= m_count"))
     return 0;
   DWORD    flags = D3DLOCK_NOSYSLOCK;
   uint32_t at    = (uint32_t)pos;
@@ -65,7 +65,7 @@ int CGxVertexBuffer_D3d::Lock(void** ptr, uint32_t amount, int32_t pos) {
       at     = 0;
       flags |= D3DLOCK_DISCARD;
     } else {
-      if (!GX_ASSERT(m_counters[1] + amount <= m_size, "m_next + numVertices <= m_count"))
+      if (!YASSERTTEXT(m_counters[1] + amount <= m_size, "m_next + numVertices <= m_count"))
         return 0;
       at     = m_counters[1];
       flags |= D3DLOCK_NOOVERWRITE;
@@ -75,7 +75,7 @@ int CGxVertexBuffer_D3d::Lock(void** ptr, uint32_t amount, int32_t pos) {
   }
   uint32_t size = GxVertexFormatSize(m_format);
   if (m_d3dBuffer->Lock(at * size, amount * size, ptr, flags) != D3D_OK) {
-    GX_ASSERT(0, "0");
+    YASSERTTEXT(0, "0");
     *ptr = nullptr;
     return 0;
   }
@@ -128,7 +128,7 @@ void CGxIndexBuffer_D3d::MarkUsersForRefill(uint32_t vertexStatus, uint32_t inde
 
 int CGxIndexBuffer_D3d::Lock(void** ptr, uint32_t amount, int32_t pos) {
   *ptr = nullptr;
-  if (!GX_ASSERT(amount <= m_size, "numIndices <= m_count"))
+  if (!YASSERTTEXT(amount <= m_size, "numIndices <= m_count"))
     return 0;
   uint32_t at = (uint32_t)pos;
   if (pos < 0) {
@@ -141,7 +141,7 @@ int CGxIndexBuffer_D3d::Lock(void** ptr, uint32_t amount, int32_t pos) {
     m_counters[1] = at + amount;
   }
   if (m_d3dBuffer->Lock(at * 2, amount * 2, ptr, 0) != D3D_OK) {
-    GX_ASSERT(0, "0");
+    YASSERTTEXT(0, "0");
     *ptr = nullptr;
     return 0;
   }
@@ -158,8 +158,8 @@ CGxBufD3d::CGxBufD3d(uint32_t writeFreq, uint32_t format, uint32_t numVertices, 
     : CGxBuf(writeFreq, format, numVertices, numIndices, fillCallback, fillArg) {}
 
 CGxBufD3d::~CGxBufD3d() {
-  GX_ASSERT(m_vb == nullptr, "m_vb == 0");
-  GX_ASSERT(m_ib == nullptr, "m_ib == 0");
+  YASSERTTEXT(m_vb == nullptr, "m_vb == 0");
+  YASSERTTEXT(m_ib == nullptr, "m_ib == 0");
 }
 
 bool CGxBufD3d::VBLValid() const {
@@ -185,7 +185,7 @@ void CGxBufD3d::DropPools() {
 // ---- making the pools ------------------------------------------------------------------------------
 // Halves the size until the driver gives a buffer or the minimum is reached.
 CGxVertexBuffer_D3d* CGxDeviceD3d::ICreateVertexBuffer(uint32_t format, uint32_t numVertices) {
-  GX_ASSERT(numVertices > MinD3dBufVertices, "numVertices > MinD3dBufVertices");
+  YASSERTTEXT(numVertices > MinD3dBufVertices, "numVertices > MinD3dBufVertices");
   DWORD usage = m_hwVertexProcessing ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING;
   uint32_t count = numVertices;
   IDirect3DVertexBuffer9* vb = nullptr;
@@ -199,7 +199,7 @@ CGxVertexBuffer_D3d* CGxDeviceD3d::ICreateVertexBuffer(uint32_t format, uint32_t
 }
 
 CGxIndexBuffer_D3d* CGxDeviceD3d::ICreateIndexBuffer(uint32_t numIndices) {
-  GX_ASSERT(numIndices > MinD3dBufIndices, "numIndices > MinD3dBufIndices");
+  YASSERTTEXT(numIndices > MinD3dBufIndices, "numIndices > MinD3dBufIndices");
   DWORD usage = m_hwVertexProcessing ? D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY : D3DUSAGE_DYNAMIC | D3DUSAGE_SOFTWAREPROCESSING;
   uint32_t count = numIndices;
   IDirect3DIndexBuffer9* ib = nullptr;
@@ -279,7 +279,7 @@ CGxBuf* CGxDeviceD3d::BufCreate(uint32_t writeFreq, uint32_t format, uint32_t nu
 void CGxDeviceD3d::IBufAttach(CGxBufD3d* buf) {
   if (buf->m_vb && buf->m_ib && buf->VBLValid() && buf->IBValid())
     return;
-  if (!GX_ASSERT(buf->m_writeFreq != GxBWF_Static, "0"))
+  if (!YASSERTTEXT(buf->m_writeFreq != GxBWF_Static, "0"))
     return;
   uint32_t freq = buf->m_writeFreq, format = buf->m_vbFormat;
   CGxIndexBuffer_D3d* ib = buf->m_ib;
@@ -301,8 +301,8 @@ void CGxDeviceD3d::IBufAttach(CGxBufD3d* buf) {
       ib->LinkUser(buf);
     buf->m_indexStatus = GxBufStatus_New;
   }
-  GX_ASSERT(buf->VBLValid(), "buf->VBLValid()");
-  GX_ASSERT(buf->IBValid(), "buf->IBValid()");
+  YASSERTTEXT(buf->VBLValid(), "buf->VBLValid()");
+  YASSERTTEXT(buf->IBValid(), "buf->IBValid()");
 }
 
 void* CGxDeviceD3d::ILockVB(CGxBufD3d* buf) {
@@ -314,7 +314,7 @@ void* CGxDeviceD3d::ILockVB(CGxBufD3d* buf) {
     return ptr;
   }
   if (buf->m_vertexStatus != GxBufStatus_New && buf->m_vertexStatus != GxBufStatus_Refill) {
-    GX_ASSERT(0, "!(\"CGxBufD3d::LockVB(): invalid m_vertexStatus value\")");
+    YASSERTTEXT(0, "!(\"CGxBufD3d::LockVB(): invalid m_vertexStatus value\")");
     return nullptr;
   }
   if (buf->m_vb)
@@ -340,7 +340,7 @@ void* CGxDeviceD3d::ILockIB(CGxBufD3d* buf) {
       buf->m_ib->Lock(&ptr, buf->m_numIndices, buf->m_indexPos);
       return ptr;
     default:
-      GX_ASSERT(0, "!(\"CGxBufD3d::LockIB(): invalid m_indexStatus value\")");
+      YASSERTTEXT(0, "!(\"CGxBufD3d::LockIB(): invalid m_indexStatus value\")");
       return nullptr;
   }
 }
@@ -387,13 +387,13 @@ void CGxDeviceD3d::BufLock(CGxBuf* buffer) {
       buf->m_indexStatus = GxBufStatus_Valid;
   }
   HRESULT res = m_d3dDevice->SetVertexShader(nullptr);
-  GX_ASSERT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
+  YASSERTTEXT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
   res = m_d3dDevice->SetFVF(g_gxVertexFormatToFvf[format]);
-  GX_ASSERT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
+  YASSERTTEXT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
   res = m_d3dDevice->SetStreamSource(0, buf->m_vb ? buf->m_vb->m_d3dBuffer : nullptr, 0, size);
-  GX_ASSERT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
+  YASSERTTEXT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
   res = m_d3dDevice->SetIndices(buf->m_ib ? buf->m_ib->m_d3dBuffer : nullptr);
-  GX_ASSERT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
+  YASSERTTEXT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
 }
 
 // The batch maximum is the last vertex index used, so a batch covers maximum - minimum + 1
@@ -566,7 +566,7 @@ void CGxDeviceD3d::IPrepareVertices() {
   bool mmx = (m_cpuFeatures & OSCPU_FEATURE_MMX) != 0;
   if (mmx && m_vertexShader == 0 && format == GxVBF_PNT && m_immPosStride == 12 && normalStride == 12 &&
       tex0Stride == 8) {
-    GX_ASSERT((((uintptr_t)dst) & 7) == 0, "(((int)dstBuf) & 7) == 0");
+    YASSERTTEXT((((uintptr_t)dst) & 7) == 0, "(((int)dstBuf) & 7) == 0");
     InterleavePNT(m_immCount, m_immPos, normal, tex0, dst);
   } else if (m_vertexShader <= 1) {
     int32_t offNormal = GxVertexFormatOffset(format, GxVM_Normal);
@@ -596,7 +596,7 @@ void CGxDeviceD3d::IPrepareVertices() {
         memcpy(d + offTex1, At(tex1, tex1Stride, i), 8);
     }
   } else {
-    GX_ASSERT(0, "0");
+    YASSERTTEXT(0, "0");
   }
   vb->Unlock();
   m_d3dDevice->SetFVF(g_gxVertexFormatToFvf[format]);

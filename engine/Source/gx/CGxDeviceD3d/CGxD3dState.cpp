@@ -127,7 +127,7 @@ void CGxDeviceD3d::IDsReset() {
 }
 
 void CGxDeviceD3d::IDsSet(uint32_t which, uint32_t value) {
-  if (!GX_ASSERT(which < DeviceStates_Last, "state < DeviceStates_Last") || !m_d3dDevice)
+  if (!YASSERTTEXT(which < DeviceStates_Last, "state < DeviceStates_Last") || !m_d3dDevice)
     return;
   if (m_deviceStates[which] == value)
     return;
@@ -281,7 +281,7 @@ void CGxDeviceD3d::IRsSendToHw(EGxRenderState which) {
     case GxRs_VertexShader:
       break;
     default:
-      GX_ASSERT(0, "0");
+      YASSERTTEXT(0, "0");
       break;
   }
 }
@@ -417,11 +417,12 @@ void CGxDeviceD3d::IRsSendTexture(uint32_t stage, CGxTex* texId) {
   // A render target released before a reset is made again here, as binding it does at once.
   if (texId->m_flags.m_renderTarget && texId->m_needsUpdate)
     ITexUpload(texId);
-  GX_ASSERT(!(texId->m_flags.m_renderTarget && texId->m_needsUpdate), "!(tex->m_flags.m_renderTarget && tex->m_needsUpdate)");
+  YASSERTTEXT(!(texId->m_flags.m_renderTarget && texId->m_needsUpdate),
+              "!(tex->m_flags.m_renderTarget && tex->m_needsUpdate)");
   ITexMarkAsUsed(texId);
   ITexUpload(texId);
   HRESULT res = m_d3dDevice->SetTexture(stage, static_cast<IDirect3DTexture9*>(texId->m_apiSpecificData));
-  GX_ASSERT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
+  YASSERTTEXT(res == D3D_OK, "res == ((HRESULT)0x00000000L)");
   const CFilters& filter = s_filters[texId->m_flags.m_filter <= GxTex_Anisotropic ? texId->m_flags.m_filter : 0];
   IDsSet(Ds_MagFilter0 + stage, filter.mag);
   IDsSet(Ds_MinFilter0 + stage, filter.min);
@@ -513,7 +514,7 @@ void CGxDeviceD3d::IFlush() {
     m_hwMasterEnables = app;
   }
   uint32_t format = m_vertexBufferFormat;
-  if (GX_ASSERT(format < GxVertexBufferFormats_Last, "0")) {
+  if (YASSERTTEXT(format < GxVertexBufferFormats_Last, "0")) {
     DWORD source = format == GxVBF_PN || format == GxVBF_PNT || format == GxVBF_PNT0T1 ? D3DMCS_MATERIAL : D3DMCS_COLOR1;
     IDsSet(Ds_DiffuseMaterialSource, source);
     IDsSet(Ds_AmbientMaterialSource, source);

@@ -3,7 +3,7 @@
 // the release of every texture before a reset or a change of the texture settings.
 #include "gx/CGxDeviceD3d/CGxDeviceD3d.h"
 
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 #include "gx/GxApi.h"
 #include "gx/GxInt.h"
 #include "gx/GxLog.h"
@@ -14,7 +14,7 @@ using NQuillan::CiRect;
 #ifdef NDEBUG
 #define GX_DEBUG_ASSERT(expr, text) ((void)0)
 #else
-#define GX_DEBUG_ASSERT(expr, text) ((void)GX_ASSERT(expr, text))
+#define GX_DEBUG_ASSERT(expr, text) ((void)YASSERTTEXT(expr, text))
 #endif
 
 const D3DFORMAT s_GxTexFmtToD3dFmt[GxTexFormats_Last] = {
@@ -60,7 +60,7 @@ uint32_t CGxDeviceD3d::ITexFormatMap(uint32_t format) {
 // A texture whose Direct3D texture could not be made keeps its pending upload, so the next use
 // tries again.
 void CGxDeviceD3d::ITexUpload(CGxTex* texId) {
-  if (!GX_ASSERT(texId, "texId") || !m_context)
+  if (!YASSERTTEXT(texId, "texId") || !m_context)
     return;
   if (texId->m_needsUpdate) {
     uint32_t start = 0, levels = 1, width = texId->m_width, height = texId->m_height;
@@ -93,8 +93,8 @@ void CGxDeviceD3d::ITexCreate(CGxTex* texId, uint32_t width, uint32_t height, ui
   bool    target = texId->m_flags.m_renderTarget;
   DWORD   usage  = (target ? D3DUSAGE_RENDERTARGET : 0) | (texId->m_flags.m_generateMipMaps ? D3DUSAGE_AUTOGENMIPMAP : 0);
   D3DPOOL pool   = target ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
-  GX_ASSERT(ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[texId->m_format]),
-            "ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[gxTex->m_format])");
+  YASSERTTEXT(ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[texId->m_format]),
+              "ICheckTextureFormat(usage, s_GxTexFmtToD3dFmt[gxTex->m_format])");
   IDirect3DTexture9* tex = nullptr;
   HRESULT hr = m_d3dDevice->CreateTexture(width, height, levels, usage, s_GxTexFmtToD3dFmt[texId->m_format], pool,
                                           &tex, nullptr);
@@ -102,10 +102,10 @@ void CGxDeviceD3d::ITexCreate(CGxTex* texId, uint32_t width, uint32_t height, ui
     uint32_t format = texId->m_format;
     s_texFormatMap[format] = s_GxTexFmtFallback[format];
     texId->m_format = (EGxTexFormat)s_texFormatMap[format];
-    if (!GX_ASSERT(texId->m_format != GxTex_Unknown, "gxTex->m_format != GxTex_Unknown"))
+    if (!YASSERTTEXT(texId->m_format != GxTex_Unknown, "gxTex->m_format != GxTex_Unknown"))
       return;
-    GX_ASSERT(ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[texId->m_format]),
-              "ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[gxTex->m_format])");
+    YASSERTTEXT(ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[texId->m_format]),
+                "ICheckTextureFormat(0, s_GxTexFmtToD3dFmt[gxTex->m_format])");
     tex = nullptr;
     hr = m_d3dDevice->CreateTexture(width, height, levels, usage, s_GxTexFmtToD3dFmt[texId->m_format], pool, &tex,
                                     nullptr);
@@ -128,8 +128,8 @@ void CGxDeviceD3d::ITexUploadLevels(CGxTex* texId, uint32_t startLevel, uint32_t
   texId->m_userFunc(GxTex_Lock, texId->m_width, texId->m_height, 0, 0, texId->m_userArg, &pitch, &texels);
   bool dxt = IsDxt(texId->m_format) || IsDxt(texId->m_dataFormat);
   if (IsDxt(texId->m_format))
-    GX_ASSERT(width == (texId->m_width >> startLevel) && height == (texId->m_height >> startLevel),
-              "w == (texId->m_width >> startLevel) && h == (texId->m_height >> startLevel)");
+    YASSERTTEXT(width == (texId->m_width >> startLevel) && height == (texId->m_height >> startLevel),
+                "w == (texId->m_width >> startLevel) && h == (texId->m_height >> startLevel)");
   const CiRect& dirty = texId->m_updateRect;
   for (uint32_t level = startLevel; level < numLevels; ++level) {
     texId->m_userFunc(GxTex_Latch, width, height, 0, level, texId->m_userArg, &pitch, &texels);

@@ -125,7 +125,7 @@ void CGxDeviceD3d::XformSetViewport(float minX, float maxX, float minY, float ma
 void CGxDeviceD3d::IRsSendTexGen(uint32_t stage, int32_t texGen) {
   if (stage >= m_caps.m_numTmus)
     return;
-  if (!GX_ASSERT((uint32_t)texGen < GxTexGens_Last, "0"))
+  if (!YASSERTTEXT((uint32_t)texGen < GxTexGens_Last, "0"))
     return;
   DWORD index = stage;
   switch (texGen) {
@@ -161,7 +161,7 @@ void CGxDeviceD3d::IRsSendTexGen(uint32_t stage, int32_t texGen) {
 }
 
 void CGxDeviceD3d::IXformTexFlush(uint32_t stage) {
-  if (!GX_ASSERT(stage < m_caps.m_numTmus, "tmu < m_caps.m_numTmus"))
+  if (!YASSERTTEXT(stage < m_caps.m_numTmus, "tmu < m_caps.m_numTmus"))
     return;
   CGxMatrixStack& tex = m_xforms[GxXform_Tex0 + stage];
   CGxMatrixStack& gen = m_texGen[stage];

@@ -133,7 +133,7 @@ void CGxDeviceOpenGl::DeviceDestroy() {
 }
 
 int CGxDeviceOpenGl::DeviceSetFormat(const CGxFormat* format) {
-  if (!GX_ASSERT(m_ownhwnd, "m_ownhwnd"))
+  if (!YASSERTTEXT(m_ownhwnd, "m_ownhwnd"))
     return 0;
   CGxFormat wanted = format ? *format : m_format;
   if (!format && !wanted.m_size[0])
@@ -184,8 +184,8 @@ void CGxDeviceOpenGl::DeviceSetGamma(float gamma) {
 int CGxDeviceOpenGl::DeviceOverride(uint32_t override, uint32_t value) {
   CGxDevice::DeviceOverride(override, value);
   if (override == GxOverride_PixelShader) {
-    if (!GX_ASSERT(value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1,
-                   "value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1"))
+    if (!YASSERTTEXT(value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1,
+                     "value >= CGxPixelShader::Target_nvrc && value <= CGxPixelShader::Target_arbfp1"))
       return 0;
     m_caps.m_pixelShaderTarget = (int32_t)value;
   }

@@ -161,6 +161,7 @@ private:
   void              ITexBoundUpload      ();
   void              IRsSendTexture       (uint32_t unit, CGxTex* texId);
   void              IRsSendTexGen        (uint32_t unit, int32_t value);
+  void              ITexGenFromView      (uint32_t unit);
   void              IRsSendPixelShader   (CGxPixelShader* shader);
   void              ICreateProgram       (CGxPixelShader* shader);
   void              IReleaseProgram      (CGxPixelShader* shader);

@@ -302,10 +302,10 @@ void CGxDeviceOpenGl::PrimLockAndProcessVertexPtrs(uint32_t count, const C3Vecto
     posStride    = sizeof(C3Vector);
     normal       = m_scratchNormal.Data();
     normalStride = sizeof(C3Vector);
-  } else if (!GX_ASSERT(m_vertexShader == 0, "0")) {
+  } else if (!YASSERTTEXT(m_vertexShader == 0, "0")) {
     return;
   }
-  if (!GX_ASSERT(m_vertexBufferFormat < GxVertexBufferFormats_Last, "m_vertexBufferFormat"))
+  if (!YASSERTTEXT(m_vertexBufferFormat < GxVertexBufferFormats_Last, "m_vertexBufferFormat"))
     return;
   const CFormatArrays& arrays = s_formatArrays[m_vertexBufferFormat];
   const uint32_t* rgba = nullptr;

@@ -123,11 +123,11 @@ uint32_t CGxDeviceOpenGl::DsGet(uint32_t which) const {
 }
 
 void CGxDeviceOpenGl::DsSet(uint32_t which, uint32_t value, int force) {
-  if (!GX_ASSERT(which < DeviceStates_Last, "which < DeviceStates_Last"))
+  if (!YASSERTTEXT(which < DeviceStates_Last, "which < DeviceStates_Last"))
     return;
   for (const CUnitGroup& group : s_unitGroups)
     if (which >= group.first && which < group.first + GX_OGL_MAX_TMUS)
-      GX_ASSERT(which - group.first == m_deviceStates[Ds_ActiveTexture], group.text);
+      YASSERTTEXT(which - group.first == m_deviceStates[Ds_ActiveTexture], group.text);
   uint32_t old = m_deviceStates[which];
   if (old == value && !force)
     return;
@@ -188,7 +188,7 @@ void CGxDeviceOpenGl::DsSendToHw(uint32_t which, uint32_t oldValue, uint32_t v) 
     case Ds_ActiveTexture:
       if (m_caps.m_numTmus < 2)
         break;
-      GX_ASSERT(v <= m_caps.m_numTmus, "newVal <= m_caps.m_numTmus");
+      YASSERTTEXT(v <= m_caps.m_numTmus, "newVal <= m_caps.m_numTmus");
       g_glExt.glActiveTextureARB(GL_TEXTURE0_ARB + v);
       g_glExt.glClientActiveTextureARB(GL_TEXTURE0_ARB + v);
       break;
@@ -223,7 +223,7 @@ void CGxDeviceOpenGl::DsSendToHw(uint32_t which, uint32_t oldValue, uint32_t v) 
 
 // ---- colour sources ------------------------------------------------------------------------------
 void CGxDeviceOpenGl::IColorSet(int32_t source, const float* value) {
-  if (!GX_ASSERT(source != Cs_Array, "source != Cs_Array") || source < 0 || source > Cs_Constant)
+  if (!YASSERTTEXT(source != Cs_Array, "source != Cs_Array") || source < 0 || source > Cs_Constant)
     return;
   if (memcmp(m_colorValue[source], value, sizeof m_colorValue[source])) {
     memcpy(m_colorValue[source], value, sizeof m_colorValue[source]);
@@ -390,7 +390,7 @@ void CGxDeviceOpenGl::IRsSendTexture(uint32_t unit, CGxTex* texId) {
 
 // Generation 2 derives its matrix from the view; the others need none.
 void CGxDeviceOpenGl::IRsSendTexGen(uint32_t unit, int32_t value) {
-  if (!GX_ASSERT((uint32_t)value < GxTexGens_Last, "value <= 6") || unit >= m_caps.m_numTmus)
+  if (!YASSERTTEXT((uint32_t)value < GxTexGens_Last, "value <= 6") || unit >= m_caps.m_numTmus)
     return;
   DsSet(Ds_ActiveTexture, unit);
   const GLenum* modes = s_texGenModes[value];
@@ -404,8 +404,13 @@ void CGxDeviceOpenGl::IRsSendTexGen(uint32_t unit, int32_t value) {
     gen.m_dirty = 1;
     return;
   }
+  ITexGenFromView(unit);
+}
+
+// The view-linear generation matrix: eye space back to view space, from the current view.
+void CGxDeviceOpenGl::ITexGenFromView(uint32_t unit) {
   C44Matrix v = ViewForGl(m_xforms[GxXform_View].TopConst());
-  C44Matrix& m = gen.Top();
+  C44Matrix& m = m_texGen[unit].Top();
   m = v;
   m.a1 = v.b0; m.a2 = v.c0; m.b0 = v.a1; m.b2 = v.c1; m.c0 = v.a2; m.c1 = v.b2;
   m.d0 = -v.d0; m.d1 = -v.d1; m.d2 = -v.d2;
@@ -606,9 +611,14 @@ void CGxDeviceOpenGl::XformSetProjection(const C44Matrix& matrix) {
   IProjectionLoad();
 }
 
+// A unit generating view-linear coordinates takes its matrix from the new view: the state
+// itself may not change again (a unit that keeps generation 2 from frame to frame is not sent).
 void CGxDeviceOpenGl::XformSetView(const C44Matrix& matrix) {
   CGxDevice::XformSetView(matrix);
   m_xforms[GxXform_View].m_dirty = 1;
+  for (uint32_t unit = 0; unit < m_caps.m_numTmus && unit < GX_OGL_MAX_TMUS; ++unit)
+    if (m_hwRenderStates[GxRs_TexGen0 + unit].m_value.m_i[0] == GxTexGen_ViewLinear)
+      ITexGenFromView(unit);
 }
 
 // Fractions of the render rectangle (a target's own size while one is set).
@@ -647,8 +657,10 @@ void CGxDeviceOpenGl::ITexMatricesFlush() {
     int32_t style = m_appRenderStates[GxRs_TexTransform0 + unit].m_value.m_i[0];
     if (style == GxTS_PassThru)
       glLoadIdentity();
-    else if (GX_ASSERT(style == GxTS_Transform || style == GxTS_Proj, "0"))
-      LoadMatrix(tex.TopConst() * gen.TopConst());
+    else if (YASSERTTEXT(style == GxTS_Transform || style == GxTS_Proj, "0"))
+      // Generation first (view-linear: eye space back to camera-relative world space), then the
+      // caller's texture matrix, which is written for those world-space coordinates.
+      LoadMatrix(gen.TopConst() * tex.TopConst());
     tex.m_dirty = 0;
     gen.m_dirty = 0;
   }
@@ -682,7 +694,7 @@ void CGxDeviceOpenGl::IFlush() {
   ITexMatricesFlush();
   if (!m_colorSourceChanged && (m_colorSource < 0 || m_colorSource > Cs_Constant || !m_colorDirty[m_colorSource]))
     return;
-  if (!GX_ASSERT(m_colorSource >= Cs_Material && m_colorSource <= Cs_Array, "0"))
+  if (!YASSERTTEXT(m_colorSource >= Cs_Material && m_colorSource <= Cs_Array, "0"))
     return;
   if (m_colorSource != Cs_Array) {
     glColor4fv(m_colorValue[m_colorSource]);

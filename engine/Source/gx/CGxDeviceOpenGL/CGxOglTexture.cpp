@@ -7,7 +7,7 @@
 #include "gx/CGxDeviceOpenGL/GlExtSupport.h"
 #include "gx/GxInt.h"
 #include "gx/GxLog.h"
-#include "Images/Blit.h"
+#include "Images/blit/Blit.h"
 
 using NQuillan::CiRect;
 
@@ -59,7 +59,7 @@ uint32_t CGxDeviceOpenGl::TexName(const CGxTex* texId) {
 }
 
 void CGxDeviceOpenGl::ITexSetParameters(CGxTex* texId) {
-  GX_ASSERT(texId->m_needsFlagUpdate, "texId->m_needsFlagUpdate");
+  YASSERTTEXT(texId->m_needsFlagUpdate, "texId->m_needsFlagUpdate");
   CGxTexFlags flags = texId->m_flags;
   uint32_t filter = flags.m_filter <= GxTex_Anisotropic ? (uint32_t)flags.m_filter : (uint32_t)GxTex_Linear;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)s_minFilters[filter]);
@@ -82,7 +82,7 @@ void CGxDeviceOpenGl::IOglTexBind(CGxTex* texId, uint32_t unit) {
     IRsForceSend(GxRs_Texture0);
     unit = 0;
   }
-  GX_ASSERT(DsGet(Ds_ActiveTexture) == unit, "DsGet(Ds_ActiveTexture) == tmuToUse");
+  YASSERTTEXT(DsGet(Ds_ActiveTexture) == unit, "DsGet(Ds_ActiveTexture) == tmuToUse");
   GLuint name = TexName(texId);
   if (name) {
     glBindTexture(GL_TEXTURE_2D, name);
@@ -100,7 +100,7 @@ void CGxDeviceOpenGl::ITexUpload(CGxTex* texId) {
 }
 
 void CGxDeviceOpenGl::IOglTexUpload(CGxTex* texId, uint32_t unit) {
-  if (!GX_ASSERT(texId, "texId") || !m_glContext)
+  if (!YASSERTTEXT(texId, "texId") || !m_glContext)
     return;
   if (!texId->m_needsUpdate && !texId->m_needsFlagUpdate)
     return;
@@ -148,7 +148,7 @@ void CGxDeviceOpenGl::IOglTexUpload(CGxTex* texId, uint32_t unit) {
 void CGxDeviceOpenGl::ITexUploadLevel(CGxTex* texId, uint32_t level, uint32_t glLevel, uint32_t width,
                                       uint32_t height, uint32_t pitch, const void* texels) {
   uint32_t format = texId->m_format;
-  if (!GX_ASSERT(format >= GxTex_Argb8888 && format <= GxTex_Dxt5, "0"))
+  if (!YASSERTTEXT(format >= GxTex_Argb8888 && format <= GxTex_Dxt5, "0"))
     return;
   CiRect rect = LevelRect(texId->m_updateRect, level, width, height);
   const uint8_t* bytes = static_cast<const uint8_t*>(texels);

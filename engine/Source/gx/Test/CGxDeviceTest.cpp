@@ -194,6 +194,9 @@ void CGxDeviceTest::TexDestroy(CGxTex* texId) {
   for (uint32_t i = 0; i < m_textures.Count(); ++i)
     if (m_textures[i] == texId)
       texId->m_apiSpecificData = nullptr;
+  // The copies describe a texture that is gone, whose address the next one may take; a long run
+  // (a fuzzer) would otherwise keep every upload it ever made.
+  std::erase_if(m_texelUploads, [texId](const TexelUpload& upload) { return upload.texture == texId; });
   CGxDevice::TexDestroy(texId);
 }
 

@@ -53,7 +53,7 @@ public:
   // Uploads call the texel source as a back end does: command 0 with the full size, 1 for each
   // level sent (all of a mip chain for a mip filter without generated mips), then 2.
   bool              m_pullTexels     = true;
-  std::vector<TexelUpload> m_texelUploads;
+  std::vector<TexelUpload> m_texelUploads;   // of the textures that still exist
 
   // The latest upload of a texture that pulled texels, or null.
   const TexelUpload* LastTexelUpload(const CGxTex* texId) const;

@@ -611,17 +611,6 @@ void SetField(lua_State* L, const char* table, const char* name, lua_CFunction f
   lua_pop(L, 1);
 }
 
-// table[name] = table[existing] when name is missing.
-void Alias(lua_State* L, const char* table, const char* name, const char* existing) {
-  lua_getfield(L, LUA_GLOBALSINDEX, table);
-  lua_getfield(L, -1, name);
-  if (lua_isnil(L, -1)) {
-    lua_getfield(L, -2, existing);
-    lua_setfield(L, -3, name);
-  }
-  lua_pop(L, 2);
-}
-
 }  // namespace
 
 // ---- CLuaSource ------------------------------------------------------------------------------
@@ -704,12 +693,12 @@ void luaQ_OpenCompat50(lua_State* L) {
     SetField(L, "table", r.name, r.func);
 
   SetField(L, "string", "format", luaQ_str_format);
+  luaQ_OpenStrMatch(L);
   lua_getfield(L, LUA_GLOBALSINDEX, "string");
   lua_getfield(L, -1, "gsub");
   lua_pushcclosure(L, str_gsub50, 1);
   lua_setfield(L, -2, "gsub");
   lua_pop(L, 1);
-  Alias(L, "string", "gfind", "gmatch");
 
   lua_getfield(L, LUA_GLOBALSINDEX, "math");
   lua_getfield(L, -1, "mod");

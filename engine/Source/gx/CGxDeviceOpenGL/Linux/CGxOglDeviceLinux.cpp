@@ -143,7 +143,7 @@ void CGxDeviceOpenGl::ISwapBuffers() {
 }
 
 int CGxDeviceOpenGl::ICreateContext() {
-  GX_ASSERT(m_glContext == nullptr, "m_hdc == 0 && m_hglrc == 0");
+  YASSERTTEXT(m_glContext == nullptr, "m_hdc == 0 && m_hglrc == 0");
   if (!m_window || m_glContext)
     return 0;
   SDL_Window* sdl = Native(m_window);

@@ -1,0 +1,6 @@
+// Unit names over heads: not built yet. The declarations are the owner's;
+// Standins/WorldEffectsStandin.cpp records each call.
+#pragma once
+
+void PlayerNameInitialize();
+void PlayerNameShutdown();

@@ -1,0 +1,5 @@
+// Floating world text: not built yet. The declarations are the owner's;
+// Standins/WorldEffectsStandin.cpp records each call.
+#pragma once
+
+void WorldTextShutdown();

@@ -1,0 +1,19 @@
+// Spell visuals: not built yet. The declarations are the owner's;
+// Standins/SpellVisualsStandin.cpp records each call.
+#pragma once
+
+#include "Quillan/C3Vector.h"
+
+#include <cstdint>
+
+void SpellVisualsInitAnimNames();
+void SpellVisualsShutdown();
+
+// ---- the area visuals of dynamic objects ----------------------------------------------------------
+struct SpellVisualKitRec;
+struct CSpellVisual;
+
+// The area model of a spell visual kit at a position; released with SpellVisualRelease.
+CSpellVisual* SpellVisualCreateAreaModel(const NQuillan::C3Vector& position, uint32_t spellId,
+                                         const SpellVisualKitRec* kit);
+void          SpellVisualRelease        (CSpellVisual* visual);

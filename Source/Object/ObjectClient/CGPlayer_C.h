@@ -1,0 +1,293 @@
+// CGPlayer_C: the client's mirror of a character, every player near the local one and the local
+// player itself (the active player: its GUID is the object manager's active player). It adds the
+// player's field block (m_plyr), the inventory view, the look assembled from race, sex,
+// customisation and worn items (texture component, geosets, item models), and the field
+// watchers that keep the interface in step. Files: Player_C.cpp (class and life cycle),
+// PlayerAppearance_C.cpp (components, slot changes, tabard), PlayerDisplay_C.cpp (display
+// records and item models), PlayerWatchers_C.cpp, PlayerCommands_C.cpp (start-up, shut-down,
+// console commands), PlayerFarsight_C.cpp, PlayerGM_C.cpp (the game master's watch).
+//
+// Operations of later features (messages, actions, combat mode, skills, loot) are declared here
+// and answered by Standins/Player*Standin.cpp until they land. Main thread only.
+#pragma once
+
+#include "Object/ObjectClient/CGBag.h"
+#include "Object/ObjectClient/Unit_C.h"
+
+#include <cstdint>
+
+struct CGPlayerData {
+  uint32_t          words[CGPlayerData_Fields];
+};
+static_assert(sizeof(CGPlayerData) == CGPlayerData_Fields * 4);
+static_assert(sizeof(CGPlayerData) == 1800);
+
+struct ItemStats_C;
+
+// ---- fields of the player section (dwords from m_plyr) -------------------------------------------
+enum PLAYERFIELD : uint32_t {
+  PF_INV_SLOT_1        = 0,
+  PF_PACK_SLOT_1       = 46,
+  PF_BANK_SLOT_1       = 78,
+  PF_BANKBAG_SLOT_1    = 126,
+  PF_FARSIGHT          = 140,
+  PF_NUM_INV_SLOTS     = 144,
+  PF_GUILDID           = 145,
+  PF_GUILDRANK         = 146,
+  PF_BYTES             = 147,
+  PF_SKILL_INFO_1_1    = 150,
+  PF_BYTES_2           = 342,
+  PF_QUEST_LOG_1_1     = 343,
+  PF_DUEL_TEAM         = 444,
+  PF_BLOCK_PERCENTAGE  = 445,
+  PF_DODGE_PERCENTAGE  = 446,
+  PF_PARRY_PERCENTAGE  = 447,
+  PF_GUILD_TIMESTAMP   = 449,
+};
+
+// Inventory slots and masks (bit n = slot n).
+constexpr uint32_t INVSLOT_HEAD          = 0;
+constexpr uint32_t INVSLOT_CHEST         = 4;
+constexpr uint32_t INVSLOT_MAINHAND      = 15;
+constexpr uint32_t INVSLOT_OFFHAND       = 16;
+constexpr uint32_t INVSLOT_RANGED        = 17;
+constexpr uint32_t INVSLOT_TABARD        = 18;
+constexpr uint32_t NUM_EQUIP_SLOTS       = 23;       // 0-18 equipment, 19-22 bags
+constexpr uint32_t NUM_LINK_POINTS       = 36;
+constexpr uint32_t PLAYER_VISIBLE_SLOTS  = 0x783FD;
+constexpr uint32_t PLAYER_COMPONENT_SLOTS = 0x403F8;
+constexpr uint32_t PLAYER_HAND_SLOTS     = 0x18000;
+constexpr uint32_t PLAYER_GEOSET_WORDS   = 15;
+constexpr uint32_t INVTYPE_TABARD        = 19;
+constexpr uint32_t PLAYER_NUM_BUTTONS    = 120;
+constexpr uint32_t PLAYER_PROFICIENCY_CLASSES = 16;
+constexpr uint32_t PLAYER_POSTINIT_MS    = 500;
+
+// PLAYER_BYTES_2 byte 0
+constexpr uint32_t PLAYER_FLAG_PVP       = 0x1;
+constexpr uint32_t PLAYER_FLAG_AFK       = 0x4;
+constexpr uint32_t PLAYER_FLAG_DND       = 0x8;
+constexpr uint32_t PLAYER_FLAG_GM        = 0x10;
+
+// m_flags
+constexpr uint32_t PLAYERFLAG_FARSIGHT   = 0x800;
+
+
+// ---- the worn item pieces on the character --------------------------------------------------------
+struct PLAYERCOMPONENT {
+  uint32_t          displayId;
+  uint32_t          inventoryType;
+};
+
+// ---- what the player module asks of the client services above it ----------------------------------
+// The client installs these at start-up (ClientWorld); without them the steps do nothing.
+struct PLAYERCLIENTHOOKS {
+  void (*SetCharacterLoggedIn)(int loggedIn);                 // ClientServices::SetCharacterLoggedIn
+  bool (*LoadingScreenDisable)();                             // LoadingScreenDisable
+  void (*SendWho)             (const char* filter);           // FriendList::SendWho
+  uint32_t (*TradeGetMoney)   ();                             // TradeGetMoney
+  void (*TradeSendRemoveMoney)(uint32_t amount);              // TradeSendRemoveMoney
+};
+// Null removes them; the table must outlive its use.
+void                    PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks);
+
+// ---- CGPlayer_C --------------------------------------------------------------------------------------
+class CGPlayer_C : public CGUnit_C {
+public:
+                        CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
+                        ~CGPlayer_C() override;
+  void                  SetFieldPointers(uint32_t* fieldBlock);
+  void                  PostInit(const CClientObjCreate& create);
+
+  // ---- slots the player replaces (Player_C.cpp unless said) -----------------------------------------
+  void                  Disable(int shutdown) override;
+  void                  Reenable() override;
+  void                  OnReactivated() override;                          // Reset
+  const char*           GetModelFileName() override;                       // PlayerAppearance_C.cpp
+  const char*           GetAFKText() override;
+  const char*           GetDNDText() override;
+  const char*           GetGMText() override;
+  const uint32_t*       GetChestItemFields() override;                     // PlayerDisplay_C.cpp
+  void                  ShakeCamera() override;
+  uint32_t              GetWoundAnim() override;
+  const uint8_t*        GetVirtualItemInfo(uint32_t slot) override;        // PlayerDisplay_C.cpp
+  uint32_t              GetVirtualItemDisplay(uint32_t slot) override;     // PlayerDisplay_C.cpp
+  int                   ValidateTextureComponent() override;               // PlayerDisplay_C.cpp
+  float                 GetMountScale() override;                          // PlayerDisplay_C.cpp
+  void                  ReleaseDisplay() override;                         // PlayerDisplay_C.cpp
+  void                  BuildDisplay() override;                           // PlayerDisplay_C.cpp
+  void                  MarkPortraitDirty() override;                      // PlayerDisplay_C.cpp
+  int                   SetStandState(uint32_t state) override;
+  float                 GetBlockChance() override;
+  float                 GetDodgeChance() override;
+  float                 GetParryChance() override;
+  void                  OnWeaponModeRequested(uint32_t mode) override;
+  // The world frame's per-frame update (WorldUpdate) and visibility test (CullTest): zero while
+  // the local player is hidden by the show-player switch (its model still runs its events at the
+  // player's place).
+  void                  UpdateFade(CGWorldFrame* frame) override;
+  int                   UpdateVisibility(uint32_t inView) override;
+  // The player's own slots behind the unit's.
+  virtual CGBag*        GetInventory();
+  virtual void          CheckSoulstone(const ItemStats_C* record);          // Standins/PlayerActionsStandin.cpp
+  CGBag*                GetBag() override;
+
+  // The unit's relation with the active player and the party as 2 where the unit's answer is 3.
+  int                   GetPlayerRelation(uint64_t guid) const;
+
+  // ---- the active player and the local player -------------------------------------------------------
+  static uint64_t       GetActive();
+  static CGPlayer_C*    GetActivePtr();
+  // The object was created as the client's own player (before its construction).
+  static void           OnActivePlayerCreated(uint64_t guid);
+  static void           SetLocalPlayer(CGPlayer_C* player);
+  static void           SetRealActivePlayer(uint64_t guid);
+  static uint64_t       GetRealActivePlayer();
+  // The unit the player charms while it looks through it (far sight), else null.
+  CGUnit_C*             GetControlledUnit();
+
+  // ---- fields and inventory --------------------------------------------------------------------------
+  // Byte offset of a type's own fields in the block: 0, 24, 144, 24, 736; -1 for another type.
+  static int32_t        GetFieldBase(uint32_t typeId);
+  // 0 when the count is above the player section's 1800 bytes.
+  int                   CopyPlayerFields(const void* source, uint32_t bytes);
+  uint32_t              PlayerWord(uint32_t dword) const { return m_plyr->words[dword]; }
+  uint8_t               PlayerFlags() const              { return (uint8_t)(m_plyr->words[PF_BYTES_2] & 0xFF); }
+  // The GUID in an inventory slot, 0 at or beyond the slot count.
+  uint64_t              SlotGUID(uint32_t slot) const;
+  CGItem_C*             SlotItem(uint32_t slot) const;
+  // Index of a container or item GUID in the inventory list, 255 when absent.
+  uint32_t              FindInventorySlot(uint64_t guid);
+  bool                  HasEquippedItemOfClass(uint32_t itemClass, uint32_t itemSubClass);
+  static uint32_t       GetItemProficiency(uint32_t itemClass);
+  void                  ShowResurrectRequest(const char* offererName);
+  uint32_t              GetMapID();
+  bool                  IsActive() const                 { return GetGUID() == GetActive(); }
+
+  // ---- appearance (PlayerAppearance_C.cpp) ------------------------------------------------------------
+  uint32_t              InitComponents();
+  void                  InitHairGeosets();
+  void                  ShowItemComponents(uint32_t displayId, uint32_t inventoryType, uint32_t slot, int apply);
+  void                  HideItemComponents(uint32_t slot, int apply, int a, int b);
+  void                  OnEquipmentSlotChanged(uint32_t slot, uint64_t oldGUID);
+  bool                  RefreshGuildTabard();
+  static void           OnGuildRecordArrived(uint32_t guildId);
+  void                  RefreshTabardIfGuildArrived();
+  static void           TogglePlayerBounds();
+  // Sheathe animations of the hands: 90 when on, else 89.
+  void                  SetSheatheAnimFor(uint32_t slot, int on, int both);
+
+  // ---- display records and item models (PlayerDisplay_C.cpp) ---------------------------------------------
+  // The race's display for sex 0 or 1; 0 (with a warning) for an unknown race or another sex.
+  static int32_t        GetRaceDisplayId(uint32_t race, uint32_t sex);
+  // The creature model of the race's player display for sex 0 or 1; null (with a warning) when
+  // the race, display or model is unknown.
+  static const CreatureModelDataRec* GetRaceModelRecord(uint32_t race, uint32_t sex);
+  void                  EquipItemModel(uint64_t itemGUID, uint32_t slot, int a, int b, int32_t attach);
+  void                  RefreshItemDisplay(CGItem_C* item);
+  void                  BeginDisplayUpdate();
+  void                  EndDisplayUpdate();
+  void                  UpdateEnchantVisual(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
+  // An item whose record is pending holds the display update open until its record is in.
+  void                  AddPendingItemRecord();
+  void                  OnItemRecordArrived(CGItem_C* item, int found);
+
+  // ---- watchers (PlayerWatchers_C.cpp) ----------------------------------------------------------------
+  void                  AddPlayerWatchers();
+  void                  RemovePlayerWatchers();
+  void                  AddActivePlayerWatchers();
+  void                  RemoveActivePlayerWatchers();
+  // Who holds the active-player set, 0 when none (tests).
+  static uint64_t       ActiveWatchersOwner();
+
+  // ---- far sight (PlayerFarsight_C.cpp) ------------------------------------------------------------------
+  void                  StartFarsight();
+  void                  UpdateFarsight();
+  void                  RefreshFarsight();
+  CGUnit_C*             GetFarsightMover();
+
+  // ---- later features (Standins/Player*Standin.cpp) ------------------------------------------------------
+  void                  PlayVocal(uint32_t category);
+  int                   CanUseItem(const ItemStats_C* record, uint32_t* error);
+  void                  OpenItem(CGItem_C* item);
+  void                  UnwrapGift(CGItem_C* item);
+  void                  SetPendingItem(CGItem_C* item);
+  void                  UseCharterItem(uint64_t itemGUID);
+  void                  QuestGiverQueryQuest(uint64_t giverGUID, uint32_t questId);
+  void                  ApplyItemTimers(CGItem_C* item);
+  void                  RepopMe();
+  void                  BuyItem(uint64_t vendor, uint32_t item, uint32_t count, uint32_t unknown);
+  static void           SetCombatMode(int on);
+  // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
+  static void           KillCombatTimers();
+  int                   UpdateReadyAnim(int forced);
+  static void           LearnInitialSpells();
+  static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
+  // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
+  int32_t               GetLootAnimState();
+  // The player's combat-mode flag: the active player stands ready while it is set.
+  int                   IsInCombatMode();
+
+  // ---- members ---------------------------------------------------------------------------------
+  CGPlayerData*         m_plyr;
+  uint32_t              m_flags        = 0;
+  int32_t               m_weaponMode   = -1;
+  uint32_t              m_castUISpells[4] = {};
+  HMODEL                m_itemModels[NUM_EQUIP_SLOTS][NUM_LINK_POINTS] = {};
+  PLAYERCOMPONENT       m_components[NUM_EQUIP_SLOTS] = {};
+  uint64_t              m_lootGUID     = 0;
+  uint64_t              m_pendingLootGUID = 0;
+  CGBag                 m_bag;             // the inventory list
+  uint64_t              m_killerGUID   = 0;
+  int32_t               m_displayRefresh = 0;
+  // The character's own geoset choices, restored when a helmet that hid them comes off.
+  uint32_t              m_geosetWords[PLAYER_GEOSET_WORDS] = {};
+  uint32_t              m_zoneId    = 0;   // area ids of the zone and subzone (0 none)
+  uint32_t              m_subZoneId = 0;
+
+  int32_t               m_sheatheAnims[2] = {-1, -1};   // main and off hand: 89 sheath, 90 hip
+
+private:
+  void                  PostInitActive();
+  void                  DetachItemModels(uint32_t slot);
+  void                  ShowSlotChange(uint32_t slot, uint64_t oldGUID, uint64_t newGUID);
+};
+
+// ---- the player module in the world (PlayerCommands_C.cpp, Player_C.cpp) ------------------------------
+struct EvtIdleData;
+
+void PlayerInitialize();
+void PlayerShutdown();
+void PlayerEnterWorld();
+void PlayerLeaveWorld();
+// Every 10th call the active player's zone is worked out again.
+void PlayerIdle(const EvtIdleData* data);
+// Window deactivation (flag 0) stops a player who moves itself.
+void PlayerOnFocusChanged(uint32_t active);
+// The show-player switch: the toggle returns the new value, the set the old one.
+int  PlayerToggleVisible();
+int  PlayerSetVisible(int visible);
+// The world frame empties the guild-arrival list after each frame.
+void PlayerClearGuildArrivals();
+// The weapon-proficiency spell of a subclass and the defence spell entering the world found.
+uint32_t PlayerWeaponProficiencySpell(uint32_t subClass);
+uint32_t PlayerDefenseProficiencySpell();
+// Module state the messages of later features fill.
+void PlayerSetPendingCinematic(uint32_t cinematic);
+void PlayerSetResurrectOfferer(uint64_t guid);
+void PlayerSetLastVendor(uint64_t guid);
+void PlayerSetItemProficiency(uint32_t itemClass, uint32_t mask);
+// The post-init timer that is armed, 0 when none (tests).
+uint32_t PlayerPostInitTimer();
+
+// ---- what the player asks of features that are not built yet (Standins/Player*Standin.cpp) ---------
+class CGUnit_C;
+void                    CombatLogSetPlayer(CGPlayer_C* player);
+void                    PlayerCheckAreaTriggers();
+void                    PlayerForgetInitialSpells();
+void                    PlayerForgetEquipConfirmations();
+void                    PlayerUnitPlayForcedAnim(CGUnit_C* unit, const char* command);
+void                    PlayerUnitClearForcedAnim(CGUnit_C* unit);
+void                    PlayerUnitLogDeathHolds(CGUnit_C* unit, uint32_t log);
+// The script-event watch moves from the old pet to the new one (either may be null).
+void                    PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet);

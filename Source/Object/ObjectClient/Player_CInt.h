@@ -1,0 +1,71 @@
+// The player module's shared state and helpers: the statics of the module (one each) and the
+// look-ups every player file makes. Shared by the player's own files only.
+#pragma once
+
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/CGItem_C.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+
+#include <cstdint>
+#include <vector>
+
+// Script events the player raises (index in the game's event table).
+constexpr uint32_t EVENT_UNIT_INVENTORY_CHANGED = 183;
+constexpr uint32_t EVENT_PLAYER_PET_CHANGED     = 192;
+constexpr uint32_t EVENT_ACTIONBAR_UPDATE_STATE = 205;
+constexpr uint32_t EVENT_UNIT_ATTACK            = 310;
+constexpr uint32_t EVENT_UNIT_DEFENSE           = 311;
+constexpr uint32_t EVENT_PLAYER_GUILD_UPDATE    = 324;
+constexpr uint32_t EVENT_PLAYERBANKSLOTS_CHANGED = 326;
+constexpr uint32_t EVENT_TABARD_CANSAVE_CHANGED = 359;
+constexpr uint32_t UNITEVENT_FACTION            = 27;
+
+// Game errors the player shows.
+constexpr uint32_t GERR_SKILL_GAINED_S     = 46;
+constexpr uint32_t GERR_SKILL_UP_SI        = 47;
+constexpr uint32_t GERR_QUEST_ACCEPTED_S   = 123;
+
+// Warnings about bad game data go to this system-message category.
+constexpr uint32_t PLAYER_WARNING_CATEGORY = 16;
+
+struct PLAYERSTATE {
+  int                   visible = 1;                       // the show-player switch
+  uint32_t              itemProficiency[PLAYER_PROFICIENCY_CLASSES] = {};
+  uint32_t              actionButtons[PLAYER_NUM_BUTTONS] = {};
+  std::vector<uint32_t> guildArrivals;                     // guild ids whose record came in
+  size_t                arrivalsSeen = 0;                  // of them at the last idle call
+  std::vector<uint32_t> weaponProficiency;                 // spell id by weapon subclass
+  uint32_t              defenseProficiency = 0;
+  uint32_t              idleCounter = 0;
+  int                   showBounds = 0;
+  uint64_t              resurrectOfferer = 0;
+  uint64_t              binder = 0;
+  uint64_t              lastVendor = 0;
+  uint64_t              pendingItem = 0;
+  int                   markedPositionSet = 0;
+  uint32_t              pendingCinematic = 0;
+  uint32_t              areaTriggerTimer = 0;
+  uint32_t              postInitTimer = 0;
+  uint64_t              activeWatchers = 0;                // who holds the active-player set
+  int                   initialized = 0;
+};
+PLAYERSTATE&            PlayerState();
+
+// The object of a GUID when it is of that type, else null.
+CGPlayer_C*             PlayerByGUID(uint64_t guid);
+CGUnit_C*               PlayerUnitByGUID(uint64_t guid);
+CGItem_C*               PlayerItemByGUID(uint64_t guid);
+// A GUID from two field words, low first.
+inline uint64_t         PlayerGUIDAt(const uint32_t* words) { return (uint64_t)words[1] << 32 | words[0]; }
+// One warning of bad game data (the player goes on with its fallback).
+void                    PlayerWarn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether the unit moves itself: it moves a charmed unit, or nobody charms it and its flags let it.
+bool                    PlayerMovesItself(const CGUnit_C* unit);
+void                    PlayerKillPostInitTimer();
+// The client services' calls (PLAYERCLIENTHOOKS); nothing without them.
+void                    PlayerSendWho(const char* filter);
+uint32_t                PlayerTradeGetMoney();
+void                    PlayerTradeRemoveMoney(uint32_t amount);
+
+void                    PlayerGMInitialize();
+void                    PlayerGMShutdown();

@@ -1,0 +1,595 @@
+// CGUnit_C: the client's mirror of a creature or character. It joins the unit's update fields
+// (m_unit, the server's values), the embedded mover that places it, its display (model, skins,
+// mount) and the animation state machine (base, torso and mount states). The object manager
+// constructs, post-initialises, disables, re-enables and destroys it; the world frame drives it
+// through the slots below. Other units are kept by GUID only. Main thread only.
+//
+// Operations of later features (combat, attachments, auras, names, sounds, messages) are declared
+// here and answered by the stand-ins in Standins/Unit*Standin.cpp until they land.
+#pragma once
+
+#include "Object/ObjectClient/CGObject_C.h"
+#include "DB/DBClient/ClientDB.h"
+#include "Object/Movement/Movement.h"
+#include "Quillan/CImVector.h"
+#include "Base/CDataAllocator.h"
+#include "Common/ComponentCore/CharGeoset.h"
+#include "Common/ComponentCore/TexComponent.h"
+#include "stpl.h"
+
+#include <cstdint>
+
+struct CGUnitData {
+  uint32_t          words[CGUnitData_Fields];
+};
+static_assert(sizeof(CGUnitData) == CGUnitData_Fields * 4);
+static_assert(sizeof(CGUnitData) == 712);
+
+class CGItem_C;
+class CStatus;
+struct CreatureStats_C;
+struct Sound;
+struct ANIMQUEUENODE;
+
+// ---- fields of the unit section (dwords from m_unit) ----------------------------------------------
+enum UNITFIELD : uint32_t {
+  UF_CHARM            = 0,
+  UF_SUMMON           = 2,
+  UF_CHARMEDBY        = 4,
+  UF_SUMMONEDBY       = 6,
+  UF_CREATEDBY        = 8,
+  UF_TARGET           = 10,
+  UF_CHANNEL_OBJECT   = 14,
+  UF_HEALTH           = 16,
+  UF_MAXHEALTH        = 21,
+  UF_LEVEL            = 26,
+  UF_FACTIONTEMPLATE  = 27,
+  UF_BYTES_0          = 28,
+  UF_VIRTUAL_ITEM_SLOT_DISPLAY = 39,
+  UF_VIRTUAL_ITEM_INFO = 42,
+  UF_FLAGS            = 48,
+  UF_AURA             = 50,
+  UF_RESISTANCES      = 136,
+  UF_DISPLAYID        = 145,
+  UF_MOUNTDISPLAYID   = 146,
+  UF_RESISTANCEBUFFMODSPOSITIVE = 148,
+  UF_RESISTANCEBUFFMODSNEGATIVE = 154,
+  UF_BYTES_1          = 166,   // stand state, NPC flags, shapeshift form, sheath state
+  UF_DYNAMIC_FLAGS    = 171,
+  UF_EMOTE_STATE      = 172,
+  UF_CHANNEL_SPELL    = 173,
+  UF_MOD_CAST_SPEED   = 174,
+};
+
+// Player fields the reaction rules read (whole-block words).
+constexpr uint32_t PLAYER_FIELD_DUEL_ARBITER = 184 + 142;
+constexpr uint32_t PLAYER_FIELD_BYTES_2      = 184 + 342;
+constexpr uint32_t PLAYER_FIELD_DUEL_TEAM    = 184 + 444;
+constexpr uint32_t PLAYER_FIELD_FARSIGHT     = 184 + 140;
+
+// UNIT_FIELD_FLAGS
+constexpr uint32_t UNIT_FLAG_PVP             = 0x8;
+constexpr uint32_t UNIT_FLAG_NOT_ATTACKABLE_PVP = 0x100;
+constexpr uint32_t UNIT_FLAG_NOT_ATTACKABLE_NONPVP = 0x200;
+constexpr uint32_t UNIT_FLAG_NOT_SELECTABLE  = 0x2;
+constexpr uint32_t UNIT_FLAG_LOOTING         = 0x400;
+constexpr uint32_t UNIT_FLAG_MOUNT_SHOWN     = 0x1000;
+constexpr uint32_t UNIT_FLAG_MOUNTED         = 0x2000;
+constexpr uint32_t UNIT_FLAG_KEEPS_TARGET_OUT = 0x20000;
+constexpr uint32_t UNIT_FLAG_STUNNED         = 0x40000;
+
+// Display flags (m_displayFlags)
+constexpr uint32_t UNITDISP_UNHIT            = 0x2;
+constexpr uint32_t UNITDISP_INITIALISED      = 0x4;
+constexpr uint32_t UNITDISP_MOUNTED          = 0x10;
+constexpr uint32_t UNITDISP_REBUILD_ATTACH   = 0x40;
+constexpr uint32_t UNITDISP_PENDING_XP       = 0x80;
+constexpr uint32_t UNITDISP_READY            = 0x100;
+constexpr uint32_t UNITDISP_BOW_DRAWN        = 0x400;
+constexpr uint32_t UNITDISP_NO_ATTACH29      = 0x1000;
+constexpr uint32_t UNITDISP_BONE18           = 0x2000;
+constexpr uint32_t UNITDISP_MOUNT_BONE18     = 0x4000;
+constexpr uint32_t UNITDISP_BLEEDING         = 0x10000;
+constexpr uint32_t UNITDISP_STAND_QUEUED     = 0x40000;
+
+// Animation flags (m_animFlags)
+constexpr uint32_t UNITANIM_FORCED           = 0x1;
+constexpr uint32_t UNITANIM_FORCED_CRITICAL  = 0x2;
+constexpr uint32_t UNITANIM_HAS_WALKBACK     = 0x4;
+constexpr uint32_t UNITANIM_HAS_RUNRIGHT     = 0x20;
+constexpr uint32_t UNITANIM_HAS_RUNLEFT      = 0x40;
+constexpr uint32_t UNITANIM_HAS_SWIMRIGHT    = 0x80;
+constexpr uint32_t UNITANIM_HAS_SWIMLEFT     = 0x100;
+constexpr uint32_t UNITANIM_HAS_SWIMBACK     = 0x200;
+constexpr uint32_t UNITANIM_HAS_DROWN        = 0x400;
+constexpr uint32_t UNITANIM_DEAD             = 0x2000;
+constexpr uint32_t UNITANIM_LEVELUP_HELD     = 0x4000;
+constexpr uint32_t UNITANIM_LEVELUP_PENDING  = 0x8000;
+constexpr uint32_t UNITANIM_ANIMATED         = 0x20000;
+constexpr uint32_t UNITANIM_HAS_STUN         = 0x80000;
+
+// Play flags of SetBaseAnim and PlayBaseAnim
+constexpr uint32_t UNITPLAY_AT_END           = 0x80;
+constexpr uint32_t UNITPLAY_RESTART          = 0x100;
+
+// Request flags of RequestTorsoState
+constexpr uint32_t TORSO_WHOLE_BODY          = 0x1;
+constexpr uint32_t TORSO_SPEED_UP_ONLY       = 0x10;
+constexpr uint32_t TORSO_NO_SPEED            = 0x20;
+constexpr uint32_t TORSO_FORCED              = 0x40;
+
+constexpr uint32_t NUM_ANIMSTATES            = 64;
+constexpr uint32_t UNIT_NUMSTANDSTATES       = 9;
+constexpr uint32_t ANIMQUEUE_NUMTYPES        = 15;
+constexpr uint32_t NUM_ANIMATIONROWS         = 154;
+constexpr uint32_t UNIT_AURA_VISUALS         = 12;
+constexpr uint32_t UNIT_RESISTANCE_SCHOOLS   = 6;
+constexpr uint32_t UNIT_CAST_SHEATHE_MS      = 1000;
+constexpr uint32_t UNIT_RANGED_STAND_MS      = 3000;
+constexpr int32_t  INVALID_ANIM_STATE        = -1;
+
+enum ANIMSTATE : int32_t {
+  ANIM_STATE_NONE, ANIM_STATE_DEAD, ANIM_STATE_SPELL, ANIM_STATE_IDLE, ANIM_STATE_STOP, ANIM_STATE_WALK,
+  ANIM_STATE_RUN, ANIM_STATE_WALK_BACKWARDS, ANIM_STATE_STRAFE_WALK_LEFT, ANIM_STATE_STRAFE_WALK_RIGHT,
+  ANIM_STATE_STRAFE_RUN_LEFT, ANIM_STATE_STRAFE_RUN_RIGHT, ANIM_STATE_DIAG_WALK_LEFT, ANIM_STATE_DIAG_WALK_RIGHT,
+  ANIM_STATE_DIAG_RUN_LEFT, ANIM_STATE_DIAG_RUN_RIGHT, ANIM_STATE_DIAG_BACKWARDS_LEFT,
+  ANIM_STATE_DIAG_BACKWARDS_RIGHT, ANIM_STATE_TURNING_LEFT, ANIM_STATE_TURNING_RIGHT, ANIM_STATE_SWIM_IDLE,
+  ANIM_STATE_SWIM, ANIM_STATE_SWIM_STRAFE_LEFT, ANIM_STATE_SWIM_STRAFE_RIGHT, ANIM_STATE_SWIM_BACKWARDS,
+  ANIM_STATE_KNEEL, ANIM_STATE_RISE, ANIM_STATE_WOUND, ANIM_STATE_CRITICALWOUND, ANIM_STATE_STUN,
+  ANIM_STATE_ATTACK_HIT, ANIM_STATE_ATTACK_READY, ANIM_STATE_ATTACK_MISS, ANIM_STATE_ATTACKOFF_HIT,
+  ANIM_STATE_ATTACKOFF_MISS, ANIM_STATE_PARRY, ANIM_STATE_DODGE, ANIM_STATE_SPELLPRECAST, ANIM_STATE_SPELLCAST,
+  ANIM_STATE_NPC_OBSOLETE, ANIM_STATE_BLOCK, ANIM_STATE_JUMPING, ANIM_STATE_JUMP_LANDING, ANIM_STATE_FALLING,
+  ANIM_STATE_LOOTBEGIN, ANIM_STATE_LOOTEND, ANIM_STATE_EMOTE, ANIM_STATE_SPELLIMPACT, ANIM_STATE_MOUNTED,
+  ANIM_STATE_SPECIALMOUNTANIM, ANIM_STATE_SITDOWN, ANIM_STATE_SITTING, ANIM_STATE_SITUP, ANIM_STATE_SLEEPDOWN,
+  ANIM_STATE_SLEEPING, ANIM_STATE_SLEEPUP, ANIM_STATE_SITCHAIRLOW, ANIM_STATE_SITCHAIRMEDIUM,
+  ANIM_STATE_SITCHAIRHIGH, ANIM_STATE_KNEELDOWN, ANIM_STATE_KNEELING, ANIM_STATE_KNEELUP,
+  ANIM_STATE_CHANNELSPELL, ANIM_STATE_SPELLAURA,
+};
+static_assert(ANIM_STATE_SPELLAURA == 63);
+
+enum ANIMQUEUETYPE : uint32_t {
+  ANIMQUEUE_NONE, ANIMQUEUE_ATTACK, ANIMQUEUE_WOUND, ANIMQUEUE_SITDOWN, ANIMQUEUE_SITUP, ANIMQUEUE_SLEEPDOWN,
+  ANIMQUEUE_SLEEPUP, ANIMQUEUE_SITCHAIR, ANIMQUEUE_SITCHAIRUP, ANIMQUEUE_SITCHAIRLOW, ANIMQUEUE_SITCHAIRMEDIUM,
+  ANIMQUEUE_SITCHAIRHIGH, ANIMQUEUE_DEAD, ANIMQUEUE_KNEELDOWN, ANIMQUEUE_KNEELUP,
+};
+
+// Animation ids the unit code names.
+enum UNITANIM : uint32_t {
+  ANIM_STAND = 0, ANIM_DEATH = 1, ANIM_SPELL = 2, ANIM_STOP = 3, ANIM_WALK = 4, ANIM_RUN = 5, ANIM_DEAD = 6,
+  ANIM_RISE = 7, ANIM_STANDWOUND = 8, ANIM_COMBATWOUND = 9, ANIM_COMBATCRITICAL = 10, ANIM_SHUFFLELEFT = 11,
+  ANIM_SHUFFLERIGHT = 12, ANIM_WALKBACKWARDS = 13, ANIM_STUN = 14, ANIM_ATTACKUNARMED = 16, ANIM_ATTACK1H = 17,
+  ANIM_ATTACK2HL = 19, ANIM_SHIELDBLOCK = 24, ANIM_DODGE = 30, ANIM_SPELLPRECAST = 31, ANIM_SPELLCAST = 32,
+  ANIM_JUMPSTART = 37, ANIM_JUMP = 38, ANIM_JUMPEND = 39, ANIM_FALL = 40, ANIM_SWIMIDLE = 41, ANIM_SWIM = 42,
+  ANIM_SWIMLEFT = 43, ANIM_SWIMRIGHT = 44, ANIM_SWIMBACKWARDS = 45, ANIM_ATTACKBOW = 46, ANIM_ATTACKRIFLE = 49,
+  ANIM_LOOT = 50, ANIM_SPELLCASTDIRECTED = 53, ANIM_SPELLCASTOMNI = 54, ANIM_SPECIAL1H = 57, ANIM_SPECIAL2H = 58,
+  ANIM_EMOTEUSESTANDING = 63, ANIM_MOUNT = 91, ANIM_RUNRIGHT = 92, ANIM_RUNLEFT = 93, ANIM_MOUNTSPECIAL = 94,
+  ANIM_KICK = 95, ANIM_SITGROUNDDOWN = 96, ANIM_SITGROUND = 97, ANIM_SITGROUNDUP = 98, ANIM_SLEEPDOWN = 99,
+  ANIM_SLEEP = 100, ANIM_SLEEPUP = 101, ANIM_SITCHAIRLOW = 102, ANIM_SITCHAIRMED = 103, ANIM_SITCHAIRHIGH = 104,
+  ANIM_ATTACKTHROWN = 107, ANIM_HOLDBOW = 109, ANIM_KNEELSTART = 114, ANIM_KNEELLOOP = 115, ANIM_KNEELEND = 116,
+  ANIM_SPECIALUNARMED = 118, ANIM_STEALTHWALK = 119, ANIM_STEALTHSTAND = 120, ANIM_DROWN = 131,
+  ANIM_DROWNED = 132, UNITANIM_NONE = 135,
+};
+
+// Attach points and bones the unit code names.
+constexpr uint32_t ATTACH_MOUNTMAIN   = 0;
+constexpr uint32_t ATTACH_HANDRIGHT   = 1;
+constexpr uint32_t BONE_SPINELOW      = 4;
+
+// A finished-sequence callback record: one per unit and animation, from its pool.
+struct ANIMENDDATA {
+  uint64_t          unit;
+  uint32_t          animID;
+  uint32_t          pad;
+};
+static_assert(sizeof(ANIMENDDATA) == 16);
+
+// Finished animations waiting for the anim-end queue's flush.
+struct ANIMENDQUEUEENTRY {
+  uint64_t          unit;
+  uint32_t          animID;
+};
+
+// A quest giver's timed emote. The queue is a stack: its last entry plays next, and only that
+// entry's delay is ever turned into a due tick.
+struct QUESTGIVEREMOTENODE {
+  uint32_t          delay;      // milliseconds, or the due tick once it is the next
+  uint32_t          emote;      // Emotes id
+};
+
+// One anim queue node (stand transitions; attack and wound nodes hand their round to combat).
+struct ANIMQUEUENODE {
+  ANIMQUEUENODE*    next;
+  uint32_t          type;
+  uint32_t          attackFlags;
+  uint64_t          victim;
+};
+
+class CGUnit_C : public CGObject_C {
+public:
+                        CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
+                        ~CGUnit_C() override;
+
+  // ---- slots 0-37 (the object's names; the unit's own names in the comments) ----------------------
+  void                  Disable(int shutdown) override;
+  void                  Reenable() override;
+  void                  OnReactivated() override;                          //  2 Reset
+  void                  GetPosition(NQuillan::C3Vector* out) override;      //  4
+  NQuillan::C3Vector*   CopyPosition(NQuillan::C3Vector* out) override;     //  5 GetPositionCopy
+  float                 GetFacing() override;                              //  6
+  NQuillan::C3Vector*   GetUpVector(NQuillan::C3Vector* out) override;      //  8 GetRawPosition (ground normal)
+  HMODEL                GetModel(int* special) override;                   //  9
+  const char*           GetModelFileName() override;                       // 10
+  int                   GetReactionColor(NQuillan::CImVector* out) override; // 11
+  int                   UpdateModelReady() override;                       // 13 PreUpdate
+  int                   OnFirstDrawReady() override;                       // 15 CheckModelReady
+  void                  Animate(float value1, float value2) override;      // 16
+  void                  AnimationHook() override;                          // 25 PlaySpecialMountAnim
+  int                   IsPickable() override;                             // 27 -> 1
+  int                   HasCollision() override;                           // 28 -> 0
+  int                   CanInteract() override;                            // 29 CanBeTargeted
+  int                   TargetsOnClick() override;                         // 30 calls CanBeTargeted
+  void                  OnLeftClick() override;                            // 32 OnClicked
+  void                  OnRightClick() override;                           // 33 Interact
+  int                   WantsFadeIn() override;                            // 35 IsSelectable
+  const char*           GetName() override;                                // 36
+
+  // ---- the unit's own slots, in table order (38 on) ------------------------------------------------
+  virtual const char*   GetAFKText();
+  virtual const char*   GetDNDText();
+  virtual const char*   GetGMText();
+  virtual uint64_t      GetLocalTargetGUID();
+  virtual void          PlayCastSound();
+  virtual void          OnSwimmingFlagChanged();
+  virtual uint64_t      GetFacingTargetGUID();
+  virtual void          AttackStop();
+  virtual void          AttackStart(uint64_t victim);
+  virtual void          OnAttackStopped();
+  virtual void          OnHealthZero();
+  virtual void          OnDeath();
+  virtual void          OnAttackNotification(uint64_t attacker);
+  virtual void          OnAttackBadFacing();
+  virtual void          OnAttackCancelled();
+  virtual void          OnAttackOutOfRange();
+  virtual void          OnAttackNotStanding();
+  virtual void          OnAttacked(uint32_t victimState, uint64_t attacker);
+  virtual void          OnHitResult();
+  virtual void          OnCombatLog(uint32_t entry);
+  virtual int           QueueAnim(uint32_t type);                          // 58
+  virtual void          ResolveQueuedAnim(ANIMQUEUENODE* node, int silent);
+  virtual void          PlayQueuedAnim(ANIMQUEUENODE* node);
+  virtual void          PlaySoundType(uint32_t soundType);
+  virtual void          PlayCreatureFoley();
+  virtual uint32_t      GetImpactMaterial();
+  virtual const uint32_t* GetChestItemFields();
+  virtual void          ShakeCamera();
+  virtual void          ResetIdleAnim();                                   // 66
+  virtual void          RestoreUnit();
+  virtual void          PlayBaseAnim(uint32_t playFlags);
+  virtual int           StartCastTimer(uint32_t spell, uint32_t ms, int sheathe); // 69
+  virtual void          SetTorsoAnimState(int32_t state);                  // 70 records only
+  virtual void          SetBaseAnimState(int32_t state);
+  virtual uint32_t      GetWoundAnim();
+  virtual void          OnFlagsChanged(uint32_t oldFlags);
+  virtual const uint8_t* GetVirtualItemInfo(uint32_t slot);
+  virtual uint32_t      GetVirtualItemDisplay(uint32_t slot);
+  virtual int           IsNameShown();
+  virtual int           ValidateTextureComponent();
+  virtual const char*   BuildNameText();
+  virtual void          EndForcedAnim();
+  virtual float         GetMountScale();
+  virtual void          OnMounted();
+  virtual void          OnDismounted();
+  virtual int           IsMountAllowed();
+  virtual void          ReleaseDisplay();
+  virtual void          BuildDisplay();
+  virtual void          MarkPortraitDirty();
+  virtual void          OnStandStateChanged(uint32_t oldState, uint32_t newState);
+  virtual int           SetStandState(uint32_t state);
+  virtual void          SendEmoteState(uint32_t emote);
+  virtual int32_t       GetSpellLevelValue(const SpellRec* spell);         // 90
+  virtual int           GetDefenseSkill(uint32_t* value, uint32_t* bonus);
+  virtual int           GetWeaponSkill(uint32_t* value, uint32_t* bonus);
+  virtual void          OnLevelChanged();
+  virtual float         GetBlockChance();
+  virtual float         GetDodgeChance();
+  virtual float         GetParryChance();
+  virtual int32_t       GetSpellCastTime(const SpellRec* spell);
+  virtual void          UpdateEnchantVisual();                             // 98
+  virtual void          RemoveEnchantVisual();
+  virtual void          SetEnchantVisual();
+  virtual void          OnWeaponModeRequested(uint32_t mode);              // 101
+
+  // ---- life, as the object manager calls it ------------------------------------------------------
+  void                  SetFieldPointers(uint32_t* fieldBlock);
+  void                  PostInit(const CClientObjCreate& create);
+  void                  ApplyCreateMovement(uint32_t time, const CClientObjCreate& create, int activePlayer);
+  void                  ApplyMovementRecord(uint32_t time, const CMovementStatus& status);
+  void                  ApplyMovementUpdate(const CMovementStatus& status);
+  void                  ReapplyMovement(const CClientObjCreate& create);
+  // 0 when the count is above the unit section's 712 bytes.
+  int                   CopyUnitFields(const void* source, uint32_t bytes);
+
+  // ---- fields ----------------------------------------------------------------------------------
+  uint32_t              UnitWord(uint32_t dword) const   { return m_unit->words[dword]; }
+  uint64_t              UnitGUID(uint32_t dword) const   { return (uint64_t)m_unit->words[dword + 1] << 32 | m_unit->words[dword]; }
+  int32_t               GetHealth() const                { return (int32_t)m_unit->words[UF_HEALTH]; }
+  uint32_t              GetUnitFlags() const             { return m_unit->words[UF_FLAGS]; }
+  uint32_t              GetStandState() const;           // a value of 9 or more counts as 0
+  uint32_t              GetSheathState() const;          // a value of 3 or more counts as 0
+  bool                  IsDead() const                   { return GetHealth() <= 0; }
+  // 4 charmer (or summoner), 1 charm (or summon), 0 the unit itself, 3 other.
+  int                   GetRelation(uint64_t guid) const;
+  static int            GetRelationTo(const CGUnit_C* unit, uint64_t guid) { return unit->GetRelation(guid); }
+  // School 0..5: resistance, at least 0, positive and negative buff modifiers; 0 for another.
+  int                   GetResistance(uint32_t school, int32_t* value, int32_t* clamped, int32_t* positive,
+                                      int32_t* negative) const;
+  // Byte offset of a type's own fields in the block: 0, 24, 24, 144; -1 for another type.
+  static int32_t        GetFieldBase(uint32_t typeId);
+  static int            GetPositionOf(uint64_t guid, NQuillan::C3Vector* out);
+  int                   IsLootableCorpse(uint32_t now) const;
+  void                  AddPendingExperience(uint32_t amount);
+  int                   GetLastAttackRound(void* out) const;
+  int                   HasBadFacingRefusal() const      { return (m_roundFlags & 0x2) != 0; }
+  CMovement*            GetMovement()                    { return &m_movement; }
+  int                   IsCasting() const                { return m_castingSpell != 0; }
+  bool                  HasBlood() const;
+  void                  UpdateBleeding();
+
+  // ---- active mover -------------------------------------------------------------------------------
+  static uint64_t       GetActiveMover();
+  // A previous mover that is still known stops at the current tick first.
+  static void           SetActiveMover(uint64_t guid);
+
+  // ---- cast timer ("SpellFizzleTimer") -------------------------------------------------------------
+  int                   SetCastingSpell(uint32_t spell, int forced, int sheathe);
+  void                  EndCastSheathe(uint32_t spell, int immediate);
+  void                  StopCastTimer(uint32_t spell, uint32_t reason);
+  void                  OnCastEnded(uint32_t reason);
+  void                  DelayCastTimer(uint32_t delayMs);
+  // ---- ranged stand ("RangedStandTimerHandler") ----------------------------------------------------
+  void                  StartRangedStandTimer();
+  void                  StopRangedStandTimer();
+  void                  OnRangedStandTimer();
+  void                  StopSpellLoopSound();
+  void                  KillTimers();
+
+  // ---- animation (Unit_CAnim.cpp) --------------------------------------------------------------------
+  int32_t               ChooseBaseAnimState();
+  void                  SetBaseAnim(int32_t state, uint32_t playFlags);
+  int                   RequestTorsoState(int32_t state, uint32_t wantedMs, uint32_t requestFlags);
+  void                  UpdateTorsoFromKits(uint32_t requestFlags);
+  void                  SetCastAnimation(int32_t animation);
+  int                   SetKitAnimation(int32_t animation, int32_t pendingKit, int32_t pendingSound,
+                                        int32_t pendingShakes, int32_t* out);
+  void                  PlayImpactKitAnim(const SpellVisualKitRec* kit);
+  void                  SetSpellProcStandAnim(uint32_t index);
+  void                  SetSpellProcWalkAnim(uint32_t index);
+  int                   IsImmobileAnimState() const;
+  int                   IsSeatedAnimState() const;
+  void                  OnStandStateFieldChanged(uint32_t oldState, uint32_t newState);
+  void                  NewWound();
+  // The current emote becomes the id and plays as the torso state ANIM_STATE_EMOTE.
+  int                   PlayEmote(int32_t emote, uint32_t requestFlags);
+  // The animation of an emote from the emote tables; the stand animation without one.
+  uint32_t              GetEmoteAnimation(int32_t emote);
+  int32_t               GetCurrentBaseAnimState() const  { return m_baseState; }
+  int32_t               GetCurrentTorsoAnimState() const { return m_torsoState; }
+  uint32_t              GetCurrentTorsoAnim() const      { return m_torsoState ? m_torsoAnim : m_baseAnim; }
+  // The animation of a state for this unit's model (the table's fallbacks applied).
+  uint32_t              AnimationOfState(int32_t state);
+  // The anim-end queue's records, last to first.
+  void                  FlushAnimEndQueue();
+  void                  OnAnimationFinished(uint32_t animID);
+  void                  OnDeathFinished();
+  void                  FlushAnimQueue();
+  size_t                AnimQueueLength() const;
+  // Playback speed of an animation wanted to last wantedMs (request flags 0x10 and 0x20).
+  float                 TimedSpeed(uint32_t animID, uint32_t wantedMs, uint32_t requestFlags);
+  float                 MoveSpeedFactor(int32_t state, uint32_t animID);
+
+  // ---- display (Unit_CDisplay.cpp) -----------------------------------------------------------------
+  void                  ResolveDisplayRecords();
+  bool                  IsDisplayChanged(int* modelFlagChanged, int* oldModelFlag);
+  void                  RefreshDisplay();
+  void                  SetCollisionBox(HMODEL model, const char* modelPath);
+  void                  RefreshModelInfo();
+  void                  RefreshModelDataCopies();
+  void                  BuildCharacterTextures();
+  void                  ApplyDisplayExtraEquipment();
+  // An error of the texture component's status is reported once with the creature's id, name
+  // and position; the unit keeps its model without the failed piece.
+  void                  ReportTextureComponentFault(const CStatus& status);
+  void                  Mount();
+  void                  Dismount(int keepState);
+  void                  DropRider();
+  void                  RefreshMountDisplay();
+  void                  ShowMountWithoutRider();
+  HMODEL                CreateMountModel();
+  const CreatureModelDataRec* MountRecords(const CreatureDisplayInfoRec** display);
+  void                  OnModelAnimEvent(const char* name, const NQuillan::C3Vector& position);
+  void                  OnFootFall(const NQuillan::C3Vector& position, int left);
+  HMODEL                GetModelCopy(uint32_t flags);
+  void                  HookUnitModel(HMODEL model);
+  void                  HookMountModel(HMODEL model);
+  void                  UnhookModel(HMODEL model);
+  // Skins of a creature display on replaceable textures 11 to 13, unless the model record keeps
+  // the model's own. A skin the texture manager cannot create is skipped with a warning.
+  static void           ApplyCreatureSkins(const CreatureDisplayInfoRec* display, HMODEL model,
+                                           const CreatureModelDataRec* modelRecord);
+  // The model of the unit's own body: the rider while mounted, else the object's.
+  HMODEL                CharModel() const                { return (m_displayFlags & UNITDISP_MOUNTED) ? m_tempCharModel : m_model; }
+
+  // ---- reactions (Unit_CReaction.cpp) ----------------------------------------------------------------
+  static int            GetReaction(CGUnit_C* a, CGUnit_C* b);
+  static int            GetReactionByTemplate(uint32_t factionTemplate, CGUnit_C* b);
+  static int            GetFactionTemplate(CGUnit_C* unit);
+  static bool           CanAssist(CGUnit_C* a, CGUnit_C* b);
+  static bool           CanAttack(CGUnit_C* a, CGUnit_C* b);
+  static bool           CanHelpPvP(CGUnit_C* a, CGUnit_C* b);
+  static bool           IsSameFactionGroup(CGUnit_C* a, CGUnit_C* b);
+  static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);
+  static NQuillan::CImVector s_pulseColor;
+
+  // ---- later features (stand-ins until they land) ----------------------------------------------------
+  void                  SetRunSpeed(uint32_t time, uint32_t msgId, float speed);
+  void                  SetWalkSpeed(uint32_t time, float speed);
+  void                  SetSwimSpeed(uint32_t time, uint32_t msgId, float speed);
+  void                  SetTurnRate(uint32_t time, float rate);
+  static void           FreeNodePools();
+  static void           OnMoverEvent(uint32_t opcode, uint64_t guid);
+  static void           OnMoverFallStart(uint32_t time, uint64_t guid);
+  static void           OnMoverHalted(uint64_t guid);
+  static void           OnMoverMoving(uint64_t guid);
+  static void           OnMoverLanded(uint32_t time, uint64_t guid);
+  static void           OnMoverUpdate(uint32_t time, uint64_t guid);
+  static void           OnMoverSplineStarted(uint64_t guid);
+  static void           SendActiveMoverMessage(uint32_t msgId, uint64_t guid);
+  void                  OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
+  void                  RereadWeapons();
+  void                  StartSpellLoopSound(uint32_t soundEntry);
+  void                  RefreshSounds();
+  void                  RefreshSheathing();
+  void                  SetSheatheReason(uint32_t reason, int on, int forced);
+  void                  RefreshWeaponAttachments();
+  void                  ShowThrownWeapon(int forced);
+  void                  StartRangedWeaponAnim(uint32_t durationMs);
+  void                  OnRangedShotFinished();
+  void                  OnThrownShotFinished();
+  void                  OnSheathingFinished();
+  void                  OnReloadFinished();
+  void                  EndCombatPresentation();
+  void                  OnCombatAnimFinished(uint32_t animID);
+  void                  PlayQueuedImpacts();
+  void                  ReleasePendingSpell(const NQuillan::C3Vector* position);
+  void                  PlayPendingSpellKit();
+  void                  RemoveOneShotEffects(uint32_t spell);
+  void                  RefreshAuraVisuals();
+  void                  ShowLootableCorpseEffect();
+  void                  PlayEmoteById(uint32_t emote);
+  void                  OnCombatEvent(const char* name, const NQuillan::C3Vector& position);
+  void                  PlayEventSound(const char* tag);
+  void                  PlayFootstepSound();
+  void                  PlayBreathEffect();
+  void                  ShowPendingExperience();
+
+  // ---- members ---------------------------------------------------------------------------------
+  CGUnitData*           m_unit;
+  CMovement             m_movement;
+  uint64_t              m_createGUID;                 // from the create record
+  char                  m_name[64] = {};
+  const CreatureStats_C* m_creatureStats = nullptr;
+  const CreatureDisplayInfoRec*      m_displayInfo      = nullptr;
+  const CreatureDisplayInfoExtraRec* m_displayInfoExtra = nullptr;
+  const CreatureModelDataRec*        m_modelData        = nullptr;
+  const CreatureSoundDataRec*        m_soundData        = nullptr;
+  const CreatureSoundDataRec*        m_mountSoundData   = nullptr;
+  const UnitBloodLevelsRec*          m_bloodRec         = nullptr;
+  HMODEL                m_tempCharModel = nullptr;     // the rider while the mount is the object's model
+  HMODEL                m_fadingPureMountModel = nullptr;
+  HMODEL                m_paperDollModel = nullptr;
+  ANIMENDDATA*          m_callbackList[NUM_OBJECTANIMATIONS] = {};
+  ANIMENDQUEUEENTRY*    m_animEndQueue = nullptr;     // growable, chunk 16
+  uint32_t              m_animEndCount = 0;
+  uint32_t              m_animEndCapacity = 0;
+  ANIMQUEUENODE*        m_animQueue = nullptr;        // oldest first
+  uint64_t              m_attackTarget = 0;
+  uint32_t              m_roundFlags = 0;
+  void*                 m_currentDamageInfo = nullptr;
+  int32_t               m_readySequence = -1;
+  uint32_t              m_displayFlags = UNITDISP_UNHIT;
+  uint32_t              m_animFlags = 0;
+  int32_t               m_footprintKind = -1;
+  uint32_t              m_groundMaterial = 0;
+  float                 m_footprintWidth = 0.2777778f;
+  float                 m_footprintLength = 0.2777778f;
+  float                 m_footEffectScale = 1.0f;
+  int32_t               m_mountFootprintKind = -1;
+  float                 m_mountFootprintWidth = 0.2777778f;
+  float                 m_mountFootprintLength = 0.2777778f;
+  float                 m_mountFootEffectScale = 1.0f;
+  int32_t               m_kitAnim = -1;
+  int32_t               m_castAnim = -1;
+  int32_t               m_pendingCastAnim = -1;       // applied by PreUpdate once the model is loaded
+  int32_t               m_impactAnim = -1;
+  int32_t               m_channelKitAuraSlot = -1;
+  int32_t               m_pendingSpell = -1;
+  int32_t               m_pendingKit = 0, m_pendingKitSound = 0, m_pendingKitShakes = 0;
+  uint32_t              m_castStartTick = 0;
+  float                 m_lastSentFacing = -10.0f;
+  float                 m_lastSentPitch = 3.4028235e38f;
+  uint32_t              m_castingSpell = 0;
+  uint32_t              m_spellFizzleTimer = 0;
+  uint32_t              m_deathHoldCount = 0;
+  uint32_t              m_pendingExperience = 0;
+  float                 m_displayedFacing = 0.0f;
+  uint32_t              m_deadTick = 0;
+  uint64_t              m_facingTarget = 0;
+  int32_t               m_baseState = ANIM_STATE_IDLE;
+  uint32_t              m_baseAnim = ANIM_STAND;
+  int32_t               m_torsoState = ANIM_STATE_NONE;
+  uint32_t              m_torsoAnim = UNITANIM_NONE;
+  int32_t               m_mountState = ANIM_STATE_NONE;
+  uint32_t              m_mountAnim = UNITANIM_NONE;
+  uint32_t              m_woundStart = 0;
+  uint32_t              m_currentWoundAnimDuration = 0;
+  uint32_t              m_animStart = 0, m_animEnd = 0, m_animDuration = 0;
+  float                 m_modelScale = 1.0f;
+  int32_t               m_lastHealth = 0;
+  uint32_t              m_raceValue = 0;
+  int32_t               m_spellProcWalkAnim = ANIM_WALK;
+  int32_t               m_spellProcStandAnim = ANIM_STAND;
+  uint32_t              m_rangedStandTimer = 0;
+  int32_t               m_sheatheTimerAnim = -1;      // torso animation of the deferred sheathe
+  uint32_t              m_castSheatheDue = 0;         // tick at which sheathe reason 7 ends
+  bool                  m_castSheatheArmed = false;
+  uint32_t              m_sheatheReasons = 0;
+  int                   m_pulse = 0;                  // the selection pulse of the world update
+  Sound*                m_spellLoopSound = nullptr;
+  HCHARGEOSET           m_geosetHandle = nullptr;
+  HTEXCOMPONENT         m_texComponent = nullptr;
+  uint32_t              m_reportedFaults = 0;         // game-data faults already reported once
+  bool                  m_playerRules = false;        // a player, post-initialised: its own rules apply
+  int32_t               m_currentEmote = -1;          // the Emotes id that ANIM_STATE_EMOTE plays
+  TYGrowableArray<QUESTGIVEREMOTENODE> m_emoteQueue;  // quest-giver emotes, the next one last
+
+  // The pools' blocks in use (tests).
+  static uint32_t       PoolBlocksUsed();
+
+protected:
+  ANIMENDDATA*          AnimEndData(uint32_t animID);
+  void                  FreeAnimEndData();
+  void                  QueueAnimEnd(uint32_t animID);
+  int                   PlayBaseAnimation(int32_t state, uint32_t animID, int walkFlag, int* wholeBody);
+  // Plays a torso animation on the whole body or from the lower spine up, at the speed given.
+  int                   PlayTorsoAnimation(int32_t state, uint32_t animID, float speed, uint32_t requestFlags);
+  // An attack torso state that a base state cuts short is noted.
+  void                  NotePreemptedAttack(int32_t baseState);
+  void                  ApplySpeed(HMODEL model, int32_t state, uint32_t animID, uint32_t bone);
+  void                  ReportOnce(uint32_t fault, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  uint32_t              StandAnim();
+  uint32_t              WalkAnim();
+  bool                  ModelHas(uint32_t animID);
+};
+
+// Faults reported once per unit (m_reportedFaults).
+constexpr uint32_t UNITFAULT_TEXTURE_COMPONENT = 0x1;
+constexpr uint32_t UNITFAULT_EQUIPMENT         = 0x2;
+constexpr uint32_t UNITFAULT_MODEL_SCALE       = 0x4;
+constexpr uint32_t UNITFAULT_READY_SEQUENCE    = 0x8;
+constexpr uint32_t UNITFAULT_STAND_STATE       = 0x10;
+constexpr uint32_t UNITFAULT_MOUNT_ATTACH      = 0x20;
+constexpr uint32_t UNITFAULT_MOUNT_DISPLAY     = 0x40;
+
+// The unit model's sequence names: the 135 animation names.
+extern const char* const g_unitSequenceNames[NUM_OBJECTANIMATIONS];
+
+// ---- the units' life in the world ------------------------------------------------------------------
+void Unit_C_Initialize();
+void Unit_C_Shutdown();
+void Unit_C_ClearBloodSplats();
+
+// The slot table (Itanium layout: the object's destructor pair first, then the 38 object slots and
+// the unit's own from 38 on). Kept beside both names of slot 26 (OnSelectionChanged, whose
+// behaviour UpdateNamePosition takes as a unit-own operation of the names feature).
+//   26 OnSelectionChanged / UpdateNamePosition   69 StartCastTimer   70 SetTorsoAnimState
+//   90 GetSpellLevelValue                         98 UpdateEnchantVisual

@@ -1,0 +1,18 @@
+// Owner: Source/Object/ObjectClient/PlayerCombat_C.cpp
+// Combat mode and the melee presentation of the player.
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Standins/Standins.h"
+
+#include <cinttypes>
+
+void CGPlayer_C::SetCombatMode(int on) { StandinsRecord("CGPlayer_C::SetCombatMode(%d)", on); }
+int  CGPlayer_C::UpdateReadyAnim(int forced) {
+  StandinsRecord("CGPlayer_C::UpdateReadyAnim(%d)", forced);
+  return 0;
+}
+void CGPlayer_C::KillCombatTimers() { StandinsRecord("CGPlayer_C::KillCombatTimers"); }
+// The player's combat-mode flag: the active player stands ready while it is set.
+int CGPlayer_C::IsInCombatMode() {
+  StandinsRecord("CGPlayer_C::IsInCombatMode(0x%016" PRIX64 ")", GetGUID());
+  return 0;
+}

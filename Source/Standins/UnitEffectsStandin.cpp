@@ -1,0 +1,22 @@
+// Owner: Source/Object/ObjectClient/UnitEffects.cpp
+// Spell visuals, auras and one-shot effects on units.
+#include "Object/ObjectClient/Unit_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
+#include "Standins/Standins.h"
+
+void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
+  if (soundName && *soundName)
+    StandinsRecord("PlayEffectSound(\"%s\")", soundName);
+}
+void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
+  StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
+}
+void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
+  if (position)
+    StandinsRecord("CGUnit_C::ReleasePendingSpell(%g, %g, %g)", position->x, position->y, position->z);
+}
+void CGUnit_C::PlayPendingSpellKit() { StandinsRecord("CGUnit_C::PlayPendingSpellKit"); }
+void CGUnit_C::RemoveOneShotEffects(uint32_t spell) { StandinsRecord("CGUnit_C::RemoveOneShotEffects(%u)", spell); }
+void CGUnit_C::RefreshAuraVisuals() { StandinsRecord("CGUnit_C::RefreshAuraVisuals"); }
+void CGUnit_C::ShowLootableCorpseEffect() { StandinsRecord("CGUnit_C::ShowLootableCorpseEffect"); }
+void CGUnit_C::PlayBreathEffect() { StandinsRecord("CGUnit_C::PlayBreathEffect"); }

@@ -1,0 +1,15 @@
+// The chat frame: not built yet. The declarations are the owner's; Standins/GameUIStandin.cpp
+// records each call.
+#pragma once
+
+#include <cstdint>
+
+class CDataStore;
+
+namespace CGChatFrame {
+// The chat messages of the world (150, 248, 153, 155), positioned after the id.
+int OnChatMessage(uint32_t msgId, CDataStore* msg);
+// Recorded as "CGChatFrame::AddChatMessage(type, \"text\")".
+void AddChatMessage(const char* text, uint32_t chatType, const char* senderName, uint32_t languageId,
+                    const char* channelName, const char* secondName, const char* tag);
+}  // namespace CGChatFrame

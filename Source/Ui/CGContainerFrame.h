@@ -1,0 +1,10 @@
+// The bag windows: not built yet. The declarations are the owner's;
+// Standins/ItemUIStandin.cpp records each call.
+#pragma once
+
+#include <cstdint>
+
+namespace CGContainerFrame {
+void OnItemChanged(uint64_t itemGUID);
+void SignalCooldownUpdate(uint64_t containerGUID);
+}  // namespace CGContainerFrame

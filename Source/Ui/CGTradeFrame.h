@@ -1,0 +1,15 @@
+// The trade window: not built yet. The declarations are the owner's;
+// Standins/ItemUIStandin.cpp records each call.
+#pragma once
+
+#include <cstdint>
+
+namespace CGTradeFrame {
+void OnItemChanged(uint64_t itemGUID);
+// Clears the trade slot that holds the item (which sends the clear request).
+void RemoveItem(uint64_t itemGUID);
+// Copies the trade slots, pending slots and money and fires the script events for what changed.
+void Refresh();
+// Reacts to a trade status with the three values of status 12 (zeros otherwise).
+void OnTradeStatus(uint32_t status, uint32_t value1, uint8_t flag, uint32_t value2);
+}  // namespace CGTradeFrame

@@ -1,0 +1,169 @@
+// Unit animation against the model runtime, same run:
+// - UnitAnim1000: 1,000 loaded units whose mover flags change every frame (forward, strafing
+//   left, standing), each through ChooseBaseAnimState and SetBaseAnim, against 1,000
+//   ModelSetAnimation calls with the animation ids precomputed, on the same models.
+#include "BenchTemp.h"
+#include "Base/CDataStore.h"
+#include "Base/Status.h"
+#include "DB/DBClient/ClientDB.h"
+#include "DbcWrite.h"
+#include "MDLFile/MDLData.h"
+#include "MDLFile/MDLFile.h"
+#include "MDLFile/MDLFileInt.h"
+#include "MDLGen.h"
+#include "Model/Model.h"
+#include "Model/ModelSections.h"
+#include "Net/NetClient/NetClient.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/Test/ClientObjects.h"
+#include "Services/AsyncFileRead.h"
+#include "YFile2.h"
+#include "gx/Test/CGxDeviceTest.h"
+#include "world/ObjUpdateBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testpeer::Fields;
+using testpeer::ObjUpdateBuilder;
+
+constexpr uint32_t UNITS     = 1000;
+constexpr uint64_t UNIT_BASE = 0xF130000300100000ull;
+constexpr uint32_t FRAMES    = 3;   // the mover's cycle: forward, strafing left, standing
+
+struct FIXTURE {
+  CGxTestDeviceScope     device;
+  std::vector<CGUnit_C*> units;
+
+  FIXTURE() {
+    ClientObjectsStartShared();
+    NetClient* net = new NetClient;
+    net->Initialize();
+    ClientObjectsBind(net);
+    std::string dir = BenchTempDir("unitanimbench");
+    std::filesystem::create_directories(dir + "/DBFilesClient");
+    std::filesystem::create_directories(dir + "/Creature/Biped");
+    WriteModel(dir + "/Creature/Biped/Biped.mdx");
+    WriteTables(dir + "/DBFilesClient/");
+    YFileSetBasePath(dir.c_str());
+    YFileRescanBaseDir();
+    g_creatureModelDataDB.Load();
+    g_creatureDisplayInfoDB.Load();
+    g_creatureSoundDataDB.Load();
+    g_unitBloodLevelsDB.Load();
+    AsyncFileReadInitialize();
+    ModelInitialize();
+    ObjUpdateBuilder b;
+    for (uint32_t i = 0; i < UNITS; ++i) {
+      uint64_t guid = UNIT_BASE + i;
+      b.Create(guid, ID_UNIT,
+               ObjUpdateBuilder::CreateFields(guid, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
+                                                              {UNIT_FIELD_MAXHEALTH, 100}}));
+    }
+    testpeer::Bytes body = b.Body();
+    CDataStore      msg;
+    msg.SetBorrowed(body.data(), (uint32_t)body.size());
+    ClntObjMgrHandleUpdateObject(1, &msg);
+    for (int i = 0; i < 10000 && (ModelAsyncWaitingCount() || ModelAsyncPendingCount() || AsyncFileReadIsBusy()); ++i) {
+      AsyncFileReadWaitAll();
+      AsyncFileReadPoll(nullptr, nullptr);
+    }
+    for (uint32_t i = 0; i < UNITS; ++i) {
+      CGObject_C* object = ClntObjMgrGetObjectPtr(UNIT_BASE + i);
+      if (!object)
+        abort();
+      CGUnit_C* unit = static_cast<CGUnit_C*>(object);
+      unit->UpdateModelReady();
+      unit->OnFirstDrawReady();
+      if (!ModelIsLoaded(unit->CharModel(), 0))
+        abort();
+      unit->SetDrawn(1);   // in view, as the world frame leaves the units it draws
+      units.push_back(unit);
+    }
+    // The units go before the pools they hold records of (static objects end after this).
+    std::atexit([] { ClntObjMgrShutdown(); });
+  }
+
+  static void WriteModel(const std::string& path) {
+    MDLGENDESC desc;
+    desc.sequences.assign(g_objectAnimNames, g_objectAnimNames + NUM_OBJECTANIMATIONS);
+    MDLDATA* data = new MDLDATA;
+    MDLGenDescribed(desc, data);
+    CMDLBuffer out;
+    CStatus    status;
+    if (!MDLFileWriteBinaryTo(data, out, &status))
+      abort();
+    delete data;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(out.Data()), (std::streamsize)out.WritePos());
+  }
+
+  static void Write(const char* table, const std::string& dir, const DbcWriter& w) {
+    std::string error;
+    if (!w.Write(dir + table, &error))
+      abort();
+  }
+
+  static void WriteTables(const std::string& dir) {
+    DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
+    models.AddRow().Int("ID", 1).String("ModelName", "Creature\\Biped\\Biped.mdx").Int("SoundID", 1).Int("BloodID", 1);
+    Write("CreatureModelData.dbc", dir, models);
+    DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
+    displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
+    Write("CreatureDisplayInfo.dbc", dir, displays);
+    DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
+    sounds.AddRow().Int("ID", 1);
+    Write("CreatureSoundData.dbc", dir, sounds);
+    DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
+    blood.AddRow().Int("ID", 1);
+    Write("UnitBloodLevels.dbc", dir, blood);
+  }
+};
+
+FIXTURE& Fixture() {
+  static FIXTURE* s_fixture = new FIXTURE;
+  return *s_fixture;
+}
+
+const uint32_t s_frameFlags[FRAMES] = {MOVEFLAG_FORWARD, MOVEFLAG_STRAFE_LEFT, 0};
+
+void Ours_UnitAnim1000(benchmark::State& state) {
+  FIXTURE& f     = Fixture();
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < UNITS; ++i) {
+      CGUnit_C* unit                  = f.units[i];
+      unit->m_movement.m_moveFlags    = s_frameFlags[(frame + i) % FRAMES];
+      unit->m_movement.m_currentSpeed = 7.0f;
+      unit->SetBaseAnim(unit->ChooseBaseAnimState(), 0);
+    }
+    ++frame;
+  }
+}
+BENCHMARK(Ours_UnitAnim1000)->Unit(benchmark::kMicrosecond);
+
+// The animations those states play (Run, Run, Stand), chosen in advance.
+void Base_UnitAnim1000(benchmark::State& state) {
+  FIXTURE&       f = Fixture();
+  const uint32_t ids[FRAMES] = {5, 5, 0};
+  std::vector<HMODEL> models;
+  for (CGUnit_C* unit : f.units)
+    models.push_back(unit->CharModel());
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    for (uint32_t i = 0; i < UNITS; ++i)
+      benchmark::DoNotOptimize(ModelSetAnimation(models[i], ids[(frame + i) % FRAMES], 1));
+    ++frame;
+  }
+}
+BENCHMARK(Base_UnitAnim1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
