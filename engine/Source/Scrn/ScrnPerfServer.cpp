@@ -523,7 +523,12 @@ void ScrnPerfServerFlush() {
     s_dataSignalled.store(1);
     s_stream.data->Set();
   }
-  for (int i = 0; i < 1000 && s_stream.ring->Free() != SCRN_PERF_RING_BYTES && ScrnPerfServerConnected(); ++i)
+  // The sender empties the ring as soon as it runs: yield to it for two milliseconds before
+  // sleeping a millisecond at a time, so a flush on a busy machine does not wait out whole sleeps.
+  auto drained = [] { return s_stream.ring->Free() == SCRN_PERF_RING_BYTES || !ScrnPerfServerConnected(); };
+  for (uint32_t start = OsGetAsyncTimeMs(); !drained() && OsGetAsyncTimeMs() - start < 2;)
+    OsSleep(0);
+  for (int i = 0; i < 1000 && !drained(); ++i)
     OsSleep(1);
 }
 
