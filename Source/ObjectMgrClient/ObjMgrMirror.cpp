@@ -323,7 +323,12 @@ void SkipExtraValues(CDataStore* msg, const uint32_t* words, uint32_t count, uin
 // The value of each set bit, in ascending field order, into its field; bits from total on are
 // dropped with their values.
 void CopySentFields(const uint32_t* words, uint32_t count, const uint8_t* value, uint32_t* fields, uint32_t total) {
-  for (uint32_t w = 0; w < count; ++w)
+  // The words wholly inside the type's fields need no test per bit.
+  uint32_t whole = total / 32 < count ? total / 32 : count;
+  for (uint32_t w = 0; w < whole; ++w)
+    for (uint32_t bits = words[w]; bits; bits &= bits - 1, value += 4)
+      memcpy(&fields[w * 32 + (uint32_t)std::countr_zero(bits)], value, 4);
+  for (uint32_t w = whole; w < count; ++w)
     for (uint32_t bits = words[w]; bits; bits &= bits - 1, value += 4) {
       uint32_t field = w * 32 + (uint32_t)std::countr_zero(bits);
       if (field >= total)
@@ -352,10 +357,16 @@ bool ReadValuesData(CDataStore* msg, uint32_t* words, uint32_t* count, const uin
     msg->Seek(at);
     return ReadMask(msg, words, count, reason) && ValuesPresent(msg, words, *count, reason);
   }
-  // A few words: a loop, not a string copy, counting as it goes (a count that read two words
-  // just stored as one would wait for both stores).
-  uint32_t sent = 0;
-  for (uint32_t w = 0; w < m; ++w) {
+  // A few words: a loop, not a string copy, counting as it goes two words at a time from the
+  // message bytes (a count that read two words just stored as one would wait for both stores).
+  uint32_t sent = 0, w = 0;
+  for (; w + 1 < m; w += 2) {
+    uint64_t pair;
+    memcpy(&pair, p + 1 + 4 * w, 8);
+    memcpy(&words[w], &pair, 8);
+    sent += Bits64(pair);
+  }
+  if (w < m) {
     memcpy(&words[w], p + 1 + 4 * w, 4);
     sent += Bits(words[w]);
   }

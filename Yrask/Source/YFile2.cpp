@@ -354,7 +354,10 @@ int YFileLoadFileEx(ANYARCHIVE* archive, const char* name, void** buffer, uint32
     return 0;
   uint32_t bytes = YFileGetFileSize(file, nullptr);
   size_t   total = (size_t)bytes + extraBytes;
-  uint8_t* data  = static_cast<uint8_t*>(YMEMALLOC(total ? total : 1));
+  // A read that waits writes every byte or the block is freed unseen: no fill pattern for it.
+  // An overlapped read hands the block out before its bytes have arrived, so it keeps the fill.
+  uint8_t* data  = static_cast<uint8_t*>(YMemAlloc(total ? total : 1, __FILE__, __LINE__,
+                                                   overlapped ? 0 : YMEM_OVERWRITTEN));
   memset(data + bytes, 0, extraBytes);
   if (overlapped && bytes) {
     file->m_closeAfterRead = 1;

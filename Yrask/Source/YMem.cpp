@@ -37,7 +37,8 @@ constinit std::atomic<int64_t>  s_baseBytes;               // offsets set by YMe
 constinit std::atomic<int64_t>  s_baseAllocs;
 constinit std::atomic<int64_t>  s_baseFrees;
 
-// One-entry cache of the last call site of this thread.
+// The last call sites of this thread, one per line of a small table chosen by the site: callers
+// that take turns (a file open and the load behind it) keep their keys.
 struct KeyCache {
   const char* file;
   int         line;
@@ -45,7 +46,12 @@ struct KeyCache {
   uint32_t    key;
   uint32_t    mask;     // the bytes of head up to and including the text's end
 };
-constinit thread_local KeyCache t_cache;
+constexpr uint32_t KEYCACHE_LINES = 8;
+constinit thread_local KeyCache t_cache[KEYCACHE_LINES];
+
+inline KeyCache& KeyCacheLine(const char* file, int line) {
+  return t_cache[((uint32_t)((uintptr_t)file >> 3) ^ (uint32_t)line) & (KEYCACHE_LINES - 1)];
+}
 
 // ---- small helpers --------------------------------------------------------------------------
 
@@ -143,7 +149,7 @@ inline uint32_t HeadMask(uint32_t head) {
   uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
   if (!key)
     key = 1;
-  t_cache = {file, line, head, key, HeadMask(head)};
+  KeyCacheLine(file, line) = {file, line, head, key, HeadMask(head)};
   return key;
 }
 
@@ -153,7 +159,7 @@ inline uint32_t HeadMask(uint32_t head) {
     return key ? key : 1;
   }
   uint32_t  head  = Head4(file);
-  KeyCache& cache = t_cache;
+  KeyCache& cache = KeyCacheLine(file, line);
   if (cache.file == file && cache.line == line && !(s_mode.load(std::memory_order_relaxed) & MODE_CACHEOFF)) {
     if (__builtin_expect(cache.head == head, 1))
       return cache.key;
@@ -1000,7 +1006,7 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
   Expose(b, need, n);
   if (flags & YMEM_ZEROFILL)
     memset(data, 0, n);
-  else if (mode & MODE_FILL)
+  else if ((mode & MODE_FILL) && !(flags & YMEM_OVERWRITTEN))
     memset(data, FILL_NEW, n);
   return data;
 }
@@ -1071,12 +1077,13 @@ inline BlockHeader* TakeBlockHere(Region* r, uint32_t need, uint8_t* prevFree) {
     uint8_t* data = DataOf(b);
     if (flags & YMEM_ZEROFILL)
       memset(data, 0, n);
-    else if (mode & MODE_FILL)
+    else if ((mode & MODE_FILL) && !(flags & YMEM_OVERWRITTEN))
       memset(data, FILL_NEW, n);
     ReleasePendingAfter(r);
     return data;
   }
-  void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true, mode);
+  void* p = AllocSmallLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, !(flags & YMEM_OVERWRITTEN),
+                             mode);
   if (!p)
     FatalUnlock(slot, r, "YMemAlloc()", nullptr, -1);
   slot.lock.Release();
@@ -1201,7 +1208,7 @@ size_t FirstReserve(size_t n, const char* name) {
   Region* r = FindKey(slot, key);
   if (__builtin_expect(!r, 0))
     r = FirstRegion(slot, key, n, file, line, entry, callSite);
-  void* p = AllocLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, true);
+  void* p = AllocLocked(slot, r, n, CallerBits(flags), (flags & YMEM_ZEROFILL) != 0, !(flags & YMEM_OVERWRITTEN));
   if (__builtin_expect(!p, 0))
     FatalUnlock(slot, r, entry, file, line);
   slot.lock.Release();
@@ -1520,6 +1527,8 @@ namespace {
 }
 
 [[gnu::noinline]] void* FillNew(uint8_t* data, size_t n, uint32_t flags) {
+  if ((flags & (YMEM_ZEROFILL | YMEM_OVERWRITTEN)) == YMEM_OVERWRITTEN)
+    return data;
   return memset(data, (flags & YMEM_ZEROFILL) ? 0 : FILL_NEW, n);
 }
 
@@ -1705,7 +1714,7 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS)) != MODE_STARTED ||
                        bytes > MAX_SMALL || !file || !Word4Readable(file), 0))
     return AllocGeneral(bytes, file, line, flags);
-  KeyCache& cache = t_cache;
+  KeyCache& cache = KeyCacheLine(file, line);
   uint32_t  word  = LoadWord4(file);
   if (__builtin_expect(cache.file != file || cache.line != line || (word & cache.mask) != cache.head, 0))
     return AllocGeneral(bytes, file, line, flags);

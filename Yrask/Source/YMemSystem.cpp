@@ -40,7 +40,7 @@ void* Alloc(size_t n, uint32_t heap, uint32_t flags, const char* file, int line,
   *h = {n, heap, SYSTEM_MAGIC};
   if (flags & YMEM_ZEROFILL)
     memset(h + 1, 0, n);
-  else if (s_fill.load(std::memory_order_relaxed))
+  else if (s_fill.load(std::memory_order_relaxed) && !(flags & YMEM_OVERWRITTEN))
     memset(h + 1, FILL_NEW, n);
   s_bytes.fetch_add((int64_t)n, std::memory_order_relaxed);
   s_allocs.fetch_add(1, std::memory_order_relaxed);

@@ -9,6 +9,9 @@
 // ---- allocation flags ------------------------------------------------------------------------
 constexpr uint32_t YMEM_ZEROFILL      = 0x08;        // zero the new (or grown) bytes
 constexpr uint32_t YMEM_INPLACE       = 0x10;        // YMemReAlloc: fail rather than move
+// YMemAlloc: the caller writes every byte before anything reads the block, so the new-block
+// fill pattern would be written for nothing and is left out (zero-fill still zeroes).
+constexpr uint32_t YMEM_OVERWRITTEN   = 0x20;
 constexpr uint32_t YMEM_NOTLEAK       = 1u << 26;    // never reported at exit (block flag 0x40)
 constexpr uint32_t YMEM_KEEPATEXIT    = 1u << 27;    // neither reported nor freed at exit (0x80)
 

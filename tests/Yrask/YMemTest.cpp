@@ -370,6 +370,55 @@ TEST_F(YMemTest, ProtectMemoryTrapsAnOverrun) {
 
 // A released large block's mapping may serve the next large block of the same size: what the
 // new block reads must still follow the flags, and protect memory must keep its guard page.
+// A block its caller overwrites at once gets no new-block pattern, on every path a call site
+// takes (its first call, then its thread's cached blocks; small and large), but zero-fill wins.
+TEST_F(YMemTest, OverwrittenBlocksSkipTheNewPatternButNotZeroFill) {
+  SKIP_IN_MALLOC_BUILD();
+  ReportCapture capture;
+  for (size_t n : {64u, 4000u, 200000u}) {
+    SCOPED_TRACE(n);
+    for (int round = 0; round < 4; ++round) {
+      uint8_t* a = (uint8_t*)YMemAlloc(n, "Overwritten.cpp", 1, 0);
+      EXPECT_EQ(std::count(a, a + n, 0xEE), (long)n);
+      memset(a, 0x5A, n);
+      YMemFree(a, "Overwritten.cpp", 2, 0);
+      uint8_t* b = (uint8_t*)YMemAlloc(n, "Overwritten.cpp", 3, YMEM_OVERWRITTEN);
+      EXPECT_EQ(std::count(b, b + n, 0xEE), 0) << "round " << round;
+      memset(b, 0x33, n);
+      uint8_t* z = (uint8_t*)YMemAlloc(n, "Overwritten.cpp", 4, YMEM_OVERWRITTEN | YMEM_ZEROFILL);
+      EXPECT_EQ(std::count(z, z + n, 0), (long)n) << "round " << round;
+      YMemFree(z, "Overwritten.cpp", 5, 0);
+      YMemFree(b, "Overwritten.cpp", 6, 0);
+    }
+  }
+  EXPECT_TRUE(capture.Reports().empty());
+}
+
+// A load that frees its large blocks and comes back for as many again (a model unloaded and
+// loaded again) finds their mappings kept, pages and all: the second round's blocks still hold
+// the first round's bytes instead of fresh zero pages.
+TEST_F(YMemTest, ALoadThatRepeatsGetsItsLargeMappingsBack) {
+  SKIP_IN_MALLOC_BUILD();
+  YMemSetDebugFlags(0, YMEM_DEBUG_FILL);
+  constexpr int    BLOCKS = 24;
+  constexpr size_t SIZE   = 300000;
+  uint8_t*         blocks[BLOCKS];
+  for (uint8_t*& b : blocks) {
+    b = (uint8_t*)YMemAlloc(SIZE, "Repeat.cpp", 1, 0);
+    memset(b, 0x5A, SIZE);
+  }
+  for (uint8_t* b : blocks)
+    YMemFree(b, "Repeat.cpp", 2, 0);
+  int kept = 0;
+  for (uint8_t*& b : blocks) {
+    b = (uint8_t*)YMemAlloc(SIZE, "Repeat.cpp", 3, 0);
+    kept += b[0] == 0x5A && b[SIZE - 1] == 0x5A;
+  }
+  EXPECT_EQ(kept, BLOCKS);
+  for (uint8_t* b : blocks)
+    YMemFree(b, "Repeat.cpp", 4, 0);
+}
+
 TEST_F(YMemTest, ReusedLargeMappingsReadAsFlagsSay) {
   SKIP_IN_MALLOC_BUILD();
   ReportCapture capture;

@@ -85,8 +85,10 @@ void* OsMapGuarded(size_t bytes, size_t guardBytes) {
 
 namespace {
 
-// A few mappings, bounded in count and bytes: enough for the loads that repeat, never a hoard.
-constexpr int    CACHE_ENTRIES   = 4;
+// Mappings bounded in bytes, never a hoard: enough for the loads that repeat. A model's tracks
+// or a map's chunks come as dozens of blocks of a few hundred kilobytes, so the count allows as
+// many; each mapping taken back saves its pages' first-touch faults.
+constexpr int    CACHE_ENTRIES   = 64;
 constexpr size_t CACHE_MAXBYTES  = 32u << 20;
 constexpr size_t CACHE_MAXENTRY  = 16u << 20;
 
@@ -96,7 +98,8 @@ struct CachedMapping {
 };
 
 std::atomic_flag s_cacheLock = ATOMIC_FLAG_INIT;
-CachedMapping    s_cache[CACHE_ENTRIES];
+CachedMapping    s_cache[CACHE_ENTRIES];   // the first s_cacheCount are in use
+int              s_cacheCount;
 size_t           s_cacheBytes;
 
 struct CacheGuard {
@@ -115,18 +118,20 @@ void* LargeCacheTake(size_t bytes, bool roomiest, size_t* gotBytes) {
     // growing takes the largest mapping, to grow on in it.
     CacheGuard     guard;
     CachedMapping* pick = nullptr;
-    for (CachedMapping& c : s_cache)
-      if (c.base && c.bytes >= bytes && (roomiest || c.bytes <= 8 * bytes) &&
-          (!pick || (roomiest ? c.bytes > pick->bytes : c.bytes < pick->bytes)))
-        pick = &c;
+    CachedMapping* end  = s_cache + s_cacheCount;
+    for (CachedMapping* c = s_cache; c < end; ++c)
+      if (c->bytes >= bytes && (roomiest || c->bytes <= 8 * bytes) &&
+          (!pick || (roomiest ? c->bytes > pick->bytes : c->bytes < pick->bytes)))
+        pick = c;
     if (!pick)
-      for (CachedMapping& c : s_cache)
-        if (c.base && c.bytes < bytes && (!pick || c.bytes > pick->bytes))
-          pick = &c;
+      for (CachedMapping* c = s_cache; c < end; ++c)
+        if (c->bytes < bytes && (!pick || c->bytes > pick->bytes))
+          pick = c;
     if (!pick)
       return nullptr;
     m            = *pick;
-    *pick        = {nullptr, 0};
+    *pick        = s_cache[--s_cacheCount];   // the last one fills the gap
+    s_cache[s_cacheCount] = {nullptr, 0};
     s_cacheBytes -= m.bytes;
   }
   if (m.bytes < bytes) {
@@ -145,14 +150,10 @@ void LargeCachePut(void* base, size_t bytes) {
   Poison(base, bytes);
   if (bytes <= CACHE_MAXENTRY) {
     CacheGuard guard;
-    if (s_cacheBytes + bytes <= CACHE_MAXBYTES) {
-      for (CachedMapping& m : s_cache) {
-        if (!m.base) {
-          m = {base, bytes};
-          s_cacheBytes += bytes;
-          return;
-        }
-      }
+    if (s_cacheBytes + bytes <= CACHE_MAXBYTES && s_cacheCount < CACHE_ENTRIES) {
+      s_cache[s_cacheCount++] = {base, bytes};
+      s_cacheBytes += bytes;
+      return;
     }
   }
   OsRelease(base, bytes);
@@ -166,6 +167,7 @@ void LargeCacheFlush() {
       taken[i]    = s_cache[i];
       s_cache[i]  = {nullptr, 0};
     }
+    s_cacheCount = 0;
     s_cacheBytes = 0;
   }
   for (const CachedMapping& m : taken)

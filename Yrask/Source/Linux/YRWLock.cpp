@@ -2,7 +2,8 @@
 //
 // Token: 1 while the exclusive side is free. Writer word: a pooled auto-reset event (bits 21-31)
 // plus the writers waiting after the first. Reader word: a pooled manual-reset event plus bit 0
-// (the group is admitted) plus 2 for every reader after the first. The first reader of a group
+// (the group is admitted) plus 2 for every reader after the first; a group that was admitted as
+// it formed has no event (nobody ever waits on it). The first reader of a group
 // takes the token for the whole group; the last one to leave gives it back.
 #include "YRWLock.h"
 
@@ -199,14 +200,15 @@ uint32_t InstallOrJoin(std::atomic<uint32_t>& word, POOLKIND kind, uint32_t incr
 }
 
 // Takes one waiter out of the word; true when it was the last, the word is then cleared and
-// its event back in the pool. full is the word's value with nobody else in it.
+// its event (if it has one) back in the pool. full is the word's value with nobody else in it.
 bool LeaveWord(std::atomic<uint32_t>& word, POOLKIND kind, uint32_t full, uint32_t decrement) {
   uint32_t value = word.load();
   for (;;) {
     if (value == full) {
       if (!word.compare_exchange_weak(value, 0))
         continue;
-      FreeEvent(kind, full & EVENT_MASK);
+      if (full & EVENT_MASK)
+        FreeEvent(kind, full & EVENT_MASK);
       return true;
     }
     if (word.compare_exchange_weak(value, value - decrement))
@@ -449,14 +451,14 @@ void YRWLock::LeaveExclusive() {
 }
 
 void YRWLock::EnterShared() {
-  // Nobody around: take the token first and form a group that is admitted at once.
+  // Nobody around: take the token first and form a group that is admitted at once. Only the
+  // readers of a group still waiting for bit 0 sleep on its event, so a group admitted from
+  // the start needs none: its word is bit 0 and the count alone.
   if (m_readers.load(std::memory_order_relaxed) == 0 && m_writers.load(std::memory_order_relaxed) == 0 &&
       m_token.load(std::memory_order_relaxed) == 1 && m_token.exchange(0, std::memory_order_acquire) == 1) {
-    uint32_t number = AllocEvent(POOL_MANUAL);
-    uint32_t empty  = 0;
-    if (m_readers.compare_exchange_strong(empty, number | READERS_IN))
+    uint32_t empty = 0;
+    if (m_readers.compare_exchange_strong(empty, READERS_IN))
       return;
-    FreeEvent(POOL_MANUAL, number);
     ReleaseToken();
   }
   uint32_t value  = InstallOrJoin(m_readers, POOL_MANUAL, 2);

@@ -122,8 +122,8 @@ bool FileCacheLoadFile(const char* fileName, void** fileBuffer, uint32_t* size) 
     return false;
   YASSERT(node->refCount >= 0);
   ++node->refCount;
-  // Not zero-filled: the copy writes every byte, and a large block's mapping is often reused.
-  void* copy = YMEMALLOC((size_t)node->size + 1);
+  // Neither zeroed nor patterned: the copy writes every byte.
+  void* copy = YMemAlloc((size_t)node->size + 1, __FILE__, __LINE__, YMEM_OVERWRITTEN);
   memcpy(copy, node->buffer, (size_t)node->size + 1);
   *fileBuffer = copy;
   if (size)

@@ -96,6 +96,53 @@ FRAMESCRIPT_METHODENTRY* FindMethod(FrameScript_MethodHash* hash, const char* na
   return hash->Find(YStrHashI(name), EXACTNAME{name});
 }
 
+// ---- method lookup cache -------------------------------------------------------------------------
+// Scripts call the same few methods of the same classes over and over. A line remembers, for a
+// class and the address of the name text a lookup was given (the text of an interned Lua string
+// stays at its address while the string lives), the entry its class chain found. A line counts
+// only while no method hash has changed since it was filled (the generation) and while the text
+// at that address still reads the entry's name, so a hit gives exactly what the hash walk gives.
+struct METHODCACHELINE {
+  const FrameScript_Class*  cls;
+  const char*               name;
+  FRAMESCRIPT_METHODENTRY*  entry;
+  uint32_t                  generation;
+};
+
+constexpr uint32_t METHOD_CACHE_LINES = 256;
+
+METHODCACHELINE s_methodCache[METHOD_CACHE_LINES];
+uint32_t        s_methodGeneration = 1;   // lines of another generation are empty
+
+METHODCACHELINE& MethodCacheLine(const FrameScript_Class* cls, const char* name) {
+  uintptr_t key = ((uintptr_t)name >> 3) ^ ((uintptr_t)cls >> 4) * 0x9E3779B1u;
+  return s_methodCache[(key ^ (key >> 8)) & (METHOD_CACHE_LINES - 1)];
+}
+
+void ForgetCachedMethods() {
+  if (++s_methodGeneration == 0) {   // wrapped: no old line may pass for a new one
+    memset(s_methodCache, 0, sizeof s_methodCache);
+    s_methodGeneration = 1;
+  }
+}
+
+// The entry of the name in the class chain, or null.
+FRAMESCRIPT_METHODENTRY* LookUpMethod(const FrameScript_Class* own, const char* name) {
+  METHODCACHELINE& line = MethodCacheLine(own, name);
+  if (line.generation == s_methodGeneration && line.cls == own && line.name == name &&
+      !strcmp(line.entry->m_key.m_str, name))
+    return line.entry;
+  for (const FrameScript_Class* cls = own; cls; cls = cls->base) {
+    if (!cls->hash)
+      continue;
+    if (FRAMESCRIPT_METHODENTRY* entry = FindMethod(cls->hash, name)) {
+      line = {own, name, entry, s_methodGeneration};
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
 FrameScript_MethodHash s_simpleHashes[FRAMESCRIPT_SIMPLECLASSES];
 
 FrameScript_Class s_simpleClasses[FRAMESCRIPT_SIMPLECLASSES] = {
@@ -137,10 +184,11 @@ FrameScript_Object::~FrameScript_Object() {
 const char* FrameScript_Object::GetName() { return nullptr; }
 
 int FrameScript_Object::GetScriptMethod(lua_State* L, const char* name) {
-  for (const FrameScript_Class* cls = GetScriptClass(); cls; cls = cls->base)
-    if (cls->hash && FrameScript_PushMethod(L, name, cls->hash))
-      return 1;
-  return 0;
+  FRAMESCRIPT_METHODENTRY* entry = LookUpMethod(GetScriptClass(), name);
+  if (!entry)
+    return 0;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, entry->ref);
+  return 1;
 }
 
 bool FrameScript_Object::IsScriptClass(const FrameScript_Class* cls) {
@@ -285,8 +333,8 @@ int FrameScriptInt_ObjectIndex(lua_State* L) {
     lua_rawget(L, 1);
     return 1;
   }
+  FrameScript_Object* object = FrameScript_ResolveHandle((uint64_t)reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)));
   lua_pop(L, 1);
-  FrameScript_Object* object = ObjectAt(L, 1);
   if (!object)
     return luaL_error(L, "%s", OBJECT_GONE);
   int         type = lua_type(L, 2);
@@ -373,6 +421,7 @@ void FrameScript_RegisterMethods(const FrameScript_Method* entries, uint32_t cou
     lua_pushcclosure(L, entries[i].method, 0);
     entry->ref = luaL_ref(L, LUA_REGISTRYINDEX);
   }
+  ForgetCachedMethods();
 }
 
 void FrameScript_UnregisterMethods(FrameScript_MethodHash* hash) {
@@ -381,6 +430,7 @@ void FrameScript_UnregisterMethods(FrameScript_MethodHash* hash) {
     return;
   for (FRAMESCRIPT_METHODENTRY* entry = hash->Head(); entry; entry = hash->Next(entry))
     luaL_unref(L, LUA_REGISTRYINDEX, entry->ref);
+  ForgetCachedMethods();
   hash->Clear();
   hash->Destroy();
 }

@@ -8,6 +8,10 @@
 #include "Base/MsgBuffer.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <emmintrin.h>
+#include <type_traits>
 
 using NQuillan::C3Color;
 using NQuillan::C3Vector;
@@ -199,6 +203,81 @@ template <class K> uint32_t MDLKeySize(int32_t interpolationType) {
   return KEY<K>::Size(interpolationType);
 }
 
+namespace {
+
+// Rotations unpacked two at a time: the steps of MDLUnpackQuaternion in double precision, lane by
+// lane (the same products, sums, root and roundings), so each comes out bit for bit as it would
+// alone. A rotation waits for its partner; Finish unpacks one left over on its own.
+static_assert(sizeof(C4Quaternion) == 16 && offsetof(C4Quaternion, w) == 12, "x, y, z, w in one 16-byte run");
+
+class CQuatUnpacker {
+public:
+  void              Add(uint64_t packed, C4Quaternion* out) {
+    m_packed[m_count] = packed;
+    m_out[m_count]    = out;
+    if (++m_count == 2)
+      Flush();
+  }
+  void              Finish() {
+    if (m_count)
+      *m_out[0] = MDLUnpackQuaternion(m_packed[0]);
+    m_count = 0;
+  }
+
+private:
+  // A field of both packed values, sign-extended: shifted up so that its top bit is bit 63 of its
+  // word, then the word's high half shifted down arithmetically.
+  static __m128d    Component(__m128i packed, int up, int down, double scale) {
+    __m128i high = _mm_shuffle_epi32(_mm_slli_epi64(packed, up), _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_mul_pd(_mm_cvtepi32_pd(_mm_srai_epi32(high, down)), _mm_set1_pd(scale));
+  }
+  void              Flush() {
+    __m128i  packed = _mm_set_epi64x((long long)m_packed[1], (long long)m_packed[0]);
+    __m128d  x = Component(packed, 0, 10, 1.0 / 2097152.0);    // bits 42-63
+    __m128d  y = Component(packed, 22, 11, 1.0 / 1048576.0);   // bits 21-41
+    __m128d  z = Component(packed, 43, 11, 1.0 / 1048576.0);   // bits 0-20
+    __m128d  f = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+    __m128d  one  = _mm_set1_pd(1.0);
+    __m128d  gap  = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(f, one));
+    __m128d  none = _mm_or_pd(_mm_cmplt_pd(gap, _mm_set1_pd(1.0 / 1048576.0)), _mm_cmpge_pd(f, one));
+    __m128d  w    = _mm_andnot_pd(none, _mm_sqrt_pd(_mm_sub_pd(one, f)));
+    __m128   xy   = _mm_unpacklo_ps(_mm_cvtpd_ps(x), _mm_cvtpd_ps(y));   // x0 y0 x1 y1
+    __m128   zw   = _mm_unpacklo_ps(_mm_cvtpd_ps(z), _mm_cvtpd_ps(w));   // z0 w0 z1 w1
+    _mm_storeu_ps(&m_out[0]->x, _mm_movelh_ps(xy, zw));
+    _mm_storeu_ps(&m_out[1]->x, _mm_movehl_ps(zw, xy));
+    m_count = 0;
+  }
+
+  uint64_t          m_packed[2];
+  C4Quaternion*     m_out[2];
+  uint32_t          m_count = 0;
+};
+
+uint64_t Read64(const uint8_t* p) {
+  uint64_t v;
+  memcpy(&v, p, 8);
+  return v;
+}
+
+// The keys of a rotation track, from bytes the caller has checked are there.
+void ReadQuatKeys(const uint8_t* p, MDLQUATTRACK* track, uint32_t count, bool tangents) {
+  CQuatUnpacker unpack;
+  for (uint32_t i = 0; i < count; ++i) {
+    MDLKEYFRAME<C4Quaternion>& key = track->keys[i];
+    memcpy(&key.time, p, 4);
+    unpack.Add(Read64(p + 4), &key.value);
+    p += 12;
+    if (tangents) {
+      unpack.Add(Read64(p), &key.inTan);
+      unpack.Add(Read64(p + 8), &key.outTan);
+      p += 16;
+    }
+  }
+  unpack.Finish();
+}
+
+}  // namespace
+
 template <class K> int MDLFileReadTrack(CMsgBuffer& in, MDLTRACK<K>* track) {
   uint32_t count = 0, type = 0;
   int32_t  globalSeq = -1;
@@ -214,6 +293,12 @@ template <class K> int MDLFileReadTrack(CMsgBuffer& in, MDLTRACK<K>* track) {
   track->globalSeqId = globalSeq;
   track->keys.SetCount(0);
   track->keys.SetCount(count);
+  if constexpr (std::is_same_v<K, MDLKEYFRAME<C4Quaternion>>) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "keys are read as the buffer reads them");
+    if (const void* keys = in.GetDataInSitu((uint32_t)bytes))
+      ReadQuatKeys(static_cast<const uint8_t*>(keys), track, count, HasTangents(interpolation));
+    return in.IsValid();
+  }
   for (uint32_t i = 0; i < count; ++i)
     KEY<K>::Get(in, track->keys[i], interpolation);
   return in.IsValid();

@@ -82,9 +82,11 @@ std::atomic<int>      s_dataSignalled{0};
 uint64_t              s_sequence;     // under s_ringLock; 0 at program start
 double                s_microsecondsPerTick;   // set before the sender starts
 
-void Put16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
-void Put32(uint8_t* p, uint32_t v) { Put16(p, v); Put16(p + 2, v >> 16); }
-void Put64(uint8_t* p, uint64_t v) { Put32(p, (uint32_t)v); Put32(p + 4, (uint32_t)(v >> 32)); }
+// Little-endian fields, each one store (the host is little-endian: see ScrnPerfQueueValues).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the wire's byte order is the host's");
+void Put16(uint8_t* p, uint32_t v) { uint16_t w = (uint16_t)v; memcpy(p, &w, 2); }
+void Put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
+void Put64(uint8_t* p, uint64_t v) { memcpy(p, &v, 8); }
 
 void PutHeader(uint8_t* header, uint16_t type, uint32_t total, uint64_t stamp, uint64_t sequence, uint32_t size) {
   header[0] = SCRN_PERF_MAGIC;
@@ -521,7 +523,12 @@ void ScrnPerfServerFlush() {
     s_dataSignalled.store(1);
     s_stream.data->Set();
   }
-  for (int i = 0; i < 1000 && s_stream.ring->Free() != SCRN_PERF_RING_BYTES && ScrnPerfServerConnected(); ++i)
+  // The sender empties the ring as soon as it runs: yield to it for two milliseconds before
+  // sleeping a millisecond at a time, so a flush on a busy machine does not wait out whole sleeps.
+  auto drained = [] { return s_stream.ring->Free() == SCRN_PERF_RING_BYTES || !ScrnPerfServerConnected(); };
+  for (uint32_t start = OsGetAsyncTimeMs(); !drained() && OsGetAsyncTimeMs() - start < 2;)
+    OsSleep(0);
+  for (int i = 0; i < 1000 && !drained(); ++i)
     OsSleep(1);
 }
 

@@ -443,9 +443,11 @@ TEST_F(ObjMgrClientTest, HostileMessagesAreReportedAndTheNextValidOneApplies) {
 TEST_F(ObjMgrClientTest, MaskBitsPastTheFieldCountAreDropped) {
   Create(ITEM, ID_ITEM);
   ObjUpdateBuilder b;
-  b.Values(ITEM, {{12, 3}, {36, 99}, {40, 98}}).Values(ITEM, {{13, 4}});
+  // Field 35 is the item's last: its word also holds the dropped 36 and 40.
+  b.Values(ITEM, {{12, 3}, {35, 7}, {36, 99}, {40, 98}}).Values(ITEM, {{13, 4}});
   EXPECT_EQ(Update(b), 1);
   EXPECT_EQ(Field(ITEM, 12), 3u);
+  EXPECT_EQ(Field(ITEM, 35), 7u);
   EXPECT_EQ(Field(ITEM, 13), 4u) << "the dropped values were consumed";
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,51 @@ TEST_F(FrameScriptObjects, MethodTablesRegisterAgainAfterUnregistering) {
   lua_pop(L, 1);
   EXPECT_DEATH(FrameScript_RegisterMethods(cased, 1, &hash), "!entry");
   FrameScript_UnregisterMethods(&hash);
+}
+
+// The plain lookup: each class of the chain asked in turn.
+bool PushThroughChain(lua_State* L, FrameScript_Object& object, const char* name) {
+  for (const FrameScript_Class* cls = object.GetScriptClass(); cls; cls = cls->base)
+    if (cls->hash && FrameScript_PushMethod(L, name, cls->hash))
+      return true;
+  return false;
+}
+
+// A lookup repeated with the same name text answers from the remembered line: it must push what
+// the chain walk pushes, also once the text at that address reads another name and once the
+// method tables were registered again with other functions.
+TEST_F(FrameScriptObjects, RepeatedMethodLookupsMatchTheChainWalk) {
+  TestObject frame(nullptr, FRAMESCRIPT_FRAME);
+  TestObject check(nullptr, FRAMESCRIPT_CHECKBUTTON);
+  TestObject texture(nullptr, FRAMESCRIPT_TEXTURE);
+  char name[16];
+  auto same = [&](FrameScript_Object& object, const char* text) {
+    strcpy(name, text);
+    bool plain = PushThroughChain(L, object, name);
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(object.GetScriptMethod(L, name), plain ? 1 : 0) << text << " pass " << pass;
+      if (plain) {
+        EXPECT_TRUE(lua_rawequal(L, -1, -2)) << text << " pass " << pass;
+        lua_pop(L, 1);
+      }
+    }
+    if (plain)
+      lua_pop(L, 1);
+  };
+  const char* rows[] = {"Show", "Count", "show", "Click", "SetTexture", "Nothing", "GetName", ""};
+  for (int round = 0; round < 2; ++round) {
+    for (const char* row : rows) {
+      same(frame, row);
+      same(check, row);
+      same(texture, row);
+    }
+    // The same names, now served by other functions.
+    UnregisterSimpleFrameScriptMethods();
+    static const FrameScript_Method swapped[] = {{"Show", Frame_Count}, {"Count", Frame_Show}, {"GetName", Frame_Show}};
+    FrameScript_SetSimpleMethods(FRAMESCRIPT_FRAME, round ? s_frameMethods : swapped, 3);
+    RegisterSimpleFrameScriptMethods();
+  }
+  EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(FrameScriptObjects, ThisFollowsTheInnermostHandler) {

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using NQuillan::C3Color;
 using NQuillan::C3Vector;
@@ -161,6 +164,56 @@ TEST(MDLKeyframe, PackedQuaternions) {
   C4Quaternion  d = MDLUnpackQuaternion(damaged);
   EXPECT_EQ(d.w, 0.0f);
   EXPECT_TRUE(capture.Reports().empty());
+}
+
+// A rotation track's reader unpacks its keys in pairs: every key must come out bit for bit as
+// MDLUnpackQuaternion gives it alone, with and without tangents, for odd and even counts, and for
+// packed values at the edges (zero, w just above and below 0, values with no real w).
+TEST(MDLKeyframe, ReadRotationKeysMatchTheSingleUnpack) {
+  std::vector<uint64_t> packed = {0, ~0ull, 1ull << 63, (0x1FFFFFull << 42) | (0x0FFFFFull << 21),
+                                  0x3FFFFFull << 42, 0x200000ull << 42, (0x100000ull << 21) | 0x100000ull};
+  C4Quaternion q;
+  for (float x : {0.0f, 0.5f, 0.70710677f, 0.9999f, 1.0f}) {
+    q.Set(x, std::sqrt(std::max(0.0f, 1.0f - x * x)) * 0.5f, 0.0f, 0.5f);
+    packed.push_back(MDLPackQuaternion(q));
+  }
+  uint64_t random = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 200; ++i) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    packed.push_back(random);
+  }
+  for (uint32_t type : {1u, 2u}) {
+    for (uint32_t count : {1u, 2u, 3u, 66u}) {
+      uint32_t             per = type == 2 ? 3 : 1;
+      std::vector<uint8_t> bytes(12);
+      int32_t              none = -1;
+      memcpy(&bytes[0], &count, 4);
+      memcpy(&bytes[4], &type, 4);
+      memcpy(&bytes[8], &none, 4);
+      for (uint32_t k = 0; k < count; ++k) {
+        uint32_t time = 100 * k;
+        bytes.insert(bytes.end(), (uint8_t*)&time, (uint8_t*)&time + 4);
+        for (uint32_t v = 0; v < per; ++v) {
+          uint64_t p = packed[(k * per + v) % packed.size()];
+          bytes.insert(bytes.end(), (uint8_t*)&p, (uint8_t*)&p + 8);
+        }
+      }
+      MDLQUATTRACK track;
+      CMDLBuffer   in(bytes.data(), (uint32_t)bytes.size());
+      ASSERT_TRUE(MDLFileReadTrack(in, &track)) << type << " " << count;
+      ASSERT_EQ(track.Count(), count);
+      EXPECT_EQ(in.Bytes(), 0u);
+      for (uint32_t k = 0; k < count; ++k) {
+        const MDLKEYFRAME<C4Quaternion>& key = track.keys[k];
+        EXPECT_EQ(key.time, 100 * k);
+        const C4Quaternion* got[3] = {&key.value, &key.inTan, &key.outTan};
+        for (uint32_t v = 0; v < per; ++v) {
+          C4Quaternion alone = MDLUnpackQuaternion(packed[(k * per + v) % packed.size()]);
+          EXPECT_EQ(memcmp(got[v], &alone, sizeof alone), 0) << "type " << type << " key " << k << " value " << v;
+        }
+      }
+    }
+  }
 }
 
 TEST(MDLKeyframe, BinaryTracksAreBoundedByTheirInput) {
