@@ -15,6 +15,7 @@
 // the client's matching DIR/qor.ses, both readable by their owner only.
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
+#include "world/ObjUpdateBuilder.h"
 #include "world/queries/Queries.h"
 
 #include <cerrno>
@@ -64,6 +65,28 @@ uint16_t ListenOrExit(testpeer::Peer& peer, testpeer::Service service, int port,
   fprintf(stderr, "qor-testpeer: cannot listen for the %s on %s:%d: %s%s\n", what, bind.c_str(), port, strerror(errno),
           errno == EADDRINUSE ? " (is another qor-testpeer or ./run.sh running?)" : "");
   exit(1);
+}
+
+}  // namespace
+
+namespace {
+
+// The character entering the world gets its player object, standing where the character list
+// puts it, so the client has a body to follow, steer and move. The unit fields of the object's
+// wire layout: health, maximum health, level, faction template, race/class/sex, display.
+void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const testpeer::Character& c) {
+  constexpr uint32_t HEALTH = 22, MAXHEALTH = 27, LEVEL = 32, FACTIONTEMPLATE = 33, BYTES_0 = 34, DISPLAYID = 151;
+  constexpr uint8_t  TYPE_PLAYER = 4;
+  constexpr uint32_t CREATE_SELF = 1;
+  testpeer::MoveRecord at;
+  at.pos[0] = c.x, at.pos[1] = c.y, at.pos[2] = c.z;
+  testpeer::Fields fields = testpeer::ObjUpdateBuilder::CreateFields(
+      guid, TYPE_PLAYER,
+      {{HEALTH, 100}, {MAXHEALTH, 100}, {LEVEL, c.level}, {FACTIONTEMPLATE, 1},
+       {BYTES_0, (uint32_t)c.race | (uint32_t)c.cls << 8 | (uint32_t)c.sex << 16}, {DISPLAYID, c.sex ? 2u : 1u}});
+  testpeer::ObjUpdateBuilder create;
+  create.Create(guid, TYPE_PLAYER, fields, CREATE_SELF, at);
+  peer.SendTo(session, testpeer::UPDATE_OBJECT, create.Body());
 }
 
 }  // namespace
@@ -123,6 +146,7 @@ int main(int argc, char** argv) {
       c.name = "Tester";
       login->SetCharacters({c});
       queries.SetName(c.guid, c.name);
+      login->OnCharacterLogin([c](testpeer::Peer& p, uint32_t session, uint64_t guid) { SendPlayer(p, session, guid, c); });
     }
   }
   uint16_t    gamePort = ListenOrExit(peer, testpeer::Service::Game, game, bind, "game service");
