@@ -71,15 +71,17 @@ uint16_t ListenOrExit(testpeer::Peer& peer, testpeer::Service service, int port,
 
 namespace {
 
-// The character entering the world gets its player object, standing where the character list
-// puts it, so the client has a body to follow, steer and move. The unit fields of the object's
-// wire layout: health, maximum health, level, faction template, race/class/sex, display.
+// The character entering the world gets its player object where the character list puts it, so
+// the client has a body to follow, steer and move; the demo map's ground lies at z 5 about the
+// origin, where new characters start at z 0, so none starts below it. The unit fields of the
+// object's wire layout: health, maximum health, level, faction template, race/class/sex, display.
 void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const testpeer::Character& c) {
   constexpr uint32_t HEALTH = 22, MAXHEALTH = 27, LEVEL = 32, FACTIONTEMPLATE = 33, BYTES_0 = 34, DISPLAYID = 151;
   constexpr uint8_t  TYPE_PLAYER = 4;
   constexpr uint32_t CREATE_SELF = 1;
   testpeer::MoveRecord at;
-  at.pos[0] = c.x, at.pos[1] = c.y, at.pos[2] = c.z;
+  constexpr float GROUND = 5.0f;
+  at.pos[0] = c.x, at.pos[1] = c.y, at.pos[2] = c.z < GROUND ? GROUND : c.z;
   testpeer::Fields fields = testpeer::ObjUpdateBuilder::CreateFields(
       guid, TYPE_PLAYER,
       {{HEALTH, 100}, {MAXHEALTH, 100}, {LEVEL, c.level}, {FACTIONTEMPLATE, 1},
@@ -146,7 +148,12 @@ int main(int argc, char** argv) {
       c.name = "Tester";
       login->SetCharacters({c});
       queries.SetName(c.guid, c.name);
-      login->OnCharacterLogin([c](testpeer::Peer& p, uint32_t session, uint64_t guid) { SendPlayer(p, session, guid, c); });
+      testpeer::LoginService* service = login.get();
+      login->OnCharacterLogin([service](testpeer::Peer& p, uint32_t session, uint64_t guid) {
+        for (const testpeer::Character& known : service->Characters())
+          if (known.guid == guid)
+            SendPlayer(p, session, guid, known);
+      });
     }
   }
   uint16_t    gamePort = ListenOrExit(peer, testpeer::Service::Game, game, bind, "game service");
