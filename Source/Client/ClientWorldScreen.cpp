@@ -100,16 +100,12 @@ void ShowWorldFrame() {
     s_screen.frame = new CGWorldFrame(nullptr);
     s_screen.frame->SetName("WorldFrame", 0);
   }
-  CGCamera::RegisterScriptFunctions();
-  CGInputControl::RegisterScriptFunctions();
   CGWorldFrame::SetCameraTarget(CGPlayer_C::GetActivePtr());
 }
 
 void HideWorldFrame() {
   ScreenFadeEnd();
   CGInputControl::ClearControlBit(CONTROL_ALL);
-  CGCamera::UnregisterScriptFunctions();
-  CGInputControl::UnregisterScriptFunctions();
   delete s_screen.frame;
   s_screen.frame = nullptr;
   delete s_screen.root;

@@ -22,6 +22,8 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/CGUIBindings.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGCamera.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/GameUISysMessage.h"
@@ -348,11 +350,15 @@ void SetCameraTargetToPlayer() {
 void RegisterScriptFunctions() {
   RegisterSimpleFrameScriptMethods();
   CGUIBindings::RegisterScriptFunctions();
+  CGCamera::RegisterScriptFunctions();
+  CGInputControl::RegisterScriptFunctions();
 }
 
 void UnregisterScriptFunctions() {
   UnregisterSimpleFrameScriptMethods();
   CGUIBindings::UnregisterScriptFunctions();
+  CGCamera::UnregisterScriptFunctions();
+  CGInputControl::UnregisterScriptFunctions();
 }
 
 void RequestReload() { s_root.reloadRequested = true; }

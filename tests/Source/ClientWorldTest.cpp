@@ -18,10 +18,15 @@
 #include "world/ObjUpdateBuilder.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/Unit_C.h"
+#include "Frame/CSimpleTop.h"
+#include "Os/Time.h"
+#include "Ui/CGInputControl.h"
 #include "YReg.h"
 #include "YStr.h"
 
 #include <cstring>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -470,4 +475,32 @@ TEST_F(WorldTest, ChatMessagesGoToTheChatFrameAndLogTogglesReport) {
   EXPECT_EQ(Handle(SMSG_FALL_LOG_TOGGLE, {}), 1);
   std::remove(log.c_str());
   std::remove(fall.c_str());
+}
+
+// ---- walking ---------------------------------------------------------------------------------------
+// W held walks the active player forward: the key reaches the world frame, the interface's
+// binding runs its script, input control starts the mover, and the mover's steps move it.
+TEST_F(WorldTest, WHeldWalksTheActivePlayerForward) {
+  CGInputControl::Create();
+  Enter(0);
+  CreatePlayer(0.0f, 0.0f, 5.0f, 0.0f);
+  ASSERT_TRUE(CSimpleTop::s_instance);
+  CGUnit_C* player = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER));
+  ASSERT_TRUE(player);
+  testpeer::ObjUpdateBuilder alive;
+  alive.Values(PLAYER, {{UNIT_FIELD_HEALTH, 100}, {UNIT_FIELD_MAXHEALTH, 100}});
+  m_peer.Send(testpeer::UPDATE_OBJECT, alive.Body());
+  ASSERT_TRUE(Pump([&] { return player->GetHealth() == 100; }));
+  EXPECT_EQ(CGUnit_C::GetActiveMover(), PLAYER);
+  EvtKeyData w{'W', 0, 0, OsGetAsyncTimeMs()};
+  CSimpleTop::s_instance->OnKeyDown(w);
+  for (int i = 0; i < 10; ++i) {
+    usleep(30000);
+    MovementIdle(nullptr, nullptr);
+  }
+  EXPECT_TRUE(player->m_movement.m_moveFlags & MOVEFLAG_FORWARD);
+  EXPECT_GT(player->m_movement.m_position.x, 0.1f) << "walked along its facing";
+  CSimpleTop::s_instance->OnKeyUp(w);
+  EXPECT_FALSE(CGInputControl::GetActive()->GetFlags() & CONTROL_FORWARD);
+  CGInputControl::Destroy();
 }
