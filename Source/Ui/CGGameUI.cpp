@@ -118,8 +118,12 @@ void ApplyBlock(const LAYOUTBLOCK& block) {
     return;
   if (block.level >= 0)
     frame->SetFrameLevel(block.level, true);
-  if ((frame->m_frameFlags & FRAME_FLAG_MOVABLE) && block.x && block.y) {
-    CLayoutFrame* parent = frame->m_parent ? static_cast<CLayoutFrame*>(frame->m_parent) : s_root.root;
+  // A top-level frame is placed on the root; with no root (layouts applied before the interface
+  // made one) on the screen's, and with none at all it keeps its anchors.
+  CLayoutFrame* parent = frame->m_parent                ? static_cast<CLayoutFrame*>(frame->m_parent)
+                         : s_root.root                  ? static_cast<CLayoutFrame*>(s_root.root)
+                                                        : static_cast<CLayoutFrame*>(CSimpleTop::s_instance);
+  if ((frame->m_frameFlags & FRAME_FLAG_MOVABLE) && block.x && block.y && parent) {
     frame->ClearAllPoints(false);
     frame->SetPoint(0, parent, 0, block.x / LAYOUT_UNITS, block.y / LAYOUT_UNITS, true);
     frame->m_frameFlags |= FRAME_FLAG_USER_PLACED;

@@ -4,6 +4,7 @@
 #include "Source/Ui/support/GameUiWorld.h"
 
 #include "Frame/CSimpleFrame.h"
+#include "Frame/CSimpleTop.h"
 #include "Ui/CGCursor.h"
 #include "Frame/CSimpleTexture.h"
 #include "Standins/PartyFrameStandinControl.h"
@@ -186,6 +187,20 @@ TEST_F(GameUITest, LayoutRowsAreAppliedAndOnlyPlacedMovableFramesAreWritten) {
   EXPECT_NE(saved.find("Frame: Half\nFrameLevel: 3\nX: "), std::string::npos);
   EXPECT_EQ(saved.find("Fixed"), std::string::npos);
   EXPECT_EQ(saved.find("Nobody"), std::string::npos);
+}
+
+// A layout applied before the interface made its root places a top-level frame on the screen's
+// root (the fuzzed layout reached a null anchor here).
+TEST_F(GameUITest, ALayoutBeforeTheInterfacePlacesATopLevelFrameOnTheScreensRoot) {
+  CSimpleTop*   top   = CSimpleTop::s_instance ? nullptr : new CSimpleTop;
+  CSimpleFrame* loose = new CSimpleFrame(nullptr);
+  loose->SetName("Loose", 0);
+  loose->m_frameFlags |= FRAME_FLAG_MOVABLE;
+  const char text[] = "Frame: Loose\nX: 128\nY: -256\n";
+  CGGameUI::ApplyFrameLayout(text, sizeof text - 1);
+  EXPECT_TRUE(loose->m_frameFlags & FRAME_FLAG_USER_PLACED);
+  delete loose;
+  delete top;
 }
 
 TEST_F(GameUITest, AFailedLayoutSaveKeepsTheOldFile) {
