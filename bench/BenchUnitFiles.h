@@ -36,3 +36,19 @@ inline void BenchWriteTable(const char* table, const std::string& dir, const Dbc
   if (!writer.Write(dir + table, &error))
     abort();
 }
+
+// The unit's model, display, sound and blood rows (id 1 each) over the model file.
+inline void BenchWriteUnitTables(const std::string& dir, const char* modelName, int32_t modelFlags = 0) {
+  DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
+  models.AddRow().Int("ID", 1).Int("Flags", modelFlags).String("ModelName", modelName).Int("SoundID", 1).Int("BloodID", 1);
+  BenchWriteTable("CreatureModelData.dbc", dir, models);
+  DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
+  displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
+  BenchWriteTable("CreatureDisplayInfo.dbc", dir, displays);
+  DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
+  sounds.AddRow().Int("ID", 1);
+  BenchWriteTable("CreatureSoundData.dbc", dir, sounds);
+  DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
+  blood.AddRow().Int("ID", 1);
+  BenchWriteTable("UnitBloodLevels.dbc", dir, blood);
+}

@@ -131,19 +131,7 @@ struct FIXTURE {
   }
 
   static void WriteTables(const std::string& dir) {
-    DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
-    models.AddRow().Int("ID", 1).Int("Flags", 4).String("ModelName", "Character\\Human\\Male.mdx").Int("SoundID", 1)
-        .Int("BloodID", 1);
-    BenchWriteTable("CreatureModelData.dbc", dir, models);
-    DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
-    displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
-    BenchWriteTable("CreatureDisplayInfo.dbc", dir, displays);
-    DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
-    sounds.AddRow().Int("ID", 1);
-    BenchWriteTable("CreatureSoundData.dbc", dir, sounds);
-    DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
-    blood.AddRow().Int("ID", 1);
-    BenchWriteTable("UnitBloodLevels.dbc", dir, blood);
+    BenchWriteUnitTables(dir, "Character\\Human\\Male.mdx", 4);
     DbcWriter races(*DbcFindLayout("ChrRaces.dbc"));
     races.AddRow().Int("ID", 1).Int("MaleDisplayID", 1).Int("FemaleDisplayID", 1).Float("MountScale", 1.0f)
         .String("ClientPrefix", "Hu").String("ClientFileString", "Human");

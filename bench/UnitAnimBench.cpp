@@ -88,20 +88,7 @@ struct FIXTURE {
     std::atexit([] { ClntObjMgrShutdown(); });
   }
 
-  static void WriteTables(const std::string& dir) {
-    DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
-    models.AddRow().Int("ID", 1).String("ModelName", "Creature\\Biped\\Biped.mdx").Int("SoundID", 1).Int("BloodID", 1);
-    BenchWriteTable("CreatureModelData.dbc", dir, models);
-    DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
-    displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
-    BenchWriteTable("CreatureDisplayInfo.dbc", dir, displays);
-    DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
-    sounds.AddRow().Int("ID", 1);
-    BenchWriteTable("CreatureSoundData.dbc", dir, sounds);
-    DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
-    blood.AddRow().Int("ID", 1);
-    BenchWriteTable("UnitBloodLevels.dbc", dir, blood);
-  }
+  static void WriteTables(const std::string& dir) { BenchWriteUnitTables(dir, "Creature\\Biped\\Biped.mdx"); }
 };
 
 FIXTURE& Fixture() {
