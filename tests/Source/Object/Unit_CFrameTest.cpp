@@ -2,6 +2,9 @@
 // stale check and blood drops on the test clock (seeded), the target pulse, the fading mount's
 // alpha, the breath switch and the cull test.
 #include "UnitFixture.h"
+#include "QueuedMoveEvents.h"
+
+#include <algorithm>
 
 #include "Console/ConsoleVar.h"
 #include "Ui/CGWorldFrame.h"
@@ -291,12 +294,9 @@ TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
 }
 
 // The movement starts the held keys queued on the mover.
-uint32_t MoveStarts() {
-  CMovementGlobals* g = MovementGlobals();
-  uint32_t          n = 0;
-  for (CPlayerMoveEvent* e = g ? g->m_events.Head() : nullptr; e; e = g->m_events.Next(e))
-    n += e->type == 0;
-  return n;
+size_t MoveStarts() {
+  std::vector<uint32_t> types = QueuedMoveEvents();
+  return (size_t)std::count(types.begin(), types.end(), 0u);
 }
 
 TEST_F(Unit_CFrameTest, TheActivePlayersControlFlagsTellTheInterface) {

@@ -2,6 +2,7 @@
 // messages, the active mover's messages at the peer's strict checker, hostile bodies followed by
 // valid ones, the heartbeat on the test clock, tracking and the facing history.
 #include "UnitFixture.h"
+#include "QueuedMoveEvents.h"
 
 #include "Ui/CGInputControl.h"
 #include "Object/Collide/Collide.h"
@@ -332,12 +333,9 @@ TEST_F(Unit_CMovementTest, ForcedMovesAreAcknowledged) {
   ASSERT_EQ(SentCount(228), 1u);
   EXPECT_EQ(testpeer::CheckClientMoveMessage(s_sent.back().body), "");
   EXPECT_EQ(player->m_movement.m_moveFlags & (MOVEFLAG_ROOTED | 0x780000), MOVEFLAG_ROOTED);
-  CMovementGlobals* g = MovementGlobals();
-  CPlayerMoveEvent* last = nullptr;
-  for (CPlayerMoveEvent* e = g->m_events.Head(); e; e = g->m_events.Next(e))
-    last = e;
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->type, 2u) << "the move stops";
+  std::vector<uint32_t> queued = QueuedMoveEvents();
+  ASSERT_FALSE(queued.empty());
+  EXPECT_EQ(queued.back(), 2u) << "the move stops";
   CGInputControl::Destroy();
   EXPECT_EQ(Deliver(229, {}), 1);
   EXPECT_EQ(SentCount(230), 1u);

@@ -1,6 +1,7 @@
 // Input control and the game camera over the object manager: the mover's starts and stops are
 // read from the local movement events it queued, in order.
 #include "../Object/GameObjectFixture.h"
+#include "../Object/QueuedMoveEvents.h"
 
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
@@ -54,10 +55,9 @@ protected:
         "CGUnit_C::TurnStart(0)",   "CGUnit_C::TurnStop",       "CGUnit_C::PitchStart(1)",
         "CGUnit_C::PitchStart(0)",  "CGUnit_C::PitchStop"};
     std::vector<std::string> out;
-    CMovementGlobals* g = MovementGlobals();
-    for (CPlayerMoveEvent* e = g ? g->m_events.Head() : nullptr; e; e = g->m_events.Next(e))
-      if (e->type < std::size(s_names) && s_names[e->type])
-        out.push_back(s_names[e->type]);
+    for (uint32_t type : QueuedMoveEvents())
+      if (type < std::size(s_names) && s_names[type])
+        out.push_back(s_names[type]);
     if (m_player)
       m_player->m_movement.ClearLocalEvents();
     s_journal.clear();
