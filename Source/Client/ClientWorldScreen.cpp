@@ -3,7 +3,6 @@
 #include "Console/ConsoleCommand.h"
 #include "Frame/CSimpleTop.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
-#include "Ui/CGCamera.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/ScreenFade.h"
@@ -28,7 +27,6 @@ namespace {
 constexpr uint32_t KEY_ESCAPE       = 512;
 constexpr float    TITLE_HEIGHT     = 0.05f;    // fractions of the screen height
 constexpr float    TEXT_HEIGHT      = 0.03f;
-constexpr uint32_t BACKDROP_COLOR   = 0xFF182438;
 constexpr uint32_t TITLE_COLOR      = 0xFFFFD200;
 constexpr uint32_t TEXT_COLOR       = 0xFFFFFFFF;
 constexpr size_t   LINE_CHARS       = 128;
@@ -52,15 +50,6 @@ const char* const s_help[CLIENTWORLDSCREEN_LINES - 1] = {
     "` opens the console: \"logout\", \"quit\"",
 };
 
-// The whole window in the backdrop's colour: the layer's viewport is the window.
-void DrawBackdrop() {
-  CImVector previous;
-  GxSceneClearColor(&previous);
-  GxSceneSetClearColor(CImVector(BACKDROP_COLOR));
-  GxSceneClear(1);
-  GxSceneSetClearColor(previous);
-}
-
 void DrawLine(HTEXTFONT handle, const char* text, float height, float y, uint32_t color) {
   CGxFont* font = handle ? TextBlockGetFontPtr(handle) : nullptr;
   if (!font || !*text)
@@ -77,9 +66,7 @@ void Paint(void*, const RECTF*, const RECTF*, float) {
     s_screen.title = Font(TITLE_HEIGHT);
   if (!s_screen.text)
     s_screen.text = Font(TEXT_HEIGHT);
-  // Over the world and the game interface the lines are drawn on what they show.
-  if (!CSimpleTop::s_instance && !CGWorldFrame::GetWorldFrame())
-    DrawBackdrop();
+  // The lines are drawn over what the world frame and the interface show.
   DrawLine(s_screen.title, s_screen.lines[0], TITLE_HEIGHT, 0.66f, TITLE_COLOR);
   for (uint32_t i = 1; i < CLIENTWORLDSCREEN_LINES; ++i)
     DrawLine(s_screen.text, s_screen.lines[i], TEXT_HEIGHT, 0.56f - 0.06f * (float)i, TEXT_COLOR);

@@ -3,6 +3,5 @@
 #include "Ui/CGGameUI.h"
 #include "Standins/Standins.h"
 
-#include <cinttypes>
 
 void CGGameUI::OnWorldMouseDown(uint32_t button) { StandinsRecord("CGGameUI::OnWorldMouseDown(%u)", button); }
