@@ -1,5 +1,4 @@
 // Owner: Source/Magic/Spell_C.cpp
-#include "Magic/MagicClient/SpellTable.h"
 #include "Magic/Spell_C.h"
 #include "Standins/SpellStandinControl.h"
 #include "Standins/Standins.h"
@@ -72,8 +71,6 @@ void SpellStandinReset() {
   g_spellStandinItemGUID   = 0;
 }
 
-void SpellTableInitialize() { StandinsRecord("SpellTableInitialize"); }
-void SpellTableShutdown()   { StandinsRecord("SpellTableShutdown"); }
 int  Spell_C_IsTargeting() { return 0; }
 int  Spell_C_TargetLocation(const NQuillan::C3Vector&) {
   StandinsRecord("Spell_C_TargetLocation");

@@ -19,6 +19,12 @@ constexpr uint32_t SPELLHISTORY_PURGE_INTERVAL = 120000;   // ms between sweeps 
 // Past this many active entries Add first sweeps the ended ones, so a flood stays bounded.
 constexpr uint32_t SPELLHISTORY_SWEEP_COUNT    = 256;
 
+// Script events of the cooldown displays.
+constexpr uint32_t EVENT_ACTIONBAR_UPDATE_COOLDOWN = 207;
+constexpr uint32_t EVENT_SPELL_UPDATE_COOLDOWN     = 246;
+constexpr uint32_t EVENT_BAG_UPDATE_COOLDOWN       = 307;
+constexpr uint32_t EVENT_PET_BAR_UPDATE_COOLDOWN   = 334;
+
 // ---- SPELLHISTORY: one cooldown entry ----------------------------------------------------------
 struct SPELLHISTORY {
   TYLink<SPELLHISTORY>  m_link;
