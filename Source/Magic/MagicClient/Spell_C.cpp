@@ -27,9 +27,9 @@
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGScriptEvents.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
-#include "FrameScript/FrameScript_Object.h"
 #include "YErr.h"
 
 CSpellCastTargets s_pendingCast;
@@ -203,6 +203,8 @@ double SpellDistanceSquared(CGUnit_C* caster, CGObject_C* target) {
   return SpellDistanceSquared(caster, at);
 }
 
+void SpellSignalEvent(uint32_t event) { CGScriptEvents::SignalEvent(event); }
+
 void SpellSendId(uint32_t msgId, int32_t spell) {
   CDataStore msg;
   msg.Put(msgId).Put(spell);
@@ -361,11 +363,11 @@ void Spell_C_CancelSpell(int notify, int sendCancel, uint32_t reason) {
   CGCursor::SetDefaultCursorType(CURSOR_POINT);
   if (caster && caster->GetGUID() == ClntObjMgrGetActivePlayer()) {
     if (!notify)
-      FrameScript_SignalEvent(EVENT_SPELLCAST_STOP);
+      SpellSignalEvent(EVENT_SPELLCAST_STOP);
     else if (reason == SPELL_FAILED_INTERRUPTED || reason == SPELL_FAILED_INTERRUPTED_COMBAT)
-      FrameScript_SignalEvent(EVENT_SPELLCAST_INTERRUPTED);
+      SpellSignalEvent(EVENT_SPELLCAST_INTERRUPTED);
     else
-      FrameScript_SignalEvent(EVENT_SPELLCAST_FAILED);
+      SpellSignalEvent(EVENT_SPELLCAST_FAILED);
     s_pendingCast.m_casterGUID = 0;
   }
 }
