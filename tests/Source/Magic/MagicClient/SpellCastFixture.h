@@ -15,6 +15,7 @@
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
+#include "Ui/CGCursor.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 
 #include <functional>
@@ -64,6 +65,7 @@ protected:
     UnitTest::SetUp();
     ClntObjMgrSetServices(&s_capture);
     FrameScript_Initialize();
+    CGCursor::Initialize();
     cachetest::Items().Reset();
     cachetest::GameObjects().Reset();
     Spell_C_ResetCastingState();
@@ -89,6 +91,7 @@ protected:
     CGGameUI::ClearTarget(false);
     cachetest::Items().Reset();
     cachetest::GameObjects().Reset();
+    CGCursor::Destroy();
     FrameScript_Destroy();
     ClntObjMgrSetServices(nullptr);
     UnitTest::TearDown();
