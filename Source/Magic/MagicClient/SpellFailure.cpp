@@ -3,6 +3,7 @@
 #include "Magic/MagicClient/MagicClientInt.h"
 #include "Magic/MagicClient/Spell_C.h"
 #include "Magic/MagicClient/SpellCastInt.h"
+#include "Magic/MagicClient/SpellTargeting.h"
 
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
@@ -159,8 +160,9 @@ uint64_t RequestGUID(int32_t spell) {
   return (uint64_t)(spell < 0 ? 0xFFFFFFFFu : 0xB0000000u) << 32 | (uint32_t)spell;
 }
 
+// A spell still waiting for its target was never sent: its failure ends nothing.
 void EndCast(int32_t spell, uint32_t reason) {
-  if (spell && spell == Spell_C_GetCurrentSpell()) {
+  if (spell && spell == Spell_C_GetCurrentSpell() && spell != Spell_C_GetTargetingSpell()) {
     Spell_C_CancelSpell(1, 1, reason);
     return;
   }

@@ -513,11 +513,15 @@ bool Spell_C_CheckImplicitTargetRange(CGUnit_C* caster, const SpellRec* spell) {
   return Spell_C_CheckTargetRange(caster, target, spell->m_ID);
 }
 
-bool Spell_C_CheckTargetRange(CGUnit_C* caster, CGObject_C* target, int32_t spell) {
+bool SpellIsInRange(CGUnit_C* caster, CGObject_C* target, int32_t spell) {
   float minRange, maxRange;
   Spell_C_GetSpellRange(spell, &minRange, &maxRange);
   double d = SpellDistanceSquared(caster, target);
-  if ((double)minRange * minRange <= d && d <= (double)maxRange * maxRange)
+  return (double)minRange * minRange <= d && d <= (double)maxRange * maxRange;
+}
+
+bool Spell_C_CheckTargetRange(CGUnit_C* caster, CGObject_C* target, int32_t spell) {
+  if (SpellIsInRange(caster, target, spell))
     return true;
   Spell_C_ReportFailure(spell, SPELL_FAILED_OUT_OF_RANGE, -1, -1);
   return false;
