@@ -20,6 +20,7 @@ constexpr int32_t PICK        = 307;   // implicit target 16, wants 0x0002
 constexpr int32_t NOT_SELF    = 308;   // wants 0x0002, attribute-ex 0x80000
 constexpr int32_t A_GAMEOBJ   = 309;   // implicit target 23
 constexpr int32_t TURNING     = 310;   // a rotatable ground cursor (effect 81)
+constexpr int32_t BEASTS      = 311;   // wants 0x0002 of creature type 1 only; radii 1 and 2
 
 constexpr uint64_t ITEM = 0x4000000000000101ull;
 constexpr uint64_t GO   = 0xF110000100000010ull;
@@ -48,6 +49,10 @@ protected:
             {PICK, [](DbcRow& r) { r.Int("AttributesExB", 0x0002).Int("ImplicitTargetA", 0, 16); }},
             {NOT_SELF, [](DbcRow& r) { r.Int("AttributesExB", 0x0002).Int("AttributesEx", 0x80000); }},
             {A_GAMEOBJ, [](DbcRow& r) { r.Int("ImplicitTargetA", 0, 23); }},
+            {BEASTS, [](DbcRow& r) {
+               r.Int("AttributesExB", 0x0002).Int("TargetCreatureType", 1).Int("EffectRadiusIndex", 0, 1);
+               r.Int("EffectRadiusIndex", 1, 2).Int("EffectRadiusIndex", 2, 3);
+             }},
             {TURNING, [](DbcRow& r) { r.Int("AttributesExB", 0x0040).Int("Effect", 1, 81).Int("EffectMiscValue", 1, 999); }}});
     Text("SPELL_FAILED_OUT_OF_RANGE", "Out of range");
   }
@@ -176,6 +181,18 @@ TEST_F(SpellTargetingTest, PickSpellsIgnoreTheCurrentTargetAndLocationSpellsAcce
   Wait(POINTS);
   EXPECT_TRUE(Spell_C_CanTargetObject(UNIT_A, 1));
   EXPECT_FALSE(Spell_C_TargetObject(ClntObjMgrGetObjectPtr(UNIT_A)));
+}
+
+TEST_F(SpellTargetingTest, ACreatureTypeMaskAndTheTargetingRadius) {
+  DbcWriter radii = Writer("SpellRadius.dbc");
+  radii.AddRow().Int("ID", 1).Float("Radius", 5.0f).Float("RadiusPerLevel", 0.5f);   // 5 + 10 x 0.5
+  radii.AddRow().Int("ID", 2).Float("Radius", 8.0f);
+  radii.AddRow().Int("ID", 3).Float("Radius", 40.0f);                              // the third: not read
+  PutTable("SpellRadius.dbc", &g_spellRadiusDB, radii);
+  ASSERT_NE(Unit(UNIT_A, FACTION_HOSTILE), nullptr);
+  Wait(BEASTS);
+  EXPECT_FLOAT_EQ(Spell_C_GetTargetingRadius(), 10.0f);
+  EXPECT_FALSE(Spell_C_CanTargetObject(UNIT_A, 0)) << "a unit without a creature type never matches a mask";
 }
 
 TEST_F(SpellTargetingTest, TheRotatableCursorTurnsInQuarterTurnsAndALateAnswerMakesNoModel) {

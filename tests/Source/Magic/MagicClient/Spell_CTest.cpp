@@ -18,6 +18,12 @@ constexpr int32_t AT_ENEMY    = 105;   // implicit target 6, 0..30 yards
 constexpr int32_t GLOBAL_CD   = 106;   // start-recovery 1500 ms in category 0
 constexpr int32_t OTHER_SPELL = 107;
 
+constexpr int32_t REAGENTS    = 108;   // totem 60, two of reagent 61
+constexpr int32_t RANGED      = 109;   // attribute 0x2: a ranged weapon in slot 17
+constexpr int32_t COMBO       = 110;   // attribute-ex 0x100000: combo points
+constexpr int32_t SWORD       = 111;   // an equipped item of class 2, subclass 7
+constexpr int32_t CRAFT       = 112;   // effect 47 with misc value 5
+
 constexpr uint64_t ITEM  = 0x4000000000000101ull;
 constexpr uint64_t BAG   = 0x4000000000000201ull;
 constexpr int32_t  ENTRY = 900;
@@ -250,6 +256,67 @@ TEST_F(Spell_CTest, EachMissingPieceOfTheItemPathWritesItsConsoleLine) {
     EXPECT_EQ(lines[0].text, c.line);
     EXPECT_EQ(lines[0].color, 0u);
   }
+}
+
+TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
+  Spells({{REAGENTS, [](DbcRow& r) { r.Int("Totem", 0, 60).Int("Reagent", 0, 61).Int("ReagentCount", 0, 2); }},
+          {RANGED, [](DbcRow& r) { r.Int("Attributes", 0x2).Int("EquippedItemClass", -1); }},
+          {COMBO, [](DbcRow& r) { r.Int("AttributesEx", 0x100000); }},
+          {SWORD, [](DbcRow& r) { r.Int("EquippedItemClass", 2).Int("EquippedItemSubClassMask", 1 << 7); }},
+          {CRAFT, [](DbcRow& r) { r.Int("Effect", 0, 47).Int("EffectMiscValue", 0, 5); }}});
+  Text("SPELL_FAILED_TOTEMS", "Requires %s");
+  Text("SPELL_FAILED_REAGENTS", "Missing %s");
+  for (auto [entry, name] : {std::pair{60, "Earth Totem"}, std::pair{61, "Ash"}}) {
+    ItemStats_C stats{};
+    stats.m_names.Set(0, name);
+    cachetest::Items().Set(entry, stats);
+  }
+  struct Case {
+    int32_t     spell;
+    const char* shown;
+  } refused[] = {{REAGENTS, "CombatLogSpellFailed(108, \"Requires Earth Totem\")"},
+                 {RANGED, "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM)"},
+                 {COMBO, "CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"\")"},
+                 {SWORD, "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM_CLASS_S, \"\")"}};
+  for (const Case& c : refused) {
+    s_journal.clear();
+    EXPECT_FALSE(Spell_C_CastSpell(c.spell, nullptr)) << c.spell;
+    EXPECT_EQ(JournalCount(c.shown), 1u) << c.spell;
+  }
+  EXPECT_TRUE(s_sent.empty());
+
+  // The totem and one reagent of two: the reagent is short.
+  const uint64_t TOTEM = ITEM + 10, REAGENT = ITEM + 11;
+  ASSERT_NE(Create(TOTEM, ID_ITEM, ItemFields(TOTEM, PLAYER, PLAYER, 60)), nullptr);
+  ASSERT_NE(Create(REAGENT, ID_ITEM, ItemFields(REAGENT, PLAYER, PLAYER, 61)), nullptr);
+  PlayerSlot(23, TOTEM);
+  PlayerSlot(24, REAGENT);
+  s_journal.clear();
+  EXPECT_FALSE(Spell_C_CastSpell(REAGENTS, nullptr));
+  EXPECT_EQ(JournalCount("CombatLogSpellFailed(108, \"Missing Ash\")"), 1u);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SPELL_FAILED_REAGENTS)"), 1u);
+  SetFields(REAGENT, {{ITEM_FIELD_STACK_COUNT, 2}});
+  EXPECT_TRUE(Spell_C_CastSpell(REAGENTS, nullptr));
+  EXPECT_EQ(Sent(0), CastMessage(REAGENTS));
+  Spell_C_ResetCastingState();
+
+  // A bow in slot 17 and combo points let the cast go.
+  PlayerSlot(17, ITEM + 12);
+  SetFields(PLAYER, {{6 + 176, 3}});   // UNIT_FIELD_BYTES_2: three combo points
+  s_sent.clear();
+  EXPECT_TRUE(Spell_C_CastSpell(RANGED, nullptr));
+  Spell_C_ResetCastingState();
+  EXPECT_TRUE(Spell_C_CastSpell(COMBO, nullptr));
+  EXPECT_EQ(s_sent.size(), 2u);
+
+  // A craft spell opens its window and closes it the second time; nothing is sent.
+  s_sent.clear();
+  s_journal.clear();
+  EXPECT_FALSE(Spell_C_CastSpell(CRAFT, nullptr));
+  EXPECT_FALSE(Spell_C_CastSpell(CRAFT, nullptr));
+  EXPECT_EQ(JournalCount("CGCraftInfo::Open(5)"), 1u);
+  EXPECT_EQ(JournalCount("CGCraftInfo::Close"), 1u);
+  EXPECT_TRUE(s_sent.empty());
 }
 
 TEST_F(Spell_CTest, CancelAuraSendsIt297UnlessAFarsightAuraStaysLocal) {
