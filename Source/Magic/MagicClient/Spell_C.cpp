@@ -530,8 +530,18 @@ bool Spell_C_CheckTargetRange(CGUnit_C* caster, CGObject_C* target, int32_t spel
 // ---- hooks ---------------------------------------------------------------------------------------
 void SpellInstallHooks() {
   SPELLHOOKS hooks           = {};
-  hooks.Initialize           = Spell_C_Initialize;
-  hooks.Shutdown             = Spell_C_Shutdown;
+  // The world's entry and exit start and end with a reset casting state and empty cooldown
+  // lists, so nothing of one session (a waiting cast, a cursor model) reaches the next.
+  hooks.Initialize           = [] {
+    Spell_C_ResetCastingState();
+    Spell_C_ClearHistory();
+    Spell_C_Initialize();
+  };
+  hooks.Shutdown             = [] {
+    Spell_C_Shutdown();
+    Spell_C_ResetCastingState();
+    Spell_C_ClearHistory();
+  };
   hooks.CastSpell            = Spell_C_CastSpell;
   hooks.CancelSpell          = Spell_C_CancelSpell;
   hooks.GetCurrentSpellItem  = CurrentSpellItem;

@@ -3,6 +3,7 @@
 #include "SpellCastFixture.h"
 
 #include "../../ConsoleCapture.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Ui/CGCursor.h"
 
 using namespace spellcast;
@@ -104,6 +105,18 @@ TEST_F(Spell_CTest, TargetingRefusesASecondCastAndItsCancelSendsNothing) {
   EXPECT_FALSE(Spell_C_IsTargeting());
   EXPECT_EQ(CGCursor::GetDefaultCursorType(), CURSOR_POINT);
   EXPECT_EQ(Events(317), 1u) << "SPELLCAST_FAILED";
+}
+
+TEST_F(Spell_CTest, LeavingTheWorldEndsAWaitingCastAndEmptiesTheCooldowns) {
+  EXPECT_TRUE(Spell_C_CastSpell(GLOBAL_CD, nullptr));
+  Spell_C_SetCurrentSpell(0, nullptr);   // as the server's result ends it
+  EXPECT_TRUE(Spell_C_CastSpell(GROUND, nullptr));
+  ASSERT_TRUE(Spell_C_IsTargeting());
+  SpellHooks().Shutdown();   // as the units' shutdown calls it
+  EXPECT_FALSE(Spell_C_IsTargeting());
+  EXPECT_EQ(Spell_C_GetCurrentSpell(), 0);
+  EXPECT_EQ(s_spellHistory[SPELLHISTORY_PLAYER].ActiveCount(), 0u);
+  EXPECT_EQ(JournalCount("Spell_C_Shutdown"), 1u);
 }
 
 TEST_F(Spell_CTest, AnOnNextSwingSpellInProgressAllowsAnotherCast) {
