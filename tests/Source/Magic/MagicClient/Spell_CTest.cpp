@@ -55,8 +55,9 @@ protected:
   static void PlayerSlot(uint32_t slot, uint64_t guid) {
     SetFields(PLAYER, {{PLAYER_FIELD_INV_SLOT_1 + 2 * slot, Lo(guid)}, {PLAYER_FIELD_INV_SLOT_1 + 2 * slot + 1, Hi(guid)}});
   }
-  static void UseStats(int32_t entry, int32_t spell) {
+  static void UseStats(int32_t entry, int32_t spell, uint32_t flags = 0) {
     ItemStats_C stats{};
+    stats.m_flags = flags;
     stats.m_names.Set(0, "Wand");
     stats.m_spellId[1] = spell;   // the second item spell, used on use
     cachetest::Items().Set(entry, stats);
@@ -214,6 +215,17 @@ TEST_F(Spell_CTest, AnItemCastNamesItsBagSlotAndSpellIndex) {
   ASSERT_EQ(s_sent.size(), 1u);
   EXPECT_EQ(Sent(0), Cat({U32(CMSG_USE_ITEM), {255, 23, 1}, {0x00, 0x00}}));
   EXPECT_EQ(Spell_C_GetCurrentSpell(), 0) << "an item whose flags lack 0x40 does not become current";
+
+  // With flag 0x40 in its field and its record it does, and its cancel sends no 290.
+  cachetest::Items().Reset();
+  UseStats(ENTRY, PLAIN, 0x40);
+  SetFields(ITEM, {{ITEM_FIELD_FLAGS, 0x40}});
+  s_sent.clear();
+  EXPECT_TRUE(Spell_C_CastSpell(PLAIN, Item(ITEM)));
+  EXPECT_EQ(Spell_C_GetCurrentSpell(), PLAIN);
+  EXPECT_EQ(Spell_C_GetCurrentSpellItem(), ITEM);
+  Spell_C_CancelSpell(0, 1, SPELL_FAILED_ERROR);
+  EXPECT_EQ(s_sent.size(), 1u) << "the cast only";
 
   // The second slot of the bag in inventory slot 19: bag 19, slot 1.
   const uint64_t PACKED = ITEM + 1;
