@@ -2,6 +2,8 @@
 // slots and texts fill them, and the cast sent the moment nothing is wanted.
 #include "SpellCastFixture.h"
 
+#include "world/SpellTargets.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -145,6 +147,17 @@ TEST_F(SpellTargetingTest, PointsFillTheSourceThenTheDestination) {
   EXPECT_TRUE(Spell_C_TargetLocation(C3Vector(4, 5, 6)));
   ASSERT_EQ(s_sent.size(), 1u);
   EXPECT_EQ(Sent(0), CastMessage(POINTS, Cat({{0x60, 0x00}, Float3(1, 2, 3), Float3(4, 5, 6)})));
+  // As the server reads it.
+  Bytes                          sent = Sent(0);
+  testpeer::Reader               in(sent);
+  testpeer::spell::TargetPart    part;
+  EXPECT_EQ(in.U32(), testpeer::spell::CAST_SPELL);
+  EXPECT_EQ(in.U32(), (uint32_t)POINTS);
+  ASSERT_TRUE(testpeer::spell::ReadTargetPart(in, &part));
+  EXPECT_TRUE(in.AtEnd());
+  EXPECT_EQ(part.flags, testpeer::spell::TF_SOURCE | testpeer::spell::TF_DEST);
+  EXPECT_EQ(part.source, (std::array<float, 3>{1, 2, 3}));
+  EXPECT_EQ(part.dest, (std::array<float, 3>{4, 5, 6}));
   EXPECT_FALSE(Spell_C_TargetLocation(C3Vector(7, 8, 9))) << "not targeting any more";
 }
 
