@@ -161,7 +161,16 @@ TEST_F(Spell_CTest, AnEnemySpellTakesAHostileTargetAndRefusesAFriendlyOrNone) {
   EXPECT_TRUE(Spell_C_CastSpell(AT_ENEMY, nullptr));
   ASSERT_EQ(s_sent.size(), 1u);
   EXPECT_EQ(Sent(0), CastMessage(AT_ENEMY, Cat({{0x02, 0x00}, U32(Lo(FOE)), U32(Hi(FOE))})));
+  // The target dies while the spell is cast: the units cancel it (1, 1, 63).
+  s_sent.clear();
+  s_journal.clear();
+  SetFields(FOE, {{UNIT_FIELD_HEALTH, 0}});
+  ASSERT_EQ(s_sent.size(), 1u);
+  EXPECT_EQ(Sent(0), Cat({U32(CMSG_CANCEL_CAST), U32(AT_ENEMY)}));
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(105, 2, 63)"), 1u);
+  EXPECT_EQ(Events(317), 1u);
   Spell_C_ResetCastingState();
+  SetFields(FOE, {{UNIT_FIELD_HEALTH, 100}});
 
   struct Case {
     uint64_t    target;
