@@ -50,6 +50,12 @@ uint64_t g_tradeCombatStandinPetGUID;
 uint32_t g_tradeCombatStandinOfferedSlots;
 uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
 void     CGPetInfo::SignalCooldownUpdate() { StandinsRecord("CGPetInfo::SignalCooldownUpdate"); }
+// No pet spell list before the pet bar exists.
+bool CGPetInfo::HasSpell(int32_t spell) {
+  StandinsRecord("CGPetInfo::HasSpell(%d)", spell);
+  return false;
+}
+void CGPetInfo::Attack(uint64_t target) { StandinsRecord("CGPetInfo::Attack(0x%016" PRIX64 ")", target); }
 // No trade partner offers anything before the trade window exists.
 bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
   StandinsRecord("CGTradeFrame::IsPartnerSlotOffered(%u)", slot);

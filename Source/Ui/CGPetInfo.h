@@ -14,4 +14,8 @@ const char* GetOrdersToken(uint32_t index);
 // The pet's GUID, 0 when none; the pet bar's cooldowns (PET_BAR_UPDATE_COOLDOWN).
 uint64_t    GetPetGUID();
 void        SignalCooldownUpdate();
+// Whether the spell is among the pet's spell entries.
+bool        HasSpell(int32_t spell);
+// The pet's attack action (0x7000002) on the target.
+void        Attack(uint64_t target);
 }  // namespace CGPetInfo

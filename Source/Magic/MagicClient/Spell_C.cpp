@@ -18,6 +18,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/SpellHooks.h"
+#include "Object/ObjectClient/UnitSpellHooks.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Os/Time.h"
@@ -554,4 +555,21 @@ void SpellInstallHooks() {
   hooks.CreateAreaVisual     = SpellVisualCreateAreaModel;
   hooks.ReleaseAreaVisual    = SpellVisualRelease;
   SpellSetHooks(&hooks);
+
+  UNITSPELLHOOKS unit          = {};
+  unit.IsSpellCoolingDown      = [](int32_t spell, uint32_t list) {
+    int32_t  duration = 0, enable = 0;
+    uint32_t start    = 0;
+    return Spell_C_GetSpellCooldown(spell, list, &duration, &start, &enable);
+  };
+  unit.IsItemCoolingDown       = [](int32_t item) {
+    int32_t  duration = 0, enable = 0;
+    uint32_t start    = 0;
+    return Spell_C_GetItemCooldown(item, &duration, &start, &enable);
+  };
+  unit.GetPowerCost            = Spell_C_GetPowerCost;
+  unit.ReportFailure           = [](int32_t spell, uint32_t reason) { Spell_C_ReportFailure(spell, reason, -1, -1); };
+  unit.FindAbility             = SpellTableFindAbility;
+  unit.FindAbilityInSkillLine  = SpellTableFindSkillLineAbility;
+  UnitSetSpellHooks(&unit);
 }

@@ -444,11 +444,20 @@ public:
   static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);
   static NQuillan::CImVector s_pulseColor;
 
-  // ---- spells of the unit (Standins/UnitCombatStandin.cpp, UnitEffectsStandin.cpp) ----------------
-  // The caster's own checks of a cast, each failure reported before false.
+  // ---- spells of the unit (Unit_CSpell.cpp) -------------------------------------------------------
+  // The caster's own checks of a cast in order; the first failure is reported before false.
   bool                  CanCastSpell(const SpellRec* spell, CGItem_C* item);
   // The creature type, 0 when the unit has none.
   int32_t               GetCreatureType();
+  // The local player's known spells, or the local pet's spell list; false for any other unit.
+  bool                  IsSpellKnown(int32_t spell);
+  const SkillLineAbilityRec* FindSkillLineAbility(int32_t spell);
+  // Follows the superseding spells (at most 64 links, never a spell twice) for a known one.
+  bool                  KnowsHigherRank(int32_t spell);
+  int32_t               GetSpellSkillLine(int32_t spell);
+  bool                  IsLocalPet() const;
+  // Health for a negative type, else power 1 to 4 (0 for another type).
+  int32_t               GetPowerOfType(int32_t powerType) const;
   // A non-zero spell's precast stop waits; 0 carries out the one that waits.
   void                  DeferPrecastStop(uint32_t spell);
   // The quest giver's status for the active player (0 none; Standins/UnitInputStandin.cpp).
@@ -747,6 +756,10 @@ protected:
   void                  UpdatePulse(uint32_t now);
   void                  UpdatePlateInRange(CGWorldFrame* frame);
   int32_t               ChooseBreath(uint32_t* delay);
+  bool                  CheckSpellCost(const SpellRec* spell, CGItem_C* item);
+  bool                  CheckSpellEffects(const SpellRec* spell);
+  bool                  CheckSpellState(const SpellRec* spell);
+  bool                  CheckSpellForm(const SpellRec* spell);
 };
 
 // Faults reported once per unit (m_reportedFaults).

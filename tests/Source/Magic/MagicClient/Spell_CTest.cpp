@@ -111,6 +111,8 @@ TEST_F(Spell_CTest, TargetingRefusesASecondCastAndItsCancelSendsNothing) {
 TEST_F(Spell_CTest, LeavingTheWorldEndsAWaitingCastAndEmptiesTheCooldowns) {
   EXPECT_TRUE(Spell_C_CastSpell(GLOBAL_CD, nullptr));
   Spell_C_SetCurrentSpell(0, nullptr);   // as the server's result ends it
+  EXPECT_FALSE(Spell_C_CastSpell(GROUND, nullptr)) << "the global cooldown runs";
+  AdvanceMs(1600);
   EXPECT_TRUE(Spell_C_CastSpell(GROUND, nullptr));
   ASSERT_TRUE(Spell_C_IsTargeting());
   SpellHooks().Shutdown();   // as the units' shutdown calls it
