@@ -8,6 +8,3 @@
 
 void CGUnit_C::AddEventWatch()     { StandinsRecord("CGUnit_C::AddEventWatch(0x%016" PRIX64 ")", GetGUID()); }
 void CGUnit_C::ReleaseEventWatch() { StandinsRecord("CGUnit_C::ReleaseEventWatch(0x%016" PRIX64 ")", GetGUID()); }
-void CGUnit_C::PlayNPCSound(uint32_t kind, uint32_t fileIndex) {
-  StandinsRecord("CGUnit_C::PlayNPCSound(0x%016" PRIX64 ", %u, %u)", GetGUID(), kind, fileIndex);
-}

@@ -139,6 +139,12 @@ public:
   float                 GetDodgeChance() override;
   float                 GetParryChance() override;
   void                  OnWeaponModeRequested(uint32_t mode) override;
+  // Sounds (PlayerSound_C.cpp): the player's own chances, and foley and impact material from the
+  // chest item (inventory entry 4).
+  void                  PlaySoundType(uint32_t soundType, int force = 0) override;
+  void                  PlayCreatureFoley() override;
+  uint32_t              GetImpactMaterial() override;
+  void                  PlayCastSound() override;
   // The world frame's per-frame update (WorldUpdate) and visibility test (CullTest): zero while
   // the local player is hidden by the show-player switch (its model still runs its events at the
   // player's place).

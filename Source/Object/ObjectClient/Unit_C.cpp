@@ -34,7 +34,6 @@ constexpr uint32_t SPELL_FAILED_TARGETS_DEAD = 63;
 constexpr uint32_t UPDATE_TORSO_FORCED  = 64;
 constexpr uint32_t SPELL_ATTR_NO_CAST_TIME = 0x2;
 constexpr int64_t  CAST_TIME_LIMIT      = 0x7FFFFFFE;
-constexpr float    LOOP_SOUND_FADE_S    = 0.5f;
 
 uint64_t s_activeMover;
 
@@ -160,6 +159,7 @@ CGUnit_C::~CGUnit_C() {
   // A damage record still held is resolved without playing.
   m_currentDamageInfo = nullptr;
   StopSpellLoopSound();
+  StopCreatureLoopSound();
   // Every model that held the records is unhooked: they can go back to the pool.
   FreeAnimEndData();
   if (m_texComponent)
@@ -274,6 +274,7 @@ void CGUnit_C::Disable(int shutdown) {
   m_attackTarget = 0;
   FlushAnimQueue();
   StopSpellLoopSound();
+  StopCreatureLoopSound();
   StopRangedStandTimer();
   FlushAnimEndQueue();
   if (m_castingSpell)
@@ -631,12 +632,6 @@ void CGUnit_C::DelayCastTimer(uint32_t delayMs) {
   KillFizzleTimer(m_spellFizzleTimer);
   int64_t ms = (int64_t)std::llround(remaining * 1000.0) + delayMs;
   m_spellFizzleTimer = ArmGuidTimer((uint32_t)(ms < 0 ? 0 : ms > INT32_MAX ? INT32_MAX : ms), SpellFizzleTimer, GetGUID());
-}
-
-void CGUnit_C::StopSpellLoopSound() {
-  if (m_spellLoopSound)
-    SoundInterfaceFadeOutAndRelease(m_spellLoopSound, LOOP_SOUND_FADE_S);
-  m_spellLoopSound = nullptr;
 }
 
 // ---- ranged stand -----------------------------------------------------------------------------------------

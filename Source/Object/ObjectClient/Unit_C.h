@@ -31,6 +31,7 @@ class CStatus;
 struct CreatureStats_C;
 struct Sound;
 struct ANIMQUEUENODE;
+struct UNITSOUNDROUND;
 
 // ---- fields of the unit section (dwords from m_unit) ----------------------------------------------
 enum UNITFIELD : uint32_t {
@@ -263,7 +264,7 @@ public:
   virtual int           QueueAnim(uint32_t type);                          // 58
   virtual void          ResolveQueuedAnim(ANIMQUEUENODE* node, int silent);
   virtual void          PlayQueuedAnim(ANIMQUEUENODE* node);
-  virtual void          PlaySoundType(uint32_t soundType);
+  virtual void          PlaySoundType(uint32_t soundType, int force = 0);
   virtual void          PlayCreatureFoley();
   virtual uint32_t      GetImpactMaterial();
   virtual const uint32_t* GetChestItemFields();
@@ -357,7 +358,6 @@ public:
   void                  StartRangedStandTimer();
   void                  StopRangedStandTimer();
   void                  OnRangedStandTimer();
-  void                  StopSpellLoopSound();
   void                  KillTimers();
 
   // ---- animation (Unit_CAnim.cpp) --------------------------------------------------------------------
@@ -435,14 +435,40 @@ public:
   // The interface's watch of this unit: its field hooks exist while the count is above 0.
   void                  AddEventWatch();
   void                  ReleaseEventWatch();
-  // kind 0 greeting, 1 farewell.
-  void                  PlayNPCSound(uint32_t kind, uint32_t fileIndex);
   // Every plate and pooled plate frame is destroyed (the interface's frames go).
   static void           ReleaseNameplatePool();
   static bool           CanHelpPvP(CGUnit_C* a, CGUnit_C* b);
   static bool           IsSameFactionGroup(CGUnit_C* a, CGUnit_C* b);
   static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);
   static NQuillan::CImVector s_pulseColor;
+
+  // ---- sounds (UnitSound_C.cpp) ---------------------------------------------------------------------
+  // The mount's sound record while the unit shows its mount, else its own.
+  const CreatureSoundDataRec* GetSoundRecord() const;
+  // The chance (percent, unless forced), then the type's shared gate, then the type's entry.
+  void                  PlaySoundTypeAt(uint32_t soundType, int force, uint32_t chance);
+  // Once at the unit's position raised on z; true when it played.
+  bool                  PlayRaised(int32_t entry, float raise, int32_t fileIndex);
+  // "$FDX" (type 6, never for the local player) and "$FD1" to "$FD4".
+  void                  PlayEventSound(const char* name);
+  void                  PlayFootstepSound(const NQuillan::C3Vector& position);
+  bool                  IsInShallowLiquid();
+  void                  PlayDeathThud();
+  void                  PlayParrySound(uint32_t hand, const UNITSOUNDROUND* roundInfo, const NQuillan::C3Vector& position);
+  void                  PlayImpactSound(uint64_t attackerGUID, uint32_t hand, uint32_t criticalFlags);
+  // Attack-hit sound 0..3 ("$AH0" to "$AH3") of this unit as the attacker.
+  int32_t               GetAttackHitSound(uint32_t index);
+  void                  SetPendingHitSound(int32_t entry, const NQuillan::C3Vector& position);
+  void                  PlaySoundAt(int32_t entry, const NQuillan::C3Vector& position);
+  void                  PlaySplashSound();
+  // Sound 0 greeting, 1 farewell, 2 annoyed, 3 click; false when nothing played.
+  bool                  PlayNPCSound(uint32_t sound, uint32_t fileIndex);
+  void                  StartSpellLoopSound(uint32_t soundEntry);
+  void                  StopSpellLoopSound();
+  void                  StartCreatureLoopSound();
+  void                  StopCreatureLoopSound();
+  // The sound record's NPC sounds and the creature loop follow the display.
+  void                  RefreshSounds();
 
   // ---- spells of the unit (Unit_CSpell.cpp) -------------------------------------------------------
   // The caster's own checks of a cast in order; the first failure is reported before false.
@@ -602,8 +628,6 @@ public:
   // ---- later features (stand-ins until they land) ----------------------------------------------------
   void                  OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count);
   void                  RereadWeapons();
-  void                  StartSpellLoopSound(uint32_t soundEntry);
-  void                  RefreshSounds();
   void                  RefreshSheathing();
   void                  SetSheatheReason(uint32_t reason, int on, int forced);
   void                  RefreshWeaponAttachments();
@@ -625,9 +649,6 @@ public:
   void                  ShowLootableCorpseEffect();
   void                  PlayEmoteById(uint32_t emote);
   void                  OnCombatEvent(const char* name, const NQuillan::C3Vector& position);
-  void                  PlayEventSound(const char* tag);
-  void                  PlayFootstepSound();
-  void                  PlaySplashSound();
   void                  PlayBreathEffect();
   void                  ShowPendingExperience();
 
@@ -705,6 +726,14 @@ public:
   uint32_t              m_sheatheReasons = 0;
   int                   m_pulse = 0;                  // the selection pulse of the world update
   Sound*                m_spellLoopSound = nullptr;
+  Sound*                m_creatureLoopSound = nullptr;
+  int32_t               m_creatureLoopEntry = 0;
+  const NPCSoundsRec*   m_npcSounds = nullptr;
+  uint32_t              m_annoyedFiles = 0;           // files of the annoyed NPC sound
+  uint32_t              m_clickStreak = 0;
+  uint32_t              m_lastClickNumber = 0;
+  int32_t               m_pendingHitSound = -1;
+  NQuillan::C3Vector    m_pendingHitSoundPosition = NQuillan::C3Vector(0.0f);
   HCHARGEOSET           m_geosetHandle = nullptr;
   HTEXCOMPONENT         m_texComponent = nullptr;
   uint32_t              m_reportedFaults = 0;         // game-data faults already reported once

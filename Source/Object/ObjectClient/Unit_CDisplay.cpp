@@ -508,7 +508,7 @@ void CGUnit_C::OnModelAnimEvent(const char* name, const NQuillan::C3Vector& posi
   if (Tag(name, "$FSD")) {
     if (m_entity)
       CWorld::QueryEntityMaterial(m_entity, &m_groundMaterial);
-    return PlayFootstepSound();
+    return PlayFootstepSound(position);
   }
   if (strlen(name) >= 4 && strncmp(name, "$FD", 3) == 0 && ((name[3] >= '1' && name[3] <= '9') || name[3] == 'X'))
     return PlayEventSound(name);
