@@ -13,6 +13,7 @@ void ClientInstallUnitHooks() {
   hooks.NpcInitialize = NpcInitialize;
   hooks.NpcShutdown   = NpcShutdown;
   // The floating names: the name module's handles are opaque to the units.
+  hooks.NameGetRenderMode   = PlayerNameGetRenderMode;
   hooks.NameCreate          = [](uint64_t guid) -> void* { return PlayerNameCreate(guid); };
   hooks.NameRelease         = [](void* name) { PlayerNameRelease(static_cast<HPLAYERNAME>(name)); };
   hooks.NameUpdateColor     = [](void* name) { PlayerNameUpdateColor(static_cast<HPLAYERNAME>(name)); };

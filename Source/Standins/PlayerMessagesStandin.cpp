@@ -30,3 +30,26 @@ int32_t CGPlayer_C::GetLootAnimState() {
   StandinsRecord("CGPlayer_C::GetLootAnimState(0x%016" PRIX64 ")", GetGUID());
   return 0;
 }
+
+// The NPC requests a right-click sends.
+#define NPC_REQUEST(name)                                                                              \
+  void CGPlayer_C::name(uint64_t npc) { StandinsRecord("CGPlayer_C::" #name "(0x%016" PRIX64 ")", npc); }
+NPC_REQUEST(ListInventory)
+NPC_REQUEST(QueryTaxiNodes)
+NPC_REQUEST(RequestTrainerList)
+NPC_REQUEST(ActivateBinder)
+NPC_REQUEST(ActivateBanker)
+NPC_REQUEST(QuestGiverHello)
+NPC_REQUEST(ActivatePetitionVendor)
+NPC_REQUEST(RequestTabardDesigner)
+NPC_REQUEST(RequestLoot)
+NPC_REQUEST(QueryQuestGiverStatus)
+NPC_REQUEST(QueryTaxiStatus)
+#undef NPC_REQUEST
+void CGPlayer_C::RefreshMarkedNPCIcon(CGUnit_C* unit) {
+  StandinsRecord("CGPlayer_C::RefreshMarkedNPCIcon(0x%016" PRIX64 ")", unit->GetGUID());
+}
+bool CGPlayer_C::HasQuestLogEntryFor(uint32_t entry) {
+  StandinsRecord("CGPlayer_C::HasQuestLogEntryFor(%u)", entry);
+  return false;
+}

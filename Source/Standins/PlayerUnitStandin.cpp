@@ -14,9 +14,3 @@ void PlayerUnitClearForcedAnim(CGUnit_C* unit) {
 void PlayerUnitLogDeathHolds(CGUnit_C* unit, uint32_t) {
   StandinsRecord("CGUnit_C::LogDeathHolds(0x%016" PRIX64 ")", unit->GetGUID());
 }
-void PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet) {
-  if (oldPet)
-    StandinsRecord("CGUnit_C::ReleaseEventWatch(0x%016" PRIX64 ")", oldPet->GetGUID());
-  if (newPet)
-    StandinsRecord("CGUnit_C::AddEventWatch(0x%016" PRIX64 ")", newPet->GetGUID());
-}

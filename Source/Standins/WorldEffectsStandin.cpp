@@ -9,6 +9,10 @@ void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }
+uint32_t PlayerNameGetRenderMode() {
+  StandinsRecord("PlayerNameGetRenderMode");
+  return 0;
+}
 HPLAYERNAME PlayerNameCreate(uint64_t) {
   StandinsRecord("PlayerNameCreate");
   return nullptr;

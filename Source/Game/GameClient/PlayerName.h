@@ -22,5 +22,7 @@ void        PlayerNameSetPivot(HPLAYERNAME name, const NQuillan::C3Vector& pivot
 void        PlayerNameUpdateWorldText(HPLAYERNAME name, float elapsedSeconds);
 // The world frame's frame: a new frame begins, the names not drawn in it are hidden, all are drawn.
 void        PlayerNameNextFrame();
+// The render mode the names are drawn in (the units' IsNameShown reads it).
+uint32_t    PlayerNameGetRenderMode();
 void        PlayerNameHideUndrawn();
 void        PlayerNameRenderAll();

@@ -261,6 +261,22 @@ public:
   int32_t               GetLootAnimState();
   // The player's combat-mode flag: the active player stands ready while it is set.
   int                   IsInCombatMode();
+  // The player's requests of an NPC (Standins/PlayerMessagesStandin.cpp).
+  void                  ListInventory(uint64_t npc);
+  void                  QueryTaxiNodes(uint64_t npc);
+  void                  RequestTrainerList(uint64_t npc);
+  void                  ActivateBinder(uint64_t npc);
+  void                  ActivateBanker(uint64_t npc);
+  void                  QuestGiverHello(uint64_t npc);
+  void                  ActivatePetitionVendor(uint64_t npc);
+  void                  RequestTabardDesigner(uint64_t npc);
+  void                  RequestLoot(uint64_t unit);
+  void                  QueryQuestGiverStatus(uint64_t npc);
+  void                  QueryTaxiStatus(uint64_t npc);
+  // The binder icon of one unit, as the marked-NPC refresh sets it.
+  void                  RefreshMarkedNPCIcon(CGUnit_C* unit);
+  // One of the player's quest log entries names the creature entry.
+  bool                  HasQuestLogEntryFor(uint32_t entry);
 
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;

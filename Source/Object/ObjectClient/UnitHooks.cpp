@@ -10,9 +10,10 @@ void     NoNameCall(void*) {}
 void     NoText(void*, uint32_t, const char*, uint32_t, int) {}
 void     NoPivot(void*, const NQuillan::C3Vector&) {}
 void     NoUpdate(void*, float) {}
+uint32_t NoRenderMode() { return 0; }
 
 constexpr UNITHOOKS s_defaults = {NoTimer, NoKill, NoNpc, NoNpc, NoName, NoNameCall, NoNameCall, NoNameCall,
-                                  NoText, NoPivot, NoUpdate};
+                                  NoText, NoPivot, NoUpdate, NoRenderMode};
 
 }  // namespace
 
@@ -44,4 +45,6 @@ void UnitSetHooks(const UNITHOOKS* hooks) {
     g_unitHooks.NameSetPivot = hooks->NameSetPivot;
   if (hooks->NameUpdateWorldText)
     g_unitHooks.NameUpdateWorldText = hooks->NameUpdateWorldText;
+  if (hooks->NameGetRenderMode)
+    g_unitHooks.NameGetRenderMode = hooks->NameGetRenderMode;
 }

@@ -25,6 +25,8 @@ struct UNITHOOKS {
   void     (*NameAddWorldText)  (void* name, uint32_t type, const char* text, uint32_t color, int ownColor);
   void     (*NameSetPivot)      (void* name, const NQuillan::C3Vector& pivot);
   void     (*NameUpdateWorldText)(void* name, float elapsedSeconds);
+  // The name module's current render mode (IsNameShown's argument).
+  uint32_t (*NameGetRenderMode) ();
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -160,6 +160,7 @@ CGUnit_C::~CGUnit_C() {
   m_currentDamageInfo = nullptr;
   StopSpellLoopSound();
   StopCreatureLoopSound();
+  RemoveInteractIcon();
   // Every model that held the records is unhooked: they can go back to the pool.
   FreeAnimEndData();
   if (m_texComponent)
@@ -275,6 +276,7 @@ void CGUnit_C::Disable(int shutdown) {
   FlushAnimQueue();
   StopSpellLoopSound();
   StopCreatureLoopSound();
+  ShowKillCredit();
   StopRangedStandTimer();
   FlushAnimEndQueue();
   if (m_castingSpell)

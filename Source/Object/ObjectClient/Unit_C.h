@@ -27,6 +27,7 @@ static_assert(sizeof(CGUnitData) == 712);
 
 class CDataStore;
 class CGItem_C;
+class CGPlayer_C;
 class CStatus;
 struct CreatureStats_C;
 struct Sound;
@@ -93,6 +94,18 @@ constexpr uint32_t UNITDISP_BONE18           = 0x2000;
 constexpr uint32_t UNITDISP_MOUNT_BONE18     = 0x4000;
 constexpr uint32_t UNITDISP_BLEEDING         = 0x10000;
 constexpr uint32_t UNITDISP_STAND_QUEUED     = 0x40000;
+
+// NPC flags (UINT_FIELD_BYTES_1 byte 1)
+constexpr uint32_t NPCFLAG_VENDOR            = 0x1;
+constexpr uint32_t NPCFLAG_QUESTGIVER        = 0x2;
+constexpr uint32_t NPCFLAG_FLIGHTMASTER      = 0x4;
+constexpr uint32_t NPCFLAG_TRAINER           = 0x8;
+constexpr uint32_t NPCFLAG_BINDER            = 0x10;
+constexpr uint32_t NPCFLAG_BANKER            = 0x20;
+constexpr uint32_t NPCFLAG_TABARDDESIGNER    = 0x40;
+constexpr uint32_t NPCFLAG_PETITIONER        = 0x80;
+constexpr uint32_t QUEST_GIVER_NUMITEMS      = 5;
+constexpr uint32_t INTERACTICON_NUMITEMS     = 6;
 
 // Animation flags (m_animFlags)
 constexpr uint32_t UNITANIM_FORCED           = 0x1;
@@ -432,9 +445,6 @@ public:
   static int            GetFactionTemplate(CGUnit_C* unit);
   static bool           CanAssist(CGUnit_C* a, CGUnit_C* b);
   static bool           CanAttack(CGUnit_C* a, CGUnit_C* b);
-  // The interface's watch of this unit: its field hooks exist while the count is above 0.
-  void                  AddEventWatch();
-  void                  ReleaseEventWatch();
   // Every plate and pooled plate frame is destroyed (the interface's frames go).
   static void           ReleaseNameplatePool();
   static bool           CanHelpPvP(CGUnit_C* a, CGUnit_C* b);
@@ -470,6 +480,32 @@ public:
   // The sound record's NPC sounds and the creature loop follow the display.
   void                  RefreshSounds();
 
+  // ---- interaction (Unit_CInteract.cpp) --------------------------------------------------------------
+  // The local player's use of the unit: pet attack in far sight, loot, NPC request or attack.
+  void                  Interact();
+  void                  SendNPCRequest(CGPlayer_C* player);
+  uint32_t              GetNPCFlags() const;
+  bool                  IsQuestNPC(CGPlayer_C* player);
+  // The quest giver's status for the active player, 0 to 4.
+  uint32_t              GetQuestGiverStatus();
+  // A status of 5 or more is ignored with a warning.
+  void                  SetQuestGiverStatus(uint32_t status);
+  // Icon 0 none, 1 to 5 the interact-icon models.
+  void                  ShowInteractIcon(uint32_t icon);
+  void                  RemoveInteractIcon();
+  void                  SetInteractIconVisible(int visible);
+  uint32_t              InteractIconPoint();
+  void                  OnNPCFlagsChanged(uint32_t oldFlags);
+  // A pending credit is shown first; needed -1 is ignored.
+  void                  SetKillCredit(int32_t count, int32_t needed);
+  void                  ShowKillCredit();
+  // The interface's watch of this unit: its field hooks exist while the count is above 0. The
+  // add returns the count before it.
+  uint32_t              AddEventWatch();
+  void                  ReleaseEventWatch();
+  uint32_t              GetEventWatchCount() const       { return m_eventWatchCount; }
+  void                  SignalHealthEvent();
+
   // ---- spells of the unit (Unit_CSpell.cpp) -------------------------------------------------------
   // The caster's own checks of a cast in order; the first failure is reported before false.
   bool                  CanCastSpell(const SpellRec* spell, CGItem_C* item);
@@ -486,8 +522,6 @@ public:
   int32_t               GetPowerOfType(int32_t powerType) const;
   // A non-zero spell's precast stop waits; 0 carries out the one that waits.
   void                  DeferPrecastStop(uint32_t spell);
-  // The quest giver's status for the active player (0 none; Standins/UnitInputStandin.cpp).
-  uint32_t              GetQuestGiverStatus();
   // ---- movement sync (Unit_CMovement.cpp) ------------------------------------------------------------
   // The message id, then the 48-byte short form of this unit's mover (flags & 0xFAFF0BFF).
   void                  WriteMovementMessage(uint32_t msgId, CDataStore* msg);
@@ -733,6 +767,11 @@ public:
   uint32_t              m_clickStreak = 0;
   uint32_t              m_lastClickNumber = 0;
   int32_t               m_pendingHitSound = -1;
+  HMODEL                m_interactIcon = nullptr;
+  uint32_t              m_questGiverStatus = 0;
+  int32_t               m_killCreditCount = 0;
+  int32_t               m_killCreditNeeded = -1;      // -1: no credit pending
+  uint32_t              m_eventWatchCount = 0;
   NQuillan::C3Vector    m_pendingHitSoundPosition = NQuillan::C3Vector(0.0f);
   HCHARGEOSET           m_geosetHandle = nullptr;
   HTEXCOMPONENT         m_texComponent = nullptr;

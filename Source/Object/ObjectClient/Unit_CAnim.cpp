@@ -852,6 +852,7 @@ void CGUnit_C::OnDeathFinished() {
   }
   if (!IsDead())
     return;
+  ShowKillCredit();
   m_deadTick   = Now();
   HMODEL model = CharModel();
   if (model)

@@ -415,6 +415,13 @@ int OnStandStateField(uint32_t, uint32_t, uint64_t guid, const void* old, uintpt
   return 1;
 }
 
+int OnNPCFlagsField(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+  CGUnit_C* unit = Watched(guid);
+  if (unit && old)
+    unit->OnNPCFlagsChanged(*static_cast<const uint8_t*>(old));
+  return 1;
+}
+
 int OnEmoteStateField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   if (CGUnit_C* unit = Watched(guid))
     unit->UpdateTorsoFromKits(0);
@@ -465,6 +472,7 @@ constexpr UNITWATCHER s_watchers[] = {
     {UNIT_BASE + UF_FLAGS * 4, 4, OnFlagsField},
     {UNIT_BASE + UF_DISPLAYID * 4, 4, OnDisplayField},
     {UNIT_BASE + UF_BYTES_1 * 4, 1, OnStandStateField},
+    {UNIT_BASE + UF_BYTES_1 * 4 + 1, 1, OnNPCFlagsField},
     {UNIT_BASE + UF_EMOTE_STATE * 4, 4, OnEmoteStateField},
     {UNIT_BASE + UF_CHARMEDBY * 4, 16, OnControllerField},
     {UNIT_BASE + UF_PET_NAME_TIMESTAMP * 4, 4, OnPetNameStampField},

@@ -1,6 +1,0 @@
-// Owner: Source/Object/ObjectClient/Unit_CInteract.cpp
-// Unit interaction.
-#include "Object/ObjectClient/Unit_C.h"
-#include "Standins/Standins.h"
-
-void CGUnit_C::OnRightClick() { StandinsRecord("CGUnit_C::Interact"); }

@@ -1,0 +1,135 @@
+// A right-click on a unit (the request an NPC's flags lead to, corpses, attacks), quest-giver
+// statuses out of range, NPC-flag changes and the reference-counted script event watch.
+#include "UnitFixture.h"
+
+#include "Object/ObjectClient/CGPlayer_C.h"
+
+#include <cinttypes>
+
+namespace unittest {
+namespace {
+
+// Templates: 1 the player's and the friendly NPCs' (group 1), 2 creatures at war with group 1.
+class Unit_CInteractTest : public UnitTest {
+protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    DbcWriter templates = Writer("FactionTemplate.dbc");
+    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1).Int("FriendGroup", 1);
+    templates.AddRow().Int("ID", 2).Int("Faction", 20).Int("FactionGroup", 8).Int("EnemyGroup", 1);
+    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
+    DbcWriter factions = Writer("Faction.dbc");
+    factions.AddRow().Int("ID", 1).Int("reputationIndex", -1);
+    factions.AddRow().Int("ID", 20).Int("reputationIndex", -1);
+    PutTable("Faction.dbc", &g_factionDB, factions);
+    DbcWriter maps = Writer("Map.dbc");
+    maps.AddRow().Int("ID", 0).String("Directory", "Azeroth").Int("MapType", 0);
+    PutTable("Map.dbc", &g_mapDB, maps);
+    ClntObjMgrSetMapID(0);
+    m_player = CreatePlayer(PLAYER, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
+    ASSERT_NE(m_player, nullptr);
+  }
+  CGUnit_C* Npc(uint64_t guid, uint32_t npcFlags, uint32_t faction = 1, uint32_t health = 100) {
+    return CreateUnit(guid, 1, {{UNIT_FIELD_FACTIONTEMPLATE, faction}, {UNIT_FIELD_BYTES_1, npcFlags << 8}}, health);
+  }
+  CGUnit_C* m_player = nullptr;
+};
+
+TEST_F(Unit_CInteractTest, TheFirstRequestThatAppliesIsSent) {
+  const struct {
+    uint32_t    flags;
+    const char* request;
+  } rows[] = {
+      {0x9, "CGPlayer_C::ListInventory"},             // vendor before trainer
+      {0xC, "CGPlayer_C::QueryTaxiNodes"},
+      {0x8, "CGPlayer_C::RequestTrainerList"},
+      {0x30, "CGPlayer_C::ActivateBinder"},
+      {0x20, "CGPlayer_C::ActivateBanker"},
+      {0x42, "CGPlayer_C::QuestGiverHello"},          // a quest NPC before the tabard designer
+      {0xC0, "CGPlayer_C::ActivatePetitionVendor"},   // not the tabard designer
+      {0x40, "CGPlayer_C::RequestTabardDesigner"},
+  };
+  uint64_t guid = UNIT_A;
+  for (const auto& r : rows) {
+    CGUnit_C* npc = Npc(guid, r.flags);
+    ASSERT_NE(npc, nullptr);
+    s_journal.clear();
+    npc->OnRightClick();
+    char expected[96];
+    snprintf(expected, sizeof expected, "%s(0x%016" PRIX64 ")", r.request, guid);
+    EXPECT_EQ(JournalCount(expected), 1u) << std::hex << r.flags;
+    EXPECT_EQ(JournalCount("CGPlayer_C::ListInventory") + JournalCount("CGPlayer_C::QueryTaxiNodes") +
+                  JournalCount("CGPlayer_C::RequestTrainerList") + JournalCount("CGPlayer_C::Activate") +
+                  JournalCount("CGPlayer_C::QuestGiverHello") + JournalCount("CGPlayer_C::RequestTabardDesigner"),
+              1u)
+        << "one request only, flags " << std::hex << r.flags;
+    ++guid;
+  }
+}
+
+TEST_F(Unit_CInteractTest, ACorpseWhileSittingShowsTheErrorAndSendsNothingAndAnEnemyIsAttacked) {
+  CGUnit_C* corpse = Npc(UNIT_A, 0, 1, 0);
+  m_player->m_unit->words[UF_BYTES_1] = 1;   // sitting
+  s_journal.clear();
+  corpse->OnRightClick();
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_LOOT_NOTSTANDING)"), 1u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::RequestLoot"), 0u);
+  m_player->m_unit->words[UF_BYTES_1] = 0;
+  corpse->OnRightClick();
+  EXPECT_EQ(JournalCount("CGPlayer_C::RequestLoot"), 1u);
+
+  CGUnit_C* enemy = Npc(UNIT_B, 0, 2);
+  m_player->m_unit->words[UF_BYTES_1] = 1;
+  s_journal.clear();
+  enemy->OnRightClick();
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_CANTATTACK_NOTSTANDING)"), 1u);
+  m_player->m_unit->words[UF_HEALTH] = 0;
+  s_journal.clear();
+  enemy->OnRightClick();
+  EXPECT_TRUE(s_journal.empty()) << "a dead player uses nothing";
+}
+
+TEST_F(Unit_CInteractTest, StatusesOutOfRangeChangeNothingAndNPCFlagChangesAskAgain) {
+  CGUnit_C* npc = Npc(UNIT_A, 0x2);
+  npc->SetQuestGiverStatus(2);
+  for (uint32_t status : {5u, 255u}) {
+    npc->SetQuestGiverStatus(status);
+    EXPECT_EQ(npc->GetQuestGiverStatus(), 2u) << status;
+  }
+  s_journal.clear();
+  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x6u << 8}});   // quest giver stays, flight master comes
+  EXPECT_EQ(JournalCount("CGPlayer_C::QueryTaxiStatus"), 1u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::QueryQuestGiverStatus"), 0u);
+  EXPECT_EQ(npc->GetQuestGiverStatus(), 2u);
+  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x4u << 8}});   // no longer a quest giver
+  EXPECT_EQ(npc->GetQuestGiverStatus(), 0u);
+  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x6u << 8}});
+  EXPECT_EQ(JournalCount("CGPlayer_C::QueryQuestGiverStatus"), 1u);
+}
+
+TEST_F(Unit_CInteractTest, TwoWatchersInstallTheHooksOnceAndTheSecondReleaseRemovesThem) {
+  CGUnit_C* unit = Npc(UNIT_A, 0);
+  EXPECT_EQ(unit->AddEventWatch(), 0u);
+  EXPECT_EQ(unit->AddEventWatch(), 1u);
+  unit->ReleaseEventWatch();
+  EXPECT_EQ(unit->GetEventWatchCount(), 1u);
+  unit->ReleaseEventWatch();
+  EXPECT_EQ(unit->GetEventWatchCount(), 0u);
+  unit->ReleaseEventWatch();
+  EXPECT_EQ(unit->GetEventWatchCount(), 0u) << "a release without a watch is ignored";
+}
+
+TEST_F(Unit_CInteractTest, AKillCreditWithoutItsCreatureRecordIsLostAndAMinusOneNeededIsIgnored) {
+  CGUnit_C* unit = Npc(UNIT_A, 0);
+  unit->SetKillCredit(1, -1);
+  EXPECT_EQ(unit->m_killCreditNeeded, -1);
+  unit->SetKillCredit(1, 3);
+  EXPECT_EQ(unit->m_killCreditNeeded, 3);
+  s_journal.clear();
+  unit->ShowKillCredit();
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u) << "no creature record cached";
+  EXPECT_EQ(unit->m_killCreditNeeded, -1) << "cleared either way";
+}
+
+}  // namespace
+}  // namespace unittest
