@@ -109,12 +109,11 @@ TEST_F(GameUITest, ATableOfContentsWithoutUIParentIsFatalAndItsLogSaysWhy) {
 
 // ---- the modules' rows --------------------------------------------------------------------------------
 const char* const kModuleNames[] = {
-    "WIDGETS",   "TOOLTIP",    "MINIMAP",     "PLAYERMODEL", "TABARDMODEL", "GAMEFUNCTIONS", "PORTRAITS",
-    "KEYBINDINGS", "INPUTCONTROL", "CAMERA",  "SOUND",       "SPELLCASTING", "UNITFUNCTIONS", "ACTIONBAR",
-    "BUFFS",     "PARTY",      "CHAT",        "SPELLBOOK",   "PAPERDOLL",   "LOOT",          "ITEMTEXT",
-    "NPCQUEST",  "TAXIMAP",    "QUESTLOG",    "CLASSTRAINER", "TRADESKILLS", "MERCHANT",     "TRADE",
-    "CONTAINERS", "BANK",      "FRIENDS",     "PETBAR",      "CRAFTS",      "WORLDMAP",      "REPUTATION",
-    "VOICESOUNDS", "TABARD",   "GUILDREGISTRAR", "DUEL",     "TUTORIALS",   "PETITIONS",
+    "WIDGETS", "TOOLTIP", "MINIMAP", "PLAYERMODEL", "TABARDMODEL", "GAMEFUNCTIONS", "PORTRAITS", "KEYBINDINGS",
+    "INPUTCONTROL", "CAMERA", "SOUND", "SPELLCASTING", "UNITFUNCTIONS", "ACTIONBAR", "BUFFS", "PARTY", "CHAT",
+    "SPELLBOOK", "PAPERDOLL", "LOOT", "ITEMTEXT", "NPCQUEST", "TAXIMAP", "QUESTLOG", "CLASSTRAINER",
+    "TRADESKILLS", "MERCHANT", "TRADE", "CONTAINERS", "BANK", "FRIENDS", "PETBAR", "CRAFTS", "WORLDMAP",
+    "REPUTATION", "VOICESOUNDS", "TABARD", "GUILDREGISTRAR", "DUEL", "TUTORIALS", "PETITIONS",
 };
 static_assert(sizeof kModuleNames / sizeof kModuleNames[0] == GAMEUIMODULE_COUNT);
 
