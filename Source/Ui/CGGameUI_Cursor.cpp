@@ -279,8 +279,8 @@ void UnlockItem(uint64_t itemGUID) {
   SetLocked(itemGUID, 0);
 }
 
-// The player's own slots and the slots of each container among them (containers hold no
-// containers).
+// The player's own slots and the slots of each container among them; what a bag inside a bag
+// holds keeps its lock.
 void UnlockAllItems() {
   CGObject_C* player = Object(H().ActivePlayer());
   uint32_t    count  = player ? H().PlayerInventoryCount(player) : 0;
