@@ -19,3 +19,11 @@ void SpellVisualRelease(CSpellVisual* visual) {
   StandinsRecord("SpellVisualRelease(%u)", visual ? visual->spellId : 0);
   delete visual;
 }
+
+void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets*, CGUnit_C*, uint32_t castTime,
+                             uint32_t timeout, uint32_t flags) {
+  StandinsRecord("SpellVisualsPlayPrecast(%d, %u, %u, %u)", spellId, castTime, timeout, flags);
+}
+void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C*, uint32_t reason, uint32_t failureCode) {
+  StandinsRecord("SpellVisualsStopPrecast(%d, %u, %u)", spellId, reason, failureCode);
+}

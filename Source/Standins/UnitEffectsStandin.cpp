@@ -26,3 +26,5 @@ void UnitEffectsFreeNodePools() { StandinsRecord("UnitEffectsFreeNodePools"); }
 void CGUnit_C::ReleaseChannelVisual() { StandinsRecord("CGUnit_C::ReleaseChannelVisual"); }
 void UnitEffectPlaySlot(uint64_t, uint32_t slot, int mount) { StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, mount); }
 void UnitEffectRemoveAll(uint64_t) { StandinsRecord("UnitEffectRemoveAll"); }
+void PrecacheSpellVisual(uint32_t spell) { StandinsRecord("PrecacheSpellVisual(%u)", spell); }
+void CGUnit_C::DeferPrecastStop(uint32_t spell) { StandinsRecord("CGUnit_C::DeferPrecastStop(%u)", spell); }

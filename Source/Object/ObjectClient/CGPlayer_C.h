@@ -237,6 +237,10 @@ public:
   void                  RepopMe();
   void                  BuyItem(uint64_t vendor, uint32_t item, uint32_t count, uint32_t unknown);
   static void           SetCombatMode(int on);
+  // Starts or stops attacking the current target; non-zero when an attack starts.
+  int                   AttackTarget();
+  // A cast of the player failed: tracking comes back, a ranged attack may end.
+  void                  OnSpellCastStart(const SpellRec* spell, uint32_t reason);
   // The item the cursor holds is dropped at a world position (message 259); 0 when it was not.
   static int            DropCursorItem(const NQuillan::C3Vector& position);
   // An item waiting to be applied to another item.
@@ -315,6 +319,9 @@ uint32_t PlayerPostInitTimer();
 // ---- what the player asks of features that are not built yet (Standins/Player*Standin.cpp) ---------
 class CGUnit_C;
 void                    CombatLogSetPlayer(CGPlayer_C* player);
+// The active player's known spells, in order (0 past the end).
+uint32_t                Spell_C_GetNumKnownSpells();
+int32_t                 Spell_C_GetKnownSpell(uint32_t index);
 void                    PlayerCheckAreaTriggers();
 void                    PlayerForgetInitialSpells();
 void                    PlayerForgetEquipConfirmations();

@@ -7,7 +7,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Event/EvtApi.h"
 #include "Game/ViolenceLevel.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Object/CreatureStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
@@ -404,8 +404,8 @@ void CGUnit_C::OnHealthZero() {
   if (m_castingSpell)
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
   // The local player's spell aimed at this unit fails: its target died.
-  if (GetGUID() == Spell_C_GetPendingTarget())
-    Spell_C_CancelSpell(1, 0, SPELL_FAILED_TARGETS_DEAD);
+  if (GetGUID() == SpellHooks().GetPendingUnitTarget())
+    SpellHooks().CancelSpell(1, 1, SPELL_FAILED_TARGETS_DEAD);
   if (GetGUID() == ClntObjMgrGetActivePlayer())
     StopTracking(0);
   CombatLogUnitDies(GetGUID());

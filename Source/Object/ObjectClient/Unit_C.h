@@ -444,6 +444,13 @@ public:
   static bool           IsInteractiveNPC(CGUnit_C* npc, CGUnit_C* other);
   static NQuillan::CImVector s_pulseColor;
 
+  // ---- spells of the unit (Standins/UnitCombatStandin.cpp, UnitEffectsStandin.cpp) ----------------
+  // The caster's own checks of a cast, each failure reported before false.
+  bool                  CanCastSpell(const SpellRec* spell, CGItem_C* item);
+  // The creature type, 0 when the unit has none.
+  int32_t               GetCreatureType();
+  // A non-zero spell's precast stop waits; 0 carries out the one that waits.
+  void                  DeferPrecastStop(uint32_t spell);
   // The quest giver's status for the active player (0 none; Standins/UnitInputStandin.cpp).
   uint32_t              GetQuestGiverStatus();
   // ---- movement sync (Unit_CMovement.cpp) ------------------------------------------------------------
@@ -762,6 +769,10 @@ void UnitCombatInitialize();
 void UnitCombatShutdown();
 // The combat log's line of a unit's death.
 void CombatLogUnitDies(uint64_t guid);
+// The combat log's line of a failed cast of the player.
+void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
+// Loads the models of the spell's visual ahead of use.
+void PrecacheSpellVisual(uint32_t spell);
 
 // Track types of TrackTarget.
 constexpr uint32_t TRACKTYPE_FACE            = 0;

@@ -11,7 +11,7 @@
 #include "Object/PetNameCache.h"
 #include "Console/ConsoleVar.h"
 #include "Magic/Shadow.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/UnitEffects.h"
@@ -295,7 +295,7 @@ void SignalGameEvent(uint32_t event) {
 void CGUnit_C::Initialize() {
   InstallHandlers();
   UnitSoundInitialize();
-  Spell_C_Initialize();
+  SpellHooks().Initialize();
   UnitEffectsInitialize();
   UnitCombatInitialize();
   ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNITS, TARGET_OFFSET, 8, OnTargetField, 0, 0);
@@ -314,7 +314,7 @@ void CGUnit_C::Initialize() {
 void CGUnit_C::Shutdown() {
   ClearHandlers();
   UnitSoundShutdown();
-  Spell_C_Shutdown();
+  SpellHooks().Shutdown();
   UnitCombatShutdown();
   UnitHooks().NpcShutdown();
   ClntObjMgrRemoveTypeMirrorHandler(TYPEMASK_UNITS, TARGET_OFFSET, OnTargetField);

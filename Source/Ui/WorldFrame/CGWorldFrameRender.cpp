@@ -6,7 +6,7 @@
 #include "Game/GameClient/CollideDisplay.h"
 #include "Game/GameClient/PlayerName.h"
 #include "FrameScript/FrameScript.h"
-#include "Magic/Spell_C.h"
+#include "Magic/MagicClient/SpellTargeting.h"
 #include "QorServices/ClientServices.h"
 #include "Ui/CGChatFrame.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
