@@ -101,6 +101,9 @@ void ClearControlBits() { CGInputControl::ClearControlBit(ALL_CONTROL_BITS); }
 int  SpellTargetLocation(const float xyz[3]) { return SpellHooks().TargetLocation(C3Vector(xyz[0], xyz[1], xyz[2])); }
 void SpellCancel(int notify, int sendCancel, uint32_t reason) { SpellHooks().CancelSpell(notify, sendCancel, reason); }
 int  SpellIsTargeting() { return SpellHooks().IsTargeting(); }
+void SpellCancelTargeting() { SpellHooks().CancelTargeting(); }
+int  SpellModelRotatable() { return SpellHooks().IsModelRotatable(); }
+void SpellRotateModel() { SpellHooks().RotateModel(); }
 void SpellTargetObject(CGObject_C* object) { SpellHooks().TargetObject(object); }
 
 }  // namespace
@@ -157,7 +160,9 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.SpellIsTargeting       = SpellIsTargeting;
   hooks.SpellTargetObject      = SpellTargetObject;
   hooks.SpellTargetLocation    = SpellTargetLocation;
-  hooks.SpellCancelTargeting   = Spell_C_CancelTargeting;
+  hooks.SpellCancelTargeting   = SpellCancelTargeting;
+  hooks.SpellModelRotatable    = SpellModelRotatable;
+  hooks.SpellRotateModel       = SpellRotateModel;
   hooks.ContainerSlotCount     = ContainerSlotCount;
   hooks.ContainerSlotGUID      = ContainerSlotGUID;
   GameUISetHooks(&hooks);
