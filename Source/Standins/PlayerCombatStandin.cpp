@@ -16,3 +16,6 @@ int CGPlayer_C::IsInCombatMode() {
   StandinsRecord("CGPlayer_C::IsInCombatMode(0x%016" PRIX64 ")", GetGUID());
   return 0;
 }
+void CGPlayer_C::AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t) {
+  StandinsRecord("CGPlayer_C::AddDeferredDamage(%d, 0x%X, %d)", amount, flags, own);
+}

@@ -82,6 +82,17 @@ void CGUnit_C_AnimEventCallback(const char* name, const NQuillan::C3Vector* posi
   static_cast<CGUnit_C*>(object)->OnModelAnimEvent(name, at);
 }
 
+// A mount model's events: its breath puffs play on the mount, the rest as the unit's own.
+void CGUnit_C_MountAnimEventCallback(const char* name, const NQuillan::C3Vector* position, void* arg) {
+  CGObject_C* object = ClntObjMgrGetObjectPtr((uint64_t)(uintptr_t)arg);
+  if (!object || !object->IsA(TYPE_UNIT) || !name)
+    return;
+  if (Tag(name, "$BTH"))
+    return static_cast<CGUnit_C*>(object)->PlayBreathEffect(1);
+  NQuillan::C3Vector at = position ? *position : NQuillan::C3Vector(0.0f);
+  static_cast<CGUnit_C*>(object)->OnModelAnimEvent(name, at);
+}
+
 // ---- records ------------------------------------------------------------------------------------------
 void CGUnit_C::ResolveDisplayRecords() {
   int32_t id = (int32_t)m_unit->words[UF_DISPLAYID];
@@ -521,7 +532,7 @@ void CGUnit_C::OnModelAnimEvent(const char* name, const NQuillan::C3Vector& posi
   if (Tag(name, "$WNG"))
     return PlaySoundType(10);
   if (Tag(name, "$BTH"))
-    return PlayBreathEffect();
+    return PlayBreathEffect(0);
   if (Tag(name, "$TRD"))
     return PlayCastSound();
   SysMessagePrintf(SYSMSG_WARNING, SYSMSG_MODELS, "OBSOLETEANIMEVENT|%s", name);

@@ -16,6 +16,9 @@
 #include "Ui/CGWorldFrame.h"
 #include "Quillan/C2Vector.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTooltip.h"
+#include "Object/GuildStats.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -38,7 +41,16 @@ constexpr uint32_t WORLDTEXT_CRITICAL       = 2;
 constexpr uint32_t WORLDTEXT_MISS           = 4;
 constexpr uint32_t WORLDTEXT_EXPERIENCE     = 5;
 constexpr uint32_t NAMEPART_NAME            = 0x1;
+constexpr uint32_t NAMEPART_GUILD           = 0x2;
 constexpr uint32_t NAMEPART_SUBNAME         = 0x4;
+constexpr uint32_t NAMEPART_OWNER           = 0x8;
+constexpr uint32_t OWNER_LINE_CHARS         = 128;
+constexpr uint32_t PLAYER_GUILDID           = 184 + PF_GUILDID;   // whole-block word
+constexpr uint32_t SPELLATTR_OWN_TEXT       = 0x400 | 0x4;      // the player's own combat text shows it
+constexpr uint32_t COMBATTEXT_CRITICAL      = 0x1;
+constexpr uint32_t COMBATTEXT_ABSORBED      = 0x2;
+constexpr uint32_t COMBATTEXT_MELEE         = 0x4;
+constexpr uint32_t MISS_ABSORB              = 9;
 constexpr uint32_t UNITFLAG_NAME_HIDDEN     = 0x8000 | 0x10000;
 constexpr uint32_t BONE_NAME                = 22;
 constexpr uint32_t BONE_NAME_MOUNTED        = 23;
@@ -56,6 +68,13 @@ void NameArrived(uint32_t, const uint64_t* guid, void*, bool found) {
   CGObject_C* object = guid && found ? ClntObjMgrGetObjectPtr(*guid) : nullptr;
   if (object)
     CGGameUI::UpdateUnitName(*guid);
+}
+
+// A guild's name arrived: the unit's floating name is built again.
+void GuildArrived(uint32_t, const uint64_t* guid, void*, bool found) {
+  CGObject_C* object = guid && found ? ClntObjMgrGetObjectPtr(*guid) : nullptr;
+  if (object && object->IsA(TYPE_UNIT))
+    static_cast<CGUnit_C*>(object)->UpdateNameText();
 }
 
 // Appends at the end of what the buffer holds, bounded.
@@ -109,18 +128,34 @@ int CGUnit_C::BuildNameText(uint32_t parts, char* buffer, uint32_t size) {
     Append(buffer, size, GetName());
     ++count;
   }
-  const char* sub = (parts & NAMEPART_SUBNAME) ? GetSubName() : nullptr;
-  if (sub) {
+  auto bracketed = [&](const char* text) {
     if (count)
       Append(buffer, size, "\n");
-    // The title format comes from the strings file: one %s, else it shows as it stands.
-    const char* title = FrameScript_GetText("UNITNAME_TITLE", -1, 0);
-    char        text[260];
-    YStrPrintfChecked(text, sizeof text, title && *title ? title : "%s", "s", sub);
     Append(buffer, size, "<");
     Append(buffer, size, text);
     Append(buffer, size, ">");
     ++count;
+  };
+  if ((parts & NAMEPART_GUILD) && IsA(TYPE_PLAYER))
+    if (int32_t guild = (int32_t)m_data[PLAYER_GUILDID]) {
+      uint64_t guid = GetGUID();
+      if (const GuildStats_C* record = g_guildInfoCache.GetRecord(guild, &guid, GuildArrived, nullptr))
+        bracketed(record->m_name);
+    }
+  const char* sub = (parts & NAMEPART_SUBNAME) ? GetSubName() : nullptr;
+  if (sub) {
+    // The title format comes from the strings file: one %s, else it shows as it stands.
+    const char* title = FrameScript_GetText("UNITNAME_TITLE", -1, 0);
+    char        text[260];
+    YStrPrintfChecked(text, sizeof text, title && *title ? title : "%s", "s", sub);
+    bracketed(text);
+  }
+  if (parts & NAMEPART_OWNER) {
+    char owner[OWNER_LINE_CHARS] = "";
+    CGTooltip::GetUnitOwnerText(this, owner, sizeof owner);
+    owner[sizeof owner - 1] = '\0';
+    if (*owner)
+      bracketed(owner);
   }
   return count;
 }
@@ -204,6 +239,23 @@ void CGUnit_C::AddExperienceText(int32_t amount) {
   char text[64];
   snprintf(text, sizeof text, "%s: %d", FrameScript_GetText("XP", -1, 0), amount);
   AddWorldText(WORLDTEXT_EXPERIENCE, text, 0, 1);
+}
+
+// Damage the local player dealt: its own presentation shows what its swing or its spell holds
+// back, else the text shows at once.
+void CGUnit_C::AddCombatText(int32_t amount, int own, uint32_t flags, uint64_t attacker, uint32_t spell) {
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  if (!player || !attacker || attacker != player->GetGUID())
+    return;
+  const SpellRec* record = spell ? g_spellDB.GetRecord((int32_t)spell) : nullptr;
+  if ((record && (record->m_Attributes & SPELLATTR_OWN_TEXT)) || ((flags & COMBATTEXT_MELEE) && player->m_attackTarget)) {
+    player->AddDeferredDamage(amount, flags, own, GetGUID());
+    return;
+  }
+  if (flags & COMBATTEXT_ABSORBED)
+    AddMissText(MISS_ABSORB);
+  else if (amount)
+    AddDamageText(amount, (flags & COMBATTEXT_CRITICAL) != 0, own);
 }
 
 void CGUnit_C::UpdateWorldTexts(uint32_t now) {
