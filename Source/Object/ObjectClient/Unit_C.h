@@ -467,6 +467,7 @@ public:
   // body is refused (logged, read to its end).
   int                   HandleUnitMovement(uint32_t msgId, uint32_t time, CDataStore* msg);
   int                   HandleSplineMove(uint32_t time, CDataStore* msg);
+  void                  KeepSampledCurve();
   // 223, 225, 227, 229 for the active mover (no GUID on the wire).
   static int            HandleForcedMove(uint32_t msgId, uint32_t time, CDataStore* msg);
   static void           StartHeartbeat();

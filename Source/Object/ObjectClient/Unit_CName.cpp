@@ -394,6 +394,7 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
     NAMEPLATEDESC* d = found->second;
     if (Project(frame, d, this))
       InsertSorted(d);
+    frame->m_namePlateFlags |= 1;
     return;
   }
   CGNamePlateFrame* plate = TakeFrame();
@@ -407,6 +408,7 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
   Project(frame, d, this);
   plate->Show();
   InsertSorted(d);
+  frame->m_namePlateFlags |= 1;
 }
 
 void CGUnit_C::RemoveNamePlate() {
