@@ -478,11 +478,20 @@ TEST_F(Unit_CMovementTest, PackedOffsetsDecodeInEighths) {
     unit->m_movement.FreeSpline();
     unit->m_movement.OnTeleport(C3Vector(0, 0, 0), 0.0f);
   }
-  // Whole points with flag 0x200.
+  // Whole points with flag 0x200; the curve sampled for display follows the spline's own points.
   ASSERT_EQ(Deliver(218, Body(UNIT_A, Spline({{1, 2, 3}, {4, 5, 6}}, 0, 0x200))), 1);
-  ASSERT_GE(unit->m_pathPoints.Count(), 2u);
+  ASSERT_EQ(unit->m_pathSplinePoints, 2u);
   EXPECT_FLOAT_EQ(unit->m_pathPoints[0].y, 2.0f);
   EXPECT_FLOAT_EQ(unit->m_pathPoints[1].z, 6.0f);
+  const uint32_t segments = unit->m_movement.m_spline->path.SegmentCount();
+  ASSERT_GT(segments, 0u);
+  EXPECT_EQ(unit->m_pathPoints.Count(), 2u + 3u * segments + 1u) << "three samples a segment and the end";
+  const C3Vector& end = unit->m_pathPoints[unit->m_pathPoints.Count() - 1];
+  EXPECT_NEAR(end.x, 4.0f, 1e-4f);
+  EXPECT_NEAR(end.z, 6.0f, 1e-4f);
+  unit->m_movement.FreeSpline();
+  ASSERT_EQ(Deliver(218, Body(UNIT_A, Spline({{1, 2, 3}, {4, 5, 6}}))), 1);
+  EXPECT_EQ(unit->m_pathPoints.Count(), unit->m_pathSplinePoints) << "a ground path keeps only its points";
 }
 
 // ---- tracking ----------------------------------------------------------------------------------------
