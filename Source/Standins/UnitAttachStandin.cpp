@@ -32,3 +32,4 @@ HMODEL CGUnit_C::GetAttachmentModel(uint32_t slot) {
   StandinsRecord("CGUnit_C::GetAttachmentModel(%u)", slot);
   return slot < 5 ? g_attachStandinModels[slot] : nullptr;
 }
+void CGUnit_C::ReleaseAttachments() { StandinsRecord("CGUnit_C::ReleaseAttachments"); }

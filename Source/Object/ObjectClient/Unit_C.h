@@ -626,6 +626,7 @@ public:
   void                  SetSheatheReason(uint32_t reason, int on, int forced);
   void                  RefreshWeaponAttachments();
   void                  SetAttachmentHidden(uint32_t slot, int hidden);
+  void                  ReleaseAttachments();
   void                  MakeWeaponTrails();
   int                   UpdateReadyAnim(int sheathed);
   void                  OnNPCFlagsChanged(uint32_t oldFlags);

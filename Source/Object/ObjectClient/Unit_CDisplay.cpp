@@ -3,6 +3,8 @@
 // rides on its mount's attach point 0. Game data faults are reported and fall back; they never
 // end the client.
 #include "Object/ObjectClient/UnitInt.h"
+
+#include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitFootprints.h"
 
 #include "Base/Status.h"
@@ -239,6 +241,8 @@ void CGUnit_C::BuildDisplay() {
 void CGUnit_C::ReleaseDisplay() {
   RefreshSheathing();
   EndCombatPresentation();
+  UnitEffectRemoveAll(GetGUID());
+  DetachAmmunition();
   if (m_texComponent)
     HandleClose(m_texComponent);
   if (m_geosetHandle)
@@ -249,11 +253,14 @@ void CGUnit_C::ReleaseDisplay() {
   UnhookModel(CharModel());
   SetTorsoAnimState(ANIM_STATE_NONE);
   SetBaseAnimState(ANIM_STATE_IDLE);
-  // The mount stays the object's model; only the rider leaves it.
-  if (mounted)
+  // The mount stays the object's model; only the rider leaves it. Without a mount the gear on
+  // the model goes with it.
+  if (mounted) {
     DropRider();
-  else
+  } else {
+    ReleaseAttachments();
     SetModel(nullptr);
+  }
   m_displayFlags &= ~UNITDISP_READY;
   RefreshSounds();
 }
