@@ -1,9 +1,9 @@
 // Units' movement handlers, frame walk and name plates against plain code, same run:
 // - UnitMessages10000: 10,000 movement messages (181, 183, 233 in turn) for 200 units through the
 //   units' handlers, against copying the same bodies into records found in an unordered_map.
-// - FrameWalk500: the per-frame work of 500 loaded units (FrameUpdate, UpdateFacing,
-//   GetWorldMatrix, the world update without name plates), against building the same matrices
-//   with ModelBuildTransform.
+// - FrameWalk500: the per-frame work of 500 loaded units without world entities (FrameUpdate,
+//   UpdateFacing, GetWorldMatrix, the world update without name plates), against building the
+//   same matrices with ModelBuildTransform.
 // - NamePlates256: sorting and laying out 256 name plates, against std::sort of their keys.
 #include "BenchTemp.h"
 #include "BenchUnitFiles.h"
@@ -41,7 +41,7 @@ using testpeer::ObjUpdateBuilder;
 
 constexpr uint32_t UNITS     = 500;   // loaded, the frame walk's; the first PLATES carry plates
 constexpr uint32_t PLATES    = 256;
-constexpr uint32_t MOVERS    = 200;   // after the loaded ones, without a model: the messages' movers
+constexpr uint32_t MOVERS    = 200;   // loaded too, after those: the messages' movers
 constexpr uint32_t MESSAGES  = 10000;
 constexpr uint64_t UNIT_BASE = 0xF130000300200000ull;
 constexpr uint32_t s_ids[3]  = {181, 183, 233};
@@ -77,7 +77,7 @@ struct FIXTURE {
     std::filesystem::create_directories(dir + "/DBFilesClient");
     std::filesystem::create_directories(dir + "/Creature/Biped");
     BenchWriteUnitModel(dir + "/Creature/Biped/Biped.mdx");
-    WriteTables(dir + "/DBFilesClient/");
+    BenchWriteUnitTables(dir + "/DBFilesClient/", "Creature\\Biped\\Biped.mdx");
     YFileSetBasePath(dir.c_str());
     YFileRescanBaseDir();
     g_creatureModelDataDB.Load();
@@ -95,8 +95,8 @@ struct FIXTURE {
       testpeer::MoveRecord at;
       at.pos[0] = (float)(i % 25) * 4.0f - 48.0f, at.pos[1] = (float)(i / 25 % 20) * 4.0f - 40.0f;
       b.Create(guid, ID_UNIT,
-               ObjUpdateBuilder::CreateFields(guid, ID_UNIT, {{UNIT_FIELD_DISPLAYID, i < UNITS ? 1u : 2u},
-                                                              {UNIT_FIELD_HEALTH, 100}, {UNIT_FIELD_MAXHEALTH, 100}}),
+               ObjUpdateBuilder::CreateFields(guid, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
+                                                              {UNIT_FIELD_MAXHEALTH, 100}}),
                0, at);
     }
     testpeer::Bytes body = b.Body();
@@ -107,7 +107,7 @@ struct FIXTURE {
       AsyncFileReadWaitAll();
       AsyncFileReadPoll(nullptr, nullptr);
     }
-    for (uint32_t i = 0; i < UNITS; ++i) {
+    for (uint32_t i = 0; i < UNITS + MOVERS; ++i) {
       CGObject_C* object = ClntObjMgrGetObjectPtr(UNIT_BASE + i);
       if (!object)
         abort();
@@ -116,7 +116,12 @@ struct FIXTURE {
       unit->OnFirstDrawReady();
       if (!ModelIsLoaded(unit->CharModel(), 0))
         abort();
-      units.push_back(unit);
+      // No map is loaded: an entity would search the terrain for its place every frame, which is
+      // the world's cost (its own benchmarks), not the units'.
+      unit->RemoveWorldEntity();
+      unit->m_fadeStart = 0;   // faded in, as every unit is two seconds after it appears
+      if (i < UNITS)
+        units.push_back(unit);
     }
     for (uint32_t m = 0; m < MESSAGES; ++m) {
       testpeer::MoveStatus s;
@@ -133,23 +138,6 @@ struct FIXTURE {
     MakePlates();
     // The units go before the pools they hold records of (static objects end after this).
     std::atexit([] { ClntObjMgrShutdown(); });
-  }
-
-  // Display 1 the loaded biped, 2 one whose model record is missing (units without a model).
-  static void WriteTables(const std::string& dir) {
-    DbcWriter models(*DbcFindLayout("CreatureModelData.dbc"));
-    models.AddRow().Int("ID", 1).String("ModelName", "Creature\\Biped\\Biped.mdx").Int("SoundID", 1).Int("BloodID", 1);
-    BenchWriteTable("CreatureModelData.dbc", dir, models);
-    DbcWriter displays(*DbcFindLayout("CreatureDisplayInfo.dbc"));
-    displays.AddRow().Int("ID", 1).Int("ModelID", 1).Int("SoundID", 1).Int("BloodID", 1);
-    displays.AddRow().Int("ID", 2).Int("ModelID", 77).Int("SoundID", 1).Int("BloodID", 1);
-    BenchWriteTable("CreatureDisplayInfo.dbc", dir, displays);
-    DbcWriter sounds(*DbcFindLayout("CreatureSoundData.dbc"));
-    sounds.AddRow().Int("ID", 1);
-    BenchWriteTable("CreatureSoundData.dbc", dir, sounds);
-    DbcWriter blood(*DbcFindLayout("UnitBloodLevels.dbc"));
-    blood.AddRow().Int("ID", 1);
-    BenchWriteTable("UnitBloodLevels.dbc", dir, blood);
   }
 
   void MakePlates() {
@@ -207,6 +195,7 @@ void Ours_FrameWalk500(benchmark::State& state) {
   NQuillan::C34Matrix m;
   for (auto _ : state) {
     t += 16;
+    f.frame.m_frameTick = t;
     for (CGUnit_C* unit : f.units) {
       unit->FrameUpdate(t);
       unit->UpdateFacing();

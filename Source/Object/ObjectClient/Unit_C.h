@@ -749,6 +749,7 @@ public:
   float                 m_targetFacing = 0.0f;
   float                 m_facingHistory[4] = {};
   float                 m_storedFacing = 0.0f;        // held while display flag 0x1 is set
+  bool                  m_turnTwisted = true;         // spine or head may be turned by a twist
   bool                  m_mountFadeActive = false;
   bool                  m_mountFadeOut = true;
   uint32_t              m_mountFadeStart = 0;
@@ -780,6 +781,7 @@ protected:
   bool                  ModelHas(uint32_t animID);
   float                 WantedFacing();
   void                  EndTurnState();
+  void                  ClearTurnTwist(HMODEL model);
   void                  StopLooking();
   bool                  HeadPoint(NQuillan::C3Vector* out);
   void                  AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor);

@@ -163,7 +163,8 @@ void CGUnit_C::DropBlood(uint32_t frameTime) {
 void CGUnit_C::UpdateFade(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  const uint32_t now = OsGetAsyncTimeMs();
+  // The frame's own tick while the world frame runs one; the clock otherwise.
+  const uint32_t now = frame->m_frameTick ? frame->m_frameTick : OsGetAsyncTimeMs();
   UpdatePlateInRange(frame);
   UpdatePulse(now);
   LayDueBloodSplats(now);
@@ -421,8 +422,9 @@ uint8_t CGUnit_C::PulseGreen(uint32_t now) {
 }
 
 void CGUnit_C::UpdatePulse(uint32_t now) {
-  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
-  bool pulsing = player && CGGameUI::GetTargetGUID() == GetGUID() && (player->m_flags & PLAYER_COMBAT_MODE);
+  // Only the current target pulses: the player is looked up for that one alone.
+  CGPlayer_C* player  = CGGameUI::GetTargetGUID() == GetGUID() ? CGPlayer_C::GetActivePtr() : nullptr;
+  bool        pulsing = player && (player->m_flags & PLAYER_COMBAT_MODE);
   if (pulsing) {
     m_displayFlags |= UNITDISP_PULSE;
     uint32_t color = s_pulseColor.Packed();
@@ -465,7 +467,8 @@ NQuillan::C34Matrix* CGUnit_C::GetWorldMatrix(NQuillan::C34Matrix* out) {
                                position.x, position.y, position.z);
     return out;
   }
-  return CGObject_C::GetWorldMatrix(out);
+  ModelBuildTransform(model, position, up, facing, scale, out);
+  return out;
 }
 
 // ---- the cull test -------------------------------------------------------------------------------------------
