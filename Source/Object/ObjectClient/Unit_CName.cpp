@@ -286,9 +286,10 @@ void CGUnit_C::OnSelectionChanged() {
 }
 
 // ---- name plates -------------------------------------------------------------------------------------
-// Plates are kept by GUID and resolve their unit each time: a record whose unit is gone is freed
-// by the layout, and a destroyed unit removes its own. Records are in one list in ascending key
-// order (the squared distance of the plate's screen point from the screen centre).
+// Plates are kept by GUID: the sort resolves the unit of each record it projects and frees one
+// whose unit is gone, and a unit disabled or destroyed removes its own. Records are in one list
+// in ascending key order (the squared distance of the plate's screen point from the screen
+// centre) and in one array in the order they were made.
 namespace {
 
 struct NAMEPLATEDESC {
@@ -299,11 +300,14 @@ struct NAMEPLATEDESC {
   float             key = 0.0f;
   CGNamePlateFrame* frame = nullptr;
   float             x = 0.0f, y = 0.0f;
+  uint32_t          projected = 0;   // the world frame's paint of the last projection
+  uint32_t          index = 0;       // in NAMEPLATES::records
 };
 
 struct NAMEPLATES {
   bool                                         enabled = false;
   std::unordered_map<uint64_t, NAMEPLATEDESC*> byGuid;
+  std::vector<NAMEPLATEDESC*>                  records;
   NAMEPLATEDESC*                               head = nullptr;
   NAMEPLATEDESC*                               tail = nullptr;
   std::vector<CGNamePlateFrame*>               pool;
@@ -347,11 +351,26 @@ CGNamePlateFrame* TakeFrame() {
   return frame;
 }
 
-void FreeRecord(NAMEPLATEDESC* d) {
+void AddRecord(NAMEPLATEDESC* d) {
+  d->index = (uint32_t)s_plates.records.size();
+  s_plates.records.push_back(d);
+  s_plates.byGuid.emplace(d->guid, d);
+}
+
+// The record leaves both tables; the last of the array takes its place there.
+void DropRecord(NAMEPLATEDESC* d) {
   Unlink(d);
-  ReleaseFrame(d->frame);
+  NAMEPLATEDESC* last        = s_plates.records.back();
+  s_plates.records[d->index] = last;
+  last->index                = d->index;
+  s_plates.records.pop_back();
   s_plates.byGuid.erase(d->guid);
   delete d;
+}
+
+void FreeRecord(NAMEPLATEDESC* d) {
+  ReleaseFrame(d->frame);
+  DropRecord(d);
 }
 
 CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
@@ -365,6 +384,7 @@ bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
   NQuillan::C2Vector screen;
   unit->GetPosition(&at);
   at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
+  d->projected = CGWorldFrame::s_paintCount;
   if (!frame->GetScreenCoordinates(at, &screen))
     return false;
   d->x   = screen.x;
@@ -379,8 +399,8 @@ void CGUnit_C::EnableNameplates(int on) {
   s_plates.enabled = on != 0;
   if (on)
     return;
-  while (!s_plates.byGuid.empty())
-    FreeRecord(s_plates.byGuid.begin()->second);
+  while (!s_plates.records.empty())
+    FreeRecord(s_plates.records.back());
   s_plates.head = s_plates.tail = nullptr;
 }
 
@@ -403,7 +423,7 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
   NAMEPLATEDESC* d = new NAMEPLATEDESC;
   d->guid          = GetGUID();
   d->frame         = plate;
-  s_plates.byGuid.emplace(d->guid, d);
+  AddRecord(d);
   plate->SetUnit(d->guid);
   Project(frame, d, this);
   plate->Show();
@@ -417,28 +437,40 @@ void CGUnit_C::RemoveNamePlate() {
     FreeRecord(found->second);
 }
 
-// Every record projected again and put back in key order. Inserting them one by one, each before
-// the first key at least its own, leaves equal keys in the reverse of the walk; a stable sort of
-// the reversed walk gives the same order in n log n.
+// Every record projected again (unless this paint's walk already did) and put back in key
+// order. Inserting them one by one in the order they were made, each before the first key at
+// least its own, leaves equal keys in the reverse of that order: the sort's second key.
 void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  static std::vector<NAMEPLATEDESC*> s_order;
+  struct ENTRY {
+    float          key;
+    uint32_t       index;
+    NAMEPLATEDESC* desc;
+  };
+  static std::vector<ENTRY> s_order;
   s_order.clear();
-  for (auto& entry : s_plates.byGuid) {
-    NAMEPLATEDESC* d = entry.second;
-    if (CGUnit_C* unit = PlateUnit(d))
+  for (size_t i = 0; i < s_plates.records.size();) {
+    NAMEPLATEDESC* d = s_plates.records[i];
+    if (d->projected != CGWorldFrame::s_paintCount) {
+      CGUnit_C* unit = PlateUnit(d);
+      if (!unit) {
+        FreeRecord(d);   // the array's last record comes to i
+        continue;
+      }
       Project(frame, d, unit);
-    s_order.push_back(d);
+    }
+    s_order.push_back({d->key, d->index, d});
+    ++i;
   }
-  std::reverse(s_order.begin(), s_order.end());
-  std::stable_sort(s_order.begin(), s_order.end(),
-                   [](const NAMEPLATEDESC* a, const NAMEPLATEDESC* b) { return a->key < b->key; });
+  std::sort(s_order.begin(), s_order.end(),
+            [](const ENTRY& a, const ENTRY& b) { return a.key < b.key || (a.key == b.key && a.index > b.index); });
   NAMEPLATEDESC* prev = nullptr;
-  for (NAMEPLATEDESC* d : s_order) {
-    d->prev   = prev;
-    d->next   = nullptr;
-    d->linked = true;
+  for (const ENTRY& e : s_order) {
+    NAMEPLATEDESC* d = e.desc;
+    d->prev          = prev;
+    d->next          = nullptr;
+    d->linked        = true;
     (prev ? prev->next : s_plates.head) = d;
     prev = d;
   }
@@ -447,26 +479,25 @@ void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
     s_plates.head = nullptr;
 }
 
+// A record without a frame is freed; a record's unit removes it when it goes.
 void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
   for (NAMEPLATEDESC* d = s_plates.head; d;) {
     NAMEPLATEDESC* next = d->next;
-    if (d->frame && PlateUnit(d))
+    if (d->frame)
       d->frame->Anchor(frame, d->x, d->y);
     else
-      FreeRecord(d);
+      DropRecord(d);
     d = next;
   }
 }
 
 void CGUnit_C::DestroyNamePlates() {
-  while (!s_plates.byGuid.empty()) {
-    NAMEPLATEDESC* d = s_plates.byGuid.begin()->second;
-    Unlink(d);
+  while (!s_plates.records.empty()) {
+    NAMEPLATEDESC* d = s_plates.records.back();
     CGNamePlateFrame::Destroy(d->frame);
-    s_plates.byGuid.erase(d->guid);
-    delete d;
+    DropRecord(d);
   }
   for (CGNamePlateFrame* frame : s_plates.pool)
     CGNamePlateFrame::Destroy(frame);

@@ -341,7 +341,9 @@ TEST_F(Unit_CNamePlateTest, SortedByDistanceFromTheCentreTheLaterOfEqualKeysFirs
   EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_B, UNIT_A})) << "equal keys: the later first";
   c->UpdateNamePlate(&m_frame);
   EXPECT_EQ(Plates()[0], UNIT_A + 2);
+  ++CGWorldFrame::s_paintCount;   // a new paint: the sort projects every plate again
   CGUnit_C::SortNamePlates(&m_frame);
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_A + 2, UNIT_B, UNIT_A})) << "the sort keeps the insertions' order";
   CGUnit_C::LayoutNamePlates(&m_frame);
   EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor"), 3u);
 }
