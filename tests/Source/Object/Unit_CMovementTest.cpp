@@ -494,6 +494,20 @@ TEST_F(Unit_CMovementTest, PackedOffsetsDecodeInEighths) {
   EXPECT_EQ(unit->m_pathPoints.Count(), unit->m_pathSplinePoints) << "a ground path keeps only its points";
 }
 
+TEST_F(Unit_CMovementTest, APlayerSittingStandsUpWhenItSwimsOff) {
+  CGUnit_C* player = Local();
+  SetFields(PLAYER, {{UNIT_FIELD_BYTES_1, 1}});
+  player->FlushAnimQueue();   // seated: the sitting-down transition is over
+  s_sent.clear();
+  CGUnit_C::SendActiveMoverMessage(MSG_MOVE_START_SWIM, PLAYER);
+  EXPECT_EQ(SentCount(MSG_MOVE_START_SWIM), 1u);
+  EXPECT_EQ(SentCount(244), 1u) << "the stand state request";
+  SetFields(PLAYER, {{UNIT_FIELD_BYTES_1, 0}});
+  s_sent.clear();
+  CGUnit_C::SendActiveMoverMessage(MSG_MOVE_START_SWIM, PLAYER);
+  EXPECT_EQ(SentCount(244), 0u) << "standing already";
+}
+
 // ---- tracking ----------------------------------------------------------------------------------------
 TEST_F(Unit_CMovementTest, FollowRefusesFarTargetsWalksRunsStopsAndRestoresTheRunMode) {
   CGUnit_C* player = Local();
