@@ -782,6 +782,7 @@ protected:
   float                 WantedFacing();
   void                  EndTurnState();
   void                  ClearTurnTwist(HMODEL model);
+  void                  UpdateTargetFacing(bool movedHere);
   void                  StopLooking();
   bool                  HeadPoint(NQuillan::C3Vector* out);
   void                  AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor);

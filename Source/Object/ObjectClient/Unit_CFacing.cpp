@@ -96,8 +96,10 @@ float CGUnit_C::WantedFacing() {
   return MovementGetFacing(at, to);
 }
 
-void CGUnit_C::UpdateTargetFacing() {
-  if (IsMovedByThisClient()) {
+void CGUnit_C::UpdateTargetFacing() { UpdateTargetFacing(IsMovedByThisClient()); }
+
+void CGUnit_C::UpdateTargetFacing(bool movedHere) {
+  if (movedHere) {
     m_targetFacing = m_movement.m_facing;
     bool turning   = m_movement.m_moveFlags & MOVEFLAG_MASK_TURNING;
     m_animFlags    = turning ? m_animFlags | UNITANIM_TURN_MOUSE | UNITANIM_TURN_KEYS
@@ -213,8 +215,9 @@ void CGUnit_C::UpdateTurn() {
 }
 
 void CGUnit_C::UpdateFacing() {
-  if (!IsMovedByThisClient() || CGGameUI::GetCurrentObjectTrack() != GetGUID())
-    UpdateTargetFacing();
+  const bool movedHere = IsMovedByThisClient();
+  if (!movedHere || CGGameUI::GetCurrentObjectTrack() != GetGUID())
+    UpdateTargetFacing(movedHere);
   else
     m_targetFacing = m_movement.m_facing;
   UpdateTurn();
