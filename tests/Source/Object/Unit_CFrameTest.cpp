@@ -8,6 +8,7 @@
 
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/DBCaches.h"
+#include "Object/GuildStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Standins/UnitAttachStandinControl.h"
 
@@ -50,6 +51,22 @@ TEST_F(Unit_CFrameTest, ACreatureWithoutItsRecordIsAnUnknownBeing) {
   EXPECT_STREQ(text, "Unknown Being");
   EXPECT_EQ(unit->BuildNameText(0x1, text, 5), 1);
   EXPECT_STREQ(text, "Unkn") << "bounded by the buffer";
+}
+
+TEST_F(Unit_CFrameTest, APlayersGuildIsItsSecondPartOnceTheCacheHasIt) {
+  constexpr uint32_t PLAYER_GUILDID = 184 + 145;
+  CGUnit_C* player = CreatePlayer(PLAYER, {{PLAYER_GUILDID, 7}});
+  char      text[64];
+  EXPECT_EQ(player->BuildNameText(0x1 | 0x2, text, sizeof text), 1) << "asked for, not at hand";
+  GuildStats_C guild;
+  guild.m_guildId = 7;
+  snprintf(guild.m_name, sizeof guild.m_name, "%s", "Knights");
+  g_guildInfoCache.StoreRecord(guild, 7);
+  EXPECT_EQ(player->BuildNameText(0x1 | 0x2, text, sizeof text), 2);
+  EXPECT_STREQ(text, "Unknown Being\n<Knights>");
+  EXPECT_EQ(player->BuildNameText(0x2 | 0x8, text, sizeof text), 1) << "no controller line: no part";
+  EXPECT_STREQ(text, "<Knights>");
+  g_guildInfoCache.Clear();
 }
 
 TEST_F(Unit_CFrameTest, NameShownByModeAndTarget) {
