@@ -30,5 +30,9 @@ bool        SpellIsOnNextSwing(const SpellRec* spell);
 // Squared distance from the caster's world position to the object's position.
 double      SpellDistanceSquared(CGUnit_C* caster, CGObject_C* target);
 double      SpellDistanceSquared(CGUnit_C* caster, const NQuillan::C3Vector& point);
+// Raises the game's script event (only while the interface holds the event table).
+void        SpellSignalEvent (uint32_t event);
+// Whether the target lies within the spell's range of the caster (unrounded squares).
+bool        SpellIsInRange   (CGUnit_C* caster, CGObject_C* target, int32_t spell);
 // Sends message id with one spell id.
 void        SpellSendId      (uint32_t msgId, int32_t spell);

@@ -2,6 +2,8 @@
 
 #include "Magic/MagicClient/MagicClientInt.h"
 #include "Magic/MagicClient/Spell_C.h"
+#include "Magic/MagicClient/SpellCastInt.h"
+#include "Magic/MagicClient/SpellTargeting.h"
 
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
@@ -158,13 +160,14 @@ uint64_t RequestGUID(int32_t spell) {
   return (uint64_t)(spell < 0 ? 0xFFFFFFFFu : 0xB0000000u) << 32 | (uint32_t)spell;
 }
 
+// A spell still waiting for its target was never sent: its failure ends nothing.
 void EndCast(int32_t spell, uint32_t reason) {
-  if (spell && spell == Spell_C_GetCurrentSpell()) {
+  if (spell && spell == Spell_C_GetCurrentSpell() && spell != Spell_C_GetTargetingSpell()) {
     Spell_C_CancelSpell(1, 1, reason);
     return;
   }
   if (!Spell_C_IsCasting())
-    FrameScript_SignalEvent(reason == SPELL_FAILED_INTERRUPTED || reason == SPELL_FAILED_INTERRUPTED_COMBAT
+    SpellSignalEvent(reason == SPELL_FAILED_INTERRUPTED || reason == SPELL_FAILED_INTERRUPTED_COMBAT
                                 ? EVENT_SPELLCAST_INTERRUPTED
                                 : EVENT_SPELLCAST_FAILED);
 }
@@ -185,7 +188,7 @@ const ItemSubClassRec* Spell_C_FindItemSubClass(int32_t itemClass, uint32_t subC
 }
 
 void Spell_C_ReportFailure(int32_t spell, uint32_t reason, int32_t a1, int32_t a2) {
-  FrameScript_SignalEvent(EVENT_UPDATE_SHAPESHIFT_FORMS);
+  SpellSignalEvent(EVENT_UPDATE_SHAPESHIFT_FORMS);
 
   const SpellRec* row     = g_spellDB.GetRecord(spell);
   CGPlayer_C*     player  = SpellActivePlayer();

@@ -188,10 +188,12 @@ bool Spell_C_TargetObject(CGObject_C* object) {
   }
   if (s_pendingCast.m_targetFlags & TARGET_FLAG_UNIT) {
     CGObject_C* target = SpellObject(s_pendingCast.m_unitTargetGUID);
-    if (target && !Spell_C_CheckTargetRange(player, target, s_pendingCast.m_spellID)) {
+    if (target && !SpellIsInRange(player, target, s_pendingCast.m_spellID)) {
+      // The cast keeps waiting: the flags come back before the report, which then ends nothing.
       s_pendingCast.m_unitTargetGUID = 0;
       s_pendingCast.m_targetFlags    = filled;
       s_targetingFlags               = wanted;
+      Spell_C_ReportFailure(s_pendingCast.m_spellID, SPELL_FAILED_OUT_OF_RANGE, -1, -1);
       return false;
     }
   }

@@ -27,9 +27,9 @@
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGScriptEvents.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
-#include "FrameScript/FrameScript_Object.h"
 #include "YErr.h"
 
 CSpellCastTargets s_pendingCast;
@@ -203,6 +203,8 @@ double SpellDistanceSquared(CGUnit_C* caster, CGObject_C* target) {
   return SpellDistanceSquared(caster, at);
 }
 
+void SpellSignalEvent(uint32_t event) { CGScriptEvents::SignalEvent(event); }
+
 void SpellSendId(uint32_t msgId, int32_t spell) {
   CDataStore msg;
   msg.Put(msgId).Put(spell);
@@ -361,11 +363,11 @@ void Spell_C_CancelSpell(int notify, int sendCancel, uint32_t reason) {
   CGCursor::SetDefaultCursorType(CURSOR_POINT);
   if (caster && caster->GetGUID() == ClntObjMgrGetActivePlayer()) {
     if (!notify)
-      FrameScript_SignalEvent(EVENT_SPELLCAST_STOP);
+      SpellSignalEvent(EVENT_SPELLCAST_STOP);
     else if (reason == SPELL_FAILED_INTERRUPTED || reason == SPELL_FAILED_INTERRUPTED_COMBAT)
-      FrameScript_SignalEvent(EVENT_SPELLCAST_INTERRUPTED);
+      SpellSignalEvent(EVENT_SPELLCAST_INTERRUPTED);
     else
-      FrameScript_SignalEvent(EVENT_SPELLCAST_FAILED);
+      SpellSignalEvent(EVENT_SPELLCAST_FAILED);
     s_pendingCast.m_casterGUID = 0;
   }
 }
@@ -511,11 +513,15 @@ bool Spell_C_CheckImplicitTargetRange(CGUnit_C* caster, const SpellRec* spell) {
   return Spell_C_CheckTargetRange(caster, target, spell->m_ID);
 }
 
-bool Spell_C_CheckTargetRange(CGUnit_C* caster, CGObject_C* target, int32_t spell) {
+bool SpellIsInRange(CGUnit_C* caster, CGObject_C* target, int32_t spell) {
   float minRange, maxRange;
   Spell_C_GetSpellRange(spell, &minRange, &maxRange);
   double d = SpellDistanceSquared(caster, target);
-  if ((double)minRange * minRange <= d && d <= (double)maxRange * maxRange)
+  return (double)minRange * minRange <= d && d <= (double)maxRange * maxRange;
+}
+
+bool Spell_C_CheckTargetRange(CGUnit_C* caster, CGObject_C* target, int32_t spell) {
+  if (SpellIsInRange(caster, target, spell))
     return true;
   Spell_C_ReportFailure(spell, SPELL_FAILED_OUT_OF_RANGE, -1, -1);
   return false;
@@ -524,8 +530,18 @@ bool Spell_C_CheckTargetRange(CGUnit_C* caster, CGObject_C* target, int32_t spel
 // ---- hooks ---------------------------------------------------------------------------------------
 void SpellInstallHooks() {
   SPELLHOOKS hooks           = {};
-  hooks.Initialize           = Spell_C_Initialize;
-  hooks.Shutdown             = Spell_C_Shutdown;
+  // The world's entry and exit start and end with a reset casting state and empty cooldown
+  // lists, so nothing of one session (a waiting cast, a cursor model) reaches the next.
+  hooks.Initialize           = [] {
+    Spell_C_ResetCastingState();
+    Spell_C_ClearHistory();
+    Spell_C_Initialize();
+  };
+  hooks.Shutdown             = [] {
+    Spell_C_Shutdown();
+    Spell_C_ResetCastingState();
+    Spell_C_ClearHistory();
+  };
   hooks.CastSpell            = Spell_C_CastSpell;
   hooks.CancelSpell          = Spell_C_CancelSpell;
   hooks.GetCurrentSpellItem  = CurrentSpellItem;
