@@ -64,10 +64,15 @@ void Recycle(CModelRecord*& from, CModelRecord*& to) {
   }
 }
 
+// A unit's world entity follows it: the world culls, lights and links the entity where it was
+// last placed, so a walking unit that kept its spawn's entity vanished once the camera passed
+// that spot.
 int UpdateUnit(void* param, uint64_t guid) {
   CGObject_C* object = ClntObjMgrGetObjectPtr(guid);
-  if (object && object->IsA(TYPE_UNIT))
-    static_cast<CGUnit_C*>(object)->FrameUpdate(*static_cast<uint32_t*>(param));
+  if (!object || !object->IsA(TYPE_UNIT))
+    return 1;
+  static_cast<CGUnit_C*>(object)->FrameUpdate(*static_cast<uint32_t*>(param));
+  object->PlaceWorldEntity();
   return 1;
 }
 
