@@ -270,11 +270,19 @@ void CGWorldFrame::RenderObject(CGObject_C* object, uint32_t pass) {
     return;
   ModelSetWorldTransform(object->m_model, relative, scale, C3Vector(0.0f), C3Vector(0.0f));
   object->AfterTransform(this);
-  AddModelRecord(object, object->m_model);
+  AddModelRecord(object, object->m_model, world);
   object->DrawExtras(relative, camera, m_camera->GetForward());
 }
 
 void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model) {
+  C34Matrix world;
+  object->GetWorldMatrix(&world);
+  AddModelRecord(object, model, world);
+}
+
+// The sphere is kept as drawn, so the pick tests what the screen shows without asking each
+// object for its matrix again.
+void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model, const C34Matrix& world) {
   CModelRecord* r = m_freeList;
   if (r)
     m_freeList = r->next;
@@ -285,6 +293,16 @@ void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model) {
   r->distance = INFINITY;
   r->scale    = object->GetScale() * object->m_scale;
   r->guid     = object->GetGUID();
+  r->object   = nullptr;
+  r->radius   = -1.0f;
+  C3Vector centre;
+  float    radius = 0.0f;
+  if (ModelGetBoundingSphere(model, &centre, &radius)) {
+    r->centre = C3Vector(centre.x * world.a0 + centre.y * world.b0 + centre.z * world.c0 + world.d0,
+                         centre.x * world.a1 + centre.y * world.b1 + centre.z * world.c1 + world.d1,
+                         centre.x * world.a2 + centre.y * world.b2 + centre.z * world.c2 + world.d2);
+    r->radius = radius * r->scale;
+  }
   // Appended in drawing order: the tail is found once per frame, not once per record.
   if (!m_pickTail) {
     m_pickTail = &m_pickList;
@@ -411,30 +429,19 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
     return 0;
   C3Vector u = seg * (1.0f / length);
   m_pickTail = nullptr;   // the list is rebuilt below
-  // Cheap first: the bounding sphere; records that fail it go back to the free list.
+  // Cheap first: the sphere as drawn; records that fail it, or whose object went or may not be
+  // picked, go back to the free list.
   CModelRecord *kept = nullptr, **keptTail = &kept;
   uint32_t count = 0;
   while (CModelRecord* r = m_pickList) {
     m_pickList = r->next;
     r->next    = nullptr;
-    CGObject_C* object = ClntObjMgrGetObjectPtr(r->guid);
-    C3Vector    centre;
-    float       radius = 0.0f, t = 0.0f;
-    C3Vector    position;
-    bool        ok = object && object->IsPickable() && std::isfinite(r->scale);
-    if (ok) {
-      object->GetPosition(&position);
-      ok = IsFinite(position) && ModelGetBoundingSphere(r->model, &centre, &radius);
-    }
-    if (ok) {
-      C34Matrix world;
-      object->GetWorldMatrix(&world);
-      C3Vector c(centre.x * world.a0 + centre.y * world.b0 + centre.z * world.c0 + world.d0 - camera.x,
-                 centre.x * world.a1 + centre.y * world.b1 + centre.z * world.c1 + world.d1 - camera.y,
-                 centre.x * world.a2 + centre.y * world.b2 + centre.z * world.c2 + world.d2 - camera.z);
-      ok = IsFinite(c) && SegmentSphere(s, u, length, c, radius * r->scale, &t);
-    }
-    if (!ok) {
+    C3Vector    c      = r->centre - camera;
+    float       t      = 0.0f;
+    bool        ok     = r->radius >= 0.0f && std::isfinite(r->radius) && IsFinite(c) &&
+                         SegmentSphere(s, u, length, c, r->radius, &t);
+    CGObject_C* object = ok ? ClntObjMgrGetObjectPtr(r->guid) : nullptr;
+    if (!object || !object->IsPickable()) {
       if (r->model)
         HandleClose(r->model);
       r->model   = nullptr;
@@ -442,6 +449,7 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
       m_freeList = r;
       continue;
     }
+    r->object   = object;
     r->distance = t;
     if (PassesHitFilter(object, filter)) {
       *keptTail = r;
@@ -458,9 +466,9 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
   // More than one: the higher priority wins, then the nearer, then the one drawn first.
   uint32_t      now  = OsGetAsyncTimeMs();
   CModelRecord* best = m_pickList;
-  int           bestPriority = PickPriority(ClntObjMgrGetObjectPtr(best->guid), now);
+  int           bestPriority = PickPriority(best->object, now);
   for (CModelRecord* r = best->next; r; r = r->next) {
-    int priority = PickPriority(ClntObjMgrGetObjectPtr(r->guid), now);
+    int priority = PickPriority(r->object, now);
     if (priority > bestPriority || (priority == bestPriority && r->distance < best->distance))
       best = r, bestPriority = priority;
   }
