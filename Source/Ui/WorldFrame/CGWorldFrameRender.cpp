@@ -15,8 +15,10 @@
 #include "Os/OsSound.h"
 #include "Os/Time.h"
 #include "Services/Camera.h"
+#include "Services/GfxSingletonManager.h"
 #include "Ui/SmartScreenRects.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 #include "gx/GxApi.h"
@@ -199,6 +201,7 @@ void CGWorldFrame::UpdateWorld() {
   UpdateCameraTarget();
   CWorld::Prepare(p, t);
   CWorld::Update();
+  EmitterManagersUpdate(m_elapsed, p, t);
   C44Matrix viewProj;
   GxXformViewProjection(viewProj);
   if (!Equal(viewProj, m_viewProj)) {
@@ -234,6 +237,12 @@ void CGWorldFrame::RenderWorld() {
   GxRsPush();
   CWorld::SetFogState();
   CWorld::Render();
+  // Plates re-projected and sorted when the view or a plate moved, anchored when one moved.
+  if (m_namePlateFlags & 3)
+    CGUnit_C::SortNamePlates(this);
+  if (m_namePlateFlags & 1)
+    CGUnit_C::LayoutNamePlates(this);
+  EmitterManagersRenderDetached();
   C3Vector p = m_camera->m_position, t = p + m_camera->GetForward();
   RenderFadeOutObjects(p, t);
   GxRsSet((EGxRenderState)28, -1.0f);
@@ -241,6 +250,7 @@ void CGWorldFrame::RenderWorld() {
   CWorld::RenderDetailDoodads();
   ModelSceneRenderTransparent(nullptr);
   CollideDisplayRender();
+  DayNightRenderGlare();
   PlayerNameHideUndrawn();
   GxRsPop();
   YASSERT(rsStackOffset == GxRsStackOffset() && "rsStackOffset == GxRsStackOffset()");
