@@ -6,7 +6,11 @@
 #include "Game/GameClient/CollideDisplay.h"
 #include "Game/GameClient/PlayerName.h"
 #include "FrameScript/FrameScript.h"
+#include "Magic/MagicClient/SpellVisuals.h"
 #include "Magic/Spell_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
+#include "Object/ObjectClient/UnitFootprints.h"
+#include "Ui/CGPortraitButton.h"
 #include "QorServices/ClientServices.h"
 #include "Ui/CGChatFrame.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -194,6 +198,7 @@ void CGWorldFrame::UpdateWorld() {
   }
   UpdatePlayerFade(m_elapsed);
   m_frameTick = now;
+  CGPortraitButton::UpdateDirtyPortraits();
   UpdateUnits();
   CWorld::SetTime(now, m_elapsed);
   CWorld::SetEntityRenderCallback(EntityRender, this);
@@ -202,6 +207,7 @@ void CGWorldFrame::UpdateWorld() {
   CWorld::Prepare(p, t);
   CWorld::Update();
   EmitterManagersUpdate(m_elapsed, p, t);
+  SpellVisualsUpdate(m_elapsed);
   C44Matrix viewProj;
   GxXformViewProjection(viewProj);
   if (!Equal(viewProj, m_viewProj)) {
@@ -242,12 +248,15 @@ void CGWorldFrame::RenderWorld() {
     CGUnit_C::SortNamePlates(this);
   if (m_namePlateFlags & 1)
     CGUnit_C::LayoutNamePlates(this);
-  EmitterManagersRenderDetached();
   C3Vector p = m_camera->m_position, t = p + m_camera->GetForward();
+  UnitFootprintsRender(p);
+  UnitEffectsUpdate(p);
+  EmitterManagersRenderDetached();
   RenderFadeOutObjects(p, t);
   GxRsSet((EGxRenderState)28, -1.0f);
   ModelSceneRenderOpaque(nullptr);
   CWorld::RenderDetailDoodads();
+  SpellVisualsRender();
   ModelSceneRenderTransparent(nullptr);
   CollideDisplayRender();
   DayNightRenderGlare();
