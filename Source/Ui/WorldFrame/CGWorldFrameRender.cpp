@@ -282,6 +282,8 @@ void CGWorldFrame::RenderObject(CGObject_C* object, uint32_t pass) {
   object->UpdateFade(this);
   C34Matrix world;
   object->GetWorldMatrix(&world);
+  // The animation's events (foot falls, sounds, releases) fire where the model stands.
+  ModelUpdateEvents(object->m_model, world);
   C3Vector  camera   = m_camera->m_position;
   C34Matrix relative = Relative(world, camera);
   float     scale    = object->GetScale() * object->m_scale;

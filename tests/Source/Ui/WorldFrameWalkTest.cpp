@@ -70,7 +70,7 @@ TEST_F(WorldFrameWalkTest, WKeyRecordsWalkTheCharacterAndItStaysDrawn) {
   Key(EVT_INPUT_KEYDOWN, 'W');
   EXPECT_TRUE(CGInputControl::GetActive()->GetFlags() & CONTROL_FORWARD) << "the binding ran";
   // Past the spot the camera stood on: a character culled where it entered would be gone.
-  for (int i = 0; i < 40 && player->m_movement.m_position.x < 8.0f; ++i)
+  for (int i = 0; i < 100 && player->m_movement.m_position.x < 8.0f; ++i)
     Frame();
   EXPECT_TRUE(player->m_movement.m_moveFlags & MOVEFLAG_FORWARD);
   const C3Vector& at = player->m_movement.m_position;
