@@ -12,6 +12,7 @@
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Ui/CGWorldFrame.h"
 #include "YMem.h"
+#include "gx/GxApi.h"
 #include "gx/Test/CGxDeviceTest.h"
 #include "world/ObjUpdateBuilder.h"
 
@@ -74,9 +75,14 @@ struct Scene {
   void Draw() {
     ModelSceneBegin(frame->m_camera->m_position, frame->m_camera->GetForward());
     frame->ReleaseRecords();
-    for (CGObject_C* o : units)
-      frame->AddModelRecord(o, o->m_model);
+    for (CGObject_C* o : units) {
+      NQuillan::C34Matrix world;
+      o->GetWorldMatrix(&world);
+      ModelSetWorldTransform(o->m_model, world, 1.0f, C3Vector(0.0f), C3Vector(0.0f));   // the camera at 0
+      frame->AddModelRecord(o, o->m_model, world);
+    }
     ModelSceneRender(nullptr);
+    GxScenePresent(0);   // the frame's matrices go with it
   }
   // The pick at the middle of the screen.
   uint32_t Pick() {

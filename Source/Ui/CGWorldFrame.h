@@ -50,6 +50,7 @@ struct CModelRecord {
   NQuillan::C3Vector      centre;      // the model's bounding sphere where it was drawn, world space
   float                   radius;      // scaled; negative: no sphere
   CGObject_C*             object;      // found by the pick, valid during it only
+  int32_t                 priority;    // the pick's, while it chooses
 };
 
 struct CGWorldFramePick {
@@ -153,6 +154,8 @@ public:
   static uint32_t         s_paintCount;
 
 private:
+  template <class TEST>
+  uint32_t                Narrow(TEST pass);
   uint64_t                PickObjects(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, uint32_t filter,
                                       float* distance);
   bool                    PassesHitFilter(CGObject_C* object, uint32_t filter);

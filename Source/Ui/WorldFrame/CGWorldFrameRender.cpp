@@ -443,6 +443,27 @@ int PickPriority(CGObject_C* object, uint32_t now) {
 
 }  // namespace
 
+// Keeps the records of the pick list that pass, releasing the others; the count kept.
+template <class TEST>
+uint32_t CGWorldFrame::Narrow(TEST pass) {
+  uint32_t       left = 0;
+  CModelRecord** link = &m_pickList;
+  while (CModelRecord* r = *link) {
+    if (pass(r)) {
+      link = &r->next;
+      ++left;
+      continue;
+    }
+    *link = r->next;
+    if (r->model)
+      HandleClose(r->model);
+    r->model   = nullptr;
+    r->next    = m_freeList;
+    m_freeList = r;
+  }
+  return left;
+}
+
 uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, uint32_t filter, float* distance) {
   C3Vector camera = m_camera->m_position, s = start - camera, e = end - camera, seg = e - s;
   float    length = std::sqrt(seg.x * seg.x + seg.y * seg.y + seg.z * seg.z);
@@ -484,16 +505,35 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
   m_pickList = kept;
   if (!count)
     return 0;
-  // More than one: the higher priority wins, then the nearer, then the one drawn first.
-  uint32_t      now  = OsGetAsyncTimeMs();
-  CModelRecord* best = m_pickList;
-  int           bestPriority = PickPriority(best->object, now);
-  for (CModelRecord* r = best->next; r; r = r->next) {
-    int priority = PickPriority(r->object, now);
-    if (priority > bestPriority || (priority == bestPriority && r->distance < best->distance))
-      best = r, bestPriority = priority;
+  // Then the hit shapes of the models that have them; the models stand camera-relative, as the
+  // paint placed them.
+  float hit = 0.0f;
+  count     = Narrow([&](CModelRecord* r) {
+    return !ModelHasHitTestShapes(r->model) || ModelHitTestShapes(r->model, s, r->scale, e, 1, &hit);
+  });
+  if (!count)
+    return 0;
+  // More than one: of those whose geometry the ray meets, the higher priority wins, then the
+  // nearer, then the one drawn first. Trying them in that order, the first whose geometry is met
+  // is the pick, and the geometry of the rest is never asked.
+  uint32_t now = OsGetAsyncTimeMs();
+  for (CModelRecord* r = m_pickList; r; r = r->next)
+    r->priority = PickPriority(r->object, now);
+  CModelRecord* best = count == 1 ? m_pickList : nullptr;
+  while (!best && m_pickList) {
+    best = m_pickList;
+    for (CModelRecord* r = best->next; r; r = r->next)
+      if (r->priority > best->priority || (r->priority == best->priority && r->distance < best->distance))
+        best = r;
+    if (ModelHitTestGeometry(best->model, s, best->scale, e, 1, &hit))
+      break;
+    CModelRecord* missed = best;
+    Narrow([missed](CModelRecord* r) { return r != missed; });
+    best = nullptr;
   }
-  YASSERT(best && "picked");
+  if (!best)
+    return 0;
+  Narrow([best](CModelRecord* r) { return r == best; });
   *distance = best->distance;
   return best->guid;
 }
