@@ -243,11 +243,6 @@ void CGWorldFrame::RenderWorld() {
   GxRsPush();
   CWorld::SetFogState();
   CWorld::Render();
-  // Plates re-projected and sorted when the view or a plate moved, anchored when one moved.
-  if (m_namePlateFlags & 3)
-    CGUnit_C::SortNamePlates(this);
-  if (m_namePlateFlags & 1)
-    CGUnit_C::LayoutNamePlates(this);
   C3Vector p = m_camera->m_position, t = p + m_camera->GetForward();
   UnitFootprintsRender(p);
   UnitEffectsUpdate(p);
