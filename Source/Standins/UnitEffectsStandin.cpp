@@ -11,6 +11,7 @@ void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
 void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
   StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
 }
+void UnitEffectsUpdate(const NQuillan::C3Vector&) { StandinsRecord("UnitEffectsUpdate"); }
 void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
   if (position)
     StandinsRecord("CGUnit_C::ReleasePendingSpell(%g, %g, %g)", position->x, position->y, position->z);
