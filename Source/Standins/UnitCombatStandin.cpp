@@ -20,3 +20,7 @@ void CGUnit_C::OnCombatEvent(const char* name, const NQuillan::C3Vector&) {
 void UnitCombatInitialize() { StandinsRecord("UnitCombatInitialize"); }
 void UnitCombatShutdown() { StandinsRecord("UnitCombatShutdown"); }
 void CGUnit_C::FinishCurrentRound() { StandinsRecord("CGUnit_C::FinishCurrentRound"); }
+int  CGUnit_C::UpdateReadyAnim(int sheathed) {
+  StandinsRecord("CGUnit_C::UpdateReadyAnim(%d)", sheathed);
+  return 0;
+}
