@@ -492,6 +492,17 @@ public:
   // The sound record's NPC sounds and the creature loop follow the display.
   void                  RefreshSounds();
 
+  // ---- emotes (Unit_CEmote.cpp) ---------------------------------------------------------------------
+  // 0 when refused: no record, asleep, flag 0x2, swimming; else PlayEmote's answer.
+  int                   PlayEmoteById(int32_t emote, uint32_t requestFlags = 0);
+  void                  PlayTalkAnim(uint32_t slot);
+  // Replaces the quest giver's emote list (emote 0 and types other than 0 are dropped).
+  void                  SetEmoteQueue(const QUESTGIVEREMOTENODE* nodes, uint32_t count);
+  void                  UpdateEmoteQueue();
+  // "name [variation]" of the forced-animation table ("forceanim").
+  void                  PlayForcedAnim(const char* text);
+  void                  ClearForcedAnim();
+
   // ---- interaction (Unit_CInteract.cpp) --------------------------------------------------------------
   // The local player's use of the unit: pet attack in far sight, loot, NPC request or attack.
   void                  Interact();
@@ -721,7 +732,6 @@ public:
   void                  RefreshAuraVisuals();
   void                  ReleaseChannelVisual();
   void                  ShowLootableCorpseEffect();
-  void                  PlayEmoteById(uint32_t emote);
   void                  OnCombatEvent(const char* name, const NQuillan::C3Vector& position);
   void                  ShowPendingExperience();
   HMODEL                GetAttachmentModel(uint32_t slot);

@@ -615,7 +615,7 @@ void CGUnit_C::UpdateTorsoFromKits(uint32_t requestFlags) {
     return;
   }
   if (uint32_t emote = m_unit->words[UF_EMOTE_STATE]) {
-    PlayEmoteById(emote);
+    PlayEmoteById((int32_t)emote, requestFlags);
     return;
   }
   // The next quest-giver emote waits from the end of the one shown.
@@ -947,6 +947,7 @@ void CGUnit_C::Animate(float, float) {
   FlushAnimEndQueue();
   UpdateTracking();
   UpdateBreath(Now());
+  UpdateEmoteQueue();
   if (m_castSheatheArmed && TickDiff(Now(), m_castSheatheDue) >= 0) {
     m_castSheatheArmed = false;
     SetSheatheReason(7, 0, 0);
