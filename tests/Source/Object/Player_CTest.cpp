@@ -506,16 +506,12 @@ TEST_F(Player_CTest, WatchersOfTheActivePlayer) {
   Create(UNIT_A, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}});
   Create(UNIT_B, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}});
   Set(PLAYER, {{UNIT_FIELD_CHARM, Lo(UNIT_A)}, {UNIT_FIELD_CHARM + 1, Hi(UNIT_A)}});
+  EXPECT_EQ(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(UNIT_A))->GetEventWatchCount(), 1u);
   s_journal.clear();
   Set(PLAYER, {{UNIT_FIELD_CHARM, Lo(UNIT_B)}, {UNIT_FIELD_CHARM + 1, Hi(UNIT_B)}});
-  ASSERT_EQ(s_journal.size() >= 3, true);
-  std::vector<std::string> order;
-  for (const std::string& call : s_journal)
-    if (call.find("EventWatch") != std::string::npos || call.find("SignalEvent(192") != std::string::npos)
-      order.push_back(call);
-  EXPECT_EQ(order, (std::vector<std::string>{"CGUnit_C::ReleaseEventWatch(0xF130000300000001)",
-                                             "CGUnit_C::AddEventWatch(0xF130000300000002)",
-                                             "CGScriptEvents::SignalEvent(192)"}));
+  EXPECT_EQ(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(UNIT_A))->GetEventWatchCount(), 0u);
+  EXPECT_EQ(static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(UNIT_B))->GetEventWatchCount(), 1u);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(192)"), 1u);
 
   // A bank slot that changes unlocks the item now in it.
   s_journal.clear();

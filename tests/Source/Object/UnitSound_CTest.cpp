@@ -40,7 +40,7 @@ protected:
     // Type 6 at 32, footstep kind 36, NPC sounds at 88; "$FD1" at 56.
     DbcWriter sounds = Writer("CreatureSoundData.dbc");
     sounds.AddRow().Int("ID", 1).Int("SoundID", 0, 901).Int("SoundID", 7, 906).Int("SoundID", 8, 3)
-        .Int("Column14", 0, 950).Int("Column22", 1);
+        .Int("SoundID", 10, 910).Int("SoundID", 11, 913).Int("Column14", 0, 950).Int("Column22", 1);
     sounds.AddRow().Int("ID", 2);
     PutTable("CreatureSoundData.dbc", &g_creatureSoundDataDB, sounds);
     DbcWriter npc = Writer("NPCSounds.dbc");
@@ -148,6 +148,24 @@ TEST_F(UnitSound_CTest, EventSoundsPlayTheFirstFourAndNothingPastThem) {
   for (int i = 0; i < 20; ++i)
     player->PlayEventSound("$FDX");
   EXPECT_EQ(Count(906), 0u) << "never for the local player";
+}
+
+TEST_F(UnitSound_CTest, AnimationEventsReachTheirSounds) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  const struct {
+    const char* event;
+    int32_t     entry;
+  } rows[] = {{"$FD1", 950}, {"$FD3", 0}, {"$WNG", 910}, {"$WGG", 913}};
+  for (const auto& r : rows) {
+    s_played.clear();
+    AdvanceMs(1);
+    unit->OnModelAnimEvent(r.event, NQuillan::C3Vector(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(s_played.size(), r.entry ? 1u : 0u) << r.event;
+    if (r.entry && !s_played.empty())
+      EXPECT_EQ(s_played[0].entry, r.entry) << r.event;
+  }
+  unit->OnModelAnimEvent("$FSD", NQuillan::C3Vector(1.0f, 2.0f, 3.0f));
+  EXPECT_EQ(s_footsteps.size(), 1u);
 }
 
 TEST_F(UnitSound_CTest, APlayerWithoutAChestItemHasNoFoleyAndMaterialZeroAndTRDWithoutACastIsSilent) {

@@ -257,10 +257,8 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
   struct { const char* name; const char* journal; } const rows[] = {
     {"$CSS", "CGUnit_C::OnCombatEvent($CSS)"},   {"$AH2x", "CGUnit_C::OnCombatEvent($AH2x)"},
     {"$CST", "CGUnit_C::ReleasePendingSpell"},  {"$BWR", "CGUnit_C::ReleasePendingSpell"},
-    {"$SHL", "CGUnit_C::OnSheathingFinished"},  {"$FSD", "CGUnit_C::PlayFootstepSound"},
-    {"$FD3", "CGUnit_C::PlayEventSound($FD3)"}, {"$FDX", "CGUnit_C::PlayEventSound($FDX)"},
+    {"$SHL", "CGUnit_C::OnSheathingFinished"},
     {"$FL1", "UnitFootprintLay(2, 0.25, 0.5, 0"}, {"$WR3", "UnitFootprintLay(2, 0.25, 0.5, 1"},
-    {"$WGG", "CGUnit_C::PlaySoundType(13)"},    {"$WNG", "CGUnit_C::PlaySoundType(10)"},
   };
   for (const auto& r : rows) {
     s_journal.clear();

@@ -3,6 +3,7 @@
 // valid ones, the heartbeat on the test clock, tracking and the facing history.
 #include "UnitFixture.h"
 #include "QueuedMoveEvents.h"
+#include "Object/ObjectClient/UnitSound.h"
 
 #include "Ui/CGInputControl.h"
 #include "Object/Collide/Collide.h"
@@ -279,6 +280,17 @@ TEST_F(Unit_CMovementTest, DirectionChangesBeyondOneDegreeAndHalts) {
 }
 
 TEST_F(Unit_CMovementTest, HeartbeatOnlyWhileMovingAndOnceAtLanding) {
+  DbcWriter sounds = Writer("CreatureSoundData.dbc");
+  sounds.AddRow().Int("ID", 1).Int("SoundID2", 1, 915);   // the landing sound, type 15
+  PutTable("CreatureSoundData.dbc", &g_creatureSoundDataDB, sounds);
+  static std::vector<int32_t> s_landing;
+  s_landing.clear();
+  UNITSOUNDOUTPUT out = {};
+  out.PlaySound       = [](int32_t entry, const NQuillan::C3Vector*, int32_t, float) {
+    s_landing.push_back(entry);
+    return true;
+  };
+  UnitSoundSetOutput(&out);
   CGUnit_C*  player = Local();
   CMovement& m      = player->m_movement;
   m.m_moveFlags     = MOVEFLAG_FORWARD;
@@ -299,7 +311,8 @@ TEST_F(Unit_CMovementTest, HeartbeatOnlyWhileMovingAndOnceAtLanding) {
   EXPECT_EQ(SentCount(233), 2u);
   CGUnit_C::OnMoverLanded(0, PLAYER);
   EXPECT_EQ(SentCount(233), 3u) << "one at landing";
-  EXPECT_EQ(JournalCount("CGUnit_C::PlaySoundType(15)"), 1u);
+  EXPECT_EQ(s_landing, std::vector<int32_t>{915}) << "the landing sound";
+  UnitSoundSetOutput(nullptr);
 }
 
 TEST_F(Unit_CMovementTest, ForcedMovesAreAcknowledged) {
