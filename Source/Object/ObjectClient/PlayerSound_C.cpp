@@ -30,17 +30,17 @@ uint32_t PlayerChance(uint32_t soundType) {
   }
 }
 
-}  // namespace
-
 // The item of inventory entry 4 when it is a known item.
 CGItem_C* CGPlayerChestItem(CGPlayer_C* player) {
   CGBag* inventory = player->GetInventory();
   if (!YASSERTTEXT(inventory, "inventory"))
     return nullptr;
-  uint64_t guid = player->SlotGUID(INVSLOT_CHEST);
+  uint64_t    guid   = player->SlotGUID(INVSLOT_CHEST);
   CGObject_C* object = guid ? ClntObjMgrObjectPtr(__FILE__, __LINE__, guid) : nullptr;
   return object && object->IsA(TYPE_ITEM) ? static_cast<CGItem_C*>(object) : nullptr;
 }
+
+}  // namespace
 
 void CGPlayer_C::PlaySoundType(uint32_t soundType, int force) {
   PlaySoundTypeAt(soundType, force, PlayerChance(soundType));
