@@ -5,6 +5,7 @@
 #include "Ui/CGGameUI.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
+#include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/TransportList.h"
 #include "Console/ConsoleClient.h"
@@ -66,6 +67,7 @@ void MovementInstallHooks() {
   h.sendActiveMoverMessage = CGUnit_C::SendActiveMoverMessage;
   h.getPositionOf          = PositionOf;
   MovementSetHooks(&h);
+  CollideInstallHooks();
 }
 
 // ---- client hooks ----------------------------------------------------------------------------------
