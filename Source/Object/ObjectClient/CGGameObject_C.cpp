@@ -17,6 +17,7 @@
 #include "Magic/Spell_C.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 
@@ -174,7 +175,7 @@ void CGGameObject_C::Disable(int shutdown) {
     m_baseObj->OnDisable(shutdown);
     RemoveStateHandler();
     ClearModelCallbacks();
-    CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
+    WorldFrameHooks().AddFadeOutObject(this, nullptr, m_alpha);
     RemoveWorldEntity();
   }
   CGObject_C::Disable(shutdown);

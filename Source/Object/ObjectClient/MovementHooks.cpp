@@ -5,6 +5,7 @@
 #include "Ui/CGGameUI.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/TransportList.h"
@@ -74,7 +75,7 @@ void MovementInstallHooks() {
 void MovementSetCameraTransport(uint64_t transportGUID) {
   CGCamera* camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   YPARAMCHECK(camera, "camera");
-  camera->SetTransport(transportGUID);
+  WorldFrameHooks().CameraSetTransport(camera, transportGUID);
 }
 
 void MovementRefreshPlayerLifeState(uint64_t guid) {

@@ -16,6 +16,7 @@
 #include "Ui/CGWorldFrame.h"
 #include "Quillan/C2Vector.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/WorldFrameHooks.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -308,12 +309,12 @@ CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
 }
 
 // The anchor over the unit's head on the screen; false when it is not in front of the camera.
-bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
+bool Project(CGWorldFrame*, NAMEPLATEDESC* d, CGUnit_C* unit) {
   NQuillan::C3Vector at;
   NQuillan::C2Vector screen;
   unit->GetPosition(&at);
   at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
-  if (!frame->GetScreenCoordinates(at, &screen))
+  if (!WorldFrameHooks().GetScreenCoordinates(at, &screen))
     return false;
   d->x   = screen.x;
   d->y   = screen.y;

@@ -32,8 +32,7 @@ using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
 using NQuillan::CRect;
 
-CGWorldFrame* CGWorldFrame::s_currentWorldFrame;
-uint32_t      CGWorldFrame::s_paintCount;
+uint32_t CGWorldFrame::s_paintCount;
 
 namespace {
 
@@ -168,11 +167,6 @@ CGWorldFrame::~CGWorldFrame() {
 }
 
 // ---- statics --------------------------------------------------------------------------------------------
-CGCamera* CGWorldFrame::GetActiveCamera() {
-  YASSERT(s_currentWorldFrame && "s_currentWorldFrame");
-  return s_currentWorldFrame ? s_currentWorldFrame->m_camera : nullptr;
-}
-
 void CGWorldFrame::GetActiveCameraPosition(C3Vector* position) {
   YASSERT(position && "position");
   CGCamera* camera = GetActiveCamera();
@@ -516,10 +510,4 @@ int CGWorldFrame::OnWorldClick(uint32_t button, uint32_t) {
     case 2:  return CGGameUI::OnWorldClickObject(pick.guid, button);
     default: return CGGameUI::OnWorldClickNothing(button);
   }
-}
-
-// The object the game camera follows, 0 without a world frame.
-uint64_t CGGameUI::GetCurrentObjectTrack() {
-  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
-  return frame && frame->m_camera ? frame->m_camera->GetTarget() : 0;
 }
