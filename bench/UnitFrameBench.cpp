@@ -11,6 +11,7 @@
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Frame/CSimpleTop.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "world/MovementCodec.h"
 #include "world/ObjUpdateBuilder.h"
 
@@ -54,6 +55,7 @@ struct FIXTURE {
   CGWorldFrame&          frame = *new CGWorldFrame(nullptr);
 
   FIXTURE() {
+    WorldFrameInstallHooks();   // the name plates ask the world frame, as in the client
     ClientObjectsStartShared();
     NetClient* net = new NetClient;
     net->Initialize();
