@@ -80,6 +80,8 @@ int      CombatMode(CGObject_C* o) { return o && (o->m_flags & PLAYER_IN_COMBAT_
 uint32_t MapID(CGObject_C* o)      { CGPlayer_C* p = Player(o); return p ? p->GetMapID() : 0; }
 uint32_t InventoryCount(CGObject_C* o) { CGPlayer_C* p = Player(o); return p ? p->m_bag.SlotCount() : 0; }
 uint64_t InventoryGUID(CGObject_C* o, uint32_t slot) { CGPlayer_C* p = Player(o); return p ? p->SlotGUID(slot) : 0; }
+uint32_t ContainerSlotCount(CGObject_C* o) { CGBag* b = o->GetBag(); return b ? b->SlotCount() : 0; }
+uint64_t ContainerSlotGUID(CGObject_C* o, uint32_t slot) { CGBag* b = o->GetBag(); return b ? b->SlotGUID(slot) : 0; }
 int      DropCursorItem(const float xyz[3]) { return CGPlayer_C::DropCursorItem(C3Vector(xyz[0], xyz[1], xyz[2])); }
 
 void ItemSetLocked(CGObject_C* o, int locked) {
@@ -153,5 +155,8 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.SpellIsTargeting       = Spell_C_IsTargeting;
   hooks.SpellTargetObject      = Spell_C_TargetObject;
   hooks.SpellTargetLocation    = SpellTargetLocation;
+  hooks.SpellCancelTargeting   = Spell_C_CancelTargeting;
+  hooks.ContainerSlotCount     = ContainerSlotCount;
+  hooks.ContainerSlotGUID      = ContainerSlotGUID;
   GameUISetHooks(&hooks);
 }

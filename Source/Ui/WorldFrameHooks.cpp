@@ -36,12 +36,8 @@ const WORLDFRAMEHOOKS s_defaults = {
     },
     .CameraSetTransport              = [](CGCamera*, uint64_t) {},
     .CameraAddCameraShakeAt          = [](CGCamera*, uint32_t, const NQuillan::C3Vector&) {},
-    .CameraRegisterScriptFunctions   = [] {},
-    .CameraUnregisterScriptFunctions = [] {},
     .InputUpdateMovement             = [] {},
     .InputClearControlBit            = [](uint32_t) {},
-    .InputRegisterScriptFunctions    = [] {},
-    .InputUnregisterScriptFunctions  = [] {},
     .CursorInitialize                = [] {},
     .CursorDestroy                   = [] {},
     .CursorSetMoneyIcon              = [](uint32_t) { return 0; },
@@ -73,12 +69,8 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.GetScreenCoordinates, hooks->GetScreenCoordinates);
   Take(&h.CameraSetTransport, hooks->CameraSetTransport);
   Take(&h.CameraAddCameraShakeAt, hooks->CameraAddCameraShakeAt);
-  Take(&h.CameraRegisterScriptFunctions, hooks->CameraRegisterScriptFunctions);
-  Take(&h.CameraUnregisterScriptFunctions, hooks->CameraUnregisterScriptFunctions);
   Take(&h.InputUpdateMovement, hooks->InputUpdateMovement);
   Take(&h.InputClearControlBit, hooks->InputClearControlBit);
-  Take(&h.InputRegisterScriptFunctions, hooks->InputRegisterScriptFunctions);
-  Take(&h.InputUnregisterScriptFunctions, hooks->InputUnregisterScriptFunctions);
   Take(&h.CursorInitialize, hooks->CursorInitialize);
   Take(&h.CursorDestroy, hooks->CursorDestroy);
   Take(&h.CursorSetMoneyIcon, hooks->CursorSetMoneyIcon);

@@ -27,13 +27,9 @@ struct WORLDFRAMEHOOKS {
   // the game camera (CGCamera)
   void          (*CameraSetTransport)     (CGCamera* camera, uint64_t transportGUID);
   void          (*CameraAddCameraShakeAt) (CGCamera* camera, uint32_t shakeId, const NQuillan::C3Vector& position);
-  void          (*CameraRegisterScriptFunctions)();
-  void          (*CameraUnregisterScriptFunctions)();
   // input control (CGInputControl)
   void          (*InputUpdateMovement)    ();
   void          (*InputClearControlBit)   (uint32_t bits);
-  void          (*InputRegisterScriptFunctions)();
-  void          (*InputUnregisterScriptFunctions)();
   // the cursor (CGCursor)
   void          (*CursorInitialize)       ();
   void          (*CursorDestroy)          ();

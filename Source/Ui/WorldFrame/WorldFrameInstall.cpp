@@ -18,12 +18,8 @@ void WorldFrameInstallHooks() {
   h.CameraAddCameraShakeAt          = [](CGCamera* camera, uint32_t shakeId, const NQuillan::C3Vector& position) {
     camera->AddCameraShakeAt(shakeId, position);
   };
-  h.CameraRegisterScriptFunctions   = CGCamera::RegisterScriptFunctions;
-  h.CameraUnregisterScriptFunctions = CGCamera::UnregisterScriptFunctions;
   h.InputUpdateMovement             = [] { CGInputControl::UpdateMovement(); };
   h.InputClearControlBit            = [](uint32_t bits) { CGInputControl::ClearControlBit(bits); };
-  h.InputRegisterScriptFunctions    = CGInputControl::RegisterScriptFunctions;
-  h.InputUnregisterScriptFunctions  = CGInputControl::UnregisterScriptFunctions;
   h.CursorInitialize                = CGCursor::Initialize;
   h.CursorDestroy                   = CGCursor::Destroy;
   h.CursorSetMoneyIcon              = CGCursor::SetMoneyIcon;
