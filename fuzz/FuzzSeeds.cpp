@@ -22,6 +22,7 @@
 #include "TestPeerFriends.h"
 #include "world/GameTimeMessages.h"
 #include "world/MovementCodec.h"
+#include "world/SpellTargets.h"
 #include "world/queries/Queries.h"
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
@@ -932,6 +933,26 @@ void GameUISeeds() {
                "Frame: Both\nX: 0\nY: 5\nW: -3\nH: 99999999999\nFrame: Nobody\nX: 1\nY: 1\n"));
 }
 
+// Spell target parts: none, a unit, an item with both points, a text, and every target at once.
+void SpellTargetSeeds() {
+  namespace spell = testpeer::spell;
+  auto seed = [](const char* name, const spell::TargetPart& part) {
+    Seed("SpellTargetsFuzz", name, spell::WriteTargetPart(part));
+  };
+  spell::TargetPart part;
+  seed("none", part);
+  part.flags = spell::TF_UNIT, part.unit = 0xF130000400000001ull;
+  seed("unit", part);
+  part.flags = spell::TF_ITEM | spell::TF_SOURCE | spell::TF_DEST, part.item = 0x4000000000000007ull;
+  part.source = {1, 2, 3}, part.dest = {-4, 5, 0.5f};
+  seed("points", part);
+  part.flags = spell::TF_STRING;
+  std::memcpy(part.text.data(), "target", 6);
+  seed("text", part);
+  part.flags = 0x3872;
+  seed("all", part);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -977,5 +998,6 @@ int main(int argc, char** argv) {
   GameTimeSeeds();
   MapSeeds();
   MapStreamSeeds();
+  SpellTargetSeeds();
   return s_failed;
 }

@@ -3,6 +3,7 @@
 
 #include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/ZoneDebug.h"
+#include "Magic/MagicClient/Spell_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
 
 void ClientInstallUnitHooks() {
@@ -26,4 +27,6 @@ void ClientInstallUnitHooks() {
     PlayerNameUpdateWorldText(static_cast<HPLAYERNAME>(name), elapsed);
   };
   UnitSetHooks(&hooks);
+  // The units and items reach the spell module through its hooks.
+  SpellInstallHooks();
 }

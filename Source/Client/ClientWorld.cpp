@@ -39,7 +39,7 @@
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "SoundInterface/SoundInterface.h"
-#include "Magic/Spell_C.h"
+#include "Magic/MagicClient/Spell_C.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"

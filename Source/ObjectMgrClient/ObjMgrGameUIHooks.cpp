@@ -2,11 +2,11 @@
 // the world frame, answered for it; installed with the object manager's shared state.
 #include "ObjectMgrClient/ObjMgrClient.h"
 
-#include "Magic/Spell_C.h"
 #include "Object/ItemStats.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Frame/SimpleFrameRegistry.h"
@@ -99,7 +99,13 @@ const char* ItemName(CGObject_C* o) {
 // The frame the interface files make counts until the world frame is built.
 int  WorldFrameExists() { return CGWorldFrame::GetWorldFrame() || SimpleFrameRegistry_GetFrame("WorldFrame", 0); }
 void ClearControlBits() { WorldFrameHooks().InputClearControlBit(ALL_CONTROL_BITS); }
-int  SpellTargetLocation(const float xyz[3]) { return Spell_C_TargetLocation(C3Vector(xyz[0], xyz[1], xyz[2])); }
+int  SpellTargetLocation(const float xyz[3]) { return SpellHooks().TargetLocation(C3Vector(xyz[0], xyz[1], xyz[2])); }
+void SpellCancel(int notify, int sendCancel, uint32_t reason) { SpellHooks().CancelSpell(notify, sendCancel, reason); }
+int  SpellIsTargeting() { return SpellHooks().IsTargeting(); }
+void SpellCancelTargeting() { SpellHooks().CancelTargeting(); }
+int  SpellModelRotatable() { return SpellHooks().IsModelRotatable(); }
+void SpellRotateModel() { SpellHooks().RotateModel(); }
+void SpellTargetObject(CGObject_C* object) { SpellHooks().TargetObject(object); }
 
 }  // namespace
 
@@ -151,11 +157,13 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.SetCameraTarget        = [](CGObject_C* o) { WorldFrameHooks().SetCameraTarget(o); };
   hooks.WorldFrameExists       = WorldFrameExists;
   hooks.ClearControlBits       = ClearControlBits;
-  hooks.SpellCancel            = Spell_C_CancelSpell;
-  hooks.SpellIsTargeting       = Spell_C_IsTargeting;
-  hooks.SpellTargetObject      = Spell_C_TargetObject;
+  hooks.SpellCancel            = SpellCancel;
+  hooks.SpellIsTargeting       = SpellIsTargeting;
+  hooks.SpellTargetObject      = SpellTargetObject;
   hooks.SpellTargetLocation    = SpellTargetLocation;
-  hooks.SpellCancelTargeting   = Spell_C_CancelTargeting;
+  hooks.SpellCancelTargeting   = SpellCancelTargeting;
+  hooks.SpellModelRotatable    = SpellModelRotatable;
+  hooks.SpellRotateModel       = SpellRotateModel;
   hooks.ContainerSlotCount     = ContainerSlotCount;
   hooks.ContainerSlotGUID      = ContainerSlotGUID;
   GameUISetHooks(&hooks);

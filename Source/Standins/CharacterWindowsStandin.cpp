@@ -4,6 +4,7 @@
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGPaperDollInfoFrame.h"
+#include "Ui/CGSpellBookFrame.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>
@@ -43,3 +44,7 @@ void CGContainerFrame::SignalCooldownUpdate(uint64_t guid) {
 void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t guid) {
   StandinsRecord("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", guid);
 }
+void CGActionBarFrame::SignalUpdateState() { StandinsRecord("CGActionBarFrame::SignalUpdateState"); }
+void CGActionBarFrame::SignalCooldownUpdate() { StandinsRecord("CGActionBarFrame::SignalCooldownUpdate"); }
+void CGSpellBookFrame::UpdateCurrentSpell() { StandinsRecord("CGSpellBookFrame::UpdateCurrentSpell"); }
+void CGSpellBookFrame::SignalCooldownUpdate() { StandinsRecord("CGSpellBookFrame::SignalCooldownUpdate"); }

@@ -12,3 +12,7 @@ void CGQuestLog::UpdateQuestLog() { StandinsRecord("CGQuestLog::UpdateQuestLog")
 void CGGameUI::ForgetQuest(uint32_t q)    { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
 void CGGameUI::QueryAllQuestGiverStatus() { StandinsRecord("CGGameUI::QueryAllQuestGiverStatus"); }
 void CGGameUI::UpdateTrainerServices()    { StandinsRecord("CGGameUI::UpdateTrainerServices"); }
+void CGTradeSkillFrame::Open(int32_t skillLine) { StandinsRecord("CGTradeSkillFrame::Open(%d)", skillLine); }
+void CGTradeSkillFrame::Close() { StandinsRecord("CGTradeSkillFrame::Close"); }
+void CGCraftInfo::Open(int32_t value) { StandinsRecord("CGCraftInfo::Open(%d)", value); }
+void CGCraftInfo::Close() { StandinsRecord("CGCraftInfo::Close"); }

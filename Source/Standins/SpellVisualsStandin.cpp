@@ -4,6 +4,8 @@
 
 void SpellVisualsInitAnimNames() { StandinsRecord("SpellVisualsInitAnimNames"); }
 void SpellVisualsShutdown()      { StandinsRecord("SpellVisualsShutdown"); }
+void SpellVisualsUpdate(float)   { StandinsRecord("SpellVisualsUpdate"); }
+void SpellVisualsRender()        { StandinsRecord("SpellVisualsRender"); }
 
 struct CSpellVisual {
   uint32_t spellId;
@@ -18,4 +20,12 @@ CSpellVisual* SpellVisualCreateAreaModel(const NQuillan::C3Vector& position, uin
 void SpellVisualRelease(CSpellVisual* visual) {
   StandinsRecord("SpellVisualRelease(%u)", visual ? visual->spellId : 0);
   delete visual;
+}
+
+void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets*, CGUnit_C*, uint32_t castTime,
+                             uint32_t timeout, uint32_t flags) {
+  StandinsRecord("SpellVisualsPlayPrecast(%d, %u, %u, %u)", spellId, castTime, timeout, flags);
+}
+void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C*, uint32_t reason, uint32_t failureCode) {
+  StandinsRecord("SpellVisualsStopPrecast(%d, %u, %u)", spellId, reason, failureCode);
 }

@@ -28,6 +28,8 @@ void TradeCombatStandinSetAtWar(int32_t faction, int atWar) { AtWar()[faction] =
 void TradeCombatStandinReset() {
   Standings().clear();
   AtWar().clear();
+  g_tradeCombatStandinPetGUID      = 0;
+  g_tradeCombatStandinOfferedSlots = 0;
 }
 
 int CGReputationInfo::GetStandingLevel(const FactionRec* faction) {
@@ -44,6 +46,15 @@ int CGReputationInfo::IsAtWar(const FactionRec* faction) {
 
 // ---- loot and trade windows --------------------------------------------------------------------
 uint64_t g_tradeCombatStandinLootGUID;
+uint64_t g_tradeCombatStandinPetGUID;
+uint32_t g_tradeCombatStandinOfferedSlots;
+uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
+void     CGPetInfo::SignalCooldownUpdate() { StandinsRecord("CGPetInfo::SignalCooldownUpdate"); }
+// No trade partner offers anything before the trade window exists.
+bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
+  StandinsRecord("CGTradeFrame::IsPartnerSlotOffered(%u)", slot);
+  return slot < 8 && (g_tradeCombatStandinOfferedSlots >> slot & 1);
+}
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }

@@ -20,3 +20,16 @@ void CGUnit_C::OnCombatEvent(const char* name, const NQuillan::C3Vector&) {
 void UnitCombatInitialize() { StandinsRecord("UnitCombatInitialize"); }
 void UnitCombatShutdown() { StandinsRecord("UnitCombatShutdown"); }
 void CGUnit_C::FinishCurrentRound() { StandinsRecord("CGUnit_C::FinishCurrentRound"); }
+// The caster's own checks are not built: the server judges the cast.
+bool CGUnit_C::CanCastSpell(const SpellRec*, CGItem_C*) {
+  StandinsRecord("CGUnit_C::CanCastSpell");
+  return true;
+}
+int32_t CGUnit_C::GetCreatureType() {
+  StandinsRecord("CGUnit_C::GetCreatureType");
+  return 0;
+}
+int  CGUnit_C::UpdateReadyAnim(int sheathed) {
+  StandinsRecord("CGUnit_C::UpdateReadyAnim(%d)", sheathed);
+  return 0;
+}

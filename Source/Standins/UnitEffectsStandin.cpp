@@ -11,6 +11,7 @@ void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
 void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
   StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
 }
+void UnitEffectsUpdate(const NQuillan::C3Vector&) { StandinsRecord("UnitEffectsUpdate"); }
 void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
   if (position)
     StandinsRecord("CGUnit_C::ReleasePendingSpell(%g, %g, %g)", position->x, position->y, position->z);
@@ -19,10 +20,15 @@ void CGUnit_C::PlayPendingSpellKit() { StandinsRecord("CGUnit_C::PlayPendingSpel
 void CGUnit_C::RemoveOneShotEffects(uint32_t spell) { StandinsRecord("CGUnit_C::RemoveOneShotEffects(%u)", spell); }
 void CGUnit_C::RefreshAuraVisuals() { StandinsRecord("CGUnit_C::RefreshAuraVisuals"); }
 void CGUnit_C::ShowLootableCorpseEffect() { StandinsRecord("CGUnit_C::ShowLootableCorpseEffect"); }
-void CGUnit_C::PlayBreathEffect() { StandinsRecord("CGUnit_C::PlayBreathEffect"); }
 void UnitEffectsInitialize() { StandinsRecord("UnitEffectsInitialize"); }
 void UnitEffectsShutdown() { StandinsRecord("UnitEffectsShutdown"); }
 void UnitEffectsFreeNodePools() { StandinsRecord("UnitEffectsFreeNodePools"); }
 void CGUnit_C::ReleaseChannelVisual() { StandinsRecord("CGUnit_C::ReleaseChannelVisual"); }
 void UnitEffectPlaySlot(uint64_t, uint32_t slot, int mount) { StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, mount); }
 void UnitEffectRemoveAll(uint64_t) { StandinsRecord("UnitEffectRemoveAll"); }
+void PrecacheSpellVisual(uint32_t spell) { StandinsRecord("PrecacheSpellVisual(%u)", spell); }
+void CGUnit_C::DeferPrecastStop(uint32_t spell) { StandinsRecord("CGUnit_C::DeferPrecastStop(%u)", spell); }
+void CGUnit_C::OnDynamicFlagsChanged(uint32_t oldFlags) {
+  StandinsRecord("CGUnit_C::OnDynamicFlagsChanged(0x%X)", oldFlags);
+}
+void CGUnit_C::OnChannelSpellChanged(uint32_t oldSpell) { StandinsRecord("CGUnit_C::OnChannelSpellChanged(%u)", oldSpell); }

@@ -11,4 +11,7 @@ void ShowGrid();
 void HideGrid();
 // The main-hand weapon's icon texture, the icon of the attack spell (first effect 78); null when none.
 const char* GetAttackTexture();
+// The buttons' highlight of the spell being cast; their cooldowns (ACTIONBAR_UPDATE_COOLDOWN).
+void SignalUpdateState();
+void SignalCooldownUpdate();
 }  // namespace CGActionBarFrame

@@ -6,4 +6,7 @@
 
 namespace CGCraftInfo {
 void UpdateCraftList();
+// The craft window of a value (CRAFT_SHOW), and its close (CRAFT_CLOSE).
+void Open(int32_t value);
+void Close();
 }  // namespace CGCraftInfo

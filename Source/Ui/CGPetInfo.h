@@ -11,4 +11,7 @@ void        SignalHideGrid();
 // The token of a pet mode or order index ("AGGRESSIVE", "ATTACK" ...); null past the table.
 const char* GetModeToken(uint32_t index);
 const char* GetOrdersToken(uint32_t index);
+// The pet's GUID, 0 when none; the pet bar's cooldowns (PET_BAR_UPDATE_COOLDOWN).
+uint64_t    GetPetGUID();
+void        SignalCooldownUpdate();
 }  // namespace CGPetInfo

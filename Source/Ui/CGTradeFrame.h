@@ -12,4 +12,6 @@ void RemoveItem(uint64_t itemGUID);
 void Refresh();
 // Reacts to a trade status with the three values of status 12 (zeros otherwise).
 void OnTradeStatus(uint32_t status, uint32_t value1, uint8_t flag, uint32_t value2);
+// Whether the trade partner offers an item in slot 0..7.
+bool IsPartnerSlotOffered(uint32_t slot);
 }  // namespace CGTradeFrame

@@ -6,4 +6,7 @@
 
 namespace CGTradeSkillFrame {
 void UpdateTradeSkillList();
+// The window of a skill line (TRADE_SKILL_SHOW), and its close (TRADE_SKILL_CLOSE).
+void Open(int32_t skillLine);
+void Close();
 }  // namespace CGTradeSkillFrame

@@ -1,5 +1,5 @@
 // The world frame's hooks, and the little of its state that the modules below it read: the
-// current frame, its active camera and the object the camera follows.
+// current frame, the frames painted, its active camera and the object the camera follows.
 #include "Ui/WorldFrameHooks.h"
 
 #include "Ui/CGCamera.h"
@@ -9,10 +9,25 @@
 
 // ---- the world frame's state ---------------------------------------------------------------------
 CGWorldFrame* CGWorldFrame::s_currentWorldFrame;
+uint32_t      CGWorldFrame::s_paintCount;
 
 CGCamera* CGWorldFrame::GetActiveCamera() {
   YASSERT(s_currentWorldFrame && "s_currentWorldFrame");
   return s_currentWorldFrame ? s_currentWorldFrame->m_camera : nullptr;
+}
+
+void CGWorldFrame::GetActiveCameraPosition(NQuillan::C3Vector* position) {
+  YASSERT(position && "position");
+  CGCamera* camera = GetActiveCamera();
+  if (position && camera)
+    *position = camera->m_position;
+}
+
+void CGWorldFrame::GetActiveCameraForward(NQuillan::C3Vector* forward) {
+  YASSERT(forward && "position");
+  CGCamera* camera = GetActiveCamera();
+  if (forward && camera)
+    *forward = camera->GetForward();
 }
 
 // The object the game camera follows, 0 without a world frame.
@@ -40,6 +55,8 @@ const WORLDFRAMEHOOKS s_defaults = {
     .InputClearControlBit            = [](uint32_t) {},
     .CursorInitialize                = [] {},
     .CursorDestroy                   = [] {},
+    .CursorSetCursorType             = [](int32_t type) { return type; },
+    .CursorSetDefaultCursorType      = [](int32_t) {},
     .CursorSetMoneyIcon              = [](uint32_t) { return 0; },
     .CursorSetIcon                   = [](const char*) { return 0; },
     .CursorClearMoney                = [] {},
@@ -73,6 +90,8 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.InputClearControlBit, hooks->InputClearControlBit);
   Take(&h.CursorInitialize, hooks->CursorInitialize);
   Take(&h.CursorDestroy, hooks->CursorDestroy);
+  Take(&h.CursorSetCursorType, hooks->CursorSetCursorType);
+  Take(&h.CursorSetDefaultCursorType, hooks->CursorSetDefaultCursorType);
   Take(&h.CursorSetMoneyIcon, hooks->CursorSetMoneyIcon);
   Take(&h.CursorSetIcon, hooks->CursorSetIcon);
   Take(&h.CursorClearMoney, hooks->CursorClearMoney);

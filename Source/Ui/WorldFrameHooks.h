@@ -33,6 +33,8 @@ struct WORLDFRAMEHOOKS {
   // the cursor (CGCursor)
   void          (*CursorInitialize)       ();
   void          (*CursorDestroy)          ();
+  int32_t       (*CursorSetCursorType)    (int32_t type);   // CURSORTYPE; answers the type
+  void          (*CursorSetDefaultCursorType)(int32_t type);
   int           (*CursorSetMoneyIcon)     (uint32_t copper);
   int           (*CursorSetIcon)          (const char* texturePath);
   void          (*CursorClearMoney)       ();

@@ -1,5 +1,6 @@
 // Entering and leaving the world, the world's message handlers and the move to another map,
 // driven by the test peer over loopback.
+#include "Magic/MagicClient/Spell_C.h"
 #include "Client/ClientWorld.h"
 
 #include "Base/CDataStore.h"
@@ -384,12 +385,14 @@ TEST_F(WorldTest, PrintedAnswers) {
 
 TEST_F(WorldTest, TransferPendingShowsTheLoadingScreenAndAbortHidesIt) {
   Enter();
+  Spell_C_SetCurrentSpell(77, nullptr);
   StandinCalls().clear();
   EXPECT_EQ(Handle(SMSG_TRANSFER_PENDING, {}), 1);
   EXPECT_TRUE(LoadingScreenIsActive());
   EXPECT_EQ(CountStandins("CGGameUI::ClearCursor"), 1u);
   EXPECT_EQ(CountStandins("CGGameUI::Target(0)"), 1u);
-  EXPECT_EQ(CountStandins("Spell_C_CancelSpell"), 1u);
+  EXPECT_EQ(Spell_C_GetCurrentSpell(), 0) << "the cast in progress is cancelled";
+  Spell_C_ResetCastingState();
   EXPECT_EQ(Handle(SMSG_TRANSFER_ABORTED, {}), 1);
   EXPECT_FALSE(LoadingScreenIsActive());
 }

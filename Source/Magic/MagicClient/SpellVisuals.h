@@ -8,6 +8,9 @@
 
 void SpellVisualsInitAnimNames();
 void SpellVisualsShutdown();
+// The world frame's per-frame update, after the world time is set, and its render.
+void SpellVisualsUpdate(float elapsed);
+void SpellVisualsRender();
 
 // ---- the area visuals of dynamic objects ----------------------------------------------------------
 struct SpellVisualKitRec;
@@ -17,3 +20,14 @@ struct CSpellVisual;
 CSpellVisual* SpellVisualCreateAreaModel(const NQuillan::C3Vector& position, uint32_t spellId,
                                          const SpellVisualKitRec* kit);
 void          SpellVisualRelease        (CSpellVisual* visual);
+
+// ---- precast visuals -------------------------------------------------------------------------
+struct CSpellCastTargets;
+class CGUnit_C;
+
+// The precast of a cast on the caster: its visual waits up to castTime (ms; timeout the longest
+// wait), flags bit 0x1 from the cast message.
+void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets* targets, CGUnit_C* caster,
+                             uint32_t castTime, uint32_t timeout, uint32_t flags);
+// Ends the precast: reason 2 a failure with its code.
+void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C* caster, uint32_t reason, uint32_t failureCode);

@@ -5,9 +5,9 @@
 #include "Os/OsSound.h"
 #include "Services/SysMessage.h"
 #include "SoundInterface/SoundInterface.h"
-#include "Magic/MagicClient/SpellVisuals.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Object/ObjectClient/UnitEffects.h"
 
 #include <cmath>
@@ -77,7 +77,7 @@ CGDynamicObject_C::~CGDynamicObject_C() {
   if (!IsDisabled())
     RemoveWorldEntity();
   if (m_areaVisual)
-    SpellVisualRelease(m_areaVisual);
+    SpellHooks().ReleaseAreaVisual(m_areaVisual);
   m_areaVisual = nullptr;
   FadeOutSound();
 }
@@ -142,7 +142,7 @@ void CGDynamicObject_C::StartVisual() {
     return;
   if (kit->m_Column12 == 9 && !m_areaVisual) {
     NQuillan::C3Vector at;
-    m_areaVisual = SpellVisualCreateAreaModel(*CopyPosition(&at), spellId, kit);
+    m_areaVisual = SpellHooks().CreateAreaVisual(*CopyPosition(&at), spellId, kit);
   }
   if (kit->m_SoundID) {
     FadeOutSound();

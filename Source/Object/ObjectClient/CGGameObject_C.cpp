@@ -14,7 +14,8 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
@@ -412,7 +413,7 @@ bool CGGameObject_C::FindLockKey(GAMEOBJECTLOCKKEY* key) {
         if (!OpensLockType(spell, effect, lock->m_Index[i]))
           continue;
         int32_t points = 0;
-        Spell_C_GetEffectPoints(spell, (uint32_t)effect, &points, nullptr);
+        SpellHooks().GetEffectPoints(spell, (uint32_t)effect, &points, nullptr, 0, 0);
         key->spell         = spell->m_ID;
         key->skill         = points;
         key->requiredSkill = lock->m_Skill[i];

@@ -16,7 +16,7 @@
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGTradeFrame.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
@@ -262,8 +262,8 @@ void CGItem_C::Disable(int shutdown) {
   uint64_t guid = GetGUID();
   if (CGGameUI::GetLootGUID() == guid)
     CGGameUI::CloseLoot(1, 0);
-  if (Spell_C_GetSpellItemGUID() == guid)
-    Spell_C_CancelSpell(1, 0, SPELL_CANCEL_ITEM_GONE);
+  if (SpellHooks().GetCurrentSpellItem() == guid)
+    SpellHooks().CancelSpell(1, 0, SPELL_CANCEL_ITEM_GONE);
   ClntObjMgrRemoveMirrorHandler(ENTRY_OFFSET, OnEntryChanged, guid, 0);
   RemoveWorldEntity();
   ClntObjMgrRemoveMirrorHandler(OWNER_OFFSET, OnOwnerChanged, guid, 0);
@@ -433,7 +433,7 @@ int CGItem_C::Use() {
   if (!HasUseSpell())
     return 0;
   if (GetInventoryType() == 0)
-    return Spell_C_CastSpell(GetUseSpell(), this);
+    return SpellHooks().CastSpell((int32_t)GetUseSpell(), this);
   if (!IsActivePlayer(GetContainedIn())) {
     CGGameUI::DisplayError(GERR_MUST_EQUIP_ITEM);
     return 0;
@@ -443,7 +443,7 @@ int CGItem_C::Use() {
     CGGameUI::DisplayError(GERR_MUST_EQUIP_ITEM);
     return 0;
   }
-  return Spell_C_CastSpell(GetUseSpell(), this);
+  return SpellHooks().CastSpell((int32_t)GetUseSpell(), this);
 }
 
 // ---- world entry and exit ----------------------------------------------------------------------------

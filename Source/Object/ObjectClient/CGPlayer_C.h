@@ -237,6 +237,10 @@ public:
   void                  RepopMe();
   void                  BuyItem(uint64_t vendor, uint32_t item, uint32_t count, uint32_t unknown);
   static void           SetCombatMode(int on);
+  // Starts or stops attacking the current target; non-zero when an attack starts.
+  int                   AttackTarget();
+  // A cast of the player failed: tracking comes back, a ranged attack may end.
+  void                  OnSpellCastStart(const SpellRec* spell, uint32_t reason);
   // The item the cursor holds is dropped at a world position (message 259); 0 when it was not.
   static int            DropCursorItem(const NQuillan::C3Vector& position);
   // An item waiting to be applied to another item.
@@ -245,6 +249,8 @@ public:
   // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
   static void           KillCombatTimers();
   int                   UpdateReadyAnim(int forced);
+  // Damage this player dealt, shown by its own combat presentation (held while a swing is out).
+  void                  AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t victim);
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
   // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
@@ -315,6 +321,9 @@ uint32_t PlayerPostInitTimer();
 // ---- what the player asks of features that are not built yet (Standins/Player*Standin.cpp) ---------
 class CGUnit_C;
 void                    CombatLogSetPlayer(CGPlayer_C* player);
+// The active player's known spells, in order (0 past the end).
+uint32_t                Spell_C_GetNumKnownSpells();
+int32_t                 Spell_C_GetKnownSpell(uint32_t index);
 void                    PlayerCheckAreaTriggers();
 void                    PlayerForgetInitialSpells();
 void                    PlayerForgetEquipConfirmations();

@@ -13,7 +13,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGItemTextFrame.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "WorldClient/World.h"
@@ -118,7 +118,7 @@ int CGGameObjectBase::CanUseNow(uint32_t* error) {
   GAMEOBJECTLOCKKEY key;
   if (!m_owner->FindLockKey(&key) && key.spell) {
     float minRange = 0.0f;
-    Spell_C_GetRange(key.spell, &minRange, &reach);
+    SpellHooks().GetSpellRange(key.spell, &minRange, &reach);
   } else if (m_owner->GetField(GAMEOBJECT_STATE) == 2) {
     *error = ERR_USE_DESTROYED;
     return 0;
@@ -137,8 +137,8 @@ int CGGameObjectBase::Use(uint64_t) {
   GAMEOBJECTLOCKKEY key;
   if (!m_owner->FindLockKey(&key)) {
     if (key.spell) {
-      Spell_C_CastSpell(key.spell, key.item);
-      Spell_C_TargetObject(m_owner);
+      SpellHooks().CastSpell(key.spell, key.item);
+      SpellHooks().TargetObject(m_owner);
     } else {
       SendUse(m_owner->GetGUID());
     }

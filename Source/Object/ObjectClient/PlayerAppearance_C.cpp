@@ -8,7 +8,7 @@
 #include "Component/ComponentItemModels.h"
 #include "Console/ConsoleClient.h"
 #include "Game/GuildTabard.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Model/Model.h"
 #include "Object/ItemStats.h"
 #include "Os/OSSystem.h"
@@ -207,7 +207,7 @@ void CGPlayer_C::OnEquipmentSlotChanged(uint32_t slot, uint64_t oldGUID) {
       m_weaponMode = 0;
     const SpellRec* spell = m_castingSpell ? g_spellDB.GetRecord((int32_t)m_castingSpell) : nullptr;
     if (spell && (spell->m_Attributes & SPELL_ATTR_RANGED))
-      Spell_C_CancelSpell(1, 1, CANCEL_REASON_RANGED);
+      SpellHooks().CancelSpell(1, 1, CANCEL_REASON_RANGED);
   }
   if (slot == INVSLOT_MAINHAND || slot == INVSLOT_OFFHAND || (slot == INVSLOT_RANGED && sheath == 2)) {
     if (UpdateReadyAnim(0))

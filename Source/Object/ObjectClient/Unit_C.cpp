@@ -7,7 +7,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Event/EvtApi.h"
 #include "Game/ViolenceLevel.h"
-#include "Magic/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Object/CreatureStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
@@ -136,6 +136,8 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
 CGUnit_C::~CGUnit_C() {
   m_playerRules = false;
   RemoveWatchers();
+  ClearBloodSplats();
+  DetachAmmunition();
   ReleaseName();
   RemoveNamePlate();
   KillTimers();
@@ -217,6 +219,7 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
     PlayBaseAnim(UNITPLAY_RESTART | UNITPLAY_AT_END);
   }
   m_displayFlags |= UNITDISP_INITIALISED;
+  RefreshAlpha();
   RefreshMountDisplay();
   RefreshSheathing();
   UpdateTorsoFromKits(0);
@@ -286,11 +289,13 @@ void CGUnit_C::Disable(int shutdown) {
   m_displayFlags &= ~UNITDISP_INITIALISED;
   RemoveWatchers();
   RemoveNamePlate();
+  ClearBloodSplats();
 }
 
 void CGUnit_C::Reenable() {
   CGObject_C::Reenable();
   RefreshDisplay();
+  RefreshAlpha();
   m_displayedFacing = m_movement.LocalToWorldFacing();
   ResetFacing(m_movement.m_facing);
   UpdateBleeding();
@@ -351,13 +356,25 @@ int CGUnit_C::UpdateModelReady() {
   return ready;
 }
 
-// CheckModelReady: the model facts once it has loaded.
+// PreAnimate: once the model and what is attached to it have loaded.
+int CGUnit_C::UpdateAttachmentsReady() {
+  if (!CGObject_C::UpdateAttachmentsReady())
+    return 0;
+  MakeWeaponTrails();
+  MarkPortraitDirty();
+  return 1;
+}
+
+// CheckModelReady: the model facts once it has loaded and its composed textures are ready.
 int CGUnit_C::OnFirstDrawReady() {
   HMODEL model = CharModel();
   if ((m_displayFlags & UNITDISP_READY) || !model || !ModelIsLoaded(model, 0))
     return 0;
+  if (m_displayInfoExtra && m_texComponent && !TexComponentIsLoaded(m_texComponent, 0))
+    return 0;
   m_displayFlags |= UNITDISP_READY;
   RefreshModelInfo();
+  MarkPortraitDirty();
   return 1;
 }
 
@@ -405,8 +422,8 @@ void CGUnit_C::OnHealthZero() {
   if (m_castingSpell)
     StopCastTimer(m_castingSpell, CAST_REASON_EXPIRED);
   // The local player's spell aimed at this unit fails: its target died.
-  if (GetGUID() == Spell_C_GetPendingTarget())
-    Spell_C_CancelSpell(1, 0, SPELL_FAILED_TARGETS_DEAD);
+  if (GetGUID() == SpellHooks().GetPendingUnitTarget())
+    SpellHooks().CancelSpell(1, 1, SPELL_FAILED_TARGETS_DEAD);
   if (GetGUID() == ClntObjMgrGetActivePlayer())
     StopTracking(0);
   CombatLogUnitDies(GetGUID());
@@ -610,6 +627,7 @@ void CGUnit_C::OnCastEnded(uint32_t reason) {
     SetCastingSpell(0, 1, 0);
   }
   StopSpellLoopSound();
+  DetachAmmunition();
   if (m_torsoState == ANIM_STATE_SPELLPRECAST) {
     uint32_t current = GetCurrentTorsoAnim();
     if (current == ANIM_ATTACKBOW || current == ANIM_ATTACKRIFLE) {

@@ -32,7 +32,6 @@ using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
 using NQuillan::CRect;
 
-uint32_t CGWorldFrame::s_paintCount;
 
 namespace {
 
@@ -167,19 +166,7 @@ CGWorldFrame::~CGWorldFrame() {
 }
 
 // ---- statics --------------------------------------------------------------------------------------------
-void CGWorldFrame::GetActiveCameraPosition(C3Vector* position) {
-  YASSERT(position && "position");
-  CGCamera* camera = GetActiveCamera();
-  if (position && camera)
-    *position = camera->m_position;
-}
 
-void CGWorldFrame::GetActiveCameraForward(C3Vector* forward) {
-  YASSERT(forward && "position");
-  CGCamera* camera = GetActiveCamera();
-  if (forward && camera)
-    *forward = camera->GetForward();
-}
 
 void CGWorldFrame::SetCameraTarget(CGObject_C* object) {
   if (!s_currentWorldFrame)

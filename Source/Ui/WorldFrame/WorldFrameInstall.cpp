@@ -22,6 +22,8 @@ void WorldFrameInstallHooks() {
   h.InputClearControlBit            = [](uint32_t bits) { CGInputControl::ClearControlBit(bits); };
   h.CursorInitialize                = CGCursor::Initialize;
   h.CursorDestroy                   = CGCursor::Destroy;
+  h.CursorSetCursorType             = CGCursor::SetCursorType;
+  h.CursorSetDefaultCursorType      = CGCursor::SetDefaultCursorType;
   h.CursorSetMoneyIcon              = CGCursor::SetMoneyIcon;
   h.CursorSetIcon                   = CGCursor::SetIcon;
   h.CursorClearMoney                = CGCursor::ClearMoney;

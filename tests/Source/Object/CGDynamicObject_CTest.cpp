@@ -1,3 +1,5 @@
+#include "Magic/MagicClient/Spell_C.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "../ObjectMgrClient/ObjMgrFixture.h"
 #include "../../engine/MDLFile/MDLTestSupport.h"
 #include "Source/DB/DBTestFiles.h"
@@ -42,8 +44,10 @@ protected:
     MDLFileInitialize();
     AsyncFileReadInitialize();
     ModelInitialize();
+    SpellInstallHooks();   // the area visuals come from the spell module
   }
   void TearDown() override {
+    SpellSetHooks(nullptr);
     ObjMgrTest::TearDown();
     ModelDestroy();
     AsyncFileReadDestroy();

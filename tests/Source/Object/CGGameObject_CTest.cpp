@@ -189,14 +189,14 @@ TEST_F(CGGameObjectLockTest, AKnownSpellOpensWhenItsPointsReachTheSkill) {
   CreatePlayer(C3Vector(0.0f));
   GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST, {6});
   CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &chest);
-  SpellStandinSetKnownSpells({12, 900});
-  SpellStandinSetPoints(900, 40);
+  KnownSpellsStandinSet({12, 900});
+  spelltest::Double().points[900] = 40;
   GAMEOBJECTLOCKKEY key;
   EXPECT_TRUE(go->FindLockKey(&key));
   EXPECT_EQ(key.spell, 900);
   EXPECT_EQ(key.skill, 40);
   EXPECT_EQ(key.requiredSkill, 50);
-  SpellStandinSetPoints(900, 50);
+  spelltest::Double().points[900] = 50;
   EXPECT_FALSE(go->FindLockKey(&key));
   EXPECT_TRUE(go->CanSpellOpen(g_spellDB.GetRecord(900), nullptr));
   EXPECT_FALSE(go->CanSpellOpen(g_spellDB.GetRecord(901), nullptr));

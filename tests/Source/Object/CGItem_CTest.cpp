@@ -11,8 +11,7 @@
 #include "Ui/CGTradeFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGGameUI.h"
-#include "Magic/Spell_C.h"
-#include "Standins/SpellStandinControl.h"
+#include "SpellHooksDouble.h"
 
 #include <algorithm>
 
@@ -56,10 +55,11 @@ protected:
   void SetUp() override {
     ObjMgrTest::SetUp();
     cachetest::Items().Reset();
-    g_spellStandinItemGUID = 0;
+    spelltest::InstallSpellDouble();
     g_playerStandinCanUseItem = 1;
   }
   void TearDown() override {
+    spelltest::RemoveSpellDouble();
     cachetest::Items().Reset();
     ObjMgrTest::TearDown();
   }
@@ -198,12 +198,12 @@ TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_MUST_EQUIP_ITEM)"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
 
-  // Spells are not built: the cast is refused, so the use is.
+  // A refused cast refuses the use.
   EXPECT_EQ(worn->Use(), 0);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell(4242, 0x4000000000000102)"), 1u);
-  g_spellStandinCastResult = 1;   // as a spell system that accepts the cast answers
+  spelltest::Double().castResult = true;   // as a spell system that accepts the cast answers
   EXPECT_EQ(worn->Use(), 1);
-  g_spellStandinCastResult = 0;
+  spelltest::Double().castResult = false;
 
   // Refused by the player: the level error, nothing cast.
   s_journal.clear();
@@ -228,9 +228,9 @@ TEST_F(CGItem_CTest, LockedItemsAndBagsAreNotUsed) {
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
   CGGameUI::UnlockItem(ITEM);
-  g_spellStandinCastResult = 1;   // as a spell system that accepts the cast answers
+  spelltest::Double().castResult = true;   // as a spell system that accepts the cast answers
   EXPECT_EQ(item->Use(), 1) << "not equippable: cast at once";
-  g_spellStandinCastResult = 0;
+  spelltest::Double().castResult = false;
 }
 
 TEST_F(CGItem_CTest, RightClickTellsTheServerOnlyWhileThePlayerLives) {
@@ -249,7 +249,7 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   ASSERT_NE(item, nullptr);
   CGGameUI::SetPlayerControl(1);
   g_tradeCombatStandinLootGUID = ITEM;
-  g_spellStandinItemGUID       = ITEM;
+  spelltest::Double().currentItem = ITEM;
   CGGameUI::PickupItem(0, false, ITEM, 0, 1);
   ASSERT_EQ(CGGameUI::GetCursorItem(), ITEM);
   s_journal.clear();
@@ -259,7 +259,7 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
   EXPECT_EQ(JournalCount("CGTradeFrame::RemoveItem(0x4000000000000101)"), 1u);
   g_tradeCombatStandinLootGUID = 0;
-  g_spellStandinItemGUID       = 0;
+  spelltest::Double().currentItem = 0;
   CGGameUI::SetPlayerControl(0);
 }
 

@@ -215,7 +215,7 @@ TEST_F(GameObjectBehaviorsTest, AKeyItemOpensWithItsUseSpellAndAMissingKeyIsName
   key.m_spellId[0] = 601;
   cachetest::Items().Reset();
   cachetest::Items().Set((int32_t)(77), key);
-  SpellStandinSetRange(601, 10.0f);
+  spelltest::Double().ranges[601] = 10.0f;
   player->GetMovement()->m_position = C3Vector(8, 0, 0);
   uint32_t error = 0;
   EXPECT_EQ(go->CanUseNow(&error), 1);

@@ -14,7 +14,8 @@
 #include "Source/DB/DBTestFiles.h"
 #include "DB/DBClient/DBCaches.h"
 #include "Source/DB/CacheAnswers.h"
-#include "Standins/SpellStandinControl.h"
+#include "Standins/KnownSpellsStandin.h"
+#include "SpellHooksDouble.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <cstring>
@@ -59,7 +60,8 @@ protected:
     ObjMgrTest::SetUp();
     cachetest::GameObjects().Reset();
     cachetest::Items().Reset();
-    SpellStandinReset();
+    KnownSpellsStandinReset();
+    spelltest::InstallSpellDouble();
     WriteDisplayTable(&m_tables);
   }
   void TearDown() override {
@@ -69,7 +71,8 @@ protected:
     g_gameObjectDisplayInfoDB.Unload();
     cachetest::GameObjects().Reset();
     cachetest::Items().Reset();
-    SpellStandinReset();
+    KnownSpellsStandinReset();
+    spelltest::RemoveSpellDouble();
   }
 
   static GameObjectStats_C Stats(int32_t type, std::initializer_list<int32_t> data = {}, const char* name = "Thing") {

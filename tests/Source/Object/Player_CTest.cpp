@@ -2,6 +2,7 @@
 // the display bracket, the field watchers, the console commands against the messages they send,
 // the fallbacks for bad server data, the game master's watch and far sight.
 #include "UnitFixture.h"
+#include "SpellHooksDouble.h"
 
 #include "../ConsoleCapture.h"
 #include "Source/DB/CacheAnswers.h"
@@ -400,10 +401,12 @@ TEST_F(Player_CTest, EquipmentChanges) {
   Set(PLAYER, slotField(17, ITEM_BASE + 17));
   player->m_weaponMode   = 3;
   player->m_castingSpell = 77;
+  spelltest::InstallSpellDouble();
   s_journal.clear();
   Set(PLAYER, slotField(17, 0));
   EXPECT_EQ(player->m_weaponMode, 0);
   EXPECT_EQ(JournalCount("Spell_C_CancelSpell(1, 1, 14)"), 1u);
+  spelltest::RemoveSpellDouble();
   player->m_castingSpell = 0;
 
   // Nested display updates recompose once; two pending records, one arrives and one fails.

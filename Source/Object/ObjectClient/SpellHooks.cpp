@@ -1,0 +1,61 @@
+#include "Object/ObjectClient/SpellHooks.h"
+
+namespace {
+
+void     NoCall() {}
+bool     NoCast(int32_t, CGItem_C*) { return false; }
+void     NoCancel(int, int, uint32_t) {}
+uint64_t NoGUID() { return 0; }
+int      NotTargeting() { return 0; }
+bool     NoTarget(CGObject_C*) { return false; }
+int      NoLocation(const NQuillan::C3Vector&) { return 0; }
+void     NoRange(int32_t, float* minRange, float* maxRange) {
+  if (minRange)
+    *minRange = 0.0f;
+  if (maxRange)
+    *maxRange = 0.0f;
+}
+void NoPoints(const SpellRec*, uint32_t, int32_t* minPoints, int32_t* maxPoints, uint32_t, int32_t) {
+  if (minPoints)
+    *minPoints = 0;
+  if (maxPoints)
+    *maxPoints = 0;
+}
+
+CSpellVisual* NoVisual(const NQuillan::C3Vector&, uint32_t, const SpellVisualKitRec*) { return nullptr; }
+void          NoRelease(CSpellVisual*) {}
+
+constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
+                                   NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease};
+
+template <typename F>
+void Take(F& member, F given) {
+  if (given)
+    member = given;
+}
+
+}  // namespace
+
+SPELLHOOKS g_spellHooks = s_defaults;
+
+void SpellSetHooks(const SPELLHOOKS* hooks) {
+  g_spellHooks = s_defaults;
+  if (!hooks)
+    return;
+  Take(g_spellHooks.Initialize, hooks->Initialize);
+  Take(g_spellHooks.Shutdown, hooks->Shutdown);
+  Take(g_spellHooks.CastSpell, hooks->CastSpell);
+  Take(g_spellHooks.CancelSpell, hooks->CancelSpell);
+  Take(g_spellHooks.GetCurrentSpellItem, hooks->GetCurrentSpellItem);
+  Take(g_spellHooks.GetPendingUnitTarget, hooks->GetPendingUnitTarget);
+  Take(g_spellHooks.IsTargeting, hooks->IsTargeting);
+  Take(g_spellHooks.CancelTargeting, hooks->CancelTargeting);
+  Take(g_spellHooks.IsModelRotatable, hooks->IsModelRotatable);
+  Take(g_spellHooks.RotateModel, hooks->RotateModel);
+  Take(g_spellHooks.TargetObject, hooks->TargetObject);
+  Take(g_spellHooks.TargetLocation, hooks->TargetLocation);
+  Take(g_spellHooks.GetSpellRange, hooks->GetSpellRange);
+  Take(g_spellHooks.GetEffectPoints, hooks->GetEffectPoints);
+  Take(g_spellHooks.CreateAreaVisual, hooks->CreateAreaVisual);
+  Take(g_spellHooks.ReleaseAreaVisual, hooks->ReleaseAreaVisual);
+}

@@ -1,0 +1,47 @@
+// SpellHooks: the spell module as the object classes reach it. The spell module sits above the
+// units and items (it reads their fields and objects), so it installs its calls at start-up
+// (SpellInstallHooks, with the units' hooks). Until then nothing is cast or cancelled, no spell
+// is current or targeting, ranges and points are 0, and no area visual is made. Main thread only.
+#pragma once
+
+#include "Quillan/C3Vector.h"
+
+#include <cstdint>
+
+class CGItem_C;
+class CGObject_C;
+struct CSpellVisual;
+struct SpellRec;
+struct SpellVisualKitRec;
+
+// ---- hooks -----------------------------------------------------------------------------------
+struct SPELLHOOKS {
+  // Entering and leaving the world, with the unit system.
+  void     (*Initialize)          ();
+  void     (*Shutdown)            ();
+  bool     (*CastSpell)           (int32_t spell, CGItem_C* item);
+  void     (*CancelSpell)         (int notify, int sendCancel, uint32_t reason);
+  uint64_t (*GetCurrentSpellItem) ();
+  uint64_t (*GetPendingUnitTarget)();
+  int      (*IsTargeting)         ();
+  void     (*CancelTargeting)     ();
+  // The ground cursor of a spell waiting for its place: whether it turns, and a quarter turn.
+  int      (*IsModelRotatable)    ();
+  void     (*RotateModel)         ();
+  bool     (*TargetObject)        (CGObject_C* object);
+  int      (*TargetLocation)      (const NQuillan::C3Vector& point);
+  void     (*GetSpellRange)       (int32_t spell, float* minRange, float* maxRange);
+  void     (*GetEffectPoints)     (const SpellRec* spell, uint32_t effect, int32_t* minPoints, int32_t* maxPoints,
+                                   uint32_t level, int32_t pet);
+  // The area model of a dynamic object's spell visual kit (null: none), and its release.
+  CSpellVisual* (*CreateAreaVisual)(const NQuillan::C3Vector& position, uint32_t spellId, const SpellVisualKitRec* kit);
+  void     (*ReleaseAreaVisual)   (CSpellVisual* visual);
+};
+
+// ---- interface -------------------------------------------------------------------------------
+// Null members keep their defaults; null restores every default.
+void               SpellSetHooks(const SPELLHOOKS* hooks);
+
+// Written by SpellSetHooks alone; read inline.
+extern SPELLHOOKS  g_spellHooks;
+inline const SPELLHOOKS& SpellHooks() { return g_spellHooks; }
