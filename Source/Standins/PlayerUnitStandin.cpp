@@ -11,9 +11,6 @@ void PlayerUnitPlayForcedAnim(CGUnit_C* unit, const char* command) {
 void PlayerUnitClearForcedAnim(CGUnit_C* unit) {
   StandinsRecord("CGUnit_C::ClearForcedAnim(0x%016" PRIX64 ")", unit->GetGUID());
 }
-void PlayerUnitLogDeathHolds(CGUnit_C* unit, uint32_t) {
-  StandinsRecord("CGUnit_C::LogDeathHolds(0x%016" PRIX64 ")", unit->GetGUID());
-}
 void PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet) {
   if (oldPet)
     StandinsRecord("CGUnit_C::ReleaseEventWatch(0x%016" PRIX64 ")", oldPet->GetGUID());

@@ -27,3 +27,6 @@ void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets*, CGUnit_C
 void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C*, uint32_t reason, uint32_t failureCode) {
   StandinsRecord("SpellVisualsStopPrecast(%d, %u, %u)", spellId, reason, failureCode);
 }
+void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector&) {
+  StandinsRecord("SpellVisualsPlayCameraShakes(%u)", shakesId);
+}

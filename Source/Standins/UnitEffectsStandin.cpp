@@ -3,6 +3,7 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Standins/Standins.h"
+#include "DB/DBClient/ClientDB.h"
 
 void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
   if (soundName && *soundName)
@@ -27,4 +28,7 @@ void CGUnit_C::ReleaseChannelVisual() { StandinsRecord("CGUnit_C::ReleaseChannel
 void UnitEffectPlaySlot(uint64_t, uint32_t slot, int mount) { StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, mount); }
 void UnitEffectRemoveAll(uint64_t) { StandinsRecord("UnitEffectRemoveAll"); }
 void PrecacheSpellVisual(uint32_t spell) { StandinsRecord("PrecacheSpellVisual(%u)", spell); }
+void UnitEffectAttach(const SpellVisualEffectNameRec* row, CGObject_C*, uint32_t attachPoint, uint32_t owner, int, int) {
+  StandinsRecord("UnitEffectAttach(%d, %u, %u)", row ? row->m_ID : 0, attachPoint, owner);
+}
 void CGUnit_C::DeferPrecastStop(uint32_t spell) { StandinsRecord("CGUnit_C::DeferPrecastStop(%u)", spell); }

@@ -18,6 +18,7 @@
 #include "stpl.h"
 
 #include <cstdint>
+#include <string>
 
 struct CGUnitData {
   uint32_t          words[CGUnitData_Fields];
@@ -31,6 +32,8 @@ class CStatus;
 struct CreatureStats_C;
 struct Sound;
 struct ANIMQUEUENODE;
+struct UNITDEATHHOLDS;     // Unit_CDeathHold.cpp
+struct UNITSPELLEFFECTS;   // Unit_CAura.cpp
 
 // ---- fields of the unit section (dwords from m_unit) ----------------------------------------------
 enum UNITFIELD : uint32_t {
@@ -622,6 +625,36 @@ public:
   void                  PlayBreathEffect();
   void                  ShowPendingExperience();
 
+  // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
+  // Each hold keeps the pre-death health shown; the last release shows the death.
+  void                  AddDeathHold(uint64_t other, const char* reason, const char* file, int line);
+  void                  ReleaseDeathHold(uint64_t other, const char* reason, const char* file, int line);
+  void                  NoteDeathHold(uint64_t other, const char* reason, const char* file, int line);
+  void                  OnHealthShown();
+  // An impact of this caster on the victim: at once, or held until PlayQueuedImpacts.
+  void                  QueueImpact(uint32_t spell, CGUnit_C* victim, const SpellVisualKitRec* kit, int now);
+  void                  PlayImpactKit(uint32_t spell, const SpellVisualKitRec* kit);
+  uint32_t              QueuedImpactCount() const;
+  // The queued impacts go without playing; their victims' holds are released.
+  void                  DestroyImpactEffects();
+  void                  ReleaseDeathHolds();
+  // Lines ended by CR LF to the console and/or appended to the buffer.
+  void                  DumpDeathHolds(int console, std::string* buffer);
+  uint32_t              DeathHoldLogLines() const;
+
+  // ---- timed spell effects (Unit_CAura.cpp) ------------------------------------------------------------
+  // Aura slot, or -1 for the channel; false for a refused kind or without a model.
+  bool                  AddKitSpellEffect(int32_t auraSlot, const SpellVisualKitRec* kit);
+  bool                  AddImpactSpellEffect(uint32_t spell, const SpellVisualKitRec* kit);
+  // The desc of the kit (null: the channel's) ends.
+  void                  RemoveKitSpellEffect(const SpellVisualKitRec* kit);
+  // Handler type 3 advances every desc by the elapsed seconds.
+  void                  UpdateSpellEffects(uint32_t type, float elapsed);
+  // The kind-2 factors' product, 0.75 .. 2.0.
+  float                 GetSizeFactor();
+  void                  ReleaseSpellEffects();
+  uint32_t              SpellEffectCount(uint32_t kind) const;
+
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
   CMovement             m_movement;
@@ -721,6 +754,8 @@ public:
   int64_t               m_mountBreathTimer = -1;
   void*                 m_nameHandle = nullptr;       // the name module's floating name
   uint32_t              m_worldTextTick = 0;
+  UNITDEATHHOLDS*       m_deathHolds = nullptr;
+  UNITSPELLEFFECTS*     m_spellEffects = nullptr;
 
   // The pools' blocks in use (tests).
   static uint32_t       PoolBlocksUsed();
