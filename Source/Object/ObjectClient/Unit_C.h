@@ -654,6 +654,8 @@ public:
   float                 GetSizeFactor();
   void                  ReleaseSpellEffects();
   uint32_t              SpellEffectCount(uint32_t kind) const;
+  // The emissive sums (red, green, blue) of the kind-5 effects.
+  void                  GetEmissiveSum(int32_t out[3]) const;
 
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;

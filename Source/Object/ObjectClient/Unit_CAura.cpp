@@ -333,6 +333,11 @@ uint32_t CGUnit_C::SpellEffectCount(uint32_t kind) const {
   return (uint32_t)m_spellEffects->lists[kind].size();
 }
 
+void CGUnit_C::GetEmissiveSum(int32_t out[3]) const {
+  for (int i = 0; i < 3; ++i)
+    out[i] = m_spellEffects ? m_spellEffects->emissive[i] : 0;
+}
+
 void CGUnit_C::ReleaseSpellEffects() {
   delete m_spellEffects;
   m_spellEffects = nullptr;
