@@ -21,11 +21,30 @@ function(qor_module name)
   endforeach()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${QOR_INCLUDE_ROOTS})
+  qor_module_pch(${name})
   if(M_DEPS)
     target_link_libraries(${name} PUBLIC ${M_DEPS})
   endif()
   set_property(GLOBAL APPEND PROPERTY QOR_MODULES ${name})
   qor_layer_record(${name} ${CMAKE_CURRENT_SOURCE_DIR} ${srcs})
+endfunction()
+
+# qor_module_pch(<target>): the target's C++ sources take the standard headers precompiled
+# (cmake/ModulePch.h), from one header made for all modules. The compiler takes it only where it
+# sees the options it was made with and otherwise reads the header as text, so a module with
+# other options is only slower. It is named as an include, not by its path, so that the compiler
+# cache finds it again from another checkout.
+option(QOR_MODULE_PCH "Modules compile with the precompiled standard headers" ON)
+function(qor_module_pch name)
+  if(NOT QOR_MODULE_PCH)
+    return()
+  endif()
+  if(NOT TARGET qor_modpch)
+    add_library(qor_modpch OBJECT ${PROJECT_SOURCE_DIR}/cmake/ModulePch.cpp)
+    target_include_directories(qor_modpch PRIVATE ${QOR_INCLUDE_ROOTS})
+    target_precompile_headers(qor_modpch PRIVATE [["cmake/ModulePch.h"]])
+  endif()
+  target_precompile_headers(${name} REUSE_FROM qor_modpch)
 endfunction()
 
 # The layering check's manifest (tools/check-layers): each module's folder and sources, recorded

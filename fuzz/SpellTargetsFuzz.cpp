@@ -1,6 +1,6 @@
 // Reads random target parts: a read never runs past the bytes, fails exactly when the peer's own
-// reader does, and a part that read whole writes back as the same bytes (for texts that end inside
-// their 128 bytes, whose tail the writer sends as zeros).
+// reader does, and a part that read whole writes back as the same bytes, a text's bytes after its
+// end as zeros.
 #include "Base/CDataStore.h"
 #include "Magic/MagicClient/SpellCastTargets.h"
 #include "world/SpellTargets.h"
@@ -27,13 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (!peerOk || in.Tell() != size - peer.Left())
     return 0;
-  bool textEnds = !(part.flags & TARGET_FLAG_STRING) || std::memchr(part.text.data(), 0, part.text.size());
+  // The writer sends a text up to its end and zeros after it; the rest comes back as it was read.
+  testpeer::Bytes expected(data, data + in.Tell());
+  if (part.flags & TARGET_FLAG_STRING) {
+    uint8_t* text = expected.data() + expected.size() - SPELL_TARGET_STRING_BYTES;
+    uint8_t* end  = static_cast<uint8_t*>(std::memchr(text, 0, SPELL_TARGET_STRING_BYTES));
+    if (end)
+      std::memset(end, 0, text + SPELL_TARGET_STRING_BYTES - end);
+  }
   CDataStore out;
   SpellWriteTargets(&targets, &out);
   const void* written;
   uint32_t    length, alloc;
   out.GetBufferParams(&written, &length, &alloc);
-  if (textEnds && (length != in.Tell() || std::memcmp(written, data, length)))
+  if (length != expected.size() || std::memcmp(written, expected.data(), length))
     __builtin_trap();
   return 0;
 }

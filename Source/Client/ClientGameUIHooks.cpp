@@ -4,12 +4,26 @@
 
 #include "Game/GameClient/Trade.h"
 #include "QorServices/ClientServices.h"
+#include "QorServices/FriendList.h"
+#include "Ui/CGCamera.h"
+#include "Ui/CGInputControl.h"
 #include "Ui/GameUIHooks.h"
 
 namespace {
 
 void Send(CDataStore* msg) { ClientServices::Send(msg); }
 void Initiate(uint64_t target) { TradeInitiate(0, target); }
+
+struct MODULEROW {
+  GAMEUIMODULE module;
+  void         (*registerFunctions)();
+  void         (*unregisterFunctions)();
+};
+const MODULEROW s_moduleRows[] = {
+    {GAMEUIMODULE_INPUTCONTROL, CGInputControl::RegisterScriptFunctions, CGInputControl::UnregisterScriptFunctions},
+    {GAMEUIMODULE_CAMERA, CGCamera::RegisterScriptFunctions, CGCamera::UnregisterScriptFunctions},
+    {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
+};
 
 }  // namespace
 
@@ -19,4 +33,13 @@ void ClientInstallGameUIHooks() {
   hooks.TradeSendCancel = TradeSendCancel;
   hooks.TradeInitiate   = Initiate;
   GameUISetHooks(&hooks);
+}
+
+void ClientSetGameUIModules(int install) {
+  for (const MODULEROW& r : s_moduleRows) {
+    GAMEUIMODULEHOOKS row         = {};
+    row.RegisterScriptFunctions   = r.registerFunctions;
+    row.UnregisterScriptFunctions = r.unregisterFunctions;
+    GameUISetModuleHooks(r.module, install ? &row : nullptr);
+  }
 }

@@ -130,6 +130,7 @@ const PLAYERCLIENTHOOKS s_playerHooks = {
 void StartWorldSystems() {
   PlayerSetClientHooks(&s_playerHooks);
   CLIENT_STEP(SoundInterfaceEnterWorld());
+  ClientSetGameUIModules(1);
   CLIENT_STEP(CGGameUI::Initialize());
   CLIENT_STEP(PlayerNameInitialize());
   CLIENT_STEP(WeaponTrailsInitialize());
@@ -173,6 +174,7 @@ void StopWorldSystems() {
   CLIENT_STEP(WeaponTrailsShutdown());
   CLIENT_STEP(PlayerNameShutdown());
   CLIENT_STEP(CGGameUI::Shutdown());
+  ClientSetGameUIModules(0);
   CLIENT_STEP(SoundInterfaceLeaveWorld());
   DestroyObjectManager();
   CLIENT_STEP(ClntObjMgrDestroyShared());

@@ -4,6 +4,7 @@
 
 #include "Base/Handle.h"
 #include "Quillan/C3Vector.h"
+#include "Quillan/CAaBox.h"
 #include "Quillan/C44Matrix.h"
 #include "Quillan/CImVector.h"
 
@@ -12,4 +13,7 @@
 void ShadowRenderModel   (HOBJECT model, const NQuillan::C44Matrix& mat, uint32_t flags);
 void ShadowInitialize();
 void ShadowShutdown();
-void ShadowProjectTexture(const NQuillan::C3Vector& position, void* texture, NQuillan::CImVector color, float scale);
+// Projects the texture set on stage 0 onto the ground facets inside the box; the texture matrix
+// (none for null) follows the box mapping, and the height offset shifts the falloff lookup.
+void ShadowProjectTexture(const NQuillan::CAaBox& box, const NQuillan::C44Matrix* textureMatrix,
+                          NQuillan::CImVector color, float heightOffset);

@@ -79,6 +79,8 @@ int      CombatMode(CGObject_C* o) { return o && (o->m_flags & PLAYER_IN_COMBAT_
 uint32_t MapID(CGObject_C* o)      { CGPlayer_C* p = Player(o); return p ? p->GetMapID() : 0; }
 uint32_t InventoryCount(CGObject_C* o) { CGPlayer_C* p = Player(o); return p ? p->m_bag.SlotCount() : 0; }
 uint64_t InventoryGUID(CGObject_C* o, uint32_t slot) { CGPlayer_C* p = Player(o); return p ? p->SlotGUID(slot) : 0; }
+uint32_t ContainerSlotCount(CGObject_C* o) { CGBag* b = o->GetBag(); return b ? b->SlotCount() : 0; }
+uint64_t ContainerSlotGUID(CGObject_C* o, uint32_t slot) { CGBag* b = o->GetBag(); return b ? b->SlotGUID(slot) : 0; }
 int      DropCursorItem(const float xyz[3]) { return CGPlayer_C::DropCursorItem(C3Vector(xyz[0], xyz[1], xyz[2])); }
 
 void ItemSetLocked(CGObject_C* o, int locked) {
@@ -99,6 +101,9 @@ void ClearControlBits() { CGInputControl::ClearControlBit(ALL_CONTROL_BITS); }
 int  SpellTargetLocation(const float xyz[3]) { return SpellHooks().TargetLocation(C3Vector(xyz[0], xyz[1], xyz[2])); }
 void SpellCancel(int notify, int sendCancel, uint32_t reason) { SpellHooks().CancelSpell(notify, sendCancel, reason); }
 int  SpellIsTargeting() { return SpellHooks().IsTargeting(); }
+void SpellCancelTargeting() { SpellHooks().CancelTargeting(); }
+int  SpellModelRotatable() { return SpellHooks().IsModelRotatable(); }
+void SpellRotateModel() { SpellHooks().RotateModel(); }
 void SpellTargetObject(CGObject_C* object) { SpellHooks().TargetObject(object); }
 
 }  // namespace
@@ -155,5 +160,10 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.SpellIsTargeting       = SpellIsTargeting;
   hooks.SpellTargetObject      = SpellTargetObject;
   hooks.SpellTargetLocation    = SpellTargetLocation;
+  hooks.SpellCancelTargeting   = SpellCancelTargeting;
+  hooks.SpellModelRotatable    = SpellModelRotatable;
+  hooks.SpellRotateModel       = SpellRotateModel;
+  hooks.ContainerSlotCount     = ContainerSlotCount;
+  hooks.ContainerSlotGUID      = ContainerSlotGUID;
   GameUISetHooks(&hooks);
 }

@@ -633,6 +633,7 @@ SOUNDDEFINITION* SoundInterfaceLookupUISoundDefinition(const char* name) {
 }
 
 bool SoundInterfacePlayUISound(const char* name) {
+  SoundInterfaceTapCall("SoundInterfacePlayUISound(%s)", name ? name : "");
   return Play2D(SOUND_GROUP_DEFAULT, SoundInterfaceLookupUISoundDefinition(name), -1);
 }
 

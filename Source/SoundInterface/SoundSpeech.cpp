@@ -76,6 +76,7 @@ void SoundInterfaceSetupErrorSpeech(uint32_t race, uint32_t sex) {
 }
 
 void SoundInterfacePlayErrorSpeech(uint32_t id) {
+  SoundInterfaceTapCall("SoundInterfacePlayErrorSpeech(%u)", id);
   if (!SoundInterfaceCVarInt("MasterSoundEffects", 0) || !SoundInterfaceCVarInt("EnableErrorSpeech", 0) ||
       id >= SPEECH_SLOTS)
     return;

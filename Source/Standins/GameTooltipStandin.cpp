@@ -20,3 +20,8 @@ void CGTooltip::SetItem(CGObject_C*)       { StandinsRecord("CGTooltip::SetItem"
 void CGTooltip::SetGameObject(CGObject_C*) { StandinsRecord("CGTooltip::SetGameObject"); }
 void CGTooltip::SetCorpse(CGObject_C*)     { StandinsRecord("CGTooltip::SetCorpse"); }
 void CGTooltip::FadeOut()                  { StandinsRecord("CGTooltip::FadeOut"); }
+void CGTooltip::GetUnitOwnerText(CGUnit_C*, char* buffer, uint32_t size) {
+  StandinsRecord("CGTooltip::GetUnitOwnerText");
+  if (buffer && size)
+    buffer[0] = '\0';
+}

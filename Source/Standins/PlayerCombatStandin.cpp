@@ -26,3 +26,6 @@ int CGPlayer_C::AttackTarget() {
 void CGPlayer_C::OnSpellCastStart(const SpellRec* spell, uint32_t reason) {
   StandinsRecord("CGPlayer_C::OnSpellCastStart(%d, %u)", spell ? spell->m_ID : 0, reason);
 }
+void CGPlayer_C::AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t) {
+  StandinsRecord("CGPlayer_C::AddDeferredDamage(%d, 0x%X, %d)", amount, flags, own);
+}

@@ -3,6 +3,7 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Standins/Standins.h"
+#include "Standins/UnitAttachStandinControl.h"
 
 #include <cinttypes>
 
@@ -21,3 +22,14 @@ void CGUnit_C::OnRangedShotFinished() { StandinsRecord("CGUnit_C::OnRangedShotFi
 void CGUnit_C::OnThrownShotFinished() { StandinsRecord("CGUnit_C::OnThrownShotFinished"); }
 void CGUnit_C::OnSheathingFinished() { StandinsRecord("CGUnit_C::OnSheathingFinished"); }
 void CGUnit_C::OnReloadFinished() { StandinsRecord("CGUnit_C::OnReloadFinished"); }
+void CGUnit_C::SetAttachmentHidden(uint32_t slot, int hidden) {
+  StandinsRecord("CGUnit_C::SetAttachmentHidden(%u, %d)", slot, hidden);
+}
+void CGUnit_C::MakeWeaponTrails() { StandinsRecord("CGUnit_C::MakeWeaponTrails"); }
+HMODEL g_attachStandinModels[5];
+
+HMODEL CGUnit_C::GetAttachmentModel(uint32_t slot) {
+  StandinsRecord("CGUnit_C::GetAttachmentModel(%u)", slot);
+  return slot < 5 ? g_attachStandinModels[slot] : nullptr;
+}
+void CGUnit_C::ReleaseAttachments() { StandinsRecord("CGUnit_C::ReleaseAttachments"); }

@@ -28,3 +28,7 @@ int32_t CGUnit_C::GetCreatureType() {
   StandinsRecord("CGUnit_C::GetCreatureType");
   return 0;
 }
+int  CGUnit_C::UpdateReadyAnim(int sheathed) {
+  StandinsRecord("CGUnit_C::UpdateReadyAnim(%d)", sheathed);
+  return 0;
+}

@@ -20,7 +20,6 @@ void CGUnit_C::PlayPendingSpellKit() { StandinsRecord("CGUnit_C::PlayPendingSpel
 void CGUnit_C::RemoveOneShotEffects(uint32_t spell) { StandinsRecord("CGUnit_C::RemoveOneShotEffects(%u)", spell); }
 void CGUnit_C::RefreshAuraVisuals() { StandinsRecord("CGUnit_C::RefreshAuraVisuals"); }
 void CGUnit_C::ShowLootableCorpseEffect() { StandinsRecord("CGUnit_C::ShowLootableCorpseEffect"); }
-void CGUnit_C::PlayBreathEffect() { StandinsRecord("CGUnit_C::PlayBreathEffect"); }
 void UnitEffectsInitialize() { StandinsRecord("UnitEffectsInitialize"); }
 void UnitEffectsShutdown() { StandinsRecord("UnitEffectsShutdown"); }
 void UnitEffectsFreeNodePools() { StandinsRecord("UnitEffectsFreeNodePools"); }
@@ -32,3 +31,7 @@ void UnitEffectAttach(const SpellVisualEffectNameRec* row, CGObject_C*, uint32_t
   StandinsRecord("UnitEffectAttach(%d, %u, %u)", row ? row->m_ID : 0, attachPoint, owner);
 }
 void CGUnit_C::DeferPrecastStop(uint32_t spell) { StandinsRecord("CGUnit_C::DeferPrecastStop(%u)", spell); }
+void CGUnit_C::OnDynamicFlagsChanged(uint32_t oldFlags) {
+  StandinsRecord("CGUnit_C::OnDynamicFlagsChanged(0x%X)", oldFlags);
+}
+void CGUnit_C::OnChannelSpellChanged(uint32_t oldSpell) { StandinsRecord("CGUnit_C::OnChannelSpellChanged(%u)", oldSpell); }

@@ -22,8 +22,6 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/CGUIBindings.h"
-#include "Ui/CGInputControl.h"
-#include "Ui/CGCamera.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/GameUISysMessage.h"
@@ -93,6 +91,52 @@ int ScaleCommand(const char*, const char* arguments) {
 
 bool RootMouseDown(const CSimpleMouseEvent& event) { return CGGameUI::OnRootMouseDown((int32_t)event.button) != 0; }
 void RootSize(const EvtSizeData& event) { CGGameUI::OnScreenSize((int32_t)event.width, (int32_t)event.height); }
+
+// ---- the modules' lists --------------------------------------------------------------------------
+#define M(name) GAMEUIMODULE_##name
+const GAMEUIMODULE s_startList[] = {
+    M(PORTRAITS), M(CHAT), M(PAPERDOLL), M(PARTY), M(SPELLBOOK), M(ACTIONBAR), M(BUFFS), M(LOOT), M(ITEMTEXT),
+    M(TAXIMAP), M(QUESTLOG), M(CLASSTRAINER), M(PETBAR), M(WORLDMAP), M(DUEL), M(TUTORIALS),
+};
+const GAMEUIMODULE s_registerList[] = {
+    M(WIDGETS), M(TOOLTIP), M(MINIMAP), M(PLAYERMODEL), M(TABARDMODEL), M(GAMEFUNCTIONS), M(KEYBINDINGS),
+    M(INPUTCONTROL), M(CAMERA), M(SOUND), M(SPELLCASTING), M(UNITFUNCTIONS), M(ACTIONBAR), M(BUFFS), M(PARTY),
+    M(CHAT), M(SPELLBOOK), M(PAPERDOLL), M(LOOT), M(ITEMTEXT), M(NPCQUEST), M(TAXIMAP), M(QUESTLOG),
+    M(CLASSTRAINER), M(TRADESKILLS), M(MERCHANT), M(TRADE), M(CONTAINERS), M(BANK), M(FRIENDS), M(PETBAR),
+    M(CRAFTS), M(WORLDMAP), M(REPUTATION), M(VOICESOUNDS), M(TABARD), M(DUEL), M(TUTORIALS), M(PETITIONS),
+};
+const GAMEUIMODULE s_unregisterList[] = {
+    M(TABARD), M(VOICESOUNDS), M(WIDGETS), M(TOOLTIP), M(MINIMAP), M(PLAYERMODEL), M(TABARDMODEL),
+    M(GAMEFUNCTIONS), M(KEYBINDINGS), M(INPUTCONTROL), M(CAMERA), M(SOUND), M(SPELLCASTING), M(UNITFUNCTIONS),
+    M(ACTIONBAR), M(BUFFS), M(PARTY), M(CHAT), M(SPELLBOOK), M(PAPERDOLL), M(LOOT), M(ITEMTEXT), M(NPCQUEST),
+    M(TAXIMAP), M(QUESTLOG), M(CLASSTRAINER), M(TRADESKILLS), M(MERCHANT), M(TRADE), M(CONTAINERS), M(BANK),
+    M(FRIENDS), M(PETBAR), M(CRAFTS), M(WORLDMAP), M(REPUTATION), M(DUEL), M(TUTORIALS), M(PETITIONS),
+};
+const GAMEUIMODULE s_enterList[] = {
+    M(CHAT), M(PAPERDOLL), M(ACTIONBAR), M(BUFFS), M(LOOT), M(ITEMTEXT), M(TAXIMAP), M(NPCQUEST), M(QUESTLOG),
+    M(CONTAINERS), M(CLASSTRAINER), M(MERCHANT), M(TRADE), M(BANK), M(TRADESKILLS), M(CRAFTS), M(PETBAR),
+    M(WORLDMAP), M(REPUTATION), M(TABARD), M(GUILDREGISTRAR), M(PARTY), M(PETITIONS),
+};
+const GAMEUIMODULE s_leaveList[] = {
+    M(CHAT), M(PAPERDOLL), M(BUFFS), M(LOOT), M(ITEMTEXT), M(TAXIMAP), M(NPCQUEST), M(QUESTLOG), M(CONTAINERS),
+    M(CLASSTRAINER), M(MERCHANT), M(TRADE), M(BANK), M(TRADESKILLS), M(PETBAR), M(WORLDMAP), M(REPUTATION),
+    M(TABARD), M(GUILDREGISTRAR), M(PARTY), M(PETITIONS),
+};
+const GAMEUIMODULE s_shutdownList[] = {
+    M(PORTRAITS), M(CHAT), M(PAPERDOLL), M(PARTY), M(SPELLBOOK), M(ACTIONBAR), M(BUFFS), M(LOOT), M(ITEMTEXT),
+    M(TAXIMAP), M(QUESTLOG), M(CLASSTRAINER), M(TRADESKILLS), M(PETBAR), M(CRAFTS), M(WORLDMAP), M(REPUTATION),
+    M(DUEL), M(TUTORIALS),
+};
+#undef M
+
+typedef void (*GAMEUIMODULEHOOKS::*MODULESTEP)();
+
+template <size_t N>
+void TellModules(const GAMEUIMODULE (&list)[N], MODULESTEP step) {
+  for (GAMEUIMODULE module : list)
+    if (void (*call)() = GameUIModuleHooks(module).*step)
+      call();
+}
 
 // ---- frame types -----------------------------------------------------------------------------
 struct FRAMETYPE {
@@ -244,6 +288,7 @@ void RegisterFrameTypes() {
 void Initialize() {
   GameUITapCall("CGGameUI::Initialize");
   ConsoleCommandExecute("run worldexec.qtf", 0);
+  TellModules(s_startList, &GAMEUIMODULEHOOKS::Initialize);
   SetPlayerControl(1);
   LoadInterface();
 }
@@ -308,6 +353,7 @@ void UnloadInterface() {
 void Shutdown() {
   GameUITapCall("CGGameUI::Shutdown");
   UnloadInterface();
+  TellModules(s_shutdownList, &GAMEUIMODULEHOOKS::Shutdown);
   FrameScript_Reset();
   FrameScript_ClearScriptEvents();
 }
@@ -325,6 +371,7 @@ void EnterWorld() {
   CGObject_C* player = H().ObjectPtr(H().ActivePlayer());
   if (player)
     CGMinimapFrame::Initialize(H().PlayerMapID(player));
+  TellModules(s_enterList, &GAMEUIMODULEHOOKS::EnterWorld);
   if (player)
     H().UnitAddEventWatch(player);
 }
@@ -336,6 +383,7 @@ void LeaveWorld() {
   if (CGObject_C* player = H().ObjectPtr(H().ActivePlayer()))
     H().UnitReleaseEventWatch(player);
   CGMinimapFrame::Shutdown();
+  TellModules(s_leaveList, &GAMEUIMODULEHOOKS::LeaveWorld);
   CGScriptEvents::SignalEvent(GAMEUIEVENT_PLAYER_LEAVING_WORLD);
   if (YASSERTTEXT(H().WorldFrameExists(), "worldFrame"))
     H().SetCameraTarget(nullptr);
@@ -350,20 +398,10 @@ void SetCameraTargetToPlayer() {
   H().SetCameraTarget(player);
 }
 
-// The method tables of the widget classes and the game frame types, then each module's functions.
-void RegisterScriptFunctions() {
-  RegisterSimpleFrameScriptMethods();
-  CGUIBindings::RegisterScriptFunctions();
-  CGCamera::RegisterScriptFunctions();
-  CGInputControl::RegisterScriptFunctions();
-}
-
-void UnregisterScriptFunctions() {
-  UnregisterSimpleFrameScriptMethods();
-  CGUIBindings::UnregisterScriptFunctions();
-  CGCamera::UnregisterScriptFunctions();
-  CGInputControl::UnregisterScriptFunctions();
-}
+// The method tables of the widget classes and the game frame types, the game functions, then each
+// module's functions.
+void RegisterScriptFunctions() { TellModules(s_registerList, &GAMEUIMODULEHOOKS::RegisterScriptFunctions); }
+void UnregisterScriptFunctions() { TellModules(s_unregisterList, &GAMEUIMODULEHOOKS::UnregisterScriptFunctions); }
 
 void RequestReload() { s_root.reloadRequested = true; }
 

@@ -213,8 +213,10 @@ uint64_t GetCurrentObjectTrack();
 // ---- the world frame's hooks ----------------------------------------------------------------------
 // The object under the mouse changed (0: none); x and y in interface units (SetMouseover).
 void UpdateMouseover(uint64_t newGUID, uint64_t oldGUID, float x, float y);
-// The world frame's mouse-down, before its bindings (Standins/GameUIWorldStandin.cpp).
+// The world frame's mouse-down, before its bindings: OnWorldRightButtonUp, which never takes the
+// press (returns 0).
 void OnWorldMouseDown(uint32_t button);
+int  OnWorldRightButtonUp(uint32_t button);
 // World clicks pick objects and terrain only while the player controls the character.
 int  IsPickEnabled();
 }  // namespace CGGameUI

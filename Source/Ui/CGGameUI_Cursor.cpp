@@ -279,13 +279,22 @@ void UnlockItem(uint64_t itemGUID) {
   SetLocked(itemGUID, 0);
 }
 
+// The player's own slots and the slots of each container among them; what a bag inside a bag
+// holds keeps its lock.
 void UnlockAllItems() {
   CGObject_C* player = Object(H().ActivePlayer());
-  if (player) {
-    uint32_t count = H().PlayerInventoryCount(player);
-    for (uint32_t slot = 0; slot < count; ++slot)
-      if (CGObject_C* item = Object(H().PlayerInventoryGUID(player, slot)); IsItem(item))
-        H().ItemSetLocked(item, 0);
+  uint32_t    count  = player ? H().PlayerInventoryCount(player) : 0;
+  for (uint32_t slot = 0; slot < count; ++slot) {
+    CGObject_C* item = Object(H().PlayerInventoryGUID(player, slot));
+    if (!IsItem(item))
+      continue;
+    H().ItemSetLocked(item, 0);
+    if (!(H().ObjectTypeMask(item) & TYPEBIT_CONTAINER))
+      continue;
+    uint32_t inside = H().ContainerSlotCount(item);
+    for (uint32_t i = 0; i < inside; ++i)
+      if (CGObject_C* held = Object(H().ContainerSlotGUID(item, i)); IsItem(held))
+        H().ItemSetLocked(held, 0);
   }
   CGScriptEvents::SignalEvent(GAMEUIEVENT_ITEM_LOCK_CHANGED);
 }

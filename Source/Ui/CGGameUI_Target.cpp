@@ -36,6 +36,13 @@ constexpr uint32_t BUTTON_RIGHT           = 4;
 constexpr int      ANCHOR_CURSOR          = 4;
 constexpr int      ANCHOR_OBJECT          = 5;
 
+// The windows that talk to an NPC, in the order CloseInteraction asks them.
+const GAMEUIMODULE s_talkWindows[] = {
+    GAMEUIMODULE_NPCQUEST, GAMEUIMODULE_ITEMTEXT, GAMEUIMODULE_TAXIMAP, GAMEUIMODULE_CLASSTRAINER,
+    GAMEUIMODULE_MERCHANT, GAMEUIMODULE_TRADE,    GAMEUIMODULE_BANK,    GAMEUIMODULE_TABARD,
+    GAMEUIMODULE_GUILDREGISTRAR,
+};
+
 struct NEARESTENTRY {
   uint64_t guid;
   float    distance;   // squared
@@ -329,13 +336,18 @@ void CheckInteractRange() {
   CloseInteraction();
 }
 
-// The windows that talk to an NPC close themselves through their own modules; none is built yet.
+// The first window whose NPC it was closes.
 void CloseInteraction() {
   uint64_t guid = s_state.interactNPC;
   if (!guid)
     return;
   s_state.interactNPC   = 0;
   s_state.interactRange = 0.0f;
+  for (GAMEUIMODULE window : s_talkWindows) {
+    int (*close)(uint64_t) = GameUIModuleHooks(window).CloseInteraction;
+    if (close && close(guid))
+      break;
+  }
   CGObject_C* object = Object(guid);
   if (!object)
     return;
@@ -449,6 +461,24 @@ void SetPlayerControl(int controls) {
   H().SpellCancel(1, 1, SPELL_CANCEL_NO_CONTROL);
   CGScriptEvents::SignalEvent(GAMEUIEVENT_PLAYER_CONTROL_LOST);
 }
+
+// While a spell waits for a target the right button turns its ground cursor, or leaves targeting
+// when it cannot turn; an item waiting to be applied leaves the cursor.
+int OnWorldRightButtonUp(uint32_t button) {
+  if (button != BUTTON_RIGHT)
+    return 0;
+  if (H().SpellIsTargeting()) {
+    if (H().SpellModelRotatable())
+      H().SpellRotateModel();
+    else
+      H().SpellCancelTargeting();
+  }
+  if (H().PlayerHasPendingItem())
+    ClearCursor(true);
+  return 0;
+}
+
+void OnWorldMouseDown(uint32_t button) { OnWorldRightButtonUp(button); }
 
 void UpdateMouseover(uint64_t newGUID, uint64_t oldGUID, float x, float y) { SetMouseover(newGUID, oldGUID, x, y); }
 

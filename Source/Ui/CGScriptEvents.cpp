@@ -243,11 +243,6 @@ const char* const s_generalNames[NUM_GAME_SCRIPT_EVENTS - NUM_UNIT_FIELD_EVENTS]
 
 const GAMEUIHOOKS& H() { return GameUIHooks(); }
 
-CGObject_C* ActivePlayerObject() {
-  uint64_t guid = H().ActivePlayer();
-  return guid ? H().ObjectPtr(guid) : nullptr;
-}
-
 uint64_t PetGUID(CGObject_C* player) {
   if (!player)
     return 0;

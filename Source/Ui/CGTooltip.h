@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CGObject_C;
+class CGUnit_C;
 class CSimpleFrame;
 
 namespace CGTooltip {
@@ -20,4 +21,6 @@ void     SetItem(CGObject_C* item);
 void     SetGameObject(CGObject_C* object);
 void     SetCorpse(CGObject_C* corpse);
 void     FadeOut();
+// The controller line of a unit ("" for none), at most size - 1 characters.
+void     GetUnitOwnerText(CGUnit_C* unit, char* buffer, uint32_t size);
 }  // namespace CGTooltip

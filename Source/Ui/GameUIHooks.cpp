@@ -1,5 +1,9 @@
 #include "Ui/GameUIHooks.h"
 
+#include "FrameScript/FrameScript_Object.h"
+#include "SoundInterface/SoundInterface.h"
+#include "SoundInterface/SoundSpeech.h"
+#include "Ui/CGUIBindings.h"
 #include "YStr.h"
 
 #include <cstdarg>
@@ -62,12 +66,56 @@ const GAMEUIHOOKS s_defaults = {
     [] { return 0; },
     [](CGObject_C*) {},
     [](const float*) { return 0; },
+    [] {},
+    [] { return 0; },
+    [] {},
+    [](CGObject_C*) { return 0u; },
+    [](CGObject_C*, uint32_t) { return (uint64_t)0; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
 static_assert(sizeof(GAMEUIHOOKS) == HOOK_COUNT * sizeof(void (*)()), "GAMEUIHOOKS holds function pointers only");
 
 GAMEUICALLTAP s_callTap;
+
+// The rows of the modules inside the interface and below it; the others install theirs.
+GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
+  GAMEUIMODULEHOOKS row = {};
+  switch (module) {
+  case GAMEUIMODULE_WIDGETS:
+    row.RegisterScriptFunctions   = RegisterSimpleFrameScriptMethods;
+    row.UnregisterScriptFunctions = UnregisterSimpleFrameScriptMethods;
+    break;
+  case GAMEUIMODULE_KEYBINDINGS:
+    row.RegisterScriptFunctions   = CGUIBindings::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGUIBindings::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_SOUND:
+    row.RegisterScriptFunctions   = SoundInterfaceRegisterScriptFunctions;
+    row.UnregisterScriptFunctions = SoundInterfaceUnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_VOICESOUNDS:
+    row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;
+    row.UnregisterScriptFunctions = SoundInterfaceFreeVoiceMacros;
+    break;
+  default:
+    break;
+  }
+  return row;
+}
+
+struct MODULEROWS {
+  GAMEUIMODULEHOOKS rows[GAMEUIMODULE_COUNT];
+  MODULEROWS() {
+    for (uint32_t m = 0; m < GAMEUIMODULE_COUNT; ++m)
+      rows[m] = OwnRow((GAMEUIMODULE)m);
+  }
+};
+
+MODULEROWS& Rows() {
+  static MODULEROWS s_rows;
+  return s_rows;
+}
 
 }  // namespace
 
@@ -98,4 +146,15 @@ void GameUITapCall(const char* format, ...) {
   YStrVPrintf(text, sizeof text, format, args);
   va_end(args);
   s_callTap(text);
+}
+
+void GameUISetModuleHooks(GAMEUIMODULE module, const GAMEUIMODULEHOOKS* hooks) {
+  if (module >= GAMEUIMODULE_COUNT)
+    return;
+  Rows().rows[module] = hooks ? *hooks : OwnRow(module);
+}
+
+const GAMEUIMODULEHOOKS& GameUIModuleHooks(GAMEUIMODULE module) {
+  static const GAMEUIMODULEHOOKS s_none = {};
+  return module < GAMEUIMODULE_COUNT ? Rows().rows[module] : s_none;
 }

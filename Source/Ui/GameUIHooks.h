@@ -2,7 +2,11 @@
 // units, players and items, the client services, trade and the spell code). The object manager
 // installs its answers with its shared state (ClntObjMgrInstallGameUIHooks), the client its own at
 // start-up (ClientInstallGameUIHooks); a hook that is not installed answers "none": no player, no
-// object, nothing sent. Main thread only.
+// object, nothing sent.
+// The interface modules' rows: what the root tells each window module when it starts, enters and
+// leaves the world, shuts down, registers and removes its script functions, and closes the
+// talk-to NPC's window. The root walks them in the orders of its steps; a module that is not
+// built has an empty row. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +81,70 @@ struct GAMEUIHOOKS {
   int         (*SpellIsTargeting) ();
   void        (*SpellTargetObject)(CGObject_C* object);
   int         (*SpellTargetLocation)(const float xyz[3]);
+  void        (*SpellCancelTargeting)();
+  int         (*SpellModelRotatable)();                 // the ground cursor can turn
+  void        (*SpellRotateModel)();                    // a quarter turn
+  // a container's slots
+  uint32_t    (*ContainerSlotCount)(CGObject_C* container);
+  uint64_t    (*ContainerSlotGUID)(CGObject_C* container, uint32_t slot);
+};
+
+// One per module of the root's lists.
+enum GAMEUIMODULE : uint32_t {
+  GAMEUIMODULE_WIDGETS,          // the widget classes' method tables
+  GAMEUIMODULE_TOOLTIP,          // the method tables of the game frame types
+  GAMEUIMODULE_MINIMAP,
+  GAMEUIMODULE_PLAYERMODEL,
+  GAMEUIMODULE_TABARDMODEL,
+  GAMEUIMODULE_GAMEFUNCTIONS,    // the game script functions
+  GAMEUIMODULE_PORTRAITS,
+  GAMEUIMODULE_KEYBINDINGS,
+  GAMEUIMODULE_INPUTCONTROL,
+  GAMEUIMODULE_CAMERA,
+  GAMEUIMODULE_SOUND,
+  GAMEUIMODULE_SPELLCASTING,
+  GAMEUIMODULE_UNITFUNCTIONS,
+  GAMEUIMODULE_ACTIONBAR,
+  GAMEUIMODULE_BUFFS,
+  GAMEUIMODULE_PARTY,
+  GAMEUIMODULE_CHAT,
+  GAMEUIMODULE_SPELLBOOK,
+  GAMEUIMODULE_PAPERDOLL,
+  GAMEUIMODULE_LOOT,
+  GAMEUIMODULE_ITEMTEXT,
+  GAMEUIMODULE_NPCQUEST,
+  GAMEUIMODULE_TAXIMAP,
+  GAMEUIMODULE_QUESTLOG,
+  GAMEUIMODULE_CLASSTRAINER,
+  GAMEUIMODULE_TRADESKILLS,
+  GAMEUIMODULE_MERCHANT,
+  GAMEUIMODULE_TRADE,
+  GAMEUIMODULE_CONTAINERS,
+  GAMEUIMODULE_BANK,
+  GAMEUIMODULE_FRIENDS,          // friends, ignore and who lists
+  GAMEUIMODULE_PETBAR,
+  GAMEUIMODULE_CRAFTS,
+  GAMEUIMODULE_WORLDMAP,
+  GAMEUIMODULE_REPUTATION,
+  GAMEUIMODULE_VOICESOUNDS,
+  GAMEUIMODULE_TABARD,           // tabard creation; registers the guild registrar's functions too
+  GAMEUIMODULE_GUILDREGISTRAR,
+  GAMEUIMODULE_DUEL,
+  GAMEUIMODULE_TUTORIALS,
+  GAMEUIMODULE_PETITIONS,
+  GAMEUIMODULE_COUNT
+};
+
+// A null member does nothing.
+struct GAMEUIMODULEHOOKS {
+  void        (*Initialize)               ();
+  void        (*EnterWorld)               ();
+  void        (*LeaveWorld)               ();
+  void        (*Shutdown)                 ();
+  void        (*RegisterScriptFunctions)  ();
+  void        (*UnregisterScriptFunctions)();
+  // Closes the module's window when it talks to npc; nonzero when it did.
+  int         (*CloseInteraction)         (uint64_t npc);
 };
 
 // What the interface was asked, as text ("CGGameUI::Target(0x...)"), for the tests of the modules
@@ -89,6 +157,11 @@ void               GameUITapCall(const char* format, ...) __attribute__((format(
 
 // The non-null members replace the installed ones; null restores every default.
 void               GameUISetHooks(const GAMEUIHOOKS* hooks);
+
+// Replaces the module's whole row; null restores the row the interface gives it (its own modules'
+// script functions, else empty).
+void                     GameUISetModuleHooks(GAMEUIMODULE module, const GAMEUIMODULEHOOKS* hooks);
+const GAMEUIMODULEHOOKS& GameUIModuleHooks   (GAMEUIMODULE module);
 
 extern GAMEUIHOOKS g_gameUIHooks;
 inline const GAMEUIHOOKS& GameUIHooks() { return g_gameUIHooks; }

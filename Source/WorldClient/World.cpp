@@ -992,9 +992,9 @@ void CWorld::ModelLightsCallback(CMapBaseObj* object, HMODEL model, void* lightA
   object->SetupLights();
 }
 
-// The shadow code projects onto the facets under the centre of the quad's world box.
-void CWorld::ProjectTextureCallback(const CAaBox& box, const C44Matrix&, CImVector color) {
-  ShadowProjectTexture((box.min + box.max) * 0.5f, nullptr, color, 0.5f);
+// A ground-projected geoset: the shadow code projects it onto the facets inside its world box.
+void CWorld::ProjectTextureCallback(const CAaBox& box, const C44Matrix& matrix, CImVector color) {
+  ShadowProjectTexture(box, &matrix, color, 0.5f);
 }
 
 int CWorld::GroundHeightCallback(const C3Vector& start, const C3Vector& end, float* height) {

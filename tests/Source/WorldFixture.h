@@ -72,6 +72,7 @@ protected:
     w.AddRow().Int("ID", 1).String("Directory", "Kalimdor");
     m_files.Put("Map.dbc", w.Build());
     g_mapDB.Load();
+    WriteUnitTables();
     WriteMaps();
     WriteInterface();
     m_device   = new CGxDeviceTest;
@@ -105,10 +106,28 @@ protected:
     delete m_device;
     GxDevTestInstall(m_previous);
     g_mapDB.Unload();
+    g_creatureDisplayInfoDB.Unload();
+    g_creatureModelDataDB.Unload();
+    g_creatureSoundDataDB.Unload();
+    g_unitBloodLevelsDB.Unload();
     SysMessageDestroy();
     delete m_current;
     EventDestroy();
     EvtSetTimeSource(nullptr);
+  }
+
+  // World entry refuses empty unit tables: one row each that no unit of these tests names.
+  void WriteUnitTables() {
+    for (const char* file : {"CreatureDisplayInfo.dbc", "CreatureModelData.dbc", "CreatureSoundData.dbc",
+                             "UnitBloodLevels.dbc"}) {
+      DbcWriter w = TableWriter(file);
+      w.AddRow().Int("ID", 9999);
+      m_files.Put(file, w.Build());
+    }
+    g_creatureDisplayInfoDB.Load();
+    g_creatureModelDataDB.Load();
+    g_creatureSoundDataDB.Load();
+    g_unitBloodLevelsDB.Load();
   }
 
   // The shipped game interface and default key bindings.

@@ -10,9 +10,11 @@
 
 namespace {
 
-// One race/class pair: the ability row of each spell, indexed by spell id.
-typedef TYFixedArray<const SkillLineAbilityRec*> SKILLLINECELL;
-typedef TYFixedArray<SKILLLINECELL>              SKILLLINETABLE;
+// One race/class pair: the ability row of each spell, indexed by spell id, as its position in
+// the ability table + 1 (0: none). Four bytes a slot, as on the 32-bit original: a cell of every
+// spell id stays half the size that pointers would make it, and lookups miss the cache less.
+typedef TYFixedArray<uint32_t>      SKILLLINECELL;
+typedef TYFixedArray<SKILLLINECELL> SKILLLINETABLE;
 
 // CharBaseInfo names races and classes by a byte, so no pair lies past 255 in either.
 constexpr int32_t SPELLTABLE_MAX_ID = 255;
@@ -29,7 +31,8 @@ bool Allowed(uint32_t race, uint32_t classId, int32_t raceMask, int32_t classMas
   return SpellTableRaceClassAllowed(race, classId, (uint32_t)raceMask, (uint32_t)classMask, invertRace, invertClass);
 }
 
-void SpellTableAddAbility(SKILLLINECELL* cell, uint32_t race, uint32_t classId, const SkillLineAbilityRec* ability) {
+void SpellTableAddAbility(SKILLLINECELL* cell, uint32_t race, uint32_t classId, int32_t row) {
+  const SkillLineAbilityRec* ability = g_skillLineAbilityDB.GetRecordByIndex(row);
   const SkillLineRec* line = g_skillLineDB.GetRecord(ability->m_SkillLine);
   if (!line)
     return;
@@ -38,7 +41,7 @@ void SpellTableAddAbility(SKILLLINECELL* cell, uint32_t race, uint32_t classId, 
   if (!Allowed(race, classId, ability->m_RaceMask, ability->m_ClassMask, ability->m_ExcludeRace,
                ability->m_ExcludeClass))
     return;
-  (*cell)[(uint32_t)ability->m_Spell] = ability;
+  (*cell)[(uint32_t)ability->m_Spell] = (uint32_t)row + 1;
 }
 
 // Abilities whose spell lies outside the slot arrays are left out, one warning for them all.
@@ -58,11 +61,11 @@ void SpellTableBuildPair(uint32_t race, uint32_t classId, int32_t maxSpellId) {
   SKILLLINECELL& cell = (*s_skillLineTable)[race * s_numClassIds + classId];
   cell.SetCount((uint32_t)(maxSpellId + 1));
   for (uint32_t i = 0; i < cell.Count(); ++i)
-    cell.Data()[i] = nullptr;
+    cell.Data()[i] = 0;
   for (int32_t i = 0; i < g_skillLineAbilityDB.GetNumRecords(); ++i) {
-    const SkillLineAbilityRec* ability = g_skillLineAbilityDB.GetRecordByIndex(i);
-    if (ability->m_Spell >= 0 && ability->m_Spell <= maxSpellId)
-      SpellTableAddAbility(&cell, race, classId, ability);
+    int32_t spell = g_skillLineAbilityDB.GetRecordByIndex(i)->m_Spell;
+    if (spell >= 0 && spell <= maxSpellId)
+      SpellTableAddAbility(&cell, race, classId, i);
   }
 }
 
@@ -132,7 +135,8 @@ const SkillLineAbilityRec* SpellTableFindAbility(uint32_t race, uint32_t classId
   if (index >= s_skillLineTable->Count())
     return nullptr;
   const SKILLLINECELL& cell = s_skillLineTable->Data()[index];
-  return (uint32_t)spellId < cell.Count() ? cell.Data()[spellId] : nullptr;
+  uint32_t slot = (uint32_t)spellId < cell.Count() ? cell.Data()[spellId] : 0;
+  return slot ? g_skillLineAbilityDB.GetRecordByIndex((int32_t)slot - 1) : nullptr;
 }
 
 const SkillLineAbilityRec* SpellTableFindSkillLineAbility(int32_t skillLine, int32_t spellId) {

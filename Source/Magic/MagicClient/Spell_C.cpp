@@ -547,6 +547,9 @@ void SpellInstallHooks() {
   hooks.GetCurrentSpellItem  = CurrentSpellItem;
   hooks.GetPendingUnitTarget = PendingUnitTarget;
   hooks.IsTargeting          = Spell_C_IsTargeting;
+  hooks.CancelTargeting      = Spell_C_CancelTargeting;
+  hooks.IsModelRotatable     = [] { return Spell_C_IsSpellWorldModelRotatable() ? 1 : 0; };
+  hooks.RotateModel          = Spell_C_RotateSpellWorldModel;
   hooks.TargetObject         = Spell_C_TargetObject;
   hooks.TargetLocation       = Spell_C_TargetLocation;
   hooks.GetSpellRange        = Spell_C_GetSpellRange;

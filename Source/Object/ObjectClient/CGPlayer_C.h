@@ -249,6 +249,8 @@ public:
   // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
   static void           KillCombatTimers();
   int                   UpdateReadyAnim(int forced);
+  // Damage this player dealt, shown by its own combat presentation (held while a swing is out).
+  void                  AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t victim);
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
   // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.

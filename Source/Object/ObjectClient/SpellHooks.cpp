@@ -25,8 +25,8 @@ void NoPoints(const SpellRec*, uint32_t, int32_t* minPoints, int32_t* maxPoints,
 CSpellVisual* NoVisual(const NQuillan::C3Vector&, uint32_t, const SpellVisualKitRec*) { return nullptr; }
 void          NoRelease(CSpellVisual*) {}
 
-constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,     NoCast,  NoCancel, NoGUID,   NoGUID,   NotTargeting,
-                                   NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease};
+constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
+                                   NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -49,6 +49,9 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.GetCurrentSpellItem, hooks->GetCurrentSpellItem);
   Take(g_spellHooks.GetPendingUnitTarget, hooks->GetPendingUnitTarget);
   Take(g_spellHooks.IsTargeting, hooks->IsTargeting);
+  Take(g_spellHooks.CancelTargeting, hooks->CancelTargeting);
+  Take(g_spellHooks.IsModelRotatable, hooks->IsModelRotatable);
+  Take(g_spellHooks.RotateModel, hooks->RotateModel);
   Take(g_spellHooks.TargetObject, hooks->TargetObject);
   Take(g_spellHooks.TargetLocation, hooks->TargetLocation);
   Take(g_spellHooks.GetSpellRange, hooks->GetSpellRange);

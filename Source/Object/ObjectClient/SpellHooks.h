@@ -24,6 +24,10 @@ struct SPELLHOOKS {
   uint64_t (*GetCurrentSpellItem) ();
   uint64_t (*GetPendingUnitTarget)();
   int      (*IsTargeting)         ();
+  void     (*CancelTargeting)     ();
+  // The ground cursor of a spell waiting for its place: whether it turns, and a quarter turn.
+  int      (*IsModelRotatable)    ();
+  void     (*RotateModel)         ();
   bool     (*TargetObject)        (CGObject_C* object);
   int      (*TargetLocation)      (const NQuillan::C3Vector& point);
   void     (*GetSpellRange)       (int32_t spell, float* minRange, float* maxRange);

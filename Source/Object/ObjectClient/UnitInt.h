@@ -73,6 +73,7 @@ const SpellVisualKitRec* UnitSpellKit(uint32_t spell, uint32_t kind);
 
 // The model's animation events for the unit whose GUID the argument carries.
 void                CGUnit_C_AnimEventCallback(const char* name, const NQuillan::C3Vector* position, void* arg);
+void                CGUnit_C_MountAnimEventCallback(const char* name, const NQuillan::C3Vector* position, void* arg);
 
 // ---- pools --------------------------------------------------------------------------------------------
 CDataAllocator&     UnitAnimEndPool();

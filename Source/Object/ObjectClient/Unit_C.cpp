@@ -135,6 +135,8 @@ CGUnit_C::CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& 
 CGUnit_C::~CGUnit_C() {
   m_playerRules = false;
   RemoveWatchers();
+  ClearBloodSplats();
+  DetachAmmunition();
   ReleaseName();
   RemoveNamePlate();
   KillTimers();
@@ -219,6 +221,7 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
     PlayBaseAnim(UNITPLAY_RESTART | UNITPLAY_AT_END);
   }
   m_displayFlags |= UNITDISP_INITIALISED;
+  RefreshAlpha();
   RefreshMountDisplay();
   RefreshSheathing();
   UpdateTorsoFromKits(0);
@@ -288,11 +291,13 @@ void CGUnit_C::Disable(int shutdown) {
   m_displayFlags &= ~UNITDISP_INITIALISED;
   RemoveWatchers();
   RemoveNamePlate();
+  ClearBloodSplats();
 }
 
 void CGUnit_C::Reenable() {
   CGObject_C::Reenable();
   RefreshDisplay();
+  RefreshAlpha();
   m_displayedFacing = m_movement.LocalToWorldFacing();
   ResetFacing(m_movement.m_facing);
   UpdateBleeding();
@@ -353,13 +358,25 @@ int CGUnit_C::UpdateModelReady() {
   return ready;
 }
 
-// CheckModelReady: the model facts once it has loaded.
+// PreAnimate: once the model and what is attached to it have loaded.
+int CGUnit_C::UpdateAttachmentsReady() {
+  if (!CGObject_C::UpdateAttachmentsReady())
+    return 0;
+  MakeWeaponTrails();
+  MarkPortraitDirty();
+  return 1;
+}
+
+// CheckModelReady: the model facts once it has loaded and its composed textures are ready.
 int CGUnit_C::OnFirstDrawReady() {
   HMODEL model = CharModel();
   if ((m_displayFlags & UNITDISP_READY) || !model || !ModelIsLoaded(model, 0))
     return 0;
+  if (m_displayInfoExtra && m_texComponent && !TexComponentIsLoaded(m_texComponent, 0))
+    return 0;
   m_displayFlags |= UNITDISP_READY;
   RefreshModelInfo();
+  MarkPortraitDirty();
   return 1;
 }
 
@@ -612,6 +629,7 @@ void CGUnit_C::OnCastEnded(uint32_t reason) {
     SetCastingSpell(0, 1, 0);
   }
   StopSpellLoopSound();
+  DetachAmmunition();
   if (m_torsoState == ANIM_STATE_SPELLPRECAST) {
     uint32_t current = GetCurrentTorsoAnim();
     if (current == ANIM_ATTACKBOW || current == ANIM_ATTACKRIFLE) {

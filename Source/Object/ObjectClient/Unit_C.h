@@ -32,6 +32,7 @@ class CStatus;
 struct CreatureStats_C;
 struct Sound;
 struct ANIMQUEUENODE;
+struct BLOODSPLATNODE;
 struct UNITDEATHHOLDS;     // Unit_CDeathHold.cpp
 struct UNITSPELLEFFECTS;   // Unit_CAura.cpp
 
@@ -81,11 +82,14 @@ constexpr uint32_t UNIT_FLAG_MOUNT_SHOWN     = 0x1000;
 constexpr uint32_t UNIT_FLAG_MOUNTED         = 0x2000;
 constexpr uint32_t UNIT_FLAG_KEEPS_TARGET_OUT = 0x20000;
 constexpr uint32_t UNIT_FLAG_STUNNED         = 0x40000;
+constexpr uint32_t UNIT_FLAG_MAINHAND_HIDDEN = 0x200000;
+constexpr uint32_t UNIT_FLAGS_FADED          = 0x8000 | 0x10000;   // the display alpha is a third
 
 // Display flags (m_displayFlags)
 constexpr uint32_t UNITDISP_UNHIT            = 0x2;
 constexpr uint32_t UNITDISP_INITIALISED      = 0x4;
 constexpr uint32_t UNITDISP_MOUNTED          = 0x10;
+constexpr uint32_t UNITDISP_ATTACH_AMMO      = 0x8;
 constexpr uint32_t UNITDISP_REBUILD_ATTACH   = 0x40;
 constexpr uint32_t UNITDISP_PENDING_XP       = 0x80;
 constexpr uint32_t UNITDISP_READY            = 0x100;
@@ -94,6 +98,7 @@ constexpr uint32_t UNITDISP_NO_ATTACH29      = 0x1000;
 constexpr uint32_t UNITDISP_BONE18           = 0x2000;
 constexpr uint32_t UNITDISP_MOUNT_BONE18     = 0x4000;
 constexpr uint32_t UNITDISP_BLEEDING         = 0x10000;
+constexpr uint32_t UNITDISP_AMMO_ATTACHED    = 0x80000;
 constexpr uint32_t UNITDISP_STAND_QUEUED     = 0x40000;
 
 // Animation flags (m_animFlags)
@@ -177,6 +182,8 @@ enum UNITANIM : uint32_t {
 // Attach points and bones the unit code names.
 constexpr uint32_t ATTACH_MOUNTMAIN   = 0;
 constexpr uint32_t ATTACH_HANDRIGHT   = 1;
+constexpr uint32_t ATTACHSLOT_MAINHAND = 2;
+constexpr uint32_t ATTACHSLOT_RANGED   = 4;
 constexpr uint32_t BONE_SPINELOW      = 4;
 
 // A finished-sequence callback record: one per unit and animation, from its pool.
@@ -224,12 +231,17 @@ public:
   HMODEL                GetModel(int* special) override;                   //  9
   const char*           GetModelFileName() override;                       // 10
   int                   GetReactionColor(NQuillan::CImVector* out) override; // 11
+  void                  RenderSelectionCircle() override;                  // 12 DrawSelectionCircle
   int                   UpdateModelReady() override;                       // 13 PreUpdate
+  int                   UpdateAttachmentsReady() override;                 // 14 PreAnimate
   int                   OnFirstDrawReady() override;                       // 15 CheckModelReady
   void                  Animate(float value1, float value2) override;      // 16
   void                  UpdateFade(CGWorldFrame* frame) override;          // WorldUpdate
+  void                  AfterTransform(CGWorldFrame* frame) override;      // UpdateBowString
   NQuillan::C34Matrix*  GetWorldMatrix(NQuillan::C34Matrix* out) override;
   int                   UpdateVisibility(uint32_t inView) override;        // CullTest
+  void                  DrawExtras(const NQuillan::C34Matrix& mat, const NQuillan::C3Vector& camera,
+                                   const NQuillan::C3Vector& direction) override;   // DrawFadingMount
   float                 GetRenderFacing() override;                        // 24
   void                  AnimationHook() override;                          // 25 PlaySpecialMountAnim
   int                   IsPickable() override;                             // 27 -> 1
@@ -283,7 +295,7 @@ public:
   virtual uint32_t      GetVirtualItemDisplay(uint32_t slot);
   virtual int           IsNameShown(uint32_t renderMode);
   virtual int           ValidateTextureComponent();
-  // Parts 0x1 the name, 0x4 the sub-name; the number of parts written.
+  // Parts 0x1 the name, 0x2 the guild, 0x4 the sub-name, 0x8 the controller; the number written.
   virtual int           BuildNameText(uint32_t parts, char* buffer, uint32_t size);
   virtual void          EndForcedAnim();
   virtual float         GetMountScale();
@@ -465,6 +477,7 @@ public:
   // body is refused (logged, read to its end).
   int                   HandleUnitMovement(uint32_t msgId, uint32_t time, CDataStore* msg);
   int                   HandleSplineMove(uint32_t time, CDataStore* msg);
+  void                  KeepSampledCurve();
   // 223, 225, 227, 229 for the active mover (no GUID on the wire).
   static int            HandleForcedMove(uint32_t msgId, uint32_t time, CDataStore* msg);
   static void           StartHeartbeat();
@@ -546,6 +559,8 @@ public:
   void                  AddVictimStateText(uint32_t victimState);
   void                  ShowMissText(uint32_t reason);
   void                  AddExperienceText(int32_t amount);
+  // Flags 0x1 critical, 0x2 absorbed, 0x4 a melee swing's; only the local player's damage shows.
+  void                  AddCombatText(int32_t amount, int own, uint32_t flags, uint64_t attacker, uint32_t spell);
   void                  UpdateWorldTexts(uint32_t now);
   // Miss kinds of victim states 1..9 and of miss reasons; -1 for none.
   static int32_t        MissKindOfVictimState(uint32_t state);
@@ -570,6 +585,23 @@ public:
   void                  DropBlood(uint32_t frameTime);
   void                  DrawFadingMount();
   static uint8_t        FadingMountAlpha(uint32_t elapsedMs, int fadingOut);
+  // A blood decal due in 500 ms beside the unit (side 1 the left, else the right).
+  void                  AddBloodSplat(int side);
+  void                  LayDueBloodSplats(uint32_t now);
+  void                  ClearBloodSplats();
+  uint32_t              PendingBloodSplats() const;
+  // The ammunition of the shot being cast (the spells module's spell start); none for 0.
+  void                  SetAmmunition(uint32_t displayId, uint32_t inventoryType);
+  void                  DetachAmmunition();
+  // The string of a drawn bow, collected for the frame's one line-list draw.
+  void                  UpdateBowString();
+  static void           RenderBowStrings(const NQuillan::C3Vector& camera);
+  static uint32_t       PendingBowStringIndices();
+  static void           ClearBowStrings();
+  // The kept spline path of the current target, for DebugTargetPath.
+  void                  DrawDebugPath();
+  // A breath puff now ("$BTH"), on the mount's model for mount 1.
+  void                  PlayBreathEffect(int mount);
   // The pulse colour's green of the current target at the tick (0 to 128 and back each second).
   static uint8_t        PulseGreen(uint32_t now);
   static void           SeedFrameRandom(uint32_t seed);
@@ -587,6 +619,8 @@ public:
   // The target or its facing changed: the unit looks and turns anew.
   void                  OnTargetChanged();
   void                  StartMountFade();
+  // The display alpha: full, a third while the unit is faded (UNIT_FLAGS_FADED).
+  void                  RefreshAlpha();
   static HMODEL         GetInteractIconModel(uint32_t icon);       // icon 1..5
   static const EmotesRec* GetTalkAnim(uint32_t slot);              // slot 0..4
   // The animations hooked on a unit's own model (mount 0) or on a mount model.
@@ -601,6 +635,13 @@ public:
   void                  RefreshSheathing();
   void                  SetSheatheReason(uint32_t reason, int on, int forced);
   void                  RefreshWeaponAttachments();
+  void                  SetAttachmentHidden(uint32_t slot, int hidden);
+  void                  ReleaseAttachments();
+  void                  MakeWeaponTrails();
+  int                   UpdateReadyAnim(int sheathed);
+  void                  OnNPCFlagsChanged(uint32_t oldFlags);
+  void                  OnDynamicFlagsChanged(uint32_t oldFlags);
+  void                  OnChannelSpellChanged(uint32_t oldSpell);
   void                  ShowThrownWeapon(int forced);
   void                  StartRangedWeaponAnim(uint32_t durationMs);
   void                  OnRangedShotFinished();
@@ -622,8 +663,8 @@ public:
   void                  PlayEventSound(const char* tag);
   void                  PlayFootstepSound();
   void                  PlaySplashSound();
-  void                  PlayBreathEffect();
   void                  ShowPendingExperience();
+  HMODEL                GetAttachmentModel(uint32_t slot);
 
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.
@@ -741,10 +782,16 @@ public:
   NQuillan::C3Vector    m_lastSyncPosition = NQuillan::C3Vector(0.0f);
   NQuillan::C3Vector    m_lastSentDirection = NQuillan::C3Vector(0.0f);
   TYGrowableArray<NQuillan::C3Vector> m_pathPoints;   // the last spline's points, kept for display
+  uint32_t              m_pathSplinePoints = 0;       // the first ones are the spline's own, the rest its curve
+  BLOODSPLATNODE*       m_bloodSplats = nullptr;      // pending decals, the latest first
+  uint32_t              m_ammoDisplayId = 0;
+  uint32_t              m_ammoInventoryType = 0;
+  HMODEL                m_ammoModel = nullptr;        // attached at link point 35 while the shot is cast
   bool                  m_watchersAdded = false;
   float                 m_targetFacing = 0.0f;
   float                 m_facingHistory[4] = {};
   float                 m_storedFacing = 0.0f;        // held while display flag 0x1 is set
+  bool                  m_turnTwisted = true;         // spine or head may be turned by a twist
   bool                  m_mountFadeActive = false;
   bool                  m_mountFadeOut = true;
   uint32_t              m_mountFadeStart = 0;
@@ -778,12 +825,19 @@ protected:
   bool                  ModelHas(uint32_t animID);
   float                 WantedFacing();
   void                  EndTurnState();
+  void                  ClearTurnTwist(HMODEL model);
+  void                  UpdateTargetFacing(bool movedHere);
   void                  StopLooking();
   bool                  HeadPoint(NQuillan::C3Vector* out);
   void                  AddWorldText(uint32_t type, const char* text, uint32_t color, int ownColor);
   void                  UpdatePulse(uint32_t now);
   void                  UpdatePlateInRange(CGWorldFrame* frame);
   int32_t               ChooseBreath(uint32_t* delay);
+  // The blood record of the violence level (none without a blood-level row).
+  const UnitBloodRec*   BloodRecord();
+  uint32_t              SizeClass() const;
+  void                  AttachAmmunition();
+  static void           FreeBloodSplatPool();
 };
 
 // Faults reported once per unit (m_reportedFaults).

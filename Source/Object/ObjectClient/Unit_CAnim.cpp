@@ -752,7 +752,7 @@ void CGUnit_C::HookUnitModel(HMODEL model) {
 void CGUnit_C::HookMountModel(HMODEL model) {
   if (!model)
     return;
-  ModelSetAnimEventCallback(model, CGUnit_C_AnimEventCallback, reinterpret_cast<void*>((uintptr_t)GetGUID()), 0);
+  ModelSetAnimEventCallback(model, CGUnit_C_MountAnimEventCallback, reinterpret_cast<void*>((uintptr_t)GetGUID()), 0);
   const ANIMROW* rows = UnitAnimRows();
   for (uint32_t a = NUM_OBJECTANIMATIONS; a-- > 0;)
     if ((rows[a].hook & 2) && rows[a].callback)

@@ -3,6 +3,8 @@
 // rides on its mount's attach point 0. Game data faults are reported and fall back; they never
 // end the client.
 #include "Object/ObjectClient/UnitInt.h"
+
+#include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitFootprints.h"
 
 #include "Base/Status.h"
@@ -78,6 +80,17 @@ void CGUnit_C_AnimEventCallback(const char* name, const NQuillan::C3Vector* posi
   CGObject_C* object = ClntObjMgrGetObjectPtr((uint64_t)(uintptr_t)arg);
   if (!object || !object->IsA(TYPE_UNIT) || !name)
     return;
+  NQuillan::C3Vector at = position ? *position : NQuillan::C3Vector(0.0f);
+  static_cast<CGUnit_C*>(object)->OnModelAnimEvent(name, at);
+}
+
+// A mount model's events: its breath puffs play on the mount, the rest as the unit's own.
+void CGUnit_C_MountAnimEventCallback(const char* name, const NQuillan::C3Vector* position, void* arg) {
+  CGObject_C* object = ClntObjMgrGetObjectPtr((uint64_t)(uintptr_t)arg);
+  if (!object || !object->IsA(TYPE_UNIT) || !name)
+    return;
+  if (Tag(name, "$BTH"))
+    return static_cast<CGUnit_C*>(object)->PlayBreathEffect(1);
   NQuillan::C3Vector at = position ? *position : NQuillan::C3Vector(0.0f);
   static_cast<CGUnit_C*>(object)->OnModelAnimEvent(name, at);
 }
@@ -228,6 +241,8 @@ void CGUnit_C::BuildDisplay() {
 void CGUnit_C::ReleaseDisplay() {
   RefreshSheathing();
   EndCombatPresentation();
+  UnitEffectRemoveAll(GetGUID());
+  DetachAmmunition();
   if (m_texComponent)
     HandleClose(m_texComponent);
   if (m_geosetHandle)
@@ -238,11 +253,14 @@ void CGUnit_C::ReleaseDisplay() {
   UnhookModel(CharModel());
   SetTorsoAnimState(ANIM_STATE_NONE);
   SetBaseAnimState(ANIM_STATE_IDLE);
-  // The mount stays the object's model; only the rider leaves it.
-  if (mounted)
+  // The mount stays the object's model; only the rider leaves it. Without a mount the gear on
+  // the model goes with it.
+  if (mounted) {
     DropRider();
-  else
+  } else {
+    ReleaseAttachments();
     SetModel(nullptr);
+  }
   m_displayFlags &= ~UNITDISP_READY;
   RefreshSounds();
 }
@@ -521,7 +539,7 @@ void CGUnit_C::OnModelAnimEvent(const char* name, const NQuillan::C3Vector& posi
   if (Tag(name, "$WNG"))
     return PlaySoundType(10);
   if (Tag(name, "$BTH"))
-    return PlayBreathEffect();
+    return PlayBreathEffect(0);
   if (Tag(name, "$TRD"))
     return PlayCastSound();
   SysMessagePrintf(SYSMSG_WARNING, SYSMSG_MODELS, "OBSOLETEANIMEVENT|%s", name);

@@ -34,6 +34,9 @@ uint32_t Now() { return OsGetAsyncTimeMs(); }
 float Wrap(double f) {
   if (!std::isfinite(f))
     return 0.0f;
+  // Facings already in one turn are the common case: no division for them.
+  if (f >= 0.0 && f < kTwoPi && (float)f < (float)kTwoPi)
+    return (float)f;
   double r = std::fmod(f, kTwoPi);
   if (r < 0.0)
     r += kTwoPi;
@@ -43,7 +46,7 @@ float Wrap(double f) {
 
 // Into [-pi, pi].
 double WrapSigned(double d) {
-  double r = std::fmod(d, kTwoPi);
+  double r = d >= -kTwoPi && d <= kTwoPi ? d : std::fmod(d, kTwoPi);
   if (r > kPi)
     r -= kTwoPi;
   else if (r < -kPi)
@@ -93,8 +96,10 @@ float CGUnit_C::WantedFacing() {
   return MovementGetFacing(at, to);
 }
 
-void CGUnit_C::UpdateTargetFacing() {
-  if (IsMovedByThisClient()) {
+void CGUnit_C::UpdateTargetFacing() { UpdateTargetFacing(IsMovedByThisClient()); }
+
+void CGUnit_C::UpdateTargetFacing(bool movedHere) {
+  if (movedHere) {
     m_targetFacing = m_movement.m_facing;
     bool turning   = m_movement.m_moveFlags & MOVEFLAG_MASK_TURNING;
     m_animFlags    = turning ? m_animFlags | UNITANIM_TURN_MOUSE | UNITANIM_TURN_KEYS
@@ -141,6 +146,15 @@ void CGUnit_C::EndTurnState() {
     PlayBaseAnim(0);
 }
 
+// Most units stand still most frames: their bones are cleared once, not every frame.
+void CGUnit_C::ClearTurnTwist(HMODEL model) {
+  if (!model || !m_turnTwisted)
+    return;
+  ModelClearBoneLookAtDirection(model, BONE_SPINELOW);
+  ModelClearBoneLookAtDirection(model, BONE_HEAD);
+  m_turnTwisted = false;
+}
+
 void CGUnit_C::UpdateTurn() {
   HMODEL model = CharModel();
   if (IsStrafeState(m_baseState)) {
@@ -149,10 +163,7 @@ void CGUnit_C::UpdateTurn() {
   }
   double d = (double)m_targetFacing - m_displayedFacing;
   if ((m_movement.m_moveFlags & MOVEFLAG_MASK_TRANSFALL) || std::fabs(d) < kZero) {
-    if (model) {
-      ModelClearBoneLookAtDirection(model, BONE_SPINELOW);
-      ModelClearBoneLookAtDirection(model, BONE_HEAD);
-    }
+    ClearTurnTwist(model);
     EndTurnState();
     m_displayedFacing = m_targetFacing;
     return;
@@ -168,10 +179,7 @@ void CGUnit_C::UpdateTurn() {
   double w    = 0.0;
   double sign = d < 0.0 ? -1.0 : 1.0;
   if (std::fabs(r) < kZero) {
-    if (model) {
-      ModelClearBoneLookAtDirection(model, BONE_SPINELOW);
-      ModelClearBoneLookAtDirection(model, BONE_HEAD);
-    }
+    ClearTurnTwist(model);
   } else {
     r -= t;
     bool   tracking  = GetGUID() == ClntObjMgrGetActivePlayer() && GetTrackedGUID(this);
@@ -179,6 +187,7 @@ void CGUnit_C::UpdateTurn() {
     double headLimit = tracking ? 0.0 : kTwistLimit;
     double s         = std::min(share * std::max(r, 0.0), (double)kTwistLimit);
     if (model) {
+      m_turnTwisted = true;
       Twist(model, BONE_SPINELOW, (float)(sign * s));
       if (ModelHasBone(model, BONE_SPINELOW))
         w = s;
@@ -206,8 +215,9 @@ void CGUnit_C::UpdateTurn() {
 }
 
 void CGUnit_C::UpdateFacing() {
-  if (CGGameUI::GetCurrentObjectTrack() != GetGUID() || !IsMovedByThisClient())
-    UpdateTargetFacing();
+  const bool movedHere = IsMovedByThisClient();
+  if (!movedHere || CGGameUI::GetCurrentObjectTrack() != GetGUID())
+    UpdateTargetFacing(movedHere);
   else
     m_targetFacing = m_movement.m_facing;
   UpdateTurn();
@@ -218,6 +228,7 @@ void CGUnit_C::ApplyStrafeTwist() {
   HMODEL model = CharModel();
   if (!model)
     return;
+  m_turnTwisted = true;
   const uint32_t f   = m_movement.m_moveFlags;
   const bool     fwd = f & MOVEFLAG_MASK_MOVING;
   C3Vector       upper = fwd ? C3Vector(0.9238795f, 0.38268343f, 0.0f) : C3Vector(0.70710677f, 0.70710677f, 0.0f);

@@ -211,6 +211,11 @@ void CGUnit_C::SendActiveMoverMessage(uint32_t msgId, uint64_t) {
       if (Still(unit))
         StopHeartbeat();
       break;
+    case MSG_MOVE_START_SWIM:
+      // A player that swims off stands up first.
+      if (unit->IsA(TYPE_PLAYER) && unit->GetStandState() != 0)
+        unit->SetStandState(0);
+      break;
     default:
       break;
   }
@@ -533,6 +538,7 @@ int CGUnit_C::HandleSplineMove(uint32_t time, CDataStore* msg) {
     at = start;
   }
   m_pathPoints.SetCount(0);
+  m_pathSplinePoints = 0;
   m_lastSyncPosition = start;
   if (kind == 1) {
     msg->Seek(msg->Size());
@@ -591,7 +597,10 @@ int CGUnit_C::HandleSplineMove(uint32_t time, CDataStore* msg) {
   if (n > 3 && d2 > kSplineStillD2 && duration) {
     for (uint32_t i = 2; i + 1 < n; ++i)
       *m_pathPoints.New() = points[i];
+    m_pathSplinePoints = m_pathPoints.Count();
     if (m_movement.StartSpline(time, points.Data(), n, duration, flags)) {
+      if (flags & MOVESPLINE_FLYING)
+        KeepSampledCurve();
       if (kind == 2)
         m_movement.SetSplineFacingPoint(last);
       else if (kind == 3)
@@ -613,6 +622,22 @@ int CGUnit_C::HandleSplineMove(uint32_t time, CDataStore* msg) {
   else if (kind == 4)
     m_movement.OnSetFacing(WrapFacing(angle));
   return 1;
+}
+
+// A flying path is shown as its curve: three samples a segment behind the spline's own points.
+void CGUnit_C::KeepSampledCurve() {
+  CMoveSpline* spline = m_movement.m_spline;
+  if (!spline)
+    return;
+  const uint32_t segments = spline->path.SegmentCount();
+  if (!segments)
+    return;
+  const uint32_t samples = 3 * segments;
+  for (uint32_t i = 0; i <= samples; ++i) {
+    C3Vector at;
+    spline->path.Position((float)((double)i / samples), at, NQuillan::SPLINE_UNIFORM);
+    *m_pathPoints.New() = at;
+  }
 }
 
 // ---- input ----------------------------------------------------------------------------------------------------

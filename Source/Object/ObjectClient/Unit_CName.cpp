@@ -16,6 +16,9 @@
 #include "Ui/CGWorldFrame.h"
 #include "Quillan/C2Vector.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTooltip.h"
+#include "Object/GuildStats.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
 #include "YStr.h"
 
@@ -38,7 +41,16 @@ constexpr uint32_t WORLDTEXT_CRITICAL       = 2;
 constexpr uint32_t WORLDTEXT_MISS           = 4;
 constexpr uint32_t WORLDTEXT_EXPERIENCE     = 5;
 constexpr uint32_t NAMEPART_NAME            = 0x1;
+constexpr uint32_t NAMEPART_GUILD           = 0x2;
 constexpr uint32_t NAMEPART_SUBNAME         = 0x4;
+constexpr uint32_t NAMEPART_OWNER           = 0x8;
+constexpr uint32_t OWNER_LINE_CHARS         = 128;
+constexpr uint32_t PLAYER_GUILDID           = 184 + PF_GUILDID;   // whole-block word
+constexpr uint32_t SPELLATTR_OWN_TEXT       = 0x400 | 0x4;      // the player's own combat text shows it
+constexpr uint32_t COMBATTEXT_CRITICAL      = 0x1;
+constexpr uint32_t COMBATTEXT_ABSORBED      = 0x2;
+constexpr uint32_t COMBATTEXT_MELEE         = 0x4;
+constexpr uint32_t MISS_ABSORB              = 9;
 constexpr uint32_t UNITFLAG_NAME_HIDDEN     = 0x8000 | 0x10000;
 constexpr uint32_t BONE_NAME                = 22;
 constexpr uint32_t BONE_NAME_MOUNTED        = 23;
@@ -56,6 +68,13 @@ void NameArrived(uint32_t, const uint64_t* guid, void*, bool found) {
   CGObject_C* object = guid && found ? ClntObjMgrGetObjectPtr(*guid) : nullptr;
   if (object)
     CGGameUI::UpdateUnitName(*guid);
+}
+
+// A guild's name arrived: the unit's floating name is built again.
+void GuildArrived(uint32_t, const uint64_t* guid, void*, bool found) {
+  CGObject_C* object = guid && found ? ClntObjMgrGetObjectPtr(*guid) : nullptr;
+  if (object && object->IsA(TYPE_UNIT))
+    static_cast<CGUnit_C*>(object)->UpdateNameText();
 }
 
 // Appends at the end of what the buffer holds, bounded.
@@ -109,18 +128,34 @@ int CGUnit_C::BuildNameText(uint32_t parts, char* buffer, uint32_t size) {
     Append(buffer, size, GetName());
     ++count;
   }
-  const char* sub = (parts & NAMEPART_SUBNAME) ? GetSubName() : nullptr;
-  if (sub) {
+  auto bracketed = [&](const char* text) {
     if (count)
       Append(buffer, size, "\n");
-    // The title format comes from the strings file: one %s, else it shows as it stands.
-    const char* title = FrameScript_GetText("UNITNAME_TITLE", -1, 0);
-    char        text[260];
-    YStrPrintfChecked(text, sizeof text, title && *title ? title : "%s", "s", sub);
     Append(buffer, size, "<");
     Append(buffer, size, text);
     Append(buffer, size, ">");
     ++count;
+  };
+  if ((parts & NAMEPART_GUILD) && IsA(TYPE_PLAYER))
+    if (int32_t guild = (int32_t)m_data[PLAYER_GUILDID]) {
+      uint64_t guid = GetGUID();
+      if (const GuildStats_C* record = g_guildInfoCache.GetRecord(guild, &guid, GuildArrived, nullptr))
+        bracketed(record->m_name);
+    }
+  const char* sub = (parts & NAMEPART_SUBNAME) ? GetSubName() : nullptr;
+  if (sub) {
+    // The title format comes from the strings file: one %s, else it shows as it stands.
+    const char* title = FrameScript_GetText("UNITNAME_TITLE", -1, 0);
+    char        text[260];
+    YStrPrintfChecked(text, sizeof text, title && *title ? title : "%s", "s", sub);
+    bracketed(text);
+  }
+  if (parts & NAMEPART_OWNER) {
+    char owner[OWNER_LINE_CHARS] = "";
+    CGTooltip::GetUnitOwnerText(this, owner, sizeof owner);
+    owner[sizeof owner - 1] = '\0';
+    if (*owner)
+      bracketed(owner);
   }
   return count;
 }
@@ -206,6 +241,23 @@ void CGUnit_C::AddExperienceText(int32_t amount) {
   AddWorldText(WORLDTEXT_EXPERIENCE, text, 0, 1);
 }
 
+// Damage the local player dealt: its own presentation shows what its swing or its spell holds
+// back, else the text shows at once.
+void CGUnit_C::AddCombatText(int32_t amount, int own, uint32_t flags, uint64_t attacker, uint32_t spell) {
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  if (!player || !attacker || attacker != player->GetGUID())
+    return;
+  const SpellRec* record = spell ? g_spellDB.GetRecord((int32_t)spell) : nullptr;
+  if ((record && (record->m_Attributes & SPELLATTR_OWN_TEXT)) || ((flags & COMBATTEXT_MELEE) && player->m_attackTarget)) {
+    player->AddDeferredDamage(amount, flags, own, GetGUID());
+    return;
+  }
+  if (flags & COMBATTEXT_ABSORBED)
+    AddMissText(MISS_ABSORB);
+  else if (amount)
+    AddDamageText(amount, (flags & COMBATTEXT_CRITICAL) != 0, own);
+}
+
 void CGUnit_C::UpdateWorldTexts(uint32_t now) {
   if (!m_nameHandle) {
     m_worldTextTick = now;
@@ -234,9 +286,10 @@ void CGUnit_C::OnSelectionChanged() {
 }
 
 // ---- name plates -------------------------------------------------------------------------------------
-// Plates are kept by GUID and resolve their unit each time: a record whose unit is gone is freed
-// by the layout, and a destroyed unit removes its own. Records are in one list in ascending key
-// order (the squared distance of the plate's screen point from the screen centre).
+// Plates are kept by GUID: the sort resolves the unit of each record it projects and frees one
+// whose unit is gone, and a unit disabled or destroyed removes its own. Records are in one list
+// in ascending key order (the squared distance of the plate's screen point from the screen
+// centre) and in one array in the order they were made.
 namespace {
 
 struct NAMEPLATEDESC {
@@ -247,11 +300,14 @@ struct NAMEPLATEDESC {
   float             key = 0.0f;
   CGNamePlateFrame* frame = nullptr;
   float             x = 0.0f, y = 0.0f;
+  uint32_t          projected = 0;   // the world frame's paint of the last projection
+  uint32_t          index = 0;       // in NAMEPLATES::records
 };
 
 struct NAMEPLATES {
   bool                                         enabled = false;
   std::unordered_map<uint64_t, NAMEPLATEDESC*> byGuid;
+  std::vector<NAMEPLATEDESC*>                  records;
   NAMEPLATEDESC*                               head = nullptr;
   NAMEPLATEDESC*                               tail = nullptr;
   std::vector<CGNamePlateFrame*>               pool;
@@ -295,11 +351,26 @@ CGNamePlateFrame* TakeFrame() {
   return frame;
 }
 
-void FreeRecord(NAMEPLATEDESC* d) {
+void AddRecord(NAMEPLATEDESC* d) {
+  d->index = (uint32_t)s_plates.records.size();
+  s_plates.records.push_back(d);
+  s_plates.byGuid.emplace(d->guid, d);
+}
+
+// The record leaves both tables; the last of the array takes its place there.
+void DropRecord(NAMEPLATEDESC* d) {
   Unlink(d);
-  ReleaseFrame(d->frame);
+  NAMEPLATEDESC* last        = s_plates.records.back();
+  s_plates.records[d->index] = last;
+  last->index                = d->index;
+  s_plates.records.pop_back();
   s_plates.byGuid.erase(d->guid);
   delete d;
+}
+
+void FreeRecord(NAMEPLATEDESC* d) {
+  ReleaseFrame(d->frame);
+  DropRecord(d);
 }
 
 CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
@@ -313,6 +384,7 @@ bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
   NQuillan::C2Vector screen;
   unit->GetPosition(&at);
   at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
+  d->projected = CGWorldFrame::s_paintCount;
   if (!frame->GetScreenCoordinates(at, &screen))
     return false;
   d->x   = screen.x;
@@ -327,8 +399,8 @@ void CGUnit_C::EnableNameplates(int on) {
   s_plates.enabled = on != 0;
   if (on)
     return;
-  while (!s_plates.byGuid.empty())
-    FreeRecord(s_plates.byGuid.begin()->second);
+  while (!s_plates.records.empty())
+    FreeRecord(s_plates.records.back());
   s_plates.head = s_plates.tail = nullptr;
 }
 
@@ -342,6 +414,7 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
     NAMEPLATEDESC* d = found->second;
     if (Project(frame, d, this))
       InsertSorted(d);
+    frame->m_namePlateFlags |= 1;
     return;
   }
   CGNamePlateFrame* plate = TakeFrame();
@@ -350,11 +423,12 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
   NAMEPLATEDESC* d = new NAMEPLATEDESC;
   d->guid          = GetGUID();
   d->frame         = plate;
-  s_plates.byGuid.emplace(d->guid, d);
+  AddRecord(d);
   plate->SetUnit(d->guid);
   Project(frame, d, this);
   plate->Show();
   InsertSorted(d);
+  frame->m_namePlateFlags |= 1;
 }
 
 void CGUnit_C::RemoveNamePlate() {
@@ -363,28 +437,40 @@ void CGUnit_C::RemoveNamePlate() {
     FreeRecord(found->second);
 }
 
-// Every record projected again and put back in key order. Inserting them one by one, each before
-// the first key at least its own, leaves equal keys in the reverse of the walk; a stable sort of
-// the reversed walk gives the same order in n log n.
+// Every record projected again (unless this paint's walk already did) and put back in key
+// order. Inserting them one by one in the order they were made, each before the first key at
+// least its own, leaves equal keys in the reverse of that order: the sort's second key.
 void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  static std::vector<NAMEPLATEDESC*> s_order;
+  struct ENTRY {
+    float          key;
+    uint32_t       index;
+    NAMEPLATEDESC* desc;
+  };
+  static std::vector<ENTRY> s_order;
   s_order.clear();
-  for (auto& entry : s_plates.byGuid) {
-    NAMEPLATEDESC* d = entry.second;
-    if (CGUnit_C* unit = PlateUnit(d))
+  for (size_t i = 0; i < s_plates.records.size();) {
+    NAMEPLATEDESC* d = s_plates.records[i];
+    if (d->projected != CGWorldFrame::s_paintCount) {
+      CGUnit_C* unit = PlateUnit(d);
+      if (!unit) {
+        FreeRecord(d);   // the array's last record comes to i
+        continue;
+      }
       Project(frame, d, unit);
-    s_order.push_back(d);
+    }
+    s_order.push_back({d->key, d->index, d});
+    ++i;
   }
-  std::reverse(s_order.begin(), s_order.end());
-  std::stable_sort(s_order.begin(), s_order.end(),
-                   [](const NAMEPLATEDESC* a, const NAMEPLATEDESC* b) { return a->key < b->key; });
+  std::sort(s_order.begin(), s_order.end(),
+            [](const ENTRY& a, const ENTRY& b) { return a.key < b.key || (a.key == b.key && a.index > b.index); });
   NAMEPLATEDESC* prev = nullptr;
-  for (NAMEPLATEDESC* d : s_order) {
-    d->prev   = prev;
-    d->next   = nullptr;
-    d->linked = true;
+  for (const ENTRY& e : s_order) {
+    NAMEPLATEDESC* d = e.desc;
+    d->prev          = prev;
+    d->next          = nullptr;
+    d->linked        = true;
     (prev ? prev->next : s_plates.head) = d;
     prev = d;
   }
@@ -393,26 +479,25 @@ void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
     s_plates.head = nullptr;
 }
 
+// A record without a frame is freed; a record's unit removes it when it goes.
 void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
   for (NAMEPLATEDESC* d = s_plates.head; d;) {
     NAMEPLATEDESC* next = d->next;
-    if (d->frame && PlateUnit(d))
+    if (d->frame)
       d->frame->Anchor(frame, d->x, d->y);
     else
-      FreeRecord(d);
+      DropRecord(d);
     d = next;
   }
 }
 
 void CGUnit_C::DestroyNamePlates() {
-  while (!s_plates.byGuid.empty()) {
-    NAMEPLATEDESC* d = s_plates.byGuid.begin()->second;
-    Unlink(d);
+  while (!s_plates.records.empty()) {
+    NAMEPLATEDESC* d = s_plates.records.back();
     CGNamePlateFrame::Destroy(d->frame);
-    s_plates.byGuid.erase(d->guid);
-    delete d;
+    DropRecord(d);
   }
   for (CGNamePlateFrame* frame : s_plates.pool)
     CGNamePlateFrame::Destroy(frame);

@@ -69,7 +69,6 @@ TYGrowableArray<uint32_t> s_unitHookAnims;
 TYGrowableArray<uint32_t> s_mountHookAnims;
 CVar*                   s_showBreath;
 
-uint32_t Now() { return OsGetAsyncTimeMs(); }
 
 
 CGUnit_C* UnitByGUID(uint64_t guid) {
@@ -279,6 +278,24 @@ void ResolveEmoteAnims() {
   }
 }
 
+// Units cannot be shown without these tables: an empty one ends the program at world entry.
+void CheckTables() {
+  const struct {
+    int32_t     count;
+    const char* name;
+  } tables[] = {
+      {g_creatureDisplayInfoDB.GetNumRecords(), "creature display"},
+      {g_creatureModelDataDB.GetNumRecords(), "creature model"},
+      {g_creatureSoundDataDB.GetNumRecords(), "creature sound"},
+      {g_unitBloodLevelsDB.GetNumRecords(), "unit blood level"},
+  };
+  for (const auto& table : tables)
+    if (table.count <= 0) {
+      YErrSetFatalLocation(__FILE__, __LINE__);
+      YErrFatal("Error, NO %s records found", table.name);
+    }
+}
+
 bool ShowBreathChanged(CVar*, const char*, const char* value, void*) {
   ConsoleWrite(value && atoi(value) ? "Breath display enabled" : "Breath display disabled", 0);
   return true;
@@ -293,6 +310,7 @@ void SignalGameEvent(uint32_t event) {
 
 // ---- start and stop --------------------------------------------------------------------------------------
 void CGUnit_C::Initialize() {
+  CheckTables();
   InstallHandlers();
   UnitSoundInitialize();
   SpellHooks().Initialize();
@@ -327,11 +345,15 @@ void CGUnit_C::Shutdown() {
   s_unitHookAnims.Clear();
   s_mountHookAnims.Clear();
   StopHeartbeat();
+  ClearBowStrings();
   DestroyNamePlates();
   s_showBreath = nullptr;
 }
 
-void CGUnit_C::FreeNodePools() { UnitEffectsFreeNodePools(); }
+void CGUnit_C::FreeNodePools() {
+  FreeBloodSplatPool();
+  UnitEffectsFreeNodePools();
+}
 
 HMODEL            CGUnit_C::GetInteractIconModel(uint32_t icon) {
   return icon >= 1 && icon <= INTERACTICON_MODELS ? s_interactIconModels[icon - 1] : nullptr;
@@ -453,6 +475,33 @@ int OnVirtualItemField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t
   return 1;
 }
 
+int OnNPCFlagsField(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+  CGUnit_C* unit = Watched(guid);
+  if (unit && old)
+    unit->OnNPCFlagsChanged(*static_cast<const uint8_t*>(old));
+  return 1;
+}
+
+int OnDynamicFlagsField(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+  CGUnit_C* unit = Watched(guid);
+  uint32_t  was  = 0;
+  if (old)
+    memcpy(&was, old, 4);
+  if (unit)
+    unit->OnDynamicFlagsChanged(was);
+  return 1;
+}
+
+int OnChannelSpellField(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t) {
+  CGUnit_C* unit = Watched(guid);
+  uint32_t  was  = 0;
+  if (old)
+    memcpy(&was, old, 4);
+  if (unit)
+    unit->OnChannelSpellChanged(was);
+  return 1;
+}
+
 struct UNITWATCHER {
   uint32_t      offset;
   uint32_t      bytes;
@@ -465,6 +514,9 @@ constexpr UNITWATCHER s_watchers[] = {
     {UNIT_BASE + UF_FLAGS * 4, 4, OnFlagsField},
     {UNIT_BASE + UF_DISPLAYID * 4, 4, OnDisplayField},
     {UNIT_BASE + UF_BYTES_1 * 4, 1, OnStandStateField},
+    {UNIT_BASE + UF_BYTES_1 * 4 + 1, 1, OnNPCFlagsField},
+    {UNIT_BASE + UF_DYNAMIC_FLAGS * 4, 4, OnDynamicFlagsField},
+    {UNIT_BASE + UF_CHANNEL_SPELL * 4, 4, OnChannelSpellField},
     {UNIT_BASE + UF_EMOTE_STATE * 4, 4, OnEmoteStateField},
     {UNIT_BASE + UF_CHARMEDBY * 4, 16, OnControllerField},
     {UNIT_BASE + UF_PET_NAME_TIMESTAMP * 4, 4, OnPetNameStampField},
@@ -512,8 +564,7 @@ void CGUnit_C::OnHealthChanged(int32_t oldHealth) {
     OnHealthZero();
     if (m_deathHoldCount)
       return;
-    if (CGGameUI::GetTargetGUID() == GetGUID())
-      CGGameUI::ClearTarget();
+    CGGameUI::ClearTarget(true, GetGUID());
     if (!(m_animFlags & UNITANIM_DEAD))
       OnDeath();
   } else if (health > 0 && oldHealth <= 0) {
@@ -543,14 +594,20 @@ void CGUnit_C::OnFlagsChanged(uint32_t oldFlags) {
   }
   if (active && (changed & UNIT_FLAG_KEEPS_TARGET_OUT))
     CGActionBarFrame::UpdateSpellButtons(0);
+  if (changed & UNIT_FLAG_MAINHAND_HIDDEN) {
+    SetAttachmentHidden(ATTACHSLOT_MAINHAND, (now & UNIT_FLAG_MAINHAND_HIDDEN) != 0);
+    UpdateReadyAnim(0);
+  }
   if (changed & 0x4000) {
     CGScriptEvents::SignalUnitEvent(GetGUID(), UNITEVENT_HEALTH);
     CGPlayer_C* player = CGPlayer_C::GetActivePtr();
     if ((now & 0x4000) && player && CGGameUI::GetTargetGUID() == GetGUID())
       player->SetCombatMode(0);
   }
-  if (changed & 0x18000)
+  if (changed & UNIT_FLAGS_FADED) {
+    RefreshAlpha();
     UpdateNameText();
+  }
   if (active && (changed & 0x8000))
     CGActionBarFrame::UpdateSpellButtons(0);
   if (active && (changed & 0x80000)) {

@@ -130,6 +130,11 @@ void CGWorldFrame::RenderWorldCallback(void* param) {
   GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   frame->UpdateWorld();
   frame->RenderWorld();
+  // The units' walk asked for it (bit 0), or the view moved (bits 0 and 1).
+  if (frame->m_namePlateFlags & 3)
+    CGUnit_C::SortNamePlates(frame);
+  if (frame->m_namePlateFlags & 1)
+    CGUnit_C::LayoutNamePlates(frame);
   PlayerNameRenderAll();
   GxXformSetViewport(vp[0], vp[1], vp[2], vp[3], vp[4], vp[5]);
   GxXformSetProjection(projection);
@@ -235,6 +240,7 @@ void CGWorldFrame::RenderWorld() {
   ModelSceneRenderOpaque(nullptr);
   CWorld::RenderDetailDoodads();
   ModelSceneRenderTransparent(nullptr);
+  CGUnit_C::RenderBowStrings(p);
   CollideDisplayRender();
   PlayerNameHideUndrawn();
   GxRsPop();

@@ -3,6 +3,7 @@
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGContainer_C.h"
 #include "Source/DB/CacheAnswers.h"
+#include "Ui/CGGameUI.h"
 
 using namespace objtest;
 
@@ -186,6 +187,20 @@ TEST_F(CGBagTest, InventoryResultsMapToGameErrors) {
   };
   for (const auto& row : table)
     EXPECT_EQ(InventoryResultToGameError(row[0]), row[1]) << "result " << row[0];
+}
+
+// The interface unlocks through the object manager's bag views: the inventory and the items of
+// its bags, not what a bag inside a bag holds.
+TEST_F(CGBagTest, UnlockingAllItemsClearsTheInventoryAndItsBags) {
+  Inventory();
+  ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
+  const uint64_t items[] = {EQUIP, PACKED, BAG1, INNER, BAG2, DEEP, BANKED};
+  for (uint64_t guid : items)
+    static_cast<CGItem_C*>(ClntObjMgrGetObjectPtr(guid))->m_itemFlags |= ITEM_LOCKED;
+  CGGameUI::UnlockAllItems();
+  for (uint64_t guid : items)
+    EXPECT_EQ(static_cast<CGItem_C*>(ClntObjMgrGetObjectPtr(guid))->m_itemFlags & ITEM_LOCKED, guid == DEEP ? ITEM_LOCKED : 0u)
+        << std::hex << guid;
 }
 
 }  // namespace

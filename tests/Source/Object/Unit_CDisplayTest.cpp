@@ -261,7 +261,6 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
     {"$FD3", "CGUnit_C::PlayEventSound($FD3)"}, {"$FDX", "CGUnit_C::PlayEventSound($FDX)"},
     {"$FL1", "UnitFootprintLay(2, 0.25, 0.5, 0"}, {"$WR3", "UnitFootprintLay(2, 0.25, 0.5, 1"},
     {"$WGG", "CGUnit_C::PlaySoundType(13)"},    {"$WNG", "CGUnit_C::PlaySoundType(10)"},
-    {"$BTH", "CGUnit_C::PlayBreathEffect"},
   };
   for (const auto& r : rows) {
     s_journal.clear();

@@ -7,6 +7,12 @@
 #include <algorithm>
 
 #include "Console/ConsoleVar.h"
+#include "DB/DBClient/DBCaches.h"
+#include "Object/GuildStats.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Standins/UnitAttachStandinControl.h"
+
+#include <cstdio>
 #include "Ui/CGWorldFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Object/Movement/Movement.h"
@@ -45,6 +51,22 @@ TEST_F(Unit_CFrameTest, ACreatureWithoutItsRecordIsAnUnknownBeing) {
   EXPECT_STREQ(text, "Unknown Being");
   EXPECT_EQ(unit->BuildNameText(0x1, text, 5), 1);
   EXPECT_STREQ(text, "Unkn") << "bounded by the buffer";
+}
+
+TEST_F(Unit_CFrameTest, APlayersGuildIsItsSecondPartOnceTheCacheHasIt) {
+  constexpr uint32_t PLAYER_GUILDID = 184 + 145;
+  CGUnit_C* player = CreatePlayer(PLAYER, {{PLAYER_GUILDID, 7}});
+  char      text[64];
+  EXPECT_EQ(player->BuildNameText(0x1 | 0x2, text, sizeof text), 1) << "asked for, not at hand";
+  GuildStats_C guild;
+  guild.m_guildId = 7;
+  snprintf(guild.m_name, sizeof guild.m_name, "%s", "Knights");
+  g_guildInfoCache.StoreRecord(guild, 7);
+  EXPECT_EQ(player->BuildNameText(0x1 | 0x2, text, sizeof text), 2);
+  EXPECT_STREQ(text, "Unknown Being\n<Knights>");
+  EXPECT_EQ(player->BuildNameText(0x2 | 0x8, text, sizeof text), 1) << "no controller line: no part";
+  EXPECT_STREQ(text, "<Knights>");
+  g_guildInfoCache.Clear();
 }
 
 TEST_F(Unit_CFrameTest, NameShownByModeAndTarget) {
@@ -173,6 +195,111 @@ TEST_F(Unit_CFrameTest, ALevelUpPlaysAtTheCullTestAndAnUnreadyModelIsNotInView) 
   EXPECT_EQ(unit->UpdateVisibility(1), 1);
 }
 
+// The journal's lines of one stand-in, in order.
+std::vector<std::string> Calls(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& line : s_journal)
+    if (line.compare(0, prefix.size(), prefix) == 0)
+      out.push_back(line);
+  return out;
+}
+
+TEST_F(Unit_CFrameTest, BloodSplatsLandHalfASecondLaterAndOnlyWithABloodRecord) {
+  WorldFrameScope scope;
+  CGUnit_C*       bleeding = CreateUnit(UNIT_A, 10);   // blood level 2 names blood record 5
+  CGUnit_C*       dry      = CreateUnit(UNIT_B, 1);    // blood level 1 names none
+  for (CGUnit_C* unit : {bleeding, dry}) {
+    unit->AddBloodSplat(0);
+    unit->AddBloodSplat(1);
+  }
+  s_journal.clear();
+  bleeding->UpdateFade(scope.m_frame);
+  EXPECT_EQ(JournalCount("UnitBloodSplatLay"), 0u) << "not due yet";
+  EXPECT_EQ(bleeding->PendingBloodSplats(), 2u);
+  AdvanceMs(500);
+  bleeding->UpdateFade(scope.m_frame);
+  dry->UpdateFade(scope.m_frame);
+  EXPECT_EQ(JournalCount("UnitBloodSplatLay(5, 2)"), 2u) << "the blood record and the model's size class";
+  EXPECT_EQ(JournalCount("UnitBloodSplatLay"), 2u) << "none without a blood record";
+  EXPECT_EQ(bleeding->PendingBloodSplats() + dry->PendingBloodSplats(), 0u) << "every node went back";
+  bleeding->AddBloodSplat(0);
+  bleeding->Disable(0);
+  EXPECT_EQ(bleeding->PendingBloodSplats(), 0u) << "a disabled unit drops what was pending";
+  CGUnit_C::FreeNodePools();
+}
+
+TEST_F(Unit_CFrameTest, ABowHeldAsksForTheAmmunitionOnceAndTheCastsEndTakesItOff) {
+  WorldFrameScope scope;
+  CGUnit_C*       unit = CreateUnit(UNIT_A, 1);
+  unit->m_torsoState   = ANIM_STATE_SPELLPRECAST;
+  unit->m_torsoAnim    = ANIM_HOLDBOW;
+  unit->AfterTransform(scope.m_frame);
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_ATTACH_AMMO) << "only with the ranged weapon out";
+  unit->m_unit->words[UF_BYTES_1] = 2u << 24;
+  unit->AfterTransform(scope.m_frame);
+  EXPECT_TRUE(unit->m_displayFlags & UNITDISP_BOW_DRAWN);
+  EXPECT_TRUE(unit->m_displayFlags & UNITDISP_ATTACH_AMMO);
+  unit->UpdateFade(scope.m_frame);
+  EXPECT_EQ(unit->m_displayFlags & (UNITDISP_ATTACH_AMMO | UNITDISP_AMMO_ATTACHED), UNITDISP_AMMO_ATTACHED);
+  unit->AfterTransform(scope.m_frame);
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_ATTACH_AMMO) << "once per shot";
+  unit->OnCastEnded(0);
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_AMMO_ATTACHED);
+  EXPECT_EQ(CGUnit_C::PendingBowStringIndices(), 0u) << "no bow model: no string";
+}
+
+TEST_F(Unit_CFrameTest, TheSelectionCircleSpansTheModelUnderTheUnitAtHalfAlpha) {
+  WorldFrameScope scope;
+  CGUnit_C*       unit = CreateUnit(UNIT_A, 1);
+  Load(unit);
+  unit->m_movement.OnTeleport(NQuillan::C3Vector(10, 20, 30), 0.0f);
+  unit->m_obj->scaleX = 2.0f;
+  NQuillan::CAaBox bounds;
+  ASSERT_TRUE(ModelGetBoundingBox(unit->m_model, &bounds));
+  float c = 0.5f * std::max(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y) * 2.0f;
+  s_journal.clear();
+  unit->RenderSelectionCircle();
+  std::vector<std::string> calls = Calls("ShadowProjectTexture");
+  ASSERT_EQ(calls.size(), 1u);
+  float    box[6];
+  int      matrix = 0;
+  unsigned color  = 0;
+  ASSERT_EQ(sscanf(calls[0].c_str(), "ShadowProjectTexture(%g, %g, %g, %g, %g, %g, %d, 0x%X", &box[0], &box[1],
+                   &box[2], &box[3], &box[4], &box[5], &matrix, &color),
+            8);
+  EXPECT_NEAR(box[0], 10 - c, 1e-3f);
+  EXPECT_NEAR(box[4], 20 + c, 1e-3f);
+  EXPECT_NEAR(box[2], 30 - 2 * c, 1e-3f);
+  EXPECT_NEAR(box[5], 30 + 2 * c, 1e-3f);
+  EXPECT_EQ(color >> 24, 0x7Fu) << "alpha factor 0.5";
+}
+
+TEST_F(Unit_CFrameTest, TheDebugPathMarksTheUnitAndEachKeptPoint) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  *unit->m_pathPoints.New() = NQuillan::C3Vector(1, 2, 3);
+  *unit->m_pathPoints.New() = NQuillan::C3Vector(4, 5, 6);
+  unit->m_pathSplinePoints  = 2;
+  s_journal.clear();
+  unit->DrawDebugPath();
+  std::vector<std::string> calls = Calls("ShadowProjectTexture");
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_NE(calls[0].find("0xFF00FF00"), std::string::npos) << "the unit in green";
+  EXPECT_NE(calls[1].find("ShadowProjectTexture(0.5, 1.5, 2, 1.5, 2.5, 4, 0, 0xFFFF0000"), std::string::npos)
+      << calls[1];
+  EXPECT_NE(calls[2].find("0xFFFF0000"), std::string::npos);
+}
+
+TEST_F(Unit_CFrameTest, BreathPuffsOfTheEventPlayInAColdAreaOnTheUnitOrItsMount) {
+  DbcWriter areas = Writer("AreaTable.dbc");
+  areas.AddRow().Int("ID", 0).Int("Flags", 1);
+  PutTable("AreaTable.dbc", &g_areaTableDB, areas);
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  s_journal.clear();
+  unit->OnModelAnimEvent("$BTH", NQuillan::C3Vector(0.0f));
+  unit->PlayBreathEffect(1);
+  EXPECT_EQ(Calls("UnitEffectPlaySlot"), (std::vector<std::string>{"UnitEffectPlaySlot(6, 0)", "UnitEffectPlaySlot(6, 1)"}));
+}
+
 }  // namespace
 
 // ---- name plates ------------------------------------------------------------------------------------
@@ -231,7 +358,9 @@ TEST_F(Unit_CNamePlateTest, SortedByDistanceFromTheCentreTheLaterOfEqualKeysFirs
   EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_B, UNIT_A})) << "equal keys: the later first";
   c->UpdateNamePlate(&m_frame);
   EXPECT_EQ(Plates()[0], UNIT_A + 2);
+  ++CGWorldFrame::s_paintCount;   // a new paint: the sort projects every plate again
   CGUnit_C::SortNamePlates(&m_frame);
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_A + 2, UNIT_B, UNIT_A})) << "the sort keeps the insertions' order";
   CGUnit_C::LayoutNamePlates(&m_frame);
   EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor"), 3u);
 }
@@ -291,6 +420,79 @@ TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
   EXPECT_FALSE(unit->m_displayFlags & UNITDISP_BLEEDING);
   SetFields(UNIT_A, {{UNIT_FIELD_MAXHEALTH, 100}, {UNIT_FIELD_HEALTH, 10}});
   EXPECT_TRUE(unit->m_displayFlags & UNITDISP_BLEEDING);
+}
+
+TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  struct {
+    uint32_t    field, value;
+    const char* call;
+  } const rows[] = {
+      {UNIT_FIELD_BYTES_1, 0x0300, "CGUnit_C::OnNPCFlagsChanged(0x0)"},
+      {UNIT_FIELD_BYTES_1, 0x0100, "CGUnit_C::OnNPCFlagsChanged(0x3)"},
+      {UNIT_DYNAMIC_FLAGS, 1, "CGUnit_C::OnDynamicFlagsChanged(0x0)"},
+      {6 + UF_CHANNEL_SPELL, 133, "CGUnit_C::OnChannelSpellChanged(0)"},
+      {6 + UF_CHANNEL_SPELL, 0, "CGUnit_C::OnChannelSpellChanged(133)"},
+      {UNIT_FIELD_FLAGS, 0x200000, "CGUnit_C::SetAttachmentHidden(2, 1)"},
+      {UNIT_FIELD_FLAGS, 0, "CGUnit_C::SetAttachmentHidden(2, 0)"},
+  };
+  for (const auto& r : rows) {
+    s_journal.clear();
+    SetFields(UNIT_A, {{r.field, r.value}});
+    EXPECT_EQ(JournalCount(r.call), 1u) << r.call;
+  }
+  EXPECT_EQ(JournalCount("CGUnit_C::UpdateReadyAnim(0)"), 1u) << "after the main hand";
+  // A faded unit shows at a third of its alpha; its name is built again.
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x8000}});
+  EXPECT_EQ(unit->m_maxAlpha, 85);
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0}});
+  EXPECT_EQ(unit->m_maxAlpha, 255);
+  unit->Disable(0);
+  s_journal.clear();
+  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 0}});
+  EXPECT_EQ(JournalCount("CGUnit_C::OnDynamicFlagsChanged"), 0u) << "a disabled unit watches nothing";
+}
+
+TEST_F(Unit_CFrameTest, CombatTextOfTheLocalPlayerGoesToItsOwnPresentationWhenItHoldsItBack) {
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", 100).Int("Attributes", 0x4);
+  spells.AddRow().Int("ID", 101);
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  CGPlayer_C* player = static_cast<CGPlayer_C*>(CreatePlayer(PLAYER));
+  ClntObjMgrSetActivePlayer(PLAYER);
+  CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  struct {
+    uint64_t attacker;
+    uint32_t flags, spell;
+    uint64_t attacking;
+    bool     held;
+  } const rows[] = {
+      {PLAYER, 0, 100, 0, true},        // the spell's attributes
+      {PLAYER, 0x4, 0, UNIT_A, true},   // a swing while the player attacks
+      {PLAYER, 0x4, 0, 0, false},       // a swing without an attack target
+      {PLAYER, 0, 101, 0, false},
+      {OTHER, 0, 100, 0, false},        // not the local player's: nothing at all
+  };
+  for (const auto& r : rows) {
+    s_journal.clear();
+    player->m_attackTarget = r.attacking;
+    unit->AddCombatText(12, 0, r.flags, r.attacker, r.spell);
+    EXPECT_EQ(JournalCount("CGPlayer_C::AddDeferredDamage(12"), r.held ? 1u : 0u) << r.flags << " " << r.spell;
+  }
+  player->m_attackTarget = 0;
+  ClntObjMgrSetActivePlayer(0);
+}
+
+TEST_F(Unit_CFrameTest, StartingWithAnEmptyUnitTableEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CGUnit_C::Shutdown();
+  EXPECT_DEATH(
+      {
+        g_creatureSoundDataDB.Unload();
+        CGUnit_C::Initialize();
+      },
+      "Error, NO creature sound records found");
+  CGUnit_C::Initialize();
 }
 
 // The movement starts the held keys queued on the mover.

@@ -478,11 +478,34 @@ TEST_F(Unit_CMovementTest, PackedOffsetsDecodeInEighths) {
     unit->m_movement.FreeSpline();
     unit->m_movement.OnTeleport(C3Vector(0, 0, 0), 0.0f);
   }
-  // Whole points with flag 0x200.
+  // Whole points with flag 0x200; the curve sampled for display follows the spline's own points.
   ASSERT_EQ(Deliver(218, Body(UNIT_A, Spline({{1, 2, 3}, {4, 5, 6}}, 0, 0x200))), 1);
-  ASSERT_GE(unit->m_pathPoints.Count(), 2u);
+  ASSERT_EQ(unit->m_pathSplinePoints, 2u);
   EXPECT_FLOAT_EQ(unit->m_pathPoints[0].y, 2.0f);
   EXPECT_FLOAT_EQ(unit->m_pathPoints[1].z, 6.0f);
+  const uint32_t segments = unit->m_movement.m_spline->path.SegmentCount();
+  ASSERT_GT(segments, 0u);
+  EXPECT_EQ(unit->m_pathPoints.Count(), 2u + 3u * segments + 1u) << "three samples a segment and the end";
+  const C3Vector& end = unit->m_pathPoints[unit->m_pathPoints.Count() - 1];
+  EXPECT_NEAR(end.x, 4.0f, 1e-4f);
+  EXPECT_NEAR(end.z, 6.0f, 1e-4f);
+  unit->m_movement.FreeSpline();
+  ASSERT_EQ(Deliver(218, Body(UNIT_A, Spline({{1, 2, 3}, {4, 5, 6}}))), 1);
+  EXPECT_EQ(unit->m_pathPoints.Count(), unit->m_pathSplinePoints) << "a ground path keeps only its points";
+}
+
+TEST_F(Unit_CMovementTest, APlayerSittingStandsUpWhenItSwimsOff) {
+  CGUnit_C* player = Local();
+  SetFields(PLAYER, {{UNIT_FIELD_BYTES_1, 1}});
+  player->FlushAnimQueue();   // seated: the sitting-down transition is over
+  s_sent.clear();
+  CGUnit_C::SendActiveMoverMessage(MSG_MOVE_START_SWIM, PLAYER);
+  EXPECT_EQ(SentCount(MSG_MOVE_START_SWIM), 1u);
+  EXPECT_EQ(SentCount(244), 1u) << "the stand state request";
+  SetFields(PLAYER, {{UNIT_FIELD_BYTES_1, 0}});
+  s_sent.clear();
+  CGUnit_C::SendActiveMoverMessage(MSG_MOVE_START_SWIM, PLAYER);
+  EXPECT_EQ(SentCount(244), 0u) << "standing already";
 }
 
 // ---- tracking ----------------------------------------------------------------------------------------

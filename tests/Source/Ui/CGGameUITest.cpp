@@ -10,7 +10,10 @@
 #include "Standins/PartyFrameStandinControl.h"
 #include "Standins/Standins.h"
 #include "Event/EvtInt.h"
+#include "SoundInterface/SoundInterface.h"
 #include "YStr.h"
+
+#include <utility>
 
 using namespace gameui_test;
 
@@ -102,6 +105,138 @@ TEST_F(GameUITest, ATableOfContentsWithoutUIParentIsFatalAndItsLogSaysWhy) {
   YFileRescanBaseDir();
   EXPECT_DEATH(CGGameUI::Initialize(), "m_UISimpleParent");
   EXPECT_NE(ReadFile("FrameXML.log").find("Missing.xml"), std::string::npos);
+}
+
+// ---- the modules' rows --------------------------------------------------------------------------------
+const char* const kModuleNames[] = {
+    "WIDGETS", "TOOLTIP", "MINIMAP", "PLAYERMODEL", "TABARDMODEL", "GAMEFUNCTIONS", "PORTRAITS", "KEYBINDINGS",
+    "INPUTCONTROL", "CAMERA", "SOUND", "SPELLCASTING", "UNITFUNCTIONS", "ACTIONBAR", "BUFFS", "PARTY", "CHAT",
+    "SPELLBOOK", "PAPERDOLL", "LOOT", "ITEMTEXT", "NPCQUEST", "TAXIMAP", "QUESTLOG", "CLASSTRAINER",
+    "TRADESKILLS", "MERCHANT", "TRADE", "CONTAINERS", "BANK", "FRIENDS", "PETBAR", "CRAFTS", "WORLDMAP",
+    "REPUTATION", "VOICESOUNDS", "TABARD", "GUILDREGISTRAR", "DUEL", "TUTORIALS", "PETITIONS",
+};
+static_assert(sizeof kModuleNames / sizeof kModuleNames[0] == GAMEUIMODULE_COUNT);
+
+std::string       s_moduleJournal;
+GAMEUIMODULEHOOKS s_ownRows[GAMEUIMODULE_COUNT];
+uint32_t          s_closingWindow = GAMEUIMODULE_COUNT;
+
+// Each step of module M is journalled; registering still runs the interface's own row.
+template <uint32_t M>
+struct Recorder {
+  static void Note(const char* step) { s_moduleJournal += std::string(step) + " " + kModuleNames[M] + ";"; }
+  static void Start() { Note("start"); }
+  static void Enter() { Note("enter"); }
+  static void Leave() { Note("leave"); }
+  static void End() { Note("shutdown"); }
+  static void Register() {
+    Note("register");
+    if (s_ownRows[M].RegisterScriptFunctions)
+      s_ownRows[M].RegisterScriptFunctions();
+  }
+  static void Unregister() {
+    Note("unregister");
+    if (s_ownRows[M].UnregisterScriptFunctions)
+      s_ownRows[M].UnregisterScriptFunctions();
+  }
+  static int Close(uint64_t) {
+    Note("close");
+    return M == s_closingWindow;
+  }
+  static void Install() {
+    s_ownRows[M]          = GameUIModuleHooks((GAMEUIMODULE)M);
+    GAMEUIMODULEHOOKS row = {Start, Enter, Leave, End, Register, Unregister, Close};
+    GameUISetModuleHooks((GAMEUIMODULE)M, &row);
+  }
+};
+
+template <uint32_t... M>
+void InstallRecorders(std::integer_sequence<uint32_t, M...>) {
+  (Recorder<M>::Install(), ...);
+}
+
+struct RecordedModules {
+  RecordedModules() {
+    s_moduleJournal.clear();
+    InstallRecorders(std::make_integer_sequence<uint32_t, GAMEUIMODULE_COUNT>());
+  }
+  ~RecordedModules() {
+    for (uint32_t m = 0; m < GAMEUIMODULE_COUNT; ++m)
+      GameUISetModuleHooks((GAMEUIMODULE)m, nullptr);
+  }
+  static std::string Take() { return std::exchange(s_moduleJournal, std::string()); }
+};
+
+// "step A;step B;" for the space-separated modules.
+std::string Steps(const char* step, const char* modules) {
+  std::string out, name;
+  for (const char* c = modules;; ++c) {
+    if (*c && *c != ' ') {
+      name += *c;
+      continue;
+    }
+    if (!name.empty())
+      out += std::string(step) + " " + name + ";";
+    name.clear();
+    if (!*c)
+      return out;
+  }
+}
+
+const char kStartList[] = "PORTRAITS CHAT PAPERDOLL PARTY SPELLBOOK ACTIONBAR BUFFS LOOT ITEMTEXT TAXIMAP QUESTLOG "
+                          "CLASSTRAINER PETBAR WORLDMAP DUEL TUTORIALS";
+const char kModuleFunctions[] = "KEYBINDINGS INPUTCONTROL CAMERA SOUND SPELLCASTING UNITFUNCTIONS ACTIONBAR BUFFS PARTY "
+                                "CHAT SPELLBOOK PAPERDOLL LOOT ITEMTEXT NPCQUEST TAXIMAP QUESTLOG CLASSTRAINER "
+                                "TRADESKILLS MERCHANT TRADE CONTAINERS BANK FRIENDS PETBAR CRAFTS WORLDMAP REPUTATION";
+const char kMethodTables[] = "WIDGETS TOOLTIP MINIMAP PLAYERMODEL TABARDMODEL GAMEFUNCTIONS";
+const char kEnterList[] = "CHAT PAPERDOLL ACTIONBAR BUFFS LOOT ITEMTEXT TAXIMAP NPCQUEST QUESTLOG CONTAINERS CLASSTRAINER "
+                          "MERCHANT TRADE BANK TRADESKILLS CRAFTS PETBAR WORLDMAP REPUTATION TABARD GUILDREGISTRAR PARTY "
+                          "PETITIONS";
+const char kLeaveList[] = "CHAT PAPERDOLL BUFFS LOOT ITEMTEXT TAXIMAP NPCQUEST QUESTLOG CONTAINERS CLASSTRAINER MERCHANT "
+                          "TRADE BANK TRADESKILLS PETBAR WORLDMAP REPUTATION TABARD GUILDREGISTRAR PARTY PETITIONS";
+const char kShutdownList[] = "PORTRAITS CHAT PAPERDOLL PARTY SPELLBOOK ACTIONBAR BUFFS LOOT ITEMTEXT TAXIMAP QUESTLOG "
+                             "CLASSTRAINER TRADESKILLS PETBAR CRAFTS WORLDMAP REPUTATION DUEL TUTORIALS";
+
+std::string Registered() {
+  return Steps("register", kMethodTables) + Steps("register", kModuleFunctions) +
+         Steps("register", "VOICESOUNDS TABARD DUEL TUTORIALS PETITIONS");
+}
+std::string Unregistered() {
+  return Steps("unregister", "TABARD VOICESOUNDS") + Steps("unregister", kMethodTables) +
+         Steps("unregister", kModuleFunctions) + Steps("unregister", "DUEL TUTORIALS PETITIONS");
+}
+
+TEST_F(GameUITest, ModulesAreToldInTheOrderOfEachStep) {
+  RecordedModules modules;
+  AddPlayer(PLAYER);
+  CGGameUI::Initialize();
+  EXPECT_EQ(RecordedModules::Take(), Steps("start", kStartList) + Registered() + Steps("enter", kEnterList));
+  // The interface's own rows still register: bindings, sound, voice sounds.
+  for (const char* f : {"GetNumBindings", "PlaySound", "PlayMusic", "PlayVocalCategory"})
+    EXPECT_TRUE(IsFunction(f)) << f;
+
+  CGGameUI::RequestReload();
+  Idle();
+  EXPECT_EQ(RecordedModules::Take(), Steps("leave", kLeaveList) + Unregistered() + Registered() + Steps("enter", kEnterList));
+
+  // The talk-to NPC's windows are asked in order until one closes.
+  Add(0x30);
+  s_closingWindow = GAMEUIMODULE_TRADE;
+  CGGameUI::SetInteractNPC(0x30, 0.0f);
+  CGGameUI::CloseInteraction();
+  s_closingWindow = GAMEUIMODULE_COUNT;
+  EXPECT_EQ(RecordedModules::Take(), Steps("close", "NPCQUEST ITEMTEXT TAXIMAP CLASSTRAINER MERCHANT TRADE"));
+  CGGameUI::SetInteractNPC(0x30, 0.0f);
+  CGGameUI::CloseInteraction();
+  EXPECT_EQ(RecordedModules::Take(),
+            Steps("close", "NPCQUEST ITEMTEXT TAXIMAP CLASSTRAINER MERCHANT TRADE BANK TABARD GUILDREGISTRAR"));
+
+  CGGameUI::UnloadInterface();
+  EXPECT_EQ(RecordedModules::Take(), Steps("leave", kLeaveList) + Unregistered());
+  for (const char* f : {"GetNumBindings", "PlaySound", "PlayMusic", "PlayVocalCategory"})
+    EXPECT_FALSE(IsFunction(f)) << f;
+  CGGameUI::Shutdown();
+  EXPECT_EQ(RecordedModules::Take(), Steps("shutdown", kShutdownList));
 }
 
 // ---- screen and layout -------------------------------------------------------------------------------
@@ -319,37 +454,56 @@ TEST_F(GameUITest, AnInventoryChangeUnlocksTheItemThatArrivedAndRaises183) {
 }
 
 // ---- game errors --------------------------------------------------------------------------------------
+std::string s_sounds;
+
 TEST_F(GameUITest, GameErrorsGoWhereTheirRowSays) {
   Load();
   std::vector<std::string> chat;
   StandinsSetJournal([](const char* call, void* p) { static_cast<std::vector<std::string>*>(p)->push_back(call); }, &chat);
+  s_sounds.clear();
+  SoundInterfaceSetCallTap([](const char* call) { s_sounds += std::string(call) + ";"; });
+  // A row with speech speaks only with a player object, and never plays its sound key as well.
   struct Row {
     uint32_t    type;
     const char* events;
     const char* chat;
+    const char* sound;            // with the player object
+    const char* soundNoPlayer;
   } const rows[] = {
-      {0, "UI_ERROR_MESSAGE(Inventory is full.);", nullptr},
-      {7, "UI_ERROR_MESSAGE(You can only do that with empty bags.);", nullptr},
-      {46, "", "CGChatFrame::AddChatMessage(23, \"You have gained the Mining skill.\")"},
-      {48, "", "CGChatFrame::AddChatMessage(9, \"You have learned a new spell: Mining.\")"},
-      {145, "UI_INFO_MESSAGE(You are starving!);", nullptr},
-      {112, "UI_ERROR_MESSAGE(Out of range.);", nullptr},
+      {0, "UI_ERROR_MESSAGE(Inventory is full.);", nullptr, "SoundInterfacePlayErrorSpeech(0);", ""},
+      {7, "UI_ERROR_MESSAGE(You can only do that with empty bags.);", nullptr,
+       "SoundInterfacePlayUISound(GAMEERRORUNABLETOEQUIP);", "SoundInterfacePlayUISound(GAMEERRORUNABLETOEQUIP);"},
+      {46, "", "CGChatFrame::AddChatMessage(23, \"You have gained the Mining skill.\")", "", ""},
+      {48, "", "CGChatFrame::AddChatMessage(9, \"You have learned a new spell: Mining.\")", "", ""},
+      {145, "UI_INFO_MESSAGE(You are starving!);", nullptr, "", ""},
+      {112, "UI_ERROR_MESSAGE(Out of range.);", nullptr, "SoundInterfacePlayErrorSpeech(10);", ""},
   };
-  for (const Row& r : rows) {
-    chat.clear();
-    CGGameUI::DisplayError(r.type, "Mining", 5);
-    EXPECT_EQ(Events(), r.events) << r.type;
-    if (r.chat) {
-      ASSERT_EQ(chat.size(), 1u) << r.type;
-      EXPECT_EQ(chat[0], r.chat);
+  FakeObject playerObject = s_world.objects[PLAYER];
+  for (bool withPlayer : {true, false}) {
+    if (!withPlayer)
+      s_world.objects.erase(PLAYER);   // at the character screen: a GUID but no object
+    for (const Row& r : rows) {
+      chat.clear();
+      s_sounds.clear();
+      CGGameUI::DisplayError(r.type, "Mining", 5);
+      EXPECT_EQ(Events(), r.events) << r.type;
+      EXPECT_EQ(s_sounds, withPlayer ? r.sound : r.soundNoPlayer) << r.type << " player " << withPlayer;
+      if (r.chat) {
+        ASSERT_EQ(chat.size(), 1u) << r.type;
+        EXPECT_EQ(chat[0], r.chat);
+      }
     }
   }
+  s_world.objects[PLAYER] = playerObject;
   StandinsSetJournal(nullptr, nullptr);
   EXPECT_STREQ(CGGameUI::GetLastErrorText(), "Out of range.");
-  // A key the strings do not hold shows nothing.
-  FrameScript_ClearGlobal("ERR_OUT_OF_RANGE");
-  CGGameUI::DisplayError(112);
+  // A key the strings do not hold plays the sound and shows nothing.
+  FrameScript_ClearGlobal("ERR_DESTROY_NONEMPTY_BAG");
+  s_sounds.clear();
+  CGGameUI::DisplayError(7);
   EXPECT_EQ(Events(), "");
+  EXPECT_EQ(s_sounds, "SoundInterfacePlayUISound(GAMEERRORUNABLETOEQUIP);");
+  SoundInterfaceSetCallTap(nullptr);
   EXPECT_DEATH(CGGameUI::DisplayError(297), "errorType < GERR_NUM_TYPES");
 }
 
@@ -536,6 +690,69 @@ TEST_F(GameUITest, LosingControlEmptiesTheCursorDropsTheTargetAndCancelsTheSpell
   EXPECT_EQ(events.size() - events.rfind("PLAYER_CONTROL_LOST();"), strlen("PLAYER_CONTROL_LOST();")) << events;
   CGGameUI::SetPlayerControl(1);
   EXPECT_EQ(Events(), "PLAYER_CONTROL_GAINED();");
+}
+
+// ---- the world's mouse-down and the item locks ---------------------------------------------------------
+struct MouseDownWorld {
+  int         targeting, rotatable, pending;
+  std::string calls;
+};
+MouseDownWorld s_mouse;
+
+TEST_F(GameUITest, TheWorldsRightButtonTurnsOrCancelsGroundTargetingAndDropsAPendingItem) {
+  Load();
+  GAMEUIHOOKS hooks            = {};
+  hooks.SpellIsTargeting       = [] { return s_mouse.targeting; };
+  hooks.SpellModelRotatable    = [] { return s_mouse.rotatable; };
+  hooks.SpellRotateModel       = [] { s_mouse.calls += "rotate;"; };
+  hooks.SpellCancelTargeting   = [] { s_mouse.calls += "cancel targeting;"; };
+  hooks.PlayerHasPendingItem   = [] { return s_mouse.pending; };
+  hooks.PlayerCancelPendingItem = [] {
+    s_mouse.calls += "cancel pending;";
+    s_mouse.pending = 0;
+  };
+  GameUISetHooks(&hooks);
+  struct Row {
+    uint32_t    button;
+    int         targeting, rotatable, pending;
+    const char* calls;
+  } const rows[] = {
+      {4, 1, 1, 0, "rotate;"},
+      {4, 1, 0, 0, "cancel targeting;"},
+      {4, 0, 1, 1, "cancel pending;"},
+      {4, 1, 0, 1, "cancel targeting;cancel pending;"},
+      {1, 1, 1, 1, ""},
+      {2, 1, 0, 1, ""},
+  };
+  for (const Row& r : rows) {
+    s_mouse = MouseDownWorld{r.targeting, r.rotatable, r.pending, ""};
+    EXPECT_EQ(CGGameUI::OnWorldRightButtonUp(r.button), 0);
+    EXPECT_EQ(s_mouse.calls, r.calls) << r.button << r.targeting << r.rotatable << r.pending;
+  }
+  s_mouse = MouseDownWorld{1, 1, 0, ""};
+  CGGameUI::OnWorldMouseDown(4);
+  EXPECT_EQ(s_mouse.calls, "rotate;");
+}
+
+std::map<uint64_t, std::vector<uint64_t>> s_bags;
+
+TEST_F(GameUITest, UnlockingAllItemsReachesIntoTheBagsAndRaisesOnce) {
+  Load();
+  s_bags.clear();
+  GAMEUIHOOKS hooks        = {};
+  hooks.ContainerSlotCount = [](CGObject_C* o) { return (uint32_t)s_bags[Fake(o)->guid].size(); };
+  hooks.ContainerSlotGUID  = [](CGObject_C* o, uint32_t slot) { return s_bags[Fake(o)->guid].at(slot); };
+  GameUISetHooks(&hooks);
+  for (uint64_t guid : {0x500, 0x501, 0x502, 0x503})
+    Add(guid, 0x03).locked = 1;
+  Add(0x600, 0x07).locked = 1;   // a bag
+  s_bags[0x600]     = {0x502, 0, 0x503};
+  s_world.inventory = {0x500, 0, 0x600};
+  CGGameUI::UnlockAllItems();
+  for (uint64_t guid : {0x500, 0x502, 0x503, 0x600})
+    EXPECT_EQ(s_world.objects[guid].locked, 0) << std::hex << guid;
+  EXPECT_EQ(s_world.objects[0x501].locked, 1) << "an item outside the inventory keeps its lock";
+  EXPECT_EQ(Events(), "ITEM_LOCK_CHANGED();");
 }
 
 }  // namespace

@@ -1,0 +1,1 @@
+// The object library that makes the modules' precompiled header (cmake/QorModule.cmake).
