@@ -12,11 +12,6 @@ void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
 void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
   StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
 }
-void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
-  if (position)
-    StandinsRecord("CGUnit_C::ReleasePendingSpell(%g, %g, %g)", position->x, position->y, position->z);
-}
-void CGUnit_C::PlayPendingSpellKit() { StandinsRecord("CGUnit_C::PlayPendingSpellKit"); }
 void CGUnit_C::RemoveOneShotEffects(uint32_t spell) { StandinsRecord("CGUnit_C::RemoveOneShotEffects(%u)", spell); }
 void CGUnit_C::RefreshAuraVisuals() { StandinsRecord("CGUnit_C::RefreshAuraVisuals"); }
 void CGUnit_C::ShowLootableCorpseEffect() { StandinsRecord("CGUnit_C::ShowLootableCorpseEffect"); }
@@ -30,7 +25,6 @@ void PrecacheSpellVisual(uint32_t spell) { StandinsRecord("PrecacheSpellVisual(%
 void UnitEffectAttach(const SpellVisualEffectNameRec* row, CGObject_C*, uint32_t attachPoint, uint32_t owner, int, int) {
   StandinsRecord("UnitEffectAttach(%d, %u, %u)", row ? row->m_ID : 0, attachPoint, owner);
 }
-void CGUnit_C::DeferPrecastStop(uint32_t spell) { StandinsRecord("CGUnit_C::DeferPrecastStop(%u)", spell); }
 void CGUnit_C::OnDynamicFlagsChanged(uint32_t oldFlags) {
   StandinsRecord("CGUnit_C::OnDynamicFlagsChanged(0x%X)", oldFlags);
 }

@@ -698,6 +698,14 @@ public:
   // The emissive sums (red, green, blue) of the kind-5 effects.
   void                  GetEmissiveSum(int32_t out[3]) const;
 
+  // ---- cast presentation (Unit_CAura.cpp) ---------------------------------------------------------------
+  // The spell's visual, for attribute 0x2 completed by the ranged weapon's; null when neither exists.
+  SpellVisualRec*       GetSpellVisual(const SpellRec* spell, SpellVisualRec* out);
+  // The precast (0) or cast (1) kit of the spell's visual for this unit.
+  const SpellVisualKitRec* GetSpellKit(uint32_t spell, uint32_t which);
+  void                  ClearPendingKit();
+  uint32_t              GetDeferredPrecastStop() const;
+
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
   CMovement             m_movement;

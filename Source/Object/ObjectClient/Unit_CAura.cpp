@@ -6,11 +6,14 @@
 #include "Object/ObjectClient/UnitInt.h"
 
 #include "DB/DBClient/ClientDB.h"
+#include "Magic/MagicClient/SpellVisuals.h"
 #include "Os/Time.h"
+#include "SoundInterface/SoundInterface.h"
 #include "Quillan/C3Spline.h"
 #include "Services/SysMessage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -40,6 +43,7 @@ struct UNITSPELLEFFECTS {
   SPELLEFFECTDESC              channel;
   bool                         hasChannel = false;
   int32_t                      emissive[3] = {0, 0, 0};   // red, green, blue sums
+  uint32_t                     deferredPrecastStop = 0;   // a spell whose precast stop waits
 };
 
 namespace {
@@ -341,4 +345,92 @@ void CGUnit_C::GetEmissiveSum(int32_t out[3]) const {
 void CGUnit_C::ReleaseSpellEffects() {
   delete m_spellEffects;
   m_spellEffects = nullptr;
+}
+
+// ---- cast presentation ------------------------------------------------------------------------------------
+constexpr uint32_t SPELL_ATTR_RANGED = 0x2;
+
+SpellVisualRec* CGUnit_C::GetSpellVisual(const SpellRec* spell, SpellVisualRec* out) {
+  if (!spell || !out)
+    return nullptr;
+  const SpellVisualRec* own    = g_spellVisualDB.GetRecord(spell->m_SpellVisualID);
+  const SpellVisualRec* weapon = nullptr;
+  if (spell->m_Attributes & SPELL_ATTR_RANGED) {
+    const ItemDisplayInfoRec* display = g_itemDisplayInfoDB.GetRecord((int32_t)GetVirtualItemDisplay(2));
+    weapon = display ? g_spellVisualDB.GetRecord(display->m_SpellVisualID) : nullptr;
+  }
+  if (!own && !weapon)
+    return nullptr;
+  if (own)
+    *out = *own;
+  else
+    memset(static_cast<void*>(out), 0, sizeof *out);
+  if (!weapon)
+    return out;
+  // The weapon completes what the spell's own visual leaves 0.
+  for (int kit = 0; kit < 3; ++kit)
+    if (!out->m_Kit[kit])
+      out->m_Kit[kit] = weapon->m_Kit[kit];
+  if (!out->m_Column6 && weapon->m_Column6) {
+    out->m_Column6 = 1;
+    if (!out->m_Column7)
+      out->m_Column7 = weapon->m_Column7;
+    if (!out->m_Column8)
+      out->m_Column8 = weapon->m_Column8;
+    if (!out->m_Column9)
+      out->m_Column9 = weapon->m_Column9;
+  }
+  if (!out->m_Column14)
+    out->m_Column14 = weapon->m_Column14;
+  return out;
+}
+
+const SpellVisualKitRec* CGUnit_C::GetSpellKit(uint32_t spell, uint32_t which) {
+  SpellVisualRec visual;
+  if (which > 1 || !GetSpellVisual(g_spellDB.GetRecord((int32_t)spell), &visual))
+    return nullptr;
+  return g_spellVisualKitDB.GetRecord(visual.m_Kit[which]);
+}
+
+void CGUnit_C::DeferPrecastStop(uint32_t spell) {
+  UNITSPELLEFFECTS& e = Effects(this);
+  if (spell) {
+    e.deferredPrecastStop = spell;
+    return;
+  }
+  if (!e.deferredPrecastStop)
+    return;
+  const uint32_t deferred = e.deferredPrecastStop;
+  e.deferredPrecastStop   = 0;
+  SpellVisualsStopPrecast((int32_t)deferred, this, 2, 0);
+}
+
+uint32_t CGUnit_C::GetDeferredPrecastStop() const { return m_spellEffects ? m_spellEffects->deferredPrecastStop : 0; }
+
+void CGUnit_C::ClearPendingKit() {
+  m_pendingKit      = 0;
+  m_pendingKitSound = 0;
+}
+
+void CGUnit_C::PlayPendingSpellKit() {
+  const int32_t pending = m_pendingKit;
+  m_pendingKit          = 0;
+  if (const SpellVisualKitRec* kit = pending ? g_spellVisualKitDB.GetRecord(pending) : nullptr)
+    SpellVisualsPlayKit(this, kit, m_castingSpell, 1);
+}
+
+// The model's release events ("$CST", "$CSR", "$CSL", "$BWR"): what the cast held back starts now.
+void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
+  NQuillan::C3Vector unitPosition;
+  GetPosition(&unitPosition);
+  if (m_pendingKitSound > 0) {
+    SoundInterfacePlaySound(m_pendingKitSound, &unitPosition, -1, 1.0f);
+    m_pendingKitSound = 0;
+  }
+  if (m_pendingKitShakes > 0) {
+    SpellVisualsPlayCameraShakes((uint32_t)m_pendingKitShakes, position ? *position : unitPosition);
+    m_pendingKitShakes = 0;
+  }
+  PlayPendingSpellKit();
+  PlayQueuedImpacts();
 }

@@ -155,3 +155,87 @@ TEST_F(Unit_CAuraTest, KindsSixNineTenAndAboveAreNeverMade) {
 }
 
 }  // namespace
+
+// ---- cast presentation ------------------------------------------------------------------------------------
+namespace {
+
+class Unit_CCastPresentationTest : public Unit_CAuraTest {
+protected:
+  void SetUp() override {
+    Unit_CAuraTest::SetUp();
+    DbcWriter spells = Writer("Spell.dbc");
+    spells.AddRow().Int("ID", 1).Int("SpellVisualID", 10).Int("Attributes", 0x2);   // a shot
+    spells.AddRow().Int("ID", 2).Int("SpellVisualID", 10);                           // not ranged
+    spells.AddRow().Int("ID", 3).Int("SpellVisualID", 99).Int("Attributes", 0x2);   // only the weapon's
+    spells.AddRow().Int("ID", 4).Int("SpellVisualID", 99);                           // none at all
+    PutTable("Spell.dbc", &g_spellDB, spells);
+    DbcWriter visuals = Writer("SpellVisual.dbc");
+    visuals.AddRow().Int("ID", 10).Int("Kit", 0, TINT).Int("Kit", 2, 0).Int("Column14", 0);
+    visuals.AddRow().Int("ID", 11).Int("Kit", 0, GROW).Int("Kit", 1, SHRINK).Int("Kit", 2, GLOW_RED)
+        .Int("Column6", 1).Int("Column7", 7).Int("Column8", 8).Int("Column9", 9).Int("Column14", 14);
+    PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
+    DbcWriter displays = Writer("ItemDisplayInfo.dbc");
+    displays.AddRow().Int("ID", 900).Int("SpellVisualID", 11);
+    PutTable("ItemDisplayInfo.dbc", &g_itemDisplayInfoDB, displays);
+    m_unit->m_unit->words[UF_VIRTUAL_ITEM_SLOT_DISPLAY + 2] = 900;   // the ranged weapon
+  }
+};
+
+TEST_F(Unit_CCastPresentationTest, ARangedSpellTakesTheWeaponVisualOnlyWhereItsOwnIsZero) {
+  SpellVisualRec v;
+  ASSERT_NE(m_unit->GetSpellVisual(g_spellDB.GetRecord(1), &v), nullptr);
+  EXPECT_EQ(v.m_ID, 10) << "the spell's own record";
+  EXPECT_EQ(v.m_Kit[0], (int32_t)TINT) << "its own kit stays";
+  EXPECT_EQ(v.m_Kit[1], (int32_t)SHRINK);
+  EXPECT_EQ(v.m_Kit[2], (int32_t)GLOW_RED);
+  EXPECT_EQ(v.m_Kit[3], 0) << "beyond the three kits nothing is taken";
+  EXPECT_EQ(v.m_Column6, 1);
+  EXPECT_EQ(v.m_Column7 * 100 + v.m_Column8 * 10 + v.m_Column9, 789);
+  EXPECT_EQ(v.m_Column14, 14);
+
+  ASSERT_NE(m_unit->GetSpellVisual(g_spellDB.GetRecord(2), &v), nullptr);
+  EXPECT_EQ(v.m_Kit[1], 0) << "a spell that is not ranged keeps its own visual";
+  ASSERT_NE(m_unit->GetSpellVisual(g_spellDB.GetRecord(3), &v), nullptr);
+  EXPECT_EQ(v.m_ID, 0) << "without a visual of its own the record starts from zeros";
+  EXPECT_EQ(v.m_Kit[0], (int32_t)GROW);
+  EXPECT_EQ(m_unit->GetSpellVisual(g_spellDB.GetRecord(4), &v), nullptr);
+  EXPECT_EQ(m_unit->GetSpellKit(1, 1), g_spellVisualKitDB.GetRecord(SHRINK));
+  EXPECT_EQ(m_unit->GetSpellKit(2, 1), nullptr);
+  EXPECT_EQ(m_unit->GetSpellKit(1, 2), nullptr);
+}
+
+TEST_F(Unit_CCastPresentationTest, OnlyARememberedPrecastStopIsCarriedOut) {
+  m_unit->DeferPrecastStop(0);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u) << "nothing remembered";
+  m_unit->DeferPrecastStop(77);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u);
+  m_unit->DeferPrecastStop(0);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(77, 2, 0)"), 1u);
+  m_unit->DeferPrecastStop(0);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u) << "and forgotten";
+}
+
+TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
+  m_unit->m_pendingKit       = STEALTH;
+  m_unit->m_pendingKitShakes = 4;
+  m_unit->m_castingSpell     = 2;
+  s_journal.clear();
+  const NQuillan::C3Vector at(1.0f, 2.0f, 3.0f);
+  m_unit->ReleasePendingSpell(&at);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayKit(" + std::to_string(STEALTH) + ", 2, 1)"), 1u);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes(4)"), 1u);
+  m_unit->ReleasePendingSpell(nullptr);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayKit"), 1u) << "each starts once";
+  EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes"), 1u);
+  m_unit->m_pendingKit = 5555;   // no such kit: cleared all the same
+  m_unit->PlayPendingSpellKit();
+  EXPECT_EQ(m_unit->m_pendingKit, 0);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayKit"), 1u);
+  m_unit->m_pendingKit = TINT;
+  m_unit->m_pendingKitSound = 12;
+  m_unit->ClearPendingKit();
+  EXPECT_EQ(m_unit->m_pendingKit, 0);
+  EXPECT_EQ(m_unit->m_pendingKitSound, 0);
+}
+
+}  // namespace
