@@ -698,6 +698,21 @@ public:
   // The emissive sums (red, green, blue) of the kind-5 effects.
   void                  GetEmissiveSum(int32_t out[3]) const;
 
+  // ---- sheathing and weapon mode (Unit_CAttach.cpp) -----------------------------------------------------
+  // While any of the 9 reasons is set the hand weapons hang sheathed; a change of the empty mask
+  // is deferred to ProcessDeferredSheathe (Animate).
+  void                  ProcessDeferredSheathe();
+  void                  SetSheatheReasonsFromState(int withSound);
+  // Modes 0..2 go to the server (465: mode); a larger one is refused.
+  void                  SetWeaponMode(uint32_t mode);
+  // Whether the equipment display shows an inventory slot.
+  int                   IsInventorySlotShown(uint32_t inventorySlot, int always) const;
+  // Attachments (stand-ins until their records land).
+  void                  SetAttachmentSheathed(uint32_t inventorySlot, int sheathed);
+  void                  ReleaseAttachment(uint32_t inventorySlot, int keepAsPrevious, int now);
+  uint32_t              m_deferredSheatheReason = 0;
+  uint32_t              m_deferredSheatheFlags = 0;   // 0x1 pending, 0x2 sheathe, 0x4 with sound
+
   // ---- cast presentation (Unit_CAura.cpp) ---------------------------------------------------------------
   // The spell's visual, for attribute 0x2 completed by the ranged weapon's; null when neither exists.
   SpellVisualRec*       GetSpellVisual(const SpellRec* spell, SpellVisualRec* out);

@@ -944,6 +944,7 @@ size_t CGUnit_C::AnimQueueLength() const {
 void CGUnit_C::Animate(float, float elapsed) {
   m_animFlags |= UNITANIM_ANIMATED;
   UpdateSpellEffects(3, elapsed);
+  ProcessDeferredSheathe();
   FlushAnimEndQueue();
   UpdateTracking();
   UpdateBreath(Now());
