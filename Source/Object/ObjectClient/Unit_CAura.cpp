@@ -6,7 +6,7 @@
 #include "Object/ObjectClient/UnitInt.h"
 
 #include "DB/DBClient/ClientDB.h"
-#include "Magic/MagicClient/SpellVisuals.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "Os/Time.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Quillan/C3Spline.h"
@@ -402,7 +402,7 @@ void CGUnit_C::DeferPrecastStop(uint32_t spell) {
     return;
   const uint32_t deferred = e.deferredPrecastStop;
   e.deferredPrecastStop   = 0;
-  SpellVisualsStopPrecast((int32_t)deferred, this, 2, 0);
+  SpellHooks().StopPrecast((int32_t)deferred, this, 2, 0);
 }
 
 uint32_t CGUnit_C::GetDeferredPrecastStop() const { return m_spellEffects ? m_spellEffects->deferredPrecastStop : 0; }
@@ -416,7 +416,7 @@ void CGUnit_C::PlayPendingSpellKit() {
   const int32_t pending = m_pendingKit;
   m_pendingKit          = 0;
   if (const SpellVisualKitRec* kit = pending ? g_spellVisualKitDB.GetRecord(pending) : nullptr)
-    SpellVisualsPlayKit(this, kit, m_castingSpell, 1);
+    SpellHooks().PlayKit(this, kit, m_castingSpell, 1);
 }
 
 // The model's release events ("$CST", "$CSR", "$CSL", "$BWR"): what the cast held back starts now.
@@ -428,7 +428,7 @@ void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
     m_pendingKitSound = 0;
   }
   if (m_pendingKitShakes > 0) {
-    SpellVisualsPlayCameraShakes((uint32_t)m_pendingKitShakes, position ? *position : unitPosition);
+    SpellHooks().PlayCameraShakes((uint32_t)m_pendingKitShakes, position ? *position : unitPosition);
     m_pendingKitShakes = 0;
   }
   PlayPendingSpellKit();

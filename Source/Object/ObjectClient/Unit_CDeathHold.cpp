@@ -9,7 +9,7 @@
 
 #include "Console/ConsoleClient.h"
 #include "DB/DBClient/ClientDB.h"
-#include "Magic/MagicClient/SpellVisuals.h"
+#include "Object/ObjectClient/SpellHooks.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
 #include "SoundInterface/SoundInterface.h"
@@ -209,7 +209,7 @@ void CGUnit_C::PlayImpactKit(uint32_t spell, const SpellVisualKitRec* kit) {
   NQuillan::C3Vector position;
   GetPosition(&position);
   if (kit->m_Column18)
-    SpellVisualsPlayCameraShakes((uint32_t)kit->m_Column18, position);
+    SpellHooks().PlayCameraShakes((uint32_t)kit->m_Column18, position);
   PlayImpactKitAnim(kit);
   if (kit->m_SoundID > 0)
     SoundInterfacePlaySound(kit->m_SoundID, &position, -1, 1.0f);
