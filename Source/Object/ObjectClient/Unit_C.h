@@ -713,6 +713,16 @@ public:
   uint32_t              m_deferredSheatheReason = 0;
   uint32_t              m_deferredSheatheFlags = 0;   // 0x1 pending, 0x2 sheathe, 0x4 with sound
 
+  // ---- auras (Unit_CAura.cpp) --------------------------------------------------------------------------
+  // One field handler per aura slot while the unit's watchers are in.
+  void                  RegisterAuraHandlers();
+  void                  UnregisterAuraHandlers();
+  void                  OnAuraSlotChanged(uint32_t slot, uint32_t previousSpell);
+  // The slot's spell shows its cast kit at once and its state kit while the aura holds.
+  void                  AddAuraVisual(uint32_t slot, int forced);
+  void                  RemoveAuraVisual(uint32_t slot, uint32_t spell);
+  int                   HasActiveAura(uint32_t slot) const;
+
   // ---- cast presentation (Unit_CAura.cpp) ---------------------------------------------------------------
   // The spell's visual, for attribute 0x2 completed by the ranged weapon's; null when neither exists.
   SpellVisualRec*       GetSpellVisual(const SpellRec* spell, SpellVisualRec* out);

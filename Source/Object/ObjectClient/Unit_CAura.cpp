@@ -7,7 +7,9 @@
 
 #include "DB/DBClient/ClientDB.h"
 #include "Object/ObjectClient/SpellHooks.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
+#include "YErr.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Quillan/C3Spline.h"
 #include "Services/SysMessage.h"
@@ -44,6 +46,7 @@ struct UNITSPELLEFFECTS {
   bool                         hasChannel = false;
   int32_t                      emissive[3] = {0, 0, 0};   // red, green, blue sums
   uint32_t                     deferredPrecastStop = 0;   // a spell whose precast stop waits
+  const SpellVisualKitRec*     activeAura[56] = {};       // the state kit of each slot's active aura
 };
 
 namespace {
@@ -433,4 +436,91 @@ void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
   }
   PlayPendingSpellKit();
   PlayQueuedImpacts();
+}
+
+// ---- auras ----------------------------------------------------------------------------------------------
+constexpr uint32_t NUM_AURA_SLOTS   = 56;
+constexpr uint32_t AURA_FIELD_BYTES = 24 + UF_AURA * 4;   // the unit section follows the object's 24 bytes
+
+namespace {
+
+int OnAuraField(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t slot) {
+  CGObject_C* object = ClntObjMgrGetObjectPtr(guid);
+  if (!object || !object->IsA(TYPE_UNIT))
+    return 1;
+  uint32_t previous = 0;
+  if (old)
+    memcpy(&previous, old, 4);
+  static_cast<CGUnit_C*>(object)->OnAuraSlotChanged((uint32_t)slot, previous);
+  return 1;
+}
+
+}  // namespace
+
+void CGUnit_C::RegisterAuraHandlers() {
+  for (uint32_t slot = 0; slot < NUM_AURA_SLOTS; ++slot)
+    ClntObjMgrAddMirrorHandler(AURA_FIELD_BYTES + 4 * slot, 4, GetGUID(), OnAuraField, slot, 0);
+}
+
+void CGUnit_C::UnregisterAuraHandlers() {
+  for (uint32_t slot = 0; slot < NUM_AURA_SLOTS; ++slot)
+    ClntObjMgrRemoveMirrorHandler(AURA_FIELD_BYTES + 4 * slot, OnAuraField, GetGUID(), slot);
+}
+
+int CGUnit_C::HasActiveAura(uint32_t slot) const {
+  return slot < NUM_AURA_SLOTS && m_spellEffects && m_spellEffects->activeAura[slot];
+}
+
+void CGUnit_C::OnAuraSlotChanged(uint32_t slot, uint32_t previousSpell) {
+  if (slot >= NUM_AURA_SLOTS) {
+    YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 1, 0, "slot < NUM_AURA_SLOTS");
+    return;
+  }
+  if (previousSpell)
+    RemoveAuraVisual(slot, previousSpell);
+  if (UnitWord(UF_AURA + slot))
+    AddAuraVisual(slot, 0);
+}
+
+void CGUnit_C::AddAuraVisual(uint32_t slot, int forced) {
+  if (slot >= NUM_AURA_SLOTS || !CharModel() || HasActiveAura(slot))
+    return;
+  const uint32_t spellId = UnitWord(UF_AURA + slot);
+  if (!spellId)
+    return;
+  const SpellRec* spell = g_spellDB.GetRecord((int32_t)spellId);
+  if (!spell) {
+    SysMessagePrintf(SYSMSG_WARNING, SYSMSG_OBJECTS, "NOSPELLIDFOUND|%d", (int)spellId);
+    return;
+  }
+  SpellVisualRec visual;
+  if (!GetSpellVisual(spell, &visual)) {
+    SysMessagePrintf(SYSMSG_WARNING, SYSMSG_OBJECTS, "SPELLVISUALIDNOTFOUND|%d", spell->m_SpellVisualID);
+    return;
+  }
+  // A visual whose precast animates the object itself shows only when asked for.
+  const SpellVisualKitRec* precast = g_spellVisualKitDB.GetRecord(visual.m_Kit[SPELLVISUAL_KIT_PRECAST]);
+  if (!forced && precast && precast->m_AnimID >= 0 && (uint32_t)precast->m_AnimID < NUM_ANIMATIONROWS &&
+      (UnitAnimRows()[precast->m_AnimID].flags & ANF_OBJECT))
+    return;
+  if (const SpellVisualKitRec* cast = g_spellVisualKitDB.GetRecord(visual.m_Kit[SPELLVISUAL_KIT_CAST]))
+    QueueImpact(spellId, this, cast, 1);
+  const SpellVisualKitRec* state = g_spellVisualKitDB.GetRecord(visual.m_Kit[SPELLVISUAL_KIT_STATE]);
+  if (!state)
+    return;
+  Effects(this).activeAura[slot] = state;
+  if (state->m_SoundID > 0) {
+    NQuillan::C3Vector position;
+    GetPosition(&position);
+    SoundInterfacePlaySound(state->m_SoundID, &position, -1, 1.0f);
+  }
+  AddKitSpellEffect((int32_t)slot, state);
+}
+
+void CGUnit_C::RemoveAuraVisual(uint32_t slot, uint32_t) {
+  if (!HasActiveAura(slot))
+    return;
+  const SpellVisualKitRec* state    = m_spellEffects->activeAura[slot];
+  m_spellEffects->activeAura[slot] = nullptr;
+  RemoveKitSpellEffect(state);
 }

@@ -168,11 +168,13 @@ protected:
     spells.AddRow().Int("ID", 2).Int("SpellVisualID", 10);                           // not ranged
     spells.AddRow().Int("ID", 3).Int("SpellVisualID", 99).Int("Attributes", 0x2);   // only the weapon's
     spells.AddRow().Int("ID", 4).Int("SpellVisualID", 99);                           // none at all
+    spells.AddRow().Int("ID", 5).Int("SpellVisualID", 12);                           // an aura
     PutTable("Spell.dbc", &g_spellDB, spells);
     DbcWriter visuals = Writer("SpellVisual.dbc");
     visuals.AddRow().Int("ID", 10).Int("Kit", 0, TINT).Int("Kit", 2, 0).Int("Column14", 0);
     visuals.AddRow().Int("ID", 11).Int("Kit", 0, GROW).Int("Kit", 1, SHRINK).Int("Kit", 2, GLOW_RED)
         .Int("Column6", 1).Int("Column7", 7).Int("Column8", 8).Int("Column9", 9).Int("Column14", 14);
+    visuals.AddRow().Int("ID", 12).Int("Kit", SPELLVISUAL_KIT_CAST, FLASH).Int("Kit", SPELLVISUAL_KIT_STATE, GROW);
     PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
     DbcWriter displays = Writer("ItemDisplayInfo.dbc");
     displays.AddRow().Int("ID", 900).Int("SpellVisualID", 11);
@@ -236,6 +238,31 @@ TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
   m_unit->ClearPendingKit();
   EXPECT_EQ(m_unit->m_pendingKit, 0);
   EXPECT_EQ(m_unit->m_pendingKitSound, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unit_CCastPresentationTest, AnAuraSlotShowsItsCastKitOnceAndItsStateKitWhileItHolds) {
+  SetFields(UNIT_A, {{6 + UF_AURA + 3, 5}});
+  EXPECT_TRUE(m_unit->HasActiveAura(3));
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 1u) << "the cast kit's tint, played as an impact";
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 1u) << "the state kit's size";
+  m_unit->UpdateSpellEffects(3, 0.25f);
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 1.5f);
+  SetFields(UNIT_A, {{6 + UF_AURA + 3, 0}});
+  EXPECT_FALSE(m_unit->HasActiveAura(3));
+  m_unit->UpdateSpellEffects(3, 2.0f);
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 0u) << "faded out";
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 0u) << "the impact tint ended by itself";
+
+  s_messages.clear();
+  SetFields(UNIT_A, {{6 + UF_AURA + 4, 777}, {6 + UF_AURA + 5, 4}});
+  EXPECT_EQ(Messages("NOSPELLIDFOUND|777"), 1u);
+  EXPECT_EQ(Messages("SPELLVISUALIDNOTFOUND|99"), 1u);
+  EXPECT_FALSE(m_unit->HasActiveAura(4));
+  EXPECT_FALSE(m_unit->HasActiveAura(5));
 }
 
 }  // namespace
