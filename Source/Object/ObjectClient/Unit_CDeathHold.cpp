@@ -17,6 +17,7 @@
 #include "Ui/CGScriptEvents.h"
 #include "YLog.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -189,6 +190,14 @@ void CGUnit_C::DestroyImpactEffects() {
 }
 
 void CGUnit_C::ReleaseDeathHolds() {
+  // A unit that goes releases no hold on itself: only its victims are told.
+  if (m_deathHolds) {
+    std::vector<IMPACTEFFECTDESC>& impacts = m_deathHolds->impacts;
+    const uint64_t                 self    = GetGUID();
+    impacts.erase(std::remove_if(impacts.begin(), impacts.end(),
+                                 [self](const IMPACTEFFECTDESC& d) { return d.victim == self; }),
+                  impacts.end());
+  }
   DestroyImpactEffects();
   delete m_deathHolds;
   m_deathHolds = nullptr;

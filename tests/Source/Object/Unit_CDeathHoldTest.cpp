@@ -100,6 +100,15 @@ TEST_F(Unit_CDeathHoldTest, DestroyingTheCasterReleasesItsVictim) {
   EXPECT_EQ(JournalCount("UnitEffectAttach"), 0u) << "destroyed impacts do not play";
 }
 
+TEST_F(Unit_CDeathHoldTest, AUnitDestroyedWithAnImpactOnItselfShowsNoDeath) {
+  CGUnit_C* unit = Unit(UNIT_A);
+  unit->QueueImpact(100, unit, m_kit, 0);
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 0}});
+  s_journal.clear();
+  Destroy(UNIT_A);
+  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 0u) << "nothing is shown for a unit that goes";
+}
+
 TEST_F(Unit_CDeathHoldTest, ADestroyedVictimLeavesTheCasterIntact) {
   CGUnit_C* caster = Unit(UNIT_A);
   caster->QueueImpact(100, Unit(UNIT_B), m_kit, 0);
