@@ -37,6 +37,7 @@ struct SPELLEFFECTDESC {
   bool                     fadesOut = false;   // fadeOutStart and fadeOutEnd are set
   uint32_t                 period = 0;         // pulse period in ms, 0 none
   uint32_t                 standAnim = 0, walkAnim = 0;
+  float                    size = 1.0f;        // kind 2: the kit's factor
   bool                     timed = false;      // made by an impact
 };
 
@@ -47,6 +48,7 @@ struct UNITSPELLEFFECTS {
   int32_t                      emissive[3] = {0, 0, 0};   // red, green, blue sums
   uint32_t                     deferredPrecastStop = 0;   // a spell whose precast stop waits
   const SpellVisualKitRec*     activeAura[56] = {};       // the state kit of each slot's active aura
+  float                        sizeFactor = 1.0f;         // the kind-2 product as last applied
 };
 
 namespace {
@@ -114,7 +116,7 @@ void ApplyTint(CGUnit_C* unit, const std::vector<SPELLEFFECTDESC>& list) {
 
 // ---- kind 2: size ---------------------------------------------------------------------------------------
 float SizeOf(const SPELLEFFECTDESC& d) {
-  const float a       = d.kit->m_characterParam[0];
+  const float a       = d.size;
   const bool  fadeIn  = d.fadeInEnd != d.start && TickDiff(d.fadeInEnd, d.current) > 0;
   const bool  fadeOut = d.fadesOut && d.fadeOutEnd != d.fadeOutStart && TickDiff(d.current, d.fadeOutStart) > 0;
   if (!fadeIn && !fadeOut)
@@ -188,6 +190,7 @@ void Start(CGUnit_C* unit, UNITSPELLEFFECTS& e, SPELLEFFECTDESC& d) {
     TintStart(d);
     break;
   case 2:
+    d.size  = d.kit->m_characterParam[0];
     d.start = d.current = OsGetAsyncTimeMs();
     d.fadeInEnd = d.start + SIZE_FADE_IN_MS;
     break;
@@ -240,8 +243,13 @@ void End(CGUnit_C* unit, UNITSPELLEFFECTS& e, uint32_t kind, size_t index) {
 
 // Adds the elapsed time to each desc; those whose fade-out is over go.
 void Advance(std::vector<SPELLEFFECTDESC>& list, uint32_t ms) {
-  for (SPELLEFFECTDESC& d : list)
+  bool over = false;
+  for (SPELLEFFECTDESC& d : list) {
     d.current += ms;
+    over |= d.fadesOut && TickDiff(d.current, d.fadeOutEnd) > 0;
+  }
+  if (!over)
+    return;
   list.erase(std::remove_if(list.begin(), list.end(),
                             [](const SPELLEFFECTDESC& d) { return d.fadesOut && TickDiff(d.current, d.fadeOutEnd) > 0; }),
              list.end());
@@ -320,12 +328,12 @@ void CGUnit_C::UpdateSpellEffects(uint32_t type, float elapsed) {
     ApplyTint(this, e.lists[1]);
   }
   if (!e.lists[2].empty()) {
-    const float before = SizeProduct(e.lists[2]);
+    const float before = e.sizeFactor;
     Advance(e.lists[2], ms);
-    const float after = SizeProduct(e.lists[2]);
+    e.sizeFactor = SizeProduct(e.lists[2]);
     // The mount's scale holds the multiplier while mounted.
-    if (after != before && !(m_displayFlags & UNITDISP_MOUNTED))
-      m_scale = after;
+    if (e.sizeFactor != before && !(m_displayFlags & UNITDISP_MOUNTED))
+      m_scale = e.sizeFactor;
   }
   for (uint32_t kind : {0u, 3u, 4u, 5u, 7u, 8u})
     if (!e.lists[kind].empty())
