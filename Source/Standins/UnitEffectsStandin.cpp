@@ -28,4 +28,3 @@ void UnitEffectAttach(const SpellVisualEffectNameRec* row, CGObject_C*, uint32_t
 void CGUnit_C::OnDynamicFlagsChanged(uint32_t oldFlags) {
   StandinsRecord("CGUnit_C::OnDynamicFlagsChanged(0x%X)", oldFlags);
 }
-void CGUnit_C::OnChannelSpellChanged(uint32_t oldSpell) { StandinsRecord("CGUnit_C::OnChannelSpellChanged(%u)", oldSpell); }

@@ -722,6 +722,7 @@ public:
   void                  AddAuraVisual(uint32_t slot, int forced);
   void                  RemoveAuraVisual(uint32_t slot, uint32_t spell);
   int                   HasActiveAura(uint32_t slot) const;
+  int                   HasChannelSpellEffect() const;
 
   // ---- cast presentation (Unit_CAura.cpp) ---------------------------------------------------------------
   // The spell's visual, for attribute 0x2 completed by the ranged weapon's; null when neither exists.

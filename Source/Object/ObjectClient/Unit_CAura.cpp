@@ -532,3 +532,44 @@ void CGUnit_C::RemoveAuraVisual(uint32_t slot, uint32_t) {
   m_spellEffects->activeAura[slot] = nullptr;
   RemoveKitSpellEffect(state);
 }
+
+// ---- the channel ------------------------------------------------------------------------------------------
+constexpr uint32_t SPELL_ATTR_CHANNEL_FACES    = 0x4000;
+constexpr uint32_t SPELL_ATTR_CHANNEL_NO_DRAW  = 0x40000;
+
+void CGUnit_C::OnChannelSpellChanged(uint32_t previousSpell) {
+  const uint32_t spellId = UnitWord(UF_CHANNEL_SPELL);
+  const bool     active  = GetGUID() == ClntObjMgrGetActivePlayer();
+  if (previousSpell)
+    RemoveKitSpellEffect(nullptr);
+  if (!spellId) {
+    SetSheatheReason(8, 0, 0);
+    const SpellRec* previous = g_spellDB.GetRecord((int32_t)previousSpell);
+    if (active && previous && (previous->m_Attributes & SPELL_ATTR_CHANNEL_FACES))
+      StopTracking(0);
+    if (m_torsoState == ANIM_STATE_CHANNELSPELL)
+      UpdateTorsoFromKits(0);
+    StopSpellLoopSound();
+    return;
+  }
+  const SpellRec* spell = g_spellDB.GetRecord((int32_t)spellId);
+  if (!spell)
+    return;
+  const uint64_t target = UnitGUID(UF_CHANNEL_OBJECT);
+  if (active && target && (spell->m_Attributes & SPELL_ATTR_CHANNEL_FACES))
+    TrackTarget(target, TRACKTYPE_FACE_CHANNEL, 0);
+  if (!(spell->m_Attributes & SPELL_ATTR_CHANNEL_NO_DRAW))
+    SetSheatheReason(8, 1, 0);
+  const SpellVisualKitRec* kit = UnitSpellKit(spellId, SPELLVISUAL_KIT_CHANNEL);
+  if (!kit)
+    return;
+  AddKitSpellEffect(-1, kit);
+  if (kit->m_SoundID > 0)
+    StartSpellLoopSound((uint32_t)kit->m_SoundID);
+  if (kit->m_AnimID > 0) {
+    m_kitAnim = kit->m_AnimID;
+    RequestTorsoState(ANIM_STATE_CHANNELSPELL, 0, 0);
+  }
+}
+
+int CGUnit_C::HasChannelSpellEffect() const { return m_spellEffects && m_spellEffects->hasChannel; }

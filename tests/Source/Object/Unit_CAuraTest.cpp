@@ -169,12 +169,15 @@ protected:
     spells.AddRow().Int("ID", 3).Int("SpellVisualID", 99).Int("Attributes", 0x2);   // only the weapon's
     spells.AddRow().Int("ID", 4).Int("SpellVisualID", 99);                           // none at all
     spells.AddRow().Int("ID", 5).Int("SpellVisualID", 12);                           // an aura
+    spells.AddRow().Int("ID", 6).Int("SpellVisualID", 13);                           // a channel
+    spells.AddRow().Int("ID", 7).Int("SpellVisualID", 13).Int("Attributes", 0x40000);   // one that draws nothing
     PutTable("Spell.dbc", &g_spellDB, spells);
     DbcWriter visuals = Writer("SpellVisual.dbc");
     visuals.AddRow().Int("ID", 10).Int("Kit", 0, TINT).Int("Kit", 2, 0).Int("Column14", 0);
     visuals.AddRow().Int("ID", 11).Int("Kit", 0, GROW).Int("Kit", 1, SHRINK).Int("Kit", 2, GLOW_RED)
         .Int("Column6", 1).Int("Column7", 7).Int("Column8", 8).Int("Column9", 9).Int("Column14", 14);
     visuals.AddRow().Int("ID", 12).Int("Kit", SPELLVISUAL_KIT_CAST, FLASH).Int("Kit", SPELLVISUAL_KIT_STATE, GROW);
+    visuals.AddRow().Int("ID", 13).Int("Kit", SPELLVISUAL_KIT_CHANNEL, GLOW_RED);
     PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
     DbcWriter displays = Writer("ItemDisplayInfo.dbc");
     displays.AddRow().Int("ID", 900).Int("SpellVisualID", 11);
@@ -263,6 +266,24 @@ TEST_F(Unit_CCastPresentationTest, AnAuraSlotShowsItsCastKitOnceAndItsStateKitWh
   EXPECT_EQ(Messages("SPELLVISUALIDNOTFOUND|99"), 1u);
   EXPECT_FALSE(m_unit->HasActiveAura(4));
   EXPECT_FALSE(m_unit->HasActiveAura(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unit_CCastPresentationTest, AChannelSheathesUnlessItsSpellSaysNotAndShowsItsKitWhileItLasts) {
+  int32_t sum[3];
+  struct { uint32_t spell; bool sheathed, effect; int32_t red; } const rows[] = {
+      {6, true, true, 192}, {0, false, false, 0}, {7, false, true, 192}, {0, false, false, 0},
+  };
+  for (const auto& r : rows) {
+    SetFields(UNIT_A, {{6 + UF_CHANNEL_SPELL, r.spell}});
+    EXPECT_EQ((m_unit->m_sheatheReasons & (1u << 8)) != 0, r.sheathed) << r.spell;
+    EXPECT_EQ(m_unit->HasChannelSpellEffect() != 0, r.effect) << r.spell;
+    m_unit->GetEmissiveSum(sum);
+    EXPECT_EQ(sum[0], r.red) << "the channel kit's glow comes and goes, " << r.spell;
+  }
 }
 
 }  // namespace
