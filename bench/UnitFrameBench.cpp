@@ -22,6 +22,7 @@
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Frame/CSimpleTop.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "world/MovementCodec.h"
 #include "world/ObjUpdateBuilder.h"
 
@@ -69,6 +70,7 @@ struct FIXTURE {
   CGWorldFrame&          frame = *new CGWorldFrame(nullptr);
 
   FIXTURE() {
+    WorldFrameInstallHooks();   // the name plates ask the world frame, as in the client
     ClientObjectsStartShared();
     NetClient* net = new NetClient;
     net->Initialize();

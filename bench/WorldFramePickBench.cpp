@@ -1,10 +1,8 @@
 // The world frame's picking: HitTestPoint over the 256 pick records of one frame's units (box
-// models; a quarter of them on the pick ray, the rest beside it), the records drawn again each
-// frame as the paint does, against a plain loop of 256 ray-sphere tests on the same spheres. The
-// allocator calls per frame are printed (expected 0: the records are recycled). A first cut: the
-// frame here includes drawing the records again, no scene is begun or rendered, and the ratio
-// stays far below the 0.33 (each record costs an object lookup, its world matrix and its
-// model's sphere), so it has no floor yet.
+// models; a quarter of them on the pick ray, the rest beside it), against a plain loop of 256
+// ray-sphere tests on the same spheres. The allocator calls per frame are printed (expected 0:
+// the records are recycled). Only the pick is timed: the paint that makes the records again (the
+// pick consumes them) runs outside it.
 #include "Base/CDataStore.h"
 #include "Frame/CSimpleTop.h"
 #include "FrameScript/FrameScript.h"
@@ -14,6 +12,7 @@
 #include "ObjectMgrClient/Test/ClientObjects.h"
 #include "Ui/CGWorldFrame.h"
 #include "YMem.h"
+#include "gx/GxApi.h"
 #include "gx/Test/CGxDeviceTest.h"
 #include "world/ObjUpdateBuilder.h"
 
@@ -29,6 +28,7 @@ namespace {
 
 constexpr uint64_t UNIT_BASE = 0xF130000000001000ull;
 constexpr uint32_t UNITS     = 256;
+constexpr uint64_t PLAYER    = 0x42;
 
 struct Scene {
   CGxTestDeviceScope       device;
@@ -46,6 +46,8 @@ struct Scene {
     ObjUpdateBuilder b;
     for (uint32_t i = 0; i < UNITS; ++i)
       b.Create(UNIT_BASE + i, 3, ObjUpdateBuilder::CreateFields(UNIT_BASE + i, 3, {{22, 100}}));
+    // The active player, behind the camera: without one nothing is picked.
+    b.Create(PLAYER, 4, ObjUpdateBuilder::CreateFields(PLAYER, 4, {{22, 100}}), 1);
     testpeer::Bytes body = b.Body();
     CDataStore      msg;
     msg.SetBorrowed(body.data(), (uint32_t)body.size());
@@ -68,11 +70,22 @@ struct Scene {
     }
     radius = std::sqrt(0.75f);
   }
-  // One frame: the units drawn, then the pick at the middle of the screen.
-  uint32_t Frame() {
+  // The paint: a scene begun, the units drawn (their records made again, the pick consumes
+  // them).
+  void Draw() {
+    ModelSceneBegin(frame->m_camera->m_position, frame->m_camera->GetForward());
     frame->ReleaseRecords();
-    for (CGObject_C* o : units)
-      frame->AddModelRecord(o, o->m_model);
+    for (CGObject_C* o : units) {
+      NQuillan::C34Matrix world;
+      o->GetWorldMatrix(&world);
+      ModelSetWorldTransform(o->m_model, world, 1.0f, C3Vector(0.0f), C3Vector(0.0f));   // the camera at 0
+      frame->AddModelRecord(o, o->m_model, world);
+    }
+    ModelSceneRender(nullptr);
+    GxScenePresent(0);   // the frame's matrices go with it
+  }
+  // The pick at the middle of the screen.
+  uint32_t Pick() {
     CGWorldFramePick pick{0, C3Vector(0.0f), INFINITY};
     return frame->HitTestPoint(0.4f, 0.3f, &pick);
   }
@@ -85,15 +98,24 @@ Scene& S() {
 
 void Ours_Pick256(benchmark::State& state) {
   Scene& s = S();
-  for (int i = 0; i < 8; ++i)
-    s.Frame();
+  for (int i = 0; i < 8; ++i) {
+    s.Draw();
+    s.Pick();
+  }
   uint64_t allocs0 = 0, frees0 = 0, allocs1 = 0, frees1 = 0;
   YMemGetCallCounts(&allocs0, &frees0);
-  int64_t frames = 0;
+  int64_t  frames = 0;
+  uint32_t picked = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(s.Frame());
+    state.PauseTiming();
+    s.Draw();
+    state.ResumeTiming();
+    picked = s.Pick();
+    benchmark::DoNotOptimize(picked);
     ++frames;
   }
+  if (picked != 2)
+    state.SkipWithError("the pick found no unit");
   YMemGetCallCounts(&allocs1, &frees1);
   state.counters["allocs_per_frame"] = frames ? (double)(allocs1 - allocs0) / (double)frames : 0.0;
   state.counters["records"]          = (double)s.units.size();

@@ -25,6 +25,7 @@
 #include "Glue/CGlueMgr.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGCamera.h"
+#include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "Model/Model.h"
 #include "Scrn/Scrn.h"
 #include "SoundInterface/SoundInterface.h"
@@ -73,6 +74,7 @@ void ClientInitializeGame() {
   ClientInstallSoundHooks();
   ClientInstallUnitHooks();
   ClientInstallGameUIHooks();
+  WorldFrameInstallHooks();
   CLIENT_STEP(SoundInterfaceInitialize());
   CLIENT_STEP(FrameScript_Initialize());
   CLIENT_STEP(FrameXML_RegisterFrameTypes());

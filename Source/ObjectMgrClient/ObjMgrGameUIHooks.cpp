@@ -13,6 +13,7 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/WorldFrameHooks.h"
 
 using NQuillan::C3Vector;
 
@@ -97,7 +98,7 @@ const char* ItemName(CGObject_C* o) {
 
 // The frame the interface files make counts until the world frame is built.
 int  WorldFrameExists() { return CGWorldFrame::GetWorldFrame() || SimpleFrameRegistry_GetFrame("WorldFrame", 0); }
-void ClearControlBits() { CGInputControl::ClearControlBit(ALL_CONTROL_BITS); }
+void ClearControlBits() { WorldFrameHooks().InputClearControlBit(ALL_CONTROL_BITS); }
 int  SpellTargetLocation(const float xyz[3]) { return SpellHooks().TargetLocation(C3Vector(xyz[0], xyz[1], xyz[2])); }
 void SpellCancel(int notify, int sendCancel, uint32_t reason) { SpellHooks().CancelSpell(notify, sendCancel, reason); }
 int  SpellIsTargeting() { return SpellHooks().IsTargeting(); }
@@ -153,7 +154,7 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.ItemHasUseSpell        = ItemHasUseSpell;
   hooks.ItemOwner              = ItemOwner;
   hooks.ItemName               = ItemName;
-  hooks.SetCameraTarget        = CGWorldFrame::SetCameraTarget;
+  hooks.SetCameraTarget        = [](CGObject_C* o) { WorldFrameHooks().SetCameraTarget(o); };
   hooks.WorldFrameExists       = WorldFrameExists;
   hooks.ClearControlBits       = ClearControlBits;
   hooks.SpellCancel            = SpellCancel;

@@ -1,6 +1,7 @@
 // Owner: Source/Ui/CGMinimapFrame.cpp
 // The minimap and the model frame types are plain frames until their modules exist.
 #include "Ui/CGMinimapFrame.h"
+#include "Ui/CGPortraitButton.h"
 #include "Frame/CSimpleFrame.h"
 #include "Standins/Standins.h"
 
@@ -10,6 +11,7 @@ CSimpleFrame* CGMinimapFrame::Create(CSimpleFrame* parent) {
 }
 void CGMinimapFrame::Initialize(uint32_t mapId) { StandinsRecord("CGMinimapFrame::Initialize(%u)", mapId); }
 void CGMinimapFrame::Shutdown()                 { StandinsRecord("CGMinimapFrame::Shutdown"); }
+void CGPortraitButton::UpdateDirtyPortraits()   { StandinsRecord("CGPortraitButton::UpdateDirtyPortraits"); }
 CSimpleFrame* CGCharacterModelBase::Create(CSimpleFrame* parent) {
   StandinsRecord("CGCharacterModelBase::Create");
   return new CSimpleFrame(parent);

@@ -5,6 +5,8 @@
 
 void SpellVisualsInitAnimNames() { StandinsRecord("SpellVisualsInitAnimNames"); }
 void SpellVisualsShutdown()      { StandinsRecord("SpellVisualsShutdown"); }
+void SpellVisualsUpdate(float)   { StandinsRecord("SpellVisualsUpdate"); }
+void SpellVisualsRender()        { StandinsRecord("SpellVisualsRender"); }
 
 struct CSpellVisual {
   uint32_t spellId;

@@ -12,6 +12,7 @@ void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
 void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
   StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
 }
+void UnitEffectsUpdate(const NQuillan::C3Vector&) { StandinsRecord("UnitEffectsUpdate"); }
 void CGUnit_C::RemoveOneShotEffects(uint32_t spell) { StandinsRecord("CGUnit_C::RemoveOneShotEffects(%u)", spell); }
 void CGUnit_C::RefreshAuraVisuals() { StandinsRecord("CGUnit_C::RefreshAuraVisuals"); }
 void CGUnit_C::ShowLootableCorpseEffect() { StandinsRecord("CGUnit_C::ShowLootableCorpseEffect"); }

@@ -12,6 +12,7 @@ void UnitFootstepEffects(const NQuillan::C3Vector&, uint32_t material, float sca
 }
 void UnitFootprintsInitialize() { StandinsRecord("UnitFootprintsInitialize"); }
 void UnitFootprintsShutdown() { StandinsRecord("UnitFootprintsShutdown"); }
+void UnitFootprintsRender(const NQuillan::C3Vector&) { StandinsRecord("UnitFootprintsRender"); }
 void UnitBloodSplatLay(int32_t bloodId, uint32_t sizeClass, const NQuillan::C3Vector&) {
   StandinsRecord("UnitBloodSplatLay(%d, %u)", bloodId, sizeClass);
 }

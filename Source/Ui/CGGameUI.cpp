@@ -26,6 +26,7 @@
 #include "Ui/GameUIHooks.h"
 #include "Ui/GameUISysMessage.h"
 #include "Ui/GameUIInt.h"
+#include "Ui/WorldFrameHooks.h"
 #include "gx/GxApi.h"
 #include "YErr.h"
 #include "YStr.h"
@@ -144,7 +145,8 @@ struct FRAMETYPE {
   FRAMEFACTORYFUNC create;
 };
 const FRAMETYPE s_frameTypes[] = {
-    {"WorldFrame", CGWorldFrame::Create},         {"GameTooltip", CGTooltip::Create},
+    {"WorldFrame", [](CSimpleFrame* parent) { return WorldFrameHooks().Create(parent); }},
+    {"GameTooltip", CGTooltip::Create},
     {"Minimap", CGMinimapFrame::Create},          {"PlayerModel", CGCharacterModelBase::Create},
     {"TabardModel", CGTabardModelFrame::Create},
 };
@@ -248,7 +250,7 @@ void CreateRoot() {
   s_root.root                    = new CSimpleTop();
   s_root.root->m_mouseDownHook   = RootMouseDown;
   s_root.root->m_displaySizeHook = RootSize;
-  CGCursor::Initialize();
+  WorldFrameHooks().CursorInitialize();
 }
 
 // The log is written before the frame checks, so that the problems that explain a missing frame
@@ -338,7 +340,7 @@ void UnloadInterface() {
   s_root.root        = nullptr;
   s_root.uiParent    = nullptr;
   s_root.gameTooltip = nullptr;
-  CGCursor::Destroy();
+  WorldFrameHooks().CursorDestroy();
   UnregisterScriptFunctions();
   ConsoleCommandUnregister("script");
   ConsoleCommandUnregister("scaleui");

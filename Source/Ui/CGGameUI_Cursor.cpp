@@ -10,6 +10,7 @@
 #include "Ui/CGCursor.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/WorldFrameHooks.h"
 #include "YStr.h"
 #include "FrameScript/FrameScript_Object.h"
 
@@ -92,7 +93,7 @@ bool PetTexture(uint32_t kind, uint32_t index, char* texture, size_t size) {
 void HoldIcon(int32_t state, const char* icon, bool pet) {
   s_cursor.state = state;
   SoundInterfacePlayUISound("INTERFACESOUND_CURSORGRABOBJECT");
-  CGCursor::SetIcon(icon);
+  WorldFrameHooks().CursorSetIcon(icon);
   if (pet)
     CGPetInfo::SignalShowGrid();
   else
@@ -154,7 +155,7 @@ void PickupMoney(uint32_t copper) {
   s_cursor.money = copper;
   s_cursor.state = CURSOR_MONEY;
   SoundInterfacePlayUISound("LOOTWINDOWCOINSOUND");
-  CGCursor::SetMoneyIcon(copper);
+  WorldFrameHooks().CursorSetMoneyIcon(copper);
   CGScriptEvents::SignalEvent(GAMEUIEVENT_UNIT_MONEY, "player");
 }
 
@@ -220,31 +221,31 @@ void ClearCursor(bool unlock) {
       UnlockItem(s_cursor.item);
     if (CGObject_C* item = Object(s_cursor.item))
       SoundInterfacePlayItemSound(ITEM_SOUND_DROP, item);
-    CGCursor::ClearIcon();
+    WorldFrameHooks().CursorClearIcon();
     s_cursor.item = s_cursor.container = 0;
     s_cursor.slot = 0;
     break;
   case CURSOR_MONEY:
-    CGCursor::ClearMoney();
+    WorldFrameHooks().CursorClearMoney();
     s_cursor.money = 0;
     SoundInterfacePlayUISound("LOOTWINDOWCOINSOUND");
     CGScriptEvents::SignalEvent(GAMEUIEVENT_UNIT_MONEY, "player");
     break;
   case CURSOR_SPELL:
   case CURSOR_PET_SPELL:
-    CGCursor::ClearIcon();
+    WorldFrameHooks().CursorClearIcon();
     s_cursor.spell = -1;
     SoundInterfacePlayUISound("INTERFACESOUND_CURSORDROPOBJECT");
     break;
   case CURSOR_PET_ACTION:
-    CGCursor::ClearIcon();
+    WorldFrameHooks().CursorClearIcon();
     s_cursor.value = 0;
     SoundInterfacePlayUISound("INTERFACESOUND_CURSORDROPOBJECT");
     break;
   case CURSOR_MERCHANT_ITEM:
   case CURSOR_ACTIONBAR_ITEM:
     SoundInterfacePlayItemSoundById(ITEM_SOUND_DROP, s_cursor.displayId);
-    CGCursor::ClearIcon();
+    WorldFrameHooks().CursorClearIcon();
     s_cursor.value = s_cursor.displayId = s_cursor.extraId = 0;
     SoundInterfacePlayUISound("INTERFACESOUND_CURSORDROPOBJECT");
     break;

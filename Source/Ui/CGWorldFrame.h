@@ -47,6 +47,10 @@ struct CModelRecord {
   float                   distance;    // +infinity until a hit test writes it
   float                   scale;
   uint64_t                guid;
+  NQuillan::C3Vector      centre;      // the model's bounding sphere where it was drawn, world space
+  float                   radius;      // scaled; negative: no sphere
+  CGObject_C*             object;      // found by the pick, valid during it only
+  int32_t                 priority;    // the pick's, while it chooses
 };
 
 struct CGWorldFramePick {
@@ -119,6 +123,8 @@ public:
   uint32_t                HitTestSegment(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, uint32_t filter,
                                          CGWorldFramePick* result);
   void                    AddModelRecord(CGObject_C* object, HMODEL model);
+  // With the world matrix the paint placed the object by.
+  void                    AddModelRecord(CGObject_C* object, HMODEL model, const NQuillan::C34Matrix& world);
   void                    ReleaseRecords();
   bool                    SetCursorObject(uint64_t guid, float x, float y);
 
@@ -148,6 +154,8 @@ public:
   static uint32_t         s_paintCount;
 
 private:
+  template <class TEST>
+  uint32_t                Narrow(TEST pass);
   uint64_t                PickObjects(const NQuillan::C3Vector& start, const NQuillan::C3Vector& end, uint32_t filter,
                                       float* distance);
   bool                    PassesHitFilter(CGObject_C* object, uint32_t filter);

@@ -4,10 +4,11 @@ namespace {
 
 void NoSend(CDataStore*) {}
 bool SameZone(float, float) { return true; }
+CSimpleCamera* NoCamera() { return nullptr; }
 
 }  // namespace
 
-WORLDHOOKS g_worldHooks = {NoSend, SameZone};
+WORLDHOOKS g_worldHooks = {NoSend, SameZone, NoCamera};
 
 void WorldSetClientServicesSend(WORLDSENDPROC proc) {
   g_worldHooks.ClientServicesSend = proc ? proc : NoSend;
@@ -15,4 +16,8 @@ void WorldSetClientServicesSend(WORLDSENDPROC proc) {
 
 void WorldSetZoneDebugSameZone(WORLDSAMEZONEPROC proc) {
   g_worldHooks.ZoneDebugSameZone = proc ? proc : SameZone;
+}
+
+void WorldSetActiveCamera(WORLDCAMERAPROC proc) {
+  g_worldHooks.ActiveCamera = proc ? proc : NoCamera;
 }

@@ -16,10 +16,11 @@
 #include "WorldClient/MapObjFile.h"
 #include "Services/Texture.h"
 #include "Model/Model.h"
-#include "Ui/CGWorldFrame.h"
+#include "Ui/CSimpleCamera.h"
 #include "WorldClient/MapWater.h"
 #include "WorldClient/WaterParticulates.h"
 #include "WorldClient/World.h"
+#include "WorldClient/WorldHooks.h"
 #include "gx/GxApi.h"
 #include "YErr.h"
 
@@ -182,7 +183,7 @@ void CullChunks(WorldChunkList& list) {
 }
 
 void CullLowDetail(const WorldSceneRect& rect) {
-  CGCamera* camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
+  CSimpleCamera* camera = WorldHooks().ActiveCamera();
   if (!camera)
     return;
   CWorldChunkRect area = CWorld::areaRect;

@@ -18,9 +18,10 @@
 #include "WorldClient/MapWater.h"
 #include "Model/Model.h"
 #include "Magic/Shadow.h"
-#include "Ui/CGWorldFrame.h"
+#include "Ui/CSimpleCamera.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/World.h"
+#include "WorldClient/WorldHooks.h"
 #include "gx/GxApi.h"
 #include "YErr.h"
 
@@ -44,7 +45,7 @@ void SetWorld(const C44Matrix& m) { GxXformSet(GxXform_World, m); }
 
 void RenderLowDetail(float minZ, float splitZ) {
   WorldAreaLowList& list   = WorldSceneLowDetailAreas();
-  CGCamera*         camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
+  CSimpleCamera*    camera = WorldHooks().ActiveCamera();
   if (!camera) {
     list.UnlinkAll();
     return;

@@ -145,6 +145,7 @@ protected:
     YLogSetDirectory(base.c_str());
     GxuFontInitialize();
     FrameXML_RegisterDefaultFactories();
+    WorldFrameInstallHooks();
     CGGameUI::RegisterFrameTypes();
     CGScriptEvents::InitEventNames();
   }

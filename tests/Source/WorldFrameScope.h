@@ -1,13 +1,16 @@
 // A world frame with its camera for the tests of the code that reads the active camera: a root
-// of the interface is made when none exists, and the script context when asked.
+// of the interface is made when none exists, and the script context when asked. The world
+// frame's hooks are installed, as the client does at start-up.
 #pragma once
 
 #include "Frame/CSimpleTop.h"
 #include "FrameScript/FrameScript.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrame/WorldFrameInstall.h"
 
 struct WorldFrameScope {
   explicit WorldFrameScope(bool script = false) : m_script(script) {
+    WorldFrameInstallHooks();
     if (m_script)
       FrameScript_Initialize();
     if (!CSimpleTop::s_instance)

@@ -15,6 +15,7 @@
 // the client's matching DIR/qor.ses, both readable by their owner only.
 #include "TestPeer.h"
 #include "TestPeerLogin.h"
+#include "world/GameTimeMessages.h"
 #include "world/ObjUpdateBuilder.h"
 #include "world/queries/Queries.h"
 
@@ -89,6 +90,10 @@ void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const tes
   testpeer::ObjUpdateBuilder create;
   create.Create(guid, TYPE_PLAYER, fields, CREATE_SELF, at);
   peer.SendTo(session, testpeer::UPDATE_OBJECT, create.Body());
+  // The game clock at noon, one game minute per real minute: unset, it reads midnight, and on
+  // the dark ground a walk hardly shows.
+  namespace gt = testpeer::gametime;
+  peer.SendTo(session, gt::SET_AND_SPEED, gt::TimeAndSpeed(gt::Pack(0, 12), 1.0f / 60.0f));
 }
 
 }  // namespace

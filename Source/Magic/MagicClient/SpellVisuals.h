@@ -8,6 +8,9 @@
 
 void SpellVisualsInitAnimNames();
 void SpellVisualsShutdown();
+// The world frame's per-frame update, after the world time is set, and its render.
+void SpellVisualsUpdate(float elapsed);
+void SpellVisualsRender();
 
 // ---- the area visuals of dynamic objects ----------------------------------------------------------
 struct SpellVisualKitRec;

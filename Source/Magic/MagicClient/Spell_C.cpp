@@ -30,6 +30,7 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "YErr.h"
 
 CSpellCastTargets s_pendingCast;
@@ -293,8 +294,8 @@ bool Spell_C_CastSpell(int32_t spell, CGItem_C* item) {
     SpellRefreshButtons();
     return false;
   }
-  CGCursor::SetDefaultCursorType(CURSOR_CAST);
-  CGCursor::SetCursorType(CURSOR_UNABLECAST);
+  WorldFrameHooks().CursorSetDefaultCursorType(CURSOR_CAST);
+  WorldFrameHooks().CursorSetCursorType(CURSOR_UNABLECAST);
   Spell_C_PrepareSpellWorldModel(row);
   SpellRefreshButtons();
   return true;
@@ -303,7 +304,7 @@ bool Spell_C_CastSpell(int32_t spell, CGItem_C* item) {
 void Spell_C_SendCast(CSpellCastTargets* record) {
   uint64_t itemGUID = record->m_castObjectGUID != record->m_casterGUID ? record->m_castObjectGUID : 0;
   Spell_C_DestroySpellWorldModel();
-  CGCursor::SetDefaultCursorType(CURSOR_POINT);
+  WorldFrameHooks().CursorSetDefaultCursorType(CURSOR_POINT);
   CGObject_C* caster = SpellObject(record->m_casterGUID);
   if (!caster)
     return;
@@ -360,7 +361,7 @@ void Spell_C_CancelSpell(int notify, int sendCancel, uint32_t reason) {
   }
   Spell_C_SetCurrentSpell(0, nullptr);
   Spell_C_DestroySpellWorldModel();
-  CGCursor::SetDefaultCursorType(CURSOR_POINT);
+  WorldFrameHooks().CursorSetDefaultCursorType(CURSOR_POINT);
   if (caster && caster->GetGUID() == ClntObjMgrGetActivePlayer()) {
     if (!notify)
       SpellSignalEvent(EVENT_SPELLCAST_STOP);

@@ -106,3 +106,8 @@ const NQuillan::CAaBox&  CollideLastGatherBox();
 uint32_t                 CollideLastGatherFlags();
 // Releases the facet set and the walk's surface list (at exit).
 void                     CollideRelease();
+
+// ---- start-up -----------------------------------------------------------------------------------
+// Gives the movers' steps the move request (MovementSetMoveRequest); the object manager installs
+// it with the movers' other hooks.
+void                     CollideInstallHooks();

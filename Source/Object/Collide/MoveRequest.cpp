@@ -164,6 +164,12 @@ uint32_t CMovement::StepSlice(uint32_t now, uint32_t R, float D, const C3Vector&
   return FallStep(fallTime, R);
 }
 
+void CollideInstallHooks() {
+  MovementSetMoveRequest([](CMovement* mover, uint32_t now, uint32_t elapsedMs, const C3Vector& requested) {
+    return mover->MoveRequest(now, elapsedMs, requested);
+  });
+}
+
 int CMovement::MoveRequest(uint32_t now, uint32_t e, const C3Vector& v) {
   Make();
 #ifndef NDEBUG

@@ -133,6 +133,11 @@ struct SMovementHooks {
 void                   MovementSetHooks      (const SMovementHooks* hooks);
 const SMovementHooks&  MovementHooks         ();
 
+// The move request of a step that collides (CMovement::MoveRequest), which the collision module
+// above installs (CollideInstallHooks). Until then such a step moves nothing and answers 0.
+typedef int (*MOVEREQUESTPROC)(CMovement* mover, uint32_t now, uint32_t elapsedMs, const NQuillan::C3Vector& requested);
+void                   MovementSetMoveRequest(MOVEREQUESTPROC proc);   // null removes it
+
 // ---- the spline block ----------------------------------------------------------------------------
 struct CMoveSpline {
   uint32_t                     flags       = 0;
@@ -255,7 +260,8 @@ public:
   void                  MoveWithoutCollision(uint32_t time, const NQuillan::C3Vector& displacement);
   void                  AfterMoveRequest(uint32_t endTime, int result, uint32_t oldFlags);
   int                   CheckMove(const NQuillan::C3Vector& displacement, uint32_t moveTime);
-  // Collision's entry (Source/Object/Collide, as is the rest of the collision section below).
+  // Collision's entry (Source/Object/Collide, as is the rest of the collision section below);
+  // a step reaches it through MovementSetMoveRequest.
   int                   MoveRequest(uint32_t now, uint32_t elapsedMs, const NQuillan::C3Vector& requested);
 
   // ---- commands (MoveCommands.cpp) ---------------------------------------------------------------

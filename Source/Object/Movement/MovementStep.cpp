@@ -30,8 +30,11 @@ SMovementHooks DefaultHooks() {
   return h;
 }
 
-SMovementHooks s_hooks = DefaultHooks();
-uint64_t       s_logLimit = MOVEMENT_LOG_LIMIT;
+int NoMoveRequest(CMovement*, uint32_t, uint32_t, const C3Vector&) { return 0; }
+
+SMovementHooks  s_hooks = DefaultHooks();
+MOVEREQUESTPROC s_moveRequest = NoMoveRequest;
+uint64_t        s_logLimit = MOVEMENT_LOG_LIMIT;
 }  // namespace
 
 int g_movementOpenLogs;
@@ -45,6 +48,8 @@ void MovementSetHooks(const SMovementHooks* hooks) {
 }
 
 const SMovementHooks& MovementHooks() { return s_hooks; }
+
+void MovementSetMoveRequest(MOVEREQUESTPROC proc) { s_moveRequest = proc ? proc : NoMoveRequest; }
 
 CMovementGlobals* MovementGlobals() { return s_hooks.getGlobals(); }
 
@@ -366,7 +371,7 @@ void CMovement::Step(uint32_t start, uint32_t fallTime, uint32_t moveTime, uint3
     C3Vector wanted = m_anchorPosition + displacement - m_position;
     if (!IsSwimming())
       wanted.z = 0.0f;
-    result = MoveRequest(start, elapsed, wanted);
+    result = s_moveRequest(this, start, elapsed, wanted);
     AfterMoveRequest(start + elapsed, result, oldFlags);
   }
   NotifyMoveChanges(start, result, oldFlags, hadVertical);

@@ -11,6 +11,7 @@
 #include "Services/SysMessage.h"
 #include "Game/GuildTabard.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 
 #include <cinttypes>
@@ -200,7 +201,7 @@ void CGCorpse_C::PlayDeathPose() {
 }
 
 void CGCorpse_C::Disable(int shutdown) {
-  CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
+  WorldFrameHooks().AddFadeOutObject(this, nullptr, m_alpha);
   RemoveWorldEntity();
   CGObject_C::Disable(shutdown);
 }

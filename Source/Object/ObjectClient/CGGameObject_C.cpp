@@ -18,6 +18,7 @@
 #include "Object/ObjectClient/SpellHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 
@@ -175,7 +176,7 @@ void CGGameObject_C::Disable(int shutdown) {
     m_baseObj->OnDisable(shutdown);
     RemoveStateHandler();
     ClearModelCallbacks();
-    CGWorldFrame::AddFadeOutObject(this, nullptr, m_alpha);
+    WorldFrameHooks().AddFadeOutObject(this, nullptr, m_alpha);
     RemoveWorldEntity();
   }
   CGObject_C::Disable(shutdown);

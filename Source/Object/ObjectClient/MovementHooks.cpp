@@ -5,6 +5,8 @@
 #include "Ui/CGGameUI.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
+#include "Object/Collide/Collide.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/TransportList.h"
 #include "Console/ConsoleClient.h"
@@ -66,13 +68,14 @@ void MovementInstallHooks() {
   h.sendActiveMoverMessage = CGUnit_C::SendActiveMoverMessage;
   h.getPositionOf          = PositionOf;
   MovementSetHooks(&h);
+  CollideInstallHooks();
 }
 
 // ---- client hooks ----------------------------------------------------------------------------------
 void MovementSetCameraTransport(uint64_t transportGUID) {
   CGCamera* camera = CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   YPARAMCHECK(camera, "camera");
-  camera->SetTransport(transportGUID);
+  WorldFrameHooks().CameraSetTransport(camera, transportGUID);
 }
 
 void MovementRefreshPlayerLifeState(uint64_t guid) {

@@ -12,6 +12,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "gx/GxApi.h"
 #include "YErr.h"
 
@@ -258,7 +259,7 @@ void CGPlayer_C::EquipItemModel(uint64_t itemGUID, uint32_t slot, int, int, int3
   ComponentSetItemModels(Sex(this), Race(this), decorate, model, display, item->GetInventoryType(),
                          slot == INVSLOT_OFFHAND, nullptr, KeepItemModel, &args, nullptr);
   if (IsActive())
-    CGWorldFrame::OnPlayerEquipmentChanged();
+    WorldFrameHooks().OnPlayerEquipmentChanged();
 }
 
 void CGPlayer_C::RefreshItemDisplay(CGItem_C* item) {

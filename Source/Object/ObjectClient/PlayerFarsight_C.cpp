@@ -5,6 +5,7 @@
 
 #include "Ui/CGGameUI.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void CGPlayer_C::UpdateFarsight() {
     CGUnit_C* mover = ControlledBy(object, GetGUID());
     CGUnit_C::SetActiveMover(mover ? mover->GetGUID() : 0);
     m_flags |= PLAYERFLAG_FARSIGHT;
-    CGWorldFrame::SetCameraTarget(object);
+    WorldFrameHooks().SetCameraTarget(object);
     return;
   }
   if (object)

@@ -10,6 +10,7 @@
 #include "Os/Time.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 
 #include <cstdio>
@@ -73,7 +74,7 @@ int HandleWatch(void*, uint32_t, uint32_t, CDataStore* msg) {
   CGObject_C* target = ClntObjMgrGetObjectPtr(s_gm.watched ? s_gm.watched : real);
   if (!target)
     return 1;
-  CGWorldFrame::SetCameraTarget(target);
+  WorldFrameHooks().SetCameraTarget(target);
   CGPlayer_C* realPlayer = PlayerByGUID(real);
   if (!realPlayer)
     return 1;

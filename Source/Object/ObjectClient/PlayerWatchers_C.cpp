@@ -17,6 +17,7 @@
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/WorldFrameHooks.h"
 #include "YErr.h"
 
 #include <cinttypes>
@@ -160,7 +161,7 @@ int OnCoinage(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
 int OnCharmedBy(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   if (CGPlayer_C* player = PlayerByGUID(guid)) {
     CGGameUI::SetPlayerControl(PlayerMovesItself(player));
-    CGInputControl::UpdateMovement();
+    WorldFrameHooks().InputUpdateMovement();
   }
   return 1;
 }

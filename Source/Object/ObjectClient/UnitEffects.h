@@ -8,6 +8,8 @@
 
 void UnitEffectsInitialize ();
 void UnitEffectsShutdown   ();
+// The world frame's step after the footprints: missiles moved and drawn, effects that loaded.
+void UnitEffectsUpdate     (const NQuillan::C3Vector& cameraPosition);
 // Empties the effects' pooled lists and stops their purge timer ("PurgeTimerHandler").
 void UnitEffectsFreeNodePools();
 // The unit's one-shot effect slot (mount: on its mount model); every effect node of the unit goes.

@@ -8,6 +8,8 @@
 
 void UnitFootprintsInitialize();
 void UnitFootprintsShutdown  ();
+// The world frame's step while it draws the world: footprints laid, faded and drawn.
+void UnitFootprintsRender    (const NQuillan::C3Vector& cameraPosition);
 // A blood decal of the UnitBlood record at the position, sized by the unit's size class.
 void UnitBloodSplatLay       (int32_t bloodId, uint32_t sizeClass, const NQuillan::C3Vector& position);
 // A footprint of the kind and size at the foot's position, turned to the facing; mirror for the

@@ -17,6 +17,7 @@
 #include "SoundInterface/SoundInterface.h"
 #include "Ui/CGCamera.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 #include "YMem.h"
@@ -444,7 +445,7 @@ void CGUnit_C::ShakeCamera() {
     return;
   NQuillan::C3Vector at;
   GetPosition(&at);
-  frame->m_camera->AddCameraShakeAt((uint32_t)m_modelData->m_CombatShakeID, at);
+  WorldFrameHooks().CameraAddCameraShakeAt(frame->m_camera, (uint32_t)m_modelData->m_CombatShakeID, at);
 }
 
 const uint8_t* CGUnit_C::GetVirtualItemInfo(uint32_t slot) {

@@ -17,6 +17,7 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/World.h"
 #include "YStr.h"
@@ -557,5 +558,5 @@ void CGUnit_C::OnFootFall(const NQuillan::C3Vector& position, int left) {
     UnitFootstepEffects(position, m_groundMaterial, GetScale() * scale);
   CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
   if (frame && frame->m_camera && m_modelData && m_modelData->m_FootstepShakeID)
-    frame->m_camera->AddCameraShakeAt((uint32_t)m_modelData->m_FootstepShakeID, position);
+    WorldFrameHooks().CameraAddCameraShakeAt(frame->m_camera, (uint32_t)m_modelData->m_FootstepShakeID, position);
 }

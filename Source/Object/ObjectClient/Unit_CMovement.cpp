@@ -14,6 +14,7 @@
 #include "Services/SysMessage.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 
 #include <cinttypes>
@@ -461,7 +462,7 @@ int CGUnit_C::HandleForcedMove(uint32_t msgId, uint32_t time, CDataStore* msg) {
       return 1;
   }
   msg->Seek(msg->Size());
-  CGInputControl::UpdateMovement();
+  WorldFrameHooks().InputUpdateMovement();
   return 1;
 }
 

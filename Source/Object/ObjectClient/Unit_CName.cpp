@@ -17,6 +17,7 @@
 #include "Quillan/C2Vector.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTooltip.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Object/GuildStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "YErr.h"
@@ -379,13 +380,13 @@ CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
 }
 
 // The anchor over the unit's head on the screen; false when it is not in front of the camera.
-bool Project(CGWorldFrame* frame, NAMEPLATEDESC* d, CGUnit_C* unit) {
+bool Project(CGWorldFrame*, NAMEPLATEDESC* d, CGUnit_C* unit) {
   NQuillan::C3Vector at;
   NQuillan::C2Vector screen;
   unit->GetPosition(&at);
   at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
   d->projected = CGWorldFrame::s_paintCount;
-  if (!frame->GetScreenCoordinates(at, &screen))
+  if (!WorldFrameHooks().GetScreenCoordinates(at, &screen))
     return false;
   d->x   = screen.x;
   d->y   = screen.y;

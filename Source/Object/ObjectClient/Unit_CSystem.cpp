@@ -27,6 +27,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/WorldFrameHooks.h"
 #include "YErr.h"
 
 #include <cinttypes>
@@ -562,7 +563,7 @@ void CGUnit_C::OnHealthChanged(int32_t oldHealth) {
   const bool active = GetGUID() == GetActiveMover();
   if (health <= 0 && oldHealth > 0) {
     if (active)
-      CGInputControl::UpdateMovement();
+      WorldFrameHooks().InputUpdateMovement();
     OnHealthZero();
     if (m_deathHoldCount)
       return;
@@ -571,7 +572,7 @@ void CGUnit_C::OnHealthChanged(int32_t oldHealth) {
       OnDeath();
   } else if (health > 0 && oldHealth <= 0) {
     if (active)
-      CGInputControl::UpdateMovement();
+      WorldFrameHooks().InputUpdateMovement();
     RestoreUnit();
   }
 }
@@ -592,7 +593,7 @@ void CGUnit_C::OnFlagsChanged(uint32_t oldFlags) {
     bool controls = (now & 0x1000000) ||
                     (IsA(TYPE_PLAYER) && !UnitGUID(UF_CHARMEDBY) && !(now & 0x1) && ((now & 0x2) || !(now & 0xC00004)));
     CGGameUI::SetPlayerControl(controls);
-    CGInputControl::UpdateMovement();
+    WorldFrameHooks().InputUpdateMovement();
   }
   if (active && (changed & UNIT_FLAG_KEEPS_TARGET_OUT))
     CGActionBarFrame::UpdateSpellButtons(0);

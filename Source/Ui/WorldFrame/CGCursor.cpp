@@ -6,10 +6,25 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
 #include "SoundInterface/SoundInterface.h"
+#include "Base/Status.h"
+#include "DB/DBClient/ClientDB.h"
+#include "Frame/CSimpleTop.h"
+#include "Os/OsGui.h"
+#include "Services/SysMessage.h"
 
 namespace {
 
+constexpr uint32_t MODEL_CREATE_SEQUENCENAMES = 0x02;
+
+// The model's sequences by cursor type.
+const char* const s_animationNames[NUM_CURSORTYPES] = {
+    "Point",       "Cast",       "Buy",            "Attack",         "Interact",
+    "Speak",       "RangedAttack", "Pickup",       "Taxi",           "UnablePoint",
+    "UnableCast",  "UnableBuy",  "UnableAttack",   "UnableInteract", "UnableSpeak",
+    "UnableRangedAttack", "UnablePickup", "UnableTaxi"};
+
 struct CURSOR {
+  HMODEL  model      = nullptr;
   int32_t grabState  = CURSORGRAB_NONE;
   int32_t restType   = CURSOR_POINT;
   int32_t forcedType = CURSOR_RESTING;
@@ -23,9 +38,30 @@ constexpr float NPC_RANGE_SQ    = 30.864195f;   // 5.5555553 squared
 constexpr float ATTACK_RANGE_SQ = 109.2025f;    // 10.45 squared
 constexpr uint32_t UNIT_FLAG_CONTROLLING = 0x800;   // on the player: it controls another unit
 
+void Animate(int32_t type) {
+  if (s_cursor->model)
+    ModelSetAnimation(s_cursor->model, (uint32_t)type, 0);
+}
+
 void Play(int32_t type) {
   s_cursor->forcedType = type;
   s_cursorType         = type;
+  Animate(type);
+}
+
+// The interface's root draws the model in place of the system's arrow.
+HMODEL CreateModel() {
+  const char* name = ClientDBGetStringLookup(1);
+  if (!name || !*name)
+    return nullptr;
+  MODELCREATEPARAMS params;
+  params.flags         = MODEL_CREATE_SEQUENCENAMES;
+  params.sequenceNames = s_animationNames;
+  params.numSequences  = NUM_CURSORTYPES;
+  CStatus status;
+  HMODEL  model = ModelCreate(name, &params, &status);
+  SysMessageAddStatus(&status, SYSMSG_UI);
+  return model;
 }
 
 }  // namespace
@@ -35,9 +71,24 @@ void CGCursor::Initialize() {
   s_cursor            = new CURSOR();
   s_cursorType        = CURSOR_POINT;
   s_defaultCursorType = CURSOR_POINT;
+  s_cursor->model     = CreateModel();
+  if (!s_cursor->model)
+    return;
+  if (CSimpleTop::s_instance)
+    CSimpleTop::s_instance->SetCursor(s_cursor->model);
+  OsGuiShowCursor(0);
+  Animate(s_cursor->restType);
 }
 
 void CGCursor::Destroy() {
+  if (!s_cursor)
+    return;
+  if (HMODEL model = s_cursor->model) {
+    if (CSimpleTop::s_instance && CSimpleTop::s_instance->m_cursor == model)
+      CSimpleTop::s_instance->SetCursor(nullptr);
+    HandleClose(model);
+    OsGuiShowCursor(1);
+  }
   delete s_cursor;
   s_cursor = nullptr;
 }
@@ -71,6 +122,7 @@ void CGCursor::Reset(bool force) {
     return;
   s_cursorType         = s_cursor->restType;
   s_cursor->forcedType = CURSOR_RESTING;
+  Animate(s_cursor->restType);
 }
 
 const char* CGCursor::MoneyIconName(uint32_t copper) {

@@ -32,8 +32,6 @@ using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
 using NQuillan::CRect;
 
-CGWorldFrame* CGWorldFrame::s_currentWorldFrame;
-uint32_t      CGWorldFrame::s_paintCount;
 
 namespace {
 
@@ -168,24 +166,7 @@ CGWorldFrame::~CGWorldFrame() {
 }
 
 // ---- statics --------------------------------------------------------------------------------------------
-CGCamera* CGWorldFrame::GetActiveCamera() {
-  YASSERT(s_currentWorldFrame && "s_currentWorldFrame");
-  return s_currentWorldFrame ? s_currentWorldFrame->m_camera : nullptr;
-}
 
-void CGWorldFrame::GetActiveCameraPosition(C3Vector* position) {
-  YASSERT(position && "position");
-  CGCamera* camera = GetActiveCamera();
-  if (position && camera)
-    *position = camera->m_position;
-}
-
-void CGWorldFrame::GetActiveCameraForward(C3Vector* forward) {
-  YASSERT(forward && "position");
-  CGCamera* camera = GetActiveCamera();
-  if (forward && camera)
-    *forward = camera->GetForward();
-}
 
 void CGWorldFrame::SetCameraTarget(CGObject_C* object) {
   if (!s_currentWorldFrame)
@@ -516,10 +497,4 @@ int CGWorldFrame::OnWorldClick(uint32_t button, uint32_t) {
     case 2:  return CGGameUI::OnWorldClickObject(pick.guid, button);
     default: return CGGameUI::OnWorldClickNothing(button);
   }
-}
-
-// The object the game camera follows, 0 without a world frame.
-uint64_t CGGameUI::GetCurrentObjectTrack() {
-  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
-  return frame && frame->m_camera ? frame->m_camera->GetTarget() : 0;
 }

@@ -7,6 +7,10 @@
 #include "Game/GameClient/PlayerName.h"
 #include "FrameScript/FrameScript.h"
 #include "Magic/MagicClient/SpellTargeting.h"
+#include "Magic/MagicClient/SpellVisuals.h"
+#include "Object/ObjectClient/UnitEffects.h"
+#include "Object/ObjectClient/UnitFootprints.h"
+#include "Ui/CGPortraitButton.h"
 #include "QorServices/ClientServices.h"
 #include "Ui/CGChatFrame.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -15,8 +19,10 @@
 #include "Os/OsSound.h"
 #include "Os/Time.h"
 #include "Services/Camera.h"
+#include "Services/GfxSingletonManager.h"
 #include "Ui/SmartScreenRects.h"
 #include "WorldClient/DayNight.h"
+#include "WorldClient/Sky.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 #include "gx/GxApi.h"
@@ -64,10 +70,15 @@ void Recycle(CModelRecord*& from, CModelRecord*& to) {
   }
 }
 
+// A unit's world entity follows it: the world culls, lights and links the entity where it was
+// last placed, so a walking unit that kept its spawn's entity vanished once the camera passed
+// that spot.
 int UpdateUnit(void* param, uint64_t guid) {
   CGObject_C* object = ClntObjMgrGetObjectPtr(guid);
-  if (object && object->IsA(TYPE_UNIT))
-    static_cast<CGUnit_C*>(object)->FrameUpdate(*static_cast<uint32_t*>(param));
+  if (!object || !object->IsA(TYPE_UNIT))
+    return 1;
+  static_cast<CGUnit_C*>(object)->FrameUpdate(*static_cast<uint32_t*>(param));
+  object->PlaceWorldEntity();
   return 1;
 }
 
@@ -192,6 +203,7 @@ void CGWorldFrame::UpdateWorld() {
   }
   UpdatePlayerFade(m_elapsed);
   m_frameTick = now;
+  CGPortraitButton::UpdateDirtyPortraits();
   UpdateUnits();
   CWorld::SetTime(now, m_elapsed);
   CWorld::SetEntityRenderCallback(EntityRender, this);
@@ -199,6 +211,8 @@ void CGWorldFrame::UpdateWorld() {
   UpdateCameraTarget();
   CWorld::Prepare(p, t);
   CWorld::Update();
+  EmitterManagersUpdate(m_elapsed, p, t);
+  SpellVisualsUpdate(m_elapsed);
   C44Matrix viewProj;
   GxXformViewProjection(viewProj);
   if (!Equal(viewProj, m_viewProj)) {
@@ -235,13 +249,18 @@ void CGWorldFrame::RenderWorld() {
   CWorld::SetFogState();
   CWorld::Render();
   C3Vector p = m_camera->m_position, t = p + m_camera->GetForward();
+  UnitFootprintsRender(p);
+  UnitEffectsUpdate(p);
+  EmitterManagersRenderDetached();
   RenderFadeOutObjects(p, t);
   GxRsSet((EGxRenderState)28, -1.0f);
   ModelSceneRenderOpaque(nullptr);
   CWorld::RenderDetailDoodads();
+  SpellVisualsRender();
   ModelSceneRenderTransparent(nullptr);
   CGUnit_C::RenderBowStrings(p);
   CollideDisplayRender();
+  DayNightRenderGlare();
   PlayerNameHideUndrawn();
   GxRsPop();
   YASSERT(rsStackOffset == GxRsStackOffset() && "rsStackOffset == GxRsStackOffset()");
@@ -264,6 +283,8 @@ void CGWorldFrame::RenderObject(CGObject_C* object, uint32_t pass) {
   object->UpdateFade(this);
   C34Matrix world;
   object->GetWorldMatrix(&world);
+  // The animation's events (foot falls, sounds, releases) fire where the model stands.
+  ModelUpdateEvents(object->m_model, world);
   C3Vector  camera   = m_camera->m_position;
   C34Matrix relative = Relative(world, camera);
   float     scale    = object->GetScale() * object->m_scale;
@@ -271,11 +292,19 @@ void CGWorldFrame::RenderObject(CGObject_C* object, uint32_t pass) {
     return;
   ModelSetWorldTransform(object->m_model, relative, scale, C3Vector(0.0f), C3Vector(0.0f));
   object->AfterTransform(this);
-  AddModelRecord(object, object->m_model);
+  AddModelRecord(object, object->m_model, world);
   object->DrawExtras(relative, camera, m_camera->GetForward());
 }
 
 void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model) {
+  C34Matrix world;
+  object->GetWorldMatrix(&world);
+  AddModelRecord(object, model, world);
+}
+
+// The sphere is kept as drawn, so the pick tests what the screen shows without asking each
+// object for its matrix again.
+void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model, const C34Matrix& world) {
   CModelRecord* r = m_freeList;
   if (r)
     m_freeList = r->next;
@@ -286,6 +315,16 @@ void CGWorldFrame::AddModelRecord(CGObject_C* object, HMODEL model) {
   r->distance = INFINITY;
   r->scale    = object->GetScale() * object->m_scale;
   r->guid     = object->GetGUID();
+  r->object   = nullptr;
+  r->radius   = -1.0f;
+  C3Vector centre;
+  float    radius = 0.0f;
+  if (ModelGetBoundingSphere(model, &centre, &radius)) {
+    r->centre = C3Vector(centre.x * world.a0 + centre.y * world.b0 + centre.z * world.c0 + world.d0,
+                         centre.x * world.a1 + centre.y * world.b1 + centre.z * world.c1 + world.d1,
+                         centre.x * world.a2 + centre.y * world.b2 + centre.z * world.c2 + world.d2);
+    r->radius = radius * r->scale;
+  }
   // Appended in drawing order: the tail is found once per frame, not once per record.
   if (!m_pickTail) {
     m_pickTail = &m_pickList;
@@ -405,6 +444,27 @@ int PickPriority(CGObject_C* object, uint32_t now) {
 
 }  // namespace
 
+// Keeps the records of the pick list that pass, releasing the others; the count kept.
+template <class TEST>
+uint32_t CGWorldFrame::Narrow(TEST pass) {
+  uint32_t       left = 0;
+  CModelRecord** link = &m_pickList;
+  while (CModelRecord* r = *link) {
+    if (pass(r)) {
+      link = &r->next;
+      ++left;
+      continue;
+    }
+    *link = r->next;
+    if (r->model)
+      HandleClose(r->model);
+    r->model   = nullptr;
+    r->next    = m_freeList;
+    m_freeList = r;
+  }
+  return left;
+}
+
 uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, uint32_t filter, float* distance) {
   C3Vector camera = m_camera->m_position, s = start - camera, e = end - camera, seg = e - s;
   float    length = std::sqrt(seg.x * seg.x + seg.y * seg.y + seg.z * seg.z);
@@ -412,30 +472,19 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
     return 0;
   C3Vector u = seg * (1.0f / length);
   m_pickTail = nullptr;   // the list is rebuilt below
-  // Cheap first: the bounding sphere; records that fail it go back to the free list.
+  // Cheap first: the sphere as drawn; records that fail it, or whose object went or may not be
+  // picked, go back to the free list.
   CModelRecord *kept = nullptr, **keptTail = &kept;
   uint32_t count = 0;
   while (CModelRecord* r = m_pickList) {
     m_pickList = r->next;
     r->next    = nullptr;
-    CGObject_C* object = ClntObjMgrGetObjectPtr(r->guid);
-    C3Vector    centre;
-    float       radius = 0.0f, t = 0.0f;
-    C3Vector    position;
-    bool        ok = object && object->IsPickable() && std::isfinite(r->scale);
-    if (ok) {
-      object->GetPosition(&position);
-      ok = IsFinite(position) && ModelGetBoundingSphere(r->model, &centre, &radius);
-    }
-    if (ok) {
-      C34Matrix world;
-      object->GetWorldMatrix(&world);
-      C3Vector c(centre.x * world.a0 + centre.y * world.b0 + centre.z * world.c0 + world.d0 - camera.x,
-                 centre.x * world.a1 + centre.y * world.b1 + centre.z * world.c1 + world.d1 - camera.y,
-                 centre.x * world.a2 + centre.y * world.b2 + centre.z * world.c2 + world.d2 - camera.z);
-      ok = IsFinite(c) && SegmentSphere(s, u, length, c, radius * r->scale, &t);
-    }
-    if (!ok) {
+    C3Vector    c      = r->centre - camera;
+    float       t      = 0.0f;
+    bool        ok     = r->radius >= 0.0f && std::isfinite(r->radius) && IsFinite(c) &&
+                         SegmentSphere(s, u, length, c, r->radius, &t);
+    CGObject_C* object = ok ? ClntObjMgrGetObjectPtr(r->guid) : nullptr;
+    if (!object || !object->IsPickable()) {
       if (r->model)
         HandleClose(r->model);
       r->model   = nullptr;
@@ -443,6 +492,7 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
       m_freeList = r;
       continue;
     }
+    r->object   = object;
     r->distance = t;
     if (PassesHitFilter(object, filter)) {
       *keptTail = r;
@@ -456,16 +506,35 @@ uint64_t CGWorldFrame::PickObjects(const C3Vector& start, const C3Vector& end, u
   m_pickList = kept;
   if (!count)
     return 0;
-  // More than one: the higher priority wins, then the nearer, then the one drawn first.
-  uint32_t      now  = OsGetAsyncTimeMs();
-  CModelRecord* best = m_pickList;
-  int           bestPriority = PickPriority(ClntObjMgrGetObjectPtr(best->guid), now);
-  for (CModelRecord* r = best->next; r; r = r->next) {
-    int priority = PickPriority(ClntObjMgrGetObjectPtr(r->guid), now);
-    if (priority > bestPriority || (priority == bestPriority && r->distance < best->distance))
-      best = r, bestPriority = priority;
+  // Then the hit shapes of the models that have them; the models stand camera-relative, as the
+  // paint placed them.
+  float hit = 0.0f;
+  count     = Narrow([&](CModelRecord* r) {
+    return !ModelHasHitTestShapes(r->model) || ModelHitTestShapes(r->model, s, r->scale, e, 1, &hit);
+  });
+  if (!count)
+    return 0;
+  // More than one: of those whose geometry the ray meets, the higher priority wins, then the
+  // nearer, then the one drawn first. Trying them in that order, the first whose geometry is met
+  // is the pick, and the geometry of the rest is never asked.
+  uint32_t now = OsGetAsyncTimeMs();
+  for (CModelRecord* r = m_pickList; r; r = r->next)
+    r->priority = PickPriority(r->object, now);
+  CModelRecord* best = count == 1 ? m_pickList : nullptr;
+  while (!best && m_pickList) {
+    best = m_pickList;
+    for (CModelRecord* r = best->next; r; r = r->next)
+      if (r->priority > best->priority || (r->priority == best->priority && r->distance < best->distance))
+        best = r;
+    if (ModelHitTestGeometry(best->model, s, best->scale, e, 1, &hit))
+      break;
+    CModelRecord* missed = best;
+    Narrow([missed](CModelRecord* r) { return r != missed; });
+    best = nullptr;
   }
-  YASSERT(best && "picked");
+  if (!best)
+    return 0;
+  Narrow([best](CModelRecord* r) { return r == best; });
   *distance = best->distance;
   return best->guid;
 }

@@ -69,7 +69,7 @@ void ReleaseSlot(uint64_t handle) {
   s_freeSlot  = NO_SLOT;
 }
 
-FrameScript_Object* ObjectAt(lua_State* L, int table) {
+inline FrameScript_Object* ObjectAt(lua_State* L, int table) {
   lua_rawgeti(L, table, 0);
   FrameScript_Object* object = nullptr;
   if (lua_type(L, -1) == LUA_TLIGHTUSERDATA)
@@ -145,26 +145,27 @@ FRAMESCRIPT_METHODENTRY* LookUpMethod(const FrameScript_Class* own, const char* 
 
 FrameScript_MethodHash s_simpleHashes[FRAMESCRIPT_SIMPLECLASSES];
 
-FrameScript_Class s_simpleClasses[FRAMESCRIPT_SIMPLECLASSES] = {
-  {"Texture",               &s_simpleHashes[FRAMESCRIPT_TEXTURE],               nullptr},
-  {"FontString",            &s_simpleHashes[FRAMESCRIPT_FONTSTRING],            nullptr},
-  {"Frame",                 &s_simpleHashes[FRAMESCRIPT_FRAME],                 nullptr},
-  {"Button",                &s_simpleHashes[FRAMESCRIPT_BUTTON],                &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"CheckButton",           &s_simpleHashes[FRAMESCRIPT_CHECKBUTTON],           &s_simpleClasses[FRAMESCRIPT_BUTTON]},
-  {"EditBox",               &s_simpleHashes[FRAMESCRIPT_EDITBOX],               &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"SimpleHTML",            &s_simpleHashes[FRAMESCRIPT_SIMPLEHTML],            &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"MessageFrame",          &s_simpleHashes[FRAMESCRIPT_MESSAGEFRAME],          &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"ScrollingMessageFrame", &s_simpleHashes[FRAMESCRIPT_SCROLLINGMESSAGEFRAME], &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"Model",                 &s_simpleHashes[FRAMESCRIPT_MODEL],                 &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"ScrollFrame",           &s_simpleHashes[FRAMESCRIPT_SCROLLFRAME],           &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"Slider",                &s_simpleHashes[FRAMESCRIPT_SLIDER],                &s_simpleClasses[FRAMESCRIPT_FRAME]},
-  {"StatusBar",             &s_simpleHashes[FRAMESCRIPT_STATUSBAR],             &s_simpleClasses[FRAMESCRIPT_FRAME]},
-};
 
 const FrameScript_Method* s_simpleMethods[FRAMESCRIPT_SIMPLECLASSES];
 uint32_t                  s_simpleMethodCounts[FRAMESCRIPT_SIMPLECLASSES];
 
 }  // namespace
+
+const FrameScript_Class g_frameScriptSimpleClasses[FRAMESCRIPT_SIMPLECLASSES] = {
+  {"Texture",               &s_simpleHashes[FRAMESCRIPT_TEXTURE],               nullptr},
+  {"FontString",            &s_simpleHashes[FRAMESCRIPT_FONTSTRING],            nullptr},
+  {"Frame",                 &s_simpleHashes[FRAMESCRIPT_FRAME],                 nullptr},
+  {"Button",                &s_simpleHashes[FRAMESCRIPT_BUTTON],                &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"CheckButton",           &s_simpleHashes[FRAMESCRIPT_CHECKBUTTON],           &g_frameScriptSimpleClasses[FRAMESCRIPT_BUTTON]},
+  {"EditBox",               &s_simpleHashes[FRAMESCRIPT_EDITBOX],               &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"SimpleHTML",            &s_simpleHashes[FRAMESCRIPT_SIMPLEHTML],            &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"MessageFrame",          &s_simpleHashes[FRAMESCRIPT_MESSAGEFRAME],          &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"ScrollingMessageFrame", &s_simpleHashes[FRAMESCRIPT_SCROLLINGMESSAGEFRAME], &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"Model",                 &s_simpleHashes[FRAMESCRIPT_MODEL],                 &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"ScrollFrame",           &s_simpleHashes[FRAMESCRIPT_SCROLLFRAME],           &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"Slider",                &s_simpleHashes[FRAMESCRIPT_SLIDER],                &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+  {"StatusBar",             &s_simpleHashes[FRAMESCRIPT_STATUSBAR],             &g_frameScriptSimpleClasses[FRAMESCRIPT_FRAME]},
+};
 
 // ---- FrameScript_Object ----------------------------------------------------------------------
 FrameScript_Object::FrameScript_Object()
@@ -334,11 +335,11 @@ int FrameScriptInt_ObjectIndex(lua_State* L) {
     return 1;
   }
   FrameScript_Object* object = FrameScript_ResolveHandle((uint64_t)reinterpret_cast<uintptr_t>(lua_touserdata(L, -1)));
-  lua_pop(L, 1);
   if (!object)
     return luaL_error(L, "%s", OBJECT_GONE);
-  int         type = lua_type(L, 2);
-  const char* key  = type == LUA_TSTRING || type == LUA_TNUMBER ? lua_tostring(L, 2) : nullptr;
+  // The handle stays on the stack under the result: only the top value is returned. A key that
+  // is neither a string nor a number has no text.
+  const char* key = lua_tostring(L, 2);
   if (!key || !object->GetScriptMethod(L, key))
     lua_pushnil(L);
   return 1;
@@ -443,9 +444,9 @@ int FrameScript_PushMethod(lua_State* L, const char* name, FrameScript_MethodHas
   return 1;
 }
 
-const FrameScript_Class* FrameScript_GetSimpleClass(FRAMESCRIPT_SIMPLECLASS id) {
+const FrameScript_Class* FrameScriptInt_BadSimpleClass(FRAMESCRIPT_SIMPLECLASS id) {
   YASSERT(id < FRAMESCRIPT_SIMPLECLASSES);
-  return &s_simpleClasses[id < FRAMESCRIPT_SIMPLECLASSES ? id : 0];
+  return &g_frameScriptSimpleClasses[0];
 }
 
 void FrameScript_SetSimpleMethods(FRAMESCRIPT_SIMPLECLASS id, const FrameScript_Method* entries, uint32_t count) {

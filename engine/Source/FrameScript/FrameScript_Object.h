@@ -67,7 +67,14 @@ int          FrameScript_PushMethod       (lua_State* L, const char* name, Frame
 
 // The built-in widget classes. Each class's own code gives its method table before the script
 // host registers them; a class without one registers nothing.
-const FrameScript_Class* FrameScript_GetSimpleClass(FRAMESCRIPT_SIMPLECLASS id);
+extern const FrameScript_Class g_frameScriptSimpleClasses[FRAMESCRIPT_SIMPLECLASSES];
+// Fatal for an id outside the enumeration; the texture class stands in after it.
+const FrameScript_Class* FrameScriptInt_BadSimpleClass(FRAMESCRIPT_SIMPLECLASS id);
+inline const FrameScript_Class* FrameScript_GetSimpleClass(FRAMESCRIPT_SIMPLECLASS id) {
+  if ((uint32_t)id >= FRAMESCRIPT_SIMPLECLASSES) [[unlikely]]
+    return FrameScriptInt_BadSimpleClass(id);
+  return &g_frameScriptSimpleClasses[id];
+}
 void         FrameScript_SetSimpleMethods (FRAMESCRIPT_SIMPLECLASS id, const FrameScript_Method* entries, uint32_t count);
 void         RegisterSimpleFrameScriptMethods  ();
 void         UnregisterSimpleFrameScriptMethods();

@@ -436,6 +436,36 @@ TEST_F(MovementTest, TheIdleStepSlicesTheLocalMoverAndUpdatesRemotesOnce) {
   std::remove(fall.c_str());
 }
 
+// A step that collides asks the installed move request (the collision module's); without one the
+// mover stays where it is.
+TEST_F(MovementTest, ACollidingStepGoesToTheInstalledMoveRequest) {
+  static CMovement* s_mover;
+  static uint32_t   s_now, s_elapsed, s_calls;
+  static C3Vector   s_requested;
+  MovementSetMoveRequest([](CMovement* mover, uint32_t now, uint32_t elapsedMs, const C3Vector& requested) {
+    s_mover = mover, s_now = now, s_elapsed = elapsedMs, s_requested = requested, ++s_calls;
+    return 0;
+  });
+  CMovement m(C3Vector(0.0f), 0, GUID);
+  Speeds(&m);
+  uint32_t start = Now();
+  m.QueueMoveStart(start, 1);
+  MovementExecuteLocalEvents(start);
+  m.Step(start + 1, 0, 100, 100);
+  EXPECT_EQ(s_calls, 1u);
+  EXPECT_EQ(s_mover, &m);
+  EXPECT_EQ(s_now, start + 1);
+  EXPECT_EQ(s_elapsed, 100u);
+  EXPECT_GT(s_requested.x, 0.0f) << "forward, along +x";
+  EXPECT_EQ(s_requested.z, 0.0f) << "a walker's request is level";
+
+  MovementSetMoveRequest(nullptr);
+  C3Vector before = m.m_position;
+  m.Step(start + 101, 0, 200, 100);
+  EXPECT_EQ(s_calls, 1u);
+  ExpectNear(m.m_position, before, 0, "no move request: no move");
+}
+
 TEST_F(MovementTest, EventsCutTheLocalSliceUnlessTheyArePast) {
   for (bool past : {false, true}) {
     std::string log = OpenLog("MovementEventSlice.txt");

@@ -1,5 +1,6 @@
 // The object manager's test fixture: a manager bound to an initialised but unconnected net
-// client, the stand-ins' journal, a test clock, and the test peer's object-message writer.
+// client, the stand-ins' journal, a test clock, and the test peer's object-message writer. The
+// world frame's hooks are installed, as the client does at start-up.
 #pragma once
 
 #include "Ui/GameUIHooks.h"
@@ -13,6 +14,7 @@
 #include "Services/SysMessage.h"
 #include "Standins/Standins.h"
 #include "Standins/PlayerActionsStandinControl.h"
+#include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "world/ObjUpdateBuilder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ class ObjMgrTest : public testing::Test {
 protected:
   void SetUp() override {
     OsTimeSetMonotonicSource(TestClock);
+    WorldFrameInstallHooks();
     SysMessageInitialize();
     ObjectAllocInitialize();   // a second registration of its command is refused, harmlessly
     ClntObjMgrInitializeShared();

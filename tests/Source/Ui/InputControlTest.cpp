@@ -435,15 +435,19 @@ protected:
     GameCameraTest::TearDown();
   }
   // A unit (or the player) with a unit box model at x along the ray, drawn this frame.
-  CGObject_C* Place(uint64_t guid, float x, int32_t health = 100) {
+  CGObject_C* Place(uint64_t guid, float x, int32_t health = 100, float y = 0.0f) {
     CGObject_C* o = guid == PLAYER ? m_player
                                    : Create(guid, ID_UNIT, {{UNIT_FIELD_HEALTH, (uint32_t)health}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
     EXPECT_TRUE(o);
-    static_cast<CGUnit_C*>(o)->GetMovement()->m_position = C3Vector(x, 0.0f, -0.5f);
+    static_cast<CGUnit_C*>(o)->GetMovement()->m_position = C3Vector(x, y, -0.5f);
     if (!o->m_model) {
       o->m_model = ModelCreateBoxModel(NQuillan::CAaBox(C3Vector(-0.5f), C3Vector(0.5f)), nullptr, 0);
       m_dressed.push_back(o);
     }
+    // As the paint places it: camera-relative (the camera stands at the origin).
+    NQuillan::C34Matrix world;
+    o->GetWorldMatrix(&world);
+    ModelSetWorldTransform(o->m_model, world, 1.0f, C3Vector(0.0f), C3Vector(0.0f));
     CGWorldFrame::GetWorldFrame()->AddModelRecord(o, o->m_model);
     return o;
   }
@@ -473,6 +477,25 @@ TEST_F(PickTest, TheNearerThenTheFirstDrawn) {
     // The ray passes 0.5 from the centre of the box's sphere (radius sqrt 0.75): it enters 0.7071 early.
     EXPECT_NEAR(pick.distance, std::fmin(r.x1, r.x2) - 0.7071f, 1e-3f) << r.what << ": at the bounding sphere";
   }
+}
+
+// A box 0.6 beside the ray: its sphere is crossed, the box is not. Alone it is the pick (the
+// geometry is asked only when more than one passed the cheaper tests); beside another the geometry
+// drops it.
+TEST_F(PickTest, TheGeometryDecidesOnlyBetweenSeveral) {
+  Place(UNIT_1, 10.0f, 100, 0.6f);
+  CGWorldFramePick pick;
+  EXPECT_EQ(Pick(HIT_TEST_UNITS, &pick), 2u);
+  EXPECT_EQ(pick.guid, UNIT_1);
+  CGWorldFrame::GetWorldFrame()->ReleaseRecords();
+  Place(UNIT_1, 10.0f, 100, 0.6f);
+  Place(UNIT_2, 20.0f);
+  EXPECT_EQ(Pick(HIT_TEST_UNITS, &pick), 2u);
+  EXPECT_EQ(pick.guid, UNIT_2) << "the nearer one's box is missed";
+  CGWorldFrame::GetWorldFrame()->ReleaseRecords();
+  Place(UNIT_1, 10.0f, 100, 0.6f);
+  Place(UNIT_2, 20.0f, 100, 0.6f);
+  EXPECT_EQ(Pick(HIT_TEST_UNITS, &pick), 0u) << "both boxes missed: the last one left is not taken unasked";
 }
 
 TEST_F(PickTest, ALivingUnitBeatsANearerCorpseOfNoLoot) {

@@ -176,6 +176,9 @@ TEST_F(FrameScriptObjects, MethodLookup) {
     {"Frame1.Show(Tex1)", "Attempt to use an object that no longer exists or has the wrong type"},
     {"Frame1.Show({})", "Attempt to use an object that no longer exists or has the wrong type"},
     {"r = Frame1[{}] == nil and Frame1.nothing == nil", nullptr},
+    // fail is not defined: calling it fails the run
+    {"if not (Frame1[5] == nil and Frame1[true] == nil and Frame1.Show == Frame1['Show']) then fail() end", nullptr},
+    {"if not (Check1.Click and Check1.Show == Frame1.Show and Tex1.Show == nil) then fail() end", nullptr},
   };
   for (const Row& row : rows) {
     g_errors.clear();

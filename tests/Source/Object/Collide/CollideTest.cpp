@@ -756,6 +756,7 @@ TEST(CollideInvariants, WalkingAllocatesNothingAfterTheFirstRequest) {
 
 // ---- walking splines ----------------------------------------------------------------------------
 TEST(CollideSpline, AWalkingSplineBlockedByAWallGoesStraightUntilFree) {
+  CollideInstallHooks();   // a step reaches the move request as in the client
   FacetWorld world;
   world.Floor(-10, -10, 20, 10, 0);
   // A wall slanting across the path: the walker slides along it and round its end.
@@ -786,6 +787,7 @@ TEST(CollideSpline, AWalkingSplineBlockedByAWallGoesStraightUntilFree) {
 }
 
 TEST(CollideSpline, AtThePathsEndEachFinalFacingIsTakenAndTheSplineEnds) {
+  CollideInstallHooks();
   static bool s_targetKnown;
   SMovementHooks hooks{};
   hooks.getPositionOf = [](uint64_t, C3Vector* out) {

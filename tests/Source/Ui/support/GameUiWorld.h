@@ -15,6 +15,7 @@
 #include "Frame/CSimpleTop.h"
 #include "Frame/SimpleFrameRegistry.h"
 #include "Gxu/IGxuFont.h"
+#include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "YLog.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
@@ -208,6 +209,7 @@ protected:
     GxuFontInitialize();
     FrameScript_Initialize();
     FrameXML_RegisterDefaultFactories();
+    WorldFrameInstallHooks();
     CGGameUI::RegisterFrameTypes();
     GAMEUIHOOKS hooks = FakeHooks();
     GameUISetHooks(nullptr);

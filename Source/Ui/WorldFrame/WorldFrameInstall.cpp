@@ -1,0 +1,35 @@
+#include "Ui/WorldFrame/WorldFrameInstall.h"
+
+#include "Ui/CGCamera.h"
+#include "Ui/CGCursor.h"
+#include "Ui/CGInputControl.h"
+#include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
+#include "WorldClient/WorldHooks.h"
+
+void WorldFrameInstallHooks() {
+  WORLDFRAMEHOOKS h{};
+  h.Create                          = CGWorldFrame::Create;
+  h.SetCameraTarget                 = CGWorldFrame::SetCameraTarget;
+  h.OnPlayerEquipmentChanged        = CGWorldFrame::OnPlayerEquipmentChanged;
+  h.AddFadeOutObject                = CGWorldFrame::AddFadeOutObject;
+  h.GetScreenCoordinates            = CGWorldFrame::GetScreenCoordinates;
+  h.CameraSetTransport              = [](CGCamera* camera, uint64_t guid) { camera->SetTransport(guid); };
+  h.CameraAddCameraShakeAt          = [](CGCamera* camera, uint32_t shakeId, const NQuillan::C3Vector& position) {
+    camera->AddCameraShakeAt(shakeId, position);
+  };
+  h.InputUpdateMovement             = [] { CGInputControl::UpdateMovement(); };
+  h.InputClearControlBit            = [](uint32_t bits) { CGInputControl::ClearControlBit(bits); };
+  h.CursorInitialize                = CGCursor::Initialize;
+  h.CursorDestroy                   = CGCursor::Destroy;
+  h.CursorSetCursorType             = CGCursor::SetCursorType;
+  h.CursorSetDefaultCursorType      = CGCursor::SetDefaultCursorType;
+  h.CursorSetMoneyIcon              = CGCursor::SetMoneyIcon;
+  h.CursorSetIcon                   = CGCursor::SetIcon;
+  h.CursorClearMoney                = CGCursor::ClearMoney;
+  h.CursorClearIcon                 = CGCursor::ClearIcon;
+  WorldFrameSetHooks(&h);
+  WorldSetActiveCamera([]() -> CSimpleCamera* {
+    return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
+  });
+}

@@ -1,0 +1,99 @@
+// The world frame's hooks, and the little of its state that the modules below it read: the
+// current frame, the frames painted, its active camera and the object the camera follows.
+#include "Ui/WorldFrameHooks.h"
+
+#include "Ui/CGCamera.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGWorldFrame.h"
+#include "YErr.h"
+
+// ---- the world frame's state ---------------------------------------------------------------------
+CGWorldFrame* CGWorldFrame::s_currentWorldFrame;
+uint32_t      CGWorldFrame::s_paintCount;
+
+CGCamera* CGWorldFrame::GetActiveCamera() {
+  YASSERT(s_currentWorldFrame && "s_currentWorldFrame");
+  return s_currentWorldFrame ? s_currentWorldFrame->m_camera : nullptr;
+}
+
+void CGWorldFrame::GetActiveCameraPosition(NQuillan::C3Vector* position) {
+  YASSERT(position && "position");
+  CGCamera* camera = GetActiveCamera();
+  if (position && camera)
+    *position = camera->m_position;
+}
+
+void CGWorldFrame::GetActiveCameraForward(NQuillan::C3Vector* forward) {
+  YASSERT(forward && "position");
+  CGCamera* camera = GetActiveCamera();
+  if (forward && camera)
+    *forward = camera->GetForward();
+}
+
+// The object the game camera follows, 0 without a world frame.
+uint64_t CGGameUI::GetCurrentObjectTrack() {
+  CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
+  return frame && frame->m_camera ? frame->m_camera->GetTarget() : 0;
+}
+
+// ---- hooks ---------------------------------------------------------------------------------------
+namespace {
+
+// What a hook answers before the world frame's module installs it.
+const WORLDFRAMEHOOKS s_defaults = {
+    .Create                          = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .SetCameraTarget                 = [](CGObject_C*) {},
+    .OnPlayerEquipmentChanged        = [] {},
+    .AddFadeOutObject                = [](CGObject_C*, HMODEL, uint8_t) {},
+    .GetScreenCoordinates            = [](const NQuillan::C3Vector&, NQuillan::C2Vector* out) {
+      *out = NQuillan::C2Vector(0.0f, 0.0f);
+      return false;
+    },
+    .CameraSetTransport              = [](CGCamera*, uint64_t) {},
+    .CameraAddCameraShakeAt          = [](CGCamera*, uint32_t, const NQuillan::C3Vector&) {},
+    .InputUpdateMovement             = [] {},
+    .InputClearControlBit            = [](uint32_t) {},
+    .CursorInitialize                = [] {},
+    .CursorDestroy                   = [] {},
+    .CursorSetCursorType             = [](int32_t type) { return type; },
+    .CursorSetDefaultCursorType      = [](int32_t) {},
+    .CursorSetMoneyIcon              = [](uint32_t) { return 0; },
+    .CursorSetIcon                   = [](const char*) { return 0; },
+    .CursorClearMoney                = [] {},
+    .CursorClearIcon                 = [] {},
+};
+
+template <typename PROC>
+void Take(PROC* installed, PROC given) {
+  if (given)
+    *installed = given;
+}
+
+}  // namespace
+
+WORLDFRAMEHOOKS g_worldFrameHooks = s_defaults;
+
+void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
+  if (!hooks) {
+    g_worldFrameHooks = s_defaults;
+    return;
+  }
+  WORLDFRAMEHOOKS& h = g_worldFrameHooks;
+  Take(&h.Create, hooks->Create);
+  Take(&h.SetCameraTarget, hooks->SetCameraTarget);
+  Take(&h.OnPlayerEquipmentChanged, hooks->OnPlayerEquipmentChanged);
+  Take(&h.AddFadeOutObject, hooks->AddFadeOutObject);
+  Take(&h.GetScreenCoordinates, hooks->GetScreenCoordinates);
+  Take(&h.CameraSetTransport, hooks->CameraSetTransport);
+  Take(&h.CameraAddCameraShakeAt, hooks->CameraAddCameraShakeAt);
+  Take(&h.InputUpdateMovement, hooks->InputUpdateMovement);
+  Take(&h.InputClearControlBit, hooks->InputClearControlBit);
+  Take(&h.CursorInitialize, hooks->CursorInitialize);
+  Take(&h.CursorDestroy, hooks->CursorDestroy);
+  Take(&h.CursorSetCursorType, hooks->CursorSetCursorType);
+  Take(&h.CursorSetDefaultCursorType, hooks->CursorSetDefaultCursorType);
+  Take(&h.CursorSetMoneyIcon, hooks->CursorSetMoneyIcon);
+  Take(&h.CursorSetIcon, hooks->CursorSetIcon);
+  Take(&h.CursorClearMoney, hooks->CursorClearMoney);
+  Take(&h.CursorClearIcon, hooks->CursorClearIcon);
+}
