@@ -1,6 +1,7 @@
 // Owner: Source/Magic/MagicClient
 #include "Magic/MagicClient/SpellVisuals.h"
 #include "Standins/Standins.h"
+#include "DB/DBClient/ClientDB.h"
 
 void SpellVisualsInitAnimNames() { StandinsRecord("SpellVisualsInitAnimNames"); }
 void SpellVisualsShutdown()      { StandinsRecord("SpellVisualsShutdown"); }
@@ -28,4 +29,10 @@ void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets*, CGUnit_C
 }
 void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C*, uint32_t reason, uint32_t failureCode) {
   StandinsRecord("SpellVisualsStopPrecast(%d, %u, %u)", spellId, reason, failureCode);
+}
+void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector&) {
+  StandinsRecord("SpellVisualsPlayCameraShakes(%u)", shakesId);
+}
+void SpellVisualsPlayKit(CGUnit_C*, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot) {
+  StandinsRecord("SpellVisualsPlayKit(%d, %u, %d)", kit ? kit->m_ID : 0, spellId, oneShot);
 }

@@ -1,4 +1,4 @@
-// Owner: Source/Object/ObjectClient/UnitAttach_C.cpp
+// Owner: Source/Object/ObjectClient/Unit_CAttach.cpp
 // Attachments and sheathing of the units' gear.
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/CGItem_C.h"
@@ -12,8 +12,11 @@ void CGUnit_C::OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchant
 }
 void CGUnit_C::RereadWeapons() { StandinsRecord("CGUnit_C::RereadWeapons(0x%016" PRIX64 ")", GetGUID()); }
 void CGUnit_C::RefreshSheathing() { StandinsRecord("CGUnit_C::RefreshSheathing"); }
-void CGUnit_C::SetSheatheReason(uint32_t reason, int on, int forced) {
-  StandinsRecord("CGUnit_C::SetSheatheReason(%u, %d, %d)", reason, on, forced);
+void CGUnit_C::SetAttachmentSheathed(uint32_t inventorySlot, int sheathed) {
+  StandinsRecord("CGUnit_C::SetAttachmentSheathed(%u, %d)", inventorySlot, sheathed);
+}
+void CGUnit_C::ReleaseAttachment(uint32_t inventorySlot, int keepAsPrevious, int now) {
+  StandinsRecord("CGUnit_C::ReleaseAttachment(%u, %d, %d)", inventorySlot, keepAsPrevious, now);
 }
 void CGUnit_C::RefreshWeaponAttachments() { StandinsRecord("CGUnit_C::RefreshWeaponAttachments"); }
 void CGUnit_C::ShowThrownWeapon(int forced) { StandinsRecord("CGUnit_C::ShowThrownWeapon(%d)", forced); }

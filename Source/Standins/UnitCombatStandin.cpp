@@ -13,7 +13,6 @@ void CGUnit_C::OnAttacked(uint32_t victimState, uint64_t) { StandinsRecord("CGUn
 void CGUnit_C::OnHitResult() { StandinsRecord("CGUnit_C::OnHitResult"); }
 void CGUnit_C::EndCombatPresentation() {}
 void CGUnit_C::OnCombatAnimFinished(uint32_t animID) { StandinsRecord("CGUnit_C::OnCombatAnimFinished(%u)", animID); }
-void CGUnit_C::PlayQueuedImpacts() {}
 void CGUnit_C::OnCombatEvent(const char* name, const NQuillan::C3Vector&) {
   StandinsRecord("CGUnit_C::OnCombatEvent(%s)", name);
 }

@@ -3,6 +3,7 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Standins/Standins.h"
+#include "DB/DBClient/ClientDB.h"
 
 void PlayEffectSound(const char* soundName, const NQuillan::C3Vector&) {
   if (soundName && *soundName)
@@ -12,11 +13,6 @@ void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector&) {
   StandinsRecord("PlayEffectCameraShakes(\"%s\")", argument ? argument : "");
 }
 void UnitEffectsUpdate(const NQuillan::C3Vector&) { StandinsRecord("UnitEffectsUpdate"); }
-void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
-  if (position)
-    StandinsRecord("CGUnit_C::ReleasePendingSpell(%g, %g, %g)", position->x, position->y, position->z);
-}
-void CGUnit_C::PlayPendingSpellKit() { StandinsRecord("CGUnit_C::PlayPendingSpellKit"); }
 void CGUnit_C::RemoveOneShotEffects(uint32_t spell) { StandinsRecord("CGUnit_C::RemoveOneShotEffects(%u)", spell); }
 void CGUnit_C::RefreshAuraVisuals() { StandinsRecord("CGUnit_C::RefreshAuraVisuals"); }
 void CGUnit_C::ShowLootableCorpseEffect() { StandinsRecord("CGUnit_C::ShowLootableCorpseEffect"); }
@@ -27,8 +23,9 @@ void CGUnit_C::ReleaseChannelVisual() { StandinsRecord("CGUnit_C::ReleaseChannel
 void UnitEffectPlaySlot(uint64_t, uint32_t slot, int mount) { StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, mount); }
 void UnitEffectRemoveAll(uint64_t) { StandinsRecord("UnitEffectRemoveAll"); }
 void PrecacheSpellVisual(uint32_t spell) { StandinsRecord("PrecacheSpellVisual(%u)", spell); }
-void CGUnit_C::DeferPrecastStop(uint32_t spell) { StandinsRecord("CGUnit_C::DeferPrecastStop(%u)", spell); }
+void UnitEffectAttach(const SpellVisualEffectNameRec* row, CGObject_C*, uint32_t attachPoint, uint32_t owner, int, int) {
+  StandinsRecord("UnitEffectAttach(%d, %u, %u)", row ? row->m_ID : 0, attachPoint, owner);
+}
 void CGUnit_C::OnDynamicFlagsChanged(uint32_t oldFlags) {
   StandinsRecord("CGUnit_C::OnDynamicFlagsChanged(0x%X)", oldFlags);
 }
-void CGUnit_C::OnChannelSpellChanged(uint32_t oldSpell) { StandinsRecord("CGUnit_C::OnChannelSpellChanged(%u)", oldSpell); }

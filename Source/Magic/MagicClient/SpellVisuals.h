@@ -31,3 +31,8 @@ void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets* targets, 
                              uint32_t castTime, uint32_t timeout, uint32_t flags);
 // Ends the precast: reason 2 a failure with its code.
 void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C* caster, uint32_t reason, uint32_t failureCode);
+
+// The camera shakes of a SpellEffectCameraShakes row at a world position.
+void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
+// Plays a kit of the spell on the unit (oneShot: its effects go when they have played).
+void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);

@@ -558,6 +558,9 @@ void SpellInstallHooks() {
   hooks.GetEffectPoints      = Spell_C_GetEffectPoints;
   hooks.CreateAreaVisual     = SpellVisualCreateAreaModel;
   hooks.ReleaseAreaVisual    = SpellVisualRelease;
+  hooks.StopPrecast          = SpellVisualsStopPrecast;
+  hooks.PlayKit              = SpellVisualsPlayKit;
+  hooks.PlayCameraShakes     = SpellVisualsPlayCameraShakes;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

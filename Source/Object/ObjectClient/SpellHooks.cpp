@@ -24,9 +24,12 @@ void NoPoints(const SpellRec*, uint32_t, int32_t* minPoints, int32_t* maxPoints,
 
 CSpellVisual* NoVisual(const NQuillan::C3Vector&, uint32_t, const SpellVisualKitRec*) { return nullptr; }
 void          NoRelease(CSpellVisual*) {}
+void          NoStop(int32_t, CGUnit_C*, uint32_t, uint32_t) {}
+void          NoKit(CGUnit_C*, const SpellVisualKitRec*, uint32_t, int) {}
+void          NoShakes(uint32_t, const NQuillan::C3Vector&) {}
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
-                                   NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease};
+                                   NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -58,4 +61,7 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.GetEffectPoints, hooks->GetEffectPoints);
   Take(g_spellHooks.CreateAreaVisual, hooks->CreateAreaVisual);
   Take(g_spellHooks.ReleaseAreaVisual, hooks->ReleaseAreaVisual);
+  Take(g_spellHooks.StopPrecast, hooks->StopPrecast);
+  Take(g_spellHooks.PlayKit, hooks->PlayKit);
+  Take(g_spellHooks.PlayCameraShakes, hooks->PlayCameraShakes);
 }

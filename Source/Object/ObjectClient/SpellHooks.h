@@ -10,6 +10,7 @@
 
 class CGItem_C;
 class CGObject_C;
+class CGUnit_C;
 struct CSpellVisual;
 struct SpellRec;
 struct SpellVisualKitRec;
@@ -36,6 +37,11 @@ struct SPELLHOOKS {
   // The area model of a dynamic object's spell visual kit (null: none), and its release.
   CSpellVisual* (*CreateAreaVisual)(const NQuillan::C3Vector& position, uint32_t spellId, const SpellVisualKitRec* kit);
   void     (*ReleaseAreaVisual)   (CSpellVisual* visual);
+  // The spell visuals of a unit's cast: its precast's end (reason 2 a failure with its code), a kit
+  // played on the unit, and camera shakes at a point.
+  void     (*StopPrecast)         (int32_t spell, CGUnit_C* caster, uint32_t reason, uint32_t code);
+  void     (*PlayKit)             (CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spell, int oneShot);
+  void     (*PlayCameraShakes)    (uint32_t shakes, const NQuillan::C3Vector& position);
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "Quillan/C3Vector.h"
 
+#include <cstdint>
+
 void UnitEffectsInitialize ();
 void UnitEffectsShutdown   ();
 // The world frame's step after the footprints: missiles moved and drawn, effects that loaded.
@@ -13,6 +15,12 @@ void UnitEffectsFreeNodePools();
 // The unit's one-shot effect slot (mount: on its mount model); every effect node of the unit goes.
 void UnitEffectPlaySlot    (uint64_t guid, uint32_t slot, int mount);
 void UnitEffectRemoveAll   (uint64_t guid);
+struct SpellVisualEffectNameRec;
+class CGObject_C;
+// A one-shot effect model at the object's attach point (below 12); owner the spell of an effect
+// that lasts as long as a cast, 0 for impacts.
+void UnitEffectAttach      (const SpellVisualEffectNameRec* row, CGObject_C* object, uint32_t attachPoint,
+                            uint32_t owner, int removeAtEnd, int alternate);
 // Plays a named sound at a world position; nothing for an empty name.
 void PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
 // Applies the camera shakes of the SpellEffectCameraShakes row whose decimal id is the text.

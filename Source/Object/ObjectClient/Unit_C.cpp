@@ -159,6 +159,9 @@ CGUnit_C::~CGUnit_C() {
     m_fadingPureMountModel = nullptr;
   }
   FlushAnimQueue();
+  DestroyImpactEffects();
+  ReleaseDeathHolds();
+  ReleaseSpellEffects();
   // A damage record still held is resolved without playing.
   m_currentDamageInfo = nullptr;
   StopSpellLoopSound();

@@ -18,6 +18,7 @@
 #include "stpl.h"
 
 #include <cstdint>
+#include <string>
 
 struct CGUnitData {
   uint32_t          words[CGUnitData_Fields];
@@ -34,6 +35,8 @@ struct Sound;
 struct ANIMQUEUENODE;
 struct UNITSOUNDROUND;
 struct BLOODSPLATNODE;
+struct UNITDEATHHOLDS;     // Unit_CDeathHold.cpp
+struct UNITSPELLEFFECTS;   // Unit_CAura.cpp
 
 // ---- fields of the unit section (dwords from m_unit) ----------------------------------------------
 enum UNITFIELD : uint32_t {
@@ -736,6 +739,72 @@ public:
   void                  ShowPendingExperience();
   HMODEL                GetAttachmentModel(uint32_t slot);
 
+  // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
+  // Each hold keeps the pre-death health shown; the last release shows the death.
+  void                  AddDeathHold(uint64_t other, const char* reason, const char* file, int line);
+  void                  ReleaseDeathHold(uint64_t other, const char* reason, const char* file, int line);
+  void                  NoteDeathHold(uint64_t other, const char* reason, const char* file, int line);
+  void                  OnHealthShown();
+  // An impact of this caster on the victim: at once, or held until PlayQueuedImpacts.
+  void                  QueueImpact(uint32_t spell, CGUnit_C* victim, const SpellVisualKitRec* kit, int now);
+  void                  PlayImpactKit(uint32_t spell, const SpellVisualKitRec* kit);
+  uint32_t              QueuedImpactCount() const;
+  // The queued impacts go without playing; their victims' holds are released.
+  void                  DestroyImpactEffects();
+  void                  ReleaseDeathHolds();
+  // Lines ended by CR LF to the console and/or appended to the buffer.
+  void                  DumpDeathHolds(int console, std::string* buffer);
+  uint32_t              DeathHoldLogLines() const;
+
+  // ---- timed spell effects (Unit_CAura.cpp) ------------------------------------------------------------
+  // Aura slot, or -1 for the channel; false for a refused kind or without a model.
+  bool                  AddKitSpellEffect(int32_t auraSlot, const SpellVisualKitRec* kit);
+  bool                  AddImpactSpellEffect(uint32_t spell, const SpellVisualKitRec* kit);
+  // The desc of the kit (null: the channel's) ends.
+  void                  RemoveKitSpellEffect(const SpellVisualKitRec* kit);
+  // Handler type 3 advances every desc by the elapsed seconds.
+  void                  UpdateSpellEffects(uint32_t type, float elapsed);
+  // The kind-2 factors' product, 0.75 .. 2.0.
+  float                 GetSizeFactor();
+  void                  ReleaseSpellEffects();
+  uint32_t              SpellEffectCount(uint32_t kind) const;
+  // The emissive sums (red, green, blue) of the kind-5 effects.
+  void                  GetEmissiveSum(int32_t out[3]) const;
+
+  // ---- sheathing and weapon mode (Unit_CAttach.cpp) -----------------------------------------------------
+  // While any of the 9 reasons is set the hand weapons hang sheathed; a change of the empty mask
+  // is deferred to ProcessDeferredSheathe (Animate).
+  void                  ProcessDeferredSheathe();
+  void                  SetSheatheReasonsFromState(int withSound);
+  // Modes 0..2 go to the server (465: mode); a larger one is refused.
+  void                  SetWeaponMode(uint32_t mode);
+  // Whether the equipment display shows an inventory slot.
+  int                   IsInventorySlotShown(uint32_t inventorySlot, int always) const;
+  // Attachments (stand-ins until their records land).
+  void                  SetAttachmentSheathed(uint32_t inventorySlot, int sheathed);
+  void                  ReleaseAttachment(uint32_t inventorySlot, int keepAsPrevious, int now);
+  uint32_t              m_deferredSheatheReason = 0;
+  uint32_t              m_deferredSheatheFlags = 0;   // 0x1 pending, 0x2 sheathe, 0x4 with sound
+
+  // ---- auras (Unit_CAura.cpp) --------------------------------------------------------------------------
+  // One field handler per aura slot while the unit's watchers are in.
+  void                  RegisterAuraHandlers();
+  void                  UnregisterAuraHandlers();
+  void                  OnAuraSlotChanged(uint32_t slot, uint32_t previousSpell);
+  // The slot's spell shows its cast kit at once and its state kit while the aura holds.
+  void                  AddAuraVisual(uint32_t slot, int forced);
+  void                  RemoveAuraVisual(uint32_t slot, uint32_t spell);
+  int                   HasActiveAura(uint32_t slot) const;
+  int                   HasChannelSpellEffect() const;
+
+  // ---- cast presentation (Unit_CAura.cpp) ---------------------------------------------------------------
+  // The spell's visual, for attribute 0x2 completed by the ranged weapon's; null when neither exists.
+  SpellVisualRec*       GetSpellVisual(const SpellRec* spell, SpellVisualRec* out);
+  // The precast (0) or cast (1) kit of the spell's visual for this unit.
+  const SpellVisualKitRec* GetSpellKit(uint32_t spell, uint32_t which);
+  void                  ClearPendingKit();
+  uint32_t              GetDeferredPrecastStop() const;
+
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
   CMovement             m_movement;
@@ -854,6 +923,8 @@ public:
   int64_t               m_mountBreathTimer = -1;
   void*                 m_nameHandle = nullptr;       // the name module's floating name
   uint32_t              m_worldTextTick = 0;
+  UNITDEATHHOLDS*       m_deathHolds = nullptr;
+  UNITSPELLEFFECTS*     m_spellEffects = nullptr;
 
   // The pools' blocks in use (tests).
   static uint32_t       PoolBlocksUsed();

@@ -942,8 +942,10 @@ size_t CGUnit_C::AnimQueueLength() const {
 }
 
 // One playable node per frame, oldest first; runs of the same type collapse into their last.
-void CGUnit_C::Animate(float, float) {
+void CGUnit_C::Animate(float, float elapsed) {
   m_animFlags |= UNITANIM_ANIMATED;
+  UpdateSpellEffects(3, elapsed);
+  ProcessDeferredSheathe();
   FlushAnimEndQueue();
   UpdateTracking();
   UpdateBreath(Now());

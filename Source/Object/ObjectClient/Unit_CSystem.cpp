@@ -534,6 +534,7 @@ void CGUnit_C::AddWatchers() {
     return;
   for (const UNITWATCHER& w : s_watchers)
     ClntObjMgrAddMirrorHandler(w.offset, w.bytes, GetGUID(), w.handler, 0, 0);
+  RegisterAuraHandlers();
   m_watchersAdded = true;
 }
 
@@ -542,6 +543,7 @@ void CGUnit_C::RemoveWatchers() {
     return;
   for (const UNITWATCHER& w : s_watchers)
     ClntObjMgrRemoveMirrorHandler(w.offset, w.handler, GetGUID(), 0);
+  UnregisterAuraHandlers();
   m_watchersAdded = false;
 }
 

@@ -192,7 +192,7 @@ TEST_F(Player_CTest, AnActivePlayerWearsItsItemsGetsBothWatcherSetsAndItsTimerFi
   EXPECT_EQ(CGPlayer_C::GetRealActivePlayer(), PLAYER);
   EXPECT_EQ(CGPlayer_C::ActiveWatchersOwner(), PLAYER);
   EXPECT_EQ(JournalCount("CombatLogSetPlayer(0x0000000100000001)"), 1u);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetSheatheReason(5, 1, 1)"), 1u) << "ranged drawn in sheath state 2";
+  EXPECT_TRUE(player->m_sheatheReasons & (1u << 5)) << "ranged drawn in sheath state 2";
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(183, player)"), 1u) << "one recompose for the whole outfit";
   EXPECT_EQ(JournalCount("CGGameUI::EnterWorld"), 1u);
   EXPECT_EQ(player->m_components[4].displayId, 11u) << "the chest's pieces";
@@ -266,7 +266,7 @@ TEST_F(Player_CTest, InventoryEdges) {
     std::map<uint32_t, uint64_t> slots;
     bool                         records;
     uint32_t                     expectCount;
-    size_t                       ranged;    // SetSheatheReason(5 ...) calls
+    size_t                       ranged;    // 1: the ranged item draws it (sheathe reason 5 in sheath state 2)
     size_t                       missing;   // PLAYERITEMMISSING warnings
   };
   const Case cases[] = {
@@ -281,9 +281,10 @@ TEST_F(Player_CTest, InventoryEdges) {
     SCOPED_TRACE(c.name);
     s_journal.clear();
     s_messages.clear();
-    ObjUpdateBuilder b = c.records ? Dressed(OTHER, c.slots, c.count, 0) : Dressed(OTHER, {}, c.count, 0);
+    const Fields     sheath = {{UNIT_FIELD_BYTES_1, 2u << 24}};
+    ObjUpdateBuilder b = c.records ? Dressed(OTHER, c.slots, c.count, 0, sheath) : Dressed(OTHER, {}, c.count, 0, sheath);
     if (!c.records) {
-      Fields f;
+      Fields f = sheath;
       for (const auto& [slot, item] : c.slots)
         f[PLAYER_FIELD_INV_SLOT_1 + slot * 2] = Lo(item), f[PLAYER_FIELD_INV_SLOT_1 + slot * 2 + 1] = Hi(item);
       b = Dressed(OTHER, {}, c.count, 0, f);
@@ -292,7 +293,7 @@ TEST_F(Player_CTest, InventoryEdges) {
     CGPlayer_C* player = Player(OTHER);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->m_bag.SlotCount(), c.expectCount);
-    EXPECT_EQ(JournalCount("CGUnit_C::SetSheatheReason(5,"), c.ranged);
+    EXPECT_EQ((player->m_sheatheReasons >> 5) & 1u, c.ranged);
     EXPECT_EQ(Messages("PLAYERITEMMISSING|"), c.missing);
     EXPECT_EQ(player->FindInventorySlot(OTHER), 255u);
     EXPECT_EQ(player->FindInventorySlot(0x1234), 255u);

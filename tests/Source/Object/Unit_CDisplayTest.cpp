@@ -256,12 +256,13 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   struct { const char* name; const char* journal; } const rows[] = {
     {"$CSS", "CGUnit_C::OnCombatEvent($CSS)"},   {"$AH2x", "CGUnit_C::OnCombatEvent($AH2x)"},
-    {"$CST", "CGUnit_C::ReleasePendingSpell"},  {"$BWR", "CGUnit_C::ReleasePendingSpell"},
+    {"$CST", "SpellVisualsPlayCameraShakes(5)"}, {"$BWR", "SpellVisualsPlayCameraShakes(5)"},
     {"$SHL", "CGUnit_C::OnSheathingFinished"},
     {"$FL1", "UnitFootprintLay(2, 0.25, 0.5, 0"}, {"$WR3", "UnitFootprintLay(2, 0.25, 0.5, 1"},
   };
   for (const auto& r : rows) {
     s_journal.clear();
+    unit->m_pendingKitShakes = 5;   // a release event starts the cast's pending shakes
     unit->OnModelAnimEvent(r.name, NQuillan::C3Vector(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(JournalCount(r.journal), 1u) << r.name;
   }

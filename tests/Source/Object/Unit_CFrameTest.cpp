@@ -429,8 +429,6 @@ TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
     const char* call;
   } const rows[] = {
       {UNIT_DYNAMIC_FLAGS, 1, "CGUnit_C::OnDynamicFlagsChanged(0x0)"},
-      {6 + UF_CHANNEL_SPELL, 133, "CGUnit_C::OnChannelSpellChanged(0)"},
-      {6 + UF_CHANNEL_SPELL, 0, "CGUnit_C::OnChannelSpellChanged(133)"},
       {UNIT_FIELD_FLAGS, 0x200000, "CGUnit_C::SetAttachmentHidden(2, 1)"},
       {UNIT_FIELD_FLAGS, 0, "CGUnit_C::SetAttachmentHidden(2, 0)"},
   };

@@ -185,7 +185,7 @@ TEST_F(Unit_CTest, TheCastTimerEndsTheCastWhenItRunsOut) {
   EXPECT_EQ(unit->StartCastTimer(10, 1000, 1), 0);
   EXPECT_EQ(unit->m_castingSpell, 10u);
   EXPECT_NE(unit->m_spellFizzleTimer, 0u);
-  EXPECT_EQ(Journal("CGUnit_C::SetSheatheReason(7, 1"), 1u);
+  EXPECT_TRUE(unit->m_sheatheReasons & (1u << 7)) << "the cast sheathes";
   AdvanceTimers(999);
   EXPECT_EQ(unit->m_castingSpell, 10u);
   AdvanceTimers(1);
@@ -220,17 +220,17 @@ TEST_F(Unit_CTest, TheCastSheatheEndsASecondLaterWhenTheCastKitAnimates) {
   unit->SetCastingSpell(10, 0, 1);
   s_journal.clear();
   unit->SetCastingSpell(0, 1, 0);
-  EXPECT_EQ(Journal("CGUnit_C::SetSheatheReason(7, 0"), 0u) << "spell 10's cast kit animates";
+  EXPECT_TRUE(unit->m_sheatheReasons & (1u << 7)) << "spell 10's cast kit animates";
   AdvanceMs(999);
   unit->Animate(0, 0);
-  EXPECT_EQ(Journal("CGUnit_C::SetSheatheReason(7, 0"), 0u);
+  EXPECT_TRUE(unit->m_sheatheReasons & (1u << 7));
   AdvanceMs(1);
   unit->Animate(0, 0);
-  EXPECT_EQ(Journal("CGUnit_C::SetSheatheReason(7, 0"), 1u);
+  EXPECT_FALSE(unit->m_sheatheReasons & (1u << 7));
   unit->SetCastingSpell(11, 0, 1);
   s_journal.clear();
   unit->SetCastingSpell(0, 1, 0);
-  EXPECT_EQ(Journal("CGUnit_C::SetSheatheReason(7, 0"), 1u) << "no cast kit: at once";
+  EXPECT_FALSE(unit->m_sheatheReasons & (1u << 7)) << "no cast kit: at once";
 }
 
 TEST_F(Unit_CTest, AUnitDestroyedWithBothTimersArmedHearsNothingMore) {

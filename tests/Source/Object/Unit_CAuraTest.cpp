@@ -1,0 +1,289 @@
+// Timed spell effects of kits on units: the tint's fade, the size factors and their bounds, the
+// emissive sums, the proc animations and the kinds that are never made.
+#include "UnitFixture.h"
+
+#include "Object/ObjectClient/UnitInt.h"
+
+using namespace unittest;
+
+namespace {
+
+enum KIT : int32_t {
+  TINT = 20, GROW, SHRINK, GLOW_RED, GLOW_GREY, KIND6, KIND9, KIND10, KIND11, STEALTH, FLASH, BAD_PROC,
+};
+
+class Unit_CAuraTest : public UnitTest {
+protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    // The biped with one geoset, so that its tint can be read back.
+    MDLGENDESC biped;
+    biped.sequences.clear();
+    for (uint32_t a : BipedAnims())
+      biped.sequences.push_back(g_objectAnimNames[a]);
+    biped.replaceables = {11, 12, 13};
+    biped.geosets      = {0};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
+    DbcWriter kits = Writer("SpellVisualKit.dbc");
+    auto kit = [&](int32_t id, int32_t kind, float a, float b = 0.0f, float c = 0.0f, float d = 0.0f) {
+      kits.AddRow().Int("ID", id).Int("AnimID", -1).Int("Column12", kind).Float("characterParam", 0, a)
+          .Float("characterParam", 1, b).Float("characterParam", 2, c).Float("characterParam", 3, d);
+    };
+    kit(TINT, 1, (float)0xFF8000, 0.0f, 1.0f);
+    kit(GROW, 2, 1.5f);
+    kit(SHRINK, 2, 0.5f);
+    kit(GLOW_RED, 5, (float)0xC00000);
+    kit(GLOW_GREY, 5, (float)0x808040);
+    kit(KIND6, 6, 0.0f);
+    kit(KIND9, 9, 0.0f);
+    kit(KIND10, 10, 0.0f);
+    kit(KIND11, 11, 0.0f);
+    kit(STEALTH, 7, 1.0f, 1.0f);
+    kit(FLASH, 1, (float)0x0000FF, 0.0f, 0.5f, 0.5f);
+    kit(BAD_PROC, 7, 5.0f, -1.0f);
+    PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
+    m_unit = CreateUnit(UNIT_A, 1);
+    ASSERT_NE(m_unit, nullptr);
+    Load(m_unit);
+  }
+  static const SpellVisualKitRec* Kit(int32_t id) { return g_spellVisualKitDB.GetRecord(id); }
+  std::vector<uint8_t> Color() {
+    uint8_t r = 0, g = 0, b = 0;
+    ModelGetColor(m_unit->CharModel(), &r, &g, &b);
+    return {r, g, b};
+  }
+  CGUnit_C* m_unit = nullptr;
+};
+
+TEST_F(Unit_CAuraTest, TheTintFadesFromTheKitColourToWhite) {
+  ASSERT_TRUE(m_unit->AddKitSpellEffect(0, Kit(TINT)));
+  m_unit->UpdateSpellEffects(3, 0.0f);
+  EXPECT_EQ(Color(), (std::vector<uint8_t>{255, 128, 0})) << "h = 255: the kit's colour";
+  m_unit->RemoveKitSpellEffect(Kit(TINT));   // fades out over value C, one second
+  struct {
+    float                elapsed;
+    std::vector<uint8_t> color;
+    uint32_t             left;
+  } const rows[] = {
+      {507.0f / 1024.0f, {255, 192, 128}, 1},   // 495 ms: factor 0.505, h = 128
+      {0.5f, {255, 255, 255}, 1},               // 995 ms: h = 1 rounds every channel to white
+      {0.25f, {255, 255, 255}, 0},              // past the fade: the desc goes, white stays
+  };
+  for (const auto& r : rows) {
+    m_unit->UpdateSpellEffects(3, r.elapsed);
+    EXPECT_EQ(Color(), r.color) << r.elapsed;
+    EXPECT_EQ(m_unit->SpellEffectCount(1), r.left) << r.elapsed;
+  }
+}
+
+TEST_F(Unit_CAuraTest, AnImpactTintEndsByItself) {
+  ASSERT_TRUE(m_unit->AddImpactSpellEffect(5, Kit(FLASH)));   // holds 500 ms, fades over 500 ms
+  m_unit->UpdateSpellEffects(3, 0.25f);
+  EXPECT_EQ(Color(), (std::vector<uint8_t>{0, 0, 255}));
+  m_unit->UpdateSpellEffects(3, 0.5f);
+  EXPECT_EQ(Color()[0], 255 + 127 * (0 - 255) / 256) << "750 ms: half way out, h = 127";
+  m_unit->UpdateSpellEffects(3, 0.5f);
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 0u);
+  EXPECT_EQ(Color(), (std::vector<uint8_t>{255, 255, 255}));
+}
+
+TEST_F(Unit_CAuraTest, SizeFactorsMultiplyWithinTheirBounds) {
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 1.0f);
+  m_unit->AddKitSpellEffect(0, Kit(GROW));
+  m_unit->UpdateSpellEffects(3, 0.1f);
+  const float growing = m_unit->GetSizeFactor();
+  EXPECT_GT(growing, 1.0f) << "half way through the fade-in";
+  EXPECT_LE(growing, 2.0f);
+  m_unit->UpdateSpellEffects(3, 0.25f);
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 1.5f);
+  EXPECT_FLOAT_EQ(m_unit->m_scale, 1.5f) << "the object's scale multiplier follows";
+  m_unit->AddKitSpellEffect(1, Kit(GROW));
+  m_unit->AddKitSpellEffect(2, Kit(GROW));
+  m_unit->UpdateSpellEffects(3, 0.25f);
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 2.0f) << "3.375 is capped";
+  for (int i = 0; i < 3; ++i)
+    m_unit->RemoveKitSpellEffect(Kit(GROW));
+  for (int i = 0; i < 3; ++i)
+    m_unit->AddKitSpellEffect(3 + i, Kit(SHRINK));
+  m_unit->UpdateSpellEffects(3, 0.25f);
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 0.75f) << "0.125 is raised";
+  for (int i = 0; i < 3; ++i)
+    m_unit->RemoveKitSpellEffect(Kit(SHRINK));
+  m_unit->UpdateSpellEffects(3, 0.5f);
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 0u) << "each fade-out of 400 ms is over";
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 1.0f);
+  EXPECT_FLOAT_EQ(m_unit->m_scale, 1.0f);
+}
+
+TEST_F(Unit_CAuraTest, EmissiveSumsAddAndGoBackToZero) {
+  int32_t sum[3];
+  m_unit->AddKitSpellEffect(0, Kit(GLOW_RED));
+  m_unit->AddKitSpellEffect(1, Kit(GLOW_GREY));
+  m_unit->GetEmissiveSum(sum);
+  EXPECT_EQ(std::vector<int32_t>(sum, sum + 3), (std::vector<int32_t>{320, 128, 64})) << "kept above 255";
+  m_unit->RemoveKitSpellEffect(Kit(GLOW_RED));
+  m_unit->GetEmissiveSum(sum);
+  EXPECT_EQ(std::vector<int32_t>(sum, sum + 3), (std::vector<int32_t>{128, 128, 64}));
+  m_unit->RemoveKitSpellEffect(Kit(GLOW_GREY));
+  m_unit->RemoveKitSpellEffect(Kit(GLOW_GREY));   // none left: nothing subtracted
+  m_unit->GetEmissiveSum(sum);
+  EXPECT_EQ(std::vector<int32_t>(sum, sum + 3), (std::vector<int32_t>{0, 0, 0}));
+}
+
+TEST_F(Unit_CAuraTest, ProcAnimationsTakeTheLargestIndexAndOutOfRangeOnesFallBack) {
+  m_unit->AddKitSpellEffect(0, Kit(STEALTH));
+  EXPECT_EQ(m_unit->m_spellProcStandAnim, (int32_t)ANIM_STEALTHSTAND);
+  EXPECT_EQ(m_unit->m_spellProcWalkAnim, (int32_t)ANIM_STEALTHWALK);
+  s_messages.clear();
+  m_unit->AddKitSpellEffect(1, Kit(BAD_PROC));
+  EXPECT_EQ(Messages("newDesc->standAnim < SPELLPROC_STANDSTATE_ANIMS_NUMTYPES"), 1u);
+  EXPECT_EQ(Messages("newDesc->walkAnim < SPELLPROC_WALKSTATE_ANIMS_NUMTYPES"), 1u);
+  EXPECT_EQ(m_unit->m_spellProcStandAnim, (int32_t)ANIM_STEALTHSTAND) << "the clamped 0 does not win";
+  m_unit->RemoveKitSpellEffect(Kit(STEALTH));
+  EXPECT_EQ(m_unit->m_spellProcStandAnim, (int32_t)ANIM_STAND);
+  EXPECT_EQ(m_unit->m_spellProcWalkAnim, (int32_t)ANIM_WALK);
+}
+
+TEST_F(Unit_CAuraTest, KindsSixNineTenAndAboveAreNeverMade) {
+  for (int32_t kit : {KIND6, KIND9, KIND10, KIND11}) {
+    EXPECT_FALSE(m_unit->AddKitSpellEffect(0, Kit(kit))) << kit;
+    EXPECT_FALSE(m_unit->AddImpactSpellEffect(1, Kit(kit))) << kit;
+  }
+  EXPECT_FALSE(m_unit->AddKitSpellEffect(0, nullptr));
+  for (uint32_t kind = 0; kind < 11; ++kind)
+    EXPECT_EQ(m_unit->SpellEffectCount(kind), 0u);
+}
+
+}  // namespace
+
+// ---- cast presentation ------------------------------------------------------------------------------------
+namespace {
+
+class Unit_CCastPresentationTest : public Unit_CAuraTest {
+protected:
+  void SetUp() override {
+    Unit_CAuraTest::SetUp();
+    DbcWriter spells = Writer("Spell.dbc");
+    spells.AddRow().Int("ID", 1).Int("SpellVisualID", 10).Int("Attributes", 0x2);   // a shot
+    spells.AddRow().Int("ID", 2).Int("SpellVisualID", 10);                           // not ranged
+    spells.AddRow().Int("ID", 3).Int("SpellVisualID", 99).Int("Attributes", 0x2);   // only the weapon's
+    spells.AddRow().Int("ID", 4).Int("SpellVisualID", 99);                           // none at all
+    spells.AddRow().Int("ID", 5).Int("SpellVisualID", 12);                           // an aura
+    spells.AddRow().Int("ID", 6).Int("SpellVisualID", 13);                           // a channel
+    spells.AddRow().Int("ID", 7).Int("SpellVisualID", 13).Int("Attributes", 0x40000);   // one that draws nothing
+    PutTable("Spell.dbc", &g_spellDB, spells);
+    DbcWriter visuals = Writer("SpellVisual.dbc");
+    visuals.AddRow().Int("ID", 10).Int("Kit", 0, TINT).Int("Kit", 2, 0).Int("Column14", 0);
+    visuals.AddRow().Int("ID", 11).Int("Kit", 0, GROW).Int("Kit", 1, SHRINK).Int("Kit", 2, GLOW_RED)
+        .Int("Column6", 1).Int("Column7", 7).Int("Column8", 8).Int("Column9", 9).Int("Column14", 14);
+    visuals.AddRow().Int("ID", 12).Int("Kit", SPELLVISUAL_KIT_CAST, FLASH).Int("Kit", SPELLVISUAL_KIT_STATE, GROW);
+    visuals.AddRow().Int("ID", 13).Int("Kit", SPELLVISUAL_KIT_CHANNEL, GLOW_RED);
+    PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
+    DbcWriter displays = Writer("ItemDisplayInfo.dbc");
+    displays.AddRow().Int("ID", 900).Int("SpellVisualID", 11);
+    PutTable("ItemDisplayInfo.dbc", &g_itemDisplayInfoDB, displays);
+    m_unit->m_unit->words[UF_VIRTUAL_ITEM_SLOT_DISPLAY + 2] = 900;   // the ranged weapon
+  }
+};
+
+TEST_F(Unit_CCastPresentationTest, ARangedSpellTakesTheWeaponVisualOnlyWhereItsOwnIsZero) {
+  SpellVisualRec v;
+  ASSERT_NE(m_unit->GetSpellVisual(g_spellDB.GetRecord(1), &v), nullptr);
+  EXPECT_EQ(v.m_ID, 10) << "the spell's own record";
+  EXPECT_EQ(v.m_Kit[0], (int32_t)TINT) << "its own kit stays";
+  EXPECT_EQ(v.m_Kit[1], (int32_t)SHRINK);
+  EXPECT_EQ(v.m_Kit[2], (int32_t)GLOW_RED);
+  EXPECT_EQ(v.m_Kit[3], 0) << "beyond the three kits nothing is taken";
+  EXPECT_EQ(v.m_Column6, 1);
+  EXPECT_EQ(v.m_Column7 * 100 + v.m_Column8 * 10 + v.m_Column9, 789);
+  EXPECT_EQ(v.m_Column14, 14);
+
+  ASSERT_NE(m_unit->GetSpellVisual(g_spellDB.GetRecord(2), &v), nullptr);
+  EXPECT_EQ(v.m_Kit[1], 0) << "a spell that is not ranged keeps its own visual";
+  ASSERT_NE(m_unit->GetSpellVisual(g_spellDB.GetRecord(3), &v), nullptr);
+  EXPECT_EQ(v.m_ID, 0) << "without a visual of its own the record starts from zeros";
+  EXPECT_EQ(v.m_Kit[0], (int32_t)GROW);
+  EXPECT_EQ(m_unit->GetSpellVisual(g_spellDB.GetRecord(4), &v), nullptr);
+  EXPECT_EQ(m_unit->GetSpellKit(1, 1), g_spellVisualKitDB.GetRecord(SHRINK));
+  EXPECT_EQ(m_unit->GetSpellKit(2, 1), nullptr);
+  EXPECT_EQ(m_unit->GetSpellKit(1, 2), nullptr);
+}
+
+TEST_F(Unit_CCastPresentationTest, OnlyARememberedPrecastStopIsCarriedOut) {
+  m_unit->DeferPrecastStop(0);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u) << "nothing remembered";
+  m_unit->DeferPrecastStop(77);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u);
+  m_unit->DeferPrecastStop(0);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(77, 2, 0)"), 1u);
+  m_unit->DeferPrecastStop(0);
+  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u) << "and forgotten";
+}
+
+TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
+  m_unit->m_pendingKit       = STEALTH;
+  m_unit->m_pendingKitShakes = 4;
+  m_unit->m_castingSpell     = 2;
+  s_journal.clear();
+  const NQuillan::C3Vector at(1.0f, 2.0f, 3.0f);
+  m_unit->ReleasePendingSpell(&at);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayKit(" + std::to_string(STEALTH) + ", 2, 1)"), 1u);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes(4)"), 1u);
+  m_unit->ReleasePendingSpell(nullptr);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayKit"), 1u) << "each starts once";
+  EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes"), 1u);
+  m_unit->m_pendingKit = 5555;   // no such kit: cleared all the same
+  m_unit->PlayPendingSpellKit();
+  EXPECT_EQ(m_unit->m_pendingKit, 0);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayKit"), 1u);
+  m_unit->m_pendingKit = TINT;
+  m_unit->m_pendingKitSound = 12;
+  m_unit->ClearPendingKit();
+  EXPECT_EQ(m_unit->m_pendingKit, 0);
+  EXPECT_EQ(m_unit->m_pendingKitSound, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unit_CCastPresentationTest, AnAuraSlotShowsItsCastKitOnceAndItsStateKitWhileItHolds) {
+  SetFields(UNIT_A, {{6 + UF_AURA + 3, 5}});
+  EXPECT_TRUE(m_unit->HasActiveAura(3));
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 1u) << "the cast kit's tint, played as an impact";
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 1u) << "the state kit's size";
+  m_unit->UpdateSpellEffects(3, 0.25f);
+  EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 1.5f);
+  SetFields(UNIT_A, {{6 + UF_AURA + 3, 0}});
+  EXPECT_FALSE(m_unit->HasActiveAura(3));
+  m_unit->UpdateSpellEffects(3, 2.0f);
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 0u) << "faded out";
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 0u) << "the impact tint ended by itself";
+
+  s_messages.clear();
+  SetFields(UNIT_A, {{6 + UF_AURA + 4, 777}, {6 + UF_AURA + 5, 4}});
+  EXPECT_EQ(Messages("NOSPELLIDFOUND|777"), 1u);
+  EXPECT_EQ(Messages("SPELLVISUALIDNOTFOUND|99"), 1u);
+  EXPECT_FALSE(m_unit->HasActiveAura(4));
+  EXPECT_FALSE(m_unit->HasActiveAura(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Unit_CCastPresentationTest, AChannelSheathesUnlessItsSpellSaysNotAndShowsItsKitWhileItLasts) {
+  int32_t sum[3];
+  struct { uint32_t spell; bool sheathed, effect; int32_t red; } const rows[] = {
+      {6, true, true, 192}, {0, false, false, 0}, {7, false, true, 192}, {0, false, false, 0},
+  };
+  for (const auto& r : rows) {
+    SetFields(UNIT_A, {{6 + UF_CHANNEL_SPELL, r.spell}});
+    EXPECT_EQ((m_unit->m_sheatheReasons & (1u << 8)) != 0, r.sheathed) << r.spell;
+    EXPECT_EQ(m_unit->HasChannelSpellEffect() != 0, r.effect) << r.spell;
+    m_unit->GetEmissiveSum(sum);
+    EXPECT_EQ(sum[0], r.red) << "the channel kit's glow comes and goes, " << r.spell;
+  }
+}
+
+}  // namespace
