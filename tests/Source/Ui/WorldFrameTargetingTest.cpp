@@ -1,5 +1,5 @@
 // The world frame while a spell waits for a target: what the pick lets through, the cursor over
-// terrain and objects, and the ground cursor drawn at the point.
+// terrain and objects, and the ground cursor drawn at the point. Also what the cursor holds.
 #include "../Magic/MagicClient/SpellCastFixture.h"
 #include "Source/WorldFrameScope.h"
 
@@ -272,6 +272,27 @@ TEST_F(WorldFrameTargetingTest, TheGroundCursorIsProjectedAtThePoint) {
     CGWorldFrame::s_spellShadowTexture[i] = kept[i];
   }
   CGWorldFrame::s_groundCursorState = GROUNDCURSOR_NONE;
+}
+
+// An item's icon by display id: a row shows it on the quad, no row or id 0 drops it; the game
+// interface drops an item through ClearIcon, after which money may be taken again.
+TEST_F(WorldFrameTargetingTest, AnItemOnTheCursorUntilItIsDropped) {
+  DbcWriter items = Writer("ItemDisplayInfo.dbc");
+  items.AddRow().Int("ID", 7).String("InventoryIcon", "INV_Sword_04");
+  PutTable("ItemDisplayInfo.dbc", &g_itemDisplayInfoDB, items);
+  CGCursor::SetItemById(7);
+  EXPECT_EQ(CGCursor::GetGrabState(), CURSORGRAB_ITEM);
+  EXPECT_NE(CGCursor::GetGrabModel(), nullptr) << "the quad is made on first use";
+  EXPECT_EQ(CGCursor::SetMoneyIcon(50), 0) << "refused while the item is held";
+  CGCursor::ClearIcon();
+  EXPECT_EQ(CGCursor::GetGrabState(), CURSORGRAB_NONE);
+  EXPECT_EQ(CGCursor::SetMoneyIcon(50), 1);
+  CGCursor::ClearMoney();
+  for (uint32_t id : {0u, 8u}) {
+    CGCursor::SetItemById(7);
+    CGCursor::SetItemById(id);
+    EXPECT_EQ(CGCursor::GetGrabState(), CURSORGRAB_NONE) << id;
+  }
 }
 
 }  // namespace
