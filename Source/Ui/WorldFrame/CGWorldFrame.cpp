@@ -451,7 +451,7 @@ void CGWorldFrame::UpdateTerrainCursor(const CGWorldFramePick& pick) {
     CGCursor::SetCursorType(CURSOR_UNABLECAST);
   }
   if (CMapBaseObj* model = Spell_C_GetSpellWorldModel()) {
-    CWorld::UpdateObjectDef(model, pick.point, Spell_C_GetSpellWorldModelFacing(), 1);
+    CWorld::UpdateObjectDef(model, pick.point, Spell_C_GetSpellWorldModelFacing(), 0);
     CWorld::ShowObjectDef(model, 1);
   }
 }
