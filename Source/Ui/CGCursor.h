@@ -4,6 +4,8 @@
 // Every operation does nothing before Initialize or after Destroy. Main thread only.
 #pragma once
 
+#include "Base/Handle.h"
+
 #include <cstdint>
 
 class CGObject_C;
@@ -41,10 +43,15 @@ int32_t     GetGrabState();
 void        SetGrabState(int32_t state);
 }  // namespace CGCursor
 
-// The picture of an item on the cursor, by its object or its display id (Standins/CursorStandin.cpp).
+// The picture of an item on the cursor, by its object or its display id; none (or no row) drops it.
 namespace CGCursor {
 void        SetItem(CGObject_C* item);
 void        SetItemById(uint32_t displayId);
+// The cursor model's link point that carries the grab quad; the game interface may move it.
+constexpr uint32_t DEFAULT_GRAB_LINKPOINT = 0;
+void        SetGrabLinkPoint(uint32_t id);
+// The grab quad, null until something was put on the cursor.
+HOBJECT     GetGrabModel();
 }  // namespace CGCursor
 
 // The cursor type that the world frame shows over an object (the cursor rules).

@@ -18,6 +18,7 @@
 
 class CGObject_C;
 class CSimpleFrame;
+class CTexture;
 
 // ---- constants -------------------------------------------------------------------------------------
 constexpr uint32_t WORLDFRAME_KEYNAME_BYTES = 32;
@@ -25,6 +26,13 @@ constexpr uint32_t WORLDFRAME_FADEOUT_MS    = 2000;
 constexpr uint32_t WORLDFRAME_IDLE_SIT_MS   = 300000;
 constexpr uint32_t WORLDFRAME_IDLE_LOGOUT_MS = 1800000;
 constexpr uint32_t WORLDFRAME_IDLE_CHATTYPE = 9;
+
+// The ground cursor of a spell that waits for a point.
+enum : int32_t { GROUNDCURSOR_VALID = 0, GROUNDCURSOR_INVALID = 1, GROUNDCURSOR_NONE = 3 };
+constexpr float    GROUNDCURSOR_MAX_RADIUS     = 20.0f;
+constexpr float    GROUNDCURSOR_DEFAULT_RADIUS = 1.3888888f;
+constexpr uint32_t GROUNDCURSOR_VALID_COLOR    = 0x4000FF00;
+constexpr uint32_t GROUNDCURSOR_INVALID_COLOR  = 0x40FF0000;
 
 // Hit filter bits.
 enum : uint32_t {
@@ -127,6 +135,9 @@ public:
   void                    AddModelRecord(CGObject_C* object, HMODEL model, const NQuillan::C34Matrix& world);
   void                    ReleaseRecords();
   bool                    SetCursorObject(uint64_t guid, float x, float y);
+  // The cursor and the ground cursor from a terrain or an object pick.
+  void                    UpdateTerrainCursor(const CGWorldFramePick& pick);
+  void                    UpdateObjectCursor(const CGWorldFramePick& pick, float x, float y);
 
   // ---- data ----------------------------------------------------------------------------------------
   CModelRecord*           m_pickList;
@@ -152,6 +163,15 @@ public:
   static CGWorldFrame*    s_currentWorldFrame;
   // Frames painted since start-up.
   static uint32_t         s_paintCount;
+  // The ground cursor: GROUNDCURSOR_*, set again by every frame update under the mouse.
+  static int32_t          s_groundCursorState;
+  static NQuillan::C3Vector s_groundCursorPoint;
+  static float            s_groundCursorRadius;
+  // Valid and invalid, loaded with the frame; null without a device or the files.
+  static CTexture*        s_spellShadowTexture[2];
+
+  void                    RenderGroundCursor();
+  static void             ReleaseGroundCursor();
 
 private:
   template <class TEST>
@@ -161,7 +181,6 @@ private:
   bool                    PassesHitFilter(CGObject_C* object, uint32_t filter);
   void                    UpdatePlayerMouseover(float distance);
   void                    ApplyPlayerAlpha();
-  void                    UpdateCursor(uint32_t result, const CGWorldFramePick& pick, float x, float y);
   void                    ClearMouseover();
   void                    UpdateUnits();
   void                    UpdateCameraTarget();

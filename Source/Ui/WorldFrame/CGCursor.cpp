@@ -1,6 +1,7 @@
 #include "Ui/CGCursor.h"
 
 #include "Object/ObjectClient/CGGameObject_C.h"
+#include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -11,6 +12,10 @@
 #include "Frame/CSimpleTop.h"
 #include "Os/OsGui.h"
 #include "Services/SysMessage.h"
+#include "Services/Texture.h"
+#include "YStr.h"
+#include "gx/CGxBuf.h"
+#include "gx/GxApi.h"
 
 namespace {
 
@@ -30,9 +35,18 @@ struct CURSOR {
   int32_t forcedType = CURSOR_RESTING;
 };
 
-CURSOR* s_cursor;
-int32_t s_cursorType;
-int32_t s_defaultCursorType;
+CURSOR*  s_cursor;
+int32_t  s_cursorType;
+int32_t  s_defaultCursorType;
+HMODEL   s_cursorModel;                                   // the grab quad
+uint32_t s_grabLinkPoint = CGCursor::DEFAULT_GRAB_LINKPOINT;
+
+constexpr uint32_t GRAB_REPLACEABLE_ID = 1;
+constexpr uint32_t GRAB_BLEND_MODE     = 2;
+constexpr uint32_t GRAB_MATERIAL_FLAGS = 33;
+constexpr float    GRAB_HALF_SIZE      = 0.0144f;
+constexpr float    GRAB_DEPTH          = 0.01f;
+constexpr size_t   ICON_PATH_CHARS     = 260;
 
 constexpr float NPC_RANGE_SQ    = 30.864195f;   // 5.5555553 squared
 constexpr float ATTACK_RANGE_SQ = 109.2025f;    // 10.45 squared
@@ -64,7 +78,91 @@ HMODEL CreateModel() {
   return model;
 }
 
+// The icon directory and the name: "%s%s%s", the separator only between two parts.
+void IconPath(const char* name, char* path, size_t size) {
+  const char* dir = ClientDBGetStringLookup(3);
+  dir             = dir ? dir : "";
+  name            = name ? name : "";
+  YStrPrintf(path, size, "%s%s%s", dir, *dir && *name ? "\\" : "", name);
+}
+
+// Nothing draws the cursor without a device.
+CTexture* LoadIcon(const char* path) {
+  if (!path || !*path || !g_theGxDevicePtr)
+    return nullptr;
+  CStatus   status;
+  CTexture* texture = TextureCreate(path, &status, CGxTexFlags(), 0);
+  SysMessageAddStatus(&status, SYSMSG_UI);
+  return texture;
+}
+
+// The quad takes the texture: made on first use, later its texture is replaced.
+void PutOnQuad(CTexture* texture) {
+  if (!s_cursorModel) {
+    const float h = GRAB_HALF_SIZE;
+    const NQuillan::C3Vector positions[4] = {{-h, -h, GRAB_DEPTH}, {-h, h, GRAB_DEPTH}, {h, -h, GRAB_DEPTH},
+                                             {h, h, GRAB_DEPTH}};
+    const NQuillan::C3Vector normals[4]   = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    const NQuillan::C2Vector uvs[4]       = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    const uint16_t           indices[4]   = {0, 1, 2, 3};
+    s_cursorModel = ModelCreateCustom("CursorGrabSpell", 4, positions, normals, uvs, GxPrim_TriangleStrip, indices, 4,
+                                      texture, GRAB_BLEND_MODE, GRAB_MATERIAL_FLAGS,
+                                      NQuillan::CImVector(0xFFFFFFFFu), GRAB_REPLACEABLE_ID);
+    YASSERT(s_cursorModel && "s_cursorModel");
+  } else {
+    ModelReplaceTexture(s_cursorModel, GRAB_REPLACEABLE_ID, texture, 0);
+  }
+}
+
+void DetachQuad() {
+  if (s_cursor && s_cursor->model)
+    ModelDetachAll(s_cursor->model);
+}
+
+void AttachQuad() {
+  if (!s_cursor || !s_cursor->model || !s_cursorModel)
+    return;
+  ModelDetachAll(s_cursor->model);
+  if (!ModelHasLinkPoint(s_cursor->model, s_grabLinkPoint) ||
+      !ModelAttach(s_cursor->model, s_grabLinkPoint, s_cursorModel, 1.0f))
+    SysMessageAdd("Cursor model missing necessary attachment point", SYSMSG_ERROR, SYSMSG_UI);
+}
+
+// An item's icon on the cursor; an empty name drops what the cursor shows.
+void ShowItemIcon(const char* iconName) {
+  DetachQuad();
+  if (!iconName) {
+    CGCursor::SetGrabState(CURSORGRAB_NONE);
+    return;
+  }
+  CGCursor::SetGrabState(CURSORGRAB_ITEM);
+  char path[ICON_PATH_CHARS];
+  IconPath(iconName, path, sizeof path);
+  CTexture* texture = LoadIcon(path);
+  if (!texture)
+    return;
+  PutOnQuad(texture);
+  HandleClose(texture);
+  AttachQuad();
+}
+
+// Money and icons are refused while something is held.
+int Grab(CTexture* texture, int32_t state) {
+  if (!texture)
+    return 0;
+  PutOnQuad(texture);
+  HandleClose(texture);
+  if (s_cursor->grabState != CURSORGRAB_NONE)
+    return 0;
+  CGCursor::SetGrabState(state);
+  AttachQuad();
+  return 1;
+}
+
 }  // namespace
+
+void CGCursor::SetGrabLinkPoint(uint32_t id) { s_grabLinkPoint = id; }
+HOBJECT CGCursor::GetGrabModel() { return s_cursorModel; }
 
 void CGCursor::Initialize() {
   Destroy();
@@ -86,11 +184,15 @@ void CGCursor::Destroy() {
   if (HMODEL model = s_cursor->model) {
     if (CSimpleTop::s_instance && CSimpleTop::s_instance->m_cursor == model)
       CSimpleTop::s_instance->SetCursor(nullptr);
+    ModelDetachAll(model);
     HandleClose(model);
     OsGuiShowCursor(1);
   }
   delete s_cursor;
   s_cursor = nullptr;
+  if (s_cursorModel)
+    HandleClose(s_cursorModel);
+  s_cursorModel = nullptr;
 }
 
 int32_t CGCursor::SetCursorType(int32_t type) {
@@ -154,28 +256,48 @@ void CGCursor::SetGrabState(int32_t state) {
 
 int32_t CGCursor::GetGrabState() { return s_cursor ? s_cursor->grabState : CURSORGRAB_NONE; }
 
-int CGCursor::SetMoneyIcon(uint32_t) {
-  if (!s_cursor || s_cursor->grabState != CURSORGRAB_NONE)
+int CGCursor::SetMoneyIcon(uint32_t copper) {
+  if (!s_cursor)
     return 0;
-  SetGrabState(CURSORGRAB_MONEY);
-  return 1;
+  char path[ICON_PATH_CHARS];
+  IconPath(MoneyIconName(copper), path, sizeof path);
+  return Grab(LoadIcon(path), CURSORGRAB_MONEY);
 }
 
 int CGCursor::SetIcon(const char* texturePath) {
-  if (!s_cursor || !texturePath || !*texturePath || s_cursor->grabState != CURSORGRAB_NONE)
+  if (!s_cursor)
     return 0;
-  SetGrabState(CURSORGRAB_ICON);
-  return 1;
+  return Grab(LoadIcon(texturePath), CURSORGRAB_ICON);
+}
+
+void CGCursor::SetItem(CGObject_C* item) {
+  if (!s_cursor)
+    return;
+  CGItem_C* it = item && item->IsA(TYPE_ITEM) ? static_cast<CGItem_C*>(item) : nullptr;
+  ShowItemIcon(it ? it->GetInventoryIcon() : nullptr);
+}
+
+void CGCursor::SetItemById(uint32_t displayId) {
+  if (!s_cursor)
+    return;
+  const ItemDisplayInfoRec* row = displayId ? g_itemDisplayInfoDB.GetRecord((int32_t)displayId) : nullptr;
+  ShowItemIcon(row ? (row->m_InventoryIcon ? row->m_InventoryIcon : "") : nullptr);
 }
 
 void CGCursor::ClearMoney() {
-  if (s_cursor && s_cursor->grabState == CURSORGRAB_MONEY)
+  if (s_cursor && s_cursor->grabState == CURSORGRAB_MONEY) {
+    DetachQuad();
     SetGrabState(CURSORGRAB_NONE);
+  }
 }
 
+// The game interface drops an item's icon through here too, so an item (state 1) goes as well:
+// kept, it would stay on the cursor and refuse every later grab.
 void CGCursor::ClearIcon() {
-  if (s_cursor && s_cursor->grabState == CURSORGRAB_ICON)
+  if (s_cursor && (s_cursor->grabState == CURSORGRAB_ICON || s_cursor->grabState == CURSORGRAB_ITEM)) {
+    DetachQuad();
     SetGrabState(CURSORGRAB_NONE);
+  }
 }
 
 int CGCursor::IsIconShown() { return s_cursor && s_cursor->grabState == CURSORGRAB_ICON; }

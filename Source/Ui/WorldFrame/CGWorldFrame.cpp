@@ -7,17 +7,20 @@
 #include "Frame/CSimpleTop.h"
 #include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/WorldText.h"
+#include "Magic/MagicClient/SpellTargeting.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
+#include "Services/Texture.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGUIBindings.h"
 #include "Ui/ScreenFade.h"
 #include "Ui/SmartScreenRects.h"
+#include "WorldClient/World.h"
 #include "YErr.h"
 #include "YStr.h"
 #include "gx/GxApi.h"
@@ -32,6 +35,10 @@ using NQuillan::C3Vector;
 using NQuillan::C44Matrix;
 using NQuillan::CRect;
 
+int32_t   CGWorldFrame::s_groundCursorState = GROUNDCURSOR_NONE;
+C3Vector  CGWorldFrame::s_groundCursorPoint;
+float     CGWorldFrame::s_groundCursorRadius;
+CTexture* CGWorldFrame::s_spellShadowTexture[2];
 
 namespace {
 
@@ -76,6 +83,27 @@ int SeeIfWorldFrameSucks(const char*, const char*) {
   ConsolePrintf("Found %d models, nuking. If this improves Anim let Norl know", 0, (int)FadeOuts().size());
   ClearFadeOuts();
   return 1;
+}
+
+const char* const s_spellShadowFiles[2] = {"Interface\\SpellShadow\\Spell-Shadow-Acceptable.pxp",
+                                           "Interface\\SpellShadow\\Spell-Shadow-Unacceptable.pxp"};
+
+void LoadSpellShadows() {
+  for (int i = 0; i < 2; ++i) {
+    YASSERT(CGWorldFrame::s_spellShadowTexture[i] == nullptr && "s_spellShadowTexture[i] == 0");
+    if (CGWorldFrame::s_spellShadowTexture[i] || !g_theGxDevicePtr)
+      continue;
+    CStatus status;
+    CGWorldFrame::s_spellShadowTexture[i] = TextureCreate(s_spellShadowFiles[i], &status, CGxTexFlags(), 0);
+  }
+}
+
+void ReleaseSpellShadows() {
+  for (CTexture*& texture : CGWorldFrame::s_spellShadowTexture) {
+    if (texture)
+      HandleClose(texture);
+    texture = nullptr;
+  }
 }
 
 int CVarIntOr(const char* name, int fallback) {
@@ -140,6 +168,8 @@ CGWorldFrame::CGWorldFrame(CSimpleFrame* parent)
                false, nullptr);
   WorldTextCreateFonts();
   CGUnit_C::EnableNameplates(false);
+  LoadSpellShadows();
+  s_groundCursorState = GROUNDCURSOR_NONE;
   SmartScreenRectsInitialize();
   ClearFadeOuts();
   ConsoleCommandRegister("SeeIfWorldFrameSucks", SeeIfWorldFrameSucks, CATEGORY_DEBUG, nullptr);
@@ -153,6 +183,8 @@ CGWorldFrame::~CGWorldFrame() {
   ConsoleCommandUnregister("SeeIfWorldFrameSucks");
   EventSetMouseMode(0, 0);
   s_currentWorldFrame = nullptr;
+  ReleaseSpellShadows();
+  ReleaseGroundCursor();
   WorldTextReleaseFonts();
   SmartScreenRectsShutdown();
   FreeList(m_pickList);
@@ -361,8 +393,18 @@ void CGWorldFrame::OnFrameUpdate(float elapsedSec) {
     float x, y;
     MouseInterface(&x, &y);
     CGWorldFramePick pick{0, C3Vector(0.0f), INFINITY};
-    uint32_t result = HitTestPoint(x, y, &pick);
-    UpdateCursor(result, pick, x, y);
+    s_groundCursorState = GROUNDCURSOR_NONE;
+    switch (HitTestPoint(x, y, &pick)) {
+      case 1:  UpdateTerrainCursor(pick); break;
+      case 2:  UpdateObjectCursor(pick, x, y); break;
+      default:
+        if (Spell_C_IsTargeting())
+          CGCursor::SetCursorType(CURSOR_UNABLECAST);
+        else
+          CGCursor::Reset(false);
+        SetCursorObject(0, x, y);
+        break;
+    }
     UpdatePlayerMouseover(pick.distance);
   }
   CGInputControl::UpdateJoystick(elapsedSec);
@@ -370,17 +412,48 @@ void CGWorldFrame::OnFrameUpdate(float elapsedSec) {
   CGGameUI::CheckInteractRange();
 }
 
-void CGWorldFrame::UpdateCursor(uint32_t result, const CGWorldFramePick& pick, float x, float y) {
-  if (result == 2 && !(m_flags & FRAME_FLAG_NOCURSOROBJECT)) {
+// A spell waiting for a point shows whether this one is in range, and where its area or the
+// object it places would stand.
+void CGWorldFrame::UpdateTerrainCursor(const CGWorldFramePick& pick) {
+  if (!Spell_C_GetTargetingSpell() || !Spell_C_NeedsLocation()) {
+    CGCursor::Reset(false);
+    SetCursorObject(0, 0.0f, 0.0f);
+    return;
+  }
+  s_groundCursorPoint = pick.point;
+  if (Spell_C_IsLocationInRange(pick.point, 1)) {
+    float radius         = Spell_C_GetTargetingRadius();
+    s_groundCursorState  = GROUNDCURSOR_VALID;
+    s_groundCursorRadius = std::isfinite(radius) && radius > 0.0f ? std::fmin(radius, GROUNDCURSOR_MAX_RADIUS) : 0.0f;
+    CGCursor::SetCursorType(CURSOR_CAST);
+  } else {
+    s_groundCursorState  = GROUNDCURSOR_INVALID;
+    s_groundCursorRadius = 0.0f;
+    CGCursor::SetCursorType(CURSOR_UNABLECAST);
+  }
+  if (CMapBaseObj* model = Spell_C_GetSpellWorldModel()) {
+    CWorld::UpdateObjectDef(model, pick.point, Spell_C_GetSpellWorldModelFacing(), 0);
+    CWorld::ShowObjectDef(model, 1);
+  }
+}
+
+void CGWorldFrame::UpdateObjectCursor(const CGWorldFramePick& pick, float x, float y) {
+  if (m_flags & FRAME_FLAG_NOCURSOROBJECT) {
+    SetCursorObject(0, x, y);
+    return;
+  }
+  if (Spell_C_IsTargeting()) {
+    CGCursor::SetCursorType(Spell_C_CanTargetObject(pick.guid, 1) ? CURSOR_CAST : CURSOR_UNABLECAST);
+  } else {
     CGObject_C* object = ClntObjMgrGetObjectPtr(pick.guid);
-    if (object && CGPlayer_C::GetActive() && object->CanInteract()) {
-      CGCursorSetFromObject(object);
-      SetCursorObject(pick.guid, x, y);
+    if (!object || !CGPlayer_C::GetActive() || !object->CanInteract()) {
+      SetCursorObject(0, x, y);
+      CGCursor::Reset(false);
       return;
     }
+    CGCursorSetFromObject(object);
   }
-  CGCursor::Reset(false);
-  SetCursorObject(0, x, y);
+  SetCursorObject(pick.guid, x, y);
 }
 
 void CGWorldFrame::UpdatePlayerMouseover(float distance) {
@@ -405,6 +478,7 @@ void CGWorldFrame::OnLeave() {
   CSimpleFrame::OnLeave();
   ClearMouseover();
   CGCursor::Reset(false);
+  s_groundCursorState = GROUNDCURSOR_NONE;
 }
 
 bool CGWorldFrame::OnRelativeMouseMove(const CSimpleMouseEvent& event) {

@@ -8,6 +8,7 @@
 #include "FrameScript/FrameScript.h"
 #include "Magic/MagicClient/SpellTargeting.h"
 #include "Magic/MagicClient/SpellVisuals.h"
+#include "Magic/Shadow.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitFootprints.h"
 #include "Ui/CGPortraitButton.h"
@@ -20,6 +21,8 @@
 #include "Os/Time.h"
 #include "Services/Camera.h"
 #include "Services/GfxSingletonManager.h"
+#include "Services/SysMessage.h"
+#include "Services/Texture.h"
 #include "Ui/SmartScreenRects.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/Sky.h"
@@ -250,6 +253,8 @@ void CGWorldFrame::RenderWorld() {
   CWorld::Render();
   C3Vector p = m_camera->m_position, t = p + m_camera->GetForward();
   UnitFootprintsRender(p);
+  if (s_groundCursorState == GROUNDCURSOR_VALID || s_groundCursorState == GROUNDCURSOR_INVALID)
+    RenderGroundCursor();
   UnitEffectsUpdate(p);
   EmitterManagersRenderDetached();
   RenderFadeOutObjects(p, t);
@@ -266,6 +271,76 @@ void CGWorldFrame::RenderWorld() {
   YASSERT(rsStackOffset == GxRsStackOffset() && "rsStackOffset == GxRsStackOffset()");
   PlayerClearGuildArrivals();
   SmartScreenRectsReset();
+}
+
+// The object a spell places is outlined by a box of its bounds; an area is projected on the
+// ground. Green where the spell may be cast, red where not.
+namespace {
+
+HMODEL           s_groundBox;
+NQuillan::CAaBox s_groundBoxBounds;
+
+bool SameBox(const NQuillan::CAaBox& a, const NQuillan::CAaBox& b) {
+  return a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+         a.max.y == b.max.y && a.max.z == b.max.z;
+}
+
+}  // namespace
+
+void CGWorldFrame::ReleaseGroundCursor() {
+  if (s_groundBox)
+    HandleClose(s_groundBox);
+  s_groundBox         = nullptr;
+  s_groundCursorState = GROUNDCURSOR_NONE;
+}
+
+void CGWorldFrame::RenderGroundCursor() {
+  bool                valid = s_groundCursorState == GROUNDCURSOR_VALID;
+  C3Vector            point = s_groundCursorPoint;
+  if (!IsFinite(point))
+    return;
+  if (CMapBaseObj* model = Spell_C_GetSpellWorldModel()) {
+    // Built again only when the bounds change (another model, or its file read meanwhile).
+    NQuillan::CAaBox bounds = CWorld::GetObjectBounds(model);
+    if (!s_groundBox || !SameBox(bounds, s_groundBoxBounds)) {
+      if (s_groundBox)
+        HandleClose(s_groundBox);
+      s_groundBox       = ModelCreateBoxModel(bounds, nullptr, 2);
+      s_groundBoxBounds = bounds;
+    }
+    HMODEL box = s_groundBox;
+    if (!box)
+      return;
+    uint32_t color = valid ? GROUNDCURSOR_VALID_COLOR : GROUNDCURSOR_INVALID_COLOR;
+    ModelSetColor(box, (uint8_t)(color >> 16), (uint8_t)(color >> 8), (uint8_t)color, 1);
+    ModelSetAlpha(box, (uint8_t)(color >> 24), 1);
+    C34Matrix place;
+    place.Rotate(Spell_C_GetSpellWorldModelFacing(), C3Vector(0.0f, 0.0f, 1.0f), true);
+    place.d0 = point.x - m_camera->m_position.x;
+    place.d1 = point.y - m_camera->m_position.y;
+    place.d2 = point.z - m_camera->m_position.z;
+    ModelSetWorldTransform(box, place, 1.0f, C3Vector(0.0f), C3Vector(0.0f));
+    ModelAddToScene(box, 0);
+    return;
+  }
+  CTexture* texture = s_spellShadowTexture[valid ? 0 : 1];
+  if (!texture)
+    return;
+  float height = CWorld::GetHeight(point.x, point.y);
+  if (std::isfinite(height))
+    point.z = height;
+  float r = s_groundCursorRadius > 0.0f ? s_groundCursorRadius : GROUNDCURSOR_DEFAULT_RADIUS;
+  NQuillan::CAaBox box;
+  box.min = C3Vector(point.x - r, point.y - r, point.z - 2.0f);
+  box.max = C3Vector(point.x + r, point.y + r, point.z + 2.0f);
+  GxRsPush();
+  GxRsSet(GxRs_Culling, 0);
+  GxRsSet(GxRs_Lighting, 0);
+  GxRsSet(GxRs_DepthWrite, 0);
+  GxRsSet(GxRs_BlendingMode, 2);
+  GxRsSet(GxRs_Texture0, TextureGetGxTex(texture, 1, nullptr));
+  ShadowProjectTexture(box, nullptr, NQuillan::CImVector(0xFFFFFFFFu), 0.5f);
+  GxRsPop();
 }
 
 void CGWorldFrame::RenderObject(CGObject_C* object, uint32_t pass) {
@@ -344,10 +419,40 @@ void CGWorldFrame::ReleaseRecords() {
 
 // ---- picking ----------------------------------------------------------------------------------------------
 uint32_t CGWorldFrame::GetHitFilter() {
+  if (!CGPlayer_C::GetActive())
+    return HIT_TEST_NOTHING;
   if (!Spell_C_GetTargetingSpell())
-    return CGPlayer_C::GetActive() ? HIT_TEST_GAMEOBJECTS | HIT_TEST_UNITS | HIT_TEST_PLAYERS : HIT_TEST_NOTHING;
-  // The targeting spell's wishes are the spell module's to tell; until it does, terrain and all.
-  return HIT_TEST_TERRAIN | HIT_TEST_GAMEOBJECTS | HIT_TEST_UNITS | HIT_TEST_PLAYERS;
+    return HIT_TEST_GAMEOBJECTS | HIT_TEST_UNITS | HIT_TEST_PLAYERS;
+  uint32_t filter = HIT_TEST_NOTHING;
+  if (Spell_C_NeedsLocation())
+    filter |= HIT_TEST_TERRAIN;
+  if (Spell_C_NeedsGameObject())
+    filter |= HIT_TEST_GAMEOBJECTS;
+  if (Spell_C_NeedsUnit()) {
+    filter |= HIT_TEST_UNITS | HIT_TEST_PLAYERS;
+    if (Spell_C_CanTargetSelf())
+      filter |= HIT_TEST_ACTIVEPLAYER;
+    if (Spell_C_NeedsHelpableOrDeadUnit())
+      filter |= HIT_TEST_HELPPVP;
+    if (Spell_C_NeedsFriendlyOrDeadUnit())
+      filter |= HIT_TEST_ASSIST;
+    if (Spell_C_NeedsEnemyOrDeadUnit())
+      filter |= HIT_TEST_ATTACK;
+    filter |= Spell_C_NeedsDeadUnit() ? HIT_TEST_DEAD : HIT_TEST_ALIVE;
+  }
+  // Items and texts are not in the world. Any other spell that wants nothing the world can give
+  // comes from its table row (wanted bits that no target fills); it is reported once and the
+  // cursor shows that nothing here will do.
+  if (filter == HIT_TEST_NOTHING && !Spell_C_CanTargetItems() && !Spell_C_WaitingForStringInput()) {
+    static int32_t s_reported;
+    int32_t        spell = Spell_C_GetTargetingSpell();
+    if (s_reported != spell) {
+      s_reported = spell;
+      SysMessagePrintf(SYSMSG_WARNING, SYSMSG_UI, "hitFilter != HIT_TEST_NOTHING: spell %d wants no target in the world",
+                       (int)spell);
+    }
+  }
+  return filter;
 }
 
 uint32_t CGWorldFrame::HitTestPoint(float x, float y, CGWorldFramePick* result) {
@@ -404,7 +509,7 @@ uint32_t CGWorldFrame::HitTestSegment(const C3Vector& start, const C3Vector& end
 bool CGWorldFrame::PassesHitFilter(CGObject_C* object, uint32_t filter) {
   uint32_t mask = object->GetTypeMask();
   if (mask == TYPEMASK_GAMEOBJECT)
-    return filter & HIT_TEST_GAMEOBJECTS;
+    return (filter & HIT_TEST_GAMEOBJECTS) && (!Spell_C_IsTargeting() || Spell_C_CanTargetGameObject(object));
   if (mask == TYPEMASK_CORPSE)
     return (filter & HIT_TEST_UNITS) && !Spell_C_GetTargetingSpell();
   if (mask != TYPEMASK_UNIT && mask != TYPEMASK_PLAYER)

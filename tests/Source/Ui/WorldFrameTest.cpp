@@ -2,6 +2,7 @@
 #include "Ui/CGWorldFrame.h"
 #include "Ui/CSimpleCamera.h"
 #include "Ui/ScreenFade.h"
+#include "gx/Test/CGxDeviceTest.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ class CursorTest : public testing::Test {
 protected:
   void SetUp() override { CGCursor::Initialize(); }
   void TearDown() override { CGCursor::Destroy(); }
+  CGxTestDeviceScope m_device;   // the grab icons load their textures through it
 };
 
 TEST_F(CursorTest, RestingCastAdmitsOnlyTheCastTypes) {
