@@ -57,6 +57,8 @@ constexpr uint32_t MAX_RANGES    = 4;
 constexpr uint32_t MAX_POLYGON   = 31;
 constexpr float    SMOOTH_STEP   = 0.09f;
 constexpr float    SMOOTH_LAG    = 0.2617994f;       // 15 degrees
+constexpr uint32_t HEAD_LINK     = 21;               // a unit model's head link point
+constexpr float    EYE_OVER_HEAD = 0.1388889f;       // the eye above that point
 
 const char* const s_viewNames[MAX_CAMERA_VIEWS] = {"FIRST_PERSON", "THIRD_PERSON_A", "THIRD_PERSON_B",
                                                    "THIRD_PERSON_C", "THIRD_PERSON_D"};
@@ -423,7 +425,11 @@ bool CGCamera::ComputeEyeHeight(CGObject_C* target) {
     return false;
   m_flags |= CAMERA_FLAG_EYEHEIGHT;
   if (target->IsA(TYPE_UNIT)) {
+    // Tall models (a raised weapon, wings) put the eye at the head point when that is lower.
     m_eyeHeight = 0.99f * target->m_modelHeight;
+    C3Vector head;
+    if (ModelGetLinkPointPosition(target->m_model, HEAD_LINK, &head) && head.z + EYE_OVER_HEAD < m_eyeHeight)
+      m_eyeHeight = head.z + EYE_OVER_HEAD;
     return true;
   }
   NQuillan::CAaBox box;

@@ -320,6 +320,9 @@ int           ModelDetach                (HMODEL parent, uint32_t id, HMODEL chi
 int           ModelDetachLinkPoint       (HMODEL parent, uint32_t id);
 void          ModelDetachAll             (HMODEL parent);
 int           ModelHasLinkPoint          (HMODEL model, uint32_t id);
+// The link point's resting position (its pivot) in the model's own space, before animation and
+// world placement; 0 when the model is not loaded, not complex or has no such point.
+int           ModelGetLinkPointPosition  (HMODEL model, uint32_t id, NQuillan::C3Vector* position);
 // Up to *entries models in attach order, each a new reference for the caller.
 int           ModelGetAttachedModels     (HMODEL model, uint32_t id, HMODEL* list, uint32_t* entries);
 int           ModelGetNumAttachedModels  (HMODEL model, uint32_t id, uint32_t* count);

@@ -3,6 +3,7 @@
 // under itself or under one of its own attached models.
 #include "Model/ModelPrivate.h"
 
+#include "Anim/AnimQuery.h"
 #include "YMem.h"
 
 #include <cmath>
@@ -185,6 +186,27 @@ int ModelGetNumAttachedModels(HMODEL model, uint32_t id, uint32_t* count) {
   for (LINKUNIQUE* link = links->Head(); link; link = links->Next(link))
     ++*count;
   return 1;
+}
+
+bool ModelSlotPivot(const CModelComplex* complex, const CModelShared* shared, uint32_t slot,
+                    NQuillan::C3Vector* pivot) {
+  if (!complex->m_anim)
+    return false;
+  uint32_t id = AnimGetModelObjLinkId(complex->m_anim, slot);
+  if (id >= shared->m_pivots.Count())
+    return false;
+  *pivot = shared->m_pivots.Data()[id];
+  return true;
+}
+
+int ModelGetLinkPointPosition(HMODEL model, uint32_t id, NQuillan::C3Vector* position) {
+  YPARAMCHECK(position, "position");
+  CModelData* data = Loaded(model);
+  if (!data || !SlotOf(model, data, id))
+    return 0;
+  const CModelShared* shared = ModelObject(model)->m_shared;
+  uint32_t            slot   = (uint32_t)shared->m_linkPoints[id];
+  return ModelSlotPivot(static_cast<CModelComplex*>(data), shared, slot, position) ? 1 : 0;
 }
 
 uint32_t ModelGetNumAttachmentSlots(HMODEL model) {

@@ -49,10 +49,9 @@ bool AnyAttached(CModelComplex* complex, F f) {
 
 // The pivot of a slot's link point, or zero when the animation or the pivots do not name one.
 C3Vector SlotPivot(const CModelComplex* complex, const CModelShared* shared, uint32_t slot) {
-  if (!complex->m_anim)
-    return C3Vector(0.0f);
-  uint32_t id = AnimGetModelObjLinkId(complex->m_anim, slot);
-  return id < shared->m_pivots.Count() ? shared->m_pivots.Data()[id] : C3Vector(0.0f);
+  C3Vector pivot(0.0f);
+  ModelSlotPivot(complex, shared, slot, &pivot);
+  return pivot;
 }
 
 struct CWorldSphere {

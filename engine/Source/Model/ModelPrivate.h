@@ -507,6 +507,10 @@ void              ModelMergeRegisterMods();
 void              ModelMaterialMakeUnique(HMATERIAL* slot);
 // Whether an attachment slot shows this frame; asks the animation once per frame and slot.
 bool              ModelSlotVisible   (CModelData* data, uint32_t slot);
+// The pivot of a slot's link point in the model's space; false when the animation or the pivots
+// do not name one.
+bool              ModelSlotPivot     (const CModelComplex* complex, const CModelShared* shared, uint32_t slot,
+                                      NQuillan::C3Vector* pivot);
 
 // fn(child) for every link of every slot of a complex instance, in slot and list order; with
 // visibleOnly, slots the animation hides are skipped.

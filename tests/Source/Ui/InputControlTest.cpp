@@ -15,6 +15,7 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/CGWorldFrame.h"
 #include "Model/Model.h"
+#include "ModelFiles.h"
 #include "Os/Time.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -526,6 +527,69 @@ TEST_F(PickTest, ANaNPositionIsNeverACandidate) {
   CGWorldFramePick pick;
   EXPECT_EQ(Pick(HIT_TEST_UNITS, &pick), 0u);
   EXPECT_EQ(pick.guid, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit's eye sits at 0.99 of its model's height, or just above its head link point when that
+// is lower; models are read from files in a data tree of the test's own.
+class EyeHeightTest : public GameCameraTest {
+protected:
+  void SetUp() override {
+    GameCameraTest::SetUp();
+    MDLFileInitialize();
+    YFileSetBasePath(m_dir.Path().c_str());
+    YFileRescanBaseDir();
+    AsyncFileReadInitialize();
+    ModelInitialize();
+  }
+  void TearDown() override {
+    ModelFilesLoadAll();
+    GameCameraTest::TearDown();
+    ModelDestroy();
+    AsyncFileReadDestroy();
+  }
+  TempDir m_dir;
+};
+
+TEST_F(EyeHeightTest, AUnitLooksFromItsHeadPointWhenThatIsLower) {
+  MDLGENDESC head;
+  head.attachments = {{3, ""}, {21, ""}};
+  MDLGENDESC other;
+  other.attachments = {{3, ""}};
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Head.mdx", head));
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "NoHead.mdx", other));
+  MDLDATA written;
+  MDLGenDescribed(head, &written);
+  float headZ = written.pivots[written.attachments[1].objectId].z;
+  ASSERT_LT(headZ + 0.1388889f, 0.99f * 10.0f);
+  struct ROW {
+    const char* file;
+    float       modelHeight;
+    float       eye;
+  } rows[] = {
+      {"NoHead.mdx", 10.0f, 9.9f},                   // no head point: the model's height
+      {"Head.mdx", 10.0f, headZ + 0.1388889f},       // the head point is lower
+      {"Head.mdx", 0.1f, 0.099f},                    // the model is lower than its head point
+  };
+  CGUnit_C*         unit = CreatePlayer(C3Vector(10.0f, 20.0f, 0.0f));
+  MODELCREATEPARAMS sync;
+  sync.flags = 0x8000;
+  ASSERT_TRUE(unit);
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.file << " " << r.modelHeight);
+    unit->m_model = ModelCreate(r.file, &sync, nullptr);
+    ASSERT_TRUE(unit->m_model && ModelIsLoaded(unit->m_model, 0));
+    unit->m_modelHeight = r.modelHeight;
+    unit->m_flags |= OBJECT_MODELREADY;
+    Camera()->SetTarget(unit);
+    EXPECT_NEAR(Camera()->m_eyeHeight, r.eye, 1e-5f);
+    Camera()->SetTarget(nullptr);
+    HandleClose(unit->m_model);
+    unit->m_model = nullptr;
+  }
 }
 
 }  // namespace

@@ -530,3 +530,56 @@ TEST_F(ModelLoadNesting, AnAttachedModelComesFromTheCacheWhenItCan) {
 }
 
 }  // namespace
+
+namespace {
+
+// A link point's position is its node's pivot in the model's space; a model without that point,
+// a simple one or one still loading has none.
+TEST_F(ModelLoad, LinkPointPositionIsItsPivot) {
+  MDLGENDESC desc;
+  desc.attachments = {{3, ""}, {21, ""}};
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Head.mdx", desc));
+  MDLGENDESC noHeadDesc;
+  noHeadDesc.attachments = {{3, ""}};
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "NoHead.mdx", noHeadDesc));
+  MDLDATA written;
+  MDLGenDescribed(desc, &written);
+  ASSERT_EQ(written.attachments.Count(), 2u);
+  NQuillan::C3Vector pivot3  = written.pivots[written.attachments[0].objectId];
+  NQuillan::C3Vector pivot21 = written.pivots[written.attachments[1].objectId];
+  ASSERT_FALSE(pivot3 == pivot21) << "the fixture must tell the points apart";
+
+  MODELCREATEPARAMS sync;
+  sync.flags    = 0x8000;
+  HMODEL head   = ModelCreate("Head.mdx", &sync, &m_status);
+  HMODEL noHead = ModelCreate("NoHead.mdx", &sync, &m_status);
+  ASSERT_TRUE(head && Loaded(head) && noHead && Loaded(noHead));
+  NQuillan::C3Vector p(-7.0f);
+  EXPECT_EQ(ModelGetLinkPointPosition(head, 21, &p), 1);
+  EXPECT_TRUE(p == pivot21);
+  EXPECT_EQ(ModelGetLinkPointPosition(head, 3, &p), 1);
+  EXPECT_TRUE(p == pivot3);
+  p = NQuillan::C3Vector(-7.0f);
+  for (uint32_t id : {0u, 20u, 22u, 1000u})
+    EXPECT_EQ(ModelGetLinkPointPosition(head, id, &p), 0) << id;
+  EXPECT_EQ(ModelGetLinkPointPosition(noHead, 21, &p), 0);
+  EXPECT_TRUE(p == NQuillan::C3Vector(-7.0f)) << "nothing written without the point";
+
+  HMODEL simple = AnimatedModelCreate(nullptr, false);
+  EXPECT_EQ(ModelGetLinkPointPosition(simple, 0, &p), 0);
+
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Later.mdx", desc));
+  MODELCREATEPARAMS background;
+  HMODEL            loading = ModelCreate("Later.mdx", &background, &m_status);
+  ASSERT_TRUE(loading && !Loaded(loading));
+  EXPECT_EQ(ModelGetLinkPointPosition(loading, 21, &p), 0) << "not loaded yet";
+  ASSERT_TRUE(ModelFilesLoadAll());
+  EXPECT_EQ(ModelGetLinkPointPosition(loading, 21, &p), 1);
+  EXPECT_TRUE(p == pivot21);
+  HandleClose(loading);
+  HandleClose(simple);
+  HandleClose(noHead);
+  HandleClose(head);
+}
+
+}  // namespace
