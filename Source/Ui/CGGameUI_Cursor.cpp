@@ -134,7 +134,7 @@ void PickupItem(uint32_t slot, bool unlockPrevious, uint64_t itemGUID, uint64_t 
     s_cursor.count     = count;
     s_cursor.state     = CURSOR_ITEM;
     CGObject_C* item   = Object(itemGUID);
-    CGCursor::SetItem(item);
+    WorldFrameHooks().CursorSetItem(item);
     if (item) {
       if (H().ItemHasUseSpell(item)) {
         CGActionBarFrame::ShowGrid();
@@ -206,7 +206,7 @@ void PickupCursorObject(uint32_t value, uint32_t displayId, uint32_t extraId, in
     CGActionBarFrame::ShowGrid();
     s_cursor.gridShown = true;
   }
-  CGCursor::SetItemById(displayId);
+  WorldFrameHooks().CursorSetItemById(displayId);
   SoundInterfacePlayItemSoundById(ITEM_SOUND_PICKUP, displayId);
 }
 

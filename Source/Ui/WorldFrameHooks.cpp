@@ -61,6 +61,8 @@ const WORLDFRAMEHOOKS s_defaults = {
     .CursorSetIcon                   = [](const char*) { return 0; },
     .CursorClearMoney                = [] {},
     .CursorClearIcon                 = [] {},
+    .CursorSetItem                   = [](CGObject_C*) {},
+    .CursorSetItemById               = [](uint32_t) {},
 };
 
 template <typename PROC>
@@ -96,4 +98,6 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.CursorSetIcon, hooks->CursorSetIcon);
   Take(&h.CursorClearMoney, hooks->CursorClearMoney);
   Take(&h.CursorClearIcon, hooks->CursorClearIcon);
+  Take(&h.CursorSetItem, hooks->CursorSetItem);
+  Take(&h.CursorSetItemById, hooks->CursorSetItemById);
 }

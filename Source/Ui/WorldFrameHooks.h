@@ -39,6 +39,8 @@ struct WORLDFRAMEHOOKS {
   int           (*CursorSetIcon)          (const char* texturePath);
   void          (*CursorClearMoney)       ();
   void          (*CursorClearIcon)        ();
+  void          (*CursorSetItem)          (CGObject_C* item);
+  void          (*CursorSetItemById)      (uint32_t displayId);
 };
 
 // ---- interface -------------------------------------------------------------------------------

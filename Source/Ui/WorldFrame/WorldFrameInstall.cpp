@@ -28,6 +28,8 @@ void WorldFrameInstallHooks() {
   h.CursorSetIcon                   = CGCursor::SetIcon;
   h.CursorClearMoney                = CGCursor::ClearMoney;
   h.CursorClearIcon                 = CGCursor::ClearIcon;
+  h.CursorSetItem                   = CGCursor::SetItem;
+  h.CursorSetItemById               = CGCursor::SetItemById;
   WorldFrameSetHooks(&h);
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
