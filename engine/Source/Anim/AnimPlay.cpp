@@ -210,11 +210,19 @@ uint32_t DrawReplays(const CAnimSeq& q) {
   return n > REPLAYS_MAX ? REPLAYS_MAX : n;
 }
 
+// Only a non-looping sequence at its end sets the ended bit, so most starts have none to clear
+// and skip the walk over every sequence.
 void ClearUnusedEnded(HANIM unique) {
-  for (uint32_t i = 0; i < unique->seqState.Count(); ++i) {
-    CSeqState& s = unique->seqState.Data()[i];
-    if (!Users(s))
-      s.playState &= ~ANIM_PLAY_ENDED;
+  if (unique->mayHaveEnded) {
+    bool kept = false;
+    for (uint32_t i = 0; i < unique->seqState.Count(); ++i) {
+      CSeqState& s = unique->seqState.Data()[i];
+      if (!Users(s))
+        s.playState &= ~ANIM_PLAY_ENDED;
+      else if (s.playState & ANIM_PLAY_ENDED)
+        kept = true;
+    }
+    unique->mayHaveEnded = kept;
   }
   unique->flags &= (uint8_t)~(ANIM_FLAG_RESTARTS_CONSUMED | ANIM_FLAG_EVENTS_CONSUMED);
 }
@@ -306,8 +314,10 @@ bool SetSequenceTime(HANIM unique, uint32_t q, int64_t t) {
   bool notify     = false;
   if (atEnd) {
     notify = !(s.playState & ANIM_PLAY_ENDED);
-    if (!looping)
+    if (!looping) {
       s.playState |= ANIM_PLAY_ENDED;
+      unique->mayHaveEnded = 1;
+    }
   } else {
     s.playState &= ~ANIM_PLAY_ENDED;
   }
