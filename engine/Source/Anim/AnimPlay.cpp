@@ -55,8 +55,7 @@ const CSeqOrdering* ActiveOrdering(HANIM unique) {
 }
 
 // The ordering entry of an animation index; null with the last error when it has no sequence.
-const CSeqOrderEntry* Entry(HANIM unique, uint32_t animation) {
-  const CSeqOrdering* ordering = ActiveOrdering(unique);
+const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
   uint32_t count = ordering ? ordering->orderCount : 0;
   if (!YASSERTTEXT(animation < count, "!seqIndex || seqValid"))
     return nullptr;
@@ -103,7 +102,7 @@ bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, u
     *seq = 0;
     return true;
   }
-  const CSeqOrderEntry* e = Entry(unique, animation);
+  const CSeqOrderEntry* e = Entry(ordering, animation);
   if (!e)
     return false;
   uint32_t chosen = e->primary;
