@@ -431,6 +431,9 @@ public:
   NQuillan::C3Vector    m_direction;
   float                 m_cosAnchorFacing, m_sinAnchorFacing;
   float                 m_cosAnchorPitch, m_sinAnchorPitch;
+  // The anchor facing (its bits) the last sine and cosine were computed for.
+  uint32_t              m_trigFacingBits = 0;
+  float                 m_trigCos = 1.0f, m_trigSin = 0.0f;
   NQuillan::C3Vector    m_slideDirection;
   NQuillan::C3Vector    m_lastSentSlideDirection;
   uint32_t              m_fallStartTime;

@@ -7,7 +7,9 @@
 #include <bit>
 #include <cinttypes>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #include <vector>
 
@@ -49,19 +51,17 @@ float ReduceFacing(float f) {
 // No float of the fixed part (the 9 from offset 8, and with the whole record the 4 from offset
 // 52) is an infinity or not a number: its exponent bits are not all set.
 bool FixedFinite(const uint8_t* p, bool whole) {
-  uint32_t bad = 0;
-  for (uint32_t at = 8; at < 44; at += 4) {
-    uint32_t u;
-    memcpy(&u, p + at, 4);
-    bad |= (~u & 0x7F800000u) == 0;
-  }
+  const __m128i exponent = _mm_set1_epi32(0x7F800000);
+  auto allSet = [&](uint32_t at) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return _mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent);
+  };
+  uint32_t last;
+  memcpy(&last, p + 40, 4);
+  __m128i bad = _mm_or_si128(allSet(8), allSet(24));
   if (whole)
-    for (uint32_t at = 52; at < 68; at += 4) {
-      uint32_t u;
-      memcpy(&u, p + at, 4);
-      bad |= (~u & 0x7F800000u) == 0;
-    }
-  return !bad;
+    bad = _mm_or_si128(bad, allSet(52));
+  return !_mm_movemask_epi8(bad) && (~last & 0x7F800000u) != 0;
 }
 
 void ReduceAngles(CMovementStatus* s) {

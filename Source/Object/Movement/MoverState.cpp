@@ -102,8 +102,16 @@ void CMovement::UpdateAnchors(uint32_t time) {
 }
 
 void CMovement::UpdateDirection() {
-  m_cosAnchorFacing = (float)std::cos((double)m_anchorFacing);
-  m_sinAnchorFacing = (float)std::sin((double)m_anchorFacing);
+  // Most updates keep the facing (a heartbeat, a stop): its sine and cosine are kept with it.
+  uint32_t bits;
+  memcpy(&bits, &m_anchorFacing, sizeof(bits));
+  if (bits != m_trigFacingBits) {
+    m_trigFacingBits = bits;
+    m_trigCos        = (float)std::cos((double)m_anchorFacing);
+    m_trigSin        = (float)std::sin((double)m_anchorFacing);
+  }
+  m_cosAnchorFacing = m_trigCos;
+  m_sinAnchorFacing = m_trigSin;
   if (std::fabs(m_anchorPitch) < kEpsilon20) {
     m_cosAnchorPitch = 1.0f;
     m_sinAnchorPitch = 0.0f;

@@ -122,7 +122,7 @@ struct ANIMRANGE {
   uint8_t  callback;
 };
 
-const ANIMRANGE s_callbackRanges[] = {
+constexpr ANIMRANGE s_callbackRanges[] = {
   {0, 0, ANIMCB_END_FORCED},   {3, 3, ANIMCB_END_FORCED},     {1, 1, ANIMCB_DEATH},      {131, 131, ANIMCB_DEATH},
   {5, 5, ANIMCB_RUN},          {8, 10, ANIMCB_COMBAT},        {14, 14, ANIMCB_COMBAT},   {20, 24, ANIMCB_COMBAT},
   {36, 36, ANIMCB_COMBAT},     {16, 19, ANIMCB_COMBAT},       {85, 88, ANIMCB_COMBAT},   {117, 117, ANIMCB_COMBAT},
@@ -137,20 +137,20 @@ const ANIMRANGE s_callbackRanges[] = {
 
 // Animations on both models' hook lists; the other animations with a callback (and
 // FishingLoop) are on the unit's own model's only.
-const uint32_t s_bothHooks[] = {0, 3, 5, 8, 9, 10, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 30, 36, 37, 39, 85, 86, 87, 88, 117};
+constexpr uint32_t s_bothHooks[] = {0, 3, 5, 8, 9, 10, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24, 30, 36, 37, 39, 85, 86, 87, 88, 117};
 
 struct ANIMFLAGROW {
   uint32_t animation;
   uint8_t  flags;
 };
-const ANIMFLAGROW s_animFlagRows[] = {
+constexpr ANIMFLAGROW s_animFlagRows[] = {
   {1, 0x6}, {6, 0x4}, {131, 0x6}, {132, 0x4}, {59, 0x1}, {67, 0x10}, {113, 0x10}, {122, 0x10}, {123, 0x10},
   {95, 0x8}, {121, 0x8}, {127, 0x8},
 };
 
 struct ANIMROWS {
   ANIMROW rows[NUM_ANIMATIONROWS] = {};
-  ANIMROWS() {
+  constexpr ANIMROWS() {
     for (const ANIMRANGE& r : s_callbackRanges)
       for (uint32_t a = r.first; a <= r.last; ++a)
         rows[a].callback = r.callback, rows[a].hook = 1;
@@ -162,12 +162,12 @@ struct ANIMROWS {
   }
 };
 
+// Built by the compiler: the table needs no guard on every look-up.
+constexpr ANIMROWS s_animRows;
+
 }  // namespace
 
-const ANIMROW* UnitAnimRows() {
-  static const ANIMROWS s_rows;
-  return s_rows.rows;
-}
+const ANIMROW* UnitAnimRows() { return s_animRows.rows; }
 
 // ---- helpers -----------------------------------------------------------------------------------------
 bool CGUnit_C::ModelHas(uint32_t animID) {

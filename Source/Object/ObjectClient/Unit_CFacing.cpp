@@ -268,11 +268,9 @@ void CGUnit_C::StopLooking() {
 
 void CGUnit_C::UpdateLookAt() {
   uint64_t target = GetGUID() == ClntObjMgrGetActivePlayer() ? GetLocalTargetGUID() : UnitGUID(UF_TARGET);
-  const ANIMROW* rows = UnitAnimRows();
-  bool blocked = (State(m_baseState).flags & ASF_NO_LOOKAT) ||
-                 (m_baseAnim < NUM_ANIMATIONROWS && (rows[m_baseAnim].flags & ANF_NO_LOOKAT)) ||
-                 (m_torsoState && (State(m_torsoState).flags & ASF_NO_LOOKAT));
-  if (!target || blocked || target == GetGUID()) {
+  if (!target || target == GetGUID() || (State(m_baseState).flags & ASF_NO_LOOKAT) ||
+      (m_baseAnim < NUM_ANIMATIONROWS && (UnitAnimRows()[m_baseAnim].flags & ANF_NO_LOOKAT)) ||
+      (m_torsoState && (State(m_torsoState).flags & ASF_NO_LOOKAT))) {
     StopLooking();
     return;
   }

@@ -105,7 +105,8 @@ const char* ReadBody(CDataStore* msg, CMovementStatus* s) {
   MovementReadShortStatus(msg, s);
   if (!msg->IsValid())
     return "record cut short or not finite";
-  if (!InWorld(s->position) || !Finite(s->localPosition))
+  // The reader refuses every float that is not finite: only the bounds are left.
+  if (!(std::fabs(s->position.x) <= kWorldBound && std::fabs(s->position.y) <= kWorldBound))
     return "position outside the world";
   return nullptr;
 }

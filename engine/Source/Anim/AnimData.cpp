@@ -492,6 +492,7 @@ HANIM AnimCopy(HANIM oldUnique, uint32_t flags) {
   unique->flags         = oldUnique->flags;
   unique->currentSeq    = oldUnique->currentSeq;
   unique->seqMapIndex   = oldUnique->seqMapIndex;
+  unique->mayHaveEnded  = oldUnique->mayHaveEnded;
   AnimLinkStatus(unique, oldUnique->shared);
   unique->shared = static_cast<CAnimShared*>(HandleCreate(oldUnique->shared));
   HANIM handle   = static_cast<CAnimUnique*>(HandleCreate(unique));

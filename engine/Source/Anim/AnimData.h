@@ -361,6 +361,7 @@ public:
   uint8_t               currentSeq    = 0;
   uint8_t               seqMapIndex   = 0;
   uint8_t               overflowReported = 0;     // render data too small: said once
+  uint8_t               mayHaveEnded  = 0;          // a sequence state may carry ANIM_PLAY_ENDED
 };
 
 typedef CAnimShared* HANIMDATA;

@@ -55,8 +55,7 @@ const CSeqOrdering* ActiveOrdering(HANIM unique) {
 }
 
 // The ordering entry of an animation index; null with the last error when it has no sequence.
-const CSeqOrderEntry* Entry(HANIM unique, uint32_t animation) {
-  const CSeqOrdering* ordering = ActiveOrdering(unique);
+const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
   uint32_t count = ordering ? ordering->orderCount : 0;
   if (!YASSERTTEXT(animation < count, "!seqIndex || seqValid"))
     return nullptr;
@@ -103,7 +102,7 @@ bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, u
     *seq = 0;
     return true;
   }
-  const CSeqOrderEntry* e = Entry(unique, animation);
+  const CSeqOrderEntry* e = Entry(ordering, animation);
   if (!e)
     return false;
   uint32_t chosen = e->primary;
@@ -210,11 +209,19 @@ uint32_t DrawReplays(const CAnimSeq& q) {
   return n > REPLAYS_MAX ? REPLAYS_MAX : n;
 }
 
+// Only a non-looping sequence at its end sets the ended bit, so most starts have none to clear
+// and skip the walk over every sequence.
 void ClearUnusedEnded(HANIM unique) {
-  for (uint32_t i = 0; i < unique->seqState.Count(); ++i) {
-    CSeqState& s = unique->seqState.Data()[i];
-    if (!Users(s))
-      s.playState &= ~ANIM_PLAY_ENDED;
+  if (unique->mayHaveEnded) {
+    bool kept = false;
+    for (uint32_t i = 0; i < unique->seqState.Count(); ++i) {
+      CSeqState& s = unique->seqState.Data()[i];
+      if (!Users(s))
+        s.playState &= ~ANIM_PLAY_ENDED;
+      else if (s.playState & ANIM_PLAY_ENDED)
+        kept = true;
+    }
+    unique->mayHaveEnded = kept;
   }
   unique->flags &= (uint8_t)~(ANIM_FLAG_RESTARTS_CONSUMED | ANIM_FLAG_EVENTS_CONSUMED);
 }
@@ -306,8 +313,10 @@ bool SetSequenceTime(HANIM unique, uint32_t q, int64_t t) {
   bool notify     = false;
   if (atEnd) {
     notify = !(s.playState & ANIM_PLAY_ENDED);
-    if (!looping)
+    if (!looping) {
       s.playState |= ANIM_PLAY_ENDED;
+      unique->mayHaveEnded = 1;
+    }
   } else {
     s.playState &= ~ANIM_PLAY_ENDED;
   }

@@ -345,3 +345,24 @@ TEST(MovementStatus, EdgeValuesReadAlikeEveryWay) {
     }
   }
 }
+
+// The short form refuses a record exactly when one of its nine floats has every exponent bit
+// set, whichever float it is and whatever its sign and fraction.
+TEST(MovementStatus, ShortFormRefusesExactlyTheNonFiniteFloats) {
+  const uint32_t values[] = {0x7F800000u, 0xFF800000u, 0x7FC00000u, 0x7F800001u, 0xFFFFFFFFu,
+                             0x7F7FFFFFu, 0xFF7FFFFFu, 0x00000001u, 0x80000000u, 0x3F800000u};
+  for (size_t at = 8; at < 44; at += 4)
+    for (uint32_t value : values) {
+      std::vector<uint8_t> bytes = Record({"plain", 0x1, 0, 0, 68});
+      bytes.resize(MOVESTATUS_SHORT_BYTES);
+      Poke(bytes, at, value);
+      CDataStore msg;
+      msg.SetBorrowed(bytes.data(), (uint32_t)bytes.size());
+      CMovementStatus status;
+      MovementReadShortStatus(&msg, &status);
+      bool finite = (~value & 0x7F800000u) != 0;
+      EXPECT_EQ(msg.IsValid(), finite) << "offset " << at << " value " << std::hex << value;
+      if (finite)
+        EXPECT_TRUE(msg.IsRead()) << "offset " << at;
+    }
+}

@@ -156,6 +156,30 @@ TEST_F(MovementTest, ANewMoverAndItsDirection) {
   }
 }
 
+// The direction's sine and cosine, kept while the facing stays, match computing them afresh bit
+// for bit: repeated facings, both zeros, a restored state in between and a straight-set direction.
+TEST_F(MovementTest, DirectionTrigMatchesAFreshComputation) {
+  CMovement m(C3Vector(0.0f), 0.0f, GUID);
+  CMovementState saved;
+  m.SaveState(&saved);
+  auto bits = [](float f) { uint32_t u; std::memcpy(&u, &f, 4); return u; };
+  int step = 0;
+  for (float facing : {0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 1.5f, 1.5f, 3.1415927f, 6.2831855f, 6.2831855f, 0.0f}) {
+    m.m_anchorFacing = facing;
+    if (step == 3)
+      m.RestoreState(saved);   // the saved state's facing 0 with its own values
+    if (step == 6)
+      m.m_direction = C3Vector(0, 0, 1);
+    m.UpdateDirection();
+    float c = (float)std::cos((double)m.m_anchorFacing), s = (float)std::sin((double)m.m_anchorFacing);
+    EXPECT_EQ(bits(m.m_cosAnchorFacing), bits(c)) << "step " << step;
+    EXPECT_EQ(bits(m.m_sinAnchorFacing), bits(s)) << "step " << step;
+    EXPECT_EQ(bits(m.m_direction.x), bits(c)) << "step " << step;
+    EXPECT_EQ(bits(m.m_direction.y), bits(s)) << "step " << step;
+    ++step;
+  }
+}
+
 TEST_F(MovementTest, CurrentSpeedAndRatesFollowTheFlags) {
   struct Row {
     const char* name;

@@ -217,3 +217,52 @@ TEST_F(AnimPlayTest, EndCallbackReleasingTheLastReference) {
   EXPECT_EQ(AnimAdvance(handle, 150), 0);   // released; nothing touched it afterwards
   m.unique = nullptr;
 }
+
+// A start clears the ended mark of every sequence nothing plays any more and keeps it on the
+// ones still in use; checked against that plain rule after each start, through ends reached on
+// the main track and on a bone, bone starts, restarts and a copied instance.
+TEST_F(AnimPlayTest, StartsClearEndedMarksOfUnusedSequences) {
+  Build({{0, 100}, {200, 300}, {400, 500}, {600, 700}}, 2);
+  AnimModel& m = *model;
+  for (uint32_t q = 0; q < 4; ++q)
+    m.shared->seq[q].flags = q == 3 ? 0 : ANIMSEQ_NONLOOPING;
+  auto checked = [](HANIM unique, auto start) {
+    std::vector<uint32_t> before;
+    for (uint32_t q = 0; q < unique->seqState.Count(); ++q)
+      before.push_back(unique->seqState[q].playState);
+    uint8_t current = unique->currentSeq;
+    start();
+    for (uint32_t q = 0; q < unique->seqState.Count(); ++q) {
+      uint32_t now = unique->seqState[q].playState;
+      if (!(now & ANIM_PLAY_USERS))
+        EXPECT_FALSE(now & ANIM_PLAY_ENDED) << "sequence " << q;
+      else if (q != unique->currentSeq || q == current)
+        EXPECT_EQ(now & ANIM_PLAY_ENDED, before[q] & ANIM_PLAY_ENDED) << "sequence " << q;
+    }
+  };
+  int ended = 0;
+  checked(U(), [&] { AnimSetSequence(U(), 0, ANIM_START_ALL); });
+  AnimAdvance(U(), 150);
+  ended += (m.unique->seqState[0].playState & ANIM_PLAY_ENDED) != 0;
+  // Bone 1 takes sequence 1 while the main track stays ended on 0.
+  checked(U(), [&] { AnimSetBoneSequence(U(), 1, 1, 0); });
+  AnimAdvance(U(), 150);
+  ended += (m.unique->seqState[1].playState & ANIM_PLAY_ENDED) != 0;
+  EXPECT_EQ(ended, 2);
+  // The followers move to 2; bone 1 keeps its ended 1, and 0 is no longer played.
+  checked(U(), [&] { AnimSetSequence(U(), 2, 0); });
+  EXPECT_TRUE(m.unique->seqState[1].playState & ANIM_PLAY_ENDED);
+  EXPECT_FALSE(m.unique->seqState[0].playState & ANIM_PLAY_ENDED);
+  AnimAdvance(U(), 150);
+  HANIM copy = AnimCopy(U(), 1);
+  for (HANIM unique : {U(), copy}) {
+    checked(unique, [&] { AnimSetSequence(unique, 2, ANIM_START_NORESTART); });
+    checked(unique, [&] { AnimSetSequence(unique, 3, ANIM_START_ALL); });
+    checked(unique, [&] { AnimSetBoneSequence(unique, 0, 1, 0); });
+    AnimAdvance(unique, 150);
+    checked(unique, [&] { AnimSetSequence(unique, 3, ANIM_START_ALL); });
+    for (uint32_t q = 0; q < 3; ++q)
+      EXPECT_FALSE(unique->seqState[q].playState & ANIM_PLAY_ENDED) << "sequence " << q;
+  }
+  HandleClose(copy);
+}
