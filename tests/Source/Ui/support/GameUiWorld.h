@@ -16,6 +16,7 @@
 #include "Frame/SimpleFrameRegistry.h"
 #include "Gxu/IGxuFont.h"
 #include "Ui/WorldFrame/WorldFrameInstall.h"
+#include "Ui/WorldFrameHooks.h"
 #include "YLog.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameXML/FrameXML_Factory.h"
@@ -210,6 +211,11 @@ protected:
     FrameScript_Initialize();
     FrameXML_RegisterDefaultFactories();
     WorldFrameInstallHooks();
+    // The fake world's objects are not the object manager's: the real cursor would read one as
+    // an item to find its icon.
+    WORLDFRAMEHOOKS cursor{};
+    cursor.CursorSetItem = [](CGObject_C*) {};
+    WorldFrameSetHooks(&cursor);
     CGGameUI::RegisterFrameTypes();
     GAMEUIHOOKS hooks = FakeHooks();
     GameUISetHooks(nullptr);
