@@ -1037,11 +1037,14 @@ bool CGCamera::SetCinematicModel(const char* file, const C3Vector& position, flo
   m_cinematicTransform = NQuillan::C34Matrix();
   m_cinematicTransform.Translate(position);
   m_cinematicTransform.Rotate(std::isfinite(facing) ? facing : 0.0f, C3Vector(0.0f, 0.0f, 1.0f), true);
-  // The reader runs the model's build from its poll: wait until nothing is left in flight.
-  while (!ModelIsLoaded(model, 0) && AsyncFileReadIsBusy())
-    AsyncFileReadWaitAll();
-  if (!ModelIsLoaded(model, 0))
+  // The model is built by the reader's poll, which also queues models waiting for buffer room:
+  // wait until it is loaded or the reader has nothing left to do (the read failed).
+  for (int round = 0; round < 1000 && !ModelIsLoaded(model, 0); ++round) {
     AsyncFileReadPoll(nullptr, nullptr);
+    if (!AsyncFileReadIsBusy())
+      break;
+    AsyncFileReadWaitAll();
+  }
   HCAMERA camera = ModelIsLoaded(model, 0) ? ModelGetCamera(model, 0) : nullptr;
   if (!camera) {
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_MODELS, "Cinematic model %s has no camera", file);
