@@ -94,6 +94,22 @@ TEST_F(CameraCinematicTest, TheViewFollowsCameraZeroOfThePlacedModel) {
   EXPECT_FALSE(camera->HasCinematicModel());
 }
 
+// The caller learns of the animation's end through its callback.
+TEST_F(CameraCinematicTest, TheCallbackRunsWhenTheAnimationEnds) {
+  static int s_ends;
+  s_ends = 0;
+  auto done = [](void* arg) {
+    ++*static_cast<int*>(arg);
+    return 1;
+  };
+  ASSERT_TRUE(Camera()->SetCinematicModel("Cinematic.mdx", C3Vector(0.0f), 0.0f, done, &s_ends));
+  Camera()->Update();
+  EXPECT_EQ(s_ends, 0);
+  ModelAdvanceAnimation(Camera()->m_cinematicModel, 1200);
+  Camera()->Update();
+  EXPECT_GE(s_ends, 1);
+}
+
 // A file another model still loads, and one queued behind it: the camera waits for its own.
 TEST_F(CameraCinematicTest, AModelStillLoadingIsWaitedFor) {
   HMODEL loading = ModelCreate("Cinematic.mdx", nullptr, nullptr);
