@@ -1,15 +1,19 @@
 // CGCamera: the game camera. The world frame owns one; it follows a target object from behind at
 // a zoom distance in one of five views, turns with the target, moves by keyboard motions and mouse
 // look, keeps clear of walls between itself and the target, shakes on request and can ride a
-// transport (its rows are then turned by the transport's facing). Main thread only.
+// transport (its rows are then turned by the transport's facing). During a cinematic, camera 0 of
+// an animated model drives the view instead. Main thread only.
 #pragma once
 
+#include "Base/Handle.h"
 #include "Ui/CSimpleCamera.h"
+#include "Quillan/C34Matrix.h"
 #include "Quillan/C3Vector.h"
 #include "Quillan/CRect.h"
 
 #include <cstdint>
 
+class CCamera;
 class CGObject_C;
 
 // ---- constants -----------------------------------------------------------------------------------
@@ -96,6 +100,15 @@ public:
   void                    OnMouseLook(float dx, float dy);
   void                    ReleaseMouseSteer();
 
+  // ---- cinematics -------------------------------------------------------------------------------
+  // Loads the model (waiting for the reader) placed at position turned by facing about z, and
+  // plays its animation 0 through camera 0; callback(arg) runs when the animation ends. False,
+  // with nothing kept, when the model cannot be made, does not load or has no camera 0.
+  bool                    SetCinematicModel(const char* file, const NQuillan::C3Vector& position, float facing,
+                                            int (*callback)(void*), void* arg);
+  void                    ClearCinematicModel();
+  bool                    HasCinematicModel() const    { return m_cinematicModel != nullptr; }
+
   // ---- start-up --------------------------------------------------------------------------------
   static void             RegisterCVars();
   static void             RegisterScriptFunctions();
@@ -126,6 +139,9 @@ public:
   TRANSITION              m_yawTransition;
   int32_t                 m_soundEnvironment;
   CameraShake*            m_shakes;
+  HOBJECT                 m_cinematicModel;
+  CCamera*                m_cinematicCamera;
+  NQuillan::C34Matrix     m_cinematicTransform;
 
   // For the frame's tests and benchmarks: the wall clipping of the distance d from the eye point p.
   float                   ClipDistance(const NQuillan::C3Vector& p);
@@ -147,4 +163,7 @@ private:
   void                    CancelTransitions();
   NQuillan::C3Vector      Relative(const NQuillan::C3Vector& row) const;
   void                    FreeShakes();
+  void                    UpdateCinematic();
+  void                    SetFromPositionTarget(const NQuillan::C3Vector& position, const NQuillan::C3Vector& target,
+                                                float roll);
 };

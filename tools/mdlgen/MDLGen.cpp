@@ -1003,6 +1003,23 @@ void MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* d) {
     light->parent    = -1;
     light->intensity = 1.0f;
   }
+  for (const MDLGENCAMERA& c : desc.cameras) {
+    MDLCAMERASECTION* camera = d->cameras.New();
+    std::snprintf(camera->name, sizeof camera->name, "Camera%u", d->cameras.Count() - 1);
+    camera->position       = C3Vector(c.position[0], c.position[1], c.position[2]);
+    camera->targetPosition = C3Vector(c.target[0], c.target[1], c.target[2]);
+    camera->fieldOfView    = 0.75f;
+    camera->translation.interpolationType       = MDLINTERP_LINEAR;
+    camera->targetTranslation.interpolationType = MDLINTERP_LINEAR;
+    auto keys = [](MDLVECTORTRACK& track, const auto& list) {
+      for (const auto& [time, v] : list)
+        AddKey(track, time, v.size() == 3 ? C3Vector(v[0], v[1], v[2]) : C3Vector(0.0f));
+    };
+    keys(camera->translation, c.positionKeys);
+    keys(camera->targetTranslation, c.targetKeys);
+    if (c.roll != 0.0f)
+      AddKey(camera->roll, 0, c.roll);
+  }
   FinishNodes(d);
   for (uint32_t i = 0; i < d->attachments.Count(); ++i)
     d->attachments[i].parent = (int32_t)d->bones[0].objectId;   // the link points move with the root

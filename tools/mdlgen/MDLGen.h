@@ -68,7 +68,15 @@ const char* const*            MDLGenModelNames();   // null-terminated
 // triangle in its selection group, with a material of its own (the first for the first geoset),
 // so that merging joins none. Each attachment node hangs from the bone, with its id and the
 // model it names ("" for none); lights are omnidirectional. Sequences last 1000 ms each, 100 ms
-// apart, and loop unless named in nonLooping.
+// apart, and loop unless named in nonLooping. Cameras: an eye and a target, each moved by its
+// linear keys (ms, offset) from the fixed point, and a constant roll.
+struct MDLGENCAMERA {
+  float                                         position[3] = {};
+  float                                         target[3]   = {};
+  std::vector<std::pair<uint32_t, std::vector<float>>> positionKeys;   // (time, x y z)
+  std::vector<std::pair<uint32_t, std::vector<float>>> targetKeys;
+  float                                         roll        = 0.0f;
+};
 struct MDLGENDESC {
   std::vector<uint32_t>                         geosets;
   std::vector<std::string>                      sequences{"Stand"};
@@ -76,6 +84,7 @@ struct MDLGENDESC {
   std::vector<uint32_t>                         replaceables;
   std::vector<std::pair<uint32_t, std::string>> attachments;
   uint32_t                                      lights = 0;
+  std::vector<MDLGENCAMERA>                     cameras;
 };
 void                          MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* mdldata);
 

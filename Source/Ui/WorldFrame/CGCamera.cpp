@@ -1,5 +1,6 @@
 #include "Ui/CGCamera.h"
 
+#include "Base/Status.h"
 #include "Console/ConsoleClient.h"
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -7,11 +8,15 @@
 #include "DB/DBClient/ClientDB.h"
 #include "Event/EvtApi.h"
 #include "Gxu/Gxu.h"
+#include "Model/Model.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Os/Time.h"
+#include "Services/AsyncFileRead.h"
+#include "Services/Camera.h"
+#include "Services/DataMgr.h"
 #include "Services/SysMessage.h"
 #include "SoundInterface/SoundReverb.h"
 #include "Ui/CGGameUI.h"
@@ -353,7 +358,7 @@ CGCamera::CGCamera()
       m_transport(0), m_views{}, m_distance(CVarFloat("cameraDistanceA", 5.55f)), m_yaw(0.0f), m_pitch(0.0f),
       m_roll(0.0f), m_yawOffset(0.0f), m_freeLookYaw(0.0f), m_motionBits(0), m_motionStart{}, m_motionStop{},
       m_motionEnd{}, m_lastTargetPos(0.0f), m_followedFacing(0.0f), m_zoom{}, m_pitchTransition{}, m_yawTransition{},
-      m_soundEnvironment(0), m_shakes(nullptr) {
+      m_soundEnvironment(0), m_shakes(nullptr), m_cinematicModel(nullptr), m_cinematicCamera(nullptr) {
   m_zoom.goal = m_distance;
   ResetView(-1);
   ConsoleCommandRegister("cameraClip", CameraClipCommand, CATEGORY_DEFAULT, nullptr);
@@ -361,6 +366,7 @@ CGCamera::CGCamera()
 
 CGCamera::~CGCamera() {
   SetTarget(nullptr);
+  ClearCinematicModel();
   ConsoleCommandUnregister("cameraClip");
 }
 
@@ -445,6 +451,11 @@ void CGCamera::Update() {
   m_fov        = Fov();
   m_nearClip   = NearClip();
   m_farClip    = FarClip();
+  if (m_cinematicModel) {
+    UpdateCinematic();
+    UpdateSoundEnvironment();
+    return;
+  }
   CGObject_C* target = m_target ? ClntObjMgrGetObjectPtr(m_target) : nullptr;
   if (!target)
     return;
@@ -1009,6 +1020,73 @@ void CGCamera::SetOrientation(float yaw, float pitch, float roll) {
   m_roll  = std::isfinite(roll) ? roll : 0.0f;
   NormalizeAngles();
   SetFacing(m_yaw, m_pitch, m_roll);
+}
+
+// ---- cinematics ----------------------------------------------------------------------------------------
+bool CGCamera::SetCinematicModel(const char* file, const C3Vector& position, float facing, int (*callback)(void*),
+                                 void* arg) {
+  ClearCinematicModel();
+  if (!file || !*file)
+    return false;
+  CStatus status;
+  HMODEL  model = ModelCreate(file, nullptr, &status);
+  SysMessageAddStatus(&status, SYSMSG_MODELS);
+  if (!model)
+    return false;
+  ModelSetAnimDoneCallback(model, callback, arg);
+  m_cinematicTransform = NQuillan::C34Matrix();
+  m_cinematicTransform.Translate(position);
+  m_cinematicTransform.Rotate(std::isfinite(facing) ? facing : 0.0f, C3Vector(0.0f, 0.0f, 1.0f), true);
+  // The model is built by the reader's poll, which also queues models waiting for buffer room:
+  // wait until it is loaded or the reader has nothing left to do (the read failed).
+  for (int round = 0; round < 1000 && !ModelIsLoaded(model, 0); ++round) {
+    AsyncFileReadPoll(nullptr, nullptr);
+    if (!AsyncFileReadIsBusy())
+      break;
+    AsyncFileReadWaitAll();
+  }
+  HCAMERA camera = ModelIsLoaded(model, 0) ? ModelGetCamera(model, 0) : nullptr;
+  if (!camera) {
+    SysMessagePrintf(SYSMSG_WARNING, SYSMSG_MODELS, "Cinematic model %s has no camera", file);
+    HandleClose(model);
+    return false;
+  }
+  m_cinematicModel  = model;
+  m_cinematicCamera = camera;
+  ModelSetAnimation(model, 0, 8);
+  return true;
+}
+
+void CGCamera::ClearCinematicModel() {
+  if (m_cinematicCamera)
+    HandleClose(m_cinematicCamera);
+  if (m_cinematicModel)
+    HandleClose(m_cinematicModel);
+  m_cinematicCamera = nullptr;
+  m_cinematicModel  = nullptr;
+}
+
+void CGCamera::UpdateCinematic() {
+  if (!m_cinematicCamera) {
+    if (!ModelIsLoaded(m_cinematicModel, 0) || !(m_cinematicCamera = ModelGetCamera(m_cinematicModel, 0)))
+      return;
+  }
+  if (!ModelAnimate(m_cinematicModel))
+    return;
+  ModelUpdateCameras(m_cinematicModel, m_cinematicTransform);
+  C3Vector position, target;
+  DataMgrGetVector(m_cinematicCamera, CAMERA_POSITION, &position);
+  DataMgrGetVector(m_cinematicCamera, CAMERA_TARGET, &target);
+  SetFromPositionTarget(position, target, DataMgrGetFloat(m_cinematicCamera, CAMERA_ROLL));
+}
+
+void CGCamera::SetFromPositionTarget(const C3Vector& position, const C3Vector& target, float roll) {
+  m_position       = position;
+  C3Vector forward = target - position;
+  float    length  = std::sqrt(Dot(forward, forward));
+  if (length >= EPS22)
+    forward = forward * (1.0f / length);
+  SetDirectionUp(forward, C3Vector(0.0f, std::sin(roll), std::cos(roll)));
 }
 
 // ---- projection ---------------------------------------------------------------------------------------
