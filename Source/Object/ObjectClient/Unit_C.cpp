@@ -152,6 +152,7 @@ CGUnit_C::~CGUnit_C() {
     m_paperDollModel = nullptr;
   }
   m_attackTarget = 0;
+  ReleaseAttachments();
   UnhookModel(m_model);
   if (m_fadingPureMountModel) {
     UnhookModel(m_fadingPureMountModel);
