@@ -140,6 +140,7 @@ CGUnit_C::~CGUnit_C() {
   ReleaseName();
   RemoveNamePlate();
   KillTimers();
+  ReleaseAttachments();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
     HandleClose(m_tempCharModel);
@@ -152,7 +153,6 @@ CGUnit_C::~CGUnit_C() {
     m_paperDollModel = nullptr;
   }
   m_attackTarget = 0;
-  ReleaseAttachments();
   UnhookModel(m_model);
   if (m_fadingPureMountModel) {
     UnhookModel(m_fadingPureMountModel);

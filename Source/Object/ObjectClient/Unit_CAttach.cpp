@@ -420,8 +420,15 @@ void CGUnit_C::OnSheathStateChanged() {
   SetSheatheReasonsFromState(1);
 }
 
-// A display refresh: the reasons follow the sheath state again (silent when nothing changed).
-void CGUnit_C::RefreshSheathing() { SetSheatheReasonsFromState(1); }
+// A display refresh: the reasons follow the sheath state again (silent when nothing changed);
+// the ranged reason holds only while there is a ranged weapon to show.
+void CGUnit_C::RefreshSheathing() {
+  const uint32_t sheath = GetSheathState();
+  if (sheath == 2 && m_attachments[ATTACHSLOT_RANGED])
+    SetAttachmentHidden(ATTACHSLOT_RANGED, 0);
+  SetSheatheReason(0, sheath == 1, 0);
+  SetSheatheReason(5, sheath == 2 && GetVirtualItemDisplay(2) != 0, 1);
+}
 
 // "$SHL"/"$SHR" or the end of a sheathing animation.
 void CGUnit_C::OnSheathingFinished() {
