@@ -140,6 +140,7 @@ CGUnit_C::~CGUnit_C() {
   ReleaseName();
   RemoveNamePlate();
   KillTimers();
+  ReleaseAttachments();
   if (m_tempCharModel) {
     UnhookModel(m_tempCharModel);
     HandleClose(m_tempCharModel);

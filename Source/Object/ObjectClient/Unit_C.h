@@ -229,6 +229,7 @@ struct ANIMQUEUENODE {
   uint64_t          victim;
 };
 
+struct ACTIVEATTACHMENTINFO;
 class CGUnit_C : public CGObject_C {
 public:
                         CGUnit_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
@@ -776,13 +777,26 @@ public:
   // is deferred to ProcessDeferredSheathe (Animate).
   void                  ProcessDeferredSheathe();
   void                  SetSheatheReasonsFromState(int withSound);
+  // The watcher of the sheath state byte.
+  void                  OnSheathStateChanged();
   // Modes 0..2 go to the server (465: mode); a larger one is refused.
   void                  SetWeaponMode(uint32_t mode);
   // Whether the equipment display shows an inventory slot.
   int                   IsInventorySlotShown(uint32_t inventorySlot, int always) const;
-  // Attachments (stand-ins until their records land).
+  // Attachment records: one active and one previous (for a swap back) per attachment slot.
+  // Returns the attachment slot, 0 for a zero inventory type, or a negative value.
+  int32_t               SetAttachment(uint32_t inventorySlot, uint32_t displayID, uint32_t inventoryType,
+                                      int sheathed, int keepPrevious, int skipAttach, int32_t sheathedLink,
+                                      int hidden);
+  bool                  AttachToModel(HMODEL model, int sheathed, uint32_t attachSlot);
   void                  SetAttachmentSheathed(uint32_t inventorySlot, int sheathed);
   void                  ReleaseAttachment(uint32_t inventorySlot, int keepAsPrevious, int now);
+  void                  RebuildAttachments(HMODEL model);
+  void                  AttachVirtualItem(uint32_t virtualSlot, int keepPrevious);
+  void                  AttachAllVirtualItems();
+  int                   IsWeaponReady(uint32_t hand) const;
+  ACTIVEATTACHMENTINFO* m_attachments[5] = {};
+  ACTIVEATTACHMENTINFO* m_prevAttachments[5] = {};
   uint32_t              m_deferredSheatheReason = 0;
   uint32_t              m_deferredSheatheFlags = 0;   // 0x1 pending, 0x2 sheathe, 0x4 with sound
 

@@ -466,7 +466,7 @@ int OnPetNameStampField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_
 
 int OnSheathField(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   if (CGUnit_C* unit = Watched(guid))
-    unit->RefreshSheathing();
+    unit->OnSheathStateChanged();
   return 1;
 }
 
@@ -525,6 +525,9 @@ constexpr UNITWATCHER s_watchers[] = {
     {UNIT_BASE + UF_VIRTUAL_ITEM_SLOT_DISPLAY * 4, 4, OnVirtualItemField},
     {UNIT_BASE + UF_VIRTUAL_ITEM_SLOT_DISPLAY * 4 + 4, 4, OnVirtualItemField},
     {UNIT_BASE + UF_VIRTUAL_ITEM_SLOT_DISPLAY * 4 + 8, 4, OnVirtualItemField},
+    {UNIT_BASE + UF_VIRTUAL_ITEM_INFO * 4, 8, OnVirtualItemField},
+    {UNIT_BASE + UF_VIRTUAL_ITEM_INFO * 4 + 8, 8, OnVirtualItemField},
+    {UNIT_BASE + UF_VIRTUAL_ITEM_INFO * 4 + 16, 8, OnVirtualItemField},
 };
 
 }  // namespace

@@ -67,28 +67,20 @@ TEST_F(Unit_CAttachTest, OnlyTheMaskTurningEmptyOrNotIsDeferred) {
 }
 
 TEST_F(Unit_CAttachTest, AnimateMovesTheHeldWeaponAndReleasesTheEmptyHand) {
+  // A one-handed weapon (inventory type 13) of sheath kind 3 in the main hand.
+  SetFields(UNIT_A, {{6 + UF_VIRTUAL_ITEM_INFO, 13u << 24}, {6 + UF_VIRTUAL_ITEM_INFO + 1, 3}});
+  EXPECT_TRUE(m_unit->IsWeaponReady(0));
+  EXPECT_FALSE(m_unit->IsWeaponReady(1)) << "nothing in the off hand";
   m_unit->SetSheatheReason(1, 1, 0);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetAttachmentSheathed"), 0u) << "deferred";
+  EXPECT_TRUE(m_unit->IsWeaponReady(0)) << "deferred";
   m_unit->Animate(0.0f, 0.0f);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetAttachmentSheathed(15, 1)"), 1u);
-  EXPECT_EQ(JournalCount("CGUnit_C::ReleaseAttachment(16"), 1u) << "nothing in the off hand";
+  EXPECT_FALSE(m_unit->IsWeaponReady(0));
   EXPECT_EQ(m_unit->m_deferredSheatheFlags, 0u);
-  m_unit->Animate(0.0f, 0.0f);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetAttachmentSheathed"), 1u) << "once";
   m_unit->SetSheatheReason(1, 0, 0);
   m_unit->Animate(0.0f, 0.0f);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetAttachmentSheathed(15, 0)"), 1u) << "drawn again";
-}
-
-TEST_F(Unit_CAttachTest, SheathedReasonsHideTheRangedWeaponUnlessItIsDrawn) {
-  m_unit->SetSheatheReason(1, 1, 0);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetAttachmentHidden(4, 1)"), 1u);
-  m_unit->SetSheatheReason(1, 0, 0);
-  s_journal.clear();
-  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 2u << 24}});   // sheath state 2: the ranged weapon out
-  s_journal.clear();
-  m_unit->SetSheatheReason(5, 1, 1);
-  EXPECT_EQ(JournalCount("CGUnit_C::SetAttachmentHidden(4, 1)"), 0u) << "stays visible";
+  EXPECT_TRUE(m_unit->IsWeaponReady(0)) << "drawn again";
+  SetFields(UNIT_A, {{6 + UF_VIRTUAL_ITEM_SLOT_DISPLAY, 0}});
+  EXPECT_FALSE(m_unit->IsWeaponReady(0)) << "the emptied slot lets its record go";
 }
 
 TEST_F(Unit_CAttachTest, TheSheathStateSetsItsReasons) {
@@ -119,3 +111,129 @@ TEST_F(Unit_CAttachTest, TheEquipmentDisplayShowsSlotsUpTo22AndTheRangedOneWhenD
 }
 
 }  // namespace
+
+namespace {
+
+// Virtual item fields: the display id of a slot and its 8 info bytes (class, subclass, material,
+// inventory type; sheath kind).
+Fields VirtualItem(uint32_t slot, uint32_t display, uint32_t inventoryType, uint32_t sheathKind) {
+  return {{6 + UF_VIRTUAL_ITEM_SLOT_DISPLAY + slot, display},
+          {6 + UF_VIRTUAL_ITEM_INFO + slot * 2, inventoryType << 24},
+          {6 + UF_VIRTUAL_ITEM_INFO + slot * 2 + 1, sheathKind}};
+}
+
+// A biped with the hand and sheath link points, and item models it can carry.
+class Unit_CAttachModelTest : public UnitTest {
+protected:
+  void SetUp() override {
+    UnitTest::SetUp();
+    MDLGENDESC biped;
+    for (uint32_t a : BipedAnims())
+      biped.sequences.push_back(g_objectAnimNames[a]);
+    biped.replaceables = {11, 12, 13};
+    for (uint32_t id : {0u, 1u, 2u, 26u, 27u, 28u, 30u, 31u, 32u, 33u})
+      biped.attachments.push_back({id, ""});
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
+    MDLGENDESC item;
+    item.sequences = {"Stand"};
+    for (const char* name : {"Sword.mdx", "Axe.mdx", "Bow.mdx"})
+      ASSERT_TRUE(ModelFileWrite(m_dir.Path(), std::string("Item\\ObjectComponents\\Weapon\\") + name, item));
+    DbcWriter items = Writer("ItemDisplayInfo.dbc");
+    items.AddRow().Int("ID", 500).String("ModelName", 0, "Sword.mdx");
+    items.AddRow().Int("ID", 501).String("ModelName", 0, "Axe.mdx");
+    items.AddRow().Int("ID", 502).String("ModelName", 0, "Bow.mdx");
+    PutTable("ItemDisplayInfo.dbc", &g_itemDisplayInfoDB, items);
+  }
+  CGUnit_C* Armed(const Fields& items) {
+    CGUnit_C* unit = CreateUnit(UNIT_A, 1, items);
+    if (unit) {
+      Load(unit);
+      unit->ProcessDeferredSheathe();
+    }
+    return unit;
+  }
+  static std::vector<uint32_t> Links(CGUnit_C* unit) {
+    std::vector<uint32_t> links;
+    for (const ModelChild& c : ModelChildren(unit->CharModel()))
+      links.push_back(c.linkPoint);
+    std::sort(links.begin(), links.end());
+    return links;
+  }
+};
+
+Fields Join(Fields a, const Fields& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+TEST_F(Unit_CAttachModelTest, AWeaponHangsInHandOrAtItsSheathKindsLinkPoint) {
+  struct {
+    uint32_t              sheathKind;
+    std::vector<uint32_t> sheathed;
+  } const rows[] = {{3, {32}}, {1, {26}}, {2, {31}}, {4, {28}}, {0, {}}, {5, {}}};
+  for (const auto& r : rows) {
+    CGUnit_C* unit = Armed(VirtualItem(0, 500, 13, r.sheathKind));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(Links(unit), std::vector<uint32_t>{ATTACH_HANDRIGHT}) << r.sheathKind;
+    EXPECT_TRUE(unit->IsWeaponReady(0));
+    unit->SetSheatheReason(1, 1, 0);
+    unit->Animate(0.0f, 0.0f);
+    EXPECT_EQ(Links(unit), r.sheathed) << "sheath kind " << r.sheathKind;
+    EXPECT_FALSE(unit->IsWeaponReady(0));
+    unit->SetSheatheReason(1, 0, 0);
+    unit->Animate(0.0f, 0.0f);
+    EXPECT_EQ(Links(unit), std::vector<uint32_t>{ATTACH_HANDRIGHT}) << "drawn again";
+    Destroy(UNIT_A);
+  }
+}
+
+TEST_F(Unit_CAttachModelTest, TheOffHandSwapsBackToItsPreviousRecord) {
+  CGUnit_C* unit = Armed(VirtualItem(1, 500, 13, 3));
+  ASSERT_NE(unit, nullptr);
+  HMODEL first = unit->GetAttachmentModel(3);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Links(unit), std::vector<uint32_t>{2});
+  SetFields(UNIT_A, {{6 + UF_VIRTUAL_ITEM_SLOT_DISPLAY + 1, 501}});
+  ModelFilesLoadAll();
+  HMODEL second = unit->GetAttachmentModel(3);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(ModelChildrenAt(unit->CharModel(), 2).size(), 1u) << "the previous one is off the model";
+  SetFields(UNIT_A, {{6 + UF_VIRTUAL_ITEM_SLOT_DISPLAY + 1, 500}});
+  EXPECT_EQ(unit->GetAttachmentModel(3), first) << "no model made for the swap back";
+  ASSERT_EQ(ModelChildrenAt(unit->CharModel(), 2).size(), 1u);
+  EXPECT_EQ(ModelChildrenAt(unit->CharModel(), 2)[0].child, first);
+  SetFields(UNIT_A, {{6 + UF_VIRTUAL_ITEM_SLOT_DISPLAY + 1, 0}});
+  unit->Animate(0.0f, 0.0f);
+  EXPECT_TRUE(Links(unit).empty()) << "an emptied hand lets its item go";
+  EXPECT_EQ(unit->GetAttachmentModel(3), nullptr);
+}
+
+TEST_F(Unit_CAttachModelTest, TheRangedWeaponShowsOnlyInSheathStateTwo) {
+  CGUnit_C* unit = Armed(Join(VirtualItem(0, 500, 13, 3), VirtualItem(2, 502, 15, 1)));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetAttachmentModel(ATTACHSLOT_RANGED), nullptr) << "hidden in sheath state 0";
+  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 2u << 24}});
+  unit->Animate(0.0f, 0.0f);
+  EXPECT_NE(unit->GetAttachmentModel(ATTACHSLOT_RANGED), nullptr);
+  EXPECT_NE(unit->m_sheatheReasons & (1u << 5), 0u);
+  EXPECT_FALSE(unit->IsWeaponReady(0)) << "the hand weapon sheathed";
+  EXPECT_EQ(ModelChildrenAt(unit->CharModel(), 32).size(), 1u);
+  unit->SetSheatheReason(1, 1, 0);
+  EXPECT_NE(unit->GetAttachmentModel(ATTACHSLOT_RANGED), nullptr) << "another reason keeps it out";
+}
+
+TEST_F(Unit_CAttachModelTest, TheMainHandFlagHidesTheMainHandWeapon) {
+  CGUnit_C* unit = Armed(VirtualItem(0, 500, 13, 3));
+  ASSERT_NE(unit, nullptr);
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x200000}});
+  EXPECT_TRUE(Links(unit).empty());
+  EXPECT_FALSE(unit->IsWeaponReady(0));
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0}});
+  EXPECT_EQ(Links(unit), std::vector<uint32_t>{ATTACH_HANDRIGHT});
+  // A display change lets the records go and attaches them to the new model.
+  SetFields(UNIT_A, {{UNIT_FIELD_DISPLAYID, 2}});
+  Load(unit);
+  EXPECT_EQ(Links(unit), std::vector<uint32_t>{ATTACH_HANDRIGHT});
+}

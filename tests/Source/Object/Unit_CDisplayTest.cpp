@@ -257,7 +257,6 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
   struct { const char* name; const char* journal; } const rows[] = {
     {"$CSS", "CGUnit_C::OnCombatEvent($CSS)"},   {"$AH2x", "CGUnit_C::OnCombatEvent($AH2x)"},
     {"$CST", "SpellVisualsPlayCameraShakes(5)"}, {"$BWR", "SpellVisualsPlayCameraShakes(5)"},
-    {"$SHL", "CGUnit_C::OnSheathingFinished"},
     {"$FL1", "UnitFootprintLay(2, 0.25, 0.5, 0"}, {"$WR3", "UnitFootprintLay(2, 0.25, 0.5, 1"},
   };
   for (const auto& r : rows) {
@@ -266,6 +265,8 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
     unit->OnModelAnimEvent(r.name, NQuillan::C3Vector(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(JournalCount(r.journal), 1u) << r.name;
   }
+  unit->OnModelAnimEvent("$SHL", NQuillan::C3Vector(0.0f));
+  EXPECT_TRUE(unit->m_animFlags & 0x10000) << "$SHL settles the sheathing";
   s_journal.clear();
   unit->OnModelAnimEvent("$FL1", NQuillan::C3Vector(0.0f));
   EXPECT_EQ(JournalCount("UnitFootstepEffects(0, 2)"), 1u) << "object scale 1 x the model's effect scale 2";

@@ -10,7 +10,6 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Object/GuildStats.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
-#include "Standins/UnitAttachStandinControl.h"
 
 #include <cstdio>
 #include "Ui/CGWorldFrame.h"
@@ -429,14 +428,14 @@ TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
     const char* call;
   } const rows[] = {
       {UNIT_DYNAMIC_FLAGS, 1, "CGUnit_C::OnDynamicFlagsChanged(0x0)"},
-      {UNIT_FIELD_FLAGS, 0x200000, "CGUnit_C::SetAttachmentHidden(2, 1)"},
-      {UNIT_FIELD_FLAGS, 0, "CGUnit_C::SetAttachmentHidden(2, 0)"},
   };
   for (const auto& r : rows) {
     s_journal.clear();
     SetFields(UNIT_A, {{r.field, r.value}});
     EXPECT_EQ(JournalCount(r.call), 1u) << r.call;
   }
+  s_journal.clear();
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x200000}});
   EXPECT_EQ(JournalCount("CGUnit_C::UpdateReadyAnim(0)"), 1u) << "after the main hand";
   // A faded unit shows at a third of its alpha; its name is built again.
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x8000}});
