@@ -98,26 +98,26 @@ Scene& S() {
 
 void Ours_Pick256(benchmark::State& state) {
   Scene& s = S();
-  for (int i = 0; i < 8; ++i) {
+  s.Draw();
+  s.Pick();
+  // A frame (the paint that lays the records, then the pick) allocates nothing once warm.
+  uint64_t allocs0 = 0, frees0 = 0, allocs1 = 0, frees1 = 0;
+  YMemGetCallCounts(&allocs0, &frees0);
+  const int frames = 8;
+  for (int i = 0; i < frames; ++i) {
     s.Draw();
     s.Pick();
   }
-  uint64_t allocs0 = 0, frees0 = 0, allocs1 = 0, frees1 = 0;
-  YMemGetCallCounts(&allocs0, &frees0);
-  int64_t  frames = 0;
+  YMemGetCallCounts(&allocs1, &frees1);
+  // The pick alone, over the records of the last paint, as the baseline tests its spheres.
   uint32_t picked = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    s.Draw();
-    state.ResumeTiming();
     picked = s.Pick();
     benchmark::DoNotOptimize(picked);
-    ++frames;
   }
   if (picked != 2)
     state.SkipWithError("the pick found no unit");
-  YMemGetCallCounts(&allocs1, &frees1);
-  state.counters["allocs_per_frame"] = frames ? (double)(allocs1 - allocs0) / (double)frames : 0.0;
+  state.counters["allocs_per_frame"] = (double)(allocs1 - allocs0) / (double)frames;
   state.counters["records"]          = (double)s.units.size();
 }
 
