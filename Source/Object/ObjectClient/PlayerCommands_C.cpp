@@ -28,12 +28,10 @@ constexpr uint32_t ITEM_CLASS_WEAPON    = 2;
 constexpr uint32_t SPELL_ATTR_PASSIVE_PROFICIENCY = 0x40;
 constexpr int32_t  SPELL_EFFECT_DEFENSE = 26;
 
-// The message ids the player's later features handle; they add their rows here.
-struct PLAYERHANDLER {
-  uint32_t        msgId;
-  MESSAGE_HANDLER handler;
+// The message files' handler tables, installed together.
+PLAYERHANDLERS (*const s_handlerTables[])() = {
+  PlayerMessageHandlers, PlayerNpcHandlers, PlayerLootHandlers, PlayerActionHandlers, PlayerPetitionHandlers,
 };
-constexpr PLAYERHANDLER s_handlers[] = {{0, nullptr}};
 // The unit module's start-up installs these; the player's shut-down takes them down.
 constexpr uint32_t s_unitHandlerIds[] = {223, 225, 227, 229};
 
@@ -302,9 +300,11 @@ void AreaTriggerTimer(const EvtIdleData*, void*) {
 
 // ---- start-up and shut-down ------------------------------------------------------------------------------
 void PlayerInitialize() {
-  for (const PLAYERHANDLER& h : s_handlers)
-    if (h.handler)
-      ClntObjMgrServices().SetMessageHandler(h.msgId, h.handler, nullptr);
+  for (auto table : s_handlerTables) {
+    PLAYERHANDLERS rows = table();
+    for (size_t i = 0; i < rows.count; ++i)
+      ClntObjMgrServices().SetMessageHandler(rows.rows[i].msgId, rows.rows[i].handler, nullptr);
+  }
   PlayerGMInitialize();
   for (const PLAYERCOMMAND& c : s_commands)
     ConsoleCommandRegister(c.name, c.handler, c.category, c.help);
@@ -324,9 +324,11 @@ void PlayerInitialize() {
 }
 
 void PlayerShutdown() {
-  for (const PLAYERHANDLER& h : s_handlers)
-    if (h.handler)
-      ClntObjMgrServices().ClearMessageHandler(h.msgId);
+  for (auto table : s_handlerTables) {
+    PLAYERHANDLERS rows = table();
+    for (size_t i = 0; i < rows.count; ++i)
+      ClntObjMgrServices().ClearMessageHandler(rows.rows[i].msgId);
+  }
   for (uint32_t id : s_unitHandlerIds)
     ClntObjMgrServices().ClearMessageHandler(id);
   PlayerGMShutdown();

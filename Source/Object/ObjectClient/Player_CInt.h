@@ -4,6 +4,7 @@
 
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/CGItem_C.h"
+#include "Net/NetClient/NetClient.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 
 #include <cstdint>
@@ -71,6 +72,29 @@ void                    PlayerClearItemExpirations();
 void                    PlayerSendWho(const char* filter);
 uint32_t                PlayerTradeGetMoney();
 void                    PlayerTradeRemoveMoney(uint32_t amount);
+
+// ---- server messages -------------------------------------------------------------------------------------
+// One row of a message file's handler table; PlayerInitialize installs every table, PlayerShutdown
+// takes them down.
+struct PLAYERHANDLER {
+  uint32_t        msgId;
+  MESSAGE_HANDLER handler;
+};
+struct PLAYERHANDLERS {
+  const PLAYERHANDLER* rows;
+  size_t               count;
+};
+template <size_t N>
+constexpr PLAYERHANDLERS PlayerHandlerTable(const PLAYERHANDLER (&rows)[N]) { return {rows, N}; }
+PLAYERHANDLERS          PlayerMessageHandlers();   // PlayerMessages_C.cpp
+PLAYERHANDLERS          PlayerNpcHandlers();       // PlayerNpc_C.cpp
+PLAYERHANDLERS          PlayerLootHandlers();      // PlayerLoot_C.cpp
+PLAYERHANDLERS          PlayerActionHandlers();    // PlayerActions_C.cpp
+PLAYERHANDLERS          PlayerPetitionHandlers();  // PlayerPetition_C.cpp
+// A body cut short or out of its bounds: one "PLAYERMSGERROR|%u|%s" system message (id, reason),
+// the read position at the end of the body so nothing more is taken from it, and 0 for the
+// dispatcher. A handler reads its whole body into locals and checks it before it changes anything.
+int                     PlayerRefuseMessage(uint32_t msgId, CDataStore* msg, const char* reason);
 
 void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();
