@@ -806,7 +806,8 @@ public:
   // weapon), made on first use. The caller gets a new reference, or a copy of it.
   HMODEL                GetPaperDollModel(int copyWanted);
   void                  ReleasePaperDollModel();
-  // The unit's model was replaced: a paper doll goes and UNIT_MODEL_CHANGED tells its frame.
+  // The unit's model was replaced: moving arms settle, a paper doll goes and UNIT_MODEL_CHANGED
+  // tells its frame.
   void                  OnDisplayModelReplaced();
   // A model shown apart from the world: spell effects off its link points, full alpha, white,
   // no look-at on the head and spine.

@@ -665,6 +665,9 @@ void CGUnit_C::ReleasePaperDollModel() {
 }
 
 void CGUnit_C::OnDisplayModelReplaced() {
+  // The old model's arms will not end their animations: the change settles now.
+  if (m_sheatheAnims[0] >= 0 || m_sheatheAnims[1] >= 0)
+    ResetSheatheAnims(1);
   if (!m_paperDollModel)
     return;
   ReleasePaperDollModel();

@@ -331,6 +331,20 @@ TEST_F(Unit_CAttachModelTest, UnarmedOrSittingUnitsTakeTheSheathStateWithoutArmA
   EXPECT_EQ(unit->m_sheatheReasons & 0x1, 0u);
 }
 
+TEST_F(Unit_CAttachModelTest, ANewModelWhileTheArmsMoveSettlesTheChange) {
+  CGUnit_C* unit = Armed(VirtualItem(0, 500, 13, 3));
+  ASSERT_NE(unit, nullptr);
+  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 1u << 24}});
+  ASSERT_EQ(unit->GetSheatheAnim(0), (int32_t)90);
+  SetFields(UNIT_A, {{UNIT_FIELD_DISPLAYID, 2}});
+  Load(unit);
+  EXPECT_EQ(unit->GetSheatheAnim(0), -1);
+  unit->Animate(0.0f, 0.0f);
+  EXPECT_EQ(Links(unit), std::vector<uint32_t>{32}) << "sheathed on the new model";
+  SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0}});
+  EXPECT_EQ(unit->GetSheatheAnim(0), (int32_t)90) << "the next change moves the arms again";
+}
+
 TEST_F(Unit_CAttachModelTest, TheRangedWeaponDrawsAndLetsGoInSheathStateTwo) {
   const Fields drawn = {{UNIT_FIELD_BYTES_1, 2u << 24}};
   CGUnit_C* unit = Armed(Join(VirtualItem(2, 502, 15, 1), drawn));
