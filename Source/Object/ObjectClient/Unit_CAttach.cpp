@@ -200,6 +200,18 @@ void DetachRecord(HMODEL parent, HMODEL doll, ACTIVEATTACHMENTINFO* record) {
   record->flags &= ~ATTACHINFO_IN_HAND;
 }
 
+// A copy of the item model on the paper doll at full alpha; null without a doll.
+HMODEL AttachDollCopy(HMODEL doll, HMODEL model, int32_t link) {
+  HMODEL copy = doll ? ModelCopy(model, 0) : nullptr;
+  if (copy && ModelAttach(doll, (uint32_t)link, copy, 1.0f)) {
+    ModelSetAlpha(copy, 255, 1);
+    return copy;
+  }
+  if (copy)
+    HandleClose(copy);
+  return nullptr;
+}
+
 void FreeRecord(HMODEL parent, HMODEL doll, ACTIVEATTACHMENTINFO*& record) {
   if (!record)
     return;
@@ -347,15 +359,8 @@ bool CGUnit_C::AttachToModel(HMODEL model, int sheathed, uint32_t attachSlot) {
     entry.link = link;
     ModelSetAlpha(entry.model, m_alpha, 1);
     // The paper doll shows the gear but the ranged weapon.
-    if (m_paperDollModel && attachSlot != ATTACHSLOT_RANGED) {
-      HMODEL copy = ModelCopy(entry.model, 0);
-      if (copy && ModelAttach(m_paperDollModel, (uint32_t)link, copy, 1.0f)) {
-        ModelSetAlpha(copy, 255, 1);
-        entry.dollCopy = copy;
-      } else if (copy) {
-        HandleClose(copy);
-      }
-    }
+    if (attachSlot != ATTACHSLOT_RANGED)
+      entry.dollCopy = AttachDollCopy(m_paperDollModel, entry.model, link);
   }
   if (all && attachSlot >= 2 && !atSheath)
     record->flags |= ATTACHINFO_IN_HAND;
@@ -626,17 +631,9 @@ HMODEL CGUnit_C::GetPaperDollModel(int copyWanted) {
       ACTIVEATTACHMENTINFO* record = m_attachments[slot];
       if (!record || slot == ATTACHSLOT_RANGED)
         continue;
-      for (auto& entry : record->models) {
-        if (!entry.model || entry.link < 0)
-          continue;
-        HMODEL copy = ModelCopy(entry.model, 0);
-        if (copy && ModelAttach(m_paperDollModel, (uint32_t)entry.link, copy, 1.0f)) {
-          ModelSetAlpha(copy, 255, 1);
-          entry.dollCopy = copy;
-        } else if (copy) {
-          HandleClose(copy);
-        }
-      }
+      for (auto& entry : record->models)
+        if (entry.model && entry.link >= 0)
+          entry.dollCopy = AttachDollCopy(m_paperDollModel, entry.model, entry.link);
     }
     if (!ModelSetAnimation(m_paperDollModel, ANIM_STAND, 0))
       SysMessagePrintf(SYSMSG_WARNING, SYSMSG_OBJECTS, "UNITNOSTAND|%s", GetName() ? GetName() : "");
