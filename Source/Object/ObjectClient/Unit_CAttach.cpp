@@ -778,11 +778,9 @@ void CGUnit_C::OnReloadFinished() {
   RequestTorsoState(ANIM_STATE_SPELLPRECAST, 0, 0);
 }
 
+// The caller knows the release is a ranged spell's: thrown weapons leave the hand, a player's
+// bow or gun finishes its animation.
 void CGUnit_C::OnShotReleased() {
-  const uint32_t anim = GetCurrentTorsoAnim();
-  if (m_torsoState != ANIM_STATE_SPELLPRECAST ||
-      (anim != ANIM_ATTACKBOW && anim != ANIM_ATTACKRIFLE && anim != ANIM_ATTACKTHROWN))
-    return;
   const uint8_t* info = GetVirtualItemInfo(2);
   if (IsA(TYPE_PLAYER) && !(info && info[3] == INVTYPE_THROWN)) {
     m_displayFlags |= UNITDISP_RANGED_AT_REST;

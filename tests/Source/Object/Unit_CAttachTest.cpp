@@ -414,8 +414,6 @@ TEST_F(Unit_CAttachModelTest, AThrownWeaponLeavesAtItsReleaseAndComesBack) {
   CGUnit_C* unit = Armed(Join(VirtualItem(2, 503, 25, 1), {{UNIT_FIELD_BYTES_1, 2u << 24}}));
   ASSERT_NE(unit, nullptr);
   ASSERT_NE(unit->GetAttachmentModel(ATTACHSLOT_RANGED), nullptr);
-  unit->OnShotReleased();
-  EXPECT_NE(unit->GetAttachmentModel(ATTACHSLOT_RANGED), nullptr) << "not in a shot";
   unit->SetCastAnimation(ANIM_ATTACKTHROWN);
   ASSERT_EQ(unit->RequestTorsoState(ANIM_STATE_SPELLPRECAST, 0, TORSO_FORCED), 1);
   unit->OnShotReleased();
