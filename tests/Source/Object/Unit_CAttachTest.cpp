@@ -530,3 +530,17 @@ TEST_F(Unit_CAttachModelTest, ThePaperDollCarriesCopiesOfTheGearButNotTheRangedW
   EXPECT_EQ(LinksOf(doll), std::vector<uint32_t>{ATTACH_HANDRIGHT});
   HandleClose(doll);
 }
+
+TEST_F(Unit_CAttachModelTest, ADollOfAModelWithoutStandIsReported) {
+  MDLGENDESC walker;
+  walker.sequences = {"Walk"};
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Stand\\Stand.mdx", walker));
+  CGUnit_C* unit = CreateUnit(UNIT_A, 4);
+  ASSERT_NE(unit, nullptr);
+  Load(unit);
+  s_messages.clear();
+  HMODEL doll = unit->GetPaperDollModel(0);
+  ASSERT_NE(doll, nullptr);
+  EXPECT_EQ(Messages("UNITNOSTAND|"), 1u);
+  HandleClose(doll);
+}
