@@ -9,9 +9,3 @@
 void CGUnit_C::OnItemEnchantmentsChanged(CGItem_C* item, const uint32_t* enchantments, uint32_t count) {
   StandinsRecord("CGUnit_C::OnItemEnchantmentsChanged(0x%016" PRIX64 ", %u, %u)", item->GetGUID(), enchantments[0], count);
 }
-void CGUnit_C::ShowThrownWeapon(int forced) { StandinsRecord("CGUnit_C::ShowThrownWeapon(%d)", forced); }
-void CGUnit_C::StartRangedWeaponAnim(uint32_t durationMs) { StandinsRecord("CGUnit_C::StartRangedWeaponAnim(%u)", durationMs); }
-void CGUnit_C::OnRangedShotFinished() { StandinsRecord("CGUnit_C::OnRangedShotFinished"); }
-void CGUnit_C::OnThrownShotFinished() { StandinsRecord("CGUnit_C::OnThrownShotFinished"); }
-void CGUnit_C::OnReloadFinished() { StandinsRecord("CGUnit_C::OnReloadFinished"); }
-void CGUnit_C::MakeWeaponTrails() { StandinsRecord("CGUnit_C::MakeWeaponTrails"); }

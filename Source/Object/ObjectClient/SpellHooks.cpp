@@ -27,9 +27,11 @@ void          NoRelease(CSpellVisual*) {}
 void          NoStop(int32_t, CGUnit_C*, uint32_t, uint32_t) {}
 void          NoKit(CGUnit_C*, const SpellVisualKitRec*, uint32_t, int) {}
 void          NoShakes(uint32_t, const NQuillan::C3Vector&) {}
+int32_t       NoTransition(int32_t) { return -1; }
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
-                                   NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes};
+                                   NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
+                                   NoTransition};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -64,4 +66,5 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.StopPrecast, hooks->StopPrecast);
   Take(g_spellHooks.PlayKit, hooks->PlayKit);
   Take(g_spellHooks.PlayCameraShakes, hooks->PlayCameraShakes);
+  Take(g_spellHooks.GetPrecastTransition, hooks->GetPrecastTransition);
 }
