@@ -357,6 +357,7 @@ uint32_t PlayerDefenseProficiencySpell();
 void PlayerSetPendingCinematic(uint32_t cinematic);
 void PlayerSetResurrectOfferer(uint64_t guid);
 void PlayerSetLastVendor(uint64_t guid);
+void PlayerSetBinder(uint64_t guid);                            // n79 (PlayerInventory_C.cpp)
 void PlayerSetItemProficiency(uint32_t itemClass, uint32_t mask);
 // The active player's item timers: one record per item GUID, replaced by a later one; gone when
 // the active player goes.

@@ -147,11 +147,14 @@ bool NeedsBindConfirm(CGPlayer_C* player, const ItemStats_C* record) {
 // The swap records of the entry run again unconfirmed, now that its record is in; a record the
 // server does not know leaves its items unlocked and the move undone.
 void OnSwapRecordArrived(uint32_t entry, const uint64_t*, void*, bool found) {
+  // Taken first: a confirmation run again may store a new record.
+  std::vector<ITEMSWAP> waiting;
   for (uint32_t i = 0; i < PendingEquips().size(); ++i) {
     const ITEMSWAP& pending = PendingEquips()[i];
-    if (!pending.source || pending.itemEntry != entry || !pending.destination)
-      continue;
-    ITEMSWAP    swap   = TakePendingEquip(i);
+    if (pending.source && pending.itemEntry == entry && pending.destination)
+      waiting.push_back(TakePendingEquip(i));
+  }
+  for (const ITEMSWAP& swap : waiting) {
     CGPlayer_C* player = CGPlayer_C::GetActivePtr();
     if (!found || !player) {
       UnlockSlotItem(swap.source, swap.cursorSlot);
@@ -201,6 +204,7 @@ bool PlayerReadText(CDataStore* msg, char* out, uint32_t size) {
 }
 
 void PlayerForgetEquipConfirmations() { std::vector<ITEMSWAP>().swap(PendingEquips()); }
+void PlayerSetBinder(uint64_t binder) { PlayerState().binder = binder; }
 
 // ---- simple requests ---------------------------------------------------------------------------------
 void CGPlayer_C::NotifyInspect(uint64_t target) {
