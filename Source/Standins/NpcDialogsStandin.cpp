@@ -33,5 +33,8 @@ void CGQuestFrame::OfferSharedQuest(uint32_t questId, const char* title, uint64_
   StandinsRecord("CGQuestFrame::OfferSharedQuest(%u, \"%s\", 0x%016" PRIX64 ")", questId, title, sharer);
 }
 // No reward is chosen before the quest dialog exists.
-uint32_t CGQuestFrame::GetRewardChoice() { return 0; }
-void     CGQuestFrame::ClearRewardChoice() {}
+uint32_t CGQuestFrame::GetRewardChoice() {
+  StandinsRecord("CGQuestFrame::GetRewardChoice");
+  return 0;
+}
+void CGQuestFrame::ClearRewardChoice() { StandinsRecord("CGQuestFrame::ClearRewardChoice"); }

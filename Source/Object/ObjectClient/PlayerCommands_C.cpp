@@ -346,6 +346,8 @@ void PlayerShutdown() {
 void PlayerEnterWorld() {
   PLAYERSTATE& state      = PlayerState();
   state.lastVendor        = 0;
+  state.trainer           = 0;
+  state.tabardNPC         = 0;
   state.pendingItem       = 0;
   state.markedPositionSet = 0;
   int32_t largest = -1;
