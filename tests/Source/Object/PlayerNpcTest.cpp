@@ -2,6 +2,7 @@
 // the player's inventory, vendor and NPC actions byte for byte as they leave: vendor lists and
 // their failures, the quest dialog pages and progress lines, trainer lists, the equip
 // confirmations, the tabard checks; bad bodies are refused once and change nothing.
+#include "SentMessages.h"
 #include "UnitFixture.h"
 
 #include "../ConsoleCapture.h"
@@ -39,29 +40,6 @@ constexpr uint32_t EVENT_AUTOEQUIP_BIND_CONFIRM = 270;
 uint32_t Lo(uint64_t g) { return (uint32_t)g; }
 uint32_t Hi(uint64_t g) { return (uint32_t)(g >> 32); }
 
-struct SENT {
-  uint32_t    id;
-  testpeer::Bytes body;
-};
-std::vector<SENT> s_sent;
-void RecordSend(CDataStore* msg) {
-  const void* data;
-  uint32_t    size, alloc;
-  msg->GetBufferParams(&data, &size, &alloc);
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  SENT           sent{0, {}};
-  if (size >= 4)
-    memcpy(&sent.id, bytes, 4), sent.body.assign(bytes + 4, bytes + size);
-  s_sent.push_back(sent);
-}
-std::vector<std::pair<uint32_t, MESSAGE_HANDLER>> s_installed;
-constexpr OBJMGRSERVICES s_services = {
-    RecordSend, [](uint32_t id, MESSAGE_HANDLER handler, void*) { s_installed.push_back({id, handler}); },
-    [](uint32_t id) {
-      for (auto& h : s_installed)
-        if (h.first == id)
-          h.second = nullptr;
-    }};
 void NoHandler(uint32_t, DBCACHEMSGHANDLER, void*) {}
 void NoClear(uint32_t) {}
 void CacheQuery(CDataStore*) {}
@@ -77,10 +55,10 @@ class PlayerNpcTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
-    ClntObjMgrSetServices(&s_services);
+    ClntObjMgrSetServices(&RecordingServices());
     DBCacheSetServices(&s_cacheServices);
-    s_sent.clear();
-    s_installed.clear();
+    s_sentMessages.clear();
+    s_installedHandlers.clear();
     cachetest::Items().Reset();
     g_questCache.Clear();
     g_nameCache.Clear();
@@ -137,10 +115,7 @@ protected:
 
   // Runs the handler PlayerInitialize installed for the id over the body.
   static int Handle(uint32_t id, const testpeer::Bytes& body) {
-    MESSAGE_HANDLER handler = nullptr;
-    for (const auto& h : s_installed)
-      if (h.first == id)
-        handler = h.second;
+    MESSAGE_HANDLER handler = InstalledHandler(id);
     if (!handler) {
       ADD_FAILURE() << "no handler for " << id;
       return 0;
@@ -155,14 +130,14 @@ protected:
   static size_t Refusals() { return Messages("PLAYERMSGERROR|"); }
 
   static testpeer::Bytes Body(uint32_t id) {
-    for (const SENT& s : s_sent)
+    for (const SENTMSG& s : s_sentMessages)
       if (s.id == id)
         return s.body;
     return {};
   }
   static std::vector<uint32_t> SentIds() {
     std::vector<uint32_t> ids;
-    for (const SENT& s : s_sent)
+    for (const SENTMSG& s : s_sentMessages)
       ids.push_back(s.id);
     return ids;
   }
@@ -222,10 +197,10 @@ TEST_F(PlayerNpcTest, VendorListsOpenTheMerchantWindowOrSayWhyNot) {
   }
 
   // The "buy" command buys from the vendor that answered last.
-  s_sent.clear();
+  s_sentMessages.clear();
   ConsoleCommandExecute("buy 701", 0);
   ASSERT_EQ(SentIds(), std::vector<uint32_t>{370});
-  EXPECT_EQ(s_sent[0].body, testpeer::Writer().U64(VENDOR).U32(701).U8(1).U8(1).Get());
+  EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U64(VENDOR).U32(701).U8(1).U8(1).Get());
 }
 
 TEST_F(PlayerNpcTest, SellAndBuyResultsShowTheirErrorsAndMarkSoldOutSlots) {
@@ -499,7 +474,7 @@ TEST_F(PlayerNpcTest, OnlyTheTrainerAskedForLastOpensAndFailuresPrint) {
   s_journal.clear();
   player->RequestTrainerList(NPC);
   ASSERT_EQ(SentIds(), std::vector<uint32_t>{418});
-  EXPECT_EQ(s_sent[0].body, testpeer::Writer().U64(NPC).Get());
+  EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U64(NPC).Get());
   EXPECT_EQ(JournalCount("CGClassTrainerFrame::SetTrainer(0, 0x0000000000000000)"), 1u) << "the window closes first";
 
   pm::TrainerService s;
@@ -660,17 +635,17 @@ TEST_F(PlayerNpcTest, RequestsLeaveByteForByte) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    s_sent.clear();
+    s_sentMessages.clear();
     r.act();
-    ASSERT_EQ(s_sent.size(), r.id ? 1u : 0u);
+    ASSERT_EQ(s_sentMessages.size(), r.id ? 1u : 0u);
     if (r.id) {
-      EXPECT_EQ(s_sent[0].id, r.id);
-      EXPECT_EQ(s_sent[0].body, r.body);
+      EXPECT_EQ(s_sentMessages[0].id, r.id);
+      EXPECT_EQ(s_sentMessages[0].body, r.body);
     }
   }
 
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_DEATHBINDALREADYBOUND)"), 1u) << "the stored binder";
-  s_sent.clear();
+  s_sentMessages.clear();
   player->m_unit->words[UF_HEALTH] = 0;
   player->RepopMe();
   EXPECT_EQ(SentIds(), std::vector<uint32_t>{333});
@@ -693,15 +668,15 @@ TEST_F(PlayerNpcTest, BindOnEquipItemsWaitForTheirConfirmationOrTheirRecord) {
 
     // Into the equipment: nothing leaves, the interface is asked; accept sends the swap.
     player->SwapItem(ITEM + 23, PLAYER, 23, PLAYER, 11, 0);
-    EXPECT_TRUE(s_sent.empty());
+    EXPECT_TRUE(s_sentMessages.empty());
     EXPECT_EQ(Seen(), "EQUIP_BIND_CONFIRM:0 ");
     CGPlayer_C::ConfirmPendingEquip(0, 1);
     ASSERT_EQ(SentIds(), std::vector<uint32_t>{256});
-    EXPECT_EQ(s_sent[0].body, testpeer::Writer().U8(23).U8(11).Get());
+    EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U8(23).U8(11).Get());
     EXPECT_EQ(CGPlayer_C::PendingEquipCount(), 0u);
 
     // Out of a bag: refusing unlocks both sides; an index past the list does nothing.
-    s_sent.clear();
+    s_sentMessages.clear();
     FrameScript_SetGlobalString("seen", "");
     player->SwapItem(ITEM + 50, BAG, 0, PLAYER, 4, 0);
     EXPECT_EQ(Seen(), "EQUIP_BIND_CONFIRM:0 ") << "the freed record is reused";
@@ -711,7 +686,7 @@ TEST_F(PlayerNpcTest, BindOnEquipItemsWaitForTheirConfirmationOrTheirRecord) {
     CGPlayer_C::ConfirmPendingEquip(0, 0);
     EXPECT_EQ(JournalCount("CGGameUI::UnlockItem(0x4000000000000132)"), 1u);
     EXPECT_EQ(JournalCount("CGGameUI::UnlockItem(0x4000000000000104)"), 1u);
-    EXPECT_TRUE(s_sent.empty());
+    EXPECT_TRUE(s_sentMessages.empty());
 
     // A record that comes later runs the confirmation then.
     cachetest::Items().Hold(true);
@@ -722,28 +697,28 @@ TEST_F(PlayerNpcTest, BindOnEquipItemsWaitForTheirConfirmationOrTheirRecord) {
     EXPECT_EQ(CGPlayer_C::PendingEquipCount(), 1u);
     cachetest::Items().Deliver();
     EXPECT_EQ(Seen(), "EQUIP_BIND_CONFIRM:0 ");
-    EXPECT_TRUE(s_sent.empty());
+    EXPECT_TRUE(s_sentMessages.empty());
     CGPlayer_C::ConfirmPendingEquip(0, 1);
     EXPECT_EQ(SentIds(), std::vector<uint32_t>{256});
     cachetest::Items().Hold(false);
 
     // Auto-equip from the cursor: its own event; accepting picks the item up again and sends 253.
-    s_sent.clear();
+    s_sentMessages.clear();
     FrameScript_SetGlobalString("seen", "");
     CGGameUI::PickupItem(0, true, ITEM + 50, BAG, 1);
     player->AutoEquipItem(0);
-    EXPECT_TRUE(s_sent.empty());
+    EXPECT_TRUE(s_sentMessages.empty());
     EXPECT_EQ(Seen(), "AUTOEQUIP_BIND_CONFIRM:0 ");
     CGPlayer_C::ConfirmPendingEquip(0, 1);
     ASSERT_EQ(SentIds(), std::vector<uint32_t>{253});
-    EXPECT_EQ(s_sent[0].body, testpeer::Writer().U8(19).U8(0).Get());
+    EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U8(19).U8(0).Get());
     EXPECT_EQ(CGGameUI::GetCursorItem(), 0u) << "the cursor is emptied after a send";
 
     // An equipped item auto-equipped goes back; a bound one is sent at once.
-    s_sent.clear();
+    s_sentMessages.clear();
     CGGameUI::PickupItem(4, true, ITEM + 4, PLAYER, 1);
     player->AutoEquipItem(0);
-    EXPECT_TRUE(s_sent.empty());
+    EXPECT_TRUE(s_sentMessages.empty());
     EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
   }
   FrameScript_ClearScriptEvents();
@@ -761,7 +736,7 @@ TEST_F(PlayerNpcTest, TabardDesignChecksComeInOrder) {
   };
   auto save = [&](int32_t background) {
     s_journal.clear();
-    s_sent.clear();
+    s_sentMessages.clear();
     player->SaveTabardDesign(1, 2, 1, 3, background, NPC);
     return errors();
   };
@@ -779,29 +754,29 @@ TEST_F(PlayerNpcTest, TabardDesignChecksComeInOrder) {
   EXPECT_EQ(save(18), std::vector<std::string>{"CGGameUI::DisplayError(ERR_GUILDEMBLEM_NOTGUILDMASTER)"});
   player->m_plyr->words[146] = 0;
   EXPECT_EQ(save(18), std::vector<std::string>{"CGGameUI::DisplayError(ERR_NOT_ENOUGH_MONEY)"});
-  EXPECT_TRUE(s_sent.empty());
+  EXPECT_TRUE(s_sentMessages.empty());
   player->m_unit->words[49] = 100000;
   EXPECT_TRUE(save(18).empty());
   ASSERT_EQ(SentIds(), std::vector<uint32_t>{482});
-  EXPECT_EQ(s_sent[0].body, testpeer::Writer().U32(1).U32(2).U32(1).U32(3).U32(18).U64(NPC).Get());
+  EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U32(1).U32(2).U32(1).U32(3).U32(18).U64(NPC).Get());
 }
 
 TEST_F(PlayerNpcTest, TheCursorItemDropsAtThePlayerOrIsSoldToTheVendor) {
   CGPlayer_C* player = ActivePlayer();
   player->m_movement.m_position = NQuillan::C3Vector(1.5f, 2.5f, 3.5f);
   EXPECT_EQ(CGPlayer_C::DropCursorItem(NQuillan::C3Vector(9, 9, 9)), 0) << "nothing on the cursor";
-  EXPECT_TRUE(s_sent.empty());
+  EXPECT_TRUE(s_sentMessages.empty());
   CGGameUI::PickupItem(23, true, ITEM + 23, PLAYER, 1);
   EXPECT_EQ(CGPlayer_C::DropCursorItem(NQuillan::C3Vector(9, 9, 9)), 1);
   ASSERT_EQ(SentIds(), std::vector<uint32_t>{259});
-  EXPECT_EQ(s_sent[0].body, testpeer::Writer().U8(255).U8(23).U32(Bits(1.5f)).U32(Bits(2.5f)).U32(Bits(3.5f)).Get());
+  EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U8(255).U8(23).U32(Bits(1.5f)).U32(Bits(2.5f)).U32(Bits(3.5f)).Get());
   EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
 
   // With an item on the cursor a vendor's click sells it (count 0) and empties the cursor.
-  s_sent.clear();
+  s_sentMessages.clear();
   CGGameUI::PickupItem(0, true, ITEM + 50, BAG, 1);
   player->ListInventory(VENDOR);
   ASSERT_EQ(SentIds(), std::vector<uint32_t>{368});
-  EXPECT_EQ(s_sent[0].body, testpeer::Writer().U64(VENDOR).U64(ITEM + 50).U8(0).Get());
+  EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U64(VENDOR).U64(ITEM + 50).U8(0).Get());
   EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
 }

@@ -1,27 +1,14 @@
 // A right-click on a unit (the request an NPC's flags lead to, corpses, attacks), quest-giver
 // statuses out of range, NPC-flag changes and the reference-counted script event watch.
+#include "SentMessages.h"
 #include "UnitFixture.h"
 
 #include "Object/ObjectClient/CGPlayer_C.h"
-#include "ObjectMgrClient/ObjMgrServices.h"
 
 #include <cinttypes>
 
 namespace unittest {
 namespace {
-
-// The messages the player sends: (id, the GUID that follows it).
-std::vector<std::pair<uint32_t, uint64_t>> s_sent;
-void RecordSend(CDataStore* msg) {
-  const void* data;
-  uint32_t    size, alloc;
-  msg->GetBufferParams(&data, &size, &alloc);
-  std::pair<uint32_t, uint64_t> sent{0, 0};
-  if (size >= 12)
-    memcpy(&sent.first, data, 4), memcpy(&sent.second, static_cast<const uint8_t*>(data) + 4, 8);
-  s_sent.push_back(sent);
-}
-constexpr OBJMGRSERVICES s_services = {RecordSend, [](uint32_t, MESSAGE_HANDLER, void*) {}, [](uint32_t) {}};
 
 // Templates: 1 the player's and the friendly NPCs' (group 1), 2 creatures at war with group 1.
 class Unit_CInteractTest : public UnitTest {
@@ -40,7 +27,7 @@ protected:
     maps.AddRow().Int("ID", 0).String("Directory", "Azeroth").Int("MapType", 0);
     PutTable("Map.dbc", &g_mapDB, maps);
     ClntObjMgrSetMapID(0);
-    ClntObjMgrSetServices(&s_services);
+    ClntObjMgrSetServices(&RecordingServices());
     m_player = CreatePlayer(PLAYER, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
     ASSERT_NE(m_player, nullptr);
   }
@@ -75,19 +62,22 @@ TEST_F(Unit_CInteractTest, TheFirstRequestThatAppliesIsSent) {
     CGUnit_C* npc = Npc(guid, r.flags);
     ASSERT_NE(npc, nullptr);
     s_journal.clear();
-    s_sent.clear();
+    s_sentMessages.clear();
     npc->OnRightClick();
     if (r.standin) {
       char expected[96];
       snprintf(expected, sizeof expected, "%s(0x%016" PRIX64 ")", r.standin, guid);
       EXPECT_EQ(JournalCount(expected), 1u) << std::hex << r.flags;
-      EXPECT_TRUE(s_sent.empty()) << std::hex << r.flags;
+      EXPECT_TRUE(s_sentMessages.empty()) << std::hex << r.flags;
       ++guid;
       continue;
     }
-    ASSERT_EQ(s_sent.size(), 1u) << "one request only, flags " << std::hex << r.flags;
-    EXPECT_EQ(s_sent[0].first, r.message) << std::hex << r.flags;
-    EXPECT_EQ(s_sent[0].second, guid) << std::hex << r.flags;
+    ASSERT_EQ(s_sentMessages.size(), 1u) << "one request only, flags " << std::hex << r.flags;
+    EXPECT_EQ(s_sentMessages[0].id, r.message) << std::hex << r.flags;
+    uint64_t sentGUID = 0;
+    ASSERT_EQ(s_sentMessages[0].body.size(), 8u);
+    memcpy(&sentGUID, s_sentMessages[0].body.data(), 8);
+    EXPECT_EQ(sentGUID, guid) << std::hex << r.flags;
     EXPECT_EQ(JournalCount("CGPlayer_C::QueryTaxiNodes"), 0u);
     ++guid;
   }
