@@ -714,6 +714,16 @@ TEST_F(PlayerNpcTest, BindOnEquipItemsWaitForTheirConfirmationOrTheirRecord) {
     EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U8(19).U8(0).Get());
     EXPECT_EQ(CGGameUI::GetCursorItem(), 0u) << "the cursor is emptied after a send";
 
+    // The waiting confirmations are bounded: past 64 a move is dropped with a warning.
+    s_sentMessages.clear();
+    s_messages.clear();
+    for (int i = 0; i < 66; ++i)
+      player->SwapItem(ITEM + 23, PLAYER, 23, PLAYER, 11, 0);
+    EXPECT_EQ(CGPlayer_C::PendingEquipCount(), 64u);
+    EXPECT_EQ(Messages("EQUIPCONFIRMFULL|23"), 2u);
+    EXPECT_TRUE(s_sentMessages.empty());
+    PlayerForgetEquipConfirmations();
+
     // An equipped item auto-equipped goes back; a bound one is sent at once.
     s_sentMessages.clear();
     CGGameUI::PickupItem(4, true, ITEM + 4, PLAYER, 1);
