@@ -107,6 +107,13 @@ bool CountFits(CDataStore* msg, uint64_t count, uint32_t entryBytes) {
   return msg->IsValid() && count * entryBytes <= BytesLeft(msg);
 }
 
+// A handled body is read to its end, bytes past its fields included.
+int Consumed(CDataStore* msg, int handled) {
+  if (handled)
+    msg->Seek(msg->Size());
+  return handled;
+}
+
 // The active player, or the body skipped: the handler then answers 0.
 CGPlayer_C* ActiveOrSkip(CDataStore* msg) {
   CGPlayer_C* player = CGPlayer_C::GetActivePtr();
@@ -279,10 +286,10 @@ int VendorDispatch(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   if (!ActiveOrSkip(msg))
     return 0;
   switch (msgId) {
-  case SMSG_LIST_INVENTORY: return OnVendorList(msg);
-  case SMSG_SELL_ITEM:      return OnSellResult(msg);
-  case SMSG_BUY_ITEM:       return OnAvailableChanged(msg);
-  default:                  return OnBuyFailed(msg);
+  case SMSG_LIST_INVENTORY: return Consumed(msg, OnVendorList(msg));
+  case SMSG_SELL_ITEM:      return Consumed(msg, OnSellResult(msg));
+  case SMSG_BUY_ITEM:       return Consumed(msg, OnAvailableChanged(msg));
+  default:                  return Consumed(msg, OnBuyFailed(msg));
   }
 }
 
@@ -551,22 +558,22 @@ int QuestGiverDispatch(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   if (!player)
     return 0;
   switch (msgId) {
-  case SMSG_QUESTGIVER_STATUS:         return OnQuestGiverStatus(msg);
-  case SMSG_QUESTGIVER_QUEST_LIST:     return OnQuestList(msg);
-  case SMSG_QUESTGIVER_QUEST_DETAILS:  return OnQuestDetails(msg);
-  case SMSG_QUESTGIVER_REQUEST_ITEMS:  return OnRequestItems(msg);
-  case SMSG_QUESTGIVER_OFFER_REWARD:   return OnOfferReward(msg);
-  case SMSG_QUESTGIVER_QUEST_INVALID:  return OnQuestInvalid(msg);
-  case SMSG_QUESTGIVER_QUEST_COMPLETE: return OnQuestComplete(player, msg);
-  case SMSG_QUESTGIVER_QUEST_FAILED:   return OnQuestFailed(msg);
+  case SMSG_QUESTGIVER_STATUS:         return Consumed(msg, OnQuestGiverStatus(msg));
+  case SMSG_QUESTGIVER_QUEST_LIST:     return Consumed(msg, OnQuestList(msg));
+  case SMSG_QUESTGIVER_QUEST_DETAILS:  return Consumed(msg, OnQuestDetails(msg));
+  case SMSG_QUESTGIVER_REQUEST_ITEMS:  return Consumed(msg, OnRequestItems(msg));
+  case SMSG_QUESTGIVER_OFFER_REWARD:   return Consumed(msg, OnOfferReward(msg));
+  case SMSG_QUESTGIVER_QUEST_INVALID:  return Consumed(msg, OnQuestInvalid(msg));
+  case SMSG_QUESTGIVER_QUEST_COMPLETE: return Consumed(msg, OnQuestComplete(player, msg));
+  case SMSG_QUESTGIVER_QUEST_FAILED:   return Consumed(msg, OnQuestFailed(msg));
   default:
     CGGameUI::DisplayError(GERR_QUEST_LOG_FULL);
-    return 1;
+    return Consumed(msg, 1);
   }
 }
 
 // ---- quest updates --------------------------------------------------------------------------------------------
-int HandleQuestUpdateFailed(void*, uint32_t, uint32_t, CDataStore* msg) {
+int OnQuestUpdateFailed(CDataStore* msg) {
   uint32_t questId = 0;
   msg->Get(questId);
   if (!msg->IsValid())
@@ -578,7 +585,7 @@ int HandleQuestUpdateFailed(void*, uint32_t, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int HandleQuestUpdateComplete(void*, uint32_t, uint32_t, CDataStore* msg) {
+int OnQuestUpdateComplete(CDataStore* msg) {
   uint32_t questId = 0;
   msg->Get(questId);
   if (!msg->IsValid())
@@ -599,7 +606,7 @@ void ShowKill(int32_t creature, uint32_t count, uint32_t required) {
     CGGameUI::DisplayError(GERR_QUEST_ADD_KILL_SII, stats->GetName(), count, required);
 }
 
-int HandleQuestUpdateAddKill(void*, uint32_t, uint32_t, CDataStore* msg) {
+int OnQuestUpdateAddKill(CDataStore* msg) {
   uint32_t questId = 0, count = 0, required = 0;
   int32_t  entry = 0;
   uint64_t victim = 0;
@@ -660,7 +667,7 @@ void OnItemProgressRecord(uint32_t questId, const uint64_t*, void* param, bool f
     ShowItemProgress(player, quest, (uint32_t)(packed & 0xFFFFFFFF), (uint32_t)((uint64_t)packed >> 32));
 }
 
-int HandleQuestUpdateAddItem(void*, uint32_t, uint32_t, CDataStore* msg) {
+int OnQuestUpdateAddItem(CDataStore* msg) {
   uint32_t itemId = 0, count = 0;
   msg->Get(itemId).Get(count);
   if (!msg->IsValid())
@@ -680,7 +687,7 @@ int HandleQuestUpdateAddItem(void*, uint32_t, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int HandleQuestConfirmAccept(void*, uint32_t, uint32_t, CDataStore* msg) {
+int OnQuestConfirmAccept(CDataStore* msg) {
   uint32_t questId = 0;
   uint64_t sharer  = 0;
   char     title[QUEST_TEXT_BYTES];
@@ -694,6 +701,17 @@ int HandleQuestConfirmAccept(void*, uint32_t, uint32_t, CDataStore* msg) {
   if (g_nameCache.GetRecord(sharer, nullptr, nullptr, nullptr))
     CGQuestFrame::OfferSharedQuest(questId, title, sharer);
   return 1;
+}
+
+// The quest updates need no active player.
+int QuestUpdateDispatch(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
+  switch (msgId) {
+  case SMSG_QUESTUPDATE_FAILED:   return Consumed(msg, OnQuestUpdateFailed(msg));
+  case SMSG_QUESTUPDATE_COMPLETE: return Consumed(msg, OnQuestUpdateComplete(msg));
+  case SMSG_QUESTUPDATE_ADD_KILL: return Consumed(msg, OnQuestUpdateAddKill(msg));
+  case SMSG_QUESTUPDATE_ADD_ITEM: return Consumed(msg, OnQuestUpdateAddItem(msg));
+  default:                        return Consumed(msg, OnQuestConfirmAccept(msg));
+  }
 }
 
 // ---- trainer ----------------------------------------------------------------------------------------------------
@@ -735,7 +753,7 @@ int OnTrainerBuyFailed(CDataStore* msg) {
 int TrainerDispatch(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   if (!ActiveOrSkip(msg))
     return 0;
-  return msgId == SMSG_TRAINER_LIST ? OnTrainerList(msg) : OnTrainerBuyFailed(msg);
+  return Consumed(msg, msgId == SMSG_TRAINER_LIST ? OnTrainerList(msg) : OnTrainerBuyFailed(msg));
 }
 
 constexpr PLAYERHANDLER s_rows[] = {
@@ -752,11 +770,11 @@ constexpr PLAYERHANDLER s_rows[] = {
   {SMSG_QUESTGIVER_QUEST_COMPLETE, QuestGiverDispatch},
   {SMSG_QUESTGIVER_QUEST_FAILED, QuestGiverDispatch},
   {SMSG_QUESTLOG_FULL, QuestGiverDispatch},
-  {SMSG_QUESTUPDATE_FAILED, HandleQuestUpdateFailed},
-  {SMSG_QUESTUPDATE_COMPLETE, HandleQuestUpdateComplete},
-  {SMSG_QUESTUPDATE_ADD_KILL, HandleQuestUpdateAddKill},
-  {SMSG_QUESTUPDATE_ADD_ITEM, HandleQuestUpdateAddItem},
-  {SMSG_QUEST_CONFIRM_ACCEPT, HandleQuestConfirmAccept},
+  {SMSG_QUESTUPDATE_FAILED, QuestUpdateDispatch},
+  {SMSG_QUESTUPDATE_COMPLETE, QuestUpdateDispatch},
+  {SMSG_QUESTUPDATE_ADD_KILL, QuestUpdateDispatch},
+  {SMSG_QUESTUPDATE_ADD_ITEM, QuestUpdateDispatch},
+  {SMSG_QUEST_CONFIRM_ACCEPT, QuestUpdateDispatch},
   {SMSG_TRAINER_LIST, TrainerDispatch},
   {SMSG_TRAINER_BUY_FAILED, TrainerDispatch},
 };

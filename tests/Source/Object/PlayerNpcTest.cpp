@@ -539,6 +539,9 @@ TEST_F(PlayerNpcTest, BadBodiesAreRefusedOnceAndTheNextMessageApplies) {
       EXPECT_TRUE(s_journal.empty()) << s_journal.front();
     }
     s_messages.clear();
+    testpeer::Bytes longer = body;
+    longer.insert(longer.end(), {1, 2, 3});
+    EXPECT_EQ(Handle(id, longer), 1) << id << ": bytes past the fields are read and left";
     EXPECT_EQ(Handle(id, body), 1) << id;
     EXPECT_EQ(Refusals(), 0u) << id;
   }
