@@ -29,9 +29,5 @@ void CGPlayer_C::SetPendingItem(CGItem_C* item) {
 }
 void CGPlayer_C::UseCharterItem(uint64_t guid) { StandinsRecord("CGPlayer_C::UseCharterItem(0x%016" PRIX64 ")", guid); }
 void CGPlayer_C::CheckSoulstone(const ItemStats_C*) { StandinsRecord("CGPlayer_C::CheckSoulstone"); }
-int CGPlayer_C::DropCursorItem(const NQuillan::C3Vector&) {
-  StandinsRecord("CGPlayer_C::DropCursorItem");
-  return 0;
-}
 int  CGPlayer_C::HasPendingItem()    { return 0; }
 void CGPlayer_C::CancelPendingItem() { StandinsRecord("CGPlayer_C::CancelPendingItem"); }

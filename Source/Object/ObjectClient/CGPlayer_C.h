@@ -280,6 +280,31 @@ public:
   // One of the player's quest log entries names the creature entry.
   bool                  HasQuestLogEntryFor(uint32_t entry);
 
+  // ---- n79: inventory, vendor and NPC actions (PlayerInventory_C.cpp) ---------------------------------
+  // Containers are GUIDs (the player's own for its inventory); slots and counts fit a byte.
+  void                  NotifyInspect(uint64_t target);
+  static void           ResurrectResponse(int accept);
+  void                  DropItem(uint64_t container, uint32_t slot);
+  void                  SwapInvSlots(uint32_t slotA, uint32_t slotB);
+  void                  SwapItem(uint64_t item, uint64_t source, uint32_t cursorSlot, uint64_t destination,
+                                 uint32_t slotB, int confirmed);
+  void                  SplitItem(uint64_t source, uint32_t cursorSlot, uint64_t destination, uint32_t slotB,
+                                  uint32_t quantity);
+  void                  SwapInvItemToBag(uint64_t source, uint32_t cursorSlot, uint64_t destinationBag);
+  void                  AutoEquipItem(int confirmed);
+  void                  AutoEquipContainerItem(uint64_t container, uint32_t slot, int confirmed);
+  void                  AutostoreLootItem(uint32_t lootSlot);
+  void                  AutostoreBagItem(uint64_t container, uint32_t slot, uint32_t target);
+  void                  SellItem(uint32_t count, uint64_t vendor, uint64_t item);
+  void                  BuyItemInSlot(uint32_t item, uint32_t count, uint64_t vendor, uint64_t bag, uint32_t slot);
+  void                  SaveTabardDesign(int32_t emblemStyle, int32_t emblemColor, int32_t borderStyle,
+                                         int32_t borderColor, int32_t background, uint64_t npc);
+  static void           Undress();
+  // The interface's answer to EQUIP_BIND_CONFIRM or AUTOEQUIP_BIND_CONFIRM (the index it carried).
+  static void           ConfirmPendingEquip(uint32_t index, int accept);
+  // The equip confirmations waiting for an answer or an item record (tests).
+  static uint32_t       PendingEquipCount();
+
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;
   uint32_t              m_flags        = 0;
@@ -332,6 +357,7 @@ uint32_t PlayerDefenseProficiencySpell();
 void PlayerSetPendingCinematic(uint32_t cinematic);
 void PlayerSetResurrectOfferer(uint64_t guid);
 void PlayerSetLastVendor(uint64_t guid);
+void PlayerSetBinder(uint64_t guid);                            // n79 (PlayerInventory_C.cpp)
 void PlayerSetItemProficiency(uint32_t itemClass, uint32_t mask);
 // The active player's item timers: one record per item GUID, replaced by a later one; gone when
 // the active player goes.

@@ -53,6 +53,9 @@ struct PLAYERSTATE {
   uint64_t              activeWatchers = 0;                // who holds the active-player set
   TYHashTable<ITEMEXPIRATION, CHashKeyGUID> itemExpirations;
   int                   initialized = 0;
+  // ---- n79: vendor, quest giver, trainer and tabard designer
+  uint64_t              trainer = 0;                       // the trainer asked for last
+  uint64_t              tabardNPC = 0;                     // the designer the tabard frame shows
 };
 PLAYERSTATE&            PlayerState();
 
@@ -95,6 +98,15 @@ PLAYERHANDLERS          PlayerPetitionHandlers();  // PlayerPetition_C.cpp
 // the read position at the end of the body so nothing more is taken from it, and 0 for the
 // dispatcher. A handler reads its whole body into locals and checks it before it changes anything.
 int                     PlayerRefuseMessage(uint32_t msgId, CDataStore* msg, const char* reason);
+
+// ---- n79: vendor, quest-giver and trainer messages, inventory and NPC actions
+// A NUL-terminated string of the body, of which at most size - 1 bytes are kept (a longer one is
+// cut, not refused); false when the body ends before its NUL.
+bool                    PlayerReadText(CDataStore* msg, char* out, uint32_t size);
+// The bag index on the wire of a container: 255 for the player's own inventory, else the
+// inventory slot that holds it (255 when none does).
+uint32_t                PlayerBagIndex(CGPlayer_C* player, uint64_t container);
+void                    PlayerSend(CDataStore& msg);
 
 void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();

@@ -1,5 +1,6 @@
 // A right-click on a unit (the request an NPC's flags lead to, corpses, attacks), quest-giver
 // statuses out of range, NPC-flag changes and the reference-counted script event watch.
+#include "SentMessages.h"
 #include "UnitFixture.h"
 
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -26,8 +27,13 @@ protected:
     maps.AddRow().Int("ID", 0).String("Directory", "Azeroth").Int("MapType", 0);
     PutTable("Map.dbc", &g_mapDB, maps);
     ClntObjMgrSetMapID(0);
+    ClntObjMgrSetServices(&RecordingServices());
     m_player = CreatePlayer(PLAYER, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
     ASSERT_NE(m_player, nullptr);
+  }
+  void TearDown() override {
+    ClntObjMgrSetServices(nullptr);
+    UnitTest::TearDown();
   }
   CGUnit_C* Npc(uint64_t guid, uint32_t npcFlags, uint32_t faction = 1, uint32_t health = 100) {
     return CreateUnit(guid, 1, {{UNIT_FIELD_FACTIONTEMPLATE, faction}, {UNIT_FIELD_BYTES_1, npcFlags << 8}}, health);
@@ -36,33 +42,43 @@ protected:
 };
 
 TEST_F(Unit_CInteractTest, TheFirstRequestThatAppliesIsSent) {
+  // The request's message with the NPC's GUID, or the stand-in of a request not built yet.
   const struct {
     uint32_t    flags;
-    const char* request;
+    uint32_t    message;
+    const char* standin;
   } rows[] = {
-      {0x9, "CGPlayer_C::ListInventory"},             // vendor before trainer
-      {0xC, "CGPlayer_C::QueryTaxiNodes"},
-      {0x8, "CGPlayer_C::RequestTrainerList"},
-      {0x30, "CGPlayer_C::ActivateBinder"},
-      {0x20, "CGPlayer_C::ActivateBanker"},
-      {0x42, "CGPlayer_C::QuestGiverHello"},          // a quest NPC before the tabard designer
-      {0xC0, "CGPlayer_C::ActivatePetitionVendor"},   // not the tabard designer
-      {0x40, "CGPlayer_C::RequestTabardDesigner"},
+      {0x9, 366, nullptr},                            // vendor before trainer
+      {0xC, 0, "CGPlayer_C::QueryTaxiNodes"},
+      {0x8, 418, nullptr},
+      {0x30, 423, nullptr},
+      {0x20, 425, nullptr},
+      {0x42, 384, nullptr},                           // a quest NPC before the tabard designer
+      {0xC0, 429, nullptr},                           // not the tabard designer
+      {0x40, 483, nullptr},
   };
   uint64_t guid = UNIT_A;
   for (const auto& r : rows) {
     CGUnit_C* npc = Npc(guid, r.flags);
     ASSERT_NE(npc, nullptr);
     s_journal.clear();
+    s_sentMessages.clear();
     npc->OnRightClick();
-    char expected[96];
-    snprintf(expected, sizeof expected, "%s(0x%016" PRIX64 ")", r.request, guid);
-    EXPECT_EQ(JournalCount(expected), 1u) << std::hex << r.flags;
-    EXPECT_EQ(JournalCount("CGPlayer_C::ListInventory") + JournalCount("CGPlayer_C::QueryTaxiNodes") +
-                  JournalCount("CGPlayer_C::RequestTrainerList") + JournalCount("CGPlayer_C::Activate") +
-                  JournalCount("CGPlayer_C::QuestGiverHello") + JournalCount("CGPlayer_C::RequestTabardDesigner"),
-              1u)
-        << "one request only, flags " << std::hex << r.flags;
+    if (r.standin) {
+      char expected[96];
+      snprintf(expected, sizeof expected, "%s(0x%016" PRIX64 ")", r.standin, guid);
+      EXPECT_EQ(JournalCount(expected), 1u) << std::hex << r.flags;
+      EXPECT_TRUE(s_sentMessages.empty()) << std::hex << r.flags;
+      ++guid;
+      continue;
+    }
+    ASSERT_EQ(s_sentMessages.size(), 1u) << "one request only, flags " << std::hex << r.flags;
+    EXPECT_EQ(s_sentMessages[0].id, r.message) << std::hex << r.flags;
+    uint64_t sentGUID = 0;
+    ASSERT_EQ(s_sentMessages[0].body.size(), 8u);
+    memcpy(&sentGUID, s_sentMessages[0].body.data(), 8);
+    EXPECT_EQ(sentGUID, guid) << std::hex << r.flags;
+    EXPECT_EQ(JournalCount("CGPlayer_C::QueryTaxiNodes"), 0u);
     ++guid;
   }
 }
@@ -73,10 +89,10 @@ TEST_F(Unit_CInteractTest, ACorpseWhileSittingShowsTheErrorAndSendsNothingAndAnE
   s_journal.clear();
   corpse->OnRightClick();
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_LOOT_NOTSTANDING)"), 1u);
-  EXPECT_EQ(JournalCount("CGPlayer_C::RequestLoot"), 0u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::CanLootUnit"), 0u) << "the loot request is not reached";
   m_player->m_unit->words[UF_BYTES_1] = 0;
   corpse->OnRightClick();
-  EXPECT_EQ(JournalCount("CGPlayer_C::RequestLoot"), 1u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::CanLootUnit"), 1u) << "the loot request asks for the reach";
 
   CGUnit_C* enemy = Npc(UNIT_B, 0, 2);
   m_player->m_unit->words[UF_BYTES_1] = 1;
