@@ -157,16 +157,27 @@ void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
 }
 
 // Assigns seq over an object's subtree, leaving out statuses flagged to keep theirs with their
-// descendants. The follower form assigns only where the status plays prev.
+// descendants. The follower form assigns only where the status plays prev. Depth first, children
+// in file order; the stack lives on the frame and spills into the shared scratch on deep trees.
 void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int32_t blendTime, bool followers,
                    uint8_t prev) {
-  uint32_t base = s_subtree.Count();
-  *s_subtree.New() = root;
-  bool blending = (unique->flags & ANIM_FLAG_MOTIONBLEND) != 0;
-  while (s_subtree.Count() > base) {
-    CAnimObj* obj = s_subtree[s_subtree.Count() - 1];
-    s_subtree.SetCount(s_subtree.Count() - 1);
-    CAnimStatus* s = StatusOf(unique, obj);
+  constexpr uint32_t LOCAL = 64;
+  CAnimObj*          local[LOCAL];
+  uint32_t           n    = 0;
+  const uint32_t     base = s_subtree.Count();
+  local[n++]              = root;
+  const bool      blending = (unique->flags & ANIM_FLAG_MOTIONBLEND) != 0;
+  CAnimStatus**   status   = unique->status.Data();
+  const uint32_t  statuses = unique->status.Count();
+  while (n) {
+    CAnimObj* obj;
+    if (s_subtree.Count() > base) {   // the spilled top of the stack
+      obj = s_subtree.Data()[s_subtree.Count() - 1];
+      s_subtree.SetCount(s_subtree.Count() - 1);
+    } else {
+      obj = local[--n];
+    }
+    CAnimStatus* s = obj->objectId < statuses ? status[obj->objectId] : nullptr;
     if (!s || (s->flags & STATUS_KEEPSEQ))
       continue;
     if (!followers || s->seq == prev) {
@@ -174,8 +185,13 @@ void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int3
       if (blending && (s->flags & ANIM_STATUS_RESTART) && obj->objectId < unique->blendState.Count())
         unique->blendState.Data()[obj->objectId].timeLeft = blendTime;
     }
-    for (uint32_t c = obj->children.Count(); c-- > 0;)
-      *s_subtree.New() = obj->children[c];
+    CAnimObj* const* children = obj->children.Data();
+    for (uint32_t c = obj->children.Count(); c-- > 0;) {
+      if (n < LOCAL && s_subtree.Count() == base)
+        local[n++] = children[c];
+      else
+        *s_subtree.New() = children[c];
+    }
   }
 }
 
@@ -241,8 +257,9 @@ void StartMain(HANIM unique, uint8_t seq, uint32_t flags) {
   unique->flags |= ANIM_FLAG_STARTED;
   bool restart   = !(flags & ANIM_START_NORESTART);
   bool followers = !(flags & ANIM_START_ALL);
-  for (uint32_t r = 0; r < shared->roots.Count(); ++r)
-    AssignSubtree(unique, shared->roots[r], seq, restart, blendTime, followers, prev);
+  CAnimObj* const* roots = shared->roots.Data();
+  for (uint32_t r = 0, count = shared->roots.Count(); r < count; ++r)
+    AssignSubtree(unique, roots[r], seq, restart, blendTime, followers, prev);
   AssignRecords(unique, unique->cameraStatus, seq, restart, followers, prev);
   AssignRecords(unique, unique->texAnimStatus, seq, restart, followers, prev);
   AssignRecords(unique, unique->geosetStatus, seq, restart, followers, prev);
