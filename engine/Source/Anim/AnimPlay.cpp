@@ -33,29 +33,35 @@ int32_t RoundSaturated(double v) {
   return (int32_t)r;
 }
 
-void CheckInstance(HANIM unique) {
+// The start path's helpers are inlined: a start runs them all once, their failures out of line.
+#define ANIM_HOT [[gnu::always_inline]] inline
+
+ANIM_HOT void CheckInstance(HANIM unique) {
   YPARAMCHECK(unique, "unique");
   YPARAMCHECK(unique->shared, "shared");
 }
 
-uint32_t Users(const CSeqState& s) { return s.playState & ANIM_PLAY_USERS; }
+ANIM_HOT uint32_t Users(const CSeqState& s) { return s.playState & ANIM_PLAY_USERS; }
 
-const CSeqOrdering* ActiveOrdering(HANIM unique) {
+[[gnu::cold, gnu::noinline]] void ReportOrderingIndex(uint32_t index, uint32_t count, int line) {
+  char text[64];
+  snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)index, (unsigned)count);
+  YErrReportError(YERR_ASSERTION, __FILE__, line, text, 0, 1);
+}
+
+ANIM_HOT const CSeqOrdering* ActiveOrdering(HANIM unique) {
   const TYGrowableArray<CSeqOrdering>& orders = unique->shared->seqOrder;
   if (!orders.Count())
     return nullptr;
   if (unique->seqMapIndex >= orders.Count()) {
-    char text[64];
-    snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)unique->seqMapIndex,
-             (unsigned)orders.Count());
-    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, text, 0, 1);
+    ReportOrderingIndex(unique->seqMapIndex, orders.Count(), __LINE__);
     return nullptr;
   }
-  return &orders[unique->seqMapIndex];
+  return &orders.Data()[unique->seqMapIndex];
 }
 
 // The ordering entry of an animation index; null with the last error when it has no sequence.
-const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
+ANIM_HOT const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
   uint32_t count = ordering ? ordering->orderCount : 0;
   if (!YASSERTTEXT(animation < count, "!seqIndex || seqValid"))
     return nullptr;
@@ -67,7 +73,7 @@ const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
   return e;
 }
 
-bool ValidSequence(HANIM unique, uint32_t seq) {
+ANIM_HOT bool ValidSequence(HANIM unique, uint32_t seq) {
   return YASSERTTEXT(seq == 0 || seq < unique->shared->seq.Count(),
                      "(seqIndex == 0) || (seqIndex < shared->seq.Count())") &&
          YASSERTTEXT(seq < 0xFF, "seqIndex < uint8(0xff)");
@@ -96,7 +102,7 @@ uint8_t RandomVariation(HANIM unique, const CSeqOrderEntry& e) {
 enum EChoice { CHOOSE_PRIMARY, CHOOSE_VARIATION, CHOOSE_RANDOM };
 
 // The sequence to start for an animation index; false when there is none.
-bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, uint8_t* seq) {
+ANIM_HOT bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, uint8_t* seq) {
   const CSeqOrdering* ordering = ActiveOrdering(unique);
   if ((!ordering || !ordering->orderCount) && animation == 0) {
     *seq = 0;
@@ -140,7 +146,7 @@ CAnimStatus* StatusOf(HANIM unique, const CAnimObj* obj) {
 
 // ---- assigning sequences -------------------------------------------------------------------------
 template <class S>
-void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
+ANIM_HOT void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
   if (restart || s.seq != seq)
     s.flags |= ANIM_STATUS_RESTART;
   if ((s.flags & STATUS_USER) && s.seq == seq)
@@ -159,7 +165,7 @@ void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
 // Assigns seq over an object's subtree, leaving out statuses flagged to keep theirs with their
 // descendants. The follower form assigns only where the status plays prev. Depth first, children
 // in file order; the stack lives on the frame and spills into the shared scratch on deep trees.
-void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int32_t blendTime, bool followers,
+ANIM_HOT void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int32_t blendTime, bool followers,
                    uint8_t prev) {
   constexpr uint32_t LOCAL = 64;
   CAnimObj*          local[LOCAL];
@@ -196,14 +202,14 @@ void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int3
 }
 
 template <class S>
-void AssignRecords(HANIM unique, CAnimArray<S>& records, uint8_t seq, bool restart, bool followers, uint8_t prev) {
+ANIM_HOT void AssignRecords(HANIM unique, CAnimArray<S>& records, uint8_t seq, bool restart, bool followers, uint8_t prev) {
   for (uint32_t i = 0; i < records.Count(); ++i)
     if (!followers || records.Data()[i].seq == prev)
       Assign(unique, records.Data()[i], seq, restart);
 }
 
 // The old sequence's relative position carried into the new one, in ms.
-uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
+ANIM_HOT uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
   const CAnimArray<CAnimSeq>& seqs = unique->shared->seq;
   if (to >= seqs.Count() || from >= seqs.Count() || from >= unique->seqState.Count())
     return 0;
@@ -216,7 +222,7 @@ uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
   return offset > 0 ? (uint32_t)offset : 0;
 }
 
-uint32_t DrawReplays(const CAnimSeq& q) {
+ANIM_HOT uint32_t DrawReplays(const CAnimSeq& q) {
   uint32_t lo = q.replayMin > REPLAYS_MAX ? REPLAYS_MAX : q.replayMin;
   uint32_t hi = q.replayMax > REPLAYS_MAX ? REPLAYS_MAX : q.replayMax;
   if (hi <= lo)
@@ -227,7 +233,7 @@ uint32_t DrawReplays(const CAnimSeq& q) {
 
 // Only a non-looping sequence at its end sets the ended bit, so most starts have none to clear
 // and skip the walk over every sequence.
-void ClearUnusedEnded(HANIM unique) {
+ANIM_HOT void ClearUnusedEnded(HANIM unique) {
   if (unique->mayHaveEnded) {
     bool kept = false;
     for (uint32_t i = 0; i < unique->seqState.Count(); ++i) {
