@@ -9,6 +9,12 @@
 #include <cmath>
 #include <cstdio>
 
+void AnimReportOrderingIndex(uint32_t index, uint32_t count, const char* file, int line) {
+  char text[64];
+  snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)index, (unsigned)count);
+  YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
+}
+
 namespace {
 
 constexpr uint32_t ACTIVITY_ANIM_END = 2;
@@ -43,18 +49,12 @@ ANIM_HOT void CheckInstance(HANIM unique) {
 
 ANIM_HOT uint32_t Users(const CSeqState& s) { return s.playState & ANIM_PLAY_USERS; }
 
-[[gnu::cold, gnu::noinline]] void ReportOrderingIndex(uint32_t index, uint32_t count, int line) {
-  char text[64];
-  snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)index, (unsigned)count);
-  YErrReportError(YERR_ASSERTION, __FILE__, line, text, 0, 1);
-}
-
 ANIM_HOT const CSeqOrdering* ActiveOrdering(HANIM unique) {
   const TYGrowableArray<CSeqOrdering>& orders = unique->shared->seqOrder;
   if (!orders.Count())
     return nullptr;
   if (unique->seqMapIndex >= orders.Count()) {
-    ReportOrderingIndex(unique->seqMapIndex, orders.Count(), __LINE__);
+    AnimReportOrderingIndex(unique->seqMapIndex, orders.Count(), __FILE__, __LINE__);
     return nullptr;
   }
   return &orders.Data()[unique->seqMapIndex];

@@ -73,17 +73,11 @@ private:
 };
 
 // ---- orderings -----------------------------------------------------------------------------------
-[[gnu::cold, gnu::noinline]] void ReportOrderingIndex(uint32_t index, uint32_t count, int line) {
-  char text[64];
-  snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)index, (unsigned)count);
-  YErrReportError(YERR_ASSERTION, __FILE__, line, text, 0, 1);
-}
-
 // Inlined into the queries; the report stays out of line.
 [[gnu::always_inline]] inline const CSeqOrdering* Active(HANIM unique) {
   const TYGrowableArray<CSeqOrdering>& orders = unique->shared->seqOrder;
   if (unique->seqMapIndex >= orders.Count()) {
-    ReportOrderingIndex(unique->seqMapIndex, orders.Count(), __LINE__);
+    AnimReportOrderingIndex(unique->seqMapIndex, orders.Count(), __FILE__, __LINE__);
     return nullptr;
   }
   return &orders.Data()[unique->seqMapIndex];
