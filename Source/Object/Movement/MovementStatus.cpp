@@ -141,7 +141,7 @@ inline void ClearSplineFields(CMovementStatus* s) {
 
 // The spline part of a fresh record (the fixed part is read over), without building a new
 // spline path unless the old one holds points.
-void ClearSpline(CMovementStatus* s) {
+[[gnu::always_inline]] inline void ClearSpline(CMovementStatus* s) {
   if (s->path.PointCount())
     s->path = NQuillan::C3SplineCatmullRom();
   ClearSplineFields(s);
