@@ -234,10 +234,11 @@ TEST_F(AnimPlayTest, StartsClearEndedMarksOfUnusedSequences) {
     start();
     for (uint32_t q = 0; q < unique->seqState.Count(); ++q) {
       uint32_t now = unique->seqState[q].playState;
-      if (!(now & ANIM_PLAY_USERS))
+      if (!(now & ANIM_PLAY_USERS)) {
         EXPECT_FALSE(now & ANIM_PLAY_ENDED) << "sequence " << q;
-      else if (q != unique->currentSeq || q == current)
+      } else if (q != unique->currentSeq || q == current) {
         EXPECT_EQ(now & ANIM_PLAY_ENDED, before[q] & ANIM_PLAY_ENDED) << "sequence " << q;
+      }
     }
   };
   int ended = 0;
