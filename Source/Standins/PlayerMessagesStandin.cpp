@@ -7,9 +7,6 @@
 
 #include <cinttypes>
 
-void CGPlayer_C::QuestGiverQueryQuest(uint64_t giver, uint32_t quest) {
-  StandinsRecord("CGPlayer_C::QuestGiverQueryQuest(0x%016" PRIX64 ", %u)", giver, quest);
-}
 void CGPlayer_C::ApplyItemTimers(CGItem_C* item) {
   StandinsRecord("CGPlayer_C::ApplyItemTimers(0x%016" PRIX64 ")", item->GetGUID());
 }
@@ -35,7 +32,6 @@ int32_t CGPlayer_C::GetLootAnimState() {
 #define NPC_REQUEST(name)                                                                              \
   void CGPlayer_C::name(uint64_t npc) { StandinsRecord("CGPlayer_C::" #name "(0x%016" PRIX64 ")", npc); }
 NPC_REQUEST(ListInventory)
-NPC_REQUEST(QueryTaxiNodes)
 NPC_REQUEST(RequestTrainerList)
 NPC_REQUEST(ActivateBinder)
 NPC_REQUEST(ActivateBanker)
@@ -43,12 +39,7 @@ NPC_REQUEST(QuestGiverHello)
 NPC_REQUEST(ActivatePetitionVendor)
 NPC_REQUEST(RequestTabardDesigner)
 NPC_REQUEST(RequestLoot)
-NPC_REQUEST(QueryQuestGiverStatus)
-NPC_REQUEST(QueryTaxiStatus)
 #undef NPC_REQUEST
-void CGPlayer_C::RefreshMarkedNPCIcon(CGUnit_C* unit) {
-  StandinsRecord("CGPlayer_C::RefreshMarkedNPCIcon(0x%016" PRIX64 ")", unit->GetGUID());
-}
 bool CGPlayer_C::HasQuestLogEntryFor(uint32_t entry) {
   StandinsRecord("CGPlayer_C::HasQuestLogEntryFor(%u)", entry);
   return false;

@@ -144,6 +144,8 @@ void PlayerTradeRemoveMoney(uint32_t amount) {
     s_clientHooks->TradeSendRemoveMoney(amount);
 }
 
+bool PlayerIsIgnored(uint64_t guid) { return s_clientHooks && s_clientHooks->IsIgnored && s_clientHooks->IsIgnored(guid); }
+
 // ---- construction ------------------------------------------------------------------------------------
 CGPlayer_C::CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
     : CGUnit_C(fieldBlock, time, create), m_plyr(nullptr) {

@@ -72,6 +72,9 @@ void                    PlayerClearItemExpirations();
 void                    PlayerSendWho(const char* filter);
 uint32_t                PlayerTradeGetMoney();
 void                    PlayerTradeRemoveMoney(uint32_t amount);
+// ---- a79: player actions, item actions, charters ----
+// The player is on the ignore list (false without the client's hooks).
+bool                    PlayerIsIgnored(uint64_t guid);
 
 // ---- server messages -------------------------------------------------------------------------------------
 // One row of a message file's handler table; PlayerInitialize installs every table, PlayerShutdown
