@@ -6,6 +6,8 @@
 
 #include "DB/DBClient/ClientDB.h"
 #include "Common/GameObjectDefs/GameObjectDefs.h"
+#include "Console/ConsoleVar.h"
+#include "Model/Model.h"
 #include "Object/GameObjectStats.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/GameObjectBehaviors.h"
@@ -56,6 +58,7 @@ protected:
     DbcWriter emotes = Writer("Emotes.dbc");
     emotes.AddRow().Int("ID", 10).Int("Flags", 0x4000);
     emotes.AddRow().Int("ID", 11).Int("Flags", 0);
+    emotes.AddRow().Int("ID", 12).Int("Flags", 0x40);   // the talk gesture of vocal speech
     PutTable("Emotes.dbc", &g_emotesDB, emotes);
     // Spell 70 raises its caster (effect 18 on target 1), 71 heals (effect 10).
     DbcWriter spells = Writer("Spell.dbc");
@@ -600,3 +603,111 @@ TEST_F(PlayerActionsTest, QuestGiversAndFlightMastersInViewAreAskedAgain) {
 }
 
 }  // namespace
+
+// ---- interact icons ---------------------------------------------------------------------------------------
+// The unit module started with icon models 4 (taxi) and 5 (binder), so that an icon shows.
+class PlayerActionIconTest : public PlayerActionsTest {
+protected:
+  void SetUp() override {
+    PlayerActionsTest::SetUp();
+    WriteModel("Spells\\TaxiIcon.mdx", {ANIM_STAND}, false);
+    WriteModel("Spells\\BinderIcon.mdx", {ANIM_STAND}, false);
+    DbcWriter lookups = Writer("StringLookups.dbc");
+    lookups.AddRow().Int("ID", 7).String("String", "Spells\\TaxiIcon.mdx");
+    lookups.AddRow().Int("ID", 8).String("String", "Spells\\BinderIcon.mdx");
+    PutTable("StringLookups.dbc", &g_stringLookupsDB, lookups);
+    UNITHOOKS hooks     = UnitHooks();
+    hooks.NpcInitialize = nullptr;
+    hooks.NpcShutdown   = nullptr;
+    UnitSetHooks(&hooks);
+    CGUnit_C::Initialize();
+  }
+  void TearDown() override {
+    CGUnit_C::Shutdown();
+    PlayerActionsTest::TearDown();
+  }
+  static std::string IconOf(CGUnit_C* unit) {
+    HMODELSHARED shared = nullptr;
+    if (!unit->m_interactIcon || !ModelGetShared(unit->m_interactIcon, &shared))
+      return "";
+    const char* name = ModelSharedGetName(shared);
+    std::string text = name ? name : "";
+    return text.find("TaxiIcon") != std::string::npos ? "taxi" : text.find("BinderIcon") != std::string::npos ? "binder" : text;
+  }
+};
+
+TEST_F(PlayerActionIconTest, TheTaxiStatusShowsOnFlightMastersOnly) {
+  ASSERT_NE(Packed(), nullptr);
+  CGUnit_C* master = Npc(NPC_A, NPCFLAG_FLIGHTMASTER);
+  CGUnit_C* vendor = Npc(NPC_B, NPCFLAG_VENDOR);
+  ASSERT_TRUE(master && vendor);
+  Load(master);
+  Load(vendor);
+  EXPECT_EQ(Deliver(413, peer::TaxiStatus(NPC_A, 1)), 1);
+  EXPECT_EQ(Deliver(413, peer::TaxiStatus(NPC_B, 1)), 1);
+  EXPECT_EQ(IconOf(master), "taxi");
+  EXPECT_EQ(IconOf(vendor), "");
+  EXPECT_EQ(Deliver(413, peer::TaxiStatus(NPC_A, 0)), 1);
+  EXPECT_EQ(IconOf(master), "");
+}
+
+// A binder within 15 yards of the marked position on its map shows no icon; one farther off, or
+// with the mark on another map, shows it; a hostile one shows none.
+TEST_F(PlayerActionIconTest, TheMarkedPositionHidesTheIconOfTheBinderThere) {
+  ASSERT_NE(Packed(), nullptr);
+  CGUnit_C* near    = Npc(NPC_A, NPCFLAG_BINDER, 1, NQuillan::C3Vector(100.0f, 24.5f, 0.0f));
+  CGUnit_C* far     = Npc(NPC_B, NPCFLAG_BINDER, 1, NQuillan::C3Vector(100.0f, 50.0f, 0.0f));
+  CGUnit_C* hostile = Npc(NPC_B + 1, NPCFLAG_BINDER, 2, NQuillan::C3Vector(100.0f, 50.0f, 0.0f));
+  ASSERT_TRUE(near && far && hostile);
+  for (CGUnit_C* unit : {near, far, hostile})
+    Load(unit);
+  ClntObjMgrSetMapID(0);
+  const struct {
+    float       y;
+    uint32_t    map;
+    const char* near;
+    const char* far;
+  } rows[] = {
+      {25.0f, 0, "", "binder"},
+      {50.0f, 0, "binder", ""},
+      {39.5f, 0, "", ""},   // exactly 15 yards from the near one
+      {39.6f, 0, "binder", ""},
+      {25.0f, 1, "binder", "binder"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.y) + " on map " + std::to_string(row.map));
+    EXPECT_EQ(Deliver(328, peer::MarkedPosition(100.0f, row.y, 0.0f, row.map)), 1);
+    EXPECT_EQ(IconOf(near), row.near);
+    EXPECT_EQ(IconOf(far), row.far);
+    EXPECT_EQ(IconOf(hostile), "");
+  }
+}
+
+// Vocal speech: with both sound switches on, a known speaker gestures for a category below 12.
+TEST_F(PlayerActionIconTest, AVoiceLineMakesTheSpeakerGestureWhileSpeechIsOn) {
+  ASSERT_NE(Packed(), nullptr);
+  CGUnit_C* speaker = CreatePlayer(OTHER, {{UNIT_FIELD_FACTIONTEMPLATE, 1}}, 0);
+  ASSERT_NE(speaker, nullptr);
+  Load(speaker);
+  CVar* master = CVarRegister("MasterSoundEffects", "", 0, "1", nullptr, 0, false, nullptr);
+  CVar* speech = CVarRegister("EnableGroupSpeech", "", 0, "1", nullptr, 0, false, nullptr);
+  ASSERT_TRUE(master && speech);
+  const struct {
+    int32_t  master, speech;
+    uint64_t speaker;
+    uint32_t category;
+    bool     gestures;
+  } rows[] = {
+      {1, 1, OTHER, 3, true}, {1, 1, OTHER, 11, true}, {1, 1, OTHER, 12, false}, {0, 1, OTHER, 3, false},
+      {1, 0, OTHER, 3, false}, {1, 1, 0x1234, 3, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.master) + std::to_string(row.speech) + " category " + std::to_string(row.category));
+    master->m_intValue      = row.master;
+    speech->m_intValue      = row.speech;
+    speaker->m_currentEmote = -1;
+    EXPECT_EQ(Deliver(469, peer::VocalSpeech(row.speaker, row.category)), 1);
+    EXPECT_EQ(speaker->m_currentEmote, row.gestures ? 12 : -1);
+  }
+  Destroy(OTHER);
+}
