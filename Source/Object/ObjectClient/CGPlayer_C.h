@@ -110,6 +110,7 @@ struct PLAYERCLIENTHOOKS {
   uint32_t (*TradeGetMoney)   ();                             // TradeGetMoney
   void (*TradeSendRemoveMoney)(uint32_t amount);              // TradeSendRemoveMoney
   bool (*IsIgnored)           (uint64_t guid);                // FriendList::IsIgnored
+  int  (*TaxiMapLoad)         (int32_t node, float rect[4], uint64_t reachable, uint64_t known);   // TaxiMapLoad
 };
 // Null removes them; the table must outlive its use.
 void                    PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks);

@@ -10,7 +10,6 @@
 #include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
-#include "Game/GameClient/TaxiMap.h"
 #include "Object/ItemStats.h"
 #include "Object/ObjectClient/CGContainer_C.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
@@ -22,6 +21,7 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTaxiMapFrame.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/WorldFrameHooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -326,7 +326,7 @@ int OnTaxiNodes(void*, uint32_t id, uint32_t, CDataStore* msg) {
   }
   if (window) {
     float rect[4] = {};
-    if (TaxiMapLoad((int32_t)node, rect, reachable, known))
+    if (PlayerTaxiMapLoad(node, rect, reachable, known))
       CGTaxiMapFrame::Open(master, node, reachable, known, rect);
     return 1;
   }
@@ -575,7 +575,7 @@ void CGPlayer_C::SetPendingItem(CGItem_C* item) {
   ClearPendingItem();
   PlayerState().pendingItem = item->GetGUID();
   CGGameUI::LockItem(item->GetGUID());
-  CGCursor::SetDefaultCursorType(CURSOR_CAST);
+  WorldFrameHooks().CursorSetDefaultCursorType(CURSOR_CAST);
 }
 
 void CGPlayer_C::ClearPendingItem() {
@@ -583,7 +583,7 @@ void CGPlayer_C::ClearPendingItem() {
   if (!state.pendingItem)
     return;
   CGGameUI::UnlockItem(state.pendingItem);
-  CGCursor::SetDefaultCursorType(CURSOR_POINT);
+  WorldFrameHooks().CursorSetDefaultCursorType(CURSOR_POINT);
   state.pendingItem = 0;
 }
 

@@ -75,6 +75,8 @@ void                    PlayerTradeRemoveMoney(uint32_t amount);
 // ---- a79: player actions, item actions, charters ----
 // The player is on the ignore list (false without the client's hooks).
 bool                    PlayerIsIgnored(uint64_t guid);
+// The taxi map of the node prepared for the window (rect: its square of the world); 0 without it.
+int                     PlayerTaxiMapLoad(uint32_t node, float rect[4], uint64_t reachable, uint64_t known);
 
 // ---- server messages -------------------------------------------------------------------------------------
 // One row of a message file's handler table; PlayerInitialize installs every table, PlayerShutdown

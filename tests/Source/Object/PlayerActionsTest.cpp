@@ -192,6 +192,26 @@ TEST_F(PlayerActionsTest, EachMessageDoesExactlyWhatItsRowSays) {
   }
 }
 
+// The window opens once the taxi map of the current node is prepared, with both masks and its square.
+TEST_F(PlayerActionsTest, TheTaxiWindowOpensOnThePreparedMap) {
+  static uint64_t s_masks[2];
+  PLAYERCLIENTHOOKS hooks = s_playerHooks;
+  hooks.TaxiMapLoad = [](int32_t node, float rect[4], uint64_t reachable, uint64_t known) {
+    s_masks[0] = reachable, s_masks[1] = known;
+    for (int i = 0; i < 4; ++i)
+      rect[i] = (float)(node * 10 + i);
+    return 1;
+  };
+  PlayerSetClientHooks(&hooks);
+  ASSERT_NE(Packed(), nullptr);
+  s_journal.clear();
+  EXPECT_EQ(Deliver(411, peer::TaxiNodes(true, NPC_A, 2, 0x6, 0xE)), 1);
+  EXPECT_EQ(JournalCount("CGTaxiMapFrame::Open(" + Hex(NPC_A) + ", 2, 0x0000000000000006, 0x000000000000000E, 20, 21, 22, 23)"), 1u);
+  EXPECT_EQ(s_masks[0], 0x6u);
+  EXPECT_EQ(s_masks[1], 0xEu);
+  PlayerSetClientHooks(&s_playerHooks);
+}
+
 // Every handler of the file refuses every cut of its body with one report and no effect; the
 // whole body applies right after.
 TEST_F(PlayerActionsTest, ACutBodyIsRefusedOnceAndChangesNothing) {

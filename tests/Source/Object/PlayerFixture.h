@@ -11,6 +11,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Console/ConsoleCommand.h"
+#include "Game/GameClient/TaxiMap.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 
 #include <cstring>
@@ -72,6 +73,7 @@ inline const PLAYERCLIENTHOOKS s_playerHooks = {
   [] { return s_tradeMoney; },
   [](uint32_t amount) { s_hooks.push_back("RemoveMoney(" + std::to_string(amount) + ")"); },
   [](uint64_t guid) { return guid == s_ignored; },
+  TaxiMapLoad,
 };
 
 template <class T>
