@@ -329,7 +329,7 @@ public:
   void                  BuyGuildCharter(uint64_t registrar, const CGPetition& request);
   void                  TurnInGuildCharter();
   // Owned by l79 (skills); here until the join.
-  uint32_t              GetSkillValue(uint32_t skillLine);
+  uint32_t              GetSkillValue(uint32_t skillLine) const;
 
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;

@@ -82,10 +82,8 @@ constexpr uint32_t EVENT_ITEM_TEXT_CLOSED      = 276;
 constexpr uint32_t EVENT_SOULSTONE_RECEIVED    = 308;
 
 // ---- rules ----------------------------------------------------------------------------------------
-constexpr uint32_t ITEM_CLASS_CONTAINER        = 1;
 constexpr uint32_t ITEM_CLASS_QUIVER           = 11;
 constexpr uint32_t ITEM_CLASS_PROJECTILE       = 6;
-constexpr uint32_t ITEM_READ                   = 0x2;   // m_itemFlags: its text was read
 constexpr int32_t  SPELL_EFFECT_RESURRECT_SELF = 18;
 constexpr int32_t  TARGET_SELF                 = 1;
 constexpr uint32_t EMOTE_FLAG_STANDING_STILL   = 0x4000;
@@ -96,7 +94,7 @@ constexpr uint32_t TALK_GESTURE_VOCAL          = 3;
 constexpr uint32_t INTERACTICON_TAXI           = 4;
 constexpr uint32_t INTERACTICON_BINDER         = 5;
 constexpr float    MARKED_NPC_RANGE_SQUARED    = 225.0f;   // 15 yards
-constexpr uint32_t PACK_FIRST = 23, PACK_LAST = 38, BAG_FIRST = 19, BAG_LAST = 22;
+constexpr uint32_t BAG_FIRST = 19, BAG_LAST = 22;
 constexpr uint32_t BANKBAG_FIRST = 63, BANKBAG_LAST = 68;
 constexpr uint32_t BACKPACK    = 255;
 constexpr uint32_t TAXI_NODE_BITS = 64;

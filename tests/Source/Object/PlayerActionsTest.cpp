@@ -190,6 +190,7 @@ TEST_F(PlayerActionsTest, EachMessageDoesExactlyWhatItsRowSays) {
     }
     EXPECT_EQ(Refusals(row.id), 0u);
   }
+  EXPECT_TRUE(Item(PACKED)->m_itemFlags & ITEM_READ) << "174 marks the item read";
 }
 
 // The window opens once the taxi map of the current node is prepared, with both masks and its square.

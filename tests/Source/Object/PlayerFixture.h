@@ -67,13 +67,13 @@ inline std::vector<std::string> s_hooks;
 inline uint32_t                 s_tradeMoney;
 inline uint64_t                 s_ignored;   // the one player on the ignore list
 inline const PLAYERCLIENTHOOKS s_playerHooks = {
-  [](int on) { s_hooks.push_back("LoggedIn(" + std::to_string(on) + ")"); },
-  [] { s_hooks.push_back("LoadingScreenDisable"); return true; },
-  [](const char* filter) { s_hooks.push_back(std::string("Who(") + filter + ")"); },
-  [] { return s_tradeMoney; },
-  [](uint32_t amount) { s_hooks.push_back("RemoveMoney(" + std::to_string(amount) + ")"); },
-  [](uint64_t guid) { return guid == s_ignored; },
-  TaxiMapLoad,
+  .SetCharacterLoggedIn = [](int on) { s_hooks.push_back("LoggedIn(" + std::to_string(on) + ")"); },
+  .LoadingScreenDisable = [] { s_hooks.push_back("LoadingScreenDisable"); return true; },
+  .SendWho              = [](const char* filter) { s_hooks.push_back(std::string("Who(") + filter + ")"); },
+  .TradeGetMoney        = [] { return s_tradeMoney; },
+  .TradeSendRemoveMoney = [](uint32_t amount) { s_hooks.push_back("RemoveMoney(" + std::to_string(amount) + ")"); },
+  .IsIgnored            = [](uint64_t guid) { return guid == s_ignored; },
+  .TaxiMapLoad          = TaxiMapLoad,
 };
 
 template <class T>
