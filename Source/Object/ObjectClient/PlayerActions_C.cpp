@@ -204,13 +204,7 @@ void RefreshBinderIcon(CGPlayer_C* player, CGObject_C* object) {
 }
 
 // ---- handlers ----------------------------------------------------------------------------------------
-// The active player, or null with the rest of the body dropped.
-CGPlayer_C* ActiveOrDrop(CDataStore* msg) {
-  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
-  if (!player)
-    msg->Seek(msg->Size());
-  return player;
-}
+CGPlayer_C* ActiveOrDrop(CDataStore* msg) { return PlayerActiveOrDrop(msg); }
 
 // The item's text arrived: it is marked read and its page shown.
 int OnReadItemOk(void*, uint32_t id, uint32_t, CDataStore* msg) {
@@ -290,11 +284,9 @@ int OnKilledBy(void*, uint32_t id, uint32_t, CDataStore* msg) {
 template <size_t N>
 int ShowResultError(uint32_t id, CDataStore* msg, const uint32_t (&errors)[N]) {
   uint32_t result = 0;
-  msg->Get(result);
-  if (!msg->IsValid())
-    return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
-    return 1;
+  int      answer = 1;
+  if (!PlayerReadResult(id, msg, &result, &answer))
+    return answer;
   if (result < N && errors[result] != ERR_NONE)
     CGGameUI::DisplayError(errors[result]);
   return 1;
@@ -354,11 +346,9 @@ int OnTaxiStatus(void*, uint32_t id, uint32_t, CDataStore* msg) {
 
 int OnTaxiResult(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t result = 0;
-  msg->Get(result);
-  if (!msg->IsValid())
-    return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
-    return 1;
+  int      answer = 1;
+  if (!PlayerReadResult(id, msg, &result, &answer))
+    return answer;
   if (result == 0)
     CGTaxiMapFrame::Close();
   else if (result <= sizeof s_taxiErrors / sizeof s_taxiErrors[0])
@@ -408,6 +398,23 @@ constexpr PLAYERHANDLER s_rows[] = {
 }  // namespace
 
 PLAYERHANDLERS PlayerActionHandlers() { return PlayerHandlerTable(s_rows); }
+
+CGPlayer_C* PlayerActiveOrDrop(CDataStore* msg) {
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  if (!player)
+    msg->Seek(msg->Size());
+  return player;
+}
+
+bool PlayerReadResult(uint32_t msgId, CDataStore* msg, uint32_t* result, int* answer) {
+  msg->Get(*result);
+  if (!msg->IsValid()) {
+    *answer = PlayerRefuseMessage(msgId, msg, "short");
+    return false;
+  }
+  *answer = 1;
+  return PlayerActiveOrDrop(msg) != nullptr;
+}
 
 // ---- senders -------------------------------------------------------------------------------------------
 void CGPlayer_C::QuestGiverQueryQuest(uint64_t giver, uint32_t quest) { SendGUIDAndValue(CMSG_QUESTGIVER_QUERY_QUEST, giver, quest); }

@@ -86,12 +86,7 @@ void SendTurnIn(uint64_t item) {
 }
 
 // ---- handlers ----------------------------------------------------------------------------------------
-CGPlayer_C* ActiveOrDrop(CDataStore* msg) {
-  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
-  if (!player)
-    msg->Seek(msg->Size());
-  return player;
-}
+CGPlayer_C* ActiveOrDrop(CDataStore* msg) { return PlayerActiveOrDrop(msg); }
 
 // The registrar's offers; the window opens on a registrar whose first offer allows it.
 int OnPetitionShowList(void*, uint32_t id, uint32_t, CDataStore* msg) {
@@ -140,17 +135,11 @@ int OnPetitionShowSigners(void*, uint32_t id, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int ReadResult(uint32_t id, CDataStore* msg, uint32_t* result) {
-  msg->Get(*result);
-  if (!msg->IsValid())
-    return PlayerRefuseMessage(id, msg, "short");
-  return ActiveOrDrop(msg) ? 2 : 1;
-}
-
 int OnPetitionSignResults(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t result = 0;
-  if (int done = ReadResult(id, msg, &result); done != 2)
-    return done;
+  int      answer = 1;
+  if (!PlayerReadResult(id, msg, &result, &answer))
+    return answer;
   switch (result) {
     case 0:
       CGGameUI::DisplayError(ERR_PETITION_SIGNED);
@@ -166,8 +155,9 @@ int OnPetitionSignResults(void*, uint32_t id, uint32_t, CDataStore* msg) {
 
 int OnTurnInPetitionResults(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t result = 0;
-  if (int done = ReadResult(id, msg, &result); done != 2)
-    return done;
+  int      answer = 1;
+  if (!PlayerReadResult(id, msg, &result, &answer))
+    return answer;
   switch (result) {
     case 0: CGScriptEvents::SignalEvent(EVENT_GUILD_REGISTRAR_CLOSED); break;
     case 2: CGGameUI::DisplayError(ERR_PETITION_IN_GUILD); break;

@@ -98,27 +98,12 @@ protected:
   }
   static CGItem_C* Item(uint64_t guid) { return static_cast<CGItem_C*>(ClntObjMgrGetObjectPtr(guid)); }
 
-  // The handler's answer; the body must be consumed whatever it held.
-  static int Deliver(uint32_t id, const testpeer::Bytes& body) {
-    MESSAGE_HANDLER handler = HandlerOf(id);
-    EXPECT_NE(handler, nullptr) << id;
-    if (!handler)
-      return -1;
-    CDataStore msg;
-    if (!body.empty())
-      msg.PutData(body.data(), (uint32_t)body.size());
-    msg.Finalize();
-    int result = handler(nullptr, id, 0, &msg);
-    EXPECT_EQ(msg.Tell(), msg.Size()) << "message " << id << " left bytes unread";
-    return result;
-  }
   static void ExpectOnce(const Expected& e, const ConsoleCapture& console) {
     for (const std::string& line : e.journal)
       EXPECT_EQ(JournalCount(line), 1u) << line;
     for (const std::string& line : e.console)
       EXPECT_EQ(const_cast<ConsoleCapture&>(console).Count(line), 1u) << line;
   }
-  static size_t Refusals(uint32_t id) { return Messages("PLAYERMSGERROR|" + std::to_string(id) + "|"); }
   static std::vector<SENT> Sent(uint32_t id) {
     std::vector<SENT> out;
     for (const SENT& s : s_sent)

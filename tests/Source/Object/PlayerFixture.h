@@ -151,6 +151,23 @@ protected:
   }
   static void Set(uint64_t guid, const Fields& fields) { SetFields(guid, fields); }
   static void Run(const char* line) { ConsoleCommandExecute(line, 0); }
+
+  // The installed handler's answer to a body; the body must be consumed whatever it held.
+  static int Deliver(uint32_t id, const std::vector<uint8_t>& body) {
+    MESSAGE_HANDLER handler = HandlerOf(id);
+    EXPECT_NE(handler, nullptr) << id;
+    if (!handler)
+      return -1;
+    CDataStore msg;
+    if (!body.empty())
+      msg.PutData(body.data(), (uint32_t)body.size());
+    msg.Finalize();
+    int result = handler(nullptr, id, 0, &msg);
+    EXPECT_EQ(msg.Tell(), msg.Size()) << "message " << id << " left bytes unread";
+    return result;
+  }
+  // The bad bodies of the message reported so far.
+  static size_t Refusals(uint32_t id) { return Messages("PLAYERMSGERROR|" + std::to_string(id) + "|"); }
 };
 
 }  // namespace unittest

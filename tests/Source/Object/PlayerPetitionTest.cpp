@@ -71,20 +71,6 @@ protected:
     }
     return out;
   }
-  static int Deliver(uint32_t id, const testpeer::Bytes& body) {
-    MESSAGE_HANDLER handler = HandlerOf(id);
-    EXPECT_NE(handler, nullptr) << id;
-    if (!handler)
-      return -1;
-    CDataStore msg;
-    if (!body.empty())
-      msg.PutData(body.data(), (uint32_t)body.size());
-    msg.Finalize();
-    int result = handler(nullptr, id, 0, &msg);
-    EXPECT_EQ(msg.Tell(), msg.Size()) << "message " << id << " left bytes unread";
-    return result;
-  }
-  static size_t Refusals(uint32_t id) { return Messages("PLAYERMSGERROR|" + std::to_string(id) + "|"); }
 };
 
 // ---- the purchase and the charter item ----------------------------------------------------------------
