@@ -40,14 +40,7 @@ class PlayerActionsTest : public PlayerTest {
 protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    DbcWriter templates = Writer("FactionTemplate.dbc");
-    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1).Int("FriendGroup", 1);
-    templates.AddRow().Int("ID", 2).Int("Faction", 20).Int("FactionGroup", 8).Int("EnemyGroup", 1);
-    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
-    DbcWriter factions = Writer("Faction.dbc");
-    factions.AddRow().Int("ID", 1).Int("reputationIndex", -1);
-    factions.AddRow().Int("ID", 20).Int("reputationIndex", -1);
-    PutTable("Faction.dbc", &g_factionDB, factions);
+    WriteFriendAndFoeTemplates();
     DbcWriter nodes = Writer("TaxiNodes.dbc");
     nodes.AddRow().Int("ID", 1).String("Name", 0, "Northshire");
     nodes.AddRow().Int("ID", 3).String("Name", 0, "Lakeshire");

@@ -37,14 +37,7 @@ class Unit_CInteractTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
-    DbcWriter templates = Writer("FactionTemplate.dbc");
-    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1).Int("FriendGroup", 1);
-    templates.AddRow().Int("ID", 2).Int("Faction", 20).Int("FactionGroup", 8).Int("EnemyGroup", 1);
-    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
-    DbcWriter factions = Writer("Faction.dbc");
-    factions.AddRow().Int("ID", 1).Int("reputationIndex", -1);
-    factions.AddRow().Int("ID", 20).Int("reputationIndex", -1);
-    PutTable("Faction.dbc", &g_factionDB, factions);
+    WriteFriendAndFoeTemplates();
     DbcWriter maps = Writer("Map.dbc");
     maps.AddRow().Int("ID", 0).String("Directory", "Azeroth").Int("MapType", 0);
     PutTable("Map.dbc", &g_mapDB, maps);
