@@ -312,3 +312,39 @@ TEST_F(PlayerPetitionTest, SignAndTurnInResultsShowTheirErrorOrThePetitionError)
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a petition message's body is refused once and opens or shows nothing; the whole
+// body applies right after.
+TEST_F(PlayerPetitionTest, ACutBodyIsRefusedOnceAndChangesNothing) {
+  ASSERT_NE(Carrying({}, {}), nullptr);
+  ASSERT_NE(CreateUnit(REGISTRAR, 1, {{UNIT_FIELD_BYTES_1, 0xC0u << 8}}), nullptr);
+  const struct {
+    uint32_t        id;
+    testpeer::Bytes body;
+    std::string     effect;
+  } rows[] = {
+      {peer::PETITION_SHOWLIST, peer::PetitionShowList(REGISTRAR, {{1, 2, 3, 4, 1}, {5, 6, 7, 8, 9}}),
+       "CGGuildRegistrarFrame::Open"},
+      {peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, {{OTHER, 1}, {0x99, 2}}),
+       "CGPetitionInfo::SetSigners(2"},
+      {peer::PETITION_SIGN_RESULTS, peer::ActionResult(1), "CGGameUI::DisplayError(ERR_PETITION_ALREADY_SIGNED)"},
+      {peer::TURN_IN_PETITION_RESULTS, peer::ActionResult(4), "CGGameUI::DisplayError(ERR_PETITION_NOT_ENOUGH_SIGNATURES)"},
+  };
+  for (const auto& row : rows) {
+    for (size_t cut = 0; cut < row.body.size(); ++cut) {
+      SCOPED_TRACE("message " + std::to_string(row.id) + " cut at " + std::to_string(cut));
+      s_journal.clear();
+      s_messages.clear();
+      EXPECT_EQ(Deliver(row.id, testpeer::Bytes(row.body.begin(), row.body.begin() + (ptrdiff_t)cut)), 0);
+      EXPECT_EQ(Refusals(row.id), 1u);
+      EXPECT_TRUE(s_journal.empty());
+    }
+    s_journal.clear();
+    EXPECT_EQ(Deliver(row.id, row.body), 1);
+    EXPECT_EQ(JournalCount(row.effect), 1u) << row.id;
+  }
+}
+
+}  // namespace
