@@ -204,15 +204,13 @@ void RefreshBinderIcon(CGPlayer_C* player, CGObject_C* object) {
 }
 
 // ---- handlers ----------------------------------------------------------------------------------------
-CGPlayer_C* ActiveOrDrop(CDataStore* msg) { return PlayerActiveOrDrop(msg); }
-
 // The item's text arrived: it is marked read and its page shown.
 int OnReadItemOk(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint64_t guid = 0;
   msg->Get(guid);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
+  if (!PlayerActiveOrDrop(msg))
     return 1;
   CGItem_C* item = PlayerItemByGUID(guid);
   if (!item)
@@ -233,7 +231,7 @@ int OnReadItemFailed(void*, uint32_t id, uint32_t, CDataStore* msg) {
     msg->Get(delay);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
+  if (!PlayerActiveOrDrop(msg))
     return 1;
   if (result == 0) {
     CGItemTextFrame::ShowPage(guid, 1);
@@ -256,7 +254,7 @@ int OnMarkedPosition(void*, uint32_t id, uint32_t, CDataStore* msg) {
     return PlayerRefuseMessage(id, msg, "short");
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
     return PlayerRefuseMessage(id, msg, "position not finite");
-  CGPlayer_C* player = ActiveOrDrop(msg);
+  CGPlayer_C* player = PlayerActiveOrDrop(msg);
   if (!player)
     return 1;
   s_marked.position              = NQuillan::C3Vector(x, y, z);
@@ -272,7 +270,7 @@ int OnKilledBy(void*, uint32_t id, uint32_t, CDataStore* msg) {
   msg->Get(killer);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  CGPlayer_C* player = ActiveOrDrop(msg);
+  CGPlayer_C* player = PlayerActiveOrDrop(msg);
   if (!player)
     return 1;
   player->m_killerGUID = killer;
@@ -305,7 +303,7 @@ int OnTaxiNodes(void*, uint32_t id, uint32_t, CDataStore* msg) {
   msg->Get(reachable).Get(known);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
+  if (!PlayerActiveOrDrop(msg))
     return 1;
   if (!reachable) {
     if (window)
@@ -336,7 +334,7 @@ int OnTaxiStatus(void*, uint32_t id, uint32_t, CDataStore* msg) {
   msg->Get(guid).Get(known);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
+  if (!PlayerActiveOrDrop(msg))
     return 1;
   CGUnit_C* unit = PlayerUnitByGUID(guid);
   if (unit && (unit->GetNPCFlags() & NPCFLAG_FLIGHTMASTER))
@@ -357,7 +355,7 @@ int OnTaxiResult(void*, uint32_t id, uint32_t, CDataStore* msg) {
 }
 
 int OnNewTaxiPath(void*, uint32_t, uint32_t, CDataStore* msg) {
-  CGPlayer_C* player = ActiveOrDrop(msg);
+  CGPlayer_C* player = PlayerActiveOrDrop(msg);
   msg->Seek(msg->Size());
   if (!player)
     return 1;
@@ -373,7 +371,7 @@ int OnVocalSpeech(void*, uint32_t id, uint32_t, CDataStore* msg) {
   msg->Get(speakerGUID).Get(category);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  CGPlayer_C* player = ActiveOrDrop(msg);
+  CGPlayer_C* player = PlayerActiveOrDrop(msg);
   if (!player)
     return 1;
   CGUnit_C* speaker = PlayerUnitByGUID(speakerGUID);

@@ -86,8 +86,6 @@ void SendTurnIn(uint64_t item) {
 }
 
 // ---- handlers ----------------------------------------------------------------------------------------
-CGPlayer_C* ActiveOrDrop(CDataStore* msg) { return PlayerActiveOrDrop(msg); }
-
 // The registrar's offers; the window opens on a registrar whose first offer allows it.
 int OnPetitionShowList(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint64_t registrar = 0;
@@ -103,7 +101,7 @@ int OnPetitionShowList(void*, uint32_t id, uint32_t, CDataStore* msg) {
     msg->GetArray(i < REGISTRAR_OFFERS ? offers[i] : skipped, GUILD_REGISTRAR_OFFER_VALUES);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg))
+  if (!PlayerActiveOrDrop(msg))
     return 1;
   memcpy(s_offers, offers, sizeof s_offers);
   CGUnit_C* unit = PlayerUnitByGUID(registrar);
@@ -128,7 +126,7 @@ int OnPetitionShowSigners(void*, uint32_t id, uint32_t, CDataStore* msg) {
     msg->Get(signers[i]).Get(values[i]);
   if (!msg->IsValid())
     return PlayerRefuseMessage(id, msg, "short");
-  if (!ActiveOrDrop(msg) || PlayerIsIgnored(offerer))
+  if (!PlayerActiveOrDrop(msg) || PlayerIsIgnored(offerer))
     return 1;
   CGPetitionInfo::SetPetition(petition, item);
   CGPetitionInfo::SetSigners(count, signers, values);
