@@ -13,7 +13,6 @@ void CGTradeSkillFrame::UpdateTradeSkillList() { StandinsRecord("CGTradeSkillFra
 void CGCraftInfo::UpdateCraftList() { StandinsRecord("CGCraftInfo::UpdateCraftList"); }
 void CGQuestLog::UpdateQuestLog() { StandinsRecord("CGQuestLog::UpdateQuestLog"); }
 void CGGameUI::ForgetQuest(uint32_t q)    { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
-void CGGameUI::QueryAllQuestGiverStatus() { StandinsRecord("CGGameUI::QueryAllQuestGiverStatus"); }
 void CGGameUI::UpdateTrainerServices()    { StandinsRecord("CGGameUI::UpdateTrainerServices"); }
 void CGTradeSkillFrame::Open(int32_t skillLine) { StandinsRecord("CGTradeSkillFrame::Open(%d)", skillLine); }
 void CGTradeSkillFrame::Close() { StandinsRecord("CGTradeSkillFrame::Close"); }

@@ -7,9 +7,6 @@
 
 #include <cinttypes>
 
-void CGPlayer_C::QuestGiverQueryQuest(uint64_t giver, uint32_t quest) {
-  StandinsRecord("CGPlayer_C::QuestGiverQueryQuest(0x%016" PRIX64 ", %u)", giver, quest);
-}
 void CGPlayer_C::ApplyItemTimers(CGItem_C* item) {
   StandinsRecord("CGPlayer_C::ApplyItemTimers(0x%016" PRIX64 ")", item->GetGUID());
 }
@@ -24,15 +21,4 @@ void PlayerForgetInitialSpells() { StandinsRecord("PlayerForgetInitialSpells"); 
 int32_t CGPlayer_C::GetLootAnimState() {
   StandinsRecord("CGPlayer_C::GetLootAnimState(0x%016" PRIX64 ")", GetGUID());
   return 0;
-}
-
-// The NPC requests of the taxi and quest-giver status.
-#define NPC_REQUEST(name)                                                                              \
-  void CGPlayer_C::name(uint64_t npc) { StandinsRecord("CGPlayer_C::" #name "(0x%016" PRIX64 ")", npc); }
-NPC_REQUEST(QueryTaxiNodes)
-NPC_REQUEST(QueryQuestGiverStatus)
-NPC_REQUEST(QueryTaxiStatus)
-#undef NPC_REQUEST
-void CGPlayer_C::RefreshMarkedNPCIcon(CGUnit_C* unit) {
-  StandinsRecord("CGPlayer_C::RefreshMarkedNPCIcon(0x%016" PRIX64 ")", unit->GetGUID());
 }

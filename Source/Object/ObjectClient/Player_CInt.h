@@ -75,6 +75,16 @@ void                    PlayerClearItemExpirations();
 void                    PlayerSendWho(const char* filter);
 uint32_t                PlayerTradeGetMoney();
 void                    PlayerTradeRemoveMoney(uint32_t amount);
+// ---- a79: player actions, item actions, charters ----
+// The player is on the ignore list (false without the client's hooks).
+bool                    PlayerIsIgnored(uint64_t guid);
+// The active player, or null with the rest of the body dropped (the handler then answers 1).
+CGPlayer_C*             PlayerActiveOrDrop(CDataStore* msg);
+// A body of one result word, read for the active player: true with the result; false with the
+// handler's answer in *answer (0 for a short body, reported; 1 without an active player).
+bool                    PlayerReadResult(uint32_t msgId, CDataStore* msg, uint32_t* result, int* answer);
+// The taxi map of the node prepared for the window (rect: its square of the world); 0 without it.
+int                     PlayerTaxiMapLoad(uint32_t node, float rect[4], uint64_t reachable, uint64_t known);
 
 // ---- server messages -------------------------------------------------------------------------------------
 // One row of a message file's handler table; PlayerInitialize installs every table, PlayerShutdown

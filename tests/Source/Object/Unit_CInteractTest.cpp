@@ -4,30 +4,37 @@
 #include "UnitFixture.h"
 
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 
 #include <cinttypes>
 
 namespace unittest {
 namespace {
 
+// How often the message went out with the GUID as the first eight bytes of its body.
+size_t Sent(uint32_t id, uint64_t guid) {
+  size_t n = 0;
+  for (const SENTMSG& m : s_sentMessages) {
+    uint64_t g = 0;
+    if (m.body.size() >= 8)
+      memcpy(&g, m.body.data(), 8);
+    n += m.id == id && g == guid;
+  }
+  return n;
+}
+
 // Templates: 1 the player's and the friendly NPCs' (group 1), 2 creatures at war with group 1.
 class Unit_CInteractTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
-    DbcWriter templates = Writer("FactionTemplate.dbc");
-    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1).Int("FriendGroup", 1);
-    templates.AddRow().Int("ID", 2).Int("Faction", 20).Int("FactionGroup", 8).Int("EnemyGroup", 1);
-    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
-    DbcWriter factions = Writer("Faction.dbc");
-    factions.AddRow().Int("ID", 1).Int("reputationIndex", -1);
-    factions.AddRow().Int("ID", 20).Int("reputationIndex", -1);
-    PutTable("Faction.dbc", &g_factionDB, factions);
+    WriteFriendAndFoeTemplates();
     DbcWriter maps = Writer("Map.dbc");
     maps.AddRow().Int("ID", 0).String("Directory", "Azeroth").Int("MapType", 0);
     PutTable("Map.dbc", &g_mapDB, maps);
     ClntObjMgrSetMapID(0);
     ClntObjMgrSetServices(&RecordingServices());
+    s_sentMessages.clear();
     m_player = CreatePlayer(PLAYER, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
     ASSERT_NE(m_player, nullptr);
   }
@@ -42,20 +49,19 @@ protected:
 };
 
 TEST_F(Unit_CInteractTest, TheFirstRequestThatAppliesIsSent) {
-  // The request's message with the NPC's GUID, or the stand-in of a request not built yet.
+  // The request's message, sent with the NPC's GUID.
   const struct {
     uint32_t    flags;
     uint32_t    message;
-    const char* standin;
   } rows[] = {
-      {0x9, 366, nullptr},                            // vendor before trainer
-      {0xC, 0, "CGPlayer_C::QueryTaxiNodes"},
-      {0x8, 418, nullptr},
-      {0x30, 423, nullptr},
-      {0x20, 425, nullptr},
-      {0x42, 384, nullptr},                           // a quest NPC before the tabard designer
-      {0xC0, 429, nullptr},                           // not the tabard designer
-      {0x40, 483, nullptr},
+      {0x9, 366},    // vendor before trainer
+      {0xC, 414},    // the taxi nodes before the trainer
+      {0x8, 418},
+      {0x30, 423},
+      {0x20, 425},
+      {0x42, 384},   // a quest NPC before the tabard designer
+      {0xC0, 429},   // not the tabard designer
+      {0x40, 483},
   };
   uint64_t guid = UNIT_A;
   for (const auto& r : rows) {
@@ -64,21 +70,12 @@ TEST_F(Unit_CInteractTest, TheFirstRequestThatAppliesIsSent) {
     s_journal.clear();
     s_sentMessages.clear();
     npc->OnRightClick();
-    if (r.standin) {
-      char expected[96];
-      snprintf(expected, sizeof expected, "%s(0x%016" PRIX64 ")", r.standin, guid);
-      EXPECT_EQ(JournalCount(expected), 1u) << std::hex << r.flags;
-      EXPECT_TRUE(s_sentMessages.empty()) << std::hex << r.flags;
-      ++guid;
-      continue;
-    }
     ASSERT_EQ(s_sentMessages.size(), 1u) << "one request only, flags " << std::hex << r.flags;
     EXPECT_EQ(s_sentMessages[0].id, r.message) << std::hex << r.flags;
     uint64_t sentGUID = 0;
     ASSERT_EQ(s_sentMessages[0].body.size(), 8u);
     memcpy(&sentGUID, s_sentMessages[0].body.data(), 8);
     EXPECT_EQ(sentGUID, guid) << std::hex << r.flags;
-    EXPECT_EQ(JournalCount("CGPlayer_C::QueryTaxiNodes"), 0u);
     ++guid;
   }
 }
@@ -112,15 +109,15 @@ TEST_F(Unit_CInteractTest, StatusesOutOfRangeChangeNothingAndNPCFlagChangesAskAg
     npc->SetQuestGiverStatus(status);
     EXPECT_EQ(npc->GetQuestGiverStatus(), 2u) << status;
   }
-  s_journal.clear();
+  s_sentMessages.clear();
   SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x6u << 8}});   // quest giver stays, flight master comes
-  EXPECT_EQ(JournalCount("CGPlayer_C::QueryTaxiStatus"), 1u);
-  EXPECT_EQ(JournalCount("CGPlayer_C::QueryQuestGiverStatus"), 0u);
+  EXPECT_EQ(Sent(412, UNIT_A), 1u) << "taxi status";
+  EXPECT_EQ(Sent(382, UNIT_A), 0u) << "quest-giver status";
   EXPECT_EQ(npc->GetQuestGiverStatus(), 2u);
   SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x4u << 8}});   // no longer a quest giver
   EXPECT_EQ(npc->GetQuestGiverStatus(), 0u);
   SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x6u << 8}});
-  EXPECT_EQ(JournalCount("CGPlayer_C::QueryQuestGiverStatus"), 1u);
+  EXPECT_EQ(Sent(382, UNIT_A), 1u);
 }
 
 TEST_F(Unit_CInteractTest, TwoWatchersInstallTheHooksOnceAndTheSecondReleaseRemovesThem) {

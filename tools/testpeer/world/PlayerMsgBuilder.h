@@ -4,6 +4,7 @@
 #pragma once
 
 #include "TestPeer.h"
+#include "world/queries/Queries.h"
 
 #include <cstdint>
 #include <string>
@@ -79,8 +80,91 @@ bool  ReadBuyItem(const Bytes& body, BuyRequest* out);
 // ---- loot and money -----------------------------------------------------------------------------
 
 // ---- player and item actions --------------------------------------------------------------------
+constexpr uint32_t OPEN_ITEM         = 172;   // client: bag, slot
+constexpr uint32_t READ_ITEM         = 173;   // client: bag, slot
+constexpr uint32_t READ_ITEM_OK      = 174;
+constexpr uint32_t READ_ITEM_FAILED  = 175;
+constexpr uint32_t EMOTE_STATE       = 245;   // client: emote state
+constexpr uint32_t TEXT_EMOTE        = 247;   // client: emote text id, target
+constexpr uint32_t MARKED_POSITION   = 328;
+constexpr uint32_t KILLED_BY         = 332;
+constexpr uint32_t MOUNT_RESULT      = 353;
+constexpr uint32_t DISMOUNT_RESULT   = 354;
+constexpr uint32_t QUESTGIVER_STATUS = 382;   // client: object
+constexpr uint32_t QUESTGIVER_QUERY_QUEST = 386;
+constexpr uint32_t QUESTGIVER_ACCEPT_QUEST = 389;
+constexpr uint32_t QUESTGIVER_SELECT_QUEST = 390;
+constexpr uint32_t QUESTGIVER_COMPLETE_QUEST = 392;
+constexpr uint32_t QUESTGIVER_CHOOSE_REWARD = 394;
+constexpr uint32_t QUESTLOG_SWAP     = 399;
+constexpr uint32_t QUESTLOG_REMOVE   = 400;
+constexpr uint32_t TAXI_NODES        = 411;
+constexpr uint32_t TAXI_STATUS_QUERY = 412;   // client: NPC
+constexpr uint32_t TAXI_STATUS       = 413;
+constexpr uint32_t TAXI_QUERY_NODES  = 414;   // client: flight master
+constexpr uint32_t ACTIVATE_TAXI     = 415;   // client: flight master, source, destination
+constexpr uint32_t TAXI_RESULT       = 416;
+constexpr uint32_t NEW_TAXI_PATH     = 417;
+constexpr uint32_t TRAINER_BUY       = 420;
+constexpr uint32_t APPLY_ITEM        = 452;   // client: two locations
+constexpr uint32_t VOCAL_SPEECH      = 469;
+
+// 174: the item whose text may be read.
+Bytes ReadItemOk      (uint64_t item);
+// 175: result 1 carries the translation delay in milliseconds; the others none.
+Bytes ReadItemFailed  (uint64_t item, uint8_t result, uint32_t delayMs = 0);
+// 328: a world position and its map.
+Bytes MarkedPosition  (float x, float y, float z, uint32_t map);
+// 332: the killer.
+Bytes KilledBy        (uint64_t killer);
+// The one-word results 353, 354, 416, 435 and 438.
+Bytes ActionResult    (uint32_t result);
+// 411: the window form (flight master and current node) or the console form, then the masks.
+Bytes TaxiNodes       (bool window, uint64_t flightMaster, uint32_t node, uint64_t reachable, uint64_t known);
+// 413: a flight master and whether the player knows its node.
+Bytes TaxiStatus      (uint64_t npc, uint8_t known);
+// 469: the speaker and the vocal category.
+Bytes VocalSpeech     (uint64_t speaker, uint32_t category);
+
+// What the client sends: a bag index (255 the backpack) and a slot.
+struct ItemLocation {
+  uint8_t bag  = 0;
+  uint8_t slot = 0;
+  bool    operator==(const ItemLocation&) const = default;
+};
+bool  ReadLocation    (const Bytes& body, ItemLocation* location);                    // 172, 173
+bool  ReadApplyItem   (const Bytes& body, ItemLocation* from, ItemLocation* to);     // 452
+bool  ReadTextEmote   (const Bytes& body, uint32_t* emote, uint64_t* target);        // 247
+// 386, 389, 390, 392, 420 (GUID, value) and 394 (GUID, quest, reward).
+bool  ReadGuidValue   (const Bytes& body, uint64_t* guid, uint32_t* value);
+bool  ReadQuestReward (const Bytes& body, uint64_t* giver, uint32_t* quest, uint32_t* reward);
+// 415: the flight master and the two nodes.
+bool  ReadActivateTaxi(const Bytes& body, uint64_t* flightMaster, uint32_t* source, uint32_t* destination);
+// A body of one GUID (382, 412, 414, 432, 437).
+bool  ReadActionGuid  (const Bytes& body, uint64_t* guid);
 
 // ---- petitions and guild charters ---------------------------------------------------------------
+constexpr uint32_t PETITION_SHOWLIST     = 430;
+constexpr uint32_t PETITION_BUY          = 431;   // client: registrar, petition record
+constexpr uint32_t PETITION_SHOW_SIGNERS_QUERY = 432;   // client: charter item
+constexpr uint32_t PETITION_SHOW_SIGNERS = 433;
+constexpr uint32_t PETITION_SIGN_RESULTS = 435;
+constexpr uint32_t TURN_IN_PETITION      = 437;   // client: charter item
+constexpr uint32_t TURN_IN_PETITION_RESULTS = 438;
+
+// One registrar offer: five words.
+using RegistrarOffer = std::array<uint32_t, 5>;
+// 430: the registrar and its offers; count -1 is the number of offers.
+Bytes PetitionShowList(uint64_t registrar, const std::vector<RegistrarOffer>& offers, int count = -1);
+struct PetitionSigner {
+  uint64_t guid  = 0;
+  uint32_t value = 0;
+};
+// 433: the charter item, who offers it, the petition and its signers; count -1 is their number.
+Bytes PetitionSigners (uint64_t item, uint64_t offerer, uint32_t petition, const std::vector<PetitionSigner>& signers,
+                       int count = -1);
+// 431: the registrar and the charter asked for, in the petition record's form.
+bool  ReadBuyCharter  (const Bytes& body, uint64_t* registrar, PetitionRecord* request);
 
 }  // namespace player
 }  // namespace testpeer
