@@ -481,7 +481,8 @@ void ShowQuestComplete(const QuestCache* quest) {
   if (!quest->m_head[5])
     CGGameUI::DisplayError(GERR_QUEST_COMPLETE_S, quest->m_title);
   if (!quest->m_head[1])
-    CGGameUI::QueryAllQuestGiverStatus();
+    if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
+      player->QueryAllQuestGiverStatus();
 }
 
 void OnCompletedQuestRecord(uint32_t questId, const uint64_t*, void*, bool found) {
@@ -521,7 +522,8 @@ int OnQuestComplete(CGPlayer_C* player, CDataStore* msg) {
   }
   CGQuestFrame::Close();
   if (quest && !quest->m_head[1])
-    CGGameUI::QueryAllQuestGiverStatus();
+    if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
+      player->QueryAllQuestGiverStatus();
   return 1;
 }
 

@@ -101,7 +101,7 @@ protected:
     more.emplace(UNIT_FIELD_DISPLAYID, 1);
     more.emplace(UNIT_FIELD_HEALTH, 100);
     more.emplace(UNIT_FIELD_MAXHEALTH, 100);
-    more.emplace(UNIT_FIELD_BYTES_0, 1);
+    more.emplace(UNIT_FIELD_BYTES_0, 0x101);   // race 1, class 1
     more.emplace(PLAYER_FIELD_NUM_INV_SLOTS, 39);
     for (auto [slot, guid] : {std::pair<uint32_t, uint64_t>{4, ITEM + 4}, {19, BAG}, {23, ITEM + 23}, {24, ITEM + 24}}) {
       more[PLAYER_FIELD_INV_SLOT_1 + slot * 2]     = Lo(guid);
@@ -153,7 +153,9 @@ protected:
   static void ItemRecord(int32_t entry, const char* name, int32_t bonding = 0) {
     ItemStats_C r;
     r.m_names.Set(0, name);
-    r.m_bonding = bonding;
+    r.m_bonding        = bonding;
+    r.m_allowedClasses = ~0u;   // anyone may use it
+    r.m_allowedRaces   = ~0u;
     cachetest::Items().Set(entry, r);
   }
 
@@ -333,7 +335,9 @@ TEST_F(PlayerNpcTest, QuestPagesReachTheQuestFrameAndTheNPCPlaysItsEmotes) {
 }
 
 TEST_F(PlayerNpcTest, QuestCompletionNamesItsRewardsAndFailuresWaitForTheQuestRecord) {
-  ActivePlayer();
+  WriteFriendAndFoeTemplates();
+  ActivePlayer({{UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  CreateUnit(NPC, 1, {{UNIT_FIELD_FACTIONTEMPLATE, 1}, {UNIT_FIELD_BYTES_1, 0x2u << 8}});   // a friendly quest giver
   LootInitialize();   // as entering the world does
   ASSERT_EQ(FrameScript_Initialize(), 1);
   FrameScript_SetGlobalString("SILVER", "Silver");
@@ -352,7 +356,10 @@ TEST_F(PlayerNpcTest, QuestCompletionNamesItsRewardsAndFailuresWaitForTheQuestRe
       << "silver first, the gold left out";
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_REWARD_ITEM_S, \"Sword\")"), 1u);
   EXPECT_EQ(JournalCount("CGQuestFrame::Close"), 1u);
-  EXPECT_EQ(JournalCount("CGGameUI::QueryAllQuestGiverStatus"), 1u) << "word 1 of the quest is 0";
+  size_t asked = 0;
+  for (const SENTMSG& m : s_sentMessages)
+    asked += m.id == 382 && m.body.size() == 8 && !memcmp(m.body.data(), &NPC, 8);
+  EXPECT_EQ(asked, 1u) << "word 1 of the quest is 0: the quest givers in view are asked again";
   s_journal.clear();
   cachetest::Items().Deliver();
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_REWARD_ITEM_S, \"Shield\")"), 1u) << "when it arrives";
