@@ -25,12 +25,6 @@ void PlayerCheckAreaTriggers() {}
 void PlayerForgetInitialSpells() { StandinsRecord("PlayerForgetInitialSpells"); }
 void PlayerForgetEquipConfirmations() { StandinsRecord("PlayerForgetEquipConfirmations"); }
 
-// The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
-int32_t CGPlayer_C::GetLootAnimState() {
-  StandinsRecord("CGPlayer_C::GetLootAnimState(0x%016" PRIX64 ")", GetGUID());
-  return 0;
-}
-
 // The NPC requests a right-click sends.
 #define NPC_REQUEST(name)                                                                              \
   void CGPlayer_C::name(uint64_t npc) { StandinsRecord("CGPlayer_C::" #name "(0x%016" PRIX64 ")", npc); }

@@ -96,5 +96,12 @@ PLAYERHANDLERS          PlayerPetitionHandlers();  // PlayerPetition_C.cpp
 // dispatcher. A handler reads its whole body into locals and checks it before it changes anything.
 int                     PlayerRefuseMessage(uint32_t msgId, CDataStore* msg, const char* reason);
 
+// ---- l79: loot and money (PlayerLoot_C.cpp) ----------------------------------------------------------------
+constexpr uint32_t      PLAYER_COIN_NAME_CHARS = 32;   // one coin's localised name
+constexpr uint32_t      PLAYER_COIN_TEXT_CHARS = 64;   // "1 GOLD, 2 SILVER, 3 COPPER"
+// The coins of an amount, largest first ("%d %s", then ", %d %s"), from the localised coin names;
+// cut at the buffer. Empty for no money.
+void                    PlayerCoinText(uint32_t copper, char* out, size_t size);
+
 void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();

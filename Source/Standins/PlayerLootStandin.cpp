@@ -1,8 +1,0 @@
-// Owner: Source/Object/ObjectClient/PlayerLoot_C.cpp
-#include "Object/ObjectClient/CGPlayer_C.h"
-#include "Standins/Standins.h"
-
-bool CGPlayer_C::CanLootUnit(CGUnit_C*) {
-  StandinsRecord("CGPlayer_C::CanLootUnit");
-  return false;
-}
