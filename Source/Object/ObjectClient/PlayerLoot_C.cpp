@@ -129,7 +129,7 @@ int OnLootResponse(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
     ShowLootError(error);
     player->m_pendingLootGUID = 0;
     if (player->GetCurrentBaseAnimState() == ANIM_STATE_LOOTBEGIN)
-      player->SetBaseAnim(ANIM_STATE_NONE, 0);
+      player->SetBaseAnimState(ANIM_STATE_NONE);   // the next choice of the base state replaces it
     return 1;
   }
   if (!ClntObjMgrObjectPtr(__FILE__, __LINE__, guid)) {

@@ -190,11 +190,12 @@ void CGPlayer_C::OnSpellLearned(int32_t spellId, int32_t a, int32_t b, int updat
   if (spell->m_Column3 != 0) {
     if (!IsCraftListType(spell))
       return;
-    TYGrowableArray<uint32_t>& list = m_castUILists[spell->m_Column3];
-    for (uint32_t i = 0; i < list.Count(); ++i)
-      if (list[i] == (uint32_t)spellId)
-        return;
-    *list.New() = (uint32_t)spellId;
+    TYGrowableArray<uint32_t>& list  = m_castUILists[spell->m_Column3];
+    bool                       known = false;
+    for (uint32_t i = 0; i < list.Count() && !known; ++i)
+      known = list[i] == (uint32_t)spellId;
+    if (!known)
+      *list.New() = (uint32_t)spellId;
     CGCraftInfo::UpdateCraftList();
     return;
   }

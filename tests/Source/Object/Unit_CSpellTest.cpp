@@ -6,7 +6,6 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitSpellHooks.h"
 #include "SoundInterface/SoundHooks.h"
-#include "Object/ObjectClient/CGPlayer_C.h"
 
 #include <map>
 #include <set>
