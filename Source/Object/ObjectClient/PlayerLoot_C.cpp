@@ -52,13 +52,16 @@ uint32_t s_lootSlots[MAX_LOOT_ITEMS][3];   // item id, display id, count
 
 enum : uint32_t { LOOTSLOT_ITEM, LOOTSLOT_DISPLAY, LOOTSLOT_COUNT };
 
-// Handlers act for the active player only; without it the body is passed over.
-CGPlayer_C* ActiveOrSkip(CDataStore* msg) {
+// A loot handler acts for the active player only; without it the body is passed over. Bytes
+// behind a handled body are passed over too.
+typedef int (*LOOTHANDLER)(CGPlayer_C* player, uint32_t msgId, CDataStore* msg);
+template <LOOTHANDLER handler>
+int ForActivePlayer(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, CGPlayer_C::GetActive());
-  if (object && object->IsA(TYPE_PLAYER))
-    return static_cast<CGPlayer_C*>(object);
-  msg->Seek(msg->Size());
-  return nullptr;
+  int         result = object && object->IsA(TYPE_PLAYER) ? handler(static_cast<CGPlayer_C*>(object), msgId, msg) : 1;
+  if (result)
+    msg->Seek(msg->Size());
+  return result;
 }
 
 void SendWithGUID(uint32_t id, uint64_t guid) {
@@ -94,10 +97,7 @@ void ShowLootError(uint8_t error) {
 
 // The whole body is read and checked before anything changes: an entry count is bound by the
 // bytes left, and every entry is read (slots past the table are dropped when stored).
-int OnLootResponse(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
-  CGPlayer_C* player = ActiveOrSkip(msg);
-  if (!player)
-    return 1;
+int OnLootResponse(CGPlayer_C* player, uint32_t msgId, CDataStore* msg) {
   uint64_t guid  = 0;
   uint8_t  type  = 0, count = 0, error = 0;
   uint32_t money = 0;
@@ -151,10 +151,7 @@ int OnLootResponse(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
 }
 
 // ---- 340, 341, 343, 344 ------------------------------------------------------------------------------
-int OnLootRelease(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
-  CGPlayer_C* player = ActiveOrSkip(msg);
-  if (!player)
-    return 1;
+int OnLootRelease(CGPlayer_C* player, uint32_t msgId, CDataStore* msg) {
   uint64_t guid     = 0;
   uint8_t  released = 0;
   msg->Get(guid).Get(released);
@@ -170,10 +167,7 @@ int OnLootRelease(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int OnLootRemoved(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
-  CGPlayer_C* player = ActiveOrSkip(msg);
-  if (!player)
-    return 1;
+int OnLootRemoved(CGPlayer_C* player, uint32_t msgId, CDataStore* msg) {
   uint8_t slot = 0;
   msg->Get(slot);
   if (!msg->IsValid())
@@ -185,9 +179,7 @@ int OnLootRemoved(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int OnLootItemNotify(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
-  if (!ActiveOrSkip(msg))
-    return 1;
+int OnLootItemNotify(CGPlayer_C*, uint32_t msgId, CDataStore* msg) {
   uint64_t guid = 0;
   uint8_t  a = 0, b = 0;
   uint32_t value = 0;
@@ -198,9 +190,8 @@ int OnLootItemNotify(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int OnLootClearMoney(void*, uint32_t, uint32_t, CDataStore* msg) {
-  if (ActiveOrSkip(msg))
-    CGLootFrame::OnMoneyTaken();
+int OnLootClearMoney(CGPlayer_C*, uint32_t, CDataStore*) {
+  CGLootFrame::OnMoneyTaken();
   return 1;
 }
 
@@ -219,9 +210,7 @@ void FormatLine(char* out, size_t size, const char* token, const char* kinds, ..
 
 void AddSystemLine(const char* text) { CGChatFrame::AddChatMessage(text, CHAT_MSG_SYSTEM, nullptr, 0, nullptr, nullptr, nullptr); }
 
-int OnLootMoneyNotify(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
-  if (!ActiveOrSkip(msg))
-    return 1;
+int OnLootMoneyNotify(CGPlayer_C*, uint32_t msgId, CDataStore* msg) {
   uint32_t money = 0;
   msg->Get(money);
   if (!msg->IsValid())
@@ -235,9 +224,7 @@ int OnLootMoneyNotify(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   return 1;
 }
 
-int OnLootMoneySplit(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
-  if (!ActiveOrSkip(msg))
-    return 1;
+int OnLootMoneySplit(CGPlayer_C*, uint32_t msgId, CDataStore* msg) {
   uint64_t guid  = 0;
   uint32_t share = 0, total = 0;
   msg->Get(guid).Get(share).Get(total);
@@ -260,13 +247,13 @@ int OnLootMoneySplit(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
 }
 
 constexpr PLAYERHANDLER s_rows[] = {
-  {SMSG_LOOT_RESPONSE,     OnLootResponse},
-  {SMSG_LOOT_RELEASE,      OnLootRelease},
-  {SMSG_LOOT_REMOVED,      OnLootRemoved},
-  {SMSG_LOOT_MONEY_NOTIFY, OnLootMoneyNotify},
-  {SMSG_LOOT_ITEM_NOTIFY,  OnLootItemNotify},
-  {SMSG_LOOT_CLEAR_MONEY,  OnLootClearMoney},
-  {SMSG_LOOT_MONEY_SPLIT,  OnLootMoneySplit},
+  {SMSG_LOOT_RESPONSE,     ForActivePlayer<OnLootResponse>},
+  {SMSG_LOOT_RELEASE,      ForActivePlayer<OnLootRelease>},
+  {SMSG_LOOT_REMOVED,      ForActivePlayer<OnLootRemoved>},
+  {SMSG_LOOT_MONEY_NOTIFY, ForActivePlayer<OnLootMoneyNotify>},
+  {SMSG_LOOT_ITEM_NOTIFY,  ForActivePlayer<OnLootItemNotify>},
+  {SMSG_LOOT_CLEAR_MONEY,  ForActivePlayer<OnLootClearMoney>},
+  {SMSG_LOOT_MONEY_SPLIT,  ForActivePlayer<OnLootMoneySplit>},
 };
 
 }  // namespace
