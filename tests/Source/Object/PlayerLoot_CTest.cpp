@@ -146,6 +146,7 @@ TEST_F(PlayerLootTest, EachMessageLeadsToItsCallsAndSends) {
     {"an answer for another object is released", UNIT_B, 0, pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 2, 5, {}),
      {"send 338 " + A}, 0, 0},
     {"an unasked refusal only forgets", 0, 0, pm::LOOT_RESPONSE, pm::LootRefused(UNIT_A, 4), {}, 0, 0},
+    {"a refusal for another object forgets the request", UNIT_B, 0, pm::LOOT_RESPONSE, pm::LootRefused(UNIT_A, 4), {}, 0, 0},
     {"an unknown object", UNKNOWN_GUID, 0, pm::LOOT_RESPONSE, pm::LootResponse(UNKNOWN_GUID, 1, 5, {}),
      {"CGGameUI::DisplayError(ERR_LOOT_DIDNT_KILL)"}, UNKNOWN_GUID, 0},
     {"too far", UNIT_A, 0, pm::LOOT_RESPONSE, pm::LootRefused(UNIT_A, 4), {"CGGameUI::DisplayError(ERR_LOOT_TOO_FAR)"}, 0, 0},
@@ -162,6 +163,8 @@ TEST_F(PlayerLootTest, EachMessageLeadsToItsCallsAndSends) {
     {"a release byte of 0", 0, UNIT_A, pm::LOOT_RELEASE_RESPONSE, pm::LootReleased(UNIT_A, 0), {}, 0, UNIT_A},
     {"the release of another object", 0, UNIT_A, pm::LOOT_RELEASE_RESPONSE, pm::LootReleased(UNIT_B, 1), {}, 0, UNIT_A},
     {"a slot taken", 0, UNIT_A, pm::LOOT_REMOVED, pm::LootRemoved(3), {"CGLootFrame::ClearSlot(3)"}, 0, UNIT_A},
+    {"bytes behind a body are passed over", 0, UNIT_A, pm::LOOT_REMOVED, {3, 0xEE, 0xEE}, {"CGLootFrame::ClearSlot(3)"}, 0,
+     UNIT_A},
     {"a slot past the table", 0, UNIT_A, pm::LOOT_REMOVED, pm::LootRemoved(16), {}, 0, UNIT_A},
     {"a slot with no loot object known", 0, 0, pm::LOOT_REMOVED, pm::LootRemoved(3), {}, 0, 0},
     {"a slot of a loot object gone", 0, UNKNOWN_GUID, pm::LOOT_REMOVED, pm::LootRemoved(3), {}, 0, UNKNOWN_GUID},
@@ -260,7 +263,6 @@ TEST_F(PlayerLootTest, ABadBodyIsReportedOnceChangesNothingAndTheNextOneApplies)
   for (const BODY& b : bad) {
     player->m_pendingLootGUID = UNIT_A;
     player->m_lootGUID        = UNIT_A;
-    CGPlayer_C::GetLootSlotField(0, 0);
     s_journal.clear();
     s_sent.clear();
     s_messages.clear();
