@@ -227,6 +227,15 @@ TEST_F(PlayerLootTest, TheResponseFillsTheSlotTableAndTheSlotMessageEmptiesOne) 
   ASSERT_EQ(Deliver(pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 1, 0, {{1, 200, 1, 40}})), 1);
   ExpectSlot(0, 0, 0, 0);
   ExpectSlot(1, 200, 40, 1);
+  // 17 entries: all read, the one past the table dropped.
+  std::vector<pm::LootEntry> seventeen;
+  for (uint8_t slot = 0; slot < 17; ++slot)
+    seventeen.push_back({slot, 300u + slot, 1, 50u + slot});
+  bool atEnd = false;
+  ASSERT_EQ(Deliver(pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 1, 0, seventeen), &atEnd), 1);
+  EXPECT_TRUE(atEnd);
+  for (uint32_t slot = 0; slot < MAX_LOOT_ITEMS; ++slot)
+    ExpectSlot(slot, 300 + slot, 50 + slot, 1);
 }
 
 // ---- hostile bodies --------------------------------------------------------------------------------------
