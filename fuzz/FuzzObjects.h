@@ -4,6 +4,9 @@
 
 #include "FuzzModels.h"
 
+#include "DB/DBClient/ClientDB.h"
+#include "DbcWrite.h"
+
 #include "Net/NetClient/NetClient.h"
 #include "ObjectAlloc/ObjectAlloc.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -12,6 +15,8 @@
 #include "WorldClient/MapMem.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 // The library, an empty data folder (objects look up their model files, and an empty tree keeps
 // the loose-file table small), the device their models load textures on, the system messages
@@ -48,3 +53,22 @@ public:
 private:
   ClntObjMgr* m_mgr;
 };
+
+// The unit system refuses empty display tables: one row each, in the data folder.
+inline void FuzzWriteUnitTables() {
+  std::string dir = std::string(FuzzDataDir()) + "/DBFilesClient/";
+  std::filesystem::create_directories(dir);
+  for (const char* file : {"CreatureDisplayInfo.dbc", "CreatureModelData.dbc", "CreatureSoundData.dbc",
+                           "UnitBloodLevels.dbc"}) {
+    DbcWriter writer(*DbcFindLayout(file));
+    writer.AddRow().Int("ID", 9999);
+    std::string error;
+    if (!writer.Write(dir + file, &error))
+      abort();
+  }
+  YFileRescanBaseDir();
+  g_creatureDisplayInfoDB.Load();
+  g_creatureModelDataDB.Load();
+  g_creatureSoundDataDB.Load();
+  g_unitBloodLevelsDB.Load();
+}

@@ -4,11 +4,8 @@
 // 303, 355, 357), a byte picking the mover (the player, a creature, an unknown GUID), a 16-bit
 // length and the body after the GUID. Every message must be read to its end, never past it.
 #include "Base/CDataStore.h"
-#include "DB/DBClient/ClientDB.h"
-#include "DbcWrite.h"
 #include "FuzzLibrary.h"
 #include "FuzzObjects.h"
-#include "YFile2.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
@@ -16,7 +13,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,25 +52,6 @@ testpeer::Bytes Objects() {
   return b.Body();
 }
 
-// The unit system refuses empty display tables: one row each.
-void WriteUnitTables() {
-  std::string dir = std::string(FuzzDataDir()) + "/DBFilesClient/";
-  std::filesystem::create_directories(dir);
-  for (const char* file : {"CreatureDisplayInfo.dbc", "CreatureModelData.dbc", "CreatureSoundData.dbc",
-                           "UnitBloodLevels.dbc"}) {
-    DbcWriter writer(*DbcFindLayout(file));
-    writer.AddRow().Int("ID", 9999);
-    std::string error;
-    if (!writer.Write(dir + file, &error))
-      abort();
-  }
-  YFileRescanBaseDir();
-  g_creatureDisplayInfoDB.Load();
-  g_creatureModelDataDB.Load();
-  g_creatureSoundDataDB.Load();
-  g_unitBloodLevelsDB.Load();
-}
-
 void Deliver(uint32_t id, uint64_t guid, const uint8_t* body, size_t size) {
   MESSAGE_HANDLER handler = s_handlers[id];
   if (!handler)
@@ -94,7 +71,7 @@ void Deliver(uint32_t id, uint64_t guid, const uint8_t* body, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   s_net     = FuzzStartObjects();
-  WriteUnitTables();
+  FuzzWriteUnitTables();
   s_objects = Objects();
   ClntObjMgrSetServices(&s_services);
   return 0;

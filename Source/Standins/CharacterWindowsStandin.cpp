@@ -22,6 +22,9 @@ void CGGameUI::SetZoneText(uint32_t zoneId, const char* zoneText, const char* su
                  subzoneText ? subzoneText : "(null)");
 }
 void CGGameUI::CloseLoot(int sendRelease, int unused) { StandinsRecord("CGGameUI::CloseLoot(%d, %d)", sendRelease, unused); }
+void CGGameUI::BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType) {
+  StandinsRecord("CGGameUI::BeginLoot(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
+}
 void CGGameUI::UpdateCurrentSpell()      { StandinsRecord("CGGameUI::UpdateCurrentSpell"); }
 void CGGameUI::SetShapeshiftForm(uint32_t f) { StandinsRecord("CGGameUI::SetShapeshiftForm(%u)", f); }
 void CGGameUI::RefreshPaperDoll()        { StandinsRecord("CGGameUI::RefreshPaperDoll"); }
@@ -48,3 +51,8 @@ void CGActionBarFrame::SignalUpdateState() { StandinsRecord("CGActionBarFrame::S
 void CGActionBarFrame::SignalCooldownUpdate() { StandinsRecord("CGActionBarFrame::SignalCooldownUpdate"); }
 void CGSpellBookFrame::UpdateCurrentSpell() { StandinsRecord("CGSpellBookFrame::UpdateCurrentSpell"); }
 void CGSpellBookFrame::SignalCooldownUpdate() { StandinsRecord("CGSpellBookFrame::SignalCooldownUpdate"); }
+void CGSpellBookFrame::AddSpell(int32_t spell, int32_t slotHint, int32_t announce) {
+  StandinsRecord("CGSpellBookFrame::AddSpell(%d, %d, %d)", spell, slotHint, announce);
+}
+void CGSpellBookFrame::RemoveSpell(int32_t spell) { StandinsRecord("CGSpellBookFrame::RemoveSpell(%d)", spell); }
+void CGActionBarFrame::RemoveSpell(int32_t spell) { StandinsRecord("CGActionBarFrame::RemoveSpell(%d)", spell); }

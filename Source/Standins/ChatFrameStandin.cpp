@@ -8,6 +8,12 @@ int CGChatFrame::OnChatMessage(uint32_t msgId, CDataStore*) {
   return 0;
 }
 
+// No language is taught before the spell book keeps its language list.
+int32_t CGChatFrame::GetLanguageSpell(uint32_t language) {
+  StandinsRecord("CGChatFrame::GetLanguageSpell(%u)", language);
+  return 0;
+}
+
 void CGChatFrame::AddChatMessage(const char* text, uint32_t chatType, const char*, uint32_t, const char*, const char*,
                                  const char*) {
   StandinsRecord("CGChatFrame::AddChatMessage(%u, \"%s\")", chatType, text ? text : "");

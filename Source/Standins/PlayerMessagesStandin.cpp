@@ -16,9 +16,3 @@ void CGPlayer_C::PlaceActionButtons(const uint32_t*, uint32_t count) {
 }
 void PlayerCheckAreaTriggers() {}
 void PlayerForgetInitialSpells() { StandinsRecord("PlayerForgetInitialSpells"); }
-
-// The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
-int32_t CGPlayer_C::GetLootAnimState() {
-  StandinsRecord("CGPlayer_C::GetLootAnimState(0x%016" PRIX64 ")", GetGUID());
-  return 0;
-}

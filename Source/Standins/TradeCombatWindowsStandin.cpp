@@ -5,6 +5,7 @@
 #include "Ui/CGTradeFrame.h"
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGPetInfo.h"
+#include "Ui/CGLootFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
@@ -63,6 +64,8 @@ bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
   return slot < 8 && (g_tradeCombatStandinOfferedSlots >> slot & 1);
 }
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
+void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
+void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::Refresh() { StandinsRecord("CGTradeFrame::Refresh"); }

@@ -14,4 +14,6 @@ const char* GetAttackTexture();
 // The buttons' highlight of the spell being cast; their cooldowns (ACTIONBAR_UPDATE_COOLDOWN).
 void SignalUpdateState();
 void SignalCooldownUpdate();
+// Empties every button that holds the spell.
+void RemoveSpell(int32_t spell);
 }  // namespace CGActionBarFrame

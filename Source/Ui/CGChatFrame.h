@@ -12,4 +12,6 @@ int OnChatMessage(uint32_t msgId, CDataStore* msg);
 // Recorded as "CGChatFrame::AddChatMessage(type, \"text\")".
 void AddChatMessage(const char* text, uint32_t chatType, const char* senderName, uint32_t languageId,
                     const char* channelName, const char* secondName, const char* tag);
+// The spell that teaches a language (the spell book's language list), 0 when none.
+int32_t GetLanguageSpell(uint32_t language);
 }  // namespace CGChatFrame

@@ -204,6 +204,8 @@ void SetMinimapZoneText(const char* text);
 void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
 // (send release, 0) ends looting.
 void     CloseLoot(int sendRelease, int unused);
+// Opens the loot window on the object with the money and loot type (a unit becomes the target).
+void     BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType);
 // The GUID of the object being looted, 0 when none.
 uint64_t GetLootGUID();
 // The camera's target, 0 when none.

@@ -2,8 +2,13 @@
 // Standins/CharacterWindowsStandin.cpp records each call.
 #pragma once
 
+#include <cstdint>
+
 namespace CGSpellBookFrame {
 // The highlight of the spell being cast; the book's cooldowns (SPELL_UPDATE_COOLDOWN).
 void UpdateCurrentSpell();
 void SignalCooldownUpdate();
+// Marks the spell known and places it in the book (slot hint, announce); forgets it.
+void AddSpell(int32_t spell, int32_t slotHint, int32_t announce);
+void RemoveSpell(int32_t spell);
 }  // namespace CGSpellBookFrame

@@ -405,8 +405,9 @@ bool CGGameObject_C::FindLockKey(GAMEOBJECTLOCKKEY* key) {
       }
       continue;
     }
-    for (uint32_t n = 0; n < Spell_C_GetNumKnownSpells(); ++n) {
-      const SpellRec* spell = g_spellDB.GetRecord(Spell_C_GetKnownSpell(n));
+    const CGPlayer_C* known = static_cast<const CGPlayer_C*>(player);
+    for (int32_t id = known->EnumKnownSpells(0); id; id = known->EnumKnownSpells(id)) {
+      const SpellRec* spell = g_spellDB.GetRecord(id);
       if (!spell)
         continue;
       for (int32_t effect = 0; effect < 3; ++effect) {

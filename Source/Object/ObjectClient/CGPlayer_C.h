@@ -16,6 +16,7 @@
 #include "stpl.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CGPlayerData {
   uint32_t          words[CGPlayerData_Fields];
@@ -68,6 +69,8 @@ constexpr uint32_t INVTYPE_TABARD        = 19;
 constexpr uint32_t PLAYER_NUM_BUTTONS    = 120;
 constexpr uint32_t PLAYER_PROFICIENCY_CLASSES = 16;
 constexpr uint32_t PLAYER_POSTINIT_MS    = 500;
+constexpr uint32_t MAX_LOOT_ITEMS        = 16;      // l79
+constexpr uint32_t PLAYER_SKILL_ENTRIES  = 64;      // l79: 12-byte entries of PLAYER_SKILL_INFO_1_1
 
 // PLAYER_BYTES_2 byte 0
 constexpr uint32_t PLAYER_FLAG_PVP       = 0x1;
@@ -76,6 +79,7 @@ constexpr uint32_t PLAYER_FLAG_DND       = 0x8;
 constexpr uint32_t PLAYER_FLAG_GM        = 0x10;
 
 // m_flags
+constexpr uint32_t PLAYERFLAG_LOOT_RELEASED = 0x200;   // l79: the release of the loot was sent
 constexpr uint32_t PLAYERFLAG_FARSIGHT   = 0x800;
 
 
@@ -175,8 +179,6 @@ public:
   static uint64_t       GetRealActivePlayer();
   // The unit the player charms while it looks through it (far sight), else null.
   CGUnit_C*             GetControlledUnit();
-  // The player may loot the corpse now (Standins/PlayerLootStandin.cpp).
-  bool                  CanLootUnit(CGUnit_C* unit);
 
   // ---- fields and inventory --------------------------------------------------------------------------
   // Byte offset of a type's own fields in the block: 0, 24, 144, 24, 736; -1 for another type.
@@ -266,8 +268,6 @@ public:
   void                  AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t victim);
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
-  // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
-  int32_t               GetLootAnimState();
   // The player's combat-mode flag: the active player stands ready while it is set.
   int                   IsInCombatMode();
   // The player's requests of an NPC (Standins/PlayerMessagesStandin.cpp; the taxi and quest-giver
@@ -352,8 +352,46 @@ public:
   // item found, or error 111.
   void                  BuyGuildCharter(uint64_t registrar, const CGPetition& request);
   void                  TurnInGuildCharter();
-  // Owned by l79 (skills); here until the join.
+  // ---- l79: loot and money (PlayerLoot_C.cpp) ------------------------------------------------------------
+  // Message 337 (take the money) while a loot window is open.
+  void                  LootMoney();
+  // The object whose loot answer is awaited; with playAnim the loot-begin state plays unless a
+  // spell is being prepared.
+  void                  SetPendingLoot(uint64_t guid, int playAnim);
+  // The player may loot the unit now: in reach, alive, on the ground, nothing else being looted.
+  bool                  CanLoot(CGUnit_C* unit);
+  // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.
+  int32_t               GetLootAnimState();
+  void                  ResetIdleAnim() override;
+  uint64_t              GetFacingTargetGUID() override;                    // the loot GUID
+  // The loot window's slot table: field 0 item id, 1 display id, 2 count.
+  static uint32_t       GetLootSlotField(uint32_t slot, uint32_t field);
+
+  // ---- l79: skills, languages and craft spell lists (PlayerSkills_C.cpp) ------------------------------
+  // Entry 0..63 of the skill line in the skill fields, -1 when absent.
+  int32_t               FindSkillIndex(uint32_t skillLine) const;
+  bool                  GetSkillInfo(uint32_t skillLine, uint32_t* value, int32_t* bonus) const;
+  // Value + bonus, at least 0; 0 when absent.
   uint32_t              GetSkillValue(uint32_t skillLine) const;
+  // The weapon skill spell of the hand's weapon (0 main, 1 off); 0 for a non-weapon.
+  uint32_t              GetWeaponSpell(uint32_t hand);
+  int32_t               GetSpellLevelValue(const SpellRec* spell) override;
+  int                   GetDefenseSkill(uint32_t* value, int32_t* bonus) override;
+  int                   GetWeaponSkill(uint32_t hand, uint32_t* value, int32_t* bonus) override;
+  // The active player's skill in a language (index into the language list).
+  bool                  KnowsLanguage(uint32_t language, uint32_t* value);
+  int32_t               GetDefaultLanguage();
+  // a and b go to the spell book (slot hint, announce) when update is set.
+  void                  OnSpellLearned(int32_t spell, int32_t a, int32_t b, int update);
+  void                  OnSpellRemoved(int32_t spell);
+  const TYGrowableArray<uint32_t>* GetTradeSkillLine(uint32_t skillLine);
+  // The list of cast-interface type 1..3, null otherwise.
+  const TYGrowableArray<uint32_t>* GetCraftList(uint32_t castUIType);
+  // The spell that opens type 0..3's window, 0 otherwise.
+  uint32_t              GetCraftSpell(uint32_t castUIType) const;
+  // Known spells in ascending id order: the first known id above `after`, 0 past the last.
+  int32_t               EnumKnownSpells(int32_t after) const;
+  bool                  KnowsSpell(int32_t spell) const;
 
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;
@@ -375,6 +413,7 @@ public:
   uint32_t              m_subZoneId = 0;
 
   int32_t               m_sheatheAnims[2] = {-1, -1};   // main and off hand: 89 sheath, 90 hip
+  std::vector<uint64_t> m_knownSpells;     // l79: one bit per spell id, sized on the first one learned
 
 private:
   void                  PostInitActive();
@@ -419,9 +458,6 @@ uint32_t PlayerPostInitTimer();
 // ---- what the player asks of features that are not built yet (Standins/Player*Standin.cpp) ---------
 class CGUnit_C;
 void                    CombatLogSetPlayer(CGPlayer_C* player);
-// The active player's known spells, in order (0 past the end).
-uint32_t                Spell_C_GetNumKnownSpells();
-int32_t                 Spell_C_GetKnownSpell(uint32_t index);
 void                    PlayerCheckAreaTriggers();
 void                    PlayerForgetInitialSpells();
 void                    PlayerForgetEquipConfirmations();

@@ -239,7 +239,7 @@ void CGPlayer_C::Undress() {
 // ---- NPC requests ------------------------------------------------------------------------------------
 void CGPlayer_C::RequestLoot(uint64_t target) {
   CGUnit_C* unit = PlayerUnitByGUID(target);
-  if (!unit || !CanLootUnit(unit) || !unit->IsLootableCorpse(OsGetAsyncTimeMs()) ||
+  if (!unit || !CanLoot(unit) || !unit->IsLootableCorpse(OsGetAsyncTimeMs()) ||
       (m_movement.m_moveFlags & LOOT_BLOCKING_MOVEFLAGS))
     return;
   CGGameUI::CloseLoot(1, 0);

@@ -252,6 +252,7 @@ void CGPlayer_C::PostInitActive() {
   SoundInterfaceSetupErrorSpeech(m_unit->words[UF_BYTES_0] & 0xFF, (m_unit->words[UF_BYTES_0] >> 16) & 0xFF);
   PlayerKillPostInitTimer();
   PlayerState().postInitTimer = EventSetTimer(PLAYER_POSTINIT_MS, PostInitTimer, ClntObjMgrGetCurrent());
+  m_knownSpells.clear();   // known again from the initial spells, as the spell book's reset
   LearnInitialSpells();
   if (ClntObjMgrGetMode() == 0) {
     PlaceActionButtons(PlayerState().actionButtons, PLAYER_NUM_BUTTONS);

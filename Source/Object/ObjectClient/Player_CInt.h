@@ -117,6 +117,12 @@ bool                    PlayerReadText(CDataStore* msg, char* out, uint32_t size
 // inventory slot that holds it (255 when none does).
 uint32_t                PlayerBagIndex(CGPlayer_C* player, uint64_t container);
 void                    PlayerSend(CDataStore& msg);
+// ---- l79: loot and money (PlayerLoot_C.cpp) ----------------------------------------------------------------
+constexpr uint32_t      PLAYER_COIN_NAME_CHARS = 32;   // one coin's localised name
+constexpr uint32_t      PLAYER_COIN_TEXT_CHARS = 64;   // "1 GOLD, 2 SILVER, 3 COPPER"
+// The coins of an amount, largest first ("%d %s", then ", %d %s"), from the localised coin names;
+// cut at the buffer. Empty for no money.
+void                    PlayerCoinText(uint32_t copper, char* out, size_t size);
 
 void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();

@@ -409,8 +409,8 @@ void            CGUnit_C::OnDismounted() {}
 int             CGUnit_C::IsMountAllowed() { return 1; }
 void            CGUnit_C::OnStandStateChanged(uint32_t, uint32_t) {}
 void            CGUnit_C::SendEmoteState(uint32_t) {}
-int             CGUnit_C::GetDefenseSkill(uint32_t* value, uint32_t* bonus) { *value = *bonus = 0; return 0; }
-int             CGUnit_C::GetWeaponSkill(uint32_t* value, uint32_t* bonus) { *value = *bonus = 0; return 0; }
+int             CGUnit_C::GetDefenseSkill(uint32_t* value, int32_t* bonus) { *value = 0, *bonus = 0; return 0; }
+int             CGUnit_C::GetWeaponSkill(uint32_t, uint32_t* value, int32_t* bonus) { *value = 0, *bonus = 0; return 0; }
 float           CGUnit_C::GetBlockChance() { return 0.0f; }
 float           CGUnit_C::GetDodgeChance() { return 0.0f; }
 float           CGUnit_C::GetParryChance() { return 0.0f; }

@@ -326,8 +326,8 @@ public:
   virtual int           SetStandState(uint32_t state);
   virtual void          SendEmoteState(uint32_t emote);
   virtual int32_t       GetSpellLevelValue(const SpellRec* spell);         // 90
-  virtual int           GetDefenseSkill(uint32_t* value, uint32_t* bonus);
-  virtual int           GetWeaponSkill(uint32_t* value, uint32_t* bonus);
+  virtual int           GetDefenseSkill(uint32_t* value, int32_t* bonus);
+  virtual int           GetWeaponSkill(uint32_t hand, uint32_t* value, int32_t* bonus);   // hand 0 main, 1 off
   virtual void          OnLevelChanged();
   virtual float         GetBlockChance();
   virtual float         GetDodgeChance();

@@ -232,12 +232,8 @@ bool CGUnit_C::CanCastSpell(const SpellRec* spell, CGItem_C* item) {
 bool CGUnit_C::IsSpellKnown(int32_t spell) {
   if (spell <= 0)
     return false;
-  if (GetGUID() == CGPlayer_C::GetActive()) {
-    for (uint32_t i = 0, n = Spell_C_GetNumKnownSpells(); i < n; ++i)
-      if (Spell_C_GetKnownSpell(i) == spell)
-        return true;
-    return false;
-  }
+  if (GetGUID() == CGPlayer_C::GetActive())
+    return static_cast<CGPlayer_C*>(this)->KnowsSpell(spell);
   return IsLocalPet() && CGPetInfo::HasSpell(spell);
 }
 

@@ -352,7 +352,7 @@ void UnitCursor(CGPlayer_C* player, CGUnit_C* unit) {
   if (!unit->IsDead() && CGUnit_C::IsInteractiveNPC(unit, player) && NpcCursor(unit, !(d2 > NPC_RANGE_SQ)))
     return;
   if (unit->IsLootableCorpse(OsGetAsyncTimeMs())) {
-    CGCursor::SetCursorType(player->CanLootUnit(unit) ? CURSOR_PICKUP : CURSOR_UNABLEPICKUP);
+    CGCursor::SetCursorType(player->CanLoot(unit) ? CURSOR_PICKUP : CURSOR_UNABLEPICKUP);
     return;
   }
   if (!player->IsDead() && !(player->GetUnitFlags() & UNIT_FLAG_MOUNTED) && !unit->IsDead() &&

@@ -189,7 +189,10 @@ TEST_F(CGGameObjectLockTest, AKnownSpellOpensWhenItsPointsReachTheSkill) {
   CreatePlayer(C3Vector(0.0f));
   GameObjectStats_C chest = Stats(GAMEOBJECT_TYPE_CHEST, {6});
   CGGameObject_C*   go    = CreateGO(GO_A, 10, {{GO_FIELD(GAMEOBJECT_STATE), 1}}, &chest);
-  KnownSpellsStandinSet({12, 900});
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  ASSERT_NE(player, nullptr);
+  player->OnSpellLearned(12, 0, 0, 0);
+  player->OnSpellLearned(900, 0, 0, 0);
   spelltest::Double().points[900] = 40;
   GAMEOBJECTLOCKKEY key;
   EXPECT_TRUE(go->FindLockKey(&key));

@@ -14,7 +14,6 @@
 #include "Source/DB/DBTestFiles.h"
 #include "DB/DBClient/DBCaches.h"
 #include "Source/DB/CacheAnswers.h"
-#include "Standins/KnownSpellsStandin.h"
 #include "SpellHooksDouble.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -60,7 +59,6 @@ protected:
     ObjMgrTest::SetUp();
     cachetest::GameObjects().Reset();
     cachetest::Items().Reset();
-    KnownSpellsStandinReset();
     spelltest::InstallSpellDouble();
     WriteDisplayTable(&m_tables);
   }
@@ -71,7 +69,6 @@ protected:
     g_gameObjectDisplayInfoDB.Unload();
     cachetest::GameObjects().Reset();
     cachetest::Items().Reset();
-    KnownSpellsStandinReset();
     spelltest::RemoveSpellDouble();
   }
 

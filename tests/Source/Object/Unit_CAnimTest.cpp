@@ -2,6 +2,7 @@
 // fallbacks, the finish callbacks, the anim queue and the stand state.
 #include "UnitFixture.h"
 
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitInt.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 
@@ -263,14 +264,16 @@ TEST_F(Unit_CAnimTest, AQuestGiversNextEmoteWaitsFromTheEndOfTheEmoteShown) {
 // The player's own rules come first (its loot state) and last (the active player's combat mode).
 TEST_F(Unit_CAnimTest, PlayersAskTheirOwnRulesAndCreaturesDoNot) {
   CGUnit_C* creature = CreateUnit(UNIT_A, 1);
-  s_journal.clear();
+  creature->m_unit->words[UF_FLAGS] |= UNIT_FLAG_LOOTING;
   EXPECT_EQ(creature->ChooseBaseAnimState(), ANIM_STATE_IDLE);
-  EXPECT_EQ(JournalCount("CGPlayer_C::GetLootAnimState"), 0u);
+  creature->m_unit->words[UF_FLAGS] &= ~UNIT_FLAG_LOOTING;
   CGUnit_C* player = CreatePlayer(PLAYER);
   ASSERT_NE(player, nullptr);
+  static_cast<CGPlayer_C*>(player)->m_pendingLootGUID = UNIT_A;
+  EXPECT_EQ(player->ChooseBaseAnimState(), ANIM_STATE_LOOTBEGIN) << "a loot answer is awaited";
+  static_cast<CGPlayer_C*>(player)->m_pendingLootGUID = 0;
   s_journal.clear();
   EXPECT_EQ(player->ChooseBaseAnimState(), ANIM_STATE_IDLE);
-  EXPECT_EQ(JournalCount("CGPlayer_C::GetLootAnimState"), 1u);
   EXPECT_EQ(JournalCount("CGPlayer_C::IsInCombatMode"), 1u) << "the active player, standing still";
   player->m_unit->words[UF_BYTES_1] = 1;
   s_journal.clear();

@@ -6,7 +6,6 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitSpellHooks.h"
 #include "SoundInterface/SoundHooks.h"
-#include "Standins/KnownSpellsStandin.h"
 
 #include <map>
 #include <set>
@@ -55,7 +54,6 @@ protected:
   void TearDown() override {
     UnitSetSpellHooks(nullptr);
     SoundSetHooks(nullptr);
-    KnownSpellsStandinReset();
     UnitTest::TearDown();
   }
   void Spells(const std::function<void(DbcWriter&)>& fill) {
@@ -156,13 +154,21 @@ TEST_F(Unit_CSpellTest, ALearnedSpellAlreadyKnownShowsItsNameOrUnknown) {
   Spells([](DbcWriter& w) {
     w.AddRow().Int("ID", 30).Int("Effect", 1, 36).Int("EffectTriggerSpell", 1, 31);
     w.AddRow().Int("ID", 31).String("Name", "Fireball");
-    w.AddRow().Int("ID", 32).Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 99);   // 99 has no row
+    w.AddRow().Int("ID", 32).Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 99);
+    w.AddRow().Int("ID", 99);
   });
   CGUnit_C* player = CreatePlayer(PLAYER);
   ASSERT_NE(player, nullptr);
   ASSERT_EQ(CGPlayer_C::GetActive(), PLAYER);
   EXPECT_TRUE(player->CanCastSpell(g_spellDB.GetRecord(30), nullptr)) << "31 is not known yet";
-  KnownSpellsStandinSet({31, 99});
+  static_cast<CGPlayer_C*>(player)->OnSpellLearned(31, 0, 0, 0);
+  static_cast<CGPlayer_C*>(player)->OnSpellLearned(99, 0, 0, 0);
+  // 99 stays known after the table lost its row.
+  Spells([](DbcWriter& w) {
+    w.AddRow().Int("ID", 30).Int("Effect", 1, 36).Int("EffectTriggerSpell", 1, 31);
+    w.AddRow().Int("ID", 31).String("Name", "Fireball");
+    w.AddRow().Int("ID", 32).Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 99);
+  });
   s_journal.clear();
   EXPECT_FALSE(player->CanCastSpell(g_spellDB.GetRecord(30), nullptr));
   EXPECT_FALSE(player->CanCastSpell(g_spellDB.GetRecord(32), nullptr));
@@ -190,8 +196,12 @@ TEST_F(Unit_CSpellTest, RankChainsEndAtTheFirstKnownSpellAndNeverLoop) {
   ability(51, 7, 50);
   CGUnit_C* player = CreatePlayer(PLAYER);
   ASSERT_NE(player, nullptr);
+  Spells([](DbcWriter& w) {
+    for (int32_t id : {40, 41, 42, 50, 51})
+      w.AddRow().Int("ID", id);
+  });
   EXPECT_FALSE(player->KnowsHigherRank(40));
-  KnownSpellsStandinSet({42});
+  static_cast<CGPlayer_C*>(player)->OnSpellLearned(42, 0, 0, 0);
   EXPECT_TRUE(player->KnowsHigherRank(40));
   EXPECT_TRUE(player->KnowsHigherRank(41));
   EXPECT_FALSE(player->KnowsHigherRank(42));

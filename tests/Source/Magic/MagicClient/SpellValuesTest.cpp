@@ -6,6 +6,8 @@
 #include "Base/CDataStore.h"
 #include "Magic/MagicClient/SpellValues.h"
 #include "Object/ItemStats.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitSpellHooks.h"
 
 #include <climits>
 #include <cmath>
@@ -39,10 +41,24 @@ std::pair<float, float> Range(int32_t spell) {
 
 int32_t Wrap(uint64_t v) { return (int32_t)(uint32_t)v; }
 
+// Every spell of these tests is on the player's skill line 1 (the player's level value is its skill).
+constexpr uint32_t SKILL_LINE = 1;
+const SkillLineAbilityRec* AnyAbility(uint32_t, uint32_t, int32_t) {
+  static SkillLineAbilityRec s_ability = [] {
+    SkillLineAbilityRec a = {};
+    a.m_SkillLine         = (int32_t)SKILL_LINE;
+    return a;
+  }();
+  return &s_ability;
+}
+
 class SpellValuesTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
+    UNITSPELLHOOKS hooks = {};
+    hooks.FindAbility    = AnyAbility;
+    UnitSetSpellHooks(&hooks);
     DbcWriter spells = Writer("Spell.dbc");
     auto spell = [&](int32_t id) -> DbcRow& { return spells.AddRow().Int("ID", id); };
     auto effect = [](DbcRow& row, int32_t s, int32_t n, int32_t p, float r, int32_t b) {
@@ -79,8 +95,15 @@ protected:
     ranges.AddRow().Int("ID", 2).Float("RangeMax", 5.0f).Int("Flags", 1);
     PutTable("SpellRange.dbc", &g_spellRangeDB, ranges);
   }
+  void TearDown() override {
+    UnitSetSpellHooks(nullptr);
+    UnitTest::TearDown();
+  }
   CGUnit_C* Player(uint32_t baseMana = 100) {
-    CGUnit_C* player = CreatePlayer(PLAYER, {{UNIT_FIELD_LEVEL, 4}, {PLAYER_BASE_MANA_WORD, baseMana},
+    // Skill 20 on the spells' line: level value 20, caster level 4.
+    constexpr uint32_t SKILL_WORD = CGObjectData_Fields + CGUnitData_Fields + PF_SKILL_INFO_1_1;
+    CGUnit_C* player = CreatePlayer(PLAYER, {{UNIT_FIELD_LEVEL, 4}, {SKILL_WORD, SKILL_LINE | 20u << 16},
+                                             {PLAYER_BASE_MANA_WORD, baseMana},
                                              {UNIT_WEAPONREACH_WORD, Bits(1.5f)}, {UNIT_COMBATREACH_WORD, Bits(1.0f)}});
     EXPECT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
     return player;
