@@ -35,3 +35,8 @@ int CGPlayer_C::DropCursorItem(const NQuillan::C3Vector&) {
 }
 int  CGPlayer_C::HasPendingItem()    { return 0; }
 void CGPlayer_C::CancelPendingItem() { StandinsRecord("CGPlayer_C::CancelPendingItem"); }
+// Declared for the player's notices (m79) until PlayerActions_C.cpp builds it: no error of its own.
+bool CGPlayer_C::ShowWrongBagTypeError(uint32_t slot) {
+  StandinsRecord("CGPlayer_C::ShowWrongBagTypeError(%u)", slot);
+  return false;
+}

@@ -6,3 +6,8 @@ bool CGPlayer_C::CanLootUnit(CGUnit_C*) {
   StandinsRecord("CGPlayer_C::CanLootUnit");
   return false;
 }
+// Declared for the player's notices (m79) until PlayerSkills_C.cpp builds them.
+void CGPlayer_C::OnSpellLearned(int32_t spell, int32_t slotHint, int32_t announce, bool updateBook) {
+  StandinsRecord("CGPlayer_C::OnSpellLearned(%d, %d, %d, %d)", spell, slotHint, announce, updateBook ? 1 : 0);
+}
+void CGPlayer_C::OnSpellRemoved(int32_t spell) { StandinsRecord("CGPlayer_C::OnSpellRemoved(%d)", spell); }

@@ -10,19 +10,10 @@
 void CGPlayer_C::QuestGiverQueryQuest(uint64_t giver, uint32_t quest) {
   StandinsRecord("CGPlayer_C::QuestGiverQueryQuest(0x%016" PRIX64 ", %u)", giver, quest);
 }
-void CGPlayer_C::ApplyItemTimers(CGItem_C* item) {
-  StandinsRecord("CGPlayer_C::ApplyItemTimers(0x%016" PRIX64 ")", item->GetGUID());
-}
 void CGPlayer_C::RepopMe() { StandinsRecord("CGPlayer_C::RepopMe"); }
 void CGPlayer_C::BuyItem(uint64_t vendor, uint32_t item, uint32_t count, uint32_t unknown) {
   StandinsRecord("CGPlayer_C::BuyItem(0x%016" PRIX64 ", %u, %u, %u)", vendor, item, count, unknown);
 }
-void CGPlayer_C::LearnInitialSpells() { StandinsRecord("CGPlayer_C::LearnInitialSpells"); }
-void CGPlayer_C::PlaceActionButtons(const uint32_t*, uint32_t count) {
-  StandinsRecord("CGPlayer_C::PlaceActionButtons(%u)", count);
-}
-void PlayerCheckAreaTriggers() {}
-void PlayerForgetInitialSpells() { StandinsRecord("PlayerForgetInitialSpells"); }
 void PlayerForgetEquipConfirmations() { StandinsRecord("PlayerForgetEquipConfirmations"); }
 
 // The base state looting asks for (ANIM_STATE_LOOTBEGIN or 0), taken before the unit's choice.

@@ -4,6 +4,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGTradeFrame.h"
 #include "Ui/CGPetInfo.h"
+#include "Ui/CGBuffFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
@@ -50,11 +51,6 @@ uint64_t g_tradeCombatStandinPetGUID;
 uint32_t g_tradeCombatStandinOfferedSlots;
 uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
 void     CGPetInfo::SignalCooldownUpdate() { StandinsRecord("CGPetInfo::SignalCooldownUpdate"); }
-// No pet spell list before the pet bar exists.
-bool CGPetInfo::HasSpell(int32_t spell) {
-  StandinsRecord("CGPetInfo::HasSpell(%d)", spell);
-  return false;
-}
 void CGPetInfo::Attack(uint64_t target) { StandinsRecord("CGPetInfo::Attack(0x%016" PRIX64 ")", target); }
 // No trade partner offers anything before the trade window exists.
 bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
@@ -78,3 +74,17 @@ void CGPetInfo::SignalShowGrid() { StandinsRecord("CGPetInfo::SignalShowGrid"); 
 void CGPetInfo::SignalHideGrid() { StandinsRecord("CGPetInfo::SignalHideGrid"); }
 const char* CGPetInfo::GetModeToken(uint32_t index) { return index < 3 ? s_modeTokens[index] : nullptr; }
 const char* CGPetInfo::GetOrdersToken(uint32_t index) { return index < 4 ? s_ordersTokens[index] : nullptr; }
+
+// ---- m79: the player's notices ---------------------------------------------------------------------------
+void CGBuffFrame::SetExpiry(uint32_t slot, uint32_t ms) { StandinsRecord("CGBuffFrame::SetExpiry(%u, %u)", slot, ms); }
+void CGPetInfo::ClearActions() { StandinsRecord("CGPetInfo::ClearActions"); }
+void CGPetInfo::SetActionSlot(uint32_t slot, uint32_t value, int send) {
+  StandinsRecord("CGPetInfo::SetActionSlot(%u, %u, %d)", slot, value, send);
+}
+void CGPetInfo::SetModeAndOrders(uint32_t word) { StandinsRecord("CGPetInfo::SetModeAndOrders(%u)", word); }
+void CGPetInfo::SetPet(uint32_t duration, uint64_t guid) {
+  StandinsRecord("CGPetInfo::SetPet(%u, 0x%016" PRIX64 ")", duration, guid);
+}
+void CGReputationInfo::OnInitialFactions(CDataStore*) { StandinsRecord("CGReputationInfo::OnInitialFactions"); }
+void CGReputationInfo::OnFactionVisible(CDataStore*) { StandinsRecord("CGReputationInfo::OnFactionVisible"); }
+void CGReputationInfo::OnStandingChanged(CDataStore*) { StandinsRecord("CGReputationInfo::OnStandingChanged"); }

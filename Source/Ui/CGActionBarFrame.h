@@ -14,4 +14,7 @@ const char* GetAttackTexture();
 // The buttons' highlight of the spell being cast; their cooldowns (ACTIONBAR_UPDATE_COOLDOWN).
 void SignalUpdateState();
 void SignalCooldownUpdate();
+// A stored button placed at the player's post-initialisation; a superseded spell's buttons.
+void InitSlot(uint32_t slot, uint32_t value);
+void ReplaceSpell(int32_t oldSpell, int32_t newSpell);
 }  // namespace CGActionBarFrame

@@ -104,6 +104,7 @@ struct PLAYERCLIENTHOOKS {
   void (*SendWho)             (const char* filter);           // FriendList::SendWho
   uint32_t (*TradeGetMoney)   ();                             // TradeGetMoney
   void (*TradeSendRemoveMoney)(uint32_t amount);              // TradeSendRemoveMoney
+  int  (*IsCharacterLoggedIn) ();                             // ClientServices::IsCharacterLoggedIn
 };
 // Null removes them; the table must outlive its use.
 void                    PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks);
@@ -280,6 +281,19 @@ public:
   // One of the player's quest log entries names the creature entry.
   bool                  HasQuestLogEntryFor(uint32_t entry);
 
+  // ---- m79: the player's notices (PlayerMessages_C.cpp) ------------------------------------------------
+  // The game object a spell of the player opens (the spell-go message); the cast plays the
+  // animation, so nothing is played here.
+  void                  SetOpeningObject(uint64_t guid, int opening);
+  uint64_t              GetOpeningObject() const         { return m_openingObject; }
+  uint64_t              m_openingObject = 0;
+  // Declared here for the notices until their owners land (a79: PlayerActions_C.cpp; l79:
+  // PlayerSkills_C.cpp); at the join the owner's declaration stays.
+  // True when the slot's item is of the wrong bag type and its own error was shown.
+  bool                  ShowWrongBagTypeError(uint32_t inventorySlot);
+  void                  OnSpellLearned(int32_t spell, int32_t slotHint, int32_t announce, bool updateBook);
+  void                  OnSpellRemoved(int32_t spell);
+
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;
   uint32_t              m_flags        = 0;
@@ -352,5 +366,8 @@ void                    PlayerForgetEquipConfirmations();
 void                    PlayerUnitPlayForcedAnim(CGUnit_C* unit, const char* command);
 void                    PlayerUnitClearForcedAnim(CGUnit_C* unit);
 void                    PlayerUnitLogDeathHolds(CGUnit_C* unit, uint32_t log);
+// ---- m79: the pet spell list of message 364 (at most PLAYER_MAX_PET_SPELLS ids) --------------------------
+constexpr uint32_t      PLAYER_MAX_PET_SPELLS = 1024;
+bool                    PlayerPetSpellKnown(int32_t spell);
 // The script-event watch moves from the old pet to the new one (either may be null).
 void                    PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet);
