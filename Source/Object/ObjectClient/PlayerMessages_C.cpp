@@ -132,9 +132,8 @@ private:
 constexpr char SHORT_BODY[] = "short body";
 
 // ---- what the notices show -----------------------------------------------------------------------------
-// A script event with its arguments, as the interface sees it and, for tests, as the interface's
-// call tap records it ("MIRROR_TIMER_STOP(\"BREATH\")").
-void Signal(uint32_t event, const char* format, ...) {
+// The interface's call tap records a script event with its arguments ("MIRROR_TIMER_STOP(\"BREATH\")").
+void Signal(const char* name, const char* format, ...) {
   char    tap[TEXT_CHARS] = "";
   size_t  used = 0;
   va_list args;
@@ -155,16 +154,14 @@ void Signal(uint32_t event, const char* format, ...) {
     used = n > 0 ? std::min(sizeof tap - 1, used + (size_t)n) : used;
   }
   va_end(copy);
-  const char* const* names = CGScriptEvents::GetEventNames();
-  const char*        name  = names && event < NUM_GAME_SCRIPT_EVENTS ? names[event] : nullptr;
-  GameUITapCall("%s(%s)", name ? name : "EVENT", tap);
+  GameUITapCall("%s(%s)", name, tap);
   va_end(args);
 }
 
 // The tap and the script event: the arguments go to the script event as they are given.
 template <class... A>
-void SignalEvent(uint32_t event, const char* format, A... args) {
-  Signal(event, format, args...);
+void SignalEvent(uint32_t event, const char* name, const char* format, A... args) {
+  Signal(name, format, args...);
   if (CGScriptEvents::IsActive())
     FrameScript_SignalEventArgs(event, format, args...);
 }
@@ -649,7 +646,7 @@ int OnLevelUp(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t race = player->UnitWord(UF_BYTES_0_WORD) & 0xFF;
   int      t0   = (int)(10 + level / 10 * 5);
   int      t1   = 1 + (race == 1 && level % 5 == 0 ? 1 : 0);
-  SignalEvent(EVENT_PLAYER_LEVEL_UP, "%d%d%d%d%d", (int)level, (int)a, (int)b, t0, t1);
+  SignalEvent(EVENT_PLAYER_LEVEL_UP, "PLAYER_LEVEL_UP", "%d%d%d%d%d", (int)level, (int)a, (int)b, t0, t1);
   return 1;
 }
 
@@ -688,7 +685,7 @@ int OnMirrorTimerStart(void*, uint32_t id, uint32_t, CDataStore* msg) {
     label = FrameScript_GetText(token, -1, 0);
     label = label ? label : "";
   }
-  SignalEvent(EVENT_MIRROR_TIMER_START, "%s%d%d%d%d%s", name, (int)v1, (int)v2, (int)v3, (int)paused, label);
+  SignalEvent(EVENT_MIRROR_TIMER_START, "MIRROR_TIMER_START", "%s%d%d%d%d%s", name, (int)v1, (int)v2, (int)v3, (int)paused, label);
   return 1;
 }
 
@@ -698,7 +695,7 @@ int OnMirrorTimerPause(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint8_t  paused = body.Get<uint8_t>();
   if (!body.Ok())
     return PlayerRefuseMessage(id, msg, SHORT_BODY);
-  SignalEvent(EVENT_MIRROR_TIMER_PAUSE, "%s%d", TimerName(type), (int)paused);
+  SignalEvent(EVENT_MIRROR_TIMER_PAUSE, "MIRROR_TIMER_PAUSE", "%s%d", TimerName(type), (int)paused);
   return 1;
 }
 
@@ -707,7 +704,7 @@ int OnMirrorTimerStop(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t type = body.Get<uint32_t>();
   if (!body.Ok())
     return PlayerRefuseMessage(id, msg, SHORT_BODY);
-  SignalEvent(EVENT_MIRROR_TIMER_STOP, "%s", TimerName(type));
+  SignalEvent(EVENT_MIRROR_TIMER_STOP, "MIRROR_TIMER_STOP", "%s", TimerName(type));
   return 1;
 }
 

@@ -77,6 +77,7 @@ const PLAYERCLIENTHOOKS  s_playerHooks = {
   [](const char* filter) { s_hooks.push_back(std::string("Who(") + filter + ")"); },
   [] { return s_tradeMoney; },
   [](uint32_t amount) { s_hooks.push_back("RemoveMoney(" + std::to_string(amount) + ")"); },
+  nullptr,
 };
 
 template <class T>
