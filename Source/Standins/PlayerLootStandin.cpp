@@ -7,7 +7,7 @@ bool CGPlayer_C::CanLootUnit(CGUnit_C*) {
   return false;
 }
 // Declared for the player's notices (m79) until PlayerSkills_C.cpp builds them.
-void CGPlayer_C::OnSpellLearned(int32_t spell, int32_t slotHint, int32_t announce, bool updateBook) {
-  StandinsRecord("CGPlayer_C::OnSpellLearned(%d, %d, %d, %d)", spell, slotHint, announce, updateBook ? 1 : 0);
+void CGPlayer_C::OnSpellLearned(int32_t spell, int32_t a, int32_t b, int update) {
+  StandinsRecord("CGPlayer_C::OnSpellLearned(%d, %d, %d, %d)", spell, a, b, update);
 }
 void CGPlayer_C::OnSpellRemoved(int32_t spell) { StandinsRecord("CGPlayer_C::OnSpellRemoved(%d)", spell); }

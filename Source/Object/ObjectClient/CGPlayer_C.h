@@ -291,7 +291,7 @@ public:
   // PlayerSkills_C.cpp); at the join the owner's declaration stays.
   // True when the slot's item is of the wrong bag type and its own error was shown.
   bool                  ShowWrongBagTypeError(uint32_t inventorySlot);
-  void                  OnSpellLearned(int32_t spell, int32_t slotHint, int32_t announce, bool updateBook);
+  void                  OnSpellLearned(int32_t spell, int32_t a, int32_t b, int update);
   void                  OnSpellRemoved(int32_t spell);
 
   // ---- members ---------------------------------------------------------------------------------

@@ -402,7 +402,7 @@ int OnSpellLearned(void*, uint32_t id, uint32_t, CDataStore* msg) {
   if (!body.Ok())
     return PlayerRefuseMessage(id, msg, SHORT_BODY);
   if (CGPlayer_C* player = Active())
-    player->OnSpellLearned(spell, value, 1, true);
+    player->OnSpellLearned(spell, value, 1, 1);
   else
     Notices().initialSpells.push_back({spell, value});
   return 1;
@@ -418,7 +418,7 @@ int OnSpellSuperseded(void*, uint32_t id, uint32_t, CDataStore* msg) {
   if (CGPlayer_C* player = Active()) {
     player->OnSpellRemoved(oldSpell);
     // The spell book has taken the new rank in the old one's place.
-    player->OnSpellLearned(newSpell, 0, 0, false);
+    player->OnSpellLearned(newSpell, 0, 0, 0);
     return 1;
   }
   for (INITIALSPELL& s : Notices().initialSpells)
@@ -838,7 +838,7 @@ void CGPlayer_C::LearnInitialSpells() {
   // A copy: learning may reach code that changes the list.
   std::vector<INITIALSPELL> spells = Notices().initialSpells;
   for (const INITIALSPELL& s : spells)
-    player->OnSpellLearned(s.spell, s.value, 0, true);
+    player->OnSpellLearned(s.spell, s.value, 0, 1);
 }
 
 void CGPlayer_C::PlaceActionButtons(const uint32_t* buttons, uint32_t count) {
