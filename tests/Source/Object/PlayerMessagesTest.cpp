@@ -15,6 +15,7 @@
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Source/DB/CacheAnswers.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
+#include "WorldClient/AreaList.h"
 #include "world/PlayerMsgBuilder.h"
 
 #include <cmath>
@@ -93,6 +94,7 @@ protected:
     FrameScript_SetGlobalString("RANDOM_ROLL_RESULT", "%s rolls %d (%d-%d)");
     FrameScript_SetGlobalString("DEATHBIND_SUCCESSFUL", "Your home is set.");
     FrameScript_SetGlobalString("BREATH_LABEL", "Breath");
+    FrameScript_SetGlobalString("BIND_ZONE_DISPLAY", "Bound at %s.");
     g_nameCache.Clear();
     cachetest::Items().Reset();
     ClntObjMgrSetServices(&s_services);
@@ -129,7 +131,7 @@ protected:
     spells.AddRow().Int("ID", 5).String("Name", 0, "Water Breathing");
     PutTable("Spell.dbc", &g_spellDB, spells);
     DbcWriter areas = Writer("AreaTable.dbc");
-    areas.AddRow().Int("ID", 12).Int("AreaNumber", 1200).String("AreaName", 0, "Elwynn");
+    areas.AddRow().Int("ID", 12).Int("AreaNumber", 3 << 16).String("AreaName", 0, "Elwynn");
     PutTable("AreaTable.dbc", &g_areaTableDB, areas);
     DbcWriter triggers = Writer("AreaTrigger.dbc");
     triggers.AddRow().Int("ID", 1).Int("ContinentID", 0).Float("Pos", 0, 0.0f).Float("Radius", 10.0f);
@@ -194,11 +196,14 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
      {"CGPlayer_C::ShowWrongBagTypeError(255)", "CGGameUI::UnlockItem(0x4000000000000201)"}, {}},
     {"bag open", 262, Guid(ITEM), {"CGContainerFrame::OpenBag(0x4000000000000200)"}, {}},
     {"inspected by nobody known", 264, Guid(UNIT_B), {}, {"CGGameUI::DisplayError"}},
+    {"inspected by a player", 264, Guid(OTHER), {"CGGameUI::DisplayError(ERR_INSPECT_S, \"Inspector\")"}, {}},
     {"proficiency", 282, Cat({2}, U32s({0x8})), {"Proficiency in item class 2 set to 00000008", "CGGameUI::RefreshPaperDoll"}, {}},
     {"aura time", 298, Cat({3}, U32s({5000})), {"CGBuffFrame::SetExpiry(3, 5000)"}, {}},
     {"combat mode off", 321, {}, {"CGPlayer_C::SetCombatMode(0)"}, {}},
     {"healed", 323, U32s({50}), {"CGGameUI::OnHeal(0x0000000100000001, 50)"}, {}},
     {"another healed", 324, Cat(Guid(UNIT_A), U32s({9})), {"CGGameUI::OnHeal(0xF130000300000001, 9)"}, {}},
+    {"bind point", 330, U32s({0, 3 << 16}), {"CGChatFrame::AddChatMessage(9, \"Bound at Elwynn.\")"}, {}},
+    {"bind point in no known area", 330, U32s({0, 4 << 16}), {}, {"CGChatFrame::"}},
     {"bound", 331, Guid(UNIT_A), {"CGChatFrame::AddChatMessage(9, \"Your home is set.\")"}, {}},
     {"item pushed", 345, pm::ItemPushResult(PLAYER, 1, 1, 255, 4000),
      {"CGGameUI::OnItemPushResult(255, 4000, 0x0000000100000001, 1, 1)"}, {}},
@@ -233,6 +238,9 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
   };
   ActivePlayer();
   Name(ROLLER, "Alice");
+  Name(OTHER, "Inspector");
+  ASSERT_NE(CreatePlayer(OTHER, {}, 0), nullptr);
+  AreaListInitialize();
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.name);
     s_journal.clear();
@@ -249,6 +257,7 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
         EXPECT_NE(line.rfind(prefix, 0), 0u) << line;
     EXPECT_EQ(Refusals(row.id), 0u);
   }
+  AreaListShutdown();
   EXPECT_EQ(CGPlayer_C::GetItemProficiency(2), 0x8u);
   EXPECT_EQ(PlayerState().binder, UNIT_A);
 }
