@@ -126,6 +126,7 @@ void DestroyMovement() {
 const PLAYERCLIENTHOOKS s_playerHooks = {
   ClientServices::SetCharacterLoggedIn, LoadingScreenDisable, FriendList::SendWho, TradeGetMoney, TradeSendRemoveMoney,
   FriendList::IsIgnored, TaxiMapLoad,
+  ClientServices::IsCharacterLoggedIn,
 };
 
 void StartWorldSystems() {

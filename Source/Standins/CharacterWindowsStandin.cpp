@@ -2,6 +2,7 @@
 // The character windows, portraits, zone texts, loot and the action bar.
 #include "Ui/CGGameUI.h"
 #include "Ui/CGActionBarFrame.h"
+#include "Ui/CGBankFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGSpellBookFrame.h"
@@ -56,3 +57,22 @@ void CGSpellBookFrame::AddSpell(int32_t spell, int32_t slotHint, int32_t announc
 }
 void CGSpellBookFrame::RemoveSpell(int32_t spell) { StandinsRecord("CGSpellBookFrame::RemoveSpell(%d)", spell); }
 void CGActionBarFrame::RemoveSpell(int32_t spell) { StandinsRecord("CGActionBarFrame::RemoveSpell(%d)", spell); }
+
+// ---- m79: the player's notices ---------------------------------------------------------------------------
+void CGActionBarFrame::InitSlot(uint32_t slot, uint32_t value) {
+  StandinsRecord("CGActionBarFrame::InitSlot(%u, %u)", slot, value);
+}
+void CGActionBarFrame::ReplaceSpell(int32_t o, int32_t n) { StandinsRecord("CGActionBarFrame::ReplaceSpell(%d, %d)", o, n); }
+void CGSpellBookFrame::Reset() { StandinsRecord("CGSpellBookFrame::Reset"); }
+void CGSpellBookFrame::ReplaceSpell(int32_t o, int32_t n) { StandinsRecord("CGSpellBookFrame::ReplaceSpell(%d, %d)", o, n); }
+void CGSpellBookFrame::ClearPetSpells() { StandinsRecord("CGSpellBookFrame::ClearPetSpells"); }
+void CGSpellBookFrame::AddPetSpell(int32_t spell) { StandinsRecord("CGSpellBookFrame::AddPetSpell(%d)", spell); }
+void CGSpellBookFrame::SignalSpellsChanged() { StandinsRecord("CGSpellBookFrame::SignalSpellsChanged"); }
+void CGGameUI::OnHeal(uint64_t guid, uint32_t amount) {
+  StandinsRecord("CGGameUI::OnHeal(0x%016" PRIX64 ", %u)", guid, amount);
+}
+void CGGameUI::OnItemPushResult(uint32_t bag, uint32_t item, uint64_t receiver, uint32_t pushed, uint32_t show) {
+  StandinsRecord("CGGameUI::OnItemPushResult(%u, %u, 0x%016" PRIX64 ", %u, %u)", bag, item, receiver, pushed, show);
+}
+void CGContainerFrame::OpenBag(uint64_t guid) { StandinsRecord("CGContainerFrame::OpenBag(0x%016" PRIX64 ")", guid); }
+void CGBankFrame::Open(uint64_t guid) { StandinsRecord("CGBankFrame::Open(0x%016" PRIX64 ")", guid); }

@@ -20,3 +20,6 @@ CSimpleFrame* CGTabardModelFrame::Create(CSimpleFrame* parent) {
   StandinsRecord("CGTabardModelFrame::Create");
   return new CSimpleFrame(parent);
 }
+void CGMinimapFrame::OnMinimapPing(uint64_t guid, float x, float y) {
+  StandinsRecord("CGMinimapFrame::OnMinimapPing(0x%016llx, %.2f, %.2f)", (unsigned long long)guid, x, y);
+}

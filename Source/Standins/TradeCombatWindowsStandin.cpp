@@ -6,6 +6,7 @@
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGPetInfo.h"
 #include "Ui/CGLootFrame.h"
+#include "Ui/CGBuffFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
@@ -52,11 +53,6 @@ uint64_t g_tradeCombatStandinPetGUID;
 uint32_t g_tradeCombatStandinOfferedSlots;
 uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
 void     CGPetInfo::SignalCooldownUpdate() { StandinsRecord("CGPetInfo::SignalCooldownUpdate"); }
-// No pet spell list before the pet bar exists.
-bool CGPetInfo::HasSpell(int32_t spell) {
-  StandinsRecord("CGPetInfo::HasSpell(%d)", spell);
-  return false;
-}
 void CGPetInfo::Attack(uint64_t target) { StandinsRecord("CGPetInfo::Attack(0x%016" PRIX64 ")", target); }
 // No trade partner offers anything before the trade window exists.
 bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
@@ -90,3 +86,16 @@ void CGMerchantFrame::Open(const MERCHANTGOODS* goods, uint32_t count, uint64_t 
 void CGMerchantFrame::UpdateAvailable(uint32_t merchantSlot, int32_t count, uint64_t vendor) {
   StandinsRecord("CGMerchantFrame::UpdateAvailable(%u, %d, 0x%016" PRIX64 ")", merchantSlot, count, vendor);
 }
+// ---- m79: the player's notices ---------------------------------------------------------------------------
+void CGBuffFrame::SetExpiry(uint32_t slot, uint32_t ms) { StandinsRecord("CGBuffFrame::SetExpiry(%u, %u)", slot, ms); }
+void CGPetInfo::ClearActions() { StandinsRecord("CGPetInfo::ClearActions"); }
+void CGPetInfo::SetActionSlot(uint32_t slot, uint32_t value, int send) {
+  StandinsRecord("CGPetInfo::SetActionSlot(%u, %u, %d)", slot, value, send);
+}
+void CGPetInfo::SetModeAndOrders(uint32_t word) { StandinsRecord("CGPetInfo::SetModeAndOrders(%u)", word); }
+void CGPetInfo::SetPet(uint32_t duration, uint64_t guid) {
+  StandinsRecord("CGPetInfo::SetPet(%u, 0x%016" PRIX64 ")", duration, guid);
+}
+void CGReputationInfo::OnInitialFactions(CDataStore*) { StandinsRecord("CGReputationInfo::OnInitialFactions"); }
+void CGReputationInfo::OnFactionVisible(CDataStore*) { StandinsRecord("CGReputationInfo::OnFactionVisible"); }
+void CGReputationInfo::OnStandingChanged(CDataStore*) { StandinsRecord("CGReputationInfo::OnStandingChanged"); }

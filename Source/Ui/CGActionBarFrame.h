@@ -16,4 +16,7 @@ void SignalUpdateState();
 void SignalCooldownUpdate();
 // Empties every button that holds the spell.
 void RemoveSpell(int32_t spell);
+// A stored button placed at the player's post-initialisation; a superseded spell's buttons.
+void InitSlot(uint32_t slot, uint32_t value);
+void ReplaceSpell(int32_t oldSpell, int32_t newSpell);
 }  // namespace CGActionBarFrame

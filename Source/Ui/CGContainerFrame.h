@@ -7,4 +7,6 @@
 namespace CGContainerFrame {
 void OnItemChanged(uint64_t itemGUID);
 void SignalCooldownUpdate(uint64_t containerGUID);
+// BAG_OPEN for the container (0 for the player's backpack).
+void OpenBag(uint64_t containerGUID);
 }  // namespace CGContainerFrame

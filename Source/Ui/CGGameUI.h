@@ -190,6 +190,9 @@ int  IsPlayerOrPartyMember(uint64_t guid);
 void OnResurrectRequest(const char* offererName);
 void SetPartyMemberEnabled(int enabled, uint64_t guid);
 void StartCinematic(uint32_t cinematic);
+// UNIT_COMBAT "HEAL" for the unit; an item received (ITEM_PUSH and the loot chat lines).
+void OnHeal(uint64_t guid, uint32_t amount);
+void OnItemPushResult(uint32_t bag, uint32_t itemId, uint64_t receiver, uint32_t pushed, uint32_t show);
 void ForgetQuest(uint32_t questId);
 void UpdateTrainerServices();
 void UpdateCurrentSpell();

@@ -10,6 +10,8 @@ namespace CGMinimapFrame {
 CSimpleFrame* Create(CSimpleFrame* parent);
 void          Initialize(uint32_t mapId);
 void          Shutdown();
+// A ping arrived at a world point.
+void          OnMinimapPing(uint64_t guid, float x, float y);
 }  // namespace CGMinimapFrame
 
 namespace CGCharacterModelBase {

@@ -14,8 +14,12 @@ const char* GetOrdersToken(uint32_t index);
 // The pet's GUID, 0 when none; the pet bar's cooldowns (PET_BAR_UPDATE_COOLDOWN).
 uint64_t    GetPetGUID();
 void        SignalCooldownUpdate();
-// Whether the spell is among the pet's spell entries.
-bool        HasSpell(int32_t spell);
 // The pet's attack action (0x7000002) on the target.
 void        Attack(uint64_t target);
+// The pet message: the ten actions emptied and refilled, the mode and orders word, the pet with
+// its time left (ms, 0 none).
+void        ClearActions();
+void        SetActionSlot(uint32_t slot, uint32_t value, int send);
+void        SetModeAndOrders(uint32_t word);
+void        SetPet(uint32_t duration, uint64_t guid);
 }  // namespace CGPetInfo

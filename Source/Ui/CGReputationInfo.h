@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class CDataStore;
 struct FactionRec;
 
 namespace CGReputationInfo {
@@ -15,4 +16,8 @@ int      GetStandingRank  (int32_t standing);
 int      GetStandingLevel (const FactionRec* faction);
 // Whether the local player has marked the faction as at war.
 int      IsAtWar          (const FactionRec* faction);
+// The faction messages, positioned after the id (the player's handlers check them first).
+void     OnInitialFactions(CDataStore* msg);
+void     OnFactionVisible (CDataStore* msg);
+void     OnStandingChanged(CDataStore* msg);
 }  // namespace CGReputationInfo

@@ -11,4 +11,10 @@ void SignalCooldownUpdate();
 // Marks the spell known and places it in the book (slot hint, announce); forgets it.
 void AddSpell(int32_t spell, int32_t slotHint, int32_t announce);
 void RemoveSpell(int32_t spell);
+// Before the initial spells are added; a superseded spell in place; the pet's list; SPELLS_CHANGED.
+void Reset();
+void ReplaceSpell(int32_t oldSpell, int32_t newSpell);
+void ClearPetSpells();
+void AddPetSpell(int32_t spell);
+void SignalSpellsChanged();
 }  // namespace CGSpellBookFrame

@@ -142,13 +142,21 @@ TEST_F(WorldTest, LeavingTwiceTearsDownOnceAndTheFlagsChooseTheScreen) {
       {0, 1, 0, "login", false},
       {0, 0, 0, nullptr, false},
   };
+  // The player module frees its item timers when it leaves the world: a record made between the
+  // two calls shows whether the second one left again.
+  constexpr uint64_t probe = 0x4000000000000001ull;
   for (const Case& c : cases) {
     Enter();
     StandinCalls().clear();
+    PlayerSetItemExpiration(probe, 5, nullptr);
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
+    bool left = PlayerGetItemExpiration(probe) == nullptr;
+    PlayerSetItemExpiration(probe, 5, nullptr);
     ClientLeaveWorld(c.toCharSelect, c.backToGlue, c.setStatus);
     SCOPED_TRACE(testing::Message() << c.toCharSelect << c.backToGlue << c.setStatus);
-    EXPECT_EQ(CountStandins("PlayerForgetInitialSpells"), 1u) << "the player module left the world once";
+    EXPECT_TRUE(left) << "the player module left the world";
+    EXPECT_NE(PlayerGetItemExpiration(probe), nullptr) << "once";
+    PlayerLeaveWorld();
     EXPECT_EQ(CountStandins("CGlueMgr::Resume"), c.screen ? 1u : 0u);
     EXPECT_EQ(CountStandins("CGlueMgr::SetState(7)"), c.status ? 1u : 0u);
     EXPECT_EQ(CountStandins(std::string("CGlueMgr::SetScreen(\"") + (c.screen ? c.screen : "")), c.screen ? 1u : 0u);

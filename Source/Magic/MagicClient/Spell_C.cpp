@@ -579,5 +579,6 @@ void SpellInstallHooks() {
   unit.ReportFailure           = [](int32_t spell, uint32_t reason) { Spell_C_ReportFailure(spell, reason, -1, -1); };
   unit.FindAbility             = SpellTableFindAbility;
   unit.FindAbilityInSkillLine  = SpellTableFindSkillLineAbility;
+  unit.RestoreCooldown         = Spell_C_RestoreCooldown;
   UnitSetSpellHooks(&unit);
 }

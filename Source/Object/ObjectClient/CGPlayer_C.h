@@ -115,6 +115,7 @@ struct PLAYERCLIENTHOOKS {
   void (*TradeSendRemoveMoney)(uint32_t amount);              // TradeSendRemoveMoney
   bool (*IsIgnored)           (uint64_t guid);                // FriendList::IsIgnored
   int  (*TaxiMapLoad)         (int32_t node, float rect[4], uint64_t reachable, uint64_t known);   // TaxiMapLoad
+  int  (*IsCharacterLoggedIn) ();                             // ClientServices::IsCharacterLoggedIn
 };
 // Null removes them; the table must outlive its use.
 void                    PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks);
@@ -392,6 +393,12 @@ public:
   // Known spells in ascending id order: the first known id above `after`, 0 past the last.
   int32_t               EnumKnownSpells(int32_t after) const;
   bool                  KnowsSpell(int32_t spell) const;
+  // ---- m79: the player's notices (PlayerMessages_C.cpp) ------------------------------------------------
+  // The game object a spell of the player opens (the spell-go message); the cast plays the
+  // animation, so nothing is played here.
+  void                  SetOpeningObject(uint64_t guid, int opening);
+  uint64_t              GetOpeningObject() const         { return m_openingObject; }
+  uint64_t              m_openingObject = 0;
 
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;
@@ -464,5 +471,8 @@ void                    PlayerForgetEquipConfirmations();
 void                    PlayerUnitPlayForcedAnim(CGUnit_C* unit, const char* command);
 void                    PlayerUnitClearForcedAnim(CGUnit_C* unit);
 void                    PlayerUnitLogDeathHolds(CGUnit_C* unit, uint32_t log);
+// ---- m79: the pet spell list of message 364 (at most PLAYER_MAX_PET_SPELLS ids) --------------------------
+constexpr uint32_t      PLAYER_MAX_PET_SPELLS = 1024;
+bool                    PlayerPetSpellKnown(int32_t spell);
 // The script-event watch moves from the old pet to the new one (either may be null).
 void                    PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet);

@@ -380,9 +380,14 @@ void PlayerEnterWorld() {
 
 void PlayerLeaveWorld() {
   PlayerForgetInitialSpells();
+  PlayerForgetNotices();
   PlayerForgetEquipConfirmations();
   std::vector<uint32_t>().swap(PlayerState().weaponProficiency);
   PlayerState().binder = 0;
+}
+
+const char* PlayerCombatDebugFlagName(uint32_t flag) {
+  return flag < NUM_COMBAT_DEBUG_FLAGS ? s_combatDebugFlags[flag] : nullptr;
 }
 
 uint32_t PlayerWeaponProficiencySpell(uint32_t subClass) {

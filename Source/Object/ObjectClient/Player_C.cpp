@@ -112,11 +112,30 @@ namespace {
 uint32_t GUIDHash(uint64_t guid) { return (uint32_t)guid ^ (uint32_t)(guid >> 32); }
 }  // namespace
 
-void PlayerSetItemExpiration(uint64_t item, uint32_t duration, const uint32_t* enchantTimes) {
+ITEMEXPIRATION* PlayerFindItemExpiration(uint64_t item, bool create) {
   TYHashTable<ITEMEXPIRATION, CHashKeyGUID>& table = PlayerState().itemExpirations;
   ITEMEXPIRATION* record = table.Find(GUIDHash(item), CHashKeyGUID(item));
-  if (!record)
-    record = table.New(GUIDHash(item), CHashKeyGUID(item));
+  if (record || !create)
+    return record;
+  // The server names items the client may never see: the store keeps the newest records only.
+  uint32_t count = 0;
+  for (ITEMEXPIRATION* r = table.Head(); r; r = table.Next(r))
+    ++count;
+  if (count >= PLAYER_MAX_ITEM_EXPIRATIONS) {
+    ITEMEXPIRATION* oldest = table.Head();
+    PlayerWarn("ITEMEXPIRATIONFULL|0x%016" PRIX64, oldest->m_key.m_guid);
+    table.Delete(oldest);
+  }
+  return table.New(GUIDHash(item), CHashKeyGUID(item));
+}
+
+void PlayerDeleteItemExpiration(ITEMEXPIRATION* record) {
+  if (record)
+    PlayerState().itemExpirations.Delete(record);
+}
+
+void PlayerSetItemExpiration(uint64_t item, uint32_t duration, const uint32_t* enchantTimes) {
+  ITEMEXPIRATION* record = PlayerFindItemExpiration(item, true);
   record->duration = duration;
   for (uint32_t i = 0; i < ITEM_EXPIRATION_ENCHANTMENTS; ++i)
     record->enchantTimes[i] = enchantTimes ? enchantTimes[i] : 0;
@@ -133,6 +152,10 @@ void PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks) { s_clientHooks = hook
 void PlayerSendWho(const char* filter) {
   if (s_clientHooks && s_clientHooks->SendWho)
     s_clientHooks->SendWho(filter);
+}
+
+int PlayerIsCharacterLoggedIn() {
+  return s_clientHooks && s_clientHooks->IsCharacterLoggedIn ? s_clientHooks->IsCharacterLoggedIn() : 0;
 }
 
 uint32_t PlayerTradeGetMoney() {

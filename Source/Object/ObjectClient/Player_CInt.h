@@ -126,3 +126,17 @@ void                    PlayerCoinText(uint32_t copper, char* out, size_t size);
 
 void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();
+
+// ---- m79: the player's notices (PlayerMessages_C.cpp) ----------------------------------------------------
+// The name of combat debug flag 0..17 (PlayerCommands_C.cpp), null past them.
+const char*             PlayerCombatDebugFlagName(uint32_t flag);
+// The connection's in-world state (PLAYERCLIENTHOOKS), 0 without the hooks.
+int                     PlayerIsCharacterLoggedIn();
+// Leaving the world: the initial spells, the pet spell list, the waiting roll lines and the item
+// timers of items not yet seen are dropped.
+void                    PlayerForgetNotices();
+// The item timers of a GUID, made on first use when create is set (the oldest record goes when
+// PLAYER_MAX_ITEM_EXPIRATIONS are held); PlayerDeleteItemExpiration frees one.
+constexpr uint32_t      PLAYER_MAX_ITEM_EXPIRATIONS = 1024;
+ITEMEXPIRATION*         PlayerFindItemExpiration(uint64_t item, bool create);
+void                    PlayerDeleteItemExpiration(ITEMEXPIRATION* record);

@@ -18,6 +18,9 @@ struct UNITSPELLHOOKS {
   void     (*ReportFailure)     (int32_t spell, uint32_t reason);
   const SkillLineAbilityRec* (*FindAbility)           (uint32_t race, uint32_t classId, int32_t spell);
   const SkillLineAbilityRec* (*FindAbilityInSkillLine)(int32_t skillLine, int32_t spell);
+  // A cooldown the server says is running (ms left of the full and the category cooldown).
+  void     (*RestoreCooldown)   (int32_t spell, int32_t item, int32_t category, int32_t remaining,
+                                 int32_t remainingCategory, int32_t held, uint32_t list);
 };
 
 // ---- interface -------------------------------------------------------------------------------

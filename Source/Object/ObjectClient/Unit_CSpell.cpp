@@ -78,8 +78,10 @@ int32_t NoCost(int32_t, int32_t) { return 0; }
 void NoReport(int32_t, uint32_t) {}
 const SkillLineAbilityRec* NoAbility(uint32_t, uint32_t, int32_t) { return nullptr; }
 const SkillLineAbilityRec* NoLineAbility(int32_t, int32_t) { return nullptr; }
+void NoCooldown(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {}
 
-constexpr UNITSPELLHOOKS s_defaults = {NotCooling, ItemNotCooling, NoCost, NoReport, NoAbility, NoLineAbility};
+constexpr UNITSPELLHOOKS s_defaults = {NotCooling, ItemNotCooling, NoCost, NoReport, NoAbility, NoLineAbility,
+                                       NoCooldown};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -129,6 +131,7 @@ void UnitSetSpellHooks(const UNITSPELLHOOKS* hooks) {
   Take(g_unitSpellHooks.ReportFailure, hooks->ReportFailure);
   Take(g_unitSpellHooks.FindAbility, hooks->FindAbility);
   Take(g_unitSpellHooks.FindAbilityInSkillLine, hooks->FindAbilityInSkillLine);
+  Take(g_unitSpellHooks.RestoreCooldown, hooks->RestoreCooldown);
 }
 
 // ---- the checks ------------------------------------------------------------------------------
@@ -234,7 +237,7 @@ bool CGUnit_C::IsSpellKnown(int32_t spell) {
     return false;
   if (GetGUID() == CGPlayer_C::GetActive())
     return static_cast<CGPlayer_C*>(this)->KnowsSpell(spell);
-  return IsLocalPet() && CGPetInfo::HasSpell(spell);
+  return IsLocalPet() && PlayerPetSpellKnown(spell);
 }
 
 const SkillLineAbilityRec* CGUnit_C::FindSkillLineAbility(int32_t spell) {

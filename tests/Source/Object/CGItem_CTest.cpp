@@ -125,6 +125,7 @@ TEST_F(CGItem_CTest, PendingRecordIsCountedByTheOwnerAndSetsUpOnArrival) {
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(PLAYER))->m_displayRefresh, 1) << "the record holds the display update open";
   EXPECT_EQ(item->GetClassID(), 0u);
+  PlayerSetItemExpiration(ITEM, 60, nullptr);   // sent before the item was set up
   s_journal.clear();
   cachetest::Items().Deliver();
   EXPECT_EQ(item->GetClassID(), 4u);
@@ -133,7 +134,8 @@ TEST_F(CGItem_CTest, PendingRecordIsCountedByTheOwnerAndSetsUpOnArrival) {
   // Cooldowns first, then the set-up's refreshes, then the owner.
   ASSERT_GE(s_journal.size(), 2u);
   EXPECT_EQ(s_journal[0], "CGContainerFrame::SignalCooldownUpdate(0x0000000000000007)");
-  EXPECT_EQ(JournalCount("CGPlayer_C::ApplyItemTimers"), 1u);
+  EXPECT_GT(item->GetDurationTimeLeft(), 59000u) << "the owner applied the waiting timer";
+  EXPECT_EQ(PlayerGetItemExpiration(ITEM), nullptr) << "once";
 }
 
 TEST_F(CGItem_CTest, ClocksCountDownAcrossATickWrapAndClear) {
