@@ -15,3 +15,7 @@ void CGUnit_C::OnRangedShotFinished() { StandinsRecord("CGUnit_C::OnRangedShotFi
 void CGUnit_C::OnThrownShotFinished() { StandinsRecord("CGUnit_C::OnThrownShotFinished"); }
 void CGUnit_C::OnReloadFinished() { StandinsRecord("CGUnit_C::OnReloadFinished"); }
 void CGUnit_C::MakeWeaponTrails() { StandinsRecord("CGUnit_C::MakeWeaponTrails"); }
+void CGUnit_C::StartWeaponTrailSwings(uint32_t color, int32_t fadeRate, uint32_t durationMs) {
+  StandinsRecord("CGUnit_C::StartWeaponTrailSwings(0x%08X, %d, %u)", color, fadeRate, durationMs);
+}
+void CGUnit_C::OnShotReleased() { StandinsRecord("CGUnit_C::OnShotReleased"); }

@@ -36,3 +36,18 @@ void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C* caster, uint32_t reason,
 void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
 // Plays a kit of the spell on the unit (oneShot: its effects go when they have played).
 void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);
+
+// ---- spell visual objects ----------------------------------------------------------------------
+struct LightningObject {
+  // The holder lets go: the bolts end now.
+  void End();
+};
+struct FishingLineObject;
+
+// The held chain lightning of a kit (procedure 0) toward the caster's impact targets.
+void SpellVisualsCreateHeldLightning(CGUnit_C* caster, const SpellVisualKitRec* kit, uint32_t spellId,
+                                     LightningObject** holder, uint32_t holderSize);
+// The line of a channel kit (procedure 10) from the caster to the bobber, hidden until shown.
+FishingLineObject* FishingLineObjectCreate(const SpellVisualKitRec* kit, uint64_t bobber, uint64_t caster);
+void               FishingLineObjectShow(FishingLineObject* line);
+void               FishingLineObjectDestroy(FishingLineObject* line);

@@ -561,6 +561,11 @@ void SpellInstallHooks() {
   hooks.StopPrecast          = SpellVisualsStopPrecast;
   hooks.PlayKit              = SpellVisualsPlayKit;
   hooks.PlayCameraShakes     = SpellVisualsPlayCameraShakes;
+  hooks.CreateHeldLightning  = SpellVisualsCreateHeldLightning;
+  hooks.EndLightning         = [](LightningObject* object) { object->End(); };
+  hooks.CreateChannelLine    = FishingLineObjectCreate;
+  hooks.ShowChannelLine      = FishingLineObjectShow;
+  hooks.DestroyChannelLine   = FishingLineObjectDestroy;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

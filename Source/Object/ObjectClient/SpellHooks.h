@@ -12,6 +12,8 @@ class CGItem_C;
 class CGObject_C;
 class CGUnit_C;
 struct CSpellVisual;
+struct FishingLineObject;
+struct LightningObject;
 struct SpellRec;
 struct SpellVisualKitRec;
 
@@ -42,6 +44,15 @@ struct SPELLHOOKS {
   void     (*StopPrecast)         (int32_t spell, CGUnit_C* caster, uint32_t reason, uint32_t code);
   void     (*PlayKit)             (CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spell, int oneShot);
   void     (*PlayCameraShakes)    (uint32_t shakes, const NQuillan::C3Vector& position);
+  // The held chain lightning of a kit toward the caster's impact targets (up to holderSize
+  // objects written, the rest null), and the end of one held object.
+  void     (*CreateHeldLightning) (CGUnit_C* caster, const SpellVisualKitRec* kit, uint32_t spell,
+                                   LightningObject** holder, uint32_t holderSize);
+  void     (*EndLightning)        (LightningObject* object);
+  // The line of a channel kit from the caster to its channel object, hidden until shown.
+  FishingLineObject* (*CreateChannelLine)(const SpellVisualKitRec* kit, uint64_t object, uint64_t caster);
+  void     (*ShowChannelLine)     (FishingLineObject* line);
+  void     (*DestroyChannelLine)  (FishingLineObject* line);
 };
 
 // ---- interface -------------------------------------------------------------------------------

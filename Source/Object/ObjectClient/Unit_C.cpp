@@ -297,6 +297,7 @@ void CGUnit_C::Disable(int shutdown) {
   RemoveWatchers();
   RemoveNamePlate();
   ClearBloodSplats();
+  FinishAuraDecay();
 }
 
 void CGUnit_C::Reenable() {

@@ -176,7 +176,7 @@ protected:
     visuals.AddRow().Int("ID", 10).Int("Kit", 0, TINT).Int("Kit", 2, 0).Int("Column14", 0);
     visuals.AddRow().Int("ID", 11).Int("Kit", 0, GROW).Int("Kit", 1, SHRINK).Int("Kit", 2, GLOW_RED)
         .Int("Column6", 1).Int("Column7", 7).Int("Column8", 8).Int("Column9", 9).Int("Column14", 14);
-    visuals.AddRow().Int("ID", 12).Int("Kit", SPELLVISUAL_KIT_CAST, FLASH).Int("Kit", SPELLVISUAL_KIT_STATE, GROW);
+    visuals.AddRow().Int("ID", 12).Int("Kit", SPELLVISUAL_KIT_IMPACT, FLASH).Int("Kit", SPELLVISUAL_KIT_STATE, GROW);
     visuals.AddRow().Int("ID", 13).Int("Kit", SPELLVISUAL_KIT_CHANNEL, GLOW_RED);
     PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
     DbcWriter displays = Writer("ItemDisplayInfo.dbc");
@@ -247,10 +247,10 @@ TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
 
 namespace {
 
-TEST_F(Unit_CCastPresentationTest, AnAuraSlotShowsItsCastKitOnceAndItsStateKitWhileItHolds) {
+TEST_F(Unit_CCastPresentationTest, AnAuraSlotShowsItsImpactKitOnceAndItsStateKitWhileItHolds) {
   SetFields(UNIT_A, {{6 + UF_AURA + 3, 5}});
   EXPECT_TRUE(m_unit->HasActiveAura(3));
-  EXPECT_EQ(m_unit->SpellEffectCount(1), 1u) << "the cast kit's tint, played as an impact";
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 1u) << "the impact kit's tint, played once";
   EXPECT_EQ(m_unit->SpellEffectCount(2), 1u) << "the state kit's size";
   m_unit->UpdateSpellEffects(3, 0.25f);
   EXPECT_FLOAT_EQ(m_unit->GetSizeFactor(), 1.5f);
