@@ -59,6 +59,7 @@ struct AURAVISUAL {
   uint32_t       flags = 0;
   uint32_t       spell = 0;
   int32_t        kitEffect = 0;
+  int32_t        priority = 0;    // as given: the corpse effect's 100 has no spell behind it
   HMODEL         model = nullptr;
   HMODEL         parent = nullptr;
   uint32_t       link = 0;
@@ -710,7 +711,7 @@ void CGUnit_C::SetAuraVisual(uint32_t attach, int32_t kitEffect, uint32_t spell,
     return;
   AURAVISUAL& v = Effects(this).auraVisual[attach];
   if (v.flags & AURAVISUAL_INUSE) {
-    if (v.spell == spell || Priority(v.spell) > priority)
+    if (v.spell == spell || v.priority > priority)
       return;
   }
   ClearAuraVisual(attach);
@@ -752,6 +753,7 @@ void CGUnit_C::SetAuraVisual(uint32_t attach, int32_t kitEffect, uint32_t spell,
   }
   v.spell     = spell;
   v.kitEffect = kitEffect;
+  v.priority  = priority;
   if (persistent)
     v.flags |= AURAVISUAL_PERSISTENT;
 }
