@@ -13,6 +13,7 @@
 #include "Object/ObjectClient/UnitEffects.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Model/Model.h"
+#include "Console/ConsoleVar.h"
 #include "WorldClient/World.h"
 #include "Os/Time.h"
 #include "YErr.h"
@@ -614,6 +615,24 @@ int32_t Priority(uint32_t spell) {
   return record ? record->m_Column104 : 0;
 }
 
+// A zoom aura (type 76) of the active player sets the field of view to its value; its end, to 90.
+constexpr int32_t AURA_TYPE_FOV = 76;
+
+void ApplyFovAura(CGUnit_C* unit, const SpellRec* spell, bool on) {
+  for (uint32_t i = 0; i < 3; ++i) {
+    if (spell->m_EffectAura[i] != AURA_TYPE_FOV)
+      continue;
+    char value[16] = "90";
+    if (on) {
+      int32_t lo = 0, hi = 0;
+      SpellHooks().GetEffectPoints(spell, i, &lo, &hi, unit->UnitWord(UF_LEVEL), 0);
+      snprintf(value, sizeof value, "%d", (int)lo);
+    }
+    if (CVar* fov = CVarLookup("fov"))
+      fov->Set(value, true, false, false);
+  }
+}
+
 int OnAuraStandDone(void* arg) {
   // Only marks the visual: the hold starts outside the model's own update.
   static_cast<AURAVISUAL*>(arg)->standDone = true;
@@ -927,6 +946,8 @@ void CGUnit_C::AddAuraVisual(uint32_t slot, int forced) {
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_OBJECTS, "SPELLVISUALIDNOTFOUND|%d", spell->m_SpellVisualID);
     return;
   }
+  if (GetGUID() == ClntObjMgrGetActivePlayer())
+    ApplyFovAura(this, spell, true);
   // A visual whose precast animates the object itself shows only when asked for.
   const SpellVisualKitRec* precast = g_spellVisualKitDB.GetRecord(visual.m_Kit[SPELLVISUAL_KIT_PRECAST]);
   if (!forced && precast && precast->m_AnimID >= 0 && (uint32_t)precast->m_AnimID < NUM_ANIMATIONROWS &&
@@ -971,6 +992,12 @@ void CGUnit_C::RemoveAuraVisual(uint32_t slot, uint32_t spell) {
   ClearAuraVisualsOfSpell(spell, 0);
   if (m_channelKitAuraSlot == (int32_t)slot)
     m_channelKitAuraSlot = -1;
+  if (GetGUID() != ClntObjMgrGetActivePlayer())
+    return;
+  if (const SpellRec* record = g_spellDB.GetRecord((int32_t)spell))
+    ApplyFovAura(this, record, false);
+  else
+    SysMessagePrintf(SYSMSG_ERROR, SYSMSG_OBJECTS, "Spell record not found.  Your spell.dbc file is probably out of date!");
 }
 
 // Starts the hold of each visual whose first animation ended.

@@ -2,6 +2,7 @@
 // emissive sums, the proc animations and the kinds that are never made.
 #include "UnitFixture.h"
 
+#include "Console/ConsoleVar.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitInt.h"
 #include "Standins/UnitEffectsStandinControl.h"
@@ -360,6 +361,8 @@ protected:
     spells.AddRow().Int("ID", FAR_UNSHOWN).Int("SpellVisualID", 5);
     spells.AddRow().Int("ID", 50).Int("SpellVisualID", 6);
     spells.AddRow().Int("ID", 51).Int("SpellVisualID", 7);
+    spells.AddRow().Int("ID", 52).Int("SpellVisualID", 1).Int("EffectAura", 0, 76).Int("EffectBasePoints", 0, 49)
+        .Int("EffectBaseDice", 0, 1);   // a zoom of 50 degrees
     PutTable("Spell.dbc", &g_spellDB, spells);
     m_unit = CreateUnit(UNIT_A, 1);
     ASSERT_NE(m_unit, nullptr);
@@ -479,6 +482,26 @@ TEST_F(Unit_CAuraModelTest, DismountingBringsTheAuraModelsBackToTheRider) {
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0}});
   EXPECT_EQ(At(LINK_HEAD), Names{"Spells\\Halo.mdx"});
   EXPECT_EQ(ModelChildrenAt(m_unit->m_model, LINK_HEAD).size(), 1u);
+}
+
+TEST_F(Unit_CAuraModelTest, AZoomAuraOfTheActivePlayerSetsTheFieldOfViewAndItsEndRestoresIt) {
+  CVarInitialize("Config.qtf");
+  CVar* fov = CVarRegister("fov", nullptr, 0, "90", nullptr, 5, false, nullptr);
+  ASSERT_NE(fov, nullptr);
+  SetAura(0, 52);
+  EXPECT_STREQ(fov->m_stringValue, "90") << "a creature's zoom is not the player's";
+  CGUnit_C* player = CreatePlayer(PLAYER);
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
+  SetFields(PLAYER, {{6 + UF_AURA + 2, 52}});
+  EXPECT_STREQ(fov->m_stringValue, "50");
+  SetFields(PLAYER, {{6 + UF_AURA + 2, 0}});
+  EXPECT_STREQ(fov->m_stringValue, "90");
+  s_messages.clear();
+  player->RemoveAuraVisual(3, 999);
+  EXPECT_EQ(Messages("Spell record not found.  Your spell.dbc file is probably out of date!"), 1u);
+  Destroy(PLAYER);
+  CVarDestroy();
 }
 
 // ---- cast presentation over the owner operations the cast visuals call ------------------------------------
