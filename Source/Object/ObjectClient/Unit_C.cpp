@@ -592,6 +592,7 @@ int CGUnit_C::StartCastTimer(uint32_t spell, uint32_t ms, int sheathe) {
   KillFizzleTimer(m_spellFizzleTimer);
   m_spellFizzleTimer = ArmGuidTimer(ms, SpellFizzleTimer, GetGUID());
   SetCastingSpell(spell, 1, sheathe);
+  SetPrecastVisual(spell);
   return 0;
 }
 
@@ -633,6 +634,7 @@ void CGUnit_C::OnCastEnded(uint32_t reason) {
   if (spell) {
     RemoveOneShotEffects(spell);
     SetCastingSpell(0, 1, 0);
+    ForgetPrecastVisual(spell);
   }
   StopSpellLoopSound();
   DetachAmmunition();

@@ -851,6 +851,8 @@ public:
   void                  ShowAuraVisualsOfSpell(uint32_t spell);
   // The precast spell whose visual the unit holds; clearing a held one stops it.
   void                  SetPrecastVisual(uint32_t spell);
+  // The cast of the spell ended: its precast visual is no longer held.
+  void                  ForgetPrecastVisual(uint32_t spell);
   uint32_t              GetPrecastVisual() const;
   void                  EndSpellReadyHold(uint32_t spell, int flag);
   // One launch per target, held until the release event (at once when asked or with an idle torso).

@@ -1146,6 +1146,11 @@ void CGUnit_C::SetPrecastVisual(uint32_t spell) {
   e.precastVisual = spell;
 }
 
+void CGUnit_C::ForgetPrecastVisual(uint32_t spell) {
+  if (m_spellEffects && m_spellEffects->precastVisual == spell)
+    m_spellEffects->precastVisual = 0;
+}
+
 uint32_t CGUnit_C::GetPrecastVisual() const { return m_spellEffects ? m_spellEffects->precastVisual : 0; }
 
 void CGUnit_C::EndSpellReadyHold(uint32_t, int) { UpdateReadyAnim(0); }

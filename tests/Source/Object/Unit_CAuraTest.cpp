@@ -546,12 +546,15 @@ TEST_F(Unit_CAuraModelTest, TheCastVisualsOperations) {
       {"a trail kit swings the trails with its colour, fade and duration",
        [&] { m_unit->AddKitSpellEffect(0, g_spellVisualKitDB.GetRecord(SWING_KIT)); },
        [&] { EXPECT_EQ(JournalCount("CGUnit_C::StartWeaponTrailSwings(0x80FF0000, -3, 250)"), 1u); }},
-      {"clearing a held precast visual stops it",
-       [&] { m_unit->SetPrecastVisual(0); m_unit->SetPrecastVisual(44); m_unit->SetPrecastVisual(0); },
+      {"clearing the precast visual that the cast timer holds stops it",
+       [&] { m_unit->SetPrecastVisual(0); m_unit->StartCastTimer(44, 1000, 0); m_unit->SetPrecastVisual(0); },
        [&] {
          EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u);
          EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(44, 2, 0)"), 1u);
        }},
+      {"a cast that ended holds none",
+       [&] { m_unit->StartCastTimer(45, 1000, 0); m_unit->StopCastTimer(45, 0); m_unit->SetPrecastVisual(0); },
+       [&] { EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u); }},
   };
   for (const auto& r : rows) {
     s_journal.clear();
