@@ -242,7 +242,7 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
     if (((uint64_t)d[PLAYER_FIELD_FARSIGHT + 1] << 32 | d[PLAYER_FIELD_FARSIGHT]) == GetGUID())
       static_cast<CGPlayer_C*>(player)->UpdateFarsight();
   }
-  RefreshAuraVisuals();
+  AddAllAuraVisuals();
 }
 
 // ---- movement records ---------------------------------------------------------------------------------------

@@ -824,6 +824,8 @@ public:
   void                  ApplyKitEffects(const SpellVisualKitRec* kit, const SpellRec* spell);
   // The winning state kit per attach point and the aura animation, over the active auras.
   void                  ChooseStateKits();
+  // Each aura slot's spell gets its visual, then the state kits are chosen (post-initialisation).
+  void                  AddAllAuraVisuals();
   // Per frame: the decays that ended are released and the shown visuals go on to their hold.
   void                  UpdateAuraVisuals();
   // The decay nodes of this unit end at once (Disable).

@@ -87,6 +87,7 @@ struct UNITSPELLEFFECTS {
   uint32_t                     deferredPrecastStop = 0;   // a spell whose precast stop waits
   std::vector<ACTIVEAURAINFO>  activeAuras;               // in the order they came
   float                        sizeFactor = 1.0f;         // the kind-2 product as last applied
+  bool                         sizeSettled = false;       // no kind-2 desc fades: the product holds
   AURAVISUAL                   auraVisual[UNIT_AURA_VISUALS];
   uint32_t                     castTargetSpell = 0;
   std::vector<uint64_t>        castTargets;
@@ -180,10 +181,15 @@ float SizeOf(const SPELLEFFECTDESC& d) {
   return out.y;
 }
 
-float SizeProduct(const std::vector<SPELLEFFECTDESC>& list) {
+float SizeProduct(const std::vector<SPELLEFFECTDESC>& list, bool* settled = nullptr) {
   float product = 1.0f;
-  for (const SPELLEFFECTDESC& d : list)
+  bool  fading  = false;
+  for (const SPELLEFFECTDESC& d : list) {
     product *= SizeOf(d);
+    fading |= d.fadesOut || (d.fadeInEnd != d.start && TickDiff(d.fadeInEnd, d.current) > 0);
+  }
+  if (settled)
+    *settled = !fading;
   return std::clamp(product, SIZE_FACTOR_MIN, SIZE_FACTOR_MAX);
 }
 
@@ -292,6 +298,7 @@ void End(CGUnit_C* unit, UNITSPELLEFFECTS& e, uint32_t kind, size_t index) {
     d.fadesOut     = true;
     d.fadeOutStart = d.current;
     d.fadeOutEnd   = d.current + SIZE_FADE_OUT_MS;
+    e.sizeSettled  = false;
     return;
   case 5: {
     const uint32_t color = d.color;
@@ -347,6 +354,7 @@ bool AddDesc(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spell, bool 
     return true;
   }
   e.lists[kind].push_back(d);
+  e.sizeSettled = e.sizeSettled && kind != 2;
   Start(unit, e, e.lists[kind].back());
   if (kind == 7)
     ApplyProcAnims(unit, e.lists[kind]);
@@ -404,15 +412,17 @@ void CGUnit_C::UpdateSpellEffects(uint32_t type, float elapsed) {
   }
   if (!e.lists[2].empty()) {
     const float before = e.sizeFactor;
+    const size_t count = e.lists[2].size();
     Advance(e.lists[2], ms);
-    e.sizeFactor = SizeProduct(e.lists[2]);
-    // The mount's scale holds the multiplier while mounted.
-    if (e.sizeFactor != before && !(m_displayFlags & UNITDISP_MOUNTED))
-      m_scale = e.sizeFactor;
+    // While no factor fades the product cannot change: it is taken again only after a change.
+    if (!e.sizeSettled || e.lists[2].size() != count) {
+      e.sizeFactor = SizeProduct(e.lists[2], &e.sizeSettled);
+      // The mount's scale holds the multiplier while mounted.
+      if (e.sizeFactor != before && !(m_displayFlags & UNITDISP_MOUNTED))
+        m_scale = e.sizeFactor;
+    }
   }
-  for (uint32_t kind : {0u, 3u, 4u, 5u, 7u, 8u})
-    if (!e.lists[kind].empty())
-      Advance(e.lists[kind], ms);
+  // Descs of the other kinds never fade out and nothing reads their time: they need no step.
 }
 
 float CGUnit_C::GetSizeFactor() { return m_spellEffects ? SizeProduct(m_spellEffects->lists[2]) : 1.0f; }
@@ -858,8 +868,7 @@ void CGUnit_C::ChooseStateKits() {
   }
 }
 
-// The shown models follow the unit's body model (the rider while mounted); then each aura slot's
-// spell gets its visual and the state kits are chosen.
+// The shown models follow the unit's body model (the rider while mounted, a new display's model).
 void CGUnit_C::RefreshAuraVisuals() {
   HMODEL model = CharModel();
   if (m_spellEffects && model)
@@ -881,6 +890,9 @@ void CGUnit_C::RefreshAuraVisuals() {
         ModelSetAnimation(v.model, EFFECT_ANIM_STAND, 0);
       }
     }
+}
+
+void CGUnit_C::AddAllAuraVisuals() {
   for (uint32_t slot = 0; slot < NUM_AURA_SLOTS; ++slot)
     if (UnitWord(UF_AURA + slot))
       AddAuraVisual(slot, 0);

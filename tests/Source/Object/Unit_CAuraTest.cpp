@@ -120,6 +120,26 @@ TEST_F(Unit_CAuraTest, SizeFactorsMultiplyWithinTheirBounds) {
   EXPECT_FLOAT_EQ(m_unit->m_scale, 1.0f);
 }
 
+TEST_F(Unit_CAuraTest, TheAppliedSizeIsTheFactorsProductOnEveryFrame) {
+  // The frame step takes the product again only while a factor fades; the plain product agrees.
+  struct {
+    int32_t add, remove;   // aura slot of a GROW to add, of one to remove (-1 none)
+  } const steps[] = {{0, -1}, {-1, -1}, {1, -1}, {-1, -1}, {-1, -1}, {-1, 0}, {-1, -1}, {2, 1}, {-1, -1}, {-1, 2},
+                     {-1, -1}, {-1, -1}, {-1, -1}};
+  for (const auto& step : steps) {
+    if (step.add >= 0)
+      m_unit->AddKitSpellEffect(step.add, Kit(GROW));
+    if (step.remove >= 0)
+      m_unit->RemoveKitSpellEffect(Kit(GROW));
+    for (int frame = 0; frame < 8; ++frame) {
+      m_unit->UpdateSpellEffects(3, 0.016f * (float)(frame + 1));
+      ASSERT_FLOAT_EQ(m_unit->m_scale, m_unit->GetSizeFactor()) << &step - steps << " " << frame;
+    }
+  }
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 0u);
+  EXPECT_FLOAT_EQ(m_unit->m_scale, 1.0f);
+}
+
 TEST_F(Unit_CAuraTest, EmissiveSumsAddAndGoBackToZero) {
   int32_t sum[3];
   m_unit->AddKitSpellEffect(0, Kit(GLOW_RED));
@@ -300,7 +320,7 @@ enum : int32_t {
   HALO = 30, GLOW, GROUND,                                    // effects: with an end, without, in the world
   HALO_KIT = 60, GLOW_KIT, CHEST_KIT, AURA_ANIM_KIT,          // state kits
   LOW = 40, HIGH, CHEST, DANCE, FAR_UNSHOWN,                  // spells (priority 5, 9, 0, 1, 0)
-  SPARK = 70, SWING_KIT, LIGHTNING_KIT, LINE_KIT, HIDDEN_PRECAST,
+  SPARK = 70, SWING_KIT, LIGHTNING_KIT, LINE_KIT, HIDDEN_PRECAST, IMPACT_TINT,
 };
 
 constexpr uint32_t LINK_BASE = 19, LINK_HEAD = 20, LINK_CHEST_OLD = 15;
@@ -341,6 +361,8 @@ protected:
         .Float("characterParam", 1, -3.0f).Float("characterParam", 2, 250.0f).Float("characterParam", 3, 128.0f);
     kits.AddRow().Int("ID", LIGHTNING_KIT).Int("AnimID", -1).Int("Column12", 0);
     kits.AddRow().Int("ID", LINE_KIT).Int("AnimID", -1).Int("Column12", 10);
+    kits.AddRow().Int("ID", IMPACT_TINT).Int("AnimID", -1).Int("Column12", 1).Float("characterParam", 0, 255.0f)
+        .Float("characterParam", 2, 10.0f).Float("characterParam", 3, 10.0f);
     PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
     DbcWriter visuals = Writer("SpellVisual.dbc");
     visuals.AddRow().Int("ID", 1).Int("Kit", SPELLVISUAL_KIT_STATE, HALO_KIT);
@@ -352,6 +374,7 @@ protected:
     visuals.AddRow().Int("ID", 6).Int("Kit", SPELLVISUAL_KIT_CHANNEL, LINE_KIT);
     visuals.AddRow().Int("ID", 7).Int("Kit", SPELLVISUAL_KIT_IMPACT, SPARK).Int("Column6", 1).Int("Column7", GLOW)
         .Int("Column8", 1).Int("Column10", 33);
+    visuals.AddRow().Int("ID", 8).Int("Kit", SPELLVISUAL_KIT_IMPACT, IMPACT_TINT);   // no state kit
     PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
     DbcWriter spells = Writer("Spell.dbc");
     spells.AddRow().Int("ID", LOW).Int("SpellVisualID", 1).Int("Column104", 5);
@@ -361,6 +384,7 @@ protected:
     spells.AddRow().Int("ID", FAR_UNSHOWN).Int("SpellVisualID", 5);
     spells.AddRow().Int("ID", 50).Int("SpellVisualID", 6);
     spells.AddRow().Int("ID", 51).Int("SpellVisualID", 7);
+    spells.AddRow().Int("ID", 53).Int("SpellVisualID", 8);
     spells.AddRow().Int("ID", 52).Int("SpellVisualID", 1).Int("EffectAura", 0, 76).Int("EffectBasePoints", 0, 49)
         .Int("EffectBaseDice", 0, 1);   // a zoom of 50 degrees
     PutTable("Spell.dbc", &g_spellDB, spells);
@@ -471,6 +495,17 @@ TEST_F(Unit_CAuraModelTest, AnAnimatedStateKitTakesTheTorsoAndGivesItBack) {
   SetAura(5, 0);
   EXPECT_EQ(m_unit->m_channelKitAuraSlot, -1);
   EXPECT_NE(m_unit->GetCurrentTorsoAnimState(), ANIM_STATE_SPELLAURA);
+}
+
+TEST_F(Unit_CAuraModelTest, AUnitArrivesWithItsAurasShownAndMountingReplaysNoImpact) {
+  CGUnit_C* other = CreateUnit(UNIT_B, 1, {{6 + UF_AURA + 4, LOW}});
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->GetAuraVisualSpell(1), (uint32_t)LOW) << "shown by the post-initialisation";
+  SetAura(0, 53);
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 1u) << "the impact kit's tint";
+  SetFields(UNIT_A, {{UNIT_FIELD_MOUNTDISPLAYID, 5}, {UNIT_FIELD_FLAGS, UNIT_FLAG_MOUNTED | UNIT_FLAG_MOUNT_SHOWN}});
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0}});
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 1u) << "played once only";
 }
 
 TEST_F(Unit_CAuraModelTest, DismountingBringsTheAuraModelsBackToTheRider) {
