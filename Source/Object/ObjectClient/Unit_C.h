@@ -1042,6 +1042,8 @@ void UnitCombatInitialize();
 void UnitCombatShutdown();
 // The combat log's line of a unit's death.
 void CombatLogUnitDies(uint64_t guid);
+// The combat log's line of an aura the unit gained (added 1) or that faded, in its aura slot.
+void CombatLogAura(CGUnit_C* unit, uint32_t spell, int added, uint32_t slot);
 // The combat log's line of a failed cast of the player.
 void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
 // Loads the models of the spell's visual ahead of use.

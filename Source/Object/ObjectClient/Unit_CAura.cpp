@@ -931,13 +931,17 @@ void CGUnit_C::OnAuraSlotChanged(uint32_t slot, uint32_t previousSpell) {
     YErrReportErrorFmt(YERR_ASSERTION, __FILE__, __LINE__, 1, 0, "slot < NUM_AURA_SLOTS");
     return;
   }
+  const uint32_t spell = UnitWord(UF_AURA + slot);
   if (previousSpell) {
     RemoveAuraVisual(slot, previousSpell);
-    if (!UnitWord(UF_AURA + slot))
+    if (!spell) {
+      CombatLogAura(this, previousSpell, 0, slot);
       ChooseStateKits();
+    }
   }
-  if (UnitWord(UF_AURA + slot)) {
+  if (spell) {
     AddAuraVisual(slot, 0);
+    CombatLogAura(this, spell, 1, slot);
     ChooseStateKits();
   }
 }
