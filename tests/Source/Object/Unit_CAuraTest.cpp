@@ -385,6 +385,7 @@ protected:
     spells.AddRow().Int("ID", 50).Int("SpellVisualID", 6);
     spells.AddRow().Int("ID", 51).Int("SpellVisualID", 7);
     spells.AddRow().Int("ID", 53).Int("SpellVisualID", 8);
+    spells.AddRow().Int("ID", 55).Int("SpellVisualID", 6).Int("Attributes", 0x4000);   // the caster faces its target
     spells.AddRow().Int("ID", 52).Int("SpellVisualID", 1).Int("EffectAura", 0, 76).Int("EffectBasePoints", 0, 49)
         .Int("EffectBaseDice", 0, 1);   // a zoom of 50 degrees
     PutTable("Spell.dbc", &g_spellDB, spells);
@@ -637,6 +638,24 @@ TEST_F(Unit_CAuraModelTest, ATwoTargetReleaseStartsTwoMissilesWithTheCastTime) {
   m_unit->SetPendingSpellRelease(launches, 1, visual, 1, 1);
   EXPECT_EQ(JournalCount("UnitEffectAddMissile"), 1u);
   EXPECT_EQ(JournalCount("CGUnit_C::OnShotReleased"), 1u) << "a ranged shot's weapon";
+}
+
+TEST_F(Unit_CAuraModelTest, AFacingChannelOfThePlayerTracksItsFirstTargetUntilItEnds) {
+  CGUnit_C* player = CreatePlayer(PLAYER);
+  ASSERT_NE(player, nullptr);
+  const uint64_t targets[] = {UNIT_A, UNIT_B};
+  struct {
+    uint32_t spell;
+    uint64_t tracked;
+  } const rows[] = {{50, 0}, {0, 0}, {55, UNIT_A}, {0, 0}};
+  for (const auto& r : rows) {
+    player->SetChannelTargets(r.spell, targets, 2);
+    SetFields(PLAYER, {{6 + UF_CHANNEL_SPELL, r.spell}});
+    EXPECT_EQ(CGUnit_C::GetTrackedGUID(player), r.tracked) << r.spell;
+    if (r.tracked)
+      EXPECT_EQ(CGUnit_C::GetTrackingType(), TRACKTYPE_FACE_CHANNEL);
+  }
+  Destroy(PLAYER);
 }
 
 TEST_F(Unit_CAuraModelTest, TheChannelLineIsMadeForAKindTenKitAndGoesWithTheChannel) {
