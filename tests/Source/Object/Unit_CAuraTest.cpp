@@ -337,6 +337,8 @@ protected:
     biped.replaceables = {11, 12, 13};
     biped.attachments  = {{LINK_BASE, ""}, {LINK_HEAD, ""}, {LINK_CHEST_OLD, ""}};
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
+    biped.attachments = {{LINK_HEAD, ""}};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Pony\\Pony.mdx", biped));   // display 9
     MDLGENDESC halo;
     halo.sequences  = {"Stand", "Hold", "Decay"};
     halo.nonLooping = {"Stand", "Decay"};
@@ -541,6 +543,17 @@ TEST_F(Unit_CAuraModelTest, AZoomAuraOfTheActivePlayerSetsTheFieldOfViewAndItsEn
   EXPECT_EQ(Messages("Spell record not found.  Your spell.dbc file is probably out of date!"), 1u);
   Destroy(PLAYER);
   CVarDestroy();
+}
+
+TEST_F(Unit_CAuraModelTest, ANewDisplayTakesTheShownAuraModels) {
+  SetAura(0, LOW);
+  HMODEL before = m_unit->CharModel();
+  HMODEL halo   = m_unit->GetAuraVisualModel(1);
+  SetFields(UNIT_A, {{UNIT_FIELD_DISPLAYID, 9}});
+  Load(m_unit);
+  ASSERT_NE(m_unit->CharModel(), before);
+  EXPECT_EQ(At(LINK_HEAD), Names{"Spells\\Halo.mdx"});
+  EXPECT_EQ(m_unit->GetAuraVisualModel(1), halo) << "the same model, moved";
 }
 
 // ---- cast presentation over the owner operations the cast visuals call ------------------------------------
