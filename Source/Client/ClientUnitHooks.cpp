@@ -2,6 +2,7 @@
 #include "Client/ClientContext.h"
 
 #include "Game/GameClient/PlayerName.h"
+#include "Game/GameClient/WeaponTrails.h"
 #include "Game/GameClient/ZoneDebug.h"
 #include "Magic/MagicClient/Spell_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
@@ -26,6 +27,12 @@ void ClientInstallUnitHooks() {
   };
   hooks.NameUpdateWorldText = [](void* name, float elapsed) {
     PlayerNameUpdateWorldText(static_cast<HPLAYERNAME>(name), elapsed);
+  };
+  // The weapon trails: their objects are opaque to the units as well.
+  hooks.TrailCreate         = [](HMODEL model) -> void* { return WeaponTrailsCreate(model); };
+  hooks.TrailDestroy        = [](void* trail) { WeaponTrailsDestroy(static_cast<WTOBJECT*>(trail)); };
+  hooks.TrailStartSwing     = [](void* trail, const NQuillan::CImVector& color, int32_t fadeRate, uint32_t duration) {
+    WeaponTrailsStartSwing(static_cast<WTOBJECT*>(trail), &color, fadeRate, duration);
   };
   UnitSetHooks(&hooks);
   // The units and items reach the spell module through its hooks.

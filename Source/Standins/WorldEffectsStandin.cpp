@@ -7,6 +7,14 @@
 
 void WeaponTrailsInitialize() { StandinsRecord("WeaponTrailsInitialize"); }
 void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
+WTOBJECT* WeaponTrailsCreate(HMODEL) {
+  StandinsRecord("WeaponTrailsCreate");
+  return nullptr;
+}
+void WeaponTrailsDestroy(WTOBJECT*) { StandinsRecord("WeaponTrailsDestroy"); }
+void WeaponTrailsStartSwing(WTOBJECT*, const NQuillan::CImVector*, int32_t fadeRate, uint32_t duration) {
+  StandinsRecord("WeaponTrailsStartSwing(%d, %u)", fadeRate, duration);
+}
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }

@@ -990,6 +990,8 @@ void MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* d) {
     AddKey(root->translation, d->sequences[i].start, C3Vector(0, 0, 0));
     AddKey(root->translation, d->sequences[i].end, C3Vector(0, 0, 1));
   }
+  for (const std::string& name : desc.bones)
+    AddBone(d, name.c_str(), -1, -1, -1);
   for (const auto& [id, path] : desc.attachments) {
     MDLATTACHMENTSECTION* a = d->attachments.New();
     std::snprintf(a->name, sizeof a->name, "Link%u", id);
@@ -1023,6 +1025,8 @@ void MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* d) {
   FinishNodes(d);
   for (uint32_t i = 0; i < d->attachments.Count(); ++i)
     d->attachments[i].parent = (int32_t)d->bones[0].objectId;   // the link points move with the root
+  for (uint32_t i = 1; i < d->bones.Count(); ++i)
+    d->bones[i].parent = (int32_t)d->bones[0].objectId;
 }
 
 // ---- large fixtures --------------------------------------------------------------------------

@@ -66,7 +66,7 @@ const char* const*            MDLGenModelNames();   // null-terminated
 // One bone, moving up through every sequence. The textures: a plain one (empty path), then one
 // per replaceable id, each shown by a layer of the first material. Each geoset is a small
 // triangle in its selection group, with a material of its own (the first for the first geoset),
-// so that merging joins none. Each attachment node hangs from the bone, with its id and the
+// so that merging joins none. Named bones hang from the root. Each attachment node hangs from the bone, with its id and the
 // model it names ("" for none); lights are omnidirectional. Sequences last 1000 ms each, 100 ms
 // apart, and loop unless named in nonLooping. Cameras: an eye and a target, each moved by its
 // linear keys (ms, offset) from the fixed point, and a constant roll.
@@ -83,6 +83,7 @@ struct MDLGENDESC {
   std::vector<std::string>                      nonLooping;
   std::vector<uint32_t>                         replaceables;
   std::vector<std::pair<uint32_t, std::string>> attachments;
+  std::vector<std::string>                      bones;   // named bones under the root, without keys
   uint32_t                                      lights = 0;
   std::vector<MDLGENCAMERA>                     cameras;
 };

@@ -36,6 +36,9 @@ void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C* caster, uint32_t reason,
 void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
 // Plays a kit of the spell on the unit (oneShot: its effects go when they have played).
 void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);
+// The animation that follows a precast animation index (a load animation's hold); -1 when the
+// index is out of range or has none.
+int32_t SpellVisualsGetPrecastTransition(int32_t animation);
 
 // ---- spell visual objects ----------------------------------------------------------------------
 struct LightningObject {

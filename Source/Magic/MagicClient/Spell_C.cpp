@@ -561,6 +561,7 @@ void SpellInstallHooks() {
   hooks.StopPrecast          = SpellVisualsStopPrecast;
   hooks.PlayKit              = SpellVisualsPlayKit;
   hooks.PlayCameraShakes     = SpellVisualsPlayCameraShakes;
+  hooks.GetPrecastTransition = SpellVisualsGetPrecastTransition;
   hooks.CreateHeldLightning  = SpellVisualsCreateHeldLightning;
   hooks.EndLightning         = [](LightningObject* object) { object->End(); };
   hooks.CreateChannelLine    = FishingLineObjectCreate;

@@ -1,7 +1,7 @@
 // SpellHooks: the spell module as the object classes reach it. The spell module sits above the
 // units and items (it reads their fields and objects), so it installs its calls at start-up
 // (SpellInstallHooks, with the units' hooks). Until then nothing is cast or cancelled, no spell
-// is current or targeting, ranges and points are 0, and no area visual is made. Main thread only.
+// is current or targeting, ranges and points are 0, and no area visual is made and no precast animation has a follow-on. Main thread only.
 #pragma once
 
 #include "Quillan/C3Vector.h"
@@ -44,6 +44,8 @@ struct SPELLHOOKS {
   void     (*StopPrecast)         (int32_t spell, CGUnit_C* caster, uint32_t reason, uint32_t code);
   void     (*PlayKit)             (CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spell, int oneShot);
   void     (*PlayCameraShakes)    (uint32_t shakes, const NQuillan::C3Vector& position);
+  // The animation that follows a precast animation (a load animation's hold), -1 for none.
+  int32_t  (*GetPrecastTransition)(int32_t animation);
   // The held chain lightning of a kit toward the caster's impact targets (up to holderSize
   // objects written, the rest null), and the end of one held object.
   void     (*CreateHeldLightning) (CGUnit_C* caster, const SpellVisualKitRec* kit, uint32_t spell,

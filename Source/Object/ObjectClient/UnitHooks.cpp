@@ -11,9 +11,11 @@ void     NoText(void*, uint32_t, const char*, uint32_t, int) {}
 void     NoPivot(void*, const NQuillan::C3Vector&) {}
 void     NoUpdate(void*, float) {}
 uint32_t NoRenderMode() { return 0; }
+void*    NoTrail(HMODEL) { return nullptr; }
+void     NoSwing(void*, const NQuillan::CImVector&, int32_t, uint32_t) {}
 
 constexpr UNITHOOKS s_defaults = {NoTimer, NoKill, NoNpc, NoNpc, NoName, NoNameCall, NoNameCall, NoNameCall,
-                                  NoText, NoPivot, NoUpdate, NoRenderMode};
+                                  NoText, NoPivot, NoUpdate, NoRenderMode, NoTrail, NoNameCall, NoSwing};
 
 }  // namespace
 
@@ -47,4 +49,10 @@ void UnitSetHooks(const UNITHOOKS* hooks) {
     g_unitHooks.NameUpdateWorldText = hooks->NameUpdateWorldText;
   if (hooks->NameGetRenderMode)
     g_unitHooks.NameGetRenderMode = hooks->NameGetRenderMode;
+  if (hooks->TrailCreate)
+    g_unitHooks.TrailCreate = hooks->TrailCreate;
+  if (hooks->TrailDestroy)
+    g_unitHooks.TrailDestroy = hooks->TrailDestroy;
+  if (hooks->TrailStartSwing)
+    g_unitHooks.TrailStartSwing = hooks->TrailStartSwing;
 }

@@ -1,10 +1,12 @@
 // UnitHooks: the client timer service and the NPC messages as the units reach them. The client
 // sits above the object classes, so it installs its calls (ClientSetGuidTimer, ClientKillTimer,
 // NpcInitialize, NpcShutdown) at start-up. Until then a unit timer is not armed (id 0), a kill
-// does nothing and the NPC messages are not started. Main thread only.
+// does nothing, the NPC messages are not started and no weapon has a trail. Main thread only.
 #pragma once
 
 #include "Event/EvtApi.h"
+#include "Model/Model.h"
+#include "Quillan/CImVector.h"
 #include "Quillan/C3Vector.h"
 
 #include <cstdint>
@@ -27,6 +29,11 @@ struct UNITHOOKS {
   void     (*NameUpdateWorldText)(void* name, float elapsedSeconds);
   // The name module's current render mode (IsNameShown's argument).
   uint32_t (*NameGetRenderMode) ();
+  // The weapon trails' trail of an attached weapon model (null: none), its end, and a swing of a
+  // colour for duration ms with an alpha step per draw.
+  void*    (*TrailCreate)       (HMODEL model);
+  void     (*TrailDestroy)      (void* trail);
+  void     (*TrailStartSwing)   (void* trail, const NQuillan::CImVector& color, int32_t fadeRate, uint32_t duration);
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -147,11 +147,7 @@ CGUnit_C::~CGUnit_C() {
     m_tempCharModel = nullptr;
   }
   m_animEndCount = 0;
-  if (m_paperDollModel) {
-    UnhookModel(m_paperDollModel);
-    HandleClose(m_paperDollModel);
-    m_paperDollModel = nullptr;
-  }
+  ReleasePaperDollModel();
   m_attackTarget = 0;
   UnhookModel(m_model);
   if (m_fadingPureMountModel) {

@@ -97,6 +97,8 @@ constexpr uint32_t UNITDISP_REBUILD_ATTACH   = 0x40;
 constexpr uint32_t UNITDISP_PENDING_XP       = 0x80;
 constexpr uint32_t UNITDISP_READY            = 0x100;
 constexpr uint32_t UNITDISP_BOW_DRAWN        = 0x400;
+constexpr uint32_t UNITDISP_RANGED_AT_REST   = 0x800;     // the ranged weapon's finish animation ran
+constexpr uint32_t UNITDISP_THROWN_AWAY      = 0x20000;   // the thrown weapon is off the model
 constexpr uint32_t UNITDISP_NO_ATTACH29      = 0x1000;
 constexpr uint32_t UNITDISP_BONE18           = 0x2000;
 constexpr uint32_t UNITDISP_MOUNT_BONE18     = 0x4000;
@@ -796,11 +798,38 @@ public:
   void                  AttachVirtualItem(uint32_t virtualSlot, int keepPrevious);
   void                  AttachAllVirtualItems();
   int                   IsWeaponReady(uint32_t hand) const;
-  // A swing on each of the unit's weapon trails; the shot's release (the thrown weapon hides).
-  void                  StartWeaponTrailSwings(uint32_t color, int32_t fadeRate, uint32_t durationMs);
+  // The arms' sheathe or draw animations of a sheath-state change; the change settles when they
+  // end ("$SHL", "$SHR" or their last frame), or at once when none can play.
+  void                  StartSheatheAnims();
+  void                  ResetSheatheAnims(int settle);
+  int32_t               GetSheatheAnim(uint32_t hand) const { return hand < 2 ? m_sheatheAnims[hand] : -1; }
+  // The paper-doll model: a copy of the unit's model carrying copies of its gear (not the ranged
+  // weapon), made on first use. The caller gets a new reference, or a copy of it.
+  HMODEL                GetPaperDollModel(int copyWanted);
+  void                  ReleasePaperDollModel();
+  // The unit's model was replaced: moving arms settle, a paper doll goes and UNIT_MODEL_CHANGED
+  // tells its frame.
+  void                  OnDisplayModelReplaced();
+  // A model shown apart from the world: spell effects off its link points, full alpha, white,
+  // no look-at on the head and spine.
+  static void           ResetModelPresentation(HMODEL model);
+  // The ranged weapon's own animations (sheath state 2 only; it rests at animation 0 otherwise).
+  HMODEL                GetRangedWeaponModel();
+  void                  FinishRangedWeaponAnim();
+  void                  IdleRangedWeapon();
+  void                  ResetRangedWeaponAnim();
+  void                  HideThrownWeapon();
+  // The release event of a ranged or thrown shot: the weapon leaves, or finishes its animation.
   void                  OnShotReleased();
+  // A swing on each of the unit's weapon trails.
+  void                  StartWeaponTrailSwings(uint32_t color, int32_t fadeRate, uint32_t durationMs);
+  void                  MakeWeaponTrail(uint32_t attachSlot);
+  void                  DestroyWeaponTrail(uint32_t attachSlot);
+  void*                 GetWeaponTrail(uint32_t attachSlot) const { return attachSlot < 5 ? m_weaponTrails[attachSlot] : nullptr; }
   ACTIVEATTACHMENTINFO* m_attachments[5] = {};
   ACTIVEATTACHMENTINFO* m_prevAttachments[5] = {};
+  void*                 m_weaponTrails[5] = {};
+  int32_t               m_sheatheAnims[2] = {-1, -1};
   uint32_t              m_deferredSheatheReason = 0;
   uint32_t              m_deferredSheatheFlags = 0;   // 0x1 pending, 0x2 sheathe, 0x4 with sound
 

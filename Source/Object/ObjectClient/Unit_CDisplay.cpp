@@ -155,6 +155,7 @@ void CGUnit_C::RefreshDisplay() {
   ReleaseDisplay();
   ResolveDisplayRecords();
   BuildDisplay();
+  OnDisplayModelReplaced();
   RefreshWeaponAttachments();
   ApplyDisplayExtraEquipment();
   MarkPortraitDirty();

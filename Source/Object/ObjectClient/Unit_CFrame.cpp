@@ -342,12 +342,14 @@ void CGUnit_C::UpdateBowString() {
   }
   HMODEL bow = GetAttachmentModel(ATTACHSLOT_RANGED), body = CharModel();
   C3Vector end0, end1, hand;
-  if (!bow || !body || !ModelGetEventPosition(bow, BOW_END_0, 1, &end0) || !ModelGetEventPosition(bow, BOW_END_1, 1, &end1))
+  // A model without the string's events has no string (asking for an object it lacks is a fault).
+  if (!bow || !body || !ModelHasBone(bow, BOW_END_0) || !ModelHasBone(bow, BOW_END_1) ||
+      !ModelGetEventPosition(bow, BOW_END_0, 1, &end0) || !ModelGetEventPosition(bow, BOW_END_1, 1, &end1))
     return;
   NQuillan::C34Matrix world;
   GetWorldMatrix(&world);
   const bool drawing = (anim == ANIM_READY_BOW || anim == ANIM_HOLDBOW || (m_displayFlags & UNITDISP_BOW_DRAWN)) &&
-                       ModelGetEventPosition(body, BOW_HAND_EVENT, 1, &hand);
+                       ModelHasBone(body, BOW_HAND_EVENT) && ModelGetEventPosition(body, BOW_HAND_EVENT, 1, &hand);
   const uint32_t adding = drawing ? 3 : 2;
   if (s_bowPoints.Count() + adding > BOW_MAX_POINTS) {
     C3Vector camera;

@@ -596,8 +596,20 @@ TEST_F(Unit_CAuraModelTest, TheCastVisualsOperations) {
        [&] { m_unit->SetChannelTargets(51, a, 2); m_unit->AddImpactSpellEffect(52, g_spellVisualKitDB.GetRecord(LIGHTNING_KIT)); },
        [&] { EXPECT_EQ(JournalCount("SpellVisualsCreateHeldLightning"), 0u); }},
       {"a trail kit swings the trails with its colour, fade and duration",
-       [&] { m_unit->AddKitSpellEffect(0, g_spellVisualKitDB.GetRecord(SWING_KIT)); },
-       [&] { EXPECT_EQ(JournalCount("CGUnit_C::StartWeaponTrailSwings(0x80FF0000, -3, 250)"), 1u); }},
+       [&] {
+         UNITHOOKS hooks       = UnitHooks();
+         hooks.TrailStartSwing = [](void* trail, const NQuillan::CImVector& color, int32_t fade, uint32_t ms) {
+           StandinsRecord("swing(%p, 0x%08X, %d, %u)", trail, color.Packed(), fade, ms);
+         };
+         UnitSetHooks(&hooks);
+         m_unit->m_weaponTrails[1] = reinterpret_cast<void*>(0x10);
+         m_unit->AddKitSpellEffect(0, g_spellVisualKitDB.GetRecord(SWING_KIT));
+         m_unit->m_weaponTrails[1] = nullptr;
+       },
+       [&] {
+         EXPECT_EQ(JournalCount("swing"), 1u) << "the one trail the unit has";
+         EXPECT_EQ(JournalCount("swing(0x10, 0x80FF0000, -3, 250)"), 1u);
+       }},
       {"clearing the precast visual that the cast timer holds stops it",
        [&] { m_unit->SetPrecastVisual(0); m_unit->StartCastTimer(44, 1000, 0); m_unit->SetPrecastVisual(0); },
        [&] {
@@ -650,7 +662,7 @@ TEST_F(Unit_CAuraModelTest, ATwoTargetReleaseStartsTwoMissilesWithTheCastTime) {
   s_journal.clear();
   m_unit->SetPendingSpellRelease(launches, 1, visual, 1, 1);
   EXPECT_EQ(JournalCount("UnitEffectAddMissile"), 1u);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnShotReleased"), 1u) << "a ranged shot's weapon";
+  EXPECT_TRUE(m_unit->m_displayFlags & UNITDISP_THROWN_AWAY) << "a creature's ranged shot throws its weapon";
 }
 
 TEST_F(Unit_CAuraModelTest, AFacingChannelOfThePlayerTracksItsFirstTargetUntilItEnds) {
