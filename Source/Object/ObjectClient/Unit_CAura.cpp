@@ -585,18 +585,10 @@ constexpr uint32_t EFFECT_WORLD_PLACED = 0x8;
 
 // The six attach roles of a kit: attach index and the kit's effect column.
 struct KITROLE {
-  uint32_t    attach;
-  uint32_t    effect;
-  const char* assertion;
+  uint32_t attach;
+  uint32_t effect;
 };
-constexpr KITROLE s_kitRoles[6] = {
-    {0, 2, "!!highestPrioritySpellFoundByKit[UNITEFFECT_ATTACHBASE] == !!highestPrioritiesByKit[UNITEFFECT_ATTACHBASE]"},
-    {1, 0, "!!highestPrioritySpellFoundByKit[UNITEFFECT_ATTACHHEAD] == !!highestPrioritiesByKit[UNITEFFECT_ATTACHHEAD]"},
-    {2, 3, "!!highestPrioritySpellFoundByKit[UNITEFFECT_ATTACHLEFTHAND] == !!highestPrioritiesByKit[UNITEFFECT_ATTACHLEFTHAND]"},
-    {3, 4, "!!highestPrioritySpellFoundByKit[UNITEFFECT_ATTACHRIGHTHAND] == !!highestPrioritiesByKit[UNITEFFECT_ATTACHRIGHTHAND]"},
-    {6, 1, "!!highestPrioritySpellFoundByKit[UNITEFFECT_ATTACHCHEST] == !!highestPrioritiesByKit[UNITEFFECT_ATTACHCHEST]"},
-    {5, 5, "!!highestPrioritySpellFoundByKit[UNITEFFECT_ATTACHBREATH] == !!highestPrioritiesByKit[UNITEFFECT_ATTACHBREATH]"},
-};
+constexpr KITROLE s_kitRoles[6] = {{0, 2}, {1, 0}, {2, 3}, {3, 4}, {6, 1}, {5, 5}};   // base, head, hands, chest, breath
 
 // Effect models name their one-shot, hold and end animations; bone 0 is the death event object.
 const char* const s_effectSequences[] = {"Stand", "Hold", "Decay"};

@@ -17,17 +17,23 @@ enum KIT : int32_t {
   TINT = 20, GROW, SHRINK, GLOW_RED, GLOW_GREY, KIND6, KIND9, KIND10, KIND11, STEALTH, FLASH, BAD_PROC,
 };
 
+// The fixture's biped: every animation it plays and the three skin slots.
+MDLGENDESC Biped() {
+  MDLGENDESC biped;
+  biped.sequences.clear();
+  for (uint32_t a : BipedAnims())
+    biped.sequences.push_back(g_objectAnimNames[a]);
+  biped.replaceables = {11, 12, 13};
+  return biped;
+}
+
 class Unit_CAuraTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
     // The biped with one geoset, so that its tint can be read back.
-    MDLGENDESC biped;
-    biped.sequences.clear();
-    for (uint32_t a : BipedAnims())
-      biped.sequences.push_back(g_objectAnimNames[a]);
-    biped.replaceables = {11, 12, 13};
-    biped.geosets      = {0};
+    MDLGENDESC biped = Biped();
+    biped.geosets    = {0};
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
     DbcWriter kits = Writer("SpellVisualKit.dbc");
     auto kit = [&](int32_t id, int32_t kind, float a, float b = 0.0f, float c = 0.0f, float d = 0.0f) {
@@ -330,12 +336,8 @@ protected:
   void SetUp() override {
     UnitTest::SetUp();
     // The biped with the base and head link points and the chest's old one only.
-    MDLGENDESC biped;
-    biped.sequences.clear();
-    for (uint32_t a : BipedAnims())
-      biped.sequences.push_back(g_objectAnimNames[a]);
-    biped.replaceables = {11, 12, 13};
-    biped.attachments  = {{LINK_BASE, ""}, {LINK_HEAD, ""}, {LINK_CHEST_OLD, ""}};
+    MDLGENDESC biped  = Biped();
+    biped.attachments = {{LINK_BASE, ""}, {LINK_HEAD, ""}, {LINK_CHEST_OLD, ""}};
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
     biped.attachments = {{LINK_HEAD, ""}};
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Pony\\Pony.mdx", biped));   // display 9
