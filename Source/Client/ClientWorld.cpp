@@ -125,6 +125,7 @@ void DestroyMovement() {
 // What the player module asks of the services above it.
 const PLAYERCLIENTHOOKS s_playerHooks = {
   ClientServices::SetCharacterLoggedIn, LoadingScreenDisable, FriendList::SendWho, TradeGetMoney, TradeSendRemoveMoney,
+  FriendList::IsIgnored, TaxiMapLoad,
 };
 
 void StartWorldSystems() {

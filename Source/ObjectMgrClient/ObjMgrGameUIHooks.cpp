@@ -148,7 +148,7 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.PlayerInventoryCount   = InventoryCount;
   hooks.PlayerInventoryGUID    = InventoryGUID;
   hooks.PlayerHasPendingItem   = CGPlayer_C::HasPendingItem;
-  hooks.PlayerCancelPendingItem = CGPlayer_C::CancelPendingItem;
+  hooks.PlayerCancelPendingItem = CGPlayer_C::ClearPendingItem;
   hooks.PlayerDropCursorItem   = DropCursorItem;
   hooks.ItemSetLocked          = ItemSetLocked;
   hooks.ItemHasUseSpell        = ItemHasUseSpell;

@@ -14,3 +14,7 @@ void CGItemTextFrame::OpenItemText(uint64_t guid, int close) {
 }
 
 uint64_t CGItemTextFrame::GetItemTextGUID() { return s_shown; }
+
+void CGItemTextFrame::ShowPage(uint64_t guid, int translate) {
+  StandinsRecord("CGItemTextFrame::ShowPage(0x%016" PRIX64 ", %d)", guid, translate);
+}

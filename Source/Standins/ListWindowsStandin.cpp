@@ -1,18 +1,27 @@
 // Owner: Source/Ui/CGListWindows.cpp
 // The trade-skill, craft, quest-log and trainer lists.
 #include "Ui/CGGameUI.h"
+#include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Standins/Standins.h"
 
+#include <cinttypes>
+
 void CGTradeSkillFrame::UpdateTradeSkillList() { StandinsRecord("CGTradeSkillFrame::UpdateTradeSkillList"); }
 void CGCraftInfo::UpdateCraftList() { StandinsRecord("CGCraftInfo::UpdateCraftList"); }
 void CGQuestLog::UpdateQuestLog() { StandinsRecord("CGQuestLog::UpdateQuestLog"); }
 void CGGameUI::ForgetQuest(uint32_t q)    { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
-void CGGameUI::QueryAllQuestGiverStatus() { StandinsRecord("CGGameUI::QueryAllQuestGiverStatus"); }
 void CGGameUI::UpdateTrainerServices()    { StandinsRecord("CGGameUI::UpdateTrainerServices"); }
 void CGTradeSkillFrame::Open(int32_t skillLine) { StandinsRecord("CGTradeSkillFrame::Open(%d)", skillLine); }
 void CGTradeSkillFrame::Close() { StandinsRecord("CGTradeSkillFrame::Close"); }
 void CGCraftInfo::Open(int32_t value) { StandinsRecord("CGCraftInfo::Open(%d)", value); }
 void CGCraftInfo::Close() { StandinsRecord("CGCraftInfo::Close"); }
+void CGClassTrainerFrame::SetTrainer(uint32_t type, uint64_t guid) {
+  StandinsRecord("CGClassTrainerFrame::SetTrainer(%u, 0x%016" PRIX64 ")", type, guid);
+}
+void CGClassTrainerFrame::SetServiceList(const TRAINERSERVICE* services, uint32_t count, const char* greeting) {
+  StandinsRecord("CGClassTrainerFrame::SetServiceList(%u, %u, \"%s\")", count, count ? services[count - 1].spellId : 0,
+                 greeting);
+}

@@ -3,6 +3,7 @@
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGTradeFrame.h"
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGPetInfo.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
@@ -78,3 +79,11 @@ void CGPetInfo::SignalShowGrid() { StandinsRecord("CGPetInfo::SignalShowGrid"); 
 void CGPetInfo::SignalHideGrid() { StandinsRecord("CGPetInfo::SignalHideGrid"); }
 const char* CGPetInfo::GetModeToken(uint32_t index) { return index < 3 ? s_modeTokens[index] : nullptr; }
 const char* CGPetInfo::GetOrdersToken(uint32_t index) { return index < 4 ? s_ordersTokens[index] : nullptr; }
+
+// ---- the vendor window -----------------------------------------------------------------------------
+void CGMerchantFrame::Open(const MERCHANTGOODS* goods, uint32_t count, uint64_t vendor) {
+  StandinsRecord("CGMerchantFrame::Open(%u, %u, 0x%016" PRIX64 ")", count, count ? goods[count - 1].itemId : 0, vendor);
+}
+void CGMerchantFrame::UpdateAvailable(uint32_t merchantSlot, int32_t count, uint64_t vendor) {
+  StandinsRecord("CGMerchantFrame::UpdateAvailable(%u, %d, 0x%016" PRIX64 ")", merchantSlot, count, vendor);
+}

@@ -191,7 +191,6 @@ void OnResurrectRequest(const char* offererName);
 void SetPartyMemberEnabled(int enabled, uint64_t guid);
 void StartCinematic(uint32_t cinematic);
 void ForgetQuest(uint32_t questId);
-void QueryAllQuestGiverStatus();
 void UpdateTrainerServices();
 void UpdateCurrentSpell();
 void SetShapeshiftForm(uint32_t form);

@@ -9,4 +9,7 @@ namespace CGItemTextFrame {
 void     OpenItemText   (uint64_t guid, int close);
 // The GUID whose text is shown, 0 when the window is closed.
 uint64_t GetItemTextGUID();
+// Shows the current page of guid when it is the GUID being read; without translate the reader's
+// skill in the text's language counts as 0.
+void     ShowPage       (uint64_t guid, int translate);
 }  // namespace CGItemTextFrame

@@ -28,7 +28,7 @@
 #include "FrameXML/FrameXML_Factory.h"
 #include "Gxu/IGxuFont.h"
 #include "YLog.h"
-#include "Standins/PlayerActionsStandinControl.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "Source/WorldFrameScope.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"

@@ -38,9 +38,7 @@ void PutVector(CDataStore* msg, const C3Vector& v) { msg->Put(v.x).Put(v.y).Put(
 
 bool Finite(const C3Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-float ReduceFacing(float f) {
-  if (f >= 0.0f && f < (float)kTwoPi)
-    return f;
+[[gnu::noinline]] float WrapFacing(float f) {
   double r = std::fmod((double)f, kTwoPi);
   if (r < 0.0)
     r += kTwoPi;
@@ -50,7 +48,7 @@ float ReduceFacing(float f) {
 
 // No float of the fixed part (the 9 from offset 8, and with the whole record the 4 from offset
 // 52) is an infinity or not a number: its exponent bits are not all set.
-bool FixedFinite(const uint8_t* p, bool whole) {
+[[gnu::always_inline]] inline bool FixedFinite(const uint8_t* p, bool whole) {
   const __m128i exponent = _mm_set1_epi32(0x7F800000);
   auto allSet = [&](uint32_t at) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
@@ -64,7 +62,10 @@ bool FixedFinite(const uint8_t* p, bool whole) {
   return !_mm_movemask_epi8(bad) && (~last & 0x7F800000u) != 0;
 }
 
-void ReduceAngles(CMovementStatus* s) {
+// Inlined: a facing already in [0, 2pi) is the common case.
+[[gnu::always_inline]] inline float ReduceFacing(float f) { return f >= 0.0f && f < (float)kTwoPi ? f : WrapFacing(f); }
+
+[[gnu::always_inline]] inline void ReduceAngles(CMovementStatus* s) {
   s->localFacing = ReduceFacing(s->localFacing);
   s->facing      = ReduceFacing(s->facing);
   s->pitch       = s->pitch > kHalfPi ? kHalfPi : s->pitch < -kHalfPi ? -kHalfPi : s->pitch;
@@ -140,7 +141,7 @@ inline void ClearSplineFields(CMovementStatus* s) {
 
 // The spline part of a fresh record (the fixed part is read over), without building a new
 // spline path unless the old one holds points.
-void ClearSpline(CMovementStatus* s) {
+[[gnu::always_inline]] inline void ClearSpline(CMovementStatus* s) {
   if (s->path.PointCount())
     s->path = NQuillan::C3SplineCatmullRom();
   ClearSplineFields(s);

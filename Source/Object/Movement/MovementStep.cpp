@@ -207,8 +207,10 @@ bool CMovement::IsLocalMover() const {
 
 // The local mover is stepped on its own: it is never listed.
 void CMovement::AddToMoverList() {
+  if (m_moverLink.IsLinked())
+    return;
   CMovementGlobals* g = MovementGlobals();
-  if (!g || m_moverLink.IsLinked())
+  if (!g)
     return;
   if (g->m_localMover == this) {
     MovementLogPrintf("0x%016" PRIX64 ": local mover not listed\n", m_guid);

@@ -31,6 +31,7 @@ constexpr uint32_t ITEM_FIELD_FLAG_WRAPPED  = 0x80000;
 
 // Item flags of the client
 constexpr uint32_t ITEM_LOCKED              = 0x01;
+constexpr uint32_t ITEM_READ                = 0x02;   // its text was read (message 174)
 
 // Record flags (value 8)
 constexpr uint32_t ITEMSTAT_FLAG_OPENABLE   = 0x4;

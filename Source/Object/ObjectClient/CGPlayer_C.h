@@ -24,6 +24,9 @@ static_assert(sizeof(CGPlayerData) == CGPlayerData_Fields * 4);
 static_assert(sizeof(CGPlayerData) == 1800);
 
 struct ItemStats_C;
+struct EmotesTextRec;
+struct CGPetition;
+class CGGameObject_C;
 
 // ---- fields of the player section (dwords from m_plyr) -------------------------------------------
 enum PLAYERFIELD : uint32_t {
@@ -39,6 +42,8 @@ enum PLAYERFIELD : uint32_t {
   PF_SKILL_INFO_1_1    = 150,
   PF_BYTES_2           = 342,
   PF_QUEST_LOG_1_1     = 343,
+  PF_TRACK_CREATURES   = 441,
+  PF_TRACK_RESOURCES   = 442,
   PF_DUEL_TEAM         = 444,
   PF_BLOCK_PERCENTAGE  = 445,
   PF_DODGE_PERCENTAGE  = 446,
@@ -104,6 +109,8 @@ struct PLAYERCLIENTHOOKS {
   void (*SendWho)             (const char* filter);           // FriendList::SendWho
   uint32_t (*TradeGetMoney)   ();                             // TradeGetMoney
   void (*TradeSendRemoveMoney)(uint32_t amount);              // TradeSendRemoveMoney
+  bool (*IsIgnored)           (uint64_t guid);                // FriendList::IsIgnored
+  int  (*TaxiMapLoad)         (int32_t node, float rect[4], uint64_t reachable, uint64_t known);   // TaxiMapLoad
 };
 // Null removes them; the table must outlive its use.
 void                    PlayerSetClientHooks(const PLAYERCLIENTHOOKS* hooks);
@@ -152,7 +159,7 @@ public:
   int                   UpdateVisibility(uint32_t inView) override;
   // The player's own slots behind the unit's.
   virtual CGBag*        GetInventory();
-  virtual void          CheckSoulstone(const ItemStats_C* record);          // Standins/PlayerActionsStandin.cpp
+  virtual void          CheckSoulstone(const ItemStats_C* record);          // PlayerActions_C.cpp
   CGBag*                GetBag() override;
 
   // The unit's relation, with the active player and the party as 2 where the unit's answer is 3.
@@ -251,7 +258,7 @@ public:
   static int            DropCursorItem(const NQuillan::C3Vector& position);
   // An item waiting to be applied to another item.
   static int            HasPendingItem();
-  static void           CancelPendingItem();
+  static void           ClearPendingItem();
   // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
   static void           KillCombatTimers();
   int                   UpdateReadyAnim(int forced);
@@ -263,7 +270,8 @@ public:
   int32_t               GetLootAnimState();
   // The player's combat-mode flag: the active player stands ready while it is set.
   int                   IsInCombatMode();
-  // The player's requests of an NPC (Standins/PlayerMessagesStandin.cpp).
+  // The player's requests of an NPC (Standins/PlayerMessagesStandin.cpp; the taxi and quest-giver
+  // status queries and the marked-NPC icon: PlayerActions_C.cpp).
   void                  ListInventory(uint64_t npc);
   void                  QueryTaxiNodes(uint64_t npc);
   void                  RequestTrainerList(uint64_t npc);
@@ -279,6 +287,73 @@ public:
   void                  RefreshMarkedNPCIcon(CGUnit_C* unit);
   // One of the player's quest log entries names the creature entry.
   bool                  HasQuestLogEntryFor(uint32_t entry);
+
+  // ---- n79: inventory, vendor and NPC actions (PlayerInventory_C.cpp) ---------------------------------
+  // Containers are GUIDs (the player's own for its inventory); slots and counts fit a byte.
+  void                  NotifyInspect(uint64_t target);
+  static void           ResurrectResponse(int accept);
+  void                  DropItem(uint64_t container, uint32_t slot);
+  void                  SwapInvSlots(uint32_t slotA, uint32_t slotB);
+  void                  SwapItem(uint64_t item, uint64_t source, uint32_t cursorSlot, uint64_t destination,
+                                 uint32_t slotB, int confirmed);
+  void                  SplitItem(uint64_t source, uint32_t cursorSlot, uint64_t destination, uint32_t slotB,
+                                  uint32_t quantity);
+  void                  SwapInvItemToBag(uint64_t source, uint32_t cursorSlot, uint64_t destinationBag);
+  void                  AutoEquipItem(int confirmed);
+  void                  AutoEquipContainerItem(uint64_t container, uint32_t slot, int confirmed);
+  void                  AutostoreLootItem(uint32_t lootSlot);
+  void                  AutostoreBagItem(uint64_t container, uint32_t slot, uint32_t target);
+  void                  SellItem(uint32_t count, uint64_t vendor, uint64_t item);
+  void                  BuyItemInSlot(uint32_t item, uint32_t count, uint64_t vendor, uint64_t bag, uint32_t slot);
+  void                  SaveTabardDesign(int32_t emblemStyle, int32_t emblemColor, int32_t borderStyle,
+                                         int32_t borderColor, int32_t background, uint64_t npc);
+  static void           Undress();
+  // The interface's answer to EQUIP_BIND_CONFIRM or AUTOEQUIP_BIND_CONFIRM (the index it carried).
+  static void           ConfirmPendingEquip(uint32_t index, int accept);
+  // The equip confirmations waiting for an answer or an item record (tests).
+  static uint32_t       PendingEquipCount();
+  // ---- a79: player actions, item actions, charters (PlayerActions_C.cpp, PlayerPetition_C.cpp) -----------
+  // Message 245 for any player object whose emote state was cut short.
+  void                  SendEmoteState(uint32_t emote) override;
+  void                  QuestGiverAcceptQuest(uint64_t giver, uint32_t questId);
+  void                  QuestGiverSelectQuest(uint64_t giver, uint32_t questId);
+  void                  QuestGiverCompleteQuest(uint64_t giver, uint32_t questId);
+  void                  QuestGiverChooseReward(uint64_t giver, uint32_t questId, uint32_t reward);
+  void                  RemoveQuestLogEntry(uint32_t slot);
+  void                  SwapQuestLogEntries(uint32_t slotA, uint32_t slotB);
+  void                  BuyTrainerService(uint64_t trainer, uint32_t service);
+  void                  ReadItem(CGItem_C* item);
+  void                  ActivateTaxi(uint64_t flightMaster, uint32_t sourceNode, uint32_t destinationNode);
+  // The pending item goes onto the target (452); the pending item is cleared either way.
+  void                  ApplyPendingItemToItem(CGItem_C* target);
+  // Message 247, or error 284 for an emote that needs the player standing still on the ground.
+  void                  DoEmote(const EmotesTextRec* emote, uint64_t target);
+  // Every visible quest giver (flight master) is asked for its status again.
+  void                  QueryAllQuestGiverStatus();
+  void                  QueryAllTaxiStatus();
+  // The binder icons of every visible binder, by the marked position of message 328.
+  void                  RefreshMarkedNPCIcons();
+  // Bag index (255: the backpack) and slot of an item of the player's; false when not found.
+  bool                  GetItemLocation(CGItem_C* item, uint32_t* bag, uint32_t* slot);
+  // Index of the item in the bag's slot list, 255 when absent.
+  static uint32_t       GetItemSlotInBag(uint64_t bagGUID, CGItem_C* item);
+  // Result 15 of message 261: true when it showed error 253 for a container item in the slot.
+  bool                  ShowWrongBagTypeError(uint32_t inventorySlot);
+  static uint64_t       GetPendingItem();
+  // The first item whose use spell raises the player from death (effect 18 on the caster).
+  CGItem_C*             FindSoulstone();
+  void                  UseSoulstone();
+  bool                  CanItemGoInSlot(uint32_t slot, uint64_t itemGUID);
+  bool                  IsTrackedCreature(CGUnit_C* unit);
+  bool                  IsTrackedResource(CGGameObject_C* object);
+  // Error 115 with the kept killer's name, then the killer is forgotten (message 332, death).
+  void                  ShowKillerName();
+  // Guild charters: the purchase (431) at a registrar, and the turn-in (437) of the first charter
+  // item found, or error 111.
+  void                  BuyGuildCharter(uint64_t registrar, const CGPetition& request);
+  void                  TurnInGuildCharter();
+  // Owned by l79 (skills); here until the join.
+  uint32_t              GetSkillValue(uint32_t skillLine) const;
 
   // ---- members ---------------------------------------------------------------------------------
   CGPlayerData*         m_plyr;
@@ -332,6 +407,7 @@ uint32_t PlayerDefenseProficiencySpell();
 void PlayerSetPendingCinematic(uint32_t cinematic);
 void PlayerSetResurrectOfferer(uint64_t guid);
 void PlayerSetLastVendor(uint64_t guid);
+void PlayerSetBinder(uint64_t guid);                            // n79 (PlayerInventory_C.cpp)
 void PlayerSetItemProficiency(uint32_t itemClass, uint32_t mask);
 // The active player's item timers: one record per item GUID, replaced by a later one; gone when
 // the active player goes.

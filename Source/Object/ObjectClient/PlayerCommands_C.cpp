@@ -74,7 +74,7 @@ int CmdDecline(const char*, const char*)  { SendId(115); return 1; }
 int CmdDisband(const char*, const char*)  { SendId(123); return 1; }
 int CmdNewLeader(const char*, const char* a) { SendText(120, Args(a)); return 1; }
 int CmdUninvite(const char*, const char* a)  { SendText(117, Args(a)); return 1; }
-int CmdUndressMe(const char*, const char*)   { SendId(32); return 1; }
+int CmdUndressMe(const char*, const char*)   { CGPlayer_C::Undress(); return 1; }
 int CmdLevelUp(const char*, const char*)     { SendId(39); return 1; }
 int CmdTaxiShowNodes(const char*, const char*) { SendId(410); return 1; }
 int CmdCombatDebugShowFlags(const char*, const char*) { SendId(26); return 1; }
@@ -144,13 +144,7 @@ int CmdSetFaction(const char*, const char* a) {
 }
 
 int AnswerResurrect(uint8_t accept) {
-  PLAYERSTATE& state = PlayerState();
-  if (!state.resurrectOfferer)
-    return 1;
-  QDataStore msg;
-  msg.Put((uint32_t)335).Put(state.resurrectOfferer).Put(accept);
-  Send(msg);
-  state.resurrectOfferer = 0;
+  CGPlayer_C::ResurrectResponse(accept);
   return 1;
 }
 int CmdAcceptRes(const char*, const char*)  { return AnswerResurrect(1); }
@@ -352,6 +346,8 @@ void PlayerShutdown() {
 void PlayerEnterWorld() {
   PLAYERSTATE& state      = PlayerState();
   state.lastVendor        = 0;
+  state.trainer           = 0;
+  state.tabardNPC         = 0;
   state.pendingItem       = 0;
   state.markedPositionSet = 0;
   int32_t largest = -1;

@@ -131,7 +131,7 @@ int OnQuestEntry(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t e
   if (!player || entry >= QUEST_ENTRIES)
     return 1;
   if (player->IsActive())
-    CGGameUI::QueryAllQuestGiverStatus();
+    player->QueryAllQuestGiverStatus();
   uint32_t quest    = player->PlayerWord(PF_QUEST_LOG_1_1 + entry * 6);
   uint32_t oldQuest;
   memcpy(&oldQuest, old, sizeof oldQuest);   // the old bytes need not be aligned

@@ -144,6 +144,14 @@ void PlayerTradeRemoveMoney(uint32_t amount) {
     s_clientHooks->TradeSendRemoveMoney(amount);
 }
 
+bool PlayerIsIgnored(uint64_t guid) { return s_clientHooks && s_clientHooks->IsIgnored && s_clientHooks->IsIgnored(guid); }
+
+int PlayerTaxiMapLoad(uint32_t node, float rect[4], uint64_t reachable, uint64_t known) {
+  if (!s_clientHooks || !s_clientHooks->TaxiMapLoad)
+    return 0;
+  return s_clientHooks->TaxiMapLoad((int32_t)node, rect, reachable, known);
+}
+
 // ---- construction ------------------------------------------------------------------------------------
 CGPlayer_C::CGPlayer_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
     : CGUnit_C(fieldBlock, time, create), m_plyr(nullptr) {

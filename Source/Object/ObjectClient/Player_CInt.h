@@ -53,6 +53,9 @@ struct PLAYERSTATE {
   uint64_t              activeWatchers = 0;                // who holds the active-player set
   TYHashTable<ITEMEXPIRATION, CHashKeyGUID> itemExpirations;
   int                   initialized = 0;
+  // ---- n79: vendor, quest giver, trainer and tabard designer
+  uint64_t              trainer = 0;                       // the trainer asked for last
+  uint64_t              tabardNPC = 0;                     // the designer the tabard frame shows
 };
 PLAYERSTATE&            PlayerState();
 
@@ -72,6 +75,16 @@ void                    PlayerClearItemExpirations();
 void                    PlayerSendWho(const char* filter);
 uint32_t                PlayerTradeGetMoney();
 void                    PlayerTradeRemoveMoney(uint32_t amount);
+// ---- a79: player actions, item actions, charters ----
+// The player is on the ignore list (false without the client's hooks).
+bool                    PlayerIsIgnored(uint64_t guid);
+// The active player, or null with the rest of the body dropped (the handler then answers 1).
+CGPlayer_C*             PlayerActiveOrDrop(CDataStore* msg);
+// A body of one result word, read for the active player: true with the result; false with the
+// handler's answer in *answer (0 for a short body, reported; 1 without an active player).
+bool                    PlayerReadResult(uint32_t msgId, CDataStore* msg, uint32_t* result, int* answer);
+// The taxi map of the node prepared for the window (rect: its square of the world); 0 without it.
+int                     PlayerTaxiMapLoad(uint32_t node, float rect[4], uint64_t reachable, uint64_t known);
 
 // ---- server messages -------------------------------------------------------------------------------------
 // One row of a message file's handler table; PlayerInitialize installs every table, PlayerShutdown
@@ -95,6 +108,15 @@ PLAYERHANDLERS          PlayerPetitionHandlers();  // PlayerPetition_C.cpp
 // the read position at the end of the body so nothing more is taken from it, and 0 for the
 // dispatcher. A handler reads its whole body into locals and checks it before it changes anything.
 int                     PlayerRefuseMessage(uint32_t msgId, CDataStore* msg, const char* reason);
+
+// ---- n79: vendor, quest-giver and trainer messages, inventory and NPC actions
+// A NUL-terminated string of the body, of which at most size - 1 bytes are kept (a longer one is
+// cut, not refused); false when the body ends before its NUL.
+bool                    PlayerReadText(CDataStore* msg, char* out, uint32_t size);
+// The bag index on the wire of a container: 255 for the player's own inventory, else the
+// inventory slot that holds it (255 when none does).
+uint32_t                PlayerBagIndex(CGPlayer_C* player, uint64_t container);
+void                    PlayerSend(CDataStore& msg);
 
 void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();

@@ -88,3 +88,11 @@ void                SignalGameEvent(uint32_t event);
 
 // Signed difference of two ticks (a - b), right across the 32-bit wrap.
 inline int32_t      TickDiff(uint32_t a, uint32_t b) { return (int32_t)(a - b); }
+
+// ---- name plates --------------------------------------------------------------------------------
+// The plates' sort order of a record: its screen key ascending (every key of +0 or more as its
+// float compares, -0 as +0, a NaN last), then the later-made record (higher index) first.
+uint64_t            NamePlateOrderKey(float key, uint32_t index);
+// Sorts the order keys ascending; true when any moved. Quick for keys already near their
+// places (last paint's order): one insertion pass, with std::sort past a budget of moves.
+bool                SortNamePlateKeys(uint64_t* keys, uint32_t count);

@@ -24,6 +24,7 @@
 #include "YStr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -312,6 +313,7 @@ struct NAMEPLATES {
   NAMEPLATEDESC*                               head = nullptr;
   NAMEPLATEDESC*                               tail = nullptr;
   std::vector<CGNamePlateFrame*>               pool;
+  std::vector<uint64_t>                        order;   // the sort's work array
 };
 NAMEPLATES s_plates;
 
@@ -379,6 +381,17 @@ CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
   return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
 }
 
+// Frees the records not projected in this paint whose units are gone.
+void FreeGoneRecords() {
+  for (size_t i = 0; i < s_plates.records.size();) {
+    NAMEPLATEDESC* d = s_plates.records[i];
+    if (d->projected != CGWorldFrame::s_paintCount && !PlateUnit(d))
+      FreeRecord(d);   // the array's last record comes to i
+    else
+      ++i;
+  }
+}
+
 // The anchor over the unit's head on the screen; false when it is not in front of the camera.
 bool Project(CGWorldFrame*, NAMEPLATEDESC* d, CGUnit_C* unit) {
   NQuillan::C3Vector at;
@@ -438,37 +451,69 @@ void CGUnit_C::RemoveNamePlate() {
     FreeRecord(found->second);
 }
 
+uint64_t NamePlateOrderKey(float key, uint32_t index) {
+  uint32_t bits = std::bit_cast<uint32_t>(key + 0.0f);                   // -0 as +0
+  bits ^= (uint32_t)((int32_t)bits >> 31) | 0x80000000u;                 // ordered as unsigned integers
+  bits  = key == key ? bits : 0xFFFFFFFFu;                               // any NaN after +inf
+  return (uint64_t)bits << 32 | (uint32_t)~index;
+}
+
+bool SortNamePlateKeys(uint64_t* keys, uint32_t count) {
+  size_t budget = 8 * (size_t)count;
+  bool   moved  = false;
+  for (uint32_t i = 1; i < count; ++i) {
+    uint64_t key = keys[i];
+    if (keys[i - 1] <= key)
+      continue;
+    uint32_t j = i;
+    for (; j && keys[j - 1] > key; --j)
+      keys[j] = keys[j - 1];
+    keys[j] = key;
+    moved   = true;
+    if ((budget -= std::min<size_t>(budget, i - j)) == 0) {
+      std::sort(keys, keys + count);   // far from the last order: the rest at n log n
+      break;
+    }
+  }
+  return moved;
+}
+
 // Every record projected again (unless this paint's walk already did) and put back in key
 // order. Inserting them one by one in the order they were made, each before the first key at
-// least its own, leaves equal keys in the reverse of that order: the sort's second key.
+// least its own, leaves equal keys in the reverse of that order: the sort's second key. The
+// keys are sorted from the list's order, which is the last paint's and mostly still holds.
 void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  struct ENTRY {
-    float          key;
-    uint32_t       index;
-    NAMEPLATEDESC* desc;
-  };
-  static std::vector<ENTRY> s_order;
-  s_order.clear();
-  for (size_t i = 0; i < s_plates.records.size();) {
-    NAMEPLATEDESC* d = s_plates.records[i];
-    if (d->projected != CGWorldFrame::s_paintCount) {
-      CGUnit_C* unit = PlateUnit(d);
-      if (!unit) {
-        FreeRecord(d);   // the array's last record comes to i
-        continue;
+  std::vector<NAMEPLATEDESC*>& records = s_plates.records;
+  std::vector<uint64_t>&       keys    = s_plates.order;
+  // Projected and keyed in the list's order, which holds every record. Freeing a record whose
+  // unit is gone moves another's index, so those are freed first and the walk starts again.
+  size_t n = 0;
+  for (bool again = true; again;) {
+    again = false;
+    keys.resize(records.size());
+    n = 0;
+    for (NAMEPLATEDESC* d = s_plates.head; d && n < keys.size(); d = d->next) {
+      if (d->projected != CGWorldFrame::s_paintCount) {
+        CGUnit_C* unit = PlateUnit(d);
+        if (!unit) {
+          FreeGoneRecords();
+          again = true;
+          break;
+        }
+        Project(frame, d, unit);
       }
-      Project(frame, d, unit);
+      keys[n++] = NamePlateOrderKey(d->key, d->index);
     }
-    s_order.push_back({d->key, d->index, d});
-    ++i;
   }
-  std::sort(s_order.begin(), s_order.end(),
-            [](const ENTRY& a, const ENTRY& b) { return a.key < b.key || (a.key == b.key && a.index > b.index); });
+  (void)YASSERTTEXT(n == records.size(), "every record in the sorted list");
+  keys.resize(n);
+  if (!SortNamePlateKeys(keys.data(), (uint32_t)n))
+    return;   // the list is in order already
   NAMEPLATEDESC* prev = nullptr;
-  for (const ENTRY& e : s_order) {
-    NAMEPLATEDESC* d = e.desc;
+  for (uint64_t key : keys) {
+    NAMEPLATEDESC* d = records[~(uint32_t)key];
     d->prev          = prev;
     d->next          = nullptr;
     d->linked        = true;

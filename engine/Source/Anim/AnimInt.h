@@ -22,6 +22,11 @@ void        AnimClockInitialize();
 void        AnimClockTick(int32_t frameId);
 void        AnimClockSet(uint32_t clock, int32_t frameTime);
 
+// ---- the active sequence ordering -------------------------------------------------------------
+// The assertion of an ordering index past the shared data's orderings (out of line: the start
+// and query paths inline their check).
+[[gnu::cold]] void AnimReportOrderingIndex(uint32_t index, uint32_t count, const char* file, int line);
+
 // ---- field readers -------------------------------------------------------------------------
 inline uint32_t AnimGetU32(const uint8_t* p) {
   uint32_t v;

@@ -9,6 +9,12 @@
 #include <cmath>
 #include <cstdio>
 
+void AnimReportOrderingIndex(uint32_t index, uint32_t count, const char* file, int line) {
+  char text[64];
+  snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)index, (unsigned)count);
+  YErrReportError(YERR_ASSERTION, file, line, text, 0, 1);
+}
+
 namespace {
 
 constexpr uint32_t ACTIVITY_ANIM_END = 2;
@@ -33,29 +39,29 @@ int32_t RoundSaturated(double v) {
   return (int32_t)r;
 }
 
-void CheckInstance(HANIM unique) {
+// The start path's helpers are inlined: a start runs them all once, their failures out of line.
+#define ANIM_HOT [[gnu::always_inline]] inline
+
+ANIM_HOT void CheckInstance(HANIM unique) {
   YPARAMCHECK(unique, "unique");
   YPARAMCHECK(unique->shared, "shared");
 }
 
-uint32_t Users(const CSeqState& s) { return s.playState & ANIM_PLAY_USERS; }
+ANIM_HOT uint32_t Users(const CSeqState& s) { return s.playState & ANIM_PLAY_USERS; }
 
-const CSeqOrdering* ActiveOrdering(HANIM unique) {
+ANIM_HOT const CSeqOrdering* ActiveOrdering(HANIM unique) {
   const TYGrowableArray<CSeqOrdering>& orders = unique->shared->seqOrder;
   if (!orders.Count())
     return nullptr;
   if (unique->seqMapIndex >= orders.Count()) {
-    char text[64];
-    snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)unique->seqMapIndex,
-             (unsigned)orders.Count());
-    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, text, 0, 1);
+    AnimReportOrderingIndex(unique->seqMapIndex, orders.Count(), __FILE__, __LINE__);
     return nullptr;
   }
-  return &orders[unique->seqMapIndex];
+  return &orders.Data()[unique->seqMapIndex];
 }
 
 // The ordering entry of an animation index; null with the last error when it has no sequence.
-const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
+ANIM_HOT const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
   uint32_t count = ordering ? ordering->orderCount : 0;
   if (!YASSERTTEXT(animation < count, "!seqIndex || seqValid"))
     return nullptr;
@@ -67,7 +73,7 @@ const CSeqOrderEntry* Entry(const CSeqOrdering* ordering, uint32_t animation) {
   return e;
 }
 
-bool ValidSequence(HANIM unique, uint32_t seq) {
+ANIM_HOT bool ValidSequence(HANIM unique, uint32_t seq) {
   return YASSERTTEXT(seq == 0 || seq < unique->shared->seq.Count(),
                      "(seqIndex == 0) || (seqIndex < shared->seq.Count())") &&
          YASSERTTEXT(seq < 0xFF, "seqIndex < uint8(0xff)");
@@ -96,7 +102,7 @@ uint8_t RandomVariation(HANIM unique, const CSeqOrderEntry& e) {
 enum EChoice { CHOOSE_PRIMARY, CHOOSE_VARIATION, CHOOSE_RANDOM };
 
 // The sequence to start for an animation index; false when there is none.
-bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, uint8_t* seq) {
+ANIM_HOT bool Choose(HANIM unique, uint32_t animation, EChoice how, uint32_t variation, uint8_t* seq) {
   const CSeqOrdering* ordering = ActiveOrdering(unique);
   if ((!ordering || !ordering->orderCount) && animation == 0) {
     *seq = 0;
@@ -140,7 +146,7 @@ CAnimStatus* StatusOf(HANIM unique, const CAnimObj* obj) {
 
 // ---- assigning sequences -------------------------------------------------------------------------
 template <class S>
-void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
+ANIM_HOT void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
   if (restart || s.seq != seq)
     s.flags |= ANIM_STATUS_RESTART;
   if ((s.flags & STATUS_USER) && s.seq == seq)
@@ -157,16 +163,27 @@ void Assign(HANIM unique, S& s, uint8_t seq, bool restart) {
 }
 
 // Assigns seq over an object's subtree, leaving out statuses flagged to keep theirs with their
-// descendants. The follower form assigns only where the status plays prev.
-void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int32_t blendTime, bool followers,
+// descendants. The follower form assigns only where the status plays prev. Depth first, children
+// in file order; the stack lives on the frame and spills into the shared scratch on deep trees.
+ANIM_HOT void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int32_t blendTime, bool followers,
                    uint8_t prev) {
-  uint32_t base = s_subtree.Count();
-  *s_subtree.New() = root;
-  bool blending = (unique->flags & ANIM_FLAG_MOTIONBLEND) != 0;
-  while (s_subtree.Count() > base) {
-    CAnimObj* obj = s_subtree[s_subtree.Count() - 1];
-    s_subtree.SetCount(s_subtree.Count() - 1);
-    CAnimStatus* s = StatusOf(unique, obj);
+  constexpr uint32_t LOCAL = 64;
+  CAnimObj*          local[LOCAL];
+  uint32_t           n    = 0;
+  const uint32_t     base = s_subtree.Count();
+  local[n++]              = root;
+  const bool      blending = (unique->flags & ANIM_FLAG_MOTIONBLEND) != 0;
+  CAnimStatus**   status   = unique->status.Data();
+  const uint32_t  statuses = unique->status.Count();
+  while (n) {
+    CAnimObj* obj;
+    if (s_subtree.Count() > base) {   // the spilled top of the stack
+      obj = s_subtree.Data()[s_subtree.Count() - 1];
+      s_subtree.SetCount(s_subtree.Count() - 1);
+    } else {
+      obj = local[--n];
+    }
+    CAnimStatus* s = obj->objectId < statuses ? status[obj->objectId] : nullptr;
     if (!s || (s->flags & STATUS_KEEPSEQ))
       continue;
     if (!followers || s->seq == prev) {
@@ -174,20 +191,25 @@ void AssignSubtree(HANIM unique, CAnimObj* root, uint8_t seq, bool restart, int3
       if (blending && (s->flags & ANIM_STATUS_RESTART) && obj->objectId < unique->blendState.Count())
         unique->blendState.Data()[obj->objectId].timeLeft = blendTime;
     }
-    for (uint32_t c = obj->children.Count(); c-- > 0;)
-      *s_subtree.New() = obj->children[c];
+    CAnimObj* const* children = obj->children.Data();
+    for (uint32_t c = obj->children.Count(); c-- > 0;) {
+      if (n < LOCAL && s_subtree.Count() == base)
+        local[n++] = children[c];
+      else
+        *s_subtree.New() = children[c];
+    }
   }
 }
 
 template <class S>
-void AssignRecords(HANIM unique, CAnimArray<S>& records, uint8_t seq, bool restart, bool followers, uint8_t prev) {
+ANIM_HOT void AssignRecords(HANIM unique, CAnimArray<S>& records, uint8_t seq, bool restart, bool followers, uint8_t prev) {
   for (uint32_t i = 0; i < records.Count(); ++i)
     if (!followers || records.Data()[i].seq == prev)
       Assign(unique, records.Data()[i], seq, restart);
 }
 
 // The old sequence's relative position carried into the new one, in ms.
-uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
+ANIM_HOT uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
   const CAnimArray<CAnimSeq>& seqs = unique->shared->seq;
   if (to >= seqs.Count() || from >= seqs.Count() || from >= unique->seqState.Count())
     return 0;
@@ -200,7 +222,7 @@ uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
   return offset > 0 ? (uint32_t)offset : 0;
 }
 
-uint32_t DrawReplays(const CAnimSeq& q) {
+ANIM_HOT uint32_t DrawReplays(const CAnimSeq& q) {
   uint32_t lo = q.replayMin > REPLAYS_MAX ? REPLAYS_MAX : q.replayMin;
   uint32_t hi = q.replayMax > REPLAYS_MAX ? REPLAYS_MAX : q.replayMax;
   if (hi <= lo)
@@ -211,7 +233,7 @@ uint32_t DrawReplays(const CAnimSeq& q) {
 
 // Only a non-looping sequence at its end sets the ended bit, so most starts have none to clear
 // and skip the walk over every sequence.
-void ClearUnusedEnded(HANIM unique) {
+ANIM_HOT void ClearUnusedEnded(HANIM unique) {
   if (unique->mayHaveEnded) {
     bool kept = false;
     for (uint32_t i = 0; i < unique->seqState.Count(); ++i) {
@@ -241,8 +263,9 @@ void StartMain(HANIM unique, uint8_t seq, uint32_t flags) {
   unique->flags |= ANIM_FLAG_STARTED;
   bool restart   = !(flags & ANIM_START_NORESTART);
   bool followers = !(flags & ANIM_START_ALL);
-  for (uint32_t r = 0; r < shared->roots.Count(); ++r)
-    AssignSubtree(unique, shared->roots[r], seq, restart, blendTime, followers, prev);
+  CAnimObj* const* roots = shared->roots.Data();
+  for (uint32_t r = 0, count = shared->roots.Count(); r < count; ++r)
+    AssignSubtree(unique, roots[r], seq, restart, blendTime, followers, prev);
   AssignRecords(unique, unique->cameraStatus, seq, restart, followers, prev);
   AssignRecords(unique, unique->texAnimStatus, seq, restart, followers, prev);
   AssignRecords(unique, unique->geosetStatus, seq, restart, followers, prev);

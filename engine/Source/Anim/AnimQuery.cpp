@@ -21,7 +21,7 @@ constexpr uint8_t  STATUS_KEEPSEQ        = 0x20;
 constexpr uint8_t  STATUS_LOOKAT_DIR     = 0x40;
 constexpr uint32_t MAX_FREQUENCY         = 32767;
 
-void CheckInstance(HANIM unique) {
+[[gnu::always_inline]] inline void CheckInstance(HANIM unique) {
   YPARAMCHECK(unique, "unique");
   YPARAMCHECK(unique->shared, "shared");
 }
@@ -73,16 +73,14 @@ private:
 };
 
 // ---- orderings -----------------------------------------------------------------------------------
-const CSeqOrdering* Active(HANIM unique) {
+// Inlined into the queries; the report stays out of line.
+[[gnu::always_inline]] inline const CSeqOrdering* Active(HANIM unique) {
   const TYGrowableArray<CSeqOrdering>& orders = unique->shared->seqOrder;
   if (unique->seqMapIndex >= orders.Count()) {
-    char text[64];
-    snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)unique->seqMapIndex,
-             (unsigned)orders.Count());
-    YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, text, 0, 1);
+    AnimReportOrderingIndex(unique->seqMapIndex, orders.Count(), __FILE__, __LINE__);
     return nullptr;
   }
-  return &orders[unique->seqMapIndex];
+  return &orders.Data()[unique->seqMapIndex];
 }
 
 // The primary of an animation index, or null when it has none (or is beyond the ordering).

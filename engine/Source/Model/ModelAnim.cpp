@@ -23,10 +23,10 @@ constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
 constexpr float    ANGLE_EPSILON        = 2.3841858e-07f;   // 2^-22
 constexpr float    SCALE_EPSILON        = 9.536743e-07f;    // 2^-20
 
+// ModelGetData's answer, read in place.
 CModelData* Loaded(HMODEL model) {
-  void* data = nullptr;
-  ModelGetData(model, &data);
-  return static_cast<CModelData*>(data);
+  YPARAMCHECK(model, "model");
+  return ModelDataOf(ModelObject(model));
 }
 
 int NoAnimation() {

@@ -34,6 +34,8 @@ ItemStats_C Record(uint32_t inventoryType, uint32_t spell = 0, uint32_t flags = 
   r.m_flags          = flags;
   r.m_inventoryType = inventoryType;
   r.m_requiredLevel = 30;
+  r.m_allowedClasses = 0xFFFFFFFF;
+  r.m_allowedRaces   = 0xFFFFFFFF;
   r.m_spellId[0]          = spell;
   r.m_names.Set(0, "Trinket");
   return r;
@@ -56,16 +58,17 @@ protected:
     ObjMgrTest::SetUp();
     cachetest::Items().Reset();
     spelltest::InstallSpellDouble();
-    g_playerStandinCanUseItem = 1;
   }
   void TearDown() override {
     spelltest::RemoveSpellDouble();
     cachetest::Items().Reset();
     ObjMgrTest::TearDown();
   }
-  // The active player, alive, with the item GUIDs in its inventory slots.
+  // The active player, alive, of race 1 and class 1 at level 30, with the item GUIDs in its
+  // inventory slots.
   void Player(const std::map<uint32_t, uint64_t>& slots = {}) {
-    Fields f = {{UNIT_FIELD_HEALTH, 100}, {PLAYER_FIELD_NUM_INV_SLOTS, 39}};
+    Fields f = {{UNIT_FIELD_HEALTH, 100}, {PLAYER_FIELD_NUM_INV_SLOTS, 39}, {UNIT_FIELD_LEVEL, 30},
+                {UNIT_FIELD_BYTES_0, 0x0101}};
     for (const auto& [slot, guid] : slots) {
       f[PLAYER_FIELD_INV_SLOT_1 + slot * 2]     = Lo(guid);
       f[PLAYER_FIELD_INV_SLOT_1 + slot * 2 + 1] = Hi(guid);
@@ -207,8 +210,7 @@ TEST_F(CGItem_CTest, UseNeedsAnEquippableItemWornAndCastsItsSpell) {
 
   // Refused by the player: the level error, nothing cast.
   s_journal.clear();
-  g_playerStandinCanUseItem = 0;
-  g_playerStandinUseError   = 1;
+  ASSERT_EQ(Update(ObjUpdateBuilder().Values(PLAYER, {{UNIT_FIELD_LEVEL, 29}})), 1);
   EXPECT_EQ(worn->Use(), 0);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_CANT_EQUIP_LEVEL_I)"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CastSpell"), 0u);

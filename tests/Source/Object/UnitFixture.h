@@ -191,6 +191,19 @@ protected:
     PutTable("UnitBlood.dbc", &g_unitBloodDB, bloodRecords);
   }
 
+  // Faction templates: 1 the player's and the friendly NPCs' (group 1), 2 creatures at war with
+  // group 1 (factions 1 and 20, without reputation).
+  void WriteFriendAndFoeTemplates() {
+    DbcWriter templates = Writer("FactionTemplate.dbc");
+    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1).Int("FriendGroup", 1);
+    templates.AddRow().Int("ID", 2).Int("Faction", 20).Int("FactionGroup", 8).Int("EnemyGroup", 1);
+    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
+    DbcWriter factions = Writer("Faction.dbc");
+    factions.AddRow().Int("ID", 1).Int("reputationIndex", -1);
+    factions.AddRow().Int("ID", 20).Int("reputationIndex", -1);
+    PutTable("Faction.dbc", &g_factionDB, factions);
+  }
+
   // A creature of the display with the fields; the model loads when asked.
   static CGUnit_C* CreateUnit(uint64_t guid, uint32_t display, const Fields& more = {}, uint32_t health = 100,
                               const testpeer::MoveRecord& move = {}) {

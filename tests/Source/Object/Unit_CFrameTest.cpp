@@ -3,8 +3,12 @@
 // alpha, the breath switch and the cull test.
 #include "UnitFixture.h"
 #include "QueuedMoveEvents.h"
+#include "Object/ObjectClient/UnitInt.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/DBCaches.h"
@@ -364,6 +368,53 @@ TEST_F(Unit_CNamePlateTest, SortedByDistanceFromTheCentreTheLaterOfEqualKeysFirs
   EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor"), 3u);
 }
 
+// Across paints, with plates moved between them by their own updates, the sort gives what
+// inserting every record in the order it was made gives (before the first key at least its
+// own), ties included.
+TEST_F(Unit_CNamePlateTest, EachPaintsSortMatchesInsertingTheRecordsInTheirOrder) {
+  constexpr uint32_t COUNT = 14;
+  std::mt19937       random(74);
+  std::vector<CGUnit_C*> units;
+  auto Place = [&](CGUnit_C* unit) {   // few distinct distances, so keys repeat
+    float x = (float)(random() % 5) * (random() % 2 ? 1.0f : -1.0f), y = (float)(random() % 3);
+    unit->m_movement.OnTeleport(NQuillan::C3Vector(x, y, 0), 0.0f);
+  };
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    units.push_back(CreateUnit(UNIT_A + 0x100 + i, 1));
+    Place(units.back());
+    units.back()->UpdateNamePlate(&m_frame);
+  }
+  auto Key = [](CGUnit_C* unit) {
+    NQuillan::C3Vector at;
+    NQuillan::C2Vector screen;
+    unit->GetPosition(&at);
+    at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
+    CGWorldFrame::GetScreenCoordinates(at, &screen);
+    return (float)(((double)screen.x - 0.4) * ((double)screen.x - 0.4) +
+                   ((double)screen.y - 0.3) * ((double)screen.y - 0.3));
+  };
+  for (int paint = 0; paint < 12; ++paint) {
+    for (uint32_t i = 0; i < COUNT; ++i)
+      if (random() % 3 == 0) {
+        Place(units[i]);
+        if (random() % 2)
+          units[i]->UpdateNamePlate(&m_frame);   // moved in the list before the sort
+      }
+    ++CGWorldFrame::s_paintCount;
+    CGUnit_C::SortNamePlates(&m_frame);
+    std::vector<std::pair<float, uint64_t>> expected;
+    for (CGUnit_C* unit : units) {
+      float key = Key(unit);
+      auto  at  = std::find_if(expected.begin(), expected.end(), [&](const auto& e) { return e.first >= key; });
+      expected.insert(at, {key, unit->GetGUID()});
+    }
+    std::vector<uint64_t> guids;
+    for (const auto& e : expected)
+      guids.push_back(e.second);
+    ASSERT_EQ(Plates(), guids) << "paint " << paint;
+  }
+}
+
 TEST_F(Unit_CNamePlateTest, OffAndOnReusesThePooledFrames) {
   CGUnit_C* a = CreateUnit(UNIT_A, 1);
   CGUnit_C* b = CreateUnit(UNIT_B, 1);
@@ -378,6 +429,69 @@ TEST_F(Unit_CNamePlateTest, OffAndOnReusesThePooledFrames) {
   b->UpdateNamePlate(&m_frame);
   EXPECT_EQ(Plates().size(), 2u);
   EXPECT_EQ(g_namePlateStandinCreated, made) << "no new frame";
+}
+
+// The order keys sorted from any start give the comparison sort's order: key ascending, the
+// later record first among equal keys, -0 equal to +0.
+TEST(NamePlateOrder, KeySortMatchesTheComparisonSortFromAnyStart) {
+  std::mt19937 random(7);
+  const float  inf  = std::numeric_limits<float>::infinity();
+  const float  few[] = {0.0f, -0.0f, 0.01f, 0.02f, 0.25f, 0.25f, inf, 1e-30f};
+  struct ENTRY {
+    float    key;
+    uint32_t index;
+  };
+  // Start orders: as made, sorted, reversed, sorted with a few neighbours swapped, one far
+  // element, shuffled.
+  enum START { MADE, SORTED, REVERSED, NEARLY, ONE_FAR, SHUFFLED };
+  for (uint32_t count : {0u, 1u, 2u, 3u, 17u, 256u, 1000u})
+    for (bool ties : {false, true})
+      for (START start : {MADE, SORTED, REVERSED, NEARLY, ONE_FAR, SHUFFLED}) {
+        std::vector<ENTRY> entries;
+        for (uint32_t i = 0; i < count; ++i)
+          entries.push_back({ties ? few[random() % 8] : (float)(random() % 100000) / 1000.0f, i});
+        auto Before = [](const ENTRY& a, const ENTRY& b) {
+          return a.key < b.key || (a.key == b.key && a.index > b.index);
+        };
+        std::vector<ENTRY> expected = entries;
+        std::sort(expected.begin(), expected.end(), Before);
+        if (start == SORTED || start == NEARLY || start == ONE_FAR)
+          entries = expected;
+        if (start == REVERSED)
+          entries.assign(expected.rbegin(), expected.rend());
+        if (start == NEARLY)
+          for (uint32_t i = 0; i + 1 < count; i += 7)
+            std::swap(entries[i], entries[i + 1]);
+        if (start == ONE_FAR && count > 1)
+          std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+        if (start == SHUFFLED)
+          std::shuffle(entries.begin(), entries.end(), random);
+        std::vector<uint64_t> keys;
+        for (const ENTRY& e : entries)
+          keys.push_back(NamePlateOrderKey(e.key, e.index));
+        std::vector<uint64_t> before = keys;
+        bool                  moved  = SortNamePlateKeys(keys.data(), (uint32_t)keys.size());
+        std::vector<uint32_t> got, want;
+        for (uint64_t key : keys)
+          got.push_back(~(uint32_t)key);
+        for (const ENTRY& e : expected)
+          want.push_back(e.index);
+        ASSERT_EQ(got, want) << count << " keys, ties " << ties << ", start " << start;
+        EXPECT_EQ(moved, keys != before) << count << " keys, ties " << ties << ", start " << start;
+      }
+}
+
+TEST(NamePlateOrder, NaNKeysGoLastAndTheSortStaysTotal) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float keys[] = {nan, 0.5f, -nan, std::numeric_limits<float>::infinity(), 0.0f, nan};
+  std::vector<uint64_t> order;
+  for (uint32_t i = 0; i < 6; ++i)
+    order.push_back(NamePlateOrderKey(keys[i], i));
+  SortNamePlateKeys(order.data(), (uint32_t)order.size());
+  std::vector<uint32_t> got;
+  for (uint64_t key : order)
+    got.push_back(~(uint32_t)key);
+  EXPECT_EQ(got, (std::vector<uint32_t>{4, 1, 3, 5, 2, 0}));
 }
 
 TEST_F(Unit_CNamePlateTest, AUnitDestroyedOrCulledLeavesNoPlateAndOneBehindTheCameraStaysPut) {

@@ -1,33 +1,46 @@
 // A right-click on a unit (the request an NPC's flags lead to, corpses, attacks), quest-giver
 // statuses out of range, NPC-flag changes and the reference-counted script event watch.
+#include "SentMessages.h"
 #include "UnitFixture.h"
 
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "ObjectMgrClient/ObjMgrServices.h"
 
 #include <cinttypes>
 
 namespace unittest {
 namespace {
 
+// How often the message went out with the GUID as the first eight bytes of its body.
+size_t Sent(uint32_t id, uint64_t guid) {
+  size_t n = 0;
+  for (const SENTMSG& m : s_sentMessages) {
+    uint64_t g = 0;
+    if (m.body.size() >= 8)
+      memcpy(&g, m.body.data(), 8);
+    n += m.id == id && g == guid;
+  }
+  return n;
+}
+
 // Templates: 1 the player's and the friendly NPCs' (group 1), 2 creatures at war with group 1.
 class Unit_CInteractTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
-    DbcWriter templates = Writer("FactionTemplate.dbc");
-    templates.AddRow().Int("ID", 1).Int("Faction", 1).Int("FactionGroup", 1).Int("FriendGroup", 1);
-    templates.AddRow().Int("ID", 2).Int("Faction", 20).Int("FactionGroup", 8).Int("EnemyGroup", 1);
-    PutTable("FactionTemplate.dbc", &g_factionTemplateDB, templates);
-    DbcWriter factions = Writer("Faction.dbc");
-    factions.AddRow().Int("ID", 1).Int("reputationIndex", -1);
-    factions.AddRow().Int("ID", 20).Int("reputationIndex", -1);
-    PutTable("Faction.dbc", &g_factionDB, factions);
+    WriteFriendAndFoeTemplates();
     DbcWriter maps = Writer("Map.dbc");
     maps.AddRow().Int("ID", 0).String("Directory", "Azeroth").Int("MapType", 0);
     PutTable("Map.dbc", &g_mapDB, maps);
     ClntObjMgrSetMapID(0);
+    ClntObjMgrSetServices(&RecordingServices());
+    s_sentMessages.clear();
     m_player = CreatePlayer(PLAYER, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
     ASSERT_NE(m_player, nullptr);
+  }
+  void TearDown() override {
+    ClntObjMgrSetServices(nullptr);
+    UnitTest::TearDown();
   }
   CGUnit_C* Npc(uint64_t guid, uint32_t npcFlags, uint32_t faction = 1, uint32_t health = 100) {
     return CreateUnit(guid, 1, {{UNIT_FIELD_FACTIONTEMPLATE, faction}, {UNIT_FIELD_BYTES_1, npcFlags << 8}}, health);
@@ -36,33 +49,33 @@ protected:
 };
 
 TEST_F(Unit_CInteractTest, TheFirstRequestThatAppliesIsSent) {
+  // The request's message, sent with the NPC's GUID.
   const struct {
     uint32_t    flags;
-    const char* request;
+    uint32_t    message;
   } rows[] = {
-      {0x9, "CGPlayer_C::ListInventory"},             // vendor before trainer
-      {0xC, "CGPlayer_C::QueryTaxiNodes"},
-      {0x8, "CGPlayer_C::RequestTrainerList"},
-      {0x30, "CGPlayer_C::ActivateBinder"},
-      {0x20, "CGPlayer_C::ActivateBanker"},
-      {0x42, "CGPlayer_C::QuestGiverHello"},          // a quest NPC before the tabard designer
-      {0xC0, "CGPlayer_C::ActivatePetitionVendor"},   // not the tabard designer
-      {0x40, "CGPlayer_C::RequestTabardDesigner"},
+      {0x9, 366},    // vendor before trainer
+      {0xC, 414},    // the taxi nodes before the trainer
+      {0x8, 418},
+      {0x30, 423},
+      {0x20, 425},
+      {0x42, 384},   // a quest NPC before the tabard designer
+      {0xC0, 429},   // not the tabard designer
+      {0x40, 483},
   };
   uint64_t guid = UNIT_A;
   for (const auto& r : rows) {
     CGUnit_C* npc = Npc(guid, r.flags);
     ASSERT_NE(npc, nullptr);
     s_journal.clear();
+    s_sentMessages.clear();
     npc->OnRightClick();
-    char expected[96];
-    snprintf(expected, sizeof expected, "%s(0x%016" PRIX64 ")", r.request, guid);
-    EXPECT_EQ(JournalCount(expected), 1u) << std::hex << r.flags;
-    EXPECT_EQ(JournalCount("CGPlayer_C::ListInventory") + JournalCount("CGPlayer_C::QueryTaxiNodes") +
-                  JournalCount("CGPlayer_C::RequestTrainerList") + JournalCount("CGPlayer_C::Activate") +
-                  JournalCount("CGPlayer_C::QuestGiverHello") + JournalCount("CGPlayer_C::RequestTabardDesigner"),
-              1u)
-        << "one request only, flags " << std::hex << r.flags;
+    ASSERT_EQ(s_sentMessages.size(), 1u) << "one request only, flags " << std::hex << r.flags;
+    EXPECT_EQ(s_sentMessages[0].id, r.message) << std::hex << r.flags;
+    uint64_t sentGUID = 0;
+    ASSERT_EQ(s_sentMessages[0].body.size(), 8u);
+    memcpy(&sentGUID, s_sentMessages[0].body.data(), 8);
+    EXPECT_EQ(sentGUID, guid) << std::hex << r.flags;
     ++guid;
   }
 }
@@ -73,10 +86,10 @@ TEST_F(Unit_CInteractTest, ACorpseWhileSittingShowsTheErrorAndSendsNothingAndAnE
   s_journal.clear();
   corpse->OnRightClick();
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_LOOT_NOTSTANDING)"), 1u);
-  EXPECT_EQ(JournalCount("CGPlayer_C::RequestLoot"), 0u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::CanLootUnit"), 0u) << "the loot request is not reached";
   m_player->m_unit->words[UF_BYTES_1] = 0;
   corpse->OnRightClick();
-  EXPECT_EQ(JournalCount("CGPlayer_C::RequestLoot"), 1u);
+  EXPECT_EQ(JournalCount("CGPlayer_C::CanLootUnit"), 1u) << "the loot request asks for the reach";
 
   CGUnit_C* enemy = Npc(UNIT_B, 0, 2);
   m_player->m_unit->words[UF_BYTES_1] = 1;
@@ -96,15 +109,15 @@ TEST_F(Unit_CInteractTest, StatusesOutOfRangeChangeNothingAndNPCFlagChangesAskAg
     npc->SetQuestGiverStatus(status);
     EXPECT_EQ(npc->GetQuestGiverStatus(), 2u) << status;
   }
-  s_journal.clear();
+  s_sentMessages.clear();
   SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x6u << 8}});   // quest giver stays, flight master comes
-  EXPECT_EQ(JournalCount("CGPlayer_C::QueryTaxiStatus"), 1u);
-  EXPECT_EQ(JournalCount("CGPlayer_C::QueryQuestGiverStatus"), 0u);
+  EXPECT_EQ(Sent(412, UNIT_A), 1u) << "taxi status";
+  EXPECT_EQ(Sent(382, UNIT_A), 0u) << "quest-giver status";
   EXPECT_EQ(npc->GetQuestGiverStatus(), 2u);
   SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x4u << 8}});   // no longer a quest giver
   EXPECT_EQ(npc->GetQuestGiverStatus(), 0u);
   SetFields(UNIT_A, {{UNIT_FIELD_BYTES_1, 0x6u << 8}});
-  EXPECT_EQ(JournalCount("CGPlayer_C::QueryQuestGiverStatus"), 1u);
+  EXPECT_EQ(Sent(382, UNIT_A), 1u);
 }
 
 TEST_F(Unit_CInteractTest, TwoWatchersInstallTheHooksOnceAndTheSecondReleaseRemovesThem) {

@@ -13,7 +13,7 @@
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
 #include "Standins/Standins.h"
-#include "Standins/PlayerActionsStandinControl.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "world/ObjUpdateBuilder.h"
 

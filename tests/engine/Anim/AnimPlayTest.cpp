@@ -234,10 +234,11 @@ TEST_F(AnimPlayTest, StartsClearEndedMarksOfUnusedSequences) {
     start();
     for (uint32_t q = 0; q < unique->seqState.Count(); ++q) {
       uint32_t now = unique->seqState[q].playState;
-      if (!(now & ANIM_PLAY_USERS))
+      if (!(now & ANIM_PLAY_USERS)) {
         EXPECT_FALSE(now & ANIM_PLAY_ENDED) << "sequence " << q;
-      else if (q != unique->currentSeq || q == current)
+      } else if (q != unique->currentSeq || q == current) {
         EXPECT_EQ(now & ANIM_PLAY_ENDED, before[q] & ANIM_PLAY_ENDED) << "sequence " << q;
+      }
     }
   };
   int ended = 0;
@@ -265,4 +266,54 @@ TEST_F(AnimPlayTest, StartsClearEndedMarksOfUnusedSequences) {
       EXPECT_FALSE(unique->seqState[q].playState & ANIM_PLAY_ENDED) << "sequence " << q;
   }
   HandleClose(copy);
+}
+
+// A start walks each root's subtree depth first, children in file order: statuses that keep
+// their sequence hold it with their subtree, and a follower start moves only the statuses that
+// played the previous one. The tree is wider and deeper than the walk's own stack, so its
+// spill is taken too; the outcome is checked against a plain recursive walk.
+TEST_F(AnimPlayTest, StartsAssignOverWideAndDeepTreesAsARecursiveWalk) {
+  constexpr uint32_t BONES = 260;
+  std::vector<uint32_t> parent(BONES, ANIM_NONE);
+  for (uint32_t i = 1; i < 120; ++i)
+    parent[i] = 0;                          // a wide fan under the root
+  for (uint32_t i = 120; i < 200; ++i)
+    parent[i] = i == 120 ? 5 : i - 1;       // a deep chain under bone 5
+  for (uint32_t i = 200; i < BONES; ++i)
+    parent[i] = i == 200 ? ANIM_NONE : 150; // a second root, and a fan in the chain
+  model = std::make_unique<AnimModel>(std::vector<std::pair<uint32_t, uint32_t>>{{0, 100}, {200, 300}, {400, 500}},
+                                      std::vector<uint32_t>{0, 0, 0, BONES});
+  for (uint32_t i = 0; i < BONES; ++i)
+    model->Bone(parent[i]);
+  model->Finish(false);
+  AnimModel& m = *model;
+  ASSERT_EQ(AnimSetSequence(U(), 0, ANIM_START_ALL), 1);
+  ASSERT_EQ(AnimSetBoneSequence(U(), 2, 7, 0), 1);    // bone 7 plays 2: no follower of 0
+  m.unique->boneStatus[130].flags |= 0x20;            // keeps its sequence, with its subtree
+  std::vector<uint8_t> expected(BONES);
+  for (uint32_t i = 0; i < BONES; ++i)
+    expected[i] = m.unique->boneStatus[i].seq;
+  std::vector<std::vector<uint32_t>> children(BONES);
+  for (uint32_t i = 0; i < BONES; ++i)
+    if (parent[i] != ANIM_NONE)
+      children[parent[i]].push_back(i);
+  auto walk = [&](auto& self, uint32_t bone, uint8_t seq, uint8_t prev) -> void {
+    if (m.unique->boneStatus[bone].flags & 0x20)
+      return;
+    if (expected[bone] == prev)
+      expected[bone] = seq;
+    for (uint32_t c : children[bone])
+      self(self, c, seq, prev);
+  };
+  walk(walk, 0, 1, 0);
+  walk(walk, 200, 1, 0);
+  ASSERT_EQ(AnimSetSequence(U(), 1, 0), 1);
+  uint32_t users[3] = {};
+  for (uint32_t i = 0; i < BONES; ++i) {
+    EXPECT_EQ(m.unique->boneStatus[i].seq, expected[i]) << "bone " << i;
+    ++users[expected[i]];
+  }
+  EXPECT_EQ(users[0], 129u) << "the kept chain from bone 130 with the fan under bone 150";
+  for (uint32_t q = 0; q < 3; ++q)
+    EXPECT_EQ(m.unique->seqState[q].playState & ANIM_PLAY_USERS, users[q]) << "sequence " << q;
 }
