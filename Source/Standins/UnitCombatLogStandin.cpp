@@ -6,6 +6,9 @@
 void CGUnit_C::OnCombatLog(uint32_t entry) { StandinsRecord("CGUnit_C::OnCombatLog(%u)", entry); }
 void CGUnit_C::ShowPendingExperience() { StandinsRecord("CGUnit_C::ShowPendingExperience(%u)", m_pendingExperience); }
 void CombatLogUnitDies(uint64_t) { StandinsRecord("CombatLogUnitDies"); }
+void CombatLogAura(CGUnit_C*, uint32_t spell, int added, uint32_t slot) {
+  StandinsRecord("CombatLogAura(%u, %d, %u)", spell, added, slot);
+}
 void CombatLogSpellFailed(CGUnit_C*, uint32_t spell, const char* text) {
   StandinsRecord("CombatLogSpellFailed(%u, \"%s\")", spell, text ? text : "(null)");
 }

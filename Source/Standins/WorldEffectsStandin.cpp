@@ -2,6 +2,7 @@
 #include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/WeaponTrails.h"
 #include "Game/GameClient/WorldText.h"
+#include "Magic/MagicClient/SpellVisuals.h"
 #include "Standins/Standins.h"
 
 void WeaponTrailsInitialize() { StandinsRecord("WeaponTrailsInitialize"); }
@@ -38,3 +39,16 @@ void PlayerNameHideUndrawn()  { StandinsRecord("PlayerNameHideUndrawn"); }
 void PlayerNameRenderAll()    { StandinsRecord("PlayerNameRenderAll"); }
 void WorldTextCreateFonts()   { StandinsRecord("WorldTextCreateFonts"); }
 void WorldTextReleaseFonts()  { StandinsRecord("WorldTextReleaseFonts"); }
+void SpellVisualsCreateHeldLightning(CGUnit_C*, const SpellVisualKitRec*, uint32_t spellId, LightningObject** holder,
+                                     uint32_t holderSize) {
+  StandinsRecord("SpellVisualsCreateHeldLightning(%u)", spellId);
+  for (uint32_t i = 0; holder && i < holderSize; ++i)
+    holder[i] = nullptr;
+}
+void LightningObject::End() { StandinsRecord("LightningObject::End"); }
+FishingLineObject* FishingLineObjectCreate(const SpellVisualKitRec*, uint64_t, uint64_t) {
+  StandinsRecord("FishingLineObjectCreate");
+  return nullptr;
+}
+void FishingLineObjectShow(FishingLineObject*) { StandinsRecord("FishingLineObjectShow"); }
+void FishingLineObjectDestroy(FishingLineObject*) { StandinsRecord("FishingLineObjectDestroy"); }

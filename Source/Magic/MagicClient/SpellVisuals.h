@@ -39,3 +39,18 @@ void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t 
 // The animation that follows a precast animation index (a load animation's hold); -1 when the
 // index is out of range or has none.
 int32_t SpellVisualsGetPrecastTransition(int32_t animation);
+
+// ---- spell visual objects ----------------------------------------------------------------------
+struct LightningObject {
+  // The holder lets go: the bolts end now.
+  void End();
+};
+struct FishingLineObject;
+
+// The held chain lightning of a kit (procedure 0) toward the caster's impact targets.
+void SpellVisualsCreateHeldLightning(CGUnit_C* caster, const SpellVisualKitRec* kit, uint32_t spellId,
+                                     LightningObject** holder, uint32_t holderSize);
+// The line of a channel kit (procedure 10) from the caster to the bobber, hidden until shown.
+FishingLineObject* FishingLineObjectCreate(const SpellVisualKitRec* kit, uint64_t bobber, uint64_t caster);
+void               FishingLineObjectShow(FishingLineObject* line);
+void               FishingLineObjectDestroy(FishingLineObject* line);

@@ -562,6 +562,11 @@ void SpellInstallHooks() {
   hooks.PlayKit              = SpellVisualsPlayKit;
   hooks.PlayCameraShakes     = SpellVisualsPlayCameraShakes;
   hooks.GetPrecastTransition = SpellVisualsGetPrecastTransition;
+  hooks.CreateHeldLightning  = SpellVisualsCreateHeldLightning;
+  hooks.EndLightning         = [](LightningObject* object) { object->End(); };
+  hooks.CreateChannelLine    = FishingLineObjectCreate;
+  hooks.ShowChannelLine      = FishingLineObjectShow;
+  hooks.DestroyChannelLine   = FishingLineObjectDestroy;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

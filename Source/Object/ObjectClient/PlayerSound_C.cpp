@@ -96,3 +96,16 @@ void CGPlayer_C::PlayVocal(uint32_t category) {
   msg.Finalize();
   ClntObjMgrServices().Send(&msg);
 }
+
+void UnitRoundInfoInit(UNITROUNDINFO* info, uint64_t attacker, uint64_t victim) {
+  if (!YASSERTTEXT(info, "info"))
+    return;
+  info->attacker    = attacker;
+  info->victim      = victim;
+  info->hitFlags    = 0;
+  info->damage      = 0;
+  info->victimState = 0;
+  info->reaction    = 0;
+  for (int32_t& state : info->states)
+    state = -1;
+}

@@ -28,10 +28,17 @@ void          NoStop(int32_t, CGUnit_C*, uint32_t, uint32_t) {}
 void          NoKit(CGUnit_C*, const SpellVisualKitRec*, uint32_t, int) {}
 void          NoShakes(uint32_t, const NQuillan::C3Vector&) {}
 int32_t       NoTransition(int32_t) { return -1; }
+void          NoLightning(CGUnit_C*, const SpellVisualKitRec*, uint32_t, LightningObject** holder, uint32_t size) {
+  for (uint32_t i = 0; holder && i < size; ++i)
+    holder[i] = nullptr;
+}
+void               NoEnd(LightningObject*) {}
+FishingLineObject* NoLine(const SpellVisualKitRec*, uint64_t, uint64_t) { return nullptr; }
+void               NoLineCall(FishingLineObject*) {}
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
                                    NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
-                                   NoTransition};
+                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -67,4 +74,9 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.PlayKit, hooks->PlayKit);
   Take(g_spellHooks.PlayCameraShakes, hooks->PlayCameraShakes);
   Take(g_spellHooks.GetPrecastTransition, hooks->GetPrecastTransition);
+  Take(g_spellHooks.CreateHeldLightning, hooks->CreateHeldLightning);
+  Take(g_spellHooks.EndLightning, hooks->EndLightning);
+  Take(g_spellHooks.CreateChannelLine, hooks->CreateChannelLine);
+  Take(g_spellHooks.ShowChannelLine, hooks->ShowChannelLine);
+  Take(g_spellHooks.DestroyChannelLine, hooks->DestroyChannelLine);
 }

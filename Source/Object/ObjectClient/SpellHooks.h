@@ -12,6 +12,8 @@ class CGItem_C;
 class CGObject_C;
 class CGUnit_C;
 struct CSpellVisual;
+struct FishingLineObject;
+struct LightningObject;
 struct SpellRec;
 struct SpellVisualKitRec;
 
@@ -44,6 +46,15 @@ struct SPELLHOOKS {
   void     (*PlayCameraShakes)    (uint32_t shakes, const NQuillan::C3Vector& position);
   // The animation that follows a precast animation (a load animation's hold), -1 for none.
   int32_t  (*GetPrecastTransition)(int32_t animation);
+  // The held chain lightning of a kit toward the caster's impact targets (up to holderSize
+  // objects written, the rest null), and the end of one held object.
+  void     (*CreateHeldLightning) (CGUnit_C* caster, const SpellVisualKitRec* kit, uint32_t spell,
+                                   LightningObject** holder, uint32_t holderSize);
+  void     (*EndLightning)        (LightningObject* object);
+  // The line of a channel kit from the caster to its channel object, hidden until shown.
+  FishingLineObject* (*CreateChannelLine)(const SpellVisualKitRec* kit, uint64_t object, uint64_t caster);
+  void     (*ShowChannelLine)     (FishingLineObject* line);
+  void     (*DestroyChannelLine)  (FishingLineObject* line);
 };
 
 // ---- interface -------------------------------------------------------------------------------

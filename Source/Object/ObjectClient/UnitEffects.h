@@ -25,3 +25,26 @@ void UnitEffectAttach      (const SpellVisualEffectNameRec* row, CGObject_C* obj
 void PlayEffectSound       (const char* soundName, const NQuillan::C3Vector& position);
 // Applies the camera shakes of the SpellEffectCameraShakes row whose decimal id is the text.
 void PlayEffectCameraShakes(const char* argument, const NQuillan::C3Vector& position);
+
+// A missile's launch: what the caster's release hands over (motion 1 runs along the ground; hit 0
+// shows the miss reason on arrival).
+struct UNITMISSILELAUNCH {
+  CGObject_C*        caster         = nullptr;
+  uint32_t           spell          = 0;
+  uint64_t           target         = 0;
+  NQuillan::C3Vector launchPosition = NQuillan::C3Vector(0.0f);
+  NQuillan::C3Vector destination    = NQuillan::C3Vector(0.0f);
+  float              speed          = 0.0f;
+  uint32_t           itemDisplay    = 0;
+  uint32_t           inventoryType  = 0;
+  int32_t            effect         = 0;   // SpellVisualEffectName of the missile model
+  int32_t            impactKit      = 0;
+  uint32_t           motion         = 0;
+  uint8_t            hit            = 1;
+  uint32_t           missReason     = 0;
+  int32_t            sound          = 0;
+};
+// Launches the missile; elapsedMs of its flight time have already gone by.
+void UnitEffectAddMissile  (const UNITMISSILELAUNCH& launch, uint32_t elapsedMs);
+// The effect id of a well-known unit effect slot (0..42; 0 the dead-unit effect).
+int32_t UnitEffectGetSlotEffectId(uint32_t slot);

@@ -65,8 +65,9 @@ extern const uint32_t s_standDownQueue[UNIT_NUMSTANDSTATES];      // by the new 
 // Kits of a spell visual.
 constexpr uint32_t SPELLVISUAL_KIT_PRECAST = 0;
 constexpr uint32_t SPELLVISUAL_KIT_CAST    = 1;
-constexpr uint32_t SPELLVISUAL_KIT_STATE   = 2;
-constexpr uint32_t SPELLVISUAL_KIT_CHANNEL = 3;
+constexpr uint32_t SPELLVISUAL_KIT_IMPACT  = 2;
+constexpr uint32_t SPELLVISUAL_KIT_STATE   = 3;   // kept on while an aura of the spell holds
+constexpr uint32_t SPELLVISUAL_KIT_CHANNEL = 4;
 
 // A kit of the visual of a spell (none for spell 0, an unknown spell, visual or kit).
 const SpellVisualKitRec* UnitSpellKit(uint32_t spell, uint32_t kind);

@@ -28,6 +28,19 @@ struct UNITSOUNDROUND {
   bool     critical;
 };
 
+// The combat module's record of one attack round: attacker and victim, the damage and state
+// words, then five state words that start at -1.
+struct UNITROUNDINFO {
+  uint64_t attacker;
+  uint64_t victim;
+  uint32_t hitFlags;
+  uint32_t damage;
+  uint32_t victimState;
+  uint32_t reaction;
+  int32_t  states[5];
+};
+void     UnitRoundInfoInit    (UNITROUNDINFO* info, uint64_t attacker, uint64_t victim);
+
 // The 32-bit field at a byte offset of the sound record, 0 for a record-less unit or an offset
 // the record does not hold.
 int32_t  UnitSoundRecordField (const CreatureSoundDataRec* record, uint32_t offset);

@@ -238,7 +238,7 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
     if (((uint64_t)d[PLAYER_FIELD_FARSIGHT + 1] << 32 | d[PLAYER_FIELD_FARSIGHT]) == GetGUID())
       static_cast<CGPlayer_C*>(player)->UpdateFarsight();
   }
-  RefreshAuraVisuals();
+  AddAllAuraVisuals();
 }
 
 // ---- movement records ---------------------------------------------------------------------------------------
@@ -293,6 +293,7 @@ void CGUnit_C::Disable(int shutdown) {
   RemoveWatchers();
   RemoveNamePlate();
   ClearBloodSplats();
+  FinishAuraDecay();
 }
 
 void CGUnit_C::Reenable() {
@@ -587,6 +588,7 @@ int CGUnit_C::StartCastTimer(uint32_t spell, uint32_t ms, int sheathe) {
   KillFizzleTimer(m_spellFizzleTimer);
   m_spellFizzleTimer = ArmGuidTimer(ms, SpellFizzleTimer, GetGUID());
   SetCastingSpell(spell, 1, sheathe);
+  SetPrecastVisual(spell);
   return 0;
 }
 
@@ -628,6 +630,7 @@ void CGUnit_C::OnCastEnded(uint32_t reason) {
   if (spell) {
     RemoveOneShotEffects(spell);
     SetCastingSpell(0, 1, 0);
+    ForgetPrecastVisual(spell);
   }
   StopSpellLoopSound();
   DetachAmmunition();

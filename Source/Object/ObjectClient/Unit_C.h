@@ -37,6 +37,7 @@ struct UNITSOUNDROUND;
 struct BLOODSPLATNODE;
 struct UNITDEATHHOLDS;     // Unit_CDeathHold.cpp
 struct UNITSPELLEFFECTS;   // Unit_CAura.cpp
+struct UNITMISSILELAUNCH;  // UnitEffects.h
 
 // ---- fields of the unit section (dwords from m_unit) ----------------------------------------------
 enum UNITFIELD : uint32_t {
@@ -842,6 +843,27 @@ public:
   void                  RemoveAuraVisual(uint32_t slot, uint32_t spell);
   int                   HasActiveAura(uint32_t slot) const;
   int                   HasChannelSpellEffect() const;
+  // One visual per attach point: the spell of the larger visual priority keeps the point.
+  void                  SetAuraVisual(uint32_t attach, int32_t kitEffect, uint32_t spell, int32_t priority,
+                                      int persistent);
+  // A model with an end animation plays it before it goes (an AuraDecayNode).
+  void                  ClearAuraVisual(uint32_t attach);
+  // Every visual of the spell (kitEffect 0), or of that kit effect.
+  void                  ClearAuraVisualsOfSpell(uint32_t spell, int32_t kitEffect);
+  void                  ApplyKitEffects(const SpellVisualKitRec* kit, const SpellRec* spell);
+  // The winning state kit per attach point and the aura animation, over the active auras.
+  void                  ChooseStateKits();
+  // Each aura slot's spell gets its visual, then the state kits are chosen (post-initialisation).
+  void                  AddAllAuraVisuals();
+  // Per frame: the decays that ended are released and the shown visuals go on to their hold.
+  void                  UpdateAuraVisuals();
+  // The decay nodes of this unit end at once (Disable).
+  void                  FinishAuraDecay();
+  static uint32_t       AuraDecayCount();
+  HMODEL                GetAuraVisualModel(uint32_t attach) const;
+  uint32_t              GetAuraVisualSpell(uint32_t attach) const;
+  void                  UpdateChannelObject();
+  int                   HasChannelVisual() const;
 
   // ---- cast presentation (Unit_CAura.cpp) ---------------------------------------------------------------
   // The spell's visual, for attribute 0x2 completed by the ranged weapon's; null when neither exists.
@@ -850,6 +872,25 @@ public:
   const SpellVisualKitRec* GetSpellKit(uint32_t spell, uint32_t which);
   void                  ClearPendingKit();
   uint32_t              GetDeferredPrecastStop() const;
+  // The cast's targets (appended) whose auras show at the release; the targets of the kind-0
+  // effects (replaced).
+  void                  SetCastTargets(uint32_t spell, const uint64_t* guids, uint32_t count);
+  void                  SetChannelTargets(uint32_t spell, const uint64_t* guids, uint32_t count);
+  uint32_t              GetCastTargets(uint64_t* out, uint32_t capacity, int channel) const;
+  void                  ShowCastAuraVisuals();
+  // Slots of the spell without an active aura get their visual, forced.
+  void                  ShowAuraVisualsOfSpell(uint32_t spell);
+  // The precast spell whose visual the unit holds; clearing a held one stops it.
+  void                  SetPrecastVisual(uint32_t spell);
+  // The cast of the spell ended: its precast visual is no longer held.
+  void                  ForgetPrecastVisual(uint32_t spell);
+  uint32_t              GetPrecastVisual() const;
+  void                  EndSpellReadyHold(uint32_t spell, int flag);
+  // One launch per target, held until the release event (at once when asked or with an idle torso).
+  void                  SetPendingSpellRelease(const UNITMISSILELAUNCH* launches, uint32_t count,
+                                               const SpellVisualRec* visual, int rangedShot, int releaseNow);
+  void                  LaunchPendingMissiles(const NQuillan::C3Vector* position);
+  uint32_t              PendingLaunchCount() const;
 
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
@@ -1030,6 +1071,8 @@ void UnitCombatInitialize();
 void UnitCombatShutdown();
 // The combat log's line of a unit's death.
 void CombatLogUnitDies(uint64_t guid);
+// The combat log's line of an aura the unit gained (added 1) or that faded, in its aura slot.
+void CombatLogAura(CGUnit_C* unit, uint32_t spell, int added, uint32_t slot);
 // The combat log's line of a failed cast of the player.
 void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
 // Loads the models of the spell's visual ahead of use.

@@ -690,8 +690,9 @@ int CGUnit_C::SetKitAnimation(int32_t animation, int32_t pendingKit, int32_t pen
 }
 
 void CGUnit_C::PlayImpactKitAnim(const SpellVisualKitRec* kit) {
-  if (kit && kit->m_AnimID > 0)
-    m_impactAnim = kit->m_AnimID;
+  if (!kit || kit->m_AnimID <= 0)
+    return;
+  m_impactAnim = kit->m_AnimID;
   RequestTorsoState(ANIM_STATE_SPELLIMPACT, 0, 0);
 }
 
@@ -945,6 +946,8 @@ size_t CGUnit_C::AnimQueueLength() const {
 void CGUnit_C::Animate(float, float elapsed) {
   m_animFlags |= UNITANIM_ANIMATED;
   UpdateSpellEffects(3, elapsed);
+  UpdateAuraVisuals();
+  UpdateChannelObject();
   ProcessDeferredSheathe();
   FlushAnimEndQueue();
   UpdateTracking();

@@ -521,8 +521,11 @@ void CGUnit_C::OnModelAnimEvent(const char* name, const NQuillan::C3Vector& posi
     if (Tag(name, tag))
       return OnCombatEvent(name, position);
   for (const char* tag : s_release)
-    if (Tag(name, tag))
+    if (Tag(name, tag)) {
+      if (m_torsoState == ANIM_STATE_SPELLCAST)
+        ShowCastAuraVisuals();
       return ReleasePendingSpell(&position);
+    }
   if (Tag(name, "$SHL") || Tag(name, "$SHR"))
     return OnSheathingFinished();
   if (Tag(name, "$FSD")) {

@@ -143,7 +143,6 @@ TEST_F(Unit_CDisplayTest, MountingPutsTheRiderOnAttachPointZeroAndDismountingTak
   EXPECT_NE(unit->m_fadingPureMountModel, nullptr) << "the mount fades out";
   EXPECT_EQ(unit->m_mountSoundData, nullptr);
   EXPECT_EQ(unit->m_mountState, ANIM_STATE_NONE);
-  EXPECT_EQ(JournalCount("CGUnit_C::RefreshAuraVisuals"), 1u) << "the auras go back to the rider";
 
   // Mounting again takes the fading mount back.
   HMODEL fading = unit->m_fadingPureMountModel;

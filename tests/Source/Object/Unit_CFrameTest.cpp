@@ -537,17 +537,12 @@ TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
 
 TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
-  struct {
-    uint32_t    field, value;
-    const char* call;
-  } const rows[] = {
-      {UNIT_DYNAMIC_FLAGS, 1, "CGUnit_C::OnDynamicFlagsChanged(0x0)"},
-  };
-  for (const auto& r : rows) {
-    s_journal.clear();
-    SetFields(UNIT_A, {{r.field, r.value}});
-    EXPECT_EQ(JournalCount(r.call), 1u) << r.call;
-  }
+  // The lootable bit going off takes the corpse effect away.
+  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 1}});
+  s_journal.clear();
+  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 0}});
+  EXPECT_EQ(JournalCount("UnitEffectGetSlotEffectId(0)"), 1u);
+  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 1}});
   s_journal.clear();
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x200000}});
   EXPECT_EQ(JournalCount("CGUnit_C::UpdateReadyAnim(0)"), 1u) << "after the main hand";
@@ -559,7 +554,7 @@ TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
   unit->Disable(0);
   s_journal.clear();
   SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 0}});
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDynamicFlagsChanged"), 0u) << "a disabled unit watches nothing";
+  EXPECT_EQ(JournalCount("UnitEffectGetSlotEffectId"), 0u) << "a disabled unit watches nothing";
 }
 
 TEST_F(Unit_CFrameTest, CombatTextOfTheLocalPlayerGoesToItsOwnPresentationWhenItHoldsItBack) {
