@@ -9,6 +9,7 @@
 #include "FuzzInterface.h"
 #include "FuzzLibrary.h"
 #include "FrameScript/FrameScript.h"
+#include "Game/Loot.h"
 #include "FuzzObjects.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Object/ObjectClient/Player_CInt.h"
@@ -98,6 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   QDataStoreInitPools();
   // The client starts the script state before any world message; the texts the notices format.
   FrameScript_Initialize();
+  LootInitialize();   // the coin names of the money lines, as entering the world does
   FrameScript_SetGlobalString("RANDOM_ROLL_RESULT", "%s rolls %d (%d-%d)");
   FrameScript_SetGlobalString("BIND_ZONE_DISPLAY", "%s");
   FrameScript_SetGlobalString("DEATHBIND_SUCCESSFUL", "bound");
