@@ -181,35 +181,37 @@ inline uint32_t Blend(uint32_t d, uint32_t s) {
   return out;
 }
 
-// Four pixels at a time: (s - d) * a >> 8 as the high half of (2 (s - d)) * (a << 7), which is
-// the same floor; alpha 255 takes the source colour, the destination alpha stays.
-// The same eight pixels at a time, where the processor has AVX2 (the unpacks and the pack work
-// within 128-bit lanes, so pixels stay in place).
+// Eight pixels at a time, where the processor has AVX2 (the unpacks and the pack work
+// within 128-bit lanes, so pixels stay in place). Alpha 255 is weighted as 256, which gives the
+// source colour exactly, so the product is taken as the high half of (4 (s - d)) * (a << 6).
 __attribute__((target("avx2"))) uint32_t BlendRowAvx2(uint32_t* dst, const uint32_t* src, uint32_t count) {
   const __m256i zero      = _mm256_setzero_si256();
   const __m256i alphaMask = _mm256_set1_epi32((int)0xFF000000);
+  const __m256i full      = _mm256_set1_epi32(255);
+  // The low word of pixels 0, 1 (and 2, 3) of each lane into the four words of each channel.
+  const __m256i spreadLo  = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5,
+                                             0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5);
+  const __m256i spreadHi  = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13,
+                                             8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
   uint32_t      i         = 0;
   for (; i + 8 <= count; i += 8) {
     __m256i s   = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     __m256i d   = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     __m256i a   = _mm256_srli_epi32(s, 24);
-    __m256i a2  = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-    __m256i aLo = _mm256_slli_epi16(_mm256_unpacklo_epi32(a2, a2), 7);
-    __m256i aHi = _mm256_slli_epi16(_mm256_unpackhi_epi32(a2, a2), 7);
+    a           = _mm256_slli_epi32(_mm256_sub_epi32(a, _mm256_cmpeq_epi32(a, full)), 6);
+    __m256i aLo = _mm256_shuffle_epi8(a, spreadLo), aHi = _mm256_shuffle_epi8(a, spreadHi);
     __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
     __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-    __m256i rLo = _mm256_add_epi16(dLo, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sLo, dLo), 1), aLo));
-    __m256i rHi = _mm256_add_epi16(dHi, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sHi, dHi), 1), aHi));
-    __m256i r   = _mm256_packus_epi16(rLo, rHi);
-    __m256i opaque = _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255));
-    r = _mm256_or_si256(_mm256_and_si256(opaque, s), _mm256_andnot_si256(opaque, r));
-    r = _mm256_or_si256(_mm256_and_si256(d, alphaMask), _mm256_andnot_si256(alphaMask, r));
+    __m256i rLo = _mm256_add_epi16(dLo, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sLo, dLo), 2), aLo));
+    __m256i rHi = _mm256_add_epi16(dHi, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(sHi, dHi), 2), aHi));
+    __m256i r   = _mm256_blendv_epi8(_mm256_packus_epi16(rLo, rHi), d, alphaMask);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
   }
   return i;
 }
 
-
+// Four pixels at a time: (s - d) * a >> 8 as the high half of (2 (s - d)) * (a << 7), which is
+// the same floor; alpha 255 takes the source colour, the destination alpha stays.
 void BlendRow(uint32_t* dst, const uint32_t* src, uint32_t count) {
   if (count >= 8 && OsCpuHasAvx2()) {
     uint32_t done = BlendRowAvx2(dst, src, count);

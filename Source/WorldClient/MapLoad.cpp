@@ -70,22 +70,40 @@ CNameBlock        s_mapObjNames;
 bool              s_hasMapObj;
 SMMapObjDef       s_mapObj;
 CMapAreaLow*      s_areaLow[64 * 64];
-// The file's 'MAIN' and 'MAOF' tables as read, before their entries are taken.
+// The file's 'MAIN' (when the reader's window does not hold it) and 'MAOF' tables as read, before
+// their entries are taken.
 uint8_t           s_mainBytes[kMainBytes];
 uint32_t          s_maofOffsets[64 * 64];
 uint16_t          s_areaLowFilled[64 * 64];   // the indices of s_areaLow that hold a record
 uint32_t          s_areaLowCount;
 
 // ---- reading -------------------------------------------------------------------------------------------
-// Reads a file through a 16 KB window with the position kept here, so that the many small chunk
-// headers cost one system call per window and no call asks the file where it stands.
+// Reads a file through a window with the position kept here, so that the many small chunk
+// headers cost one system call per window and no call asks the file where it stands. The window
+// holds a table's fixed header (MVER, MPHD and the 64 KB MAIN) and a whole low-detail file of
+// the usual size in one fill; a fill that stops inside the file ends at a page boundary, so the
+// stream below reads whole pages instead of topping up a partial one with a call of its own.
+constexpr uint32_t kWindowBytes = 68 * 1024;
+constexpr uint32_t kPageBytes   = 4096;
+
 class CChunkReader {
 public:
-  CChunkReader(FILE2REC* file, uint32_t size) : m_file(file), m_size(size) {}
+  // filePos: where the file stands, when the caller knows (a file it has just opened stands at 0).
+  CChunkReader(FILE2REC* file, uint32_t size, uint32_t filePos = ~0u) : m_file(file), m_size(size), m_filePos(filePos) {}
 
   uint32_t Pos() const { return m_pos; }
   uint32_t Size() const { return m_size; }
   void     Seek(uint32_t pos) { m_pos = pos; }
+  // The next count bytes where they lie in the window, or read into buffer when they do not; null
+  // when the file ends first.
+  const uint8_t* View(void* buffer, uint32_t count) {
+    if (m_pos >= m_winPos && (uint64_t)m_pos + count <= (uint64_t)m_winPos + m_winLen) {
+      const uint8_t* at = m_window + (m_pos - m_winPos);
+      m_pos += count;
+      return at;
+    }
+    return Read(buffer, count) ? static_cast<const uint8_t*>(buffer) : nullptr;
+  }
   // False when the file ends first.
   bool     Read(void* out, uint32_t count) {
     uint8_t* to = static_cast<uint8_t*>(out);
@@ -101,6 +119,9 @@ public:
       if (count >= sizeof(m_window))
         return ReadFile(m_pos, to, count) && (m_pos += count, true);
       uint32_t fill = m_size - m_pos < sizeof(m_window) ? m_size - m_pos : (uint32_t)sizeof(m_window);
+      uint32_t end  = (m_pos + fill) & ~(kPageBytes - 1);
+      if (m_pos + fill < m_size && end > m_pos)
+        fill = end - m_pos;
       m_winPos = m_pos, m_winLen = 0;
       if (!ReadFile(m_pos, m_window, fill))
         return false;
@@ -122,10 +143,10 @@ private:
   FILE2REC* m_file;
   uint32_t  m_size;
   uint32_t  m_pos     = 0;
-  uint32_t  m_filePos = ~0u;
+  uint32_t  m_filePos;
   uint32_t  m_winPos  = 0;
   uint32_t  m_winLen  = 0;
-  uint8_t   m_window[16384];
+  uint8_t   m_window[kWindowBytes];
 };
 
 bool ReadExact(CChunkReader& file, void* buffer, uint32_t count) { return file.Read(buffer, count); }
@@ -139,21 +160,29 @@ void Malformed(const char* field, int32_t area = -1) {
   MapReportMalformed(__FILE__, __LINE__, s_reportName, area, field);
 }
 
-// A header chunk whose tag must match and whose fixed amount of data must be in the file.
-bool ReadFixed(CChunkReader& file, uint32_t token, const char* tagText, const char* field, void* data, uint32_t bytes) {
+// A header chunk whose tag must match and whose fixed amount of data must be in the file: the
+// data where the reader holds it (see CChunkReader::View), or null.
+const uint8_t* ViewFixed(CChunkReader& file, uint32_t token, const char* tagText, const char* field, void* buffer,
+                         uint32_t bytes) {
   SIffChunk chunk = {};
   if (!ReadHeader(file, &chunk)) {
     Malformed(field);
-    return false;
+    return nullptr;
   }
   YASSERTTEXT(chunk.token == token, tagText);
   if (chunk.token != token)
-    return false;
-  if (!Fits(file, bytes) || !ReadExact(file, data, bytes)) {
+    return nullptr;
+  const uint8_t* data = Fits(file, bytes) ? file.View(buffer, bytes) : nullptr;
+  if (!data)
     Malformed(field);
-    return false;
-  }
-  return true;
+  return data;
+}
+
+bool ReadFixed(CChunkReader& file, uint32_t token, const char* tagText, const char* field, void* data, uint32_t bytes) {
+  const uint8_t* at = ViewFixed(file, token, tagText, field, data, bytes);
+  if (at && at != data)
+    std::memcpy(data, at, bytes);
+  return at != nullptr;
 }
 
 // Reads a name block and finds its names. Names past the header's count are ignored with one
@@ -229,8 +258,8 @@ bool ReadTableLocked(CChunkReader& file) {
   if (!ReadFixed(file, kMVER, "iffChunk.token=='MVER'", "MVER", &s_version, 4) ||
       !ReadFixed(file, kMPHD, "iffChunk.token=='MPHD'", "MPHD", &s_header, sizeof(s_header)))
     return false;
-  bool ok = ReadFixed(file, kMAIN, "iffChunk.token=='MAIN'", "MAIN", s_mainBytes, kMainBytes) &&
-            TakeAreaEntries(s_mainBytes);
+  const uint8_t* main = ViewFixed(file, kMAIN, "iffChunk.token=='MAIN'", "MAIN", s_mainBytes, kMainBytes);
+  bool           ok   = main && TakeAreaEntries(main);
   return ok && ReadNames(file, kMDNM, "iffChunk.token=='MDNM'", "MDNM", s_header.nDoodadNames, &s_doodadNames) &&
          ReadNames(file, kMONM, "iffChunk.token=='MONM'", "MONM", s_header.nMapObjNames, &s_mapObjNames) &&
          ReadOptionalMapObj(file);
@@ -283,8 +312,15 @@ void ConvertHeights(const int16_t* in, float* out, int16_t* lo, int16_t* hi) {
   }
   *lo = l, *hi = h;
 }
+// Every byte of a record is written below (no padding), so the block goes without the fill pattern.
+static_assert(sizeof(CMapAreaLow) == sizeof(CMapAreaLow::bbox) + sizeof(CMapAreaLow::sphereCenter) +
+                                       sizeof(CMapAreaLow::sphereRadius) + sizeof(CMapAreaLow::origin) +
+                                       sizeof(CMapAreaLow::skip) + sizeof(CMapAreaLow::reserved) +
+                                       sizeof(CMapAreaLow::heights) + sizeof(CMapAreaLow::sceneLink),
+              "CMapAreaLow has padding");
+
 CMapAreaLow* NewAreaLow(uint32_t index, const int16_t* heights) {
-  void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, 0);
+  void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, YMEM_OVERWRITTEN);
   YASSERTTEXT(block, "mapAreaLow");
   if (!block)
     return nullptr;
@@ -331,6 +367,28 @@ bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
   return s_areaLow[index] != nullptr;
 }
 
+// The first area at or after index i with a low-detail record, or 64 * 64. A file has records for
+// the few areas of its map: the empty entries are passed sixteen at a time.
+uint32_t NextLowDetailArea(uint32_t i) {
+  for (; i % 16 && i < 64 * 64; ++i)
+    if (s_maofOffsets[i])
+      return i;
+#if defined(__SSE2__)
+  const __m128i* entries = reinterpret_cast<const __m128i*>(s_maofOffsets);
+  for (; i < 64 * 64; i += 16) {
+    const __m128i* at  = entries + i / 4;
+    __m128i        any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                                      _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF)
+      break;
+  }
+#endif
+  for (; i < 64 * 64; ++i)
+    if (s_maofOffsets[i])
+      return i;
+  return 64 * 64;
+}
+
 bool ReadLowDetailFile(CChunkReader& file) {
   SIffChunk chunk    = {};
   uint32_t  version  = 0;
@@ -358,9 +416,8 @@ bool ReadLowDetailFile(CChunkReader& file) {
   bool ok = Fits(file, kMaofBytes) && ReadExact(file, s_maofOffsets, kMaofBytes);
   if (!ok)
     Malformed("MAOF");
-  for (uint32_t i = 0; ok && i < 64 * 64; ++i)
-    if (s_maofOffsets[i])
-      ok = ReadLowDetailArea(file, i, s_maofOffsets[i]);
+  for (uint32_t i = NextLowDetailArea(0); ok && i < 64 * 64; i = NextLowDetailArea(i + 1))
+    ok = ReadLowDetailArea(file, i, s_maofOffsets[i]);
   return ok;
 }
 
@@ -414,7 +471,7 @@ bool MapReadLowDetail(const char* mapDir, const char* mapName) {
     return true;
   YStrPrintf(s_lowName, sizeof(s_lowName), "%s", path);
   s_reportName = s_lowName;
-  CChunkReader reader(file, YFileGetFileSize(file, nullptr));
+  CChunkReader reader(file, YFileGetFileSize(file, nullptr), 0);
   bool         ok = ReadLowDetailFile(reader);
   YFileCloseFile(file);
   return ok;

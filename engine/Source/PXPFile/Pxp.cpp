@@ -89,14 +89,24 @@ void DecodePalette8888At(const uint32_t colours[256], const uint8_t* index, cons
 }
 
 #if defined(__x86_64__)
-// Eight pixels a step with a gather from the palette; alpha bytes from the plane, or 255.
+// Eight pixels a step: the palette entries by eight loads into the two halves of a register (the
+// processor's gather instruction is slower than the loads), alpha bytes from the plane, or 255.
 template <uint32_t DEPTH>
 __attribute__((target("avx2"))) void DecodePalette8888Avx2(const uint32_t colours[256], const uint8_t* index,
                                                            const uint8_t* plane, size_t pixels, uint8_t* out) {
   size_t i = 0;
   for (; i + 8 <= pixels; i += 8) {
-    __m256i idx    = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(index + i)));
-    __m256i colour = _mm256_i32gather_epi32(reinterpret_cast<const int*>(colours), idx, 4);
+    uint64_t at;
+    memcpy(&at, index + i, 8);
+    __m128i lo = _mm_cvtsi32_si128((int)colours[at & 0xFF]);
+    lo         = _mm_insert_epi32(lo, (int)colours[at >> 8 & 0xFF], 1);
+    lo         = _mm_insert_epi32(lo, (int)colours[at >> 16 & 0xFF], 2);
+    lo         = _mm_insert_epi32(lo, (int)colours[at >> 24 & 0xFF], 3);
+    __m128i hi = _mm_cvtsi32_si128((int)colours[at >> 32 & 0xFF]);
+    hi         = _mm_insert_epi32(hi, (int)colours[at >> 40 & 0xFF], 1);
+    hi         = _mm_insert_epi32(hi, (int)colours[at >> 48 & 0xFF], 2);
+    hi         = _mm_insert_epi32(hi, (int)colours[at >> 56], 3);
+    __m256i colour = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
     __m256i alpha  = _mm256_set1_epi32((int)0xFF000000u);
     if constexpr (DEPTH == 8)
       alpha = _mm256_slli_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(plane + i))), 24);

@@ -36,10 +36,9 @@ public:
 // from blocks keeps the allocator out of the loop.
 struct NODEBLOCK {
   TYLink<NODEBLOCK> m_link;
-  size_t            m_used;
-  size_t            m_capacity;
   uint8_t*          Data()                           { return reinterpret_cast<uint8_t*>(this + 1); }
 };
+static_assert(sizeof(NODEBLOCK) % 16 == 0, "node blocks keep their nodes 16-byte aligned");
 
 class NODEARENA {
 public:
@@ -47,10 +46,23 @@ public:
                     NODEARENA(const NODEARENA&)      = delete;
   NODEARENA&        operator=(const NODEARENA&)      = delete;
                     ~NODEARENA();
-  void*             Alloc(size_t bytes);             // 16-byte aligned
+  // 16-byte aligned; from the room left in the first block without a call.
+  void*             Alloc(size_t bytes) {
+    bytes = (bytes + 15) & ~(size_t)15;
+    if (bytes > m_left)
+      return AllocBlock(bytes);
+    void* at = m_next;
+    m_next  += bytes;
+    m_left  -= bytes;
+    return at;
+  }
 
 private:
+  void*             AllocBlock(size_t bytes);
+
   TYList<NODEBLOCK, &NODEBLOCK::m_link> m_blocks;    // the first has room
+  uint8_t*          m_next = nullptr;                // the first block's room
+  size_t            m_left = 0;
 };
 
 // A hash table whose nodes live in the profile's arena: freeing a node only destroys it.
@@ -146,19 +158,14 @@ NODEARENA::~NODEARENA() {
   }
 }
 
-void* NODEARENA::Alloc(size_t bytes) {
-  bytes = (bytes + 15) & ~(size_t)15;
-  NODEBLOCK* block = m_blocks.Head();
-  if (!block || block->m_capacity - block->m_used < bytes) {
-    size_t capacity = bytes > NODE_BLOCK_BYTES ? bytes : NODE_BLOCK_BYTES;
-    block = new (YMemAlloc(sizeof(NODEBLOCK) + capacity, __FILE__, __LINE__, 0)) NODEBLOCK;
-    block->m_used     = 0;
-    block->m_capacity = capacity;
-    m_blocks.Link(block, STPL_LINK_AFTER, nullptr);
-  }
-  void* at = block->Data() + block->m_used;
-  block->m_used += bytes;
-  return at;
+// A new first block for a node that does not fit in the room left (which is given up).
+void* NODEARENA::AllocBlock(size_t bytes) {
+  size_t     capacity = bytes > NODE_BLOCK_BYTES ? bytes : NODE_BLOCK_BYTES;
+  NODEBLOCK* block    = new (YMemAlloc(sizeof(NODEBLOCK) + capacity, __FILE__, __LINE__, 0)) NODEBLOCK;
+  m_blocks.Link(block, STPL_LINK_AFTER, nullptr);
+  m_next = block->Data() + bytes;
+  m_left = capacity - bytes;
+  return block->Data();
 }
 
 void VALUES::Grow() {
@@ -236,8 +243,7 @@ inline uint32_t HashName(const char* name) {
   uint32_t hash = 2166136261u;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
     uint32_t c = *p;
-    if (c - 'A' < 26u)
-      c += 'a' - 'A';
+    c |= (uint32_t)(c - 'A' < 26u) << 5;   // 'A'..'Z' to 'a'..'z' without a branch
     hash = (hash ^ c) * 16777619u;
   }
   return hash;

@@ -7,6 +7,7 @@
 #include "Common/ComponentCore/TexComponent.h"
 
 #include <string>
+#include <vector>
 
 using namespace component_test;
 
@@ -243,4 +244,33 @@ TEST_F(TexComponent, BlendedRowsFollowTheFormula) {
                                                      : Blend(before[i], src[i]);
     EXPECT_EQ(dest[i], expected) << i;
   }
+}
+
+// Every alpha against every pair of source and destination channel values, in whole rows as the
+// wide paths take them: column x blends with alpha x, row y carries the source value y.
+TEST_F(TexComponent, BlendedImagesMatchTheFormulaForEveryValue) {
+  constexpr uint32_t SIDE = 256;
+  std::vector<uint32_t> src(SIDE * SIDE);
+  for (uint32_t y = 0; y < SIDE; ++y)
+    for (uint32_t x = 0; x < SIDE; ++x)
+      src[y * SIDE + x] = x << 24 | y << 16 | (255 - y) << 8 | (y * 37 & 0xFF);
+  uint32_t*   dest      = static_cast<uint32_t*>(TexComponentDestination()[0]);
+  void*       levels[1] = {src.data()};
+  TEXTUREINFO info      = {SIDE, SIDE, GxTex_Argb8888, 1, 0, 8};
+  uint32_t    wrong     = 0;
+  for (uint32_t v = 0; v < 256; ++v) {
+    for (uint32_t i = 0; i < SIDE * SIDE; ++i)
+      dest[i] = (i & 0xFF) << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A);
+    TexComponentDrawImage(info, levels, 0, 0);
+    for (uint32_t i = 0; i < SIDE * SIDE; ++i) {
+      uint32_t before = (i & 0xFF) << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A);
+      uint32_t a      = src[i] >> 24;
+      uint32_t expected = a == 0 ? before : a == 255 ? (before & 0xFF000000u) | (src[i] & 0xFFFFFFu)
+                                                     : Blend(before, src[i]);
+      if (dest[i] != expected && wrong++ < 5)
+        ADD_FAILURE() << "destination value " << v << ", pixel " << i << ": " << std::hex << dest[i] << " not "
+                      << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }

@@ -158,6 +158,37 @@ TEST_F(MapLoadTest, HostileNameBlocksAndEntriesStayInside) {
   }
 }
 
+// Of several entries past the file, the first is reported by its area; the entries before it are
+// taken, it is taken too, and the ones after it keep what the last good table gave them.
+TEST_F(MapLoadTest, TheFirstAreaEntryPastTheFileStopsTheTable) {
+  MapGenTable table = SmallTable();
+  table.areas[40 * 64 + 3];
+  MapGenFile good = MapGenWriteTable(table);
+  ASSERT_TRUE(OpenTable(good));
+  const uint32_t later = 40 * 64 + 3;
+  const uint32_t kept  = CMap::areaInfo[later].offset;
+  ASSERT_NE(kept, 0u);
+  struct Row { uint32_t first, second; } rows[] = {{17, 31}, {16, 2000}, {15, 4095}, {4094, 4095}, {0, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first);
+    MapGenFile file = good;
+    file.Set32("MAIN." + std::to_string(row.first) + ".offset", 0x100);
+    file.Set32("MAIN." + std::to_string(row.first) + ".size", 0x7FFFFFFFu);
+    file.Set32("MAIN." + std::to_string(row.second) + ".offset", 0xFFFFFFF0u);
+    ContinuingReports reports;
+    EXPECT_FALSE(OpenTable(file));
+    ASSERT_EQ(reports.Count(YERR_ASSERTION), 1u);
+    EXPECT_NE(reports.Reports()[0].text.find("area " + std::to_string(row.first) + ":"), std::string::npos)
+        << reports.Reports()[0].text;
+    EXPECT_EQ(CMap::areaInfo[row.first].offset, 0x100u);
+    EXPECT_EQ(CMap::areaInfo[row.first].size, 0x7FFFFFFFu);
+    if (row.first < later) {
+      EXPECT_EQ(CMap::areaInfo[later].offset, kept);
+    }
+    ASSERT_TRUE(OpenTable(good));
+  }
+}
+
 // ---- low detail ------------------------------------------------------------------------------------------
 class MapLowDetailTest : public MapFileTest {
 protected:
@@ -191,6 +222,22 @@ TEST_F(MapLowDetailTest, RecordsOfTheSample) {
   EXPECT_FLOAT_EQ(hill->sphereRadius, (hill->bbox.max - hill->sphereCenter).Mag());
   MapFreeLowDetail();
   EXPECT_EQ(MapLowDetailArea(31, 31), nullptr);
+}
+
+// Records at the edges of the groups the empty entries are passed in, and at both ends of the table.
+TEST_F(MapLowDetailTest, RecordsAtEveryPlaceOfTheTable) {
+  MapGenLowDetail low;
+  const uint32_t  places[] = {0, 1, 15, 16, 17, 31, 32, 47, 63, 64, 2047, 2048, 4079, 4080, 4094, 4095};
+  for (uint32_t i : places)
+    low.areas[i].fill((int16_t)i);
+  ASSERT_TRUE(Read(MapGenWriteLowDetail(low)));
+  for (uint32_t i = 0; i < 4096; ++i) {
+    CMapAreaLow* record = MapLowDetailTable()[i];
+    ASSERT_EQ(record != nullptr, low.areas.count(i) == 1) << i;
+    if (record) {
+      EXPECT_EQ(record->heights[544], (float)i) << i;
+    }
+  }
 }
 
 TEST_F(MapLowDetailTest, TablesOfTheTwoFilesAreIndependent) {

@@ -111,6 +111,34 @@ TEST(PxpFile, PaletteDecodesEveryAlphaDepth) {
   }
 }
 
+// Every palette index at every position of the wide path's eight-pixel step, with and without an
+// alpha plane, decodes to the entry and alpha byte pixel by pixel.
+TEST(PxpFile, PaletteDecodesEveryIndexAtEveryPlace) {
+  constexpr uint32_t SIDE = 48;   // 2304 pixels: each index at each of the eight places and more
+  auto index = [](uint32_t i) { return uint8_t(i * 37 + i / 256); };
+  for (uint8_t depth : {uint8_t(8), uint8_t(0)}) {
+    PxpLayout layout = tex_test::PxpPalette(SIDE, SIDE, false, depth, [&](uint32_t, uint32_t i) { return index(i); },
+                                            [](uint32_t, uint32_t i) { return uint8_t(i * 11 + 3); });
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 4; ++c)
+        layout.palette[i][c] = uint8_t(i * (c + 3) + c);
+    Bytes    file = Pxp(layout);
+    CPXPFile pxp;
+    ASSERT_TRUE(pxp.Source(file.data(), (uint32_t)file.size()));
+    std::vector<uint8_t> out(SIDE * SIDE * 4);
+    ASSERT_TRUE(pxp.Lock2(PIXEL_ARGB8888, 0, out.data(), nullptr));
+    uint32_t wrong = 0;
+    for (uint32_t i = 0; i < SIDE * SIDE; ++i) {
+      const uint8_t* entry    = layout.palette[index(i)];
+      uint32_t       alpha    = depth == 8 ? uint8_t(i * 11 + 3) : 0xFFu;
+      uint32_t       expected = alpha << 24 | (uint32_t)entry[2] << 16 | (uint32_t)entry[1] << 8 | entry[0];
+      if (At32(out.data(), i) != expected && wrong++ < 5)
+        ADD_FAILURE() << "depth " << int(depth) << ", pixel " << i << ": " << std::hex << At32(out.data(), i);
+    }
+    EXPECT_EQ(wrong, 0u) << int(depth);
+  }
+}
+
 TEST(PxpFile, DirectLevels) {
   // A DXT1 lock points into the file's bytes.
   Bytes    dxt = Pxp(tex_test::PxpDxt1(16, 16, true, 0, tex_test::Dxt1Block(0xF800, 0x001F, 0)));
