@@ -4,6 +4,7 @@
 //   ModelSetAnimation calls with the animation ids precomputed, on the same models.
 #include "BenchTemp.h"
 #include "BenchUnitFiles.h"
+#include "BenchUnits.h"
 #include "Base/CDataStore.h"
 #include "Base/Status.h"
 #include "DB/DBClient/ClientDB.h"
@@ -40,55 +41,13 @@ struct FIXTURE {
   std::vector<CGUnit_C*> units;
 
   FIXTURE() {
-    ClientObjectsStartShared();
-    NetClient* net = new NetClient;
-    net->Initialize();
-    ClientObjectsBind(net);
-    std::string dir = BenchTempDir("unitanimbench");
-    std::filesystem::create_directories(dir + "/DBFilesClient");
-    std::filesystem::create_directories(dir + "/Creature/Biped");
-    BenchWriteUnitModel(dir + "/Creature/Biped/Biped.mdx");
-    WriteTables(dir + "/DBFilesClient/");
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    g_creatureModelDataDB.Load();
-    g_creatureDisplayInfoDB.Load();
-    g_creatureSoundDataDB.Load();
-    g_unitBloodLevelsDB.Load();
-    AsyncFileReadInitialize();
-    ModelInitialize();
-    ObjUpdateBuilder b;
-    for (uint32_t i = 0; i < UNITS; ++i) {
-      uint64_t guid = UNIT_BASE + i;
-      b.Create(guid, ID_UNIT,
-               ObjUpdateBuilder::CreateFields(guid, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
-                                                              {UNIT_FIELD_MAXHEALTH, 100}}));
-    }
-    testpeer::Bytes body = b.Body();
-    CDataStore      msg;
-    msg.SetBorrowed(body.data(), (uint32_t)body.size());
-    ClntObjMgrHandleUpdateObject(1, &msg);
-    for (int i = 0; i < 10000 && (ModelAsyncWaitingCount() || ModelAsyncPendingCount() || AsyncFileReadIsBusy()); ++i) {
-      AsyncFileReadWaitAll();
-      AsyncFileReadPoll(nullptr, nullptr);
-    }
-    for (uint32_t i = 0; i < UNITS; ++i) {
-      CGObject_C* object = ClntObjMgrGetObjectPtr(UNIT_BASE + i);
-      if (!object)
-        abort();
-      CGUnit_C* unit = static_cast<CGUnit_C*>(object);
-      unit->UpdateModelReady();
-      unit->OnFirstDrawReady();
-      if (!ModelIsLoaded(unit->CharModel(), 0))
-        abort();
+    BenchStartUnitWorld("unitanimbench");
+    units = BenchCreateReadyUnits(UNITS, UNIT_BASE);
+    for (CGUnit_C* unit : units)
       unit->SetDrawn(1);   // in view, as the world frame leaves the units it draws
-      units.push_back(unit);
-    }
     // The units go before the pools they hold records of (static objects end after this).
     std::atexit([] { ClntObjMgrShutdown(); });
   }
-
-  static void WriteTables(const std::string& dir) { BenchWriteUnitTables(dir, "Creature\\Biped\\Biped.mdx"); }
 };
 
 FIXTURE& Fixture() {

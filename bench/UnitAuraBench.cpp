@@ -5,6 +5,7 @@
 //   colours on the same models.
 #include "BenchTemp.h"
 #include "BenchUnitFiles.h"
+#include "BenchUnits.h"
 #include "Base/CDataStore.h"
 #include "Base/Status.h"
 #include "DB/DBClient/ClientDB.h"
@@ -46,59 +47,19 @@ struct FIXTURE {
   std::vector<CGUnit_C*> units;
 
   FIXTURE() {
-    ClientObjectsStartShared();
-    NetClient* net = new NetClient;
-    net->Initialize();
-    ClientObjectsBind(net);
-    std::string dir = BenchTempDir("unitaurabench");
-    std::filesystem::create_directories(dir + "/DBFilesClient");
-    std::filesystem::create_directories(dir + "/Creature/Biped");
-    BenchWriteUnitModel(dir + "/Creature/Biped/Biped.mdx");
-    WriteTables(dir + "/DBFilesClient/");
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    g_creatureModelDataDB.Load();
-    g_creatureDisplayInfoDB.Load();
-    g_creatureSoundDataDB.Load();
-    g_unitBloodLevelsDB.Load();
+    BenchStartUnitWorld("unitaurabench", WriteTables);
     g_spellVisualKitDB.Load();
-    AsyncFileReadInitialize();
-    ModelInitialize();
-    ObjUpdateBuilder b;
-    for (uint32_t i = 0; i < UNITS; ++i) {
-      uint64_t guid = UNIT_BASE + i;
-      b.Create(guid, ID_UNIT,
-               ObjUpdateBuilder::CreateFields(guid, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
-                                                              {UNIT_FIELD_MAXHEALTH, 100}}));
-    }
-    testpeer::Bytes body = b.Body();
-    CDataStore      msg;
-    msg.SetBorrowed(body.data(), (uint32_t)body.size());
-    ClntObjMgrHandleUpdateObject(1, &msg);
-    for (int i = 0; i < 10000 && (ModelAsyncWaitingCount() || ModelAsyncPendingCount() || AsyncFileReadIsBusy()); ++i) {
-      AsyncFileReadWaitAll();
-      AsyncFileReadPoll(nullptr, nullptr);
-    }
-    for (uint32_t i = 0; i < UNITS; ++i) {
-      CGObject_C* object = ClntObjMgrGetObjectPtr(UNIT_BASE + i);
-      if (!object)
-        abort();
-      CGUnit_C* unit = static_cast<CGUnit_C*>(object);
-      unit->UpdateModelReady();
-      unit->OnFirstDrawReady();
-      if (!ModelIsLoaded(unit->CharModel(), 0))
-        abort();
+    units = BenchCreateReadyUnits(UNITS, UNIT_BASE);
+    for (CGUnit_C* unit : units) {
       unit->AddKitSpellEffect(0, g_spellVisualKitDB.GetRecord(KIT_TINT));
       unit->AddKitSpellEffect(1, g_spellVisualKitDB.GetRecord(KIT_SIZE));
       unit->AddKitSpellEffect(2, g_spellVisualKitDB.GetRecord(KIT_GLOW));
-      units.push_back(unit);
     }
     // The units go before the pools they hold records of (static objects end after this).
     std::atexit([] { ClntObjMgrShutdown(); });
   }
 
   static void WriteTables(const std::string& dir) {
-    BenchWriteUnitTables(dir, "Creature\\Biped\\Biped.mdx");
     DbcWriter kits(*DbcFindLayout("SpellVisualKit.dbc"));
     auto kit = [&](int32_t id, int32_t kind, float a, float b) {
       kits.AddRow().Int("ID", id).Int("AnimID", -1).Int("Column12", kind).Float("characterParam", 0, a)

@@ -7,6 +7,7 @@
 // - NamePlates256: sorting and laying out 256 name plates, against std::sort of their keys.
 #include "BenchTemp.h"
 #include "BenchUnitFiles.h"
+#include "BenchUnits.h"
 #include "Base/CDataStore.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Model/Model.h"
@@ -71,53 +72,17 @@ struct FIXTURE {
 
   FIXTURE() {
     WorldFrameInstallHooks();   // the name plates ask the world frame, as in the client
-    ClientObjectsStartShared();
-    NetClient* net = new NetClient;
-    net->Initialize();
-    ClientObjectsBind(net);
-    std::string dir = BenchTempDir("unitframebench");
-    std::filesystem::create_directories(dir + "/DBFilesClient");
-    std::filesystem::create_directories(dir + "/Creature/Biped");
-    BenchWriteUnitModel(dir + "/Creature/Biped/Biped.mdx");
-    BenchWriteUnitTables(dir + "/DBFilesClient/", "Creature\\Biped\\Biped.mdx");
-    YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    g_creatureModelDataDB.Load();
-    g_creatureDisplayInfoDB.Load();
-    g_creatureSoundDataDB.Load();
-    g_unitBloodLevelsDB.Load();
-    AsyncFileReadInitialize();
-    ModelInitialize();
+    BenchStartUnitWorld("unitframebench");
     MovementInitialize("", 1);
     ClntObjMgrSetServices(&s_services);
     CGUnit_C::Initialize();
-    ObjUpdateBuilder b;
-    for (uint32_t i = 0; i < UNITS + MOVERS; ++i) {
-      uint64_t             guid = UNIT_BASE + i;
+    std::vector<CGUnit_C*> all = BenchCreateReadyUnits(UNITS + MOVERS, UNIT_BASE, [](uint32_t i) {
       testpeer::MoveRecord at;
       at.pos[0] = (float)(i % 25) * 4.0f - 48.0f, at.pos[1] = (float)(i / 25 % 20) * 4.0f - 40.0f;
-      b.Create(guid, ID_UNIT,
-               ObjUpdateBuilder::CreateFields(guid, ID_UNIT, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
-                                                              {UNIT_FIELD_MAXHEALTH, 100}}),
-               0, at);
-    }
-    testpeer::Bytes body = b.Body();
-    CDataStore      msg;
-    msg.SetBorrowed(body.data(), (uint32_t)body.size());
-    ClntObjMgrHandleUpdateObject(1, &msg);
-    for (int i = 0; i < 10000 && (ModelAsyncWaitingCount() || ModelAsyncPendingCount() || AsyncFileReadIsBusy()); ++i) {
-      AsyncFileReadWaitAll();
-      AsyncFileReadPoll(nullptr, nullptr);
-    }
+      return at;
+    });
     for (uint32_t i = 0; i < UNITS + MOVERS; ++i) {
-      CGObject_C* object = ClntObjMgrGetObjectPtr(UNIT_BASE + i);
-      if (!object)
-        abort();
-      CGUnit_C* unit = static_cast<CGUnit_C*>(object);
-      unit->UpdateModelReady();
-      unit->OnFirstDrawReady();
-      if (!ModelIsLoaded(unit->CharModel(), 0))
-        abort();
+      CGUnit_C* unit = all[i];
       // No map is loaded: an entity would search the terrain for its place every frame, which is
       // the world's cost (its own benchmarks), not the units'.
       unit->RemoveWorldEntity();
@@ -183,7 +148,7 @@ void Base_UnitMessages10000(benchmark::State& state) {
       void* bytes = nullptr;
       msg.GetDataInSitu(bytes, MOVESTATUS_SHORT_BYTES);
       if (bytes)
-        memcpy(&found->second, bytes, MOVESTATUS_SHORT_BYTES);
+        memcpy(static_cast<void*>(&found->second), bytes, MOVESTATUS_SHORT_BYTES);   // the record's leading bytes
       benchmark::DoNotOptimize(found->second);
     }
 }
