@@ -71,7 +71,7 @@ void Ours_Missiles200(benchmark::State& state) {
       benchmark::DoNotOptimize(MoveMissile(UnitEffectMissileAt(i)));
 }
 
-void Base_Probes200(benchmark::State& state) {
+void Base_Missiles200(benchmark::State& state) {
   Sample& s = S();
   for (auto _ : state)
     for (int i = 0; i < kMissiles; ++i) {
@@ -83,6 +83,6 @@ void Base_Probes200(benchmark::State& state) {
 }
 
 BENCHMARK(Ours_Missiles200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Base_Probes200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Base_Missiles200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "Quillan/CMath.h"
 #include "Services/SysMessage.h"
 #include "SoundInterface/SoundInterface.h"
-#include "Ui/CGCamera.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "WorldClient/World.h"
 #include "YErr.h"
 #include "YStr.h"
@@ -107,20 +107,13 @@ EFFECTSTATE& State() {
   return s_state;
 }
 
-CGUnit_C* UnitOf(uint64_t guid) {
-  if (!guid)
-    return nullptr;
-  CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
-  return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
-}
-
 void TakeDeathHold(uint64_t guid) {
-  if (CGUnit_C* unit = UnitOf(guid))
+  if (CGUnit_C* unit = UnitEffectsUnitOf(guid))
     unit->AddDeathHold(guid, "UnitEffectOneShot", __FILE__, __LINE__);
 }
 
 void Wound(uint64_t guid) {
-  if (CGUnit_C* unit = UnitOf(guid))
+  if (CGUnit_C* unit = UnitEffectsUnitOf(guid))
     unit->SetVictimState(WOUND_STATE, unit->GetHealth() <= 0, WOUND_MS);
 }
 
@@ -186,7 +179,7 @@ void OnUnitAnimEvent(const char* name, const C3Vector* position, void* param) {
     return;
   auto*          node = static_cast<ONESHOTEFFECTNODE*>(param);
   const C3Vector at   = position ? *position : C3Vector(0.0f);
-  CGUnit_C*      unit = UnitOf(node->guid);
+  CGUnit_C*      unit = UnitEffectsUnitOf(node->guid);
   if (!strncmp(name, "$SND", 4) || !strncmp(name, "SNDX", 4)) {
     C3Vector sound = at;
     if (unit) {
@@ -335,6 +328,13 @@ void PrecacheEffect(int32_t id) {
 
 }  // namespace
 
+CGUnit_C* UnitEffectsUnitOf(uint64_t guid) {
+  if (!guid)
+    return nullptr;
+  CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
+  return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
+}
+
 // ---- node operations ------------------------------------------------------------------------------
 void ONESHOTEFFECTNODE::ReleaseDeathHolds() {
   if (flags & (NODE_RELEASED | NODE_NEVERHOLD))
@@ -342,7 +342,7 @@ void ONESHOTEFFECTNODE::ReleaseDeathHolds() {
   flags |= NODE_RELEASED;
   if (!(flags & NODE_HELD))
     return;
-  if (CGUnit_C* unit = UnitOf(guid))
+  if (CGUnit_C* unit = UnitEffectsUnitOf(guid))
     unit->ReleaseDeathHold(guid, "ONESHOTEFFECTNODE::ReleaseDeathHolds", __FILE__, __LINE__);
 }
 
@@ -353,7 +353,7 @@ void ONESHOTSTANDALONEEFFECTNODE::ReleaseDeathHolds() {
   if (!(flags & NODE_HELD))
     return;
   for (uint64_t guid : targets)
-    if (CGUnit_C* unit = UnitOf(guid))
+    if (CGUnit_C* unit = UnitEffectsUnitOf(guid))
       unit->ReleaseDeathHold(guid, "ONESHOTSTANDALONEEFFECTNODE::ReleaseDeathHolds", __FILE__, __LINE__);
 }
 
@@ -432,7 +432,7 @@ void UnitEffectPlaySlot(uint32_t slot, const C3Vector* position, uint64_t guid, 
                         int useAlternateModel) {
   if (!guid || slot >= NUM_UNITEFFECTSLOTS)
     return;
-  CGUnit_C* unit = UnitOf(guid);
+  CGUnit_C* unit = UnitEffectsUnitOf(guid);
   if (!unit)
     return;
   const SpellVisualEffectNameRec* row = g_spellVisualEffectNameDB.GetRecord((int32_t)State().slots[slot]);
@@ -610,7 +610,7 @@ uint32_t UnitEffectGetHitLocation(uint32_t spell, uint64_t caster) {
     return 1;
   SpellVisualRec        local;
   const SpellVisualRec* visual = nullptr;
-  if (CGUnit_C* unit = UnitOf(caster))
+  if (CGUnit_C* unit = UnitEffectsUnitOf(caster))
     visual = unit->GetSpellVisual(spellRow, &local);
   else
     visual = g_spellVisualDB.GetRecord(spellRow->m_SpellVisualID);
@@ -732,7 +732,7 @@ void PlayEffectCameraShake(const char* data, const C3Vector& position) {
   if (!YASSERTTEXT(camera, "camera"))
     return;
   for (int32_t shake : row->m_CameraShake)
-    camera->AddCameraShakeAt((uint32_t)shake, position);
+    WorldFrameHooks().CameraAddCameraShakeAt(camera, (uint32_t)shake, position);
 }
 
 uint32_t UnitEffectNodeCount(uint64_t guid) {

@@ -70,13 +70,6 @@ MISSILESTATE& State() {
   return s_state;
 }
 
-CGUnit_C* UnitOf(uint64_t guid) {
-  if (!guid)
-    return nullptr;
-  CGObject_C* object = ClntObjMgrObjectPtr(__FILE__, __LINE__, guid);
-  return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
-}
-
 // A vertical probe at (x, y) from z + above down to z - below; the hit height and the facet.
 bool ProbeGround(float x, float y, float z, float above, float below, float* ground, C4Plane* facet) {
   C3Vector segment[2] = {C3Vector(x, y, z + above), C3Vector(x, y, z - below)};
@@ -118,7 +111,7 @@ void DestroyMissile(MISSILENODE* missile) {
     SoundInterfaceFadeOutAndRelease(missile->sound, 2.0f);
   missile->sound = nullptr;
   if (missile->target)
-    if (CGUnit_C* unit = UnitOf(missile->target))
+    if (CGUnit_C* unit = UnitEffectsUnitOf(missile->target))
       unit->ReleaseDeathHold(missile->caster, "MISSILENODE immaturely freed", __FILE__, __LINE__);
   missile->target = 0;
   auto it = std::find(s.list.begin(), s.list.end(), missile);
@@ -129,7 +122,7 @@ void DestroyMissile(MISSILENODE* missile) {
 }
 
 void Arrive(MISSILENODE* missile) {
-  CGUnit_C* unit = UnitOf(missile->target);
+  CGUnit_C* unit = UnitEffectsUnitOf(missile->target);
   if (!unit)
     return;
   if (missile->showMiss) {
@@ -151,7 +144,7 @@ void Arrive(MISSILENODE* missile) {
       unit->PlayImpactKit(missile->spell, kit);
   }
   // The outcome may have taken the unit away.
-  if (CGUnit_C* still = UnitOf(missile->target))
+  if (CGUnit_C* still = UnitEffectsUnitOf(missile->target))
     still->ReleaseDeathHold(missile->caster, "MoveMissile", __FILE__, __LINE__);
   missile->target = 0;
 }
@@ -243,7 +236,7 @@ void UnitEffectAddMissile(const UNITMISSILELAUNCH& launch, uint32_t elapsedMs) {
   missile->flightTime = UnitEffectFlightTime(std::sqrt(std::max(squared, 0.0f)), launch.speed, elapsedMs);
   if (missile->flightTime > 0)
     missile->flags |= FLAG_FLIGHT;
-  if (CGUnit_C* unit = UnitOf(missile->target))
+  if (CGUnit_C* unit = UnitEffectsUnitOf(missile->target))
     unit->AddDeathHold(casterGuid, "UnitEffectAddMissile", __FILE__, __LINE__);
 }
 
