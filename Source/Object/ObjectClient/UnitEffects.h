@@ -108,4 +108,6 @@ uint32_t      UnitEffectFlightTime     (float distance, float speed, uint32_t el
 uint32_t      UnitEffectMissileCount   ();
 MISSILENODE*  UnitEffectMissileAt      (uint32_t index);
 void          UnitEffectMissilePosition(const MISSILENODE* missile, NQuillan::C3Vector* current, uint32_t* motion);
+void          UnitEffectMissileAim     (const MISSILENODE* missile, NQuillan::C3Vector* start,
+                                        NQuillan::C3Vector* destination, float* facing, float* pitch);
 void          UnitEffectsDestroyMissiles();

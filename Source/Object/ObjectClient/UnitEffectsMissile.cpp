@@ -34,6 +34,7 @@ struct MISSILENODE {
   C3Vector start;
   C3Vector current;
   C3Vector destination;
+  C3Vector aimedAt;      // the destination facing and pitch were computed for
   C3Vector normal{0.0f, 0.0f, 1.0f};
   uint64_t target = 0;
   uint32_t launchTime = 0;
@@ -55,6 +56,7 @@ constexpr uint32_t PROBE_FLAGS      = 273;
 constexpr float    GROUND_CLEARANCE = 0.3f;
 constexpr uint32_t FLAG_FLIGHT      = 0x1;
 constexpr uint32_t FLAG_SPEEDSET    = 0x2;
+constexpr uint32_t FLAG_AIMED       = 0x4;   // facing and pitch hold for aimedAt
 constexpr uint32_t REASON_BLOCKED   = 7;
 constexpr uint32_t REASON_DEFLECTED = 9;
 constexpr uint32_t NUM_MISSREASONS  = 10;
@@ -266,12 +268,19 @@ bool MoveMissile(MISSILENODE* missile) {
     }
     missile->current.x = x;
     missile->current.y = y;
-    missile->facing    = MovementGetFacing(missile->start, missile->destination);
+    // Facing and pitch depend on the start and the destination alone: a missile that does not
+    // home in keeps them.
+    if (!(missile->flags & FLAG_AIMED) || missile->aimedAt.x != missile->destination.x ||
+        missile->aimedAt.y != missile->destination.y || missile->aimedAt.z != missile->destination.z) {
+      missile->facing  = MovementGetFacing(missile->start, missile->destination);
+      missile->pitch   = -std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+      missile->aimedAt = missile->destination;
+      missile->flags |= FLAG_AIMED;
+    }
     if (missile->sound) {
       const C3Vector velocity = missile->destination - missile->current;
       missile->sound->SetPosition(missile->current, &velocity);
     }
-    missile->pitch = -std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
     return true;
   }
   Arrive(missile);
@@ -313,6 +322,16 @@ uint32_t UnitEffectMissileCount() { return (uint32_t)State().list.size(); }
 MISSILENODE* UnitEffectMissileAt(uint32_t index) {
   MISSILESTATE& s = State();
   return index < s.list.size() ? s.list[index] : nullptr;
+}
+
+void UnitEffectMissileAim(const MISSILENODE* missile, C3Vector* start, C3Vector* destination, float* facing,
+                          float* pitch) {
+  if (!missile)
+    return;
+  *start       = missile->start;
+  *destination = missile->destination;
+  *facing      = missile->facing;
+  *pitch       = missile->pitch;
 }
 
 void UnitEffectMissilePosition(const MISSILENODE* missile, C3Vector* current, uint32_t* motion) {

@@ -2,6 +2,7 @@
 #include "UnitFixture.h"
 
 #include "Console/ConsoleVar.h"
+#include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/UnitEffects.h"
 
 #include <cmath>
@@ -279,6 +280,25 @@ TEST_F(UnitEffectsTest, MissilePausedWhileSwitchedOffAndVanishedTarget) {
   EXPECT_EQ(UnitEffectMissileCount(), 0u);
   UnitEffectAddMissile(Missile(UNIT_A, 20.0f), 0);
   EXPECT_EQ(UnitEffectMissileCount(), 0u) << "an unknown target launches nothing";
+}
+
+TEST_F(UnitEffectsTest, KeptAimMatchesAFreshOneWhileTheTargetMoves) {
+  CGUnit_C* target = Unit(UNIT_B);
+  UnitEffectAddMissile(Missile(UNIT_B, 1.0f), 0);
+  ASSERT_EQ(UnitEffectMissileCount(), 1u);
+  const C3Vector moves[] = {{0, 0, 0}, {0, 0, 0}, {3, 4, 1}, {3, 4, 1}, {-2, 7, 0}, {0, 0, 0}};
+  for (const C3Vector& at : moves) {
+    target->m_movement.m_position = at;
+    AdvanceMs(100);
+    Update();
+    C3Vector start, destination;
+    float    facing = 0, pitch = 0;
+    UnitEffectMissileAim(UnitEffectMissileAt(0), &start, &destination, &facing, &pitch);
+    const C3Vector d = destination - start;
+    EXPECT_EQ(destination.x, at.x) << "homes in";
+    EXPECT_EQ(facing, MovementGetFacing(start, destination));
+    EXPECT_EQ(pitch, -std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+  }
 }
 
 }  // namespace
