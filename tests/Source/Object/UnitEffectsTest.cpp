@@ -2,7 +2,12 @@
 #include "UnitFixture.h"
 
 #include "Console/ConsoleVar.h"
+#include "MapGen.h"
 #include "Object/Movement/Movement.h"
+#include "Services/Texture.h"
+#include "WorldClient/Map.h"
+#include "WorldClient/MapLoad.h"
+#include "WorldClient/World.h"
 #include "Object/ObjectClient/UnitEffects.h"
 
 #include <cmath>
@@ -280,6 +285,63 @@ TEST_F(UnitEffectsTest, MissilePausedWhileSwitchedOffAndVanishedTarget) {
   EXPECT_EQ(UnitEffectMissileCount(), 0u);
   UnitEffectAddMissile(Missile(UNIT_A, 20.0f), 0);
   EXPECT_EQ(UnitEffectMissileCount(), 0u) << "an unknown target launches nothing";
+}
+
+// Over the sample map's hill: a straight line from ground + 0.5 to ground + 0.5 that cuts into the
+// hill is lifted to 0.3 above the ground under it.
+TEST_F(UnitEffectsTest, AStraightMissileStaysAboveRisingGround) {
+  std::string error;
+  ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
+  YFileRescanBaseDir();
+  m_device->m_caps.m_maxTextureSize = 256;
+  TextureInitialize();
+  CWorld::renderFlags = 0;
+  CMap::Initialize();
+  g_mapLoadSynchronous = 1;
+  CWorld::SetFarClip(1000.0f);
+  CWorld::LoadMap("Testmap", C3Vector(0.0f, 0.0f, 10.0f));
+  AsyncFileReadWaitAll();
+  auto ground = [](float x, float y) { return CWorld::GetHeight(x, y); };
+  // The first line along x whose straight height passes more than a unit under the ground.
+  C3Vector a, b;
+  bool     found = false;
+  for (float y = -400.0f; y <= 400.0f && !found; y += 20.0f)
+    for (float x = -400.0f; x <= 340.0f && !found; x += 20.0f) {
+      a = C3Vector(x, y, ground(x, y) + 0.5f);
+      b = C3Vector(x + 60.0f, y, ground(x + 60.0f, y) + 0.5f);
+      for (int i = 1; i < 60 && !found; ++i) {
+        float f = (float)i / 60.0f;
+        found   = ground(a.x + 60.0f * f, y) - (a.z + (b.z - a.z) * f) > 1.0f;
+      }
+    }
+  ASSERT_TRUE(found) << "the sample map has a hill";
+  UNITMISSILELAUNCH launch;
+  launch.launch      = a;
+  launch.destination = b;
+  launch.speed       = 60.0f;   // a second
+  launch.effect      = 4;
+  UnitEffectAddMissile(launch, 0);
+  ASSERT_EQ(UnitEffectMissileCount(), 1u);
+  float lowest = 1e9f, lifted = 0.0f;
+  while (UnitEffectMissileCount()) {
+    AdvanceMs(20);
+    C3Vector at;
+    MISSILENODE* missile = UnitEffectMissileAt(0);
+    if (!MoveMissile(missile))
+      break;
+    UnitEffectMissilePosition(missile, &at, nullptr);
+    const float f = (at.x - a.x) / 60.0f;
+    lowest        = std::min(lowest, at.z - ground(at.x, at.y));
+    lifted        = std::max(lifted, at.z - (a.z + (b.z - a.z) * f));
+  }
+  EXPECT_GE(lowest, 0.3f - 1e-3f);
+  EXPECT_GT(lifted, 0.5f) << "the ground lifted it off its line";
+  MapUnload();
+  CMap::bActive = false;
+  CMap::Shutdown();
+  g_mapLoadSynchronous = 0;
+  ModelCacheClear();
+  TextureShutdown();
 }
 
 TEST_F(UnitEffectsTest, KeptAimMatchesAFreshOneWhileTheTargetMoves) {
