@@ -4,7 +4,6 @@
 #include "Console/ConsoleVar.h"
 #include "MapGen.h"
 #include "Object/Movement/Movement.h"
-#include "Services/Texture.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLoad.h"
 #include "WorldClient/World.h"
@@ -294,7 +293,6 @@ TEST_F(UnitEffectsTest, AStraightMissileStaysAboveRisingGround) {
   ASSERT_TRUE(MapGenWriteSample(m_dir.Path(), &error)) << error;
   YFileRescanBaseDir();
   m_device->m_caps.m_maxTextureSize = 256;
-  TextureInitialize();
   CWorld::renderFlags = 0;
   CMap::Initialize();
   g_mapLoadSynchronous = 1;
@@ -341,7 +339,6 @@ TEST_F(UnitEffectsTest, AStraightMissileStaysAboveRisingGround) {
   CMap::Shutdown();
   g_mapLoadSynchronous = 0;
   ModelCacheClear();
-  TextureShutdown();
 }
 
 TEST_F(UnitEffectsTest, KeptAimMatchesAFreshOneWhileTheTargetMoves) {
