@@ -13,6 +13,9 @@
 void CGGameUI::OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID) {
   StandinsRecord("CGGameUI::OnAutoFollow(%u, 0x%016" PRIX64 ", 0x%016" PRIX64 ")", type, newGUID, previousGUID);
 }
+void CGGameUI::OnSpellMiss(uint64_t target, uint32_t reason) {
+  StandinsRecord("CGGameUI::OnSpellMiss(0x%016" PRIX64 ", %u)", target, reason);
+}
 void CGGameUI::UpdateUnitName(uint64_t guid) { StandinsRecord("CGGameUI::UpdateUnitName(0x%016" PRIX64 ")", guid); }
 void CGGameUI::MarkPortraitDirty(uint64_t guid) { StandinsRecord("CGGameUI::MarkPortraitDirty(0x%016" PRIX64 ")", guid); }
 void CGGameUI::SetMinimapZoneText(const char* text) {

@@ -16,6 +16,9 @@ void CGUnit_C::OnCombatAnimFinished(uint32_t animID) { StandinsRecord("CGUnit_C:
 void CGUnit_C::OnCombatEvent(const char* name, const NQuillan::C3Vector&) {
   StandinsRecord("CGUnit_C::OnCombatEvent(%s)", name);
 }
+void CGUnit_C::SetVictimState(uint32_t state, int dead, uint32_t durationMs) {
+  StandinsRecord("CGUnit_C::SetVictimState(%u, %d, %u)", state, dead, durationMs);
+}
 void UnitCombatInitialize() { StandinsRecord("UnitCombatInitialize"); }
 void UnitCombatShutdown() { StandinsRecord("UnitCombatShutdown"); }
 void CGUnit_C::FinishCurrentRound() { StandinsRecord("CGUnit_C::FinishCurrentRound"); }

@@ -60,6 +60,9 @@ void UnloadInterface();
 // The tracked unit of the active player changed: the track type and the new and previous GUIDs
 // (Standins/CharacterWindowsStandin.cpp).
 void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
+// A spell missed the target: script event 179 for each unit token naming it, with the reason's
+// name (Standins/CharacterWindowsStandin.cpp).
+void OnSpellMiss(uint64_t target, uint32_t reason);
 // The unit's name changed (Standins/CharacterWindowsStandin.cpp).
 void UpdateUnitName(uint64_t guid);
 void EnterWorld();

@@ -45,7 +45,7 @@ void OnAnimEvent(const char* name, const NQuillan::C3Vector* position, void* arg
   if (name && strncmp(name, EVENT_SOUND, 4) == 0)
     PlayEffectSound(name + 4, at);
   else if (name && strncmp(name, EVENT_SHAKE, 4) == 0)
-    PlayEffectCameraShakes(name + 4, at);
+    PlayEffectCameraShake(name + 4, at);
   else
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_MODELS,
                      "UNKNOWNANIMEVENT|%s|CGDynamicObject_C|CGDynamicObject_C::HandleAnimEvent", name ? name : "");

@@ -1,4 +1,5 @@
 #include "Object/ObjectClient/CGObject_C.h"
+#include "Object/ObjectClient/UnitEffects.h"
 
 #include "Base/Status.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -51,6 +52,9 @@ CGObject_C::CGObject_C(uint32_t* fieldBlock, uint32_t, const CClientObjCreate&)
 }
 
 CGObject_C::~CGObject_C() {
+  // One-shot effects hold references to the object's model: they go with the object.
+  if (m_obj)
+    UnitEffectRemoveAll(GetGUID());
   RemoveWorldEntity();
   if (m_model)
     HandleClose(m_model);

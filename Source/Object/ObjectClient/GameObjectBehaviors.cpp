@@ -315,7 +315,7 @@ void CGGameObjectAnimBase::OnAnimEvent(const char* event, const C3Vector& positi
   else if (!strncmp(event, "$SND", 4))
     PlayEffectSound(event + 4, position);
   else if (!strncmp(event, "$SHK", 4))
-    PlayEffectCameraShakes(event + 4, position);
+    PlayEffectCameraShake(event + 4, position);
 }
 
 void CGGameObjectAnimBase::PlayDisplaySound(uint32_t index, const C3Vector& position) {

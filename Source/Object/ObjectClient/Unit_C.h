@@ -743,6 +743,11 @@ public:
   void                  ShowPendingExperience();
   HMODEL                GetAttachmentModel(uint32_t slot);
 
+  // ---- e80: what one-shot effects and missiles show on the unit ----------------------------------
+  // The victim state of an attack (1 wound, 2 dodge, 3 parry, 5 block, 6 evade), "dead" when the
+  // blow kills, for durationMs (0: the state's own time).
+  void                  SetVictimState(uint32_t state, int dead, uint32_t durationMs);
+
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.
   void                  AddDeathHold(uint64_t other, const char* reason, const char* file, int line);
@@ -1075,6 +1080,8 @@ void CombatLogUnitDies(uint64_t guid);
 void CombatLogAura(CGUnit_C* unit, uint32_t spell, int added, uint32_t slot);
 // The combat log's line of a failed cast of the player.
 void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
+// The combat log's line of a spell that missed its target (reason 1..9).
+void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t caster, uint64_t target);
 // Loads the models of the spell's visual ahead of use.
 void PrecacheSpellVisual(uint32_t spell);
 

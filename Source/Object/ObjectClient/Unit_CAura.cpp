@@ -1204,7 +1204,7 @@ void CGUnit_C::LaunchPendingMissiles(const NQuillan::C3Vector* position) {
   if (elapsed < 0)
     elapsed = 0;
   for (UNITMISSILELAUNCH& launch : pending.launches) {
-    launch.launchPosition = from;
+    launch.launch = from;
     UnitEffectAddMissile(launch, (uint32_t)elapsed);
   }
 }

@@ -335,6 +335,7 @@ void CGUnit_C::Shutdown() {
   UnitSoundShutdown();
   SpellHooks().Shutdown();
   UnitCombatShutdown();
+  UnitEffectsShutdown();
   UnitHooks().NpcShutdown();
   ClntObjMgrRemoveTypeMirrorHandler(TYPEMASK_UNITS, TARGET_OFFSET, OnTargetField);
   ClntObjMgrRemoveTypeMirrorHandler(TYPEMASK_UNITS, CHANNEL_OFFSET, OnChannelObjectField);

@@ -255,7 +255,7 @@ void CGWorldFrame::RenderWorld() {
   UnitFootprintsRender(p);
   if (s_groundCursorState == GROUNDCURSOR_VALID || s_groundCursorState == GROUNDCURSOR_INVALID)
     RenderGroundCursor();
-  UnitEffectsUpdate(p);
+  UnitEffectsUpdate(p, m_camera->GetForward());
   EmitterManagersRenderDetached();
   RenderFadeOutObjects(p, t);
   GxRsSet((EGxRenderState)28, -1.0f);

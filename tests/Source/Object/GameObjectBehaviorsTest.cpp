@@ -347,7 +347,7 @@ TEST_F(GameObjectBehaviorsTest, AnimationEventsPlayTheDisplaysSounds) {
     const char* call;
   } rows[] = {
     {"$GC2", 1, 0, nullptr},  {"$GO0", 1, 0, nullptr},  {"$GC3", 1, 0, nullptr},  {"$GO5", 0, 1, nullptr},
-    {"$SNDBell", 0, 1, "PlayEffectSound(\"Bell\")"},   {"$SHK12", 0, 1, "PlayEffectCameraShakes(\"12\")"},
+    {"$SND108", 1, 1, nullptr},  {"$SNDBell", 0, 1, nullptr},  {"$SHK12", 0, 1, nullptr},   // no shake row 12
     {"$GO6", 0, 1, nullptr},  {"$XYZ", 0, 1, nullptr},  {"$G", 0, 1, nullptr},
   };
   for (const Row& r : rows) {

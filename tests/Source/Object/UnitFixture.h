@@ -22,6 +22,7 @@
 #include "DbcWrite.h"
 #include "Event/EvtApi.h"
 #include "Event/EvtInt.h"
+#include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Services/AsyncFileRead.h"
@@ -126,6 +127,26 @@ protected:
     if (mountPoint)
       desc.attachments = {{ATTACH_MOUNTMAIN, ""}};
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), name, desc));
+  }
+
+  // The biped gets link points 15, 19 and 20 (not 34), and SpellVisualEffectName rows the unit
+  // effects play: 1 at slot 1 (level up) and 2 at slot 6 (breath) on the base, 3 a base effect.
+  void WriteEffects() {
+    MDLGENDESC biped;
+    biped.sequences.clear();
+    for (uint32_t a : BipedAnims())
+      biped.sequences.push_back(g_objectAnimNames[a]);
+    biped.replaceables = {11, 12, 13};
+    biped.attachments  = {{15, ""}, {19, ""}, {20, ""}};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Spells\\Effect.mdx", MDLGENDESC()));
+    YFileRescanBaseDir();
+    DbcWriter names = Writer("SpellVisualEffectName.dbc");
+    names.AddRow().Int("ID", 1).String("FileName", "Spells\\Effect.mdx").Int("Column2", 1);
+    names.AddRow().Int("ID", 2).String("FileName", "Spells\\Effect.mdx").Int("Column2", 6);
+    names.AddRow().Int("ID", 3).String("FileName", "Spells\\Effect.mdx").Int("Column2", -1);
+    PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
+    UnitEffectBuildSlotTable();
   }
 
   template <class T>

@@ -5,8 +5,8 @@
 #include "Console/ConsoleVar.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitInt.h"
-#include "Standins/UnitEffectsStandinControl.h"
 
+#include <cmath>
 #include <functional>
 
 using namespace unittest;
@@ -351,10 +351,12 @@ protected:
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Spells\\Glow.mdx", glow));
 
     DbcWriter effects = Writer("SpellVisualEffectName.dbc");
-    effects.AddRow().Int("ID", HALO).String("FileName", "Spells\\Halo.mdx");
-    effects.AddRow().Int("ID", GLOW).String("FileName", "Spells\\Glow.mdx");
-    effects.AddRow().Int("ID", GROUND).String("FileName", "Spells\\Halo.mdx").Int("Flags", 0x8);
+    // The glow is the dead-unit slot's effect (slot 0), the corpse effect.
+    effects.AddRow().Int("ID", HALO).String("FileName", "Spells\\Halo.mdx").Int("Column2", -1);
+    effects.AddRow().Int("ID", GLOW).String("FileName", "Spells\\Glow.mdx").Int("Column2", 0);
+    effects.AddRow().Int("ID", GROUND).String("FileName", "Spells\\Halo.mdx").Int("Flags", 0x8).Int("Column2", -1);
     PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, effects);
+    UnitEffectBuildSlotTable();
     DbcWriter kits = Writer("SpellVisualKit.dbc");
     kits.AddRow().Int("ID", HALO_KIT).Int("AnimID", -1).Int("Effect", 0, HALO);
     kits.AddRow().Int("ID", GLOW_KIT).Int("AnimID", -1).Int("Effect", 0, GLOW).Int("Effect", 2, GLOW);
@@ -398,7 +400,6 @@ protected:
     Load(m_unit);
   }
   void TearDown() override {
-    memset(g_unitEffectsStandinSlotEffect, 0, sizeof g_unitEffectsStandinSlotEffect);
     UnitTest::TearDown();
   }
   void SetAura(uint32_t slot, uint32_t spell) { SetFields(UNIT_A, {{6 + UF_AURA + slot, spell}}); }
@@ -485,7 +486,6 @@ TEST_F(Unit_CAuraModelTest, TheChestEffectFallsBackToTheOldChestPointAndAWorldEf
 }
 
 TEST_F(Unit_CAuraModelTest, TheCorpseEffectHoldsTheBaseOnADeadLootableUnit) {
-  g_unitEffectsStandinSlotEffect[0] = GLOW;
   SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 0}});
   SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 1}});
   EXPECT_EQ(At(LINK_BASE), Names{"Spells\\Glow.mdx"});
@@ -631,18 +631,39 @@ TEST_F(Unit_CAuraModelTest, TheCastVisualsOperations) {
 }
 
 TEST_F(Unit_CAuraModelTest, ATwoTargetReleaseStartsTwoMissilesWithTheCastTime) {
+  ASSERT_NE(CreateUnit(UNIT_B, 1), nullptr);
+  // One missile at a unit, one at a point 20 units out; 10 units a second.
   UNITMISSILELAUNCH launches[2];
-  launches[0].spell  = 51;
-  launches[0].target = UNIT_B;
-  launches[1].spell  = 51;
-  launches[1].target = 0x1234;
+  for (UNITMISSILELAUNCH& l : launches) {
+    l.caster = m_unit;
+    l.spell  = 51;
+    l.effect = HALO;
+    l.speed  = 10.0f;
+  }
+  launches[0].target      = UNIT_B;
+  launches[1].destination = NQuillan::C3Vector(20.0f, 0.0f, 0.0f);
+  // Each missile's flight against the plain rule for its own distance and the elapsed time.
+  auto flights = [](uint32_t elapsed) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;   // given, expected
+    for (uint32_t i = 0; i < UnitEffectMissileCount(); ++i) {
+      const MISSILENODE* missile = UnitEffectMissileAt(i);
+      NQuillan::C3Vector start, destination;
+      float              facing, pitch;
+      UnitEffectMissileAim(missile, &start, &destination, &facing, &pitch);
+      NQuillan::C3Vector d = destination - start;
+      float distance = sqrtf(d.x * d.x + d.y * d.y + d.z * d.z);
+      out.push_back({UnitEffectMissileFlightTime(missile), UnitEffectFlightTime(distance, 10.0f, elapsed)});
+    }
+    return out;
+  };
   const SpellVisualRec* visual = g_spellVisualDB.GetRecord(7);
   // Torso idle: they leave at once.
-  s_journal.clear();
   m_unit->SetPendingSpellRelease(launches, 2, visual, 0, 0);
-  EXPECT_EQ(JournalCount("UnitEffectAddMissile(51, 0xF130000300000002, 0)"), 1u);
-  EXPECT_EQ(JournalCount("UnitEffectAddMissile(51, 0x1234, 0)"), 1u);
+  ASSERT_EQ(UnitEffectMissileCount(), 2u);
+  for (auto [given, expected] : flights(0))
+    EXPECT_EQ(given, expected);
   EXPECT_EQ(m_unit->PendingLaunchCount(), 0u);
+  UnitEffectsDestroyMissiles();
 
   struct {
     int32_t  startedAgo;   // ms since the cast began; negative: a start tick ahead of now
@@ -651,20 +672,21 @@ TEST_F(Unit_CAuraModelTest, ATwoTargetReleaseStartsTwoMissilesWithTheCastTime) {
   for (const auto& r : rows) {
     m_unit->m_torsoState    = ANIM_STATE_SPELLCAST;
     m_unit->m_castStartTick = OsGetAsyncTimeMs() - (uint32_t)r.startedAgo;
-    s_journal.clear();
     m_unit->SetPendingSpellRelease(launches, 2, visual, 0, 0);
     EXPECT_EQ(m_unit->PendingLaunchCount(), 2u) << "held for the release event";
-    EXPECT_EQ(JournalCount("UnitEffectAddMissile"), 0u);
+    EXPECT_EQ(UnitEffectMissileCount(), 0u);
     m_unit->OnModelAnimEvent("$CST", NQuillan::C3Vector(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(JournalCount("UnitEffectAddMissile(51, 0x1234, " + std::to_string(r.elapsed) + ")"), 1u) << r.startedAgo;
-    EXPECT_EQ(JournalCount("UnitEffectAddMissile"), 2u);
+    ASSERT_EQ(UnitEffectMissileCount(), 2u) << r.startedAgo;
+    for (auto [given, expected] : flights(r.elapsed))
+      EXPECT_EQ(given, expected) << r.startedAgo;
     EXPECT_EQ(m_unit->PendingLaunchCount(), 0u);
+    UnitEffectsDestroyMissiles();
   }
   // Leave-at-once does not wait for the event.
-  s_journal.clear();
   m_unit->SetPendingSpellRelease(launches, 1, visual, 1, 1);
-  EXPECT_EQ(JournalCount("UnitEffectAddMissile"), 1u);
+  EXPECT_EQ(UnitEffectMissileCount(), 1u);
   EXPECT_TRUE(m_unit->m_displayFlags & UNITDISP_THROWN_AWAY) << "a creature's ranged shot throws its weapon";
+  UnitEffectsDestroyMissiles();
 }
 
 TEST_F(Unit_CAuraModelTest, AFacingChannelOfThePlayerTracksItsFirstTargetUntilItEnds) {

@@ -14,6 +14,7 @@ class Unit_CDeathHoldTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
+    WriteEffects();
     DbcWriter names = Writer("SpellVisualEffectName.dbc");
     names.AddRow().Int("ID", 11).String("FileName", "Spells\\Head.mdx");
     names.AddRow().Int("ID", 12).String("FileName", "Spells\\Chest.mdx");
@@ -52,9 +53,7 @@ TEST_F(Unit_CDeathHoldTest, AQueuedImpactKeepsTheOldHealthUntilItPlays) {
   EXPECT_EQ(victim->m_lastHealth, 0);
   EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u);
   // The kit played on the victim: head and chest effects (the base has none), shakes, animation.
-  EXPECT_EQ(JournalCount("UnitEffectAttach(11, 1, 0)"), 1u);
-  EXPECT_EQ(JournalCount("UnitEffectAttach(12, 6, 0)"), 1u);
-  EXPECT_EQ(JournalCount("UnitEffectAttach"), 2u);
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_B), 2u) << "head and chest";
   EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes(3)"), 1u);
   EXPECT_EQ(victim->m_impactAnim, (int32_t)ANIM_STANDWOUND);
 }
@@ -66,7 +65,7 @@ TEST_F(Unit_CDeathHoldTest, AnImpactOfNowPlaysAtOnceWithoutAHold) {
   caster->QueueImpact(100, victim, m_kit, 1);
   EXPECT_EQ(victim->m_deathHoldCount, 0u);
   EXPECT_EQ(caster->QueuedImpactCount(), 0u);
-  EXPECT_EQ(JournalCount("UnitEffectAttach"), 2u);
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_B), 2u);
   caster->QueueImpact(100, nullptr, m_kit, 0);
   caster->QueueImpact(100, victim, nullptr, 0);
   EXPECT_EQ(caster->QueuedImpactCount(), 0u) << "no victim or no kit makes nothing";
@@ -97,7 +96,7 @@ TEST_F(Unit_CDeathHoldTest, DestroyingTheCasterReleasesItsVictim) {
   ASSERT_NE(victim, nullptr);
   EXPECT_EQ(victim->m_deathHoldCount, 0u);
   EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u);
-  EXPECT_EQ(JournalCount("UnitEffectAttach"), 0u) << "destroyed impacts do not play";
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_B), 0u) << "destroyed impacts do not play";
 }
 
 TEST_F(Unit_CDeathHoldTest, AUnitDestroyedWithAnImpactOnItselfShowsNoDeath) {
@@ -116,7 +115,7 @@ TEST_F(Unit_CDeathHoldTest, ADestroyedVictimLeavesTheCasterIntact) {
   s_journal.clear();
   caster->PlayQueuedImpacts();
   EXPECT_EQ(caster->QueuedImpactCount(), 0u);
-  EXPECT_EQ(JournalCount("UnitEffectAttach"), 0u) << "the unknown victim plays nothing";
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_B), 0u) << "the unknown victim plays nothing";
 }
 
 TEST_F(Unit_CDeathHoldTest, TheDumpWithoutHolds) {

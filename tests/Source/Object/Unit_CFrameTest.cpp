@@ -100,13 +100,17 @@ TEST_F(Unit_CFrameTest, MissKindsOfVictimStatesAndReasons) {
 
 // ---- per frame -------------------------------------------------------------------------------------
 TEST_F(Unit_CFrameTest, AUnitNoLongerAnimatedFinishesWhatItHadToShow) {
+  WriteEffects();
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  Load(unit);
+  UnitEffectAttach(g_spellVisualEffectNameDB.GetRecord(3), unit, 0, 0, 1, 0);
+  ASSERT_EQ(UnitEffectNodeCount(UNIT_A), 1u);
   unit->Animate(0, 0);
   unit->FrameUpdate(0);
   EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 0u) << "animated this period";
   unit->FrameUpdate(0);
   EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 1u) << "drawn before, not now";
-  EXPECT_EQ(JournalCount("UnitEffectRemoveAll"), 1u);
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 0u) << "its effects went";
   unit->FrameUpdate(0);
   EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 1u) << "once";
 }
@@ -178,21 +182,24 @@ TEST_F(Unit_CFrameTest, WithoutShowBreathNoBreathAndTheTimersWaitTenSeconds) {
   CVar* breath = CVarLookup("ShowBreath");
   ASSERT_NE(breath, nullptr);
   breath->Set("0", true, false, false);
+  WriteEffects();
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   unit->UpdateBreath(1000);
   EXPECT_EQ(unit->m_breathTimer, 11000);
-  EXPECT_EQ(JournalCount("UnitEffectPlaySlot"), 0u);
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 0u);
   unit->UpdateBreath(5000);
   EXPECT_EQ(unit->m_breathTimer, 11000) << "not due";
   breath->Set("1", true, false, false);
 }
 
 TEST_F(Unit_CFrameTest, ALevelUpPlaysAtTheCullTestAndAnUnreadyModelIsNotInView) {
+  WriteEffects();
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  Load(unit);
   unit->m_animFlags |= UNITANIM_LEVELUP_PENDING;
   unit->m_displayFlags &= ~UNITDISP_READY;
   EXPECT_EQ(unit->UpdateVisibility(1), 0);
-  EXPECT_EQ(JournalCount("UnitEffectPlaySlot(1, 0)"), 1u);
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 1u) << "the level-up effect";
   EXPECT_FALSE(unit->m_animFlags & UNITANIM_LEVELUP_PENDING);
   unit->m_displayFlags |= UNITDISP_READY;
   EXPECT_EQ(unit->UpdateVisibility(1), 1);
@@ -296,11 +303,13 @@ TEST_F(Unit_CFrameTest, BreathPuffsOfTheEventPlayInAColdAreaOnTheUnitOrItsMount)
   DbcWriter areas = Writer("AreaTable.dbc");
   areas.AddRow().Int("ID", 0).Int("Flags", 1);
   PutTable("AreaTable.dbc", &g_areaTableDB, areas);
+  WriteEffects();
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
-  s_journal.clear();
+  Load(unit);
   unit->OnModelAnimEvent("$BTH", NQuillan::C3Vector(0.0f));
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 1u) << "on the unit";
   unit->PlayBreathEffect(1);
-  EXPECT_EQ(Calls("UnitEffectPlaySlot"), (std::vector<std::string>{"UnitEffectPlaySlot(6, 0)", "UnitEffectPlaySlot(6, 1)"}));
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 1u) << "a unit without a mount has no mount model to show it on";
 }
 
 }  // namespace
@@ -537,12 +546,6 @@ TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
 
 TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
-  // The lootable bit going off takes the corpse effect away.
-  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 1}});
-  s_journal.clear();
-  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 0}});
-  EXPECT_EQ(JournalCount("UnitEffectGetSlotEffectId(0)"), 1u);
-  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 1}});
   s_journal.clear();
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x200000}});
   EXPECT_EQ(JournalCount("CGUnit_C::UpdateReadyAnim(0)"), 1u) << "after the main hand";
@@ -552,9 +555,8 @@ TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0}});
   EXPECT_EQ(unit->m_maxAlpha, 255);
   unit->Disable(0);
-  s_journal.clear();
-  SetFields(UNIT_A, {{UNIT_DYNAMIC_FLAGS, 0}});
-  EXPECT_EQ(JournalCount("UnitEffectGetSlotEffectId"), 0u) << "a disabled unit watches nothing";
+  SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x8000}});
+  EXPECT_EQ(unit->m_maxAlpha, 255) << "a disabled unit watches nothing";
 }
 
 TEST_F(Unit_CFrameTest, CombatTextOfTheLocalPlayerGoesToItsOwnPresentationWhenItHoldsItBack) {

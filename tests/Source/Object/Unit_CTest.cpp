@@ -181,7 +181,11 @@ TEST_F(Unit_CTest, CastTimesComeFromTheRecordInSixtyFourBits) {
 }
 
 TEST_F(Unit_CTest, TheCastTimerEndsTheCastWhenItRunsOut) {
+  WriteEffects();
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
+  Load(unit);
+  UnitEffectAttach(g_spellVisualEffectNameDB.GetRecord(3), unit, 0, 10, 0, 0);   // lasts as long as the cast
+  ASSERT_EQ(UnitEffectNodeCount(UNIT_A), 1u);
   EXPECT_EQ(unit->StartCastTimer(10, 1000, 1), 0);
   EXPECT_EQ(unit->m_castingSpell, 10u);
   EXPECT_NE(unit->m_spellFizzleTimer, 0u);
@@ -191,7 +195,7 @@ TEST_F(Unit_CTest, TheCastTimerEndsTheCastWhenItRunsOut) {
   AdvanceTimers(1);
   EXPECT_EQ(unit->m_castingSpell, 0u) << "the expiry ran OnCastEnded(2)";
   EXPECT_EQ(unit->m_spellFizzleTimer, 0u);
-  EXPECT_EQ(Journal("CGUnit_C::RemoveOneShotEffects(10)"), 1u);
+  EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 0u) << "the cast's effects went";
 }
 
 TEST_F(Unit_CTest, ASecondCastIsRefusedUnlessForced) {
