@@ -20,7 +20,9 @@ void UnitEffectsInitialize() { StandinsRecord("UnitEffectsInitialize"); }
 void UnitEffectsShutdown() { StandinsRecord("UnitEffectsShutdown"); }
 void UnitEffectsFreeNodePools() { StandinsRecord("UnitEffectsFreeNodePools"); }
 void CGUnit_C::ReleaseChannelVisual() { StandinsRecord("CGUnit_C::ReleaseChannelVisual"); }
-void UnitEffectPlaySlot(uint64_t, uint32_t slot, int mount) { StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, mount); }
+void UnitEffectPlaySlot(uint32_t slot, const NQuillan::C3Vector*, uint64_t, float, float, int useAlternateModel) {
+  StandinsRecord("UnitEffectPlaySlot(%u, %d)", slot, useAlternateModel);
+}
 void UnitEffectRemoveAll(uint64_t) { StandinsRecord("UnitEffectRemoveAll"); }
 void PrecacheSpellVisual(uint32_t spell) { StandinsRecord("PrecacheSpellVisual(%u)", spell); }
 void UnitEffectAttach(const SpellVisualEffectNameRec* row, CGObject_C*, uint32_t attachPoint, uint32_t owner, int, int) {

@@ -12,8 +12,9 @@ void UnitEffectsShutdown   ();
 void UnitEffectsUpdate     (const NQuillan::C3Vector& cameraPosition);
 // Empties the effects' pooled lists and stops their purge timer ("PurgeTimerHandler").
 void UnitEffectsFreeNodePools();
-// The unit's one-shot effect slot (mount: on its mount model); every effect node of the unit goes.
-void UnitEffectPlaySlot    (uint64_t guid, uint32_t slot, int mount);
+// The slot's effect on the unit (attach point 4: standalone at position, or at the unit).
+void UnitEffectPlaySlot    (uint32_t slot, const NQuillan::C3Vector* position, uint64_t guid, float facing,
+                            float scale, int useAlternateModel);
 void UnitEffectRemoveAll   (uint64_t guid);
 struct SpellVisualEffectNameRec;
 class CGObject_C;

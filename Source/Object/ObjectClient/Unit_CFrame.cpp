@@ -476,7 +476,7 @@ NQuillan::C34Matrix* CGUnit_C::GetWorldMatrix(NQuillan::C34Matrix* out) {
 // ---- the cull test -------------------------------------------------------------------------------------------
 int CGUnit_C::UpdateVisibility(uint32_t inView) {
   if (m_animFlags & UNITANIM_LEVELUP_PENDING) {
-    UnitEffectPlaySlot(GetGUID(), EFFECT_LEVEL_UP, 0);
+    UnitEffectPlaySlot(EFFECT_LEVEL_UP, nullptr, GetGUID(), GetFacing(), 1.0f, 0);
     m_animFlags &= ~UNITANIM_LEVELUP_PENDING;
   }
   if (!(inView & 1))
@@ -516,7 +516,7 @@ void CGUnit_C::PlayBreathEffect(int mount) {
   uint32_t delay = 0;
   int32_t  kind  = ChooseBreath(&delay);
   if (kind != BREATH_KIND_NONE)
-    UnitEffectPlaySlot(GetGUID(), (uint32_t)kind, mount);
+    UnitEffectPlaySlot((uint32_t)kind, nullptr, GetGUID(), GetFacing(), 1.0f, mount);
 }
 
 void CGUnit_C::UpdateBreath(uint32_t t) {
@@ -530,7 +530,7 @@ void CGUnit_C::UpdateBreath(uint32_t t) {
     int32_t kind  = ChooseBreath(&delay);
     m_breathTimer = (uint32_t)(t + delay);
     if (kind != BREATH_KIND_NONE)
-      UnitEffectPlaySlot(GetGUID(), (uint32_t)kind, 0);
+      UnitEffectPlaySlot((uint32_t)kind, nullptr, GetGUID(), GetFacing(), 1.0f, 0);
   }
   if (m_mountBreathTimer >= 0 && !due(m_mountBreathTimer))
     return;
@@ -538,7 +538,7 @@ void CGUnit_C::UpdateBreath(uint32_t t) {
   if ((mounted && m_mountState == ANIM_STATE_IDLE) || !(m_displayFlags & UNITDISP_BONE18_MOUNT)) {
     int32_t kind = ChooseBreath(&delay);
     if (kind != BREATH_KIND_NONE)
-      UnitEffectPlaySlot(GetGUID(), (uint32_t)kind, 1);
+      UnitEffectPlaySlot((uint32_t)kind, nullptr, GetGUID(), GetFacing(), 1.0f, 1);
     uint32_t at = t + delay;
     if (m_breathTimer >= 0 && at == (uint32_t)m_breathTimer)
       at += delay / 2;
