@@ -40,16 +40,16 @@ using NQuillan::CImVector;
 
 namespace {
 
-constexpr uint32_t KIND_PERSISTENT   = 0x1;
-constexpr uint32_t NO_TIME           = 0xFFFFFFFFu;
-constexpr uint32_t FADE_IN_MS        = 50;
-constexpr uint32_t FADE_OUT_MS       = 7050;
-constexpr uint32_t GONE_MS           = 12050;
-constexpr uint32_t MAX_BATCH_VERTICES = 0xFFFF;   // 16-bit indices
-constexpr uint32_t SLOT_SPLASH_RUN   = 35;
-constexpr uint32_t SLOT_SPLASH_WALK  = 36;
+constexpr uint32_t KIND_PERSISTENT  = 0x1;
+constexpr uint32_t NO_TIME          = 0xFFFFFFFFu;
+constexpr uint32_t FADE_IN_MS       = 50;
+constexpr uint32_t FADE_OUT_MS      = 7050;
+constexpr uint32_t GONE_MS          = 12050;
+constexpr uint32_t SLOT_SPLASH_RUN  = 35;
+constexpr uint32_t SLOT_SPLASH_WALK = 36;
 
-const float s_splatSize[NUM_MONSTERSIZECLASSES] = {4.0f / 9.0f, 2.0f / 3.0f, 7.0f / 6.0f, 4.0f / 3.0f, 16.0f / 9.0f};
+const float s_splatSize[NUM_MONSTERSIZECLASSES] = {4.0f / 9.0f, 2.0f / 3.0f, 7.0f / 6.0f, 4.0f / 3.0f,
+                                                   16.0f / 9.0f};
 
 struct VERTDATA {
   C3Vector position;   // chunk space
@@ -143,7 +143,12 @@ bool WorldCameraPosition(C3Vector* position) {
   CGWorldFrame::GetActiveCameraPosition(position);
   return true;
 }
-const FOOTPRINTWORLD s_ownWorld = {CWorld::QueryPoint, WorldCameraPosition};
+bool WorldEntityLiquid(CMapEntity* entity, float* level, uint32_t* kind) {
+  C3Vector flow(0.0f);
+  bool     submerged = false;
+  return entity && CWorld::GetEntityLiquidStatus(entity, level, &flow, kind, &submerged) && *kind != WORLD_LIQUID_NONE;
+}
+const FOOTPRINTWORLD s_ownWorld = {CWorld::QueryPoint, WorldCameraPosition, WorldEntityLiquid};
 const FOOTPRINTWORLD* s_world   = &s_ownWorld;
 
 FOOTPRINTTRACE s_trace;
@@ -225,7 +230,8 @@ bool MayAdd(FOOTPRINTTEXTURE& t) {
   return true;
 }
 
-FOOTPRINTDECAL* BuildDecal(CHUNKDATA* chunk, const CWorldBatch& batch, const CAaBox& box, const C44Matrix& decalMatrix) {
+FOOTPRINTDECAL* BuildDecal(CHUNKDATA* chunk, const CWorldBatch& batch, const CAaBox& box,
+                           const C44Matrix& decalMatrix) {
   if (!batch.nVertexIndices || !batch.vertexIndices || !batch.vertices || !batch.matrix)
     return nullptr;
   uint32_t span = (uint32_t)batch.maxVertex + 1;
@@ -267,14 +273,7 @@ FOOTPRINTDECAL* BuildDecal(CHUNKDATA* chunk, const CWorldBatch& batch, const CAa
 void CutDecal(FOOTPRINTTEXTURE& t, const C3Vector& at, float width, float length, float facing, bool mirror) {
   float  h = std::sqrt(width * width + length * length) * 0.5f;
   CAaBox box(C3Vector(at.x - h, at.y - h, at.z - 0.3f), C3Vector(at.x + h, at.y + h, at.z + 0.3f));
-  C44Matrix m;
-  if (mirror)
-    m.Scale(C3Vector(-1.0f, 1.0f, 1.0f));
-  if (width < length)
-    m.Scale(C3Vector(1.0f, length / width, 1.0f));
-  else if (width > length)
-    m.Scale(C3Vector(width / length, 1.0f, 1.0f));
-  m.Rotate(-facing, C3Vector(0.0f, 0.0f, 1.0f), true);
+  C44Matrix m = UnitFootprintsDecalMatrix(width, length, facing, mirror);
 
   C3Vector camera;
   if (!t.texture || !s_world->cameraPosition(&camera) || (camera - at).SquaredMag() >= FOOTPRINT_RANGE_SQ)
@@ -389,7 +388,10 @@ void DrawTexture(FOOTPRINTTEXTURE& t) {
       d->color.a = TimedAlpha(age, d->color.a);
     }
     CHUNKDATA* c = d->chunk;
-    d->drawn     = c->vertexTotal + d->vertices.size() <= MAX_BATCH_VERTICES;
+    // A batch takes what the shared buffer holds (below the device's limits, so 16-bit indices
+    // stay in range); a decal that does not fit waits for a frame with room.
+    d->drawn     = c->vertexTotal + d->vertices.size() < Gx_MaxVertices &&
+               c->indexTotal + d->indices.size() < Gx_MaxIndices;
     if (d->drawn) {
       c->vertexTotal += (uint32_t)d->vertices.size();
       c->indexTotal  += (uint32_t)d->indices.size();
@@ -411,6 +413,18 @@ FOOTPRINTTEXTURE* TextureAt(std::vector<FOOTPRINTTEXTURE>& array, int32_t id, co
 }
 
 }  // namespace
+
+C44Matrix UnitFootprintsDecalMatrix(float width, float length, float facing, bool mirror) {
+  C44Matrix m;
+  if (mirror)
+    m.Scale(C3Vector(-1.0f, 1.0f, 1.0f));
+  if (width < length)
+    m.Scale(C3Vector(1.0f, length / width, 1.0f));
+  else if (width > length)
+    m.Scale(C3Vector(width / length, 1.0f, 1.0f));
+  m.Rotate(-facing, C3Vector(0.0f, 0.0f, 1.0f), true);
+  return m;
+}
 
 // ---- interface ---------------------------------------------------------------------------------------------
 void UnitFootprintsInitialize() {
@@ -490,12 +504,10 @@ void UnitFootstepEffects(CGUnit_C* unit, const C3Vector& position, uint32_t mate
   bool       walking = mover.GetCurrentSpeed() <= 2.0f * mover.m_walkSpeed;
   C3Vector   at;
   unit->GetPosition(&at);
-  float    level     = 0.0f;
-  C3Vector flow(0.0f);
-  uint32_t liquid    = WORLD_LIQUID_NONE;
-  bool     submerged = false;
-  if (unit->m_entity && CWorld::GetEntityLiquidStatus(unit->m_entity, &level, &flow, &liquid, &submerged) &&
-      liquid != WORLD_LIQUID_NONE && (liquid & 3) != 2 && level - at.z < 0.5f * mover.m_collisionHeight) {
+  float    level  = 0.0f;
+  uint32_t liquid = WORLD_LIQUID_NONE;
+  if (s_world->entityLiquid(unit->m_entity, &level, &liquid) && (liquid & 3) != 2 &&
+      level - at.z < 0.5f * mover.m_collisionHeight) {
     C3Vector splash(position.x, position.y, position.z + (level - at.z));
     UnitEffectPlaySlot(walking ? SLOT_SPLASH_WALK : SLOT_SPLASH_RUN, &splash, unit->GetGUID(), unit->GetFacing(),
                        scale, 0);

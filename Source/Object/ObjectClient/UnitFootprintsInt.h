@@ -3,16 +3,20 @@
 #pragma once
 
 #include "Quillan/C3Vector.h"
+#include "Quillan/C44Matrix.h"
 #include "Quillan/CAaBox.h"
 
 #include <cstdint>
 #include <vector>
 
-// The ground triangles in a box, into the world's batch list (cleared by the caller), and the
-// active camera's position (false without a camera).
+class CMapEntity;
+
+// The ground triangles in a box, into the world's batch list (cleared by the caller); the active
+// camera's position (false without a camera); the liquid at an entity (false outside liquid).
 struct FOOTPRINTWORLD {
   bool (*queryPoint)    (const NQuillan::CAaBox& box, uint32_t flags);
   bool (*cameraPosition)(NQuillan::C3Vector* position);
+  bool (*entityLiquid)  (CMapEntity* entity, float* level, uint32_t* kind);
 };
 // Null restores the world's own.
 void UnitFootprintsSetWorld(const FOOTPRINTWORLD* world);
@@ -21,6 +25,9 @@ void UnitFootprintsSetWorld(const FOOTPRINTWORLD* world);
 // "UnitBloodSplatLay(5, 2)". Null stops it.
 typedef void (*FOOTPRINTTRACE)(const char* call);
 void UnitFootprintsSetTrace(FOOTPRINTTRACE trace);
+
+// The decal's matrix: mirrored in x, stretched along the longer side, turned by minus the facing.
+NQuillan::C44Matrix UnitFootprintsDecalMatrix(float width, float length, float facing, bool mirror);
 
 // One decal kept by a texture, oldest first.
 struct FOOTPRINTDECALVIEW {
