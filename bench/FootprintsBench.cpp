@@ -51,6 +51,13 @@ struct Batch {
   C44Matrix             matrix;
   std::vector<C3Vector> vertices;
   std::vector<uint16_t> indices;
+  uint16_t              minVertex = 0;
+  uint16_t              maxVertex = 0;
+
+  void Bounds() {
+    minVertex = *std::min_element(indices.begin(), indices.end());
+    maxVertex = *std::max_element(indices.begin(), indices.end());
+  }
 };
 
 // A grid of n x n vertices over the side, two triangles a square.
@@ -66,6 +73,7 @@ Batch Grid(uint32_t n, float side, float x, float y) {
       for (uint32_t v : {a, a + 1, a + n, a + 1, a + n + 1, a + n})
         b.indices.push_back((uint16_t)v);
     }
+  b.Bounds();
   return b;
 }
 
@@ -83,6 +91,7 @@ Batch ChunkBatch() {
       for (uint16_t v : {tl, tr, in, tr, br, in, br, bl, in, bl, tl, in})
         b.indices.push_back(v);
     }
+  b.Bounds();
   return b;
 }
 
@@ -95,8 +104,8 @@ void Add(const Batch& b) {
   w->vertices       = b.vertices.data();
   w->vertexIndices  = b.indices.data();
   w->nVertexIndices = (uint16_t)b.indices.size();
-  w->minVertex      = *std::min_element(b.indices.begin(), b.indices.end());
-  w->maxVertex      = *std::max_element(b.indices.begin(), b.indices.end());
+  w->minVertex      = b.minVertex;   // as the world's queries track them while they collect
+  w->maxVertex      = b.maxVertex;
   w->placement      = &b;
 }
 

@@ -41,7 +41,6 @@ using NQuillan::CImVector;
 namespace {
 
 constexpr uint32_t KIND_PERSISTENT  = 0x1;
-constexpr uint32_t NO_TIME          = 0xFFFFFFFFu;
 constexpr uint32_t FADE_IN_MS       = 50;
 constexpr uint32_t FADE_OUT_MS      = 7050;
 constexpr uint32_t GONE_MS          = 12050;
@@ -72,7 +71,8 @@ struct CHUNKDATA;
 struct FOOTPRINTDECAL {
   std::vector<VERTDATA> vertices;
   std::vector<uint16_t> indices;
-  uint32_t              created;        // NO_TIME for a persistent decal
+  uint32_t              created;        // tick count; unused for a persistent decal
+  bool                  persistent;     // fades by rank, not by age
   C3Vector              centre;
   CImVector             color;
   bool                  drawn;          // counted into its batch this frame
@@ -236,34 +236,45 @@ FOOTPRINTDECAL* BuildDecal(CHUNKDATA* chunk, const CWorldBatch& batch, const CAa
     return nullptr;
   uint32_t span = (uint32_t)batch.maxVertex + 1;
   s_renumber.assign(span, -1);
+  int32_t* renumber = s_renumber.data();
   for (uint32_t i = 0; i < batch.nVertexIndices; ++i) {
     if (batch.vertexIndices[i] >= span)
       return nullptr;
-    s_renumber[batch.vertexIndices[i]] = 0;
+    renumber[batch.vertexIndices[i]] = 0;
   }
+  uint32_t used = 0;
+  for (uint32_t v = 0; v < span; ++v)
+    if (renumber[v] == 0)
+      renumber[v] = (int32_t)used++;
   C44Matrix tex0, tex1;
   ShadowTextureMatrices(&tex0, &tex1, box, &decalMatrix, 0.5f, 1);
   tex0 = *batch.matrix * tex0;
   tex1 = *batch.matrix * tex1;
 
   FOOTPRINTDECAL* d = TakeDecal();
-  d->created        = (chunk->flags & KIND_PERSISTENT) ? NO_TIME : OsGetTickCount();
+  d->persistent     = (chunk->flags & KIND_PERSISTENT) != 0;
+  d->created        = d->persistent ? 0xFFFFFFFFu : OsGetTickCount();
   d->centre         = (box.min + box.max) * 0.5f;
   d->color          = CImVector(255, 255, 255, 255);
   d->drawn          = false;
-  int32_t next      = 0;
+  // Only x and y of each transformed point are kept: the same sums as C3Vector * C44Matrix.
+  d->vertices.resize(used);
+  VERTDATA* out = d->vertices.data();
   for (uint32_t v = 0; v < span; ++v) {
-    if (s_renumber[v] < 0)
+    if (renumber[v] < 0)
       continue;
-    s_renumber[v]     = next++;
     const C3Vector& p = batch.vertices[v];
-    C3Vector        a = p * tex0;
-    C3Vector        b = p * tex1;
-    d->vertices.push_back(VERTDATA{p, C2Vector(a.x, a.y), C2Vector(b.x, b.y)});
+    out->position     = p;
+    out->tex0.x       = p.x * tex0.a0 + p.y * tex0.b0 + p.z * tex0.c0 + tex0.d0;
+    out->tex0.y       = p.x * tex0.a1 + p.y * tex0.b1 + p.z * tex0.c1 + tex0.d1;
+    out->tex1.x       = p.x * tex1.a0 + p.y * tex1.b0 + p.z * tex1.c0 + tex1.d0;
+    out->tex1.y       = p.x * tex1.a1 + p.y * tex1.b1 + p.z * tex1.c1 + tex1.d1;
+    ++out;
   }
   d->indices.resize(batch.nVertexIndices);
+  uint16_t* indices = d->indices.data();
   for (uint32_t i = 0; i < batch.nVertexIndices; ++i)
-    d->indices[i] = (uint16_t)s_renumber[batch.vertexIndices[i]];
+    indices[i] = (uint16_t)renumber[batch.vertexIndices[i]];
   d->chunk = chunk;
   chunk->decals.Append(d);
   chunk->matrix = *batch.matrix;
@@ -302,6 +313,25 @@ uint8_t TimedAlpha(uint32_t age, uint8_t last) {
   return last;
 }
 
+// Separate source and destination let the loops run wide.
+uint16_t* OffsetIndices(uint16_t* __restrict out, const uint16_t* __restrict in, uint32_t n, uint16_t offset) {
+  for (uint32_t i = 0; i < n; ++i)
+    out[i] = (uint16_t)(in[i] + offset);
+  return out + n;
+}
+
+FOOTPRINTVERTEX* WriteVertices(FOOTPRINTVERTEX* __restrict out, const VERTDATA* __restrict in, uint32_t n,
+                               CImVector color) {
+  for (uint32_t i = 0; i < n; ++i) {
+    out[i].position = in[i].position;
+    out[i].normal   = C3Vector(0.0f, 0.0f, 1.0f);
+    out[i].color    = color;
+    out[i].tex0     = in[i].tex0;
+    out[i].tex1     = in[i].tex1;
+  }
+  return out + n;
+}
+
 void FillChunk(CGxBufLockRecord* lock, CGxBuf* buf) {
   auto* chunk = (CHUNKDATA*)buf->m_fillArg;
   bool  verts = lock->m_vertexAction != GxBufAction_None;
@@ -334,14 +364,17 @@ void FillChunk(CGxBufLockRecord* lock, CGxBuf* buf) {
     if (!d->drawn)
       continue;
     if (out)
-      for (uint16_t i : d->indices)
-        *out++ = (uint16_t)(i + written);
-    if (base)
+      out = OffsetIndices(out, d->indices.data(), (uint32_t)d->indices.size(), (uint16_t)written);
+    if (base && stride == sizeof(FOOTPRINTVERTEX)) {
+      base = (uint8_t*)WriteVertices((FOOTPRINTVERTEX*)base, d->vertices.data(), (uint32_t)d->vertices.size(),
+                                     d->color);
+    } else if (base) {
       for (const VERTDATA& v : d->vertices) {
         FOOTPRINTVERTEX x{v.position, C3Vector(0.0f, 0.0f, 1.0f), d->color, v.tex0, v.tex1};
         std::memcpy(base, &x, sizeof x);
         base += stride;
       }
+    }
     written += (uint32_t)d->vertices.size();
   }
 }
@@ -376,7 +409,7 @@ void DrawTexture(FOOTPRINTTEXTURE& t) {
       ReleaseDecal(t, d);
       continue;
     }
-    if (d->created == NO_TIME) {
+    if (d->persistent) {
       double a   = (1.0 - (double)n / t.maximum) * 128.0;
       d->color.a = a > 0.0 ? (uint8_t)a : 0;
     } else {

@@ -307,13 +307,14 @@ TEST_F(UnitFootprintsTest, DecalsCutOneChunkBatchEach) {
   }
 
   // The used vertices are numbered in ascending order, the indices keep the batch's order.
-  Chunk sparse   = s_chunks[0];
-  sparse.indices = {8, 2, 5, 5, 2, 0};
-  s_chunks       = {sparse};
+  Chunk sparse       = s_chunks[1];
+  sparse.indices     = {8, 2, 5, 5, 2, 0};
+  sparse.matrix.d2   = 0.25f;
+  s_chunks           = {sparse};
   UnitFootprintsShutdown();
   UnitFootprintsInitialize();
   ModelFilesLoadAll();
-  Lay(2.0f, 2.0f);
+  Lay(SIDE + 2.0f, 2.0f);
   Render();
   ASSERT_EQ(m_recorder.m_draws.size(), 1u);
   EXPECT_EQ(m_recorder.m_draws[0].indices, (std::vector<uint16_t>{3, 1, 2, 2, 1, 0}));
@@ -325,6 +326,15 @@ TEST_F(UnitFootprintsTest, DecalsCutOneChunkBatchEach) {
     const C3Vector& want = sparse.vertices[(size_t)(k == 0 ? 0 : k == 1 ? 2 : k == 2 ? 5 : 8)];
     EXPECT_EQ(p[0], want.x) << k;
     EXPECT_EQ(p[1], want.y) << k;
+    // Both coordinate sets are the point through the batch's matrix (the projection's matrices
+    // are the identity here), as the full transform gives it.
+    float     tex[4];
+    C3Vector  world = want * sparse.matrix;
+    std::memcpy(tex, v.data() + k * 44 + 28, sizeof tex);
+    EXPECT_EQ(tex[0], world.x) << k;
+    EXPECT_EQ(tex[1], world.y) << k;
+    EXPECT_EQ(tex[2], world.x) << k;
+    EXPECT_EQ(tex[3], world.y) << k;
   }
 }
 
