@@ -17,3 +17,10 @@ void ShadowShutdown();
 // (none for null) follows the box mapping, and the height offset shifts the falloff lookup.
 void ShadowProjectTexture(const NQuillan::CAaBox& box, const NQuillan::C44Matrix* textureMatrix,
                           NQuillan::CImVector color, float heightOffset);
+// The two texture matrices of a projection over the box: stage 0 maps the box's ground rectangle
+// onto 0..1 (after textureMatrix when given), stage 1 looks the height up in the falloff texture.
+// absolute 1: points in world space; 0: relative to the camera.
+void ShadowTextureMatrices(NQuillan::C44Matrix* stage0, NQuillan::C44Matrix* stage1, const NQuillan::CAaBox& box,
+                           const NQuillan::C44Matrix* textureMatrix, float heightOffset, int absolute);
+class CGxTex;
+CGxTex* ShadowGetFalloffTexture();

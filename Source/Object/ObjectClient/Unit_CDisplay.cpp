@@ -559,7 +559,7 @@ void CGUnit_C::OnFootFall(const NQuillan::C3Vector& position, int left) {
   UnitFootprintLay(kind, width, length, position, GetFacing(), !left, m_groundMaterial);
   bool noEffects = m_modelData && ((uint32_t)m_modelData->m_Flags & CREATUREMODEL_NO_FOOT_EFFECTS);
   if (!(m_movement.m_moveFlags & MOVEFLAG_BACKWARD) && !noEffects)
-    UnitFootstepEffects(position, m_groundMaterial, GetScale() * scale);
+    UnitFootstepEffects(this, position, m_groundMaterial, GetScale() * scale);
   CGWorldFrame* frame = CGWorldFrame::GetWorldFrame();
   if (frame && frame->m_camera && m_modelData && m_modelData->m_FootstepShakeID)
     WorldFrameHooks().CameraAddCameraShakeAt(frame->m_camera, (uint32_t)m_modelData->m_FootstepShakeID, position);

@@ -1,6 +1,7 @@
 // The display of units: records with their fallbacks, the refresh when the display changes,
 // skins, the mount, and the model's animation events.
 #include "UnitFixture.h"
+#include "FootprintTrace.h"
 
 #include "Common/ClientTables.h"
 #include "Common/ComponentCore/CharCustomization.h"
@@ -252,6 +253,7 @@ TEST_F(Unit_CDisplayTest, BadMountsAreReportedOnceAndTheRiderStaysOnFoot) {
 }
 
 TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
+  FootprintTraceScope trace;
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   struct { const char* name; const char* journal; } const rows[] = {
     {"$CSS", "CGUnit_C::OnCombatEvent($CSS)"},   {"$AH2x", "CGUnit_C::OnCombatEvent($AH2x)"},

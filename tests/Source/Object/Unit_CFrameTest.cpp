@@ -2,6 +2,7 @@
 // stale check and blood drops on the test clock (seeded), the target pulse, the fading mount's
 // alpha, the breath switch and the cull test.
 #include "UnitFixture.h"
+#include "FootprintTrace.h"
 #include "QueuedMoveEvents.h"
 #include "Object/ObjectClient/UnitInt.h"
 
@@ -116,6 +117,7 @@ TEST_F(Unit_CFrameTest, AUnitNoLongerAnimatedFinishesWhatItHadToShow) {
 }
 
 TEST_F(Unit_CFrameTest, BadlyWoundedUnitsWithBloodDropItEveryTwoToFiveSeconds) {
+  FootprintTraceScope trace;
   struct {
     uint32_t health;
     bool     bleeds;
@@ -215,6 +217,7 @@ std::vector<std::string> Calls(const std::string& prefix) {
 }
 
 TEST_F(Unit_CFrameTest, BloodSplatsLandHalfASecondLaterAndOnlyWithABloodRecord) {
+  FootprintTraceScope trace;
   WorldFrameScope scope;
   CGUnit_C*       bleeding = CreateUnit(UNIT_A, 10);   // blood level 2 names blood record 5
   CGUnit_C*       dry      = CreateUnit(UNIT_B, 1);    // blood level 1 names none
