@@ -165,6 +165,12 @@ void Trace(const char* format, ...) {
   s_trace(text);
 }
 
+// A footstep's effect slot, on the unit's own model.
+void PlaySlot(uint32_t slot, const C3Vector& position, CGUnit_C* unit, float scale) {
+  Trace("UnitEffectPlaySlot(%u, 0)", slot);
+  UnitEffectPlaySlot(slot, &position, unit->GetGUID(), unit->GetFacing(), scale, 0);
+}
+
 bool Enabled(const CVar* var) { return var && var->m_intValue != 0; }
 
 // ---- records ---------------------------------------------------------------------------------------
@@ -542,15 +548,14 @@ void UnitFootstepEffects(CGUnit_C* unit, const C3Vector& position, uint32_t mate
   if (s_world->entityLiquid(unit->m_entity, &level, &liquid) && (liquid & 3) != 2 &&
       level - at.z < 0.5f * mover.m_collisionHeight) {
     C3Vector splash(position.x, position.y, position.z + (level - at.z));
-    UnitEffectPlaySlot(walking ? SLOT_SPLASH_WALK : SLOT_SPLASH_RUN, &splash, unit->GetGUID(), unit->GetFacing(),
-                       scale, 0);
+    PlaySlot(walking ? SLOT_SPLASH_WALK : SLOT_SPLASH_RUN, splash, unit, scale);
   }
   const TerrainTypeRec* terrain = g_terrainTypeDB.GetRecord((int32_t)material);
   if (!terrain)
     return;
   int32_t slot = walking ? terrain->m_FootstepSprayWalk : terrain->m_FootstepSprayRun;
   if (slot != -1)
-    UnitEffectPlaySlot((uint32_t)slot, &position, unit->GetGUID(), unit->GetFacing(), scale, 0);
+    PlaySlot((uint32_t)slot, position, unit, scale);
 }
 
 void UnitFootprintsRender(const C3Vector& cameraPosition) {

@@ -1,6 +1,7 @@
 // Footprints and blood splats over a ground of small square chunks the test lays into the world's
 // batch list, drawn on a device that runs the fill callbacks and records each batch; and the
 // footstep effects of a unit over water and magma.
+#include "FootprintTrace.h"
 #include "UnitFixture.h"
 
 #include "Console/ConsoleVar.h"
@@ -445,6 +446,7 @@ TEST_F(UnitFootprintsTest, TerrainAndSettingsDecideWhatIsLaid) {
 }
 
 TEST_F(UnitFootprintsTest, FootstepsSplashInShallowLiquidButNotInMagma) {
+  FootprintTraceScope trace;   // the slots the steps play
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   ASSERT_NE(unit, nullptr);
   CMovement& mover        = *unit->GetMovement();
