@@ -167,6 +167,7 @@ struct OBJUPDATECONTEXT {
   const uint8_t*    inPlace = nullptr;   // through the store)
   std::vector<OBJSNAPSHOT> snapshots;
   std::vector<uint8_t>     bytes;
+  bool                     ordered = true;   // snapshots in block order (searched by halves)
 };
 
 // ---- values data -------------------------------------------------------------------------------------

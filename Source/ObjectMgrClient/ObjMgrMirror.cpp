@@ -55,9 +55,14 @@ void DropHandler(CMirrorHandler* h) {
   s_spareHandlers.push_back(h);
 }
 
+// Handlers made or freed so far: a walk that sorted an entry's handlers sorts them again when
+// this moved.
+uint32_t s_handlerEdits;
+
 CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER proc,
                            uintptr_t param, uint32_t order, const uint8_t* current) {
   CMirrorHandler* h = TakeHandler();
+  ++s_handlerEdits;
   h->m_handler  = proc;
   h->m_param    = param;
   h->m_guid     = guid;
@@ -80,6 +85,7 @@ void FreeHandler(CMirrorHandler* h) {
   if (std::vector<OBJPENDING>* pending = s_curMgr ? s_curMgr->m_pending : nullptr)
     std::erase_if(*pending, [h](const OBJPENDING& p) { return p.handler == h; });
   h->m_fieldLink.Unlink();
+  ++s_handlerEdits;
   DropHandler(h);
 }
 
@@ -420,18 +426,55 @@ void Register(std::vector<OBJPENDING>& pending, CMirrorHandler* h) {
     pending.push_back(p);
 }
 
+// An entry's own handlers in field order (list order within a field), for a walk over the
+// fields in ascending order: one pass over the list instead of one per field. Sorted again
+// from the walk's field when a handler was made or freed since.
+class CEntryHandlers {
+public:
+  explicit CEntryHandlers(const C_OBJECTHASH* entry) : m_entry(entry) {}
+
+  template <class FN>
+  void At(uint32_t field, FN fn) {
+    if (!m_entry->m_handlerCount)
+      return;
+    if (!m_built || m_edits != s_handlerEdits)
+      Build(field);
+    while (m_next < m_sorted.size() && m_sorted[m_next]->m_field < field)
+      ++m_next;
+    while (m_next < m_sorted.size() && m_sorted[m_next]->m_field == field)
+      fn(m_sorted[m_next++]);
+  }
+
+private:
+  void Build(uint32_t from) {
+    m_sorted.clear();
+    for (CMirrorHandler* h = m_entry->m_handlers.Head(); h; h = m_entry->m_handlers.Next(h))
+      if (h->m_field >= from)
+        m_sorted.push_back(h);
+    auto byField = [](const CMirrorHandler* a, const CMirrorHandler* b) { return a->m_field < b->m_field; };
+    if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), byField))
+      std::stable_sort(m_sorted.begin(), m_sorted.end(), byField);
+    m_next  = 0;
+    m_edits = s_handlerEdits;
+    m_built = true;
+  }
+
+  const C_OBJECTHASH*          m_entry;
+  std::vector<CMirrorHandler*> m_sorted;
+  size_t                       m_next  = 0;
+  uint32_t                     m_edits = 0;
+  bool                         m_built = false;
+};
+
 // Calls fn for every handler registered at field (type-wide list first, then the entry's own).
 template <class FN>
-void HandlersAt(const C_OBJECTHASH* entry, const CFieldWalk& walk, uint32_t field, FN fn) {
+void HandlersAt(CEntryHandlers& own, const CFieldWalk& walk, uint32_t field, FN fn) {
   if (ObjMgrTypeHandlerCount(walk.m_level)) {
     MIRRORHANDLERLIST& list = ObjMgrTypeList(walk.m_level, field - walk.m_sectionStart);
     for (CMirrorHandler* h = list.Head(); h; h = list.Next(h))
       fn(h);
   }
-  if (entry->m_handlerCount)
-    for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h))
-      if (h->m_field == field)
-        fn(h);
+  own.At(field, fn);
 }
 
 void Snapshot(const C_OBJECTHASH* entry, CMirrorHandler* h) {
@@ -441,15 +484,29 @@ void Snapshot(const C_OBJECTHASH* entry, CMirrorHandler* h) {
   OBJUPDATECONTEXT* update = s_curMgr->m_update;
   if (!update)
     return;
+  if (!update->snapshots.empty() && update->snapshots.back().block > update->block)
+    update->ordered = false;
   update->snapshots.push_back({update->block, h->m_serial, (uint32_t)update->bytes.size()});
   update->bytes.insert(update->bytes.end(), watched, watched + h->m_count);
 }
 
+// The first snapshot of h taken in the current block. The first pass takes them block by block,
+// so the block's run is found by halves rather than by a walk over the whole message's.
 const uint8_t* OldBytes(const CMirrorHandler* h) {
-  if (OBJUPDATECONTEXT* update = s_curMgr->m_update)
-    for (const OBJSNAPSHOT& s : update->snapshots)
-      if (s.block == update->block && s.serial == h->m_serial)
-        return update->bytes.data() + s.at;
+  OBJUPDATECONTEXT* update = s_curMgr->m_update;
+  if (!update)
+    return h->m_oldBytes;
+  const std::vector<OBJSNAPSHOT>& all = update->snapshots;
+  auto                            it  = all.begin();
+  if (update->ordered)
+    it = std::lower_bound(all.begin(), all.end(), update->block,
+                          [](const OBJSNAPSHOT& s, uint32_t block) { return s.block < block; });
+  for (; it != all.end(); ++it) {
+    if (update->ordered && it->block != update->block)
+      break;
+    if (it->block == update->block && it->serial == h->m_serial)
+      return update->bytes.data() + it->at;
+  }
   return h->m_oldBytes;
 }
 
@@ -489,22 +546,17 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
       memset(fields, 0, total * 4);
     CopySentFields(words, count, value, fields, total);
   } else {
-    std::vector<OBJPENDING> pending;
-    CFieldWalk              walk(entry->m_typeMask);
+    // A handler's bytes start in the field it is registered at, so snapshots taken before any
+    // field is written hold what a field-by-field walk would have seen.
+    CFieldWalk     walk(entry->m_typeMask);
+    CEntryHandlers own(entry);
     for (uint32_t field = 0; field < total; ++field) {
       walk.Advance(field);
-      Advance(pending);
-      HandlersAt(entry, walk, field, [&](CMirrorHandler* h) {
-        Register(pending, h);
-        Snapshot(entry, h);
-      });
-      if (BitSet(words, count, field)) {
-        memcpy(&fields[field], value, 4);
-        value += 4;
-      } else if (zeroMissing) {
-        fields[field] = 0;
-      }
+      HandlersAt(own, walk, field, [&](CMirrorHandler* h) { Snapshot(entry, h); });
     }
+    if (zeroMissing)
+      memset(fields, 0, total * 4);
+    CopySentFields(words, count, value, fields, total);
   }
   if (!RestoreOwnWords(entry) && !creating) {
     *reason = "rewrite of the GUID or type";
@@ -527,12 +579,13 @@ bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const 
   std::vector<OBJPENDING>  pending;
   std::vector<OBJPENDING>* savedPending = mgr->m_pending;
   mgr->m_pending                        = &pending;
-  CFieldWalk walk(entry->m_typeMask);
-  uint64_t   guid = entry->GUID();
+  CFieldWalk     walk(entry->m_typeMask);
+  CEntryHandlers own(entry);
+  uint64_t       guid = entry->GUID();
   for (uint32_t field = 0; field < total; ++field) {
     walk.Advance(field);
     Advance(pending);
-    HandlersAt(entry, walk, field, [&](CMirrorHandler* h) { Register(pending, h); });
+    HandlersAt(own, walk, field, [&](CMirrorHandler* h) { Register(pending, h); });
     if (!BitSet(words, count, field))
       continue;
     uint32_t sectionBase = ClntObjMgrSectionBase(walk.m_level);

@@ -211,6 +211,51 @@ TEST_F(ObjMgrClientTest, SelfRemovingHandlerIsNotCalledAgainAndGoesAfterTheField
   EXPECT_EQ(s_calls.size(), 1u);
 }
 
+// Handlers registered out of field order, several per field, one added and one removed by a
+// handler while the walk runs: each unit's calls come in field order (registration order
+// within a field) with that unit's own old bytes, over a message of several blocks.
+int AddAndRemoveLater(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  Record(offset, count, guid, old, param);
+  ClntObjMgrAddMirrorHandler(96, 4, guid, Record, 9, 0);
+  ClntObjMgrRemoveMirrorHandler(100, Record, guid, 5);
+  return 1;
+}
+
+TEST_F(ObjMgrClientTest, EachUnitsHandlersRunInFieldOrderWithItsOwnOldBytes) {
+  const uint64_t units[] = {UNIT_A, UNIT_B, 0xF130000100000030ull};
+  for (uint32_t u = 0; u < 3; ++u) {
+    Create(units[u], ID_UNIT, {{10, 0x10 + u}, {22, 0x100 + u}, {23, 0x200 + u}, {25, 0x500 + u}});
+    ClntObjMgrAddMirrorHandler(100, 4, units[u], Record, 5, 0);
+    ClntObjMgrAddMirrorHandler(92, 4, units[u], Record, 3, 0);
+    ClntObjMgrAddMirrorHandler(40, 8, units[u], u == 1 ? AddAndRemoveLater : Record, 1, 0);
+    ClntObjMgrAddMirrorHandler(88, 4, units[u], Record, 2, 0);
+    ClntObjMgrAddMirrorHandler(88, 4, units[u], Record, 4, 0);
+  }
+  ObjUpdateBuilder b;
+  for (uint32_t u = 0; u < 3; ++u)
+    b.Values(units[u], {{10, 0x20 + u}, {22, 0x300 + u}, {23, 0x400 + u}, {24, 7}, {25, 0x600 + u}});
+  ASSERT_EQ(Update(b), 1);
+
+  struct Want {
+    uint32_t  unit;
+    uintptr_t param;
+    uint32_t  old;
+  };
+  const Want want[] = {
+      {0, 1, 0x10}, {0, 2, 0x100}, {0, 4, 0x100}, {0, 3, 0x200}, {0, 5, 0x500},
+      {1, 1, 0x11}, {1, 2, 0x101}, {1, 4, 0x101}, {1, 3, 0x201}, {1, 9, 7},
+      {2, 1, 0x12}, {2, 2, 0x102}, {2, 4, 0x102}, {2, 3, 0x202}, {2, 5, 0x502},
+  };
+  ASSERT_EQ(s_calls.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    uint32_t old = 0;
+    memcpy(&old, s_calls[i].old.data(), 4);
+    EXPECT_EQ(s_calls[i].guid, units[want[i].unit]) << i;
+    EXPECT_EQ(s_calls[i].param, want[i].param) << i;
+    EXPECT_EQ(old, want[i].old) << i;
+  }
+}
+
 // ---- golden update messages -----------------------------------------------------------------------------
 TEST_F(ObjMgrClientTest, OutOfRangeListFirstWithTwoGuidsAndThreeBlocks) {
   Create(UNIT_A, ID_UNIT);
