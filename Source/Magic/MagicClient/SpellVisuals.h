@@ -30,7 +30,7 @@ int32_t SpellVisualsGetPrecastTransition(int32_t animation);
 // SPELL_INVALID_AURA_EFFECT outside 0..88 or before the start-up.
 const char* SpellAuraEffectName    (int32_t auraType);
 const char* SpellAuraEffectEnumName(int32_t auraType);
-// For the visual objects: the bolt manager (null outside start-up and shutdown) and the
+// For the visual objects: the bolt manager (null before the start-up and after the shutdown) and the
 // fishing line's droop factors (negative, 0 at both ends) and line-strip indices 0..200.
 CLightningManager* SpellVisualsLightningManager();
 const float*       FishingLineSag();
