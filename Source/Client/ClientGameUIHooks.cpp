@@ -3,6 +3,7 @@
 #include "Client/ClientContext.h"
 
 #include "Game/GameClient/Trade.h"
+#include "Magic/MagicClient/SpellConsole.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Ui/CGCamera.h"
@@ -22,6 +23,7 @@ struct MODULEROW {
 const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_INPUTCONTROL, CGInputControl::RegisterScriptFunctions, CGInputControl::UnregisterScriptFunctions},
     {GAMEUIMODULE_CAMERA, CGCamera::RegisterScriptFunctions, CGCamera::UnregisterScriptFunctions},
+    {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
 };
 

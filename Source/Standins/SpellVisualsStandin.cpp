@@ -3,8 +3,6 @@
 #include "Standins/Standins.h"
 #include "DB/DBClient/ClientDB.h"
 
-void SpellVisualsInitAnimNames() { StandinsRecord("SpellVisualsInitAnimNames"); }
-void SpellVisualsShutdown()      { StandinsRecord("SpellVisualsShutdown"); }
 void SpellVisualsUpdate(float)   { StandinsRecord("SpellVisualsUpdate"); }
 void SpellVisualsRender()        { StandinsRecord("SpellVisualsRender"); }
 
@@ -35,8 +33,4 @@ void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector&) 
 }
 void SpellVisualsPlayKit(CGUnit_C*, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot) {
   StandinsRecord("SpellVisualsPlayKit(%d, %u, %d)", kit ? kit->m_ID : 0, spellId, oneShot);
-}
-int32_t SpellVisualsGetPrecastTransition(int32_t animation) {
-  StandinsRecord("SpellVisualsGetPrecastTransition(%d)", animation);
-  return -1;
 }

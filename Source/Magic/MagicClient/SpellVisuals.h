@@ -1,13 +1,41 @@
-// Spell visuals: not built yet. The declarations are the owner's;
-// Standins/SpellVisualsStandin.cpp records each call.
+// Spell visuals. The start-up tables (SpellVisualsNames.cpp) are built; the kits, cast visuals
+// and visual objects are not yet: Standins/SpellVisualsStandin.cpp and WorldEffectsStandin.cpp
+// record those calls.
 #pragma once
 
 #include "Quillan/C3Vector.h"
 
 #include <cstdint>
 
+class CLightningManager;
+
+// ---- start-up tables ---------------------------------------------------------------------------
+constexpr uint32_t SPELL_NUM_AURA_TYPES = 89;
+constexpr uint32_t FISHING_LINE_POINTS  = 201;
+inline constexpr char SPELL_INVALID_AURA_EFFECT[] = "INVALID_SPELL_AURA_EFFECT";
+
+// Once per process (a second call changes nothing until SpellVisualsShutdown): the aura names
+// (a missing or repeated aura type is fatal), the fishing-line tables, every kit's animation name
+// rewritten to an animation index (-1 none; a warning per name row that is not an animation), the
+// precast transitions and the lightning manager.
 void SpellVisualsInitAnimNames();
+// The lightning manager and the aura and transition tables go; the kits keep their indices.
 void SpellVisualsShutdown();
+// The kit table was loaded anew: the next start-up translates its animations again.
+void SpellVisualsKitTableReloaded();
+// The animation that follows a precast animation once it has played; -1 when the index is outside
+// 0..134 or has none.
+int32_t SpellVisualsGetPrecastTransition(int32_t animation);
+// The aura type's first localised display name and its enumeration-style name;
+// SPELL_INVALID_AURA_EFFECT outside 0..88 or before the start-up.
+const char* SpellAuraEffectName    (int32_t auraType);
+const char* SpellAuraEffectEnumName(int32_t auraType);
+// For the visual objects: the bolt manager (null before the start-up and after the shutdown) and the
+// fishing line's droop factors (negative, 0 at both ends) and line-strip indices 0..200.
+CLightningManager* SpellVisualsLightningManager();
+const float*       FishingLineSag();
+const uint16_t*    FishingLineIndices();
+
 // The world frame's per-frame update, after the world time is set, and its render.
 void SpellVisualsUpdate(float elapsed);
 void SpellVisualsRender();
@@ -36,9 +64,6 @@ void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C* caster, uint32_t reason,
 void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
 // Plays a kit of the spell on the unit (oneShot: its effects go when they have played).
 void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);
-// The animation that follows a precast animation index (a load animation's hold); -1 when the
-// index is out of range or has none.
-int32_t SpellVisualsGetPrecastTransition(int32_t animation);
 
 // ---- spell visual objects ----------------------------------------------------------------------
 struct LightningObject {

@@ -96,14 +96,14 @@ DB_ROWNUMBERED(SpellEffectNamesRec, "SpellEffectNames.dbc", 10, 40,
 struct SpellAuraNamesRec {
   int32_t     m_EnumID;
   int32_t     m_Column1;
-  int32_t     m_Column2;    // not read; the twelfth column of the file's rows
+  const char* m_EnumName;   // the enumeration-style name
   DBLOCSTRING m_Name;
   int32_t     m_RowIndex;   // the row number, set by the loader
 
   DB_RECORD(SpellAuraNamesRec)
 };
 DB_ROWNUMBERED(SpellAuraNamesRec, "SpellAuraNames.dbc", 12, 48,
-  DB_INT(m_EnumID), DB_INT(m_Column1), DB_INT(m_Column2), DB_LOCSTRING(m_Name))
+  DB_INT(m_EnumID), DB_INT(m_Column1), DB_STRING(m_EnumName), DB_LOCSTRING(m_Name))
 
 // SpellDispelType.dbc: 10 columns, 40-byte rows.
 struct SpellDispelTypeRec {
