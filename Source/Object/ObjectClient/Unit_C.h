@@ -1075,6 +1075,8 @@ void CombatLogUnitDies(uint64_t guid);
 void CombatLogAura(CGUnit_C* unit, uint32_t spell, int added, uint32_t slot);
 // The combat log's line of a failed cast of the player.
 void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
+// The combat log's line of a spell that hit its target.
+void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target);
 // Loads the models of the spell's visual ahead of use.
 void PrecacheSpellVisual(uint32_t spell);
 
