@@ -63,8 +63,6 @@ constexpr uint32_t ERROR_SPELL_FAILED_S     = 39;
 constexpr uint32_t ERROR_SPELL_COOLDOWN     = 43;
 constexpr uint32_t ERROR_ABILITY_COOLDOWN   = 44;
 constexpr uint32_t ERROR_TAME_FAILED        = 214;
-constexpr uint32_t ERROR_NO_POWER_FIRST     = 260;   // 260..263 by power type 0..3
-constexpr uint32_t ERROR_NO_POWER_HEALTH    = 264;   // power type -2
 constexpr uint32_t ERROR_SPELL_OUT_OF_RANGE = 277;
 
 const char* const kPetTameKeys[] = {
@@ -452,12 +450,6 @@ int OnClearCooldowns(void*, uint32_t, uint32_t, CDataStore* msg) {
 }
 
 // ---- 299 -------------------------------------------------------------------------------------------
-uint32_t PowerError(const SpellRec* row) {
-  if (row->m_PowerType >= 0 && row->m_PowerType <= 3)
-    return ERROR_NO_POWER_FIRST + (uint32_t)row->m_PowerType;
-  return row->m_PowerType == -2 ? ERROR_NO_POWER_HEALTH : ERROR_SPELL_FAILED_S;
-}
-
 int OnCastFailed(void*, uint32_t, uint32_t, CDataStore* msg) {
   int32_t spell  = 0;
   uint8_t reason = 0;
@@ -471,7 +463,7 @@ int OnCastFailed(void*, uint32_t, uint32_t, CDataStore* msg) {
   if (reason == SPELL_FAILED_NOT_READY)
     error = (row->m_Attributes & SPELL_ATTR_ABILITY) ? ERROR_ABILITY_COOLDOWN : ERROR_SPELL_COOLDOWN;
   else if (reason == SPELL_FAILED_NO_POWER)
-    error = PowerError(row);
+    error = Spell_C_GetPowerError(row);
   else if (reason == SPELL_FAILED_OUT_OF_RANGE)
     error = ERROR_SPELL_OUT_OF_RANGE;
   if (error == ERROR_SPELL_FAILED_S)

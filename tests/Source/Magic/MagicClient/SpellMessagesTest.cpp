@@ -41,8 +41,8 @@ protected:
     Spells({{PLAIN, [](DbcRow& r) { r.Int("RecoveryTime", 5000).Int("Column2", 3).Int("CategoryRecoveryTime", 2000).String("Name", 0, "Fireball"); }},
             {CHAINED, [](DbcRow& r) { r.Int("Column32", NEXT); }},
             {NEXT, {}},
-            {FACING, [](DbcRow& r) { r.Int("Attributes", 0x400000); }},
-            {CHANNEL, [](DbcRow& r) { r.Int("AttributesEx", 0x20000000).String("Name", 0, "Drain"); }},
+            {FACING, [](DbcRow& r) { r.Int("Attributes", 0x400000).Int("PowerType", 1); }},
+            {CHANNEL, [](DbcRow& r) { r.Int("AttributesEx", 0x20000000).Int("PowerType", 7).String("Name", 0, "Drain"); }},
             {USE, [](DbcRow& r) { r.Int("RecoveryTime", 1000); }},
             {GEAR, {}}});
     DbcWriter subClasses = Writer("ItemSubClass.dbc");
@@ -52,6 +52,7 @@ protected:
     Text("SPELL_FAILED_EQUIPPED_ITEM_CLASS", "Requires %s");
     Text("SPELL_FAILED_INTERRUPTED", "Interrupted");
     Text("CHANNELING", "Channeling");
+    Text("SPELL_FAILED_NO_POWER", "Not enough power");
     Text("PETTAME_UNKNOWNERROR", "Unknown error");
     Text("PETTAME_TOOMANY", "Too many pets");
     hostile = Unit(UNIT_A, FACTION_HOSTILE);
@@ -185,6 +186,9 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
       {"484 nothing without the unit", {}, 484, ps::PlaySpellVisualKit(UNIT_B, 77), "SpellVisualsPlayKitById", 0},
       {"299 reason 54 shows out of range", {}, 299, ps::CastFailed(PLAIN, 54),
        "CGGameUI::DisplayError(ERR_SPELL_OUT_OF_RANGE", 1},
+      {"299 reason 44 by power type", {}, 299, ps::CastFailed(FACING, 44), "CGGameUI::DisplayError(ERR_OUT_OF_RAGE", 1},
+      {"299 reason 44 for a power type outside the table", {}, 299, ps::CastFailed(CHANNEL, 44),
+       "CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"Not enough power\")", 1},
       {"299 reason 37 a spell's cooldown", {}, 299, ps::CastFailed(PLAIN, 37), "CGGameUI::DisplayError(ERR_SPELL_COOLDOWN", 1},
   };
   for (const ROW& row : rows) {
