@@ -13,8 +13,10 @@
 #include "Magic/MagicClient/SpellHistory.h"
 #include "Magic/MagicClient/SpellMessages.h"
 #include "Magic/MagicClient/Spell_C.h"
+#include "Object/ObjectClient/CGItem_C.h"
 #include "Net/NetClient/QDataStore.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
+#include "ObjectMgrClient/UpdateFields.h"
 #include "YFile2.h"
 #include "world/ObjUpdateBuilder.h"
 
