@@ -23,6 +23,8 @@ constexpr int32_t  FACING  = 203;   // attribute 0x400000
 constexpr int32_t  CHANNEL = 204;   // attribute-ex 0x20000000: the channel shows its name
 constexpr int32_t  USE     = 205;   // an item's spell
 constexpr int32_t  GEAR    = 206;   // equipped item class 2 (for the failure's arguments)
+constexpr int32_t  OPEN    = 207;   // effect 33, recovery 3000 ms, start-recovery 1500 ms in category 1
+constexpr uint64_t CHEST   = 0xF110000300000005ull;
 constexpr uint64_t ITEM    = 0x4000000000000101ull;
 constexpr int32_t  ENTRY   = 900;
 constexpr uint64_t PET     = 0xF140000300000009ull;
@@ -44,7 +46,8 @@ protected:
             {FACING, [](DbcRow& r) { r.Int("Attributes", 0x400000).Int("PowerType", 1); }},
             {CHANNEL, [](DbcRow& r) { r.Int("AttributesEx", 0x20000000).Int("PowerType", 7).String("Name", 0, "Drain"); }},
             {USE, [](DbcRow& r) { r.Int("RecoveryTime", 1000); }},
-            {GEAR, {}}});
+            {GEAR, {}},
+            {OPEN, [](DbcRow& r) { r.Int("RecoveryTime", 3000).Int("Effect", 1, 33).Int("Column133", 1).Int("Column134", 1500); }}});
     DbcWriter subClasses = Writer("ItemSubClass.dbc");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 0).String("displayName", 0, "Axes");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 7).String("displayName", 0, "Swords");
@@ -221,6 +224,47 @@ TEST_F(SpellMessagesTest, CooldownMessagesSelectThePlayersOrThePetsListAndIgnore
   ASSERT_TRUE(Deliver(466, ps::ClearCooldowns(PET)));
   EXPECT_EQ(Cooldowns(SPELLHISTORY_PET), 0u);
   EXPECT_EQ(Cooldowns(SPELLHISTORY_PLAYER), 2u);
+}
+
+// The go's cooldowns by caster: the player's own, a creature the player summoned (the pet's list
+// with the start-recovery fields), any other creature none; a game object caster plays its go
+// for the hits and again for the misses; a chest hit alone is the one the player opens.
+TEST_F(SpellMessagesTest, ASpellGoAddsTheCooldownsOfItsCasterAndOpensAChest) {
+  GameObjectStats_C chest{};
+  chest.m_type = 3;
+  cachetest::GameObjects().Set(10, chest);
+  ASSERT_NE(Create(CHEST, ID_GAMEOBJECT, {{OBJECT_FIELD_ENTRY, 10}}), nullptr);
+  ps::SpellGo own;
+  own.caster = own.castObject = PLAYER;
+  own.spell                   = OPEN;
+  own.hits                    = {CHEST};
+  ASSERT_TRUE(Deliver(293, ps::SpellGoBody(own)));
+  EXPECT_EQ(Cooldowns(SPELLHISTORY_PLAYER), 1u);
+  EXPECT_EQ(static_cast<CGPlayer_C*>(player)->GetOpeningObject(), CHEST);
+  EXPECT_EQ(JournalCount("CGSpellBookFrame::SignalCooldownUpdate"), 1u);
+
+  SetFields(UNIT_A, {{UNIT_FIELD_SUMMONEDBY, Lo(PLAYER)}, {UNIT_FIELD_SUMMONEDBY + 1, Hi(PLAYER)}});
+  ps::SpellGo pet = own;
+  pet.caster = pet.castObject = UNIT_A;
+  ASSERT_TRUE(Deliver(293, ps::SpellGoBody(pet)));
+  ASSERT_EQ(Cooldowns(SPELLHISTORY_PET), 1u);
+  EXPECT_EQ(s_spellHistory[SPELLHISTORY_PET].Head()->m_startRecoveryTime, 1500);
+  ASSERT_NE(Unit(UNIT_B, FACTION_HOSTILE), nullptr);
+  pet.caster = pet.castObject = UNIT_B;
+  ASSERT_TRUE(Deliver(293, ps::SpellGoBody(pet)));
+  EXPECT_EQ(Cooldowns(SPELLHISTORY_PET), 1u) << "a creature of no one's";
+  EXPECT_EQ(Cooldowns(SPELLHISTORY_PLAYER), 1u);
+
+  ps::SpellGo fromObject;
+  fromObject.caster     = 0xF130000300000077ull;   // not in the world
+  fromObject.castObject = CHEST;
+  fromObject.spell      = PLAIN;
+  fromObject.flags      = 0x8;
+  fromObject.hits       = {PLAYER, UNIT_A};
+  fromObject.misses     = {{2, UNIT_B}};
+  ASSERT_TRUE(Deliver(293, ps::SpellGoBody(fromObject)));
+  EXPECT_EQ(JournalCount("SpellVisualsPlayGameObjectGo(200, 2, 1, 1)"), 1u);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayGameObjectGo(200, 1, 1, 0)"), 1u);
 }
 
 TEST_F(SpellMessagesTest, AnItemSpellGoWaitsForTheItemsRecordThenAddsItsCooldown) {
