@@ -22,6 +22,7 @@
 #include "TestPeerFriends.h"
 #include "world/GameTimeMessages.h"
 #include "world/MovementCodec.h"
+#include "world/SpellMsgBuilder.h"
 #include "world/SpellTargets.h"
 #include "world/queries/Queries.h"
 #include "world/ObjUpdateBuilder.h"
@@ -933,6 +934,30 @@ void GameUISeeds() {
                "Frame: Both\nX: 0\nY: 5\nW: -3\nH: 99999999999\nFrame: Nobody\nX: 1\nY: 1\n"));
 }
 
+// Spell server messages, each framed as the target reads them (the handler's index in the order
+// they are installed, a 16-bit length, the body): a failed cast with its arguments, a creature's
+// start at the player, the player's go with a hit and a miss, and a cooldown.
+void SpellMessageSeeds() {
+  namespace spell = testpeer::spell;
+  auto frame = [](uint8_t index, const Bytes& body) {
+    Bytes out{index, (uint8_t)body.size(), (uint8_t)(body.size() >> 8)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  constexpr uint64_t PLAYER = 0x0000000100000001ull, UNIT_A = 0xF130000300000001ull;
+  Seed("SpellMessagesFuzz", "result", frame(0, spell::CastResult(5, 2, 13, {2, 128})));
+  spell::SpellStart start;
+  start.caster = start.castObject = UNIT_A;
+  start.spell = 7, start.castTime = 1500, start.flags = spell::CAST_FLAG_LAUNCH, start.launch = {3, 4};
+  start.targets.flags = spell::TF_UNIT, start.targets.unit = PLAYER;
+  Seed("SpellMessagesFuzz", "start", frame(1, spell::SpellStartBody(start)));
+  spell::SpellGo go;
+  go.caster = go.castObject = PLAYER;
+  go.spell = 8, go.hits = {UNIT_A}, go.misses = {{2, UNIT_A}};
+  Seed("SpellMessagesFuzz", "go", frame(2, spell::SpellGoBody(go)));
+  Seed("SpellMessagesFuzz", "cooldown", Bytes(frame(5, spell::SpellCooldown(6, PLAYER, 0))));
+}
+
 // Spell target parts: none, a unit, an item with both points, a text, and every target at once.
 void SpellTargetSeeds() {
   namespace spell = testpeer::spell;
@@ -999,5 +1024,6 @@ int main(int argc, char** argv) {
   MapSeeds();
   MapStreamSeeds();
   SpellTargetSeeds();
+  SpellMessageSeeds();
   return s_failed;
 }

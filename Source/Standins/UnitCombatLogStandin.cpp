@@ -15,3 +15,6 @@ void CombatLogAura(CGUnit_C*, uint32_t spell, int added, uint32_t slot) {
 void CombatLogSpellFailed(CGUnit_C*, uint32_t spell, const char* text) {
   StandinsRecord("CombatLogSpellFailed(%u, \"%s\")", spell, text ? text : "(null)");
 }
+void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target) {
+  StandinsRecord("CombatLogSpellGo(%u, %llx, %llx)", spell, (unsigned long long)caster, (unsigned long long)target);
+}

@@ -82,13 +82,6 @@ uint32_t CooldownError(const SpellRec* spell) {
   }
 }
 
-// The out-of-power error by the spell's power type; a type outside the table keeps error 39.
-uint32_t PowerError(const SpellRec* spell) {
-  if (spell->m_PowerType >= 0 && spell->m_PowerType <= 3)
-    return 260 + (uint32_t)spell->m_PowerType;
-  return spell->m_PowerType == -2 ? 264 : ERROR_SPELL_FAILED_S;
-}
-
 uint32_t ErrorOfReason(const SpellRec* spell, uint32_t reason) {
   switch (reason) {
   case 5:  return 168;
@@ -99,7 +92,7 @@ uint32_t ErrorOfReason(const SpellRec* spell, uint32_t reason) {
   case 21: return ERROR_ITEM_COOLDOWN;
   case 27: return 279;
   case 37: return CooldownError(spell);
-  case 44: return PowerError(spell);
+  case 44: return Spell_C_GetPowerError(spell);
   case 51: return 194;
   case 54: return 277;
   case 56: return ERROR_REAGENTS;
@@ -173,6 +166,12 @@ void EndCast(int32_t spell, uint32_t reason) {
 }
 
 }  // namespace
+
+uint32_t Spell_C_GetPowerError(const SpellRec* spell) {
+  if (spell->m_PowerType >= 0 && spell->m_PowerType <= 3)
+    return 260 + (uint32_t)spell->m_PowerType;
+  return spell->m_PowerType == -2 ? 264 : ERROR_SPELL_FAILED_S;
+}
 
 const char* Spell_C_GetFailureKey(uint32_t reason) {
   return reason < SPELL_FAILED_NUM_REASONS ? s_failureKeys[reason] : "SPELL_FAILED_UNKNOWN";

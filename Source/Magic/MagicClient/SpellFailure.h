@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct ItemSubClassRec;
+struct SpellRec;
 
 // ---- constants -------------------------------------------------------------------------------
 // Failure reasons are 8-bit codes 0..86; the ones the casting code names itself.
@@ -41,6 +42,9 @@ enum : uint32_t {
 // ---- interface -------------------------------------------------------------------------------
 // The reason's key, "SPELL_FAILED_UNKNOWN" for a code outside 0..86.
 const char*            Spell_C_GetFailureKey     (uint32_t reason);
+// The out-of-power error by the spell's power type (260..263 for 0..3, 264 for -2); any other
+// type keeps error 39.
+uint32_t               Spell_C_GetPowerError     (const SpellRec* spell);
 // Reports the failure of spell; a1 and a2 are the reason's arguments (-1 when it has none).
 void                   Spell_C_ReportFailure     (int32_t spell, uint32_t reason, int32_t a1, int32_t a2);
 // The first row in table order of the class whose subclass bit is in mask, or null.

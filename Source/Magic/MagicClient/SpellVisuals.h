@@ -60,6 +60,22 @@ void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets* targets, 
 // Ends the precast: reason 2 a failure with its code.
 void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C* caster, uint32_t reason, uint32_t failureCode);
 
+// ---- the go of a cast ------------------------------------------------------------------------
+class CGGameObject_C;
+
+// A unit's spell went off: its cast kit, then missiles or impacts on the hit targets.
+void SpellVisualsPlayGo(int32_t spellId, const CSpellCastTargets* targets, CGUnit_C* caster, const uint64_t* hits,
+                        uint32_t hitCount, uint32_t launch1, uint32_t launch2, uint32_t flags);
+// The missed targets of the same go, with their MISS_REASON each.
+void SpellVisualsPlayGoMissed(int32_t spellId, const CSpellCastTargets* targets, CGUnit_C* caster,
+                              const uint64_t* misses, const uint8_t* reasons, uint32_t missCount, uint32_t launch1,
+                              uint32_t launch2, uint32_t flags);
+// A game object's spell went off: once for the hit list (isHitList 1), once for the misses (0).
+void SpellVisualsPlayGameObjectGo(int32_t spellId, const CSpellCastTargets* targets, CGGameObject_C* object,
+                                  const uint64_t* guids, uint32_t count, uint32_t noArea, uint32_t isHitList);
+// The impact form of a SpellVisualKit row on the unit; nothing for an id without a row.
+void SpellVisualsPlayKitById(CGUnit_C* unit, uint32_t kitId);
+
 // The camera shakes of a SpellEffectCameraShakes row at a world position.
 void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
 // Plays a kit of the spell on the unit (oneShot: its effects go when they have played).

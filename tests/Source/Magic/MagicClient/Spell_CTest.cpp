@@ -3,6 +3,7 @@
 #include "SpellCastFixture.h"
 
 #include "../../ConsoleCapture.h"
+#include "Console/ConsoleCommand.h"
 #include "Object/ObjectClient/SpellHooks.h"
 #include "Ui/CGCursor.h"
 
@@ -109,6 +110,8 @@ TEST_F(Spell_CTest, TargetingRefusesASecondCastAndItsCancelSendsNothing) {
 }
 
 TEST_F(Spell_CTest, LeavingTheWorldEndsAWaitingCastAndEmptiesTheCooldowns) {
+  SpellHooks().Initialize();   // as the units' set-up calls it
+  ASSERT_NE(ConsoleCommandFind("cast"), nullptr);
   EXPECT_TRUE(Spell_C_CastSpell(GLOBAL_CD, nullptr));
   Spell_C_SetCurrentSpell(0, nullptr);   // as the server's result ends it
   EXPECT_FALSE(Spell_C_CastSpell(GROUND, nullptr)) << "the global cooldown runs";
@@ -119,7 +122,7 @@ TEST_F(Spell_CTest, LeavingTheWorldEndsAWaitingCastAndEmptiesTheCooldowns) {
   EXPECT_FALSE(Spell_C_IsTargeting());
   EXPECT_EQ(Spell_C_GetCurrentSpell(), 0);
   EXPECT_EQ(s_spellHistory[SPELLHISTORY_PLAYER].ActiveCount(), 0u);
-  EXPECT_EQ(JournalCount("Spell_C_Shutdown"), 1u);
+  EXPECT_EQ(ConsoleCommandFind("cast"), nullptr) << "the spell commands go with the world";
 }
 
 TEST_F(Spell_CTest, AnOnNextSwingSpellInProgressAllowsAnotherCast) {
