@@ -12,3 +12,13 @@ void CombatLogAura(CGUnit_C*, uint32_t spell, int added, uint32_t slot) {
 void CombatLogSpellFailed(CGUnit_C*, uint32_t spell, const char* text) {
   StandinsRecord("CombatLogSpellFailed(%u, \"%s\")", spell, text ? text : "(null)");
 }
+void CombatLogInitialize() { StandinsRecord("CombatLogInitialize"); }
+void CombatLogShutdown() { StandinsRecord("CombatLogShutdown"); }
+void CombatLogAttackResult(const UNITCOMBATRECORD* record) {
+  StandinsRecord("CombatLogAttackResult(0x%X)", record->round.hitFlags);
+}
+void CombatLogSpellLog(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogSpellLog(%u)", record->msgId); }
+void CombatLogEnvironmental(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogEnvironmental(%u)", record->msgId); }
+void CombatLogPartyKill(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogPartyKill(%u)", record->msgId); }
+void CombatLogEnchantment(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogEnchantment(%u)", record->msgId); }
+void CombatLogPendingXP(uint64_t, uint32_t amount) { StandinsRecord("CombatLogPendingXP(%u)", amount); }
