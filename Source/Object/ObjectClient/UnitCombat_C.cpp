@@ -121,7 +121,7 @@ void ReadFloats(RECORD& r, float* out, uint32_t count, const char* field) {
     out[i] = r.F(field);
 }
 
-bool ReadAttackRound(RECORD& r, UNITCOMBATRECORD* rec) {
+void ReadAttackRound(RECORD& r, UNITCOMBATRECORD* rec) {
   memset(rec, 0, sizeof *rec);
   UNITCOMBATROUND& round = rec->round;
   round.hitFlags    = r.U("hit flags");
@@ -156,7 +156,6 @@ bool ReadAttackRound(RECORD& r, UNITCOMBATRECORD* rec) {
     d.tail = r.U("debug");
   }
   round.spell = r.U("spell id");
-  return r.Ok();
 }
 
 void PutValue(UNITCOMBATLOG* rec, uint32_t value) {
@@ -178,7 +177,7 @@ void ReadKinds(RECORD& r, UNITCOMBATLOG* rec, const char* kinds, const char* fie
   }
 }
 
-bool ReadLogRecord(uint32_t msgId, RECORD& r, UNITCOMBATLOG* rec) {
+void ReadLogRecord(uint32_t msgId, RECORD& r, UNITCOMBATLOG* rec) {
   memset(rec, 0, sizeof *rec);
   rec->msgId = msgId;
   switch (msgId) {
@@ -230,14 +229,14 @@ bool ReadLogRecord(uint32_t msgId, RECORD& r, UNITCOMBATLOG* rec) {
   default:
     break;
   }
-  return r.Ok();
 }
 
 // ---- the handlers ------------------------------------------------------------------------------------
 int HandleAttackRound(uint32_t msgId, CDataStore* msg) {
   RECORD           r(msg);
   UNITCOMBATRECORD rec;
-  if (!ReadAttackRound(r, &rec) || Refused(msgId, msg, r))
+  ReadAttackRound(r, &rec);
+  if (Refused(msgId, msg, r))
     return msgId == SMSG_ATTACKERSTATE ? 0 : 1;
   if (msgId == SMSG_ATTACKROUND_LOG) {
     CombatLogAttackResult(&rec);
@@ -329,7 +328,8 @@ int HandleKillExperience(uint32_t msgId, CDataStore* msg) {
 int HandleLogRecord(uint32_t msgId, CDataStore* msg) {
   RECORD        r(msg);
   UNITCOMBATLOG rec;
-  if (!ReadLogRecord(msgId, r, &rec) || Refused(msgId, msg, r))
+  ReadLogRecord(msgId, r, &rec);
+  if (Refused(msgId, msg, r))
     return 1;
   switch (msgId) {
   case SMSG_SPELLDAMAGE_LOG: {
