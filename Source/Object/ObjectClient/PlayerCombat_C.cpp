@@ -2,6 +2,7 @@
 // and facing and asks the server to start or stop the melee swing; a second timer stops the swing
 // when the victim runs off. Main thread only; both timers are the client's GUID timers.
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/Player_CInt.h"
 #include "Object/ObjectClient/SpellHooks.h"
 #include "Object/ObjectClient/UnitHooks.h"
 #include "Object/ObjectClient/UnitInt.h"
@@ -47,11 +48,6 @@ uint32_t s_attackBreakTimer;
 
 void PlayerCombatModeHandler(const EvtIdleData*, void*, uint64_t guid);
 void PlayerAttackBreakHandler(const EvtIdleData*, void*, uint64_t guid);
-
-CGUnit_C* UnitOf(uint64_t guid) {
-  CGObject_C* object = guid ? ClntObjMgrGetObjectPtr(guid) : nullptr;
-  return object && object->IsA(TYPEMASK_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
-}
 
 float UnitFloat(CGUnit_C* unit, uint32_t word) {
   float value;
@@ -144,13 +140,13 @@ int CGPlayer_C::AttackTarget() {
   if (GetUnitFlags() & UNIT_FLAG_PACIFIED)
     return CGGameUI::DisplayError(ERR_ATTACK_PACIFIED), 0;
   uint64_t  targetGUID = CGGameUI::GetTargetGUID();
-  CGUnit_C* target     = UnitOf(targetGUID);
+  CGUnit_C* target     = PlayerUnitByGUID(targetGUID);
   const bool keep      = targetGUID && (!ClntObjMgrGetObjectPtr(targetGUID) ||
                                    (target && GetReaction(target, this) < REACTION_FRIENDLY));
   if (!keep) {
     CGGameUI::TargetNearestEnemy(false);
     targetGUID = CGGameUI::GetTargetGUID();
-    target     = UnitOf(targetGUID);
+    target     = PlayerUnitByGUID(targetGUID);
   }
   if (!targetGUID)
     return CGGameUI::DisplayError(ERR_NO_ATTACK_TARGET), 0;
@@ -267,7 +263,7 @@ void CGPlayer_C::KillCombatTimers() {
 bool CGPlayer_C::IsInAttackStartRange(CGUnit_C* unit) { return DistanceSq(this, unit) < START_RANGE_SQ; }
 
 void CGPlayer_C::RunCombatModeCheck() {
-  CGUnit_C* target = UnitOf(CGGameUI::GetTargetGUID());
+  CGUnit_C* target = PlayerUnitByGUID(CGGameUI::GetTargetGUID());
   // A target the object manager does not know has no place or state: combat mode ends.
   if (!target) {
     SetCombatMode(0);
@@ -307,7 +303,7 @@ void CGPlayer_C::RunCombatModeCheck() {
 }
 
 bool CGPlayer_C::CheckAttackBreak() {
-  CGUnit_C* victim = UnitOf(m_attackTarget);
+  CGUnit_C* victim = PlayerUnitByGUID(m_attackTarget);
   if (!victim)
     return false;
   YASSERTTEXT(m_flags & PLAYERFLAG_ATTACKING, "m_flags & 0x00000010");

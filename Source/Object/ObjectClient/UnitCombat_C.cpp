@@ -2,6 +2,7 @@
 // record is read whole and checked before anything of it is applied; a short body or a zero GUID
 // where one must be set refuses the record ("COMBATMSGERROR|id|field") and skips the rest.
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/Player_CInt.h"
 #include "Object/ObjectClient/UnitCombat.h"
 #include "Object/ObjectClient/UnitInt.h"
 
@@ -108,11 +109,6 @@ bool Refused(uint32_t msgId, CDataStore* msg, const RECORD& r) {
     SysMessagePrintf(SYSMSG_ERROR, MSG_COMBAT_WARNING_CATEGORY, "COMBATMSGERROR|%u|%s", msgId, r.Field());
   msg->Seek(msg->Size());
   return true;
-}
-
-CGUnit_C* UnitOf(uint64_t guid) {
-  CGObject_C* object = guid ? ClntObjMgrGetObjectPtr(guid) : nullptr;
-  return object && object->IsA(TYPEMASK_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
 }
 
 // ---- the record readers ------------------------------------------------------------------------------
@@ -242,7 +238,7 @@ int HandleAttackRound(uint32_t msgId, CDataStore* msg) {
     CombatLogAttackResult(&rec);
     return 1;
   }
-  CGUnit_C* attacker = UnitOf(rec.round.attacker);
+  CGUnit_C* attacker = PlayerUnitByGUID(rec.round.attacker);
   if (!attacker)
     return 0;
   attacker->m_meleeStartRequested = 0;
@@ -261,7 +257,7 @@ int HandleAttackState(uint32_t msgId, CDataStore* msg) {
   uint32_t face     = msgId == SMSG_ATTACKSTOP ? r.U("face") : 0;
   if (Refused(msgId, msg, r))
     return msgId == SMSG_ATTACKSTART || msgId == SMSG_ATTACKSTOP ? 1 : 0;
-  CGUnit_C* unit = UnitOf(attacker);
+  CGUnit_C* unit = PlayerUnitByGUID(attacker);
   if (!unit)
     return msgId == SMSG_ATTACKSTART || msgId != SMSG_ATTACKSTOP ? 0 : 1;
   switch (msgId) {
@@ -310,7 +306,7 @@ int HandleKillExperience(uint32_t msgId, CDataStore* msg) {
   if (Refused(msgId, msg, r))
     return 1;
   msg->Seek(msg->Size());
-  CGUnit_C* unit = UnitOf(unitGUID);
+  CGUnit_C* unit = PlayerUnitByGUID(unitGUID);
   for (const ENTRY& e : entries) {
     CGObject_C* object = ClntObjMgrGetObjectPtr(e.player);
     if (!object || !e.value)
@@ -337,14 +333,14 @@ int HandleLogRecord(uint32_t msgId, CDataStore* msg) {
     if (rec.flags & SPELLLOG_NO_VICTIM)
       break;
     const uint64_t active = CGPlayer_C::GetActive();
-    CGUnit_C*      player = UnitOf(active);
-    const uint64_t pet    = player ? player->m_unit->words[UF_SUMMON] | (uint64_t)player->m_unit->words[UF_SUMMON + 1] << 32 : 0;
+    CGUnit_C*      player = PlayerUnitByGUID(active);
+    const uint64_t pet    = player ? PlayerGUIDAt(&player->m_unit->words[UF_SUMMON]) : 0;
     if (active && (rec.victim == active || (pet && rec.victim == pet)))
       CGGameUI::OnSpellDamageLog(rec.victim, rec.values[1], rec.values[2], rec.flags);
     break;
   }
   case SMSG_ENVIRONMENTAL_LOG:
-    if (!UnitOf(rec.victim))
+    if (!PlayerUnitByGUID(rec.victim))
       break;
     CombatLogEnvironmental(&rec);
     if (rec.victim == CGPlayer_C::GetActive())
@@ -404,7 +400,7 @@ int HandleDamageText(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   uint64_t attacker = r.Guid("attacker", false);
   if (Refused(msgId, msg, r))
     return 1;
-  if (CGUnit_C* unit = UnitOf(victim))
+  if (CGUnit_C* unit = PlayerUnitByGUID(victim))
     unit->AddCombatText((int32_t)amount, (int)text, flags, attacker, spell);
   return 1;
 }
@@ -456,7 +452,7 @@ void CGUnit_C::AttackStart(uint64_t victim) {
   m_attackTarget        = victim;
   m_meleeStartRequested = 0;
   m_roundFlags          = 0;
-  if (CGUnit_C* unit = UnitOf(victim))
+  if (CGUnit_C* unit = PlayerUnitByGUID(victim))
     unit->OnAttackNotification(GetGUID());
 }
 
@@ -471,7 +467,7 @@ void CGUnit_C::OnAttackStopped(uint64_t victim, uint32_t face) {
   ClearMeleeRecord();
   if (!(State(m_torsoState).flags & ASF_ATTACKLIKE))
     PlayBaseAnim(0);
-  CGUnit_C* unit = UnitOf(victim);
+  CGUnit_C* unit = PlayerUnitByGUID(victim);
   if (!unit || !face || unit == this)
     return;
   NQuillan::C3Vector from, to;
