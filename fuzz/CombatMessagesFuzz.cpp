@@ -9,6 +9,7 @@
 #include "FuzzInterface.h"
 #include "FuzzLibrary.h"
 #include "FuzzObjects.h"
+#include "FrameScript/FrameScript.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitCombat.h"
@@ -89,6 +90,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   s_net = FuzzStartObjects();
   atexit(FuzzScriptTeardown);
   QDataStoreInitPools();
+  // The client starts the script state before any world message; the game errors format through it.
+  FrameScript_Initialize();
   WriteTables();
   s_objects = Objects();
   ClntObjMgrSetServices(&s_services);
