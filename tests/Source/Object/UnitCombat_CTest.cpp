@@ -331,3 +331,28 @@ TEST_F(UnitCombat_CTest, TheAttackBreaksWhenTheVictimRunsOffAfterTheFirstSwing) 
 }
 
 }  // namespace
+
+namespace {
+
+// The weapon toggle asks the server for a weapon mode (465); moving leaves it alone in combat mode.
+TEST_F(UnitCombat_CTest, TheWeaponToggleAsksForAMode) {
+  CGPlayer_C* player = Fighters();
+  CGGameUI::Target(UNIT_A);
+  Place(UNIT_A, 2.0f, 0.0f);
+  CGPlayer_C::SetCombatMode(1);
+  s_sent.clear();
+  player->SheatheOnMove();
+  EXPECT_EQ(SentCount(465), 0u) << "nothing in combat mode";
+  CGPlayer_C::SetCombatMode(0);
+  Set(PLAYER, {{UNIT_FIELD_BYTES_1, 0}});
+  player->SheatheOnMove();
+  ASSERT_EQ(SentCount(465), 1u);
+  EXPECT_EQ(s_sent.back().body, (std::vector<uint8_t>{1, 0, 0, 0}));
+  Set(PLAYER, {{UNIT_FIELD_BYTES_1, 1u << 24}});
+  s_sent.clear();
+  player->ToggleSheath(1);
+  ASSERT_EQ(SentCount(465), 1u);
+  EXPECT_EQ(s_sent.back().body, (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+}  // namespace
