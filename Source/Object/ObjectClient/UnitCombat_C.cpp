@@ -473,8 +473,13 @@ void CGUnit_C::OnAttackStopped(uint64_t victim, uint32_t face) {
   NQuillan::C3Vector from, to;
   GetPosition(&from);
   unit->GetPosition(&to);
-  double facing = std::fmod((double)MovementGetFacing(from, to), TWO_PI);
-  SetFacingLocal((float)(facing < 0.0 ? facing + TWO_PI : facing));
+  double      wrapped = std::fmod((double)MovementGetFacing(from, to), TWO_PI);
+  const float facing  = (float)(wrapped < 0.0 ? wrapped + TWO_PI : wrapped);
+  // The unit this client moves turns through its mover, so the server hears of it.
+  if (IsMovedByThisClient())
+    SetFacing(MovementCurrentTime(), facing);
+  else
+    SetFacingLocal(facing);
 }
 
 void CGUnit_C::OnAttackBadFacing(uint64_t) { m_roundFlags |= 0x2; }

@@ -82,9 +82,12 @@ TEST_F(UnitCombat_CTest, HandlersAnswerAsTheNetworkLayerExpects) {
       {319, cb::DamageText(UNIT_A, 5, 1, 0, 0, PLAYER), 1},
       {320, cb::WoundText(PLAYER, 2, 5, 0), 1},
   };
+  Place(UNIT_A, 0.0f, 3.0f);
   for (const ROW& r : rows)
     EXPECT_EQ(Deliver(r.id, r.body), r.answer) << r.id;
   EXPECT_EQ(UnitCombatRefusals(), 0u);
+  EXPECT_NEAR(Unit(UNIT_A)->m_movement.m_facing, 3.0 * 3.14159265 / 2.0, 1e-4)
+      << "311 with face set turns the attacker to its victim, in [0, 2pi)";
 }
 
 TEST_F(UnitCombat_CTest, AnAttackRoundReachesItsAttackerAndKeepsFiveEntries) {
