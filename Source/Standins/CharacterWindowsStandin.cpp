@@ -13,6 +13,9 @@
 void CGGameUI::OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID) {
   StandinsRecord("CGGameUI::OnAutoFollow(%u, 0x%016" PRIX64 ", 0x%016" PRIX64 ")", type, newGUID, previousGUID);
 }
+void CGGameUI::OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage) {
+  StandinsRecord("CGGameUI::OnUnitCombat(0x%016" PRIX64 ", %u, 0x%X, %u)", victim, victimState, hitFlags, damage);
+}
 void CGGameUI::UpdateUnitName(uint64_t guid) { StandinsRecord("CGGameUI::UpdateUnitName(0x%016" PRIX64 ")", guid); }
 void CGGameUI::MarkPortraitDirty(uint64_t guid) { StandinsRecord("CGGameUI::MarkPortraitDirty(0x%016" PRIX64 ")", guid); }
 void CGGameUI::SetMinimapZoneText(const char* text) {

@@ -60,6 +60,8 @@ void UnloadInterface();
 // The tracked unit of the active player changed: the track type and the new and previous GUIDs
 // (Standins/CharacterWindowsStandin.cpp).
 void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
+// UNIT_COMBAT for the victim of a melee round (w80).
+void OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage);
 // The unit's name changed (Standins/CharacterWindowsStandin.cpp).
 void UpdateUnitName(uint64_t guid);
 void EnterWorld();
