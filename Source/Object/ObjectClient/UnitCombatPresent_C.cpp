@@ -35,14 +35,11 @@ constexpr uint32_t INVTYPE_RANGEDRIGHT     = 25;
 constexpr uint32_t SUBCLASSFLAG_GRIPS      = 0x2;
 constexpr uint32_t NUMHANDS                = 2;
 constexpr uint32_t UNITDISP_IMPACT_PENDING = 0x8000;
-constexpr uint32_t ROUNDFLAG_BAD_FACING    = 0x2;
 constexpr uint32_t ROUNDFLAG_COPIED        = 0x8;
 constexpr uint32_t ANIM_HANDSCLOSED        = 15;
 constexpr uint32_t ANIM_PARRYUNARMED       = 20;
 constexpr uint32_t READY_UNARMED           = 25;
 constexpr uint32_t READY_DEFAULT           = 27;
-constexpr uint32_t DEATH_EFFECT_SLOT       = 42;
-constexpr uint32_t DEATH_EFFECT_LINK       = 19;
 constexpr uint32_t UPDATE_TORSO_FORCED     = 64;
 constexpr uint32_t UNITFAULT_ATTACK_ANIM   = 0x80;    // reported once per unit
 constexpr uint32_t UNITFAULT_UNARMED_ANIM  = 0x100;
@@ -646,9 +643,6 @@ void CGUnit_C::SetVictimState(uint32_t state, uint32_t mod4, uint32_t critical, 
 }
 
 void CGUnit_C::OnDeath() {
-  if (IsA(TYPE_PLAYER) && GetGUID() == ActivePlayer()) {
-    // The death effect model (unit effect slot 42 at link point 19) comes with the one-shot effects.
-  }
   ShowKillCredit();
   if (m_pendingExperience) {
     if (GetGUID() == ActivePlayer())

@@ -773,7 +773,6 @@ public:
   void                  PlayQueuedCombat(ANIMQUEUENODE* node);
   void                  ResolveQueuedCombat(ANIMQUEUENODE* node);
   uint64_t              m_meleeDeathHold = 0;         // the victim this attacker holds a death on
-  HMODEL                m_deathEffectModel = nullptr; // the local player's death effect
 
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.
