@@ -29,15 +29,8 @@ constexpr uint32_t UPDATE_TORSO_FORCED  = 64;
 
 uint32_t Now() { return OsGetAsyncTimeMs(); }
 
-bool IsAttackState(int32_t s) {
-  return s == ANIM_STATE_ATTACK_HIT || s == ANIM_STATE_ATTACK_MISS || s == ANIM_STATE_ATTACKOFF_HIT ||
-         s == ANIM_STATE_ATTACKOFF_MISS;
-}
-
-bool IsWoundState(int32_t s) {
-  return s == ANIM_STATE_WOUND || s == ANIM_STATE_CRITICALWOUND || s == ANIM_STATE_PARRY ||
-         s == ANIM_STATE_DODGE || s == ANIM_STATE_BLOCK;
-}
+bool IsAttackState(int32_t s) { return CGUnit_C::IsSwingState(s); }
+bool IsWoundState(int32_t s) { return CGUnit_C::IsHitReactionState(s); }
 
 bool IsStandQueueType(uint32_t type) { return type >= ANIMQUEUE_SITDOWN && type < ANIMQUEUE_NUMTYPES; }
 
