@@ -247,10 +247,12 @@ int CGUnit_C::PlaySwing(const UNITCOMBATROUND* round, int animate) {
     uint32_t r      = Roll(16);
     uint32_t length = (uint32_t)((double)(r + 85) * duration * 0.01);
     uint32_t limit  = UnitWord(UF_BASEATTACKTIME + (off ? 1 : 0));
-    if (limit && length > limit)
-      length = limit;
-    if (length)
-      ModelSetBoneSpeed(model, BONE_SPINELOW, (float)((double)duration / length), 0);
+    if (length > limit)
+      length = limit;   // an attack time of 0 leaves the speed as it is
+    // A swing played on the whole body has no track of its own at the lower spine.
+    const float speed = (float)((double)duration / length);
+    if (length && !ModelSetBoneSpeed(model, BONE_SPINELOW, speed, 0))
+      ModelSetSpeed(model, speed, 0);
   }
   return 1;
 }

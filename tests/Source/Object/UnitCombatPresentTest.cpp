@@ -155,6 +155,37 @@ TEST_F(UnitCombatPresentTest, AKillingSwingHoldsTheDeathUntilTheHit) {
   EXPECT_TRUE(victim->m_animFlags & UNITANIM_DEAD);
 }
 
+TEST_F(UnitCombatPresentTest, ASwingLastsMostOfItsLengthAndNeverLongerThanTheAttackTime) {
+  CGUnit_C* attacker = Loaded(UNIT_A);
+  Loaded(UNIT_B);
+  attacker->m_flags |= OBJECT_INVIEW;
+  HMODEL   model    = attacker->CharModel();
+  uint32_t duration = 0;
+  ASSERT_TRUE(ModelGetAnimationDuration(model, attacker->ChooseAttackAnim(0), &duration) && duration >= 100);
+  const uint32_t limit = duration * 9 / 10;
+  struct { uint32_t attackTime, r; double speed; } const rows[] = {
+      {limit, 0, (double)duration / (uint32_t)(85.0 * duration * 0.01)},   // 85 %
+      {limit, 15, (double)duration / limit},                              // 100 % is cut to the attack time
+      {0, 7, 1.0},                                                        // length 0: speed unchanged
+  };
+  for (const auto& row : rows) {
+    attacker->m_unit->words[UF_BASEATTACKTIME] = row.attackTime;
+    ModelSetBoneSpeed(model, BONE_SPINELOW, 1.0f, 0);
+    ModelSetSpeed(model, 1.0f, 0);
+    s_drawn = row.r;
+    UNITCOMBATROUND hit = Round(HITINFO_AFFECTS_VICTIM, VICTIMSTATE_DODGE, 1);
+    attacker->OnHitResult(&hit);
+    ASSERT_EQ(attacker->AnimQueueLength(), 1u);
+    attacker->PlayQueuedAnim(attacker->m_animQueue);
+    EXPECT_EQ(s_sides, 16u);
+    // On the lower spine's track, or on the whole model when the swing plays on the whole body.
+    float bone  = ModelGetBoneSpeed(model, BONE_SPINELOW);
+    float speed = bone != 1.0f ? bone : ModelGetSpeed(model);
+    EXPECT_NEAR(speed, row.speed, 1e-4) << row.attackTime << " " << row.r;
+    attacker->OnAttackAnimEnd();
+  }
+}
+
 TEST_F(UnitCombatPresentTest, ASelfHitFinishesWithoutAVictimStep) {
   CGUnit_C* unit = Loaded(UNIT_A);
   unit->m_flags |= OBJECT_INVIEW;
