@@ -323,6 +323,9 @@ int CGUnit_C::UpdateReadyAnim(int sheathed) {
       ready       = seq >= 0 && seq < NUM_WEAPONREADYSEQS ? (int32_t)s_readyAnims[seq] : READY_UNARMED;
     }
   }
+  // The grips follow the same hands and weapon state.
+  if (HMODEL model = CharModel())
+    UpdateHandGrips(model);
   if (ready == m_readySequence)
     return 0;
   m_readySequence = ready;
