@@ -7,13 +7,6 @@
 
 #include <cinttypes>
 
-int  CGPlayer_C::UpdateReadyAnim(int forced) {
-  StandinsRecord("CGPlayer_C::UpdateReadyAnim(%d)", forced);
-  return 0;
-}
 void CGPlayer_C::OnSpellCastStart(const SpellRec* spell, uint32_t reason) {
   StandinsRecord("CGPlayer_C::OnSpellCastStart(%d, %u)", spell ? spell->m_ID : 0, reason);
-}
-void CGPlayer_C::AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t) {
-  StandinsRecord("CGPlayer_C::AddDeferredDamage(%d, 0x%X, %d)", amount, flags, own);
 }

@@ -63,6 +63,8 @@ void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
 // A spell missed the target: script event 179 for each unit token naming it, with the reason's
 // name (Standins/CharacterWindowsStandin.cpp).
 void OnSpellMiss(uint64_t target, uint32_t reason);
+// UNIT_COMBAT for the victim of a melee round (w80).
+void OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage);
 // The unit's name changed (Standins/CharacterWindowsStandin.cpp).
 void UpdateUnitName(uint64_t guid);
 void EnterWorld();

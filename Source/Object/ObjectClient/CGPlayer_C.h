@@ -270,9 +270,13 @@ public:
   static void           ClearPendingItem();
   // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
   static void           KillCombatTimers();
-  int                   UpdateReadyAnim(int forced);
   // Damage this player dealt, shown by its own combat presentation (held while a swing is out).
   void                  AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t victim);
+  // ---- w80: the spell misses held while the player's swing is out (UnitCombatPresent_C.cpp)
+  void                  AddDeferredSpellMiss(uint32_t reason, uint32_t spell, uint64_t target);
+  // Shows and frees the held damage and spell misses (unknown units are skipped).
+  void                  FlushDeferredCombat();
+  uint32_t              DeferredCombatCount() const;
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
   // The player's combat-mode flag: the active player stands ready while it is set.

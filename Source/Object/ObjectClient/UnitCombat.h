@@ -97,3 +97,8 @@ void                    CombatLogEnvironmental(const UNITCOMBATLOG* record);
 void                    CombatLogPartyKill(const UNITCOMBATLOG* record);
 void                    CombatLogEnchantment(const UNITCOMBATLOG* record);
 void                    CombatLogPendingXP(uint64_t unit, uint32_t amount);
+// The melee presentation's tables (the attack kits) at the unit system's start and end; the seed
+// and an injected draw (null: the module's generator) for tests.
+void UnitCombatPresentInitialize();
+void UnitCombatPresentShutdown();
+void UnitCombatPresentSeed(uint32_t seed, uint32_t (*roll)(uint32_t sides));

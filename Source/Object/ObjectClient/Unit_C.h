@@ -58,6 +58,7 @@ enum UNITFIELD : uint32_t {
   UF_VIRTUAL_ITEM_INFO = 42,
   UF_FLAGS            = 48,
   UF_AURA             = 50,
+  UF_BASEATTACKTIME   = 134,   // main hand, off hand (ms)
   UF_RESISTANCES      = 136,
   UF_DISPLAYID        = 145,
   UF_MOUNTDISPLAYID   = 146,
@@ -225,12 +226,14 @@ struct QUESTGIVEREMOTENODE {
   uint32_t          emote;      // Emotes id
 };
 
-// One anim queue node (stand transitions; attack and wound nodes hand their round to combat).
+// One anim queue node: a stand transition, an attack (its round) or a wound (its reaction).
 struct ANIMQUEUENODE {
   ANIMQUEUENODE*    next;
   uint32_t          type;
-  uint32_t          attackFlags;
-  uint64_t          victim;
+  uint32_t          attackFlags;                  // the round's hit flags (attack nodes)
+  uint64_t          victim;                       // the round's victim (attack nodes)
+  UNITCOMBATROUND   round;                        // attack nodes
+  uint32_t          woundState, woundMod4, woundCritical, woundValue;   // wound nodes
 };
 
 struct ACTIVEATTACHMENTINFO;
@@ -721,7 +724,6 @@ public:
   void                  SetAttachmentHidden(uint32_t slot, int hidden);
   void                  ReleaseAttachments();
   void                  MakeWeaponTrails();
-  int                   UpdateReadyAnim(int sheathed);
   void                  OnDynamicFlagsChanged(uint32_t oldFlags);
   void                  OnChannelSpellChanged(uint32_t oldSpell);
   void                  ShowThrownWeapon(int forced);
@@ -733,7 +735,6 @@ public:
   void                  EndCombatPresentation();
   void                  OnCombatAnimFinished(uint32_t animID);
   void                  PlayQueuedImpacts();
-  void                  FinishCurrentRound();
   void                  ReleasePendingSpell(const NQuillan::C3Vector* position);
   void                  PlayPendingSpellKit();
   void                  RemoveOneShotEffects(uint32_t spell);
@@ -744,10 +745,6 @@ public:
   void                  ShowPendingExperience();
   HMODEL                GetAttachmentModel(uint32_t slot);
 
-  // ---- e80: what one-shot effects and missiles show on the unit ----------------------------------
-  // The victim state of an attack (1 wound, 2 dodge, 3 parry, 5 block, 6 evade), "dead" when the
-  // blow kills, for durationMs (0: the state's own time).
-  void                  SetVictimState(uint32_t state, int dead, uint32_t durationMs);
   // ---- c80: melee requests (UnitCombat_C.cpp) ----------------------------------------------------------
   // 308 with the victim, unless a start is out or an attack runs and no stop was sent.
   void                  RequestMeleeStart(uint64_t victim);
@@ -758,6 +755,34 @@ public:
   int32_t               m_meleeStartRequested = 0;    // 1 from 308 out until the server's answer
   int32_t               m_meleeStopSent = 0;          // 1 after a 309 went out
   UNITCOMBATRECORD      m_lastRound = {};             // valid while round flag 0x8 is set
+  // ---- w80: melee presentation (UnitCombatPresent_C.cpp) ---------------------------------------------
+  // Queued (animate 0) or swung (1); false when the round was not taken.
+  int                   PlaySwing(const UNITCOMBATROUND* round, int animate);
+  void                  ApplyRoundToVictim(const UNITCOMBATROUND* round, int playReaction);
+  // The current round's result reaches its victim; the node is freed.
+  void                  FinishCurrentRound();
+  void                  SetVictimState(uint32_t state, uint32_t mod4, uint32_t critical, uint32_t value, int forced);
+  uint32_t              ChooseAttackAnim(uint32_t hand);
+  int32_t               ChooseKitAnim(uint32_t hand, const uint8_t* itemInfo);
+  uint32_t              ChooseParryAnim();
+  // Non-zero when the ready animation changed.
+  int                   UpdateReadyAnim(int sheathed);
+  void                  UpdateHandGrips(HMODEL model);
+  void                  RefreshWeaponReadyAnim(const uint8_t* itemInfo);
+  void                  OnAttackAnimEnd();
+  // The hand's info when its weapon is ready and a weapon; null otherwise.
+  const uint8_t*        GetReadyWeaponInfo(uint32_t hand);
+  const uint8_t*        GetSwingItemInfo(int offHand);
+  // A parry without a weapon or a block without a shield shows as a plain miss (9).
+  uint32_t              AdjustMissReason(uint32_t reason);
+  static bool           IsHitReactionState(int32_t state);
+  static bool           IsSwingState(int32_t state);
+  // The local player's own round on this victim: its floating text.
+  void                  ShowRoundText(const UNITCOMBATROUND* round);
+  // The anim queue's attack and wound nodes: played (the node is taken) or resolved at once.
+  void                  PlayQueuedCombat(ANIMQUEUENODE* node);
+  void                  ResolveQueuedCombat(ANIMQUEUENODE* node);
+  uint64_t              m_meleeDeathHold = 0;         // the victim this attacker holds a death on
 
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.
@@ -931,7 +956,7 @@ public:
   ANIMQUEUENODE*        m_animQueue = nullptr;        // oldest first
   uint64_t              m_attackTarget = 0;
   uint32_t              m_roundFlags = 0;
-  void*                 m_currentDamageInfo = nullptr;
+  ANIMQUEUENODE*        m_currentDamageInfo = nullptr;   // the round being swung (type 1, unlinked)
   int32_t               m_readySequence = -1;
   uint32_t              m_displayFlags = UNITDISP_UNHIT;
   uint32_t              m_animFlags = 0;

@@ -99,8 +99,7 @@ TEST_F(UnitCombat_CTest, AnAttackRoundReachesItsAttackerAndKeepsFiveEntries) {
   round.debugFill = 0xDEAD;
   s_journal.clear();
   EXPECT_EQ(Deliver(317, cb::AttackRound(round)), 0);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnHitResult(0x2202)"), 1u);
-  EXPECT_EQ(JournalCount("CombatLogAttackResult"), 1u);
+  EXPECT_EQ(JournalCount("CombatLogAttackResult(0x2202)"), 1u);
   UNITCOMBATRECORD last;
   ASSERT_TRUE(Unit(UNIT_A)->GetLastAttackRound(&last));
   EXPECT_EQ(last.sentEntries, 255u);
@@ -175,12 +174,12 @@ TEST_F(UnitCombat_CTest, HostileBodiesAreRefusedAndTheNextOneApplies) {
     s_journal.clear();
     Deliver(r.id, r.body);
     EXPECT_EQ(UnitCombatRefusals(), before + 1);
-    EXPECT_EQ(JournalCount("CGUnit_C::OnHitResult"), 0u);
+    EXPECT_EQ(JournalCount("CombatLogAttackResult"), 0u);
     EXPECT_EQ(Unit(UNIT_A)->m_attackTarget, 0u);
     if (r.field)
       EXPECT_EQ(Messages("COMBATMSGERROR|" + std::to_string(r.id) + "|" + r.field), 1u);
     Deliver(317, fullRound);
-    EXPECT_EQ(JournalCount("CGUnit_C::OnHitResult"), 1u) << "the next valid round applies";
+    EXPECT_EQ(JournalCount("CombatLogAttackResult"), 1u) << "the next valid round applies";
   }
   EXPECT_EQ(CombatRefusals(317) < rows.size(), true) << "one line per id and field";
 
