@@ -10,12 +10,13 @@ using namespace unittest;
 
 namespace {
 
-// Kits: 1 all nine points, 2 only the hands (and shakes 5, animation, sound), 3 nothing but
+// Kits: 1 all nine fields, 2 only the hands (and shakes 5, animation, sound), 3 nothing but
 // procedure 6, 4 procedure 0, 5 nine effects of which head, chest and base have no row.
 enum : int32_t { ALL = 1, HANDS = 2, GLOW = 3, CHAIN = 4, MISSING = 5 };
 constexpr int32_t FX      = 21;   // an effect row
 constexpr int32_t NO_ROW  = 99;   // an effect id without a row
 constexpr int32_t ANIM    = 60;
+constexpr int32_t ONE     = 100;
 
 std::vector<uint32_t> s_shakes;
 
@@ -24,13 +25,13 @@ protected:
   void SetUp() override {
     UnitTest::SetUp();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A biped with the link points of every attach point a kit uses.
+    // A biped with the link points of the head, left hand, chest and attach point 8 only.
     MDLGENDESC biped;
     biped.sequences.clear();
     for (uint32_t a : BipedAnims())
       biped.sequences.push_back(g_objectAnimNames[a]);
     biped.replaceables = {11, 12, 13};
-    for (uint32_t link : {19u, 20u, 21u, 22u, 17u, 34u, 23u, 24u, 25u})
+    for (uint32_t link : {20u, 21u, 34u, 24u})
       biped.attachments.push_back({link, ""});
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Spells\\Kit.mdx", MDLGENDESC()));
@@ -50,9 +51,16 @@ protected:
         .Int("Column18", 5).Int("Column12", 6);
     kits.AddRow().Int("ID", GLOW).Int("Column12", 6);
     kits.AddRow().Int("ID", CHAIN).Int("Column12", 0);
-    DbcRow& missing = kits.AddRow().Int("ID", MISSING).Int("Effect", 0, NO_ROW).Int("Effect", 1, NO_ROW)
-                          .Int("Effect", 2, NO_ROW).Int("Effect", 3, FX).Int("Column12", 3);
-    (void)missing;
+    kits.AddRow().Int("ID", MISSING).Int("Effect", 0, NO_ROW).Int("Effect", 1, NO_ROW).Int("Effect", 2, NO_ROW)
+        .Int("Effect", 3, FX).Int("Column12", 3);
+    // Kits ONE + i: the single effect field i (m_Effect 0-5, then m_SpecialEffect 0-2).
+    for (int i = 0; i < 9; ++i) {
+      DbcRow& one = kits.AddRow().Int("ID", ONE + i).Int("Column12", 3);
+      if (i < 6)
+        one.Int("Effect", i, FX);
+      else
+        one.Int("SpecialEffect", i - 6, FX);
+    }
     PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
 
     DbcWriter shakes = Writer("SpellEffectCameraShakes.dbc");
@@ -72,10 +80,23 @@ protected:
 };
 
 TEST_F(SpellVisualKitsTest, AKitAttachesItsNineEffectsOwnedByTheSpell) {
+  // Field by field: head, chest, base, left hand, right hand, breath, attach points 7, 8, 9.
+  const uint32_t onModel[9] = {1, 1, 0, 1, 0, 0, 0, 1, 0};
+  const uint32_t inImpact[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    SpellVisualsPlayKit(m_unit, Kit(ONE + i), 300, 0);
+    EXPECT_EQ(Nodes(), onModel[i]) << "the field's attach point";
+    UnitEffectRemoveOwned(m_unit, 300);
+    UnitEffectRemoveAll(UNIT_A);
+    SpellVisualsPlayImpactKit(m_unit, Kit(ONE + i));
+    EXPECT_EQ(Nodes(), inImpact[i]) << "the impact form";
+    UnitEffectRemoveAll(UNIT_A);
+  }
   SpellVisualsPlayKit(m_unit, Kit(ALL), 300, 0);
-  EXPECT_EQ(Nodes(), 9u) << "head, hands, base, breath, chest and the three special points";
+  EXPECT_EQ(Nodes(), 4u) << "every point the model has";
   UnitEffectRemoveOwned(m_unit, 301);
-  EXPECT_EQ(Nodes(), 9u) << "another spell's end leaves them";
+  EXPECT_EQ(Nodes(), 4u) << "another spell's end leaves them";
   UnitEffectRemoveOwned(m_unit, 300);
   EXPECT_EQ(Nodes(), 0u) << "the end of the cast takes them";
 
@@ -93,9 +114,9 @@ TEST_F(SpellVisualKitsTest, TheImpactFormShowsHeadChestAndBaseAndStillShakesPlay
   s_shakes.clear();
 
   SpellVisualsPlayImpactKit(m_unit, Kit(ALL));
-  EXPECT_EQ(Nodes(), 3u) << "only head, chest and base";
+  EXPECT_EQ(Nodes(), 2u) << "only head and chest (the model has no base)";
   UnitEffectRemoveOwned(m_unit, 0);
-  EXPECT_EQ(Nodes(), 3u) << "one-shots that go by themselves";
+  EXPECT_EQ(Nodes(), 2u) << "one-shots that go by themselves";
   EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow"), 0u) << "no procedure";
 
   const uint32_t before = Nodes();
