@@ -79,3 +79,12 @@ void CGGameUI::OnItemPushResult(uint32_t bag, uint32_t item, uint64_t receiver, 
 }
 void CGContainerFrame::OpenBag(uint64_t guid) { StandinsRecord("CGContainerFrame::OpenBag(0x%016" PRIX64 ")", guid); }
 void CGBankFrame::Open(uint64_t guid) { StandinsRecord("CGBankFrame::Open(0x%016" PRIX64 ")", guid); }
+void CGGameUI::OnUnitWound(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags) {
+  StandinsRecord("CGGameUI::OnUnitWound(0x%016" PRIX64 ", %u, %u, 0x%X)", victim, amount, school, flags);
+}
+void CGGameUI::OnDamageLog(uint64_t victim, uint32_t amount) {
+  StandinsRecord("CGGameUI::OnDamageLog(0x%016" PRIX64 ", %u)", victim, amount);
+}
+void CGGameUI::OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags) {
+  StandinsRecord("CGGameUI::OnSpellDamageLog(0x%016" PRIX64 ", %u, %u, 0x%X)", victim, amount, school, flags);
+}

@@ -7,20 +7,8 @@
 
 #include <cinttypes>
 
-void CGPlayer_C::SetCombatMode(int on) { StandinsRecord("CGPlayer_C::SetCombatMode(%d)", on); }
 int  CGPlayer_C::UpdateReadyAnim(int forced) {
   StandinsRecord("CGPlayer_C::UpdateReadyAnim(%d)", forced);
-  return 0;
-}
-void CGPlayer_C::KillCombatTimers() { StandinsRecord("CGPlayer_C::KillCombatTimers"); }
-// The player's combat-mode flag: the active player stands ready while it is set.
-int CGPlayer_C::IsInCombatMode() {
-  StandinsRecord("CGPlayer_C::IsInCombatMode(0x%016" PRIX64 ")", GetGUID());
-  return 0;
-}
-// No attack starts before melee combat exists.
-int CGPlayer_C::AttackTarget() {
-  StandinsRecord("CGPlayer_C::AttackTarget");
   return 0;
 }
 void CGPlayer_C::OnSpellCastStart(const SpellRec* spell, uint32_t reason) {

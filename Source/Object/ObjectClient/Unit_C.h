@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Object/ObjectClient/CGObject_C.h"
+#include "Object/ObjectClient/UnitCombat.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Object/Movement/Movement.h"
 #include "Quillan/CImVector.h"
@@ -282,16 +283,16 @@ public:
   virtual uint64_t      GetFacingTargetGUID();
   virtual void          AttackStop();
   virtual void          AttackStart(uint64_t victim);
-  virtual void          OnAttackStopped();
+  virtual void          OnAttackStopped(uint64_t victim, uint32_t face);
   virtual void          OnHealthZero();
   virtual void          OnDeath();
   virtual void          OnAttackNotification(uint64_t attacker);
-  virtual void          OnAttackBadFacing();
-  virtual void          OnAttackCancelled();
-  virtual void          OnAttackOutOfRange();
-  virtual void          OnAttackNotStanding();
+  virtual void          OnAttackBadFacing(uint64_t victim);
+  virtual void          OnAttackCancelled(uint64_t victim);
+  virtual void          OnAttackOutOfRange(uint64_t victim);
+  virtual void          OnAttackNotStanding(uint64_t victim);
   virtual void          OnAttacked(uint32_t victimState, uint64_t attacker);
-  virtual void          OnHitResult();
+  virtual void          OnHitResult(const UNITCOMBATROUND* round);
   virtual void          OnCombatLog(uint32_t entry);
   virtual int           QueueAnim(uint32_t type);                          // 58
   virtual void          ResolveQueuedAnim(ANIMQUEUENODE* node, int silent);
@@ -747,6 +748,16 @@ public:
   // The victim state of an attack (1 wound, 2 dodge, 3 parry, 5 block, 6 evade), "dead" when the
   // blow kills, for durationMs (0: the state's own time).
   void                  SetVictimState(uint32_t state, int dead, uint32_t durationMs);
+  // ---- c80: melee requests (UnitCombat_C.cpp) ----------------------------------------------------------
+  // 308 with the victim, unless a start is out or an attack runs and no stop was sent.
+  void                  RequestMeleeStart(uint64_t victim);
+  void                  StartAttackOn(CGUnit_C* victim);
+  // Victim or start request: the melee record is busy.
+  bool                  IsMeleeBusy() const              { return m_attackTarget || m_meleeStartRequested; }
+  void                  ClearMeleeRecord();
+  int32_t               m_meleeStartRequested = 0;    // 1 from 308 out until the server's answer
+  int32_t               m_meleeStopSent = 0;          // 1 after a 309 went out
+  UNITCOMBATRECORD      m_lastRound = {};             // valid while round flag 0x8 is set
 
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.

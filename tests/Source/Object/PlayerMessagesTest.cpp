@@ -200,7 +200,7 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
     {"inspected by a player", 264, Guid(OTHER), {"CGGameUI::DisplayError(ERR_INSPECT_S, \"Inspector\")"}, {}},
     {"proficiency", 282, Cat({2}, U32s({0x8})), {"Proficiency in item class 2 set to 00000008", "CGGameUI::RefreshPaperDoll"}, {}},
     {"aura time", 298, Cat({3}, U32s({5000})), {"CGBuffFrame::SetExpiry(3, 5000)"}, {}},
-    {"combat mode off", 321, {}, {"CGPlayer_C::SetCombatMode(0)"}, {}},
+    {"combat mode off", 321, {}, {}, {}},
     {"healed", 323, U32s({50}), {"CGGameUI::OnHeal(0x0000000100000001, 50)"}, {}},
     {"another healed", 324, Cat(Guid(UNIT_A), U32s({9})), {"CGGameUI::OnHeal(0xF130000300000001, 9)"}, {}},
     {"bind point", 330, U32s({0, 3 << 16}), {"CGChatFrame::AddChatMessage(9, \"Bound at Elwynn.\")"}, {}},
@@ -247,7 +247,11 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
     s_journal.clear();
     s_messages.clear();
     ConsoleCapture console;
+    if (row.id == 321)
+      CGPlayer_C::GetActivePtr()->m_flags |= PLAYERFLAG_COMBATMODE;
     EXPECT_EQ(Deliver(row.id, row.body), 1);
+    if (row.id == 321)
+      EXPECT_FALSE(CGPlayer_C::GetActivePtr()->IsInCombatMode());
     std::vector<std::string> lines = s_journal;
     for (const auto& line : console.Lines())
       lines.push_back(line.text);

@@ -618,11 +618,12 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   WorldFrameScope world;
   world.Camera()->SetTarget(ClntObjMgrGetObjectPtr(UNIT_A));
   s_journal.clear();
+  player->m_flags |= PLAYERFLAG_COMBATMODE;
   Set(PLAYER, {{PW + PF_FARSIGHT, Lo(UNIT_A)}, {PW + PF_FARSIGHT + 1, Hi(UNIT_A)}});
-  EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode"), 0u) << "already the camera's target";
+  EXPECT_TRUE(player->IsInCombatMode()) << "already the camera's target";
   world.Camera()->SetTarget(nullptr);
   player->UpdateFarsight();
-  EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode(0)"), 1u);
+  EXPECT_FALSE(player->IsInCombatMode()) << "far sight leaves combat mode";
   EXPECT_TRUE(player->m_flags & PLAYERFLAG_FARSIGHT);
   EXPECT_EQ(player->GetControlledUnit(), nullptr) << "charms nothing";
   Set(PLAYER, {{PW + PF_FARSIGHT, 0}, {PW + PF_FARSIGHT + 1, 0}});
