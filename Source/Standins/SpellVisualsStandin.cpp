@@ -40,10 +40,3 @@ void SpellVisualsPlayGameObjectGo(int32_t spellId, const CSpellCastTargets*, CGG
                                   uint32_t count, uint32_t noArea, uint32_t isHitList) {
   StandinsRecord("SpellVisualsPlayGameObjectGo(%d, %u, %u, %u)", spellId, count, noArea, isHitList);
 }
-void SpellVisualsPlayKitById(CGUnit_C*, uint32_t kitId) { StandinsRecord("SpellVisualsPlayKitById(%u)", kitId); }
-void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector&) {
-  StandinsRecord("SpellVisualsPlayCameraShakes(%u)", shakesId);
-}
-void SpellVisualsPlayKit(CGUnit_C*, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot) {
-  StandinsRecord("SpellVisualsPlayKit(%d, %u, %d)", kit ? kit->m_ID : 0, spellId, oneShot);
-}

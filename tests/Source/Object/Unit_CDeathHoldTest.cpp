@@ -1,5 +1,6 @@
 // Impacts queued by a caster hold their victims' deaths until they play; the hold log and its dump.
 #include "UnitFixture.h"
+#include "SpellHooksDouble.h"
 
 #include "Object/ObjectClient/UnitInt.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -37,6 +38,7 @@ protected:
 };
 
 TEST_F(Unit_CDeathHoldTest, AQueuedImpactKeepsTheOldHealthUntilItPlays) {
+  spelltest::RecordSpellVisualKits();
   CGUnit_C* caster = Unit(UNIT_A);
   CGUnit_C* victim = Unit(UNIT_B);
   caster->QueueImpact(100, victim, m_kit, 0);

@@ -2,6 +2,7 @@
 // skins, the mount, and the model's animation events.
 #include "UnitFixture.h"
 #include "FootprintTrace.h"
+#include "SpellHooksDouble.h"
 
 #include "Common/ClientTables.h"
 #include "Common/ComponentCore/CharCustomization.h"
@@ -253,6 +254,7 @@ TEST_F(Unit_CDisplayTest, BadMountsAreReportedOnceAndTheRiderStaysOnFoot) {
 }
 
 TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
+  spelltest::RecordSpellVisualKits();
   FootprintTraceScope trace;
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   struct { const char* name; const char* journal; } const rows[] = {

@@ -27,6 +27,7 @@ constexpr int32_t  OPEN    = 207;   // effect 33, recovery 3000 ms, start-recove
 constexpr uint64_t CHEST   = 0xF110000300000005ull;
 constexpr uint64_t ITEM    = 0x4000000000000101ull;
 constexpr int32_t  ENTRY   = 900;
+constexpr int32_t  KIT_ANIM = 40;   // the animation of kit 9; kit 77 has the next
 constexpr uint64_t PET     = 0xF140000300000009ull;
 
 std::map<uint32_t, MESSAGE_HANDLER> s_handlers;
@@ -52,6 +53,10 @@ protected:
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 0).String("displayName", 0, "Axes");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 7).String("displayName", 0, "Swords");
     PutTable("ItemSubClass.dbc", &g_itemSubClassDB, subClasses);
+    DbcWriter kits = Writer("SpellVisualKit.dbc");
+    kits.AddRow().Int("ID", 9).Int("AnimID", KIT_ANIM);
+    kits.AddRow().Int("ID", 77).Int("AnimID", KIT_ANIM + 1);
+    PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
     Text("SPELL_FAILED_EQUIPPED_ITEM_CLASS", "Requires %s");
     Text("SPELL_FAILED_INTERRUPTED", "Interrupted");
     Text("CHANNELING", "Channeling");
@@ -185,8 +190,6 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
       {"358 shows the tame error", {}, 358, ps::PetTameFailure(12), "CGGameUI::DisplayError(ERR_TAME_FAILED)", 1},
       {"467 the player's delay", {}, 467, ps::SpellDelayed(PLAYER, 400), "CGScriptEvents::SignalEvent(319, 400)", 1},
       {"467 another unit's signals nothing", {}, 467, ps::SpellDelayed(UNIT_A, 400), "CGScriptEvents::SignalEvent(319", 0},
-      {"484 plays the kit on the unit", {}, 484, ps::PlaySpellVisualKit(UNIT_A, 77), "SpellVisualsPlayKitById(77)", 1},
-      {"484 nothing without the unit", {}, 484, ps::PlaySpellVisualKit(UNIT_B, 77), "SpellVisualsPlayKitById", 0},
       {"299 reason 54 shows out of range", {}, 299, ps::CastFailed(PLAIN, 54),
        "CGGameUI::DisplayError(ERR_SPELL_OUT_OF_RANGE", 1},
       {"299 reason 44 by power type", {}, 299, ps::CastFailed(FACING, 44), "CGGameUI::DisplayError(ERR_OUT_OF_RAGE", 1},
@@ -204,6 +207,15 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
     EXPECT_TRUE(Deliver(row.id, row.body));
     EXPECT_EQ(JournalCount(row.expect), row.count);
   }
+}
+
+TEST_F(SpellMessagesTest, PlayKitShowsTheKitOnAKnownUnitOnly) {
+  hostile->m_impactAnim = 0;
+  EXPECT_TRUE(Deliver(484, ps::PlaySpellVisualKit(UNIT_B, 77))) << "an unknown unit: read, nothing shown";
+  EXPECT_TRUE(Deliver(484, ps::PlaySpellVisualKit(UNIT_A, 5555))) << "no such kit";
+  EXPECT_EQ(hostile->m_impactAnim, 0);
+  EXPECT_TRUE(Deliver(484, ps::PlaySpellVisualKit(UNIT_A, 77)));
+  EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM + 1);
 }
 
 TEST_F(SpellMessagesTest, CooldownMessagesSelectThePlayersOrThePetsListAndIgnoreOthers) {
@@ -348,15 +360,19 @@ TEST_F(SpellMessagesTest, HostileBodiesChangeNothingAndTheNextValidOneApplies) {
     Bytes shorter(row.body.begin(), row.body.end() - 1);
     for (const Bytes& bad : {shorter, longer}) {
       s_journal.clear();
+      hostile->m_impactAnim = 0;
       size_t cooldowns = Cooldowns();
       EXPECT_FALSE(Deliver(row.id, bad));
       EXPECT_EQ(Effects(), std::vector<std::string>{});
       EXPECT_EQ(Cooldowns(), cooldowns);
       EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
+      EXPECT_EQ(hostile->m_impactAnim, 0);
     }
     s_journal.clear();
     EXPECT_TRUE(Deliver(row.id, row.body));
-    if (row.id != 481)
+    if (row.id == 484)
+      EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM) << "the valid body plays the kit";
+    else if (row.id != 481)
       EXPECT_FALSE(Effects().empty()) << "the valid body applies";
     CGGameUI::ClearTarget(false);
   }
