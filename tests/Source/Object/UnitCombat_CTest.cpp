@@ -46,7 +46,7 @@ protected:
   static void      Place(uint64_t guid, float x, float y) { Unit(guid)->m_movement.m_position = NQuillan::C3Vector(x, y, 0.0f); }
   static size_t    SentCount(uint32_t id) {
     size_t n = 0;
-    for (const SENT& s : s_sent)
+    for (const SENTMSG& s : s_sentMessages)
       n += s.id == id;
     return n;
   }
@@ -217,7 +217,7 @@ TEST_F(UnitCombat_CTest, AttackTargetChecksTheTargetAndToggles) {
   EXPECT_NE(CGPlayer_C::CombatModeTimer(), 0u);
 
   // Leaving sends 309 only while an attack runs or is requested.
-  s_sent.clear();
+  s_sentMessages.clear();
   EXPECT_FALSE(player->AttackTarget());
   EXPECT_FALSE(player->IsInCombatMode());
   EXPECT_EQ(CGPlayer_C::CombatModeTimer(), 0u);
@@ -239,13 +239,13 @@ TEST_F(UnitCombat_CTest, TheCheckSwingsInReachAndStopsBeyondIt) {
   CGGameUI::Target(UNIT_A);
   Place(UNIT_A, reach - 0.01f, 0.0f);
   player->SetFacingLocal(0.0f);
-  s_sent.clear();
+  s_sentMessages.clear();
   s_journal.clear();
   EXPECT_TRUE(player->AttackTarget());
   AdvanceTimers(1);
   ASSERT_EQ(SentCount(308), 1u) << "in reach: the swing is asked for";
   uint64_t victim = 0;
-  EXPECT_TRUE(cb::ReadAttackSwing(s_sent.back().body, &victim));
+  EXPECT_TRUE(cb::ReadAttackSwing(s_sentMessages.back().body, &victim));
   EXPECT_EQ(victim, UNIT_A);
   Deliver(310, cb::AttackState(PLAYER, UNIT_A));
   EXPECT_EQ(player->m_attackTarget, UNIT_A);
@@ -253,7 +253,7 @@ TEST_F(UnitCombat_CTest, TheCheckSwingsInReachAndStopsBeyondIt) {
 
   // Beyond reach: 196 once, and 309 while the attack is on.
   Place(UNIT_A, reach + 0.5f, 0.0f);
-  s_sent.clear();
+  s_sentMessages.clear();
   AdvanceTimers(500);
   AdvanceTimers(500);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_BADATTACKPOS)"), 1u);
@@ -262,7 +262,7 @@ TEST_F(UnitCombat_CTest, TheCheckSwingsInReachAndStopsBeyondIt) {
   EXPECT_EQ(player->m_attackTarget, 0u);
   // Back in reach: the swing starts by itself.
   Place(UNIT_A, 2.0f, 0.0f);
-  s_sent.clear();
+  s_sentMessages.clear();
   AdvanceTimers(500);
   EXPECT_EQ(SentCount(308), 1u);
 }
@@ -286,7 +286,7 @@ TEST_F(UnitCombat_CTest, TheFacingWindowIsSeventyDegreesEitherSide) {
     Deliver(311, cb::AttackStop(PLAYER, UNIT_A, 0));
     Place(UNIT_A, r.distance * (float)std::cos(r.degrees * DEG), r.distance * (float)std::sin(r.degrees * DEG));
     player->SetFacingLocal(0.0f);
-    s_sent.clear();
+    s_sentMessages.clear();
     s_journal.clear();
     CGPlayer_C::SetCombatMode(1);
     AdvanceTimers(1);
@@ -300,7 +300,7 @@ TEST_F(UnitCombat_CTest, TheFacingWindowIsSeventyDegreesEitherSide) {
   CGPlayer_C::SetCombatMode(0);
   Deliver(311, cb::AttackStop(PLAYER, UNIT_A, 0));
   player->m_movement.m_facing = NAN;
-  s_sent.clear();
+  s_sentMessages.clear();
   CGPlayer_C::SetCombatMode(1);
   AdvanceTimers(1);
   EXPECT_EQ(SentCount(308), 0u);
@@ -312,20 +312,20 @@ TEST_F(UnitCombat_CTest, TheAttackBreaksWhenTheVictimRunsOffAfterTheFirstSwing) 
   Deliver(310, cb::AttackState(PLAYER, UNIT_A));
   ASSERT_NE(CGPlayer_C::AttackBreakTimer(), 0u);
   Place(UNIT_A, 10.0f, 0.0f);
-  s_sent.clear();
+  s_sentMessages.clear();
   AdvanceTimers(500);
   EXPECT_EQ(SentCount(309), 0u) << "no swing yet: the attack holds";
   player->m_flags |= PLAYERFLAG_SWUNG;
   AdvanceTimers(500);
   EXPECT_EQ(SentCount(309), 1u);
-  EXPECT_TRUE(cb::ReadAttackStop(s_sent.back().body));
+  EXPECT_TRUE(cb::ReadAttackStop(s_sentMessages.back().body));
 
   // A game-master switch while the timer is armed: it stops quietly.
   Deliver(310, cb::AttackState(PLAYER, UNIT_A));
   ASSERT_NE(CGPlayer_C::AttackBreakTimer(), 0u);
   CreatePlayer(OTHER, {}, 0);
   ClntObjMgrSetActivePlayer(OTHER);
-  s_sent.clear();
+  s_sentMessages.clear();
   AdvanceTimers(500);
   EXPECT_EQ(CGPlayer_C::AttackBreakTimer(), 0u);
   EXPECT_EQ(SentCount(309), 0u);
@@ -342,19 +342,19 @@ TEST_F(UnitCombat_CTest, TheWeaponToggleAsksForAMode) {
   CGGameUI::Target(UNIT_A);
   Place(UNIT_A, 2.0f, 0.0f);
   CGPlayer_C::SetCombatMode(1);
-  s_sent.clear();
+  s_sentMessages.clear();
   player->SheatheOnMove();
   EXPECT_EQ(SentCount(465), 0u) << "nothing in combat mode";
   CGPlayer_C::SetCombatMode(0);
   Set(PLAYER, {{UNIT_FIELD_BYTES_1, 0}});
   player->SheatheOnMove();
   ASSERT_EQ(SentCount(465), 1u);
-  EXPECT_EQ(s_sent.back().body, (std::vector<uint8_t>{1, 0, 0, 0}));
+  EXPECT_EQ(s_sentMessages.back().body, (std::vector<uint8_t>{1, 0, 0, 0}));
   Set(PLAYER, {{UNIT_FIELD_BYTES_1, 1u << 24}});
-  s_sent.clear();
+  s_sentMessages.clear();
   player->ToggleSheath(1);
   ASSERT_EQ(SentCount(465), 1u);
-  EXPECT_EQ(s_sent.back().body, (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(s_sentMessages.back().body, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 }  // namespace
