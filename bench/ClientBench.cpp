@@ -65,8 +65,15 @@ struct RunTimes {
   bool     ok    = false;
 };
 
+// The test helpers are built in tests/helpers of this program's build folder.
+std::string HelperPath(const char* program) {
+  std::error_code       error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return ((error ? std::filesystem::path("..") : self.parent_path().parent_path()) / "tests/helpers" / program).string();
+}
+
 RunTimes Spawn(const char* program, bool client) {
-  std::string path = std::string(QOR_TEST_HELPERS_DIR) + "/" + program;
+  std::string path = HelperPath(program);
   int         fds[2];
   RunTimes    t;
   if (pipe(fds) != 0)

@@ -43,6 +43,13 @@ std::string ReadFile(const std::string& path);
 // Path of a helper program built from tests/helpers/<name>.cpp.
 std::string TestHelperPath(const char* name);
 
+// The checkout's root, and its data/ (the shipped interface, the fonts and tables).
+const char* TestSourceDir();
+std::string TestDataDir();
+
+// The tool that a test program runs (tests/CMakeLists.txt's qor_test_tool names it).
+const char* TestToolPath();
+
 // A byte the allocator keeps to itself (a header, a guard word, a freed block), which the
 // sanitizer build poisons: read or written on purpose by the tests of the allocator.
 [[gnu::no_sanitize_address]] inline uint8_t PeekByte(const void* p, ptrdiff_t at) {

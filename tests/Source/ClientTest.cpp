@@ -537,7 +537,7 @@ TEST(ClientRun, TheGlueScreensReachCharacterSelection) {
   chmod(data.File("qor.ses").c_str(), 0600);
   data.Write("QTF/autoexec.qtf", "");
   data.Write("QTF/realmlist.qtf", "SET realmList \"" + address + "\"\n");
-  std::filesystem::path interface = std::filesystem::path(QOR_DATA_DIR) / "Interface";
+  std::filesystem::path interface = std::filesystem::path(TestDataDir()) / "Interface";
   std::filesystem::copy(interface, data.File("Interface"), std::filesystem::copy_options::recursive);
   std::ofstream(data.File("Interface/GlueXML/GlueXML.toc"), std::ios::app) << "\nInterface\\GlueXML\\Probe.xml\n";
   data.Write("Interface/GlueXML/Probe.xml",

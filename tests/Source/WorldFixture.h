@@ -134,9 +134,9 @@ protected:
   void WriteInterface() {
     std::string base = m_files.Path("x");
     base.resize(base.size() - std::string("DBFilesClient/x").size());
-    std::filesystem::copy(std::filesystem::path(QOR_DATA_DIR) / "Interface", base + "Interface",
+    std::filesystem::copy(std::filesystem::path(TestDataDir()) / "Interface", base + "Interface",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy(std::filesystem::path(QOR_DATA_DIR) / "QTF", base + "QTF",
+    std::filesystem::copy(std::filesystem::path(TestDataDir()) / "QTF", base + "QTF",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     std::filesystem::create_directories(base + "Fonts");
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", base + "Fonts/FRIZQT__.TTF",

@@ -132,7 +132,7 @@ TEST(TestPeerProgram, APortInUseEndsItWithTheReason) {
     {"--realm 0", 0, "\nready\n"},
   };
   for (const Row& row : rows) {
-    std::string command = std::string(QOR_TESTPEER_TOOL) + " --bind " + address + " " + row.args + " </dev/null >" +
+    std::string command = std::string(TestToolPath()) + " --bind " + address + " " + row.args + " </dev/null >" +
                           dir.File("out") + " 2>" + dir.File("err");
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << row.args;

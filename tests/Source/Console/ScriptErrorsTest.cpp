@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The compat.lua that the client ships, from this source tree.
 std::string ShippedCompat() {
-  return ReadFile(std::string(QOR_SOURCE_DIR) + "/data/Interface/FrameXML/compat.lua");
+  return ReadFile(std::string(TestSourceDir()) + "/data/Interface/FrameXML/compat.lua");
 }
 
 // The log's lines without their time stamps.

@@ -34,7 +34,7 @@ fs::path DataFile(std::string name) {
   for (char& c : name)
     if (c == '\\')
       c = '/';
-  return fs::path(QOR_DATA_DIR) / name;
+  return fs::path(TestDataDir()) / name;
 }
 
 // The layout files of the shipped table of contents, in order.
@@ -135,7 +135,7 @@ protected:
   // in the global "loadErrors" and the load messages in the data directory's GlueXML.log.
   void LoadShipped() {
     CGlueMgr::Suspend();
-    fs::copy(fs::path(QOR_DATA_DIR) / "Interface", m_dir.File("Interface"),
+    fs::copy(fs::path(TestDataDir()) / "Interface", m_dir.File("Interface"),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(m_dir.File("Interface/FrameXML/compat.lua"), std::ios::app)
         << "\nfunction _ERRORMESSAGE(m) loadErrors = (loadErrors or '') .. m .. '\\n' end\n";

@@ -327,7 +327,7 @@ TEST_F(ModelLoad, RefusedBackgroundReadBecomesTheCubeInPlaceUnderSubstitute) {
 // screens use: each loads (a refused file would stay waiting), and the stages carry what the
 // screens' model frames need: camera 0, lights, and link point 0 taking the character.
 TEST_F(ModelLoad, EveryModelTheDemoWritesLoads) {
-  std::string        script = std::string(QOR_SOURCE_DIR) + "/tools/make-demo-data";
+  std::string        script = std::string(TestSourceDir()) + "/tools/make-demo-data";
   std::istringstream lines(ReadFile(script));
   std::set<std::string> kinds;
   const std::string call = "\"$mdlgen\" ";   // each line that writes a model: "$mdlgen" KIND FILE

@@ -187,7 +187,7 @@ struct RUN {
 };
 
 RUN RunTool(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string cmd = std::string("'") + QOR_DBC_TOOL + "'";
+  std::string cmd = std::string("'") + TestToolPath() + "'";
   for (const std::string& a : args)
     cmd += " '" + a + "'";
   cmd += " >'" + dir.File("stdout") + "' 2>'" + dir.File("stderr") + "'";

@@ -1,5 +1,6 @@
 // The archive tool run as a program: pack, list and extract round trips over every storage it
 // offers, and each error exit with its message and status.
+#include "TestSupport.h"
 #include "Yrask/DpkFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ struct RUN {
 class DpkTool : public testing::Test {
 protected:
   RUN Run(const std::vector<std::string>& args) {
-    std::string cmd = std::string("'") + QOR_DPK_TOOL + "'";
+    std::string cmd = std::string("'") + TestToolPath() + "'";
     for (const std::string& a : args)
       cmd += " '" + a + "'";
     cmd += " >'" + m_dir.File("stdout") + "' 2>'" + m_dir.File("stderr") + "'";

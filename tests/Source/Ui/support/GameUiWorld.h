@@ -186,9 +186,9 @@ protected:
     ComponentFixture::SetUp();
     namespace fs = std::filesystem;
     m_cwd = fs::current_path();
-    fs::copy(fs::path(QOR_DATA_DIR) / "Interface", m_dir.File("Interface"),
+    fs::copy(fs::path(TestDataDir()) / "Interface", m_dir.File("Interface"),
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::copy(fs::path(QOR_DATA_DIR) / "QTF", m_dir.File("QTF"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(TestDataDir()) / "QTF", m_dir.File("QTF"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::create_directories(m_dir.File("Fonts"));
     fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/FRIZQT__.TTF"),
                   fs::copy_options::overwrite_existing);
