@@ -29,3 +29,6 @@ void CGPlayer_C::OnSpellCastStart(const SpellRec* spell, uint32_t reason) {
 void CGPlayer_C::AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t) {
   StandinsRecord("CGPlayer_C::AddDeferredDamage(%d, 0x%X, %d)", amount, flags, own);
 }
+void CGPlayer_C::AddDeferredSpellMiss(uint32_t reason, uint32_t spell, uint64_t) {
+  StandinsRecord("CGPlayer_C::AddDeferredSpellMiss(%u, %u)", reason, spell);
+}

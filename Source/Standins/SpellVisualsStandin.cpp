@@ -6,44 +6,21 @@
 void SpellVisualsUpdate(float)   { StandinsRecord("SpellVisualsUpdate"); }
 void SpellVisualsRender()        { StandinsRecord("SpellVisualsRender"); }
 
-struct CSpellVisual {
-  uint32_t spellId;
-};
-
-CSpellVisual* SpellVisualCreateAreaModel(const NQuillan::C3Vector& position, uint32_t spellId,
-                                         const SpellVisualKitRec*) {
-  StandinsRecord("SpellVisualCreateAreaModel(%g, %g, %g, %u)", position.x, position.y, position.z, spellId);
-  return new CSpellVisual{spellId};
-}
-
-void SpellVisualRelease(CSpellVisual* visual) {
-  StandinsRecord("SpellVisualRelease(%u)", visual ? visual->spellId : 0);
-  delete visual;
-}
-
-void SpellVisualsPlayPrecast(int32_t spellId, const CSpellCastTargets*, CGUnit_C*, uint32_t castTime,
-                             uint32_t timeout, uint32_t flags) {
-  StandinsRecord("SpellVisualsPlayPrecast(%d, %u, %u, %u)", spellId, castTime, timeout, flags);
-}
-void SpellVisualsStopPrecast(int32_t spellId, CGUnit_C*, uint32_t reason, uint32_t failureCode) {
-  StandinsRecord("SpellVisualsStopPrecast(%d, %u, %u)", spellId, reason, failureCode);
-}
-void SpellVisualsPlayGo(int32_t spellId, const CSpellCastTargets*, CGUnit_C*, const uint64_t*, uint32_t hitCount,
-                        uint32_t launch1, uint32_t launch2, uint32_t flags) {
-  StandinsRecord("SpellVisualsPlayGo(%d, %u, %u, %u, %u)", spellId, hitCount, launch1, launch2, flags);
-}
-void SpellVisualsPlayGoMissed(int32_t spellId, const CSpellCastTargets*, CGUnit_C*, const uint64_t*, const uint8_t*,
-                              uint32_t missCount, uint32_t launch1, uint32_t launch2, uint32_t flags) {
-  StandinsRecord("SpellVisualsPlayGoMissed(%d, %u, %u, %u, %u)", spellId, missCount, launch1, launch2, flags);
-}
-void SpellVisualsPlayGameObjectGo(int32_t spellId, const CSpellCastTargets*, CGGameObject_C*, const uint64_t*,
-                                  uint32_t count, uint32_t noArea, uint32_t isHitList) {
-  StandinsRecord("SpellVisualsPlayGameObjectGo(%d, %u, %u, %u)", spellId, count, noArea, isHitList);
-}
 void SpellVisualsPlayKitById(CGUnit_C*, uint32_t kitId) { StandinsRecord("SpellVisualsPlayKitById(%u)", kitId); }
 void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector&) {
   StandinsRecord("SpellVisualsPlayCameraShakes(%u)", shakesId);
 }
 void SpellVisualsPlayKit(CGUnit_C*, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot) {
   StandinsRecord("SpellVisualsPlayKit(%d, %u, %d)", kit ? kit->m_ID : 0, spellId, oneShot);
+}
+void SpellVisualsPlayImpactKit(CGUnit_C*, const SpellVisualKitRec* kit) {
+  StandinsRecord("SpellVisualsPlayImpactKit(%d)", kit ? kit->m_ID : 0);
+}
+void SpellVisualsPlayEffectAt(const NQuillan::C3Vector&, uint32_t effectId, const uint64_t*, uint32_t targetCount) {
+  StandinsRecord("SpellVisualsPlayEffectAt(%u, %u)", effectId, targetCount);
+}
+void SpellVisualsRunKitProcedure(CGUnit_C*, const SpellVisualKitRec* kit, uint32_t spellId, const uint64_t*,
+                                 uint32_t targetCount, const uint8_t* missReasons) {
+  StandinsRecord("SpellVisualsRunKitProcedure(%d, %u, %u, %d)", kit ? kit->m_ID : 0, spellId, targetCount,
+                 missReasons ? 1 : 0);
 }

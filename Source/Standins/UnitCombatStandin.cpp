@@ -26,3 +26,7 @@ int  CGUnit_C::UpdateReadyAnim(int sheathed) {
   StandinsRecord("CGUnit_C::UpdateReadyAnim(%d)", sheathed);
   return 0;
 }
+uint32_t CGUnit_C::AdjustMissReason(uint32_t reason) {
+  StandinsRecord("CGUnit_C::AdjustMissReason(%u)", reason);
+  return reason;
+}

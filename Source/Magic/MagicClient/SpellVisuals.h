@@ -1,6 +1,6 @@
-// Spell visuals. The start-up tables (SpellVisualsNames.cpp) are built; the kits, cast visuals
-// and visual objects are not yet: Standins/SpellVisualsStandin.cpp and WorldEffectsStandin.cpp
-// record those calls.
+// Spell visuals. The start-up tables (SpellVisualsNames.cpp) and the cast visuals
+// (SpellCastVisuals.cpp) are built; the kits and visual objects are not yet:
+// Standins/SpellVisualsStandin.cpp and WorldEffectsStandin.cpp record those calls.
 #pragma once
 
 #include "Quillan/C3Vector.h"
@@ -80,6 +80,14 @@ void SpellVisualsPlayKitById(CGUnit_C* unit, uint32_t kitId);
 void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
 // Plays a kit of the spell on the unit (oneShot: its effects go when they have played).
 void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);
+// The impact form of a kit: head, chest and base effects once, shakes, animation and sound.
+void SpellVisualsPlayImpactKit(CGUnit_C* unit, const SpellVisualKitRec* kit);
+// A SpellVisualEffectName model played once at a world position.
+void SpellVisualsPlayEffectAt(const NQuillan::C3Vector& position, uint32_t effectId, const uint64_t* targets,
+                              uint32_t targetCount);
+// The kit's procedure toward the targets; missReasons null for a hit list.
+void SpellVisualsRunKitProcedure(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId,
+                                 const uint64_t* targets, uint32_t targetCount, const uint8_t* missReasons);
 
 // ---- spell visual objects ----------------------------------------------------------------------
 struct LightningObject {

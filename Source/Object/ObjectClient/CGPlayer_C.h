@@ -267,6 +267,8 @@ public:
   int                   UpdateReadyAnim(int forced);
   // Damage this player dealt, shown by its own combat presentation (held while a swing is out).
   void                  AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t victim);
+  // A spell miss held while the player's swing is out.
+  void                  AddDeferredSpellMiss(uint32_t reason, uint32_t spell, uint64_t target);
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
   // The player's combat-mode flag: the active player stands ready while it is set.

@@ -716,6 +716,8 @@ public:
   void                  RereadWeapons();
   void                  RefreshSheathing();
   void                  SetSheatheReason(uint32_t reason, int on, int forced);
+  // A parry without a weapon or a block without a shield shows as a plain miss (9).
+  uint32_t              AdjustMissReason(uint32_t reason);
   void                  RefreshWeaponAttachments();
   void                  SetAttachmentHidden(uint32_t slot, int hidden);
   void                  ReleaseAttachments();
@@ -1082,6 +1084,8 @@ void CombatLogAura(CGUnit_C* unit, uint32_t spell, int added, uint32_t slot);
 void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
 // The combat log's line of a spell that missed its target (reason 1..9).
 void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t caster, uint64_t target);
+// The combat log's line of a cast that began.
+void CombatLogSpellCastStart(uint32_t spell, uint64_t caster);
 // The combat log's line of a spell that hit its target.
 void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target);
 // Loads the models of the spell's visual ahead of use.

@@ -3,6 +3,7 @@
 // the item's record, and hostile bodies (one byte short or long for every id) that change
 // nothing while the next valid message applies.
 #include "SpellCastFixture.h"
+#include "Magic/MagicClient/MagicClientInt.h"
 
 #include "Magic/MagicClient/SpellMessages.h"
 #include "Console/ConsoleCommand.h"
@@ -28,6 +29,9 @@ constexpr uint64_t CHEST   = 0xF110000300000005ull;
 constexpr uint64_t ITEM    = 0x4000000000000101ull;
 constexpr int32_t  ENTRY   = 900;
 constexpr uint64_t PET     = 0xF140000300000009ull;
+constexpr int32_t  VISUAL  = 9;
+constexpr int32_t  IMPACT  = 77;
+constexpr int32_t  AREA    = 55;
 
 std::map<uint32_t, MESSAGE_HANDLER> s_handlers;
 void RecordHandler(uint32_t id, MESSAGE_HANDLER handler, void*) { s_handlers[id] = handler; }
@@ -40,7 +44,7 @@ protected:
     SpellCastTest::SetUp();
     ClntObjMgrSetServices(&s_services);
     s_handlers.clear();
-    Spells({{PLAIN, [](DbcRow& r) { r.Int("RecoveryTime", 5000).Int("Column2", 3).Int("CategoryRecoveryTime", 2000).String("Name", 0, "Fireball"); }},
+    Spells({{PLAIN, [](DbcRow& r) { r.Int("SpellVisualID", VISUAL).Int("RecoveryTime", 5000).Int("Column2", 3).Int("CategoryRecoveryTime", 2000).String("Name", 0, "Fireball"); }},
             {CHAINED, [](DbcRow& r) { r.Int("Column32", NEXT); }},
             {NEXT, {}},
             {FACING, [](DbcRow& r) { r.Int("Attributes", 0x400000).Int("PowerType", 1); }},
@@ -48,6 +52,13 @@ protected:
             {USE, [](DbcRow& r) { r.Int("RecoveryTime", 1000); }},
             {GEAR, {}},
             {OPEN, [](DbcRow& r) { r.Int("RecoveryTime", 3000).Int("Effect", 1, 33).Int("Column133", 1).Int("Column134", 1500); }}});
+    // PLAIN's visual: an impact kit and an area effect, no precast or cast kit.
+    DbcWriter visuals = Writer("SpellVisual.dbc");
+    visuals.AddRow().Int("ID", VISUAL).Int("Kit", 2, IMPACT).Int("MissileModel", AREA);
+    PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
+    DbcWriter kits = Writer("SpellVisualKit.dbc");
+    kits.AddRow().Int("ID", IMPACT).Int("AnimID", -1);
+    PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
     DbcWriter subClasses = Writer("ItemSubClass.dbc");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 0).String("displayName", 0, "Axes");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 7).String("displayName", 0, "Swords");
@@ -158,20 +169,18 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
        "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM_CLASS_S, \"Requires Swords\")", 1},
       {"291 success reports nothing", {}, 291, ps::CastResult(PLAIN, 0), "CGGameUI::DisplayError", 0},
       {"291 success while idle stops the cast bar", {}, 291, ps::CastResult(PLAIN, 0), "CGScriptEvents::SignalEvent(316)", 1},
-      {"291 stops the precast with status and reason", {}, 291, ps::CastResult(PLAIN, 2, 17),
-       "SpellVisualsStopPrecast(200, 2, 17)", 1},
       {"291 chained spell cast next on success", current(CHAINED), 291, ps::CastResult(CHAINED, 0),
-       "SpellVisualsPlayPrecast(202,", 1},
+       "CombatLogSpellCastStart(202)", 1},
       {"291 chained spell cast next on failure too", current(CHAINED), 291,
        ps::CastResult(CHAINED, 2, SPELL_FAILED_DONT_REPORT),
-       "SpellVisualsPlayPrecast(202,", 1},
+       "CombatLogSpellCastStart(202)", 1},
       {"292 own cast time 0 signals nothing", {}, 292, ps::SpellStartBody(own), "CGScriptEvents::SignalEvent(315", 0},
       {"292 own cast time 2500", {}, 292, ps::SpellStartBody(own2500),
        "CGScriptEvents::SignalEvent(315, \"Fireball\", 2500)", 1},
       {"292 hostile caster at a target-less player becomes the target", {}, 292, ps::SpellStartBody(atPlayer),
        "CGGameUI::Target", 1},
       {"292 other casters play the precast", {}, 292, ps::SpellStartBody(atPlayer),
-       "SpellVisualsPlayPrecast(200, 1500, 1500, 0)", 1},
+       "CombatLogSpellCastStart(200)", 1},
       {"292 a player with a target keeps it", [] { CGGameUI::Target(UNIT_B); s_journal.clear(); }, 292,
        ps::SpellStartBody(atPlayer), "CGGameUI::Target", 0},
       {"293 flag 0x1 writes no hit lines", {}, 293, ps::SpellGoBody(goNoLog), "CombatLogSpellGo", 0},
@@ -260,11 +269,29 @@ TEST_F(SpellMessagesTest, ASpellGoAddsTheCooldownsOfItsCasterAndOpensAChest) {
   fromObject.castObject = CHEST;
   fromObject.spell      = PLAIN;
   fromObject.flags      = 0x8;
+  fromObject.targets.flags = ps::TF_DEST;
   fromObject.hits       = {PLAYER, UNIT_A};
   fromObject.misses     = {{2, UNIT_B}};
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(fromObject)));
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGameObjectGo(200, 2, 1, 1)"), 1u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGameObjectGo(200, 1, 1, 0)"), 1u);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayImpactKit(77)"), 2u) << "each hit unit, none for the miss";
+  EXPECT_EQ(JournalCount("SpellVisualsPlayEffectAt"), 0u) << "flag 0x8: no area effect";
+}
+
+// A failed cast ends the player's cast timer; one interrupted by combat only waits, until the
+// unit lets the deferred stop go.
+TEST_F(SpellMessagesTest, ACastResultStopsThePrecastOrDefersItWhenCombatInterrupted) {
+  CGPlayer_C* player = SpellActivePlayer();
+  ASSERT_NE(player, nullptr);
+  player->StartCastTimer(PLAIN, 5000, 0);
+  ASSERT_TRUE(Deliver(291, ps::CastResult(PLAIN, 2, 17)));
+  EXPECT_FALSE(player->IsCasting());
+
+  player->StartCastTimer(PLAIN, 5000, 0);
+  ASSERT_TRUE(Deliver(291, ps::CastResult(PLAIN, 2, 18)));
+  EXPECT_TRUE(player->IsCasting()) << "the stop waits";
+  EXPECT_EQ(player->GetDeferredPrecastStop(), (uint32_t)PLAIN);
+  player->DeferPrecastStop(0);
+  EXPECT_FALSE(player->IsCasting());
 }
 
 TEST_F(SpellMessagesTest, AnItemSpellGoWaitsForTheItemsRecordThenAddsItsCooldown) {
@@ -311,8 +338,7 @@ TEST_F(SpellMessagesTest, AGoWith255HitsAnd255MissesIsReadWhole) {
   go.launch        = {5, 6};
   EXPECT_TRUE(Deliver(293, ps::SpellGoBody(go)));
   EXPECT_EQ(JournalCount("CombatLogSpellGo"), 255u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGo(200, 255, 5, 6, 16)"), 1u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGoMissed(200, 255, 5, 6, 16)"), 1u);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayEffectAt(55, 255)"), 2u) << "the hit and the missed list's area effect";
 }
 
 // Every id one byte short and one byte long changes nothing, and the next valid one applies.
@@ -355,8 +381,12 @@ TEST_F(SpellMessagesTest, HostileBodiesChangeNothingAndTheNextValidOneApplies) {
       EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
     }
     s_journal.clear();
+    if (row.id == 294)
+      hostile->StartCastTimer(PLAIN, 5000, 0);
     EXPECT_TRUE(Deliver(row.id, row.body));
-    if (row.id != 481)
+    if (row.id == 294)
+      EXPECT_FALSE(hostile->IsCasting()) << "the valid body stops the caster's precast";
+    else if (row.id != 481)
       EXPECT_FALSE(Effects().empty()) << "the valid body applies";
     CGGameUI::ClearTarget(false);
   }
