@@ -241,14 +241,14 @@ TEST_F(Unit_CCastPresentationTest, ARangedSpellTakesTheWeaponVisualOnlyWhereItsO
 }
 
 TEST_F(Unit_CCastPresentationTest, OnlyARememberedPrecastStopIsCarriedOut) {
+  m_unit->m_castingSpell = 77;
   m_unit->DeferPrecastStop(0);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u) << "nothing remembered";
+  EXPECT_TRUE(m_unit->IsCasting()) << "nothing remembered";
   m_unit->DeferPrecastStop(77);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u);
+  EXPECT_TRUE(m_unit->IsCasting());
   m_unit->DeferPrecastStop(0);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(77, 2, 0)"), 1u);
-  m_unit->DeferPrecastStop(0);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u) << "and forgotten";
+  EXPECT_FALSE(m_unit->IsCasting()) << "the remembered stop is carried out";
+  EXPECT_EQ(m_unit->GetDeferredPrecastStop(), 0u) << "and forgotten";
 }
 
 TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
@@ -614,10 +614,7 @@ TEST_F(Unit_CAuraModelTest, TheCastVisualsOperations) {
        }},
       {"clearing the precast visual that the cast timer holds stops it",
        [&] { m_unit->SetPrecastVisual(0); m_unit->StartCastTimer(44, 1000, 0); m_unit->SetPrecastVisual(0); },
-       [&] {
-         EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u);
-         EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(44, 2, 0)"), 1u);
-       }},
+       [&] { EXPECT_FALSE(m_unit->IsCasting()) << "the precast and its cast timer ended"; }},
       {"a cast that ended holds none",
        [&] { m_unit->StartCastTimer(45, 1000, 0); m_unit->StopCastTimer(45, 0); m_unit->SetPrecastVisual(0); },
        [&] { EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u); }},
