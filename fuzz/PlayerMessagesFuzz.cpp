@@ -107,13 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteTables();
   s_objects = Objects();
   ClntObjMgrSetServices(&s_services);
-  for (PLAYERHANDLERS (*table)() : {PlayerMessageHandlers, PlayerNpcHandlers, PlayerLootHandlers, PlayerActionHandlers,
-                                    PlayerPetitionHandlers}) {
-    PLAYERHANDLERS rows = table();
-    for (size_t i = 0; i < rows.count; ++i)
-      if (rows.rows[i].handler)
-        s_rows.push_back(rows.rows[i]);
-  }
+  s_rows = PlayerAllHandlers();
   if (s_rows.empty())
     abort();
   return 0;

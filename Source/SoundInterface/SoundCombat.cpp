@@ -61,6 +61,11 @@ uint32_t ParryType(uint32_t material) { return ItemMaterialFlagSet(material) ? 1
 
 // The attacker's subclass and parry type; false when the subclass is outside the table.
 bool WeaponSoundType(const SOUNDITEMDESC* attacker, uint32_t* subclass, uint32_t* parryType) {
+  // Without the weapon sound table no subclass has a sound (and the unarmed one is not asked for).
+  if (s_impacts.empty()) {
+    Refused("weaponType < ClientDBGetNumWeaponSubclasses()");
+    return false;
+  }
   if (attacker) {
     if (attacker->classId != ITEM_WEAPON)
       Refused("item->m_classID == ITEM_WEAPON");   // the descriptor is still used

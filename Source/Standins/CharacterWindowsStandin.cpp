@@ -16,6 +16,9 @@ void CGGameUI::OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGU
 void CGGameUI::OnSpellMiss(uint64_t target, uint32_t reason) {
   StandinsRecord("CGGameUI::OnSpellMiss(0x%016" PRIX64 ", %u)", target, reason);
 }
+void CGGameUI::OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage) {
+  StandinsRecord("CGGameUI::OnUnitCombat(0x%016" PRIX64 ", %u, 0x%X, %u)", victim, victimState, hitFlags, damage);
+}
 void CGGameUI::UpdateUnitName(uint64_t guid) { StandinsRecord("CGGameUI::UpdateUnitName(0x%016" PRIX64 ")", guid); }
 void CGGameUI::MarkPortraitDirty(uint64_t guid) { StandinsRecord("CGGameUI::MarkPortraitDirty(0x%016" PRIX64 ")", guid); }
 void CGGameUI::SetMinimapZoneText(const char* text) {
@@ -79,3 +82,12 @@ void CGGameUI::OnItemPushResult(uint32_t bag, uint32_t item, uint64_t receiver, 
 }
 void CGContainerFrame::OpenBag(uint64_t guid) { StandinsRecord("CGContainerFrame::OpenBag(0x%016" PRIX64 ")", guid); }
 void CGBankFrame::Open(uint64_t guid) { StandinsRecord("CGBankFrame::Open(0x%016" PRIX64 ")", guid); }
+void CGGameUI::OnUnitWound(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags) {
+  StandinsRecord("CGGameUI::OnUnitWound(0x%016" PRIX64 ", %u, %u, 0x%X)", victim, amount, school, flags);
+}
+void CGGameUI::OnDamageLog(uint64_t victim, uint32_t amount) {
+  StandinsRecord("CGGameUI::OnDamageLog(0x%016" PRIX64 ", %u)", victim, amount);
+}
+void CGGameUI::OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags) {
+  StandinsRecord("CGGameUI::OnSpellDamageLog(0x%016" PRIX64 ", %u, %u, 0x%X)", victim, amount, school, flags);
+}

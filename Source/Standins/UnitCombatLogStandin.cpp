@@ -19,3 +19,13 @@ void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target) {
   StandinsRecord("CombatLogSpellGo(%u, %llx, %llx)", spell, (unsigned long long)caster, (unsigned long long)target);
 }
 void CombatLogSpellCastStart(uint32_t spell, uint64_t) { StandinsRecord("CombatLogSpellCastStart(%u)", spell); }
+void CombatLogInitialize() { StandinsRecord("CombatLogInitialize"); }
+void CombatLogShutdown() { StandinsRecord("CombatLogShutdown"); }
+void CombatLogAttackResult(const UNITCOMBATRECORD* record) {
+  StandinsRecord("CombatLogAttackResult(0x%X)", record->round.hitFlags);
+}
+void CombatLogSpellLog(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogSpellLog(%u)", record->msgId); }
+void CombatLogEnvironmental(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogEnvironmental(%u)", record->msgId); }
+void CombatLogPartyKill(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogPartyKill(%u)", record->msgId); }
+void CombatLogEnchantment(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogEnchantment(%u)", record->msgId); }
+void CombatLogPendingXP(uint64_t, uint32_t amount) { StandinsRecord("CombatLogPendingXP(%u)", amount); }

@@ -2,6 +2,7 @@
 #include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/WeaponTrails.h"
 #include "Game/GameClient/WorldText.h"
+#include "DB/DBClient/ClientDB.h"
 #include "Magic/MagicClient/SpellVisuals.h"
 #include "Standins/Standins.h"
 
@@ -52,3 +53,10 @@ FishingLineObject* FishingLineObjectCreate(const SpellVisualKitRec*, uint64_t, u
 }
 void FishingLineObjectShow(FishingLineObject*) { StandinsRecord("FishingLineObjectShow"); }
 void FishingLineObjectDestroy(FishingLineObject*) { StandinsRecord("FishingLineObjectDestroy"); }
+void CreateLightningObj(CGUnit_C*, const uint64_t*, uint32_t count, uint32_t spellId, const SpellVisualKitRec*,
+                        LightningObject**) {
+  StandinsRecord("CreateLightningObj(%u, %u)", count, spellId);
+}
+void SpellVisualsStartWorldGlow(const SpellVisualKitRec* kit, uint32_t spellId) {
+  StandinsRecord("SpellVisualsStartWorldGlow(%d, %u)", kit ? kit->m_ID : 0, spellId);
+}

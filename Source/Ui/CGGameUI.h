@@ -63,6 +63,8 @@ void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
 // A spell missed the target: script event 179 for each unit token naming it, with the reason's
 // name (Standins/CharacterWindowsStandin.cpp).
 void OnSpellMiss(uint64_t target, uint32_t reason);
+// UNIT_COMBAT for the victim of a melee round (w80).
+void OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage);
 // The unit's name changed (Standins/CharacterWindowsStandin.cpp).
 void UpdateUnitName(uint64_t guid);
 void EnterWorld();
@@ -195,6 +197,11 @@ void SetPartyMemberEnabled(int enabled, uint64_t guid);
 void StartCinematic(uint32_t cinematic);
 // UNIT_COMBAT "HEAL" for the unit; an item received (ITEM_PUSH and the loot chat lines).
 void OnHeal(uint64_t guid, uint32_t amount);
+// c80: UNIT_COMBAT "WOUND" of a spell or environmental wound (kind the school), of the damage
+// log of the active player, and the spell-damage feedback of the active player and its pet.
+void OnUnitWound(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags);
+void OnDamageLog(uint64_t victim, uint32_t amount);
+void OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags);
 void OnItemPushResult(uint32_t bag, uint32_t itemId, uint64_t receiver, uint32_t pushed, uint32_t show);
 void ForgetQuest(uint32_t questId);
 void UpdateTrainerServices();

@@ -1,5 +1,5 @@
-// Spell visuals. The start-up tables (SpellVisualsNames.cpp) and the cast visuals
-// (SpellCastVisuals.cpp) are built; the kits and visual objects are not yet:
+// Spell visuals. The start-up tables (SpellVisualsNames.cpp), the kits (SpellVisualKits.cpp) and
+// the cast visuals (SpellCastVisuals.cpp) are built; the visual objects are not yet:
 // Standins/SpellVisualsStandin.cpp and WorldEffectsStandin.cpp record those calls.
 #pragma once
 
@@ -73,21 +73,32 @@ void SpellVisualsPlayGoMissed(int32_t spellId, const CSpellCastTargets* targets,
 // A game object's spell went off: once for the hit list (isHitList 1), once for the misses (0).
 void SpellVisualsPlayGameObjectGo(int32_t spellId, const CSpellCastTargets* targets, CGGameObject_C* object,
                                   const uint64_t* guids, uint32_t count, uint32_t noArea, uint32_t isHitList);
+// ---- kits ------------------------------------------------------------------------------------
+struct SpellRec;
+
+// A kit's nine effects on the unit (head, left hand, right hand, base, breath, chest, then the three
+// special points), then its procedure without targets. spellId owns effects that stay until that
+// cast ends; oneShot: they go when they have played.
+void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);
+// One effect model at an attach point (effect 0: nothing). A null unit or an attach point of
+// NUM_UNITEFFECTATTACHPOINTS or more is fatal.
+void SpellVisualsAttachEffect(CGUnit_C* unit, uint32_t effectId, uint32_t attachPoint, uint32_t spellId, int oneShot);
+// The impact form: head, chest and base effects once, the camera shakes at the unit, the kit's
+// animation and its sound. Hands, breath, special points and the procedure are not played.
+void SpellVisualsPlayImpactKit(CGUnit_C* unit, const SpellVisualKitRec* kit);
 // The impact form of a SpellVisualKit row on the unit; nothing for an id without a row.
 void SpellVisualsPlayKitById(CGUnit_C* unit, uint32_t kitId);
-
-// The camera shakes of a SpellEffectCameraShakes row at a world position.
-void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
-// Plays a kit of the spell on the unit (oneShot: its effects go when they have played).
-void SpellVisualsPlayKit(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot);
-// The impact form of a kit: head, chest and base effects once, shakes, animation and sound.
-void SpellVisualsPlayImpactKit(CGUnit_C* unit, const SpellVisualKitRec* kit);
-// A SpellVisualEffectName model played once at a world position.
+// An effect model played once at a world position toward the targets.
 void SpellVisualsPlayEffectAt(const NQuillan::C3Vector& position, uint32_t effectId, const uint64_t* targets,
                               uint32_t targetCount);
-// The kit's procedure toward the targets; missReasons null for a hit list.
+// The camera shakes of a SpellEffectCameraShakes row at a world position on the active camera.
+void SpellVisualsPlayCameraShakes(uint32_t shakesId, const NQuillan::C3Vector& position);
+// The spell side of a kit's procedure: chain lightning (0) toward a given target list, the world
+// glow (6) when no miss reasons are given; other procedures are the unit's.
 void SpellVisualsRunKitProcedure(CGUnit_C* unit, const SpellVisualKitRec* kit, uint32_t spellId,
                                  const uint64_t* targets, uint32_t targetCount, const uint8_t* missReasons);
+// One of the spell's effects applies an aura of type 36 or 56.
+bool SpellAppliesAura36Or56(const SpellRec* spell);
 
 // ---- spell visual objects ----------------------------------------------------------------------
 struct LightningObject {
@@ -95,6 +106,12 @@ struct LightningObject {
   void End();
 };
 struct FishingLineObject;
+
+// The chain lightning of a kit from the unit to the targets; holder (may be null) keeps it held.
+void CreateLightningObj(CGUnit_C* unit, const uint64_t* targets, uint32_t count, uint32_t spellId,
+                        const SpellVisualKitRec* kit, LightningObject** holder);
+// The world glow of a kit (procedure 6) over the cast of the spell.
+void SpellVisualsStartWorldGlow(const SpellVisualKitRec* kit, uint32_t spellId);
 
 // The held chain lightning of a kit (procedure 0) toward the caster's impact targets.
 void SpellVisualsCreateHeldLightning(CGUnit_C* caster, const SpellVisualKitRec* kit, uint32_t spellId,

@@ -546,6 +546,7 @@ void SpellInstallHooks() {
   };
   hooks.CastSpell            = Spell_C_CastSpell;
   hooks.CancelSpell          = Spell_C_CancelSpell;
+  hooks.CancelAutoRepeat     = Spell_C_CancelAutoRepeat;
   hooks.GetCurrentSpellItem  = CurrentSpellItem;
   hooks.GetPendingUnitTarget = PendingUnitTarget;
   hooks.IsTargeting          = Spell_C_IsTargeting;

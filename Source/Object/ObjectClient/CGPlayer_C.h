@@ -81,6 +81,12 @@ constexpr uint32_t PLAYER_FLAG_GM        = 0x10;
 // m_flags
 constexpr uint32_t PLAYERFLAG_LOOT_RELEASED = 0x200;   // l79: the release of the loot was sent
 constexpr uint32_t PLAYERFLAG_FARSIGHT   = 0x800;
+// c80: the melee bits
+constexpr uint32_t PLAYERFLAG_ATTACKING    = 0x10;    // the server confirmed the attack
+constexpr uint32_t PLAYERFLAG_SWUNG        = 0x20;    // the active player swung in this attack
+constexpr uint32_t PLAYERFLAG_BADFACING    = 0x40;    // error shown while combat mode stays on
+constexpr uint32_t PLAYERFLAG_BADPOSITION  = 0x80;
+constexpr uint32_t PLAYERFLAG_COMBATMODE   = 0x400;
 
 
 // ---- the active player's craft lists and item timers ---------------------------------------------
@@ -264,11 +270,13 @@ public:
   static void           ClearPendingItem();
   // The attack-break and combat-mode timers ("PlayerAttackBreakHandler", "PlayerCombatModeHandler").
   static void           KillCombatTimers();
-  int                   UpdateReadyAnim(int forced);
   // Damage this player dealt, shown by its own combat presentation (held while a swing is out).
   void                  AddDeferredDamage(int32_t amount, uint32_t flags, int own, uint64_t victim);
-  // A spell miss held while the player's swing is out.
+  // ---- w80: the spell misses held while the player's swing is out (UnitCombatPresent_C.cpp)
   void                  AddDeferredSpellMiss(uint32_t reason, uint32_t spell, uint64_t target);
+  // Shows and frees the held damage and spell misses (unknown units are skipped).
+  void                  FlushDeferredCombat();
+  uint32_t              DeferredCombatCount() const;
   static void           LearnInitialSpells();
   static void           PlaceActionButtons(const uint32_t* buttons, uint32_t count);
   // The player's combat-mode flag: the active player stands ready while it is set.
@@ -290,6 +298,26 @@ public:
   void                  RefreshMarkedNPCIcon(CGUnit_C* unit);
   // One of the player's quest log entries names the creature entry.
   bool                  HasQuestLogEntryFor(uint32_t entry);
+
+  // ---- c80: combat mode and melee (PlayerCombat_C.cpp) ----------------------------------------------
+  void                  AttackStart(uint64_t victim) override;
+  void                  OnAttackStopped(uint64_t victim, uint32_t face) override;
+  void                  OnAttackBadFacing(uint64_t victim) override;
+  void                  OnAttackCancelled(uint64_t victim) override;
+  void                  OnAttackOutOfRange(uint64_t victim) override;
+  void                  OnAttackNotStanding(uint64_t victim) override;
+  void                  ToggleSheath(int forced);
+  void                  SheatheOnMove();
+  void                  ScheduleCombatModeCheck(int immediate);
+  uint32_t              GetCombatModeCheckInterval();
+  void                  KillCombatModeCheck();
+  bool                  IsInAttackStartRange(CGUnit_C* unit);
+  bool                  CheckAttackBreak();
+  // The combat-mode check of the timer: range, facing and reach to the current target.
+  void                  RunCombatModeCheck();
+  // The timers that are armed, 0 when none (tests).
+  static uint32_t       CombatModeTimer();
+  static uint32_t       AttackBreakTimer();
 
   // ---- n79: inventory, vendor and NPC actions (PlayerInventory_C.cpp) ---------------------------------
   // Containers are GUIDs (the player's own for its inventory); slots and counts fit a byte.

@@ -292,13 +292,19 @@ void AreaTriggerTimer(const EvtIdleData*, void*) {
 
 }  // namespace
 
-// ---- start-up and shut-down ------------------------------------------------------------------------------
-void PlayerInitialize() {
+std::vector<PLAYERHANDLER> PlayerAllHandlers() {
+  std::vector<PLAYERHANDLER> all;
   for (auto table : s_handlerTables) {
     PLAYERHANDLERS rows = table();
-    for (size_t i = 0; i < rows.count; ++i)
-      ClntObjMgrServices().SetMessageHandler(rows.rows[i].msgId, rows.rows[i].handler, nullptr);
+    all.insert(all.end(), rows.rows, rows.rows + rows.count);
   }
+  return all;
+}
+
+// ---- start-up and shut-down ------------------------------------------------------------------------------
+void PlayerInitialize() {
+  for (const PLAYERHANDLER& row : PlayerAllHandlers())
+    ClntObjMgrServices().SetMessageHandler(row.msgId, row.handler, nullptr);
   PlayerGMInitialize();
   for (const PLAYERCOMMAND& c : s_commands)
     ConsoleCommandRegister(c.name, c.handler, c.category, c.help);
@@ -318,11 +324,8 @@ void PlayerInitialize() {
 }
 
 void PlayerShutdown() {
-  for (auto table : s_handlerTables) {
-    PLAYERHANDLERS rows = table();
-    for (size_t i = 0; i < rows.count; ++i)
-      ClntObjMgrServices().ClearMessageHandler(rows.rows[i].msgId);
-  }
+  for (const PLAYERHANDLER& row : PlayerAllHandlers())
+    ClntObjMgrServices().ClearMessageHandler(row.msgId);
   for (uint32_t id : s_unitHandlerIds)
     ClntObjMgrServices().ClearMessageHandler(id);
   PlayerGMShutdown();

@@ -104,6 +104,8 @@ PLAYERHANDLERS          PlayerNpcHandlers();       // PlayerNpc_C.cpp
 PLAYERHANDLERS          PlayerLootHandlers();      // PlayerLoot_C.cpp
 PLAYERHANDLERS          PlayerActionHandlers();    // PlayerActions_C.cpp
 PLAYERHANDLERS          PlayerPetitionHandlers();  // PlayerPetition_C.cpp
+// Every row of those tables, in their order (PlayerCommands_C.cpp).
+std::vector<PLAYERHANDLER> PlayerAllHandlers();
 // A body cut short or out of its bounds: one "PLAYERMSGERROR|%u|%s" system message (id, reason),
 // the read position at the end of the body so nothing more is taken from it, and 0 for the
 // dispatcher. A handler reads its whole body into locals and checks it before it changes anything.

@@ -38,7 +38,7 @@ void               NoLineCall(FishingLineObject*) {}
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
                                    NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
-                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall};
+                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -58,6 +58,7 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.Shutdown, hooks->Shutdown);
   Take(g_spellHooks.CastSpell, hooks->CastSpell);
   Take(g_spellHooks.CancelSpell, hooks->CancelSpell);
+  Take(g_spellHooks.CancelAutoRepeat, hooks->CancelAutoRepeat);
   Take(g_spellHooks.GetCurrentSpellItem, hooks->GetCurrentSpellItem);
   Take(g_spellHooks.GetPendingUnitTarget, hooks->GetPendingUnitTarget);
   Take(g_spellHooks.IsTargeting, hooks->IsTargeting);

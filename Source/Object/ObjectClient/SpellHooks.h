@@ -55,6 +55,8 @@ struct SPELLHOOKS {
   FishingLineObject* (*CreateChannelLine)(const SpellVisualKitRec* kit, uint64_t object, uint64_t caster);
   void     (*ShowChannelLine)     (FishingLineObject* line);
   void     (*DestroyChannelLine)  (FishingLineObject* line);
+  // An auto-repeating spell (a wand or ranged shot) stops repeating.
+  void     (*CancelAutoRepeat)    ();
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -114,7 +114,7 @@ void TakeDeathHold(uint64_t guid) {
 
 void Wound(uint64_t guid) {
   if (CGUnit_C* unit = UnitEffectsUnitOf(guid))
-    unit->SetVictimState(WOUND_STATE, unit->GetHealth() <= 0, WOUND_MS);
+    unit->SetVictimState(WOUND_STATE, unit->GetHealth() <= 0, 0, WOUND_MS, 0);
 }
 
 // The row's model file name into a 260-byte buffer; empty names get a file that does not exist,

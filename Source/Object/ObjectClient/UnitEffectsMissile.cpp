@@ -138,10 +138,10 @@ void Arrive(MISSILENODE* missile) {
       if (missile->caster && missile->caster == ClntObjMgrGetActivePlayer())
         unit->AddVictimStateText(s_missVictimState[reason]);
       if (s_missVictimState[reason])
-        unit->SetVictimState(s_missVictimState[reason], 0, 0);
+        unit->SetVictimState(s_missVictimState[reason], 0, 0, 0, 0);
     }
   } else {
-    unit->SetVictimState(1, unit->GetHealth() <= 0, 1000);
+    unit->SetVictimState(1, unit->GetHealth() <= 0, 0, 1000, 0);
     if (const SpellVisualKitRec* kit = g_spellVisualKitDB.GetRecord((int32_t)missile->impactKit))
       unit->PlayImpactKit(missile->spell, kit);
   }

@@ -398,10 +398,6 @@ void            CGUnit_C::PlayCastSound() {}
 void            CGUnit_C::OnSwimmingFlagChanged() {}
 uint64_t        CGUnit_C::GetFacingTargetGUID() { return 0; }
 void            CGUnit_C::OnAttackNotification(uint64_t) {}
-void            CGUnit_C::OnAttackBadFacing() { m_roundFlags |= 0x2; }
-void            CGUnit_C::OnAttackCancelled() {}
-void            CGUnit_C::OnAttackOutOfRange() {}
-void            CGUnit_C::OnAttackNotStanding() {}
 const uint32_t* CGUnit_C::GetChestItemFields() { return nullptr; }
 uint32_t        CGUnit_C::GetWoundAnim() { return ANIM_COMBATWOUND; }
 float           CGUnit_C::GetMountScale() { return 1.0f; }
@@ -566,9 +562,6 @@ void CGUnit_C::AddPendingExperience(uint32_t amount) {
   m_pendingExperience = 0;
   m_displayFlags &= ~UNITDISP_PENDING_XP;
 }
-
-// The last round is kept by the combat presentation, which is not there yet: none is kept.
-int CGUnit_C::GetLastAttackRound(void*) const { return 0; }
 
 // ---- the active mover -------------------------------------------------------------------------------------
 uint64_t CGUnit_C::GetActiveMover() { return s_activeMover; }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Object/ObjectClient/CGObject_C.h"
+#include "Object/ObjectClient/UnitCombat.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Object/Movement/Movement.h"
 #include "Quillan/CImVector.h"
@@ -57,6 +58,7 @@ enum UNITFIELD : uint32_t {
   UF_VIRTUAL_ITEM_INFO = 42,
   UF_FLAGS            = 48,
   UF_AURA             = 50,
+  UF_BASEATTACKTIME   = 134,   // main hand, off hand (ms)
   UF_RESISTANCES      = 136,
   UF_DISPLAYID        = 145,
   UF_MOUNTDISPLAYID   = 146,
@@ -224,12 +226,14 @@ struct QUESTGIVEREMOTENODE {
   uint32_t          emote;      // Emotes id
 };
 
-// One anim queue node (stand transitions; attack and wound nodes hand their round to combat).
+// One anim queue node: a stand transition, an attack (its round) or a wound (its reaction).
 struct ANIMQUEUENODE {
   ANIMQUEUENODE*    next;
   uint32_t          type;
-  uint32_t          attackFlags;
-  uint64_t          victim;
+  uint32_t          attackFlags;                  // the round's hit flags (attack nodes)
+  uint64_t          victim;                       // the round's victim (attack nodes)
+  UNITCOMBATROUND   round;                        // attack nodes
+  uint32_t          woundState, woundMod4, woundCritical, woundValue;   // wound nodes
 };
 
 struct ACTIVEATTACHMENTINFO;
@@ -282,16 +286,16 @@ public:
   virtual uint64_t      GetFacingTargetGUID();
   virtual void          AttackStop();
   virtual void          AttackStart(uint64_t victim);
-  virtual void          OnAttackStopped();
+  virtual void          OnAttackStopped(uint64_t victim, uint32_t face);
   virtual void          OnHealthZero();
   virtual void          OnDeath();
   virtual void          OnAttackNotification(uint64_t attacker);
-  virtual void          OnAttackBadFacing();
-  virtual void          OnAttackCancelled();
-  virtual void          OnAttackOutOfRange();
-  virtual void          OnAttackNotStanding();
+  virtual void          OnAttackBadFacing(uint64_t victim);
+  virtual void          OnAttackCancelled(uint64_t victim);
+  virtual void          OnAttackOutOfRange(uint64_t victim);
+  virtual void          OnAttackNotStanding(uint64_t victim);
   virtual void          OnAttacked(uint32_t victimState, uint64_t attacker);
-  virtual void          OnHitResult();
+  virtual void          OnHitResult(const UNITCOMBATROUND* round);
   virtual void          OnCombatLog(uint32_t entry);
   virtual int           QueueAnim(uint32_t type);                          // 58
   virtual void          ResolveQueuedAnim(ANIMQUEUENODE* node, int silent);
@@ -716,13 +720,10 @@ public:
   void                  RereadWeapons();
   void                  RefreshSheathing();
   void                  SetSheatheReason(uint32_t reason, int on, int forced);
-  // A parry without a weapon or a block without a shield shows as a plain miss (9).
-  uint32_t              AdjustMissReason(uint32_t reason);
   void                  RefreshWeaponAttachments();
   void                  SetAttachmentHidden(uint32_t slot, int hidden);
   void                  ReleaseAttachments();
   void                  MakeWeaponTrails();
-  int                   UpdateReadyAnim(int sheathed);
   void                  OnDynamicFlagsChanged(uint32_t oldFlags);
   void                  OnChannelSpellChanged(uint32_t oldSpell);
   void                  ShowThrownWeapon(int forced);
@@ -734,7 +735,6 @@ public:
   void                  EndCombatPresentation();
   void                  OnCombatAnimFinished(uint32_t animID);
   void                  PlayQueuedImpacts();
-  void                  FinishCurrentRound();
   void                  ReleasePendingSpell(const NQuillan::C3Vector* position);
   void                  PlayPendingSpellKit();
   void                  RemoveOneShotEffects(uint32_t spell);
@@ -745,10 +745,44 @@ public:
   void                  ShowPendingExperience();
   HMODEL                GetAttachmentModel(uint32_t slot);
 
-  // ---- e80: what one-shot effects and missiles show on the unit ----------------------------------
-  // The victim state of an attack (1 wound, 2 dodge, 3 parry, 5 block, 6 evade), "dead" when the
-  // blow kills, for durationMs (0: the state's own time).
-  void                  SetVictimState(uint32_t state, int dead, uint32_t durationMs);
+  // ---- c80: melee requests (UnitCombat_C.cpp) ----------------------------------------------------------
+  // 308 with the victim, unless a start is out or an attack runs and no stop was sent.
+  void                  RequestMeleeStart(uint64_t victim);
+  void                  StartAttackOn(CGUnit_C* victim);
+  // Victim or start request: the melee record is busy.
+  bool                  IsMeleeBusy() const              { return m_attackTarget || m_meleeStartRequested; }
+  void                  ClearMeleeRecord();
+  int32_t               m_meleeStartRequested = 0;    // 1 from 308 out until the server's answer
+  int32_t               m_meleeStopSent = 0;          // 1 after a 309 went out
+  UNITCOMBATRECORD      m_lastRound = {};             // valid while round flag 0x8 is set
+  // ---- w80: melee presentation (UnitCombatPresent_C.cpp) ---------------------------------------------
+  // Queued (animate 0) or swung (1); false when the round was not taken.
+  int                   PlaySwing(const UNITCOMBATROUND* round, int animate);
+  void                  ApplyRoundToVictim(const UNITCOMBATROUND* round, int playReaction);
+  // The current round's result reaches its victim; the node is freed.
+  void                  FinishCurrentRound();
+  void                  SetVictimState(uint32_t state, uint32_t mod4, uint32_t critical, uint32_t value, int forced);
+  uint32_t              ChooseAttackAnim(uint32_t hand);
+  int32_t               ChooseKitAnim(uint32_t hand, const uint8_t* itemInfo);
+  uint32_t              ChooseParryAnim();
+  // Non-zero when the ready animation changed.
+  int                   UpdateReadyAnim(int sheathed);
+  void                  UpdateHandGrips(HMODEL model);
+  void                  RefreshWeaponReadyAnim(const uint8_t* itemInfo);
+  void                  OnAttackAnimEnd();
+  // The hand's info when its weapon is ready and a weapon; null otherwise.
+  const uint8_t*        GetReadyWeaponInfo(uint32_t hand);
+  const uint8_t*        GetSwingItemInfo(int offHand);
+  // A parry without a weapon or a block without a shield shows as a plain miss (9).
+  uint32_t              AdjustMissReason(uint32_t reason);
+  static bool           IsHitReactionState(int32_t state);
+  static bool           IsSwingState(int32_t state);
+  // The local player's own round on this victim: its floating text.
+  void                  ShowRoundText(const UNITCOMBATROUND* round);
+  // The anim queue's attack and wound nodes: played (the node is taken) or resolved at once.
+  void                  PlayQueuedCombat(ANIMQUEUENODE* node);
+  void                  ResolveQueuedCombat(ANIMQUEUENODE* node);
+  uint64_t              m_meleeDeathHold = 0;         // the victim this attacker holds a death on
 
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.
@@ -922,7 +956,7 @@ public:
   ANIMQUEUENODE*        m_animQueue = nullptr;        // oldest first
   uint64_t              m_attackTarget = 0;
   uint32_t              m_roundFlags = 0;
-  void*                 m_currentDamageInfo = nullptr;
+  ANIMQUEUENODE*        m_currentDamageInfo = nullptr;   // the round being swung (type 1, unlinked)
   int32_t               m_readySequence = -1;
   uint32_t              m_displayFlags = UNITDISP_UNHIT;
   uint32_t              m_animFlags = 0;

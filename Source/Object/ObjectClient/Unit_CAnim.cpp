@@ -29,15 +29,8 @@ constexpr uint32_t UPDATE_TORSO_FORCED  = 64;
 
 uint32_t Now() { return OsGetAsyncTimeMs(); }
 
-bool IsAttackState(int32_t s) {
-  return s == ANIM_STATE_ATTACK_HIT || s == ANIM_STATE_ATTACK_MISS || s == ANIM_STATE_ATTACKOFF_HIT ||
-         s == ANIM_STATE_ATTACKOFF_MISS;
-}
-
-bool IsWoundState(int32_t s) {
-  return s == ANIM_STATE_WOUND || s == ANIM_STATE_CRITICALWOUND || s == ANIM_STATE_PARRY ||
-         s == ANIM_STATE_DODGE || s == ANIM_STATE_BLOCK;
-}
+bool IsAttackState(int32_t s) { return CGUnit_C::IsSwingState(s); }
+bool IsWoundState(int32_t s) { return CGUnit_C::IsHitReactionState(s); }
 
 bool IsStandQueueType(uint32_t type) { return type >= ANIMQUEUE_SITDOWN && type < ANIMQUEUE_NUMTYPES; }
 
@@ -240,11 +233,9 @@ uint32_t CGUnit_C::AnimationOfState(int32_t state) {
     case ANIM_STATE_WOUND:               return GetWoundAnim();
     case ANIM_STATE_CRITICALWOUND:       return ANIM_COMBATCRITICAL;
     case ANIM_STATE_STUN:                return ANIM_STUN;
-    // The weapon's attack and parry animations come with the combat presentation; until then the
-    // unarmed ones.
-    case ANIM_STATE_ATTACK_HIT: case ANIM_STATE_ATTACK_MISS:       return ANIM_ATTACKUNARMED;
-    case ANIM_STATE_ATTACKOFF_HIT: case ANIM_STATE_ATTACKOFF_MISS: return 117;   // AttackUnarmedOff
-    case ANIM_STATE_PARRY:               return 20;                                // ParryUnarmed
+    case ANIM_STATE_ATTACK_HIT: case ANIM_STATE_ATTACK_MISS:       return ChooseAttackAnim(0);
+    case ANIM_STATE_ATTACKOFF_HIT: case ANIM_STATE_ATTACKOFF_MISS: return ChooseAttackAnim(1);
+    case ANIM_STATE_PARRY:               return ChooseParryAnim();
     case ANIM_STATE_ATTACK_READY:
       // An unset ready sequence plays the stand animation; the fault is reported once.
       if (m_readySequence < 0 || (uint32_t)m_readySequence >= NUM_OBJECTANIMATIONS) {
@@ -910,17 +901,18 @@ void CGUnit_C::ResolveQueuedAnim(ANIMQUEUENODE* node, int silent) {
   Unlink(&m_animQueue, node);
   if (node->type == ANIMQUEUE_ATTACK && !silent && !ClntObjMgrGetObjectPtr(node->victim))
     SysMessagePrintf(SYSMSG_WARNING, SYSMSG_OBJECTS, "WARNING discarding attack queue with no victimptr!");
+  ResolveQueuedCombat(node);
   UnitAnimQueuePool().PutData(node);
 }
 
 void CGUnit_C::PlayQueuedAnim(ANIMQUEUENODE* node) {
   Unlink(&m_animQueue, node);
   uint32_t type = node->type;
-  UnitAnimQueuePool().PutData(node);
   m_displayFlags &= ~UNITDISP_STAND_QUEUED;
+  if (type == ANIMQUEUE_ATTACK || type == ANIMQUEUE_WOUND)
+    return PlayQueuedCombat(node);
+  UnitAnimQueuePool().PutData(node);
   switch (type) {
-    case ANIMQUEUE_ATTACK:
-    case ANIMQUEUE_WOUND:      OnCombatAnimFinished(UNITANIM_NONE); break;
     case ANIMQUEUE_SITCHAIRUP: PlayBaseAnim(UNITPLAY_RESTART); break;
     default:
       if (s_standStateAnims[type] != INVALID_ANIM_STATE)

@@ -398,7 +398,13 @@ int CGUnit_C::HandleUnitMovement(uint32_t msgId, uint32_t time, CDataStore* msg)
       ClntObjMgrServices().Send(&reply);
       break;
     }
-    case 203: m.OnSwimStart(); Replay(this); break;
+    case 203:
+      m.OnSwimStart();
+      Replay(this);
+      // A swimming player puts its weapons away.
+      if (IsA(TYPEMASK_PLAYER) && GetGUID() == CGPlayer_C::GetActive())
+        static_cast<CGPlayer_C*>(this)->SheatheOnMove();
+      break;
     case 204: m.OnSwimStop(); Replay(this); break;
     case 206: case 208: {
       bool walking = m.GetCurrentSpeed() <= 2.0f * m.m_walkSpeed;

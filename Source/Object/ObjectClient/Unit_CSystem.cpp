@@ -317,6 +317,7 @@ void CGUnit_C::Initialize() {
   SpellHooks().Initialize();
   UnitEffectsInitialize();
   UnitCombatInitialize();
+  UnitCombatPresentInitialize();
   ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNITS, TARGET_OFFSET, 8, OnTargetField, 0, 0);
   ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNITS, CHANNEL_OFFSET, 8, OnChannelObjectField, 0, 0);
   ShadowInitialize();
@@ -336,6 +337,7 @@ void CGUnit_C::Shutdown() {
   SpellHooks().Shutdown();
   UnitCombatShutdown();
   UnitEffectsShutdown();
+  UnitCombatPresentShutdown();
   UnitHooks().NpcShutdown();
   ClntObjMgrRemoveTypeMirrorHandler(TYPEMASK_UNITS, TARGET_OFFSET, OnTargetField);
   ClntObjMgrRemoveTypeMirrorHandler(TYPEMASK_UNITS, CHANNEL_OFFSET, OnChannelObjectField);

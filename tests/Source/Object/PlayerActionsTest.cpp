@@ -97,9 +97,9 @@ protected:
     for (const std::string& line : e.console)
       EXPECT_EQ(const_cast<ConsoleCapture&>(console).Count(line), 1u) << line;
   }
-  static std::vector<SENT> Sent(uint32_t id) {
-    std::vector<SENT> out;
-    for (const SENT& s : s_sent)
+  static std::vector<SENTMSG> Sent(uint32_t id) {
+    std::vector<SENTMSG> out;
+    for (const SENTMSG& s : s_sentMessages)
       if (s.id == id)
         out.push_back(s);
     return out;
@@ -309,21 +309,21 @@ TEST_F(PlayerActionsTest, TheSendersWriteTheirFieldsInOrder) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    s_sent.clear();
+    s_sentMessages.clear();
     row.call();
-    ASSERT_EQ(s_sent.size(), 1u);
-    EXPECT_EQ(s_sent[0].id, row.id);
-    EXPECT_EQ(s_sent[0].body, row.body);
+    ASSERT_EQ(s_sentMessages.size(), 1u);
+    EXPECT_EQ(s_sentMessages[0].id, row.id);
+    EXPECT_EQ(s_sentMessages[0].body, row.body);
   }
   EXPECT_EQ(player->m_pendingLootGUID, BAGGED) << "an opened item's loot is awaited";
 
   // What the peer reads back.
-  s_sent.clear();
+  s_sentMessages.clear();
   player->ActivateTaxi(NPC_B, 4, 9);
   uint64_t master = 0;
   uint32_t from = 0, to = 0;
-  ASSERT_EQ(s_sent.size(), 1u);
-  EXPECT_TRUE(peer::ReadActivateTaxi(s_sent[0].body, &master, &from, &to));
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_TRUE(peer::ReadActivateTaxi(s_sentMessages[0].body, &master, &from, &to));
   EXPECT_EQ(master, NPC_B);
   EXPECT_EQ(from, 4u);
   EXPECT_EQ(to, 9u);
@@ -337,19 +337,19 @@ TEST_F(PlayerActionsTest, SendersWithoutTheirConditionSendNothing) {
   ASSERT_EQ(Update(ObjUpdateBuilder().Create(ITEM_BASE + 70, ID_ITEM,
                                              ObjUpdateBuilder::CreateFields(ITEM_BASE + 70, ID_ITEM, {}), 0)),
             1);
-  s_sent.clear();
+  s_sentMessages.clear();
   player->QueryTaxiStatus(NPC_A);
   player->QueryTaxiStatus(0x1234);
   player->ReadItem(Item(ITEM_BASE + 70));   // lies nowhere in the inventory
   player->OpenItem(nullptr);
   player->PlayVocal(12);
   player->DoEmote(nullptr, NPC_A);
-  EXPECT_TRUE(s_sent.empty());
+  EXPECT_TRUE(s_sentMessages.empty());
   player->QueryTaxiStatus(NPC_B);
-  ASSERT_EQ(s_sent.size(), 1u);
+  ASSERT_EQ(s_sentMessages.size(), 1u);
   uint64_t asked = 0;
-  EXPECT_EQ(s_sent[0].id, 412u);
-  EXPECT_TRUE(peer::ReadActionGuid(s_sent[0].body, &asked));
+  EXPECT_EQ(s_sentMessages[0].id, 412u);
+  EXPECT_TRUE(peer::ReadActionGuid(s_sentMessages[0].body, &asked));
   EXPECT_EQ(asked, NPC_B);
   Destroy(ITEM_BASE + 70);
 }
@@ -372,16 +372,16 @@ TEST_F(PlayerActionsTest, AStandingEmoteIsRefusedWhileThePlayerMoves) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.moveFlags) + " emote " + std::to_string(row.emote->m_ID));
     player->GetMovement()->m_moveFlags = row.moveFlags;
-    s_sent.clear();
+    s_sentMessages.clear();
     s_journal.clear();
     player->DoEmote(row.emote, NPC_A);
-    EXPECT_EQ(s_sent.size(), row.sent ? 1u : 0u);
+    EXPECT_EQ(s_sentMessages.size(), row.sent ? 1u : 0u);
     EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_NOEMOTEWHILERUNNING)"), row.sent ? 0u : 1u);
     uint32_t emote  = 0;
     uint64_t target = 0;
     if (row.sent) {
-      EXPECT_EQ(s_sent[0].id, 247u);
-      EXPECT_TRUE(peer::ReadTextEmote(s_sent[0].body, &emote, &target));
+      EXPECT_EQ(s_sentMessages[0].id, 247u);
+      EXPECT_TRUE(peer::ReadTextEmote(s_sentMessages[0].body, &emote, &target));
       EXPECT_EQ(emote, (uint32_t)row.emote->m_ID);
       EXPECT_EQ(target, NPC_A);
     }
@@ -394,9 +394,9 @@ TEST_F(PlayerActionsTest, APendingItemIsLockedAppliedOnceAndCleared) {
   CGCursor::Initialize();
   CGPlayer_C* player = Packed();
   ASSERT_NE(player, nullptr);
-  s_sent.clear();
+  s_sentMessages.clear();
   player->ApplyPendingItemToItem(Item(BAGGED));
-  EXPECT_TRUE(s_sent.empty()) << "nothing pending";
+  EXPECT_TRUE(s_sentMessages.empty()) << "nothing pending";
 
   s_journal.clear();
   player->SetPendingItem(Item(PACKED));
@@ -578,24 +578,24 @@ TEST_F(PlayerActionsTest, QuestGiversAndFlightMastersInViewAreAskedAgain) {
   hostile[OBJECT_FIELD_ENTRY] = 10;
   ASSERT_EQ(Update(ObjUpdateBuilder().Create(GO_A + 1, ID_GAMEOBJECT, hostile, 0)), 1);
 
-  s_sent.clear();
+  s_sentMessages.clear();
   player->QueryAllQuestGiverStatus();
   std::vector<uint64_t> asked;
-  for (const SENT& s : Sent(382)) {
+  for (const SENTMSG& s : Sent(382)) {
     uint64_t guid = 0;
     EXPECT_TRUE(peer::ReadActionGuid(s.body, &guid));
     asked.push_back(guid);
   }
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<uint64_t>{GO_A, NPC_A})) << "not the hostile NPC, the player or the hostile object";
-  EXPECT_EQ(s_sent.size(), 2u);
+  EXPECT_EQ(s_sentMessages.size(), 2u);
 
-  s_sent.clear();
+  s_sentMessages.clear();
   s_journal.clear();
   EXPECT_EQ(Deliver(417, {}), 1);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_NEWTAXIPATH)"), 1u);
-  ASSERT_EQ(s_sent.size(), 1u) << "the friendly flight master only";
-  EXPECT_EQ(s_sent[0].id, 412u);
+  ASSERT_EQ(s_sentMessages.size(), 1u) << "the friendly flight master only";
+  EXPECT_EQ(s_sentMessages[0].id, 412u);
   Destroy(OTHER);
   Destroy(GO_A);
   Destroy(GO_A + 1);

@@ -3,6 +3,7 @@
 // that dress and create players through update messages.
 #pragma once
 
+#include "SentMessages.h"
 #include "UnitFixture.h"
 
 #include "Source/DB/CacheAnswers.h"
@@ -27,40 +28,6 @@ constexpr uint32_t UNIT_FIELD_COINAGE = 6 + 49;
 
 inline uint32_t Lo(uint64_t g) { return (uint32_t)g; }
 inline uint32_t Hi(uint64_t g) { return (uint32_t)(g >> 32); }
-
-// ---- messages the player sends ------------------------------------------------------------------------
-struct SENT {
-  uint32_t             id;
-  std::vector<uint8_t> body;
-};
-inline std::vector<SENT> s_sent;
-
-inline void RecordSend(CDataStore* msg) {
-  const void* data;
-  uint32_t    size, alloc;
-  msg->GetBufferParams(&data, &size, &alloc);
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  SENT           sent{0, {}};
-  if (size >= 4)
-    memcpy(&sent.id, bytes, 4), sent.body.assign(bytes + 4, bytes + size);
-  s_sent.push_back(sent);
-}
-inline std::vector<std::pair<uint32_t, MESSAGE_HANDLER>> s_handlers;
-inline void RecordSetHandler(uint32_t id, MESSAGE_HANDLER handler, void*) { s_handlers.push_back({id, handler}); }
-inline void RecordClearHandler(uint32_t id) {
-  for (auto& h : s_handlers)
-    if (h.first == id)
-      h.second = nullptr;
-}
-constexpr OBJMGRSERVICES s_services = {RecordSend, RecordSetHandler, RecordClearHandler};
-
-inline MESSAGE_HANDLER HandlerOf(uint32_t id) {
-  MESSAGE_HANDLER found = nullptr;
-  for (auto& h : s_handlers)
-    if (h.first == id)
-      found = h.second;
-  return found;
-}
 
 // ---- what the services above the player hear -----------------------------------------------------------
 inline std::vector<std::string> s_hooks;
@@ -91,10 +58,10 @@ protected:
   void SetUp() override {
     UnitTest::SetUp();
     cachetest::Items().Reset();
-    ClntObjMgrSetServices(&s_services);
+    ClntObjMgrSetServices(&RecordingServices());
     PlayerSetClientHooks(&s_playerHooks);
-    s_sent.clear();
-    s_handlers.clear();
+    s_sentMessages.clear();
+    s_installedHandlers.clear();
     s_hooks.clear();
     s_tradeMoney = 0;
     s_ignored    = 0;
@@ -154,7 +121,7 @@ protected:
 
   // The installed handler's answer to a body; the body must be consumed whatever it held.
   static int Deliver(uint32_t id, const std::vector<uint8_t>& body) {
-    MESSAGE_HANDLER handler = HandlerOf(id);
+    MESSAGE_HANDLER handler = InstalledHandler(id);
     EXPECT_NE(handler, nullptr) << id;
     if (!handler)
       return -1;

@@ -1,6 +1,7 @@
 // The player's own notices: a golden table of bodies and what each one shows, the flows that wait
 // for the active player, a name or an item, the area triggers on the test clock, and the bodies
 // a hostile server may send (each refused once, changing nothing, the next one applied).
+#include "SentMessages.h"
 #include "UnitFixture.h"
 
 #include "../ConsoleCapture.h"
@@ -27,47 +28,14 @@ namespace pm = testpeer::player;
 
 namespace {
 
-constexpr uint64_t ITEM   = 0x4000000000000200ull;
-constexpr uint64_t ROLLER = 0x0000000100000033ull;
-
-// ---- the services under the player ------------------------------------------------------------
-struct SENT {
-  uint32_t        id;
-  testpeer::Bytes body;
-};
-std::vector<SENT> s_sent;
-std::vector<std::pair<uint32_t, MESSAGE_HANDLER>> s_handlers;
-int               s_loggedIn;
+int                      s_loggedIn;
 std::vector<std::string> s_cooldowns;
-
-void RecordSend(CDataStore* msg) {
-  const void* data;
-  uint32_t    size, alloc;
-  msg->GetBufferParams(&data, &size, &alloc);
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  SENT           sent{0, {}};
-  if (size >= 4)
-    memcpy(&sent.id, bytes, 4), sent.body.assign(bytes + 4, bytes + size);
-  s_sent.push_back(sent);
-}
-void RecordSetHandler(uint32_t id, MESSAGE_HANDLER handler, void*) { s_handlers.push_back({id, handler}); }
-void RecordClearHandler(uint32_t id) {
-  for (auto& h : s_handlers)
-    if (h.first == id)
-      h.second = nullptr;
-}
-constexpr OBJMGRSERVICES s_services = {RecordSend, RecordSetHandler, RecordClearHandler};
 
 const PLAYERCLIENTHOOKS s_playerHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                          [] { return s_loggedIn; }};
 
-MESSAGE_HANDLER HandlerOf(uint32_t id) {
-  MESSAGE_HANDLER found = nullptr;
-  for (auto& h : s_handlers)
-    if (h.first == id)
-      found = h.second;
-  return found;
-}
+constexpr uint64_t ITEM   = 0x4000000000000200ull;
+constexpr uint64_t ROLLER = 0x0000000100000033ull;
 
 testpeer::Bytes U32s(std::initializer_list<uint32_t> values) {
   testpeer::Writer w;
@@ -98,7 +66,7 @@ protected:
     FrameScript_SetGlobalString("BIND_ZONE_DISPLAY", "Bound at %s.");
     g_nameCache.Clear();
     cachetest::Items().Reset();
-    ClntObjMgrSetServices(&s_services);
+    ClntObjMgrSetServices(&RecordingServices());
     PlayerSetClientHooks(&s_playerHooks);
     UNITSPELLHOOKS hooks  = {};
     hooks.RestoreCooldown = [](int32_t spell, int32_t item, int32_t category, int32_t left, int32_t categoryLeft,
@@ -108,8 +76,8 @@ protected:
                             " list " + std::to_string(list));
     };
     UnitSetSpellHooks(&hooks);
-    s_sent.clear();
-    s_handlers.clear();
+    s_sentMessages.clear();
+    s_installedHandlers.clear();
     s_cooldowns.clear();
     s_loggedIn = 1;
     ClntObjMgrSetMapID(0);
@@ -154,7 +122,7 @@ protected:
 
   // The handler's answer; the body must be read to its end whatever it held.
   static int Deliver(uint32_t id, const testpeer::Bytes& body) {
-    MESSAGE_HANDLER handler = HandlerOf(id);
+    MESSAGE_HANDLER handler = InstalledHandler(id);
     EXPECT_NE(handler, nullptr) << id;
     if (!handler)
       return -1;
@@ -200,7 +168,7 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
     {"inspected by a player", 264, Guid(OTHER), {"CGGameUI::DisplayError(ERR_INSPECT_S, \"Inspector\")"}, {}},
     {"proficiency", 282, Cat({2}, U32s({0x8})), {"Proficiency in item class 2 set to 00000008", "CGGameUI::RefreshPaperDoll"}, {}},
     {"aura time", 298, Cat({3}, U32s({5000})), {"CGBuffFrame::SetExpiry(3, 5000)"}, {}},
-    {"combat mode off", 321, {}, {"CGPlayer_C::SetCombatMode(0)"}, {}},
+    {"combat mode off", 321, {}, {}, {}},
     {"healed", 323, U32s({50}), {"CGGameUI::OnHeal(0x0000000100000001, 50)"}, {}},
     {"another healed", 324, Cat(Guid(UNIT_A), U32s({9})), {"CGGameUI::OnHeal(0xF130000300000001, 9)"}, {}},
     {"bind point", 330, U32s({0, 3 << 16}), {"CGChatFrame::AddChatMessage(9, \"Bound at Elwynn.\")"}, {}},
@@ -247,7 +215,11 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
     s_journal.clear();
     s_messages.clear();
     ConsoleCapture console;
+    if (row.id == 321)
+      CGPlayer_C::GetActivePtr()->m_flags |= PLAYERFLAG_COMBATMODE;
     EXPECT_EQ(Deliver(row.id, row.body), 1);
+    if (row.id == 321)
+      EXPECT_FALSE(CGPlayer_C::GetActivePtr()->IsInCombatMode());
     std::vector<std::string> lines = s_journal;
     for (const auto& line : console.Lines())
       lines.push_back(line.text);
@@ -459,10 +431,10 @@ TEST_F(PlayerMessagesTest, AnAreaTriggerIsReportedOnceOnEntryAndAgainOnlyAfterLe
   ASSERT_NE(player, nullptr);
   auto at = [&](float x) {
     player->m_movement.m_position = NQuillan::C3Vector(x, 0.0f, 0.0f);
-    s_sent.clear();
+    s_sentMessages.clear();
     AdvanceTimers(100);
     std::vector<uint32_t> triggers;
-    for (const SENT& sent : s_sent) {
+    for (const SENTMSG& sent : s_sentMessages) {
       uint32_t trigger = 0;
       if (sent.id == 180 && pm::ReadAreaTrigger(sent.body, &trigger))
         triggers.push_back(trigger);

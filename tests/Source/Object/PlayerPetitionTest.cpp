@@ -64,7 +64,7 @@ protected:
   }
   static std::vector<uint64_t> TurnedIn() {
     std::vector<uint64_t> out;
-    for (const SENT& s : s_sent) {
+    for (const SENTMSG& s : s_sentMessages) {
       uint64_t guid = 0;
       if (s.id == peer::TURN_IN_PETITION && peer::ReadActionGuid(s.body, &guid))
         out.push_back(guid);
@@ -91,13 +91,13 @@ TEST_F(PlayerPetitionTest, ABoughtCharterReachesThePeerInThePetitionRecordsForm)
   snprintf(request.m_texts[0], PETITION_TEXT_CHARS, "%s", "one");
   snprintf(request.m_texts[1], PETITION_TEXT_CHARS, "%s", "two");
   request.m_value18 = 0xC0FFEE;
-  s_sent.clear();
+  s_sentMessages.clear();
   player->BuyGuildCharter(REGISTRAR, request);
-  ASSERT_EQ(s_sent.size(), 1u);
-  EXPECT_EQ(s_sent[0].id, peer::PETITION_BUY);
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_EQ(s_sentMessages[0].id, peer::PETITION_BUY);
   uint64_t                 registrar = 0;
   testpeer::PetitionRecord read;
-  ASSERT_TRUE(peer::ReadBuyCharter(s_sent[0].body, &registrar, &read));
+  ASSERT_TRUE(peer::ReadBuyCharter(s_sentMessages[0].body, &registrar, &read));
   EXPECT_EQ(registrar, REGISTRAR);
   EXPECT_EQ(read.creator, PLAYER);
   EXPECT_EQ(read.title, "The Iron Guard");
@@ -122,14 +122,14 @@ TEST_F(PlayerPetitionTest, ABoughtCharterReachesThePeerInThePetitionRecordsForm)
   EXPECT_EQ(back.m_value18, 0xC0FFEEu);
   EXPECT_EQ(msg.Tell(), msg.Size());
 
-  s_sent.clear();
+  s_sentMessages.clear();
   player->UseCharterItem(0);
-  EXPECT_TRUE(s_sent.empty());
+  EXPECT_TRUE(s_sentMessages.empty());
   player->UseCharterItem(CHARTER);
-  ASSERT_EQ(s_sent.size(), 1u);
+  ASSERT_EQ(s_sentMessages.size(), 1u);
   uint64_t shown = 0;
-  EXPECT_EQ(s_sent[0].id, peer::PETITION_SHOW_SIGNERS_QUERY);
-  EXPECT_TRUE(peer::ReadActionGuid(s_sent[0].body, &shown));
+  EXPECT_EQ(s_sentMessages[0].id, peer::PETITION_SHOW_SIGNERS_QUERY);
+  EXPECT_TRUE(peer::ReadActionGuid(s_sentMessages[0].body, &shown));
   EXPECT_EQ(shown, CHARTER);
 }
 
@@ -137,7 +137,7 @@ TEST_F(PlayerPetitionTest, ABoughtCharterReachesThePeerInThePetitionRecordsForm)
 TEST_F(PlayerPetitionTest, AnUncachedPetitionSendsTheTurnInWhenItArrivesOnce) {
   CGPlayer_C* player = Carrying({{23, CHARTER}}, {{CHARTER, 41}});
   ASSERT_NE(player, nullptr);
-  s_sent.clear();
+  s_sentMessages.clear();
   s_journal.clear();
   player->TurnInGuildCharter();
   player->TurnInGuildCharter();   // asked twice before the answer
@@ -152,7 +152,7 @@ TEST_F(PlayerPetitionTest, AnUncachedPetitionSendsTheTurnInWhenItArrivesOnce) {
 TEST_F(PlayerPetitionTest, APetitionThatCannotBeHadEndsTheSearchWithoutALoop) {
   CGPlayer_C* player = Carrying({{23, CHARTER}}, {{CHARTER, 42}});
   ASSERT_NE(player, nullptr);
-  s_sent.clear();
+  s_sentMessages.clear();
   s_journal.clear();
   player->TurnInGuildCharter();
   NotFound(42);
@@ -192,7 +192,7 @@ TEST_F(PlayerPetitionTest, TheSearchSkipsPetitionsAndTakesTheBackpackBeforeTheBa
     }
     for (const auto& [guid, petition] : row.petitions)
       Set(guid, {{ITEM_FIELD_FLAGS, ITEM_FLAG_CHARTER}, {ITEM_FIELD_ENCHANTMENT, petition}});
-    s_sent.clear();
+    s_sentMessages.clear();
     s_journal.clear();
     player->TurnInGuildCharter();
     EXPECT_EQ(TurnedIn(), row.turnedIn);

@@ -445,13 +445,13 @@ TEST_F(Player_CTest, CommandsSendTheirMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    s_sent.clear();
+    s_sentMessages.clear();
     console.Clear();
     Run(c.line);
-    ASSERT_EQ(s_sent.size(), c.id ? 1u : 0u);
+    ASSERT_EQ(s_sentMessages.size(), c.id ? 1u : 0u);
     if (c.id) {
-      EXPECT_EQ(s_sent[0].id, c.id);
-      EXPECT_EQ(s_sent[0].body, c.body);
+      EXPECT_EQ(s_sentMessages[0].id, c.id);
+      EXPECT_EQ(s_sentMessages[0].body, c.body);
     }
     if (c.printed)
       EXPECT_EQ(console.Count(c.printed), 1u);
@@ -464,11 +464,11 @@ TEST_F(Player_CTest, CommandsSendTheirMessages) {
 
   // An offer remembered is answered once.
   PlayerSetResurrectOfferer(0x99);
-  s_sent.clear();
+  s_sentMessages.clear();
   Run("acceptres");
   Run("acceptres");
-  ASSERT_EQ(s_sent.size(), 1u);
-  EXPECT_EQ(s_sent[0].id, 335u);
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_EQ(s_sentMessages[0].id, 335u);
 
   // Leaving the world takes every command away; entering registers all 29 again.
   PlayerShutdown();
@@ -555,7 +555,7 @@ TEST_F(Player_CTest, BadDataWarnsAndKeepsThePlayer) {
 TEST_F(Player_CTest, WatchingAnotherPlayerAndComingBack) {
   Active();
   ASSERT_EQ(Update(Dressed(OTHER, {}, 39, 0)), 1);
-  MESSAGE_HANDLER watch = HandlerOf(470);
+  MESSAGE_HANDLER watch = InstalledHandler(470);
   ASSERT_NE(watch, nullptr);
   auto answer = [&](std::vector<uint8_t> body) {
     CDataStore msg;
@@ -578,13 +578,13 @@ TEST_F(Player_CTest, WatchingAnotherPlayerAndComingBack) {
   EXPECT_EQ(CGPlayer_C::GetRealActivePlayer(), PLAYER);
 
   // The hidden real player sends a heartbeat at most every 500 ms.
-  s_sent.clear();
+  s_sentMessages.clear();
   for (int frame = 0; frame < 12; ++frame) {
     PlayerGMUpdate(nullptr);
     AdvanceMs(100);
   }
   size_t heartbeats = 0;
-  for (const SENT& s : s_sent)
+  for (const SENTMSG& s : s_sentMessages)
     heartbeats += s.id == 233;
   EXPECT_EQ(heartbeats, 2u);
 
@@ -597,15 +597,15 @@ TEST_F(Player_CTest, WatchingAnotherPlayerAndComingBack) {
   // A watched player this client does not know: one repeat per 500 ms, however often asked.
   PlayerGMWatchByGUID(0x4242);
   answer(Bytes<uint64_t>({0x4242}));
-  s_sent.clear();
+  s_sentMessages.clear();
   for (int frame = 0; frame < 10; ++frame) {
     PlayerGMUpdate(nullptr);
     answer(Bytes<uint64_t>({0x4242}));
     AdvanceMs(100);
   }
-  EXPECT_EQ(s_sent.size(), 2u);
-  ASSERT_FALSE(s_sent.empty());
-  EXPECT_EQ(s_sent[0].body, (std::vector<uint8_t>{0, 0x42, 0x42, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(s_sentMessages.size(), 2u);
+  ASSERT_FALSE(s_sentMessages.empty());
+  EXPECT_EQ(s_sentMessages[0].body, (std::vector<uint8_t>{0, 0x42, 0x42, 0, 0, 0, 0, 0, 0}));
   PlayerGMWatchStop();
   Destroy(OTHER);
   Destroy(PLAYER);
@@ -618,11 +618,12 @@ TEST_F(Player_CTest, FarSightAndTheShowPlayerSwitch) {
   WorldFrameScope world;
   world.Camera()->SetTarget(ClntObjMgrGetObjectPtr(UNIT_A));
   s_journal.clear();
+  player->m_flags |= PLAYERFLAG_COMBATMODE;
   Set(PLAYER, {{PW + PF_FARSIGHT, Lo(UNIT_A)}, {PW + PF_FARSIGHT + 1, Hi(UNIT_A)}});
-  EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode"), 0u) << "already the camera's target";
+  EXPECT_TRUE(player->IsInCombatMode()) << "already the camera's target";
   world.Camera()->SetTarget(nullptr);
   player->UpdateFarsight();
-  EXPECT_EQ(JournalCount("CGPlayer_C::SetCombatMode(0)"), 1u);
+  EXPECT_FALSE(player->IsInCombatMode()) << "far sight leaves combat mode";
   EXPECT_TRUE(player->m_flags & PLAYERFLAG_FARSIGHT);
   EXPECT_EQ(player->GetControlledUnit(), nullptr) << "charms nothing";
   Set(PLAYER, {{PW + PF_FARSIGHT, 0}, {PW + PF_FARSIGHT + 1, 0}});

@@ -59,6 +59,19 @@ inline void InstallSpellDouble() {
   SpellSetHooks(&hooks);
 }
 
+// Keeps the installed spell hooks but records the kits and camera shakes the units start instead
+// of playing them, for the tests of what a unit asks the spell visuals to show.
+inline void RecordSpellVisualKits() {
+  SPELLHOOKS hooks       = SpellHooks();
+  hooks.PlayKit          = [](CGUnit_C*, const SpellVisualKitRec* kit, uint32_t spellId, int oneShot) {
+    StandinsRecord("SpellVisualsPlayKit(%d, %u, %d)", kit ? kit->m_ID : 0, spellId, oneShot);
+  };
+  hooks.PlayCameraShakes = [](uint32_t shakesId, const NQuillan::C3Vector&) {
+    StandinsRecord("SpellVisualsPlayCameraShakes(%u)", shakesId);
+  };
+  SpellSetHooks(&hooks);
+}
+
 inline void RemoveSpellDouble() {
   SpellSetHooks(nullptr);
   Double() = SPELLDOUBLE{};

@@ -203,16 +203,30 @@ TEST_F(UnitEffectsTest, FlightTime) {
 TEST_F(UnitEffectsTest, MissileHoldsItsTargetAndShowsTheMiss) {
   Unit(UNIT_A);
   CGUnit_C* target = Unit(UNIT_B);
+  target->m_flags |= OBJECT_INVIEW;   // on screen: its reactions queue as wound nodes
+  // The victim state the last queued reaction carries, -1 for none; the queue is emptied.
+  auto queuedState = [&](uint32_t* value = nullptr) {
+    int64_t state = -1;
+    for (ANIMQUEUENODE* n = target->m_animQueue; n; n = n->next)
+      if (n->type == ANIMQUEUE_WOUND) {
+        state = n->woundState;
+        if (value)
+          *value = n->woundValue;
+      }
+    while (target->m_animQueue)
+      target->ResolveQueuedAnim(target->m_animQueue, 1);
+    return state;
+  };
   struct Case {
     uint32_t    reason;
     const char* log;     // null: nothing written
-    const char* state;
+    int64_t     state;   // -1: none
   } cases[] = {
-      {7, "CombatLogSpellMiss(9, 0)", "CGUnit_C::SetVictimState(2, 0, 0)"},   // no off hand: deflected
-      {5, "CombatLogSpellMiss(5, 0)", "CGUnit_C::SetVictimState(2, 0, 0)"},
-      {2, "CombatLogSpellMiss(2, 0)", nullptr},
-      {0, nullptr, nullptr},
-      {12, nullptr, nullptr},
+      {7, "CombatLogSpellMiss(9, 0)", 2},   // no off hand: deflected
+      {5, "CombatLogSpellMiss(5, 0)", 2},
+      {2, "CombatLogSpellMiss(2, 0)", -1},
+      {0, nullptr, -1},
+      {12, nullptr, -1},
   };
   for (const Case& c : cases) {
     UNITMISSILELAUNCH launch = Missile(UNIT_B, 20.0f);
@@ -234,16 +248,16 @@ TEST_F(UnitEffectsTest, MissileHoldsItsTargetAndShowsTheMiss) {
     if (c.log)
       EXPECT_EQ(JournalCount(c.log), 1u) << c.reason;
     EXPECT_EQ(JournalCount("CGGameUI::OnSpellMiss"), c.log ? 1u : 0u) << c.reason;
-    EXPECT_EQ(JournalCount("CGUnit_C::SetVictimState"), c.state ? 1u : 0u) << c.reason;
-    if (c.state)
-      EXPECT_EQ(JournalCount(c.state), 1u) << c.reason;
+    EXPECT_EQ(queuedState(), c.state) << c.reason;
   }
   // A hit wounds for 1000 ms.
   UnitEffectAddMissile(Missile(UNIT_B, 0.0f), 0);
   s_journal.clear();
   Update();
   EXPECT_EQ(UnitEffectMissileCount(), 0u) << "speed 0 arrives on the next update";
-  EXPECT_EQ(JournalCount("CGUnit_C::SetVictimState(1, 0, 1000)"), 1u);
+  uint32_t ms = 0;
+  EXPECT_EQ(queuedState(&ms), 1) << "a wound";
+  EXPECT_EQ(ms, 1000u);
 }
 
 TEST_F(UnitEffectsTest, MissilePausedWhileSwitchedOffAndVanishedTarget) {

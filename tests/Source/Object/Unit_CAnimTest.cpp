@@ -272,13 +272,12 @@ TEST_F(Unit_CAnimTest, PlayersAskTheirOwnRulesAndCreaturesDoNot) {
   static_cast<CGPlayer_C*>(player)->m_pendingLootGUID = UNIT_A;
   EXPECT_EQ(player->ChooseBaseAnimState(), ANIM_STATE_LOOTBEGIN) << "a loot answer is awaited";
   static_cast<CGPlayer_C*>(player)->m_pendingLootGUID = 0;
-  s_journal.clear();
   EXPECT_EQ(player->ChooseBaseAnimState(), ANIM_STATE_IDLE);
-  EXPECT_EQ(JournalCount("CGPlayer_C::IsInCombatMode"), 1u) << "the active player, standing still";
+  static_cast<CGPlayer_C*>(player)->m_flags |= PLAYERFLAG_COMBATMODE;
+  EXPECT_EQ(player->ChooseBaseAnimState(), ANIM_STATE_ATTACK_READY) << "the active player in combat mode, standing still";
   player->m_unit->words[UF_BYTES_1] = 1;
-  s_journal.clear();
-  player->ChooseBaseAnimState();
-  EXPECT_EQ(JournalCount("CGPlayer_C::IsInCombatMode"), 0u) << "sitting";
+  EXPECT_NE(player->ChooseBaseAnimState(), ANIM_STATE_ATTACK_READY) << "sitting";
+  static_cast<CGPlayer_C*>(player)->m_flags &= ~PLAYERFLAG_COMBATMODE;
 }
 
 TEST_F(Unit_CAnimTest, BaseStatesThatHoldTheBodyRefuseTorsoStates) {

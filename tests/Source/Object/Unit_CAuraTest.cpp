@@ -1,6 +1,7 @@
 // Timed spell effects of kits on units: the tint's fade, the size factors and their bounds, the
 // emissive sums, the proc animations and the kinds that are never made.
 #include "UnitFixture.h"
+#include "SpellHooksDouble.h"
 
 #include "Console/ConsoleVar.h"
 #include "Object/ObjectClient/UnitEffects.h"
@@ -252,6 +253,7 @@ TEST_F(Unit_CCastPresentationTest, OnlyARememberedPrecastStopIsCarriedOut) {
 }
 
 TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
+  spelltest::RecordSpellVisualKits();
   m_unit->m_pendingKit       = STEALTH;
   m_unit->m_pendingKitShakes = 4;
   m_unit->m_castingSpell     = 2;

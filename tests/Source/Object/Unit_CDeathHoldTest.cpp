@@ -1,5 +1,6 @@
 // Impacts queued by a caster hold their victims' deaths until they play; the hold log and its dump.
 #include "UnitFixture.h"
+#include "SpellHooksDouble.h"
 
 #include "Object/ObjectClient/UnitInt.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -37,6 +38,7 @@ protected:
 };
 
 TEST_F(Unit_CDeathHoldTest, AQueuedImpactKeepsTheOldHealthUntilItPlays) {
+  spelltest::RecordSpellVisualKits();
   CGUnit_C* caster = Unit(UNIT_A);
   CGUnit_C* victim = Unit(UNIT_B);
   caster->QueueImpact(100, victim, m_kit, 0);
@@ -44,14 +46,14 @@ TEST_F(Unit_CDeathHoldTest, AQueuedImpactKeepsTheOldHealthUntilItPlays) {
   EXPECT_EQ(caster->QueuedImpactCount(), 1u);
   s_journal.clear();
   SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 0}});
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 0u) << "held";
+  EXPECT_FALSE(victim->m_animFlags & UNITANIM_DEAD) << "held";
   EXPECT_EQ(victim->m_lastHealth, 100) << "the old health stays shown";
 
   caster->PlayQueuedImpacts();
   EXPECT_EQ(caster->QueuedImpactCount(), 0u);
   EXPECT_EQ(victim->m_deathHoldCount, 0u);
   EXPECT_EQ(victim->m_lastHealth, 0);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u);
+  EXPECT_TRUE(victim->m_animFlags & UNITANIM_DEAD);
   // The kit played on the victim: head and chest effects (the base has none), shakes, animation.
   EXPECT_EQ(UnitEffectNodeCount(UNIT_B), 2u) << "head and chest";
   EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes(3)"), 1u);
@@ -82,9 +84,9 @@ TEST_F(Unit_CDeathHoldTest, TwoHoldsNeedBothReleases) {
   SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 0}});
   first->PlayQueuedImpacts();
   EXPECT_EQ(victim->m_deathHoldCount, 1u);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 0u) << "one hold is left";
+  EXPECT_FALSE(victim->m_animFlags & UNITANIM_DEAD) << "one hold is left";
   second->PlayQueuedImpacts();
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u);
+  EXPECT_TRUE(victim->m_animFlags & UNITANIM_DEAD);
 }
 
 TEST_F(Unit_CDeathHoldTest, DestroyingTheCasterReleasesItsVictim) {
@@ -95,7 +97,7 @@ TEST_F(Unit_CDeathHoldTest, DestroyingTheCasterReleasesItsVictim) {
   CGUnit_C* victim = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(UNIT_B));
   ASSERT_NE(victim, nullptr);
   EXPECT_EQ(victim->m_deathHoldCount, 0u);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u);
+  EXPECT_TRUE(victim->m_animFlags & UNITANIM_DEAD);
   EXPECT_EQ(UnitEffectNodeCount(UNIT_B), 0u) << "destroyed impacts do not play";
 }
 
@@ -103,9 +105,9 @@ TEST_F(Unit_CDeathHoldTest, AUnitDestroyedWithAnImpactOnItselfShowsNoDeath) {
   CGUnit_C* unit = Unit(UNIT_A);
   unit->QueueImpact(100, unit, m_kit, 0);
   SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 0}});
-  s_journal.clear();
+  EXPECT_FALSE(unit->m_animFlags & UNITANIM_DEAD) << "its own impact holds the death";
   Destroy(UNIT_A);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 0u) << "nothing is shown for a unit that goes";
+  EXPECT_EQ(ClntObjMgrGetObjectPtr(UNIT_A), nullptr);
 }
 
 TEST_F(Unit_CDeathHoldTest, ADestroyedVictimLeavesTheCasterIntact) {
@@ -182,7 +184,7 @@ TEST_F(Unit_CDeathHoldTest, AReleaseWithoutHoldsChangesNothing) {
   s_journal.clear();
   unit->ReleaseDeathHold(UNIT_B, "stray", "s.cpp", 1);
   EXPECT_EQ(unit->m_deathHoldCount, 0u);
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 0u);
+  EXPECT_TRUE(unit->m_animFlags & UNITANIM_DEAD) << "the death showed once, with the health";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // skins, the mount, and the model's animation events.
 #include "UnitFixture.h"
 #include "FootprintTrace.h"
+#include "SpellHooksDouble.h"
 
 #include "Common/ClientTables.h"
 #include "Common/ComponentCore/CharCustomization.h"
@@ -253,10 +254,10 @@ TEST_F(Unit_CDisplayTest, BadMountsAreReportedOnceAndTheRiderStaysOnFoot) {
 }
 
 TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
+  spelltest::RecordSpellVisualKits();
   FootprintTraceScope trace;
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   struct { const char* name; const char* journal; } const rows[] = {
-    {"$CSS", "CGUnit_C::OnCombatEvent($CSS)"},   {"$AH2x", "CGUnit_C::OnCombatEvent($AH2x)"},
     {"$CST", "SpellVisualsPlayCameraShakes(5)"}, {"$BWR", "SpellVisualsPlayCameraShakes(5)"},
     {"$FL1", "UnitFootprintLay(2, 0.25, 0.5, 0"}, {"$WR3", "UnitFootprintLay(2, 0.25, 0.5, 1"},
   };
@@ -266,6 +267,12 @@ TEST_F(Unit_CDisplayTest, AnimationEventsByTheirTag) {
     unit->OnModelAnimEvent(r.name, NQuillan::C3Vector(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(JournalCount(r.journal), 1u) << r.name;
   }
+  // A hit event lands the round that waits for the swing.
+  UNITCOMBATROUND waiting = {HITINFO_NO_SWING, UNIT_A, 0, 0, 0, 0, 0};
+  unit->OnHitResult(&waiting);
+  ASSERT_NE(unit->m_currentDamageInfo, nullptr);
+  unit->OnModelAnimEvent("$AH2x", NQuillan::C3Vector(0.0f));
+  EXPECT_EQ(unit->m_currentDamageInfo, nullptr) << "$AH2x";
   unit->OnModelAnimEvent("$SHL", NQuillan::C3Vector(0.0f));
   EXPECT_TRUE(unit->m_animFlags & 0x10000) << "$SHL settles the sheathing";
   s_journal.clear();

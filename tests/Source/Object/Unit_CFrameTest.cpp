@@ -106,14 +106,18 @@ TEST_F(Unit_CFrameTest, AUnitNoLongerAnimatedFinishesWhatItHadToShow) {
   Load(unit);
   UnitEffectAttach(g_spellVisualEffectNameDB.GetRecord(3), unit, 0, 0, 1, 0);
   ASSERT_EQ(UnitEffectNodeCount(UNIT_A), 1u);
+  UNITCOMBATROUND waiting = {HITINFO_NO_SWING, UNIT_A, 0, 0, 0, 0, 0};
+  unit->OnHitResult(&waiting);
   unit->Animate(0, 0);
   unit->FrameUpdate(0);
-  EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 0u) << "animated this period";
+  EXPECT_NE(unit->m_currentDamageInfo, nullptr) << "animated this period";
   unit->FrameUpdate(0);
-  EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 1u) << "drawn before, not now";
+  EXPECT_EQ(unit->m_currentDamageInfo, nullptr) << "drawn before, not now";
   EXPECT_EQ(UnitEffectNodeCount(UNIT_A), 0u) << "its effects went";
+  unit->OnHitResult(&waiting);
   unit->FrameUpdate(0);
-  EXPECT_EQ(JournalCount("CGUnit_C::FinishCurrentRound"), 1u) << "once";
+  EXPECT_NE(unit->m_currentDamageInfo, nullptr) << "once";
+  unit->FinishCurrentRound();
 }
 
 TEST_F(Unit_CFrameTest, BadlyWoundedUnitsWithBloodDropItEveryTwoToFiveSeconds) {
@@ -529,12 +533,13 @@ namespace {
 
 TEST_F(Unit_CFrameTest, ADeathWithAHoldOutstandingShowsNothingUntilReleased) {
   CGUnit_C* held = CreateUnit(UNIT_A, 1);
-  CreateUnit(UNIT_B, 1);
+  CGUnit_C* free = CreateUnit(UNIT_B, 1);
   held->m_deathHoldCount = 1;
   s_journal.clear();
   SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 0}});
   SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 0}});
-  EXPECT_EQ(JournalCount("CGUnit_C::OnDeath"), 1u) << "only the unit without a hold";
+  EXPECT_FALSE(held->m_animFlags & UNITANIM_DEAD) << "only the unit without a hold";
+  EXPECT_TRUE(free->m_animFlags & UNITANIM_DEAD);
   EXPECT_EQ(JournalCount("CombatLogUnitDies"), 2u) << "both died";
   EXPECT_NE(held->m_deadTick, 0u) << "its health reached zero all the same";
 }
@@ -550,8 +555,9 @@ TEST_F(Unit_CFrameTest, NoMaximumHealthIsNeverBadlyWounded) {
 TEST_F(Unit_CFrameTest, TheWatchedFieldsReachTheirOwners) {
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   s_journal.clear();
+  unit->m_readySequence = -1;
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x200000}});
-  EXPECT_EQ(JournalCount("CGUnit_C::UpdateReadyAnim(0)"), 1u) << "after the main hand";
+  EXPECT_NE(unit->m_readySequence, -1) << "the ready animation follows the main hand";
   // A faded unit shows at a third of its alpha; its name is built again.
   SetFields(UNIT_A, {{UNIT_FIELD_FLAGS, 0x8000}});
   EXPECT_EQ(unit->m_maxAlpha, 85);
@@ -583,11 +589,13 @@ TEST_F(Unit_CFrameTest, CombatTextOfTheLocalPlayerGoesToItsOwnPresentationWhenIt
       {OTHER, 0, 100, 0, false},        // not the local player's: nothing at all
   };
   for (const auto& r : rows) {
-    s_journal.clear();
     player->m_attackTarget = r.attacking;
+    uint32_t before = player->DeferredCombatCount();
     unit->AddCombatText(12, 0, r.flags, r.attacker, r.spell);
-    EXPECT_EQ(JournalCount("CGPlayer_C::AddDeferredDamage(12"), r.held ? 1u : 0u) << r.flags << " " << r.spell;
+    EXPECT_EQ(player->DeferredCombatCount() - before, r.held ? 1u : 0u) << r.flags << " " << r.spell;
   }
+  player->FlushDeferredCombat();
+  EXPECT_EQ(player->DeferredCombatCount(), 0u);
   player->m_attackTarget = 0;
   ClntObjMgrSetActivePlayer(0);
 }

@@ -28,6 +28,7 @@ constexpr int32_t  OPEN    = 207;   // effect 33, recovery 3000 ms, start-recove
 constexpr uint64_t CHEST   = 0xF110000300000005ull;
 constexpr uint64_t ITEM    = 0x4000000000000101ull;
 constexpr int32_t  ENTRY   = 900;
+constexpr int32_t  KIT_ANIM = 40;   // the animation of kit 9; kit 77 has the next
 constexpr uint64_t PET     = 0xF140000300000009ull;
 constexpr int32_t  VISUAL  = 9;
 constexpr int32_t  IMPACT  = 77;
@@ -56,13 +57,14 @@ protected:
     DbcWriter visuals = Writer("SpellVisual.dbc");
     visuals.AddRow().Int("ID", VISUAL).Int("Kit", 2, IMPACT).Int("MissileModel", AREA);
     PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
-    DbcWriter kits = Writer("SpellVisualKit.dbc");
-    kits.AddRow().Int("ID", IMPACT).Int("AnimID", -1);
-    PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
     DbcWriter subClasses = Writer("ItemSubClass.dbc");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 0).String("displayName", 0, "Axes");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 7).String("displayName", 0, "Swords");
     PutTable("ItemSubClass.dbc", &g_itemSubClassDB, subClasses);
+    DbcWriter kits = Writer("SpellVisualKit.dbc");
+    kits.AddRow().Int("ID", 9).Int("AnimID", KIT_ANIM);
+    kits.AddRow().Int("ID", IMPACT).Int("AnimID", KIT_ANIM + 1);
+    PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
     Text("SPELL_FAILED_EQUIPPED_ITEM_CLASS", "Requires %s");
     Text("SPELL_FAILED_INTERRUPTED", "Interrupted");
     Text("CHANNELING", "Channeling");
@@ -71,12 +73,22 @@ protected:
     Text("PETTAME_TOOMANY", "Too many pets");
     hostile = Unit(UNIT_A, FACTION_HOSTILE);
     ASSERT_NE(hostile, nullptr);
+    // The area effect's model, cached as the spell's precache leaves it.
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Spells\\Area.mdx", MDLGENDESC()));
+    YFileRescanBaseDir();
+    DbcWriter names = Writer("SpellVisualEffectName.dbc");
+    names.AddRow().Int("ID", AREA).String("FileName", "Spells\\Area.mdx");
+    PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
+    area = UnitEffectCreateModel("Spells\\Area.mdx", nullptr, nullptr);
+    ASSERT_TRUE(ModelFilesLoadAll());
     Spell_C_Initialize();
     s_journal.clear();
     s_sent.clear();
   }
   void TearDown() override {
     Spell_C_Shutdown();
+    UnitEffectsFreeNodePools();
+    HandleClose(area);
     g_tradeCombatStandinPetGUID = 0;
     SpellCastTest::TearDown();
   }
@@ -108,6 +120,7 @@ protected:
   }
 
   CGUnit_C* hostile = nullptr;
+  HMODEL    area    = nullptr;
 };
 
 TEST_F(SpellMessagesTest, EnteringTheWorldInstallsSixteenHandlersAndEightCommandsAndLeavingRemovesThem) {
@@ -194,8 +207,6 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
       {"358 shows the tame error", {}, 358, ps::PetTameFailure(12), "CGGameUI::DisplayError(ERR_TAME_FAILED)", 1},
       {"467 the player's delay", {}, 467, ps::SpellDelayed(PLAYER, 400), "CGScriptEvents::SignalEvent(319, 400)", 1},
       {"467 another unit's signals nothing", {}, 467, ps::SpellDelayed(UNIT_A, 400), "CGScriptEvents::SignalEvent(319", 0},
-      {"484 plays the kit on the unit", {}, 484, ps::PlaySpellVisualKit(UNIT_A, 77), "SpellVisualsPlayKitById(77)", 1},
-      {"484 nothing without the unit", {}, 484, ps::PlaySpellVisualKit(UNIT_B, 77), "SpellVisualsPlayKitById", 0},
       {"299 reason 54 shows out of range", {}, 299, ps::CastFailed(PLAIN, 54),
        "CGGameUI::DisplayError(ERR_SPELL_OUT_OF_RANGE", 1},
       {"299 reason 44 by power type", {}, 299, ps::CastFailed(FACING, 44), "CGGameUI::DisplayError(ERR_OUT_OF_RAGE", 1},
@@ -213,6 +224,15 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
     EXPECT_TRUE(Deliver(row.id, row.body));
     EXPECT_EQ(JournalCount(row.expect), row.count);
   }
+}
+
+TEST_F(SpellMessagesTest, PlayKitShowsTheKitOnAKnownUnitOnly) {
+  hostile->m_impactAnim = 0;
+  EXPECT_TRUE(Deliver(484, ps::PlaySpellVisualKit(UNIT_B, 77))) << "an unknown unit: read, nothing shown";
+  EXPECT_TRUE(Deliver(484, ps::PlaySpellVisualKit(UNIT_A, 5555))) << "no such kit";
+  EXPECT_EQ(hostile->m_impactAnim, 0);
+  EXPECT_TRUE(Deliver(484, ps::PlaySpellVisualKit(UNIT_A, 77)));
+  EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM + 1);
 }
 
 TEST_F(SpellMessagesTest, CooldownMessagesSelectThePlayersOrThePetsListAndIgnoreOthers) {
@@ -258,7 +278,8 @@ TEST_F(SpellMessagesTest, ASpellGoAddsTheCooldownsOfItsCasterAndOpensAChest) {
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(pet)));
   ASSERT_EQ(Cooldowns(SPELLHISTORY_PET), 1u);
   EXPECT_EQ(s_spellHistory[SPELLHISTORY_PET].Head()->m_startRecoveryTime, 1500);
-  ASSERT_NE(Unit(UNIT_B, FACTION_HOSTILE), nullptr);
+  CGUnit_C* stray = Unit(UNIT_B, FACTION_HOSTILE);
+  ASSERT_NE(stray, nullptr);
   pet.caster = pet.castObject = UNIT_B;
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(pet)));
   EXPECT_EQ(Cooldowns(SPELLHISTORY_PET), 1u) << "a creature of no one's";
@@ -273,8 +294,10 @@ TEST_F(SpellMessagesTest, ASpellGoAddsTheCooldownsOfItsCasterAndOpensAChest) {
   fromObject.hits       = {PLAYER, UNIT_A};
   fromObject.misses     = {{2, UNIT_B}};
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(fromObject)));
-  EXPECT_EQ(JournalCount("SpellVisualsPlayImpactKit(77)"), 2u) << "each hit unit, none for the miss";
-  EXPECT_EQ(JournalCount("SpellVisualsPlayEffectAt"), 0u) << "flag 0x8: no area effect";
+  EXPECT_EQ(SpellActivePlayer()->m_impactAnim, KIT_ANIM + 1) << "each hit unit plays the impact kit";
+  EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM + 1);
+  EXPECT_EQ(stray->m_impactAnim, -1) << "none for the miss";
+  EXPECT_EQ(UnitEffectStandaloneCount(), 0u) << "flag 0x8: no area effect";
 }
 
 // A failed cast ends the player's cast timer; one interrupted by combat only waits, until the
@@ -338,7 +361,7 @@ TEST_F(SpellMessagesTest, AGoWith255HitsAnd255MissesIsReadWhole) {
   go.launch        = {5, 6};
   EXPECT_TRUE(Deliver(293, ps::SpellGoBody(go)));
   EXPECT_EQ(JournalCount("CombatLogSpellGo"), 255u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayEffectAt(55, 255)"), 2u) << "the hit and the missed list's area effect";
+  EXPECT_EQ(UnitEffectStandaloneCount(), 2u) << "the hit and the missed list's area effect";
 }
 
 // Every id one byte short and one byte long changes nothing, and the next valid one applies.
@@ -374,11 +397,13 @@ TEST_F(SpellMessagesTest, HostileBodiesChangeNothingAndTheNextValidOneApplies) {
     Bytes shorter(row.body.begin(), row.body.end() - 1);
     for (const Bytes& bad : {shorter, longer}) {
       s_journal.clear();
+      hostile->m_impactAnim = 0;
       size_t cooldowns = Cooldowns();
       EXPECT_FALSE(Deliver(row.id, bad));
       EXPECT_EQ(Effects(), std::vector<std::string>{});
       EXPECT_EQ(Cooldowns(), cooldowns);
       EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
+      EXPECT_EQ(hostile->m_impactAnim, 0);
     }
     s_journal.clear();
     if (row.id == 294)
@@ -386,6 +411,8 @@ TEST_F(SpellMessagesTest, HostileBodiesChangeNothingAndTheNextValidOneApplies) {
     EXPECT_TRUE(Deliver(row.id, row.body));
     if (row.id == 294)
       EXPECT_FALSE(hostile->IsCasting()) << "the valid body stops the caster's precast";
+    else if (row.id == 484)
+      EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM) << "the valid body plays the kit";
     else if (row.id != 481)
       EXPECT_FALSE(Effects().empty()) << "the valid body applies";
     CGGameUI::ClearTarget(false);

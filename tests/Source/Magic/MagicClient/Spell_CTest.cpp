@@ -142,8 +142,11 @@ TEST_F(Spell_CTest, AnOnNextSwingSpellInProgressAllowsAnotherCast) {
 
 TEST_F(Spell_CTest, RefusalsBeforeAnyMessage) {
   // The melee effect starts the attack instead.
+  CGGameUI::SetPlayerControl(1);
   EXPECT_FALSE(Spell_C_CastSpell(MELEE, nullptr));
-  EXPECT_EQ(JournalCount("CGPlayer_C::AttackTarget"), 1u);
+  EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_NO_ATTACK_TARGET)"), 1u) << "attacks, with no target near";
+  CGGameUI::SetPlayerControl(0);
+  s_journal.clear();
   // Unknown and negative ids answer silently.
   EXPECT_FALSE(Spell_C_CastSpell(99999, nullptr));
   EXPECT_FALSE(Spell_C_CastSpell(-5, nullptr));
