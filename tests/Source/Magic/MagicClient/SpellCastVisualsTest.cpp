@@ -24,6 +24,8 @@ constexpr int32_t SWING    = 305;   // on next swing, no missile
 constexpr int32_t AURA     = 306;   // applies an aura, no missile
 constexpr int32_t ANIMATED = 307;   // a cast kit with a cast animation
 constexpr int32_t GLOWING  = 308;   // a cast kit with the world glow
+constexpr int32_t TRACKING = 309;   // attributes 0x2 and 0x400000: faces its unit target
+constexpr int32_t UNSHOWN  = 310;   // 0x400000 without 0x2 or a cast time
 constexpr int32_t PRECAST  = 31;    // head effect, shakes 5
 constexpr int32_t CASTKIT  = 32;    // no animation, chain lightning
 constexpr int32_t IMPACT   = 33;    // head effect, animation IMPACT_ANIM
@@ -64,7 +66,9 @@ protected:
             {SWING, [](DbcRow& r) { r.Int("Attributes", 0x400).Int("SpellVisualID", 2); }},
             {AURA, [](DbcRow& r) { r.Int("Effect", 0, 6).Int("SpellVisualID", 2); }},
             {ANIMATED, [](DbcRow& r) { r.Int("SpellVisualID", 3); }},
-            {GLOWING, [](DbcRow& r) { r.Int("SpellVisualID", 4); }}});
+            {GLOWING, [](DbcRow& r) { r.Int("SpellVisualID", 4); }},
+            {TRACKING, [](DbcRow& r) { r.Int("Attributes", 0x400002).Int("SpellVisualID", 1); }},
+            {UNSHOWN, [](DbcRow& r) { r.Int("Attributes", 0x400000).Int("SpellVisualID", 1); }}});
     DbcWriter visuals = Writer("SpellVisual.dbc");
     visuals.AddRow().Int("ID", 1).Int("Kit", 0, PRECAST).Int("Kit", 1, CASTKIT).Int("Kit", 2, IMPACT)
         .Int("Column6", 1).Int("MissileModel", AREA);
@@ -134,11 +138,12 @@ TEST_F(SpellCastVisualsTest, PrecastShowsItsKitAndPoseOnlyWhenShownAndTheStopTak
     size_t      shakes, logged;
     int32_t     torso;
     bool        casting;
+    bool        sheathed;   // the cast timer got animation-started as its sheathe flag
   } rows[] = {
-      {"ranged: kit, pose, shakes and timer", RANGED, 0, 1, 1, 1, ANIM_STATE_SPELLPRECAST, true},
-      {"instant without 0x2: shakes and timer, no kit or pose", INSTANT, 0, 0, 1, 1, ANIM_STATE_NONE, true},
-      {"skip flag: nothing after the lookups", RANGED, 1, 0, 0, 1, ANIM_STATE_NONE, false},
-      {"no visual: only the log line", NOVISUAL, 0, 0, 0, 1, ANIM_STATE_NONE, false},
+      {"ranged: kit, pose, shakes and timer", RANGED, 0, 1, 1, 1, ANIM_STATE_SPELLPRECAST, true, true},
+      {"instant without 0x2: shakes and timer, no kit or pose", INSTANT, 0, 0, 1, 1, ANIM_STATE_NONE, true, false},
+      {"skip flag: nothing after the lookups", RANGED, 1, 0, 0, 1, ANIM_STATE_NONE, false, false},
+      {"no visual: only the log line", NOVISUAL, 0, 0, 0, 1, ANIM_STATE_NONE, false, false},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.name);
@@ -150,6 +155,8 @@ TEST_F(SpellCastVisualsTest, PrecastShowsItsKitAndPoseOnlyWhenShownAndTheStopTak
     EXPECT_EQ(JournalCount("CombatLogSpellCastStart"), row.logged);
     EXPECT_EQ(foe->GetCurrentTorsoAnimState(), row.torso);
     EXPECT_EQ(foe->IsCasting() != 0, row.casting);
+    EXPECT_EQ((foe->m_sheatheReasons & (1u << 7)) != 0, row.sheathed);
+    foe->SetSheatheReason(7, 0, 0);
     SpellVisualsStopPrecast(row.spell, foe, 2, 0);
     EXPECT_FALSE(foe->IsCasting());
     EXPECT_EQ(Nodes(UNIT_A), 0u) << "the stop takes the spell's effects off";
@@ -168,6 +175,29 @@ TEST_F(SpellCastVisualsTest, AStopInterruptedByCombatWaitsForTheUnitToLetItGo) {
   EXPECT_EQ(Nodes(UNIT_A), 0u);
 }
 
+TEST_F(SpellCastVisualsTest, AShownPrecastOfATrackingSpellFacesItsUnitTarget) {
+  CSpellCastTargets targets;
+  targets.m_unitTargetGUID = UNIT_A;
+  struct ROW {
+    const char* name;
+    int32_t     spell;
+    uint32_t    flags;
+    uint64_t    tracked;
+  } const rows[] = {
+      {"shown, toward a unit", TRACKING, TARGET_FLAG_UNIT, UNIT_A},
+      {"not shown", UNSHOWN, TARGET_FLAG_UNIT, 0},
+      {"no unit target", TRACKING, TARGET_FLAG_DEST_LOCATION, 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.name);
+    targets.m_targetFlags = row.flags;
+    SpellVisualsPlayPrecast(row.spell, &targets, player, 1000, 1000, 0);
+    EXPECT_EQ(CGUnit_C::GetTrackedGUID(player), row.tracked);
+    SpellVisualsStopPrecast(row.spell, player, 2, 0);
+    CGUnit_C::StopTracking(0);
+  }
+}
+
 // The cast kit with and without a cast animation, and the impacts it decides: held until the
 // animation's impact moment, at once without one, none for a spell that applies an aura.
 TEST_F(SpellCastVisualsTest, TheCastKitDecidesWhenImpactsPlay) {
@@ -183,10 +213,11 @@ TEST_F(SpellCastVisualsTest, TheCastKitDecidesWhenImpactsPlay) {
     uint32_t    queued;        // impacts held on the caster
     int32_t     impactAnim;    // the target's impact animation right after the go
     uint32_t    targetNodes;
+    bool        sheathed;      // the cast animation's sheathe reason (the spell lacks 0x40000)
   } const rows[] = {
-      {"no cast animation: the impact plays at once", INSTANT, ANIM_STATE_NONE, -1, 0, IMPACT_ANIM, 1},
-      {"a cast animation: the impact waits for it", ANIMATED, ANIM_STATE_SPELLCAST, ANIM_SPELLCAST, 1, -1, 0},
-      {"an aura spell: the cast kit but no impact", AURA, ANIM_STATE_NONE, -1, 0, -1, 0},
+      {"no cast animation: the impact plays at once", INSTANT, ANIM_STATE_NONE, -1, 0, IMPACT_ANIM, 1, false},
+      {"a cast animation: the impact waits for it", ANIMATED, ANIM_STATE_SPELLCAST, ANIM_SPELLCAST, 1, -1, 0, true},
+      {"an aura spell: the cast kit but no impact", AURA, ANIM_STATE_NONE, -1, 0, -1, 0, false},
   };
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.name);
@@ -197,6 +228,8 @@ TEST_F(SpellCastVisualsTest, TheCastKitDecidesWhenImpactsPlay) {
     EXPECT_EQ(other->QueuedImpactCount(), row.queued) << "the unknown target gets none";
     EXPECT_EQ(foe->m_impactAnim, row.impactAnim);
     EXPECT_EQ(Nodes(UNIT_A), row.targetNodes);
+    EXPECT_EQ((other->m_sheatheReasons & (1u << 1)) != 0, row.sheathed);
+    other->SetSheatheReason(1, 0, 0);
     EXPECT_FALSE(other->IsCasting()) << "the cast is shown only while the kit is set";
     uint64_t channel[2] = {};
     EXPECT_EQ(other->GetCastTargets(channel, 2, 1), 2u) << "the hit list becomes the channel's targets";
