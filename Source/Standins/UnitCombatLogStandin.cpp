@@ -18,6 +18,7 @@ void CombatLogSpellFailed(CGUnit_C*, uint32_t spell, const char* text) {
 void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target) {
   StandinsRecord("CombatLogSpellGo(%u, %llx, %llx)", spell, (unsigned long long)caster, (unsigned long long)target);
 }
+void CombatLogSpellCastStart(uint32_t spell, uint64_t) { StandinsRecord("CombatLogSpellCastStart(%u)", spell); }
 void CombatLogInitialize() { StandinsRecord("CombatLogInitialize"); }
 void CombatLogShutdown() { StandinsRecord("CombatLogShutdown"); }
 void CombatLogAttackResult(const UNITCOMBATRECORD* record) {

@@ -1,6 +1,6 @@
-// Spell visuals. The start-up tables (SpellVisualsNames.cpp) and the kits (SpellVisualKits.cpp)
-// are built; the cast visuals and visual objects are not yet: Standins/SpellVisualsStandin.cpp and
-// WorldEffectsStandin.cpp record those calls.
+// Spell visuals. The start-up tables (SpellVisualsNames.cpp), the kits (SpellVisualKits.cpp) and
+// the cast visuals (SpellCastVisuals.cpp) are built; the visual objects are not yet:
+// Standins/SpellVisualsStandin.cpp and WorldEffectsStandin.cpp record those calls.
 #pragma once
 
 #include "Quillan/C3Vector.h"

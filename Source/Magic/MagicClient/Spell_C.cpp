@@ -568,6 +568,7 @@ void SpellInstallHooks() {
   hooks.CreateChannelLine    = FishingLineObjectCreate;
   hooks.ShowChannelLine      = FishingLineObjectShow;
   hooks.DestroyChannelLine   = FishingLineObjectDestroy;
+  hooks.AppliesAura36Or56    = SpellAppliesAura36Or56;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

@@ -1,7 +1,8 @@
 // SpellHooks: the spell module as the object classes reach it. The spell module sits above the
 // units and items (it reads their fields and objects), so it installs its calls at start-up
 // (SpellInstallHooks, with the units' hooks). Until then nothing is cast or cancelled, no spell
-// is current or targeting, ranges and points are 0, and no area visual is made and no precast animation has a follow-on. Main thread only.
+// is current or targeting, ranges and points are 0, no area visual is made, no precast animation
+// has a follow-on and no spell suppresses its impacts. Main thread only.
 #pragma once
 
 #include "Quillan/C3Vector.h"
@@ -57,6 +58,8 @@ struct SPELLHOOKS {
   void     (*DestroyChannelLine)  (FishingLineObject* line);
   // An auto-repeating spell (a wand or ranged shot) stops repeating.
   void     (*CancelAutoRepeat)    ();
+  // A spell one of whose effects applies an aura of type 36 or 56: its impacts show nothing.
+  bool     (*AppliesAura36Or56)   (const SpellRec* spell);
 };
 
 // ---- interface -------------------------------------------------------------------------------

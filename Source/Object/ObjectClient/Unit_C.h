@@ -1118,6 +1118,8 @@ void CombatLogAura(CGUnit_C* unit, uint32_t spell, int added, uint32_t slot);
 void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
 // The combat log's line of a spell that missed its target (reason 1..9).
 void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t caster, uint64_t target);
+// The combat log's line of a cast that began.
+void CombatLogSpellCastStart(uint32_t spell, uint64_t caster);
 // The combat log's line of a spell that hit its target.
 void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target);
 // Loads the models of the spell's visual ahead of use.

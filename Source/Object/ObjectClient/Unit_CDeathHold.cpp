@@ -159,7 +159,7 @@ uint32_t CGUnit_C::DeathHoldLogLines() const {
 
 // ---- impacts ------------------------------------------------------------------------------------------------
 void CGUnit_C::QueueImpact(uint32_t spell, CGUnit_C* victim, const SpellVisualKitRec* kit, int now) {
-  if (!victim || !kit)
+  if (!victim || !kit || SpellHooks().AppliesAura36Or56(g_spellDB.GetRecord((int32_t)spell)))
     return;
   if (now) {
     victim->PlayImpactKit(spell, kit);

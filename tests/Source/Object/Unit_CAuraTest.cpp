@@ -203,6 +203,7 @@ protected:
     spells.AddRow().Int("ID", 5).Int("SpellVisualID", 12);                           // an aura
     spells.AddRow().Int("ID", 6).Int("SpellVisualID", 13);                           // a channel
     spells.AddRow().Int("ID", 7).Int("SpellVisualID", 13).Int("Attributes", 0x40000);   // one that draws nothing
+    spells.AddRow().Int("ID", 8).Int("SpellVisualID", 12).Int("Effect", 1, 6).Int("EffectAura", 1, 36);   // a form
     PutTable("Spell.dbc", &g_spellDB, spells);
     DbcWriter visuals = Writer("SpellVisual.dbc");
     visuals.AddRow().Int("ID", 10).Int("Kit", 0, TINT).Int("Kit", 2, 0).Int("Column14", 0);
@@ -242,14 +243,14 @@ TEST_F(Unit_CCastPresentationTest, ARangedSpellTakesTheWeaponVisualOnlyWhereItsO
 }
 
 TEST_F(Unit_CCastPresentationTest, OnlyARememberedPrecastStopIsCarriedOut) {
+  m_unit->m_castingSpell = 77;
   m_unit->DeferPrecastStop(0);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u) << "nothing remembered";
+  EXPECT_TRUE(m_unit->IsCasting()) << "nothing remembered";
   m_unit->DeferPrecastStop(77);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u);
+  EXPECT_TRUE(m_unit->IsCasting());
   m_unit->DeferPrecastStop(0);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(77, 2, 0)"), 1u);
-  m_unit->DeferPrecastStop(0);
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u) << "and forgotten";
+  EXPECT_FALSE(m_unit->IsCasting()) << "the remembered stop is carried out";
+  EXPECT_EQ(m_unit->GetDeferredPrecastStop(), 0u) << "and forgotten";
 }
 
 TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
@@ -279,6 +280,14 @@ TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
 }  // namespace
 
 namespace {
+
+// Auras of type 36 and 56 (the unit's form) come without the impact kit; the state kit shows.
+TEST_F(Unit_CCastPresentationTest, AFormAuraShowsItsStateKitWithoutTheImpact) {
+  SetFields(UNIT_A, {{6 + UF_AURA + 3, 8}});
+  EXPECT_TRUE(m_unit->HasActiveAura(3));
+  EXPECT_EQ(m_unit->SpellEffectCount(1), 0u) << "no impact tint";
+  EXPECT_EQ(m_unit->SpellEffectCount(2), 1u) << "the state kit's size";
+}
 
 TEST_F(Unit_CCastPresentationTest, AnAuraSlotShowsItsImpactKitOnceAndItsStateKitWhileItHolds) {
   SetFields(UNIT_A, {{6 + UF_AURA + 3, 5}});
@@ -616,10 +625,7 @@ TEST_F(Unit_CAuraModelTest, TheCastVisualsOperations) {
        }},
       {"clearing the precast visual that the cast timer holds stops it",
        [&] { m_unit->SetPrecastVisual(0); m_unit->StartCastTimer(44, 1000, 0); m_unit->SetPrecastVisual(0); },
-       [&] {
-         EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 1u);
-         EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(44, 2, 0)"), 1u);
-       }},
+       [&] { EXPECT_FALSE(m_unit->IsCasting()) << "the precast and its cast timer ended"; }},
       {"a cast that ended holds none",
        [&] { m_unit->StartCastTimer(45, 1000, 0); m_unit->StopCastTimer(45, 0); m_unit->SetPrecastVisual(0); },
        [&] { EXPECT_EQ(JournalCount("SpellVisualsStopPrecast"), 0u); }},

@@ -3,6 +3,7 @@
 // the item's record, and hostile bodies (one byte short or long for every id) that change
 // nothing while the next valid message applies.
 #include "SpellCastFixture.h"
+#include "Magic/MagicClient/MagicClientInt.h"
 
 #include "Magic/MagicClient/SpellMessages.h"
 #include "Console/ConsoleCommand.h"
@@ -29,6 +30,9 @@ constexpr uint64_t ITEM    = 0x4000000000000101ull;
 constexpr int32_t  ENTRY   = 900;
 constexpr int32_t  KIT_ANIM = 40;   // the animation of kit 9; kit 77 has the next
 constexpr uint64_t PET     = 0xF140000300000009ull;
+constexpr int32_t  VISUAL  = 9;
+constexpr int32_t  IMPACT  = 77;
+constexpr int32_t  AREA    = 55;
 
 std::map<uint32_t, MESSAGE_HANDLER> s_handlers;
 void RecordHandler(uint32_t id, MESSAGE_HANDLER handler, void*) { s_handlers[id] = handler; }
@@ -41,7 +45,7 @@ protected:
     SpellCastTest::SetUp();
     ClntObjMgrSetServices(&s_services);
     s_handlers.clear();
-    Spells({{PLAIN, [](DbcRow& r) { r.Int("RecoveryTime", 5000).Int("Column2", 3).Int("CategoryRecoveryTime", 2000).String("Name", 0, "Fireball"); }},
+    Spells({{PLAIN, [](DbcRow& r) { r.Int("SpellVisualID", VISUAL).Int("RecoveryTime", 5000).Int("Column2", 3).Int("CategoryRecoveryTime", 2000).String("Name", 0, "Fireball"); }},
             {CHAINED, [](DbcRow& r) { r.Int("Column32", NEXT); }},
             {NEXT, {}},
             {FACING, [](DbcRow& r) { r.Int("Attributes", 0x400000).Int("PowerType", 1); }},
@@ -49,13 +53,17 @@ protected:
             {USE, [](DbcRow& r) { r.Int("RecoveryTime", 1000); }},
             {GEAR, {}},
             {OPEN, [](DbcRow& r) { r.Int("RecoveryTime", 3000).Int("Effect", 1, 33).Int("Column133", 1).Int("Column134", 1500); }}});
+    // PLAIN's visual: an impact kit and an area effect, no precast or cast kit.
+    DbcWriter visuals = Writer("SpellVisual.dbc");
+    visuals.AddRow().Int("ID", VISUAL).Int("Kit", 2, IMPACT).Int("MissileModel", AREA);
+    PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
     DbcWriter subClasses = Writer("ItemSubClass.dbc");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 0).String("displayName", 0, "Axes");
     subClasses.AddRow().Int("classID", 2).Int("subClassID", 7).String("displayName", 0, "Swords");
     PutTable("ItemSubClass.dbc", &g_itemSubClassDB, subClasses);
     DbcWriter kits = Writer("SpellVisualKit.dbc");
     kits.AddRow().Int("ID", 9).Int("AnimID", KIT_ANIM);
-    kits.AddRow().Int("ID", 77).Int("AnimID", KIT_ANIM + 1);
+    kits.AddRow().Int("ID", IMPACT).Int("AnimID", KIT_ANIM + 1);
     PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
     Text("SPELL_FAILED_EQUIPPED_ITEM_CLASS", "Requires %s");
     Text("SPELL_FAILED_INTERRUPTED", "Interrupted");
@@ -65,12 +73,22 @@ protected:
     Text("PETTAME_TOOMANY", "Too many pets");
     hostile = Unit(UNIT_A, FACTION_HOSTILE);
     ASSERT_NE(hostile, nullptr);
+    // The area effect's model, cached as the spell's precache leaves it.
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Spells\\Area.mdx", MDLGENDESC()));
+    YFileRescanBaseDir();
+    DbcWriter names = Writer("SpellVisualEffectName.dbc");
+    names.AddRow().Int("ID", AREA).String("FileName", "Spells\\Area.mdx");
+    PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
+    area = UnitEffectCreateModel("Spells\\Area.mdx", nullptr, nullptr);
+    ASSERT_TRUE(ModelFilesLoadAll());
     Spell_C_Initialize();
     s_journal.clear();
     s_sent.clear();
   }
   void TearDown() override {
     Spell_C_Shutdown();
+    UnitEffectsFreeNodePools();
+    HandleClose(area);
     g_tradeCombatStandinPetGUID = 0;
     SpellCastTest::TearDown();
   }
@@ -102,6 +120,7 @@ protected:
   }
 
   CGUnit_C* hostile = nullptr;
+  HMODEL    area    = nullptr;
 };
 
 TEST_F(SpellMessagesTest, EnteringTheWorldInstallsSixteenHandlersAndEightCommandsAndLeavingRemovesThem) {
@@ -163,20 +182,18 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
        "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM_CLASS_S, \"Requires Swords\")", 1},
       {"291 success reports nothing", {}, 291, ps::CastResult(PLAIN, 0), "CGGameUI::DisplayError", 0},
       {"291 success while idle stops the cast bar", {}, 291, ps::CastResult(PLAIN, 0), "CGScriptEvents::SignalEvent(316)", 1},
-      {"291 stops the precast with status and reason", {}, 291, ps::CastResult(PLAIN, 2, 17),
-       "SpellVisualsStopPrecast(200, 2, 17)", 1},
       {"291 chained spell cast next on success", current(CHAINED), 291, ps::CastResult(CHAINED, 0),
-       "SpellVisualsPlayPrecast(202,", 1},
+       "CombatLogSpellCastStart(202)", 1},
       {"291 chained spell cast next on failure too", current(CHAINED), 291,
        ps::CastResult(CHAINED, 2, SPELL_FAILED_DONT_REPORT),
-       "SpellVisualsPlayPrecast(202,", 1},
+       "CombatLogSpellCastStart(202)", 1},
       {"292 own cast time 0 signals nothing", {}, 292, ps::SpellStartBody(own), "CGScriptEvents::SignalEvent(315", 0},
       {"292 own cast time 2500", {}, 292, ps::SpellStartBody(own2500),
        "CGScriptEvents::SignalEvent(315, \"Fireball\", 2500)", 1},
       {"292 hostile caster at a target-less player becomes the target", {}, 292, ps::SpellStartBody(atPlayer),
        "CGGameUI::Target", 1},
       {"292 other casters play the precast", {}, 292, ps::SpellStartBody(atPlayer),
-       "SpellVisualsPlayPrecast(200, 1500, 1500, 0)", 1},
+       "CombatLogSpellCastStart(200)", 1},
       {"292 a player with a target keeps it", [] { CGGameUI::Target(UNIT_B); s_journal.clear(); }, 292,
        ps::SpellStartBody(atPlayer), "CGGameUI::Target", 0},
       {"293 flag 0x1 writes no hit lines", {}, 293, ps::SpellGoBody(goNoLog), "CombatLogSpellGo", 0},
@@ -261,7 +278,8 @@ TEST_F(SpellMessagesTest, ASpellGoAddsTheCooldownsOfItsCasterAndOpensAChest) {
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(pet)));
   ASSERT_EQ(Cooldowns(SPELLHISTORY_PET), 1u);
   EXPECT_EQ(s_spellHistory[SPELLHISTORY_PET].Head()->m_startRecoveryTime, 1500);
-  ASSERT_NE(Unit(UNIT_B, FACTION_HOSTILE), nullptr);
+  CGUnit_C* stray = Unit(UNIT_B, FACTION_HOSTILE);
+  ASSERT_NE(stray, nullptr);
   pet.caster = pet.castObject = UNIT_B;
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(pet)));
   EXPECT_EQ(Cooldowns(SPELLHISTORY_PET), 1u) << "a creature of no one's";
@@ -272,11 +290,31 @@ TEST_F(SpellMessagesTest, ASpellGoAddsTheCooldownsOfItsCasterAndOpensAChest) {
   fromObject.castObject = CHEST;
   fromObject.spell      = PLAIN;
   fromObject.flags      = 0x8;
+  fromObject.targets.flags = ps::TF_DEST;
   fromObject.hits       = {PLAYER, UNIT_A};
   fromObject.misses     = {{2, UNIT_B}};
   ASSERT_TRUE(Deliver(293, ps::SpellGoBody(fromObject)));
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGameObjectGo(200, 2, 1, 1)"), 1u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGameObjectGo(200, 1, 1, 0)"), 1u);
+  EXPECT_EQ(SpellActivePlayer()->m_impactAnim, KIT_ANIM + 1) << "each hit unit plays the impact kit";
+  EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM + 1);
+  EXPECT_EQ(stray->m_impactAnim, -1) << "none for the miss";
+  EXPECT_EQ(UnitEffectStandaloneCount(), 0u) << "flag 0x8: no area effect";
+}
+
+// A failed cast ends the player's cast timer; one interrupted by combat only waits, until the
+// unit lets the deferred stop go.
+TEST_F(SpellMessagesTest, ACastResultStopsThePrecastOrDefersItWhenCombatInterrupted) {
+  CGPlayer_C* player = SpellActivePlayer();
+  ASSERT_NE(player, nullptr);
+  player->StartCastTimer(PLAIN, 5000, 0);
+  ASSERT_TRUE(Deliver(291, ps::CastResult(PLAIN, 2, 17)));
+  EXPECT_FALSE(player->IsCasting());
+
+  player->StartCastTimer(PLAIN, 5000, 0);
+  ASSERT_TRUE(Deliver(291, ps::CastResult(PLAIN, 2, 18)));
+  EXPECT_TRUE(player->IsCasting()) << "the stop waits";
+  EXPECT_EQ(player->GetDeferredPrecastStop(), (uint32_t)PLAIN);
+  player->DeferPrecastStop(0);
+  EXPECT_FALSE(player->IsCasting());
 }
 
 TEST_F(SpellMessagesTest, AnItemSpellGoWaitsForTheItemsRecordThenAddsItsCooldown) {
@@ -323,8 +361,7 @@ TEST_F(SpellMessagesTest, AGoWith255HitsAnd255MissesIsReadWhole) {
   go.launch        = {5, 6};
   EXPECT_TRUE(Deliver(293, ps::SpellGoBody(go)));
   EXPECT_EQ(JournalCount("CombatLogSpellGo"), 255u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGo(200, 255, 5, 6, 16)"), 1u);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayGoMissed(200, 255, 5, 6, 16)"), 1u);
+  EXPECT_EQ(UnitEffectStandaloneCount(), 2u) << "the hit and the missed list's area effect";
 }
 
 // Every id one byte short and one byte long changes nothing, and the next valid one applies.
@@ -369,8 +406,12 @@ TEST_F(SpellMessagesTest, HostileBodiesChangeNothingAndTheNextValidOneApplies) {
       EXPECT_EQ(hostile->m_impactAnim, 0);
     }
     s_journal.clear();
+    if (row.id == 294)
+      hostile->StartCastTimer(PLAIN, 5000, 0);
     EXPECT_TRUE(Deliver(row.id, row.body));
-    if (row.id == 484)
+    if (row.id == 294)
+      EXPECT_FALSE(hostile->IsCasting()) << "the valid body stops the caster's precast";
+    else if (row.id == 484)
       EXPECT_EQ(hostile->m_impactAnim, KIT_ANIM) << "the valid body plays the kit";
     else if (row.id != 481)
       EXPECT_FALSE(Effects().empty()) << "the valid body applies";

@@ -1,6 +1,7 @@
 // Casting a spell: the local checks, the messages sent byte for byte, the current spell, the
 // cancels and the item path.
 #include "SpellCastFixture.h"
+#include "Magic/MagicClient/MagicClientInt.h"
 
 #include "../../ConsoleCapture.h"
 #include "Console/ConsoleCommand.h"
@@ -71,7 +72,7 @@ TEST_F(Spell_CTest, APlainCastIsSentAndBecomesCurrentAndACancelSends290) {
   ASSERT_EQ(s_sent.size(), 1u);
   EXPECT_EQ(Sent(0), CastMessage(PLAIN));
   EXPECT_EQ(Spell_C_GetCurrentSpell(), PLAIN);
-  EXPECT_EQ(JournalCount("SpellVisualsPlayPrecast(100, 1000000, 4000, 0)"), 1u);
+  EXPECT_EQ(JournalCount("CombatLogSpellCastStart(100)"), 1u) << "the precast began";
 
   // The same spell again: refused without a message or a report.
   s_journal.clear();
@@ -83,10 +84,11 @@ TEST_F(Spell_CTest, APlainCastIsSentAndBecomesCurrentAndACancelSends290) {
   EXPECT_FALSE(Spell_C_CastSpell(OTHER_SPELL, nullptr));
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"Another action is in progress\")"), 1u);
 
+  SpellActivePlayer()->StartCastTimer(PLAIN, 1000000, 0);
   Spell_C_CancelSpell(0, 1, SPELL_FAILED_ERROR);
   ASSERT_EQ(s_sent.size(), 2u);
   EXPECT_EQ(Sent(1), Cat({U32(CMSG_CANCEL_CAST), U32(PLAIN)}));
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(100, 2, 14)"), 1u);
+  EXPECT_FALSE(SpellActivePlayer()->IsCasting()) << "the precast stopped";
   EXPECT_EQ(Events(316), 1u) << "SPELLCAST_STOP";
   EXPECT_EQ(Spell_C_GetCurrentSpell(), 0);
   EXPECT_EQ(Spell_C_GetPendingCast()->m_casterGUID, 0u);
@@ -172,10 +174,11 @@ TEST_F(Spell_CTest, AnEnemySpellTakesAHostileTargetAndRefusesAFriendlyOrNone) {
   // The target dies while the spell is cast: the units cancel it (1, 1, 63).
   s_sent.clear();
   s_journal.clear();
+  SpellActivePlayer()->StartCastTimer(AT_ENEMY, 1000000, 0);
   SetFields(FOE, {{UNIT_FIELD_HEALTH, 0}});
   ASSERT_EQ(s_sent.size(), 1u);
   EXPECT_EQ(Sent(0), Cat({U32(CMSG_CANCEL_CAST), U32(AT_ENEMY)}));
-  EXPECT_EQ(JournalCount("SpellVisualsStopPrecast(105, 2, 63)"), 1u);
+  EXPECT_FALSE(SpellActivePlayer()->IsCasting()) << "the precast stopped";
   EXPECT_EQ(Events(317), 1u);
   Spell_C_ResetCastingState();
   SetFields(FOE, {{UNIT_FIELD_HEALTH, 100}});
