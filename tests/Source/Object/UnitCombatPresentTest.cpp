@@ -226,4 +226,57 @@ TEST_F(UnitCombatPresentTest, TheDeferredFeedbackIsShownOnceAndSkipsUnknownUnits
   FrameScript_Destroy();
 }
 
+// The local player's death wears the death effect at link point 19, one at a time; a kill's
+// experience goes to the combat log and the active player when the victim's death shows.
+TEST_F(UnitCombatPresentTest, TheLocalPlayersDeathWearsItsEffectAndAKillReleasesItsExperience) {
+  WriteEffects();
+  DbcWriter names = Writer("SpellVisualEffectName.dbc");
+  names.AddRow().Int("ID", 4).String("FileName", "Spells\\Effect.mdx").Int("Column2", UNITEFFECT_SLOT_DEATH);
+  PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
+  UnitEffectBuildSlotTable();
+  ASSERT_EQ(FrameScript_Initialize(), 1);   // the experience text reads its localised word
+  CGUnit_C* player = CreatePlayer(PLAYER, {}, 0);
+  ASSERT_NE(player, nullptr);
+  ClntObjMgrSetActivePlayer(PLAYER);
+  Load(player);
+  CGUnit_C* victim = Loaded(UNIT_A);
+  auto attached = [](CGUnit_C* unit) {
+    uint32_t count = 0;
+    ModelGetNumAttachedModels(unit->CharModel(), 19, &count);
+    return count;
+  };
+  victim->AddPendingExperience(40);
+  s_journal.clear();
+  victim->OnDeath();
+  EXPECT_EQ(JournalCount("CombatLogXPGain(40)"), 1u);
+  EXPECT_EQ(victim->m_pendingExperience, 0u);
+  EXPECT_EQ(attached(victim), 0u) << "only the local player";
+  ASSERT_TRUE(ModelHasLinkPoint(player->CharModel(), 19));
+  player->OnDeath();
+  EXPECT_EQ(attached(player), 1u);
+  EXPECT_EQ(JournalCount("CombatLogXPGain"), 1u) << "nothing pending on the player";
+  player->m_animFlags &= ~UNITANIM_DEAD;
+  player->OnDeath();
+  EXPECT_EQ(attached(player), 1u) << "the earlier effect is taken off";
+  player->ReleaseDeathEffect();
+  EXPECT_EQ(attached(player), 0u);
+  ClntObjMgrSetActivePlayer(0);
+  FrameScript_Destroy();
+}
+
+// Once initialised an unarmed unit stands ready unarmed; a pulled bow string shows the bow drawn
+// and waits for the shot's finish.
+TEST_F(UnitCombatPresentTest, TheReadyStanceAndTheBowPull) {
+  CGUnit_C* unit = Loaded(UNIT_A);
+  EXPECT_EQ(unit->m_readySequence, 25) << "unarmed, not the 27 it starts with";
+  unit->RefreshWeaponReadyAnim(4);
+  EXPECT_EQ(unit->m_readySequence, 25);
+  CGUnit_C* player = CreatePlayer(PLAYER, {}, 0);
+  Load(player);
+  player->m_displayFlags |= UNITDISP_RANGED_AT_REST;
+  player->OnModelAnimEvent("$BWP", NQuillan::C3Vector(0.0f));
+  EXPECT_TRUE(player->m_displayFlags & UNITDISP_BOW_DRAWN);
+  EXPECT_FALSE(player->m_displayFlags & UNITDISP_RANGED_AT_REST);
+}
+
 }  // namespace
