@@ -423,7 +423,11 @@ void CGUnit_C::OnCombatEvent(const char* name, const C3Vector& position) {
         if (entry) {
           C3Vector at;
           victim->GetPosition(&at);
-          victim->PlaySoundAt(entry, at);
+          // A victim waiting for its impact sound takes this one in its place.
+          if (victim->m_displayFlags & UNITDISP_IMPACT_PENDING)
+            victim->SetPendingHitSound(entry, at);
+          else
+            victim->PlaySoundAt(entry, at);
         }
       }
     if (m_torsoState == ANIM_STATE_SPELLCAST)

@@ -4,6 +4,7 @@
 
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitCombat.h"
+#include "Object/ObjectClient/UnitSound.h"
 #include "FrameScript/FrameScript.h"
 
 using namespace unittest;
@@ -277,6 +278,39 @@ TEST_F(UnitCombatPresentTest, TheReadyStanceAndTheBowPull) {
   player->OnModelAnimEvent("$BWP", NQuillan::C3Vector(0.0f));
   EXPECT_TRUE(player->m_displayFlags & UNITDISP_BOW_DRAWN);
   EXPECT_FALSE(player->m_displayFlags & UNITDISP_RANGED_AT_REST);
+}
+
+// The attacker's hit sound of "$AH1": in place of the impact sound a wound waits for, at once for a
+// result without one. Either way it plays once.
+TEST_F(UnitCombatPresentTest, TheAttackHitSoundPlaysOnceOnTheVictim) {
+  static std::vector<int32_t> s_played;
+  s_played.clear();
+  UNITSOUNDOUTPUT out = {};
+  out.PlaySound       = [](int32_t entry, const NQuillan::C3Vector*, int32_t, float) {
+    s_played.push_back(entry);
+    return true;
+  };
+  UnitSoundSetOutput(&out);
+  DbcWriter sounds = Writer("CreatureSoundData.dbc");
+  sounds.AddRow().Int("ID", 1).Int("AnimEventSound", 1, 777);
+  PutTable("CreatureSoundData.dbc", &g_creatureSoundDataDB, sounds);
+  CGUnit_C* attacker = Loaded(UNIT_A);
+  CGUnit_C* victim   = Loaded(UNIT_B);
+  attacker->m_soundData = g_creatureSoundDataDB.GetRecord(1);
+  attacker->m_flags |= OBJECT_INVIEW;
+  for (uint32_t state : {VICTIMSTATE_WOUND, VICTIMSTATE_DODGE}) {
+    s_played.clear();
+    UNITCOMBATROUND hit = Round(HITINFO_AFFECTS_VICTIM, state, 5);
+    attacker->OnHitResult(&hit);
+    ASSERT_EQ(attacker->AnimQueueLength(), 1u);
+    attacker->PlayQueuedAnim(attacker->m_animQueue);
+    attacker->OnModelAnimEvent("$AH1", NQuillan::C3Vector(0.0f));
+    EXPECT_EQ(std::count(s_played.begin(), s_played.end(), 777), 1) << state;
+    EXPECT_EQ(victim->m_pendingHitSound, -1) << state;
+    attacker->OnAttackAnimEnd();
+  }
+  attacker->m_soundData = nullptr;
+  UnitSoundSetOutput(nullptr);
 }
 
 }  // namespace

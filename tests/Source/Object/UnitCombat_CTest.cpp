@@ -208,6 +208,16 @@ TEST_F(UnitCombat_CTest, AttackTargetChecksTheTargetAndToggles) {
   EXPECT_FALSE(player->AttackTarget());
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_NO_ATTACK_TARGET)"), 1u) << "no enemy near";
 
+  // A friendly target gives way to the nearest enemy.
+  CreateUnit(UNIT_B, 1, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  Place(UNIT_B, 2.0f, 0.0f);
+  Place(UNIT_A, 5.0f, 0.0f);
+  CGGameUI::Target(UNIT_B);
+  EXPECT_TRUE(player->AttackTarget());
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), UNIT_A);
+  EXPECT_FALSE(player->AttackTarget());
+  EXPECT_FALSE(player->IsInCombatMode());
+
   CGGameUI::Target(UNIT_A);
   Place(UNIT_A, 30.5f, 0.0f);
   EXPECT_FALSE(player->AttackTarget());
