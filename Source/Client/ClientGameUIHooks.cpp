@@ -4,6 +4,7 @@
 
 #include "Game/GameClient/Trade.h"
 #include "Magic/MagicClient/SpellConsole.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Ui/CGCamera.h"
@@ -24,6 +25,7 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_INPUTCONTROL, CGInputControl::RegisterScriptFunctions, CGInputControl::UnregisterScriptFunctions},
     {GAMEUIMODULE_CAMERA, CGCamera::RegisterScriptFunctions, CGCamera::UnregisterScriptFunctions},
     {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
+    {GAMEUIMODULE_GAMEFUNCTIONS, PlayerCombatRegisterScriptFunctions, PlayerCombatUnregisterScriptFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
 };
 

@@ -4,11 +4,11 @@
 #include "Standins/Standins.h"
 
 void CGUnit_C::OnCombatLog(uint32_t entry) { StandinsRecord("CGUnit_C::OnCombatLog(%u)", entry); }
-void CGUnit_C::ShowPendingExperience() { StandinsRecord("CGUnit_C::ShowPendingExperience(%u)", m_pendingExperience); }
 void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t, uint64_t) {
   StandinsRecord("CombatLogSpellMiss(%u, %u)", reason, spell);
 }
 void CombatLogUnitDies(uint64_t) { StandinsRecord("CombatLogUnitDies"); }
+void CombatLogXPGain(uint64_t, uint32_t amount) { StandinsRecord("CombatLogXPGain(%u)", amount); }
 void CombatLogAura(CGUnit_C*, uint32_t spell, int added, uint32_t slot) {
   StandinsRecord("CombatLogAura(%u, %d, %u)", spell, added, slot);
 }

@@ -108,6 +108,7 @@ void OnRecordArrived(uint32_t, const uint64_t* guid, void*, bool found) {
   owner->CheckSoulstone(item->GetItemStats());
   if (item->GetClassID() == 2)
     owner->RereadWeapons();
+  owner->RefreshWeaponReadyAnim(item->GetClassID());
 }
 
 void OnNewEntryArrived(uint32_t, const uint64_t* guid, void*, bool found) {

@@ -301,6 +301,7 @@ public:
 
   // ---- c80: combat mode and melee (PlayerCombat_C.cpp) ----------------------------------------------
   void                  AttackStart(uint64_t victim) override;
+  void                  OnHitResult(const UNITCOMBATROUND* round) override;   // r80
   void                  OnAttackStopped(uint64_t victim, uint32_t face) override;
   void                  OnAttackBadFacing(uint64_t victim) override;
   void                  OnAttackCancelled(uint64_t victim) override;
@@ -506,3 +507,6 @@ constexpr uint32_t      PLAYER_MAX_PET_SPELLS = 1024;
 bool                    PlayerPetSpellKnown(int32_t spell);
 // The script-event watch moves from the old pet to the new one (either may be null).
 void                    PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet);
+// ---- r80: the combat script functions AttackTarget and ToggleSheath (PlayerCombat_C.cpp) ------------
+void                    PlayerCombatRegisterScriptFunctions();
+void                    PlayerCombatUnregisterScriptFunctions();

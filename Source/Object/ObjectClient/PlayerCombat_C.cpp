@@ -8,6 +8,7 @@
 #include "Object/ObjectClient/UnitInt.h"
 
 #include "Console/ConsoleVar.h"
+#include "FrameScript/FrameScript.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGGameUI.h"
 #include "YErr.h"
@@ -196,6 +197,8 @@ void CGPlayer_C::SetCombatMode(int on) {
   const uint32_t weaponState = player->GetSheathState();
   if (on && (weaponState == 1 || weaponState == 2))
     player->ToggleSheath(1);
+  else if (on && player->m_weaponMode != -1 && player->m_weaponMode != 0)
+    player->SetWeaponMode(0);   // a pending sheathe or bow: the melee weapons come out instead
   if (!player->IsCasting())
     player->PlayBaseAnim(0);
   if (player->m_rangedStandTimer) {
@@ -215,11 +218,15 @@ void CGPlayer_C::ToggleSheath(int forced) {
   const uint32_t weaponState = GetSheathState();
   if (weaponState == 1 || weaponState == 2) {
     SetWeaponMode(0);
-    return;
+  } else {
+    SetWeaponMode(1);
+    if (IsInCombatMode())
+      SetCombatMode(0);
   }
-  SetWeaponMode(1);
-  if (IsInCombatMode())
-    SetCombatMode(0);
+  // Standing on its feet the unit picks the stance of the new weapons at once.
+  const uint32_t stand = GetStandState();
+  if (stand < UNIT_NUMSTANDSTATES && s_standStateIdle[stand] == ANIM_STATE_IDLE)
+    PlayBaseAnim(0);
 }
 
 void CGPlayer_C::SheatheOnMove() {
@@ -322,6 +329,13 @@ void CGPlayer_C::AttackStart(uint64_t victim) {
   s_attackBreakTimer = UnitHooks().SetGuidTimer(ATTACK_BREAK_MS, PlayerAttackBreakHandler, GetGUID(), nullptr);
 }
 
+// The attack-break check starts counting distance once the active player has swung.
+void CGPlayer_C::OnHitResult(const UNITCOMBATROUND* round) {
+  if (round && round->attacker && round->attacker == GetActive())
+    m_flags |= PLAYERFLAG_SWUNG;
+  CGUnit_C::OnHitResult(round);
+}
+
 void CGPlayer_C::OnAttackStopped(uint64_t victim, uint32_t face) {
   m_flags &= ~(PLAYERFLAG_ATTACKING | PLAYERFLAG_SWUNG);
   if (GetGUID() == GetActive() && ClntObjMgrGetMode() != 1)
@@ -350,3 +364,38 @@ void CGPlayer_C::OnAttackOutOfRange(uint64_t) {
 }
 
 void CGPlayer_C::OnAttackNotStanding(uint64_t) { CGGameUI::DisplayError(ERR_CANTATTACK_NOTSTANDING); }
+
+// ---- script functions ------------------------------------------------------------------------------------
+namespace {
+
+int Script_AttackTarget(lua_State*) {
+  if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
+    player->AttackTarget();
+  return 0;
+}
+
+int Script_ToggleSheath(lua_State*) {
+  if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
+    player->ToggleSheath(0);
+  return 0;
+}
+
+const struct {
+  const char*   name;
+  lua_CFunction function;
+} s_scriptFunctions[] = {
+    {"AttackTarget", Script_AttackTarget},
+    {"ToggleSheath", Script_ToggleSheath},
+};
+
+}  // namespace
+
+void PlayerCombatRegisterScriptFunctions() {
+  for (const auto& f : s_scriptFunctions)
+    FrameScript_RegisterFunction(f.name, f.function);
+}
+
+void PlayerCombatUnregisterScriptFunctions() {
+  for (const auto& f : s_scriptFunctions)
+    FrameScript_UnregisterFunction(f.name);
+}

@@ -41,6 +41,7 @@ constexpr uint32_t ANIM_PARRYUNARMED       = 20;
 constexpr uint32_t READY_UNARMED           = 25;
 constexpr uint32_t READY_DEFAULT           = 27;
 constexpr uint32_t UPDATE_TORSO_FORCED     = 64;
+constexpr uint32_t LINKPOINT_DEATHEFFECT   = 19;
 constexpr uint32_t UNITFAULT_ATTACK_ANIM   = 0x80;    // reported once per unit
 constexpr uint32_t UNITFAULT_UNARMED_ANIM  = 0x100;
 
@@ -402,8 +403,8 @@ uint32_t CGUnit_C::AdjustMissReason(uint32_t reason) {
   return reason;
 }
 
-void CGUnit_C::RefreshWeaponReadyAnim(const uint8_t* info) {
-  if (!IsWeapon(info))
+void CGUnit_C::RefreshWeaponReadyAnim(uint32_t itemClass) {
+  if (itemClass != ITEMCLASS_WEAPON)
     return;
   UpdateReadyAnim(0);
   if (m_torsoState == ANIM_STATE_ATTACK_READY)
@@ -422,7 +423,11 @@ void CGUnit_C::OnCombatEvent(const char* name, const C3Vector& position) {
         if (entry) {
           C3Vector at;
           victim->GetPosition(&at);
-          victim->PlaySoundAt(entry, at);
+          // A victim waiting for its impact sound takes this one in its place.
+          if (victim->m_displayFlags & UNITDISP_IMPACT_PENDING)
+            victim->SetPendingHitSound(entry, at);
+          else
+            victim->PlaySoundAt(entry, at);
         }
       }
     if (m_torsoState == ANIM_STATE_SPELLCAST)
@@ -451,8 +456,9 @@ void CGUnit_C::OnCombatEvent(const char* name, const C3Vector& position) {
     return;
   }
   if (strncmp(name, "$BWP", 4) == 0) {
+    // The string is pulled: the shot's finish has not run yet and the bow shows drawn.
     m_displayFlags = (m_displayFlags & ~UNITDISP_RANGED_AT_REST) | UNITDISP_BOW_DRAWN;
-    OnShotReleased();
+    StartRangedWeaponAnim(0);
     return;
   }
   if (strncmp(name, "$CSS", 4) == 0) {
@@ -524,8 +530,8 @@ void CGUnit_C::ApplyRoundToVictim(const UNITCOMBATROUND* round, int playReaction
     PlayParrySound(0, &sound, at);
   else if (state == VICTIMSTATE_BLOCK)
     PlayParrySound(1, &sound, at);
-  else if (state == VICTIMSTATE_IMMUNE)
-    SoundInterfacePlayImmuneSound(at);
+  else if (state == VICTIMSTATE_IMMUNE || (round->hitFlags & HITINFO_ABSORBED))
+    SoundInterfacePlayImmuneSound(at);   // an absorbed blow sounds as an immune one
   if (shown && (round->hitFlags & HITINFO_AFFECTS_VICTIM)) {
     if (playReaction)
       SetVictimState(state, round->hitFlags & HITINFO_MOD4, round->hitFlags & HITINFO_CRITICAL, round->reaction, 0);
@@ -647,13 +653,55 @@ void CGUnit_C::SetVictimState(uint32_t state, uint32_t mod4, uint32_t critical, 
   RequestTorsoState(reaction, value, TORSO_SPEED_UP_ONLY);
 }
 
-void CGUnit_C::OnDeath() {
-  ShowKillCredit();
-  if (m_pendingExperience) {
-    if (GetGUID() == ActivePlayer())
-      AddExperienceText((int32_t)m_pendingExperience);
-    m_pendingExperience = 0;
+// The death effect of the local player: the model of its effect slot, at the chest's link point.
+void CGUnit_C::ReleaseDeathEffect() {
+  if (!m_deathEffectModel)
+    return;
+  if (m_deathEffectParent) {
+    ModelDetach(m_deathEffectParent, LINKPOINT_DEATHEFFECT, m_deathEffectModel);
+    HandleClose(m_deathEffectParent);
+    m_deathEffectParent = nullptr;
   }
+  HandleClose(m_deathEffectModel);
+  m_deathEffectModel = nullptr;
+}
+
+namespace {
+void AttachDeathEffect(CGUnit_C* unit) {
+  unit->ReleaseDeathEffect();
+  const SpellVisualEffectNameRec* row =
+      g_spellVisualEffectNameDB.GetRecord((int32_t)UnitEffectGetSlotEffectId(UNITEFFECT_SLOT_DEATH));
+  HMODEL parent = unit->CharModel();
+  if (!row || !parent)
+    return;
+  HMODEL effect = UnitEffectCreateModel(row->m_FileName, nullptr, nullptr);
+  if (!effect)
+    return;
+  if (!ModelAttach(parent, LINKPOINT_DEATHEFFECT, effect, 1.0f)) {
+    HandleClose(effect);
+    return;
+  }
+  unit->m_deathEffectModel  = effect;
+  unit->m_deathEffectParent = HandleDuplicate(parent);
+}
+}  // namespace
+
+// The experience a kill brought the active player, held on the killed unit until its death shows.
+void CGUnit_C::ShowPendingExperience() {
+  const uint32_t amount = m_pendingExperience;
+  m_pendingExperience   = 0;
+  if (!amount)
+    return;
+  CombatLogXPGain(GetGUID(), amount);
+  if (CGUnit_C* player = UnitOf(ActivePlayer()))
+    player->AddExperienceText((int32_t)amount);
+}
+
+void CGUnit_C::OnDeath() {
+  if (IsA(TYPE_PLAYER) && GetGUID() == ActivePlayer())
+    AttachDeathEffect(this);
+  ShowKillCredit();
+  ShowPendingExperience();
   YASSERTTEXT(!m_deathHoldCount, "!m_deathHolds");
   YASSERTTEXT(!(m_animFlags & UNITANIM_DEAD), "!IsDeathFlagSet()");
   m_animFlags |= UNITANIM_DEAD;
@@ -717,6 +765,8 @@ void CGPlayer_C::FlushDeferredCombat() {
       unit->AddDamageText(d.amount, (d.flags & 0x1) != 0, d.own);
   }
   for (const DEFERREDSPELLMISS& m : misses)
-    if (CGUnit_C* unit = UnitOf(m.unit))
+    if (CGUnit_C* unit = UnitOf(m.unit)) {
       unit->ShowMissText(m.reason);
+      CombatLogSpellMiss(m.reason, m.spell, GetGUID(), m.unit);
+    }
 }

@@ -155,6 +155,7 @@ CGUnit_C::~CGUnit_C() {
     HandleClose(m_fadingPureMountModel);
     m_fadingPureMountModel = nullptr;
   }
+  ReleaseDeathEffect();
   FlushAnimQueue();
   DestroyImpactEffects();
   ReleaseDeathHolds();
@@ -220,6 +221,7 @@ void CGUnit_C::PostInit(const CClientObjCreate& create) {
     PlayBaseAnim(UNITPLAY_RESTART | UNITPLAY_AT_END);
   }
   m_displayFlags |= UNITDISP_INITIALISED;
+  UpdateReadyAnim(0);   // the weapons' ready animation and hand grips, now that they count
   RefreshAlpha();
   RefreshMountDisplay();
   RefreshSheathing();

@@ -768,7 +768,8 @@ public:
   // Non-zero when the ready animation changed.
   int                   UpdateReadyAnim(int sheathed);
   void                  UpdateHandGrips(HMODEL model);
-  void                  RefreshWeaponReadyAnim(const uint8_t* itemInfo);
+  // The cached record of a carried item arrived.
+  void                  RefreshWeaponReadyAnim(uint32_t itemClass);
   void                  OnAttackAnimEnd();
   // The hand's info when its weapon is ready and a weapon; null otherwise.
   const uint8_t*        GetReadyWeaponInfo(uint32_t hand);
@@ -784,6 +785,10 @@ public:
   void                  ResolveQueuedCombat(ANIMQUEUENODE* node);
   uint64_t              m_meleeDeathHold = 0;         // the victim this attacker holds a death on
 
+  // ---- r80: the local player's death effect (UnitCombatPresent_C.cpp) --------------------------------
+  void                  ReleaseDeathEffect();
+  HMODEL                m_deathEffectModel = nullptr;   // attached at link point 19 of m_deathEffectParent
+  HMODEL                m_deathEffectParent = nullptr;
   // ---- impacts and death holds (Unit_CDeathHold.cpp) ------------------------------------------------
   // Each hold keeps the pre-death health shown; the last release shows the death.
   void                  AddDeathHold(uint64_t other, const char* reason, const char* file, int line);
@@ -1120,6 +1125,8 @@ void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
 void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t caster, uint64_t target);
 // The combat log's line of a cast that began.
 void CombatLogSpellCastStart(uint32_t spell, uint64_t caster);
+// The combat log's experience line of a unit that died with experience pending.
+void CombatLogXPGain(uint64_t victim, uint32_t amount);
 // The combat log's line of a spell that hit its target.
 void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target);
 // Loads the models of the spell's visual ahead of use.

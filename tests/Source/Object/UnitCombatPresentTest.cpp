@@ -4,6 +4,7 @@
 
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitCombat.h"
+#include "Object/ObjectClient/UnitSound.h"
 #include "FrameScript/FrameScript.h"
 
 using namespace unittest;
@@ -224,6 +225,92 @@ TEST_F(UnitCombatPresentTest, TheDeferredFeedbackIsShownOnceAndSkipsUnknownUnits
   EXPECT_EQ(player->DeferredCombatCount(), 0u);
   ClntObjMgrSetActivePlayer(0);
   FrameScript_Destroy();
+}
+
+// The local player's death wears the death effect at link point 19, one at a time; a kill's
+// experience goes to the combat log and the active player when the victim's death shows.
+TEST_F(UnitCombatPresentTest, TheLocalPlayersDeathWearsItsEffectAndAKillReleasesItsExperience) {
+  WriteEffects();
+  DbcWriter names = Writer("SpellVisualEffectName.dbc");
+  names.AddRow().Int("ID", 4).String("FileName", "Spells\\Effect.mdx").Int("Column2", UNITEFFECT_SLOT_DEATH);
+  PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
+  UnitEffectBuildSlotTable();
+  ASSERT_EQ(FrameScript_Initialize(), 1);   // the experience text reads its localised word
+  CGUnit_C* player = CreatePlayer(PLAYER, {}, 0);
+  ASSERT_NE(player, nullptr);
+  ClntObjMgrSetActivePlayer(PLAYER);
+  Load(player);
+  CGUnit_C* victim = Loaded(UNIT_A);
+  auto attached = [](CGUnit_C* unit) {
+    uint32_t count = 0;
+    ModelGetNumAttachedModels(unit->CharModel(), 19, &count);
+    return count;
+  };
+  victim->AddPendingExperience(40);
+  s_journal.clear();
+  victim->OnDeath();
+  EXPECT_EQ(JournalCount("CombatLogXPGain(40)"), 1u);
+  EXPECT_EQ(victim->m_pendingExperience, 0u);
+  EXPECT_EQ(attached(victim), 0u) << "only the local player";
+  ASSERT_TRUE(ModelHasLinkPoint(player->CharModel(), 19));
+  player->OnDeath();
+  EXPECT_EQ(attached(player), 1u);
+  EXPECT_EQ(JournalCount("CombatLogXPGain"), 1u) << "nothing pending on the player";
+  player->m_animFlags &= ~UNITANIM_DEAD;
+  player->OnDeath();
+  EXPECT_EQ(attached(player), 1u) << "the earlier effect is taken off";
+  player->ReleaseDeathEffect();
+  EXPECT_EQ(attached(player), 0u);
+  ClntObjMgrSetActivePlayer(0);
+  FrameScript_Destroy();
+}
+
+// Once initialised an unarmed unit stands ready unarmed; a pulled bow string shows the bow drawn
+// and waits for the shot's finish.
+TEST_F(UnitCombatPresentTest, TheReadyStanceAndTheBowPull) {
+  CGUnit_C* unit = Loaded(UNIT_A);
+  EXPECT_EQ(unit->m_readySequence, 25) << "unarmed, not the 27 it starts with";
+  unit->RefreshWeaponReadyAnim(4);
+  EXPECT_EQ(unit->m_readySequence, 25);
+  CGUnit_C* player = CreatePlayer(PLAYER, {}, 0);
+  Load(player);
+  player->m_displayFlags |= UNITDISP_RANGED_AT_REST;
+  player->OnModelAnimEvent("$BWP", NQuillan::C3Vector(0.0f));
+  EXPECT_TRUE(player->m_displayFlags & UNITDISP_BOW_DRAWN);
+  EXPECT_FALSE(player->m_displayFlags & UNITDISP_RANGED_AT_REST);
+}
+
+// The attacker's hit sound of "$AH1": in place of the impact sound a wound waits for, at once for a
+// result without one. Either way it plays once.
+TEST_F(UnitCombatPresentTest, TheAttackHitSoundPlaysOnceOnTheVictim) {
+  static std::vector<int32_t> s_played;
+  s_played.clear();
+  UNITSOUNDOUTPUT out = {};
+  out.PlaySound       = [](int32_t entry, const NQuillan::C3Vector*, int32_t, float) {
+    s_played.push_back(entry);
+    return true;
+  };
+  UnitSoundSetOutput(&out);
+  DbcWriter sounds = Writer("CreatureSoundData.dbc");
+  sounds.AddRow().Int("ID", 1).Int("AnimEventSound", 1, 777);
+  PutTable("CreatureSoundData.dbc", &g_creatureSoundDataDB, sounds);
+  CGUnit_C* attacker = Loaded(UNIT_A);
+  CGUnit_C* victim   = Loaded(UNIT_B);
+  attacker->m_soundData = g_creatureSoundDataDB.GetRecord(1);
+  attacker->m_flags |= OBJECT_INVIEW;
+  for (uint32_t state : {VICTIMSTATE_WOUND, VICTIMSTATE_DODGE}) {
+    s_played.clear();
+    UNITCOMBATROUND hit = Round(HITINFO_AFFECTS_VICTIM, state, 5);
+    attacker->OnHitResult(&hit);
+    ASSERT_EQ(attacker->AnimQueueLength(), 1u);
+    attacker->PlayQueuedAnim(attacker->m_animQueue);
+    attacker->OnModelAnimEvent("$AH1", NQuillan::C3Vector(0.0f));
+    EXPECT_EQ(std::count(s_played.begin(), s_played.end(), 777), 1) << state;
+    EXPECT_EQ(victim->m_pendingHitSound, -1) << state;
+    attacker->OnAttackAnimEnd();
+  }
+  attacker->m_soundData = nullptr;
+  UnitSoundSetOutput(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "PlayerFixture.h"
 
 #include "Object/ObjectClient/UnitCombat.h"
+#include "FrameScript/FrameScript.h"
 #include "Ui/CGGameUI.h"
 #include "world/CombatMsgBuilder.h"
 
@@ -207,6 +208,16 @@ TEST_F(UnitCombat_CTest, AttackTargetChecksTheTargetAndToggles) {
   EXPECT_FALSE(player->AttackTarget());
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_NO_ATTACK_TARGET)"), 1u) << "no enemy near";
 
+  // A friendly target gives way to the nearest enemy.
+  CreateUnit(UNIT_B, 1, {{UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  Place(UNIT_B, 2.0f, 0.0f);
+  Place(UNIT_A, 5.0f, 0.0f);
+  CGGameUI::Target(UNIT_B);
+  EXPECT_TRUE(player->AttackTarget());
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), UNIT_A);
+  EXPECT_FALSE(player->AttackTarget());
+  EXPECT_FALSE(player->IsInCombatMode());
+
   CGGameUI::Target(UNIT_A);
   Place(UNIT_A, 30.5f, 0.0f);
   EXPECT_FALSE(player->AttackTarget());
@@ -315,7 +326,8 @@ TEST_F(UnitCombat_CTest, TheAttackBreaksWhenTheVictimRunsOffAfterTheFirstSwing) 
   s_sentMessages.clear();
   AdvanceTimers(500);
   EXPECT_EQ(SentCount(309), 0u) << "no swing yet: the attack holds";
-  player->m_flags |= PLAYERFLAG_SWUNG;
+  Deliver(317, cb::AttackRound(ValidRound(PLAYER, UNIT_A)));   // the first swing
+  EXPECT_TRUE(player->m_flags & PLAYERFLAG_SWUNG);
   AdvanceTimers(500);
   EXPECT_EQ(SentCount(309), 1u);
   EXPECT_TRUE(cb::ReadAttackStop(s_sentMessages.back().body));
@@ -355,6 +367,36 @@ TEST_F(UnitCombat_CTest, TheWeaponToggleAsksForAMode) {
   player->ToggleSheath(1);
   ASSERT_EQ(SentCount(465), 1u);
   EXPECT_EQ(s_sentMessages.back().body, (std::vector<uint8_t>{0, 0, 0, 0}));
+
+  // Entering combat mode while a sheathe is still pending brings the weapons out and stays on.
+  Set(PLAYER, {{UNIT_FIELD_BYTES_1, 0}});
+  player->ToggleSheath(1);
+  ASSERT_EQ(player->m_weaponMode, 1);
+  s_sentMessages.clear();
+  CGPlayer_C::SetCombatMode(1);
+  ASSERT_EQ(SentCount(465), 1u);
+  EXPECT_EQ(s_sentMessages.back().body, (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(player->IsInCombatMode());
+  CGPlayer_C::SetCombatMode(0);
+}
+
+// The script functions reach the active player's toggles.
+TEST_F(UnitCombat_CTest, TheScriptFunctionsToggleCombatModeAndTheWeapons) {
+  CGPlayer_C* player = Fighters();
+  CGGameUI::Target(UNIT_A);
+  Place(UNIT_A, 2.0f, 0.0f);
+  ASSERT_EQ(FrameScript_Initialize(), 1);
+  PlayerCombatRegisterScriptFunctions();
+  ASSERT_EQ(FrameScript_ExecuteString("AttackTarget()", "test"), 1);
+  EXPECT_TRUE(player->IsInCombatMode());
+  ASSERT_EQ(FrameScript_ExecuteString("AttackTarget()", "test"), 1);
+  EXPECT_FALSE(player->IsInCombatMode());
+  Set(PLAYER, {{UNIT_FIELD_BYTES_1, 0}});
+  s_sentMessages.clear();
+  ASSERT_EQ(FrameScript_ExecuteString("ToggleSheath()", "test"), 1);
+  EXPECT_EQ(SentCount(465), 1u);
+  PlayerCombatUnregisterScriptFunctions();
+  FrameScript_Destroy();
 }
 
 }  // namespace

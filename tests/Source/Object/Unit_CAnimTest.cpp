@@ -329,6 +329,7 @@ TEST_F(Unit_CAnimTest, TheModelsFallbacks) {
   ReportCapture reports;
   unit->m_movement.m_moveFlags = 0;
   unit->m_attackTarget         = 0x55;
+  unit->m_readySequence        = -1;   // none chosen
   unit->PlayBaseAnim(0);
   unit->SetBaseAnim(ANIM_STATE_ATTACK_READY, UNITPLAY_RESTART);
   EXPECT_EQ(unit->GetCurrentBaseAnimState(), ANIM_STATE_ATTACK_READY);
