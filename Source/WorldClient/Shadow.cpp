@@ -37,6 +37,18 @@ uint32_t     s_texelCount;
 int32_t      s_shadowLOD = 1;
 SHADOWTRACE  s_trace;
 
+const SHADOWWORLD s_ownWorld = {
+    [](const CAaBox& box, uint32_t flags) { return CWorld::QueryPoint(box, flags); },
+    [](C3Vector* position) { *position = CWorld::GetCameraPosition(); },
+};
+const SHADOWWORLD* s_world = &s_ownWorld;
+
+C3Vector Camera() {
+  C3Vector c(0.0f);
+  s_world->camera(&c);
+  return c;
+}
+
 // The fill state of the batch being drawn.
 const CWorldBatch* s_batch;
 uint32_t           s_batchVertices;
@@ -206,6 +218,7 @@ void ShadowShutdown() {
 CGxTex* ShadowGetFalloffTexture() { return s_falloffTexture; }
 int32_t ShadowGetLOD() { return s_shadowLOD; }
 void    ShadowSetTrace(SHADOWTRACE trace) { s_trace = trace; }
+void    ShadowSetWorld(const SHADOWWORLD* world) { s_world = world ? world : &s_ownWorld; }
 
 // ---- console -----------------------------------------------------------------------------------------
 int ShadowSetLOD(const char*, const char* arguments) {
@@ -251,7 +264,7 @@ void ShadowFalloffTexels(EGxTexCommand command, uint32_t width, uint32_t height,
 void ShadowTextureMatrices(C44Matrix* stage0, C44Matrix* stage1, const CAaBox& box, const C44Matrix* textureMatrix,
                            float heightOffset, int absolute) {
   C3Vector c = (box.min + box.max) * 0.5f;
-  C3Vector t = absolute ? C3Vector(-c.x, -c.y, -c.z) : CWorld::GetCameraPosition() - c;
+  C3Vector t = absolute ? C3Vector(-c.x, -c.y, -c.z) : Camera() - c;
   C3Vector s = box.max - box.min;
   if (s.x < SHADOW_MIN_EXTENT || s.y < SHADOW_MIN_EXTENT)
     return;
@@ -278,7 +291,7 @@ void ShadowProjectTexture(const CAaBox& box, const C44Matrix* textureMatrix, CIm
   if (!g_theGxDevicePtr)
     return;
   CWorld::ClearBatches();
-  if (!CWorld::QueryPoint(box, SHADOW_QUERY_FLAGS) || !CWorld::GetBatchCount())
+  if (!s_world->query(box, SHADOW_QUERY_FLAGS) || !CWorld::GetBatchCount())
     return;
   C44Matrix A, B;
   ShadowTextureMatrices(&A, &B, box, textureMatrix, heightOffset, 0);
@@ -306,7 +319,7 @@ void ShadowProjectTexture(const CAaBox& box, const C44Matrix* textureMatrix, CIm
       std::swap(s_vertexColor.r, s_vertexColor.b);
   }
   GxXformPush(GxXform_World);
-  C3Vector camera = CWorld::GetCameraPosition();
+  C3Vector camera = Camera();
   DrawBatches(format, fill, Translation(C3Vector(-camera.x, -camera.y, -camera.z)));
   GxXformPop(GxXform_World);
   GxXformPop(GxXform_Tex0);
@@ -318,7 +331,7 @@ void ShadowRenderModel(HMODEL model, const C44Matrix& world) {
   Trace("ShadowRenderModel(%p)", (void*)model);
   if (!model || s_shadowLOD != 1)
     return;
-  C3Vector p = CWorld::GetCameraPosition();
+  C3Vector p = Camera();
   CAaBox   ext;
   if (!ModelGetExtents(model, &ext))
     return;

@@ -54,3 +54,9 @@ int32_t  ShadowGetLOD         ();
 // lines before each call does its work; null stops it.
 typedef void (*SHADOWTRACE)(const char* line);
 void     ShadowSetTrace       (SHADOWTRACE trace);
+// The facet query into the world's batch list and the camera's position; null: the world's own.
+struct SHADOWWORLD {
+  bool   (*query)  (const NQuillan::CAaBox& box, uint32_t flags);
+  void   (*camera) (NQuillan::C3Vector* position);
+};
+void     ShadowSetWorld       (const SHADOWWORLD* world);
