@@ -120,9 +120,11 @@ void KillTimer(WTOBJECT* trail) {
   trail->timer = 0;
 }
 
+// A model drawn outside the world (a preview frame) has no camera: its trail stays in model space.
 C3Vector CameraPosition() {
   C3Vector c(0.0f);
-  CGWorldFrame::GetActiveCameraPosition(&c);
+  if (CGWorldFrame::GetWorldFrame())
+    CGWorldFrame::GetActiveCameraPosition(&c);
   return c;
 }
 
