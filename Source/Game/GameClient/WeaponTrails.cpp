@@ -333,7 +333,7 @@ void WeaponTrailsUpdate(WTOBJECT* trail, const C44Matrix& boneMatrix) {
 }
 
 void SwingAddSegment(SWING* swing, const C44Matrix& B, const C3Vector& pBase, const C3Vector& pTip, CImVector color,
-                     uint8_t alpha, const C3Vector& c) {
+                     uint8_t alpha, const C3Vector& c, uint32_t slices) {
   C44Matrix T;
   T.d0        = c.x;
   T.d1        = c.y;
@@ -350,6 +350,8 @@ void SwingAddSegment(SWING* swing, const C44Matrix& B, const C3Vector& pBase, co
   C3Vector         P0(L.d0, L.d1, L.d2);
   C3Vector         P1(M.d0, M.d1, M.d2);
   uint32_t         K = (uint32_t)(std::fabs(1.0f - C4Quaternion::Dot(q1, q0)) * 32.0f);
+  if (slices)
+    K = slices;
   if (K < 1)
     K = 1;
   if (K > WEAPONTRAILS_MAX_SLICES)

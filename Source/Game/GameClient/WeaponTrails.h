@@ -41,10 +41,11 @@ void      WeaponTrailsSetFadeRate(WTOBJECT* trail, int32_t rate);
 void      WeaponTrailsGeosetCallback(HMODEL model, const NQuillan::C34Matrix& placement, void* trail);
 void      WeaponTrailsUpdate     (WTOBJECT* trail, const NQuillan::C44Matrix& boneMatrix);
 // Appends the band from the swing's last pose to one slice short of boneMatrix (camera-relative;
-// camera: the camera's position). The first call only records the pose.
+// camera: the camera's position). The first call only records the pose. slices 0: as many as the
+// turn since the last pose asks for (1..64); otherwise that many (at most 64).
 void      SwingAddSegment        (SWING* swing, const NQuillan::C44Matrix& boneMatrix, const NQuillan::C3Vector& base,
                                   const NQuillan::C3Vector& tip, NQuillan::CImVector color, uint8_t alpha,
-                                  const NQuillan::C3Vector& camera);
+                                  const NQuillan::C3Vector& camera, uint32_t slices = 0);
 
 // ---- for tests and the benchmark ---------------------------------------------------------------
 struct WEAPONTRAILVIEW {
