@@ -5,6 +5,7 @@
 #include "Console/ConsoleVar.h"
 #include "Event/EvtApi.h"
 #include "Quillan/C34Matrix.h"
+#include "YMem.h"
 #include "engine/Event/EvtTestSupport.h"
 #include "engine/gx/GxTestSupport.h"
 
@@ -238,6 +239,24 @@ TEST_F(WeaponTrailsTest, AFastLongSwingStaysWithinTheDeviceLimitAndKeepsDrawing)
     most = std::max(most, s.vertices);
   EXPECT_LE(most, WEAPONTRAILS_MAX_VERTICES);
   EXPECT_GT(WeaponTrailsView(trail).swings, 1u) << "the full swing was closed and continued";
+  WeaponTrailsDestroy(trail);
+}
+
+TEST_F(WeaponTrailsTest, DrawsAllocateNothingWhileTheArraysHoldTheSwing) {
+  WTOBJECT* trail = WeaponTrailsCreate(m_model);
+  CImVector color(0xFFFFFFFFu);
+  WeaponTrailsStartSwing(trail, &color, -1, 10000);
+  Draw(trail, 0.0f);
+  Draw(trail, 0.0f);   // the arrays' first chunk of 128
+  m_device->m_strips.reserve(64);
+  uint64_t allocs = 0, frees = 0, allocs2 = 0, frees2 = 0;
+  YMemGetCallCounts(&allocs, &frees);
+  for (int i = 0; i < 40; ++i)
+    Draw(trail, 0.0f);
+  YMemGetCallCounts(&allocs2, &frees2);
+  EXPECT_EQ(WeaponTrailsView(trail).vertices, 82u);   // the first draw only recorded
+  EXPECT_EQ(m_device->m_strips.size(), 40u);
+  EXPECT_EQ(allocs2 - allocs, 0u);
   WeaponTrailsDestroy(trail);
 }
 

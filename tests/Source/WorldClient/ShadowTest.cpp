@@ -4,7 +4,11 @@
 #include "WorldClient/Shadow.h"
 
 #include "Console/ConsoleOutput.h"
+#include "Model/Model.h"
+#include "WorldClient/DayNight.h"
+#include "YMem.h"
 #include "WorldClient/World.h"
+#include "ShadowTrace.h"
 #include "engine/gx/GxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,11 +68,14 @@ class RecordingDevice : public CGxDeviceTest {
 public:
   void BufLock(CGxBuf* buf) override {
     CGxDeviceTest::BufLock(buf);
+    ++m_locks;
     CGxBufLockRecord lock{};
     lock.m_vertexAction = GxBufAction_Supply;
     lock.m_indexAction  = GxBufAction_Supply;
     lock.m_indexSize    = 2;
     buf->m_fillCallback(&lock, buf);
+    if (!m_record)
+      return;
     m_pending        = Draw{};
     m_pending.format = buf->m_vbFormat;
     m_pending.stride = lock.m_vertexStrides[GxVM_Position];
@@ -78,6 +85,8 @@ public:
   }
   void BufRender(const CGxBatch* batches, uint32_t count) override {
     CGxDeviceTest::BufRender(batches, count);
+    if (!m_record)
+      return;
     ASSERT_EQ(count, 1u);
     m_pending.batch = batches[0];
     GxXformGet(GxXform_World, m_pending.world);
@@ -91,6 +100,8 @@ public:
   }
 
   std::vector<Draw> m_draws;
+  bool              m_record = true;   // off: fill only, keeping nothing
+  uint32_t          m_locks  = 0;
 
 private:
   Draw m_pending;
@@ -126,6 +137,7 @@ protected:
   void SetUp() override {
     m_previous = GxDevTestInstall(&Recorder());
     Recorder().m_draws.clear();
+    Recorder().m_record = true;
     Recorder().SetCaps(CGxCaps{});
     s_ground.clear();
     s_camera = C3Vector(0.0f);
@@ -276,6 +288,80 @@ TEST_F(ShadowTest, ShadowLodTakesZeroOrOneAndRefusesTheRest) {
   ShadowProjectTexture(CAaBox(C3Vector(0.0f), C3Vector(4.0f, 4.0f, 2.0f)), nullptr, CImVector(0xFFFFFFFFu), 0.5f);
   EXPECT_EQ(Recorder().m_draws.size(), 1u);
   ShadowSetLOD("shadowLOD", "1");
+}
+
+// A custom model whose extents are the box (-1, -2, 0) .. (1, 2, 3).
+HMODEL BoxModel() {
+  static C3Vector            positions[8];
+  static C3Vector            normals[8];
+  static NQuillan::C2Vector  uvs[8];
+  static uint16_t            indices[6] = {0, 1, 2, 4, 5, 6};
+  for (int i = 0; i < 8; ++i) {
+    positions[i] = C3Vector(i & 1 ? 1.0f : -1.0f, i & 2 ? 2.0f : -2.0f, i & 4 ? 3.0f : 0.0f);
+    normals[i]   = C3Vector(0.0f, 0.0f, 1.0f);
+  }
+  return ModelCreateCustom(nullptr, 8, positions, normals, uvs, 3, indices, 6, nullptr, 0, 0, CImVector(0xFFFFFFFFu),
+                           0);
+}
+
+TEST_F(ShadowTest, AModelsBlobFollowsItsScaleAndHeightAndTheDaysShadowColour) {
+  HMODEL model = BoxModel();
+  ASSERT_NE(model, nullptr);
+  CAaBox extents;
+  ASSERT_TRUE(ModelGetExtents(model, &extents));
+  ASSERT_EQ(extents.max, C3Vector(1.0f, 2.0f, 3.0f));
+  DayNightGetInfo()->shadowColor = CImVector(0x80C86432u);
+  s_ground = {Quad(0.0f, 0.0f, 0)};
+  s_camera = C3Vector(100.0f, 200.0f, 10.0f);
+  std::vector<std::string> lines;
+  ShadowTraceScope         trace(lines);
+  // (scale, box the projection gets): x and y around the world position, z from 5/3 of the half
+  // height below it to one half height above; the extents are scaled, their half height too.
+  struct { float scale; float box[6]; } const rows[] = {
+      {1.0f, {99.0f, 198.0f, 10.0f - 2.5f, 101.0f, 202.0f, 11.5f}},
+      {2.0f, {98.0f, 196.0f, 10.0f - 5.0f, 102.0f, 204.0f, 13.0f}},
+  };
+  for (const auto& r : rows) {
+    lines.clear();
+    C44Matrix world;   // at the camera, relative to it
+    world.a0 = world.b1 = world.c2 = r.scale;
+    ShadowRenderModel(model, world);
+    ASSERT_EQ(lines.size(), 2u) << r.scale;
+    float    box[6];
+    int      matrix = 0;
+    unsigned color  = 0;
+    ASSERT_EQ(sscanf(lines[1].c_str(), "ShadowProjectTexture(%g, %g, %g, %g, %g, %g, %d, 0x%X", &box[0], &box[1],
+                     &box[2], &box[3], &box[4], &box[5], &matrix, &color),
+              8);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(box[i], r.box[i], 1e-3f) << r.scale << " " << i;
+    EXPECT_EQ(matrix, 1);
+    EXPECT_EQ(color, 0xC0824120u) << "alpha x 1.5, colour x 0.65";
+  }
+  // A zero scale or a flat footprint casts nothing.
+  lines.clear();
+  ShadowRenderModel(model, C44Matrix(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1));
+  C44Matrix flat;
+  flat.b1 = 0.0001f;
+  flat.a0 = 0.0001f;
+  ShadowRenderModel(model, flat);
+  EXPECT_EQ(lines.size(), 2u) << "only the two entries, no projection";
+  HandleClose(model);
+}
+
+TEST_F(ShadowTest, AProjectionAllocatesNothingOnceWarm) {
+  s_ground = {Quad(1.0f, 2.0f, 4), Quad(3.0f, 4.0f, 0)};
+  Recorder().m_record = false;
+  CAaBox box(C3Vector(0.0f), C3Vector(8.0f, 8.0f, 2.0f));
+  ShadowProjectTexture(box, nullptr, CImVector(0xFFFFFFFFu), 0.5f);
+  uint64_t allocs = 0, frees = 0, allocs2 = 0, frees2 = 0;
+  uint32_t locks  = Recorder().m_locks;
+  YMemGetCallCounts(&allocs, &frees);
+  for (int i = 0; i < 10; ++i)
+    ShadowProjectTexture(box, nullptr, CImVector(0xFFFFFFFFu), 0.5f);
+  YMemGetCallCounts(&allocs2, &frees2);
+  EXPECT_EQ(Recorder().m_locks - locks, 20u);
+  EXPECT_EQ(allocs2 - allocs, 0u);
 }
 
 }  // namespace
