@@ -248,13 +248,15 @@ TEST_F(WeaponTrailsTest, DrawsAllocateNothingWhileTheArraysHoldTheSwing) {
   WeaponTrailsStartSwing(trail, &color, -1, 10000);
   Draw(trail, 0.0f);
   Draw(trail, 0.0f);   // the arrays' first chunk of 128
+  Draw(trail, 0.0f);   // the device's first strip
+  m_device->m_strips.clear();
   m_device->m_strips.reserve(64);
   uint64_t allocs = 0, frees = 0, allocs2 = 0, frees2 = 0;
   YMemGetCallCounts(&allocs, &frees);
   for (int i = 0; i < 40; ++i)
     Draw(trail, 0.0f);
   YMemGetCallCounts(&allocs2, &frees2);
-  EXPECT_EQ(WeaponTrailsView(trail).vertices, 82u);   // the first draw only recorded
+  EXPECT_EQ(WeaponTrailsView(trail).vertices, 84u);   // the first draw only recorded
   EXPECT_EQ(m_device->m_strips.size(), 40u);
   EXPECT_EQ(allocs2 - allocs, 0u);
   WeaponTrailsDestroy(trail);
