@@ -210,9 +210,19 @@ TEST_F(ShadowTest, ProjectionDrawsEachSoundBatchRebasedAndSkipsTheRest) {
   Recorder().SetCaps([] { CGxCaps c; c.m_colorRgba = 1; return c; }());
   GxRsPush();
   GxRsSet(GxRs_Lighting, 0);
-  uint32_t rs = GxRsStackOffset();
+  uint32_t  rs = GxRsStackOffset();
+  C44Matrix marker;
+  marker.d0 = 42.0f;
+  for (uint32_t xf : {GxXform_Tex0, GxXform_Tex1, GxXform_World})
+    GxXformPush(xf, marker);
   ShadowProjectTexture(CAaBox(C3Vector(0.0f), C3Vector(8.0f, 8.0f, 2.0f)), nullptr, CImVector(0x80112233u), 0.5f);
   EXPECT_EQ(GxRsStackOffset(), rs) << "states pushed and popped";
+  for (uint32_t xf : {GxXform_Tex0, GxXform_Tex1, GxXform_World}) {
+    C44Matrix after;
+    GxXformGet(xf, after);
+    EXPECT_EQ(after, marker) << "transform " << xf << " popped back";
+    GxXformPop(xf);
+  }
   GxRsPop();
   const std::vector<Draw>& d = Recorder().m_draws;
   ASSERT_EQ(d.size(), 2u) << "the batch without vertices and the one reading outside draw nothing";
