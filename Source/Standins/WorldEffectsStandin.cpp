@@ -1,21 +1,10 @@
 // Owner: Source/Game/GameClient/WeaponTrails.cpp
 #include "Game/GameClient/PlayerName.h"
-#include "Game/GameClient/WeaponTrails.h"
 #include "Game/GameClient/WorldText.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Magic/MagicClient/SpellVisuals.h"
 #include "Standins/Standins.h"
 
-void WeaponTrailsInitialize() { StandinsRecord("WeaponTrailsInitialize"); }
-void WeaponTrailsShutdown()   { StandinsRecord("WeaponTrailsShutdown"); }
-WTOBJECT* WeaponTrailsCreate(HMODEL) {
-  StandinsRecord("WeaponTrailsCreate");
-  return nullptr;
-}
-void WeaponTrailsDestroy(WTOBJECT*) { StandinsRecord("WeaponTrailsDestroy"); }
-void WeaponTrailsStartSwing(WTOBJECT*, const NQuillan::CImVector*, int32_t fadeRate, uint32_t duration) {
-  StandinsRecord("WeaponTrailsStartSwing(%d, %u)", fadeRate, duration);
-}
 void WorldTextShutdown()      { StandinsRecord("WorldTextShutdown"); }
 void PlayerNameInitialize()   { StandinsRecord("PlayerNameInitialize"); }
 void PlayerNameShutdown()     { StandinsRecord("PlayerNameShutdown"); }

@@ -22,7 +22,7 @@
 #include "Services/Texture.h"
 #include "WorldClient/MapQuery.h"
 #include "Model/Model.h"
-#include "Magic/Shadow.h"
+#include "WorldClient/Shadow.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/MapLiquidSounds.h"

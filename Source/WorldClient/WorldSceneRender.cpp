@@ -17,7 +17,7 @@
 #include "Services/Texture.h"
 #include "WorldClient/MapWater.h"
 #include "Model/Model.h"
-#include "Magic/Shadow.h"
+#include "WorldClient/Shadow.h"
 #include "Ui/CSimpleCamera.h"
 #include "WorldClient/MapLight.h"
 #include "WorldClient/World.h"
@@ -205,7 +205,7 @@ void RenderEntities() {
     m.d1 = t.y;
     m.d2 = t.z;
     if (!(e->entityFlags & CMapEntity::Flag_NoShadow) && (e->entityFlags & CMapEntity::Flag_BlobShadow))
-      ShadowRenderModel(e->model, m, 0);
+      ShadowRenderModel(e->model, m);
     if (CWorld::entityRenderCallback)
       CWorld::entityRenderCallback(CWorld::entityRenderContext, 1, e->owner1, e->owner2, e->owner3);
     ++g_worldScene.entitiesRendered;

@@ -10,7 +10,7 @@
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
-#include "Magic/Shadow.h"
+#include "WorldClient/Shadow.h"
 #include "Object/Movement/Movement.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/Unit_C.h"

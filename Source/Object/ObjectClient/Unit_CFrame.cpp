@@ -8,7 +8,7 @@
 #include "Component/ComponentItemModels.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Game/ViolenceLevel.h"
-#include "Magic/Shadow.h"
+#include "WorldClient/Shadow.h"
 #include "Quillan/C44Matrix.h"
 #include "Quillan/CAaBox.h"
 #include "Services/Texture.h"

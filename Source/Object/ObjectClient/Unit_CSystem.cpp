@@ -10,7 +10,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Object/PetNameCache.h"
 #include "Console/ConsoleVar.h"
-#include "Magic/Shadow.h"
+#include "WorldClient/Shadow.h"
 #include "Object/ObjectClient/SpellHooks.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Object/Movement/Movement.h"

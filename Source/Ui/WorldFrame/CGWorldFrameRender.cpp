@@ -8,7 +8,7 @@
 #include "FrameScript/FrameScript.h"
 #include "Magic/MagicClient/SpellTargeting.h"
 #include "Magic/MagicClient/SpellVisuals.h"
-#include "Magic/Shadow.h"
+#include "WorldClient/Shadow.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Object/ObjectClient/UnitFootprints.h"
 #include "Ui/CGPortraitButton.h"

@@ -3,6 +3,7 @@
 // alpha, the breath switch and the cull test.
 #include "UnitFixture.h"
 #include "FootprintTrace.h"
+#include "../WorldClient/ShadowTrace.h"
 #include "QueuedMoveEvents.h"
 #include "Object/ObjectClient/UnitInt.h"
 
@@ -266,7 +267,8 @@ TEST_F(Unit_CFrameTest, ABowHeldAsksForTheAmmunitionOnceAndTheCastsEndTakesItOff
 }
 
 TEST_F(Unit_CFrameTest, TheSelectionCircleSpansTheModelUnderTheUnitAtHalfAlpha) {
-  WorldFrameScope scope;
+  WorldFrameScope  scope;
+  ShadowTraceScope trace(s_journal);
   CGUnit_C*       unit = CreateUnit(UNIT_A, 1);
   Load(unit);
   unit->m_movement.OnTeleport(NQuillan::C3Vector(10, 20, 30), 0.0f);
@@ -292,6 +294,7 @@ TEST_F(Unit_CFrameTest, TheSelectionCircleSpansTheModelUnderTheUnitAtHalfAlpha) 
 }
 
 TEST_F(Unit_CFrameTest, TheDebugPathMarksTheUnitAndEachKeptPoint) {
+  ShadowTraceScope trace(s_journal);
   CGUnit_C* unit = CreateUnit(UNIT_A, 1);
   *unit->m_pathPoints.New() = NQuillan::C3Vector(1, 2, 3);
   *unit->m_pathPoints.New() = NQuillan::C3Vector(4, 5, 6);

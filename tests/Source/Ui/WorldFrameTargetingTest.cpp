@@ -2,6 +2,7 @@
 // terrain and objects, and the ground cursor drawn at the point. Also what the cursor holds.
 #include "../Magic/MagicClient/SpellCastFixture.h"
 #include "Source/WorldFrameScope.h"
+#include "../WorldClient/ShadowTrace.h"
 
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
@@ -240,6 +241,7 @@ TEST_F(WorldFrameTargetingTest, TheGroundCursorIsProjectedAtThePoint) {
     int32_t state;
     float   radius, half;
   } rows[] = {{GROUNDCURSOR_VALID, 4.0f, 4.0f}, {GROUNDCURSOR_INVALID, 0.0f, GROUNDCURSOR_DEFAULT_RADIUS}};
+  ShadowTraceScope trace(s_journal);
   for (const ROW& r : rows) {
     CGWorldFrame::s_groundCursorState  = r.state;
     CGWorldFrame::s_groundCursorPoint  = C3Vector(10.0f, 20.0f, 7.0f);

@@ -1,4 +1,5 @@
 #include "Quillan/CFacet.h"
+#include "ShadowTrace.h"
 #include "WorldClient/Map.h"
 #include "WorldClient/DetailDoodad.h"
 #include "WorldClient/WaterParticulates.h"
@@ -182,11 +183,13 @@ TEST_F(WorldSceneTest, EntityDrawDistanceAndTheCallback) {
   CMapEntity* behind = Entity(3, C3Vector(-100.0f, 0, 10), 1.0f);  // bucket 0, outside the frustum
   at->entityFlags |= CMapEntity::Flag_NoShadow | CMapEntity::Flag_BlobShadow;
   CMapEntity* shadowed = Entity(4, C3Vector(50.0f, 0, 10), 1.0f);
+  std::vector<std::string> shadows;
+  ShadowTraceScope         trace(shadows);
   CWorld::Render();
   std::vector<std::pair<uint32_t, uint32_t>> expected = {{1, 1}, {1, 4}, {2, 2}, {2, 3}};
   std::sort(s_rendered.begin(), s_rendered.end());
   EXPECT_EQ(s_rendered, expected);   // every entity once
-  EXPECT_EQ(journal.Count("ShadowRenderModel"), 1u);   // the one without flag 0x8
+  EXPECT_EQ(std::count_if(shadows.begin(), shadows.end(), [](const std::string& l) { return l.rfind("ShadowRenderModel", 0) == 0; }), 1);   // the one without flag 0x8
   EXPECT_EQ(g_worldScene.entitiesRendered, 4u);
   EXPECT_TRUE(IsEmpty());
   for (CMapEntity* e : {at, beyond, behind, shadowed})

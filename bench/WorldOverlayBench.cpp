@@ -1,0 +1,166 @@
+// Per-frame effects in the world against plain baselines in the same run:
+// - a weapon swing's band of 64 slices (SwingAddSegment) against a plain loop computing the same
+//   slerp and the two transformed blade points per slice into a preallocated array;
+// - projecting a texture onto one 4096-vertex ground batch (ShadowProjectTexture on the test
+//   device, whose buffer lock runs the fill callback: positions and colours, format 7) against a
+//   memcpy of the batch's 4096 positions.
+#include "Game/GameClient/WeaponTrails.h"
+#include "Quillan/C33Matrix.h"
+#include "Quillan/C4Quaternion.h"
+#include "WorldClient/Shadow.h"
+#include "WorldClient/World.h"
+#include "gx/Test/CGxDeviceTest.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using NQuillan::C33Matrix;
+using NQuillan::C3Vector;
+using NQuillan::C44Matrix;
+using NQuillan::C4Quaternion;
+using NQuillan::CAaBox;
+using NQuillan::CImVector;
+
+namespace {
+
+// ---- swings ----------------------------------------------------------------------------------------
+constexpr uint32_t SLICES = 64;
+
+C44Matrix Turned(float angle) {
+  C44Matrix m;
+  m.a0 = std::cos(angle), m.a1 = std::sin(angle);
+  m.b0 = -std::sin(angle), m.b1 = std::cos(angle);
+  m.d0 = angle;
+  return m;
+}
+
+const C3Vector s_base(0.0f, 0.5f, 0.0f);
+const C3Vector s_tip(1.0f, 0.5f, 0.0f);
+
+void Ours_SwingSegment64(benchmark::State& state) {
+  SWING*    swing = SwingCreate();
+  C44Matrix poses[2] = {Turned(1.0f), Turned(-1.0f)};
+  uint32_t  n       = 0;
+  SwingAddSegment(swing, poses[0], s_base, s_tip, CImVector(0xFFFFFFFFu), 255, C3Vector(0.0f), SLICES);
+  for (auto _ : state) {
+    if (SwingVertexCount(swing) > 16000)
+      SwingClear(swing);
+    SwingAddSegment(swing, poses[++n & 1], s_base, s_tip, CImVector(0xFFFFFFFFu), 255, C3Vector(0.0f), SLICES);
+  }
+  benchmark::DoNotOptimize(SwingVertexCount(swing));
+  SwingRelease(swing);
+}
+BENCHMARK(Ours_SwingSegment64);
+
+struct Vertex {
+  C3Vector  p;
+  CImVector c;
+};
+
+void Base_SwingSegment64(benchmark::State& state) {
+  C44Matrix           poses[2] = {Turned(1.0f), Turned(-1.0f)};
+  C4Quaternion        q[2]     = {C4Quaternion::FromC33Matrix(poses[0].Linear()),
+                                  C4Quaternion::FromC33Matrix(poses[1].Linear())};
+  std::vector<Vertex> out(16000 + 2 * SLICES);
+  size_t              n = 0, turn = 0;
+  for (auto _ : state) {
+    if (n > 16000)
+      n = 0;
+    const C4Quaternion& q0 = q[turn & 1];
+    const C4Quaternion& q1 = q[++turn & 1];
+    C3Vector            P0(poses[(turn - 1) & 1].d0, 0.0f, 0.0f), P1(poses[turn & 1].d0, 0.0f, 0.0f);
+    C3Vector            step = (P1 - P0) * (1.0f / SLICES);
+    for (uint32_t k = 0; k < SLICES; ++k) {
+      C4Quaternion s = C4Quaternion::Slerp(q0, (float)k / SLICES, q1);
+      C44Matrix    w;
+      w.Rotation(s);
+      w.d0 = P0.x + (float)k * step.x;
+      w.d1 = P0.y + (float)k * step.y;
+      w.d2 = P0.z + (float)k * step.z;
+      out[n++] = Vertex{s_base * w, CImVector(0x7FFFFFFFu)};
+      out[n++] = Vertex{s_tip * w, CImVector(0xFFFFFFFFu)};
+    }
+  }
+  benchmark::DoNotOptimize(out.data());
+}
+BENCHMARK(Base_SwingSegment64);
+
+// ---- projection --------------------------------------------------------------------------------------
+constexpr uint32_t GRID     = 64;             // 64 x 64 = 4096 vertices
+constexpr uint32_t VERTICES = GRID * GRID;
+constexpr uint32_t INDICES  = 4095;
+
+struct Ground {
+  C44Matrix             matrix;
+  std::vector<C3Vector> vertices;
+  std::vector<uint16_t> indices;
+} s_ground;
+
+bool Query(const CAaBox&, uint32_t) {
+  CWorldBatch* b    = CWorld::AddBatch();
+  b->matrix         = &s_ground.matrix;
+  b->vertices       = s_ground.vertices.data();
+  b->vertexIndices  = s_ground.indices.data();
+  b->nVertexIndices = (uint16_t)s_ground.indices.size();
+  b->minVertex      = 0;
+  b->maxVertex      = VERTICES - 1;
+  return true;
+}
+
+const SHADOWWORLD s_world = {Query, [](C3Vector* p) { *p = C3Vector(0.0f); }};
+
+class FillingDevice : public CGxDeviceTest {
+public:
+  void BufLock(CGxBuf* buf) override {
+    CGxDeviceTest::BufLock(buf);
+    CGxBufLockRecord lock{};
+    lock.m_vertexAction = GxBufAction_Supply;
+    lock.m_indexAction  = GxBufAction_Supply;
+    lock.m_indexSize    = 2;
+    buf->m_fillCallback(&lock, buf);
+    benchmark::DoNotOptimize(lock.m_indexPtr);
+  }
+};
+
+void LayGround() {
+  s_ground = Ground{};
+  for (uint32_t j = 0; j < GRID; ++j)
+    for (uint32_t i = 0; i < GRID; ++i)
+      s_ground.vertices.push_back(C3Vector((float)i * 0.5f, (float)j * 0.5f, 0.1f * (float)((i + j) % 3)));
+  for (uint32_t k = 0; k < INDICES; ++k)
+    s_ground.indices.push_back((uint16_t)((k * 7) % VERTICES));
+}
+
+void Ours_ProjectBatch4096(benchmark::State& state) {
+  FillingDevice device;
+  CGxDevice*    previous = GxDevTestInstall(&device);
+  device.DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+  LayGround();
+  ShadowSetWorld(&s_world);
+  GxRsPush();
+  GxRsSet(GxRs_Lighting, 0);
+  CAaBox box(C3Vector(0.0f), C3Vector(32.0f, 32.0f, 2.0f));
+  for (auto _ : state)
+    ShadowProjectTexture(box, nullptr, CImVector(0x80000000u), 0.5f);
+  GxRsPop();
+  ShadowSetWorld(nullptr);
+  device.DeviceDestroy();
+  GxDevTestInstall(previous);
+}
+BENCHMARK(Ours_ProjectBatch4096);
+
+void Base_ProjectBatch4096(benchmark::State& state) {
+  LayGround();
+  std::vector<C3Vector> out(VERTICES);
+  for (auto _ : state) {
+    std::memcpy(out.data(), s_ground.vertices.data(), VERTICES * sizeof(C3Vector));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Base_ProjectBatch4096);
+
+}  // namespace
