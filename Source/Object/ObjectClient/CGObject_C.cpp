@@ -294,25 +294,20 @@ int CGObject_C::AttachModel(HMODEL parent, uint32_t link, HMODEL child, float sc
 }
 
 int CGObject_C::SetAnimation(HMODEL model, uint32_t animation, uint32_t options, const char* modelName) {
-  if (animation >= NUM_OBJECTANIMATIONS) [[unlikely]]
-    return ReportAnimationFailure(animation, modelName, true);
-  uint32_t modelOptions = options & 0xE;
-  if (!(m_flags & OBJECT_DRAWN))
-    modelOptions |= 0x8;
-  int played = (options & 1) ? ModelSetRandomAnimation(model, animation, modelOptions >> 1)
-                             : ModelSetAnimation(model, animation, modelOptions >> 1);
-  return played ? 1 : ReportAnimationFailure(animation, modelName, false);
-}
-
-// Out of line: the start above runs on every animation change.
-int CGObject_C::ReportAnimationFailure(uint32_t animation, const char* modelName, bool badId) {
-  if (badId) {
+  if (animation >= NUM_OBJECTANIMATIONS) {
     if (modelName)
       SysMessagePrintf(SYSMSG_ERROR, SYSMSG_ANIMATION, "BADOBJECTANIMMODEL|%d|%s", (int)animation, modelName);
     else
       SysMessagePrintf(SYSMSG_ERROR, SYSMSG_ANIMATION, "BADOBJECTANIM|%d", (int)animation);
     return 0;
   }
+  uint32_t modelOptions = options & 0xE;
+  if (!(m_flags & OBJECT_DRAWN))
+    modelOptions |= 0x8;
+  int played = (options & 1) ? ModelSetRandomAnimation(model, animation, modelOptions >> 1)
+                             : ModelSetAnimation(model, animation, modelOptions >> 1);
+  if (played)
+    return 1;
   const char* name = GetModelFileName();
   name             = name && *name ? name : modelName && *modelName ? modelName : "<unknown model>";
   switch (YErrGetLastError()) {

@@ -138,7 +138,6 @@ public:
   void                  PlaceWorldEntity();
   void                  UpdateWorldTransform();
   int                   SetAnimation(HMODEL model, uint32_t animation, uint32_t options, const char* modelName);
-  [[gnu::cold, gnu::noinline]] int ReportAnimationFailure(uint32_t animation, const char* modelName, bool badId);
   int                   SetBoneAnimation(HMODEL model, uint32_t animation, uint32_t bone, uint32_t options);
 
   // Fade and highlight
