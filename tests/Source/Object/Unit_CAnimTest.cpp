@@ -459,12 +459,8 @@ protected:
   static constexpr uint32_t LOOKING   = 0x1000;   // the unit's look-at flag
   void SetUp() override {
     Unit_CAnimTest::SetUp();
-    MDLGENDESC biped;
-    for (uint32_t a : BipedAnims())
-      biped.sequences.push_back(g_objectAnimNames[a]);
-    biped.replaceables = {11, 12, 13};
-    biped.bones        = {"SpineLow", "Waist", "Head"};   // bones 4, 5 and 6 of the units' table
-    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
+    // Bones 4, 5 and 6 of the units' table.
+    WriteModel("Creature\\Biped\\Biped.mdx", BipedAnims(), false, {"SpineLow", "Waist", "Head"});
   }
   static void Target(CGUnit_C* unit, uint64_t guid) {
     unit->m_unit->words[UF_TARGET]     = (uint32_t)guid;
