@@ -17,9 +17,8 @@ constexpr uint32_t UNIT_STATE_LIFE_CHANGED = 0x2000;   // in UNIT_FIELD_FLAGS
 }
 
 // ---- movement globals ------------------------------------------------------------------------------
-CMovementGlobals* MovementGetGlobals() {
-  return ClntObjMgrGetCurrent() ? static_cast<CMovementGlobals*>(ClntObjMgrGetMovementGlobals()) : nullptr;
-}
+// Without a current manager there are no globals: the manager's getter answers null then.
+CMovementGlobals* MovementGetGlobals() { return static_cast<CMovementGlobals*>(ClntObjMgrGetMovementGlobals()); }
 
 void MovementSetGlobals(CMovementGlobals* globals) { ClntObjMgrSetMovementGlobals(globals); }
 void MovementClearGlobals() { ClntObjMgrSetMovementGlobals(nullptr); }

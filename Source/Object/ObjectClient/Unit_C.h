@@ -736,6 +736,7 @@ public:
   void                  OnCombatAnimFinished(uint32_t animID);
   void                  PlayQueuedImpacts();
   void                  ReleasePendingSpell(const NQuillan::C3Vector* position);
+  void                  ReleasePendingSounds(const NQuillan::C3Vector* position);
   void                  PlayPendingSpellKit();
   void                  RemoveOneShotEffects(uint32_t spell);
   void                  RefreshAuraVisuals();

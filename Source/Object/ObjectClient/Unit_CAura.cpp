@@ -531,7 +531,19 @@ void CGUnit_C::PlayPendingSpellKit() {
 }
 
 // The model's release events ("$CST", "$CSR", "$CSL", "$BWR"): what the cast held back starts now.
+// Every base animation start comes here, mostly with nothing held back: each step is asked first.
 void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
+  if (m_pendingKitSound > 0 || m_pendingKitShakes > 0)
+    ReleasePendingSounds(position);
+  if (m_spellEffects && !m_spellEffects->pending.launches.empty())
+    LaunchPendingMissiles(position);
+  if (m_pendingKit)
+    PlayPendingSpellKit();
+  if (m_deathHolds)
+    PlayQueuedImpacts();
+}
+
+void CGUnit_C::ReleasePendingSounds(const NQuillan::C3Vector* position) {
   NQuillan::C3Vector unitPosition;
   GetPosition(&unitPosition);
   if (m_pendingKitSound > 0) {
@@ -542,9 +554,6 @@ void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
     SpellHooks().PlayCameraShakes((uint32_t)m_pendingKitShakes, position ? *position : unitPosition);
     m_pendingKitShakes = 0;
   }
-  LaunchPendingMissiles(position);
-  PlayPendingSpellKit();
-  PlayQueuedImpacts();
 }
 
 // ---- auras ----------------------------------------------------------------------------------------------

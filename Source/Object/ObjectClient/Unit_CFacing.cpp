@@ -271,7 +271,9 @@ void CGUnit_C::UpdateLookAt() {
   if (!target || target == GetGUID() || (State(m_baseState).flags & ASF_NO_LOOKAT) ||
       (m_baseAnim < NUM_ANIMATIONROWS && (UnitAnimRows()[m_baseAnim].flags & ANF_NO_LOOKAT)) ||
       (m_torsoState && (State(m_torsoState).flags & ASF_NO_LOOKAT))) {
-    StopLooking();
+    // Not looking and not strafing: there is nothing to stop.
+    if ((m_animFlags & UNITANIM_LOOKING) || IsStrafeState(m_baseState))
+      StopLooking();
     return;
   }
   if (!m_attackTarget && ClntObjMgrGetObjectPtr(target))

@@ -118,12 +118,14 @@ protected:
 
   static void cachetest_creatures_reset() { g_creatureCache.Clear(); }
 
-  void WriteModel(const char* name, const std::vector<uint32_t>& anims, bool mountPoint) {
+  void WriteModel(const char* name, const std::vector<uint32_t>& anims, bool mountPoint,
+                  const std::vector<std::string>& bones = {}) {
     MDLGENDESC desc;
     desc.sequences.clear();
     for (uint32_t a : anims)
       desc.sequences.push_back(g_objectAnimNames[a]);
     desc.replaceables = {11, 12, 13};
+    desc.bones        = bones;
     if (mountPoint)
       desc.attachments = {{ATTACH_MOUNTMAIN, ""}};
     ASSERT_TRUE(ModelFileWrite(m_dir.Path(), name, desc));

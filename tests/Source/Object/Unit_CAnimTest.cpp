@@ -453,4 +453,64 @@ TEST_F(Unit_CAnimTest, SpeedFollowsTheWantedDuration) {
   unit->m_movement.m_moveFlags = 0;
 }
 
+// The head's look-at and the strafe twist, on a biped with the spine and head bones.
+class Unit_CLookAtTest : public Unit_CAnimTest {
+protected:
+  static constexpr uint32_t BONE_HEAD = 6;
+  static constexpr uint32_t LOOKING   = 0x1000;   // the unit's look-at flag
+  void SetUp() override {
+    Unit_CAnimTest::SetUp();
+    // Bones 4, 5 and 6 of the units' table.
+    WriteModel("Creature\\Biped\\Biped.mdx", BipedAnims(), false, {"SpineLow", "Waist", "Head"});
+  }
+  static void Target(CGUnit_C* unit, uint64_t guid) {
+    unit->m_unit->words[UF_TARGET]     = (uint32_t)guid;
+    unit->m_unit->words[UF_TARGET + 1] = (uint32_t)(guid >> 32);
+  }
+};
+
+TEST_F(Unit_CLookAtTest, ALookOrATwistIsLaidAgainOrLetGoAndNothingElseIsTouched) {
+  CGUnit_C*            unit = CreateUnit(UNIT_A, 1);
+  testpeer::MoveRecord ahead;
+  ahead.pos[0]    = 5.0f;
+  CGUnit_C* other = CreateUnit(UNIT_B, 1, {}, 100, ahead);
+  ASSERT_NE(unit, nullptr);
+  ASSERT_NE(other, nullptr);
+  Load(unit);
+  Load(other);
+  unit->UpdateWorldTransform();   // the heads' places
+  other->UpdateWorldTransform();
+  HMODEL model = unit->CharModel();
+  ASSERT_TRUE(ModelHasBone(model, BONE_HEAD));
+  auto looking = [&] { return (unit->m_animFlags & LOOKING) != 0; };
+
+  // A target ahead: the head looks at it, and lets go once the unit has no target.
+  Target(unit, UNIT_B);
+  unit->UpdateLookAt();
+  EXPECT_TRUE(looking());
+  EXPECT_TRUE(ModelHasBoneLookAtPoint(model, BONE_HEAD));
+  Target(unit, 0);
+  unit->UpdateLookAt();
+  EXPECT_FALSE(looking());
+  EXPECT_FALSE(ModelHasBoneLookAtPoint(model, BONE_HEAD));
+
+  // Strafing without a target: the twist is laid again on the head.
+  unit->m_movement.m_moveFlags    = MOVEFLAG_FORWARD | MOVEFLAG_STRAFE_LEFT;
+  unit->m_movement.m_currentSpeed = 7.0f;
+  unit->SetBaseAnim(ANIM_STATE_STRAFE_RUN_LEFT, 0);
+  ASSERT_TRUE(ModelHasBoneLookAtDirection(model, BONE_HEAD));
+  ModelClearBoneLookAtDirection(model, BONE_HEAD);
+  unit->UpdateLookAt();
+  EXPECT_TRUE(ModelHasBoneLookAtDirection(model, BONE_HEAD));
+
+  // Neither looking nor strafing: nothing is laid.
+  unit->m_movement.m_moveFlags = 0;
+  unit->SetBaseAnim(ANIM_STATE_STOP, 0);
+  EXPECT_FALSE(ModelHasBoneLookAtDirection(model, BONE_HEAD)) << "the strafe twist ends with the strafe";
+  unit->UpdateLookAt();
+  EXPECT_FALSE(looking());
+  EXPECT_FALSE(ModelHasBoneLookAtPoint(model, BONE_HEAD));
+  EXPECT_FALSE(ModelHasBoneLookAtDirection(model, BONE_HEAD));
+}
+
 }  // namespace

@@ -266,6 +266,13 @@ TEST_F(Unit_CCastPresentationTest, TheReleaseEventStartsWhatTheCastHeldBack) {
   m_unit->ReleasePendingSpell(nullptr);
   EXPECT_EQ(JournalCount("SpellVisualsPlayKit"), 1u) << "each starts once";
   EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes"), 1u);
+  m_unit->m_pendingKitSound = 12;   // a sound held back alone plays and is gone
+  m_unit->ReleasePendingSpell(nullptr);
+  EXPECT_EQ(m_unit->m_pendingKitSound, 0);
+  m_unit->m_pendingKitShakes = 2;   // as do shakes alone, at the unit
+  m_unit->ReleasePendingSpell(nullptr);
+  EXPECT_EQ(JournalCount("SpellVisualsPlayCameraShakes(2)"), 1u);
+  EXPECT_EQ(m_unit->m_pendingKitShakes, 0);
   m_unit->m_pendingKit = 5555;   // no such kit: cleared all the same
   m_unit->PlayPendingSpellKit();
   EXPECT_EQ(m_unit->m_pendingKit, 0);
