@@ -4,6 +4,7 @@
 // Main thread only.
 #include "Object/ObjectClient/UnitInt.h"
 
+#include "Console/ConsoleVar.h"
 #include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "Object/CreatureStats.h"
@@ -168,14 +169,23 @@ void CGUnit_C::RefreshName() {
   CGScriptEvents::SignalUnitEvent(GetGUID(), UNITEVENT_FACTION);
 }
 
+// Mode 1 the target only, 2 players too, 3 every unit. The local player's own name shows only
+// with "UnitNameRenderOwn".
 int CGUnit_C::IsNameShown(uint32_t renderMode) {
   bool target = CGGameUI::GetTargetGUID() == GetGUID();
   if ((GetUnitFlags() & UNITFLAG_NAME_HIDDEN) && !target)
     return 0;
+  bool player = IsA(TYPE_PLAYER);
+  if (player && GetGUID() == ClntObjMgrGetActivePlayer()) {
+    const CVar* own = CVarLookup("UnitNameRenderOwn");
+    if (!own || !own->m_intValue)
+      return 0;
+  }
   switch (renderMode) {
-    case 1: case 2: return target;
-    case 3:         return 1;
-    default:        return 0;
+    case 1:  return target;
+    case 2:  return player || target;
+    case 3:  return 1;
+    default: return 0;
   }
 }
 
@@ -260,16 +270,10 @@ void CGUnit_C::AddCombatText(int32_t amount, int own, uint32_t flags, uint64_t a
     AddDamageText(amount, (flags & COMBATTEXT_CRITICAL) != 0, own);
 }
 
-void CGUnit_C::UpdateWorldTexts(uint32_t now) {
-  if (!m_nameHandle) {
-    m_worldTextTick = now;
-    return;
-  }
-  int32_t elapsed = TickDiff(now, m_worldTextTick);
-  if (!YASSERTTEXT(elapsed >= 0, "elapsed >= 0"))
-    elapsed = 0;
-  UnitHooks().NameUpdateWorldText(m_nameHandle, elapsed * 0.001f);
-  m_worldTextTick = now;
+// The display keeps the time of its last advance.
+void CGUnit_C::UpdateWorldTexts(uint32_t) {
+  if (m_nameHandle)
+    UnitHooks().NameUpdateWorldText(m_nameHandle);
 }
 
 // The name floats over the head bone (the mounted one while mounted), from every frame's pivot.
