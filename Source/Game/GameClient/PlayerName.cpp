@@ -135,7 +135,7 @@ CPlayerName::~CPlayerName() {
 void PlayerNameInitialize() {
   PlayerNameShutdown();
   const char* file = nullptr;
-  if (FrameScript_GetGlobalString("UNIT_NAME_FONT", &file) && file && *file)
+  if (FrameScript_HasContext() && FrameScript_GetGlobalString("UNIT_NAME_FONT", &file) && file && *file)
     GxuFontCreate(file, &s_nameFont, NAME_FONT_HEIGHT, NAME_FONT_FLAGS);
   s_unitShowMode = CVarRegister("UnitNameRenderMode",
                                 "sets unitname mode (0=none,1=lockedunits/lockedplayers, "

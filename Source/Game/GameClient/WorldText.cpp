@@ -84,7 +84,7 @@ bool HasShadow(const WORLDTEXTPARAMS& p) { return p.shadowOffset.x != 0.0f || p.
 
 void Rise(const CWorldText* t, C3Vector* p) {
   const WORLDTEXTPARAMS& params = t->m_params;
-  double q = (double)std::max<uint32_t>(t->m_elapsed, 1) / (double)t->m_totalTime;
+  float q = (float)std::max<uint32_t>(t->m_elapsed, 1) / (float)t->m_totalTime;
   if (!(params.flags & WORLDTEXT_FLAG_BOUNCE)) {
     p->z += (float)(params.rise * q);
     return;
@@ -92,7 +92,7 @@ void Rise(const CWorldText* t, C3Vector* p) {
   for (const BOUNCEROW& row : s_bounce) {
     if (!(row.start <= q && q <= row.end))
       continue;
-    double f = row.end == row.start ? 1.0 : (q - row.start) / (row.end - row.start);
+    double f = row.end == row.start ? 1.0 : ((double)q - row.start) / ((double)row.end - row.start);
     double s = std::sin(std::numbers::pi * f);
     p->z += (float)(params.rise * row.amplitude * s * s * s);
     return;
@@ -153,9 +153,9 @@ void UpdateColor(CWorldText* t, uint32_t now) {
   uint8_t                shadowAlpha = p.shadowColor.a;
   uint32_t               e           = std::min(t->m_elapsed, p.totalTime);
   t->m_elapsed                       = e;
-  double q                           = (double)e / (double)t->m_totalTime;
+  float q                            = (float)e / (float)t->m_totalTime;
   if (p.flags & WORLDTEXT_FLAG_CRITICAL) {
-    double f    = CritFactor(s_critFades, (float)q, "s_critFades[i].startProgress <= s_critFades[i].endProgress");
+    double f    = CritFactor(s_critFades, q, "s_critFades[i].startProgress <= s_critFades[i].endProgress");
     textAlpha   = (uint8_t)std::min(255.0, std::trunc(255.0 * f));
     shadowAlpha = Scaled(shadowAlpha, f);
   } else if (now < p.fadeInTime) {
@@ -169,9 +169,9 @@ void UpdateColor(CWorldText* t, uint32_t now) {
     shadowAlpha = (uint8_t)std::trunc(shadowAlpha - std::clamp(shadowAlpha * m, 0.0, (double)shadowAlpha));
   }
   CImVector color = p.color;
-  if ((p.flags & WORLDTEXT_FLAG_FLASH) && q >= 0.0 && q < FLASH_END) {
+  if ((p.flags & WORLDTEXT_FLAG_FLASH) && q >= 0.0f && q < FLASH_END) {
     CImVector flash(FLASH_COLOR);
-    double    f = std::min(q / FLASH_END, 1.0);
+    double    f = std::min(q / FLASH_END, 1.0f);
     auto      mix = [f](uint8_t from, uint8_t to) { return (uint8_t)std::trunc(from + (to - from) * f); };
     color         = CImVector(255, mix(flash.r, p.color.r), mix(flash.g, p.color.g), mix(flash.b, p.color.b));
   }
@@ -276,7 +276,7 @@ void WorldTextCreateFonts() {
     cv[i] = CVarRegister(s_cvarRows[i].name, s_cvarRows[i].help, 0, s_cvarRows[i].value, nullptr, CATEGORY_DEFAULT,
                          false, nullptr);
   FillTypes(cv);
-  const char* fontName = FrameScript_GetText("DAMAGE_TEXT_FONT", -1, 0);
+  const char* fontName = FrameScript_HasContext() ? FrameScript_GetText("DAMAGE_TEXT_FONT", -1, 0) : nullptr;
   if (!fontName || !*fontName)
     return;
   for (uint32_t i = 0; i < NUM_WORLDTEXTTYPES; ++i) {
@@ -335,8 +335,10 @@ void WorldTextUpdate(HWORLDTEXT text, float seconds, const C44Matrix& matrix, co
   UpdateHeight(text, text->m_elapsed);
   if (!text->m_string)
     return;
-  // seconds come from whole milliseconds: the small bias keeps 0.264 s at 264 ms.
-  double   ms      = std::isfinite(seconds) && seconds > 0.0f ? (double)seconds * 1000.0 + 1e-4 : 0.0;
+  // seconds come from whole milliseconds through a float: the bias, above the float's rounding,
+  // keeps 0.132 s at 132 ms instead of 131.
+  double ms = std::isfinite(seconds) && seconds > 0.0f ? (double)seconds * 1000.0 : 0.0;
+  ms += std::max(1e-3, ms * 1e-6);
   uint64_t elapsed = (uint64_t)text->m_elapsed + (uint64_t)std::min(ms, 4294967295.0);
   text->m_elapsed  = (uint32_t)std::min<uint64_t>(elapsed, 0xFFFFFFFFu);
   if (text->m_elapsed > text->m_totalTime)
