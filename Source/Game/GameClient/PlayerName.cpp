@@ -69,8 +69,6 @@ uint32_t                                  s_count;
 // Mode 0 (no names) outside the world, where the variable is not registered.
 int32_t RenderMode() { return s_unitShowMode ? s_unitShowMode->m_intValue : 0; }
 
-HMODEL UnitModel(const CPlayerName* d) { return d->m_unitPtr ? d->m_unitPtr->CharModel() : nullptr; }
-
 void BuildText(CPlayerName* d) {
   GxuFontDestroyString(&d->m_nameString);
   char     text[PLAYERNAME_TEXT_BYTES] = "";
@@ -120,8 +118,11 @@ void  CPlayerName::operator delete(void* ptr) { YMemFree(ptr, "HPLAYERNAME", YER
 
 CPlayerName::~CPlayerName() {
   GxuFontDestroyString(&m_nameString);
-  if (HMODEL model = UnitModel(this); model && m_geosetId != -1)
-    ModelRemoveCustomGeoset(model, (uint32_t)m_geosetId);
+  // The geoset is removed from the model it was added to, which may no longer be the unit's.
+  if (m_model && m_geosetId != -1)
+    ModelRemoveCustomGeoset(m_model, (uint32_t)m_geosetId);
+  if (m_model)
+    HandleClose(m_model);
   for (uint32_t i = PLAYERNAME_WORLDTEXTS; i-- > 0;) {
     if (m_worldText[i])
       HandleClose(m_worldText[i]);
@@ -168,7 +169,7 @@ HPLAYERNAME PlayerNameCreate(CGUnit_C* unit) {
   d->m_lastTick   = OsGetTickCount();
   d->m_frameStamp = s_frame;
   s_displays.Link(d);
-  HMODEL model = UnitModel(d);
+  HMODEL model = unit->GetModel(nullptr);
   if (!model) {
     d->m_unitPtr = nullptr;
     delete d;
@@ -179,6 +180,7 @@ HPLAYERNAME PlayerNameCreate(CGUnit_C* unit) {
   uint32_t id = (uint32_t)-1;
   ModelAddCustomGeoset(model, pivot, PlayerNameGeosetCallback, d, &id);
   d->m_geosetId = (int32_t)id;
+  d->m_model    = model;
   return static_cast<HPLAYERNAME>(HandleCreate(d));
 }
 
@@ -200,10 +202,12 @@ void PlayerNameUpdateColor(HPLAYERNAME display) {
 void PlayerNameSetPivot(HPLAYERNAME display, const C3Vector& pivot) {
   if (!display || !display->m_unitPtr || display->m_geosetId == -1)
     return;
-  HMODEL model = UnitModel(display);
-  if (!YASSERTTEXT(model, "charModel"))
+  if (!YASSERTTEXT(display->m_unitPtr->CharModel(), "charModel"))
     return;
-  ModelSetCustomGeosetPosition(model, (uint32_t)display->m_geosetId, pivot);
+  // A unit that rebuilt its model releases this display; until then the old model keeps the geoset.
+  if (display->m_unitPtr->CharModel() != display->m_model)
+    return;
+  ModelSetCustomGeosetPosition(display->m_model, (uint32_t)display->m_geosetId, pivot);
 }
 
 HWORLDTEXT PlayerNameAddWorldText(HPLAYERNAME display, uint32_t type, const char* text, const CImVector* color) {

@@ -55,6 +55,7 @@ public:
   uint32_t            m_lastTick    = 0;              // ms of the last world-text advance
   NQuillan::C3Vector  m_position;                     // the bone's position at the last draw
   CGUnit_C*           m_unitPtr     = nullptr;        // not a counted reference
+  HMODEL              m_model       = nullptr;        // the model holding the geoset, a reference
   uint32_t            m_flags       = PLAYERNAME_FLAG_TEXT | PLAYERNAME_FLAG_COLOR;
   uint32_t            m_frameStamp  = 0;
   HWORLDTEXT          m_worldText[PLAYERNAME_WORLDTEXTS] = {};

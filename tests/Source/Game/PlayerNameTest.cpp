@@ -11,8 +11,11 @@
 #include "Gxu/GxuFont.h"
 #include "Gxu/IGxuFont.h"
 #include "Object/CreatureStats.h"
+#include "Object/ObjectClient/UnitInt.h"
 #include "Os/Time.h"
 #include "world/queries/Queries.h"
+#include "Standins/Standins.h"
+#include "YMem.h"
 
 #include <cmath>
 #include <filesystem>
@@ -198,6 +201,49 @@ TEST_F(PlayerNameTest, AnUndrawnDisplayHidesItsTextsAndResumesByThePause) {
   Draw();
   EXPECT_EQ(t->m_hidden, 0u);
   EXPECT_EQ(t->m_elapsed, 500u) << "advanced by the whole pause";
+}
+
+// After the first frames have laid the name and the texts out, a frame allocates nothing.
+TEST_F(PlayerNameTest, AFrameAfterTheLayoutAllocatesNothing) {
+  for (uint32_t type : {0u, 1u, 4u, 5u})
+    ASSERT_NE(PlayerNameAddWorldText(m_display, type, "321", nullptr), nullptr);
+  auto frame = [&] {
+    AdvanceMs(16);
+    PlayerNameNextFrame();
+    Draw(C3Vector(0.0f, 0.0f, 1.0f));
+    PlayerNameHideUndrawn();
+    PlayerNameRenderAll();
+  };
+  for (int i = 0; i < 3; ++i)
+    frame();
+  // The screen rectangles' stand-in records its calls as strings: not while counting.
+  StandinsSetJournal(nullptr, nullptr);
+  uint64_t allocs = 0, frees = 0, allocsAfter = 0, freesAfter = 0;
+  YMemGetCallCounts(&allocs, &frees);
+  for (int i = 0; i < 20; ++i)
+    frame();
+  YMemGetCallCounts(&allocsAfter, &freesAfter);
+  StandinsSetJournal(Journal, nullptr);
+  EXPECT_EQ(allocsAfter - allocs, 0u);
+  EXPECT_EQ(freesAfter - frees, 0u);
+  EXPECT_EQ(WorldTextCount(), 4u);
+}
+
+// A new body (another display's model) drops the display; the unit makes a new one on the new
+// model once it is ready, and the old model's geoset goes with the old display.
+TEST_F(PlayerNameTest, ANewModelGetsANewDisplay) {
+  m_unit->m_unit->words[UF_DISPLAYID] = 4;
+  m_unit->RefreshDisplay();
+  EXPECT_EQ(m_unit->m_nameHandle, nullptr);
+  EXPECT_EQ(PlayerNameCount(), 0u);
+  Load(m_unit);
+  m_display = static_cast<HPLAYERNAME>(m_unit->m_nameHandle);
+  ASSERT_NE(m_display, nullptr);
+  EXPECT_EQ(m_display->m_model, m_unit->m_model);
+  EXPECT_NE(m_display->m_geosetId, -1);
+  PlayerNameSetPivot(m_display, C3Vector(0.0f, 0.0f, 2.0f));
+  Draw();
+  EXPECT_NE(m_display->m_flags & PLAYERNAME_FLAG_SHOWN, 0u);
 }
 
 // Without a geoset (a model not ready yet) nothing draws and the pivot is ignored.
