@@ -4,7 +4,6 @@
 // Main thread only.
 #include "Object/ObjectClient/UnitInt.h"
 
-#include "Console/ConsoleVar.h"
 #include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "Object/CreatureStats.h"
@@ -169,23 +168,14 @@ void CGUnit_C::RefreshName() {
   CGScriptEvents::SignalUnitEvent(GetGUID(), UNITEVENT_FACTION);
 }
 
-// Mode 1 the target only, 2 players too, 3 every unit. The local player's own name shows only
-// with "UnitNameRenderOwn".
 int CGUnit_C::IsNameShown(uint32_t renderMode) {
   bool target = CGGameUI::GetTargetGUID() == GetGUID();
   if ((GetUnitFlags() & UNITFLAG_NAME_HIDDEN) && !target)
     return 0;
-  bool player = IsA(TYPE_PLAYER);
-  if (player && GetGUID() == ClntObjMgrGetActivePlayer()) {
-    const CVar* own = CVarLookup("UnitNameRenderOwn");
-    if (!own || !own->m_intValue)
-      return 0;
-  }
   switch (renderMode) {
-    case 1:  return target;
-    case 2:  return player || target;
-    case 3:  return 1;
-    default: return 0;
+    case 1: case 2: return target;
+    case 3:         return 1;
+    default:        return 0;
   }
 }
 

@@ -137,6 +137,34 @@ TEST_F(PlayerNameTest, ModesAndTheNameplateSwitchDecideWhetherTheNameDraws) {
   }
 }
 
+// Whose name shows: creatures only as the target below mode 3, other players from mode 2, the
+// local player's own only with "UnitNameRenderOwn".
+TEST_F(PlayerNameTest, PlayersShowFromModeTwoAndTheLocalPlayerOnlyWhenAsked) {
+  CVarRegister("UnitNameRenderOwn", "", 0, "0", nullptr, 1, false, nullptr);
+  CGUnit_C* self  = CreatePlayer(PLAYER);
+  CGUnit_C* other = CreatePlayer(OTHER, {}, 0);
+  ASSERT_NE(self, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(ClntObjMgrGetActivePlayer(), PLAYER);
+  struct Row {
+    CGUnit_C*   unit;
+    uint32_t    mode;
+    const char* own;
+    int         shown;
+  };
+  const Row rows[] = {
+      {m_unit, 1, "0", 0}, {m_unit, 2, "0", 0}, {m_unit, 3, "0", 1}, {other, 0, "0", 0}, {other, 1, "0", 0},
+      {other, 2, "0", 1},  {other, 3, "0", 1},  {other, 4, "0", 0},  {self, 3, "0", 0},  {self, 3, "1", 1},
+      {self, 1, "1", 0},
+  };
+  for (const Row& row : rows) {
+    Set("UnitNameRenderOwn", row.own);
+    EXPECT_EQ(row.unit->IsNameShown(row.mode), row.shown) << row.unit->GetGUID() << " mode " << row.mode;
+  }
+  Destroy(OTHER);
+  Destroy(PLAYER);
+}
+
 TEST_F(PlayerNameTest, APartFlagChangeRebuildsEveryDisplayOnceAndTheLiftCountsTheParts) {
   GiveTitle();
   Draw();
