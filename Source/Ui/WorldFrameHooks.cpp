@@ -7,6 +7,8 @@
 #include "Ui/CGWorldFrame.h"
 #include "YErr.h"
 
+#include <cmath>
+
 // ---- the world frame's state ---------------------------------------------------------------------
 CGWorldFrame* CGWorldFrame::s_currentWorldFrame;
 uint32_t      CGWorldFrame::s_paintCount;
@@ -28,6 +30,32 @@ void CGWorldFrame::GetActiveCameraForward(NQuillan::C3Vector* forward) {
   CGCamera* camera = GetActiveCamera();
   if (forward && camera)
     *forward = camera->GetForward();
+}
+
+// Interface units (0.8 x 0.6); the name displays and floating texts below the frame use it too.
+bool CGWorldFrame::WorldToScreen(const NQuillan::C3Vector& position, NQuillan::C2Vector* out,
+                                 const NQuillan::C44Matrix& m, bool absolute, bool noClamp) {
+  NQuillan::C3Vector p = position;
+  if (absolute && s_currentWorldFrame && s_currentWorldFrame->m_camera)
+    p = p - s_currentWorldFrame->m_camera->m_position;
+  double x = p.x * m.a0 + p.y * m.b0 + p.z * m.c0 + m.d0;
+  double y = p.x * m.a1 + p.y * m.b1 + p.z * m.c1 + m.d1;
+  double w = p.x * m.a3 + p.y * m.b3 + p.z * m.c3 + m.d3;
+  bool   inFront = w > 1e-6;
+  double sx = inFront ? ((x / w) + 1.0) * 0.5 * 0.8f : 0.0;
+  double sy = inFront ? ((y / w) + 1.0) * 0.5 * 0.6f : 0.0;
+  if (!std::isfinite(sx))
+    sx = 0.0;
+  if (!std::isfinite(sy))
+    sy = 0.0;
+  // A point behind the camera is clamped even without the clamp, so the result stays finite.
+  if (!noClamp || !inFront) {
+    sx = sx <= 0.0 ? 0.0 : sx >= 0.8f ? 0.8f : sx;
+    sy = sy <= 0.0 ? 0.0 : sy >= 0.6f ? 0.6f : sy;
+  }
+  out->x = (float)sx;
+  out->y = (float)sy;
+  return inFront;
 }
 
 // The object the game camera follows, 0 without a world frame.

@@ -9,13 +9,12 @@ void*    NoName(uint64_t) { return nullptr; }
 void     NoNameCall(void*) {}
 void     NoText(void*, uint32_t, const char*, uint32_t, int) {}
 void     NoPivot(void*, const NQuillan::C3Vector&) {}
-void     NoUpdate(void*, float) {}
 uint32_t NoRenderMode() { return 0; }
 void*    NoTrail(HMODEL) { return nullptr; }
 void     NoSwing(void*, const NQuillan::CImVector&, int32_t, uint32_t) {}
 
 constexpr UNITHOOKS s_defaults = {NoTimer, NoKill, NoNpc, NoNpc, NoName, NoNameCall, NoNameCall, NoNameCall,
-                                  NoText, NoPivot, NoUpdate, NoRenderMode, NoTrail, NoNameCall, NoSwing};
+                                  NoText, NoPivot, NoNameCall, NoRenderMode, NoTrail, NoNameCall, NoSwing};
 
 }  // namespace
 

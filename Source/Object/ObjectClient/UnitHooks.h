@@ -24,9 +24,10 @@ struct UNITHOOKS {
   void     (*NameRelease)       (void* name);
   void     (*NameUpdateColor)   (void* name);
   void     (*NameUpdateText)    (void* name);
+  // ownColor: the type's own colour instead of color.
   void     (*NameAddWorldText)  (void* name, uint32_t type, const char* text, uint32_t color, int ownColor);
   void     (*NameSetPivot)      (void* name, const NQuillan::C3Vector& pivot);
-  void     (*NameUpdateWorldText)(void* name, float elapsedSeconds);
+  void     (*NameUpdateWorldText)(void* name);   // by the time since its last advance
   // The name module's current render mode (IsNameShown's argument).
   uint32_t (*NameGetRenderMode) ();
   // The weapon trails' trail of an attached weapon model (null: none), its end, and a swing of a

@@ -208,6 +208,8 @@ void CGUnit_C::BuildDisplay() {
   // seated on the mount's attach point 0.
   bool   mounted = m_displayFlags & UNITDISP_MOUNTED;
   HMODEL model   = nullptr;
+  // The floating name hangs on the body: the new body gets its own once it is ready.
+  ReleaseName();
   if (mounted) {
     DropRider();
     model = CreateObjectModel(GetModelFileName(), m_typeMask, UNIT_MODEL_FLAGS);

@@ -260,16 +260,10 @@ void CGUnit_C::AddCombatText(int32_t amount, int own, uint32_t flags, uint64_t a
     AddDamageText(amount, (flags & COMBATTEXT_CRITICAL) != 0, own);
 }
 
-void CGUnit_C::UpdateWorldTexts(uint32_t now) {
-  if (!m_nameHandle) {
-    m_worldTextTick = now;
-    return;
-  }
-  int32_t elapsed = TickDiff(now, m_worldTextTick);
-  if (!YASSERTTEXT(elapsed >= 0, "elapsed >= 0"))
-    elapsed = 0;
-  UnitHooks().NameUpdateWorldText(m_nameHandle, elapsed * 0.001f);
-  m_worldTextTick = now;
+// The display keeps the time of its last advance.
+void CGUnit_C::UpdateWorldTexts(uint32_t) {
+  if (m_nameHandle)
+    UnitHooks().NameUpdateWorldText(m_nameHandle);
 }
 
 // The name floats over the head bone (the mounted one while mounted), from every frame's pivot.

@@ -254,31 +254,6 @@ void CGWorldFrame::RenderFadeOutObjects(const C3Vector& camera, const C3Vector&)
 }
 
 // ---- projection -------------------------------------------------------------------------------------
-bool CGWorldFrame::WorldToScreen(const C3Vector& position, C2Vector* out, const C44Matrix& m, bool absolute,
-                                 bool noClamp) {
-  C3Vector p = position;
-  if (absolute && s_currentWorldFrame && s_currentWorldFrame->m_camera)
-    p = p - s_currentWorldFrame->m_camera->m_position;
-  double x = p.x * m.a0 + p.y * m.b0 + p.z * m.c0 + m.d0;
-  double y = p.x * m.a1 + p.y * m.b1 + p.z * m.c1 + m.d1;
-  double w = p.x * m.a3 + p.y * m.b3 + p.z * m.c3 + m.d3;
-  bool   inFront = w > 1e-6;
-  double sx = inFront ? ((x / w) + 1.0) * 0.5 * INTERFACE_WIDTH : 0.0;
-  double sy = inFront ? ((y / w) + 1.0) * 0.5 * INTERFACE_HEIGHT : 0.0;
-  if (!std::isfinite(sx))
-    sx = 0.0;
-  if (!std::isfinite(sy))
-    sy = 0.0;
-  // A point behind the camera is clamped even without the clamp, so the result stays finite.
-  if (!noClamp || !inFront) {
-    sx = sx <= 0.0 ? 0.0 : sx >= INTERFACE_WIDTH ? INTERFACE_WIDTH : sx;
-    sy = sy <= 0.0 ? 0.0 : sy >= INTERFACE_HEIGHT ? INTERFACE_HEIGHT : sy;
-  }
-  out->x = (float)sx;
-  out->y = (float)sy;
-  return inFront;
-}
-
 bool CGWorldFrame::GetScreenCoordinates(const C3Vector& world, C2Vector* out) {
   if (!s_currentWorldFrame) {
     *out = C2Vector(0.0f, 0.0f);

@@ -31,6 +31,8 @@ int          FrameScript_Initialize       ();   // 1; a fatal "!s_context" when 
 void         FrameScript_Destroy          ();   // fatal "s_context" without a state
 void         FrameScript_Reset            ();   // destroy and initialise again; nothing without a state
 lua_State*   FrameScript_GetContext       ();
+// Whether a state exists (the callers that may run before the interface is loaded ask first).
+bool         FrameScript_HasContext       ();
 // Collects everything now, then leaves automatic collection on only when keepCollecting is set.
 void         FrameScript_CollectGarbage   (int keepCollecting);
 
