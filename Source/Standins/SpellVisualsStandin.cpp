@@ -3,8 +3,6 @@
 #include "Standins/Standins.h"
 #include "DB/DBClient/ClientDB.h"
 
-void SpellVisualsUpdate(float)   { StandinsRecord("SpellVisualsUpdate"); }
-void SpellVisualsRender()        { StandinsRecord("SpellVisualsRender"); }
 
 struct CSpellVisual {
   uint32_t spellId;

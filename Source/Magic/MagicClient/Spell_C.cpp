@@ -9,6 +9,7 @@
 #include "Magic/MagicClient/SpellTargeting.h"
 #include "Magic/MagicClient/SpellValues.h"
 #include "Magic/MagicClient/SpellVisuals.h"
+#include "Magic/MagicClient/SpellVisualObjects.h"
 
 #include "Base/CDataStore.h"
 #include "Console/ConsoleClient.h"
@@ -568,6 +569,8 @@ void SpellInstallHooks() {
   hooks.CreateChannelLine    = FishingLineObjectCreate;
   hooks.ShowChannelLine      = FishingLineObjectShow;
   hooks.DestroyChannelLine   = FishingLineObjectDestroy;
+  hooks.CreateAreaShards     = OrrindelObjectCreate;
+  hooks.StopAreaShards       = OrrindelObjectStop;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

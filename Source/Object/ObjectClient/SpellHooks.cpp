@@ -35,10 +35,13 @@ void          NoLightning(CGUnit_C*, const SpellVisualKitRec*, uint32_t, Lightni
 void               NoEnd(LightningObject*) {}
 FishingLineObject* NoLine(const SpellVisualKitRec*, uint64_t, uint64_t) { return nullptr; }
 void               NoLineCall(FishingLineObject*) {}
+OrrindelObject*    NoShards(const NQuillan::C3Vector&, float, const SpellVisualKitRec*) { return nullptr; }
+void               NoShardsCall(OrrindelObject*) {}
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
                                    NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
-                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall};
+                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall,
+                                   NoShards, NoShardsCall};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -80,4 +83,6 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.CreateChannelLine, hooks->CreateChannelLine);
   Take(g_spellHooks.ShowChannelLine, hooks->ShowChannelLine);
   Take(g_spellHooks.DestroyChannelLine, hooks->DestroyChannelLine);
+  Take(g_spellHooks.CreateAreaShards, hooks->CreateAreaShards);
+  Take(g_spellHooks.StopAreaShards, hooks->StopAreaShards);
 }

@@ -14,6 +14,7 @@ class CGUnit_C;
 struct CSpellVisual;
 struct FishingLineObject;
 struct LightningObject;
+struct OrrindelObject;
 struct SpellRec;
 struct SpellVisualKitRec;
 
@@ -57,6 +58,10 @@ struct SPELLHOOKS {
   void     (*DestroyChannelLine)  (FishingLineObject* line);
   // An auto-repeating spell (a wand or ranged shot) stops repeating.
   void     (*CancelAutoRepeat)    ();
+  // The falling shards of an area kit (procedure 9) over a dynamic object (null: none), and their
+  // end when the object goes.
+  OrrindelObject* (*CreateAreaShards)(const NQuillan::C3Vector& centre, float radius, const SpellVisualKitRec* kit);
+  void     (*StopAreaShards)      (OrrindelObject* shards);
 };
 
 // ---- interface -------------------------------------------------------------------------------
