@@ -16,7 +16,7 @@ namespace {
 
 class FishingLineGlTest : public GxGlDeviceTest {};
 
-// The lit row of a column nearest the top, -1 when the column is dark.
+// The lowest lit row of a column on screen, -1 when the column is dark.
 int32_t LitRow(const TYGrowableArray<CImVector>& pixels, uint32_t x, uint32_t w, uint32_t h) {
   for (int32_t y = (int32_t)h - 1; y >= 0; --y) {
     const CImVector& c = pixels[(uint32_t)y * w + x];
@@ -31,20 +31,22 @@ TEST_F(FishingLineGlTest, TheLineIsDrawnBetweenItsEndsAndSagsInTheMiddle) {
     return;
   GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
   GxXformSetProjection(C44Matrix());
-  GxXformSetView(C44Matrix());
+  // The world's up (z) is the screen's y; every point at depth 0.5.
+  GxXformSetView(C44Matrix(1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0.5f, 1));
   GxSceneSetClearColor(CImVector(0xFF000000u));
   GxSceneClear(3);
   GxRsPush();
   GxRsSet(GxRs_Lighting, (int32_t)0);
   GxRsSet(GxRs_Texture0, static_cast<void*>(nullptr));
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Opaque);
-  // From (-0.8, 0.5) to (0.8, 0.5): 1.6 long, so the middle hangs 0.08 lower, at 0.42.
-  FishingLineDraw(C3Vector(-0.8f, 0.5f, 0.0f), C3Vector(0.8f, 0.5f, 0.0f), CImVector(0xFFFF0000u));
+  // From (-0.8, 0.5) to (0.8, 0.5) up: 1.6 long, so the middle hangs 0.08 lower, at 0.42.
+  FishingLineDraw(C3Vector(-0.8f, 0.0f, 0.5f), C3Vector(0.8f, 0.0f, 0.5f), CImVector(0xFFFF0000u));
   GxRsPop();
   TYGrowableArray<CImVector> pixels;
   ASSERT_EQ(GxDevReadColor(CiRect(0, 0, (int32_t)H, (int32_t)W), pixels), 1);
   ASSERT_EQ(pixels.Count(), W * H);
-  auto row = [](float ndc) { return (int32_t)((ndc + 1.0f) * 0.5f * (float)H); };
+  // Rows are read from the top.
+  auto row = [](float ndc) { return (int32_t)((1.0f - ndc) * 0.5f * (float)H); };
   const int32_t end = LitRow(pixels, (uint32_t)(0.11f * W), W, H);
   const int32_t mid = LitRow(pixels, W / 2, W, H);
   EXPECT_NEAR(end, row(0.5f), 3) << "near the tip the line is at its height";
