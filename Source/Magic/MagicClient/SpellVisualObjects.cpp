@@ -18,6 +18,7 @@
 #include "YErr.h"
 #include "gx/GxApi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -210,6 +211,18 @@ void RenderLine(const FishingLineObject& line) {
 
 }  // namespace
 
+// A live bolt between its two objects: added once, then its ends moved.
+void LightningObject::PlaceBolt(Bolt& bolt, CGObject_C* source, CGObject_C* dest, CLightningManager* manager) {
+  CGUnit_C* sourceUnit = UnitOf(source);
+  C3Vector  from       = bolt.src == 0 && sourceUnit ? SourcePosition(sourceUnit) : HitPosition(source, *this);
+  C3Vector  to         = HitPosition(dest, *this);
+  if (bolt.id == BADBOLT)
+    bolt.id = manager->AddBolt(from, to, shape[0], shape[1], CImVector(0xFFFFFFFFu), shape[2], shape[3], lifetime,
+                               texture, nullptr, 0);
+  else
+    manager->SetBoltPoints(bolt.id, &from, &to);
+}
+
 // ---- LightningObject ---------------------------------------------------------------------------------
 bool LightningObject::Tick(uint32_t now) {
   CLightningManager* manager = SpellVisualsLightningManager();
@@ -220,15 +233,9 @@ bool LightningObject::Tick(uint32_t now) {
     CGObject_C* source = ObjectOf(targets[bolt.src]);
     CGObject_C* dest   = ObjectOf(targets[bolt.dst]);
     const bool  active = hold || (!Before(now, bolt.start) && Before(now, bolt.end));
-    if (active && source && dest && manager) {
-      CGUnit_C* sourceUnit = UnitOf(source);
-      C3Vector  from       = bolt.src == 0 && sourceUnit ? SourcePosition(sourceUnit) : HitPosition(source, *this);
-      C3Vector  to         = HitPosition(dest, *this);
-      if (bolt.id == BADBOLT)
-        bolt.id = manager->AddBolt(from, to, shape[0], shape[1], CImVector(0xFFFFFFFFu), shape[2], shape[3], lifetime,
-                                   texture, nullptr, 0);
-      else
-        manager->SetBoltPoints(bolt.id, &from, &to);
+    if (active && source && dest) {
+      if (manager)
+        PlaceBolt(bolt, source, dest, manager);
     } else if (active) {
       hold     = 0;
       bolt.end = now;
@@ -271,7 +278,8 @@ void CreateLightningObj(CGUnit_C* caster, const uint64_t* targets, uint32_t coun
   for (uint32_t s = 0; s < sets; ++s) {
     LightningObject* object = new LightningObject;
     Link(object);
-    if (holder && held < holderSize) {
+    const bool stored = holder && held < holderSize;
+    if (stored) {
       holder[held++] = object;
       ++object->refCount;
     }
@@ -279,8 +287,9 @@ void CreateLightningObj(CGUnit_C* caster, const uint64_t* targets, uint32_t coun
     static_assert(sizeof chain->m_Param == sizeof object->shape);
     memcpy(object->shape, chain->m_Param, sizeof object->shape);
     object->lifetime = (float)((double)chain->m_Duration * 0.001);
+    // Only a holder ends a held object: one nobody holds runs by its time.
     const float hold = kit->m_characterParam[2];
-    object->hold     = !std::isnan(hold) && std::trunc(hold) != 0.0f;
+    object->hold     = stored && !std::isnan(hold) && std::trunc(hold) != 0.0f;
     object->spellId  = spellId;
     if (chain->m_Texture && *chain->m_Texture) {
       CStatus status;
@@ -297,7 +306,8 @@ void SpellVisualsCreateHeldLightning(CGUnit_C* caster, const SpellVisualKitRec* 
   if (!caster)
     return;
   uint64_t       targets[SPELLVISUALS_MAX_CHAIN_TARGETS];
-  const uint32_t count = caster->GetCastTargets(targets, SPELLVISUALS_MAX_CHAIN_TARGETS, 1);
+  const uint32_t count = std::min(caster->GetCastTargets(targets, SPELLVISUALS_MAX_CHAIN_TARGETS, 1),
+                                  SPELLVISUALS_MAX_CHAIN_TARGETS);
   CreateLightningObj(caster, targets, count, spellId, kit, holder, holderSize);
 }
 

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 
+class CGObject_C;
 class CGUnit_C;
+class CLightningManager;
 struct SpellVisualKitRec;
 
 // ---- constants -------------------------------------------------------------------------------
@@ -53,6 +55,7 @@ struct LightningObject {
   void              End       ();
   // The last reference destroys the object (its bolts and its holds go with it).
   void              Release   ();
+  void              PlaceBolt (Bolt& bolt, CGObject_C* source, CGObject_C* dest, CLightningManager* manager);
 
   LightningObject*  prev      = nullptr;
   LightningObject*  next      = nullptr;

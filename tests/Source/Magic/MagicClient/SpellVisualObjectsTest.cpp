@@ -8,6 +8,7 @@
 #include "Services/Lightning.h"
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
+#include "YMem.h"
 
 #include <cmath>
 #include <limits>
@@ -214,6 +215,12 @@ TEST_F(SpellVisualObjectsTest, AHeldChainStaysUntilItsHolderEndsItOrItsTargetGoe
   EXPECT_EQ(LiveBolts(), 0u) << "the target went: the bolt ended";
   EXPECT_EQ(Objects(), 0u) << "and the object no longer holds";
   holder[0]->End();   // the holder's reference is the last
+
+  Chain(HELD, {UNIT_C});
+  EXPECT_EQ(Holds(UNIT_C), 1u) << "without a holder to end it the chain runs by its time";
+  Frame(400);
+  EXPECT_EQ(Objects(), 0u);
+  EXPECT_EQ(Holds(UNIT_C), 0u);
 }
 
 TEST_F(SpellVisualObjectsTest, BoltSetsComeFromTheKitClampedAndChecked) {
@@ -288,6 +295,23 @@ TEST_F(SpellVisualObjectsTest, ANewGlowReplacesTheOldAndTimesWrap) {
   SpellVisualsStartWorldGlow(Kit(GLOW_NAN), SPELL_LONG);
   EXPECT_EQ(Messages("SPELLKITPARAMOUTOFRANGE"), 1u);
   EXPECT_EQ(SpellVisualsWorldGlow().peak, SpellVisualsWorldGlow().start) << "clamped to 0";
+}
+
+TEST_F(SpellVisualObjectsTest, AFrameOfLiveBoltsAndAGlowAllocatesNothing) {
+  WorldFrameScope world;
+  Chain(CHAIN, {UNIT_B, UNIT_C});
+  SpellVisualsStartWorldGlow(Kit(GLOW_HALF), SPELL_LONG);
+  Frame(0);
+  Frame(10);   // the bolt and its points exist from here on
+  // The test model has no chest event: each frame warns of it, and the recorder would allocate.
+  SysMessageSetCallback(nullptr);
+  uint64_t allocs = 0, frees = 0, after = 0;
+  YMemGetCallCounts(&allocs, &frees);
+  for (int i = 0; i < 5; ++i)
+    Frame(10);
+  YMemGetCallCounts(&after, &frees);
+  EXPECT_EQ(LiveBolts(), 1u);
+  EXPECT_EQ(after, allocs) << "ticking, moving and updating bolts and the glow";
 }
 
 // ---- the fishing line ----------------------------------------------------------------------------
