@@ -51,8 +51,6 @@ void Unlink(LightningObject* object) {
   object->prev = object->next = nullptr;
 }
 
-bool Before(uint32_t a, uint32_t b) { return (int32_t)(a - b) < 0; }
-
 CGUnit_C* UnitOf(CGObject_C* object) {
   return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
 }
@@ -232,7 +230,7 @@ bool LightningObject::Tick(uint32_t now) {
       continue;
     CGObject_C* source = ObjectOf(targets[bolt.src]);
     CGObject_C* dest   = ObjectOf(targets[bolt.dst]);
-    const bool  active = hold || (!Before(now, bolt.start) && Before(now, bolt.end));
+    const bool  active = hold || (!SpellVisualTimeBefore(now, bolt.start) && SpellVisualTimeBefore(now, bolt.end));
     if (active && source && dest) {
       if (manager)
         PlaceBolt(bolt, source, dest, manager);
@@ -240,12 +238,12 @@ bool LightningObject::Tick(uint32_t now) {
       hold     = 0;
       bolt.end = now;
     }
-    if (!hold && !Before(now, bolt.end)) {
+    if (!hold && !SpellVisualTimeBefore(now, bolt.end)) {
       ReleaseHolds(*this, bolt);
       FreeBoltId(bolt);
     }
   }
-  return hold || Before(now, endTime);
+  return hold || SpellVisualTimeBefore(now, endTime);
 }
 
 void LightningObject::End() {
@@ -335,13 +333,13 @@ void SpellVisualsUpdateWorldGlow(uint32_t now) {
   if (s_glow.start == s_glow.fadeEnd)
     return;
   double amount;
-  if (Before(now, s_glow.start))
+  if (SpellVisualTimeBefore(now, s_glow.start))
     amount = 0.0;
-  else if (Before(now, s_glow.peak))
+  else if (SpellVisualTimeBefore(now, s_glow.peak))
     amount = (double)(now - s_glow.start) / (double)(s_glow.peak - s_glow.start);
-  else if (Before(now, s_glow.end))
+  else if (SpellVisualTimeBefore(now, s_glow.end))
     amount = 1.0;
-  else if (Before(now, s_glow.fadeEnd))
+  else if (SpellVisualTimeBefore(now, s_glow.fadeEnd))
     amount = 1.0 - (double)(now - s_glow.end) / (double)(s_glow.fadeEnd - s_glow.end);
   else {
     amount       = 0.0;

@@ -60,8 +60,6 @@ uint32_t        s_liveCount;
 uint32_t        s_pooledCount;
 uint32_t        s_eventCount;
 
-bool Before(uint32_t a, uint32_t b) { return (int32_t)(a - b) < 0; }
-
 OrrindelObject* TakeObject() {
   OrrindelObject* object = s_objectPool;
   if (object) {
@@ -70,7 +68,7 @@ OrrindelObject* TakeObject() {
   } else {
     object = new OrrindelObject;
   }
-  memset(object, 0, sizeof *object);
+  *object = OrrindelObject();   // value-initialised: every field zero
   object->prev = nullptr;
   object->next = s_liveHead;
   if (s_liveHead)
@@ -155,7 +153,7 @@ void Update(OrrindelObject* object, float frameSeconds, uint32_t now) {
   }
   for (Shard** link = &object->shards; *link;) {
     Shard* shard = *link;
-    if (Before(now, shard->start) || ModelAnimate(shard->model)) {
+    if (SpellVisualTimeBefore(now, shard->start) || ModelAnimate(shard->model)) {
       link = &shard->next;
       continue;
     }
@@ -187,7 +185,7 @@ void Render(void* data, const C44Matrix& placement) {
   const C34Matrix doodad(placement.a0, placement.a1, placement.a2, placement.b0, placement.b1, placement.b2,
                          placement.c0, placement.c1, placement.c2, placement.d0, placement.d1, placement.d2);
   for (Shard* shard = object->shards; shard; shard = shard->next) {
-    if (Before(CWorld::tickCount, shard->start) || !shard->model)
+    if (SpellVisualTimeBefore(CWorld::tickCount, shard->start) || !shard->model)
       continue;
     C34Matrix world;
     world.d0 = shard->position.x - camera.x;
