@@ -1,6 +1,7 @@
 // Spell visual kits: a kit's effect models on a unit's attach points, its impact form, its camera
 // shakes and the procedures the spell side runs (chain lightning, world glow).
 #include "Magic/MagicClient/SpellVisuals.h"
+#include "Magic/MagicClient/SpellVisualObjects.h"
 
 #include "DB/DBClient/ClientDB.h"
 #include "Object/ObjectClient/UnitEffects.h"
@@ -107,7 +108,7 @@ void SpellVisualsRunKitProcedure(CGUnit_C* unit, const SpellVisualKitRec* kit, u
   switch (kit->m_Column12) {
     case KITPROC_CHAIN_LIGHTNING:
       if (targets)
-        CreateLightningObj(unit, targets, targetCount, spellId, kit, nullptr);
+        CreateLightningObj(unit, targets, targetCount, spellId, kit, nullptr, 0);
       break;
     case KITPROC_WORLD_GLOW:
       if (!missReasons)

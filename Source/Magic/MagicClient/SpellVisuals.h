@@ -1,6 +1,5 @@
-// Spell visuals. The start-up tables (SpellVisualsNames.cpp), the kits (SpellVisualKits.cpp) and
-// the cast visuals (SpellCastVisuals.cpp) are built; the visual objects are not yet:
-// Standins/SpellVisualsStandin.cpp and WorldEffectsStandin.cpp record those calls.
+// Spell visuals: the start-up tables (SpellVisualsNames.cpp), the kits (SpellVisualKits.cpp), the cast
+// visuals (SpellCastVisuals.cpp) and the visual objects (SpellVisualObjects.cpp, SpellVisualShards.cpp).
 #pragma once
 
 #include "Quillan/C3Vector.h"
@@ -101,15 +100,10 @@ void SpellVisualsRunKitProcedure(CGUnit_C* unit, const SpellVisualKitRec* kit, u
 bool SpellAppliesAura36Or56(const SpellRec* spell);
 
 // ---- spell visual objects ----------------------------------------------------------------------
-struct LightningObject {
-  // The holder lets go: the bolts end now.
-  void End();
-};
+// The objects themselves, the shards of an area kit and the glow's state: SpellVisualObjects.h.
+struct LightningObject;
 struct FishingLineObject;
 
-// The chain lightning of a kit from the unit to the targets; holder (may be null) keeps it held.
-void CreateLightningObj(CGUnit_C* unit, const uint64_t* targets, uint32_t count, uint32_t spellId,
-                        const SpellVisualKitRec* kit, LightningObject** holder);
 // The world glow of a kit (procedure 6) over the cast of the spell.
 void SpellVisualsStartWorldGlow(const SpellVisualKitRec* kit, uint32_t spellId);
 

@@ -2,6 +2,7 @@
 // into animation indices, the precast transitions, the fishing-line tables and the lightning
 // manager.
 #include "Magic/MagicClient/SpellVisuals.h"
+#include "Magic/MagicClient/SpellVisualObjects.h"
 
 #include "DB/DBClient/ClientDB.h"
 #include "Object/ObjectClient/CGObject_C.h"
@@ -53,7 +54,10 @@ void InitAuraNames() {
     YASSERTTEXT(s_auraNames[(uint32_t)i], "s_auraNames[i]");
 }
 
+bool                                      s_fishingLineBuilt;
+
 void InitFishingLine() {
+  s_fishingLineBuilt = true;
   float t = 0.0f;
   for (uint32_t i = 0; i < FISHING_LINE_POINTS; ++i) {
     s_fishingLineSag[i]     = -std::sin(PI * std::clamp(t, 0.0f, 1.0f));
@@ -124,6 +128,7 @@ void SpellVisualsInitAnimNames() {
 }
 
 void SpellVisualsShutdown() {
+  SpellVisualObjectsShutdown();
   delete s_lightningManager;
   s_lightningManager = nullptr;
   s_auraNames.Clear();
@@ -156,5 +161,14 @@ const char* SpellAuraEffectEnumName(int32_t auraType) {
 }
 
 CLightningManager* SpellVisualsLightningManager() { return s_lightningManager; }
-const float*       FishingLineSag() { return s_fishingLineSag; }
-const uint16_t*    FishingLineIndices() { return s_fishingLineIndices; }
+// Pure arithmetic: a line drawn before the start-up finds the tables built on first use.
+const float* FishingLineSag() {
+  if (!s_fishingLineBuilt)
+    InitFishingLine();
+  return s_fishingLineSag;
+}
+const uint16_t* FishingLineIndices() {
+  if (!s_fishingLineBuilt)
+    InitFishingLine();
+  return s_fishingLineIndices;
+}

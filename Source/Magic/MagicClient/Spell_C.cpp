@@ -9,6 +9,7 @@
 #include "Magic/MagicClient/SpellTargeting.h"
 #include "Magic/MagicClient/SpellValues.h"
 #include "Magic/MagicClient/SpellVisuals.h"
+#include "Magic/MagicClient/SpellVisualObjects.h"
 
 #include "Base/CDataStore.h"
 #include "Console/ConsoleClient.h"
@@ -569,6 +570,8 @@ void SpellInstallHooks() {
   hooks.ShowChannelLine      = FishingLineObjectShow;
   hooks.DestroyChannelLine   = FishingLineObjectDestroy;
   hooks.AppliesAura36Or56    = SpellAppliesAura36Or56;
+  hooks.CreateAreaShards     = OrrindelObjectCreate;
+  hooks.StopAreaShards       = OrrindelObjectStop;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

@@ -65,7 +65,7 @@ int OnAnimDone(void* arg) {
 // ---- life -----------------------------------------------------------------------------------------------
 CGDynamicObject_C::CGDynamicObject_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create)
     : CGObject_C(fieldBlock, time, create), m_dynamicObj(nullptr), m_modelFlags(0), m_dynScale(1.0f),
-      m_areaVisual(nullptr), m_sound(nullptr) {
+      m_areaVisual(nullptr), m_shards(nullptr), m_sound(nullptr) {
   CGDynamicObject_C::SetFieldPointers(fieldBlock);
   SetFieldFloat(m_data, DYNAMICOBJECT_POS_X + 0, create.move.position.x);
   SetFieldFloat(m_data, DYNAMICOBJECT_POS_X + 1, create.move.position.y);
@@ -79,6 +79,9 @@ CGDynamicObject_C::~CGDynamicObject_C() {
   if (m_areaVisual)
     SpellHooks().ReleaseAreaVisual(m_areaVisual);
   m_areaVisual = nullptr;
+  if (m_shards)
+    SpellHooks().StopAreaShards(m_shards);
+  m_shards = nullptr;
   FadeOutSound();
 }
 
@@ -143,6 +146,10 @@ void CGDynamicObject_C::StartVisual() {
   if (kit->m_Column12 == 9 && !m_areaVisual) {
     NQuillan::C3Vector at;
     m_areaVisual = SpellHooks().CreateAreaVisual(*CopyPosition(&at), spellId, kit);
+  }
+  if (kit->m_Column12 == 9 && !m_shards) {
+    NQuillan::C3Vector at;
+    m_shards = SpellHooks().CreateAreaShards(*CopyPosition(&at), GetRadius(), kit);
   }
   if (kit->m_SoundID) {
     FadeOutSound();

@@ -7,6 +7,7 @@
 
 class Sound;
 struct CSpellVisual;
+struct OrrindelObject;
 
 // Fields of a dynamic object's block (indices in the whole block).
 constexpr uint32_t DYNAMICOBJECT_CASTER   = CGObjectData_Fields + 0;
@@ -58,6 +59,7 @@ public:
   uint32_t              m_modelFlags;
   float                 m_dynScale;
   CSpellVisual*         m_areaVisual;
+  OrrindelObject*       m_shards;
   Sound*                m_sound;
 
 private:

@@ -36,11 +36,13 @@ void               NoEnd(LightningObject*) {}
 FishingLineObject* NoLine(const SpellVisualKitRec*, uint64_t, uint64_t) { return nullptr; }
 void               NoLineCall(FishingLineObject*) {}
 bool               NoAura(const SpellRec*) { return false; }
+OrrindelObject*    NoShards(const NQuillan::C3Vector&, float, const SpellVisualKitRec*) { return nullptr; }
+void               NoShardsCall(OrrindelObject*) {}
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
                                    NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
                                    NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall,
-                                   NoAura};
+                                   NoAura, NoShards, NoShardsCall};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -83,4 +85,6 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.ShowChannelLine, hooks->ShowChannelLine);
   Take(g_spellHooks.DestroyChannelLine, hooks->DestroyChannelLine);
   Take(g_spellHooks.AppliesAura36Or56, hooks->AppliesAura36Or56);
+  Take(g_spellHooks.CreateAreaShards, hooks->CreateAreaShards);
+  Take(g_spellHooks.StopAreaShards, hooks->StopAreaShards);
 }

@@ -15,6 +15,7 @@ class CGUnit_C;
 struct CSpellVisual;
 struct FishingLineObject;
 struct LightningObject;
+struct OrrindelObject;
 struct SpellRec;
 struct SpellVisualKitRec;
 
@@ -60,6 +61,10 @@ struct SPELLHOOKS {
   void     (*CancelAutoRepeat)    ();
   // A spell one of whose effects applies an aura of type 36 or 56: its impacts show nothing.
   bool     (*AppliesAura36Or56)   (const SpellRec* spell);
+  // The falling shards of an area kit (procedure 9) over a dynamic object (null: none), and their
+  // end when the object goes.
+  OrrindelObject* (*CreateAreaShards)(const NQuillan::C3Vector& centre, float radius, const SpellVisualKitRec* kit);
+  void     (*StopAreaShards)      (OrrindelObject* shards);
 };
 
 // ---- interface -------------------------------------------------------------------------------

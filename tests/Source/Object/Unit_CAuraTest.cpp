@@ -576,8 +576,25 @@ TEST_F(Unit_CAuraModelTest, ANewDisplayTakesTheShownAuraModels) {
   EXPECT_EQ(m_unit->GetAuraVisualModel(1), halo) << "the same model, moved";
 }
 
+// The spell module's held lightning and channel line, recorded in the journal instead of made.
+void RecordVisualObjects() {
+  SPELLHOOKS hooks          = SpellHooks();
+  hooks.CreateHeldLightning = [](CGUnit_C*, const SpellVisualKitRec*, uint32_t spell, LightningObject** holder,
+                                 uint32_t size) {
+    StandinsRecord("SpellVisualsCreateHeldLightning(%u)", spell);
+    for (uint32_t i = 0; holder && i < size; ++i)
+      holder[i] = nullptr;
+  };
+  hooks.CreateChannelLine = [](const SpellVisualKitRec*, uint64_t, uint64_t) -> FishingLineObject* {
+    StandinsRecord("FishingLineObjectCreate");
+    return nullptr;
+  };
+  SpellSetHooks(&hooks);
+}
+
 // ---- cast presentation over the owner operations the cast visuals call ------------------------------------
 TEST_F(Unit_CAuraModelTest, TheCastVisualsOperations) {
+  RecordVisualObjects();
   CGUnit_C* other = CreateUnit(UNIT_B, 1, {{6 + UF_AURA + 7, FAR_UNSHOWN}});
   ASSERT_NE(other, nullptr);
   EXPECT_FALSE(other->HasActiveAura(7)) << "its precast animates the object: not shown unasked";
@@ -723,6 +740,7 @@ TEST_F(Unit_CAuraModelTest, AFacingChannelOfThePlayerTracksItsFirstTargetUntilIt
 }
 
 TEST_F(Unit_CAuraModelTest, TheChannelLineIsMadeForAKindTenKitAndGoesWithTheChannel) {
+  RecordVisualObjects();
   CGUnit_C* bobber = CreateUnit(UNIT_B, 1);
   ASSERT_NE(bobber, nullptr);
   SetFields(UNIT_A, {{6 + UF_CHANNEL_OBJECT, (uint32_t)UNIT_B}, {6 + UF_CHANNEL_OBJECT + 1, (uint32_t)(UNIT_B >> 32)},

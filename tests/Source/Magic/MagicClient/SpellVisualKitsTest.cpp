@@ -3,6 +3,7 @@
 #include "../../Object/UnitFixture.h"
 #include "../../WorldFrameScope.h"
 
+#include "Magic/MagicClient/SpellVisualObjects.h"
 #include "Magic/MagicClient/SpellVisuals.h"
 #include "Ui/WorldFrameHooks.h"
 
@@ -50,7 +51,7 @@ protected:
     kits.AddRow().Int("ID", HANDS).Int("AnimID", ANIM).Int("Effect", 3, FX).Int("Effect", 4, FX).Int("SoundID", 7)
         .Int("Column18", 5).Int("Column12", 6);
     kits.AddRow().Int("ID", GLOW).Int("Column12", 6);
-    kits.AddRow().Int("ID", CHAIN).Int("Column12", 0);
+    kits.AddRow().Int("ID", CHAIN).Int("Column12", 0).Float("characterParam", 0, 1).Float("characterParam", 1, 1);
     kits.AddRow().Int("ID", MISSING).Int("Effect", 0, NO_ROW).Int("Effect", 1, NO_ROW).Int("Effect", 2, NO_ROW)
         .Int("Effect", 3, FX).Int("Column12", 3);
     // Kits ONE + i: the single effect field i (m_Effect 0-5, then m_SpecialEffect 0-2).
@@ -62,6 +63,9 @@ protected:
         one.Int("SpecialEffect", i - 6, FX);
     }
     PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
+    DbcWriter chains = Writer("SpellChainEffects.dbc");
+    chains.AddRow().Int("ID", 1).Int("Duration", 100).Int("LinkDelay", 10);
+    PutTable("SpellChainEffects.dbc", &g_spellChainEffectsDB, chains);
 
     DbcWriter shakes = Writer("SpellEffectCameraShakes.dbc");
     shakes.AddRow().Int("ID", 5).Int("CameraShake", 0, 0).Int("CameraShake", 1, 55).Int("CameraShake", 2, 0);
@@ -73,7 +77,19 @@ protected:
     Load(m_unit);
     s_journal.clear();
   }
+  void TearDown() override {
+    SpellVisualObjectsShutdown();
+    UnitTest::TearDown();
+  }
   const SpellVisualKitRec* Kit(int32_t id) { return g_spellVisualKitDB.GetRecord(id); }
+  // What the procedures made: chain lightning objects, and whether a world glow runs.
+  static uint32_t Chains() {
+    uint32_t n = 0;
+    for (LightningObject* o = SpellVisualsFirstLightning(); o; o = o->next)
+      ++n;
+    return n;
+  }
+  static bool Glowing() { return SpellVisualsWorldGlow().start != SpellVisualsWorldGlow().fadeEnd; }
   uint32_t Nodes() const { return UnitEffectNodeCount(UNIT_A); }
 
   CGUnit_C* m_unit = nullptr;
@@ -117,14 +133,14 @@ TEST_F(SpellVisualKitsTest, TheImpactFormShowsHeadChestAndBaseAndStillShakesPlay
   EXPECT_EQ(Nodes(), 2u) << "only head and chest (the model has no base)";
   UnitEffectRemoveOwned(m_unit, 0);
   EXPECT_EQ(Nodes(), 2u) << "one-shots that go by themselves";
-  EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow"), 0u) << "no procedure";
+  EXPECT_FALSE(Glowing()) << "no procedure";
 
   const uint32_t before = Nodes();
   SpellVisualsPlayKitById(m_unit, HANDS);
   EXPECT_EQ(Nodes(), before) << "hands are not played";
   EXPECT_EQ(s_shakes, std::vector<uint32_t>{55}) << "shake ids 0, 55, 0 start one shake";
   EXPECT_EQ(m_unit->m_impactAnim, ANIM);
-  EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow"), 0u);
+  EXPECT_FALSE(Glowing());
 
   s_shakes.clear();
   SpellVisualsPlayKitById(m_unit, 5555);
@@ -150,30 +166,31 @@ TEST_F(SpellVisualKitsTest, TheSpellSideRunsOnlyChainLightningWithTargetsAndTheG
     int32_t         kit;
     const uint64_t* targets;
     const uint8_t*  reasons;
-    const char*     expect;
-    size_t          count;
+    uint32_t        chains;
+    bool            glow;
   } const rows[] = {
-      {"chain with targets", CHAIN, targets, nullptr, "CreateLightningObj(2, 40)", 1},
-      {"chain without a target list", CHAIN, nullptr, nullptr, "CreateLightningObj", 0},
-      {"glow", GLOW, nullptr, nullptr, "SpellVisualsStartWorldGlow(3, 40)", 1},
-      {"glow with miss reasons", GLOW, targets, reasons, "SpellVisualsStartWorldGlow", 0},
-      {"other procedures are the unit's", ALL, targets, nullptr, "CreateLightningObj", 0},
+      {"chain with targets", CHAIN, targets, nullptr, 1, false},
+      {"chain without a target list", CHAIN, nullptr, nullptr, 0, false},
+      {"glow", GLOW, nullptr, nullptr, 0, true},
+      {"glow with miss reasons", GLOW, targets, reasons, 0, false},
+      {"other procedures are the unit's", ALL, targets, nullptr, 0, false},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    s_journal.clear();
+    SpellVisualObjectsShutdown();
     SpellVisualsRunKitProcedure(m_unit, Kit(r.kit), 40, r.targets, r.targets ? 2 : 0, r.reasons);
-    EXPECT_EQ(JournalCount(r.expect), r.count);
+    EXPECT_EQ(Chains(), r.chains);
+    EXPECT_EQ(Glowing(), r.glow);
   }
-  s_journal.clear();
+  SpellVisualObjectsShutdown();
   SpellVisualsRunKitProcedure(nullptr, Kit(GLOW), 40, nullptr, 0, nullptr);
   SpellVisualsRunKitProcedure(m_unit, nullptr, 40, nullptr, 0, nullptr);
-  EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow"), 0u);
+  EXPECT_FALSE(Glowing());
 
   SpellVisualsPlayKit(m_unit, Kit(GLOW), 41, 1);
-  EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow(3, 41)"), 1u) << "a kit without effects still runs its procedure";
+  EXPECT_TRUE(Glowing()) << "a kit without effects still runs its procedure";
   SpellVisualsPlayKit(m_unit, Kit(CHAIN), 41, 1);
-  EXPECT_EQ(JournalCount("CreateLightningObj"), 0u) << "the kit plays its procedure without targets";
+  EXPECT_EQ(Chains(), 0u) << "the kit plays its procedure without targets";
 }
 
 TEST_F(SpellVisualKitsTest, AnAura36Or56AppliedByAnyEffect) {
