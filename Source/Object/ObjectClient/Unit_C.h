@@ -1120,6 +1120,8 @@ void CombatLogSpellFailed(CGUnit_C* unit, uint32_t spell, const char* text);
 void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t caster, uint64_t target);
 // The combat log's line of a spell that hit its target.
 void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target);
+// The combat log's debug mode and tallies, on while the server marks the active player.
+void CombatLogDebugSetMode(int on);
 // Loads the models of the spell's visual ahead of use.
 void PrecacheSpellVisual(uint32_t spell);
 
