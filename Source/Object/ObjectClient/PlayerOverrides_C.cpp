@@ -6,7 +6,6 @@
 #include "Object/ObjectClient/UnitInt.h"
 
 #include "Console/ConsoleVar.h"
-#include "DB/DBClient/ClientDB.h"
 #include "Object/ItemStats.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
@@ -23,7 +22,6 @@ constexpr uint32_t SPELL_FAILED_NOT_READY    = 59;
 constexpr uint32_t ERR_PLAYER_DIED_S         = 68;
 constexpr uint32_t EVENT_PLAYER_STAND        = 259;
 constexpr uint32_t EVENT_PLAYER_SIT          = 260;
-constexpr int64_t  CAST_TIME_LIMIT           = 0x7FFFFFFE;
 
 bool Immobile(int32_t state) {
   return (uint32_t)state < NUM_ANIMSTATES && (s_animStates[state].flags & ASF_STAND_TRANSITION);
@@ -144,25 +142,17 @@ void CGPlayer_C::OnLevelChanged() {
   CGUnit_C::OnLevelChanged();
 }
 
-// In 64 bits and clamped, so neither a large cast-speed modifier nor a weapon delay wraps.
+// The unit's rule without its answer for ranged spells: the ranged weapon's delay, when its record
+// is cached, is added instead (in 64 bits, then clamped).
 int32_t CGPlayer_C::GetSpellCastTime(const SpellRec* spell) {
-  if (!spell)
+  int64_t ms = 0;
+  if (!RecordCastTime(spell, &ms))
     return 0;
-  const SpellCastTimesRec* times = g_spellCastTimesDB.GetRecord(spell->m_CastingTimeIndex);
-  if (!times)
-    return 0;
-  int64_t ms = (int64_t)times->m_Base + (int64_t)times->m_PerLevel * (GetSpellLevelValue(spell) / 5);
-  if (ms < times->m_Minimum)
-    ms = times->m_Minimum;
-  if (ms > 0)
-    ms += ms * (int64_t)(int32_t)UnitWord(UF_MOD_CAST_SPEED) / 100;
   if (spell->m_Attributes & SPELL_ATTR_RANGED)
     if (CGItem_C* ranged = SlotItem(INVSLOT_RANGED))
       if (const ItemStats_C* record = ranged->GetItemStats())
         ms += record->m_delay;
-  if (ms < 1)
-    return 0;
-  return (int32_t)(ms > CAST_TIME_LIMIT ? CAST_TIME_LIMIT : ms);
+  return ClampCastTime(ms);
 }
 
 void CGPlayer_C::SignalUnitAttack() { CGScriptEvents::SignalEvent(EVENT_UNIT_ATTACK, "player"); }

@@ -144,6 +144,21 @@ bool ReadName(uint32_t id, CDataStore* msg, char* name, int* answer) {
   return PlayerActiveOrDrop(msg) != nullptr;
 }
 
+// The bodies of 127 and 147: an operation, a name and a result, read for the active player.
+bool ReadCommandResult(uint32_t id, CDataStore* msg, uint32_t* operation, char* name, uint32_t size, uint32_t* result,
+                       int* answer) {
+  msg->Get(*operation);
+  bool read = msg->IsValid() && PlayerReadText(msg, name, size);
+  if (read)
+    msg->Get(*result);
+  if (!read || !msg->IsValid()) {
+    *answer = PlayerRefuseMessage(id, msg, "short");
+    return false;
+  }
+  *answer = 1;
+  return PlayerActiveOrDrop(msg) != nullptr;
+}
+
 void ForgetParty() {
   CGGameUI::ClearParty();
   CGGameUI::SetPartyLeader(0);
@@ -329,14 +344,9 @@ int OnPartyMemberStats(void*, uint32_t id, uint32_t, CDataStore* msg) {
 int OnPartyCommandResult(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t operation = 0, result = 0;
   char     name[NAME_CHARS];
-  msg->Get(operation);
-  if (!msg->IsValid() || !PlayerReadText(msg, name, sizeof name))
-    return PlayerRefuseMessage(id, msg, "short");
-  msg->Get(result);
-  if (!msg->IsValid())
-    return PlayerRefuseMessage(id, msg, "short");
-  if (!PlayerActiveOrDrop(msg))
-    return 1;
+  int      answer;
+  if (!ReadCommandResult(id, msg, &operation, name, sizeof name, &result, &answer))
+    return answer;
   switch (result) {
     case 0:
       if (operation == 0)
@@ -477,14 +487,9 @@ int OnGuildEvent(void*, uint32_t id, uint32_t, CDataStore* msg) {
 int OnGuildCommandResult(void*, uint32_t id, uint32_t, CDataStore* msg) {
   uint32_t command = 0, result = 0;
   char     name[GUILD_CHARS];
-  msg->Get(command);
-  if (!msg->IsValid() || !PlayerReadText(msg, name, sizeof name))
-    return PlayerRefuseMessage(id, msg, "short");
-  msg->Get(result);
-  if (!msg->IsValid())
-    return PlayerRefuseMessage(id, msg, "short");
-  if (!PlayerActiveOrDrop(msg))
-    return 1;
+  int      answer;
+  if (!ReadCommandResult(id, msg, &command, name, sizeof name, &result, &answer))
+    return answer;
   switch (result) {
     case 0:
       switch (command) {

@@ -408,6 +408,10 @@ public:
   void                  SetSpellProcStandAnim(uint32_t index);
   void                  SetSpellProcWalkAnim(uint32_t index);
   int                   IsImmobileAnimState() const;
+  // The cast time of the spell's cast-time record for this unit in 64 bits (false without a
+  // record), and a time in the 32-bit range GetSpellCastTime answers (0 below 1).
+  bool                  RecordCastTime(const SpellRec* spell, int64_t* ms);
+  static int32_t        ClampCastTime(int64_t ms);
   int                   IsSeatedAnimState() const;
   void                  OnStandStateFieldChanged(uint32_t oldState, uint32_t newState);
   void                  NewWound();

@@ -52,12 +52,6 @@ protected:
     FrameScript_Destroy();
     PlayerTest::TearDown();
   }
-  static void Name(uint64_t guid, const char* name) {
-    NameCache record;
-    record.m_guid = guid;
-    snprintf(record.m_name, sizeof record.m_name, "%s", name);
-    g_nameCache.StoreRecord(record, guid);
-  }
   static void Slots(std::initializer_list<uint64_t> guids) {
     memset(g_partyFrameStandinGUID, 0, sizeof g_partyFrameStandinGUID);
     size_t i = 0;
@@ -91,7 +85,7 @@ TEST_F(PlayerPartyTest, PartyListJoinsLeavesAndLeaderAgainstTheRememberedSlots) 
      {{"Hero", PLAYER}, {"Anna", MEMBER_A}}, 0, {"Bert"}, PLAYER},
   };
   Active();
-  Name(MEMBER_B, "Bert");   // MEMBER_C's name is not cached
+  CacheName(MEMBER_B, "Bert");   // MEMBER_C's name is not cached
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
     Slots({});
@@ -198,7 +192,7 @@ TEST_F(PlayerPartyTest, ResultsNamesAndEventsShowTheirErrors) {
 }
 
 TEST_F(PlayerPartyTest, NewLeaderIsTheActivePlayerInAnyLetterCase) {
-  Name(PLAYER, "Hero");
+  CacheName(PLAYER, "Hero");
   Active();
   EXPECT_EQ(Deliver(121, testpeer::Writer().Str("hERO").Get()), 1);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_NEW_LEADER_YOU)"), 1u);
@@ -269,10 +263,10 @@ TEST_F(PlayerPartyTest, InvitationsAndGuildLinesKeepTheirArgumentOrder) {
 
 // ---- actions ------------------------------------------------------------------------------------------------
 TEST_F(PlayerPartyTest, ActionsSendTheirMessages) {
-  Name(MEMBER_B, "Bert");
+  CacheName(MEMBER_B, "Bert");
   Active();
   CreatePlayer(MEMBER_A, {}, 0);
-  Name(MEMBER_A, "Anna");
+  CacheName(MEMBER_A, "Anna");
   s_sentMessages.clear();
   CGPlayer_C::InviteToParty(MEMBER_A);
   CGPlayer_C::InviteToParty(MEMBER_C);          // unknown: nothing
