@@ -115,7 +115,7 @@ int CGPlayer_C::IsMountAllowed() {
   if (GetUnitFlags() & UNIT_FLAG_GHOST_RELEASE)
     return 1;
   bool groupFlag = false;
-  if (!CWorld::QueryEntityGroupFlag(m_entity, &groupFlag))
+  if (!m_entity || !CWorld::QueryEntityGroupFlag(m_entity, &groupFlag))
     return 1;   // not inside a map-object group
   return groupFlag;
 }
