@@ -8,6 +8,7 @@
 #include "Object/NameCache.h"
 #include "Standins/PartyFrameStandinControl.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/WorldFrameHooks.h"
 
 using namespace unittest;
 
@@ -145,6 +146,35 @@ TEST_F(PlayerOverridesTest, SittingSignalsClosesTheLootWhileLootingAndLeavesComb
   s_journal.clear();
   Set(PLAYER, {{UNIT_FIELD_BYTES_1, 1}});
   EXPECT_EQ(JournalCount("CGGameUI::CloseLoot"), 0u) << "not looting";
+}
+
+int s_movementUpdates;
+
+// The movement controls are applied again only when the active player's base state becomes or
+// stops being immobile.
+TEST_F(PlayerOverridesTest, MovementControlsFollowTheImmobileBaseStateOfTheActivePlayer) {
+  CGPlayer_C* player = Active();
+  CreatePlayer(OTHER, {}, 0);
+  ASSERT_NE(player, nullptr);
+  WORLDFRAMEHOOKS hooks = {};
+  hooks.InputUpdateMovement = [] { ++s_movementUpdates; };
+  WorldFrameSetHooks(&hooks);
+  const struct {
+    uint64_t guid;
+    int32_t  state;
+    int      updates;
+  } steps[] = {
+    {PLAYER, ANIM_STATE_IDLE, 0}, {PLAYER, ANIM_STATE_SITDOWN, 1}, {PLAYER, ANIM_STATE_SITDOWN, 0},
+    {PLAYER, ANIM_STATE_SLEEPDOWN, 0}, {PLAYER, ANIM_STATE_RUN, 1}, {PLAYER, ANIM_STATE_WALK, 0},
+    {OTHER, ANIM_STATE_SITDOWN, 0},
+  };
+  for (const auto& s : steps) {
+    s_movementUpdates = 0;
+    Player(s.guid)->SetBaseAnimState(s.state);
+    EXPECT_EQ(s_movementUpdates, s.updates) << std::hex << s.guid << std::dec << " to " << s.state;
+    EXPECT_EQ(Player(s.guid)->GetCurrentBaseAnimState(), s.state);
+  }
+  WorldFrameSetHooks(nullptr);
 }
 
 }  // namespace
