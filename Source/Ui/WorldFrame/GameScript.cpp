@@ -464,7 +464,7 @@ int Script_GetScreenResolutions(lua_State* L) {
 int Script_GetCurrentResolution(lua_State* L) {
   CVar* var = CVarLookup("gxResolution");
   for (uint32_t i = 0; var && i < 4; ++i)
-    if (!YStrCmpI(var->m_stringValue, s_resolutions[i]))
+    if (!YStrCmpI(var->m_stringValue, s_resolutions[i], SIZE_MAX))
       return ReturnNumber(L, i + 1);
   return ReturnNumber(L, 1);
 }
@@ -476,7 +476,7 @@ int Script_SetScreenResolution(lua_State* L) {
     index     = n >= 1 && n <= 4 ? (uint32_t)n - 1 : 3;
   }
   CVar* var = CVarLookup("gxResolution");
-  if (!var || !YStrCmpI(var->m_stringValue, s_resolutions[index]))
+  if (!var || !YStrCmpI(var->m_stringValue, s_resolutions[index], SIZE_MAX))
     return 0;
   var->Set(s_resolutions[index], true, false, false);
   ConsoleCommandExecute("gxRestart", 0);
@@ -545,7 +545,7 @@ int Script_StopCinematic(lua_State*) {
 int Script_SetCursor(lua_State* L) {
   const char* name = RequireText(L, 1, "Usage: SetCursor(\"cursor\")");
   for (const CURSORNAME& c : s_cursorNames)
-    if (!YStrCmpI(name, c.name)) {
+    if (!YStrCmpI(name, c.name, SIZE_MAX)) {
       CGCursor::SetCursorType(c.type);
       return 0;
     }
@@ -765,8 +765,8 @@ CGUnit_C* ReadyMover(lua_State* L, uint32_t* time) {
     return nullptr;
   *time = lua_isnumber(L, 1) ? (uint32_t)ScriptArgInt(L, 1) : OsGetAsyncTimeMs();
   CMovement* movement = mover->GetMovement();
-  if ((movement->m_moveFlags & MOVEFLAG_TIME_VALID) && (int32_t)(*time - movement->m_currentTime) < 0)
-    *time = movement->m_currentTime;
+  if ((movement->m_moveFlags & MOVEFLAG_TIME_VALID) && (int32_t)(*time - movement->m_moveStartTime) < 0)
+    *time = movement->m_moveStartTime;
   if (!CGInputControl::IsControllable(mover, false) || mover->IsImmobileAnimState() ||
       (movement->m_moveFlags & (MOVEFLAG_ROOTED | MOVEFLAG_IMMOBILIZED)))
     return nullptr;
@@ -955,7 +955,7 @@ int Script_GuildInviteByName(lua_State* L) {
 
 int Script_GuildSetLeaderByName(lua_State* L) {
   const char* name = RequireText(L, 1, "Usage: GuildSetLeaderByName(\"name\")");
-  SendText(MSG_GUILD_LEADER, *name && YStrCmpI(name, "target") ? name : nullptr);
+  SendText(MSG_GUILD_LEADER, *name && YStrCmpI(name, "target", SIZE_MAX) ? name : nullptr);
   return 0;
 }
 
