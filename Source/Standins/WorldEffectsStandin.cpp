@@ -49,3 +49,4 @@ void CreateLightningObj(CGUnit_C*, const uint64_t*, uint32_t count, uint32_t spe
 void SpellVisualsStartWorldGlow(const SpellVisualKitRec* kit, uint32_t spellId) {
   StandinsRecord("SpellVisualsStartWorldGlow(%d, %u)", kit ? kit->m_ID : 0, spellId);
 }
+void PlayerNameSetEnabled(int enabled) { StandinsRecord("PlayerNameSetEnabled(%d)", enabled); }

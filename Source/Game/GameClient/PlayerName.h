@@ -26,3 +26,5 @@ void        PlayerNameNextFrame();
 uint32_t    PlayerNameGetRenderMode();
 void        PlayerNameHideUndrawn();
 void        PlayerNameRenderAll();
+// The players' names over heads shown (the name plates' switch turns them off).
+void        PlayerNameSetEnabled(int enabled);

@@ -14,6 +14,7 @@
 #include "FrameXML/FrameXML.h"
 #include "FrameXML/FrameXML_Util.h"
 #include "Game/GameClient/GameTime_C.h"
+#include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/Trade.h"
 #include "Game/GameTime.h"
 #include "Game/Loot.h"
@@ -434,10 +435,12 @@ int Script_SetGamma(lua_State* L) {
 
 int Script_ShowNameplates(lua_State*) {
   CGUnit_C::EnableNameplates(1);
+  PlayerNameSetEnabled(0);
   return 0;
 }
 int Script_HideNameplates(lua_State*) {
   CGUnit_C::EnableNameplates(0);
+  PlayerNameSetEnabled(1);
   return 0;
 }
 

@@ -2,11 +2,13 @@
 // results or the exact error text they give and the messages they send, then the name lookups,
 // the money text and the registration that leaves a name another table took over.
 #include "../Object/PlayerFixture.h"
+#include "../Object/QueuedMoveEvents.h"
 
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript.h"
 #include "Game/Loot.h"
+#include "Object/Movement/Movement.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
@@ -358,6 +360,52 @@ TEST_F(GameScriptTest, DebugStatsNameTheCompassPoint) {
             std::string::npos)
       << stats;
   EXPECT_NE(stats.find("CL:0000 0000\nDay Progression: "), std::string::npos) << stats;
+}
+
+// The queued events' times of the active mover, then cleared.
+std::vector<uint32_t> TakeMoveTimes(CGUnit_C* mover) {
+  std::vector<uint32_t> times;
+  CMovementGlobals*     g = MovementGlobals();
+  for (CPlayerMoveEvent* e = g ? g->m_events.Head() : nullptr; e; e = g->m_events.Next(e))
+    times.push_back(e->time);
+  mover->m_movement.ClearLocalEvents();
+  return times;
+}
+
+TEST_F(GameScriptTest, ToggleRunAndJumpActOnAReadyMoverAtNoEarlierThanItsLastMove) {
+  MovementInitialize("", 1);
+  CGPlayer_C* player = Active();
+  CGUnit_C::SetActiveMover(PLAYER);
+  TakeMoveTimes(player);
+  CMovement& movement = player->m_movement;
+  struct ROW {
+    const char* what;
+    uint32_t    moveFlags;
+    uint32_t    lastMove;
+    int32_t     health;
+    uint32_t    unitFlags;
+    const char* call;
+    std::vector<uint32_t> times;
+  };
+  const ROW rows[] = {
+      {"ready", 0, 0, 100, 0, "ToggleRun(2000)", {2000}},
+      {"an earlier time with a valid clock", MOVEFLAG_TIME_VALID, 5000, 100, 0, "ToggleRun(2000)", {5000}},
+      {"a later time with a valid clock", MOVEFLAG_TIME_VALID, 5000, 100, 0, "ToggleRun(6000)", {6000}},
+      {"an earlier time without one", 0, 5000, 100, 0, "ToggleRun(2000)", {2000}},
+      {"rooted", MOVEFLAG_ROOTED, 0, 100, 0, "ToggleRun(2000)", {}},
+      {"immobilised", MOVEFLAG_IMMOBILIZED, 0, 100, 0, "Jump(2000)", {}},
+      {"dead", 0, 0, 0, 0, "ToggleRun(2000)", {}},
+      {"without control", 0, 0, 100, 0x1, "Jump(2000)", {}},
+  };
+  for (const ROW& r : rows) {
+    Set(PLAYER, {{UNIT_FIELD_HEALTH, (uint32_t)r.health}, {UNIT_FIELD_FLAGS, r.unitFlags}});
+    movement.m_moveFlags     = r.moveFlags;
+    movement.m_moveStartTime = r.lastMove;
+    EXPECT_EQ(Eval(r.call), "") << r.what;
+    EXPECT_EQ(TakeMoveTimes(player), r.times) << r.what;
+  }
+  movement.m_moveFlags = 0;
+  MovementDestroy();
 }
 
 }  // namespace
