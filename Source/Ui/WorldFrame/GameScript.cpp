@@ -39,7 +39,9 @@
 #include "gx/GxApi.h"
 #include "Os/Time.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -206,11 +208,20 @@ float SquaredDistance(CGObject_C* a, CGObject_C* b) {
   return (float)(dx * dx + dy * dy + dz * dz);
 }
 
-// A whole number as the runtime reads it (white space, a sign, digits up to the first other
-// character); false past the 32-bit range.
-bool ReadInt32(const char* text, int32_t* out) {
+// A whole number: a script number truncated, a text as the runtime reads it (white space, a sign,
+// digits up to the first other character); false for another kind and past the 32-bit range.
+bool ReadInt32(lua_State* L, int index, int32_t* out) {
+  if (lua_type(L, index) == LUA_TNUMBER) {
+    double value = lua_tonumber(L, index);
+    if (!(value > (double)INT32_MIN - 1.0 && value < (double)INT32_MAX + 1.0))
+      return false;
+    *out = (int32_t)value;
+    return true;
+  }
+  if (lua_type(L, index) != LUA_TSTRING)
+    return false;
   errno           = 0;
-  long long value = strtoll(text, nullptr, 10);
+  long long value = strtoll(lua_tostring(L, index), nullptr, 10);
   if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX)
     return false;
   *out = (int32_t)value;
@@ -407,7 +418,8 @@ int Script_GetTerrainMip(lua_State* L) {
   return ReturnNumber(L, 1 - (var ? var->m_intValue : 0));
 }
 int Script_SetTerrainMip(lua_State* L) {
-  int32_t level = 1 - ScriptArgInt(L, (RequireNumber(L, 1, "Usage: SetTerrainMip(value)"), 1));
+  RequireNumber(L, 1, "Usage: SetTerrainMip(value)");
+  int32_t level = 1 - ScriptArgInt(L, 1);
   char    text[16];
   snprintf(text, sizeof text, "%d", level);
   SetCVarText("alphaLevel", text);
@@ -560,7 +572,8 @@ int Script_CursorHasSpell(lua_State* L) { return ReturnBool(L, CGGameUI::GetCurs
 int Script_CursorHasMoney(lua_State* L) { return ReturnBool(L, CGGameUI::GetCursorState() == CURSOR_MONEY); }
 
 int Script_EquipCursorItem(lua_State* L) {
-  int32_t     slot   = ScriptArgInt(L, (RequireNumber(L, 1, "Usage: EquipCursorItem(slot)"), 1));
+  RequireNumber(L, 1, "Usage: EquipCursorItem(slot)");
+  int32_t     slot   = ScriptArgInt(L, 1);
   CGPlayer_C* player = Player();
   if (!player || CGGameUI::GetCursorState() != CURSOR_ITEM)
     return 0;
@@ -603,12 +616,14 @@ int Script_DeleteCursorItem(lua_State*) {
 }
 
 int Script_EquipPendingItem(lua_State* L) {
-  int32_t index = ScriptArgInt(L, (RequireNumber(L, 1, "Usage: EquipPendingItem(index)"), 1));
+  RequireNumber(L, 1, "Usage: EquipPendingItem(index)");
+  int32_t index = ScriptArgInt(L, 1);
   CGPlayer_C::ConfirmPendingEquip((uint32_t)index, 1);
   return 0;
 }
 int Script_CancelPendingEquip(lua_State* L) {
-  int32_t index = ScriptArgInt(L, (RequireNumber(L, 1, "Usage: CancelPendingEquip(index)"), 1));
+  RequireNumber(L, 1, "Usage: CancelPendingEquip(index)");
+  int32_t index = ScriptArgInt(L, 1);
   CGPlayer_C::ConfirmPendingEquip((uint32_t)index, 0);
   return 0;
 }
@@ -805,7 +820,8 @@ int Script_SitOrStand(lua_State*) {
 
 int Script_CheckInteractDistance(lua_State* L) {
   const char* token = RequireText(L, 1, "Usage: CheckInteractDistance(\"unit\", distIndex)");
-  int32_t     index = ScriptArgInt(L, (RequireNumber(L, 2, "Usage: CheckInteractDistance(\"unit\", distIndex)"), 2));
+  RequireNumber(L, 2, "Usage: CheckInteractDistance(\"unit\", distIndex)");
+  int32_t     index = ScriptArgInt(L, 2);
   CGObject_C* unit  = CGScriptEvents::GetUnitObject(token);
   CGPlayer_C* player = Player();
   if (!unit || !player || index < 1 || index > 3)
@@ -970,10 +986,9 @@ int Script_GuildSetMOTD(lua_State* L) {
 
 int Script_RandomRoll(lua_State* L) {
   static const char usage[] = "Usage: RandomRoll(\"max\") or RandomRoll(\"min\", \"max\")";
-  const char*       first   = RequireText(L, 1, usage);
-  const char*       second  = lua_isnoneornil(L, 2) ? nullptr : RequireText(L, 2, usage);
+  bool              single  = lua_isnoneornil(L, 2);
   int32_t           min = 1, max = 0;
-  if (second ? !ReadInt32(first, &min) || !ReadInt32(second, &max) : !ReadInt32(first, &max))
+  if (single ? !ReadInt32(L, 1, &max) : !ReadInt32(L, 1, &min) || !ReadInt32(L, 2, &max))
     FrameScript_Error("%s", usage);
   if ((min == 0 && max == 0) || min < 0 || max < min)
     return 0;
