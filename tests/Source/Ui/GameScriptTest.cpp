@@ -357,12 +357,23 @@ TEST_F(GameScriptTest, UnregisteringLeavesANameAnotherTableTookOver) {
 }
 
 TEST_F(GameScriptTest, DebugStatsNameTheCompassPoint) {
-  Active();
-  std::string stats = Eval("GetDebugStats()");
+  CGPlayer_C* player = Active();
+  std::string stats  = Eval("GetDebugStats()");
   EXPECT_NE(stats.find("\nPlayer position: 0, 0, 0\nPlayer facing: N \nChunk none\nA: 0000 0000\nDD:0000 0000\n"),
             std::string::npos)
       << stats;
   EXPECT_NE(stats.find("CL:0000 0000\nDay Progression: "), std::string::npos) << stats;
+  // Facing turns the other way round the compass; the points sit 22.5 degrees either side.
+  struct ROW {
+    double      degrees;
+    const char* point;
+  };
+  const ROW rows[] = {{90.0, "W "}, {180.0, "S "}, {270.0, "E "}, {22.0, "N "}, {23.0, "NW"}, {337.0, "NE"}};
+  for (const ROW& r : rows) {
+    player->m_movement.m_facing = (float)(r.degrees * 3.14159265358979 / 180.0);
+    stats                       = Eval("GetDebugStats()");
+    EXPECT_NE(stats.find(std::string("Player facing: ") + r.point + "\n"), std::string::npos) << r.degrees << stats;
+  }
 }
 
 // The queued events' times of the active mover, then cleared.
