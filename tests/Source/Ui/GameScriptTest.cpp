@@ -27,7 +27,8 @@ constexpr uint64_t ANNE = 0x0000000100000012ull;
 constexpr uint64_t ABE  = 0x0000000100000013ull;
 constexpr uint32_t PLAYER_FIELD_SELECTION = PW + 138;
 
-int s_restarts;
+int         s_restarts;
+std::string s_calls;   // the interface's tapped calls, DisplayError among them
 
 // The sent messages as "id" or "id:hex" joined by ' ', then cleared.
 std::string TakeSent() {
@@ -420,6 +421,35 @@ TEST_F(GameScriptTest, ToggleRunAndJumpActOnAReadyMoverAtNoEarlierThanItsLastMov
   }
   movement.m_moveFlags = 0;
   MovementDestroy();
+}
+
+TEST_F(GameScriptTest, FollowAndAssistNameWhatWentWrong) {
+  Active();
+  Named(ANNE, "Anne", 5.0f);
+  CreateUnit(UNIT_A, 1);
+  struct ROW {
+    const char* call;
+    const char* error;   // the game message shown, "" for none
+  };
+  const ROW rows[] = {
+      {"FollowByName('Zed')", "ERR_UNIT_NOT_FOUND"},
+      {"FollowUnit('target')", "ERR_GENERIC_NO_TARGET"},
+      {"AssistByName('Zed')", "ERR_UNIT_NOT_FOUND"},
+      {"AssistUnit('target')", "ERR_GENERIC_NO_TARGET"},
+      {"AssistByName('')", "ERR_GENERIC_NO_TARGET"},
+      {"GuildInviteByName('')", "ERR_COMMAND_NEEDS_TARGET"},
+  };
+  GameUISetCallTap([](const char* call) { s_calls += call; });
+  for (const ROW& r : rows) {
+    s_calls.clear();
+    EXPECT_EQ(Eval(r.call), "") << r.call;
+    EXPECT_EQ(s_calls, std::string("CGGameUI::DisplayError(") + r.error + ")") << r.call;
+  }
+  CGGameUI::Target(UNIT_A);
+  s_calls.clear();
+  EXPECT_EQ(Eval("FollowUnit('target')"), "");
+  EXPECT_EQ(s_calls, "CGGameUI::DisplayError(ERR_INVALID_FOLLOW_TARGET)") << "a creature is no follow target";
+  GameUISetCallTap(nullptr);
 }
 
 }  // namespace
