@@ -9,6 +9,7 @@
 #include "QorServices/FriendList.h"
 #include "Ui/CGCamera.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
 
 namespace {
@@ -25,7 +26,7 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_INPUTCONTROL, CGInputControl::RegisterScriptFunctions, CGInputControl::UnregisterScriptFunctions},
     {GAMEUIMODULE_CAMERA, CGCamera::RegisterScriptFunctions, CGCamera::UnregisterScriptFunctions},
     {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
-    {GAMEUIMODULE_GAMEFUNCTIONS, PlayerCombatRegisterScriptFunctions, PlayerCombatUnregisterScriptFunctions},
+    {GAMEUIMODULE_GAMEFUNCTIONS, GameScriptRegisterFunctions, GameScriptUnregisterFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
 };
 

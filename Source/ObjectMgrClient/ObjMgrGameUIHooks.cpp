@@ -166,5 +166,6 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.SpellRotateModel       = SpellRotateModel;
   hooks.ContainerSlotCount     = ContainerSlotCount;
   hooks.ContainerSlotGUID      = ContainerSlotGUID;
+  hooks.ObjectName             = [](CGObject_C* o) { return o->GetName(); };
   GameUISetHooks(&hooks);
 }

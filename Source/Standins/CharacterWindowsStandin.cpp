@@ -28,6 +28,9 @@ void CGGameUI::SetZoneText(uint32_t zoneId, const char* zoneText, const char* su
   StandinsRecord("CGGameUI::SetZoneText(%u, \"%s\", \"%s\")", zoneId, zoneText ? zoneText : "(null)",
                  subzoneText ? subzoneText : "(null)");
 }
+const char* CGGameUI::GetZoneText() { StandinsRecord("CGGameUI::GetZoneText"); return ""; }
+const char* CGGameUI::GetSubZoneText() { StandinsRecord("CGGameUI::GetSubZoneText"); return ""; }
+const char* CGGameUI::GetMinimapZoneText() { StandinsRecord("CGGameUI::GetMinimapZoneText"); return ""; }
 void CGGameUI::CloseLoot(int sendRelease, int unused) { StandinsRecord("CGGameUI::CloseLoot(%d, %d)", sendRelease, unused); }
 void CGGameUI::BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType) {
   StandinsRecord("CGGameUI::BeginLoot(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);

@@ -4,3 +4,4 @@
 #include "Standins/Standins.h"
 
 void CGGameUI::StartCinematic(uint32_t cinematic) { StandinsRecord("CGGameUI::StartCinematic(%u)", cinematic); }
+void CGGameUI::StopCinematic() { StandinsRecord("CGGameUI::StopCinematic"); }

@@ -145,6 +145,9 @@ uint64_t GetLastEnemy();
 uint64_t GetMouseoverGUID();
 uint64_t GetInteractNPC();
 void     TargetNearestEnemy(bool reverse);
+// The visible object of the type mask whose name shares the longest leading part with name
+// (case ignored), the nearer between equal lengths; 0 when none shares a first letter.
+uint64_t FindObjectByName(const char* name, uint32_t typeMask);
 void     SetMouseover(uint64_t guid, uint64_t previous, float x, float y);
 void     SetInteractNPC(uint64_t guid, float squaredRange);
 void     ClearInteractNPC(uint64_t guid);
@@ -175,6 +178,7 @@ void     GetCursorItemInfo(uint64_t* itemGUID, uint64_t* containerGUID, uint32_t
 int32_t  GetCursorSpell();
 uint32_t GetCursorObject();
 void     GetCursorObjectInfo(uint32_t* value, uint32_t* extraId);
+uint32_t GetCursorItemCount();   // the stack count of the item on the cursor, 0 without one
 void     ConfirmDeleteCursorItem();
 void     LockItem(uint64_t itemGUID);
 void     UnlockItem(uint64_t itemGUID);
@@ -205,6 +209,7 @@ void OnPartyInviteRequest(const char* inviter);
 void OnPartyInviteCancel();
 void OnGuildInviteRequest(const char* inviter, const char* guild);
 void StartCinematic(uint32_t cinematic);
+void StopCinematic();
 // UNIT_COMBAT "HEAL" for the unit; an item received (ITEM_PUSH and the loot chat lines).
 void OnHeal(uint64_t guid, uint32_t amount);
 // c80: UNIT_COMBAT "WOUND" of a spell or environmental wound (kind the school), of the damage
@@ -225,6 +230,10 @@ void RefreshItemWindows(uint64_t itemGUID);
 // Recorded as "CGGameUI::SetMinimapZoneText(\"text\")" and "CGGameUI::SetZoneText(id, \"zone\", \"sub\")".
 void SetMinimapZoneText(const char* text);
 void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
+// The stored zone texts, "" when none.
+const char* GetZoneText();
+const char* GetSubZoneText();
+const char* GetMinimapZoneText();
 // (send release, 0) ends looting.
 void     CloseLoot(int sendRelease, int unused);
 // Opens the loot window on the object with the money and loot type (a unit becomes the target).
@@ -244,3 +253,7 @@ int  OnWorldRightButtonUp(uint32_t button);
 // World clicks pick objects and terrain only while the player controls the character.
 int  IsPickEnabled();
 }  // namespace CGGameUI
+
+// The nearest visible object of the type mask named name (case ignored), a tie keeping the
+// earlier; 0 when none.
+uint64_t GameUIFindUnitByName(const char* name, uint32_t typeMask);

@@ -261,6 +261,8 @@ void ClearSpellCursor() {
     ClearCursor(true);
 }
 
+uint32_t GetCursorItemCount() { return s_cursor.state == CURSOR_ITEM ? s_cursor.count : 0; }
+
 void ConfirmDeleteCursorItem() {
   CGObject_C* item = Object(s_cursor.item);
   if (!item || H().ItemOwner(item) != H().ActivePlayer())

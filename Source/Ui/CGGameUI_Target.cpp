@@ -12,6 +12,7 @@
 #include "YErr.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -145,6 +146,58 @@ bool Rebuild(uint32_t now) {
             [](const NEARESTENTRY& a, const NEARESTENTRY& b) { return a.distance < b.distance; });
   s_state.cycleStart = now ? now : 1;
   return true;
+}
+
+// The name search: prefix mode scores the leading characters in common (upper case), exact mode
+// only names equal without regard to case; the longest score wins, then the nearer object, a tie
+// keeping the earlier.
+struct NAMESEARCH {
+  const char* name;
+  uint32_t    typeMask;
+  bool        exact;
+  CGObject_C* player;
+  uint64_t    best;
+  size_t      bestLength;
+  float       bestDistance;
+};
+
+size_t CommonPrefix(const char* a, const char* b) {
+  size_t n = 0;
+  while (a[n] && b[n] && toupper((unsigned char)a[n]) == toupper((unsigned char)b[n]))
+    ++n;
+  return n;
+}
+
+int ScoreByName(void* param, uint64_t guid) {
+  NAMESEARCH* search = static_cast<NAMESEARCH*>(param);
+  CGObject_C* object = Object(guid);
+  if (!object || !(H().ObjectTypeMask(object) & search->typeMask))
+    return 1;
+  const char* name = H().ObjectName(object);
+  if (!name)
+    return 1;
+  size_t length = CommonPrefix(name, search->name);
+  if (search->exact && (name[length] || search->name[length]))
+    return 1;
+  if (length == 0 || length < search->bestLength)
+    return 1;
+  float distance = search->player ? SquaredDistance(search->player, object) : 0.0f;
+  if (!std::isfinite(distance))
+    distance = INFINITY;
+  if (length == search->bestLength && !(distance < search->bestDistance))
+    return 1;
+  search->best         = guid;
+  search->bestLength   = length;
+  search->bestDistance = distance;
+  return 1;
+}
+
+uint64_t SearchByName(const char* name, uint32_t typeMask, bool exact) {
+  if (!name || !*name)
+    return 0;
+  NAMESEARCH search{name, typeMask, exact, Player(), 0, 0, INFINITY};
+  H().EnumVisibleObjects(ScoreByName, &search);
+  return search.best;
 }
 
 bool Young(uint32_t now) { return now - s_state.cycleStart < GAMEUI_NEAREST_CYCLE_MS; }
@@ -485,3 +538,7 @@ void UpdateMouseover(uint64_t newGUID, uint64_t oldGUID, float x, float y) { Set
 int IsPickEnabled() { return GetPlayerControl(); }
 
 }  // namespace CGGameUI
+
+uint64_t CGGameUI::FindObjectByName(const char* name, uint32_t typeMask) { return SearchByName(name, typeMask, false); }
+
+uint64_t GameUIFindUnitByName(const char* name, uint32_t typeMask) { return SearchByName(name, typeMask, true); }

@@ -87,6 +87,8 @@ struct GAMEUIHOOKS {
   // a container's slots
   uint32_t    (*ContainerSlotCount)(CGObject_C* container);
   uint64_t    (*ContainerSlotGUID)(CGObject_C* container, uint32_t slot);
+  // the object's name operation; null while not known
+  const char* (*ObjectName)       (CGObject_C* object);
 };
 
 // One per module of the root's lists.

@@ -540,6 +540,3 @@ constexpr uint32_t      PLAYER_MAX_PET_SPELLS = 1024;
 bool                    PlayerPetSpellKnown(int32_t spell);
 // The script-event watch moves from the old pet to the new one (either may be null).
 void                    PlayerMovePetWatch(CGUnit_C* oldPet, CGUnit_C* newPet);
-// ---- r80: the combat script functions AttackTarget and ToggleSheath (PlayerCombat_C.cpp) ------------
-void                    PlayerCombatRegisterScriptFunctions();
-void                    PlayerCombatUnregisterScriptFunctions();

@@ -8,7 +8,6 @@
 #include "Object/ObjectClient/UnitInt.h"
 
 #include "Console/ConsoleVar.h"
-#include "FrameScript/FrameScript.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGGameUI.h"
 #include "YErr.h"
@@ -364,38 +363,3 @@ void CGPlayer_C::OnAttackOutOfRange(uint64_t) {
 }
 
 void CGPlayer_C::OnAttackNotStanding(uint64_t) { CGGameUI::DisplayError(ERR_CANTATTACK_NOTSTANDING); }
-
-// ---- script functions ------------------------------------------------------------------------------------
-namespace {
-
-int Script_AttackTarget(lua_State*) {
-  if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
-    player->AttackTarget();
-  return 0;
-}
-
-int Script_ToggleSheath(lua_State*) {
-  if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
-    player->ToggleSheath(0);
-  return 0;
-}
-
-const struct {
-  const char*   name;
-  lua_CFunction function;
-} s_scriptFunctions[] = {
-    {"AttackTarget", Script_AttackTarget},
-    {"ToggleSheath", Script_ToggleSheath},
-};
-
-}  // namespace
-
-void PlayerCombatRegisterScriptFunctions() {
-  for (const auto& f : s_scriptFunctions)
-    FrameScript_RegisterFunction(f.name, f.function);
-}
-
-void PlayerCombatUnregisterScriptFunctions() {
-  for (const auto& f : s_scriptFunctions)
-    FrameScript_UnregisterFunction(f.name);
-}

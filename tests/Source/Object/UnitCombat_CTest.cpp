@@ -6,6 +6,7 @@
 #include "Object/ObjectClient/UnitCombat.h"
 #include "FrameScript/FrameScript.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/GameScript.h"
 #include "world/CombatMsgBuilder.h"
 
 #include <cmath>
@@ -386,7 +387,7 @@ TEST_F(UnitCombat_CTest, TheScriptFunctionsToggleCombatModeAndTheWeapons) {
   CGGameUI::Target(UNIT_A);
   Place(UNIT_A, 2.0f, 0.0f);
   ASSERT_EQ(FrameScript_Initialize(), 1);
-  PlayerCombatRegisterScriptFunctions();
+  GameScriptRegisterFunctions();
   ASSERT_EQ(FrameScript_ExecuteString("AttackTarget()", "test"), 1);
   EXPECT_TRUE(player->IsInCombatMode());
   ASSERT_EQ(FrameScript_ExecuteString("AttackTarget()", "test"), 1);
@@ -395,7 +396,7 @@ TEST_F(UnitCombat_CTest, TheScriptFunctionsToggleCombatModeAndTheWeapons) {
   s_sentMessages.clear();
   ASSERT_EQ(FrameScript_ExecuteString("ToggleSheath()", "test"), 1);
   EXPECT_EQ(SentCount(465), 1u);
-  PlayerCombatUnregisterScriptFunctions();
+  GameScriptUnregisterFunctions();
   FrameScript_Destroy();
 }
 
