@@ -91,3 +91,20 @@ void CGGameUI::OnDamageLog(uint64_t victim, uint32_t amount) {
 void CGGameUI::OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags) {
   StandinsRecord("CGGameUI::OnSpellDamageLog(0x%016" PRIX64 ", %u, %u, 0x%X)", victim, amount, school, flags);
 }
+
+// ---- p83: the party frame's members and the invitations ------------------------------------------------
+void CGGameUI::ClearParty() { StandinsRecord("CGGameUI::ClearParty"); }
+void CGGameUI::AddPartyMember(int32_t slot, uint64_t guid) {
+  StandinsRecord("CGGameUI::AddPartyMember(%d, 0x%016" PRIX64 ")", slot, guid);
+}
+void CGGameUI::SetPartyLeader(uint64_t guid) { StandinsRecord("CGGameUI::SetPartyLeader(0x%016" PRIX64 ")", guid); }
+void CGGameUI::SetLootMethod(uint32_t method, uint64_t lootMaster) {
+  StandinsRecord("CGGameUI::SetLootMethod(%u, 0x%016" PRIX64 ")", method, lootMaster);
+}
+void CGGameUI::OnPartyInviteRequest(const char* inviter) {
+  StandinsRecord("CGGameUI::OnPartyInviteRequest(\"%s\")", inviter ? inviter : "(null)");
+}
+void CGGameUI::OnPartyInviteCancel() { StandinsRecord("CGGameUI::OnPartyInviteCancel"); }
+void CGGameUI::OnGuildInviteRequest(const char* inviter, const char* guild) {
+  StandinsRecord("CGGameUI::OnGuildInviteRequest(\"%s\", \"%s\")", inviter ? inviter : "(null)", guild ? guild : "(null)");
+}

@@ -3,6 +3,7 @@
 #include "Ui/CGQuestFrame.h"
 #include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGPetitionInfo.h"
+#include "Ui/CGTabardFrame.h"
 #include "Ui/CGTaxiMapFrame.h"
 #include "Standins/Standins.h"
 
@@ -58,3 +59,4 @@ void CGGuildRegistrarFrame::Open(uint64_t registrar, const uint32_t offer[GUILD_
   StandinsRecord("CGGuildRegistrarFrame::Open(0x%016" PRIX64 ", %u, %u, %u, %u, %u)", registrar, offer[0], offer[1],
                  offer[2], offer[3], offer[4]);
 }
+void CGTabardFrame::Open(uint64_t npc) { StandinsRecord("CGTabardFrame::Open(0x%016" PRIX64 ")", npc); }

@@ -35,3 +35,6 @@ void CGGameUI::SetPartyMemberEnabled(int enabled, uint64_t guid) {
   StandinsRecord("CGGameUI::SetPartyMemberEnabled(%d, 0x%016" PRIX64 ")", enabled, guid);
 }
 uint64_t CGGameUI::GetPartyMemberGUID(int32_t slot) { return slot >= 0 && slot < 4 ? g_partyFrameStandinGUID[slot] : 0; }
+void CGPartyFrame::AddMember(uint64_t guid, uint32_t online) {
+  StandinsRecord("CGPartyFrame::AddMember(0x%016" PRIX64 ", %u)", guid, online);
+}

@@ -29,3 +29,4 @@ void CombatLogEnvironmental(const UNITCOMBATLOG* record) { StandinsRecord("Comba
 void CombatLogPartyKill(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogPartyKill(%u)", record->msgId); }
 void CombatLogEnchantment(const UNITCOMBATLOG* record) { StandinsRecord("CombatLogEnchantment(%u)", record->msgId); }
 void CombatLogPendingXP(uint64_t, uint32_t amount) { StandinsRecord("CombatLogPendingXP(%u)", amount); }
+void CombatLogDebugSetMode(int on) { StandinsRecord("CombatLogDebugSetMode(%d)", on); }

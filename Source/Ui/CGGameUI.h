@@ -194,6 +194,16 @@ void MarkPortraitDirty(uint64_t guid);
 int  IsPlayerOrPartyMember(uint64_t guid);
 void OnResurrectRequest(const char* offererName);
 void SetPartyMemberEnabled(int enabled, uint64_t guid);
+// The party frame's members (Standins/CharacterWindowsStandin.cpp): the slots emptied, member slot
+// 0..3 filled, the leader (0: none) and the loot method with its master.
+void ClearParty();
+void AddPartyMember(int32_t slot, uint64_t guid);
+void SetPartyLeader(uint64_t guid);
+void SetLootMethod(uint32_t method, uint64_t lootMaster);
+// Invitations: PARTY_INVITE_REQUEST, PARTY_INVITE_CANCEL and GUILD_INVITE_REQUEST.
+void OnPartyInviteRequest(const char* inviter);
+void OnPartyInviteCancel();
+void OnGuildInviteRequest(const char* inviter, const char* guild);
 void StartCinematic(uint32_t cinematic);
 // UNIT_COMBAT "HEAL" for the unit; an item received (ITEM_PUSH and the loot chat lines).
 void OnHeal(uint64_t guid, uint32_t amount);

@@ -28,4 +28,6 @@ static_assert(sizeof(CGPartyMemberInfo) == 52);
 namespace CGPartyFrame {
 // The record of a party member's GUID, null when the GUID is not a member.
 CGPartyMemberInfo* GetPartyMemberInfo(uint64_t guid);
+// A member of the party list with its online flag (word 12 of its record).
+void AddMember(uint64_t guid, uint32_t online);
 }

@@ -399,6 +399,40 @@ public:
   // The loot window's slot table: field 0 item id, 1 display id, 2 count.
   static uint32_t       GetLootSlotField(uint32_t slot, uint32_t field);
 
+  // ---- party and guild (PlayerParty_C.cpp) --------------------------------------------------------------
+  // A unit's name from the object manager (promotion: or the name cache); nothing when neither knows it.
+  static void           InviteToParty(uint64_t unit);
+  static void           InviteByName(const char* name);
+  // By name when the unit is known, else by GUID.
+  static void           UninviteFromParty(uint64_t unit);
+  static void           UninviteByName(const char* name);
+  static void           PromoteToPartyLeader(uint64_t unit);
+  static void           PromoteByName(const char* name);
+  static void           AcceptGroup();
+  static void           DeclineGroup();
+  static void           LeaveParty();
+  static void           SetLootMethod(uint32_t method, uint64_t lootMaster);
+  static void           AcceptGuild();
+  static void           DeclineGuild();
+
+  // ---- the rest of the unit slots the player replaces (PlayerOverrides_C.cpp) ---------------------------
+  uint64_t              GetLocalTargetGUID() override;
+  void                  OnSwimmingFlagChanged() override;
+  void                  OnHealthZero() override;
+  void                  OnDeath() override;
+  void                  SetTorsoAnimState(int32_t state) override;
+  void                  SetBaseAnimState(int32_t state) override;
+  int                   IsNameShown(uint32_t renderMode) override;
+  void                  OnMounted() override;
+  void                  OnDismounted() override;
+  int                   IsMountAllowed() override;
+  void                  OnStandStateChanged(uint32_t oldState, uint32_t newState) override;
+  void                  OnLevelChanged() override;
+  int32_t               GetSpellCastTime(const SpellRec* spell) override;
+  // UNIT_ATTACK, and UNIT_ATTACK with UNIT_DEFENSE, for "player" (the player's field watchers).
+  static void           SignalUnitAttack();
+  static void           SignalUnitDefense();
+
   // ---- l79: skills, languages and craft spell lists (PlayerSkills_C.cpp) ------------------------------
   // Entry 0..63 of the skill line in the skill fields, -1 when absent.
   int32_t               FindSkillIndex(uint32_t skillLine) const;
@@ -450,7 +484,6 @@ public:
   uint32_t              m_zoneId    = 0;   // area ids of the zone and subzone (0 none)
   uint32_t              m_subZoneId = 0;
 
-  int32_t               m_sheatheAnims[2] = {-1, -1};   // main and off hand: 89 sheath, 90 hip
   std::vector<uint64_t> m_knownSpells;     // l79: one bit per spell id, sized on the first one learned
 
 private:

@@ -31,6 +31,7 @@ constexpr int32_t  SPELL_EFFECT_DEFENSE = 26;
 // The message files' handler tables, installed together.
 PLAYERHANDLERS (*const s_handlerTables[])() = {
   PlayerMessageHandlers, PlayerNpcHandlers, PlayerLootHandlers, PlayerActionHandlers, PlayerPetitionHandlers,
+  PlayerPartyHandlers,
 };
 // The unit module's start-up installs these; the player's shut-down takes them down.
 constexpr uint32_t s_unitHandlerIds[] = {223, 225, 227, 229};
@@ -68,12 +69,12 @@ const char* Args(const char* arguments) {
 
 // ---- the commands ----------------------------------------------------------------------------------------------
 int CmdBootMe(const char*, const char*)   { SendId(1); return 1; }
-int CmdInvite(const char*, const char* a) { SendText(110, Args(a)); return 1; }
-int CmdAccept(const char*, const char*)   { SendId(114); return 1; }
-int CmdDecline(const char*, const char*)  { SendId(115); return 1; }
-int CmdDisband(const char*, const char*)  { SendId(123); return 1; }
-int CmdNewLeader(const char*, const char* a) { SendText(120, Args(a)); return 1; }
-int CmdUninvite(const char*, const char* a)  { SendText(117, Args(a)); return 1; }
+int CmdInvite(const char*, const char* a) { CGPlayer_C::InviteByName(Args(a)); return 1; }
+int CmdAccept(const char*, const char*)   { CGPlayer_C::AcceptGroup(); return 1; }
+int CmdDecline(const char*, const char*)  { CGPlayer_C::DeclineGroup(); return 1; }
+int CmdDisband(const char*, const char*)  { CGPlayer_C::LeaveParty(); return 1; }
+int CmdNewLeader(const char*, const char* a) { CGPlayer_C::PromoteByName(Args(a)); return 1; }
+int CmdUninvite(const char*, const char* a)  { CGPlayer_C::UninviteByName(Args(a)); return 1; }
 int CmdUndressMe(const char*, const char*)   { CGPlayer_C::Undress(); return 1; }
 int CmdLevelUp(const char*, const char*)     { SendId(39); return 1; }
 int CmdTaxiShowNodes(const char*, const char*) { SendId(410); return 1; }

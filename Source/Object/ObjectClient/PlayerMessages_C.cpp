@@ -37,6 +37,16 @@
 #include <cstring>
 #include <vector>
 
+void PlayerFormatText(char* out, size_t size, const char* token, const char* kinds, ...) {
+  const char* text = FrameScript_GetText(token, -1, 0);
+  va_list     args;
+  va_start(args, kinds);
+  bool formatted = YStrVPrintfChecked(out, size, text ? text : token, kinds, args);
+  va_end(args);
+  if (!formatted)
+    PlayerWarn("PLAYERTEXTFORMAT|%s", token);
+}
+
 int PlayerRefuseMessage(uint32_t msgId, CDataStore* msg, const char* reason) {
   SysMessagePrintf(SYSMSG_ERROR, PLAYER_WARNING_CATEGORY, "PLAYERMSGERROR|%u|%s", msgId, reason);
   msg->Seek(msg->Size());
@@ -164,18 +174,6 @@ void SignalEvent(uint32_t event, const char* name, const char* format, A... args
   Signal(name, format, args...);
   if (CGScriptEvents::IsActive())
     FrameScript_SignalEventArgs(event, format, args...);
-}
-
-// A localised text formatted against the argument kinds given; a text whose conversions do not
-// match them is shown as it stands, with a warning.
-void FormatText(char* out, size_t size, const char* token, const char* kinds, ...) {
-  const char* text = FrameScript_GetText(token, -1, 0);
-  va_list     args;
-  va_start(args, kinds);
-  bool formatted = YStrVPrintfChecked(out, size, text ? text : token, kinds, args);
-  va_end(args);
-  if (!formatted)
-    PlayerWarn("PLAYERTEXTFORMAT|%s", token);
 }
 
 void SystemChat(const char* text) { CGChatFrame::AddChatMessage(text, CHAT_TYPE_SYSTEM, "", 0, "", "", ""); }
@@ -479,7 +477,7 @@ int OnBindPoint(void*, uint32_t id, uint32_t, CDataStore* msg) {
   if (!AreaListGetAreaName((int32_t)map, (int32_t)(area >> 16), (int32_t)(area & 0xFFFF), name, sizeof name, false))
     return 1;
   char text[TEXT_CHARS];
-  FormatText(text, sizeof text, "BIND_ZONE_DISPLAY", "s", name);
+  PlayerFormatText(text, sizeof text, "BIND_ZONE_DISPLAY", "s", name);
   SystemChat(text);
   return 1;
 }
@@ -492,7 +490,7 @@ int OnBinderConfirm(void*, uint32_t id, uint32_t, CDataStore* msg) {
   PlayerState().binder = binder;
   SoundInterfacePlaySound((int32_t)SOUND_DEATHBIND, nullptr, -1, 1.0f);
   char text[TEXT_CHARS];
-  FormatText(text, sizeof text, "DEATHBIND_SUCCESSFUL", "");
+  PlayerFormatText(text, sizeof text, "DEATHBIND_SUCCESSFUL", "");
   SystemChat(text);
   return 1;
 }
@@ -759,7 +757,7 @@ int OnZoneExplored(void*, uint32_t id, uint32_t, CDataStore* msg) {
 // ---- 492 random roll ------------------------------------------------------------------------------------------------
 void ShowRoll(const char* name, const WAITINGROLL& roll) {
   char text[TEXT_CHARS];
-  FormatText(text, sizeof text, "RANDOM_ROLL_RESULT", "sddd", name, (int)roll.roll, (int)roll.minimum, (int)roll.maximum);
+  PlayerFormatText(text, sizeof text, "RANDOM_ROLL_RESULT", "sddd", name, (int)roll.roll, (int)roll.minimum, (int)roll.maximum);
   SystemChat(text);
 }
 

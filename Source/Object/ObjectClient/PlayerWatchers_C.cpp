@@ -201,10 +201,7 @@ int OnFarsight(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   return 1;
 }
 
-void SignalAttackAndDefense() {
-  CGScriptEvents::SignalEvent(EVENT_UNIT_ATTACK, "player");
-  CGScriptEvents::SignalEvent(EVENT_UNIT_DEFENSE, "player");
-}
+void SignalAttackAndDefense() { CGPlayer_C::SignalUnitDefense(); }
 
 int OnSkillRank(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t entry) {
   CGPlayer_C* player = PlayerByGUID(guid);

@@ -104,6 +104,7 @@ PLAYERHANDLERS          PlayerNpcHandlers();       // PlayerNpc_C.cpp
 PLAYERHANDLERS          PlayerLootHandlers();      // PlayerLoot_C.cpp
 PLAYERHANDLERS          PlayerActionHandlers();    // PlayerActions_C.cpp
 PLAYERHANDLERS          PlayerPetitionHandlers();  // PlayerPetition_C.cpp
+PLAYERHANDLERS          PlayerPartyHandlers();     // PlayerParty_C.cpp
 // Every row of those tables, in their order (PlayerCommands_C.cpp).
 std::vector<PLAYERHANDLER> PlayerAllHandlers();
 // A body cut short or out of its bounds: one "PLAYERMSGERROR|%u|%s" system message (id, reason),
@@ -130,6 +131,9 @@ void                    PlayerGMInitialize();
 void                    PlayerGMShutdown();
 
 // ---- m79: the player's notices (PlayerMessages_C.cpp) ----------------------------------------------------
+// A localised text formatted against the argument kinds given (YStrPrintfChecked); a text whose
+// conversions do not match them is shown as it stands, with a warning naming the token.
+void                    PlayerFormatText(char* out, size_t size, const char* token, const char* kinds, ...);
 // The name of combat debug flag 0..17 (PlayerCommands_C.cpp), null past them.
 const char*             PlayerCombatDebugFlagName(uint32_t flag);
 // The connection's in-world state (PLAYERCLIENTHOOKS), 0 without the hooks.

@@ -491,14 +491,24 @@ int32_t CGUnit_C::GetSpellCastTime(const SpellRec* spell) {
     return 0;
   if (spell->m_Attributes & SPELL_ATTR_NO_CAST_TIME)
     return 0x7FFFFFFF;
-  const SpellCastTimesRec* times = g_spellCastTimesDB.GetRecord(spell->m_CastingTimeIndex);
+  int64_t ms = 0;
+  return RecordCastTime(spell, &ms) ? ClampCastTime(ms) : 0;
+}
+
+bool CGUnit_C::RecordCastTime(const SpellRec* spell, int64_t* ms) {
+  const SpellCastTimesRec* times = spell ? g_spellCastTimesDB.GetRecord(spell->m_CastingTimeIndex) : nullptr;
   if (!times)
-    return 0;
-  int64_t ms = (int64_t)times->m_Base + (int64_t)times->m_PerLevel * (GetSpellLevelValue(spell) / 5);
-  if (ms < times->m_Minimum)
-    ms = times->m_Minimum;
-  if (ms > 0)
-    ms += ms * (int64_t)(int32_t)m_unit->words[UF_MOD_CAST_SPEED] / 100;
+    return false;
+  int64_t t = (int64_t)times->m_Base + (int64_t)times->m_PerLevel * (GetSpellLevelValue(spell) / 5);
+  if (t < times->m_Minimum)
+    t = times->m_Minimum;
+  if (t > 0)
+    t += t * (int64_t)(int32_t)m_unit->words[UF_MOD_CAST_SPEED] / 100;
+  *ms = t;
+  return true;
+}
+
+int32_t CGUnit_C::ClampCastTime(int64_t ms) {
   if (ms < 1)
     return 0;
   return (int32_t)(ms > CAST_TIME_LIMIT ? CAST_TIME_LIMIT : ms);

@@ -408,6 +408,10 @@ public:
   void                  SetSpellProcStandAnim(uint32_t index);
   void                  SetSpellProcWalkAnim(uint32_t index);
   int                   IsImmobileAnimState() const;
+  // The cast time of the spell's cast-time record for this unit in 64 bits (false without a
+  // record), and a time in the 32-bit range GetSpellCastTime answers (0 below 1).
+  bool                  RecordCastTime(const SpellRec* spell, int64_t* ms);
+  static int32_t        ClampCastTime(int64_t ms);
   int                   IsSeatedAnimState() const;
   void                  OnStandStateFieldChanged(uint32_t oldState, uint32_t newState);
   void                  NewWound();
@@ -1130,6 +1134,8 @@ void CombatLogSpellCastStart(uint32_t spell, uint64_t caster);
 void CombatLogXPGain(uint64_t victim, uint32_t amount);
 // The combat log's line of a spell that hit its target.
 void CombatLogSpellGo(uint32_t spell, uint64_t caster, uint64_t target);
+// The combat log's debug mode and tallies, on while the server marks the active player.
+void CombatLogDebugSetMode(int on);
 // Loads the models of the spell's visual ahead of use.
 void PrecacheSpellVisual(uint32_t spell);
 

@@ -8,7 +8,9 @@
 
 #include "Source/DB/CacheAnswers.h"
 
+#include "DB/DBClient/DBCaches.h"
 #include "Object/ItemStats.h"
+#include "Object/NameCache.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Console/ConsoleCommand.h"
@@ -112,6 +114,12 @@ protected:
       cachetest::Items().Set((int32_t)(slot + 100), rec);
   }
   static CGPlayer_C* Player(uint64_t guid) { return static_cast<CGPlayer_C*>(ClntObjMgrGetObjectPtr(guid)); }
+  static void CacheName(uint64_t guid, const char* name) {
+    NameCache record;
+    record.m_guid = guid;
+    snprintf(record.m_name, sizeof record.m_name, "%s", name);
+    g_nameCache.StoreRecord(record, guid);
+  }
   static CGPlayer_C* Active(Fields more = {}, uint32_t slotCount = 39) {
     EXPECT_EQ(Update(Dressed(PLAYER, {}, slotCount, 1, more)), 1) << ClntObjMgrLastUpdateError();
     return Player(PLAYER);

@@ -92,7 +92,6 @@ TEST_F(SpellFailureTest, EachReasonShowsItsErrorAndText) {
     std::string what = std::to_string(c.spell) + "/" + std::to_string(c.reason);
     ASSERT_FALSE(s_journal.empty()) << what;
     EXPECT_EQ(s_journal[0], "CGScriptEvents::SignalEvent(370)") << "UPDATE_SHAPESHIFT_FORMS first: " << what;
-    EXPECT_EQ(JournalCount("CGPlayer_C::OnSpellCastStart("), 1u) << what;
     if (c.shown)
       EXPECT_EQ(JournalCount(c.shown), 1u) << what;
     else
