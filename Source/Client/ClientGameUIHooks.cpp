@@ -10,6 +10,7 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/UnitScript.h"
 
 namespace {
 
@@ -27,7 +28,12 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
     {GAMEUIMODULE_GAMEFUNCTIONS, PlayerCombatRegisterScriptFunctions, PlayerCombatUnregisterScriptFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
+    {GAMEUIMODULE_UNITFUNCTIONS, UnitScriptRegisterFunctions, UnitScriptUnregisterFunctions},
 };
+
+const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
+                                      PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
+                                      nullptr};
 
 }  // namespace
 
@@ -37,6 +43,7 @@ void ClientInstallGameUIHooks() {
   hooks.TradeSendCancel = TradeSendCancel;
   hooks.TradeInitiate   = Initiate;
   GameUISetHooks(&hooks);
+  UnitScriptInstallHooks();
 }
 
 void ClientSetGameUIModules(int install) {
@@ -46,4 +53,5 @@ void ClientSetGameUIModules(int install) {
     row.UnregisterScriptFunctions = r.unregisterFunctions;
     GameUISetModuleHooks(r.module, install ? &row : nullptr);
   }
+  GameUISetModuleHooks(GAMEUIMODULE_PARTY, install ? &s_partyRow : nullptr);
 }

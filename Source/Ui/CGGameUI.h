@@ -244,3 +244,6 @@ int  OnWorldRightButtonUp(uint32_t button);
 // World clicks pick objects and terrain only while the player controls the character.
 int  IsPickEnabled();
 }  // namespace CGGameUI
+
+// The nearest object in view of the type mask whose name equals name, case ignored; 0 for none.
+uint64_t GameUIFindUnitByName(const char* name, uint32_t typeMask);
