@@ -85,10 +85,14 @@ struct UNITARG {
 UNITARG Unit(lua_State* L, int index, const char* usage) {
   const char* token = Token(L, index, usage);
   UNITARG     u     = {};
-  u.guid            = CGScriptEvents::GetUnitGUID(token);
-  u.unit            = AsUnit(CGScriptEvents::GetUnitObject(token));
-  if (!u.unit)
-    u.record = CGPartyFrame::GetPartyMemberInfo(u.guid);
+  // A unit in view names its own GUID; only a token without one is resolved again.
+  u.unit = AsUnit(CGScriptEvents::GetUnitObject(token));
+  if (u.unit) {
+    u.guid = u.unit->GetGUID();
+    return u;
+  }
+  u.guid   = CGScriptEvents::GetUnitGUID(token);
+  u.record = CGPartyFrame::GetPartyMemberInfo(u.guid);
   return u;
 }
 
