@@ -9,6 +9,12 @@ local UNIT_FRAME_POWER_COLORS = {
   [3] = { r = 1.00, g = 1.00, b = 0.00 },   -- energy
 };
 
+local UNIT_FRAME_UNIT_EVENTS = {
+  "UNIT_HEALTH", "UNIT_MAXHEALTH", "UNIT_MANA", "UNIT_RAGE", "UNIT_FOCUS", "UNIT_ENERGY", "UNIT_MAXMANA",
+  "UNIT_MAXRAGE", "UNIT_MAXFOCUS", "UNIT_MAXENERGY", "UNIT_LEVEL", "UNIT_DISPLAYPOWER", "UNIT_NAME_UPDATE",
+};
+local UNIT_FRAME_UNIT_EVENT_COUNT = 13;
+
 function UnitFrame_Update(frame)
   local unit = frame.unit;
   if ( not UnitExists(unit) ) then
@@ -48,10 +54,8 @@ function UnitFrame_OnLoad(unit)
   this:RegisterEvent("PARTY_MEMBERS_CHANGED");
   this:RegisterEvent("PARTY_MEMBER_ENABLE");
   this:RegisterEvent("PARTY_MEMBER_DISABLE");
-  for _, event in ipairs({ "UNIT_HEALTH", "UNIT_MAXHEALTH", "UNIT_MANA", "UNIT_RAGE", "UNIT_FOCUS", "UNIT_ENERGY",
-                           "UNIT_MAXMANA", "UNIT_MAXRAGE", "UNIT_MAXFOCUS", "UNIT_MAXENERGY", "UNIT_LEVEL",
-                           "UNIT_DISPLAYPOWER", "UNIT_NAME_UPDATE" }) do
-    this:RegisterEvent(event);
+  for i = 1, UNIT_FRAME_UNIT_EVENT_COUNT do
+    this:RegisterEvent(UNIT_FRAME_UNIT_EVENTS[i]);
   end
   UnitFrame_Update(this);
 end
