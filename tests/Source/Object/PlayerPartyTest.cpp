@@ -52,8 +52,10 @@ protected:
     FrameScript_Destroy();
     PlayerTest::TearDown();
   }
+  // The member slots as set up; their events are not counted.
   static void Slots(std::initializer_list<uint64_t> guids) {
     PartyTestSlots(guids);
+    ResetJournal();
   }
   static void ResetJournal() { s_journal.clear(); }
   static std::string Hex(uint64_t g) {
