@@ -181,6 +181,24 @@ TEST_F(UnitScriptTest, UsageAndIndexErrors) {
     EXPECT_EQ(ErrorText(Eval(r.call)), r.result) << r.call;
 }
 
+TEST_F(UnitScriptTest, RaceAndClassFromTheTablesAndThePartyRecord) {
+  DbcWriter races = Writer("ChrRaces.dbc");
+  races.AddRow().Int("ID", 1).String("Name", "Human");
+  PutTable("ChrRaces.dbc", &g_chrRacesDB, races);
+  DbcWriter classes = Writer("ChrClasses.dbc");
+  classes.AddRow().Int("ID", 1).String("Name", "Warrior");
+  classes.AddRow().Int("ID", 4).String("Name", "Rogue");
+  PutTable("ChrClasses.dbc", &g_chrClassesDB, classes);
+  World();
+  CGPartyFrame::GetPartyMemberInfo(MEMBER_A)->classId = 4;
+  const Row rows[] = {
+      {"UnitRace('player')", "Human"},  {"UnitClass('player')", "Warrior"},
+      {"UnitRace('party1')", "nil"},    {"UnitClass('party1')", "Rogue"},   // out of view: the record's class
+      {"UnitClass('party4')", "nil"},
+  };
+  Check(rows, sizeof rows / sizeof rows[0], Eval);
+}
+
 TEST_F(UnitScriptTest, APartyRecordsPowerTypePastTheTableUsesDivisorOne) {
   World();
   CGPartyMemberInfo* a = CGPartyFrame::GetPartyMemberInfo(MEMBER_A);
