@@ -251,11 +251,19 @@ uint64_t PetGUID(CGObject_C* player) {
 }
 
 // "party" then one character: 1..4 name slots 0..3; -1 when the last character names none.
-// The tokens are asked for on every unit function call: the first letter decides most of them.
-bool TokenIs(const char* token, const char* name) {
-  return (token[0] | 0x20) == name[0] && !YStrCmpI(token, name, YSTR_NOBOUND);
+// The tokens are asked for on every unit function call: compared as ASCII without regard to case
+// (the names are lower-case letters), so no locale is consulted.
+bool TokenStartsWith(const char* token, const char* name) {
+  for (; *name; ++token, ++name)
+    if ((*token | 0x20) != *name)
+      return false;
+  return true;
 }
-bool IsPartyToken(const char* token) { return (token[0] | 0x20) == 'p' && YStrCmpI(token, "party", 5) == 0; }
+bool TokenIs(const char* token, const char* name) {
+  size_t length = strlen(name);
+  return TokenStartsWith(token, name) && token[length] == '\0';
+}
+bool IsPartyToken(const char* token) { return TokenStartsWith(token, "party"); }
 int  PartySlot(const char* token) {
   char last = token[strlen(token) - 1];
   return last >= '1' && last <= '4' ? last - '1' : -1;
