@@ -199,6 +199,22 @@ TEST_F(UnitScriptTest, RaceAndClassFromTheTablesAndThePartyRecord) {
   Check(rows, sizeof rows / sizeof rows[0], Eval);
 }
 
+TEST_F(UnitScriptTest, TheOffHandSpeedNeedsAWeaponInTheOffHand) {
+  const struct {
+    uint32_t    inventoryType;   // 13 a one-handed weapon (class 2), 14 a shield (class 4)
+    const char* speeds;
+  } cases[] = {{13, "2,1.5"}, {14, "2,nil"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inventoryType);
+    SetRecords({{16, Record(c.inventoryType, 5)}});
+    Fields speeds = {{UNIT_FIELD_BASEATTACKTIME, 2000}, {UNIT_FIELD_BASEATTACKTIME + 1, 1500}};
+    ASSERT_EQ(Update(Dressed(PLAYER, {{16, ITEM_BASE + 16}}, 39, 1, speeds)), 1) << ClntObjMgrLastUpdateError();
+    EXPECT_EQ(Eval("UnitAttackSpeed('player')"), c.speeds);
+    Destroy(PLAYER);
+    Destroy(ITEM_BASE + 16);
+  }
+}
+
 TEST_F(UnitScriptTest, APartyRecordsPowerTypePastTheTableUsesDivisorOne) {
   World();
   CGPartyMemberInfo* a = CGPartyFrame::GetPartyMemberInfo(MEMBER_A);
