@@ -11,6 +11,7 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/UnitScript.h"
 
 namespace {
 
@@ -28,7 +29,12 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
     {GAMEUIMODULE_GAMEFUNCTIONS, GameScriptRegisterFunctions, GameScriptUnregisterFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
+    {GAMEUIMODULE_UNITFUNCTIONS, UnitScriptRegisterFunctions, UnitScriptUnregisterFunctions},
 };
+
+const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
+                                      PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
+                                      nullptr};
 
 }  // namespace
 
@@ -38,6 +44,7 @@ void ClientInstallGameUIHooks() {
   hooks.TradeSendCancel = TradeSendCancel;
   hooks.TradeInitiate   = Initiate;
   GameUISetHooks(&hooks);
+  UnitScriptInstallHooks();
 }
 
 void ClientSetGameUIModules(int install) {
@@ -47,4 +54,5 @@ void ClientSetGameUIModules(int install) {
     row.UnregisterScriptFunctions = r.unregisterFunctions;
     GameUISetModuleHooks(r.module, install ? &row : nullptr);
   }
+  GameUISetModuleHooks(GAMEUIMODULE_PARTY, install ? &s_partyRow : nullptr);
 }

@@ -6,6 +6,7 @@
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGSpellBookFrame.h"
+#include "Ui/PartyFrame.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>
@@ -96,14 +97,23 @@ void CGGameUI::OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t schoo
 }
 
 // ---- p83: the party frame's members and the invitations ------------------------------------------------
-void CGGameUI::ClearParty() { StandinsRecord("CGGameUI::ClearParty"); }
+// The party's own calls do the work meanwhile; these record what the character windows are told.
+void CGGameUI::ClearParty() {
+  StandinsRecord("CGGameUI::ClearParty");
+  CGPartyFrame::ClearParty();
+}
 void CGGameUI::AddPartyMember(int32_t slot, uint64_t guid) {
   StandinsRecord("CGGameUI::AddPartyMember(%d, 0x%016" PRIX64 ")", slot, guid);
 }
-void CGGameUI::SetPartyLeader(uint64_t guid) { StandinsRecord("CGGameUI::SetPartyLeader(0x%016" PRIX64 ")", guid); }
+void CGGameUI::SetPartyLeader(uint64_t guid) {
+  StandinsRecord("CGGameUI::SetPartyLeader(0x%016" PRIX64 ")", guid);
+  CGPartyFrame::SetLeader(guid);
+}
 void CGGameUI::SetLootMethod(uint32_t method, uint64_t lootMaster) {
   StandinsRecord("CGGameUI::SetLootMethod(%u, 0x%016" PRIX64 ")", method, lootMaster);
+  CGPartyFrame::SetLootMethod(method, lootMaster);
 }
+uint64_t CGGameUI::GetPartyMemberGUID(int32_t slot) { return CGPartyFrame::GetMemberGUID(slot); }
 void CGGameUI::OnPartyInviteRequest(const char* inviter) {
   StandinsRecord("CGGameUI::OnPartyInviteRequest(\"%s\")", inviter ? inviter : "(null)");
 }

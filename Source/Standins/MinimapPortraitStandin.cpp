@@ -12,6 +12,12 @@ CSimpleFrame* CGMinimapFrame::Create(CSimpleFrame* parent) {
 void CGMinimapFrame::Initialize(uint32_t mapId) { StandinsRecord("CGMinimapFrame::Initialize(%u)", mapId); }
 void CGMinimapFrame::Shutdown()                 { StandinsRecord("CGMinimapFrame::Shutdown"); }
 void CGPortraitButton::UpdateDirtyPortraits()   { StandinsRecord("CGPortraitButton::UpdateDirtyPortraits"); }
+void CGPortraitButton::RenderUnitPortrait(CSimpleTexture*, uint64_t guid) {
+  StandinsRecord("CGPortraitButton::RenderUnitPortrait(0x%016llx)", (unsigned long long)guid);
+}
+void CGPortraitButton::SetPortraitTexture(CSimpleTexture*, uint32_t race, uint32_t sex) {
+  StandinsRecord("CGPortraitButton::SetPortraitTexture(%u, %u)", race, sex);
+}
 CSimpleFrame* CGCharacterModelBase::Create(CSimpleFrame* parent) {
   StandinsRecord("CGCharacterModelBase::Create");
   return new CSimpleFrame(parent);

@@ -251,7 +251,19 @@ uint64_t PetGUID(CGObject_C* player) {
 }
 
 // "party" then one character: 1..4 name slots 0..3; -1 when the last character names none.
-bool IsPartyToken(const char* token) { return YStrCmpI(token, "party", 5) == 0; }
+// The tokens are asked for on every unit function call: compared as ASCII without regard to case
+// (the names are lower-case letters), so no locale is consulted.
+bool TokenStartsWith(const char* token, const char* name) {
+  for (; *name; ++token, ++name)
+    if ((*token | 0x20) != *name)
+      return false;
+  return true;
+}
+bool TokenIs(const char* token, const char* name) {
+  size_t length = strlen(name);
+  return TokenStartsWith(token, name) && token[length] == '\0';
+}
+bool IsPartyToken(const char* token) { return TokenStartsWith(token, "party"); }
 int  PartySlot(const char* token) {
   char last = token[strlen(token) - 1];
   return last >= '1' && last <= '4' ? last - '1' : -1;
@@ -294,19 +306,19 @@ uint64_t GetUnitGUID(const char* token) {
   uint64_t player = H().ActivePlayer();
   if (!player || !token || !*token)
     return 0;
-  if (!YStrCmpI(token, "player", YSTR_NOBOUND))
+  if (TokenIs(token, "player"))
     return player;
-  if (!YStrCmpI(token, "pet", YSTR_NOBOUND))
+  if (TokenIs(token, "pet"))
     return PetGUID(H().ObjectPtr(player));
-  if (!YStrCmpI(token, "target", YSTR_NOBOUND))
+  if (TokenIs(token, "target"))
     return CGGameUI::GetTargetGUID();
   if (IsPartyToken(token)) {
     int slot = PartySlot(token);
     return slot < 0 ? 0 : CGGameUI::GetPartyMemberGUID(slot);
   }
-  if (!YStrCmpI(token, "npc", YSTR_NOBOUND))
+  if (TokenIs(token, "npc"))
     return CGGameUI::GetInteractNPC();
-  if (!YStrCmpI(token, "mouseover", YSTR_NOBOUND))
+  if (TokenIs(token, "mouseover"))
     return UnitOrNull(CGGameUI::GetMouseoverGUID()) ? CGGameUI::GetMouseoverGUID() : 0;
   FrameScript_Error("Unknown unit name: %s", token);
 }
@@ -315,9 +327,9 @@ CGObject_C* GetUnitObject(const char* token) {
   uint64_t player = H().ActivePlayer();
   if (!player || !token || !*token)
     return nullptr;
-  if (!YStrCmpI(token, "player", YSTR_NOBOUND))
+  if (TokenIs(token, "player"))
     return H().ObjectPtr(player);
-  if (!YStrCmpI(token, "pet", YSTR_NOBOUND)) {
+  if (TokenIs(token, "pet")) {
     uint64_t pet = PetGUID(H().ObjectPtr(player));
     return pet ? H().ObjectPtr(pet) : nullptr;
   }
@@ -326,11 +338,11 @@ CGObject_C* GetUnitObject(const char* token) {
     uint64_t guid = slot < 0 ? 0 : CGGameUI::GetPartyMemberGUID(slot);
     return guid ? H().ObjectPtr(guid) : nullptr;
   }
-  if (!YStrCmpI(token, "target", YSTR_NOBOUND))
+  if (TokenIs(token, "target"))
     return UnitOrNull(CGGameUI::GetTargetGUID());
-  if (!YStrCmpI(token, "npc", YSTR_NOBOUND))
+  if (TokenIs(token, "npc"))
     return UnitOrNull(CGGameUI::GetInteractNPC());
-  if (!YStrCmpI(token, "mouseover", YSTR_NOBOUND))
+  if (TokenIs(token, "mouseover"))
     return UnitOrNull(CGGameUI::GetMouseoverGUID());
   FrameScript_Error("Unknown unit name: %s", token);
 }

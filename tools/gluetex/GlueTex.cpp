@@ -140,6 +140,12 @@ uint32_t EditBoxBorder(uint32_t x, uint32_t y, uint32_t, uint32_t h) {
 
 uint32_t EditBoxBackground(uint32_t, uint32_t, uint32_t, uint32_t) { return Pack({0.02f, 0.02f, 0.03f, 0.88f}); }
 
+// A light bar, brighter at the top, that the unit frames tint with their bar colours.
+uint32_t StatusBar(uint32_t, uint32_t y, uint32_t, uint32_t h) {
+  float v = 1.0f - 0.35f * (float)y / (float)(h - 1);
+  return Pack({v, v, v, 1});
+}
+
 // Gold between two dark rims.
 uint32_t DialogBorder(uint32_t x, uint32_t y, uint32_t, uint32_t h) {
   static const BAND bands[] = {{1.5f, {0.06f, 0.04f, 0.02f, 1}, false},
@@ -199,6 +205,7 @@ const GLUETEXTURE s_textures[] = {
   {"Interface\\Glues\\Common\\DialogBorder.tga", 256, 32, DialogBorder},
   {"Interface\\Glues\\Common\\DialogBackground.tga", 64, 64, DialogBackground},
   {"Interface\\Cursor\\Point.tga", 32, 32, CursorArrow},
+  {"Interface\\TargetingFrame\\UI-StatusBar.tga", 64, 16, StatusBar},
 };
 
 }  // namespace

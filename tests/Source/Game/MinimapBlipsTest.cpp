@@ -3,7 +3,7 @@
 
 #include "Source/DB/CacheAnswers.h"
 #include "Source/WorldFixture.h"
-#include "Standins/PartyFrameStandinControl.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "world/queries/Queries.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +26,16 @@ protected:
     WorldTest::SetUp();
     g_nameCache.Clear();
     MinimapSetWorldQueries(&kOutdoors);
-    for (uint32_t i = 0; i < 4; ++i)
-      g_partyFrameStandinGUID[i] = 0, g_partyFrameStandinInfo[i] = CGPartyMemberInfo();
+    PartyTestClear();
   }
   void TearDown() override {
     MinimapSetWorldQueries(nullptr);
-    for (uint32_t i = 0; i < 4; ++i)
-      g_partyFrameStandinGUID[i] = 0;
+    PartyTestClear();
     g_nameCache.Clear();
     WorldTest::TearDown();
   }
   void Member(uint32_t slot, uint64_t guid, uint32_t map, float x, float y) {
-    g_partyFrameStandinGUID[slot] = guid;
-    CGPartyMemberInfo& m          = g_partyFrameStandinInfo[slot];
+    CGPartyMemberInfo& m = *PartyTestPlace(slot, guid);
     m.mapId = map, m.x = x, m.y = y;
   }
 };

@@ -6,7 +6,7 @@
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
 #include "Object/NameCache.h"
-#include "Standins/PartyFrameStandinControl.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/WorldFrameHooks.h"
 
@@ -123,7 +123,7 @@ TEST_F(PlayerOverridesTest, APartyMemberWhoDiesIsNamedAndAStrangerIsNot) {
   EXPECT_EQ(JournalCount("CGGameUI::CloseLoot"), 0u) << "only the active player's death closes the loot";
 
   Set(OTHER, {{UNIT_FIELD_HEALTH, 10}});
-  g_partyFrameStandinGUID[0] = OTHER;
+  PartyTestSlots({OTHER});
   Set(OTHER, {{UNIT_FIELD_HEALTH, 0}});
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_PLAYER_DIED_S, \"Anna\")"), 1u);
   EXPECT_EQ(Sent(333), 0u);

@@ -10,7 +10,7 @@
 #include "FrameScript/FrameScript.h"
 #include "Object/NameCache.h"
 #include "Object/ObjectClient/Player_CInt.h"
-#include "Standins/PartyFrameStandinControl.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "world/PartyMsgBuilder.h"
 
 #include <cmath>
@@ -48,15 +48,14 @@ protected:
   }
   void TearDown() override {
     g_nameCache.Clear();
-    memset(g_partyFrameStandinInfo, 0, sizeof g_partyFrameStandinInfo);
+    PartyTestClear();
     FrameScript_Destroy();
     PlayerTest::TearDown();
   }
+  // The member slots as set up; their events are not counted.
   static void Slots(std::initializer_list<uint64_t> guids) {
-    memset(g_partyFrameStandinGUID, 0, sizeof g_partyFrameStandinGUID);
-    size_t i = 0;
-    for (uint64_t g : guids)
-      g_partyFrameStandinGUID[i++] = g;
+    PartyTestSlots(guids);
+    ResetJournal();
   }
   static void ResetJournal() { s_journal.clear(); }
   static std::string Hex(uint64_t g) {
@@ -88,9 +87,9 @@ TEST_F(PlayerPartyTest, PartyListJoinsLeavesAndLeaderAgainstTheRememberedSlots) 
   CacheName(MEMBER_B, "Bert");   // MEMBER_C's name is not cached
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Slots({});
-    for (size_t i = 0; i < c.before.size(); ++i)
-      g_partyFrameStandinGUID[i] = c.before[i];
+    PartyTestClear();
+    for (uint64_t g : c.before)
+      CGPartyFrame::AddMember(g, 1);
     ResetJournal();
     EXPECT_EQ(Deliver(125, party::GroupList(c.list, 2, MEMBER_A)), 1);
     EXPECT_EQ(JournalCount("CGGameUI::ClearParty"), 1u);
@@ -102,7 +101,8 @@ TEST_F(PlayerPartyTest, PartyListJoinsLeavesAndLeaderAgainstTheRememberedSlots) 
     EXPECT_EQ(JournalCount("CGGameUI::SetPartyLeader"), 1u);
     EXPECT_EQ(JournalCount("CGGameUI::AddPartyMember"), c.list.size() - 1) << "every entry but the player";
     EXPECT_EQ(JournalCount("CGGameUI::AddPartyMember(0, "), 1u) << "first free slot first";
-    EXPECT_EQ(JournalCount("CGPartyFrame::AddMember"), c.list.size() - 1);
+    EXPECT_EQ(CGPartyFrame::GetNumPartyMembers(), c.list.size() - 1);
+    EXPECT_EQ(CGPartyFrame::GetLeader(), c.leader);
     EXPECT_EQ(JournalCount("CGGameUI::SetLootMethod(2, " + Hex(MEMBER_A) + ")"), 1u);
   }
 }
@@ -115,7 +115,10 @@ TEST_F(PlayerPartyTest, PartyListOfSixAddsFourAndAnEmptyListSetsNoLootMethod) {
   EXPECT_EQ(Deliver(125, party::GroupList(six, 1, 0)), 1);
   EXPECT_EQ(JournalCount("CGGameUI::AddPartyMember"), 4u) << "four member slots";
   EXPECT_EQ(JournalCount("CGGameUI::AddPartyMember(3, "), 1u);
-  EXPECT_EQ(JournalCount("CGPartyFrame::AddMember(" + Hex(MEMBER_A + 0x11) + ", 1)"), 1u) << "its online flag";
+  ASSERT_NE(CGPartyFrame::GetPartyMemberInfo(MEMBER_A + 0x11), nullptr);
+  EXPECT_EQ(CGPartyFrame::GetPartyMemberInfo(MEMBER_A + 0x11)->online, 1u) << "its online flag";
+  EXPECT_EQ(CGPartyFrame::GetPartyMemberInfo(MEMBER_A + 0x10)->online, 0u);
+  EXPECT_EQ(CGPartyFrame::GetPartyMemberInfo(MEMBER_A + 0x14), nullptr) << "the fifth member has no slot";
   EXPECT_EQ(Refusals(125), 0u);
 
   ResetJournal();
@@ -132,7 +135,7 @@ TEST_F(PlayerPartyTest, MemberStateFillsTheRecordAndSignalsTheUnitEvents) {
   s.guid = MEMBER_A, s.health = 10, s.maxHealth = 20, s.powerType = 1, s.power = 30, s.maxPower = 40;
   s.level = 7, s.mapId = 1, s.value = 99, s.classId = 3, s.x = 1.5f, s.y = -2.5f, s.z = 8.0f;
   EXPECT_EQ(Deliver(126, party::MemberStats126(s)), 1);
-  const CGPartyMemberInfo& info = g_partyFrameStandinInfo[0];
+  const CGPartyMemberInfo& info = *CGPartyFrame::GetPartyMemberInfo(MEMBER_A);
   const uint32_t* w = reinterpret_cast<const uint32_t*>(&info);
   const uint32_t expected[9] = {10, 20, 1, 30, 40, 3, 7, 1, 99};
   for (uint32_t i = 0; i < 9; ++i)
@@ -329,9 +332,9 @@ TEST_F(PlayerPartyTest, HostileBodiesAreRefusedOnceAndTheNextOneApplies) {
     EXPECT_EQ(JournalCount("CGGameUI::"), 0u) << "nothing changed";
     EXPECT_EQ(JournalCount("CGScriptEvents::"), 0u);
   }
-  EXPECT_EQ(g_partyFrameStandinInfo[0].x, 0.0f) << "the refused positions were not stored";
+  EXPECT_EQ(CGPartyFrame::GetPartyMemberInfo(CGPartyFrame::GetMemberGUID(0))->x, 0.0f) << "the refused positions were not stored";
   EXPECT_EQ(Deliver(126, statsAt(1.0f, 2.0f, 3.0f)), 1);
-  EXPECT_EQ(g_partyFrameStandinInfo[0].x, 1.0f) << "the next valid state applies";
+  EXPECT_EQ(CGPartyFrame::GetPartyMemberInfo(CGPartyFrame::GetMemberGUID(0))->x, 1.0f) << "the next valid state applies";
 
   // Strings past their buffers are cut, not refused; 255 real strings are read past.
   ResetJournal();

@@ -17,7 +17,7 @@
 #include "Object/ObjectClient/PlayerGM_C.h"
 #include "Object/ObjectClient/UnitHooks.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
-#include "Standins/PartyFrameStandinControl.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "Source/WorldFrameScope.h"
 #include "Ui/CGWorldFrame.h"
 
@@ -218,7 +218,7 @@ TEST_F(Player_CTest, RelationNamesTheActivePlayerAndThePartyAsFriends) {
   ASSERT_EQ(Update(Dressed(OTHER, {}, 39, 0, charmed)), 1) << ClntObjMgrLastUpdateError();
   CGUnit_C* creature = CreateUnit(UNIT_A, 1);
   ASSERT_NE(creature, nullptr);
-  g_partyFrameStandinGUID[0] = MEMBER;
+  PartyTestSlots({MEMBER});
   struct Case {
     uint64_t guid;
     int      player, unit;
@@ -229,7 +229,7 @@ TEST_F(Player_CTest, RelationNamesTheActivePlayerAndThePartyAsFriends) {
     EXPECT_EQ(CGUnit_C::GetRelationTo(Player(OTHER), c.guid), c.player);
     EXPECT_EQ(CGUnit_C::GetRelationTo(creature, c.guid), c.unit);
   }
-  g_partyFrameStandinGUID[0] = 0;
+  PartyTestClear();
 }
 
 // ---- equipment changes -------------------------------------------------------------------------------------------

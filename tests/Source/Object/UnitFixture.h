@@ -26,7 +26,7 @@
 #include "Object/ObjectClient/UnitHooks.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "Services/AsyncFileRead.h"
-#include "Standins/PartyFrameStandinControl.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "gx/Test/CGxDeviceTest.h"
 
@@ -95,7 +95,7 @@ protected:
     SysMessageSetCallback([](const char* text, int32_t) { s_messages.push_back(text); });
     s_messages.clear();
     TradeCombatStandinReset();
-    memset(g_partyFrameStandinGUID, 0, sizeof g_partyFrameStandinGUID);
+    PartyTestClear();
   }
   void TearDown() override {
     SysMessageSetCallback(nullptr);

@@ -80,9 +80,9 @@ TEST_F(Unit_CReactionTest, ThePvPBranchFollowsTheMap) {
     EXPECT_EQ(CGUnit_C::GetReaction(me, other), r.reaction) << "map " << r.map;
   }
   ClntObjMgrSetMapID(2);
-  g_partyFrameStandinGUID[0] = OTHER;
+  PartyTestSlots({OTHER});
   EXPECT_EQ(CGUnit_C::GetReaction(me, other), 5) << "a party member";
-  g_partyFrameStandinGUID[0] = 0;
+  PartyTestClear();
   ClntObjMgrSetMapID(0);
   me->m_data[PLAYER_FIELD_BYTES_2] = other->m_data[PLAYER_FIELD_BYTES_2] = 1;
   EXPECT_EQ(CGUnit_C::GetReaction(me, other), 1) << "both carry the hostile bit";
@@ -162,7 +162,7 @@ TEST_F(Unit_CReactionTest, ColoursOfNamesAndCircles) {
   };
   EXPECT_EQ(colour(me), 0xFF6060FFu);
   EXPECT_EQ(colour(member), 0xFF6060FFu);
-  g_partyFrameStandinGUID[1] = OTHER;
+  PartyTestPlace(1, OTHER);
   EXPECT_EQ(colour(member), 0xFFAAAAFFu);
   EXPECT_EQ(colour(enemy), 0xFFFF0000u);
   struct { int32_t standing; uint32_t colour; } const rows[] = {
@@ -188,7 +188,7 @@ TEST_F(Unit_CReactionTest, PvPHelpFollowsTheLocalPlayerAndTheParty) {
   EXPECT_TRUE(CGUnit_C::CanHelpPvP(me, me));
   EXPECT_TRUE(CGUnit_C::CanHelpPvP(me, pet)) << "a creature is no player";
   EXPECT_FALSE(CGUnit_C::CanHelpPvP(me, other));
-  g_partyFrameStandinGUID[0] = OTHER;
+  PartyTestSlots({OTHER});
   EXPECT_TRUE(CGUnit_C::CanHelpPvP(me, other));
   EXPECT_TRUE(CGUnit_C::CanHelpPvP(other, me));
   other->m_unit->words[UF_FLAGS] = 0;

@@ -4,6 +4,7 @@
 #include "ObjectMgrClient/ObjMgrClasses.h"
 #include "Source/ConsoleCapture.h"
 #include "Ui/PartyFrame.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "TestSupport.h"
 #include "YReg.h"
 
@@ -593,6 +594,7 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   s_expected = mgr;
   s_currentDuringDispatch = 0;
   ClntObjMgrAddTypeMirrorHandler(TYPEMASK_UNIT, (UNIT_FIELD_FLAGS - 6) * 4, 4, CheckCurrent, 0, 0);
+  PartyTestSlots({PLAYER});   // a member slot naming the new active player is emptied
 
   ObjUpdateBuilder create;
   create.Create(PLAYER, ID_PLAYER, ObjUpdateBuilder::CreateFields(PLAYER, ID_PLAYER), 1);
@@ -606,7 +608,7 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
       << "the destroy of an unknown GUID is reported last";
 
   EXPECT_EQ(JournalCount("CombatLogSetPlayer(0x0000000100000001)"), 1u) << "the local player";
-  EXPECT_EQ(JournalCount("PartyFrameOnActivePlayerChanged(0x0000000100000001)"), 1u);
+  EXPECT_EQ(CGPartyFrame::GetNumPartyMembers(), 0u) << "the party no longer holds the active player";
   EXPECT_EQ(s_currentDuringDispatch, 1) << "the manager was current while the update ran";
   EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr) << "and is no more after it";
   ClntObjMgrSetCurrent(mgr);

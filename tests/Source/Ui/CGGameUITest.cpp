@@ -7,7 +7,7 @@
 #include "Frame/CSimpleTop.h"
 #include "Ui/CGCursor.h"
 #include "Frame/CSimpleTexture.h"
-#include "Standins/PartyFrameStandinControl.h"
+#include "tests/Source/Ui/PartyTestSlots.h"
 #include "Standins/Standins.h"
 #include "Event/EvtInt.h"
 #include "SoundInterface/SoundInterface.h"
@@ -357,7 +357,7 @@ TEST_F(GameUITest, TokensNameTheirUnits) {
   Load();
   Add(ENEMY);
   Add(0x90);
-  g_partyFrameStandinGUID[1] = 0x90;
+  PartyTestPlace(1, 0x90);
   CGGameUI::Target(ENEMY);
   CGGameUI::SetMouseover(0x90, 0, 0.0f, 0.0f);
   FrameScript_RegisterFunction("H_guid", ScriptGUID);
@@ -376,19 +376,19 @@ TEST_F(GameUITest, TokensNameTheirUnits) {
     EXPECT_NE(got.find(want.substr(want.find(',') + 1)), std::string::npos) << r.token << ": " << got;
     EXPECT_EQ(got.rfind(want.substr(0, want.find(',')), 0), 0u) << r.token << ": " << got;
   }
-  g_partyFrameStandinGUID[1] = 0;
+  PartyTestClear();
 }
 
 TEST_F(GameUITest, AUnitEventIsRaisedOncePerToken) {
   Load();
   Add(ENEMY);
-  g_partyFrameStandinGUID[1] = ENEMY;
+  PartyTestPlace(1, ENEMY);
   CGGameUI::Target(ENEMY);
   CGGameUI::SetMouseover(ENEMY, 0, 0.0f, 0.0f);
   Events();
   CGScriptEvents::SignalUnitEvent(ENEMY, 16);
   EXPECT_EQ(Events(), "UNIT_HEALTH(target);UNIT_HEALTH(party2);UNIT_HEALTH(mouseover);");
-  g_partyFrameStandinGUID[1] = 0;
+  PartyTestClear();
   CGGameUI::Target(PLAYER);
   Events();
   CGScriptEvents::SignalUnitEvent(PLAYER, 26);

@@ -220,6 +220,12 @@ protected:
     GAMEUIHOOKS hooks = FakeHooks();
     GameUISetHooks(nullptr);
     GameUISetHooks(&hooks);
+    // The unit functions read real units, which this world's fakes are not: the unit frames
+    // find no unit and stay hidden.
+    GAMEUIMODULEHOOKS units          = {};
+    units.RegisterScriptFunctions   = [] { FrameScript_RegisterFunction("UnitExists", [](lua_State*) { return 0; }); };
+    units.UnregisterScriptFunctions = [] { FrameScript_UnregisterFunction("UnitExists"); };
+    GameUISetModuleHooks(GAMEUIMODULE_UNITFUNCTIONS, &units);
   }
   void TearDown() override {
     // The shared interface state lives for the process: what one test set, the next does not see.
@@ -230,6 +236,7 @@ protected:
     CGGameUI::ClearCursor(false);
     CGGameUI::SetPlayerControl(1);
     CGGameUI::Shutdown();
+    GameUISetModuleHooks(GAMEUIMODULE_UNITFUNCTIONS, nullptr);
     GameUISetHooks(nullptr);
     FrameXML_UnregisterFactories();
     FrameScript_Destroy();
