@@ -35,10 +35,11 @@ void          NoLightning(CGUnit_C*, const SpellVisualKitRec*, uint32_t, Lightni
 void               NoEnd(LightningObject*) {}
 FishingLineObject* NoLine(const SpellVisualKitRec*, uint64_t, uint64_t) { return nullptr; }
 void               NoLineCall(FishingLineObject*) {}
+const char*        NoAuraName(int32_t) { return nullptr; }
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
                                    NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
-                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall};
+                                   NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall, NoAuraName};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -59,6 +60,7 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.CastSpell, hooks->CastSpell);
   Take(g_spellHooks.CancelSpell, hooks->CancelSpell);
   Take(g_spellHooks.CancelAutoRepeat, hooks->CancelAutoRepeat);
+  Take(g_spellHooks.AuraEffectName, hooks->AuraEffectName);
   Take(g_spellHooks.GetCurrentSpellItem, hooks->GetCurrentSpellItem);
   Take(g_spellHooks.GetPendingUnitTarget, hooks->GetPendingUnitTarget);
   Take(g_spellHooks.IsTargeting, hooks->IsTargeting);

@@ -57,6 +57,8 @@ struct SPELLHOOKS {
   void     (*DestroyChannelLine)  (FishingLineObject* line);
   // An auto-repeating spell (a wand or ranged shot) stops repeating.
   void     (*CancelAutoRepeat)    ();
+  // The name of an aura effect type (the combat log's debug lines); null when unknown.
+  const char* (*AuraEffectName)   (int32_t auraType);
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -649,11 +649,8 @@ void CGUnit_C::SetVictimState(uint32_t state, uint32_t mod4, uint32_t critical, 
 
 void CGUnit_C::OnDeath() {
   ShowKillCredit();
-  if (m_pendingExperience) {
-    if (GetGUID() == ActivePlayer())
-      AddExperienceText((int32_t)m_pendingExperience);
-    m_pendingExperience = 0;
-  }
+  ShowPendingExperience();
+  m_pendingExperience = 0;
   YASSERTTEXT(!m_deathHoldCount, "!m_deathHolds");
   YASSERTTEXT(!(m_animFlags & UNITANIM_DEAD), "!IsDeathFlagSet()");
   m_animFlags |= UNITANIM_DEAD;
