@@ -231,7 +231,7 @@ void CombatLogMissingString(const char* key) {
 }
 
 const char* CombatLogText(const char* key) {
-  const char* text = FrameScript_GetContext() ? FrameScript_GetText(key, -1, 0) : nullptr;
+  const char* text = FrameScript_HasContext() ? FrameScript_GetText(key, -1, 0) : nullptr;
   return text && *text ? text : nullptr;
 }
 
@@ -560,7 +560,7 @@ void CombatLogSpellLog(const UNITCOMBATLOG* record) {
 // ---- start and end ---------------------------------------------------------------------------------------
 void CombatLogInitialize() {
   ConsoleCommandRegister("playercombatlogdebug", CombatLogDebugCommand, CATEGORY_GAME, "Enables logging of combat");
-  if (FrameScript_GetContext())
+  if (FrameScript_HasContext())
     FrameScript_RegisterFunction("ToggleCombatLogFileWrite", ToggleCombatLogFileWrite);
   s_partyRange = CVarRegister("CombatLogPartyRange", "", 0, "0", nullptr, CATEGORY_DEFAULT, false, nullptr);
   s_range      = CVarRegister("CombatLogRange", "", 0, "40", nullptr, CATEGORY_DEFAULT, false, nullptr);
@@ -570,9 +570,13 @@ void CombatLogInitialize() {
 
 void CombatLogShutdown() {
   ConsoleCommandUnregister("playercombatlogdebug");
-  if (FrameScript_GetContext())
+  if (FrameScript_HasContext())
     FrameScript_UnregisterFunction("ToggleCombatLogFileWrite");
   CombatLogDebugReset();
   CombatLogFreeEnchantments();
+  // Leaving the world ends the user's file quietly; the next toggle opens it again.
+  if (s_userLog)
+    YLogClose(s_userLog);
+  s_userLog = 0;
   s_partyRange = s_range = s_deathRange = s_periodic = nullptr;
 }

@@ -408,6 +408,8 @@ void FrameScript_Reset() {
 
 lua_State* FrameScript_GetContext() { return FrameScriptInt_Context(); }
 
+bool FrameScript_HasContext() { return s_context != nullptr; }
+
 void FrameScript_CollectGarbage(int keepCollecting) {
   lua_State* L = FrameScriptInt_Context();
   if (!L)

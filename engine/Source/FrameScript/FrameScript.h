@@ -31,6 +31,7 @@ int          FrameScript_Initialize       ();   // 1; a fatal "!s_context" when 
 void         FrameScript_Destroy          ();   // fatal "s_context" without a state
 void         FrameScript_Reset            ();   // destroy and initialise again; nothing without a state
 lua_State*   FrameScript_GetContext       ();
+bool         FrameScript_HasContext       ();   // whether a state exists (no assertion)
 // Collects everything now, then leaves automatic collection on only when keepCollecting is set.
 void         FrameScript_CollectGarbage   (int keepCollecting);
 

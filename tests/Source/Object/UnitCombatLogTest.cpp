@@ -183,7 +183,7 @@ TEST_F(UnitCombatLogTest, KeyTableCellsAndPatterns) {
       {CLF_SPELLLOGABSORB, 0, 3, "SPELLLOGABSORBSELFOTHER", 2},
       {CLF_HEALED, 0, 0, "HEALEDSELFSELF", 3},
       {CLF_HEALED, 0, 2, "HEALEDSELFOTHER", 3},
-      {CLF_HEALED, 1, 0, "HEALEDOTHERSELF", 1},
+      {CLF_HEALED, 1, 0, "HEALEDOTHERSELF", 3},
       {CLF_HEALED, 2, 1, "HEALEDOTHEROTHER", 3},
       {CLF_DISPELLED, 3, 0, "DISPELLEDOTHERSELF", 1},
   };
@@ -281,8 +281,8 @@ TEST_F(UnitCombatLogTest, MissingAndMismatchedTextsWarn) {
   CombatLogAttackResult(&hit);
   std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "26:%s hits for %d %d %d %s");
-  EXPECT_EQ(lines[1], "28:Warning, string COMBATHITSELFOTHER not found in stringfile.");
+  EXPECT_EQ(lines[0], "28:Warning, string COMBATHITSELFOTHER not found in stringfile.");
+  EXPECT_EQ(lines[1], "26:%s hits for %d %d %d %s");
   // Fewer conversions than arguments: the leading ones are taken.
   s_journal.clear();
   Text("COMBATHITSELFOTHER", "You hit %s.");

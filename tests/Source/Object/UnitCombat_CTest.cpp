@@ -97,6 +97,7 @@ TEST_F(UnitCombat_CTest, AnAttackRoundReachesItsAttackerAndKeepsFiveEntries) {
   Fighters();
   cb::Round round = ValidRound();
   round.hitFlags  = 0x2 | 0x200 | 0x2000;
+  round.entries.clear();
   for (uint32_t i = 0; i < 255; ++i)
     round.entries.push_back({i, (float)i, i * 2, 0});
   round.debugFill = 0xDEAD;
