@@ -6,6 +6,7 @@
 #include "BenchUnits.h"
 
 #include "FrameScript/FrameScript.h"
+#include "gx/Test/CGxDeviceTest.h"
 #include "Object/ObjectClient/UnitCombatLog.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,8 @@ constexpr uint64_t UNIT_BASE = 0xF130000300200000ull;
 constexpr const char* HIT_TEXT = "%s hits %s for %d.";
 
 struct FIXTURE {
-  UNITCOMBATRECORD round = {};
+  CGxTestDeviceScope device;
+  UNITCOMBATRECORD   round = {};
   std::string      attacker, victim;
 
   FIXTURE() {

@@ -279,8 +279,8 @@ void CombatLogSpellMiss(uint32_t reason, uint32_t spell, uint64_t caster, uint64
   const SpellRec* row = CombatLogSpell(spell);
   if (CombatLogSpellHidden(row))
     return;
-  char           key[COMBATLOG_KEY_CHARS];
-  const int      pattern = CombatLogKey(SpellMissFamily(reason), p.attackerAff, p.victimAff, key, sizeof key);
+  const char*    key     = nullptr;
+  const int      pattern = CombatLogKeyRef(SpellMissFamily(reason), p.attackerAff, p.victimAff, &key);
   const char*    name    = CombatLogSpellName(row);
   const char *   c = CombatLogName(p.attackerUnit), *t = CombatLogName(p.victimUnit);
   const uint32_t chat = CombatLogChatType(p.attackerAff);

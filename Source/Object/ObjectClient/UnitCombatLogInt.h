@@ -32,6 +32,8 @@ enum SPELLLOGFLOAT : uint32_t {
 };
 
 // ---- core ----------------------------------------------------------------------------------------------
+// CombatLogKey's cell without a copy: key points into the built table ("" without a key).
+int             CombatLogKeyRef      (uint32_t family, uint32_t attacker, uint32_t victim, const char** key);
 // The key's text, null when it is missing or empty (no warning).
 const char*     CombatLogText        (const char* key);
 // Formats the key's text with the leading arguments it takes; false (after the missing-string

@@ -90,12 +90,18 @@ const char* Suffix(const FAMILY& f, uint32_t family, uint32_t a, uint32_t v) {
 
 }  // namespace
 
-int CombatLogKey(uint32_t family, uint32_t a, uint32_t v, char* key, size_t size) {
-  if (size)
-    key[0] = 0;
-  // The charmer (4) has no cells: its events are never logged.
-  if (family >= CLF_NUMFAMILIES || a >= AFFILIATION_CHARMER || v >= AFFILIATION_CHARMER)
-    return -1;
+namespace {
+
+// Every cell's key and pattern, built once: the lines look them up on every record.
+struct KEYCELL {
+  char key[COMBATLOG_KEY_CHARS];
+  int  pattern;
+};
+KEYCELL s_cells[CLF_NUMFAMILIES][AFFILIATION_CHARMER][AFFILIATION_CHARMER];
+bool    s_cellsBuilt;
+
+int BuildCell(uint32_t family, uint32_t a, uint32_t v, char* key, size_t size) {
+  key[0]               = 0;
   const FAMILY& f      = s_families[family];
   const char*   suffix = Suffix(f, family, a, v);
   if (!suffix)
@@ -111,6 +117,37 @@ int CombatLogKey(uint32_t family, uint32_t a, uint32_t v, char* key, size_t size
   if (f.spellMiss && a == AFFILIATION_OTHER && v == AFFILIATION_PET)
     return 1;
   return 3;
+}
+
+void BuildCells() {
+  for (uint32_t f = 0; f < CLF_NUMFAMILIES; ++f)
+    for (uint32_t a = 0; a < AFFILIATION_CHARMER; ++a)
+      for (uint32_t v = 0; v < AFFILIATION_CHARMER; ++v) {
+        KEYCELL& cell = s_cells[f][a][v];
+        cell.pattern  = BuildCell(f, a, v, cell.key, sizeof cell.key);
+      }
+  s_cellsBuilt = true;
+}
+
+}  // namespace
+
+int CombatLogKeyRef(uint32_t family, uint32_t a, uint32_t v, const char** key) {
+  *key = "";
+  // The charmer (4) has no cells: its events are never logged.
+  if (family >= CLF_NUMFAMILIES || a >= AFFILIATION_CHARMER || v >= AFFILIATION_CHARMER)
+    return -1;
+  if (!s_cellsBuilt)
+    BuildCells();
+  const KEYCELL& cell = s_cells[family][a][v];
+  *key                = cell.key;
+  return cell.pattern;
+}
+
+int CombatLogKey(uint32_t family, uint32_t a, uint32_t v, char* key, size_t size) {
+  const char* found   = nullptr;
+  const int   pattern = CombatLogKeyRef(family, a, v, &found);
+  YStrCopy(key, found, size);
+  return pattern;
 }
 
 // ---- owner and affiliations ---------------------------------------------------------------------------
@@ -241,20 +278,24 @@ bool CombatLogVFormat(char* out, size_t size, const char* key, const char* kinds
     CombatLogMissingString(key);
     return false;
   }
-  // The longest run of the arguments the text takes; arguments after it stay unused.
-  char   taken[16];
-  size_t n = strlen(kinds);
-  for (;; --n) {
-    YStrCopy(taken, kinds, n + 1 < sizeof taken ? n + 1 : sizeof taken);
-    if (YStrFormatMatches(text, taken)) {
-      va_list copy;
-      va_copy(copy, args);
-      YStrVPrintfChecked(out, size, text, taken, copy);
-      va_end(copy);
-      return true;
+  // The text takes the leading arguments, as many as it has conversions; the rest stay unused.
+  size_t conversions = 0;
+  for (const char* c = text; *c; ++c)
+    if (*c == '%') {
+      if (c[1] == '%')
+        ++c;
+      else
+        ++conversions;
     }
-    if (!n)
-      break;
+  char taken[16];
+  if (conversions < sizeof taken && conversions <= strlen(kinds)) {
+    YStrCopy(taken, kinds, conversions + 1);
+    va_list copy;
+    va_copy(copy, args);
+    const bool ok = YStrVPrintfChecked(out, size, text, taken, copy);
+    va_end(copy);
+    if (ok)
+      return true;
   }
   YStrCopy(out, text, size);
   CombatLogMissingString(key);
@@ -362,8 +403,8 @@ void PrintMissed(const UNITCOMBATRECORD* record, const COMBATLOGPAIR& p) {
   const uint32_t flags = record->round.hitFlags;
   if (((flags & HITINFO_OFFHAND) && (flags & HIT_OFFHAND_FAILED)) || (flags & HITINFO_NO_SWING))
     return;
-  char key[COMBATLOG_KEY_CHARS];
-  int  pattern = CombatLogKey(CLF_MISSED, p.attackerAff, p.victimAff, key, sizeof key);
+  const char* key = nullptr;
+  const int   pattern = CombatLogKeyRef(CLF_MISSED, p.attackerAff, p.victimAff, &key);
   const char *a = CombatLogName(p.attackerUnit), *v = CombatLogName(p.victimUnit);
   const uint32_t chat = CombatLogChatType(p.attackerAff);
   switch (pattern) {
@@ -391,8 +432,8 @@ void PrintHit(const UNITCOMBATRECORD* record, const COMBATLOGPAIR& p) {
   const uint32_t family = amounts.absorbed                              ? CLF_COMBATHITABSORB
                           : (record->round.hitFlags & HITINFO_CRITICAL) ? CLF_COMBATHITCRIT
                                                                         : CLF_COMBATHIT;
-  char key[COMBATLOG_KEY_CHARS];
-  int  pattern = CombatLogKey(family, p.attackerAff, p.victimAff, key, sizeof key);
+  const char* key = nullptr;
+  const int   pattern = CombatLogKeyRef(family, p.attackerAff, p.victimAff, &key);
   const char *a = CombatLogName(p.attackerUnit), *v = CombatLogName(p.victimUnit);
   const int   d = (int)amounts.damage, ab = (int)amounts.absorbed;
   const uint32_t chat = CombatLogChatType(p.attackerAff);
@@ -420,8 +461,8 @@ void PrintReaction(const UNITCOMBATRECORD* record, const COMBATLOGPAIR& p) {
   const uint32_t state = record->round.victimState;
   if (state >= NUM_VICTIMSTATES || s_family[state] < 0 || (record->round.hitFlags & HITINFO_NO_SWING))
     return;
-  char key[COMBATLOG_KEY_CHARS];
-  int  pattern = CombatLogKey((uint32_t)s_family[state], p.attackerAff, p.victimAff, key, sizeof key);
+  const char* key = nullptr;
+  const int   pattern = CombatLogKeyRef((uint32_t)s_family[state], p.attackerAff, p.victimAff, &key);
   const char *a = CombatLogName(p.attackerUnit), *v = CombatLogName(p.victimUnit);
   const uint32_t chat = CombatLogChatType(p.attackerAff);
   if (pattern == 1)
@@ -471,8 +512,8 @@ void PrintSpellDamage(const UNITCOMBATLOG* record, const COMBATLOGPAIR& p, const
   const int      damage = (int)Clamp32(record->values[SPELLLOGV_DAMAGE]);
   const int      absorb = (int)Clamp32(record->values[SPELLLOGV_ABSORBED]);
   const uint32_t family = absorb ? CLF_SPELLLOGABSORB : (record->flags & SPELLLOG_CRITICAL) ? CLF_SPELLLOGCRIT : CLF_SPELLLOG;
-  char           key[COMBATLOG_KEY_CHARS];
-  const int      pattern = CombatLogKey(family, p.attackerAff, p.victimAff, key, sizeof key);
+  const char*    key     = nullptr;
+  const int      pattern = CombatLogKeyRef(family, p.attackerAff, p.victimAff, &key);
   const char *   a = CombatLogName(p.attackerUnit), *v = CombatLogName(p.victimUnit);
   const uint32_t chat = CombatLogChatType(p.attackerAff);
   switch (pattern) {
@@ -541,15 +582,15 @@ void CombatLogSpellLog(const UNITCOMBATLOG* record) {
     return;
   const char* spell = CombatLogSpellName(row);
   if (record->flags & SPELLLOG_DISPEL) {
-    char key[COMBATLOG_KEY_CHARS];
-    CombatLogKey(CLF_DISPELLED, p.attackerAff, p.victimAff, key, sizeof key);
+    const char* key = nullptr;
+    CombatLogKeyRef(CLF_DISPELLED, p.attackerAff, p.victimAff, &key);
     if (*key)
       PrintBySelf(key, p, spell, false, 0);
     return;
   }
   if (record->flags & (SPELLLOG_HEALED | SPELLLOG_ENERGIZED)) {
-    char key[COMBATLOG_KEY_CHARS];
-    CombatLogKey(CLF_HEALED, p.attackerAff, p.victimAff, key, sizeof key);
+    const char* key = nullptr;
+    CombatLogKeyRef(CLF_HEALED, p.attackerAff, p.victimAff, &key);
     if (*key)
       PrintBySelf(key, p, spell, true, (int)Clamp32(record->values[SPELLLOGV_DAMAGE]));
     return;
