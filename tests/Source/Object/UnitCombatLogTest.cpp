@@ -38,10 +38,10 @@ protected:
     UnitCombatInitialize();
     WriteLogTables();
     memset(g_partyFrameStandinGUID, 0, sizeof g_partyFrameStandinGUID);
-    Name(UNIT_A, 501, "wolf");
-    Name(UNIT_B, 502, "Pet");
-    Name(UNIT_C, 503, "Ally");
-    Name(UNIT_D, 504, "Bear");
+    Name(501, "wolf");   // lower case: the debug lines capitalise it
+    Name(502, "Pet");
+    Name(503, "Ally");
+    Name(504, "Bear");
   }
   void TearDown() override {
     if (CombatLogFileWriteOn())
@@ -75,8 +75,7 @@ protected:
     enchants.AddRow().Int("ID", 9).String("Name", 0, "Sharp");
     PutTable("SpellItemEnchantment.dbc", &g_spellItemEnchantmentDB, enchants);
   }
-  static void Name(uint64_t guid, int32_t entry, const char* name) {
-    (void)guid;
+  static void Name(int32_t entry, const char* name) {
     CreatureStats_C stats;
     stats.m_names.Set(0, name);
     g_creatureCache.StoreRecord(stats, entry);
