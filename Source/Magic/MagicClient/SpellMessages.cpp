@@ -16,6 +16,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitCombatLog.h"
 #include "Object/ObjectClient/Unit_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
@@ -238,6 +239,7 @@ void OnSpellStart(uint32_t, CDataStore* msg, SPELLSTARTGO* m) {
     return;
   }
   SpellVisualsPlayPrecast(m->spell, &m->targets, caster, m->castTime, m->castTime, m->flags & SPELL_CAST_FLAG_SKIP);
+  CombatLogSpellCastStart((uint32_t)m->spell, caster->GetGUID());
   if (player && (m->targets.m_targetFlags & TARGET_FLAG_UNIT) && m->targets.m_unitTargetGUID == player->GetGUID() &&
       !CGUnit_C::CanAssist(caster, player) && !CGGameUI::GetTargetGUID())
     CGGameUI::Target(caster->GetGUID());

@@ -156,7 +156,6 @@ public:
   float                 GetBlockChance() override;
   float                 GetDodgeChance() override;
   float                 GetParryChance() override;
-  int                   IsNameShown(uint32_t renderMode) override;
   void                  OnWeaponModeRequested(uint32_t mode) override;
   // Sounds (PlayerSound_C.cpp): the player's own chances, and foley and impact material from the
   // chest item (inventory entry 4).

@@ -419,25 +419,6 @@ float CGPlayer_C::GetBlockChance() { return PlayerFloat(m_plyr, PF_BLOCK_PERCENT
 float CGPlayer_C::GetDodgeChance() { return PlayerFloat(m_plyr, PF_DODGE_PERCENTAGE); }
 float CGPlayer_C::GetParryChance() { return PlayerFloat(m_plyr, PF_PARRY_PERCENTAGE); }
 
-// Players show their names in modes 2 and 3, the target's in mode 1; the local player's own only
-// with "UnitNameRenderOwn".
-int CGPlayer_C::IsNameShown(uint32_t renderMode) {
-  if (IsActive()) {
-    const CVar* own = CVarLookup("UnitNameRenderOwn");
-    if (!own || !own->m_intValue)
-      return 0;
-  }
-  bool target = CGGameUI::GetTargetGUID() == GetGUID();
-  if ((GetUnitFlags() & (0x8000u | 0x10000u)) && !target)
-    return 0;
-  switch (renderMode) {
-    case 1:  return target;
-    case 2:
-    case 3:  return 1;
-    default: return 0;
-  }
-}
-
 void CGPlayer_C::OnWeaponModeRequested(uint32_t mode) {
   if (IsActive())
     m_weaponMode = (int32_t)mode;

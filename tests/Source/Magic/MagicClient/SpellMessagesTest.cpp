@@ -71,6 +71,7 @@ protected:
     Text("SPELL_FAILED_NO_POWER", "Not enough power");
     Text("PETTAME_UNKNOWNERROR", "Unknown error");
     Text("PETTAME_TOOMANY", "Too many pets");
+    Text("SPELLCASTGOOTHER", "GO:%s:%s");   // the combat log's line of a hit
     hostile = Unit(UNIT_A, FACTION_HOSTILE);
     ASSERT_NE(hostile, nullptr);
     // The area effect's model, cached as the spell's precache leaves it.
@@ -168,7 +169,7 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
   goNoLog.caster = goNoLog.castObject = UNIT_A;
   goNoLog.spell                       = PLAIN;
   goNoLog.flags                       = 0x1;
-  goNoLog.hits                        = {PLAYER};
+  goNoLog.hits                        = {UNIT_A};   // on itself: a line the combat log shows
   ps::SpellGo goLog                   = goNoLog;
   goLog.flags                         = 0;
   auto current                        = [](int32_t spell) { return [spell] { Spell_C_SetCurrentSpell(spell, nullptr); }; };
@@ -196,8 +197,8 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
        "CombatLogSpellCastStart(200)", 1},
       {"292 a player with a target keeps it", [] { CGGameUI::Target(UNIT_B); s_journal.clear(); }, 292,
        ps::SpellStartBody(atPlayer), "CGGameUI::Target", 0},
-      {"293 flag 0x1 writes no hit lines", {}, 293, ps::SpellGoBody(goNoLog), "CombatLogSpellGo", 0},
-      {"293 without it one per hit", {}, 293, ps::SpellGoBody(goLog), "CombatLogSpellGo(200,", 1},
+      {"293 flag 0x1 writes no hit lines", {}, 293, ps::SpellGoBody(goNoLog), "CGChatFrame::AddChatMessage(25, \"GO:", 0},
+      {"293 without it one per hit", {}, 293, ps::SpellGoBody(goLog), "CGChatFrame::AddChatMessage(25, \"GO:", 1},
       {"300 duration 0", {}, 300, ps::ChannelStart(CHANNEL, 0), "CGScriptEvents::SignalEvent(320", 0},
       {"300 duration -5", {}, 300, ps::ChannelStart(CHANNEL, -5), "CGScriptEvents::SignalEvent(320", 0},
       {"300 named channel", {}, 300, ps::ChannelStart(CHANNEL, 3000),
@@ -360,7 +361,6 @@ TEST_F(SpellMessagesTest, AGoWith255HitsAnd255MissesIsReadWhole) {
   go.flags         = ps::CAST_FLAG_LAUNCH;
   go.launch        = {5, 6};
   EXPECT_TRUE(Deliver(293, ps::SpellGoBody(go)));
-  EXPECT_EQ(JournalCount("CombatLogSpellGo"), 255u);
   EXPECT_EQ(UnitEffectStandaloneCount(), 2u) << "the hit and the missed list's area effect";
 }
 

@@ -311,6 +311,7 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
           {CRAFT, [](DbcRow& r) { r.Int("Effect", 0, 47).Int("EffectMiscValue", 0, 5); }}});
   Text("SPELL_FAILED_TOTEMS", "Requires %s");
   Text("SPELL_FAILED_REAGENTS", "Missing %s");
+  Text("SPELLFAILCASTSELF", "FAIL:%s:%s");   // the combat log's line of the failure
   for (auto [entry, name] : {std::pair{60, "Earth Totem"}, std::pair{61, "Ash"}}) {
     ItemStats_C stats{};
     stats.m_names.Set(0, name);
@@ -319,7 +320,7 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
   struct Case {
     int32_t     spell;
     const char* shown;
-  } refused[] = {{REAGENTS, "CombatLogSpellFailed(108, \"Requires Earth Totem\")"},
+  } refused[] = {{REAGENTS, "CGChatFrame::AddChatMessage(28, \"FAIL::Requires Earth Totem\")"},
                  {RANGED, "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM)"},
                  {COMBO, "CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"\")"},
                  {SWORD, "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM_CLASS_S, \"\")"}};
@@ -338,7 +339,7 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
   PlayerSlot(24, REAGENT);
   s_journal.clear();
   EXPECT_FALSE(Spell_C_CastSpell(REAGENTS, nullptr));
-  EXPECT_EQ(JournalCount("CombatLogSpellFailed(108, \"Missing Ash\")"), 1u);
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(28, \"FAIL::Missing Ash\")"), 1u);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SPELL_FAILED_REAGENTS)"), 1u);
   SetFields(REAGENT, {{ITEM_FIELD_STACK_COUNT, 2}});
   EXPECT_TRUE(Spell_C_CastSpell(REAGENTS, nullptr));
