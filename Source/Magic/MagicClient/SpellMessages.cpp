@@ -239,7 +239,6 @@ void OnSpellStart(uint32_t, CDataStore* msg, SPELLSTARTGO* m) {
     return;
   }
   SpellVisualsPlayPrecast(m->spell, &m->targets, caster, m->castTime, m->castTime, m->flags & SPELL_CAST_FLAG_SKIP);
-  CombatLogSpellCastStart((uint32_t)m->spell, caster->GetGUID());
   if (player && (m->targets.m_targetFlags & TARGET_FLAG_UNIT) && m->targets.m_unitTargetGUID == player->GetGUID() &&
       !CGUnit_C::CanAssist(caster, player) && !CGGameUI::GetTargetGUID())
     CGGameUI::Target(caster->GetGUID());

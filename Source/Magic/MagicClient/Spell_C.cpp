@@ -19,7 +19,6 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/SpellHooks.h"
-#include "Object/ObjectClient/UnitCombatLog.h"
 #include "Object/ObjectClient/UnitSpellHooks.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
@@ -326,10 +325,8 @@ void Spell_C_SendCast(CSpellCastTargets* record) {
   ClntObjMgrServices().Send(&msg);
 
   CGUnit_C* unit = SpellUnit(caster);
-  if (unit && caster->GetGUID() == ClntObjMgrGetActivePlayer() && (s_castKeepsCurrent || !unit->IsCasting())) {
+  if (unit && caster->GetGUID() == ClntObjMgrGetActivePlayer() && (s_castKeepsCurrent || !unit->IsCasting()))
     SpellVisualsPlayPrecast(record->m_spellID, record, unit, PRECAST_CAST_TIME, PRECAST_TIMEOUT, 0);
-    CombatLogSpellCastStart((uint32_t)record->m_spellID, unit->GetGUID());
-  }
   if (!s_castKeepsCurrent && record->m_spellID == s_currentSpell)
     Spell_C_SetCurrentSpell(0, nullptr);
   const SpellRec* row = g_spellDB.GetRecord(record->m_spellID);
