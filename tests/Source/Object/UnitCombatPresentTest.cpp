@@ -258,6 +258,7 @@ TEST_F(UnitCombatPresentTest, TheLocalPlayersDeathWearsItsEffectAndAKillReleases
   CGUnit_C* player = CreatePlayer(PLAYER, {}, 0);
   ASSERT_NE(player, nullptr);
   ClntObjMgrSetActivePlayer(PLAYER);
+  CombatLogSetPlayer(static_cast<CGPlayer_C*>(player));   // made before it became the active one
   Load(player);
   CGUnit_C* victim = Loaded(UNIT_A);
   auto attached = [](CGUnit_C* unit) {
@@ -283,6 +284,7 @@ TEST_F(UnitCombatPresentTest, TheLocalPlayersDeathWearsItsEffectAndAKillReleases
   EXPECT_EQ(attached(player), 1u) << "the earlier effect is taken off";
   player->ReleaseDeathEffect();
   EXPECT_EQ(attached(player), 0u);
+  CombatLogSetPlayer(nullptr);
   ClntObjMgrSetActivePlayer(0);
   FrameScript_Destroy();
 }
