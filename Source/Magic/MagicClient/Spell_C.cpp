@@ -572,6 +572,7 @@ void SpellInstallHooks() {
   hooks.AppliesAura36Or56    = SpellAppliesAura36Or56;
   hooks.CreateAreaShards     = OrrindelObjectCreate;
   hooks.StopAreaShards       = OrrindelObjectStop;
+  hooks.AuraEffectName       = SpellAuraEffectName;
   SpellSetHooks(&hooks);
 
   UNITSPELLHOOKS unit          = {};

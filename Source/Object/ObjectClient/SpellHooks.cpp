@@ -38,11 +38,12 @@ void               NoLineCall(FishingLineObject*) {}
 bool               NoAura(const SpellRec*) { return false; }
 OrrindelObject*    NoShards(const NQuillan::C3Vector&, float, const SpellVisualKitRec*) { return nullptr; }
 void               NoShardsCall(OrrindelObject*) {}
+const char*        NoAuraName(int32_t) { return nullptr; }
 
 constexpr SPELLHOOKS s_defaults = {NoCall,   NoCall,   NoCast,     NoCancel, NoGUID,   NoGUID,   NotTargeting, NoCall,
                                    NotTargeting, NoCall, NoTarget, NoLocation, NoRange, NoPoints, NoVisual, NoRelease, NoStop, NoKit, NoShakes,
                                    NoTransition, NoLightning, NoEnd, NoLine, NoLineCall, NoLineCall, NoCall,
-                                   NoAura, NoShards, NoShardsCall};
+                                   NoAura, NoShards, NoShardsCall, NoAuraName};
 
 template <typename F>
 void Take(F& member, F given) {
@@ -63,6 +64,7 @@ void SpellSetHooks(const SPELLHOOKS* hooks) {
   Take(g_spellHooks.CastSpell, hooks->CastSpell);
   Take(g_spellHooks.CancelSpell, hooks->CancelSpell);
   Take(g_spellHooks.CancelAutoRepeat, hooks->CancelAutoRepeat);
+  Take(g_spellHooks.AuraEffectName, hooks->AuraEffectName);
   Take(g_spellHooks.GetCurrentSpellItem, hooks->GetCurrentSpellItem);
   Take(g_spellHooks.GetPendingUnitTarget, hooks->GetPendingUnitTarget);
   Take(g_spellHooks.IsTargeting, hooks->IsTargeting);

@@ -65,6 +65,8 @@ struct SPELLHOOKS {
   // end when the object goes.
   OrrindelObject* (*CreateAreaShards)(const NQuillan::C3Vector& centre, float radius, const SpellVisualKitRec* kit);
   void     (*StopAreaShards)      (OrrindelObject* shards);
+  // The name of an aura effect type (the combat log's debug lines); null when unknown.
+  const char* (*AuraEffectName)   (int32_t auraType);
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -75,7 +75,7 @@ struct UNITCOMBATLOG {
   uint32_t         msgId;
   uint32_t         flags;
   uint64_t         attacker, victim;
-  uint32_t         values[6];
+  uint32_t         values[10];
   uint32_t         valueCount;
   float            floats[11];
   uint32_t         floatCount;
@@ -88,15 +88,15 @@ void                    UnitCombatShutdown();
 // A refused record: "COMBATMSGERROR|<id>|<field>" in the log, once per id and field.
 uint32_t                UnitCombatRefusals();
 
-// ---- c80: the combat log's entry points (Standins/UnitCombatLogStandin.cpp until it lands) -------------
+// ---- the combat log's entry points of the combat messages (UnitCombatLog_C.cpp) ------------------------
+// Its commands and settings, with the combat messages.
 void                    CombatLogInitialize();
 void                    CombatLogShutdown();
-void                    CombatLogAttackResult(const UNITCOMBATRECORD* record);
-void                    CombatLogSpellLog(const UNITCOMBATLOG* record);
-void                    CombatLogEnvironmental(const UNITCOMBATLOG* record);
-void                    CombatLogPartyKill(const UNITCOMBATLOG* record);
-void                    CombatLogEnchantment(const UNITCOMBATLOG* record);
-void                    CombatLogPendingXP(uint64_t unit, uint32_t amount);
+void                    CombatLogAttackResult(const UNITCOMBATRECORD* record);   // 28, 317
+void                    CombatLogSpellLog(const UNITCOMBATLOG* record);          // 29
+void                    CombatLogEnvironmental(const UNITCOMBATLOG* record);     // 493
+void                    CombatLogPartyKill(const UNITCOMBATLOG* record);         // 486
+void                    CombatLogEnchantment(const UNITCOMBATLOG* record);       // 456
 // The melee presentation's tables (the attack kits) at the unit system's start and end; the seed
 // and an injected draw (null: the module's generator) for tests.
 void UnitCombatPresentInitialize();

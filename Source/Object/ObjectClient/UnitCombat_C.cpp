@@ -4,6 +4,7 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/Player_CInt.h"
 #include "Object/ObjectClient/UnitCombat.h"
+#include "Object/ObjectClient/UnitCombatLog.h"
 #include "Object/ObjectClient/UnitInt.h"
 
 #include "Base/CDataStore.h"
@@ -42,10 +43,10 @@ constexpr uint32_t SMSG_DAMAGETEXT        = 319;
 constexpr uint32_t SMSG_WOUNDTEXT         = 320;
 constexpr uint32_t SMSG_KILLEXPERIENCE    = 449;
 constexpr uint32_t SMSG_MELEEDEBUG_LOG    = 455;
-constexpr uint32_t SMSG_SPELLMISS_LOG     = 456;
+constexpr uint32_t SMSG_ENCHANT_LOG       = 456;
 constexpr uint32_t SMSG_PARTYKILL_LOG     = 486;
-constexpr uint32_t SMSG_ENVIRONMENTAL_LOG = 488;
-constexpr uint32_t SMSG_ENCHANT_LOG       = 493;
+constexpr uint32_t SMSG_FATIGUE_LOG       = 488;
+constexpr uint32_t SMSG_ENVIRONMENTAL_LOG = 493;
 
 constexpr uint32_t s_commonIds[] = {449, 28, 29, 486, 30, 310, 311, 317, 312, 313, 314, 315, 316, 455, 456, 488, 493};
 constexpr uint32_t s_shutdownIds[] = {449, 28, 29, 486, 30, 310, 311, 317, 312, 313, 314, 315, 316,
@@ -57,7 +58,7 @@ constexpr double   TWO_PI               = 6.283185307179586;
 constexpr uint32_t SPELLLOG_NO_VICTIM   = 0x200;
 constexpr uint32_t SPELLLOG_DEBUG       = 0x20;
 constexpr uint32_t SPELLDEBUG_FLOATS    = 0x8;
-constexpr uint32_t SPELLMISS_NO_VICTIM  = 0x1;
+constexpr uint32_t ENCHANT_NO_VICTIM    = 0x1;   // a removal
 
 uint32_t              s_refusals;
 std::set<std::string> s_reported;
@@ -206,10 +207,10 @@ void ReadLogRecord(uint32_t msgId, RECORD& r, UNITCOMBATLOG* rec) {
     rec->victim   = r.Guid("victim", true);
     ReadKinds(r, rec, "uffuu", "value");
     break;
-  case SMSG_SPELLMISS_LOG:
+  case SMSG_ENCHANT_LOG:
     rec->flags    = r.U("flags");
     rec->attacker = r.Guid("attacker", true);
-    if (!(rec->flags & SPELLMISS_NO_VICTIM))
+    if (!(rec->flags & ENCHANT_NO_VICTIM))
       rec->victim = r.Guid("victim", true);
     ReadKinds(r, rec, "uu", "value");
     break;
@@ -217,8 +218,8 @@ void ReadLogRecord(uint32_t msgId, RECORD& r, UNITCOMBATLOG* rec) {
     rec->attacker = r.Guid("attacker", false);
     rec->victim   = r.Guid("victim", false);
     break;
+  case SMSG_FATIGUE_LOG:
   case SMSG_ENVIRONMENTAL_LOG:
-  case SMSG_ENCHANT_LOG:
     rec->victim = r.Guid("unit", false);
     ReadKinds(r, rec, "uu", "value");
     break;
@@ -315,7 +316,6 @@ int HandleKillExperience(uint32_t msgId, CDataStore* msg) {
       continue;   // a malformed entry: skipped, the rest still counts
     if (unit && e.player == CGPlayer_C::GetActive()) {
       unit->AddPendingExperience(e.value);
-      CombatLogPendingXP(unitGUID, e.value);
     }
   }
   return 1;
@@ -339,12 +339,17 @@ int HandleLogRecord(uint32_t msgId, CDataStore* msg) {
       CGGameUI::OnSpellDamageLog(rec.victim, rec.values[1], rec.values[2], rec.flags);
     break;
   }
-  case SMSG_ENVIRONMENTAL_LOG:
-    if (!PlayerUnitByGUID(rec.victim))
+  case SMSG_FATIGUE_LOG: {
+    CGUnit_C* unit = PlayerUnitByGUID(rec.victim);
+    if (!unit)
       break;
-    CombatLogEnvironmental(&rec);
+    unit->OnCombatLog(rec.values[0], rec.values[1]);
     if (rec.victim == CGPlayer_C::GetActive())
       CGGameUI::OnDamageLog(rec.victim, rec.values[1]);
+    break;
+  }
+  case SMSG_ENVIRONMENTAL_LOG:
+    CombatLogEnvironmental(&rec);
     break;
   case SMSG_PARTYKILL_LOG:
     CombatLogPartyKill(&rec);
@@ -352,8 +357,11 @@ int HandleLogRecord(uint32_t msgId, CDataStore* msg) {
   case SMSG_ENCHANT_LOG:
     CombatLogEnchantment(&rec);
     break;
-  default:
-    CombatLogSpellLog(&rec);
+  case SMSG_SPELLDEBUG_LOG:
+    CombatLogSpellDebug(&rec);
+    break;
+  default:   // 455
+    CombatLogAuraResist(&rec);
     break;
   }
   return 1;
@@ -377,10 +385,10 @@ int HandleCombat(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   case SMSG_SPELLDAMAGE_LOG:
   case SMSG_SPELLDEBUG_LOG:
   case SMSG_MELEEDEBUG_LOG:
-  case SMSG_SPELLMISS_LOG:
-  case SMSG_PARTYKILL_LOG:
-  case SMSG_ENVIRONMENTAL_LOG:
   case SMSG_ENCHANT_LOG:
+  case SMSG_PARTYKILL_LOG:
+  case SMSG_FATIGUE_LOG:
+  case SMSG_ENVIRONMENTAL_LOG:
     return HandleLogRecord(msgId, msg);
   default:
     SysMessagePrintf(SYSMSG_ERROR, MSG_COMBAT_WARNING_CATEGORY, "Error, unrecognized message ID!");

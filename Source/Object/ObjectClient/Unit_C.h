@@ -296,7 +296,7 @@ public:
   virtual void          OnAttackNotStanding(uint64_t victim);
   virtual void          OnAttacked(uint32_t victimState, uint64_t attacker);
   virtual void          OnHitResult(const UNITCOMBATROUND* round);
-  virtual void          OnCombatLog(uint32_t entry);
+  virtual void          OnCombatLog(uint32_t kind, uint32_t amount);   // 488: exhaustion (0), breath (1)
   virtual int           QueueAnim(uint32_t type);                          // 58
   virtual void          ResolveQueuedAnim(ANIMQUEUENODE* node, int silent);
   virtual void          PlayQueuedAnim(ANIMQUEUENODE* node);

@@ -15,6 +15,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/PlayerGM_C.h"
+#include "Object/ObjectClient/UnitCombatLog.h"
 #include "Object/ObjectClient/UnitHooks.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "tests/Source/Ui/PartyTestSlots.h"
@@ -70,7 +71,7 @@ TEST_F(Player_CTest, AnActivePlayerWearsItsItemsGetsBothWatcherSetsAndItsTimerFi
   EXPECT_EQ(CGPlayer_C::GetActive(), PLAYER);
   EXPECT_EQ(CGPlayer_C::GetRealActivePlayer(), PLAYER);
   EXPECT_EQ(CGPlayer_C::ActiveWatchersOwner(), PLAYER);
-  EXPECT_EQ(JournalCount("CombatLogSetPlayer(0x0000000100000001)"), 1u);
+  EXPECT_EQ(CombatLogOwner(), PLAYER) << "the combat log's owner";
   EXPECT_TRUE(player->m_sheatheReasons & (1u << 5)) << "ranged drawn in sheath state 2";
   EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(183, player)"), 1u) << "one recompose for the whole outfit";
   EXPECT_EQ(JournalCount("CGGameUI::EnterWorld"), 1u);

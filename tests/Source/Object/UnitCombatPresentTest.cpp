@@ -4,8 +4,12 @@
 
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitCombat.h"
+#include "Object/ObjectClient/UnitHooks.h"
 #include "Object/ObjectClient/UnitSound.h"
 #include "FrameScript/FrameScript.h"
+
+#include <string>
+#include <vector>
 
 using namespace unittest;
 
@@ -236,9 +240,25 @@ TEST_F(UnitCombatPresentTest, TheLocalPlayersDeathWearsItsEffectAndAKillReleases
   PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
   UnitEffectBuildSlotTable();
   ASSERT_EQ(FrameScript_Initialize(), 1);   // the experience text reads its localised word
+  FrameScript_SetGlobalString("XP", "XP");
+  FrameScript_SetGlobalString("COMBATLOG_XPGAIN_FIRSTPERSON", "XPGAIN[%s|%d]");
+  // The world texts over a unit's name, as "<unit>:<type>:<text>" (type 5: experience).
+  static std::vector<std::string> s_texts;
+  s_texts.clear();
+  UNITHOOKS hooks        = UnitHooks();   // the client's, the world texts recorded
+  hooks.NameAddWorldText = [](void* name, uint32_t type, const char* text, uint32_t, int) {
+    const CGUnit_C* owner = nullptr;
+    for (uint64_t guid : {PLAYER, UNIT_A})
+      if (CGUnit_C* unit = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(guid)); unit && unit->m_nameHandle == name)
+        owner = unit;
+    s_texts.push_back(std::string(owner && owner->GetGUID() == PLAYER ? "player" : "other") + ":" +
+                      std::to_string(type) + ":" + text);
+  };
+  UnitSetHooks(&hooks);
   CGUnit_C* player = CreatePlayer(PLAYER, {}, 0);
   ASSERT_NE(player, nullptr);
   ClntObjMgrSetActivePlayer(PLAYER);
+  CombatLogSetPlayer(static_cast<CGPlayer_C*>(player));   // made before it became the active one
   Load(player);
   CGUnit_C* victim = Loaded(UNIT_A);
   auto attached = [](CGUnit_C* unit) {
@@ -249,18 +269,22 @@ TEST_F(UnitCombatPresentTest, TheLocalPlayersDeathWearsItsEffectAndAKillReleases
   victim->AddPendingExperience(40);
   s_journal.clear();
   victim->OnDeath();
-  EXPECT_EQ(JournalCount("CombatLogXPGain(40)"), 1u);
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(26, \"XPGAIN[Unknown Being|40]\")"), 1u) << "the combat log";
+  EXPECT_EQ(s_texts, std::vector<std::string>{"player:5:XP: 40"})
+      << "shown over the active player";
   EXPECT_EQ(victim->m_pendingExperience, 0u);
   EXPECT_EQ(attached(victim), 0u) << "only the local player";
   ASSERT_TRUE(ModelHasLinkPoint(player->CharModel(), 19));
   player->OnDeath();
   EXPECT_EQ(attached(player), 1u);
-  EXPECT_EQ(JournalCount("CombatLogXPGain"), 1u) << "nothing pending on the player";
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(26, \"XPGAIN["), 1u) << "nothing pending on the player";
+  EXPECT_EQ(s_texts.size(), 1u);
   player->m_animFlags &= ~UNITANIM_DEAD;
   player->OnDeath();
   EXPECT_EQ(attached(player), 1u) << "the earlier effect is taken off";
   player->ReleaseDeathEffect();
   EXPECT_EQ(attached(player), 0u);
+  CombatLogSetPlayer(nullptr);
   ClntObjMgrSetActivePlayer(0);
   FrameScript_Destroy();
 }

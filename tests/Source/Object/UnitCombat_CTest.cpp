@@ -56,8 +56,11 @@ protected:
   static cb::Round ValidRound(uint64_t attacker = UNIT_A, uint64_t victim = PLAYER) {
     cb::Round r;
     r.attacker = attacker, r.victim = victim, r.totalDamage = 7, r.spell = 33;
+    r.entries = {{0, 7.0f, 7, 0}};
     return r;
   }
+  // The combat log's hit lines (their key has no text here: the warning names it).
+  static size_t HitLines() { return JournalCount("CGChatFrame::AddChatMessage(28, \"Warning, string COMBATHIT"); }
 };
 
 // ---- combat messages --------------------------------------------------------------------------------
@@ -96,12 +99,13 @@ TEST_F(UnitCombat_CTest, AnAttackRoundReachesItsAttackerAndKeepsFiveEntries) {
   Fighters();
   cb::Round round = ValidRound();
   round.hitFlags  = 0x2 | 0x200 | 0x2000;
+  round.entries.clear();
   for (uint32_t i = 0; i < 255; ++i)
     round.entries.push_back({i, (float)i, i * 2, 0});
   round.debugFill = 0xDEAD;
   s_journal.clear();
   EXPECT_EQ(Deliver(317, cb::AttackRound(round)), 0);
-  EXPECT_EQ(JournalCount("CombatLogAttackResult(0x2202)"), 1u);
+  EXPECT_EQ(HitLines(), 0u) << "a round with debug details makes no chat line";
   UNITCOMBATRECORD last;
   ASSERT_TRUE(Unit(UNIT_A)->GetLastAttackRound(&last));
   EXPECT_EQ(last.sentEntries, 255u);
@@ -114,11 +118,11 @@ TEST_F(UnitCombat_CTest, AnAttackRoundReachesItsAttackerAndKeepsFiveEntries) {
   s_journal.clear();
   EXPECT_EQ(Deliver(317, cb::AttackRound(ValidRound(UNIT_B))), 0);
   EXPECT_EQ(JournalCount("CGUnit_C::OnHitResult"), 0u);
-  EXPECT_EQ(JournalCount("CombatLogAttackResult"), 0u);
+  EXPECT_EQ(HitLines(), 0u);
   // 28 goes to the log only.
   EXPECT_EQ(Deliver(28, cb::AttackRound(ValidRound())), 1);
   EXPECT_EQ(JournalCount("CGUnit_C::OnHitResult"), 0u);
-  EXPECT_EQ(JournalCount("CombatLogAttackResult"), 1u);
+  EXPECT_EQ(HitLines(), 1u);
 }
 
 TEST_F(UnitCombat_CTest, LogRecordsTextsAndExperience) {
@@ -127,7 +131,6 @@ TEST_F(UnitCombat_CTest, LogRecordsTextsAndExperience) {
   // Flag 0x200: four fields, and no victim needed.
   EXPECT_EQ(Deliver(29, cb::SpellDamage(0x200, UNIT_A, 0, 9, 0, 0, 0, 0, 0)), 1);
   EXPECT_EQ(Deliver(29, cb::SpellDamage(0x20, UNIT_A, PLAYER, 9, 40, 40.0f, 2, 40, 0)), 1);
-  EXPECT_EQ(JournalCount("CombatLogSpellLog(29)"), 2u);
   EXPECT_EQ(JournalCount("CGGameUI::OnSpellDamageLog(0x0000000100000001, 40, 2, 0x20)"), 1u);
   EXPECT_EQ(Deliver(320, cb::WoundText(PLAYER, 2, 0, 0)), 1);
   EXPECT_EQ(JournalCount("CGGameUI::OnUnitWound"), 0u) << "an amount of 0 signals nothing";
@@ -138,7 +141,7 @@ TEST_F(UnitCombat_CTest, LogRecordsTextsAndExperience) {
   for (uint32_t id : {30u, 455u, 456u, 493u}) {
     testpeer::Bytes body = id == 30    ? cb::SpellDebug(0x8, UNIT_A, PLAYER, 1, 2)
                            : id == 455 ? cb::MeleeDebug(UNIT_A, PLAYER)
-                           : id == 456 ? cb::SpellMiss(0x1, UNIT_A, 0, 1, 2)
+                           : id == 456 ? cb::Enchantment(0x1, UNIT_A, 0, 1, 2)
                                        : cb::UnitValues(UNIT_A, 1, 2);
     EXPECT_EQ(Deliver(id, body), 1) << id;
   }
@@ -176,12 +179,12 @@ TEST_F(UnitCombat_CTest, HostileBodiesAreRefusedAndTheNextOneApplies) {
     s_journal.clear();
     Deliver(r.id, r.body);
     EXPECT_EQ(UnitCombatRefusals(), before + 1);
-    EXPECT_EQ(JournalCount("CombatLogAttackResult"), 0u);
+    EXPECT_EQ(HitLines(), 0u);
     EXPECT_EQ(Unit(UNIT_A)->m_attackTarget, 0u);
     if (r.field)
       EXPECT_EQ(Messages("COMBATMSGERROR|" + std::to_string(r.id) + "|" + r.field), 1u);
     Deliver(317, fullRound);
-    EXPECT_EQ(JournalCount("CombatLogAttackResult"), 1u) << "the next valid round applies";
+    EXPECT_EQ(HitLines(), 1u) << "the next valid round applies";
   }
   EXPECT_EQ(CombatRefusals(317) < rows.size(), true) << "one line per id and field";
 

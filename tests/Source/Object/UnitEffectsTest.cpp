@@ -222,9 +222,9 @@ TEST_F(UnitEffectsTest, MissileHoldsItsTargetAndShowsTheMiss) {
     const char* log;     // null: nothing written
     int64_t     state;   // -1: none
   } cases[] = {
-      {7, "CombatLogSpellMiss(9, 0)", 2},   // no off hand: deflected
-      {5, "CombatLogSpellMiss(5, 0)", 2},
-      {2, "CombatLogSpellMiss(2, 0)", -1},
+      {7, "CGGameUI::OnSpellMiss(0xF130000300000002, 9)", 2},   // no off hand: deflected
+      {5, "CGGameUI::OnSpellMiss(0xF130000300000002, 5)", 2},
+      {2, "CGGameUI::OnSpellMiss(0xF130000300000002, 2)", -1},
       {0, nullptr, -1},
       {12, nullptr, -1},
   };
@@ -244,7 +244,6 @@ TEST_F(UnitEffectsTest, MissileHoldsItsTargetAndShowsTheMiss) {
     Update();
     EXPECT_EQ(UnitEffectMissileCount(), 0u) << c.reason;
     EXPECT_EQ(target->m_deathHoldCount, 0u);
-    EXPECT_EQ(JournalCount("CombatLogSpellMiss"), c.log ? 1u : 0u) << c.reason;
     if (c.log)
       EXPECT_EQ(JournalCount(c.log), 1u) << c.reason;
     EXPECT_EQ(JournalCount("CGGameUI::OnSpellMiss"), c.log ? 1u : 0u) << c.reason;

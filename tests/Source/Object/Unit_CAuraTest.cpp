@@ -442,7 +442,6 @@ using Names = std::vector<std::string>;
 TEST_F(Unit_CAuraModelTest, TheHigherPriorityHeadEffectShowsAndTheOtherReturnsWhenItGoes) {
   s_journal.clear();
   SetAura(0, LOW);
-  EXPECT_EQ(JournalCount("CombatLogAura(40, 1, 0)"), 1u) << "the combat log hears of it";
   EXPECT_EQ(At(LINK_HEAD), Names{"Spells\\Halo.mdx"});
   EXPECT_EQ(m_unit->GetAuraVisualSpell(1), (uint32_t)LOW);
   SetAura(1, HIGH);
@@ -458,7 +457,6 @@ TEST_F(Unit_CAuraModelTest, TheHigherPriorityHeadEffectShowsAndTheOtherReturnsWh
   m_unit->SetAuraVisual(1, HALO, LOW, 5, 0);
   EXPECT_EQ(m_unit->GetAuraVisualSpell(1), (uint32_t)HIGH);
   SetAura(1, 0);
-  EXPECT_EQ(JournalCount("CombatLogAura(41, 0, 1)"), 1u);
   EXPECT_EQ(m_unit->GetAuraVisualSpell(1), (uint32_t)LOW);
   EXPECT_EQ(m_unit->GetAuraVisualSpell(0), 0u) << "the base effect of the aura that went";
   EXPECT_EQ(At(LINK_HEAD), Names{"Spells\\Halo.mdx"}) << "the glow has no end to play";

@@ -543,7 +543,6 @@ TEST_F(Unit_CFrameTest, ADeathWithAHoldOutstandingShowsNothingUntilReleased) {
   SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 0}});
   EXPECT_FALSE(held->m_animFlags & UNITANIM_DEAD) << "only the unit without a hold";
   EXPECT_TRUE(free->m_animFlags & UNITANIM_DEAD);
-  EXPECT_EQ(JournalCount("CombatLogUnitDies"), 2u) << "both died";
   EXPECT_NE(held->m_deadTick, 0u) << "its health reached zero all the same";
 }
 

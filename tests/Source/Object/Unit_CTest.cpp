@@ -297,8 +297,8 @@ TEST_F(Unit_CTest, PendingExperienceWaitsForDeath) {
   EXPECT_TRUE(unit->m_displayFlags & UNITDISP_PENDING_XP);
   unit->m_animFlags |= UNITANIM_DEAD;
   unit->AddPendingExperience(2);
-  EXPECT_EQ(Journal("CombatLogXPGain(42)"), 1u);
-  EXPECT_EQ(unit->m_pendingExperience, 0u);
+  EXPECT_EQ(unit->m_pendingExperience, 0u) << "shown at once";
+  EXPECT_FALSE(unit->m_displayFlags & UNITDISP_PENDING_XP);
 }
 
 TEST_F(Unit_CTest, TheActiveMoverStopsWhenAnotherTakesOver) {

@@ -1,6 +1,7 @@
 #include "ObjMgrFixture.h"
 
 #include "Console/ConsoleCommand.h"
+#include "Object/ObjectClient/UnitCombatLog.h"
 #include "ObjectMgrClient/ObjMgrClasses.h"
 #include "Source/ConsoleCapture.h"
 #include "Ui/PartyFrame.h"
@@ -607,7 +608,7 @@ TEST_F(ObjMgrClientTest, LoopbackServerCreatesUpdatesAndDestroys) {
   ASSERT_TRUE(world.DrainUntil([&] { return ClntObjMgrUpdateErrorCount() > errors; }))
       << "the destroy of an unknown GUID is reported last";
 
-  EXPECT_EQ(JournalCount("CombatLogSetPlayer(0x0000000100000001)"), 1u) << "the local player";
+  EXPECT_EQ(CombatLogOwner(), 0x0000000100000001ull) << "the combat log's owner is the local player";
   EXPECT_EQ(CGPartyFrame::GetNumPartyMembers(), 0u) << "the party no longer holds the active player";
   EXPECT_EQ(s_currentDuringDispatch, 1) << "the manager was current while the update ran";
   EXPECT_EQ(ClntObjMgrGetCurrent(), nullptr) << "and is no more after it";

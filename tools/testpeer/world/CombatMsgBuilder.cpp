@@ -65,7 +65,7 @@ Bytes MeleeDebug(uint64_t attacker, uint64_t victim) {
   return w.Get();
 }
 
-Bytes SpellMiss(uint32_t flags, uint64_t attacker, uint64_t victim, uint32_t a, uint32_t b) {
+Bytes Enchantment(uint32_t flags, uint64_t attacker, uint64_t victim, uint32_t a, uint32_t b) {
   Writer w;
   w.U32(flags).U64(attacker);
   if (!(flags & 0x1))

@@ -43,7 +43,7 @@ Bytes SpellDamage(uint32_t flags, uint64_t attacker, uint64_t victim, uint32_t s
 // 30: eight floats under flag 0x8.
 Bytes SpellDebug(uint32_t flags, uint64_t attacker, uint64_t victim, uint32_t a, uint32_t b);
 Bytes MeleeDebug(uint64_t attacker, uint64_t victim);                                 // 455
-Bytes SpellMiss(uint32_t flags, uint64_t attacker, uint64_t victim, uint32_t a, uint32_t b);   // 456
+Bytes Enchantment(uint32_t flags, uint64_t attacker, uint64_t victim, uint32_t a, uint32_t b);   // 456
 Bytes PartyKill(uint64_t killer, uint64_t victim);                                    // 486
 Bytes UnitValues(uint64_t unit, uint32_t a, uint32_t b);                              // 488, 493
 

@@ -3,6 +3,7 @@
 // writers of the spell, range and faction tables.
 #pragma once
 
+#include "../../ConsoleCapture.h"
 #include "../../Object/UnitFixture.h"
 #include "Source/DB/CacheAnswers.h"
 
@@ -14,9 +15,11 @@
 #include "Magic/MagicClient/SpellTargeting.h"
 #include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGItem_C.h"
+#include "Object/ObjectClient/UnitCombatLog.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Ui/CGCursor.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
+#include "YLog.h"
 
 #include <functional>
 
@@ -120,6 +123,38 @@ protected:
   static Bytes Sent(size_t i = 0) { return i < s_sent.size() ? s_sent[i] : Bytes{}; }
 
   CGUnit_C* player = nullptr;
+};
+
+// The combat log's debug mode while it lives, its file in `dir`. Its lines reach the console,
+// where they are kept; the cast starts read "START:<caster>:<spell>" or "START:<spell>" for the
+// active player's own cast.
+class CombatLogDebug {
+public:
+  explicit CombatLogDebug(const std::string& dir) {
+    FrameScript_SetGlobalString("SPELLCASTOTHERSTART", "START:%s:%s");
+    FrameScript_SetGlobalString("SPELLCASTSELFSTART", "START:%s");
+    YLogSetDirectory(dir.c_str());
+    CombatLogDebugSetMode(1);
+  }
+  ~CombatLogDebug() {
+    CombatLogDebugSetMode(0);
+    YLogSetDirectory("");
+  }
+  CombatLogDebug(const CombatLogDebug&)            = delete;
+  CombatLogDebug& operator=(const CombatLogDebug&) = delete;
+
+  // The console lines that begin with `head`.
+  size_t Count(const std::string& head) {
+    size_t n = 0;
+    for (const ConsoleCapture::Line& line : m_console.Lines())
+      n += line.text.compare(0, head.size(), head) == 0;
+    return n;
+  }
+  size_t Starts() { return Count("START:"); }
+  void   Clear() { m_console.Clear(); }
+
+private:
+  ConsoleCapture m_console;
 };
 
 }  // namespace spellcast

@@ -5,12 +5,15 @@
 #include "../../WorldFrameScope.h"
 #include "Magic/MagicClient/MagicClientInt.h"
 #include "Magic/MagicClient/SpellCastTargets.h"
+#include "Magic/MagicClient/SpellVisualObjects.h"
 #include "Magic/MagicClient/SpellVisuals.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "Ui/WorldFrameHooks.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 using namespace spellcast;
@@ -27,7 +30,7 @@ constexpr int32_t GLOWING  = 308;   // a cast kit with the world glow
 constexpr int32_t TRACKING = 309;   // attributes 0x2 and 0x400000: faces its unit target
 constexpr int32_t UNSHOWN  = 310;   // 0x400000 without 0x2 or a cast time
 constexpr int32_t PRECAST  = 31;    // head effect, shakes 5
-constexpr int32_t CASTKIT  = 32;    // no animation, chain lightning
+constexpr int32_t CASTKIT  = 32;    // no animation, chain lightning (one bolt set of CHAIN)
 constexpr int32_t IMPACT   = 33;    // head effect, animation IMPACT_ANIM
 constexpr int32_t ANIMKIT  = 34;    // the cast animation
 constexpr int32_t GLOWKIT  = 35;
@@ -35,6 +38,8 @@ constexpr int32_t SHAKES   = 5;
 constexpr int32_t FX       = 21;    // an effect model
 constexpr int32_t AREA     = 55;    // the area effect model
 constexpr int32_t IMPACT_ANIM = 40;
+constexpr int32_t CHAIN    = 1;     // the chain lightning row
+const std::string FoeName  = "Unknown Being";   // the units' creature records are not cached
 
 std::vector<uint32_t> s_shakes;
 
@@ -59,7 +64,7 @@ protected:
     PutTable("SpellVisualEffectName.dbc", &g_spellVisualEffectNameDB, names);
 
     Spells({{RANGED, [](DbcRow& r) { r.Int("Attributes", 0x2).Int("SpellVisualID", 1); }},
-            {INSTANT, [](DbcRow& r) { r.Int("SpellVisualID", 1); }},
+            {INSTANT, [](DbcRow& r) { r.Int("SpellVisualID", 1).String("Name", 0, "Bolt"); }},
             {NOVISUAL, {}},
             {MISSILE, [](DbcRow& r) { r.Float("Speed", 20.0f).Int("SpellVisualID", 1); }},
             {BARE, [](DbcRow& r) { r.Float("Speed", 20.0f).Int("SpellVisualID", 2); }},
@@ -78,11 +83,17 @@ protected:
     PutTable("SpellVisual.dbc", &g_spellVisualDB, visuals);
     DbcWriter kits = Writer("SpellVisualKit.dbc");
     kits.AddRow().Int("ID", PRECAST).Int("AnimID", -1).Int("Effect", 0, FX).Int("Column18", SHAKES);
-    kits.AddRow().Int("ID", CASTKIT).Int("AnimID", -1).Int("Column12", 0);
+    kits.AddRow().Int("ID", CASTKIT).Int("AnimID", -1).Int("Column12", 0).Float("characterParam", 0, CHAIN)
+        .Float("characterParam", 1, 1);
     kits.AddRow().Int("ID", IMPACT).Int("AnimID", IMPACT_ANIM).Int("Effect", 0, FX);
     kits.AddRow().Int("ID", ANIMKIT).Int("AnimID", ANIM_SPELLCAST).Int("Column12", 3);
-    kits.AddRow().Int("ID", GLOWKIT).Int("AnimID", -1).Int("Column12", 6);
+    kits.AddRow().Int("ID", GLOWKIT).Int("AnimID", -1).Int("Column12", 6).Float("characterParam", 0, (float)0x336699)
+        .Float("characterParam", 1, 0.5f);
     PutTable("SpellVisualKit.dbc", &g_spellVisualKitDB, kits);
+    SpellVisualsKitTableReloaded();
+    DbcWriter chains = Writer("SpellChainEffects.dbc");
+    chains.AddRow().Int("ID", CHAIN).Int("Duration", 300).Int("LinkDelay", 100);
+    PutTable("SpellChainEffects.dbc", &g_spellChainEffectsDB, chains);
     DbcWriter shakes = Writer("SpellEffectCameraShakes.dbc");
     shakes.AddRow().Int("ID", SHAKES).Int("CameraShake", 0, 0).Int("CameraShake", 1, 71).Int("CameraShake", 2, 0);
     PutTable("SpellEffectCameraShakes.dbc", &g_spellEffectCameraShakesDB, shakes);
@@ -104,6 +115,7 @@ protected:
     s_journal.clear();
   }
   void TearDown() override {
+    SpellVisualObjectsShutdown();
     WorldFrameSetHooks(nullptr);
     m_frame.reset();
     if (CGPlayer_C* active = CGPlayer_C::GetActivePtr())
@@ -115,6 +127,23 @@ protected:
     SpellCastTest::TearDown();
   }
   static uint32_t Nodes(uint64_t guid) { return UnitEffectNodeCount(guid); }
+  // The live chain lightning objects as "<spell>:<targets>", the caster not counted; taken off.
+  static std::vector<std::string> TakeChains() {
+    std::vector<std::string> out;
+    for (LightningObject* o = SpellVisualsFirstLightning(); o; o = o->next)
+      out.push_back(std::to_string(o->spellId) + ":" + std::to_string(o->targets.Count() - 1));
+    SpellVisualObjectsShutdown();
+    return out;
+  }
+  static bool Glowing() { return SpellVisualsWorldGlow().start != SpellVisualsWorldGlow().fadeEnd; }
+  // The combat log's spell-miss lines in chat since the journal was cleared (their texts begin
+  // with "MISS[").
+  static size_t MissLines() {
+    size_t n = 0;
+    for (const std::string& call : s_journal)
+      n += call.rfind("CGChatFrame::AddChatMessage(", 0) == 0 && call.find("\"MISS[") != std::string::npos;
+    return n;
+  }
   CGUnit_C* Creature(uint64_t guid, C3Vector at) {
     testpeer::MoveRecord move;
     move.local[0] = move.pos[0] = at.x;
@@ -145,14 +174,16 @@ TEST_F(SpellCastVisualsTest, PrecastShowsItsKitAndPoseOnlyWhenShownAndTheStopTak
       {"skip flag: nothing after the lookups", RANGED, 1, 0, 0, 1, ANIM_STATE_NONE, false, false},
       {"no visual: only the log line", NOVISUAL, 0, 0, 0, 1, ANIM_STATE_NONE, false, false},
   };
+  CombatLogDebug log(m_dir.Path());
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.name);
     s_journal.clear();
     s_shakes.clear();
+    log.Clear();
     SpellVisualsPlayPrecast(row.spell, nullptr, foe, 1000, 1000, row.skip);
     EXPECT_EQ(Nodes(UNIT_A), row.nodes) << "the precast kit's head effect";
     EXPECT_EQ(s_shakes, std::vector<uint32_t>(row.shakes, 71));
-    EXPECT_EQ(JournalCount("CombatLogSpellCastStart"), row.logged);
+    EXPECT_EQ(log.Starts(), row.logged) << "the combat log's cast start";
     EXPECT_EQ(foe->GetCurrentTorsoAnimState(), row.torso);
     EXPECT_EQ(foe->IsCasting() != 0, row.casting);
     EXPECT_EQ((foe->m_sheatheReasons & (1u << 7)) != 0, row.sheathed);
@@ -251,18 +282,16 @@ TEST_F(SpellCastVisualsTest, GoFlagsDecideCastKitAreaAndWhenMissilesLeave) {
   SpellVisualsPlayGo(MISSILE, &targets, player, hits, 2, 0, 0, 0);
   EXPECT_EQ(player->PendingLaunchCount(), 2u) << "one per target, held";
   EXPECT_EQ(UnitEffectStandaloneCount(), 1u) << "the area effect at the destination";
-  EXPECT_EQ(JournalCount("CreateLightningObj(2, 303)"), 1u) << "the cast kit's procedure toward the hits";
+  EXPECT_EQ(TakeChains(), std::vector<std::string>{"303:2"}) << "the cast kit's procedure toward the hits";
 
-  s_journal.clear();
   SpellVisualsPlayGo(MISSILE, &targets, player, hits, 2, 0, 0, 0x1);
   EXPECT_EQ(UnitEffectStandaloneCount(), 1u) << "flag 0x1: no area effect";
-  EXPECT_EQ(JournalCount("CreateLightningObj"), 0u) << "flag 0x1: no cast kit";
+  EXPECT_EQ(TakeChains(), std::vector<std::string>{}) << "flag 0x1: no cast kit";
   EXPECT_EQ(player->PendingLaunchCount(), 0u) << "flag 0x1: they leave at once";
 
-  s_journal.clear();
   SpellVisualsPlayGo(MISSILE, &targets, player, hits, 2, 0, 0, 0x8);
   EXPECT_EQ(UnitEffectStandaloneCount(), 1u) << "flag 0x8: no area effect";
-  EXPECT_EQ(JournalCount("CreateLightningObj(2, 303)"), 1u);
+  EXPECT_EQ(TakeChains(), std::vector<std::string>{"303:2"});
 
   player->LaunchPendingMissiles(nullptr);
   SpellVisualsPlayGo(BARE, &targets, player, hits, 2, 0, 0, 0);
@@ -274,6 +303,11 @@ TEST_F(SpellCastVisualsTest, GoFlagsDecideCastKitAreaAndWhenMissilesLeave) {
 }
 
 TEST_F(SpellCastVisualsTest, MissedTargetsShowFeedbackOnlyForTheActivePlayersCast) {
+  // The combat log's miss lines of every cell these casts reach (deflected: reason 9).
+  Text("SPELLDEFLECTEDSELFOTHER", "MISS[%s|%s]");
+  Text("SPELLDEFLECTEDOTHEROTHER", "MISS[%s|%s|%s]");
+  Text("SPELLIMMUNESELFOTHER", "MISS[%s|%s]");
+  Text("SPELLIMMUNEOTHEROTHER", "MISS[%s|%s|%s]");
   CSpellCastTargets targets;
   targets.m_targetFlags   = TARGET_FLAG_UNIT;
   const uint64_t misses[] = {UNIT_A, 0xF130000300009999ull};
@@ -283,27 +317,31 @@ TEST_F(SpellCastVisualsTest, MissedTargetsShowFeedbackOnlyForTheActivePlayersCas
   ASSERT_EQ(foe->GetCurrentTorsoAnimState(), ANIM_STATE_SPELLPRECAST);
   SpellVisualsPlayGoMissed(INSTANT, &targets, foe, misses, reasons, 2, 0, 0, 0x1);
   EXPECT_EQ(foe->GetCurrentTorsoAnimState(), ANIM_STATE_NONE) << "the precast pose ends, also without a cast kit";
-  EXPECT_EQ(JournalCount("CreateLightningObj"), 0u) << "flag 0x1";
+  EXPECT_EQ(TakeChains(), std::vector<std::string>{}) << "flag 0x1";
+  s_journal.clear();
   SpellVisualsPlayGoMissed(INSTANT, &targets, foe, misses, reasons, 2, 0, 0, 0);
-  EXPECT_EQ(JournalCount("CombatLogSpellMiss"), 0u) << "another caster's misses";
-  EXPECT_EQ(JournalCount("CreateLightningObj(2, 301)"), 1u) << "the cast kit's procedure toward the misses";
+  EXPECT_EQ(MissLines(), 0u) << "another caster's misses";
+  EXPECT_EQ(TakeChains(), std::vector<std::string>{"301:2"}) << "the cast kit's procedure toward the misses";
   s_journal.clear();
   SpellVisualsPlayGoMissed(INSTANT, &targets, player, misses, reasons, 2, 0, 0, 0);
-  EXPECT_EQ(JournalCount("CombatLogSpellMiss(9, 301)"), 1u) << "adjusted by the target; the unknown one skipped";
-  EXPECT_EQ(JournalCount("CombatLogSpellMiss"), 1u);
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(26, \"MISS[Bolt|" + FoeName + "]"), 1u)
+      << "deflected: adjusted by the target; the unknown one skipped";
+  EXPECT_EQ(MissLines(), 1u);
   EXPECT_EQ(reasons[0], 6) << "the caller's reasons are not written";
 
   s_journal.clear();
   SpellVisualsPlayGoMissed(SWING, &targets, player, misses, reasons, 2, 0, 0, 0);
-  EXPECT_EQ(JournalCount("CombatLogSpellMiss"), 0u);
+  EXPECT_EQ(MissLines(), 0u);
   EXPECT_EQ(CGPlayer_C::GetActivePtr()->DeferredCombatCount(), 1u) << "on-next-swing waits for the swing";
 
   // The glow of a cast kit runs for the hits only: the misses hand their reasons on.
   const uint64_t hits[] = {UNIT_A};
-  s_journal.clear();
+  SpellVisualObjectsShutdown();
   SpellVisualsPlayGoMissed(GLOWING, &targets, foe, misses, reasons, 2, 0, 0, 0);
-  EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow"), 0u);
+  EXPECT_FALSE(Glowing());
   SpellVisualsPlayGo(GLOWING, &targets, foe, hits, 1, 0, 0, 0);
-  EXPECT_EQ(JournalCount("SpellVisualsStartWorldGlow(35, 308)"), 1u);
+  EXPECT_TRUE(Glowing());
+  const NQuillan::CImVector color = SpellVisualsWorldGlow().color;
+  EXPECT_EQ((uint32_t)color.r << 16 | (uint32_t)color.g << 8 | color.b, 0x336699u) << "the glow kit's colour";
 }
 }  // namespace

@@ -53,6 +53,7 @@ protected:
     Text("SPELL_FAILED_REQUIRES_SPELL_FOCUS", "Requires %s");
     Text("SPELL_FAILED_REAGENTS", "Missing reagent: %s");
     Text("SPELL_FAILED_INTERRUPTED", "Interrupted");
+    Text("SPELLFAILCASTSELF", "FAIL:%s:%s");   // the combat log's line of the failure
     s_journal.clear();
   }
 };
@@ -70,9 +71,9 @@ TEST_F(SpellFailureTest, EachReasonShowsItsErrorAndText) {
       {POTION, 37, -1, -1, "CGGameUI::DisplayError(ERR_POTION_COOLDOWN)"},
       {ABILITY, 37, -1, -1, "CGGameUI::DisplayError(ERR_ABILITY_COOLDOWN)"},
       {PLAIN, 37, -1, -1, "CGGameUI::DisplayError(ERR_SPELL_COOLDOWN)"},
-      {PLAIN, 6, -1, -1, "CombatLogSpellFailed(200, \"Invalid target\")"},
+      {PLAIN, 6, -1, -1, "CGChatFrame::AddChatMessage(28, \"FAIL::Invalid target\")"},
       // A pet spell: its "_PET" text, or the plain one when that is empty.
-      {PET, 6, -1, -1, "CombatLogSpellFailed(203, \"Your pet has no target\")"},
+      {PET, 6, -1, -1, "CGChatFrame::AddChatMessage(28, \"FAIL::Your pet has no target\")"},
       {PET, 43, -1, -1, "CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"You have no pet\")"},
       {RAGE, 44, -1, -1, "CGGameUI::DisplayError(ERR_OUT_OF_RAGE)"},
       {FORMS, 51, -1, -1, "CGGameUI::DisplayError(ERR_SPELL_FAILED_SHAPESHIFT_FORM_S, \"Must be in First, Third\")"},
@@ -107,16 +108,16 @@ TEST_F(SpellFailureTest, AReagentNotCachedIsShownWhenTheCacheAnswers) {
   cachetest::Items().Hold(true);
   Spell_C_ReportFailure(PLAIN, SPELL_FAILED_REAGENTS, GEM, -1);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), 0u);
-  EXPECT_EQ(JournalCount("CombatLogSpellFailed"), 0u);
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(28"), 0u);
   cachetest::Items().Set(GEM, gem);
   cachetest::Items().Deliver();
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SPELL_FAILED_REAGENTS)"), 1u);
-  EXPECT_EQ(JournalCount("CombatLogSpellFailed"), 0u) << "the late answer writes no combat-log line";
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(28"), 0u) << "the late answer writes no combat-log line";
 
   // Known at once: the name goes into the line.
   s_journal.clear();
   Spell_C_ReportFailure(PLAIN, SPELL_FAILED_REAGENTS, GEM, -1);
-  EXPECT_EQ(JournalCount("CombatLogSpellFailed(200, \"Missing reagent: Gem\")"), 1u);
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(28, \"FAIL::Missing reagent: Gem\")"), 1u);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SPELL_FAILED_REAGENTS)"), 1u);
 }
 

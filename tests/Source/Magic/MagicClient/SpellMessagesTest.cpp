@@ -19,7 +19,7 @@ namespace ps = testpeer::spell;
 
 constexpr int32_t  PLAIN   = 200;   // recovery 5000 ms, category 3 (2000 ms)
 constexpr int32_t  CHAINED = 201;   // field 32 names NEXT
-constexpr int32_t  NEXT    = 202;
+constexpr int32_t  NEXT    = 202;   // applies an aura: the player's own cast start is logged
 constexpr int32_t  FACING  = 203;   // attribute 0x400000
 constexpr int32_t  CHANNEL = 204;   // attribute-ex 0x20000000: the channel shows its name
 constexpr int32_t  USE     = 205;   // an item's spell
@@ -47,7 +47,7 @@ protected:
     s_handlers.clear();
     Spells({{PLAIN, [](DbcRow& r) { r.Int("SpellVisualID", VISUAL).Int("RecoveryTime", 5000).Int("Column2", 3).Int("CategoryRecoveryTime", 2000).String("Name", 0, "Fireball"); }},
             {CHAINED, [](DbcRow& r) { r.Int("Column32", NEXT); }},
-            {NEXT, {}},
+            {NEXT, [](DbcRow& r) { r.Int("Effect", 0, 6).String("Name", 0, "Next"); }},
             {FACING, [](DbcRow& r) { r.Int("Attributes", 0x400000).Int("PowerType", 1); }},
             {CHANNEL, [](DbcRow& r) { r.Int("AttributesEx", 0x20000000).Int("PowerType", 7).String("Name", 0, "Drain"); }},
             {USE, [](DbcRow& r) { r.Int("RecoveryTime", 1000); }},
@@ -71,6 +71,7 @@ protected:
     Text("SPELL_FAILED_NO_POWER", "Not enough power");
     Text("PETTAME_UNKNOWNERROR", "Unknown error");
     Text("PETTAME_TOOMANY", "Too many pets");
+    Text("SPELLCASTGOOTHER", "GO:%s:%s");   // the combat log's line of a hit
     hostile = Unit(UNIT_A, FACTION_HOSTILE);
     ASSERT_NE(hostile, nullptr);
     // The area effect's model, cached as the spell's precache leaves it.
@@ -143,7 +144,8 @@ TEST_F(SpellMessagesTest, EnteringTheWorldInstallsSixteenHandlersAndEightCommand
   Spell_C_Initialize();   // TearDown's shutdown finds them again
 }
 
-// Each row: a message and what the journal must then hold (count of lines with the prefix).
+// Each row: a message and what the journal must then hold (count of lines with the prefix); for
+// a prefix "START:", what the combat log's debug mode wrote to the console.
 TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
   struct ROW {
     const char*           name;
@@ -168,7 +170,7 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
   goNoLog.caster = goNoLog.castObject = UNIT_A;
   goNoLog.spell                       = PLAIN;
   goNoLog.flags                       = 0x1;
-  goNoLog.hits                        = {PLAYER};
+  goNoLog.hits                        = {UNIT_A};   // on itself: a line the combat log shows
   ps::SpellGo goLog                   = goNoLog;
   goLog.flags                         = 0;
   auto current                        = [](int32_t spell) { return [spell] { Spell_C_SetCurrentSpell(spell, nullptr); }; };
@@ -183,21 +185,20 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
       {"291 success reports nothing", {}, 291, ps::CastResult(PLAIN, 0), "CGGameUI::DisplayError", 0},
       {"291 success while idle stops the cast bar", {}, 291, ps::CastResult(PLAIN, 0), "CGScriptEvents::SignalEvent(316)", 1},
       {"291 chained spell cast next on success", current(CHAINED), 291, ps::CastResult(CHAINED, 0),
-       "CombatLogSpellCastStart(202)", 1},
+       "START:Next", 1},
       {"291 chained spell cast next on failure too", current(CHAINED), 291,
-       ps::CastResult(CHAINED, 2, SPELL_FAILED_DONT_REPORT),
-       "CombatLogSpellCastStart(202)", 1},
+       ps::CastResult(CHAINED, 2, SPELL_FAILED_DONT_REPORT), "START:Next", 1},
       {"292 own cast time 0 signals nothing", {}, 292, ps::SpellStartBody(own), "CGScriptEvents::SignalEvent(315", 0},
       {"292 own cast time 2500", {}, 292, ps::SpellStartBody(own2500),
        "CGScriptEvents::SignalEvent(315, \"Fireball\", 2500)", 1},
       {"292 hostile caster at a target-less player becomes the target", {}, 292, ps::SpellStartBody(atPlayer),
        "CGGameUI::Target", 1},
-      {"292 other casters play the precast", {}, 292, ps::SpellStartBody(atPlayer),
-       "CombatLogSpellCastStart(200)", 1},
+      {"292 other casters play the precast, their start logged once", {}, 292, ps::SpellStartBody(atPlayer),
+       "START:Unknown Being:Fireball", 1},
       {"292 a player with a target keeps it", [] { CGGameUI::Target(UNIT_B); s_journal.clear(); }, 292,
        ps::SpellStartBody(atPlayer), "CGGameUI::Target", 0},
-      {"293 flag 0x1 writes no hit lines", {}, 293, ps::SpellGoBody(goNoLog), "CombatLogSpellGo", 0},
-      {"293 without it one per hit", {}, 293, ps::SpellGoBody(goLog), "CombatLogSpellGo(200,", 1},
+      {"293 flag 0x1 writes no hit lines", {}, 293, ps::SpellGoBody(goNoLog), "CGChatFrame::AddChatMessage(25, \"GO:", 0},
+      {"293 without it one per hit", {}, 293, ps::SpellGoBody(goLog), "CGChatFrame::AddChatMessage(25, \"GO:", 1},
       {"300 duration 0", {}, 300, ps::ChannelStart(CHANNEL, 0), "CGScriptEvents::SignalEvent(320", 0},
       {"300 duration -5", {}, 300, ps::ChannelStart(CHANNEL, -5), "CGScriptEvents::SignalEvent(320", 0},
       {"300 named channel", {}, 300, ps::ChannelStart(CHANNEL, 3000),
@@ -214,15 +215,18 @@ TEST_F(SpellMessagesTest, EdgeCasesOfEachHandler) {
        "CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"Not enough power\")", 1},
       {"299 reason 37 a spell's cooldown", {}, 299, ps::CastFailed(PLAIN, 37), "CGGameUI::DisplayError(ERR_SPELL_COOLDOWN", 1},
   };
+  CombatLogDebug log(m_dir.Path());
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.name);
     Spell_C_ResetCastingState();
     CGGameUI::ClearTarget(false);
     s_journal.clear();
+    log.Clear();
     if (row.before)
       row.before();
     EXPECT_TRUE(Deliver(row.id, row.body));
-    EXPECT_EQ(JournalCount(row.expect), row.count);
+    const std::string expect = row.expect;
+    EXPECT_EQ(expect.rfind("START:", 0) == 0 ? log.Count(expect) : JournalCount(expect), row.count);
   }
 }
 
@@ -360,7 +364,6 @@ TEST_F(SpellMessagesTest, AGoWith255HitsAnd255MissesIsReadWhole) {
   go.flags         = ps::CAST_FLAG_LAUNCH;
   go.launch        = {5, 6};
   EXPECT_TRUE(Deliver(293, ps::SpellGoBody(go)));
-  EXPECT_EQ(JournalCount("CombatLogSpellGo"), 255u);
   EXPECT_EQ(UnitEffectStandaloneCount(), 2u) << "the hit and the missed list's area effect";
 }
 

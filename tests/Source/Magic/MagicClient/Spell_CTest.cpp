@@ -12,7 +12,7 @@ using namespace spellcast;
 
 namespace {
 
-constexpr int32_t PLAIN       = 100;
+constexpr int32_t PLAIN       = 100;   // applies an aura: the player's own cast start is logged
 constexpr int32_t SWING       = 101;   // on next swing
 constexpr int32_t GROUND      = 102;   // wants a destination point
 constexpr int32_t MELEE       = 103;   // effect 78
@@ -35,7 +35,7 @@ class Spell_CTest : public SpellCastTest {
 protected:
   void SetUp() override {
     SpellCastTest::SetUp();
-    Spells({{PLAIN, {}},
+    Spells({{PLAIN, [](DbcRow& r) { r.Int("Effect", 0, 6).String("Name", 0, "Plain"); }},
             {SWING, [](DbcRow& r) { r.Int("Attributes", 0x400); }},
             {GROUND, [](DbcRow& r) { r.Int("AttributesExB", TARGET_FLAG_DEST_LOCATION); }},
             {MELEE, [](DbcRow& r) { r.Int("Effect", 0, 78); }},
@@ -68,11 +68,13 @@ protected:
 };
 
 TEST_F(Spell_CTest, APlainCastIsSentAndBecomesCurrentAndACancelSends290) {
+  CombatLogDebug log(m_dir.Path());
   EXPECT_TRUE(Spell_C_CastSpell(PLAIN, nullptr));
   ASSERT_EQ(s_sent.size(), 1u);
   EXPECT_EQ(Sent(0), CastMessage(PLAIN));
   EXPECT_EQ(Spell_C_GetCurrentSpell(), PLAIN);
-  EXPECT_EQ(JournalCount("CombatLogSpellCastStart(100)"), 1u) << "the precast began";
+  EXPECT_EQ(log.Count("START:Plain"), 1u) << "the precast began, its start logged once";
+  EXPECT_EQ(log.Starts(), 1u);
 
   // The same spell again: refused without a message or a report.
   s_journal.clear();
@@ -311,6 +313,7 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
           {CRAFT, [](DbcRow& r) { r.Int("Effect", 0, 47).Int("EffectMiscValue", 0, 5); }}});
   Text("SPELL_FAILED_TOTEMS", "Requires %s");
   Text("SPELL_FAILED_REAGENTS", "Missing %s");
+  Text("SPELLFAILCASTSELF", "FAIL:%s:%s");   // the combat log's line of the failure
   for (auto [entry, name] : {std::pair{60, "Earth Totem"}, std::pair{61, "Ash"}}) {
     ItemStats_C stats{};
     stats.m_names.Set(0, name);
@@ -319,7 +322,7 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
   struct Case {
     int32_t     spell;
     const char* shown;
-  } refused[] = {{REAGENTS, "CombatLogSpellFailed(108, \"Requires Earth Totem\")"},
+  } refused[] = {{REAGENTS, "CGChatFrame::AddChatMessage(28, \"FAIL::Requires Earth Totem\")"},
                  {RANGED, "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM)"},
                  {COMBO, "CGGameUI::DisplayError(ERR_SPELL_FAILED_S, \"\")"},
                  {SWORD, "CGGameUI::DisplayError(ERR_SPELL_FAILED_EQUIPPED_ITEM_CLASS_S, \"\")"}};
@@ -338,7 +341,7 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
   PlayerSlot(24, REAGENT);
   s_journal.clear();
   EXPECT_FALSE(Spell_C_CastSpell(REAGENTS, nullptr));
-  EXPECT_EQ(JournalCount("CombatLogSpellFailed(108, \"Missing Ash\")"), 1u);
+  EXPECT_EQ(JournalCount("CGChatFrame::AddChatMessage(28, \"FAIL::Missing Ash\")"), 1u);
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_SPELL_FAILED_REAGENTS)"), 1u);
   SetFields(REAGENT, {{ITEM_FIELD_STACK_COUNT, 2}});
   EXPECT_TRUE(Spell_C_CastSpell(REAGENTS, nullptr));
