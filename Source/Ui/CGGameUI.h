@@ -234,3 +234,7 @@ int  OnWorldRightButtonUp(uint32_t button);
 // World clicks pick objects and terrain only while the player controls the character.
 int  IsPickEnabled();
 }  // namespace CGGameUI
+
+// The nearest visible object of the type mask named name (case ignored), a tie keeping the
+// earlier; 0 when none.
+uint64_t GameUIFindUnitByName(const char* name, uint32_t typeMask);
