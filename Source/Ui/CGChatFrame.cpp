@@ -751,6 +751,9 @@ void CGChatFrame::SignalChatEvent(const char* text, uint32_t chatType, const cha
   if (chatType >= NUM_CHAT_TYPES)
     return;
   uint32_t    event    = chatType < 25 ? CHAT_EVENT_FIRST + chatType : CHAT_EVENT_COMBAT + (chatType - 25);
+  // Events reach the scripts only while the game interface has handed them its table.
+  if (event >= FrameScript_GetNumScriptEvents())
+    return;
   const char* language = LanguageName(languageId);
   FrameScript_SignalEventArgs(event, "%s%s%s%s%s%s", Safe(text), Safe(senderName), Safe(language), Safe(channelText),
                               Safe(secondName), Safe(tag));
@@ -789,7 +792,10 @@ void CGChatFrame::TranslateText(uint32_t languageId, uint32_t comprehension, con
   }
 }
 
-void CGChatFrame::SignalLanguageListChanged() { FrameScript_SignalEvent(LANGUAGE_LIST_EVENT); }
+void CGChatFrame::SignalLanguageListChanged() {
+  if (LANGUAGE_LIST_EVENT < FrameScript_GetNumScriptEvents())
+    FrameScript_SignalEvent(LANGUAGE_LIST_EVENT);
+}
 
 uint32_t CGChatFrame::PendingLineCount() { return (uint32_t)s_pending.size(); }
 uint32_t CGChatFrame::PendingEmoteCount() { return (uint32_t)s_pendingEmotes.size(); }
