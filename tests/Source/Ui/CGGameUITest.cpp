@@ -56,7 +56,7 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
                         "ResetBindings", "DefaultBindings", "SaveBindings"})
     EXPECT_TRUE(IsFunction(f)) << f;
   EXPECT_EQ(ReadFile("FrameXML.log"), "");
-  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 10 commands.");
+  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 11 commands.");
 
   // The unload runs inside the idle event; the old script state still hears the leave, which
   // the trade cancel (step 4) reads.
