@@ -274,6 +274,33 @@ TEST_F(ChatFrameTest, ALineOfAKnownSenderIsShownAndTalks) {
   EXPECT_EQ(s_chat.talk.back(), "81:4") << "a laugh word laughs";
 }
 
+// A creature's line speaks to someone: its tokens are theirs, and it waits for their name.
+TEST_F(ChatFrameTest, ACreatureLineExpandsForTheOneSpokenTo) {
+  constexpr uint64_t FAY = 0x63;
+  auto monster = [](uint64_t listener, const std::string& text) {
+    std::vector<uint8_t> b{CHATTYPE_MONSTER_SAY, 0, 0, 0, 0};
+    for (char c : std::string("Hogger"))
+      b.push_back((uint8_t)c);
+    b.push_back(0);
+    b.insert(b.end(), (uint8_t*)&listener, (uint8_t*)&listener + 8);
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    b.push_back(0);
+    return b;
+  };
+  FrameScript_Execute("H_onEvent = function() last = arg2 end");
+  EXPECT_EQ(Line(monster(PLAYER, "Run, $N!")), 1);
+  EXPECT_EQ(Events(), "CHAT_MSG_MONSTER_SAY(Run, Ann!);");
+  EXPECT_EQ(Eval("last"), "Hogger");
+  Line(monster(FAY, "You, $n?"));
+  EXPECT_EQ(Events(), "") << "waits for the name";
+  Name(FAY, "Fay", 1);
+  EXPECT_EQ(Events(), "CHAT_MSG_MONSTER_SAY(You, Fay?);");
+  Line(monster(0, "$N"));
+  EXPECT_EQ(Events(), "") << "no one to speak to: dropped";
+  EXPECT_EQ(CGChatFrame::PendingLineCount(), 0u);
+}
+
 TEST_F(ChatFrameTest, LinesOnTheLoadingScreenAreShownAfterEnteringInOrder) {
   CGChatFrame::OnLeaveWorld();
   Line(SayBody(CHATTYPE_SAY, COMMON, BOB, "one"));
