@@ -273,11 +273,18 @@ void PlayTalk(uint64_t guid, uint32_t type, const char* text, bool testFlags) {
     s_hooks.PlayTalkAnimation(unit, last == '?' ? 1 : last == '!' ? 2 : 0);
 }
 
+bool StillWaitedFor(uint64_t guid);
+
+// The oldest entry goes when the list is full; a name nobody waits for any more is no longer
+// asked for.
 template <class T>
 void PushBounded(std::deque<T>& list, T&& entry, const char* what) {
   if (list.size() >= CHAT_PENDING_LIMIT) {
     ConsolePrint("Chat: too many waiting %s; the oldest is dropped", what);
+    uint64_t guid = list.front().sender;
     list.pop_front();
+    if (guid && !StillWaitedFor(guid))
+      g_nameCache.CancelCallback(guid, NameArrived, nullptr);
   }
   list.push_back(std::move(entry));
 }
@@ -294,6 +301,16 @@ void QueueLine(uint32_t type, uint64_t sender, const char* text, uint32_t langua
   YStrCopy(entry.channel, Safe(channel), sizeof entry.channel);
   YStrCopy(entry.tag, Safe(tag), sizeof entry.tag);
   PushBounded(s_pending, std::move(entry), "chat lines");
+}
+
+bool StillWaitedFor(uint64_t guid) {
+  for (const PENDINGCHAT& e : s_pending)
+    if (e.sender == guid || e.second == guid)
+      return true;
+  for (const PENDINGTEXTEMOTE& e : s_pendingEmotes)
+    if (e.sender == guid)
+      return true;
+  return false;
 }
 
 const char* NameOf(uint64_t guid) {
@@ -438,11 +455,11 @@ int OnLine(CDataStore* msg) {
     AskName(guid);
     return 1;
   }
+  PlayTalk(guid, type, text, true);
   if (s_held) {
     QueueLine(type, guid, text, language, true, 0, channel, tagText);
     return 1;
   }
-  PlayTalk(guid, type, text, true);
   CGChatFrame::AddChatMessage(text, type, NameOf(guid), language, channel, nullptr, tagText);
   return 1;
 }
