@@ -82,7 +82,7 @@ function ChatFrame_ParseLine(line)
     local _, _, target, message = string.find(text, "^(%S+)%s*(.*)$");
     return "WHISPER", message or "", target;
   end
-  if tonumber(slash) then
+  if string.find(slash, "^%d+$") then
     return "CHANNEL", text, slash;
   end
   return CHAT_SLASH_TYPES[slash] or "SAY", text, nil;

@@ -175,6 +175,27 @@ TEST_F(ChatFrameTest, SendChatMessageSendsOrRefusesWithTheUsageTexts) {
   }
 }
 
+// What the player types in the chat window's edit box, by its leading command.
+TEST_F(ChatFrameTest, TheEditBoxSendsWhatIsTyped) {
+  struct Row {
+    const char* typed;
+    const char* sent;
+  } const rows[] = {
+      {"hello there", "0,7,hello there|;"},
+      {"/y Charge!", "4,7,Charge!|;"},
+      {"/w Bob psst", "5,7,Bob|psst|;"},
+      {"/p on my way", "1,7,on my way|;"},
+      {"/e dances", "7,7,dances|;"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(Eval(std::string("H_call(function() ChatFrame_OpenChat(); this = ChatFrameEditBox; "
+                               "ChatFrameEditBox:SetText('") + r.typed + "'); ChatFrameEditBox_OnEnterPressed() end)"),
+              "true") << r.typed;
+    EXPECT_EQ(Chat(), r.sent) << r.typed;
+    EXPECT_EQ(Eval("ChatFrameEditBox:IsShown()"), "nil") << "the box closes after sending";
+  }
+}
+
 TEST_F(ChatFrameTest, AwayWhileNotAwayShowsTheMarkFirstThenSendsTheDefaultText) {
   EXPECT_EQ(Eval("H_call(SendChatMessage, '', 'AFK')"), "true");
   EXPECT_EQ(Events(), "CHAT_MSG_SYSTEM(You are now AFK.);");
