@@ -226,6 +226,22 @@ TEST_F(ChatFrameTest, LanguageFunctionsWalkTheKnownLanguages) {
   EXPECT_EQ(Eval("GetLanguageByIndex(1)"), "Orcish");
 }
 
+TEST_F(ChatFrameTest, DoEmoteFindsTheEmoteByItsCommandAndSendsTheTarget) {
+  static std::string s_emotes;
+  s_emotes               = "";
+  CHATFRAMEHOOKS hooks   = {};
+  hooks.DoEmote          = [](const EmotesTextRec* emote, uint64_t target) {
+    s_emotes += std::to_string(emote->m_ID) + "@" + std::to_string(target) + ";";
+  };
+  CGChatFrame::SetHooks(&hooks);
+  Add(BOB);
+  CGGameUI::Target(BOB);
+  EXPECT_EQ(Eval("H_call(DoEmote, 'Wave')"), "true");
+  EXPECT_EQ(Eval("H_call(DoEmote, 'juggle')"), "true");
+  EXPECT_EQ(Eval("H_call(DoEmote)"), "false,Usage: DoEmote(\"emote\"[, \"target\"])");
+  EXPECT_EQ(s_emotes, "5@81;") << "an unknown emote does nothing";
+}
+
 // ---- garbling and the filter -------------------------------------------------------------------
 std::string Translate(uint32_t language, uint32_t comprehension, const std::string& text) {
   char buffer[256];
