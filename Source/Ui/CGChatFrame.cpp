@@ -17,7 +17,6 @@
 
 #include <pcre2posix.h>
 
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -183,9 +182,11 @@ const std::vector<const char*>* FindWordList(uint32_t language, uint32_t length)
   return nullptr;
 }
 
-// Letters on unsigned char in the "C" locale: bytes of 0x80 and above are no letters.
-bool IsLetter(char c) { return (unsigned char)c < 0x80 && isalpha((unsigned char)c); }
-bool IsUpper(char c) { return (unsigned char)c < 0x80 && isupper((unsigned char)c); }
+// Letters as the "C" locale has them: A..Z and a..z; bytes of 0x80 and above are no letters.
+inline bool IsUpper(char c) { return (unsigned char)(c - 'A') < 26; }
+inline bool IsLetter(char c) { return (unsigned char)((c | 0x20) - 'a') < 26; }
+inline char ToUpper(char c) { return (unsigned char)(c - 'a') < 26 ? (char)(c - 0x20) : c; }
+inline char ToLower(char c) { return IsUpper(c) ? (char)(c + 0x20) : c; }
 
 struct OUTPUT {
   char*  buffer;
@@ -210,7 +211,7 @@ void AppendWord(OUTPUT& out, uint32_t language, uint32_t comprehension, const ch
   }
   const char* other = (*list)[hash % list->size()];
   for (size_t i = 0; other[i] && i < length; ++i)
-    out.Put(IsUpper(copy[i]) ? (char)toupper((unsigned char)other[i]) : (char)tolower((unsigned char)other[i]));
+    out.Put(IsUpper(copy[i]) ? ToUpper(other[i]) : ToLower(other[i]));
 }
 
 // ---- showing lines -------------------------------------------------------------------------------
