@@ -24,6 +24,7 @@
 #include "world/MovementCodec.h"
 #include "world/SpellMsgBuilder.h"
 #include "world/SpellTargets.h"
+#include "world/UiMessages.h"
 #include "world/queries/Queries.h"
 #include "world/ObjUpdateBuilder.h"
 #include "TestPeerLogin.h"
@@ -557,6 +558,18 @@ void NetSeeds() {
   friendSeed("friends", 3, 3, testpeer::FriendListBody({amy, amy}));
   friendSeed("status", 4, 1, testpeer::FriendStatusBody(testpeer::FRIEND_ADDED_ONLINE, amy));
   friendSeed("ignores", 5, 2, testpeer::IgnoreListBody({2, 9, 3}));
+  // Chat messages: the id's index (150, 248), the cache's mode, the body.
+  auto chatSeed = [](const char* name, uint8_t index, uint8_t mode, const Bytes& body) {
+    Bytes seed{index, mode};
+    seed.insert(seed.end(), body.begin(), body.end());
+    Seed("ChatMessagesFuzz", name, seed);
+  };
+  namespace ui = testpeer::ui;
+  chatSeed("say", 0, 0, ui::ChatLine(ui::CHAT_SAY, 7, 2, "lol", 1));
+  chatSeed("waiting", 0, 3, ui::ChatLine(ui::CHAT_YELL, 7, 3, "Hello $N$B$Ga:b;"));
+  chatSeed("held", 0, 4, ui::ChatLine(ui::CHAT_CHANNEL, 1, 4, "chan", 0, "General"));
+  chatSeed("monster", 0, 2, ui::MonsterChatLine(ui::CHAT_MONSTER_SAY, 0, "Hogger", 9, "$N, you!"));
+  chatSeed("emote", 1, 1, ui::TextEmote(5, 1, "Amy"));
   // Trade, zone-map and NPC messages: the handler's index (275, 276, 11, 375), the body.
   auto gameSeed = [](const char* name, uint8_t index, const Bytes& body) {
     Bytes seed{index};

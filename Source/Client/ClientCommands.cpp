@@ -9,6 +9,7 @@
 #include "Os/Path.h"
 #include "Services/SysMessage.h"
 #include "QorServices/ClientServices.h"
+#include "Ui/CGChatFrame.h"
 #include "Ui/CGGameUI.h"
 #include "Game/ValidateName.h"
 #include "YStr.h"
@@ -154,6 +155,7 @@ bool ProfanityFilterChanged(CVar*, const char*, const char* value, void*) {
   int on = YStrToInt(value) != 0;
   Say(on ? "Profanity filter enabled" : "Profanity filter disabled");
   ValidateNameSetProfanityFilter(on);
+  CGChatFrame::SetFilter(on);
   return true;
 }
 

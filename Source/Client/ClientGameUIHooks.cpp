@@ -4,14 +4,18 @@
 
 #include "Game/GameClient/Trade.h"
 #include "Magic/MagicClient/SpellConsole.h"
+#include "Magic/MagicClient/SpellValues.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Ui/CGCamera.h"
+#include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/UnitScript.h"
+#include "Ui/QuestTextParser.h"
 
 namespace {
 
@@ -35,10 +39,50 @@ const MODULEROW s_moduleRows[] = {
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
                                       PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
                                       nullptr};
+// ---- chat and quest texts: the active player and the units ------------------------------------
+CGPlayer_C* ActivePlayer() {
+  uint64_t    guid   = ClntObjMgrGetActivePlayer();
+  CGObject_C* object = guid ? ClntObjMgrGetObjectPtr(guid) : nullptr;
+  return object && object->IsA(TYPE_PLAYER) ? static_cast<CGPlayer_C*>(object) : nullptr;
+}
+CGUnit_C* Unit(CGObject_C* object) {
+  return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
+}
+
+const CHATFRAMEHOOKS s_chatHooks = {
+    [](uint32_t language, uint32_t* skill) {
+      CGPlayer_C* player = ActivePlayer();
+      return player && player->KnowsLanguage(language, skill);
+    },
+    [] { CGPlayer_C* player = ActivePlayer(); return player ? player->GetDefaultLanguage() : 0; },
+    [](const EmotesTextRec* emote, uint64_t target) {
+      if (CGPlayer_C* player = ActivePlayer())
+        player->DoEmote(emote, target);
+    },
+    [] { CGPlayer_C* player = ActivePlayer(); return player ? (uint32_t)player->GetHealth() : 0u; },
+    [] { CGPlayer_C* player = ActivePlayer(); return player ? (uint32_t)player->PlayerFlags() : 0u; },
+    [](CGObject_C* object, uint32_t kind) {
+      if (CGUnit_C* unit = Unit(object))
+        unit->PlayTalkAnim(kind);
+    },
+};
+
+const QUESTTEXTHOOKS s_questTextHooks = {
+    [](CGObject_C* object) { return object ? object->GetName() : nullptr; },
+    [](CGObject_C* object) { CGUnit_C* unit = Unit(object); return unit ? unit->UnitWord(UF_BYTES_0) : 0u; },
+    Spell_C_GetCasterLevel,
+    Spell_C_GetPowerCost,
+    Spell_C_GetPowerCostPerSecond,
+    [](const SpellRec* spell, uint32_t effect, int32_t* minPoints, int32_t* maxPoints, uint32_t level, int32_t pet) {
+      Spell_C_GetEffectPoints(spell, effect, minPoints, maxPoints, level, pet);
+    },
+};
 
 }  // namespace
 
 void ClientInstallGameUIHooks() {
+  CGChatFrame::SetHooks(&s_chatHooks);
+  QuestTextParserSetHooks(&s_questTextHooks);
   GAMEUIHOOKS hooks     = {};
   hooks.Send            = Send;
   hooks.TradeSendCancel = TradeSendCancel;

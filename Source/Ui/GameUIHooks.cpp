@@ -3,6 +3,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "SoundInterface/SoundInterface.h"
 #include "SoundInterface/SoundSpeech.h"
+#include "Ui/CGChatFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
 
@@ -94,6 +95,14 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
   case GAMEUIMODULE_SOUND:
     row.RegisterScriptFunctions   = SoundInterfaceRegisterScriptFunctions;
     row.UnregisterScriptFunctions = SoundInterfaceUnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_CHAT:
+    row.Initialize                = CGChatFrame::Initialize;
+    row.EnterWorld                = CGChatFrame::OnEnterWorld;
+    row.LeaveWorld                = CGChatFrame::OnLeaveWorld;
+    row.Shutdown                  = CGChatFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGChatFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGChatFrame::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

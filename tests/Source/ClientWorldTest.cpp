@@ -466,9 +466,9 @@ TEST_F(WorldTest, TooltipLinesForTheUnitStillShown) {
 TEST_F(WorldTest, ChatMessagesGoToTheChatFrameAndLogTogglesReport) {
   Enter();
   StandinCalls().clear();
+  // The chat frame takes every chat message, a short one too.
   for (uint32_t id : {150u, 248u, 153u, 155u})
-    Handle(id, Bytes(4));
-  EXPECT_EQ(CountStandins("CGChatFrame::OnChatMessage"), 4u);
+    EXPECT_EQ(Handle(id, Bytes(4)), 1) << id;
   CGUnit_C::SetActiveMover(0xABC);
   std::string log = testing::TempDir() + "WorldTestMoves.txt", fall = testing::TempDir() + "WorldTestMoves__fall.txt";
   YStrCopy(MovementGlobals()->m_logName, log.c_str(), sizeof MovementGlobals()->m_logName);

@@ -17,6 +17,7 @@
 #include "TestPeerLogin.h"
 #include "world/GameTimeMessages.h"
 #include "world/ObjUpdateBuilder.h"
+#include "world/UiMessages.h"
 #include "world/queries/Queries.h"
 
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -96,6 +98,34 @@ void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const tes
   peer.SendTo(session, gt::SET_AND_SPEED, gt::TimeAndSpeed(gt::Pack(0, 12), 1.0f / 60.0f));
 }
 
+// The demo's other player: it greets the character in the world and whispers how to answer.
+constexpr uint64_t    DEMO_FRIEND      = 0x101;
+constexpr const char* DEMO_FRIEND_NAME = "Ruska";
+constexpr uint32_t    LANG_COMMON      = 7;
+
+void SendGreeting(testpeer::Peer& peer, uint32_t session) {
+  namespace ui = testpeer::ui;
+  peer.SendTo(session, ui::CHAT_LINE, ui::ChatLine(ui::CHAT_SAY, LANG_COMMON, DEMO_FRIEND, "Welcome to the demo realm!"));
+  peer.SendTo(session, ui::CHAT_LINE,
+              ui::ChatLine(ui::CHAT_WHISPER, LANG_COMMON, DEMO_FRIEND, "Press Enter to chat; /w Ruska whispers me."));
+}
+
+// Chat the client sends comes back as its own line (say, yell, emote, party), and a whisper to
+// the demo's other player is confirmed.
+void EchoChat(testpeer::Peer& peer, const testpeer::Message& m, uint64_t player) {
+  namespace ui = testpeer::ui;
+  ui::ChatSent sent;
+  if (!player || !ui::ReadChatSent(m.body, &sent))
+    return;
+  if (sent.type == ui::CHAT_WHISPER) {
+    if (sent.target == DEMO_FRIEND_NAME)
+      peer.SendTo(m.session, ui::CHAT_LINE, ui::ChatLine(6, sent.language, DEMO_FRIEND, sent.text));
+    return;
+  }
+  if (sent.type == ui::CHAT_SAY || sent.type == ui::CHAT_PARTY || sent.type == ui::CHAT_YELL || sent.type == 7)
+    peer.SendTo(m.session, ui::CHAT_LINE, ui::ChatLine((uint8_t)sent.type, sent.language, player, sent.text));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,11 +183,20 @@ int main(int argc, char** argv) {
       c.name = "Tester";
       login->SetCharacters({c});
       queries.SetName(c.guid, c.name);
+      queries.SetName(DEMO_FRIEND, DEMO_FRIEND_NAME);
       testpeer::LoginService* service = login.get();
-      login->OnCharacterLogin([service](testpeer::Peer& p, uint32_t session, uint64_t guid) {
+      auto                    players = std::make_shared<std::map<uint32_t, uint64_t>>();
+      login->OnCharacterLogin([service, players](testpeer::Peer& p, uint32_t session, uint64_t guid) {
         for (const testpeer::Character& known : service->Characters())
-          if (known.guid == guid)
+          if (known.guid == guid) {
             SendPlayer(p, session, guid, known);
+            (*players)[session] = guid;
+            SendGreeting(p, session);
+          }
+      });
+      peer.On(testpeer::ui::CHAT_SEND, [players](testpeer::Peer& p, const testpeer::Message& m) {
+        auto it = players->find(m.session);
+        EchoChat(p, m, it == players->end() ? 0 : it->second);
       });
     }
   }

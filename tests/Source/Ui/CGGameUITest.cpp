@@ -56,7 +56,7 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
                         "ResetBindings", "DefaultBindings", "SaveBindings"})
     EXPECT_TRUE(IsFunction(f)) << f;
   EXPECT_EQ(ReadFile("FrameXML.log"), "");
-  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 16 commands.");
+  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 17 commands.");
 
   // The unload runs inside the idle event; the old script state still hears the leave, which
   // the trade cancel (step 4) reads.
@@ -473,8 +473,8 @@ TEST_F(GameUITest, GameErrorsGoWhereTheirRowSays) {
       {0, "UI_ERROR_MESSAGE(Inventory is full.);", nullptr, "SoundInterfacePlayErrorSpeech(0);", ""},
       {7, "UI_ERROR_MESSAGE(You can only do that with empty bags.);", nullptr,
        "SoundInterfacePlayUISound(GAMEERRORUNABLETOEQUIP);", "SoundInterfacePlayUISound(GAMEERRORUNABLETOEQUIP);"},
-      {46, "", "CGChatFrame::AddChatMessage(23, \"You have gained the Mining skill.\")", "", ""},
-      {48, "", "CGChatFrame::AddChatMessage(9, \"You have learned a new spell: Mining.\")", "", ""},
+      {46, "CHAT_MSG_SKILL(You have gained the Mining skill.);", nullptr, "", ""},
+      {48, "CHAT_MSG_SYSTEM(You have learned a new spell: Mining.);", nullptr, "", ""},
       {145, "UI_INFO_MESSAGE(You are starving!);", nullptr, "", ""},
       {112, "UI_ERROR_MESSAGE(Out of range.);", nullptr, "SoundInterfacePlayErrorSpeech(10);", ""},
   };
