@@ -17,6 +17,7 @@
 #include "TestPeerLogin.h"
 #include "world/GameTimeMessages.h"
 #include "world/ObjUpdateBuilder.h"
+#include "world/UiMessages.h"
 #include "world/queries/Queries.h"
 
 #include <cerrno>
@@ -96,6 +97,19 @@ void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const tes
   peer.SendTo(session, gt::SET_AND_SPEED, gt::TimeAndSpeed(gt::Pack(0, 12), 1.0f / 60.0f));
 }
 
+// The demo's chat channel: the character joins "General", whose members (the character as its
+// owner and two others whose names the query service knows) follow as a member list.
+const std::pair<uint64_t, const char*> s_channelMembers[] = {{0x101, "Brannoc"}, {0x102, "Ilsae"}};
+
+void SendChannelDemo(testpeer::Peer& peer, uint32_t session, uint64_t guid) {
+  namespace ui = testpeer::ui;
+  peer.SendTo(session, ui::CHANNEL_NOTIFY, ui::ChannelNotice(ui::NOTICE_YOU_JOINED, "General"));
+  std::vector<ui::ChannelMember> members = {{guid, 1}};
+  for (const auto& [member, name] : s_channelMembers)
+    members.push_back({member, 0});
+  peer.SendTo(session, ui::CHANNEL_LIST, ui::ChannelList("General", 0, members));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,11 +167,15 @@ int main(int argc, char** argv) {
       c.name = "Tester";
       login->SetCharacters({c});
       queries.SetName(c.guid, c.name);
+      for (const auto& [member, name] : s_channelMembers)
+        queries.SetName(member, name);
       testpeer::LoginService* service = login.get();
       login->OnCharacterLogin([service](testpeer::Peer& p, uint32_t session, uint64_t guid) {
         for (const testpeer::Character& known : service->Characters())
-          if (known.guid == guid)
+          if (known.guid == guid) {
             SendPlayer(p, session, guid, known);
+            SendChannelDemo(p, session, guid);
+          }
       });
     }
   }
