@@ -341,6 +341,9 @@ void ChatChannelsShutdown() {
     for (uint64_t g : {p.guid, p.secondGUID})
       if (g)
         g_nameCache.CancelCallback(g, OnNameArrived, nullptr);
+  for (const ChatChannel& c : s_channels)
+    for (const PENDINGUSERLIST& m : c.members)
+      g_nameCache.CancelCallback(m.guid, OnNameArrived, nullptr);
   s_pending.clear();
   s_channels.clear();
 }
