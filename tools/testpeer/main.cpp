@@ -98,8 +98,9 @@ void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const tes
 }
 
 // The demo's chat channel: the character joins "General", whose members (the character as its
-// owner and two others whose names the query service knows) follow as a member list.
-const std::pair<uint64_t, const char*> s_channelMembers[] = {{0x101, "Brannoc"}, {0x102, "Ilsae"}};
+// owner and two others whose names the query service knows) follow as a member list. The two
+// GUIDs lie far past those the characters created in a session get (0x101 on).
+const std::pair<uint64_t, const char*> s_channelMembers[] = {{0x7F0001, "Brannoc"}, {0x7F0002, "Ilsae"}};
 
 void SendChannelDemo(testpeer::Peer& peer, uint32_t session, uint64_t guid) {
   namespace ui = testpeer::ui;
