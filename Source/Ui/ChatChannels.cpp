@@ -108,7 +108,7 @@ ChatChannel* FindChannel(const char* name) {
 }
 
 void AddLine(const char* text, uint32_t type, const char* sender, const char* channel, const char* second) {
-  GameUITapCall("CGChatFrame::AddChatMessage(%u, \"%s\", \"%s\", \"%s\", \"%s\")", type, text, sender ? sender : "",
+  GameUITapCall("ChatChannelLine(%u, \"%s\", \"%s\", \"%s\", \"%s\")", type, text, sender ? sender : "",
                 channel ? channel : "", second ? second : "");
   CGChatFrame::AddChatMessage(text, type, sender, 0, channel, second, nullptr);
 }

@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> s_lines;
 
 void Tap(const char* call) {
-  static const char PREFIX[] = "CGChatFrame::AddChatMessage";
+  static const char PREFIX[] = "ChatChannelLine";
   if (!strncmp(call, PREFIX, sizeof PREFIX - 1))
     s_lines.push_back(call + sizeof PREFIX - 1);
 }
@@ -58,7 +58,8 @@ protected:
     YStrCopy(record.m_name, name.c_str(), sizeof record.m_name);
     g_nameCache.StoreRecord(record, guid);
   }
-  // The lines added since the last call, one per row: (type, "text", "sender", "channel", "second").
+  // The channel lines added since the last call, one per row: (type, "text", "sender", "channel",
+  // "second").
   static std::string Lines() {
     std::string out;
     for (const std::string& l : s_lines)
