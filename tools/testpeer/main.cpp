@@ -98,6 +98,20 @@ void SendPlayer(testpeer::Peer& peer, uint32_t session, uint64_t guid, const tes
   peer.SendTo(session, gt::SET_AND_SPEED, gt::TimeAndSpeed(gt::Pack(0, 12), 1.0f / 60.0f));
 }
 
+// The demo's chat channel: the character joins "General", whose members (the character as its
+// owner and two others whose names the query service knows) follow as a member list. The two
+// GUIDs lie far past those the characters created in a session get (0x101 on).
+const std::pair<uint64_t, const char*> s_channelMembers[] = {{0x7F0001, "Brannoc"}, {0x7F0002, "Ilsae"}};
+
+void SendChannelDemo(testpeer::Peer& peer, uint32_t session, uint64_t guid) {
+  namespace ui = testpeer::ui;
+  peer.SendTo(session, ui::CHANNEL_NOTIFY, ui::ChannelNotice(ui::NOTICE_YOU_JOINED, "General"));
+  std::vector<ui::ChannelMember> members = {{guid, 1}};
+  for (const auto& [member, name] : s_channelMembers)
+    members.push_back({member, 0});
+  peer.SendTo(session, ui::CHANNEL_LIST, ui::ChannelList("General", 0, members));
+}
+
 // The demo's other player: it greets the character in the world and whispers how to answer.
 constexpr uint64_t    DEMO_FRIEND      = 0x101;
 constexpr const char* DEMO_FRIEND_NAME = "Ruska";
@@ -183,6 +197,8 @@ int main(int argc, char** argv) {
       c.name = "Tester";
       login->SetCharacters({c});
       queries.SetName(c.guid, c.name);
+      for (const auto& [member, name] : s_channelMembers)
+        queries.SetName(member, name);
       queries.SetName(DEMO_FRIEND, DEMO_FRIEND_NAME);
       testpeer::LoginService* service = login.get();
       auto                    players = std::make_shared<std::map<uint32_t, uint64_t>>();
@@ -192,6 +208,7 @@ int main(int argc, char** argv) {
             SendPlayer(p, session, guid, known);
             (*players)[session] = guid;
             SendGreeting(p, session);
+            SendChannelDemo(p, session, guid);
           }
       });
       peer.On(testpeer::ui::CHAT_SEND, [players](testpeer::Peer& p, const testpeer::Message& m) {

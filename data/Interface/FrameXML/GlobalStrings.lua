@@ -344,3 +344,37 @@ SPELL_DURATION_UNTIL_CANCELLED = "until cancelled";
 SPELL_DURATION_MIN = "%d min";
 SPELL_DURATION_SEC = "%d sec";
 SPELL_POINTS_SPREAD_TEMPLATE = "%d to %d";
+
+-- Chat channels: CHAT_<notice>_NOTICE is formatted with the channel ("2. Trade") and then the
+-- player the notice names; the join, leave and list lines with the channel and the player or list.
+CHAT_CHANNEL_JOIN_GET = "[%s] %s joined the channel.";
+CHAT_CHANNEL_LEAVE_GET = "[%s] %s left the channel.";
+CHAT_CHANNEL_LIST_GET = "[%s] %s";
+CHAT_YOU_JOINED_NOTICE = "Joined Channel: [%s]";
+CHAT_YOU_LEFT_NOTICE = "Left Channel: [%s]";
+CHAT_WRONG_PASSWORD_NOTICE = "Wrong password for %s.";
+CHAT_NOT_MEMBER_NOTICE = "Not on channel %s.";
+CHAT_NOT_MODERATOR_NOTICE = "Not a moderator of %s.";
+CHAT_PASSWORD_CHANGED_NOTICE = "[%s] Password changed by %s.";
+CHAT_OWNER_CHANGED_NOTICE = "[%s] Owner changed to %s.";
+CHAT_PLAYER_NOT_FOUND_NOTICE = "[%s] Player %s was not found.";
+CHAT_NOT_OWNER_NOTICE = "[%s] You are not the channel owner.";
+CHAT_CHANNEL_OWNER_NOTICE = "[%s] Channel owner is %s.";
+CHAT_SET_MODERATOR_NOTICE = "[%s] %s is now a moderator.";
+CHAT_UNSET_MODERATOR_NOTICE = "[%s] %s is no longer a moderator.";
+CHAT_SET_VOICE_NOTICE = "[%s] %s may now speak.";
+CHAT_UNSET_VOICE_NOTICE = "[%s] %s may no longer speak.";
+CHAT_ANNOUNCEMENTS_ON_NOTICE = "[%s] Channel announcements enabled by %s.";
+CHAT_ANNOUNCEMENTS_OFF_NOTICE = "[%s] Channel announcements disabled by %s.";
+CHAT_MODERATION_ON_NOTICE = "[%s] Channel moderation enabled by %s.";
+CHAT_MODERATION_OFF_NOTICE = "[%s] Channel moderation disabled by %s.";
+CHAT_MUTED_NOTICE = "[%s] You do not have permission to speak.";
+CHAT_PLAYER_KICKED_NOTICE = "[%s] Player %s was kicked.";
+CHAT_BANNED_NOTICE = "[%s] You are banned from that channel.";
+CHAT_PLAYER_BANNED_NOTICE = "[%s] Player %s was banned.";
+CHAT_PLAYER_UNBANNED_NOTICE = "[%s] Player %s was unbanned.";
+CHAT_PLAYER_NOT_BANNED_NOTICE = "[%s] Player %s is not banned.";
+CHAT_PLAYER_ALREADY_MEMBER_NOTICE = "[%s] Player %s is already on the channel.";
+CHAT_INVITE_NOTICE = "[%s] %s has invited you to join the channel.";
+CHAT_INVITE_WRONG_FACTION_NOTICE = "Target is in the wrong alliance for %s.";
+CHAT_WRONG_FACTION_NOTICE = "Wrong alliance for %s.";
