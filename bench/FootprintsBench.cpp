@@ -131,22 +131,9 @@ const FOOTPRINTWORLD s_world = {
 
 uint64_t StillClock() { return 5000000000ull; }
 
-class FillingDevice : public CGxDeviceTest {
-public:
-  void BufLock(CGxBuf* buf) override {
-    CGxDeviceTest::BufLock(buf);
-    CGxBufLockRecord lock{};
-    lock.m_vertexAction = GxBufAction_Supply;
-    lock.m_indexAction  = GxBufAction_Supply;
-    lock.m_indexSize    = 2;
-    buf->m_fillCallback(&lock, buf);
-    benchmark::DoNotOptimize(lock.m_indexPtr);
-  }
-};
-
 struct FootprintScope {
-  FillingDevice device;
-  CGxDevice*    previous;
+  CGxDeviceFillTest device;
+  CGxDevice*        previous;
 
   FootprintScope() : previous(GxDevTestInstall(&device)) {
     device.DeviceCreate((OSWINDOWPROC) nullptr, nullptr);

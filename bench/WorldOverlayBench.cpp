@@ -22,6 +22,7 @@
 #include "WorldClient/Shadow.h"
 #include "WorldClient/World.h"
 #include "gx/Test/CGxDeviceTest.h"
+#include "tests/Source/Game/NameFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,19 +128,6 @@ bool Query(const CAaBox&, uint32_t) {
 
 const SHADOWWORLD s_world = {Query, [](C3Vector* p) { *p = C3Vector(0.0f); }};
 
-class FillingDevice : public CGxDeviceTest {
-public:
-  void BufLock(CGxBuf* buf) override {
-    CGxDeviceTest::BufLock(buf);
-    CGxBufLockRecord lock{};
-    lock.m_vertexAction = GxBufAction_Supply;
-    lock.m_indexAction  = GxBufAction_Supply;
-    lock.m_indexSize    = 2;
-    buf->m_fillCallback(&lock, buf);
-    benchmark::DoNotOptimize(lock.m_indexPtr);
-  }
-};
-
 void LayGround() {
   s_ground = Ground{};
   for (uint32_t j = 0; j < GRID; ++j)
@@ -150,8 +138,8 @@ void LayGround() {
 }
 
 void Ours_ProjectBatch4096(benchmark::State& state) {
-  FillingDevice device;
-  CGxDevice*    previous = GxDevTestInstall(&device);
+  CGxDeviceFillTest device;
+  CGxDevice*        previous = GxDevTestInstall(&device);
   device.DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
   LayGround();
   ShadowSetWorld(&s_world);
@@ -191,7 +179,6 @@ constexpr uint32_t    DISPLAYS   = 200;
 constexpr uint32_t    TEXTS      = PLAYERNAME_WORLDTEXTS;
 constexpr uint32_t    POINTS     = DISPLAYS * (1 + TEXTS);
 constexpr uint64_t    UNIT_BASE  = 0xF130000300200000ull;
-constexpr const char* FACE       = "Fonts\\DejaVuSans.ttf";
 
 // Without a world frame the displays project through the identity; the baseline uses it too.
 NQuillan::C44Matrix ViewProj() { return NQuillan::C44Matrix(); }
@@ -208,17 +195,8 @@ struct FIXTURE {
   FIXTURE() {
     BenchStartUnitWorld("worldoverlaynames");
     std::string dir = BenchTempDir("worldoverlaynames");
-    std::filesystem::create_directories(dir + "/Fonts");
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir + "/Fonts/DejaVuSans.ttf",
-                               std::filesystem::copy_options::overwrite_existing);
     YFileSetBasePath(dir.c_str());
-    YFileRescanBaseDir();
-    GxuFontInitialize();
-    FrameScript_Initialize();
-    FrameScript_SetGlobalString("UNIT_NAME_FONT", FACE);
-    FrameScript_SetGlobalString("DAMAGE_TEXT_FONT", FACE);
-    PlayerNameInitialize();
-    WorldTextCreateFonts();
+    StartNameFonts(dir);
     CVarLookup("UnitNameRenderMode")->Set("3", true, false, false);
     units = BenchCreateReadyUnits(DISPLAYS, UNIT_BASE);
     // Type 6 lives for days, so the texts stay through every repetition.

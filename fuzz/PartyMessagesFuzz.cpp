@@ -10,5 +10,7 @@ std::vector<PLAYERHANDLER> PartyRows() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzplayers::Initialize(PartyRows()); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzzplayers::Initialize(fuzzplayers::PlayerSetup(PartyRows()));
+}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzzplayers::Run(data, size); }

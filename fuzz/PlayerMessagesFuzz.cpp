@@ -2,5 +2,7 @@
 // own tables, so rows added to any of them are fed too.
 #include "FuzzPlayers.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return fuzzplayers::Initialize(PlayerAllHandlers()); }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  return fuzzplayers::Initialize(fuzzplayers::PlayerSetup(PlayerAllHandlers()));
+}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzzplayers::Run(data, size); }

@@ -60,11 +60,7 @@ protected:
   static constexpr uint64_t TARGET = 0x77;
 
   void SetUp() override {
-    evttest::g_fake = evttest::FAKEPLATFORM();
-    EvtSetTimeSource(&evttest::s_fakeTime);
-    EventInitialize(1, 0);
-    m_context = EventCreateContextEx(0, nullptr, nullptr, 10, 0);
-    m_current = new evttest::CurrentContext(m_context);
+    m_events.Start();
     SysMessageInitialize();
     ObjectAllocInitialize();
     DbcWriter w = TableWriter("Map.dbc");
@@ -111,9 +107,7 @@ protected:
     g_creatureSoundDataDB.Unload();
     g_unitBloodLevelsDB.Unload();
     SysMessageDestroy();
-    delete m_current;
-    EventDestroy();
-    EvtSetTimeSource(nullptr);
+    m_events.Stop();
   }
 
   // World entry refuses empty unit tables: one row each that no unit of these tests names.
@@ -184,7 +178,7 @@ protected:
                        [&](const ConsoleLine& l) { return l.text.find(part) != std::string::npos; });
   }
 
-  void FireTimers() { EvtTimerProcess(m_current->Get()); }
+  void FireTimers() { EvtTimerProcess(m_events.Get()); }
 
   // The active player at (x, y, z) facing `facing`, with `target` as its target.
   void CreatePlayer(float x, float y, float z, float facing, uint64_t target = 0) {
@@ -209,6 +203,5 @@ protected:
   DBFilesDir      m_files;
   CGxDeviceTest*  m_device   = nullptr;
   CGxDevice*      m_previous = nullptr;
-  HEVENTCONTEXT   m_context  = 0;
-  evttest::CurrentContext* m_current = nullptr;
+  evttest::FakeClockContext m_events;
 };

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,13 @@ public:
 private:
   Bytes    m_bytes;
 };
+
+// A float's bits, as a 32-bit field carries them.
+inline uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 
 // A failed read sets Ok() false for good and yields 0.
 class Reader {

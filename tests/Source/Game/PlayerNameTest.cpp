@@ -2,6 +2,7 @@
 // modes and the nameplate switch as a table, the part-flag variables and their rebuilds, the
 // lift, the four world-text slots, hiding an undrawn display and resuming it, and the billboard.
 #include "../Object/UnitFixture.h"
+#include "NameFonts.h"
 
 #include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/WorldText.h"
@@ -28,21 +29,11 @@ using NQuillan::CImVector;
 
 namespace {
 
-constexpr const char* FACE = "Fonts\\DejaVuSans.ttf";
-
 class PlayerNameTest : public UnitTest {
 protected:
   void SetUp() override {
     UnitTest::SetUp();
-    std::filesystem::create_directories(m_dir.File("Fonts"));
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/DejaVuSans.ttf"));
-    YFileRescanBaseDir();
-    GxuFontInitialize();
-    FrameScript_Initialize();
-    FrameScript_SetGlobalString("UNIT_NAME_FONT", FACE);
-    FrameScript_SetGlobalString("DAMAGE_TEXT_FONT", FACE);
-    PlayerNameInitialize();
-    WorldTextCreateFonts();
+    StartNameFonts(m_dir.Path());
     Set("UnitNameRenderMode", "3");
     for (const char* name : {"UnitNameUnitName", "UnitNameUnitGuild", "UnitNameUnitTitle", "UnitNameUnitSummonedBy"})
       Set(name, "1");

@@ -75,11 +75,7 @@ C34Matrix Blade(float angle) {
 class WeaponTrailsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    evttest::g_fake = evttest::FAKEPLATFORM();
-    EvtSetTimeSource(&evttest::s_fakeTime);
-    EventInitialize(1, 0);
-    m_context = EventCreateContextEx(0, nullptr, nullptr, 10, 0);
-    m_current = new evttest::CurrentContext(m_context);
+    m_events.Start();
     m_device  = new StripDevice;
     m_previous = GxDevTestInstall(m_device);
     m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
@@ -93,15 +89,13 @@ protected:
     m_device->DeviceDestroy();
     delete m_device;
     GxDevTestInstall(m_previous);
-    delete m_current;
-    EventDestroy();
-    EvtSetTimeSource(nullptr);
+    m_events.Stop();
   }
 
   void Draw(WTOBJECT* trail, float angle = 0.0f) { WeaponTrailsGeosetCallback(m_model, Blade(angle), trail); }
   void Advance(uint32_t ms) {
     evttest::g_fake.now += ms;
-    EvtTimerProcess(m_current->Get());
+    EvtTimerProcess(m_events.Get());
   }
   // The tip alpha of the newest pair (the last vertex), -1 without vertices.
   static int TipAlpha(const WTOBJECT* trail) {
@@ -115,8 +109,7 @@ protected:
   C2Vector        m_uvs[4]         = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   uint16_t        m_quadIndices[6] = {0, 1, 2, 0, 2, 3};
   HMODEL          m_model          = nullptr;
-  HEVENTCONTEXT   m_context        = 0;
-  evttest::CurrentContext* m_current = nullptr;
+  evttest::FakeClockContext m_events;
   StripDevice*    m_device         = nullptr;
   CGxDevice*      m_previous       = nullptr;
 };

@@ -99,15 +99,9 @@ struct Draw {
   float                 polygonOffset;
 };
 
-class RecordingDevice : public CGxDeviceTest {
+class RecordingDevice : public CGxDeviceFillTest {
 public:
-  void BufLock(CGxBuf* buf) override {
-    CGxDeviceTest::BufLock(buf);
-    CGxBufLockRecord lock{};
-    lock.m_vertexAction = GxBufAction_Supply;
-    lock.m_indexAction  = GxBufAction_Supply;
-    lock.m_indexSize    = 2;
-    buf->m_fillCallback(&lock, buf);
+  void BufFilled(CGxBuf* buf, const CGxBufLockRecord& lock) override {
     m_pending        = Draw{};
     m_pending.format = buf->m_vbFormat;
     auto* v          = (const uint8_t*)lock.m_vertexPtrs[GxVM_Position];

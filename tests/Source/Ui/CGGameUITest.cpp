@@ -93,9 +93,9 @@ TEST_F(GameUITest, AReloadInsideTheIdleDispatchRunsOnce) {
   GameUISetHooks(&hooks);
   CGGameUI::RequestReload();
   EvtIdleData idle{};
-  EvtDispatch(m_current->Get(), EVENT_ID_IDLE, &idle);
+  EvtDispatch(m_events.Get(), EVENT_ID_IDLE, &idle);
   EXPECT_EQ(s_unloads, 1);
-  EvtDispatch(m_current->Get(), EVENT_ID_IDLE, &idle);
+  EvtDispatch(m_events.Get(), EVENT_ID_IDLE, &idle);
   EXPECT_EQ(s_unloads, 1);
   EXPECT_TRUE(CGGameUI::IsLoaded());
 }

@@ -36,7 +36,7 @@ protected:
   void Key(uint32_t kind, uint32_t key) {
     evttest::g_fake.records.push_back({kind, key, 1, 0, OsGetAsyncTimeMs()});
     int quit = 0;
-    EvtProcessInput(m_current->Get(), &quit);
+    EvtProcessInput(m_events.Get(), &quit);
   }
   // A frame of the running client: the movers step, then the world frame paints.
   void Frame() {

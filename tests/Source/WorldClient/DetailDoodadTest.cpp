@@ -87,7 +87,7 @@ protected:
     g_groundEffectTextureDB.Load();
     CWorld::renderFlags          = 0;
     CWorld::detailDoodadAlphaRef = 128;
-    m_device->runFills           = true;
+    m_device->m_runFills         = true;
     CGxCaps caps;
     caps.m_maxTextureSize = 512;
     m_device->SetCaps(caps);

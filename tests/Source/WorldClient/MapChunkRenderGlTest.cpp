@@ -5,7 +5,6 @@
 #include "engine/gx/GxGlTestSupport.h"
 
 #include "Common/MapDefs.h"
-#include "Gxu/Gxu.h"
 #include "MapGen.h"
 #include "MapServices.h"
 #include "Services/AsyncFileRead.h"
@@ -97,20 +96,9 @@ protected:
     C3Vector eye    = centre + C3Vector(0.0f, 0.0f, 40.0f);
     g_worldScene.cameraPos    = eye;
     g_worldScene.cameraTarget = centre;
-    // Straight down, orthographic: x across the screen, y up it, a 40 x 30 unit view.
-    C44Matrix projection, view, world;
-    GxuXformCreateOrtho(&projection, -20.0f, 20.0f, -15.0f, 15.0f, -100.0f, 100.0f);
-    GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
-    GxXformSetProjection(projection);
-    GxXformSetView(view);
+    C44Matrix world;
     world.d0 = chunk->origin.x - eye.x, world.d1 = chunk->origin.y - eye.y, world.d2 = chunk->origin.z - eye.z;
-    GxSceneSetClearColor(CImVector(0xFF, 0, 0, 0));
-    GxSceneClear(3);
-    GxRsPush();
-    GxRsSet(GxRs_Lighting, (int32_t)0);
-    GxRsSet(GxRs_Culling, (int32_t)0);
-    GxRsSet(GxRs_DepthTest, (int32_t)0);
-    GxRsSet(GxRs_Fog, (int32_t)0);
+    GxTestBeginTopDownFrame(CImVector(0xFF, 0, 0, 0));
     GxXformPush(GxXform_World, world);
     chunk->Render();
     GxXformPop(GxXform_World);

@@ -32,7 +32,7 @@ using NQuillan::CImVector;
 class MapRenderTest : public testing::Test {
 protected:
   void SetUp() override {
-    device->runFills = true;
+    device->m_runFills = true;
     CMap::gxBufDynLowDetail = GxBufCreate(GxBWF_PerLock, GxVBF_PC, MAP_LOWDETAIL_VERTICES, MAP_LOWDETAIL_INDICES,
                                           MapLowDetailFill, nullptr);
     g_worldScene.cameraPos    = C3Vector(100, 200, 30);

@@ -195,7 +195,7 @@ TEST_F(MapWaterTest, StripRunsJoinThroughRepeatedIndices) {
 }
 
 TEST_F(MapWaterTest, AnOceanChunkDrawsItsStripWithTheDepthRamp) {
-  m_device->runFills = true;
+  m_device->m_runFills = true;
   CMapChunk     chunk;
   CChunkLiquid  liquid{};
   chunk.origin  = C3Vector(100, 200, 5);

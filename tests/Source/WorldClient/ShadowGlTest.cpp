@@ -4,7 +4,6 @@
 // middle, read back from the frame.
 #include "engine/gx/GxGlTestSupport.h"
 
-#include "Gxu/Gxu.h"
 #include "WorldClient/Shadow.h"
 #include "WorldClient/World.h"
 #include "gx/GxApi.h"
@@ -79,18 +78,7 @@ protected:
 };
 
 TEST_F(ShadowGlTest, ABlobDarkensTheGroundInsideItsBoxOnly) {
-  C44Matrix projection, view;
-  GxuXformCreateOrtho(&projection, -20.0f, 20.0f, -15.0f, 15.0f, -100.0f, 100.0f);
-  GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
-  GxXformSetProjection(projection);
-  GxXformSetView(view);
-  GxSceneSetClearColor(CImVector(0xFF, 0xFF, 0xFF, 0xFF));
-  GxSceneClear(3);
-  GxRsPush();
-  GxRsSet(GxRs_Lighting, (int32_t)0);
-  GxRsSet(GxRs_Culling, (int32_t)0);
-  GxRsSet(GxRs_DepthTest, (int32_t)0);
-  GxRsSet(GxRs_Fog, (int32_t)0);
+  GxTestBeginTopDownFrame(CImVector(0xFF, 0xFF, 0xFF, 0xFF));
   GxRsSet(GxRs_BlendingMode, (int32_t)2);
   GxRsSet(GxRs_Texture0, (void*)m_blob);
   ShadowProjectTexture(CAaBox(C3Vector(-8.0f, -6.0f, -1.0f), C3Vector(8.0f, 6.0f, 1.0f)), nullptr,

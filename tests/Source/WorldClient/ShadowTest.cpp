@@ -64,16 +64,13 @@ struct Draw {
   void*                 texture1;
 };
 
-class RecordingDevice : public CGxDeviceTest {
+class RecordingDevice : public CGxDeviceFillTest {
 public:
   void BufLock(CGxBuf* buf) override {
-    CGxDeviceTest::BufLock(buf);
     ++m_locks;
-    CGxBufLockRecord lock{};
-    lock.m_vertexAction = GxBufAction_Supply;
-    lock.m_indexAction  = GxBufAction_Supply;
-    lock.m_indexSize    = 2;
-    buf->m_fillCallback(&lock, buf);
+    CGxDeviceFillTest::BufLock(buf);
+  }
+  void BufFilled(CGxBuf* buf, const CGxBufLockRecord& lock) override {
     if (!m_record)
       return;
     m_pending        = Draw{};

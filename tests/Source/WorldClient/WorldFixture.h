@@ -31,7 +31,7 @@ struct DrawRecord {
   float                            minZ = 0.0f, maxZ = 0.0f;
 };
 
-class WorldTestDevice : public CGxDeviceTest {
+class WorldTestDevice : public CGxDeviceFillTest {
 public:
   struct Pool {
     uint32_t writeFreq, format, vertices, indices;
@@ -42,8 +42,10 @@ public:
   std::vector<Pool>       pools;
   std::vector<Viewport>   viewports;
   std::vector<DrawRecord> drawn;
-  // Locks ask the buffer's fill callback for its own arrays, as the OpenGL device does.
-  bool                    runFills = false;
+
+  // Locks fill nothing until a test sets m_runFills: then the buffer's fill callback supplies its
+  // own arrays, as the OpenGL device asks for them.
+  WorldTestDevice() { m_runFills = false; }
 
   int BufSetPoolSize(uint32_t writeFreq, uint32_t format, uint32_t vertices, uint32_t indices) override {
     pools.push_back({writeFreq, format, vertices, indices});
@@ -71,14 +73,10 @@ public:
     CGxDeviceTest::PrimLockIndexPtr(primType, count, indices);
   }
   void BufLock(CGxBuf* buf) override {
-    CGxDeviceTest::BufLock(buf);
     m_buffer = DrawRecord{};
-    if (!runFills || !buf->m_fillCallback)
-      return;
-    CGxBufLockRecord lock{};
-    lock.m_vertexAction = lock.m_indexAction = GxBufAction_Supply;
-    lock.m_indexSize    = 2;
-    buf->m_fillCallback(&lock, buf);
+    CGxDeviceFillTest::BufLock(buf);
+  }
+  void BufFilled(CGxBuf* buf, const CGxBufLockRecord& lock) override {
     const auto* base = (const char*)lock.m_vertexPtrs[GxVM_Position];
     m_buffer = Streams(buf->m_numVertices, (const NQuillan::C3Vector*)base, lock.m_vertexStrides[GxVM_Position],
                        (const NQuillan::CImVector*)lock.m_vertexPtrs[GxVM_Color], lock.m_vertexStrides[GxVM_Color],

@@ -71,6 +71,28 @@ private:
   EvtContext* m_context;
 };
 
+// The fake platform's clock as the time source, the event system started and a context of its own
+// current on the test thread: Start in a fixture's set-up, Stop in its tear-down.
+class FakeClockContext {
+public:
+  void Start() {
+    g_fake = FAKEPLATFORM();
+    EvtSetTimeSource(&s_fakeTime);
+    EventInitialize(1, 0);
+    m_current = new CurrentContext(EventCreateContextEx(0, nullptr, nullptr, 10, 0));
+  }
+  void Stop() {
+    delete m_current;
+    m_current = nullptr;
+    EventDestroy();
+    EvtSetTimeSource(nullptr);
+  }
+  EvtContext* Get() const { return m_current->Get(); }
+
+private:
+  CurrentContext* m_current = nullptr;
+};
+
 class EvtFixture : public testing::Test {
 protected:
   void SetUp() override {

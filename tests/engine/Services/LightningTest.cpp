@@ -79,17 +79,8 @@ private:
 
 class LightningTest : public testing::Test {
 protected:
-  void SetUp() override {
-    m_previous = GxDevTestInstall(m_device);
-    m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
-    CLightningManager::SeedRandom(0);
-  }
-  void TearDown() override {
-    delete m_manager;
-    m_device->DeviceDestroy();
-    delete m_device;
-    GxDevTestInstall(m_previous);
-  }
+  void SetUp() override { CLightningManager::SeedRandom(0); }
+  void TearDown() override { delete m_manager; }
 
   uint32_t Add(C3Vector start, C3Vector end, float segment, float jitter = 0.0f, float period = 0.0f) {
     return m_manager->AddBolt(start, end, segment, 1.0f, CImVector(0x80112233u), jitter, period, 0.0f, nullptr,
@@ -100,9 +91,8 @@ protected:
     return std::vector<C3Vector>(bolt->m_points.Data(), bolt->m_points.Data() + bolt->m_points.Count());
   }
 
-  CLightningDevice*  m_device  = new CLightningDevice;
-  CGxDevice*         m_previous = nullptr;
-  CLightningManager* m_manager = new CLightningManager;
+  CLightningManager*                   m_manager = new CLightningManager;
+  TGxTestDeviceScope<CLightningDevice> m_device;
 };
 
 void ExpectNear(const C3Vector& a, const C3Vector& b, const std::string& what) {

@@ -6,6 +6,7 @@
 #include "engine/gx/GxTestSupport.h"
 
 #include "YFile2.h"
+#include "Gxu/Gxu.h"
 #include "gx/GxApi.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,24 @@ inline void GxTestCreateGlDevice(CGxDevice** device, uint32_t width = 640, uint3
   if (GxTestInCi())
     FAIL() << "no OpenGL display in CI";
   GTEST_SKIP() << "no OpenGL display (the test runs under tools/with-display)";
+}
+
+// A frame seen straight down, orthographic, over 40 x 30 units (x across the window, y up it) on
+// the whole viewport, cleared to clear, with plain states pushed: no lighting, culling, depth test
+// or fog. The caller pops the states once it has drawn.
+inline void GxTestBeginTopDownFrame(NQuillan::CImVector clear) {
+  NQuillan::C44Matrix projection, view;
+  GxuXformCreateOrtho(&projection, -20.0f, 20.0f, -15.0f, 15.0f, -100.0f, 100.0f);
+  GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+  GxXformSetProjection(projection);
+  GxXformSetView(view);
+  GxSceneSetClearColor(clear);
+  GxSceneClear(3);
+  GxRsPush();
+  GxRsSet(GxRs_Lighting, (int32_t)0);
+  GxRsSet(GxRs_Culling, (int32_t)0);
+  GxRsSet(GxRs_DepthTest, (int32_t)0);
+  GxRsSet(GxRs_Fog, (int32_t)0);
 }
 
 // A fixture with the device on a window of W x H. A test that reads files puts them in m_dir and

@@ -56,6 +56,28 @@ inline std::string Literally(const std::string& text) {
   return out;
 }
 
+// A test back end of the test's own kind, created and current while the object lives.
+template <class DEVICE>
+class TGxTestDeviceScope {
+public:
+  TGxTestDeviceScope() : m_previous(GxDevTestInstall(m_device)) {
+    m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
+  }
+  ~TGxTestDeviceScope() {
+    m_device->DeviceDestroy();
+    delete m_device;
+    GxDevTestInstall(m_previous);
+  }
+  TGxTestDeviceScope(const TGxTestDeviceScope&)            = delete;
+  TGxTestDeviceScope& operator=(const TGxTestDeviceScope&) = delete;
+  DEVICE* operator->() { return m_device; }
+  DEVICE& operator*() { return *m_device; }
+
+private:
+  DEVICE*    m_device = new DEVICE;
+  CGxDevice* m_previous;
+};
+
 // A fixture with a test back end as the current device.
 class GxDeviceTest : public ::testing::Test {
 protected:

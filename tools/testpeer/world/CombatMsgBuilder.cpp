@@ -6,7 +6,7 @@ namespace testpeer {
 namespace combat {
 
 namespace {
-Writer& F(Writer& w, float f) { return w.U32(gametime::FloatBits(f)); }
+Writer& F(Writer& w, float f) { return w.U32(FloatBits(f)); }
 void    Fill(Writer& w, uint32_t words, uint32_t value) {
   for (uint32_t i = 0; i < words; ++i)
     w.U32(value);

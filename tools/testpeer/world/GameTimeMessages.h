@@ -28,12 +28,6 @@ inline uint32_t Pack(int minute, int hour, int weekday = -1, int monthday = -1, 
   return out;
 }
 
-inline uint32_t FloatBits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-
 inline Bytes TimeAndSpeed(uint32_t packed, float speed) { return Writer().U32(packed).U32(FloatBits(speed)).Get(); }
 inline Bytes Time(uint32_t packed) { return Writer().U32(packed).Get(); }
 inline Bytes Speed(float speed) { return Writer().U32(FloatBits(speed)).Get(); }

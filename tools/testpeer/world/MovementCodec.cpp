@@ -7,12 +7,6 @@ namespace testpeer {
 
 namespace {
 
-uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return u;
-}
-
 float Float(Reader& r) {
   uint32_t u = r.U32();
   float    f;
@@ -23,10 +17,10 @@ float Float(Reader& r) {
 void PutShort(Writer& w, const MoveStatus& s) {
   w.U64(s.transport);
   for (float f : s.local)
-    w.U32(Bits(f));
+    w.U32(FloatBits(f));
   for (float f : s.pos)
-    w.U32(Bits(f));
-  w.U32(Bits(s.facing)).U32(Bits(s.pitch)).U32(s.flags);
+    w.U32(FloatBits(f));
+  w.U32(FloatBits(s.facing)).U32(FloatBits(s.pitch)).U32(s.flags);
 }
 
 void GetShort(Reader& r, MoveStatus* s) {
@@ -53,19 +47,19 @@ Bytes EncodeMoveStatus(const MoveStatus& s) {
   PutShort(w, s);
   w.U32(s.fallTime);
   for (float f : s.speeds)
-    w.U32(Bits(f));
+    w.U32(FloatBits(f));
   if (!(s.flags & MOVE_SPLINE_FLAG))
     return w.Get();
   w.U32(s.splineFlags);
   if (s.splineFlags & 0x10000)
-    w.U32(Bits(s.facingPoint[0])).U32(Bits(s.facingPoint[1])).U32(Bits(s.facingPoint[2]));
+    w.U32(FloatBits(s.facingPoint[0])).U32(FloatBits(s.facingPoint[1])).U32(FloatBits(s.facingPoint[2]));
   if (s.splineFlags & 0x20000)
     w.U64(s.facingTarget);
   if (s.splineFlags & 0x40000)
-    w.U32(Bits(s.facingAngle));
+    w.U32(FloatBits(s.facingAngle));
   w.U32(s.elapsed).U32(s.duration).U32((uint32_t)s.points.size());
   for (const auto& p : s.points)
-    w.U32(Bits(p[0])).U32(Bits(p[1])).U32(Bits(p[2]));
+    w.U32(FloatBits(p[0])).U32(FloatBits(p[1])).U32(FloatBits(p[2]));
   return w.Get();
 }
 
@@ -119,27 +113,27 @@ Bytes SpeedMessageBody(uint64_t mover, const MoveStatus& s, float value) {
   Writer w;
   w.U64(mover);
   PutShort(w, s);
-  w.U32(Bits(value));
+  w.U32(FloatBits(value));
   return w.Get();
 }
 
 Bytes SplineMessageBody(uint64_t mover, const SplineMove& m) {
   Writer w;
-  w.U64(mover).U32(Bits(m.start[0])).U32(Bits(m.start[1])).U32(Bits(m.start[2])).U32(m.id).U8(m.kind);
+  w.U64(mover).U32(FloatBits(m.start[0])).U32(FloatBits(m.start[1])).U32(FloatBits(m.start[2])).U32(m.id).U8(m.kind);
   if (m.kind == 3)
     w.U64(m.target);
   if (m.kind == 4)
-    w.U32(Bits(m.angle));
+    w.U32(FloatBits(m.angle));
   w.U32(m.flags).U32(m.duration).U32((uint32_t)m.points.size());
   if (m.points.empty())
     return w.Get();
   if (m.flags & 0x200) {
     for (const auto& p : m.points)
-      w.U32(Bits(p[0])).U32(Bits(p[1])).U32(Bits(p[2]));
+      w.U32(FloatBits(p[0])).U32(FloatBits(p[1])).U32(FloatBits(p[2]));
     return w.Get();
   }
   const auto& last = m.points.back();
-  w.U32(Bits(last[0])).U32(Bits(last[1])).U32(Bits(last[2]));
+  w.U32(FloatBits(last[0])).U32(FloatBits(last[1])).U32(FloatBits(last[2]));
   for (size_t i = 0; i + 1 < m.points.size(); ++i) {   // last - point, in eighths
     int32_t x = (int32_t)std::lround((last[0] - m.points[i][0]) * 8.0f);
     int32_t y = (int32_t)std::lround((last[1] - m.points[i][1]) * 8.0f);

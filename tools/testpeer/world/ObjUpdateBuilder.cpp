@@ -7,12 +7,6 @@ namespace testpeer {
 
 namespace {
 
-uint32_t FloatBits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  return bits;
-}
-
 const uint32_t s_typeMasks[8] = {0x01, 0x03, 0x07, 0x09, 0x19, 0x21, 0x41, 0x81};
 
 }  // namespace

@@ -5,14 +5,6 @@
 namespace testpeer {
 namespace party {
 
-namespace {
-uint32_t FloatBits(float f) {
-  uint32_t u;
-  memcpy(&u, &f, sizeof u);
-  return u;
-}
-}  // namespace
-
 Bytes GroupListCount(uint32_t count, const std::vector<ListEntry>& entries, uint8_t lootMethod, uint64_t lootMaster) {
   Writer w;
   w.U32(count);

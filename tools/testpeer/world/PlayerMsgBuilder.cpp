@@ -6,14 +6,6 @@ namespace testpeer {
 namespace player {
 
 // ---- the player's own notices -------------------------------------------------------------------
-namespace {
-uint32_t FloatBits(float f) {
-  uint32_t u;
-  memcpy(&u, &f, sizeof u);
-  return u;
-}
-}  // namespace
-
 Bytes InitialSpells(const std::vector<InitialSpell>& spells, const std::vector<SpellCooldown>& cooldowns) {
   Writer w;
   w.U8(0).U16((uint16_t)spells.size());

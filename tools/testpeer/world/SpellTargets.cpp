@@ -14,11 +14,7 @@ float ReadFloat(Reader& in) {
   return f;
 }
 
-void WriteFloat(Writer& out, float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  out.U32(bits);
-}
+void WriteFloat(Writer& out, float f) { out.U32(FloatBits(f)); }
 
 }  // namespace
 

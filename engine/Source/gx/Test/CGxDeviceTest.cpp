@@ -200,6 +200,18 @@ void CGxDeviceTest::TexDestroy(CGxTex* texId) {
   CGxDevice::TexDestroy(texId);
 }
 
+void CGxDeviceFillTest::BufLock(CGxBuf* buf) {
+  CGxDeviceTest::BufLock(buf);
+  if (!m_runFills || !buf->m_fillCallback)
+    return;
+  CGxBufLockRecord lock{};
+  lock.m_vertexAction = GxBufAction_Supply;
+  lock.m_indexAction  = GxBufAction_Supply;
+  lock.m_indexSize    = 2;
+  buf->m_fillCallback(&lock, buf);
+  BufFilled(buf, lock);
+}
+
 CGxDevice* GxDevTestInstall(CGxDevice* device) {
   CGxDevice* previous = g_theGxDevicePtr;
   g_theGxDevicePtr = device;

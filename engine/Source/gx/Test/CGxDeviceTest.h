@@ -90,6 +90,19 @@ private:
   void              PullTexels           (CGxTex* texId);
 };
 
+// A test back end whose buffer locks run the buffer's fill callback as a driver that maps no
+// memory does: the callback supplies the vertices and 16-bit indices. BufFilled sees what it
+// supplied, before the next lock reuses the memory.
+class CGxDeviceFillTest : public CGxDeviceTest {
+public:
+  void              BufLock              (CGxBuf* buf) override;
+
+  bool              m_runFills       = true;   // off: a lock fills nothing
+
+protected:
+  virtual void      BufFilled            (CGxBuf*, const CGxBufLockRecord&) {}
+};
+
 // Makes the device current (null: none); returns the one it replaces. For tests only.
 CGxDevice* GxDevTestInstall(CGxDevice* device);
 

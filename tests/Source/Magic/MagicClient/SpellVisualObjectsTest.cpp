@@ -9,6 +9,7 @@
 #include "WorldClient/DayNight.h"
 #include "WorldClient/World.h"
 #include "YMem.h"
+#include "engine/gx/GxTestSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -356,23 +357,11 @@ private:
   Draw m_pending;
 };
 
-struct LineDeviceScope {
-  LineDeviceScope() {
-    m_previous = GxDevTestInstall(m_device);
-    m_device->DeviceCreate((OSWINDOWPROC) nullptr, nullptr);
-  }
-  ~LineDeviceScope() {
-    m_device->DeviceDestroy();
-    delete m_device;
-    GxDevTestInstall(m_previous);
-  }
-  CLineDevice* m_device   = new CLineDevice;
-  CGxDevice*   m_previous = nullptr;
-};
+using LineDeviceScope = TGxTestDeviceScope<CLineDevice>;
 
 TEST_F(SpellVisualObjectsTest, TheLineDroopsBetweenItsEndsAsOneStripInsideItsOwnStates) {
   LineDeviceScope scope;
-  CLineDevice&    device = *scope.m_device;
+  CLineDevice&    device = *scope;
   int32_t         depthBefore;
   device.RsGet(GxRs_DepthWrite, depthBefore);
   const C3Vector tip(0.0f, 0.0f, 10.0f), bobber(20.0f, 0.0f, 0.0f);
@@ -409,7 +398,7 @@ TEST_F(SpellVisualObjectsTest, ALineDrawsOnlyWhenShownAndItsCasterHoldsARod) {
   FishingLineObjectShow(line);
   Load(Unit(UNIT_B));
   SpellVisualsRender();
-  EXPECT_TRUE(scope.m_device->m_draws.empty()) << "hidden, then a caster with nothing at link point 1";
+  EXPECT_TRUE(scope->m_draws.empty()) << "hidden, then a caster with nothing at link point 1";
   FishingLineObjectDestroy(line);
   EXPECT_EQ(FishingLineCount(), 0u);
   EXPECT_EQ(FishingLineObjectCreate(nullptr, UNIT_B, UNIT_A), nullptr);
@@ -439,7 +428,7 @@ TEST_F(SpellVisualObjectsTest, ShardsFallAtTheCentreOnAMissAndAreNotMadeUpAfterL
 
   OrrindelObjectStop(area);
   for (uint32_t t = 2000; OrrindelObjectLiveCount() && t < 20000; t += 500) {
-    ++device.m_device->m_perfCounters[GxPerf_Frame];   // a new frame: the animation clock moves on
+    ++device->m_perfCounters[GxPerf_Frame];   // a new frame: the animation clock moves on
     AdvanceMs(500);
     CWorld::SetTime(t, 0.5f);
     SpellVisualsUpdate(0.5f);

@@ -202,11 +202,7 @@ protected:
     s_now   = 1000;
     OsTimeSetMonotonicSource(TestClock);
     ConsoleCommandInitialize();
-    evttest::g_fake = evttest::FAKEPLATFORM();
-    EvtSetTimeSource(&evttest::s_fakeTime);
-    EventInitialize(1, 0);
-    m_context = EventCreateContextEx(0, nullptr, nullptr, 10, 0);
-    m_current = new evttest::CurrentContext(m_context);
+    m_events.Start();
     GxuFontInitialize();
     FrameScript_Initialize();
     FrameXML_RegisterDefaultFactories();
@@ -241,9 +237,7 @@ protected:
     FrameXML_UnregisterFactories();
     FrameScript_Destroy();
     SimpleFrameRegistry_Destroy();
-    delete m_current;
-    EventDestroy();
-    EvtSetTimeSource(nullptr);
+    m_events.Stop();
     CVarDestroy();
     ConsoleCommandDestroy();
     GxuFontShutdown();
@@ -332,8 +326,7 @@ protected:
     return function;
   }
 
-  HEVENTCONTEXT             m_context = 0;
-  evttest::CurrentContext*  m_current = nullptr;
+  evttest::FakeClockContext m_events;
   std::filesystem::path m_cwd;
 };
 

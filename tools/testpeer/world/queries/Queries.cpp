@@ -33,12 +33,6 @@ void PutNames(Writer& w, const Names& names) {
     w.Str(n);
 }
 
-uint32_t Bits(float f) {
-  uint32_t u;
-  memcpy(&u, &f, sizeof u);
-  return u;
-}
-
 }  // namespace
 
 uint32_t AnswerIdOf(uint32_t queryId) {
@@ -128,7 +122,7 @@ Bytes QuestBytes(const QuestRecord& r) {
     w.U32((uint32_t)id).U32((uint32_t)count);
   for (auto [id, count] : r.choices)
     w.U32((uint32_t)id).U32((uint32_t)count);
-  w.U32((uint32_t)r.value29).U32(Bits(r.x)).U32(Bits(r.y)).U32((uint32_t)r.priority);
+  w.U32((uint32_t)r.value29).U32(FloatBits(r.x)).U32(FloatBits(r.y)).U32((uint32_t)r.priority);
   w.Str(r.title).Str(r.textA).Str(r.textB).Str(r.eventText);
   for (const QuestRecord::Objective& o : r.objectives)
     w.U32((uint32_t)o.target).U32((uint32_t)o.targetCount).U32((uint32_t)o.itemId).U32((uint32_t)o.itemCount).Str(o.text);
