@@ -180,5 +180,8 @@ bool            ClntObjMgrReadValues      (C_OBJECTHASH* entry, CDataStore* msg,
 bool            ObjMgrNotifyEntry         (C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason);
 bool            ObjMgrSkipValues          (CDataStore* msg, const char** reason);
 bool            ObjMgrEntryHasHandlers    (const C_OBJECTHASH* entry);
+// On: every handler of an object is snapshotted at each read and walked at each field, whether
+// or not the data sends its bytes (off, the default, leaves those out). Tests compare the two.
+void            ObjMgrSetPlainWalk        (bool on);
 // How many handlers were ever registered: unchanged, no object gained one.
 uint32_t        ObjMgrHandlerAdds         ();

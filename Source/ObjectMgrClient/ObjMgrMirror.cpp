@@ -59,6 +59,9 @@ void DropHandler(CMirrorHandler* h) {
 // this moved.
 uint32_t s_handlerEdits;
 
+// Every handler snapshotted and walked at every field, sent or not (ObjMgrSetPlainWalk).
+bool s_plainWalk;
+
 CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER proc,
                            uintptr_t param, uint32_t order, const uint8_t* current) {
   CMirrorHandler* h = TakeHandler();
@@ -237,6 +240,8 @@ void ObjMgrFreeTypeHandlers() {
   }
 }
 
+void ObjMgrSetPlainWalk(bool on) { s_plainWalk = on; }
+
 void ObjMgrFreeRequests() {
   while (OBJHANDLERREQUEST* r = s_curMgr->m_requests.Head()) {
     s_curMgr->m_requests.Unlink(r);
@@ -411,6 +416,27 @@ uint8_t* WatchedBytes(const C_OBJECTHASH* entry, const CMirrorHandler* h) {
   return block + ClntObjMgrSectionBase(ClntObjMgrTypeIndex(h->m_typeMask)) + h->m_offset;
 }
 
+// Whether the data sends one of the fields that h's bytes lie in: the notifier calls h only at
+// such a field, so only then is its snapshot of the block read.
+bool Sends(const uint32_t* words, uint32_t count, const C_OBJECTHASH* entry, const CMirrorHandler* h) {
+  if (s_plainWalk)
+    return true;
+  uint32_t at    = (uint32_t)(WatchedBytes(entry, h) - reinterpret_cast<const uint8_t*>(entry->m_fields));
+  uint32_t field = at / 4;
+  uint32_t end   = field + std::max(1u, (h->m_count + at % 4 + 3) / 4);
+  while (field < end && field / 32 < count) {
+    uint32_t shift = field % 32;
+    uint32_t span  = std::min(end - field, 32 - shift);
+    uint32_t bits  = words[field / 32] >> shift;
+    if (span < 32)
+      bits &= (1u << span) - 1;
+    if (bits)
+      return true;
+    field += span;
+  }
+  return false;
+}
+
 void Advance(std::vector<OBJPENDING>& pending) {
   for (OBJPENDING& p : pending)
     --p.countdown;
@@ -426,12 +452,13 @@ void Register(std::vector<OBJPENDING>& pending, CMirrorHandler* h) {
     pending.push_back(p);
 }
 
-// An entry's own handlers in field order (list order within a field), for a walk over the
-// fields in ascending order: one pass over the list instead of one per field. Sorted again
-// from the walk's field when a handler was made or freed since.
+// An entry's own handlers whose bytes the data sends, in field order (list order within a
+// field), for a walk over the fields in ascending order: one pass over the list instead of one
+// per field. Sorted again from the walk's field when a handler was made or freed since.
 class CEntryHandlers {
 public:
-  explicit CEntryHandlers(const C_OBJECTHASH* entry) : m_entry(entry) {}
+  CEntryHandlers(const C_OBJECTHASH* entry, const uint32_t* words, uint32_t count)
+      : m_entry(entry), m_words(words), m_count(count) {}
 
   template <class FN>
   void At(uint32_t field, FN fn) {
@@ -449,7 +476,7 @@ private:
   void Build(uint32_t from) {
     m_sorted.clear();
     for (CMirrorHandler* h = m_entry->m_handlers.Head(); h; h = m_entry->m_handlers.Next(h))
-      if (h->m_field >= from)
+      if (h->m_field >= from && Sends(m_words, m_count, m_entry, h))
         m_sorted.push_back(h);
     auto byField = [](const CMirrorHandler* a, const CMirrorHandler* b) { return a->m_field < b->m_field; };
     if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), byField))
@@ -460,6 +487,8 @@ private:
   }
 
   const C_OBJECTHASH*          m_entry;
+  const uint32_t*              m_words;
+  uint32_t                     m_count;
   std::vector<CMirrorHandler*> m_sorted;
   size_t                       m_next  = 0;
   uint32_t                     m_edits = 0;
@@ -547,13 +576,26 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
     CopySentFields(words, count, value, fields, total);
   } else {
     // A handler's bytes start in the field it is registered at, so snapshots taken before any
-    // field is written hold what a field-by-field walk would have seen.
-    CFieldWalk     walk(entry->m_typeMask);
-    CEntryHandlers own(entry);
+    // field is written hold what a field-by-field walk would have seen. Only handlers whose
+    // bytes the data sends are called for this block; zeroing the fields it leaves out changes
+    // every handler's bytes, so then each keeps its copy of them.
+    auto take = [&](CMirrorHandler* h) {
+      if (zeroMissing || Sends(words, count, entry, h))
+        Snapshot(entry, h);
+    };
+    CFieldWalk walk(entry->m_typeMask);
     for (uint32_t field = 0; field < total; ++field) {
       walk.Advance(field);
-      HandlersAt(own, walk, field, [&](CMirrorHandler* h) { Snapshot(entry, h); });
+      if (ObjMgrTypeHandlerCount(walk.m_level)) {
+        MIRRORHANDLERLIST& list = ObjMgrTypeList(walk.m_level, field - walk.m_sectionStart);
+        for (CMirrorHandler* h = list.Head(); h; h = list.Next(h))
+          take(h);
+      } else if (walk.m_levelEnd > field) {
+        field = walk.m_levelEnd - 1;   // a section without type-wide handlers
+      }
     }
+    for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h))
+      take(h);
     if (zeroMissing)
       memset(fields, 0, total * 4);
     CopySentFields(words, count, value, fields, total);
@@ -580,12 +622,18 @@ bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const 
   std::vector<OBJPENDING>* savedPending = mgr->m_pending;
   mgr->m_pending                        = &pending;
   CFieldWalk     walk(entry->m_typeMask);
-  CEntryHandlers own(entry);
+  CEntryHandlers own(entry, words, count);
   uint64_t       guid = entry->GUID();
+  // A handler none of whose fields is sent is never run: it is left out of the pending list,
+  // where it would change neither the others' order nor their calls.
+  auto pend = [&](CMirrorHandler* h) {
+    if (!h->m_typeMask || Sends(words, count, entry, h))
+      Register(pending, h);
+  };
   for (uint32_t field = 0; field < total; ++field) {
     walk.Advance(field);
     Advance(pending);
-    HandlersAt(own, walk, field, [&](CMirrorHandler* h) { Register(pending, h); });
+    HandlersAt(own, walk, field, pend);
     if (!BitSet(words, count, field))
       continue;
     uint32_t sectionBase = ClntObjMgrSectionBase(walk.m_level);
