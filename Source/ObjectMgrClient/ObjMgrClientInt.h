@@ -23,6 +23,8 @@ struct CMirrorHandler {
   uint32_t          m_count;            // watched bytes
   uint32_t          m_order;            // 1: called ahead of the others at a field
   uint32_t          m_serial;           // tells registrations apart in the per-message snapshots
+  uint32_t          m_first;            // first field of the block its bytes lie in
+  uint32_t          m_fields;           // fields they lie in (at least 1)
   uint8_t*          m_oldBytes;         // m_count bytes: m_inlineBytes when they fit
   uint8_t           m_inlineBytes[16];
 };
