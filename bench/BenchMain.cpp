@@ -5,7 +5,8 @@
 //   ratio <case> B.BBx of baseline, median M.MMx, spread S.SSx, N repetitions
 // B compares the fastest repetitions, M the median ones; S is the larger of the two cases'
 // slowest-to-fastest time over their repetitions, so it says how much the machine disturbed
-// the pair (1.00x without repetitions).
+// the pair (1.00x without repetitions). Activities are charged on the client's clock.
+#include "Event/EvtApi.h"
 #include "YLib.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +66,8 @@ private:
 
 int main(int argc, char** argv) {
   YLibInitialize();
+  // Activities are charged on the clock the client runs with, not the default one.
+  EventInstallActivityClock();
   benchmark::Initialize(&argc, argv);
   PairReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -23,6 +23,8 @@ struct CMirrorHandler {
   uint32_t          m_count;            // watched bytes
   uint32_t          m_order;            // 1: called ahead of the others at a field
   uint32_t          m_serial;           // tells registrations apart in the per-message snapshots
+  uint32_t          m_first;            // first field of the block its bytes lie in
+  uint32_t          m_fields;           // fields they lie in (at least 1)
   uint8_t*          m_oldBytes;         // m_count bytes: m_inlineBytes when they fit
   uint8_t           m_inlineBytes[16];
 };
@@ -180,5 +182,8 @@ bool            ClntObjMgrReadValues      (C_OBJECTHASH* entry, CDataStore* msg,
 bool            ObjMgrNotifyEntry         (C_OBJECTHASH* entry, CDataStore* msg, int compare, const char** reason);
 bool            ObjMgrSkipValues          (CDataStore* msg, const char** reason);
 bool            ObjMgrEntryHasHandlers    (const C_OBJECTHASH* entry);
+// On: every handler of an object is snapshotted at each read and walked at each field, whether
+// or not the data sends its bytes (off, the default, leaves those out). Tests compare the two.
+void            ObjMgrSetPlainWalk        (bool on);
 // How many handlers were ever registered: unchanged, no object gained one.
 uint32_t        ObjMgrHandlerAdds         ();

@@ -15,10 +15,12 @@
 
 namespace {
 
-// Type-wide lists: [level][field of the level's own section].
+// Type-wide lists: [level][field of the level's own section], and which of them hold handlers.
+constexpr uint32_t TYPELIST_WORDS = (OBJMGR_MAX_FIELDS + 63) / 64;
 struct TYPELISTS {
   MIRRORHANDLERLIST lists[NUM_CLIENT_OBJECT_TYPES][OBJMGR_MAX_FIELDS];
   uint32_t          counts[NUM_CLIENT_OBJECT_TYPES];
+  uint64_t          used[NUM_CLIENT_OBJECT_TYPES][TYPELIST_WORDS];
 };
 TYPELISTS* s_typeLists;
 uint32_t   s_serial;
@@ -59,6 +61,9 @@ void DropHandler(CMirrorHandler* h) {
 // this moved.
 uint32_t s_handlerEdits;
 
+// Every handler snapshotted and walked at every field, sent or not (ObjMgrSetPlainWalk).
+bool s_plainWalk;
+
 CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHANDLER proc,
                            uintptr_t param, uint32_t order, const uint8_t* current) {
   CMirrorHandler* h = TakeHandler();
@@ -72,6 +77,9 @@ CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, ui
   h->m_count    = count;
   h->m_order    = order;
   h->m_serial   = ++s_serial;
+  uint32_t at   = typeMask ? ClntObjMgrSectionBase(ClntObjMgrTypeIndex(typeMask)) + offset : offset;
+  h->m_first    = at / 4;
+  h->m_fields   = std::max(1u, (count + at % 4 + 3) / 4);
   h->m_oldBytes = !count                           ? nullptr
                 : count <= sizeof h->m_inlineBytes ? h->m_inlineBytes
                                                    : (uint8_t*)YMemAlloc(count, "OMGR", 0, 0);
@@ -85,6 +93,11 @@ void FreeHandler(CMirrorHandler* h) {
   if (std::vector<OBJPENDING>* pending = s_curMgr ? s_curMgr->m_pending : nullptr)
     std::erase_if(*pending, [h](const OBJPENDING& p) { return p.handler == h; });
   h->m_fieldLink.Unlink();
+  if (h->m_typeMask && s_typeLists) {
+    uint32_t level = ClntObjMgrTypeIndex(h->m_typeMask);
+    if (!s_typeLists->lists[level][h->m_field].Head())
+      s_typeLists->used[level][h->m_field / 64] &= ~(1ull << (h->m_field % 64));
+  }
   ++s_handlerEdits;
   DropHandler(h);
 }
@@ -133,6 +146,7 @@ void AddTypeHandler(uint32_t typeMask, uint32_t offset, uint32_t count, MIRRORHA
   YPARAMCHECK((uint64_t)ClntObjMgrSectionBase(level) + offset + count <= BlockBytes(typeMask),
               "offset + count <= block bytes");
   TypeLists().lists[level][offset / 4].Link(NewHandler(0, typeMask, offset, count, handler, param, order, nullptr));
+  TypeLists().used[level][offset / 4 / 64] |= 1ull << (offset / 4 % 64);
   ++TypeLists().counts[level];
   ++s_handlerAdds;
 }
@@ -237,6 +251,8 @@ void ObjMgrFreeTypeHandlers() {
   }
 }
 
+void ObjMgrSetPlainWalk(bool on) { s_plainWalk = on; }
+
 void ObjMgrFreeRequests() {
   while (OBJHANDLERREQUEST* r = s_curMgr->m_requests.Head()) {
     s_curMgr->m_requests.Unlink(r);
@@ -310,20 +326,6 @@ bool ValuesPresent(CDataStore* msg, const uint32_t* words, uint32_t count, const
   msg->Seek(msg->Size() + 1);
   *reason = "truncated values";
   return false;
-}
-
-// Drops the values of set bits at or past the type's fields.
-void SkipExtraValues(CDataStore* msg, const uint32_t* words, uint32_t count, uint32_t total) {
-  if (count * 32 <= total)
-    return;
-  uint32_t extra = 0;
-  for (uint32_t w = total / 32; w < count; ++w) {
-    uint32_t word = words[w];
-    if (w == total / 32)
-      word &= ~((1u << (total % 32)) - 1);
-    extra += Bits(word);
-  }
-  msg->Seek(msg->Tell() + extra * 4);
 }
 
 // The value of each set bit, in ascending field order, into its field; bits from total on are
@@ -411,6 +413,28 @@ uint8_t* WatchedBytes(const C_OBJECTHASH* entry, const CMirrorHandler* h) {
   return block + ClntObjMgrSectionBase(ClntObjMgrTypeIndex(h->m_typeMask)) + h->m_offset;
 }
 
+// Whether the data sends one of the fields that h's bytes lie in: the notifier calls h only at
+// such a field, so only then is its snapshot of the block read.
+inline bool Sends(const uint32_t* words, uint32_t count, const CMirrorHandler* h) {
+  if (s_plainWalk)
+    return true;
+  uint32_t field = h->m_first;
+  uint32_t end   = field + h->m_fields;
+  if (h->m_fields == 1)
+    return field / 32 < count && (words[field / 32] >> (field % 32) & 1);
+  while (field < end && field / 32 < count) {
+    uint32_t shift = field % 32;
+    uint32_t span  = std::min(end - field, 32 - shift);
+    uint32_t bits  = words[field / 32] >> shift;
+    if (span < 32)
+      bits &= (1u << span) - 1;
+    if (bits)
+      return true;
+    field += span;
+  }
+  return false;
+}
+
 void Advance(std::vector<OBJPENDING>& pending) {
   for (OBJPENDING& p : pending)
     --p.countdown;
@@ -426,12 +450,13 @@ void Register(std::vector<OBJPENDING>& pending, CMirrorHandler* h) {
     pending.push_back(p);
 }
 
-// An entry's own handlers in field order (list order within a field), for a walk over the
-// fields in ascending order: one pass over the list instead of one per field. Sorted again
-// from the walk's field when a handler was made or freed since.
+// An entry's own handlers whose bytes the data sends, in field order (list order within a
+// field), for a walk over the fields in ascending order: one pass over the list instead of one
+// per field. Sorted again from the walk's field when a handler was made or freed since.
 class CEntryHandlers {
 public:
-  explicit CEntryHandlers(const C_OBJECTHASH* entry) : m_entry(entry) {}
+  CEntryHandlers(const C_OBJECTHASH* entry, const uint32_t* words, uint32_t count)
+      : m_entry(entry), m_words(words), m_count(count) {}
 
   template <class FN>
   void At(uint32_t field, FN fn) {
@@ -445,11 +470,16 @@ public:
       fn(m_sorted[m_next++]);
   }
 
+  // The field of the next handler At has not given yet; UINT32_MAX when none is left.
+  uint32_t NextField() const {
+    return m_built && m_next < m_sorted.size() ? m_sorted[m_next]->m_field : UINT32_MAX;
+  }
+
 private:
   void Build(uint32_t from) {
     m_sorted.clear();
     for (CMirrorHandler* h = m_entry->m_handlers.Head(); h; h = m_entry->m_handlers.Next(h))
-      if (h->m_field >= from)
+      if (h->m_field >= from && Sends(m_words, m_count, h))
         m_sorted.push_back(h);
     auto byField = [](const CMirrorHandler* a, const CMirrorHandler* b) { return a->m_field < b->m_field; };
     if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), byField))
@@ -460,11 +490,31 @@ private:
   }
 
   const C_OBJECTHASH*          m_entry;
+  const uint32_t*              m_words;
+  uint32_t                     m_count;
   std::vector<CMirrorHandler*> m_sorted;
   size_t                       m_next  = 0;
   uint32_t                     m_edits = 0;
   bool                         m_built = false;
 };
+
+// The first field from on, within the walk's section, whose type-wide list holds handlers; the
+// section's end when none does. The plain walk visits every field of a section with handlers.
+uint32_t NextTypeField(const CFieldWalk& walk, uint32_t from) {
+  if (walk.m_levelEnd <= from || !ObjMgrTypeHandlerCount(walk.m_level))
+    return walk.m_levelEnd > from ? walk.m_levelEnd : from;
+  if (s_plainWalk)
+    return from;
+  const uint64_t* used = s_typeLists->used[walk.m_level];
+  uint32_t        end  = walk.m_levelEnd - walk.m_sectionStart;
+  for (uint32_t i = from - walk.m_sectionStart; i < end;) {
+    uint64_t bits = used[i / 64] >> (i % 64);
+    if (bits)
+      return std::min(walk.m_sectionStart + i + (uint32_t)std::countr_zero(bits), walk.m_levelEnd);
+    i = (i / 64 + 1) * 64;
+  }
+  return walk.m_levelEnd;
+}
 
 // Calls fn for every handler registered at field (type-wide list first, then the entry's own).
 template <class FN>
@@ -547,13 +597,28 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
     CopySentFields(words, count, value, fields, total);
   } else {
     // A handler's bytes start in the field it is registered at, so snapshots taken before any
-    // field is written hold what a field-by-field walk would have seen.
-    CFieldWalk     walk(entry->m_typeMask);
-    CEntryHandlers own(entry);
-    for (uint32_t field = 0; field < total; ++field) {
+    // field is written hold what a field-by-field walk would have seen. Only handlers whose
+    // bytes the data sends are called for this block; zeroing the fields it leaves out changes
+    // every handler's bytes, so then each keeps its copy of them.
+    auto take = [&](CMirrorHandler* h) {
+      if (zeroMissing || Sends(words, count, h))
+        Snapshot(entry, h);
+    };
+    CFieldWalk walk(entry->m_typeMask);
+    for (uint32_t field = 0; field < total;) {
       walk.Advance(field);
-      HandlersAt(own, walk, field, [&](CMirrorHandler* h) { Snapshot(entry, h); });
+      if (walk.m_level == TYPE_LEVEL_NONE)
+        break;
+      field = NextTypeField(walk, field);
+      if (field >= walk.m_levelEnd)
+        continue;
+      MIRRORHANDLERLIST& list = ObjMgrTypeList(walk.m_level, field - walk.m_sectionStart);
+      for (CMirrorHandler* h = list.Head(); h; h = list.Next(h))
+        take(h);
+      ++field;
     }
+    for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h))
+      take(h);
     if (zeroMissing)
       memset(fields, 0, total * 4);
     CopySentFields(words, count, value, fields, total);
@@ -580,13 +645,26 @@ bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const 
   std::vector<OBJPENDING>* savedPending = mgr->m_pending;
   mgr->m_pending                        = &pending;
   CFieldWalk     walk(entry->m_typeMask);
-  CEntryHandlers own(entry);
+  CEntryHandlers own(entry, words, count);
   uint64_t       guid = entry->GUID();
-  for (uint32_t field = 0; field < total; ++field) {
+  // A handler none of whose fields is sent is never run: it is left out of the pending list,
+  // where it would change neither the others' order nor their calls.
+  auto pend = [&](CMirrorHandler* h) {
+    if (!h->m_typeMask || Sends(words, count, h))
+      Register(pending, h);
+  };
+  uint32_t valuesAt = msg->Tell();
+  for (uint32_t field = 0; field < total;) {
     walk.Advance(field);
-    Advance(pending);
-    HandlersAt(own, walk, field, [&](CMirrorHandler* h) { Register(pending, h); });
-    if (!BitSet(words, count, field))
+    if (!pending.empty())
+      Advance(pending);
+    HandlersAt(own, walk, field, pend);
+    if (pending.empty() && !s_plainWalk) {
+      // Nothing runs before the next field where a handler starts.
+      field = std::min({own.NextField(), NextTypeField(walk, field + 1), total});
+      continue;
+    }
+    if (!BitSet(words, count, field++))
       continue;
     uint32_t sectionBase = ClntObjMgrSectionBase(walk.m_level);
     mgr->m_callingMirrorHandlers = 1;
@@ -614,11 +692,10 @@ bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const 
       h->m_handler(offset, h->m_count, guid, old, h->m_param);
     }
     mgr->m_callingMirrorHandlers = 0;
-    uint32_t value               = 0;
-    msg->Get(value);
     ClntObjMgrReplayHandlerRequests();
   }
   mgr->m_pending = savedPending;
-  SkipExtraValues(msg, words, count, total);
+  // The values are dropped: the handlers read the fields the first pass wrote.
+  msg->Seek(valuesAt + CountBits(words, count) * 4);
   return true;
 }

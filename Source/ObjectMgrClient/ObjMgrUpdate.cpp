@@ -39,7 +39,7 @@ constexpr uint32_t MIN_BLOCK_BYTES = 9;   // type byte and GUID
 constexpr char     OBJECT_LIMIT_REASON[] = "object limit reached";
 constexpr uint32_t GUID_BYTES      = 8;
 
-// BLOCK_QUIET: a values block of an object without handlers when it was read.
+// BLOCK_QUIET: a values block that sent no handler's bytes when it was read.
 enum OUTCOME : uint8_t { BLOCK_OK = 0, BLOCK_FAILED = 1, BLOCK_QUIET = 2 };
 
 uint32_t s_errorCount;
@@ -110,9 +110,11 @@ bool FirstValues(UPDATEPASS& pass, const char** reason) {
     *reason = ok ? "unknown GUID" : *reason;
     return false;
   }
+  // A block that sent no handler's bytes took no snapshot and has nothing to notify.
+  size_t snapshots = pass.context.snapshots.size();
   if (!ClntObjMgrReadValues(entry, pass.msg, 0, 0, reason))
     return false;
-  if (!ObjMgrEntryHasHandlers(entry))
+  if (pass.context.snapshots.size() == snapshots)
     pass.outcomes[pass.context.block] = BLOCK_QUIET;
   SysMessageAdd("Updating unit data", SYSMSG_INFO, SYSMSG_OBJECTS);
   return true;

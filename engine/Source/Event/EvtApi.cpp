@@ -237,8 +237,12 @@ int EvtCloseQuery(uint32_t kind) {
 }
 
 // ---- start and stop --------------------------------------------------------------------------
-void EventInitialize(uint32_t threadCount, int netPump) {
+void EventInstallActivityClock() {
   ActivitySetTickSource(OsGetProcessorTicks, ProcessorSecondsPerTick);
+}
+
+void EventInitialize(uint32_t threadCount, int netPump) {
+  EventInstallActivityClock();
   EvtInputInitialize();
   EvtQueueInitialize();
   EvtSchedInitialize(threadCount ? threadCount : 1, netPump);

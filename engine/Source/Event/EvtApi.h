@@ -144,6 +144,9 @@ void          EventInitialize            (uint32_t threadCount, int netPump);
 void          EventDestroy               ();
 int           EventDoMessageLoop         ();
 void          EventRequestShutdown       ();
+// Charges activities on the processor's tick counter, the clock EventInitialize installs: for a
+// program that runs the client's code without starting the event system (the benchmarks).
+void          EventInstallActivityClock  ();
 
 // A loop driven by its caller, one pass per step, on the thread of EventInitialize.
 void          EvtSchedLoopBegin          ();

@@ -9,8 +9,11 @@
 #include "TestSupport.h"
 #include "YReg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <unistd.h>
 
 using namespace objtest;
@@ -660,4 +663,188 @@ TEST_F(ObjMgrClientTest, AHostileServerCannotCreatePastTheObjectLimit) {
   EXPECT_EQ(usage.active, 100u);
   EXPECT_EQ(usage.kept, 0u) << "the objects out of range gave their places";
   EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1);
+}
+
+// ---- handlers the data does not reach ----------------------------------------------------------------------
+// A values block snapshots and walks only the handlers whose bytes it sends. The same messages,
+// run once with every handler snapshotted and walked (the plain walk) and once without, must
+// call the same handlers with the same old bytes and leave the same fields: values blocks,
+// several blocks of one unit in a message, create blocks of units that exist (compare mode, the
+// fields left out zeroed) and a unit forgotten and brought back, with handlers of 1 to 12 bytes
+// across the mask's word boundary, type-wide ones, and handlers that add and remove handlers
+// (themselves among them) while the walk runs.
+namespace {
+
+struct Seen {
+  uintptr_t            param;
+  uint32_t             offset;
+  uint32_t             count;
+  uint64_t             guid;
+  std::vector<uint8_t> old;
+  bool operator==(const Seen&) const = default;
+};
+std::vector<Seen>        s_seen;
+std::map<uint64_t, int>  s_editPhase;
+std::map<uint64_t, bool> s_selfGone;
+
+// Block field f of a unit: byte 4 f of the block, 4 (f - 6) of its own section.
+constexpr uint32_t F(uint32_t field) { return field * 4; }
+constexpr uint32_t UNITSECTION = 24;
+
+int Log(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  const uint8_t* b = (const uint8_t*)old;
+  s_seen.push_back({param, offset, count, guid, std::vector<uint8_t>(b, b + count)});
+  return 1;
+}
+
+int LogType(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t) {
+  return Log(offset, count, guid, old, 1000);
+}
+
+int RemoveSelfLog(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  Log(offset, count, guid, old, param);
+  ClntObjMgrRemoveMirrorHandler(F(136), RemoveSelfLog, guid, param);
+  s_selfGone[guid] = true;
+  return 1;
+}
+
+// Turn by turn: adds a handler at a later field and drops the one after it at its own field
+// (queued, so that one is skipped now), then undoes both and brings back the handler that
+// removed itself.
+int Editor(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  Log(offset, count, guid, old, param);
+  if (s_editPhase[guid]++ % 2 == 0) {
+    ClntObjMgrAddMirrorHandler(F(134), 4, guid, Log, 90, 0);
+    ClntObjMgrRemoveMirrorHandler(F(130), Log, guid, 10);
+  } else {
+    ClntObjMgrRemoveMirrorHandler(F(134), Log, guid, 90);
+    ClntObjMgrAddMirrorHandler(F(130), 4, guid, Log, 10, 0);
+    if (s_selfGone[guid]) {
+      ClntObjMgrAddMirrorHandler(F(136), 4, guid, RemoveSelfLog, 11, 0);
+      s_selfGone[guid] = false;
+    }
+  }
+  return 1;
+}
+
+void AddHandlers(uint64_t guid) {
+  struct Reg {
+    uint32_t      offset, count, order;
+    MIRRORHANDLER proc;
+  };
+  const Reg regs[] = {
+      {F(118), 4, 0, Log},           {F(118) + 1, 2, 0, Log},   {F(119) + 3, 1, 0, Log},
+      {F(120), 8, 0, Log},           {F(122) + 2, 8, 0, Log},   {F(126), 12, 0, Log},
+      {F(128), 4, 1, Log},           {F(128), 4, 0, Log},       {F(130), 4, 0, Editor},
+      {F(130), 4, 0, Log},           {F(136), 4, 0, RemoveSelfLog}, {F(138), 4, 1, Log}};
+  for (uint32_t i = 0; i < std::size(regs); ++i)
+    ClntObjMgrAddMirrorHandler(regs[i].offset, regs[i].count, guid, regs[i].proc, i + 1, regs[i].order);
+  s_selfGone[guid] = false;
+}
+
+struct TypeReg {
+  uint32_t mask, offset, count, order;
+};
+constexpr TypeReg s_typeRegs[] = {{TYPEMASK_UNIT, F(119) - UNITSECTION, 4, 0},
+                                  {TYPEMASK_UNIT, F(127) - UNITSECTION, 8, 1},
+                                  {TYPEMASK_OBJECT, F(5), 4, 0}};
+
+struct Step {
+  testpeer::Bytes body;
+  int             readd = -1;   // the unit whose handlers are registered again after it
+};
+
+std::vector<Step> Steps(const uint64_t (&units)[4], const Fields& base) {
+  std::mt19937 rng(91);
+  auto         pick = [&](uint32_t n) { return (uint32_t)(rng() % n); };
+  const uint32_t values[] = {0, 1, 0x100, 0x10000, 0x1000000};
+  auto fields = [&] {
+    Fields f;
+    for (uint32_t field = 118; field < 140; ++field)
+      if (pick(4) == 0)
+        f[field] = pick(6) == 5 ? (uint32_t)rng() : values[pick(5)];
+    if (pick(4) == 0)
+      f[5] = values[pick(5)];
+    return f;
+  };
+  std::vector<Step> steps;
+  for (uint32_t m = 0; m < 80; ++m) {
+    ObjUpdateBuilder b;
+    Step             step;
+    if (m % 25 == 24) {
+      step.readd = (int)pick(4);
+      b.OutOfRange({units[step.readd]});
+      Fields f = base;
+      f.merge(fields());
+      b.Create(units[step.readd], ID_UNIT, ObjUpdateBuilder::CreateFields(units[step.readd], ID_UNIT, f));
+    }
+    for (uint32_t blocks = 1 + pick(5); blocks; --blocks) {
+      uint64_t guid = units[pick(4)];
+      if (pick(6) == 0) {
+        Fields f = base;
+        f.merge(fields());
+        b.Create(guid, ID_UNIT, ObjUpdateBuilder::CreateFields(guid, ID_UNIT, f));
+      } else {
+        b.Values(guid, fields());
+      }
+    }
+    step.body = b.Body();
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+}  // namespace
+
+TEST_F(ObjMgrClientTest, HandlersWhoseBytesAreNotSentAreLeftOutWithoutChangingAnyCall) {
+  const uint64_t units[4] = {UNIT_A, UNIT_B, 0xF130000100000030ull, 0xF130000100000040ull};
+  const Fields   base     = {{22, 100}, {27, 100}, {32, 1}};
+  const std::vector<Step> steps = Steps(units, base);
+
+  struct Run {
+    std::vector<Seen>     calls;
+    std::vector<uint32_t> fields;
+  };
+  auto run = [&](bool plain) {
+    ObjMgrSetPlainWalk(plain);
+    s_seen.clear();
+    s_editPhase.clear();
+    Run out;
+    for (uint64_t guid : units) {
+      Create(guid, ID_UNIT, base);
+      AddHandlers(guid);
+    }
+    for (const TypeReg& t : s_typeRegs)
+      ClntObjMgrAddTypeMirrorHandler(t.mask, t.offset, t.count, LogType, 0, t.order);
+    for (const Step& step : steps) {
+      EXPECT_EQ(Send(SMSG_UPDATE_OBJECT, step.body), 1) << ClntObjMgrLastUpdateError();
+      if (step.readd >= 0)
+        AddHandlers(units[step.readd]);
+      for (uint64_t guid : units)
+        for (uint32_t field = 0; field < 184; ++field)
+          out.fields.push_back(Field(guid, field));
+    }
+    for (const TypeReg& t : s_typeRegs)
+      ClntObjMgrRemoveTypeMirrorHandler(t.mask, t.offset, LogType);
+    for (uint64_t guid : units)
+      ClntObjMgrDestroyObject(guid);
+    ObjMgrSetPlainWalk(false);
+    out.calls = s_seen;
+    return out;
+  };
+  Run plain    = run(true);
+  Run filtered = run(false);
+
+  // The script reaches what it is meant to: edits, self-removal, type-wide and compare calls.
+  auto calls = [&](uintptr_t param) {
+    return std::count_if(plain.calls.begin(), plain.calls.end(), [&](const Seen& s) { return s.param == param; });
+  };
+  EXPECT_GT(plain.calls.size(), 500u);
+  for (uintptr_t param : {2u, 3u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 90u, 1000u})
+    EXPECT_GT(calls(param), 3) << param;
+  ASSERT_EQ(filtered.calls.size(), plain.calls.size());
+  for (size_t i = 0; i < plain.calls.size(); ++i)
+    ASSERT_EQ(filtered.calls[i], plain.calls[i])
+        << "call " << i << ": param " << plain.calls[i].param << " of " << plain.calls[i].guid;
+  EXPECT_EQ(filtered.fields, plain.fields);
 }
