@@ -152,7 +152,10 @@ void StartChat() {
   g_namesProfanityDB.Load();
   g_languageWordsDB.Load();
   g_languagesDB.Load();
-  FrameScript_Initialize();
+  // The unit functions' case may have made the script state already: it stays theirs to destroy.
+  static bool s_ownsState = !FrameScript_HasContext();
+  if (s_ownsState)
+    FrameScript_Initialize();
   CGScriptEvents::InitEventNames();
   FrameScript_SetScriptEvents(CGScriptEvents::GetEventNames(), NUM_GAME_SCRIPT_EVENTS);
   GAMEUIHOOKS game  = {};
@@ -166,7 +169,8 @@ void StartChat() {
   CGChatFrame::OnEnterWorld();
   std::atexit([] {
     CGChatFrame::Shutdown();
-    FrameScript_Destroy();
+    if (s_ownsState)
+      FrameScript_Destroy();
   });
 }
 
