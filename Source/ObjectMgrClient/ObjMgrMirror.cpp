@@ -36,12 +36,13 @@ uint32_t BlockBytes(uint32_t typeMask) { return ClntObjMgrTotalFields(typeMask) 
 constexpr uint32_t       SPARE_HANDLERS_MAX = 4096;
 std::vector<CMirrorHandler*> s_spareHandlers;
 
+// Constructed without zeroing: NewHandler sets every field.
 CMirrorHandler* TakeHandler() {
   if (s_spareHandlers.empty())
-    return new CMirrorHandler();
+    return new CMirrorHandler;
   CMirrorHandler* h = s_spareHandlers.back();
   s_spareHandlers.pop_back();
-  return new (h) CMirrorHandler();
+  return new (h) CMirrorHandler;
 }
 
 void DropHandler(CMirrorHandler* h) {
@@ -72,6 +73,7 @@ CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, ui
   h->m_count    = count;
   h->m_order    = order;
   h->m_serial   = ++s_serial;
+  std::memset(h->m_inlineBytes, 0, sizeof h->m_inlineBytes);
   h->m_oldBytes = !count                           ? nullptr
                 : count <= sizeof h->m_inlineBytes ? h->m_inlineBytes
                                                    : (uint8_t*)YMemAlloc(count, "OMGR", 0, 0);
