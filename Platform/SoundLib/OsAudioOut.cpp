@@ -43,6 +43,8 @@ struct AudioOut {
   uint32_t                lastRenderMs;
   std::thread             silentThread;
   std::atomic<bool>       silentQuit;
+  std::mutex              quitLock;    // with quitWake: ends the silent thread's wait at once
+  std::condition_variable quitWake;
   std::atomic<uint64_t>   mixNs;       // time spent mixing (or feeding a device output)
   std::atomic<uint64_t>   bufferNs;    // audio time mixed
   std::chrono::steady_clock::time_point loadStart;
@@ -51,9 +53,18 @@ struct AudioOut {
 
   // A process that ends with the output open must not die on a joinable thread.
   ~AudioOut() {
-    silentQuit = true;
-    if (silentThread.joinable())
-      silentThread.join();
+    StopSilent();
+  }
+
+  void StopSilent() {
+    if (!silentThread.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> quit(quitLock);
+      silentQuit = true;
+    }
+    quitWake.notify_all();
+    silentThread.join();
   }
 };
 
@@ -138,10 +149,12 @@ void SilentThread() {
     }
     next += blockNs;
     uint64_t now = NowNs();
-    if (next > now)
-      std::this_thread::sleep_for(std::chrono::nanoseconds(next - now));
-    else if (now - next > 100 * blockNs)
+    if (next > now) {
+      std::unique_lock<std::mutex> quit(o.quitLock);
+      o.quitWake.wait_for(quit, std::chrono::nanoseconds(next - now), [&o] { return o.silentQuit.load(); });
+    } else if (now - next > 100 * blockNs) {
       next = now;   // far behind (a stopped debugger): do not race to catch up
+    }
   }
 }
 
@@ -238,9 +251,8 @@ void OsAudioOutClose() {
   if (!o.references || --o.references)
     return;
   if (o.silentThread.joinable()) {
-    o.silentQuit = true;
     hold.unlock();
-    o.silentThread.join();
+    o.StopSilent();
     hold.lock();
   }
   FinishWave(o);

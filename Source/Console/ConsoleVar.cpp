@@ -209,6 +209,28 @@ bool WriteWhole(const char* path, const std::string& bytes) {
   return ok;
 }
 
+// Whether the file at path holds exactly these bytes: such a file is kept rather than replaced,
+// since replacing a file makes the file system write it out at once.
+bool HoldsBytes(const char* path, const std::string& bytes) {
+  OSHANDLE file = OsCreateFile(path, OS_GENERIC_READ, OS_FILE_SHARE_READ, OS_OPEN_EXISTING, OS_FILE_ATTRIBUTE_NORMAL);
+  if (file == OS_INVALID_HANDLE)
+    return false;
+  bool same = OsGetFileSize(file) == (int64_t)bytes.size();
+  if (same && !bytes.empty()) {
+    std::string held(bytes.size(), '\0');
+    uint32_t    have = 0;
+    while (have < held.size()) {
+      uint32_t got = 0;
+      if (!OsReadFile(file, held.data() + have, (uint32_t)held.size() - have, &got) || !got)
+        break;
+      have += got;
+    }
+    same = have == held.size() && held == bytes;
+  }
+  OsCloseFile(file);
+  return same;
+}
+
 bool ReplaceFile(const char* from, const char* to) {
   char nativeFrom[OS_MAX_PATH];
   char nativeTo[OS_MAX_PATH];
@@ -372,6 +394,8 @@ bool CVarSaveFile() {
       ConsolePrintf("CVar \"%s\": line breaks and double quotes are saved as blanks", CONSOLE_COLOR_WARNING,
                     cvar->m_name);
   }
+  if (HoldsBytes(path, bytes))
+    return true;
   if (!WriteWhole(temporary, bytes))
     return false;
   if (!ReplaceFile(temporary, path)) {

@@ -38,12 +38,13 @@ uint32_t BlockBytes(uint32_t typeMask) { return ClntObjMgrTotalFields(typeMask) 
 constexpr uint32_t       SPARE_HANDLERS_MAX = 4096;
 std::vector<CMirrorHandler*> s_spareHandlers;
 
+// Constructed without zeroing: NewHandler sets every field.
 CMirrorHandler* TakeHandler() {
   if (s_spareHandlers.empty())
-    return new CMirrorHandler();
+    return new CMirrorHandler;
   CMirrorHandler* h = s_spareHandlers.back();
   s_spareHandlers.pop_back();
-  return new (h) CMirrorHandler();
+  return new (h) CMirrorHandler;
 }
 
 void DropHandler(CMirrorHandler* h) {
@@ -80,6 +81,7 @@ CMirrorHandler* NewHandler(uint64_t guid, uint32_t typeMask, uint32_t offset, ui
   uint32_t at   = typeMask ? ClntObjMgrSectionBase(ClntObjMgrTypeIndex(typeMask)) + offset : offset;
   h->m_first    = at / 4;
   h->m_fields   = std::max(1u, (count + at % 4 + 3) / 4);
+  std::memset(h->m_inlineBytes, 0, sizeof h->m_inlineBytes);
   h->m_oldBytes = !count                           ? nullptr
                 : count <= sizeof h->m_inlineBytes ? h->m_inlineBytes
                                                    : (uint8_t*)YMemAlloc(count, "OMGR", 0, 0);

@@ -80,7 +80,7 @@ template <class T> T* Append(TYGrowableArray<T>& a, uint32_t n) {
   uint32_t at = a.Count();
   if (at + n > a.Allocated())   // Reserve takes the elements wanted beyond the count
     a.Reserve((at + n + DETAILDOODAD_GROWTH - 1) / DETAILDOODAD_GROWTH * DETAILDOODAD_GROWTH - at, 0);
-  a.SetCount(at + n);
+  a.GrowUninitialized(at + n);   // the caller writes every new element
   return a.Data() + at;
 }
 

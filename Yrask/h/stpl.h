@@ -158,6 +158,9 @@ public:
   TYGrowableArray&  operator=(const TYGrowableArray& other);
 
   void              SetCount(uint32_t count);
+  // Grows the count to count, leaving the new elements unconstructed for the caller to write
+  // (plain elements only).
+  void              GrowUninitialized(uint32_t count);
   T*                New();
   void              Reserve(uint32_t count, int round);
   uint32_t          CalcChunkSize(uint32_t need);
@@ -678,6 +681,15 @@ void TYGrowableArray<T>::SetCount(uint32_t count) {
   } else {
     this->Destroy(count, this->m_count);
   }
+  this->m_count = count;
+}
+
+template <class T>
+void TYGrowableArray<T>::GrowUninitialized(uint32_t count) {
+  static_assert(TYFixedArray<T>::s_plain, "only plain elements may stay unconstructed");
+  if (count <= this->m_count)
+    return;
+  Reserve(count - (uint32_t)this->m_count, 1);
   this->m_count = count;
 }
 

@@ -290,6 +290,27 @@ TEST(StplArray, SetCountStorage) {
   EXPECT_EQ(f.Data(), nullptr);
 }
 
+// Growing without constructing takes the same storage steps as SetCount, keeps the elements
+// already there, and never shrinks the count.
+TEST(StplArray, GrowUninitializedMatchesSetCount) {
+  TYGrowableArray<uint32_t> plain, grown;
+  uint32_t count = 0;
+  for (uint32_t step : {1u, 3u, 60u, 1u, 200u, 0u, 777u}) {
+    count += step;
+    uint32_t at = plain.Count();
+    plain.SetCount(count);
+    grown.GrowUninitialized(count);
+    for (uint32_t i = at; i < count; ++i)
+      plain[i] = grown[i] = i * 2654435761u;
+    ASSERT_EQ(grown.Count(), plain.Count()) << count;
+    ASSERT_EQ(grown.Allocated(), plain.Allocated()) << count;
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    ASSERT_EQ(grown[i], i * 2654435761u) << i;
+  grown.GrowUninitialized(5);
+  EXPECT_EQ(grown.Count(), count);
+}
+
 TEST(StplArray, ElementLifetimes) {
   Counted::s_live = Counted::s_ctors = Counted::s_dtors = 0;
   {

@@ -119,11 +119,13 @@ bool DBCacheFileReader::ReadHeader(const DBCACHEFILEHEADER& expected) {
 
 // ---- DBCacheFileWriter -----------------------------------------------------------------------
 DBCacheFileWriter::DBCacheFileWriter()
-    : m_file(OS_INVALID_HANDLE), m_name(""), m_path(), m_temp(), m_buffer(nullptr), m_used(0), m_failed(false) {}
+    : m_file(OS_INVALID_HANDLE), m_old(OS_INVALID_HANDLE), m_compare(nullptr), m_name(""), m_path(), m_temp(),
+      m_buffer(nullptr), m_used(0), m_failed(false) {}
 
 DBCacheFileWriter::~DBCacheFileWriter() {
   Abort();
   FreeBuffer(m_buffer);
+  FreeBuffer(m_compare);
 }
 
 bool DBCacheFileWriter::Open(const char* fileName) {
@@ -139,7 +141,33 @@ bool DBCacheFileWriter::Open(const char* fileName) {
     return false;
   }
   m_buffer = NewBuffer();
+  m_old    = OsCreateFile(m_path, OS_GENERIC_READ, OS_FILE_SHARE_READ, OS_OPEN_EXISTING, OS_FILE_ATTRIBUTE_NORMAL);
   return true;
+}
+
+// Reads as many bytes of the old file as the buffer holds and lets it go at the first difference.
+void DBCacheFileWriter::Compare() {
+  if (m_old == OS_INVALID_HANDLE)
+    return;
+  if (!m_compare)
+    m_compare = NewBuffer();
+  uint32_t have = 0;
+  while (have < m_used) {
+    uint32_t got = 0;
+    if (!OsReadFile(m_old, m_compare + have, m_used - have, &got) || !got)
+      break;
+    have += got;
+  }
+  if (have != m_used || memcmp(m_compare, m_buffer, m_used) != 0) {
+    OsCloseFile(m_old);
+    m_old = OS_INVALID_HANDLE;
+  }
+}
+
+bool DBCacheFileWriter::OldAtEnd() {
+  uint8_t  byte;
+  uint32_t got = 0;
+  return m_old != OS_INVALID_HANDLE && OsReadFile(m_old, &byte, 1, &got) && got == 0;
 }
 
 bool DBCacheFileWriter::WriteHeader(const DBCACHEFILEHEADER& header) {
@@ -152,7 +180,9 @@ bool DBCacheFileWriter::Flush() {
     return true;
   uint32_t written = 0;
   bool     all     = OsWriteFile(m_file, m_buffer, m_used, &written) && written == m_used;
-  m_used           = 0;
+  if (all)
+    Compare();
+  m_used = 0;
   return all;
 }
 
@@ -188,6 +218,15 @@ bool DBCacheFileWriter::Commit() {
     OsDeleteFile(m_temp);
     return false;
   }
+  bool same = OldAtEnd();
+  if (m_old != OS_INVALID_HANDLE) {
+    OsCloseFile(m_old);
+    m_old = OS_INVALID_HANDLE;
+  }
+  if (same) {
+    OsDeleteFile(m_temp);
+    return true;
+  }
   if (!OsMoveFileEx(m_temp, m_path, OS_MOVEFILE_REPLACE_EXISTING)) {
     DBCacheLog(m_name, "the file cannot be replaced");
     OsDeleteFile(m_temp);
@@ -197,6 +236,10 @@ bool DBCacheFileWriter::Commit() {
 }
 
 void DBCacheFileWriter::Abort() {
+  if (m_old != OS_INVALID_HANDLE) {
+    OsCloseFile(m_old);
+    m_old = OS_INVALID_HANDLE;
+  }
   if (m_file == OS_INVALID_HANDLE)
     return;
   OsCloseFile(m_file);

@@ -78,14 +78,19 @@ public:
   bool                  WriteHeader(const DBCACHEFILEHEADER& header);
   // False (logged with check) when the bytes cannot all be written; later writes then fail too.
   bool                  Write      (const void* data, uint32_t bytes, const char* check);
-  // Flushes, closes and puts the file in place of the old one.
+  // Flushes, closes and puts the file in place of the old one; an old file that already holds
+  // these bytes stays as it is (replacing a file makes the file system write it out at once).
   bool                  Commit     ();
 
 private:
   bool                  Flush      ();
+  void                  Compare    ();
+  bool                  OldAtEnd   ();
   void                  Abort      ();
 
   OSHANDLE              m_file;
+  OSHANDLE              m_old;       // the file in place, while every byte written matches it
+  uint8_t*              m_compare;
   const char*           m_name;
   char                  m_path[DBCACHE_FILE_PATH];
   char                  m_temp[DBCACHE_FILE_PATH + 4];

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -177,6 +178,25 @@ TEST_F(ConsoleVarTest, AFailedSaveKeepsTheOldFile) {
   std::filesystem::remove(base.Path("QTF/Config.qtf.tmp"));
   EXPECT_TRUE(CVarSaveFile());
   EXPECT_EQ(base.Read("QTF/Config.qtf"), "SET kept \"1\"\nSET added \"2\"\n");
+}
+
+// Config.qtf already holding the saved lines stays in place (same inode); a file that differs in
+// a byte or in length is replaced.
+TEST_F(ConsoleVarTest, ASaveReplacesOnlyAConfigThatDiffers) {
+  const std::string want = "SET kept \"1\"\n";
+  Start(want);
+  auto inode = [this] {
+    struct stat st = {};
+    return stat(base.Path("QTF/Config.qtf").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  for (const std::string& before : {want, std::string("SET kept \"2\"\n"), want + "\n", want.substr(1), std::string()}) {
+    base.Write("QTF/Config.qtf", before);
+    ino_t was = inode();
+    ASSERT_TRUE(CVarSaveFile()) << before;
+    EXPECT_EQ(base.Read("QTF/Config.qtf"), want) << before;
+    EXPECT_EQ(inode() == was, before == want) << before;
+    EXPECT_FALSE(std::filesystem::exists(base.Path("QTF/Config.qtf.tmp"))) << before;
+  }
 }
 
 TEST_F(ConsoleVarTest, ResetAndDefaultOfEveryVariable) {

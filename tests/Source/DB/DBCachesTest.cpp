@@ -328,6 +328,43 @@ TEST_F(DBCacheFilesTest, AFailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(Keys(File("creaturecache.qdb")), (std::vector<uint32_t>{1, 2}));
 }
 
+// A file that already holds the saved bytes stays in place (same inode); any other file, one
+// that differs past the first 64 KiB buffer included, is replaced by the saved bytes.
+TEST_F(DBCacheFilesTest, ASaveReplacesOnlyAFileThatDiffers) {
+  for (int32_t key = 1; key <= 6000; ++key)
+    m_creatures.StoreRecord(CreatureStats_C(), key);
+  ASSERT_TRUE(m_creatures.Save());
+  const Bytes saved = File("creaturecache.qdb");
+  ASSERT_GT(saved.size(), 2u * 64 * 1024);
+  auto inode = [] {
+    struct stat st = {};
+    return stat("QDB/creaturecache.qdb", &st) == 0 ? st.st_ino : 0;
+  };
+  Bytes longer = saved, shorter = saved, late = saved, early = saved;
+  longer.push_back(0);
+  shorter.pop_back();
+  late[saved.size() - 9] ^= 1;
+  early[20] ^= 1;
+  struct Row {
+    const char* what;
+    Bytes       before;
+    bool        kept;
+  } rows[] = {{"the same bytes", saved, true},      {"one byte more", longer, false},
+              {"one byte less", shorter, false},   {"a byte changed in the last buffer", late, false},
+              {"a byte changed in the first", early, false}, {"an empty file", {}, false}};
+  for (const Row& row : rows) {
+    Put("creaturecache.qdb", row.before);
+    ino_t was = inode();
+    ASSERT_TRUE(m_creatures.Save()) << row.what;
+    EXPECT_EQ(File("creaturecache.qdb"), saved) << row.what;
+    EXPECT_EQ(inode() == was, row.kept) << row.what;
+    EXPECT_FALSE(OsCheckFile("QDB/creaturecache.qdb.tmp")) << row.what;
+  }
+  ASSERT_EQ(unlink("QDB/creaturecache.qdb"), 0);
+  ASSERT_TRUE(m_creatures.Save());
+  EXPECT_EQ(File("creaturecache.qdb"), saved) << "no file in place";
+}
+
 TEST_F(DBCacheFilesTest, APersistentNameCacheUsesWideKeys) {
   NAMECACHE names(DBCacheTag("QNAM"), "namecache.qdb", 80, false, true);
   NameCache ann;

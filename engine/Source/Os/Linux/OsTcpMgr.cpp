@@ -138,7 +138,10 @@ void CloseOpenEndpoints(NETMGR* mgr) {
 void EngineUndo(NETMGR* mgr) {
   s_engineStop = 1;
   if (mgr->m_port) {
-    OsPortPost(mgr->m_port, 0, nullptr, 0);
+    // One wake-up for each worker, so that they stop together rather than one after another.
+    uint32_t workers = mgr->m_workers.Count();
+    for (uint32_t i = 0; i < (workers ? workers : 1); ++i)
+      OsPortPost(mgr->m_port, 0, nullptr, 0);
     WaitWorkers(mgr);
   }
   s_engineStop = 0;
