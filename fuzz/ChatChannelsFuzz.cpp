@@ -7,6 +7,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "FuzzInterface.h"
+#include "FuzzNames.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/ChatChannels.h"
 
@@ -16,31 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<uint64_t> s_asked;   // name queries not answered yet
-
-void RecordQuery(CDataStore* msg) {
-  uint32_t id   = 0;
-  uint64_t guid = 0;
-  msg->Get(id).Get(guid);
-  s_asked.push_back(guid);
-}
-
-void NoHandler(uint32_t, DBCACHEMSGHANDLER, void*) {}
-void NoClear(uint32_t) {}
-constexpr DBCACHESERVICES s_services = {RecordQuery, NoHandler, NoClear};
-
-// Names for a few GUIDs; the others are never found.
-void Answer(uint64_t guid) {
-  if (guid >= 8) {
-    g_nameCache.RecordNotFound(guid);
-    return;
-  }
-  NameCache record;
-  record.m_guid = guid;
-  strcpy(record.m_name, "Name");
-  g_nameCache.StoreRecord(record, guid);
-}
 
 void Deliver(int (*handler)(CDataStore*), const uint8_t* data, size_t size) {
   CDataStore msg;
@@ -52,7 +28,7 @@ void Deliver(int (*handler)(CDataStore*), const uint8_t* data, size_t size) {
 void Start() {
   FuzzStartLibrary();
   FrameScript_Initialize();
-  DBCacheSetServices(&s_services);
+  FuzzNamesStart();
   for (const char* channel : {"General", "Trade"}) {
     std::vector<uint8_t> joined = {2};
     joined.insert(joined.end(), channel, channel + strlen(channel) + 1);
@@ -73,17 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2)
     return 0;
   if (!(data[1] & 1))
-    for (uint64_t guid = 1; guid < 8; ++guid)
-      Answer(guid);
+    FuzzNamesAnswerKnown("Name");
   // A copy of exactly the body: a read past it is the address sanitizer's to see.
   std::vector<uint8_t> body(data + 2, data + size);
   Deliver(data[0] & 1 ? CGChatFrame::OnChannelList : CGChatFrame::OnChannelNotice, body.data(), body.size());
-  if (data[1] & 2) {
-    std::vector<uint64_t> asked;
-    asked.swap(s_asked);
-    for (uint64_t guid : asked)
-      Answer(guid);
-  }
+  if (data[1] & 2)
+    FuzzNamesAnswerAsked("Name");
   if (ChatChannelSlotCount() > CHATCHANNEL_MAX_SLOTS)
     abort();
   return 0;

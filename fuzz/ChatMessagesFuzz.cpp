@@ -8,6 +8,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
 #include "FuzzInterface.h"
+#include "FuzzNames.h"
 #include "Net/NetClient/QDataStore.h"
 #include "Ui/CGChatFrame.h"
 
@@ -20,31 +21,6 @@ namespace {
 
 const uint32_t s_ids[] = {CHAT_LINE_MESSAGE_ID, CHAT_EMOTE_MESSAGE_ID};
 
-std::vector<uint64_t> s_asked;   // name queries not answered yet
-
-void RecordQuery(CDataStore* msg) {
-  uint32_t id   = 0;
-  uint64_t guid = 0;
-  msg->Get(id).Get(guid);
-  s_asked.push_back(guid);
-}
-
-void NoHandler(uint32_t, DBCACHEMSGHANDLER, void*) {}
-void NoClear(uint32_t) {}
-constexpr DBCACHESERVICES s_services = {RecordQuery, NoHandler, NoClear};
-
-// Names for a few GUIDs; the others are never found.
-void Answer(uint64_t guid) {
-  if (guid >= 8) {
-    g_nameCache.RecordNotFound(guid);
-    return;
-  }
-  NameCache record;
-  record.m_guid = guid;
-  strcpy(record.m_name, "Name$N");
-  g_nameCache.StoreRecord(record, guid);
-}
-
 void Start() {
   FuzzStartLibrary();
   QDataStoreInitPools();
@@ -52,7 +28,7 @@ void Start() {
   FrameScript_Initialize();
   FuzzSetScriptEvents();   // lines raise their CHAT_MSG_ events
   FrameScript_SetGlobalString("LAUGH_WORD1", "lol");
-  DBCacheSetServices(&s_services);
+  FuzzNamesStart();
   CGChatFrame::Initialize();
   CGChatFrame::OnEnterWorld();
   atexit([] {
@@ -71,19 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   uint32_t id = s_ids[data[0] % (sizeof s_ids / sizeof s_ids[0])];
   if (!(data[1] & 1))
-    for (uint64_t guid = 1; guid < 8; ++guid)
-      Answer(guid);
+    FuzzNamesAnswerKnown("Name$N");
   if (data[1] & 4)
     CGChatFrame::OnLeaveWorld();
   CDataStore msg;
   msg.SetBorrowed(data + 2, (uint32_t)(size - 2));
   CGChatFrame::OnChatMessage(id, &msg);
-  if (data[1] & 2) {
-    std::vector<uint64_t> asked;
-    asked.swap(s_asked);
-    for (uint64_t guid : asked)
-      Answer(guid);
-  }
+  if (data[1] & 2)
+    FuzzNamesAnswerAsked("Name$N");
   if (data[1] & 4)
     CGChatFrame::OnEnterWorld();
   if (CGChatFrame::PendingLineCount() > CHAT_PENDING_LIMIT || CGChatFrame::PendingEmoteCount() > CHAT_PENDING_LIMIT)

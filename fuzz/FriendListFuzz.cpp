@@ -7,6 +7,7 @@
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
 #include "FuzzInterface.h"
+#include "FuzzNames.h"
 #include "Net/NetClient/QDataStore.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
@@ -21,31 +22,6 @@ namespace {
 
 const uint32_t s_ids[] = {SMSG_WHO, SMSG_WHOIS, SMSG_RWHOIS, SMSG_FRIEND_LIST, SMSG_FRIEND_STATUS, SMSG_IGNORE_LIST};
 
-std::vector<uint64_t> s_asked;   // name queries not answered yet
-
-void RecordQuery(CDataStore* msg) {
-  uint32_t id   = 0;
-  uint64_t guid = 0;
-  msg->Get(id).Get(guid);
-  s_asked.push_back(guid);
-}
-
-void NoHandler(uint32_t, DBCACHEMSGHANDLER, void*) {}
-void NoClear(uint32_t) {}
-constexpr DBCACHESERVICES s_services = {RecordQuery, NoHandler, NoClear};
-
-// Names for a few GUIDs; the others are never found.
-void Answer(uint64_t guid) {
-  if (guid >= 8) {
-    g_nameCache.RecordNotFound(guid);
-    return;
-  }
-  NameCache record;
-  record.m_guid = guid;
-  strcpy(record.m_name, "Name");
-  g_nameCache.StoreRecord(record, guid);
-}
-
 void Start() {
   FuzzStartLibrary();
   QDataStoreInitPools();
@@ -55,7 +31,7 @@ void Start() {
   FrameScript_SetGlobalString("WHO_LIST_FORMAT", "%s %d %s %s %s");
   FrameScript_SetGlobalString("WHO_NUM_RESULTS", "%d");
   ClientServices::SetCurrentConnection(new ClientConnection);
-  DBCacheSetServices(&s_services);
+  FuzzNamesStart();
   FriendList::Initialize();
   atexit([] {
     FriendList::Destroy();
@@ -73,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   uint32_t id = s_ids[data[0] % (sizeof s_ids / sizeof s_ids[0])];
   if (!(data[1] & 1))   // the known names are here at once
-    for (uint64_t guid = 1; guid < 8; ++guid)
-      Answer(guid);
+    FuzzNamesAnswerKnown("Name");
   std::vector<uint8_t> message(4 + size - 2);
   memcpy(message.data(), &id, 4);
   memcpy(message.data() + 4, data + 2, size - 2);
@@ -83,12 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t skip = 0;
   msg.Get(skip);
   FriendList::HandleMessage(nullptr, id, 0, &msg);
-  if (data[1] & 2) {
-    std::vector<uint64_t> asked;
-    asked.swap(s_asked);
-    for (uint64_t guid : asked)
-      Answer(guid);
-  }
+  if (data[1] & 2)
+    FuzzNamesAnswerAsked("Name");
   const FriendList* list = FriendList::Get();
   if (FriendList::NumWhoResults() > WHO_MAX_RESULTS || list->NumFriends() > FRIENDLIST_MAX_FRIENDS ||
       list->NumIgnores() > FRIENDLIST_MAX_IGNORES || list->PendingFriends() < 0 || list->PendingIgnores() < 0)
