@@ -31,8 +31,21 @@ function ChatFrame_OnLoad()
 end
 
 -- The text of a line: arg1 text, arg2 sender, arg3 language, arg4 channel, arg5 second name, arg6 tag.
+-- Channel notices carry their key as the text (CHAT_<key>_NOTICE, formatted with the channel and
+-- the player it names); joins, leaves and member lists have their own CHAT_<kind>_GET lines.
 function ChatFrame_LineText(kind, text, sender, language, channel, tag)
   local who = sender or "";
+  if kind == "CHANNEL_NOTICE" or kind == "CHANNEL_NOTICE_USER" then
+    local notice = getglobal("CHAT_" .. (text or "") .. "_NOTICE");
+    if notice then
+      return string.format(notice, channel or "", who);
+    end
+  elseif kind == "CHANNEL_JOIN" or kind == "CHANNEL_LEAVE" or kind == "CHANNEL_LIST" then
+    local format = getglobal("CHAT_" .. kind .. "_GET");
+    if format then
+      return string.format(format, channel or "", kind == "CHANNEL_LIST" and (text or "") or who);
+    end
+  end
   if tag and tag ~= "" then
     who = "<" .. tag .. ">" .. who;
   end

@@ -300,6 +300,22 @@ TEST_F(ChatFrameTest, TheLogCarriesSystemLinesAsTheyStandAndFormatsTheSender) {
 }
 
 // ---- lines received --------------------------------------------------------------------------------
+// The chat window's own text of each kind, from the shipped strings: channel notices are shown by
+// their key, not as the key.
+TEST_F(ChatFrameTest, TheChatWindowWordsChannelNoticesJoinsAndLists) {
+  const struct { const char* call; const char* line; } rows[] = {
+      {"'CHANNEL_NOTICE', 'YOU_JOINED', '', nil, '1. General'", "Joined Channel: [1. General]"},
+      {"'CHANNEL_NOTICE_USER', 'PLAYER_KICKED', 'Bob', nil, '2. Trade'", "[2. Trade] Player Bob was kicked."},
+      {"'CHANNEL_NOTICE', 'NO_SUCH_KEY', '', nil, '1. General'", "[1. General] NO_SUCH_KEY"},
+      {"'CHANNEL_JOIN', '', 'Bob', nil, '1. General'", "[1. General] Bob joined the channel."},
+      {"'CHANNEL_LEAVE', '', 'Bob', nil, '1. General'", "[1. General] Bob left the channel."},
+      {"'CHANNEL_LIST', '*Ann, Bob', '', nil, '1. General'", "[1. General] *Ann, Bob"},
+      {"'SAY', 'Hi', 'Bob', nil, nil", "Bob says: Hi"},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(Eval(std::string("ChatFrame_LineText(") + row.call + ")"), row.line) << row.call;
+}
+
 TEST_F(ChatFrameTest, ALineOfAKnownSenderIsShownAndTalks) {
   Add(BOB);
   FrameScript_Execute("H_onEvent = function() last = arg2 .. '/' .. arg3 .. '/' .. arg6 end");
