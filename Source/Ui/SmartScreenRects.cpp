@@ -73,27 +73,29 @@ bool IsFinite(const CRect& r) {
   return std::isfinite(r.t) && std::isfinite(r.l) && std::isfinite(r.b) && std::isfinite(r.r);
 }
 
-// R moved by the first rectangle of the grid it overlaps (edges touching do not), in one
-// direction; R itself when nothing overlaps it.
-CRect TestDirection(const TYGrowableArray<CRect>& grid, int direction, const CRect& r) {
+// The first rectangle of the grid, in the order they were placed, that R overlaps (edges
+// touching do not); null when none does.
+const CRect* FirstOverlap(const TYGrowableArray<CRect>& grid, const CRect& r) {
   const CRect* s   = grid.Data();
   const CRect* end = s + grid.Count();
   for (; s < end; ++s)
     if (r.r > s->l && r.l < s->r && r.t > s->b && r.b < s->t)
-      break;
-  if (s == end)
-    return r;
+      return s;
+  return nullptr;
+}
+
+// R moved off S in one direction.
+CRect Displace(const CRect& s, int direction, const CRect& r) {
   CRect moved = r;
   float d;
   switch (direction) {
-    case TEST_UP:    d = s->t - r.b; moved.t += d; moved.b += d; break;
-    case TEST_LEFT:  d = r.r - s->l; moved.l -= d; moved.r -= d; break;
-    case TEST_RIGHT: d = s->r - r.l; moved.l += d; moved.r += d; break;
-    case TEST_DOWN:  d = r.t - s->b; moved.t -= d; moved.b -= d; break;
+    case TEST_UP:    d = s.t - r.b; moved.t += d; moved.b += d; break;
+    case TEST_LEFT:  d = r.r - s.l; moved.l -= d; moved.r -= d; break;
+    case TEST_RIGHT: d = s.r - r.l; moved.l += d; moved.r += d; break;
+    case TEST_DOWN:  d = r.t - s.b; moved.t -= d; moved.b -= d; break;
     default:
       YErrSetFatalLocation(__FILE__, __LINE__);
       YErrFatal("Error, unknown smartscreenrect test direction %d!", direction);
-      return r;
   }
   return moved;
 }
@@ -145,8 +147,10 @@ CRect FindPlace(const TYGrowableArray<CRect>& grid, const CRect& rect) {
       break;
     ++taken;
     if (RectOutsideBorder(nullptr, true, node->rect) == 0) {
+      // Every direction's test meets the same first overlapping rectangle: found once.
+      const CRect* over = FirstOverlap(grid, node->rect);
       for (uint32_t i = 0; i < NUM_TESTDIRECTIONS; ++i) {
-        CRect moved = TestDirection(grid, pattern[i], node->rect);
+        CRect moved = over ? Displace(*over, pattern[i], node->rect) : node->rect;
         if (moved == node->rect) {
           result = moved;
           found  = true;
