@@ -659,3 +659,37 @@ TEST_F(Unit_CFrameTest, TheActivePlayersControlFlagsTellTheInterface) {
 }
 
 }  // namespace
+
+// The plate's bar follows the unit's mirrored fields through the object manager's watchers, and
+// a plate rebound to another unit stops following the first.
+TEST_F(Unit_CNamePlateTest, ThePlatesBarFollowsTheUnitsHealthFields) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1, {}, 80);
+  a->UpdateNamePlate(&m_frame);
+  CGNamePlateFrame* plate = CGUnit_C::GetNamePlateFrame(UNIT_A);
+  ASSERT_NE(plate, nullptr);
+  CGHealthBar* bar = plate->m_healthBar;
+  EXPECT_EQ(bar->m_value, 80.0f);
+  EXPECT_EQ(bar->m_maxValue, 100.0f);
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 30}, {UNIT_FIELD_MAXHEALTH, 120}});
+  EXPECT_EQ(bar->m_value, 30.0f);
+  EXPECT_EQ(bar->m_maxValue, 120.0f);
+  EXPECT_FALSE(bar->IsAutoColor()) << "the attitude colour holds";
+  a->RemoveNamePlate();   // back to the pool; the next unit gets the same frame
+  CreateUnit(UNIT_B, 1, {}, 55)->UpdateNamePlate(&m_frame);
+  ASSERT_EQ(CGUnit_C::GetNamePlateFrame(UNIT_B), plate);
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 10}});
+  EXPECT_EQ(bar->m_value, 55.0f) << "the first unit is no longer watched";
+  SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 44}});
+  EXPECT_EQ(bar->m_value, 44.0f);
+}
+
+TEST_F(Unit_CNamePlateTest, ClickingAPlateActsOnItsUnit) {
+  CreateUnit(UNIT_A, 1)->UpdateNamePlate(&m_frame);
+  CGNamePlateFrame* plate = CGUnit_C::GetNamePlateFrame(UNIT_A);
+  ASSERT_NE(plate, nullptr);
+  plate->Click(2);   // the middle button does nothing
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
+  plate->Click(1);
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), UNIT_A) << "the left button targets it";
+  CGGameUI::ClearTarget(false);
+}
