@@ -1,5 +1,6 @@
 #include "Ui/SmartScreenRects.h"
 
+#include "Console/ConsoleVar.h"
 #include "Frame/CLayoutFrame.h"
 #include "YMem.h"
 
@@ -222,6 +223,18 @@ TEST_F(SmartScreenRectsTest, PlaceFrameAnchorsTopOrCentreAtThePlacedPoint) {
   EXPECT_NEAR(b.GetHeight(), 0.02f, 1e-6);
   EXPECT_EQ(SmartScreenRectsCount(SRECTGRID_PLATES), 2u);
   EXPECT_EQ(SmartScreenRectsCount(SRECTGRID_TEXTS), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SmartScreenRectsCVarTest, ShowSmartRectsIsOffByDefault) {
+  SmartScreenRectsRegisterCVar();
+  CVar* cvar = CVarLookup("showsmartrects");
+  ASSERT_NE(cvar, nullptr);
+  EXPECT_STREQ(cvar->m_stringValue, "0");
+  EXPECT_EQ(cvar->m_callback, nullptr);
 }
 
 }  // namespace
