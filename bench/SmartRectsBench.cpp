@@ -1,7 +1,8 @@
 // Placing a frame's floating texts clear of one another: 100 text-sized rectangles spread over the
 // screen (some overlapping where they were asked for) placed one after another in the texts'
 // grid, against a plain pairwise overlap pass over the same 100 placed rectangles. The crowded
-// case asks for all 100 at one point; its counter is the most nodes one search took.
+// case asks for all 100 at one point; its counters are the most nodes one search took and the
+// pairs still overlapping.
 #include "Ui/SmartScreenRects.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,7 @@ std::vector<CRect> Spread() {
   return rects;
 }
 
-std::vector<CRect> Crowded() {
+std::vector<CRect> CrowdedRects() {
   return std::vector<CRect>(COUNT, CRect(0.3f + HEIGHT * 0.5f, 0.4f - WIDTH * 0.5f, 0.3f - HEIGHT * 0.5f,
                                          0.4f + WIDTH * 0.5f));
 }
@@ -81,12 +82,12 @@ void Base(benchmark::State& state, const std::vector<CRect>& asked) {
 
 void Ours_Spread(benchmark::State& state) { Ours(state, Spread()); }
 void Base_Spread(benchmark::State& state) { Base(state, Spread()); }
-void Ours_Crowded(benchmark::State& state) { Ours(state, Crowded()); }
-void Base_Crowded(benchmark::State& state) { Base(state, Crowded()); }
+// No baseline: the search runs to its node limit for most of them, and the figure is the
+// nodes one search reached.
+void Crowded(benchmark::State& state) { Ours(state, CrowdedRects()); }
 
 }  // namespace
 
 BENCHMARK(Ours_Spread);
 BENCHMARK(Base_Spread);
-BENCHMARK(Ours_Crowded);
-BENCHMARK(Base_Crowded);
+BENCHMARK(Crowded);
