@@ -50,6 +50,17 @@ void AddMirror(uint32_t offset, uint32_t count, uint64_t guid, GAMEUIMIRRORPROC 
 void RemoveMirror(uint32_t offset, GAMEUIMIRRORPROC proc, uint64_t guid) {
   ClntObjMgrRemoveMirrorHandler(offset, proc, guid, 0);
 }
+void AddWatchParam(uint32_t offset, uint32_t count, uint64_t guid, GAMEUIMIRRORPROC proc, uintptr_t param) {
+  ClntObjMgrAddMirrorHandler(offset, count, guid, proc, param, 0);
+}
+void RemoveWatchParam(uint32_t offset, GAMEUIMIRRORPROC proc, uint64_t guid, uintptr_t param) {
+  ClntObjMgrRemoveMirrorHandler(offset, proc, guid, param);
+}
+void UnitHealth(CGObject_C* o, int32_t* health, int32_t* maxHealth) {
+  CGUnit_C* u = Unit(o);
+  *health     = u ? u->GetHealth() : 0;
+  *maxHealth  = u ? (int32_t)u->UnitWord(UF_MAXHEALTH) : 0;
+}
 
 int      UnitIsDead(CGObject_C* o) { CGUnit_C* u = Unit(o); return u ? u->IsDead() : 1; }
 uint32_t UnitFlags(CGObject_C* o)  { CGUnit_C* u = Unit(o); return u ? u->GetUnitFlags() : 0; }
@@ -127,6 +138,8 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.EnumVisibleObjects     = ClntObjMgrEnumVisibleObjects;
   hooks.AddMirrorHandler       = AddMirror;
   hooks.RemoveMirrorHandler    = RemoveMirror;
+  hooks.AddMirrorWatch         = AddWatchParam;
+  hooks.RemoveMirrorWatch      = RemoveWatchParam;
   hooks.UnitIsDead             = UnitIsDead;
   hooks.UnitFlags              = UnitFlags;
   hooks.UnitBytes1             = UnitBytes1;
@@ -134,6 +147,7 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.UnitSummon             = UnitSummon;
   hooks.UnitCanAttack          = UnitCanAttack;
   hooks.UnitReaction           = UnitReaction;
+  hooks.UnitHealth             = UnitHealth;
   hooks.UnitAddEventWatch      = AddWatch;
   hooks.UnitReleaseEventWatch  = ReleaseWatch;
   hooks.UnitPlayNPCSound       = NPCSound;

@@ -40,6 +40,9 @@ struct GAMEUIHOOKS {
   int         (*EnumVisibleObjects)(GAMEUIENUMPROC proc, void* param);
   void        (*AddMirrorHandler) (uint32_t offset, uint32_t count, uint64_t guid, GAMEUIMIRRORPROC proc);
   void        (*RemoveMirrorHandler)(uint32_t offset, GAMEUIMIRRORPROC proc, uint64_t guid);
+  // The same with the watcher's own parameter, which the handler receives.
+  void        (*AddMirrorWatch)   (uint32_t offset, uint32_t count, uint64_t guid, GAMEUIMIRRORPROC proc, uintptr_t param);
+  void        (*RemoveMirrorWatch)(uint32_t offset, GAMEUIMIRRORPROC proc, uint64_t guid, uintptr_t param);
   // units
   int         (*UnitIsDead)       (CGObject_C* unit);
   uint32_t    (*UnitFlags)        (CGObject_C* unit);
@@ -48,6 +51,7 @@ struct GAMEUIHOOKS {
   uint64_t    (*UnitSummon)       (CGObject_C* unit);
   int         (*UnitCanAttack)    (CGObject_C* unit, CGObject_C* other);
   int         (*UnitReaction)     (CGObject_C* unit, CGObject_C* other);   // rank 0..6
+  void        (*UnitHealth)       (CGObject_C* unit, int32_t* health, int32_t* maxHealth);
   void        (*UnitAddEventWatch)(CGObject_C* unit);
   void        (*UnitReleaseEventWatch)(CGObject_C* unit);
   void        (*UnitPlayNPCSound) (CGObject_C* unit, uint32_t kind);       // 0 greeting, 1 farewell

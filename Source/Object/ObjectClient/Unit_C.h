@@ -28,6 +28,7 @@ static_assert(sizeof(CGUnitData) == CGUnitData_Fields * 4);
 static_assert(sizeof(CGUnitData) == 712);
 
 class CDataStore;
+class CGNamePlateFrame;
 class CGItem_C;
 class CGPlayer_C;
 class CStatus;
@@ -668,6 +669,7 @@ public:
   static void           DestroyNamePlates();
   static uint32_t       GetNamePlates(uint64_t* guids, uint32_t capacity);
   static uint32_t       GetPooledNamePlates();
+  static CGNamePlateFrame* GetNamePlateFrame(uint64_t guid);   // null without a plate (tests)
 
   // ---- per frame (Unit_CFrame.cpp) ---------------------------------------------------------------------
   // Once a frame for every unit, before the world frame's render walk.

@@ -336,13 +336,13 @@ void InsertSorted(NAMEPLATEDESC* d) {
 void ReleaseFrame(CGNamePlateFrame* frame) {
   if (!frame)
     return;
-  frame->Hide();
+  frame->HidePlate();
   s_plates.pool.push_back(frame);
 }
 
-CGNamePlateFrame* TakeFrame() {
+CGNamePlateFrame* TakeFrame(CGWorldFrame* parent) {
   if (s_plates.pool.empty())
-    return CGNamePlateFrame::Create();
+    return CGNamePlateFrame::Create(parent);
   CGNamePlateFrame* frame = s_plates.pool.back();
   s_plates.pool.pop_back();
   return frame;
@@ -425,16 +425,16 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
     frame->m_namePlateFlags |= 1;
     return;
   }
-  CGNamePlateFrame* plate = TakeFrame();
+  CGNamePlateFrame* plate = TakeFrame(frame);
   if (!YASSERTTEXT(plate, "desc->namePlate"))
     return;
   NAMEPLATEDESC* d = new NAMEPLATEDESC;
   d->guid          = GetGUID();
   d->frame         = plate;
   AddRecord(d);
-  plate->SetUnit(d->guid);
+  plate->SetUnit(this);
   Project(frame, d, this);
-  plate->Show();
+  plate->ShowPlate();
   InsertSorted(d);
   frame->m_namePlateFlags |= 1;
 }
@@ -556,3 +556,8 @@ uint32_t CGUnit_C::GetNamePlates(uint64_t* guids, uint32_t capacity) {
   return n;
 }
 uint32_t CGUnit_C::GetPooledNamePlates() { return (uint32_t)s_plates.pool.size(); }
+
+CGNamePlateFrame* CGUnit_C::GetNamePlateFrame(uint64_t guid) {
+  auto found = s_plates.byGuid.find(guid);
+  return found != s_plates.byGuid.end() ? found->second->frame : nullptr;
+}

@@ -170,7 +170,7 @@ CGWorldFrame::CGWorldFrame(CSimpleFrame* parent)
   CGUnit_C::EnableNameplates(false);
   LoadSpellShadows();
   s_groundCursorState = GROUNDCURSOR_NONE;
-  SmartScreenRectsInitialize();
+  SmartScreenRectsRegisterCVar();
   ClearFadeOuts();
   ConsoleCommandRegister("SeeIfWorldFrameSucks", SeeIfWorldFrameSucks, CATEGORY_DEBUG, nullptr);
   if (g_theGxDevicePtr)

@@ -6,6 +6,7 @@
 
 #include "Game/GameClient/PlayerName.h"
 #include "Game/GameClient/WorldText.h"
+#include "Ui/SmartScreenRects.h"
 
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript.h"
@@ -228,6 +229,7 @@ TEST_F(PlayerNameTest, AFrameAfterTheLayoutAllocatesNothing) {
     ASSERT_NE(PlayerNameAddWorldText(m_display, type, "321", nullptr), nullptr);
   auto frame = [&] {
     AdvanceMs(16);
+    SmartScreenRectsReset();   // as the world frame does at the start of each frame
     PlayerNameNextFrame();
     Draw(C3Vector(0.0f, 0.0f, 1.0f));
     PlayerNameHideUndrawn();
@@ -235,7 +237,7 @@ TEST_F(PlayerNameTest, AFrameAfterTheLayoutAllocatesNothing) {
   };
   for (int i = 0; i < 3; ++i)
     frame();
-  // The screen rectangles' stand-in records its calls as strings: not while counting.
+  // Stand-ins record their calls as strings: not while counting.
   StandinsSetJournal(nullptr, nullptr);
   uint64_t allocs = 0, frees = 0, allocsAfter = 0, freesAfter = 0;
   YMemGetCallCounts(&allocs, &frees);

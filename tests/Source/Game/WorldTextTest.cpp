@@ -2,6 +2,7 @@
 // pulse and fades, the flash, the fade windows), the screen placement with its clamping, hidden
 // and unfontable texts, and the console values that would break the time order.
 #include "Game/GameClient/WorldText.h"
+#include "Ui/SmartScreenRects.h"
 
 #include "engine/Gxu/GxuFontFixture.h"
 
@@ -58,10 +59,13 @@ protected:
     return t;
   }
   // Advances to the elapsed time, then once more with 0 s, so that the height, which follows the
-  // time before each advance, matches it too.
+  // time before each advance, matches it too. Each update is a frame of its own: the screen
+  // rectangles placed before are forgotten, as the world frame does at the start of a frame.
   void At(HWORLDTEXT t, uint32_t ms, const C3Vector& base = C3Vector(0.0f, 0.0f, 0.0f)) {
     ASSERT_GE(ms, t->m_elapsed);
+    SmartScreenRectsReset();
     WorldTextUpdate(t, (float)(ms - t->m_elapsed) * 0.001f, m_matrix, &base);
+    SmartScreenRectsReset();
     WorldTextUpdate(t, 0.0f, m_matrix, &base);
   }
   // The world z the string's placement stands for (RiseMatrix, unclamped).
@@ -174,7 +178,7 @@ TEST_F(WorldTextTest, ACallerColourReplacesTheTypesButTheFlashStillStartsRed) {
 }
 
 // A point far off the screen is drawn at the nearest place that keeps it whole, marginY 0.03 above
-// and below; a point behind the camera is neither placed nor drawn.
+// and below, and inside the viewable band; a point behind the camera is neither placed nor drawn.
 TEST_F(WorldTextTest, PlacementClampsIntoTheScreenAndSkipsAPointBehindTheCamera) {
   HWORLDTEXT t = Make(4, "Miss");
   At(t, 300, C3Vector(50.0f, 0.0f, -50.0f));
@@ -186,7 +190,7 @@ TEST_F(WorldTextTest, PlacementClampsIntoTheScreenAndSkipsAPointBehindTheCamera)
 
   At(t, 310, C3Vector(-50.0f, 0.0f, 50.0f));
   EXPECT_NEAR(s->m_position.x, halfW * 1.25f - halfW, 1e-5f) << "left edge";
-  EXPECT_NEAR(s->m_position.y, (0.6f - halfH - 0.03f) / 0.6f, 1e-5f) << "top edge with its margin";
+  EXPECT_NEAR(s->m_position.y, (VIEWABLE_TOP - halfH) / 0.6f, 1e-5f) << "top edge: held below the viewable band's top";
 
   m_device->m_draws.clear();
   WorldTextRender(t);
@@ -197,7 +201,7 @@ TEST_F(WorldTextTest, PlacementClampsIntoTheScreenAndSkipsAPointBehindTheCamera)
   m_device->m_draws.clear();
   WorldTextRender(t);
   EXPECT_TRUE(m_device->m_draws.empty());
-  EXPECT_NEAR(s->m_position.y, (0.6f - halfH - 0.03f) / 0.6f, 1e-5f) << "the last placement stays";
+  EXPECT_NEAR(s->m_position.y, (VIEWABLE_TOP - halfH) / 0.6f, 1e-5f) << "the last placement stays";
 }
 
 // A hidden text neither ages nor draws; a text without a font is never laid out, never ages and

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/DBCaches.h"
@@ -22,7 +23,7 @@
 #include "Ui/CGInputControl.h"
 #include "Object/Movement/Movement.h"
 #include "Ui/CGGameUI.h"
-#include "Standins/NamePlateStandin.h"
+#include "Ui/CGNamePlateFrame.h"
 #include "Source/WorldFrameScope.h"
 
 using namespace unittest;
@@ -329,6 +330,9 @@ namespace {
 
 class Unit_CNamePlateTest : public Unit_CFrameTest {
 protected:
+  static const CFramePointRelative* CentreAnchor(CGNamePlateFrame* plate) {
+    return plate ? dynamic_cast<const CFramePointRelative*>(plate->GetPoint(FRAMEPOINT_CENTER)) : nullptr;
+  }
   // The screen point of a world position: x scaled into the interface around its centre; y
   // moves the point away (w = 1 + y / 10), so y = -10 and below lie behind the camera.
   void SetUp() override {
@@ -384,7 +388,12 @@ TEST_F(Unit_CNamePlateTest, SortedByDistanceFromTheCentreTheLaterOfEqualKeysFirs
   CGUnit_C::SortNamePlates(&m_frame);
   EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_A + 2, UNIT_B, UNIT_A})) << "the sort keeps the insertions' order";
   CGUnit_C::LayoutNamePlates(&m_frame);
-  EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor"), 3u);
+  for (uint64_t guid : {UNIT_A, UNIT_B, UNIT_A + 2}) {
+    CGNamePlateFrame* plate = CGUnit_C::GetNamePlateFrame(guid);
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->GetUnitGUID(), guid);
+    EXPECT_NE(CentreAnchor(plate), nullptr) << "anchored on the world frame";
+  }
 }
 
 // Across paints, with plates moved between them by their own updates, the sort gives what
@@ -439,7 +448,7 @@ TEST_F(Unit_CNamePlateTest, OffAndOnReusesThePooledFrames) {
   CGUnit_C* b = CreateUnit(UNIT_B, 1);
   a->UpdateNamePlate(&m_frame);
   b->UpdateNamePlate(&m_frame);
-  uint32_t made = g_namePlateStandinCreated;
+  std::set<CGNamePlateFrame*> made = {CGUnit_C::GetNamePlateFrame(UNIT_A), CGUnit_C::GetNamePlateFrame(UNIT_B)};
   CGUnit_C::EnableNameplates(0);
   EXPECT_TRUE(Plates().empty());
   EXPECT_EQ(CGUnit_C::GetPooledNamePlates(), 2u);
@@ -447,7 +456,10 @@ TEST_F(Unit_CNamePlateTest, OffAndOnReusesThePooledFrames) {
   a->UpdateNamePlate(&m_frame);
   b->UpdateNamePlate(&m_frame);
   EXPECT_EQ(Plates().size(), 2u);
-  EXPECT_EQ(g_namePlateStandinCreated, made) << "no new frame";
+  EXPECT_EQ(CGUnit_C::GetPooledNamePlates(), 0u);
+  std::set<CGNamePlateFrame*> again = {CGUnit_C::GetNamePlateFrame(UNIT_A), CGUnit_C::GetNamePlateFrame(UNIT_B)};
+  EXPECT_EQ(again, made) << "no new frame";
+  EXPECT_EQ(CGUnit_C::GetNamePlateFrame(UNIT_A)->GetUnitGUID(), UNIT_A) << "rebound";
 }
 
 // The order keys sorted from any start give the comparison sort's order: key ascending, the
@@ -520,7 +532,10 @@ TEST_F(Unit_CNamePlateTest, AUnitDestroyedOrCulledLeavesNoPlateAndOneBehindTheCa
   a->m_movement.OnTeleport(NQuillan::C3Vector(5, -10, 0), 0.0f);   // behind the camera
   a->UpdateNamePlate(&m_frame);
   CGUnit_C::LayoutNamePlates(&m_frame);
-  EXPECT_EQ(JournalCount("CGNamePlateFrame::Anchor(0.450, 0.300)"), 1u) << "the last point it had";
+  const CFramePointRelative* at = CentreAnchor(CGUnit_C::GetNamePlateFrame(UNIT_A));
+  ASSERT_NE(at, nullptr);
+  EXPECT_NEAR(at->m_offsetX, 0.45f, 1e-4) << "the last point it had";
+  EXPECT_NEAR(at->m_offsetY, 0.30f, 1e-4);
   a->UpdateVisibility(0);
   EXPECT_TRUE(Plates().empty()) << "out of view";
   a->UpdateNamePlate(&m_frame);
@@ -644,3 +659,37 @@ TEST_F(Unit_CFrameTest, TheActivePlayersControlFlagsTellTheInterface) {
 }
 
 }  // namespace
+
+// The plate's bar follows the unit's mirrored fields through the object manager's watchers, and
+// a plate rebound to another unit stops following the first.
+TEST_F(Unit_CNamePlateTest, ThePlatesBarFollowsTheUnitsHealthFields) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1, {}, 80);
+  a->UpdateNamePlate(&m_frame);
+  CGNamePlateFrame* plate = CGUnit_C::GetNamePlateFrame(UNIT_A);
+  ASSERT_NE(plate, nullptr);
+  CGHealthBar* bar = plate->m_healthBar;
+  EXPECT_EQ(bar->m_value, 80.0f);
+  EXPECT_EQ(bar->m_maxValue, 100.0f);
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 30}, {UNIT_FIELD_MAXHEALTH, 120}});
+  EXPECT_EQ(bar->m_value, 30.0f);
+  EXPECT_EQ(bar->m_maxValue, 120.0f);
+  EXPECT_FALSE(bar->IsAutoColor()) << "the attitude colour holds";
+  a->RemoveNamePlate();   // back to the pool; the next unit gets the same frame
+  CreateUnit(UNIT_B, 1, {}, 55)->UpdateNamePlate(&m_frame);
+  ASSERT_EQ(CGUnit_C::GetNamePlateFrame(UNIT_B), plate);
+  SetFields(UNIT_A, {{UNIT_FIELD_HEALTH, 10}});
+  EXPECT_EQ(bar->m_value, 55.0f) << "the first unit is no longer watched";
+  SetFields(UNIT_B, {{UNIT_FIELD_HEALTH, 44}});
+  EXPECT_EQ(bar->m_value, 44.0f);
+}
+
+TEST_F(Unit_CNamePlateTest, ClickingAPlateActsOnItsUnit) {
+  CreateUnit(UNIT_A, 1)->UpdateNamePlate(&m_frame);
+  CGNamePlateFrame* plate = CGUnit_C::GetNamePlateFrame(UNIT_A);
+  ASSERT_NE(plate, nullptr);
+  plate->Click(2);   // the middle button does nothing
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
+  plate->Click(1);
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), UNIT_A) << "the left button targets it";
+  CGGameUI::ClearTarget(false);
+}
