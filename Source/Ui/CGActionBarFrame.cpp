@@ -112,6 +112,8 @@ void LiftSlot(uint32_t slot) {
   }
 }
 
+void Place(uint32_t slot, uint32_t value);
+
 uint32_t Slot(lua_State* L, const char* usage) {
   if (lua_type(L, 1) != LUA_TNUMBER)
     FrameScript_Error("%s", usage);
@@ -255,14 +257,21 @@ void CGActionBarFrame::UpdateBonusBar() {
 }
 
 void CGActionBarFrame::InitSlot(uint32_t slot, uint32_t value) {
+  GameUITapCall("CGActionBarFrame::InitSlot(%u, %u)", slot, value);
+  Place(slot, value);
+}
+
+namespace {
+void Place(uint32_t slot, uint32_t value) {
   if (slot >= NUM_ACTION_BUTTONS || !H().HasPlayer())
     return;
   int32_t v = (int32_t)value;
   if (v < 0 && !H().CountItems(ItemOf(v)))
     v = 0;
   s_actions[slot] = v;
-  SendSlot(slot);
+  CGActionBarFrame::SendSlot(slot);
 }
+}  // namespace
 
 void CGActionBarFrame::SendSlot(uint32_t slot) {
   if (slot >= NUM_ACTION_BUTTONS)
@@ -283,6 +292,7 @@ void CGActionBarFrame::ClearSlot(uint32_t slot) {
 }
 
 void CGActionBarFrame::RemoveSpell(int32_t spell) {
+  GameUITapCall("CGActionBarFrame::RemoveSpell(%d)", spell);
   if (spell <= 0 || !H().HasPlayer())
     return;
   for (uint32_t slot = 0; slot < NUM_ACTION_BUTTONS; ++slot)
@@ -291,16 +301,18 @@ void CGActionBarFrame::RemoveSpell(int32_t spell) {
 }
 
 void CGActionBarFrame::ReplaceSpell(int32_t oldSpell, int32_t newSpell) {
+  GameUITapCall("CGActionBarFrame::ReplaceSpell(%d, %d)", oldSpell, newSpell);
   if (oldSpell <= 0 || !H().HasPlayer())
     return;
   for (uint32_t slot = 0; slot < NUM_ACTION_BUTTONS; ++slot)
     if (s_actions[slot] == oldSpell) {
       ClearSlot(slot);
-      InitSlot(slot, (uint32_t)newSpell);
+      Place(slot, (uint32_t)newSpell);
     }
 }
 
 void CGActionBarFrame::UpdateSpellButtons(uint32_t itemEntry) {
+  GameUITapCall("CGActionBarFrame::UpdateSpellButtons(%u)", itemEntry);
   if (!itemEntry || itemEntry > (uint32_t)INT32_MAX || !H().HasPlayer())
     return;
   const int32_t value = -(int32_t)itemEntry;
@@ -318,9 +330,15 @@ void CGActionBarFrame::UpdateSpellButtons(uint32_t itemEntry) {
 // ---- signals ---------------------------------------------------------------------------------
 void CGActionBarFrame::ShowGrid() { Signal(EVENT_ACTIONBAR_SHOWGRID); }
 void CGActionBarFrame::HideGrid() { Signal(EVENT_ACTIONBAR_HIDEGRID); }
-void CGActionBarFrame::SignalUpdateState() { Signal(EVENT_ACTIONBAR_UPDATE_STATE); }
+void CGActionBarFrame::SignalUpdateState() {
+  GameUITapCall("CGActionBarFrame::SignalUpdateState");
+  Signal(EVENT_ACTIONBAR_UPDATE_STATE);
+}
 void CGActionBarFrame::SignalUpdateUsable() { Signal(EVENT_ACTIONBAR_UPDATE_USABLE); }
-void CGActionBarFrame::SignalCooldownUpdate() { Signal(EVENT_ACTIONBAR_UPDATE_COOLDOWN); }
+void CGActionBarFrame::SignalCooldownUpdate() {
+  GameUITapCall("CGActionBarFrame::SignalCooldownUpdate");
+  Signal(EVENT_ACTIONBAR_UPDATE_COOLDOWN);
+}
 
 // ---- answers ---------------------------------------------------------------------------------
 const char* CGActionBarFrame::GetAttackTexture() {

@@ -329,6 +329,9 @@ const FUNCTIONROW s_functions[] = {
 #undef ROW
 static_assert(sizeof s_functions / sizeof s_functions[0] == SPELLBOOK_FUNCTIONS, "one row per function");
 
+void Learn(int32_t spell, int32_t slotHint, int32_t announce);
+void Forget(int32_t spell);
+
 void CheckSlot(int32_t slot) {
   if (slot < 0)
     YErrFatal("slot >= 0");
@@ -365,6 +368,7 @@ void CGSpellBookFrame::UnregisterScriptFunctions() {
 }
 
 void CGSpellBookFrame::Reset() {
+  GameUITapCall("CGSpellBookFrame::Reset");
   std::fill(s_knownBits.begin(), s_knownBits.end(), 0u);
   for (auto& list : s_slots)
     std::fill(std::begin(list), std::end(list), 0);
@@ -381,6 +385,12 @@ void CGSpellBookFrame::Reset() {
 
 // ---- learning --------------------------------------------------------------------------------
 void CGSpellBookFrame::AddSpell(int32_t spell, int32_t slotHint, int32_t announce) {
+  GameUITapCall("CGSpellBookFrame::AddSpell(%d, %d, %d)", spell, slotHint, announce);
+  Learn(spell, slotHint, announce);
+}
+
+namespace {
+void Learn(int32_t spell, int32_t slotHint, int32_t announce) {
   if (spell < 0 || spell > g_spellDB.GetMaxID())
     return;
   const SpellRec* rec = Record(spell);
@@ -461,8 +471,15 @@ void CGSpellBookFrame::AddSpell(int32_t spell, int32_t slotHint, int32_t announc
   if (!hinted)
     SendSlot(spell, slot, list);
 }
+}  // namespace
 
 void CGSpellBookFrame::RemoveSpell(int32_t spell) {
+  GameUITapCall("CGSpellBookFrame::RemoveSpell(%d)", spell);
+  Forget(spell);
+}
+
+namespace {
+void Forget(int32_t spell) {
   if (spell < 0)
     return;
   SetBit((uint32_t)spell, false);
@@ -483,23 +500,27 @@ void CGSpellBookFrame::RemoveSpell(int32_t spell) {
   if (emptied)
     Signal(EVENT_SPELLS_CHANGED);
 }
+}  // namespace
 
 void CGSpellBookFrame::ReplaceSpell(int32_t oldSpell, int32_t newSpell) {
+  GameUITapCall("CGSpellBookFrame::ReplaceSpell(%d, %d)", oldSpell, newSpell);
   int32_t  slot = -1;
   uint32_t list = 0;
   bool     had  = oldSpell > 0 && FindBookSlot(oldSpell, &slot, &list);
-  RemoveSpell(oldSpell);
-  AddSpell(newSpell, had ? SlotCode(slot, list) : 0, 1);
+  Forget(oldSpell);
+  Learn(newSpell, had ? SlotCode(slot, list) : 0, 1);
   if (had)
     SendSlot(s_slots[list][slot], slot, list);
 }
 
 void CGSpellBookFrame::ClearPetSpells() {
+  GameUITapCall("CGSpellBookFrame::ClearPetSpells");
   std::fill(std::begin(s_slots[SPELLBOOK_PET]), std::end(s_slots[SPELLBOOK_PET]), 0);
   s_hasPetSpells = false;
 }
 
 void CGSpellBookFrame::AddPetSpell(int32_t spell) {
+  GameUITapCall("CGSpellBookFrame::AddPetSpell(%d)", spell);
   // The pet's action value keeps 16 bits of the identifier.
   if (spell < 0 || spell > 0xFFFF)
     return;
@@ -525,10 +546,17 @@ void CGSpellBookFrame::SetSlot(int32_t slot, int32_t spell, uint32_t list) {
 }
 
 // ---- signals ---------------------------------------------------------------------------------
-void CGSpellBookFrame::SignalSpellsChanged() { Signal(EVENT_SPELLS_CHANGED); }
-void CGSpellBookFrame::SignalCooldownUpdate() { Signal(EVENT_SPELL_UPDATE_COOLDOWN); }
+void CGSpellBookFrame::SignalSpellsChanged() {
+  GameUITapCall("CGSpellBookFrame::SignalSpellsChanged");
+  Signal(EVENT_SPELLS_CHANGED);
+}
+void CGSpellBookFrame::SignalCooldownUpdate() {
+  GameUITapCall("CGSpellBookFrame::SignalCooldownUpdate");
+  Signal(EVENT_SPELL_UPDATE_COOLDOWN);
+}
 
 void CGSpellBookFrame::UpdateCurrentSpell() {
+  GameUITapCall("CGSpellBookFrame::UpdateCurrentSpell");
   int32_t spell = H().CastingSpell();
   if (spell <= 0)
     spell = H().TargetingSpell();
