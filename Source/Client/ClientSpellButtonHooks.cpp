@@ -30,11 +30,8 @@ CGBag* Inventory() {
 }
 
 const SPELLBUTTONHOOKS s_hooks = {
-    [] { return Player() ? 1 : 0; },
-    [](uint32_t word) {
-      CGPlayer_C* player = Player();
-      return player && word < CGUnitData_Fields ? player->UnitWord(word) : 0u;
-    },
+    []() -> CGObject_C* { return Player(); },
+    [](CGObject_C* player) -> const uint32_t* { return static_cast<CGPlayer_C*>(player)->m_unit->words; },
     [] { CGPlayer_C* player = Player(); return player ? player->m_flags : 0u; },
     [](uint64_t guid, uint32_t word, uint32_t* value) {
       CGObject_C* object = guid ? ClntObjMgrGetObjectPtr(guid) : nullptr;
@@ -75,10 +72,10 @@ const SPELLBUTTONHOOKS s_hooks = {
       return Spell_C_GetItemCooldown((int32_t)entry, duration, start, enable);
     },
     [](int32_t spell) { return Spell_C_GetPowerCost(spell, 0); },
-    [](int32_t spell) {
-      CGPlayer_C*     player = Player();
+    [](CGObject_C* object, int32_t spell) {
+      CGPlayer_C*     player = static_cast<CGPlayer_C*>(object);
       const SpellRec* rec    = g_spellDB.GetRecord(spell);
-      return player && rec && Spell_C_CheckReagents(player, rec, 0) && Spell_C_CheckEquippedItem(player, rec, 0, 0);
+      return rec && Spell_C_CheckReagents(player, rec, 0) && Spell_C_CheckEquippedItem(player, rec, 0, 0);
     },
     [](int32_t spell) {
       CGPlayer_C*                player  = Player();

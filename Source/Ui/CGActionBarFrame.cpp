@@ -62,6 +62,13 @@ char     s_iconPath[ACTIONBAR_ICON_CHARS];
 
 const SPELLBUTTONHOOKS& H() { return SpellButtonHooks(); }
 
+bool            HasPlayer() { return H().Player() != nullptr; }
+// The player's unit words, null without a player.
+const uint32_t* PlayerFields() {
+  CGObject_C* player = H().Player();
+  return player ? H().PlayerUnitFields(player) : nullptr;
+}
+
 void Signal(uint32_t event) {
   if (CGScriptEvents::IsActive())
     FrameScript_SignalEvent(event);
@@ -74,7 +81,9 @@ const SpellRec* SpellOf(int32_t value) { return value > 0 ? g_spellDB.GetRecord(
 // A bit 0..31 of the word; any other position counts as clear.
 bool Bit(uint32_t word, int64_t position) { return position >= 0 && position < 32 && (word >> position & 1); }
 
-uint32_t PlayerForm() { return (H().PlayerUnitWord(UW_BYTES_1) >> 16) & 0xFF; }
+// A word of the player's unit section, 0 without a player.
+uint32_t Word(const uint32_t* fields, uint32_t word) { return fields ? fields[word] : 0; }
+uint32_t PlayerForm(const uint32_t* fields) { return (Word(fields, UW_BYTES_1) >> 16) & 0xFF; }
 
 // The item's icon path: StringLookups 3, a backslash when that is not empty, the icon name.
 const char* ItemIconPath(CGObject_C* item) {
@@ -248,8 +257,8 @@ void CGActionBarFrame::ResetActions() {
 
 void CGActionBarFrame::UpdateBonusBar() {
   s_bonusBarOffset = 0;
-  if (H().HasPlayer()) {
-    uint32_t form = PlayerForm();
+  if (const uint32_t* fields = PlayerFields()) {
+    uint32_t form = PlayerForm(fields);
     const SpellShapeshiftFormRec* rec = form ? g_spellShapeshiftFormDB.GetRecord((int32_t)form) : nullptr;
     s_bonusBarOffset = rec ? (uint32_t)rec->m_BonusBarOffset : 0;
   }
@@ -263,7 +272,7 @@ void CGActionBarFrame::InitSlot(uint32_t slot, uint32_t value) {
 
 namespace {
 void Place(uint32_t slot, uint32_t value) {
-  if (slot >= NUM_ACTION_BUTTONS || !H().HasPlayer())
+  if (slot >= NUM_ACTION_BUTTONS || !HasPlayer())
     return;
   int32_t v = (int32_t)value;
   if (v < 0 && !H().CountItems(ItemOf(v)))
@@ -293,7 +302,7 @@ void CGActionBarFrame::ClearSlot(uint32_t slot) {
 
 void CGActionBarFrame::RemoveSpell(int32_t spell) {
   GameUITapCall("CGActionBarFrame::RemoveSpell(%d)", spell);
-  if (spell <= 0 || !H().HasPlayer())
+  if (spell <= 0 || !HasPlayer())
     return;
   for (uint32_t slot = 0; slot < NUM_ACTION_BUTTONS; ++slot)
     if (s_actions[slot] == spell)
@@ -302,7 +311,7 @@ void CGActionBarFrame::RemoveSpell(int32_t spell) {
 
 void CGActionBarFrame::ReplaceSpell(int32_t oldSpell, int32_t newSpell) {
   GameUITapCall("CGActionBarFrame::ReplaceSpell(%d, %d)", oldSpell, newSpell);
-  if (oldSpell <= 0 || !H().HasPlayer())
+  if (oldSpell <= 0 || !HasPlayer())
     return;
   for (uint32_t slot = 0; slot < NUM_ACTION_BUTTONS; ++slot)
     if (s_actions[slot] == oldSpell) {
@@ -313,7 +322,7 @@ void CGActionBarFrame::ReplaceSpell(int32_t oldSpell, int32_t newSpell) {
 
 void CGActionBarFrame::UpdateSpellButtons(uint32_t itemEntry) {
   GameUITapCall("CGActionBarFrame::UpdateSpellButtons(%u)", itemEntry);
-  if (!itemEntry || itemEntry > (uint32_t)INT32_MAX || !H().HasPlayer())
+  if (!itemEntry || itemEntry > (uint32_t)INT32_MAX || !HasPlayer())
     return;
   const int32_t value = -(int32_t)itemEntry;
   uint32_t      count = H().CountItems(itemEntry);
@@ -342,7 +351,8 @@ void CGActionBarFrame::SignalCooldownUpdate() {
 
 // ---- answers ---------------------------------------------------------------------------------
 const char* CGActionBarFrame::GetAttackTexture() {
-  if (H().HasPlayer() && !(H().PlayerUnitWord(UW_FLAGS) & UNIT_FLAG_ATTACK_ICON))
+  const uint32_t* fields = PlayerFields();
+  if (fields && !(fields[UW_FLAGS] & UNIT_FLAG_ATTACK_ICON))
     if (CGObject_C* weapon = H().MainHandItem())
       return ItemIconPath(weapon);
   return s_attackFallback;
@@ -362,11 +372,13 @@ bool CGActionBarFrame::IsToggleAuraActive(uint32_t slot) {
 
 bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
   *notEnoughPower = false;
-  if (!H().HasPlayer())
+  CGObject_C* player = H().Player();
+  if (!player)
     return false;
-  const int32_t   value = Value(slot);
+  const uint32_t* fields = H().PlayerUnitFields(player);
+  const int32_t   value  = Value(slot);
   const SpellRec* rec   = SpellOf(value);
-  const uint32_t  flags = H().PlayerUnitWord(UW_FLAGS);
+  const uint32_t  flags = fields[UW_FLAGS];
   if (rec && rec->m_Effect[0] == SPELLEFFECT_MELEE_ATTACK)
     return !(flags & UNIT_FLAG_NO_ATTACK);
   if (!value)
@@ -380,11 +392,11 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
     return true;
   if (!rec)
     return false;
-  if (!H().HasSpellRequirements(value))
+  if (!H().HasSpellRequirements(player, value))
     return false;
-  if ((rec->m_AttributesEx & ATTR_EX_COMBO_POINTS) && !(H().PlayerUnitWord(UW_BYTES_2) & 0xFF))
+  if ((rec->m_AttributesEx & ATTR_EX_COMBO_POINTS) && !(fields[UW_BYTES_2] & 0xFF))
     return false;
-  const uint32_t form = PlayerForm();
+  const uint32_t form = PlayerForm(fields);
   if (rec->m_ShapeshiftMask && !Bit(rec->m_ShapeshiftMask, (int64_t)form - 1))
     return false;
   if ((rec->m_Attributes & ATTR_NEEDS_FORM_SPELLS) && form) {
@@ -396,7 +408,7 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
     return false;
   if ((rec->m_Attributes & ATTR_NOT_IN_COMBAT) && (flags & UNIT_FLAG_IN_COMBAT))
     return false;
-  if (rec->m_CasterAuraState && !Bit(H().PlayerUnitWord(UW_AURASTATE), (int64_t)rec->m_CasterAuraState - 1))
+  if (rec->m_CasterAuraState && !Bit(fields[UW_AURASTATE], (int64_t)rec->m_CasterAuraState - 1))
     return false;
   if (rec->m_TargetAuraState && rec->m_ImplicitTargetA[0] == TARGET_SELECTOR_6) {
     uint32_t state = 0;
@@ -410,9 +422,9 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
     if (H().SpellCooldown(value, 0, &duration, &start, &enable))
       return false;
   }
-  uint32_t power = rec->m_PowerType == POWER_HEALTH ? H().PlayerUnitWord(UW_HEALTH)
+  uint32_t power = rec->m_PowerType == POWER_HEALTH ? fields[UW_HEALTH]
                    : rec->m_PowerType >= 0 && rec->m_PowerType < 5
-                       ? H().PlayerUnitWord(UW_POWER1 + (uint32_t)rec->m_PowerType)
+                       ? fields[UW_POWER1 + (uint32_t)rec->m_PowerType]
                        : 0;
   if ((int64_t)H().PowerCost(value) > (int64_t)power) {
     *notEnoughPower = true;
@@ -423,7 +435,7 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
 
 bool CGActionBarFrame::IsCurrent(uint32_t slot) {
   const int32_t value = Value(slot);
-  if (!value || !H().HasPlayer())
+  if (!value || !HasPlayer())
     return false;
   if (IsAttack(slot))
     return (H().PlayerStateFlags() & PLAYERFLAG_AUTO_ATTACK) != 0;
@@ -439,7 +451,7 @@ bool CGActionBarFrame::IsCurrent(uint32_t slot) {
 
 const char* CGActionBarFrame::GetTexture(uint32_t slot) {
   const int32_t value = Value(slot);
-  if (!value || !H().HasPlayer())
+  if (!value || !HasPlayer())
     return nullptr;
   if (IsAttack(slot))
     return GetAttackTexture();
@@ -486,7 +498,7 @@ void CGActionBarFrame::UseAction(uint32_t slot, bool checkCursor) {
     return;
   }
   const int32_t value = Value(slot);
-  if (!value || !H().HasPlayer())
+  if (!value || !HasPlayer())
     return;
   if (value < 0) {
     if (CGObject_C* item = H().FindItem(ItemOf(value)))
@@ -509,14 +521,14 @@ void CGActionBarFrame::PickupAction(uint32_t slot) {
     return;
   }
   const int32_t value = Value(slot);
-  if (!value || !H().HasPlayer())
+  if (!value || !HasPlayer())
     return;
   LiftSlot(slot);
   ClearSlot(slot);
 }
 
 void CGActionBarFrame::PlaceAction(uint32_t slot) {
-  if (slot >= NUM_ACTION_BUTTONS || !H().HasPlayer())
+  if (slot >= NUM_ACTION_BUTTONS || !HasPlayer())
     return;
   const int32_t state = CGGameUI::GetCursorState();
   uint32_t      entry = 0;

@@ -64,6 +64,13 @@ uint32_t              s_currentList;
 
 const SPELLBUTTONHOOKS& H() { return SpellButtonHooks(); }
 
+bool            HasPlayer() { return H().Player() != nullptr; }
+// The player's unit words, null without a player.
+const uint32_t* PlayerFields() {
+  CGObject_C* player = H().Player();
+  return player ? H().PlayerUnitFields(player) : nullptr;
+}
+
 void Signal(uint32_t event) {
   if (CGScriptEvents::IsActive())
     FrameScript_SignalEvent(event);
@@ -121,7 +128,12 @@ bool FormLess(int32_t a, int32_t b) {
   return YStrCmpI(na, nb, (size_t)-1) < 0;
 }
 
-uint32_t PlayerForm() { return (H().PlayerUnitWord(UW_BYTES_1) >> 16) & 0xFF; }
+// A word of the player's unit section, 0 without a player.
+uint32_t PlayerWord(uint32_t word) {
+  const uint32_t* fields = PlayerFields();
+  return fields ? fields[word] : 0;
+}
+uint32_t PlayerForm() { return (PlayerWord(UW_BYTES_1) >> 16) & 0xFF; }
 
 // The misc value of the spell's first effect with the shapeshift aura, 0 without one.
 int32_t FormOfSpell(const SpellRec* rec) {
@@ -243,11 +255,11 @@ int Script_HasPetSpells(lua_State* L) {
     return 2;
   }
   lua_pushnumber(L, 1);
-  if (!H().HasPlayer()) {
+  if (!HasPlayer()) {
     lua_pushstring(L, "PET");
     return 2;
   }
-  const ChrClassesRec* rec = g_chrClassesDB.GetRecord((int32_t)((H().PlayerUnitWord(UW_BYTES_0) >> 8) & 0xFF));
+  const ChrClassesRec* rec = g_chrClassesDB.GetRecord((int32_t)((PlayerWord(UW_BYTES_0) >> 8) & 0xFF));
   if (rec && rec->m_PetNameToken)
     lua_pushstring(L, rec->m_PetNameToken);
   else
@@ -647,12 +659,15 @@ void CGSpellBookFrame::CastSlot(int32_t slot, uint32_t list) {
 
 bool CGSpellBookFrame::IsToggleAuraActive(int32_t spell) {
   const SpellRec* rec = Record(spell);
-  if (!H().HasPlayer() || !rec || !rec->m_ActiveIconID)
+  if (!rec || !rec->m_ActiveIconID)
+    return false;
+  const uint32_t* fields = PlayerFields();
+  if (!fields)
     return false;
   for (uint32_t aura = 0; aura < TOGGLE_AURAS; ++aura) {
-    if (H().PlayerUnitWord(UW_AURA + aura) != (uint32_t)spell)
+    if (fields[UW_AURA + aura] != (uint32_t)spell)
       continue;
-    uint32_t flags = H().PlayerUnitWord(UW_AURAFLAGS + aura / 8) >> (4 * (aura % 8));
+    uint32_t flags = fields[UW_AURAFLAGS + aura / 8] >> (4 * (aura % 8));
     if (flags & 1)
       return true;
   }
@@ -661,7 +676,7 @@ bool CGSpellBookFrame::IsToggleAuraActive(int32_t spell) {
 
 bool CGSpellBookFrame::IsSpellCurrent(int32_t spell) {
   const SpellRec* rec = Record(spell);
-  if (!rec || !H().HasPlayer())
+  if (!rec || !HasPlayer())
     return false;
   if (rec->m_Effect[0] == SPELLEFFECT_TRADE_SKILL) {
     int32_t misc = rec->m_EffectMiscValue[0];

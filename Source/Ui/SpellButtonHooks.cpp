@@ -3,8 +3,8 @@
 namespace {
 
 const SPELLBUTTONHOOKS s_defaults = {
-    [] { return 0; },
-    [](uint32_t) { return 0u; },
+    []() -> CGObject_C* { return nullptr; },
+    [](CGObject_C*) -> const uint32_t* { return nullptr; },
     [] { return 0u; },
     [](uint64_t, uint32_t, uint32_t* value) { return *value = 0, false; },
     [](uint32_t) { return 0u; },
@@ -28,7 +28,7 @@ const SPELLBUTTONHOOKS s_defaults = {
       return *duration = 0, *start = 0, *enable = 1, false;
     },
     [](int32_t) { return 0; },
-    [](int32_t) { return false; },
+    [](CGObject_C*, int32_t) { return false; },
     [](int32_t) { return 0; },
     [](int32_t) {},
 };
@@ -47,8 +47,8 @@ void SpellButtonSetHooks(const SPELLBUTTONHOOKS* hooks) {
   s_hooks = s_defaults;
   if (!hooks)
     return;
-  Take(s_hooks.HasPlayer, hooks->HasPlayer);
-  Take(s_hooks.PlayerUnitWord, hooks->PlayerUnitWord);
+  Take(s_hooks.Player, hooks->Player);
+  Take(s_hooks.PlayerUnitFields, hooks->PlayerUnitFields);
   Take(s_hooks.PlayerStateFlags, hooks->PlayerStateFlags);
   Take(s_hooks.UnitWord, hooks->UnitWord);
   Take(s_hooks.CountItems, hooks->CountItems);

@@ -9,9 +9,10 @@
 class CGObject_C;
 
 struct SPELLBUTTONHOOKS {
-  // the active player; a word of its unit section (0 without a player)
-  int         (*HasPlayer)        ();
-  uint32_t    (*PlayerUnitWord)   (uint32_t word);
+  // the active player (null without one); its unit section's 178 words, valid until the objects
+  // change
+  CGObject_C* (*Player)           ();
+  const uint32_t* (*PlayerUnitFields)(CGObject_C* player);
   uint32_t    (*PlayerStateFlags) ();                       // the player object's flags (0x400 auto attack)
   // a word of another unit's unit section; false when the object is no unit in view
   bool        (*UnitWord)         (uint64_t guid, uint32_t word, uint32_t* value);
@@ -36,7 +37,7 @@ struct SPELLBUTTONHOOKS {
   bool        (*ItemCooldown)     (uint32_t entry, int32_t* duration, uint32_t* start, int32_t* enable);
   int32_t     (*PowerCost)        (int32_t spell);
   // the reagent, tool and equipped-item checks without messages
-  bool        (*HasSpellRequirements)(int32_t spell);
+  bool        (*HasSpellRequirements)(CGObject_C* player, int32_t spell);
   // the skill line of the spell's ability for the player's race and class, 0 without one
   int32_t     (*SpellSkillLine)   (int32_t spell);
   void        (*PrecacheSpellVisual)(int32_t spell);

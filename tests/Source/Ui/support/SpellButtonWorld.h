@@ -48,8 +48,8 @@ inline void Did(const std::string& c) { s_player.calls.push_back(c); }
 
 inline SPELLBUTTONHOOKS FakeSpellHooks() {
   SPELLBUTTONHOOKS h = {};
-  h.HasPlayer        = [] { return s_world.player ? 1 : 0; };
-  h.PlayerUnitWord   = [](uint32_t w) { return s_world.player && w < 178 ? s_player.words[w] : 0u; };
+  h.Player           = []() -> CGObject_C* { return s_world.player ? reinterpret_cast<CGObject_C*>(&s_player) : nullptr; };
+  h.PlayerUnitFields = [](CGObject_C*) -> const uint32_t* { return s_player.words; };
   h.PlayerStateFlags = [] { return s_player.stateFlags; };
   h.UnitWord         = [](uint64_t guid, uint32_t, uint32_t* value) {
     *value = s_player.targetAuraState;
@@ -90,7 +90,7 @@ inline SPELLBUTTONHOOKS FakeSpellHooks() {
     return held;
   };
   h.PowerCost            = [](int32_t s) { return s_player.costs.count(s) ? s_player.costs[s] : 0; };
-  h.HasSpellRequirements = [](int32_t s) { return !s_player.lacking.count(s); };
+  h.HasSpellRequirements = [](CGObject_C*, int32_t s) { return !s_player.lacking.count(s); };
   h.SpellSkillLine       = [](int32_t s) { return s_player.skillLines.count(s) ? s_player.skillLines[s] : 0; };
   h.PrecacheSpellVisual  = [](int32_t s) { Did("precache " + std::to_string(s)); };
   return h;
