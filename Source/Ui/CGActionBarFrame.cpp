@@ -367,7 +367,7 @@ bool CGActionBarFrame::IsAttack(uint32_t slot) {
 
 bool CGActionBarFrame::IsToggleAuraActive(uint32_t slot) {
   int32_t value = Value(slot);
-  return value > 0 && CGSpellBookFrame::IsToggleAuraActive(value);
+  return value > 0 && CGSpellBookFrame::IsSpellToggleActive(value);
 }
 
 bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
@@ -388,7 +388,7 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
     uint32_t start    = 0;
     return !H().ItemCooldown(ItemOf(value), &duration, &start, &enable);
   }
-  if (CGSpellBookFrame::IsToggleAuraActive(value))
+  if (CGSpellBookFrame::IsSpellToggleActive(value))
     return true;
   if (!rec)
     return false;
@@ -505,7 +505,7 @@ void CGActionBarFrame::UseAction(uint32_t slot, bool checkCursor) {
       H().ItemUse(item);
     return;
   }
-  if (CGSpellBookFrame::IsToggleAuraActive(value)) {
+  if (CGSpellBookFrame::IsSpellToggleActive(value)) {
     H().CancelAura(value);
   } else if (value == H().TargetingSpell()) {
     H().CancelTargeting();

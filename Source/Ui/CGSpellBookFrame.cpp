@@ -641,7 +641,7 @@ void CGSpellBookFrame::CastSlot(int32_t slot, uint32_t list) {
   CGGameUI::ClearCursor();
   if (!spell)
     return;
-  if (IsToggleAuraActive(spell)) {
+  if (IsSpellToggleActive(spell)) {
     H().CancelAura(spell);
   } else if (spell == H().TargetingSpell()) {
     H().CancelTargeting();
@@ -657,7 +657,7 @@ void CGSpellBookFrame::CastSlot(int32_t slot, uint32_t list) {
   SoundInterfacePlayUISound(s_castSounds[list]);
 }
 
-bool CGSpellBookFrame::IsToggleAuraActive(int32_t spell) {
+bool CGSpellBookFrame::IsSpellToggleActive(int32_t spell) {
   const SpellRec* rec = Record(spell);
   if (!rec || !rec->m_ActiveIconID)
     return false;
@@ -672,6 +672,10 @@ bool CGSpellBookFrame::IsToggleAuraActive(int32_t spell) {
       return true;
   }
   return false;
+}
+
+bool CGSpellBookFrame::IsToggleAuraActive(int32_t slot, uint32_t list) {
+  return IsSpellToggleActive(GetSlot(slot, list));
 }
 
 bool CGSpellBookFrame::IsSpellCurrent(int32_t spell) {

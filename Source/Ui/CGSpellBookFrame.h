@@ -62,7 +62,9 @@ void        CastSlot(int32_t slot, uint32_t list);
 bool        IsCurrentSlot(int32_t slot, uint32_t list);
 // The rules behind IsCurrentSlot and the toggled icon, for any spell (the action bar shares them).
 bool        IsSpellCurrent(int32_t spell);
-bool        IsToggleAuraActive(int32_t spell);
+bool        IsSpellToggleActive(int32_t spell);
+// The slot's spell shows its active icon: its own aura is on the player.
+bool        IsToggleAuraActive(int32_t slot, uint32_t list);
 
 // Reads; 0 for a slot or list out of range.
 int32_t     GetSlot(int32_t slot, uint32_t list);
