@@ -69,7 +69,8 @@ end
 
 function ActionButton_OnEvent(event)
   if ( event == "ACTIONBAR_SLOT_CHANGED" ) then
-    if ( arg1 and tonumber(arg1) ~= ActionButton_GetSlot(this) ) then
+    local slot = ActionButton_GetSlot(this);
+    if ( arg1 and arg1 ~= slot and arg1 ~= ""..slot ) then
       return;
     end
     ActionButton_Update(this);

@@ -64,7 +64,7 @@ TEST_F(ActionBarTest, ItemButtonsFollowTheItemsCount) {
   CGActionBarFrame::InitSlot(6, Item(999));       // not held: stored as empty
   CGActionBarFrame::InitSlot(120, FIREBALL);      // past the bar: ignored
   EXPECT_EQ(Messages(), "283 0 -500,283 5 -500,283 6 0,");
-  EXPECT_EQ(Events(), "ACTIONBAR_SLOT_CHANGED(1);ACTIONBAR_SLOT_CHANGED(6);ACTIONBAR_SLOT_CHANGED(7);");
+  EXPECT_EQ(GameEvents(), "ACTIONBAR_SLOT_CHANGED(1);ACTIONBAR_SLOT_CHANGED(6);ACTIONBAR_SLOT_CHANGED(7);");
   EXPECT_EQ(Run("GetActionCount(1)"), "2");
   EXPECT_EQ(Run("GetActionTexture(6)"), "Interface\\Icons\\INV_Potion");
   s_player.cooling.insert(-(int32_t)POTION);
@@ -76,7 +76,7 @@ TEST_F(ActionBarTest, ItemButtonsFollowTheItemsCount) {
   s_player.items[POTION].count = 0;
   CGActionBarFrame::UpdateSpellButtons(POTION);   // the last one used up
   EXPECT_EQ(Messages(), "283 0 0,283 5 0,");
-  EXPECT_EQ(Events(), "ACTIONBAR_SLOT_CHANGED(1);ACTIONBAR_SLOT_CHANGED(6);ACTIONBAR_SLOT_CHANGED(1);ACTIONBAR_SLOT_CHANGED(6);");
+  EXPECT_EQ(GameEvents(), "ACTIONBAR_SLOT_CHANGED(1);ACTIONBAR_SLOT_CHANGED(6);ACTIONBAR_SLOT_CHANGED(1);ACTIONBAR_SLOT_CHANGED(6);");
   EXPECT_EQ(Run("HasAction(1)"), "nil");
   CGActionBarFrame::UpdateSpellButtons(0);
   EXPECT_EQ(Messages(), "");
@@ -216,12 +216,35 @@ TEST_F(ActionBarTest, UsingASlot) {
   EXPECT_EQ(Calls(), "use 500;cast 10;canceltargeting;precache 10;");
   Events();
   EXPECT_EQ(Run("ChangeActionBarPage()"), "");
-  // The shipped buttons redraw on it (the test's data has no icon files).
-  EXPECT_NE(Events().find("ACTIONBAR_PAGE_CHANGED();"), std::string::npos);
+  EXPECT_EQ(GameEvents(), "ACTIONBAR_PAGE_CHANGED();");
   s_player.words[166] = 1 << 16;
   CGActionBarFrame::UpdateBonusBar();
   EXPECT_EQ(Run("GetBonusBarOffset()"), "2");
-  EXPECT_EQ(Events(), "UPDATE_BONUS_ACTIONBAR();");
+  EXPECT_EQ(GameEvents(), "UPDATE_BONUS_ACTIONBAR();");
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped bar: twelve buttons over page 1, the arrows turning pages, the first button
+// showing what slot 1 holds and using it on a click.
+TEST_F(ActionBarTest, TheShippedBarShowsAndUsesItsPage) {
+  CGActionBarFrame::InitSlot(0, Item(POTION));
+  CGActionBarFrame::InitSlot(12, FIREBALL);
+  EXPECT_EQ(Run("ActionButton12:GetID()"), "12");
+  EXPECT_EQ(Run("GetActionCount(1)"), "2");
+  EXPECT_EQ(Run("ActionButton1Count:GetText()"), "2");
+  EXPECT_EQ(Run("ActionButton_GetSlot(ActionButton1)"), "1");
+  EXPECT_EQ(Run("ActionBar_PageUp()"), "");
+  EXPECT_EQ(Run("ActionBarPageNumber:GetText()"), "2");
+  EXPECT_EQ(Run("ActionButton_GetSlot(ActionButton1)"), "13");
+  Calls();
+  EXPECT_EQ(Run("ActionButton1:Click()"), "");
+  EXPECT_EQ(Calls(), "cast 10;");
+  EXPECT_EQ(Run("ActionBar_PageDown()"), "");
+  EXPECT_EQ(Run("ActionBar_PageDown()"), "");
+  EXPECT_EQ(Run("ActionBarPageNumber:GetText()"), "6");
 }
 
 }  // namespace

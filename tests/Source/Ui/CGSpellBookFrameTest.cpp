@@ -224,3 +224,27 @@ TEST_F(SpellBookTest, CastsCancelsAndSendsThePetAction) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped book: hidden until toggled, then its first page of the spell list, a click casting
+// the slot's spell, the next list, and the page arrows.
+TEST_F(SpellBookTest, TheShippedBookShowsItsPages) {
+  CGSpellBookFrame::AddSpell(FIREBALL, 1, 0);
+  CGSpellBookFrame::AddSpell(STRIKE, -2, 0);
+  EXPECT_EQ(Run("SpellBookFrame:IsVisible()"), "nil");
+  EXPECT_EQ(Run("ToggleSpellBook()"), "");
+  EXPECT_EQ(Run("SpellBookFrame:IsVisible()"), "1");
+  EXPECT_EQ(Run("SpellButton1SpellName:GetText()"), "Fireball");
+  EXPECT_EQ(Run("SpellButton1SubSpellName:GetText()"), "Rank 1");
+  EXPECT_EQ(Run("SpellButton1:Click()"), "");
+  EXPECT_EQ(Calls(), "cast 10;");
+  EXPECT_EQ(Run("SpellBook_NextType()"), "");
+  EXPECT_EQ(Run("SpellButton2SpellName:GetText()"), "Strike");
+  EXPECT_EQ(Run("SpellBook_NextPage()"), "");
+  EXPECT_EQ(Run("SpellBookPageText:GetText()"), "2");
+  EXPECT_EQ(Run("SpellButton2SpellName:GetText()"), "nil");
+  EXPECT_EQ(Run("SpellBook_NextType() or SPELLBOOK_TYPE_INDEX"), "1");   // no pet spells: back to spells
+}
+
+}  // namespace

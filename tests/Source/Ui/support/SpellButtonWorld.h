@@ -127,7 +127,6 @@ protected:
   }
   void TearDown() override {
     SpellButtonSetHooks(nullptr);
-    GameUISetCallTap(nullptr);
     GameUiWorld::TearDown();
   }
 
@@ -148,11 +147,6 @@ protected:
     ASSERT_TRUE(CGGameUI::IsLoaded());
     Events();
     s_world.sent.clear();
-    s_taps.clear();
-    GameUISetCallTap([](const char* call) {
-      if (!strncmp(call, "CGGameUI::DisplayError", 22))
-        s_taps.push_back(call);
-    });
   }
 
   // Eval with an error's position left out.
@@ -185,11 +179,17 @@ protected:
     s_world.sent.clear();
     return out;
   }
-  std::string Errors() {
-    std::string out;
-    for (const std::string& t : s_taps)
-      out += t + ";";
-    s_taps.clear();
+  // Events() without the system messages (the shipped buttons load icon files the test data
+  // does not have).
+  std::string GameEvents() {
+    std::string all = Events(), out;
+    for (size_t at = 0, end; at < all.size(); at = end + 1) {
+      end = all.find(';', at);
+      if (end == std::string::npos)
+        end = all.size();
+      if (all.compare(at, 7, "SYSMSG("))
+        out += all.substr(at, end - at) + ";";
+    }
     return out;
   }
   std::string Calls() {
@@ -199,8 +199,6 @@ protected:
     s_player.calls.clear();
     return out;
   }
-
-  static inline std::vector<std::string> s_taps;
 };
 
 }  // namespace spellbutton_test
