@@ -27,6 +27,8 @@ void          ClientInstallSoundHooks();
 void          ClientInstallUnitHooks();
 // What the game interface asks of the objects, units, players, items, trade, spells and services.
 void          ClientInstallGameUIHooks();
+// What the spell book and the action bar ask of the player, its items and the spell caster.
+void          ClientInstallSpellButtonHooks();
 // The rows of the interface modules above the interface (camera, input control, the friends
 // lists); 0 empties them. The world's start installs them before the interface loads.
 void          ClientSetGameUIModules(int install);

@@ -89,6 +89,7 @@ void ClientInstallGameUIHooks() {
   hooks.TradeInitiate   = Initiate;
   GameUISetHooks(&hooks);
   UnitScriptInstallHooks();
+  ClientInstallSpellButtonHooks();
 }
 
 void ClientSetGameUIModules(int install) {

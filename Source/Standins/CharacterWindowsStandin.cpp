@@ -1,11 +1,9 @@
 // Owner: Source/Ui/CGCharacterWindows.cpp
-// The character windows, portraits, zone texts, loot and the action bar.
+// The character windows, portraits, zone texts and loot.
 #include "Ui/CGGameUI.h"
-#include "Ui/CGActionBarFrame.h"
 #include "Ui/CGBankFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGPaperDollInfoFrame.h"
-#include "Ui/CGSpellBookFrame.h"
 #include "Ui/PartyFrame.h"
 #include "Standins/Standins.h"
 
@@ -36,19 +34,10 @@ void CGGameUI::CloseLoot(int sendRelease, int unused) { StandinsRecord("CGGameUI
 void CGGameUI::BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType) {
   StandinsRecord("CGGameUI::BeginLoot(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
 }
-void CGGameUI::UpdateCurrentSpell()      { StandinsRecord("CGGameUI::UpdateCurrentSpell"); }
-void CGGameUI::SetShapeshiftForm(uint32_t f) { StandinsRecord("CGGameUI::SetShapeshiftForm(%u)", f); }
 void CGGameUI::RefreshPaperDoll()        { StandinsRecord("CGGameUI::RefreshPaperDoll"); }
 void CGGameUI::OnPaperDollHandChanged(uint32_t h) { StandinsRecord("CGGameUI::OnPaperDollHandChanged(%u)", h); }
 void CGGameUI::RefreshItemButtons(uint64_t g) { StandinsRecord("CGGameUI::RefreshItemButtons(%llu)", (unsigned long long)g); }
 void CGGameUI::RefreshItemWindows(uint64_t g) { StandinsRecord("CGGameUI::RefreshItemWindows(%llu)", (unsigned long long)g); }
-void CGActionBarFrame::UpdateSpellButtons(uint32_t entry) { StandinsRecord("CGActionBarFrame::UpdateSpellButtons(%u)", entry); }
-void CGActionBarFrame::ShowGrid() { StandinsRecord("CGActionBarFrame::ShowGrid"); }
-void CGActionBarFrame::HideGrid() { StandinsRecord("CGActionBarFrame::HideGrid"); }
-const char* CGActionBarFrame::GetAttackTexture() {
-  StandinsRecord("CGActionBarFrame::GetAttackTexture");
-  return nullptr;
-}
 void CGContainerFrame::OnItemChanged(uint64_t guid) {
   StandinsRecord("CGContainerFrame::OnItemChanged(0x%016" PRIX64 ")", guid);
 }
@@ -58,26 +47,8 @@ void CGContainerFrame::SignalCooldownUpdate(uint64_t guid) {
 void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t guid) {
   StandinsRecord("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", guid);
 }
-void CGActionBarFrame::SignalUpdateState() { StandinsRecord("CGActionBarFrame::SignalUpdateState"); }
-void CGActionBarFrame::SignalCooldownUpdate() { StandinsRecord("CGActionBarFrame::SignalCooldownUpdate"); }
-void CGSpellBookFrame::UpdateCurrentSpell() { StandinsRecord("CGSpellBookFrame::UpdateCurrentSpell"); }
-void CGSpellBookFrame::SignalCooldownUpdate() { StandinsRecord("CGSpellBookFrame::SignalCooldownUpdate"); }
-void CGSpellBookFrame::AddSpell(int32_t spell, int32_t slotHint, int32_t announce) {
-  StandinsRecord("CGSpellBookFrame::AddSpell(%d, %d, %d)", spell, slotHint, announce);
-}
-void CGSpellBookFrame::RemoveSpell(int32_t spell) { StandinsRecord("CGSpellBookFrame::RemoveSpell(%d)", spell); }
-void CGActionBarFrame::RemoveSpell(int32_t spell) { StandinsRecord("CGActionBarFrame::RemoveSpell(%d)", spell); }
 
 // ---- m79: the player's notices ---------------------------------------------------------------------------
-void CGActionBarFrame::InitSlot(uint32_t slot, uint32_t value) {
-  StandinsRecord("CGActionBarFrame::InitSlot(%u, %u)", slot, value);
-}
-void CGActionBarFrame::ReplaceSpell(int32_t o, int32_t n) { StandinsRecord("CGActionBarFrame::ReplaceSpell(%d, %d)", o, n); }
-void CGSpellBookFrame::Reset() { StandinsRecord("CGSpellBookFrame::Reset"); }
-void CGSpellBookFrame::ReplaceSpell(int32_t o, int32_t n) { StandinsRecord("CGSpellBookFrame::ReplaceSpell(%d, %d)", o, n); }
-void CGSpellBookFrame::ClearPetSpells() { StandinsRecord("CGSpellBookFrame::ClearPetSpells"); }
-void CGSpellBookFrame::AddPetSpell(int32_t spell) { StandinsRecord("CGSpellBookFrame::AddPetSpell(%d)", spell); }
-void CGSpellBookFrame::SignalSpellsChanged() { StandinsRecord("CGSpellBookFrame::SignalSpellsChanged"); }
 void CGGameUI::OnHeal(uint64_t guid, uint32_t amount) {
   StandinsRecord("CGGameUI::OnHeal(0x%016" PRIX64 ", %u)", guid, amount);
 }

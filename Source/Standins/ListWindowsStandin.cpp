@@ -18,6 +18,9 @@ void CGTradeSkillFrame::Open(int32_t skillLine) { StandinsRecord("CGTradeSkillFr
 void CGTradeSkillFrame::Close() { StandinsRecord("CGTradeSkillFrame::Close"); }
 void CGCraftInfo::Open(int32_t value) { StandinsRecord("CGCraftInfo::Open(%d)", value); }
 void CGCraftInfo::Close() { StandinsRecord("CGCraftInfo::Close"); }
+// No trade-skill or craft window opens before the list windows exist.
+int32_t CGTradeSkillFrame::GetOpenSkillLine() { StandinsRecord("CGTradeSkillFrame::GetOpenSkillLine"); return 0; }
+int32_t CGCraftInfo::GetOpenCraft() { StandinsRecord("CGCraftInfo::GetOpenCraft"); return 0; }
 void CGClassTrainerFrame::SetTrainer(uint32_t type, uint64_t guid) {
   StandinsRecord("CGClassTrainerFrame::SetTrainer(%u, 0x%016" PRIX64 ")", type, guid);
 }

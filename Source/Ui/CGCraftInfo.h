@@ -9,4 +9,6 @@ void UpdateCraftList();
 // The craft window of a value (CRAFT_SHOW), and its close (CRAFT_CLOSE).
 void Open(int32_t value);
 void Close();
+// The value of the open craft window, 0 when it is closed.
+int32_t GetOpenCraft();
 }  // namespace CGCraftInfo

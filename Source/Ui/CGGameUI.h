@@ -220,8 +220,6 @@ void OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_
 void OnItemPushResult(uint32_t bag, uint32_t itemId, uint64_t receiver, uint32_t pushed, uint32_t show);
 void ForgetQuest(uint32_t questId);
 void UpdateTrainerServices();
-void UpdateCurrentSpell();
-void SetShapeshiftForm(uint32_t form);
 void RefreshPaperDoll();
 // hand 0 main, 1 off.
 void OnPaperDollHandChanged(uint32_t hand);

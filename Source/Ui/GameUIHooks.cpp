@@ -3,7 +3,9 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "SoundInterface/SoundInterface.h"
 #include "SoundInterface/SoundSpeech.h"
+#include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
 
@@ -106,6 +108,18 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.Shutdown                  = CGChatFrame::Shutdown;
     row.RegisterScriptFunctions   = CGChatFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGChatFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_SPELLBOOK:
+    row.Initialize                = CGSpellBookFrame::Initialize;
+    row.Shutdown                  = CGSpellBookFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGSpellBookFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGSpellBookFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_ACTIONBAR:
+    row.Initialize                = CGActionBarFrame::ResetActions;
+    row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
+    row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -56,6 +56,9 @@ int32_t Spell_C_GetPowerCost(int32_t spellId, int32_t pet) {
       return Trunc32(cost);
     }
   }
+  // Most rows cost no more per level: the caster's level is looked up only when it counts.
+  if (!spell->m_ManaCostPerLevel)
+    return spell->m_ManaCost;
   return Add32(spell->m_ManaCost, Mul32(spell->m_ManaCostPerLevel, (int32_t)Spell_C_GetCasterLevel(spellId, pet)));
 }
 

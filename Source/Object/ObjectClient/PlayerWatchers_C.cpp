@@ -11,9 +11,11 @@
 #include "Object/GuildStats.h"
 #include "Object/QuestCache.h"
 #include "SoundInterface/SoundInterface.h"
+#include "Ui/CGActionBarFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
+#include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGScriptEvents.h"
@@ -184,9 +186,9 @@ int OnShapeshift(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   CGPlayer_C* player = PlayerByGUID(guid);
   if (!player)
     return 1;
-  CGGameUI::UpdateCurrentSpell();
+  CGSpellBookFrame::UpdateCurrentSpell();
   CGScriptEvents::SignalEvent(EVENT_ACTIONBAR_UPDATE_STATE);
-  CGGameUI::SetShapeshiftForm((player->UnitWord(UF_BYTES_1) >> 16) & 0xFF);
+  CGActionBarFrame::UpdateBonusBar();
   return 1;
 }
 

@@ -602,7 +602,7 @@ void CGUnit_C::OnFlagsChanged(uint32_t oldFlags) {
     WorldFrameHooks().InputUpdateMovement();
   }
   if (active && (changed & UNIT_FLAG_KEEPS_TARGET_OUT))
-    CGActionBarFrame::UpdateSpellButtons(0);
+    CGActionBarFrame::SignalUpdateUsable();
   if (changed & UNIT_FLAG_MAINHAND_HIDDEN) {
     SetAttachmentHidden(ATTACHSLOT_MAINHAND, (now & UNIT_FLAG_MAINHAND_HIDDEN) != 0);
     UpdateReadyAnim(0);
@@ -618,9 +618,9 @@ void CGUnit_C::OnFlagsChanged(uint32_t oldFlags) {
     UpdateNameText();
   }
   if (active && (changed & 0x8000))
-    CGActionBarFrame::UpdateSpellButtons(0);
+    CGActionBarFrame::SignalUpdateUsable();
   if (active && (changed & 0x80000)) {
-    CGActionBarFrame::UpdateSpellButtons(0);
+    CGActionBarFrame::SignalUpdateUsable();
     SignalGameEvent((now & 0x80000) ? EVENT_PLAYER_REGEN_DISABLED : EVENT_PLAYER_REGEN_ENABLED);
   }
   uint64_t controller = UnitGUID(UF_CHARMEDBY) ? UnitGUID(UF_CHARMEDBY) : UnitGUID(UF_SUMMONEDBY);
