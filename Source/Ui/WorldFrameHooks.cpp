@@ -91,6 +91,8 @@ const WORLDFRAMEHOOKS s_defaults = {
     .CursorClearIcon                 = [] {},
     .CursorSetItem                   = [](CGObject_C*) {},
     .CursorSetItemById               = [](uint32_t) {},
+    .CreatePlayerModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .CreateTabardModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
 };
 
 template <typename PROC>
@@ -128,4 +130,6 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.CursorClearIcon, hooks->CursorClearIcon);
   Take(&h.CursorSetItem, hooks->CursorSetItem);
   Take(&h.CursorSetItemById, hooks->CursorSetItemById);
+  Take(&h.CreatePlayerModel, hooks->CreatePlayerModel);
+  Take(&h.CreateTabardModel, hooks->CreateTabardModel);
 }

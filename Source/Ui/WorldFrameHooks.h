@@ -41,6 +41,9 @@ struct WORLDFRAMEHOOKS {
   void          (*CursorClearIcon)        ();
   void          (*CursorSetItem)          (CGObject_C* item);
   void          (*CursorSetItemById)      (uint32_t displayId);
+  // the character model frames ("PlayerModel", "TabardModel")
+  CSimpleFrame* (*CreatePlayerModel)      (CSimpleFrame* parent);
+  CSimpleFrame* (*CreateTabardModel)      (CSimpleFrame* parent);
 };
 
 // ---- interface -------------------------------------------------------------------------------

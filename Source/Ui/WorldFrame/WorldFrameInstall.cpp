@@ -1,8 +1,10 @@
 #include "Ui/WorldFrame/WorldFrameInstall.h"
 
 #include "Ui/CGCamera.h"
+#include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -30,6 +32,8 @@ void WorldFrameInstallHooks() {
   h.CursorClearIcon                 = CGCursor::ClearIcon;
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
+  h.CreatePlayerModel               = CGCharacterModelBase::Create;
+  h.CreateTabardModel               = CGTabardModelFrame::Create;
   WorldFrameSetHooks(&h);
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;

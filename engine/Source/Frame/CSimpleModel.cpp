@@ -376,7 +376,7 @@ void CSimpleModel::CameraPoints(C3Vector* position, C3Vector* target) const {
   }
 }
 
-void CSimpleModel::UpdateModel() {
+void CSimpleModel::PlaceModel() {
   if (!m_model)
     return;
   if (!(m_modelFlags & MODELFRAME_SETUP) && ModelIsLoaded(m_model, 0))
@@ -463,7 +463,7 @@ void CSimpleModel::Draw() {
     } else {
       GxMasterEnableSet(GxMasterEnable_Fog, 0);
     }
-    UpdateModel();
+    PlaceModel();
     if (m_model) {
       C3Vector direction = target - position;
       const float length = direction.Mag();
