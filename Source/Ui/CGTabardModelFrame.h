@@ -56,6 +56,8 @@ public:
   void                    ApplyDesign();
 
   static CSimpleFrame*    Create(CSimpleFrame* parent);
+  // The emblem texels the textures hand out (kept for the program's run).
+  static const uint32_t*  EmblemPixels(bool upper);
   static void             RegisterScriptMethods();
   static void             UnregisterScriptMethods();
 

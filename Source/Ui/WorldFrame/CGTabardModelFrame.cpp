@@ -156,6 +156,8 @@ CSimpleFrame* CGTabardModelFrame::Create(CSimpleFrame* parent) { return new CGTa
 
 const FrameScript_Class* CGTabardModelFrame::GetScriptClass() { return &s_class; }
 
+const uint32_t* CGTabardModelFrame::EmblemPixels(bool upper) { return upper ? s_upperEmblem : s_lowerEmblem; }
+
 void CGTabardModelFrame::RegisterScriptMethods() {
   FrameScript_RegisterMethods(METHODS, sizeof METHODS / sizeof METHODS[0], &s_methods);
 }
