@@ -31,14 +31,14 @@ struct MODULEROW {
   void         (*unregisterFunctions)();
 };
 const MODULEROW s_moduleRows[] = {
+    {GAMEUIMODULE_PLAYERMODEL, CGCharacterModelBase::RegisterScriptMethods, CGCharacterModelBase::UnregisterScriptMethods},
+    {GAMEUIMODULE_TABARDMODEL, CGTabardModelFrame::RegisterScriptMethods, CGTabardModelFrame::UnregisterScriptMethods},
     {GAMEUIMODULE_INPUTCONTROL, CGInputControl::RegisterScriptFunctions, CGInputControl::UnregisterScriptFunctions},
     {GAMEUIMODULE_CAMERA, CGCamera::RegisterScriptFunctions, CGCamera::UnregisterScriptFunctions},
     {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
     {GAMEUIMODULE_GAMEFUNCTIONS, GameScriptRegisterFunctions, GameScriptUnregisterFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
     {GAMEUIMODULE_UNITFUNCTIONS, UnitScriptRegisterFunctions, UnitScriptUnregisterFunctions},
-    {GAMEUIMODULE_PLAYERMODEL, CGCharacterModelBase::RegisterScriptMethods, CGCharacterModelBase::UnregisterScriptMethods},
-    {GAMEUIMODULE_TABARDMODEL, CGTabardModelFrame::RegisterScriptMethods, CGTabardModelFrame::UnregisterScriptMethods},
 };
 
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,

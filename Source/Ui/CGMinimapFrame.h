@@ -1,4 +1,4 @@
-// The minimap frame type: not built yet. The declarations are the owners';
+// The minimap and the model frame types: not built yet. The declarations are the owners';
 // Standins/MinimapPortraitStandin.cpp records each call.
 #pragma once
 
@@ -13,3 +13,11 @@ void          Shutdown();
 // A ping arrived at a world point.
 void          OnMinimapPing(uint64_t guid, float x, float y);
 }  // namespace CGMinimapFrame
+
+namespace CGCharacterModelBase {
+CSimpleFrame* Create(CSimpleFrame* parent);
+}  // namespace CGCharacterModelBase
+
+namespace CGTabardModelFrame {
+CSimpleFrame* Create(CSimpleFrame* parent);
+}  // namespace CGTabardModelFrame

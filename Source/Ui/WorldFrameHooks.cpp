@@ -70,6 +70,8 @@ namespace {
 // What a hook answers before the world frame's module installs it.
 const WORLDFRAMEHOOKS s_defaults = {
     .Create                          = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .CreatePlayerModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .CreateTabardModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
     .SetCameraTarget                 = [](CGObject_C*) {},
     .OnPlayerEquipmentChanged        = [] {},
     .AddFadeOutObject                = [](CGObject_C*, HMODEL, uint8_t) {},
@@ -91,8 +93,6 @@ const WORLDFRAMEHOOKS s_defaults = {
     .CursorClearIcon                 = [] {},
     .CursorSetItem                   = [](CGObject_C*) {},
     .CursorSetItemById               = [](uint32_t) {},
-    .CreatePlayerModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
-    .CreateTabardModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
 };
 
 template <typename PROC>
@@ -112,6 +112,8 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   }
   WORLDFRAMEHOOKS& h = g_worldFrameHooks;
   Take(&h.Create, hooks->Create);
+  Take(&h.CreatePlayerModel, hooks->CreatePlayerModel);
+  Take(&h.CreateTabardModel, hooks->CreateTabardModel);
   Take(&h.SetCameraTarget, hooks->SetCameraTarget);
   Take(&h.OnPlayerEquipmentChanged, hooks->OnPlayerEquipmentChanged);
   Take(&h.AddFadeOutObject, hooks->AddFadeOutObject);
@@ -130,6 +132,4 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.CursorClearIcon, hooks->CursorClearIcon);
   Take(&h.CursorSetItem, hooks->CursorSetItem);
   Take(&h.CursorSetItemById, hooks->CursorSetItemById);
-  Take(&h.CreatePlayerModel, hooks->CreatePlayerModel);
-  Take(&h.CreateTabardModel, hooks->CreateTabardModel);
 }

@@ -20,6 +20,8 @@ class CSimpleFrame;
 struct WORLDFRAMEHOOKS {
   // the world frame (CGWorldFrame)
   CSimpleFrame* (*Create)                 (CSimpleFrame* parent);   // the "WorldFrame" frame type
+  CSimpleFrame* (*CreatePlayerModel)      (CSimpleFrame* parent);   // "PlayerModel" (CGCharacterModelBase)
+  CSimpleFrame* (*CreateTabardModel)      (CSimpleFrame* parent);   // "TabardModel" (CGTabardModelFrame)
   void          (*SetCameraTarget)        (CGObject_C* object);
   void          (*OnPlayerEquipmentChanged)();
   void          (*AddFadeOutObject)       (CGObject_C* object, HMODEL secondModel, uint8_t alpha);
@@ -41,9 +43,6 @@ struct WORLDFRAMEHOOKS {
   void          (*CursorClearIcon)        ();
   void          (*CursorSetItem)          (CGObject_C* item);
   void          (*CursorSetItemById)      (uint32_t displayId);
-  // the character model frames ("PlayerModel", "TabardModel")
-  CSimpleFrame* (*CreatePlayerModel)      (CSimpleFrame* parent);
-  CSimpleFrame* (*CreateTabardModel)      (CSimpleFrame* parent);
 };
 
 // ---- interface -------------------------------------------------------------------------------

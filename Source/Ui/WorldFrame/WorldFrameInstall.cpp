@@ -12,6 +12,8 @@
 void WorldFrameInstallHooks() {
   WORLDFRAMEHOOKS h{};
   h.Create                          = CGWorldFrame::Create;
+  h.CreatePlayerModel               = CGCharacterModelBase::Create;
+  h.CreateTabardModel               = CGTabardModelFrame::Create;
   h.SetCameraTarget                 = CGWorldFrame::SetCameraTarget;
   h.OnPlayerEquipmentChanged        = CGWorldFrame::OnPlayerEquipmentChanged;
   h.AddFadeOutObject                = CGWorldFrame::AddFadeOutObject;
@@ -32,8 +34,6 @@ void WorldFrameInstallHooks() {
   h.CursorClearIcon                 = CGCursor::ClearIcon;
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
-  h.CreatePlayerModel               = CGCharacterModelBase::Create;
-  h.CreateTabardModel               = CGTabardModelFrame::Create;
   WorldFrameSetHooks(&h);
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
