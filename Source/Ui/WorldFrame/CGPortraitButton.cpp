@@ -181,13 +181,15 @@ void SetPortraitLights() {
 CGxTex* PortraitTarget() {
   if (s_target || !g_theGxDevicePtr || !GxCaps().m_rttFormatArgb8888)
     return s_target;
+  // A render target's callback is never asked for texels.
   GxTexCreate(PORTRAIT_SIZE_SMALL, PORTRAIT_SIZE_SMALL, GxTex_Argb8888, CGxTexFlags(GxTex_Linear, 0, 0, 0, 0, 1, 0),
-              nullptr, nullptr, &s_target);
+              nullptr, [](EGxTexCommand, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, const void**) {},
+              &s_target);
   return s_target;
 }
 
 // Draws the model through camera 0 into the target and reads the picture back.
-void DrawPortrait(HMODEL model, CGxTex* target, uint32_t* pixels) {
+void DrawPortrait(HMODEL model, HCAMERA camera, CGxTex* target, uint32_t* pixels) {
   CGUnit_C::ResetModelPresentation(model);
   ModelSetMaterialColor(model, CImVector(0xFFFFFFFFu), 1);
   C44Matrix projection, view;
@@ -201,7 +203,6 @@ void DrawPortrait(HMODEL model, CGxTex* target, uint32_t* pixels) {
   ModelSetAnimation(model, 0, 13);
   ModelClearBoneTracks(model, 1);
   ModelUpdateCameras(model, NQuillan::C34Matrix::Identity());
-  CCamera* camera = ModelGetCamera(model, 0);
   const C3Vector p = camera->m_position.m_value, t = camera->m_target.m_value;
   NQuillan::CRect rect;
   rect.t = 0.0f, rect.l = 0.0f, rect.b = 1.0f, rect.r = aspect;
@@ -356,8 +357,11 @@ void CGPortraitButton::RenderUnitPortrait(CSimpleTexture* region, CGUnit_C* unit
       return;
     }
   HMODEL   model  = unit->IsModelReady() && (unit->m_displayFlags & UNITDISP_READY) ? unit->GetModelCopy(0) : nullptr;
-  CGxTex*  target = model && ModelGetCamera(model, 0) ? PortraitTarget() : nullptr;
+  HCAMERA  camera = model ? ModelGetCamera(model, 0) : nullptr;
+  CGxTex*  target = camera ? PortraitTarget() : nullptr;
   if (!target) {
+    if (camera)
+      HandleClose(camera);
     if (model)
       HandleClose(model);
     const uint32_t bytes0 = unit->UnitWord(UF_BYTES_0);
@@ -374,7 +378,8 @@ void CGPortraitButton::RenderUnitPortrait(CSimpleTexture* region, CGUnit_C* unit
     entry->dirty = 0;
   else
     entry = (s_units[displayId] = std::make_unique<PORTRAIT>()).get();
-  DrawPortrait(model, target, entry->pixels);
+  DrawPortrait(model, camera, target, entry->pixels);
+  HandleClose(camera);
   HandleClose(model);
   if (entry->texture) {
     if (CGxTex* gxTex = TextureGetGxTex(entry->texture, 0, nullptr))

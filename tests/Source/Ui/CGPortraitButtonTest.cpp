@@ -12,6 +12,8 @@
 #include "Services/Texture.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGPortraitButton.h"
+#include "ModelFiles.h"
+#include "gx/Test/CGxDeviceTest.h"
 #include "tools/texwrite/TexWrite.h"
 
 #include <string>
@@ -182,6 +184,89 @@ TEST_F(PortraitTest, LightCommandsPrintAndSetTheLights) {
                                   "Ambient intensity: 0.25, RGB: (0.00, 0.00, 0.00)\n"
                                   "Directional intensity: 0.50, RGB: (0.02, 0.53, 0.68)\n");
   *CGPortraitButton::Light(1) = PORTRAITLIGHT{1, 1, {-1.0f, -1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.02f, 0.53f, 0.68f}, 0.0f, 0.5f};
+}
+
+}  // namespace
+
+namespace {
+
+// A device that renders into textures, and a biped with camera 0: portraits are drawn. The test
+// device's read-back gives GxTestPixel.
+class DrawnPortraitTest : public PortraitTest {
+protected:
+  void SetUp() override {
+    PortraitTest::SetUp();
+    CGxCaps caps;
+    caps.m_maxTextureSize    = 512;
+    caps.m_word2             = 1;
+    caps.m_rttFormatArgb8888 = 1;
+    m_device->SetCaps(caps);
+    MDLGENDESC biped;
+    biped.sequences.clear();
+    for (uint32_t a : BipedAnims())
+      biped.sequences.push_back(g_objectAnimNames[a]);
+    biped.replaceables = {11, 12, 13};
+    MDLGENCAMERA camera;
+    camera.position[0] = 3.0f, camera.position[2] = 1.0f, camera.target[2] = 1.0f;
+    camera.name        = "Portrait";
+    biped.cameras = {camera};
+    ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Creature\\Biped\\Biped.mdx", biped));
+    YFileRescanBaseDir();
+  }
+  // The texels the region's portrait hands out, or null for another texture.
+  const uint32_t* Texels(CSimpleTexture* region) {
+    CGxTex* gxTex = region->m_texture ? TextureGetGxTex(region->m_texture, 0, nullptr) : nullptr;
+    if (!gxTex || !gxTex->m_userFunc || !gxTex->m_userArg)
+      return nullptr;
+    uint32_t    stride = 0;
+    const void* texels = nullptr;
+    gxTex->m_userFunc(GxTex_Latch, 64, 64, 0, 0, gxTex->m_userArg, &stride, &texels);
+    return stride == 64 * 4 ? static_cast<const uint32_t*>(texels) : nullptr;
+  }
+};
+
+TEST_F(DrawnPortraitTest, CreaturesOfOneDisplayShareOnePortrait) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1);
+  CGUnit_C* b = CreateUnit(UNIT_B, 1);
+  ASSERT_TRUE(a && b);
+  Load(a);
+  Load(b);
+  ASSERT_TRUE(a->IsModelReady() && (a->m_displayFlags & UNITDISP_READY));
+  auto* other = new CSimpleTexture(m_frame, 2, true);
+  CGPortraitButton::RenderUnitPortrait(m_region, a);
+  const uint32_t* texels = Texels(m_region);
+  ASSERT_NE(texels, nullptr);
+  // The read-back with the mask's alpha (the mask is built once for the run).
+  const uint8_t* mask = CGPortraitButton::AlphaMask(64);
+  EXPECT_EQ(texels[2 * 64 + 1], (GxTestPixel(1, 2).Packed() & 0x00FFFFFFu) | (uint32_t)mask[2 * 64 + 1] << 24);
+  CGPortraitButton::RenderUnitPortrait(other, b);
+  EXPECT_EQ(other->m_texture, m_region->m_texture);
+}
+
+TEST_F(DrawnPortraitTest, APlayerShowsItsPlaceholderUntilReadyAndIsDrawnAgainAfterItIsDirtied) {
+  CGPlayer_C* player = Active();
+  ASSERT_NE(player, nullptr);
+  CGPortraitButton::RenderUnitPortrait(m_region, player);
+  EXPECT_EQ(Shown(), "Interface\\CharacterFrame\\TemporaryPortrait-Male-Human") << "the appearance is not complete";
+  Load(player);
+  const uint32_t expected =
+    (GxTestPixel(5, 5).Packed() & 0x00FFFFFFu) | (uint32_t)CGPortraitButton::AlphaMask(64)[5 * 64 + 5] << 24;
+  CGPortraitButton::RenderUnitPortrait(m_region, player);   // a new entry stays dirty
+  ASSERT_NE(Texels(m_region), nullptr);
+  EXPECT_EQ(Texels(m_region)[5 * 64 + 5], expected);
+  CGPortraitButton::RenderUnitPortrait(m_region, player);   // drawn once more, now clean
+  m_device->m_readResult = 0;                               // a draw from here reads nothing
+  CGPortraitButton::RenderUnitPortrait(m_region, player);
+  EXPECT_EQ(Texels(m_region)[5 * 64 + 5], expected) << "shown from the cache";
+  auto* named = new CSimpleTexture(m_frame, 2, true);
+  CGPortraitButton::SetPortraitTexture(named, 1, 0, PLAYER);
+  EXPECT_EQ(named->m_texture, m_region->m_texture) << "the cached picture, not the placeholder";
+
+  CGGameUI::MarkPortraitDirty(PLAYER);
+  CGPortraitButton::UpdateDirtyPortraits();
+  CGPortraitButton::RenderUnitPortrait(m_region, player);
+  EXPECT_EQ(Texels(m_region)[5 * 64 + 5] & 0x00FFFFFFu, 0u) << "drawn again";
+  m_device->m_readResult = 1;
 }
 
 }  // namespace
