@@ -48,6 +48,7 @@ std::unordered_map<uint32_t, std::unique_ptr<PORTRAIT>>    s_units;     // UNITP
 std::unordered_map<std::string, std::unique_ptr<PORTRAIT>> s_files;     // ITEMPORTRAIT, by name without case
 
 std::unique_ptr<uint8_t[]> s_masks[2];   // 64 and 128
+uint32_t                   s_blank[PORTRAIT_TEXELS];   // what a flushed entry's texture still held hands out
 CGxTex*                    s_target = nullptr;   // the 64 x 64 render target portraits are drawn into
 
 PORTRAITLIGHT s_lights[PORTRAIT_LIGHTS] = {
@@ -436,10 +437,15 @@ void CGPortraitButton::UpdateDirtyPortraits() {
 }
 
 void CGPortraitButton::FlushPortraits() {
+  // A texture that outlives its entry (a region still shows it) no longer reads the entry's pixels.
   auto release = [](auto& cache) {
-    for (auto& [key, entry] : cache)
-      if (entry->texture)
-        HandleClose(entry->texture);
+    for (auto& [key, entry] : cache) {
+      if (!entry->texture)
+        continue;
+      if (CGxTex* gxTex = TextureGetGxTex(entry->texture, 0, nullptr))
+        GxTexSetUserFunc(gxTex, PortraitTexels, s_blank);
+      HandleClose(entry->texture);
+    }
     cache.clear();
   };
   release(s_players);

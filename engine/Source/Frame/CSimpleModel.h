@@ -80,6 +80,7 @@ protected:
 
 private:
   void                    ReplaceCamera(HCAMERA camera);
+  void                    TakeModelCamera(uint32_t index);
   void                    Draw();
   void                    SetLights(const NQuillan::C3Vector& cameraPosition);
   static void             RenderModel(void* param);
