@@ -19,10 +19,12 @@
 #include "gx/GxApi.h"
 
 #include "Base/Status.h"
+#include "YErr.h"
 #include "YStr.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
