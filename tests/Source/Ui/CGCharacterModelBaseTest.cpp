@@ -11,6 +11,7 @@
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Model/ModelPrivate.h"
+#include "Services/Texture.h"
 #include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGTabardModelFrame.h"
 #include "tools/texwrite/TexWrite.h"
@@ -35,6 +36,7 @@ class CharacterModelTest : public PlayerTest {
 protected:
   void SetUp() override {
     PlayerTest::SetUp();
+    TextureInitialize();
     FrameScript_Initialize();
     m_top = new CSimpleTop;
     CSimpleModel::RegisterScriptMethods();
@@ -55,6 +57,8 @@ protected:
     g_guildInfoCache.Clear();
     PlayerTest::TearDown();
   }
+  // After the models have gone, while the test device still exists.
+  ~CharacterModelTest() override { TextureShutdown(); }
   template <class FRAME>
   FRAME* Make(const char* name) {
     auto* frame = new FRAME(nullptr);

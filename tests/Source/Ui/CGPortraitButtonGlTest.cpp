@@ -71,6 +71,10 @@ protected:
   }
   void TearDown() override {
     if (m_gl) {
+      // Everything holding a texture of the window's device goes before the device.
+      Destroy(UNIT_A);
+      ModelFilesLoadAll();
+      ModelCacheClear();
       CGPortraitButton::FlushPortraits();
       delete m_top;
       SimpleFrameRegistry_Destroy();

@@ -29,6 +29,10 @@ class PortraitTest : public PlayerTest {
 protected:
   void SetUp() override {
     PlayerTest::SetUp();
+    CGxCaps caps;
+    caps.m_maxTextureSize = 512;
+    caps.m_word2          = 1;
+    m_device->SetCaps(caps);
     TextureInitialize();
     FrameScript_Initialize();
     m_top    = new CSimpleTop;
@@ -55,9 +59,10 @@ protected:
     m_top = nullptr;
     SimpleFrameRegistry_Destroy();
     FrameScript_Destroy();
-    TextureShutdown();
     PlayerTest::TearDown();
   }
+  // After the models have gone, while the test device still exists.
+  ~PortraitTest() override { TextureShutdown(); }
   std::string Shown() const {
     const char* name = m_region->m_texture ? TextureGetName(m_region->m_texture) : nullptr;
     std::string shown = name ? name : "";
@@ -196,9 +201,7 @@ class DrawnPortraitTest : public PortraitTest {
 protected:
   void SetUp() override {
     PortraitTest::SetUp();
-    CGxCaps caps;
-    caps.m_maxTextureSize    = 512;
-    caps.m_word2             = 1;
+    CGxCaps caps             = GxCaps();
     caps.m_rttFormatArgb8888 = 1;
     m_device->SetCaps(caps);
     MDLGENDESC biped;
