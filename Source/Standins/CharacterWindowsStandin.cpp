@@ -1,5 +1,5 @@
 // Owner: Source/Ui/CGCharacterWindows.cpp
-// The character windows, zone texts, loot and the action bar.
+// The character windows, portraits, zone texts, loot and the action bar.
 #include "Ui/CGGameUI.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGBankFrame.h"
