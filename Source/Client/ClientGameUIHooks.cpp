@@ -10,8 +10,11 @@
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Ui/CGCamera.h"
+#include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGPortraitButton.h"
+#include "Ui/CGTabardModelFrame.h"
 #include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/UnitScript.h"
@@ -28,6 +31,8 @@ struct MODULEROW {
   void         (*unregisterFunctions)();
 };
 const MODULEROW s_moduleRows[] = {
+    {GAMEUIMODULE_PLAYERMODEL, CGCharacterModelBase::RegisterScriptMethods, CGCharacterModelBase::UnregisterScriptMethods},
+    {GAMEUIMODULE_TABARDMODEL, CGTabardModelFrame::RegisterScriptMethods, CGTabardModelFrame::UnregisterScriptMethods},
     {GAMEUIMODULE_INPUTCONTROL, CGInputControl::RegisterScriptFunctions, CGInputControl::UnregisterScriptFunctions},
     {GAMEUIMODULE_CAMERA, CGCamera::RegisterScriptFunctions, CGCamera::UnregisterScriptFunctions},
     {GAMEUIMODULE_SPELLCASTING, Spell_C_RegisterScriptFunctions, Spell_C_UnregisterScriptFunctions},
@@ -39,6 +44,14 @@ const MODULEROW s_moduleRows[] = {
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
                                       PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
                                       nullptr};
+GAMEUIMODULEHOOKS PortraitRow() {
+  GAMEUIMODULEHOOKS row = {};
+  row.Initialize        = CGPortraitButton::RegisterCommands;
+  row.Shutdown          = CGPortraitButton::FlushPortraits;
+  return row;
+}
+const GAMEUIMODULEHOOKS s_portraitRow = PortraitRow();
+
 // ---- chat and quest texts: the active player and the units ------------------------------------
 CGPlayer_C* ActivePlayer() {
   uint64_t    guid   = ClntObjMgrGetActivePlayer();
@@ -100,4 +113,5 @@ void ClientSetGameUIModules(int install) {
     GameUISetModuleHooks(r.module, install ? &row : nullptr);
   }
   GameUISetModuleHooks(GAMEUIMODULE_PARTY, install ? &s_partyRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_PORTRAITS, install ? &s_portraitRow : nullptr);
 }

@@ -19,7 +19,6 @@ void CGGameUI::OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitF
   StandinsRecord("CGGameUI::OnUnitCombat(0x%016" PRIX64 ", %u, 0x%X, %u)", victim, victimState, hitFlags, damage);
 }
 void CGGameUI::UpdateUnitName(uint64_t guid) { StandinsRecord("CGGameUI::UpdateUnitName(0x%016" PRIX64 ")", guid); }
-void CGGameUI::MarkPortraitDirty(uint64_t guid) { StandinsRecord("CGGameUI::MarkPortraitDirty(0x%016" PRIX64 ")", guid); }
 void CGGameUI::SetMinimapZoneText(const char* text) {
   StandinsRecord("CGGameUI::SetMinimapZoneText(\"%s\")", text ? text : "(null)");
 }

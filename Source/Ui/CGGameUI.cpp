@@ -147,8 +147,9 @@ struct FRAMETYPE {
 const FRAMETYPE s_frameTypes[] = {
     {"WorldFrame", [](CSimpleFrame* parent) { return WorldFrameHooks().Create(parent); }},
     {"GameTooltip", CGTooltip::Create},
-    {"Minimap", CGMinimapFrame::Create},          {"PlayerModel", CGCharacterModelBase::Create},
-    {"TabardModel", CGTabardModelFrame::Create},
+    {"Minimap", CGMinimapFrame::Create},
+    {"PlayerModel", [](CSimpleFrame* parent) { return WorldFrameHooks().CreatePlayerModel(parent); }},
+    {"TabardModel", [](CSimpleFrame* parent) { return WorldFrameHooks().CreateTabardModel(parent); }},
 };
 
 // ---- frame layout ----------------------------------------------------------------------------

@@ -70,6 +70,8 @@ namespace {
 // What a hook answers before the world frame's module installs it.
 const WORLDFRAMEHOOKS s_defaults = {
     .Create                          = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .CreatePlayerModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .CreateTabardModel               = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
     .SetCameraTarget                 = [](CGObject_C*) {},
     .OnPlayerEquipmentChanged        = [] {},
     .AddFadeOutObject                = [](CGObject_C*, HMODEL, uint8_t) {},
@@ -110,6 +112,8 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   }
   WORLDFRAMEHOOKS& h = g_worldFrameHooks;
   Take(&h.Create, hooks->Create);
+  Take(&h.CreatePlayerModel, hooks->CreatePlayerModel);
+  Take(&h.CreateTabardModel, hooks->CreateTabardModel);
   Take(&h.SetCameraTarget, hooks->SetCameraTarget);
   Take(&h.OnPlayerEquipmentChanged, hooks->OnPlayerEquipmentChanged);
   Take(&h.AddFadeOutObject, hooks->AddFadeOutObject);

@@ -20,6 +20,8 @@ class CSimpleFrame;
 struct WORLDFRAMEHOOKS {
   // the world frame (CGWorldFrame)
   CSimpleFrame* (*Create)                 (CSimpleFrame* parent);   // the "WorldFrame" frame type
+  CSimpleFrame* (*CreatePlayerModel)      (CSimpleFrame* parent);   // "PlayerModel" (CGCharacterModelBase)
+  CSimpleFrame* (*CreateTabardModel)      (CSimpleFrame* parent);   // "TabardModel" (CGTabardModelFrame)
   void          (*SetCameraTarget)        (CGObject_C* object);
   void          (*OnPlayerEquipmentChanged)();
   void          (*AddFadeOutObject)       (CGObject_C* object, HMODEL secondModel, uint8_t alpha);

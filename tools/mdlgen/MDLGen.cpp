@@ -1007,7 +1007,10 @@ void MDLGenDescribed(const MDLGENDESC& desc, MDLDATA* d) {
   }
   for (const MDLGENCAMERA& c : desc.cameras) {
     MDLCAMERASECTION* camera = d->cameras.New();
-    std::snprintf(camera->name, sizeof camera->name, "Camera%u", d->cameras.Count() - 1);
+    if (c.name.empty())
+      std::snprintf(camera->name, sizeof camera->name, "Camera%u", d->cameras.Count() - 1);
+    else
+      YStrCopy(camera->name, c.name.c_str(), sizeof camera->name);
     camera->position       = C3Vector(c.position[0], c.position[1], c.position[2]);
     camera->targetPosition = C3Vector(c.target[0], c.target[1], c.target[2]);
     camera->fieldOfView    = 0.75f;

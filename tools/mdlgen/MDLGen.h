@@ -68,7 +68,7 @@ const char* const*            MDLGenModelNames();   // null-terminated
 // triangle in its selection group, with a material of its own (the first for the first geoset),
 // so that merging joins none. Named bones hang from the root. Each attachment node hangs from the bone, with its id and the
 // model it names ("" for none); lights are omnidirectional. Sequences last 1000 ms each, 100 ms
-// apart, and loop unless named in nonLooping. Cameras: an eye and a target, each moved by its
+// apart, and loop unless named in nonLooping. Cameras (named "Camera<n>" unless given a name): an eye and a target, each moved by its
 // linear keys (ms, offset) from the fixed point, and a constant roll.
 struct MDLGENCAMERA {
   float                                         position[3] = {};
@@ -76,6 +76,7 @@ struct MDLGENCAMERA {
   std::vector<std::pair<uint32_t, std::vector<float>>> positionKeys;   // (time, x y z)
   std::vector<std::pair<uint32_t, std::vector<float>>> targetKeys;
   float                                         roll        = 0.0f;
+  std::string                                   name;        // "" for "Camera<n>"
 };
 struct MDLGENDESC {
   std::vector<uint32_t>                         geosets;

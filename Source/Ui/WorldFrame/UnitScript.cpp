@@ -494,15 +494,15 @@ int Script_SetPortraitTexture(lua_State* L) {
     FrameScript_Error("Usage: SetPortraitTexture(texture, \"unit\")");
   uint64_t guid = CGScriptEvents::GetUnitGUID(token);
   texture->SetTexture((HTEXTURE) nullptr);
-  if (AsUnit(CGScriptEvents::GetUnitObject(token))) {
-    CGPortraitButton::RenderUnitPortrait(texture, guid);
+  if (CGUnit_C* unit = AsUnit(CGScriptEvents::GetUnitObject(token))) {
+    CGPortraitButton::RenderUnitPortrait(texture, unit);
     return 0;
   }
   if (!guid)
     return 0;
   g_nameCache.CancelCallback(guid, OnPortraitNameArrived, nullptr);
   if (const NameCache* name = g_nameCache.GetRecord(guid, &guid, OnPortraitNameArrived, nullptr))
-    CGPortraitButton::SetPortraitTexture(texture, name->m_race, name->m_gender);
+    CGPortraitButton::SetPortraitTexture(texture, name->m_race, name->m_gender, guid);
   return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "Ui/WorldFrame/WorldFrameInstall.h"
 
 #include "Ui/CGCamera.h"
+#include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -10,6 +12,8 @@
 void WorldFrameInstallHooks() {
   WORLDFRAMEHOOKS h{};
   h.Create                          = CGWorldFrame::Create;
+  h.CreatePlayerModel               = CGCharacterModelBase::Create;
+  h.CreateTabardModel               = CGTabardModelFrame::Create;
   h.SetCameraTarget                 = CGWorldFrame::SetCameraTarget;
   h.OnPlayerEquipmentChanged        = CGWorldFrame::OnPlayerEquipmentChanged;
   h.AddFadeOutObject                = CGWorldFrame::AddFadeOutObject;

@@ -292,7 +292,7 @@ void CSimpleModel::SetupModel() {
   if (!m_model)
     return;
   if (m_modelFlags & MODELFRAME_CAMERA_INDEX)
-    ReplaceCamera(ModelGetCamera(m_model, (uint32_t)m_cameraIndex));
+    TakeModelCamera((uint32_t)m_cameraIndex);
   NQuillan::CAaBox box;
   ModelGetBoundingBox(m_model, &box);
   m_bounds[0] = box.min;
@@ -310,9 +310,17 @@ void CSimpleModel::ReplaceCamera(HCAMERA camera) {
 
 void CSimpleModel::SetCamera(HCAMERA camera) { ReplaceCamera(camera); }
 
+// The model hands out a new reference, which the frame's own duplicate replaces.
+void CSimpleModel::TakeModelCamera(uint32_t index) {
+  HCAMERA camera = ModelGetCamera(m_model, index);
+  ReplaceCamera(camera);
+  if (camera)
+    HandleClose(camera);
+}
+
 void CSimpleModel::SetCameraIndex(int32_t index) {
   if (m_model && (m_modelFlags & MODELFRAME_SETUP)) {
-    ReplaceCamera(ModelGetCamera(m_model, (uint32_t)index));
+    TakeModelCamera((uint32_t)index);
     return;
   }
   // Without a set-up model (or any model) the index waits for the next set-up.
@@ -376,7 +384,7 @@ void CSimpleModel::CameraPoints(C3Vector* position, C3Vector* target) const {
   }
 }
 
-void CSimpleModel::UpdateModel() {
+void CSimpleModel::PlaceModel() {
   if (!m_model)
     return;
   if (!(m_modelFlags & MODELFRAME_SETUP) && ModelIsLoaded(m_model, 0))
@@ -463,7 +471,7 @@ void CSimpleModel::Draw() {
     } else {
       GxMasterEnableSet(GxMasterEnable_Fog, 0);
     }
-    UpdateModel();
+    PlaceModel();
     if (m_model) {
       C3Vector direction = target - position;
       const float length = direction.Mag();

@@ -2,7 +2,7 @@
 // from a callback of its ARTWORK layer, with its own projection, an optional camera of the model
 // file, an optional frame light and optional fog. Without a camera the model is laid out in
 // interface units from the frame's bottom-left corner. Game model frames derive from it and
-// replace UpdateModel, the per-frame placement. Main thread only.
+// replace PlaceModel, the placement each time the frame is drawn. Main thread only.
 #pragma once
 
 #include "Frame/CSimpleFrame.h"
@@ -36,8 +36,8 @@ public:
   void                    SetFrameAlpha(uint8_t alpha) override;
   void                    RenderDrawLayer(CRenderBatch* batch, uint32_t layer) override;
 
-  // The per-frame placement; derived frames replace it.
-  virtual void            UpdateModel();
+  // The placement each time the frame is drawn; derived frames replace it.
+  virtual void            PlaceModel();
 
   // A new reference to model (null: none).
   void                    SetModel(HMODEL model);
@@ -74,9 +74,13 @@ public:
   int                     m_onUpdateModel;
   int                     m_onAnimFinished;
 
+protected:
+  // The camera's position and target while a camera is set (not waiting for an index), else 0.
+  void                    CameraPoints(NQuillan::C3Vector* position, NQuillan::C3Vector* target) const;
+
 private:
   void                    ReplaceCamera(HCAMERA camera);
-  void                    CameraPoints(NQuillan::C3Vector* position, NQuillan::C3Vector* target) const;
+  void                    TakeModelCamera(uint32_t index);
   void                    Draw();
   void                    SetLights(const NQuillan::C3Vector& cameraPosition);
   static void             RenderModel(void* param);

@@ -8,6 +8,7 @@
 #include "Common/ComponentCore/CharCustomization.h"
 #include "Common/ComponentCore/TexComponent.h"
 #include "Object/ObjectClient/UnitInt.h"
+#include "Ui/CGPortraitButton.h"
 #include "tools/texwrite/TexWrite.h"
 
 using namespace unittest;
@@ -31,12 +32,14 @@ TEST_F(Unit_CDisplayTest, ADisplayChangeRebuildsOnlyForAnotherModelOrSound) {
   EXPECT_EQ(unit->m_model, first) << "nothing rebuilt";
   EXPECT_EQ(unit->m_displayInfo->m_ID, 1);
 
-  s_journal.clear();
+  CGPortraitButton::FreeDirtyList();
   SetDisplay(unit, 2);   // the same model, another sound
   unit->RefreshDisplay();
   EXPECT_EQ(unit->m_displayInfo->m_ID, 2);
   EXPECT_EQ(unit->m_soundData->m_ID, 2);
-  EXPECT_EQ(JournalCount("CGGameUI::MarkPortraitDirty(0xF130000300000001)"), 1u);
+  uint64_t dirty = 0;
+  EXPECT_TRUE(CGPortraitButton::TakeDirty(&dirty) && dirty == 0xF130000300000001ull) << "the portrait is queued";
+  CGPortraitButton::FreeDirtyList();
 
   SetDisplay(unit, 3);   // sound id 0: the model's
   unit->RefreshDisplay();

@@ -7,6 +7,7 @@
 #include "Frame/CSimpleTop.h"
 #include "Ui/CGCursor.h"
 #include "Frame/CSimpleTexture.h"
+#include "Ui/CGCharacterModelBase.h"
 #include "tests/Source/Ui/PartyTestSlots.h"
 #include "Standins/Standins.h"
 #include "Event/EvtInt.h"
@@ -81,6 +82,23 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
   EXPECT_FALSE(CGGameUI::IsLoaded());
   EXPECT_FALSE(IsFunction("GetNumBindings"));
   EXPECT_EQ(CGUIBindings::GetActive(), nullptr);
+}
+
+// The interface's player model is the character model frame type, with its methods from the
+// module row the client installs.
+TEST_F(GameUITest, TheCharacterModelFrameIsAPlayerModel) {
+  GAMEUIMODULEHOOKS row         = {};
+  row.RegisterScriptFunctions   = CGCharacterModelBase::RegisterScriptMethods;
+  row.UnregisterScriptFunctions = CGCharacterModelBase::UnregisterScriptMethods;
+  GameUISetModuleHooks(GAMEUIMODULE_PLAYERMODEL, &row);
+  Load();
+  CSimpleFrame* frame = SimpleFrameRegistry_GetFrame("CharacterModelFrame", 0);
+  EXPECT_NE(dynamic_cast<CGCharacterModelBase*>(frame), nullptr);
+  EXPECT_EQ(Eval("CharacterModelFrame.SetRotation ~= nil and 1 or 0"), "1");
+  EXPECT_EQ(Eval("CharacterModelFrame.SetSequence ~= nil and 1 or 0"), "1");
+  EXPECT_EQ(ReadFile("FrameXML.log"), "");
+  CGGameUI::Shutdown();
+  GameUISetModuleHooks(GAMEUIMODULE_PLAYERMODEL, nullptr);
 }
 
 // The handler unregisters and registers itself again inside the event's own dispatch.

@@ -282,3 +282,30 @@ TEST_F(CSimpleModelTest, TheFrameEvaluatesItsModelsAnimation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model's camera is held by the model and once by the frame, whether taken at once or when
+// the index waited for the set-up.
+TEST_F(CSimpleModelTest, AModelCameraIsHeldOnceByTheFrame) {
+  MDLGENDESC eye;
+  eye.cameras = {MDLGENCAMERA{}};
+  ASSERT_TRUE(ModelFileWrite(m_dir.Path(), "Models\\Eye.mdx", eye));
+  YFileRescanBaseDir();
+  CSimpleModel* frame = Load("file=\"Models\\Eye.mdx\"", SIZE);
+  ASSERT_TRUE(frame && frame->m_model && ModelIsLoaded(frame->m_model, 1));
+  frame->SetupModel();
+  ASSERT_EQ(Run("M:SetCamera(0)"), "");
+  ASSERT_NE(frame->m_camera, nullptr);
+  EXPECT_EQ(frame->m_camera->m_refcount, 2);
+  HMODEL model = frame->m_model;
+  HandleDuplicate(model);
+  frame->SetModel((HMODEL) nullptr);
+  frame->SetCameraIndex(0);   // waits for a model
+  frame->SetModel(model);     // loaded: set up at once
+  HandleClose(model);
+  ASSERT_NE(frame->m_camera, nullptr);
+  EXPECT_EQ(frame->m_camera->m_refcount, 2);
+}
+
+}  // namespace

@@ -668,6 +668,13 @@ TEST_F(OpenGlTest, RenderTargetKeepsTopAtTheTop) {
   Quad(0, 128, 256, 256, CImVector(RED));    // top half
   Quad(0, 0, 256, 128, CImVector(BLUE));     // bottom half
   Quad(0, 0, 32, 32, CImVector(GREEN));      // bottom left corner
+  // Read back from the target itself: rows from its top, whatever the window's height.
+  TYGrowableArray<CImVector> read;
+  ASSERT_EQ(GxDevReadColor(CiRect(0, 0, 256, 256), read), 1);
+  ASSERT_EQ(read.Count(), 256u * 256u);
+  EXPECT_EQ(read[0].Packed(), RED) << "the top-left pixel";
+  EXPECT_EQ(read[200 * 256 + 100].Packed(), BLUE);
+  EXPECT_EQ(read[255 * 256 + 10].Packed(), GREEN) << "the bottom-left corner";
   GxDevSetRenderTarget(0, nullptr, 0);
   EXPECT_EQ(Pixel(100, 100).Packed(), 0xFF000000u) << "the window was not drawn into";
 

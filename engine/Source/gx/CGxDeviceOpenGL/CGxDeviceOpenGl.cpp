@@ -327,15 +327,18 @@ void CGxDeviceOpenGl::SceneClear(uint32_t mask) {
 void CGxDeviceOpenGl::IReadPixels(const CiRect& rect, uint32_t glFormat, uint32_t glType, uint32_t bytesPerValue,
                                   void* out) {
   uint32_t width = (uint32_t)rect.Width(), height = (uint32_t)rect.Height();
-  int32_t  y     = (int32_t)WindowRect().b - rect.maxY;
-  bool     invert = GlExtHas(GlExt_PackInvert);
+  // A render target is drawn upside down (its projection is flipped), so its rows are already
+  // top row first from the bottom of the framebuffer.
+  bool     target = m_rtTexture && m_rtFramebuffer && !m_caps.m_rttOrientation;
+  int32_t  y      = target ? rect.minY : (int32_t)WindowRect().b - rect.maxY;
+  bool     invert = !target && GlExtHas(GlExt_PackInvert);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (invert)
     glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
   glReadPixels(rect.minX, y, (GLsizei)width, (GLsizei)height, glFormat, glType, out);
   if (invert)
     glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
-  else if (bytesPerValue == 4)
+  else if (!target && bytesPerValue == 4)
     FlipRows(static_cast<uint32_t*>(out), width, height);
 }
 
