@@ -361,8 +361,13 @@ int CGTooltip::OnDebugTargetInfo(void*, uint32_t, uint32_t, CDataStore* msg) {
   return 1;
 }
 
+// The interface loads and unloads on a connection; without one (tools, tests) there is none to tell.
 void CGTooltip::InstallMessageHandlers() {
-  ClientServices::SetMessageHandler(SMSG_DEBUG_TARGET_INFO, OnDebugTargetInfo, nullptr);
+  if (ClientServices::GetCurrentConnection())
+    ClientServices::SetMessageHandler(SMSG_DEBUG_TARGET_INFO, OnDebugTargetInfo, nullptr);
 }
 
-void CGTooltip::RemoveMessageHandlers() { ClientServices::ClearMessageHandler(SMSG_DEBUG_TARGET_INFO); }
+void CGTooltip::RemoveMessageHandlers() {
+  if (ClientServices::GetCurrentConnection())
+    ClientServices::ClearMessageHandler(SMSG_DEBUG_TARGET_INFO);
+}
