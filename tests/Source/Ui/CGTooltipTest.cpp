@@ -391,3 +391,29 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the player's items --------------------------------------------------------------------------
+TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
+  constexpr uint64_t HELM = ITEM_BASE + 1, PACKED = ITEM_BASE + 2;
+  ASSERT_EQ(Update(Dressed(PLAYER, {{0, HELM}, {23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
+  Own();
+  objtest::s_journal.clear();
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,nil");
+  EXPECT_EQ(objtest::JournalCount("CGTooltip::SetItem(100)"), 1u);
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 2)"), "nil,nil") << "an empty slot";
+  EXPECT_EQ(Eval("GameTooltip:SetBagItem(0, 1)"), "nil");
+  EXPECT_EQ(objtest::JournalCount("CGTooltip::SetItem(123)"), 1u) << "backpack slot 1 is list slot 23";
+  for (const char* bad : {"GameTooltip:SetInventoryItem('player', 24)", "GameTooltip:SetInventoryItem('player', 0)",
+                          "GameTooltip:SetInventoryItem('player', 70)", "GameTooltip:SetInventoryItem('player')"})
+    EXPECT_NE(Eval(bad).find("Invalid inventory slot in SetInventoryItem"), std::string::npos) << bad;
+  EXPECT_NE(Eval("GameTooltip:SetInventoryItem()").find("Usage: SetInventoryItem(unit, slot [, nameOnly])"),
+            std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:SetBagItem(0)").find("Invalid bag slot in SetBagItem"), std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
+            std::string::npos);
+}
+
+}  // namespace
