@@ -223,7 +223,7 @@ struct TOOLTIPHOOKS {
   CSimpleFrame* (*Create)          (CSimpleFrame* parent);            // the "GameTooltip" frame type
   void          (*SetOwner)        (CSimpleFrame* owner, int32_t anchorType);
   void          (*FadeOut)         ();
-  int           (*SetItemObject)   (CGObject_C* item);
+  int           (*SetItemObject)   (uint64_t guid);                  // an item object in view
   int           (*SetGameObject)   (uint64_t guid);
   int           (*SetCorpse)       (uint64_t guid);
   void          (*GetUnitOwnerText)(CGUnit_C* unit, char* buffer, uint32_t size);

@@ -75,11 +75,11 @@ void HookFadeOut() {
   if (CGTooltip* tip = CGTooltip::GetTooltip())
     tip->FadeOut();
 }
-int HookSetItemObject(CGObject_C* item) {
-  CGTooltip* tip = CGTooltip::GetTooltip();
-  if (!tip || !item)
+int HookSetItemObject(uint64_t guid) {
+  CGTooltip*  tip  = CGTooltip::GetTooltip();
+  CGObject_C* item = ClntObjMgrGetObjectPtr(guid);
+  if (!tip || !item || !item->IsA(TYPE_ITEM))
     return 0;
-  uint64_t guid = item->GetGUID();
   return tip->SetItem(item->m_obj->entry, guid, guid, 0, 0, nullptr);
 }
 int HookSetGameObject(uint64_t guid) {
