@@ -2,6 +2,7 @@
 // layout, anchors, fading, the script methods, the unit texts and the health watcher, and the
 // debug target lines (46 sent, 47 read).
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/GameUiWorld.h"
 
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -414,6 +415,29 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
   EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- in the shipped interface --------------------------------------------------------------------
+class ShippedTooltipTest : public gameui_test::GameUiWorld {};
+
+TEST_F(ShippedTooltipTest, TheInterfacesTooltipHasItsLinesMethodsAndClearEvent) {
+  CGGameUI::Initialize();
+  CGTooltip* tip = CGTooltip::GetTooltip();
+  ASSERT_NE(tip, nullptr) << "the \"GameTooltip\" frame type makes the tooltip";
+  EXPECT_EQ(tip->LineCapacity(), 10u);
+  EXPECT_NE(tip->GetStatusBar(), nullptr);
+  Events();
+  EXPECT_EQ(Eval("GameTooltip:SetOwner(UIParent, 'ANCHOR_CURSOR')"), "");
+  EXPECT_EQ(Eval("GameTooltip:SetText('hello')"), "");
+  EXPECT_NE(Events().find("CLEAR_TOOLTIP();"), std::string::npos);
+  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "1");
+  EXPECT_TRUE(tip->IsVisible());
+  CGGameUI::UnloadInterface();
+  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
 }
 
 }  // namespace
