@@ -206,6 +206,9 @@ public:
   static void             (*s_cancelItemQuery)(CGTooltip* tooltip);
 
 private:
+  int32_t                 m_pendingLockItem;     // the item a game object's lock waits for, 0 none
+  uint64_t                m_pendingCorpseOwner;  // the name a corpse waits for, 0 none
+  void                    CancelPendingQueries();
   void                    WatchUnitHealth(bool on);
   void                    AddGUIDLine(uint64_t guid);
   void                    AddUnitDebugLines(CGUnit_C* unit, uint64_t guid);

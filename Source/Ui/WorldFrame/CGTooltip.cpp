@@ -148,10 +148,12 @@ uint64_t CGTooltip::SpellPseudoGUID(int32_t spellId) {
 CGTooltip::CGTooltip(CSimpleFrame* parent)
     : CSimpleFrame(parent), m_owner(nullptr), m_anchorType(TOOLTIP_ANCHOR_LEFT), m_linesUsed(0), m_lineCapacity(0),
       m_statusBar(nullptr), m_unitGUID(0), m_gameObjectGUID(0), m_debugTargetGUID(0), m_itemGUIDLow(0),
-      m_itemGUIDHigh(0), m_corpseGUID(0), m_itemEntry(0), m_fading(0), m_fadeTimeLeft(0.0f), m_padding(0.0f) {}
+      m_itemGUIDHigh(0), m_corpseGUID(0), m_itemEntry(0), m_fading(0), m_fadeTimeLeft(0.0f), m_padding(0.0f), m_pendingLockItem(0),
+      m_pendingCorpseOwner(0) {}
 
 CGTooltip::~CGTooltip() {
   SetOwner(nullptr, m_anchorType, 0.0f);
+  CancelPendingQueries();
   m_leftStrings.Clear();
   m_rightStrings.Clear();
   m_wrapFlags.Clear();

@@ -14,6 +14,7 @@
 #include "Gxu/IGxuFont.h"
 #include "Console/ConsoleVar.h"
 #include "ObjectMgrClient/UpdateFields.h"
+#include "Object/ObjectClient/CGCorpse_C.h"
 #include "Ui/CGTooltip.h"
 
 #include "Base/Status.h"
@@ -75,7 +76,7 @@ protected:
     FrameScript_ExecuteString(
         "UNIT_LEVEL_TEMPLATE = 'Level %d'; UNIT_PLUS_LEVEL_TEMPLATE = 'Level %d Elite';"
         "UNIT_LEVEL_DEAD_TEMPLATE = 'Level %d (Dead)'; UNIT_LETHAL_LEVEL_TEMPLATE = 'Level ??';"
-        "UNITNAME_TITLE_CHARM = '%s %d';",   // a number where a name goes: shown unexpanded
+        "UNITNAME_TITLE_CHARM = '%s %d'; CORPSE_TOOLTIP = 'Corpse of %s';",   // a number where a name goes: shown unexpanded
         "test");
     m_tip = CGTooltip::GetTooltip();
     ASSERT_NE(m_tip, nullptr);
@@ -394,6 +395,25 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
 }  // namespace
 
 namespace {
+
+// ---- corpses --------------------------------------------------------------------------------------
+TEST_F(TooltipTest, ACorpseWaitsForItsOwnersNameAndTheReplyRebuildsIt) {
+  constexpr uint64_t CORPSE = 0xF000000000000777ull, OWNER = 0x0000000000000042ull;
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  ObjUpdateBuilder b;
+  b.Create(CORPSE, ID_CORPSE,
+           ObjUpdateBuilder::CreateFields(CORPSE, ID_CORPSE, {{CORPSE_FIELD_OWNER, Lo(OWNER)}, {CORPSE_FIELD_OWNER + 1, Hi(OWNER)}}),
+           0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  Own();
+  m_tip->AddLine("before", CGTooltip::s_whiteColor, 0);
+  EXPECT_EQ(m_tip->SetCorpse(CORPSE), 0);
+  EXPECT_EQ(Lines(), "before;") << "an unknown name leaves the tooltip as it was";
+  CacheName(OWNER, "Ghost");
+  EXPECT_EQ(Lines(), "Corpse of Ghost;");
+  EXPECT_EQ(m_tip->SetCorpse(0x1234), 0) << "no such corpse";
+  EXPECT_EQ(Lines(), "Corpse of Ghost;");
+}
 
 // ---- the player's items --------------------------------------------------------------------------
 TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
