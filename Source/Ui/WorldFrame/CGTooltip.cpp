@@ -304,7 +304,7 @@ void CGTooltip::UpdateLayout() {
   Resize(true);
   CLayoutFrame* parent = UIParent();
   if (parent && parent != this && GetTop() > TOOLTIP_TOP_LIMIT) {
-    float left = GetLeft();
+    float left = GetLeft() - parent->GetLeft();
     ClearAllPoints(false);
     SetPoint(FRAMEPOINT_TOPLEFT, parent, FRAMEPOINT_TOPLEFT, left, 0.0f, true);
   }

@@ -172,13 +172,13 @@ int CGTooltip::SetUnit(uint64_t guid) {
     return 0;
   WatchUnitHealth(false);
   m_unitGUID = guid;
-  if (!guid)
-    return 0;
-  CGUnit_C*          unit   = UnitOf(ClntObjMgrGetObjectPtr(guid));
-  CGPartyMemberInfo* member = CGPartyFrame::GetPartyMemberInfo(guid);
+  CGUnit_C*          unit   = guid ? UnitOf(ClntObjMgrGetObjectPtr(guid)) : nullptr;
+  CGPartyMemberInfo* member = guid ? CGPartyFrame::GetPartyMemberInfo(guid) : nullptr;
   if (!unit && !member) {
-    if (m_statusBar)
+    if (m_statusBar) {
+      m_statusBar->m_shown = 0;
       m_statusBar->Hide();
+    }
     return 0;
   }
   NameCache* cached = g_nameCache.GetRecord(guid, &guid, nullptr, nullptr);

@@ -320,6 +320,7 @@ TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
   ASSERT_GT(lines, 0u);
   CSimpleStatusBar* bar = m_tip->GetStatusBar();
   EXPECT_EQ(bar->m_value, 100.0f);
+  EXPECT_TRUE(bar->IsVisible());
   m_tip->AddLine("extra", CGTooltip::s_whiteColor, 0);
   m_tip->SetUnit(CREATURE);
   EXPECT_EQ(m_tip->NumLines(), lines + 1) << "the same GUID again does nothing";
@@ -334,6 +335,7 @@ TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
   m_tip->SetOwner(nullptr, TOOLTIP_ANCHOR_LEFT, 0.0f);
   Set(OTHER, {{UNIT_FIELD_HEALTH, 60}});
   EXPECT_EQ(bar->m_value, 70.0f) << "SetOwner dropped the unit";
+  EXPECT_FALSE(bar->IsShown()) << "and hid the bar";
 }
 
 TEST_F(TooltipTest, ControllerLinesFollowTheCharmAndAMismatchedFormatShowsUnexpanded) {
