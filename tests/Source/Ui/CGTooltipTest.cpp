@@ -75,7 +75,7 @@ protected:
     ASSERT_EQ(FrameXML_LoadFile("Interface\\Test\\Tooltip.xml", &status), 1);
     FrameScript_ExecuteString(
         "UNIT_LEVEL_TEMPLATE = 'Level %d'; UNIT_PLUS_LEVEL_TEMPLATE = 'Level %d Elite';"
-        "UNIT_LEVEL_DEAD_TEMPLATE = 'Level %d (Dead)'; UNIT_LETHAL_LEVEL_TEMPLATE = 'Level ??';"
+        "UNIT_LEVEL_DEAD_TEMPLATE = 'Level %d (Dead)'; UNIT_LETHAL_LEVEL_TEMPLATE = 'Level ?\?';"
         "UNITNAME_TITLE_CHARM = '%s %d'; CORPSE_TOOLTIP = 'Corpse of %s';",   // a number where a name goes: shown unexpanded
         "test");
     m_tip = CGTooltip::GetTooltip();
@@ -295,7 +295,7 @@ TEST_F(TooltipTest, HostileUnitsFifteenLevelsAboveAreLethal) {
     uint32_t    health;
     const char* line;
   } const rows[] = {
-      {25, 0, 100, "Level ??"},
+      {25, 0, 100, "Level ?\?"},
       {24, 0, 100, "Level 24"},
       {24, 0x40, 100, "Level 24 Elite"},
       {30, 0, 0, "Level 30 (Dead)"},
