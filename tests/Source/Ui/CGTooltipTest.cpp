@@ -23,6 +23,29 @@
 #include <fstream>
 #include <string>
 
+namespace {
+
+// ---- in the shipped interface; first, since the unit fixtures leave their device's textures behind
+class ShippedTooltipTest : public gameui_test::GameUiWorld {};
+
+TEST_F(ShippedTooltipTest, TheInterfacesTooltipHasItsLinesMethodsAndClearEvent) {
+  CGGameUI::Initialize();
+  CGTooltip* tip = CGTooltip::GetTooltip();
+  ASSERT_NE(tip, nullptr) << "the \"GameTooltip\" frame type makes the tooltip";
+  EXPECT_EQ(tip->LineCapacity(), 10u);
+  EXPECT_NE(tip->GetStatusBar(), nullptr);
+  Events();
+  EXPECT_EQ(Eval("GameTooltip:SetOwner(UIParent, 'ANCHOR_CURSOR')"), "");
+  EXPECT_EQ(Eval("GameTooltip:SetText('hello')"), "");
+  EXPECT_NE(Events().find("CLEAR_TOOLTIP();"), std::string::npos);
+  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "1");
+  EXPECT_TRUE(tip->IsVisible());
+  CGGameUI::UnloadInterface();
+  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
+}
+
+}  // namespace
+
 using namespace unittest;
 using NQuillan::CImVector;
 
@@ -441,25 +464,3 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
 
 }  // namespace
 
-namespace {
-
-// ---- in the shipped interface --------------------------------------------------------------------
-class ShippedTooltipTest : public gameui_test::GameUiWorld {};
-
-TEST_F(ShippedTooltipTest, TheInterfacesTooltipHasItsLinesMethodsAndClearEvent) {
-  CGGameUI::Initialize();
-  CGTooltip* tip = CGTooltip::GetTooltip();
-  ASSERT_NE(tip, nullptr) << "the \"GameTooltip\" frame type makes the tooltip";
-  EXPECT_EQ(tip->LineCapacity(), 10u);
-  EXPECT_NE(tip->GetStatusBar(), nullptr);
-  Events();
-  EXPECT_EQ(Eval("GameTooltip:SetOwner(UIParent, 'ANCHOR_CURSOR')"), "");
-  EXPECT_EQ(Eval("GameTooltip:SetText('hello')"), "");
-  EXPECT_NE(Events().find("CLEAR_TOOLTIP();"), std::string::npos);
-  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "1");
-  EXPECT_TRUE(tip->IsVisible());
-  CGGameUI::UnloadInterface();
-  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
-}
-
-}  // namespace
