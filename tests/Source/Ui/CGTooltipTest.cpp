@@ -14,6 +14,7 @@
 #include "Gxu/IGxuFont.h"
 #include "Console/ConsoleVar.h"
 #include "ObjectMgrClient/UpdateFields.h"
+#include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
 #include "Ui/CGTooltip.h"
 
@@ -71,6 +72,7 @@ std::string TooltipXml() {
          "<Anchors><Anchor point=\"CENTER\"/></Anchors></Frame>"
          "<GameTooltip name=\"GameTooltip\" parent=\"UIParent\" hidden=\"true\">"
          "<Size><AbsDimension x=\"100\" y=\"100\"/></Size>"
+         "<Backdrop bgFile=\"Interface\\Test\\Bg\" edgeFile=\"Interface\\Test\\Edge\"/>"
          "<Layers><Layer level=\"ARTWORK\">" + pairs + "</Layer></Layers>"
          "<Frames><StatusBar name=\"$parentStatusBar\"/></Frames></GameTooltip></Ui>";
 }
@@ -420,6 +422,32 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
 }  // namespace
 
 namespace {
+
+// ---- game objects ------------------------------------------------------------------------------
+TEST_F(TooltipTest, AGameObjectSetsTheBackdropColourWhichOtherBuildersKeep) {
+  constexpr uint64_t CHEST = 0xF110000000000900ull;
+  Active({{UNIT_FIELD_LEVEL, 10}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  GameObjectStats_C stats{};
+  stats.m_type = 3;
+  stats.m_names.Set(0, "Old Chest");
+  cachetest::GameObjects().Set(77, stats);
+  ObjUpdateBuilder b;
+  Fields f = ObjUpdateBuilder::CreateFields(CHEST, ID_GAMEOBJECT, {});
+  f[OBJECT_FIELD_ENTRY] = 77;
+  b.Create(CHEST, ID_GAMEOBJECT, f, 0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  ASSERT_NE(m_tip->GetBackdrop(), nullptr);
+  Own();
+  EXPECT_EQ(m_tip->SetGameObject(CHEST), 0);
+  EXPECT_EQ(Lines(), "Old Chest;");
+  EXPECT_EQ(m_tip->GetBackdrop()->GetVertexColor().Packed(), 0xFF002E5Au);
+  Foe(CREATURE, 12);
+  Own();
+  m_tip->SetUnit(CREATURE);
+  EXPECT_EQ(m_tip->GetBackdrop()->GetVertexColor().Packed(), 0xFF002E5Au) << "a unit build keeps it";
+  EXPECT_EQ(m_tip->SetGameObject(CREATURE), 0) << "not a game object";
+  cachetest::GameObjects().Reset();
+}
 
 // ---- corpses --------------------------------------------------------------------------------------
 TEST_F(TooltipTest, ACorpseWaitsForItsOwnersNameAndTheReplyRebuildsIt) {
