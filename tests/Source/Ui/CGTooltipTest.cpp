@@ -406,7 +406,7 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
   EXPECT_EQ(m_tip->NumLines(), lines);
   std::vector<uint8_t> unterminated = body(CREATURE, 1, {});
   unterminated.insert(unterminated.end(), 200, 'z');
-  EXPECT_EQ(deliver(unterminated), 1);
+  EXPECT_EQ(deliver(unterminated), 0);
   EXPECT_EQ(m_tip->NumLines(), lines) << "a string past 128 bytes is not read";
   EXPECT_EQ(m_tip->GetDebugTarget(), 0u);
 
