@@ -231,6 +231,8 @@ struct TOOLTIPHOOKS {
   int           (*SetGameObject)   (uint64_t guid);
   int           (*SetCorpse)       (uint64_t guid);
   void          (*GetUnitOwnerText)(CGUnit_C* unit, char* buffer, uint32_t size);
+  // The unit's name changed: a tooltip showing it is filled again.
+  void          (*RefreshUnit)     (uint64_t guid);
 };
 
 // The non-null members replace the installed ones; null restores every default.

@@ -349,6 +349,10 @@ TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
   m_tip->AddLine("extra", CGTooltip::s_whiteColor, 0);
   m_tip->SetUnit(CREATURE);
   EXPECT_EQ(m_tip->NumLines(), lines + 1) << "the same GUID again does nothing";
+  TooltipHooks().RefreshUnit(OTHER);
+  EXPECT_EQ(m_tip->NumLines(), lines + 1) << "another unit's name changed";
+  TooltipHooks().RefreshUnit(CREATURE);
+  EXPECT_EQ(m_tip->NumLines(), lines) << "a name change of the shown unit rebuilds it";
 
   Set(CREATURE, {{UNIT_FIELD_HEALTH, 40}});
   EXPECT_EQ(bar->m_value, 40.0f) << "the watcher follows HEALTH";
