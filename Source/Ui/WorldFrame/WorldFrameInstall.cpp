@@ -5,6 +5,7 @@
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGTabardModelFrame.h"
+#include "Ui/CGTooltip.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -35,6 +36,7 @@ void WorldFrameInstallHooks() {
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
   WorldFrameSetHooks(&h);
+  CGTooltip::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });
