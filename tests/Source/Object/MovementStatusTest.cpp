@@ -70,6 +70,7 @@ TEST(MovementStatus, ReadAndSkipAdvanceAlikeAndLandOnTheNextField) {
     CMovementStatus status;
     uint32_t before = OsGetAsyncTimeMs();
     MovementReadStatus(&read, &status);
+    uint32_t after = OsGetAsyncTimeMs();
     MovementSkipStatus(&skip);
     EXPECT_EQ(read.Tell(), shape.wireBytes) << shape.name;
     EXPECT_EQ(skip.Tell(), shape.wireBytes) << shape.name;
@@ -85,7 +86,9 @@ TEST(MovementStatus, ReadAndSkipAdvanceAlikeAndLandOnTheNextField) {
       EXPECT_EQ(status.duration, 4000u);
       EXPECT_EQ(status.facingAngle, shape.splineFlags & MOVESPLINE_FACINGANGLE ? 1.25f : 0.0f);
       EXPECT_EQ(status.facingTarget, shape.splineFlags & MOVESPLINE_FACINGTARGET ? 0xF130000000000042ull : 0u);
-      EXPECT_LE((int32_t)(status.startTick - (before - 1500)), 0) << "started 1500 ms before the read";
+      // 1500 ms before the clock as the read saw it, which lies between before and after.
+      EXPECT_GE((int32_t)(status.startTick - (before - 1500)), 0) << "started 1500 ms before the read";
+      EXPECT_LE((int32_t)(status.startTick - (after - 1500)), 0) << "started 1500 ms before the read";
     }
   }
 }
