@@ -208,6 +208,16 @@ const ChrClassesRec* FirstClass(uint32_t mask) {
   return nullptr;
 }
 
+// The first subclass row of (class, subclass); null without one.
+const ItemSubClassRec* FindSubClass(int32_t itemClass, int32_t subClass) {
+  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
+    const ItemSubClassRec* row = g_itemSubClassDB.GetRecordByIndex(i);
+    if (row->m_classID == itemClass && row->m_subClassID == subClass)
+      return row;
+  }
+  return nullptr;
+}
+
 // The sell price the merchant would pay: price x stack, scaled by the charges left for items
 // used up by charges. Computed wide and clamped to the event's 32-bit argument.
 int32_t SellPrice(const ItemStats_C* record, const CGItem_C* item) {
@@ -293,6 +303,7 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
   m_itemGUIDHigh = (uint32_t)(itemGUID >> 32);
   m_itemEntry    = itemId;
   TooltipItemCancelQueries();
+  s_cancelItemQuery = [](CGTooltip*) { TooltipItemCancelQueries(); };
   const ItemStats_C* record = g_itemStatsCache.GetRecord((int32_t)itemId, &queryGUID, OnItemReply, nullptr);
   if (!record) {
     s_pendingItem = itemId;
@@ -391,7 +402,7 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
   }
 
   // 7. Type line.
-  const ItemSubClassRec* sub = ClientDBGetItemSubClass((uint32_t)record->m_class, (uint32_t)record->m_subClass);
+  const ItemSubClassRec* sub = FindSubClass(record->m_class, record->m_subClass);
   const char* subName = sub ? Safe(sub->m_displayName.Get()) : "";
   if (isBag) {
     if (sub && subName[0]) {
@@ -644,7 +655,6 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
   }
 
   // 17.
-  m_shown = 1;
-  Show();
+  ShowBuilt();
   return timed;
 }
