@@ -6,6 +6,7 @@
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleTop.h"
 #include "Frame/SimpleFrameRegistry.h"
+#include "Object/ObjectClient/Player_CInt.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
@@ -104,6 +105,10 @@ protected:
       {"DAMAGE_TEMPLATE", "%d - %d Damage"}, {"SPEED", "Speed"},
       {"ITEM_CREATED_BY", "<Made by %s>"},  {"ARMOR_TEMPLATE", "%d Armor"},
       {"ITEM_ENCHANT_TIME_LEFT_MINUTES", "%s (%d min)"},
+      {"ITEM_COOLDOWN_TIME", "Cooldown %d min"}, {"ITEM_COOLDOWN_TIME_SEC", "Cooldown %d sec"},
+      {"ITEM_BIND_QUEST", "Quest Item"},    {"LOCKED", "Locked"},  {"ITEM_OPENABLE", "<Open>"},
+      {"GUILD_CHARTER_TITLE", "Charter: %s"}, {"GUILD_CHARTER_CREATOR", "Founder: %s"},
+      {"PETITION_TITLE", "Petition: %s"},   {"ITEM_SIGNABLE", "<Sign>"},
     };
     for (const auto& s : s_strings)
       FrameScript_SetGlobalString(s[0], s[1]);
@@ -278,6 +283,111 @@ TEST_F(TooltipItemTest, RacesAndClassesAgainstThePlayer) {
   m_tip->SetItem(ENTRY, PLAYER, 0, 0, 0, nullptr);
   EXPECT_NE(Find("Races: Orc"), nullptr) << Texts();
   EXPECT_EQ(Find("Races: Orc")->color, CGTooltip::s_redColor.Packed());
+}
+
+TEST_F(TooltipItemTest, TypeLineColoursFollowTheProficiency) {
+  Player();
+  struct Row {
+    const char* what;
+    int32_t     itemClass, inventoryType;
+    uint32_t    mask;
+    uint32_t    left, right;
+  } rows[] = {
+    {"no restriction", 4, 16, 0, CGTooltip::s_whiteColor.Packed(), CGTooltip::s_whiteColor.Packed()},
+    {"cloth known", 4, 16, 0x2, CGTooltip::s_whiteColor.Packed(), CGTooltip::s_whiteColor.Packed()},
+    {"cloth unknown", 4, 16, 0x1, CGTooltip::s_whiteColor.Packed(), CGTooltip::s_redColor.Packed()},
+    // An axe whose alternative subclass 0 the player knows: the slot is red instead.
+    {"axe by its alternative", 2, 17, 0x1, CGTooltip::s_redColor.Packed(), CGTooltip::s_whiteColor.Packed()},
+    {"axe unknown", 2, 17, 0x4, CGTooltip::s_whiteColor.Packed(), CGTooltip::s_redColor.Packed()},
+  };
+  for (const Row& row : rows) {
+    PlayerSetItemProficiency(2, 0);
+    PlayerSetItemProficiency(4, 0);
+    PlayerSetItemProficiency((uint32_t)row.itemClass, row.mask);
+    ItemStats_C r = Item("Thing", 2, row.inventoryType);
+    r.m_class = row.itemClass;
+    Cache(r);
+    m_tip->SetItem(ENTRY, PLAYER, 0, 0, 0, nullptr);
+    ASSERT_EQ(m_tip->NumLines(), 2u) << row.what << ": " << Texts();
+    CImVector right;
+    m_tip->GetRightString(1)->GetVertexColor(&right);
+    EXPECT_EQ(Lines()[1].color, row.left) << row.what;
+    EXPECT_EQ(right.Packed(), row.right) << row.what;
+  }
+  PlayerSetItemProficiency(2, 0);
+  PlayerSetItemProficiency(4, 0);
+}
+
+TEST_F(TooltipItemTest, ObjectAndExtraRecordLines) {
+  Player();
+  struct Row {
+    const char* what;
+    int32_t     bonding, lockId, flags;
+    uint32_t    objectFlags, cooldownMs;
+    const char* texts;
+    int         timed;
+  } rows[] = {
+    {"soulbound quest item", 4, 0, 0, 0x10000, 0, "Box|Quest Item|Back/Cloth", 0},
+    {"soulbound", 1, 0, 0, 0x10000, 0, "Box|Soulbound|Back/Cloth", 0},
+    {"bound on pickup", 1, 0, 0, 0, 0, "Box|Binds when picked up|Back/Cloth", 0},
+    {"locked", 0, 3, 0x4, 0, 0, "Box|Locked|Back/Cloth", 0},
+    {"unlocked and openable", 0, 3, 0x4, 0x40000, 0, "Box|Back/Cloth|<Open>", 0},
+    {"cooldown of 61 s", 0, 0, 0, 0, 61000, "Box|Back/Cloth|Cooldown 2 min", 1},
+    {"cooldown of 59.9 s", 0, 0, 0, 0, 59999, "Box|Back/Cloth|Cooldown 59 sec", 1},
+  };
+  DbcWriter locks = Writer("Lock.dbc");
+  locks.AddRow().Int("ID", 3).Int("Type", 0, 2).Int("Index", 0, 1).Int("Skill", 0, 25);
+  PutTable("Lock.dbc", &g_lockDB, locks);
+  ItemInView({});
+  for (const Row& row : rows) {
+    ItemStats_C r = Item("Box");
+    r.m_bonding = row.bonding, r.m_lockId = row.lockId, r.m_flags = (uint32_t)row.flags;
+    Cache(r);
+    Set(ITEM, {{ITEM_FIELD_FLAGS, row.objectFlags}});
+    TOOLTIPITEMEXTRA extra = {};
+    extra.cooldownLeftMs   = row.cooldownMs;
+    int timed = row.cooldownMs ? m_tip->SetItem(ENTRY, PLAYER, 0, 0, 0, &extra) : m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr);
+    EXPECT_EQ(Texts(), row.texts) << row.what;
+    EXPECT_EQ(timed, row.timed) << row.what;
+  }
+  // A locked box whose lock the player has no spell for stays red.
+  ASSERT_EQ(Find("Locked"), nullptr);
+  ItemStats_C r = Item("Box");
+  r.m_lockId = 3;
+  Cache(r);
+  Set(ITEM, {{ITEM_FIELD_FLAGS, 0}});
+  m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr);
+  ASSERT_NE(Find("Locked"), nullptr) << Texts();
+  EXPECT_EQ(Find("Locked")->color, CGTooltip::s_redColor.Packed());
+}
+
+TEST_F(TooltipItemTest, CharterWaitsForItsPetitionAndFounder) {
+  Player();
+  constexpr uint64_t FOUNDER = 0x0000000100000043ull;
+  ItemStats_C r = Item("Charter", 1, 0);
+  r.m_flags    = ITEM_FLAG_CHARTER;
+  r.m_subClass = 99;   // no type line
+  Cache(r);
+  Cache(Item("Before"), ENTRY + 1);
+  m_tip->SetItem(ENTRY + 1, PLAYER, 0, 0, 0, nullptr);
+  ItemInView({{ITEM_FIELD_FLAGS, 0x2000}, {ITEM_FIELD_ENCHANTMENT, 12}});
+  EXPECT_EQ(m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr), 0);
+  EXPECT_EQ(Texts(), "Before|Back/Cloth") << "unchanged while the petition is asked for";
+
+  CGPetition petition;
+  petition.m_id        = 12;
+  petition.m_creator   = FOUNDER;
+  petition.m_values[0] = PETITION_FLAG_CHARTER;
+  snprintf(petition.m_title, sizeof petition.m_title, "%s", "The %s Guild");
+  g_petitionCache.StoreRecord(petition, 12);
+  EXPECT_EQ(Texts(), "Charter|Charter: The %s Guild|<Sign>");
+  CacheName(FOUNDER, "Gil");
+  EXPECT_EQ(Texts(), "Charter|Charter: The %s Guild|Founder: Gil|<Sign>");
+
+  // A charter item whose flags name no petition shows no petition lines and waits for nothing.
+  Set(ITEM, {{ITEM_FIELD_FLAGS, 0}});
+  m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr);
+  EXPECT_EQ(Texts(), "Charter|<Sign>");
 }
 
 // ---- the merchant's price ---------------------------------------------------------------------------------
