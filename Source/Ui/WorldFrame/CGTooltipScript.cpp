@@ -3,6 +3,12 @@
 
 #include "Frame/CSimpleFrameScript.h"
 #include "FrameScript/FrameScript.h"
+#include "Object/ObjectClient/CGItem_C.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+#include "ObjectMgrClient/ObjMgrClient.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/CGLootFrame.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGScriptEvents.h"
 
 #include "YStr.h"
@@ -184,6 +190,79 @@ int SetUnit(lua_State* L) {
   return 0;
 }
 
+// The item object in the player's slot list at index, or null.
+CGItem_C* PlayerSlotItem(CGObject_C* unit, uint32_t index) {
+  if (!unit || !unit->IsA(TYPE_PLAYER))
+    return nullptr;
+  CGObject_C* item = ClntObjMgrGetObjectPtr(static_cast<CGPlayer_C*>(unit)->SlotGUID(index));
+  return item && item->IsA(TYPE_ITEM) ? static_cast<CGItem_C*>(item) : nullptr;
+}
+
+int ShowSlotItem(CGTooltip* tip, CGItem_C* item, int nameOnly) {
+  uint64_t guid = item->GetGUID();
+  return tip->SetItem(item->m_obj->entry, guid, guid, nameOnly, 0, nullptr);
+}
+
+void PushFlag(lua_State* L, bool on) {
+  if (on)
+    lua_pushnumber(L, 1);
+  else
+    lua_pushnil(L);
+}
+
+int SetInventoryItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isstring(L, 2))
+    FrameScript_Error("Usage: SetInventoryItem(unit, slot [, nameOnly])");
+  double slot = lua_tonumber(L, 3) - 1;
+  if (!lua_isnumber(L, 3) || !((slot >= 0 && slot <= 22) || (slot >= 39 && slot <= 68)))
+    FrameScript_Error("Invalid inventory slot in SetInventoryItem");
+  uint64_t  guid = CGScriptEvents::GetUnitGUID(lua_tostring(L, 2));
+  CGItem_C* item = PlayerSlotItem(guid ? ClntObjMgrGetObjectPtr(guid) : nullptr, (uint32_t)slot);
+  int       timed = item ? ShowSlotItem(tip, item, lua_toboolean(L, 4)) : 0;
+  PushFlag(L, item != nullptr);
+  PushFlag(L, timed != 0);
+  return 2;
+}
+
+int SetLootItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2))
+    FrameScript_Error("Invalid loot slot in SetInventoryItem");
+  double   slot = lua_tonumber(L, 2);
+  uint32_t item = slot >= 1 && slot <= 0xFFFFFFFFu ? CGLootFrame::GetSlotItem((uint32_t)slot) : 0;
+  if (item)
+    tip->SetItem(item, CGGameUI::GetLootGUID(), 0, 0, 0, nullptr);
+  return 0;
+}
+
+int SetQuestLogItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isstring(L, 2) || !lua_isnumber(L, 3))
+    FrameScript_Error("Invalid quest item in SetQuestLogItem(\"type\", index)");
+  double   index = lua_tonumber(L, 3) - 1;
+  uint32_t item  = index >= 0 && index < 6 ? CGQuestLog::GetRewardItem(lua_tostring(L, 2), (int32_t)index) : 0;
+  if (item)
+    tip->SetItem(item, 0, 0, 0, 0, nullptr);
+  return 0;
+}
+
+// Bag 0 is the backpack: its slots follow the 23 equipment slots in the player's list.
+int SetBagItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2) || !lua_isnumber(L, 3))
+    FrameScript_Error("Invalid bag slot in SetBagItem");
+  double bag = lua_tonumber(L, 2), slot = lua_tonumber(L, 3);
+  int    timed = 0;
+  if (bag == 0 && slot >= 1 && slot <= 16) {
+    uint64_t player = ClntObjMgrGetActivePlayer();
+    if (CGItem_C* item = PlayerSlotItem(player ? ClntObjMgrGetObjectPtr(player) : nullptr, (uint32_t)slot + 22))
+      timed = ShowSlotItem(tip, item, 0);
+  }
+  PushFlag(L, timed != 0);
+  return 1;
+}
+
 int NumLines(lua_State* L) {
   lua_pushnumber(L, This(L)->NumLines());
   return 1;
@@ -193,7 +272,8 @@ const FrameScript_Method s_methods[] = {
     {"SetPadding", SetPadding}, {"IsOwned", IsOwned},       {"SetOwner", SetOwner},
     {"ClearLines", ClearLines}, {"AddLine", AddLine},       {"SetText", SetText},
     {"AppendText", AppendText}, {"FadeOut", FadeOut},       {"SetHyperlink", SetHyperlink},
-    {"SetUnit", SetUnit},       {"NumLines", NumLines},
+    {"SetInventoryItem", SetInventoryItem}, {"SetLootItem", SetLootItem}, {"SetQuestLogItem", SetQuestLogItem},
+    {"SetBagItem", SetBagItem}, {"SetUnit", SetUnit},       {"NumLines", NumLines},
 };
 
 }  // namespace
