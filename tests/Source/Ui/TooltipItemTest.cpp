@@ -390,6 +390,34 @@ TEST_F(TooltipItemTest, CharterWaitsForItsPetitionAndFounder) {
   EXPECT_EQ(Texts(), "Charter|<Sign>");
 }
 
+TEST_F(TooltipItemTest, SpellsChargesAndWeaponSpeed) {
+  Player();
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", 5).String("Description", 0, "Mends 5%.");
+  spells.AddRow().Int("ID", 6);   // no description
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  FrameScript_SetGlobalString("ITEM_SPELL_TRIGGER_ONEQUIP", "Equip:");
+  // The plural form by count, as the interface's GetText gives it.
+  lua_State* L = FrameScript_GetContext();
+  ASSERT_EQ(luaL_dostring(L, "GetText = function(t, g, n) if t == 'ITEM_SPELL_CHARGES' and n ~= 1 then "
+                             "return '%d Charges' end return 'one' end"), 0);
+  ItemStats_C r = Item("Axe", 2, 17);
+  r.m_class = 2;
+  r.m_damageMin[0] = 3, r.m_damageMax[0] = 9, r.m_delay = 2600;
+  r.m_spellId[0] = 5, r.m_spellTrigger[0] = 1;
+  r.m_spellId[1] = 6, r.m_spellCharges[1] = -3;
+  r.m_spellId[2] = 77, r.m_spellCharges[2] = 4;   // no such spell: no line
+  Cache(r);
+  m_tip->SetItem(ENTRY, PLAYER, 0, 0, 0, nullptr);
+  EXPECT_EQ(Texts(), "Axe|Two-Hand/Axe|3 - 9 Damage/Speed 2.60|Equip: Mends 5%.|3 Charges");
+  EXPECT_EQ(Find("Equip: Mends 5%.")->color, CGTooltip::s_greenColor.Packed());
+
+  // An item in view counts its own charges.
+  ItemInView({{ITEM_FIELD_SPELL_CHARGES + 1, (uint32_t)-1}});
+  m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr);
+  EXPECT_NE(Find("one"), nullptr) << Texts();
+}
+
 // ---- the merchant's price ---------------------------------------------------------------------------------
 TEST_F(TooltipItemTest, PriceSignalledOnlyWhileAMerchantIsOpen) {
   Player();
