@@ -33,6 +33,7 @@ void TradeCombatStandinReset() {
   AtWar().clear();
   g_tradeCombatStandinPetGUID      = 0;
   g_tradeCombatStandinOfferedSlots = 0;
+  g_tradeCombatStandinMerchantOpen = false;
 }
 
 int CGReputationInfo::GetStandingLevel(const FactionRec* faction) {
@@ -89,6 +90,12 @@ void CGMerchantFrame::Open(const MERCHANTGOODS* goods, uint32_t count, uint64_t 
 }
 void CGMerchantFrame::UpdateAvailable(uint32_t merchantSlot, int32_t count, uint64_t vendor) {
   StandinsRecord("CGMerchantFrame::UpdateAvailable(%u, %d, 0x%016" PRIX64 ")", merchantSlot, count, vendor);
+}
+// No vendor window is open before the window exists.
+bool g_tradeCombatStandinMerchantOpen;
+bool CGMerchantFrame::IsOpen() {
+  StandinsRecord("CGMerchantFrame::IsOpen");
+  return g_tradeCombatStandinMerchantOpen;
 }
 // ---- m79: the player's notices ---------------------------------------------------------------------------
 void CGBuffFrame::SetExpiry(uint32_t slot, uint32_t ms) { StandinsRecord("CGBuffFrame::SetExpiry(%u, %u)", slot, ms); }

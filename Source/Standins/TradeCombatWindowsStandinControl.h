@@ -15,3 +15,5 @@ extern uint64_t g_tradeCombatStandinLootGUID;
 // What CGPetInfo::GetPetGUID answers, and the slots the trade partner offers (bit n: slot n).
 extern uint64_t g_tradeCombatStandinPetGUID;
 extern uint32_t g_tradeCombatStandinOfferedSlots;
+// What CGMerchantFrame::IsOpen answers.
+extern bool     g_tradeCombatStandinMerchantOpen;

@@ -479,10 +479,10 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   Own();
   objtest::s_journal.clear();
   EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,nil");
-  EXPECT_EQ(objtest::JournalCount("CGTooltip::SetItem(100)"), 1u);
+  EXPECT_EQ(m_tip->GetItemEntry(), 100u) << "the helm's entry was built";
   EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 2)"), "nil,nil") << "an empty slot";
   EXPECT_EQ(Eval("GameTooltip:SetBagItem(0, 1)"), "nil");
-  EXPECT_EQ(objtest::JournalCount("CGTooltip::SetItem(123)"), 1u) << "backpack slot 1 is list slot 23";
+  EXPECT_EQ(m_tip->GetItemEntry(), 123u) << "backpack slot 1 is list slot 23";
   for (const char* bad : {"GameTooltip:SetInventoryItem('player', 24)", "GameTooltip:SetInventoryItem('player', 0)",
                           "GameTooltip:SetInventoryItem('player', 70)", "GameTooltip:SetInventoryItem('player')"})
     EXPECT_NE(Eval(bad).find("Invalid inventory slot in SetInventoryItem"), std::string::npos) << bad;
