@@ -12,6 +12,7 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGMinimapFrame.h"
 #include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/UnitScript.h"
@@ -34,6 +35,7 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_GAMEFUNCTIONS, GameScriptRegisterFunctions, GameScriptUnregisterFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
     {GAMEUIMODULE_UNITFUNCTIONS, UnitScriptRegisterFunctions, UnitScriptUnregisterFunctions},
+    {GAMEUIMODULE_MINIMAP, CGMinimapFrame::RegisterScriptMethods, CGMinimapFrame::UnregisterScriptMethods},
 };
 
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,

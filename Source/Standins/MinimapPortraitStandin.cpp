@@ -1,16 +1,10 @@
-// Owner: Source/Ui/CGMinimapFrame.cpp
-// The minimap and the model frame types are plain frames until their modules exist.
+// Owner: Source/Ui/WorldFrame (the model frames and portraits)
+// The model frame types are plain frames until their modules exist.
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/CGPortraitButton.h"
 #include "Frame/CSimpleFrame.h"
 #include "Standins/Standins.h"
 
-CSimpleFrame* CGMinimapFrame::Create(CSimpleFrame* parent) {
-  StandinsRecord("CGMinimapFrame::Create");
-  return new CSimpleFrame(parent);
-}
-void CGMinimapFrame::Initialize(uint32_t mapId) { StandinsRecord("CGMinimapFrame::Initialize(%u)", mapId); }
-void CGMinimapFrame::Shutdown()                 { StandinsRecord("CGMinimapFrame::Shutdown"); }
 void CGPortraitButton::UpdateDirtyPortraits()   { StandinsRecord("CGPortraitButton::UpdateDirtyPortraits"); }
 void CGPortraitButton::RenderUnitPortrait(CSimpleTexture*, uint64_t guid) {
   StandinsRecord("CGPortraitButton::RenderUnitPortrait(0x%016llx)", (unsigned long long)guid);
@@ -25,7 +19,4 @@ CSimpleFrame* CGCharacterModelBase::Create(CSimpleFrame* parent) {
 CSimpleFrame* CGTabardModelFrame::Create(CSimpleFrame* parent) {
   StandinsRecord("CGTabardModelFrame::Create");
   return new CSimpleFrame(parent);
-}
-void CGMinimapFrame::OnMinimapPing(uint64_t guid, float x, float y) {
-  StandinsRecord("CGMinimapFrame::OnMinimapPing(0x%016llx, %.2f, %.2f)", (unsigned long long)guid, x, y);
 }

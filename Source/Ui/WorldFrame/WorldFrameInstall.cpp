@@ -3,6 +3,7 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGMinimapFrame.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -30,6 +31,10 @@ void WorldFrameInstallHooks() {
   h.CursorClearIcon                 = CGCursor::ClearIcon;
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
+  h.MinimapCreate                   = CGMinimapFrame::Create;
+  h.MinimapInitialize               = CGMinimapFrame::Initialize;
+  h.MinimapShutdown                 = CGMinimapFrame::Shutdown;
+  h.MinimapPing                     = CGMinimapFrame::OnMinimapPing;
   WorldFrameSetHooks(&h);
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
