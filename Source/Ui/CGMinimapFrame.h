@@ -82,6 +82,7 @@ public:
   static bool             IsInitialized();
   static void             RegisterScriptMethods();
   static void             UnregisterScriptMethods();
+  static const FrameScript_Method* GetScriptMethods(uint32_t* count);
   // A ping arrived at a world point (message 454, or the local one).
   static void             OnMinimapPing(uint64_t guid, float x, float y);
   // The last ping's world point.

@@ -219,15 +219,18 @@ CSimpleFrame* CGMinimapFrame::Create(CSimpleFrame* parent) { return new CGMinima
 void CGMinimapFrame::Initialize(uint32_t mapId) {
   s_unit.initialized = true;
   MinimapInitialize((int32_t)mapId);
+  s_unit.indoor.cellSize = INDOOR_CELL_SIZE;
+  BuildIconCoords();
+  // Without a device (programs and tests that never open a window) there is nothing to draw with.
+  if (!g_theGxDevicePtr)
+    return;
   s_unit.maskTexture = LoadUnitTexture("Textures\\MinimapMask");
   YASSERTTEXT(s_unit.maskTexture, "s_minimapMaskTexture");
   s_unit.iconTexture = LoadUnitTexture("Interface\\Minimap\\POIIcons");
   YASSERTTEXT(s_unit.iconTexture, "s_iconTexture");
   s_unit.blipTexture = LoadUnitTexture("Interface\\Minimap\\ObjectIcons");
   YASSERTTEXT(s_unit.blipTexture, "s_blipTexture");
-  s_unit.indoor.cellSize = INDOOR_CELL_SIZE;
   CreateRenderTarget();
-  BuildIconCoords();
 }
 
 void CGMinimapFrame::Shutdown() {
@@ -258,6 +261,11 @@ void CGMinimapFrame::RegisterScriptMethods() {
 }
 
 void CGMinimapFrame::UnregisterScriptMethods() { FrameScript_UnregisterMethods(&s_methodHash); }
+
+const FrameScript_Method* CGMinimapFrame::GetScriptMethods(uint32_t* count) {
+  *count = sizeof s_methods / sizeof s_methods[0];
+  return s_methods;
+}
 
 void CGMinimapFrame::OnMinimapPing(uint64_t guid, float x, float y) {
   CGPlayer_C* player = ActivePlayer();
