@@ -55,6 +55,7 @@ struct OBJINFO {
 // What the blip rule is given for one rebuild.
 struct MINIMAPBLIPCONTEXT {
   uint64_t            player;
+  CGObject_C*         playerObject;   // the active player's, null without one
   NQuillan::C3Vector  position;
   float               radius;         // world units
   float               scale;          // the frame's

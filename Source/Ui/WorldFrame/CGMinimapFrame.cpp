@@ -389,9 +389,12 @@ int CGMinimapFrame::AddBlip(void* param, uint64_t guid) {
     return 1;
   C3Vector position;
   object->GetPosition(&position);
-  if ((position - c.position).Mag() > c.radius)
+  // Squares of floats are exact in double: an object at exactly R stays inside.
+  const double dx = (double)position.x - c.position.x, dy = (double)position.y - c.position.y,
+               dz = (double)position.z - c.position.z;
+  if (dx * dx + dy * dy + dz * dz > (double)c.radius * c.radius)
     return 1;
-  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  CGPlayer_C* player = static_cast<CGPlayer_C*>(c.playerObject);
   uint32_t    list   = MINIMAP_BLIP_LISTS;
   if (object->IsA(TYPE_GAMEOBJECT)) {
     if (!player || !player->IsTrackedResource(static_cast<CGGameObject_C*>(object)))
@@ -421,7 +424,7 @@ int CGMinimapFrame::AddBlip(void* param, uint64_t guid) {
 void CGMinimapFrame::RebuildBlips(CGObject_C* player, const C3Vector& position, float radius, float scale) {
   for (std::vector<OBJINFO>& list : s_unit.blips)
     list.clear();
-  MINIMAPBLIPCONTEXT context = {player->GetGUID(), position, radius, scale, s_unit.blips};
+  MINIMAPBLIPCONTEXT context = {player->GetGUID(), player, position, radius, scale, s_unit.blips};
   ClntObjMgrEnumVisibleObjects(AddBlip, &context);
   for (const MinimapPartyInfo& member : s_unit.party) {
     if (!member.onMap)

@@ -185,7 +185,7 @@ TEST_F(MinimapFrameTest, BlipRuleSortsVisibleObjectsIntoTheirLists) {
   PartyTestPlace(0, OTHER);
 
   std::vector<OBJINFO> lists[MINIMAP_BLIP_LISTS];
-  MINIMAPBLIPCONTEXT context = {PLAYER, NQuillan::C3Vector(30.0f, 40.0f, 0.0f), R, 1.0f, lists};
+  MINIMAPBLIPCONTEXT context = {PLAYER, player, NQuillan::C3Vector(30.0f, 40.0f, 0.0f), R, 1.0f, lists};
   ClntObjMgrEnumVisibleObjects(CGMinimapFrame::AddBlip, &context);
   EXPECT_EQ(List(lists[MINIMAPBLIP_GAMEOBJECTS]), std::vector<uint64_t>{});
   EXPECT_EQ(List(lists[MINIMAPBLIP_UNITS]), std::vector<uint64_t>{TRACKED}) << "at R yes, beyond, dead or untracked no";
