@@ -114,6 +114,10 @@ public:
   static MinimapIndoorState* GetIndoorState();
   // The indoor picture into the render target (its fill callback's work).
   static void             RenderIndoorTarget();
+  // The terrain step of the draw: the tint, then the indoor picture or the visible outdoor quads,
+  // with the frame's projection and the minimap's render states set.
+  static void             DrawTerrain();
+  static void             DrawIndoorPicture(CGxTex* mask);
   static void             CreateRenderTarget();
   static void             DestroyRenderTarget();
   static HTEXTURE         MaskTexture();
@@ -131,8 +135,7 @@ public:
 private:
   static void             RenderMinimap(void* param);
   void                    Render();
-  void                    DrawTerrain(const NQuillan::C3Vector& player);
-  void                    DrawIndoorPicture(CGxTex* mask);
+
   void                    DrawPOIs(const NQuillan::C3Vector& player, float radius, float scale);
   void                    PlaceRimModels(bool indoors, float scale);
   void                    RebuildBlips(CGObject_C* player, const NQuillan::C3Vector& position, float radius,

@@ -477,7 +477,7 @@ void CGMinimapFrame::Render() {
   GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);
   GxVertexShaderSelect(0);
 
-  DrawTerrain(position);
+  DrawTerrain();
   const float viewRadius = MinimapGetViewRadius();
   DrawPOIs(position, viewRadius, scale);
   MinimapBuildDistantPOIs(&s_unit.distantPOIs);

@@ -251,7 +251,7 @@ void CGMinimapFrame::RenderIndoorTarget() {
 }
 
 // ---- the terrain step --------------------------------------------------------------------------------------
-void CGMinimapFrame::DrawTerrain(const C3Vector&) {
+void CGMinimapFrame::DrawTerrain() {
   MinimapIndoorState* state = GetIndoorState();
   DayNightInfo*       light = DayNightGetInfo();
   const CImVector     tint  = TintColor(light->ambient, light->diffuse);
