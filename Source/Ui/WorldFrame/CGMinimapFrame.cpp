@@ -79,7 +79,14 @@ struct MINIMAPUNIT {
 MINIMAPUNIT s_unit;
 
 FrameScript_MethodHash s_methodHash;
-const FrameScript_Class s_scriptClass = {"Minimap", &s_methodHash, nullptr};
+FrameScript_Class      s_scriptClass = {"Minimap", &s_methodHash, nullptr};
+
+// The minimap's own methods, then a frame's.
+const FrameScript_Class* MinimapClass() {
+  if (!s_scriptClass.base)
+    s_scriptClass.base = FrameScript_GetSimpleClass(FRAMESCRIPT_FRAME);
+  return &s_scriptClass;
+}
 
 CGPlayer_C* ActivePlayer() { return CGPlayer_C::GetActivePtr(); }
 
@@ -138,7 +145,7 @@ const char* ObjectName(uint64_t guid) {
 
 // ---- script methods --------------------------------------------------------------------------------
 CGMinimapFrame* This(lua_State* L) {
-  return static_cast<CGMinimapFrame*>(FrameScript_GetObjectThis(L, &s_scriptClass));
+  return static_cast<CGMinimapFrame*>(FrameScript_GetObjectThis(L, MinimapClass()));
 }
 
 int Script_GetZoomLevels(lua_State* L) {
@@ -308,12 +315,7 @@ CGMinimapFrame::CGMinimapFrame(CSimpleFrame* parent)
 // The models are children: the frame tree deletes them.
 CGMinimapFrame::~CGMinimapFrame() = default;
 
-const FrameScript_Class* CGMinimapFrame::GetScriptClass() {
-  // The frame's own methods, then a frame's.
-  static FrameScript_Class cls = s_scriptClass;
-  cls.base = CSimpleFrame::GetScriptClass();
-  return &cls;
-}
+const FrameScript_Class* CGMinimapFrame::GetScriptClass() { return MinimapClass(); }
 
 bool CGMinimapFrame::LoadXML(const XMLNode* node, CStatus* status) {
   if (!CSimpleFrame::LoadXML(node, status))

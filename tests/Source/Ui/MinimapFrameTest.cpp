@@ -5,6 +5,7 @@
 #include "Console/ConsoleVar.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
+#include "Frame/CSimpleTop.h"
 #include "Game/GameClient/Minimap.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGMinimapFrame.h"
@@ -80,11 +81,13 @@ protected:
       lua_setfield(L, -2, methods[i].name);
     }
     lua_setglobal(L, "Minimap");
+    CGMinimapFrame::RegisterScriptMethods();
     player = Active();
     player->m_movement.m_position = NQuillan::C3Vector(30.0f, 40.0f, 0.0f);
   }
   void TearDown() override {
     delete m_watcher;
+    CGMinimapFrame::UnregisterScriptMethods();
     FrameScript_ClearScriptEvents();
     FrameScript_Destroy();
     PartyTestClear();
@@ -148,6 +151,32 @@ TEST_F(MinimapFrameTest, PingsOutsideAPartyShowAtOnceInsideOneGoToTheServer) {
   EXPECT_EQ(s_sentMessages[0].id, MSG_MINIMAP_PING);
   float xy[2] = {30.0f, 40.0f};
   EXPECT_EQ(s_sentMessages[0].body, std::vector<uint8_t>((uint8_t*)xy, (uint8_t*)xy + 8));
+}
+
+TEST_F(MinimapFrameTest, PingOffsetsScaleByTheFrameAndTheViewRadius) {
+  CSimpleTop*     top   = new CSimpleTop;
+  CGMinimapFrame* frame = static_cast<CGMinimapFrame*>(CGMinimapFrame::Create(nullptr));
+  frame->RegisterScriptObject("TestMinimap");
+  frame->SetWidth(0.108f);
+  frame->SetHeight(0.054f);
+  // 128 interface units right and 64 down: a third of the width and half the height, as a
+  // fraction of the diameter 2R; world +x is up on the map, +y left.
+  const double R  = MinimapGetViewRadius();
+  const double ox = 128.0 * 0.8 / 1024.0 / 0.108 * 2.0 * R, oy = -64.0 * 0.8 / 1024.0 / 0.054 * 2.0 * R;
+  EXPECT_EQ(Eval("TestMinimap:PingLocation(128, -64)"), "");
+  EXPECT_EQ(Eval("Minimap:GetPingPosition()"), Eval("0.92592592, -0.92592592"));
+  EXPECT_NEAR(CGMinimapFrame::GetPingPosition().x, 30.0 + oy, 1e-3);
+  EXPECT_NEAR(CGMinimapFrame::GetPingPosition().y, 40.0 - ox, 1e-3);
+  EXPECT_EQ(Seen().rfind("MINIMAP_PING:player,0.9259", 0), 0u);
+  EXPECT_EQ(Eval("TestMinimap.PingLocation(1, 128, -64)"),
+            "error: Attempt to find 'this' in non-table object (used '.' instead of ':' ?)");
+
+  frame->SetWidth(0.0f);
+  EXPECT_EQ(Eval("TestMinimap:PingLocation(128, -64)"), "");
+  EXPECT_EQ(Seen(), Heard("player", 30.0, 40.0)) << "a frame without extent gives no offset";
+  frame->UnregisterScriptObject("TestMinimap");
+  delete frame;
+  delete top;
 }
 
 TEST_F(MinimapFrameTest, IncomingPingsOfTheParty) {
