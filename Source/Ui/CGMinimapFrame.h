@@ -95,9 +95,13 @@ public:
                                     float scale);
   // The blip rule for one visible object (OBJENUMPROC shape; param is a MINIMAPBLIPCONTEXT).
   static int              AddBlip(void* param, uint64_t guid);
-  static const std::vector<OBJINFO>& GetBlips(uint32_t list);
-  static const std::vector<POIINFO>& GetPOIs();
+  static std::vector<OBJINFO>& GetBlips(uint32_t list);
+  static std::vector<POIINFO>& GetPOIs();
   static MinimapPartyInfo* GetPartyInfo();          // MINIMAP_NUM_BLIPS records
+
+  // What the mouse at (mx, my) hovers, first hit in the order points of interest, blips, landmark
+  // arrows, party arrows; false for nothing.
+  bool                    HoverText(float mx, float my, const char** text);
 
   // ---- terrain -------------------------------------------------------------------------------------
   // The outdoor tint from the day/night light colours a and b.
@@ -143,7 +147,6 @@ private:
   void                    DrawBlips();
   void                    PlacePlayerModel();
   void                    HideModel(CSimpleModel* model, int32_t index, int32_t* hovered);
-  bool                    HoverText(float mx, float my, const char** text);
   void                    ShowTooltip(const char* text, float mx, float my);
   void                    HideTooltip();
 };

@@ -298,8 +298,8 @@ void CGMinimapFrame::OnMinimapPing(uint64_t guid, float x, float y) {
 
 C2Vector CGMinimapFrame::GetPingPosition() { return s_unit.ping; }
 
-const std::vector<OBJINFO>& CGMinimapFrame::GetBlips(uint32_t list) { return s_unit.blips[list]; }
-const std::vector<POIINFO>& CGMinimapFrame::GetPOIs() { return s_unit.pois; }
+std::vector<OBJINFO>&       CGMinimapFrame::GetBlips(uint32_t list) { return s_unit.blips[list]; }
+std::vector<POIINFO>&       CGMinimapFrame::GetPOIs() { return s_unit.pois; }
 MinimapPartyInfo*           CGMinimapFrame::GetPartyInfo() { return s_unit.party; }
 MinimapQuadData*            CGMinimapFrame::GetQuads() { return s_unit.quads; }
 MinimapIndoorState*         CGMinimapFrame::GetIndoorState() { return &s_unit.indoor; }

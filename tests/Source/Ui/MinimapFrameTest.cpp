@@ -179,6 +179,47 @@ TEST_F(MinimapFrameTest, PingOffsetsScaleByTheFrameAndTheViewRadius) {
   delete top;
 }
 
+TEST_F(MinimapFrameTest, HoverTakesPointsOfInterestBeforeBlipsAndPassesOverNamelessBlips) {
+  CSimpleTop*     top   = new CSimpleTop;
+  CGMinimapFrame* frame = static_cast<CGMinimapFrame*>(CGMinimapFrame::Create(nullptr));
+  frame->SetWidth(0.108f);
+  frame->SetHeight(0.108f);
+  frame->SetPoint(FRAMEPOINT_BOTTOMLEFT, top, FRAMEPOINT_BOTTOMLEFT, 0.1f, 0.2f, true);
+  CLayoutFrame::ResizePendingAll();
+  NQuillan::CRect rect;
+  ASSERT_TRUE(frame->GetRect(&rect));
+  ASSERT_FLOAT_EQ(rect.l, 0.1f);
+  ASSERT_FLOAT_EQ(rect.t, 0.2f);
+  CacheName(OTHER, "Bob");
+  CGMinimapFrame::GetPOIs()  = {POIINFO{3, {}, NQuillan::C2Vector(0.05f, 0.05f), "Inn"}};
+  CGMinimapFrame::GetBlips(MINIMAPBLIP_UNITS) = {OBJINFO{UNIT_B, 0.03f, 0.03f}, OBJINFO{OTHER, 0.05f, 0.05f}};
+  CGMinimapFrame::GetBlips(MINIMAPBLIP_PETS)  = {OBJINFO{OTHER, 0.08f, 0.02f}};
+  CGMinimapFrame::GetBlips(MINIMAPBLIP_PARTY) = {OBJINFO{OTHER, 0.02f, 0.08f}};
+  struct Row {
+    float       mx, my;
+    const char* text;   // null: nothing hovered
+  } rows[] = {
+      {0.15625f, 0.25f, "Inn"},           // the icon's edge, over a blip too
+      {0.15f, 0.25f, "Inn"},
+      {0.13f, 0.23f, nullptr},           // a blip whose unit has no name
+      {0.183f, 0.22f, "Bob"},            // a pet's blip, half-size 0.003125
+      {0.1835f, 0.22f, nullptr},
+      {0.124f, 0.28f, "Bob"},            // a party blip is 1.3 times as large
+  };
+  for (const Row& r : rows) {
+    const char* text = nullptr;
+    const bool  hit  = frame->HoverText(r.mx, r.my, &text);
+    EXPECT_EQ(hit, r.text != nullptr) << r.mx << "," << r.my;
+    if (hit && r.text)
+      EXPECT_STREQ(text, r.text) << r.mx << "," << r.my;
+  }
+  CGMinimapFrame::GetPOIs().clear();
+  for (uint32_t l = 0; l < MINIMAP_BLIP_LISTS; ++l)
+    CGMinimapFrame::GetBlips(l).clear();
+  delete frame;
+  delete top;
+}
+
 TEST_F(MinimapFrameTest, IncomingPingsOfTheParty) {
   PartyTestPlace(1, OTHER);
   const float nan = std::numeric_limits<float>::quiet_NaN();
