@@ -59,9 +59,14 @@ void DrawStrip(const C3Vector* positions, const CImVector* color, const C2Vector
   GxPrimUnlockVertexPtrs();
 }
 
+// Set when the device asks for the target's contents. The fill is drawn from the minimap's draw,
+// never from inside the device's upload: drawing the pieces binds and uploads their textures, and
+// a texture upload inside another is not re-entrant.
+bool s_refillRequested;
+
 void IndoorFill(EGxTexCommand command, uint32_t, uint32_t, uint32_t, uint32_t, void*, uint32_t*, const void**) {
   if (command == GxTex_Latch)
-    CGMinimapFrame::RenderIndoorTarget();
+    s_refillRequested = true;
 }
 
 void SetMinimapStates() {
@@ -287,8 +292,10 @@ void CGMinimapFrame::DrawIndoorPicture(CGxTex* mask) {
   GxXformProjection(projection);
   GxXformView(view);
   GxXformSetView(C44Matrix::Identity());
-  if (state->dirty)
-    GxTexUpdate(state->renderTarget, 0, 0, MINIMAP_RENDERTARGET, MINIMAP_RENDERTARGET, 0);
+  if (state->dirty || s_refillRequested) {
+    s_refillRequested = false;
+    RenderIndoorTarget();
+  }
 
   const float            w = state->cellSize;
   const C44Matrix&       M = state->orientation;
@@ -309,12 +316,12 @@ void CGMinimapFrame::DrawIndoorPicture(CGxTex* mask) {
   GxRsSet(GxRs_ColorOp0, (int32_t)GxTexBlend_Modulate);
   GxRsSet(GxRs_TexGen0, TEXGEN_POSITION);
   GxRsSet(GxRs_TexTransform0, TEXXFORM_ON);
-  GxXformSet(GxXform_Tex0, TexTransform(2.0f / (3.0f * w), u, v));
+  GxXformPush(GxXform_Tex0, TexTransform(2.0f / (3.0f * w), u, v));
   GxRsSet(GxRs_Texture1, mask);
   GxRsSet(GxRs_ColorOp1, (int32_t)GxTexBlend_Modulate);
   GxRsSet(GxRs_TexGen1, TEXGEN_POSITION);
   GxRsSet(GxRs_TexTransform1, TEXXFORM_ON);
-  GxXformSet(GxXform_Tex1, TexTransform(1.0f / w, 0.5f, 0.5f));
+  GxXformPush(GxXform_Tex1, TexTransform(1.0f / w, 0.5f, 0.5f));
 
   static const uint16_t indices[4] = {0, 1, 2, 3};
   static const C3Vector square[4]  = {C3Vector(-1.0f, -1.0f, 0.0f), C3Vector(1.0f, -1.0f, 0.0f),
@@ -327,6 +334,8 @@ void CGMinimapFrame::DrawIndoorPicture(CGxTex* mask) {
   GxRsSet(GxRs_TexGen1, (int32_t)0);
   GxRsSet(GxRs_TexTransform1, (int32_t)0);
   GxRsSet(GxRs_Texture1, (void*)nullptr);
+  GxXformPop(GxXform_Tex1);
+  GxXformPop(GxXform_Tex0);
   GxXformPop(GxXform_World);
   GxXformSetProjection(projection);
   GxXformSetView(view);

@@ -46,6 +46,8 @@ protected:
   void TearDown() override {
     if (HasDevice()) {
       CGMinimapFrame::Shutdown();
+      TextureFlushAll();       // the device's textures go with it, the parked ones too
+      TextureGxCacheFlush();
       FrameScript_ClearScriptEvents();
     }
     GxGlDeviceTest::TearDown();
@@ -92,6 +94,42 @@ TEST_F(MinimapTerrainGlTest, TilesShowInsideTheMaskAndTheCornersStayClear) {
   EXPECT_EQ(Pixel(w / 2, h / 2).Packed() & 0xFFFFFF, TILE & 0xFFFFFF) << "the tile, untinted by a white light";
   EXPECT_EQ(Pixel(w / 2 - w / 8, h / 2 + h / 8).Packed() & 0xFFFFFF, TILE & 0xFFFFFF) << "another quadrant";
   for (auto [x, y] : {std::pair{2u, 2u}, {w - 3, 2u}, {2u, h - 3}, {w - 3, h - 3}})
+    EXPECT_EQ(Pixel((int32_t)x, (int32_t)y).Packed() & 0xFFFFFF, 0u) << "corner " << x << "," << y;
+}
+
+TEST_F(MinimapTerrainGlTest, IndoorsTheFloorPlanIsDrawnIntoTheTargetAndShownUnderTheMask) {
+  if (!HasDevice())
+    return;
+  CGMinimapFrame::Initialize(0);
+  MinimapIndoorState* state = CGMinimapFrame::GetIndoorState();
+  ASSERT_NE(state->renderTarget, nullptr);
+  state->inside   = 1;
+  state->dirty    = 1;
+  state->cellSize = 10.0f;
+  // One floor-plan piece over the whole 3w x 3w target.
+  MinimapQuadData& piece = CGMinimapFrame::GetQuads()[0];
+  piece.bounds.min       = NQuillan::C3Vector(-15.0f, -15.0f, 0.0f);
+  piece.bounds.max       = NQuillan::C3Vector(15.0f, 15.0f, 0.0f);
+  piece.flags            = MINIMAPQUAD_LOADED;
+  CStatus status;
+  piece.texture = TextureCreate("Tile.tga", &status, CGxTexFlags(GxTex_Linear, 0, 0, 0, 0, 0, 0), 0);
+
+  GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+  GxSceneSetClearColor(CImVector(0xFF000000u));
+  GxSceneClear(3);
+  GxRsPush();
+  GxRsSet(GxRs_Lighting, (int32_t)0);
+  GxRsSet(GxRs_Culling, (int32_t)0);
+  GxRsSet(GxRs_DepthTest, (int32_t)0);
+  GxRsSet(GxRs_Fog, (int32_t)0);
+  GxRsSet(GxRs_BlendingMode, (int32_t)GxBlend_Alpha);
+  CGMinimapFrame::DrawTerrain();
+  GxRsPop();
+
+  EXPECT_EQ(state->incomplete, 0) << "the piece's picture was loaded";
+  const uint32_t w = W, h = H;
+  EXPECT_EQ(Pixel(w / 2, h / 2).Packed() & 0xFFFFFF, TILE & 0xFFFFFF) << "the floor plan around the player";
+  for (auto [x, y] : {std::pair{2u, 2u}, {w - 3, h - 3}})
     EXPECT_EQ(Pixel((int32_t)x, (int32_t)y).Packed() & 0xFFFFFF, 0u) << "corner " << x << "," << y;
 }
 
