@@ -122,6 +122,9 @@ public:
   // with the frame's projection and the minimap's render states set.
   static void             DrawTerrain();
   static void             DrawIndoorPicture(CGxTex* mask);
+  // The icons of 0..15 at their stored centres, then the blips, list by list.
+  static void             DrawPOIIcons();
+  static void             DrawBlips();
   static void             CreateRenderTarget();
   static void             DestroyRenderTarget();
   static HTEXTURE         MaskTexture();
@@ -144,7 +147,6 @@ private:
   void                    PlaceRimModels(bool indoors, float scale);
   void                    RebuildBlips(CGObject_C* player, const NQuillan::C3Vector& position, float radius,
                                        float scale);
-  void                    DrawBlips();
   void                    PlacePlayerModel();
   void                    HideModel(CSimpleModel* model, int32_t index, int32_t* hovered);
   void                    ShowTooltip(const char* text, float mx, float my);

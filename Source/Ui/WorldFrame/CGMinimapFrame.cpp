@@ -509,12 +509,6 @@ void CGMinimapFrame::DrawPOIs(const C3Vector& player, float radius, float scale)
   }
   if (s_unit.pois.size() != list.size())
     return;
-  CGxTex* texture = TextureGetGxTex(s_unit.iconTexture, 0, nullptr);
-  if (!texture)
-    return;
-  GxRsSet(GxRs_Texture0, texture);
-  GxRsSet(GxRs_Texture1, (void*)nullptr);
-  GxRsSet(GxRs_ColorOp0, (int32_t)GxTexBlend_Modulate);
   for (size_t i = 0; i < s_unit.pois.size(); ++i) {
     POIINFO& poi = s_unit.pois[i];
     if (poi.icon >= MINIMAP_ICONS)
@@ -526,8 +520,20 @@ void CGMinimapFrame::DrawPOIs(const C3Vector& player, float radius, float scale)
     poi.corners[2] = C3Vector(at.x - s, at.y + s, 0.0f);
     poi.corners[3] = C3Vector(at.x + s, at.y + s, 0.0f);
     poi.center     = at;
-    DrawSquare(at, s, s_unit.iconCoords[poi.icon]);
   }
+  DrawPOIIcons();
+}
+
+void CGMinimapFrame::DrawPOIIcons() {
+  CGxTex* texture = TextureGetGxTex(s_unit.iconTexture, 0, nullptr);
+  if (!texture)
+    return;
+  GxRsSet(GxRs_Texture0, texture);
+  GxRsSet(GxRs_Texture1, (void*)nullptr);
+  GxRsSet(GxRs_ColorOp0, (int32_t)GxTexBlend_Modulate);
+  for (const POIINFO& poi : s_unit.pois)
+    if (poi.icon < MINIMAP_ICONS)
+      DrawSquare(poi.center, MINIMAP_POI_HALFSIZE, s_unit.iconCoords[poi.icon]);
 }
 
 void CGMinimapFrame::HideModel(CSimpleModel* model, int32_t index, int32_t* hovered) {
