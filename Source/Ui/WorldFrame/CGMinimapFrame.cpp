@@ -224,6 +224,8 @@ const FrameScript_Method s_methods[] = {
 CSimpleFrame* CGMinimapFrame::Create(CSimpleFrame* parent) { return new CGMinimapFrame(parent); }
 
 void CGMinimapFrame::Initialize(uint32_t mapId) {
+  if (s_unit.initialized)   // entered again without leaving: the old state goes first
+    Shutdown();
   s_unit.initialized = true;
   MinimapInitialize((int32_t)mapId);
   s_unit.indoor.cellSize = INDOOR_CELL_SIZE;
