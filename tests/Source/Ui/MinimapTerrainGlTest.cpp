@@ -133,4 +133,32 @@ TEST_F(MinimapTerrainGlTest, IndoorsTheFloorPlanIsDrawnIntoTheTargetAndShownUnde
     EXPECT_EQ(Pixel((int32_t)x, (int32_t)y).Packed() & 0xFFFFFF, 0u) << "corner " << x << "," << y;
 }
 
+TEST_F(MinimapTerrainGlTest, IconsPast15AreNotDrawn) {
+  if (!HasDevice())
+    return;
+  std::filesystem::create_directories(m_dir.File("Interface/Minimap"));
+  tex_test::WriteFile(m_dir.File("Interface/Minimap/POIIcons.tga"),
+                      tex_test::Tga(tex_test::TgaTrueColor(128, 128, 32, [](uint32_t) { return TILE; })));
+  YFileRescanBaseDir();
+  CGMinimapFrame::Initialize(0);
+  CGMinimapFrame::GetPOIs() = {POIINFO{15, {}, C2Vector(0.027f, 0.054f), "drawn"},
+                               POIINFO{16, {}, C2Vector(0.081f, 0.054f), "not drawn"}};
+  C44Matrix projection;
+  GxuXformCreateOrtho(&projection, 0.0f, 0.108f, 0.0f, 0.108f, -1.0f, 1.0f);
+  GxXformSetViewport(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f);
+  GxXformSetProjection(projection);
+  GxXformSetView(C44Matrix());
+  GxSceneSetClearColor(CImVector(0xFF000000u));
+  GxSceneClear(3);
+  GxRsPush();
+  GxRsSet(GxRs_Lighting, (int32_t)0);
+  GxRsSet(GxRs_Culling, (int32_t)0);
+  GxRsSet(GxRs_DepthTest, (int32_t)0);
+  CGMinimapFrame::DrawPOIIcons();
+  GxRsPop();
+  EXPECT_EQ(Pixel(W / 4, H / 2).Packed() & 0xFFFFFF, TILE & 0xFFFFFF);
+  EXPECT_EQ(Pixel(3 * W / 4, H / 2).Packed() & 0xFFFFFF, 0u);
+  CGMinimapFrame::GetPOIs().clear();
+}
+
 }  // namespace
