@@ -15,6 +15,7 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/CGPortraitButton.h"
 #include "Ui/CGTabardModelFrame.h"
+#include "Ui/CGMinimapFrame.h"
 #include "Ui/GameScript.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/UnitScript.h"
@@ -39,6 +40,7 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_GAMEFUNCTIONS, GameScriptRegisterFunctions, GameScriptUnregisterFunctions},
     {GAMEUIMODULE_FRIENDS, FriendList::RegisterScriptFunctions, FriendList::UnregisterScriptFunctions},
     {GAMEUIMODULE_UNITFUNCTIONS, UnitScriptRegisterFunctions, UnitScriptUnregisterFunctions},
+    {GAMEUIMODULE_MINIMAP, CGMinimapFrame::RegisterScriptMethods, CGMinimapFrame::UnregisterScriptMethods},
 };
 
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,

@@ -147,7 +147,7 @@ struct FRAMETYPE {
 const FRAMETYPE s_frameTypes[] = {
     {"WorldFrame", [](CSimpleFrame* parent) { return WorldFrameHooks().Create(parent); }},
     {"GameTooltip", [](CSimpleFrame* parent) { return TooltipHooks().Create ? TooltipHooks().Create(parent) : nullptr; }},
-    {"Minimap", CGMinimapFrame::Create},
+    {"Minimap", [](CSimpleFrame* parent) { return WorldFrameHooks().MinimapCreate(parent); }},
     {"PlayerModel", [](CSimpleFrame* parent) { return WorldFrameHooks().CreatePlayerModel(parent); }},
     {"TabardModel", [](CSimpleFrame* parent) { return WorldFrameHooks().CreateTabardModel(parent); }},
 };
@@ -373,7 +373,7 @@ void EnterWorld() {
   CGScriptEvents::SignalEvent(GAMEUIEVENT_PLAYER_ENTERING_WORLD);
   CGObject_C* player = H().ObjectPtr(H().ActivePlayer());
   if (player)
-    CGMinimapFrame::Initialize(H().PlayerMapID(player));
+    WorldFrameHooks().MinimapInitialize(H().PlayerMapID(player));
   TellModules(s_enterList, &GAMEUIMODULEHOOKS::EnterWorld);
   if (player)
     H().UnitAddEventWatch(player);
@@ -385,7 +385,7 @@ void LeaveWorld() {
     return;
   if (CGObject_C* player = H().ObjectPtr(H().ActivePlayer()))
     H().UnitReleaseEventWatch(player);
-  CGMinimapFrame::Shutdown();
+  WorldFrameHooks().MinimapShutdown();
   TellModules(s_leaveList, &GAMEUIMODULEHOOKS::LeaveWorld);
   CGScriptEvents::SignalEvent(GAMEUIEVENT_PLAYER_LEAVING_WORLD);
   if (YASSERTTEXT(H().WorldFrameExists(), "worldFrame"))

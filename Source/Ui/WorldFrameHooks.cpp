@@ -93,6 +93,10 @@ const WORLDFRAMEHOOKS s_defaults = {
     .CursorClearIcon                 = [] {},
     .CursorSetItem                   = [](CGObject_C*) {},
     .CursorSetItemById               = [](uint32_t) {},
+    .MinimapCreate                   = [](CSimpleFrame*) { return (CSimpleFrame*)nullptr; },
+    .MinimapInitialize               = [](uint32_t) {},
+    .MinimapShutdown                 = [] {},
+    .MinimapPing                     = [](uint64_t, float, float) {},
 };
 
 template <typename PROC>
@@ -132,4 +136,8 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.CursorClearIcon, hooks->CursorClearIcon);
   Take(&h.CursorSetItem, hooks->CursorSetItem);
   Take(&h.CursorSetItemById, hooks->CursorSetItemById);
+  Take(&h.MinimapCreate, hooks->MinimapCreate);
+  Take(&h.MinimapInitialize, hooks->MinimapInitialize);
+  Take(&h.MinimapShutdown, hooks->MinimapShutdown);
+  Take(&h.MinimapPing, hooks->MinimapPing);
 }

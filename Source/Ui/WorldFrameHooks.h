@@ -43,6 +43,11 @@ struct WORLDFRAMEHOOKS {
   void          (*CursorClearIcon)        ();
   void          (*CursorSetItem)          (CGObject_C* item);
   void          (*CursorSetItemById)      (uint32_t displayId);
+  // the minimap (CGMinimapFrame)
+  CSimpleFrame* (*MinimapCreate)          (CSimpleFrame* parent);   // the "Minimap" frame type
+  void          (*MinimapInitialize)      (uint32_t mapId);
+  void          (*MinimapShutdown)        ();
+  void          (*MinimapPing)            (uint64_t guid, float x, float y);
 };
 
 // ---- interface -------------------------------------------------------------------------------

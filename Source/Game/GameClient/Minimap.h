@@ -4,7 +4,7 @@
 #pragma once
 
 #include "DB/DBClient/ClientDB.h"
-#include "Game/GameClient/MinimapData.h"
+#include "Ui/MinimapData.h"
 #include "Quillan/C2Vector.h"
 #include "Quillan/C3Vector.h"
 #include "Services/Texture.h"

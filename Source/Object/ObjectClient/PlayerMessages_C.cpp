@@ -21,7 +21,7 @@
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGGameUI.h"
-#include "Ui/CGMinimapFrame.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Ui/CGPetInfo.h"
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGScriptEvents.h"
@@ -656,7 +656,7 @@ int OnMinimapPing(void*, uint32_t id, uint32_t, CDataStore* msg) {
     return PlayerRefuseMessage(id, msg, SHORT_BODY);
   if (!body.Finite())
     return PlayerRefuseMessage(id, msg, "not finite");
-  CGMinimapFrame::OnMinimapPing(pinger, x, y);
+  WorldFrameHooks().MinimapPing(pinger, x, y);
   return 1;
 }
 

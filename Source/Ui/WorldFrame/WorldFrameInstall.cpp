@@ -6,6 +6,7 @@
 #include "Ui/CGInputControl.h"
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGTooltip.h"
+#include "Ui/CGMinimapFrame.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -35,6 +36,10 @@ void WorldFrameInstallHooks() {
   h.CursorClearIcon                 = CGCursor::ClearIcon;
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
+  h.MinimapCreate                   = CGMinimapFrame::Create;
+  h.MinimapInitialize               = CGMinimapFrame::Initialize;
+  h.MinimapShutdown                 = CGMinimapFrame::Shutdown;
+  h.MinimapPing                     = CGMinimapFrame::OnMinimapPing;
   WorldFrameSetHooks(&h);
   CGTooltip::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {

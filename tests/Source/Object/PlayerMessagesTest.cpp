@@ -189,7 +189,7 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
     {"level 15", 453, U32s({15, 3, 4}), {"PLAYER_LEVEL_UP(15, 3, 4, 15, 2)"}, {}},
     {"level 12", 453, U32s({12, 3, 4}), {"PLAYER_LEVEL_UP(12, 3, 4, 15, 1)"}, {}},
     {"level 20", 453, U32s({20, 0, 0}), {"PLAYER_LEVEL_UP(20, 0, 0, 20, 2)"}, {}},
-    {"ping", 454, pm::MinimapPing(UNIT_A, 1.5f, -2.0f), {"CGMinimapFrame::OnMinimapPing(0xf130000300000001, 1.50, -2.00)"}, {}},
+    {"ping from one outside the party", 454, pm::MinimapPing(UNIT_A, 1.5f, -2.0f), {}, {"MINIMAP_PING"}},
     {"timer with its spell", 458, pm::MirrorTimerStart(1, 30000, 60000, 0xFFFFFFFF, 0, 5),
      {"MIRROR_TIMER_START(\"BREATH\", 30000, 60000, -1, 0, \"Water Breathing\")"}, {}},
     {"timer with an unknown spell", 458, pm::MirrorTimerStart(1, 1, 2, 3, 1, 999),

@@ -56,7 +56,10 @@ TEST_F(GxDeviceTest, ConstructionDefaults) {
   zero.m_maxTexAnisotropy = 0;
   CGxCaps caps = GxCaps();
   EXPECT_EQ(caps.m_maxTexAnisotropy, 1u);
+  EXPECT_EQ(caps.m_rttFormatArgb8888, 1u);
+  EXPECT_EQ(caps.m_rttFormatRgb565, 1u);
   caps.m_maxTexAnisotropy = 0;
+  caps.m_rttFormatArgb8888 = caps.m_rttFormatRgb565 = 0;
   EXPECT_EQ(memcmp(&caps, &zero, sizeof caps), 0) << "every other capability is 0";
   EXPECT_EQ(Dev().m_vertexBufferFormat, (uint32_t)GxVertexBufferFormats_Last);
   EXPECT_EQ(Dev().m_primType, (uint32_t)GxPrims_Last);

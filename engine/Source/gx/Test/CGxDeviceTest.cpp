@@ -11,8 +11,11 @@ int TexApiObject;   // what the stand-in API object points at
 
 }  // namespace
 
+// Both render-target formats, as the OpenGL back end on a 32-bit and a 16-bit framebuffer.
 CGxDeviceTest::CGxDeviceTest() {
   SetWindowRect(CRect(0.0f, 0.0f, 480.0f, 640.0f));
+  m_caps.m_rttFormatArgb8888 = 1;
+  m_caps.m_rttFormatRgb565   = 1;
 }
 
 // Textures and buffers the test left behind belong to this back end: release their API side so

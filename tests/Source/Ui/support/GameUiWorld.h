@@ -208,9 +208,12 @@ protected:
     FrameXML_RegisterDefaultFactories();
     WorldFrameInstallHooks();
     // The fake world's objects are not the object manager's: the real cursor would read one as
-    // an item to find its icon.
+    // an item to find its icon, and the minimap would set up its drawing for a player the object
+    // manager does not have (on a device without render targets).
     WORLDFRAMEHOOKS cursor{};
-    cursor.CursorSetItem = [](CGObject_C*) {};
+    cursor.CursorSetItem     = [](CGObject_C*) {};
+    cursor.MinimapInitialize = [](uint32_t) {};
+    cursor.MinimapShutdown   = [] {};
     WorldFrameSetHooks(&cursor);
     CGGameUI::RegisterFrameTypes();
     GAMEUIHOOKS hooks = FakeHooks();
