@@ -167,5 +167,7 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.ContainerSlotCount     = ContainerSlotCount;
   hooks.ContainerSlotGUID      = ContainerSlotGUID;
   hooks.ObjectName             = [](CGObject_C* o) { return o->GetName(); };
+  hooks.UnitRefreshName        = [](CGObject_C* o) { if (CGUnit_C* u = Unit(o)) u->UpdateNameText(); };
+  hooks.ItemInventoryIcon      = ItemGetInventoryIcon;
   GameUISetHooks(&hooks);
 }

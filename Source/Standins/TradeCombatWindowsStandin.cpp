@@ -60,6 +60,8 @@ bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
   return slot < 8 && (g_tradeCombatStandinOfferedSlots >> slot & 1);
 }
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
+uint64_t g_tradeCombatStandinVendorGUID;
+uint64_t CGMerchantFrame::GetVendorGUID() { return g_tradeCombatStandinVendorGUID; }
 void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
 void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }

@@ -356,6 +356,7 @@ void Shutdown() {
   GameUITapCall("CGGameUI::Shutdown");
   UnloadInterface();
   TellModules(s_shutdownList, &GAMEUIMODULEHOOKS::Shutdown);
+  FreeZoneTexts();
   FrameScript_Reset();
   FrameScript_ClearScriptEvents();
 }
@@ -380,6 +381,7 @@ void EnterWorld() {
 
 void LeaveWorld() {
   GameUITapCall("CGGameUI::LeaveWorld");
+  ForgetPendingItemPushes();
   if (!s_root.loaded)
     return;
   if (CGObject_C* player = H().ObjectPtr(H().ActivePlayer()))

@@ -22,4 +22,6 @@ namespace CGMerchantFrame {
 void Open(const MERCHANTGOODS* goods, uint32_t count, uint64_t vendor);
 // The vendor's entry with that merchant slot takes the count (MERCHANT_UPDATE).
 void UpdateAvailable(uint32_t merchantSlot, int32_t count, uint64_t vendor);
+// The vendor whose window is open, 0 while none is.
+uint64_t GetVendorGUID();
 }  // namespace CGMerchantFrame

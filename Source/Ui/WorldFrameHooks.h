@@ -41,6 +41,13 @@ struct WORLDFRAMEHOOKS {
   void          (*CursorClearIcon)        ();
   void          (*CursorSetItem)          (CGObject_C* item);
   void          (*CursorSetItemById)      (uint32_t displayId);
+  // the character windows (CGContainerFrame, CGBankFrame, CGPaperDollInfoFrame)
+  void          (*ContainerItemChanged)   (uint64_t itemGUID);
+  void          (*ContainerCooldownUpdate)(uint64_t containerGUID);
+  void          (*ContainerOpenBag)       (uint64_t containerGUID);
+  void          (*BankOpen)               (uint64_t bankerGUID);
+  void          (*InventoryItemChanged)   (uint64_t itemGUID);
+  void          (*UpdateSkills)           ();
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "Object/GuildStats.h"
 #include "Object/QuestCache.h"
 #include "SoundInterface/SoundInterface.h"
+#include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
@@ -214,7 +215,7 @@ int OnSkillRank(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t en
   if (before != rank) {
     SignalAttackAndDefense();
     ConsolePrintf("Skill %d increased from %d to %d", 0, (int)line, (int)before, (int)rank);
-    CGGameUI::RefreshPaperDoll();
+    CGPaperDollInfoFrame::UpdateSkills();
     const SkillLineRec* skill = g_skillLineDB.GetRecord(line);
     if (skill && skill->m_Column5 != SKILL_CATEGORY_HIDDEN) {
       const char* name = skill->m_Name.Get();
@@ -240,7 +241,7 @@ int OnSkillMax(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
 int OnSkillBonus(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   if (PlayerByGUID(guid)) {
     SignalAttackAndDefense();
-    CGGameUI::RefreshPaperDoll();
+    CGPaperDollInfoFrame::UpdateSkills();
   }
   return 1;
 }

@@ -1,4 +1,5 @@
 #include "Ui/WorldFrame/WorldFrameInstall.h"
+#include "Ui/WorldFrame/CharacterWindowsInt.h"
 
 #include "Ui/CGCamera.h"
 #include "Ui/CGCursor.h"
@@ -30,6 +31,12 @@ void WorldFrameInstallHooks() {
   h.CursorClearIcon                 = CGCursor::ClearIcon;
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
+  h.ContainerItemChanged            = ContainerFrameOnItemChanged;
+  h.ContainerCooldownUpdate         = ContainerFrameOnCooldownUpdate;
+  h.ContainerOpenBag                = ContainerFrameOpenBag;
+  h.BankOpen                        = BankFrameOpen;
+  h.InventoryItemChanged            = PaperDollOnInventoryItemChanged;
+  h.UpdateSkills                    = PaperDollUpdateSkills;
   WorldFrameSetHooks(&h);
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
