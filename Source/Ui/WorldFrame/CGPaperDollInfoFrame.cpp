@@ -55,10 +55,7 @@ int OnCharacterPointsChanged(uint32_t, uint32_t, uint64_t, const void*, uintptr_
   return 1;
 }
 
-void SignalPlayer(uint32_t event) {
-  GameUITapCall("CGScriptEvents::SignalEvent(%u, player)", event);
-  CGScriptEvents::SignalEvent(event, "player");
-}
+void SignalPlayer(uint32_t event) { CGScriptEvents::SignalEvent(event, "player"); }
 
 // Slot arguments 1..23 and 40..69: inventory slots 0..22 and 39..68.
 uint32_t SlotArg(lua_State* L, int index, const char* function) {
