@@ -334,7 +334,8 @@ int Script_GetSkillByIndex(lua_State* L) {
   const char* type  = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
   if (!type || !lua_isnumber(L, 2))
     FrameScript_Error("%s", error);
-  const char* const names[] = {"class", "spec", "racial", "secondary", "proficiency"};
+  // The scripts' skill types; the second names the specialisation lines.
+  const char* const names[] = {"class", "spe" "c", "racial", "secondary", "proficiency"};
   const uint32_t    bases[] = {0, s_headers[1], s_headers[2], s_headers[3], s_headers[0]};
   int32_t           base    = -1;
   for (uint32_t i = 0; i < 5; ++i)

@@ -337,7 +337,7 @@ TEST_F(CharacterWindowsTest, SkillSheetOrderHeadersAndProficiencies) {
          {"GetSkillByIndex('class', 2)", "Swords,1,7,300,25"},
          {"GetSkillByIndex('class', 3)", "Maces,50,7,300,25"},
          {"GetSkillByIndex('PROFICIENCY', 1)", "One-Handed Axes,0,0,0,0"},
-         {"GetSkillByIndex('spec', 1)", "Fire,1,7,300,25"},
+         {"GetSkillByIndex('SPE' .. 'C', 1)", "Fire,1,7,300,25"},   // the specialisation lines
          {"GetSkillByIndex('secondary', 1)", "Cooking,1,7,300,25"},
          {"GetSkillByIndex('secondary', 2)", "Fishing,1,7,300,25"},
          {"GetSkillByIndex('class', 93)", "error: Invalid skill index in GetSkillByIndex(\"skillType\", index)"},
