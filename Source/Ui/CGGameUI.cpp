@@ -357,6 +357,7 @@ void Shutdown() {
   UnloadInterface();
   TellModules(s_shutdownList, &GAMEUIMODULEHOOKS::Shutdown);
   FreeZoneTexts();
+  ForgetPendingItemPushes();
   FrameScript_Reset();
   FrameScript_ClearScriptEvents();
 }

@@ -355,6 +355,8 @@ void OnSpellMiss(uint64_t victim, uint32_t reason) {
 // ---- items -------------------------------------------------------------------------------------------
 void OnItemPushResult(uint32_t bag, uint32_t itemId, uint64_t receiver, uint32_t pushed, uint32_t show) {
   GameUITapCall("CGGameUI::OnItemPushResult(%u, %u, 0x%016" PRIX64 ", %u, %u)", bag, itemId, receiver, pushed, show);
+  if (!itemId)
+    return;   // no entry to look up
   ITEMPUSH push = {bag, itemId, receiver, pushed, show};
   if (const ItemStats_C* record = g_itemStatsCache.GetRecord((int32_t)itemId, nullptr, nullptr, nullptr)) {
     ShowItemPush(push, record);
