@@ -62,6 +62,10 @@ bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
 uint64_t g_tradeCombatStandinVendorGUID;
 uint64_t CGMerchantFrame::GetVendorGUID() { return g_tradeCombatStandinVendorGUID; }
+void CGLootFrame::Open(uint64_t guid, uint32_t money, uint32_t lootType) {
+  StandinsRecord("CGLootFrame::Open(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
+}
+void CGLootFrame::Close() { StandinsRecord("CGLootFrame::Close"); }
 void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
 void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }

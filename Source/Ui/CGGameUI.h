@@ -242,10 +242,13 @@ const char* GetSubZoneText();
 const char* GetMinimapZoneText();
 uint32_t    GetAreaId();
 void        FreeZoneTexts();
-// (send release, 0) ends looting.
-void     CloseLoot(int sendRelease, int unused);
+// Ends looting: the player's pending loot is forgotten; with an object looted (an opened item kept
+// open with leaveItemLoot), 338 is sent with sendRelease, the loot window closes and a target that
+// was the looted object is cleared.
+void     CloseLoot(int sendRelease, int leaveItemLoot);
 // Opens the loot window on the object with the money and loot type (a unit becomes the target).
 void     BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType);
+void     ClearLootSlot(uint32_t slot);
 // The GUID of the object being looted, 0 when none.
 uint64_t GetLootGUID();
 // The camera's target, 0 when none.

@@ -3,6 +3,7 @@
 // texts. Each turns into script events, a chat line or a call into the party module.
 #include "Ui/CGGameUI.h"
 
+#include "Base/CDataStore.h"
 #include "Console/ConsoleVar.h"
 #include "DB/DBClient/ClientDB.h"
 #include "DB/DBClient/DBCaches.h"
@@ -10,6 +11,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Services/SysMessage.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGLootFrame.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/PartyFrame.h"
@@ -49,7 +51,9 @@ constexpr uint32_t SPELLLOG_CRITICAL   = 0x40;
 constexpr uint32_t SPELLLOG_PERIODIC   = 0x100;
 constexpr uint32_t SPELLLOG_NO_VICTIM  = 0x200;
 constexpr uint32_t QUALITY_COLOURED    = 3;
+constexpr uint32_t TYPEMASK_ITEM       = 0x02;
 constexpr uint32_t TYPEMASK_UNIT       = 0x08;
+constexpr uint32_t MSG_LOOT_RELEASE    = 338;
 
 const char* const s_combatNames[] = {"MISS", "WOUND", "DODGE", "PARRY", "INTERRUPT",
                                      "BLOCK", "EVADE", "IMMUNE", "DEFLECT"};
@@ -376,6 +380,43 @@ void ForgetPendingItemPushes() {
     g_itemStatsCache.CancelCallback((int32_t)push->itemId, OnItemRecord, push);
     delete push;
   }
+}
+
+// ---- loot --------------------------------------------------------------------------------------------
+void BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType) {
+  GameUITapCall("CGGameUI::BeginLoot(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
+  CGObject_C* object = guid ? H().ObjectPtr(guid) : nullptr;
+  if (object && (H().ObjectTypeMask(object) & TYPEMASK_UNIT))
+    Target(guid);
+  CGLootFrame::Open(guid, money, lootType);
+}
+
+void ClearLootSlot(uint32_t slot) { CGLootFrame::ClearSlot(slot); }
+
+// Clearing a looted target closes the loot again: the inner call finds the loot being closed.
+void CloseLoot(int sendRelease, int leaveItemLoot) {
+  static bool s_closing;
+  if (s_closing)
+    return;
+  GameUITapCall("CGGameUI::CloseLoot(%d, %d)", sendRelease, leaveItemLoot);
+  H().PlayerEndLoot(0);
+  uint64_t looted = GetLootGUID();
+  if (!looted)
+    return;
+  CGObject_C* object = H().ObjectPtr(looted);
+  if (leaveItemLoot && object && (H().ObjectTypeMask(object) & TYPEMASK_ITEM))
+    return;
+  s_closing = true;
+  if (sendRelease) {
+    CDataStore msg;
+    msg.Put(MSG_LOOT_RELEASE).Put(looted);
+    msg.Finalize();
+    H().Send(&msg);
+    H().PlayerEndLoot(1);
+  }
+  CGLootFrame::Close();
+  ClearTarget(true, looted);
+  s_closing = false;
 }
 
 // ---- zone texts --------------------------------------------------------------------------------------

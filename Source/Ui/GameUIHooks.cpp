@@ -75,6 +75,7 @@ const GAMEUIHOOKS s_defaults = {
     [](CGObject_C*) { return (const char*)nullptr; },
     [](CGObject_C*) {},
     [](uint32_t) { return ""; },
+    [](int) {},
     [](uint32_t) { return (const char*)nullptr; },
 };
 

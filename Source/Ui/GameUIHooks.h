@@ -93,6 +93,8 @@ struct GAMEUIHOOKS {
   void        (*UnitRefreshName)  (CGObject_C* unit);
   // the icon texture name of an item display id (never null when installed)
   const char* (*ItemInventoryIcon)(uint32_t displayId);
+  // the active player's pending loot is forgotten; with release, it waits for the release answer
+  void        (*PlayerEndLoot)    (int release);
   // the colour prefix ("|cff...") of an item quality; null for none
   const char* (*ItemQualityColorCode)(uint32_t quality);
 };

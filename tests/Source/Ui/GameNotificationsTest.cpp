@@ -3,6 +3,7 @@
 #include "Source/Ui/support/GameUiWorld.h"
 
 #include "DB/DBClient/DBCaches.h"
+#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/PartyFrame.h"
 
 #include <string>
@@ -203,6 +204,29 @@ TEST_F(GameNotificationsTest, FollowPortraitsNamesAndPartyWatches) {
   CGGameUI::OnGuildInviteRequest("Anna", "Wolves");
   CGGameUI::OnResurrectRequest(nullptr);
   EXPECT_EQ(All("_REQUEST"), "GUILD_INVITE_REQUEST(Anna,Wolves,nil,nil,nil);RESURRECT_REQUEST(,nil,nil,nil,nil);");
+}
+
+TEST_F(GameNotificationsTest, ClosingLootOnTheTargetCorpseReleasesItThenClearsTheTarget) {
+  constexpr uint64_t CORPSE = 0x80;
+  constexpr uint64_t CHEST  = 0x81;
+  Add(CORPSE).dead = 1;
+  Add(CHEST, 0x03);   // an item
+  CGGameUI::BeginLoot(CORPSE, 5, 1);
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), CORPSE) << "a looted unit becomes the target";
+  Sent();
+  g_tradeCombatStandinLootGUID = CORPSE;
+  CGGameUI::CloseLoot(1, 0);
+  EXPECT_EQ(Sent(), "338,304(0),");
+  EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
+
+  g_tradeCombatStandinLootGUID = CHEST;
+  CGGameUI::CloseLoot(1, 1);
+  EXPECT_EQ(Sent(), "") << "an opened item stays open";
+  CGGameUI::CloseLoot(0, 0);
+  EXPECT_EQ(Sent(), "") << "closed without the release";
+  g_tradeCombatStandinLootGUID = 0;
+  CGGameUI::CloseLoot(1, 0);
+  EXPECT_EQ(Sent(), "") << "nothing looted";
 }
 
 }  // namespace
