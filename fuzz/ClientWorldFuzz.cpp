@@ -1,12 +1,11 @@
-// The world's message handlers with a body from the input: the first byte picks the message, the
-// next eight the GUID the tooltip waits for; the rest is the body. Nothing a peer sends may crash
+// The world's message handlers with a body from the input: the first byte picks the message; the
+// rest is the body. Nothing a peer sends may crash
 // the client or read past the message.
 #include "Base/CDataStore.h"
 #include "Client/ClientWorld.h"
 #include "Console/ConsoleCommand.h"
 #include "FrameScript/FrameScript.h"
 #include "FuzzInterface.h"
-#include "Standins/GameTooltipStandinControl.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +14,7 @@
 
 namespace {
 
-const uint32_t s_ids[] = {SMSG_DEBUG_POSITION, SMSG_DEBUG_FACING, SMSG_DEBUG_TOOLTIP, SMSG_DB_QUERY_RESULTS,
+const uint32_t s_ids[] = {SMSG_DEBUG_POSITION, SMSG_DEBUG_FACING, SMSG_DB_QUERY_RESULTS,
                           SMSG_MOVE_LOG_TOGGLE, SMSG_FALL_LOG_TOGGLE, SMSG_NEW_WORLD, SMSG_NOTIFICATION,
                           SMSG_PLAYED_TIME, 150, 248, 153, 155, SMSG_TRANSFER_PENDING, SMSG_TRANSFER_ABORTED};
 
@@ -33,13 +32,12 @@ void Start() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool started = (Start(), true);
   (void)started;
-  if (size < 9)
+  if (size < 1)
     return 0;
   uint32_t id = s_ids[data[0] % (sizeof s_ids / sizeof s_ids[0])];
-  memcpy(&g_tooltipStandinUnit, data + 1, 8);
-  std::vector<uint8_t> message(4 + size - 9);
+  std::vector<uint8_t> message(4 + size - 1);
   memcpy(message.data(), &id, 4);
-  memcpy(message.data() + 4, data + 9, size - 9);
+  memcpy(message.data() + 4, data + 1, size - 1);
   CDataStore msg;
   msg.SetBorrowed(message.data(), (uint32_t)message.size());
   uint32_t skip = 0;

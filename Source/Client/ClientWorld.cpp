@@ -31,7 +31,6 @@
 #include "Game/ViolenceLevel.h"
 #include "Game/Loot.h"
 #include "Game/GameClient/PlayerName.h"
-#include "Ui/CGTooltip.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGChatFrame.h"
 #include "Glue/CGlueMgr.h"
@@ -58,7 +57,7 @@
 #include <cstring>
 
 const uint32_t g_clientWorldMessages[CLIENTWORLD_HANDLERS] = {
-    SMSG_DEBUG_POSITION, SMSG_DEBUG_FACING, 150, 248, SMSG_DEBUG_TOOLTIP, SMSG_DB_QUERY_RESULTS,
+    SMSG_DEBUG_POSITION, SMSG_DEBUG_FACING, 150, 248, SMSG_DB_QUERY_RESULTS,
     SMSG_MOVE_LOG_TOGGLE, SMSG_FALL_LOG_TOGGLE, SMSG_NEW_WORLD, SMSG_NOTIFICATION, SMSG_PLAYED_TIME,
     SMSG_TRANSFER_PENDING, SMSG_TRANSFER_ABORTED, 153, 155,
 };
@@ -232,29 +231,6 @@ int HandleFacing(CDataStore* msg) {
   if (!msg->IsValid())
     return 0;
   ConsolePrintf("facing: %g degrees, anchor: %g degrees", 0, facing * RADIANS_TO_DEGREES, anchor * RADIANS_TO_DEGREES);
-  return 1;
-}
-
-// Each line takes at least its NUL, so a count beyond the bytes left is refused before a read.
-int HandleTooltip(CDataStore* msg) {
-  uint64_t guid  = 0;
-  uint32_t count = 0;
-  msg->Get(guid).Get(count);
-  if (!msg->IsValid() || count > msg->Size() - msg->Tell())
-    return 0;
-  bool shown = guid && CGTooltip::GetDebugUnit() == guid;
-  for (uint32_t i = 0; i < count; ++i) {
-    char line[CLIENTWORLD_TOOLTIP_CHARS + 1];
-    msg->GetString(line, sizeof(line));
-    if (!msg->IsValid())
-      return 0;
-    if (shown)
-      CGTooltip::AddLine(line);
-  }
-  if (shown) {
-    CGTooltip::Layout();
-    CGTooltip::ClearDebugUnit();
-  }
   return 1;
 }
 
@@ -527,7 +503,6 @@ int ClientWorldHandleMessage(void*, uint32_t msgId, uint32_t, CDataStore* msg) {
   switch (msgId) {
     case SMSG_DEBUG_POSITION:   return HandlePosition(msg);
     case SMSG_DEBUG_FACING:     return HandleFacing(msg);
-    case SMSG_DEBUG_TOOLTIP:    return HandleTooltip(msg);
     case SMSG_DB_QUERY_RESULTS: return HandleDbResults(msg);
     case SMSG_MOVE_LOG_TOGGLE:  return HandleMoveLogToggle();
     case SMSG_FALL_LOG_TOGGLE:  return HandleFallLogToggle();

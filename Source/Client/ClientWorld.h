@@ -14,7 +14,6 @@ class CDataStore;
 // ---- message ids -----------------------------------------------------------------------------------
 constexpr uint32_t SMSG_DEBUG_POSITION       = 5;
 constexpr uint32_t SMSG_DEBUG_FACING         = 7;
-constexpr uint32_t SMSG_DEBUG_TOOLTIP        = 47;
 constexpr uint32_t SMSG_DB_QUERY_RESULTS     = 3;
 constexpr uint32_t SMSG_NEW_WORLD            = 62;
 constexpr uint32_t SMSG_TRANSFER_PENDING     = 63;
@@ -24,10 +23,9 @@ constexpr uint32_t SMSG_FALL_LOG_TOGGLE      = 200;
 constexpr uint32_t SMSG_NOTIFICATION         = 444;
 constexpr uint32_t SMSG_PLAYED_TIME          = 446;
 constexpr uint32_t CMSG_WORLD_READY          = 217;
-constexpr uint32_t CLIENTWORLD_HANDLERS      = 15;
+constexpr uint32_t CLIENTWORLD_HANDLERS      = 14;
 constexpr uint32_t CLIENTWORLD_DB_RECORD     = 196;   // id and three 64-byte strings
 constexpr uint32_t CLIENTWORLD_DB_TEXT       = 64;
-constexpr uint32_t CLIENTWORLD_TOOLTIP_CHARS = 127;
 constexpr uint32_t CLIENTWORLD_NOTICE_CHARS  = 255;
 constexpr uint32_t CLIENTWORLD_PLAYED_EVENT  = 243;
 constexpr uint32_t CLIENTWORLD_GLUE_REPORT   = 7;     // glue status: back from the world with a message

@@ -146,7 +146,7 @@ struct FRAMETYPE {
 };
 const FRAMETYPE s_frameTypes[] = {
     {"WorldFrame", [](CSimpleFrame* parent) { return WorldFrameHooks().Create(parent); }},
-    {"GameTooltip", CGTooltip::Create},
+    {"GameTooltip", [](CSimpleFrame* parent) { return TooltipHooks().Create ? TooltipHooks().Create(parent) : nullptr; }},
     {"Minimap", CGMinimapFrame::Create},          {"PlayerModel", CGCharacterModelBase::Create},
     {"TabardModel", CGTabardModelFrame::Create},
 };

@@ -34,8 +34,6 @@ constexpr uint32_t HIGHLIGHT_MOUSEOVER    = 1;
 constexpr uint32_t SPELL_CANCEL_NO_CONTROL = 14;
 constexpr uint32_t BUTTON_LEFT            = 1;
 constexpr uint32_t BUTTON_RIGHT           = 4;
-constexpr int      ANCHOR_CURSOR          = 4;
-constexpr int      ANCHOR_OBJECT          = 5;
 
 // The windows that talk to an NPC, in the order CloseInteraction asks them.
 const GAMEUIMODULE s_talkWindows[] = {
@@ -320,7 +318,8 @@ void SetMouseover(uint64_t guid, uint64_t previous, float x, float y) {
   if (old) {
     H().UnitSetTargetGUID(player, 0);
     s_state.mouseover = 0;
-    CGTooltip::FadeOut();
+    if (TooltipHooks().FadeOut)
+      TooltipHooks().FadeOut();
     if (CGObject_C* o = Object(old))
       H().ObjectHighlight(o, HIGHLIGHT_MOUSEOVER, 0);
   }
@@ -341,15 +340,22 @@ void SetMouseover(uint64_t guid, uint64_t previous, float x, float y) {
     return;
   }
   CSimpleFrame* parent = GetUIParent();
+  const TOOLTIPHOOKS& tip = TooltipHooks();
   if (mask == TYPEMASK_ITEM) {
-    CGTooltip::SetOwner(parent, ANCHOR_CURSOR);
-    CGTooltip::SetItem(object);
+    if (tip.SetOwner)
+      tip.SetOwner(parent, TOOLTIP_ANCHOR_FIXED);
+    if (tip.SetItemObject)
+      tip.SetItemObject(guid);
   } else if (mask == TYPEMASK_GAMEOBJECT) {
-    CGTooltip::SetOwner(parent, H().ObjectTooltipAnchor(object) ? ANCHOR_OBJECT : ANCHOR_CURSOR);
-    CGTooltip::SetGameObject(object);
+    if (tip.SetOwner)
+      tip.SetOwner(parent, H().ObjectTooltipAnchor(object) ? TOOLTIP_ANCHOR_CURSOR : TOOLTIP_ANCHOR_FIXED);
+    if (tip.SetGameObject)
+      tip.SetGameObject(guid);
   } else if (mask == TYPEMASK_CORPSE) {
-    CGTooltip::SetOwner(parent, ANCHOR_CURSOR);
-    CGTooltip::SetCorpse(object);
+    if (tip.SetOwner)
+      tip.SetOwner(parent, TOOLTIP_ANCHOR_FIXED);
+    if (tip.SetCorpse)
+      tip.SetCorpse(guid);
   } else {
     return;
   }

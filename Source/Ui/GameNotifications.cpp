@@ -13,6 +13,7 @@
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTooltip.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/PartyFrame.h"
 #include "YStr.h"
@@ -255,6 +256,8 @@ uint64_t GetPartyMemberGUID(int32_t slot) { return CGPartyFrame::GetMemberGUID(s
 // ---- units -------------------------------------------------------------------------------------------
 void UpdateUnitName(uint64_t guid) {
   GameUITapCall("CGGameUI::UpdateUnitName(0x%016" PRIX64 ")", guid);
+  if (TooltipHooks().RefreshUnit)   // installed with the tooltip's module
+    TooltipHooks().RefreshUnit(guid);
   if (CGObject_C* unit = guid ? H().ObjectPtr(guid) : nullptr)
     H().UnitRefreshName(unit);
   CGScriptEvents::SignalUnitEvent(guid, EVENT_UNIT_NAME_UPDATE);

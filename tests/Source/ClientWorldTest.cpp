@@ -12,8 +12,6 @@
 #include "Console/ConsoleCommand.h"
 #include "Console/ConsoleVar.h"
 #include "Source/WorldFixture.h"
-#include "Ui/CGTooltip.h"
-#include "Standins/GameTooltipStandinControl.h"
 
 #include "Object/Movement/Movement.h"
 #include "world/ObjUpdateBuilder.h"
@@ -440,27 +438,6 @@ TEST_F(WorldTest, DbResultsAreBoundedByTheMessage) {
     EXPECT_EQ(Handle(SMSG_DB_QUERY_RESULTS, w.Get()), 0) << count;
     EXPECT_TRUE(m_console.lines.empty()) << count;
   }
-}
-
-TEST_F(WorldTest, TooltipLinesForTheUnitStillShown) {
-  Enter();
-  g_tooltipStandinUnit = 0x99;
-  Writer lines;
-  lines.U64(0x99).U32(2).Str("Health 10").Str("Mana 5");
-  StandinCalls().clear();
-  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, lines.Get()), 1);
-  EXPECT_EQ(CountStandins("CGTooltip::AddLine"), 2u);
-  EXPECT_EQ(CountStandins("CGTooltip::Layout"), 1u);
-  EXPECT_EQ(g_tooltipStandinUnit, 0u) << "the unit is forgotten";
-  // Another unit, and counts the bytes cannot hold.
-  g_tooltipStandinUnit = 0x99;
-  StandinCalls().clear();
-  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x98).U32(1).Str("x").Get()), 1);
-  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x99).U32(0x80000000u).Str("x").Get()), 0);
-  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x99).U32(3).Str("x").Str("y").Get()), 0);
-  EXPECT_EQ(Handle(SMSG_DEBUG_TOOLTIP, Writer().U64(0x99).U32(1).Raw(Bytes(200, 'z')).Get()), 0);
-  EXPECT_EQ(CountStandins("CGTooltip::Layout"), 0u);
-  g_tooltipStandinUnit = 0;
 }
 
 TEST_F(WorldTest, ChatMessagesGoToTheChatFrameAndLogTogglesReport) {

@@ -154,7 +154,8 @@ int CGUnit_C::BuildNameText(uint32_t parts, char* buffer, uint32_t size) {
   }
   if (parts & NAMEPART_OWNER) {
     char owner[OWNER_LINE_CHARS] = "";
-    CGTooltip::GetUnitOwnerText(this, owner, sizeof owner);
+    if (TooltipHooks().GetUnitOwnerText)
+      TooltipHooks().GetUnitOwnerText(this, owner, sizeof owner);
     owner[sizeof owner - 1] = '\0';
     if (*owner)
       bracketed(owner);

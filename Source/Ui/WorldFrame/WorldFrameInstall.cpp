@@ -2,8 +2,10 @@
 #include "Ui/WorldFrame/CharacterWindowsInt.h"
 
 #include "Ui/CGCamera.h"
+#include "Ui/GameUIHooks.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGTooltip.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -38,6 +40,10 @@ void WorldFrameInstallHooks() {
   h.InventoryItemChanged            = PaperDollOnInventoryItemChanged;
   h.UpdateSkills                    = PaperDollUpdateSkills;
   WorldFrameSetHooks(&h);
+  GAMEUIHOOKS ui          = {};
+  ui.ItemQualityColorCode = CGTooltip::ItemQualityColorCode;
+  GameUISetHooks(&ui);
+  CGTooltip::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

@@ -382,3 +382,20 @@ BACKPACK_TOOLTIP = "Backpack";
 LOOT_ITEM = "%s receives loot: %s|Hitem:%d|h[%s]|h%s.";
 LOOT_ITEM_PUSHED_SELF = "You receive item: %s|Hitem:%d|h[%s]|h%s.";
 LOOT_ITEM_SELF = "You receive loot: %s|Hitem:%d|h[%s]|h%s.";
+
+-- The game tooltip's unit, game-object and corpse lines.
+UNIT_LEVEL_TEMPLATE = "Level %d";
+UNIT_PLUS_LEVEL_TEMPLATE = "Level %d Elite";
+UNIT_LEVEL_DEAD_TEMPLATE = "Level %d (Dead)";
+UNIT_LETHAL_LEVEL_TEMPLATE = "Level ??";
+UNITNAME_TITLE_CHARM = "%s's Minion";
+UNITNAME_TITLE_MINION = "%s's Minion";
+UNITNAME_TITLE_GUARDIAN = "%s's Guardian";
+UNITNAME_TITLE_CREATION = "%s's Creation";
+UNITNAME_TITLE_PET = "%s's Pet";
+CORPSE_TOOLTIP = "Corpse of %s";
+LOCKED = "Locked";
+LOCKED_WITH_ITEM = "Requires %s";
+LOCKED_WITH_SPELL = "Requires %s";
+LOCKED_WITH_SPELL_KNOWN = "Requires %s";
+UNKNOWN = "Unknown";
