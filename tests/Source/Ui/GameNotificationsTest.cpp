@@ -4,6 +4,7 @@
 
 #include "DB/DBClient/DBCaches.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGTooltip.h"
 #include "Ui/PartyFrame.h"
 
 #include <string>
@@ -189,9 +190,18 @@ TEST_F(GameNotificationsTest, FollowPortraitsNamesAndPartyWatches) {
 
   CGGameUI::Target(OTHER);
   Events();
+  static std::vector<uint64_t> s_refilled;
+  s_refilled.clear();
+  const TOOLTIPHOOKS saved = TooltipHooks();
+  TOOLTIPHOOKS tooltip = {};
+  tooltip.RefreshUnit  = [](uint64_t guid) { s_refilled.push_back(guid); };
+  TooltipSetHooks(&tooltip);
   CGGameUI::UpdateUnitName(OTHER);
-  CGGameUI::UpdateUnitName(MEMBER);       // no token: nothing
+  CGGameUI::UpdateUnitName(MEMBER);       // no token: nothing raised
+  TooltipSetHooks(nullptr);
+  TooltipSetHooks(&saved);
   EXPECT_EQ(Events(), "UNIT_NAME_UPDATE(target);");
+  EXPECT_EQ(s_refilled, (std::vector<uint64_t>{OTHER, MEMBER})) << "the tooltip is asked each time";
 
   FakeObject& member = Add(MEMBER);
   CGGameUI::AddPartyMember(0, MEMBER);
