@@ -136,6 +136,8 @@ public:
   CSimpleFontString*      GetRightString(uint32_t line) const;
 
   // ---- layout, showing, anchoring --------------------------------------------------------------
+  // Ends every build: the frame is wanted visible, then Show.
+  void                    ShowBuilt();
   // Padding in interface units (the script gives 1024-wide screen units).
   void                    SetPadding(float padding)    { m_padding = padding; }
   void                    UpdateLayout();
