@@ -62,6 +62,10 @@ bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
 void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
 void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
+uint32_t CGLootFrame::GetSlotItem(uint32_t slot) {
+  StandinsRecord("CGLootFrame::GetSlotItem(%u)", slot);
+  return 0;
+}
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::Refresh() { StandinsRecord("CGTradeFrame::Refresh"); }

@@ -9,4 +9,6 @@ namespace CGLootFrame {
 void ClearSlot(uint32_t slot);
 // The money was taken: when the window holds money it is marked taken (LOOT_SLOT_CLEARED, slot 1).
 void OnMoneyTaken();
+// The item entry of a script slot; 0 for the coin slot, an empty entry or no loot.
+uint32_t GetSlotItem(uint32_t slot);
 }  // namespace CGLootFrame

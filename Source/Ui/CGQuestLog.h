@@ -6,4 +6,6 @@
 
 namespace CGQuestLog {
 void UpdateQuestLog();
+// The selected quest's item of the kind ("reward" below 4, "choice" below 6); 0 otherwise.
+uint32_t GetRewardItem(const char* kind, int32_t index);
 }  // namespace CGQuestLog

@@ -83,6 +83,9 @@ public:
   static const NQuillan::CImVector s_gameObjectBackdrop;  // ff 00 2e 5a
   static const NQuillan::CImVector s_qualityColors[TOOLTIP_QUALITY_COUNT];
 
+  // Installs TooltipHooks() and the interface's tooltip row (the method table and the reply 47
+  // while an interface is loaded).
+  static void             InstallHooks();
   // The "GameTooltip" frame type's create function.
   static CSimpleFrame*    Create(CSimpleFrame* parent);
   // The instance named "GameTooltip", or null (none loaded, or not of this class).
@@ -199,6 +202,8 @@ public:
   static int32_t          s_itemFlag;
   static uint32_t         s_spellId;          // the last spell build
   static int32_t          s_spellPending;     // item, creature and game-object queries awaited; >= 0
+  // Set by the item build while its item query waits: withdraws that query's callback (SetOwner).
+  static void             (*s_cancelItemQuery)(CGTooltip* tooltip);
 
 private:
   void                    WatchUnitHealth(bool on);

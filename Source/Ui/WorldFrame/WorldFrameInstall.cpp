@@ -3,6 +3,7 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGTooltip.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -31,6 +32,7 @@ void WorldFrameInstallHooks() {
   h.CursorSetItem                   = CGCursor::SetItem;
   h.CursorSetItemById               = CGCursor::SetItemById;
   WorldFrameSetHooks(&h);
+  CGTooltip::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

@@ -378,3 +378,20 @@ CHAT_PLAYER_ALREADY_MEMBER_NOTICE = "[%s] Player %s is already on the channel.";
 CHAT_INVITE_NOTICE = "[%s] %s has invited you to join the channel.";
 CHAT_INVITE_WRONG_FACTION_NOTICE = "Target is in the wrong alliance for %s.";
 CHAT_WRONG_FACTION_NOTICE = "Wrong alliance for %s.";
+
+-- The game tooltip's unit, game-object and corpse lines.
+UNIT_LEVEL_TEMPLATE = "Level %d";
+UNIT_PLUS_LEVEL_TEMPLATE = "Level %d Elite";
+UNIT_LEVEL_DEAD_TEMPLATE = "Level %d (Dead)";
+UNIT_LETHAL_LEVEL_TEMPLATE = "Level ??";
+UNITNAME_TITLE_CHARM = "%s's Minion";
+UNITNAME_TITLE_MINION = "%s's Minion";
+UNITNAME_TITLE_GUARDIAN = "%s's Guardian";
+UNITNAME_TITLE_CREATION = "%s's Creation";
+UNITNAME_TITLE_PET = "%s's Pet";
+CORPSE_TOOLTIP = "Corpse of %s";
+LOCKED = "Locked";
+LOCKED_WITH_ITEM = "Requires %s";
+LOCKED_WITH_SPELL = "Requires %s";
+LOCKED_WITH_SPELL_KNOWN = "Requires %s";
+UNKNOWN = "Unknown";

@@ -1,0 +1,419 @@
+// The game tooltip over a layout of four line pairs and a status bar, with real units: lines,
+// layout, anchors, fading, the script methods, the unit texts and the health watcher, and the
+// debug target lines (46 sent, 47 read).
+#include "tests/Source/Object/PlayerFixture.h"
+
+#include "Frame/CSimpleFontString.h"
+#include "Frame/CSimpleStatusBar.h"
+#include "Frame/CSimpleTop.h"
+#include "Frame/SimpleFrameRegistry.h"
+#include "FrameScript/FrameScript.h"
+#include "FrameXML/FrameXML.h"
+#include "FrameXML/FrameXML_Factory.h"
+#include "Gxu/IGxuFont.h"
+#include "Console/ConsoleVar.h"
+#include "ObjectMgrClient/UpdateFields.h"
+#include "Ui/CGTooltip.h"
+
+#include "Base/Status.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace unittest;
+using NQuillan::CImVector;
+
+namespace {
+
+constexpr uint64_t CREATURE = 0xF130000000000501ull;
+constexpr uint64_t OTHER    = 0xF130000000000502ull;
+
+std::string TooltipXml() {
+  std::string pairs;
+  for (int i = 1; i <= 4; ++i) {
+    std::string anchor = i == 1 ? "<Anchor point=\"TOPLEFT\"/>"
+                                : "<Anchor point=\"TOPLEFT\" relativeTo=\"$parentTextLeft" + std::to_string(i - 1) +
+                                      "\" relativePoint=\"BOTTOMLEFT\"/>";
+    pairs += "<FontString name=\"$parentTextLeft" + std::to_string(i) +
+             "\" font=\"Fonts\\FRIZQT__.TTF\" hidden=\"true\"><FontHeight><AbsValue val=\"12\"/></FontHeight><Anchors>" +
+             anchor + "</Anchors></FontString>";
+    pairs += "<FontString name=\"$parentTextRight" + std::to_string(i) +
+             "\" font=\"Fonts\\FRIZQT__.TTF\" hidden=\"true\"><FontHeight><AbsValue val=\"12\"/></FontHeight></FontString>";
+  }
+  return "<Ui><Frame name=\"UIParent\" setAllPoints=\"true\"/>"
+         "<Frame name=\"Owner\" parent=\"UIParent\"><Size><AbsDimension x=\"100\" y=\"100\"/></Size>"
+         "<Anchors><Anchor point=\"CENTER\"/></Anchors></Frame>"
+         "<GameTooltip name=\"GameTooltip\" parent=\"UIParent\" hidden=\"true\">"
+         "<Size><AbsDimension x=\"100\" y=\"100\"/></Size>"
+         "<Layers><Layer level=\"ARTWORK\">" + pairs + "</Layer></Layers>"
+         "<Frames><StatusBar name=\"$parentStatusBar\"/></Frames></GameTooltip></Ui>";
+}
+
+class TooltipTest : public PlayerTest {
+protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    WriteFriendAndFoeTemplates();
+    namespace fs = std::filesystem;
+    fs::create_directories(m_dir.File("Fonts"));
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/FRIZQT__.TTF"),
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(m_dir.File("Interface/Test"));
+    std::ofstream(m_dir.File("Interface/Test/Tooltip.xml")) << TooltipXml();
+    std::ofstream(m_dir.File("Interface/FrameXML/compat.lua")) << "";
+    YFileRescanBaseDir();
+    GxuFontInitialize();
+    FrameScript_Initialize();
+    FrameXML_RegisterDefaultFactories();
+    FrameXML_RegisterFactory("GameTooltip", CGTooltip::Create);
+    CGTooltip::RegisterScriptMethods();
+    m_top = new CSimpleTop;
+    CStatus status;
+    ASSERT_EQ(FrameXML_LoadFile("Interface\\Test\\Tooltip.xml", &status), 1);
+    FrameScript_ExecuteString(
+        "UNIT_LEVEL_TEMPLATE = 'Level %d'; UNIT_PLUS_LEVEL_TEMPLATE = 'Level %d Elite';"
+        "UNIT_LEVEL_DEAD_TEMPLATE = 'Level %d (Dead)'; UNIT_LETHAL_LEVEL_TEMPLATE = 'Level ??';"
+        "UNITNAME_TITLE_CHARM = '%s %d';",   // a number where a name goes: shown unexpanded
+        "test");
+    m_tip = CGTooltip::GetTooltip();
+    ASSERT_NE(m_tip, nullptr);
+    m_owner = SimpleFrameRegistry_GetFrame("Owner", 0);
+    CVarRegister("showGUIDs", nullptr, 0, "0", nullptr, 0, false, nullptr);
+    CVarRegister("debugTargetInfo", nullptr, 0, "0", nullptr, 0, false, nullptr);
+  }
+  void TearDown() override {
+    delete m_top;
+    CGTooltip::UnregisterScriptMethods();
+    FrameXML_UnregisterFactories();
+    FrameScript_Destroy();
+    SimpleFrameRegistry_Destroy();
+    GxuFontShutdown();
+    CVarDestroy();
+    PlayerTest::TearDown();
+  }
+
+  std::string Line(uint32_t i, bool right = false) {
+    CSimpleFontString* s = right ? m_tip->GetRightString(i) : m_tip->GetLeftString(i);
+    return s && s->IsShown() && s->GetText() ? s->GetText() : "";
+  }
+  std::string Lines() {
+    std::string out;
+    for (uint32_t i = 0; i < m_tip->NumLines(); ++i)
+      out += Line(i) + (Line(i, true).empty() ? "" : "|" + Line(i, true)) + ";";
+    return out;
+  }
+  std::string Eval(const std::string& expression) {
+    lua_State*  L    = FrameScript_GetContext();
+    int         top  = lua_gettop(L);
+    std::string code = "return " + expression;
+    if (luaL_loadbuffer(L, code.c_str(), code.size(), "test") || lua_pcall(L, 0, LUA_MULTRET, 0)) {
+      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+      lua_settop(L, top);
+      return "error: " + error;
+    }
+    std::string out;
+    for (int i = top + 1; i <= lua_gettop(L); ++i) {
+      out += i > top + 1 ? "," : "";
+      if (lua_isnil(L, i))
+        out += "nil";
+      else
+        out += lua_tostring(L, i) ? lua_tostring(L, i) : "?";
+    }
+    lua_settop(L, top);
+    return out;
+  }
+  static void CVarSet(const char* name, const char* value) {
+    CVarLookup(name)->Set(value, true, false, false);
+  }
+  void Own() { m_tip->SetOwner(m_owner, TOOLTIP_ANCHOR_RIGHT, 0.0f); }
+  CGUnit_C* Foe(uint64_t guid, uint32_t level, Fields more = {}) {
+    more.emplace(UNIT_FIELD_FACTIONTEMPLATE, 2);
+    more.emplace(UNIT_FIELD_LEVEL, level);
+    return CreateUnit(guid, 11, more);
+  }
+
+  CSimpleTop*   m_top   = nullptr;
+  CGTooltip*    m_tip   = nullptr;
+  CSimpleFrame* m_owner = nullptr;
+};
+
+// ---- lines, layout, showing ------------------------------------------------------------------------
+TEST_F(TooltipTest, LinesBeyondTheLayoutsPairsAreDroppedAndEmptyLinesAreNotCounted) {
+  ASSERT_EQ(m_tip->LineCapacity(), 4u);
+  ASSERT_NE(m_tip->GetStatusBar(), nullptr);
+  Own();
+  m_tip->AddDoubleLine("", nullptr, CGTooltip::s_whiteColor, CGTooltip::s_whiteColor, 0);
+  EXPECT_EQ(m_tip->NumLines(), 0u) << "both texts empty";
+  for (const char* text : {"a", "b", "c", "d", "e", "f"})
+    m_tip->AddLine(text, CGTooltip::s_whiteColor, 0);
+  EXPECT_EQ(Lines(), "a;b;c;d;");
+  m_tip->ShowBuilt();
+  EXPECT_TRUE(m_tip->IsVisible());
+  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "4");
+  m_tip->ClearLines();
+  EXPECT_EQ(m_tip->NumLines(), 0u);
+  EXPECT_EQ(Line(0), "") << "cleared lines are hidden";
+  m_tip->ShowBuilt();
+  EXPECT_FALSE(m_tip->IsVisible()) << "no line: the tooltip hides itself";
+}
+
+TEST_F(TooltipTest, LayoutWidthsWrapAndTheTopReanchor) {
+  Own();
+  m_tip->AddLine("Short", CGTooltip::s_whiteColor, 0);
+  m_tip->ShowBuilt();
+  float single = m_tip->GetWidth() - TOOLTIP_BORDER;
+  float shortW = m_tip->GetLeftString(0)->GetStringWidth();
+  ASSERT_GT(shortW, 0.0f) << "the font measures";
+  EXPECT_NEAR(single, shortW, 1e-4);
+
+  Own();
+  m_tip->AddDoubleLine("Short", "Short", CGTooltip::s_whiteColor, CGTooltip::s_whiteColor, 1);
+  m_tip->ShowBuilt();
+  EXPECT_NEAR(m_tip->GetWidth() - TOOLTIP_BORDER, 2 * shortW + TOOLTIP_DOUBLE_LINE_GAP, 1e-4)
+      << "a double line takes both texts and the gap; its right text turned wrapping off";
+
+  Own();
+  std::string longText;
+  for (int i = 0; i < 40; ++i)
+    longText += "word ";
+  m_tip->AddLine(longText.c_str(), CGTooltip::s_whiteColor, 1);
+  m_tip->ShowBuilt();
+  float wrapped = m_tip->GetWidth() - TOOLTIP_BORDER;
+  EXPECT_LE(wrapped, TOOLTIP_WRAP_WIDTH + 1e-4);
+  EXPECT_GT(wrapped, TOOLTIP_WRAP_WIDTH * 0.8f);
+  EXPECT_GT(m_tip->GetHeight(), 3 * m_tip->GetLeftString(0)->GetStringHeight() / 4 + TOOLTIP_BORDER);
+
+  // An owner near the top: the tooltip hangs from the screen's top at its left edge.
+  m_owner->ClearAllPoints(false);
+  m_owner->SetPoint(FRAMEPOINT_TOPLEFT, SimpleFrameRegistry_GetFrame("UIParent", 0), FRAMEPOINT_TOPLEFT, 0.1f, 0.0f, true);
+  CLayoutFrame::ResizePendingAll();
+  Own();
+  m_tip->AddLine("Top", CGTooltip::s_whiteColor, 0);
+  m_tip->ShowBuilt();
+  EXPECT_NEAR(m_tip->GetTop(), TOOLTIP_TOP_LIMIT, 1e-4);
+  EXPECT_NEAR(m_tip->GetLeft(), m_owner->GetRight(), 1e-4);
+}
+
+TEST_F(TooltipTest, AnchorNamesIgnoreCaseAndAnUnknownOneIsLeft) {
+  struct {
+    const char* script;
+    int32_t     anchor;
+  } const rows[] = {
+      {"GameTooltip:SetOwner(Owner, 'anchor_right')", TOOLTIP_ANCHOR_RIGHT},
+      {"GameTooltip:SetOwner(Owner, 'ANCHOR_RIGHT')", TOOLTIP_ANCHOR_RIGHT},
+      {"GameTooltip:SetOwner(Owner, 'Anchor_Cursor')", TOOLTIP_ANCHOR_CURSOR},
+      {"GameTooltip:SetOwner(Owner, 'ANCHOR_SIDEWAYS')", TOOLTIP_ANCHOR_LEFT},
+      {"GameTooltip:SetOwner(Owner)", TOOLTIP_ANCHOR_LEFT},
+  };
+  for (const auto& row : rows) {
+    m_tip->SetOwner(m_owner, TOOLTIP_ANCHOR_NONE, 0.0f);
+    EXPECT_EQ(Eval(row.script), "") << row.script;
+    EXPECT_EQ(m_tip->GetAnchorType(), row.anchor) << row.script;
+    EXPECT_EQ(Eval("GameTooltip:IsOwned(Owner)"), "1");
+  }
+  EXPECT_EQ(Eval("GameTooltip:IsOwned(UIParent)"), "nil");
+  EXPECT_NE(Eval("GameTooltip:SetOwner()").find("Usage: SetOwner(owner [, anchor, offset])"), std::string::npos);
+  EXPECT_NE(Eval("GameTooltip.NumLines()").find("Attempt to find 'this' in non-table object"), std::string::npos);
+}
+
+TEST_F(TooltipTest, AFadeIsFullForASecondAndGoneAfterTwoAndACursorTooltipHidesAtOnce) {
+  Own();
+  m_tip->AddLine("x", CGTooltip::s_whiteColor, 0);
+  m_tip->ShowBuilt();
+  m_tip->FadeOut();
+  m_tip->OnFrameUpdate(0.9f);
+  EXPECT_EQ(m_tip->m_alpha, 255);
+  m_tip->OnFrameUpdate(0.6f);
+  EXPECT_NEAR(m_tip->m_alpha, 127, 1);
+  EXPECT_TRUE(m_tip->IsVisible());
+  m_tip->OnFrameUpdate(0.6f);
+  EXPECT_FALSE(m_tip->IsVisible());
+  EXPECT_EQ(m_tip->m_alpha, 255);
+
+  m_tip->SetOwner(m_owner, TOOLTIP_ANCHOR_CURSOR, 0.0f);
+  m_tip->AddLine("x", CGTooltip::s_whiteColor, 0);
+  m_tip->ShowBuilt();
+  ASSERT_TRUE(m_tip->IsVisible());
+  m_tip->FadeOut();
+  EXPECT_FALSE(m_tip->IsVisible());
+}
+
+TEST_F(TooltipTest, ScriptTextsColoursPaddingAndLinks) {
+  EXPECT_EQ(Eval("GameTooltip:SetOwner(Owner, 'ANCHOR_RIGHT')"), "");
+  EXPECT_EQ(Eval("GameTooltip:AddLine('L', 'R', 2, -1, 0.5, 1, 0, 1, 0)"), "");
+  CImVector left, right;
+  m_tip->GetLeftString(0)->GetVertexColor(&left);
+  m_tip->GetRightString(0)->GetVertexColor(&right);
+  EXPECT_EQ(left.Packed(), 0xFFFF0080u) << "components clamped into 0..1, alpha 1 by default";
+  EXPECT_EQ(right.Packed(), 0xFF00FF00u) << "the second colour group, alpha read";
+  EXPECT_EQ(Eval("GameTooltip:AppendText(' more')"), "");
+  EXPECT_EQ(Line(0), "L more");
+  EXPECT_EQ(Eval("GameTooltip:SetText('only')"), "");
+  EXPECT_EQ(Lines(), "only;");
+  EXPECT_NE(Eval("GameTooltip:SetText()").find("Usage: SetText(\"text\" [, color])"), std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:AppendText()").find("Usage: AppendText(\"text\")"), std::string::npos);
+
+  m_tip->SetPadding(0.0f);
+  float before = m_tip->GetWidth();
+  EXPECT_EQ(Eval("GameTooltip:SetPadding(64)"), "");
+  m_tip->UpdateLayout();
+  EXPECT_NEAR(m_tip->GetWidth() - before, 64.0f / 1024.0f * 0.8f, 1e-4);
+
+  for (const char* bad : {"spell:5", "item:", "item:0", "item:99999999999999", "item:x"})
+    EXPECT_NE(Eval(std::string("GameTooltip:SetHyperlink('") + bad + "')").find("Unknown link type"),
+              std::string::npos) << bad;
+  EXPECT_NE(Eval("GameTooltip:SetHyperlink()").find("Usage: SetHyperlink(link)"), std::string::npos);
+  EXPECT_EQ(Eval("GameTooltip:SetHyperlink('item:4294967295')"), "");
+}
+
+TEST_F(TooltipTest, QualityCodesAndLockColours) {
+  const char* const codes[] = {"|cff9d9d9d", "|cffffc600", "|cff1eff00", "|cff0070dd",
+                               "|cffa335ee", "|cffff0000", "|cfff1e38a", "", ""};
+  const uint32_t qualities[] = {0, 1, 2, 3, 4, 5, 6, 7, 255};
+  for (size_t i = 0; i < 9; ++i)
+    EXPECT_STREQ(CGTooltip::ItemQualityColorCode(qualities[i]), codes[i]) << qualities[i];
+  struct {
+    int32_t  skill;
+    uint32_t color;
+  } const locks[] = {{200, 0xFF808080u}, {199, 0xFF40BF40u}, {150, 0xFF40BF40u}, {149, 0xFFFFFF00u},
+                     {125, 0xFFFFFF00u}, {124, 0xFFFF8040u}, {100, 0xFFFF8040u}, {99, 0xFFFF2020u}};
+  for (const auto& l : locks)
+    EXPECT_EQ(CGTooltip::LockDifficultyColor(l.skill, 100).Packed(), l.color) << l.skill;
+  EXPECT_EQ(CGTooltip::SpellPseudoGUID(7), 0xB000000000000007ull);
+  EXPECT_EQ(CGTooltip::SpellPseudoGUID(-7), 0xFFFFFFFFFFFFFFF9ull);
+}
+
+// ---- units ---------------------------------------------------------------------------------------------
+TEST_F(TooltipTest, HostileUnitsFifteenLevelsAboveAreLethal) {
+  Active({{UNIT_FIELD_LEVEL, 10}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  struct {
+    uint32_t    level;
+    uint32_t    flags;
+    uint32_t    health;
+    const char* line;
+  } const rows[] = {
+      {25, 0, 100, "Level ??"},
+      {24, 0, 100, "Level 24"},
+      {24, 0x40, 100, "Level 24 Elite"},
+      {30, 0, 0, "Level 30 (Dead)"},
+  };
+  uint64_t guid = CREATURE;
+  for (const auto& row : rows) {
+    Foe(guid, row.level, {{UNIT_FIELD_FLAGS, row.flags}, {UNIT_FIELD_HEALTH, row.health}});
+    Own();
+    m_tip->SetUnit(guid);
+    EXPECT_EQ(Line(m_tip->NumLines() - 1), row.line) << row.level;
+    ++guid;
+  }
+}
+
+TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
+  Active({{UNIT_FIELD_LEVEL, 10}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  Foe(CREATURE, 12);
+  Foe(OTHER, 12);
+  Own();
+  m_tip->SetUnit(CREATURE);
+  uint32_t lines = m_tip->NumLines();
+  ASSERT_GT(lines, 0u);
+  CSimpleStatusBar* bar = m_tip->GetStatusBar();
+  EXPECT_EQ(bar->m_value, 100.0f);
+  m_tip->AddLine("extra", CGTooltip::s_whiteColor, 0);
+  m_tip->SetUnit(CREATURE);
+  EXPECT_EQ(m_tip->NumLines(), lines + 1) << "the same GUID again does nothing";
+
+  Set(CREATURE, {{UNIT_FIELD_HEALTH, 40}});
+  EXPECT_EQ(bar->m_value, 40.0f) << "the watcher follows HEALTH";
+  m_tip->SetUnit(OTHER);
+  Set(CREATURE, {{UNIT_FIELD_HEALTH, 30}});
+  EXPECT_EQ(bar->m_value, 100.0f) << "the old unit's watcher is gone";
+  Set(OTHER, {{UNIT_FIELD_HEALTH, 70}});
+  EXPECT_EQ(bar->m_value, 70.0f);
+  m_tip->SetOwner(nullptr, TOOLTIP_ANCHOR_LEFT, 0.0f);
+  Set(OTHER, {{UNIT_FIELD_HEALTH, 60}});
+  EXPECT_EQ(bar->m_value, 70.0f) << "SetOwner dropped the unit";
+}
+
+TEST_F(TooltipTest, ControllerLinesFollowTheCharmAndAMismatchedFormatShowsUnexpanded) {
+  Active({{UNIT_FIELD_LEVEL, 10}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  CacheName(PLAYER, "Me");
+  CGUnit_C* unit = Foe(CREATURE, 12, {{UNIT_FIELD_CHARMEDBY, Lo(PLAYER)}, {UNIT_FIELD_CHARMEDBY + 1, Hi(PLAYER)}});
+  char      text[64];
+  CGTooltip::GetUnitOwnerText(unit, text, sizeof text);
+  EXPECT_STREQ(text, "%s %d");
+  CGUnit_C* free = Foe(OTHER, 12);
+  CGTooltip::GetUnitOwnerText(free, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  CGTooltip::GetUnitOwnerText(nullptr, text, sizeof text);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
+  Active({{UNIT_FIELD_LEVEL, 10}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  Foe(CREATURE, 12);
+  CVarSet("debugTargetInfo", "1");
+  Own();
+  s_sentMessages.clear();
+  m_tip->SetUnit(CREATURE);
+  EXPECT_EQ(m_tip->GetDebugTarget(), CREATURE);
+  uint32_t lines = m_tip->NumLines();
+
+  auto body = [](uint64_t guid, uint32_t count, std::initializer_list<std::string> strings) {
+    std::vector<uint8_t> b = Bytes<uint64_t>({guid});
+    std::vector<uint8_t> c = Bytes<uint32_t>({count});
+    b.insert(b.end(), c.begin(), c.end());
+    for (const std::string& s : strings)
+      b.insert(b.end(), s.c_str(), s.c_str() + s.size() + 1);
+    return b;
+  };
+  auto deliver = [](const std::vector<uint8_t>& b) {
+    CDataStore msg;
+    msg.PutData(b.data(), (uint32_t)b.size());
+    msg.Finalize();
+    return CGTooltip::OnDebugTargetInfo(nullptr, 47, 0, &msg);
+  };
+  // Hostile replies first: another GUID, a count past the lines, an unterminated string.
+  EXPECT_EQ(deliver(body(OTHER, 1, {"x"})), 1);
+  EXPECT_EQ(m_tip->NumLines(), lines);
+  std::vector<uint8_t> unterminated = body(CREATURE, 1, {});
+  unterminated.insert(unterminated.end(), 200, 'z');
+  EXPECT_EQ(deliver(unterminated), 1);
+  EXPECT_EQ(m_tip->NumLines(), lines) << "a string past 128 bytes is not read";
+  EXPECT_EQ(m_tip->GetDebugTarget(), 0u);
+
+  m_tip->SetDebugTarget(CREATURE);
+  EXPECT_EQ(deliver(body(CREATURE, 0xFFFFFFFFu, {"a", "b", "c", "d", "e"})), 1);
+  EXPECT_EQ(m_tip->NumLines(), 4u) << "the count is capped at the free lines";
+  EXPECT_EQ(m_tip->GetDebugTarget(), 0u);
+  EXPECT_EQ(deliver(body(CREATURE, 1, {"again"})), 1);
+  EXPECT_EQ(m_tip->NumLines(), 4u) << "once only";
+  EXPECT_EQ(deliver({1, 2, 3}), 0) << "a short message";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the player's items --------------------------------------------------------------------------
+TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
+  constexpr uint64_t HELM = ITEM_BASE + 1, PACKED = ITEM_BASE + 2;
+  ASSERT_EQ(Update(Dressed(PLAYER, {{0, HELM}, {23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
+  Own();
+  objtest::s_journal.clear();
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,nil");
+  EXPECT_EQ(objtest::JournalCount("CGTooltip::SetItem(100)"), 1u);
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 2)"), "nil,nil") << "an empty slot";
+  EXPECT_EQ(Eval("GameTooltip:SetBagItem(0, 1)"), "nil");
+  EXPECT_EQ(objtest::JournalCount("CGTooltip::SetItem(123)"), 1u) << "backpack slot 1 is list slot 23";
+  for (const char* bad : {"GameTooltip:SetInventoryItem('player', 24)", "GameTooltip:SetInventoryItem('player', 0)",
+                          "GameTooltip:SetInventoryItem('player', 70)", "GameTooltip:SetInventoryItem('player')"})
+    EXPECT_NE(Eval(bad).find("Invalid inventory slot in SetInventoryItem"), std::string::npos) << bad;
+  EXPECT_NE(Eval("GameTooltip:SetInventoryItem()").find("Usage: SetInventoryItem(unit, slot [, nameOnly])"),
+            std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:SetBagItem(0)").find("Invalid bag slot in SetBagItem"), std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
+  EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
+            std::string::npos);
+}
+
+}  // namespace
