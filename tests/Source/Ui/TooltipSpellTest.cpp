@@ -207,3 +207,13 @@ TEST_F(TooltipSpellTest, BuffsAndUnknownSpells) {
   EXPECT_EQ(m_tooltip->SetBuff(12345, 0), 0);
   EXPECT_EQ(Lines(), shown) << "an unknown spell changes nothing";
 }
+
+TEST_F(TooltipSpellTest, RepliesAfterTheInterfaceUnloadsDoNothing) {
+  m_tooltip->SetSpell(RITUAL, 0, 0, 0);
+  ASSERT_EQ(CGTooltip::s_spellPending, 2);
+  CGGameUI::Shutdown();
+  EXPECT_EQ(CGTooltip::s_spellPending, 0) << "the awaited replies are withdrawn";
+  Item(ORE, "Ore");
+  Item(ROD, "Rod");
+  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
+}
