@@ -10,6 +10,7 @@
 #include "Magic/MagicClient/SpellVisuals.h"
 #include "YStr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 
@@ -130,6 +131,9 @@ bool VariantTexts(const char* key, int verbosity, KEYTEXTS* out) {
   SpellTooltipGlobalText(neg, out->neg, sizeof out->neg);
   return found;
 }
+
+// Points turned round stay in range: the table's points may be any 32-bit value.
+int32_t Clamp32(int64_t v) { return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX); }
 
 void AmountText(char* out, size_t size, int32_t min, int32_t max) {
   if (min == max)
@@ -505,9 +509,9 @@ int SpellTooltipDescribeEffect(char* out, size_t size, const SpellRec* spell, ui
   int32_t min = 0, max = 0;
   Spell_C_GetEffectPoints(spell, effect, &min, &max, level, pet);
   if (type == 19)
-    ++min, ++max;
+    min = Clamp32((int64_t)min + 1), max = Clamp32((int64_t)max + 1);
   else if (type == 31)
-    min += 100, max += 100;
+    min = Clamp32((int64_t)min + 100), max = Clamp32((int64_t)max + 100);
   char amount[AMOUNT_CHARS];
   AmountText(amount, sizeof amount, min, max);
   const EFFECTARGS a = {out, size, spell, effect, verbosity != SPELLTEXT_GENERIC, verbosity, amount};
@@ -606,10 +610,10 @@ int SpellTooltipDescribeAura(char* out, size_t size, const SpellRec* spell, uint
   int32_t min = 0, max = 0;
   Spell_C_GetEffectPoints(spell, effect, &min, &max, level, pet);
   if (aura == 33) {
-    const int32_t lo = 100 - max, hi = 100 - min;
+    const int32_t lo = Clamp32(100 - (int64_t)max), hi = Clamp32(100 - (int64_t)min);
     min = lo, max = hi;
   } else if (aura == 9) {
-    const int32_t lo = -max, hi = -min;
+    const int32_t lo = Clamp32(-(int64_t)max), hi = Clamp32(-(int64_t)min);
     min = lo, max = hi;
   }
   char keyNoSchool[KEY_CHARS];
@@ -629,7 +633,7 @@ int SpellTooltipDescribeAura(char* out, size_t size, const SpellRec* spell, uint
   const char* text = texts->text;
   if (max < 0 && texts->neg[0]) {
     text = texts->neg;
-    const int32_t lo = -max, hi = -min;
+    const int32_t lo = Clamp32(-(int64_t)max), hi = Clamp32(-(int64_t)min);
     min = lo, max = hi;
   }
   char amount[AMOUNT_CHARS];

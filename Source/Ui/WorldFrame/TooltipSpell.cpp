@@ -237,6 +237,13 @@ void RecastText(int32_t cooldown, char* out, size_t size) {
     NumberText("SPELL_RECAST_TIME_SEC", 'd', cooldown / 1000, out, size);
 }
 
+// Whole yards of a table's range; a value no int holds (or not a number) is held at the limits.
+int Yards(float yards) {
+  if (!(yards >= -1e9f && yards <= 1e9f))
+    return yards > 0.0f ? 1000000000 : 0;
+  return (int)yards;
+}
+
 void RangeText(const SpellRec* spell, char* out, size_t size) {
   out[0]                     = '\0';
   const SpellRangeRec* range = g_spellRangeDB.GetRecord(spell->m_RangeIndex < 2 ? 1 : spell->m_RangeIndex);
@@ -244,9 +251,9 @@ void RangeText(const SpellRec* spell, char* out, size_t size) {
     return;
   char yards[32];
   if (range->m_RangeMin == 0.0f)
-    YStrPrintf(yards, sizeof yards, "%d", (int)range->m_RangeMax);
+    YStrPrintf(yards, sizeof yards, "%d", Yards(range->m_RangeMax));
   else
-    YStrPrintf(yards, sizeof yards, "%d-%d", (int)range->m_RangeMin, (int)range->m_RangeMax);
+    YStrPrintf(yards, sizeof yards, "%d-%d", Yards(range->m_RangeMin), Yards(range->m_RangeMax));
   char text[LINE_CHARS];
   SpellTooltipTextOrKey("SPELL_RANGE", text, sizeof text);
   SpellTooltipFormat(out, size, text, "s", yards);
@@ -362,10 +369,11 @@ int CGTooltip::SetSpell(uint32_t spellId, int isAction, uint32_t cooldownLeftMs,
 
   int timed = 0;
   if (cooldownLeftMs && cooldown >= MINUTE_MS) {
-    if (cooldownLeftMs >= (uint32_t)MINUTE_MS)
-      NumberText("ITEM_COOLDOWN_TIME", 'd', (cooldownLeftMs + MINUTE_MS - 1) / MINUTE_MS, left, sizeof left);
+    const uint64_t leftMs = cooldownLeftMs;
+    if (leftMs >= (uint64_t)MINUTE_MS)
+      NumberText("ITEM_COOLDOWN_TIME", 'd', (double)((leftMs + MINUTE_MS - 1) / MINUTE_MS), left, sizeof left);
     else
-      NumberText("ITEM_COOLDOWN_TIME_SEC", 'd', (cooldownLeftMs + 999) / 1000, left, sizeof left);
+      NumberText("ITEM_COOLDOWN_TIME_SEC", 'd', (double)((leftMs + 999) / 1000), left, sizeof left);
     AddLine(left, s_whiteColor, 0);
     timed = 1;
   }

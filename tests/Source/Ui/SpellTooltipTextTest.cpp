@@ -167,6 +167,7 @@ TEST_F(SpellTooltipTextTest, AuraTextsByType) {
     const char* expected;
   } const rows[] = {
       {"aura 33 shows 100 minus the points", 33, 0, 2, 30, SPELLTEXT_PLAIN, "speed 70"},
+      {"100 minus points at the 32-bit limit stays in range", 33, 0, 2, INT32_MIN, SPELLTEXT_PLAIN, "speed 2147483647"},
       {"aura 9 negates the points: 15 takes the negative text", 9, 0, 2, 15, SPELLTEXT_PLAIN, "no longer feared"},
       {"aura 9 negates the points: -15 the plain one", 9, 0, 2, -15, SPELLTEXT_PLAIN, "feared"},
       {"schoolless without a _NOSCHOOL text: the plain one", 33, 0, 0, 30, SPELLTEXT_PLAIN, "speed 70"},
