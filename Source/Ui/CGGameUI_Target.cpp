@@ -345,7 +345,7 @@ void SetMouseover(uint64_t guid, uint64_t previous, float x, float y) {
     if (tip.SetOwner)
       tip.SetOwner(parent, TOOLTIP_ANCHOR_FIXED);
     if (tip.SetItemObject)
-      tip.SetItemObject(object);
+      tip.SetItemObject(guid);
   } else if (mask == TYPEMASK_GAMEOBJECT) {
     if (tip.SetOwner)
       tip.SetOwner(parent, H().ObjectTooltipAnchor(object) ? TOOLTIP_ANCHOR_CURSOR : TOOLTIP_ANCHOR_FIXED);

@@ -206,6 +206,9 @@ public:
   static void             (*s_cancelItemQuery)(CGTooltip* tooltip);
 
 private:
+  int32_t                 m_pendingLockItem;     // the item a game object's lock waits for, 0 none
+  uint64_t                m_pendingCorpseOwner;  // the name a corpse waits for, 0 none
+  void                    CancelPendingQueries();
   void                    WatchUnitHealth(bool on);
   void                    AddGUIDLine(uint64_t guid);
   void                    AddUnitDebugLines(CGUnit_C* unit, uint64_t guid);
@@ -223,7 +226,7 @@ struct TOOLTIPHOOKS {
   CSimpleFrame* (*Create)          (CSimpleFrame* parent);            // the "GameTooltip" frame type
   void          (*SetOwner)        (CSimpleFrame* owner, int32_t anchorType);
   void          (*FadeOut)         ();
-  int           (*SetItemObject)   (CGObject_C* item);
+  int           (*SetItemObject)   (uint64_t guid);                  // an item object in view
   int           (*SetGameObject)   (uint64_t guid);
   int           (*SetCorpse)       (uint64_t guid);
   void          (*GetUnitOwnerText)(CGUnit_C* unit, char* buffer, uint32_t size);

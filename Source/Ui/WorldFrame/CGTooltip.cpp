@@ -76,11 +76,11 @@ void HookFadeOut() {
   if (CGTooltip* tip = CGTooltip::GetTooltip())
     tip->FadeOut();
 }
-int HookSetItemObject(CGObject_C* item) {
-  CGTooltip* tip = CGTooltip::GetTooltip();
-  if (!tip || !item)
+int HookSetItemObject(uint64_t guid) {
+  CGTooltip*  tip  = CGTooltip::GetTooltip();
+  CGObject_C* item = ClntObjMgrGetObjectPtr(guid);
+  if (!tip || !item || !item->IsA(TYPE_ITEM))
     return 0;
-  uint64_t guid = item->GetGUID();
   return tip->SetItem(item->m_obj->entry, guid, guid, 0, 0, nullptr);
 }
 int HookSetGameObject(uint64_t guid) {
@@ -150,10 +150,12 @@ uint64_t CGTooltip::SpellPseudoGUID(int32_t spellId) {
 CGTooltip::CGTooltip(CSimpleFrame* parent)
     : CSimpleFrame(parent), m_owner(nullptr), m_anchorType(TOOLTIP_ANCHOR_LEFT), m_linesUsed(0), m_lineCapacity(0),
       m_statusBar(nullptr), m_unitGUID(0), m_gameObjectGUID(0), m_debugTargetGUID(0), m_itemGUIDLow(0),
-      m_itemGUIDHigh(0), m_corpseGUID(0), m_itemEntry(0), m_fading(0), m_fadeTimeLeft(0.0f), m_padding(0.0f) {}
+      m_itemGUIDHigh(0), m_corpseGUID(0), m_itemEntry(0), m_fading(0), m_fadeTimeLeft(0.0f), m_padding(0.0f), m_pendingLockItem(0),
+      m_pendingCorpseOwner(0) {}
 
 CGTooltip::~CGTooltip() {
   SetOwner(nullptr, m_anchorType, 0.0f);
+  CancelPendingQueries();
   m_leftStrings.Clear();
   m_rightStrings.Clear();
   m_wrapFlags.Clear();
@@ -304,7 +306,7 @@ void CGTooltip::UpdateLayout() {
   Resize(true);
   CLayoutFrame* parent = UIParent();
   if (parent && parent != this && GetTop() > TOOLTIP_TOP_LIMIT) {
-    float left = GetLeft();
+    float left = GetLeft() - parent->GetLeft();
     ClearAllPoints(false);
     SetPoint(FRAMEPOINT_TOPLEFT, parent, FRAMEPOINT_TOPLEFT, left, 0.0f, true);
   }

@@ -172,13 +172,13 @@ int CGTooltip::SetUnit(uint64_t guid) {
     return 0;
   WatchUnitHealth(false);
   m_unitGUID = guid;
-  if (!guid)
-    return 0;
-  CGUnit_C*          unit   = UnitOf(ClntObjMgrGetObjectPtr(guid));
-  CGPartyMemberInfo* member = CGPartyFrame::GetPartyMemberInfo(guid);
+  CGUnit_C*          unit   = guid ? UnitOf(ClntObjMgrGetObjectPtr(guid)) : nullptr;
+  CGPartyMemberInfo* member = guid ? CGPartyFrame::GetPartyMemberInfo(guid) : nullptr;
   if (!unit && !member) {
-    if (m_statusBar)
+    if (m_statusBar) {
+      m_statusBar->m_shown = 0;
       m_statusBar->Hide();
+    }
     return 0;
   }
   NameCache* cached = g_nameCache.GetRecord(guid, &guid, nullptr, nullptr);
@@ -248,9 +248,21 @@ int CGTooltip::SetUnit(uint64_t guid) {
 }
 
 // ---- game objects ------------------------------------------------------------------------------
-void CGTooltip::OnGameObjectItemReply(uint32_t, const uint64_t*, void* param, bool found) {
+void CGTooltip::CancelPendingQueries() {
+  if (m_pendingLockItem)
+    g_itemStatsCache.CancelCallback(m_pendingLockItem, OnGameObjectItemReply, this);
+  if (m_pendingCorpseOwner)
+    g_nameCache.CancelCallback(m_pendingCorpseOwner, OnCorpseNameReply, this);
+  m_pendingLockItem    = 0;
+  m_pendingCorpseOwner = 0;
+}
+
+void CGTooltip::OnGameObjectItemReply(uint32_t key, const uint64_t*, void* param, bool found) {
   CGTooltip* tip = GetTooltip();
-  if (!found || !tip || tip != param || !tip->m_gameObjectGUID)
+  if (!tip || tip != param || (uint32_t)tip->m_pendingLockItem != key)
+    return;
+  tip->m_pendingLockItem = 0;
+  if (!found || !tip->m_gameObjectGUID)
     return;
   uint64_t guid          = tip->m_gameObjectGUID;
   tip->m_gameObjectGUID  = 0;
@@ -282,8 +294,10 @@ int CGTooltip::SetGameObject(uint64_t guid) {
     } else if (allowed && lock->m_Type[0] == 1) {
       uint64_t     player = ClntObjMgrGetActivePlayer();
       ItemStats_C* item   = g_itemStatsCache.GetRecord(lock->m_Index[0], &player, OnGameObjectItemReply, this);
-      if (!item)
+      if (!item) {
+        m_pendingLockItem = lock->m_Index[0];
         return 0;
+      }
       char text[256];
       YStrPrintfChecked(text, sizeof text, Text("LOCKED_WITH_ITEM"), "s", item->GetName() ? item->GetName() : "");
       AddLine(text, s_whiteColor, 0);
@@ -311,9 +325,11 @@ int CGTooltip::SetGameObject(uint64_t guid) {
 // ---- corpses -----------------------------------------------------------------------------------
 void CGTooltip::OnCorpseNameReply(uint32_t, const uint64_t* guid, void* param, bool found) {
   CGTooltip* tip = GetTooltip();
-  if (!found || !tip || tip != param || !tip->m_corpseGUID)
+  if (!tip || tip != param || !guid || *guid != tip->m_pendingCorpseOwner)
     return;
-  (void)guid;
+  tip->m_pendingCorpseOwner = 0;
+  if (!found || !tip->m_corpseGUID)
+    return;
   tip->SetCorpse(tip->m_corpseGUID);
 }
 
@@ -325,8 +341,10 @@ int CGTooltip::SetCorpse(uint64_t guid) {
   const uint32_t* words = static_cast<CGCorpse_C*>(corpse)->m_corpse->words;
   uint64_t       owner = (uint64_t)words[1] << 32 | words[0];
   NameCache* record = g_nameCache.GetRecord(owner, &owner, OnCorpseNameReply, this);
-  if (!record)
+  if (!record) {
+    m_pendingCorpseOwner = owner;
     return 0;
+  }
   ClearLines();
   AddGUIDLine(guid);
   char text[256];

@@ -2,6 +2,7 @@
 // layout, anchors, fading, the script methods, the unit texts and the health watcher, and the
 // debug target lines (46 sent, 47 read).
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/GameUiWorld.h"
 
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -13,6 +14,7 @@
 #include "Gxu/IGxuFont.h"
 #include "Console/ConsoleVar.h"
 #include "ObjectMgrClient/UpdateFields.h"
+#include "Object/ObjectClient/CGCorpse_C.h"
 #include "Ui/CGTooltip.h"
 
 #include "Base/Status.h"
@@ -73,8 +75,8 @@ protected:
     ASSERT_EQ(FrameXML_LoadFile("Interface\\Test\\Tooltip.xml", &status), 1);
     FrameScript_ExecuteString(
         "UNIT_LEVEL_TEMPLATE = 'Level %d'; UNIT_PLUS_LEVEL_TEMPLATE = 'Level %d Elite';"
-        "UNIT_LEVEL_DEAD_TEMPLATE = 'Level %d (Dead)'; UNIT_LETHAL_LEVEL_TEMPLATE = 'Level ??';"
-        "UNITNAME_TITLE_CHARM = '%s %d';",   // a number where a name goes: shown unexpanded
+        "UNIT_LEVEL_DEAD_TEMPLATE = 'Level %d (Dead)'; UNIT_LETHAL_LEVEL_TEMPLATE = 'Level ?\?';"
+        "UNITNAME_TITLE_CHARM = '%s %d'; CORPSE_TOOLTIP = 'Corpse of %s';",   // a number where a name goes: shown unexpanded
         "test");
     m_tip = CGTooltip::GetTooltip();
     ASSERT_NE(m_tip, nullptr);
@@ -293,7 +295,7 @@ TEST_F(TooltipTest, HostileUnitsFifteenLevelsAboveAreLethal) {
     uint32_t    health;
     const char* line;
   } const rows[] = {
-      {25, 0, 100, "Level ??"},
+      {25, 0, 100, "Level ?\?"},
       {24, 0, 100, "Level 24"},
       {24, 0x40, 100, "Level 24 Elite"},
       {30, 0, 0, "Level 30 (Dead)"},
@@ -318,6 +320,7 @@ TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
   ASSERT_GT(lines, 0u);
   CSimpleStatusBar* bar = m_tip->GetStatusBar();
   EXPECT_EQ(bar->m_value, 100.0f);
+  EXPECT_TRUE(bar->IsVisible());
   m_tip->AddLine("extra", CGTooltip::s_whiteColor, 0);
   m_tip->SetUnit(CREATURE);
   EXPECT_EQ(m_tip->NumLines(), lines + 1) << "the same GUID again does nothing";
@@ -332,6 +335,7 @@ TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
   m_tip->SetOwner(nullptr, TOOLTIP_ANCHOR_LEFT, 0.0f);
   Set(OTHER, {{UNIT_FIELD_HEALTH, 60}});
   EXPECT_EQ(bar->m_value, 70.0f) << "SetOwner dropped the unit";
+  EXPECT_FALSE(bar->IsShown()) << "and hid the bar";
 }
 
 TEST_F(TooltipTest, ControllerLinesFollowTheCharmAndAMismatchedFormatShowsUnexpanded) {
@@ -394,6 +398,25 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
 
 namespace {
 
+// ---- corpses --------------------------------------------------------------------------------------
+TEST_F(TooltipTest, ACorpseWaitsForItsOwnersNameAndTheReplyRebuildsIt) {
+  constexpr uint64_t CORPSE = 0xF000000000000777ull, OWNER = 0x0000000000000042ull;
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  ObjUpdateBuilder b;
+  b.Create(CORPSE, ID_CORPSE,
+           ObjUpdateBuilder::CreateFields(CORPSE, ID_CORPSE, {{CORPSE_FIELD_OWNER, Lo(OWNER)}, {CORPSE_FIELD_OWNER + 1, Hi(OWNER)}}),
+           0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  Own();
+  m_tip->AddLine("before", CGTooltip::s_whiteColor, 0);
+  EXPECT_EQ(m_tip->SetCorpse(CORPSE), 0);
+  EXPECT_EQ(Lines(), "before;") << "an unknown name leaves the tooltip as it was";
+  CacheName(OWNER, "Ghost");
+  EXPECT_EQ(Lines(), "Corpse of Ghost;");
+  EXPECT_EQ(m_tip->SetCorpse(0x1234), 0) << "no such corpse";
+  EXPECT_EQ(Lines(), "Corpse of Ghost;");
+}
+
 // ---- the player's items --------------------------------------------------------------------------
 TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   constexpr uint64_t HELM = ITEM_BASE + 1, PACKED = ITEM_BASE + 2;
@@ -414,6 +437,29 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
   EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- in the shipped interface --------------------------------------------------------------------
+class ShippedTooltipTest : public gameui_test::GameUiWorld {};
+
+TEST_F(ShippedTooltipTest, TheInterfacesTooltipHasItsLinesMethodsAndClearEvent) {
+  CGGameUI::Initialize();
+  CGTooltip* tip = CGTooltip::GetTooltip();
+  ASSERT_NE(tip, nullptr) << "the \"GameTooltip\" frame type makes the tooltip";
+  EXPECT_EQ(tip->LineCapacity(), 10u);
+  EXPECT_NE(tip->GetStatusBar(), nullptr);
+  Events();
+  EXPECT_EQ(Eval("GameTooltip:SetOwner(UIParent, 'ANCHOR_CURSOR')"), "");
+  EXPECT_EQ(Eval("GameTooltip:SetText('hello')"), "");
+  EXPECT_NE(Events().find("CLEAR_TOOLTIP();"), std::string::npos);
+  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "1");
+  EXPECT_TRUE(tip->IsVisible());
+  CGGameUI::UnloadInterface();
+  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
 }
 
 }  // namespace
