@@ -462,6 +462,20 @@ int FormatAura(const AURAARGS& a) {
   }
 }
 
+// A tooltip is rebuilt every second while it shows a time: each text that does not take its
+// arguments is reported once (the last few remembered by hash).
+bool FirstWarning(const char* format) {
+  constexpr uint32_t REMEMBERED = 32;
+  static uint32_t    s_warned[REMEMBERED];
+  static uint32_t    s_next;
+  const uint32_t     hash = YStrHashBytes(format, YStrLen(format), 0x5EED) | 1;   // 0 marks a free slot
+  for (uint32_t h : s_warned)
+    if (h == hash)
+      return false;
+  s_warned[s_next++ % REMEMBERED] = hash;
+  return true;
+}
+
 }  // namespace
 
 // ---- texts shared with the spell tooltip ---------------------------------------------------------
@@ -483,7 +497,7 @@ bool SpellTooltipFormat(char* out, size_t size, const char* format, const char* 
   va_start(args, kinds);
   const bool ok = YStrVPrintfChecked(out, size, format, kinds, args);
   va_end(args);
-  if (!ok)
+  if (!ok && FirstWarning(format))
     ConsolePrint("Tooltip text \"%.80s\" does not take its arguments (%s); shown as it stands", format, kinds);
   return ok;
 }

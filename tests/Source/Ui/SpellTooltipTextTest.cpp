@@ -4,6 +4,7 @@
 // descriptions by target kind and flag, the enchantment texts, and texts that do not take their
 // arguments.
 #include "../Object/UnitFixture.h"
+#include "Source/ConsoleCapture.h"
 
 #include "DB/DBClient/DBCaches.h"
 #include "FrameScript/FrameScript.h"
@@ -366,4 +367,16 @@ TEST_F(SpellTooltipTextTest, TextsAreCutAtTheBuffer) {
   EXPECT_STREQ(out, "10 Fi");
   EXPECT_EQ(SpellTooltipDescribeEffect(out, sizeof out, &s, 3, 1, 0, SPELLTEXT_PLAIN), 1);
   EXPECT_STREQ(out, "") << "effect 3 is past the record";
+}
+
+TEST_F(SpellTooltipTextTest, ATextThatDoesNotTakeItsArgumentsWarnsOnce) {
+  FrameScript_SetGlobalString("SPELL_EFFECT_HEAL", "heals %d, once");
+  SpellRec heal = Spell(10, 0, 5);
+  ConsoleCapture console;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(Effect(heal, SPELLTEXT_PLAIN), "heals %d, once");
+  size_t warnings = 0;
+  for (const ConsoleCapture::Line& line : console.Lines())
+    warnings += line.text.find("heals %d, once") != std::string::npos;
+  EXPECT_EQ(warnings, 1u) << "a tooltip rebuilt every second warns once";
 }
