@@ -22,8 +22,7 @@ constexpr size_t   TEXT_CHARS  = 512;
 constexpr size_t   NAME_CHARS  = 256;
 constexpr size_t   AMOUNT_CHARS = 32;
 
-constexpr uint32_t ATTR_RANGED           = 0x2;     // SpellRec::m_Attributes
-constexpr uint32_t ATTR_ADD_DAMAGE       = 0x402;   // school damage added to the weapon's...
+constexpr uint32_t ATTR_ADD_DAMAGE       = 0x402;   // SpellRec::m_Attributes: school damage added to the weapon's...
 constexpr uint32_t ATTR_ADD_DAMAGE_NOT   = 0x4;     // ...unless this is set too
 constexpr uint32_t SLEEP_MECHANIC_BITS   = 0x3;     // SpellRec field 16: the aura 12 puts to sleep
 constexpr uint32_t PROC_FLAGS_SCHOOL     = 0x200 | 0x800;
@@ -263,7 +262,6 @@ struct AURAARGS {
   int32_t         aura;
   int32_t         misc;
   int             verbose;
-  int             verbosity;
   bool            schoolless;
   const char*     text;      // the key's text (or its "_NOSCHOOL" one for a schoolless aura)
   const char*     amount;
@@ -659,7 +657,7 @@ int SpellTooltipDescribeAura(char* out, size_t size, const SpellRec* spell, uint
       SpellTooltipFormat(out, size, text, "");
     return 1;
   }
-  AURAARGS a = {out, size, spell, effect, aura, misc, verbose, verbosity, schoolless, text, amount, schoolName,
+  AURAARGS a = {out, size, spell, effect, aura, misc, verbose, schoolless, text, amount, schoolName,
                 spell->m_EffectAuraPeriod[effect] * 0.001};
   if (aura == 22) {
     FormatAmountSchool(a, 0, nullptr, 0.0);
