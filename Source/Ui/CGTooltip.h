@@ -95,7 +95,8 @@ public:
   static void             UnregisterScriptMethods();
   static const FrameScript_Class* GetTooltipClass();
   // The debug target reply (47), positioned after the id; installed while the interface is
-  // loaded. 1 when the message was read whole, else 0.
+  // loaded. Only the debug target's lines are read, at most the free lines, each string bounded
+  // to 128 bytes. 0 for a message cut short or a string past its bound, else 1.
   static int              OnDebugTargetInfo(void* param, uint32_t msgId, uint32_t time, CDataStore* msg);
   static void             InstallMessageHandlers();
   static void             RemoveMessageHandlers();
@@ -230,6 +231,8 @@ struct TOOLTIPHOOKS {
   int           (*SetGameObject)   (uint64_t guid);
   int           (*SetCorpse)       (uint64_t guid);
   void          (*GetUnitOwnerText)(CGUnit_C* unit, char* buffer, uint32_t size);
+  // The unit's name changed: a tooltip showing it is filled again.
+  void          (*RefreshUnit)     (uint64_t guid);
 };
 
 // The non-null members replace the installed ones; null restores every default.

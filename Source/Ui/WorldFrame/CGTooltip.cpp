@@ -92,9 +92,17 @@ int HookSetCorpse(uint64_t guid) {
   return tip ? tip->SetCorpse(guid) : 0;
 }
 
+void HookRefreshUnit(uint64_t guid) {
+  CGTooltip* tip = CGTooltip::GetTooltip();
+  if (!tip || !guid || tip->GetUnitGUID() != guid)
+    return;
+  tip->SetUnit(0);
+  tip->SetUnit(guid);
+}
+
 const TOOLTIPHOOKS s_hooks = {
     CGTooltip::Create, HookSetOwner, HookFadeOut, HookSetItemObject, HookSetGameObject, HookSetCorpse,
-    CGTooltip::GetUnitOwnerText,
+    CGTooltip::GetUnitOwnerText, HookRefreshUnit,
 };
 
 }  // namespace

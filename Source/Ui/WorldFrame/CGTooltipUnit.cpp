@@ -376,7 +376,7 @@ int CGTooltip::OnDebugTargetInfo(void*, uint32_t, uint32_t, CDataStore* msg) {
   }
   tip->UpdateLayout();
   tip->m_debugTargetGUID = 0;
-  return 1;
+  return msg->IsValid() ? 1 : 0;
 }
 
 // The interface loads and unloads on a connection; without one (tools, tests) there is none to tell.

@@ -14,6 +14,7 @@
 #include "Gxu/IGxuFont.h"
 #include "Console/ConsoleVar.h"
 #include "ObjectMgrClient/UpdateFields.h"
+#include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
 #include "Ui/CGTooltip.h"
 
@@ -22,6 +23,29 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+namespace {
+
+// ---- in the shipped interface; first, since the unit fixtures leave their device's textures behind
+class ShippedTooltipTest : public gameui_test::GameUiWorld {};
+
+TEST_F(ShippedTooltipTest, TheInterfacesTooltipHasItsLinesMethodsAndClearEvent) {
+  CGGameUI::Initialize();
+  CGTooltip* tip = CGTooltip::GetTooltip();
+  ASSERT_NE(tip, nullptr) << "the \"GameTooltip\" frame type makes the tooltip";
+  EXPECT_EQ(tip->LineCapacity(), 10u);
+  EXPECT_NE(tip->GetStatusBar(), nullptr);
+  Events();
+  EXPECT_EQ(Eval("GameTooltip:SetOwner(UIParent, 'ANCHOR_CURSOR')"), "");
+  EXPECT_EQ(Eval("GameTooltip:SetText('hello')"), "");
+  EXPECT_NE(Events().find("CLEAR_TOOLTIP();"), std::string::npos);
+  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "1");
+  EXPECT_TRUE(tip->IsVisible());
+  CGGameUI::UnloadInterface();
+  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
+}
+
+}  // namespace
 
 using namespace unittest;
 using NQuillan::CImVector;
@@ -48,6 +72,7 @@ std::string TooltipXml() {
          "<Anchors><Anchor point=\"CENTER\"/></Anchors></Frame>"
          "<GameTooltip name=\"GameTooltip\" parent=\"UIParent\" hidden=\"true\">"
          "<Size><AbsDimension x=\"100\" y=\"100\"/></Size>"
+         "<Backdrop bgFile=\"Interface\\Test\\Bg\" edgeFile=\"Interface\\Test\\Edge\"/>"
          "<Layers><Layer level=\"ARTWORK\">" + pairs + "</Layer></Layers>"
          "<Frames><StatusBar name=\"$parentStatusBar\"/></Frames></GameTooltip></Ui>";
 }
@@ -324,6 +349,10 @@ TEST_F(TooltipTest, TheSameUnitIsNotRebuiltAndTheBarFollowsOnlyTheShownUnit) {
   m_tip->AddLine("extra", CGTooltip::s_whiteColor, 0);
   m_tip->SetUnit(CREATURE);
   EXPECT_EQ(m_tip->NumLines(), lines + 1) << "the same GUID again does nothing";
+  TooltipHooks().RefreshUnit(OTHER);
+  EXPECT_EQ(m_tip->NumLines(), lines + 1) << "another unit's name changed";
+  TooltipHooks().RefreshUnit(CREATURE);
+  EXPECT_EQ(m_tip->NumLines(), lines) << "a name change of the shown unit rebuilds it";
 
   Set(CREATURE, {{UNIT_FIELD_HEALTH, 40}});
   EXPECT_EQ(bar->m_value, 40.0f) << "the watcher follows HEALTH";
@@ -381,7 +410,7 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
   EXPECT_EQ(m_tip->NumLines(), lines);
   std::vector<uint8_t> unterminated = body(CREATURE, 1, {});
   unterminated.insert(unterminated.end(), 200, 'z');
-  EXPECT_EQ(deliver(unterminated), 1);
+  EXPECT_EQ(deliver(unterminated), 0);
   EXPECT_EQ(m_tip->NumLines(), lines) << "a string past 128 bytes is not read";
   EXPECT_EQ(m_tip->GetDebugTarget(), 0u);
 
@@ -397,6 +426,32 @@ TEST_F(TooltipTest, DebugTargetLinesAreAskedOnceAndReadOnlyForTheTarget) {
 }  // namespace
 
 namespace {
+
+// ---- game objects ------------------------------------------------------------------------------
+TEST_F(TooltipTest, AGameObjectSetsTheBackdropColourWhichOtherBuildersKeep) {
+  constexpr uint64_t CHEST = 0xF110000000000900ull;
+  Active({{UNIT_FIELD_LEVEL, 10}, {UNIT_FIELD_FACTIONTEMPLATE, 1}});
+  GameObjectStats_C stats{};
+  stats.m_type = 3;
+  stats.m_names.Set(0, "Old Chest");
+  cachetest::GameObjects().Set(77, stats);
+  ObjUpdateBuilder b;
+  Fields f = ObjUpdateBuilder::CreateFields(CHEST, ID_GAMEOBJECT, {});
+  f[OBJECT_FIELD_ENTRY] = 77;
+  b.Create(CHEST, ID_GAMEOBJECT, f, 0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  ASSERT_NE(m_tip->GetBackdrop(), nullptr);
+  Own();
+  EXPECT_EQ(m_tip->SetGameObject(CHEST), 0);
+  EXPECT_EQ(Lines(), "Old Chest;");
+  EXPECT_EQ(m_tip->GetBackdrop()->GetVertexColor().Packed(), 0xFF002E5Au);
+  Foe(CREATURE, 12);
+  Own();
+  m_tip->SetUnit(CREATURE);
+  EXPECT_EQ(m_tip->GetBackdrop()->GetVertexColor().Packed(), 0xFF002E5Au) << "a unit build keeps it";
+  EXPECT_EQ(m_tip->SetGameObject(CREATURE), 0) << "not a game object";
+  cachetest::GameObjects().Reset();
+}
 
 // ---- corpses --------------------------------------------------------------------------------------
 TEST_F(TooltipTest, ACorpseWaitsForItsOwnersNameAndTheReplyRebuildsIt) {
@@ -441,25 +496,3 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
 
 }  // namespace
 
-namespace {
-
-// ---- in the shipped interface --------------------------------------------------------------------
-class ShippedTooltipTest : public gameui_test::GameUiWorld {};
-
-TEST_F(ShippedTooltipTest, TheInterfacesTooltipHasItsLinesMethodsAndClearEvent) {
-  CGGameUI::Initialize();
-  CGTooltip* tip = CGTooltip::GetTooltip();
-  ASSERT_NE(tip, nullptr) << "the \"GameTooltip\" frame type makes the tooltip";
-  EXPECT_EQ(tip->LineCapacity(), 10u);
-  EXPECT_NE(tip->GetStatusBar(), nullptr);
-  Events();
-  EXPECT_EQ(Eval("GameTooltip:SetOwner(UIParent, 'ANCHOR_CURSOR')"), "");
-  EXPECT_EQ(Eval("GameTooltip:SetText('hello')"), "");
-  EXPECT_NE(Events().find("CLEAR_TOOLTIP();"), std::string::npos);
-  EXPECT_EQ(Eval("GameTooltip:NumLines()"), "1");
-  EXPECT_TRUE(tip->IsVisible());
-  CGGameUI::UnloadInterface();
-  EXPECT_EQ(CGTooltip::GetTooltip(), nullptr);
-}
-
-}  // namespace
