@@ -32,3 +32,8 @@ void CGClassTrainerFrame::SetServiceList(const TRAINERSERVICE* services, uint32_
   StandinsRecord("CGClassTrainerFrame::SetServiceList(%u, %u, \"%s\")", count, count ? services[count - 1].spellId : 0,
                  greeting);
 }
+// No trainer lists a service before the trainer window exists.
+int32_t CGClassTrainerFrame::GetTooltipServiceSpell(uint32_t index) {
+  StandinsRecord("CGClassTrainerFrame::GetTooltipServiceSpell(%u)", index);
+  return 0;
+}

@@ -60,3 +60,12 @@ void CGGuildRegistrarFrame::Open(uint64_t registrar, const uint32_t offer[GUILD_
                  offer[2], offer[3], offer[4]);
 }
 void CGTabardFrame::Open(uint64_t npc) { StandinsRecord("CGTabardFrame::Open(0x%016" PRIX64 ")", npc); }
+// No quest dialog lists items before the dialog exists.
+uint32_t CGQuestFrame::GetTooltipQuestItem(const char* type, uint32_t index) {
+  StandinsRecord("CGQuestFrame::GetTooltipQuestItem(\"%s\", %u)", type ? type : "", index);
+  return 0;
+}
+uint64_t CGQuestFrame::GetNPCGUID() {
+  StandinsRecord("CGQuestFrame::GetNPCGUID");
+  return 0;
+}

@@ -116,3 +116,25 @@ void CGPetInfo::SetPet(uint32_t duration, uint64_t guid) {
 void CGReputationInfo::OnInitialFactions(CDataStore*) { StandinsRecord("CGReputationInfo::OnInitialFactions"); }
 void CGReputationInfo::OnFactionVisible(CDataStore*) { StandinsRecord("CGReputationInfo::OnFactionVisible"); }
 void CGReputationInfo::OnStandingChanged(CDataStore*) { StandinsRecord("CGReputationInfo::OnStandingChanged"); }
+// ---- the tooltip's vendor goods and trade slots: nothing there before the windows exist ----------
+uint32_t CGMerchantFrame::GetNumItems() {
+  StandinsRecord("CGMerchantFrame::GetNumItems");
+  return 0;
+}
+const MERCHANTGOODS* CGMerchantFrame::GetGoods(uint32_t index) {
+  StandinsRecord("CGMerchantFrame::GetGoods(%u)", index);
+  return nullptr;
+}
+uint64_t CGTradeFrame::GetPartnerGUID() {
+  StandinsRecord("CGTradeFrame::GetPartnerGUID");
+  return 0;
+}
+uint64_t CGTradeFrame::GetTooltipPlayerItem(uint32_t slot, uint32_t* proposedEnchantSpell) {
+  StandinsRecord("CGTradeFrame::GetTooltipPlayerItem(%u)", slot);
+  *proposedEnchantSpell = 0;
+  return 0;
+}
+uint32_t CGTradeFrame::GetTooltipTargetItem(uint32_t slot, TOOLTIPITEMEXTRA*) {
+  StandinsRecord("CGTradeFrame::GetTooltipTargetItem(%u)", slot);
+  return 0;
+}

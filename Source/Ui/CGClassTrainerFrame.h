@@ -25,4 +25,6 @@ namespace CGClassTrainerFrame {
 void SetTrainer(uint32_t type, uint64_t guid);
 // The services and the greeting of the open trainer (TRAINER_SHOW).
 void SetServiceList(const TRAINERSERVICE* services, uint32_t count, const char* greeting);
+// The spell of the trainer's listed service at 0-based index; 0 outside the list.
+int32_t GetTooltipServiceSpell(uint32_t index);
 }  // namespace CGClassTrainerFrame

@@ -26,4 +26,7 @@ void UpdateAvailable(uint32_t merchantSlot, int32_t count, uint64_t vendor);
 bool IsOpen();
 // The vendor whose window is open, 0 while none is.
 uint64_t GetVendorGUID();
+uint32_t GetNumItems();
+// The goods at a 0-based position, null outside the list.
+const MERCHANTGOODS* GetGoods(uint32_t index);
 }  // namespace CGMerchantFrame
