@@ -16,7 +16,9 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
+#include "Ui/CGContainerFrame.h"
 #include "Ui/CGTooltip.h"
+#include "Object/ObjectClient/CGBag.h"
 
 #include "Base/Status.h"
 
@@ -492,6 +494,105 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
   EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
             std::string::npos);
+}
+
+
+// Bags 1..10 are the container windows' bag positions, each read through its own slot list.
+TEST_F(TooltipTest, BagPositionsShowTheItemsOfTheirOwnSlotLists) {
+  constexpr uint64_t BAG = ITEM_BASE + 10, PACKED = ITEM_BASE + 11;
+  ObjUpdateBuilder b;
+  b.Create(PACKED, ID_ITEM,
+           ObjUpdateBuilder::CreateFields(PACKED, ID_ITEM, {{OBJECT_FIELD_ENTRY, 555}, {ITEM_FIELD_OWNER, Lo(PLAYER)},
+                                                            {ITEM_FIELD_OWNER + 1, Hi(PLAYER)}, {ITEM_FIELD_CONTAINED, Lo(BAG)},
+                                                            {ITEM_FIELD_CONTAINED + 1, Hi(BAG)}}),
+           0);
+  b.Create(BAG, ID_CONTAINER,
+           ObjUpdateBuilder::CreateFields(BAG, ID_CONTAINER, {{OBJECT_FIELD_ENTRY, 300}, {CONTAINER_FIELD_NUM_SLOTS, 4},
+                                                              {CONTAINER_FIELD_SLOT_1 + 2, Lo(PACKED)},
+                                                              {CONTAINER_FIELD_SLOT_1 + 3, Hi(PACKED)}}),
+           0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  Active({{UNIT_FIELD_LEVEL, 10}, {PLAYER_FIELD_INV_SLOT_1 + 19 * 2, Lo(BAG)}, {PLAYER_FIELD_INV_SLOT_1 + 19 * 2 + 1, Hi(BAG)}});
+  CGContainerFrame::UpdateBags();
+  ASSERT_EQ(CGContainerFrame::GetBagGUID(1), BAG);
+  Own();
+  EXPECT_EQ(Eval("GameTooltip:SetBagItem(1, 2)"), "nil");
+  EXPECT_EQ(m_tip->GetItemEntry(), 555u) << "bag 1's slot 2 is its list slot 1";
+  EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
+  struct { const char* call; } empty[] = {
+      {"GameTooltip:SetBagItem(1, 1)"},    // an empty slot
+      {"GameTooltip:SetBagItem(1, 5)"},    // past the bag's four slots
+      {"GameTooltip:SetBagItem(1, 0)"},
+      {"GameTooltip:SetBagItem(2, 2)"},    // no bag in position 2
+      {"GameTooltip:SetBagItem(11, 2)"},
+      {"GameTooltip:SetBagItem(-1, 2)"},
+  };
+  for (const auto& c : empty) {
+    m_tip->m_itemEntry = 0;
+    EXPECT_EQ(Eval(c.call), "nil") << c.call;
+    EXPECT_EQ(m_tip->GetItemEntry(), 0u) << c.call;
+  }
+  CGContainerFrame::OnLeaveWorld();
+}
+
+// The methods whose windows answer for themselves: their argument errors, and a window with
+// nothing there leaves the tooltip as it was.
+TEST_F(TooltipTest, WindowItemMethodsCheckTheirArgumentsAndShowNothingWhenTheWindowHasNothing) {
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  Own();
+  struct { const char* call; const char* error; } bad[] = {
+      {"GameTooltip:SetAction()", "Usage: SetAction(slot)"},
+      {"GameTooltip:SetAction(0)", "Usage: SetAction(slot)"},
+      {"GameTooltip:SetAction(121)", "Usage: SetAction(slot)"},
+      {"GameTooltip:SetSpell(0, 'spell')", "Invalid spell slot in SetSpell"},
+      {"GameTooltip:SetSpell(1025, 'spell')", "Invalid spell slot in SetSpell"},
+      {"GameTooltip:SetSpell(1)", "Invalid spell slot in SetSpell"},
+      {"GameTooltip:SetQuestItem('reward')", "Invalid quest item in SetQuestItem(\"type\", index)"},
+      {"GameTooltip:SetQuestItem('reward', 7)", "Invalid quest item in SetQuestItem(\"type\", index)"},
+      {"GameTooltip:SetTrainerService()", "Invalid trainer service in SetTrainerService(index)"},
+      {"GameTooltip:SetTrainerService(0)", "Invalid trainer service in SetTrainerService(index)"},
+      {"GameTooltip:SetMerchantItem('x')", "Invalid merchant slot in SetMerchantItem"},
+      {"GameTooltip:SetTradePlayerItem(9)", "Invalid trade slot in SetTradePlayerItem"},
+      {"GameTooltip:SetTradePlayerItem()", "Invalid trade slot in SetTradePlayerItem"},
+      {"GameTooltip:SetTradeTargetItem(0)", "Invalid trade slot in SetTradeTargetItem"},
+      {"GameTooltip.SetAction(1)", "Attempt to find 'this' in non-table object"},
+  };
+  for (const auto& c : bad)
+    EXPECT_NE(Eval(c.call).find(c.error), std::string::npos) << c.call << " -> " << Eval(c.call);
+  m_tip->AddLine("before", CGTooltip::s_whiteColor, 0);
+  struct { const char* call; const char* result; } nothing[] = {
+      {"GameTooltip:SetSpell(1, 'PET')", "nil"},   // an empty book slot
+      {"GameTooltip:SetQuestItem('choice', 1)", ""},
+      {"GameTooltip:SetTrainerService(1)", ""},
+      {"GameTooltip:SetMerchantItem(1)", ""},      // no vendor open
+      {"GameTooltip:SetTradePlayerItem(1)", ""},
+      {"GameTooltip:SetTradeTargetItem(8)", ""},
+  };
+  for (const auto& c : nothing) {
+    EXPECT_EQ(Eval(c.call), c.result) << c.call;
+    EXPECT_EQ(Lines(), "before;") << c.call;
+  }
+  EXPECT_EQ(Eval("GameTooltip:SetAction(5)"), "nil") << "an empty button";
+  EXPECT_EQ(Lines(), "") << "an empty button clears the lines";
+}
+
+// A unit shown before its name is known is filled again when the name arrives.
+TEST_F(TooltipTest, AShownUnitIsRebuiltWhenItsNameArrives) {
+  constexpr uint64_t OTHER = 0x0000000000000051ull;
+  CGTooltip::InstallHooks();
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  ObjUpdateBuilder b;
+  b.Create(OTHER, ID_PLAYER,
+           ObjUpdateBuilder::CreateFields(OTHER, ID_PLAYER, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
+                                                             {UNIT_FIELD_MAXHEALTH, 100}, {UNIT_FIELD_LEVEL, 12}}),
+           0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  Own();
+  m_tip->SetUnit(OTHER);
+  EXPECT_EQ(Lines().find("Hero"), std::string::npos) << Lines();
+  CacheName(OTHER, "Hero");
+  EXPECT_EQ(m_tip->GetUnitGUID(), OTHER);
+  EXPECT_EQ(Lines().rfind("Hero;", 0), 0u) << "the name line leads: " << Lines();
 }
 
 }  // namespace
