@@ -3,6 +3,7 @@
 
 #include "Frame/CSimpleFrameScript.h"
 #include "FrameScript/FrameScript.h"
+#include "Object/ObjectClient/CGBag.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
@@ -17,7 +18,6 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeFrame.h"
-#include "Ui/SpellButtonHooks.h"
 
 #include "DB/DBClient/ClientDB.h"
 #include "Magic/MagicClient/SpellHistory.h"
@@ -92,7 +92,7 @@ uint32_t ItemLinkNumber(const char* link) {
 uint32_t CooldownLeft(uint32_t start, int32_t duration) {
   if (!start || duration <= 0)
     return 0;
-  int64_t left = (int64_t)start + duration - (int64_t)OsGetAsyncTimeMs();
+  int32_t left = (int32_t)(start + (uint32_t)duration - OsGetAsyncTimeMs());   // the clock wraps
   return left > 0 ? (uint32_t)left : 0;
 }
 
@@ -325,10 +325,10 @@ int SetBagItem(lua_State* L) {
 
 int SetAction(lua_State* L) {
   CGTooltip* tip = This(L);
-  int32_t    slot;
-  if (!IndexArg(L, 2, 1, NUM_ACTION_BUTTONS, &slot))
+  if (!lua_isnumber(L, 2))
     FrameScript_Error("Usage: SetAction(slot)");
-  PushFlag(L, tip->SetAction((uint32_t)slot - 1) != 0);
+  double slot = lua_tonumber(L, 2);   // outside 1..120 an empty button
+  PushFlag(L, tip->SetAction(slot >= 1 && slot <= NUM_ACTION_BUTTONS ? (uint32_t)slot - 1 : NUM_ACTION_BUTTONS) != 0);
   return 1;
 }
 
@@ -480,27 +480,27 @@ int CGTooltip::SetAction(uint32_t slot) {
   uint32_t start    = 0;
   int32_t  duration = 0, enable = 0;
   CGActionBarFrame::GetCooldown(slot, &start, &duration, &enable);
-  uint32_t left  = CooldownLeft(start, duration);
-  int32_t  value = CGActionBarFrame::GetSlot(slot);
+  uint32_t    left   = CooldownLeft(start, duration);
+  int32_t     value  = CGActionBarFrame::GetSlot(slot);
+  bool        attack = CGActionBarFrame::IsAttack(slot);
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  CGBag*      bag    = player ? player->GetInventory() : nullptr;
+  CGItem_C*   item   = value < 0 && bag ? bag->FindItemByEntry((uint32_t)-(int64_t)value) : nullptr;
   ClearLines();
-  char text[32];
-  if (CGActionBarFrame::IsAttack(slot) || (value < 0 && !SpellButtonHooks().FindItem((uint32_t)-(int64_t)value))) {
-    const char* key = CGActionBarFrame::IsAttack(slot) ? "ATTACK" : "USE_ITEM";
-    const char* s   = FrameScript_GetText(key, -1, 0);
-    YStrCopy(text, s ? s : key, sizeof text);
-    AddLine(text, s_whiteColor, 0);
+  if (attack || (value < 0 && !item)) {
+    const char* key  = attack ? "ATTACK" : "USE_ITEM";
+    const char* text = FrameScript_GetText(key, -1, 0);
+    char        line[32];
+    YStrCopy(line, text ? text : key, sizeof line);
+    AddLine(line, s_whiteColor, 0);
     ShowBuilt();
     return 0;
   }
   if (value > 0)
     return SetSpell((uint32_t)value, 1, left, 0);
-  if (value == 0)
+  if (!item)
     return 0;
-  CGObject_C* object = SpellButtonHooks().FindItem((uint32_t)-(int64_t)value);
-  if (!object->IsA(TYPE_ITEM))
-    return 0;
-  CGItem_C*        item  = static_cast<CGItem_C*>(object);
-  uint64_t         guid  = item->GetGUID();
+  uint64_t         guid = item->GetGUID();
   TOOLTIPITEMEXTRA extra{};
   if (left) {
     const uint32_t* words = item->GetFieldBlock();

@@ -16,7 +16,10 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
+#include "Magic/MagicClient/SpellHistory.h"
+#include "Ui/CGActionBarFrame.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/SpellButtonHooks.h"
 #include "Ui/CGTooltip.h"
 #include "Object/ObjectClient/CGBag.h"
 
@@ -542,8 +545,7 @@ TEST_F(TooltipTest, WindowItemMethodsCheckTheirArgumentsAndShowNothingWhenTheWin
   Own();
   struct { const char* call; const char* error; } bad[] = {
       {"GameTooltip:SetAction()", "Usage: SetAction(slot)"},
-      {"GameTooltip:SetAction(0)", "Usage: SetAction(slot)"},
-      {"GameTooltip:SetAction(121)", "Usage: SetAction(slot)"},
+      {"GameTooltip:SetAction('x')", "Usage: SetAction(slot)"},
       {"GameTooltip:SetSpell(0, 'spell')", "Invalid spell slot in SetSpell"},
       {"GameTooltip:SetSpell(1025, 'spell')", "Invalid spell slot in SetSpell"},
       {"GameTooltip:SetSpell(1)", "Invalid spell slot in SetSpell"},
@@ -574,6 +576,53 @@ TEST_F(TooltipTest, WindowItemMethodsCheckTheirArgumentsAndShowNothingWhenTheWin
   }
   EXPECT_EQ(Eval("GameTooltip:SetAction(5)"), "nil") << "an empty button";
   EXPECT_EQ(Lines(), "") << "an empty button clears the lines";
+}
+
+// An item's running cooldown reaches its line through the inventory and through an action button
+// holding the item; a spell button shows the spell.
+TEST_F(TooltipTest, ItemCooldownsReachTheInventoryAndActionButtonTooltips) {
+  constexpr uint64_t HELM = ITEM_BASE + 1, PACKED = ITEM_BASE + 2;
+  constexpr int32_t  MEND = 5;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", MEND).String("Name", 0, "Mend");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  ItemStats_C helm = Record(1, 7), potion = Record(0, 8);
+  helm.m_spellId[0] = potion.m_spellId[0] = MEND;
+  SetRecords({{0, helm}, {23, potion}});
+  ASSERT_EQ(Update(Dressed(PLAYER, {{0, HELM}, {23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
+  FrameScript_SetGlobalString("ITEM_COOLDOWN_TIME", "Cooldown %d min");
+  Own();
+
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,nil") << "no cooldown runs";
+  EXPECT_EQ(Lines().find("Cooldown"), std::string::npos) << Lines();
+  Spell_C_RestoreCooldown(MEND, 100, 0, 90000, 0, 0, 0);
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,1");
+  EXPECT_NE(Lines().find("Cooldown 2 min;"), std::string::npos) << Lines();
+
+  SPELLBUTTONHOOKS hooks{};
+  hooks.Player     = []() -> CGObject_C* { return CGPlayer_C::GetActivePtr(); };
+  hooks.CountItems = [](uint32_t entry) { return CGPlayer_C::GetActivePtr()->GetInventory()->CountItems((int32_t)entry, 0); };
+  hooks.ItemCooldown = [](uint32_t entry, int32_t* duration, uint32_t* start, int32_t* enable) {
+    return Spell_C_GetItemCooldown((int32_t)entry, duration, start, enable);
+  };
+  SpellButtonSetHooks(&hooks);
+  Set(PACKED, {{ITEM_FIELD_STACK_COUNT, 1}});
+  CGActionBarFrame::InitSlot(0, (uint32_t)-123);
+  CGActionBarFrame::InitSlot(1, MEND);
+  ASSERT_EQ(CGActionBarFrame::GetSlot(0), -123);
+  EXPECT_EQ(Eval("GameTooltip:SetAction(1)"), "nil") << "the potion's cooldown is not running";
+  EXPECT_EQ(m_tip->GetItemEntry(), 123u);
+  EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
+  Spell_C_RestoreCooldown(MEND, 123, 0, 150000, 0, 0, 0);
+  EXPECT_EQ(Eval("GameTooltip:SetAction(1)"), "1");
+  EXPECT_NE(Lines().find("Cooldown 3 min;"), std::string::npos) << Lines();
+  Eval("GameTooltip:SetAction(2)");
+  EXPECT_EQ(Lines().rfind("Mend", 0), 0u) << Lines();
+  EXPECT_EQ(Eval("GameTooltip:SetAction(121)"), "nil") << "past the bar: an empty button";
+  EXPECT_EQ(Lines(), "");
+  CGActionBarFrame::ResetActions();
+  SpellButtonSetHooks(nullptr);
+  Spell_C_ClearHistory();
 }
 
 // A unit shown before its name is known is filled again when the name arrives.
