@@ -5,6 +5,7 @@
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGTradeSkillFrame.h"
+#include "Standins/ListWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>
@@ -33,7 +34,9 @@ void CGClassTrainerFrame::SetServiceList(const TRAINERSERVICE* services, uint32_
                  greeting);
 }
 // No trainer lists a service before the trainer window exists.
+const int32_t* g_listWindowsStandinServices;
+uint32_t       g_listWindowsStandinServiceCount;
 int32_t CGClassTrainerFrame::GetTooltipServiceSpell(uint32_t index) {
   StandinsRecord("CGClassTrainerFrame::GetTooltipServiceSpell(%u)", index);
-  return 0;
+  return index < g_listWindowsStandinServiceCount ? g_listWindowsStandinServices[index] : 0;
 }

@@ -34,6 +34,8 @@ void TradeCombatStandinReset() {
   g_tradeCombatStandinPetGUID      = 0;
   g_tradeCombatStandinOfferedSlots = 0;
   g_tradeCombatStandinMerchantOpen = false;
+  g_tradeCombatStandinGoods        = nullptr;
+  g_tradeCombatStandinGoodsCount   = 0;
 }
 
 int CGReputationInfo::GetStandingLevel(const FactionRec* faction) {
@@ -117,13 +119,15 @@ void CGReputationInfo::OnInitialFactions(CDataStore*) { StandinsRecord("CGReputa
 void CGReputationInfo::OnFactionVisible(CDataStore*) { StandinsRecord("CGReputationInfo::OnFactionVisible"); }
 void CGReputationInfo::OnStandingChanged(CDataStore*) { StandinsRecord("CGReputationInfo::OnStandingChanged"); }
 // ---- the tooltip's vendor goods and trade slots: nothing there before the windows exist ----------
+const MERCHANTGOODS* g_tradeCombatStandinGoods;
+uint32_t             g_tradeCombatStandinGoodsCount;
 uint32_t CGMerchantFrame::GetNumItems() {
   StandinsRecord("CGMerchantFrame::GetNumItems");
-  return 0;
+  return g_tradeCombatStandinGoodsCount;
 }
 const MERCHANTGOODS* CGMerchantFrame::GetGoods(uint32_t index) {
   StandinsRecord("CGMerchantFrame::GetGoods(%u)", index);
-  return nullptr;
+  return index < g_tradeCombatStandinGoodsCount ? &g_tradeCombatStandinGoods[index] : nullptr;
 }
 uint64_t CGTradeFrame::GetPartnerGUID() {
   StandinsRecord("CGTradeFrame::GetPartnerGUID");

@@ -2,6 +2,7 @@
 // (Ui/CGReputationInfo.h).
 #pragma once
 
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGReputationInfo.h"
 
 #include <cstdint>
@@ -19,3 +20,6 @@ extern uint64_t g_tradeCombatStandinPetGUID;
 extern uint32_t g_tradeCombatStandinOfferedSlots;
 // What CGMerchantFrame::IsOpen answers.
 extern bool     g_tradeCombatStandinMerchantOpen;
+// What CGMerchantFrame::GetNumItems and GetGoods answer: the open vendor's goods.
+extern const MERCHANTGOODS* g_tradeCombatStandinGoods;
+extern uint32_t             g_tradeCombatStandinGoodsCount;

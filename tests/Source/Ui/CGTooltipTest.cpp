@@ -17,6 +17,8 @@
 #include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
 #include "Magic/MagicClient/SpellHistory.h"
+#include "Standins/ListWindowsStandinControl.h"
+#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/SpellButtonHooks.h"
@@ -623,6 +625,60 @@ TEST_F(TooltipTest, ItemCooldownsReachTheInventoryAndActionButtonTooltips) {
   CGActionBarFrame::ResetActions();
   SpellButtonSetHooks(nullptr);
   Spell_C_ClearHistory();
+}
+
+// A trainer service shows the recipe's item, the taught spell, or the service spell itself; a
+// vendor's goods are shown only while its window is open and within its list.
+TEST_F(TooltipTest, TrainerServicesAndVendorGoodsPickWhatTheyShow) {
+  constexpr int32_t TEACH_RECIPE = 40, RECIPE = 41, TEACH_SPELL = 42, TAUGHT = 43, PLAIN = 44, TEACH_NOTHING = 45;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", TEACH_RECIPE).Int("Effect", 0, 3).Int("Effect", 1, 36).Int("EffectTriggerSpell", 1, RECIPE);
+  spells.AddRow().Int("ID", RECIPE).Int("Attributes", 0x20).Int("Effect", 0, 24).Int("EffectItemType", 1, 777)
+      .String("Name", 0, "Brew");
+  spells.AddRow().Int("ID", TEACH_SPELL).Int("Effect", 2, 57).Int("EffectTriggerSpell", 2, TAUGHT);
+  spells.AddRow().Int("ID", TAUGHT).Int("Effect", 0, 24).String("Name", 0, "Taught");   // no recipe bit
+  spells.AddRow().Int("ID", PLAIN).String("Name", 0, "Plain");
+  spells.AddRow().Int("ID", TEACH_NOTHING).Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 999)
+      .String("Name", 0, "Lesson");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  Own();
+  const int32_t services[] = {TEACH_RECIPE, TEACH_SPELL, PLAIN, TEACH_NOTHING, 12345};
+  g_listWindowsStandinServices     = services;
+  g_listWindowsStandinServiceCount = 5;
+  Eval("GameTooltip:SetTrainerService(1)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 777u) << "the recipe's item, by the teaching effect's index";
+  EXPECT_EQ(Lines(), "") << "the item waits for its record";
+  struct { const char* call; const char* first; } shown[] = {
+      {"GameTooltip:SetTrainerService(2)", "Taught"},
+      {"GameTooltip:SetTrainerService(3)", "Plain"},
+      {"GameTooltip:SetTrainerService(4)", "Lesson"},   // the taught spell is missing
+  };
+  for (const auto& c : shown) {
+    Eval(c.call);
+    EXPECT_EQ(Lines().rfind(c.first, 0), 0u) << c.call << ": " << Lines();
+  }
+  const std::string before = Lines();
+  Eval("GameTooltip:SetTrainerService(5)");   // an unknown service spell
+  Eval("GameTooltip:SetTrainerService(6)");   // past the list
+  EXPECT_EQ(Lines(), before);
+  g_listWindowsStandinServices     = nullptr;
+  g_listWindowsStandinServiceCount = 0;
+
+  const MERCHANTGOODS goods[] = {{0, 801, 0, -1, 10, 0, 1}, {1, 802, 0, 3, 20, 0, 5}};
+  g_tradeCombatStandinGoods      = goods;
+  g_tradeCombatStandinGoodsCount = 2;
+  m_tip->m_itemEntry = 0;
+  Eval("GameTooltip:SetMerchantItem(2)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 0u) << "no vendor window open";
+  g_tradeCombatStandinMerchantOpen = true;
+  g_tradeCombatStandinVendorGUID   = 0xF130000300000077ull;
+  for (const char* outside : {"GameTooltip:SetMerchantItem(0)", "GameTooltip:SetMerchantItem(3)"})
+    Eval(outside);
+  EXPECT_EQ(m_tip->GetItemEntry(), 0u);
+  Eval("GameTooltip:SetMerchantItem(2)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 802u);
+  TradeCombatStandinReset();
 }
 
 // A unit shown before its name is known is filled again when the name arrives.
