@@ -21,6 +21,7 @@
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/CGSpellBookFrame.h"
 #include "Ui/SpellButtonHooks.h"
 #include "Ui/CGTooltip.h"
 #include "Object/ObjectClient/CGBag.h"
@@ -625,6 +626,38 @@ TEST_F(TooltipTest, ItemCooldownsReachTheInventoryAndActionButtonTooltips) {
   CGActionBarFrame::ResetActions();
   SpellButtonSetHooks(nullptr);
   Spell_C_ClearHistory();
+}
+
+// A book slot's spell by list type (any case, unknown types the spell book), with its running
+// cooldown's time left.
+TEST_F(TooltipTest, SpellBookSlotsShowTheirSpellAndItsCooldownLeft) {
+  constexpr int32_t MEND = 5, GROWL = 6;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", MEND).Int("RecoveryTime", 120000).String("Name", 0, "Mend");
+  spells.AddRow().Int("ID", GROWL).String("Name", 0, "Growl");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  FrameScript_SetGlobalString("ITEM_COOLDOWN_TIME", "Cooldown %d min");
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  CGSpellBookFrame::Initialize();
+  CGSpellBookFrame::SetSlot(2, MEND, SPELLBOOK_SPELL);
+  CGSpellBookFrame::SetSlot(0, GROWL, SPELLBOOK_PET);
+  Own();
+  struct { const char* call; const char* result; const char* first; } rows[] = {
+      {"GameTooltip:SetSpell(3, 'spell')", "nil", "Mend"},
+      {"GameTooltip:SetSpell(3, 'other')", "nil", "Mend"},
+      {"GameTooltip:SetSpell(1, 'PET')", "nil", "Growl"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(Eval(r.call), r.result) << r.call;
+    EXPECT_EQ(Lines().rfind(r.first, 0), 0u) << r.call << ": " << Lines();
+  }
+  EXPECT_EQ(Eval("GameTooltip:SetSpell(3, 'ability')"), "nil") << "an empty ability slot";
+  EXPECT_EQ(Lines().rfind("Growl", 0), 0u) << "an empty slot leaves the tooltip: " << Lines();
+  Spell_C_RestoreCooldown(MEND, 0, 0, 90000, 0, 0, 0);
+  EXPECT_EQ(Eval("GameTooltip:SetSpell(3, 'spell')"), "1");
+  EXPECT_NE(Lines().find("Cooldown 2 min"), std::string::npos) << Lines();
+  Spell_C_ClearHistory();
+  CGSpellBookFrame::Shutdown();
 }
 
 // A trainer service shows the recipe's item, the taught spell, or the service spell itself; a
