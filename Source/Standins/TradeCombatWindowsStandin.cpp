@@ -36,6 +36,11 @@ void TradeCombatStandinReset() {
   g_tradeCombatStandinMerchantOpen = false;
   g_tradeCombatStandinGoods        = nullptr;
   g_tradeCombatStandinGoodsCount   = 0;
+  for (uint32_t i = 0; i < 8; ++i)
+    g_tradeCombatStandinPlayerItems[i] = 0, g_tradeCombatStandinTargetEntries[i] = 0;
+  g_tradeCombatStandinEnchantSlot     = -1;
+  g_tradeCombatStandinProposedEnchant = 0;
+  g_tradeCombatStandinTargetExtra     = {};
 }
 
 int CGReputationInfo::GetStandingLevel(const FactionRec* faction) {
@@ -133,12 +138,18 @@ uint64_t CGTradeFrame::GetPartnerGUID() {
   StandinsRecord("CGTradeFrame::GetPartnerGUID");
   return 0;
 }
+uint64_t         g_tradeCombatStandinPlayerItems[8];
+int32_t          g_tradeCombatStandinEnchantSlot = -1;
+uint32_t         g_tradeCombatStandinProposedEnchant;
+uint32_t         g_tradeCombatStandinTargetEntries[8];
+TOOLTIPITEMEXTRA g_tradeCombatStandinTargetExtra;
 uint64_t CGTradeFrame::GetTooltipPlayerItem(uint32_t slot, uint32_t* proposedEnchantSpell) {
   StandinsRecord("CGTradeFrame::GetTooltipPlayerItem(%u)", slot);
-  *proposedEnchantSpell = 0;
-  return 0;
+  *proposedEnchantSpell = (int32_t)slot == g_tradeCombatStandinEnchantSlot ? g_tradeCombatStandinProposedEnchant : 0;
+  return slot < 8 ? g_tradeCombatStandinPlayerItems[slot] : 0;
 }
-uint32_t CGTradeFrame::GetTooltipTargetItem(uint32_t slot, TOOLTIPITEMEXTRA*) {
+uint32_t CGTradeFrame::GetTooltipTargetItem(uint32_t slot, TOOLTIPITEMEXTRA* extra) {
   StandinsRecord("CGTradeFrame::GetTooltipTargetItem(%u)", slot);
-  return 0;
+  *extra = g_tradeCombatStandinTargetExtra;
+  return slot < 8 ? g_tradeCombatStandinTargetEntries[slot] : 0;
 }

@@ -4,6 +4,7 @@
 
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGReputationInfo.h"
+#include "Ui/CGTooltip.h"
 
 #include <cstdint>
 
@@ -23,3 +24,10 @@ extern bool     g_tradeCombatStandinMerchantOpen;
 // What CGMerchantFrame::GetNumItems and GetGoods answer: the open vendor's goods.
 extern const MERCHANTGOODS* g_tradeCombatStandinGoods;
 extern uint32_t             g_tradeCombatStandinGoodsCount;
+// What the trade window's tooltip items answer: the player's item GUIDs, the slot being enchanted
+// (-1 none) with its proposed spell, and the partner's entries, each with the one extra record.
+extern uint64_t         g_tradeCombatStandinPlayerItems[8];
+extern int32_t          g_tradeCombatStandinEnchantSlot;
+extern uint32_t         g_tradeCombatStandinProposedEnchant;
+extern uint32_t         g_tradeCombatStandinTargetEntries[8];
+extern TOOLTIPITEMEXTRA g_tradeCombatStandinTargetExtra;

@@ -714,6 +714,40 @@ TEST_F(TooltipTest, TrainerServicesAndVendorGoodsPickWhatTheyShow) {
   TradeCombatStandinReset();
 }
 
+// Trade slots: the player's item object with the enchantment proposed for the slot being
+// enchanted, and the partner's item entry with its extra record.
+TEST_F(TooltipTest, TradeSlotsShowBothSidesWithTheProposedEnchantment) {
+  constexpr uint64_t PACKED = ITEM_BASE + 2;
+  constexpr int32_t  SHARPEN = 60;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", SHARPEN).String("Name", 0, "Sharpen");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  SetRecords({{23, Record(13, 8)}, {800, Record(13, 9)}});
+  ASSERT_EQ(Update(Dressed(PLAYER, {{23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
+  FrameScript_SetGlobalString("ITEM_PROPOSED_ENCHANT", "Will get %s");
+  Own();
+  g_tradeCombatStandinPlayerItems[2]   = PACKED;
+  g_tradeCombatStandinPlayerItems[3]   = PACKED;
+  g_tradeCombatStandinEnchantSlot      = 3;
+  g_tradeCombatStandinProposedEnchant  = SHARPEN;
+  g_tradeCombatStandinTargetEntries[7] = 900;
+  g_tradeCombatStandinTargetExtra.proposedEnchantSpell = SHARPEN;
+  Eval("GameTooltip:SetTradePlayerItem(3)");
+  EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
+  EXPECT_EQ(Lines().find("Will get"), std::string::npos) << "slot 3 is not being enchanted: " << Lines();
+  Eval("GameTooltip:SetTradePlayerItem(4)");
+  EXPECT_NE(Lines().find("Will get Sharpen;"), std::string::npos) << Lines();
+  Eval("GameTooltip:SetTradeTargetItem(8)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 900u);
+  EXPECT_EQ(m_tip->GetItemGUID(), 0u) << "the partner's item is no object of ours";
+  EXPECT_NE(Lines().find("Will get Sharpen;"), std::string::npos) << Lines();
+  const std::string before = Lines();
+  Eval("GameTooltip:SetTradePlayerItem(1)");   // empty slots change nothing
+  Eval("GameTooltip:SetTradeTargetItem(1)");
+  EXPECT_EQ(Lines(), before);
+  TradeCombatStandinReset();
+}
+
 // A unit shown before its name is known is filled again when the name arrives.
 TEST_F(TooltipTest, AShownUnitIsRebuiltWhenItsNameArrives) {
   constexpr uint64_t OTHER = 0x0000000000000051ull;
