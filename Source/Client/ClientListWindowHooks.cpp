@@ -22,6 +22,11 @@ uint64_t UnitGUIDWord(CGUnit_C* unit, uint32_t word) {
   return (uint64_t)unit->UnitWord(word + 1) << 32 | unit->UnitWord(word);
 }
 
+const uint32_t* SpellList(const TYGrowableArray<uint32_t>* list, uint32_t* count) {
+  *count = list ? (uint32_t)list->Count() : 0;
+  return list && *count ? list->Data() : nullptr;
+}
+
 const LISTWINDOWHOOKS s_hooks = {
     [] { CGPlayer_C* player = Player(); return player ? player->GetGUID() : (uint64_t)0; },
     [](uint64_t guid) { CGUnit_C* unit = Unit(guid); return unit ? unit->UnitWord(UF_LEVEL) : 0u; },
@@ -68,6 +73,16 @@ const LISTWINDOWHOOKS s_hooks = {
         player->BuyTrainerService(trainer, (uint32_t)spell);
     },
     [](uint32_t displayId) { return ItemGetInventoryIcon(displayId); },
+    [](uint32_t skillLine, uint32_t* count) { return SpellList(Player() ? Player()->GetTradeSkillLine(skillLine) : nullptr, count); },
+    [](uint32_t craftType, uint32_t* count) { return SpellList(Player() ? Player()->GetCraftList(craftType) : nullptr, count); },
+    [](uint32_t craftType) {
+      CGPlayer_C* player = Player();
+      return player ? player->GetCraftSpell(craftType) : 0u;
+    },
+    [](int32_t spell) -> const SkillLineAbilityRec* {
+      CGPlayer_C* player = Player();
+      return player ? player->FindSkillLineAbility(spell) : nullptr;
+    },
 };
 
 }  // namespace
