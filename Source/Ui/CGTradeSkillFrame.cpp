@@ -67,15 +67,17 @@ void Signal(uint32_t event) {
 const char* Safe(const char* text) { return text ? text : ""; }
 const SpellRec* Spell(int32_t spell) { return spell > 0 ? g_spellDB.GetRecord(spell) : nullptr; }
 
-// The second localised name of the sub-class, or the first when that is empty; null without one.
+// The second localised name of the first sub-class record of the class and sub-class, or its
+// first name when the second is empty; null without a record.
 const char* SubClassName(int32_t itemClass, int32_t itemSubClass) {
-  if (itemClass < 0 || itemSubClass < 0)
-    return nullptr;
-  const ItemSubClassRec* rec = ClientDBGetItemSubClass((uint32_t)itemClass, (uint32_t)itemSubClass);
-  if (!rec)
-    return nullptr;
-  const char* verbose = rec->m_verboseName.Get();
-  return verbose && verbose[0] ? verbose : Safe(rec->m_displayName.Get());
+  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
+    const ItemSubClassRec* rec = g_itemSubClassDB.GetRecordByIndex(i);
+    if (rec && rec->m_classID == itemClass && rec->m_subClassID == itemSubClass) {
+      const char* verbose = rec->m_verboseName.Get();
+      return verbose && verbose[0] ? verbose : Safe(rec->m_displayName.Get());
+    }
+  }
+  return nullptr;
 }
 
 int32_t FindHeader(int32_t itemClass, int32_t itemSubClass) {
@@ -176,7 +178,7 @@ void FillRow(TradeSkillInfo* row, int32_t spellId, int full) {
     if (FindHeader(row->itemClass, row->itemSubClass) < 0) {
       s_headers.Reserve(s_numSubClasses + 1);
       TradeSkillSubClassInfo* header = s_headers[s_numSubClasses++];
-      *header                        = TradeSkillSubClassInfo{row->itemClass, row->itemSubClass, 0, 1, 0};
+      *header                        = TradeSkillSubClassInfo{row->itemClass, row->itemSubClass, 0, 1, 0, nullptr};
     }
     s_invSlotsSeen |= row->invSlotMask;
   }
@@ -186,8 +188,8 @@ void FillRow(TradeSkillInfo* row, int32_t spellId, int full) {
 bool HeaderBefore(const TradeSkillSubClassInfo* a, const TradeSkillSubClassInfo* b) {
   if (a->itemClass != b->itemClass)
     return a->itemClass < b->itemClass;
-  const char* na = SubClassName(a->itemClass, a->itemSubClass);
-  const char* nb = SubClassName(b->itemClass, b->itemSubClass);
+  const char* na = a->sortName;
+  const char* nb = b->sortName;
   if (na && nb) {
     int c = YStrCmpI(na, nb, YSTR_NOBOUND);
     if (c)
@@ -674,6 +676,7 @@ void CGTradeSkillFrame::ApplyFilters() {
     header->shown                  = ServiceListMaskHas(s_subClassFilter, p);
     header->collapsed              = !ServiceListMaskHas(s_expanded, p);
     header->count                  = 0;
+    header->sortName               = SubClassName(header->itemClass, header->itemSubClass);
   }
   for (uint32_t i = 0; i < s_numRows; ++i) {
     TradeSkillInfo* row = s_rows[i];

@@ -34,6 +34,8 @@ struct TradeSkillSubClassInfo {
   uint32_t count;
   uint32_t shown;
   uint32_t collapsed;
+  // for the list's own bookkeeping
+  const char* sortName;    // the sub-class name the header sort compares, null without a record
 };
 
 // Equipment-slot bits of the filter: 0..22 the slots, 23 the non-equipment bit.
