@@ -360,7 +360,8 @@ void CGCraftInfo::Close() {
 
 void CGCraftInfo::UpdateCraftList() {
   GameUITapCall("CGCraftInfo::UpdateCraftList");
-  s_numRows = s_numSkillLines = s_numHeaders = 0;
+  // A list that stops here shows nothing (not the count of the list before it).
+  s_numRows = s_numSkillLines = s_numHeaders = s_numVisible = 0;
   if (!s_craftType || !ListWindowHooks().Player())
     return;
   uint32_t        count  = 0;

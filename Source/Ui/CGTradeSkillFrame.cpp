@@ -643,12 +643,16 @@ void CGTradeSkillFrame::UpdateTradeSkillList(int32_t full) {
   s_numRows = 0;
   if (full)
     s_numSubClasses = 0;
-  if (!s_skillLine || !ListWindowHooks().Player())
-    return;
+  // Without a list nothing is visible (not the count of the list before it); records still
+  // awaited below keep the earlier count.
   uint32_t        count  = 0;
-  const uint32_t* spells = ListWindowHooks().TradeSkillSpells((uint32_t)s_skillLine, &count);
-  if (!spells)
+  const uint32_t* spells = s_skillLine && ListWindowHooks().Player()
+                               ? ListWindowHooks().TradeSkillSpells((uint32_t)s_skillLine, &count)
+                               : nullptr;
+  if (!spells) {
+    s_numVisible = 0;
     return;
+  }
   s_rows.Reserve(count);
   s_numRows = count;
   for (uint32_t i = 0; i < count; ++i)

@@ -182,6 +182,9 @@ TEST_F(TradeSkillTest, TheSameSkillLineClosesAndAnUnknownOneDoesNotOpen) {
   CGTradeSkillFrame::UpdateTradeSkillList();
   EXPECT_EQ(GameEvents(), "TRADE_SKILL_UPDATE();");
   EXPECT_EQ(Run("GetTradeSkillInfo(7)"), "Copper Ring,trivial,2,nil");
+  s_list.tradeSkills.erase(LINE);
+  CGTradeSkillFrame::UpdateTradeSkillList();
+  EXPECT_EQ(Run("GetNumTradeSkills()"), "0") << "no list, no rows of the list before";
   EXPECT_EQ(Run("CloseTradeSkill()"), "");
   EXPECT_EQ(GameEvents(), "TRADE_SKILL_CLOSE();");
 }
