@@ -444,6 +444,15 @@ int32_t CGCraftInfo::GetSelectionIndex() {
 
 int32_t CGCraftInfo::GetOpenCraft() { return s_craftType; }
 
+int32_t CGCraftInfo::GetRowSpell(int32_t position) {
+  CraftInfo* row = ServiceListInRange(position, s_numRows) ? s_rows[(uint32_t)position] : nullptr;
+  return row && row->spellId > 0 && Spell(row->spellId) ? row->spellId : 0;
+}
+
+int32_t CGCraftInfo::GetReagentItem(int32_t position, int32_t reagent) {
+  return TradeSkillReagent(Spell(GetRowSpell(position)), reagent);
+}
+
 void CGCraftInfo::EnterWorld() {
   s_craftType = s_selectedSpell = 0;
   s_numRows = s_numSkillLines = s_numHeaders = s_numVisible = 0;

@@ -39,6 +39,10 @@ void     Shutdown();
 void     RegisterScriptFunctions();
 void     UnregisterScriptFunctions();
 
+// The spell of a row (0-based), 0 for a header row or none; and its reagent-th non-empty reagent.
+int32_t  GetRowSpell(int32_t position);
+int32_t  GetReagentItem(int32_t position, int32_t reagent);
+
 // Read-outs for the tests.
 uint32_t GetNumRows();
 uint32_t GetNumVisible();

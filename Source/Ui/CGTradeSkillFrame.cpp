@@ -569,11 +569,22 @@ int TradeSkillNumReagents(const SpellRec* spell) {
   return count;
 }
 
-int TradeSkillPushReagent(lua_State* L, const SpellRec* spell, int32_t reagentIndex, TRADESKILLRECORDPROC callback) {
-  int32_t slot = -1;
+namespace {
+int32_t ReagentSlot(const SpellRec* spell, int32_t reagentIndex) {
   for (uint32_t r = 0; spell && r < REAGENT_SLOTS && reagentIndex > 0; ++r)
     if (spell->m_Reagent[r] && --reagentIndex == 0)
-      slot = (int32_t)r;
+      return (int32_t)r;
+  return -1;
+}
+}  // namespace
+
+int32_t TradeSkillReagent(const SpellRec* spell, int32_t reagentIndex) {
+  int32_t slot = ReagentSlot(spell, reagentIndex);
+  return slot < 0 ? 0 : spell->m_Reagent[slot];
+}
+
+int TradeSkillPushReagent(lua_State* L, const SpellRec* spell, int32_t reagentIndex, TRADESKILLRECORDPROC callback) {
+  int32_t slot = ReagentSlot(spell, reagentIndex);
   if (slot < 0) {
     for (int i = 0; i < 4; ++i)
       lua_pushnil(L);
@@ -729,6 +740,15 @@ int32_t CGTradeSkillFrame::GetSelectionIndex() {
 }
 
 int32_t CGTradeSkillFrame::GetOpenSkillLine() { return s_skillLine; }
+
+int32_t CGTradeSkillFrame::GetRecipeItem(int32_t position, int32_t reagent, int32_t* spell) {
+  TradeSkillInfo* row    = RowAt(position, std::min(s_numVisible, s_numRows));
+  const SpellRec* recipe = row && row->spellId != HEADER_ROW ? Spell(row->spellId) : nullptr;
+  *spell                 = recipe ? recipe->m_ID : 0;
+  if (!recipe)
+    return 0;
+  return reagent ? TradeSkillReagent(recipe, reagent) : recipe->m_EffectItemType[0];
+}
 
 void CGTradeSkillFrame::EnterWorld() {
   s_skillLine = s_selectedSpell = 0;

@@ -55,6 +55,8 @@ void TradeSkillThresholds(const SkillLineAbilityRec* ability, int32_t* low, int3
 // record is asked for with callback (the window's rebuild when it arrives).
 typedef void (*TRADESKILLRECORDPROC)(uint32_t key, const uint64_t* guid, void* param, bool found);
 int  TradeSkillNumReagents  (const SpellRec* spell);
+// The reagentIndex-th (1 = first) non-empty reagent of the spell, 0 without one.
+int32_t TradeSkillReagent   (const SpellRec* spell, int32_t reagentIndex);
 // name, icon path, required count, count in the bags; four nils without that reagent.
 int  TradeSkillPushReagent  (lua_State* L, const SpellRec* spell, int32_t reagentIndex, TRADESKILLRECORDPROC callback);
 // the focus object's name, then the cached tool items' names; returns their number.
@@ -79,6 +81,10 @@ void     LeaveWorld();
 void     Shutdown();
 void     RegisterScriptFunctions();
 void     UnregisterScriptFunctions();
+
+// The item a listed recipe row (0-based) shows: reagent 0 the created item, n the recipe's n-th
+// non-empty reagent; 0 without one. spell gets the row's spell.
+int32_t  GetRecipeItem(int32_t position, int32_t reagent, int32_t* spell);
 
 // Read-outs for the tests and the other windows.
 uint32_t GetNumRows();

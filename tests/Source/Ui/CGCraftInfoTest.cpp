@@ -90,6 +90,21 @@ TEST_F(CraftTest, ThreeSkillLinesGiveThreeHeadersAndTheScriptsReadTheRows) {
   EXPECT_EQ(Calls(), "cast 204;");
 }
 
+// What the tooltip's SetCraftSpell and SetCraftItem show of a row; their argument errors.
+TEST_F(CraftTest, TheTooltipGetsACraftsSpellOrReagent) {
+  CGCraftInfo::Open(TRAIN);
+  const struct {
+    int32_t position, spell, reagent1;
+  } rows[] = {{4, CLAW, ORE}, {1, BITE1, 0}, {3, 0, 0}, {7, 0, 0}, {-1, 0, 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(CGCraftInfo::GetRowSpell(r.position), r.spell) << r.position;
+    EXPECT_EQ(CGCraftInfo::GetReagentItem(r.position, 1), r.reagent1) << r.position;
+  }
+  EXPECT_EQ(CGCraftInfo::GetReagentItem(4, 2), 0);
+  EXPECT_EQ(Run("GameTooltip:SetCraftItem(5)"), "error: Invalid craft item in SetCraftItem(index, reagent)");
+  EXPECT_EQ(Run("GameTooltip:SetCraftSpell()"), "error: Invalid craft in SetCraftSpell(index)");
+}
+
 TEST_F(CraftTest, OneSkillLineHasNoHeadersAndTheOpenTypeCloses) {
   CGCraftInfo::Open(DISGUISE);
   EXPECT_EQ(Run("GetNumCrafts()"), "2");

@@ -215,6 +215,28 @@ TEST_F(TradeSkillTest, LateItemRecordsCompleteTheListWithOneUpdate) {
   EXPECT_EQ(CGTradeSkillFrame::GetNumVisible(), 7u);
 }
 
+// What the tooltip's SetTradeSkillItem shows of a listed row; its argument errors.
+TEST_F(TradeSkillTest, TheTooltipGetsARecipesItemOrReagent) {
+  CacheItems();
+  CGTradeSkillFrame::Open(LINE);
+  const struct {
+    int32_t position, reagent, item, spell;
+  } rows[] = {
+      {6, 0, RING_ITEM, RING}, {4, 2, BOLT, SHIRT}, {4, 1, ORE, SHIRT}, {4, 3, 0, SHIRT},
+      {5, 0, 0, 0},   // a header row
+      {7, 0, 0, 0}, {-1, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    int32_t spell = -1;
+    EXPECT_EQ(CGTradeSkillFrame::GetRecipeItem(r.position, r.reagent, &spell), r.item) << r.position << "/" << r.reagent;
+    EXPECT_EQ(spell, r.spell) << r.position;
+  }
+  EXPECT_EQ(Run("GameTooltip:SetTradeSkillItem()"),
+            "error: Invalid trade skill item in SetTradeSkillItem(index [,reagent])");
+  EXPECT_EQ(Run("GameTooltip:SetTradeSkillItem(7, 'x')"),
+            "error: Invalid trade skill item in SetTradeSkillItem(index [,reagent])");
+}
+
 // Slots of created items: the overrides, the non-equipment bit and types past the table.
 TEST(TradeSkillSlots, InventoryTypesGiveTheirSlotBits) {
   const std::pair<int32_t, uint32_t> rows[] = {
