@@ -12,6 +12,7 @@
 #include "YStr.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -143,7 +144,8 @@ int32_t NumAvailable(const SpellRec* spell) {
     int32_t reagent = spell->m_Reagent[r], count = spell->m_ReagentCount[r];
     if (!reagent || count <= 0)
       continue;
-    int32_t n = (int32_t)(SpellButtonHooks().CountItems((uint32_t)reagent) / (uint32_t)count);
+    uint32_t times = SpellButtonHooks().CountItems((uint32_t)reagent) / (uint32_t)count;
+    int32_t  n     = times > (uint32_t)INT32_MAX ? INT32_MAX : (int32_t)times;
     if (value == UNLIMITED || value >= n)
       value = n;
   }
