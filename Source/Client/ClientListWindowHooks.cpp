@@ -7,6 +7,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "Ui/CGTradeSkillFrame.h"
 #include "Ui/ServiceList.h"
 
 namespace {
@@ -73,6 +74,10 @@ const LISTWINDOWHOOKS s_hooks = {
         player->BuyTrainerService(trainer, (uint32_t)spell);
     },
     [](uint32_t displayId) { return ItemGetInventoryIcon(displayId); },
+};
+
+// The trade-skill and craft windows' own: the player's recipe lists and abilities.
+const RECIPELISTHOOKS s_recipeHooks = {
     [](uint32_t skillLine, uint32_t* count) { return SpellList(Player() ? Player()->GetTradeSkillLine(skillLine) : nullptr, count); },
     [](uint32_t craftType, uint32_t* count) { return SpellList(Player() ? Player()->GetCraftList(craftType) : nullptr, count); },
     [](uint32_t craftType) {
@@ -87,4 +92,7 @@ const LISTWINDOWHOOKS s_hooks = {
 
 }  // namespace
 
-void ClientInstallListWindowHooks() { ListWindowSetHooks(&s_hooks); }
+void ClientInstallListWindowHooks() {
+  ListWindowSetHooks(&s_hooks);
+  RecipeListSetHooks(&s_recipeHooks);
+}

@@ -158,7 +158,7 @@ int Script_CloseCraft(lua_State*) {
 
 int Script_GetCraftName(lua_State* L) {
   const SpellRec* spell =
-      s_craftType > 0 ? Spell((int32_t)ListWindowHooks().CraftSpell((uint32_t)s_craftType)) : nullptr;
+      s_craftType > 0 ? Spell((int32_t)RecipeListHooks().CraftSpell((uint32_t)s_craftType)) : nullptr;
   PushText(L, spell ? Safe(spell->m_Name.Get()) : nullptr);
   return 1;
 }
@@ -365,14 +365,14 @@ void CGCraftInfo::UpdateCraftList() {
   if (!s_craftType || !ListWindowHooks().Player())
     return;
   uint32_t        count  = 0;
-  const uint32_t* spells = s_craftType > 0 ? ListWindowHooks().CraftSpells((uint32_t)s_craftType, &count) : nullptr;
+  const uint32_t* spells = s_craftType > 0 ? RecipeListHooks().CraftSpells((uint32_t)s_craftType, &count) : nullptr;
   if (!spells)
     return;
   s_rows.Reserve(count);
   s_numRows = count;
   for (uint32_t i = 0; i < count; ++i) {
     CraftInfo*                 row     = s_rows[i];
-    const SkillLineAbilityRec* ability = ListWindowHooks().PlayerAbility((int32_t)spells[i]);
+    const SkillLineAbilityRec* ability = RecipeListHooks().PlayerAbility((int32_t)spells[i]);
     *row                               = CraftInfo{};
     row->spellId                       = (int32_t)spells[i];
     row->skillLine                     = ability ? ability->m_SkillLine : 0;

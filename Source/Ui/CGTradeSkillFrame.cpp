@@ -45,6 +45,17 @@ const char* const s_slotKeys[TRADESKILL_INVSLOT_BITS] = {
 };
 const char* const s_difficultyTexts[] = {"optimal", "medium", "easy", "trivial"};
 
+// ---- hooks -----------------------------------------------------------------------------------
+const RECIPELISTHOOKS s_hookDefaults = {
+    [](uint32_t, uint32_t* count) -> const uint32_t* { *count = 0; return nullptr; },
+    [](uint32_t, uint32_t* count) -> const uint32_t* { *count = 0; return nullptr; },
+    [](uint32_t) { return 0u; },
+    [](int32_t) -> const SkillLineAbilityRec* { return nullptr; },
+};
+constexpr size_t HOOK_COUNT = sizeof(RECIPELISTHOOKS) / sizeof(void (*)());
+static_assert(sizeof(RECIPELISTHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");
+RECIPELISTHOOKS s_hooks = s_hookDefaults;
+
 // ---- state -----------------------------------------------------------------------------------
 int32_t  s_skillLine;
 int32_t  s_selectedSpell;
@@ -539,6 +550,21 @@ const FUNCTIONROW s_functions[] = {
 
 }  // namespace
 
+// ---- hooks -----------------------------------------------------------------------------------
+void RecipeListSetHooks(const RECIPELISTHOOKS* hooks) {
+  using PROC = void (*)();
+  s_hooks    = s_hookDefaults;
+  if (!hooks)
+    return;
+  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
+  PROC*       merged = reinterpret_cast<PROC*>(&s_hooks);
+  for (size_t i = 0; i < HOOK_COUNT; ++i)
+    if (given[i])
+      merged[i] = given[i];
+}
+
+const RECIPELISTHOOKS& RecipeListHooks() { return s_hooks; }
+
 // ---- shared with the craft window ------------------------------------------------------------
 void TradeSkillThresholds(const SkillLineAbilityRec* ability, int32_t* low, int32_t* high) {
   *high = ability->m_Column10;
@@ -660,7 +686,7 @@ void CGTradeSkillFrame::UpdateTradeSkillList(int32_t full) {
   // awaited below keep the earlier count.
   uint32_t        count  = 0;
   const uint32_t* spells = s_skillLine && ListWindowHooks().Player()
-                               ? ListWindowHooks().TradeSkillSpells((uint32_t)s_skillLine, &count)
+                               ? RecipeListHooks().TradeSkillSpells((uint32_t)s_skillLine, &count)
                                : nullptr;
   if (!spells) {
     s_numVisible = 0;

@@ -2,7 +2,7 @@
 // player knows, one header per item sub-class of the created item, filtered by sub-class and by
 // equipment slot, rated against the player's skill, sorted with the visible rows first and read
 // by the interface scripts (21 functions). Created items come from the item query cache; the
-// player's lists and skills through LISTWINDOWHOOKS. Main thread only.
+// player's lists and skills through RECIPELISTHOOKS and LISTWINDOWHOOKS. Main thread only.
 #pragma once
 
 #include <lua5.1/lua.hpp>
@@ -11,6 +11,22 @@
 
 struct SkillLineAbilityRec;
 struct SpellRec;
+
+// What the trade-skill and craft windows ask of the player beyond LISTWINDOWHOOKS; the client
+// installs them with those (ClientInstallListWindowHooks). An uninstalled hook answers "none".
+struct RECIPELISTHOOKS {
+  // the player's known spells of a trade skill line (CGPlayer_C::GetTradeSkillLine) and of a craft
+  // type 1..3 (CGPlayer_C::GetCraftList), in the player's order; null without a player or a list
+  const uint32_t* (*TradeSkillSpells)(uint32_t skillLine, uint32_t* count);
+  const uint32_t* (*CraftSpells)     (uint32_t craftType, uint32_t* count);
+  uint32_t        (*CraftSpell)      (uint32_t craftType);   // the spell that opens the type, 0 without one
+  // CGUnit_C::FindSkillLineAbility of the player for the spell; null without one
+  const SkillLineAbilityRec* (*PlayerAbility)(int32_t spell);
+};
+
+// The non-null members replace the installed ones; null restores every default.
+void                   RecipeListSetHooks(const RECIPELISTHOOKS* hooks);
+const RECIPELISTHOOKS& RecipeListHooks();
 
 struct TradeSkillInfo {
   int32_t  spellId;        // -1: a header row

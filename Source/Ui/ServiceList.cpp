@@ -36,10 +36,6 @@ const LISTWINDOWHOOKS s_defaults = {
     [](uint64_t) {},
     [](uint64_t, int32_t) {},
     [](uint32_t) { return ""; },
-    [](uint32_t, uint32_t* count) -> const uint32_t* { *count = 0; return nullptr; },
-    [](uint32_t, uint32_t* count) -> const uint32_t* { *count = 0; return nullptr; },
-    [](uint32_t) { return 0u; },
-    [](int32_t) -> const SkillLineAbilityRec* { return nullptr; },
 };
 constexpr size_t HOOK_COUNT = sizeof(LISTWINDOWHOOKS) / sizeof(void (*)());
 static_assert(sizeof(LISTWINDOWHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");

@@ -47,13 +47,6 @@ struct LISTWINDOWHOOKS {
   void        (*RequestTrainerList) (uint64_t trainer);
   void        (*BuyTrainerService)  (uint64_t trainer, int32_t spell);
   const char* (*ItemInventoryIcon)  (uint32_t displayId);   // "" without one
-  // the player's known spells of a trade skill line (CGPlayer_C::GetTradeSkillLine) and of a craft
-  // type 1..3 (CGPlayer_C::GetCraftList), in the player's order; null without a player or a list
-  const uint32_t* (*TradeSkillSpells)(uint32_t skillLine, uint32_t* count);
-  const uint32_t* (*CraftSpells)    (uint32_t craftType, uint32_t* count);
-  uint32_t    (*CraftSpell)         (uint32_t craftType);   // the spell that opens the type, 0 without one
-  // CGUnit_C::FindSkillLineAbility of the player for the spell; null without one
-  const SkillLineAbilityRec* (*PlayerAbility)(int32_t spell);
 };
 
 // The non-null members replace the installed ones; null restores every default.

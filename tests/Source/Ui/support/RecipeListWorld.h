@@ -52,10 +52,15 @@ inline LISTWINDOWHOOKS FakeListHooks() {
     return race == s_list.race && classId == s_list.classId ? AbilityOf(spell) : nullptr;
   };
   h.ItemInventoryIcon = [](uint32_t display) { return display == 7 ? "INV_Ring" : ""; };
-  h.TradeSkillSpells  = [](uint32_t line, uint32_t* count) { return ListOf(s_list.tradeSkills, line, count); };
-  h.CraftSpells       = [](uint32_t type, uint32_t* count) { return ListOf(s_list.crafts, type, count); };
-  h.CraftSpell        = [](uint32_t type) { return s_list.craftSpells.count(type) ? s_list.craftSpells[type] : 0u; };
-  h.PlayerAbility     = [](int32_t spell) { return AbilityOf(spell); };
+  return h;
+}
+
+inline RECIPELISTHOOKS FakeRecipeHooks() {
+  RECIPELISTHOOKS h  = {};
+  h.TradeSkillSpells = [](uint32_t line, uint32_t* count) { return ListOf(s_list.tradeSkills, line, count); };
+  h.CraftSpells      = [](uint32_t type, uint32_t* count) { return ListOf(s_list.crafts, type, count); };
+  h.CraftSpell       = [](uint32_t type) { return s_list.craftSpells.count(type) ? s_list.craftSpells[type] : 0u; };
+  h.PlayerAbility    = [](int32_t spell) { return AbilityOf(spell); };
   return h;
 }
 
@@ -90,6 +95,8 @@ protected:
     cachetest::Items().Reset();
     LISTWINDOWHOOKS hooks = FakeListHooks();
     ListWindowSetHooks(&hooks);
+    RECIPELISTHOOKS recipes = FakeRecipeHooks();
+    RecipeListSetHooks(&recipes);
     Table(g_skillLineDB, "SkillLine.dbc", [](DbcWriter& w) {
       w.AddRow().Int("ID", 164).String("Name", 0, "Blacksmithing");
       w.AddRow().Int("ID", 165).String("Name", 0, "Leatherworking");
@@ -111,6 +118,7 @@ protected:
     CGCraftInfo::EnterWorld();
     cachetest::Items().Reset();
     ListWindowSetHooks(nullptr);
+    RecipeListSetHooks(nullptr);
     SpellButtonWorld::TearDown();
   }
 };
