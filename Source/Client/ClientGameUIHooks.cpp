@@ -118,6 +118,7 @@ void ClientInstallGameUIHooks() {
   GameUISetHooks(&hooks);
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();
+  ClientInstallListWindowHooks();
 }
 
 void ClientSetGameUIModules(int install) {

@@ -345,6 +345,34 @@ SPELL_DURATION_MIN = "%d min";
 SPELL_DURATION_SEC = "%d sec";
 SPELL_POINTS_SPREAD_TEMPLATE = "%d to %d";
 
+-- trade skills and crafts: the equipment slots of the slot filter, the craft buttons' tokens
+HEADSLOT = "Head";
+NECKSLOT = "Neck";
+SHOULDERSLOT = "Shoulders";
+SHIRTSLOT = "Shirt";
+CHESTSLOT = "Chest";
+WAISTSLOT = "Waist";
+LEGSSLOT = "Legs";
+FEETSLOT = "Feet";
+WRISTSLOT = "Wrist";
+HANDSSLOT = "Hands";
+FINGER0SLOT = "Finger";
+FINGER1SLOT = "Finger";
+TRINKETSLOT = "Trinket";
+BACKSLOT = "Back";
+MAINHANDSLOT = "Main Hand";
+SECONDARYHANDSLOT = "Off Hand";
+RANGEDSLOT = "Ranged";
+TABARDSLOT = "Tabard";
+BAGSLOT = "Bag";
+NONEQUIPSLOT = "Created Items";
+CREATE = "Create";
+CLOSE = "Close";
+USE = "Use";
+TRAIN = "Train";
+DISGUISE = "Disguise";
+ENSCRIBE = "Enscribe";
+
 -- Chat channels: CHAT_<notice>_NOTICE is formatted with the channel ("2. Trade") and then the
 -- player the notice names; the join, leave and list lines with the channel and the player or list.
 CHAT_CHANNEL_JOIN_GET = "[%s] %s joined the channel.";
