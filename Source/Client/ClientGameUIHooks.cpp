@@ -105,6 +105,7 @@ void ClientInstallGameUIHooks() {
   GameUISetHooks(&hooks);
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();
+  ClientInstallTradeWindowHooks();
 }
 
 void ClientSetGameUIModules(int install) {

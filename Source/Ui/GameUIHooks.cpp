@@ -5,7 +5,9 @@
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGSpellBookFrame.h"
+#include "Ui/CGTradeFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
 
@@ -120,6 +122,20 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_MERCHANT:
+    row.EnterWorld                = CGMerchantFrame::OnEnterWorld;
+    row.LeaveWorld                = CGMerchantFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGMerchantFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGMerchantFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGMerchantFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_TRADE:
+    row.EnterWorld                = CGTradeFrame::OnEnterWorld;
+    row.LeaveWorld                = CGTradeFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGTradeFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGTradeFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGTradeFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

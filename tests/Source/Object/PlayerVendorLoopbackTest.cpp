@@ -1,6 +1,7 @@
 // A vendor over the test peer's connection, through the client's own world entry and handlers: the
 // player logs in with an item in its backpack, the vendor's list arrives and opens the merchant
 // window, and the "buy" command reaches the peer as 370 for that vendor.
+#include "Ui/CGMerchantFrame.h"
 #include "Console/ConsoleCommand.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
@@ -38,7 +39,8 @@ TEST_F(PlayerVendorLoopbackTest, AVendorListOpensTheWindowAndBuyingReachesThePee
   }));
 
   m_peer.Send(367, testpeer::player::VendorList(VENDOR, {{1, 1, 9, 5, 120, 0, 1}, {2, 8, 9, 0, 40, 0, 5}}));
-  ASSERT_TRUE(Pump([] { return CountStandins("CGMerchantFrame::Open(2, 8, 0xF130000100000040)") == 1; }));
+  ASSERT_TRUE(Pump([] { return CGMerchantFrame::GetNumItems() == 2 && CGMerchantFrame::GetGoods(1)->itemId == 8; }));
+  EXPECT_EQ(CGMerchantFrame::GetVendorGUID(), VENDOR);
 
   m_peer.ClearLog();
   ConsoleCommandExecute("buy 1", 0);
@@ -50,4 +52,5 @@ TEST_F(PlayerVendorLoopbackTest, AVendorListOpensTheWindowAndBuyingReachesThePee
   EXPECT_EQ(buy.item, 1u);
   EXPECT_EQ(buy.count, 1);
   EXPECT_EQ(buy.value, 1);
+  CGMerchantFrame::Close();
 }
