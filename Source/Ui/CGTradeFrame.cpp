@@ -103,7 +103,11 @@ void OnRecord(uint32_t, const uint64_t*, void*, bool) {
     CGScriptEvents::SignalEvent(EVENT_TRADE_UPDATE);
 }
 
+// The record, or null; with fetch a missing record is asked for, with one TRADE_UPDATE however
+// often it was asked.
 const ItemStats_C* Record(uint32_t entry, bool fetch) {
+  if (fetch)
+    g_itemStatsCache.CancelCallback((int32_t)entry, OnRecord, nullptr);
   return g_itemStatsCache.GetRecord((int32_t)entry, &s_trade.partner, fetch ? OnRecord : nullptr, nullptr);
 }
 
