@@ -56,7 +56,6 @@ const TRADEWINDOWHOOKS s_hooks = {
       return bag && bag->CountItems(-1, 0) ? 1 : 0;
     },
     [](CGObject_C* object) -> const char* { CGItem_C* item = AsItem(object); return item ? item->GetInventoryIcon() : nullptr; },
-    [](uint32_t displayId) { return ItemGetInventoryIcon(displayId); },
     TradeGetTarget,
     [] { return TradeIsActive() ? 1 : 0; },
     [] { return TradeIsPendingSelf() ? 1 : 0; },

@@ -51,6 +51,10 @@ uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
 void     CGPetInfo::SignalCooldownUpdate() { StandinsRecord("CGPetInfo::SignalCooldownUpdate"); }
 void CGPetInfo::Attack(uint64_t target) { StandinsRecord("CGPetInfo::Attack(0x%016" PRIX64 ")", target); }
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
+void CGLootFrame::Open(uint64_t guid, uint32_t money, uint32_t lootType) {
+  StandinsRecord("CGLootFrame::Open(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
+}
+void CGLootFrame::Close() { StandinsRecord("CGLootFrame::Close"); }
 void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
 void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
 uint32_t CGLootFrame::GetSlotItem(uint32_t slot) {

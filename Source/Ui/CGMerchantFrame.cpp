@@ -60,7 +60,7 @@ const ItemStats_C* Record(const MERCHANTGOODS& goods, bool fetch) {
 const char* IconPath(uint32_t displayId) {
   const StringLookupsRec* prefix = g_stringLookupsDB.GetRecord(3);
   const char*             folder = prefix && prefix->m_String ? prefix->m_String : "";
-  const char*             icon   = T().DisplayIcon(displayId);
+  const char*             icon   = GameUIHooks().ItemInventoryIcon(displayId);
   YStrPrintf(s_texture, sizeof s_texture, "%s%s%s", folder, *folder ? "\\" : "", icon ? icon : "");
   return s_texture;
 }

@@ -234,7 +234,7 @@ int Script_GetTradeTargetItemInfo(lua_State* L) {
   const ItemStats_C*      record = Record(t.entry, true);
   if (!record)
     return PushEmptyInfo(L);
-  return PushInfo(L, record, IconPath(T().DisplayIcon(t.displayId)), t.count, s_trade.marked[SIDE_PARTNER] == slot);
+  return PushInfo(L, record, IconPath(H().ItemInventoryIcon(t.displayId)), t.count, s_trade.marked[SIDE_PARTNER] == slot);
 }
 
 int Script_GetTradeTargetItemLink(lua_State* L) {

@@ -16,7 +16,6 @@ const TRADEWINDOWHOOKS s_defaults = {
     [](CGObject_C*) { return 0; },
     [](CGObject_C*) { return 0; },
     [](CGObject_C*) { return (const char*)nullptr; },
-    [](uint32_t) { return (const char*)nullptr; },
     [] { return (uint64_t)0; },
     [] { return 0; },
     [] { return 0; },

@@ -31,8 +31,6 @@ struct TRADEWINDOWHOOKS {
   int         (*ItemIsBound)      (CGObject_C* item);
   int         (*ItemIsFilledBag)  (CGObject_C* item);      // a container holding anything
   const char* (*ItemInventoryIcon)(CGObject_C* item);
-  // the icon name of an item display id; null without one
-  const char* (*DisplayIcon)      (uint32_t displayId);
   // the trade object; side 0 the player, 1 the partner
   uint64_t    (*TradeTarget)      ();
   int         (*TradeIsActive)    ();

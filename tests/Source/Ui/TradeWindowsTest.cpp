@@ -58,7 +58,6 @@ TRADEWINDOWHOOKS FakeTradeHooks() {
   h.ItemIsBound          = [](CGObject_C* o) { return ItemOf(o).bound; };
   h.ItemIsFilledBag      = [](CGObject_C* o) { return ItemOf(o).filled; };
   h.ItemInventoryIcon    = [](CGObject_C*) { return "INV_Item"; };
-  h.DisplayIcon          = [](uint32_t d) { return d == 9 ? "INV_Sword" : "INV_Other"; };
   h.TradeTarget          = [] { return s_fake.target; };
   h.TradeIsActive        = [] { return s_fake.active; };
   h.TradeIsPendingSelf   = [] { return s_fake.pendingSelf; };
@@ -107,6 +106,7 @@ protected:
     TradeWindowSetHooks(&hooks);
     GAMEUIHOOKS ui       = {};
     ui.SpellIsTargeting  = [] { return 0; };
+    ui.ItemInventoryIcon = [](uint32_t d) { return d == 9 ? "INV_Sword" : "INV_Other"; };
     ui.ObjectName        = [](CGObject_C* o) { return Fake(o)->name.c_str(); };
     ui.UnitHealth        = [](CGObject_C* o, int32_t* h, int32_t* m) { *h = Fake(o)->dead ? 0 : 100; *m = 100; };
     GameUISetHooks(&ui);
