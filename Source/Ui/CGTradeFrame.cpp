@@ -321,7 +321,7 @@ const SCRIPTFUNCTION s_functions[] = {
 namespace CGTradeFrame {
 
 void OnEnterWorld() {
-  s_trade         = TRADEWINDOW{};
+  s_trade = TRADEWINDOW{};
   ClearSides();
 }
 
