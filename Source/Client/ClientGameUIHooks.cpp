@@ -119,6 +119,7 @@ void ClientInstallGameUIHooks() {
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();
   ClientInstallListWindowHooks();
+  ClientInstallTradeWindowHooks();
 }
 
 void ClientSetGameUIModules(int install) {

@@ -6,7 +6,9 @@
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGCraftInfo.h"
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGSpellBookFrame.h"
+#include "Ui/CGTradeFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
@@ -139,6 +141,20 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.Shutdown                  = CGCraftInfo::Shutdown;
     row.RegisterScriptFunctions   = CGCraftInfo::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGCraftInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_MERCHANT:
+    row.EnterWorld                = CGMerchantFrame::OnEnterWorld;
+    row.LeaveWorld                = CGMerchantFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGMerchantFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGMerchantFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGMerchantFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_TRADE:
+    row.EnterWorld                = CGTradeFrame::OnEnterWorld;
+    row.LeaveWorld                = CGTradeFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGTradeFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGTradeFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGTradeFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -106,8 +106,8 @@ TEST_F(GameUITest, AReloadInsideTheIdleDispatchRunsOnce) {
   Load();
   static int s_unloads;
   s_unloads             = 0;
-  GAMEUIHOOKS hooks     = {};
-  hooks.TradeSendCancel = [] { ++s_unloads; };
+  GAMEUIHOOKS hooks      = {};
+  hooks.ReleasePlatePool = [] { ++s_unloads; };
   GameUISetHooks(&hooks);
   CGGameUI::RequestReload();
   EvtIdleData idle{};
