@@ -5,8 +5,6 @@
 #include "Ui/CGTradeFrame.h"
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGPetInfo.h"
-#include "Ui/CGLootFrame.h"
-#include "Ui/CGBuffFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
@@ -49,7 +47,6 @@ int CGReputationInfo::IsAtWar(const FactionRec* faction) {
 }
 
 // ---- loot and trade windows --------------------------------------------------------------------
-uint64_t g_tradeCombatStandinLootGUID;
 uint64_t g_tradeCombatStandinPetGUID;
 uint32_t g_tradeCombatStandinOfferedSlots;
 uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
@@ -59,13 +56,6 @@ void CGPetInfo::Attack(uint64_t target) { StandinsRecord("CGPetInfo::Attack(0x%0
 bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
   StandinsRecord("CGTradeFrame::IsPartnerSlotOffered(%u)", slot);
   return slot < 8 && (g_tradeCombatStandinOfferedSlots >> slot & 1);
-}
-uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
-void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
-void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
-uint32_t CGLootFrame::GetSlotItem(uint32_t slot) {
-  StandinsRecord("CGLootFrame::GetSlotItem(%u)", slot);
-  return 0;
 }
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }
@@ -98,7 +88,6 @@ bool CGMerchantFrame::IsOpen() {
   return g_tradeCombatStandinMerchantOpen;
 }
 // ---- m79: the player's notices ---------------------------------------------------------------------------
-void CGBuffFrame::SetExpiry(uint32_t slot, uint32_t ms) { StandinsRecord("CGBuffFrame::SetExpiry(%u, %u)", slot, ms); }
 void CGPetInfo::ClearActions() { StandinsRecord("CGPetInfo::ClearActions"); }
 void CGPetInfo::SetActionSlot(uint32_t slot, uint32_t value, int send) {
   StandinsRecord("CGPetInfo::SetActionSlot(%u, %u, %d)", slot, value, send);

@@ -10,8 +10,6 @@
 void TradeCombatStandinSetStanding(int32_t faction, int32_t standing);
 void TradeCombatStandinSetAtWar(int32_t faction, int atWar);
 void TradeCombatStandinReset();
-// What CGGameUI::GetLootGUID answers: the object being looted.
-extern uint64_t g_tradeCombatStandinLootGUID;
 // What CGPetInfo::GetPetGUID answers, and the slots the trade partner offers (bit n: slot n).
 extern uint64_t g_tradeCombatStandinPetGUID;
 extern uint32_t g_tradeCombatStandinOfferedSlots;

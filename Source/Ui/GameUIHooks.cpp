@@ -4,7 +4,9 @@
 #include "SoundInterface/SoundInterface.h"
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
+#include "Ui/CGBuffFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGLootFrame.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
@@ -120,6 +122,19 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_BUFFS:
+    row.Initialize                = CGBuffFrame::Initialize;
+    row.EnterWorld                = CGBuffFrame::OnEnterWorld;
+    row.LeaveWorld                = CGBuffFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGBuffFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGBuffFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_LOOT:
+    row.Initialize                = CGLootFrame::Initialize;
+    row.LeaveWorld                = CGLootFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGLootFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGLootFrame::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -8,6 +8,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/CGLootFrame.h"
 #include "Ui/CGTradeFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGGameUI.h"
@@ -252,7 +253,7 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
   CGGameUI::SetPlayerControl(1);
-  g_tradeCombatStandinLootGUID = ITEM;
+  CGLootFrame::Open(ITEM, 0, 0);
   spelltest::Double().currentItem = ITEM;
   CGGameUI::PickupItem(0, false, ITEM, 0, 1);
   ASSERT_EQ(CGGameUI::GetCursorItem(), ITEM);
@@ -262,7 +263,7 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   EXPECT_EQ(JournalCount("Spell_C_CancelSpell(1, 0, 14)"), 1u);
   EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
   EXPECT_EQ(JournalCount("CGTradeFrame::RemoveItem(0x4000000000000101)"), 1u);
-  g_tradeCombatStandinLootGUID = 0;
+  CGLootFrame::Close();
   spelltest::Double().currentItem = 0;
   CGGameUI::SetPlayerControl(0);
 }
