@@ -57,6 +57,8 @@ bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
   StandinsRecord("CGTradeFrame::IsPartnerSlotOffered(%u)", slot);
   return slot < 8 && (g_tradeCombatStandinOfferedSlots >> slot & 1);
 }
+uint64_t g_tradeCombatStandinVendorGUID;
+uint64_t CGMerchantFrame::GetVendorGUID() { return g_tradeCombatStandinVendorGUID; }
 void CGTradeFrame::OnItemChanged(uint64_t guid) { StandinsRecord("CGTradeFrame::OnItemChanged(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::RemoveItem(uint64_t guid) { StandinsRecord("CGTradeFrame::RemoveItem(0x%016" PRIX64 ")", guid); }
 void CGTradeFrame::Refresh() { StandinsRecord("CGTradeFrame::Refresh"); }

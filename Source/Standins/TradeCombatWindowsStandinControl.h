@@ -10,6 +10,8 @@
 void TradeCombatStandinSetStanding(int32_t faction, int32_t standing);
 void TradeCombatStandinSetAtWar(int32_t faction, int atWar);
 void TradeCombatStandinReset();
+// What CGMerchantFrame::GetVendorGUID answers: the vendor whose window is open.
+extern uint64_t g_tradeCombatStandinVendorGUID;
 // What CGPetInfo::GetPetGUID answers, and the slots the trade partner offers (bit n: slot n).
 extern uint64_t g_tradeCombatStandinPetGUID;
 extern uint32_t g_tradeCombatStandinOfferedSlots;

@@ -401,9 +401,9 @@ void CGLootFrame::Open(uint64_t guid, uint32_t money, uint32_t lootType) {
 }
 
 void CGLootFrame::Close() {
-  GameUITapCall("CGLootFrame::Close");
   if (!s_guid)
     return;
+  GameUITapCall("CGLootFrame::Close");
   CancelPending();
   s_guid = 0;
   Signal(EVENT_LOOT_CLOSED);

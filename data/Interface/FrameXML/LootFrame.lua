@@ -10,7 +10,6 @@ function LootFrame_OnLoad()
   this:RegisterEvent("LOOT_CLOSED");
   this:RegisterEvent("LOOT_BIND_CONFIRM");
   LootFrameTitleText:SetText(ITEMS);
-  LootBindConfirmText:SetText(LOOT_NO_DROP);
 end
 
 function LootFrame_OnEvent(event)

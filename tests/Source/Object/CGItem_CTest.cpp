@@ -10,7 +10,6 @@
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGTradeFrame.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGGameUI.h"
 #include "SpellHooksDouble.h"
 

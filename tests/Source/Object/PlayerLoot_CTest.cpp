@@ -10,6 +10,7 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitInt.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
+#include "Ui/CGLootFrame.h"
 #include "world/PlayerMsgBuilder.h"
 
 #include <cinttypes>
@@ -138,11 +139,11 @@ TEST_F(PlayerLootTest, EachMessageLeadsToItsCallsAndSends) {
     {"unasked loot of type 1 is released at once", 0, 0, pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 1, 5, {}),
      {"send 338 " + A}, 0, 0},
     {"type 2 needs no request", 0, 0, pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 2, 5, {}),
-     {"CGGameUI::BeginLoot(" + A + ", 5, 2)"}, 0, UNIT_A},
+     {"CGGameUI::BeginLoot(" + A + ", 5, 2)", "CGLootFrame::Open(" + A + ", 5, 2)"}, 0, UNIT_A},
     {"type 3 needs no request", 0, 0, pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 3, 0, {}),
-     {"CGGameUI::BeginLoot(" + A + ", 0, 3)"}, 0, UNIT_A},
+     {"CGGameUI::BeginLoot(" + A + ", 0, 3)", "CGLootFrame::Open(" + A + ", 0, 3)"}, 0, UNIT_A},
     {"the answer asked for opens; the request stays", UNIT_A, 0, pm::LOOT_RESPONSE,
-     pm::LootResponse(UNIT_A, 1, 7, {{0, 100, 2, 30}}), {"CGGameUI::BeginLoot(" + A + ", 7, 1)"}, UNIT_A, UNIT_A},
+     pm::LootResponse(UNIT_A, 1, 7, {{0, 100, 2, 30}}), {"CGGameUI::BeginLoot(" + A + ", 7, 1)", "CGLootFrame::Open(" + A + ", 7, 1)"}, UNIT_A, UNIT_A},
     {"an answer for another object is released", UNIT_B, 0, pm::LOOT_RESPONSE, pm::LootResponse(UNIT_A, 2, 5, {}),
      {"send 338 " + A}, 0, 0},
     {"an unasked refusal only forgets", 0, 0, pm::LOOT_RESPONSE, pm::LootRefused(UNIT_A, 4), {}, 0, 0},
@@ -159,7 +160,7 @@ TEST_F(PlayerLootTest, EachMessageLeadsToItsCallsAndSends) {
     {"any other refusal", UNIT_A, 0, pm::LOOT_RESPONSE, pm::LootRefused(UNIT_A, 7),
      {"CGGameUI::DisplayError(ERR_LOOT_DIDNT_KILL)"}, 0, 0},
     {"the release of the open loot closes it", UNIT_A, UNIT_A, pm::LOOT_RELEASE_RESPONSE, pm::LootReleased(UNIT_A, 1),
-     {"CGGameUI::CloseLoot(0, 0)"}, UNIT_A, 0},
+     {"CGGameUI::CloseLoot(0, 0)"}, 0, 0},   // closing forgets the pending request too
     {"a release byte of 0", 0, UNIT_A, pm::LOOT_RELEASE_RESPONSE, pm::LootReleased(UNIT_A, 0), {}, 0, UNIT_A},
     {"the release of another object", 0, UNIT_A, pm::LOOT_RELEASE_RESPONSE, pm::LootReleased(UNIT_B, 1), {}, 0, UNIT_A},
     {"a slot taken", 0, UNIT_A, pm::LOOT_REMOVED, pm::LootRemoved(3), {"CGLootFrame::ClearSlot(3)"}, 0, UNIT_A},
@@ -193,6 +194,7 @@ TEST_F(PlayerLootTest, EachMessageLeadsToItsCallsAndSends) {
   for (const LOOTROW& row : rows) {
     player->m_pendingLootGUID = row.pending;
     player->m_lootGUID        = row.loot;
+    CGLootFrame::Close();   // each row starts without a loot window
     s_journal.clear();
     s_sent.clear();
     s_messages.clear();
