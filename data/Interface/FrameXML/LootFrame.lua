@@ -84,6 +84,6 @@ function LootBindConfirm_OnAccept()
   local slot = LootBindConfirmFrame.slot;
   LootBindConfirmFrame:Hide();
   if ( slot ) then
-    LootSlot(tonumber(slot), 1);
+    LootSlot(slot, 1);
   end
 end

@@ -29,7 +29,11 @@ protected:
             {HIDDEN2, [](DbcRow& r) { r.Int("AttributesEx", 0x10000000); }},
             {TIMED, [](DbcRow& r) { r.Int("DurationIndex", 5); }}});
     Table(g_spellDurationDB, "SpellDuration.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 5).Int("Duration", 30000); });
-    Enter();
+    Enter();    // The shipped scripts' errors fail the test.
+    FrameScript_RegisterFunction("_ERRORMESSAGE", [](lua_State* L) {
+      ADD_FAILURE() << "script error: " << (lua_tostring(L, 1) ? lua_tostring(L, 1) : "?");
+      return 0;
+    });
   }
 
   // Puts spell into aura slot with its 4 flag bits (0x2: shown, 0x1: cancelable).
