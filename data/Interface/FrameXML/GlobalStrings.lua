@@ -404,3 +404,5 @@ SILVER = "Silver";
 GOLD = "Gold";
 ITEMS = "Items";
 LOOT_NO_DROP = "Picking up this item will bind it to you.";
+SPELL_TIME_REMAINING_MIN = "%d min remaining";
+SPELL_TIME_REMAINING_SEC = "%d sec remaining";

@@ -172,6 +172,35 @@ TEST_F(BuffFrameTest, ShippedBuffRowShowsTheAuras) {
   EXPECT_EQ(Eval("BuffButton16.buffIndex"), "1");
 }
 
+TEST_F(BuffFrameTest, TooltipShowsTheBuffAndItsTimeLeft) {
+  Aura(0, MIGHT);
+  Aura(2, TIMED);
+  FieldsChanged();
+  Eval("GameTooltip:SetOwner(UIParent)");
+  struct ROW {
+    int32_t     buff;
+    uint32_t    ms;
+    const char* line;   // the tooltip's last line, "" without one
+  } rows[] = {
+      {1, 125000, "3 min remaining"},   // minutes rounded up
+      {1, 60000, "1 min remaining"},
+      {1, 59999, "59 sec remaining"},
+      {1, 0, "0 sec remaining"},
+      {0, 9000, ""},                     // lasts until cancelled
+  };
+  for (const ROW& r : rows) {
+    CGBuffFrame::SetExpiry((uint32_t)CGBuffFrame::GetEntry(r.buff).auraSlot, r.ms);
+    Eval("GameTooltip:ClearLines()");
+    EXPECT_EQ(Eval("GameTooltip:SetPlayerBuff(" + std::to_string(r.buff) + ")"), "") << r.ms;
+    std::string lines = Eval("GameTooltip:NumLines()");
+    std::string last  = lines == "0" ? "" : Eval("GameTooltipTextLeft" + lines + ":GetText()");
+    EXPECT_EQ(last, r.line) << r.ms;
+  }
+  EXPECT_EQ(Eval("GameTooltip:SetPlayerBuff()"), "error: [string \"test\"]:1: Usage: SetPlayerBuff(buffIndex)");
+  Eval("GameTooltip:ClearLines()");
+  EXPECT_EQ(Eval("GameTooltip:SetPlayerBuff(5), GameTooltip:SetPlayerBuff(99), GameTooltip:NumLines()"), "nil,nil,0");
+}
+
 TEST_F(BuffFrameTest, NoPlayerNoRebuild) {
   Aura(0, MIGHT);
   s_world.player = 0;
