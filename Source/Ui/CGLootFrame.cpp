@@ -433,7 +433,7 @@ void CGLootFrame::ClearSlot(uint32_t serverSlot) {
 
 void CGLootFrame::OnMoneyTaken() {
   GameUITapCall("CGLootFrame::OnMoneyTaken");
-  if (s_money <= 0)
+  if (!s_guid || s_money <= 0)
     return;
   s_money = LOOT_MONEY_TAKEN;
   SignalSlot(EVENT_LOOT_SLOT_CLEARED, "%d", 1);

@@ -156,6 +156,20 @@ TEST_F(LootFrameTest, WithoutCoinsItemsStartAtSlotOneAndTakenItemsLeaveGaps) {
   EXPECT_EQ(Eval("LootFrame:IsShown(), GetNumLootItems(), IsFishingLoot()"), "nil,0,nil");
 }
 
+TEST_F(LootFrameTest, ASlotTakenAfterTheObjectWentClosesTheLoot) {
+  s_list[0] = {SWORD, 7, 1};
+  s_list[1] = {RING, 7, 1};
+  CGGameUI::BeginLoot(CORPSE, 20, 1);
+  LootEvents();
+  Sent();
+  s_world.objects.erase(CORPSE);
+  CGLootFrame::ClearSlot(0);
+  EXPECT_EQ(LootEvents(), "LOOT_SLOT_CLEARED(2);LOOT_CLOSED();");
+  EXPECT_EQ(Sent(), "338,304(0),") << "released, and the looted target cleared";
+  CGLootFrame::OnMoneyTaken();   // after the close: nothing
+  EXPECT_EQ(LootEvents(), "");
+}
+
 TEST_F(LootFrameTest, CoinIconsAndLinesByAmount) {
   struct ROW {
     uint32_t    money;
