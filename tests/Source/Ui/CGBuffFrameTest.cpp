@@ -216,16 +216,20 @@ TEST_F(BuffFrameTest, FullListRebuildTime) {
     Aura(slot, 100 + slot);
   CGBuffFrame::Update();
   ASSERT_EQ(CGBuffFrame::GetEntry(55).auraSlot, 55);
-  CGScriptEvents::SetActive(false);   // the rebuild alone, without the scripts' handlers
-  constexpr int RUNS = 2000;
-  auto          start = std::chrono::steady_clock::now();
-  for (int i = 0; i < RUNS; ++i)
-    CGBuffFrame::Update();
-  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / RUNS;
+  constexpr int RUNS  = 2000;
+  auto          timed = [] {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < RUNS; ++i)
+      CGBuffFrame::Update();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / RUNS;
+  };
+  double withRow = timed();              // the shipped buff row redraws on each event
+  CGScriptEvents::SetActive(false);      // the rebuild alone
+  double alone = timed();
   CGScriptEvents::SetActive(true);
   EXPECT_EQ(CGBuffFrame::GetEntry(0).spellId, 100u);
-  printf("CGBuffFrame::Update with 56 auras: %.2f us\n", us);
-  RecordProperty("update_us", std::to_string(us));
+  printf("CGBuffFrame::Update with 56 auras: %.2f us alone, %.2f us with the buff row's handler\n", alone, withRow);
+  RecordProperty("update_us", std::to_string(alone));
 }
 
 }  // namespace

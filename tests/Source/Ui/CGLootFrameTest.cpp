@@ -4,7 +4,6 @@
 #include "Source/Ui/support/GameUiWorld.h"
 
 #include "DbcWrite.h"
-#include "Game/Loot.h"
 #include "Source/DB/CacheAnswers.h"
 #include "Ui/CGLootFrame.h"
 
@@ -27,7 +26,6 @@ class LootFrameTest : public GameUiWorld {
 protected:
   void SetUp() override {
     GameUiWorld::SetUp();
-    LootInitialize();
     memset(s_list, 0, sizeof s_list);
     s_asked.clear();
     LOOTFRAMEHOOKS h{};
@@ -66,7 +64,6 @@ protected:
     CGLootFrame::SetHooks(nullptr);
     cachetest::Items().Reset();
     GameUiWorld::TearDown();
-    LootShutdown();
   }
 
   static void Record(uint32_t entry, const char* name, int32_t quality, int32_t inventoryType, int32_t bonding = 0) {
