@@ -20,14 +20,14 @@ class BuffFrameTest : public SpellButtonWorld {
 protected:
   void SetUp() override {
     SpellButtonWorld::SetUp();
-    Spells({{MIGHT, nullptr},
+    Spells({{MIGHT, [](DbcRow& r) { r.String("Name", 0, "Might"); }},
             {SHIELD, nullptr},
             {CURSE, nullptr},
             {POISON, nullptr},
             {AURA, nullptr},
             {HIDDEN, [](DbcRow& r) { r.Int("Attributes", 0x80); }},
             {HIDDEN2, [](DbcRow& r) { r.Int("AttributesEx", 0x10000000); }},
-            {TIMED, [](DbcRow& r) { r.Int("DurationIndex", 5); }}});
+            {TIMED, [](DbcRow& r) { r.Int("DurationIndex", 5).String("Name", 0, "Haste"); }}});
     Table(g_spellDurationDB, "SpellDuration.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 5).Int("Duration", 30000); });
     Enter();    // The shipped scripts' errors fail the test.
     FrameScript_RegisterFunction("_ERRORMESSAGE", [](lua_State* L) {
@@ -180,21 +180,22 @@ TEST_F(BuffFrameTest, TooltipShowsTheBuffAndItsTimeLeft) {
   struct ROW {
     int32_t     buff;
     uint32_t    ms;
-    const char* line;   // the tooltip's last line, "" without one
+    const char* name;
+    const char* line;   // the tooltip's last line
   } rows[] = {
-      {1, 125000, "3 min remaining"},   // minutes rounded up
-      {1, 60000, "1 min remaining"},
-      {1, 59999, "59 sec remaining"},
-      {1, 0, "0 sec remaining"},
-      {0, 9000, ""},                     // lasts until cancelled
+      {1, 125000, "Haste", "3 min remaining"},   // minutes rounded up
+      {1, 60000, "Haste", "1 min remaining"},
+      {1, 59999, "Haste", "59 sec remaining"},
+      {1, 0, "Haste", "0 sec remaining"},
+      {0, 9000, "Might", "Might"},               // lasts until cancelled: no time line
   };
   for (const ROW& r : rows) {
     CGBuffFrame::SetExpiry((uint32_t)CGBuffFrame::GetEntry(r.buff).auraSlot, r.ms);
     Eval("GameTooltip:ClearLines()");
     EXPECT_EQ(Eval("GameTooltip:SetPlayerBuff(" + std::to_string(r.buff) + ")"), "") << r.ms;
     std::string lines = Eval("GameTooltip:NumLines()");
-    std::string last  = lines == "0" ? "" : Eval("GameTooltipTextLeft" + lines + ":GetText()");
-    EXPECT_EQ(last, r.line) << r.ms;
+    EXPECT_EQ(Eval("GameTooltipTextLeft1:GetText()"), r.name) << r.ms;
+    EXPECT_EQ(Eval("GameTooltipTextLeft" + lines + ":GetText()"), r.line) << r.ms;
   }
   EXPECT_EQ(Eval("GameTooltip:SetPlayerBuff()"), "error: [string \"test\"]:1: Usage: SetPlayerBuff(buffIndex)");
   Eval("GameTooltip:ClearLines()");
