@@ -3,8 +3,6 @@
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGPetInfo.h"
-#include "Ui/CGLootFrame.h"
-#include "Ui/CGBuffFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Standins/Standins.h"
 
@@ -45,22 +43,10 @@ int CGReputationInfo::IsAtWar(const FactionRec* faction) {
 }
 
 // ---- loot and trade windows --------------------------------------------------------------------
-uint64_t g_tradeCombatStandinLootGUID;
 uint64_t g_tradeCombatStandinPetGUID;
 uint64_t CGPetInfo::GetPetGUID() { return g_tradeCombatStandinPetGUID; }
 void     CGPetInfo::SignalCooldownUpdate() { StandinsRecord("CGPetInfo::SignalCooldownUpdate"); }
 void CGPetInfo::Attack(uint64_t target) { StandinsRecord("CGPetInfo::Attack(0x%016" PRIX64 ")", target); }
-uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
-void CGLootFrame::Open(uint64_t guid, uint32_t money, uint32_t lootType) {
-  StandinsRecord("CGLootFrame::Open(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
-}
-void CGLootFrame::Close() { StandinsRecord("CGLootFrame::Close"); }
-void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
-void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
-uint32_t CGLootFrame::GetSlotItem(uint32_t slot) {
-  StandinsRecord("CGLootFrame::GetSlotItem(%u)", slot);
-  return 0;
-}
 
 // ---- the pet bar ---------------------------------------------------------------------------------
 namespace {
@@ -73,7 +59,6 @@ const char* CGPetInfo::GetModeToken(uint32_t index) { return index < 3 ? s_modeT
 const char* CGPetInfo::GetOrdersToken(uint32_t index) { return index < 4 ? s_ordersTokens[index] : nullptr; }
 
 // ---- m79: the player's notices ---------------------------------------------------------------------------
-void CGBuffFrame::SetExpiry(uint32_t slot, uint32_t ms) { StandinsRecord("CGBuffFrame::SetExpiry(%u, %u)", slot, ms); }
 void CGPetInfo::ClearActions() { StandinsRecord("CGPetInfo::ClearActions"); }
 void CGPetInfo::SetActionSlot(uint32_t slot, uint32_t value, int send) {
   StandinsRecord("CGPetInfo::SetActionSlot(%u, %u, %d)", slot, value, send);

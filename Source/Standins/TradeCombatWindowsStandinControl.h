@@ -10,7 +10,5 @@
 void TradeCombatStandinSetStanding(int32_t faction, int32_t standing);
 void TradeCombatStandinSetAtWar(int32_t faction, int atWar);
 void TradeCombatStandinReset();
-// What CGGameUI::GetLootGUID answers: the object being looted.
-extern uint64_t g_tradeCombatStandinLootGUID;
 // What CGPetInfo::GetPetGUID answers.
 extern uint64_t g_tradeCombatStandinPetGUID;

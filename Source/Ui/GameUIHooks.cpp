@@ -4,8 +4,10 @@
 #include "SoundInterface/SoundInterface.h"
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
+#include "Ui/CGBuffFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGCraftInfo.h"
+#include "Ui/CGLootFrame.h"
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeFrame.h"
@@ -155,6 +157,19 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.RegisterScriptFunctions   = CGTradeFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGTradeFrame::UnregisterScriptFunctions;
     row.CloseInteraction          = CGTradeFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_BUFFS:
+    row.Initialize                = CGBuffFrame::Initialize;
+    row.EnterWorld                = CGBuffFrame::OnEnterWorld;
+    row.LeaveWorld                = CGBuffFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGBuffFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGBuffFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_LOOT:
+    row.Initialize                = CGLootFrame::Initialize;
+    row.LeaveWorld                = CGLootFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGLootFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGLootFrame::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -7,6 +7,7 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGBuffFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGQuestLog.h"
@@ -239,6 +240,33 @@ int SetLootItem(lua_State* L) {
   return 0;
 }
 
+// The player's buff and, unless it lasts until cancelled, its time left (minutes rounded up from
+// a minute on, else whole seconds).
+int SetPlayerBuff(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2))
+    FrameScript_Error("Usage: SetPlayerBuff(buffIndex)");
+  double index = lua_tonumber(L, 2);
+  if (!(index >= 0 && index < BUFF_ENTRIES))
+    return 0;
+  const BUFFENTRY& buff = CGBuffFrame::GetEntry((int32_t)index);
+  if (buff.auraSlot < 0)
+    return 0;
+  tip->SetBuff(buff.spellId, buff.auraFlags);
+  if (!buff.untilCancelled) {
+    uint32_t    ms    = CGBuffFrame::GetTimeLeft((int32_t)index);
+    bool        mins  = ms >= 60000;
+    int         count = mins ? (int)(ms / 60000.0 + 0.99) : (int)(ms / 1000);
+    const char* text  = FrameScript_GetText(mins ? "SPELL_TIME_REMAINING_MIN" : "SPELL_TIME_REMAINING_SEC", -1, 0);
+    char        format[128], line[256];
+    YStrCopy(format, text ? text : "", sizeof format);
+    if (YStrPrintfChecked(line, sizeof line, format, "d", count))
+      tip->AddLine(line, CGTooltip::s_defaultColor, 0);
+  }
+  tip->ShowBuilt();
+  return 0;
+}
+
 int SetQuestLogItem(lua_State* L) {
   CGTooltip* tip = This(L);
   if (!lua_isstring(L, 2) || !lua_isnumber(L, 3))
@@ -320,6 +348,7 @@ const FrameScript_Method s_methods[] = {
     {"SetPadding", SetPadding}, {"IsOwned", IsOwned},       {"SetOwner", SetOwner},
     {"ClearLines", ClearLines}, {"AddLine", AddLine},       {"SetText", SetText},
     {"AppendText", AppendText}, {"FadeOut", FadeOut},       {"SetHyperlink", SetHyperlink},
+    {"SetPlayerBuff", SetPlayerBuff},
     {"SetInventoryItem", SetInventoryItem}, {"SetLootItem", SetLootItem}, {"SetQuestLogItem", SetQuestLogItem},
     {"SetTradeSkillItem", SetTradeSkillItem}, {"SetCraftItem", SetCraftItem}, {"SetCraftSpell", SetCraftSpell},
     {"SetBagItem", SetBagItem}, {"SetUnit", SetUnit},       {"NumLines", NumLines},

@@ -8,9 +8,9 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/CGLootFrame.h"
 #include "Ui/CGTradeFrame.h"
 #include "Ui/TradeWindowHooks.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGGameUI.h"
 #include "SpellHooksDouble.h"
 
@@ -270,7 +270,7 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
   CGGameUI::SetPlayerControl(1);
-  g_tradeCombatStandinLootGUID = ITEM;
+  CGLootFrame::Open(ITEM, 0, 0);
   spelltest::Double().currentItem = ITEM;
   CGGameUI::PickupItem(0, false, ITEM, 0, 1);
   ASSERT_EQ(CGGameUI::GetCursorItem(), ITEM);
@@ -282,7 +282,7 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
   EXPECT_EQ(s_tradeCleared, std::vector<uint32_t>{2});
   EndTrade();
-  g_tradeCombatStandinLootGUID = 0;
+  CGLootFrame::Close();
   spelltest::Double().currentItem = 0;
   CGGameUI::SetPlayerControl(0);
 }
