@@ -5,6 +5,8 @@
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGPetInfo.h"
+#include "Ui/CGReputationInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
@@ -120,6 +122,17 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_PETBAR:
+    row.EnterWorld                = CGPetInfo::OnEnterWorld;
+    row.RegisterScriptFunctions   = CGPetInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGPetInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_REPUTATION:
+    row.EnterWorld                = CGReputationInfo::OnEnterWorld;
+    row.Shutdown                  = CGReputationInfo::Shutdown;
+    row.RegisterScriptFunctions   = CGReputationInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGReputationInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;
