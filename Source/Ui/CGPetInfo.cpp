@@ -380,7 +380,10 @@ void CGPetInfo::OnEnterWorld() {
 // ---- state -----------------------------------------------------------------------------------
 void CGPetInfo::SignalShowGrid()       { Signal(EVENT_PET_BAR_SHOWGRID); }
 void CGPetInfo::SignalHideGrid()       { Signal(EVENT_PET_BAR_HIDEGRID); }
-void CGPetInfo::SignalCooldownUpdate() { Signal(EVENT_PET_BAR_UPDATE_COOLDOWN); }
+void CGPetInfo::SignalCooldownUpdate() {
+  GameUITapCall("CGPetInfo::SignalCooldownUpdate");
+  Signal(EVENT_PET_BAR_UPDATE_COOLDOWN);
+}
 
 const char* CGPetInfo::GetModeToken(uint32_t index) { return index < 3 ? s_petModeTokens[index] : nullptr; }
 const char* CGPetInfo::GetOrdersToken(uint32_t index) { return index < 4 ? s_petOrdersTokens[index] : nullptr; }

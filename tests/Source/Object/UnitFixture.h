@@ -28,6 +28,7 @@
 #include "Services/AsyncFileRead.h"
 #include "tests/Source/Ui/PartyTestSlots.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGReputationInfo.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <sys/stat.h>
@@ -95,6 +96,7 @@ protected:
     SysMessageSetCallback([](const char* text, int32_t) { s_messages.push_back(text); });
     s_messages.clear();
     TradeCombatStandinReset();
+    CGReputationInfo::Reset();
     PartyTestClear();
   }
   void TearDown() override {
@@ -111,6 +113,7 @@ protected:
       unload();
     cachetest_creatures_reset();
     TradeCombatStandinReset();
+    CGReputationInfo::Reset();
     ModelDestroy();
     AsyncFileReadDestroy();
     YFileDestroy();
