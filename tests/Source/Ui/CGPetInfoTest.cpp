@@ -251,6 +251,7 @@ TEST_F(PetInfoTest, RenamingChecksThePetAndCutsTheName) {
 
 TEST_F(PetInfoTest, InfoPerKindAndTheTimeLeft) {
   EXPECT_EQ(Run("PetHasActionBar()"), "1");
+  EXPECT_EQ(Run("PetActionBarFrame:IsShown() and 1 or 0"), "1") << "the shipped bar shows with a pet";
   EXPECT_EQ(Run("GetPetActionInfo(2)"), "PET_ACTION_FOLLOW,nil,PET_FOLLOW_TEXTURE,1,1,nil,nil");
   EXPECT_EQ(Run("GetPetActionInfo(1)"), "PET_ACTION_ATTACK,nil,PET_ATTACK_TEXTURE,1,nil,nil,nil");
   EXPECT_EQ(Run("GetPetActionInfo(6)"), "PET_MODE_DEFENSIVE,nil,PET_DEFENSIVE_TEXTURE,1,1,nil,nil");
@@ -286,6 +287,7 @@ TEST_F(PetInfoTest, InfoPerKindAndTheTimeLeft) {
   std::string events = Events();
   EXPECT_NE(events.find("PLAYER_PET_CHANGED()"), std::string::npos);
   EXPECT_EQ(Run("PetHasActionBar()"), "nil");
+  EXPECT_EQ(Run("PetActionBarFrame:IsShown() and 1 or 0"), "0");
   EXPECT_EQ(Run("GetPetActionInfo(2)"), "nil,nil,nil,nil,nil,nil,nil");
   EXPECT_EQ(Run("GetPetTimeRemaining()"), "nil");
 }

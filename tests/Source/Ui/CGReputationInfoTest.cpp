@@ -94,6 +94,10 @@ TEST_F(ReputationTest, BaseValuesComeFromTheRecordsAndTheListIsSortedByName) {
   EXPECT_EQ(Run("GetFactionInfo(0)"), "nil,1,0,nil");
   EXPECT_EQ(Run("GetFactionInfo()"), "error: Usage: GetFactionInfo(index)");
   EXPECT_EQ(Run("FactionToggleAtWar('x')"), "error: Usage: FactionToggleAtWar(index)");
+  Run("ToggleReputationFrame()");
+  EXPECT_EQ(Run("ReputationBar1FactionName:GetText()"), "aldor") << "the shipped window lists it";
+  EXPECT_EQ(Run("ReputationBar3FactionStanding:GetText()"), "Neutral");
+  EXPECT_EQ(Run("ReputationBar4:IsShown() and 1 or 0"), "0");
   CGReputationInfo::Shutdown();
   EXPECT_EQ(CGReputationInfo::GetNumVisible(), 0u);
 }
