@@ -9,6 +9,8 @@
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGMerchantFrame.h"
+#include "Ui/CGPetInfo.h"
+#include "Ui/CGReputationInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
@@ -170,6 +172,17 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.LeaveWorld                = CGLootFrame::OnLeaveWorld;
     row.RegisterScriptFunctions   = CGLootFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGLootFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_PETBAR:
+    row.EnterWorld                = CGPetInfo::OnEnterWorld;
+    row.RegisterScriptFunctions   = CGPetInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGPetInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_REPUTATION:
+    row.EnterWorld                = CGReputationInfo::OnEnterWorld;
+    row.Shutdown                  = CGReputationInfo::Shutdown;
+    row.RegisterScriptFunctions   = CGReputationInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGReputationInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

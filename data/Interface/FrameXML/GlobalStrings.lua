@@ -434,3 +434,32 @@ ITEMS = "Items";
 LOOT_NO_DROP = "Picking up this item will bind it to you.";
 SPELL_TIME_REMAINING_MIN = "%d min remaining";
 SPELL_TIME_REMAINING_SEC = "%d sec remaining";
+
+-- The pet bar's modes and orders, with their textures.
+PET_MODE_PASSIVE = "Passive";
+PET_MODE_DEFENSIVE = "Defensive";
+PET_MODE_AGGRESSIVE = "Aggressive";
+PET_ACTION_WAIT = "Stay";
+PET_ACTION_FOLLOW = "Follow";
+PET_ACTION_ATTACK = "Attack";
+PET_ACTION_DISMISS = "Dismiss";
+PET_PASSIVE_TEXTURE = "Interface\\Icons\\PetMode_Passive";
+PET_DEFENSIVE_TEXTURE = "Interface\\Icons\\PetMode_Defensive";
+PET_AGGRESSIVE_TEXTURE = "Interface\\Icons\\PetMode_Aggressive";
+PET_WAIT_TEXTURE = "Interface\\Icons\\PetOrder_Wait";
+PET_FOLLOW_TEXTURE = "Interface\\Icons\\PetOrder_Follow";
+PET_ATTACK_TEXTURE = "Interface\\Icons\\PetOrder_Attack";
+PET_DISMISS_TEXTURE = "Interface\\Icons\\PetOrder_Dismiss";
+
+-- The reputation window's standing levels (1 to 7).
+REPUTATION = "Reputation";
+REPUTATION_AT_WAR = "At war";
+FACTION_STANDING_LABEL1 = "Hated";
+FACTION_STANDING_LABEL2 = "Hostile";
+FACTION_STANDING_LABEL3 = "Unfriendly";
+FACTION_STANDING_LABEL4 = "Neutral";
+FACTION_STANDING_LABEL5 = "Friendly";
+FACTION_STANDING_LABEL6 = "Honored";
+FACTION_STANDING_LABEL7 = "Exalted";
+FACTION_STANDING_INCREASED = "Reputation with %s increased by %d.";
+FACTION_STANDING_DECREASED = "Reputation with %s decreased by %d.";

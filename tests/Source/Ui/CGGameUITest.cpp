@@ -649,12 +649,10 @@ TEST_F(GameUITest, CursorMoneyAndWorldClicks) {
   EXPECT_EQ(CGGameUI::OnRootMouseDown(4), 0);
 }
 
-// The pet bar's stand-in knows three modes and four orders.
+// The pet bar knows three modes and four orders.
 TEST_F(GameUITest, PetActionsTakeTheirIconFromTheTokenTablesOrLeaveTheCursor) {
   Load();
-  FrameScript_ExecuteString("PET_AGGRESSIVE_TEXTURE = [[Interface\\Icons\\Aggressive]]", "test");
-  std::vector<std::string> calls;
-  StandinsSetJournal([](const char* call, void* p) { static_cast<std::vector<std::string>*>(p)->push_back(call); }, &calls);
+  FrameScript_ExecuteString("PET_AGGRESSIVE_TEXTURE = [[Interface\\Icons\\Aggressive]] PET_DISMISS_TEXTURE = nil", "test");
   struct Row {
     uint32_t    action;
     int32_t     state;   // the cursor's state afterwards
@@ -668,16 +666,14 @@ TEST_F(GameUITest, PetActionsTakeTheirIconFromTheTokenTablesOrLeaveTheCursor) {
   };
   for (const Row& r : rows) {
     CGGameUI::PickupMoney(5);
-    calls.clear();
     CGGameUI::PickupPetAction(r.action);
     EXPECT_EQ(CGGameUI::GetCursorState(), r.state) << std::hex << r.action;
     EXPECT_EQ(CGCursor::GetGrabState() == CURSORGRAB_ICON, r.icon) << std::hex << r.action;
   }
   CGGameUI::PickupPetAction(0x06000002);
-  calls.clear();
+  EXPECT_NE(Events().find("PET_BAR_SHOWGRID()"), std::string::npos);
   CGGameUI::ClearCursor(true);
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "CGPetInfo::SignalHideGrid"), calls.end());
-  StandinsSetJournal(nullptr, nullptr);
+  EXPECT_NE(Events().find("PET_BAR_HIDEGRID()"), std::string::npos);
 }
 
 TEST_F(GameUITest, AMerchantOutOfRangeClosesAndAnItemTextNever) {

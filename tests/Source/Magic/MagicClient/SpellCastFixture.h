@@ -18,7 +18,6 @@
 #include "Object/ObjectClient/UnitCombatLog.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Ui/CGCursor.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGTradeFrame.h"
 #include "Ui/TradeWindowHooks.h"
 #include "YLog.h"
