@@ -1,9 +1,8 @@
 // Owner: Source/Ui/CGListWindows.cpp
-// The trade-skill, craft, quest-log and trainer lists.
+// The trade-skill, craft and trainer lists.
 #include "Ui/CGGameUI.h"
 #include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGCraftInfo.h"
-#include "Ui/CGQuestLog.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Standins/Standins.h"
 
@@ -11,12 +10,6 @@
 
 void CGTradeSkillFrame::UpdateTradeSkillList() { StandinsRecord("CGTradeSkillFrame::UpdateTradeSkillList"); }
 void CGCraftInfo::UpdateCraftList() { StandinsRecord("CGCraftInfo::UpdateCraftList"); }
-void CGQuestLog::UpdateQuestLog() { StandinsRecord("CGQuestLog::UpdateQuestLog"); }
-uint32_t CGQuestLog::GetRewardItem(const char* kind, int32_t index) {
-  StandinsRecord("CGQuestLog::GetRewardItem(\"%s\", %d)", kind ? kind : "", index);
-  return 0;
-}
-void CGGameUI::ForgetQuest(uint32_t q)    { StandinsRecord("CGGameUI::ForgetQuest(%u)", q); }
 void CGGameUI::UpdateTrainerServices()    { StandinsRecord("CGGameUI::UpdateTrainerServices"); }
 void CGTradeSkillFrame::Open(int32_t skillLine) { StandinsRecord("CGTradeSkillFrame::Open(%d)", skillLine); }
 void CGTradeSkillFrame::Close() { StandinsRecord("CGTradeSkillFrame::Close"); }

@@ -4,6 +4,7 @@
 
 #include "Ui/CGCamera.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGWorldFrame.h"
 #include "YErr.h"
 
@@ -97,6 +98,8 @@ const WORLDFRAMEHOOKS s_defaults = {
     .MinimapInitialize               = [](uint32_t) {},
     .MinimapShutdown                 = [] {},
     .MinimapPing                     = [](uint64_t, float, float) {},
+    .QuestLogUpdate                  = [](int) {},
+    .QuestLogClearQuestPoint         = [](uint32_t) {},
 };
 
 template <typename PROC>
@@ -140,4 +143,11 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.MinimapInitialize, hooks->MinimapInitialize);
   Take(&h.MinimapShutdown, hooks->MinimapShutdown);
   Take(&h.MinimapPing, hooks->MinimapPing);
+  Take(&h.QuestLogUpdate, hooks->QuestLogUpdate);
+  Take(&h.QuestLogClearQuestPoint, hooks->QuestLogClearQuestPoint);
 }
+
+// ---- the quest log's calls from the modules below the world frame ------------------------------
+void CGQuestLog::UpdateQuestLog(int rebuild) { WorldFrameHooks().QuestLogUpdate(rebuild); }
+void CGQuestLog::ClearQuestPoint(uint32_t questId) { WorldFrameHooks().QuestLogClearQuestPoint(questId); }
+void CGGameUI::ForgetQuest(uint32_t questId) { CGQuestLog::ClearQuestPoint(questId); }

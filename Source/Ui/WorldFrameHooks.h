@@ -48,6 +48,9 @@ struct WORLDFRAMEHOOKS {
   void          (*MinimapInitialize)      (uint32_t mapId);
   void          (*MinimapShutdown)        ();
   void          (*MinimapPing)            (uint64_t guid, float x, float y);
+  // the quest log (CGQuestLog::UpdateQuestLog and ClearQuestPoint)
+  void          (*QuestLogUpdate)         (int rebuild);
+  void          (*QuestLogClearQuestPoint)(uint32_t questId);
 };
 
 // ---- interface -------------------------------------------------------------------------------

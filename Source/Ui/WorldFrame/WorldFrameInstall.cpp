@@ -7,6 +7,7 @@
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/CGMinimapFrame.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -42,6 +43,7 @@ void WorldFrameInstallHooks() {
   h.MinimapPing                     = CGMinimapFrame::OnMinimapPing;
   WorldFrameSetHooks(&h);
   CGTooltip::InstallHooks();
+  CGQuestLog::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

@@ -6,7 +6,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Source/DB/CacheAnswers.h"
 #include "Ui/CGGameUI.h"
-#include "Ui/CGQuestLog.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGTradeFrame.h"
 #include "Standins/TradeCombatWindowsStandinControl.h"
@@ -95,12 +95,18 @@ TEST_F(CGItem_CTest, OwnerMovesTheItemBetweenTheWorldAndAnInventory) {
   EXPECT_FALSE(IsVisible(ITEM));
   EXPECT_EQ(item->m_entity, nullptr);
 
+  static int rebuilds;
+  rebuilds          = 0;
+  WORLDFRAMEHOOKS h = {};
+  h.QuestLogUpdate  = [](int rebuild) { rebuilds += rebuild; };
+  WorldFrameSetHooks(&h);
   s_journal.clear();
   SetOwner(ITEM, 0);
+  WorldFrameSetHooks(nullptr);
   EXPECT_TRUE(IsVisible(ITEM));
   EXPECT_NE(item->m_entity, nullptr);
   EXPECT_EQ(JournalCount("CGTradeFrame::RemoveItem(0x4000000000000101)"), 1u) << "left the player";
-  EXPECT_EQ(JournalCount("CGQuestLog::UpdateQuestLog"), 1u);
+  EXPECT_EQ(rebuilds, 1) << "the quest log rebuilt";
 
   SetOwner(ITEM, PLAYER);
   EXPECT_FALSE(IsVisible(ITEM));
