@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class CDataStore;
+
 constexpr uint32_t QUESTLOG_SLOTS         = 16;
 constexpr uint32_t QUESTLOG_SLOT_WORDS    = 6;
 constexpr uint32_t QUESTLOG_MAX_ENTRIES   = 32;
@@ -44,6 +46,9 @@ void     InstallHooks();   // the module row and the world frame's quest-log hoo
 void     SortQuestLog();
 // position is a 0-based row; past the rows (or a quest row) every header changes.
 void     SetHeaderExpanded(uint32_t position, bool expand);
+
+// Message 448, the server clock: the offset of the local clock from it; 0 for a short body.
+int      OnQueryTimeReply(CDataStore* msg);
 
 // Local time in Unix seconds; null restores the platform clock (tests).
 void     SetClock(uint32_t (*clock)());

@@ -243,6 +243,12 @@ void CGQuestLog::SetHeaderExpanded(uint32_t position, bool expand) {
 
 namespace {
 
+void SendQueryTime() {
+  CDataStore msg;
+  msg.Put(MSG_QUERY_TIME);
+  GameUIHooks().Send(&msg);
+}
+
 void Rebuild() {
   CGPlayer_C* player = Player();
   if (s_pendingQuests || !player)
@@ -264,7 +270,8 @@ void Rebuild() {
     s_entries[s_numEntries++] = {(uint32_t)id, slot, 0};
     uint32_t end   = SlotWord(player, slot, SLOT_TIMER);
     int32_t  state = (int32_t)SlotWord(player, slot, SLOT_STATE);
-    if (end && state >= 0 && (int64_t)end + s_timeOffset <= (int64_t)now)
+    // Until the server clock is known, a timer in its time cannot be compared with ours.
+    if (end && state >= 0 && s_timeOffset && (int64_t)end + s_timeOffset <= (int64_t)now)
       s_failedMask |= 1u << slot;
     int32_t sortId = quest->m_head[3];
     if (SortPosition(sortId) == NO_POSITION) {
@@ -278,9 +285,7 @@ void Rebuild() {
   CGQuestLog::SortQuestLog();
   SignalUpdate();
   if (s_nextTimeRequest && s_nextTimeRequest <= now) {
-    CDataStore msg;
-    msg.Put(MSG_QUERY_TIME);
-    ClientServices::Send(&msg);
+    SendQueryTime();
     s_nextTimeRequest = 0;
   }
 }
@@ -302,7 +307,11 @@ int OnQuestLogFields(uint32_t, uint32_t, uint64_t, const void*, uintptr_t) {
   return 1;
 }
 
-int OnQueryTimeReply(void*, uint32_t, uint32_t, CDataStore* msg) {
+int OnQueryTimeMessage(void*, uint32_t, uint32_t, CDataStore* msg) { return CGQuestLog::OnQueryTimeReply(msg); }
+
+}  // namespace
+
+int CGQuestLog::OnQueryTimeReply(CDataStore* msg) {
   uint32_t server = 0;
   msg->Get(server);
   if (!msg->IsValid())
@@ -315,6 +324,8 @@ int OnQueryTimeReply(void*, uint32_t, uint32_t, CDataStore* msg) {
   SignalUpdate();
   return 1;
 }
+
+namespace {
 
 // ---- the selected quest ------------------------------------------------------------------------
 // The row of the selected quest; its slot in *slot.
@@ -745,12 +756,9 @@ void CGQuestLog::EnterWorld() {
   s_watchedPlayer    = player ? player->GetGUID() : 0;
   if (s_watchedPlayer)
     ClntObjMgrAddMirrorHandler(QUESTLOG_OFFSET, QUESTLOG_BYTES, s_watchedPlayer, OnQuestLogFields, 0, 0);
-  if (ClientServices::GetCurrentConnection()) {
-    ClientServices::SetMessageHandler(MSG_QUERY_TIME_REPLY, OnQueryTimeReply, nullptr);
-    CDataStore msg;
-    msg.Put(MSG_QUERY_TIME);
-    ClientServices::Send(&msg);
-  }
+  if (ClientServices::GetCurrentConnection())
+    ClientServices::SetMessageHandler(MSG_QUERY_TIME_REPLY, OnQueryTimeMessage, nullptr);
+  SendQueryTime();
   s_pendingQuests = 0;
   Rebuild();
 }
