@@ -105,6 +105,7 @@ void ClientInstallGameUIHooks() {
   GameUISetHooks(&hooks);
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();
+  ClientInstallListWindowHooks();
 }
 
 void ClientSetGameUIModules(int install) {
