@@ -20,6 +20,7 @@
 #include "Ui/GameUIHooks.h"
 #include "Ui/QuestTextParser.h"
 #include "Ui/ScriptArgs.h"
+#include "Ui/ServiceList.h"
 #include "Ui/WorldFrameHooks.h"
 #include "YErr.h"
 #include "YStr.h"
@@ -386,11 +387,6 @@ uint32_t ObjectiveProgress(const QuestCache* quest, uint32_t objective, uint32_t
   return (uint32_t)__builtin_popcountll(state & mask);
 }
 
-const char* Text(const char* key) {
-  const char* text = FrameScript_GetText(key, -1, 0);
-  return text ? text : key;
-}
-
 // ---- script functions --------------------------------------------------------------------------
 int PushNils(lua_State* L, int count) {
   for (int i = 0; i < count; ++i)
@@ -570,8 +566,8 @@ int Script_GetQuestLogLeaderBoard(lua_State* L) {
     } else if (const CreatureStats_C* rec = g_creatureCache.GetRecord(entry, nullptr, OnCreatureArrived, nullptr)) {
       name = rec->m_names.GetForCount(o.m_targetCount);
     }
-    YStrPrintfChecked(text, sizeof text, Text(isObject ? "QUEST_OBJECTS_FOUND" : "QUEST_MONSTERS_KILLED"), "sdd", name,
-                      (int)done, (int)o.m_targetCount);
+    ServiceListFormat(text, sizeof text, ServiceListText(isObject ? "QUEST_OBJECTS_FOUND" : "QUEST_MONSTERS_KILLED"),
+                      "sdd", name, (int)done, (int)o.m_targetCount);
     lua_pushstring(L, text);
     lua_pushstring(L, isObject ? "object" : "monster");
     ScriptPushBool(L, (int64_t)done >= (int64_t)o.m_targetCount);
@@ -582,7 +578,7 @@ int Script_GetQuestLogLeaderBoard(lua_State* L) {
   const char* name = " ";
   if (const ItemStats_C* rec = g_itemStatsCache.GetRecord(o.m_itemId, nullptr, OnItemArrived, nullptr))
     name = rec->m_names.GetForCount(o.m_itemCount);
-  YStrPrintfChecked(text, sizeof text, Text("QUEST_ITEMS_NEEDED"), "sdd", name, (int)have, (int)o.m_itemCount);
+  ServiceListFormat(text, sizeof text, ServiceListText("QUEST_ITEMS_NEEDED"), "sdd", name, (int)have, (int)o.m_itemCount);
   lua_pushstring(L, text);
   lua_pushstring(L, "item");
   ScriptPushBool(L, have >= (int64_t)o.m_itemCount);

@@ -13,6 +13,8 @@
 #include "Ui/WorldFrameHooks.h"
 
 #include <functional>
+#include <set>
+#include <strings.h>
 #include <string>
 
 using namespace unittest;
@@ -220,6 +222,77 @@ TEST_F(QuestLogTest, AQuestNotCachedHoldsTheRebuildUntilItArrives) {
   EXPECT_EQ(Titles(), "Elwynn,0,nil,1,nil | Late,2,nil,nil,nil | Known,3,nil,nil,nil");
 }
 
+// Random logs whose records then go missing: every row stays, once, and the rows with records keep
+// their order (visible first, header position, the header, level, title), missing ones after them.
+TEST_F(QuestLogTest, SortingWithMissingRecordsKeepsEveryRowAndTheOrderOfTheRest) {
+  static const int32_t sorts[] = {0, (int32_t)AREA_ELWYNN, (int32_t)AREA_WESTFALL, SORT_COOKING, 777};
+  Enter({});
+  uint32_t seed = 12345;
+  auto     next = [&seed](uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16 & 0x7FFF) % bound;
+  };
+  size_t missingRows = 0;
+  for (int round = 0; round < 30; ++round) {
+    g_questCache.Clear();
+    Fields slots;
+    for (uint32_t slot = 0; slot < QUESTLOG_SLOTS; ++slot) {
+      uint32_t id = 1000 + round * 20 + slot;
+      char     title[16];
+      snprintf(title, sizeof title, "%c%u", 'a' + (int)next(5), next(3));
+      Quest(id, title, (int32_t)next(4), sorts[next(5)]);
+      slots[QuestField(slot, 0)] = id;
+    }
+    Set(PLAYER, slots);
+    uint32_t rows = CGQuestLog::GetNumEntries();
+    ASSERT_GE(rows, QUESTLOG_SLOTS + 1);
+    if (round % 2)
+      CGQuestLog::SetHeaderExpanded(0, false);
+    for (uint32_t slot = 0; slot < QUESTLOG_SLOTS; ++slot)
+      if (next(3) == 0)
+        g_questCache.Invalidate((int32_t)(1000 + round * 20 + slot));
+    CGQuestLog::SortQuestLog();
+    ASSERT_EQ(CGQuestLog::GetNumEntries(), rows);
+    std::set<uint32_t> slotsSeen;
+    uint32_t           headers = 0, visible = CGQuestLog::GetNumVisible();
+    bool               missingSeen = false;
+    const QuestCache*  previous    = nullptr;   // the last quest of the current header
+    int32_t            header      = 0;
+    for (uint32_t i = 0; i < rows; ++i) {
+      const QuestLogEntry* e = CGQuestLog::GetEntry(i);
+      if (e->isHeader) {
+        ++headers;
+      } else {
+        EXPECT_TRUE(slotsSeen.insert(e->slot).second) << "slot " << e->slot << " listed twice";
+      }
+      if (i >= visible)
+        continue;
+      const QuestCache* q = e->isHeader ? nullptr : g_questCache.GetRecord((int32_t)e->id, nullptr, nullptr, nullptr);
+      if (!e->isHeader && !q) {
+        missingSeen = true;
+        ++missingRows;
+        continue;
+      }
+      EXPECT_FALSE(missingSeen) << "round " << round << ": a row with a record after a missing one";
+      if (e->isHeader) {
+        header   = (int32_t)e->id;
+        previous = nullptr;
+        continue;
+      }
+      EXPECT_EQ(q->m_head[3], header) << "round " << round << ": quest " << e->id << " under another header";
+      if (previous) {
+        bool ordered = previous->m_head[2] < q->m_head[2] ||
+                       (previous->m_head[2] == q->m_head[2] && strcasecmp(previous->m_title, q->m_title) <= 0);
+        EXPECT_TRUE(ordered) << "round " << round << ": " << previous->m_title << " before " << q->m_title;
+      }
+      previous = q;
+    }
+    EXPECT_EQ(slotsSeen.size(), QUESTLOG_SLOTS);
+    EXPECT_EQ(headers, rows - QUESTLOG_SLOTS);
+  }
+  EXPECT_GT(missingRows, 0u) << "records went missing";
+}
+
 // ---- selection, messages and usage -------------------------------------------------------------
 TEST_F(QuestLogTest, SelectionSwapAndAbandonSendTheSlots) {
   Quest(5, "Five", 1, AREA_ELWYNN);
@@ -317,6 +390,11 @@ TEST_F(QuestLogTest, ObjectiveRangesPastThirtyBitsAreClamped) {
   EXPECT_EQ(Eval("GetQuestLogLeaderBoard(1)"), "O0: 10/10,object,1");
   EXPECT_EQ(Eval("GetQuestLogLeaderBoard(3)"), "O2: 10/10,object,1");
   EXPECT_EQ(Eval("GetQuestLogLeaderBoard(4)"), "O3: 0/10,object,nil") << "bits 30 and up are not progress";
+
+  // A format from the data that does not take the call's arguments is shown as it stands.
+  lua_pushstring(FrameScript_GetContext(), "%s%s%s%n");
+  lua_setglobal(FrameScript_GetContext(), "QUEST_OBJECTS_FOUND");
+  EXPECT_EQ(Eval("GetQuestLogLeaderBoard(1)"), "%s%s%s%n,object,1");
 }
 
 // ---- rewards -----------------------------------------------------------------------------------
