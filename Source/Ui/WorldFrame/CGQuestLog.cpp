@@ -60,6 +60,8 @@ int64_t       s_timeOffset;        // local minus server clock; 0 = not received
 uint32_t      s_nextTimeRequest;
 uint32_t      s_pendingQuests;
 uint64_t      s_watchedPlayer;
+uint32_t      s_unknownQuests[QUESTLOG_SLOTS];
+uint32_t      s_numUnknownQuests;
 uint32_t      (*s_clock)() = OsGetUnixTime;
 
 uint32_t Now() { return s_clock(); }
@@ -118,10 +120,17 @@ void OnQuestForFailure(uint32_t key, const uint64_t*, void*, bool found) {
 
 void Rebuild();
 
-void OnQuestForRebuild(uint32_t, const uint64_t*, void*, bool found) {
+// A quest the server does not know is left out of later rebuilds (until the next world entry), so
+// that it neither holds the log back nor is asked for again by every rebuild.
+bool IsUnknownQuest(uint32_t id) {
+  return std::find(s_unknownQuests, s_unknownQuests + s_numUnknownQuests, id) != s_unknownQuests + s_numUnknownQuests;
+}
+
+void OnQuestForRebuild(uint32_t key, const uint64_t*, void*, bool found) {
   if (!found) {
     ConsoleWrite("Invalid quest log entry", 0);
-    return;
+    if (!IsUnknownQuest(key) && s_numUnknownQuests < QUESTLOG_SLOTS)
+      s_unknownQuests[s_numUnknownQuests++] = key;
   }
   if (s_pendingQuests > 0 && --s_pendingQuests > 0)
     return;
@@ -261,7 +270,7 @@ void Rebuild() {
   uint32_t now = Now();
   for (uint32_t slot = 0; slot < QUESTLOG_SLOTS; ++slot) {
     int32_t id = (int32_t)SlotWord(player, slot, 0);
-    if (id <= 0)
+    if (id <= 0 || IsUnknownQuest((uint32_t)id))
       continue;
     const QuestCache* quest = g_questCache.GetRecord(id, nullptr, OnQuestForRebuild, nullptr);
     if (!quest) {
@@ -755,7 +764,8 @@ void CGQuestLog::EnterWorld() {
   if (ClientServices::GetCurrentConnection())
     ClientServices::SetMessageHandler(MSG_QUERY_TIME_REPLY, OnQueryTimeMessage, nullptr);
   SendQueryTime();
-  s_pendingQuests = 0;
+  s_pendingQuests    = 0;
+  s_numUnknownQuests = 0;
   Rebuild();
 }
 

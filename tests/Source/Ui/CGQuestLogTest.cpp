@@ -28,6 +28,21 @@ constexpr uint32_t INFO_ELITE    = 1;
 
 uint32_t                 s_now = 1000000;
 std::vector<std::string> s_calls;
+std::vector<uint32_t>    s_queried;   // the keys the caches asked the server for
+
+const DBCACHESERVICES s_cacheServices = {
+    [](CDataStore* msg) {
+      const void* data;
+      uint32_t    size, alloc;
+      msg->GetBufferParams(&data, &size, &alloc);
+      uint32_t key = 0;
+      if (size >= 8)
+        memcpy(&key, (const uint8_t*)data + 4, 4);
+      s_queried.push_back(key);
+    },
+    [](uint32_t, DBCACHEMSGHANDLER, void*) {},
+    [](uint32_t) {},
+};
 
 uint32_t QuestField(uint32_t slot, uint32_t word) { return PW + PF_QUEST_LOG_1_1 + slot * QUESTLOG_SLOT_WORDS + word; }
 
@@ -59,6 +74,8 @@ protected:
     hooks.Send        = RecordSentMessage;
     GameUISetHooks(&hooks);
     s_calls.clear();
+    s_queried.clear();
+    DBCacheSetServices(&s_cacheServices);
     GameUISetCallTap([](const char* call) { s_calls.push_back(call); });
     g_questCache.Clear();
     g_creatureCache.Clear();
@@ -78,6 +95,7 @@ protected:
     CGQuestLog::LeaveWorld();
     CGQuestLog::SetClock(nullptr);
     GameUISetCallTap(nullptr);
+    DBCacheSetServices(nullptr);
     GAMEUIHOOKS hooks = {};
     hooks.Send        = m_send;
     GameUISetHooks(&hooks);
@@ -220,6 +238,21 @@ TEST_F(QuestLogTest, AQuestNotCachedHoldsTheRebuildUntilItArrives) {
   EXPECT_EQ(Eval("GetNumQuestLogEntries()"), "2") << "no rebuild while a record is awaited";
   Quest(302, "Late", 2, AREA_ELWYNN);
   EXPECT_EQ(Titles(), "Elwynn,0,nil,1,nil | Late,2,nil,nil,nil | Known,3,nil,nil,nil");
+}
+
+// An unknown quest releases the rebuild it held and is not asked for again by later ones.
+TEST_F(QuestLogTest, AQuestTheServerDoesNotKnowNeitherHoldsNorRepeats) {
+  Quest(311, "Known", 3, AREA_ELWYNN);
+  Enter(Slots({{0, 311}, {1, 312}}));
+  ASSERT_EQ(std::count(s_queried.begin(), s_queried.end(), 312u), 1);
+  Quest(313, "Arrived", 4, AREA_ELWYNN);
+  Set(PLAYER, Slots({{2, 313}}));   // held: 312 is awaited
+  EXPECT_EQ(Eval("GetNumQuestLogEntries()"), "2");
+  g_questCache.RecordNotFound(312);
+  EXPECT_EQ(Titles(), "Elwynn,0,nil,1,nil | Known,3,nil,nil,nil | Arrived,4,nil,nil,nil");
+  Set(PLAYER, {{QuestField(0, 3), 1}});
+  EXPECT_EQ(CGQuestLog::GetNumEntries(), 3u) << "later changes rebuild";
+  EXPECT_EQ(std::count(s_queried.begin(), s_queried.end(), 312u), 1) << "the unknown quest is not asked for again";
 }
 
 // Random logs whose records then go missing: every row stays, once, and the rows with records keep
