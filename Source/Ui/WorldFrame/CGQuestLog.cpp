@@ -757,8 +757,7 @@ void CGQuestLog::Initialize() {
 void CGQuestLog::Shutdown() {}
 
 void CGQuestLog::EnterWorld() {
-  CGPlayer_C* player = Player();
-  s_watchedPlayer    = player ? player->GetGUID() : 0;
+  s_watchedPlayer = ClntObjMgrGetActivePlayer();   // the handler may come before the object
   if (s_watchedPlayer)
     ClntObjMgrAddMirrorHandler(QUESTLOG_OFFSET, QUESTLOG_BYTES, s_watchedPlayer, OnQuestLogFields, 0, 0);
   if (ClientServices::GetCurrentConnection())
