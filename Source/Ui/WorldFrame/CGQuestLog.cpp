@@ -256,6 +256,7 @@ namespace {
 void SendQueryTime() {
   CDataStore msg;
   msg.Put(MSG_QUERY_TIME);
+  msg.Finalize();
   GameUIHooks().Send(&msg);
 }
 
