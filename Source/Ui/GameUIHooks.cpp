@@ -5,7 +5,9 @@
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGCraftInfo.h"
 #include "Ui/CGSpellBookFrame.h"
+#include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
 
@@ -78,6 +80,10 @@ const GAMEUIHOOKS s_defaults = {
     [](CGObject_C*) { return 0u; },
     [](CGObject_C*, uint32_t) { return (uint64_t)0; },
     [](CGObject_C*) { return (const char*)nullptr; },
+    [](CGObject_C*) {},
+    [](uint32_t) { return ""; },
+    [](int) {},
+    [](uint32_t) { return (const char*)nullptr; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
@@ -120,6 +126,19 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_TRADESKILLS:
+    row.EnterWorld                = CGTradeSkillFrame::EnterWorld;
+    row.LeaveWorld                = CGTradeSkillFrame::LeaveWorld;
+    row.Shutdown                  = CGTradeSkillFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGTradeSkillFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGTradeSkillFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_CRAFTS:
+    row.EnterWorld                = CGCraftInfo::EnterWorld;
+    row.Shutdown                  = CGCraftInfo::Shutdown;
+    row.RegisterScriptFunctions   = CGCraftInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGCraftInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -7,14 +7,17 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGCraftInfo.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTradeSkillFrame.h"
 
 #include "YStr.h"
 
 #include <lua5.1/lua.hpp>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -247,6 +250,51 @@ int SetQuestLogItem(lua_State* L) {
   return 0;
 }
 
+// A 1-based row position as the windows' 0-based one; -1 for none.
+int32_t RowPosition(lua_State* L, int index) {
+  double position = lua_tonumber(L, index);
+  return position >= 1 && position <= (double)INT32_MAX ? (int32_t)position - 1 : -1;
+}
+
+int32_t ReagentIndex(lua_State* L, int index) {
+  double reagent = lua_tonumber(L, index);
+  return reagent >= 1 && reagent <= 8 ? (int32_t)reagent : -1;
+}
+
+// Items made from spell data go out with the spell's pseudo GUID as their query identity.
+int SetTradeSkillItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2) || !(lua_isnoneornil(L, 3) || lua_isnumber(L, 3)))
+    FrameScript_Error("Invalid trade skill item in SetTradeSkillItem(index [,reagent])");
+  int32_t reagent = lua_isnoneornil(L, 3) ? 0 : ReagentIndex(L, 3);
+  int32_t spell   = 0;
+  int32_t item    = reagent < 0 ? 0 : CGTradeSkillFrame::GetRecipeItem(RowPosition(L, 2), reagent, &spell);
+  if (item > 0)
+    tip->SetItem((uint32_t)item, CGTooltip::SpellPseudoGUID(spell), 0, 0, 0, nullptr);
+  return 0;
+}
+
+int SetCraftItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2) || !lua_isnumber(L, 3))
+    FrameScript_Error("Invalid craft item in SetCraftItem(index, reagent)");
+  int32_t position = RowPosition(L, 2), reagent = ReagentIndex(L, 3);
+  int32_t item     = reagent < 0 ? 0 : CGCraftInfo::GetReagentItem(position, reagent);
+  if (item > 0)
+    tip->SetItem((uint32_t)item, CGTooltip::SpellPseudoGUID(CGCraftInfo::GetRowSpell(position)), 0, 0, 0, nullptr);
+  return 0;
+}
+
+int SetCraftSpell(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2))
+    FrameScript_Error("Invalid craft in SetCraftSpell(index)");
+  int32_t spell = CGCraftInfo::GetRowSpell(RowPosition(L, 2));
+  if (spell > 0)
+    tip->SetSpell((uint32_t)spell, 0, 0, 0);
+  return 0;
+}
+
 // Bag 0 is the backpack: its slots follow the 23 equipment slots in the player's list.
 int SetBagItem(lua_State* L) {
   CGTooltip* tip = This(L);
@@ -273,6 +321,7 @@ const FrameScript_Method s_methods[] = {
     {"ClearLines", ClearLines}, {"AddLine", AddLine},       {"SetText", SetText},
     {"AppendText", AppendText}, {"FadeOut", FadeOut},       {"SetHyperlink", SetHyperlink},
     {"SetInventoryItem", SetInventoryItem}, {"SetLootItem", SetLootItem}, {"SetQuestLogItem", SetQuestLogItem},
+    {"SetTradeSkillItem", SetTradeSkillItem}, {"SetCraftItem", SetCraftItem}, {"SetCraftSpell", SetCraftSpell},
     {"SetBagItem", SetBagItem}, {"SetUnit", SetUnit},       {"NumLines", NumLines},
 };
 

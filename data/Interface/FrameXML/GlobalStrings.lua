@@ -345,6 +345,34 @@ SPELL_DURATION_MIN = "%d min";
 SPELL_DURATION_SEC = "%d sec";
 SPELL_POINTS_SPREAD_TEMPLATE = "%d to %d";
 
+-- trade skills and crafts: the equipment slots of the slot filter, the craft buttons' tokens
+HEADSLOT = "Head";
+NECKSLOT = "Neck";
+SHOULDERSLOT = "Shoulders";
+SHIRTSLOT = "Shirt";
+CHESTSLOT = "Chest";
+WAISTSLOT = "Waist";
+LEGSSLOT = "Legs";
+FEETSLOT = "Feet";
+WRISTSLOT = "Wrist";
+HANDSSLOT = "Hands";
+FINGER0SLOT = "Finger";
+FINGER1SLOT = "Finger";
+TRINKETSLOT = "Trinket";
+BACKSLOT = "Back";
+MAINHANDSLOT = "Main Hand";
+SECONDARYHANDSLOT = "Off Hand";
+RANGEDSLOT = "Ranged";
+TABARDSLOT = "Tabard";
+BAGSLOT = "Bag";
+NONEQUIPSLOT = "Created Items";
+CREATE = "Create";
+CLOSE = "Close";
+USE = "Use";
+TRAIN = "Train";
+DISGUISE = "Disguise";
+ENSCRIBE = "Enscribe";
+
 -- Chat channels: CHAT_<notice>_NOTICE is formatted with the channel ("2. Trade") and then the
 -- player the notice names; the join, leave and list lines with the channel and the player or list.
 CHAT_CHANNEL_JOIN_GET = "[%s] %s joined the channel.";
@@ -378,6 +406,10 @@ CHAT_PLAYER_ALREADY_MEMBER_NOTICE = "[%s] Player %s is already on the channel.";
 CHAT_INVITE_NOTICE = "[%s] %s has invited you to join the channel.";
 CHAT_INVITE_WRONG_FACTION_NOTICE = "Target is in the wrong alliance for %s.";
 CHAT_WRONG_FACTION_NOTICE = "Wrong alliance for %s.";
+BACKPACK_TOOLTIP = "Backpack";
+LOOT_ITEM = "%s receives loot: %s|Hitem:%d|h[%s]|h%s.";
+LOOT_ITEM_PUSHED_SELF = "You receive item: %s|Hitem:%d|h[%s]|h%s.";
+LOOT_ITEM_SELF = "You receive loot: %s|Hitem:%d|h[%s]|h%s.";
 
 -- The game tooltip's unit, game-object and corpse lines.
 UNIT_LEVEL_TEMPLATE = "Level %d";
