@@ -429,7 +429,6 @@ LOCKED_WITH_SPELL_KNOWN = "Requires %s";
 UNKNOWN = "Unknown";
 QUEST_LOG = "Quest Log";
 ABANDON_QUEST = "Abandon";
-CLOSE = "Close";
 COMPLETE = "Complete";
 FAILED = "Failed";
 REWARDS = "Rewards";
