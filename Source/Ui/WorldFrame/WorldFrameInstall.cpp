@@ -11,6 +11,7 @@
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/CGMinimapFrame.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -86,6 +87,7 @@ void WorldFrameInstallHooks() {
   GameUISetHooks(&ui);
   CGTooltip::InstallHooks();
   InstallLootHooks();
+  CGQuestLog::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

@@ -6,7 +6,7 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Source/DB/CacheAnswers.h"
 #include "Ui/CGGameUI.h"
-#include "Ui/CGQuestLog.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGTradeFrame.h"
@@ -111,14 +111,20 @@ TEST_F(CGItem_CTest, OwnerMovesTheItemBetweenTheWorldAndAnInventory) {
   EXPECT_FALSE(IsVisible(ITEM));
   EXPECT_EQ(item->m_entity, nullptr);
 
+  static int rebuilds;
+  rebuilds          = 0;
+  WORLDFRAMEHOOKS h = {};
+  h.QuestLogUpdate  = [](int rebuild) { rebuilds += rebuild; };
+  WorldFrameSetHooks(&h);
   s_journal.clear();
   OfferInTrade(ITEM);
   SetOwner(ITEM, 0);
+  WorldFrameSetHooks(nullptr);
   EXPECT_TRUE(IsVisible(ITEM));
   EXPECT_NE(item->m_entity, nullptr);
   EXPECT_EQ(s_tradeCleared, std::vector<uint32_t>{2}) << "left the player: out of the trade";
   EndTrade();
-  EXPECT_EQ(JournalCount("CGQuestLog::UpdateQuestLog"), 1u);
+  EXPECT_EQ(rebuilds, 1) << "the quest log rebuilt";
 
   SetOwner(ITEM, PLAYER);
   EXPECT_FALSE(IsVisible(ITEM));

@@ -57,7 +57,7 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
                         "ResetBindings", "DefaultBindings", "SaveBindings"})
     EXPECT_TRUE(IsFunction(f)) << f;
   EXPECT_EQ(ReadFile("FrameXML.log"), "");
-  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 17 commands.");
+  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 18 commands.");
 
   // The unload runs inside the idle event; the old script state still hears the leave, which
   // the trade cancel (step 4) reads.
@@ -99,6 +99,20 @@ TEST_F(GameUITest, TheCharacterModelFrameIsAPlayerModel) {
   EXPECT_EQ(ReadFile("FrameXML.log"), "");
   CGGameUI::Shutdown();
   GameUISetModuleHooks(GAMEUIMODULE_PLAYERMODEL, nullptr);
+}
+
+// The quest log's module row comes with the world frame's hooks: its window toggles with no quests.
+TEST_F(GameUITest, TheShippedQuestLogOpensEmpty) {
+  Load();
+  EXPECT_TRUE(IsFunction("GetQuestLogTitle"));
+  EXPECT_EQ(Eval("ToggleQuestLog()"), "");
+  EXPECT_EQ(Eval("QuestLogFrame:IsVisible() and 1 or 0"), "1");
+  EXPECT_EQ(Eval("QuestLogTitle1:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(Eval("QuestLogQuestTitle:GetText() or ''"), "");
+  EXPECT_EQ(Eval("ToggleQuestLog()"), "");
+  EXPECT_EQ(Eval("QuestLogFrame:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(ReadFile("FrameXML.log"), "");
+  CGGameUI::Shutdown();
 }
 
 // The handler unregisters and registers itself again inside the event's own dispatch.

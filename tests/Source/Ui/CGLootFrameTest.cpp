@@ -54,6 +54,7 @@ protected:
     CGGameUI::Initialize();
     ASSERT_TRUE(CGGameUI::IsLoaded());
     Events();    // The shipped scripts' errors fail the test.
+    Sent();      // what entering the world sends (the quest log's clock request)
     FrameScript_RegisterFunction("_ERRORMESSAGE", [](lua_State* L) {
       ADD_FAILURE() << "script error: " << (lua_tostring(L, 1) ? lua_tostring(L, 1) : "?");
       return 0;
