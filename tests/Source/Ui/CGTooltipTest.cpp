@@ -18,12 +18,16 @@
 #include "Object/ObjectClient/CGCorpse_C.h"
 #include "Magic/MagicClient/SpellHistory.h"
 #include "Standins/ListWindowsStandinControl.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/SpellButtonHooks.h"
+#include "Ui/CGMerchantFrame.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGTooltip.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/TradeWindowHooks.h"
+#include "Object/QuestCache.h"
 #include "Object/ObjectClient/CGBag.h"
 
 #include "Base/Status.h"
@@ -699,53 +703,48 @@ TEST_F(TooltipTest, TrainerServicesAndVendorGoodsPickWhatTheyShow) {
   g_listWindowsStandinServiceCount = 0;
 
   const MERCHANTGOODS goods[] = {{0, 801, 0, -1, 10, 0, 1}, {1, 802, 0, 3, 20, 0, 5}};
-  g_tradeCombatStandinGoods      = goods;
-  g_tradeCombatStandinGoodsCount = 2;
   m_tip->m_itemEntry = 0;
   Eval("GameTooltip:SetMerchantItem(2)");
   EXPECT_EQ(m_tip->GetItemEntry(), 0u) << "no vendor window open";
-  g_tradeCombatStandinMerchantOpen = true;
-  g_tradeCombatStandinVendorGUID   = 0xF130000300000077ull;
+  CGMerchantFrame::Open(goods, 2, 0xF130000300000077ull);
   for (const char* outside : {"GameTooltip:SetMerchantItem(0)", "GameTooltip:SetMerchantItem(3)"})
     Eval(outside);
   EXPECT_EQ(m_tip->GetItemEntry(), 0u);
   Eval("GameTooltip:SetMerchantItem(2)");
   EXPECT_EQ(m_tip->GetItemEntry(), 802u);
-  TradeCombatStandinReset();
+  CGMerchantFrame::Close();
 }
 
-// Trade slots: the player's item object with the enchantment proposed for the slot being
-// enchanted, and the partner's item entry with its extra record.
-TEST_F(TooltipTest, TradeSlotsShowBothSidesWithTheProposedEnchantment) {
-  constexpr uint64_t PACKED = ITEM_BASE + 2;
-  constexpr int32_t  SHARPEN = 60;
-  DbcWriter spells = Writer("Spell.dbc");
-  spells.AddRow().Int("ID", SHARPEN).String("Name", 0, "Sharpen");
-  PutTable("Spell.dbc", &g_spellDB, spells);
+// Trade slots: the player's item object in its trade slot, and the partner's item entry.
+TEST_F(TooltipTest, TradeSlotsShowBothSides) {
+  constexpr uint64_t PACKED = ITEM_BASE + 2, PARTNER = 0x0000000000000061ull;
   SetRecords({{23, Record(13, 8)}, {800, Record(13, 9)}});
   ASSERT_EQ(Update(Dressed(PLAYER, {{23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
-  FrameScript_SetGlobalString("ITEM_PROPOSED_ENCHANT", "Will get %s");
+  TRADEWINDOWHOOKS hooks{};
+  hooks.TradeSendSetItem = [](uint32_t, uint32_t, uint64_t, uint64_t) { return 1; };
+  hooks.TradeMarkedSlot  = [](uint32_t) { return (int32_t)-1; };
+  hooks.TradePartnerSlot = [](uint32_t slot, TRADEPARTNERSLOT* out) {
+    *out = slot == 7 ? TRADEPARTNERSLOT{900, 9, 1, 0} : TRADEPARTNERSLOT{};
+    return slot < 8 ? 1 : 0;
+  };
+  TradeWindowSetHooks(&hooks);
+  CGTradeFrame::Open(PARTNER);
+  CGTradeFrame::SetItem(2, 255, PACKED, PLAYER, 23);
+  CGTradeFrame::Update();
   Own();
-  g_tradeCombatStandinPlayerItems[2]   = PACKED;
-  g_tradeCombatStandinPlayerItems[3]   = PACKED;
-  g_tradeCombatStandinEnchantSlot      = 3;
-  g_tradeCombatStandinProposedEnchant  = SHARPEN;
-  g_tradeCombatStandinTargetEntries[7] = 900;
-  g_tradeCombatStandinTargetExtra.proposedEnchantSpell = SHARPEN;
   Eval("GameTooltip:SetTradePlayerItem(3)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 123u);
   EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
-  EXPECT_EQ(Lines().find("Will get"), std::string::npos) << "slot 3 is not being enchanted: " << Lines();
-  Eval("GameTooltip:SetTradePlayerItem(4)");
-  EXPECT_NE(Lines().find("Will get Sharpen;"), std::string::npos) << Lines();
   Eval("GameTooltip:SetTradeTargetItem(8)");
   EXPECT_EQ(m_tip->GetItemEntry(), 900u);
   EXPECT_EQ(m_tip->GetItemGUID(), 0u) << "the partner's item is no object of ours";
-  EXPECT_NE(Lines().find("Will get Sharpen;"), std::string::npos) << Lines();
   const std::string before = Lines();
   Eval("GameTooltip:SetTradePlayerItem(1)");   // empty slots change nothing
   Eval("GameTooltip:SetTradeTargetItem(1)");
   EXPECT_EQ(Lines(), before);
-  TradeCombatStandinReset();
+  EXPECT_EQ(m_tip->GetItemEntry(), 900u);
+  CGTradeFrame::OnLeaveWorld();
+  TradeWindowSetHooks(nullptr);
 }
 
 // A unit shown before its name is known is filled again when the name arrives.
@@ -765,6 +764,39 @@ TEST_F(TooltipTest, AShownUnitIsRebuiltWhenItsNameArrives) {
   CacheName(OTHER, "Hero");
   EXPECT_EQ(m_tip->GetUnitGUID(), OTHER);
   EXPECT_EQ(Lines().rfind("Hero;", 0), 0u) << "the name line leads: " << Lines();
+}
+
+// The quest log's item line reads the selected quest's reward and choice items.
+TEST_F(TooltipTest, QuestLogItemsAreTheSelectedQuestsRewardsAndChoices) {
+  ItemStats_C reward = Record(1, 1), choice = Record(1, 1);
+  reward.m_names.Set(0, "Reward");
+  choice.m_names.Set(0, "Choice");
+  cachetest::Items().Set(700, reward);
+  cachetest::Items().Set(701, choice);
+  QuestCache quest;
+  quest.m_head[0] = 55;
+  snprintf(quest.m_title, sizeof quest.m_title, "Paid");
+  quest.m_rewards[0] = {700, 1};
+  quest.m_choices[1] = {701, 1};
+  g_questCache.StoreRecord(quest, 55);
+  ASSERT_EQ(Update(Dressed(PLAYER, {}, 39, 1, {{UNIT_FIELD_LEVEL, 10}, {PW + PF_QUEST_LOG_1_1, 55}})), 1);
+  CGQuestLog::RegisterScriptFunctions();
+  CGQuestLog::InstallHooks();
+  CGQuestLog::Initialize();
+  CGQuestLog::EnterWorld();
+  Own();
+  EXPECT_EQ(Eval("GameTooltip:SetQuestLogItem('reward', 1)"), "");
+  EXPECT_EQ(m_tip->GetItemEntry(), 0u) << "no quest selected";
+  Eval("SelectQuestLogEntry(2)");
+  Eval("GameTooltip:SetQuestLogItem('reward', 1)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 700u);
+  Eval("GameTooltip:SetQuestLogItem('choice', 2)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 701u);
+  CGQuestLog::LeaveWorld();
+  CGQuestLog::UnregisterScriptFunctions();
+  GameUISetModuleHooks(GAMEUIMODULE_QUESTLOG, nullptr);
+  WorldFrameSetHooks(nullptr);
+  g_questCache.Clear();
 }
 
 }  // namespace

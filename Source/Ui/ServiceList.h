@@ -1,0 +1,126 @@
+// ServiceList: what the trainer, trade-skill and craft windows share. Each keeps a flat list of
+// row records and one of header records, reused by every rebuild (ServiceListPool); header
+// filters and expansion are 32-bit masks over bit (position mod 32); script positions are
+// 1-based; filters follow one on/exclusive rule. The local player's 64 skill entries and the item
+// stat lines of a created item are read here too. What the windows ask of the player, its pet and
+// the spell code above the interface comes through LISTWINDOWHOOKS, installed by the client at
+// start-up (ClientInstallListWindowHooks); an uninstalled hook answers "none". Main thread only.
+#pragma once
+
+#include "stpl.h"
+
+#include <lua5.1/lua.hpp>
+
+#include <cstdint>
+
+struct ItemStats_C;
+struct SkillLineAbilityRec;
+struct SpellRec;
+
+// ---- hooks -----------------------------------------------------------------------------------
+struct LISTWINDOWHOOKS {
+  // the active player's GUID, 0 without one
+  uint64_t    (*Player)             ();
+  // UNIT_FIELD_LEVEL of a unit in view, 0 when it is none
+  uint32_t    (*UnitLevel)          (uint64_t guid);
+  // the first two bytes of the player's UNIT_FIELD_BYTES_0
+  void        (*PlayerRaceClass)    (uint32_t* race, uint32_t* classId);
+  // the player's UNIT_FIELD_CHARM (when charmFirst and non-zero) or UNIT_FIELD_SUMMON
+  uint64_t    (*PlayerPet)          (int charmFirst);
+  // PLAYER_SKILL_INFO_1_1: 64 entries of six 16-bit values; null without a player
+  const uint16_t* (*PlayerSkillInfo)();
+  uint32_t    (*ItemProficiency)    (uint32_t itemClass);   // CGPlayer_C::GetItemProficiency
+  int32_t     (*SkillValue)         (uint32_t skillLine);   // CGPlayer_C::GetSkillValue
+  // a unit's spell knowledge; false when the GUID names no unit in view
+  bool        (*UnitHasSpell)       (uint64_t unit, int32_t spell);
+  bool        (*UnitKnowsHigherRank)(uint64_t unit, int32_t spell);
+  // the skill line of CGUnit_C::FindSkillLineAbility for the spell; 0 without one
+  int32_t     (*UnitAbilitySkillLine)(uint64_t unit, int32_t spell);
+  const SkillLineAbilityRec* (*FindAbility)(uint32_t race, uint32_t classId, int32_t spell);
+  // the spell values of the caster (Spell_C_*)
+  void        (*EffectPoints)       (const SpellRec* spell, uint32_t effect, int32_t* minPoints, int32_t* maxPoints,
+                                     uint32_t level, int32_t pet);
+  uint32_t    (*CasterLevel)        (int32_t spell, int32_t pet);
+  int32_t     (*PowerCost)          (int32_t spell, int32_t pet);
+  int32_t     (*PowerCostPerSecond) (int32_t spell, int32_t pet);
+  // the player's trainer messages (418, 420)
+  void        (*RequestTrainerList) (uint64_t trainer);
+  void        (*BuyTrainerService)  (uint64_t trainer, int32_t spell);
+  const char* (*ItemInventoryIcon)  (uint32_t displayId);   // "" without one
+};
+
+// The non-null members replace the installed ones; null restores every default.
+void                   ListWindowSetHooks(const LISTWINDOWHOOKS* hooks);
+const LISTWINDOWHOOKS& ListWindowHooks();
+
+// ---- record storage --------------------------------------------------------------------------
+// Pointers to records of T, allocated one at a time when a rebuild needs more than the array holds
+// and reused by every later rebuild; the window's own counters say how many are in use.
+template <class T>
+class ServiceListPool {
+public:
+  // At least count records exist.
+  void     Reserve(uint32_t count) {
+    while (m_records.Count() < count)
+      *m_records.New() = new T();
+  }
+  T*       operator[](uint32_t index) const { return m_records.Data()[index]; }
+  T**      Data() const                     { return m_records.Data(); }
+  uint32_t Allocated() const                { return (uint32_t)m_records.Count(); }
+  // Frees every record (the window's shut-down).
+  void     Release() {
+    for (uint32_t i = 0; i < m_records.Count(); ++i)
+      delete m_records[i];
+    m_records.SetCount(0);
+  }
+
+private:
+  TYGrowableArray<T*> m_records;
+};
+
+// ---- masks and positions ---------------------------------------------------------------------
+constexpr uint32_t SERVICELIST_ALL = 0xFFFFFFFFu;
+
+inline uint32_t ServiceListBit(uint32_t position) { return 1u << (position % 32); }
+inline bool     ServiceListMaskHas(uint32_t mask, uint32_t position) { return (mask & ServiceListBit(position)) != 0; }
+// The filter rule: on = 0 clears the bit; on with a non-zero exclusive leaves the bit alone;
+// otherwise the bit is set.
+uint32_t ServiceListFilter(uint32_t mask, uint32_t bit, int32_t on, int32_t exclusive);
+
+// Whether the script argument is a number (a numeric string counts, as in the script library).
+inline bool ServiceListHasNumber(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
+// The script's 1-based position at index as a 0-based one (truncated, then minus 1); -1 and below
+// name no row.
+int32_t ServiceListPosition(lua_State* L, int index);
+// Whether a 0-based position lies below the bound.
+inline bool ServiceListInRange(int32_t position, uint32_t bound) {
+  return position >= 0 && (uint32_t)position < bound;
+}
+
+// ---- the player's skill entries --------------------------------------------------------------
+constexpr uint32_t SERVICELIST_SKILL_ENTRIES = 64;
+
+struct PLAYERSKILLENTRY {
+  uint16_t skillLine;   // 0: free
+  uint16_t value;
+  uint16_t maximum;
+  uint16_t unused3;
+  uint16_t step;
+  uint16_t unused5;
+};
+
+// The first of the player's entries with that skill line; false when none matches or there is
+// no player (entry zeroed).
+bool ServiceListFindSkill(int32_t skillLine, PLAYERSKILLENTRY* entry);
+
+// ---- item stat lines -------------------------------------------------------------------------
+// Pushes the stat lines of the record for the local player, one string per line, and returns
+// their number; 0 for no record.
+int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item);
+
+// ---- texts -----------------------------------------------------------------------------------
+// The interface's text of a key; "" when unknown.
+const char* ServiceListText(const char* key);
+// printf of a data-supplied format with the argument kinds of the call (YStrPrintfChecked); a
+// format that does not take them is shown as it stands, with one warning per format.
+void        ServiceListFormat(char* buffer, size_t size, const char* format, const char* kinds, ...);
