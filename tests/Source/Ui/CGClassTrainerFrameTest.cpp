@@ -2,9 +2,11 @@
 // filters, collapse and selection, the availability rules against a fake player and pet, the
 // script functions' errors, and the row sort on generated lists with missing records.
 #include "Source/Ui/support/GameUiWorld.h"
+#include "Source/DB/CacheAnswers.h"
 
 #include "DbcWrite.h"
 #include "DB/DBClient/ClientDB.h"
+#include "DB/DBClient/DBCaches.h"
 #include "Ui/CGClassTrainerFrame.h"
 #include "Ui/ServiceList.h"
 
@@ -348,6 +350,125 @@ TEST_F(ClassTrainerTest, GeneratedListsSortInTheTypesOrder) {
       ASSERT_LE(strcmp(sa->m_Name.Get(), sb->m_Name.Get()), 0);
     }
   }
+}
+
+// ---- item stat lines ---------------------------------------------------------------------------
+class ItemStatLinesTest : public ClassTrainerTest {
+protected:
+  void SetUp() override {
+    ClassTrainerTest::SetUp();
+    // Swords (7) are not known, their alternative (8) is: the slot turns red, the kind does not.
+    LISTWINDOWHOOKS hooks = FakeHooks();
+    hooks.ItemProficiency = [](uint32_t itemClass) { return itemClass == 2 ? 1u << 8 : 0u; };
+    hooks.SkillValue      = [](uint32_t) { return 10; };
+    ListWindowSetHooks(&hooks);
+    Table(g_chrRacesDB, "ChrRaces.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("ID", 1).String("Name", 0, "Human");
+      w.AddRow().Int("ID", 2).String("Name", 0, "Orc");
+      w.AddRow().Int("ID", 3).Int("Flags", 1).String("Name", 0, "Goblin");   // not playable
+    });
+    Table(g_chrClassesDB, "ChrClasses.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("ID", 1).String("Name", 0, "Warrior");
+      w.AddRow().Int("ID", 4).String("Name", 0, "Rogue");
+      w.AddRow().Int("ID", 8).String("Name", 0, "Mage");
+    });
+    Table(g_itemSubClassDB, "ItemSubClass.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("classID", 4).Int("subClassID", 1).Int("proficiencySubClass", -1).String("displayName", 0, "Cloth");
+      w.AddRow().Int("classID", 2).Int("subClassID", 7).Int("proficiencySubClass", 8).String("displayName", 0, "Sword");
+    });
+  }
+  void TearDown() override {
+    cachetest::Items().Reset();
+    ClassTrainerTest::TearDown();
+  }
+  static ItemStats_C Cloth() {
+    ItemStats_C r = {};
+    r.m_class = 4, r.m_subClass = 1, r.m_inventoryType = 16;   // a cloak
+    for (int32_t& type : r.m_statType)
+      type = -1;
+    return r;
+  }
+  // The lines joined by "|".
+  std::string Lines(const ItemStats_C* item) {
+    lua_State* L   = FrameScript_GetContext();
+    int        top = lua_gettop(L);
+    int        n   = ServiceListPushItemStats(L, item);
+    EXPECT_EQ(lua_gettop(L), top + n);
+    std::string out;
+    for (int i = top + 1; i <= top + n; ++i)
+      out += (i > top + 1 ? "|" : "") + std::string(lua_tostring(L, i));
+    lua_settop(L, top);
+    return out;
+  }
+};
+
+TEST_F(ItemStatLinesTest, LinesFollowTheItemAndThePlayer) {
+  struct CASE {
+    const char*                       name;
+    std::function<void(ItemStats_C&)> edit;
+    std::string                       lines;
+  } cases[] = {
+      {"plain cloak", [](ItemStats_C&) {}, "Common|Back|Cloth"},
+      {"resist all", [](ItemStats_C& r) { for (int32_t& v : r.m_resistances) v = 7; },
+       "Common|Back|Cloth|+7 to All Resistances"},
+      {"one resistance", [](ItemStats_C& r) { r.m_resistances[0] = 7; }, "Common|Back|Cloth|+7 Holy Resistance"},
+      {"negative stat", [](ItemStats_C& r) { r.m_statType[2] = 4, r.m_statAmount[2] = -3; r.m_statType[3] = 2, r.m_statAmount[3] = 5; },
+       "Common|Back|Cloth|-3 Strength"},
+      {"every race, two classes", [](ItemStats_C& r) { r.m_allowedRaces = 0x3, r.m_allowedClasses = 0x9; },
+       "Common|Back|Cloth|Classes: Warrior, Rogue|r"},
+      {"one race and class", [](ItemStats_C& r) { r.m_allowedRaces = 0x1, r.m_allowedClasses = 0x80; },
+       "Common|Back|Cloth|Human Mage Only"},
+      {"another race", [](ItemStats_C& r) { r.m_allowedRaces = 0x2; }, "Common|Back|Cloth|Orc  Only|r"},
+      {"level 1", [](ItemStats_C& r) { r.m_requiredLevel = 1, r.m_itemLevel = 5; }, "Common|Back|Cloth|Item Level 5"},
+      {"level 12", [](ItemStats_C& r) { r.m_requiredLevel = 12, r.m_itemLevel = 15; },
+       "Common|Back|Cloth|Item Level 15|Requires Level 12|r"},
+      {"skill without a record", [](ItemStats_C& r) { r.m_requiredSkill = 77, r.m_requiredSkillRank = 50; },
+       "Common|Back|Cloth|Requires Unknown (50)|r"},
+      {"bound, unique, quest", [](ItemStats_C& r) { r.m_bonding = 1, r.m_uniqueCount = 2, r.m_startQuest = 9; },
+       "Common|Binds when picked up|Unique (2)|This Item Begins a Quest|Back|Cloth"},
+      {"weapon", [](ItemStats_C& r) {
+         r.m_class = 2, r.m_subClass = 7, r.m_inventoryType = 13, r.m_quality = 2;
+         r.m_damageMin[0] = 3, r.m_damageMax[0] = 9, r.m_damageSchool[0] = 2, r.m_delay = 2600;
+       }, "Uncommon|One-Hand|r|Sword|3 - 9 Fire Damage|Speed 26"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    ItemStats_C item = Cloth();
+    item.m_quality   = 1;
+    c.edit(item);
+    std::string lines = Lines(&item), marked;
+    // Red lines are marked "|r" after their text here.
+    for (size_t at = 0; at < lines.size();) {
+      if (!lines.compare(at, 10, "|cffff2020")) {
+        size_t end = lines.find("|r", at + 10);
+        marked += lines.substr(at + 10, end - at - 10) + "|r";
+        at = end + 2;
+      } else {
+        marked += lines[at++];
+      }
+    }
+    EXPECT_EQ(marked, c.lines);
+  }
+  EXPECT_EQ(Lines(nullptr), "") << "no record yet";
+}
+
+// A recipe's created item answers once the cache holds it, and its arrival updates the list.
+TEST_F(ItemStatLinesTest, RecipesShowTheirItemOnceCached) {
+  Table(g_spellDB, "Spell.dbc", [](DbcWriter& w) {
+    w.AddRow().Int("ID", 600).String("Name", 0, "Tailoring: Cloak").Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 601);
+    w.AddRow().Int("ID", 601).String("Name", 0, "Cloak").Int("Attributes", 0x20).Int("Effect", 0, 24).Int("EffectItemType", 0, 4000);
+  });
+  cachetest::Items().Hold(true);
+  Open(2, {Service(600)});
+  Events();
+  EXPECT_EQ(Eval("GetTrainerServiceItemStats(2)"), "");
+  ItemStats_C cloak = Cloth();
+  cloak.m_quality   = 3;
+  cachetest::Items().Set(4000, cloak);
+  cachetest::Items().Deliver();
+  EXPECT_EQ(Events(), "TRAINER_UPDATE();");
+  EXPECT_EQ(Eval("GetTrainerServiceItemStats(2)"), "Rare,Back,Cloth");
+  EXPECT_EQ(Eval("GetTrainerServiceItemStats(1)"), "") << "a header row has no item";
 }
 
 }  // namespace
