@@ -516,6 +516,43 @@ TEST_F(PlayerNpcTest, OnlyTheTrainerAskedForLastOpensAndFailuresPrint) {
   }
 }
 
+// Hostile trainer lists leave the open list as it was; a state past the table is unavailable,
+// and a long greeting is cut to the window's text.
+TEST_F(PlayerNpcTest, HostileTrainerListsLeaveTheListIntact) {
+  CGPlayer_C* player = ActivePlayer();
+  player->RequestTrainerList(NPC);
+  pm::TrainerService s;
+  s.spell = 133;
+  ASSERT_EQ(Handle(419, pm::TrainerList(NPC, 2, {s, s}, "Welcome")), 1);
+  ASSERT_EQ(CGClassTrainerFrame::GetNumRows(), 3u);
+  testpeer::Bytes unterminated = pm::TrainerList(NPC, 2, {s}, "");
+  unterminated.back() = 'x';
+  const struct {
+    const char*     name;
+    testpeer::Bytes body;
+  } hostile[] = {
+      {"count past the bytes", pm::TrainerList(NPC, 0, {s}, "G", 2)},
+      {"count 2^32 - 1", pm::TrainerList(NPC, 0, {}, "G", 0xFFFFFFFF)},
+      {"greeting without a terminator", unterminated},
+      {"another trainer", pm::TrainerList(UNIT_A, 0, {s}, "G")},
+  };
+  for (const auto& h : hostile) {
+    SCOPED_TRACE(h.name);
+    Handle(419, h.body);
+    EXPECT_EQ(CGClassTrainerFrame::GetTrainerGUID(), NPC);
+    EXPECT_EQ(CGClassTrainerFrame::GetTrainerType(), 2u);
+    EXPECT_EQ(CGClassTrainerFrame::GetNumRows(), 3u);
+    EXPECT_STREQ(CGClassTrainerFrame::GetGreeting(), "Welcome");
+  }
+  s.state = 200;
+  ASSERT_EQ(Handle(419, pm::TrainerList(NPC, 2, {s}, std::string(600, 'g'))), 1);
+  ASSERT_EQ(CGClassTrainerFrame::GetNumRows(), 2u);
+  EXPECT_EQ(CGClassTrainerFrame::GetRow(1)->state, TRAINER_SERVICE_UNAVAILABLE);
+  EXPECT_EQ(CGClassTrainerFrame::GetSkillLine(0)->stateCount[1], 1u);
+  EXPECT_EQ(std::string(CGClassTrainerFrame::GetGreeting()), std::string(TRAINER_GREETING_CHARS - 1, 'g'));
+  CGClassTrainerFrame::SetTrainer(0, 0);
+}
+
 // ---- bad bodies -------------------------------------------------------------------------------------------------
 // Every valid body cut short anywhere is refused once and changes nothing; hostile counts are
 // refused or kept to the room; each time the next valid message applies.
