@@ -471,4 +471,133 @@ TEST_F(ItemStatLinesTest, RecipesShowTheirItemOnceCached) {
   EXPECT_EQ(Eval("GetTrainerServiceItemStats(1)"), "") << "a header row has no item";
 }
 
+// ---- the service's texts -----------------------------------------------------------------------
+std::vector<std::string> s_calls;
+SkillLineAbilityRec      s_frostAbility;
+
+class TrainerTextsTest : public ItemStatLinesTest {
+protected:
+  void SetUp() override {
+    ItemStatLinesTest::SetUp();
+    s_calls.clear();
+    s_frostAbility             = {};
+    s_frostAbility.m_SkillLine = SKILL_FIRE;
+    LISTWINDOWHOOKS hooks      = FakeHooks();
+    hooks.FindAbility          = [](uint32_t, uint32_t, int32_t spell) -> const SkillLineAbilityRec* {
+      return spell == 701 ? &s_frostAbility : nullptr;
+    };
+    hooks.PowerCost          = [](int32_t, int32_t) { return 50; };
+    hooks.RequestTrainerList = [](uint64_t guid) { s_calls.push_back("418 " + std::to_string(guid)); };
+    hooks.BuyTrainerService  = [](uint64_t guid, int32_t spell) {
+      s_calls.push_back("420 " + std::to_string(guid) + " " + std::to_string(spell));
+    };
+    hooks.ItemInventoryIcon = [](uint32_t display) { return display == 33 ? "INV_Cloak" : ""; };
+    hooks.DescribeEffect    = [](char* out, size_t size, const SpellRec*, uint32_t e, uint32_t, int32_t, int) {
+      snprintf(out, size, "effect%u", e);
+      return 1;
+    };
+    hooks.DescribeAura = [](char* out, size_t size, const SpellRec*, uint32_t e, uint32_t, int32_t, int) {
+      snprintf(out, size, "aura%u", e);
+      return 1;
+    };
+    hooks.DescribeTargets = [](char* out, size_t size, const SpellRec* spell, uint32_t e) {
+      snprintf(out, size, "%s", spell->m_ID == 702 && e == 1 ? "an enemy" : "self");
+      return 1;
+    };
+    ListWindowSetHooks(&hooks);
+    Table(g_spellDB, "Spell.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("ID", 700).String("Name", 0, "Frost Armor").Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 701)
+          .Int("SpellIconID", 1).String("Description", 0, "Teaches Frost Armor.");
+      w.AddRow().Int("ID", 701).String("Name", 0, "Frost Armor").Int("RangeIndex", 2).Int("CastingTimeIndex", 3)
+          .Int("RecoveryTime", 90000).Int("DurationIndex", 4).Int("Effect", 0, 6).Int("EffectAura", 0, 22)
+          .Int("Effect", 1, 2).String("Description", 0, "Armors you.");
+      w.AddRow().Int("ID", 703).String("Name", 0, "Frost Bolt").Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 702);
+      w.AddRow().Int("ID", 702).String("Name", 0, "Frost Bolt").Int("Attributes", 0x40).Int("Effect", 0, 2)
+          .Int("Effect", 1, 2).Int("Effect", 2, 6).Int("EffectAura", 2, 3);
+      w.AddRow().Int("ID", TEACH_BITE).String("Name", 0, "Bite").Int("Effect", 0, 57).Int("EffectTriggerSpell", 0, BITE);
+      w.AddRow().Int("ID", BITE).String("Name", 0, "Bite");
+      w.AddRow().Int("ID", 600).String("Name", 0, "Tailoring: Cloak").Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 601);
+      w.AddRow().Int("ID", 601).String("Name", 0, "Cloak").Int("Attributes", 0x20).Int("Effect", 0, 24).Int("EffectItemType", 0, 4000);
+      w.AddRow().Int("ID", COOKING_STEP_1).String("Name", 0, "Apprentice Cook").Int("Effect", 0, 44)
+          .Int("EffectMiscValue", 0, SKILL_COOKING).Int("EffectBasePoints", 0, 1);
+      w.AddRow().Int("ID", COOKING_STEP).String("Name", 0, "Journeyman Cook").Int("Effect", 0, 44)
+          .Int("EffectMiscValue", 0, SKILL_COOKING).Int("EffectBasePoints", 0, 3);
+    });
+    Table(g_spellIconDB, "SpellIcon.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 1).String("TextureFilename", "Interface\\Icons\\Frost"); });
+    Table(g_spellRangeDB, "SpellRange.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("ID", 1).String("DisplayName", 0, "Self");
+      w.AddRow().Int("ID", 2).Float("RangeMax", 35.5f).String("DisplayName", 0, "Long Range");
+    });
+    Table(g_spellCastTimesDB, "SpellCastTimes.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("ID", 1);
+      w.AddRow().Int("ID", 3).Int("Base", 1500);
+    });
+    Table(g_spellDurationDB, "SpellDuration.dbc", [](DbcWriter& w) {
+      w.AddRow().Int("ID", 4).Int("Duration", 1800000).Int("MaxDuration", 1800000);
+    });
+    Table(g_stringLookupsDB, "StringLookups.dbc", [](DbcWriter& w) { w.AddRow().Int("ID", 3).String("String", "Interface\\Icons"); });
+    s_fake.skillLineOf[701] = SKILL_FIRE;
+    s_fake.skillLineOf[702] = SKILL_FIRE;
+    s_fake.skillLineOf[601] = SKILL_FIRE;
+  }
+};
+
+TEST_F(TrainerTextsTest, TheServicesSpellsAnswerTheTextFunctions) {
+  s_fake.pet = PET, s_fake.petLevel = 10;
+  s_fake.skillLineOf[BITE] = SKILL_BEAST;
+  Open(0, {Service(700), Service(703), Service(TEACH_BITE), Service(600)});
+  // Rows: Beast header, Bite, Fire header, Frost Armor, Frost Bolt, Tailoring: Cloak.
+  ASSERT_EQ(Rows(), "Beast Training:header;Bite:available;Fire:header;Frost Armor:available;Frost Bolt:available;"
+                    "Tailoring: Cloak:available;");
+  const std::pair<const char*, const char*> cases[] = {
+      {"GetTrainerServiceIcon(4)", "Interface\\Icons\\Frost"},
+      {"GetTrainerServiceIcon(5)", "nil"},
+      {"GetTrainerServiceSkillLine(4)", "Fire"},
+      {"GetTrainerServiceSkillLine(5)", "nil"},
+      {"GetTrainerServiceDescription(4)", "Teaches Frost Armor."},
+      {"GetTrainerServiceDescription(5)", "nil"},
+      {"IsTrainerServiceLearnSpell(4)", "1,nil"},
+      {"IsTrainerServiceLearnSpell(2)", "1,1"},
+      {"IsTrainerServiceLearnSpell(6)", "nil,nil"},
+      {"IsTrainerServiceTradeSkill(6)", "1"},
+      {"IsTrainerServiceTradeSkill(4)", "nil"},
+      {"GetTrainerServiceSpellStats(4)", "nil,50 Mana,Long Range (35 yd),1 sec cast,1 min cooldown"},
+      {"GetTrainerServiceSpellStats(2)", "nil,50 Mana,Self (0 yd),Instant cast,No cooldown"},
+      {"GetTrainerServiceEffects(4)", "Instant effect:,effect1,self,Lasting effect (30 min):,aura0,self"},
+      // Passive, two instant effects on different targets, one aura.
+      {"GetTrainerServiceEffects(5)", "effect0,self,effect1,an enemy,Passive effect:,aura2,self"},
+      {"GetTrainerServiceEffects(1)", ""},
+      {"GetTrainerServiceAbilityReq(2, 1)", "nil,1"},
+  };
+  for (const auto& [call, result] : cases)
+    EXPECT_EQ(Eval(call), result) << call;
+
+  EXPECT_EQ(Run("BuyTrainerService(4)"), "");
+  EXPECT_EQ(Run("BuyTrainerService(0)"), "");
+  EXPECT_EQ(Run("OpenTrainer()"), "");
+  ASSERT_EQ(s_calls.size(), 2u);
+  EXPECT_EQ(s_calls[0], "420 " + std::to_string(NPC) + " 700");
+  EXPECT_EQ(s_calls[1], "418 " + std::to_string(PLAYER));
+}
+
+TEST_F(TrainerTextsTest, TradeSkillIconsStepsAndUsedTalents) {
+  ItemStats_C cloak  = Cloth();
+  cloak.m_displayId  = 33;
+  cloak.m_description.Set("A warm cloak.");
+  cachetest::Items().Set(4000, cloak);
+  TRAINERSERVICE step = Service(COOKING_STEP);
+  step.stepReq        = COOKING_STEP_1;
+  Open(2, {Service(600), step});
+  ASSERT_EQ(Rows(), "Skill Levels:header;Journeyman Cook:available;Recipes:header;Tailoring: Cloak:available;");
+  EXPECT_EQ(Eval("GetTrainerServiceIcon(4)"), "Interface\\Icons\\INV_Cloak");
+  EXPECT_EQ(Eval("GetTrainerServiceDescription(4)"), "A warm cloak.") << "the created item's description";
+  EXPECT_EQ(Eval("GetTrainerServiceStepIncrease(2)"), "Increases your maximum Cooking skill by 10");
+  EXPECT_EQ(Eval("GetTrainerServiceStepIncrease(4)"), "nil");
+
+  // On a talent trainer a used row describes what it taught.
+  s_fake.known = {701};
+  Open(1, {Service(700, 2)});
+  EXPECT_EQ(Eval("GetTrainerServiceDescription(2)"), "Armors you.");
+}
+
 }  // namespace
