@@ -9,8 +9,11 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
+#include "Ui/CGBankFrame.h"
 #include "Ui/CGCamera.h"
 #include "Ui/CGCharacterModelBase.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGPortraitButton.h"
@@ -43,6 +46,16 @@ const MODULEROW s_moduleRows[] = {
     {GAMEUIMODULE_MINIMAP, CGMinimapFrame::RegisterScriptMethods, CGMinimapFrame::UnregisterScriptMethods},
 };
 
+const GAMEUIMODULEHOOKS s_containerRow = {nullptr, CGContainerFrame::OnEnterWorld, CGContainerFrame::OnLeaveWorld, nullptr,
+                                          CGContainerFrame::RegisterScriptFunctions,
+                                          CGContainerFrame::UnregisterScriptFunctions, nullptr};
+const GAMEUIMODULEHOOKS s_bankRow = {nullptr, CGBankFrame::OnEnterWorld, CGBankFrame::OnLeaveWorld, nullptr,
+                                     CGBankFrame::RegisterScriptFunctions, CGBankFrame::UnregisterScriptFunctions,
+                                     CGBankFrame::CloseInteraction};
+const GAMEUIMODULEHOOKS s_paperDollRow = {CGPaperDollInfoFrame::Initialize, CGPaperDollInfoFrame::OnEnterWorld,
+                                          CGPaperDollInfoFrame::OnLeaveWorld, nullptr,
+                                          CGPaperDollInfoFrame::RegisterScriptFunctions,
+                                          CGPaperDollInfoFrame::UnregisterScriptFunctions, nullptr};
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
                                       PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
                                       nullptr};
@@ -117,4 +130,7 @@ void ClientSetGameUIModules(int install) {
   }
   GameUISetModuleHooks(GAMEUIMODULE_PARTY, install ? &s_partyRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_PORTRAITS, install ? &s_portraitRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_CONTAINERS, install ? &s_containerRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_BANK, install ? &s_bankRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_PAPERDOLL, install ? &s_paperDollRow : nullptr);
 }

@@ -118,6 +118,15 @@ int  SpellModelRotatable() { return SpellHooks().IsModelRotatable(); }
 void SpellRotateModel() { SpellHooks().RotateModel(); }
 void SpellTargetObject(CGObject_C* object) { SpellHooks().TargetObject(object); }
 
+void PlayerEndLoot(int release) {
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  if (!player)
+    return;
+  player->m_pendingLootGUID = 0;
+  if (release)
+    player->m_flags |= PLAYERFLAG_LOOT_RELEASED;
+}
+
 }  // namespace
 
 void ClntObjMgrInstallGameUIHooks() {
@@ -181,5 +190,8 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.ContainerSlotCount     = ContainerSlotCount;
   hooks.ContainerSlotGUID      = ContainerSlotGUID;
   hooks.ObjectName             = [](CGObject_C* o) { return o->GetName(); };
+  hooks.UnitRefreshName        = [](CGObject_C* o) { if (CGUnit_C* u = Unit(o)) u->UpdateNameText(); };
+  hooks.ItemInventoryIcon      = ItemGetInventoryIcon;
+  hooks.PlayerEndLoot          = PlayerEndLoot;
   GameUISetHooks(&hooks);
 }

@@ -61,6 +61,12 @@ bool CGTradeFrame::IsPartnerSlotOffered(uint32_t slot) {
   return slot < 8 && (g_tradeCombatStandinOfferedSlots >> slot & 1);
 }
 uint64_t CGGameUI::GetLootGUID() { return g_tradeCombatStandinLootGUID; }
+uint64_t g_tradeCombatStandinVendorGUID;
+uint64_t CGMerchantFrame::GetVendorGUID() { return g_tradeCombatStandinVendorGUID; }
+void CGLootFrame::Open(uint64_t guid, uint32_t money, uint32_t lootType) {
+  StandinsRecord("CGLootFrame::Open(0x%016" PRIX64 ", %u, %u)", guid, money, lootType);
+}
+void CGLootFrame::Close() { StandinsRecord("CGLootFrame::Close"); }
 void CGLootFrame::ClearSlot(uint32_t slot) { StandinsRecord("CGLootFrame::ClearSlot(%u)", slot); }
 void CGLootFrame::OnMoneyTaken() { StandinsRecord("CGLootFrame::OnMoneyTaken"); }
 uint32_t CGLootFrame::GetSlotItem(uint32_t slot) {

@@ -12,6 +12,8 @@ void TradeCombatStandinSetAtWar(int32_t faction, int atWar);
 void TradeCombatStandinReset();
 // What CGGameUI::GetLootGUID answers: the object being looted.
 extern uint64_t g_tradeCombatStandinLootGUID;
+// What CGMerchantFrame::GetVendorGUID answers: the vendor whose window is open.
+extern uint64_t g_tradeCombatStandinVendorGUID;
 // What CGPetInfo::GetPetGUID answers, and the slots the trade partner offers (bit n: slot n).
 extern uint64_t g_tradeCombatStandinPetGUID;
 extern uint32_t g_tradeCombatStandinOfferedSlots;

@@ -357,6 +357,8 @@ void Shutdown() {
   GameUITapCall("CGGameUI::Shutdown");
   UnloadInterface();
   TellModules(s_shutdownList, &GAMEUIMODULEHOOKS::Shutdown);
+  FreeZoneTexts();
+  ForgetPendingItemPushes();
   FrameScript_Reset();
   FrameScript_ClearScriptEvents();
 }
@@ -381,6 +383,7 @@ void EnterWorld() {
 
 void LeaveWorld() {
   GameUITapCall("CGGameUI::LeaveWorld");
+  ForgetPendingItemPushes();
   if (!s_root.loaded)
     return;
   if (CGObject_C* player = H().ObjectPtr(H().ActivePlayer()))

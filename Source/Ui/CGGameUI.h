@@ -57,15 +57,16 @@ void Initialize();
 void Shutdown();
 void LoadInterface();
 void UnloadInterface();
-// The tracked unit of the active player changed: the track type and the new and previous GUIDs
-// (Standins/CharacterWindowsStandin.cpp).
-void OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
-// A spell missed the target: script event 179 for each unit token naming it, with the reason's
-// name (Standins/CharacterWindowsStandin.cpp).
+// The tracked unit of the active player changed: for following (type 2) AUTOFOLLOW_BEGIN with the
+// new unit's name, or AUTOFOLLOW_END with the previous one's; 1 when raised.
+int  OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID);
+// A spell missed the target: UNIT_SPELLMISS for each unit token naming it, with the reason's
+// name (0..9; others raise nothing and are logged).
 void OnSpellMiss(uint64_t target, uint32_t reason);
-// UNIT_COMBAT for the victim of a melee round (w80).
-void OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage);
-// The unit's name changed (Standins/CharacterWindowsStandin.cpp).
+// UNIT_COMBAT for the victim of a melee round: token, state name (0..8; others raise nothing and
+// are logged), "ABSORB"/"CRITICAL"/"", damage, school.
+void OnUnitCombat(uint64_t victim, uint32_t victimState, uint32_t hitFlags, uint32_t damage, uint32_t school = 0);
+// The unit's name changed: its overhead name is rebuilt and UNIT_NAME_UPDATE raised per token.
 void UpdateUnitName(uint64_t guid);
 void EnterWorld();
 void LeaveWorld();
@@ -192,14 +193,16 @@ int      GetPlayerControl();
 // ---- the other game windows (built by their own modules) -------------------------------------
 // The GUID of party member slot 0..3, 0 when the slot is empty.
 uint64_t GetPartyMemberGUID(int32_t slot);
-// The unit's portrait is drawn again.
-void MarkPortraitDirty(uint64_t guid);
+// The unit's portrait is drawn again: queued once on the dirty list, which the portrait module
+// drains with PopDirtyPortrait (0 when empty).
+void     MarkPortraitDirty(uint64_t guid);
+uint64_t PopDirtyPortrait();
 // Whether the GUID is the local player or one of its party members.
 int  IsPlayerOrPartyMember(uint64_t guid);
 void OnResurrectRequest(const char* offererName);
 void SetPartyMemberEnabled(int enabled, uint64_t guid);
-// The party frame's members (Standins/CharacterWindowsStandin.cpp): the slots emptied, member slot
-// 0..3 filled, the leader (0: none) and the loot method with its master.
+// The party frame's members: the slots emptied (each member's event watch released), member slot
+// 0..3 watched while in view (the party module adds it), the leader (0: none) and the loot method.
 void ClearParty();
 void AddPartyMember(int32_t slot, uint64_t guid);
 void SetPartyLeader(uint64_t guid);
@@ -216,8 +219,11 @@ void OnHeal(uint64_t guid, uint32_t amount);
 // log of the active player, and the spell-damage feedback of the active player and its pet.
 void OnUnitWound(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags);
 void OnDamageLog(uint64_t victim, uint32_t amount);
-void OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags);
+void OnSpellDamageLog(uint64_t victim, uint32_t amount, uint32_t school, uint32_t flags, uint32_t absorbed);
+// ITEM_PUSH and the loot chat line, once the item's record is cached; pushes still waiting when the
+// world is left are dropped (ForgetPendingItemPushes).
 void OnItemPushResult(uint32_t bag, uint32_t itemId, uint64_t receiver, uint32_t pushed, uint32_t show);
+void ForgetPendingItemPushes();
 void ForgetQuest(uint32_t questId);
 void UpdateTrainerServices();
 void RefreshPaperDoll();
@@ -225,17 +231,23 @@ void RefreshPaperDoll();
 void OnPaperDollHandChanged(uint32_t hand);
 void RefreshItemButtons(uint64_t itemGUID);
 void RefreshItemWindows(uint64_t itemGUID);
-// Recorded as "CGGameUI::SetMinimapZoneText(\"text\")" and "CGGameUI::SetZoneText(id, \"zone\", \"sub\")".
+// The zone texts of the player's area: a text differing only in case is no change; ZONE_CHANGED
+// once when the zone or sub-zone changed, MINIMAP_ZONE_CHANGED when the minimap's did.
 void SetMinimapZoneText(const char* text);
 void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText);
-// The stored zone texts, "" when none.
+// The stored zone texts, "" when none; freed at shutdown.
 const char* GetZoneText();
 const char* GetSubZoneText();
 const char* GetMinimapZoneText();
-// (send release, 0) ends looting.
-void     CloseLoot(int sendRelease, int unused);
+uint32_t    GetAreaId();
+void        FreeZoneTexts();
+// Ends looting: the player's pending loot is forgotten; with an object looted (an opened item kept
+// open with leaveItemLoot), 338 is sent with sendRelease, the loot window closes and a target that
+// was the looted object is cleared.
+void     CloseLoot(int sendRelease, int leaveItemLoot);
 // Opens the loot window on the object with the money and loot type (a unit becomes the target).
 void     BeginLoot(uint64_t guid, uint32_t money, uint32_t lootType);
+void     ClearLootSlot(uint32_t slot);
 // The GUID of the object being looted, 0 when none.
 uint64_t GetLootGUID();
 // The camera's target, 0 when none.

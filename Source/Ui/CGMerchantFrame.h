@@ -24,4 +24,6 @@ void Open(const MERCHANTGOODS* goods, uint32_t count, uint64_t vendor);
 void UpdateAvailable(uint32_t merchantSlot, int32_t count, uint64_t vendor);
 // Whether a vendor's window is open (a vendor is stored).
 bool IsOpen();
+// The vendor whose window is open, 0 while none is.
+uint64_t GetVendorGUID();
 }  // namespace CGMerchantFrame

@@ -79,6 +79,10 @@ const GAMEUIHOOKS s_defaults = {
     [](CGObject_C*) { return 0u; },
     [](CGObject_C*, uint32_t) { return (uint64_t)0; },
     [](CGObject_C*) { return (const char*)nullptr; },
+    [](CGObject_C*) {},
+    [](uint32_t) { return ""; },
+    [](int) {},
+    [](uint32_t) { return (const char*)nullptr; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());

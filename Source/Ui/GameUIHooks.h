@@ -93,6 +93,14 @@ struct GAMEUIHOOKS {
   uint64_t    (*ContainerSlotGUID)(CGObject_C* container, uint32_t slot);
   // the object's name operation; null while not known
   const char* (*ObjectName)       (CGObject_C* object);
+  // the unit's overhead name text is rebuilt
+  void        (*UnitRefreshName)  (CGObject_C* unit);
+  // the icon texture name of an item display id (never null when installed)
+  const char* (*ItemInventoryIcon)(uint32_t displayId);
+  // the active player's pending loot is forgotten; with release, it waits for the release answer
+  void        (*PlayerEndLoot)    (int release);
+  // the colour prefix ("|cff...") of an item quality; null for none
+  const char* (*ItemQualityColorCode)(uint32_t quality);
 };
 
 // One per module of the root's lists.

@@ -1,5 +1,4 @@
 // The portraits' dirty list: DIRTYFACE nodes in queue order, spent nodes kept for reuse.
-#include "Ui/CGGameUI.h"
 #include "Ui/CGPortraitButton.h"
 
 namespace {
@@ -14,8 +13,6 @@ DIRTYFACE* s_last  = nullptr;
 DIRTYFACE* s_free  = nullptr;
 
 }  // namespace
-
-void CGGameUI::MarkPortraitDirty(uint64_t guid) { CGPortraitButton::QueueDirty(guid); }
 
 void CGPortraitButton::QueueDirty(uint64_t guid) {
   for (DIRTYFACE* node = s_first; node; node = node->next)

@@ -2,10 +2,16 @@
 // current frame, the frames painted, its active camera and the object the camera follows.
 #include "Ui/WorldFrameHooks.h"
 
+#include "Ui/CGBankFrame.h"
 #include "Ui/CGCamera.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGWorldFrame.h"
+#include "Ui/GameUIHooks.h"
 #include "YErr.h"
+
+#include <cinttypes>
 
 #include <cmath>
 
@@ -97,6 +103,12 @@ const WORLDFRAMEHOOKS s_defaults = {
     .MinimapInitialize               = [](uint32_t) {},
     .MinimapShutdown                 = [] {},
     .MinimapPing                     = [](uint64_t, float, float) {},
+    .ContainerItemChanged            = [](uint64_t) {},
+    .ContainerCooldownUpdate         = [](uint64_t) {},
+    .ContainerOpenBag                = [](uint64_t) {},
+    .BankOpen                        = [](uint64_t) {},
+    .InventoryItemChanged            = [](uint64_t) {},
+    .UpdateSkills                    = [] {},
 };
 
 template <typename PROC>
@@ -140,4 +152,36 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.MinimapInitialize, hooks->MinimapInitialize);
   Take(&h.MinimapShutdown, hooks->MinimapShutdown);
   Take(&h.MinimapPing, hooks->MinimapPing);
+  Take(&h.ContainerItemChanged, hooks->ContainerItemChanged);
+  Take(&h.ContainerCooldownUpdate, hooks->ContainerCooldownUpdate);
+  Take(&h.ContainerOpenBag, hooks->ContainerOpenBag);
+  Take(&h.BankOpen, hooks->BankOpen);
+  Take(&h.InventoryItemChanged, hooks->InventoryItemChanged);
+  Take(&h.UpdateSkills, hooks->UpdateSkills);
+}
+
+// ---- the character windows' entry points for the modules below them -----------------------------
+void CGContainerFrame::OnItemChanged(uint64_t itemGUID) {
+  GameUITapCall("CGContainerFrame::OnItemChanged(0x%016" PRIX64 ")", itemGUID);
+  g_worldFrameHooks.ContainerItemChanged(itemGUID);
+}
+void CGContainerFrame::SignalCooldownUpdate(uint64_t containerGUID) {
+  GameUITapCall("CGContainerFrame::SignalCooldownUpdate(0x%016" PRIX64 ")", containerGUID);
+  g_worldFrameHooks.ContainerCooldownUpdate(containerGUID);
+}
+void CGContainerFrame::OpenBag(uint64_t containerGUID) {
+  GameUITapCall("CGContainerFrame::OpenBag(0x%016" PRIX64 ")", containerGUID);
+  g_worldFrameHooks.ContainerOpenBag(containerGUID);
+}
+void CGBankFrame::Open(uint64_t bankerGUID) {
+  GameUITapCall("CGBankFrame::Open(0x%016" PRIX64 ")", bankerGUID);
+  g_worldFrameHooks.BankOpen(bankerGUID);
+}
+void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t itemGUID) {
+  GameUITapCall("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", itemGUID);
+  g_worldFrameHooks.InventoryItemChanged(itemGUID);
+}
+void CGPaperDollInfoFrame::UpdateSkills() {
+  GameUITapCall("CGPaperDollInfoFrame::UpdateSkills");
+  g_worldFrameHooks.UpdateSkills();
 }

@@ -48,6 +48,13 @@ struct WORLDFRAMEHOOKS {
   void          (*MinimapInitialize)      (uint32_t mapId);
   void          (*MinimapShutdown)        ();
   void          (*MinimapPing)            (uint64_t guid, float x, float y);
+  // the character windows (CGContainerFrame, CGBankFrame, CGPaperDollInfoFrame)
+  void          (*ContainerItemChanged)   (uint64_t itemGUID);
+  void          (*ContainerCooldownUpdate)(uint64_t containerGUID);
+  void          (*ContainerOpenBag)       (uint64_t containerGUID);
+  void          (*BankOpen)               (uint64_t bankerGUID);
+  void          (*InventoryItemChanged)   (uint64_t itemGUID);
+  void          (*UpdateSkills)           ();
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -112,8 +112,9 @@ void SendChannelDemo(testpeer::Peer& peer, uint32_t session, uint64_t guid) {
   peer.SendTo(session, ui::CHANNEL_LIST, ui::ChannelList("General", 0, members));
 }
 
-// The demo's other player: it greets the character in the world and whispers how to answer.
-constexpr uint64_t    DEMO_FRIEND      = 0x101;
+// The demo's other player: it greets the character in the world and whispers how to answer. Its
+// GUID, like the channel members', lies past those of created characters.
+constexpr uint64_t    DEMO_FRIEND      = 0x7F0003;
 constexpr const char* DEMO_FRIEND_NAME = "Ruska";
 constexpr uint32_t    LANG_COMMON      = 7;
 
@@ -202,9 +203,11 @@ int main(int argc, char** argv) {
       queries.SetName(DEMO_FRIEND, DEMO_FRIEND_NAME);
       testpeer::LoginService* service = login.get();
       auto                    players = std::make_shared<std::map<uint32_t, uint64_t>>();
-      login->OnCharacterLogin([service, players](testpeer::Peer& p, uint32_t session, uint64_t guid) {
+      login->OnCharacterLogin([service, players, &queries](testpeer::Peer& p, uint32_t session, uint64_t guid) {
         for (const testpeer::Character& known : service->Characters())
           if (known.guid == guid) {
+            // A character created in this session answers to its name as "Tester" does.
+            queries.SetName(guid, known.name);
             SendPlayer(p, session, guid, known);
             (*players)[session] = guid;
             SendGreeting(p, session);

@@ -15,6 +15,7 @@
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Services/SysMessage.h"
 #include "SoundInterface/SoundInterface.h"
+#include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGBankFrame.h"
 #include "Ui/CGBuffFrame.h"
@@ -342,7 +343,7 @@ int OnProficiency(void*, uint32_t id, uint32_t, CDataStore* msg) {
     return PlayerRefuseMessage(id, msg, "item class");
   PlayerSetItemProficiency(itemClass, mask);
   ConsolePrintf("Proficiency in item class %d set to %08x", 0, (int)itemClass, mask);
-  CGGameUI::RefreshPaperDoll();
+  CGPaperDollInfoFrame::UpdateSkills();
   return 1;
 }
 

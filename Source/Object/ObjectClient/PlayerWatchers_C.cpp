@@ -12,6 +12,7 @@
 #include "Object/QuestCache.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Ui/CGActionBarFrame.h"
+#include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
@@ -216,7 +217,7 @@ int OnSkillRank(uint32_t, uint32_t, uint64_t guid, const void* old, uintptr_t en
   if (before != rank) {
     SignalAttackAndDefense();
     ConsolePrintf("Skill %d increased from %d to %d", 0, (int)line, (int)before, (int)rank);
-    CGGameUI::RefreshPaperDoll();
+    CGPaperDollInfoFrame::UpdateSkills();
     const SkillLineRec* skill = g_skillLineDB.GetRecord(line);
     if (skill && skill->m_Column5 != SKILL_CATEGORY_HIDDEN) {
       const char* name = skill->m_Name.Get();
@@ -242,7 +243,7 @@ int OnSkillMax(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
 int OnSkillBonus(uint32_t, uint32_t, uint64_t guid, const void*, uintptr_t) {
   if (PlayerByGUID(guid)) {
     SignalAttackAndDefense();
-    CGGameUI::RefreshPaperDoll();
+    CGPaperDollInfoFrame::UpdateSkills();
   }
   return 1;
 }

@@ -336,7 +336,7 @@ int HandleLogRecord(uint32_t msgId, CDataStore* msg) {
     CGUnit_C*      player = PlayerUnitByGUID(active);
     const uint64_t pet    = player ? PlayerGUIDAt(&player->m_unit->words[UF_SUMMON]) : 0;
     if (active && (rec.victim == active || (pet && rec.victim == pet)))
-      CGGameUI::OnSpellDamageLog(rec.victim, rec.values[1], rec.values[2], rec.flags);
+      CGGameUI::OnSpellDamageLog(rec.victim, rec.values[1], rec.values[2], rec.flags, rec.values[4]);
     break;
   }
   case SMSG_FATIGUE_LOG: {

@@ -11,6 +11,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/WorldFrame/TooltipSpellInt.h"
 
 #include "YStr.h"
 
@@ -117,6 +118,7 @@ void CGTooltip::InstallHooks() {
   row.UnregisterScriptFunctions = [] {
     RemoveMessageHandlers();
     UnregisterScriptMethods();
+    SpellTooltipCancelQueries();
   };
   GameUISetModuleHooks(GAMEUIMODULE_TOOLTIP, &row);
 }

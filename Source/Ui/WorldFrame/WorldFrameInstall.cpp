@@ -1,7 +1,9 @@
 #include "Ui/WorldFrame/WorldFrameInstall.h"
+#include "Ui/WorldFrame/CharacterWindowsInt.h"
 
 #include "Ui/CGCamera.h"
 #include "Ui/CGCharacterModelBase.h"
+#include "Ui/GameUIHooks.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGTabardModelFrame.h"
@@ -40,7 +42,16 @@ void WorldFrameInstallHooks() {
   h.MinimapInitialize               = CGMinimapFrame::Initialize;
   h.MinimapShutdown                 = CGMinimapFrame::Shutdown;
   h.MinimapPing                     = CGMinimapFrame::OnMinimapPing;
+  h.ContainerItemChanged            = ContainerFrameOnItemChanged;
+  h.ContainerCooldownUpdate         = ContainerFrameOnCooldownUpdate;
+  h.ContainerOpenBag                = ContainerFrameOpenBag;
+  h.BankOpen                        = BankFrameOpen;
+  h.InventoryItemChanged            = PaperDollOnInventoryItemChanged;
+  h.UpdateSkills                    = PaperDollUpdateSkills;
   WorldFrameSetHooks(&h);
+  GAMEUIHOOKS ui          = {};
+  ui.ItemQualityColorCode = CGTooltip::ItemQualityColorCode;
+  GameUISetHooks(&ui);
   CGTooltip::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;

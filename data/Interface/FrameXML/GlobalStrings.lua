@@ -378,6 +378,10 @@ CHAT_PLAYER_ALREADY_MEMBER_NOTICE = "[%s] Player %s is already on the channel.";
 CHAT_INVITE_NOTICE = "[%s] %s has invited you to join the channel.";
 CHAT_INVITE_WRONG_FACTION_NOTICE = "Target is in the wrong alliance for %s.";
 CHAT_WRONG_FACTION_NOTICE = "Wrong alliance for %s.";
+BACKPACK_TOOLTIP = "Backpack";
+LOOT_ITEM = "%s receives loot: %s|Hitem:%d|h[%s]|h%s.";
+LOOT_ITEM_PUSHED_SELF = "You receive item: %s|Hitem:%d|h[%s]|h%s.";
+LOOT_ITEM_SELF = "You receive loot: %s|Hitem:%d|h[%s]|h%s.";
 
 -- The game tooltip's unit, game-object and corpse lines.
 UNIT_LEVEL_TEMPLATE = "Level %d";

@@ -166,7 +166,7 @@ TEST_F(PlayerMessagesTest, EachNoticeShowsExactlyWhatItsBodySays) {
     {"bag open", 262, Guid(ITEM), {"CGContainerFrame::OpenBag(0x4000000000000200)"}, {}},
     {"inspected by nobody known", 264, Guid(UNIT_B), {}, {"CGGameUI::DisplayError"}},
     {"inspected by a player", 264, Guid(OTHER), {"CGGameUI::DisplayError(ERR_INSPECT_S, \"Inspector\")"}, {}},
-    {"proficiency", 282, Cat({2}, U32s({0x8})), {"Proficiency in item class 2 set to 00000008", "CGGameUI::RefreshPaperDoll"}, {}},
+    {"proficiency", 282, Cat({2}, U32s({0x8})), {"Proficiency in item class 2 set to 00000008", "CGPaperDollInfoFrame::UpdateSkills"}, {}},
     {"aura time", 298, Cat({3}, U32s({5000})), {"CGBuffFrame::SetExpiry(3, 5000)"}, {}},
     {"combat mode off", 321, {}, {}, {}},
     {"healed", 323, U32s({50}), {"CGGameUI::OnHeal(0x0000000100000001, 50)"}, {}},

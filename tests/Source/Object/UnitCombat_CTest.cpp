@@ -132,6 +132,7 @@ TEST_F(UnitCombat_CTest, LogRecordsTextsAndExperience) {
   EXPECT_EQ(Deliver(29, cb::SpellDamage(0x200, UNIT_A, 0, 9, 0, 0, 0, 0, 0)), 1);
   EXPECT_EQ(Deliver(29, cb::SpellDamage(0x20, UNIT_A, PLAYER, 9, 40, 40.0f, 2, 40, 0)), 1);
   EXPECT_EQ(JournalCount("CGGameUI::OnSpellDamageLog(0x0000000100000001, 40, 2, 0x20)"), 1u);
+  s_journal.clear();   // the spell log above told the interface of its own wound
   EXPECT_EQ(Deliver(320, cb::WoundText(PLAYER, 2, 0, 0)), 1);
   EXPECT_EQ(JournalCount("CGGameUI::OnUnitWound"), 0u) << "an amount of 0 signals nothing";
   EXPECT_EQ(Deliver(320, cb::WoundText(PLAYER, 2, 12, 0x8)), 1);
