@@ -8,6 +8,7 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/ServiceList.h"
+#include "Ui/SpellTooltipText.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ const LISTWINDOWHOOKS s_hooks = {
         player->BuyTrainerService(trainer, (uint32_t)spell);
     },
     [](uint32_t displayId) { return ItemGetInventoryIcon(displayId); },
+    SpellTooltipDescribeEffect,
+    SpellTooltipDescribeAura,
+    SpellTooltipDescribeEnchantment,
+    SpellTooltipDescribeTargets,
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Ui/QuestTextParser.h"
 #include "Ui/ScriptArgs.h"
 #include "Ui/ServiceList.h"
+#include "Ui/SpellTooltipText.h"
 #include "YStr.h"
 
 #include <algorithm>
@@ -42,7 +43,6 @@ constexpr uint32_t STATE_MASK_SCRIPTS     = 7;
 constexpr uint64_t ITEM_REQUESTER_HIGH    = 0xB0000000ull << 32;
 constexpr uint64_t ITEM_REQUESTER_NEGATIVE = 0xBFFFFFFFull << 32;
 constexpr uint32_t DESCRIPTION_CHARS      = 1024;
-constexpr int      TEXT_PLAIN             = 1;      // the spell text builders' plain wording
 
 // ---- state -----------------------------------------------------------------------------------
 struct TRAINERSTATE {
@@ -776,7 +776,7 @@ int Script_GetTrainerServiceEffects(lua_State* L) {
     int32_t effect = T->m_Effect[e];
     if (!effect || T->m_EffectAura[e])
       continue;
-    H().DescribeEffect(text, sizeof text, T, e, level, 0, TEXT_PLAIN);
+    H().DescribeEffect(text, sizeof text, T, e, level, 0, SPELLTEXT_PLAIN);
     if (!text[0])
       continue;
     if (!heading && !passive)
@@ -792,7 +792,7 @@ int Script_GetTrainerServiceEffects(lua_State* L) {
         if (!enchant->m_Effect[slot])
           continue;
         char line[128];
-        H().DescribeEnchantment(line, sizeof line, enchant, slot, TEXT_PLAIN);
+        H().DescribeEnchantment(line, sizeof line, enchant, slot, SPELLTEXT_PLAIN);
         if (line[0])
           lines.Push(line);
       }
@@ -813,7 +813,7 @@ int Script_GetTrainerServiceEffects(lua_State* L) {
   for (uint32_t e = 0; e < SPELL_EFFECTS; ++e) {
     if (!T->m_Effect[e] || !T->m_EffectAura[e])
       continue;
-    H().DescribeAura(text, sizeof text, T, e, level, 0, TEXT_PLAIN);
+    H().DescribeAura(text, sizeof text, T, e, level, 0, SPELLTEXT_PLAIN);
     if (!text[0])
       continue;
     if (!heading) {

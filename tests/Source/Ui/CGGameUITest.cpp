@@ -71,7 +71,7 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
   CGGameUI::RequestReload();
   CGGameUI::RequestReload();
   Idle();
-  EXPECT_EQ(s_beforeReload, "PLAYER_LEAVING_WORLD();");
+  EXPECT_EQ(s_beforeReload, "TRAINER_CLOSED();PLAYER_LEAVING_WORLD();") << "the trainer window closes as the world is left";
   EXPECT_EQ(Events().rfind("PLAYER_ENTERING_WORLD();", 0), 0u);
   s_beforeReload.clear();
   Idle();
