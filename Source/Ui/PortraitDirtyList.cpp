@@ -1,6 +1,8 @@
 // The portraits' dirty list: DIRTYFACE nodes in queue order, spent nodes kept for reuse.
 #include "Ui/CGPortraitButton.h"
 
+#include <initializer_list>
+
 namespace {
 
 struct DIRTYFACE {
