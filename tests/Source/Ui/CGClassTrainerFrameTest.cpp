@@ -147,6 +147,29 @@ TEST_F(ClassTrainerTest, ListsGroupUnderSortedHeadersAndShowTheWindow) {
   EXPECT_EQ(Eval("TrainerFrame:IsShown(), GetNumTrainerServices(), IsTalentTrainer()"), "nil,0,1");
 }
 
+// The interface's trainer frame: rows list the services, a header click collapses its group, a
+// service click selects it and the train button buys it.
+TEST_F(ClassTrainerTest, TheTrainerFrameListsCollapsesAndBuys) {
+  std::vector<std::string> bought;
+  static std::vector<std::string>* s_bought;
+  s_bought              = &bought;
+  LISTWINDOWHOOKS hooks = FakeHooks();
+  hooks.BuyTrainerService = [](uint64_t, int32_t spell) { s_bought->push_back(std::to_string(spell)); };
+  ListWindowSetHooks(&hooks);
+  Open(0, {Service(FLAMESTRIKE, 0, 10), Service(MISSILES, 0, 5)});
+  EXPECT_EQ(Eval("TrainerRow1:GetText(), TrainerRow2:GetText(), TrainerRow4:GetText(), TrainerRow5:IsShown()"),
+            "- Arcane,   Arcane Missiles,   Flamestrike,nil");
+  EXPECT_EQ(Run("TrainerRow1:Click()"), "");
+  EXPECT_EQ(Eval("TrainerRow1:GetText(), TrainerRow2:GetText(), TrainerRow3:GetText(), TrainerRow4:IsShown()"),
+            "+ Arcane,- Fire,   Flamestrike,nil");
+  EXPECT_EQ(Run("TrainerRow3:Click()"), "");
+  EXPECT_EQ(Eval("GetTrainerSelectionIndex()"), "3");
+  EXPECT_EQ(Run("TrainerBuyButton:Click()"), "");
+  EXPECT_EQ(bought, std::vector<std::string>{std::to_string(FLAMESTRIKE)});
+  EXPECT_EQ(Run("TrainerCloseButton:Click()"), "");
+  EXPECT_EQ(Eval("TrainerFrame:IsShown(), GetNumTrainerServices()"), "nil,0");
+}
+
 TEST_F(ClassTrainerTest, EmptyListsAndTheKnownTalentsHeader) {
   Open(0, {});
   EXPECT_EQ(Events(), "TRAINER_SHOW();");
