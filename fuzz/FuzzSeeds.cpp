@@ -972,6 +972,46 @@ void SpellMessageSeeds() {
   Seed("SpellMessagesFuzz", "cooldown", Bytes(frame(5, spell::SpellCooldown(6, PLAYER, 0))));
 }
 
+// The faction messages: a whole initial list, the counts 63, 65 and 2^32 - 1, one byte short,
+// trailing bytes; a faction met and standing changes with the indices 64 and 2^32 - 1 and the
+// standings +-2^31.
+void ReputationSeeds() {
+  auto initial = [](uint32_t count, size_t entries) {
+    Bytes b{0};
+    Put32(b, count);
+    for (size_t i = 0; i < entries; ++i) {
+      b.push_back(i % 3 == 0 ? 1 : 0);
+      Put32(b, (uint32_t)(i * 100));
+    }
+    return b;
+  };
+  auto words = [](uint8_t kind, std::initializer_list<uint32_t> values) {
+    Bytes b{kind};
+    for (uint32_t v : values)
+      Put32(b, v);
+    return b;
+  };
+  const char* target = "UiReputationMessagesFuzz";
+  Seed(target, "initial", initial(64, 64));
+  Seed(target, "count63", initial(63, 63));
+  Seed(target, "count65", initial(65, 65));
+  Seed(target, "countmax", initial(0xFFFFFFFF, 4));
+  Bytes shortList = initial(64, 64);
+  shortList.pop_back();
+  Seed(target, "short", shortList);
+  Bytes trailing = initial(64, 64);
+  trailing.push_back(7);
+  Seed(target, "trailing", trailing);
+  Seed(target, "visible", words(1, {5}));
+  Seed(target, "visible64", words(1, {64}));
+  Seed(target, "visiblemax", words(1, {0xFFFFFFFF}));
+  Seed(target, "standing", words(2, {5, 300}));
+  Seed(target, "standing64", words(2, {64, 300}));
+  Seed(target, "standingmax", words(2, {0xFFFFFFFF, 300}));
+  Seed(target, "standinglow", words(2, {5, 0x80000000}));
+  Seed(target, "standinghigh", words(2, {5, 0x7FFFFFFF}));
+}
+
 // Spell target parts: none, a unit, an item with both points, a text, and every target at once.
 void SpellTargetSeeds() {
   namespace spell = testpeer::spell;
@@ -1051,5 +1091,6 @@ int main(int argc, char** argv) {
   SpellTargetSeeds();
   SpellMessageSeeds();
   TrainerListSeeds();
+  ReputationSeeds();
   return s_failed;
 }

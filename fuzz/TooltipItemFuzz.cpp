@@ -11,7 +11,7 @@
 #include "Object/ItemStats.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/WorldFrame/TooltipItem.h"
 #include "world/ObjUpdateBuilder.h"
@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint64_t PLAYER = 0x0000000100000001ull;
 constexpr uint64_t ITEM   = 0x4000000000000100ull;
+constexpr uint64_t MERCHANT_VENDOR = 0xF130000300000077ull;
 constexpr uint32_t ENTRY  = 300;
 constexpr uint32_t LINES  = 30;
 
@@ -171,7 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     v = (uint32_t)in.Int();
   extra.cooldownLeftMs       = (uint32_t)in.Int();
   extra.proposedEnchantSpell = (uint32_t)in.Int();
-  g_tradeCombatStandinMerchantOpen = switches & 1;
+  if (switches & 1)
+    CGMerchantFrame::Open(nullptr, 0, MERCHANT_VENDOR);
+  else
+    CGMerchantFrame::Close();
   uint64_t itemGUID = (switches & 2) ? ITEM : 0;
   s_tip->SetItem(ENTRY, itemGUID ? itemGUID : PLAYER, itemGUID, (switches >> 2) & 1, 0, (switches & 8) ? &extra : nullptr);
   if (s_tip->NumLines() > s_tip->LineCapacity())

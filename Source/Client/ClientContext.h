@@ -31,6 +31,8 @@ void          ClientInstallGameUIHooks();
 void          ClientInstallSpellButtonHooks();
 // What the trainer, trade-skill and craft windows ask of the player, its pet and the spell code.
 void          ClientInstallListWindowHooks();
+// What the vendor and trade windows ask of the player, its items, the trade object and spells.
+void          ClientInstallTradeWindowHooks();
 // The rows of the interface modules above the interface (camera, input control, the friends
 // lists); 0 empties them. The world's start installs them before the interface loads.
 void          ClientSetGameUIModules(int install);

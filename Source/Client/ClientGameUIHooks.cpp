@@ -6,6 +6,7 @@
 #include "Magic/MagicClient/SpellConsole.h"
 #include "Magic/MagicClient/SpellValues.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
+#include "Object/ObjectClient/UnitCombatLog.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
@@ -17,6 +18,7 @@
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGPortraitButton.h"
+#include "Ui/CGReputationInfo.h"
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/GameScript.h"
@@ -106,10 +108,13 @@ const QUESTTEXTHOOKS s_questTextHooks = {
     },
 };
 
+const REPUTATIONHOOKS s_reputationHooks = {CombatLogReputation};
+
 }  // namespace
 
 void ClientInstallGameUIHooks() {
   CGChatFrame::SetHooks(&s_chatHooks);
+  CGReputationInfo::SetHooks(&s_reputationHooks);
   QuestTextParserSetHooks(&s_questTextHooks);
   GAMEUIHOOKS hooks     = {};
   hooks.Send            = Send;
@@ -119,6 +124,7 @@ void ClientInstallGameUIHooks() {
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();
   ClientInstallListWindowHooks();
+  ClientInstallTradeWindowHooks();
 }
 
 void ClientSetGameUIModules(int install) {

@@ -7,6 +7,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "Ui/CGTradeSkillFrame.h"
 #include "Ui/ServiceList.h"
 #include "Ui/SpellTooltipText.h"
 
@@ -21,6 +22,11 @@ CGUnit_C* Unit(uint64_t guid) {
 
 uint64_t UnitGUIDWord(CGUnit_C* unit, uint32_t word) {
   return (uint64_t)unit->UnitWord(word + 1) << 32 | unit->UnitWord(word);
+}
+
+const uint32_t* SpellList(const TYGrowableArray<uint32_t>* list, uint32_t* count) {
+  *count = list ? (uint32_t)list->Count() : 0;
+  return list && *count ? list->Data() : nullptr;
 }
 
 const LISTWINDOWHOOKS s_hooks = {
@@ -75,6 +81,23 @@ const LISTWINDOWHOOKS s_hooks = {
     SpellTooltipDescribeTargets,
 };
 
+// The trade-skill and craft windows' own: the player's recipe lists and abilities.
+const RECIPELISTHOOKS s_recipeHooks = {
+    [](uint32_t skillLine, uint32_t* count) { return SpellList(Player() ? Player()->GetTradeSkillLine(skillLine) : nullptr, count); },
+    [](uint32_t craftType, uint32_t* count) { return SpellList(Player() ? Player()->GetCraftList(craftType) : nullptr, count); },
+    [](uint32_t craftType) {
+      CGPlayer_C* player = Player();
+      return player ? player->GetCraftSpell(craftType) : 0u;
+    },
+    [](int32_t spell) -> const SkillLineAbilityRec* {
+      CGPlayer_C* player = Player();
+      return player ? player->FindSkillLineAbility(spell) : nullptr;
+    },
+};
+
 }  // namespace
 
-void ClientInstallListWindowHooks() { ListWindowSetHooks(&s_hooks); }
+void ClientInstallListWindowHooks() {
+  ListWindowSetHooks(&s_hooks);
+  RecipeListSetHooks(&s_recipeHooks);
+}

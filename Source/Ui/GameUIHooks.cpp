@@ -4,9 +4,17 @@
 #include "SoundInterface/SoundInterface.h"
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
+#include "Ui/CGBuffFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGClassTrainerFrame.h"
+#include "Ui/CGCraftInfo.h"
+#include "Ui/CGLootFrame.h"
+#include "Ui/CGMerchantFrame.h"
+#include "Ui/CGPetInfo.h"
+#include "Ui/CGReputationInfo.h"
 #include "Ui/CGSpellBookFrame.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
 
@@ -134,6 +142,57 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_TRADESKILLS:
+    row.EnterWorld                = CGTradeSkillFrame::EnterWorld;
+    row.LeaveWorld                = CGTradeSkillFrame::LeaveWorld;
+    row.Shutdown                  = CGTradeSkillFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGTradeSkillFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGTradeSkillFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_CRAFTS:
+    row.EnterWorld                = CGCraftInfo::EnterWorld;
+    row.Shutdown                  = CGCraftInfo::Shutdown;
+    row.RegisterScriptFunctions   = CGCraftInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGCraftInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_MERCHANT:
+    row.EnterWorld                = CGMerchantFrame::OnEnterWorld;
+    row.LeaveWorld                = CGMerchantFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGMerchantFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGMerchantFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGMerchantFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_TRADE:
+    row.EnterWorld                = CGTradeFrame::OnEnterWorld;
+    row.LeaveWorld                = CGTradeFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGTradeFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGTradeFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGTradeFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_BUFFS:
+    row.Initialize                = CGBuffFrame::Initialize;
+    row.EnterWorld                = CGBuffFrame::OnEnterWorld;
+    row.LeaveWorld                = CGBuffFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGBuffFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGBuffFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_LOOT:
+    row.Initialize                = CGLootFrame::Initialize;
+    row.LeaveWorld                = CGLootFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGLootFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGLootFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_PETBAR:
+    row.EnterWorld                = CGPetInfo::OnEnterWorld;
+    row.RegisterScriptFunctions   = CGPetInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGPetInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_REPUTATION:
+    row.EnterWorld                = CGReputationInfo::OnEnterWorld;
+    row.Shutdown                  = CGReputationInfo::Shutdown;
+    row.RegisterScriptFunctions   = CGReputationInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGReputationInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -7,6 +7,7 @@
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/GameUIHooks.h"
 #include "YErr.h"
@@ -109,6 +110,8 @@ const WORLDFRAMEHOOKS s_defaults = {
     .BankOpen                        = [](uint64_t) {},
     .InventoryItemChanged            = [](uint64_t) {},
     .UpdateSkills                    = [] {},
+    .QuestLogUpdate                  = [](int) {},
+    .QuestLogClearQuestPoint         = [](uint32_t) {},
 };
 
 template <typename PROC>
@@ -158,6 +161,8 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.BankOpen, hooks->BankOpen);
   Take(&h.InventoryItemChanged, hooks->InventoryItemChanged);
   Take(&h.UpdateSkills, hooks->UpdateSkills);
+  Take(&h.QuestLogUpdate, hooks->QuestLogUpdate);
+  Take(&h.QuestLogClearQuestPoint, hooks->QuestLogClearQuestPoint);
 }
 
 // ---- the character windows' entry points for the modules below them -----------------------------
@@ -185,3 +190,8 @@ void CGPaperDollInfoFrame::UpdateSkills() {
   GameUITapCall("CGPaperDollInfoFrame::UpdateSkills");
   g_worldFrameHooks.UpdateSkills();
 }
+
+// ---- the quest log's calls from the modules below the world frame ------------------------------
+void CGQuestLog::UpdateQuestLog(int rebuild) { WorldFrameHooks().QuestLogUpdate(rebuild); }
+void CGQuestLog::ClearQuestPoint(uint32_t questId) { WorldFrameHooks().QuestLogClearQuestPoint(questId); }
+void CGGameUI::ForgetQuest(uint32_t questId) { CGQuestLog::ClearQuestPoint(questId); }

@@ -55,6 +55,9 @@ struct WORLDFRAMEHOOKS {
   void          (*BankOpen)               (uint64_t bankerGUID);
   void          (*InventoryItemChanged)   (uint64_t itemGUID);
   void          (*UpdateSkills)           ();
+  // the quest log (CGQuestLog::UpdateQuestLog and ClearQuestPoint)
+  void          (*QuestLogUpdate)         (int rebuild);
+  void          (*QuestLogClearQuestPoint)(uint32_t questId);
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -21,6 +21,11 @@
 #include "Frame/CSimpleTop.h"
 #include "Os/Time.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGQuestLog.h"
+#include "DB/DBClient/DBCaches.h"
+#include "FrameScript/FrameScript.h"
+#include "Object/QuestCache.h"
+#include "Ui/GameUIHooks.h"
 #include "YReg.h"
 #include "YStr.h"
 
@@ -491,4 +496,59 @@ TEST_F(WorldTest, WHeldWalksTheActivePlayerForward) {
   CSimpleTop::s_instance->OnKeyUp(w);
   EXPECT_FALSE(CGInputControl::GetActive()->GetFlags() & CONTROL_FORWARD);
   CGInputControl::Destroy();
+}
+
+// The quest log asks for the server clock when the active player enters and takes the answer
+// through the world's connection; a short answer leaves the clock unknown.
+TEST_F(WorldTest, TheQuestLogAsksForTheServerClockAndTakesItsAnswer) {
+  testpeer::Character hero;
+  hero.guid = 0x55;
+  hero.name = "Hero";
+  m_login.SetCharacters({hero});
+  m_login.OnCharacterLogin([](testpeer::Peer&, uint32_t, uint64_t) {});
+  void (*send)(CDataStore*) = GameUIHooks().Send;
+  GAMEUIHOOKS hooks         = {};
+  hooks.Send                = [](CDataStore* m) { ClientServices::Send(m); };   // out through the connection
+  GameUISetHooks(&hooks);
+  Enter(1);
+  ClientServices::LoginCharacter(0x55);
+  ASSERT_TRUE(m_peer.WaitFor(testpeer::PLAYER_LOGIN, 2000));
+  QuestCache quest;
+  quest.m_head[0] = 81;
+  quest.m_head[2] = 3;
+  snprintf(quest.m_title, sizeof quest.m_title, "Paid");
+  g_questCache.StoreRecord(quest, 81);
+  constexpr uint32_t QUEST_SLOT_0 = CGObjectData_Fields + CGUnitData_Fields + PF_QUEST_LOG_1_1;
+  testpeer::ObjUpdateBuilder b;
+  b.Create(0x55, ID_PLAYER,
+           testpeer::ObjUpdateBuilder::CreateFields(
+               0x55, ID_PLAYER, {{UNIT_FIELD_HEALTH, 100}, {UNIT_FIELD_BYTES_0, 1}, {QUEST_SLOT_0, 81}}),
+           1);
+  testpeer::Bytes body = b.Body();
+  CDataStore      msg;
+  msg.SetBorrowed(body.data(), (uint32_t)body.size());
+  ASSERT_TRUE(ClntObjMgrHandleUpdateObject(1, &msg));
+  bool asked = m_peer.WaitFor(MSG_QUERY_TIME, 2000);
+  hooks.Send = send;
+  GameUISetHooks(&hooks);
+  ASSERT_TRUE(asked);
+  m_peer.Send(MSG_QUERY_TIME_REPLY, Writer().U16(7).Get());
+  PumpFor(100);
+  EXPECT_EQ(CGQuestLog::GetTimeOffset(), 0);
+  m_peer.Send(MSG_QUERY_TIME_REPLY, Writer().U32(OsGetUnixTime() - 100).Get());
+  ASSERT_TRUE(Pump([] { return CGQuestLog::GetTimeOffset() != 0; }));
+  EXPECT_NEAR((double)CGQuestLog::GetTimeOffset(), 100.0, 2.0);
+
+  // The shipped window lists the quest under its header and shows it once selected.
+  FrameScript_ExecuteString("ToggleQuestLog(); this = QuestLogTitle2; QuestLogTitleButton_OnClick();"
+                            "QLH = QuestLogTitle1Text:GetText(); QLT = QuestLogTitle2Text:GetText();"
+                            "QLQ = QuestLogQuestTitle:GetText()",
+                            "test");
+  for (const auto& [name, text] : {std::pair<const char*, const char*>{"QLH", "- Missing header! (quest designers)"},
+                                   {"QLT", "  [3] Paid"}, {"QLQ", "Paid"}}) {
+    const char* got = nullptr;
+    EXPECT_TRUE(FrameScript_GetGlobalString(name, &got) && got && std::string(got) == text) << name << ": "
+                                                                                           << (got ? got : "(none)");
+  }
+  g_questCache.Clear();
 }

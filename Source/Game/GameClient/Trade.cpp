@@ -345,7 +345,7 @@ int TradeHandleStatus(void*, uint32_t, uint32_t, CDataStore* msg) {
   if (row.text && status != 2 && status != 15 && (status != 0 || wasActive))
     CopyText(row.text, text, TRADE_TEXT_CHARS + 1);
 
-  CGTradeFrame::OnTradeStatus(status, value1, flag, value2);
+  CGTradeFrame::OnStatus(status, value1, flag);
   if (row.ends) {
     s_trade.active  = false;
     s_trade.partner = 0;
@@ -374,7 +374,7 @@ int TradeHandleExtended(void*, uint32_t, uint32_t, CDataStore* msg) {
   if (!msg->IsValid())
     return 1;
   s_trade.sides[which] = side;
-  CGTradeFrame::Refresh();
+  CGTradeFrame::Update();
   char text[TRADE_MODIFIED_CHARS + 1];
   CopyText("TRADE_ITEMS_MODIFIED", text, sizeof text);
   ConsoleWrite(text, CONSOLE_COLOR_DEFAULT);

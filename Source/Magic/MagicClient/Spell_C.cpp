@@ -64,40 +64,17 @@ constexpr uint32_t EVENT_SPELLCAST_STOP        = 316;
 constexpr uint32_t EVENT_SPELLCAST_FAILED      = 317;
 constexpr uint32_t EVENT_SPELLCAST_INTERRUPTED = 318;
 
-// The craft and trade-skill windows this module opened, toggled closed by a second cast.
-int32_t s_shownCraft;
-int32_t s_shownTradeSkill;
-
-void ToggleCraft(int32_t value) {
-  if (s_shownCraft == value) {
-    CGCraftInfo::Close();
-    s_shownCraft = 0;
-    return;
-  }
-  CGCraftInfo::Open(value);
-  s_shownCraft = value;
-}
-
-void ToggleTradeSkill(int32_t skillLine) {
-  if (s_shownTradeSkill == skillLine) {
-    CGTradeSkillFrame::Close();
-    s_shownTradeSkill = 0;
-    return;
-  }
-  CGTradeSkillFrame::Open(skillLine);
-  s_shownTradeSkill = skillLine;
-}
-
 void OpenTradeSkillWindow(CGPlayer_C* player, const SpellRec* spell) {
   if (spell->m_EffectMiscValue[0]) {
-    ToggleCraft(spell->m_EffectMiscValue[0]);
+    // The windows close themselves when the open one is asked for again.
+    CGCraftInfo::Open(spell->m_EffectMiscValue[0]);
     return;
   }
   uint32_t                   bytes0  = player->UnitWord(UF_BYTES_0);
   const SkillLineAbilityRec* ability = SpellTableFindAbility(bytes0 & 0xFF, bytes0 >> 8 & 0xFF, spell->m_ID);
   const SkillLineRec*        line    = ability ? g_skillLineDB.GetRecord(ability->m_SkillLine) : nullptr;
   if (line)
-    ToggleTradeSkill(line->m_ID);
+    CGTradeSkillFrame::Open(line->m_ID);
 }
 
 bool Fail(int32_t spell, uint32_t reason) {
@@ -409,8 +386,6 @@ void Spell_C_ResetCastingState() {
   s_currentSpellItem = 0;
   s_priorSpell       = 0;
   s_priorSpellItem   = 0;
-  s_shownCraft       = 0;
-  s_shownTradeSkill  = 0;
   Spell_C_SetSpellString("");
 }
 

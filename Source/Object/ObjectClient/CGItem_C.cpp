@@ -141,7 +141,7 @@ int OnOwnerChanged(uint32_t, uint32_t, uint64_t guid, const void* oldBytes, uint
   bool isActive  = IsActivePlayer(owner);
   if (wasActive && !isActive) {
     CGActionBarFrame::UpdateSpellButtons(item->m_obj->entry);
-    CGTradeFrame::RemoveItem(guid);
+    CGTradeFrame::OnItemRemoved(guid);
   }
   if (wasActive || isActive) {
     RefreshItemLists();
@@ -278,7 +278,7 @@ void CGItem_C::Disable(int shutdown) {
     return;
   RefreshItemLists();
   CGActionBarFrame::UpdateSpellButtons(m_obj->entry);
-  CGTradeFrame::RemoveItem(guid);
+  CGTradeFrame::OnItemRemoved(guid);
   CGQuestLog::UpdateQuestLog();
 }
 

@@ -7,14 +7,18 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGBuffFrame.h"
+#include "Ui/CGCraftInfo.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTradeSkillFrame.h"
 
 #include "YStr.h"
 
 #include <lua5.1/lua.hpp>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -236,6 +240,33 @@ int SetLootItem(lua_State* L) {
   return 0;
 }
 
+// The player's buff and, unless it lasts until cancelled, its time left (minutes rounded up from
+// a minute on, else whole seconds).
+int SetPlayerBuff(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2))
+    FrameScript_Error("Usage: SetPlayerBuff(buffIndex)");
+  double index = lua_tonumber(L, 2);
+  if (!(index >= 0 && index < BUFF_ENTRIES))
+    return 0;
+  const BUFFENTRY& buff = CGBuffFrame::GetEntry((int32_t)index);
+  if (buff.auraSlot < 0)
+    return 0;
+  tip->SetBuff(buff.spellId, buff.auraFlags);
+  if (!buff.untilCancelled) {
+    uint32_t    ms    = CGBuffFrame::GetTimeLeft((int32_t)index);
+    bool        mins  = ms >= 60000;
+    int         count = mins ? (int)(ms / 60000.0 + 0.99) : (int)(ms / 1000);
+    const char* text  = FrameScript_GetText(mins ? "SPELL_TIME_REMAINING_MIN" : "SPELL_TIME_REMAINING_SEC", -1, 0);
+    char        format[128], line[256];
+    YStrCopy(format, text ? text : "", sizeof format);
+    if (YStrPrintfChecked(line, sizeof line, format, "d", count))
+      tip->AddLine(line, CGTooltip::s_defaultColor, 0);
+  }
+  tip->ShowBuilt();
+  return 0;
+}
+
 int SetQuestLogItem(lua_State* L) {
   CGTooltip* tip = This(L);
   if (!lua_isstring(L, 2) || !lua_isnumber(L, 3))
@@ -244,6 +275,51 @@ int SetQuestLogItem(lua_State* L) {
   uint32_t item  = index >= 0 && index < 6 ? CGQuestLog::GetRewardItem(lua_tostring(L, 2), (int32_t)index) : 0;
   if (item)
     tip->SetItem(item, 0, 0, 0, 0, nullptr);
+  return 0;
+}
+
+// A 1-based row position as the windows' 0-based one; -1 for none.
+int32_t RowPosition(lua_State* L, int index) {
+  double position = lua_tonumber(L, index);
+  return position >= 1 && position <= (double)INT32_MAX ? (int32_t)position - 1 : -1;
+}
+
+int32_t ReagentIndex(lua_State* L, int index) {
+  double reagent = lua_tonumber(L, index);
+  return reagent >= 1 && reagent <= 8 ? (int32_t)reagent : -1;
+}
+
+// Items made from spell data go out with the spell's pseudo GUID as their query identity.
+int SetTradeSkillItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2) || !(lua_isnoneornil(L, 3) || lua_isnumber(L, 3)))
+    FrameScript_Error("Invalid trade skill item in SetTradeSkillItem(index [,reagent])");
+  int32_t reagent = lua_isnoneornil(L, 3) ? 0 : ReagentIndex(L, 3);
+  int32_t spell   = 0;
+  int32_t item    = reagent < 0 ? 0 : CGTradeSkillFrame::GetRecipeItem(RowPosition(L, 2), reagent, &spell);
+  if (item > 0)
+    tip->SetItem((uint32_t)item, CGTooltip::SpellPseudoGUID(spell), 0, 0, 0, nullptr);
+  return 0;
+}
+
+int SetCraftItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2) || !lua_isnumber(L, 3))
+    FrameScript_Error("Invalid craft item in SetCraftItem(index, reagent)");
+  int32_t position = RowPosition(L, 2), reagent = ReagentIndex(L, 3);
+  int32_t item     = reagent < 0 ? 0 : CGCraftInfo::GetReagentItem(position, reagent);
+  if (item > 0)
+    tip->SetItem((uint32_t)item, CGTooltip::SpellPseudoGUID(CGCraftInfo::GetRowSpell(position)), 0, 0, 0, nullptr);
+  return 0;
+}
+
+int SetCraftSpell(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isnumber(L, 2))
+    FrameScript_Error("Invalid craft in SetCraftSpell(index)");
+  int32_t spell = CGCraftInfo::GetRowSpell(RowPosition(L, 2));
+  if (spell > 0)
+    tip->SetSpell((uint32_t)spell, 0, 0, 0);
   return 0;
 }
 
@@ -272,7 +348,9 @@ const FrameScript_Method s_methods[] = {
     {"SetPadding", SetPadding}, {"IsOwned", IsOwned},       {"SetOwner", SetOwner},
     {"ClearLines", ClearLines}, {"AddLine", AddLine},       {"SetText", SetText},
     {"AppendText", AppendText}, {"FadeOut", FadeOut},       {"SetHyperlink", SetHyperlink},
+    {"SetPlayerBuff", SetPlayerBuff},
     {"SetInventoryItem", SetInventoryItem}, {"SetLootItem", SetLootItem}, {"SetQuestLogItem", SetQuestLogItem},
+    {"SetTradeSkillItem", SetTradeSkillItem}, {"SetCraftItem", SetCraftItem}, {"SetCraftSpell", SetCraftSpell},
     {"SetBagItem", SetBagItem}, {"SetUnit", SetUnit},       {"NumLines", NumLines},
 };
 

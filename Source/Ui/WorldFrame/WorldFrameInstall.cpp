@@ -6,12 +6,45 @@
 #include "Ui/GameUIHooks.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGInputControl.h"
+#include "Ui/CGLootFrame.h"
+#include "Ui/CGPortraitButton.h"
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/CGMinimapFrame.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
+#include "Object/ObjectClient/CGPlayer_C.h"
+
+namespace {
+// The loot window's view of the player's loot list (item, display id, count per slot).
+bool PlayerLootSlot(uint32_t slot, uint32_t* item, uint32_t* displayId, uint32_t* count) {
+  if (!CGPlayer_C::GetActivePtr() || slot >= LOOT_ENTRIES)
+    return false;
+  *item      = CGPlayer_C::GetLootSlotField(slot, 0);
+  *displayId = CGPlayer_C::GetLootSlotField(slot, 1);
+  *count     = CGPlayer_C::GetLootSlotField(slot, 2);
+  return *item != 0;
+}
+
+void InstallLootHooks() {
+  LOOTFRAMEHOOKS h{};
+  h.PlayerLootSlot    = PlayerLootSlot;
+  h.LootMoney         = [] {
+    if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
+      player->LootMoney();
+  };
+  h.AutostoreLootItem = [](uint32_t serverSlot) {
+    if (CGPlayer_C* player = CGPlayer_C::GetActivePtr())
+      player->AutostoreLootItem(serverSlot);
+  };
+  h.RenderPortrait    = [](CSimpleTexture* texture, CGObject_C* unit) {
+    CGPortraitButton::RenderUnitPortrait(texture, static_cast<CGUnit_C*>(unit));
+  };
+  CGLootFrame::SetHooks(&h);
+}
+}  // namespace
 
 void WorldFrameInstallHooks() {
   WORLDFRAMEHOOKS h{};
@@ -53,6 +86,8 @@ void WorldFrameInstallHooks() {
   ui.ItemQualityColorCode = CGTooltip::ItemQualityColorCode;
   GameUISetHooks(&ui);
   CGTooltip::InstallHooks();
+  InstallLootHooks();
+  CGQuestLog::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

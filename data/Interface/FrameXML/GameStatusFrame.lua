@@ -1,4 +1,4 @@
--- The bar at the bottom of the screen: what the interface has loaded.
+-- The panel at the top of the screen, above the world: what the interface has loaded.
 
 function GameStatusFrame_Update()
   GameStatusFrameTitle:SetText(WORLD_VIEW_LABEL);

@@ -345,6 +345,34 @@ SPELL_DURATION_MIN = "%d min";
 SPELL_DURATION_SEC = "%d sec";
 SPELL_POINTS_SPREAD_TEMPLATE = "%d to %d";
 
+-- trade skills and crafts: the equipment slots of the slot filter, the craft buttons' tokens
+HEADSLOT = "Head";
+NECKSLOT = "Neck";
+SHOULDERSLOT = "Shoulders";
+SHIRTSLOT = "Shirt";
+CHESTSLOT = "Chest";
+WAISTSLOT = "Waist";
+LEGSSLOT = "Legs";
+FEETSLOT = "Feet";
+WRISTSLOT = "Wrist";
+HANDSSLOT = "Hands";
+FINGER0SLOT = "Finger";
+FINGER1SLOT = "Finger";
+TRINKETSLOT = "Trinket";
+BACKSLOT = "Back";
+MAINHANDSLOT = "Main Hand";
+SECONDARYHANDSLOT = "Off Hand";
+RANGEDSLOT = "Ranged";
+TABARDSLOT = "Tabard";
+BAGSLOT = "Bag";
+NONEQUIPSLOT = "Created Items";
+CREATE = "Create";
+CLOSE = "Close";
+USE = "Use";
+TRAIN = "Train";
+DISGUISE = "Disguise";
+ENSCRIBE = "Enscribe";
+
 -- Chat channels: CHAT_<notice>_NOTICE is formatted with the channel ("2. Trade") and then the
 -- player the notice names; the join, leave and list lines with the channel and the player or list.
 CHAT_CHANNEL_JOIN_GET = "[%s] %s joined the channel.";
@@ -497,4 +525,49 @@ SPELL_INSTANT_EFFECT = "Instant effect:";
 SPELL_PASSIVE_EFFECT = "Passive effect:";
 SPELL_LASTING_EFFECT = "Lasting effect (%s):";
 SPELL_DURATION = "Lasts %s";
-CLOSE = "Close";
+COPPER = "Copper";
+SILVER = "Silver";
+GOLD = "Gold";
+ITEMS = "Items";
+LOOT_NO_DROP = "Picking up this item will bind it to you.";
+SPELL_TIME_REMAINING_MIN = "%d min remaining";
+SPELL_TIME_REMAINING_SEC = "%d sec remaining";
+
+-- The pet bar's modes and orders, with their textures.
+PET_MODE_PASSIVE = "Passive";
+PET_MODE_DEFENSIVE = "Defensive";
+PET_MODE_AGGRESSIVE = "Aggressive";
+PET_ACTION_WAIT = "Stay";
+PET_ACTION_FOLLOW = "Follow";
+PET_ACTION_ATTACK = "Attack";
+PET_ACTION_DISMISS = "Dismiss";
+PET_PASSIVE_TEXTURE = "Interface\\Icons\\PetMode_Passive";
+PET_DEFENSIVE_TEXTURE = "Interface\\Icons\\PetMode_Defensive";
+PET_AGGRESSIVE_TEXTURE = "Interface\\Icons\\PetMode_Aggressive";
+PET_WAIT_TEXTURE = "Interface\\Icons\\PetOrder_Wait";
+PET_FOLLOW_TEXTURE = "Interface\\Icons\\PetOrder_Follow";
+PET_ATTACK_TEXTURE = "Interface\\Icons\\PetOrder_Attack";
+PET_DISMISS_TEXTURE = "Interface\\Icons\\PetOrder_Dismiss";
+
+-- The reputation window's standing levels (1 to 7).
+REPUTATION = "Reputation";
+REPUTATION_AT_WAR = "At war";
+FACTION_STANDING_LABEL1 = "Hated";
+FACTION_STANDING_LABEL2 = "Hostile";
+FACTION_STANDING_LABEL3 = "Unfriendly";
+FACTION_STANDING_LABEL4 = "Neutral";
+FACTION_STANDING_LABEL5 = "Friendly";
+FACTION_STANDING_LABEL6 = "Honored";
+FACTION_STANDING_LABEL7 = "Exalted";
+FACTION_STANDING_INCREASED = "Reputation with %s increased by %d.";
+FACTION_STANDING_DECREASED = "Reputation with %s decreased by %d.";
+QUEST_LOG = "Quest Log";
+ABANDON_QUEST = "Abandon";
+COMPLETE = "Complete";
+FAILED = "Failed";
+REWARDS = "Rewards";
+QUEST_TIME_LEFT = "Time left: %d sec";
+QUEST_MONSTERS_KILLED = "%s slain: %d/%d";
+QUEST_OBJECTS_FOUND = "%s: %d/%d";
+QUEST_ITEMS_NEEDED = "%s: %d/%d";
+BINDING_NAME_TOGGLEQUESTLOG = "Toggle Quest Log";

@@ -6,6 +6,8 @@
 #include "Console/ConsoleCommand.h"
 #include "Game/GameClient/Trade.h"
 #include "DB/DBClient/DBCaches.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/TradeWindowHooks.h"
 #include "world/ObjUpdateBuilder.h"
 
 using testpeer::ObjUpdateBuilder;
@@ -14,6 +16,28 @@ namespace {
 
 constexpr uint64_t PARTNER = 0x0000000000000042ull;
 constexpr uint32_t MARK    = 496;   // a message of the test's own that prints "mark"
+
+// What reached the trade window: the inventory results it looked up and its refreshes.
+std::vector<std::string> s_window;
+
+void InstallWindowHooks() {
+  TRADEWINDOWHOOKS h     = {};
+  h.TradeTarget          = TradeGetTarget;
+  h.InventoryResultError = [](uint32_t result) {
+    s_window.push_back("result " + std::to_string(result));
+    return 0u;
+  };
+  h.TradePartnerSlot = [](uint32_t slot, TRADEPARTNERSLOT* out) {
+    if (slot == 0)
+      s_window.push_back("update");
+    *out = TRADEPARTNERSLOT{};
+    return 1;
+  };
+  TradeWindowSetHooks(&h);
+  s_window.clear();
+}
+
+size_t WindowSaw(const std::string& what) { return (size_t)std::count(s_window.begin(), s_window.end(), what); }
 
 int PrintMark(void*, uint32_t, uint32_t, CDataStore*) {
   ConsoleWrite("mark", CONSOLE_COLOR_DEFAULT);
@@ -31,12 +55,15 @@ protected:
     g_nameCache.Clear();
   }
   ~TradeTest() override {
+    CGTradeFrame::OnEnterWorld();
+    TradeWindowSetHooks(nullptr);
     Trade_C_Shutdown();
     g_nameCache.Clear();
   }
   void Start() {
     ConnectAndLogin();
     Trade_C_Initialize();
+    InstallWindowHooks();
     ClientServices::SetMessageHandler(MARK, PrintMark, nullptr);
     m_peer.ClearLog();
     m_console.Clear();
@@ -114,12 +141,13 @@ TEST_F(TradeTest, StatusTableDrivesTheStateAndTheConsole) {
   ASSERT_TRUE(Pump([&] { return ConsoleLines("Trading with ???") == 1; }));
   EXPECT_EQ(TradeGetStateNumber(0), 1u);
   EXPECT_EQ(TradeGetStateNumber(1), 1u);
-  EXPECT_EQ(CountCalls("CGTradeFrame::OnTradeStatus(2, 0, 0, 0)"), 1u);
+  EXPECT_EQ(CGTradeFrame::GetPartnerGUID(), PARTNER) << "the window opened on the partner";
   m_console.Clear();
 
-  // Failed: the three values go to the window, the trade ends.
+  // Failed: the inventory result goes to the window, which closes; the trade ends.
   ServerSends(SMSG_TRADE_STATUS, ObjUpdateBuilder::TradeStatus(12, 0, 7, 1, 9));
-  EXPECT_EQ(CountCalls("CGTradeFrame::OnTradeStatus(12, 7, 1, 9)"), 1u);
+  EXPECT_EQ(WindowSaw("result 7"), 1u);
+  EXPECT_EQ(CGTradeFrame::GetPartnerGUID(), 0u);
   EXPECT_FALSE(TradeIsActive());
   EXPECT_EQ(TradeGetTarget(), 0u);
 
@@ -143,7 +171,7 @@ TEST_F(TradeTest, AnOfferWithoutItemsStillRefreshesWithEightEmptySlots) {
   for (uint32_t slot = 0; slot < NUM_TRADE_SLOTS; ++slot)
     EXPECT_EQ(TradeGetSlot(1, slot)->entry, 0u) << slot;
   EXPECT_EQ(TradeGetStateNumber(1), 3u);
-  EXPECT_EQ(CountCalls("CGTradeFrame::Refresh"), 2u);
+  EXPECT_EQ(WindowSaw("update"), 2u);
   int32_t value = 0, slot = 0;
   EXPECT_FALSE(TradeGetItemSlot(1, &value, &slot));
 }

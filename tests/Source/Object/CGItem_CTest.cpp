@@ -6,10 +6,11 @@
 #include "DB/DBClient/DBCaches.h"
 #include "Source/DB/CacheAnswers.h"
 #include "Ui/CGGameUI.h"
-#include "Ui/CGQuestLog.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/CGLootFrame.h"
 #include "Ui/CGTradeFrame.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/TradeWindowHooks.h"
 #include "Ui/CGGameUI.h"
 #include "SpellHooksDouble.h"
 
@@ -50,6 +51,21 @@ std::vector<uint64_t> Visible() {
 bool IsVisible(uint64_t guid) {
   std::vector<uint64_t> v = Visible();
   return std::find(v.begin(), v.end(), guid) != v.end();
+}
+
+// The item offered in trade slot 2, so that its leaving shows as the slot's clear request.
+std::vector<uint32_t> s_tradeCleared;
+void OfferInTrade(uint64_t item) {
+  TRADEWINDOWHOOKS h   = {};
+  h.TradeSendSetItem   = [](uint32_t, uint32_t, uint64_t, uint64_t) { return 1; };
+  h.TradeSendClearItem = [](uint32_t slot) { s_tradeCleared.push_back(slot); };
+  TradeWindowSetHooks(&h);
+  s_tradeCleared.clear();
+  CGTradeFrame::SetItem(2, 255, item, PLAYER, 23);
+}
+void EndTrade() {
+  CGTradeFrame::OnEnterWorld();
+  TradeWindowSetHooks(nullptr);
 }
 
 class CGItem_CTest : public ObjMgrTest {
@@ -95,12 +111,20 @@ TEST_F(CGItem_CTest, OwnerMovesTheItemBetweenTheWorldAndAnInventory) {
   EXPECT_FALSE(IsVisible(ITEM));
   EXPECT_EQ(item->m_entity, nullptr);
 
+  static int rebuilds;
+  rebuilds          = 0;
+  WORLDFRAMEHOOKS h = {};
+  h.QuestLogUpdate  = [](int rebuild) { rebuilds += rebuild; };
+  WorldFrameSetHooks(&h);
   s_journal.clear();
+  OfferInTrade(ITEM);
   SetOwner(ITEM, 0);
+  WorldFrameSetHooks(nullptr);
   EXPECT_TRUE(IsVisible(ITEM));
   EXPECT_NE(item->m_entity, nullptr);
-  EXPECT_EQ(JournalCount("CGTradeFrame::RemoveItem(0x4000000000000101)"), 1u) << "left the player";
-  EXPECT_EQ(JournalCount("CGQuestLog::UpdateQuestLog"), 1u);
+  EXPECT_EQ(s_tradeCleared, std::vector<uint32_t>{2}) << "left the player: out of the trade";
+  EndTrade();
+  EXPECT_EQ(rebuilds, 1) << "the quest log rebuilt";
 
   SetOwner(ITEM, PLAYER);
   EXPECT_FALSE(IsVisible(ITEM));
@@ -252,17 +276,19 @@ TEST_F(CGItem_CTest, DisableReleasesWhatHeldTheItem) {
   CGItem_C* item = Item(ITEM, PLAYER);
   ASSERT_NE(item, nullptr);
   CGGameUI::SetPlayerControl(1);
-  g_tradeCombatStandinLootGUID = ITEM;
+  CGLootFrame::Open(ITEM, 0, 0);
   spelltest::Double().currentItem = ITEM;
   CGGameUI::PickupItem(0, false, ITEM, 0, 1);
   ASSERT_EQ(CGGameUI::GetCursorItem(), ITEM);
   s_journal.clear();
+  OfferInTrade(ITEM);
   ClntObjMgrDestroyObject(ITEM);
   EXPECT_EQ(JournalCount("CGGameUI::CloseLoot(1, 0)"), 1u);
   EXPECT_EQ(JournalCount("Spell_C_CancelSpell(1, 0, 14)"), 1u);
   EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
-  EXPECT_EQ(JournalCount("CGTradeFrame::RemoveItem(0x4000000000000101)"), 1u);
-  g_tradeCombatStandinLootGUID = 0;
+  EXPECT_EQ(s_tradeCleared, std::vector<uint32_t>{2});
+  EndTrade();
+  CGLootFrame::Close();
   spelltest::Double().currentItem = 0;
   CGGameUI::SetPlayerControl(0);
 }

@@ -10,6 +10,7 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitInt.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
+#include "Ui/CGLootFrame.h"
 #include "world/PlayerMsgBuilder.h"
 
 #include <cinttypes>
@@ -193,6 +194,7 @@ TEST_F(PlayerLootTest, EachMessageLeadsToItsCallsAndSends) {
   for (const LOOTROW& row : rows) {
     player->m_pendingLootGUID = row.pending;
     player->m_lootGUID        = row.loot;
+    CGLootFrame::Close();   // each row starts without a loot window
     s_journal.clear();
     s_sent.clear();
     s_messages.clear();

@@ -1,6 +1,7 @@
 // The player's own notices: a golden table of bodies and what each one shows, the flows that wait
 // for the active player, a name or an item, the area triggers on the test clock, and the bodies
 // a hostile server may send (each refused once, changing nothing, the next one applied).
+#include "Ui/CGPetInfo.h"
 #include "SentMessages.h"
 #include "UnitFixture.h"
 
@@ -15,7 +16,6 @@
 #include "Object/ObjectClient/UnitSpellHooks.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Source/DB/CacheAnswers.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "WorldClient/AreaList.h"
 #include "world/PlayerMsgBuilder.h"
 
@@ -315,7 +315,6 @@ TEST_F(PlayerMessagesTest, ThePetsSpellsAreWhatItsUnitKnowsUntilThePetGoes) {
   ActivePlayer();
   CGUnit_C* pet = CreateUnit(UNIT_A, 1);
   ASSERT_NE(pet, nullptr);
-  g_tradeCombatStandinPetGUID = UNIT_A;
   pm::PetSpells spells;
   spells.pet        = UNIT_A;
   spells.value      = 60000;
@@ -329,12 +328,12 @@ TEST_F(PlayerMessagesTest, ThePetsSpellsAreWhatItsUnitKnowsUntilThePetGoes) {
   EXPECT_TRUE(pet->IsSpellKnown(8));
   EXPECT_FALSE(pet->IsSpellKnown(9));
   EXPECT_EQ(s_cooldowns, (std::vector<std::string>{"7/0/2/500/900/1 list 1"}));
-  EXPECT_EQ(JournalCount("CGPetInfo::ClearActions"), 1u);
-  EXPECT_EQ(JournalCount("CGPetInfo::SetActionSlot("), 10u);
-  EXPECT_EQ(JournalCount("CGPetInfo::SetActionSlot(9, 117440514, 0)"), 1u);
-  EXPECT_EQ(JournalCount("CGPetInfo::SetModeAndOrders(257)"), 1u);
+  for (uint32_t slot = 0; slot < 9; ++slot)
+    EXPECT_EQ(CGPetInfo::GetAction(slot), 0u) << slot;
+  EXPECT_EQ(CGPetInfo::GetAction(9), 0x7000002u);
+  EXPECT_EQ(CGPetInfo::GetModeAndOrders(), 0x0101u);
   EXPECT_EQ(JournalCount("CGSpellBookFrame::AddPetSpell("), 2u);
-  EXPECT_EQ(JournalCount("CGPetInfo::SetPet(60000, 0xF130000300000001)"), 1u);
+  EXPECT_EQ(CGPetInfo::GetPetGUID(), UNIT_A);
   EXPECT_EQ(JournalCount("CGSpellBookFrame::SignalSpellsChanged"), 1u);
   EXPECT_EQ(JournalCount("CGGameUI::UpdateTrainerServices"), 1u);
 
@@ -342,9 +341,8 @@ TEST_F(PlayerMessagesTest, ThePetsSpellsAreWhatItsUnitKnowsUntilThePetGoes) {
   EXPECT_EQ(Deliver(364, pm::PetSpellList({})), 1);
   EXPECT_FALSE(pet->IsSpellKnown(7)) << "the pet went";
   EXPECT_EQ(JournalCount("CGSpellBookFrame::ClearPetSpells"), 1u);
-  EXPECT_EQ(JournalCount("CGPetInfo::SetPet(0, 0x0000000000000000)"), 1u);
+  EXPECT_EQ(CGPetInfo::GetPetGUID(), 0u);
   EXPECT_EQ(JournalCount("CGSpellBookFrame::SignalSpellsChanged"), 1u);
-  g_tradeCombatStandinPetGUID = 0;
 }
 
 // ---- names that come later --------------------------------------------------------------------------------

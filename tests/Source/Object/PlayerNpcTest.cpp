@@ -2,6 +2,7 @@
 // the player's inventory, vendor and NPC actions byte for byte as they leave: vendor lists and
 // their failures, the quest dialog pages and progress lines, trainer lists, the equip
 // confirmations, the tabard checks; bad bodies are refused once and change nothing.
+#include "Ui/CGMerchantFrame.h"
 #include "SentMessages.h"
 #include "UnitFixture.h"
 
@@ -174,24 +175,27 @@ TEST_F(PlayerNpcTest, VendorListsOpenTheMerchantWindowOrSayWhyNot) {
   ConsoleCapture console;
   struct Row {
     testpeer::Bytes body;
-    const char*     opened;    // the merchant window's call, null: none
+    int             opened;    // the merchant window's goods, -1: not opened
+    uint32_t        last;      // the last goods' item
     const char*     printed;
   };
   const Row rows[] = {
-      {pm::VendorList(VENDOR, {}, 0), "CGMerchantFrame::Open(0, 0, 0xF130000300000001)", "Vendor has no inventory"},
-      {pm::VendorList(VENDOR, {}, 1), nullptr, "I don't think he likes you very much"},
-      {pm::VendorList(VENDOR, {}, 4), nullptr, "You can't shop while dead."},
-      {pm::VendorList(VENDOR, {}, 9), nullptr, nullptr},
-      {pm::VendorList(VENDOR, {{1, 700, 9, 5, 100, 0, 1}, {2, 701, 9, 0xFFFFFFFF, 50, 0, 5}}),
-       "CGMerchantFrame::Open(2, 701, 0xF130000300000001)", nullptr},
+      {pm::VendorList(VENDOR, {}, 0), 0, 0, "Vendor has no inventory"},
+      {pm::VendorList(VENDOR, {}, 1), -1, 0, "I don't think he likes you very much"},
+      {pm::VendorList(VENDOR, {}, 4), -1, 0, "You can't shop while dead."},
+      {pm::VendorList(VENDOR, {}, 9), -1, 0, nullptr},
+      {pm::VendorList(VENDOR, {{1, 700, 9, 5, 100, 0, 1}, {2, 701, 9, 0xFFFFFFFF, 50, 0, 5}}), 2, 701, nullptr},
   };
   for (const Row& r : rows) {
     s_journal.clear();
     console.Clear();
+    CGMerchantFrame::Close();
     EXPECT_EQ(Handle(367, r.body), 1);
-    EXPECT_EQ(JournalCount("CGMerchantFrame::Open"), r.opened ? 1u : 0u);
-    if (r.opened) {
-      EXPECT_EQ(JournalCount(r.opened), 1u);
+    EXPECT_EQ(CGMerchantFrame::GetVendorGUID(), r.opened >= 0 ? VENDOR : 0u);
+    if (r.opened >= 0) {
+      EXPECT_EQ(CGMerchantFrame::GetNumItems(), (uint32_t)r.opened);
+      if (r.opened)
+        EXPECT_EQ(CGMerchantFrame::GetGoods(r.opened - 1)->itemId, r.last);
     }
     EXPECT_EQ(console.Lines().size(), r.printed ? 1u : 0u);
     if (r.printed) {
@@ -246,18 +250,18 @@ TEST_F(PlayerNpcTest, SellAndBuyResultsShowTheirErrorsAndMarkSoldOutSlots) {
       EXPECT_EQ(JournalCount(std::string("CGGameUI::DisplayError(") + b.error + ")"), 1u);
     }
     EXPECT_EQ(console.Count(std::string("Buy 2 of 7 failed: ") + b.text), 1u);
-    EXPECT_EQ(JournalCount("CGMerchantFrame::UpdateAvailable(7, 0, 0xF130000300000001)"), b.result == 1 ? 1u : 0u)
-        << "only result 1 marks the slot sold out";
+    EXPECT_EQ(CGMerchantFrame::GetGoods(0)->available, b.result == 1 ? 0 : 5) << "only result 1 marks the slot sold out";
+    CGMerchantFrame::UpdateAvailable(7, 5, VENDOR);
   }
 
   // A new count reaches the window for the last vendor only.
   s_journal.clear();
   EXPECT_EQ(Handle(372, pm::VendorAvailable(VENDOR, 7, 3)), 1);
   EXPECT_EQ(Handle(372, pm::VendorAvailable(NPC, 7, 4)), 1);
-  EXPECT_EQ(JournalCount("CGMerchantFrame::UpdateAvailable(7, 3, 0xF130000300000001)"), 1u);
-  EXPECT_EQ(JournalCount("CGMerchantFrame::UpdateAvailable"), 1u);
+  EXPECT_EQ(CGMerchantFrame::GetGoods(0)->available, 3);
   EXPECT_EQ(Handle(373, pm::BuyFailed(NPC, 7, 1, 1)), 1);
-  EXPECT_EQ(JournalCount("CGMerchantFrame::UpdateAvailable"), 1u) << "another vendor's sold-out slot";
+  EXPECT_EQ(CGMerchantFrame::GetGoods(0)->available, 3) << "another vendor's sold-out slot";
+  CGMerchantFrame::Close();
 }
 
 // ---- quest dialog pages ------------------------------------------------------------------------------------
@@ -611,7 +615,7 @@ TEST_F(PlayerNpcTest, BadBodiesAreRefusedOnceAndTheNextMessageApplies) {
     int             refused;     // else handled with the kept part, one warning
     std::string     applied;     // a journal line of what was kept
   } hostile[] = {
-      {367, pm::VendorListCount(VENDOR, 129, many), 0, "CGMerchantFrame::Open(128, 827, 0xF130000300000001)"},
+      {367, pm::VendorListCount(VENDOR, 129, many), 0, ""},   // 128 goods, the last 827 (below)
       {367, pm::VendorListCount(VENDOR, 255, {}), 1, ""},
       {367, pm::VendorListCount(VENDOR, 129, {many.begin(), many.begin() + 128}), 1, ""},
       {385, pm::QuestList(NPC, "Hi", 0, 0, std::vector<pm::GreetingQuest>(33, {1, 0, 0, "T"})), 0,
@@ -637,12 +641,16 @@ TEST_F(PlayerNpcTest, BadBodiesAreRefusedOnceAndTheNextMessageApplies) {
     if (h.refused) {
       EXPECT_TRUE(s_journal.empty());
     }
-    else
+    else if (!h.applied.empty())
       EXPECT_EQ(JournalCount(h.applied), 1u);
   }
+  ASSERT_EQ(CGMerchantFrame::GetNumItems(), 128u) << "the refused lists kept the window's goods";
+  EXPECT_EQ(CGMerchantFrame::GetGoods(127)->itemId, 827u);
   s_journal.clear();
   EXPECT_EQ(Handle(367, pm::VendorList(VENDOR, {}, 0)), 1) << "the next list applies";
-  EXPECT_EQ(JournalCount("CGMerchantFrame::Open(0, 0, 0xF130000300000001)"), 1u);
+  EXPECT_EQ(CGMerchantFrame::GetNumItems(), 0u);
+  EXPECT_EQ(CGMerchantFrame::GetVendorGUID(), VENDOR);
+  CGMerchantFrame::Close();
 }
 
 // ---- the player's requests and item moves -----------------------------------------------------------------------

@@ -222,7 +222,7 @@ TEST_F(PlayerSkillsTest, LearnedSpellsGoToTheirListsOnce) {
   player->OnSpellLearned(32, 0, 0, 0);
   player->OnSpellLearned(32, 0, 0, 0);
   EXPECT_EQ(Ids(player->GetTradeSkillLine(LINE_TRADE)), (std::vector<uint32_t>{32, 32})) << "a recipe each time";
-  EXPECT_EQ(JournalCount("CGTradeSkillFrame::UpdateTradeSkillList"), 2u);
+  EXPECT_EQ(JournalCount("CGTradeSkillFrame::UpdateTradeSkillList(0)"), 2u);
   player->OnSpellLearned(33, 0, 0, 0);
   EXPECT_EQ(player->GetTradeSkillLine(99), nullptr) << "no such skill line";
 

@@ -1,7 +1,13 @@
 // A vendor over the test peer's connection, through the client's own world entry and handlers: the
 // player logs in with an item in its backpack, the vendor's list arrives and opens the merchant
-// window, and the "buy" command reaches the peer as 370 for that vendor.
+// window, and the "buy" command and the window's own buy and sell reach the peer as 370 and 368
+// for that vendor.
+#include "Ui/CGMerchantFrame.h"
+#include "Client/ClientContext.h"
 #include "Console/ConsoleCommand.h"
+#include "FrameScript/FrameScript.h"
+#include "Ui/CGGameUI.h"
+#include "Ui/TradeWindowHooks.h"
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Source/WorldFixture.h"
@@ -38,7 +44,8 @@ TEST_F(PlayerVendorLoopbackTest, AVendorListOpensTheWindowAndBuyingReachesThePee
   }));
 
   m_peer.Send(367, testpeer::player::VendorList(VENDOR, {{1, 1, 9, 5, 120, 0, 1}, {2, 8, 9, 0, 40, 0, 5}}));
-  ASSERT_TRUE(Pump([] { return CountStandins("CGMerchantFrame::Open(2, 8, 0xF130000100000040)") == 1; }));
+  ASSERT_TRUE(Pump([] { return CGMerchantFrame::GetNumItems() == 2 && CGMerchantFrame::GetGoods(1)->itemId == 8; }));
+  EXPECT_EQ(CGMerchantFrame::GetVendorGUID(), VENDOR);
 
   m_peer.ClearLog();
   ConsoleCommandExecute("buy 1", 0);
@@ -50,4 +57,23 @@ TEST_F(PlayerVendorLoopbackTest, AVendorListOpensTheWindowAndBuyingReachesThePee
   EXPECT_EQ(buy.item, 1u);
   EXPECT_EQ(buy.count, 1);
   EXPECT_EQ(buy.value, 1);
+
+  // The window's own functions reach the peer through the client's hooks: a purchase capped at
+  // 255, and the item on the cursor sold with its split count.
+  ASSERT_TRUE(FrameScript_HasContext());
+  ClientInstallTradeWindowHooks();
+  m_peer.ClearLog();
+  ASSERT_EQ(FrameScript_ExecuteString("BuyMerchantItem(2, 300)", "test"), 1);
+  ASSERT_TRUE(m_peer.WaitFor(370, 5000, &sent));
+  ASSERT_TRUE(testpeer::player::ReadBuyItem(sent.body, &buy));
+  EXPECT_EQ(buy.item, 8u);
+  EXPECT_EQ(buy.count, 255);
+  CGGameUI::PickupItem(23, false, ITEM, PLAYER, 1);
+  ASSERT_EQ(CGGameUI::GetCursorItem(), ITEM);
+  ASSERT_EQ(FrameScript_ExecuteString("PickupMerchantItem()", "test"), 1);
+  ASSERT_TRUE(m_peer.WaitFor(368, 5000, &sent));
+  EXPECT_EQ(sent.body, testpeer::Writer().U64(VENDOR).U64(ITEM).U8(1).Get());
+  EXPECT_EQ(CGGameUI::GetCursorItem(), 0u);
+  CGMerchantFrame::Close();
+  TradeWindowSetHooks(nullptr);
 }

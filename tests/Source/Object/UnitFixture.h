@@ -27,7 +27,7 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "Services/AsyncFileRead.h"
 #include "tests/Source/Ui/PartyTestSlots.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGReputationInfo.h"
 #include "gx/Test/CGxDeviceTest.h"
 
 #include <sys/stat.h>
@@ -94,7 +94,7 @@ protected:
     cachetest_creatures_reset();
     SysMessageSetCallback([](const char* text, int32_t) { s_messages.push_back(text); });
     s_messages.clear();
-    TradeCombatStandinReset();
+    CGReputationInfo::Reset();
     PartyTestClear();
   }
   void TearDown() override {
@@ -110,7 +110,7 @@ protected:
     for (auto unload : m_unload)
       unload();
     cachetest_creatures_reset();
-    TradeCombatStandinReset();
+    CGReputationInfo::Reset();
     ModelDestroy();
     AsyncFileReadDestroy();
     YFileDestroy();

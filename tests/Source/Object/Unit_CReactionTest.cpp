@@ -2,12 +2,30 @@
 // the colours of names and circles.
 #include "UnitFixture.h"
 
+#include "Base/CDataStore.h"
 #include "Object/ObjectClient/UnitInt.h"
 #include "Ui/CGReputationInfo.h"
 
 using namespace unittest;
 
 namespace {
+
+constexpr uint32_t REPUTATION_30 = 3;   // faction 30's reputation slot
+
+// The server's standing with faction 30, and its at-war mark, as the faction messages give them.
+void SetStanding(int32_t value) {
+  CDataStore msg;
+  msg.Put(REPUTATION_30).Put(value).Finalize();
+  ASSERT_TRUE(CGReputationInfo::OnStandingChanged(&msg));
+}
+void MarkAtWar() {
+  CDataStore msg;
+  msg.Put(MAX_REPUTATION_FACTIONS);
+  for (uint32_t i = 0; i < MAX_REPUTATION_FACTIONS; ++i)
+    msg.Put((uint8_t)(i == REPUTATION_30 ? FACTION_FLAG_VISIBLE | FACTION_FLAG_AT_WAR : 0)).Put((int32_t)0);
+  msg.Finalize();
+  ASSERT_TRUE(CGReputationInfo::OnInitialFactions(&msg));
+}
 
 // Templates: 1 players (group 1), 2 a creature at war with group 1, 3 a creature of the
 // reputation faction 30, 4 enemies list faction 1 while befriending group 1, 5 a faction whose
@@ -103,13 +121,13 @@ TEST_F(Unit_CReactionTest, AReputationFactionAnswersWithThePlayersRank) {
   struct { int32_t standing; int rank; } const rows[] = {
     {-601, 0}, {-600, 1}, {-300, 2}, {-1, 2}, {0, 3}, {300, 4}, {899, 4}, {900, 5}, {2100, 6}, {42000, 6}};
   for (const auto& r : rows) {
-    TradeCombatStandinSetStanding(30, r.standing);
+    SetStanding(r.standing);
     EXPECT_EQ(CGUnit_C::GetReaction(npc, me), r.rank) << r.standing;
   }
   // A PvP-flagged player sees the faction as at war or not.
   me->m_unit->words[UF_FLAGS] = UNIT_FLAG_PVP;
   EXPECT_EQ(CGUnit_C::GetReaction(me, npc), 5);
-  TradeCombatStandinSetAtWar(30, 1);
+  MarkAtWar();
   EXPECT_EQ(CGUnit_C::GetReaction(me, npc), 1);
 }
 
@@ -168,16 +186,16 @@ TEST_F(Unit_CReactionTest, ColoursOfNamesAndCircles) {
   struct { int32_t standing; uint32_t colour; } const rows[] = {
     {-601, 0xFFFF0000}, {-600, 0xFFFF0000}, {-300, 0xFFFF8000}, {0, 0xFFFFFF00}, {300, 0xFF00FF00}, {2100, 0xFF00FF00}};
   for (const auto& r : rows) {
-    TradeCombatStandinSetStanding(30, r.standing);
+    SetStanding(r.standing);
     EXPECT_EQ(colour(npc), r.colour) << r.standing;
   }
   npc->m_pulse = 1;
   EXPECT_EQ(colour(npc), CGUnit_C::s_pulseColor.Packed());
   // The interactive NPC needs its flags byte and both reactions at least neutral.
-  TradeCombatStandinSetStanding(30, 0);
+  SetStanding(0);
   npc->m_unit->words[UF_BYTES_1] = 1u << 8;
   EXPECT_TRUE(CGUnit_C::IsInteractiveNPC(npc, me));
-  TradeCombatStandinSetStanding(30, -300);
+  SetStanding(-300);
   EXPECT_FALSE(CGUnit_C::IsInteractiveNPC(npc, me));
 }
 

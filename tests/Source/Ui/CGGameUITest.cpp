@@ -57,7 +57,7 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
                         "ResetBindings", "DefaultBindings", "SaveBindings"})
     EXPECT_TRUE(IsFunction(f)) << f;
   EXPECT_EQ(ReadFile("FrameXML.log"), "");
-  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 17 commands.");
+  EXPECT_EQ(Eval("GameStatusFrameBindings:GetText()"), "Key bindings: 18 commands.");
 
   // The unload runs inside the idle event; the old script state still hears the leave, which
   // the trade cancel (step 4) reads.
@@ -101,13 +101,27 @@ TEST_F(GameUITest, TheCharacterModelFrameIsAPlayerModel) {
   GameUISetModuleHooks(GAMEUIMODULE_PLAYERMODEL, nullptr);
 }
 
+// The quest log's module row comes with the world frame's hooks: its window toggles with no quests.
+TEST_F(GameUITest, TheShippedQuestLogOpensEmpty) {
+  Load();
+  EXPECT_TRUE(IsFunction("GetQuestLogTitle"));
+  EXPECT_EQ(Eval("ToggleQuestLog()"), "");
+  EXPECT_EQ(Eval("QuestLogFrame:IsVisible() and 1 or 0"), "1");
+  EXPECT_EQ(Eval("QuestLogTitle1:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(Eval("QuestLogQuestTitle:GetText() or ''"), "");
+  EXPECT_EQ(Eval("ToggleQuestLog()"), "");
+  EXPECT_EQ(Eval("QuestLogFrame:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(ReadFile("FrameXML.log"), "");
+  CGGameUI::Shutdown();
+}
+
 // The handler unregisters and registers itself again inside the event's own dispatch.
 TEST_F(GameUITest, AReloadInsideTheIdleDispatchRunsOnce) {
   Load();
   static int s_unloads;
   s_unloads             = 0;
-  GAMEUIHOOKS hooks     = {};
-  hooks.TradeSendCancel = [] { ++s_unloads; };
+  GAMEUIHOOKS hooks      = {};
+  hooks.ReleasePlatePool = [] { ++s_unloads; };
   GameUISetHooks(&hooks);
   CGGameUI::RequestReload();
   EvtIdleData idle{};
@@ -649,12 +663,10 @@ TEST_F(GameUITest, CursorMoneyAndWorldClicks) {
   EXPECT_EQ(CGGameUI::OnRootMouseDown(4), 0);
 }
 
-// The pet bar's stand-in knows three modes and four orders.
+// The pet bar knows three modes and four orders.
 TEST_F(GameUITest, PetActionsTakeTheirIconFromTheTokenTablesOrLeaveTheCursor) {
   Load();
-  FrameScript_ExecuteString("PET_AGGRESSIVE_TEXTURE = [[Interface\\Icons\\Aggressive]]", "test");
-  std::vector<std::string> calls;
-  StandinsSetJournal([](const char* call, void* p) { static_cast<std::vector<std::string>*>(p)->push_back(call); }, &calls);
+  FrameScript_ExecuteString("PET_AGGRESSIVE_TEXTURE = [[Interface\\Icons\\Aggressive]] PET_DISMISS_TEXTURE = nil", "test");
   struct Row {
     uint32_t    action;
     int32_t     state;   // the cursor's state afterwards
@@ -668,16 +680,14 @@ TEST_F(GameUITest, PetActionsTakeTheirIconFromTheTokenTablesOrLeaveTheCursor) {
   };
   for (const Row& r : rows) {
     CGGameUI::PickupMoney(5);
-    calls.clear();
     CGGameUI::PickupPetAction(r.action);
     EXPECT_EQ(CGGameUI::GetCursorState(), r.state) << std::hex << r.action;
     EXPECT_EQ(CGCursor::GetGrabState() == CURSORGRAB_ICON, r.icon) << std::hex << r.action;
   }
   CGGameUI::PickupPetAction(0x06000002);
-  calls.clear();
+  EXPECT_NE(Events().find("PET_BAR_SHOWGRID()"), std::string::npos);
   CGGameUI::ClearCursor(true);
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "CGPetInfo::SignalHideGrid"), calls.end());
-  StandinsSetJournal(nullptr, nullptr);
+  EXPECT_NE(Events().find("PET_BAR_HIDEGRID()"), std::string::npos);
 }
 
 TEST_F(GameUITest, AMerchantOutOfRangeClosesAndAnItemTextNever) {

@@ -16,7 +16,9 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
+#include "Ui/CGQuestLog.h"
 #include "Ui/CGTooltip.h"
+#include "Object/QuestCache.h"
 
 #include "Base/Status.h"
 
@@ -492,6 +494,39 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
   EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
             std::string::npos);
+}
+
+// The quest log's item line reads the selected quest's reward and choice items.
+TEST_F(TooltipTest, QuestLogItemsAreTheSelectedQuestsRewardsAndChoices) {
+  ItemStats_C reward = Record(1, 1), choice = Record(1, 1);
+  reward.m_names.Set(0, "Reward");
+  choice.m_names.Set(0, "Choice");
+  cachetest::Items().Set(700, reward);
+  cachetest::Items().Set(701, choice);
+  QuestCache quest;
+  quest.m_head[0] = 55;
+  snprintf(quest.m_title, sizeof quest.m_title, "Paid");
+  quest.m_rewards[0] = {700, 1};
+  quest.m_choices[1] = {701, 1};
+  g_questCache.StoreRecord(quest, 55);
+  ASSERT_EQ(Update(Dressed(PLAYER, {}, 39, 1, {{UNIT_FIELD_LEVEL, 10}, {PW + PF_QUEST_LOG_1_1, 55}})), 1);
+  CGQuestLog::RegisterScriptFunctions();
+  CGQuestLog::InstallHooks();
+  CGQuestLog::Initialize();
+  CGQuestLog::EnterWorld();
+  Own();
+  EXPECT_EQ(Eval("GameTooltip:SetQuestLogItem('reward', 1)"), "");
+  EXPECT_EQ(m_tip->GetItemEntry(), 0u) << "no quest selected";
+  Eval("SelectQuestLogEntry(2)");
+  Eval("GameTooltip:SetQuestLogItem('reward', 1)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 700u);
+  Eval("GameTooltip:SetQuestLogItem('choice', 2)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 701u);
+  CGQuestLog::LeaveWorld();
+  CGQuestLog::UnregisterScriptFunctions();
+  GameUISetModuleHooks(GAMEUIMODULE_QUESTLOG, nullptr);
+  WorldFrameSetHooks(nullptr);
+  g_questCache.Clear();
 }
 
 }  // namespace

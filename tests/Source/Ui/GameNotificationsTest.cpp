@@ -3,7 +3,6 @@
 #include "Source/Ui/support/GameUiWorld.h"
 
 #include "DB/DBClient/DBCaches.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/PartyFrame.h"
 
@@ -224,17 +223,21 @@ TEST_F(GameNotificationsTest, ClosingLootOnTheTargetCorpseReleasesItThenClearsTh
   CGGameUI::BeginLoot(CORPSE, 5, 1);
   EXPECT_EQ(CGGameUI::GetTargetGUID(), CORPSE) << "a looted unit becomes the target";
   Sent();
-  g_tradeCombatStandinLootGUID = CORPSE;
+  EXPECT_EQ(CGGameUI::GetLootGUID(), CORPSE);
   CGGameUI::CloseLoot(1, 0);
   EXPECT_EQ(Sent(), "338,304(0),");
   EXPECT_EQ(CGGameUI::GetTargetGUID(), 0u);
 
-  g_tradeCombatStandinLootGUID = CHEST;
+  EXPECT_EQ(CGGameUI::GetLootGUID(), 0u);
+
+  CGGameUI::BeginLoot(CHEST, 0, 1);
+  Sent();
   CGGameUI::CloseLoot(1, 1);
   EXPECT_EQ(Sent(), "") << "an opened item stays open";
+  EXPECT_EQ(CGGameUI::GetLootGUID(), CHEST);
   CGGameUI::CloseLoot(0, 0);
   EXPECT_EQ(Sent(), "") << "closed without the release";
-  g_tradeCombatStandinLootGUID = 0;
+  EXPECT_EQ(CGGameUI::GetLootGUID(), 0u);
   CGGameUI::CloseLoot(1, 0);
   EXPECT_EQ(Sent(), "") << "nothing looted";
 }

@@ -9,7 +9,7 @@
 #include "Object/ObjectClient/Player_CInt.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/WorldFrame/TooltipItem.h"
@@ -53,7 +53,7 @@ protected:
     FrameScript_SetScriptEvents(CGScriptEvents::GetEventNames(), NUM_GAME_SCRIPT_EVENTS);
     g_nameCache.Clear();
     g_petitionCache.Clear();
-    g_tradeCombatStandinMerchantOpen = false;
+    CGMerchantFrame::Close();
     Strings();
     Tables();
     m_top = std::make_unique<CSimpleTop>();
@@ -85,7 +85,7 @@ protected:
     SimpleFrameRegistry_Destroy();
     g_nameCache.Clear();
     g_petitionCache.Clear();
-    g_tradeCombatStandinMerchantOpen = false;
+    CGMerchantFrame::Close();
     FrameScript_ClearScriptEvents();
     FrameScript_Destroy();
     PlayerTest::TearDown();
@@ -427,7 +427,7 @@ TEST_F(TooltipItemTest, PriceSignalledOnlyWhileAMerchantIsOpen) {
   ItemInView({{ITEM_FIELD_STACK_COUNT, 5}});
   m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr);
   EXPECT_EQ(Seen(), "") << "no merchant";
-  g_tradeCombatStandinMerchantOpen = true;
+  CGMerchantFrame::Open(nullptr, 0, MERCHANT);
   m_tip->SetItem(ENTRY, ITEM, ITEM, 0, 0, nullptr);
   EXPECT_EQ(Seen(), "TOOLTIP_ADD_MONEY:GameTooltip:50 ");
   FrameScript_SetGlobalString("seen", "");

@@ -18,7 +18,8 @@
 #include "Object/ObjectClient/UnitCombatLog.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
 #include "Ui/CGCursor.h"
-#include "Standins/TradeCombatWindowsStandinControl.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/TradeWindowHooks.h"
 #include "YLog.h"
 
 #include <functional>
@@ -90,7 +91,8 @@ protected:
   void TearDown() override {
     Spell_C_ResetCastingState();
     Spell_C_ClearHistory();
-    g_tradeCombatStandinOfferedSlots = 0;
+    TradeWindowSetHooks(nullptr);
+    CGTradeFrame::Update();
     CGGameUI::ClearTarget(false);
     cachetest::Items().Reset();
     cachetest::GameObjects().Reset();

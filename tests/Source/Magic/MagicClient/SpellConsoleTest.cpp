@@ -1,5 +1,6 @@
 // The spell console commands run through the console, with the messages they send byte for byte,
 // and the targeting script functions called from Lua.
+#include "Ui/CGPetInfo.h"
 #include "SpellCastFixture.h"
 
 #include "../../ConsoleCapture.h"
@@ -89,7 +90,7 @@ TEST_F(SpellConsoleTest, TheCommandsAreRegisteredWithTheirHelpAndCategories) {
 }
 
 TEST_F(SpellConsoleTest, CommandsSendTheirMessages) {
-  g_tradeCombatStandinPetGUID = UNIT_B;
+  CGPetInfo::SetPet(0, UNIT_B);
   struct Row {
     const char* line;
     Bytes       sent;       // empty: nothing
@@ -136,7 +137,7 @@ TEST_F(SpellConsoleTest, CommandsSendTheirMessages) {
     else
       EXPECT_TRUE(console.Lines().empty()) << row.line << ": " << console.Lines()[0].text;
   }
-  g_tradeCombatStandinPetGUID = 0;
+  CGPetInfo::SetPet(0, 0);
 }
 
 TEST_F(SpellConsoleTest, CastByNameAndCastNone) {

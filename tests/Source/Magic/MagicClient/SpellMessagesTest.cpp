@@ -2,6 +2,7 @@
 // entering the world, the edge cases of each handler as one table, item spell-gos that wait for
 // the item's record, and hostile bodies (one byte short or long for every id) that change
 // nothing while the next valid message applies.
+#include "Ui/CGPetInfo.h"
 #include "SpellCastFixture.h"
 #include "Magic/MagicClient/MagicClientInt.h"
 
@@ -90,7 +91,7 @@ protected:
     Spell_C_Shutdown();
     UnitEffectsFreeNodePools();
     HandleClose(area);
-    g_tradeCombatStandinPetGUID = 0;
+    CGPetInfo::SetPet(0, 0);
     SpellCastTest::TearDown();
   }
 
@@ -240,7 +241,7 @@ TEST_F(SpellMessagesTest, PlayKitShowsTheKitOnAKnownUnitOnly) {
 }
 
 TEST_F(SpellMessagesTest, CooldownMessagesSelectThePlayersOrThePetsListAndIgnoreOthers) {
-  g_tradeCombatStandinPetGUID = PET;
+  CGPetInfo::SetPet(0, PET);
   uint32_t now = OsGetAsyncTimeMs();
   ASSERT_TRUE(Deliver(295, ps::SpellCooldown(PLAIN, PLAYER, 0), now));
   ASSERT_TRUE(Deliver(295, ps::SpellCooldown(NEXT, PLAYER, 4000), now));

@@ -162,7 +162,14 @@ TEST_F(SpellTargetingTest, PointsFillTheSourceThenTheDestination) {
 }
 
 TEST_F(SpellTargetingTest, ATradeSlotOfferedByThePartnerIsTaken) {
-  g_tradeCombatStandinOfferedSlots = 1u << 3;
+  TRADEWINDOWHOOKS partner = {};
+  partner.TradePartnerSlot  = [](uint32_t slot, TRADEPARTNERSLOT* out) {
+    *out = TRADEPARTNERSLOT{};
+    out->entry = slot == 3 ? 5u : 0u;
+    return 1;
+  };
+  TradeWindowSetHooks(&partner);
+  CGTradeFrame::Update();
   Wait(AN_ITEM);
   EXPECT_EQ(Spell_C_TargetTradeSlot(2), 0) << "not offered";
   EXPECT_EQ(Spell_C_TargetTradeSlot(8), 0);

@@ -6,6 +6,7 @@
 #include "../../ConsoleCapture.h"
 #include "Console/ConsoleCommand.h"
 #include "Object/ObjectClient/SpellHooks.h"
+#include "Ui/CGCraftInfo.h"
 #include "Ui/CGCursor.h"
 
 using namespace spellcast;
@@ -361,9 +362,17 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
   s_sent.clear();
   s_journal.clear();
   EXPECT_FALSE(Spell_C_CastSpell(CRAFT, nullptr));
+  EXPECT_EQ(CGCraftInfo::GetOpenCraft(), 5);
   EXPECT_FALSE(Spell_C_CastSpell(CRAFT, nullptr));
-  EXPECT_EQ(JournalCount("CGCraftInfo::Open(5)"), 1u);
+  EXPECT_EQ(CGCraftInfo::GetOpenCraft(), 0);
+  EXPECT_EQ(JournalCount("CGCraftInfo::Open(5)"), 2u);
   EXPECT_EQ(JournalCount("CGCraftInfo::Close"), 1u);
+  // Closed by the script, the window opens again on the next cast.
+  EXPECT_FALSE(Spell_C_CastSpell(CRAFT, nullptr));
+  CGCraftInfo::Close();
+  EXPECT_FALSE(Spell_C_CastSpell(CRAFT, nullptr));
+  EXPECT_EQ(CGCraftInfo::GetOpenCraft(), 5);
+  CGCraftInfo::Close();
   EXPECT_TRUE(s_sent.empty());
 }
 

@@ -22,6 +22,8 @@
 #include "FrameXML/FrameXML_Factory.h"
 #include "Os/Time.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGLootFrame.h"
+#include "Game/Loot.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGUIBindings.h"
 #include "Ui/GameUIHooks.h"
@@ -215,6 +217,11 @@ protected:
     cursor.MinimapInitialize = [](uint32_t) {};
     cursor.MinimapShutdown   = [] {};
     WorldFrameSetHooks(&cursor);
+    LootInitialize();   // the coin values, as the client's start-up builds them
+    // Nor would the loot window's portrait find a unit to draw in a fake one.
+    LOOTFRAMEHOOKS loot{};
+    loot.RenderPortrait = [](CSimpleTexture*, CGObject_C*) {};
+    CGLootFrame::SetHooks(&loot);
     CGGameUI::RegisterFrameTypes();
     GAMEUIHOOKS hooks = FakeHooks();
     GameUISetHooks(nullptr);
@@ -245,6 +252,7 @@ protected:
     ConsoleCommandDestroy();
     GxuFontShutdown();
     OsTimeSetMonotonicSource(nullptr);
+    LootShutdown();
     YLogSetDirectory("");
     std::filesystem::current_path(m_cwd);
     ComponentFixture::TearDown();
