@@ -65,7 +65,7 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
   GAMEUIHOOKS hooks     = {};
   hooks.TradeSendCancel = [] {
     const char* text = nullptr;
-    s_beforeReload += FrameScript_GetGlobalString("events", &text) && text ? text : "";
+    s_beforeReload = FrameScript_GetGlobalString("events", &text) && text ? text : "";   // the last cancel's
   };
   GameUISetHooks(&hooks);
   CGGameUI::RequestReload();
