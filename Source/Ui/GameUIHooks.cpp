@@ -6,6 +6,7 @@
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGBuffFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGMerchantFrame.h"
@@ -126,6 +127,15 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.Shutdown                  = CGSpellBookFrame::Shutdown;
     row.RegisterScriptFunctions   = CGSpellBookFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGSpellBookFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_CLASSTRAINER:
+    row.Initialize                = CGClassTrainerFrame::Initialize;
+    row.EnterWorld                = CGClassTrainerFrame::EnterWorld;
+    row.LeaveWorld                = CGClassTrainerFrame::LeaveWorld;
+    row.Shutdown                  = CGClassTrainerFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGClassTrainerFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGClassTrainerFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGClassTrainerFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_ACTIONBAR:
     row.Initialize                = CGActionBarFrame::ResetActions;

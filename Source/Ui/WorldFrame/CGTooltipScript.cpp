@@ -442,30 +442,14 @@ int SetQuestItem(lua_State* L) {
   return 0;
 }
 
-// The service's teaching effect (36 or 57) whose taught spell exists decides what is shown: a
-// recipe's created item, the taught spell, or without one the service spell itself.
+// The trainer's listed service at index (its rows from 1); header rows show nothing.
 int SetTrainerService(lua_State* L) {
   CGTooltip* tip = This(L);
   int32_t    index;
   if (!IndexArg(L, 2, 1, 0x7FFFFFFF, &index))
     FrameScript_Error("Invalid trainer service in SetTrainerService(index)");
-  int32_t         spellId = CGClassTrainerFrame::GetTooltipServiceSpell((uint32_t)index - 1);
-  const SpellRec* service = spellId ? g_spellDB.GetRecord(spellId) : nullptr;
-  if (!service)
-    return 0;
-  for (uint32_t e = 0; e < 3; ++e) {
-    if (service->m_Effect[e] != 36 && service->m_Effect[e] != 57)
-      continue;
-    const SpellRec* taught = g_spellDB.GetRecord(service->m_EffectTriggerSpell[e]);
-    if (!taught)
-      continue;
-    if ((taught->m_Attributes & SPELLBOOK_ATTR_RECIPE) && taught->m_Effect[0] == 24 && taught->m_EffectItemType[e] > 0)
-      tip->SetItem((uint32_t)taught->m_EffectItemType[e], CGTooltip::SpellPseudoGUID(taught->m_ID), 0, 0, 0, nullptr);
-    else
-      tip->SetSpell((uint32_t)taught->m_ID, 0, 0, 0);
-    return 0;
-  }
-  tip->SetSpell((uint32_t)service->m_ID, 0, 0, 0);
+  if (const TrainerServiceInfo* row = CGClassTrainerFrame::GetRow((uint32_t)index - 1))
+    tip->SetTrainerService(row->spellId);
   return 0;
 }
 
@@ -589,4 +573,24 @@ int CGTooltip::SetAction(uint32_t slot) {
     extra.creatorHigh     = words[ITEM_FIELD_CREATOR + 1];
   }
   return SetItem(item->m_obj->entry, guid, guid, 0, 0, left ? &extra : nullptr);
+}
+
+// The service's teaching effect (36 or 57) whose taught spell exists decides what is shown: a
+// recipe's created item (by the teaching effect's index), the taught spell, or without one the
+// service spell itself.
+int CGTooltip::SetTrainerService(int32_t spellId) {
+  const SpellRec* service = spellId > 0 ? g_spellDB.GetRecord(spellId) : nullptr;
+  if (!service)
+    return 0;
+  for (uint32_t e = 0; e < 3; ++e) {
+    if (service->m_Effect[e] != 36 && service->m_Effect[e] != 57)
+      continue;
+    const SpellRec* taught = g_spellDB.GetRecord(service->m_EffectTriggerSpell[e]);
+    if (!taught)
+      continue;
+    if ((taught->m_Attributes & SPELLBOOK_ATTR_RECIPE) && taught->m_Effect[0] == 24 && taught->m_EffectItemType[e] > 0)
+      return SetItem((uint32_t)taught->m_EffectItemType[e], SpellPseudoGUID(taught->m_ID), 0, 0, 0, nullptr);
+    return SetSpell((uint32_t)taught->m_ID, 0, 0, 0);
+  }
+  return SetSpell((uint32_t)service->m_ID, 0, 0, 0);
 }

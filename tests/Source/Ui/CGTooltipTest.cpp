@@ -17,7 +17,6 @@
 #include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
 #include "Magic/MagicClient/SpellHistory.h"
-#include "Standins/ListWindowsStandinControl.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGSpellBookFrame.h"
@@ -680,27 +679,23 @@ TEST_F(TooltipTest, TrainerServicesAndVendorGoodsPickWhatTheyShow) {
   PutTable("Spell.dbc", &g_spellDB, spells);
   Active({{UNIT_FIELD_LEVEL, 10}});
   Own();
-  const int32_t services[] = {TEACH_RECIPE, TEACH_SPELL, PLAIN, TEACH_NOTHING, 12345};
-  g_listWindowsStandinServices     = services;
-  g_listWindowsStandinServiceCount = 5;
-  Eval("GameTooltip:SetTrainerService(1)");
+  m_tip->SetTrainerService(TEACH_RECIPE);
   EXPECT_EQ(m_tip->GetItemEntry(), 777u) << "the recipe's item, by the teaching effect's index";
   EXPECT_EQ(Lines(), "") << "the item waits for its record";
-  struct { const char* call; const char* first; } shown[] = {
-      {"GameTooltip:SetTrainerService(2)", "Taught"},
-      {"GameTooltip:SetTrainerService(3)", "Plain"},
-      {"GameTooltip:SetTrainerService(4)", "Lesson"},   // the taught spell is missing
+  struct { int32_t service; const char* first; } shown[] = {
+      {TEACH_SPELL, "Taught"},
+      {PLAIN, "Plain"},
+      {TEACH_NOTHING, "Lesson"},   // the taught spell is missing
   };
   for (const auto& c : shown) {
-    Eval(c.call);
-    EXPECT_EQ(Lines().rfind(c.first, 0), 0u) << c.call << ": " << Lines();
+    m_tip->SetTrainerService(c.service);
+    EXPECT_EQ(Lines().rfind(c.first, 0), 0u) << c.service << ": " << Lines();
   }
   const std::string before = Lines();
-  Eval("GameTooltip:SetTrainerService(5)");   // an unknown service spell
-  Eval("GameTooltip:SetTrainerService(6)");   // past the list
+  EXPECT_EQ(m_tip->SetTrainerService(12345), 0);   // an unknown service spell
+  EXPECT_EQ(m_tip->SetTrainerService(-1), 0);      // a header row
+  Eval("GameTooltip:SetTrainerService(6)");        // no trainer open
   EXPECT_EQ(Lines(), before);
-  g_listWindowsStandinServices     = nullptr;
-  g_listWindowsStandinServiceCount = 0;
 
   const MERCHANTGOODS goods[] = {{0, 801, 0, -1, 10, 0, 1}, {1, 802, 0, 3, 20, 0, 5}};
   m_tip->m_itemEntry = 0;
