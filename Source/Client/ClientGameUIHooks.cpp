@@ -13,6 +13,8 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/CGDuelInfo.h"
+#include "Ui/CGTutorials.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
@@ -59,6 +61,12 @@ const GAMEUIMODULEHOOKS s_paperDollRow = {CGPaperDollInfoFrame::Initialize, CGPa
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
                                       PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
                                       nullptr};
+const GAMEUIMODULEHOOKS s_duelRow = {CGDuelInfo::Initialize, nullptr, nullptr, CGDuelInfo::Shutdown,
+                                     CGDuelInfo::RegisterScriptFunctions, CGDuelInfo::UnregisterScriptFunctions,
+                                     nullptr};
+const GAMEUIMODULEHOOKS s_tutorialRow = {CGTutorials::Initialize, nullptr, nullptr, CGTutorials::Shutdown,
+                                         CGTutorials::RegisterScriptFunctions,
+                                         CGTutorials::UnregisterScriptFunctions, nullptr};
 GAMEUIMODULEHOOKS PortraitRow() {
   GAMEUIMODULEHOOKS row = {};
   row.Initialize        = CGPortraitButton::RegisterCommands;
@@ -132,4 +140,6 @@ void ClientSetGameUIModules(int install) {
   GameUISetModuleHooks(GAMEUIMODULE_CONTAINERS, install ? &s_containerRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_BANK, install ? &s_bankRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_PAPERDOLL, install ? &s_paperDollRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_DUEL, install ? &s_duelRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_TUTORIALS, install ? &s_tutorialRow : nullptr);
 }

@@ -5,6 +5,7 @@
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGPetitionInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
@@ -82,6 +83,7 @@ const GAMEUIHOOKS s_defaults = {
     [](uint32_t) { return ""; },
     [](int) {},
     [](uint32_t) { return (const char*)nullptr; },
+    [](CGObject_C*) { return 0u; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
@@ -124,6 +126,12 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_PETITIONS:
+    row.EnterWorld                = CGPetitionInfo::OnEnterWorld;
+    row.LeaveWorld                = CGPetitionInfo::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGPetitionInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGPetitionInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;
