@@ -19,6 +19,8 @@ void        Initialize               ();
 void        Shutdown                 ();
 void        RegisterScriptFunctions  ();
 void        UnregisterScriptFunctions();
+// The handler of messages 346..350; 1.
+int         OnDuelMessage            (void* param, uint32_t msgId, uint32_t time, CDataStore* msg);
 // 0 without a duel.
 uint64_t    GetDuelGUID              ();
 }  // namespace CGDuelInfo

@@ -152,28 +152,29 @@ const SCRIPTFUNCTION s_functions[] = {
     {"CancelDuel", Script_CancelDuel},
 };
 
-struct HANDLER {
-  uint32_t        msgId;
-  MESSAGE_HANDLER handler;
-};
-const HANDLER s_handlers[] = {
-    {SMSG_DUEL_REQUESTED, OnDuelRequested}, {SMSG_DUEL_OUTOFBOUNDS, OnOutOfBounds},
-    {SMSG_DUEL_INBOUNDS, OnInBounds},       {SMSG_DUEL_COMPLETE, OnDuelComplete},
-    {SMSG_DUEL_WINNER, OnDuelWinner},
-};
-
 }  // namespace
 
 void CGDuelInfo::Initialize() {
   s_duel = 0;
-  for (const HANDLER& h : s_handlers)
-    ClientServices::SetMessageHandler(h.msgId, h.handler, nullptr);
+  for (uint32_t id = SMSG_DUEL_REQUESTED; id <= SMSG_DUEL_WINNER; ++id)
+    ClientServices::SetMessageHandler(id, OnDuelMessage, nullptr);
 }
 
 void CGDuelInfo::Shutdown() {
-  for (const HANDLER& h : s_handlers)
-    ClientServices::ClearMessageHandler(h.msgId);
+  for (uint32_t id = SMSG_DUEL_REQUESTED; id <= SMSG_DUEL_WINNER; ++id)
+    ClientServices::ClearMessageHandler(id);
   s_duel = 0;
+}
+
+int CGDuelInfo::OnDuelMessage(void* param, uint32_t msgId, uint32_t time, CDataStore* msg) {
+  switch (msgId) {
+  case SMSG_DUEL_REQUESTED:   return OnDuelRequested(param, msgId, time, msg);
+  case SMSG_DUEL_OUTOFBOUNDS: return OnOutOfBounds(param, msgId, time, msg);
+  case SMSG_DUEL_INBOUNDS:    return OnInBounds(param, msgId, time, msg);
+  case SMSG_DUEL_COMPLETE:    return OnDuelComplete(param, msgId, time, msg);
+  case SMSG_DUEL_WINNER:      return OnDuelWinner(param, msgId, time, msg);
+  default:                    return 0;
+  }
 }
 
 void CGDuelInfo::RegisterScriptFunctions() {
