@@ -14,11 +14,13 @@
 #include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGContainerFrame.h"
 #include "Ui/CGDuelInfo.h"
+#include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGTutorials.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGPortraitButton.h"
+#include "Ui/CGTabardFrame.h"
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/GameScript.h"
@@ -67,6 +69,11 @@ const GAMEUIMODULEHOOKS s_duelRow = {CGDuelInfo::Initialize, nullptr, nullptr, C
 const GAMEUIMODULEHOOKS s_tutorialRow = {CGTutorials::Initialize, nullptr, nullptr, CGTutorials::Shutdown,
                                          CGTutorials::RegisterScriptFunctions,
                                          CGTutorials::UnregisterScriptFunctions, nullptr};
+// The tabard window's row registers the registrar's functions too.
+const GAMEUIMODULEHOOKS s_tabardRow = {nullptr, CGTabardFrame::OnEnterWorld, CGTabardFrame::OnLeaveWorld, nullptr,
+                                       CGGuildRegistrarFrame::RegisterScriptFunctions,
+                                       CGGuildRegistrarFrame::UnregisterScriptFunctions,
+                                       CGTabardFrame::CloseInteraction};
 GAMEUIMODULEHOOKS PortraitRow() {
   GAMEUIMODULEHOOKS row = {};
   row.Initialize        = CGPortraitButton::RegisterCommands;
@@ -142,4 +149,5 @@ void ClientSetGameUIModules(int install) {
   GameUISetModuleHooks(GAMEUIMODULE_PAPERDOLL, install ? &s_paperDollRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_DUEL, install ? &s_duelRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_TUTORIALS, install ? &s_tutorialRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_TABARD, install ? &s_tabardRow : nullptr);
 }

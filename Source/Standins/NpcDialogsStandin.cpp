@@ -1,8 +1,6 @@
 // Owner: Source/Ui/CGQuestFrame.cpp
 // NPC dialogs, maps and small windows.
 #include "Ui/CGQuestFrame.h"
-#include "Ui/CGGuildRegistrarFrame.h"
-#include "Ui/CGTabardFrame.h"
 #include "Ui/CGTaxiMapFrame.h"
 #include "Standins/Standins.h"
 
@@ -47,8 +45,3 @@ void CGTaxiMapFrame::Open(uint64_t master, uint32_t node, uint64_t mask1, uint64
                  node, mask1, mask2, rect[0], rect[1], rect[2], rect[3]);
 }
 void CGTaxiMapFrame::Close() { StandinsRecord("CGTaxiMapFrame::Close"); }
-void CGGuildRegistrarFrame::Open(uint64_t registrar, const uint32_t offer[GUILD_REGISTRAR_OFFER_VALUES]) {
-  StandinsRecord("CGGuildRegistrarFrame::Open(0x%016" PRIX64 ", %u, %u, %u, %u, %u)", registrar, offer[0], offer[1],
-                 offer[2], offer[3], offer[4]);
-}
-void CGTabardFrame::Open(uint64_t npc) { StandinsRecord("CGTabardFrame::Open(0x%016" PRIX64 ")", npc); }

@@ -5,6 +5,7 @@
 #include "SoundInterface/SoundSpeech.h"
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGPetitionInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGUIBindings.h"
@@ -126,6 +127,11 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.EnterWorld                = CGActionBarFrame::UpdateBonusBar;
     row.RegisterScriptFunctions   = CGActionBarFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGActionBarFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_GUILDREGISTRAR:
+    row.EnterWorld                = CGGuildRegistrarFrame::OnEnterWorld;
+    row.LeaveWorld                = CGGuildRegistrarFrame::OnLeaveWorld;
+    row.CloseInteraction          = CGGuildRegistrarFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_PETITIONS:
     row.EnterWorld                = CGPetitionInfo::OnEnterWorld;

@@ -5,6 +5,8 @@
 
 #include "../ConsoleCapture.h"
 #include "Object/Petition.h"
+#include "Ui/CGGuildRegistrarFrame.h"
+#include "Ui/CGPetitionInfo.h"
 #include "world/PlayerMsgBuilder.h"
 #include "world/queries/Queries.h"
 
@@ -212,7 +214,6 @@ TEST_F(PlayerPetitionTest, TheRegistrarOpensOnlyWithBothFlagsAndItsFirstOfferAll
   const peer::RegistrarOffer allowing = {100, 2, 3, 4, 0x1}, closed = {100, 2, 3, 4, 0x2};
   std::vector<peer::RegistrarOffer> eleven(11, closed);
   eleven[0] = allowing;
-  const std::string opened = "CGGuildRegistrarFrame::Open(0xF130000300000001, 100, 2, 3, 4, 1)";
   const struct {
     const char*     name;
     testpeer::Bytes body;
@@ -227,18 +228,24 @@ TEST_F(PlayerPetitionTest, TheRegistrarOpensOnlyWithBothFlagsAndItsFirstOfferAll
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    CGGuildRegistrarFrame::OnEnterWorld();
     s_journal.clear();
     s_messages.clear();
     EXPECT_EQ(Deliver(peer::PETITION_SHOWLIST, row.body), 1);
     EXPECT_EQ(Refusals(peer::PETITION_SHOWLIST), 0u);
-    EXPECT_EQ(JournalCount(row.opens ? opened : "CGGuildRegistrarFrame::Open"), row.opens ? 1u : 0u);
+    EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), row.opens ? REGISTRAR : 0u);
+    if (row.opens) {
+      const uint32_t* entry = CGGuildRegistrarFrame::GetCharterEntry();
+      EXPECT_EQ(std::vector<uint32_t>(entry, entry + 5), std::vector<uint32_t>(allowing.begin(), allowing.end()));
+    }
   }
   // Offers the body cannot hold are refused before anything is kept.
+  CGGuildRegistrarFrame::OnEnterWorld();
   s_journal.clear();
   s_messages.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOWLIST, peer::PetitionShowList(REGISTRAR, {allowing}, 2)), 0);
   EXPECT_EQ(Refusals(peer::PETITION_SHOWLIST), 1u);
-  EXPECT_EQ(JournalCount("CGGuildRegistrarFrame::Open"), 0u);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
 }
 
 TEST_F(PlayerPetitionTest, APetitionFromAnIgnoredPlayerOpensNothingAndBadSignerListsAreRefused) {
@@ -246,13 +253,14 @@ TEST_F(PlayerPetitionTest, APetitionFromAnIgnoredPlayerOpensNothingAndBadSignerL
   const std::vector<peer::PetitionSigner> signers = {{OTHER, 7}, {0x0000000100000009ull, 8}};
   s_journal.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, signers)), 1);
-  EXPECT_EQ(JournalCount("CGPetitionInfo::SetPetition(41, 0x4000000000000117)"), 1u);
-  EXPECT_EQ(JournalCount("CGPetitionInfo::SetSigners(2, 0x0000000100000002, 7)"), 1u);
+  EXPECT_EQ(CGPetitionInfo::GetPetitionGUID(), CHARTER);
+  EXPECT_EQ(CGPetitionInfo::GetNumSigners(), 2u);
 
+  CGPetitionInfo::SetPetition(0, 0);
   s_ignored = OTHER;
   s_journal.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, signers)), 1);
-  EXPECT_TRUE(s_journal.empty()) << "ignored";
+  EXPECT_EQ(CGPetitionInfo::GetPetitionGUID(), 0u) << "ignored";
 
   testpeer::Bytes lastCut = peer::PetitionSigners(CHARTER, 0x77, 41, signers);
   lastCut.pop_back();
@@ -274,7 +282,9 @@ TEST_F(PlayerPetitionTest, APetitionFromAnIgnoredPlayerOpensNothingAndBadSignerL
   }
   s_journal.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, 0x77, 41, {})), 1);
-  EXPECT_EQ(JournalCount("CGPetitionInfo::SetSigners(0"), 1u) << "the next one applies";
+  EXPECT_EQ(CGPetitionInfo::GetPetitionGUID(), CHARTER) << "the next one applies";
+  EXPECT_EQ(CGPetitionInfo::GetNumSigners(), 0u);
+  CGPetitionInfo::SetPetition(0, 0);
 }
 
 TEST_F(PlayerPetitionTest, SignAndTurnInResultsShowTheirErrorOrThePetitionError) {
@@ -326,13 +336,14 @@ TEST_F(PlayerPetitionTest, ACutBodyIsRefusedOnceAndChangesNothing) {
     std::string     effect;
   } rows[] = {
       {peer::PETITION_SHOWLIST, peer::PetitionShowList(REGISTRAR, {{1, 2, 3, 4, 1}, {5, 6, 7, 8, 9}}),
-       "CGGuildRegistrarFrame::Open"},
+       "CGScriptEvents::SignalEvent(361)"},
       {peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, {{OTHER, 1}, {0x99, 2}}),
-       "CGPetitionInfo::SetSigners(2"},
+       ""},
       {peer::PETITION_SIGN_RESULTS, peer::ActionResult(1), "CGGameUI::DisplayError(ERR_PETITION_ALREADY_SIGNED)"},
       {peer::TURN_IN_PETITION_RESULTS, peer::ActionResult(4), "CGGameUI::DisplayError(ERR_PETITION_NOT_ENOUGH_SIGNATURES)"},
   };
   for (const auto& row : rows) {
+    CGPetitionInfo::SetPetition(0, 0);
     for (size_t cut = 0; cut < row.body.size(); ++cut) {
       SCOPED_TRACE("message " + std::to_string(row.id) + " cut at " + std::to_string(cut));
       s_journal.clear();
@@ -343,7 +354,10 @@ TEST_F(PlayerPetitionTest, ACutBodyIsRefusedOnceAndChangesNothing) {
     }
     s_journal.clear();
     EXPECT_EQ(Deliver(row.id, row.body), 1);
-    EXPECT_EQ(JournalCount(row.effect), 1u) << row.id;
+    if (row.effect.empty())   // the signers are shown
+      EXPECT_EQ(CGPetitionInfo::GetNumSigners(), 2u);
+    else
+      EXPECT_EQ(JournalCount(row.effect), 1u) << row.id;
   }
 }
 
