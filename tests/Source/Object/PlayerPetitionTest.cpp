@@ -7,6 +7,9 @@
 #include "Object/Petition.h"
 #include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGPetitionInfo.h"
+#include "Ui/CGTabardFrame.h"
+#include "FrameScript/FrameScript.h"
+#include "Object/ObjectClient/Player_CInt.h"
 #include "world/PlayerMsgBuilder.h"
 #include "world/queries/Queries.h"
 
@@ -359,6 +362,132 @@ TEST_F(PlayerPetitionTest, ACutBodyIsRefusedOnceAndChangesNothing) {
     else
       EXPECT_EQ(JournalCount(row.effect), 1u) << row.id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the registrar's and the tabard window's script functions -------------------------------------------
+class GuildRegistrarScriptTest : public PlayerPetitionTest {
+protected:
+  void SetUp() override {
+    PlayerPetitionTest::SetUp();
+    ASSERT_EQ(FrameScript_Initialize(), 1);
+    CGGuildRegistrarFrame::RegisterScriptFunctions();
+    CGGuildRegistrarFrame::OnEnterWorld();
+    CGTabardFrame::OnEnterWorld();
+  }
+  void TearDown() override {
+    CGGuildRegistrarFrame::OnEnterWorld();
+    CGTabardFrame::OnEnterWorld();
+    CGGuildRegistrarFrame::UnregisterScriptFunctions();
+    FrameScript_Destroy();
+    PlayerPetitionTest::TearDown();
+  }
+  static std::string Eval(const std::string& expression) {
+    lua_State*  L    = FrameScript_GetContext();
+    int         top  = lua_gettop(L);
+    std::string code = "return " + expression;
+    if (luaL_loadbuffer(L, code.c_str(), code.size(), "t") || lua_pcall(L, 0, LUA_MULTRET, 0)) {
+      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+      lua_settop(L, top);
+      return "error: " + error.substr(error.find(": ") + 2);
+    }
+    std::string out;
+    for (int i = top + 1; i <= lua_gettop(L); ++i)
+      out += std::string(i > top + 1 ? "," : "") + (lua_isnil(L, i) ? "nil" : lua_tostring(L, i));
+    lua_settop(L, top);
+    return out;
+  }
+  void Open(uint32_t cost) {
+    const uint32_t entry[GUILD_REGISTRAR_OFFER_VALUES] = {7, 2, 3, cost, 1};
+    CGGuildRegistrarFrame::Open(REGISTRAR, entry);
+  }
+};
+
+TEST_F(GuildRegistrarScriptTest, BuyingACharter) {
+  ASSERT_NE(Carrying({}, {}), nullptr);
+  EXPECT_EQ(Eval("GetGuildCharterCost()"), "0");
+  Open(500);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), REGISTRAR);
+  EXPECT_EQ(Eval("GetGuildCharterCost()"), "500");
+  const struct {
+    const char* name;
+    const char* call;
+    uint32_t    guild, money;
+    const char* result;
+    const char* error;   // the game error shown; "" for none
+  } rows[] = {
+      {"no name", "BuyGuildCharter('')", 0, 900, "nil", "ERR_GUILD_ENTER_NAME"},
+      {"one letter", "BuyGuildCharter('A')", 0, 900, "nil", "ERR_GUILD_NAME_TOO_SHORT"},
+      {"in a guild", "BuyGuildCharter('Iron Guard')", 4, 900, "1", "ERR_ALREADY_IN_GUILD"},
+      {"too poor", "BuyGuildCharter('Iron Guard')", 0, 499, "1", "ERR_NOT_ENOUGH_MONEY"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Set(PLAYER, {{PW + PF_GUILDID, r.guild}, {UNIT_FIELD_COINAGE, r.money}});
+    s_journal.clear();
+    s_sentMessages.clear();
+    EXPECT_EQ(Eval(r.call), r.result);
+    EXPECT_EQ(JournalCount(std::string("CGGameUI::DisplayError(") + r.error), 1u);
+    EXPECT_TRUE(s_sentMessages.empty());
+  }
+  EXPECT_EQ(Eval("BuyGuildCharter()"), "error: Usage: BuyGuildCharter(guildName)");
+
+  // The purchase: the petition record's form with the name and the charter entry's index.
+  Set(PLAYER, {{PW + PF_GUILDID, 0}, {UNIT_FIELD_COINAGE, 500}});
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("BuyGuildCharter('Iron Guard')"), "1");
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_EQ(s_sentMessages[0].id, peer::PETITION_BUY);
+  testpeer::Writer golden;
+  golden.U64(REGISTRAR).U32(0).U64(0).Str("Iron Guard").Str("");
+  for (int i = 0; i < 8; ++i)
+    golden.U32(0);
+  golden.U16(0).U32(0).U32(0).U32(0).U32(7);
+  EXPECT_EQ(s_sentMessages[0].body, golden.Get());
+
+  // Closed: a valid name still answers 1 and sends nothing.
+  EXPECT_EQ(Eval("CloseGuildRegistrar()"), "");
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("BuyGuildCharter('Iron Guard')"), "1");
+  EXPECT_TRUE(s_sentMessages.empty());
+}
+
+TEST_F(GuildRegistrarScriptTest, TabardRequestAndClosing) {
+  ASSERT_NE(Carrying({}, {}), nullptr);
+  Open(500);
+  s_journal.clear();
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("GetTabardInfo()"), "");
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_EQ(s_sentMessages[0].id, 483u);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(362)"), 1u);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+
+  // The tabard window open for that NPC: nothing is asked, the registrar still closes.
+  PlayerState().tabardNPC = REGISTRAR;
+  CGTabardFrame::Open(REGISTRAR);
+  Open(500);
+  s_journal.clear();
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("GetTabardInfo()"), "");
+  EXPECT_TRUE(s_sentMessages.empty());
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(362)"), 1u);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+
+  CGTabardFrame::Open(REGISTRAR);
+  EXPECT_EQ(Eval("GetTabardCreationCost()"), "100000");
+  s_journal.clear();
+  EXPECT_EQ(Eval("TabardFrameClosed(), CloseTabardCreation()"), "nil");
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(358)"), 0u);
+  CGTabardFrame::Open(REGISTRAR);
+  s_journal.clear();
+  EXPECT_EQ(Eval("CloseTabardCreation(), CloseTabardCreation()"), "nil");
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(358)"), 1u);
+  EXPECT_EQ(CGTabardFrame::GetNPC(), 0u);
 }
 
 }  // namespace
