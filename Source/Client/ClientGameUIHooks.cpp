@@ -1,6 +1,7 @@
 // What the game interface asks of the client services and trade, answered for it; installed at
 // start-up (the objects' answers come with the object manager, ClntObjMgrInstallGameUIHooks).
 #include "Client/ClientContext.h"
+#include "Client/LoadingScreen.h"
 
 #include "Game/GameClient/Trade.h"
 #include "Magic/MagicClient/SpellConsole.h"
@@ -130,6 +131,7 @@ void ClientInstallGameUIHooks() {
   hooks.Send            = Send;
   hooks.TradeSendCancel = TradeSendCancel;
   hooks.TradeInitiate   = Initiate;
+  hooks.LoadingScreenDisable = LoadingScreenDisable;
   GameUISetHooks(&hooks);
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();

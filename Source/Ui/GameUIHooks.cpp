@@ -85,6 +85,7 @@ const GAMEUIHOOKS s_defaults = {
     [](int) {},
     [](uint32_t) { return (const char*)nullptr; },
     [](CGObject_C*) { return 0u; },
+    [] { return false; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());

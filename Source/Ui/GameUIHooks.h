@@ -103,6 +103,8 @@ struct GAMEUIHOOKS {
   const char* (*ItemQualityColorCode)(uint32_t quality);
   // the player's guild id; 0 outside a guild
   uint32_t    (*PlayerGuildId)    (CGObject_C* player);
+  // the loading screen goes; false when none was up
+  bool        (*LoadingScreenDisable)();
 };
 
 // One per module of the root's lists.

@@ -109,6 +109,9 @@ const WORLDFRAMEHOOKS s_defaults = {
     .BankOpen                        = [](uint64_t) {},
     .InventoryItemChanged            = [](uint64_t) {},
     .UpdateSkills                    = [] {},
+    .CinematicStart                  = [](uint32_t) {},
+    .CinematicStop                   = [] {},
+    .CinematicRequestStop            = [] {},
 };
 
 template <typename PROC>
@@ -158,6 +161,9 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.BankOpen, hooks->BankOpen);
   Take(&h.InventoryItemChanged, hooks->InventoryItemChanged);
   Take(&h.UpdateSkills, hooks->UpdateSkills);
+  Take(&h.CinematicStart, hooks->CinematicStart);
+  Take(&h.CinematicStop, hooks->CinematicStop);
+  Take(&h.CinematicRequestStop, hooks->CinematicRequestStop);
 }
 
 // ---- the character windows' entry points for the modules below them -----------------------------
@@ -180,6 +186,18 @@ void CGBankFrame::Open(uint64_t bankerGUID) {
 void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t itemGUID) {
   GameUITapCall("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", itemGUID);
   g_worldFrameHooks.InventoryItemChanged(itemGUID);
+}
+void CGGameUI::StartCinematic(uint32_t sequence) {
+  GameUITapCall("CGGameUI::StartCinematic(%u)", sequence);
+  g_worldFrameHooks.CinematicStart(sequence);
+}
+void CGGameUI::StopCinematic() {
+  GameUITapCall("CGGameUI::StopCinematic");
+  g_worldFrameHooks.CinematicStop();
+}
+void CGGameUI::RequestStopCinematic() {
+  GameUITapCall("CGGameUI::RequestStopCinematic");
+  g_worldFrameHooks.CinematicRequestStop();
 }
 void CGPaperDollInfoFrame::UpdateSkills() {
   GameUITapCall("CGPaperDollInfoFrame::UpdateSkills");

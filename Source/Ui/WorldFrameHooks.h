@@ -55,6 +55,10 @@ struct WORLDFRAMEHOOKS {
   void          (*BankOpen)               (uint64_t bankerGUID);
   void          (*InventoryItemChanged)   (uint64_t itemGUID);
   void          (*UpdateSkills)           ();
+  // cinematics (Cinematic.cpp)
+  void          (*CinematicStart)         (uint32_t sequence);
+  void          (*CinematicStop)          ();
+  void          (*CinematicRequestStop)   ();
 };
 
 // ---- interface -------------------------------------------------------------------------------
