@@ -10,7 +10,9 @@
 #include "QorServices/ClientServices.h"
 #include "QorServices/FriendList.h"
 #include "Ui/CGDuelInfo.h"
+#include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGPetitionInfo.h"
+#include "Ui/CGTabardFrame.h"
 #include "Ui/CGTutorials.h"
 #include "YStr.h"
 #include "TestPeer.h"
@@ -46,6 +48,14 @@ protected:
     // The handlers go on a connection of the test's own, which connects nowhere.
     m_connection = new ClientConnection;
     ClientServices::SetCurrentConnection(m_connection);
+    // The tabard window's row as the client installs it.
+    GAMEUIMODULEHOOKS tabard         = {};
+    tabard.EnterWorld                = CGTabardFrame::OnEnterWorld;
+    tabard.LeaveWorld                = CGTabardFrame::OnLeaveWorld;
+    tabard.RegisterScriptFunctions   = CGGuildRegistrarFrame::RegisterScriptFunctions;
+    tabard.UnregisterScriptFunctions = CGGuildRegistrarFrame::UnregisterScriptFunctions;
+    tabard.CloseInteraction          = CGTabardFrame::CloseInteraction;
+    GameUISetModuleHooks(GAMEUIMODULE_TABARD, &tabard);
     CGGameUI::Initialize();
     ASSERT_TRUE(CGGameUI::IsLoaded());
     CGGameUI::EnterWorld();
@@ -63,6 +73,7 @@ protected:
     CGDuelInfo::Shutdown();
     FriendList::Destroy();
     CGGameUI::LeaveWorld();
+    GameUISetModuleHooks(GAMEUIMODULE_TABARD, nullptr);
     ClientServices::SetCurrentConnection(nullptr);
     delete m_connection;
     GameUISetCallTap(nullptr);
@@ -141,6 +152,7 @@ TEST_F(SmallWindowsTest, DuelRequests) {
   Duel(SMSG_DUEL_REQUESTED, Writer().U64(DUEL).U64(RIVAL).Get());
   EXPECT_EQ(Events(), "DUEL_REQUESTED(Rival);");
   EXPECT_EQ(CGDuelInfo::GetDuelGUID(), DUEL);
+  EXPECT_EQ(Eval("DuelPopup:IsShown(), DuelPopupText:GetText()"), "1,Rival has challenged you to a duel.");
   EXPECT_EQ(Eval("AcceptDuel()"), "");
   EXPECT_EQ(Bodies(), "351:e1d0000000000000;");
 
@@ -230,6 +242,9 @@ TEST_F(SmallWindowsTest, PetitionShownWhenRecordAndNamesAreKnown) {
   EXPECT_EQ(Events(), "PETITION_SHOW();");
   EXPECT_EQ(ConsoleCount("Petition shown"), 1);
   EXPECT_EQ(Eval("GetPetitionInfo()"), "charter,Wolves,Sign here,9,Rival,nil");
+  EXPECT_EQ(Eval("PetitionFrame:IsShown(), PetitionFrameTitle:GetText(), PetitionFrameName1:GetText(), "
+                 "PetitionFrameCount:GetText()"),
+            "1,Wolves,Ann,1 / 9");
   EXPECT_EQ(Eval("GetNumPetitionNames(), GetPetitionNameInfo(1), GetPetitionNameInfo(2), GetPetitionNameInfo(0)"),
             "1,Ann,nil,nil");
   EXPECT_EQ(Eval("H_call(GetPetitionNameInfo, 'x')"), "false,Usage: GetPetitionNameInfo(index)");
@@ -237,6 +252,7 @@ TEST_F(SmallWindowsTest, PetitionShownWhenRecordAndNamesAreKnown) {
   // Another petition closes this one; its names wait for the cache.
   CGPetitionInfo::SetPetition(6, 0xAC);
   EXPECT_EQ(Events(), "PETITION_CLOSED();");
+  EXPECT_EQ(Eval("PetitionFrame:IsShown()"), "nil");
   EXPECT_EQ(Eval("GetPetitionInfo()"), "nil,nil,nil,0,nil,nil");
   uint64_t unknown[] = {0x41, 0x42};
   uint32_t zero[]    = {0, 0};
@@ -308,6 +324,27 @@ TEST_F(SmallWindowsTest, CanSignPetition) {
   CGPetitionInfo::SetPetition(10, 0xAF);
   CGPetitionInfo::SetSigners(0, nine, values);
   EXPECT_EQ(Eval("CanSignPetition()"), "1");
+}
+
+// ---- the windows of the interface ------------------------------------------------------------
+TEST_F(SmallWindowsTest, RegistrarAndTabardWindowsFollowTheirEvents) {
+  const uint32_t entry[GUILD_REGISTRAR_OFFER_VALUES] = {1, 0, 0, 1000, 1};
+  Add(0x77).name = "Registrar";
+  CGGuildRegistrarFrame::Open(0x77, entry);
+  EXPECT_EQ(Eval("GuildRegistrarFrame:IsShown(), GuildRegistrarFrameCost:GetText()"), "1,1000");
+  EXPECT_EQ(CGGameUI::GetInteractNPC(), 0x77u);
+  // Ending the interaction closes the window.
+  CGGameUI::CloseInteraction();
+  EXPECT_EQ(Eval("GuildRegistrarFrame:IsShown()"), "nil");
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+
+  CGTabardFrame::Open(0x77);
+  EXPECT_EQ(CGGameUI::GetInteractNPC(), 0x77u);
+  EXPECT_EQ(Eval("TabardFrame:IsShown(), TabardFrameCost:GetText(), TabardFrameModel ~= nil"), "1,100000,true");
+  CGGameUI::CloseInteraction();
+  EXPECT_EQ(Eval("TabardFrame:IsShown()"), "nil");
+  EXPECT_EQ(CGTabardFrame::GetNPC(), 0u);
+  EXPECT_EQ(Events(), "GUILD_REGISTRAR_SHOW();GUILD_REGISTRAR_CLOSED();OPEN_TABARD_FRAME();CLOSE_TABARD_FRAME();");
 }
 
 // ---- tutorials -------------------------------------------------------------------------------
