@@ -17,6 +17,7 @@
 #include "Ui/GameUIHooks.h"
 #include "Ui/ScreenFade.h"
 #include "Ui/WorldFrame/Cinematic.h"
+#include "WorldClient/World.h"
 
 using namespace objtest;
 using namespace gotest;
@@ -33,7 +34,7 @@ protected:
     GameObjectTest::SetUp();
     DbcWriter cameras = TableWriter("CinematicCamera.dbc");
     cameras.AddRow().Int("ID", 1).String("Model", "Cinematic.mdx").Int("Column2", 0);
-    cameras.AddRow().Int("ID", 2).String("Model", "Cinematic.mdx").Float("Origin", 0, 60.0f);
+    cameras.AddRow().Int("ID", 2).String("Model", "Cinematic.mdx").Float("Origin", 0, 70.0f);
     cameras.AddRow().Int("ID", 3).String("Model", "NoCamera.mdx");
     m_tables.Put("CinematicCamera.dbc", cameras.Build());
     DbcWriter sequences = TableWriter("CinematicSequences.dbc");
@@ -146,6 +147,20 @@ TEST_F(CinematicTest, TwoCamerasSendTheNextOnceAndTheEndOnce) {
   EXPECT_FALSE(Camera()->HasCinematicModel());
   EXPECT_FALSE(CinematicIsPlaying());
   EXPECT_FALSE(SoundInterfaceIsZoneMusicStopped()) << "given back";
+}
+
+// The second camera starts 70 units from where the first left the game camera: the world is
+// loaded there first; the first, starting where the camera is, loads nothing.
+TEST_F(CinematicTest, AFarCameraPreloadsTheWorld) {
+  const CWorldChunkRect unset = {-99, -99, -99, -99};
+  CWorld::chunkRectHi         = unset;
+  CGGameUI::StartCinematic(1);
+  Fade();
+  EXPECT_EQ(CWorld::chunkRectHi.minx, unset.minx) << "the first camera is near";
+  Fade();
+  Fly();
+  Fade();
+  EXPECT_NE(CWorld::chunkRectHi.minx, unset.minx) << "the second is far";
 }
 
 TEST_F(CinematicTest, StopDuringTheFirstCameraFadesThenEnds) {
