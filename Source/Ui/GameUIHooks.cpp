@@ -8,9 +8,11 @@
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGCraftInfo.h"
+#include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGPetInfo.h"
+#include "Ui/CGPetitionInfo.h"
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeFrame.h"
@@ -91,6 +93,8 @@ const GAMEUIHOOKS s_defaults = {
     [](uint32_t) { return ""; },
     [](int) {},
     [](uint32_t) { return (const char*)nullptr; },
+    [](CGObject_C*) { return 0u; },
+    [] { return false; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
@@ -193,6 +197,17 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.Shutdown                  = CGReputationInfo::Shutdown;
     row.RegisterScriptFunctions   = CGReputationInfo::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGReputationInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_GUILDREGISTRAR:
+    row.EnterWorld                = CGGuildRegistrarFrame::OnEnterWorld;
+    row.LeaveWorld                = CGGuildRegistrarFrame::OnLeaveWorld;
+    row.CloseInteraction          = CGGuildRegistrarFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_PETITIONS:
+    row.EnterWorld                = CGPetitionInfo::OnEnterWorld;
+    row.LeaveWorld                = CGPetitionInfo::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGPetitionInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGPetitionInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -112,6 +112,9 @@ const WORLDFRAMEHOOKS s_defaults = {
     .UpdateSkills                    = [] {},
     .QuestLogUpdate                  = [](int) {},
     .QuestLogClearQuestPoint         = [](uint32_t) {},
+    .CinematicStart                  = [](uint32_t) {},
+    .CinematicStop                   = [] {},
+    .CinematicRequestStop            = [] {},
 };
 
 template <typename PROC>
@@ -163,6 +166,9 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.UpdateSkills, hooks->UpdateSkills);
   Take(&h.QuestLogUpdate, hooks->QuestLogUpdate);
   Take(&h.QuestLogClearQuestPoint, hooks->QuestLogClearQuestPoint);
+  Take(&h.CinematicStart, hooks->CinematicStart);
+  Take(&h.CinematicStop, hooks->CinematicStop);
+  Take(&h.CinematicRequestStop, hooks->CinematicRequestStop);
 }
 
 // ---- the character windows' entry points for the modules below them -----------------------------
@@ -185,6 +191,18 @@ void CGBankFrame::Open(uint64_t bankerGUID) {
 void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t itemGUID) {
   GameUITapCall("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", itemGUID);
   g_worldFrameHooks.InventoryItemChanged(itemGUID);
+}
+void CGGameUI::StartCinematic(uint32_t sequence) {
+  GameUITapCall("CGGameUI::StartCinematic(%u)", sequence);
+  g_worldFrameHooks.CinematicStart(sequence);
+}
+void CGGameUI::StopCinematic() {
+  GameUITapCall("CGGameUI::StopCinematic");
+  g_worldFrameHooks.CinematicStop();
+}
+void CGGameUI::RequestStopCinematic() {
+  GameUITapCall("CGGameUI::RequestStopCinematic");
+  g_worldFrameHooks.CinematicRequestStop();
 }
 void CGPaperDollInfoFrame::UpdateSkills() {
   GameUITapCall("CGPaperDollInfoFrame::UpdateSkills");

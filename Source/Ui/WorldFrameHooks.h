@@ -58,6 +58,10 @@ struct WORLDFRAMEHOOKS {
   // the quest log (CGQuestLog::UpdateQuestLog and ClearQuestPoint)
   void          (*QuestLogUpdate)         (int rebuild);
   void          (*QuestLogClearQuestPoint)(uint32_t questId);
+  // cinematics (Cinematic.cpp)
+  void          (*CinematicStart)         (uint32_t sequence);
+  void          (*CinematicStop)          ();
+  void          (*CinematicRequestStop)   ();
 };
 
 // ---- interface -------------------------------------------------------------------------------
