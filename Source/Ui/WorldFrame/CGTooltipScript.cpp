@@ -10,6 +10,7 @@
 #include "Ui/CGBuffFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGLootFrame.h"
+#include "Ui/CGQuestFrame.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTradeSkillFrame.h"
@@ -278,6 +279,17 @@ int SetQuestLogItem(lua_State* L) {
   return 0;
 }
 
+int SetQuestItem(lua_State* L) {
+  CGTooltip* tip = This(L);
+  if (!lua_isstring(L, 2) || !lua_isnumber(L, 3))
+    FrameScript_Error("Invalid quest item in SetQuestItem(\"type\", index)");
+  double   index = lua_tonumber(L, 3) - 1;
+  uint32_t item  = index >= 0 && index < 6 ? CGQuestFrame::GetQuestItem(lua_tostring(L, 2), (int32_t)index) : 0;
+  if (item)
+    tip->SetItem(item, CGQuestFrame::GetNPC(), 0, 0, 0, nullptr);
+  return 0;
+}
+
 // A 1-based row position as the windows' 0-based one; -1 for none.
 int32_t RowPosition(lua_State* L, int index) {
   double position = lua_tonumber(L, index);
@@ -350,6 +362,7 @@ const FrameScript_Method s_methods[] = {
     {"AppendText", AppendText}, {"FadeOut", FadeOut},       {"SetHyperlink", SetHyperlink},
     {"SetPlayerBuff", SetPlayerBuff},
     {"SetInventoryItem", SetInventoryItem}, {"SetLootItem", SetLootItem}, {"SetQuestLogItem", SetQuestLogItem},
+    {"SetQuestItem", SetQuestItem},
     {"SetTradeSkillItem", SetTradeSkillItem}, {"SetCraftItem", SetCraftItem}, {"SetCraftSpell", SetCraftSpell},
     {"SetBagItem", SetBagItem}, {"SetUnit", SetUnit},       {"NumLines", NumLines},
 };

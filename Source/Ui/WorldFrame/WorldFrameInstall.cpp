@@ -12,9 +12,12 @@
 #include "Ui/CGTooltip.h"
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/CGQuestLog.h"
+#include "Ui/NpcDialogHooks.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
+#include "Common/GameObjectDefs/GameObjectDefs.h"
+#include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 
 namespace {
@@ -43,6 +46,68 @@ void InstallLootHooks() {
     CGPortraitButton::RenderUnitPortrait(texture, static_cast<CGUnit_C*>(unit));
   };
   CGLootFrame::SetHooks(&h);
+}
+constexpr uint32_t BAG_FIRST_SLOT      = 19;
+constexpr uint32_t BACKPACK_FIRST_SLOT = 23;
+constexpr uint32_t BACKPACK_END_SLOT   = 39;
+
+uint32_t CountIn(uint64_t guid, uint32_t itemId) {
+  CGItem_C* item = charwin::ItemByGUID(guid);
+  return item && item->m_obj->entry == itemId ? charwin::StackCount(item) : 0;
+}
+
+// The item's count in the backpack and the bags.
+uint32_t PlayerItemCount(uint32_t itemId) {
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  if (!player || !itemId)
+    return 0;
+  uint32_t count = 0;
+  for (uint32_t slot = BACKPACK_FIRST_SLOT; slot < BACKPACK_END_SLOT; ++slot)
+    count += CountIn(player->SlotGUID(slot), itemId);
+  const GAMEUIHOOKS& ui = GameUIHooks();
+  for (uint32_t slot = BAG_FIRST_SLOT; slot < BACKPACK_FIRST_SLOT && ui.ContainerSlotCount && ui.ContainerSlotGUID;
+       ++slot) {
+    CGItem_C* bag = charwin::ItemByGUID(player->SlotGUID(slot));
+    if (!bag)
+      continue;
+    for (uint32_t i = 0, n = ui.ContainerSlotCount(bag); i < n; ++i)
+      count += CountIn(ui.ContainerSlotGUID(bag, i), itemId);
+  }
+  return count;
+}
+
+void InstallNpcDialogHooks() {
+  NPCDIALOGHOOKS h{};
+  h.ObjectEntry        = [](CGObject_C* o) { return o ? o->m_obj->entry : 0u; };
+  h.GameObjectPageLanguage = [](CGObject_C* o) {
+    return o && o->IsA(TYPE_GAMEOBJECT) ? static_cast<CGGameObject_C*>(o)->GetProperty(GOPROP_LANGUAGE) : 0;
+  };
+  h.GameObjectPageMaterial = [](CGObject_C* o) {
+    return o && o->IsA(TYPE_GAMEOBJECT) ? static_cast<CGGameObject_C*>(o)->GetProperty(GOPROP_PAGEMATERIAL) : 0;
+  };
+  h.PageTextId = [](CGObject_C* o, NPCDIALOGCACHEPROC callback) {
+    return o ? o->GetPageTextId(reinterpret_cast<void*>(callback)) : 0u;
+  };
+  h.ItemFieldFlags = [](CGObject_C* o) {
+    return o && o->IsA(TYPE_ITEM) ? static_cast<CGItem_C*>(o)->m_item->words[ITEM_FIELD_FLAGS - CGObjectData_Fields]
+                                  : 0u;
+  };
+  h.ReadItem = [](CGObject_C* o) {
+    CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+    if (player && o && o->IsA(TYPE_ITEM))
+      player->ReadItem(static_cast<CGItem_C*>(o));
+  };
+  h.KnowsLanguage = [](uint32_t language, uint32_t* skill) {
+    CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+    return player && player->KnowsLanguage(language, skill);
+  };
+  h.PlayerItemCount = PlayerItemCount;
+  h.CanUseItem      = [](const ItemStats_C* record) -> int {
+    CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+    uint32_t    error  = 0;
+    return !player || player->CanUseItem(record, &error);
+  };
+  NpcDialogSetHooks(&h);
 }
 }  // namespace
 
@@ -87,6 +152,7 @@ void WorldFrameInstallHooks() {
   GameUISetHooks(&ui);
   CGTooltip::InstallHooks();
   InstallLootHooks();
+  InstallNpcDialogHooks();
   CGQuestLog::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
