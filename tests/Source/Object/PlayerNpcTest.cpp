@@ -595,9 +595,12 @@ TEST_F(PlayerNpcTest, BadBodiesAreRefusedOnceAndTheNextMessageApplies) {
     }
     else if (!h.applied.empty())
       EXPECT_EQ(JournalCount(h.applied), 1u);
+    // Read before the quest dialog that follows takes the interaction from the vendor.
+    if (&h == &hostile[2]) {
+      ASSERT_EQ(CGMerchantFrame::GetNumItems(), 128u) << "the refused lists kept the window's goods";
+      EXPECT_EQ(CGMerchantFrame::GetGoods(127)->itemId, 827u);
+    }
   }
-  ASSERT_EQ(CGMerchantFrame::GetNumItems(), 128u) << "the refused lists kept the window's goods";
-  EXPECT_EQ(CGMerchantFrame::GetGoods(127)->itemId, 827u);
   s_journal.clear();
   EXPECT_EQ(Handle(367, pm::VendorList(VENDOR, {}, 0)), 1) << "the next list applies";
   EXPECT_EQ(CGMerchantFrame::GetNumItems(), 0u);
