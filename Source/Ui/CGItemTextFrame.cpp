@@ -162,18 +162,20 @@ static_assert(sizeof s_functions / sizeof s_functions[0] == ITEM_TEXT_FUNCTIONS,
 void CGItemTextFrame::OpenItemText(uint64_t guid, int refresh) {
   GameUITapCall("CGItemTextFrame::OpenItemText(0x%016" PRIX64 ", %d)", guid, refresh);
   if (!refresh && guid && guid == s_reading) {
-    // A second use closes the window; the next one opens it again.
-    CGGameUI::ClearInteractNPC(guid);
+    // A second use closes the window; the next one opens it again. The reading GUID goes
+    // first: ending the interaction asks this window to close.
     s_reading = 0;
     ResetPages();
+    CGGameUI::ClearInteractNPC(guid);
     CGScriptEvents::SignalEvent(EVENT_ITEM_TEXT_CLOSED);
     return;
   }
   if (!((refresh || !guid) && guid == s_reading)) {
-    if (s_reading)
-      CGGameUI::ClearInteractNPC(s_reading);
-    s_reading = guid;
+    uint64_t previous = s_reading;
+    s_reading         = guid;
     ResetPages();
+    if (previous)
+      CGGameUI::ClearInteractNPC(previous);
     if (!guid) {
       CGScriptEvents::SignalEvent(EVENT_ITEM_TEXT_CLOSED);
       return;

@@ -262,15 +262,19 @@ const QUESTENTRY* Entry(lua_State* L, const char* usage, bool available) {
 
 int Script_GetAvailableTitle(lua_State* L) {
   const QUESTENTRY* e = Entry(L, "Usage: GetAvailableTitle(index)", true);
-  if (!e)
-    return 0;
+  if (!e) {
+    lua_pushnil(L);
+    return 1;
+  }
   return PushString(L, e->title);
 }
 
 int Script_GetActiveTitle(lua_State* L) {
   const QUESTENTRY* e = Entry(L, "Usage: GetActiveTitle(index)", false);
-  if (!e)
-    return 0;
+  if (!e) {
+    lua_pushnil(L);
+    return 1;
+  }
   return PushString(L, e->title);
 }
 
@@ -510,10 +514,11 @@ uint32_t CGQuestFrame::GetRewardChoice() { return s_frame.rewardChoice; }
 void     CGQuestFrame::ClearRewardChoice() { s_frame.rewardChoice = 0; }
 
 void CGQuestFrame::Close() {
-  if (s_frame.npc) {
-    Signal(EVENT_QUEST_FINISHED);
-    CGGameUI::ClearInteractNPC(s_frame.npc);
+  if (uint64_t npc = s_frame.npc) {
+    // Cleared first: ending the interaction asks this window to close again.
     s_frame.npc = 0;
+    Signal(EVENT_QUEST_FINISHED);
+    CGGameUI::ClearInteractNPC(npc);
   }
   GameUITapCall("CGQuestFrame::Close");
 }

@@ -47,33 +47,10 @@ void InstallLootHooks() {
   };
   CGLootFrame::SetHooks(&h);
 }
-constexpr uint32_t BAG_FIRST_SLOT      = 19;
-constexpr uint32_t BACKPACK_FIRST_SLOT = 23;
-constexpr uint32_t BACKPACK_END_SLOT   = 39;
-
-uint32_t CountIn(uint64_t guid, uint32_t itemId) {
-  CGItem_C* item = charwin::ItemByGUID(guid);
-  return item && item->m_obj->entry == itemId ? charwin::StackCount(item) : 0;
-}
-
-// The item's count in the backpack and the bags.
+// The item's count in the player's bags.
 uint32_t PlayerItemCount(uint32_t itemId) {
   CGPlayer_C* player = CGPlayer_C::GetActivePtr();
-  if (!player || !itemId)
-    return 0;
-  uint32_t count = 0;
-  for (uint32_t slot = BACKPACK_FIRST_SLOT; slot < BACKPACK_END_SLOT; ++slot)
-    count += CountIn(player->SlotGUID(slot), itemId);
-  const GAMEUIHOOKS& ui = GameUIHooks();
-  for (uint32_t slot = BAG_FIRST_SLOT; slot < BACKPACK_FIRST_SLOT && ui.ContainerSlotCount && ui.ContainerSlotGUID;
-       ++slot) {
-    CGItem_C* bag = charwin::ItemByGUID(player->SlotGUID(slot));
-    if (!bag)
-      continue;
-    for (uint32_t i = 0, n = ui.ContainerSlotCount(bag); i < n; ++i)
-      count += CountIn(ui.ContainerSlotGUID(bag, i), itemId);
-  }
-  return count;
+  return player && itemId ? player->m_bag.CountItems((int32_t)itemId, 0) : 0;
 }
 
 void InstallNpcDialogHooks() {

@@ -465,13 +465,8 @@ TEST_F(PlayerNpcTest, QuestUpdatesNameObjectivesKillsAndItemsStillNeeded) {
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_ADD_ITEM_SII)"), 1u) << "the first quest that reports ends it";
   EXPECT_EQ(player->m_bag.CountItems(23, 0), 1u);
 
-  // A shared quest needs the sharer's name.
+  // A shared quest reaches the dialog, which waits for the sharer's name itself.
   s_journal.clear();
-  ASSERT_EQ(Handle(407, pm::QuestConfirmAccept(10, "The Ring", OTHER)), 1);
-  EXPECT_EQ(JournalCount("CGQuestFrame::OfferSharedQuest"), 0u);
-  NameCache name;
-  snprintf(name.m_name, sizeof name.m_name, "Ann");
-  g_nameCache.StoreRecord(name, OTHER);
   ASSERT_EQ(Handle(407, pm::QuestConfirmAccept(10, "The Ring", OTHER)), 1);
   EXPECT_EQ(JournalCount("CGQuestFrame::OfferSharedQuest(10, \"The Ring\", 0x0000000100000002)"), 1u);
   Destroy(UNIT_A);   // its pending credit shows while the scripts are there
