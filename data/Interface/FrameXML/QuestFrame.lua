@@ -51,13 +51,13 @@ function QuestFrame_OnEvent(event)
 end
 
 function QuestFrame_ShowButtons(event)
-  local show = {
-    QuestFrameAcceptButton = (event == "QUEST_DETAIL"),
-    QuestFrameCompleteButton = (event == "QUEST_PROGRESS"),
-    QuestFrameRewardButton = (event == "QUEST_COMPLETE"),
+  local buttons = {
+    {QuestFrameAcceptButton, "QUEST_DETAIL"},
+    {QuestFrameCompleteButton, "QUEST_PROGRESS"},
+    {QuestFrameRewardButton, "QUEST_COMPLETE"},
   };
-  for name, visible in pairs(show) do
-    if ( visible ) then getglobal(name):Show(); else getglobal(name):Hide(); end
+  for i = 1, 3 do
+    if ( buttons[i][2] == event ) then buttons[i][1]:Show(); else buttons[i][1]:Hide(); end
   end
   if ( event == "QUEST_PROGRESS" and not IsQuestCompletable() ) then
     QuestFrameCompleteButton:Disable();
@@ -93,11 +93,18 @@ end
 
 function QuestFrame_UpdateItems(event)
   local kinds = {};
+  local rows = 0;
+  local lists = {};
   if ( event == "QUEST_PROGRESS" ) then
-    for i = 1, GetNumQuestItems() do table.insert(kinds, {"required", i}); end
+    lists = {{"required", GetNumQuestItems()}};
   elseif ( event == "QUEST_DETAIL" or event == "QUEST_COMPLETE" ) then
-    for i = 1, GetNumQuestChoices() do table.insert(kinds, {"choice", i}); end
-    for i = 1, GetNumQuestRewards() do table.insert(kinds, {"reward", i}); end
+    lists = {{"choice", GetNumQuestChoices()}, {"reward", GetNumQuestRewards()}};
+  end
+  for l = 1, table.getn(lists) do
+    for i = 1, lists[l][2] do
+      rows = rows + 1;
+      kinds[rows] = {lists[l][1], i};
+    end
   end
   for index = 1, QUEST_ITEMS_DISPLAYED do
     local button = getglobal("QuestItem"..index);
