@@ -102,9 +102,16 @@ protected:
 TEST_F(ItemTextFrameTest, PagesTurnAlongTheChainAndASecondUseCloses) {
   Page(1, "Page one", 2);
   Page(2, "Page two", 0);
+  DbcWriter materials = Writer("PageTextMaterial.dbc");
+  materials.AddRow().Int("ID", 2).String("Name", "Parchment");
+  PutTable("PageTextMaterial.dbc", &g_pageTextMaterialDB, materials);
+  ItemStats_C record;
+  record.m_pageMaterial = 2;
+  g_itemStatsCache.StoreRecord(record, 900);
   Create(BOOK, ID_ITEM, 900, 1);
   CGItemTextFrame::OpenItemText(BOOK, 0);
   EXPECT_EQ(Calls("CGScriptEvents::SignalEvent(273)"), 1u);
+  EXPECT_EQ(Eval("ItemTextGetMaterial()"), "Parchment");
   EXPECT_EQ(CGGameUI::GetInteractNPC(), BOOK);
   EXPECT_TRUE(s_readAsked.empty()) << "a plain item is shown as it is";
   EXPECT_EQ(Eval("ItemTextGetText(), ItemTextGetPage(), ItemTextHasNextPage()"), "Page one,1,1");

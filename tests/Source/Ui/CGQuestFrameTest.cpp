@@ -146,6 +146,10 @@ TEST_F(QuestFrameTest, AGreetingHoldsEightQuestsAndSelectsThemByTheirFlag) {
   Eval("SelectAvailableQuest(2)");
   Eval("SelectActiveQuest(1)");
   EXPECT_EQ(Sent(), (std::vector<std::string>{Body(390, NPC, {10}), Body(386, NPC, {11}), Body(390, NPC, {30})}));
+
+  std::vector<pm::GreetingQuest> crowd(255, {5, 2, 1, "Crowd"});
+  ASSERT_EQ(Deliver(385, pm::QuestList(NPC, "Busy", 0, 0, crowd)), 1);
+  EXPECT_EQ(Eval("GetNumAvailableQuests(), GetNumActiveQuests()"), "8,0") << "a count of 255";
 }
 
 // Lists arrive only in the greeting, and only for a giver in view.
