@@ -9,8 +9,10 @@
 #include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGGuildRegistrarFrame.h"
+#include "Ui/CGItemTextFrame.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGMerchantFrame.h"
+#include "Ui/CGQuestFrame.h"
 #include "Ui/CGPetInfo.h"
 #include "Ui/CGPetitionInfo.h"
 #include "Ui/CGReputationInfo.h"
@@ -186,6 +188,24 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.LeaveWorld                = CGLootFrame::OnLeaveWorld;
     row.RegisterScriptFunctions   = CGLootFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGLootFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_NPCQUEST:
+    row.Initialize                = CGQuestFrame::Initialize;
+    row.EnterWorld                = CGQuestFrame::Initialize;
+    row.LeaveWorld                = CGQuestFrame::Shutdown;
+    row.Shutdown                  = CGQuestFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGQuestFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGQuestFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGQuestFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_ITEMTEXT:
+    row.Initialize                = CGItemTextFrame::Initialize;
+    row.EnterWorld                = CGItemTextFrame::Initialize;
+    row.LeaveWorld                = CGItemTextFrame::Shutdown;
+    row.Shutdown                  = CGItemTextFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGItemTextFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGItemTextFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGItemTextFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_PETBAR:
     row.EnterWorld                = CGPetInfo::OnEnterWorld;

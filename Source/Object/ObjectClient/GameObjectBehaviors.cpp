@@ -391,7 +391,7 @@ int CGGameObjectText::Use(uint64_t) {
 void CGGameObjectText::Reset() {
   CGGameObjectAnimBase::Reset();
   if (CGItemTextFrame::GetItemTextGUID() == m_owner->GetGUID())
-    CGItemTextFrame::OpenItemText(m_owner->GetGUID(), 1);
+    CGItemTextFrame::OpenItemText(0, 0);
 }
 
 CGGameObjectAreaDamage::CGGameObjectAreaDamage(CGGameObject_C* owner) : CGGameObjectAnimBase(owner, 0.0f) {

@@ -78,7 +78,6 @@ constexpr uint32_t s_taxiErrors[]     = {157, 156, 158, 159, 160, 161, 162, 163,
 
 // ---- script events --------------------------------------------------------------------------------
 constexpr uint32_t EVENT_ITEM_TEXT_TRANSLATION = 274;
-constexpr uint32_t EVENT_ITEM_TEXT_CLOSED      = 276;
 constexpr uint32_t EVENT_SOULSTONE_RECEIVED    = 308;
 
 // ---- rules ----------------------------------------------------------------------------------------
@@ -241,7 +240,7 @@ int OnReadItemFailed(void*, uint32_t id, uint32_t, CDataStore* msg) {
     if (CGScriptEvents::IsActive())
       FrameScript_SignalEventArgs(EVENT_ITEM_TEXT_TRANSLATION, "%f", delay * 0.001);
   } else if (guid && guid == CGItemTextFrame::GetItemTextGUID()) {
-    CGScriptEvents::SignalEvent(EVENT_ITEM_TEXT_CLOSED);
+    CGItemTextFrame::OpenItemText(0, 0);
   }
   return 1;
 }

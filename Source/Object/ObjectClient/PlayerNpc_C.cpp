@@ -346,8 +346,8 @@ int OnQuestList(CDataStore* msg) {
     const GREETINGQUEST& q = quests[i];
     state.questIds[i] = q.questId, state.questStatus[i] = q.status, state.questIcons[i] = q.icon;
     bool active = q.status == 3 || q.status == 4;
-    // The dialog holds 8 titles, of which at most 7 active ones.
-    if (shown >= QUEST_GREETING_SHOWN || (active && shown >= QUEST_GREETING_SHOWN - 1))
+    // The dialog holds 8 titles of either kind.
+    if (shown >= QUEST_GREETING_SHOWN)
       continue;
     if (active)
       CGQuestFrame::AddActiveQuest(q.questId, q.title, q.icon);
@@ -700,8 +700,8 @@ int OnQuestConfirmAccept(CDataStore* msg) {
   if (!msg->IsValid())
     return PlayerRefuseMessage(SMSG_QUEST_CONFIRM_ACCEPT, msg, "cut short");
   Npc().sharedQuest = questId;
-  if (g_nameCache.GetRecord(sharer, nullptr, nullptr, nullptr))
-    CGQuestFrame::OfferSharedQuest(questId, title, sharer);
+  // The dialog asks for an unknown sharer's name and asks the player once it is known.
+  CGQuestFrame::OfferSharedQuest(questId, title, sharer);
   return 1;
 }
 

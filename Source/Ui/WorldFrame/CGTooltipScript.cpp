@@ -437,8 +437,8 @@ int SetQuestItem(lua_State* L) {
   int32_t    index;
   if (!lua_isstring(L, 2) || !IndexArg(L, 3, 1, 6, &index))
     FrameScript_Error("Invalid quest item in SetQuestItem(\"type\", index)");
-  if (uint32_t item = CGQuestFrame::GetTooltipQuestItem(lua_tostring(L, 2), (uint32_t)index - 1))
-    tip->SetItem(item, CGQuestFrame::GetNPCGUID(), 0, 0, 0, nullptr);
+  if (uint32_t item = CGQuestFrame::GetQuestItem(lua_tostring(L, 2), index - 1))
+    tip->SetItem(item, CGQuestFrame::GetNPC(), 0, 0, 0, nullptr);
   return 0;
 }
 

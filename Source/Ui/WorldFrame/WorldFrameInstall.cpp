@@ -13,9 +13,12 @@
 #include "Ui/CGTooltip.h"
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/CGQuestLog.h"
+#include "Ui/NpcDialogHooks.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
+#include "Common/GameObjectDefs/GameObjectDefs.h"
+#include "Object/ObjectClient/CGGameObject_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 
 namespace {
@@ -44,6 +47,45 @@ void InstallLootHooks() {
     CGPortraitButton::RenderUnitPortrait(texture, static_cast<CGUnit_C*>(unit));
   };
   CGLootFrame::SetHooks(&h);
+}
+// The item's count in the player's bags.
+uint32_t PlayerItemCount(uint32_t itemId) {
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  return player && itemId ? player->m_bag.CountItems((int32_t)itemId, 0) : 0;
+}
+
+void InstallNpcDialogHooks() {
+  NPCDIALOGHOOKS h{};
+  h.ObjectEntry        = [](CGObject_C* o) { return o ? o->m_obj->entry : 0u; };
+  h.GameObjectPageLanguage = [](CGObject_C* o) {
+    return o && o->IsA(TYPE_GAMEOBJECT) ? static_cast<CGGameObject_C*>(o)->GetProperty(GOPROP_LANGUAGE) : 0;
+  };
+  h.GameObjectPageMaterial = [](CGObject_C* o) {
+    return o && o->IsA(TYPE_GAMEOBJECT) ? static_cast<CGGameObject_C*>(o)->GetProperty(GOPROP_PAGEMATERIAL) : 0;
+  };
+  h.PageTextId = [](CGObject_C* o, NPCDIALOGCACHEPROC callback) {
+    return o ? o->GetPageTextId(reinterpret_cast<void*>(callback)) : 0u;
+  };
+  h.ItemFieldFlags = [](CGObject_C* o) {
+    return o && o->IsA(TYPE_ITEM) ? static_cast<CGItem_C*>(o)->m_item->words[ITEM_FIELD_FLAGS - CGObjectData_Fields]
+                                  : 0u;
+  };
+  h.ReadItem = [](CGObject_C* o) {
+    CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+    if (player && o && o->IsA(TYPE_ITEM))
+      player->ReadItem(static_cast<CGItem_C*>(o));
+  };
+  h.KnowsLanguage = [](uint32_t language, uint32_t* skill) {
+    CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+    return player && player->KnowsLanguage(language, skill);
+  };
+  h.PlayerItemCount = PlayerItemCount;
+  h.CanUseItem      = [](const ItemStats_C* record) -> int {
+    CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+    uint32_t    error  = 0;
+    return !player || player->CanUseItem(record, &error);
+  };
+  NpcDialogSetHooks(&h);
 }
 }  // namespace
 
@@ -91,6 +133,7 @@ void WorldFrameInstallHooks() {
   GameUISetHooks(&ui);
   CGTooltip::InstallHooks();
   InstallLootHooks();
+  InstallNpcDialogHooks();
   CGQuestLog::InstallHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;

@@ -466,13 +466,8 @@ TEST_F(PlayerNpcTest, QuestUpdatesNameObjectivesKillsAndItemsStillNeeded) {
   EXPECT_EQ(JournalCount("CGGameUI::DisplayError(ERR_QUEST_ADD_ITEM_SII)"), 1u) << "the first quest that reports ends it";
   EXPECT_EQ(player->m_bag.CountItems(23, 0), 1u);
 
-  // A shared quest needs the sharer's name.
+  // A shared quest reaches the dialog, which waits for the sharer's name itself.
   s_journal.clear();
-  ASSERT_EQ(Handle(407, pm::QuestConfirmAccept(10, "The Ring", OTHER)), 1);
-  EXPECT_EQ(JournalCount("CGQuestFrame::OfferSharedQuest"), 0u);
-  NameCache name;
-  snprintf(name.m_name, sizeof name.m_name, "Ann");
-  g_nameCache.StoreRecord(name, OTHER);
   ASSERT_EQ(Handle(407, pm::QuestConfirmAccept(10, "The Ring", OTHER)), 1);
   EXPECT_EQ(JournalCount("CGQuestFrame::OfferSharedQuest(10, \"The Ring\", 0x0000000100000002)"), 1u);
   Destroy(UNIT_A);   // its pending credit shows while the scripts are there
@@ -643,9 +638,12 @@ TEST_F(PlayerNpcTest, BadBodiesAreRefusedOnceAndTheNextMessageApplies) {
     }
     else if (!h.applied.empty())
       EXPECT_EQ(JournalCount(h.applied), 1u);
+    // Read before the quest dialog that follows takes the interaction from the vendor.
+    if (&h == &hostile[2]) {
+      ASSERT_EQ(CGMerchantFrame::GetNumItems(), 128u) << "the refused lists kept the window's goods";
+      EXPECT_EQ(CGMerchantFrame::GetGoods(127)->itemId, 827u);
+    }
   }
-  ASSERT_EQ(CGMerchantFrame::GetNumItems(), 128u) << "the refused lists kept the window's goods";
-  EXPECT_EQ(CGMerchantFrame::GetGoods(127)->itemId, 827u);
   s_journal.clear();
   EXPECT_EQ(Handle(367, pm::VendorList(VENDOR, {}, 0)), 1) << "the next list applies";
   EXPECT_EQ(CGMerchantFrame::GetNumItems(), 0u);

@@ -115,6 +115,29 @@ TEST_F(GameUITest, TheShippedQuestLogOpensEmpty) {
   CGGameUI::Shutdown();
 }
 
+// The quest dialog and the item text window load with their script functions; closing them
+// with nothing open signals nothing.
+TEST_F(GameUITest, TheShippedQuestDialogAndItemTextWindowsLoad) {
+  Load();
+  EXPECT_TRUE(IsFunction("GetQuestReward"));
+  EXPECT_TRUE(IsFunction("ItemTextNextPage"));
+  EXPECT_EQ(Eval("QuestFrame and QuestConfirmFrame and ItemTextFrame and 1 or 0"), "1");
+  EXPECT_EQ(Eval("CloseQuest()"), "");
+  for (const char* page : {"QUEST_GREETING", "QUEST_DETAIL", "QUEST_PROGRESS", "QUEST_COMPLETE"})
+    EXPECT_EQ(Eval(std::string("QuestFrame_ShowButtons('") + page + "'), QuestFrame_UpdateQuests('" + page +
+                   "'), QuestFrame_UpdateItems('" + page + "')"),
+              "nil,nil")
+        << page;
+  EXPECT_EQ(Eval("ItemTextFrame_OnEvent('ITEM_TEXT_READY')"), "");
+  EXPECT_EQ(Eval("ItemTextFrame:IsVisible() and ItemTextCurrentPage:GetText()"), "Page 1");
+  EXPECT_EQ(Eval("ItemTextFrame_OnEvent('ITEM_TEXT_CLOSED')"), "");
+  EXPECT_EQ(Eval("ItemTextFrame:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(Eval("QuestTitleButton1:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(Eval("QuestFrame:IsVisible() and 1 or 0"), "0");
+  EXPECT_EQ(ReadFile("FrameXML.log"), "");
+  CGGameUI::Shutdown();
+}
+
 // The handler unregisters and registers itself again inside the event's own dispatch.
 TEST_F(GameUITest, AReloadInsideTheIdleDispatchRunsOnce) {
   Load();
