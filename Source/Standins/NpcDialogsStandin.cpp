@@ -4,7 +4,6 @@
 #include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGPetitionInfo.h"
 #include "Ui/CGTabardFrame.h"
-#include "Ui/CGTaxiMapFrame.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>
@@ -43,11 +42,6 @@ uint32_t CGQuestFrame::GetRewardChoice() {
 }
 void CGQuestFrame::ClearRewardChoice() { StandinsRecord("CGQuestFrame::ClearRewardChoice"); }
 
-void CGTaxiMapFrame::Open(uint64_t master, uint32_t node, uint64_t mask1, uint64_t mask2, const float rect[4]) {
-  StandinsRecord("CGTaxiMapFrame::Open(0x%016" PRIX64 ", %u, 0x%016" PRIX64 ", 0x%016" PRIX64 ", %g, %g, %g, %g)", master,
-                 node, mask1, mask2, rect[0], rect[1], rect[2], rect[3]);
-}
-void CGTaxiMapFrame::Close() { StandinsRecord("CGTaxiMapFrame::Close"); }
 void CGPetitionInfo::SetPetition(uint32_t id, uint64_t guid) {
   StandinsRecord("CGPetitionInfo::SetPetition(%u, 0x%016" PRIX64 ")", id, guid);
 }

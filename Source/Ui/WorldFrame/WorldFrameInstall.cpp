@@ -12,6 +12,8 @@
 #include "Ui/CGTooltip.h"
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/CGQuestLog.h"
+#include "Ui/CGTaxiMapFrame.h"
+#include "Ui/CGWorldMap.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -43,6 +45,22 @@ void InstallLootHooks() {
     CGPortraitButton::RenderUnitPortrait(texture, static_cast<CGUnit_C*>(unit));
   };
   CGLootFrame::SetHooks(&h);
+}
+
+void InstallMapRows() {
+  GAMEUIMODULEHOOKS worldMap         = {};
+  worldMap.Initialize                = CGWorldMap::Initialize;
+  worldMap.Shutdown                  = CGWorldMap::Shutdown;
+  worldMap.RegisterScriptFunctions   = CGWorldMap::RegisterScriptFunctions;
+  worldMap.UnregisterScriptFunctions = CGWorldMap::UnregisterScriptFunctions;
+  GameUISetModuleHooks(GAMEUIMODULE_WORLDMAP, &worldMap);
+  GAMEUIMODULEHOOKS taxi             = {};
+  taxi.Initialize                    = CGTaxiMapFrame::Initialize;
+  taxi.LeaveWorld                    = CGTaxiMapFrame::OnLeaveWorld;
+  taxi.RegisterScriptFunctions       = CGTaxiMapFrame::RegisterScriptFunctions;
+  taxi.UnregisterScriptFunctions     = CGTaxiMapFrame::UnregisterScriptFunctions;
+  taxi.CloseInteraction              = CGTaxiMapFrame::CloseInteraction;
+  GameUISetModuleHooks(GAMEUIMODULE_TAXIMAP, &taxi);
 }
 }  // namespace
 
@@ -88,6 +106,7 @@ void WorldFrameInstallHooks() {
   CGTooltip::InstallHooks();
   InstallLootHooks();
   CGQuestLog::InstallHooks();
+  InstallMapRows();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });
