@@ -3,6 +3,9 @@
 // taxi window's script functions. Open while a flight master is set.
 #pragma once
 
+#include "Model/Model.h"
+#include "Services/Texture.h"
+
 #include <cstdint>
 
 constexpr uint32_t TAXIMAP_SLOTS     = 64;
@@ -14,7 +17,18 @@ struct TaxiNode {
   float    y;
 };
 
+// The taxi map service above the interface; a null member answers as if no map were loaded.
+struct TAXIMAPFRAMEHOOKS {
+  HTEXTURE (*Texture)  ();
+  void     (*TexCoords)(float* left, float* right, float* top, float* bottom);
+  uint32_t (*NodeType) (int32_t node);   // 0 none, 1 current, 2 reachable, 3 distant
+  bool     (*HasPath)  (int32_t from, int32_t to);
+  uint32_t (*PathCost) (int32_t from, int32_t to);
+  HMODEL   (*Route)    (float width, float height);   // the caller owns the model
+};
+
 namespace CGTaxiMapFrame {
+void     SetHooks(const TAXIMAPFRAMEHOOKS* hooks);   // null: none
 void     Initialize();
 void     OnLeaveWorld();
 void     RegisterScriptFunctions();

@@ -14,6 +14,7 @@
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGTaxiMapFrame.h"
 #include "Ui/CGWorldMap.h"
+#include "Game/GameClient/TaxiMap.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -47,20 +48,24 @@ void InstallLootHooks() {
   CGLootFrame::SetHooks(&h);
 }
 
-void InstallMapRows() {
+void InstallWorldMapRow() {
   GAMEUIMODULEHOOKS worldMap         = {};
   worldMap.Initialize                = CGWorldMap::Initialize;
   worldMap.Shutdown                  = CGWorldMap::Shutdown;
   worldMap.RegisterScriptFunctions   = CGWorldMap::RegisterScriptFunctions;
   worldMap.UnregisterScriptFunctions = CGWorldMap::UnregisterScriptFunctions;
   GameUISetModuleHooks(GAMEUIMODULE_WORLDMAP, &worldMap);
-  GAMEUIMODULEHOOKS taxi             = {};
-  taxi.Initialize                    = CGTaxiMapFrame::Initialize;
-  taxi.LeaveWorld                    = CGTaxiMapFrame::OnLeaveWorld;
-  taxi.RegisterScriptFunctions       = CGTaxiMapFrame::RegisterScriptFunctions;
-  taxi.UnregisterScriptFunctions     = CGTaxiMapFrame::UnregisterScriptFunctions;
-  taxi.CloseInteraction              = CGTaxiMapFrame::CloseInteraction;
-  GameUISetModuleHooks(GAMEUIMODULE_TAXIMAP, &taxi);
+}
+
+void InstallTaxiMapHooks() {
+  TAXIMAPFRAMEHOOKS h{};
+  h.Texture   = TaxiMapGetTexture;
+  h.TexCoords = TaxiMapGetTexCoords;
+  h.NodeType  = TaxiMapGetNodeType;
+  h.HasPath   = TaxiMapHasPath;
+  h.PathCost  = TaxiMapGetPathCost;
+  h.Route     = TaxiMapSetRoute;
+  CGTaxiMapFrame::SetHooks(&h);
 }
 }  // namespace
 
@@ -106,7 +111,8 @@ void WorldFrameInstallHooks() {
   CGTooltip::InstallHooks();
   InstallLootHooks();
   CGQuestLog::InstallHooks();
-  InstallMapRows();
+  InstallWorldMapRow();
+  InstallTaxiMapHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

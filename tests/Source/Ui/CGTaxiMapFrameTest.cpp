@@ -35,8 +35,18 @@ protected:
     FrameScript_Initialize();
     CGTaxiMapFrame::RegisterScriptFunctions();
     CGTaxiMapFrame::Initialize();
+    TAXIMAPFRAMEHOOKS taxi{};
+    taxi.TexCoords = TaxiMapGetTexCoords;
+    taxi.NodeType  = TaxiMapGetNodeType;
+    taxi.HasPath   = TaxiMapHasPath;
+    taxi.PathCost  = TaxiMapGetPathCost;
+    CGTaxiMapFrame::SetHooks(&taxi);
     GameUISetCallTap([](const char* call) { s_calls.push_back(call); });
     s_calls.clear();
+    m_send            = GameUIHooks().Send;
+    GAMEUIHOOKS hooks = {};
+    hooks.Send        = RecordSentMessage;
+    GameUISetHooks(&hooks);
     // 3 and 7 on map 0 inside the square, 5 on map 1, 9 outside, 8 inside but unknown.
     DbcWriter nodes = Writer("TaxiNodes.dbc");
     auto node = [&](int32_t id, int32_t map, float x, float y, const char* name) {
@@ -57,7 +67,11 @@ protected:
   void TearDown() override {
     CGTaxiMapFrame::Close();
     GameUISetCallTap(nullptr);
+    GAMEUIHOOKS hooks = {};
+    hooks.Send        = m_send;
+    GameUISetHooks(&hooks);
     FrameScript_Destroy();
+    CGTaxiMapFrame::SetHooks(nullptr);
     TaxiMapShutdown();
     TextureShutdown();
     m_device.DeviceDestroy();
@@ -65,6 +79,7 @@ protected:
     PlayerTest::TearDown();
   }
 
+  void (*m_send)(CDataStore*) = nullptr;
   CGxDeviceTest m_device;
   CGxDevice*    m_previous = nullptr;
 

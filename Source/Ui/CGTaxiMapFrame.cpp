@@ -1,5 +1,6 @@
 #include "Ui/CGTaxiMapFrame.h"
 
+#include "Base/CDataStore.h"
 #include "Base/Handle.h"
 #include "DB/DBClient/ClientDB.h"
 #include "Frame/CSimpleModel.h"
@@ -7,17 +8,17 @@
 #include "Frame/SimpleFrameRegistry.h"
 #include "FrameScript/FrameScript.h"
 #include "FrameScript/FrameScript_Object.h"
-#include "Game/GameClient/TaxiMap.h"
-#include "Object/ObjectClient/CGPlayer_C.h"
 #include "Services/SysMessage.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/GameUIHooks.h"
 #include "Ui/ScriptArgs.h"
 
 #include <cinttypes>
 
 namespace {
 
+constexpr uint32_t MSG_ACTIVATE_TAXI               = 415;
 constexpr uint32_t EVENT_TAXIMAP_OPENED            = 283;
 constexpr uint32_t EVENT_TAXIMAP_CLOSED            = 284;
 constexpr uint32_t ERR_TAXISAMENODE                = 155;
@@ -26,6 +27,9 @@ constexpr uint32_t ERR_TAXIPLAYERALREADYMOUNTED    = 163;
 constexpr uint32_t UNIT_FLAG_TAXI_BLOCKED          = 0x2000 | 0x1000;
 constexpr const char* INVALID_SLOT                 = "Invalid taxi node slot";
 
+const char* const s_nodeTypes[] = {"NONE", "CURRENT", "REACHABLE", "DISTANT"};
+
+TAXIMAPFRAMEHOOKS s_hooks;
 uint64_t s_flightMaster;
 uint32_t s_startNode;
 uint32_t s_count;
@@ -58,12 +62,20 @@ void FillSlots(uint32_t mapId, uint64_t mask, const float rect[4]) {
   }
 }
 
+// Asks the server to fly from the start node to node.
+void ActivateTaxi(uint32_t node) {
+  CDataStore msg;
+  msg.Put(MSG_ACTIVATE_TAXI).Put(s_flightMaster).Put(s_startNode).Put(node);
+  msg.Finalize();
+  GameUIHooks().Send(&msg);
+}
+
 // ---- script functions ------------------------------------------------------------------------------
 int Script_SetTaxiMap(lua_State* L) {
   CSimpleTexture* texture = dynamic_cast<CSimpleTexture*>(FrameScript_GetObjectThis(L, nullptr));
   if (!texture)
     FrameScript_Error("Usage: SetTaxiMap(texture)");
-  texture->SetTexture(TaxiMapGetTexture());
+  texture->SetTexture(s_hooks.Texture ? s_hooks.Texture() : (HTEXTURE) nullptr);
   return 0;
 }
 
@@ -73,7 +85,7 @@ int Script_SetTaxiRoute(lua_State*) {
   if (!frame || frame->m_model || !frame->GetRect(&rect))
     return 0;
   float scale = frame->GetScale() > 0 ? frame->GetScale() : 1.0f;
-  if (HMODEL model = TaxiMapSetRoute(frame->GetWidth() / scale, frame->GetHeight() / scale)) {
+  if (HMODEL model = s_hooks.Route ? s_hooks.Route(frame->GetWidth() / scale, frame->GetHeight() / scale) : nullptr) {
     frame->SetModel(model);
     HandleClose(model);
   }
@@ -101,26 +113,28 @@ int Script_TaxiNodePosition(lua_State* L) {
 
 int Script_TaxiNodeCost(lua_State* L) {
   const TaxiNode& slot = Slot(L, "Usage: TaxiNodeCost(slot)");
-  lua_pushnumber(L, TaxiMapGetPathCost((int32_t)s_startNode, (int32_t)slot.nodeId));
+  lua_pushnumber(L, s_hooks.PathCost ? s_hooks.PathCost((int32_t)s_startNode, (int32_t)slot.nodeId) : 0);
   return 1;
 }
 
 int Script_TakeTaxiNode(lua_State* L) {
   if (!lua_isnumber(L, 1))
     FrameScript_Error("Usage: TakeTaxiNode(slot)");
-  uint32_t    slot;
-  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  const GAMEUIHOOKS& h = GameUIHooks();
+  uint32_t           slot;
+  uint64_t           guid   = h.ActivePlayer ? h.ActivePlayer() : 0;
+  CGObject_C*        player = guid && h.ObjectPtr ? h.ObjectPtr(guid) : nullptr;
   if (!player || !ScriptArgIndex(L, 1, s_count, &slot))
     return 0;
   uint32_t node = s_nodes[slot].nodeId;
-  if (player->GetUnitFlags() & UNIT_FLAG_TAXI_BLOCKED)
+  if (h.UnitFlags && (h.UnitFlags(player) & UNIT_FLAG_TAXI_BLOCKED))
     CGGameUI::DisplayError(ERR_TAXIPLAYERALREADYMOUNTED);
   else if (node == s_startNode)
     CGGameUI::DisplayError(ERR_TAXISAMENODE);
-  else if (!TaxiMapHasPath((int32_t)s_startNode, (int32_t)node))
+  else if (!s_hooks.HasPath || !s_hooks.HasPath((int32_t)s_startNode, (int32_t)node))
     CGGameUI::DisplayError(ERR_TAXINOSUCHPATH);
   else
-    player->ActivateTaxi(s_flightMaster, s_startNode, node);
+    ActivateTaxi(node);
   return 0;
 }
 
@@ -130,8 +144,9 @@ int Script_CloseTaxiMap(lua_State*) {
 }
 
 int Script_TaxiGetTexCoords(lua_State* L) {
-  float tc[4];
-  TaxiMapGetTexCoords(&tc[0], &tc[1], &tc[2], &tc[3]);
+  float tc[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  if (s_hooks.TexCoords)
+    s_hooks.TexCoords(&tc[0], &tc[1], &tc[2], &tc[3]);
   for (float v : tc)
     lua_pushnumber(L, v);
   return 4;
@@ -139,7 +154,8 @@ int Script_TaxiGetTexCoords(lua_State* L) {
 
 int Script_TaxiNodeGetType(lua_State* L) {
   const TaxiNode& slot = Slot(L, "Usage: TaxiNodeGetType(slot)");
-  lua_pushstring(L, TaxiMapNodeTypeName(TaxiMapGetNodeType((int32_t)slot.nodeId)));
+  uint32_t        kind = s_hooks.NodeType ? s_hooks.NodeType((int32_t)slot.nodeId) : 0;
+  lua_pushstring(L, s_nodeTypes[kind < 4 ? kind : 0]);
   return 1;
 }
 
@@ -155,6 +171,8 @@ const FUNCTIONROW s_functions[TAXIMAP_FUNCTIONS] = {
 #undef ROW
 
 }  // namespace
+
+void CGTaxiMapFrame::SetHooks(const TAXIMAPFRAMEHOOKS* hooks) { s_hooks = hooks ? *hooks : TAXIMAPFRAMEHOOKS{}; }
 
 void CGTaxiMapFrame::Initialize() {
   s_flightMaster = 0;
