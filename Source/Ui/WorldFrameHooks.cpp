@@ -112,6 +112,7 @@ const WORLDFRAMEHOOKS s_defaults = {
     .UpdateSkills                    = [] {},
     .QuestLogUpdate                  = [](int) {},
     .QuestLogClearQuestPoint         = [](uint32_t) {},
+    .WorldMapSetToCurrentZone        = [] {},
 };
 
 template <typename PROC>
@@ -163,6 +164,7 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.UpdateSkills, hooks->UpdateSkills);
   Take(&h.QuestLogUpdate, hooks->QuestLogUpdate);
   Take(&h.QuestLogClearQuestPoint, hooks->QuestLogClearQuestPoint);
+  Take(&h.WorldMapSetToCurrentZone, hooks->WorldMapSetToCurrentZone);
 }
 
 // ---- the character windows' entry points for the modules below them -----------------------------

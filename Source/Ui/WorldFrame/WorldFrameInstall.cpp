@@ -55,6 +55,9 @@ void InstallWorldMapRow() {
   worldMap.RegisterScriptFunctions   = CGWorldMap::RegisterScriptFunctions;
   worldMap.UnregisterScriptFunctions = CGWorldMap::UnregisterScriptFunctions;
   GameUISetModuleHooks(GAMEUIMODULE_WORLDMAP, &worldMap);
+  WORLDFRAMEHOOKS h{};
+  h.WorldMapSetToCurrentZone = CGWorldMap::SetMapToCurrentZone;
+  WorldFrameSetHooks(&h);
 }
 
 void InstallTaxiMapHooks() {

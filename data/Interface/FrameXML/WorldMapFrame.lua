@@ -21,7 +21,10 @@ end
 
 function WorldMapFrame_OnEvent(event)
   if ( event == "WORLD_MAP_UPDATE" ) then
-    WorldMapFrame_Update();
+    -- A hidden map loads no textures; showing it sets the zone and updates.
+    if ( this:IsVisible() ) then
+      WorldMapFrame_Update();
+    end
   elseif ( event == "CLOSE_WORLD_MAP" ) then
     this:Hide();
   end

@@ -8,6 +8,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGWorldMap.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/WorldFrameHooks.h"
 
 #include <chrono>
 #include <cstring>
@@ -364,8 +365,12 @@ TEST_F(WorldMapTest, TheCurrentZoneFollowsThePlayersMapAndZoneText) {
   EXPECT_EQ(Eval("GetCurrentMapContinent()"), "0") << "no active player";
   ASSERT_NE(Active(), nullptr);
   ClntObjMgrSetMapID(MAP_EAST);
-  CGGameUI::SetZoneText(40, "Westfall", "");
-  Eval("SetMapToCurrentZone()");
+  WORLDFRAMEHOOKS h{};
+  h.WorldMapSetToCurrentZone = CGWorldMap::SetMapToCurrentZone;
+  WorldFrameSetHooks(&h);
+  CGGameUI::FreeZoneTexts();
+  CGGameUI::SetZoneText(40, "Westfall", "");   // the first zone text of the world tells the map
+  WorldFrameSetHooks(nullptr);
   EXPECT_EQ(Eval("GetCurrentMapContinent()") + "/" + Eval("GetCurrentMapZone()"), "1/2");
   CGGameUI::SetZoneText(99, "Elsewhere", "");
   Eval("SetMapToCurrentZone()");
