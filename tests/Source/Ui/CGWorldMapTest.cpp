@@ -8,6 +8,7 @@
 #include "Ui/CGGameUI.h"
 #include "Ui/CGWorldMap.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/PartyFrame.h"
 #include "Ui/WorldFrameHooks.h"
 
 #include <chrono>
@@ -379,6 +380,16 @@ TEST_F(WorldMapTest, TheCurrentZoneFollowsThePlayersMapAndZoneText) {
   Eval("SetMapToCurrentZone()");
   EXPECT_EQ(Eval("GetCurrentMapContinent()"), "0");
   EXPECT_EQ(Eval("GetPlayerMapPosition()"), "error: Usage: GetPlayerMapPosition(\"player\")");
+
+  // A party member out of view is placed from its member record.
+  CGWorldMap::SetMapZoom(0, 0);
+  CGPartyMemberInfo* member = PartyTestPlace(0, OTHER);
+  member->mapId             = MAP_EAST;
+  member->x                 = WorldX(32.5f);
+  member->y                 = WorldY(31.5f);
+  EXPECT_EQ(Eval("GetPlayerMapPosition('party1')"), "0.75,0.25");
+  member->mapId = MAP_WEST;
+  EXPECT_EQ(Eval("GetPlayerMapPosition('party1')"), "0,0");
   CGGameUI::FreeZoneTexts();
 }
 

@@ -35,7 +35,9 @@ protected:
     Add(MASTER);
     CGGameUI::Initialize();
     ASSERT_TRUE(CGGameUI::IsLoaded());
-    Events();
+    std::string loading = Events();
+    EXPECT_EQ(loading.find("WorldMap"), std::string::npos) << loading;
+    EXPECT_EQ(loading.find("Taxi"), std::string::npos) << loading;
     FrameScript_RegisterFunction("_ERRORMESSAGE", [](lua_State* L) {
       ADD_FAILURE() << "script error: " << (lua_tostring(L, 1) ? lua_tostring(L, 1) : "?");
       return 0;
