@@ -22,6 +22,7 @@
 #include "TestPeerFriends.h"
 #include "world/GameTimeMessages.h"
 #include "world/MovementCodec.h"
+#include "world/PlayerMsgBuilder.h"
 #include "world/SpellMsgBuilder.h"
 #include "world/SpellTargets.h"
 #include "world/UiMessages.h"
@@ -1044,6 +1045,17 @@ void SpellTargetSeeds() {
   seed("all", part);
 }
 
+// The trainer list target: one 419 (row 0, 16-bit length, body) from the asked-for trainer.
+void TrainerListSeeds() {
+  namespace pm = testpeer::player;
+  pm::TrainerService a, b;
+  a.spell = 5, a.level = 4, b.spell = 6, b.state = 2, b.points[0] = 1, b.abilities[0] = 5;
+  Bytes body = pm::TrainerList(0xF130000300000001ull, 1, {a, b}, "Welcome");
+  Bytes input = {0, (uint8_t)body.size(), (uint8_t)(body.size() >> 8)};
+  input.insert(input.end(), body.begin(), body.end());
+  Seed("TrainerListFuzz", "list", input);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: fuzz-seeds <dir>\n");
@@ -1092,6 +1104,7 @@ int main(int argc, char** argv) {
   ZoneFileSeeds();
   SpellTargetSeeds();
   SpellMessageSeeds();
+  TrainerListSeeds();
   ReputationSeeds();
   return s_failed;
 }

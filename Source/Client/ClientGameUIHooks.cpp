@@ -1,6 +1,7 @@
 // What the game interface asks of the client services and trade, answered for it; installed at
 // start-up (the objects' answers come with the object manager, ClntObjMgrInstallGameUIHooks).
 #include "Client/ClientContext.h"
+#include "Client/LoadingScreen.h"
 
 #include "Game/GameClient/Trade.h"
 #include "Magic/MagicClient/SpellConsole.h"
@@ -14,11 +15,15 @@
 #include "Ui/CGCamera.h"
 #include "Ui/CGCharacterModelBase.h"
 #include "Ui/CGContainerFrame.h"
+#include "Ui/CGDuelInfo.h"
+#include "Ui/CGGuildRegistrarFrame.h"
+#include "Ui/CGTutorials.h"
 #include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGChatFrame.h"
 #include "Ui/CGInputControl.h"
 #include "Ui/CGPortraitButton.h"
 #include "Ui/CGReputationInfo.h"
+#include "Ui/CGTabardFrame.h"
 #include "Ui/CGTabardModelFrame.h"
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/GameScript.h"
@@ -61,6 +66,17 @@ const GAMEUIMODULEHOOKS s_paperDollRow = {CGPaperDollInfoFrame::Initialize, CGPa
 const GAMEUIMODULEHOOKS s_partyRow = {PartyScriptInitialize, PartyScriptEnterWorld, PartyScriptLeaveWorld,
                                       PartyScriptShutdown, PartyScriptRegisterFunctions, PartyScriptUnregisterFunctions,
                                       nullptr};
+const GAMEUIMODULEHOOKS s_duelRow = {CGDuelInfo::Initialize, nullptr, nullptr, CGDuelInfo::Shutdown,
+                                     CGDuelInfo::RegisterScriptFunctions, CGDuelInfo::UnregisterScriptFunctions,
+                                     nullptr};
+const GAMEUIMODULEHOOKS s_tutorialRow = {CGTutorials::Initialize, nullptr, nullptr, CGTutorials::Shutdown,
+                                         CGTutorials::RegisterScriptFunctions,
+                                         CGTutorials::UnregisterScriptFunctions, nullptr};
+// The tabard window's row registers the registrar's functions too.
+const GAMEUIMODULEHOOKS s_tabardRow = {nullptr, CGTabardFrame::OnEnterWorld, CGTabardFrame::OnLeaveWorld, nullptr,
+                                       CGGuildRegistrarFrame::RegisterScriptFunctions,
+                                       CGGuildRegistrarFrame::UnregisterScriptFunctions,
+                                       CGTabardFrame::CloseInteraction};
 GAMEUIMODULEHOOKS PortraitRow() {
   GAMEUIMODULEHOOKS row = {};
   row.Initialize        = CGPortraitButton::RegisterCommands;
@@ -120,6 +136,7 @@ void ClientInstallGameUIHooks() {
   hooks.Send            = Send;
   hooks.TradeSendCancel = TradeSendCancel;
   hooks.TradeInitiate   = Initiate;
+  hooks.LoadingScreenDisable = LoadingScreenDisable;
   GameUISetHooks(&hooks);
   UnitScriptInstallHooks();
   ClientInstallSpellButtonHooks();
@@ -139,4 +156,7 @@ void ClientSetGameUIModules(int install) {
   GameUISetModuleHooks(GAMEUIMODULE_CONTAINERS, install ? &s_containerRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_BANK, install ? &s_bankRow : nullptr);
   GameUISetModuleHooks(GAMEUIMODULE_PAPERDOLL, install ? &s_paperDollRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_DUEL, install ? &s_duelRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_TUTORIALS, install ? &s_tutorialRow : nullptr);
+  GameUISetModuleHooks(GAMEUIMODULE_TABARD, install ? &s_tabardRow : nullptr);
 }

@@ -9,6 +9,7 @@
 #include "ObjectMgrClient/ObjMgrClient.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/ServiceList.h"
+#include "Ui/SpellTooltipText.h"
 
 namespace {
 
@@ -74,6 +75,10 @@ const LISTWINDOWHOOKS s_hooks = {
         player->BuyTrainerService(trainer, (uint32_t)spell);
     },
     [](uint32_t displayId) { return ItemGetInventoryIcon(displayId); },
+    SpellTooltipDescribeEffect,
+    SpellTooltipDescribeAura,
+    SpellTooltipDescribeEnchantment,
+    SpellTooltipDescribeTargets,
 };
 
 // The trade-skill and craft windows' own: the player's recipe lists and abilities.

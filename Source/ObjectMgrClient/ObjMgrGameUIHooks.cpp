@@ -90,6 +90,7 @@ void GameObjectInteract(CGObject_C* object, int start) {
 int      CombatMode(CGObject_C* o) { return o && (o->m_flags & PLAYER_IN_COMBAT_MODE) != 0; }
 uint32_t MapID(CGObject_C* o)      { CGPlayer_C* p = Player(o); return p ? p->GetMapID() : 0; }
 uint32_t InventoryCount(CGObject_C* o) { CGPlayer_C* p = Player(o); return p ? p->m_bag.SlotCount() : 0; }
+uint32_t GuildId(CGObject_C* o) { CGPlayer_C* p = Player(o); return p ? p->PlayerWord(PF_GUILDID) : 0; }
 uint64_t InventoryGUID(CGObject_C* o, uint32_t slot) { CGPlayer_C* p = Player(o); return p ? p->SlotGUID(slot) : 0; }
 uint32_t ContainerSlotCount(CGObject_C* o) { CGBag* b = o->GetBag(); return b ? b->SlotCount() : 0; }
 uint64_t ContainerSlotGUID(CGObject_C* o, uint32_t slot) { CGBag* b = o->GetBag(); return b ? b->SlotGUID(slot) : 0; }
@@ -169,6 +170,7 @@ void ClntObjMgrInstallGameUIHooks() {
   hooks.PlayerSetCombatMode    = CGPlayer_C::SetCombatMode;
   hooks.PlayerMapID            = MapID;
   hooks.PlayerInventoryCount   = InventoryCount;
+  hooks.PlayerGuildId          = GuildId;
   hooks.PlayerInventoryGUID    = InventoryGUID;
   hooks.PlayerHasPendingItem   = CGPlayer_C::HasPendingItem;
   hooks.PlayerCancelPendingItem = CGPlayer_C::ClearPendingItem;

@@ -1,9 +1,6 @@
 // Owner: Source/Ui/CGQuestFrame.cpp
 // NPC dialogs, maps and small windows.
 #include "Ui/CGQuestFrame.h"
-#include "Ui/CGGuildRegistrarFrame.h"
-#include "Ui/CGPetitionInfo.h"
-#include "Ui/CGTabardFrame.h"
 #include "Standins/Standins.h"
 
 #include <cinttypes>
@@ -42,15 +39,12 @@ uint32_t CGQuestFrame::GetRewardChoice() {
 }
 void CGQuestFrame::ClearRewardChoice() { StandinsRecord("CGQuestFrame::ClearRewardChoice"); }
 
-void CGPetitionInfo::SetPetition(uint32_t id, uint64_t guid) {
-  StandinsRecord("CGPetitionInfo::SetPetition(%u, 0x%016" PRIX64 ")", id, guid);
+// No quest dialog lists items before the dialog exists.
+uint32_t CGQuestFrame::GetTooltipQuestItem(const char* type, uint32_t index) {
+  StandinsRecord("CGQuestFrame::GetTooltipQuestItem(\"%s\", %u)", type ? type : "", index);
+  return 0;
 }
-void CGPetitionInfo::SetSigners(uint32_t count, const uint64_t* signers, const uint32_t* values) {
-  StandinsRecord("CGPetitionInfo::SetSigners(%u, 0x%016" PRIX64 ", %u)", count, count ? signers[0] : 0,
-                 count ? values[0] : 0);
+uint64_t CGQuestFrame::GetNPCGUID() {
+  StandinsRecord("CGQuestFrame::GetNPCGUID");
+  return 0;
 }
-void CGGuildRegistrarFrame::Open(uint64_t registrar, const uint32_t offer[GUILD_REGISTRAR_OFFER_VALUES]) {
-  StandinsRecord("CGGuildRegistrarFrame::Open(0x%016" PRIX64 ", %u, %u, %u, %u, %u)", registrar, offer[0], offer[1],
-                 offer[2], offer[3], offer[4]);
-}
-void CGTabardFrame::Open(uint64_t npc) { StandinsRecord("CGTabardFrame::Open(0x%016" PRIX64 ")", npc); }

@@ -14,6 +14,7 @@
 #include <lua5.1/lua.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
 namespace {

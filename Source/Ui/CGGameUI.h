@@ -211,8 +211,12 @@ void SetLootMethod(uint32_t method, uint64_t lootMaster);
 void OnPartyInviteRequest(const char* inviter);
 void OnPartyInviteCancel();
 void OnGuildInviteRequest(const char* inviter, const char* guild);
+// The cinematic sequence of that id (the world frame plays it); a start while one plays is
+// ignored. StopCinematic ends it at once; RequestStopCinematic releases the camera's sound and
+// fades out first.
 void StartCinematic(uint32_t cinematic);
 void StopCinematic();
+void RequestStopCinematic();
 // UNIT_COMBAT "HEAL" for the unit; an item received (ITEM_PUSH and the loot chat lines).
 void OnHeal(uint64_t guid, uint32_t amount);
 // c80: UNIT_COMBAT "WOUND" of a spell or environmental wound (kind the school), of the damage

@@ -30,4 +30,8 @@ uint32_t GetRewardChoice();
 void     ClearRewardChoice();
 // Closes the open quest dialog.
 void Close();
+// The game tooltip's quest items: type "reward", "choice" or "required" (any case), 0-based index;
+// the item entry, 0 for none; the quest giver.
+uint32_t GetTooltipQuestItem(const char* type, uint32_t index);
+uint64_t GetNPCGUID();
 }  // namespace CGQuestFrame

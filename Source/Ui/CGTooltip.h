@@ -167,6 +167,8 @@ public:
   int                     SetBuff(uint32_t spellId, uint32_t auraFlags);
   // The action button's content (slot 0..); 1 when a line that changes with time was shown.
   int                     SetAction(uint32_t slot);
+  // A trainer's service spell: a recipe's created item, the spell it teaches, or itself.
+  int                     SetTrainerService(int32_t spellId);
 
   uint64_t                GetUnitGUID() const          { return m_unitGUID; }
   uint64_t                GetDebugTarget() const       { return m_debugTargetGUID; }

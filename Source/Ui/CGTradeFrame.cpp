@@ -6,6 +6,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTooltip.h"
 #include "Ui/GameUIHooks.h"
 #include "Ui/ScriptArgs.h"
 #include "Ui/TradeWindowHooks.h"
@@ -549,3 +550,13 @@ bool IsPartnerSlotOffered(uint32_t slot) { return slot < TRADE_WINDOW_SLOTS && s
 uint64_t GetPartnerGUID() { return s_trade.partner; }
 
 }  // namespace CGTradeFrame
+
+uint64_t CGTradeFrame::GetTooltipPlayerItem(uint32_t slot, uint32_t* proposedEnchantSpell) {
+  *proposedEnchantSpell = 0;
+  return slot < TRADE_WINDOW_SLOTS ? s_trade.player[slot].item : 0;
+}
+
+uint32_t CGTradeFrame::GetTooltipTargetItem(uint32_t slot, TOOLTIPITEMEXTRA* extra) {
+  *extra = TOOLTIPITEMEXTRA{};
+  return slot < TRADE_WINDOW_SLOTS ? s_trade.target[slot].entry : 0;
+}

@@ -8,6 +8,8 @@
 
 constexpr uint32_t TRADE_WINDOW_SLOTS = 8;
 
+struct TOOLTIPITEMEXTRA;
+
 namespace CGTradeFrame {
 void OnEnterWorld();
 void OnLeaveWorld();
@@ -37,4 +39,10 @@ void UnlockItems();
 // Whether the trade partner offers an item in slot 0..7.
 bool IsPartnerSlotOffered(uint32_t slot);
 uint64_t GetPartnerGUID();
+// The game tooltip's items. The player's slot 0..7: its item's GUID (0 for none) and the
+// enchantment proposed for it (0: the trade object reports none). The partner's slot 0..7: its
+// item entry (0 for none); extra is emptied, as the trade object reports no enchantments,
+// creator or proposed enchantment of the partner's items.
+uint64_t GetTooltipPlayerItem(uint32_t slot, uint32_t* proposedEnchantSpell);
+uint32_t GetTooltipTargetItem(uint32_t slot, TOOLTIPITEMEXTRA* extra);
 }  // namespace CGTradeFrame

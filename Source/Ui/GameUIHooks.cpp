@@ -6,10 +6,13 @@
 #include "Ui/CGActionBarFrame.h"
 #include "Ui/CGBuffFrame.h"
 #include "Ui/CGChatFrame.h"
+#include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGCraftInfo.h"
+#include "Ui/CGGuildRegistrarFrame.h"
 #include "Ui/CGLootFrame.h"
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGPetInfo.h"
+#include "Ui/CGPetitionInfo.h"
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeFrame.h"
@@ -91,6 +94,8 @@ const GAMEUIHOOKS s_defaults = {
     [](uint32_t) { return ""; },
     [](int) {},
     [](uint32_t) { return (const char*)nullptr; },
+    [](CGObject_C*) { return 0u; },
+    [] { return false; },
 };
 
 constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
@@ -127,6 +132,15 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.Shutdown                  = CGSpellBookFrame::Shutdown;
     row.RegisterScriptFunctions   = CGSpellBookFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGSpellBookFrame::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_CLASSTRAINER:
+    row.Initialize                = CGClassTrainerFrame::Initialize;
+    row.EnterWorld                = CGClassTrainerFrame::EnterWorld;
+    row.LeaveWorld                = CGClassTrainerFrame::LeaveWorld;
+    row.Shutdown                  = CGClassTrainerFrame::Shutdown;
+    row.RegisterScriptFunctions   = CGClassTrainerFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGClassTrainerFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGClassTrainerFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_ACTIONBAR:
     row.Initialize                = CGActionBarFrame::ResetActions;
@@ -191,6 +205,17 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.RegisterScriptFunctions   = CGTaxiMapFrame::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGTaxiMapFrame::UnregisterScriptFunctions;
     row.CloseInteraction          = CGTaxiMapFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_GUILDREGISTRAR:
+    row.EnterWorld                = CGGuildRegistrarFrame::OnEnterWorld;
+    row.LeaveWorld                = CGGuildRegistrarFrame::OnLeaveWorld;
+    row.CloseInteraction          = CGGuildRegistrarFrame::CloseInteraction;
+    break;
+  case GAMEUIMODULE_PETITIONS:
+    row.EnterWorld                = CGPetitionInfo::OnEnterWorld;
+    row.LeaveWorld                = CGPetitionInfo::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGPetitionInfo::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGPetitionInfo::UnregisterScriptFunctions;
     break;
   case GAMEUIMODULE_VOICESOUNDS:
     row.RegisterScriptFunctions   = SoundInterfaceBuildVoiceMacros;

@@ -101,6 +101,10 @@ struct GAMEUIHOOKS {
   void        (*PlayerEndLoot)    (int release);
   // the colour prefix ("|cff...") of an item quality; null for none
   const char* (*ItemQualityColorCode)(uint32_t quality);
+  // the player's guild id; 0 outside a guild
+  uint32_t    (*PlayerGuildId)    (CGObject_C* player);
+  // the loading screen goes; false when none was up
+  bool        (*LoadingScreenDisable)();
 };
 
 // One per module of the root's lists.

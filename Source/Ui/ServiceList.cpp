@@ -15,6 +15,12 @@
 namespace {
 
 // ---- hooks -----------------------------------------------------------------------------------
+int Empty(char* out, size_t size) {
+  if (size)
+    out[0] = '\0';
+  return 1;
+}
+
 const LISTWINDOWHOOKS s_defaults = {
     [] { return (uint64_t)0; },
     [](uint64_t) { return 0u; },
@@ -36,6 +42,10 @@ const LISTWINDOWHOOKS s_defaults = {
     [](uint64_t) {},
     [](uint64_t, int32_t) {},
     [](uint32_t) { return ""; },
+    [](char* out, size_t size, const SpellRec*, uint32_t, uint32_t, int32_t, int) { return Empty(out, size); },
+    [](char* out, size_t size, const SpellRec*, uint32_t, uint32_t, int32_t, int) { return Empty(out, size); },
+    [](char* out, size_t size, const SpellItemEnchantmentRec*, uint32_t, int) { return Empty(out, size); },
+    [](char* out, size_t size, const SpellRec*, uint32_t) { return Empty(out, size); },
 };
 constexpr size_t HOOK_COUNT = sizeof(LISTWINDOWHOOKS) / sizeof(void (*)());
 static_assert(sizeof(LISTWINDOWHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");

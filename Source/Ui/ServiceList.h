@@ -11,10 +11,12 @@
 
 #include <lua5.1/lua.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 struct ItemStats_C;
 struct SkillLineAbilityRec;
+struct SpellItemEnchantmentRec;
 struct SpellRec;
 
 // ---- hooks -----------------------------------------------------------------------------------
@@ -47,6 +49,14 @@ struct LISTWINDOWHOOKS {
   void        (*RequestTrainerList) (uint64_t trainer);
   void        (*BuyTrainerService)  (uint64_t trainer, int32_t spell);
   const char* (*ItemInventoryIcon)  (uint32_t displayId);   // "" without one
+  // the spell text builders of the tooltip (out terminated, "" for no text)
+  int         (*DescribeEffect)     (char* out, size_t size, const SpellRec* spell, uint32_t effect, uint32_t level,
+                                     int32_t pet, int verbosity);
+  int         (*DescribeAura)       (char* out, size_t size, const SpellRec* spell, uint32_t effect, uint32_t level,
+                                     int32_t pet, int verbosity);
+  int         (*DescribeEnchantment)(char* out, size_t size, const SpellItemEnchantmentRec* enchantment, uint32_t slot,
+                                     int verbosity);
+  int         (*DescribeTargets)    (char* out, size_t size, const SpellRec* spell, uint32_t effect);
 };
 
 // The non-null members replace the installed ones; null restores every default.

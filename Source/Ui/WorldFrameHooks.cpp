@@ -113,6 +113,9 @@ const WORLDFRAMEHOOKS s_defaults = {
     .QuestLogUpdate                  = [](int) {},
     .QuestLogClearQuestPoint         = [](uint32_t) {},
     .WorldMapSetToCurrentZone        = [] {},
+    .CinematicStart                  = [](uint32_t) {},
+    .CinematicStop                   = [] {},
+    .CinematicRequestStop            = [] {},
 };
 
 template <typename PROC>
@@ -165,6 +168,9 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.QuestLogUpdate, hooks->QuestLogUpdate);
   Take(&h.QuestLogClearQuestPoint, hooks->QuestLogClearQuestPoint);
   Take(&h.WorldMapSetToCurrentZone, hooks->WorldMapSetToCurrentZone);
+  Take(&h.CinematicStart, hooks->CinematicStart);
+  Take(&h.CinematicStop, hooks->CinematicStop);
+  Take(&h.CinematicRequestStop, hooks->CinematicRequestStop);
 }
 
 // ---- the character windows' entry points for the modules below them -----------------------------
@@ -187,6 +193,18 @@ void CGBankFrame::Open(uint64_t bankerGUID) {
 void CGPaperDollInfoFrame::OnInventoryItemChanged(uint64_t itemGUID) {
   GameUITapCall("CGPaperDollInfoFrame::OnInventoryItemChanged(0x%016" PRIX64 ")", itemGUID);
   g_worldFrameHooks.InventoryItemChanged(itemGUID);
+}
+void CGGameUI::StartCinematic(uint32_t sequence) {
+  GameUITapCall("CGGameUI::StartCinematic(%u)", sequence);
+  g_worldFrameHooks.CinematicStart(sequence);
+}
+void CGGameUI::StopCinematic() {
+  GameUITapCall("CGGameUI::StopCinematic");
+  g_worldFrameHooks.CinematicStop();
+}
+void CGGameUI::RequestStopCinematic() {
+  GameUITapCall("CGGameUI::RequestStopCinematic");
+  g_worldFrameHooks.CinematicRequestStop();
 }
 void CGPaperDollInfoFrame::UpdateSkills() {
   GameUITapCall("CGPaperDollInfoFrame::UpdateSkills");

@@ -60,6 +60,10 @@ struct WORLDFRAMEHOOKS {
   void          (*QuestLogClearQuestPoint)(uint32_t questId);
   // the world map (CGWorldMap::SetMapToCurrentZone), told on the first zone text of a world
   void          (*WorldMapSetToCurrentZone)();
+  // cinematics (Cinematic.cpp)
+  void          (*CinematicStart)         (uint32_t sequence);
+  void          (*CinematicStop)          ();
+  void          (*CinematicRequestStop)   ();
 };
 
 // ---- interface -------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "YErr.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -34,26 +35,52 @@ const char* SkipDigits(const char* p) {
 
 }  // namespace
 
+// Conversions take the arguments in order, or all name theirs ("%2$s took %1$d"): then every
+// argument is named at least once and each time as its kind, as printf requires of such a text.
 bool YStrFormatMatches(const char* format, const char* kinds) {
   YPARAMCHECK(format, "format");
   YPARAMCHECK(kinds, "kinds");
-  const char* k = kinds;
+  const size_t count = strlen(kinds);
+  const char*  k     = kinds;
+  int          numbered = -1;   // not known until the first conversion
+  uint64_t     named    = 0;
   for (const char* p = format; *p; ++p) {
     if (*p != '%')
       continue;
     ++p;
     if (*p == '%')
       continue;
+    size_t      index = 0;
+    const char* q     = p;
+    for (; IsDigit(*q) && q - p < MAX_DIGITS; ++q)
+      index = index * 10 + (size_t)(*q - '0');
+    const int isNumbered = q > p && *q == '$';
+    if (numbered >= 0 && numbered != isNumbered)
+      return false;
+    numbered = isNumbered;
+    if (isNumbered) {
+      if (index == 0 || index > count || index > 64)
+        return false;
+      p = q + 1;
+    }
     while (IsFlag(*p))
       ++p;
     if (!(p = SkipDigits(p)))
       return false;
     if (*p == '.' && !(p = SkipDigits(p + 1)))
       return false;
+    if (isNumbered) {
+      if (!Takes(kinds[index - 1], *p))
+        return false;
+      named |= 1ull << (index - 1);
+      continue;
+    }
     if (!*k || !Takes(*k, *p))
       return false;
     ++k;
   }
+  if (numbered == 1)
+    return named == (count == 64 ? ~0ull : (1ull << count) - 1);
   return *k == 0;
 }
 

@@ -748,7 +748,12 @@ TEST(YStrChecked, OneIntegerFormat) {
     {"%n", false, "%n"},
     {"%ld", false, "%ld"},
     {"%*d", false, "%*d"},
-    {"%1$d", false, "%1$d"},
+    {"%1$d", true, "42"},
+    {"%1$d %1$i", true, "42 42"},              // an argument named twice
+    {"%2$d", false, "%2$d"},                   // past the arguments
+    {"%0$d", false, "%0$d"},
+    {"%1$d %d", false, "%1$d %d"},             // numbered and in order mixed
+    {"%1$s", false, "%1$s"},
     {"%99999d", false, "%99999d"},
     {"trailing %", false, "trailing %"},
     {"%.2f", false, "%.2f"},
@@ -770,6 +775,12 @@ TEST(YStrChecked, KindsInOrderAndBounded) {
   EXPECT_STREQ(out, "a long ");
   EXPECT_FALSE(YStrPrintfChecked(out, 6, "%s and more", "", 0));
   EXPECT_STREQ(out, "%s an");
+  // A translation that turns the arguments round names them.
+  EXPECT_TRUE(YStrPrintfChecked(out, sizeof out, "%2$u: %1$s", "su", "Bob", 7u));
+  EXPECT_STREQ(out, "7: Bob");
+  EXPECT_FALSE(YStrPrintfChecked(out, sizeof out, "%2$u", "su", "Bob", 7u)) << "the name left out";
+  EXPECT_STREQ(out, "%2$u");
+  EXPECT_FALSE(YStrPrintfChecked(out, sizeof out, "%2$s: %1$s", "su", "Bob", 7u)) << "a number as text";
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ int64_t       s_timeOffset;        // local minus server clock; 0 = not received
 uint32_t      s_nextTimeRequest;
 uint32_t      s_pendingQuests;
 uint64_t      s_watchedPlayer;
+bool          s_entered;   // between EnterWorld and LeaveWorld
 uint32_t      s_unknownQuests[QUESTLOG_SLOTS];
 uint32_t      s_numUnknownQuests;
 uint32_t      (*s_clock)() = OsGetUnixTime;
@@ -758,6 +759,11 @@ void CGQuestLog::Initialize() {
 void CGQuestLog::Shutdown() {}
 
 void CGQuestLog::EnterWorld() {
+  // Entering again without leaving (an interface reload in the world) replaces the watch and
+  // the handler instead of adding a second of each.
+  if (s_entered)
+    LeaveWorld();
+  s_entered       = true;
   s_watchedPlayer = ClntObjMgrGetActivePlayer();   // the handler may come before the object
   if (s_watchedPlayer)
     ClntObjMgrAddMirrorHandler(QUESTLOG_OFFSET, QUESTLOG_BYTES, s_watchedPlayer, OnQuestLogFields, 0, 0);
@@ -770,6 +776,7 @@ void CGQuestLog::EnterWorld() {
 }
 
 void CGQuestLog::LeaveWorld() {
+  s_entered = false;
   if (s_watchedPlayer)
     ClntObjMgrRemoveMirrorHandler(QUESTLOG_OFFSET, OnQuestLogFields, s_watchedPlayer, 0);
   s_watchedPlayer = 0;

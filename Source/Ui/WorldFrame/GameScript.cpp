@@ -552,7 +552,7 @@ int Script_Stuck(lua_State*) {
 }
 
 int Script_StopCinematic(lua_State*) {
-  CGGameUI::StopCinematic();
+  CGGameUI::RequestStopCinematic();
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Ui/WorldFrame/WorldFrameInstall.h"
 #include "Ui/WorldFrame/CharacterWindowsInt.h"
+#include "Ui/WorldFrame/Cinematic.h"
 
 #include "Ui/CGCamera.h"
 #include "Ui/CGCharacterModelBase.h"
@@ -107,6 +108,9 @@ void WorldFrameInstallHooks() {
   h.BankOpen                        = BankFrameOpen;
   h.InventoryItemChanged            = PaperDollOnInventoryItemChanged;
   h.UpdateSkills                    = PaperDollUpdateSkills;
+  h.CinematicStart                  = CinematicStart;
+  h.CinematicStop                   = CinematicStop;
+  h.CinematicRequestStop            = CinematicRequestStop;
   WorldFrameSetHooks(&h);
   GAMEUIHOOKS ui          = {};
   ui.ItemQualityColorCode = CGTooltip::ItemQualityColorCode;

@@ -17,6 +17,7 @@
 #include "Object/ObjectClient/CGItem_C.h"
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "ObjectMgrClient/ObjMgrServices.h"
+#include "Ui/CGClassTrainerFrame.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGScriptEvents.h"
 #include "world/PlayerMsgBuilder.h"
@@ -482,20 +483,30 @@ TEST_F(PlayerNpcTest, QuestUpdatesNameObjectivesKillsAndItemsStillNeeded) {
 TEST_F(PlayerNpcTest, OnlyTheTrainerAskedForLastOpensAndFailuresPrint) {
   CGPlayer_C* player = ActivePlayer();
   ConsoleCapture console;
-  s_journal.clear();
+  CGClassTrainerFrame::SetTrainer(0, UNIT_A);
+  ASSERT_EQ(CGClassTrainerFrame::GetTrainerGUID(), UNIT_A);
   player->RequestTrainerList(NPC);
   ASSERT_EQ(SentIds(), std::vector<uint32_t>{418});
   EXPECT_EQ(s_sentMessages[0].body, testpeer::Writer().U64(NPC).Get());
-  EXPECT_EQ(JournalCount("CGClassTrainerFrame::SetTrainer(0, 0x0000000000000000)"), 1u) << "the window closes first";
+  EXPECT_EQ(CGClassTrainerFrame::GetTrainerGUID(), 0u) << "the window closes first";
 
   pm::TrainerService s;
   s.spell = 133, s.money = 10, s.level = 4, s.abilities[2] = 99;
-  s_journal.clear();
   ASSERT_EQ(Handle(419, pm::TrainerList(UNIT_A, 0, {s}, "Hi")), 1);
-  EXPECT_EQ(JournalCount("CGClassTrainerFrame::"), 0u) << "another trainer's list is dropped";
+  EXPECT_EQ(CGClassTrainerFrame::GetTrainerGUID(), 0u) << "another trainer's list is dropped";
   ASSERT_EQ(Handle(419, pm::TrainerList(NPC, 2, {s, s}, "Welcome")), 1);
-  EXPECT_EQ(JournalCount("CGClassTrainerFrame::SetTrainer(2, 0xF130000300000002)"), 1u);
-  EXPECT_EQ(JournalCount("CGClassTrainerFrame::SetServiceList(2, 133, \"Welcome\")"), 1u);
+  EXPECT_EQ(CGClassTrainerFrame::GetTrainerGUID(), NPC);
+  EXPECT_EQ(CGClassTrainerFrame::GetTrainerType(), 2u);
+  EXPECT_STREQ(CGClassTrainerFrame::GetGreeting(), "Welcome");
+  const TrainerServiceInfo* row = CGClassTrainerFrame::GetRow(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(CGClassTrainerFrame::GetNumRows(), 3u) << "two services and their header";
+  EXPECT_EQ(row->spellId, -1);
+  const TrainerServiceInfo* service = CGClassTrainerFrame::GetRow(1);
+  EXPECT_EQ(service->spellId, 133);
+  EXPECT_EQ(service->moneyCost, 10u);
+  EXPECT_EQ(service->levelReq, 4u);
+  EXPECT_EQ(service->abilityReq[2], 99u);
 
   const char* lines[] = {"Trainer service 133 unavailable", "Not enough money for trainer service 133",
                          "Not enough skill points for trainer service 133"};
@@ -507,6 +518,43 @@ TEST_F(PlayerNpcTest, OnlyTheTrainerAskedForLastOpensAndFailuresPrint) {
       EXPECT_EQ(console.Count(lines[error]), 1u);
     }
   }
+}
+
+// Hostile trainer lists leave the open list as it was; a state past the table is unavailable,
+// and a long greeting is cut to the window's text.
+TEST_F(PlayerNpcTest, HostileTrainerListsLeaveTheListIntact) {
+  CGPlayer_C* player = ActivePlayer();
+  player->RequestTrainerList(NPC);
+  pm::TrainerService s;
+  s.spell = 133;
+  ASSERT_EQ(Handle(419, pm::TrainerList(NPC, 2, {s, s}, "Welcome")), 1);
+  ASSERT_EQ(CGClassTrainerFrame::GetNumRows(), 3u);
+  testpeer::Bytes unterminated = pm::TrainerList(NPC, 2, {s}, "");
+  unterminated.back() = 'x';
+  const struct {
+    const char*     name;
+    testpeer::Bytes body;
+  } hostile[] = {
+      {"count past the bytes", pm::TrainerList(NPC, 0, {s}, "G", 2)},
+      {"count 2^32 - 1", pm::TrainerList(NPC, 0, {}, "G", 0xFFFFFFFF)},
+      {"greeting without a terminator", unterminated},
+      {"another trainer", pm::TrainerList(UNIT_A, 0, {s}, "G")},
+  };
+  for (const auto& h : hostile) {
+    SCOPED_TRACE(h.name);
+    Handle(419, h.body);
+    EXPECT_EQ(CGClassTrainerFrame::GetTrainerGUID(), NPC);
+    EXPECT_EQ(CGClassTrainerFrame::GetTrainerType(), 2u);
+    EXPECT_EQ(CGClassTrainerFrame::GetNumRows(), 3u);
+    EXPECT_STREQ(CGClassTrainerFrame::GetGreeting(), "Welcome");
+  }
+  s.state = 200;
+  ASSERT_EQ(Handle(419, pm::TrainerList(NPC, 2, {s}, std::string(600, 'g'))), 1);
+  ASSERT_EQ(CGClassTrainerFrame::GetNumRows(), 2u);
+  EXPECT_EQ(CGClassTrainerFrame::GetRow(1)->state, TRAINER_SERVICE_UNAVAILABLE);
+  EXPECT_EQ(CGClassTrainerFrame::GetSkillLine(0)->stateCount[1], 1u);
+  EXPECT_EQ(std::string(CGClassTrainerFrame::GetGreeting()), std::string(TRAINER_GREETING_CHARS - 1, 'g'));
+  CGClassTrainerFrame::SetTrainer(0, 0);
 }
 
 // ---- bad bodies -------------------------------------------------------------------------------------------------

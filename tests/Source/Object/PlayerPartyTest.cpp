@@ -10,6 +10,7 @@
 #include "FrameScript/FrameScript.h"
 #include "Object/NameCache.h"
 #include "Object/ObjectClient/Player_CInt.h"
+#include "Ui/CGTabardFrame.h"
 #include "tests/Source/Ui/PartyTestSlots.h"
 #include "world/PartyMsgBuilder.h"
 
@@ -260,7 +261,8 @@ TEST_F(PlayerPartyTest, InvitationsAndGuildLinesKeepTheirArgumentOrder) {
 
   ResetJournal();
   EXPECT_EQ(Deliver(483, testpeer::Writer().U64(UNIT_A).Get()), 1);
-  EXPECT_EQ(JournalCount("CGTabardFrame::Open(" + Hex(UNIT_A) + ")"), 1u);
+  EXPECT_EQ(CGTabardFrame::GetNPC(), UNIT_A);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(357)"), 1u);
   EXPECT_EQ(PlayerState().tabardNPC, UNIT_A);
 }
 

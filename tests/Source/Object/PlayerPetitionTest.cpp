@@ -5,6 +5,11 @@
 
 #include "../ConsoleCapture.h"
 #include "Object/Petition.h"
+#include "Ui/CGGuildRegistrarFrame.h"
+#include "Ui/CGPetitionInfo.h"
+#include "Ui/CGTabardFrame.h"
+#include "FrameScript/FrameScript.h"
+#include "Object/ObjectClient/Player_CInt.h"
 #include "world/PlayerMsgBuilder.h"
 #include "world/queries/Queries.h"
 
@@ -212,7 +217,6 @@ TEST_F(PlayerPetitionTest, TheRegistrarOpensOnlyWithBothFlagsAndItsFirstOfferAll
   const peer::RegistrarOffer allowing = {100, 2, 3, 4, 0x1}, closed = {100, 2, 3, 4, 0x2};
   std::vector<peer::RegistrarOffer> eleven(11, closed);
   eleven[0] = allowing;
-  const std::string opened = "CGGuildRegistrarFrame::Open(0xF130000300000001, 100, 2, 3, 4, 1)";
   const struct {
     const char*     name;
     testpeer::Bytes body;
@@ -227,18 +231,24 @@ TEST_F(PlayerPetitionTest, TheRegistrarOpensOnlyWithBothFlagsAndItsFirstOfferAll
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    CGGuildRegistrarFrame::OnEnterWorld();
     s_journal.clear();
     s_messages.clear();
     EXPECT_EQ(Deliver(peer::PETITION_SHOWLIST, row.body), 1);
     EXPECT_EQ(Refusals(peer::PETITION_SHOWLIST), 0u);
-    EXPECT_EQ(JournalCount(row.opens ? opened : "CGGuildRegistrarFrame::Open"), row.opens ? 1u : 0u);
+    EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), row.opens ? REGISTRAR : 0u);
+    if (row.opens) {
+      const uint32_t* entry = CGGuildRegistrarFrame::GetCharterEntry();
+      EXPECT_EQ(std::vector<uint32_t>(entry, entry + 5), std::vector<uint32_t>(allowing.begin(), allowing.end()));
+    }
   }
   // Offers the body cannot hold are refused before anything is kept.
+  CGGuildRegistrarFrame::OnEnterWorld();
   s_journal.clear();
   s_messages.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOWLIST, peer::PetitionShowList(REGISTRAR, {allowing}, 2)), 0);
   EXPECT_EQ(Refusals(peer::PETITION_SHOWLIST), 1u);
-  EXPECT_EQ(JournalCount("CGGuildRegistrarFrame::Open"), 0u);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
 }
 
 TEST_F(PlayerPetitionTest, APetitionFromAnIgnoredPlayerOpensNothingAndBadSignerListsAreRefused) {
@@ -246,13 +256,14 @@ TEST_F(PlayerPetitionTest, APetitionFromAnIgnoredPlayerOpensNothingAndBadSignerL
   const std::vector<peer::PetitionSigner> signers = {{OTHER, 7}, {0x0000000100000009ull, 8}};
   s_journal.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, signers)), 1);
-  EXPECT_EQ(JournalCount("CGPetitionInfo::SetPetition(41, 0x4000000000000117)"), 1u);
-  EXPECT_EQ(JournalCount("CGPetitionInfo::SetSigners(2, 0x0000000100000002, 7)"), 1u);
+  EXPECT_EQ(CGPetitionInfo::GetPetitionGUID(), CHARTER);
+  EXPECT_EQ(CGPetitionInfo::GetNumSigners(), 2u);
 
+  CGPetitionInfo::SetPetition(0, 0);
   s_ignored = OTHER;
   s_journal.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, signers)), 1);
-  EXPECT_TRUE(s_journal.empty()) << "ignored";
+  EXPECT_EQ(CGPetitionInfo::GetPetitionGUID(), 0u) << "ignored";
 
   testpeer::Bytes lastCut = peer::PetitionSigners(CHARTER, 0x77, 41, signers);
   lastCut.pop_back();
@@ -274,7 +285,9 @@ TEST_F(PlayerPetitionTest, APetitionFromAnIgnoredPlayerOpensNothingAndBadSignerL
   }
   s_journal.clear();
   EXPECT_EQ(Deliver(peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, 0x77, 41, {})), 1);
-  EXPECT_EQ(JournalCount("CGPetitionInfo::SetSigners(0"), 1u) << "the next one applies";
+  EXPECT_EQ(CGPetitionInfo::GetPetitionGUID(), CHARTER) << "the next one applies";
+  EXPECT_EQ(CGPetitionInfo::GetNumSigners(), 0u);
+  CGPetitionInfo::SetPetition(0, 0);
 }
 
 TEST_F(PlayerPetitionTest, SignAndTurnInResultsShowTheirErrorOrThePetitionError) {
@@ -326,13 +339,14 @@ TEST_F(PlayerPetitionTest, ACutBodyIsRefusedOnceAndChangesNothing) {
     std::string     effect;
   } rows[] = {
       {peer::PETITION_SHOWLIST, peer::PetitionShowList(REGISTRAR, {{1, 2, 3, 4, 1}, {5, 6, 7, 8, 9}}),
-       "CGGuildRegistrarFrame::Open"},
+       "CGScriptEvents::SignalEvent(361)"},
       {peer::PETITION_SHOW_SIGNERS, peer::PetitionSigners(CHARTER, OTHER, 41, {{OTHER, 1}, {0x99, 2}}),
-       "CGPetitionInfo::SetSigners(2"},
+       ""},
       {peer::PETITION_SIGN_RESULTS, peer::ActionResult(1), "CGGameUI::DisplayError(ERR_PETITION_ALREADY_SIGNED)"},
       {peer::TURN_IN_PETITION_RESULTS, peer::ActionResult(4), "CGGameUI::DisplayError(ERR_PETITION_NOT_ENOUGH_SIGNATURES)"},
   };
   for (const auto& row : rows) {
+    CGPetitionInfo::SetPetition(0, 0);
     for (size_t cut = 0; cut < row.body.size(); ++cut) {
       SCOPED_TRACE("message " + std::to_string(row.id) + " cut at " + std::to_string(cut));
       s_journal.clear();
@@ -343,8 +357,137 @@ TEST_F(PlayerPetitionTest, ACutBodyIsRefusedOnceAndChangesNothing) {
     }
     s_journal.clear();
     EXPECT_EQ(Deliver(row.id, row.body), 1);
-    EXPECT_EQ(JournalCount(row.effect), 1u) << row.id;
+    if (row.effect.empty())   // the signers are shown
+      EXPECT_EQ(CGPetitionInfo::GetNumSigners(), 2u);
+    else
+      EXPECT_EQ(JournalCount(row.effect), 1u) << row.id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the registrar's and the tabard window's script functions -------------------------------------------
+class GuildRegistrarScriptTest : public PlayerPetitionTest {
+protected:
+  void SetUp() override {
+    PlayerPetitionTest::SetUp();
+    ASSERT_EQ(FrameScript_Initialize(), 1);
+    CGGuildRegistrarFrame::RegisterScriptFunctions();
+    CGGuildRegistrarFrame::OnEnterWorld();
+    CGTabardFrame::OnEnterWorld();
+  }
+  void TearDown() override {
+    CGGuildRegistrarFrame::OnEnterWorld();
+    CGTabardFrame::OnEnterWorld();
+    CGGuildRegistrarFrame::UnregisterScriptFunctions();
+    FrameScript_Destroy();
+    PlayerPetitionTest::TearDown();
+  }
+  static std::string Eval(const std::string& expression) {
+    lua_State*  L    = FrameScript_GetContext();
+    int         top  = lua_gettop(L);
+    std::string code = "return " + expression;
+    if (luaL_loadbuffer(L, code.c_str(), code.size(), "t") || lua_pcall(L, 0, LUA_MULTRET, 0)) {
+      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+      lua_settop(L, top);
+      return "error: " + error.substr(error.find(": ") + 2);
+    }
+    std::string out;
+    for (int i = top + 1; i <= lua_gettop(L); ++i)
+      out += std::string(i > top + 1 ? "," : "") + (lua_isnil(L, i) ? "nil" : lua_tostring(L, i));
+    lua_settop(L, top);
+    return out;
+  }
+  void Open(uint32_t cost) {
+    const uint32_t entry[GUILD_REGISTRAR_OFFER_VALUES] = {7, 2, 3, cost, 1};
+    CGGuildRegistrarFrame::Open(REGISTRAR, entry);
+  }
+};
+
+TEST_F(GuildRegistrarScriptTest, BuyingACharter) {
+  ASSERT_NE(Carrying({}, {}), nullptr);
+  EXPECT_EQ(Eval("GetGuildCharterCost()"), "0");
+  Open(500);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), REGISTRAR);
+  EXPECT_EQ(Eval("GetGuildCharterCost()"), "500");
+  const struct {
+    const char* name;
+    const char* call;
+    uint32_t    guild, money;
+    const char* result;
+    const char* error;   // the game error shown; "" for none
+  } rows[] = {
+      {"no name", "BuyGuildCharter('')", 0, 900, "nil", "ERR_GUILD_ENTER_NAME"},
+      {"one letter", "BuyGuildCharter('A')", 0, 900, "nil", "ERR_GUILD_NAME_TOO_SHORT"},
+      {"in a guild", "BuyGuildCharter('Iron Guard')", 4, 900, "1", "ERR_ALREADY_IN_GUILD"},
+      {"too poor", "BuyGuildCharter('Iron Guard')", 0, 499, "1", "ERR_NOT_ENOUGH_MONEY"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Set(PLAYER, {{PW + PF_GUILDID, r.guild}, {UNIT_FIELD_COINAGE, r.money}});
+    s_journal.clear();
+    s_sentMessages.clear();
+    EXPECT_EQ(Eval(r.call), r.result);
+    EXPECT_EQ(JournalCount(std::string("CGGameUI::DisplayError(") + r.error), 1u);
+    EXPECT_TRUE(s_sentMessages.empty());
+  }
+  EXPECT_EQ(Eval("BuyGuildCharter()"), "error: Usage: BuyGuildCharter(guildName)");
+
+  // The purchase: the petition record's form with the name and the charter entry's index.
+  Set(PLAYER, {{PW + PF_GUILDID, 0}, {UNIT_FIELD_COINAGE, 500}});
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("BuyGuildCharter('Iron Guard')"), "1");
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_EQ(s_sentMessages[0].id, peer::PETITION_BUY);
+  testpeer::Writer golden;
+  golden.U64(REGISTRAR).U32(0).U64(0).Str("Iron Guard").Str("");
+  for (int i = 0; i < 8; ++i)
+    golden.U32(0);
+  golden.U16(0).U32(0).U32(0).U32(0).U32(7);
+  EXPECT_EQ(s_sentMessages[0].body, golden.Get());
+
+  // Closed: a valid name still answers 1 and sends nothing.
+  EXPECT_EQ(Eval("CloseGuildRegistrar()"), "");
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("BuyGuildCharter('Iron Guard')"), "1");
+  EXPECT_TRUE(s_sentMessages.empty());
+}
+
+TEST_F(GuildRegistrarScriptTest, TabardRequestAndClosing) {
+  ASSERT_NE(Carrying({}, {}), nullptr);
+  Open(500);
+  s_journal.clear();
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("GetTabardInfo()"), "");
+  ASSERT_EQ(s_sentMessages.size(), 1u);
+  EXPECT_EQ(s_sentMessages[0].id, 483u);
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(362)"), 1u);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+
+  // The tabard window open for that NPC: nothing is asked, the registrar still closes.
+  PlayerState().tabardNPC = REGISTRAR;
+  CGTabardFrame::Open(REGISTRAR);
+  Open(500);
+  s_journal.clear();
+  s_sentMessages.clear();
+  EXPECT_EQ(Eval("GetTabardInfo()"), "");
+  EXPECT_TRUE(s_sentMessages.empty());
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(362)"), 1u);
+  EXPECT_EQ(CGGuildRegistrarFrame::GetRegistrarGUID(), 0u);
+
+  CGTabardFrame::Open(REGISTRAR);
+  EXPECT_EQ(Eval("GetTabardCreationCost()"), "100000");
+  s_journal.clear();
+  EXPECT_EQ(Eval("TabardFrameClosed(), CloseTabardCreation()"), "nil");
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(358)"), 0u);
+  CGTabardFrame::Open(REGISTRAR);
+  s_journal.clear();
+  EXPECT_EQ(Eval("CloseTabardCreation(), CloseTabardCreation()"), "nil");
+  EXPECT_EQ(JournalCount("CGScriptEvents::SignalEvent(358)"), 1u);
+  EXPECT_EQ(CGTabardFrame::GetNPC(), 0u);
 }
 
 }  // namespace

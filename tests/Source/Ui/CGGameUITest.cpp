@@ -65,13 +65,13 @@ TEST_F(GameUITest, LoadEnterReloadOnceUnloadAndShutdown) {
   GAMEUIHOOKS hooks     = {};
   hooks.TradeSendCancel = [] {
     const char* text = nullptr;
-    s_beforeReload += FrameScript_GetGlobalString("events", &text) && text ? text : "";
+    s_beforeReload = FrameScript_GetGlobalString("events", &text) && text ? text : "";   // the last cancel's
   };
   GameUISetHooks(&hooks);
   CGGameUI::RequestReload();
   CGGameUI::RequestReload();
   Idle();
-  EXPECT_EQ(s_beforeReload, "PLAYER_LEAVING_WORLD();");
+  EXPECT_EQ(s_beforeReload, "TRAINER_CLOSED();PLAYER_LEAVING_WORLD();") << "the trainer window closes as the world is left";
   EXPECT_EQ(Events().rfind("PLAYER_ENTERING_WORLD();", 0), 0u);
   s_beforeReload.clear();
   Idle();

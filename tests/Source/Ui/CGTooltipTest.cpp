@@ -16,9 +16,18 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Frame/CBackdropGenerator.h"
 #include "Object/ObjectClient/CGCorpse_C.h"
+#include "Magic/MagicClient/SpellHistory.h"
+#include "Ui/CGActionBarFrame.h"
+#include "Ui/CGContainerFrame.h"
+#include "Ui/CGSpellBookFrame.h"
+#include "Ui/SpellButtonHooks.h"
+#include "Ui/CGMerchantFrame.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGTooltip.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/TradeWindowHooks.h"
 #include "Object/QuestCache.h"
+#include "Object/ObjectClient/CGBag.h"
 
 #include "Base/Status.h"
 
@@ -494,6 +503,262 @@ TEST_F(TooltipTest, InventoryAndBackpackSlotsNameThePlayersItems) {
   EXPECT_NE(Eval("GameTooltip:SetLootItem()").find("Invalid loot slot in SetInventoryItem"), std::string::npos);
   EXPECT_NE(Eval("GameTooltip:SetQuestLogItem('reward')").find("Invalid quest item in SetQuestLogItem"),
             std::string::npos);
+}
+
+
+// Bags 1..10 are the container windows' bag positions, each read through its own slot list.
+TEST_F(TooltipTest, BagPositionsShowTheItemsOfTheirOwnSlotLists) {
+  constexpr uint64_t BAG = ITEM_BASE + 10, PACKED = ITEM_BASE + 11;
+  ObjUpdateBuilder b;
+  b.Create(PACKED, ID_ITEM,
+           ObjUpdateBuilder::CreateFields(PACKED, ID_ITEM, {{OBJECT_FIELD_ENTRY, 555}, {ITEM_FIELD_OWNER, Lo(PLAYER)},
+                                                            {ITEM_FIELD_OWNER + 1, Hi(PLAYER)}, {ITEM_FIELD_CONTAINED, Lo(BAG)},
+                                                            {ITEM_FIELD_CONTAINED + 1, Hi(BAG)}}),
+           0);
+  b.Create(BAG, ID_CONTAINER,
+           ObjUpdateBuilder::CreateFields(BAG, ID_CONTAINER, {{OBJECT_FIELD_ENTRY, 300}, {CONTAINER_FIELD_NUM_SLOTS, 4},
+                                                              {CONTAINER_FIELD_SLOT_1 + 2, Lo(PACKED)},
+                                                              {CONTAINER_FIELD_SLOT_1 + 3, Hi(PACKED)}}),
+           0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  Active({{UNIT_FIELD_LEVEL, 10}, {PLAYER_FIELD_INV_SLOT_1 + 19 * 2, Lo(BAG)}, {PLAYER_FIELD_INV_SLOT_1 + 19 * 2 + 1, Hi(BAG)}});
+  CGContainerFrame::UpdateBags();
+  ASSERT_EQ(CGContainerFrame::GetBagGUID(1), BAG);
+  Own();
+  EXPECT_EQ(Eval("GameTooltip:SetBagItem(1, 2)"), "nil");
+  EXPECT_EQ(m_tip->GetItemEntry(), 555u) << "bag 1's slot 2 is its list slot 1";
+  EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
+  struct { const char* call; } empty[] = {
+      {"GameTooltip:SetBagItem(1, 1)"},    // an empty slot
+      {"GameTooltip:SetBagItem(1, 5)"},    // past the bag's four slots
+      {"GameTooltip:SetBagItem(1, 0)"},
+      {"GameTooltip:SetBagItem(2, 2)"},    // no bag in position 2
+      {"GameTooltip:SetBagItem(11, 2)"},
+      {"GameTooltip:SetBagItem(-1, 2)"},
+  };
+  for (const auto& c : empty) {
+    m_tip->m_itemEntry = 0;
+    EXPECT_EQ(Eval(c.call), "nil") << c.call;
+    EXPECT_EQ(m_tip->GetItemEntry(), 0u) << c.call;
+  }
+  CGContainerFrame::OnLeaveWorld();
+}
+
+// The methods whose windows answer for themselves: their argument errors, and a window with
+// nothing there leaves the tooltip as it was.
+TEST_F(TooltipTest, WindowItemMethodsCheckTheirArgumentsAndShowNothingWhenTheWindowHasNothing) {
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  Own();
+  struct { const char* call; const char* error; } bad[] = {
+      {"GameTooltip:SetAction()", "Usage: SetAction(slot)"},
+      {"GameTooltip:SetAction('x')", "Usage: SetAction(slot)"},
+      {"GameTooltip:SetSpell(0, 'spell')", "Invalid spell slot in SetSpell"},
+      {"GameTooltip:SetSpell(1025, 'spell')", "Invalid spell slot in SetSpell"},
+      {"GameTooltip:SetSpell(1)", "Invalid spell slot in SetSpell"},
+      {"GameTooltip:SetQuestItem('reward')", "Invalid quest item in SetQuestItem(\"type\", index)"},
+      {"GameTooltip:SetQuestItem('reward', 7)", "Invalid quest item in SetQuestItem(\"type\", index)"},
+      {"GameTooltip:SetTrainerService()", "Invalid trainer service in SetTrainerService(index)"},
+      {"GameTooltip:SetTrainerService(0)", "Invalid trainer service in SetTrainerService(index)"},
+      {"GameTooltip:SetMerchantItem('x')", "Invalid merchant slot in SetMerchantItem"},
+      {"GameTooltip:SetTradePlayerItem(9)", "Invalid trade slot in SetTradePlayerItem"},
+      {"GameTooltip:SetTradePlayerItem()", "Invalid trade slot in SetTradePlayerItem"},
+      {"GameTooltip:SetTradeTargetItem(0)", "Invalid trade slot in SetTradeTargetItem"},
+      {"GameTooltip.SetAction(1)", "Attempt to find 'this' in non-table object"},
+  };
+  for (const auto& c : bad)
+    EXPECT_NE(Eval(c.call).find(c.error), std::string::npos) << c.call << " -> " << Eval(c.call);
+  m_tip->AddLine("before", CGTooltip::s_whiteColor, 0);
+  struct { const char* call; const char* result; } nothing[] = {
+      {"GameTooltip:SetSpell(1, 'PET')", "nil"},   // an empty book slot
+      {"GameTooltip:SetQuestItem('choice', 1)", ""},
+      {"GameTooltip:SetTrainerService(1)", ""},
+      {"GameTooltip:SetMerchantItem(1)", ""},      // no vendor open
+      {"GameTooltip:SetTradePlayerItem(1)", ""},
+      {"GameTooltip:SetTradeTargetItem(8)", ""},
+  };
+  for (const auto& c : nothing) {
+    EXPECT_EQ(Eval(c.call), c.result) << c.call;
+    EXPECT_EQ(Lines(), "before;") << c.call;
+  }
+  EXPECT_EQ(Eval("GameTooltip:SetAction(5)"), "nil") << "an empty button";
+  EXPECT_EQ(Lines(), "") << "an empty button clears the lines";
+}
+
+// An item's running cooldown reaches its line through the inventory and through an action button
+// holding the item; a spell button shows the spell.
+TEST_F(TooltipTest, ItemCooldownsReachTheInventoryAndActionButtonTooltips) {
+  constexpr uint64_t HELM = ITEM_BASE + 1, PACKED = ITEM_BASE + 2;
+  constexpr int32_t  MEND = 5;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", MEND).String("Name", 0, "Mend");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  ItemStats_C helm = Record(1, 7), potion = Record(0, 8);
+  helm.m_spellId[0] = potion.m_spellId[0] = MEND;
+  SetRecords({{0, helm}, {23, potion}});
+  ASSERT_EQ(Update(Dressed(PLAYER, {{0, HELM}, {23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
+  FrameScript_SetGlobalString("ITEM_COOLDOWN_TIME", "Cooldown %d min");
+  Own();
+
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,nil") << "no cooldown runs";
+  EXPECT_EQ(Lines().find("Cooldown"), std::string::npos) << Lines();
+  Spell_C_RestoreCooldown(MEND, 100, 0, 90000, 0, 0, 0);
+  EXPECT_EQ(Eval("GameTooltip:SetInventoryItem('player', 1)"), "1,1");
+  EXPECT_NE(Lines().find("Cooldown 2 min;"), std::string::npos) << Lines();
+
+  SPELLBUTTONHOOKS hooks{};
+  hooks.Player     = []() -> CGObject_C* { return CGPlayer_C::GetActivePtr(); };
+  hooks.CountItems = [](uint32_t entry) { return CGPlayer_C::GetActivePtr()->GetInventory()->CountItems((int32_t)entry, 0); };
+  hooks.ItemCooldown = [](uint32_t entry, int32_t* duration, uint32_t* start, int32_t* enable) {
+    return Spell_C_GetItemCooldown((int32_t)entry, duration, start, enable);
+  };
+  SpellButtonSetHooks(&hooks);
+  Set(PACKED, {{ITEM_FIELD_STACK_COUNT, 1}});
+  CGActionBarFrame::InitSlot(0, (uint32_t)-123);
+  CGActionBarFrame::InitSlot(1, MEND);
+  ASSERT_EQ(CGActionBarFrame::GetSlot(0), -123);
+  EXPECT_EQ(Eval("GameTooltip:SetAction(1)"), "nil") << "the potion's cooldown is not running";
+  EXPECT_EQ(m_tip->GetItemEntry(), 123u);
+  EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
+  Spell_C_RestoreCooldown(MEND, 123, 0, 150000, 0, 0, 0);
+  EXPECT_EQ(Eval("GameTooltip:SetAction(1)"), "1");
+  EXPECT_NE(Lines().find("Cooldown 3 min;"), std::string::npos) << Lines();
+  Eval("GameTooltip:SetAction(2)");
+  EXPECT_EQ(Lines().rfind("Mend", 0), 0u) << Lines();
+  EXPECT_EQ(Eval("GameTooltip:SetAction(121)"), "nil") << "past the bar: an empty button";
+  EXPECT_EQ(Lines(), "");
+  CGActionBarFrame::ResetActions();
+  SpellButtonSetHooks(nullptr);
+  Spell_C_ClearHistory();
+}
+
+// A book slot's spell by list type (any case, unknown types the spell book), with its running
+// cooldown's time left.
+TEST_F(TooltipTest, SpellBookSlotsShowTheirSpellAndItsCooldownLeft) {
+  constexpr int32_t MEND = 5, GROWL = 6;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", MEND).Int("RecoveryTime", 120000).String("Name", 0, "Mend");
+  spells.AddRow().Int("ID", GROWL).String("Name", 0, "Growl");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  FrameScript_SetGlobalString("ITEM_COOLDOWN_TIME", "Cooldown %d min");
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  CGSpellBookFrame::Initialize();
+  CGSpellBookFrame::SetSlot(2, MEND, SPELLBOOK_SPELL);
+  CGSpellBookFrame::SetSlot(0, GROWL, SPELLBOOK_PET);
+  Own();
+  struct { const char* call; const char* result; const char* first; } rows[] = {
+      {"GameTooltip:SetSpell(3, 'spell')", "nil", "Mend"},
+      {"GameTooltip:SetSpell(3, 'other')", "nil", "Mend"},
+      {"GameTooltip:SetSpell(1, 'PET')", "nil", "Growl"},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(Eval(r.call), r.result) << r.call;
+    EXPECT_EQ(Lines().rfind(r.first, 0), 0u) << r.call << ": " << Lines();
+  }
+  EXPECT_EQ(Eval("GameTooltip:SetSpell(3, 'ability')"), "nil") << "an empty ability slot";
+  EXPECT_EQ(Lines().rfind("Growl", 0), 0u) << "an empty slot leaves the tooltip: " << Lines();
+  Spell_C_RestoreCooldown(MEND, 0, 0, 90000, 0, 0, 0);
+  EXPECT_EQ(Eval("GameTooltip:SetSpell(3, 'spell')"), "1");
+  EXPECT_NE(Lines().find("Cooldown 2 min"), std::string::npos) << Lines();
+  Spell_C_ClearHistory();
+  CGSpellBookFrame::Shutdown();
+}
+
+// A trainer service shows the recipe's item, the taught spell, or the service spell itself; a
+// vendor's goods are shown only while its window is open and within its list.
+TEST_F(TooltipTest, TrainerServicesAndVendorGoodsPickWhatTheyShow) {
+  constexpr int32_t TEACH_RECIPE = 40, RECIPE = 41, TEACH_SPELL = 42, TAUGHT = 43, PLAIN = 44, TEACH_NOTHING = 45;
+  DbcWriter spells = Writer("Spell.dbc");
+  spells.AddRow().Int("ID", TEACH_RECIPE).Int("Effect", 0, 3).Int("Effect", 1, 36).Int("EffectTriggerSpell", 1, RECIPE);
+  spells.AddRow().Int("ID", RECIPE).Int("Attributes", 0x20).Int("Effect", 0, 24).Int("EffectItemType", 1, 777)
+      .String("Name", 0, "Brew");
+  spells.AddRow().Int("ID", TEACH_SPELL).Int("Effect", 2, 57).Int("EffectTriggerSpell", 2, TAUGHT);
+  spells.AddRow().Int("ID", TAUGHT).Int("Effect", 0, 24).String("Name", 0, "Taught");   // no recipe bit
+  spells.AddRow().Int("ID", PLAIN).String("Name", 0, "Plain");
+  spells.AddRow().Int("ID", TEACH_NOTHING).Int("Effect", 0, 36).Int("EffectTriggerSpell", 0, 999)
+      .String("Name", 0, "Lesson");
+  PutTable("Spell.dbc", &g_spellDB, spells);
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  Own();
+  m_tip->SetTrainerService(TEACH_RECIPE);
+  EXPECT_EQ(m_tip->GetItemEntry(), 777u) << "the recipe's item, by the teaching effect's index";
+  EXPECT_EQ(Lines(), "") << "the item waits for its record";
+  struct { int32_t service; const char* first; } shown[] = {
+      {TEACH_SPELL, "Taught"},
+      {PLAIN, "Plain"},
+      {TEACH_NOTHING, "Lesson"},   // the taught spell is missing
+  };
+  for (const auto& c : shown) {
+    m_tip->SetTrainerService(c.service);
+    EXPECT_EQ(Lines().rfind(c.first, 0), 0u) << c.service << ": " << Lines();
+  }
+  const std::string before = Lines();
+  EXPECT_EQ(m_tip->SetTrainerService(12345), 0);   // an unknown service spell
+  EXPECT_EQ(m_tip->SetTrainerService(-1), 0);      // a header row
+  Eval("GameTooltip:SetTrainerService(6)");        // no trainer open
+  EXPECT_EQ(Lines(), before);
+
+  const MERCHANTGOODS goods[] = {{0, 801, 0, -1, 10, 0, 1}, {1, 802, 0, 3, 20, 0, 5}};
+  m_tip->m_itemEntry = 0;
+  Eval("GameTooltip:SetMerchantItem(2)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 0u) << "no vendor window open";
+  CGMerchantFrame::Open(goods, 2, 0xF130000300000077ull);
+  for (const char* outside : {"GameTooltip:SetMerchantItem(0)", "GameTooltip:SetMerchantItem(3)"})
+    Eval(outside);
+  EXPECT_EQ(m_tip->GetItemEntry(), 0u);
+  Eval("GameTooltip:SetMerchantItem(2)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 802u);
+  CGMerchantFrame::Close();
+}
+
+// Trade slots: the player's item object in its trade slot, and the partner's item entry.
+TEST_F(TooltipTest, TradeSlotsShowBothSides) {
+  constexpr uint64_t PACKED = ITEM_BASE + 2, PARTNER = 0x0000000000000061ull;
+  SetRecords({{23, Record(13, 8)}, {800, Record(13, 9)}});
+  ASSERT_EQ(Update(Dressed(PLAYER, {{23, PACKED}}, 39, 1, {{UNIT_FIELD_LEVEL, 10}})), 1);
+  TRADEWINDOWHOOKS hooks{};
+  hooks.TradeSendSetItem = [](uint32_t, uint32_t, uint64_t, uint64_t) { return 1; };
+  hooks.TradeMarkedSlot  = [](uint32_t) { return (int32_t)-1; };
+  hooks.TradePartnerSlot = [](uint32_t slot, TRADEPARTNERSLOT* out) {
+    *out = slot == 7 ? TRADEPARTNERSLOT{900, 9, 1, 0} : TRADEPARTNERSLOT{};
+    return slot < 8 ? 1 : 0;
+  };
+  TradeWindowSetHooks(&hooks);
+  CGTradeFrame::Open(PARTNER);
+  CGTradeFrame::SetItem(2, 255, PACKED, PLAYER, 23);
+  CGTradeFrame::Update();
+  Own();
+  Eval("GameTooltip:SetTradePlayerItem(3)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 123u);
+  EXPECT_EQ(m_tip->GetItemGUID(), PACKED);
+  Eval("GameTooltip:SetTradeTargetItem(8)");
+  EXPECT_EQ(m_tip->GetItemEntry(), 900u);
+  EXPECT_EQ(m_tip->GetItemGUID(), 0u) << "the partner's item is no object of ours";
+  const std::string before = Lines();
+  Eval("GameTooltip:SetTradePlayerItem(1)");   // empty slots change nothing
+  Eval("GameTooltip:SetTradeTargetItem(1)");
+  EXPECT_EQ(Lines(), before);
+  EXPECT_EQ(m_tip->GetItemEntry(), 900u);
+  CGTradeFrame::OnLeaveWorld();
+  TradeWindowSetHooks(nullptr);
+}
+
+// A unit shown before its name is known is filled again when the name arrives.
+TEST_F(TooltipTest, AShownUnitIsRebuiltWhenItsNameArrives) {
+  constexpr uint64_t OTHER = 0x0000000000000051ull;
+  CGTooltip::InstallHooks();
+  Active({{UNIT_FIELD_LEVEL, 10}});
+  ObjUpdateBuilder b;
+  b.Create(OTHER, ID_PLAYER,
+           ObjUpdateBuilder::CreateFields(OTHER, ID_PLAYER, {{UNIT_FIELD_DISPLAYID, 1}, {UNIT_FIELD_HEALTH, 100},
+                                                             {UNIT_FIELD_MAXHEALTH, 100}, {UNIT_FIELD_LEVEL, 12}}),
+           0);
+  ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+  Own();
+  m_tip->SetUnit(OTHER);
+  EXPECT_EQ(Lines().find("Hero"), std::string::npos) << Lines();
+  CacheName(OTHER, "Hero");
+  EXPECT_EQ(m_tip->GetUnitGUID(), OTHER);
+  EXPECT_EQ(Lines().rfind("Hero;", 0), 0u) << "the name line leads: " << Lines();
 }
 
 // The quest log's item line reads the selected quest's reward and choice items.

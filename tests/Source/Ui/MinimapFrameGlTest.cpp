@@ -65,6 +65,12 @@ protected:
       CGMinimapFrame::Shutdown();
       MinimapSetWorldQueries(nullptr);
       FrameScript_ClearScriptEvents();
+      // Everything holding a texture of the window's device goes before the device: the units'
+      // models, their pending reads and the model cache.
+      ModelFilesLoadAll();
+      ClntObjMgrShutdown();
+      ModelFilesLoadAll();
+      ModelCacheClear();
       TextureFlushAll();
       TextureGxCacheFlush();
       GxDevDestroy(m_gl);

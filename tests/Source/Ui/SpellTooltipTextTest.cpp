@@ -80,7 +80,7 @@ const std::pair<const char*, const char*> s_strings[] = {
     // enchantments
     {"ITEM_ENCHANTMENT_DAMAGE", "+%s %s damage"},
     {"ITEM_ENCHANTMENT_DAMAGE_NOSCHOOL", "+%s damage"},
-    {"ITEM_ENCHANTMENT_ADD_RESISTANCE", "+%2$s %1$s"},   // positions are not taken
+    {"ITEM_ENCHANTMENT_ADD_RESISTANCE", "+%2$s %1$s"},   // the arguments by position
     {"ITEM_ENCHANTMENT_ADD_ARMOR", "+%s armor"},
     {"ITEM_ENCHANTMENT_PROC", "chance to %s"},
 };
@@ -337,7 +337,7 @@ TEST_F(SpellTooltipTextTest, EnchantmentTexts) {
       {"damage of a school", 2, 3, 5, 2, "+3-5 Fire damage"},
       {"damage without a school", 2, 4, 4, 0, "+4 damage"},
       {"armour", 4, 30, 30, 0, "+30 armor"},
-      {"a resistance text with positions is shown as it stands", 4, 10, 10, 3, "+%2$s %1$s"},
+      {"a resistance text takes its arguments by position", 4, 10, 10, 3, "+10 Nature"},
       {"a proc spell", 1, 0, 0, TRIGGER, "chance to Zap"},
       {"an unknown proc spell", 1, 0, 0, 12345, "Invalid enchantment spell (12345)!  Tell Dask"},
       {"an unknown type", 9, 0, 0, 0, SPELLTEXT_MISSING_INFO},
