@@ -821,6 +821,19 @@ void MapStreamSeeds() {
   Seed("MapStreamFuzz", "flat", seed);
 }
 
+// World map zone files: a full grid with two zones and a short one.
+void ZoneFileSeeds() {
+  Bytes grid(128 * 128 * 4);
+  for (uint32_t cell = 0; cell < 128 * 128; ++cell) {
+    uint32_t row = cell / 128, column = cell % 128;
+    uint32_t value = row >= 20 && row < 40 && column >= 20 && column < 40 ? 0x10000u : row == 60 ? 0x20005u : 0u;
+    memcpy(&grid[cell * 4], &value, 4);
+  }
+  Seed("UiZoneFileFuzz", "two-zones", grid);
+  grid.pop_back();
+  Seed("UiZoneFileFuzz", "short", grid);
+}
+
 // Object updates: a create of each type, values, movement, lists, a compressed update and a destroy.
 void ObjUpdateSeeds() {
   using testpeer::ObjUpdateBuilder;
@@ -1088,6 +1101,7 @@ int main(int argc, char** argv) {
   GameTimeSeeds();
   MapSeeds();
   MapStreamSeeds();
+  ZoneFileSeeds();
   SpellTargetSeeds();
   SpellMessageSeeds();
   TrainerListSeeds();

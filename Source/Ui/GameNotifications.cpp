@@ -16,6 +16,7 @@
 #include "Ui/CGScriptEvents.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/WorldFrameHooks.h"
 #include "Ui/PartyFrame.h"
 #include "YStr.h"
 
@@ -400,7 +401,10 @@ void CloseLoot(int sendRelease, int leaveItemLoot) {
 // ---- zone texts --------------------------------------------------------------------------------------
 void SetZoneText(uint32_t zoneId, const char* zoneText, const char* subzoneText) {
   GameUITapCall("CGGameUI::SetZoneText(%u, \"%s\", \"%s\")", zoneId, zoneText ? zoneText : "(null)", subzoneText ? subzoneText : "(null)");
-  s_zone.areaId = zoneId;
+  uint32_t previous = s_zone.areaId;
+  s_zone.areaId     = zoneId;
+  if (!previous)
+    WorldFrameHooks().WorldMapSetToCurrentZone();
   bool changed = SetOneText(&s_zone.zone, zoneText);
   changed      = SetOneText(&s_zone.subzone, subzoneText) || changed;
   if (changed)

@@ -18,6 +18,7 @@
 #include "Ui/CGReputationInfo.h"
 #include "Ui/CGSpellBookFrame.h"
 #include "Ui/CGTradeFrame.h"
+#include "Ui/CGTaxiMapFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGUIBindings.h"
 #include "YStr.h"
@@ -217,6 +218,13 @@ GAMEUIMODULEHOOKS OwnRow(GAMEUIMODULE module) {
     row.Shutdown                  = CGReputationInfo::Shutdown;
     row.RegisterScriptFunctions   = CGReputationInfo::RegisterScriptFunctions;
     row.UnregisterScriptFunctions = CGReputationInfo::UnregisterScriptFunctions;
+    break;
+  case GAMEUIMODULE_TAXIMAP:
+    row.Initialize                = CGTaxiMapFrame::Initialize;
+    row.LeaveWorld                = CGTaxiMapFrame::OnLeaveWorld;
+    row.RegisterScriptFunctions   = CGTaxiMapFrame::RegisterScriptFunctions;
+    row.UnregisterScriptFunctions = CGTaxiMapFrame::UnregisterScriptFunctions;
+    row.CloseInteraction          = CGTaxiMapFrame::CloseInteraction;
     break;
   case GAMEUIMODULE_GUILDREGISTRAR:
     row.EnterWorld                = CGGuildRegistrarFrame::OnEnterWorld;

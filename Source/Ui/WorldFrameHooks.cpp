@@ -112,6 +112,7 @@ const WORLDFRAMEHOOKS s_defaults = {
     .UpdateSkills                    = [] {},
     .QuestLogUpdate                  = [](int) {},
     .QuestLogClearQuestPoint         = [](uint32_t) {},
+    .WorldMapSetToCurrentZone        = [] {},
     .CinematicStart                  = [](uint32_t) {},
     .CinematicStop                   = [] {},
     .CinematicRequestStop            = [] {},
@@ -166,6 +167,7 @@ void WorldFrameSetHooks(const WORLDFRAMEHOOKS* hooks) {
   Take(&h.UpdateSkills, hooks->UpdateSkills);
   Take(&h.QuestLogUpdate, hooks->QuestLogUpdate);
   Take(&h.QuestLogClearQuestPoint, hooks->QuestLogClearQuestPoint);
+  Take(&h.WorldMapSetToCurrentZone, hooks->WorldMapSetToCurrentZone);
   Take(&h.CinematicStart, hooks->CinematicStart);
   Take(&h.CinematicStop, hooks->CinematicStop);
   Take(&h.CinematicRequestStop, hooks->CinematicRequestStop);

@@ -58,6 +58,8 @@ struct WORLDFRAMEHOOKS {
   // the quest log (CGQuestLog::UpdateQuestLog and ClearQuestPoint)
   void          (*QuestLogUpdate)         (int rebuild);
   void          (*QuestLogClearQuestPoint)(uint32_t questId);
+  // the world map (CGWorldMap::SetMapToCurrentZone), told on the first zone text of a world
+  void          (*WorldMapSetToCurrentZone)();
   // cinematics (Cinematic.cpp)
   void          (*CinematicStart)         (uint32_t sequence);
   void          (*CinematicStop)          ();

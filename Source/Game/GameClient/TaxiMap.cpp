@@ -257,6 +257,12 @@ bool TaxiMapHasPath(int32_t from, int32_t to) {
   return InPathRange(from) && InPathRange(to) && s_taxi.paths[(from - 1) * TAXIMAP_MAX_NODES + (to - 1)];
 }
 
+uint32_t TaxiMapGetPathCost(int32_t from, int32_t to) {
+  if (!TaxiMapHasPath(from, to))
+    return 0;
+  return (uint32_t)s_taxi.paths[(from - 1) * TAXIMAP_MAX_NODES + (to - 1)]->m_Price;
+}
+
 HMODEL TaxiMapSetRoute(float width, float height) {
   uint32_t n = (uint32_t)s_taxi.lines.size();
   if (!n)

@@ -41,6 +41,8 @@ uint32_t    TaxiMapGetNodeType (int32_t nodeId);
 const char* TaxiMapNodeTypeName(uint32_t type);   // "NONE", "CURRENT", "REACHABLE", "DISTANT"
 // Whether the path table holds a row from `from` to `to` (directed; ids 1..63).
 bool        TaxiMapHasPath     (int32_t from, int32_t to);
+// The price of that path's row; 0 without one.
+uint32_t    TaxiMapGetPathCost (int32_t from, int32_t to);
 // The "TaxiRouteMap" line model for a frame of the given size, or null without lines. The caller
 // owns it.
 HMODEL      TaxiMapSetRoute    (float width, float height);

@@ -14,6 +14,9 @@
 #include "Ui/CGMinimapFrame.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/NpcDialogHooks.h"
+#include "Ui/CGTaxiMapFrame.h"
+#include "Ui/CGWorldMap.h"
+#include "Game/GameClient/TaxiMap.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "WorldClient/WorldHooks.h"
@@ -87,6 +90,29 @@ void InstallNpcDialogHooks() {
   };
   NpcDialogSetHooks(&h);
 }
+
+void InstallWorldMapRow() {
+  GAMEUIMODULEHOOKS worldMap         = {};
+  worldMap.Initialize                = CGWorldMap::Initialize;
+  worldMap.Shutdown                  = CGWorldMap::Shutdown;
+  worldMap.RegisterScriptFunctions   = CGWorldMap::RegisterScriptFunctions;
+  worldMap.UnregisterScriptFunctions = CGWorldMap::UnregisterScriptFunctions;
+  GameUISetModuleHooks(GAMEUIMODULE_WORLDMAP, &worldMap);
+  WORLDFRAMEHOOKS h{};
+  h.WorldMapSetToCurrentZone = CGWorldMap::SetMapToCurrentZone;
+  WorldFrameSetHooks(&h);
+}
+
+void InstallTaxiMapHooks() {
+  TAXIMAPFRAMEHOOKS h{};
+  h.Texture   = TaxiMapGetTexture;
+  h.TexCoords = TaxiMapGetTexCoords;
+  h.NodeType  = TaxiMapGetNodeType;
+  h.HasPath   = TaxiMapHasPath;
+  h.PathCost  = TaxiMapGetPathCost;
+  h.Route     = TaxiMapSetRoute;
+  CGTaxiMapFrame::SetHooks(&h);
+}
 }  // namespace
 
 void WorldFrameInstallHooks() {
@@ -135,6 +161,8 @@ void WorldFrameInstallHooks() {
   InstallLootHooks();
   InstallNpcDialogHooks();
   CGQuestLog::InstallHooks();
+  InstallWorldMapRow();
+  InstallTaxiMapHooks();
   WorldSetActiveCamera([]() -> CSimpleCamera* {
     return CGWorldFrame::GetWorldFrame() ? CGWorldFrame::GetActiveCamera() : nullptr;
   });

@@ -14,6 +14,7 @@
 #include "Object/ObjectClient/Unit_C.h"
 #include "Ui/CGCursor.h"
 #include "Ui/CGItemTextFrame.h"
+#include "Ui/CGTaxiMapFrame.h"
 #include "../ConsoleCapture.h"
 #include "world/PlayerMsgBuilder.h"
 
@@ -134,7 +135,6 @@ TEST_F(PlayerActionsTest, EachMessageDoesExactlyWhatItsRowSays) {
       {"354 result 0", 354, peer::ActionResult(0), {{"CGGameUI::DisplayError(ERR_DISMOUNT_NOPET)"}}, 1},
       {"354 result 2", 354, peer::ActionResult(2), {{"CGGameUI::DisplayError(ERR_DISMOUNT_NOTYOURPET)"}}, 1},
       {"354 result 3 shows nothing", 354, peer::ActionResult(3), {}, 0},
-      {"416 result 0 closes the map", 416, peer::ActionResult(0), {{"CGTaxiMapFrame::Close"}}, 1},
       {"416 result 12 shows nothing", 416, peer::ActionResult(12), {}, 0},
       {"174 of a known item", 174, peer::ReadItemOk(PACKED), {{"CGItemTextFrame::ShowPage(" + Hex(PACKED) + ", 1)"}}, 1},
       {"174 of an unknown item", 174, peer::ReadItemOk(ITEM_BASE + 99), {}, 0},
@@ -182,12 +182,18 @@ TEST_F(PlayerActionsTest, TheTaxiWindowOpensOnThePreparedMap) {
     return 1;
   };
   PlayerSetClientHooks(&hooks);
+  DbcWriter nodes = Writer("TaxiNodes.dbc");
+  nodes.AddRow().Int("ID", 2).Int("MapID", 0).Float("X", 21.5f).Float("Y", 20.5f).String("Name", 0, "Start");
+  PutTable("TaxiNodes.dbc", &g_taxiNodesDB, nodes);
   ASSERT_NE(Packed(), nullptr);
   s_journal.clear();
   EXPECT_EQ(Deliver(411, peer::TaxiNodes(true, NPC_A, 2, 0x6, 0xE)), 1);
-  EXPECT_EQ(JournalCount("CGTaxiMapFrame::Open(" + Hex(NPC_A) + ", 2, 0x0000000000000006, 0x000000000000000E, 20, 21, 22, 23)"), 1u);
+  EXPECT_EQ(CGTaxiMapFrame::GetFlightMaster(), NPC_A);
+  EXPECT_EQ(CGTaxiMapFrame::GetStartNode(), 2u);
   EXPECT_EQ(s_masks[0], 0x6u);
   EXPECT_EQ(s_masks[1], 0xEu);
+  EXPECT_EQ(Deliver(416, peer::ActionResult(0)), 1);
+  EXPECT_EQ(CGTaxiMapFrame::GetFlightMaster(), 0u) << "416 result 0 closes the map";
   PlayerSetClientHooks(&s_playerHooks);
 }
 

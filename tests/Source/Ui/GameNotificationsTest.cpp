@@ -77,7 +77,8 @@ TEST_F(GameNotificationsTest, ZoneTextsChangeIgnoringCaseAndEmptyTextsClear) {
     const char* minimap;
     const char* events;
   } rows[] = {
-      {"Tower", "Yard", "Yard", "ZONE_CHANGED();MINIMAP_ZONE_CHANGED();"},
+      // the first zone text of a world sets the world map to the player's zone first
+      {"Tower", "Yard", "Yard", "WORLD_MAP_UPDATE();ZONE_CHANGED();MINIMAP_ZONE_CHANGED();"},
       {"TOWER", "yard", "YARD", ""},                                // case alone is no change
       {"Tower", "Cellar", "Cellar", "ZONE_CHANGED();MINIMAP_ZONE_CHANGED();"},
       {"Tower", nullptr, "Tower", "ZONE_CHANGED();MINIMAP_ZONE_CHANGED();"},   // the sub-zone emptied
