@@ -230,11 +230,6 @@ void OnItemPushResult(uint32_t bag, uint32_t itemId, uint64_t receiver, uint32_t
 void ForgetPendingItemPushes();
 void ForgetQuest(uint32_t questId);
 void UpdateTrainerServices();
-void RefreshPaperDoll();
-// hand 0 main, 1 off.
-void OnPaperDollHandChanged(uint32_t hand);
-void RefreshItemButtons(uint64_t itemGUID);
-void RefreshItemWindows(uint64_t itemGUID);
 // The zone texts of the player's area: a text differing only in case is no change; ZONE_CHANGED
 // once when the zone or sub-zone changed, MINIMAP_ZONE_CHANGED when the minimap's did.
 void SetMinimapZoneText(const char* text);

@@ -14,11 +14,13 @@
 #include "Os/OSSystem.h"
 #include "Os/Time.h"
 #include "Services/SysMessage.h"
+#include "Ui/CGActionBarFrame.h"
 #include "Ui/CGCraftInfo.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGQuestLog.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGSpellBookFrame.h"
 #include "YErr.h"
 
 #include <algorithm>
@@ -194,9 +196,9 @@ void CGPlayer_C::OnEquipmentSlotChanged(uint32_t slot, uint64_t oldGUID) {
   CGItem_C* oldItem = PlayerItemByGUID(oldGUID);
   CGItem_C* newItem = PlayerItemByGUID(newGUID);
   if (oldItem)
-    CGGameUI::RefreshItemButtons(oldItem->GetGUID());
+    CGActionBarFrame::UpdateSpellButtons(oldItem->m_obj->entry);
   if (newItem)
-    CGGameUI::RefreshItemButtons(newItem->GetGUID());
+    CGActionBarFrame::UpdateSpellButtons(newItem->m_obj->entry);
   BeginDisplayUpdate();
   if (IsSlotShown(this, slot))
     ShowSlotChange(slot, oldGUID, newGUID);
@@ -213,10 +215,10 @@ void CGPlayer_C::OnEquipmentSlotChanged(uint32_t slot, uint64_t oldGUID) {
     if (UpdateReadyAnim(0))
       PlayBaseAnim(0);
   }
+  // The paper doll follows the hand slots through its own inventory watch; the spell book's
+  // current spell may hang on the main hand's weapon.
   if (slot == INVSLOT_MAINHAND)
-    CGGameUI::OnPaperDollHandChanged(0);
-  else if (slot == INVSLOT_OFFHAND)
-    CGGameUI::OnPaperDollHandChanged(1);
+    CGSpellBookFrame::UpdateCurrentSpell();
 }
 
 void CGPlayer_C::ShowSlotChange(uint32_t slot, uint64_t oldGUID, uint64_t newGUID) {

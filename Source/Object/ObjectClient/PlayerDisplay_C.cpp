@@ -9,8 +9,13 @@
 #include "Model/Model.h"
 #include "Object/ItemStats.h"
 #include "Services/SysMessage.h"
+#include "Ui/CGActionBarFrame.h"
+#include "Ui/CGContainerFrame.h"
 #include "Ui/CGGameUI.h"
+#include "Ui/CGPaperDollInfoFrame.h"
 #include "Ui/CGScriptEvents.h"
+#include "Ui/CGTradeFrame.h"
+#include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGWorldFrame.h"
 #include "Ui/WorldFrameHooks.h"
 #include "gx/GxApi.h"
@@ -314,8 +319,14 @@ void CGPlayer_C::OnItemRecordArrived(CGItem_C* item, int found) {
 void CGPlayer_C::UpdateEnchantVisual(CGItem_C* item, const uint32_t* enchantments, uint32_t count) {
   if (!item)
     return;
-  if (IsActive())
-    CGGameUI::RefreshItemWindows(item->GetGUID());
+  if (IsActive()) {
+    // The windows that show the item.
+    CGTradeSkillFrame::UpdateTradeSkillList();
+    CGActionBarFrame::UpdateSpellButtons(item->m_obj->entry);
+    CGTradeFrame::OnItemChanged(item->GetGUID());
+    CGContainerFrame::OnItemChanged(item->GetGUID());
+    CGPaperDollInfoFrame::OnInventoryItemChanged(item->GetGUID());
+  }
   const ItemDisplayInfoRec* display = g_itemDisplayInfoDB.GetRecord((int32_t)item->GetDisplayID());
   uint32_t                  slot    = FindInventorySlot(item->GetGUID());
   if (!display || slot >= PLAYER_INVENTORY_SLOTS)
