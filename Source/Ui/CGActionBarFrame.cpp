@@ -223,12 +223,8 @@ int Script_PrecacheSpellArt(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTION s_functions[] = {
     ROW(GetActionTexture), ROW(GetActionCount),    ROW(GetActionCooldown), ROW(HasAction),
     ROW(UseAction),        ROW(PickupAction),      ROW(PlaceAction),       ROW(IsAttackAction),
     ROW(IsCurrentAction),  ROW(IsUsableAction),    ROW(GetBonusBarOffset), ROW(ChangeActionBarPage),
@@ -240,13 +236,11 @@ static_assert(sizeof s_functions / sizeof s_functions[0] == ACTIONBAR_FUNCTIONS,
 }  // namespace
 
 void CGActionBarFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGActionBarFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 // ---- slots -----------------------------------------------------------------------------------

@@ -964,12 +964,8 @@ int Script_ExpandTrainerSkillLine(lua_State* L) {
   return ChangeExpansion(L, true, "Usage: ExpandTrainerSkillLine(index)", "Bad skill line in ExpandTrainerSkillLine");
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTION s_functions[] = {
     {"OpenTrainer", Script_OpenTrainer},
     {"CloseTrainer", Script_CloseTrainer},
     {"GetNumTrainerServices", Script_GetNumTrainerServices},
@@ -1221,13 +1217,11 @@ void CGClassTrainerFrame::Shutdown() {
 }
 
 void CGClassTrainerFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGClassTrainerFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 int CGClassTrainerFrame::CloseInteraction(uint64_t guid) {

@@ -314,11 +314,7 @@ int Script_DoCraft(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTION s_functions[] = {
     {"CloseCraft", Script_CloseCraft},
     {"GetCraftName", Script_GetCraftName},
     {"GetCraftButtonToken", Script_GetCraftButtonToken},
@@ -465,13 +461,11 @@ void CGCraftInfo::Shutdown() {
 }
 
 void CGCraftInfo::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGCraftInfo::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 uint32_t         CGCraftInfo::GetNumRows() { return s_numRows; }

@@ -339,12 +339,8 @@ int Script_GetPetTimeRemaining(lua_State* L) {
   return 1;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTION s_functions[] = {
     ROW(PetHasActionBar),   ROW(GetPetActionInfo),  ROW(GetPetActionCooldown),
     ROW(PickupPetAction),   ROW(TogglePetAutocast), ROW(CastPetAction),
     {"PetPassiveMode", Script_Command<PET_MODE_PASSIVE>},
@@ -363,13 +359,11 @@ static_assert(sizeof s_functions / sizeof s_functions[0] == PETBAR_FUNCTIONS, "o
 
 // ---- life ------------------------------------------------------------------------------------
 void CGPetInfo::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGPetInfo::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGPetInfo::OnEnterWorld() {

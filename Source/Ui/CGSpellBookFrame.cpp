@@ -326,12 +326,8 @@ int Script_GetShapeshiftFormCooldown(lua_State* L) {
   return PushCooldown(L, s_shapeshiftForms[index], 0);
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTION s_functions[] = {
     ROW(GetSpellTexture),       ROW(GetSpellName),          ROW(GetSpellCooldown),
     ROW(PickupSpell),           ROW(CastSpell),             ROW(IsCurrentCast),
     ROW(UpdateSpells),          ROW(PlayerHasSpells),       ROW(HasPetSpells),
@@ -370,13 +366,11 @@ void CGSpellBookFrame::Shutdown() {
 }
 
 void CGSpellBookFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGSpellBookFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGSpellBookFrame::Reset() {

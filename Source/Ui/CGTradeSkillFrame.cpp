@@ -520,11 +520,7 @@ int Script_DoTradeSkill(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTION s_functions[] = {
     {"CloseTradeSkill", Script_CloseTradeSkill},
     {"GetNumTradeSkills", Script_GetNumTradeSkills},
     {"GetTradeSkillInfo", Script_GetTradeSkillInfo},
@@ -793,13 +789,11 @@ void CGTradeSkillFrame::Shutdown() {
 }
 
 void CGTradeSkillFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGTradeSkillFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 uint32_t CGTradeSkillFrame::GetNumRows() { return s_numRows; }

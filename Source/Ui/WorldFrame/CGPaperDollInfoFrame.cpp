@@ -470,10 +470,6 @@ int Script_GetGuildInfo(lua_State* L) {
   return 2;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
 const SCRIPTFUNCTION s_functions[] = {
     {"GetInventorySlotInfo", Script_GetInventorySlotInfo},
     {"GetInventoryItemTexture", Script_GetInventoryItemTexture},
@@ -523,12 +519,10 @@ void OnLeaveWorld() {
 }
 
 void RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 void UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void PickupInventoryItem(uint32_t slot) {
