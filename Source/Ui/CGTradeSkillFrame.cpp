@@ -6,6 +6,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/HookTable.h"
 #include "Ui/ScriptArgs.h"
 #include "Ui/ServiceList.h"
 #include "Ui/SpellButtonHooks.h"
@@ -52,8 +53,6 @@ const RECIPELISTHOOKS s_hookDefaults = {
     [](uint32_t) { return 0u; },
     [](int32_t) -> const SkillLineAbilityRec* { return nullptr; },
 };
-constexpr size_t HOOK_COUNT = sizeof(RECIPELISTHOOKS) / sizeof(void (*)());
-static_assert(sizeof(RECIPELISTHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");
 RECIPELISTHOOKS s_hooks = s_hookDefaults;
 
 // ---- state -----------------------------------------------------------------------------------
@@ -548,15 +547,9 @@ const SCRIPTFUNCTION s_functions[] = {
 
 // ---- hooks -----------------------------------------------------------------------------------
 void RecipeListSetHooks(const RECIPELISTHOOKS* hooks) {
-  using PROC = void (*)();
-  s_hooks    = s_hookDefaults;
-  if (!hooks)
-    return;
-  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
-  PROC*       merged = reinterpret_cast<PROC*>(&s_hooks);
-  for (size_t i = 0; i < HOOK_COUNT; ++i)
-    if (given[i])
-      merged[i] = given[i];
+  s_hooks = s_hookDefaults;
+  if (hooks)
+    HookTableMerge(&s_hooks, *hooks);
 }
 
 const RECIPELISTHOOKS& RecipeListHooks() { return s_hooks; }

@@ -1,3 +1,4 @@
+#include "Ui/HookTable.h"
 #include "Ui/ServiceList.h"
 
 #include "Console/ConsoleClient.h"
@@ -47,8 +48,6 @@ const LISTWINDOWHOOKS s_defaults = {
     [](char* out, size_t size, const SpellItemEnchantmentRec*, uint32_t, int) { return Empty(out, size); },
     [](char* out, size_t size, const SpellRec*, uint32_t) { return Empty(out, size); },
 };
-constexpr size_t HOOK_COUNT = sizeof(LISTWINDOWHOOKS) / sizeof(void (*)());
-static_assert(sizeof(LISTWINDOWHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");
 
 LISTWINDOWHOOKS s_hooks = s_defaults;
 
@@ -196,15 +195,9 @@ void RaceAndClassLines(lua_State* L, int* count, const ItemStats_C* item) {
 
 // ---- hooks -----------------------------------------------------------------------------------
 void ListWindowSetHooks(const LISTWINDOWHOOKS* hooks) {
-  using PROC = void (*)();
-  s_hooks    = s_defaults;
-  if (!hooks)
-    return;
-  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
-  PROC*       merged = reinterpret_cast<PROC*>(&s_hooks);
-  for (size_t i = 0; i < HOOK_COUNT; ++i)
-    if (given[i])
-      merged[i] = given[i];
+  s_hooks = s_defaults;
+  if (hooks)
+    HookTableMerge(&s_hooks, *hooks);
 }
 
 const LISTWINDOWHOOKS& ListWindowHooks() { return s_hooks; }
