@@ -1,10 +1,10 @@
-#include "Ui/HookTable.h"
 #include "Ui/ServiceList.h"
 
 #include "Console/ConsoleClient.h"
 #include "DB/DBClient/ClientDB.h"
 #include "FrameScript/FrameScript.h"
 #include "Object/ItemStats.h"
+#include "Ui/HookTable.h"
 #include "Ui/ScriptArgs.h"
 #include "YStr.h"
 

@@ -1,5 +1,6 @@
-#include "Ui/HookTable.h"
 #include "Ui/TradeWindowHooks.h"
+
+#include "Ui/HookTable.h"
 
 #include <cstddef>
 
