@@ -200,30 +200,14 @@ void FillRow(TradeSkillInfo* row, int32_t spellId, int full) {
 bool HeaderBefore(const TradeSkillSubClassInfo* a, const TradeSkillSubClassInfo* b) {
   if (a->itemClass != b->itemClass)
     return a->itemClass < b->itemClass;
-  const char* na = a->sortName;
-  const char* nb = b->sortName;
-  if (na && nb) {
-    int c = YStrCmpI(na, nb, YSTR_NOBOUND);
-    if (c)
-      return c < 0;
-  } else if (na || nb) {
-    return na != nullptr;   // a missing record after a present one
-  }
+  if (int c = ServiceListCompareNames(a->sortName, b->sortName))
+    return c < 0;
   return a->itemSubClass < b->itemSubClass;
 }
 
 bool RowBefore(const TradeSkillInfo* a, const TradeSkillInfo* b) {
-  if (s_numSubClasses) {
-    if (a->sortVisible != b->sortVisible)
-      return a->sortVisible > b->sortVisible;
-    if (!a->sortVisible)
-      return a->order < b->order;
-    if (a->headerPosition != b->headerPosition)
-      return a->headerPosition < b->headerPosition;
-  }
-  bool ha = a->spellId == HEADER_ROW, hb = b->spellId == HEADER_ROW;
-  if (ha != hb)
-    return ha;
+  if (int g = ServiceListGroupOrder(a, b, s_numSubClasses != 0, HEADER_ROW))
+    return g < 0;
   const SpellRec* sa = Spell(a->spellId);
   const SpellRec* sb = Spell(b->spellId);
   if (sa && sb) {
@@ -237,9 +221,7 @@ bool RowBefore(const TradeSkillInfo* a, const TradeSkillInfo* b) {
   } else if (sa || sb) {
     return sa != nullptr;
   }
-  if (a->spellId != b->spellId)
-    return a->spellId < b->spellId;
-  return a->order < b->order;
+  return ServiceListLastBefore(a, b);
 }
 
 // ---- script helpers --------------------------------------------------------------------------
@@ -486,28 +468,16 @@ int32_t HeaderOfRow(int32_t position) {
 
 int Script_CollapseTradeSkillSubClass(lua_State* L) {
   int32_t position = NumberArg(L, 1, "Usage: CollapseTradeSkillSubClass(index)");
-  if (position < 0) {
-    s_expanded = 0;
-  } else {
-    int32_t header = HeaderOfRow(position);
-    if (header < 0)
-      FrameScript_Error("Bad sub class in CollapseTradeSkillSubClass");
-    s_expanded &= ~ServiceListBit((uint32_t)header);
-  }
+  s_expanded       = ServiceListExpansion(s_expanded, position, HeaderOfRow(position), false,
+                                          "Bad sub class in CollapseTradeSkillSubClass");
   Changed();
   return 0;
 }
 
 int Script_ExpandTradeSkillSubClass(lua_State* L) {
   int32_t position = NumberArg(L, 1, "Usage: ExpandTradeSkillSubClass(index)");
-  if (position < 0) {
-    s_expanded = SERVICELIST_ALL;
-  } else {
-    int32_t header = HeaderOfRow(position);
-    if (header < 0)
-      FrameScript_Error("Bad skill line in ExpandTradeSkillSubClass");
-    s_expanded |= ServiceListBit((uint32_t)header);
-  }
+  s_expanded       = ServiceListExpansion(s_expanded, position, HeaderOfRow(position), true,
+                                          "Bad skill line in ExpandTradeSkillSubClass");
   Changed();
   return 0;
 }
@@ -748,12 +718,7 @@ void CGTradeSkillFrame::SelectRecipe(int32_t position) {
 }
 
 int32_t CGTradeSkillFrame::GetSelectionIndex() {
-  if (!s_selectedSpell)
-    return -1;
-  for (uint32_t i = 0; i < s_numRows; ++i)
-    if (s_rows[i]->spellId == s_selectedSpell)
-      return (int32_t)i;
-  return -1;
+  return ServiceListFindSpell(s_rows, s_numRows, s_selectedSpell);
 }
 
 int32_t CGTradeSkillFrame::GetOpenSkillLine() { return s_skillLine; }

@@ -216,6 +216,22 @@ int32_t ServiceListPosition(lua_State* L, int index) {
   return position == INT32_MIN ? INT32_MIN : position - 1;
 }
 
+uint32_t ServiceListExpansion(uint32_t mask, int32_t position, int32_t header, bool expand, const char* bad) {
+  if (position < 0)
+    return expand ? SERVICELIST_ALL : 0;
+  if (header < 0)
+    FrameScript_Error("%s", bad);
+  uint32_t bit = ServiceListBit((uint32_t)header);
+  return expand ? mask | bit : mask & ~bit;
+}
+
+// ---- sorting ---------------------------------------------------------------------------------
+int ServiceListCompareNames(const char* a, const char* b) {
+  if (a && b)
+    return YStrCmpI(a, b, YSTR_NOBOUND);
+  return a ? -1 : b ? 1 : 0;
+}
+
 // ---- the player's skill entries --------------------------------------------------------------
 bool ServiceListFindSkill(int32_t skillLine, PLAYERSKILLENTRY* entry) {
   *entry                = PLAYERSKILLENTRY{};
