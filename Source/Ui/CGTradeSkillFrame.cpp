@@ -6,6 +6,7 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/ItemLines.h"
 #include "Ui/HookTable.h"
 #include "Ui/ScriptArgs.h"
 #include "Ui/ServiceList.h"
@@ -81,14 +82,11 @@ const SpellRec* Spell(int32_t spell) { return spell > 0 ? g_spellDB.GetRecord(sp
 // The second localised name of the first sub-class record of the class and sub-class, or its
 // first name when the second is empty; null without a record.
 const char* SubClassName(int32_t itemClass, int32_t itemSubClass) {
-  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
-    const ItemSubClassRec* rec = g_itemSubClassDB.GetRecordByIndex(i);
-    if (rec && rec->m_classID == itemClass && rec->m_subClassID == itemSubClass) {
-      const char* verbose = rec->m_verboseName.Get();
-      return verbose && verbose[0] ? verbose : Safe(rec->m_displayName.Get());
-    }
-  }
-  return nullptr;
+  const ItemSubClassRec* rec = ItemLinesFindSubClass(itemClass, itemSubClass);
+  if (!rec)
+    return nullptr;
+  const char* verbose = rec->m_verboseName.Get();
+  return verbose && verbose[0] ? verbose : Safe(rec->m_displayName.Get());
 }
 
 int32_t FindHeader(int32_t itemClass, int32_t itemSubClass) {
