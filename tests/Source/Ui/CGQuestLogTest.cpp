@@ -2,6 +2,7 @@
 // cache, their order and collapse, objectives, rewards, timers on a test clock, the server clock
 // message and the messages the script functions send, called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
 #include "Object/CreatureStats.h"
@@ -141,32 +142,7 @@ protected:
     CGQuestLog::EnterWorld();
   }
 
-  static std::string Eval(const std::string& expression) {
-    lua_State*  L     = FrameScript_GetContext();
-    int         top   = lua_gettop(L);
-    std::string chunk = "return " + expression;
-    if (luaL_loadstring(L, chunk.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0)) {
-      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-      lua_settop(L, top);
-      size_t where = error.find("]:1: ");
-      return "error: " + (where == std::string::npos ? error : error.substr(where + 5));
-    }
-    std::string out;
-    for (int i = top + 1; i <= lua_gettop(L); ++i) {
-      if (!out.empty())
-        out += ",";
-      if (lua_isnil(L, i))
-        out += "nil";
-      else if (lua_type(L, i) == LUA_TNUMBER) {
-        char text[32];
-        snprintf(text, sizeof text, "%.14g", lua_tonumber(L, i));
-        out += text;
-      } else
-        out += lua_tostring(L, i);
-    }
-    lua_settop(L, top);
-    return out;
-  }
+  static std::string Eval(const std::string& expression) { return ScriptEval(expression, true); }
   static std::string Titles() {
     std::string out;
     int         rows = atoi(Eval("GetNumQuestLogEntries()").c_str());
