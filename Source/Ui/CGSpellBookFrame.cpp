@@ -39,7 +39,6 @@ enum : uint32_t { GERR_LEARN_SPELL_S = 48, GERR_LEARN_ABILITY_S = 49, GERR_LEARN
 constexpr uint32_t UW_BYTES_0    = 28;
 constexpr uint32_t UW_AURA       = 50;
 constexpr uint32_t UW_AURAFLAGS  = 106;
-constexpr uint32_t UW_BYTES_1    = 166;
 constexpr uint32_t TOGGLE_AURAS  = 40;   // the player's own auras the toggle test looks through
 
 const char* const s_pickupSounds[SPELLBOOK_LISTS] = {"igSpellBookSpellIconPickup", "igAbilityIconPickup",
@@ -65,11 +64,6 @@ uint32_t              s_currentList;
 const SPELLBUTTONHOOKS& H() { return SpellButtonHooks(); }
 
 bool            HasPlayer() { return H().Player() != nullptr; }
-// The player's unit words, null without a player.
-const uint32_t* PlayerFields() {
-  CGObject_C* player = H().Player();
-  return player ? H().PlayerUnitFields(player) : nullptr;
-}
 
 void Signal(uint32_t event) {
   if (CGScriptEvents::IsActive())
@@ -130,10 +124,9 @@ bool FormLess(int32_t a, int32_t b) {
 
 // A word of the player's unit section, 0 without a player.
 uint32_t PlayerWord(uint32_t word) {
-  const uint32_t* fields = PlayerFields();
+  const uint32_t* fields = SpellButtonPlayerFields();
   return fields ? fields[word] : 0;
 }
-uint32_t PlayerForm() { return (PlayerWord(UW_BYTES_1) >> 16) & 0xFF; }
 
 // The misc value of the spell's first effect with the shapeshift aura, 0 without one.
 int32_t FormOfSpell(const SpellRec* rec) {
@@ -295,7 +288,7 @@ int Script_GetShapeshiftFormInfo(lua_State* L) {
     lua_pushnil(L);
   lua_pushstring(L, rec->m_Name.Get() ? rec->m_Name.Get() : "");
   int32_t form = FormOfSpell(rec);
-  ScriptPushBool(L, form != 0 && (uint32_t)form == PlayerForm());
+  ScriptPushBool(L, form != 0 && (uint32_t)form == SpellButtonPlayerForm(SpellButtonPlayerFields()));
   return 3;
 }
 
@@ -305,7 +298,7 @@ int Script_CastShapeshiftForm(lua_State* L) {
   if (!rec)
     return 0;
   int32_t form = FormOfSpell(rec);
-  if (form != 0 && (uint32_t)form == PlayerForm()) {
+  if (form != 0 && (uint32_t)form == SpellButtonPlayerForm(SpellButtonPlayerFields())) {
     const SpellShapeshiftFormRec* formRec = g_spellShapeshiftFormDB.GetRecord(form);
     if (formRec && (formRec->m_Flags & 1))
       return 0;
@@ -655,7 +648,7 @@ bool CGSpellBookFrame::IsSpellToggleActive(int32_t spell) {
   const SpellRec* rec = Record(spell);
   if (!rec || !rec->m_ActiveIconID)
     return false;
-  const uint32_t* fields = PlayerFields();
+  const uint32_t* fields = SpellButtonPlayerFields();
   if (!fields)
     return false;
   for (uint32_t aura = 0; aura < TOGGLE_AURAS; ++aura) {
@@ -687,7 +680,7 @@ bool CGSpellBookFrame::IsSpellCurrent(int32_t spell) {
     }
   }
   int32_t form = FormOfSpell(rec);
-  return form != 0 && (uint32_t)form == PlayerForm();
+  return form != 0 && (uint32_t)form == SpellButtonPlayerForm(SpellButtonPlayerFields());
 }
 
 bool CGSpellBookFrame::IsCurrentSlot(int32_t slot, uint32_t list) {

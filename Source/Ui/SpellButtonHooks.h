@@ -46,3 +46,14 @@ struct SPELLBUTTONHOOKS {
 // The non-null members replace the installed ones; null restores every default.
 void                    SpellButtonSetHooks(const SPELLBUTTONHOOKS* hooks);
 const SPELLBUTTONHOOKS& SpellButtonHooks();
+
+// The player's unit words; null without a player.
+inline const uint32_t* SpellButtonPlayerFields() {
+  CGObject_C* player = SpellButtonHooks().Player();
+  return player ? SpellButtonHooks().PlayerUnitFields(player) : nullptr;
+}
+// The shapeshift form in those words (third byte of UNIT_FIELD_BYTES_1); 0 without them.
+inline uint32_t SpellButtonPlayerForm(const uint32_t* fields) {
+  constexpr uint32_t UW_BYTES_1 = 166;
+  return fields ? (fields[UW_BYTES_1] >> 16) & 0xFF : 0;
+}
