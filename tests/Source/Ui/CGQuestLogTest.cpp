@@ -2,6 +2,7 @@
 // cache, their order and collapse, objectives, rewards, timers on a test clock, the server clock
 // message and the messages the script functions send, called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/RecordedSends.h"
 #include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
@@ -70,10 +71,7 @@ protected:
     CGQuestLog::Initialize();
     s_now = 1000000;
     CGQuestLog::SetClock([] { return s_now; });
-    m_send            = GameUIHooks().Send;
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = RecordSentMessage;
-    GameUISetHooks(&hooks);
+    m_sends.Start();
     s_calls.clear();
     s_queried.clear();
     DBCacheSetServices(&s_cacheServices);
@@ -97,9 +95,7 @@ protected:
     CGQuestLog::SetClock(nullptr);
     GameUISetCallTap(nullptr);
     DBCacheSetServices(nullptr);
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = m_send;
-    GameUISetHooks(&hooks);
+    m_sends.Stop();
     GameUISetModuleHooks(GAMEUIMODULE_QUESTLOG, nullptr);
     WorldFrameSetHooks(nullptr);
     g_questCache.Clear();
@@ -109,7 +105,7 @@ protected:
     PlayerTest::TearDown();
   }
 
-  void (*m_send)(CDataStore*) = nullptr;
+  RecordedSends m_sends;
 
   static void Quest(uint32_t id, const char* title, int32_t level, int32_t sortId,
                     const std::function<void(QuestCache&)>& more = nullptr) {

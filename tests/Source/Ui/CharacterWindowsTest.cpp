@@ -2,6 +2,7 @@
 // numbering and slot purchase, the paper doll's slots, drops, inventory events and skill sheet,
 // called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/RecordedSends.h"
 #include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
@@ -37,15 +38,10 @@ protected:
     CGPaperDollInfoFrame::RegisterScriptFunctions();
     CGPaperDollInfoFrame::Initialize();
     CGGameUI::SetPlayerControl(1);
-    m_send            = GameUIHooks().Send;
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = RecordSentMessage;
-    GameUISetHooks(&hooks);
+    m_sends.Start();
   }
   void TearDown() override {
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = m_send;
-    GameUISetHooks(&hooks);
+    m_sends.Stop();
     CGGameUI::ClearCursor(false);
     CGContainerFrame::OnLeaveWorld();
     CGBankFrame::OnLeaveWorld();
@@ -54,7 +50,7 @@ protected:
     PlayerTest::TearDown();
   }
 
-  void (*m_send)(CDataStore*) = nullptr;
+  RecordedSends m_sends;
 
   static std::string Eval(const std::string& expression) { return ScriptEval(expression, true); }
   static Fields ItemOf(uint64_t owner, uint64_t container, uint32_t entry) {

@@ -1,6 +1,7 @@
 // The unit and party script functions over real units: the active player, a creature target and
 // party members in and out of view, called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/RecordedSends.h"
 #include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
@@ -32,24 +33,19 @@ protected:
     FrameScript_Initialize();
     UnitScriptRegisterFunctions();
     PartyScriptRegisterFunctions();
-    m_send            = GameUIHooks().Send;
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = RecordSentMessage;
-    GameUISetHooks(&hooks);
+    m_sends.Start();
     g_nameCache.Clear();
     PartyTestClear();
   }
   void TearDown() override {
     PartyTestClear();
     g_nameCache.Clear();
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = m_send;
-    GameUISetHooks(&hooks);
+    m_sends.Stop();
     FrameScript_Destroy();
     PlayerTest::TearDown();
   }
 
-  void (*m_send)(CDataStore*) = nullptr;
+  RecordedSends m_sends;
 
   // The results of the Lua expression joined by ",", or "error: <text>".
   static std::string Eval(const std::string& expression) { return ScriptEval(expression); }
