@@ -224,17 +224,20 @@ bool ServiceListFindSkill(int32_t skillLine, PLAYERSKILLENTRY* entry) {
 // ---- texts -----------------------------------------------------------------------------------
 const char* ServiceListText(const char* key) { return Safe(FrameScript_GetText(key, -1, 0)); }
 
+void ServiceListFormatV(const char* owner, char* buffer, size_t size, const char* format, const char* kinds,
+                        va_list args) {
+  if (YStrVPrintfChecked(buffer, size, format, kinds, args))
+    return;
+  static std::set<std::string> s_warned;
+  if (s_warned.insert(std::string(owner) + '\n' + format).second)
+    ConsolePrint("%s: the text \"%s\" does not take its arguments; shown as it stands", owner, format);
+}
+
 void ServiceListFormat(char* buffer, size_t size, const char* format, const char* kinds, ...) {
   va_list args;
   va_start(args, kinds);
-  bool ok = YStrVPrintfChecked(buffer, size, format, kinds, args);
+  ServiceListFormatV("List windows", buffer, size, format, kinds, args);
   va_end(args);
-  if (ok)
-    return;
-  YStrCopy(buffer, format, size);
-  static std::set<std::string> s_warned;
-  if (s_warned.insert(format).second)
-    ConsolePrint("List windows: the text \"%s\" does not take its arguments; shown as it stands", format);
 }
 
 // ---- item stat lines -------------------------------------------------------------------------

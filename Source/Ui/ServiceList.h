@@ -11,6 +11,7 @@
 
 #include <lua5.1/lua.hpp>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -181,3 +182,6 @@ const char* ServiceListText(const char* key);
 // printf of a data-supplied format with the argument kinds of the call (YStrPrintfChecked); a
 // format that does not take them is shown as it stands, with one warning per format.
 void        ServiceListFormat(char* buffer, size_t size, const char* format, const char* kinds, ...);
+// The same for any window; the warning names the owner ("Tooltip"), once per owner and format.
+void        ServiceListFormatV(const char* owner, char* buffer, size_t size, const char* format, const char* kinds,
+                               va_list args);

@@ -20,6 +20,7 @@
 #include "Ui/CGTooltip.h"
 #include "Ui/ItemLines.h"
 #include "Ui/QuestTextParser.h"
+#include "Ui/ServiceList.h"
 #include "YStr.h"
 
 #include <cstdarg>
@@ -74,13 +75,8 @@ const char* Text(const char* key, int count = -1) { return Safe(FrameScript_GetT
 void Format(char* buffer, size_t size, const char* format, const char* kinds, ...) {
   va_list args;
   va_start(args, kinds);
-  bool ok = YStrVPrintfChecked(buffer, size, format, kinds, args);
+  ServiceListFormatV("Tooltip", buffer, size, format, kinds, args);
   va_end(args);
-  if (ok)
-    return;
-  static std::set<std::string> s_warned;
-  if (s_warned.insert(format).second)
-    ConsolePrint("Tooltip: the text \"%s\" does not take its arguments; shown as it stands", format);
 }
 
 
