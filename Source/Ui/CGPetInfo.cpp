@@ -204,19 +204,12 @@ int Script_GetPetActionCooldown(lua_State* L) {
   uint32_t slot;
   bool     valid = IndexArg(L, "Usage: GetPetActionCooldown(index)", &slot) && s_pet.guid;
   uint32_t value = valid ? s_pet.actions[slot] : 0;
-  int32_t  duration = 0, enable = 0;
-  uint32_t start    = 0;
-  if (value && IsSpellKind(PetActionKind(value))) {
-    enable = 1;
-    if (!SpellButtonHooks().SpellCooldown((int32_t)PetActionId(value), PET_SPELL_LIST, &duration, &start, &enable)) {
-      duration = 0;
-      start    = 0;
-      enable   = 1;
-    }
-  }
-  lua_pushnumber(L, start * 0.001);
-  lua_pushnumber(L, duration * 0.001);
-  lua_pushnumber(L, enable ? 1 : 0);
+  if (value && IsSpellKind(PetActionKind(value)))
+    return SpellButtonPushCooldown(L, (int32_t)PetActionId(value), PET_SPELL_LIST);
+  // No spell in the slot: nothing cools down and nothing is enabled.
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, 0);
   return 3;
 }
 

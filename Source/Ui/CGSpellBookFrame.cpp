@@ -141,21 +141,6 @@ const char* IconTexture(int32_t iconId) {
   return icon ? icon->m_TextureFilename : nullptr;
 }
 
-// Start, duration (seconds) and enable of a cooldown; 0, 0, 1 without one.
-int PushCooldown(lua_State* L, int32_t spell, uint32_t list) {
-  int32_t  duration = 0, enable = 1;
-  uint32_t start    = 0;
-  if (!H().SpellCooldown(spell, list, &duration, &start, &enable)) {
-    duration = 0;
-    start    = 0;
-    enable   = 1;
-  }
-  lua_pushnumber(L, start * 0.001);
-  lua_pushnumber(L, duration * 0.001);
-  lua_pushnumber(L, enable ? 1 : 0);
-  return 3;
-}
-
 // ---- script arguments ------------------------------------------------------------------------
 struct BOOKSLOT {
   int32_t  slot;
@@ -210,7 +195,7 @@ int Script_GetSpellName(lua_State* L) {
 
 int Script_GetSpellCooldown(lua_State* L) {
   BOOKSLOT a = SlotArgs(L, "GetSpellCooldown");
-  return PushCooldown(L, s_slots[a.list][a.slot], a.list == SPELLBOOK_PET ? 1 : 0);
+  return SpellButtonPushCooldown(L, s_slots[a.list][a.slot], a.list == SPELLBOOK_PET ? 1 : 0);
 }
 
 int Script_PickupSpell(lua_State* L) {
@@ -316,7 +301,7 @@ int Script_GetShapeshiftFormCooldown(lua_State* L) {
     lua_pushnumber(L, 1);
     return 3;
   }
-  return PushCooldown(L, s_shapeshiftForms[index], 0);
+  return SpellButtonPushCooldown(L, s_shapeshiftForms[index], 0);
 }
 
 #define ROW(name) {#name, Script_##name}
