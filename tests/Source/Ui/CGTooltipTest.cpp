@@ -4,6 +4,7 @@
 #include "tests/Source/Object/PlayerFixture.h"
 #include "Source/Ui/support/GameUiWorld.h"
 #include "Source/Ui/support/ScriptEval.h"
+#include "Source/Ui/support/TooltipFiles.h"
 
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -94,13 +95,7 @@ protected:
   void SetUp() override {
     PlayerTest::SetUp();
     WriteFriendAndFoeTemplates();
-    namespace fs = std::filesystem;
-    fs::create_directories(m_dir.File("Fonts"));
-    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/FRIZQT__.TTF"),
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(m_dir.File("Interface/Test"));
-    std::ofstream(m_dir.File("Interface/Test/Tooltip.xml")) << TooltipXml();
-    std::ofstream(m_dir.File("Interface/FrameXML/compat.lua")) << "";
+    WriteTooltipFiles(m_dir, TooltipXml());
     YFileRescanBaseDir();
     GxuFontInitialize();
     FrameScript_Initialize();
