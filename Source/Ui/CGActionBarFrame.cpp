@@ -217,7 +217,7 @@ int Script_PrecacheSpellArt(lua_State* L) {
 }
 
 #define ROW(name) {#name, Script_##name}
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(GetActionTexture), ROW(GetActionCount),    ROW(GetActionCooldown), ROW(HasAction),
     ROW(UseAction),        ROW(PickupAction),      ROW(PlaceAction),       ROW(IsAttackAction),
     ROW(IsCurrentAction),  ROW(IsUsableAction),    ROW(GetBonusBarOffset), ROW(ChangeActionBarPage),

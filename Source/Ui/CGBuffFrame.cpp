@@ -194,7 +194,7 @@ int Script_CancelPlayerBuff(lua_State* L) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[BUFF_FUNCTIONS] = {
+const SCRIPTFUNCTIONROW s_functions[BUFF_FUNCTIONS] = {
     {"GetPlayerBuff", Script_GetPlayerBuff},
     {"GetPlayerBuffTexture", Script_GetPlayerBuffTexture},
     {"GetPlayerBuffTimeLeft", Script_GetPlayerBuffTimeLeft},

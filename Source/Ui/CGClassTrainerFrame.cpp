@@ -951,7 +951,7 @@ int Script_ExpandTrainerSkillLine(lua_State* L) {
 }
 
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"OpenTrainer", Script_OpenTrainer},
     {"CloseTrainer", Script_CloseTrainer},
     {"GetNumTrainerServices", Script_GetNumTrainerServices},

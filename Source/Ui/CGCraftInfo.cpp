@@ -282,7 +282,7 @@ int Script_DoCraft(lua_State* L) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseCraft", Script_CloseCraft},
     {"GetCraftName", Script_GetCraftName},
     {"GetCraftButtonToken", Script_GetCraftButtonToken},

@@ -335,7 +335,7 @@ int Script_IsFishingLoot(lua_State* L) {
   return 1;
 }
 
-const SCRIPTFUNCTION s_functions[LOOT_FUNCTIONS] = {
+const SCRIPTFUNCTIONROW s_functions[LOOT_FUNCTIONS] = {
     {"SetLootPortrait", Script_SetLootPortrait}, {"GetNumLootItems", Script_GetNumLootItems},
     {"GetLootSlotInfo", Script_GetLootSlotInfo}, {"GetLootSlotLink", Script_GetLootSlotLink},
     {"LootSlotIsItem", Script_LootSlotIsItem},   {"LootSlotIsCoin", Script_LootSlotIsCoin},

@@ -166,7 +166,7 @@ int Script_ShowMerchantSellCursor(lua_State* L) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseMerchant", Script_CloseMerchant},
     {"GetMerchantNumItems", Script_GetMerchantNumItems},
     {"GetMerchantItemInfo", Script_GetMerchantItemInfo},

@@ -333,7 +333,7 @@ int Script_GetPetTimeRemaining(lua_State* L) {
 }
 
 #define ROW(name) {#name, Script_##name}
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(PetHasActionBar),   ROW(GetPetActionInfo),  ROW(GetPetActionCooldown),
     ROW(PickupPetAction),   ROW(TogglePetAutocast), ROW(CastPetAction),
     {"PetPassiveMode", Script_Command<PET_MODE_PASSIVE>},

@@ -142,7 +142,7 @@ int Script_FactionToggleAtWar(lua_State* L) {
   return 1;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetNumFactions", Script_GetNumFactions},
     {"GetFactionInfo", Script_GetFactionInfo},
     {"FactionToggleAtWar", Script_FactionToggleAtWar},

@@ -305,7 +305,7 @@ int Script_GetShapeshiftFormCooldown(lua_State* L) {
 }
 
 #define ROW(name) {#name, Script_##name}
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(GetSpellTexture),       ROW(GetSpellName),          ROW(GetSpellCooldown),
     ROW(PickupSpell),           ROW(CastSpell),             ROW(IsCurrentCast),
     ROW(UpdateSpells),          ROW(PlayerHasSpells),       ROW(HasPetSpells),

@@ -297,7 +297,7 @@ int Script_AddTradeMoney(lua_State*) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseTrade", Script_CloseTrade},
     {"ClickTradeButton", Script_ClickTradeButton},
     {"ClickTargetTradeButton", Script_ClickTargetTradeButton},

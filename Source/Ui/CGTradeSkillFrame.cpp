@@ -487,7 +487,7 @@ int Script_DoTradeSkill(lua_State* L) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseTradeSkill", Script_CloseTradeSkill},
     {"GetNumTradeSkills", Script_GetNumTradeSkills},
     {"GetTradeSkillInfo", Script_GetTradeSkillInfo},

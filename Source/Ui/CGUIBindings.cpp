@@ -200,7 +200,7 @@ int Script_SaveBindings(lua_State*) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetNumBindings", Script_GetNumBindings},   {"GetBinding", Script_GetBinding},
     {"SetBinding", Script_SetBinding},           {"GetBindingKey", Script_GetBindingKey},
     {"GetBindingAction", Script_GetBindingAction}, {"RunBinding", Script_RunBinding},

@@ -44,19 +44,20 @@ inline void ScriptPushBool(lua_State* L, bool value) {
 }
 
 // One row of a window's table of script functions.
-struct SCRIPTFUNCTION {
+struct SCRIPTFUNCTIONROW {
   const char*   name;
   lua_CFunction function;
 };
 
-template <size_t N>
-void ScriptRegisterFunctions(const SCRIPTFUNCTION (&functions)[N]) {
-  for (const SCRIPTFUNCTION& f : functions)
+// Registers a table of rows with name and function members (SCRIPTFUNCTIONROW or the like).
+template <class ROW, size_t N>
+void ScriptRegisterFunctions(const ROW (&functions)[N]) {
+  for (const ROW& f : functions)
     FrameScript_RegisterFunction(f.name, f.function);
 }
 
-template <size_t N>
-void ScriptUnregisterFunctions(const SCRIPTFUNCTION (&functions)[N]) {
-  for (const SCRIPTFUNCTION& f : functions)
+template <class ROW, size_t N>
+void ScriptUnregisterFunctions(const ROW (&functions)[N]) {
+  for (const ROW& f : functions)
     FrameScript_UnregisterFunction(f.name);
 }

@@ -205,7 +205,7 @@ int Script_PickupBagFromBankSlot(lua_State* L) {
   return 0;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetBankSlotCost", Script_GetBankSlotCost},
     {"GetNumBankSlots", Script_GetNumBankSlots},
     {"CloseBankFrame", Script_CloseBankFrame},

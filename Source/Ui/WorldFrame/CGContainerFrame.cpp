@@ -351,7 +351,7 @@ int Script_GetBagName(lua_State* L) {
   return 1;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetContainerNumSlots", Script_GetContainerNumSlots},
     {"GetContainerItemInfo", Script_GetContainerItemInfo},
     {"GetContainerItemLink", Script_GetContainerItemLink},

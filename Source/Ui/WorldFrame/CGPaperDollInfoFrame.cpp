@@ -464,7 +464,7 @@ int Script_GetGuildInfo(lua_State* L) {
   return 2;
 }
 
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetInventorySlotInfo", Script_GetInventorySlotInfo},
     {"GetInventoryItemTexture", Script_GetInventoryItemTexture},
     {"GetInventoryItemCount", Script_GetInventoryItemCount},

@@ -732,7 +732,7 @@ int Script_ExpandQuestHeader(lua_State* L) {
 }
 
 #define ROW(name) {#name, Script_##name}
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(GetNumQuestLogEntries), ROW(GetQuestLogTitle),        ROW(SelectQuestLogEntry),  ROW(GetQuestLogSelection),
     ROW(SwapQuestLogEntries),   ROW(SetAbandonQuest),         ROW(GetAbandonQuestName),  ROW(AbandonQuest),
     ROW(GetQuestLogQuestText),  ROW(GetNumQuestLeaderBoards), ROW(GetQuestLogLeaderBoard), ROW(GetQuestLogTimeLeft),

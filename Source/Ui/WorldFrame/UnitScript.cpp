@@ -674,12 +674,12 @@ int OnLookingForGroup(void*, uint32_t, uint32_t, CDataStore* msg) { return CGPar
 
 // ---- the tables -----------------------------------------------------------------------------------------
 
-const SCRIPTFUNCTION s_clockFunctions[] = {
+const SCRIPTFUNCTIONROW s_clockFunctions[] = {
     {"GetTime", Script_GetTime},
     {"GetGameTime", Script_GetGameTime},
 };
 
-const SCRIPTFUNCTION s_unitFunctions[] = {
+const SCRIPTFUNCTIONROW s_unitFunctions[] = {
     {"UnitExists", Script_UnitExists},
     {"UnitIsUnit", Script_UnitIsUnit},
     {"UnitIsPlayer", Script_UnitIsPlayer},
@@ -721,7 +721,7 @@ const SCRIPTFUNCTION s_unitFunctions[] = {
 };
 static_assert(sizeof s_unitFunctions / sizeof s_unitFunctions[0] == 38);
 
-const SCRIPTFUNCTION s_partyFunctions[] = {
+const SCRIPTFUNCTIONROW s_partyFunctions[] = {
     {"GetNumPartyMembers", Script_GetNumPartyMembers},
     {"GetPartyMember", Script_GetPartyMember},
     {"GetPartyLeaderIndex", Script_GetPartyLeaderIndex},
