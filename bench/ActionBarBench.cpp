@@ -3,6 +3,7 @@
 //   in eight with a reagent, and packed items by entry with their records cached), answered
 //   through the client's own hooks by a real active player, against the same loop calling a
 //   registered function that reads one number and returns it.
+#include "BenchTables.h"
 #include "BenchTemp.h"
 
 #include "Base/CDataStore.h"
@@ -59,12 +60,7 @@ void WriteSpells(const std::string& dir) {
   for (int32_t id = 1; id <= SPELLS; ++id)
     spells.AddRow().Int("ID", id).Int("PowerType", 0).Int("ManaCost", id % 40).Int("SpellIconID", 1)
         .Int("Reagent", 0, id % 8 ? 0 : (int32_t)ITEM_ENTRY).Int("ReagentCount", 0, 1);
-  std::vector<uint8_t> bytes = spells.Build();
-  FILE*                out   = fopen((dir + "/DBFilesClient/Spell.dbc").c_str(), "wb");
-  if (!out)
-    abort();
-  fwrite(bytes.data(), 1, bytes.size(), out);
-  fclose(out);
+  BenchWriteTable("Spell.dbc", dir + "/DBFilesClient/", spells);
 }
 
 // A player with 50 mana and 16 packed items, a bar of 104 spells and 16 items, the script state

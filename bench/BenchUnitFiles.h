@@ -2,6 +2,8 @@
 // the tables they load. Each aborts when the file cannot be written.
 #pragma once
 
+#include "BenchTables.h"
+
 #include "Base/Status.h"
 #include "DbcWrite.h"
 #include "MDLFile/MDLData.h"
@@ -29,12 +31,6 @@ inline void BenchWriteUnitModel(const std::string& path, const std::vector<uint3
   delete data;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(out.Data()), (std::streamsize)out.WritePos());
-}
-
-inline void BenchWriteTable(const char* table, const std::string& dir, const DbcWriter& writer) {
-  std::string error;
-  if (!writer.Write(dir + table, &error))
-    abort();
 }
 
 // The unit's model, display, sound and blood rows (id 1 each) over the model file.

@@ -3,6 +3,7 @@
 //   class trainer (each service's header found through the spell's ability, the header sort by
 //   skill-line name, the row sort with its spell records and name comparisons), against
 //   std::sort of the same 400 rows on keys computed beforehand.
+#include "BenchTables.h"
 #include "BenchTemp.h"
 
 #include "DB/DBClient/ClientDB.h"
@@ -32,15 +33,6 @@ std::vector<TRAINERSERVICE> s_services;
 int32_t SkillLineOf(int32_t spell) { return 100 + (spell * 7) % HEADERS; }
 std::string SpellName(int32_t i) { return "Spell " + std::to_string((i * 7919) % 997); }
 
-void Write(const std::string& dir, const char* file, const DbcWriter& writer) {
-  std::vector<uint8_t> bytes = writer.Build();
-  FILE*                out   = fopen((dir + "/DBFilesClient/" + file).c_str(), "wb");
-  if (!out)
-    abort();
-  fwrite(bytes.data(), 1, bytes.size(), out);
-  fclose(out);
-}
-
 void Start() {
   static bool s_started = false;
   if (s_started)
@@ -52,11 +44,11 @@ void Start() {
   DbcWriter spells(*DbcFindLayout("Spell.dbc"));
   for (uint32_t i = 0; i < SERVICES; ++i)
     spells.AddRow().Int("ID", FIRST_SPELL + (int32_t)i).String("Name", 0, SpellName((int32_t)i));
-  Write(dir, "Spell.dbc", spells);
+  BenchWriteTable("Spell.dbc", dir + "/DBFilesClient/", spells);
   DbcWriter lines(*DbcFindLayout("SkillLine.dbc"));
   for (int32_t h = 0; h < HEADERS; ++h)
     lines.AddRow().Int("ID", 100 + h).String("Name", 0, "Line " + std::to_string((h * 5) % HEADERS));
-  Write(dir, "SkillLine.dbc", lines);
+  BenchWriteTable("SkillLine.dbc", dir + "/DBFilesClient/", lines);
   YFileSetBasePath(dir.c_str());
   YFileRescanBaseDir();
   g_spellDB.Load();

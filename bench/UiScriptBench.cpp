@@ -3,6 +3,7 @@
 //   argument and returns a number, called as often from the same loop.
 // - AddChatMessage of a 200-character say line in a language the player hardly knows, with 100
 //   filter patterns, against the same 100 regexec calls over the line alone.
+#include "BenchTables.h"
 #include "BenchTemp.h"
 #include "BenchUnits.h"
 
@@ -115,15 +116,6 @@ const std::string& ChatLine() {
   return s_line;
 }
 
-void WriteTable(const std::string& dir, const char* file, const DbcWriter& writer) {
-  std::vector<uint8_t> bytes = writer.Build();
-  FILE*                out   = fopen((dir + "/DBFilesClient/" + file).c_str(), "wb");
-  if (!out)
-    abort();
-  fwrite(bytes.data(), 1, bytes.size(), out);
-  fclose(out);
-}
-
 // The chat frame over 100 patterns and one language's word lists, with the game's event table
 // and a listener for the say event; the player knows the language at 150 of 300.
 void StartChat() {
@@ -138,15 +130,15 @@ void StartChat() {
   DbcWriter patterns(*DbcFindLayout("NamesProfanity.dbc"));
   for (uint32_t i = 0; i < CHAT_PATTERNS; ++i)
     patterns.AddRow().Int("ID", 0, i + 1).String("Name", 0, ChatPattern(i));
-  WriteTable(dir, "NamesProfanity.dbc", patterns);
+  BenchWriteTable("NamesProfanity.dbc", dir + "/DBFilesClient/", patterns);
   DbcWriter words(*DbcFindLayout("LanguageWords.dbc"));
   const char* const list[] = {"ka", "lok", "zugg", "throm", "kaggar", "mogrosh", "lokthar", "dabuuzug"};
   for (uint32_t i = 0; i < 8; ++i)
     words.AddRow().Int("ID", 0, i + 1).Int("LanguageID", 0, CHAT_LANGUAGE).String("Word", 0, list[i]);
-  WriteTable(dir, "LanguageWords.dbc", words);
+  BenchWriteTable("LanguageWords.dbc", dir + "/DBFilesClient/", words);
   DbcWriter languages(*DbcFindLayout("Languages.dbc"));
   languages.AddRow().Int("ID", 0, CHAT_LANGUAGE).String("Name", 0, "Orcish");
-  WriteTable(dir, "Languages.dbc", languages);
+  BenchWriteTable("Languages.dbc", dir + "/DBFilesClient/", languages);
   YFileSetBasePath(dir.c_str());
   YFileRescanBaseDir();
   g_namesProfanityDB.Load();

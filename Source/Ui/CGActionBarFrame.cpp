@@ -36,7 +36,6 @@ constexpr uint32_t UW_HEALTH    = 16;
 constexpr uint32_t UW_POWER1    = 17;
 constexpr uint32_t UW_FLAGS     = 48;
 constexpr uint32_t UW_AURASTATE = 113;
-constexpr uint32_t UW_BYTES_1   = 166;
 constexpr uint32_t UW_BYTES_2   = 176;
 
 constexpr uint32_t UNIT_FLAG_SWIMMING_OK   = 0x00008000;
@@ -63,11 +62,6 @@ char     s_iconPath[ACTIONBAR_ICON_CHARS];
 const SPELLBUTTONHOOKS& H() { return SpellButtonHooks(); }
 
 bool            HasPlayer() { return H().Player() != nullptr; }
-// The player's unit words, null without a player.
-const uint32_t* PlayerFields() {
-  CGObject_C* player = H().Player();
-  return player ? H().PlayerUnitFields(player) : nullptr;
-}
 
 void Signal(uint32_t event) {
   if (CGScriptEvents::IsActive())
@@ -83,7 +77,6 @@ bool Bit(uint32_t word, int64_t position) { return position >= 0 && position < 3
 
 // A word of the player's unit section, 0 without a player.
 uint32_t Word(const uint32_t* fields, uint32_t word) { return fields ? fields[word] : 0; }
-uint32_t PlayerForm(const uint32_t* fields) { return (Word(fields, UW_BYTES_1) >> 16) & 0xFF; }
 
 // The item's icon path: StringLookups 3, a backslash when that is not empty, the icon name.
 const char* ItemIconPath(CGObject_C* item) {
@@ -223,12 +216,8 @@ int Script_PrecacheSpellArt(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(GetActionTexture), ROW(GetActionCount),    ROW(GetActionCooldown), ROW(HasAction),
     ROW(UseAction),        ROW(PickupAction),      ROW(PlaceAction),       ROW(IsAttackAction),
     ROW(IsCurrentAction),  ROW(IsUsableAction),    ROW(GetBonusBarOffset), ROW(ChangeActionBarPage),
@@ -240,13 +229,11 @@ static_assert(sizeof s_functions / sizeof s_functions[0] == ACTIONBAR_FUNCTIONS,
 }  // namespace
 
 void CGActionBarFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGActionBarFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 // ---- slots -----------------------------------------------------------------------------------
@@ -257,8 +244,8 @@ void CGActionBarFrame::ResetActions() {
 
 void CGActionBarFrame::UpdateBonusBar() {
   s_bonusBarOffset = 0;
-  if (const uint32_t* fields = PlayerFields()) {
-    uint32_t form = PlayerForm(fields);
+  if (const uint32_t* fields = SpellButtonPlayerFields()) {
+    uint32_t form = SpellButtonPlayerForm(fields);
     const SpellShapeshiftFormRec* rec = form ? g_spellShapeshiftFormDB.GetRecord((int32_t)form) : nullptr;
     s_bonusBarOffset = rec ? (uint32_t)rec->m_BonusBarOffset : 0;
   }
@@ -351,7 +338,7 @@ void CGActionBarFrame::SignalCooldownUpdate() {
 
 // ---- answers ---------------------------------------------------------------------------------
 const char* CGActionBarFrame::GetAttackTexture() {
-  const uint32_t* fields = PlayerFields();
+  const uint32_t* fields = SpellButtonPlayerFields();
   if (fields && !(fields[UW_FLAGS] & UNIT_FLAG_ATTACK_ICON))
     if (CGObject_C* weapon = H().MainHandItem())
       return ItemIconPath(weapon);
@@ -396,7 +383,7 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
     return false;
   if ((rec->m_AttributesEx & ATTR_EX_COMBO_POINTS) && !(fields[UW_BYTES_2] & 0xFF))
     return false;
-  const uint32_t form = PlayerForm(fields);
+  const uint32_t form = SpellButtonPlayerForm(fields);
   if (rec->m_ShapeshiftMask && !Bit(rec->m_ShapeshiftMask, (int64_t)form - 1))
     return false;
   if ((rec->m_Attributes & ATTR_NEEDS_FORM_SPELLS) && form) {

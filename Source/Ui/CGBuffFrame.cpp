@@ -194,11 +194,7 @@ int Script_CancelPlayerBuff(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[BUFF_FUNCTIONS] = {
+const SCRIPTFUNCTIONROW s_functions[BUFF_FUNCTIONS] = {
     {"GetPlayerBuff", Script_GetPlayerBuff},
     {"GetPlayerBuffTexture", Script_GetPlayerBuffTexture},
     {"GetPlayerBuffTimeLeft", Script_GetPlayerBuffTimeLeft},
@@ -230,13 +226,11 @@ void CGBuffFrame::OnLeaveWorld() {
 }
 
 void CGBuffFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGBuffFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGBuffFrame::SetExpiry(uint32_t auraSlot, uint32_t milliseconds) {

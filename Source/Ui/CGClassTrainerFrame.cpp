@@ -141,15 +141,8 @@ bool HeaderBefore(const TrainerSkillLineInfo* a, const TrainerSkillLineInfo* b) 
     return a->skillLineId == HEADER_KNOWN_TALENTS;
   if (a->allCostPoints != b->allCostPoints)
     return a->allCostPoints < b->allCostPoints;
-  const char* na = SkillLineName(a->skillLineId);
-  const char* nb = SkillLineName(b->skillLineId);
-  if (na && nb) {
-    int c = YStrCmpI(na, nb, SIZE_MAX);
-    if (c)
-      return c < 0;
-  } else if (na || nb) {
-    return na != nullptr;
-  }
+  if (int c = ServiceListCompareNames(SkillLineName(a->skillLineId), SkillLineName(b->skillLineId)))
+    return c < 0;
   return a->skillLineId < b->skillLineId;
 }
 
@@ -942,17 +935,10 @@ int Script_GetTrainerSkillLines(lua_State* L) {
 int ChangeExpansion(lua_State* L, bool expand, const char* usage, const char* bad) {
   if (!ServiceListHasNumber(L, 1))
     FrameScript_Error("%s", usage);
-  int32_t position = ServiceListPosition(L, 1);
-  if (position < 0) {
-    s_state.expanded = expand ? SERVICELIST_ALL : 0;
-  } else {
-    const TrainerServiceInfo* row    = ServiceListInRange(position, s_state.numRows) ? Row((uint32_t)position) : nullptr;
-    int32_t                   header = row && row->spellId == HEADER_ROW ? FindHeader(row->headerId) : -1;
-    if (header < 0)
-      FrameScript_Error("%s", bad);
-    uint32_t bit     = ServiceListBit((uint32_t)header);
-    s_state.expanded = expand ? s_state.expanded | bit : s_state.expanded & ~bit;
-  }
+  int32_t                   position = ServiceListPosition(L, 1);
+  const TrainerServiceInfo* row      = ServiceListInRange(position, s_state.numRows) ? Row((uint32_t)position) : nullptr;
+  int32_t                   header   = row && row->spellId == HEADER_ROW ? FindHeader(row->headerId) : -1;
+  s_state.expanded                   = ServiceListExpansion(s_state.expanded, position, header, expand, bad);
   Refilter();
   return 0;
 }
@@ -964,12 +950,8 @@ int Script_ExpandTrainerSkillLine(lua_State* L) {
   return ChangeExpansion(L, true, "Usage: ExpandTrainerSkillLine(index)", "Bad skill line in ExpandTrainerSkillLine");
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"OpenTrainer", Script_OpenTrainer},
     {"CloseTrainer", Script_CloseTrainer},
     {"GetNumTrainerServices", Script_GetNumTrainerServices},
@@ -1180,12 +1162,7 @@ void CGClassTrainerFrame::SelectService(int32_t position) {
 }
 
 int32_t CGClassTrainerFrame::GetSelectionIndex() {
-  if (!s_state.selectedSpell)
-    return -1;
-  for (uint32_t i = 0; i < s_state.numRows; ++i)
-    if (Row(i)->spellId == s_state.selectedSpell)
-      return (int32_t)i;
-  return -1;
+  return ServiceListFindSpell(s_services, s_state.numRows, s_state.selectedSpell);
 }
 
 int32_t CGClassTrainerFrame::GetServiceSkillLine(int32_t spellId) {
@@ -1221,13 +1198,11 @@ void CGClassTrainerFrame::Shutdown() {
 }
 
 void CGClassTrainerFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGClassTrainerFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 int CGClassTrainerFrame::CloseInteraction(uint64_t guid) {

@@ -81,30 +81,14 @@ uint32_t Difficulty(const SkillLineAbilityRec* ability) {
 bool HeaderBefore(const CraftSkillLineInfo* a, const CraftSkillLineInfo* b) {
   if (a->skillLine == b->skillLine)
     return false;
-  const char* na = SkillLineName(a->skillLine);
-  const char* nb = SkillLineName(b->skillLine);
-  if (na && nb) {
-    int c = YStrCmpI(na, nb, YSTR_NOBOUND);
-    if (c)
-      return c < 0;
-  } else if (na || nb) {
-    return na != nullptr;
-  }
+  if (int c = ServiceListCompareNames(SkillLineName(a->skillLine), SkillLineName(b->skillLine)))
+    return c < 0;
   return a->skillLine < b->skillLine;
 }
 
 bool RowBefore(const CraftInfo* a, const CraftInfo* b) {
-  if (s_numSkillLines) {
-    if (a->sortVisible != b->sortVisible)
-      return a->sortVisible > b->sortVisible;
-    if (!a->sortVisible)
-      return a->order < b->order;
-    if (a->headerPosition != b->headerPosition)
-      return a->headerPosition < b->headerPosition;
-  }
-  bool ha = a->spellId == HEADER_ROW, hb = b->spellId == HEADER_ROW;
-  if (ha != hb)
-    return ha;
+  if (int g = ServiceListGroupOrder(a, b, s_numSkillLines != 0, HEADER_ROW))
+    return g < 0;
   const SpellRec* sa = Spell(a->spellId);
   const SpellRec* sb = Spell(b->spellId);
   if (sa && sb) {
@@ -120,9 +104,7 @@ bool RowBefore(const CraftInfo* a, const CraftInfo* b) {
   } else if (sa || sb) {
     return sa != nullptr;
   }
-  if (a->spellId != b->spellId)
-    return a->spellId < b->spellId;
-  return a->order < b->order;
+  return ServiceListLastBefore(a, b);
 }
 
 // ---- script helpers --------------------------------------------------------------------------
@@ -278,31 +260,17 @@ int32_t HeaderOfRow(const CraftInfo* row) {
 }
 
 int Script_CollapseCraftSkillLine(lua_State* L) {
-  static const char* const usage = "Usage: CollapseCraftSkillLine(index)";
-  CraftInfo*               row   = Row(L, usage);
-  if (ServiceListPosition(L, 1) < 0) {
-    s_expanded = 0;
-  } else {
-    int32_t header = HeaderOfRow(row);
-    if (header < 0)
-      FrameScript_Error("Bad skill line in CollapseCraftSkillLine");
-    s_expanded &= ~ServiceListBit((uint32_t)header);
-  }
+  CraftInfo* row = Row(L, "Usage: CollapseCraftSkillLine(index)");
+  s_expanded     = ServiceListExpansion(s_expanded, ServiceListPosition(L, 1), HeaderOfRow(row), false,
+                                        "Bad skill line in CollapseCraftSkillLine");
   Changed();
   return 0;
 }
 
 int Script_ExpandCraftSkillLine(lua_State* L) {
-  static const char* const usage = "Usage: ExpandCraftSkillLine(index)";
-  CraftInfo*               row   = Row(L, usage);
-  if (ServiceListPosition(L, 1) < 0) {
-    s_expanded = SERVICELIST_ALL;
-  } else {
-    int32_t header = HeaderOfRow(row);
-    if (header < 0)
-      FrameScript_Error("Bad skill line in ExpandCraftSkillLine");
-    s_expanded |= ServiceListBit((uint32_t)header);
-  }
+  CraftInfo* row = Row(L, "Usage: ExpandCraftSkillLine(index)");
+  s_expanded     = ServiceListExpansion(s_expanded, ServiceListPosition(L, 1), HeaderOfRow(row), true,
+                                        "Bad skill line in ExpandCraftSkillLine");
   Changed();
   return 0;
 }
@@ -314,11 +282,7 @@ int Script_DoCraft(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseCraft", Script_CloseCraft},
     {"GetCraftName", Script_GetCraftName},
     {"GetCraftButtonToken", Script_GetCraftButtonToken},
@@ -433,14 +397,7 @@ void CGCraftInfo::SelectRecipe(int32_t position) {
   s_selectedSpell = row && row->spellId > 0 ? row->spellId : 0;
 }
 
-int32_t CGCraftInfo::GetSelectionIndex() {
-  if (!s_selectedSpell)
-    return -1;
-  for (uint32_t i = 0; i < s_numRows; ++i)
-    if (s_rows[i]->spellId == s_selectedSpell)
-      return (int32_t)i;
-  return -1;
-}
+int32_t CGCraftInfo::GetSelectionIndex() { return ServiceListFindSpell(s_rows, s_numRows, s_selectedSpell); }
 
 int32_t CGCraftInfo::GetOpenCraft() { return s_craftType; }
 
@@ -465,13 +422,11 @@ void CGCraftInfo::Shutdown() {
 }
 
 void CGCraftInfo::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGCraftInfo::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 uint32_t         CGCraftInfo::GetNumRows() { return s_numRows; }

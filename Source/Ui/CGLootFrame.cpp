@@ -335,11 +335,7 @@ int Script_IsFishingLoot(lua_State* L) {
   return 1;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[LOOT_FUNCTIONS] = {
+const SCRIPTFUNCTIONROW s_functions[LOOT_FUNCTIONS] = {
     {"SetLootPortrait", Script_SetLootPortrait}, {"GetNumLootItems", Script_GetNumLootItems},
     {"GetLootSlotInfo", Script_GetLootSlotInfo}, {"GetLootSlotLink", Script_GetLootSlotLink},
     {"LootSlotIsItem", Script_LootSlotIsItem},   {"LootSlotIsCoin", Script_LootSlotIsCoin},
@@ -376,13 +372,11 @@ void CGLootFrame::Initialize() {
 void CGLootFrame::OnLeaveWorld() { CGGameUI::CloseLoot(1, 0); }
 
 void CGLootFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGLootFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGLootFrame::Open(uint64_t guid, uint32_t money, uint32_t lootType) {

@@ -166,11 +166,7 @@ int Script_ShowMerchantSellCursor(lua_State* L) {
   return 0;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseMerchant", Script_CloseMerchant},
     {"GetMerchantNumItems", Script_GetMerchantNumItems},
     {"GetMerchantItemInfo", Script_GetMerchantItemInfo},
@@ -193,13 +189,11 @@ void OnEnterWorld() {
 void OnLeaveWorld() { Close(); }
 
 void RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 int CloseInteraction(uint64_t npc) {

@@ -204,19 +204,12 @@ int Script_GetPetActionCooldown(lua_State* L) {
   uint32_t slot;
   bool     valid = IndexArg(L, "Usage: GetPetActionCooldown(index)", &slot) && s_pet.guid;
   uint32_t value = valid ? s_pet.actions[slot] : 0;
-  int32_t  duration = 0, enable = 0;
-  uint32_t start    = 0;
-  if (value && IsSpellKind(PetActionKind(value))) {
-    enable = 1;
-    if (!SpellButtonHooks().SpellCooldown((int32_t)PetActionId(value), PET_SPELL_LIST, &duration, &start, &enable)) {
-      duration = 0;
-      start    = 0;
-      enable   = 1;
-    }
-  }
-  lua_pushnumber(L, start * 0.001);
-  lua_pushnumber(L, duration * 0.001);
-  lua_pushnumber(L, enable ? 1 : 0);
+  if (value && IsSpellKind(PetActionKind(value)))
+    return SpellButtonPushCooldown(L, (int32_t)PetActionId(value), PET_SPELL_LIST);
+  // No spell in the slot: nothing cools down and nothing is enabled.
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, 0);
   return 3;
 }
 
@@ -339,12 +332,8 @@ int Script_GetPetTimeRemaining(lua_State* L) {
   return 1;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(PetHasActionBar),   ROW(GetPetActionInfo),  ROW(GetPetActionCooldown),
     ROW(PickupPetAction),   ROW(TogglePetAutocast), ROW(CastPetAction),
     {"PetPassiveMode", Script_Command<PET_MODE_PASSIVE>},
@@ -363,13 +352,11 @@ static_assert(sizeof s_functions / sizeof s_functions[0] == PETBAR_FUNCTIONS, "o
 
 // ---- life ------------------------------------------------------------------------------------
 void CGPetInfo::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGPetInfo::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGPetInfo::OnEnterWorld() {

@@ -142,11 +142,7 @@ int Script_FactionToggleAtWar(lua_State* L) {
   return 1;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetNumFactions", Script_GetNumFactions},
     {"GetFactionInfo", Script_GetFactionInfo},
     {"FactionToggleAtWar", Script_FactionToggleAtWar},
@@ -159,13 +155,11 @@ static_assert(sizeof s_functions / sizeof s_functions[0] == REPUTATION_FUNCTIONS
 void CGReputationInfo::SetHooks(const REPUTATIONHOOKS* hooks) { s_rep.hooks = hooks ? *hooks : REPUTATIONHOOKS{}; }
 
 void CGReputationInfo::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGReputationInfo::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 // Records are walked from the last to the first, so that the first record of an index is the

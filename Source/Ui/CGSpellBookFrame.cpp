@@ -39,7 +39,6 @@ enum : uint32_t { GERR_LEARN_SPELL_S = 48, GERR_LEARN_ABILITY_S = 49, GERR_LEARN
 constexpr uint32_t UW_BYTES_0    = 28;
 constexpr uint32_t UW_AURA       = 50;
 constexpr uint32_t UW_AURAFLAGS  = 106;
-constexpr uint32_t UW_BYTES_1    = 166;
 constexpr uint32_t TOGGLE_AURAS  = 40;   // the player's own auras the toggle test looks through
 
 const char* const s_pickupSounds[SPELLBOOK_LISTS] = {"igSpellBookSpellIconPickup", "igAbilityIconPickup",
@@ -65,11 +64,6 @@ uint32_t              s_currentList;
 const SPELLBUTTONHOOKS& H() { return SpellButtonHooks(); }
 
 bool            HasPlayer() { return H().Player() != nullptr; }
-// The player's unit words, null without a player.
-const uint32_t* PlayerFields() {
-  CGObject_C* player = H().Player();
-  return player ? H().PlayerUnitFields(player) : nullptr;
-}
 
 void Signal(uint32_t event) {
   if (CGScriptEvents::IsActive())
@@ -130,10 +124,9 @@ bool FormLess(int32_t a, int32_t b) {
 
 // A word of the player's unit section, 0 without a player.
 uint32_t PlayerWord(uint32_t word) {
-  const uint32_t* fields = PlayerFields();
+  const uint32_t* fields = SpellButtonPlayerFields();
   return fields ? fields[word] : 0;
 }
-uint32_t PlayerForm() { return (PlayerWord(UW_BYTES_1) >> 16) & 0xFF; }
 
 // The misc value of the spell's first effect with the shapeshift aura, 0 without one.
 int32_t FormOfSpell(const SpellRec* rec) {
@@ -146,21 +139,6 @@ int32_t FormOfSpell(const SpellRec* rec) {
 const char* IconTexture(int32_t iconId) {
   const SpellIconRec* icon = g_spellIconDB.GetRecord(iconId);
   return icon ? icon->m_TextureFilename : nullptr;
-}
-
-// Start, duration (seconds) and enable of a cooldown; 0, 0, 1 without one.
-int PushCooldown(lua_State* L, int32_t spell, uint32_t list) {
-  int32_t  duration = 0, enable = 1;
-  uint32_t start    = 0;
-  if (!H().SpellCooldown(spell, list, &duration, &start, &enable)) {
-    duration = 0;
-    start    = 0;
-    enable   = 1;
-  }
-  lua_pushnumber(L, start * 0.001);
-  lua_pushnumber(L, duration * 0.001);
-  lua_pushnumber(L, enable ? 1 : 0);
-  return 3;
 }
 
 // ---- script arguments ------------------------------------------------------------------------
@@ -217,7 +195,7 @@ int Script_GetSpellName(lua_State* L) {
 
 int Script_GetSpellCooldown(lua_State* L) {
   BOOKSLOT a = SlotArgs(L, "GetSpellCooldown");
-  return PushCooldown(L, s_slots[a.list][a.slot], a.list == SPELLBOOK_PET ? 1 : 0);
+  return SpellButtonPushCooldown(L, s_slots[a.list][a.slot], a.list == SPELLBOOK_PET ? 1 : 0);
 }
 
 int Script_PickupSpell(lua_State* L) {
@@ -295,7 +273,7 @@ int Script_GetShapeshiftFormInfo(lua_State* L) {
     lua_pushnil(L);
   lua_pushstring(L, rec->m_Name.Get() ? rec->m_Name.Get() : "");
   int32_t form = FormOfSpell(rec);
-  ScriptPushBool(L, form != 0 && (uint32_t)form == PlayerForm());
+  ScriptPushBool(L, form != 0 && (uint32_t)form == SpellButtonPlayerForm(SpellButtonPlayerFields()));
   return 3;
 }
 
@@ -305,7 +283,7 @@ int Script_CastShapeshiftForm(lua_State* L) {
   if (!rec)
     return 0;
   int32_t form = FormOfSpell(rec);
-  if (form != 0 && (uint32_t)form == PlayerForm()) {
+  if (form != 0 && (uint32_t)form == SpellButtonPlayerForm(SpellButtonPlayerFields())) {
     const SpellShapeshiftFormRec* formRec = g_spellShapeshiftFormDB.GetRecord(form);
     if (formRec && (formRec->m_Flags & 1))
       return 0;
@@ -323,15 +301,11 @@ int Script_GetShapeshiftFormCooldown(lua_State* L) {
     lua_pushnumber(L, 1);
     return 3;
   }
-  return PushCooldown(L, s_shapeshiftForms[index], 0);
+  return SpellButtonPushCooldown(L, s_shapeshiftForms[index], 0);
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(GetSpellTexture),       ROW(GetSpellName),          ROW(GetSpellCooldown),
     ROW(PickupSpell),           ROW(CastSpell),             ROW(IsCurrentCast),
     ROW(UpdateSpells),          ROW(PlayerHasSpells),       ROW(HasPetSpells),
@@ -370,13 +344,11 @@ void CGSpellBookFrame::Shutdown() {
 }
 
 void CGSpellBookFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGSpellBookFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGSpellBookFrame::Reset() {
@@ -661,7 +633,7 @@ bool CGSpellBookFrame::IsSpellToggleActive(int32_t spell) {
   const SpellRec* rec = Record(spell);
   if (!rec || !rec->m_ActiveIconID)
     return false;
-  const uint32_t* fields = PlayerFields();
+  const uint32_t* fields = SpellButtonPlayerFields();
   if (!fields)
     return false;
   for (uint32_t aura = 0; aura < TOGGLE_AURAS; ++aura) {
@@ -693,7 +665,7 @@ bool CGSpellBookFrame::IsSpellCurrent(int32_t spell) {
     }
   }
   int32_t form = FormOfSpell(rec);
-  return form != 0 && (uint32_t)form == PlayerForm();
+  return form != 0 && (uint32_t)form == SpellButtonPlayerForm(SpellButtonPlayerFields());
 }
 
 bool CGSpellBookFrame::IsCurrentSlot(int32_t slot, uint32_t list) {

@@ -297,11 +297,7 @@ int Script_AddTradeMoney(lua_State*) {
   return 0;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseTrade", Script_CloseTrade},
     {"ClickTradeButton", Script_ClickTradeButton},
     {"ClickTargetTradeButton", Script_ClickTargetTradeButton},
@@ -329,13 +325,11 @@ void OnEnterWorld() {
 void OnLeaveWorld() { H().TradeSendCancel(); }
 
 void RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 int CloseInteraction(uint64_t npc) {

@@ -6,6 +6,8 @@
 #include "FrameScript/FrameScript_Object.h"
 #include "Ui/CGScriptEvents.h"
 #include "Ui/GameUIHooks.h"
+#include "Ui/ItemLines.h"
+#include "Ui/HookTable.h"
 #include "Ui/ScriptArgs.h"
 #include "Ui/ServiceList.h"
 #include "Ui/SpellButtonHooks.h"
@@ -52,8 +54,6 @@ const RECIPELISTHOOKS s_hookDefaults = {
     [](uint32_t) { return 0u; },
     [](int32_t) -> const SkillLineAbilityRec* { return nullptr; },
 };
-constexpr size_t HOOK_COUNT = sizeof(RECIPELISTHOOKS) / sizeof(void (*)());
-static_assert(sizeof(RECIPELISTHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");
 RECIPELISTHOOKS s_hooks = s_hookDefaults;
 
 // ---- state -----------------------------------------------------------------------------------
@@ -82,14 +82,11 @@ const SpellRec* Spell(int32_t spell) { return spell > 0 ? g_spellDB.GetRecord(sp
 // The second localised name of the first sub-class record of the class and sub-class, or its
 // first name when the second is empty; null without a record.
 const char* SubClassName(int32_t itemClass, int32_t itemSubClass) {
-  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
-    const ItemSubClassRec* rec = g_itemSubClassDB.GetRecordByIndex(i);
-    if (rec && rec->m_classID == itemClass && rec->m_subClassID == itemSubClass) {
-      const char* verbose = rec->m_verboseName.Get();
-      return verbose && verbose[0] ? verbose : Safe(rec->m_displayName.Get());
-    }
-  }
-  return nullptr;
+  const ItemSubClassRec* rec = ItemLinesFindSubClass(itemClass, itemSubClass);
+  if (!rec)
+    return nullptr;
+  const char* verbose = rec->m_verboseName.Get();
+  return verbose && verbose[0] ? verbose : Safe(rec->m_displayName.Get());
 }
 
 int32_t FindHeader(int32_t itemClass, int32_t itemSubClass) {
@@ -201,30 +198,14 @@ void FillRow(TradeSkillInfo* row, int32_t spellId, int full) {
 bool HeaderBefore(const TradeSkillSubClassInfo* a, const TradeSkillSubClassInfo* b) {
   if (a->itemClass != b->itemClass)
     return a->itemClass < b->itemClass;
-  const char* na = a->sortName;
-  const char* nb = b->sortName;
-  if (na && nb) {
-    int c = YStrCmpI(na, nb, YSTR_NOBOUND);
-    if (c)
-      return c < 0;
-  } else if (na || nb) {
-    return na != nullptr;   // a missing record after a present one
-  }
+  if (int c = ServiceListCompareNames(a->sortName, b->sortName))
+    return c < 0;
   return a->itemSubClass < b->itemSubClass;
 }
 
 bool RowBefore(const TradeSkillInfo* a, const TradeSkillInfo* b) {
-  if (s_numSubClasses) {
-    if (a->sortVisible != b->sortVisible)
-      return a->sortVisible > b->sortVisible;
-    if (!a->sortVisible)
-      return a->order < b->order;
-    if (a->headerPosition != b->headerPosition)
-      return a->headerPosition < b->headerPosition;
-  }
-  bool ha = a->spellId == HEADER_ROW, hb = b->spellId == HEADER_ROW;
-  if (ha != hb)
-    return ha;
+  if (int g = ServiceListGroupOrder(a, b, s_numSubClasses != 0, HEADER_ROW))
+    return g < 0;
   const SpellRec* sa = Spell(a->spellId);
   const SpellRec* sb = Spell(b->spellId);
   if (sa && sb) {
@@ -238,9 +219,7 @@ bool RowBefore(const TradeSkillInfo* a, const TradeSkillInfo* b) {
   } else if (sa || sb) {
     return sa != nullptr;
   }
-  if (a->spellId != b->spellId)
-    return a->spellId < b->spellId;
-  return a->order < b->order;
+  return ServiceListLastBefore(a, b);
 }
 
 // ---- script helpers --------------------------------------------------------------------------
@@ -487,28 +466,16 @@ int32_t HeaderOfRow(int32_t position) {
 
 int Script_CollapseTradeSkillSubClass(lua_State* L) {
   int32_t position = NumberArg(L, 1, "Usage: CollapseTradeSkillSubClass(index)");
-  if (position < 0) {
-    s_expanded = 0;
-  } else {
-    int32_t header = HeaderOfRow(position);
-    if (header < 0)
-      FrameScript_Error("Bad sub class in CollapseTradeSkillSubClass");
-    s_expanded &= ~ServiceListBit((uint32_t)header);
-  }
+  s_expanded       = ServiceListExpansion(s_expanded, position, HeaderOfRow(position), false,
+                                          "Bad sub class in CollapseTradeSkillSubClass");
   Changed();
   return 0;
 }
 
 int Script_ExpandTradeSkillSubClass(lua_State* L) {
   int32_t position = NumberArg(L, 1, "Usage: ExpandTradeSkillSubClass(index)");
-  if (position < 0) {
-    s_expanded = SERVICELIST_ALL;
-  } else {
-    int32_t header = HeaderOfRow(position);
-    if (header < 0)
-      FrameScript_Error("Bad skill line in ExpandTradeSkillSubClass");
-    s_expanded |= ServiceListBit((uint32_t)header);
-  }
+  s_expanded       = ServiceListExpansion(s_expanded, position, HeaderOfRow(position), true,
+                                          "Bad skill line in ExpandTradeSkillSubClass");
   Changed();
   return 0;
 }
@@ -520,11 +487,7 @@ int Script_DoTradeSkill(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"CloseTradeSkill", Script_CloseTradeSkill},
     {"GetNumTradeSkills", Script_GetNumTradeSkills},
     {"GetTradeSkillInfo", Script_GetTradeSkillInfo},
@@ -552,15 +515,9 @@ const FUNCTIONROW s_functions[] = {
 
 // ---- hooks -----------------------------------------------------------------------------------
 void RecipeListSetHooks(const RECIPELISTHOOKS* hooks) {
-  using PROC = void (*)();
-  s_hooks    = s_hookDefaults;
-  if (!hooks)
-    return;
-  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
-  PROC*       merged = reinterpret_cast<PROC*>(&s_hooks);
-  for (size_t i = 0; i < HOOK_COUNT; ++i)
-    if (given[i])
-      merged[i] = given[i];
+  s_hooks = s_hookDefaults;
+  if (hooks)
+    HookTableMerge(&s_hooks, *hooks);
 }
 
 const RECIPELISTHOOKS& RecipeListHooks() { return s_hooks; }
@@ -759,12 +716,7 @@ void CGTradeSkillFrame::SelectRecipe(int32_t position) {
 }
 
 int32_t CGTradeSkillFrame::GetSelectionIndex() {
-  if (!s_selectedSpell)
-    return -1;
-  for (uint32_t i = 0; i < s_numRows; ++i)
-    if (s_rows[i]->spellId == s_selectedSpell)
-      return (int32_t)i;
-  return -1;
+  return ServiceListFindSpell(s_rows, s_numRows, s_selectedSpell);
 }
 
 int32_t CGTradeSkillFrame::GetOpenSkillLine() { return s_skillLine; }
@@ -793,13 +745,11 @@ void CGTradeSkillFrame::Shutdown() {
 }
 
 void CGTradeSkillFrame::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGTradeSkillFrame::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 uint32_t CGTradeSkillFrame::GetNumRows() { return s_numRows; }

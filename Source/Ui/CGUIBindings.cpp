@@ -200,11 +200,7 @@ int Script_SaveBindings(lua_State*) {
   return 0;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetNumBindings", Script_GetNumBindings},   {"GetBinding", Script_GetBinding},
     {"SetBinding", Script_SetBinding},           {"GetBindingKey", Script_GetBindingKey},
     {"GetBindingAction", Script_GetBindingAction}, {"RunBinding", Script_RunBinding},
@@ -263,13 +259,11 @@ CGUIBindings::~CGUIBindings() {
 }
 
 void CGUIBindings::RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGUIBindings::UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGUIBindings::ReadXML(const char* file, CStatus* status) {

@@ -21,6 +21,7 @@
 #include "Ui/CGTaxiMapFrame.h"
 #include "Ui/CGTradeSkillFrame.h"
 #include "Ui/CGUIBindings.h"
+#include "Ui/HookTable.h"
 #include "YStr.h"
 
 #include <cstdarg>
@@ -99,9 +100,6 @@ const GAMEUIHOOKS s_defaults = {
     [](CGObject_C*) { return 0u; },
     [] { return false; },
 };
-
-constexpr size_t HOOK_COUNT = sizeof(GAMEUIHOOKS) / sizeof(void (*)());
-static_assert(sizeof(GAMEUIHOOKS) == HOOK_COUNT * sizeof(void (*)()), "GAMEUIHOOKS holds function pointers only");
 
 GAMEUICALLTAP s_callTap;
 
@@ -270,12 +268,7 @@ void GameUISetHooks(const GAMEUIHOOKS* hooks) {
     return;
   }
   // Member by member: a null member keeps what is installed.
-  using PROC         = void (*)();
-  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
-  PROC*       merged = reinterpret_cast<PROC*>(&g_gameUIHooks);
-  for (size_t i = 0; i < HOOK_COUNT; ++i)
-    if (given[i])
-      merged[i] = given[i];
+  HookTableMerge(&g_gameUIHooks, *hooks);
 }
 
 void GameUISetCallTap(GAMEUICALLTAP tap) { s_callTap = tap; }

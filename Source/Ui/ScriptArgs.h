@@ -6,10 +6,13 @@
 // before the next script call.
 #pragma once
 
+#include "FrameScript/FrameScript.h"
+
 #include <lua5.1/lua.hpp>
 
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The number at index as an int; 0 for NaN and the infinities.
@@ -38,4 +41,23 @@ inline void ScriptPushBool(lua_State* L, bool value) {
     lua_pushnumber(L, 1);
   else
     lua_pushnil(L);
+}
+
+// One row of a window's table of script functions.
+struct SCRIPTFUNCTIONROW {
+  const char*   name;
+  lua_CFunction function;
+};
+
+// Registers a table of rows with name and function members (SCRIPTFUNCTIONROW or the like).
+template <class ROW, size_t N>
+void ScriptRegisterFunctions(const ROW (&functions)[N]) {
+  for (const ROW& f : functions)
+    FrameScript_RegisterFunction(f.name, f.function);
+}
+
+template <class ROW, size_t N>
+void ScriptUnregisterFunctions(const ROW (&functions)[N]) {
+  for (const ROW& f : functions)
+    FrameScript_UnregisterFunction(f.name);
 }

@@ -4,6 +4,8 @@
 #include "DB/DBClient/ClientDB.h"
 #include "FrameScript/FrameScript.h"
 #include "Object/ItemStats.h"
+#include "Ui/HookTable.h"
+#include "Ui/ItemLines.h"
 #include "Ui/ScriptArgs.h"
 #include "YStr.h"
 
@@ -47,8 +49,6 @@ const LISTWINDOWHOOKS s_defaults = {
     [](char* out, size_t size, const SpellItemEnchantmentRec*, uint32_t, int) { return Empty(out, size); },
     [](char* out, size_t size, const SpellRec*, uint32_t) { return Empty(out, size); },
 };
-constexpr size_t HOOK_COUNT = sizeof(LISTWINDOWHOOKS) / sizeof(void (*)());
-static_assert(sizeof(LISTWINDOWHOOKS) % sizeof(void (*)()) == 0, "the hooks are function pointers only");
 
 LISTWINDOWHOOKS s_hooks = s_defaults;
 
@@ -59,27 +59,8 @@ constexpr int32_t  ITEMCLASS_WEAPON     = 2;
 constexpr int32_t  ITEMCLASS_PROJECTILE = 6;
 constexpr uint32_t RESIST_SCHOOLS       = 5;
 constexpr int32_t  CHRRACE_NOT_PLAYABLE = 0x1;
-constexpr uint32_t NUM_INVTYPE_KEYS     = 27;
-
-const char* const s_invTypeKeys[NUM_INVTYPE_KEYS] = {
-    nullptr,          "INVTYPE_HEAD",     "INVTYPE_NECK",     "INVTYPE_SHOULDER", "INVTYPE_BODY",
-    "INVTYPE_CHEST",  "INVTYPE_WAIST",    "INVTYPE_LEGS",     "INVTYPE_FEET",     "INVTYPE_WRIST",
-    "INVTYPE_HAND",   "INVTYPE_FINGER",   "INVTYPE_TRINKET",  "INVTYPE_WEAPON",   "INVTYPE_SHIELD",
-    "INVTYPE_RANGED", "INVTYPE_CLOAK",    "INVTYPE_2HWEAPON", "INVTYPE_BAG",      "INVTYPE_TABARD",
-    "INVTYPE_ROBE",   "INVTYPE_WEAPONMAINHAND", "INVTYPE_WEAPONOFFHAND", "INVTYPE_HOLDABLE",
-    "INVTYPE_AMMO",   "INVTYPE_THROWN",   "INVTYPE_RANGEDRIGHT",
-};
-
-// Stat types 0..7 (2 has no line).
-const char* const s_statKeys[] = {
-    "ITEM_MOD_MANA", "ITEM_MOD_HEALTH", nullptr, "ITEM_MOD_AGILITY", "ITEM_MOD_STRENGTH",
-    "ITEM_MOD_INTELLECT", "ITEM_MOD_SPIRIT", "ITEM_MOD_STAMINA",
-};
-constexpr int32_t NUM_STAT_KEYS = (int32_t)(sizeof s_statKeys / sizeof s_statKeys[0]);
 
 const char* Safe(const char* text) { return text ? text : ""; }
-char        SignOf(int32_t value) { return value > 0 ? '+' : '-'; }
-int         AbsOf(int32_t value) { return value >= 0 ? value : value == INT32_MIN ? INT32_MAX : -value; }
 // Bit n - 1 of the mask for ids 1..32; other ids have none.
 bool        MaskHasId(uint32_t mask, int32_t id) { return id >= 1 && id <= 32 && (mask >> (id - 1) & 1); }
 // Bit n of the mask for 0..31.
@@ -100,15 +81,6 @@ const char* SchoolCap(int32_t school, char* buffer, size_t size) {
   YStrPrintf(key, sizeof key, "SPELL_SCHOOL%d_CAP", school);
   YStrCopy(buffer, ServiceListText(key), size);
   return buffer;
-}
-
-const ItemSubClassRec* FindSubClass(int32_t itemClass, int32_t subClass) {
-  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
-    const ItemSubClassRec* row = g_itemSubClassDB.GetRecordByIndex(i);
-    if (row && row->m_classID == itemClass && row->m_subClassID == subClass)
-      return row;
-  }
-  return nullptr;
 }
 
 bool Playable(const ChrRacesRec* race) { return race && !(race->m_Flags & CHRRACE_NOT_PLAYABLE); }
@@ -196,15 +168,9 @@ void RaceAndClassLines(lua_State* L, int* count, const ItemStats_C* item) {
 
 // ---- hooks -----------------------------------------------------------------------------------
 void ListWindowSetHooks(const LISTWINDOWHOOKS* hooks) {
-  using PROC = void (*)();
-  s_hooks    = s_defaults;
-  if (!hooks)
-    return;
-  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
-  PROC*       merged = reinterpret_cast<PROC*>(&s_hooks);
-  for (size_t i = 0; i < HOOK_COUNT; ++i)
-    if (given[i])
-      merged[i] = given[i];
+  s_hooks = s_defaults;
+  if (hooks)
+    HookTableMerge(&s_hooks, *hooks);
 }
 
 const LISTWINDOWHOOKS& ListWindowHooks() { return s_hooks; }
@@ -221,6 +187,22 @@ uint32_t ServiceListFilter(uint32_t mask, uint32_t bit, int32_t on, int32_t excl
 int32_t ServiceListPosition(lua_State* L, int index) {
   int32_t position = ScriptArgInt(L, index);
   return position == INT32_MIN ? INT32_MIN : position - 1;
+}
+
+uint32_t ServiceListExpansion(uint32_t mask, int32_t position, int32_t header, bool expand, const char* bad) {
+  if (position < 0)
+    return expand ? SERVICELIST_ALL : 0;
+  if (header < 0)
+    FrameScript_Error("%s", bad);
+  uint32_t bit = ServiceListBit((uint32_t)header);
+  return expand ? mask | bit : mask & ~bit;
+}
+
+// ---- sorting ---------------------------------------------------------------------------------
+int ServiceListCompareNames(const char* a, const char* b) {
+  if (a && b)
+    return YStrCmpI(a, b, YSTR_NOBOUND);
+  return a ? -1 : b ? 1 : 0;
 }
 
 // ---- the player's skill entries --------------------------------------------------------------
@@ -242,20 +224,32 @@ bool ServiceListFindSkill(int32_t skillLine, PLAYERSKILLENTRY* entry) {
 // ---- texts -----------------------------------------------------------------------------------
 const char* ServiceListText(const char* key) { return Safe(FrameScript_GetText(key, -1, 0)); }
 
+void ServiceListFormatV(const char* owner, char* buffer, size_t size, const char* format, const char* kinds,
+                        va_list args) {
+  if (YStrVPrintfChecked(buffer, size, format, kinds, args))
+    return;
+  static std::set<std::string> s_warned;
+  if (s_warned.insert(std::string(owner) + '\n' + format).second)
+    ConsolePrint("%s: the text \"%s\" does not take its arguments; shown as it stands", owner, format);
+}
+
 void ServiceListFormat(char* buffer, size_t size, const char* format, const char* kinds, ...) {
   va_list args;
   va_start(args, kinds);
-  bool ok = YStrVPrintfChecked(buffer, size, format, kinds, args);
+  ServiceListFormatV("List windows", buffer, size, format, kinds, args);
   va_end(args);
-  if (ok)
-    return;
-  YStrCopy(buffer, format, size);
-  static std::set<std::string> s_warned;
-  if (s_warned.insert(format).second)
-    ConsolePrint("List windows: the text \"%s\" does not take its arguments; shown as it stands", format);
 }
 
 // ---- item stat lines -------------------------------------------------------------------------
+const ItemSubClassRec* ItemLinesFindSubClass(int32_t itemClass, int32_t subClass) {
+  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
+    const ItemSubClassRec* row = g_itemSubClassDB.GetRecordByIndex(i);
+    if (row && row->m_classID == itemClass && row->m_subClassID == subClass)
+      return row;
+  }
+  return nullptr;
+}
+
 int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item) {
   if (!item)
     return 0;
@@ -283,7 +277,7 @@ int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item) {
     PushLine(L, &count, ServiceListText("ITEM_STARTS_QUEST"), false);
 
   // Slot and kind.
-  const ItemSubClassRec* sub     = FindSubClass(item->m_class, item->m_subClass);
+  const ItemSubClassRec* sub     = ItemLinesFindSubClass(item->m_class, item->m_subClass);
   const char*            subName = sub ? Safe(sub->m_displayName.Get()) : "";
   if (item->m_inventoryType != INVTYPE_BAG) {
     bool     slotUsable = true, subclassUsable = true;
@@ -299,8 +293,8 @@ int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item) {
       }
     }
     if (item->m_class != ITEMCLASS_PROJECTILE) {
-      if (item->m_inventoryType > 0 && (uint32_t)item->m_inventoryType < NUM_INVTYPE_KEYS)
-        PushLine(L, &count, ServiceListText(s_invTypeKeys[item->m_inventoryType]), !slotUsable);
+      if (item->m_inventoryType > 0 && (uint32_t)item->m_inventoryType < ITEMLINES_INVTYPES)
+        PushLine(L, &count, ServiceListText(ITEMLINES_INVTYPE_KEYS[item->m_inventoryType]), !slotUsable);
     } else if (g_itemClassDB.GetNumRecords() > 5) {
       const ItemClassRec* cls = g_itemClassDB.GetRecord(ITEMCLASS_PROJECTILE);
       if (cls)
@@ -340,15 +334,15 @@ int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item) {
     allEqual = allEqual && res[i] == res[0];
   if (allEqual) {
     if (res[0]) {
-      ServiceListFormat(text, sizeof text, ServiceListText("ITEM_RESIST_ALL"), "cd", SignOf(res[0]), AbsOf(res[0]));
+      ServiceListFormat(text, sizeof text, ServiceListText("ITEM_RESIST_ALL"), "cd", ItemLinesSign(res[0]), ItemLinesAbs(res[0]));
       PushLine(L, &count, text, false);
     }
   } else {
     for (uint32_t i = 0; i < RESIST_SCHOOLS; ++i) {
       if (!res[i])
         continue;
-      ServiceListFormat(text, sizeof text, ServiceListText("ITEM_RESIST_SINGLE"), "cds", SignOf(res[i]),
-                        AbsOf(res[i]), SchoolCap((int32_t)i + 1, name, 32));
+      ServiceListFormat(text, sizeof text, ServiceListText("ITEM_RESIST_SINGLE"), "cds", ItemLinesSign(res[i]),
+                        ItemLinesAbs(res[i]), SchoolCap((int32_t)i + 1, name, 32));
       PushLine(L, &count, text, false);
     }
   }
@@ -356,9 +350,9 @@ int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item) {
   // Stats.
   for (uint32_t i = 0; i < ITEMSTATS_STATS; ++i) {
     int32_t type = item->m_statType[i], value = item->m_statAmount[i];
-    if (!value || type < 0 || type >= NUM_STAT_KEYS || !s_statKeys[type])
+    if (!value || type < 0 || type >= ITEMLINES_STATS || !ITEMLINES_STAT_KEYS[type])
       continue;
-    ServiceListFormat(text, sizeof text, ServiceListText(s_statKeys[type]), "cd", SignOf(value), AbsOf(value));
+    ServiceListFormat(text, sizeof text, ServiceListText(ITEMLINES_STAT_KEYS[type]), "cd", ItemLinesSign(value), ItemLinesAbs(value));
     PushLine(L, &count, text, false);
   }
 
@@ -375,7 +369,7 @@ int ServiceListPushItemStats(lua_State* L, const ItemStats_C* item) {
       if (charges == -1)
         YStrCopy(suffix, ServiceListText("ITEM_SPELL_CHARGE_SINGLE"), sizeof suffix);
       else
-        ServiceListFormat(suffix, sizeof suffix, ServiceListText("ITEM_SPELL_CHARGES"), "d", AbsOf(charges));
+        ServiceListFormat(suffix, sizeof suffix, ServiceListText("ITEM_SPELL_CHARGES"), "d", ItemLinesAbs(charges));
       YStrAppend(line, suffix, sizeof line);
     }
     PushLine(L, &count, line, false);

@@ -11,6 +11,7 @@
 
 #include <lua5.1/lua.hpp>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -107,6 +108,53 @@ inline bool ServiceListInRange(int32_t position, uint32_t bound) {
   return position >= 0 && (uint32_t)position < bound;
 }
 
+// The expansion mask after the script collapses (expand false) or expands the header at a 0-based
+// position: every header for a position below 0; otherwise header is the position of the header
+// that row names, and one below 0 raises bad (the row is no header).
+uint32_t ServiceListExpansion(uint32_t mask, int32_t position, int32_t header, bool expand, const char* bad);
+
+// The selected spell's 0-based position among the first count rows; -1 for no selection or none.
+template <class ROW>
+int32_t ServiceListFindSpell(const ServiceListPool<ROW>& rows, uint32_t count, int32_t spell) {
+  if (!spell)
+    return -1;
+  for (uint32_t i = 0; i < count; ++i)
+    if (rows[i]->spellId == spell)
+      return (int32_t)i;
+  return -1;
+}
+
+// ---- sorting ---------------------------------------------------------------------------------
+// Two names that may be missing: by YStrCmpI when both are there, a present one before a missing
+// one; 0 when that does not decide.
+int ServiceListCompareNames(const char* a, const char* b);
+
+// The first keys of the recipe windows' rows (sortVisible, order, headerPosition, spellId): shown
+// rows first and hidden ones in their old order, then, when the list has headers, by header, a
+// header row (spellId headerRow) before the rows under it. Below or above 0 when these decide.
+template <class ROW>
+int ServiceListGroupOrder(const ROW* a, const ROW* b, bool grouped, int32_t headerRow) {
+  auto order = [](uint32_t x, uint32_t y) { return x < y ? -1 : x > y ? 1 : 0; };
+  if (grouped) {
+    if (a->sortVisible != b->sortVisible)
+      return a->sortVisible > b->sortVisible ? -1 : 1;
+    if (!a->sortVisible)
+      return order(a->order, b->order);
+    if (a->headerPosition != b->headerPosition)
+      return order(a->headerPosition, b->headerPosition);
+  }
+  bool ha = a->spellId == headerRow, hb = b->spellId == headerRow;
+  return ha == hb ? 0 : ha ? -1 : 1;
+}
+
+// The last keys of those rows: the spell id, then the position before the sort.
+template <class ROW>
+bool ServiceListLastBefore(const ROW* a, const ROW* b) {
+  if (a->spellId != b->spellId)
+    return a->spellId < b->spellId;
+  return a->order < b->order;
+}
+
 // ---- the player's skill entries --------------------------------------------------------------
 constexpr uint32_t SERVICELIST_SKILL_ENTRIES = 64;
 
@@ -134,3 +182,6 @@ const char* ServiceListText(const char* key);
 // printf of a data-supplied format with the argument kinds of the call (YStrPrintfChecked); a
 // format that does not take them is shown as it stands, with one warning per format.
 void        ServiceListFormat(char* buffer, size_t size, const char* format, const char* kinds, ...);
+// The same for any window; the warning names the owner ("Tooltip"), once per owner and format.
+void        ServiceListFormatV(const char* owner, char* buffer, size_t size, const char* format, const char* kinds,
+                               va_list args);

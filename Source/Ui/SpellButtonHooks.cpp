@@ -1,5 +1,7 @@
 #include "Ui/SpellButtonHooks.h"
 
+#include <lua5.1/lua.hpp>
+
 namespace {
 
 const SPELLBUTTONHOOKS s_defaults = {
@@ -74,3 +76,17 @@ void SpellButtonSetHooks(const SPELLBUTTONHOOKS* hooks) {
 }
 
 const SPELLBUTTONHOOKS& SpellButtonHooks() { return s_hooks; }
+
+int SpellButtonPushCooldown(lua_State* L, int32_t spell, uint32_t list) {
+  int32_t  duration = 0, enable = 1;
+  uint32_t start    = 0;
+  if (!SpellButtonHooks().SpellCooldown(spell, list, &duration, &start, &enable)) {
+    duration = 0;
+    start    = 0;
+    enable   = 1;
+  }
+  lua_pushnumber(L, start * 0.001);
+  lua_pushnumber(L, duration * 0.001);
+  lua_pushnumber(L, enable ? 1 : 0);
+  return 3;
+}

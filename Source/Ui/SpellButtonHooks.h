@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CGObject_C;
+struct lua_State;
 
 struct SPELLBUTTONHOOKS {
   // the active player (null without one); its unit section's 178 words, valid until the objects
@@ -46,3 +47,18 @@ struct SPELLBUTTONHOOKS {
 // The non-null members replace the installed ones; null restores every default.
 void                    SpellButtonSetHooks(const SPELLBUTTONHOOKS* hooks);
 const SPELLBUTTONHOOKS& SpellButtonHooks();
+
+// The cooldown of a spell in a cooldown list (0 the player's, 1 the pet's) for the scripts: start,
+// duration (seconds) and enable (1 or 0); 0, 0, 1 without one. Returns the 3 values pushed.
+int SpellButtonPushCooldown(lua_State* L, int32_t spell, uint32_t list);
+
+// The player's unit words; null without a player.
+inline const uint32_t* SpellButtonPlayerFields() {
+  CGObject_C* player = SpellButtonHooks().Player();
+  return player ? SpellButtonHooks().PlayerUnitFields(player) : nullptr;
+}
+// The shapeshift form in those words (third byte of UNIT_FIELD_BYTES_1); 0 without them.
+inline uint32_t SpellButtonPlayerForm(const uint32_t* fields) {
+  constexpr uint32_t UW_BYTES_1 = 166;
+  return fields ? (fields[UW_BYTES_1] >> 16) & 0xFF : 0;
+}

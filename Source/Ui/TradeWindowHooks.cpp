@@ -1,5 +1,7 @@
 #include "Ui/TradeWindowHooks.h"
 
+#include "Ui/HookTable.h"
+
 #include <cstddef>
 
 namespace {
@@ -39,8 +41,6 @@ const TRADEWINDOWHOOKS s_defaults = {
     [](int32_t) { return 0; },
 };
 
-constexpr size_t HOOK_COUNT = sizeof(TRADEWINDOWHOOKS) / sizeof(void (*)());
-static_assert(sizeof(TRADEWINDOWHOOKS) == HOOK_COUNT * sizeof(void (*)()), "TRADEWINDOWHOOKS holds function pointers only");
 
 TRADEWINDOWHOOKS s_hooks = s_defaults;
 
@@ -50,12 +50,7 @@ void TradeWindowSetHooks(const TRADEWINDOWHOOKS* hooks) {
   s_hooks = s_defaults;
   if (!hooks)
     return;
-  using PROC         = void (*)();
-  const PROC* given  = reinterpret_cast<const PROC*>(hooks);
-  PROC*       merged = reinterpret_cast<PROC*>(&s_hooks);
-  for (size_t i = 0; i < HOOK_COUNT; ++i)
-    if (given[i])
-      merged[i] = given[i];
+  HookTableMerge(&s_hooks, *hooks);
 }
 
 const TRADEWINDOWHOOKS& TradeWindowHooks() { return s_hooks; }

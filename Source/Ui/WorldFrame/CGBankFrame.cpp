@@ -205,11 +205,7 @@ int Script_PickupBagFromBankSlot(lua_State* L) {
   return 0;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetBankSlotCost", Script_GetBankSlotCost},
     {"GetNumBankSlots", Script_GetNumBankSlots},
     {"CloseBankFrame", Script_CloseBankFrame},
@@ -269,12 +265,10 @@ void OnLeaveWorld() {
 }
 
 void RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 void UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 }  // namespace CGBankFrame

@@ -351,11 +351,7 @@ int Script_GetBagName(lua_State* L) {
   return 1;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetContainerNumSlots", Script_GetContainerNumSlots},
     {"GetContainerItemInfo", Script_GetContainerItemInfo},
     {"GetContainerItemLink", Script_GetContainerItemLink},
@@ -434,12 +430,10 @@ int32_t GetContainerId(uint64_t containerGUID) {
 }
 
 void RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 void UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 }  // namespace CGContainerFrame

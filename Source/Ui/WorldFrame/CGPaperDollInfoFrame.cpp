@@ -11,6 +11,7 @@
 #include "Ui/CGCursor.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGMerchantFrame.h"
+#include "Ui/ItemLines.h"
 #include "Ui/ScriptArgs.h"
 #include "Ui/WorldFrame/CharacterWindowsInt.h"
 
@@ -109,14 +110,7 @@ bool SkillBefore(const SKILLROW& a, const SKILLROW& b, int32_t level) {
 
 bool Bit(uint32_t mask, int32_t bit) { return bit >= 0 && bit < 32 && (mask >> bit & 1); }
 
-const ItemSubClassRec* SubClass(int32_t itemClass, int32_t subClass) {
-  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
-    const ItemSubClassRec* row = g_itemSubClassDB.GetRecordByIndex(i);
-    if (row && row->m_classID == itemClass && row->m_subClassID == subClass)
-      return row;
-  }
-  return nullptr;
-}
+const ItemSubClassRec* SubClass(int32_t itemClass, int32_t subClass) { return ItemLinesFindSubClass(itemClass, subClass); }
 
 const ChrProficiencyRec* FutureProficiencies(uint32_t race, uint32_t cls) {
   for (int32_t i = 0; i < g_charBaseInfoDB.GetNumRecords(); ++i) {
@@ -470,11 +464,7 @@ int Script_GetGuildInfo(lua_State* L) {
   return 2;
 }
 
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
-const SCRIPTFUNCTION s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     {"GetInventorySlotInfo", Script_GetInventorySlotInfo},
     {"GetInventoryItemTexture", Script_GetInventoryItemTexture},
     {"GetInventoryItemCount", Script_GetInventoryItemCount},
@@ -523,12 +513,10 @@ void OnLeaveWorld() {
 }
 
 void RegisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_RegisterFunction(f.name, f.function);
+  ScriptRegisterFunctions(s_functions);
 }
 void UnregisterScriptFunctions() {
-  for (const SCRIPTFUNCTION& f : s_functions)
-    FrameScript_UnregisterFunction(f.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void PickupInventoryItem(uint32_t slot) {

@@ -732,12 +732,8 @@ int Script_ExpandQuestHeader(lua_State* L) {
   return 0;
 }
 
-struct FUNCTIONROW {
-  const char*   name;
-  lua_CFunction function;
-};
 #define ROW(name) {#name, Script_##name}
-const FUNCTIONROW s_functions[] = {
+const SCRIPTFUNCTIONROW s_functions[] = {
     ROW(GetNumQuestLogEntries), ROW(GetQuestLogTitle),        ROW(SelectQuestLogEntry),  ROW(GetQuestLogSelection),
     ROW(SwapQuestLogEntries),   ROW(SetAbandonQuest),         ROW(GetAbandonQuestName),  ROW(AbandonQuest),
     ROW(GetQuestLogQuestText),  ROW(GetNumQuestLeaderBoards), ROW(GetQuestLogLeaderBoard), ROW(GetQuestLogTimeLeft),
@@ -785,13 +781,11 @@ void CGQuestLog::LeaveWorld() {
 }
 
 void CGQuestLog::RegisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_RegisterFunction(row.name, row.function);
+  ScriptRegisterFunctions(s_functions);
 }
 
 void CGQuestLog::UnregisterScriptFunctions() {
-  for (const FUNCTIONROW& row : s_functions)
-    FrameScript_UnregisterFunction(row.name);
+  ScriptUnregisterFunctions(s_functions);
 }
 
 void CGQuestLog::InstallHooks() {

@@ -18,7 +18,9 @@
 #include "ObjectMgrClient/UpdateFields.h"
 #include "Ui/CGMerchantFrame.h"
 #include "Ui/CGTooltip.h"
+#include "Ui/ItemLines.h"
 #include "Ui/QuestTextParser.h"
+#include "Ui/ServiceList.h"
 #include "YStr.h"
 
 #include <cstdarg>
@@ -56,22 +58,6 @@ constexpr uint32_t ITEMF_PETITION            = 0x2000;
 // Item object words after the object's own.
 constexpr uint32_t ITEM_FIELD_SPELL_CHARGES  = ITEM_FIELD_DURATION + 1;   // five
 
-const char* const s_invTypeKeys[NUM_INVENTORY_TYPES] = {
-  nullptr,          "INVTYPE_HEAD",     "INVTYPE_NECK",   "INVTYPE_SHOULDER", "INVTYPE_BODY",
-  "INVTYPE_CHEST",  "INVTYPE_WAIST",    "INVTYPE_LEGS",   "INVTYPE_FEET",     "INVTYPE_WRIST",
-  "INVTYPE_HAND",   "INVTYPE_FINGER",   "INVTYPE_TRINKET", "INVTYPE_WEAPON",  "INVTYPE_SHIELD",
-  "INVTYPE_RANGED", "INVTYPE_CLOAK",    "INVTYPE_2HWEAPON", "INVTYPE_BAG",    "INVTYPE_TABARD",
-  "INVTYPE_ROBE",   "INVTYPE_WEAPONMAINHAND", "INVTYPE_WEAPONOFFHAND", "INVTYPE_HOLDABLE",
-  "INVTYPE_AMMO",   "INVTYPE_THROWN",   "INVTYPE_RANGEDRIGHT",
-};
-
-// Stat types 0..7 (2 has no line).
-const char* const s_statKeys[] = {
-  "ITEM_MOD_MANA", "ITEM_MOD_HEALTH", nullptr, "ITEM_MOD_AGILITY", "ITEM_MOD_STRENGTH",
-  "ITEM_MOD_INTELLECT", "ITEM_MOD_SPIRIT", "ITEM_MOD_STAMINA",
-};
-constexpr int32_t NUM_STAT_KEYS = (int32_t)(sizeof s_statKeys / sizeof s_statKeys[0]);
-
 // ---- what the replies rebuild ---------------------------------------------------------------------------
 // The keys of the replies the last build waits for (0 none).
 uint32_t s_pendingItem     = 0;
@@ -89,18 +75,10 @@ const char* Text(const char* key, int count = -1) { return Safe(FrameScript_GetT
 void Format(char* buffer, size_t size, const char* format, const char* kinds, ...) {
   va_list args;
   va_start(args, kinds);
-  bool ok = YStrVPrintfChecked(buffer, size, format, kinds, args);
+  ServiceListFormatV("Tooltip", buffer, size, format, kinds, args);
   va_end(args);
-  if (ok)
-    return;
-  static std::set<std::string> s_warned;
-  if (s_warned.insert(format).second)
-    ConsolePrint("Tooltip: the text \"%s\" does not take its arguments; shown as it stands", format);
 }
 
-char SignOf(int32_t value) { return value > 0 ? '+' : '-'; }
-// |value| as a printable int (the most negative value saturates).
-int AbsOf(int32_t value) { return value >= 0 ? value : value == INT32_MIN ? INT32_MAX : -value; }
 
 // Ceiling minutes of a time in milliseconds, for times above a minute.
 int Minutes(uint32_t ms) { return (int)((ms - 1) / MS_PER_MINUTE + 1); }
@@ -203,16 +181,6 @@ const ChrClassesRec* FirstClass(uint32_t mask) {
   for (int32_t i = 0; i < g_chrClassesDB.GetNumRecords(); ++i) {
     const ChrClassesRec* row = g_chrClassesDB.GetRecordByIndex(i);
     if (MaskHas(mask, row->m_ID))
-      return row;
-  }
-  return nullptr;
-}
-
-// The first subclass row of (class, subclass); null without one.
-const ItemSubClassRec* FindSubClass(int32_t itemClass, int32_t subClass) {
-  for (int32_t i = 0; i < g_itemSubClassDB.GetNumRecords(); ++i) {
-    const ItemSubClassRec* row = g_itemSubClassDB.GetRecordByIndex(i);
-    if (row->m_classID == itemClass && row->m_subClassID == subClass)
       return row;
   }
   return nullptr;
@@ -402,7 +370,7 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
   }
 
   // 7. Type line.
-  const ItemSubClassRec* sub = FindSubClass(record->m_class, record->m_subClass);
+  const ItemSubClassRec* sub = ItemLinesFindSubClass(record->m_class, record->m_subClass);
   const char* subName = sub ? Safe(sub->m_displayName.Get()) : "";
   if (isBag) {
     if (sub && subName[0]) {
@@ -414,8 +382,8 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
     if (record->m_class == ITEMCLASS_PROJECTILE) {
       const ItemClassRec* cls = g_itemClassDB.GetRecord(ITEMCLASS_PROJECTILE);
       left = cls ? cls->m_ClassName.Get() : nullptr;
-    } else if ((uint32_t)record->m_inventoryType < NUM_INVENTORY_TYPES && s_invTypeKeys[record->m_inventoryType]) {
-      left = Text(s_invTypeKeys[record->m_inventoryType]);
+    } else if ((uint32_t)record->m_inventoryType < ITEMLINES_INVTYPES && ITEMLINES_INVTYPE_KEYS[record->m_inventoryType]) {
+      left = Text(ITEMLINES_INVTYPE_KEYS[record->m_inventoryType]);
     }
     const char* right      = sub && !(sub->m_displayFlags & 1) ? subName : "";
     CImVector   leftColor  = s_whiteColor;
@@ -464,22 +432,22 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
     for (uint32_t i = 1; i < ITEMSTATS_RESISTANCES; ++i)
       allEqual = allEqual && res[i] == res[0];
     if (allEqual && res[0]) {
-      Format(text, sizeof text, Text("ITEM_RESIST_ALL"), "cd", SignOf(res[0]), AbsOf(res[0]));
+      Format(text, sizeof text, Text("ITEM_RESIST_ALL"), "cd", ItemLinesSign(res[0]), ItemLinesAbs(res[0]));
       AddLine(text, s_whiteColor, 0);
     } else if (!allEqual) {
       for (uint32_t i = 0; i < ITEMSTATS_RESISTANCES; ++i) {
         if (!res[i])
           continue;
-        Format(text, sizeof text, Text("ITEM_RESIST_SINGLE"), "cds", SignOf(res[i]), AbsOf(res[i]),
+        Format(text, sizeof text, Text("ITEM_RESIST_SINGLE"), "cds", ItemLinesSign(res[i]), ItemLinesAbs(res[i]),
                SchoolName((int32_t)i + 1, name, 32));
         AddLine(text, s_whiteColor, 0);
       }
     }
     for (uint32_t i = 0; i < ITEMSTATS_STATS; ++i) {
       int32_t type = record->m_statType[i], value = record->m_statAmount[i];
-      if (!value || type < 0 || type >= NUM_STAT_KEYS || !s_statKeys[type])
+      if (!value || type < 0 || type >= ITEMLINES_STATS || !ITEMLINES_STAT_KEYS[type])
         continue;
-      Format(text, sizeof text, Text(s_statKeys[type]), "cd", SignOf(value), AbsOf(value));
+      Format(text, sizeof text, Text(ITEMLINES_STAT_KEYS[type]), "cd", ItemLinesSign(value), ItemLinesAbs(value));
       AddLine(text, s_whiteColor, 0);
     }
   }
@@ -602,7 +570,7 @@ int CGTooltip::SetItem(uint32_t itemId, uint64_t queryGUID, uint64_t itemGUID, i
     }
     if (record->m_spellCharges[i]) {
       int32_t charges = item ? (int32_t)ItemWord(item, ITEM_FIELD_SPELL_CHARGES + i) : record->m_spellCharges[i];
-      int     count   = AbsOf(charges);
+      int     count   = ItemLinesAbs(charges);
       Format(text, sizeof text, Text("ITEM_SPELL_CHARGES", count), "d", count);
       AddLine(text, s_whiteColor, 0);
     }

@@ -673,17 +673,13 @@ int Script_SetLookingForGroup(lua_State* L) {
 int OnLookingForGroup(void*, uint32_t, uint32_t, CDataStore* msg) { return CGPartyFrame::OnLookingForGroupMessage(msg); }
 
 // ---- the tables -----------------------------------------------------------------------------------------
-struct SCRIPTFUNCTION {
-  const char*   name;
-  lua_CFunction function;
-};
 
-const SCRIPTFUNCTION s_clockFunctions[] = {
+const SCRIPTFUNCTIONROW s_clockFunctions[] = {
     {"GetTime", Script_GetTime},
     {"GetGameTime", Script_GetGameTime},
 };
 
-const SCRIPTFUNCTION s_unitFunctions[] = {
+const SCRIPTFUNCTIONROW s_unitFunctions[] = {
     {"UnitExists", Script_UnitExists},
     {"UnitIsUnit", Script_UnitIsUnit},
     {"UnitIsPlayer", Script_UnitIsPlayer},
@@ -725,7 +721,7 @@ const SCRIPTFUNCTION s_unitFunctions[] = {
 };
 static_assert(sizeof s_unitFunctions / sizeof s_unitFunctions[0] == 38);
 
-const SCRIPTFUNCTION s_partyFunctions[] = {
+const SCRIPTFUNCTIONROW s_partyFunctions[] = {
     {"GetNumPartyMembers", Script_GetNumPartyMembers},
     {"GetPartyMember", Script_GetPartyMember},
     {"GetPartyLeaderIndex", Script_GetPartyLeaderIndex},
@@ -737,17 +733,6 @@ const SCRIPTFUNCTION s_partyFunctions[] = {
     {"SetLookingForGroup", Script_SetLookingForGroup},
 };
 
-template <size_t N>
-void Register(const SCRIPTFUNCTION (&table)[N]) {
-  for (const SCRIPTFUNCTION& f : table)
-    FrameScript_RegisterFunction(f.name, f.function);
-}
-template <size_t N>
-void Unregister(const SCRIPTFUNCTION (&table)[N]) {
-  for (const SCRIPTFUNCTION& f : table)
-    FrameScript_UnregisterFunction(f.name);
-}
-
 void RefreshUnitName(uint64_t guid) {
   if (CGUnit_C* unit = AsUnit(GameUIHooks().ObjectPtr(guid)))
     unit->RefreshName();
@@ -756,16 +741,16 @@ void RefreshUnitName(uint64_t guid) {
 }  // namespace
 
 void UnitScriptRegisterFunctions() {
-  Register(s_clockFunctions);
-  Register(s_unitFunctions);
+  ScriptRegisterFunctions(s_clockFunctions);
+  ScriptRegisterFunctions(s_unitFunctions);
 }
 void UnitScriptUnregisterFunctions() {
-  Unregister(s_clockFunctions);
-  Unregister(s_unitFunctions);
+  ScriptUnregisterFunctions(s_clockFunctions);
+  ScriptUnregisterFunctions(s_unitFunctions);
 }
 
-void PartyScriptRegisterFunctions()   { Register(s_partyFunctions); }
-void PartyScriptUnregisterFunctions() { Unregister(s_partyFunctions); }
+void PartyScriptRegisterFunctions()   { ScriptRegisterFunctions(s_partyFunctions); }
+void PartyScriptUnregisterFunctions() { ScriptUnregisterFunctions(s_partyFunctions); }
 void PartyScriptInitialize()          { CGPartyFrame::Initialize(); }
 void PartyScriptShutdown()            { CGPartyFrame::Shutdown(); }
 

@@ -623,4 +623,32 @@ TEST_F(TrainerTextsTest, TradeSkillIconsStepsAndUsedTalents) {
   EXPECT_EQ(Eval("GetTrainerServiceDescription(2)"), "Armors you.");
 }
 
+// A data-supplied text formats when its conversions take the arguments and otherwise shows as it
+// stands, for the list windows and the tooltip alike.
+TEST(ServiceListFormatTest, AMismatchedTextShowsAsItStands) {
+  struct CASE {
+    const char* format;
+    const char* expected;
+  };
+  const CASE cases[] = {
+      {"%s needs %d", "Leather needs 5"},
+      {"%d needs %s", "%d needs %s"},
+      {"%s only", "%s only"},
+      {"100%% %s %d %d", "100%% %s %d %d"},
+  };
+  for (const CASE& c : cases) {
+    char listed[64], tip[64];
+    ServiceListFormat(listed, sizeof listed, c.format, "sd", "Leather", 5);
+    EXPECT_STREQ(listed, c.expected) << c.format;
+    auto viaOwner = [&](const char* format, ...) {
+      va_list args;
+      va_start(args, format);
+      ServiceListFormatV("Tooltip", tip, sizeof tip, format, "sd", args);
+      va_end(args);
+    };
+    viaOwner(c.format, "Leather", 5);
+    EXPECT_STREQ(tip, c.expected) << c.format;
+  }
+}
+
 }  // namespace

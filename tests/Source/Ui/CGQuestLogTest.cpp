@@ -2,6 +2,8 @@
 // cache, their order and collapse, objectives, rewards, timers on a test clock, the server clock
 // message and the messages the script functions send, called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/RecordedSends.h"
+#include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
 #include "Object/CreatureStats.h"
@@ -69,10 +71,7 @@ protected:
     CGQuestLog::Initialize();
     s_now = 1000000;
     CGQuestLog::SetClock([] { return s_now; });
-    m_send            = GameUIHooks().Send;
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = RecordSentMessage;
-    GameUISetHooks(&hooks);
+    m_sends.Start();
     s_calls.clear();
     s_queried.clear();
     DBCacheSetServices(&s_cacheServices);
@@ -96,9 +95,7 @@ protected:
     CGQuestLog::SetClock(nullptr);
     GameUISetCallTap(nullptr);
     DBCacheSetServices(nullptr);
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = m_send;
-    GameUISetHooks(&hooks);
+    m_sends.Stop();
     GameUISetModuleHooks(GAMEUIMODULE_QUESTLOG, nullptr);
     WorldFrameSetHooks(nullptr);
     g_questCache.Clear();
@@ -108,7 +105,7 @@ protected:
     PlayerTest::TearDown();
   }
 
-  void (*m_send)(CDataStore*) = nullptr;
+  RecordedSends m_sends;
 
   static void Quest(uint32_t id, const char* title, int32_t level, int32_t sortId,
                     const std::function<void(QuestCache&)>& more = nullptr) {
@@ -141,32 +138,7 @@ protected:
     CGQuestLog::EnterWorld();
   }
 
-  static std::string Eval(const std::string& expression) {
-    lua_State*  L     = FrameScript_GetContext();
-    int         top   = lua_gettop(L);
-    std::string chunk = "return " + expression;
-    if (luaL_loadstring(L, chunk.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0)) {
-      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-      lua_settop(L, top);
-      size_t where = error.find("]:1: ");
-      return "error: " + (where == std::string::npos ? error : error.substr(where + 5));
-    }
-    std::string out;
-    for (int i = top + 1; i <= lua_gettop(L); ++i) {
-      if (!out.empty())
-        out += ",";
-      if (lua_isnil(L, i))
-        out += "nil";
-      else if (lua_type(L, i) == LUA_TNUMBER) {
-        char text[32];
-        snprintf(text, sizeof text, "%.14g", lua_tonumber(L, i));
-        out += text;
-      } else
-        out += lua_tostring(L, i);
-    }
-    lua_settop(L, top);
-    return out;
-  }
+  static std::string Eval(const std::string& expression) { return ScriptEval(expression, true); }
   static std::string Titles() {
     std::string out;
     int         rows = atoi(Eval("GetNumQuestLogEntries()").c_str());

@@ -3,6 +3,8 @@
 // debug target lines (46 sent, 47 read).
 #include "tests/Source/Object/PlayerFixture.h"
 #include "Source/Ui/support/GameUiWorld.h"
+#include "Source/Ui/support/ScriptEval.h"
+#include "Source/Ui/support/TooltipFiles.h"
 
 #include "Frame/CSimpleFontString.h"
 #include "Frame/CSimpleStatusBar.h"
@@ -93,13 +95,7 @@ protected:
   void SetUp() override {
     PlayerTest::SetUp();
     WriteFriendAndFoeTemplates();
-    namespace fs = std::filesystem;
-    fs::create_directories(m_dir.File("Fonts"));
-    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/FRIZQT__.TTF"),
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(m_dir.File("Interface/Test"));
-    std::ofstream(m_dir.File("Interface/Test/Tooltip.xml")) << TooltipXml();
-    std::ofstream(m_dir.File("Interface/FrameXML/compat.lua")) << "";
+    WriteTooltipFiles(m_dir, TooltipXml());
     YFileRescanBaseDir();
     GxuFontInitialize();
     FrameScript_Initialize();
@@ -141,26 +137,7 @@ protected:
       out += Line(i) + (Line(i, true).empty() ? "" : "|" + Line(i, true)) + ";";
     return out;
   }
-  std::string Eval(const std::string& expression) {
-    lua_State*  L    = FrameScript_GetContext();
-    int         top  = lua_gettop(L);
-    std::string code = "return " + expression;
-    if (luaL_loadbuffer(L, code.c_str(), code.size(), "test") || lua_pcall(L, 0, LUA_MULTRET, 0)) {
-      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-      lua_settop(L, top);
-      return "error: " + error;
-    }
-    std::string out;
-    for (int i = top + 1; i <= lua_gettop(L); ++i) {
-      out += i > top + 1 ? "," : "";
-      if (lua_isnil(L, i))
-        out += "nil";
-      else
-        out += lua_tostring(L, i) ? lua_tostring(L, i) : "?";
-    }
-    lua_settop(L, top);
-    return out;
-  }
+  std::string Eval(const std::string& expression) { return ScriptEval(expression); }
   static void CVarSet(const char* name, const char* value) {
     CVarLookup(name)->Set(value, true, false, false);
   }

@@ -2,6 +2,8 @@
 // numbering and slot purchase, the paper doll's slots, drops, inventory events and skill sheet,
 // called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/RecordedSends.h"
+#include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
 #include "Object/ObjectClient/CGBag.h"
@@ -36,15 +38,10 @@ protected:
     CGPaperDollInfoFrame::RegisterScriptFunctions();
     CGPaperDollInfoFrame::Initialize();
     CGGameUI::SetPlayerControl(1);
-    m_send            = GameUIHooks().Send;
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = RecordSentMessage;
-    GameUISetHooks(&hooks);
+    m_sends.Start();
   }
   void TearDown() override {
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = m_send;
-    GameUISetHooks(&hooks);
+    m_sends.Stop();
     CGGameUI::ClearCursor(false);
     CGContainerFrame::OnLeaveWorld();
     CGBankFrame::OnLeaveWorld();
@@ -53,33 +50,9 @@ protected:
     PlayerTest::TearDown();
   }
 
-  void (*m_send)(CDataStore*) = nullptr;
+  RecordedSends m_sends;
 
-  static std::string Eval(const std::string& expression) {
-    lua_State*  L     = FrameScript_GetContext();
-    int         top   = lua_gettop(L);
-    std::string chunk = "return " + expression;
-    if (luaL_loadstring(L, chunk.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0)) {
-      std::string error = lua_tostring(L, -1);
-      lua_settop(L, top);
-      size_t where = error.find("]:1: ");
-      return "error: " + (where == std::string::npos ? error : error.substr(where + 5));
-    }
-    std::string out;
-    for (int i = top + 1; i <= lua_gettop(L); ++i) {
-      out += i > top + 1 ? "," : "";
-      if (lua_isnil(L, i))
-        out += "nil";
-      else if (lua_type(L, i) == LUA_TNUMBER) {
-        char text[32];
-        snprintf(text, sizeof text, "%.14g", lua_tonumber(L, i));
-        out += text;
-      } else
-        out += lua_tostring(L, i);
-    }
-    lua_settop(L, top);
-    return out;
-  }
+  static std::string Eval(const std::string& expression) { return ScriptEval(expression, true); }
   static Fields ItemOf(uint64_t owner, uint64_t container, uint32_t entry) {
     return {{OBJECT_FIELD_ENTRY, entry}, {ITEM_FIELD_OWNER, Lo(owner)}, {ITEM_FIELD_OWNER + 1, Hi(owner)},
             {ITEM_FIELD_CONTAINED, Lo(container)}, {ITEM_FIELD_CONTAINED + 1, Hi(container)}};

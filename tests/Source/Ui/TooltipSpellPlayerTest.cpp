@@ -1,6 +1,7 @@
 // The spell tooltip's lines that read the active player: the required form against the player's
 // form, the required equipment against what the player wears, and a passive skill's chance.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/TooltipFiles.h"
 
 #include "Base/Status.h"
 #include "Frame/CSimpleFontString.h"
@@ -43,13 +44,7 @@ class TooltipSpellPlayerTest : public PlayerTest {
 protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    namespace fs = std::filesystem;
-    fs::create_directories(m_dir.File("Fonts"));
-    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", m_dir.File("Fonts/FRIZQT__.TTF"),
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(m_dir.File("Interface/Test"));
-    std::ofstream(m_dir.File("Interface/Test/Tooltip.xml")) << TooltipXml();
-    std::ofstream(m_dir.File("Interface/FrameXML/compat.lua")) << "";
+    WriteTooltipFiles(m_dir, TooltipXml());
     DbcWriter spells = Writer("Spell.dbc");
     spells.AddRow().Int("ID", BEAR_ROAR).String("Name", 0, "Roar").Int("ShapeshiftMask", 0x4 | 0x10)
         .Int("EquippedItemClass", -1).Int("Effect", 0, 3);

@@ -1,6 +1,8 @@
 // The unit and party script functions over real units: the active player, a creature target and
 // party members in and out of view, called from Lua as the interface calls them.
 #include "tests/Source/Object/PlayerFixture.h"
+#include "Source/Ui/support/RecordedSends.h"
+#include "Source/Ui/support/ScriptEval.h"
 
 #include "FrameScript/FrameScript.h"
 #include "Ui/CGGameUI.h"
@@ -31,51 +33,22 @@ protected:
     FrameScript_Initialize();
     UnitScriptRegisterFunctions();
     PartyScriptRegisterFunctions();
-    m_send            = GameUIHooks().Send;
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = RecordSentMessage;
-    GameUISetHooks(&hooks);
+    m_sends.Start();
     g_nameCache.Clear();
     PartyTestClear();
   }
   void TearDown() override {
     PartyTestClear();
     g_nameCache.Clear();
-    GAMEUIHOOKS hooks = {};
-    hooks.Send        = m_send;
-    GameUISetHooks(&hooks);
+    m_sends.Stop();
     FrameScript_Destroy();
     PlayerTest::TearDown();
   }
 
-  void (*m_send)(CDataStore*) = nullptr;
+  RecordedSends m_sends;
 
   // The results of the Lua expression joined by ",", or "error: <text>".
-  static std::string Eval(const std::string& expression) {
-    lua_State* L   = FrameScript_GetContext();
-    int        top = lua_gettop(L);
-    std::string chunk = "return " + expression;
-    if (luaL_loadstring(L, chunk.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0)) {
-      std::string error = std::string("error: ") + lua_tostring(L, -1);
-      lua_settop(L, top);
-      return error;
-    }
-    std::string out;
-    for (int i = top + 1; i <= lua_gettop(L); ++i) {
-      if (!out.empty())
-        out += ",";
-      if (lua_isnil(L, i))
-        out += "nil";
-      else if (lua_type(L, i) == LUA_TNUMBER) {
-        char text[32];
-        snprintf(text, sizeof text, "%.14g", lua_tonumber(L, i));
-        out += text;
-      } else
-        out += lua_tostring(L, i);
-    }
-    lua_settop(L, top);
-    return out;
-  }
+  static std::string Eval(const std::string& expression) { return ScriptEval(expression); }
   static std::string ErrorText(const std::string& got) {
     if (got.rfind("error: ", 0) != 0)
       return got;

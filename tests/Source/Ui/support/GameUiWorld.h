@@ -7,6 +7,7 @@
 
 #include "Common/ComponentTestSupport.h"
 #include "engine/Event/EvtTestSupport.h"
+#include "Source/Ui/support/ScriptEval.h"
 
 #include "Base/CDataStore.h"
 #include "Console/ConsoleCommand.h"
@@ -280,30 +281,7 @@ protected:
   // The results of a script expression, ","-separated ("nil" for nil), or "error: " and the text.
   std::string Eval(const std::string& expression) {
     FrameScript_RegisterFunction("H_call", ScriptCall);
-    lua_State*  L    = FrameScript_GetContext();
-    int         top  = lua_gettop(L);
-    std::string code = "return " + expression;
-    if (luaL_loadbuffer(L, code.c_str(), code.size(), "test") || lua_pcall(L, 0, LUA_MULTRET, 0)) {
-      std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-      lua_settop(L, top);
-      return "error: " + error;
-    }
-    std::string out;
-    for (int i = top + 1; i <= lua_gettop(L); ++i) {
-      out += i > top + 1 ? "," : "";
-      if (lua_isnil(L, i))
-        out += "nil";
-      else if (lua_isboolean(L, i))
-        out += lua_toboolean(L, i) ? "true" : "false";
-      else if (lua_type(L, i) == LUA_TNUMBER) {
-        char number[32];
-        snprintf(number, sizeof number, "%.14g", lua_tonumber(L, i));
-        out += number;
-      } else
-        out += lua_tostring(L, i) ? lua_tostring(L, i) : "?";
-    }
-    lua_settop(L, top);
-    return out;
+    return ScriptEval(expression);
   }
   // The message numbers sent since the last call, "," after each, with a GUID for 304.
   std::string Sent() {
