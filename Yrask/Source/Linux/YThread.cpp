@@ -139,11 +139,14 @@ void* ThreadMain(void* arg) {
 
 // The thread library counts the thread's static TLS in its stack and refuses a stack too small to
 // hold it (EINVAL), which depends on what the process loaded: a small stack asked for is doubled
-// until the thread starts, up to 8 MB.
+// until the thread starts, up to 8 MB. Even a stack that starts leaves only what the TLS does not
+// take, so none is smaller than kLeastStack: a thread's own start (its signal stack, its name, the
+// error reports) would overflow a bare minimum.
 int StartSystemThread(size_t stackSize, STARTRECORD* record) {
-  constexpr size_t kMostStack = 8u << 20;
+  constexpr size_t kMostStack  = 8u << 20;
+  constexpr size_t kLeastStack = 256u << 10;
   size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  size_t least = static_cast<size_t>(PTHREAD_STACK_MIN);
+  size_t least = static_cast<size_t>(PTHREAD_STACK_MIN) > kLeastStack ? static_cast<size_t>(PTHREAD_STACK_MIN) : kLeastStack;
   size_t size  = stackSize < least ? least : stackSize;
   size = (size + page - 1) / page * page;
   for (;;) {
