@@ -68,6 +68,7 @@ protected:
     PlayerInitialize();
   }
   void TearDown() override {
+    CGClassTrainerFrame::Shutdown();   // the trainer lists the cases opened
     PlayerShutdown();
     PlayerForgetEquipConfirmations();
     cachetest::Items().Reset();

@@ -11,6 +11,7 @@
 #include "Os/Time.h"
 #include "SoundInterface/SoundInterface.h"
 #include "Source/WorldFrameScope.h"
+#include "Services/Texture.h"
 #include "Ui/CGCamera.h"
 #include "Ui/CGGameUI.h"
 #include "Ui/CGInputControl.h"
@@ -89,6 +90,9 @@ protected:
     SoundInterfaceStopZoneMusic(false);
     m_world.reset();
     ModelFilesLoadAll();
+    // The world frame's textures stay cached; they go with this test's device.
+    TextureFlushAll();
+    TextureGxCacheFlush();
     CGInputControl::Destroy();
     CVarDestroy();
     ConsoleCommandDestroy();
