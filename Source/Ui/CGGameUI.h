@@ -193,10 +193,9 @@ int      GetPlayerControl();
 // ---- the other game windows (built by their own modules) -------------------------------------
 // The GUID of party member slot 0..3, 0 when the slot is empty.
 uint64_t GetPartyMemberGUID(int32_t slot);
-// The unit's portrait is drawn again: queued once on the dirty list, which the portrait module
-// drains with PopDirtyPortrait (0 when empty).
+// The unit's portrait is drawn again: queued once on the portrait module's dirty list
+// (CGPortraitButton::TakeDirty drains it).
 void     MarkPortraitDirty(uint64_t guid);
-uint64_t PopDirtyPortrait();
 // Whether the GUID is the local player or one of its party members.
 int  IsPlayerOrPartyMember(uint64_t guid);
 void OnResurrectRequest(const char* offererName);

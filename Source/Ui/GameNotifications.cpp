@@ -262,11 +262,6 @@ void MarkPortraitDirty(uint64_t guid) {
   CGPortraitButton::QueueDirty(guid);
 }
 
-uint64_t PopDirtyPortrait() {
-  uint64_t guid = 0;
-  return CGPortraitButton::TakeDirty(&guid) ? guid : 0;
-}
-
 int OnAutoFollow(uint32_t type, uint64_t newGUID, uint64_t previousGUID) {
   GameUITapCall("CGGameUI::OnAutoFollow(%u, 0x%016" PRIX64 ", 0x%016" PRIX64 ")", type, newGUID, previousGUID);
   if (type != TRACK_FOLLOW)

@@ -3,6 +3,7 @@
 #include "Source/Ui/support/GameUiWorld.h"
 
 #include "DB/DBClient/DBCaches.h"
+#include "Ui/CGPortraitButton.h"
 #include "Ui/CGTooltip.h"
 #include "Ui/PartyFrame.h"
 
@@ -179,14 +180,18 @@ TEST_F(GameNotificationsTest, FollowPortraitsNamesAndPartyWatches) {
   CGGameUI::OnAutoFollow(2, 0, 0x999);    // gone from view: an empty name
   EXPECT_EQ(Events(), "AUTOFOLLOW_BEGIN(Bob);AUTOFOLLOW_END(Bob);AUTOFOLLOW_END();");
 
+  auto PopDirtyPortrait = [] {
+    uint64_t guid = 0;
+    return CGPortraitButton::TakeDirty(&guid) ? guid : 0;
+  };
   for (uint64_t g : {OTHER, PLAYER, OTHER, PET})
     CGGameUI::MarkPortraitDirty(g);
-  EXPECT_EQ(CGGameUI::PopDirtyPortrait(), OTHER);
+  EXPECT_EQ(PopDirtyPortrait(), OTHER);
   CGGameUI::MarkPortraitDirty(OTHER);
-  EXPECT_EQ(CGGameUI::PopDirtyPortrait(), PLAYER);
-  EXPECT_EQ(CGGameUI::PopDirtyPortrait(), PET);
-  EXPECT_EQ(CGGameUI::PopDirtyPortrait(), OTHER);
-  EXPECT_EQ(CGGameUI::PopDirtyPortrait(), 0u);
+  EXPECT_EQ(PopDirtyPortrait(), PLAYER);
+  EXPECT_EQ(PopDirtyPortrait(), PET);
+  EXPECT_EQ(PopDirtyPortrait(), OTHER);
+  EXPECT_EQ(PopDirtyPortrait(), 0u);
 
   CGGameUI::Target(OTHER);
   Events();
