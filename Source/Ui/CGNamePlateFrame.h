@@ -77,6 +77,10 @@ public:
   void                    SetUnit(CGObject_C* unit);
   // The plate's centre at (x, y) of base's bottom-left, in interface units.
   void                    Anchor(CSimpleFrame* base, float x, float y);
+  // Asks for what Anchor reads, a few plates ahead: the anchors, then (once those are in) the
+  // centre anchor itself.
+  void                    PrefetchAnchors() const          { __builtin_prefetch(&m_points[FRAMEPOINT_CENTER]); }
+  void                    PrefetchCentre() const           { __builtin_prefetch(m_points[FRAMEPOINT_CENTER]); }
   uint64_t                GetUnitGUID() const              { return m_unitGUID; }
 
   // ---- data ----------------------------------------------------------------------------------

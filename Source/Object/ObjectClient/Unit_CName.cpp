@@ -524,13 +524,19 @@ void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
 void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  for (NAMEPLATEDESC* d = s_plates.head; d;) {
-    NAMEPLATEDESC* next = d->next;
+  // Every record is in the list; the array is walked instead, so that no plate's loads wait on
+  // the one before. From its end: dropping a record brings the last, already done, to its index.
+  std::vector<NAMEPLATEDESC*>& records = s_plates.records;
+  for (size_t i = records.size(); i-- > 0;) {
+    NAMEPLATEDESC* d = records[i];
+    if (i >= 4 && records[i - 4]->frame)
+      records[i - 4]->frame->PrefetchAnchors();
+    if (i >= 2 && records[i - 2]->frame)
+      records[i - 2]->frame->PrefetchCentre();
     if (d->frame)
       d->frame->Anchor(frame, d->x, d->y);
     else
       DropRecord(d);
-    d = next;
   }
 }
 

@@ -544,6 +544,39 @@ TEST_F(Unit_CNamePlateTest, AUnitDestroyedOrCulledLeavesNoPlateAndOneBehindTheCa
   CGUnit_C::LayoutNamePlates(&m_frame);
 }
 
+// Moving a plate already anchored keeps its one dependent node on the world frame and gives the
+// rectangle a plate anchored afresh there has; a plate with other anchors is anchored afresh.
+TEST_F(Unit_CNamePlateTest, MovingAPlateGivesTheRectOfAFreshAnchorAndOneDependentNode) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1);
+  CGUnit_C* b = CreateUnit(UNIT_B, 1);
+  a->UpdateNamePlate(&m_frame);
+  b->UpdateNamePlate(&m_frame);
+  CGNamePlateFrame* moved = CGUnit_C::GetNamePlateFrame(UNIT_A);
+  CGNamePlateFrame* fresh = CGUnit_C::GetNamePlateFrame(UNIT_B);
+  ASSERT_TRUE(moved && fresh);
+  fresh->SetWidth(moved->GetWidth());
+  fresh->SetHeight(moved->GetHeight());
+  auto nodesOf = [&](CGNamePlateFrame* plate) {
+    const auto& deps = m_frame.GetDependents();
+    return std::count_if(deps.begin(), deps.end(), [&](const auto& n) { return n.frame == plate; });
+  };
+  const float at[][2] = {{0.1f, 0.2f}, {0.31f, 0.27f}, {-0.05f, 0.7f}, {0.4f, 0.3f}};
+  for (int other = 0; other < 2; ++other)
+    for (const auto& p : at) {
+      if (other)
+        moved->SetPoint(FRAMEPOINT_TOPLEFT, &m_frame, FRAMEPOINT_TOPLEFT, 0.01f, 0.0f, false);
+      moved->Anchor(&m_frame, p[0], p[1]);
+      fresh->ClearAllPoints(false);
+      fresh->SetPoint(FRAMEPOINT_CENTER, &m_frame, FRAMEPOINT_BOTTOMLEFT, p[0], p[1], true);
+      EXPECT_EQ(moved->GetLeft(), fresh->GetLeft());
+      EXPECT_EQ(moved->GetRight(), fresh->GetRight());
+      EXPECT_EQ(moved->GetTop(), fresh->GetTop());
+      EXPECT_EQ(moved->GetBottom(), fresh->GetBottom());
+      EXPECT_EQ(moved->GetPoint(FRAMEPOINT_TOPLEFT), nullptr);
+      EXPECT_EQ(nodesOf(moved), 1);
+    }
+}
+
 }  // namespace
 
 // ---- field watchers ----------------------------------------------------------------------------------
