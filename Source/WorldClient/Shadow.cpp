@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <emmintrin.h>
+
 using namespace NQuillan;
 
 namespace {
@@ -102,8 +104,17 @@ void FillIndices(CGxBufLockRecord* lock) {
     out = lock->m_indexPtr;
   if (!out)
     return;
-  for (uint32_t i = 0; i < b.nVertexIndices; ++i)
-    out[i] = (uint16_t)(b.vertexIndices[i] - b.minVertex);
+  // Locals: the output is 16-bit like the batch's own count, which would be read again each time.
+  const uint16_t* in    = b.vertexIndices;
+  const uint32_t  count = b.nVertexIndices;
+  const uint16_t  first = (uint16_t)b.minVertex;
+  uint32_t        i     = 0;
+  const __m128i   sub   = _mm_set1_epi16((short)first);
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), sub));
+  for (; i < count; ++i)
+    out[i] = (uint16_t)(in[i] - first);
 }
 
 bool CheckLock(CGxBufLockRecord* lock) {
@@ -119,9 +130,25 @@ void ShadowFillPositionColor(CGxBufLockRecord* lock, CGxBuf*) {
     uint32_t stride = lock->m_vertexStrides[GxVM_Position] ? lock->m_vertexStrides[GxVM_Position]
                                                            : (uint32_t)sizeof(CGxVertexPC);
     const C3Vector* in = s_batch->vertices + s_batch->minVertex;
-    for (uint32_t j = 0; j < s_batchVertices; ++j, base += stride) {
-      CGxVertexPC v{in[j], s_vertexColor};
-      std::memcpy(base, &v, sizeof v);
+    // Member by member: a whole vertex built on the stack and copied out is read back as one
+    // wide load from two narrower stores, which the processor cannot forward (a stall a vertex).
+    const CImVector color = s_vertexColor;
+    uint32_t        j     = 0;
+    if (stride == sizeof(CGxVertexPC) && s_batchVertices > 1) {
+      // Packed vertices: each position read 16 bytes wide (its last 4 are the next position's,
+      // hence not for the last vertex) with the colour put in their place.
+      uint32_t colorBits;
+      std::memcpy(&colorBits, &color, sizeof colorBits);
+      const __m128i keep = _mm_set_epi32(0, -1, -1, -1);
+      const __m128i c    = _mm_set_epi32((int)colorBits, 0, 0, 0);
+      for (; j + 1 < s_batchVertices; ++j, base += stride) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&in[j]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(base), _mm_or_si128(_mm_and_si128(p, keep), c));
+      }
+    }
+    for (; j < s_batchVertices; ++j, base += stride) {
+      std::memcpy(base + offsetof(CGxVertexPC, p), &in[j], sizeof(C3Vector));
+      std::memcpy(base + offsetof(CGxVertexPC, c), &color, sizeof color);
     }
   }
   FillIndices(lock);
@@ -134,9 +161,10 @@ void ShadowFillPositionNormal(CGxBufLockRecord* lock, CGxBuf*) {
     uint32_t stride = lock->m_vertexStrides[GxVM_Position] ? lock->m_vertexStrides[GxVM_Position]
                                                            : (uint32_t)sizeof(CGxVertexPN);
     const C3Vector* in = s_batch->vertices + s_batch->minVertex;
+    const C3Vector up(0.0f, 0.0f, 1.0f);
     for (uint32_t j = 0; j < s_batchVertices; ++j, base += stride) {
-      CGxVertexPN v{in[j], C3Vector(0.0f, 0.0f, 1.0f)};
-      std::memcpy(base, &v, sizeof v);
+      std::memcpy(base + offsetof(CGxVertexPN, p), &in[j], sizeof(C3Vector));
+      std::memcpy(base + offsetof(CGxVertexPN, n), &up, sizeof up);
     }
   }
   FillIndices(lock);
@@ -153,10 +181,24 @@ uint32_t DrawableVertices(const CWorldBatch& b) {
   uint32_t v = (uint32_t)b.maxVertex - b.minVertex + 1;
   if (v > Gx_MaxVertices || b.nVertexIndices > Gx_MaxIndices)
     return 0;
-  for (uint32_t i = 0; i < b.nVertexIndices; ++i)
-    if (b.vertexIndices[i] < b.minVertex || b.vertexIndices[i] > b.maxVertex)
-      return 0;
-  return v;
+  // Eight indices at a time: less the minimum (wrapping below it), any above the span stays
+  // above zero after a saturating subtraction of the span.
+  const uint16_t* in   = b.vertexIndices;
+  const uint32_t  lo   = b.minVertex;
+  const uint32_t  span = (uint32_t)b.maxVertex - lo;
+  const uint32_t  n    = b.nVertexIndices;
+  const __m128i   low  = _mm_set1_epi16((short)lo);
+  const __m128i   top  = _mm_set1_epi16((short)span);
+  __m128i         over = _mm_setzero_si128();
+  uint32_t        i    = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m128i x = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), low);
+    over      = _mm_or_si128(over, _mm_subs_epu16(x, top));
+  }
+  uint32_t bad = _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) != 0xFFFF;
+  for (; i < n; ++i)
+    bad |= (uint32_t)((uint32_t)in[i] - lo > span);
+  return bad ? 0 : v;
 }
 
 void DrawBatches(uint32_t format, GXBUFFILLCALLBACK fill, const C44Matrix& view) {

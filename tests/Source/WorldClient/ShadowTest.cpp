@@ -245,6 +245,50 @@ TEST_F(ShadowTest, ProjectionDrawsEachSoundBatchRebasedAndSkipsTheRest) {
   EXPECT_FLOAT_EQ(d[1].world.d2, -1.0f);
 }
 
+// A batch long enough for the wide paths of the fill and of the index check, with a tail: each
+// vertex is its position and the colour, each index rebased, and one stray index anywhere (below
+// the lowest vertex or above the highest) skips the batch.
+TEST_F(ShadowTest, LongBatchesFillEveryVertexAndIndexAndAnyStrayIndexSkipsThem) {
+  auto longBatch = [] {
+    Ground g;
+    for (int i = 0; i < 48; ++i)
+      g.vertices.push_back(C3Vector(0.5f * (float)i, -(float)i, 1.0f / (float)(i + 1)));
+    g.minVertex = 3;
+    g.maxVertex = 39;   // 37 vertices
+    for (int k = 0; k < 45; ++k)
+      g.indices.push_back((uint16_t)(3 + (k * 11) % 37));
+    return g;
+  };
+  GxRsPush();
+  GxRsSet(GxRs_Lighting, 0);
+  const CAaBox box(C3Vector(0.0f), C3Vector(8.0f, 8.0f, 2.0f));
+  s_ground = {longBatch()};
+  ShadowProjectTexture(box, nullptr, CImVector(0x80112233u), 0.5f);
+  ASSERT_EQ(Recorder().m_draws.size(), 1u);
+  const Draw& d = Recorder().m_draws[0];
+  ASSERT_EQ(d.vertices.size(), 37u * 16u);
+  for (uint32_t j = 0; j < 37; ++j) {
+    C3Vector p;
+    uint32_t c;
+    std::memcpy(&p, d.vertices.data() + 16 * j, sizeof p);
+    std::memcpy(&c, d.vertices.data() + 16 * j + 12, sizeof c);
+    EXPECT_EQ(p, s_ground[0].vertices[3 + j]) << "vertex " << j;
+    EXPECT_EQ(c, 0x80112233u) << "vertex " << j;
+  }
+  ASSERT_EQ(d.indices.size(), 45u);
+  for (uint32_t k = 0; k < 45; ++k)
+    EXPECT_EQ(d.indices[k], s_ground[0].indices[k] - 3) << "index " << k;
+  for (uint32_t at : {0u, 7u, 8u, 20u, 39u, 40u, 44u})
+    for (uint16_t stray : {(uint16_t)2, (uint16_t)40, (uint16_t)0xFFFF}) {
+      Recorder().m_draws.clear();
+      s_ground                 = {longBatch()};
+      s_ground[0].indices[at] = stray;
+      ShadowProjectTexture(box, nullptr, CImVector(0x80112233u), 0.5f);
+      EXPECT_TRUE(Recorder().m_draws.empty()) << "index " << at << " = " << stray;
+    }
+  GxRsPop();
+}
+
 TEST_F(ShadowTest, ALitProjectionTakesTheColourAsMaterialAndUpNormals) {
   s_ground = {Quad(0.0f, 0.0f, 0)};
   GxRsPush();
