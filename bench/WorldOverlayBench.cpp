@@ -19,6 +19,7 @@
 #include "Quillan/C34Matrix.h"
 #include "Quillan/C44Matrix.h"
 #include "Quillan/C4Quaternion.h"
+#include "Ui/SmartScreenRects.h"
 #include "WorldClient/Shadow.h"
 #include "WorldClient/World.h"
 #include "gx/Test/CGxDeviceTest.h"
@@ -171,8 +172,8 @@ BENCHMARK(Base_ProjectBatch4096);
 // ---- names over heads --------------------------------------------------------------------------------
 // One frame of 200 name displays with four world texts each on the recording device: the frame
 // counter, each display's draw at its head bone (the name string drawn in 3-D, the four texts
-// advanced, projected, clamped and placed), the undrawn check and the 2-D pass that draws the
-// texts; against a plain loop that projects and clamps the same 1000 points with the same matrix.
+// advanced, projected, clamped and placed clear of one another), the undrawn check, the 2-D pass
+// that draws the texts and the grids' emptying; against a plain loop that projects and clamps the same 1000 points with the same matrix.
 namespace names_bench {
 
 constexpr uint32_t    DISPLAYS   = 200;
@@ -223,6 +224,7 @@ struct FIXTURE {
     }
     PlayerNameHideUndrawn();
     PlayerNameRenderAll();
+    SmartScreenRectsReset();   // the world frame empties the screen-rectangle grids every frame
   }
 };
 

@@ -7,7 +7,10 @@
 #include "stpl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using NQuillan::C2Vector;
 using NQuillan::CRect;
@@ -19,14 +22,6 @@ constexpr float SCREEN_HEIGHT = 0.6f;
 
 constexpr uint32_t NUM_TESTDIRECTIONS = 4;
 enum TESTDIRECTION : int { TEST_UP = 0, TEST_LEFT = 1, TEST_RIGHT = 2, TEST_DOWN = 3 };
-
-// A search node; made is the direction it was made by (always -1 here).
-struct BFSNODE {
-  TYLink<BFSNODE> link;
-  CRect           rect;
-  int32_t         made;
-};
-typedef TYList<BFSNODE, &BFSNODE::link> BFSNODELIST;
 
 // Rows chosen by the clipped start rectangle's hit flags.
 const int s_testDirections[9][NUM_TESTDIRECTIONS] = {
@@ -41,18 +36,50 @@ const int s_testDirections[9][NUM_TESTDIRECTIONS] = {
     {TEST_DOWN, TEST_RIGHT, TEST_DOWN, TEST_RIGHT},  // left and top
 };
 
-struct SMARTRECTS {
-  TYGrowableArray<CRect> grids[NUM_SRECTGRIDS];
-  BFSNODELIST            queue;
-  BFSNODELIST            freeList;
-  uint32_t               pooled = 0;
-  uint32_t               lastNodes = 0;
-  uint32_t               lastLimit = 0;
+// Each grid's rectangles are also filed by the cells of a coarse screen raster they cover, each
+// cell listing them in the order they were placed, so that the overlap test reads only those near.
+constexpr uint32_t BIN_COLS = 32;
+constexpr uint32_t BIN_ROWS = 24;
+
+struct BINNEDGRID {
+  TYGrowableArray<CRect> rects;
+  std::vector<uint32_t>  bins[BIN_COLS * BIN_ROWS];
 };
 
-SMARTRECTS& State() {
-  static SMARTRECTS s;
-  return s;
+// The search's queue is an array: nodes are taken from its front and join its back, and it keeps
+// its storage (the node pool) from one search to the next.
+struct SMARTRECTS {
+  BINNEDGRID         grids[NUM_SRECTGRIDS];
+  std::vector<CRect> queue;
+  uint32_t           lastNodes = 0;
+  uint32_t           lastLimit = 0;
+};
+
+SMARTRECTS s_rects;
+
+SMARTRECTS& State() { return s_rects; }
+
+// A coordinate's cell, monotonic in the coordinate: two rectangles that overlap share a cell.
+uint32_t BinCol(float x) {
+  float c = x * ((float)BIN_COLS / 0.8f);
+  return c < 1.0f ? 0u : c >= (float)(BIN_COLS - 1) ? BIN_COLS - 1 : (uint32_t)c;
+}
+uint32_t BinRow(float y) {
+  float c = y * ((float)BIN_ROWS / 0.6f);
+  return c < 1.0f ? 0u : c >= (float)(BIN_ROWS - 1) ? BIN_ROWS - 1 : (uint32_t)c;
+}
+
+void FileRect(BINNEDGRID& g, const CRect& r) {
+  uint32_t index = g.rects.Count();
+  *g.rects.New() = r;
+  for (uint32_t y = BinRow(r.b), y1 = BinRow(r.t); y <= y1; ++y)
+    for (uint32_t x = BinCol(r.l), x1 = BinCol(r.r); x <= x1; ++x)
+      g.bins[y * BIN_COLS + x].push_back(index);
+}
+
+void ClearBins(BINNEDGRID& g) {
+  for (std::vector<uint32_t>& bin : g.bins)
+    bin.clear();
 }
 
 uint32_t PatternOf(uint32_t flags) {
@@ -74,14 +101,23 @@ bool IsFinite(const CRect& r) {
 }
 
 // The first rectangle of the grid, in the order they were placed, that R overlaps (edges
-// touching do not); null when none does.
-const CRect* FirstOverlap(const TYGrowableArray<CRect>& grid, const CRect& r) {
-  const CRect* s   = grid.Data();
-  const CRect* end = s + grid.Count();
-  for (; s < end; ++s)
-    if (r.r > s->l && r.l < s->r && r.t > s->b && r.b < s->t)
-      return s;
-  return nullptr;
+// touching do not); null when none does. Any that overlaps shares a cell with R, and each cell
+// lists its rectangles in placing order: the least first overlap of R's cells is the answer.
+const CRect* FirstOverlap(const BINNEDGRID& grid, const CRect& r) {
+  const CRect* rects = grid.rects.Data();
+  uint32_t     best  = UINT32_MAX;
+  for (uint32_t y = BinRow(r.b), y1 = BinRow(r.t); y <= y1; ++y)
+    for (uint32_t x = BinCol(r.l), x1 = BinCol(r.r); x <= x1; ++x)
+      for (uint32_t index : grid.bins[y * BIN_COLS + x]) {
+        if (index >= best)
+          break;
+        const CRect* s = rects + index;
+        if (r.r > s->l && r.l < s->r && r.t > s->b && r.b < s->t) {
+          best = index;
+          break;
+        }
+      }
+  return best == UINT32_MAX ? nullptr : rects + best;
 }
 
 // R moved off S in one direction.
@@ -100,25 +136,9 @@ CRect Displace(const CRect& s, int direction, const CRect& r) {
   return moved;
 }
 
-BFSNODE* TakeNode(const CRect& rect) {
-  SMARTRECTS& s    = State();
-  BFSNODE*    node = s.freeList.Head();
-  if (node) {
-    s.freeList.Unlink(node);
-  } else {
-    node = s.freeList.NewNode(STPL_LINK_NONE);
-    ++s.pooled;
-  }
-  node->rect = rect;
-  node->made = -1;
-  s.queue.Link(node, STPL_LINK_BEFORE);
-  return node;
-}
-
-void ReturnNode(BFSNODE* node) {
-  SMARTRECTS& s = State();
-  s.queue.Unlink(node);
-  s.freeList.Link(node, STPL_LINK_AFTER);   // the most recent first: warm in the cache
+// The hit flags' test alone.
+bool InsideBorder(const CRect& r) {
+  return !(r.l < 0.0f) && !(r.r > VIEWABLE_WIDTH) && !(r.t > VIEWABLE_TOP) && !(r.b < VIEWABLE_BOTTOM);
 }
 
 uint32_t NodeLimit(float height, float width) {
@@ -132,37 +152,37 @@ uint32_t NodeLimit(float height, float width) {
 
 // The nearest free place of rect in the grid, or rect itself when none is found within the
 // node limit. rect is valid, finite and smaller than the viewable band.
-CRect FindPlace(const TYGrowableArray<CRect>& grid, const CRect& rect) {
-  SMARTRECTS& s = State();
-  CRect       start;
-  const int*  pattern = s_testDirections[PatternOf(RectOutsideBorder(&start, false, rect))];
-  TakeNode(start);
-  uint32_t limit = NodeLimit(rect.t - rect.b, rect.r - rect.l);
-  uint32_t taken = 0;
+CRect FindPlace(const BINNEDGRID& grid, const CRect& rect) {
+  SMARTRECTS&         s = State();
+  std::vector<CRect>& q = s.queue;
+  CRect               start;
+  const int*          pattern = s_testDirections[PatternOf(RectOutsideBorder(&start, false, rect))];
+  q.clear();
+  q.push_back(start);
+  uint32_t limit  = NodeLimit(rect.t - rect.b, rect.r - rect.l);
+  uint32_t taken  = 0;
+  size_t   head   = 0;
   CRect    result = rect;
   bool     found  = false;
-  while (!found && taken < limit) {
-    BFSNODE* node = s.queue.Head();
-    if (!node)
-      break;
+  while (!found && taken < limit && head < q.size()) {
+    const CRect node = q[head++];
     ++taken;
-    if (RectOutsideBorder(nullptr, true, node->rect) == 0) {
-      // Every direction's test meets the same first overlapping rectangle: found once.
-      const CRect* over = FirstOverlap(grid, node->rect);
-      for (uint32_t i = 0; i < NUM_TESTDIRECTIONS; ++i) {
-        CRect moved = over ? Displace(*over, pattern[i], node->rect) : node->rect;
-        if (moved == node->rect) {
-          result = moved;
-          found  = true;
-          break;
-        }
-        TakeNode(moved);
+    if (!InsideBorder(node))
+      continue;
+    // Every direction's test meets the same first overlapping rectangle: found once.
+    const CRect* over = FirstOverlap(grid, node);
+    for (uint32_t i = 0; i < NUM_TESTDIRECTIONS; ++i) {
+      CRect moved = over ? Displace(*over, pattern[i], node) : node;
+      if (moved == node) {
+        result = moved;
+        found  = true;
+        break;
       }
+      // Nodes past the limit would never be taken.
+      if (q.size() < limit)
+        q.push_back(moved);
     }
-    ReturnNode(node);
   }
-  while (BFSNODE* node = s.queue.Head())
-    ReturnNode(node);
   s.lastNodes = taken;
   s.lastLimit = limit;
   return result;
@@ -199,10 +219,10 @@ float ClampAxis(float v, float lo, float hi) {
 // Clamps, searches (unless the rectangle is too large for the band) and clamps again; the
 // placed rectangle is recorded. rect is valid and finite.
 CRect Place(uint32_t grid, const CRect& wanted) {
-  TYGrowableArray<CRect>& g      = State().grids[grid];
-  float                   width  = wanted.r - wanted.l;
-  float                   height = wanted.t - wanted.b;
-  CRect                   r      = wanted;
+  BINNEDGRID& g      = State().grids[grid];
+  float       width  = wanted.r - wanted.l;
+  float       height = wanted.t - wanted.b;
+  CRect       r      = wanted;
   ClampToScreen(&r);
   if (width < VIEWABLE_WIDTH && height < VIEWABLE_HEIGHT) {
     CRect found = FindPlace(g, r);
@@ -212,7 +232,7 @@ CRect Place(uint32_t grid, const CRect& wanted) {
     ClampToScreen(&r);
   }
   if (CheckRect(r, true))
-    *g.New() = r;
+    FileRect(g, r);
   return r;
 }
 
@@ -270,11 +290,12 @@ void SmartScreenRectsInitialize() {
 
 void SmartScreenRectsShutdown() {
   SMARTRECTS& s = State();
-  s.queue.Clear();
-  s.freeList.Clear();
-  s.pooled = 0;
-  for (TYGrowableArray<CRect>& grid : s.grids)
-    grid.Clear();
+  std::vector<CRect>().swap(s.queue);
+  for (BINNEDGRID& grid : s.grids) {
+    grid.rects.Clear();
+    for (std::vector<uint32_t>& bin : grid.bins)
+      std::vector<uint32_t>().swap(bin);
+  }
 }
 
 void SmartScreenRectsRegisterCVar() {
@@ -283,8 +304,10 @@ void SmartScreenRectsRegisterCVar() {
 }
 
 void SmartScreenRectsReset() {
-  for (TYGrowableArray<CRect>& grid : State().grids)
-    grid.SetCount(0);
+  for (BINNEDGRID& grid : State().grids) {
+    grid.rects.SetCount(0);
+    ClearBins(grid);
+  }
 }
 
 void SmartScreenRectsPlaceRect(uint32_t grid, CRect* rect) {
@@ -309,14 +332,14 @@ void SmartScreenRectsPlaceFrame(uint32_t grid, CLayoutFrame* frameToPlace, float
   frameToPlace->SetHeight(height);
 }
 
-uint32_t SmartScreenRectsCount(uint32_t grid) { return grid < NUM_SRECTGRIDS ? State().grids[grid].Count() : 0; }
+uint32_t SmartScreenRectsCount(uint32_t grid) { return grid < NUM_SRECTGRIDS ? State().grids[grid].rects.Count() : 0; }
 
 const CRect* SmartScreenRectsGet(uint32_t grid, uint32_t index) {
-  if (grid >= NUM_SRECTGRIDS || index >= State().grids[grid].Count())
+  if (grid >= NUM_SRECTGRIDS || index >= State().grids[grid].rects.Count())
     return nullptr;
-  return State().grids[grid].Data() + index;
+  return State().grids[grid].rects.Data() + index;
 }
 
 uint32_t SmartScreenRectsLastNodes() { return State().lastNodes; }
 uint32_t SmartScreenRectsLastNodeLimit() { return State().lastLimit; }
-uint32_t SmartScreenRectsPooledNodes() { return State().pooled; }
+uint32_t SmartScreenRectsPooledNodes() { return (uint32_t)State().queue.capacity(); }

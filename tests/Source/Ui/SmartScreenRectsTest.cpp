@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using NQuillan::C2Vector;
 using NQuillan::CRect;
@@ -235,6 +236,156 @@ TEST(SmartScreenRectsCVarTest, ShowSmartRectsIsOffByDefault) {
   ASSERT_NE(cvar, nullptr);
   EXPECT_STREQ(cvar->m_stringValue, "0");
   EXPECT_EQ(cvar->m_callback, nullptr);
+}
+
+}  // namespace
+
+// ---- the placement against a plain search ---------------------------------------------------------
+// The plain search: every node queued, every overlap test over the whole grid in placing order.
+// The placement keeps its results bit for bit and takes as many nodes.
+namespace {
+namespace plain {
+
+const int kPatterns[9][4] = {{0, 2, 3, 1}, {1, 0, 2, 0}, {1, 3, 2, 3}, {0, 1, 3, 1}, {0, 2, 3, 2},
+                             {0, 1, 0, 1}, {0, 2, 0, 2}, {3, 1, 3, 1}, {3, 2, 3, 2}};
+
+uint32_t Pattern(uint32_t f) {
+  const uint32_t rows[9] = {0, SRECTHIT_BOTTOM, SRECTHIT_TOP, SRECTHIT_RIGHT, SRECTHIT_LEFT,
+                            SRECTHIT_RIGHT | SRECTHIT_BOTTOM, SRECTHIT_LEFT | SRECTHIT_BOTTOM,
+                            SRECTHIT_RIGHT | SRECTHIT_TOP, SRECTHIT_LEFT | SRECTHIT_TOP};
+  for (uint32_t i = 1; i < 9; ++i)
+    if (rows[i] == f)
+      return i;
+  return 0;
+}
+
+void Clamp(CRect* r) {
+  float h = r->t - r->b, w = r->r - r->l;
+  if (r->t >= 0.6f) r->t = 0.6f, r->b = 0.6f - h;
+  if (r->b < 0.0f) r->b = 0.0f, r->t = h;
+  if (r->l < 0.0f) r->l = 0.0f, r->r = w;
+  if (r->r > 0.8f) r->r = 0.8f, r->l = 0.8f - w;
+}
+
+float Axis(float v, float lo, float hi) {
+  v = std::max(v, lo);
+  return v > hi ? hi : v;
+}
+
+struct Search {
+  std::vector<CRect> grid;
+  uint32_t           lastNodes = 0;
+
+  CRect Find(const CRect& rect) {
+    CRect      start;
+    const int* pattern = kPatterns[Pattern(RectOutsideBorder(&start, false, rect))];
+    std::vector<CRect> queue{start};
+    float    h = rect.t - rect.b, w = rect.r - rect.l;
+    double   n = (std::floor((double)0.6f / h) + 1.0) * (std::floor((double)0.8f / w) + 1.0);
+    uint32_t limit = !(h > 0.0f) || !(w > 0.0f) || n >= SRECT_MAXNODES ? SRECT_MAXNODES : (uint32_t)n;
+    uint32_t taken = 0;
+    for (size_t head = 0; taken < limit && head < queue.size(); ++head) {
+      ++taken;
+      const CRect node = queue[head];
+      if (RectOutsideBorder(nullptr, true, node))
+        continue;
+      const CRect* over = nullptr;
+      for (const CRect& s : grid)
+        if (node.r > s.l && node.l < s.r && node.t > s.b && node.b < s.t) {
+          over = &s;
+          break;
+        }
+      for (int i = 0; i < 4; ++i) {
+        CRect m = node;
+        if (over) {
+          float d;
+          switch (pattern[i]) {
+            case 0: d = over->t - node.b; m.t += d; m.b += d; break;
+            case 1: d = node.r - over->l; m.l -= d; m.r -= d; break;
+            case 2: d = over->r - node.l; m.l += d; m.r += d; break;
+            default: d = node.t - over->b; m.t -= d; m.b -= d; break;
+          }
+        }
+        if (m == node) {
+          lastNodes = taken;
+          return m;
+        }
+        queue.push_back(m);
+      }
+    }
+    lastNodes = taken;
+    return rect;
+  }
+
+  CRect Place(const CRect& wanted) {
+    float w = wanted.r - wanted.l, h = wanted.t - wanted.b;
+    CRect r = wanted;
+    Clamp(&r);
+    if (w < VIEWABLE_WIDTH && h < VIEWABLE_HEIGHT) {
+      CRect f   = Find(r);
+      float x   = Axis((f.l + f.r) * 0.5f, w * 0.5f, 0.8f - w * 0.5f);
+      float top = Axis(f.t, h * 0.5f, 0.6f - h * 0.5f);
+      r         = CRect(top, x - w * 0.5f, top - h, x + w * 0.5f);
+      Clamp(&r);
+    }
+    if (CheckRect(r, true))
+      grid.push_back(r);
+    return r;
+  }
+};
+
+}  // namespace plain
+
+TEST_F(SmartScreenRectsTest, PlacementMatchesThePlainSearchBitForBit) {
+  struct Scene {
+    const char* what;
+    uint32_t    count;
+    CRect (*make)(uint32_t i, uint32_t& seed);
+  };
+  auto next = [](uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return (float)(seed >> 8) / (float)(1u << 24);
+  };
+  static float (*rnd)(uint32_t&) = nullptr;
+  rnd = next;
+  const Scene scenes[] = {
+      {"spread texts", 300,
+       [](uint32_t, uint32_t& s) {
+         float x = rnd(s) * 0.9f - 0.05f, y = rnd(s) * 0.7f - 0.05f;
+         return CRect(y + 0.03f, x - 0.04f, y, x + 0.04f);
+       }},
+      {"piled in two corners, off the screen", 400,
+       [](uint32_t i, uint32_t&) {
+         float x = i % 2 ? 0.77f : 0.03f;
+         return CRect(0.62f, x - 0.034f, 0.585f, x + 0.034f);
+       }},
+      {"one place, mixed sizes", 200,
+       [](uint32_t, uint32_t& s) {
+         float w = 0.005f + rnd(s) * 0.3f, h = 0.004f + rnd(s) * 0.2f;
+         return CRect(0.3f + h * 0.5f, 0.4f - w * 0.5f, 0.3f - h * 0.5f, 0.4f + w * 0.5f);
+       }},
+      {"cell edges, tiny and flat ones", 300,
+       [](uint32_t i, uint32_t& s) {
+         float x = (float)(i % 33) * 0.025f, y = (float)(i % 25) * 0.025f;
+         float w = i % 3 ? 0.025f : 0.0f, h = i % 5 ? 0.025f * rnd(s) : 0.0f;
+         return CRect(y + h, x, y, x + w);
+       }},
+  };
+  for (const Scene& scene : scenes) {
+    SmartScreenRectsReset();
+    plain::Search reference;
+    uint32_t      seed = 12345;
+    for (uint32_t i = 0; i < scene.count; ++i) {
+      CRect asked = scene.make(i, seed);
+      CRect want  = reference.Place(asked);
+      CRect got   = Place(asked);
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+          << scene.what << " " << i << ": " << got.t << " " << got.l << " " << got.b << " " << got.r << " against "
+          << want.t << " " << want.l << " " << want.b << " " << want.r;
+      ASSERT_EQ(SmartScreenRectsLastNodes(), reference.lastNodes) << scene.what << " " << i;
+    }
+    EXPECT_EQ(SmartScreenRectsCount(SRECTGRID_TEXTS), reference.grid.size()) << scene.what;
+  }
 }
 
 }  // namespace
