@@ -134,16 +134,25 @@ void ShadowFillPositionColor(CGxBufLockRecord* lock, CGxBuf*) {
     // wide load from two narrower stores, which the processor cannot forward (a stall a vertex).
     const CImVector color = s_vertexColor;
     uint32_t        j     = 0;
-    if (stride == sizeof(CGxVertexPC) && s_batchVertices > 1) {
-      // Packed vertices: each position read 16 bytes wide (its last 4 are the next position's,
-      // hence not for the last vertex) with the colour put in their place.
+    if (stride == sizeof(CGxVertexPC)) {
+      // Packed vertices, four at a time: their 48 bytes of positions read as three 16-byte words
+      // a b c and shifted into four, the colour in each one's last 4 bytes.
       uint32_t colorBits;
       std::memcpy(&colorBits, &color, sizeof colorBits);
       const __m128i keep = _mm_set_epi32(0, -1, -1, -1);
       const __m128i c    = _mm_set_epi32((int)colorBits, 0, 0, 0);
-      for (; j + 1 < s_batchVertices; ++j, base += stride) {
-        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&in[j]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(base), _mm_or_si128(_mm_and_si128(p, keep), c));
+      for (; j + 4 <= s_batchVertices; j += 4, base += 4 * sizeof(CGxVertexPC)) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(&in[j]);
+        __m128i        a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1), d = _mm_loadu_si128(p + 2);
+        __m128i        v0 = a;
+        __m128i        v1 = _mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4));
+        __m128i        v2 = _mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(d, 8));
+        __m128i        v3 = _mm_srli_si128(d, 4);
+        __m128i*       out = reinterpret_cast<__m128i*>(base);
+        _mm_storeu_si128(out + 0, _mm_or_si128(_mm_and_si128(v0, keep), c));
+        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(v1, keep), c));
+        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_and_si128(v2, keep), c));
+        _mm_storeu_si128(out + 3, _mm_or_si128(v3, c));
       }
     }
     for (; j < s_batchVertices; ++j, base += stride) {
