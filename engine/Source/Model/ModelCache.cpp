@@ -17,7 +17,20 @@ constexpr uint32_t CACHE_IDLE_MS    = 29999;   // released once idle for longer 
 constexpr uint32_t CACHE_FLUSH_MAX  = 4;
 constexpr uint32_t CACHE_KEY_LENGTH = 260;
 
-struct CModelHash : TYHashObject<CModelHash, CHashKeyFilePath> {
+// A file path compared ignoring case; a name spelt as it was cached needs no case folding.
+struct CCachePath {
+  CCachePath() { m_path[0] = 0; }
+  CCachePath& operator=(const char* path) {
+    YStrCopy(m_path, path ? path : "", sizeof m_path);
+    return *this;
+  }
+  bool operator==(const char* path) const {
+    return path && (!std::strcmp(m_path, path) || !YStrCmpI(m_path, path, YSTR_NOBOUND));
+  }
+  char m_path[CACHE_KEY_LENGTH];
+};
+
+struct CModelHash : TYHashObject<CModelHash, CCachePath> {
   HMODEL            m_model   = nullptr;   // the cache's own copy
   uint32_t          m_flags   = 0;         // create flags
   uint32_t          m_lastUse = 0;         // tick count
@@ -26,22 +39,48 @@ struct CModelHash : TYHashObject<CModelHash, CHashKeyFilePath> {
 
 typedef TYList<CModelHash, &CModelHash::m_ageLink> AGELIST;
 
-TYHashObjectChunk<CModelHash, CHashKeyFilePath>* s_table;
+TYHashObjectChunk<CModelHash, CCachePath>* s_table;
 AGELIST                                          s_ageList;   // oldest first
 
 // The name without its extension. Only a '.' after the last separator starts one: a dot in a
 // folder name ("A.v2\tree") is part of the key.
 struct CCacheKey {
-  char     name[CACHE_KEY_LENGTH];
+  char     name[CACHE_KEY_LENGTH + 8];   // the name and at least 8 zero bytes
   uint32_t hash;
 
+  // The extension is the part after the last dot when no separator follows that dot. The hash
+  // is the cache's own: of the name's bytes in upper case with '/' as '\\', eight at a time.
   explicit CCacheKey(const char* fileName) {
-    YStrCopy(name, fileName, sizeof name);
-    char* dot = std::strrchr(name, '.');
-    char* sep = std::max(std::strrchr(name, '\\'), std::strrchr(name, '/'));
-    if (dot && dot > sep)
-      *dot = 0;
-    hash = YStrHashI(name);
+    size_t n = strnlen(fileName, CACHE_KEY_LENGTH - 1);
+    memcpy(name, fileName, n);
+    for (size_t i = n; i-- > 0;) {
+      char c = name[i];
+      if (c == '.') {
+        n = i;
+        break;
+      }
+      if (c == '\\' || c == '/')
+        break;
+    }
+    memset(name + n, 0, 8);
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (size_t i = 0; i < n; i += 8) {
+      uint64_t w;
+      memcpy(&w, name + i, sizeof w);
+      h = (h ^ FoldWord(w)) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    hash = (uint32_t)(h ^ (h >> 29));
+  }
+
+  // Eight bytes at once: 'a'..'z' to upper case, '/' to '\\', every other byte as it is.
+  static uint64_t FoldWord(uint64_t w) {
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull, low7 = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t seven = w & low7;
+    uint64_t lower = ~w & (seven + (0x80 - 'a') * ones) & ~(seven + (0x7F - 'z') * ones) & high;
+    uint64_t x     = w ^ ('/' * ones);
+    uint64_t slash = ~(((x & low7) + low7) | x | low7);
+    return w ^ (lower >> 2) ^ ((slash >> 7) * ('/' ^ '\\'));
   }
 };
 
@@ -89,7 +128,7 @@ void ModelCacheAddAt(const char* fileName, HMODEL model, uint32_t createFlags, u
   if (ModelCacheFlush(now, status))
     TextureFlushCache(now, status);
   if (!s_table)
-    s_table = new TYHashObjectChunk<CModelHash, CHashKeyFilePath>;
+    s_table = new TYHashObjectChunk<CModelHash, CCachePath>;
   CCacheKey   key(fileName);
   CModelHash* entry = s_table->New(key.hash, key.name);
   entry->m_model    = ModelCopy(model, 0);

@@ -421,7 +421,7 @@ struct CModelRenderData {
   CModelShared*     shared      = nullptr;
   uint32_t          flags       = 0;
 
-  // False when the model is not loaded.
+  // Sets every field (a record is reused from draw to draw); false when the model is not loaded.
   bool              Init(HMODEL model, uint32_t renderFlags);
 };
 

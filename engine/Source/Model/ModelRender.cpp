@@ -472,8 +472,11 @@ bool CModelRenderData::Init(HMODEL handle, uint32_t renderFlags) {
   shared    = m->m_shared;
   flags     = renderFlags;
   data      = ModelDataOf(m);
-  if (!data)
+  if (!data) {
+    geosets = nullptr, colors = nullptr, materials = nullptr, textures = nullptr;
+    numGeosets = numColors = numMaterials = numTextures = 0;
     return false;
+  }
   if (data->IsComplex()) {
     CModelComplex* c = static_cast<CModelComplex*>(data);
     geosets = c->m_geosets.Data(), numGeosets = c->m_geosets.Count();

@@ -488,6 +488,7 @@ void DrawOpaque(CStatus* status) {
   GxRsPush();
   const COpaqueLayer* previous = nullptr;
   bool                prevMulti = false;
+  CModelRenderData    rd;   // Init sets every field
   for (uint32_t k = 0; k < n; ++k) {
     PrefetchAhead(pool, order, k, n);
     COpaqueLayer* e = &pool[order[k]];
@@ -496,7 +497,6 @@ void DrawOpaque(CStatus* status) {
     bool             skinned     = e->geoShared->skinned != 0;
     bool             newVertices = !previous || e->geoShared != previous->geoShared || skinned;
     bool             multi       = (e->flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS;
-    CModelRenderData rd;
     rd.Init(e->model, e->flags | fog);
     if (multi) {
       ModelRenderGeosetLayers(rd, e->geoset, e->geoShared, e->layerIndex, newVertices, status);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -55,6 +56,29 @@ TEST_F(ModelCache, KeysIgnoreCaseAndExtensionButNotTheSeparator) {
   EXPECT_EQ(copy->m_refcount, 1) << "the caller owns the copy";
   HandleClose(copy);
   EXPECT_DEATH(ModelCacheFind(nullptr, nullptr), "sourcefile");
+}
+
+// Every letter in either case, at every place of the key's words, and names cut to the key's
+// 259 characters.
+TEST_F(ModelCache, LongKeysFoldEveryLetterAndAreCut) {
+  const std::string lower = "abcdefghijklmnopqrstuvwxyz\\0123456789_abcdefghijklmnopqrstuvwxyz";
+  std::string       upper = lower;
+  for (char& c : upper)
+    c = (char)std::toupper((unsigned char)c);
+  Add((lower + ".mdx").c_str());
+  const std::string cut(300, 'q');
+  Add(cut.c_str());
+  struct Row {
+    std::string name;
+    bool        found;
+  } rows[] = {
+      {upper + ".MDX", true},
+      {upper.substr(1), false},
+      {std::string(259, 'Q') + "tail.mdx", true},
+      {std::string(258, 'q'), false},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(Cached(r.name.c_str()), r.found) << r.name;
 }
 
 TEST_F(ModelCache, IdleEntriesGoAfterThirtySecondsFourAFlush) {
