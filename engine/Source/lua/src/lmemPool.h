@@ -22,14 +22,17 @@ constexpr int      LUAMEM_HOOKCOUNT     = 1000;              // instructions bet
 extern const size_t LUAPOOL_SIZES[LUAPOOL_CLASSES];
 
 // ---- types -----------------------------------------------------------------------------------
-// One chunk: a run of equal blocks from one utility-allocator block, its free blocks linked
-// through their first pointer-sized word.
+// One chunk: a run of equal blocks from one utility-allocator block. Its free blocks are kept
+// as a stack of block numbers beside the chunk record, the next one handed out on top, so that
+// neither freeing nor allocating touches the blocks themselves. A new chunk hands its blocks out
+// in address order; freed blocks come back last in, first out.
 struct LUAPOOLCHUNK {
   uint8_t*  base;
-  uint8_t*  head;           // first free block, null when full
+  uint16_t* stack;          // freeCount block numbers (blocks per chunk never exceed 65536)
   size_t    bytes;          // block size x blocks
   uint32_t  blockSize;
   uint32_t  freeCount;
+  uint64_t  reciprocal;     // 2^32 / blockSize rounded up: offset * this >> 32 is the number
 };
 
 // One size class. Chunks are made in creation order and kept while the pool lives.
@@ -53,6 +56,7 @@ public:
 
 private:
   LUAPOOLCHUNK*     NewChunk();
+  void*             AllocSearch(LUAPOOLCHUNK** made);
   void*             Take(uint32_t index);   // pops a block of chunk index, keeping its bit
 
   LUAPOOLCHUNK**    m_chunks;
@@ -81,6 +85,7 @@ public:
   const CLuaMemPool& Pool(uint32_t index) const      { return *m_pools[index]; }
 
 private:
+  friend void*      luaM_realloc(void* ud, void* block, size_t oldSize, size_t size);
   struct INDEXENTRY {
     uintptr_t       base;
     uintptr_t       end;
@@ -89,6 +94,10 @@ private:
     uint32_t        position;       // the chunk's place in its pool's creation order
   };
 
+  void*             Dispatch(void* block, size_t oldSize, size_t size);   // Realloc, inlined here
+  void              Free(void* block);
+  void*             New(size_t size);
+  void*             Resize(void* block, size_t oldSize, size_t size);
   const INDEXENTRY* Find(const void* block) const;
   void*             AllocIn(uint32_t pool, size_t size);
   void              FreeIn(const INDEXENTRY* entry, void* block);
