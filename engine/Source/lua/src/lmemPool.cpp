@@ -87,7 +87,7 @@ void Collect(lua_State* L, LUAMEMSTATE* m) {
 
 // ---- CLuaMemPool -----------------------------------------------------------------------------
 CLuaMemPool::CLuaMemPool(size_t blockSize)
-    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_hasFree(nullptr), m_blockSize(blockSize),
+    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_first(nullptr), m_hasFree(nullptr), m_blockSize(blockSize),
       m_blocksPerChunk(LUAPOOL_CHUNKSPAN / blockSize) {
   // Block numbers fit 16 bits, and the reciprocal divides every offset of a chunk exactly.
   YASSERT(blockSize >= LUAPOOL_CHUNKSPAN / 65536 && blockSize < 16384);
@@ -134,19 +134,24 @@ LUAPOOLCHUNK* CLuaMemPool::NewChunk() {
   return chunk;
 }
 
-inline void* CLuaMemPool::Take(uint32_t index) {
-  LUAPOOLCHUNK* chunk = m_chunks[index];
-  void*         block = Pop(chunk);
+inline void* CLuaMemPool::Take(LUAPOOLCHUNK* chunk, uint32_t index) {
+  void* block = Pop(chunk);
   if (!chunk->freeCount)
     m_hasFree[index / 64] &= ~((uint64_t)1 << (index % 64));
   return block;
 }
 
 // No chunk before m_firstFree has a free block, so when that one has one it is the first.
-LUAPOOL_INLINE void* CLuaMemPool::Alloc(LUAPOOLCHUNK** made) {
+LUAPOOL_INLINE void* CLuaMemPool::AllocFirst() {
+  if (m_first && m_first->freeCount)
+    return Take(m_first, m_firstFree);
+  return nullptr;
+}
+
+void* CLuaMemPool::Alloc(LUAPOOLCHUNK** made) {
   *made = nullptr;
-  if (m_firstFree < m_count && m_chunks[m_firstFree]->freeCount)
-    return Take(m_firstFree);
+  if (void* block = AllocFirst())
+    return block;
   return AllocSearch(made);
 }
 
@@ -159,13 +164,14 @@ void* CLuaMemPool::AllocSearch(LUAPOOLCHUNK** made) {
       bits &= ~(uint64_t)0 << (m_firstFree % 64);
     if (!bits)
       continue;
-    uint32_t i  = w * 64 + (uint32_t)__builtin_ctzll(bits);
-    m_firstFree = i;
-    return Take(i);
+    m_firstFree = w * 64 + (uint32_t)__builtin_ctzll(bits);
+    m_first     = m_chunks[m_firstFree];
+    return Take(m_first, m_firstFree);
   }
   m_firstFree = m_count;
-  *made       = NewChunk();
-  return Take(m_count - 1);
+  m_first     = NewChunk();
+  *made       = m_first;
+  return Take(m_first, m_firstFree);
 }
 
 size_t CLuaMemPool::FreeBlocks() const {
@@ -178,7 +184,10 @@ size_t CLuaMemPool::FreeBlocks() const {
 LUAPOOL_INLINE void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) {
   Push(chunk, block);
   m_hasFree[index / 64] |= (uint64_t)1 << (index % 64);
-  m_firstFree = index < m_firstFree ? index : m_firstFree;
+  if (index < m_firstFree) {
+    m_firstFree = index;
+    m_first     = chunk;
+  }
 }
 
 // ---- CLuaMemPoolSet --------------------------------------------------------------------------
@@ -231,22 +240,29 @@ void CLuaMemPoolSet::AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool) {
   while (at && m_index[at - 1].base > base)
     --at;
   memmove(&m_index[at + 1], &m_index[at], (m_indexCount - at) * sizeof(INDEXENTRY));
-  m_index[at] = {base, base + chunk->bytes, chunk, pool, m_pools[pool]->ChunkCount() - 1};
+  m_index[at] = {base, base + chunk->bytes, chunk, m_pools[pool], pool, m_pools[pool]->ChunkCount() - 1};
   ++m_indexCount;
   m_last = nullptr;
 }
 
-LUAPOOL_INLINE void* CLuaMemPoolSet::AllocIn(uint32_t pool, size_t size) {
+void* CLuaMemPoolSet::AllocSearch(uint32_t pool) {
   LUAPOOLCHUNK* made  = nullptr;
-  void*         block = m_pools[pool]->Alloc(&made);
-  if (made) [[unlikely]]
+  void*         block = m_pools[pool]->AllocSearch(&made);
+  if (made)
     AddToIndex(made, pool);
+  return block;
+}
+
+LUAPOOL_INLINE void* CLuaMemPoolSet::AllocIn(uint32_t pool, size_t size) {
+  void* block = m_pools[pool]->AllocFirst();
+  if (!block) [[unlikely]]
+    block = AllocSearch(pool);
   MarkUsed(block, size, m_blockSizes[pool]);
   return block;
 }
 
 LUAPOOL_INLINE void CLuaMemPoolSet::FreeIn(const INDEXENTRY* entry, void* block) {
-  m_pools[entry->pool]->FreeInChunk(entry->chunk, entry->position, block);
+  entry->owner->FreeInChunk(entry->chunk, entry->position, block);
 }
 
 LUAPOOL_INLINE void CLuaMemPoolSet::Free(void* block) {
@@ -303,14 +319,26 @@ LUAPOOL_INLINE void* CLuaMemPoolSet::Dispatch(void* block, size_t oldSize, size_
 
 void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) { return Dispatch(block, oldSize, size); }
 
+void* CLuaMemPoolSet::FreeOut(void* block) {
+  Free(block);
+  return nullptr;
+}
+
+void* CLuaMemPoolSet::NewOut(size_t size) { return New(size); }
+
 // ---- the hook and the state --------------------------------------------------------------------
 void* luaM_realloc(void* ud, void* block, size_t oldSize, size_t size) {
   LUAMEMSTATE* m = static_cast<LUAMEMSTATE*>(ud);
   if (size > oldSize && (size > m->maxBlock || m->bytes - oldSize + size > m->maxState))
     return nullptr;   // Lua raises "not enough memory"; shrinking and freeing never fail
-  void* result = m->pools->Dispatch(block, oldSize, size);
-  m->bytes     = m->bytes - oldSize + size;
-  return result;
+  m->bytes = m->bytes - oldSize + size;   // nothing below fails
+  // Each path is its own function, entered by a jump, so that freeing and allocating save no
+  // more registers than they use.
+  if (!size)
+    return m->pools->FreeOut(block);
+  if (!block)
+    return m->pools->NewOut(size);
+  return m->pools->Resize(block, oldSize, size);
 }
 
 void* LuaMemPoolRealloc(lua_State* L, void* block, size_t size) {

@@ -56,13 +56,16 @@ public:
 
 private:
   LUAPOOLCHUNK*     NewChunk();
+  friend class CLuaMemPoolSet;
+  void*             AllocFirst();   // from the first chunk with a free block; null when it is full
   void*             AllocSearch(LUAPOOLCHUNK** made);
-  void*             Take(uint32_t index);   // pops a block of chunk index, keeping its bit
+  void*             Take(LUAPOOLCHUNK* chunk, uint32_t index);   // pops a block, keeping the chunk's bit
 
   LUAPOOLCHUNK**    m_chunks;
   uint32_t          m_count;
   uint32_t          m_alloc;
   uint32_t          m_firstFree;      // no chunk before this one has a free block
+  LUAPOOLCHUNK*     m_first;          // that chunk, null before the first chunk
   uint64_t*         m_hasFree;        // one bit per chunk, set while it has a free block
   size_t            m_blockSize;
   size_t            m_blocksPerChunk;
@@ -90,6 +93,7 @@ private:
     uintptr_t       base;
     uintptr_t       end;
     LUAPOOLCHUNK*   chunk;
+    CLuaMemPool*    owner;
     uint32_t        pool;
     uint32_t        position;       // the chunk's place in its pool's creation order
   };
@@ -97,9 +101,12 @@ private:
   void*             Dispatch(void* block, size_t oldSize, size_t size);   // Realloc, inlined here
   void              Free(void* block);
   void*             New(size_t size);
+  void*             FreeOut(void* block);   // the two above as functions of their own; null
+  void*             NewOut(size_t size);
   void*             Resize(void* block, size_t oldSize, size_t size);
   const INDEXENTRY* Find(const void* block) const;
   void*             AllocIn(uint32_t pool, size_t size);
+  void*             AllocSearch(uint32_t pool);
   void              FreeIn(const INDEXENTRY* entry, void* block);
   void              AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool);
 
