@@ -192,7 +192,7 @@ LUAPOOL_INLINE void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index
 
 // ---- CLuaMemPoolSet --------------------------------------------------------------------------
 CLuaMemPoolSet::CLuaMemPoolSet(const size_t sizes[LUAPOOL_CLASSES])
-    : m_index(nullptr), m_indexCount(0), m_indexAlloc(0), m_last(nullptr) {
+    : m_index(nullptr), m_indexCount(0), m_indexAlloc(0), m_windows(nullptr), m_windowBits(0) {
   for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i) {
     m_pools[i]      = new CLuaMemPool(sizes[i]);
     m_blockSizes[i] = sizes[i];
@@ -204,25 +204,61 @@ CLuaMemPoolSet::~CLuaMemPoolSet() {
     delete pool;
   if (m_index)
     YMemFree(m_index, TAG, __LINE__, 0);
+  if (m_windows)
+    YMemFree(m_windows, TAG, __LINE__, 0);
+}
+
+inline uint32_t WindowHash(uintptr_t window, uint32_t bits) {
+  return (uint32_t)(((uint64_t)window * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
 LUAPOOL_INLINE const CLuaMemPoolSet::INDEXENTRY* CLuaMemPoolSet::Find(const void* block) const {
-  uintptr_t p = reinterpret_cast<uintptr_t>(block);
-  if (m_last && p >= m_last->base && p < m_last->end)
-    return m_last;
-  if (!m_indexCount || p < m_index[0].base)
+  if (!m_windows)
     return nullptr;
-  // The last entry whose base is at or below p, halving without branches on the data.
-  const INDEXENTRY* at = m_index;
-  for (uint32_t n = m_indexCount; n > 1;) {
-    uint32_t half = n / 2;
-    at            = at[half].base <= p ? at + half : at;
-    n -= half;
+  uintptr_t p      = reinterpret_cast<uintptr_t>(block);
+  uintptr_t window = p / LUAPOOL_CHUNKSPAN + 1;
+  uint32_t  mask   = (1u << m_windowBits) - 1;
+  uint32_t  slot   = WindowHash(window, m_windowBits);
+  while (m_windows[slot].window != window) {
+    if (!m_windows[slot].window)
+      return nullptr;   // no chunk meets the window
+    slot = (slot + 1) & mask;
   }
-  if (p >= at->end)
-    return nullptr;
-  m_last = at;
-  return at;
+  // Of the chunks meeting the window, in address order, the one that reaches past p; the end
+  // entry stops the steps. An address in a gap or past them all belongs to no chunk.
+  uint32_t i = m_windows[slot].first;
+  i += (uint32_t)(p >= m_index[i].end);   // counted, not branched on: either side is as likely
+  i += (uint32_t)(p >= m_index[i].end);
+  const INDEXENTRY* at = &m_index[i];
+  return p >= at->base && p < at->end ? at : nullptr;
+}
+
+void CLuaMemPoolSet::RebuildWindows() {
+  uint32_t windows = 0;
+  for (uint32_t i = 0; i < m_indexCount; ++i)
+    windows += (uint32_t)((m_index[i].end - 1) / LUAPOOL_CHUNKSPAN - m_index[i].base / LUAPOOL_CHUNKSPAN + 1);
+  uint32_t bits = 4;
+  while ((1u << bits) < 2 * windows)
+    ++bits;
+  if (bits != m_windowBits) {
+    if (m_windows)
+      YMemFree(m_windows, TAG, __LINE__, 0);
+    m_windows    = static_cast<WINDOWSLOT*>(YMemAlloc(sizeof(WINDOWSLOT) << bits, TAG, __LINE__, 0));
+    m_windowBits = bits;
+  }
+  memset(m_windows, 0, sizeof(WINDOWSLOT) << bits);
+  uint32_t mask = (1u << bits) - 1;
+  // Entries in address order: the first to claim a window is the first that reaches into it.
+  for (uint32_t i = 0; i < m_indexCount; ++i) {
+    uintptr_t last = (m_index[i].end - 1) / LUAPOOL_CHUNKSPAN + 1;
+    for (uintptr_t window = m_index[i].base / LUAPOOL_CHUNKSPAN + 1; window <= last; ++window) {
+      uint32_t slot = WindowHash(window, bits);
+      while (m_windows[slot].window && m_windows[slot].window != window)
+        slot = (slot + 1) & mask;
+      if (!m_windows[slot].window)
+        m_windows[slot] = {window, i};
+    }
+  }
 }
 
 int CLuaMemPoolSet::PoolOf(const void* block) const {
@@ -231,7 +267,7 @@ int CLuaMemPoolSet::PoolOf(const void* block) const {
 }
 
 void CLuaMemPoolSet::AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool) {
-  if (m_indexCount == m_indexAlloc) {
+  if (m_indexCount + 1 >= m_indexAlloc) {   // room for the end entry
     m_indexAlloc = m_indexAlloc ? 2 * m_indexAlloc : 16;
     m_index      = static_cast<INDEXENTRY*>(YMemReAlloc(m_index, m_indexAlloc * sizeof(INDEXENTRY), TAG, __LINE__, 0));
   }
@@ -242,7 +278,8 @@ void CLuaMemPoolSet::AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool) {
   memmove(&m_index[at + 1], &m_index[at], (m_indexCount - at) * sizeof(INDEXENTRY));
   m_index[at] = {base, base + chunk->bytes, chunk, m_pools[pool], pool, m_pools[pool]->ChunkCount() - 1};
   ++m_indexCount;
-  m_last = nullptr;
+  m_index[m_indexCount] = {UINTPTR_MAX, UINTPTR_MAX, nullptr, nullptr, 0, 0};
+  RebuildWindows();
 }
 
 void* CLuaMemPoolSet::AllocSearch(uint32_t pool) {

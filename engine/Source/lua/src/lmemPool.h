@@ -112,10 +112,20 @@ private:
 
   CLuaMemPool*      m_pools[LUAPOOL_CLASSES];
   size_t            m_blockSizes[LUAPOOL_CLASSES];   // the pools' own, kept here for the size search
-  INDEXENTRY*       m_index;          // sorted by base address
+  // The address space in windows of LUAPOOL_CHUNKSPAN bytes: a chunk is no longer than one,
+  // so at most three chunks meet in a window. A hashed slot per window that a chunk meets holds
+  // the position of the first entry that reaches into the window.
+  struct WINDOWSLOT {
+    uintptr_t       window;           // address / LUAPOOL_CHUNKSPAN + 1; 0 for an empty slot
+    uint32_t        first;
+  };
+  void              RebuildWindows();
+
+  INDEXENTRY*       m_index;          // sorted by base address, with an end entry past the last
   uint32_t          m_indexCount;
   uint32_t          m_indexAlloc;
-  mutable const INDEXENTRY* m_last;   // the entry found last: frees come in runs per chunk
+  WINDOWSLOT*       m_windows;
+  uint32_t          m_windowBits;     // the slot count is 1 << this
 };
 
 // The per-state record: the allocator's user data of a state made by LuaMemNewState.
