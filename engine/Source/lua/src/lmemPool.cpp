@@ -183,6 +183,8 @@ size_t CLuaMemPool::FreeBlocks() const {
 
 LUAPOOL_INLINE void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) {
   Push(chunk, block);
+  if (chunk->freeCount > 1)
+    return;   // it had a free block: its bit is set, and m_firstFree is at or before it
   m_hasFree[index / 64] |= (uint64_t)1 << (index % 64);
   if (index < m_firstFree) {
     m_firstFree = index;
