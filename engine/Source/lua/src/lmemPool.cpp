@@ -240,7 +240,7 @@ void CLuaMemPoolSet::RebuildWindows() {
   for (uint32_t i = 0; i < m_indexCount; ++i)
     windows += (uint32_t)((m_index[i].end - 1) / LUAPOOL_CHUNKSPAN - m_index[i].base / LUAPOOL_CHUNKSPAN + 1);
   uint32_t bits = 4;
-  while ((1u << bits) < 2 * windows)
+  while ((1u << bits) < 4 * windows)   // a quarter full: probes stay short
     ++bits;
   if (bits != m_windowBits) {
     if (m_windows)
