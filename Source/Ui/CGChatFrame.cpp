@@ -157,14 +157,17 @@ void Mask(char* text, size_t begin, size_t end) {
   }
 }
 
-// Masks every match of every pattern; an empty match moves on one byte.
+// Masks every match of every pattern; an empty match moves on one byte. Masking keeps the length,
+// so each search is given the rest of the text by its end instead of measuring it again.
 void FilterText(char* text) {
   size_t length = strlen(text);
   for (regex_t& pattern : s_patterns) {
     size_t pos = 0;
     while (pos <= length) {
       regmatch_t match;
-      if (regexec(&pattern, text + pos, 1, &match, pos ? REG_NOTBOL : 0) != 0)
+      match.rm_so = 0;
+      match.rm_eo = (regoff_t)(length - pos);
+      if (regexec(&pattern, text + pos, 1, &match, REG_STARTEND | (pos ? REG_NOTBOL : 0)) != 0)
         break;
       size_t begin = pos + (size_t)match.rm_so, end = pos + (size_t)match.rm_eo;
       Mask(text, begin, end);
@@ -188,22 +191,37 @@ inline bool IsLetter(char c) { return (unsigned char)((c | 0x20) - 'a') < 26; }
 inline char ToUpper(char c) { return (unsigned char)(c - 'a') < 26 ? (char)(c - 0x20) : c; }
 inline char ToLower(char c) { return IsUpper(c) ? (char)(c + 0x20) : c; }
 
+// The translated text; the terminator is written once, by Finish.
 struct OUTPUT {
   char*  buffer;
   size_t size;
   size_t used = 0;
   void   Put(char c) {
     if (used + 1 < size)
-      buffer[used++] = c, buffer[used] = 0;
+      buffer[used++] = c;
+  }
+  void   Finish() { buffer[used] = 0; }
+};
+
+// The word lists of one text's language by word length, each looked up once per text.
+struct WORDLISTS {
+  uint32_t                        language;
+  const std::vector<const char*>* lists[MAX_GARBLE_LETTERS + 1] = {};
+  bool                            known[MAX_GARBLE_LETTERS + 1] = {};
+  const std::vector<const char*>* For(size_t length) {
+    uint32_t key = length < MAX_GARBLE_LETTERS ? (uint32_t)length : MAX_GARBLE_LETTERS;
+    if (!known[key])
+      lists[key] = FindWordList(language, key), known[key] = true;
+    return lists[key];
   }
 };
 
-void AppendWord(OUTPUT& out, uint32_t language, uint32_t comprehension, const char* word, size_t length) {
+void AppendWord(OUTPUT& out, WORDLISTS& words, uint32_t comprehension, const char* word, size_t length) {
   char copy[MAX_WORD_CHARS + 1];
   memcpy(copy, word, length);
   copy[length] = 0;
-  uint32_t                        hash  = YStrHash(copy, 0, 0);
-  const std::vector<const char*>* list  = comprehension <= hash % 300 ? FindWordList(language, (uint32_t)length) : nullptr;
+  uint32_t                        hash = YStrHash(copy, 0, 0);
+  const std::vector<const char*>* list = comprehension <= hash % 300 ? words.For(length) : nullptr;
   if (!list) {
     for (size_t i = 0; i < length; ++i)
       out.Put(copy[i]);
@@ -786,7 +804,8 @@ void CGChatFrame::TranslateText(uint32_t languageId, uint32_t comprehension, con
     YStrCopy(buffer, text, size);
     return;
   }
-  OUTPUT out{buffer, size};
+  OUTPUT    out{buffer, size};
+  WORDLISTS words{languageId};
   for (const char* p = text; *p;) {
     if (keepTags && *p == '<') {
       while (*p && *p != '>')
@@ -805,9 +824,10 @@ void CGChatFrame::TranslateText(uint32_t languageId, uint32_t comprehension, con
     // A word past 256 letters is garbled as its first 256.
     for (const char* w = start; w < p; w += MAX_WORD_CHARS) {
       size_t length = (size_t)(p - w) < MAX_WORD_CHARS ? (size_t)(p - w) : MAX_WORD_CHARS;
-      AppendWord(out, languageId, comprehension, w, length);
+      AppendWord(out, words, comprehension, w, length);
     }
   }
+  out.Finish();
 }
 
 void CGChatFrame::SignalLanguageListChanged() {

@@ -308,13 +308,16 @@ lua_State* FrameScriptInt_Context() {
   return s_context;
 }
 
-void FrameScriptInt_PushErrorHandler(lua_State* L) {
+void FrameScriptInt_PushErrorHandler(lua_State* L, bool raw) {
   if (s_errorHandler > 0) {
     lua_rawgeti(L, LUA_REGISTRYINDEX, s_errorHandler);
     return;
   }
   FrameScriptInt_PushKey(L, FRAMESCRIPT_KEY_ERRORMESSAGE);
-  lua_gettable(L, LUA_GLOBALSINDEX);
+  if (raw)
+    lua_rawget(L, LUA_GLOBALSINDEX);
+  else
+    lua_gettable(L, LUA_GLOBALSINDEX);
   if (lua_isnil(L, -1))
     return;
   lua_pushvalue(L, -1);

@@ -8,8 +8,9 @@ struct LUAMEMSTATE;
 // ---- host (FrameScript.cpp) ------------------------------------------------------------------
 // The state, after the fatal "s_context" check; null only when that report returned.
 lua_State*   FrameScriptInt_Context       ();
-// Pushes _ERRORMESSAGE (looked up again while it has not been found).
-void         FrameScriptInt_PushErrorHandler(lua_State* L);
+// Pushes _ERRORMESSAGE (looked up again while it has not been found; raw as
+// FrameScriptInt_GlobalsRaw answered just before).
+void         FrameScriptInt_PushErrorHandler(lua_State* L, bool raw = false);
 // Calls the function below nargs arguments, with the error handler below it; on an error the
 // handler has reported it (memory errors, which Lua hands no handler, are reported here) and the
 // error value is popped. Returns Lua's status.
@@ -41,8 +42,12 @@ void         FrameScriptInt_SetArgs       (lua_State* L, int first, uint32_t cou
 void         FrameScriptInt_ClearArgs     (lua_State* L, uint32_t count);
 // Runs the handler under the error handler, with "this" bound when an object is given.
 void         FrameScriptInt_RunBound      (lua_State* L, int function, FrameScript_Object* object);
-// keyAt, when not 0, is a stack index holding the "this" key.
-void         FrameScriptInt_BindThis      (FrameScript_Object* object, int keyAt = 0);
+// Whether the globals table has no metatable: then a raw write or read of a global is exactly
+// what lua_settable and lua_gettable do, without the metamethod search.
+bool         FrameScriptInt_GlobalsRaw    (lua_State* L);
+// keyAt, when not 0, is a stack index holding the "this" key; raw as FrameScriptInt_GlobalsRaw
+// answered just before.
+void         FrameScriptInt_BindThis      (FrameScript_Object* object, int keyAt = 0, bool raw = false);
 // With keepGlobal, an unbinding that leaves no outer object keeps "this" set, for a caller that
 // binds again at once or clears it itself.
 void         FrameScriptInt_UnbindThis    (int keyAt = 0, bool keepGlobal = false);

@@ -201,7 +201,7 @@ void FrameScript_SignalEventArgs(uint32_t index, const char* format, ...) {
     return;
   YPARAMCHECK(format, "args_fmt");
   lua_State* L = FrameScriptInt_Context();
-  if (!L)
+  if (!L || event->listeners.IsEmpty())
     return;
   // The name and the arguments are pushed once and given to every listener.
   int top = lua_gettop(L);

@@ -212,7 +212,7 @@ void FrameScript_Object::PushTable(lua_State* L) {
 }
 
 // Binds the global of the name (or of the key, without a name) to the table.
-void FrameScript_Object::Bind(lua_State* L, const char* name, int key, int keyAt) {
+void FrameScript_Object::Bind(lua_State* L, const char* name, int key, int keyAt, bool raw) {
   if (!name && keyAt)
     lua_pushvalue(L, keyAt);
   else if (!name)
@@ -225,6 +225,8 @@ void FrameScript_Object::Bind(lua_State* L, const char* name, int key, int keyAt
   ++lua_registered;
   if (name)
     lua_setfield(L, LUA_GLOBALSINDEX, name);
+  else if (raw)
+    lua_rawset(L, LUA_GLOBALSINDEX);
   else
     lua_settable(L, LUA_GLOBALSINDEX);
 }
@@ -361,14 +363,21 @@ void FrameScriptInt_ClearThisStack() {
   s_thisStack.Clear();
 }
 
-void FrameScriptInt_BindThis(FrameScript_Object* object, int keyAt) {
+bool FrameScriptInt_GlobalsRaw(lua_State* L) {
+  if (!lua_getmetatable(L, LUA_GLOBALSINDEX))
+    return true;
+  lua_pop(L, 1);
+  return false;
+}
+
+void FrameScriptInt_BindThis(FrameScript_Object* object, int keyAt, bool raw) {
   if (s_thisDepth == s_thisStack.Count())
     *s_thisStack.New() = nullptr;
   lua_State* L = FrameScriptInt_Context();
   if (s_thisDepth)
     s_thisStack.Data()[s_thisDepth - 1]->Unbind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt);
   s_thisStack.Data()[s_thisDepth++] = object;
-  object->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt);
+  object->Bind(L, nullptr, FRAMESCRIPT_KEY_THIS, keyAt, raw);
 }
 
 void FrameScriptInt_UnbindThis(int keyAt, bool keepGlobal) {
@@ -586,17 +595,26 @@ CFrameScriptEventRun::~CFrameScriptEventRun() {
 }
 
 void CFrameScriptEventRun::Run(int function, FrameScript_Object* object) {
-  lua_State* L = m_L;
+  lua_State* L   = m_L;
+  bool       raw = FrameScriptInt_GlobalsRaw(L);   // a handler may have given _G a metatable
   for (uint32_t i = 0; i <= m_count; ++i) {   // event, then arg1..
     lua_pushvalue(L, m_keys + 1 + (int)i);
     lua_pushvalue(L, m_values + (int)i);
-    lua_settable(L, LUA_GLOBALSINDEX);
+    if (raw)
+      lua_rawset(L, LUA_GLOBALSINDEX);
+    else
+      lua_settable(L, LUA_GLOBALSINDEX);
   }
   m_ran = true;
-  LuaMemSafePointAt(L, m_memory);
-  FrameScriptInt_BindThis(object, m_keys);
+  if (m_memory) {
+    uint32_t collections = m_memory->collections;
+    LuaMemSafePointAt(L, m_memory);
+    if (m_memory->collections != collections)
+      raw = FrameScriptInt_GlobalsRaw(L);   // a finalizer ran scripts
+  }
+  FrameScriptInt_BindThis(object, m_keys, raw);
   if (!m_handlerFound)
-    FrameScriptInt_PushErrorHandler(L);
+    FrameScriptInt_PushErrorHandler(L, raw);
   lua_rawgeti(L, LUA_REGISTRYINDEX, function);
   FrameScriptInt_CallWith(L, 0, 0, m_handlerFound ? m_handler : m_handler + 1);
   if (!m_handlerFound)

@@ -111,11 +111,12 @@ public:
 
 private:
   friend struct FrameScriptEvents;
-  friend void FrameScriptInt_BindThis(FrameScript_Object* object, int keyAt);
+  friend void FrameScriptInt_BindThis(FrameScript_Object* object, int keyAt, bool raw);
   friend void FrameScriptInt_UnbindThis(int keyAt, bool keepGlobal);
   void                  PushTable(lua_State* L);
   // The global is the name's, else the key's; keyAt, when not 0, is a stack index holding the key.
-  void                  Bind(lua_State* L, const char* name, int key, int keyAt = 0);
+  // raw: the globals table has no metatable, so the global is written raw (see FrameScriptInt.h).
+  void                  Bind(lua_State* L, const char* name, int key, int keyAt = 0, bool raw = false);
   void                  Unbind(lua_State* L, const char* name, int key, int keyAt = 0, bool keepGlobal = false);
 
   uint64_t              m_handle;

@@ -274,6 +274,9 @@ TEST_F(ChatFrameTest, TheMaskContinuesAcrossLinesAndAnEmptyMatchEnds) {
   CGChatFrame::AddChatMessage("foo fighters", CHATTYPE_SYSTEM, nullptr, 0, nullptr, nullptr, nullptr);
   // "x*" matches the empty string everywhere and masks nothing, and the scan still ends.
   EXPECT_EQ(Events(), "CHAT_MSG_SYSTEM(a !@# day);CHAT_MSG_SYSTEM($%^ fighters);");
+  // A second match in a line is searched for after the first; one at the end is found too.
+  CGChatFrame::AddChatMessage("bad,bad", CHATTYPE_SYSTEM, nullptr, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Events(), "CHAT_MSG_SYSTEM(&*!,@#$);");
   CGChatFrame::SetFilter(0);
   CGChatFrame::AddChatMessage("bad", CHATTYPE_SYSTEM, nullptr, 0, nullptr, nullptr, nullptr);
   EXPECT_EQ(Events(), "CHAT_MSG_SYSTEM(bad);");

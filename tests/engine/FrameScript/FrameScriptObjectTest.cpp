@@ -306,6 +306,44 @@ TEST_F(FrameScriptObjects, EventArgumentsAreSetAfreshForEachListener) {
   y.UnregisterScriptEvent("EVENT_A");
 }
 
+// A metatable that native code gives the globals while one listener runs is honoured when the
+// next listener's globals are set: event, arg1 and this, cleared by the first handler, pass
+// through its __newindex.
+std::string g_newindexLog;
+
+int LoggedNewIndex(lua_State* L) {
+  g_newindexLog += std::string(lua_tostring(L, 2)) + ";";
+  lua_rawset(L, 1);
+  return 0;
+}
+
+int WatchGlobals(lua_State* L) {
+  lua_newtable(L);
+  lua_pushcfunction(L, LoggedNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, LUA_GLOBALSINDEX);
+  return 0;
+}
+
+TEST_F(FrameScriptObjects, AMetatableOnTheGlobalsIsSeenByTheNextListener) {
+  FrameScript_RegisterFunction("WatchGlobals", WatchGlobals);
+  g_newindexLog.clear();
+  TestObject x("X", FRAMESCRIPT_FRAME), y("Y", FRAMESCRIPT_FRAME);
+  x.SetOnEventHandler("event = nil arg1 = nil this = nil WatchGlobals()");
+  y.SetOnEventHandler("seen = this:GetName() .. arg1 .. event");
+  x.RegisterScriptEvent("EVENT_A");
+  y.RegisterScriptEvent("EVENT_A");
+  FrameScript_SignalEventArgs(0, "%s", "a");
+  EXPECT_EQ(Global("seen"), "YaEVENT_A");
+  EXPECT_EQ(g_newindexLog, "event;arg1;this;seen;");
+  lua_pushnil(L);
+  lua_setmetatable(L, LUA_GLOBALSINDEX);
+  for (const char* name : {"this", "event", "arg1"})
+    EXPECT_EQ(Global(name), "nil") << name;
+  x.UnregisterScriptEvent("EVENT_A");
+  y.UnregisterScriptEvent("EVENT_A");
+}
+
 TEST_F(FrameScriptObjects, ExecuteArgsSetsAndClearsTheSlots) {
   TestObject frame("Frame1", FRAMESCRIPT_FRAME);
   int        ref = FrameScript_CompileFunction(

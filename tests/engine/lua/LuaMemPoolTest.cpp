@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,153 @@ TEST_P(PoolSetTest, ChunksAreFilledInCreationOrder) {
     m_set.Realloc(block, 8, 0);
   EXPECT_EQ(pool.ChunkCount(), 2u) << "chunks are kept";
   EXPECT_EQ(pool.FreeBlocks(), 2 * pool.BlocksPerChunk());
+}
+
+// The pool set against a plain model of its rules, over a random mix of allocations, frees and
+// resizes spread over several chunks per class: chunks in creation order, the first with a free
+// block serving, each chunk's freed blocks back last in, first out, and every address found in
+// the chunk that holds it.
+class PlainPools {
+  struct Chunk {
+    uintptr_t          base;
+    size_t             bytes;
+    std::vector<void*> free;
+  };
+
+public:
+  explicit PlainPools(const size_t* sizes) : m_sizes(sizes) {}
+
+  // The block the rules give for a new block of the class; null when a new chunk must serve.
+  void* Next(uint32_t pool) {
+    for (Chunk& chunk : m_chunks[pool])
+      if (!chunk.free.empty())
+        return chunk.free.back();
+    return nullptr;
+  }
+  void Take(uint32_t pool, void* block) {
+    for (Chunk& chunk : m_chunks[pool])
+      if (!chunk.free.empty()) {
+        ASSERT_EQ(chunk.free.back(), block);
+        chunk.free.pop_back();
+        return;
+      }
+    FAIL() << "no chunk had a free block";
+  }
+  void AddChunk(uint32_t pool, const LUAPOOLCHUNK* made) {
+    Chunk chunk{reinterpret_cast<uintptr_t>(made->base), made->bytes, {}};
+    for (size_t i = made->bytes / m_sizes[pool]; i-- > 0;)
+      chunk.free.push_back(made->base + i * m_sizes[pool]);
+    m_chunks[pool].push_back(std::move(chunk));
+  }
+  // The pool and chunk holding the address, -1 for none.
+  int Holder(const void* block, Chunk** found = nullptr) {
+    uintptr_t p = reinterpret_cast<uintptr_t>(block);
+    for (uint32_t pool = 0; pool < LUAPOOL_CLASSES; ++pool)
+      for (Chunk& chunk : m_chunks[pool])
+        if (p >= chunk.base && p < chunk.base + chunk.bytes) {
+          if (found)
+            *found = &chunk;
+          return (int)pool;
+        }
+    return -1;
+  }
+  void Free(void* block) {
+    Chunk* chunk = nullptr;
+    if (Holder(block, &chunk) >= 0)
+      chunk->free.push_back(block);
+  }
+
+private:
+  const size_t*      m_sizes;
+  std::vector<Chunk> m_chunks[LUAPOOL_CLASSES];
+};
+
+TEST_P(PoolSetTest, HandsOutExactlyTheBlocksOfThePlainRules) {
+  const size_t*   sizes = GetParam();
+  PlainPools      plain(sizes);
+  std::mt19937    rng(11);
+  auto            classOf = [&](size_t size) {
+    for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
+      if (size <= sizes[i])
+        return (int)i;
+    return -1;
+  };
+  // A new block of the size, checked against the model; chunks the pool makes join the model.
+  auto allocate = [&](size_t size) -> void* {
+    int   pool     = classOf(size);
+    void* expected = pool >= 0 ? plain.Next((uint32_t)pool) : nullptr;
+    void* block    = m_set.Realloc(nullptr, 0, size);
+    if (pool < 0) {
+      EXPECT_EQ(m_set.PoolOf(block), -1);
+      return block;
+    }
+    if (!expected) {
+      CLuaMemPool& own = m_set.Pool((uint32_t)pool);
+      plain.AddChunk((uint32_t)pool, own.Chunk(own.ChunkCount() - 1));
+      expected = plain.Next((uint32_t)pool);
+    }
+    EXPECT_EQ(block, expected) << size << " bytes";
+    plain.Take((uint32_t)pool, block);
+    return block;
+  };
+  std::vector<std::pair<void*, size_t>> live;
+  auto randomSize = [&]() -> size_t {
+    uint32_t kind = rng() % 10;
+    if (kind < 5)
+      return 1 + rng() % sizes[0];
+    if (kind < 7)
+      return sizes[0] + 1 + rng() % (sizes[1] - sizes[0]);
+    if (kind < 9)
+      return sizes[1] + 1 + rng() % (160 - sizes[1]);
+    return 161 + rng() % 200;
+  };
+  for (int op = 0; op < 80000; ++op) {
+    uint32_t roll = rng() % 100;
+    size_t   size = randomSize();
+    if (live.size() < 30000 && (roll < 55 || live.empty())) {
+      live.push_back({allocate(size), size});
+      continue;
+    }
+    size_t at            = rng() % 2 ? live.size() - 1 - rng() % std::min<size_t>(live.size(), 32) : rng() % live.size();
+    auto [block, oldSize] = live[at];
+    ASSERT_EQ(m_set.PoolOf(block), plain.Holder(block));
+    ASSERT_EQ(m_set.PoolOf(static_cast<uint8_t*>(block) + oldSize - 1), plain.Holder(block)) << "last byte";
+    if (roll < 85) {
+      m_set.Realloc(block, oldSize, 0);
+      plain.Free(block);
+      live[at] = live.back();
+      live.pop_back();
+      continue;
+    }
+    // A resize: inside its class it stays, else it moves up and its old block is freed.
+    int   pool     = plain.Holder(block);
+    bool  moves    = pool >= 0 && size > sizes[pool];
+    int   target   = moves ? classOf(size) : -1;
+    void* expected = moves && target >= 0 ? plain.Next((uint32_t)target) : nullptr;
+    void* moved    = m_set.Realloc(block, oldSize, size);
+    if (!moves) {
+      if (pool >= 0) {
+        EXPECT_EQ(moved, block);
+      }
+      live[at] = {moved, size};
+      continue;
+    }
+    if (target >= 0) {
+      if (!expected) {
+        CLuaMemPool& own = m_set.Pool((uint32_t)target);
+        plain.AddChunk((uint32_t)target, own.Chunk(own.ChunkCount() - 1));
+        expected = plain.Next((uint32_t)target);
+      }
+      EXPECT_EQ(moved, expected);
+      plain.Take((uint32_t)target, moved);
+    }
+    plain.Free(block);
+    live[at] = {moved, size};
+  }
+  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
+    EXPECT_GE(m_set.Pool(i).ChunkCount(), i == 0 ? 2u : 1u) << "the mix spans chunks";
+  for (auto [block, size] : live)
+    m_set.Realloc(block, size, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PoolSetTest, testing::Values(PART_SIZES, LUAPOOL_SIZES),

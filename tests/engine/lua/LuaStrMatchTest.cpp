@@ -105,7 +105,7 @@ const std::string SUBJECTS[] = {
 
 const std::string PATTERNS[] = {
   // plain text, classes and their complements
-  "", "a", "hello", "o w", "%a", "%a+", "%A+", "%c", "%d+", "%D", "%l+", "%L", "%p", "%P+", "%s", "%S+",
+  "", "a", "aa", "hello", "o w", "%a", "%a+", "%A+", "%c", "%d+", "%D", "%l+", "%L", "%p", "%P+", "%s", "%S+",
   "%u+", "%U", "%w+", "%W", "%x+", "%X", "%z", "%Z+", "%.", "%%", "%(", "%]", "%q", ".", "..", "\xff",
   // sets
   "[abc]", "[^abc]+", "[a-c]+", "[%d_]+", "[]]", "[^]]+", "[a-]", "[-a]", "[%a-z]", "[a-%%]", "[%]]",

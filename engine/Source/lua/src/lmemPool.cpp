@@ -1,5 +1,6 @@
 #include "lua/src/lmemPool.h"
 
+#include "YErr.h"
 #include "YMem.h"
 
 #include <cstring>
@@ -17,6 +18,9 @@
 #endif
 
 const size_t LUAPOOL_SIZES[LUAPOOL_CLASSES] = {48, 80, 160};
+
+// The hook's own paths are inlined into it; the pools' public members keep their bodies.
+#define LUAPOOL_INLINE inline __attribute__((always_inline))
 
 namespace {
 
@@ -52,32 +56,20 @@ inline void MarkUsed(void* block, size_t size, size_t blockSize) {
   Unpoison(block, size < blockSize ? size : blockSize, blockSize);
 }
 
-// ---- free-list links (a block's first word, unaligned in test pools) ---------------------------
-inline uint8_t* ReadLink(const uint8_t* block, size_t blockSize) {
-  Unpoison(block, sizeof(uint8_t*), blockSize);
-  uint8_t* next;
-  memcpy(&next, block, sizeof next);
-  return next;
-}
-
-inline void WriteLink(uint8_t* block, uint8_t* next, size_t blockSize) {
-  Unpoison(block, sizeof(uint8_t*), blockSize);
-  memcpy(block, &next, sizeof next);
+// ---- the free stack ------------------------------------------------------------------------------
+inline uint32_t BlockNumber(const LUAPOOLCHUNK* chunk, const void* block) {
+  uint64_t offset = (uint64_t)(static_cast<const uint8_t*>(block) - chunk->base);
+  return (uint32_t)((offset * chunk->reciprocal) >> 32);
 }
 
 void* Pop(LUAPOOLCHUNK* chunk) {
-  uint8_t* block = chunk->head;
-  chunk->head    = ReadLink(block, chunk->blockSize);
-  --chunk->freeCount;
-  return block;
+  uint32_t number = chunk->stack[--chunk->freeCount];
+  return chunk->base + (size_t)number * chunk->blockSize;
 }
 
 void Push(LUAPOOLCHUNK* chunk, void* block) {
-  uint8_t* b = static_cast<uint8_t*>(block);
-  WriteLink(b, chunk->head, chunk->blockSize);
-  Poison(b, chunk->blockSize, chunk->blockSize);
-  chunk->head = b;
-  ++chunk->freeCount;
+  Poison(block, chunk->blockSize, chunk->blockSize);
+  chunk->stack[chunk->freeCount++] = (uint16_t)BlockNumber(chunk, block);
 }
 
 void HookSafePoint(lua_State* L, lua_Debug*) { LuaMemSafePoint(L); }
@@ -95,8 +87,11 @@ void Collect(lua_State* L, LUAMEMSTATE* m) {
 
 // ---- CLuaMemPool -----------------------------------------------------------------------------
 CLuaMemPool::CLuaMemPool(size_t blockSize)
-    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_hasFree(nullptr), m_blockSize(blockSize),
-      m_blocksPerChunk(LUAPOOL_CHUNKSPAN / blockSize) {}
+    : m_chunks(nullptr), m_count(0), m_alloc(0), m_firstFree(0), m_first(nullptr), m_hasFree(nullptr), m_blockSize(blockSize),
+      m_blocksPerChunk(LUAPOOL_CHUNKSPAN / blockSize) {
+  // Block numbers fit 16 bits, and the reciprocal divides every offset of a chunk exactly.
+  YASSERT(blockSize >= LUAPOOL_CHUNKSPAN / 65536 && blockSize < 16384);
+}
 
 CLuaMemPool::~CLuaMemPool() {
   for (uint32_t i = 0; i < m_count; ++i) {
@@ -121,26 +116,47 @@ LUAPOOLCHUNK* CLuaMemPool::NewChunk() {
     m_hasFree       = static_cast<uint64_t*>(YMemReAlloc(m_hasFree, words * sizeof(uint64_t), TAG, __LINE__, 0));
     memset(m_hasFree + oldWords, 0, (words - oldWords) * sizeof(uint64_t));
   }
-  LUAPOOLCHUNK* chunk = static_cast<LUAPOOLCHUNK*>(YMemAlloc(sizeof(LUAPOOLCHUNK), TAG, __LINE__, 0));
-  chunk->bytes     = m_blockSize * m_blocksPerChunk;
-  chunk->base      = static_cast<uint8_t*>(YMemAlloc(chunk->bytes, TAG, __LINE__, 0));
-  chunk->head      = chunk->base;
-  chunk->blockSize = (uint32_t)m_blockSize;
-  chunk->freeCount = (uint32_t)m_blocksPerChunk;
-  // Linked in address order, the head at the base.
-  for (size_t i = 0; i < m_blocksPerChunk; ++i) {
-    uint8_t* block = chunk->base + i * m_blockSize;
-    WriteLink(block, i + 1 < m_blocksPerChunk ? block + m_blockSize : nullptr, m_blockSize);
-  }
+  // The record and its stack are one utility block.
+  size_t        stackBytes = m_blocksPerChunk * sizeof(uint16_t);
+  LUAPOOLCHUNK* chunk = static_cast<LUAPOOLCHUNK*>(YMemAlloc(sizeof(LUAPOOLCHUNK) + stackBytes, TAG, __LINE__, 0));
+  chunk->bytes      = m_blockSize * m_blocksPerChunk;
+  chunk->base       = static_cast<uint8_t*>(YMemAlloc(chunk->bytes, TAG, __LINE__, 0));
+  chunk->stack      = reinterpret_cast<uint16_t*>(chunk + 1);
+  chunk->blockSize  = (uint32_t)m_blockSize;
+  chunk->freeCount  = (uint32_t)m_blocksPerChunk;
+  chunk->reciprocal = (((uint64_t)1 << 32) + m_blockSize - 1) / m_blockSize;
+  // Block 0 on top, so a new chunk hands its blocks out in address order.
+  for (size_t i = 0; i < m_blocksPerChunk; ++i)
+    chunk->stack[i] = (uint16_t)(m_blocksPerChunk - 1 - i);
   Poison(chunk->base, chunk->bytes, m_blockSize);
   m_hasFree[m_count / 64] |= (uint64_t)1 << (m_count % 64);
   m_chunks[m_count++] = chunk;
   return chunk;
 }
 
+inline void* CLuaMemPool::Take(LUAPOOLCHUNK* chunk, uint32_t index) {
+  void* block = Pop(chunk);
+  if (!chunk->freeCount)
+    m_hasFree[index / 64] &= ~((uint64_t)1 << (index % 64));
+  return block;
+}
+
+// No chunk before m_firstFree has a free block, so when that one has one it is the first.
+LUAPOOL_INLINE void* CLuaMemPool::AllocFirst() {
+  if (m_first && m_first->freeCount)
+    return Take(m_first, m_firstFree);
+  return nullptr;
+}
+
 void* CLuaMemPool::Alloc(LUAPOOLCHUNK** made) {
   *made = nullptr;
-  // The first chunk in creation order with a free block, found a word of chunk bits at a time.
+  if (void* block = AllocFirst())
+    return block;
+  return AllocSearch(made);
+}
+
+// The first chunk in creation order with a free block, found a word of chunk bits at a time.
+void* CLuaMemPool::AllocSearch(LUAPOOLCHUNK** made) {
   uint32_t words = (m_count + 63) / 64;
   for (uint32_t w = m_firstFree / 64; w < words; ++w) {
     uint64_t bits = m_hasFree[w];
@@ -148,21 +164,14 @@ void* CLuaMemPool::Alloc(LUAPOOLCHUNK** made) {
       bits &= ~(uint64_t)0 << (m_firstFree % 64);
     if (!bits)
       continue;
-    uint32_t i  = w * 64 + (uint32_t)__builtin_ctzll(bits);
-    m_firstFree = i;
-    return Take(i);
+    m_firstFree = w * 64 + (uint32_t)__builtin_ctzll(bits);
+    m_first     = m_chunks[m_firstFree];
+    return Take(m_first, m_firstFree);
   }
   m_firstFree = m_count;
-  *made       = NewChunk();
-  return Take(m_count - 1);
-}
-
-void* CLuaMemPool::Take(uint32_t index) {
-  LUAPOOLCHUNK* chunk = m_chunks[index];
-  void*         block = Pop(chunk);
-  if (!chunk->freeCount)
-    m_hasFree[index / 64] &= ~((uint64_t)1 << (index % 64));
-  return block;
+  m_first     = NewChunk();
+  *made       = m_first;
+  return Take(m_first, m_firstFree);
 }
 
 size_t CLuaMemPool::FreeBlocks() const {
@@ -172,16 +181,20 @@ size_t CLuaMemPool::FreeBlocks() const {
   return n;
 }
 
-void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) {
+LUAPOOL_INLINE void CLuaMemPool::FreeInChunk(LUAPOOLCHUNK* chunk, uint32_t index, void* block) {
   Push(chunk, block);
+  if (chunk->freeCount > 1)
+    return;   // it had a free block: its bit is set, and m_firstFree is at or before it
   m_hasFree[index / 64] |= (uint64_t)1 << (index % 64);
-  if (index < m_firstFree)
+  if (index < m_firstFree) {
     m_firstFree = index;
+    m_first     = chunk;
+  }
 }
 
 // ---- CLuaMemPoolSet --------------------------------------------------------------------------
 CLuaMemPoolSet::CLuaMemPoolSet(const size_t sizes[LUAPOOL_CLASSES])
-    : m_index(nullptr), m_indexCount(0), m_indexAlloc(0), m_last(nullptr) {
+    : m_index(nullptr), m_indexCount(0), m_indexAlloc(0), m_windows(nullptr), m_windowBits(0) {
   for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i) {
     m_pools[i]      = new CLuaMemPool(sizes[i]);
     m_blockSizes[i] = sizes[i];
@@ -193,25 +206,61 @@ CLuaMemPoolSet::~CLuaMemPoolSet() {
     delete pool;
   if (m_index)
     YMemFree(m_index, TAG, __LINE__, 0);
+  if (m_windows)
+    YMemFree(m_windows, TAG, __LINE__, 0);
 }
 
-const CLuaMemPoolSet::INDEXENTRY* CLuaMemPoolSet::Find(const void* block) const {
-  uintptr_t p = reinterpret_cast<uintptr_t>(block);
-  if (m_last && p >= m_last->base && p < m_last->end)
-    return m_last;
-  // The last entry whose base is at or below p.
-  uint32_t lo = 0, hi = m_indexCount;
-  while (lo < hi) {
-    uint32_t mid = (lo + hi) / 2;
-    if (m_index[mid].base <= p)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (!lo || p >= m_index[lo - 1].end)
+inline uint32_t WindowHash(uintptr_t window, uint32_t bits) {
+  return (uint32_t)(((uint64_t)window * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+LUAPOOL_INLINE const CLuaMemPoolSet::INDEXENTRY* CLuaMemPoolSet::Find(const void* block) const {
+  if (!m_windows)
     return nullptr;
-  m_last = &m_index[lo - 1];
-  return m_last;
+  uintptr_t p      = reinterpret_cast<uintptr_t>(block);
+  uintptr_t window = p / LUAPOOL_CHUNKSPAN + 1;
+  uint32_t  mask   = (1u << m_windowBits) - 1;
+  uint32_t  slot   = WindowHash(window, m_windowBits);
+  while (m_windows[slot].window != window) {
+    if (!m_windows[slot].window)
+      return nullptr;   // no chunk meets the window
+    slot = (slot + 1) & mask;
+  }
+  // Of the chunks meeting the window, in address order, the one that reaches past p; the end
+  // entry stops the steps. An address in a gap or past them all belongs to no chunk.
+  uint32_t i = m_windows[slot].first;
+  i += (uint32_t)(p >= m_index[i].end);   // counted, not branched on: either side is as likely
+  i += (uint32_t)(p >= m_index[i].end);
+  const INDEXENTRY* at = &m_index[i];
+  return p >= at->base && p < at->end ? at : nullptr;
+}
+
+void CLuaMemPoolSet::RebuildWindows() {
+  uint32_t windows = 0;
+  for (uint32_t i = 0; i < m_indexCount; ++i)
+    windows += (uint32_t)((m_index[i].end - 1) / LUAPOOL_CHUNKSPAN - m_index[i].base / LUAPOOL_CHUNKSPAN + 1);
+  uint32_t bits = 4;
+  while ((1u << bits) < 4 * windows)   // a quarter full: probes stay short
+    ++bits;
+  if (bits != m_windowBits) {
+    if (m_windows)
+      YMemFree(m_windows, TAG, __LINE__, 0);
+    m_windows    = static_cast<WINDOWSLOT*>(YMemAlloc(sizeof(WINDOWSLOT) << bits, TAG, __LINE__, 0));
+    m_windowBits = bits;
+  }
+  memset(m_windows, 0, sizeof(WINDOWSLOT) << bits);
+  uint32_t mask = (1u << bits) - 1;
+  // Entries in address order: the first to claim a window is the first that reaches into it.
+  for (uint32_t i = 0; i < m_indexCount; ++i) {
+    uintptr_t last = (m_index[i].end - 1) / LUAPOOL_CHUNKSPAN + 1;
+    for (uintptr_t window = m_index[i].base / LUAPOOL_CHUNKSPAN + 1; window <= last; ++window) {
+      uint32_t slot = WindowHash(window, bits);
+      while (m_windows[slot].window && m_windows[slot].window != window)
+        slot = (slot + 1) & mask;
+      if (!m_windows[slot].window)
+        m_windows[slot] = {window, i};
+    }
+  }
 }
 
 int CLuaMemPoolSet::PoolOf(const void* block) const {
@@ -220,7 +269,7 @@ int CLuaMemPoolSet::PoolOf(const void* block) const {
 }
 
 void CLuaMemPoolSet::AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool) {
-  if (m_indexCount == m_indexAlloc) {
+  if (m_indexCount + 1 >= m_indexAlloc) {   // room for the end entry
     m_indexAlloc = m_indexAlloc ? 2 * m_indexAlloc : 16;
     m_index      = static_cast<INDEXENTRY*>(YMemReAlloc(m_index, m_indexAlloc * sizeof(INDEXENTRY), TAG, __LINE__, 0));
   }
@@ -229,40 +278,52 @@ void CLuaMemPoolSet::AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool) {
   while (at && m_index[at - 1].base > base)
     --at;
   memmove(&m_index[at + 1], &m_index[at], (m_indexCount - at) * sizeof(INDEXENTRY));
-  m_index[at] = {base, base + chunk->bytes, chunk, pool, m_pools[pool]->ChunkCount() - 1};
+  m_index[at] = {base, base + chunk->bytes, chunk, m_pools[pool], pool, m_pools[pool]->ChunkCount() - 1};
   ++m_indexCount;
-  m_last = nullptr;
+  m_index[m_indexCount] = {UINTPTR_MAX, UINTPTR_MAX, nullptr, nullptr, 0, 0};
+  RebuildWindows();
 }
 
-void* CLuaMemPoolSet::AllocIn(uint32_t pool, size_t size) {
+void* CLuaMemPoolSet::AllocSearch(uint32_t pool) {
   LUAPOOLCHUNK* made  = nullptr;
-  void*         block = m_pools[pool]->Alloc(&made);
+  void*         block = m_pools[pool]->AllocSearch(&made);
   if (made)
     AddToIndex(made, pool);
+  return block;
+}
+
+LUAPOOL_INLINE void* CLuaMemPoolSet::AllocIn(uint32_t pool, size_t size) {
+  void* block = m_pools[pool]->AllocFirst();
+  if (!block) [[unlikely]]
+    block = AllocSearch(pool);
   MarkUsed(block, size, m_blockSizes[pool]);
   return block;
 }
 
-void CLuaMemPoolSet::FreeIn(const INDEXENTRY* entry, void* block) {
-  m_pools[entry->pool]->FreeInChunk(entry->chunk, entry->position, block);
+LUAPOOL_INLINE void CLuaMemPoolSet::FreeIn(const INDEXENTRY* entry, void* block) {
+  entry->owner->FreeInChunk(entry->chunk, entry->position, block);
 }
 
-void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) {
-  if (!size) {
-    if (!block)
-      return nullptr;
-    if (const INDEXENTRY* entry = Find(block))
-      FreeIn(entry, block);
-    else
-      YMemFree(block, TAG, __LINE__, 0);
-    return nullptr;
-  }
-  if (!block) {
-    for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
-      if (size <= m_blockSizes[i])
-        return AllocIn(i, size);
+LUAPOOL_INLINE void CLuaMemPoolSet::Free(void* block) {
+  if (!block)
+    return;
+  if (const INDEXENTRY* entry = Find(block))
+    FreeIn(entry, block);
+  else
+    YMemFree(block, TAG, __LINE__, 0);
+}
+
+LUAPOOL_INLINE void* CLuaMemPoolSet::New(size_t size) {
+  // The first class whose blocks hold the size, counted without branches on it.
+  uint32_t pool = 0;
+  for (uint32_t i = 0; i < LUAPOOL_CLASSES; ++i)
+    pool += size > m_blockSizes[i];
+  if (pool == LUAPOOL_CLASSES) [[unlikely]]
     return YMemAlloc(size, TAG, __LINE__, 0);
-  }
+  return AllocIn(pool, size);
+}
+
+void* CLuaMemPoolSet::Resize(void* block, size_t oldSize, size_t size) {
   const INDEXENTRY* found = Find(block);
   if (!found)
     return YMemReAlloc(block, size, TAG, __LINE__, 0);   // utility blocks never enter a pool
@@ -285,14 +346,38 @@ void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) {
   return moved;
 }
 
+LUAPOOL_INLINE void* CLuaMemPoolSet::Dispatch(void* block, size_t oldSize, size_t size) {
+  if (!size) {
+    Free(block);
+    return nullptr;
+  }
+  if (!block)
+    return New(size);
+  return Resize(block, oldSize, size);
+}
+
+void* CLuaMemPoolSet::Realloc(void* block, size_t oldSize, size_t size) { return Dispatch(block, oldSize, size); }
+
+void* CLuaMemPoolSet::FreeOut(void* block) {
+  Free(block);
+  return nullptr;
+}
+
+void* CLuaMemPoolSet::NewOut(size_t size) { return New(size); }
+
 // ---- the hook and the state --------------------------------------------------------------------
 void* luaM_realloc(void* ud, void* block, size_t oldSize, size_t size) {
   LUAMEMSTATE* m = static_cast<LUAMEMSTATE*>(ud);
   if (size > oldSize && (size > m->maxBlock || m->bytes - oldSize + size > m->maxState))
     return nullptr;   // Lua raises "not enough memory"; shrinking and freeing never fail
-  void* result = m->pools->Realloc(block, oldSize, size);
-  m->bytes     = m->bytes - oldSize + size;
-  return result;
+  m->bytes = m->bytes - oldSize + size;   // nothing below fails
+  // Each path is its own function, entered by a jump, so that freeing and allocating save no
+  // more registers than they use.
+  if (!size)
+    return m->pools->FreeOut(block);
+  if (!block)
+    return m->pools->NewOut(size);
+  return m->pools->Resize(block, oldSize, size);
 }
 
 void* LuaMemPoolRealloc(lua_State* L, void* block, size_t size) {

@@ -22,14 +22,17 @@ constexpr int      LUAMEM_HOOKCOUNT     = 1000;              // instructions bet
 extern const size_t LUAPOOL_SIZES[LUAPOOL_CLASSES];
 
 // ---- types -----------------------------------------------------------------------------------
-// One chunk: a run of equal blocks from one utility-allocator block, its free blocks linked
-// through their first pointer-sized word.
+// One chunk: a run of equal blocks from one utility-allocator block. Its free blocks are kept
+// as a stack of block numbers beside the chunk record, the next one handed out on top, so that
+// neither freeing nor allocating touches the blocks themselves. A new chunk hands its blocks out
+// in address order; freed blocks come back last in, first out.
 struct LUAPOOLCHUNK {
   uint8_t*  base;
-  uint8_t*  head;           // first free block, null when full
+  uint16_t* stack;          // freeCount block numbers (blocks per chunk never exceed 65536)
   size_t    bytes;          // block size x blocks
   uint32_t  blockSize;
   uint32_t  freeCount;
+  uint64_t  reciprocal;     // 2^32 / blockSize rounded up: offset * this >> 32 is the number
 };
 
 // One size class. Chunks are made in creation order and kept while the pool lives.
@@ -53,12 +56,16 @@ public:
 
 private:
   LUAPOOLCHUNK*     NewChunk();
-  void*             Take(uint32_t index);   // pops a block of chunk index, keeping its bit
+  friend class CLuaMemPoolSet;
+  void*             AllocFirst();   // from the first chunk with a free block; null when it is full
+  void*             AllocSearch(LUAPOOLCHUNK** made);
+  void*             Take(LUAPOOLCHUNK* chunk, uint32_t index);   // pops a block, keeping the chunk's bit
 
   LUAPOOLCHUNK**    m_chunks;
   uint32_t          m_count;
   uint32_t          m_alloc;
   uint32_t          m_firstFree;      // no chunk before this one has a free block
+  LUAPOOLCHUNK*     m_first;          // that chunk, null before the first chunk
   uint64_t*         m_hasFree;        // one bit per chunk, set while it has a free block
   size_t            m_blockSize;
   size_t            m_blocksPerChunk;
@@ -81,25 +88,44 @@ public:
   const CLuaMemPool& Pool(uint32_t index) const      { return *m_pools[index]; }
 
 private:
+  friend void*      luaM_realloc(void* ud, void* block, size_t oldSize, size_t size);
   struct INDEXENTRY {
     uintptr_t       base;
     uintptr_t       end;
     LUAPOOLCHUNK*   chunk;
+    CLuaMemPool*    owner;
     uint32_t        pool;
     uint32_t        position;       // the chunk's place in its pool's creation order
   };
 
+  void*             Dispatch(void* block, size_t oldSize, size_t size);   // Realloc, inlined here
+  void              Free(void* block);
+  void*             New(size_t size);
+  void*             FreeOut(void* block);   // the two above as functions of their own; null
+  void*             NewOut(size_t size);
+  void*             Resize(void* block, size_t oldSize, size_t size);
   const INDEXENTRY* Find(const void* block) const;
   void*             AllocIn(uint32_t pool, size_t size);
+  void*             AllocSearch(uint32_t pool);
   void              FreeIn(const INDEXENTRY* entry, void* block);
   void              AddToIndex(LUAPOOLCHUNK* chunk, uint32_t pool);
 
   CLuaMemPool*      m_pools[LUAPOOL_CLASSES];
   size_t            m_blockSizes[LUAPOOL_CLASSES];   // the pools' own, kept here for the size search
-  INDEXENTRY*       m_index;          // sorted by base address
+  // The address space in windows of LUAPOOL_CHUNKSPAN bytes: a chunk is no longer than one,
+  // so at most three chunks meet in a window. A hashed slot per window that a chunk meets holds
+  // the position of the first entry that reaches into the window.
+  struct WINDOWSLOT {
+    uintptr_t       window;           // address / LUAPOOL_CHUNKSPAN + 1; 0 for an empty slot
+    uint32_t        first;
+  };
+  void              RebuildWindows();
+
+  INDEXENTRY*       m_index;          // sorted by base address, with an end entry past the last
   uint32_t          m_indexCount;
   uint32_t          m_indexAlloc;
-  mutable const INDEXENTRY* m_last;   // the entry found last: frees come in runs per chunk
+  WINDOWSLOT*       m_windows;
+  uint32_t          m_windowBits;     // the slot count is 1 << this
 };
 
 // The per-state record: the allocator's user data of a state made by LuaMemNewState.

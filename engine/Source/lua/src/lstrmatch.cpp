@@ -476,6 +476,40 @@ void AddReplacement(MATCHSTATE* ms, luaL_Buffer* b, const char* s, const char* e
   luaL_addvalue(b);
 }
 
+// gsub of a pattern that is plain text (no special character and no ")", which would be a
+// capture error) by a template without "%": the occurrences, left to right and not
+// overlapping, each replaced by the template, as the matcher would replace them one by one.
+int GsubPlain(lua_State* L, const char* s, size_t ls, const char* p, size_t lp, int max) {
+  size_t      lr;
+  const char* r = lua_tolstring(L, 3, &lr);
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  const char* from  = s;
+  const char* end   = s + ls;
+  int         count = 0;
+  while (count < max) {
+    const char* at = FindPlain(from, (size_t)(end - from), p, lp);
+    if (!at)
+      break;
+    luaL_addlstring(&b, from, (size_t)(at - from));
+    luaL_addlstring(&b, r, lr);
+    ++count;
+    from = at + lp;
+  }
+  luaL_addlstring(&b, from, (size_t)(end - from));
+  luaL_pushresult(&b);
+  lua_pushinteger(L, count);
+  return 2;
+}
+
+bool PlainTemplate(lua_State* L, int type) {
+  if (type != LUA_TSTRING)
+    return false;
+  size_t      lr;
+  const char* r = lua_tolstring(L, 3, &lr);
+  return !memchr(r, ESCAPE, lr);
+}
+
 }  // namespace
 
 // ---- interface -------------------------------------------------------------------------------
@@ -500,6 +534,8 @@ int luaQ_str_gsub(lua_State* L) {
   int         max  = luaL_optint(L, 4, (int)ls + 1);
   luaL_argcheck(L, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
                 "string/function/table expected");
+  if (*p && !strpbrk(p, "^$*+?.([%-)") && PlainTemplate(L, type))
+    return GsubPlain(L, s, ls, p, strlen(p), max);
   bool anchored = *p == '^';
   if (anchored)
     ++p;
