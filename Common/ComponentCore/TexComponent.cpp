@@ -257,6 +257,49 @@ void DrawRow(uint32_t* dst, const uint32_t* src, uint32_t count, int mode) {
   }
 }
 
+// A rectangle of opaque pixels. The sections give short rows (128 pixels at the top level, a
+// few below), where a call of memcpy per row costs as much as the copy; with AVX2 the rows are
+// moved in one loop of 32-byte stores, each row first brought to a 32-byte boundary of the
+// destination so that no store splits a cache line. The images never overlap.
+__attribute__((target("avx2"))) void CopyRectAvx2(uint32_t* to, uint32_t toStride, const uint32_t* from,
+                                                  uint32_t fromStride, uint32_t cols, uint32_t rows) {
+  for (uint32_t r = 0; r < rows; ++r, to += toStride, from += fromStride) {
+    uint32_t i    = 0;
+    uint32_t head = std::min<uint32_t>((uint32_t)(-(uintptr_t)to & 31) / 4, cols);   // pixels to the boundary
+    if (head & 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+      i += 4;
+    }
+    if (head & 2) {
+      memcpy(to + i, from + i, 8);
+      i += 2;
+    }
+    if (head & 1)
+      to[i] = from[i], i += 1;
+    for (; i + 8 <= cols; i += 8)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(to + i),
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+    if (i + 4 <= cols) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+      i += 4;
+    }
+    if (i + 2 <= cols) {
+      memcpy(to + i, from + i, 8);
+      i += 2;
+    }
+    if (i < cols)
+      to[i] = from[i];
+  }
+}
+
+void CopyRect(uint32_t* to, uint32_t toStride, const uint32_t* from, uint32_t fromStride, uint32_t cols,
+              uint32_t rows) {
+  if (OsCpuHasAvx2())
+    return CopyRectAvx2(to, toStride, from, fromStride, cols, rows);
+  for (uint32_t r = 0; r < rows; ++r, to += toStride, from += fromStride)
+    memcpy(to, from, cols * 4);
+}
+
 uint32_t Half(uint32_t v, uint32_t level) { return std::max<uint32_t>(v >> level, 1); }
 
 // Draws the region (sx, sy, w, h) of level 0 of the image at (dx, dy) of the destination, at every
@@ -276,6 +319,10 @@ void DrawRegion(const TEXTUREINFO& info, void* const* levels, uint32_t sx, uint3
     uint32_t rows = std::min({Half(h, l), destSide - y, srcH - fromY});
     uint32_t*       to   = static_cast<uint32_t*>(dest[l]) + y * destSide + x;
     const uint32_t* from = static_cast<const uint32_t*>(levels[l]) + fromY * srcW + fromX;
+    if (mode == DRAW_COPY) {
+      CopyRect(to, destSide, from, srcW, cols, rows);
+      continue;
+    }
     for (uint32_t r = 0; r < rows; ++r, to += destSide, from += srcW)
       DrawRow(to, from, cols, mode);
   }

@@ -80,6 +80,9 @@ public:
   // Room for n more, so that n pushes need no check (PushReserved).
   void              ReserveMore(uint32_t n) { if (this->m_count + n > this->m_alloc) this->Reserve(n, 1); }
   T*                PushReserved()      { return &this->m_data[this->m_count++]; }
+  // Writes through a local cursor after ReserveMore keep the count out of memory until SetEnd.
+  T*                End()               { return this->m_data + this->m_count; }
+  void              SetEnd(T* end)      { this->m_count = (uintptr_t)(end - this->m_data); }
   void              Shrink(uint32_t n)  { if (n < this->m_count) this->m_count = n; }   // plain elements only
 
 private:

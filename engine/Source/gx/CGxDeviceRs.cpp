@@ -163,22 +163,26 @@ void CGxDevice::RsPop() {
   if (!YASSERTTEXT(mStackOffsets.Count() > 0, "mStackOffsets.Count() > 0"))
     return;
   uint32_t topOfStk = mStackOffsets.Data()[mStackOffsets.Count() - 1];
-  int64_t  ndx      = (int64_t)m_pushedStates.Count() - 1;
-  if (ndx >= (int64_t)topOfStk)
-    m_dirtyStates.ReserveMore((uint32_t)(ndx + 1 - topOfStk));
-  CGxAppRenderState*          app     = m_appRenderStates.Data();
-  const CGxPushedRenderState* journal = m_pushedStates.Data();
-  for (; ndx >= (int64_t)topOfStk; --ndx) {
-    const CGxPushedRenderState& pushed = journal[ndx];
-    CGxAppRenderState& rs = app[pushed.m_which];
-    if (!rs.m_dirty) {
-      *m_dirtyStates.PushReserved() = pushed.m_which;
-      rs.m_dirty = 1;
+  uint32_t count    = m_pushedStates.Count();
+  if (count > topOfStk) {
+    m_dirtyStates.ReserveMore(count - topOfStk);
+    CGxAppRenderState*          app     = m_appRenderStates.Data();
+    const CGxPushedRenderState* journal = m_pushedStates.Data();
+    EGxRenderState*             dirty   = m_dirtyStates.End();
+    for (uint32_t ndx = count; ndx-- > topOfStk;) {
+      const CGxPushedRenderState& pushed = journal[ndx];
+      CGxAppRenderState&          rs     = app[pushed.m_which];
+      if (!rs.m_dirty) {
+        *dirty++   = pushed.m_which;
+        rs.m_dirty = 1;
+      }
+      rs.m_value      = pushed.m_value;
+      rs.m_stackDepth = pushed.m_stackDepth;
     }
-    rs.m_value      = pushed.m_value;
-    rs.m_stackDepth = pushed.m_stackDepth;
+    m_dirtyStates.SetEnd(dirty);
   }
-  YASSERTTEXT(topOfStk == ndx + 1, "topOfStk_ == ndx_ + 1");
+  // A journal shorter than the level's offset: the walk above found nothing to restore.
+  YASSERTTEXT(topOfStk <= count, "topOfStk_ == ndx_ + 1");
   m_pushedStates.Shrink(topOfStk);
   mStackOffsets.Shrink(mStackOffsets.Count() - 1);
 }

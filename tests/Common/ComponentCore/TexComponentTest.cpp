@@ -274,3 +274,39 @@ TEST_F(TexComponent, BlendedImagesMatchTheFormulaForEveryValue) {
   }
   EXPECT_EQ(wrong, 0u);
 }
+
+// Opaque images of every row width, at odd places and past the destination's edge, copy exactly
+// their clipped rectangle at both levels they have and leave every other pixel as it was.
+TEST_F(TexComponent, OpaqueImagesCopyTheirClippedRectangleExactly) {
+  struct Place { uint32_t width, height, x, y; };
+  const Place places[] = {{1, 3, 5, 7}, {3, 2, 0, 0}, {4, 4, 9, 1}, {7, 5, 2, 3}, {8, 2, 16, 8}, {13, 3, 1, 11},
+                          {21, 6, 30, 2}, {77, 9, 3, 40}, {128, 64, 128, 0}, {64, 16, 220, 250}};
+  for (const Place& p : places) {
+    std::vector<uint32_t> level0(p.width * p.height), level1(std::max(p.width / 2, 1u) * std::max(p.height / 2, 1u));
+    for (uint32_t i = 0; i < level0.size(); ++i)
+      level0[i] = 0xFF000000u | (p.width << 16) | i;
+    for (uint32_t i = 0; i < level1.size(); ++i)
+      level1[i] = 0xFE000000u | (p.height << 16) | i;
+    void* const levels[2]  = {level0.data(), level1.data()};
+    TEXTUREINFO info       = {p.width, p.height, GxTex_Argb8888, 2, 1, 0};
+    for (uint32_t l = 0; l < 2; ++l)
+      for (uint32_t i = 0; i < (256u >> l) * (256u >> l); ++i)
+        static_cast<uint32_t*>(TexComponentDestination()[l])[i] = 0x12345678u ^ i;
+    TexComponentDrawImage(info, levels, (int32_t)p.x, (int32_t)p.y);
+    uint32_t wrong = 0;
+    for (uint32_t l = 0; l < 2; ++l) {
+      uint32_t side = 256 >> l, w = std::max(p.width >> l, 1u), h = std::max(p.height >> l, 1u);
+      const uint32_t* src = static_cast<const uint32_t*>(levels[l]);
+      const uint32_t* dst = static_cast<const uint32_t*>(TexComponentDestination()[l]);
+      for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+          uint32_t fx = x - (p.x >> l), fy = y - (p.y >> l);
+          uint32_t expected = fx < w && fy < h ? src[fy * w + fx] : 0x12345678u ^ (y * side + x);
+          if (dst[y * side + x] != expected && wrong++ < 3)
+            ADD_FAILURE() << p.width << "x" << p.height << " at " << p.x << "," << p.y << ", level " << l
+                          << ", pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << p.width << "x" << p.height;
+  }
+}
