@@ -10,6 +10,7 @@
 #include "YMem.h"
 #include "YStr.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -226,15 +227,23 @@ bool ReadNames(CChunkReader& file, uint32_t token, const char* tagText, const ch
   return true;
 }
 
-// Copies the area entries; a nonzero entry must lie within the file.
+// Copies the area entries; a nonzero entry must lie within the file. Each entry is written as two
+// stores: its offset and size with the flags (and the padding after them) zeroed, then the
+// pointer.
+static_assert(offsetof(SMAreaInfo, offset) == 0 && offsetof(SMAreaInfo, size) == 4 && offsetof(SMAreaInfo, flags) == 8 &&
+                  offsetof(SMAreaInfo, asyncObject) == 16 && sizeof(SMAreaInfo) == 24,
+              "an entry is its file words, the flags and the pointer");
+
 bool TakeAreaEntries(const uint8_t* main) {
-  for (uint32_t i = 0; i < 64 * 64; ++i) {
-    SMAreaInfo& info = CMap::areaInfo[i];
-    std::memcpy(&info.offset, main + i * 16, 4);
-    std::memcpy(&info.size, main + i * 16 + 4, 4);
-    info.flags       = 0;
-    info.asyncObject = nullptr;
-    if (info.offset && (uint64_t)info.offset + info.size > s_fileSize) {
+  const __m128i words = _mm_set_epi32(0, 0, -1, -1);
+  SMAreaInfo*   info  = CMap::areaInfo;
+  for (uint32_t i = 0; i < 64 * 64; ++i, main += 16) {
+    __m128i entry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(main));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&info[i]), _mm_and_si128(entry, words));
+    info[i].asyncObject = nullptr;
+    uint64_t offsetSize = (uint64_t)_mm_cvtsi128_si64(entry);
+    uint32_t offset = (uint32_t)offsetSize, size = (uint32_t)(offsetSize >> 32);
+    if (offset && (uint64_t)offset + size > s_fileSize) {
       Malformed("MAIN offset and size", (int32_t)i);
       return false;
     }

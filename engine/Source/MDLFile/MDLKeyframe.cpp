@@ -207,73 +207,63 @@ namespace {
 
 // Rotations unpacked two at a time: the steps of MDLUnpackQuaternion in double precision, lane by
 // lane (the same products, sums, root and roundings), so each comes out bit for bit as it would
-// alone. A rotation waits for its partner; Finish unpacks one left over on its own.
+// alone.
 static_assert(sizeof(C4Quaternion) == 16 && offsetof(C4Quaternion, w) == 12, "x, y, z, w in one 16-byte run");
 
-class CQuatUnpacker {
-public:
-  void              Add(uint64_t packed, C4Quaternion* out) {
-    m_packed[m_count] = packed;
-    m_out[m_count]    = out;
-    if (++m_count == 2)
-      Flush();
-  }
-  void              Finish() {
-    if (m_count)
-      *m_out[0] = MDLUnpackQuaternion(m_packed[0]);
-    m_count = 0;
-  }
-
-private:
-  // A field of both packed values, sign-extended: shifted up so that its top bit is bit 63 of its
-  // word, then the word's high half shifted down arithmetically.
-  static __m128d    Component(__m128i packed, int up, int down, double scale) {
-    __m128i high = _mm_shuffle_epi32(_mm_slli_epi64(packed, up), _MM_SHUFFLE(3, 1, 3, 1));
-    return _mm_mul_pd(_mm_cvtepi32_pd(_mm_srai_epi32(high, down)), _mm_set1_pd(scale));
-  }
-  void              Flush() {
-    __m128i  packed = _mm_set_epi64x((long long)m_packed[1], (long long)m_packed[0]);
-    __m128d  x = Component(packed, 0, 10, 1.0 / 2097152.0);    // bits 42-63
-    __m128d  y = Component(packed, 22, 11, 1.0 / 1048576.0);   // bits 21-41
-    __m128d  z = Component(packed, 43, 11, 1.0 / 1048576.0);   // bits 0-20
-    __m128d  f = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
-    __m128d  one  = _mm_set1_pd(1.0);
-    __m128d  gap  = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(f, one));
-    __m128d  none = _mm_or_pd(_mm_cmplt_pd(gap, _mm_set1_pd(1.0 / 1048576.0)), _mm_cmpge_pd(f, one));
-    __m128d  w    = _mm_andnot_pd(none, _mm_sqrt_pd(_mm_sub_pd(one, f)));
-    __m128   xy   = _mm_unpacklo_ps(_mm_cvtpd_ps(x), _mm_cvtpd_ps(y));   // x0 y0 x1 y1
-    __m128   zw   = _mm_unpacklo_ps(_mm_cvtpd_ps(z), _mm_cvtpd_ps(w));   // z0 w0 z1 w1
-    _mm_storeu_ps(&m_out[0]->x, _mm_movelh_ps(xy, zw));
-    _mm_storeu_ps(&m_out[1]->x, _mm_movehl_ps(zw, xy));
-    m_count = 0;
-  }
-
-  uint64_t          m_packed[2];
-  C4Quaternion*     m_out[2];
-  uint32_t          m_count = 0;
-};
-
-uint64_t Read64(const uint8_t* p) {
-  uint64_t v;
-  memcpy(&v, p, 8);
-  return v;
+// A field of both packed values, sign-extended: shifted up so that its top bit is bit 63 of its
+// word, then the word's high half shifted down arithmetically.
+inline __m128d Component(__m128i packed, int up, int down, double scale) {
+  __m128i high = _mm_shuffle_epi32(_mm_slli_epi64(packed, up), _MM_SHUFFLE(3, 1, 3, 1));
+  return _mm_mul_pd(_mm_cvtepi32_pd(_mm_srai_epi32(high, down)), _mm_set1_pd(scale));
 }
 
-// The keys of a rotation track, from bytes the caller has checked are there.
-void ReadQuatKeys(const uint8_t* p, MDLQUATTRACK* track, uint32_t count, bool tangents) {
-  CQuatUnpacker unpack;
-  for (uint32_t i = 0; i < count; ++i) {
-    MDLKEYFRAME<C4Quaternion>& key = track->keys[i];
-    memcpy(&key.time, p, 4);
-    unpack.Add(Read64(p + 4), &key.value);
-    p += 12;
-    if (tangents) {
-      unpack.Add(Read64(p), &key.inTan);
-      unpack.Add(Read64(p + 8), &key.outTan);
-      p += 16;
+// The two packed values of `packed` (low, high) into out0 and out1.
+inline void UnpackPair(__m128i packed, C4Quaternion* out0, C4Quaternion* out1) {
+  __m128d x = Component(packed, 0, 10, 1.0 / 2097152.0);    // bits 42-63
+  __m128d y = Component(packed, 22, 11, 1.0 / 1048576.0);   // bits 21-41
+  __m128d z = Component(packed, 43, 11, 1.0 / 1048576.0);   // bits 0-20
+  __m128d f = _mm_add_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)), _mm_mul_pd(z, z));
+  __m128d one  = _mm_set1_pd(1.0);
+  __m128d gap  = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(f, one));
+  __m128d none = _mm_or_pd(_mm_cmplt_pd(gap, _mm_set1_pd(1.0 / 1048576.0)), _mm_cmpge_pd(f, one));
+  __m128d w    = _mm_andnot_pd(none, _mm_sqrt_pd(_mm_sub_pd(one, f)));
+  __m128  xy   = _mm_unpacklo_ps(_mm_cvtpd_ps(x), _mm_cvtpd_ps(y));   // x0 y0 x1 y1
+  __m128  zw   = _mm_unpacklo_ps(_mm_cvtpd_ps(z), _mm_cvtpd_ps(w));   // z0 w0 z1 w1
+  _mm_storeu_ps(&out0->x, _mm_movelh_ps(xy, zw));
+  _mm_storeu_ps(&out1->x, _mm_movehl_ps(zw, xy));
+}
+
+inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline __m128i Load64Pair(const uint8_t* low, const uint8_t* high) {
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(high)));
+}
+
+// The keys of a rotation track, from bytes the caller has checked are there: a key is its time and
+// its value, with tangents its in- and out-tangent after it. Two keys a step; the values of both
+// are one pair, the tangents of each key another.
+template <bool TANGENTS>
+void ReadQuatKeys(const uint8_t* p, MDLKEYFRAME<C4Quaternion>* keys, uint32_t count) {
+  constexpr uint32_t STRIDE = TANGENTS ? 28 : 12;
+  uint32_t           i      = 0;
+  for (; i + 1 < count; i += 2, p += 2 * STRIDE) {
+    memcpy(&keys[i].time, p, 4);
+    memcpy(&keys[i + 1].time, p + STRIDE, 4);
+    UnpackPair(Load64Pair(p + 4, p + STRIDE + 4), &keys[i].value, &keys[i + 1].value);
+    if (TANGENTS) {
+      UnpackPair(Load128(p + 12), &keys[i].inTan, &keys[i].outTan);
+      UnpackPair(Load128(p + STRIDE + 12), &keys[i + 1].inTan, &keys[i + 1].outTan);
     }
   }
-  unpack.Finish();
+  if (i < count) {
+    uint64_t value;
+    memcpy(&keys[i].time, p, 4);
+    memcpy(&value, p + 4, 8);
+    keys[i].value = MDLUnpackQuaternion(value);
+    if (TANGENTS)
+      UnpackPair(Load128(p + 12), &keys[i].inTan, &keys[i].outTan);
+  }
 }
 
 }  // namespace
@@ -296,7 +286,12 @@ template <class K> int MDLFileReadTrack(CMsgBuffer& in, MDLTRACK<K>* track) {
   if constexpr (std::is_same_v<K, MDLKEYFRAME<C4Quaternion>>) {
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "keys are read as the buffer reads them");
     if (const void* keys = in.GetDataInSitu((uint32_t)bytes))
-      ReadQuatKeys(static_cast<const uint8_t*>(keys), track, count, HasTangents(interpolation));
+    {
+      if (HasTangents(interpolation))
+        ReadQuatKeys<true>(static_cast<const uint8_t*>(keys), &track->keys[0], count);
+      else
+        ReadQuatKeys<false>(static_cast<const uint8_t*>(keys), &track->keys[0], count);
+    }
     return in.IsValid();
   }
   for (uint32_t i = 0; i < count; ++i)

@@ -237,17 +237,41 @@ void ReleaseString(Profile* profile, const char* text) {
 }
 
 // ---- sections and keys -------------------------------------------------------------------------
-// Names hash without regard to ASCII letter case, as they compare (FNV-1a: a load hashes one name
-// per line, so the hash is kept short and inline).
-inline uint32_t HashName(const char* name) {
-  uint32_t hash = 2166136261u;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    uint32_t c = *p;
-    c |= (uint32_t)(c - 'A' < 26u) << 5;   // 'A'..'Z' to 'a'..'z' without a branch
-    hash = (hash ^ c) * 16777619u;
-  }
-  return hash;
+// Names hash without regard to ASCII letter case, as they compare. A load hashes one name per line
+// and knows its length, so the hash takes eight bytes a step with their case folded together.
+inline uint64_t Load64(const char* p) { uint64_t v; memcpy(&v, p, 8); return v; }
+inline uint64_t Load32(const char* p) { uint32_t v; memcpy(&v, p, 4); return v; }
+
+// Each byte 'A'..'Z' of the word to 'a'..'z'; other bytes, those above 0x7F too, stay.
+inline uint64_t FoldCase(uint64_t word) {
+  constexpr uint64_t HIGH = 0x8080808080808080ull, ONES = 0x0101010101010101ull;
+  uint64_t set   = word | HIGH;   // each byte's subtraction below stays within the byte
+  uint64_t upper = (set - ONES * 'A') & ~(set - ONES * ('Z' + 1)) & ~word & HIGH;
+  return word | upper >> 2;
 }
+
+// Both halves of the full product folded together: every bit of the high half depends on every
+// bit of the word.
+inline uint64_t HashStep(uint64_t hash, uint64_t word) {
+  unsigned __int128 product = (unsigned __int128)(hash ^ FoldCase(word)) * 0x9E3779B97F4A7C15ull;
+  return (uint64_t)product ^ (uint64_t)(product >> 64);
+}
+
+inline uint32_t HashName(const char* name, size_t length) {
+  uint64_t hash = 0xCBF29CE484222325ull ^ length;
+  for (; length > 8; length -= 8, name += 8)
+    hash = HashStep(hash, Load64(name));
+  // The last one to eight bytes, read in two overlapping halves (or byte by byte below four).
+  uint64_t word = 0;
+  if (length >= 4)
+    word = Load32(name) | Load32(name + length - 4) << 32;
+  else if (length)
+    word = (uint64_t)(uint8_t)name[0] | (uint64_t)(uint8_t)name[length / 2] << 8 | (uint64_t)(uint8_t)name[length - 1] << 16;
+  hash = HashStep(hash, word);
+  return (uint32_t)(hash ^ hash >> 32);
+}
+
+inline uint32_t HashName(const char* name) { return HashName(name, strlen(name)); }
 
 SECTION* FindSection(Profile* profile, const char* name) { return profile->m_sections.Find(HashName(name), name); }
 
@@ -377,8 +401,8 @@ const char* ShareLoaded(STRINGBLOCK* block, const char* text) {
 }
 
 // A header's section: found, or made with its name shared from the block.
-SECTION* AddLoadedSection(Profile* profile, STRINGBLOCK* block, const char* name) {
-  uint32_t hash    = HashName(name);
+SECTION* AddLoadedSection(Profile* profile, STRINGBLOCK* block, const char* name, size_t length) {
+  uint32_t hash    = HashName(name, length);
   SECTION* section = profile->m_sections.Find(hash, name);
   if (section)
     return section;
@@ -388,8 +412,15 @@ SECTION* AddLoadedSection(Profile* profile, STRINGBLOCK* block, const char* name
   return section;
 }
 
+// A loaded line's key: found, or made with its name shared from the block.
+KEYVALUE* LoadedKey(STRINGBLOCK* block, SECTION* section, const char* key, size_t keyLength) {
+  uint32_t  hash = HashName(key, keyLength);
+  KEYVALUE* kv   = section->m_keys.Find(hash, key);
+  return kv ? kv : section->m_keys.New(hash, ShareLoaded(block, key));
+}
+
 // Splits a value (terminated at `end`) into items and appends each to the key.
-void AddItems(STRINGBLOCK* block, SECTION* section, const char* key, char* value, char* end) {
+void AddItems(STRINGBLOCK* block, SECTION* section, const char* key, size_t keyLength, char* value, char* end) {
   KEYVALUE* kv = nullptr;
   for (char* q = value; q < end;) {
     char* item;
@@ -414,12 +445,8 @@ void AddItems(STRINGBLOCK* block, SECTION* section, const char* key, char* value
         q = end;
       }
     }
-    if (!kv) {
-      uint32_t hash = HashName(key);
-      kv = section->m_keys.Find(hash, key);
-      if (!kv)
-        kv = section->m_keys.New(hash, ShareLoaded(block, key));
-    }
+    if (!kv)
+      kv = LoadedKey(block, section, key, keyLength);
     kv->m_values.Append(ShareLoaded(block, item));
   }
 }
@@ -443,7 +470,7 @@ void ParseBlock(Profile* profile, STRINGBLOCK* block, size_t length) {
       char* lineEnd = FindLineEnd(p, end);
       if (char* close = Find(p + 1, lineEnd, ']')) {
         *close = 0;
-        section = AddLoadedSection(profile, block, p + 1);
+        section = AddLoadedSection(profile, block, p + 1, (size_t)(close - p - 1));
       }
       p = lineEnd;
       continue;
@@ -458,7 +485,7 @@ void ParseBlock(Profile* profile, STRINGBLOCK* block, size_t length) {
     if (section) {
       *equals  = 0;
       *lineEnd = 0;   // the block's terminator when the text ends here
-      AddItems(block, section, p, equals + 1, lineEnd);
+      AddItems(block, section, p, (size_t)(equals - p), equals + 1, lineEnd);
     }
     p = lineEnd < end ? lineEnd + 1 : end;
   }

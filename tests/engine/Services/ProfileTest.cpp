@@ -15,10 +15,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <dirent.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,38 @@ TEST_F(ProfileTest, LoadsMergeAndLookupsFoldCase) {
   EXPECT_EQ(ProfileHasSection(m_profile, "QOR CONFIG"), 1);
   EXPECT_EQ(ProfileHasSection(m_profile, "Other"), 0);
   EXPECT_EQ(ProfileGetValue(m_profile, "Qor Config", " Region", 0), nullptr);
+}
+
+// Names are hashed a word at a time with their letters folded: a name of any length, with any
+// letter at any position, is found under its other case, loaded or added; the bytes beside the
+// letter range ('@', '[', '`', '{') and bytes above 0x7F are not letters.
+TEST_F(ProfileTest, NamesOfEveryLengthFoldEachLetter) {
+  std::string text = "[Sec]\r\n";
+  std::vector<std::string> names;
+  for (size_t length = 1; length <= 20; ++length)
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      std::string name(length, '_');
+      name[(letter - 'A') % length] = letter;
+      names.push_back(name);
+    }
+  for (size_t i = 0; i < names.size(); ++i)
+    text += names[i] + "=" + std::to_string(i) + "\r\n";
+  ProfileLoadFromMemory(m_profile, text.data(), text.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string lower = names[i];
+    for (char& c : lower)
+      c = (char)tolower((unsigned char)c);
+    EXPECT_EQ(ProfileGetValueCount(m_profile, "SEC", lower.c_str()), 1u) << lower;
+    ProfileAddString(m_profile, "sec", lower.c_str(), "again");
+    EXPECT_EQ(ProfileGetValueCount(m_profile, "Sec", names[i].c_str()), 2u) << names[i];
+  }
+  const char* distinct[] = {"k@y", "k`y", "k[y", "k{y", "k\xC1y", "k\xE1y", "longname@", "longname`"};
+  for (const char* name : distinct)
+    ProfileAddString(m_profile, "Sec", name, name);
+  for (const char* name : distinct) {
+    EXPECT_EQ(ProfileGetValueCount(m_profile, "Sec", name), 1u) << name;
+    EXPECT_STREQ(ProfileGetValue(m_profile, "Sec", name, 0), name);
+  }
 }
 
 TEST_F(ProfileTest, TypedValuesAreWrittenAndReadAsText) {
