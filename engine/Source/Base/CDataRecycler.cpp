@@ -1,11 +1,19 @@
 #include "Base/CDataRecycler.h"
 
-#include "YInterlocked.h"
 #include "YMem.h"
 
 namespace {
 
 constexpr int RECYCLER_CHUNK_LINE = 96;
+
+// The held stack's tag counts its pops in the high half and the blocks it holds in the low half:
+// a pop takes one from the count and adds one to the pops, a push adds one to the count.
+constexpr uintptr_t HELD_POP   = (uintptr_t)1 << 32;
+constexpr uintptr_t HELD_COUNT = HELD_POP - 1;
+
+int32_t HeldCount(uintptr_t tag) {
+  return (int32_t)(tag & HELD_COUNT);
+}
 
 bool CompareExchange16(RECYCLERSTACK* stack, RECYCLERSTACK& expected, RECYCLERNODE* top, uintptr_t tag) {
   bool swapped;
@@ -24,9 +32,9 @@ RECYCLERSTACK Load(const RECYCLERSTACK* stack) {
   return head;
 }
 
-// Only pops count changes: a pop's compare-exchange fails whenever another pop came between
-// its read and its swap, and a node can only be pushed again after it was popped. So a push
-// swaps the top word alone, which costs half a 16-byte compare-exchange.
+// On the chunk and free-node stacks only pops change the tag: a pop's compare-exchange fails
+// whenever another pop came between its read and its swap, and a node can only be pushed again
+// after it was popped. So a push there swaps the top word alone.
 void Push(RECYCLERSTACK* stack, RECYCLERNODE* node) {
   RECYCLERNODE* top = __atomic_load_n(&stack->m_top, __ATOMIC_ACQUIRE);
   do {
@@ -35,15 +43,28 @@ void Push(RECYCLERSTACK* stack, RECYCLERNODE* node) {
 }
 
 // Nodes live in chunks that are freed only by Purge, so reading a node that another thread has
-// just popped is safe; the counted head rejects the stale next it may yield.
-RECYCLERNODE* Pop(RECYCLERSTACK* stack) {
+// just popped is safe; the counted head rejects the stale next it may yield. The tag moves by
+// popTag, which also keeps the held stack's count.
+RECYCLERNODE* Pop(RECYCLERSTACK* stack, uintptr_t popTag) {
   RECYCLERSTACK head = Load(stack);
   while (head.m_top) {
     RECYCLERNODE* next = __atomic_load_n(&head.m_top->m_next, __ATOMIC_ACQUIRE);
-    if (CompareExchange16(stack, head, next, head.m_tag + 1))
+    if (CompareExchange16(stack, head, next, head.m_tag + popTag))
       return head.m_top;
   }
   return nullptr;
+}
+
+// Pushes the node on the held stack unless it already holds max blocks: the count and the top
+// change in one swap, so the bound holds however many threads put at once.
+bool PushHeld(RECYCLERSTACK* stack, RECYCLERNODE* node, int32_t max) {
+  RECYCLERSTACK head = Load(stack);
+  do {
+    if (HeldCount(head.m_tag) >= max)
+      return false;
+    __atomic_store_n(&node->m_next, head.m_top, __ATOMIC_RELEASE);
+  } while (!CompareExchange16(stack, head, node, head.m_tag + 1));
+  return true;
 }
 
 }  // namespace
@@ -53,7 +74,6 @@ CDataRecycler::CDataRecycler(int32_t nodesPerChunk, int32_t maxBlocks)
   maxBlocks       = maxBlocks < 1 ? 1 : maxBlocks;
   nodesPerChunk   = nodesPerChunk < 1 ? 1 : nodesPerChunk;
   m_maxBlocks     = maxBlocks;
-  m_freeCapacity  = maxBlocks;
   m_nodesPerChunk = nodesPerChunk > maxBlocks ? maxBlocks : nodesPerChunk;
 }
 
@@ -62,12 +82,10 @@ CDataRecycler::~CDataRecycler() {
 }
 
 void CDataRecycler::Purge() {
-  while (RECYCLERNODE* node = Pop(&m_held)) {
-    YInterlockedIncrement(&m_freeCapacity);
+  while (RECYCLERNODE* node = Pop(&m_held, HELD_POP - 1))
     Free(node->m_block, __FILE__, __LINE__);
-  }
   m_freeNodes = {nullptr, m_freeNodes.m_tag + 1};
-  while (RECYCLERNODE* chunk = Pop(&m_chunks))
+  while (RECYCLERNODE* chunk = Pop(&m_chunks, 1))
     YMemFree(chunk, __FILE__, __LINE__, 0);
 }
 
@@ -88,7 +106,7 @@ void CDataRecycler::Free(void* block, const char* tag, int line) {
 }
 
 int CDataRecycler::Take(void** block, size_t* size) {
-  RECYCLERNODE* node = Pop(&m_held);
+  RECYCLERNODE* node = Pop(&m_held, HELD_POP - 1);
   if (!node) {
     *block = nullptr;
     *size  = 0;
@@ -96,27 +114,28 @@ int CDataRecycler::Take(void** block, size_t* size) {
   }
   *block = __atomic_load_n(&node->m_block, __ATOMIC_ACQUIRE);
   *size  = node->m_size;
-  YInterlockedIncrement(&m_freeCapacity);
   Push(&m_freeNodes, node);
   return 1;
 }
 
 void CDataRecycler::Put(void* block, size_t size, const char* tag, int line) {
-  if (YInterlockedDecrement(&m_freeCapacity) < 0) {
-    YInterlockedIncrement(&m_freeCapacity);
+  if (HeldCount(__atomic_load_n(&m_held.m_tag, __ATOMIC_ACQUIRE)) >= m_maxBlocks) {
     Free(block, tag, line);
     return;
   }
   RECYCLERNODE* node;
-  while (!(node = Pop(&m_freeNodes)))
+  while (!(node = Pop(&m_freeNodes, 1)))
     AddChunk();
   node->m_size = size;
   __atomic_store_n(&node->m_block, block, __ATOMIC_RELEASE);
-  Push(&m_held, node);
+  if (PushHeld(&m_held, node, m_maxBlocks))
+    return;
+  Push(&m_freeNodes, node);   // others filled it meanwhile
+  Free(block, tag, line);
 }
 
 int32_t CDataRecycler::FreeCapacity() const {
-  return __atomic_load_n(&m_freeCapacity, __ATOMIC_SEQ_CST);
+  return m_maxBlocks - HeldCount(__atomic_load_n(&m_held.m_tag, __ATOMIC_ACQUIRE));
 }
 
 // A chunk is its own link node followed by its nodes.
