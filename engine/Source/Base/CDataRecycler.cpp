@@ -55,6 +55,32 @@ RECYCLERNODE* Pop(RECYCLERSTACK* stack, uintptr_t popTag) {
   return nullptr;
 }
 
+// Pops up to want nodes in one swap: the first popped is returned, the last one's next is left
+// as it was in the stack, and the count popped is written. The walk reads nodes of the stack as it
+// was loaded; the swap succeeds only if no pop came meanwhile, and then none of them has moved.
+RECYCLERNODE* PopMany(RECYCLERSTACK* stack, int32_t want, int32_t* popped) {
+  RECYCLERSTACK head = Load(stack);
+  for (;;) {
+    RECYCLERNODE* last = head.m_top;
+    if (!last) {
+      *popped = 0;
+      return nullptr;
+    }
+    int32_t n = 1;
+    RECYCLERNODE* next = __atomic_load_n(&last->m_next, __ATOMIC_ACQUIRE);
+    while (n < want && next) {
+      last = next;
+      next = __atomic_load_n(&last->m_next, __ATOMIC_ACQUIRE);
+      ++n;
+    }
+    RECYCLERNODE* first = head.m_top;
+    if (CompareExchange16(stack, head, next, head.m_tag + 1)) {
+      *popped = n;
+      return first;
+    }
+  }
+}
+
 // Pushes the node on the held stack unless it already holds max blocks: the count and the top
 // change in one swap, so the bound holds however many threads put at once.
 bool PushHeld(RECYCLERSTACK* stack, RECYCLERNODE* node, int32_t max) {
@@ -132,6 +158,58 @@ void CDataRecycler::Put(void* block, size_t size, const char* tag, int line) {
     return;
   Push(&m_freeNodes, node);   // others filled it meanwhile
   Free(block, tag, line);
+}
+
+// The nodes are chained newest first, so the stack ends as count single puts would leave it; when
+// others filled the stack meanwhile, the newest blocks are the ones freed.
+void CDataRecycler::Put(void* const* blocks, const size_t* sizes, int32_t count, const char* tag, int line) {
+  int32_t room = m_maxBlocks - HeldCount(__atomic_load_n(&m_held.m_tag, __ATOMIC_ACQUIRE));
+  int32_t keep = count < room ? count : room;
+  if (keep < 1) {
+    for (int32_t i = 0; i < count; ++i)
+      Free(blocks[i], tag, line);
+    return;
+  }
+  // Nodes for blocks 0 .. keep-1: top is the newest, bottom the oldest.
+  RECYCLERNODE* top    = nullptr;
+  RECYCLERNODE* bottom = nullptr;
+  int32_t       have   = 0;
+  while (have < keep) {
+    int32_t popped;
+    RECYCLERNODE* node = PopMany(&m_freeNodes, keep - have, &popped);
+    if (!node) {
+      AddChunk();
+      continue;
+    }
+    for (int32_t i = 0; i < popped; ++i, ++have) {
+      RECYCLERNODE* next = node->m_next;
+      node->m_size  = sizes[have];
+      node->m_block = blocks[have];
+      node->m_next  = top;
+      if (!top)
+        bottom = node;
+      top  = node;
+      node = next;
+    }
+  }
+  RECYCLERSTACK head = Load(&m_held);
+  for (;;) {
+    int32_t space = m_maxBlocks - HeldCount(head.m_tag);
+    while (keep > space && keep > 0) {   // give the newest back
+      RECYCLERNODE* node = top;
+      top = node->m_next;
+      --keep;
+      Free(node->m_block, tag, line);
+      Push(&m_freeNodes, node);
+    }
+    if (!keep)
+      break;
+    __atomic_store_n(&bottom->m_next, head.m_top, __ATOMIC_RELEASE);
+    if (CompareExchange16(&m_held, head, top, head.m_tag + (uintptr_t)keep))
+      break;
+  }
+  for (int32_t i = have; i < count; ++i)
+    Free(blocks[i], tag, line);
 }
 
 int32_t CDataRecycler::FreeCapacity() const {

@@ -40,6 +40,9 @@ public:
   int                   Take(void** block, size_t* size);
   // Keeps the block, or frees it when the cache is full.
   void                  Put(void* block, size_t size, const char* tag, int line);
+  // As count Puts of the blocks in that order (the first ones are kept, the newest is taken
+  // first), in one swap of each stack instead of two per block.
+  void                  Put(void* const* blocks, const size_t* sizes, int32_t count, const char* tag, int line);
 
   int32_t               FreeCapacity() const;   // how many more blocks it may hold: never below 0
   int32_t               MaxBlocks() const       { return m_maxBlocks; }
