@@ -1,11 +1,19 @@
 #include "Base/CDataRecycler.h"
 
-#include "YInterlocked.h"
 #include "YMem.h"
 
 namespace {
 
 constexpr int RECYCLER_CHUNK_LINE = 96;
+
+// The held stack's tag counts its pops in the high half and the blocks it holds in the low half:
+// a pop takes one from the count and adds one to the pops, a push adds one to the count.
+constexpr uintptr_t HELD_POP   = (uintptr_t)1 << 32;
+constexpr uintptr_t HELD_COUNT = HELD_POP - 1;
+
+int32_t HeldCount(uintptr_t tag) {
+  return (int32_t)(tag & HELD_COUNT);
+}
 
 bool CompareExchange16(RECYCLERSTACK* stack, RECYCLERSTACK& expected, RECYCLERNODE* top, uintptr_t tag) {
   bool swapped;
@@ -24,9 +32,9 @@ RECYCLERSTACK Load(const RECYCLERSTACK* stack) {
   return head;
 }
 
-// Only pops count changes: a pop's compare-exchange fails whenever another pop came between
-// its read and its swap, and a node can only be pushed again after it was popped. So a push
-// swaps the top word alone, which costs half a 16-byte compare-exchange.
+// On the chunk and free-node stacks only pops change the tag: a pop's compare-exchange fails
+// whenever another pop came between its read and its swap, and a node can only be pushed again
+// after it was popped. So a push there swaps the top word alone.
 void Push(RECYCLERSTACK* stack, RECYCLERNODE* node) {
   RECYCLERNODE* top = __atomic_load_n(&stack->m_top, __ATOMIC_ACQUIRE);
   do {
@@ -35,15 +43,54 @@ void Push(RECYCLERSTACK* stack, RECYCLERNODE* node) {
 }
 
 // Nodes live in chunks that are freed only by Purge, so reading a node that another thread has
-// just popped is safe; the counted head rejects the stale next it may yield.
-RECYCLERNODE* Pop(RECYCLERSTACK* stack) {
+// just popped is safe; the counted head rejects the stale next it may yield. The tag moves by
+// popTag, which also keeps the held stack's count.
+RECYCLERNODE* Pop(RECYCLERSTACK* stack, uintptr_t popTag) {
   RECYCLERSTACK head = Load(stack);
   while (head.m_top) {
     RECYCLERNODE* next = __atomic_load_n(&head.m_top->m_next, __ATOMIC_ACQUIRE);
-    if (CompareExchange16(stack, head, next, head.m_tag + 1))
+    if (CompareExchange16(stack, head, next, head.m_tag + popTag))
       return head.m_top;
   }
   return nullptr;
+}
+
+// Pops up to want nodes in one swap: the first popped is returned, the last one's next is left
+// as it was in the stack, and the count popped is written. The walk reads nodes of the stack as it
+// was loaded; the swap succeeds only if no pop came meanwhile, and then none of them has moved.
+RECYCLERNODE* PopMany(RECYCLERSTACK* stack, int32_t want, int32_t* popped) {
+  RECYCLERSTACK head = Load(stack);
+  for (;;) {
+    RECYCLERNODE* last = head.m_top;
+    if (!last) {
+      *popped = 0;
+      return nullptr;
+    }
+    int32_t n = 1;
+    RECYCLERNODE* next = __atomic_load_n(&last->m_next, __ATOMIC_ACQUIRE);
+    while (n < want && next) {
+      last = next;
+      next = __atomic_load_n(&last->m_next, __ATOMIC_ACQUIRE);
+      ++n;
+    }
+    RECYCLERNODE* first = head.m_top;
+    if (CompareExchange16(stack, head, next, head.m_tag + 1)) {
+      *popped = n;
+      return first;
+    }
+  }
+}
+
+// Pushes the node on the held stack unless it already holds max blocks: the count and the top
+// change in one swap, so the bound holds however many threads put at once.
+bool PushHeld(RECYCLERSTACK* stack, RECYCLERNODE* node, int32_t max) {
+  RECYCLERSTACK head = Load(stack);
+  do {
+    if (HeldCount(head.m_tag) >= max)
+      return false;
+    __atomic_store_n(&node->m_next, head.m_top, __ATOMIC_RELEASE);
+  } while (!CompareExchange16(stack, head, node, head.m_tag + 1));
+  return true;
 }
 
 }  // namespace
@@ -53,7 +100,6 @@ CDataRecycler::CDataRecycler(int32_t nodesPerChunk, int32_t maxBlocks)
   maxBlocks       = maxBlocks < 1 ? 1 : maxBlocks;
   nodesPerChunk   = nodesPerChunk < 1 ? 1 : nodesPerChunk;
   m_maxBlocks     = maxBlocks;
-  m_freeCapacity  = maxBlocks;
   m_nodesPerChunk = nodesPerChunk > maxBlocks ? maxBlocks : nodesPerChunk;
 }
 
@@ -62,12 +108,10 @@ CDataRecycler::~CDataRecycler() {
 }
 
 void CDataRecycler::Purge() {
-  while (RECYCLERNODE* node = Pop(&m_held)) {
-    YInterlockedIncrement(&m_freeCapacity);
+  while (RECYCLERNODE* node = Pop(&m_held, HELD_POP - 1))
     Free(node->m_block, __FILE__, __LINE__);
-  }
   m_freeNodes = {nullptr, m_freeNodes.m_tag + 1};
-  while (RECYCLERNODE* chunk = Pop(&m_chunks))
+  while (RECYCLERNODE* chunk = Pop(&m_chunks, 1))
     YMemFree(chunk, __FILE__, __LINE__, 0);
 }
 
@@ -88,7 +132,7 @@ void CDataRecycler::Free(void* block, const char* tag, int line) {
 }
 
 int CDataRecycler::Take(void** block, size_t* size) {
-  RECYCLERNODE* node = Pop(&m_held);
+  RECYCLERNODE* node = Pop(&m_held, HELD_POP - 1);
   if (!node) {
     *block = nullptr;
     *size  = 0;
@@ -96,27 +140,80 @@ int CDataRecycler::Take(void** block, size_t* size) {
   }
   *block = __atomic_load_n(&node->m_block, __ATOMIC_ACQUIRE);
   *size  = node->m_size;
-  YInterlockedIncrement(&m_freeCapacity);
   Push(&m_freeNodes, node);
   return 1;
 }
 
 void CDataRecycler::Put(void* block, size_t size, const char* tag, int line) {
-  if (YInterlockedDecrement(&m_freeCapacity) < 0) {
-    YInterlockedIncrement(&m_freeCapacity);
+  if (HeldCount(__atomic_load_n(&m_held.m_tag, __ATOMIC_ACQUIRE)) >= m_maxBlocks) {
     Free(block, tag, line);
     return;
   }
   RECYCLERNODE* node;
-  while (!(node = Pop(&m_freeNodes)))
+  while (!(node = Pop(&m_freeNodes, 1)))
     AddChunk();
   node->m_size = size;
   __atomic_store_n(&node->m_block, block, __ATOMIC_RELEASE);
-  Push(&m_held, node);
+  if (PushHeld(&m_held, node, m_maxBlocks))
+    return;
+  Push(&m_freeNodes, node);   // others filled it meanwhile
+  Free(block, tag, line);
+}
+
+// The nodes are chained newest first, so the stack ends as count single puts would leave it; when
+// others filled the stack meanwhile, the newest blocks are the ones freed.
+void CDataRecycler::Put(void* const* blocks, const size_t* sizes, int32_t count, const char* tag, int line) {
+  int32_t room = m_maxBlocks - HeldCount(__atomic_load_n(&m_held.m_tag, __ATOMIC_ACQUIRE));
+  int32_t keep = count < room ? count : room;
+  if (keep < 1) {
+    for (int32_t i = 0; i < count; ++i)
+      Free(blocks[i], tag, line);
+    return;
+  }
+  // Nodes for blocks 0 .. keep-1: top is the newest, bottom the oldest.
+  RECYCLERNODE* top    = nullptr;
+  RECYCLERNODE* bottom = nullptr;
+  int32_t       have   = 0;
+  while (have < keep) {
+    int32_t popped;
+    RECYCLERNODE* node = PopMany(&m_freeNodes, keep - have, &popped);
+    if (!node) {
+      AddChunk();
+      continue;
+    }
+    for (int32_t i = 0; i < popped; ++i, ++have) {
+      RECYCLERNODE* next = node->m_next;
+      node->m_size  = sizes[have];
+      node->m_block = blocks[have];
+      node->m_next  = top;
+      if (!top)
+        bottom = node;
+      top  = node;
+      node = next;
+    }
+  }
+  RECYCLERSTACK head = Load(&m_held);
+  for (;;) {
+    int32_t space = m_maxBlocks - HeldCount(head.m_tag);
+    while (keep > space && keep > 0) {   // give the newest back
+      RECYCLERNODE* node = top;
+      top = node->m_next;
+      --keep;
+      Free(node->m_block, tag, line);
+      Push(&m_freeNodes, node);
+    }
+    if (!keep)
+      break;
+    __atomic_store_n(&bottom->m_next, head.m_top, __ATOMIC_RELEASE);
+    if (CompareExchange16(&m_held, head, top, head.m_tag + (uintptr_t)keep))
+      break;
+  }
+  for (int32_t i = have; i < count; ++i)
+    Free(blocks[i], tag, line);
 }
 
 int32_t CDataRecycler::FreeCapacity() const {
-  return __atomic_load_n(&m_freeCapacity, __ATOMIC_SEQ_CST);
+  return m_maxBlocks - HeldCount(__atomic_load_n(&m_held.m_tag, __ATOMIC_ACQUIRE));
 }
 
 // A chunk is its own link node followed by its nodes.

@@ -12,9 +12,10 @@ struct RECYCLERNODE {
   size_t                m_size;
 };
 
-// Head of an intrusive stack: the top node and a count of pops. A pop swaps both with one 16-byte
-// compare-exchange, so that a node popped and pushed back meanwhile (ABA) is noticed; a push
-// swaps the top alone.
+// Head of an intrusive stack: the top node and a tag that counts pops. A pop swaps both with one
+// 16-byte compare-exchange, so that a node popped and pushed back meanwhile (ABA) is noticed. The
+// held-block stack's tag also counts the blocks it holds (see CDataRecycler.cpp), so that taking
+// and putting change the bound and the stack in one swap.
 struct alignas(16) RECYCLERSTACK {
   RECYCLERNODE*         m_top;
   uintptr_t             m_tag;
@@ -39,14 +40,16 @@ public:
   int                   Take(void** block, size_t* size);
   // Keeps the block, or frees it when the cache is full.
   void                  Put(void* block, size_t size, const char* tag, int line);
+  // As count Puts of the blocks in that order (the first ones are kept, the newest is taken
+  // first), in one swap of each stack instead of two per block.
+  void                  Put(void* const* blocks, const size_t* sizes, int32_t count, const char* tag, int line);
 
-  int32_t               FreeCapacity() const;   // how many more blocks it may hold
+  int32_t               FreeCapacity() const;   // how many more blocks it may hold: never below 0
   int32_t               MaxBlocks() const       { return m_maxBlocks; }
 
 private:
   void                  AddChunk();
 
-  int32_t               m_freeCapacity;
   int32_t               m_nodesPerChunk;
   int32_t               m_maxBlocks;
   RECYCLERSTACK         m_chunks;

@@ -91,7 +91,7 @@ private:
     uint32_t            due;
     uint32_t            id;
   };
-  void                  SiftUp(uint32_t index);
+  void                  SiftUp(uint32_t index, ENTRY e);
 
   TYGrowableArray<ENTRY> m_items;
   uint32_t              m_count = 0;

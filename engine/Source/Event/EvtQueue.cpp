@@ -47,12 +47,31 @@ void ReleaseMessage(EvtMessage* message) {
     Recycler()->Free(message, __FILE__, __LINE__);
 }
 
+// Dispatched blocks that go back to the recycler are put a batch at a time.
+constexpr int32_t RELEASE_BATCH = 16;
+
 void DispatchAll(EvtContext* context, EVTMESSAGELIST& local) {
+  void*   blocks[RELEASE_BATCH];
+  size_t  sizes[RELEASE_BATCH];
+  int32_t held = 0;
   while (EvtMessage* message = local.Head()) {
     local.Unlink(message);
     EvtDispatch(context, message->m_id, message->m_data);
-    ReleaseMessage(message);
+    size_t block = message->m_size;
+    if (block > EVT_RECYCLE_LIMIT) {
+      ReleaseMessage(message);
+      continue;
+    }
+    message->~EvtMessage();
+    blocks[held]  = message;
+    sizes[held++] = block;
+    if (held == RELEASE_BATCH) {
+      Recycler()->Put(blocks, sizes, held, __FILE__, __LINE__);
+      held = 0;
+    }
   }
+  if (held)
+    Recycler()->Put(blocks, sizes, held, __FILE__, __LINE__);
 }
 
 }  // namespace

@@ -286,8 +286,7 @@ void CEvtTimerHeap::Push(uint32_t id, uint32_t due) {
     EvtReserve(m_items, m_count + 1);
     m_items.SetCount(m_count + 1);
   }
-  m_items.Data()[m_count] = {due, id};
-  SiftUp(m_count++);
+  SiftUp(m_count++, {due, id});
 }
 
 // Bottom-up: the hole left by the top moves down to a leaf along the earlier child of each pair
@@ -304,6 +303,8 @@ void CEvtTimerHeap::Pop() {
   uint32_t hole  = 0;
   uint32_t child = 1;
   while (child + 1 < count) {
+    // The children of both children sit side by side: start loading them a level ahead.
+    __builtin_prefetch(&items[child * 2 + 1]);
     child += EvtTickDiff(items[child + 1].due, items[child].due) < 0;
     items[hole] = items[child];
     hole        = child;
@@ -328,10 +329,9 @@ void CEvtTimerHeap::Clear() {
   m_items.Clear();
 }
 
-// Stops at a parent due no later than the entry.
-void CEvtTimerHeap::SiftUp(uint32_t index) {
+// Places the entry at index or above it: stops at a parent due no later than the entry.
+void CEvtTimerHeap::SiftUp(uint32_t index, ENTRY e) {
   ENTRY* items = m_items.Data();
-  ENTRY  e     = items[index];
   while (index) {
     uint32_t parent = (index - 1) / 2;
     if (EvtTickDiff(items[parent].due, e.due) <= 0)

@@ -22,6 +22,15 @@ public:
   std::atomic<int> m_freed{0};
 };
 
+// Never touches its blocks: they are numbers, and freeing one only records it.
+class RecordingRecycler : public CDataRecycler {
+public:
+  using CDataRecycler::CDataRecycler;
+  ~RecordingRecycler() override { Purge(); }
+  void Free(void* block, const char*, int) override { m_freed.push_back((uintptr_t)block); }
+  std::vector<uintptr_t> m_freed;
+};
+
 void* Block(size_t bytes) {
   return YMemAlloc(bytes, __FILE__, __LINE__, 0);
 }
@@ -131,5 +140,80 @@ TEST(CDataRecycler, ConcurrentPutsNeverHoldMoreThanTheMaximum) {
   int held        = Drain(r);
   EXPECT_EQ(held, MAX);
   EXPECT_EQ(freedBefore, THREADS * PUTS - MAX);
+  EXPECT_EQ(r.FreeCapacity(), MAX);
+}
+
+
+// A batch put leaves the recycler as the same puts one by one would: the same blocks kept, the
+// same ones freed, the same order of takes afterwards; over several chunks and at the bound.
+TEST(CDataRecycler, BatchPutActsAsSinglePuts) {
+  struct CASE {
+    int32_t nodesPerChunk, max, before, batch;
+  } cases[] = {
+      {64, 64, 0, 16}, {4, 64, 0, 16}, {4, 10, 3, 16}, {8, 8, 8, 3}, {1, 1, 0, 2}, {3, 7, 2, 5}, {16, 64, 60, 1},
+      {2, 5, 0, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.nodesPerChunk << "/" << c.max << " before " << c.before << " batch "
+                                    << c.batch);
+    RecordingRecycler one(c.nodesPerChunk, c.max), many(c.nodesPerChunk, c.max);
+    std::vector<void*>  blocks;
+    std::vector<size_t> sizes;
+    for (int32_t i = 0; i < c.before + c.batch; ++i) {
+      blocks.push_back((void*)(uintptr_t)(0x1000 + 16 * i));
+      sizes.push_back(20 + (size_t)i);
+    }
+    for (int32_t i = 0; i < c.before; ++i) {
+      one.Put(blocks[i], sizes[i], __FILE__, __LINE__);
+      many.Put(blocks[i], sizes[i], __FILE__, __LINE__);
+    }
+    for (int32_t i = c.before; i < c.before + c.batch; ++i)
+      one.Put(blocks[i], sizes[i], __FILE__, __LINE__);
+    many.Put(blocks.data() + c.before, sizes.data() + c.before, c.batch, __FILE__, __LINE__);
+    EXPECT_EQ(one.m_freed, many.m_freed);
+    EXPECT_EQ(one.FreeCapacity(), many.FreeCapacity());
+    for (;;) {
+      void*  a = nullptr;
+      void*  b = nullptr;
+      size_t sa = 0, sb = 0;
+      int    ta = one.Take(&a, &sa), tb = many.Take(&b, &sb);
+      ASSERT_EQ(ta, tb);
+      if (!ta)
+        break;
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(sa, sb);
+    }
+    EXPECT_EQ(many.FreeCapacity(), c.max);
+  }
+}
+
+// Batch puts racing with single takes and puts keep the bound exact: every block is either held
+// at the end or was freed, and the recycler ends full.
+TEST(CDataRecycler, ConcurrentBatchPutsKeepTheBound) {
+  constexpr int THREADS = 8, ROUNDS = 2000, MAX = 64, BATCH = 5;
+  CountingRecycler r(16, MAX);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&r] {
+      for (int i = 0; i < ROUNDS; ++i) {
+        void*  blocks[BATCH];
+        size_t sizes[BATCH];
+        for (int k = 0; k < BATCH; ++k) {
+          blocks[k] = Block(24);
+          sizes[k]  = 24;
+        }
+        r.Put(blocks, sizes, BATCH, __FILE__, __LINE__);
+        void*  block;
+        size_t size;
+        if (r.Take(&block, &size))
+          r.Put(block, size, __FILE__, __LINE__);
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  int freedBefore = r.m_freed.load();
+  int held        = Drain(r);
+  EXPECT_EQ(held, MAX);
+  EXPECT_EQ(freedBefore, THREADS * ROUNDS * BATCH - MAX);
   EXPECT_EQ(r.FreeCapacity(), MAX);
 }

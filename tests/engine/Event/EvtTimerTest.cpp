@@ -4,6 +4,7 @@
 #include "YErr.h"
 
 #include <cmath>
+#include <set>
 
 using namespace evttest;
 
@@ -187,4 +188,36 @@ TEST_F(EvtTimers, KilledWhileWaitingForTheNextPassNeverFires) {
   EXPECT_TRUE(g_fired.empty());
   EXPECT_EQ(EvtTimerNextDelay(m_current->Get(), g_fake.now), 0xFFFFFFFFu);
   EXPECT_EQ(EventSetTimer(10, Fire, nullptr), late);   // its id was freed
+}
+
+// The heap against a sorted model, pushes and pops interleaved, with ticks on both sides of the
+// counter's wrap: every pop takes an entry due no later than all others left.
+TEST(EvtTimerHeap, PopsInDueOrderAcrossTheWrap) {
+  CEvtTimerHeap heap;
+  std::multiset<int32_t> model;   // ticks relative to the base, which sits just below the wrap
+  const uint32_t base = 0xFFFFF000u;
+  uint32_t x = 12345;
+  uint32_t nextId = 1;
+  for (int round = 0; round < 4000; ++round) {
+    x = x * 1103515245u + 12345u;
+    bool push = model.size() < 5 || (x >> 16) % 3 != 0;
+    if (push) {
+      int32_t rel = (int32_t)((x >> 8) % 20000) - 4000;
+      heap.Push(nextId++, base + (uint32_t)rel);
+      model.insert(rel);
+      continue;
+    }
+    ASSERT_EQ(heap.Count(), model.size());
+    int32_t got = EvtTickDiff(heap.TopDue(), base);
+    ASSERT_EQ(got, *model.begin()) << "round " << round;
+    model.erase(model.begin());
+    heap.Pop();
+  }
+  while (!model.empty()) {
+    ASSERT_EQ(EvtTickDiff(heap.TopDue(), base), *model.begin());
+    model.erase(model.begin());
+    heap.Pop();
+  }
+  EXPECT_EQ(heap.Count(), 0u);
+  EXPECT_EQ(heap.TopId(), 0u);
 }
