@@ -133,7 +133,7 @@ uint32_t ChooseBlock(const CObjectHeapList& heap) {
 }
 
 // The block and slot of a handle, checked; null when the handle names no block.
-CObjectHeap* Locate(uint32_t memHandle, CObjectHeapList** heapOut, uint32_t* slot) {
+[[gnu::always_inline]] inline CObjectHeap* Locate(uint32_t memHandle, CObjectHeapList** heapOut, uint32_t* slot) {
   CObjectHeapList* heap = HeapOf(memHandle >> OBJECTALLOC_HEAPSHIFT);
   if (!heap)
     return nullptr;
