@@ -182,6 +182,10 @@ struct OBJUPDATECONTEXT {
   std::vector<OBJSNAPSHOT> snapshots;
   std::vector<uint8_t>     bytes;
   bool                     ordered = true;   // snapshots in block order (searched by halves)
+  // The last search: the first snapshot of runBlock while snapshots held runCount of them.
+  uint32_t                 runBlock = UINT32_MAX;
+  size_t                   runCount = 0;
+  size_t                   runStart = 0;
 };
 
 // ---- values data -------------------------------------------------------------------------------------

@@ -599,9 +599,17 @@ const uint8_t* OldBytes(const CMirrorHandler* h) {
     return h->m_oldBytes;
   const std::vector<OBJSNAPSHOT>& all = update->snapshots;
   auto                            it  = all.begin();
-  if (update->ordered)
-    it = std::lower_bound(all.begin(), all.end(), update->block,
-                          [](const OBJSNAPSHOT& s, uint32_t block) { return s.block < block; });
+  if (update->ordered) {
+    // Every handler of a block asks for the same run: it is searched once.
+    if (update->runBlock != update->block || update->runCount != all.size()) {
+      update->runStart = (size_t)(std::lower_bound(all.begin(), all.end(), update->block,
+                                                   [](const OBJSNAPSHOT& s, uint32_t block) { return s.block < block; }) -
+                                  all.begin());
+      update->runBlock = update->block;
+      update->runCount = all.size();
+    }
+    it = all.begin() + (ptrdiff_t)update->runStart;
+  }
   for (; it != all.end(); ++it) {
     if (update->ordered && it->block != update->block)
       break;
