@@ -101,7 +101,7 @@ void TrimDeadHeaps() {
     s_globals.objects[--s_globals.count] = CObjectHeapList{};
 }
 
-uint32_t AddBlock(CObjectHeapList& heap) {
+[[gnu::noinline]] uint32_t AddBlock(CObjectHeapList& heap) {
   if (heap.m_blockCount == heap.m_blockAlloc) {
     uint32_t grow = heap.m_blockAlloc ? heap.m_blockAlloc * 2 : 4;
     heap.m_blocks = (CObjectHeap*)YMemReAlloc(heap.m_blocks, grow * sizeof(CObjectHeap), __FILE__, __LINE__, 0);
@@ -140,13 +140,14 @@ uint32_t ChooseBlock(const CObjectHeapList& heap) {
   uint32_t record = memHandle & OBJECTALLOC_RECORDMASK;
   // A power-of-two block size (the usual one) splits the record number without a division.
   uint32_t shift  = heap->m_blockShift;
-  uint32_t block  = shift < 32 ? record >> shift : record / heap->m_objectsPerBlock;
+  bool     pow2   = __builtin_expect(shift < 32, 1);
+  uint32_t block  = pow2 ? record >> shift : record / heap->m_objectsPerBlock;
   if (block >= heap->m_blockCount) {
     YREPORTINDEX("CObjectHeap", block, heap->m_blockCount);
     return nullptr;
   }
   *heapOut = heap;
-  *slot    = shift < 32 ? record & (heap->m_objectsPerBlock - 1) : record % heap->m_objectsPerBlock;
+  *slot    = pow2 ? record & (heap->m_objectsPerBlock - 1) : record % heap->m_objectsPerBlock;
   return &heap->m_blocks[block];
 }
 
@@ -223,7 +224,8 @@ int ObjectAllocNew(uint32_t heapId, uint32_t* memHandle) {
       return 0;
     blockNum = AddBlock(heap);
   } else {
-    blockNum = ChooseBlock(heap);
+    // One block that is not full is the only choice.
+    blockNum = heap.m_blockCount == 1 ? 0 : ChooseBlock(heap);
   }
   CObjectHeap& block = heap.m_blocks[blockNum];
   uint32_t     slot  = block.m_free[block.m_allocated++];
