@@ -10,40 +10,35 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <sched.h>
 
 namespace {
 
-// The heap-list lock: not recursive (no operation calls another under it), one atomic to enter
-// and one to leave, sleeping in the kernel only when contended. Constant-initialised, so heaps
-// may be used before static constructors run.
+// The heap-list lock: not recursive (no operation calls another under it). It is held for a few
+// dozen instructions (a block's allocation at most), so taking it is one locked instruction and
+// releasing it a plain store; a thread that finds it held spins on the word and yields the
+// processor now and then, so that a holder that was preempted gets to run. Constant-initialised,
+// so heaps may be used before static constructors run.
 class CHeapLock {
 public:
   void Enter() {
-    uint32_t expected = 0;
-    if (!m_state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    if (m_held.exchange(1, std::memory_order_acquire))
       EnterContended();
   }
-  void Leave() {
-    if (m_state.exchange(0, std::memory_order_release) == 2)
-      syscall(SYS_futex, &m_state, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-  }
+  void Leave() { m_held.store(0, std::memory_order_release); }
 
 private:
   void EnterContended() {
-    for (int i = 0; i < 100; ++i) {
-      uint32_t expected = 0;
-      if (m_state.load(std::memory_order_relaxed) == 0 &&
-          m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-        return;
-      __builtin_ia32_pause();
-    }
-    while (m_state.exchange(2, std::memory_order_acquire) != 0)
-      syscall(SYS_futex, &m_state, FUTEX_WAIT_PRIVATE, 2, nullptr, nullptr, 0);
+    do {
+      for (uint32_t spins = 1; m_held.load(std::memory_order_relaxed); ++spins) {
+        if (spins % 64 == 0)
+          sched_yield();
+        else
+          __builtin_ia32_pause();
+      }
+    } while (m_held.exchange(1, std::memory_order_acquire));
   }
-  std::atomic<uint32_t> m_state{0};   // 0 free, 1 held, 2 held with sleepers
+  std::atomic<uint32_t> m_held{0};
 };
 
 // One block: objects-per-block records, then the free-index stack.
@@ -64,6 +59,7 @@ struct CObjectHeapList {
   uint32_t     m_objectsPerBlock;
   uint32_t     m_fullBlocks;
   uint32_t     m_used;       // records in use over all blocks
+  uint32_t     m_blockShift; // log2 of m_objectsPerBlock when that is a power of two, else 32
   bool         m_pool;
   bool         m_dead;
   char         m_name[OBJECTALLOC_NAMECHARS];
@@ -105,7 +101,7 @@ void TrimDeadHeaps() {
     s_globals.objects[--s_globals.count] = CObjectHeapList{};
 }
 
-uint32_t AddBlock(CObjectHeapList& heap) {
+[[gnu::noinline]] uint32_t AddBlock(CObjectHeapList& heap) {
   if (heap.m_blockCount == heap.m_blockAlloc) {
     uint32_t grow = heap.m_blockAlloc ? heap.m_blockAlloc * 2 : 4;
     heap.m_blocks = (CObjectHeap*)YMemReAlloc(heap.m_blocks, grow * sizeof(CObjectHeap), __FILE__, __LINE__, 0);
@@ -137,18 +133,21 @@ uint32_t ChooseBlock(const CObjectHeapList& heap) {
 }
 
 // The block and slot of a handle, checked; null when the handle names no block.
-CObjectHeap* Locate(uint32_t memHandle, CObjectHeapList** heapOut, uint32_t* slot) {
+[[gnu::always_inline]] inline CObjectHeap* Locate(uint32_t memHandle, CObjectHeapList** heapOut, uint32_t* slot) {
   CObjectHeapList* heap = HeapOf(memHandle >> OBJECTALLOC_HEAPSHIFT);
   if (!heap)
     return nullptr;
   uint32_t record = memHandle & OBJECTALLOC_RECORDMASK;
-  uint32_t block  = record / heap->m_objectsPerBlock;
+  // A power-of-two block size (the usual one) splits the record number without a division.
+  uint32_t shift  = heap->m_blockShift;
+  bool     pow2   = __builtin_expect(shift < 32, 1);
+  uint32_t block  = pow2 ? record >> shift : record / heap->m_objectsPerBlock;
   if (block >= heap->m_blockCount) {
     YREPORTINDEX("CObjectHeap", block, heap->m_blockCount);
     return nullptr;
   }
   *heapOut = heap;
-  *slot    = record % heap->m_objectsPerBlock;
+  *slot    = pow2 ? record & (heap->m_objectsPerBlock - 1) : record % heap->m_objectsPerBlock;
   return &heap->m_blocks[block];
 }
 
@@ -205,6 +204,7 @@ uint32_t ObjectAllocCreateHeap(uint32_t objectSize, uint32_t objectsPerBlock, co
   heap                  = CObjectHeapList{};
   heap.m_objectSize      = objectSize;
   heap.m_objectsPerBlock = objectsPerBlock;
+  heap.m_blockShift      = (objectsPerBlock & (objectsPerBlock - 1)) ? 32 : (uint32_t)__builtin_ctz(objectsPerBlock);
   YStrCopy(heap.m_name, name ? name : "", sizeof heap.m_name);
   return id;
 }
@@ -224,7 +224,8 @@ int ObjectAllocNew(uint32_t heapId, uint32_t* memHandle) {
       return 0;
     blockNum = AddBlock(heap);
   } else {
-    blockNum = ChooseBlock(heap);
+    // One block that is not full is the only choice.
+    blockNum = heap.m_blockCount == 1 ? 0 : ChooseBlock(heap);
   }
   CObjectHeap& block = heap.m_blocks[blockNum];
   uint32_t     slot  = block.m_free[block.m_allocated++];

@@ -31,6 +31,14 @@ struct CMirrorHandler {
 
 typedef TYList<CMirrorHandler, &CMirrorHandler::m_fieldLink> MIRRORHANDLERLIST;
 
+// An entry's own handlers in list order, with the fields their bytes lie in: the walks test
+// these instead of following the list through every registration.
+struct OBJHANDLERSPAN {
+  uint32_t        first;
+  uint32_t        fields;
+  CMirrorHandler* handler;
+};
+
 // ---- OBJHANDLERREQUEST: a registration made while handlers run -----------------------------------
 struct OBJHANDLERREQUEST {
   TYLink<OBJHANDLERREQUEST> m_link;
@@ -57,6 +65,10 @@ struct C_OBJECTHASH : public TYHashObject<C_OBJECTHASH, CHashKeyGUID> {
   uint32_t          m_handlerCount;
   TYLink<C_OBJECTHASH> m_listLink;      // visible, kept-order or free list
   TYLink<C_OBJECTHASH> m_updateLink;    // reactivated list
+  // m_handlers as spans, valid while the count of handler edits is m_spanEdits.
+  std::vector<OBJHANDLERSPAN> m_spans;
+  uint32_t          m_spanEdits = 0;
+  bool              m_spansBuilt = false;
 
   uint64_t          GUID() const        { return m_key.m_guid; }
 };
@@ -170,6 +182,10 @@ struct OBJUPDATECONTEXT {
   std::vector<OBJSNAPSHOT> snapshots;
   std::vector<uint8_t>     bytes;
   bool                     ordered = true;   // snapshots in block order (searched by halves)
+  // The last search: the first snapshot of runBlock while snapshots held runCount of them.
+  uint32_t                 runBlock = UINT32_MAX;
+  size_t                   runCount = 0;
+  size_t                   runStart = 0;
 };
 
 // ---- values data -------------------------------------------------------------------------------------

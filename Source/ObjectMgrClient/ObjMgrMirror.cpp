@@ -265,6 +265,37 @@ void ObjMgrFreeRequests() {
 // ---- the walk --------------------------------------------------------------------------------------------
 namespace {
 
+// A vector whose storage is kept for the next walk: a walk runs for every object of a message,
+// and may run inside another one (a handler's own update), so each takes a spare of its own.
+template <class T>
+class CReusedVector {
+public:
+  CReusedVector() {
+    std::vector<std::vector<T>>& spares = Spares();
+    if (!spares.empty()) {
+      m_items.swap(spares.back());
+      spares.pop_back();
+    }
+  }
+  ~CReusedVector() {
+    m_items.clear();
+    std::vector<std::vector<T>>& spares = Spares();
+    if (spares.size() < SPARES)
+      spares.push_back(std::move(m_items));
+  }
+  CReusedVector(const CReusedVector&)            = delete;
+  CReusedVector& operator=(const CReusedVector&) = delete;
+  std::vector<T>& operator*() { return m_items; }
+
+private:
+  static constexpr size_t SPARES = 8;
+  static std::vector<std::vector<T>>& Spares() {
+    static std::vector<std::vector<T>> s_spares;
+    return s_spares;
+  }
+  std::vector<T> m_items;
+};
+
 // Set bits of a word without the library call that a build for every x86-64 makes of popcount.
 inline uint32_t Bits(uint32_t v) {
   v = v - ((v >> 1) & 0x55555555u);
@@ -417,12 +448,12 @@ uint8_t* WatchedBytes(const C_OBJECTHASH* entry, const CMirrorHandler* h) {
 
 // Whether the data sends one of the fields that h's bytes lie in: the notifier calls h only at
 // such a field, so only then is its snapshot of the block read.
-inline bool Sends(const uint32_t* words, uint32_t count, const CMirrorHandler* h) {
+inline bool SendsFields(const uint32_t* words, uint32_t count, uint32_t first, uint32_t fields) {
   if (s_plainWalk)
     return true;
-  uint32_t field = h->m_first;
-  uint32_t end   = field + h->m_fields;
-  if (h->m_fields == 1)
+  uint32_t field = first;
+  uint32_t end   = field + fields;
+  if (fields == 1)
     return field / 32 < count && (words[field / 32] >> (field % 32) & 1);
   while (field < end && field / 32 < count) {
     uint32_t shift = field % 32;
@@ -435,6 +466,22 @@ inline bool Sends(const uint32_t* words, uint32_t count, const CMirrorHandler* h
     field += span;
   }
   return false;
+}
+
+inline bool Sends(const uint32_t* words, uint32_t count, const CMirrorHandler* h) {
+  return SendsFields(words, count, h->m_first, h->m_fields);
+}
+
+// The entry's own handlers as spans, rebuilt when a handler was made or freed since.
+const std::vector<OBJHANDLERSPAN>& Spans(C_OBJECTHASH* entry) {
+  if (!entry->m_spansBuilt || entry->m_spanEdits != s_handlerEdits) {
+    entry->m_spans.clear();
+    for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h))
+      entry->m_spans.push_back({h->m_first, h->m_fields, h});
+    entry->m_spanEdits  = s_handlerEdits;
+    entry->m_spansBuilt = true;
+  }
+  return entry->m_spans;
 }
 
 void Advance(std::vector<OBJPENDING>& pending) {
@@ -457,7 +504,7 @@ void Register(std::vector<OBJPENDING>& pending, CMirrorHandler* h) {
 // per field. Sorted again from the walk's field when a handler was made or freed since.
 class CEntryHandlers {
 public:
-  CEntryHandlers(const C_OBJECTHASH* entry, const uint32_t* words, uint32_t count)
+  CEntryHandlers(C_OBJECTHASH* entry, const uint32_t* words, uint32_t count)
       : m_entry(entry), m_words(words), m_count(count) {}
 
   template <class FN>
@@ -480,9 +527,10 @@ public:
 private:
   void Build(uint32_t from) {
     m_sorted.clear();
-    for (CMirrorHandler* h = m_entry->m_handlers.Head(); h; h = m_entry->m_handlers.Next(h))
-      if (h->m_field >= from && Sends(m_words, m_count, h))
-        m_sorted.push_back(h);
+    // An entry's own handler starts in the field it is registered at.
+    for (const OBJHANDLERSPAN& span : Spans(m_entry))
+      if (span.first >= from && SendsFields(m_words, m_count, span.first, span.fields))
+        m_sorted.push_back(span.handler);
     auto byField = [](const CMirrorHandler* a, const CMirrorHandler* b) { return a->m_field < b->m_field; };
     if (!std::is_sorted(m_sorted.begin(), m_sorted.end(), byField))
       std::stable_sort(m_sorted.begin(), m_sorted.end(), byField);
@@ -491,10 +539,11 @@ private:
     m_built = true;
   }
 
-  const C_OBJECTHASH*          m_entry;
+  C_OBJECTHASH*                m_entry;
   const uint32_t*              m_words;
   uint32_t                     m_count;
-  std::vector<CMirrorHandler*> m_sorted;
+  CReusedVector<CMirrorHandler*> m_sortedStore;
+  std::vector<CMirrorHandler*>&  m_sorted = *m_sortedStore;
   size_t                       m_next  = 0;
   uint32_t                     m_edits = 0;
   bool                         m_built = false;
@@ -550,9 +599,17 @@ const uint8_t* OldBytes(const CMirrorHandler* h) {
     return h->m_oldBytes;
   const std::vector<OBJSNAPSHOT>& all = update->snapshots;
   auto                            it  = all.begin();
-  if (update->ordered)
-    it = std::lower_bound(all.begin(), all.end(), update->block,
-                          [](const OBJSNAPSHOT& s, uint32_t block) { return s.block < block; });
+  if (update->ordered) {
+    // Every handler of a block asks for the same run: it is searched once.
+    if (update->runBlock != update->block || update->runCount != all.size()) {
+      update->runStart = (size_t)(std::lower_bound(all.begin(), all.end(), update->block,
+                                                   [](const OBJSNAPSHOT& s, uint32_t block) { return s.block < block; }) -
+                                  all.begin());
+      update->runBlock = update->block;
+      update->runCount = all.size();
+    }
+    it = all.begin() + (ptrdiff_t)update->runStart;
+  }
   for (; it != all.end(); ++it) {
     if (update->ordered && it->block != update->block)
       break;
@@ -619,8 +676,9 @@ bool ClntObjMgrReadValues(C_OBJECTHASH* entry, CDataStore* msg, int creating, in
         take(h);
       ++field;
     }
-    for (CMirrorHandler* h = entry->m_handlers.Head(); h; h = entry->m_handlers.Next(h))
-      take(h);
+    for (const OBJHANDLERSPAN& span : Spans(entry))
+      if (zeroMissing || SendsFields(words, count, span.first, span.fields))
+        Snapshot(entry, span.handler);
     if (zeroMissing)
       memset(fields, 0, total * 4);
     CopySentFields(words, count, value, fields, total);
@@ -643,7 +701,8 @@ bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const 
     return false;
   uint32_t total = ClntObjMgrTotalFields(entry->m_typeMask);
   ClntObjMgr*              mgr = s_curMgr;
-  std::vector<OBJPENDING>  pending;
+  CReusedVector<OBJPENDING> pendingStore;
+  std::vector<OBJPENDING>&  pending = *pendingStore;
   std::vector<OBJPENDING>* savedPending = mgr->m_pending;
   mgr->m_pending                        = &pending;
   CFieldWalk     walk(entry->m_typeMask);
@@ -671,7 +730,9 @@ bool ObjMgrNotifyEntry(C_OBJECTHASH* entry, CDataStore* msg, int compare, const 
     uint32_t sectionBase = ClntObjMgrSectionBase(walk.m_level);
     mgr->m_callingMirrorHandlers = 1;
     // A copy: a handler's queued removal must not change the list being walked.
-    std::vector<OBJPENDING> run = pending;
+    CReusedVector<OBJPENDING> runStore;
+    std::vector<OBJPENDING>&  run = *runStore;
+    run.assign(pending.begin(), pending.end());
     for (const OBJPENDING& p : run) {
       CMirrorHandler* h       = p.handler;
       auto            it      = std::find_if(pending.begin(), pending.end(),

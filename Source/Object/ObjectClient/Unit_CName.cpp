@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -89,17 +90,24 @@ void Append(char* buffer, uint32_t size, const char* text) {
 }  // namespace
 
 // ---- the display name ----------------------------------------------------------------------------
+// The name cut to the buffer, as "%s" into it would give, without the formatter.
+static void CopyName(char (&to)[64], const char* from) {
+  size_t n = strnlen(from, sizeof to - 1);
+  memcpy(to, from, n);
+  to[n] = 0;
+}
+
 const char* CGUnit_C::GetName() {
   uint64_t guid = GetGUID();
   if (IsA(TYPE_PLAYER)) {
     if (const NameCache* record = g_nameCache.GetRecord(guid, &guid, NameArrived, nullptr)) {
-      snprintf(m_name, sizeof m_name, "%s", record->m_name);
+      CopyName(m_name, record->m_name);
       return m_name;
     }
   } else if (int32_t pet = (int32_t)UnitWord(UF_PETNUMBER)) {
     const PetNameCache* record = g_petNameCache.GetRecord(pet, &guid, NameArrived, nullptr);
     if (record && record->m_stamp == (int32_t)UnitWord(UF_PET_NAME_TIMESTAMP)) {
-      snprintf(m_name, sizeof m_name, "%s", record->m_name);
+      CopyName(m_name, record->m_name);
       return m_name;
     }
     // An outdated pet name is asked for again; the creature's name shows meanwhile.
@@ -109,7 +117,7 @@ const char* CGUnit_C::GetName() {
     }
   }
   const char* creature = m_creatureStats ? m_creatureStats->GetName() : nullptr;
-  snprintf(m_name, sizeof m_name, "%s", creature && *creature ? creature : UNKNOWN_BEING);
+  CopyName(m_name, creature && *creature ? creature : UNKNOWN_BEING);
   return m_name;
 }
 

@@ -36,9 +36,13 @@ bool IsKnownSeverity(int32_t severity) {
   return severity >= 0 && severity < SYSMSG_NUMTYPES;
 }
 
+// The filter without the text: a message it refuses needs no formatting.
+bool PassesFilter(int32_t severity, uint32_t categories) {
+  return s_enabled && severity >= s_minSeverity && severity <= s_maxSeverity && (categories & s_categoryMask);
+}
+
 bool Passes(const char* msg, int32_t severity, uint32_t categories) {
-  return s_enabled && severity >= s_minSeverity && severity <= s_maxSeverity &&
-         (categories & s_categoryMask) && msg[0];
+  return PassesFilter(severity, categories) && msg[0];
 }
 
 void WriteLogLine(const char* line) {
@@ -100,6 +104,8 @@ int SysMessageAdd(const char* msg, int32_t severity, uint32_t categories) {
 
 int SysMessageVPrintf(int32_t severity, uint32_t categories, const char* format, va_list args) {
   YPARAMCHECK(format, "format");
+  if (IsKnownSeverity(severity) && !PassesFilter(severity, categories))
+    return 1;
   char text[SYSMSG_MAXTEXT + 1];
   YStrVPrintf(text, sizeof(text), format, args);
   text[SYSMSG_MAXTEXT] = 0;

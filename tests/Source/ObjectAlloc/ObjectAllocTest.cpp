@@ -50,6 +50,28 @@ TEST_F(ObjectAllocTest, RecordsPackIntoTheFullestBlockAndComeBackLastFreedFirst)
   EXPECT_EQ(p0 - p1, 16);
 }
 
+// Block sizes that are powers of two split record numbers by shifts, the others by division:
+// both give the same records, pointers and frees.
+TEST_F(ObjectAllocTest, RecordNumbersSplitAlikeForAnyBlockSize) {
+  for (uint32_t per : {1u, 3u, 4u, 5u, 64u, 100u}) {
+    uint32_t              heap = ObjectAllocCreateHeap(8, per, "split");
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < 3 * per; ++i) {
+      handles.push_back(New(heap));
+      EXPECT_EQ(handles.back() & OBJECTALLOC_RECORDMASK, i) << per;
+    }
+    for (uint32_t i = 0; i < 3 * per; ++i) {
+      char* base = (char*)ObjectAllocPtr(handles[i / per * per]);
+      EXPECT_EQ((char*)ObjectAllocPtr(handles[i]) - base, (ptrdiff_t)(i % per * 8)) << per << " " << i;
+    }
+    // A record freed in the last block comes back; the others stay full.
+    uint32_t last = handles[2 * per + per / 2];
+    ObjectAllocFree(last);
+    EXPECT_EQ(ObjectAllocUsedCount(heap), 3 * per - 1);
+    EXPECT_EQ(New(heap), last) << per;
+  }
+}
+
 TEST_F(ObjectAllocTest, HeapUsagePrintsCountsAndBytes) {
   uint32_t heap = ObjectAllocCreateHeap(64, 32, "Usage");
   for (int i = 0; i < 10; ++i)

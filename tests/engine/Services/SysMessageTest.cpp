@@ -101,15 +101,26 @@ TEST_F(SysMessage, Filters) {
     {"both",    1, 0x03, true},
     {"",        1, 0x02, false},
     {"neg",    -1, 0x02, false},
+    {"info",    0, 0x02, true},
+    {"fatal",   3, 0x02, true},
   };
-  for (const auto& r : rows) {
-    s_shown.clear();
-    EXPECT_EQ(SysMessageAdd(r.text, r.severity, r.categories), 1);
-    EXPECT_EQ(s_shown.size(), r.shown ? 1u : 0u) << r.text;
+  // The formatted path filters as the plain one does, before and after the bounds move.
+  for (int32_t min : {0, 2}) {
+    SysMessageSetMinSeverity(min);
+    for (const auto& r : rows) {
+      bool shown = r.shown && r.severity >= min;
+      s_shown.clear();
+      EXPECT_EQ(SysMessageAdd(r.text, r.severity, r.categories), 1);
+      EXPECT_EQ(s_shown.size(), shown ? 1u : 0u) << r.text;
+      s_shown.clear();
+      EXPECT_EQ(SysMessagePrintf(r.severity, r.categories, "%s", r.text), 1);
+      EXPECT_EQ(s_shown.size(), shown ? 1u : 0u) << r.text << " formatted";
+    }
   }
   SysMessageSetEnabled(0);
   s_shown.clear();
   SysMessageAdd("off", 1, 0x02);
+  SysMessagePrintf(1, 0x02, "%s", "off");
   EXPECT_TRUE(s_shown.empty());
   EXPECT_EQ(SysMessageGetEnabled(), 0);
 }
