@@ -42,8 +42,9 @@ private:
   alignas(8) std::atomic<uint32_t> m_token;            // 1 while the exclusive side is free
   std::atomic<uint32_t> m_readers;                     // event | 1 admitted | 2 per later reader
   std::atomic<uint32_t> m_writers;                     // event | waiting writers after the first
-  // A hint, outside the pair: readers have lately joined groups of others, so an enter goes
-  // straight to joining rather than trying the lone reader's exchange first.
+  // A hint outside the pair, set once a reader has joined another's group: from then on an
+  // enter goes straight to the full path instead of trying the lone reader's exchange first
+  // (a failed exchange costs a locked operation on a line the other readers are writing).
   std::atomic<uint32_t> m_joined;
 };
 

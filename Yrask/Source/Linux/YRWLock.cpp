@@ -521,11 +521,8 @@ void YRWLock::LeaveShared() {
     return;
   }
   uint32_t number = value & EVENT_MASK;
-  if (!LeaveWord(m_readers, POOL_MANUAL, number | READERS_IN, 2))
-    return;
-  if (m_joined.load(std::memory_order_relaxed))
-    m_joined.store(0, std::memory_order_relaxed);
-  ReleaseToken();
+  if (LeaveWord(m_readers, POOL_MANUAL, number | READERS_IN, 2))
+    ReleaseToken();
 }
 
 int YRWLock::TryEnterShared() {
