@@ -85,7 +85,28 @@ inline size_t ScanLenBounded(const char* s, size_t limit) {
   return s_avx2 ? ScanLenAvx2(s, limit) : ScanLenSse2(s, limit);
 }
 
-inline size_t ScanLen(const char* s) { return ScanLenBounded(s, SIZE_MAX); }
+// Zero bytes of the 64-byte aligned block, one bit each.
+__attribute__((target("avx2"))) inline uint64_t ZeroMask64(const char* block) {
+  return uint64_t(ZeroMask32(block)) | uint64_t(ZeroMask32(block + 32)) << 32;
+}
+
+// Length of s without a bound: whole cache lines, so both halves of a step lie in one page and
+// the only branch per 64 bytes is the test for a terminator.
+__attribute__((target("avx2"))) size_t ScanLenUnboundedAvx2(const char* s) {
+  uintptr_t   addr  = reinterpret_cast<uintptr_t>(s);
+  const char* block = reinterpret_cast<const char*>(addr & ~uintptr_t(63));
+  uint64_t    mask  = ZeroMask64(block) >> (addr & 63);
+  if (mask)
+    return size_t(__builtin_ctzll(mask));
+  for (;;) {
+    block += 64;
+    mask = ZeroMask64(block);
+    if (mask)
+      return size_t(block - s) + size_t(__builtin_ctzll(mask));
+  }
+}
+
+inline size_t ScanLen(const char* s) { return s_avx2 ? ScanLenUnboundedAvx2(s) : ScanLenSse2(s, SIZE_MAX); }
 
 // Copies of len bytes of which no load or store leaves [0, len): overlapping head and tail moves.
 inline void CopySmall(char* dst, const char* src, size_t len) {

@@ -105,6 +105,35 @@ TEST(YRWLock, ReaderWaitsForWriterAndWriterForLastReader) {
   EXPECT_EQ(in.load(), 1);
 }
 
+// A lone reader takes and gives back the token and its group in one step; a writer that came
+// meanwhile is woken by that leave, and a lone reader after a joined group still excludes writers.
+TEST(YRWLock, LoneReaderHoldsOffWritersAndWakesThemOnLeave) {
+  YRWLock lock;
+  std::atomic<int> in{0};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    lock.Enter(0);
+    EXPECT_FALSE(lock.TryEnter(1));
+    std::thread writer([&] {
+      lock.Enter(1);
+      in = 1;
+      lock.Leave(1);
+    });
+    usleep(30000);
+    EXPECT_EQ(in.load(), 0) << "the reader is still in";
+    lock.Leave(0);
+    writer.join();
+    EXPECT_EQ(in.exchange(0), 1);
+    // A group of two, joined and ended, before the next round's lone reader.
+    lock.Enter(0);
+    EXPECT_TRUE(lock.TryEnter(0));
+    lock.Leave(0);
+    lock.Leave(0);
+  }
+  EXPECT_TRUE(lock.TryEnter(1)) << "everything was given back";
+  lock.Leave(1);
+}
+
 TEST(YRWLock, SecondReaderWaitsWhileTheFirstIsAcquiring) {
   YRWLock lock;
   std::atomic<int> first{0}, second{0};

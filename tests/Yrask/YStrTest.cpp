@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <chrono>
 #include <climits>
@@ -97,6 +100,30 @@ TEST(YStr, LengthMatchesStrlenAtEveryAlignmentAndLength) {
       ASSERT_STREQ(dest, text + offset);
     }
   }
+}
+
+// Long texts cross several 64-byte lines; each text ends at the last byte before an inaccessible
+// page, at every position of its line, so a scan that read past the terminator's page faults.
+TEST(YStr, LengthOfLongTextsAndTextsEndingAtAPageEnd) {
+  alignas(64) char text[320];
+  for (size_t offset = 0; offset < 64; ++offset) {
+    for (size_t len = 0; len < 250; len += 3) {
+      memset(text, 'y', sizeof text);
+      text[offset + len] = 0;
+      ASSERT_EQ(YStrLen(text + offset), strlen(text + offset)) << "offset " << offset << " len " << len;
+    }
+  }
+  long  page = sysconf(_SC_PAGESIZE);
+  char* map  = static_cast<char*>(mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE,
+                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(mprotect(map + page, size_t(page), PROT_NONE), 0);
+  memset(map, 'z', size_t(page));
+  char* end = map + page - 1;
+  *end      = 0;
+  for (size_t len = 0; len < 200; ++len)
+    ASSERT_EQ(YStrLen(end - len), len);
+  munmap(map, size_t(page) * 2);
 }
 
 TEST(YStr, CopyReadsNoFurtherThanItsBoundOnAnUnterminatedSource) {

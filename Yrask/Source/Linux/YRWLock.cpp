@@ -385,7 +385,30 @@ void DumpKind(DEBUGKIND kind, const char* title, const char* file, uint32_t line
 
 // ---- YRWLock ---------------------------------------------------------------------------------
 
-YRWLock::YRWLock() : m_token(1), m_writers(0), m_readers(0) {
+// ---- the token and the reader word as one pair ----------------------------------------------
+namespace {
+
+typedef uint64_t __attribute__((may_alias)) PAIRWORD;
+
+constexpr uint64_t PairOf(uint32_t token, uint32_t readers) { return uint64_t(token) | uint64_t(readers) << 32; }
+
+constexpr uint64_t PAIR_FREE = PairOf(1, 0);            // nobody in, nobody forming a group
+constexpr uint64_t PAIR_LONE = PairOf(0, READERS_IN);   // one reader, admitted as it formed
+
+// Both words change together from `from` to `to`, or not at all.
+inline bool PairExchange(std::atomic<uint32_t>& token, uint64_t from, uint64_t to, int success) {
+  PAIRWORD* pair = reinterpret_cast<PAIRWORD*>(&token);
+  return __atomic_compare_exchange_n(pair, &from, to, false, success, __ATOMIC_RELAXED);
+}
+
+inline uint64_t PairLoad(std::atomic<uint32_t>& token) {
+  return __atomic_load_n(reinterpret_cast<PAIRWORD*>(&token), __ATOMIC_RELAXED);
+}
+
+}  // namespace
+
+YRWLock::YRWLock() : m_token(1), m_readers(0), m_writers(0), m_joined(0) {
+  static_assert(sizeof(std::atomic<uint32_t>) == 4 && alignof(YRWLock) >= 8, "token and readers pair up");
   TYLockGuard<YLazyCritSect> guard(s_poolLock);
   if (s_liveLocks++ == 0)
     InitPools();
@@ -396,18 +419,26 @@ YRWLock::~YRWLock() {
   --s_liveLocks;
 }
 
+// The lone reader's enter and leave are taken here, without a frame; everything else goes on
+// to the full operations, which test the same cases again.
 void YRWLock::Enter(int write) {
   if (write)
-    EnterExclusive();
-  else
-    EnterShared();
+    return EnterExclusive();
+  if (m_writers.load(std::memory_order_relaxed) == 0 && m_joined.load(std::memory_order_relaxed) == 0 &&
+      PairExchange(m_token, PAIR_FREE, PAIR_LONE, __ATOMIC_ACQUIRE))
+    return;
+  EnterShared();
 }
 
 void YRWLock::Leave(int write) {
   if (write)
-    LeaveExclusive();
-  else
-    LeaveShared();
+    return LeaveExclusive();
+  if (m_readers.load(std::memory_order_relaxed) == READERS_IN && PairExchange(m_token, PAIR_LONE, PAIR_FREE, __ATOMIC_SEQ_CST)) {
+    if (uint32_t writers = m_writers.load())
+      EventSet(POOL_AUTO, writers & EVENT_MASK);
+    return;
+  }
+  LeaveShared();
 }
 
 int YRWLock::TryEnter(int write) {
@@ -451,18 +482,16 @@ void YRWLock::LeaveExclusive() {
 }
 
 void YRWLock::EnterShared() {
-  // Nobody around: take the token first and form a group that is admitted at once. Only the
-  // readers of a group still waiting for bit 0 sleep on its event, so a group admitted from
-  // the start needs none: its word is bit 0 and the count alone.
-  if (m_readers.load(std::memory_order_relaxed) == 0 && m_writers.load(std::memory_order_relaxed) == 0 &&
-      m_token.load(std::memory_order_relaxed) == 1 && m_token.exchange(0, std::memory_order_acquire) == 1) {
-    uint32_t empty = 0;
-    if (m_readers.compare_exchange_strong(empty, READERS_IN))
-      return;
-    ReleaseToken();
-  }
+  // Nobody around: take the token and form a group that is admitted at once, both in one step.
+  // Only the readers of a group still waiting for bit 0 sleep on its event, so a group admitted
+  // from the start needs none: its word is bit 0 and the count alone.
+  if (PairLoad(m_token) == PAIR_FREE && m_writers.load(std::memory_order_relaxed) == 0 &&
+      PairExchange(m_token, PAIR_FREE, PAIR_LONE, __ATOMIC_ACQUIRE))
+    return;
   uint32_t value  = InstallOrJoin(m_readers, POOL_MANUAL, 2);
   uint32_t number = value & EVENT_MASK;
+  if ((value & READER_COUNT) && !m_joined.load(std::memory_order_relaxed))
+    m_joined.store(1, std::memory_order_relaxed);
   if (value == number) {
     EnterExclusive();
     if (m_readers.fetch_or(READERS_IN) & READER_COUNT)
@@ -485,6 +514,12 @@ void YRWLock::LeaveShared() {
   uint32_t value = m_readers.load(std::memory_order_relaxed);
   if (!(value & READERS_IN))
     return;
+  // The lone reader of a group without an event clears the word and gives the token back at once.
+  if (value == READERS_IN && PairExchange(m_token, PAIR_LONE, PAIR_FREE, __ATOMIC_SEQ_CST)) {
+    if (uint32_t writers = m_writers.load())
+      EventSet(POOL_AUTO, writers & EVENT_MASK);
+    return;
+  }
   uint32_t number = value & EVENT_MASK;
   if (LeaveWord(m_readers, POOL_MANUAL, number | READERS_IN, 2))
     ReleaseToken();

@@ -125,21 +125,21 @@ CDataStore& CDataStore::PutSlow(const void* val, uint32_t bytes) {
   return *this;
 }
 
-CDataStore& CDataStore::GetSlow(void* val, uint32_t bytes) {
+uint32_t CDataStore::GetSlow(void* val, uint32_t bytes) {
   if (!IsFinal()) {
     CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
-    return *this;
+    return m_read;
   }
   uint32_t pos = m_read;
   if (pos > m_size || bytes > m_size - pos) {
     ReadError();
-    return *this;
+    return m_read;
   }
   if (!FetchRead(pos, bytes))
-    return *this;
+    return m_read;
   std::memcpy(val, m_data + (pos - m_base), bytes);
   m_read = pos + bytes;
-  return *this;
+  return m_read;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------

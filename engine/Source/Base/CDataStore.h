@@ -134,7 +134,7 @@ private:
   void                  ReadError();
   void                  RequestWrite(uint64_t bytes);
   CDataStore&           PutSlow(const void* val, uint32_t bytes);
-  CDataStore&           GetSlow(void* val, uint32_t bytes);
+  uint32_t              GetSlow(void* val, uint32_t bytes);   // the read position after it
   void*                 GetDataInSituSlow(uint32_t count);
   CDataStore&           PutElements(const void* pval, uint32_t count, uint32_t width);
   CDataStore&           GetElements(void* pval, uint32_t count, uint32_t width);
@@ -209,13 +209,19 @@ inline CDataStore& CDataStore::GetDataInSitu(void*& pval, uint32_t count) {
   return *this;
 }
 
+// Both paths end in one store of the read position, which the slow path returns (it has
+// stored it already): a caller's loop of reads can then keep the position in a register
+// instead of reloading what the last read stored.
 template <typename T> inline CDataStore& CDataStore::GetScalar(T& val) {
   uint32_t pos = m_read;
   uint64_t end = (uint64_t)pos + sizeof(T);
+  uint32_t next;
   if (end <= m_size && (uint64_t)(uint32_t)(pos - m_base) + sizeof(T) <= m_alloc) {
     std::memcpy(&val, m_data + (pos - m_base), sizeof(T));
-    m_read = (uint32_t)end;
-    return *this;
+    next = (uint32_t)end;
+  } else {
+    next = GetSlow(&val, sizeof(T));
   }
-  return GetSlow(&val, sizeof(T));
+  m_read = next;
+  return *this;
 }
