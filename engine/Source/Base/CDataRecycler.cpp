@@ -181,11 +181,13 @@ void CDataRecycler::Put(void* const* blocks, const size_t* sizes, int32_t count,
       AddChunk();
       continue;
     }
+    // A node just popped may still be read by a pop that loaded it before: its links and block
+    // are written as the single put writes them, atomically, so such a read is never torn.
     for (int32_t i = 0; i < popped; ++i, ++have) {
-      RECYCLERNODE* next = node->m_next;
-      node->m_size  = sizes[have];
-      node->m_block = blocks[have];
-      node->m_next  = top;
+      RECYCLERNODE* next = __atomic_load_n(&node->m_next, __ATOMIC_ACQUIRE);
+      node->m_size = sizes[have];
+      __atomic_store_n(&node->m_block, blocks[have], __ATOMIC_RELEASE);
+      __atomic_store_n(&node->m_next, top, __ATOMIC_RELEASE);
       if (!top)
         bottom = node;
       top  = node;
