@@ -182,6 +182,7 @@ void CGNamePlateFrame::Anchor(CSimpleFrame* base, float x, float y) {
   CFramePoint* centre = m_points[FRAMEPOINT_CENTER];
   if (centre && centre->GetRelative() == base) {
     uintptr_t others = 0;
+#pragma GCC unroll 16
     for (int i = 0; i < FRAMEPOINT_NUMPOINTS; ++i)
       others |= i == FRAMEPOINT_CENTER ? 0 : reinterpret_cast<uintptr_t>(m_points[i]);
     auto* held = static_cast<CFramePointRelative*>(centre);   // the only kind with a relative

@@ -132,7 +132,13 @@ public:
 
   void                    SetWidth(float width);
   void                    SetHeight(float height);
-  void                    Resize(bool force);
+  // A frame already queued and not deferred only has its passes renewed.
+  void                    Resize(bool force) {
+    if (!force && m_pendingLinked && !(m_flags & LAYOUTFLAG_DEFERRED))
+      m_resizeCounter = LAYOUT_RESIZE_PASSES;
+    else
+      ResizeQueue(force);
+  }
   bool                    CalculateRect(NQuillan::CRect* rect);
 
   float                   GetLeft();
@@ -152,6 +158,13 @@ public:
   static uint64_t         LayoutWalkSteps();
 
   bool                    IsResizePending() const        { return m_pendingLinked; }
+  // Asks for the lines moving an anchor and resizing read: the points and the resize state.
+  void                    PrefetchLayout() const {
+    __builtin_prefetch(&m_points[0]);
+    __builtin_prefetch(&m_points[FRAMEPOINT_NUMPOINTS - 1]);
+    __builtin_prefetch(&m_flags);
+    __builtin_prefetch(&m_pendingLinked);
+  }
   static bool             IsResizePendingAny();
   // One pass over the pending list; the number of objects resolved.
   static int              ResizePending();
@@ -192,6 +205,7 @@ private:
   // Its own width and height, or for a side without one, the side's size on screen unscaled.
   void                    GetPlacedSize(const NQuillan::CRect& own, float* width, float* height) const;
   void                    PendingInsert();
+  void                    ResizeQueue(bool force);
   static void             PendingRenumber();
 
   bool                    m_pendingLinked;
