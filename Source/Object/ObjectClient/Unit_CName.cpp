@@ -320,6 +320,8 @@ struct NAMEPLATES {
   uint32_t                               tail = NO_RECORD;
   std::vector<CGNamePlateFrame*>         pool;
   std::vector<uint64_t>                  order;     // the sort's work array
+  uint64_t                               links = 0;   // counts changes of the list or of indices
+  uint64_t                               orderLinks = UINT64_MAX;   // links when order was the list's
 };
 NAMEPLATES s_plates;
 
@@ -334,21 +336,26 @@ void Unlink(uint32_t i) {
   PrevLink(d.next) = d.prev;
   d.prev = d.next = NO_RECORD;
   d.linked        = false;
+  ++s_plates.links;
 }
 
-// Before the first record whose key is at least its own, else last.
+// Before the first other record whose key is at least its own, else last. A record standing
+// there already is left alone.
 void InsertSorted(uint32_t i) {
-  Unlink(i);
   std::vector<NAMEPLATEDESC>& records = s_plates.records;
   NAMEPLATEDESC&              d       = records[i];
   uint32_t                    at      = s_plates.head;
-  while (at != NO_RECORD && records[at].key < d.key)
+  while (at != NO_RECORD && (at == i || records[at].key < d.key))
     at = records[at].next;
-  d.next            = at;
-  d.prev            = at != NO_RECORD ? records[at].prev : s_plates.tail;
-  NextLink(d.prev)  = i;
-  PrevLink(at)      = i;
-  d.linked          = true;
+  if (d.linked && d.next == at)
+    return;
+  Unlink(i);
+  d.next           = at;
+  d.prev           = at != NO_RECORD ? records[at].prev : s_plates.tail;
+  NextLink(d.prev) = i;
+  PrevLink(at)     = i;
+  d.linked         = true;
+  ++s_plates.links;
 }
 
 void ReleaseFrame(CGNamePlateFrame* frame) {
@@ -379,6 +386,7 @@ uint32_t AddRecord(uint64_t guid, CGNamePlateFrame* frame) {
 void DropRecord(uint32_t i) {
   std::vector<NAMEPLATEDESC>& records = s_plates.records;
   Unlink(i);
+  ++s_plates.links;   // an index changes, or is gone
   s_plates.byGuid.erase(records[i].guid);
   uint32_t last = (uint32_t)records.size() - 1;
   if (i != last) {
@@ -510,42 +518,54 @@ void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
   std::vector<uint64_t>&      keys    = s_plates.order;
   // Projected and keyed in the list's order, which holds every record. Freeing a record whose
   // unit is gone moves another's index, so those are freed first and the walk starts again.
+  // While neither the list nor an index has changed since the last sort, the last sort's keys
+  // still name the records in the list's order, and are walked instead of the links.
+  auto KeyRecord = [&](uint32_t i, uint64_t* key) {
+    NAMEPLATEDESC& d = records[i];
+    if (d.projected != CGWorldFrame::s_paintCount) {
+      CGUnit_C* unit = PlateUnit(d);
+      if (!unit)
+        return false;
+      Project(frame, d, unit);
+    }
+    *key = NamePlateOrderKey(d.key, i);
+    return true;
+  };
   size_t n = 0;
-  for (bool again = true; again;) {
-    again = false;
+  for (bool gone = true; gone;) {
+    gone        = false;
+    bool listed = s_plates.orderLinks == s_plates.links && keys.size() == records.size();
     keys.resize(records.size());
     n = 0;
-    for (uint32_t i = s_plates.head; i != NO_RECORD && n < keys.size(); i = records[i].next) {
-      NAMEPLATEDESC& d = records[i];
-      if (d.projected != CGWorldFrame::s_paintCount) {
-        CGUnit_C* unit = PlateUnit(d);
-        if (!unit) {
-          FreeGoneRecords();
-          again = true;
-          break;
-        }
-        Project(frame, d, unit);
-      }
-      keys[n++] = NamePlateOrderKey(d.key, i);
+    if (listed) {
+      for (; n < keys.size() && !gone; ++n)
+        gone = !KeyRecord(~(uint32_t)keys[n], &keys[n]);
+    } else {
+      for (uint32_t i = s_plates.head; i != NO_RECORD && n < keys.size() && !gone; i = records[i].next, ++n)
+        gone = !KeyRecord(i, &keys[n]);
     }
+    if (gone)
+      FreeGoneRecords();
   }
   (void)YASSERTTEXT(n == records.size(), "every record in the sorted list");
   keys.resize(n);
-  if (!SortNamePlateKeys(keys.data(), (uint32_t)n))
-    return;   // the list is in order already
-  uint32_t prev = NO_RECORD;
-  for (uint64_t key : keys) {
-    uint32_t       i = ~(uint32_t)key;
-    NAMEPLATEDESC& d = records[i];
-    d.prev           = prev;
-    d.next           = NO_RECORD;
-    d.linked         = true;
-    NextLink(prev)   = i;
-    prev             = i;
+  if (SortNamePlateKeys(keys.data(), (uint32_t)n)) {
+    uint32_t prev = NO_RECORD;
+    for (uint64_t key : keys) {
+      uint32_t       i = ~(uint32_t)key;
+      NAMEPLATEDESC& d = records[i];
+      d.prev           = prev;
+      d.next           = NO_RECORD;
+      d.linked         = true;
+      NextLink(prev)   = i;
+      prev             = i;
+    }
+    s_plates.tail = prev;
+    if (prev == NO_RECORD)
+      s_plates.head = NO_RECORD;
+    ++s_plates.links;
   }
-  s_plates.tail = prev;
-  if (prev == NO_RECORD)
-    s_plates.head = NO_RECORD;
+  s_plates.orderLinks = n == records.size() ? s_plates.links : UINT64_MAX;
 }
 
 // A record without a frame is freed; a record's unit removes it when it goes.
