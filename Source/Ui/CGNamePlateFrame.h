@@ -100,7 +100,7 @@ public:
   void                    AnchorAfresh(CSimpleFrame* base, float x, float y);
   // Asks for what Anchor reads, a few plates ahead: the anchors, then (once those are in) the
   // centre anchor itself.
-  void                    PrefetchAnchors() const          { PrefetchLayout(); }
+  void                    PrefetchAnchors() const          { __builtin_prefetch(&m_points[FRAMEPOINT_CENTER]); }
   void                    PrefetchCentre() const           { __builtin_prefetch(m_points[FRAMEPOINT_CENTER]); }
   uint64_t                GetUnitGUID() const              { return m_unitGUID; }
 

@@ -158,13 +158,6 @@ public:
   static uint64_t         LayoutWalkSteps();
 
   bool                    IsResizePending() const        { return m_pendingLinked; }
-  // Asks for the lines moving an anchor and resizing read: the points and the resize state.
-  void                    PrefetchLayout() const {
-    __builtin_prefetch(&m_points[0]);
-    __builtin_prefetch(&m_points[FRAMEPOINT_NUMPOINTS - 1]);
-    __builtin_prefetch(&m_flags);
-    __builtin_prefetch(&m_pendingLinked);
-  }
   static bool             IsResizePendingAny();
   // One pass over the pending list; the number of objects resolved.
   static int              ResizePending();
