@@ -175,23 +175,7 @@ void CGNamePlateFrame::SetUnit(CGObject_C* unit) {
   SetHeight(height);
 }
 
-// A plate already held by its one centre anchor to the base only has the offset moved: clearing
-// and setting the anchor again would take the plate out of the base's dependents and append it,
-// searching and shifting that list (every plate is one) for each plate of each frame.
-void CGNamePlateFrame::Anchor(CSimpleFrame* base, float x, float y) {
-  CFramePoint* centre = m_points[FRAMEPOINT_CENTER];
-  if (centre && centre->GetRelative() == base) {
-    uintptr_t others = 0;
-    for (int i = 0; i < FRAMEPOINT_NUMPOINTS; ++i)
-      others |= i == FRAMEPOINT_CENTER ? 0 : reinterpret_cast<uintptr_t>(m_points[i]);
-    auto* held = static_cast<CFramePointRelative*>(centre);   // the only kind with a relative
-    if (!others && held->m_relativePoint == FRAMEPOINT_BOTTOMLEFT) {
-      held->m_offsetX = x;
-      held->m_offsetY = y;
-      Resize(false);
-      return;
-    }
-  }
+void CGNamePlateFrame::AnchorAfresh(CSimpleFrame* base, float x, float y) {
   ClearAllPoints(false);
   SetPoint(FRAMEPOINT_CENTER, base, FRAMEPOINT_BOTTOMLEFT, x, y, true);
 }

@@ -75,8 +75,29 @@ public:
   void                    HidePlate();
   // Name, bar, attitude colour and size from the unit (which must be given).
   void                    SetUnit(CGObject_C* unit);
-  // The plate's centre at (x, y) of base's bottom-left, in interface units.
-  void                    Anchor(CSimpleFrame* base, float x, float y);
+  // The plate's centre at (x, y) of base's bottom-left, in interface units. A plate already held
+  // by its one centre anchor to the base only has the offset moved: clearing and setting the
+  // anchor again would take the plate out of the base's dependents and append it, searching and
+  // shifting that list (every plate is one) for each plate of each frame.
+  void                    Anchor(CSimpleFrame* base, float x, float y) {
+    CFramePoint* centre = m_points[FRAMEPOINT_CENTER];
+    if (centre && centre->GetRelative() == base) {
+      uintptr_t others = 0;
+#pragma GCC unroll 16
+      for (int i = 0; i < FRAMEPOINT_NUMPOINTS; ++i)
+        others |= i == FRAMEPOINT_CENTER ? 0 : reinterpret_cast<uintptr_t>(m_points[i]);
+      auto* held = static_cast<CFramePointRelative*>(centre);   // the only kind with a relative
+      if (!others && held->m_relativePoint == FRAMEPOINT_BOTTOMLEFT) {
+        held->m_offsetX = x;
+        held->m_offsetY = y;
+        Resize(false);
+        return;
+      }
+    }
+    AnchorAfresh(base, x, y);
+  }
+  // Any other anchors cleared, the one centre anchor set.
+  void                    AnchorAfresh(CSimpleFrame* base, float x, float y);
   // Asks for what Anchor reads, a few plates ahead: the anchors, then (once those are in) the
   // centre anchor itself.
   void                    PrefetchAnchors() const          { __builtin_prefetch(&m_points[FRAMEPOINT_CENTER]); }

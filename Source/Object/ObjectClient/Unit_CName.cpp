@@ -292,54 +292,70 @@ void CGUnit_C::OnSelectionChanged() {
 
 // ---- name plates -------------------------------------------------------------------------------------
 // Plates are kept by GUID: the sort resolves the unit of each record it projects and frees one
-// whose unit is gone, and a unit disabled or destroyed removes its own. Records are in one list
+// whose unit is gone, and a unit disabled or destroyed removes its own. Records are held by value
+// in one array (a dropped record's place is taken by the last) and linked, by index, in one list
 // in ascending key order (the squared distance of the plate's screen point from the screen
-// centre) and in one array in the order they were made.
+// centre). Being contiguous, the paint's walks over them stay in cache and do not wait on one
+// allocation after another.
 namespace {
 
+constexpr uint32_t NO_RECORD = UINT32_MAX;
+
 struct NAMEPLATEDESC {
-  NAMEPLATEDESC*    prev = nullptr;
-  NAMEPLATEDESC*    next = nullptr;
+  uint32_t          prev = NO_RECORD;   // neighbours in the sorted list
+  uint32_t          next = NO_RECORD;
   bool              linked = false;
-  uint64_t          guid = 0;
   float             key = 0.0f;
-  CGNamePlateFrame* frame = nullptr;
   float             x = 0.0f, y = 0.0f;
   uint32_t          projected = 0;   // the world frame's paint of the last projection
-  uint32_t          index = 0;       // in NAMEPLATES::records
+  CGNamePlateFrame* frame = nullptr;
+  uint64_t          guid = 0;
 };
 
 struct NAMEPLATES {
-  bool                                         enabled = false;
-  std::unordered_map<uint64_t, NAMEPLATEDESC*> byGuid;
-  std::vector<NAMEPLATEDESC*>                  records;
-  NAMEPLATEDESC*                               head = nullptr;
-  NAMEPLATEDESC*                               tail = nullptr;
-  std::vector<CGNamePlateFrame*>               pool;
-  std::vector<uint64_t>                        order;   // the sort's work array
+  bool                                   enabled = false;
+  std::unordered_map<uint64_t, uint32_t> byGuid;    // index in records
+  std::vector<NAMEPLATEDESC>             records;
+  uint32_t                               head = NO_RECORD;
+  uint32_t                               tail = NO_RECORD;
+  std::vector<CGNamePlateFrame*>         pool;
+  std::vector<uint64_t>                  order;     // the sort's work array
+  uint64_t                               links = 0;   // counts changes of the list or of indices
+  uint64_t                               orderLinks = UINT64_MAX;   // links when order was the list's
 };
 NAMEPLATES s_plates;
 
-void Unlink(NAMEPLATEDESC* d) {
-  if (!d->linked)
+uint32_t& NextLink(uint32_t prev) { return prev != NO_RECORD ? s_plates.records[prev].next : s_plates.head; }
+uint32_t& PrevLink(uint32_t next) { return next != NO_RECORD ? s_plates.records[next].prev : s_plates.tail; }
+
+void Unlink(uint32_t i) {
+  NAMEPLATEDESC& d = s_plates.records[i];
+  if (!d.linked)
     return;
-  (d->prev ? d->prev->next : s_plates.head) = d->next;
-  (d->next ? d->next->prev : s_plates.tail) = d->prev;
-  d->prev = d->next = nullptr;
-  d->linked         = false;
+  NextLink(d.prev) = d.next;
+  PrevLink(d.next) = d.prev;
+  d.prev = d.next = NO_RECORD;
+  d.linked        = false;
+  ++s_plates.links;
 }
 
-// Before the first record whose key is at least its own, else last.
-void InsertSorted(NAMEPLATEDESC* d) {
-  Unlink(d);
-  NAMEPLATEDESC* at = s_plates.head;
-  while (at && at->key < d->key)
-    at = at->next;
-  d->next = at;
-  d->prev = at ? at->prev : s_plates.tail;
-  (d->prev ? d->prev->next : s_plates.head) = d;
-  (at ? at->prev : s_plates.tail)           = d;
-  d->linked                                 = true;
+// Before the first other record whose key is at least its own, else last. A record standing
+// there already is left alone.
+void InsertSorted(uint32_t i) {
+  std::vector<NAMEPLATEDESC>& records = s_plates.records;
+  NAMEPLATEDESC&              d       = records[i];
+  uint32_t                    at      = s_plates.head;
+  while (at != NO_RECORD && (at == i || records[at].key < d.key))
+    at = records[at].next;
+  if (d.linked && d.next == at)
+    return;
+  Unlink(i);
+  d.next           = at;
+  d.prev           = at != NO_RECORD ? records[at].prev : s_plates.tail;
+  NextLink(d.prev) = i;
+  PrevLink(at)     = i;
+  d.linked         = true;
+  ++s_plates.links;
 }
 
 void ReleaseFrame(CGNamePlateFrame* frame) {
@@ -357,56 +373,69 @@ CGNamePlateFrame* TakeFrame(CGWorldFrame* parent) {
   return frame;
 }
 
-void AddRecord(NAMEPLATEDESC* d) {
-  d->index = (uint32_t)s_plates.records.size();
-  s_plates.records.push_back(d);
-  s_plates.byGuid.emplace(d->guid, d);
+uint32_t AddRecord(uint64_t guid, CGNamePlateFrame* frame) {
+  uint32_t i = (uint32_t)s_plates.records.size();
+  s_plates.records.push_back(NAMEPLATEDESC{});
+  s_plates.records[i].guid  = guid;
+  s_plates.records[i].frame = frame;
+  s_plates.byGuid.emplace(guid, i);
+  return i;
 }
 
-// The record leaves both tables; the last of the array takes its place there.
-void DropRecord(NAMEPLATEDESC* d) {
-  Unlink(d);
-  NAMEPLATEDESC* last        = s_plates.records.back();
-  s_plates.records[d->index] = last;
-  last->index                = d->index;
-  s_plates.records.pop_back();
-  s_plates.byGuid.erase(d->guid);
-  delete d;
+// The record leaves both tables; the last of the array takes its place there and in the list.
+void DropRecord(uint32_t i) {
+  std::vector<NAMEPLATEDESC>& records = s_plates.records;
+  Unlink(i);
+  ++s_plates.links;   // an index changes, or is gone
+  s_plates.byGuid.erase(records[i].guid);
+  uint32_t last = (uint32_t)records.size() - 1;
+  if (i != last) {
+    records[i]          = records[last];
+    NAMEPLATEDESC& moved = records[i];
+    if (moved.linked) {
+      NextLink(moved.prev) = i;
+      PrevLink(moved.next) = i;
+    }
+    s_plates.byGuid[moved.guid] = i;
+  }
+  records.pop_back();
 }
 
-void FreeRecord(NAMEPLATEDESC* d) {
-  ReleaseFrame(d->frame);
-  DropRecord(d);
+// The record is gone before its frame hides, so nothing the hiding runs sees a stale index.
+void FreeRecord(uint32_t i) {
+  CGNamePlateFrame* frame = s_plates.records[i].frame;
+  DropRecord(i);
+  ReleaseFrame(frame);
 }
 
-CGUnit_C* PlateUnit(const NAMEPLATEDESC* d) {
-  CGObject_C* object = ClntObjMgrGetObjectPtr(d->guid);
+CGUnit_C* PlateUnit(const NAMEPLATEDESC& d) {
+  CGObject_C* object = ClntObjMgrGetObjectPtr(d.guid);
   return object && object->IsA(TYPE_UNIT) ? static_cast<CGUnit_C*>(object) : nullptr;
 }
 
 // Frees the records not projected in this paint whose units are gone.
 void FreeGoneRecords() {
   for (size_t i = 0; i < s_plates.records.size();) {
-    NAMEPLATEDESC* d = s_plates.records[i];
-    if (d->projected != CGWorldFrame::s_paintCount && !PlateUnit(d))
-      FreeRecord(d);   // the array's last record comes to i
+    const NAMEPLATEDESC& d = s_plates.records[i];
+    if (d.projected != CGWorldFrame::s_paintCount && !PlateUnit(d))
+      FreeRecord((uint32_t)i);   // the array's last record comes to i
     else
       ++i;
   }
 }
 
 // The anchor over the unit's head on the screen; false when it is not in front of the camera.
-bool Project(CGWorldFrame*, NAMEPLATEDESC* d, CGUnit_C* unit) {
+bool Project(CGWorldFrame*, NAMEPLATEDESC& d, CGUnit_C* unit) {
   NQuillan::C3Vector at;
   NQuillan::C2Vector screen;
   unit->GetPosition(&at);
   at.z += unit->GetScale() * unit->m_movement.m_collisionHeight;
-  d->projected = CGWorldFrame::s_paintCount;
+  d.projected = CGWorldFrame::s_paintCount;
   if (!WorldFrameHooks().GetScreenCoordinates(at, &screen))
     return false;
-  d->x   = screen.x;
-  d->y   = screen.y;
-  d->key = (float)(((double)screen.x - 0.4) * ((double)screen.x - 0.4) + ((double)screen.y - 0.3) * ((double)screen.y - 0.3));
+  d.x   = screen.x;
+  d.y   = screen.y;
+  d.key = (float)(((double)screen.x - 0.4) * ((double)screen.x - 0.4) + ((double)screen.y - 0.3) * ((double)screen.y - 0.3));
   return true;
 }
 
@@ -417,8 +446,8 @@ void CGUnit_C::EnableNameplates(int on) {
   if (on)
     return;
   while (!s_plates.records.empty())
-    FreeRecord(s_plates.records.back());
-  s_plates.head = s_plates.tail = nullptr;
+    FreeRecord((uint32_t)s_plates.records.size() - 1);
+  s_plates.head = s_plates.tail = NO_RECORD;
 }
 
 int CGUnit_C::IsNameplatesEnabled() { return s_plates.enabled; }
@@ -428,23 +457,20 @@ void CGUnit_C::UpdateNamePlate(CGWorldFrame* frame) {
     return;
   auto found = s_plates.byGuid.find(GetGUID());
   if (found != s_plates.byGuid.end()) {
-    NAMEPLATEDESC* d = found->second;
-    if (Project(frame, d, this))
-      InsertSorted(d);
+    uint32_t i = found->second;
+    if (Project(frame, s_plates.records[i], this))
+      InsertSorted(i);
     frame->m_namePlateFlags |= 1;
     return;
   }
   CGNamePlateFrame* plate = TakeFrame(frame);
   if (!YASSERTTEXT(plate, "desc->namePlate"))
     return;
-  NAMEPLATEDESC* d = new NAMEPLATEDESC;
-  d->guid          = GetGUID();
-  d->frame         = plate;
-  AddRecord(d);
   plate->SetUnit(this);
-  Project(frame, d, this);
   plate->ShowPlate();
-  InsertSorted(d);
+  uint32_t i = AddRecord(GetGUID(), plate);
+  Project(frame, s_plates.records[i], this);
+  InsertSorted(i);
   frame->m_namePlateFlags |= 1;
 }
 
@@ -488,44 +514,58 @@ bool SortNamePlateKeys(uint64_t* keys, uint32_t count) {
 void CGUnit_C::SortNamePlates(CGWorldFrame* frame) {
   if (!YASSERTTEXT(frame, "worldFrame"))
     return;
-  std::vector<NAMEPLATEDESC*>& records = s_plates.records;
-  std::vector<uint64_t>&       keys    = s_plates.order;
+  std::vector<NAMEPLATEDESC>& records = s_plates.records;
+  std::vector<uint64_t>&      keys    = s_plates.order;
   // Projected and keyed in the list's order, which holds every record. Freeing a record whose
   // unit is gone moves another's index, so those are freed first and the walk starts again.
+  // While neither the list nor an index has changed since the last sort, the last sort's keys
+  // still name the records in the list's order, and are walked instead of the links.
+  auto KeyRecord = [&](uint32_t i, uint64_t* key) {
+    NAMEPLATEDESC& d = records[i];
+    if (d.projected != CGWorldFrame::s_paintCount) {
+      CGUnit_C* unit = PlateUnit(d);
+      if (!unit)
+        return false;
+      Project(frame, d, unit);
+    }
+    *key = NamePlateOrderKey(d.key, i);
+    return true;
+  };
   size_t n = 0;
-  for (bool again = true; again;) {
-    again = false;
+  for (bool gone = true; gone;) {
+    gone        = false;
+    bool listed = s_plates.orderLinks == s_plates.links && keys.size() == records.size();
     keys.resize(records.size());
     n = 0;
-    for (NAMEPLATEDESC* d = s_plates.head; d && n < keys.size(); d = d->next) {
-      if (d->projected != CGWorldFrame::s_paintCount) {
-        CGUnit_C* unit = PlateUnit(d);
-        if (!unit) {
-          FreeGoneRecords();
-          again = true;
-          break;
-        }
-        Project(frame, d, unit);
-      }
-      keys[n++] = NamePlateOrderKey(d->key, d->index);
+    if (listed) {
+      for (; n < keys.size() && !gone; ++n)
+        gone = !KeyRecord(~(uint32_t)keys[n], &keys[n]);
+    } else {
+      for (uint32_t i = s_plates.head; i != NO_RECORD && n < keys.size() && !gone; i = records[i].next, ++n)
+        gone = !KeyRecord(i, &keys[n]);
     }
+    if (gone)
+      FreeGoneRecords();
   }
   (void)YASSERTTEXT(n == records.size(), "every record in the sorted list");
   keys.resize(n);
-  if (!SortNamePlateKeys(keys.data(), (uint32_t)n))
-    return;   // the list is in order already
-  NAMEPLATEDESC* prev = nullptr;
-  for (uint64_t key : keys) {
-    NAMEPLATEDESC* d = records[~(uint32_t)key];
-    d->prev          = prev;
-    d->next          = nullptr;
-    d->linked        = true;
-    (prev ? prev->next : s_plates.head) = d;
-    prev = d;
+  if (SortNamePlateKeys(keys.data(), (uint32_t)n)) {
+    uint32_t prev = NO_RECORD;
+    for (uint64_t key : keys) {
+      uint32_t       i = ~(uint32_t)key;
+      NAMEPLATEDESC& d = records[i];
+      d.prev           = prev;
+      d.next           = NO_RECORD;
+      d.linked         = true;
+      NextLink(prev)   = i;
+      prev             = i;
+    }
+    s_plates.tail = prev;
+    if (prev == NO_RECORD)
+      s_plates.head = NO_RECORD;
+    ++s_plates.links;
   }
-  s_plates.tail = prev;
-  if (!prev)
-    s_plates.head = nullptr;
+  s_plates.orderLinks = n == records.size() ? s_plates.links : UINT64_MAX;
 }
 
 // A record without a frame is freed; a record's unit removes it when it goes.
@@ -534,30 +574,30 @@ void CGUnit_C::LayoutNamePlates(CGWorldFrame* frame) {
     return;
   // Every record is in the list; the array is walked instead, so that no plate's loads wait on
   // the one before. From its end: dropping a record brings the last, already done, to its index.
-  std::vector<NAMEPLATEDESC*>& records = s_plates.records;
+  std::vector<NAMEPLATEDESC>& records = s_plates.records;
   for (size_t i = records.size(); i-- > 0;) {
-    NAMEPLATEDESC* d = records[i];
-    if (i >= 4 && records[i - 4]->frame)
-      records[i - 4]->frame->PrefetchAnchors();
-    if (i >= 2 && records[i - 2]->frame)
-      records[i - 2]->frame->PrefetchCentre();
-    if (d->frame)
-      d->frame->Anchor(frame, d->x, d->y);
+    if (i >= 4 && records[i - 4].frame)
+      records[i - 4].frame->PrefetchAnchors();
+    if (i >= 2 && records[i - 2].frame)
+      records[i - 2].frame->PrefetchCentre();
+    const NAMEPLATEDESC& d = records[i];
+    if (d.frame)
+      d.frame->Anchor(frame, d.x, d.y);
     else
-      DropRecord(d);
+      DropRecord((uint32_t)i);
   }
 }
 
 void CGUnit_C::DestroyNamePlates() {
   while (!s_plates.records.empty()) {
-    NAMEPLATEDESC* d = s_plates.records.back();
-    CGNamePlateFrame::Destroy(d->frame);
-    DropRecord(d);
+    CGNamePlateFrame* frame = s_plates.records.back().frame;
+    DropRecord((uint32_t)s_plates.records.size() - 1);
+    CGNamePlateFrame::Destroy(frame);
   }
   for (CGNamePlateFrame* frame : s_plates.pool)
     CGNamePlateFrame::Destroy(frame);
   s_plates.pool.clear();
-  s_plates.head = s_plates.tail = nullptr;
+  s_plates.head = s_plates.tail = NO_RECORD;
 }
 
 void CGUnit_C::ReleaseNameplatePool() { DestroyNamePlates(); }
@@ -565,14 +605,14 @@ void CGUnit_C::ReleaseNameplatePool() { DestroyNamePlates(); }
 // The plates in screen order, nearest the centre first (tests).
 uint32_t CGUnit_C::GetNamePlates(uint64_t* guids, uint32_t capacity) {
   uint32_t n = 0;
-  for (NAMEPLATEDESC* d = s_plates.head; d; d = d->next, ++n)
+  for (uint32_t i = s_plates.head; i != NO_RECORD; i = s_plates.records[i].next, ++n)
     if (n < capacity)
-      guids[n] = d->guid;
+      guids[n] = s_plates.records[i].guid;
   return n;
 }
 uint32_t CGUnit_C::GetPooledNamePlates() { return (uint32_t)s_plates.pool.size(); }
 
 CGNamePlateFrame* CGUnit_C::GetNamePlateFrame(uint64_t guid) {
   auto found = s_plates.byGuid.find(guid);
-  return found != s_plates.byGuid.end() ? found->second->frame : nullptr;
+  return found != s_plates.byGuid.end() ? s_plates.records[found->second].frame : nullptr;
 }

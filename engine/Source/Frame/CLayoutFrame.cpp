@@ -545,7 +545,7 @@ void CLayoutFrame::PendingUnlink() {
   m_pendingLinked = false;
 }
 
-void CLayoutFrame::Resize(bool force) {
+void CLayoutFrame::ResizeQueue(bool force) {
   if (force && UpdateRect()) {
     PendingUnlink();
     return;

@@ -132,7 +132,13 @@ public:
 
   void                    SetWidth(float width);
   void                    SetHeight(float height);
-  void                    Resize(bool force);
+  // A frame already queued and not deferred only has its passes renewed.
+  void                    Resize(bool force) {
+    if (!force && m_pendingLinked && !(m_flags & LAYOUTFLAG_DEFERRED))
+      m_resizeCounter = LAYOUT_RESIZE_PASSES;
+    else
+      ResizeQueue(force);
+  }
   bool                    CalculateRect(NQuillan::CRect* rect);
 
   float                   GetLeft();
@@ -192,6 +198,7 @@ private:
   // Its own width and height, or for a side without one, the side's size on screen unscaled.
   void                    GetPlacedSize(const NQuillan::CRect& own, float* width, float* height) const;
   void                    PendingInsert();
+  void                    ResizeQueue(bool force);
   static void             PendingRenumber();
 
   bool                    m_pendingLinked;

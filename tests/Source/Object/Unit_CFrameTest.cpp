@@ -443,6 +443,94 @@ TEST_F(Unit_CNamePlateTest, EachPaintsSortMatchesInsertingTheRecordsInTheirOrder
   }
 }
 
+// An update puts its plate in place at once, the head's included; a plate updated away and moved
+// back before the paint's sort is put back where the keys say.
+TEST_F(Unit_CNamePlateTest, AnUpdateMovesItsPlateAtOnceAndTheSortUndoesAMoveTakenBack) {
+  CGUnit_C* a = CreateUnit(UNIT_A, 1);
+  CGUnit_C* b = CreateUnit(UNIT_B, 1);
+  CGUnit_C* c = CreateUnit(UNIT_A + 2, 1);
+  auto Put = [](CGUnit_C* unit, float x) { unit->m_movement.OnTeleport(NQuillan::C3Vector(x, 0, 0), 0.0f); };
+  Put(a, 1), Put(b, 2), Put(c, 3);
+  for (CGUnit_C* unit : {a, b, c})
+    unit->UpdateNamePlate(&m_frame);
+  ++CGWorldFrame::s_paintCount;
+  CGUnit_C::SortNamePlates(&m_frame);
+  ASSERT_EQ(Plates(), (std::vector<uint64_t>{UNIT_A, UNIT_B, UNIT_A + 2}));
+  a->UpdateNamePlate(&m_frame);   // where it stands
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_A, UNIT_B, UNIT_A + 2}));
+  Put(a, 4);
+  a->UpdateNamePlate(&m_frame);
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_B, UNIT_A + 2, UNIT_A})) << "the head moved to the end";
+  ++CGWorldFrame::s_paintCount;
+  CGUnit_C::SortNamePlates(&m_frame);
+  Put(b, 5);
+  b->UpdateNamePlate(&m_frame);
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_A + 2, UNIT_A, UNIT_B}));
+  Put(b, 2);   // back, seen by the sort alone
+  ++CGWorldFrame::s_paintCount;
+  CGUnit_C::SortNamePlates(&m_frame);
+  EXPECT_EQ(Plates(), (std::vector<uint64_t>{UNIT_B, UNIT_A + 2, UNIT_A}));
+}
+
+// Between paints plates move by projection alone, move or stay put under their own updates, and
+// go and come back (moving records' indices); each paint's list is every plate by key.
+TEST_F(Unit_CNamePlateTest, EachPaintsOrderFollowsMovesUpdatesRemovalsAndReturns) {
+  constexpr uint32_t     COUNT = 12;
+  std::mt19937           random(91);
+  std::vector<CGUnit_C*> units;
+  std::vector<uint32_t>  slot(COUNT);   // distinct places to the right of the centre: distinct keys
+  std::vector<bool>      plated(COUNT, true);
+  auto Put = [&](uint32_t i) {
+    units[i]->m_movement.OnTeleport(NQuillan::C3Vector(1.0f + (float)slot[i], 0, 0), 0.0f);
+  };
+  for (uint32_t i = 0; i < COUNT; ++i) {
+    slot[i] = (i * 5) % COUNT;
+    units.push_back(CreateUnit(UNIT_A + 0x200 + i, 1));
+    Put(i);
+    units[i]->UpdateNamePlate(&m_frame);
+  }
+  for (int paint = 0; paint < 40; ++paint) {
+    uint32_t ops = paint % 5 == 0 ? 0 : random() % 4 + 1;   // some paints change nothing
+    for (uint32_t op = 0; op < ops; ++op) {
+      uint32_t i = random() % COUNT, j = random() % COUNT;
+      switch (random() % 4) {
+        case 0:   // two swap places; only the sort sees it
+          std::swap(slot[i], slot[j]);
+          Put(i), Put(j);
+          break;
+        case 1:   // swapped, and the first updates its plate
+          std::swap(slot[i], slot[j]);
+          Put(i), Put(j);
+          if (plated[i])
+            units[i]->UpdateNamePlate(&m_frame);
+          break;
+        case 2:   // an update where it stands
+          if (plated[i])
+            units[i]->UpdateNamePlate(&m_frame);
+          break;
+        case 3:   // goes, or comes back
+          plated[i] ? units[i]->RemoveNamePlate() : units[i]->UpdateNamePlate(&m_frame);
+          plated[i] = !plated[i];
+          break;
+      }
+    }
+    ++CGWorldFrame::s_paintCount;
+    CGUnit_C::SortNamePlates(&m_frame);
+    CGUnit_C::LayoutNamePlates(&m_frame);
+    std::vector<std::pair<uint32_t, uint64_t>> bySlot;
+    for (uint32_t i = 0; i < COUNT; ++i)
+      if (plated[i])
+        bySlot.push_back({slot[i], units[i]->GetGUID()});
+    std::sort(bySlot.begin(), bySlot.end());
+    std::vector<uint64_t> guids;
+    for (const auto& e : bySlot)
+      guids.push_back(e.second);
+    ASSERT_EQ(Plates(), guids) << "paint " << paint;
+    for (uint32_t i = 0; i < COUNT; ++i)
+      ASSERT_EQ(CGUnit_C::GetNamePlateFrame(units[i]->GetGUID()) != nullptr, (bool)plated[i]) << "paint " << paint;
+  }
+}
+
 TEST_F(Unit_CNamePlateTest, OffAndOnReusesThePooledFrames) {
   CGUnit_C* a = CreateUnit(UNIT_A, 1);
   CGUnit_C* b = CreateUnit(UNIT_B, 1);
