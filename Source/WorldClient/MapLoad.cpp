@@ -15,7 +15,7 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -234,10 +234,48 @@ static_assert(offsetof(SMAreaInfo, offset) == 0 && offsetof(SMAreaInfo, size) ==
                   offsetof(SMAreaInfo, asyncObject) == 16 && sizeof(SMAreaInfo) == 24,
               "an entry is its file words, the flags and the pointer");
 
+bool s_wideEntries = true;
+
+// The entries taken four at a step: the offset-and-size words of each pair, spread with zeros over
+// three 32-byte stores. A step is checked before it is stored; the entry number of the first
+// step holding an entry past the file is returned (4096 when there is none), and the plain loop
+// takes that step and reports.
+__attribute__((target("avx2"))) uint32_t TakeAreaEntriesAvx2(const uint8_t* main, SMAreaInfo* info, uint32_t fileSize) {
+  const __m256i low   = _mm256_set1_epi64x(0xFFFFFFFFll);
+  const __m256i limit = _mm256_set1_epi64x((long long)fileSize);
+  const __m256i words = _mm256_set_epi64x(0, -1, 0, -1);   // the offset-and-size qwords of a load
+  const __m256i keep0 = _mm256_set_epi64x(-1, 0, 0, -1);   // os0 . . os1
+  const __m256i keep1 = _mm256_set_epi64x(0, -1, 0, 0);    // . . os2 .
+  const __m256i keep2 = _mm256_set_epi64x(0, 0, -1, 0);    // . os3 . .
+  for (uint32_t i = 0; i < 64 * 64; i += 4, main += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(main));        // os0 fx0 os1 fx1
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(main + 32));   // os2 fx2 os3 fx3
+    // An entry is past the file when its offset is nonzero and offset + size exceeds the size.
+    __m256i offA = _mm256_and_si256(a, low), offB = _mm256_and_si256(b, low);
+    __m256i endA = _mm256_add_epi64(offA, _mm256_srli_epi64(a, 32));
+    __m256i endB = _mm256_add_epi64(offB, _mm256_srli_epi64(b, 32));
+    __m256i badA = _mm256_andnot_si256(_mm256_cmpeq_epi64(offA, _mm256_setzero_si256()), _mm256_cmpgt_epi64(endA, limit));
+    __m256i badB = _mm256_andnot_si256(_mm256_cmpeq_epi64(offB, _mm256_setzero_si256()), _mm256_cmpgt_epi64(endB, limit));
+    if (!_mm256_testz_si256(_mm256_or_si256(badA, badB), words))
+      return i;
+    __m256i* out = reinterpret_cast<__m256i*>(&info[i]);
+    _mm256_storeu_si256(out, _mm256_and_si256(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 0, 0, 0)), keep0));
+    _mm256_storeu_si256(out + 1, _mm256_and_si256(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 0, 0, 0)), keep1));
+    _mm256_storeu_si256(out + 2, _mm256_and_si256(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 0, 2, 0)), keep2));
+  }
+  return 64 * 64;
+}
+
+bool HasAvx2() {
+  static const bool s_avx2 = __builtin_cpu_supports("avx2") != 0;
+  return s_avx2;
+}
+
 bool TakeAreaEntries(const uint8_t* main) {
   const __m128i words = _mm_set_epi32(0, 0, -1, -1);
   SMAreaInfo*   info  = CMap::areaInfo;
-  for (uint32_t i = 0; i < 64 * 64; ++i, main += 16) {
+  uint32_t      i     = s_wideEntries && HasAvx2() ? TakeAreaEntriesAvx2(main, info, s_fileSize) : 0;
+  for (main += 16 * i; i < 64 * 64; ++i, main += 16) {
     __m128i entry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(main));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&info[i]), _mm_and_si128(entry, words));
     info[i].asyncObject = nullptr;
@@ -433,6 +471,8 @@ bool ReadLowDetailFile(CChunkReader& file) {
 }  // namespace
 
 // ---- the map table ---------------------------------------------------------------------------------
+void MapSetWideAreaEntries(bool on) { s_wideEntries = on; }
+
 bool MapReadTable(FILE2REC* file) {
   TYLockGuard<YCritSect> guard(s_fileLock);
   MapFreeTable();

@@ -28,6 +28,9 @@ static_assert(sizeof(SMMapHeader) == 128, "SMMapHeader is the file record");
 bool              MapReadTable          (FILE2REC* file);
 // Releases both name blocks and their offset tables.
 void              MapFreeTable          ();
+// Whether the table's area entries are taken four at a time where the processor can (the default);
+// off, one at a time. Both give the same entries and reports.
+void              MapSetWideAreaEntries (bool on);
 const SMMapHeader& MapGetHeader         ();
 uint32_t          MapGetVersion         ();
 // The map-wide placement of the 'MODF', when the table has one.

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -186,6 +189,66 @@ TEST_F(MapLoadTest, TheFirstAreaEntryPastTheFileStopsTheTable) {
       EXPECT_EQ(CMap::areaInfo[later].offset, kept);
     }
     ASSERT_TRUE(OpenTable(good));
+  }
+}
+
+// The area entries taken four at a time and one at a time agree on every entry, the result and
+// the report: tables of random entries (flag words set, which are not taken) inside the file, and
+// with entries past it (also by a sum that passes 32 bits) at each place of a step and at the ends.
+TEST_F(MapLoadTest, WideAndPlainAreaEntriesAgree) {
+  MapGenFile   good = MapGenWriteTable(SmallTable());
+  uint32_t     size = (uint32_t)good.bytes.size();
+  std::mt19937 random(91);
+  auto main = [](uint32_t i, const char* field) { return "MAIN." + std::to_string(i) + "." + field; };
+  MapGenFile filled = good;
+  for (uint32_t i = 0; i < 4096; ++i) {
+    uint32_t offset = random() % 3 == 0 ? 1 + random() % (size - 1) : 0;
+    filled.Set32(main(i, "offset"), offset);
+    filled.Set32(main(i, "size"), offset ? random() % (size - offset + 1) : random());
+    uint32_t flags[2] = {(uint32_t)random(), (uint32_t)random()};
+    std::memcpy(&filled.bytes[filled.at.at(main(i, "offset")) + 8], flags, sizeof(flags));
+  }
+  struct Case {
+    std::vector<uint32_t> past;
+    uint32_t              offset, length;
+  };
+  std::vector<Case> cases = {{{}, 0, 0}};
+  for (uint32_t at : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 2046u, 4092u, 4093u, 4094u, 4095u})
+    cases.push_back({{at}, 0x100, size});
+  cases.push_back({{9}, 0xFFFFFFF0u, 0x20});
+  cases.push_back({{13, 14}, size, 1});
+  cases.push_back({{2001, 1000}, 1, size});
+  struct Outcome {
+    bool                    ok;
+    std::vector<uint8_t>    entries;
+    std::vector<std::string> reports;
+  };
+  auto run = [&](const MapGenFile& file, bool wide) {
+    MapSetWideAreaEntries(wide);
+    EXPECT_TRUE(OpenTable(good));
+    ContinuingReports reports;
+    Outcome           o;
+    o.ok = OpenTable(file);
+    o.entries.assign(reinterpret_cast<const uint8_t*>(CMap::areaInfo),
+                     reinterpret_cast<const uint8_t*>(CMap::areaInfo) + sizeof(CMap::areaInfo));
+    for (const auto& r : reports.Reports())
+      o.reports.push_back(r.text);
+    MapSetWideAreaEntries(true);
+    return o;
+  };
+  for (const Case& c : cases) {
+    MapGenFile file = filled;
+    for (uint32_t i : c.past) {
+      file.Set32(main(i, "offset"), c.offset);
+      file.Set32(main(i, "size"), c.length);
+    }
+    SCOPED_TRACE(c.past.empty() ? -1 : (int)c.past[0]);
+    Outcome plain = run(file, false), wide = run(file, true);
+    EXPECT_EQ(plain.ok, c.past.empty());
+    EXPECT_EQ(plain.reports.size(), c.past.empty() ? 0u : 1u);
+    EXPECT_EQ(wide.ok, plain.ok);
+    EXPECT_EQ(wide.reports, plain.reports);
+    EXPECT_TRUE(wide.entries == plain.entries);
   }
 }
 
