@@ -224,7 +224,7 @@ TEST_F(MapLoadTest, WideAndPlainAreaEntriesAgree) {
     std::vector<std::string> reports;
   };
   auto run = [&](const MapGenFile& file, bool wide) {
-    MapSetWideAreaEntries(wide);
+    MapSetWideSteps(wide);
     EXPECT_TRUE(OpenTable(good));
     ContinuingReports reports;
     Outcome           o;
@@ -233,7 +233,7 @@ TEST_F(MapLoadTest, WideAndPlainAreaEntriesAgree) {
                      reinterpret_cast<const uint8_t*>(CMap::areaInfo) + sizeof(CMap::areaInfo));
     for (const auto& r : reports.Reports())
       o.reports.push_back(r.text);
-    MapSetWideAreaEntries(true);
+    MapSetWideSteps(true);
     return o;
   };
   for (const Case& c : cases) {
@@ -301,6 +301,45 @@ TEST_F(MapLowDetailTest, RecordsAtEveryPlaceOfTheTable) {
       EXPECT_EQ(record->heights[544], (float)i) << i;
     }
   }
+}
+
+// The heights in AVX2 steps and in plain steps give the same records: random heights, the least
+// and greatest values at the first, middle and last places, in a file larger than the reader's
+// window (records in it, across its end and past it).
+TEST_F(MapLowDetailTest, WideAndPlainHeightsAgree) {
+  MapGenLowDetail low;
+  std::mt19937    random(91);
+  for (uint32_t i = 0; i < 80; ++i) {
+    std::array<int16_t, 545>& h = low.areas[i * 97 % 4096];
+    for (int16_t& v : h)
+      v = (int16_t)(random() % 2001) - 1000;
+    const uint32_t at[] = {0, 15, 16, 300, 543, 544};
+    if (i % 4 == 1)
+      h[at[i / 4 % 6]] = -32768;
+    if (i % 4 == 3)
+      h.fill(-32768);
+    if (i % 4 == 2)
+      h[at[(i / 4 + 3) % 6]] = 32767;
+  }
+  MapGenFile file = MapGenWriteLowDetail(low);
+  auto records = [&](bool wide) {
+    MapSetWideSteps(wide);
+    EXPECT_TRUE(Read(file));
+    MapSetWideSteps(true);
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t i = 0; i < 4096; ++i) {
+      CMapAreaLow* r = MapLowDetailTable()[i];
+      if (!r)
+        continue;
+      const uint8_t* b = reinterpret_cast<const uint8_t*>(r);
+      out.push_back(std::vector<uint8_t>(b, reinterpret_cast<const uint8_t*>(&r->sceneLink)));
+      EXPECT_EQ(r->heights[544], (float)low.areas.at(i)[544]) << i;
+    }
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> plain = records(false), wide = records(true);
+  EXPECT_EQ(plain.size(), low.areas.size());
+  EXPECT_TRUE(plain == wide);
 }
 
 TEST_F(MapLowDetailTest, TablesOfTheTwoFilesAreIndependent) {
