@@ -517,15 +517,15 @@ void PrefetchData(const COpaqueLayer& e) {
 }
 
 void PrefetchAhead(const COpaqueLayer* pool, const uint32_t* order, uint32_t k, uint32_t n) {
-  if (k + 12 < n) {
-    const char* entry = reinterpret_cast<const char*>(&pool[order[k + 12]]);
+  if (k + 24 < n) {
+    const char* entry = reinterpret_cast<const char*>(&pool[order[k + 24]]);
     __builtin_prefetch(entry);
     __builtin_prefetch(entry + sizeof(COpaqueLayer) - 1);
   }
-  if (k + 8 < n)
-    PrefetchModel(pool[order[k + 8]]);
-  if (k + 4 < n)
-    PrefetchData(pool[order[k + 4]]);
+  if (k + 14 < n)
+    PrefetchModel(pool[order[k + 14]]);
+  if (k + 6 < n)
+    PrefetchData(pool[order[k + 6]]);
 }
 
 void DrawOpaque(CStatus* status) {
