@@ -15,7 +15,7 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -234,10 +234,48 @@ static_assert(offsetof(SMAreaInfo, offset) == 0 && offsetof(SMAreaInfo, size) ==
                   offsetof(SMAreaInfo, asyncObject) == 16 && sizeof(SMAreaInfo) == 24,
               "an entry is its file words, the flags and the pointer");
 
+bool s_wide = true;   // the AVX2 steps, where the processor has them
+
+// The entries taken four at a step: the offset-and-size words of each pair, spread with zeros over
+// three 32-byte stores. A step is checked before it is stored; the entry number of the first
+// step holding an entry past the file is returned (4096 when there is none), and the plain loop
+// takes that step and reports.
+__attribute__((target("avx2"))) uint32_t TakeAreaEntriesAvx2(const uint8_t* main, SMAreaInfo* info, uint32_t fileSize) {
+  const __m256i low   = _mm256_set1_epi64x(0xFFFFFFFFll);
+  const __m256i limit = _mm256_set1_epi64x((long long)fileSize);
+  const __m256i words = _mm256_set_epi64x(0, -1, 0, -1);   // the offset-and-size qwords of a load
+  const __m256i keep0 = _mm256_set_epi64x(-1, 0, 0, -1);   // os0 . . os1
+  const __m256i keep1 = _mm256_set_epi64x(0, -1, 0, 0);    // . . os2 .
+  const __m256i keep2 = _mm256_set_epi64x(0, 0, -1, 0);    // . os3 . .
+  for (uint32_t i = 0; i < 64 * 64; i += 4, main += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(main));        // os0 fx0 os1 fx1
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(main + 32));   // os2 fx2 os3 fx3
+    // An entry is past the file when its offset is nonzero and offset + size exceeds the size.
+    __m256i offA = _mm256_and_si256(a, low), offB = _mm256_and_si256(b, low);
+    __m256i endA = _mm256_add_epi64(offA, _mm256_srli_epi64(a, 32));
+    __m256i endB = _mm256_add_epi64(offB, _mm256_srli_epi64(b, 32));
+    __m256i badA = _mm256_andnot_si256(_mm256_cmpeq_epi64(offA, _mm256_setzero_si256()), _mm256_cmpgt_epi64(endA, limit));
+    __m256i badB = _mm256_andnot_si256(_mm256_cmpeq_epi64(offB, _mm256_setzero_si256()), _mm256_cmpgt_epi64(endB, limit));
+    if (!_mm256_testz_si256(_mm256_or_si256(badA, badB), words))
+      return i;
+    __m256i* out = reinterpret_cast<__m256i*>(&info[i]);
+    _mm256_storeu_si256(out, _mm256_and_si256(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 0, 0, 0)), keep0));
+    _mm256_storeu_si256(out + 1, _mm256_and_si256(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 0, 0, 0)), keep1));
+    _mm256_storeu_si256(out + 2, _mm256_and_si256(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 0, 2, 0)), keep2));
+  }
+  return 64 * 64;
+}
+
+bool HasAvx2() {
+  static const bool s_avx2 = __builtin_cpu_supports("avx2") != 0;
+  return s_avx2;
+}
+
 bool TakeAreaEntries(const uint8_t* main) {
   const __m128i words = _mm_set_epi32(0, 0, -1, -1);
   SMAreaInfo*   info  = CMap::areaInfo;
-  for (uint32_t i = 0; i < 64 * 64; ++i, main += 16) {
+  uint32_t      i     = s_wide && HasAvx2() ? TakeAreaEntriesAvx2(main, info, s_fileSize) : 0;
+  for (main += 16 * i; i < 64 * 64; ++i, main += 16) {
     __m128i entry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(main));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&info[i]), _mm_and_si128(entry, words));
     info[i].asyncObject = nullptr;
@@ -293,31 +331,60 @@ const char* Name(const CNameBlock& block, uint32_t index, const char* field) {
 }
 
 // ---- low detail ------------------------------------------------------------------------------------------
-// The 545 heights as floats with their least and greatest, eight at a time.
-void ConvertHeights(const int16_t* in, float* out, int16_t* lo, int16_t* hi) {
+// The 545 heights (as they lie in the file, at any alignment) as floats with their least and
+// greatest: eight at a time, or sixteen with AVX2.
+__attribute__((target("avx2"))) uint32_t ConvertHeightsAvx2(const uint8_t* in, float* out, int16_t* lo, int16_t* hi) {
+  __m256i  vl = _mm256_set1_epi16(*lo), vh = _mm256_set1_epi16(*hi);
+  uint32_t i  = 0;
+  for (; i + 16 <= MAP_LOWDETAIL_HEIGHTS; i += 16) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
+    vl        = _mm256_min_epi16(vl, v);
+    vh        = _mm256_max_epi16(vh, v);
+    _mm256_storeu_ps(out + i, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(v))));
+    _mm256_storeu_ps(out + i + 8, _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(v, 1))));
+  }
+  alignas(32) int16_t ls[16], hs[16];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(ls), vl);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(hs), vh);
+  for (uint32_t k = 0; k < 16; ++k) {
+    *lo = ls[k] < *lo ? ls[k] : *lo;
+    *hi = hs[k] > *hi ? hs[k] : *hi;
+  }
+  return i;
+}
+
+void ConvertHeights(const uint8_t* in, float* out, int16_t* lo, int16_t* hi) {
   uint32_t i = 0;
-  int16_t  l = in[0], h = in[0];
+  int16_t  l, h;
+  std::memcpy(&l, in, 2);
+  h = l;
+  if (s_wide && HasAvx2()) {
+    i = ConvertHeightsAvx2(in, out, &l, &h);
+  } else {
 #if defined(__SSE2__)
-  __m128i vl = _mm_set1_epi16(in[0]), vh = vl;
-  for (; i + 8 <= MAP_LOWDETAIL_HEIGHTS; i += 8) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    vl        = _mm_min_epi16(vl, v);
-    vh        = _mm_max_epi16(vh, v);
-    _mm_storeu_ps(out + i, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)));
-    _mm_storeu_ps(out + i + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)));
-  }
-  alignas(16) int16_t ls[8], hs[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(ls), vl);
-  _mm_store_si128(reinterpret_cast<__m128i*>(hs), vh);
-  for (uint32_t k = 0; k < 8; ++k) {
-    l = ls[k] < l ? ls[k] : l;
-    h = hs[k] > h ? hs[k] : h;
-  }
+    __m128i vl = _mm_set1_epi16(l), vh = vl;
+    for (; i + 8 <= MAP_LOWDETAIL_HEIGHTS; i += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+      vl        = _mm_min_epi16(vl, v);
+      vh        = _mm_max_epi16(vh, v);
+      _mm_storeu_ps(out + i, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)));
+      _mm_storeu_ps(out + i + 4, _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)));
+    }
+    alignas(16) int16_t ls[8], hs[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ls), vl);
+    _mm_store_si128(reinterpret_cast<__m128i*>(hs), vh);
+    for (uint32_t k = 0; k < 8; ++k) {
+      l = ls[k] < l ? ls[k] : l;
+      h = hs[k] > h ? hs[k] : h;
+    }
 #endif
+  }
   for (; i < MAP_LOWDETAIL_HEIGHTS; ++i) {
-    l      = in[i] < l ? in[i] : l;
-    h      = in[i] > h ? in[i] : h;
-    out[i] = in[i];
+    int16_t v;
+    std::memcpy(&v, in + 2 * i, 2);
+    l      = v < l ? v : l;
+    h      = v > h ? v : h;
+    out[i] = v;
   }
   *lo = l, *hi = h;
 }
@@ -328,7 +395,7 @@ static_assert(sizeof(CMapAreaLow) == sizeof(CMapAreaLow::bbox) + sizeof(CMapArea
                                        sizeof(CMapAreaLow::heights) + sizeof(CMapAreaLow::sceneLink),
               "CMapAreaLow has padding");
 
-CMapAreaLow* NewAreaLow(uint32_t index, const int16_t* heights) {
+CMapAreaLow* NewAreaLow(uint32_t index, const uint8_t* heights) {
   void* block = YMemAlloc(sizeof(CMapAreaLow), "CMapAreaLow", YERR_KIND_TYPE, YMEM_OVERWRITTEN);
   YASSERTTEXT(block, "mapAreaLow");
   if (!block)
@@ -354,12 +421,12 @@ bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
     Malformed("MARE", (int32_t)index);
     return false;
   }
-  // The chunk's header and heights in one read.
-  uint8_t   mare[sizeof(SIffChunk) + kMareBytes];
+  // The chunk's header and heights in one read, where the reader's window holds them.
+  uint8_t   buffer[sizeof(SIffChunk) + kMareBytes];
   SIffChunk chunk;
-  int16_t   heights[MAP_LOWDETAIL_HEIGHTS];
   file.Seek(offset);
-  if (!ReadExact(file, mare, sizeof(mare))) {
+  const uint8_t* mare = file.View(buffer, sizeof(buffer));
+  if (!mare) {
     Malformed("MARE", (int32_t)index);
     return false;
   }
@@ -367,7 +434,7 @@ bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
   YASSERTTEXT(chunk.token == kMARE, "iffChunk.token == 'MARE'");
   if (chunk.token != kMARE)
     return false;
-  std::memcpy(heights, mare + sizeof(chunk), kMareBytes);
+  const uint8_t* heights = mare + sizeof(chunk);
   if (!s_areaLow[index])
     s_areaLowFilled[s_areaLowCount++] = (uint16_t)index;
   else
@@ -433,6 +500,8 @@ bool ReadLowDetailFile(CChunkReader& file) {
 }  // namespace
 
 // ---- the map table ---------------------------------------------------------------------------------
+void MapSetWideSteps(bool on) { s_wide = on; }
+
 bool MapReadTable(FILE2REC* file) {
   TYLockGuard<YCritSect> guard(s_fileLock);
   MapFreeTable();

@@ -468,6 +468,10 @@ void              ModelSceneInitialize();
 void              ModelSceneDestroy   ();
 void              ModelDebugInitialize();
 void              ModelCollisionInitialize();
+// The order in which a binary heap that compares only ranks gives back entries 0 .. n - 1 pushed
+// in turn with ranks[i]: smaller ranks first, ties as the heap's moves leave them. heap is
+// scratch of 2 * (n + 1) elements; order receives the entries' numbers.
+void              ModelSceneHeapOrder(const uint32_t* ranks, uint32_t n, uint32_t* heap, uint32_t* order);
 // The scene's view planes and its position, read by the visibility tests.
 const NQuillan::C4Plane* ModelSceneViewPlanes();
 // The current bounds: the current sequence's when per-sequence bounds apply, else the file's.

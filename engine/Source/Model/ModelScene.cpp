@@ -114,19 +114,69 @@ struct CTransparentBefore {
   }
 };
 
-// The queue compares ranks: rank(a) < rank(b) exactly when a comes before b, so it moves its
-// entries as it would comparing them, at the price of comparing integers. An element is the
-// entry's rank in the high half and its place in the pool in the low half; only the rank counts.
-typedef uint64_t COpaqueRanked;
-
-COpaqueRanked RankedEntry(uint32_t rank, uint32_t index) { return (uint64_t)rank << 32 | index; }
-uint32_t      RankedIndex(COpaqueRanked r) { return (uint32_t)r; }
-
-struct CRankBefore {
-  bool operator()(COpaqueRanked a, COpaqueRanked b) const { return a >> 32 < b >> 32; }
+// The opaque order is a binary heap's (element 0 a placeholder) on ranks: rank(a) < rank(b)
+// exactly when a comes before b. Only the rank counts, so ties leave in the order the heap's
+// moves give. The heap keeps the ranks and the entries' places in the pool in two arrays, so the
+// walk's loads and compares touch only ranks.
+struct CRankHeap {
+  uint32_t* rank;
+  uint32_t* entry;
 };
 
-typedef NQuillan::CPriorityQ<COpaqueRanked, CRankBefore>              OPAQUEQUEUE;
+// q ? b : a for q 0 or 1, with no branch: which child comes first is what a predictor cannot guess.
+size_t Pick(size_t q, size_t a, size_t b) { return a ^ ((a ^ b) & (0 - q)); }
+
+// Takes the top element off a heap of used - 1 elements: the last one sinks from the top along
+// the path of the children that come first (the right one only when strictly before the left)
+// while none of them comes strictly after it. Where all four grandchildren exist, the choice of
+// both levels is made from one set of loads, so the walk waits for one load every two levels.
+void HeapPop(const CRankHeap& h, uint32_t used) {
+  uint32_t* rk    = h.rank;
+  uint32_t* ix    = h.entry;
+  uint32_t  rlast = rk[used - 1];
+  uint32_t  elast = ix[used - 1];
+  --used;
+  if (used < 2)
+    return;
+  size_t i = 1;
+  while (4 * i + 3 < used) {
+    uint32_t rl = rk[2 * i], rr = rk[2 * i + 1];
+    size_t   p  = rr < rl;
+    size_t   q0 = rk[4 * i + 1] < rk[4 * i];
+    size_t   q1 = rk[4 * i + 3] < rk[4 * i + 2];
+    size_t   c  = 2 * i + p;
+    uint32_t rc = p ? rr : rl;
+    if (rlast < rc)
+      goto place;
+    rk[i]    = rc;
+    ix[i]    = ix[c];
+    size_t g = 2 * c + Pick(p, q0, q1);
+    uint32_t rg = rk[g];
+    if (rlast < rg) {
+      i = c;
+      goto place;
+    }
+    rk[c] = rg;
+    ix[c] = ix[g];
+    i     = g;
+  }
+  for (;;) {
+    size_t c = 2 * i;
+    if (c >= used)
+      break;
+    if (c + 1 < used)
+      c += rk[c + 1] < rk[c];
+    if (rlast < rk[c])
+      break;
+    rk[i] = rk[c];
+    ix[i] = ix[c];
+    i     = c;
+  }
+place:
+  rk[i] = rlast;
+  ix[i] = elast;
+}
+
 typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPARENTQUEUE;
 
 TYGrowableArray<COpaqueLayer>       s_opLayerPool;
@@ -136,8 +186,9 @@ TYGrowableArray<CTransparentObject> s_trLayerPool;
 TYGrowableArray<uint32_t>           s_opGroupSlots;
 TYGrowableArray<COpaqueLayer*>      s_opGroups;
 TYGrowableArray<uint32_t>           s_opGroupOrder;
-TYGrowableArray<uint32_t>           s_opOrder;   // the entries as the queue gives them
-OPAQUEQUEUE*                        s_opQueue;
+TYGrowableArray<uint32_t>           s_opRanks;   // each entry's rank
+TYGrowableArray<uint32_t>           s_opHeap;    // the heap's ranks and entries
+TYGrowableArray<uint32_t>           s_opOrder;   // the entries as the heap gives them
 TRANSPARENTQUEUE*                   s_trQueue;
 C3Vector                            s_viewDirection(0.0f);
 // Until a frustum is set every sphere is inside.
@@ -146,8 +197,6 @@ C4Plane                             s_viewPlanes[6] = {
     C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f), C4Plane(C3Vector(0.0f), 0.0f)};
 
 void CreateQueues() {
-  if (!s_opQueue)
-    s_opQueue = new OPAQUEQUEUE(32, 32, "COpaqueRanked");
   if (!s_trQueue)
     s_trQueue = new TRANSPARENTQUEUE(32, 32, "CTransparentObject*");
 }
@@ -438,17 +487,18 @@ const uint32_t* RankOpaque() {
   return rankOf;
 }
 
-// The queue's order: the entries' places in the pool as they leave it. The draws touch neither
-// the queue nor the pool, so the queue is emptied before the first draw.
+// The heap's order: the entries' places in the pool as they leave it. The draws touch neither
+// the heap nor the pool, so it is emptied before the first draw.
 uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankOf) {
+  s_opRanks.SetCount(n);
+  uint32_t* ranks = s_opRanks.Data();
   for (uint32_t i = 0; i < n; ++i)
-    s_opQueue->Push(RankedEntry(rankOf[pool[i].group], i));
-  YPARAMCHECK(pool[RankedIndex(*s_opQueue->Top())].model, "lastModel");
+    ranks[i] = rankOf[pool[i].group];
+  s_opHeap.SetCount(2 * (n + 1));
   s_opOrder.SetCount(n);
-  uint32_t*     order  = s_opOrder.Data();
-  COpaqueRanked ranked = 0;
-  for (uint32_t k = 0; s_opQueue->Pop(ranked); ++k)
-    order[k] = RankedIndex(ranked);
+  uint32_t* order = s_opOrder.Data();
+  ModelSceneHeapOrder(ranks, n, s_opHeap.Data(), order);
+  YPARAMCHECK(pool[order[0]].model, "lastModel");
   return order;
 }
 
@@ -467,15 +517,15 @@ void PrefetchData(const COpaqueLayer& e) {
 }
 
 void PrefetchAhead(const COpaqueLayer* pool, const uint32_t* order, uint32_t k, uint32_t n) {
-  if (k + 12 < n) {
-    const char* entry = reinterpret_cast<const char*>(&pool[order[k + 12]]);
+  if (k + 24 < n) {
+    const char* entry = reinterpret_cast<const char*>(&pool[order[k + 24]]);
     __builtin_prefetch(entry);
     __builtin_prefetch(entry + sizeof(COpaqueLayer) - 1);
   }
-  if (k + 8 < n)
-    PrefetchModel(pool[order[k + 8]]);
-  if (k + 4 < n)
-    PrefetchData(pool[order[k + 4]]);
+  if (k + 14 < n)
+    PrefetchModel(pool[order[k + 14]]);
+  if (k + 6 < n)
+    PrefetchData(pool[order[k + 6]]);
 }
 
 void DrawOpaque(CStatus* status) {
@@ -594,14 +644,32 @@ void ModelSceneDestroy() {
   s_opGroupSlots.Clear();
   s_opGroups.Clear();
   s_opGroupOrder.Clear();
+  s_opRanks.Clear();
+  s_opHeap.Clear();
   s_opOrder.Clear();
-  delete s_opQueue;
   delete s_trQueue;
-  s_opQueue = nullptr;
   s_trQueue = nullptr;
 }
 
 const C4Plane* ModelSceneViewPlanes() { return s_viewPlanes; }
+
+void ModelSceneHeapOrder(const uint32_t* ranks, uint32_t n, uint32_t* heap, uint32_t* order) {
+  CRankHeap h{heap, heap + n + 1};
+  for (uint32_t k = 0; k < n; ++k) {
+    size_t m = k + 1;
+    while (m > 1 && ranks[k] < h.rank[m / 2]) {
+      h.rank[m]  = h.rank[m / 2];
+      h.entry[m] = h.entry[m / 2];
+      m /= 2;
+    }
+    h.rank[m]  = ranks[k];
+    h.entry[m] = k;
+  }
+  for (uint32_t k = 0; k < n; ++k) {
+    order[k] = h.entry[1];
+    HeapPop(h, n + 1 - k);
+  }
+}
 
 uint32_t ModelSceneOpaqueCount()      { return s_opLayerPool.Count(); }
 uint32_t ModelSceneTransparentCount() { return s_trLayerPool.Count(); }

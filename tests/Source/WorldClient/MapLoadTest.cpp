@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -189,6 +192,66 @@ TEST_F(MapLoadTest, TheFirstAreaEntryPastTheFileStopsTheTable) {
   }
 }
 
+// The area entries taken four at a time and one at a time agree on every entry, the result and
+// the report: tables of random entries (flag words set, which are not taken) inside the file, and
+// with entries past it (also by a sum that passes 32 bits) at each place of a step and at the ends.
+TEST_F(MapLoadTest, WideAndPlainAreaEntriesAgree) {
+  MapGenFile   good = MapGenWriteTable(SmallTable());
+  uint32_t     size = (uint32_t)good.bytes.size();
+  std::mt19937 random(91);
+  auto main = [](uint32_t i, const char* field) { return "MAIN." + std::to_string(i) + "." + field; };
+  MapGenFile filled = good;
+  for (uint32_t i = 0; i < 4096; ++i) {
+    uint32_t offset = random() % 3 == 0 ? 1 + random() % (size - 1) : 0;
+    filled.Set32(main(i, "offset"), offset);
+    filled.Set32(main(i, "size"), offset ? random() % (size - offset + 1) : random());
+    uint32_t flags[2] = {(uint32_t)random(), (uint32_t)random()};
+    std::memcpy(&filled.bytes[filled.at.at(main(i, "offset")) + 8], flags, sizeof(flags));
+  }
+  struct Case {
+    std::vector<uint32_t> past;
+    uint32_t              offset, length;
+  };
+  std::vector<Case> cases = {{{}, 0, 0}};
+  for (uint32_t at : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 2046u, 4092u, 4093u, 4094u, 4095u})
+    cases.push_back({{at}, 0x100, size});
+  cases.push_back({{9}, 0xFFFFFFF0u, 0x20});
+  cases.push_back({{13, 14}, size, 1});
+  cases.push_back({{2001, 1000}, 1, size});
+  struct Outcome {
+    bool                    ok;
+    std::vector<uint8_t>    entries;
+    std::vector<std::string> reports;
+  };
+  auto run = [&](const MapGenFile& file, bool wide) {
+    MapSetWideSteps(wide);
+    EXPECT_TRUE(OpenTable(good));
+    ContinuingReports reports;
+    Outcome           o;
+    o.ok = OpenTable(file);
+    o.entries.assign(reinterpret_cast<const uint8_t*>(CMap::areaInfo),
+                     reinterpret_cast<const uint8_t*>(CMap::areaInfo) + sizeof(CMap::areaInfo));
+    for (const auto& r : reports.Reports())
+      o.reports.push_back(r.text);
+    MapSetWideSteps(true);
+    return o;
+  };
+  for (const Case& c : cases) {
+    MapGenFile file = filled;
+    for (uint32_t i : c.past) {
+      file.Set32(main(i, "offset"), c.offset);
+      file.Set32(main(i, "size"), c.length);
+    }
+    SCOPED_TRACE(c.past.empty() ? -1 : (int)c.past[0]);
+    Outcome plain = run(file, false), wide = run(file, true);
+    EXPECT_EQ(plain.ok, c.past.empty());
+    EXPECT_EQ(plain.reports.size(), c.past.empty() ? 0u : 1u);
+    EXPECT_EQ(wide.ok, plain.ok);
+    EXPECT_EQ(wide.reports, plain.reports);
+    EXPECT_TRUE(wide.entries == plain.entries);
+  }
+}
+
 // ---- low detail ------------------------------------------------------------------------------------------
 class MapLowDetailTest : public MapFileTest {
 protected:
@@ -238,6 +301,45 @@ TEST_F(MapLowDetailTest, RecordsAtEveryPlaceOfTheTable) {
       EXPECT_EQ(record->heights[544], (float)i) << i;
     }
   }
+}
+
+// The heights in AVX2 steps and in plain steps give the same records: random heights, the least
+// and greatest values at the first, middle and last places, in a file larger than the reader's
+// window (records in it, across its end and past it).
+TEST_F(MapLowDetailTest, WideAndPlainHeightsAgree) {
+  MapGenLowDetail low;
+  std::mt19937    random(91);
+  for (uint32_t i = 0; i < 80; ++i) {
+    std::array<int16_t, 545>& h = low.areas[i * 97 % 4096];
+    for (int16_t& v : h)
+      v = (int16_t)(random() % 2001) - 1000;
+    const uint32_t at[] = {0, 15, 16, 300, 543, 544};
+    if (i % 4 == 1)
+      h[at[i / 4 % 6]] = -32768;
+    if (i % 4 == 3)
+      h.fill(-32768);
+    if (i % 4 == 2)
+      h[at[(i / 4 + 3) % 6]] = 32767;
+  }
+  MapGenFile file = MapGenWriteLowDetail(low);
+  auto records = [&](bool wide) {
+    MapSetWideSteps(wide);
+    EXPECT_TRUE(Read(file));
+    MapSetWideSteps(true);
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t i = 0; i < 4096; ++i) {
+      CMapAreaLow* r = MapLowDetailTable()[i];
+      if (!r)
+        continue;
+      const uint8_t* b = reinterpret_cast<const uint8_t*>(r);
+      out.push_back(std::vector<uint8_t>(b, reinterpret_cast<const uint8_t*>(&r->sceneLink)));
+      EXPECT_EQ(r->heights[544], (float)low.areas.at(i)[544]) << i;
+    }
+    return out;
+  };
+  std::vector<std::vector<uint8_t>> plain = records(false), wide = records(true);
+  EXPECT_EQ(plain.size(), low.areas.size());
+  EXPECT_TRUE(plain == wide);
 }
 
 TEST_F(MapLowDetailTest, TablesOfTheTwoFilesAreIndependent) {

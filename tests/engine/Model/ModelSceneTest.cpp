@@ -1,6 +1,7 @@
 #include "Model/ModelPrivate.h"
 
 #include "ModelTestSupport.h"
+#include "Quillan/CPriorityQ.h"
 #include "Services/Texture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -358,4 +360,62 @@ TEST(ModelSceneLodBias, StoredAsBiasMinusOneClamped) {
     EXPECT_FLOAT_EQ(s_texLodBias, r.stored) << r.in;
   }
   s_texLodBias = saved;
+}
+
+namespace {
+
+struct CRankOnlyBefore {
+  bool operator()(uint64_t a, uint64_t b) const { return a >> 32 < b >> 32; }
+};
+
+// The order a plain rank-comparing priority queue gives for entries pushed in turn.
+std::vector<uint32_t> QueueOrderOf(const std::vector<uint32_t>& ranks) {
+  NQuillan::CPriorityQ<uint64_t, CRankOnlyBefore> queue(32, 32, "test");
+  for (uint32_t i = 0; i < ranks.size(); ++i)
+    queue.Push((uint64_t)ranks[i] << 32 | i);
+  std::vector<uint32_t> order;
+  uint64_t              e = 0;
+  while (queue.Pop(e))
+    order.push_back((uint32_t)e);
+  return order;
+}
+
+}  // namespace
+
+// The scene's heap must give tied entries exactly the order the plain queue gives them: every
+// size up to 80 and scenes of thousands, with a few ranks (many ties), many ranks, ranks in
+// rising, falling and repeating runs.
+TEST(ModelSceneHeapOrder, MatchesThePlainQueueWithTies) {
+  std::mt19937 random(91);
+  auto         check = [&](const std::vector<uint32_t>& ranks, const char* what) {
+    std::vector<uint32_t> heap(2 * (ranks.size() + 1));
+    std::vector<uint32_t> order(ranks.size());
+    ModelSceneHeapOrder(ranks.data(), (uint32_t)ranks.size(), heap.data(), order.data());
+    EXPECT_EQ(order, QueueOrderOf(ranks)) << what << ", " << ranks.size() << " entries";
+  };
+  const uint32_t sizes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 80, 500, 3000, 4097};
+  for (uint32_t n : sizes) {
+    for (uint32_t kinds : {1u, 2u, 3u, 6u, 40u, 0xFFFFFFFFu}) {
+      for (int run = 0; run < 4; ++run) {
+        std::vector<uint32_t> ranks(n);
+        std::uniform_int_distribution<uint32_t> pick(0, kinds - 1);
+        for (uint32_t& r : ranks)
+          r = pick(random);
+        check(ranks, "random");
+      }
+    }
+    std::vector<uint32_t> ranks(n);
+    for (uint32_t i = 0; i < n; ++i)
+      ranks[i] = i % 6;
+    check(ranks, "repeating");
+    for (uint32_t i = 0; i < n; ++i)
+      ranks[i] = 5 - i % 6;
+    check(ranks, "repeating down");
+    for (uint32_t i = 0; i < n; ++i)
+      ranks[i] = i / 7;
+    check(ranks, "rising");
+    for (uint32_t i = 0; i < n; ++i)
+      ranks[i] = 0xFFFFFFFFu - i / 3;
+    check(ranks, "falling");
+  }
 }
