@@ -72,11 +72,11 @@ void PrefetchRecord(EvtContext* c) {
     __builtin_prefetch(c->m_timerIdTable[c->m_freeTimerIds.Data()[freeCount - TIMER_PREFETCH_IDS]], 1);
 }
 
-// The records that come to the top next (the new top and its children) start loading while the
-// current callback runs.
+// The records that come to the top next (the new top and the two levels below it) start loading
+// while the current callback runs.
 void PrefetchNextTop(EvtContext* c) {
   uint32_t count = c->m_timerHeap.Count();
-  for (uint32_t i = 0; i < count && i < 3; ++i)
+  for (uint32_t i = 0; i < count && i < 7; ++i)
     __builtin_prefetch(c->m_timerIdTable[c->m_timerHeap.IdAt(i)]);
 }
 
