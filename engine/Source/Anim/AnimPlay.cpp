@@ -263,6 +263,14 @@ void StartMain(HANIM unique, uint8_t seq, uint32_t flags) {
   unique->flags |= ANIM_FLAG_STARTED;
   bool restart   = !(flags & ANIM_START_NORESTART);
   bool followers = !(flags & ANIM_START_ALL);
+  // The walk below loads each object's status through its pointer, one dependent miss after
+  // another on an instance out of cache: ask for every status first so the misses overlap.
+  CAnimStatus* const* status = unique->status.Data();
+  for (uint32_t i = 0, count = unique->status.Count(); i < count; ++i)
+    __builtin_prefetch(status[i], 1);
+  if (prev < unique->seqState.Count())
+    __builtin_prefetch(&unique->seqState.Data()[prev], 1);
+  __builtin_prefetch(&unique->seqState.Data()[seq], 1);
   CAnimObj* const* roots = shared->roots.Data();
   for (uint32_t r = 0, count = shared->roots.Count(); r < count; ++r)
     AssignSubtree(unique, roots[r], seq, restart, blendTime, followers, prev);
