@@ -279,6 +279,7 @@ int32_t CGUnit_C::ChooseBaseAnimState() {
   __builtin_prefetch(&m_unit->words[UF_FLAGS]);
   __builtin_prefetch(&m_unit->words[UF_BYTES_1]);
   __builtin_prefetch(&m_unit->words[UF_TARGET]);
+  __builtin_prefetch(m_obj);
   if (IsDead() && ((m_animFlags & UNITANIM_DEAD) || !(m_displayFlags & UNITDISP_INITIALISED))) {
     SetTorsoAnimState(ANIM_STATE_NONE);
     return ANIM_STATE_DEAD;

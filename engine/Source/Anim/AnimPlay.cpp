@@ -251,6 +251,11 @@ ANIM_HOT void ClearUnusedEnded(HANIM unique) {
 void StartMain(HANIM unique, uint8_t seq, uint32_t flags) {
   if (seq >= unique->seqState.Count())
     return;
+  // The old and the new sequence's states are read early (the time carried over) and late (the
+  // restart): ask for them before the walk.
+  if (unique->currentSeq < unique->seqState.Count())
+    __builtin_prefetch(&unique->seqState.Data()[unique->currentSeq], 1);
+  __builtin_prefetch(&unique->seqState.Data()[seq], 1);
   CAnimShared* shared = unique->shared;
   if (flags & ANIM_START_TIMESET)
     unique->flags |= ANIM_FLAG_TIMESET;
@@ -263,14 +268,6 @@ void StartMain(HANIM unique, uint8_t seq, uint32_t flags) {
   unique->flags |= ANIM_FLAG_STARTED;
   bool restart   = !(flags & ANIM_START_NORESTART);
   bool followers = !(flags & ANIM_START_ALL);
-  // The walk below loads each object's status through its pointer, one dependent miss after
-  // another on an instance out of cache: ask for every status first so the misses overlap.
-  CAnimStatus* const* status = unique->status.Data();
-  for (uint32_t i = 0, count = unique->status.Count(); i < count; ++i)
-    __builtin_prefetch(status[i], 1);
-  if (prev < unique->seqState.Count())
-    __builtin_prefetch(&unique->seqState.Data()[prev], 1);
-  __builtin_prefetch(&unique->seqState.Data()[seq], 1);
   CAnimObj* const* roots = shared->roots.Data();
   for (uint32_t r = 0, count = shared->roots.Count(); r < count; ++r)
     AssignSubtree(unique, roots[r], seq, restart, blendTime, followers, prev);
