@@ -948,6 +948,28 @@ public:
   // ---- members ---------------------------------------------------------------------------------
   CGUnitData*           m_unit;
   CMovement             m_movement;
+  // What choosing and playing the base animation reads, kept together behind the movement's speeds.
+  HMODEL                m_tempCharModel = nullptr;     // the rider while the mount is the object's model
+  uint64_t              m_attackTarget = 0;
+  ANIMQUEUENODE*        m_currentDamageInfo = nullptr;   // the round being swung (type 1, unlinked)
+  UNITSPELLEFFECTS*     m_spellEffects = nullptr;
+  UNITDEATHHOLDS*       m_deathHolds = nullptr;
+  uint32_t              m_displayFlags = UNITDISP_UNHIT;
+  uint32_t              m_animFlags = 0;
+  int32_t               m_baseState = ANIM_STATE_IDLE;
+  uint32_t              m_baseAnim = ANIM_STAND;
+  int32_t               m_torsoState = ANIM_STATE_NONE;
+  uint32_t              m_torsoAnim = UNITANIM_NONE;
+  int32_t               m_mountState = ANIM_STATE_NONE;
+  uint32_t              m_mountAnim = UNITANIM_NONE;
+  int32_t               m_pendingKit = 0, m_pendingKitSound = 0, m_pendingKitShakes = 0;
+  uint32_t              m_deathHoldCount = 0;
+  float                 m_modelScale = 1.0f;
+  uint32_t              m_rangedStandTimer = 0;
+  uint32_t              m_sheatheReasons = 0;
+  bool                  m_playerRules = false;        // a player, post-initialised: its own rules apply
+  bool                  m_turnTwisted = true;         // spine or head may be turned by a twist
+  bool                  m_launchesPending = false;    // missiles held for the release event
   uint64_t              m_createGUID;                 // from the create record
   char                  m_name[64] = {};
   const CreatureStats_C* m_creatureStats = nullptr;
@@ -957,7 +979,6 @@ public:
   const CreatureSoundDataRec*        m_soundData        = nullptr;
   const CreatureSoundDataRec*        m_mountSoundData   = nullptr;
   const UnitBloodLevelsRec*          m_bloodRec         = nullptr;
-  HMODEL                m_tempCharModel = nullptr;     // the rider while the mount is the object's model
   HMODEL                m_builtHookedModel = nullptr;  // hooked by BuildDisplay and not unhooked since
   HMODEL                m_fadingPureMountModel = nullptr;
   HMODEL                m_paperDollModel = nullptr;
@@ -966,12 +987,8 @@ public:
   uint32_t              m_animEndCount = 0;
   uint32_t              m_animEndCapacity = 0;
   ANIMQUEUENODE*        m_animQueue = nullptr;        // oldest first
-  uint64_t              m_attackTarget = 0;
   uint32_t              m_roundFlags = 0;
-  ANIMQUEUENODE*        m_currentDamageInfo = nullptr;   // the round being swung (type 1, unlinked)
   int32_t               m_readySequence = -1;
-  uint32_t              m_displayFlags = UNITDISP_UNHIT;
-  uint32_t              m_animFlags = 0;
   int32_t               m_footprintKind = -1;
   uint32_t              m_groundMaterial = 0;
   float                 m_footprintWidth = 0.2777778f;
@@ -987,36 +1004,25 @@ public:
   int32_t               m_impactAnim = -1;
   int32_t               m_channelKitAuraSlot = -1;
   int32_t               m_pendingSpell = -1;
-  int32_t               m_pendingKit = 0, m_pendingKitSound = 0, m_pendingKitShakes = 0;
   uint32_t              m_castStartTick = 0;
   float                 m_lastSentFacing = -10.0f;
   float                 m_lastSentPitch = 3.4028235e38f;
   uint32_t              m_castingSpell = 0;
   uint32_t              m_spellFizzleTimer = 0;
-  uint32_t              m_deathHoldCount = 0;
   uint32_t              m_pendingExperience = 0;
   float                 m_displayedFacing = 0.0f;
   uint32_t              m_deadTick = 0;
   uint64_t              m_facingTarget = 0;
-  int32_t               m_baseState = ANIM_STATE_IDLE;
-  uint32_t              m_baseAnim = ANIM_STAND;
-  int32_t               m_torsoState = ANIM_STATE_NONE;
-  uint32_t              m_torsoAnim = UNITANIM_NONE;
-  int32_t               m_mountState = ANIM_STATE_NONE;
-  uint32_t              m_mountAnim = UNITANIM_NONE;
   uint32_t              m_woundStart = 0;
   uint32_t              m_currentWoundAnimDuration = 0;
   uint32_t              m_animStart = 0, m_animEnd = 0, m_animDuration = 0;
-  float                 m_modelScale = 1.0f;
   int32_t               m_lastHealth = 0;
   uint32_t              m_raceValue = 0;
   int32_t               m_spellProcWalkAnim = ANIM_WALK;
   int32_t               m_spellProcStandAnim = ANIM_STAND;
-  uint32_t              m_rangedStandTimer = 0;
   int32_t               m_sheatheTimerAnim = -1;      // torso animation of the deferred sheathe
   uint32_t              m_castSheatheDue = 0;         // tick at which sheathe reason 7 ends
   bool                  m_castSheatheArmed = false;
-  uint32_t              m_sheatheReasons = 0;
   int                   m_pulse = 0;                  // the selection pulse of the world update
   Sound*                m_spellLoopSound = nullptr;
   Sound*                m_creatureLoopSound = nullptr;
@@ -1035,7 +1041,6 @@ public:
   HCHARGEOSET           m_geosetHandle = nullptr;
   HTEXCOMPONENT         m_texComponent = nullptr;
   uint32_t              m_reportedFaults = 0;         // game-data faults already reported once
-  bool                  m_playerRules = false;        // a player, post-initialised: its own rules apply
   int32_t               m_currentEmote = -1;          // the Emotes id that ANIM_STATE_EMOTE plays
   TYGrowableArray<QUESTGIVEREMOTENODE> m_emoteQueue;  // quest-giver emotes, the next one last
   uint64_t              m_targetGUID = 0;             // the unit's own record of its target
@@ -1051,7 +1056,6 @@ public:
   float                 m_targetFacing = 0.0f;
   float                 m_facingHistory[4] = {};
   float                 m_storedFacing = 0.0f;        // held while display flag 0x1 is set
-  bool                  m_turnTwisted = true;         // spine or head may be turned by a twist
   bool                  m_mountFadeActive = false;
   bool                  m_mountFadeOut = true;
   uint32_t              m_mountFadeStart = 0;
@@ -1063,8 +1067,6 @@ public:
   int64_t               m_mountBreathTimer = -1;
   void*                 m_nameHandle = nullptr;       // the name module's floating name
   uint32_t              m_worldTextTick = 0;
-  UNITDEATHHOLDS*       m_deathHolds = nullptr;
-  UNITSPELLEFFECTS*     m_spellEffects = nullptr;
 
   // The pools' blocks in use (tests).
   static uint32_t       PoolBlocksUsed();

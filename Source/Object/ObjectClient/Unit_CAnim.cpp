@@ -274,6 +274,12 @@ uint32_t CGUnit_C::AnimationOfState(int32_t state) {
 
 // ---- choosing the base state ---------------------------------------------------------------------------
 int32_t CGUnit_C::ChooseBaseAnimState() {
+  // The fields that choosing and playing the state read lie on separate lines of the record:
+  // ask for them together.
+  __builtin_prefetch(&m_unit->words[UF_FLAGS]);
+  __builtin_prefetch(&m_unit->words[UF_BYTES_1]);
+  __builtin_prefetch(&m_unit->words[UF_TARGET]);
+  __builtin_prefetch(m_obj);
   if (IsDead() && ((m_animFlags & UNITANIM_DEAD) || !(m_displayFlags & UNITDISP_INITIALISED))) {
     SetTorsoAnimState(ANIM_STATE_NONE);
     return ANIM_STATE_DEAD;

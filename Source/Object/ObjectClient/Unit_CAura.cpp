@@ -455,7 +455,8 @@ void CGUnit_C::ReleaseSpellEffects() {
       ReleaseObjects(d);
   ReleaseObjects(m_spellEffects->channel);
   delete m_spellEffects;
-  m_spellEffects = nullptr;
+  m_spellEffects    = nullptr;
+  m_launchesPending = false;
 }
 
 // ---- cast presentation ------------------------------------------------------------------------------------
@@ -535,7 +536,7 @@ void CGUnit_C::PlayPendingSpellKit() {
 void CGUnit_C::ReleasePendingSpell(const NQuillan::C3Vector* position) {
   if (m_pendingKitSound > 0 || m_pendingKitShakes > 0)
     ReleasePendingSounds(position);
-  if (m_spellEffects && !m_spellEffects->pending.launches.empty())
+  if (m_launchesPending)
     LaunchPendingMissiles(position);
   if (m_pendingKit)
     PlayPendingSpellKit();
@@ -1179,6 +1180,7 @@ void CGUnit_C::SetPendingSpellRelease(const UNITMISSILELAUNCH* launches, uint32_
     return;
   PENDINGRELEASE& pending = Effects(this).pending;
   pending.launches.assign(launches, launches + count);
+  m_launchesPending = true;
   pending.rangedShot = rangedShot != 0;
   for (UNITMISSILELAUNCH& launch : pending.launches) {
     launch.caster = this;
@@ -1200,6 +1202,7 @@ void CGUnit_C::LaunchPendingMissiles(const NQuillan::C3Vector* position) {
     return;
   PENDINGRELEASE pending;
   std::swap(pending, m_spellEffects->pending);
+  m_launchesPending = false;
   if (pending.rangedShot)
     OnShotReleased();
   NQuillan::C3Vector from;

@@ -251,6 +251,11 @@ ANIM_HOT void ClearUnusedEnded(HANIM unique) {
 void StartMain(HANIM unique, uint8_t seq, uint32_t flags) {
   if (seq >= unique->seqState.Count())
     return;
+  // The old and the new sequence's states are read early (the time carried over) and late (the
+  // restart): ask for them before the walk.
+  if (unique->currentSeq < unique->seqState.Count())
+    __builtin_prefetch(&unique->seqState.Data()[unique->currentSeq], 1);
+  __builtin_prefetch(&unique->seqState.Data()[seq], 1);
   CAnimShared* shared = unique->shared;
   if (flags & ANIM_START_TIMESET)
     unique->flags |= ANIM_FLAG_TIMESET;

@@ -712,6 +712,25 @@ TEST_F(Unit_CAuraModelTest, ATwoTargetReleaseStartsTwoMissilesWithTheCastTime) {
     EXPECT_EQ(m_unit->PendingLaunchCount(), 0u);
     UnitEffectsDestroyMissiles();
   }
+  // A base animation that ends the torso state lets the held missiles go, once; so does the
+  // release that follows the effects' teardown, which finds none.
+  m_unit->m_torsoState = ANIM_STATE_SPELLCAST;
+  m_unit->SetPendingSpellRelease(launches, 2, visual, 0, 0);
+  ASSERT_EQ(m_unit->PendingLaunchCount(), 2u);
+  m_unit->m_torsoState = ANIM_STATE_NONE;
+  m_unit->SetBaseAnim(ANIM_STATE_RUN, UNITPLAY_RESTART);
+  EXPECT_EQ(UnitEffectMissileCount(), 2u) << "the base start released them";
+  EXPECT_EQ(m_unit->PendingLaunchCount(), 0u);
+  m_unit->SetBaseAnim(ANIM_STATE_IDLE, UNITPLAY_RESTART);
+  EXPECT_EQ(UnitEffectMissileCount(), 2u) << "nothing left to release";
+  UnitEffectsDestroyMissiles();
+  m_unit->m_torsoState = ANIM_STATE_SPELLCAST;
+  m_unit->SetPendingSpellRelease(launches, 2, visual, 0, 0);
+  m_unit->ReleaseSpellEffects();
+  m_unit->m_torsoState = ANIM_STATE_NONE;
+  m_unit->ReleasePendingSpell(nullptr);
+  EXPECT_EQ(UnitEffectMissileCount(), 0u) << "the held launches went with the effects";
+  EXPECT_EQ(m_unit->PendingLaunchCount(), 0u);
   // Leave-at-once does not wait for the event.
   m_unit->SetPendingSpellRelease(launches, 1, visual, 1, 1);
   EXPECT_EQ(UnitEffectMissileCount(), 1u);
