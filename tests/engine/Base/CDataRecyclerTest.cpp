@@ -115,32 +115,39 @@ TEST(CDataRecycler, EightThreadsTakeAndPut) {
   EXPECT_EQ(r.FreeCapacity(), 64);
 }
 
+// Runs body on threads threads, then requires the recycler full: exactly max held, every other
+// one of the total blocks put freed.
+template <class BODY>
+void ExpectFullAfterThreads(CountingRecycler& r, int threads, int max, int total, BODY body) {
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back(body);
+  for (std::thread& t : workers)
+    t.join();
+  int freedBefore = r.m_freed.load();
+  int held        = Drain(r);
+  EXPECT_EQ(held, max);
+  EXPECT_EQ(freedBefore, total - max);
+  EXPECT_EQ(r.FreeCapacity(), max);
+}
+
 // The bound is counted in blocks held, not read from the recycler's own counter: putting from many
 // threads at once never leaves more than the maximum held, and every block put is either held or
 // freed.
 TEST(CDataRecycler, ConcurrentPutsNeverHoldMoreThanTheMaximum) {
   constexpr int THREADS = 8, PUTS = 5000, MAX = 64;
   CountingRecycler r(16, MAX);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < THREADS; ++t)
-    threads.emplace_back([&r] {
-      for (int i = 0; i < PUTS; ++i) {
-        r.Put(Block(32), 32, __FILE__, __LINE__);
-        if (i % 7 == 0) {   // some takes in between, so the bound is crossed both ways
-          void*  block;
-          size_t size;
-          if (r.Take(&block, &size))
-            r.Put(block, size, __FILE__, __LINE__);
-        }
+  ExpectFullAfterThreads(r, THREADS, MAX, THREADS * PUTS, [&r] {
+    for (int i = 0; i < PUTS; ++i) {
+      r.Put(Block(32), 32, __FILE__, __LINE__);
+      if (i % 7 == 0) {   // some takes in between, so the bound is crossed both ways
+        void*  block;
+        size_t size;
+        if (r.Take(&block, &size))
+          r.Put(block, size, __FILE__, __LINE__);
       }
-    });
-  for (std::thread& t : threads)
-    t.join();
-  int freedBefore = r.m_freed.load();
-  int held        = Drain(r);
-  EXPECT_EQ(held, MAX);
-  EXPECT_EQ(freedBefore, THREADS * PUTS - MAX);
-  EXPECT_EQ(r.FreeCapacity(), MAX);
+    }
+  });
 }
 
 
@@ -192,28 +199,19 @@ TEST(CDataRecycler, BatchPutActsAsSinglePuts) {
 TEST(CDataRecycler, ConcurrentBatchPutsKeepTheBound) {
   constexpr int THREADS = 8, ROUNDS = 2000, MAX = 64, BATCH = 5;
   CountingRecycler r(16, MAX);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < THREADS; ++t)
-    threads.emplace_back([&r] {
-      for (int i = 0; i < ROUNDS; ++i) {
-        void*  blocks[BATCH];
-        size_t sizes[BATCH];
-        for (int k = 0; k < BATCH; ++k) {
-          blocks[k] = Block(24);
-          sizes[k]  = 24;
-        }
-        r.Put(blocks, sizes, BATCH, __FILE__, __LINE__);
-        void*  block;
-        size_t size;
-        if (r.Take(&block, &size))
-          r.Put(block, size, __FILE__, __LINE__);
+  ExpectFullAfterThreads(r, THREADS, MAX, THREADS * ROUNDS * BATCH, [&r] {
+    for (int i = 0; i < ROUNDS; ++i) {
+      void*  blocks[BATCH];
+      size_t sizes[BATCH];
+      for (int k = 0; k < BATCH; ++k) {
+        blocks[k] = Block(24);
+        sizes[k]  = 24;
       }
-    });
-  for (std::thread& t : threads)
-    t.join();
-  int freedBefore = r.m_freed.load();
-  int held        = Drain(r);
-  EXPECT_EQ(held, MAX);
-  EXPECT_EQ(freedBefore, THREADS * ROUNDS * BATCH - MAX);
-  EXPECT_EQ(r.FreeCapacity(), MAX);
+      r.Put(blocks, sizes, BATCH, __FILE__, __LINE__);
+      void*  block;
+      size_t size;
+      if (r.Take(&block, &size))
+        r.Put(block, size, __FILE__, __LINE__);
+    }
+  });
 }
