@@ -2,6 +2,7 @@
 #include "WorldClient/MapLoad.h"
 
 #include "Common/MapDefs.h"
+#include "Os/OsCpu.h"
 #include "Services/SysMessage.h"
 #include "WorldClient/Map.h"
 #include "YErr.h"
@@ -266,15 +267,10 @@ __attribute__((target("avx2"))) uint32_t TakeAreaEntriesAvx2(const uint8_t* main
   return 64 * 64;
 }
 
-bool HasAvx2() {
-  static const bool s_avx2 = __builtin_cpu_supports("avx2") != 0;
-  return s_avx2;
-}
-
 bool TakeAreaEntries(const uint8_t* main) {
   const __m128i words = _mm_set_epi32(0, 0, -1, -1);
   SMAreaInfo*   info  = CMap::areaInfo;
-  uint32_t      i     = s_wide && HasAvx2() ? TakeAreaEntriesAvx2(main, info, s_fileSize) : 0;
+  uint32_t      i     = s_wide && OsCpuHasAvx2() ? TakeAreaEntriesAvx2(main, info, s_fileSize) : 0;
   for (main += 16 * i; i < 64 * 64; ++i, main += 16) {
     __m128i entry = _mm_loadu_si128(reinterpret_cast<const __m128i*>(main));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&info[i]), _mm_and_si128(entry, words));
@@ -358,7 +354,7 @@ void ConvertHeights(const uint8_t* in, float* out, int16_t* lo, int16_t* hi) {
   int16_t  l, h;
   std::memcpy(&l, in, 2);
   h = l;
-  if (s_wide && HasAvx2()) {
+  if (s_wide && OsCpuHasAvx2()) {
     i = ConvertHeightsAvx2(in, out, &l, &h);
   } else {
 #if defined(__SSE2__)
