@@ -411,7 +411,11 @@ void CVarDestroy() {
   for (const VARCOMMAND& c : s_commands)
     ConsoleCommandUnregister(c.name);
   while (CVar* cvar = s_cvars.Head()) {
-    ConsoleCommandUnregister(cvar->m_name);
+    // A variable named after an existing command ("set run 1") has no command of its own:
+    // that command stays.
+    CONSOLECOMMAND* command = ConsoleCommandFind(cvar->m_name);
+    if (command && command->m_handler == CVarCommand)
+      ConsoleCommandUnregister(cvar->m_name);
     cvar->FreeStrings();
     s_cvars.Delete(cvar);
   }

@@ -144,6 +144,28 @@ TEST_F(ConsoleVarTest, OverlongNamesAreRefusedByTheCommands) {
   EXPECT_EQ(out.lines[0].colorClass, CONSOLE_COLOR_ERROR);
 }
 
+// A variable may take a command's name; it then has no command of its own, and its shutdown
+// leaves the command in place.
+TEST_F(ConsoleVarTest, AVariableNamedAfterACommandLeavesTheCommandAlone) {
+  Start("");
+  Run("set run 1");
+  Run("set cvar_reset 2");
+  ASSERT_TRUE(CVarLookup("run"));
+  ASSERT_TRUE(ConsoleCommandFind("run"));
+  EXPECT_NE(ConsoleCommandFind("run")->m_handler, ConsoleCommandFind("cvar_reset")->m_handler);
+  CVarDestroy();
+  CONSOLECOMMAND* run = ConsoleCommandFind("run");
+  ASSERT_TRUE(run) << "the variable's shutdown removed the command it was named after";
+  CVarInitialize("Config.qtf");
+  EXPECT_STREQ(CVarLookup("run")->m_stringValue, "1") << "the saved variables ran again";
+  EXPECT_EQ(ConsoleCommandFind("run"), run);
+  // An unknown word still runs as a script name, not as a variable with no name.
+  out.Clear();
+  Run("nosuchscript");
+  ASSERT_FALSE(out.lines.empty());
+  EXPECT_NE(out.lines[0].text.find("Unable to load file"), std::string::npos) << out.lines[0].text;
+}
+
 TEST_F(ConsoleVarTest, ConfigRoundTripKeepsLongValuesAndPendingChanges) {
   Start("");
   std::string longValue(300, 'q');
