@@ -182,8 +182,7 @@ void CMapArea::Load(SMAreaInfo* areaInfo) {
     TYLockGuard<YCritSect> guard(MapFileLock());
     uint8_t* buffer = s_pool.SyncBuffer();
     uint32_t got = 0;
-    bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)areaInfo->offset, nullptr, YFILE_BEGIN) == areaInfo->offset &&
-              YFileReadFile(CMap::qdtFile, buffer, areaInfo->size, &got, nullptr) && got == areaInfo->size;
+    bool     ok  = YFileReadFileAt(CMap::qdtFile, areaInfo->offset, buffer, areaInfo->size, &got) && got == areaInfo->size;
     if (!ok) {
       Malformed(this, "read");
       return;
