@@ -507,6 +507,7 @@ bool ReadLowDetailFile(CChunkReader& file) {
 
 // ---- the map table ---------------------------------------------------------------------------------
 void MapSetWideSteps(bool on) { s_wide = on; }
+bool MapWideSteps() { return s_wide && OsCpuHasAvx2(); }
 
 bool MapReadTable(FILE2REC* file) {
   TYLockGuard<YCritSect> guard(s_fileLock);
