@@ -17,7 +17,12 @@
 #include "YMem.h"
 #include "YErr.h"
 
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -72,9 +77,56 @@ bool Locate(const CMapArea* area, const uint8_t* data, uint32_t size, uint32_t o
   return true;
 }
 
+static_assert(offsetof(SMChunkInfo, offset) == 0 && offsetof(SMChunkInfo, size) == 4 &&
+                  offsetof(SMChunkInfo, flags) == 8 && offsetof(SMChunkInfo, asyncObject) == 16 &&
+                  sizeof(SMChunkInfo) == 24,
+              "an entry is its file words, the flags and the pointer");
+
+// The 'MCIN' entries checked four at a step: the entry number of the first step holding an entry
+// the plain check refuses (a nonzero offset with a size of kChunkMaxSize or more, or an end past
+// the file), or 256 when there is none; the plain loop takes that step and reports.
+__attribute__((target("avx2"))) uint32_t CheckChunkEntriesAvx2(const uint8_t* mcin, uint32_t fileSize) {
+  const __m256i low     = _mm256_set1_epi64x(0xFFFFFFFFll);
+  const __m256i limit   = _mm256_set1_epi64x((long long)fileSize);
+  const __m256i maxSize = _mm256_set1_epi64x((long long)kChunkMaxSize - 1);
+  const __m256i words   = _mm256_set_epi64x(0, -1, 0, -1);   // the offset-and-size qwords of a load
+  for (uint32_t i = 0; i < 256; i += 4, mcin += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mcin));        // os0 fx0 os1 fx1
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mcin + 32));   // os2 fx2 os3 fx3
+    __m256i offA = _mm256_and_si256(a, low), sizeA = _mm256_srli_epi64(a, 32);
+    __m256i offB = _mm256_and_si256(b, low), sizeB = _mm256_srli_epi64(b, 32);
+    __m256i outA = _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_add_epi64(offA, sizeA), limit),
+                                   _mm256_cmpgt_epi64(sizeA, maxSize));
+    __m256i outB = _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_add_epi64(offB, sizeB), limit),
+                                   _mm256_cmpgt_epi64(sizeB, maxSize));
+    __m256i badA = _mm256_andnot_si256(_mm256_cmpeq_epi64(offA, _mm256_setzero_si256()), outA);
+    __m256i badB = _mm256_andnot_si256(_mm256_cmpeq_epi64(offB, _mm256_setzero_si256()), outB);
+    if (!_mm256_testz_si256(_mm256_or_si256(badA, badB), words))
+      return i;
+  }
+  return 256;
+}
+
+// The entries copied four at a step: the offset-and-size words of each pair spread with zeros
+// (the flags, the padding and the pointer) over three 32-byte stores.
+__attribute__((target("avx2"))) void CopyChunkEntriesAvx2(const uint8_t* mcin, SMChunkInfo* info) {
+  const __m256i keep0 = _mm256_set_epi64x(-1, 0, 0, -1);   // os0 . . os1
+  const __m256i keep1 = _mm256_set_epi64x(0, -1, 0, 0);    // . . os2 .
+  const __m256i keep2 = _mm256_set_epi64x(0, 0, -1, 0);    // . os3 . .
+  for (uint32_t i = 0; i < 256; i += 4, mcin += 64) {
+    __m256i  a   = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mcin));
+    __m256i  b   = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mcin + 32));
+    __m256i* out = reinterpret_cast<__m256i*>(&info[i]);
+    _mm256_storeu_si256(out, _mm256_and_si256(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 0, 0, 0)), keep0));
+    _mm256_storeu_si256(out + 1, _mm256_and_si256(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 0, 0, 0)), keep1));
+    _mm256_storeu_si256(out + 2, _mm256_and_si256(_mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 0, 2, 0)), keep2));
+  }
+}
+
 bool CheckChunkEntries(const CMapArea* area, const uint8_t* mcin) {
   uint32_t fileSize = MapGetTableFileSize();
-  for (uint32_t i = 0; i < 256; ++i) {
+  uint32_t first    = MapWideSteps() ? CheckChunkEntriesAvx2(mcin, fileSize) : 0;
+  for (uint32_t i = first; i < 256; ++i) {
     uint32_t offset = Read32(mcin + i * 16), size = Read32(mcin + i * 16 + 4);
     if (!offset)
       continue;
@@ -182,8 +234,7 @@ void CMapArea::Load(SMAreaInfo* areaInfo) {
     TYLockGuard<YCritSect> guard(MapFileLock());
     uint8_t* buffer = s_pool.SyncBuffer();
     uint32_t got = 0;
-    bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)areaInfo->offset, nullptr, YFILE_BEGIN) == areaInfo->offset &&
-              YFileReadFile(CMap::qdtFile, buffer, areaInfo->size, &got, nullptr) && got == areaInfo->size;
+    bool     ok  = YFileReadFileAt(CMap::qdtFile, areaInfo->offset, buffer, areaInfo->size, &got) && got == areaInfo->size;
     if (!ok) {
       Malformed(this, "read");
       return;
@@ -232,12 +283,15 @@ bool CMapArea::Parse(const uint8_t* data, uint32_t size) {
   }
   if (!CheckChunkEntries(this, mcin) || !LoadTextures(this, reinterpret_cast<const char*>(mtex), mtexSize))
     return false;
-  for (uint32_t i = 0; i < 256; ++i) {
-    chunkInfo[i].offset      = Read32(mcin + i * 16);
-    chunkInfo[i].size        = Read32(mcin + i * 16 + 4);
-    chunkInfo[i].flags       = 0;
-    chunkInfo[i].asyncObject = nullptr;
-  }
+  if (MapWideSteps())
+    CopyChunkEntriesAvx2(mcin, chunkInfo);
+  else
+    for (uint32_t i = 0; i < 256; ++i) {
+      chunkInfo[i].offset      = Read32(mcin + i * 16);
+      chunkInfo[i].size        = Read32(mcin + i * 16 + 4);
+      chunkInfo[i].flags       = 0;
+      chunkInfo[i].asyncObject = nullptr;
+    }
   doodadDefs.SetCount(mddfSize / sizeof(SMDoodadDef));
   if (doodadDefs.Count())
     std::memcpy(doodadDefs.Data(), mddf, doodadDefs.Count() * sizeof(SMDoodadDef));

@@ -432,8 +432,7 @@ bool MapChunkReread(CMapChunk* chunk) {
     return false;
   uint8_t* syncBuffer = s_pool.SyncBuffer();
   uint32_t got = 0;
-  bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)chunk->fileOffset, nullptr, YFILE_BEGIN) == chunk->fileOffset &&
-            YFileReadFile(CMap::qdtFile, syncBuffer, chunk->fileSize, &got, nullptr) && got == chunk->fileSize;
+  bool     ok  = YFileReadFileAt(CMap::qdtFile, chunk->fileOffset, syncBuffer, chunk->fileSize, &got) && got == chunk->fileSize;
   if (!ok || got < 8) {
     Malformed(chunk, "read");
     return false;
@@ -532,8 +531,7 @@ void CMapChunk::Load(SMEntryInfo* chunkInfo) {
     TYLockGuard<YCritSect> guard(MapFileLock());
     uint8_t* syncBuffer = s_pool.SyncBuffer();
     uint32_t got = 0;
-    bool     ok  = YFileSetFilePointer(CMap::qdtFile, (int32_t)fileOffset, nullptr, YFILE_BEGIN) == fileOffset &&
-              YFileReadFile(CMap::qdtFile, syncBuffer, fileSize, &got, nullptr) && got == fileSize;
+    bool     ok  = YFileReadFileAt(CMap::qdtFile, fileOffset, syncBuffer, fileSize, &got) && got == fileSize;
     if (!ok) {
       Malformed(this, "read");
       return;

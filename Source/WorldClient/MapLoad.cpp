@@ -72,16 +72,17 @@ CNameBlock        s_mapObjNames;
 bool              s_hasMapObj;
 SMMapObjDef       s_mapObj;
 CMapAreaLow*      s_areaLow[64 * 64];
-// The file's 'MAIN' (when the reader's window does not hold it) and 'MAOF' tables as read, before
+// The file's 'MAIN' and 'MAOF' tables as read, when the reader's window does not hold them, before
 // their entries are taken.
 uint8_t           s_mainBytes[kMainBytes];
-uint32_t          s_maofOffsets[64 * 64];
+uint8_t           s_maofBytes[kMaofBytes];
 uint16_t          s_areaLowFilled[64 * 64];   // the indices of s_areaLow that hold a record
 uint32_t          s_areaLowCount;
+bool              s_areaLowHanded;            // MapLowDetailTable gave the table out for writing
 
 // ---- reading -------------------------------------------------------------------------------------------
 // Reads a file through a window with the position kept here, so that the many small chunk
-// headers cost one system call per window and no call asks the file where it stands. The window
+// headers cost one system call per window (a read at its offset: no seek). The window
 // holds a table's fixed header (MVER, MPHD and the 64 KB MAIN) and a whole low-detail file of
 // the usual size in one fill; a fill that stops inside the file ends at a page boundary, so the
 // stream below reads whole pages instead of topping up a partial one with a call of its own.
@@ -90,10 +91,11 @@ constexpr uint32_t kPageBytes   = 4096;
 
 class CChunkReader {
 public:
-  // filePos: where the file stands, when the caller knows (a file it has just opened stands at 0).
-  CChunkReader(FILE2REC* file, uint32_t size, uint32_t filePos = ~0u) : m_file(file), m_size(size), m_filePos(filePos) {}
+  CChunkReader(FILE2REC* file, uint32_t size) : m_file(file), m_size(size) {}
 
   uint32_t Pos() const { return m_pos; }
+  // Whether the window holds every byte of the file, so that no read fills it again.
+  bool     HoldsAll() const { return m_winPos == 0 && m_winLen == m_size; }
   uint32_t Size() const { return m_size; }
   void     Seek(uint32_t pos) { m_pos = pos; }
   // The next count bytes where they lie in the window, or read into buffer when they do not; null
@@ -134,18 +136,13 @@ public:
 
 private:
   bool ReadFile(uint32_t at, void* out, uint32_t count) {
-    if (at != m_filePos && YFileSetFilePointer(m_file, (int32_t)at, nullptr, YFILE_BEGIN) != at)
-      return false;
     uint32_t got = 0;
-    bool     ok  = YFileReadFile(m_file, out, count, &got, nullptr) && got == count;
-    m_filePos    = ok ? at + count : ~0u;
-    return ok;
+    return YFileReadFileAt(m_file, at, out, count, &got) && got == count;
   }
 
   FILE2REC* m_file;
   uint32_t  m_size;
   uint32_t  m_pos     = 0;
-  uint32_t  m_filePos;
   uint32_t  m_winPos  = 0;
   uint32_t  m_winLen  = 0;
   uint8_t   m_window[kWindowBytes];
@@ -439,16 +436,22 @@ bool ReadLowDetailArea(CChunkReader& file, uint32_t index, uint32_t offset) {
   return s_areaLow[index] != nullptr;
 }
 
-// The first area at or after index i with a low-detail record, or 64 * 64. A file has records for
-// the few areas of its map: the empty entries are passed sixteen at a time.
-uint32_t NextLowDetailArea(uint32_t i) {
+uint32_t MaofEntry(const uint8_t* maof, uint32_t i) {
+  uint32_t offset;
+  std::memcpy(&offset, maof + 4 * i, 4);
+  return offset;
+}
+
+// The first area at or after index i with a low-detail record in the 'MAOF' table (at any
+// alignment), or 64 * 64. A file has records for the few areas of its map: the empty entries are
+// passed sixteen at a time.
+uint32_t NextLowDetailArea(const uint8_t* maof, uint32_t i) {
   for (; i % 16 && i < 64 * 64; ++i)
-    if (s_maofOffsets[i])
+    if (MaofEntry(maof, i))
       return i;
 #if defined(__SSE2__)
-  const __m128i* entries = reinterpret_cast<const __m128i*>(s_maofOffsets);
   for (; i < 64 * 64; i += 16) {
-    const __m128i* at  = entries + i / 4;
+    const __m128i* at  = reinterpret_cast<const __m128i*>(maof + 4 * i);
     __m128i        any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
                                       _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF)
@@ -456,7 +459,7 @@ uint32_t NextLowDetailArea(uint32_t i) {
   }
 #endif
   for (; i < 64 * 64; ++i)
-    if (s_maofOffsets[i])
+    if (MaofEntry(maof, i))
       return i;
   return 64 * 64;
 }
@@ -485,11 +488,18 @@ bool ReadLowDetailFile(CChunkReader& file) {
   YASSERTTEXT(chunk.token == kMAOF, "iffChunk.token=='MAOF'");
   if (chunk.token != kMAOF)
     return false;
-  bool ok = Fits(file, kMaofBytes) && ReadExact(file, s_maofOffsets, kMaofBytes);
-  if (!ok)
+  // The table where the reader's window holds it, while the window holds the whole file (the
+  // records' reads below would fill it again otherwise).
+  const uint8_t* maof = Fits(file, kMaofBytes) ? file.View(s_maofBytes, kMaofBytes) : nullptr;
+  if (!maof) {
     Malformed("MAOF");
-  for (uint32_t i = NextLowDetailArea(0); ok && i < 64 * 64; i = NextLowDetailArea(i + 1))
-    ok = ReadLowDetailArea(file, i, s_maofOffsets[i]);
+    return false;
+  }
+  if (maof != s_maofBytes && !file.HoldsAll())
+    maof = static_cast<const uint8_t*>(std::memcpy(s_maofBytes, maof, kMaofBytes));
+  bool ok = true;
+  for (uint32_t i = NextLowDetailArea(maof, 0); ok && i < 64 * 64; i = NextLowDetailArea(maof, i + 1))
+    ok = ReadLowDetailArea(file, i, MaofEntry(maof, i));
   return ok;
 }
 
@@ -497,6 +507,7 @@ bool ReadLowDetailFile(CChunkReader& file) {
 
 // ---- the map table ---------------------------------------------------------------------------------
 void MapSetWideSteps(bool on) { s_wide = on; }
+bool MapWideSteps() { return s_wide && OsCpuHasAvx2(); }
 
 bool MapReadTable(FILE2REC* file) {
   TYLockGuard<YCritSect> guard(s_fileLock);
@@ -545,7 +556,7 @@ bool MapReadLowDetail(const char* mapDir, const char* mapName) {
     return true;
   YStrPrintf(s_lowName, sizeof(s_lowName), "%s", path);
   s_reportName = s_lowName;
-  CChunkReader reader(file, YFileGetFileSize(file, nullptr), 0);
+  CChunkReader reader(file, YFileGetFileSize(file, nullptr));
   bool         ok = ReadLowDetailFile(reader);
   YFileCloseFile(file);
   return ok;
@@ -555,16 +566,20 @@ void MapFreeLowDetail() {
   for (uint32_t i = 0; i < s_areaLowCount; ++i)
     MapFreeLowDetailRecord(s_areaLowFilled[i]);
   s_areaLowCount = 0;
-  // Entries a caller placed itself (tests) go the same way.
-  for (CMapAreaLow*& low : s_areaLow)
-    low = nullptr;
+  // Entries a caller placed itself through MapLowDetailTable (tests) go the same way.
+  if (s_areaLowHanded)
+    for (CMapAreaLow*& low : s_areaLow)
+      low = nullptr;
 }
 
 CMapAreaLow* MapLowDetailArea(uint32_t row, uint32_t column) {
   return row < 64 && column < 64 ? s_areaLow[row * 64 + column] : nullptr;
 }
 
-CMapAreaLow** MapLowDetailTable() { return s_areaLow; }
+CMapAreaLow** MapLowDetailTable() {
+  s_areaLowHanded = true;
+  return s_areaLow;
+}
 
 // ---- reports -----------------------------------------------------------------------------------------
 void MapReportMalformed(const char* source, int line, const char* fileName, int32_t area, const char* field) {

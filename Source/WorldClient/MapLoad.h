@@ -28,9 +28,12 @@ static_assert(sizeof(SMMapHeader) == 128, "SMMapHeader is the file record");
 bool              MapReadTable          (FILE2REC* file);
 // Releases both name blocks and their offset tables.
 void              MapFreeTable          ();
-// Whether the table's area entries and the low-detail heights are taken in AVX2 steps where the
-// processor has them (the default); off, in the plain steps. Both give the same results.
+// Whether the table's area entries, the areas' chunk entries and the low-detail heights are taken
+// in AVX2 steps where the processor has them (the default); off, in the plain steps. Both give the
+// same results.
 void              MapSetWideSteps       (bool on);
+// On, and the processor has AVX2.
+bool              MapWideSteps          ();
 const SMMapHeader& MapGetHeader         ();
 uint32_t          MapGetVersion         ();
 // The map-wide placement of the 'MODF', when the table has one.

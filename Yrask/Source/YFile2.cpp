@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -335,6 +336,44 @@ int YFileReadFile(FILE2REC* file, void* buffer, uint32_t count, uint32_t* bytesR
   uint32_t got = 0;
   TYLockGuard<YCritSect> guard(fileptr->m_lock);
   int ok = YFile2ReadLocked(fileptr, buffer, count, &got);
+  if (bytesRead)
+    *bytesRead = got;
+  return ok;
+}
+
+int YFileReadFileAt(FILE2REC* file, uint32_t offset, void* buffer, uint32_t count, uint32_t* bytesRead) {
+  YASSERT(file);
+  if (!file)
+    return 0;
+  if (bytesRead)
+    *bytesRead = 0;
+  if (!count)
+    return 1;
+  YPARAMCHECK(buffer, "buffer");
+  uint32_t got = 0;
+  int      ok  = 0;
+  TYLockGuard<YCritSect> guard(file->m_lock);
+  if (file->m_kind == FILE2_DISK) {
+    // The stream is only read, so its buffer holds the file's own bytes: reading past it with
+    // pread returns what a seek and fread would, and leaves the stream as it was.
+    int  fd    = fileno(file->m_stream);
+    bool error = false;
+    while (got < count) {
+      ssize_t n = pread(fd, static_cast<uint8_t*>(buffer) + got, count - got, (off_t)offset + got);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0) {
+        error = n < 0;
+        break;
+      }
+      got += (uint32_t)n;
+    }
+    ok = got > 0;
+    if (!ok)
+      YErrSetLastError(error ? YERR_OPEN_FAILED : YERR_HANDLE_EOF);
+  } else if (YFile2SeekLocked(file, (int32_t)offset, nullptr, YFILE_BEGIN) == offset) {
+    ok = YFile2ReadLocked(file, buffer, count, &got);
+  }
   if (bytesRead)
     *bytesRead = got;
   return ok;

@@ -64,6 +64,11 @@ int      YFileOpenFileEx      (ANYARCHIVE* archive, const char* name, uint32_t f
 // With an overlapped record the read is queued and the call returns 1 at once.
 int      YFileReadFile        (FILE2REC* file, void* buffer, uint32_t count, uint32_t* bytesRead,
                                FILEOVERLAPPED* overlapped);
+// Reads count bytes from offset bytes after the start, with the same result and errors as a
+// seek there and YFileReadFile. A disk file is read with one call and its position stays where
+// it was; other kinds are left where the read ends.
+int      YFileReadFileAt      (FILE2REC* file, uint32_t offset, void* buffer, uint32_t count,
+                               uint32_t* bytesRead);
 // A new buffer of size + extra bytes, the extra zeroed. Fails unless the whole file was read.
 int      YFileLoadFile        (const char* name, void** buffer, uint32_t* size, uint32_t extraBytes,
                                FILEOVERLAPPED* overlapped);

@@ -133,6 +133,45 @@ protected:
     return out;
   }
 
+  // YFileReadFileAt against a seek and YFileReadFile on a second handle of the same file, over
+  // reads at the ends, across stdio's buffer and past the end; the first handle keeps reading
+  // on from where it stood.
+  void ExpectReadAtMatchesSeekAndRead(const char* name, int opened, uint32_t size) {
+    FILE2REC* at = nullptr;
+    FILE2REC* plain = nullptr;
+    ASSERT_EQ(YFileOpenFile(name, &at), opened);
+    ASSERT_EQ(YFileOpenFile(name, &plain), opened);
+    std::vector<char> a(size + 64), b(size + 64), head(size);
+    uint32_t got = 0;
+    ASSERT_TRUE(YFileReadFile(at, head.data(), 100, &got, nullptr));
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0, 1}, {0, size}, {1, 4095}, {4095, 2}, {4097, 8191}, {size - 1, 1}, {size - 10, 1000},
+        {size, 1}, {size + 5, 10}, {7, 0}, {12345, 3}};
+    for (const auto& [offset, count] : cases) {
+      SCOPED_TRACE(testing::Message() << name << " offset " << offset << " count " << count);
+      uint32_t gotAt = 7, gotPlain = 7;
+      YErrSetLastError(0);
+      int okAt = YFileReadFileAt(at, offset, a.data(), count, &gotAt);
+      uint32_t errorAt = YErrGetLastError();
+      YErrSetLastError(0);
+      YFileSetFilePointer(plain, (int32_t)offset, nullptr, YFILE_BEGIN);
+      int okPlain = YFileReadFile(plain, b.data(), count, &gotPlain, nullptr);
+      EXPECT_EQ(!!okAt, !!okPlain);
+      EXPECT_EQ(gotAt, gotPlain);
+      EXPECT_EQ(errorAt, YErrGetLastError());
+      EXPECT_EQ(std::string(a.data(), gotAt), std::string(b.data(), gotPlain));
+    }
+    if (opened == YFILE_OPENED_DISK) {
+      ASSERT_TRUE(YFileReadFile(at, head.data() + 100, size - 100, &got, nullptr));
+      EXPECT_EQ(got, size - 100);
+      YFileSetFilePointer(plain, 0, nullptr, YFILE_BEGIN);
+      ASSERT_TRUE(YFileReadFile(plain, b.data(), size, &got, nullptr));
+      EXPECT_EQ(std::string(head.data(), size), std::string(b.data(), size)) << "the stream did not move";
+    }
+    YFileCloseFile(at);
+    YFileCloseFile(plain);
+  }
+
   TempDir m_dir;
 };
 
@@ -224,6 +263,14 @@ TEST_F(FacadeTest, DiskFileReadsSeeksAndReportsTheRest) {
   YFileGetFileName(file, name, sizeof(name));
   EXPECT_NE(std::string(name).find("plain.txt"), std::string::npos);
   YFileCloseFile(file);
+}
+
+TEST_F(FacadeTest, ReadsAtAnOffsetAsASeekAndARead) {
+  std::string data = MixedData(20001, 4);
+  Write("disk.bin", data);
+  Write("packed.bin.oq", OqFile(data));
+  ExpectReadAtMatchesSeekAndRead("disk.bin", YFILE_OPENED_DISK, (uint32_t)data.size());
+  ExpectReadAtMatchesSeekAndRead("packed.bin", YFILE_OPENED_OQ, (uint32_t)data.size());
 }
 
 TEST_F(FacadeTest, LoadsZeroTheirExtraBytes) {
@@ -447,6 +494,10 @@ TEST_F(ArchiveTest, ArchivedFilesReadLoadAndLoseToLooseFiles) {
   EXPECT_EQ(YFileSetFilePointer(file, 0, nullptr, YFILE_CURRENT), 5000u);
   YFileDestroyOverlapped(&overlapped);
   YFileCloseFile(file);
+}
+
+TEST_F(ArchiveTest, ReadsAtAnOffsetAsASeekAndARead) {
+  ExpectReadAtMatchesSeekAndRead("Interface\\Only.txt", YFILE_OPENED_ARCHIVED, (uint32_t)m_text.size());
 }
 
 // ---- asynchronous reads ----------------------------------------------------------------------

@@ -294,6 +294,76 @@ TEST_F(MapAreaTest, CorruptRecordsAreMalformedAndNeverParseStaleBytes) {
   }
 }
 
+// The chunk entries checked and copied in AVX2 steps and in plain steps give the same outcome:
+// refused entries at every place of a step and at both ends, two in one step, the bounds of the
+// size and of the end (an end that wraps in 32 bits included), and entries without an offset.
+TEST_F(MapAreaTest, WideAndPlainChunkEntriesAgree) {
+  MapGenFile     base = MapGenWriteTable(Areas(2));
+  const uint32_t end  = (uint32_t)base.bytes.size();
+  struct Entry {
+    uint32_t index, offset, size;
+  };
+  struct Row {
+    std::vector<Entry> entries;
+    bool               ok;
+  } rows[] = {
+      {{}, true},
+      {{{0, end - 10, 11}}, false},
+      {{{1, end - 10, 11}}, false},
+      {{{3, end - 10, 11}}, false},
+      {{{4, end - 10, 11}}, false},
+      {{{129, end - 10, 11}}, false},
+      {{{252, end - 10, 11}}, false},
+      {{{255, end - 10, 11}}, false},
+      {{{5, end - 10, 11}, {7, end - 1, 2}}, false},
+      {{{6, end - 10, 10}, {255, end - 1, 1}}, true},
+      {{{8, 1, 15000}}, false},
+      {{{9, 1, 14999}}, true},
+      {{{10, 0xFFFFFF00u, 0x200}}, false},
+      {{{11, 0, 0xFFFFFFFFu}, {12, 0, 15000}}, true},
+  };
+  struct Outcome {
+    bool                  ok;
+    size_t                reports;
+    std::vector<uint64_t> entries;
+  };
+  g_mapLoadSynchronous = 1;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.entries.empty() ? -1 : (int)row.entries[0].index);
+    MapGenFile file = base;
+    for (const Entry& e : row.entries) {
+      std::string key = "area.101.MCIN." + std::to_string(e.index);
+      file.Set32(key + ".offset", e.offset);
+      file.Set32(key + ".size", e.size);
+    }
+    ASSERT_TRUE(OpenTable(file));
+    auto run = [&](bool wide) {
+      MapSetWideSteps(wide);
+      CMapArea*         area = NewArea(101);
+      ContinuingReports reports;
+      area->Load(&CMap::areaInfo[101]);
+      MapSetWideSteps(true);
+      Outcome out{CMap::areaTable[101] == area, reports.Count(YERR_ASSERTION), {}};
+      for (const SMChunkInfo& c : area->chunkInfo)
+        out.entries.insert(out.entries.end(),
+                           {c.offset, c.size, c.flags, (uint64_t)reinterpret_cast<uintptr_t>(c.asyncObject)});
+      area->Purge();
+      CMap::areaTable[101] = nullptr;
+      return out;
+    };
+    Outcome plain = run(false), wide = run(true);
+    EXPECT_EQ(plain.ok, row.ok);
+    EXPECT_EQ(plain.reports, row.ok ? 0u : 1u);
+    EXPECT_EQ(wide.ok, plain.ok);
+    EXPECT_EQ(wide.reports, plain.reports);
+    if (row.ok) {
+      EXPECT_TRUE(wide.entries == plain.entries);
+      for (const Entry& e : row.entries)
+        EXPECT_EQ(wide.entries[4 * e.index + 1], e.size) << e.index;
+    }
+  }
+}
+
 TEST_F(MapAreaTest, TexturesPastNinetySixAreIgnoredWithOneWarning) {
   MapGenTable t = Areas(1);
   t.areas[100].textures.assign(97, "Tileset\\A.pxp");
