@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +159,61 @@ TEST_F(ObjectAllocTest, ThreadsAllocatingAndFreeingKeepCountsExact) {
     });
   for (auto& t : threads)
     t.join();
+  EXPECT_EQ(ObjectAllocUsedCount(heap), 0u);
+}
+
+// Records made on one thread are freed on another: each thread stamps its records and passes
+// them on to its neighbour, which checks the stamp before freeing. Two live records sharing a
+// slot (a lock that let two threads in) show as a stamp overwritten by the other owner.
+TEST_F(ObjectAllocTest, RecordsFreedOnAnotherThreadKeepTheirContentsAndCounts) {
+  constexpr int THREADS = 4, ROUNDS = 20000;
+  uint32_t      heap = ObjectAllocCreateHeap(sizeof(uint32_t), 16, "handoff");
+  struct Mailbox {
+    std::mutex                                 lock;
+    std::vector<std::pair<uint32_t, uint32_t>> handles;   // handle, stamp
+  };
+  std::vector<Mailbox>     boxes(THREADS);
+  std::atomic<int>         bad{0};
+  std::atomic<int>         ready{0};
+  std::vector<std::thread> threads;
+  auto drain = [&](Mailbox& box) {
+    std::vector<std::pair<uint32_t, uint32_t>> taken;
+    {
+      std::lock_guard<std::mutex> guard(box.lock);
+      taken.swap(box.handles);
+    }
+    for (auto [h, stamp] : taken) {
+      if (*(uint32_t*)ObjectAllocPtr(h) != stamp)
+        ++bad;
+      ObjectAllocFree(h);
+    }
+  };
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([&, t] {
+      // All threads start together, so that their calls overlap.
+      for (ready.fetch_add(1); ready.load() < THREADS;)
+        std::this_thread::yield();
+      for (uint32_t i = 0; i < ROUNDS; ++i) {
+        uint32_t h = 0;
+        if (ObjectAllocNew(heap, &h) != 1) {
+          ++bad;
+          continue;
+        }
+        uint32_t stamp = (uint32_t)t << 24 | i;
+        *(uint32_t*)ObjectAllocPtr(h) = stamp;
+        {
+          std::lock_guard<std::mutex> guard(boxes[(t + 1) % THREADS].lock);
+          boxes[(t + 1) % THREADS].handles.emplace_back(h, stamp);
+        }
+        if (i % 7 == 6)
+          drain(boxes[t]);
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  for (auto& box : boxes)
+    drain(box);
+  EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(ObjectAllocUsedCount(heap), 0u);
 }
 
