@@ -189,6 +189,7 @@ TYGrowableArray<uint32_t>           s_opGroupOrder;
 TYGrowableArray<uint32_t>           s_opRanks;   // each entry's rank
 TYGrowableArray<uint32_t>           s_opHeap;    // the heap's ranks and entries
 TYGrowableArray<uint32_t>           s_opOrder;   // the entries as the heap gives them
+TYGrowableArray<uint32_t>           s_opOrderRanks;   // the ranks s_opOrder was made from
 TRANSPARENTQUEUE*                   s_trQueue;
 C3Vector                            s_viewDirection(0.0f);
 // Until a frustum is set every sphere is inside.
@@ -494,10 +495,16 @@ uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankO
   uint32_t* ranks = s_opRanks.Data();
   for (uint32_t i = 0; i < n; ++i)
     ranks[i] = rankOf[pool[i].group];
-  s_opHeap.SetCount(2 * (n + 1));
-  s_opOrder.SetCount(n);
+  // The heap's order depends on the ranks alone: a frame that queues the same ranks as the one
+  // before (the same models added in the same order) takes that frame's order as it is.
+  if (s_opOrderRanks.Count() != n || s_opOrder.Count() != n || memcmp(s_opOrderRanks.Data(), ranks, n * sizeof(uint32_t))) {
+    s_opHeap.SetCount(2 * (n + 1));
+    s_opOrder.SetCount(n);
+    ModelSceneHeapOrder(ranks, n, s_opHeap.Data(), s_opOrder.Data());
+    s_opOrderRanks.SetCount(n);
+    memcpy(s_opOrderRanks.Data(), ranks, n * sizeof(uint32_t));
+  }
   uint32_t* order = s_opOrder.Data();
-  ModelSceneHeapOrder(ranks, n, s_opHeap.Data(), order);
   YPARAMCHECK(pool[order[0]].model, "lastModel");
   return order;
 }
@@ -647,6 +654,7 @@ void ModelSceneDestroy() {
   s_opRanks.Clear();
   s_opHeap.Clear();
   s_opOrder.Clear();
+  s_opOrderRanks.Clear();
   delete s_trQueue;
   s_trQueue = nullptr;
 }
