@@ -512,14 +512,19 @@ uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankO
 // The draws jump between instances: what the draw of an entry a few places on reads is fetched
 // ahead, in steps that follow the pointers (the entry, its model and geoset, the instance data).
 void PrefetchModel(const COpaqueLayer& e) {
-  __builtin_prefetch(e.model);
+  const CModel* m = ModelObject(e.model);
+  __builtin_prefetch(m);
+  __builtin_prefetch(&m->m_state);
   __builtin_prefetch(e.geoset);
 }
 
+// The draw reads the instance's header and its geoset, colour, material and texture arrays: the
+// simple form's lines from its start to its texture records.
 void PrefetchData(const COpaqueLayer& e) {
   if (const char* data = reinterpret_cast<const char*>(ModelDataOf(ModelObject(e.model)))) {
-    __builtin_prefetch(data);
-    __builtin_prefetch(data + 64);
+    for (size_t at = 0; at < sizeof(CModelSimple); at += 64)
+      __builtin_prefetch(data + at);
+    __builtin_prefetch(data + sizeof(CModelSimple) - 1);
   }
 }
 
