@@ -32,7 +32,7 @@ constexpr uint32_t OPAQUE_SKINNEDLAYERS = OPAQUE_SKINNED | OPAQUE_MULTILAYER;
 enum ETransparentType { TR_GEOSET = 0, TR_EMITTER = 1, TR_RIBBON = 2, TR_CUSTOM = 3, TR_OBJECT = 4 };
 
 // The layer state of an opaque entry, resolved when it is queued so that sorting reads no
-// further than the entry: the layer's modes and its slots' operations and textures (through the
+// further than the entry's records: the layer's modes and its slots' operations and textures (through the
 // owning instance's texture records).
 struct CLayerState {
   uint32_t             coordMode, flags, blend;
@@ -40,16 +40,21 @@ struct CLayerState {
   CTexture*            texture[2];
 };
 
+// An opaque entry is split in two records at the same place of two pools: what its draw reads,
+// and the rest of its sort key, read only while the frame's keys are grouped and ranked. The
+// draws then walk records of a third of the size.
 struct COpaqueLayer {
   CGeoset*             geoset;
   const CGeosetShared* geoShared;
   HMODEL               model;        // a reference until the pass ends
   uint32_t             flags;
   uint32_t             layerIndex;
-  uint32_t             ordinal;
-  const CTexLayer*     layer;
-  CLayerState          state;
   uint32_t             group;        // its key's group among the frame's keys (equal keys, one group)
+};
+
+struct COpaqueKey {
+  uint32_t             ordinal;
+  CLayerState          state;
 };
 
 struct CTransparentObject {
@@ -62,6 +67,11 @@ struct CTransparentObject {
   void*                extra;
 };
 
+TYGrowableArray<COpaqueLayer>       s_opLayerPool;
+TYGrowableArray<COpaqueKey>         s_opKeyPool;   // the key of the entry at the same place
+
+const COpaqueKey& KeyOf(const COpaqueLayer& e) { return s_opKeyPool.Data()[&e - s_opLayerPool.Data()]; }
+
 // Two modes as signed values. A subtraction would wrap for values far apart (a blend mode set to
 // 0x80000000 against 1) and make the order cyclic, which the sort must never be given.
 int CompareSigned(uint32_t a, uint32_t b) {
@@ -70,8 +80,8 @@ int CompareSigned(uint32_t a, uint32_t b) {
 
 // The layer state comparison: the first difference, modes as signed values, textures by address.
 int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
-  const CLayerState& la = a.state;
-  const CLayerState& lb = b.state;
+  const CLayerState& la = KeyOf(a).state;
+  const CLayerState& lb = KeyOf(b).state;
   if (la.coordMode != lb.coordMode)
     return CompareSigned(la.coordMode, lb.coordMode);
   if (la.flags != lb.flags)
@@ -97,8 +107,9 @@ struct COpaqueBefore {
       return sa;
     if (a->geoShared != b->geoShared)
       return std::less<const CGeosetShared*>()(a->geoShared, b->geoShared);
-    if (a->ordinal != b->ordinal)
-      return a->ordinal < b->ordinal;
+    uint32_t oa = KeyOf(*a).ordinal, ob = KeyOf(*b).ordinal;
+    if (oa != ob)
+      return oa < ob;
     int c = CompareLayers(*a, *b);
     if (c == 0)
       c = (b->flags & 0xF) >= (a->flags & 0xF) ? 1 : 0;
@@ -179,7 +190,6 @@ place:
 
 typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPARENTQUEUE;
 
-TYGrowableArray<COpaqueLayer>       s_opLayerPool;
 TYGrowableArray<CTransparentObject> s_trLayerPool;
 // The ranking's scratch, kept between frames: the hash slots of the key groups (group + 1, 0
 // empty), a representative entry of each group, and the groups in order.
@@ -276,14 +286,15 @@ void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* 
     if (!l.m_alpha)
       continue;
     COpaqueLayer* e = s_opLayerPool.New();
-    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, ordinal, &l,
+    COpaqueKey*   key = s_opKeyPool.New();
+    *e   = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, 0};
+    *key = COpaqueKey{ordinal,
                       {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
-                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}},
-                      0};
+                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
     if (g->skinned)
       e->flags |= OPAQUE_SKINNED;
     if (flags & MODEL_SCENE_FIRSTLAYER) {
-      e->ordinal = 0;
+      key->ordinal = 0;
       return;
     }
     bool later = false;
@@ -414,6 +425,7 @@ void ReleaseOpaque() {
   for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
     HandleClose(s_opLayerPool[i].model);
   s_opLayerPool.SetCount(0);
+  s_opKeyPool.SetCount(0);
 }
 
 void ReleaseTransparent() {
@@ -426,9 +438,11 @@ void ReleaseTransparent() {
 // ---- ranking ----
 // Entries tie exactly when these agree (the opaque order's fields).
 bool SameKey(const COpaqueLayer& a, const COpaqueLayer& b) {
-  const CLayerState& la = a.state;
-  const CLayerState& lb = b.state;
-  return a.geoShared == b.geoShared && a.ordinal == b.ordinal && IsMultiSkinned(a) == IsMultiSkinned(b) &&
+  const COpaqueKey&  ka = KeyOf(a);
+  const COpaqueKey&  kb = KeyOf(b);
+  const CLayerState& la = ka.state;
+  const CLayerState& lb = kb.state;
+  return a.geoShared == b.geoShared && ka.ordinal == kb.ordinal && IsMultiSkinned(a) == IsMultiSkinned(b) &&
          (a.flags & 0xF) == (b.flags & 0xF) && la.coordMode == lb.coordMode && la.flags == lb.flags &&
          la.blend == lb.blend && la.op[0] == lb.op[0] && la.op[1] == lb.op[1] && la.texture[0] == lb.texture[0] &&
          la.texture[1] == lb.texture[1];
@@ -436,9 +450,10 @@ bool SameKey(const COpaqueLayer& a, const COpaqueLayer& b) {
 
 // The key's words times odd constants, summed: independent products rather than a chain.
 uint32_t KeyHash(const COpaqueLayer& e) {
-  const CLayerState& l = e.state;
+  const COpaqueKey&  k = KeyOf(e);
+  const CLayerState& l = k.state;
   uint64_t h = reinterpret_cast<uintptr_t>(e.geoShared) * 0x9E3779B97F4A7C15ull +
-               ((uint64_t)e.ordinal << 32 | (e.flags & 0xF) << 1 | (IsMultiSkinned(e) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
+               ((uint64_t)k.ordinal << 32 | (e.flags & 0xF) << 1 | (IsMultiSkinned(e) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
                ((uint64_t)l.coordMode << 32 | l.flags) * 0x165667B19E3779F9ull +
                ((uint64_t)l.blend << 32 | l.op[0]) * 0xD6E8FEB86659FD93ull + (uint64_t)l.op[1] * 0xFF51AFD7ED558CCDull +
                reinterpret_cast<uintptr_t>(l.texture[0]) * 0xC4CEB9FE1A85EC53ull +
@@ -652,6 +667,7 @@ void ModelSceneDestroy() {
   ReleaseOpaque();
   ReleaseTransparent();
   s_opLayerPool.Clear();
+  s_opKeyPool.Clear();
   s_trLayerPool.Clear();
   s_opGroupSlots.Clear();
   s_opGroups.Clear();
