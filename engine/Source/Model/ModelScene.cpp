@@ -195,6 +195,7 @@ TYGrowableArray<CTransparentObject> s_trLayerPool;
 // empty), a representative entry of each group, and the groups in order.
 TYGrowableArray<uint32_t>           s_opGroupSlots;
 TYGrowableArray<COpaqueLayer*>      s_opGroups;
+TYGrowableArray<uint32_t>           s_opGroupSlotOf;   // the slot each group took
 TYGrowableArray<uint32_t>           s_opGroupOrder;
 TYGrowableArray<uint32_t>           s_opRanks;   // each entry's rank
 TYGrowableArray<uint32_t>           s_opHeap;    // the heap's ranks and entries
@@ -462,14 +463,19 @@ uint32_t KeyHash(const COpaqueLayer& e) {
 }
 
 // Puts each entry's key group into its group field, the groups' representatives into s_opGroups.
+// The slots are all empty between frames: a frame empties the ones its groups took, and the
+// whole table is cleared only when its size changes.
 void GroupOpaque() {
   uint32_t n    = s_opLayerPool.Count();
   uint32_t size = 16;
   while (size < 2 * n)
     size *= 2;
-  s_opGroupSlots.SetCount(size);
-  memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
+  if (s_opGroupSlots.Count() != size) {
+    s_opGroupSlots.SetCount(size);
+    memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
+  }
   s_opGroups.SetCount(0);
+  s_opGroupSlotOf.SetCount(0);
   uint32_t*     slots = s_opGroupSlots.Data();
   COpaqueLayer* pool  = s_opLayerPool.Data();
   for (uint32_t i = 0; i < n; ++i) {
@@ -478,11 +484,14 @@ void GroupOpaque() {
     while (slots[s] && !SameKey(*s_opGroups.Data()[slots[s] - 1], e))
       s = (s + 1) & (size - 1);
     if (!slots[s]) {
-      *s_opGroups.New() = &e;
-      slots[s]          = s_opGroups.Count();
+      *s_opGroups.New()      = &e;
+      *s_opGroupSlotOf.New() = s;
+      slots[s]               = s_opGroups.Count();
     }
     e.group = slots[s] - 1;
   }
+  for (uint32_t g = 0; g < s_opGroupSlotOf.Count(); ++g)
+    slots[s_opGroupSlotOf.Data()[g]] = 0;
 }
 
 // The rank of each group: equal keys share one, and the ranks follow the opaque order. Only one
@@ -671,6 +680,7 @@ void ModelSceneDestroy() {
   s_trLayerPool.Clear();
   s_opGroupSlots.Clear();
   s_opGroups.Clear();
+  s_opGroupSlotOf.Clear();
   s_opGroupOrder.Clear();
   s_opRanks.Clear();
   s_opHeap.Clear();
