@@ -40,9 +40,8 @@ struct CLayerState {
   CTexture*            texture[2];
 };
 
-// An opaque entry is split in two records at the same place of two pools: what its draw reads,
-// and the rest of its sort key, read only while the frame's keys are grouped and ranked. The
-// draws then walk records of a third of the size.
+// An opaque entry holds what its draw reads; its sort key is looked up among the frame's key
+// groups as it is queued, and only the group's number is kept.
 struct COpaqueLayer {
   CGeoset*             geoset;
   const CGeosetShared* geoShared;
@@ -52,7 +51,10 @@ struct COpaqueLayer {
   uint32_t             group;        // its key's group among the frame's keys (equal keys, one group)
 };
 
+// The opaque order's fields of an entry: equal keys, one group.
 struct COpaqueKey {
+  const CGeosetShared* geoShared;
+  uint32_t             flags;        // the entry's flags
   uint32_t             ordinal;
   CLayerState          state;
 };
@@ -67,11 +69,6 @@ struct CTransparentObject {
   void*                extra;
 };
 
-TYGrowableArray<COpaqueLayer>       s_opLayerPool;
-TYGrowableArray<COpaqueKey>         s_opKeyPool;   // the key of the entry at the same place
-
-const COpaqueKey& KeyOf(const COpaqueLayer& e) { return s_opKeyPool.Data()[&e - s_opLayerPool.Data()]; }
-
 // Two modes as signed values. A subtraction would wrap for values far apart (a blend mode set to
 // 0x80000000 against 1) and make the order cyclic, which the sort must never be given.
 int CompareSigned(uint32_t a, uint32_t b) {
@@ -79,9 +76,9 @@ int CompareSigned(uint32_t a, uint32_t b) {
 }
 
 // The layer state comparison: the first difference, modes as signed values, textures by address.
-int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
-  const CLayerState& la = KeyOf(a).state;
-  const CLayerState& lb = KeyOf(b).state;
+int CompareLayers(const COpaqueKey& a, const COpaqueKey& b) {
+  const CLayerState& la = a.state;
+  const CLayerState& lb = b.state;
   if (la.coordMode != lb.coordMode)
     return CompareSigned(la.coordMode, lb.coordMode);
   if (la.flags != lb.flags)
@@ -97,19 +94,18 @@ int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
   return 0;
 }
 
-bool IsMultiSkinned(const COpaqueLayer& e) { return (e.flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS; }
+bool IsMultiSkinned(uint32_t flags) { return (flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS; }
 
 struct COpaqueBefore {
-  bool operator()(const COpaqueLayer* a, const COpaqueLayer* b) const {
-    bool sa = IsMultiSkinned(*a);
-    bool sb = IsMultiSkinned(*b);
+  bool operator()(const COpaqueKey* a, const COpaqueKey* b) const {
+    bool sa = IsMultiSkinned(a->flags);
+    bool sb = IsMultiSkinned(b->flags);
     if (sa != sb)
       return sa;
     if (a->geoShared != b->geoShared)
       return std::less<const CGeosetShared*>()(a->geoShared, b->geoShared);
-    uint32_t oa = KeyOf(*a).ordinal, ob = KeyOf(*b).ordinal;
-    if (oa != ob)
-      return oa < ob;
+    if (a->ordinal != b->ordinal)
+      return a->ordinal < b->ordinal;
     int c = CompareLayers(*a, *b);
     if (c == 0)
       c = (b->flags & 0xF) >= (a->flags & 0xF) ? 1 : 0;
@@ -190,12 +186,15 @@ place:
 
 typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPARENTQUEUE;
 
+TYGrowableArray<COpaqueLayer>       s_opLayerPool;
 TYGrowableArray<CTransparentObject> s_trLayerPool;
-// The ranking's scratch, kept between frames: the hash slots of the key groups (group + 1, 0
-// empty), a representative entry of each group, and the groups in order.
+// The frame's key groups: each group's key and the slot it took in a hash table of the groups
+// (group + 1, 0 empty; a power of two of at least twice the groups). The table is empty between
+// frames: a pass empties the slots its groups took.
+TYGrowableArray<COpaqueKey>         s_opGroupKeys;
+TYGrowableArray<uint32_t>           s_opGroupSlotOf;
 TYGrowableArray<uint32_t>           s_opGroupSlots;
-TYGrowableArray<COpaqueLayer*>      s_opGroups;
-TYGrowableArray<uint32_t>           s_opGroupSlotOf;   // the slot each group took
+// The ranking's scratch, kept between frames: the groups in order.
 TYGrowableArray<uint32_t>           s_opGroupOrder;
 TYGrowableArray<uint32_t>           s_opRanks;   // each entry's rank
 TYGrowableArray<uint32_t>           s_opHeap;    // the heap's ranks and entries
@@ -279,6 +278,73 @@ C3Vector GeosetSortPoint(const CGeosetShared* g, const C34Matrix& world) {
   return p;
 }
 
+// ---- key groups ----
+// Entries tie exactly when their keys agree.
+bool SameKey(const COpaqueKey& a, const COpaqueKey& b) {
+  const CLayerState& la = a.state;
+  const CLayerState& lb = b.state;
+  return a.geoShared == b.geoShared && a.ordinal == b.ordinal && IsMultiSkinned(a.flags) == IsMultiSkinned(b.flags) &&
+         (a.flags & 0xF) == (b.flags & 0xF) && la.coordMode == lb.coordMode && la.flags == lb.flags &&
+         la.blend == lb.blend && la.op[0] == lb.op[0] && la.op[1] == lb.op[1] && la.texture[0] == lb.texture[0] &&
+         la.texture[1] == lb.texture[1];
+}
+
+// The key's words times odd constants, summed: independent products rather than a chain.
+uint32_t KeyHash(const COpaqueKey& k) {
+  const CLayerState& l = k.state;
+  uint64_t h = reinterpret_cast<uintptr_t>(k.geoShared) * 0x9E3779B97F4A7C15ull +
+               ((uint64_t)k.ordinal << 32 | (k.flags & 0xF) << 1 | (IsMultiSkinned(k.flags) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
+               ((uint64_t)l.coordMode << 32 | l.flags) * 0x165667B19E3779F9ull +
+               ((uint64_t)l.blend << 32 | l.op[0]) * 0xD6E8FEB86659FD93ull + (uint64_t)l.op[1] * 0xFF51AFD7ED558CCDull +
+               reinterpret_cast<uintptr_t>(l.texture[0]) * 0xC4CEB9FE1A85EC53ull +
+               reinterpret_cast<uintptr_t>(l.texture[1]) * 0x94D049BB133111EBull;
+  return (uint32_t)(h >> 32) ^ (uint32_t)(h >> 7);
+}
+
+// The free slot of a key not in the table, or the slot of its group.
+uint32_t FindSlot(const COpaqueKey& key) {
+  uint32_t        mask  = s_opGroupSlots.Count() - 1;
+  const uint32_t* slots = s_opGroupSlots.Data();
+  uint32_t        s     = KeyHash(key) & mask;
+  while (slots[s] && !SameKey(s_opGroupKeys.Data()[slots[s] - 1], key))
+    s = (s + 1) & mask;
+  return s;
+}
+
+// A table of twice the size, cleared, with every group put back in its new slot.
+void GrowGroupSlots() {
+  uint32_t size = s_opGroupSlots.Count() ? 2 * s_opGroupSlots.Count() : 16;
+  s_opGroupSlots.SetCount(size);
+  memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
+  for (uint32_t g = 0; g < s_opGroupKeys.Count(); ++g) {
+    uint32_t s                    = FindSlot(s_opGroupKeys.Data()[g]);
+    s_opGroupSlots.Data()[s]      = g + 1;
+    s_opGroupSlotOf.Data()[g]     = s;
+  }
+}
+
+// The group of a key, a new one for a key not seen this frame (groups are numbered as their
+// first entries are queued).
+uint32_t GroupOf(const COpaqueKey& key) {
+  if (2 * (s_opGroupKeys.Count() + 1) > s_opGroupSlots.Count())
+    GrowGroupSlots();
+  uint32_t s = FindSlot(key);
+  if (!s_opGroupSlots.Data()[s]) {
+    *s_opGroupKeys.New()     = key;
+    *s_opGroupSlotOf.New()   = s;
+    s_opGroupSlots.Data()[s] = s_opGroupKeys.Count();
+  }
+  return s_opGroupSlots.Data()[s] - 1;
+}
+
+// Empties the slots the frame's groups took and forgets the groups.
+void ReleaseGroups() {
+  for (uint32_t g = 0; g < s_opGroupSlotOf.Count(); ++g)
+    s_opGroupSlots.Data()[s_opGroupSlotOf.Data()[g]] = 0;
+  s_opGroupSlotOf.SetCount(0);
+  s_opGroupKeys.SetCount(0);
+}
+
 void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* geoset, const CGeosetShared* g,
                  const CModelMaterial* m) {
   uint32_t ordinal = 0, count = m->m_layers.Count();
@@ -286,25 +352,23 @@ void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* 
     const CTexLayer& l = m->m_layers.Data()[i];
     if (!l.m_alpha)
       continue;
-    COpaqueLayer* e = s_opLayerPool.New();
-    COpaqueKey*   key = s_opKeyPool.New();
-    *e   = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, 0};
-    *key = COpaqueKey{ordinal,
-                      {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
-                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
-    if (g->skinned)
-      e->flags |= OPAQUE_SKINNED;
-    if (flags & MODEL_SCENE_FIRSTLAYER) {
-      key->ordinal = 0;
-      return;
+    uint32_t entryFlags = (flags & 0xF) | (g->skinned ? OPAQUE_SKINNED : 0);
+    bool     last       = (flags & MODEL_SCENE_FIRSTLAYER) != 0;
+    if (!last) {
+      bool later = false;
+      for (uint32_t k = i + 1; k < count && !later; ++k)
+        later = m->m_layers.Data()[k].m_alpha != 0;
+      if (ordinal > 0 || later)
+        entryFlags |= OPAQUE_MULTILAYER;
+      last = ordinal == 0 && g->skinned;   // the skinned entry draws every layer at once
     }
-    bool later = false;
-    for (uint32_t k = i + 1; k < count && !later; ++k)
-      later = m->m_layers.Data()[k].m_alpha != 0;
-    if (ordinal > 0 || later)
-      e->flags |= OPAQUE_MULTILAYER;
-    if (ordinal == 0 && g->skinned)
-      return;   // the skinned entry draws every layer at once
+    COpaqueKey key{g, entryFlags, ordinal,
+                   {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
+                    {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
+    COpaqueLayer* e = s_opLayerPool.New();
+    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), entryFlags, i, GroupOf(key)};
+    if (last)
+      return;
     ++ordinal;
   }
 }
@@ -426,7 +490,7 @@ void ReleaseOpaque() {
   for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
     HandleClose(s_opLayerPool[i].model);
   s_opLayerPool.SetCount(0);
-  s_opKeyPool.SetCount(0);
+  ReleaseGroups();
 }
 
 void ReleaseTransparent() {
@@ -437,76 +501,18 @@ void ReleaseTransparent() {
 }
 
 // ---- ranking ----
-// Entries tie exactly when these agree (the opaque order's fields).
-bool SameKey(const COpaqueLayer& a, const COpaqueLayer& b) {
-  const COpaqueKey&  ka = KeyOf(a);
-  const COpaqueKey&  kb = KeyOf(b);
-  const CLayerState& la = ka.state;
-  const CLayerState& lb = kb.state;
-  return a.geoShared == b.geoShared && ka.ordinal == kb.ordinal && IsMultiSkinned(a) == IsMultiSkinned(b) &&
-         (a.flags & 0xF) == (b.flags & 0xF) && la.coordMode == lb.coordMode && la.flags == lb.flags &&
-         la.blend == lb.blend && la.op[0] == lb.op[0] && la.op[1] == lb.op[1] && la.texture[0] == lb.texture[0] &&
-         la.texture[1] == lb.texture[1];
-}
-
-// The key's words times odd constants, summed: independent products rather than a chain.
-uint32_t KeyHash(const COpaqueLayer& e) {
-  const COpaqueKey&  k = KeyOf(e);
-  const CLayerState& l = k.state;
-  uint64_t h = reinterpret_cast<uintptr_t>(e.geoShared) * 0x9E3779B97F4A7C15ull +
-               ((uint64_t)k.ordinal << 32 | (e.flags & 0xF) << 1 | (IsMultiSkinned(e) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
-               ((uint64_t)l.coordMode << 32 | l.flags) * 0x165667B19E3779F9ull +
-               ((uint64_t)l.blend << 32 | l.op[0]) * 0xD6E8FEB86659FD93ull + (uint64_t)l.op[1] * 0xFF51AFD7ED558CCDull +
-               reinterpret_cast<uintptr_t>(l.texture[0]) * 0xC4CEB9FE1A85EC53ull +
-               reinterpret_cast<uintptr_t>(l.texture[1]) * 0x94D049BB133111EBull;
-  return (uint32_t)(h >> 32) ^ (uint32_t)(h >> 7);
-}
-
-// Puts each entry's key group into its group field, the groups' representatives into s_opGroups.
-// The slots are all empty between frames: a frame empties the ones its groups took, and the
-// whole table is cleared only when its size changes.
-void GroupOpaque() {
-  uint32_t n    = s_opLayerPool.Count();
-  uint32_t size = 16;
-  while (size < 2 * n)
-    size *= 2;
-  if (s_opGroupSlots.Count() != size) {
-    s_opGroupSlots.SetCount(size);
-    memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
-  }
-  s_opGroups.SetCount(0);
-  s_opGroupSlotOf.SetCount(0);
-  uint32_t*     slots = s_opGroupSlots.Data();
-  COpaqueLayer* pool  = s_opLayerPool.Data();
-  for (uint32_t i = 0; i < n; ++i) {
-    COpaqueLayer& e = pool[i];
-    uint32_t      s = KeyHash(e) & (size - 1);
-    while (slots[s] && !SameKey(*s_opGroups.Data()[slots[s] - 1], e))
-      s = (s + 1) & (size - 1);
-    if (!slots[s]) {
-      *s_opGroups.New()      = &e;
-      *s_opGroupSlotOf.New() = s;
-      slots[s]               = s_opGroups.Count();
-    }
-    e.group = slots[s] - 1;
-  }
-  for (uint32_t g = 0; g < s_opGroupSlotOf.Count(); ++g)
-    slots[s_opGroupSlotOf.Data()[g]] = 0;
-}
-
-// The rank of each group: equal keys share one, and the ranks follow the opaque order. Only one
-// entry of each group is sorted.
+// The rank of each group: equal keys share one, and the ranks follow the opaque order. Only the
+// groups' keys are sorted.
 const uint32_t* RankOpaque() {
-  GroupOpaque();
-  uint32_t       groups = s_opGroups.Count();
-  COpaqueLayer** rep    = s_opGroups.Data();
+  uint32_t          groups = s_opGroupKeys.Count();
+  const COpaqueKey* keys   = s_opGroupKeys.Data();
   s_opGroupOrder.SetCount(2 * groups);
   uint32_t* order  = s_opGroupOrder.Data();
   uint32_t* rankOf = order + groups;
   for (uint32_t g = 0; g < groups; ++g)
     order[g] = g;
   COpaqueBefore before;
-  std::sort(order, order + groups, [&](uint32_t a, uint32_t b) { return before(rep[a], rep[b]); });
+  std::sort(order, order + groups, [&](uint32_t a, uint32_t b) { return before(&keys[a], &keys[b]); });
   for (uint32_t r = 0; r < groups; ++r)
     rankOf[order[r]] = r;
   return rankOf;
@@ -589,7 +595,8 @@ void DrawOpaque(CStatus* status) {
     } else {
       // An entry of the previous one's group has its layer state and low flag bits.
       bool setStates = !previous || prevMulti ||
-                       (previous->group != e->group && CompareLayers(*previous, *e) != 0) ||
+                       (previous->group != e->group &&
+                        CompareLayers(s_opGroupKeys.Data()[previous->group], s_opGroupKeys.Data()[e->group]) != 0) ||
                        (previous->flags & 0xF) != (e->flags & 0xF);
       ModelRenderGeosetLayer(rd, e->geoset, e->geoShared, e->layerIndex, setStates, newVertices, status);
     }
@@ -676,10 +683,9 @@ void ModelSceneDestroy() {
   ReleaseOpaque();
   ReleaseTransparent();
   s_opLayerPool.Clear();
-  s_opKeyPool.Clear();
+  s_opGroupKeys.Clear();
   s_trLayerPool.Clear();
   s_opGroupSlots.Clear();
-  s_opGroups.Clear();
   s_opGroupSlotOf.Clear();
   s_opGroupOrder.Clear();
   s_opRanks.Clear();

@@ -254,6 +254,52 @@ TEST_F(ModelScene, EachFrameOrdersItsOwnRanks) {
   HandleClose(other);
 }
 
+// Forty instances, each on its own texture, make eighty key groups in one frame (the groups'
+// table grows while the frame is queued) and a frame of two groups after: the draws go by
+// layer, then by texture address, whatever the order the instances were added in.
+TEST_F(ModelScene, ManyKeyGroupsKeepTheOrder) {
+  HMODEL base = Quad(0);
+  AddLayer(base, 1);
+  std::vector<HMODEL>    instances;
+  std::vector<CTexture*> textures;
+  for (uint32_t i = 0; i < 40; ++i) {
+    textures.push_back(TextureCreateSolid(CImVector(0xFF000000u | (i + 1) << 8), nullptr));
+    HMODEL m = ModelCopy(base, 0);
+    SimpleOf(m)->m_colors[0].m_color = CImVector(0xFF, (uint8_t)(i + 1), 0, 0);
+    SimpleOf(m)->m_textures[0].SetTexture(textures.back());
+    instances.push_back(m);
+  }
+  std::vector<uint32_t> byTexture(40);
+  for (uint32_t i = 0; i < 40; ++i)
+    byTexture[i] = i;
+  std::sort(byTexture.begin(), byTexture.end(),
+            [&](uint32_t a, uint32_t b) { return std::less<CTexture*>()(textures[a], textures[b]); });
+  std::vector<std::pair<int32_t, int32_t>> expected;
+  for (int32_t layer = 0; layer < 2; ++layer)
+    for (uint32_t i : byTexture)
+      expected.push_back({(int32_t)i + 1, layer});
+  std::mt19937 random(7);
+  std::vector<uint32_t> addOrder = byTexture;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::shuffle(addOrder.begin(), addOrder.end(), random);
+    for (uint32_t i : addOrder)
+      ModelAddToScene(instances[i], 0);
+    RenderPasses();
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    for (const CSceneRecorder::Draw& d : m_device->m_draws)
+      drawn.push_back({d.diffuse.r, d.blend});
+    EXPECT_EQ(drawn, expected) << "frame " << frame;
+  }
+  ModelAddToScene(instances[3], 0);
+  RenderPasses();
+  EXPECT_EQ(m_device->Blends(), (std::vector<int32_t>{0, 1}));
+  for (HMODEL m : instances)
+    HandleClose(m);
+  HandleClose(base);
+  for (CTexture* t : textures)
+    HandleClose(t);
+}
+
 // Layer modes compare as signed values, so modes far apart still give one order: a subtraction
 // would put 0x7FFFFFFF before 0xFFFFFFFE, 0xFFFFFFFE before 0 and 0 before 0x7FFFFFFF.
 TEST_F(ModelScene, LayerModesFarApartKeepOneOrder) {
