@@ -31,9 +31,9 @@ constexpr uint32_t OPAQUE_SKINNEDLAYERS = OPAQUE_SKINNED | OPAQUE_MULTILAYER;
 
 enum ETransparentType { TR_GEOSET = 0, TR_EMITTER = 1, TR_RIBBON = 2, TR_CUSTOM = 3, TR_OBJECT = 4 };
 
-// The layer state of an opaque entry, resolved when it is queued so that sorting reads no
-// further than the entry's records: the layer's modes and its slots' operations and textures (through the
-// owning instance's texture records).
+// The layer state of an opaque entry, resolved when it is queued so that grouping and sorting
+// read no further than its key: the layer's modes and its slots' operations and textures
+// (through the owning instance's texture records).
 struct CLayerState {
   uint32_t             coordMode, flags, blend;
   uint32_t             op[2];
