@@ -194,6 +194,15 @@ TYGrowableArray<CTransparentObject> s_trLayerPool;
 TYGrowableArray<COpaqueKey>         s_opGroupKeys;
 TYGrowableArray<uint32_t>           s_opGroupSlotOf;
 TYGrowableArray<uint32_t>           s_opGroupSlots;
+// The group the entry of a geoset's layer last joined this frame, by geoset and layer; a hit is
+// taken only when the group's key equals the new entry's.
+struct CGroupMemo {
+  const CGeosetShared* geoShared;
+  uint32_t             layer;
+  uint32_t             group;
+};
+constexpr uint32_t                  GROUP_MEMO_BITS = 6;
+CGroupMemo                          s_opGroupMemo[1u << GROUP_MEMO_BITS];
 // The ranking's scratch, kept between frames: the groups in order.
 TYGrowableArray<uint32_t>           s_opGroupOrder;
 TYGrowableArray<uint32_t>           s_opRanks;   // each entry's rank
@@ -323,9 +332,14 @@ void GrowGroupSlots() {
   }
 }
 
-// The group of a key, a new one for a key not seen this frame (groups are numbered as their
-// first entries are queued).
-uint32_t GroupOf(const COpaqueKey& key) {
+// The group of the key of a geoset's layer, a new one for a key not seen this frame (groups are
+// numbered as their first entries are queued). Instances of one model queue the same keys for
+// the same geoset layers, so the group that layer joined last is tried first.
+uint32_t GroupOf(const COpaqueKey& key, uint32_t layer) {
+  uint64_t    place = (reinterpret_cast<uintptr_t>(key.geoShared) + layer) * 0x9E3779B97F4A7C15ull;
+  CGroupMemo& memo  = s_opGroupMemo[place >> (64 - GROUP_MEMO_BITS)];
+  if (memo.geoShared == key.geoShared && memo.layer == layer && SameKey(s_opGroupKeys.Data()[memo.group], key))
+    return memo.group;
   if (2 * (s_opGroupKeys.Count() + 1) > s_opGroupSlots.Count())
     GrowGroupSlots();
   uint32_t s = FindSlot(key);
@@ -334,7 +348,8 @@ uint32_t GroupOf(const COpaqueKey& key) {
     *s_opGroupSlotOf.New()   = s;
     s_opGroupSlots.Data()[s] = s_opGroupKeys.Count();
   }
-  return s_opGroupSlots.Data()[s] - 1;
+  memo = CGroupMemo{key.geoShared, layer, s_opGroupSlots.Data()[s] - 1};
+  return memo.group;
 }
 
 // Empties the slots the frame's groups took and forgets the groups.
@@ -343,6 +358,7 @@ void ReleaseGroups() {
     s_opGroupSlots.Data()[s_opGroupSlotOf.Data()[g]] = 0;
   s_opGroupSlotOf.SetCount(0);
   s_opGroupKeys.SetCount(0);
+  memset(s_opGroupMemo, 0, sizeof(s_opGroupMemo));
 }
 
 void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* geoset, const CGeosetShared* g,
@@ -366,7 +382,7 @@ void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* 
                    {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
                     {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
     COpaqueLayer* e = s_opLayerPool.New();
-    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), entryFlags, i, GroupOf(key)};
+    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), entryFlags, i, GroupOf(key, i)};
     if (last)
       return;
     ++ordinal;
