@@ -31,25 +31,32 @@ constexpr uint32_t OPAQUE_SKINNEDLAYERS = OPAQUE_SKINNED | OPAQUE_MULTILAYER;
 
 enum ETransparentType { TR_GEOSET = 0, TR_EMITTER = 1, TR_RIBBON = 2, TR_CUSTOM = 3, TR_OBJECT = 4 };
 
-// The layer state of an opaque entry, resolved when it is queued so that sorting reads no
-// further than the entry: the layer's modes and its slots' operations and textures (through the
-// owning instance's texture records).
+// The layer state of an opaque entry, resolved when it is queued so that grouping and sorting
+// read no further than its key: the layer's modes and its slots' operations and textures
+// (through the owning instance's texture records).
 struct CLayerState {
   uint32_t             coordMode, flags, blend;
   uint32_t             op[2];
   CTexture*            texture[2];
 };
 
+// An opaque entry holds what its draw reads; its sort key is looked up among the frame's key
+// groups as it is queued, and only the group's number is kept.
 struct COpaqueLayer {
   CGeoset*             geoset;
   const CGeosetShared* geoShared;
   HMODEL               model;        // a reference until the pass ends
   uint32_t             flags;
   uint32_t             layerIndex;
-  uint32_t             ordinal;
-  const CTexLayer*     layer;
-  CLayerState          state;
   uint32_t             group;        // its key's group among the frame's keys (equal keys, one group)
+};
+
+// The opaque order's fields of an entry: equal keys, one group.
+struct COpaqueKey {
+  const CGeosetShared* geoShared;
+  uint32_t             flags;        // the entry's flags
+  uint32_t             ordinal;
+  CLayerState          state;
 };
 
 struct CTransparentObject {
@@ -69,7 +76,7 @@ int CompareSigned(uint32_t a, uint32_t b) {
 }
 
 // The layer state comparison: the first difference, modes as signed values, textures by address.
-int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
+int CompareLayers(const COpaqueKey& a, const COpaqueKey& b) {
   const CLayerState& la = a.state;
   const CLayerState& lb = b.state;
   if (la.coordMode != lb.coordMode)
@@ -87,12 +94,12 @@ int CompareLayers(const COpaqueLayer& a, const COpaqueLayer& b) {
   return 0;
 }
 
-bool IsMultiSkinned(const COpaqueLayer& e) { return (e.flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS; }
+bool IsMultiSkinned(uint32_t flags) { return (flags & OPAQUE_SKINNEDLAYERS) == OPAQUE_SKINNEDLAYERS; }
 
 struct COpaqueBefore {
-  bool operator()(const COpaqueLayer* a, const COpaqueLayer* b) const {
-    bool sa = IsMultiSkinned(*a);
-    bool sb = IsMultiSkinned(*b);
+  bool operator()(const COpaqueKey* a, const COpaqueKey* b) const {
+    bool sa = IsMultiSkinned(a->flags);
+    bool sb = IsMultiSkinned(b->flags);
     if (sa != sb)
       return sa;
     if (a->geoShared != b->geoShared)
@@ -181,14 +188,27 @@ typedef NQuillan::CPriorityQ<CTransparentObject*, CTransparentBefore> TRANSPAREN
 
 TYGrowableArray<COpaqueLayer>       s_opLayerPool;
 TYGrowableArray<CTransparentObject> s_trLayerPool;
-// The ranking's scratch, kept between frames: the hash slots of the key groups (group + 1, 0
-// empty), a representative entry of each group, and the groups in order.
+// The frame's key groups: each group's key and the slot it took in a hash table of the groups
+// (group + 1, 0 empty; a power of two of at least twice the groups). The table is empty between
+// frames: a pass empties the slots its groups took.
+TYGrowableArray<COpaqueKey>         s_opGroupKeys;
+TYGrowableArray<uint32_t>           s_opGroupSlotOf;
 TYGrowableArray<uint32_t>           s_opGroupSlots;
-TYGrowableArray<COpaqueLayer*>      s_opGroups;
+// The group the entry of a geoset's layer last joined this frame, by geoset and layer; a hit is
+// taken only when the group's key equals the new entry's.
+struct CGroupMemo {
+  const CGeosetShared* geoShared;
+  uint32_t             layer;
+  uint32_t             group;
+};
+constexpr uint32_t                  GROUP_MEMO_BITS = 6;
+CGroupMemo                          s_opGroupMemo[1u << GROUP_MEMO_BITS];
+// The ranking's scratch, kept between frames: the groups in order.
 TYGrowableArray<uint32_t>           s_opGroupOrder;
 TYGrowableArray<uint32_t>           s_opRanks;   // each entry's rank
 TYGrowableArray<uint32_t>           s_opHeap;    // the heap's ranks and entries
 TYGrowableArray<uint32_t>           s_opOrder;   // the entries as the heap gives them
+TYGrowableArray<uint32_t>           s_opOrderRanks;   // the ranks s_opOrder was made from
 TRANSPARENTQUEUE*                   s_trQueue;
 C3Vector                            s_viewDirection(0.0f);
 // Until a frustum is set every sphere is inside.
@@ -267,6 +287,80 @@ C3Vector GeosetSortPoint(const CGeosetShared* g, const C34Matrix& world) {
   return p;
 }
 
+// ---- key groups ----
+// Entries tie exactly when their keys agree.
+bool SameKey(const COpaqueKey& a, const COpaqueKey& b) {
+  const CLayerState& la = a.state;
+  const CLayerState& lb = b.state;
+  return a.geoShared == b.geoShared && a.ordinal == b.ordinal && IsMultiSkinned(a.flags) == IsMultiSkinned(b.flags) &&
+         (a.flags & 0xF) == (b.flags & 0xF) && la.coordMode == lb.coordMode && la.flags == lb.flags &&
+         la.blend == lb.blend && la.op[0] == lb.op[0] && la.op[1] == lb.op[1] && la.texture[0] == lb.texture[0] &&
+         la.texture[1] == lb.texture[1];
+}
+
+// The key's words times odd constants, summed: independent products rather than a chain.
+uint32_t KeyHash(const COpaqueKey& k) {
+  const CLayerState& l = k.state;
+  uint64_t h = reinterpret_cast<uintptr_t>(k.geoShared) * 0x9E3779B97F4A7C15ull +
+               ((uint64_t)k.ordinal << 32 | (k.flags & 0xF) << 1 | (IsMultiSkinned(k.flags) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
+               ((uint64_t)l.coordMode << 32 | l.flags) * 0x165667B19E3779F9ull +
+               ((uint64_t)l.blend << 32 | l.op[0]) * 0xD6E8FEB86659FD93ull + (uint64_t)l.op[1] * 0xFF51AFD7ED558CCDull +
+               reinterpret_cast<uintptr_t>(l.texture[0]) * 0xC4CEB9FE1A85EC53ull +
+               reinterpret_cast<uintptr_t>(l.texture[1]) * 0x94D049BB133111EBull;
+  return (uint32_t)(h >> 32) ^ (uint32_t)(h >> 7);
+}
+
+// The free slot of a key not in the table, or the slot of its group.
+uint32_t FindSlot(const COpaqueKey& key) {
+  uint32_t        mask  = s_opGroupSlots.Count() - 1;
+  const uint32_t* slots = s_opGroupSlots.Data();
+  uint32_t        s     = KeyHash(key) & mask;
+  while (slots[s] && !SameKey(s_opGroupKeys.Data()[slots[s] - 1], key))
+    s = (s + 1) & mask;
+  return s;
+}
+
+// A table of twice the size, cleared, with every group put back in its new slot.
+void GrowGroupSlots() {
+  uint32_t size = s_opGroupSlots.Count() ? 2 * s_opGroupSlots.Count() : 16;
+  s_opGroupSlots.SetCount(size);
+  memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
+  for (uint32_t g = 0; g < s_opGroupKeys.Count(); ++g) {
+    uint32_t s                    = FindSlot(s_opGroupKeys.Data()[g]);
+    s_opGroupSlots.Data()[s]      = g + 1;
+    s_opGroupSlotOf.Data()[g]     = s;
+  }
+}
+
+// The group of the key of a geoset's layer, a new one for a key not seen this frame (groups are
+// numbered as their first entries are queued). Instances of one model queue the same keys for
+// the same geoset layers, so the group that layer joined last is tried first.
+uint32_t GroupOf(const COpaqueKey& key, uint32_t layer) {
+  uint64_t    place = (reinterpret_cast<uintptr_t>(key.geoShared) + layer) * 0x9E3779B97F4A7C15ull;
+  CGroupMemo& memo  = s_opGroupMemo[place >> (64 - GROUP_MEMO_BITS)];
+  if (memo.geoShared == key.geoShared && memo.layer == layer && SameKey(s_opGroupKeys.Data()[memo.group], key))
+    return memo.group;
+  if (2 * (s_opGroupKeys.Count() + 1) > s_opGroupSlots.Count())
+    GrowGroupSlots();
+  uint32_t s = FindSlot(key);
+  if (!s_opGroupSlots.Data()[s]) {
+    *s_opGroupKeys.New()     = key;
+    *s_opGroupSlotOf.New()   = s;
+    s_opGroupSlots.Data()[s] = s_opGroupKeys.Count();
+  }
+  memo = CGroupMemo{key.geoShared, layer, s_opGroupSlots.Data()[s] - 1};
+  return memo.group;
+}
+
+// Empties the slots the frame's groups took and forgets the groups.
+void ReleaseGroups() {
+  for (uint32_t g = 0; g < s_opGroupSlotOf.Count(); ++g)
+    s_opGroupSlots.Data()[s_opGroupSlotOf.Data()[g]] = 0;
+  s_opGroupSlotOf.SetCount(0);
+  s_opGroupKeys.SetCount(0);
+  memset(s_opGroupMemo, 0, sizeof(s_opGroupMemo));
+}
+
 void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* geoset, const CGeosetShared* g,
                  const CModelMaterial* m) {
   uint32_t ordinal = 0, count = m->m_layers.Count();
@@ -274,24 +368,23 @@ void QueueLayers(HMODEL model, uint32_t flags, const CInstanceView& v, CGeoset* 
     const CTexLayer& l = m->m_layers.Data()[i];
     if (!l.m_alpha)
       continue;
-    COpaqueLayer* e = s_opLayerPool.New();
-    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), flags & 0xF, i, ordinal, &l,
-                      {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
-                       {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}},
-                      0};
-    if (g->skinned)
-      e->flags |= OPAQUE_SKINNED;
-    if (flags & MODEL_SCENE_FIRSTLAYER) {
-      e->ordinal = 0;
-      return;
+    uint32_t entryFlags = (flags & 0xF) | (g->skinned ? OPAQUE_SKINNED : 0);
+    bool     last       = (flags & MODEL_SCENE_FIRSTLAYER) != 0;
+    if (!last) {
+      bool later = false;
+      for (uint32_t k = i + 1; k < count && !later; ++k)
+        later = m->m_layers.Data()[k].m_alpha != 0;
+      if (ordinal > 0 || later)
+        entryFlags |= OPAQUE_MULTILAYER;
+      last = ordinal == 0 && g->skinned;   // the skinned entry draws every layer at once
     }
-    bool later = false;
-    for (uint32_t k = i + 1; k < count && !later; ++k)
-      later = m->m_layers.Data()[k].m_alpha != 0;
-    if (ordinal > 0 || later)
-      e->flags |= OPAQUE_MULTILAYER;
-    if (ordinal == 0 && g->skinned)
-      return;   // the skinned entry draws every layer at once
+    COpaqueKey key{g, entryFlags, ordinal,
+                   {l.m_coordMode, l.m_flags, l.m_blend, {l.m_slot[0].op, l.m_slot[1].op},
+                    {SlotTexture(v, l.m_slot[0]), SlotTexture(v, l.m_slot[1])}}};
+    COpaqueLayer* e = s_opLayerPool.New();
+    *e = COpaqueLayer{geoset, g, static_cast<HMODEL>(HandleDuplicate(model)), entryFlags, i, GroupOf(key, i)};
+    if (last)
+      return;
     ++ordinal;
   }
 }
@@ -413,6 +506,7 @@ void ReleaseOpaque() {
   for (uint32_t i = 0; i < s_opLayerPool.Count(); ++i)
     HandleClose(s_opLayerPool[i].model);
   s_opLayerPool.SetCount(0);
+  ReleaseGroups();
 }
 
 void ReleaseTransparent() {
@@ -423,65 +517,18 @@ void ReleaseTransparent() {
 }
 
 // ---- ranking ----
-// Entries tie exactly when these agree (the opaque order's fields).
-bool SameKey(const COpaqueLayer& a, const COpaqueLayer& b) {
-  const CLayerState& la = a.state;
-  const CLayerState& lb = b.state;
-  return a.geoShared == b.geoShared && a.ordinal == b.ordinal && IsMultiSkinned(a) == IsMultiSkinned(b) &&
-         (a.flags & 0xF) == (b.flags & 0xF) && la.coordMode == lb.coordMode && la.flags == lb.flags &&
-         la.blend == lb.blend && la.op[0] == lb.op[0] && la.op[1] == lb.op[1] && la.texture[0] == lb.texture[0] &&
-         la.texture[1] == lb.texture[1];
-}
-
-// The key's words times odd constants, summed: independent products rather than a chain.
-uint32_t KeyHash(const COpaqueLayer& e) {
-  const CLayerState& l = e.state;
-  uint64_t h = reinterpret_cast<uintptr_t>(e.geoShared) * 0x9E3779B97F4A7C15ull +
-               ((uint64_t)e.ordinal << 32 | (e.flags & 0xF) << 1 | (IsMultiSkinned(e) ? 1 : 0)) * 0xC2B2AE3D27D4EB4Full +
-               ((uint64_t)l.coordMode << 32 | l.flags) * 0x165667B19E3779F9ull +
-               ((uint64_t)l.blend << 32 | l.op[0]) * 0xD6E8FEB86659FD93ull + (uint64_t)l.op[1] * 0xFF51AFD7ED558CCDull +
-               reinterpret_cast<uintptr_t>(l.texture[0]) * 0xC4CEB9FE1A85EC53ull +
-               reinterpret_cast<uintptr_t>(l.texture[1]) * 0x94D049BB133111EBull;
-  return (uint32_t)(h >> 32) ^ (uint32_t)(h >> 7);
-}
-
-// Puts each entry's key group into its group field, the groups' representatives into s_opGroups.
-void GroupOpaque() {
-  uint32_t n    = s_opLayerPool.Count();
-  uint32_t size = 16;
-  while (size < 2 * n)
-    size *= 2;
-  s_opGroupSlots.SetCount(size);
-  memset(s_opGroupSlots.Data(), 0, size * sizeof(uint32_t));
-  s_opGroups.SetCount(0);
-  uint32_t*     slots = s_opGroupSlots.Data();
-  COpaqueLayer* pool  = s_opLayerPool.Data();
-  for (uint32_t i = 0; i < n; ++i) {
-    COpaqueLayer& e = pool[i];
-    uint32_t      s = KeyHash(e) & (size - 1);
-    while (slots[s] && !SameKey(*s_opGroups.Data()[slots[s] - 1], e))
-      s = (s + 1) & (size - 1);
-    if (!slots[s]) {
-      *s_opGroups.New() = &e;
-      slots[s]          = s_opGroups.Count();
-    }
-    e.group = slots[s] - 1;
-  }
-}
-
-// The rank of each group: equal keys share one, and the ranks follow the opaque order. Only one
-// entry of each group is sorted.
+// The rank of each group: equal keys share one, and the ranks follow the opaque order. Only the
+// groups' keys are sorted.
 const uint32_t* RankOpaque() {
-  GroupOpaque();
-  uint32_t       groups = s_opGroups.Count();
-  COpaqueLayer** rep    = s_opGroups.Data();
+  uint32_t          groups = s_opGroupKeys.Count();
+  const COpaqueKey* keys   = s_opGroupKeys.Data();
   s_opGroupOrder.SetCount(2 * groups);
   uint32_t* order  = s_opGroupOrder.Data();
   uint32_t* rankOf = order + groups;
   for (uint32_t g = 0; g < groups; ++g)
     order[g] = g;
   COpaqueBefore before;
-  std::sort(order, order + groups, [&](uint32_t a, uint32_t b) { return before(rep[a], rep[b]); });
+  std::sort(order, order + groups, [&](uint32_t a, uint32_t b) { return before(&keys[a], &keys[b]); });
   for (uint32_t r = 0; r < groups; ++r)
     rankOf[order[r]] = r;
   return rankOf;
@@ -494,10 +541,16 @@ uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankO
   uint32_t* ranks = s_opRanks.Data();
   for (uint32_t i = 0; i < n; ++i)
     ranks[i] = rankOf[pool[i].group];
-  s_opHeap.SetCount(2 * (n + 1));
-  s_opOrder.SetCount(n);
+  // The heap's order depends on the ranks alone: a frame that queues the same ranks as the one
+  // before (the same models added in the same order) takes that frame's order as it is.
+  if (s_opOrderRanks.Count() != n || s_opOrder.Count() != n || memcmp(s_opOrderRanks.Data(), ranks, n * sizeof(uint32_t))) {
+    s_opHeap.SetCount(2 * (n + 1));
+    s_opOrder.SetCount(n);
+    ModelSceneHeapOrder(ranks, n, s_opHeap.Data(), s_opOrder.Data());
+    s_opOrderRanks.SetCount(n);
+    memcpy(s_opOrderRanks.Data(), ranks, n * sizeof(uint32_t));
+  }
   uint32_t* order = s_opOrder.Data();
-  ModelSceneHeapOrder(ranks, n, s_opHeap.Data(), order);
   YPARAMCHECK(pool[order[0]].model, "lastModel");
   return order;
 }
@@ -505,14 +558,19 @@ uint32_t* QueueOrder(const COpaqueLayer* pool, uint32_t n, const uint32_t* rankO
 // The draws jump between instances: what the draw of an entry a few places on reads is fetched
 // ahead, in steps that follow the pointers (the entry, its model and geoset, the instance data).
 void PrefetchModel(const COpaqueLayer& e) {
-  __builtin_prefetch(e.model);
+  const CModel* m = ModelObject(e.model);
+  __builtin_prefetch(m);
+  __builtin_prefetch(&m->m_state);
   __builtin_prefetch(e.geoset);
 }
 
+// The draw reads the instance's header and its geoset, colour, material and texture arrays: the
+// simple form's lines from its start to its texture records.
 void PrefetchData(const COpaqueLayer& e) {
   if (const char* data = reinterpret_cast<const char*>(ModelDataOf(ModelObject(e.model)))) {
-    __builtin_prefetch(data);
-    __builtin_prefetch(data + 64);
+    for (size_t at = 0; at < sizeof(CModelSimple); at += 64)
+      __builtin_prefetch(data + at);
+    __builtin_prefetch(data + sizeof(CModelSimple) - 1);
   }
 }
 
@@ -553,7 +611,8 @@ void DrawOpaque(CStatus* status) {
     } else {
       // An entry of the previous one's group has its layer state and low flag bits.
       bool setStates = !previous || prevMulti ||
-                       (previous->group != e->group && CompareLayers(*previous, *e) != 0) ||
+                       (previous->group != e->group &&
+                        CompareLayers(s_opGroupKeys.Data()[previous->group], s_opGroupKeys.Data()[e->group]) != 0) ||
                        (previous->flags & 0xF) != (e->flags & 0xF);
       ModelRenderGeosetLayer(rd, e->geoset, e->geoShared, e->layerIndex, setStates, newVertices, status);
     }
@@ -640,13 +699,15 @@ void ModelSceneDestroy() {
   ReleaseOpaque();
   ReleaseTransparent();
   s_opLayerPool.Clear();
+  s_opGroupKeys.Clear();
   s_trLayerPool.Clear();
   s_opGroupSlots.Clear();
-  s_opGroups.Clear();
+  s_opGroupSlotOf.Clear();
   s_opGroupOrder.Clear();
   s_opRanks.Clear();
   s_opHeap.Clear();
   s_opOrder.Clear();
+  s_opOrderRanks.Clear();
   delete s_trQueue;
   s_trQueue = nullptr;
 }

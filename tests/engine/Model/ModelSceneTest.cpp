@@ -115,6 +115,8 @@ struct CObjectDraw {
 };
 std::vector<std::pair<int32_t, float>> s_objectsDrawn;
 
+std::vector<uint32_t> QueueOrderOf(const std::vector<uint32_t>& ranks);
+
 void RecordObject(void* arg, void*) {
   const CObjectDraw* o = static_cast<const CObjectDraw*>(arg);
   s_objectsDrawn.push_back({o->priority, o->distance});
@@ -192,6 +194,110 @@ TEST_F(ModelScene, TiedEntriesLeaveInTheQueuesOrder) {
     HandleClose(m);
   HandleClose(base);
   HandleClose(other);
+}
+
+// Frames of the same entry count whose ranks differ (the instances added in another order, a
+// texture swapped) each get their own order; a frame repeating an earlier one's ranks repeats
+// its order. Each frame is checked against the plain queue over ranks worked out here: by
+// layer, then the texture by address, then the larger low flag bits.
+TEST_F(ModelScene, EachFrameOrdersItsOwnRanks) {
+  CTexture* other = TextureCreateSolid(CImVector(0xFF996633u), nullptr);
+  CTexture* high  = std::max(m_texture, other, std::less<CTexture*>());
+  HMODEL    base  = Quad(0);
+  AddLayer(base, 1);
+  const uint32_t      sceneFlags[] = {0, 0x4, 0, 0x8, 0, 0, 0x4, 0, 0x8, 0, 0x4, 0};
+  std::vector<HMODEL> instances;
+  for (uint32_t i = 0; i < 12; ++i) {
+    HMODEL m = ModelCopy(base, 0);
+    SimpleOf(m)->m_colors[0].m_color = CImVector(0xFF, (uint8_t)(i + 1), 0, 0);
+    instances.push_back(m);
+  }
+  auto frame = [&](const std::vector<uint32_t>& addOrder, uint32_t highMask) {
+    SCOPED_TRACE(::testing::Message() << "first added " << addOrder[0] << ", high textures " << highMask);
+    std::vector<uint32_t> ranks;
+    for (uint32_t i : addOrder) {
+      bool onHigh = (highMask >> i & 1) != 0;
+      SimpleOf(instances[i])->m_textures[0].SetTexture(onHigh ? high : (high == other ? m_texture : other));
+      uint32_t flagRank = sceneFlags[i] == 0x8 ? 0 : sceneFlags[i] == 0x4 ? 1 : 2;
+      for (uint32_t layer = 0; layer < 2; ++layer)
+        ranks.push_back(layer * 100 + (onHigh ? 10 : 0) + flagRank);
+      ModelAddToScene(instances[i], sceneFlags[i]);
+    }
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    for (uint32_t entry : QueueOrderOf(ranks))
+      expected.push_back({(int32_t)addOrder[entry / 2] + 1, (int32_t)(entry % 2)});
+    RenderPasses();
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    for (const CSceneRecorder::Draw& d : m_device->m_draws)
+      drawn.push_back({d.diffuse.r, d.blend});
+    EXPECT_EQ(drawn, expected);
+    return drawn;
+  };
+  std::vector<uint32_t> forward, backward, shuffled = {5, 0, 11, 3, 8, 1, 10, 6, 2, 9, 4, 7};
+  for (uint32_t i = 0; i < 12; ++i)
+    forward.push_back(i), backward.push_back(11 - i);
+  const uint32_t thirds = 0x492;   // every third instance from the second on the higher texture
+  auto first = frame(forward, thirds);
+  auto back  = frame(backward, thirds);
+  EXPECT_NE(first, back);
+  EXPECT_EQ(frame(forward, thirds), first);
+  EXPECT_EQ(frame(backward, thirds), back);
+  auto swapped = frame(forward, thirds ^ 0x21);
+  EXPECT_NE(swapped, first);
+  EXPECT_EQ(frame(forward, thirds ^ 0x21), swapped);
+  frame(shuffled, 0);
+  frame(shuffled, 0xFFF);
+  EXPECT_EQ(frame(forward, thirds), first);
+  for (HMODEL m : instances)
+    HandleClose(m);
+  HandleClose(base);
+  HandleClose(other);
+}
+
+// Forty instances, each on its own texture, make eighty key groups in one frame (the groups'
+// table grows while the frame is queued) and a frame of two groups after: the draws go by
+// layer, then by texture address, whatever the order the instances were added in.
+TEST_F(ModelScene, ManyKeyGroupsKeepTheOrder) {
+  HMODEL base = Quad(0);
+  AddLayer(base, 1);
+  std::vector<HMODEL>    instances;
+  std::vector<CTexture*> textures;
+  for (uint32_t i = 0; i < 40; ++i) {
+    textures.push_back(TextureCreateSolid(CImVector(0xFF000000u | (i + 1) << 8), nullptr));
+    HMODEL m = ModelCopy(base, 0);
+    SimpleOf(m)->m_colors[0].m_color = CImVector(0xFF, (uint8_t)(i + 1), 0, 0);
+    SimpleOf(m)->m_textures[0].SetTexture(textures.back());
+    instances.push_back(m);
+  }
+  std::vector<uint32_t> byTexture(40);
+  for (uint32_t i = 0; i < 40; ++i)
+    byTexture[i] = i;
+  std::sort(byTexture.begin(), byTexture.end(),
+            [&](uint32_t a, uint32_t b) { return std::less<CTexture*>()(textures[a], textures[b]); });
+  std::vector<std::pair<int32_t, int32_t>> expected;
+  for (int32_t layer = 0; layer < 2; ++layer)
+    for (uint32_t i : byTexture)
+      expected.push_back({(int32_t)i + 1, layer});
+  std::mt19937 random(7);
+  std::vector<uint32_t> addOrder = byTexture;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::shuffle(addOrder.begin(), addOrder.end(), random);
+    for (uint32_t i : addOrder)
+      ModelAddToScene(instances[i], 0);
+    RenderPasses();
+    std::vector<std::pair<int32_t, int32_t>> drawn;
+    for (const CSceneRecorder::Draw& d : m_device->m_draws)
+      drawn.push_back({d.diffuse.r, d.blend});
+    EXPECT_EQ(drawn, expected) << "frame " << frame;
+  }
+  ModelAddToScene(instances[3], 0);
+  RenderPasses();
+  EXPECT_EQ(m_device->Blends(), (std::vector<int32_t>{0, 1}));
+  for (HMODEL m : instances)
+    HandleClose(m);
+  HandleClose(base);
+  for (CTexture* t : textures)
+    HandleClose(t);
 }
 
 // Layer modes compare as signed values, so modes far apart still give one order: a subtraction
