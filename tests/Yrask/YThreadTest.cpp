@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -220,5 +221,56 @@ TEST(YThreadLaunchProcess, CommandLineIsSplitLikeTheWindowsRuntime) {
       got.push_back(arg);
     EXPECT_EQ(got, row.expected) << row.args;
     unlink(out.c_str());
+  }
+}
+
+namespace {
+
+struct SignalStackProbe {
+  std::atomic<int>* arrived;
+  std::atomic<int>* release;
+  stack_t           seen;
+};
+
+// Records the thread's alternate signal stack, then stays until released, so the threads of a
+// round all hold theirs at once.
+uint32_t ProbeSignalStack(void* param) {
+  SignalStackProbe* probe = static_cast<SignalStackProbe*>(param);
+  sigaltstack(nullptr, &probe->seen);
+  probe->arrived->fetch_add(1);
+  while (!probe->release->load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 0;
+}
+
+}  // namespace
+
+// Ended threads' signal stacks are handed to later threads: every live thread has one, and no two
+// live threads share one, in the first round and in rounds that take the stacks of ended threads.
+TEST(YThread, LiveThreadsHoldSignalStacksOfTheirOwn) {
+  for (int threads : {1, 9, 9, 3}) {
+    std::atomic<int>              arrived{0}, release{0};
+    std::vector<SignalStackProbe> probes(threads, SignalStackProbe{&arrived, &release, {}});
+    std::vector<YHANDLE>          handles;
+    for (SignalStackProbe& probe : probes) {
+      uint32_t id;
+      YHANDLE  handle = YThreadCreate(0, ProbeSignalStack, &probe, 0, &id, nullptr);
+      ASSERT_NE(handle, nullptr);
+      handles.push_back(handle);
+    }
+    while (arrived.load() < threads)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release.store(1);
+    for (YHANDLE handle : handles) {
+      EXPECT_EQ(YWaitMultipleHandles(1, &handle, 0, 5000), YWAIT_OBJECT_0);
+      YHandleClose(handle);
+    }
+    for (int i = 0; i < threads; ++i) {
+      EXPECT_NE(probes[i].seen.ss_sp, nullptr) << threads;
+      EXPECT_FALSE(probes[i].seen.ss_flags & SS_DISABLE) << threads;
+      EXPECT_GE(probes[i].seen.ss_size, (size_t)MINSIGSTKSZ) << threads;
+      for (int j = 0; j < i; ++j)
+        EXPECT_NE(probes[i].seen.ss_sp, probes[j].seen.ss_sp) << threads << " threads, " << i << " and " << j;
+    }
   }
 }

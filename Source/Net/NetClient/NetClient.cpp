@@ -206,7 +206,8 @@ void NetClient::Shutdown() {
   m_netEventQueue = nullptr;
   bool last = s_initCount.fetch_sub(1) == 1;
   if (last) {
-    usleep(1000);
+    // Work the workers already have (the close of the server connection) gets up to 1 ms to end.
+    QorConnection::SettleSystem(1);
     QorConnection::DestroySystem();
   }
   m_netState.store(NS_UNINITIALIZED);

@@ -164,6 +164,8 @@ public:
   // Connection system (QorConnectionNet.cpp).
   static int            InitSystem(void (*threadStart)(), uint32_t workers, int platformSockets);
   static void           DestroySystem();
+  // Waits until no connection is being serviced or holds work for the workers, for at most ms.
+  static void           SettleSystem(uint32_t ms);
   static int            IsSystemDestroyed();
 
                         QorConnection(const QorConnection&) = delete;

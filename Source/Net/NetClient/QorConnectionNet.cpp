@@ -8,7 +8,9 @@
 #include "Console/ConsoleCommand.h"
 #include "YErr.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -67,6 +69,15 @@ void QorConnection::DestroySystem() {
     delete net;
   }
   QDataStoreDestroyPools();
+}
+
+void QorConnection::SettleSystem(uint32_t ms) {
+  QorConnectionNet* net = s_net.load(std::memory_order_acquire);
+  if (!net)
+    return;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (net->HasServiceWork() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::microseconds(QORNET_SETTLE_STEP_US));
 }
 
 int QorConnection::IsSystemDestroyed() { return s_destroyed.load(); }
@@ -198,6 +209,28 @@ uint32_t QorConnectionNet::ConnectionCount() {
   for (QorConnection* c = m_connections.Head(); c; c = m_connections.Next(c))
     ++n;
   return n;
+}
+
+bool QorConnectionNet::HasServiceWork() {
+  TYLockGuard<YCritSect> guard(m_managerLock);
+  for (QorConnection* c = m_connections.Head(); c; c = m_connections.Next(c)) {
+    if (c->m_serviceCount.load())
+      return true;
+    switch (c->GetState()) {
+      case QORC_CONNECTING:
+      case QORC_DISCONNECTING: return true;
+      case QORC_CONNECT_FAILED:
+        if (c->IsConnectFailedPending())
+          return true;
+        break;
+      case QORC_CONNECTED:
+        if ((!c->IsReadPaused() && c->IsReadPending()) || c->SendDepth() || c->IsDrainRequested())
+          return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
 }
 
 // ---- the poll thread ----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ constexpr uint32_t QORNET_POLL_TIMEOUT_MS   = 30000;
 constexpr uint32_t QORNET_WORKER_WAIT_MS    = 500;
 constexpr uint32_t QORNET_WORKER_IDLE_MS    = 1000;
 constexpr uint32_t QORNET_STOP_WAIT_MS      = 10000;
+constexpr uint32_t QORNET_SETTLE_STEP_US    = 50;
 constexpr uint32_t QORNET_PLATFORM_BITS     = OSNET_BASE | OSNET_LISTEN | OSNET_CONNECT;
 
 typedef void (*QORNETTHREADSTART)();
@@ -39,6 +40,9 @@ public:
   void                  Wake();
 
   uint32_t              ConnectionCount();
+  // Whether a connection is being serviced or holds work the poll thread hands to a worker on its
+  // next pass (a close, a failed connect to report, a connect to check, queued sends, held frames).
+  bool                  HasServiceWork();
   // Tests: ms the poll thread waits for a free worker (0 restores the default).
   static void           SetWorkerWaitMs(uint32_t ms);
 

@@ -164,20 +164,47 @@ void RecordStackBounds() {
   pthread_attr_destroy(&attr);
 }
 
+// Signal stacks of ended threads, kept for the next threads: a thread's start and end then need
+// no mapping call, which takes the address space's lock for writing while every other thread
+// that starts or ends waits for it. Only the pages a handler touched are resident. The slots are
+// taken and filled by atomic exchange, so no lock is held across a fork.
+constexpr uint32_t SPARE_SIGNAL_STACKS = 64;
+std::atomic<void*> s_spareStacks[SPARE_SIGNAL_STACKS];
+
+void* TakeSignalStack() {
+  for (std::atomic<void*>& slot : s_spareStacks)
+    if (slot.load(std::memory_order_relaxed))
+      if (void* stack = slot.exchange(nullptr, std::memory_order_acquire))
+        return stack;
+  void* stack = mmap(nullptr, SIGNAL_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
+                     -1, 0);
+  return stack == MAP_FAILED ? nullptr : stack;
+}
+
+// The stack is no thread's alternate stack any more.
+void GiveSignalStack(void* stack) {
+  for (std::atomic<void*>& slot : s_spareStacks) {
+    void* empty = nullptr;
+    if (!slot.load(std::memory_order_relaxed) &&
+        slot.compare_exchange_strong(empty, stack, std::memory_order_release, std::memory_order_relaxed))
+      return;
+  }
+  munmap(stack, SIGNAL_STACK_BYTES);
+}
+
 }  // namespace
 
 int YErrInstallThreadSignalStack() {
   if (s_signalStack)
     return 1;
-  void* stack = mmap(nullptr, SIGNAL_STACK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK,
-                     -1, 0);
-  if (stack == MAP_FAILED)
+  void* stack = TakeSignalStack();
+  if (!stack)
     return 0;
   stack_t ss = {};
   ss.ss_sp   = stack;
   ss.ss_size = SIGNAL_STACK_BYTES;
   if (sigaltstack(&ss, nullptr) != 0) {
-    munmap(stack, SIGNAL_STACK_BYTES);
+    GiveSignalStack(stack);
     return 0;
   }
   s_signalStack = stack;
@@ -192,7 +219,7 @@ void YErrRemoveThreadSignalStack() {
   ss.ss_flags = SS_DISABLE;
   if (sigaltstack(&ss, nullptr) != 0)
     return;
-  munmap(s_signalStack, SIGNAL_STACK_BYTES);
+  GiveSignalStack(s_signalStack);
   s_signalStack = nullptr;
 }
 

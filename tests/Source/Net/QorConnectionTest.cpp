@@ -327,6 +327,51 @@ TEST_F(QorConnectionTest, ABusyWorkerTimesTheHandOverOutAndTheSocketIsSeenAgain)
   QorConnectionNet::SetWorkerWaitMs(0);
 }
 
+// The settle before the system goes: it ends as soon as no connection is being serviced or holds
+// work for the workers, and at its bound when one stays busy.
+TEST_F(QorConnectionTest, SettleEndsWithTheLastServiceOrAtItsBound) {
+  using Ms = std::chrono::milliseconds;
+  auto settle = [](uint32_t ms) {
+    auto start = std::chrono::steady_clock::now();
+    QorConnection::SettleSystem(ms);
+    return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start);
+  };
+  RecordingResponse& response = NewResponse();
+  std::atomic<bool>  inside{false}, left{false};
+  std::atomic<int>   sleepMs{0};
+  response.onMessage = [&] {
+    inside = true;
+    std::this_thread::sleep_for(Ms(sleepMs.load()));
+    left = true;
+  };
+  QorConnection* c = Connect(response);
+  EXPECT_LT(settle(5000), Ms(1000)) << "a connected, idle connection holds no work";
+
+  // A callback that ends within the bound: the settle waits for it, and no longer.
+  sleepMs = 150;
+  m_peer.Send(5, {});
+  ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
+  Ms waited = settle(10000);
+  EXPECT_TRUE(left.load());
+  EXPECT_LT(waited, Ms(5000));
+
+  // A callback that outlasts the bound: the settle gives up at the bound.
+  inside = left = false;
+  sleepMs = 600;
+  m_peer.Send(6, {});
+  ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
+  waited = settle(50);
+  EXPECT_GE(waited, Ms(50));
+  EXPECT_FALSE(left.load());
+  ASSERT_TRUE(WaitUntil([&] { return left.load(); }));
+
+  // A close handed to the workers counts as work until it is done.
+  c->Disconnect();
+  EXPECT_LT(settle(10000), Ms(5000));
+  EXPECT_EQ(c->GetState(), QORC_CLOSED);
+  EXPECT_EQ(response.Count(RecordingResponse::Disconnected), 1u);
+}
+
 // Releases its connection's last reference from inside the callback.
 class ReleasingResponse : public RecordingResponse {
 public:
@@ -406,6 +451,7 @@ TEST(QorConnectionSystemTest, StopWithoutConnectionsEndsWithinOneWake) {
   EXPECT_FALSE(console.Contains("did not exit normally"));
   EXPECT_TRUE(QorConnection::IsSystemDestroyed());
   EXPECT_FALSE(QDataStorePoolsExist()) << "the pools go with the system";
+  QorConnection::SettleSystem(1000);   // without a system: nothing to wait for
   EXPECT_DEATH(QorConnection::DestroySystem(), "!s_destroyed");
 }
 

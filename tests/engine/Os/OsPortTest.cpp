@@ -1,13 +1,17 @@
 // The completion queue: a detached handle is reused for later sockets, and an operation posted
-// under an earlier use of it never reaches them.
+// under an earlier use of it never reaches them; empty packets posted together.
 #include "Os/Linux/OsPort.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 TEST(OsPort, PostUnderAStaleGenerationIsRefused) {
   OSPORT* port = OsPortCreate();
@@ -46,4 +50,41 @@ TEST(OsPort, PostUnderAStaleGenerationIsRefused) {
   OsPortDestroy(port);
   for (int fd : {first[0], first[1], second[0], second[1]})
     close(fd);
+}
+
+// Empty packets queued together: every thread blocked in the wait (pollers and sleepers alike)
+// takes one, a count beyond the waiters stays queued, and a count of 0 queues nothing.
+TEST(OsPort, EmptyPacketsPostedTogetherReachEveryWaiter) {
+  struct Case {
+    uint32_t waiters, count;
+  };
+  for (Case c : {Case{0, 0}, Case{0, 1}, Case{1, 1}, Case{3, 3}, Case{9, 9}, Case{4, 7}}) {
+    OSPORT* port = OsPortCreate();
+    ASSERT_NE(port, nullptr);
+    std::atomic<uint32_t>    taken{0}, wrong{0};
+    std::vector<std::thread> threads;
+    for (uint32_t i = 0; i < c.waiters; ++i)
+      threads.emplace_back([&] {
+        uint32_t  bytes = 1;
+        uintptr_t key   = 0;
+        OSPORTOP* op    = nullptr;
+        int       ok    = OsPortWait(port, 0xFFFFFFFFu, &bytes, &key, &op);
+        wrong += !(ok == 1 && key == 9 && !op && !bytes);
+        ++taken;
+      });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));   // all of them waiting
+    EXPECT_EQ(OsPortPostEmpty(port, 9, c.count), 1);
+    for (std::thread& t : threads)
+      t.join();
+    EXPECT_EQ(taken.load(), c.waiters);
+    EXPECT_EQ(wrong.load(), 0u);
+    uint32_t  left = 0, bytes;
+    uintptr_t key;
+    OSPORTOP* op;
+    while (OsPortWait(port, 0, &bytes, &key, &op) == 1 && !op && key == 9)
+      ++left;
+    EXPECT_EQ(left, c.count - c.waiters) << c.waiters << " waiters, " << c.count << " packets";
+    OsPortDestroy(port);
+  }
+  EXPECT_EQ(OsPortPostEmpty(nullptr, 0, 1), 0);
 }

@@ -500,6 +500,27 @@ int OsPortPost(OSPORT* port, uintptr_t key, OSPORTOP* op, uint32_t bytes) {
   return 1;
 }
 
+int OsPortPostEmpty(OSPORT* port, uintptr_t key, uint32_t count) {
+  if (!port)
+    return 0;
+  if (!count)
+    return 1;
+  OPQUEUE packets;
+  for (uint32_t i = 0; i < count; ++i)
+    packets.Push(NewPacket(key));
+  bool wake;
+  {
+    std::lock_guard<std::mutex> guard(port->lock);
+    port->completions.Append(packets);
+    wake = port->polling != 0;
+    if (port->sleeping)
+      port->ready.notify_all();
+  }
+  if (wake)
+    Wake(port);
+  return 1;
+}
+
 int OsPortWait(OSPORT* port, uint32_t ms, uint32_t* bytes, uintptr_t* key, OSPORTOP** opOut) {
   *bytes    = 0;
   *key      = 0;

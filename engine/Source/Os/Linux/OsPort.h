@@ -74,6 +74,9 @@ int       OsPortFileWrite  (OSPORT* port, int fd, uintptr_t key, OSPORTOP* op, c
 // Queues a completion by hand: with op null an empty packet, else op completes with the bytes
 // given and success.
 int       OsPortPost       (OSPORT* port, uintptr_t key, OSPORTOP* op, uint32_t bytes);
+// Queues count empty packets of the key at once and wakes every waiting thread: what count posts
+// of an empty packet do, with one lock and one wake-up for them all.
+int       OsPortPostEmpty  (OSPORT* port, uintptr_t key, uint32_t count);
 
 // Takes one completion, waiting up to ms (0xFFFFFFFF: no limit). 1 for a successful record (op
 // null for an empty packet); 0 for a failed record (*op set) or a timeout (*op null).

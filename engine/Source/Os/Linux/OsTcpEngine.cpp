@@ -75,8 +75,8 @@ void NetCompletionLoop(NETMGR* mgr, uint32_t ms) {
 uint32_t NetCompletionWorker(void* param) {
   NETMGR* mgr = (NETMGR*)param;
   NetMarkLayerThread(nullptr);
+  // The stop queues a packet for every worker, so each takes one record on its way out.
   NetCompletionLoop(mgr, YWAIT_INFINITE);
-  OsPortPost(mgr->m_port, 0, nullptr, 0);   // the next worker sees the stop too
   mgr->Release();
   return 0;
 }

@@ -138,10 +138,9 @@ void CloseOpenEndpoints(NETMGR* mgr) {
 void EngineUndo(NETMGR* mgr) {
   s_engineStop = 1;
   if (mgr->m_port) {
-    // One wake-up for each worker, so that they stop together rather than one after another.
+    // One stop packet for each worker, queued together with a single wake-up of them all.
     uint32_t workers = mgr->m_workers.Count();
-    for (uint32_t i = 0; i < (workers ? workers : 1); ++i)
-      OsPortPost(mgr->m_port, 0, nullptr, 0);
+    OsPortPostEmpty(mgr->m_port, 0, workers ? workers : 1);
     WaitWorkers(mgr);
   }
   s_engineStop = 0;
