@@ -1549,7 +1549,7 @@ namespace {
   BlockHeader  hd   = *h;
   int          size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
   if (hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || At(h) < r->first ||
-      hd.size < 16 || size < 0 || !Cacheable(r, At(h), hd.size, mode))
+      hd.size < 16 || size < 0 || hd.padding == PADDING_CACHED || !Cacheable(r, At(h), hd.size, mode))
     return FreeGeneral(ptr, file, line);
   bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
   if (!CacheFree(r, h, hd.size, hd.flags, (size_t)size, mode))
@@ -1608,7 +1608,7 @@ namespace {
   memcpy(&hd, h, sizeof hd);
   int size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
   if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
-                       hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
+                       hd.size < 16 || at + hd.size > r->top || size < 0 || hd.padding == PADDING_CACHED, 0)) {
     slot.lock.Release();
     return FreeGeneral(ptr, file, line);
   }
@@ -1739,8 +1739,11 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   uint8_t  flags   = h->flags;
   uint8_t* at      = At(h);
   int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+  // A block some cache holds already is a second free: its padding byte says so, whatever the
+  // size computed from it.
   if (__builtin_expect(!(flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) && at >= r->first &&
-                       bsize - 16 <= CACHE_MAX_BLOCK - 16 && size >= 0 && at + bsize <= r->cacheEnd, 1)) {
+                       bsize - 16 <= CACHE_MAX_BLOCK - 16 && size >= 0 && padding != PADDING_CACHED &&
+                       at + bsize <= r->cacheEnd, 1)) {
     // Onto the bin of its kind; anything else (a guard word to report, fill patterns, a bin of
     // another kind or a full one) takes the general cached path.
     ThreadCache& tc = t_blocks;
@@ -1769,7 +1772,8 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
     CacheLeave(tc);
     return 1;
   }
-  bool bad = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0;
+  bool bad = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0 ||
+             padding == PADDING_CACHED;
   if (__builtin_expect(bad || (mode & MODE_FILL), 0))
     return FreeGeneral(ptr, file, line);
   return FreeHeapFast(ptr, file, line, r);
