@@ -1641,8 +1641,14 @@ namespace {
   return 1;
 }
 
-[[gnu::noinline]] void* AllocMissed(ThreadCache& tc, CacheBin& bin, uint32_t key, size_t bytes, const char* file,
-                                    int line, uint32_t flags, uint32_t mode) {
+// A miss of the short path below, the cache entered: the bin is found again here, so that the
+// short path keeps fewer values alive.
+[[gnu::noinline]] void* AllocMissed(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
+                                    uint32_t mode) {
+  bool         guard = mode & MODE_GUARD;
+  uint8_t      bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  ThreadCache& tc    = t_blocks;
+  CacheBin&    bin   = tc.bins[BinIndex(key, BlockSizeFor(bytes, guard), bits)];
   if (void* p = AllocMiss(tc, bin, key, bytes, flags, mode))
     return p;
   return AllocGeneral(bytes, file, line, flags, true);
@@ -1663,7 +1669,7 @@ namespace {
     return AllocGeneral(bytes, file, line, flags);
   // The kind matches and the bin holds a block: the count is 1 or more.
   if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
-    return AllocMissed(tc, bin, key, bytes, file, line, flags, mode);
+    return AllocMissed(bytes, file, line, flags, key, mode);
   BlockHeader* b = bin.head;
   bin.head       = FreeNext(b);
   --bin.kind;
@@ -1689,11 +1695,10 @@ constinit std::atomic<uint32_t> s_newKey;
   return AllocGeneral(bytes, NEW_NAME, -1, flags);
 }
 
-}  // namespace
-
-// The global operator new's entry: the key of ("new", -1) kept, so that the one-entry key cache
-// of YMemAlloc's call sites is left to them.
-void* AllocNew(size_t bytes, uint32_t flags) {
+// The entries of the shortest paths below, for everything those do not serve.
+// The global operator new's: the key of ("new", -1) kept, so that the key cache of YMemAlloc's
+// call sites is left to them.
+[[gnu::noinline]] void* AllocNewEntry(size_t bytes, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   uint32_t key  = s_newKey.load(std::memory_order_relaxed);
   if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_NOBLOCKS)) != MODE_STARTED || bytes > MAX_SMALL ||
@@ -1702,14 +1707,8 @@ void* AllocNew(size_t bytes, uint32_t flags) {
   return AllocKnown(bytes, NEW_NAME, -1, flags, key, mode);
 }
 
-}  // namespace YMemInt
-
-using namespace YMemInt;
-
-// ---- public interface -----------------------------------------------------------------------
-
-// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
-void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+// YMemAlloc's: a call site whose key is cached takes the short paths.
+[[gnu::noinline]] void* AllocEntry(size_t bytes, const char* file, int line, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS)) != MODE_STARTED ||
                        bytes > MAX_SMALL || !file || !Word4Readable(file), 0))
@@ -1721,7 +1720,8 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   return AllocKnown(bytes, file, line, flags, cache.key, mode);
 }
 
-int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+// YMemFree's: the short paths of a cached or heap block, else the general path.
+[[gnu::noinline]] int FreeEntry(void* ptr, const char* file, int line) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect(!(mode & MODE_STARTED) || !ptr || ((uintptr_t)ptr & 15), 0))
     return FreeGeneral(ptr, file, line);
@@ -1777,6 +1777,129 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   if (__builtin_expect(bad || (mode & MODE_FILL), 0))
     return FreeGeneral(ptr, file, line);
   return FreeHeapFast(ptr, file, line, r);
+}
+
+
+// ---- the shortest paths: a block the thread's cache holds or takes --------------------------
+//
+// Only the commonest case is served here, with as few values alive as can be; everything else,
+// a miss of the bin included, goes to the entries above, which start over from the arguments.
+// Nothing is changed before a path gives up.
+
+// Switches under which the cache serves an allocation without any extra work.
+constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS | MODE_FILL;
+
+// The calling thread's cache by its address, worked out once: the compiler would otherwise
+// rebuild it from the thread pointer at every use.
+[[gnu::always_inline]] inline ThreadCache& OwnCache() {
+  ThreadCache* tc = &t_blocks;
+  asm("" : "+r"(tc));
+  return *tc;
+}
+
+// A block of `bytes` for `key` from the head of its bin, or null.
+[[gnu::always_inline]] inline void* PopLean(size_t bytes, uint32_t flags, uint32_t key, uint32_t mode) {
+  bool     guard = mode & MODE_GUARD;
+  uint32_t need  = BlockSizeFor(bytes, guard);
+  uint8_t  bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  if (__builtin_expect(need > CACHE_MAX_BLOCK, 0))
+    return nullptr;
+  ThreadCache& tc  = OwnCache();
+  CacheBin&    bin = tc.bins[BinIndex(key, need, bits)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return nullptr;
+  // The kind matches and the bin holds a block: the count is 1 or more.
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
+    CacheLeave(tc);
+    return nullptr;
+  }
+  BlockHeader* b = bin.head;
+  bin.head       = FreeNext(b);
+  --bin.kind;
+  bin.bytes += (int64_t)bytes;
+  CacheLeave(tc);
+  uint8_t* data = DataOf(b);
+  b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(data + bytes);
+  Expose(b, need, bytes);
+  return data;
+}
+
+}  // namespace
+
+// The global operator new's entry: the key of ("new", -1) kept, so that the key cache of
+// YMemAlloc's call sites is left to them.
+void* AllocNew(size_t bytes, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  uint32_t key  = s_newKey.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & YMEM_ZEROFILL) && key, 1))
+    if (void* p = PopLean(bytes, flags, key, mode))
+      return p;
+  return AllocNewEntry(bytes, flags);
+}
+
+}  // namespace YMemInt
+
+using namespace YMemInt;
+
+// ---- public interface -----------------------------------------------------------------------
+
+void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & YMEM_ZEROFILL) && file &&
+                       Word4Readable(file), 1)) {
+    KeyCache& cache = KeyCacheLine(file, line);
+    uint32_t  word  = LoadWord4(file);
+    if (__builtin_expect(cache.file == file && cache.line == line && (word & cache.mask) == cache.head, 1))
+      if (void* p = PopLean(bytes, flags, cache.key, mode))
+        return p;
+  }
+  return AllocEntry(bytes, file, line, flags);
+}
+
+int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) != MODE_STARTED || !ptr ||
+                       ((uintptr_t)ptr & 15), 0))
+    return FreeEntry(ptr, file, line);
+  BlockHeader* h   = HeaderOf(ptr);
+  uint32_t     sig = h->signature;
+  if (__builtin_expect((sig >> 16) != SIGNATURE, 0))
+    return FreeEntry(ptr, file, line);
+  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
+  if (__builtin_expect(!r || r->signature != sig, 0))
+    return FreeEntry(ptr, file, line);
+  // The header field by field: the padding byte was just written alone by the allocation, and
+  // a wider load over it would wait for that store. A bin of the block's kind holds only blocks
+  // that are neither free nor large and of a size it caches, so a matching bin checks those
+  // (and makes the guard word's place one inside the block).
+  uint32_t bsize   = h->size;
+  uint8_t  padding = h->padding;
+  uint8_t  flags   = h->flags;
+  uint8_t* at      = At(h);
+  int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+  uint8_t  bits    = flags & (uint8_t)~BLOCK_PREVFREE;
+  if (__builtin_expect(at < r->first || at + bsize > r->cacheEnd || size < 0 || padding == PADDING_CACHED, 0))
+    return FreeEntry(ptr, file, line);
+  ThreadCache& tc  = OwnCache();
+  CacheBin&    bin = tc.bins[BinIndex(r->key, bsize, bits)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return FreeEntry(ptr, file, line);
+  if (__builtin_expect(bin.region != r || bin.kind - BinKind(bsize, bits) >= CACHE_DEPTH ||
+                       ((flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)), 0)) {
+    CacheLeave(tc);
+    return FreeEntry(ptr, file, line);
+  }
+  Poison(h, bsize);
+  h->padding  = PADDING_CACHED;
+  FreeNext(h) = bin.head;
+  bin.head    = h;
+  ++bin.kind;
+  ++bin.frees;
+  bin.bytes -= (int64_t)size;
+  CacheLeave(tc);
+  return 1;
 }
 
 void* YMemReAlloc(void* ptr, size_t bytes, const char* file, int line, uint32_t flags) {
