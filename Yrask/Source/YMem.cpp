@@ -46,8 +46,14 @@ struct KeyCache {
   uint32_t    key;
   uint32_t    mask;     // the bytes of head up to and including the text's end
 };
+// A line not yet used names no call site: not even a null one, so that a line that matches the
+// caller's text pointer says that pointer is real. Only texts whose first four bytes can be read
+// as one word (they do not cross a page end there) are kept.
 constexpr uint32_t KEYCACHE_LINES = 8;
-constinit thread_local KeyCache t_cache[KEYCACHE_LINES];
+constinit const char kNoSite[1] = {0};
+constinit thread_local KeyCache t_cache[KEYCACHE_LINES] = {{kNoSite}, {kNoSite}, {kNoSite}, {kNoSite},
+                                                            {kNoSite}, {kNoSite}, {kNoSite}, {kNoSite}};
+static_assert(KEYCACHE_LINES == 8, "every line starts with kNoSite");
 
 inline KeyCache& KeyCacheLine(const char* file, int line) {
   return t_cache[((uint32_t)((uintptr_t)file >> 3) ^ (uint32_t)line) & (KEYCACHE_LINES - 1)];
@@ -149,7 +155,8 @@ inline uint32_t HeadMask(uint32_t head) {
   uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
   if (!key)
     key = 1;
-  KeyCacheLine(file, line) = {file, line, head, key, HeadMask(head)};
+  if (Word4Readable(file))
+    KeyCacheLine(file, line) = {file, line, head, key, HeadMask(head)};
   return key;
 }
 
@@ -1787,7 +1794,7 @@ constinit std::atomic<uint32_t> s_newKey;
 // Nothing is changed before a path gives up.
 
 // Switches under which the cache serves an allocation without any extra work.
-constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS | MODE_FILL;
+constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS;
 
 // The calling thread's cache by its address, worked out once: the compiler would otherwise
 // rebuild it from the thread pointer at every use.
@@ -1797,13 +1804,19 @@ constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF 
   return *tc;
 }
 
-// A block of `bytes` for `key` from the head of its bin, or null.
-[[gnu::always_inline]] inline void* PopLean(size_t bytes, uint32_t flags, uint32_t key, uint32_t mode) {
-  bool     guard = mode & MODE_GUARD;
-  uint32_t need  = BlockSizeFor(bytes, guard);
-  uint8_t  bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
-  if (__builtin_expect(need > CACHE_MAX_BLOCK, 0))
+// Allocation flags the paths below leave to the others: zero-fill, and the caller's block bits.
+constexpr uint32_t LEAN_FLAGS_OUT = YMEM_ZEROFILL | YMEM_NOTLEAK | YMEM_KEEPATEXIT;
+
+// A block of `bytes` for `key` from the head of its bin, or null; the caller's flags have none
+// of LEAN_FLAGS_OUT.
+[[gnu::always_inline]] inline void* PopLean(size_t bytes, uint32_t key, uint32_t mode) {
+  bool guard = mode & MODE_GUARD;
+  // Compared before the size is narrowed to the 32 bits of a block size; the bound holds with
+  // the guard word (the two requests it leaves out without one take the other paths).
+  if (__builtin_expect(bytes > CACHE_MAX_BLOCK - sizeof(BlockHeader) - 2, 0))
     return nullptr;
+  uint32_t need = BlockSizeFor(bytes, guard);
+  uint8_t  bits = guard ? BLOCK_GUARD : 0;
   ThreadCache& tc  = OwnCache();
   CacheBin&    bin = tc.bins[BinIndex(key, need, bits)];
   if (__builtin_expect(!CacheEnter(tc), 0))
@@ -1826,6 +1839,13 @@ constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF 
   return data;
 }
 
+// The new-block fill of a block from PopLean, when fill patterns are on.
+[[gnu::always_inline]] inline void* LeanFill(void* p, size_t bytes, uint32_t flags, uint32_t mode) {
+  if (__builtin_expect(mode & MODE_FILL, 0))
+    return FillNew((uint8_t*)p, bytes, flags);
+  return p;
+}
+
 }  // namespace
 
 // The global operator new's entry: the key of ("new", -1) kept, so that the key cache of
@@ -1833,9 +1853,9 @@ constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF 
 void* AllocNew(size_t bytes, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   uint32_t key  = s_newKey.load(std::memory_order_relaxed);
-  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & YMEM_ZEROFILL) && key, 1))
-    if (void* p = PopLean(bytes, flags, key, mode))
-      return p;
+  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & LEAN_FLAGS_OUT) && key, 1))
+    if (void* p = PopLean(bytes, key, mode))
+      return LeanFill(p, bytes, flags, mode);
   return AllocNewEntry(bytes, flags);
 }
 
@@ -1847,13 +1867,12 @@ using namespace YMemInt;
 
 void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
-  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & YMEM_ZEROFILL) && file &&
-                       Word4Readable(file), 1)) {
+  // A matching key cache line means a text pointer that is not null and a word that can be read.
+  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & LEAN_FLAGS_OUT), 1)) {
     KeyCache& cache = KeyCacheLine(file, line);
-    uint32_t  word  = LoadWord4(file);
-    if (__builtin_expect(cache.file == file && cache.line == line && (word & cache.mask) == cache.head, 1))
-      if (void* p = PopLean(bytes, flags, cache.key, mode))
-        return p;
+    if (__builtin_expect(cache.file == file && cache.line == line && (LoadWord4(file) & cache.mask) == cache.head, 1))
+      if (void* p = PopLean(bytes, cache.key, mode))
+        return LeanFill(p, bytes, flags, mode);
   }
   return AllocEntry(bytes, file, line, flags);
 }
@@ -1861,13 +1880,17 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
 int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) != MODE_STARTED || !ptr ||
-                       ((uintptr_t)ptr & 15), 0))
+                       ((uintptr_t)ptr & 15), 0)) {
+    // With fill patterns the cached free fills the block and sorts out every other case itself.
+    if ((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) == (MODE_STARTED | MODE_FILL) && ptr && !((uintptr_t)ptr & 15))
+      return FreeCached(ptr, file, line);
     return FreeEntry(ptr, file, line);
+  }
+  // Any low half indexes the table; a region's signature has the SIGNATURE high half, so that
+  // matching it checks the header's high half too.
   BlockHeader* h   = HeaderOf(ptr);
   uint32_t     sig = h->signature;
-  if (__builtin_expect((sig >> 16) != SIGNATURE, 0))
-    return FreeEntry(ptr, file, line);
-  Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
+  Region*      r   = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
   if (__builtin_expect(!r || r->signature != sig, 0))
     return FreeEntry(ptr, file, line);
   // The header field by field: the padding byte was just written alone by the allocation, and

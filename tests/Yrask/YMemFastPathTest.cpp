@@ -195,6 +195,24 @@ TEST_F(YMemFastPathTest, SecondFreeOfACachedBlockIsReported) {
     }
 }
 
+// Requests whose block size does not fit 32 bits are large blocks, even while a bin holds
+// small blocks of the size the low bits would give.
+TEST_F(YMemFastPathTest, HugeRequestsAreNotTakenForSmallOnes) {
+  SKIP_IN_MALLOC_BUILD();
+  const char* site = "FastHuge.cpp";
+  for (size_t n : {((size_t)1 << 32) + 16, ((size_t)1 << 32) - 8}) {
+    SCOPED_TRACE(n);
+    void* keep = YMemAlloc(16, site, 1, 0);
+    for (int i = 0; i < 3; ++i)     // the bin of 16-byte requests holds a block
+      YMemFree(YMemAlloc(16, site, 1, 0), site, 2, 0);
+    void* p = YMemAlloc(n, site, 1, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(YMemGetSize(p, site, 3), (intptr_t)n);
+    EXPECT_EQ(YMemFree(p, site, 4, 0), 1);
+    YMemFree(keep, site, 5, 0);
+  }
+}
+
 // The one-entry key cache compares the first four bytes of the text behind a known pointer:
 // a change there switches the cache off for good, a change further on keeps the cached key.
 TEST_F(YMemFastPathTest, KeyCacheFollowsTheTextHead) {
