@@ -1870,7 +1870,8 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   // A matching key cache line means a text pointer that is not null and a word that can be read.
   if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & LEAN_FLAGS_OUT), 1)) {
     KeyCache& cache = KeyCacheLine(file, line);
-    if (__builtin_expect(cache.file == file && cache.line == line && (LoadWord4(file) & cache.mask) == cache.head, 1))
+    if (__builtin_expect(cache.file == file && cache.line == line &&
+                         (LoadWord4(file) & cache.mask) == cache.head, 1))
       if (void* p = PopLean(bytes, cache.key, mode))
         return LeanFill(p, bytes, flags, mode);
   }
@@ -1882,7 +1883,8 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   if (__builtin_expect((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) != MODE_STARTED || !ptr ||
                        ((uintptr_t)ptr & 15), 0)) {
     // With fill patterns the cached free fills the block and sorts out every other case itself.
-    if ((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) == (MODE_STARTED | MODE_FILL) && ptr && !((uintptr_t)ptr & 15))
+    if ((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) == (MODE_STARTED | MODE_FILL) && ptr &&
+        !((uintptr_t)ptr & 15))
       return FreeCached(ptr, file, line);
     return FreeEntry(ptr, file, line);
   }
