@@ -46,8 +46,14 @@ struct KeyCache {
   uint32_t    key;
   uint32_t    mask;     // the bytes of head up to and including the text's end
 };
+// A line not yet used names no call site: not even a null one, so that a line that matches the
+// caller's text pointer says that pointer is real. Only texts whose first four bytes can be read
+// as one word (they do not cross a page end there) are kept.
 constexpr uint32_t KEYCACHE_LINES = 8;
-constinit thread_local KeyCache t_cache[KEYCACHE_LINES];
+constinit const char kNoSite[1] = {0};
+constinit thread_local KeyCache t_cache[KEYCACHE_LINES] = {{kNoSite}, {kNoSite}, {kNoSite}, {kNoSite},
+                                                            {kNoSite}, {kNoSite}, {kNoSite}, {kNoSite}};
+static_assert(KEYCACHE_LINES == 8, "every line starts with kNoSite");
 
 inline KeyCache& KeyCacheLine(const char* file, int line) {
   return t_cache[((uint32_t)((uintptr_t)file >> 3) ^ (uint32_t)line) & (KEYCACHE_LINES - 1)];
@@ -149,7 +155,8 @@ inline uint32_t HeadMask(uint32_t head) {
   uint32_t key = YStrHash(file, YSTRHASH_CASESENSITIVE, (uint32_t)line) & 0x7FFFFFFF;
   if (!key)
     key = 1;
-  KeyCacheLine(file, line) = {file, line, head, key, HeadMask(head)};
+  if (Word4Readable(file))
+    KeyCacheLine(file, line) = {file, line, head, key, HeadMask(head)};
   return key;
 }
 
@@ -1549,7 +1556,7 @@ namespace {
   BlockHeader  hd   = *h;
   int          size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
   if (hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || At(h) < r->first ||
-      hd.size < 16 || size < 0 || !Cacheable(r, At(h), hd.size, mode))
+      hd.size < 16 || size < 0 || hd.padding == PADDING_CACHED || !Cacheable(r, At(h), hd.size, mode))
     return FreeGeneral(ptr, file, line);
   bool guardBad = (hd.flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size);
   if (!CacheFree(r, h, hd.size, hd.flags, (size_t)size, mode))
@@ -1608,7 +1615,7 @@ namespace {
   memcpy(&hd, h, sizeof hd);
   int size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
   if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
-                       hd.size < 16 || at + hd.size > r->top || size < 0, 0)) {
+                       hd.size < 16 || at + hd.size > r->top || size < 0 || hd.padding == PADDING_CACHED, 0)) {
     slot.lock.Release();
     return FreeGeneral(ptr, file, line);
   }
@@ -1641,8 +1648,14 @@ namespace {
   return 1;
 }
 
-[[gnu::noinline]] void* AllocMissed(ThreadCache& tc, CacheBin& bin, uint32_t key, size_t bytes, const char* file,
-                                    int line, uint32_t flags, uint32_t mode) {
+// A miss of the short path below, the cache entered: the bin is found again here, so that the
+// short path keeps fewer values alive.
+[[gnu::noinline]] void* AllocMissed(size_t bytes, const char* file, int line, uint32_t flags, uint32_t key,
+                                    uint32_t mode) {
+  bool         guard = mode & MODE_GUARD;
+  uint8_t      bits  = (uint8_t)((guard ? BLOCK_GUARD : 0) | CallerBits(flags));
+  ThreadCache& tc    = t_blocks;
+  CacheBin&    bin   = tc.bins[BinIndex(key, BlockSizeFor(bytes, guard), bits)];
   if (void* p = AllocMiss(tc, bin, key, bytes, flags, mode))
     return p;
   return AllocGeneral(bytes, file, line, flags, true);
@@ -1663,7 +1676,7 @@ namespace {
     return AllocGeneral(bytes, file, line, flags);
   // The kind matches and the bin holds a block: the count is 1 or more.
   if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0))
-    return AllocMissed(tc, bin, key, bytes, file, line, flags, mode);
+    return AllocMissed(bytes, file, line, flags, key, mode);
   BlockHeader* b = bin.head;
   bin.head       = FreeNext(b);
   --bin.kind;
@@ -1689,11 +1702,10 @@ constinit std::atomic<uint32_t> s_newKey;
   return AllocGeneral(bytes, NEW_NAME, -1, flags);
 }
 
-}  // namespace
-
-// The global operator new's entry: the key of ("new", -1) kept, so that the one-entry key cache
-// of YMemAlloc's call sites is left to them.
-void* AllocNew(size_t bytes, uint32_t flags) {
+// The entries of the shortest paths below, for everything those do not serve.
+// The global operator new's: the key of ("new", -1) kept, so that the key cache of YMemAlloc's
+// call sites is left to them.
+[[gnu::noinline]] void* AllocNewEntry(size_t bytes, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   uint32_t key  = s_newKey.load(std::memory_order_relaxed);
   if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_NOBLOCKS)) != MODE_STARTED || bytes > MAX_SMALL ||
@@ -1702,14 +1714,8 @@ void* AllocNew(size_t bytes, uint32_t flags) {
   return AllocKnown(bytes, NEW_NAME, -1, flags, key, mode);
 }
 
-}  // namespace YMemInt
-
-using namespace YMemInt;
-
-// ---- public interface -----------------------------------------------------------------------
-
-// The two hot entry points take their whole fast path inline; the rare paths stay out of line.
-void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+// YMemAlloc's: a call site whose key is cached takes the short paths.
+[[gnu::noinline]] void* AllocEntry(size_t bytes, const char* file, int line, uint32_t flags) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect((mode & (MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS)) != MODE_STARTED ||
                        bytes > MAX_SMALL || !file || !Word4Readable(file), 0))
@@ -1721,7 +1727,8 @@ void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
   return AllocKnown(bytes, file, line, flags, cache.key, mode);
 }
 
-int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+// YMemFree's: the short paths of a cached or heap block, else the general path.
+[[gnu::noinline]] int FreeEntry(void* ptr, const char* file, int line) {
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect(!(mode & MODE_STARTED) || !ptr || ((uintptr_t)ptr & 15), 0))
     return FreeGeneral(ptr, file, line);
@@ -1739,8 +1746,11 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   uint8_t  flags   = h->flags;
   uint8_t* at      = At(h);
   int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+  // A block some cache holds already is a second free: its padding byte says so, whatever the
+  // size computed from it.
   if (__builtin_expect(!(flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) && at >= r->first &&
-                       bsize - 16 <= CACHE_MAX_BLOCK - 16 && size >= 0 && at + bsize <= r->cacheEnd, 1)) {
+                       bsize - 16 <= CACHE_MAX_BLOCK - 16 && size >= 0 && padding != PADDING_CACHED &&
+                       at + bsize <= r->cacheEnd, 1)) {
     // Onto the bin of its kind; anything else (a guard word to report, fill patterns, a bin of
     // another kind or a full one) takes the general cached path.
     ThreadCache& tc = t_blocks;
@@ -1769,10 +1779,152 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
     CacheLeave(tc);
     return 1;
   }
-  bool bad = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0;
+  bool bad = (flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || at < r->first || bsize < 16 || size < 0 ||
+             padding == PADDING_CACHED;
   if (__builtin_expect(bad || (mode & MODE_FILL), 0))
     return FreeGeneral(ptr, file, line);
   return FreeHeapFast(ptr, file, line, r);
+}
+
+
+// ---- the shortest paths: a block the thread's cache holds or takes --------------------------
+//
+// Only the commonest case is served here, with as few values alive as can be; everything else,
+// a miss of the bin included, goes to the entries above, which start over from the arguments.
+// Nothing is changed before a path gives up.
+
+// Switches under which the cache serves an allocation without any extra work.
+constexpr uint32_t MODE_LEAN_MASK = MODE_STARTED | MODE_PROTECT | MODE_CACHEOFF | MODE_NOBLOCKS;
+
+// The calling thread's cache by its address, worked out once: the compiler would otherwise
+// rebuild it from the thread pointer at every use.
+[[gnu::always_inline]] inline ThreadCache& OwnCache() {
+  ThreadCache* tc = &t_blocks;
+  asm("" : "+r"(tc));
+  return *tc;
+}
+
+// Allocation flags the paths below leave to the others: zero-fill, and the caller's block bits.
+constexpr uint32_t LEAN_FLAGS_OUT = YMEM_ZEROFILL | YMEM_NOTLEAK | YMEM_KEEPATEXIT;
+
+// A block of `bytes` for `key` from the head of its bin, or null; the caller's flags have none
+// of LEAN_FLAGS_OUT.
+[[gnu::always_inline]] inline void* PopLean(size_t bytes, uint32_t key, uint32_t mode) {
+  bool guard = mode & MODE_GUARD;
+  // Compared before the size is narrowed to the 32 bits of a block size; the bound holds with
+  // the guard word (the two requests it leaves out without one take the other paths).
+  if (__builtin_expect(bytes > CACHE_MAX_BLOCK - sizeof(BlockHeader) - 2, 0))
+    return nullptr;
+  uint32_t need = BlockSizeFor(bytes, guard);
+  uint8_t  bits = guard ? BLOCK_GUARD : 0;
+  ThreadCache& tc  = OwnCache();
+  CacheBin&    bin = tc.bins[BinIndex(key, need, bits)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return nullptr;
+  // The kind matches and the bin holds a block: the count is 1 or more.
+  if (__builtin_expect(bin.key != key || bin.kind - BinKind(need, bits) - 1 >= 0xFF, 0)) {
+    CacheLeave(tc);
+    return nullptr;
+  }
+  BlockHeader* b = bin.head;
+  bin.head       = FreeNext(b);
+  --bin.kind;
+  bin.bytes += (int64_t)bytes;
+  CacheLeave(tc);
+  uint8_t* data = DataOf(b);
+  b->padding    = (uint8_t)(need - bytes - sizeof(BlockHeader) - (guard ? 2 : 0));
+  if (guard)
+    WriteGuard(data + bytes);
+  Expose(b, need, bytes);
+  return data;
+}
+
+// The new-block fill of a block from PopLean, when fill patterns are on.
+[[gnu::always_inline]] inline void* LeanFill(void* p, size_t bytes, uint32_t flags, uint32_t mode) {
+  if (__builtin_expect(mode & MODE_FILL, 0))
+    return FillNew((uint8_t*)p, bytes, flags);
+  return p;
+}
+
+}  // namespace
+
+// The global operator new's entry: the key of ("new", -1) kept, so that the key cache of
+// YMemAlloc's call sites is left to them.
+void* AllocNew(size_t bytes, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  uint32_t key  = s_newKey.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & LEAN_FLAGS_OUT) && key, 1))
+    if (void* p = PopLean(bytes, key, mode))
+      return LeanFill(p, bytes, flags, mode);
+  return AllocNewEntry(bytes, flags);
+}
+
+}  // namespace YMemInt
+
+using namespace YMemInt;
+
+// ---- public interface -----------------------------------------------------------------------
+
+void* YMemAlloc(size_t bytes, const char* file, int line, uint32_t flags) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  // A matching key cache line means a text pointer that is not null and a word that can be read.
+  if (__builtin_expect((mode & MODE_LEAN_MASK) == MODE_STARTED && !(flags & LEAN_FLAGS_OUT), 1)) {
+    KeyCache& cache = KeyCacheLine(file, line);
+    if (__builtin_expect(cache.file == file && cache.line == line &&
+                         (LoadWord4(file) & cache.mask) == cache.head, 1))
+      if (void* p = PopLean(bytes, cache.key, mode))
+        return LeanFill(p, bytes, flags, mode);
+  }
+  return AllocEntry(bytes, file, line, flags);
+}
+
+int YMemFree(void* ptr, const char* file, int line, uint32_t) {
+  uint32_t mode = s_mode.load(std::memory_order_relaxed);
+  if (__builtin_expect((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) != MODE_STARTED || !ptr ||
+                       ((uintptr_t)ptr & 15), 0)) {
+    // With fill patterns the cached free fills the block and sorts out every other case itself.
+    if ((mode & (MODE_STARTED | MODE_FILL | MODE_NOBLOCKS)) == (MODE_STARTED | MODE_FILL) && ptr &&
+        !((uintptr_t)ptr & 15))
+      return FreeCached(ptr, file, line);
+    return FreeEntry(ptr, file, line);
+  }
+  // Any low half indexes the table; a region's signature has the SIGNATURE high half, so that
+  // matching it checks the header's high half too.
+  BlockHeader* h   = HeaderOf(ptr);
+  uint32_t     sig = h->signature;
+  Region*      r   = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
+  if (__builtin_expect(!r || r->signature != sig, 0))
+    return FreeEntry(ptr, file, line);
+  // The header field by field: the padding byte was just written alone by the allocation, and
+  // a wider load over it would wait for that store. A bin of the block's kind holds only blocks
+  // that are neither free nor large and of a size it caches, so a matching bin checks those
+  // (and makes the guard word's place one inside the block).
+  uint32_t bsize   = h->size;
+  uint8_t  padding = h->padding;
+  uint8_t  flags   = h->flags;
+  uint8_t* at      = At(h);
+  int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+  uint8_t  bits    = flags & (uint8_t)~BLOCK_PREVFREE;
+  if (__builtin_expect(at < r->first || at + bsize > r->cacheEnd || size < 0 || padding == PADDING_CACHED, 0))
+    return FreeEntry(ptr, file, line);
+  ThreadCache& tc  = OwnCache();
+  CacheBin&    bin = tc.bins[BinIndex(r->key, bsize, bits)];
+  if (__builtin_expect(!CacheEnter(tc), 0))
+    return FreeEntry(ptr, file, line);
+  if (__builtin_expect(bin.region != r || bin.kind - BinKind(bsize, bits) >= CACHE_DEPTH ||
+                       ((flags & BLOCK_GUARD) && !GuardIntact((const uint8_t*)ptr + size)), 0)) {
+    CacheLeave(tc);
+    return FreeEntry(ptr, file, line);
+  }
+  Poison(h, bsize);
+  h->padding  = PADDING_CACHED;
+  FreeNext(h) = bin.head;
+  bin.head    = h;
+  ++bin.kind;
+  ++bin.frees;
+  bin.bytes -= (int64_t)size;
+  CacheLeave(tc);
+  return 1;
 }
 
 void* YMemReAlloc(void* ptr, size_t bytes, const char* file, int line, uint32_t flags) {

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Nothing outside the allocator's own files uses these: hidden, they are reached without the
+// global offset table.
+#pragma GCC visibility push(hidden)
+
 namespace YMemInt {
 
 // ---- process-wide switches (relaxed: a switch read late only delays its effect) -------------
@@ -333,3 +337,5 @@ uint32_t CheckLocked   (Region* region, const void* ptr, BlockRef* ref);
 BlockRef RefOfHeader   (Region* region, BlockHeader* header);
 
 }  // namespace YMemInt
+
+#pragma GCC visibility pop

@@ -168,6 +168,51 @@ TEST_F(YMemFastPathTest, BadFreesAreReported) {
   YMemFree(keep, site, 9, 0);
 }
 
+// A second free of a block that the thread's cache holds, with nothing between that would
+// empty the caches: reported whatever size and guard setting, and the block is handed out once.
+TEST_F(YMemFastPathTest, SecondFreeOfACachedBlockIsReported) {
+  SKIP_IN_MALLOC_BUILD();
+  const char* site = "FastTwice.cpp";
+  for (uint32_t debug : {YMEM_DEBUG_REPORT, YMEM_DEBUG_MEMORY | YMEM_DEBUG_REPORT})
+    for (size_t n : {1, 24, 250, 255, 256, 500, 1000, 1014}) {
+      SCOPED_TRACE(testing::Message() << "debug " << debug << ", " << n << " bytes");
+      YMemSetDebugFlags(debug, ALL_DEBUG);
+      void* keep = YMemAlloc(n, site, 1, 0);
+      for (int round = 0; round < 3; ++round) {     // the first frees claim the bin
+        void*         p = YMemAlloc(n, site, 1, 0);
+        ReportCapture capture;
+        EXPECT_EQ(YMemFree(p, site, 2, 0), 1);
+        EXPECT_EQ(YMemFree(p, site, 3, 0), 0);
+        ASSERT_EQ(capture.Reports().size(), 1u);
+        EXPECT_EQ(capture.Reports()[0].code, YMEM_ERR_ALREADYFREE);
+        void* a = YMemAlloc(n, site, 1, 0);
+        void* b = YMemAlloc(n, site, 1, 0);
+        EXPECT_NE(a, b);
+        YMemFree(a, site, 4, 0);
+        YMemFree(b, site, 4, 0);
+      }
+      YMemFree(keep, site, 5, 0);
+    }
+}
+
+// Requests whose block size does not fit 32 bits are large blocks, even while a bin holds
+// small blocks of the size the low bits would give.
+TEST_F(YMemFastPathTest, HugeRequestsAreNotTakenForSmallOnes) {
+  SKIP_IN_MALLOC_BUILD();
+  const char* site = "FastHuge.cpp";
+  for (size_t n : {((size_t)1 << 32) + 16, ((size_t)1 << 32) - 8}) {
+    SCOPED_TRACE(n);
+    void* keep = YMemAlloc(16, site, 1, 0);
+    for (int i = 0; i < 3; ++i)     // the bin of 16-byte requests holds a block
+      YMemFree(YMemAlloc(16, site, 1, 0), site, 2, 0);
+    void* p = YMemAlloc(n, site, 1, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(YMemGetSize(p, site, 3), (intptr_t)n);
+    EXPECT_EQ(YMemFree(p, site, 4, 0), 1);
+    YMemFree(keep, site, 5, 0);
+  }
+}
+
 // The one-entry key cache compares the first four bytes of the text behind a known pointer:
 // a change there switches the cache off for good, a change further on keeps the cached key.
 TEST_F(YMemFastPathTest, KeyCacheFollowsTheTextHead) {
