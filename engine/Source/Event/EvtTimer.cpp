@@ -333,9 +333,28 @@ void CEvtTimerHeap::Push(uint32_t id, uint32_t due) {
   SiftUp(m_count++, {due, id});
 }
 
-// Bottom-up: the hole left by the top moves down to a leaf along the earlier child of each pair
-// (one comparison a level, without a branch), and the last entry then rises from there. Which
-// of two equally due timers comes first is the heap's business only.
+namespace {
+
+// Index of the earliest due of the n (1..4) entries from first; ties go to the lower index.
+inline uint32_t EarliestOf(const CEvtTimerHeap::ENTRY* items, uint32_t first, uint32_t n) {
+  uint32_t best = first;
+  for (uint32_t i = 1; i < n; ++i)
+    best = EvtTickDiff(items[first + i].due, items[best].due) < 0 ? first + i : best;
+  return best;
+}
+
+// The same for a full group, as a two-round pairing without branches.
+inline uint32_t EarliestOfFour(const CEvtTimerHeap::ENTRY* items, uint32_t first) {
+  uint32_t a = first + (EvtTickDiff(items[first + 1].due, items[first].due) < 0);
+  uint32_t b = first + 2 + (EvtTickDiff(items[first + 3].due, items[first + 2].due) < 0);
+  return EvtTickDiff(items[b].due, items[a].due) < 0 ? b : a;
+}
+
+}  // namespace
+
+// Bottom-up: the hole left by the top moves down to a leaf along the earliest child of each
+// group, and the last entry then rises from there. Which of two equally due timers comes first
+// is the heap's business only.
 void CEvtTimerHeap::Pop() {
   if (!m_count)
     return;
@@ -346,20 +365,24 @@ void CEvtTimerHeap::Pop() {
   ENTRY    last  = items[count];
   uint32_t hole  = 0;
   uint32_t child = 1;
-  while (child + 1 < count) {
-    // The children of both children sit side by side: start loading them a level ahead.
-    __builtin_prefetch(&items[child * 2 + 1]);
-    child += EvtTickDiff(items[child + 1].due, items[child].due) < 0;
-    items[hole] = items[child];
-    hole        = child;
-    child       = hole * 2 + 1;
+  while (child + 3 < count) {
+    // The groups of all four children sit side by side: start loading them a level ahead.
+    const ENTRY* next = &items[child * 4 + 1];
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 8);
+    __builtin_prefetch(next + 15);
+    uint32_t best = EarliestOfFour(items, child);
+    items[hole]   = items[best];
+    hole          = best;
+    child         = hole * 4 + 1;
   }
   if (child < count) {
-    items[hole] = items[child];
-    hole        = child;
+    uint32_t best = EarliestOf(items, child, count - child);
+    items[hole]   = items[best];
+    hole          = best;
   }
   while (hole) {
-    uint32_t parent = (hole - 1) / 2;
+    uint32_t parent = (hole - 1) / 4;
     if (EvtTickDiff(items[parent].due, last.due) <= 0)
       break;
     items[hole] = items[parent];
@@ -377,7 +400,7 @@ void CEvtTimerHeap::Clear() {
 void CEvtTimerHeap::SiftUp(uint32_t index, ENTRY e) {
   ENTRY* items = m_items.Data();
   while (index) {
-    uint32_t parent = (index - 1) / 2;
+    uint32_t parent = (index - 1) / 4;
     if (EvtTickDiff(items[parent].due, e.due) <= 0)
       break;
     items[index] = items[parent];
