@@ -66,7 +66,7 @@ uint32_t TakeId(EvtContext* c) {
 // that a run of sets does not wait for memory at every step (leaving the lock waits for the
 // record's stores). Always inlined: a function that only prefetches counts as free of effects,
 // and a call of it is removed as dead code.
-constexpr uint32_t TIMER_PREFETCH_IDS = 16;
+constexpr uint32_t TIMER_PREFETCH_IDS = 32;
 
 [[gnu::always_inline]] inline void PrefetchRecord(EvtContext* c) {
   uint32_t freeCount = c->m_freeTimerIds.Count();
