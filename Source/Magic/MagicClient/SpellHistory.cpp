@@ -83,6 +83,14 @@ void SpellHistoryList::Free(SPELLHISTORY* entry) {
   --m_activeCount;
 }
 
+void SpellHistoryList::RebuildOrder() {
+  m_order.SetCount(m_activeCount);
+  SPELLHISTORY** order = m_order.Data();
+  uint32_t       i     = 0;
+  for (SPELLHISTORY* e = m_active.Head(); e; e = m_active.Next(e))
+    order[i++] = e;
+}
+
 void SpellHistoryList::Add(int32_t spell, int32_t item, uint32_t start, int32_t duration, int32_t category,
                            uint32_t categoryStart, int32_t categoryDuration, int32_t held,
                            int32_t startRecoveryCategory, int32_t startRecoveryTime) {
@@ -94,6 +102,7 @@ void SpellHistoryList::Add(int32_t spell, int32_t item, uint32_t start, int32_t 
   SPELLHISTORY* entry = NewEntry();
   m_active.Link(entry);
   ++m_activeCount;
+  *m_order.New() = entry;
   entry->m_spellID               = spell;
   entry->m_itemID                = item;
   entry->m_startTime             = start;
@@ -126,8 +135,10 @@ bool SpellHistoryList::GetCooldown(int32_t spell, int32_t item, int32_t* duratio
     *enable   = held ? 0 : 1;
     latest    = end;
   };
-  for (const SPELLHISTORY* e = m_active.Head(); e; e = m_active.Next(e)) {
-    bool held = e->m_onHold != 0;
+  SPELLHISTORY* const* order = m_order.Data();
+  for (uint32_t i = 0, n = m_order.Count(); i < n; ++i) {
+    const SPELLHISTORY* e    = order[i];
+    bool                held = e->m_onHold != 0;
     if (e->m_duration && e->m_spellID == spell && e->m_itemID == item)
       test(e->m_duration, e->m_startTime, held);
     if (e->m_categoryDuration && e->m_category == category)
@@ -155,6 +166,7 @@ bool SpellHistoryList::IsHeld(int32_t spell, int32_t item) const {
 }
 
 void SpellHistoryList::ReleaseHold(int32_t spell, uint32_t time, int32_t drop) {
+  uint32_t count = m_activeCount;
   for (SPELLHISTORY* e = m_active.Head(); e;) {
     SPELLHISTORY* next = m_active.Next(e);
     if (e->m_onHold && e->m_spellID == spell) {
@@ -168,14 +180,18 @@ void SpellHistoryList::ReleaseHold(int32_t spell, uint32_t time, int32_t drop) {
     }
     e = next;
   }
+  if (m_activeCount != count)
+    RebuildOrder();
 }
 
 void SpellHistoryList::Clear() {
   while (SPELLHISTORY* e = m_active.Head())
     Free(e);
+  RebuildOrder();
 }
 
 void SpellHistoryList::Expire(uint32_t now) {
+  uint32_t count = m_activeCount;
   auto running = [now](int32_t length, uint32_t from) {
     return length && Before(now, from + (uint32_t)length);
   };
@@ -189,6 +205,8 @@ void SpellHistoryList::Expire(uint32_t now) {
       Free(e);
     e = next;
   }
+  if (m_activeCount != count)
+    RebuildOrder();
 }
 
 // ---- queries -----------------------------------------------------------------------------------

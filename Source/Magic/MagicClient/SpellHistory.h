@@ -68,11 +68,14 @@ public:
 
 private:
   SPELLHISTORY*         NewEntry   ();
-  void                  Free       (SPELLHISTORY* entry);
+  void                  Free       (SPELLHISTORY* entry);   // the caller then calls RebuildOrder
+  void                  RebuildOrder();
 
   TYList<SPELLHISTORY, &SPELLHISTORY::m_link> m_active;
   TYList<SPELLHISTORY, &SPELLHISTORY::m_link> m_free;
   uint32_t              m_activeCount = 0;
+  // The active entries in list order: a query reads them without following the links one by one.
+  TYGrowableArray<SPELLHISTORY*> m_order;
 };
 
 // ---- item spells that went off before the item's record was known ---------------------------------

@@ -73,24 +73,26 @@ private:
   uint32_t              m_count = 0;
 };
 
-// ---- CEvtTimerHeap: a context's timers, a binary min-heap of ids by due tick -----------------
-// Entries are (due tick, id): 8 bytes, and sifting touches no record. Nothing looks a timer up
-// in the heap: a record is only ever taken off its top, and a free id's record is never in it.
+// ---- CEvtTimerHeap: a context's timers, a four-way min-heap of ids by due tick ---------------
+// Entries are (due tick, id): 8 bytes, and sifting touches no record. The children of entry i
+// are 4i+1..4i+4, one 32-byte group: half the levels of a binary heap, each read from one or two
+// cache lines. Nothing looks a timer up in the heap: a record is only ever taken off its top,
+// and a free id's record is never in it.
 class CEvtTimerHeap {
 public:
   uint32_t              Count() const           { return m_count; }
   uint32_t              TopId() const           { return m_count ? m_items.Data()[0].id : 0; }
   uint32_t              TopDue() const          { return m_items.Data()[0].due; }   // Count() > 0
-  uint32_t              IdAt(uint32_t i) const  { return m_items.Data()[i].id; }
   void                  Push(uint32_t id, uint32_t due);
   void                  Pop();
   void                  Clear();
 
-private:
   struct ENTRY {
     uint32_t            due;
     uint32_t            id;
   };
+
+private:
   void                  SiftUp(uint32_t index, ENTRY e);
 
   TYGrowableArray<ENTRY> m_items;

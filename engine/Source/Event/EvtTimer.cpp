@@ -63,21 +63,15 @@ uint32_t TakeId(EvtContext* c) {
 }
 
 // Sets take ids from the top of the free stack: start loading the records of the next few, so
-// that a run of sets does not wait for memory at every step.
-constexpr uint32_t TIMER_PREFETCH_IDS = 8;
+// that a run of sets does not wait for memory at every step (leaving the lock waits for the
+// record's stores). Always inlined: a function that only prefetches counts as free of effects,
+// and a call of it is removed as dead code.
+constexpr uint32_t TIMER_PREFETCH_IDS = 32;
 
-void PrefetchRecord(EvtContext* c) {
+[[gnu::always_inline]] inline void PrefetchRecord(EvtContext* c) {
   uint32_t freeCount = c->m_freeTimerIds.Count();
   if (freeCount >= TIMER_PREFETCH_IDS)
     __builtin_prefetch(c->m_timerIdTable[c->m_freeTimerIds.Data()[freeCount - TIMER_PREFETCH_IDS]], 1);
-}
-
-// The records that come to the top next (the new top and the two levels below it) start loading
-// while the current callback runs.
-void PrefetchNextTop(EvtContext* c) {
-  uint32_t count = c->m_timerHeap.Count();
-  for (uint32_t i = 0; i < count && i < 7; ++i)
-    __builtin_prefetch(c->m_timerIdTable[c->m_timerHeap.IdAt(i)]);
 }
 
 struct TIMERSET {
@@ -217,50 +211,100 @@ float EventGetTimerRemaining(uint32_t timerId) {
 // A timer set during the pass for the pass's own tick (a callback re-arming itself with delay 0,
 // on a clock that has not moved on) waits for the next turn: firing it again at once would repeat
 // it for as long as the tick stays the same. Timers set for an earlier tick still fire now.
+//
+// A pass takes the due entries off the heap a run at a time, touching no record and starting the
+// loads of all their records, then goes through the run in order, one record at a time under the
+// lock. Nothing but this pass pops the heap, so without sets and kills in between the order, the
+// fired set and the order of freed ids are those of popping one entry a step. A timer set by a
+// callback for a tick earlier than the next entry of the run comes first; a run entry killed by a
+// callback is dead when its turn comes and is freed then.
+namespace {
+
+constexpr uint32_t TIMER_RUN = 32;
+
+struct RUNENTRY {
+  uint32_t due;
+  uint32_t id;
+};
+
+struct PASS {
+  EvtContext*                 c;
+  uint32_t                    now;
+  uint32_t                    pass;
+  int                         ran;
+  TYGrowableArray<EvtTimer*>* deferred;
+};
+
+// The entry's record has left the heap. Under the lock; leaves it around the callback.
+void RunTimer(PASS& p, uint32_t id) {
+  EvtContext* c   = p.c;
+  EvtTimer*   top = c->m_timerIdTable[id];
+  if (!IsLive(top)) {
+    FreeId(c, id);
+    return;
+  }
+  if (EvtTickDiff(top->m_due, p.now) == 0 && top->m_pass == p.pass) {
+    *p.deferred->New() = top;
+    return;
+  }
+  FreeId(c, id);
+  EvtIdleData      data     = {top->m_interval, p.now};
+  EvtTimerFunc     func     = top->m_func;
+  EvtGuidTimerFunc guidFunc = top->m_guidFunc;
+  void*            param    = func ? top->m_param : top->m_guidParam;
+  uint64_t         guid     = top->m_guid;
+  top->m_func     = nullptr;   // fired: the record waits for its id's reuse
+  top->m_guidFunc = nullptr;
+  c->m_lock.Leave();
+  if (func)
+    func(&data, param);
+  else
+    guidFunc(&data, param, guid);
+  p.ran = 1;
+  c->m_lock.Enter();
+}
+
+}  // namespace
+
 int EvtTimerProcess(EvtContext* context) {
   YPARAMCHECK(context, "context");
-  EvtContext* c   = context;
-  uint32_t    now = EvtGetTickCount();
-  int         ran = 0;
+  EvtContext* c = context;
   TYGrowableArray<EvtTimer*> deferred;
+  PASS p = {c, EvtGetTickCount(), 0, 0, &deferred};
+  RUNENTRY run[TIMER_RUN];
   c->m_lock.Enter();
-  uint32_t pass = ++c->m_timerPass;
-  while (uint32_t id = c->m_timerHeap.TopId()) {
-    EvtTimer* top = c->m_timerIdTable[id];
-    if (!IsLive(top)) {
+  p.pass = ++c->m_timerPass;
+  for (;;) {
+    uint32_t n = 0;
+    while (n < TIMER_RUN) {
+      uint32_t id = c->m_timerHeap.TopId();
+      if (!id)
+        break;
+      uint32_t due = c->m_timerHeap.TopDue();
+      if (EvtTickDiff(due, p.now) > 0)
+        break;
+      __builtin_prefetch(c->m_timerIdTable[id]);
+      run[n++] = {due, id};
       c->m_timerHeap.Pop();
-      FreeId(c, id);
-      continue;
     }
-    int32_t left = EvtTickDiff(top->m_due, now);
-    if (left > 0)
+    if (!n)
       break;
-    c->m_timerHeap.Pop();
-    if (left == 0 && top->m_pass == pass) {
-      *deferred.New() = top;
-      continue;
+    for (uint32_t i = 0; i < n; ++i) {
+      // Entries left in the heap are due no earlier than the run's: only a set can put one ahead.
+      while (uint32_t id = c->m_timerHeap.TopId()) {
+        if (EvtTickDiff(c->m_timerHeap.TopDue(), run[i].due) >= 0)
+          break;
+        c->m_timerHeap.Pop();
+        RunTimer(p, id);
+      }
+      RunTimer(p, run[i].id);
     }
-    FreeId(c, id);
-    PrefetchNextTop(c);
-    EvtIdleData      data     = {top->m_interval, now};
-    EvtTimerFunc     func     = top->m_func;
-    EvtGuidTimerFunc guidFunc = top->m_guidFunc;
-    void*            param    = func ? top->m_param : top->m_guidParam;
-    uint64_t         guid     = top->m_guid;
-    top->m_func     = nullptr;   // fired: the record waits for its id's reuse
-    top->m_guidFunc = nullptr;
-    c->m_lock.Leave();
-    if (func)
-      func(&data, param);
-    else
-      guidFunc(&data, param, guid);
-    ran = 1;
-    c->m_lock.Enter();
   }
+  PopDeadTops(c);   // dead entries not yet due that reached the top
   for (uint32_t i = 0; i < deferred.Count(); ++i)
     c->m_timerHeap.Push(deferred[i]->m_id, deferred[i]->m_due);
   c->m_lock.Leave();
-  return ran;
+  return p.ran;
 }
 
 uint32_t EvtTimerNextDelay(EvtContext* context, uint32_t now) {
@@ -289,9 +333,28 @@ void CEvtTimerHeap::Push(uint32_t id, uint32_t due) {
   SiftUp(m_count++, {due, id});
 }
 
-// Bottom-up: the hole left by the top moves down to a leaf along the earlier child of each pair
-// (one comparison a level, without a branch), and the last entry then rises from there. Which
-// of two equally due timers comes first is the heap's business only.
+namespace {
+
+// Index of the earliest due of the n (1..4) entries from first; ties go to the lower index.
+inline uint32_t EarliestOf(const CEvtTimerHeap::ENTRY* items, uint32_t first, uint32_t n) {
+  uint32_t best = first;
+  for (uint32_t i = 1; i < n; ++i)
+    best = EvtTickDiff(items[first + i].due, items[best].due) < 0 ? first + i : best;
+  return best;
+}
+
+// The same for a full group, as a two-round pairing without branches.
+inline uint32_t EarliestOfFour(const CEvtTimerHeap::ENTRY* items, uint32_t first) {
+  uint32_t a = first + (EvtTickDiff(items[first + 1].due, items[first].due) < 0);
+  uint32_t b = first + 2 + (EvtTickDiff(items[first + 3].due, items[first + 2].due) < 0);
+  return EvtTickDiff(items[b].due, items[a].due) < 0 ? b : a;
+}
+
+}  // namespace
+
+// Bottom-up: the hole left by the top moves down to a leaf along the earliest child of each
+// group, and the last entry then rises from there. Which of two equally due timers comes first
+// is the heap's business only.
 void CEvtTimerHeap::Pop() {
   if (!m_count)
     return;
@@ -302,20 +365,24 @@ void CEvtTimerHeap::Pop() {
   ENTRY    last  = items[count];
   uint32_t hole  = 0;
   uint32_t child = 1;
-  while (child + 1 < count) {
-    // The children of both children sit side by side: start loading them a level ahead.
-    __builtin_prefetch(&items[child * 2 + 1]);
-    child += EvtTickDiff(items[child + 1].due, items[child].due) < 0;
-    items[hole] = items[child];
-    hole        = child;
-    child       = hole * 2 + 1;
+  while (child + 3 < count) {
+    // The groups of all four children sit side by side: start loading them a level ahead.
+    const ENTRY* next = &items[child * 4 + 1];
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 8);
+    __builtin_prefetch(next + 15);
+    uint32_t best = EarliestOfFour(items, child);
+    items[hole]   = items[best];
+    hole          = best;
+    child         = hole * 4 + 1;
   }
   if (child < count) {
-    items[hole] = items[child];
-    hole        = child;
+    uint32_t best = EarliestOf(items, child, count - child);
+    items[hole]   = items[best];
+    hole          = best;
   }
   while (hole) {
-    uint32_t parent = (hole - 1) / 2;
+    uint32_t parent = (hole - 1) / 4;
     if (EvtTickDiff(items[parent].due, last.due) <= 0)
       break;
     items[hole] = items[parent];
@@ -333,7 +400,7 @@ void CEvtTimerHeap::Clear() {
 void CEvtTimerHeap::SiftUp(uint32_t index, ENTRY e) {
   ENTRY* items = m_items.Data();
   while (index) {
-    uint32_t parent = (index - 1) / 2;
+    uint32_t parent = (index - 1) / 4;
     if (EvtTickDiff(items[parent].due, e.due) <= 0)
       break;
     items[index] = items[parent];

@@ -190,6 +190,80 @@ TEST_F(EvtTimers, KilledWhileWaitingForTheNextPassNeverFires) {
   EXPECT_EQ(EventSetTimer(10, Fire, nullptr), late);   // its id was freed
 }
 
+// A pass over more due timers than it takes off the heap at a time, with callbacks that act on
+// the timers still waiting in the pass: against a model list kept in due order (all ticks
+// distinct), every timer fires in due order, one set for an earlier tick than those waiting
+// fires next, a killed one never fires, and every id is free again after the pass.
+namespace {
+
+struct PASSMODEL {
+  uint32_t                                   base;
+  std::vector<std::pair<uint32_t, uint32_t>> waiting;   // (due, param), in due order
+  uint32_t                                   ids[2000];
+  std::vector<uint32_t>                      expected;
+};
+PASSMODEL g_pass;
+
+void ModelFire(const EvtIdleData*, void* p);
+
+void ModelAdd(uint32_t param, uint32_t due) {
+  g_pass.ids[param] = EventSetTimerAt(due, ModelFire, (void*)(uintptr_t)param);
+  auto it = g_pass.waiting.begin();
+  while (it != g_pass.waiting.end() && EvtTickDiff(it->first, due) < 0)
+    ++it;
+  g_pass.waiting.insert(it, {due, param});
+}
+
+void ModelKill(uint32_t victim) {
+  EventKillTimer(g_pass.ids[victim], reinterpret_cast<const void*>(ModelFire), "victim");
+  for (auto it = g_pass.waiting.begin(); it != g_pass.waiting.end(); ++it)
+    if (it->second == victim) {
+      g_pass.waiting.erase(it);
+      return;
+    }
+}
+
+void ModelFire(const EvtIdleData*, void* p) {
+  uint32_t param = (uint32_t)(uintptr_t)p;
+  g_fired.push_back(param);
+  ASSERT_FALSE(g_pass.waiting.empty());
+  g_pass.expected.push_back(g_pass.waiting.front().second);
+  g_pass.waiting.erase(g_pass.waiting.begin());
+  uint32_t b = g_pass.base;
+  switch (param) {
+    case 10: ModelKill(11); break;                       // next in the same run
+    case 12: ModelKill(90); break;                       // a later run
+    case 20: ModelAdd(1000, b + 2 * 20 + 1); break;      // between two waiting timers
+    case 30: ModelAdd(1001, b - 7); break;               // earlier than all of them
+    case 31: ModelAdd(1002, b + 2 * 150); break;         // behind the last one
+    case 34: ModelKill(35), ModelAdd(1003, b + 2 * 35); break;   // the victim's tick
+    case 1001: ModelAdd(1004, b - 6); break;             // earlier still, from a late one
+    case 63: ModelKill(64), ModelKill(65); break;        // across the end of a run
+    default: break;
+  }
+}
+
+}  // namespace
+
+TEST_F(EvtTimers, LongPassFiresInDueOrderWhileCallbacksSetAndKill) {
+  g_pass = {};
+  g_pass.base = g_fake.now - 1000;
+  const uint32_t count = 150;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t param = (i * 97) % count;   // set out of due order
+    ModelAdd(param, g_pass.base + 2 * param);
+  }
+  EXPECT_EQ(Process(), 1);
+  EXPECT_EQ(g_fired, g_pass.expected);
+  EXPECT_TRUE(g_pass.waiting.empty());
+  EXPECT_EQ(g_fired.size(), count);   // five set in the pass, five killed
+  std::set<uint32_t> free;
+  for (uint32_t i = 0; i < count + 5; ++i)
+    free.insert(EventSetTimer(10, Other, nullptr));
+  EXPECT_EQ(free.size(), count + 5);
+  EXPECT_EQ(*free.rbegin(), count + 5);   // no id was lost or handed out twice
+}
+
 // The heap against a sorted model, pushes and pops interleaved, with ticks on both sides of the
 // counter's wrap: every pop takes an entry due no later than all others left.
 TEST(EvtTimerHeap, PopsInDueOrderAcrossTheWrap) {

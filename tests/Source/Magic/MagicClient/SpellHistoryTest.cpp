@@ -340,3 +340,63 @@ TEST_F(SpellHistoryTest, AnUncachedItemAsksAndSignalsWhenItsCooldownApplies) {
   FrameScript_ClearScriptEvents();
   FrameScript_Destroy();
 }
+
+// The query against a walk of the list itself (oldest first, later entries winning ties), after
+// a random run of adds, sweeps, releases, drops and clears, so the entries it reads stay those of
+// the list and in its order.
+TEST_F(SpellHistoryTest, QueriesFollowTheListThroughAddsSweepsAndDrops) {
+  auto walk = [](int32_t spell) {
+    COOLDOWN c{false, -1, 0xFFFFFFFF, 1};
+    const SpellRec* row = g_spellDB.GetRecord(spell);
+    uint32_t now = Now(), latest = now;
+    auto test = [&](int32_t length, uint32_t from, bool held) {
+      uint32_t end = (uint32_t)length + (held ? now : from);
+      if ((int32_t)(end - latest) < 0)
+        return;
+      c.duration = length, c.start = held ? now : from, c.enable = held ? 0 : 1, latest = end;
+    };
+    const SpellHistoryList& list = s_spellHistory[0];
+    for (const SPELLHISTORY* e = list.Head(); e; e = list.Next(e)) {
+      bool held = e->m_onHold != 0;
+      if (e->m_duration && e->m_spellID == spell && e->m_itemID == 0)
+        test(e->m_duration, e->m_startTime, held);
+      if (e->m_categoryDuration && e->m_category == row->m_Column2)
+        test(e->m_categoryDuration, e->m_categoryStartTime, held);
+      if (e->m_startRecoveryTime && e->m_startRecoveryCategory == row->m_Column133)
+        test(e->m_startRecoveryTime, e->m_startTime, held);
+    }
+    c.active = latest != now;
+    return c;
+  };
+  uint32_t x = 2024;
+  auto next = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 12) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    uint32_t op = next(100);
+    int32_t  spell = 1 + (int32_t)next(8);
+    if (op < 60) {
+      // Lengths and starts on a 700 ms grid: many entries end together, so their order shows.
+      int32_t duration = next(3) ? (int32_t)next(4) * 700 : 0;
+      s_spellHistory[0].Add(spell, next(5) ? 0 : ITEM, Now() - next(2) * 700, duration, (int32_t)next(4),
+                            Now() - next(2) * 700, next(2) ? (int32_t)next(4) * 700 : 0, next(6) == 0,
+                            (int32_t)next(4), next(4) ? 0 : 1400);
+    } else if (op < 75) {
+      s_spellHistory[0].Expire(Now());
+    } else if (op < 88) {
+      s_spellHistory[0].ReleaseHold(spell, Now(), (int32_t)next(2));
+    } else if (op < 90) {
+      s_spellHistory[0].Clear();
+    } else {
+      Advance(next(3) * 700);
+    }
+    for (int32_t s = 1; s <= 8; ++s) {
+      COOLDOWN got = Spell(s), want = walk(s);
+      ASSERT_EQ(got.active, want.active) << "step " << step << " spell " << s;
+      ASSERT_EQ(got.duration, want.duration) << "step " << step << " spell " << s;
+      ASSERT_EQ(got.start, want.start) << "step " << step << " spell " << s;
+      ASSERT_EQ(got.enable, want.enable) << "step " << step << " spell " << s;
+    }
+  }
+}
