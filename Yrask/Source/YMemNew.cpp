@@ -43,7 +43,9 @@ void* NewAligned(size_t bytes, std::align_val_t align) {
   size_t a = (size_t)align;
   if (a <= 16)
     return New(bytes);
-  uint8_t*   block   = (uint8_t*)New(bytes + a + 16);
+  // A size the padding would wrap is asked for whole, so it fails as out of memory.
+  size_t     padded  = bytes > SIZE_MAX - a - 16 ? SIZE_MAX : bytes + a + 16;
+  uint8_t*   block   = (uint8_t*)New(padded);
   uintptr_t  aligned = ((uintptr_t)block + 16 + a - 1) & ~(uintptr_t)(a - 1);
   uintptr_t* words   = (uintptr_t*)aligned;
   words[-2]          = (uintptr_t)block;

@@ -316,6 +316,15 @@ TEST_F(YMemTest, NewAndDeleteAreAligned) {
   delete (int*)nullptr;     // never a report
 }
 
+// An over-aligned request near the top of the address range is out of memory, not a small
+// block whose padding wrapped.
+TEST_F(YMemTest, OverAlignedNewOfAHugeSizeIsOutOfMemory) {
+  if (!kNewIsOurs)
+    GTEST_SKIP() << "operator new is the sanitizer's or malloc's";
+  EXPECT_EXIT(::operator delete(::operator new(SIZE_MAX - 8, std::align_val_t(64)), std::align_val_t(64)),
+              testing::ExitedWithCode(1), "");
+}
+
 TEST_F(YMemTest, NewBlocksLiveInTheNewHeap) {
   if (!kNewIsOurs)
     GTEST_SKIP() << "operator new is the sanitizer's or malloc's";
