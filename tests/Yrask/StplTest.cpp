@@ -638,11 +638,13 @@ TEST(StplHash, PooledAndOwnBlocksShareChainsInOrder) {
     newest[{e->m_hash, e->m_key.m_key}] = e->payload;
   for (IntObj* e : byAge)
     ASSERT_EQ(table.Find(e->m_hash, e->m_key)->payload, (newest[{e->m_hash, e->m_key.m_key}]));
+  uint32_t oldest = byAge[0]->m_hash;
+  int      key    = byAge[0]->m_key.m_key;
   table.Clear();
   EXPECT_EQ(table.Head(), nullptr);
   for (uint32_t slot = 0; slot <= (uint32_t)table.SlotMask(); ++slot)
     ASSERT_TRUE(table.Chain(slot).empty());
-  EXPECT_EQ(table.Find(byAge[0]->m_hash, 0), nullptr);
+  EXPECT_EQ(table.Find(oldest, key), nullptr);
 }
 
 // Counts its destructions; the key decides nothing here.
