@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <sanitizer/asan_interface.h>
 #include <type_traits>
 #include <typeinfo>
 
@@ -34,6 +35,8 @@ constexpr int32_t  STPL_HASH_FIRSTSLOTS  = 4;
 constexpr int32_t  STPL_HASH_MAXSLOTS    = 8192;
 constexpr uint32_t STPL_HASH_FULLNESS    = 13;    // doubling once the counter passes this
 constexpr uint32_t STPL_HASH_FIRSTCHUNK  = 16;    // elements in a chunk table's first chunk
+constexpr uint32_t STPL_HASH_FIRSTPOOL   = 8;     // elements in a plain table's first chunk
+constexpr uint32_t STPL_HASH_POOLBYTES   = 32768; // largest chunk of a plain table (an allocator small block)
 
 // A link type other than the ones allowed: a fatal parameter report.
 #define STPL_INVALIDCASE(name, value)                                                             \
@@ -82,6 +85,11 @@ public:
   void              Link(T* element, int linktype = STPL_LINK_BEFORE, T* relative = nullptr);
   void              Unlink(T* element)               { GetLink(element)->Unlink(m_linkoffset); }
   void              UnlinkAll();
+  // Empties the list without touching its elements: the caller resets their links itself.
+  void              Forget()                         { InitEnd(); }
+  // Links at the tail an element whose link holds nothing to keep: it is overwritten, not
+  // unlinked first (an element of a list that was forgotten, or of none).
+  void              LinkTailOver(T* element);
   T*                NewNode(int linktype, uint32_t extrabytes = 0, uint32_t allocflags = 0);
   T*                DeleteNode(T* element);
   void              Clear();
@@ -270,6 +278,11 @@ public:
 // ---- TYHashTable --------------------------------------------------------------------------------
 // Duplicates coexist: New never looks for an equal element, and Find returns the newest.
 // A plain table does not free its elements when destroyed: owners Clear it first.
+// Elements without extra bytes or allocation flags come from the table's own chunks (tagged with
+// the element's type name); freed ones are reused, and the chunks are freed once no element of
+// them lives. An element keeps its address while it lives, also after an Unlink, and a table
+// destroyed with elements still alive leaves their chunks allocated. A subclass that allocates
+// its own elements (AllocNode) frees them itself too (FreeNode).
 template <class T, class KEY>
 class TYHashTable {
 public:
@@ -303,6 +316,27 @@ protected:
   uint32_t                            m_fullness;
   TYGrowableArray<TYHashSlot<T>>      m_slots;
   int32_t                             m_slotMask;   // -1 without slots, else slot count - 1
+
+private:
+  // A chunk of element storage: this header, then its elements.
+  struct alignas(16) POOLCHUNK {
+    POOLCHUNK*      m_next;         // the next older chunk
+    uintptr_t       m_bytes;        // element bytes after the header
+  };
+  static constexpr bool s_poolable = alignof(T) <= alignof(POOLCHUNK);
+  void*             PoolTake();
+  void              PoolGive(void* mem);
+  bool              PoolOwns(const void* mem) const;
+  void              PoolAddChunk();
+  void              PoolRelease();
+
+  POOLCHUNK*        m_poolChunks = nullptr;   // newest first
+  unsigned char*    m_poolNext   = nullptr;   // never used storage of the newest chunk
+  unsigned char*    m_poolEnd    = nullptr;
+  void*             m_poolFree   = nullptr;   // freed storage, each holding the next one's address
+  uint32_t          m_poolLive   = 0;         // elements taken and not given back
+  uint32_t          m_poolGrow   = STPL_HASH_FIRSTPOOL;   // elements of the next chunk
+  bool              m_poolMixed  = false;     // some elements are blocks of their own
 };
 
 // ---- TYHashObjectChunk: a hash table that hands out elements from doubling chunks ----------------
@@ -441,6 +475,16 @@ void TYExplicitList<T>::Link(T* element, int linktype, T* relative) {
     prev->m_next    = reinterpret_cast<intptr_t>(element);
     at->m_prev      = link;
   }
+}
+
+template <class T>
+void TYExplicitList<T>::LinkTailOver(T* element) {
+  TYLink<T>* link = GetLink(element);
+  TYLink<T>* prev = m_endLink.m_prev;
+  link->m_prev    = prev;
+  link->m_next    = prev->m_next;
+  prev->m_next    = reinterpret_cast<intptr_t>(element);
+  m_endLink.m_prev = link;
 }
 
 template <class T>
@@ -797,6 +841,8 @@ TYHashTable<T, KEY>::TYHashTable() : m_fullness(0), m_slotMask(-1) {
 template <class T, class KEY>
 TYHashTable<T, KEY>::~TYHashTable() {
   ReleaseSlots();
+  if (!m_poolLive)
+    PoolRelease();
 }
 
 template <class T, class KEY>
@@ -809,6 +855,8 @@ void TYHashTable<T, KEY>::ReleaseSlots() {
   m_slotMask = -1;
 }
 
+// Every element, the old slots' chains one after another, goes to the end of its new slot. Each
+// one is linked afresh, so the chain it leaves is only read.
 template <class T, class KEY>
 void TYHashTable<T, KEY>::SetSlotCount(uint32_t count) {
   TYExplicitList<T> moved;
@@ -821,11 +869,15 @@ void TYHashTable<T, KEY>::SetSlotCount(uint32_t count) {
     slots[i].SetLinkOffset(SlotLinkOffset());
     slots[i].m_count = 0;
   }
-  m_slotMask = (int32_t)count - 1;
-  while (T* element = moved.Head()) {
+  m_slotMask  = (int32_t)count - 1;
+  T* element  = moved.Head();
+  moved.Forget();
+  while (element) {
+    T*             next = element->m_slotLink.Next();
     TYHashSlot<T>& slot = SlotOf(element->m_hash);
-    slot.Link(element, STPL_LINK_BEFORE, nullptr);
+    slot.LinkTailOver(element);
     ++slot.m_count;
+    element = next;
   }
 }
 
@@ -886,32 +938,126 @@ void TYHashTable<T, KEY>::Delete(T* element) {
   FreeNode(element);
 }
 
+// The elements go in the order of the list of all: the table is emptied first, and each
+// element's links are reset before it is freed, so that no element's neighbours are touched.
+// An element in that list but in no slot is only taken out of it.
 template <class T, class KEY>
 void TYHashTable<T, KEY>::Clear() {
-  m_fullness = 0;
-  m_allList.UnlinkAll();
+  m_fullness        = 0;
+  T* element        = m_allList.Head();
+  m_allList.Forget();
+  TYHashSlot<T>* slots = m_slots.Data();
   for (uint32_t i = 0; i < m_slots.Count(); ++i) {
-    TYHashSlot<T>& slot = m_slots.Data()[i];
-    while (T* element = slot.Head())
+    slots[i].Forget();
+    slots[i].m_count = 0;
+  }
+  while (element) {
+    T* next = element->m_allLink.Next();
+    element->m_allLink.m_prev = nullptr;
+    element->m_allLink.m_next = 0;
+    if (element->m_slotLink.IsLinked()) {
+      element->m_slotLink.m_prev = nullptr;
+      element->m_slotLink.m_next = 0;
       FreeNode(element);
-    slot.m_count = 0;
+    }
+    element = next;
   }
 }
 
 template <class T, class KEY>
 void TYHashTable<T, KEY>::Destroy() {
   ReleaseSlots();
+  if (!m_poolLive)
+    PoolRelease();
 }
 
 template <class T, class KEY>
 void TYHashTable<T, KEY>::FreeNode(T* element) {
   element->~T();   // its links unlink themselves
-  YMemFree(element, typeid(T).name(), YERR_KIND_TYPE, 0);
+  if (s_poolable && (!m_poolMixed || PoolOwns(element)))
+    PoolGive(element);
+  else
+    YMemFree(element, typeid(T).name(), YERR_KIND_TYPE, 0);
 }
 
 template <class T, class KEY>
 T* TYHashTable<T, KEY>::AllocNode(TYExplicitList<T>* slotlist, uint32_t extrabytes, uint32_t allocflags) {
-  return slotlist->NewNode(STPL_LINK_AFTER, extrabytes, allocflags);
+  if (!s_poolable || extrabytes || allocflags) {
+    m_poolMixed = true;
+    return slotlist->NewNode(STPL_LINK_AFTER, extrabytes, allocflags);
+  }
+  void* mem = PoolTake();
+  std::memset(mem, 0, sizeof(T));   // as a zero-filled block of its own
+  T* element = new (mem) T;
+  slotlist->Link(element, STPL_LINK_AFTER, nullptr);
+  return element;
+}
+
+// The storage of a freed element may be poisoned for the address sanitizer; what the table
+// reads or writes of it is unpoisoned first.
+template <class T, class KEY>
+void* TYHashTable<T, KEY>::PoolTake() {
+  void* mem = m_poolFree;
+  if (mem) {
+    ASAN_UNPOISON_MEMORY_REGION(mem, sizeof(T));
+    m_poolFree = *static_cast<void**>(mem);
+  } else {
+    if (m_poolNext == m_poolEnd)
+      PoolAddChunk();
+    mem = m_poolNext;
+    ASAN_UNPOISON_MEMORY_REGION(mem, sizeof(T));
+    m_poolNext += sizeof(T);
+  }
+  ++m_poolLive;
+  return mem;
+}
+
+template <class T, class KEY>
+void TYHashTable<T, KEY>::PoolGive(void* mem) {
+  *static_cast<void**>(mem) = m_poolFree;
+  ASAN_POISON_MEMORY_REGION(mem, sizeof(T));
+  m_poolFree = mem;
+  if (!--m_poolLive)
+    PoolRelease();
+}
+
+template <class T, class KEY>
+bool TYHashTable<T, KEY>::PoolOwns(const void* mem) const {
+  uintptr_t at = reinterpret_cast<uintptr_t>(mem);
+  for (const POOLCHUNK* chunk = m_poolChunks; chunk; chunk = chunk->m_next) {
+    uintptr_t first = reinterpret_cast<uintptr_t>(chunk + 1);
+    if (at >= first && at - first < chunk->m_bytes)
+      return true;
+  }
+  return false;
+}
+
+template <class T, class KEY>
+void TYHashTable<T, KEY>::PoolAddChunk() {
+  uint32_t most  = STPL_HASH_POOLBYTES / sizeof(T) ? STPL_HASH_POOLBYTES / (uint32_t)sizeof(T) : 1;
+  uint32_t count = m_poolGrow < most ? m_poolGrow : most;
+  uintptr_t bytes = (uintptr_t)count * sizeof(T);
+  // Nothing reads an element's storage before AllocNode zeroes it.
+  void* mem = YMemAlloc(sizeof(POOLCHUNK) + bytes, typeid(T).name(), YERR_KIND_TYPE, YMEM_OVERWRITTEN);
+  POOLCHUNK* chunk = new (mem) POOLCHUNK{m_poolChunks, bytes};
+  m_poolChunks     = chunk;
+  m_poolNext       = reinterpret_cast<unsigned char*>(chunk + 1);
+  m_poolEnd        = m_poolNext + bytes;
+  ASAN_POISON_MEMORY_REGION(m_poolNext, bytes);
+  if (m_poolGrow < most)
+    m_poolGrow *= 2;
+}
+
+template <class T, class KEY>
+void TYHashTable<T, KEY>::PoolRelease() {
+  while (POOLCHUNK* chunk = m_poolChunks) {
+    m_poolChunks = chunk->m_next;
+    ASAN_UNPOISON_MEMORY_REGION(chunk + 1, chunk->m_bytes);
+    YMemFree(chunk, typeid(T).name(), YERR_KIND_TYPE, 0);
+  }
+  m_poolNext = m_poolEnd = nullptr;
+  m_poolFree = nullptr;
+  m_poolGrow = STPL_HASH_FIRSTPOOL;
 }
 
 // ---- TYHashObjectChunk --------------------------------------------------------------------------

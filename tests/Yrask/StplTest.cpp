@@ -437,8 +437,7 @@ TEST(StplHash, StringKeysIgnoreCase) {
   EXPECT_EQ(same, found);
   table.Unlink(found);
   EXPECT_EQ(table.Find(found->m_hash, "Fonts\\Main.ttf"), nullptr);
-  found->~StrObj();
-  YMemFree(found, typeid(StrObj).name(), YERR_KIND_TYPE, 0);
+  table.Delete(found);   // unlinked, it is still the table's to free
   table.Clear();
 }
 
@@ -583,6 +582,106 @@ TEST(StplHash, MillionKeysAllFoundNoneInvented) {
     ++walked;
   EXPECT_EQ(walked, (size_t)kKeys);
   table.Clear();
+}
+
+// Exposes the slots, so that a test can compare every chain with the order it must have.
+struct SlotProbe : TYHashTable<IntObj, HASHKEY_INT> {
+  std::vector<IntObj*> Chain(uint32_t slot) const {
+    std::vector<IntObj*> chain;
+    const TYHashSlot<IntObj>& s = m_slots.Data()[slot];
+    for (IntObj* e = s.Head(); e; e = s.Next(e))
+      chain.push_back(e);
+    return chain;
+  }
+  // Every slot holds the elements of its hash values, newest first, and its count is their number.
+  void ExpectChains(const std::vector<IntObj*>& byAge) const {
+    for (uint32_t slot = 0; slot <= (uint32_t)m_slotMask; ++slot) {
+      std::vector<IntObj*> want;
+      for (auto it = byAge.rbegin(); it != byAge.rend(); ++it)
+        if (((*it)->m_hash & (uint32_t)m_slotMask) == slot)
+          want.push_back(*it);
+      ASSERT_EQ(Chain(slot), want) << "slot " << slot;
+      ASSERT_EQ(m_slots.Data()[slot].m_count, want.size()) << "slot " << slot;
+    }
+  }
+};
+
+// Elements from the table's chunks and elements with extra bytes (blocks of their own) side by
+// side: chains keep newest-first order through every doubling, equal keys find the newest, each
+// kind is freed its own way, and deletes keep the other elements where they are.
+TEST(StplHash, PooledAndOwnBlocksShareChainsInOrder) {
+  SlotProbe             table;
+  std::vector<IntObj*>  byAge;
+  std::mt19937          rng(5);
+  for (int i = 0; i < 3000; ++i) {
+    int      key  = (int)(rng() % 700);   // many equal keys
+    uint32_t hash = i % 5 ? (uint32_t)key * 2654435761u : (uint32_t)key << 14;   // some pile up
+    IntObj*  e    = i % 7 == 3 ? table.New(hash, key, 16) : table.New(hash, key);
+    EXPECT_EQ(e->payload, 0);   // zeroed, also where freed storage is reused
+    e->payload = i;
+    byAge.push_back(e);
+    if (i % 9 == 8) {   // delete an older one, pooled or not
+      size_t at = rng() % byAge.size();
+      table.Delete(byAge[at]);
+      byAge.erase(byAge.begin() + (ptrdiff_t)at);
+    }
+    if (i % 250 == 0)
+      ASSERT_NO_FATAL_FAILURE(table.ExpectChains(byAge)) << "step " << i;
+  }
+  ASSERT_NO_FATAL_FAILURE(table.ExpectChains(byAge));
+  std::vector<IntObj*> order;
+  for (IntObj* o = table.Head(); o; o = table.Next(o))
+    order.push_back(o);
+  EXPECT_EQ(order, byAge);
+  std::map<std::pair<uint32_t, int>, int> newest;
+  for (IntObj* e : byAge)
+    newest[{e->m_hash, e->m_key.m_key}] = e->payload;
+  for (IntObj* e : byAge)
+    ASSERT_EQ(table.Find(e->m_hash, e->m_key)->payload, (newest[{e->m_hash, e->m_key.m_key}]));
+  uint32_t oldest = byAge[0]->m_hash;
+  int      key    = byAge[0]->m_key.m_key;
+  table.Clear();
+  EXPECT_EQ(table.Head(), nullptr);
+  for (uint32_t slot = 0; slot <= (uint32_t)table.SlotMask(); ++slot)
+    ASSERT_TRUE(table.Chain(slot).empty());
+  EXPECT_EQ(table.Find(oldest, key), nullptr);
+}
+
+// Counts its destructions; the key decides nothing here.
+int g_destroyed = 0;
+struct CountedObj : TYHashObject<CountedObj, HASHKEY_INT> {
+  int payload;
+  ~CountedObj() { ++g_destroyed; }
+};
+
+// Clear destroys every element once and the table works on afterwards; an element unlinked first
+// stays valid (its chunk is kept) until it is deleted; once nothing lives, the chunks are freed.
+TEST(StplHash, ClearDestroysEachOnceAndKeepsUnlinkedElements) {
+  uint64_t allocs0, frees0, allocs1, frees1;
+  YMemGetCallCounts(&allocs0, &frees0);
+  {
+    TYHashTable<CountedObj, HASHKEY_INT> table;
+    for (int round = 0; round < 2; ++round) {
+      g_destroyed = 0;
+      for (int k = 0; k < 5000; ++k)
+        table.New((uint32_t)k, k)->payload = k;
+      CountedObj* kept = table.Find(1234u, 1234);
+      table.Unlink(kept);
+      table.Clear();
+      EXPECT_EQ(g_destroyed, 4999);
+      EXPECT_EQ(table.Head(), nullptr);
+      EXPECT_EQ(table.Find(1u, 1), nullptr);
+      EXPECT_EQ(kept->payload, 1234);   // the sanitizer build reports a freed chunk here
+      table.New(7u, 7)->payload = 70;
+      EXPECT_EQ(table.Find(7u, 7)->payload, 70);
+      table.Delete(kept);
+      table.Clear();
+      EXPECT_EQ(g_destroyed, 5001);
+    }
+  }
+  YMemGetCallCounts(&allocs1, &frees1);
+  EXPECT_EQ(allocs1 - allocs0, frees1 - frees0);   // nothing left behind
+  EXPECT_LT(allocs1 - allocs0, 200u);               // chunks, not one block per element
 }
 
 TEST(StplHash, ChunkTableChunksAndReuse) {
