@@ -3,7 +3,8 @@
 // llvmpipe): a frame with the console down (256 lines kept, 10 shown) at 640 x 480 against the
 // same frame with the console up and its layers empty; and a loading screen progress report at
 // 800 x 600 (its three images drawn and presented) against a bare frame of a clear, one textured
-// quad and a present.
+// quad and a present. Iterations are chosen by wall time: the software renderer draws in
+// threads of its own, so the calling thread's processor time is a small part of a frame.
 #include "Client/LoadingScreen.h"
 #include "Console/ConsoleClient.h"
 
@@ -111,7 +112,7 @@ void Ours_ConsolePaint(benchmark::State& state) {
     ScrnPaint();
   ConsoleScreenDestroy();
 }
-BENCHMARK(Ours_ConsolePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Ours_ConsolePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void Base_ConsolePaint(benchmark::State& state) {
   CScreen screen(state, 640, 480);
@@ -122,7 +123,7 @@ void Base_ConsolePaint(benchmark::State& state) {
     ScrnPaint();
   ConsoleScreenDestroy();
 }
-BENCHMARK(Base_ConsolePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Base_ConsolePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // ---- the loading screen --------------------------------------------------------------------------------
 void Ours_LoadingScreenProgress(benchmark::State& state) {
@@ -136,7 +137,7 @@ void Ours_LoadingScreenProgress(benchmark::State& state) {
   LoadingScreenDisable();
   state.counters["redraws/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Ours_LoadingScreenProgress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Ours_LoadingScreenProgress)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 std::vector<uint32_t> s_texels(256 * 256, 0xFF204080u);
 
@@ -178,6 +179,6 @@ void Base_LoadingScreenProgress(benchmark::State& state) {
   GxTexDestroy(tex);
   state.counters["redraws/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Base_LoadingScreenProgress)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Base_LoadingScreenProgress)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
