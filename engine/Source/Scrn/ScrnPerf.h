@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t SCRN_PERF_CATEGORIES   = 20;
@@ -80,14 +81,30 @@ public:
   // false: no room, nothing written. Writers hold one lock.
   bool              Write(const void* packet, uint32_t size) { return Write(packet, size, nullptr, 0, nullptr); }
   // The same with the packet in two pieces (a header and its payload). *freeAfter, when asked
-  // for, is at most the free space left: it comes from the reader's position last looked at.
+  // for, is at most the free space left: it comes from the reader's position last looked at,
+  // looked at again when that leaves less than half the ring.
   bool              Write(const void* head, uint32_t headSize, const void* body, uint32_t bodySize,
                           uint32_t* freeAfter);
   // Room for a packet of `size` bytes in one piece at the write position: where its bytes go,
   // or null when the ring has no room or the packet would wrap (then Write places it). Commit
   // queues it; *freeAfter as for Write. Writers hold their lock from one to the other.
-  uint8_t*          Reserve(uint32_t size);
-  void              Commit(uint32_t size, uint32_t* freeAfter);
+  // Both inline: the queueing of a message is a few dozen instructions around them.
+  uint8_t*          Reserve(uint32_t size) {
+    uint32_t entry = 4 + size;
+    uint32_t write = EntryStart(entry);
+    if (write == RING_FULL || write + entry > SCRN_PERF_RING_BYTES)
+      return nullptr;
+    m_reserved  = write;
+    uint8_t* at = m_bytes + write;
+    memcpy(at, &entry, 4);
+    return at + 4;
+  }
+  void              Commit(uint32_t size, uint32_t* freeAfter) {
+    uint32_t end = (m_reserved + 4 + size) % SCRN_PERF_RING_BYTES;
+    m_write.store(end, std::memory_order_release);
+    if (freeAfter)
+      *freeAfter = FreeAfter(end);
+  }
   // Passes every queued packet, oldest first, in one part or two (when it wraps).
   void              Drain(SENDPROC send, void* param);
   uint32_t          Free() const;
@@ -97,8 +114,35 @@ public:
   uint32_t          WritePosition() const { return m_write.load(std::memory_order_acquire); }
 
 private:
-  static uint32_t   FreeBetween(uint32_t read, uint32_t write);
-  uint32_t          EntryStart(uint32_t entry);
+  static constexpr uint32_t RING_FULL = ~0u;
+
+  static uint32_t   FreeBetween(uint32_t read, uint32_t write) {
+    return read > write ? read - write : read - write + SCRN_PERF_RING_BYTES;
+  }
+  // The start of an entry of `entry` bytes at the write position (past a tail too short for its
+  // size word), or RING_FULL when it does not fit strictly below the free space.
+  uint32_t          EntryStart(uint32_t entry) {
+    uint32_t start = m_write.load(std::memory_order_relaxed);
+    uint32_t tail  = SCRN_PERF_RING_BYTES - start;
+    uint32_t skip  = tail < 4 ? tail : 0;
+    if (entry + skip >= FreeBetween(m_readSeen, start)) {
+      m_readSeen = m_read.load(std::memory_order_acquire);
+      if (entry + skip >= FreeBetween(m_readSeen, start))
+        return RING_FULL;
+    }
+    return skip ? 0 : start;
+  }
+  // The free space after a write that ended at `end`. The reader's position last seen may be long
+  // behind (the reader has emptied the ring since): one that leaves less than half the ring is
+  // looked at again, so a writer does not take a drained ring for a filling one and wake the reader.
+  uint32_t          FreeAfter(uint32_t end) {
+    uint32_t free = FreeBetween(m_readSeen, end);
+    if (free < SCRN_PERF_RING_BYTES / 2) {
+      m_readSeen = m_read.load(std::memory_order_acquire);
+      free       = FreeBetween(m_readSeen, end);
+    }
+    return free;
+  }
   void              Put(uint32_t at, const void* data, uint32_t count);
 
   uint8_t*          m_bytes;

@@ -309,7 +309,8 @@ void ParseHost(const char* value) {
   }
   // The sender drains on its own every few milliseconds; it is woken only for a ring that fills
   // up, and once until it wakes, so queueing a message costs no system call.
-  if (free < SCRN_PERF_RING_BYTES / 2 && !s_dataSignalled.exchange(1))
+  if (free < SCRN_PERF_RING_BYTES / 2 && !s_dataSignalled.load(std::memory_order_relaxed) &&
+      !s_dataSignalled.exchange(1))
     SignalData();
 }
 
@@ -325,55 +326,15 @@ void SignalData() {
 }  // namespace
 
 // ---- the ring ------------------------------------------------------------------------------------
-uint32_t CScrnPerfRing::FreeBetween(uint32_t read, uint32_t write) {
-  return read > write ? read - write : read - write + SCRN_PERF_RING_BYTES;
-}
-
 uint32_t CScrnPerfRing::Free() const {
   return FreeBetween(m_read.load(std::memory_order_acquire), m_write.load(std::memory_order_acquire));
 }
-
 
 void CScrnPerfRing::Put(uint32_t at, const void* data, uint32_t count) {
   uint32_t first = SCRN_PERF_RING_BYTES - at < count ? SCRN_PERF_RING_BYTES - at : count;
   memcpy(m_bytes + at, data, first);
   if (count > first)
     memcpy(m_bytes, static_cast<const uint8_t*>(data) + first, count - first);
-}
-
-namespace {
-constexpr uint32_t RING_FULL = ~0u;
-}  // namespace
-
-// The start of an entry of `entry` bytes at the write position (past a tail too short for its
-// size word), or RING_FULL when it does not fit strictly below the free space.
-uint32_t CScrnPerfRing::EntryStart(uint32_t entry) {
-  uint32_t start = m_write.load(std::memory_order_relaxed);
-  uint32_t tail  = SCRN_PERF_RING_BYTES - start;
-  uint32_t skip  = tail < 4 ? tail : 0;
-  if (entry + skip >= FreeBetween(m_readSeen, start)) {
-    m_readSeen = m_read.load(std::memory_order_acquire);
-    if (entry + skip >= FreeBetween(m_readSeen, start))
-      return RING_FULL;
-  }
-  return skip ? 0 : start;
-}
-
-uint8_t* CScrnPerfRing::Reserve(uint32_t size) {
-  uint32_t entry = 4 + size;
-  uint32_t write = EntryStart(entry);
-  if (write == RING_FULL || write + entry > SCRN_PERF_RING_BYTES)
-    return nullptr;
-  m_reserved = write;
-  Put32(m_bytes + write, entry);
-  return m_bytes + write + 4;
-}
-
-void CScrnPerfRing::Commit(uint32_t size, uint32_t* freeAfter) {
-  uint32_t end = (m_reserved + 4 + size) % SCRN_PERF_RING_BYTES;
-  m_write.store(end, std::memory_order_release);
-  if (freeAfter)
-    *freeAfter = FreeBetween(m_readSeen, end);
 }
 
 bool CScrnPerfRing::Write(const void* head, uint32_t headSize, const void* body, uint32_t bodySize,
@@ -399,7 +360,7 @@ bool CScrnPerfRing::Write(const void* head, uint32_t headSize, const void* body,
   uint32_t end = (write + entry) % SCRN_PERF_RING_BYTES;
   m_write.store(end, std::memory_order_release);
   if (freeAfter)
-    *freeAfter = FreeBetween(m_readSeen, end);
+    *freeAfter = FreeAfter(end);
   return true;
 }
 

@@ -109,6 +109,34 @@ TEST_F(ScrnPerfRingTest, ReservedEntriesLieInOnePiece) {
   EXPECT_EQ(m_ring.WritePosition(), 65u * 1004) << "a full ring reserves nothing";
 }
 
+// The free space a write reports comes from the reader's position the writer saw last; once the
+// reader has emptied a ring that was more than half full, the next write reports the ring nearly
+// empty again (else every message would wake the reader), whether reserved or written.
+TEST_F(ScrnPerfRingTest, TheFreeSpaceAfterADrainIsTheWholeRing) {
+  for (bool reserved : {true, false}) {
+    SCOPED_TRACE(reserved);
+    m_ring.Restart(0);
+    std::vector<uint8_t> packet = Pattern(1000, 7);
+    uint32_t free = SCRN_PERF_RING_BYTES;
+    for (int i = 0; i < 40; ++i)
+      ASSERT_TRUE(m_ring.Write(packet.data(), 1000, nullptr, 0, &free));
+    EXPECT_EQ(free, SCRN_PERF_RING_BYTES - 40 * 1004) << "more than half full, nothing drained";
+    Sink sink;
+    m_ring.Drain(Sink::Send, &sink);
+    ASSERT_EQ(sink.bytes.size(), 40u * 1000);
+    if (reserved) {
+      uint8_t* at = m_ring.Reserve(100);
+      ASSERT_NE(at, nullptr);
+      memcpy(at, packet.data(), 100);
+      m_ring.Commit(100, &free);
+    } else {
+      ASSERT_TRUE(m_ring.Write(packet.data(), 100, nullptr, 0, &free));
+    }
+    EXPECT_EQ(free, SCRN_PERF_RING_BYTES - 104);
+    EXPECT_EQ(free, m_ring.Free());
+  }
+}
+
 TEST_F(ScrnPerfRingTest, AFullRingDropsTheMessageAndKeepsWhatIsQueued) {
   m_ring.Restart(60000);
   std::vector<std::vector<uint8_t>> queued;
