@@ -422,8 +422,14 @@ YRWLock::~YRWLock() {
 // The lone reader's enter and leave are taken here, without a frame; everything else goes on
 // to the full operations, which test the same cases again.
 void YRWLock::Enter(int write) {
-  if (write)
+  // The free lock's first try is made here, where no register is saved: a locked exchange waits
+  // for every earlier store, and the full path's saves come just before its own.
+  if (write) {
+    if (m_writers.load(std::memory_order_relaxed) == 0 && m_token.load(std::memory_order_relaxed) == 1 &&
+        m_token.exchange(0, std::memory_order_acquire) == 1)
+      return;
     return EnterExclusive();
+  }
   if (m_writers.load(std::memory_order_relaxed) == 0 && m_joined.load(std::memory_order_relaxed) == 0 &&
       PairExchange(m_token, PAIR_FREE, PAIR_LONE, __ATOMIC_ACQUIRE))
     return;
