@@ -45,6 +45,7 @@ constexpr uint32_t SCRN_PERF_USER_CHARS   = 15;       // names are cut to these
 constexpr uint32_t SCRN_PERF_COMPUTER_CHARS = 31;
 constexpr uint32_t SCRN_PERF_RING_BYTES   = 65536;
 constexpr uint32_t SCRN_PERF_DRAIN_MS     = 5;        // the sender drains at least this often
+constexpr uint32_t SCRN_PERF_BATCH_BYTES  = 16384;    // the sender's sends gather up to this much
 
 enum EScrnPerfMessage { ScrnPerfMsg_Values = 1, ScrnPerfMsg_Names = 2, ScrnPerfMsg_Text = 3 };
 
@@ -154,6 +155,43 @@ private:
   uint32_t          m_reserved = 0;    // where the reserved entry starts
 };
 
+// Gathers the parts a drain passes into runs of at most `capacity` bytes, each passed to `send`
+// once, so that a drain of many small packets makes a few sends. The bytes reach `send` in the
+// order they came, unchanged; a part larger than the storage goes on its own. Flush passes what
+// is gathered (a drain ends with it). One thread uses a batch.
+class CScrnPerfBatch {
+public:
+  CScrnPerfBatch(uint8_t* storage, uint32_t capacity, CScrnPerfRing::SENDPROC send, void* param)
+      : m_bytes(storage), m_capacity(capacity), m_send(send), m_param(param) {}
+  // A SENDPROC: `batch` is the CScrnPerfBatch.
+  static void       Add(const void* bytes, uint32_t count, void* batch) {
+    static_cast<CScrnPerfBatch*>(batch)->Put(bytes, count);
+  }
+  void              Put(const void* bytes, uint32_t count) {
+    if (count > m_capacity - m_used)
+      Flush();
+    if (count >= m_capacity) {
+      m_send(bytes, count, m_param);
+      return;
+    }
+    memcpy(m_bytes + m_used, bytes, count);
+    m_used += count;
+  }
+  void              Flush() {
+    if (!m_used)
+      return;
+    m_send(m_bytes, m_used, m_param);
+    m_used = 0;
+  }
+
+private:
+  uint8_t*          m_bytes;
+  uint32_t          m_capacity;
+  uint32_t          m_used = 0;
+  CScrnPerfRing::SENDPROC m_send;
+  void*             m_param;
+};
+
 // ---- the overlay ---------------------------------------------------------------------------------
 // The overlay's layer over the whole window (transparent, orthographic, priority 2.0), made by
 // ScrnInitialize and closed by ScrnDestroy, with the string batch its lines are drawn through.
@@ -203,7 +241,8 @@ int         ScrnPerfServerStop      ();
 void        ScrnPerfSendText        (const char* text);
 // Queues a values message of the 20 category values.
 void        ScrnPerfQueueValues     (const float sample[SCRN_PERF_CATEGORIES]);
-// Has the sender send what is queued now, and waits (at most a second) until it has taken it.
+// Has the sender send what is queued now, and waits (at most a second) until it has handed it
+// to the connection.
 void        ScrnPerfServerFlush     ();
 // The number of messages dropped because the stream was off or its ring was full (tests).
 uint32_t    ScrnPerfServerDropped   ();

@@ -1,8 +1,10 @@
 // ScrnPerf: the performance stream. A sender thread "PerfLog" resolves the host, connects with
 // the byte 0x8E, sends the hello and the category names, and then sends whatever is queued in the
-// ring. Any thread queues values and texts; a message is dropped while the stream is not
-// connected or the ring is full. The sender drains every SCRN_PERF_DRAIN_MS, or at once when the
-// ring is half full, so that queueing takes no system call.
+// ring, gathered into sends of up to SCRN_PERF_BATCH_BYTES: one system call for a hundred or more
+// packets, the bytes on the wire those of one send per packet. Any thread queues values and
+// texts; a message is dropped while the stream is not connected or the ring is full. The sender
+// drains every SCRN_PERF_DRAIN_MS, or at once when the ring is half full, so that queueing takes
+// no system call.
 //
 // Threads: the ring positions and the enabled and connected flags are atomics (release on write,
 // acquire on read). The ring's writers hold s_ringLock (a spin lock: it is held for a copy of a
@@ -63,7 +65,7 @@ struct CStream {
   YEvent*           shutdown;
   YEvent*           data;
   YThread*          thread;
-  uint8_t*          ringBytes;
+  uint8_t*          ringBytes;     // the ring, then the sender's batch
   CScrnPerfRing*    ring;
   NETCONN*          conn;
   uint32_t          address;       // network order, from the lookup
@@ -79,6 +81,7 @@ std::atomic<int>      s_connected{0};
 std::atomic<uint32_t> s_generation{1};
 std::atomic<uint32_t> s_dropped{0};
 std::atomic<int>      s_dataSignalled{0};
+std::atomic<int>      s_draining{0};  // the sender is taking packets out of the ring or sending them
 uint64_t              s_sequence;     // under s_ringLock; 0 at program start
 double                s_microsecondsPerTick;   // set before the sender starts
 
@@ -246,9 +249,13 @@ uint32_t SenderThread(void* param) {
   if (!Connect(generation))
     return 0;
   // Drain, then sleep until the shutdown, a filling ring or the next drain time.
-  YSyncObject* objects[2] = {s_stream.shutdown, s_stream.data};
+  YSyncObject*   objects[2] = {s_stream.shutdown, s_stream.data};
+  CScrnPerfBatch batch(s_stream.ringBytes + SCRN_PERF_RING_BYTES, SCRN_PERF_BATCH_BYTES, SendShared, nullptr);
   for (;;) {
-    s_stream.ring->Drain(SendShared, nullptr);
+    s_draining.store(1, std::memory_order_relaxed);
+    s_stream.ring->Drain(CScrnPerfBatch::Add, &batch);
+    batch.Flush();
+    s_draining.store(0, std::memory_order_release);
     uint32_t woken = YSyncObject::WaitMultiple(2, objects, 0, SCRN_PERF_DRAIN_MS);
     if (woken != 1 && woken != YWAIT_TIMEOUT)
       break;
@@ -417,7 +424,7 @@ int ScrnPerfServerStart() {
   ParseHost(value);
   SetTickRate();
   OsNetInitialize(0, NET_BITS);
-  s_stream.ringBytes = static_cast<uint8_t*>(YMemAlloc(SCRN_PERF_RING_BYTES, __FILE__, __LINE__, 0));
+  s_stream.ringBytes = static_cast<uint8_t*>(YMemAlloc(SCRN_PERF_RING_BYTES + SCRN_PERF_BATCH_BYTES, __FILE__, __LINE__, 0));
   s_stream.connected = new YEvent(1, 0);
   s_stream.shutdown  = new YEvent(1, 0);
   s_stream.data      = new YEvent(1, 0);
@@ -486,7 +493,12 @@ void ScrnPerfServerFlush() {
   }
   // The sender empties the ring as soon as it runs: yield to it for two milliseconds before
   // sleeping a millisecond at a time, so a flush on a busy machine does not wait out whole sleeps.
-  auto drained = [] { return s_stream.ring->Free() == SCRN_PERF_RING_BYTES || !ScrnPerfServerConnected(); };
+  // The ring is read before the flag: an empty ring was emptied by a drain that set the flag
+  // first, so the flag is either still set or cleared after the drain's last send.
+  auto drained = [] {
+    return (s_stream.ring->Free() == SCRN_PERF_RING_BYTES && !s_draining.load(std::memory_order_acquire)) ||
+           !ScrnPerfServerConnected();
+  };
   for (uint32_t start = OsGetAsyncTimeMs(); !drained() && OsGetAsyncTimeMs() - start < 2;)
     OsSleep(0);
   for (int i = 0; i < 1000 && !drained(); ++i)

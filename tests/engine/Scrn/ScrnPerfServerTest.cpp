@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -166,6 +173,55 @@ TEST_F(ScrnPerfRingTest, AFullRingDropsTheMessageAndKeepsWhatIsQueued) {
 
 // Random sizes written while the reader drains: every packet arrives whole and in order, and
 // whatever is dropped is dropped whole.
+// A drain through a batch passes the bytes of a drain with one send per part, in order, in sends
+// of at most the batch's size (a part of that size or more goes alone): packets that wrap, skip
+// a short tail, fill the batch exactly, or fill most of the ring.
+TEST_F(ScrnPerfRingTest, ABatchedDrainSendsTheSameBytesInFewerSends) {
+  struct Row {
+    uint32_t              start;
+    uint32_t              capacity;
+    std::vector<uint32_t> sizes;
+    size_t                sends;
+  } rows[] = {
+      {0, SCRN_PERF_BATCH_BYTES, {}, 0},
+      {0, SCRN_PERF_BATCH_BYTES, {1}, 1},
+      {SCRN_PERF_RING_BYTES - 50, 256, {100, 100, 100}, 2},            // the first one wraps
+      {SCRN_PERF_RING_BYTES - 2, 200, {100, 100, 1, 300}, 3},          // 200 fills the batch
+      {7, 108, {108, 108, 107, 109, 1}, 5},                            // at the size: alone
+      {5000, SCRN_PERF_BATCH_BYTES, std::vector<uint32_t>(500, 108), 4},   // 54,000 bytes
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.start);
+    SCOPED_TRACE(row.capacity);
+    auto queue = [&] {
+      m_ring.Restart(row.start);
+      for (size_t i = 0; i < row.sizes.size(); ++i) {
+        std::vector<uint8_t> packet = Pattern(row.sizes[i], (uint8_t)(i * 31 + 1));
+        ASSERT_TRUE(m_ring.Write(packet.data(), row.sizes[i]));
+      }
+    };
+    Sink one;
+    queue();
+    m_ring.Drain(Sink::Send, &one);
+    Sink                 batched;
+    std::vector<uint8_t> storage(row.capacity, 0xCD);
+    CScrnPerfBatch       batch(storage.data(), row.capacity, Sink::Send, &batched);
+    queue();
+    m_ring.Drain(CScrnPerfBatch::Add, &batch);
+    batch.Flush();
+    batch.Flush();   // nothing left: no empty send
+    EXPECT_EQ(batched.bytes, one.bytes);
+    EXPECT_EQ(batched.parts.size(), row.sends);
+    EXPECT_EQ(m_ring.Free(), SCRN_PERF_RING_BYTES);
+    for (const std::vector<uint8_t>& part : batched.parts) {
+      EXPECT_FALSE(part.empty());
+      EXPECT_TRUE(part.size() <= row.capacity ||
+                  std::find(row.sizes.begin(), row.sizes.end(), part.size()) != row.sizes.end())
+          << part.size();
+    }
+  }
+}
+
 TEST_F(ScrnPerfRingTest, ConcurrentStressKeepsEveryQueuedByte) {
   struct Checked {
     uint32_t next = 0, received = 0, bad = 0;
@@ -360,6 +416,75 @@ TEST_F(ScrnPerfServerTest, TheStreamEndToEnd) {
   EXPECT_TRUE(Debugged("Exiting perf-server thread"));
   EXPECT_TRUE(m_receiver.WaitForPeerGone(5000));
   EXPECT_EQ(ScrnPerfServerConnected(), 0);
+}
+
+// A peer that stops reading after the names, with a small receive buffer: the socket takes the sender's
+// batches only in part and the connection keeps the rest. Read afterwards, the stream parses into
+// every queued message, whole, in order, with nothing left over.
+TEST_F(ScrnPerfServerTest, SendsTheSocketTakesInPartArriveWhole) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  int small = 4096;
+  setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  sockaddr_in addr = {};
+  addr.sin_family      = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length     = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  Point("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  ASSERT_EQ(ScrnPerfServerStart(), 1);
+  pollfd waiting = {listener, POLLIN, 0};
+  ASSERT_EQ(poll(&waiting, 1, 5000), 1);
+  int peer = accept(listener, nullptr, nullptr);
+  close(listener);
+  ASSERT_GE(peer, 0);
+  ASSERT_TRUE(Eventually([] { return ScrnPerfServerConnected() != 0; }));
+  // The hello and the names are read first: a ring filled before the names are queued drops them.
+  PerfStreamParser       parser;
+  std::vector<PerfFrame> frames;
+  uint8_t                buffer[4096];
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto read = [&](size_t count) {
+    while (frames.size() < count && std::chrono::steady_clock::now() < deadline) {
+      pollfd readable = {peer, POLLIN, 0};
+      if (poll(&readable, 1, 1000) != 1)
+        continue;
+      ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+      ASSERT_GT(n, 0);
+      ASSERT_TRUE(parser.Feed(buffer, (size_t)n, [&](const PerfFrame& f) { frames.push_back(f); })) << parser.Error();
+    }
+  };
+  read(1);
+  ASSERT_EQ(frames.size(), 1u);
+
+  // About 6 MB of texts of every length, more than the sender's socket buffer grows to.
+  constexpr uint32_t TEXTS = 40000;
+  auto text = [](uint32_t i) { return std::string(i % 256, (char)('a' + i % 26)); };
+  for (uint32_t i = 0; i < TEXTS; ++i) {
+    std::string t = text(i);
+    for (uint32_t dropped = ScrnPerfServerDropped();; dropped = ScrnPerfServerDropped()) {
+      ScrnPerfSendText(t.c_str());
+      if (ScrnPerfServerDropped() == dropped)
+        break;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the ring never drained, at " << i;
+      std::this_thread::yield();
+    }
+  }
+  ScrnPerfServerFlush();
+
+  read(TEXTS + 1);
+  close(peer);
+  EXPECT_EQ(parser.Pending(), 0u);
+  ASSERT_EQ(frames.size(), TEXTS + 1) << "last: " << frames.back().sequence << " " << frames.back().text.size();
+  EXPECT_EQ(frames[0].type, PERF_TYPE_NAMES);
+  for (uint32_t i = 0; i < TEXTS; ++i) {
+    const PerfFrame& f = frames[i + 1];
+    ASSERT_EQ(f.type, PERF_TYPE_TEXT) << i;
+    ASSERT_EQ(f.sequence, frames[i].sequence + 1) << i;
+    ASSERT_EQ(f.text, text(i)) << i;
+  }
 }
 
 TEST_F(ScrnPerfServerTest, StartsAndStopsAreCounted) {
