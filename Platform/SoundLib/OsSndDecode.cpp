@@ -198,14 +198,19 @@ const int16_t kImaSteps[89] = {
 const int8_t kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 // One step of every (index, nibble) pair: the signed change of the predictor and the next
-// index as a row offset (index x 16), so a sample costs one table load on the index chain.
+// index as a row offset (index x 16).
 struct ImaStep {
   int32_t delta;
   int32_t next;
 };
 
+// The index moves by the nibble's magnitude alone, so the index after both nibbles of a byte
+// depends on (index, low & 7, high & 7): pairs holds it as a row offset (index x 64) at
+// [index x 64 + (low & 7) + 8 x (high & 7)]. A byte then costs one load on the index chain
+// instead of two.
 struct ImaTable {
-  ImaStep steps[89 * 16];
+  ImaStep  steps[89 * 16];
+  uint32_t pairs[89 * 64];
   ImaTable() {
     for (int index = 0; index < 89; ++index)
       for (int nibble = 0; nibble < 16; ++nibble) {
@@ -216,22 +221,38 @@ struct ImaTable {
         int next = index + kImaIndex[nibble];
         steps[index * 16 + nibble] = {nibble & 8 ? -diff : diff, 16 * (next < 0 ? 0 : next > 88 ? 88 : next)};
       }
+    for (int index = 0; index < 89; ++index)
+      for (int key = 0; key < 64; ++key) {
+        int mid = steps[index * 16 + (key & 7)].next;
+        pairs[index * 64 + key] = (uint32_t)(4 * steps[mid + (key >> 3)].next);
+      }
   }
 };
 
 const ImaTable s_ima;
 
 struct ImaChannel {
-  int predictor;
-  int row;         // step index x 16
+  int    predictor;
+  size_t row;      // step index x 64
 };
 
-inline int16_t ImaSample(ImaChannel& c, int nibble) {
-  const ImaStep& e = s_ima.steps[c.row + nibble];
-  int p = c.predictor + e.delta;
-  c.predictor = p > 32767 ? 32767 : p < -32768 ? -32768 : p;
-  c.row = e.next;
-  return (int16_t)c.predictor;
+// Clipping is rare, so it is a branch rather than a compare-and-move chain on every sample.
+inline int ImaClamp(int p) {
+  if (__builtin_expect((unsigned)(p + 32768) > 65535u, 0))
+    p = p < 0 ? -32768 : 32767;
+  return p;
+}
+
+// Both samples of one byte, low nibble first.
+inline void ImaByte(ImaChannel& c, unsigned byte, int16_t* first, int16_t* second) {
+  const ImaStep& a = s_ima.steps[(c.row >> 2) + (byte & 0x0F)];
+  const ImaStep& b = s_ima.steps[(size_t)a.next + (byte >> 4)];
+  c.row = s_ima.pairs[c.row + ((byte & 7) | ((byte >> 1) & 0x38))];
+  int p = ImaClamp(c.predictor + a.delta);
+  *first = (int16_t)p;
+  p = ImaClamp(p + b.delta);
+  *second = (int16_t)p;
+  c.predictor = p;
 }
 
 // Frames held by a block of the given length (the last block of the data may be short).
@@ -260,23 +281,19 @@ int ImaDecodeBlock(OsSndDecoder* d, int64_t block, int16_t* pcm) {
   for (int c = 0; c < ch; ++c) {
     const uint8_t* h = ima.block + 4 * c;
     state[c].predictor = (int16_t)(h[0] | (h[1] << 8));
-    state[c].row = 16 * (h[2] > 88 ? 88 : h[2]);
+    state[c].row = 64 * (size_t)(h[2] > 88 ? 88 : h[2]);
     pcm[c] = (int16_t)state[c].predictor;
   }
   const uint8_t* in = ima.block + 4 * ch;
   int16_t* out = pcm + ch;
   if (ch == 1) {
-    for (int i = 1; i + 1 < frames; i += 2, ++in) {
-      *out++ = ImaSample(state[0], *in & 0x0F);
-      *out++ = ImaSample(state[0], *in >> 4);
-    }
+    for (int i = 1; i + 1 < frames; i += 2, ++in, out += 2)
+      ImaByte(state[0], *in, out, out + 1);
   } else {
     for (int i = 1; i < frames; i += 8, out += 16) {
       for (int c = 0; c < 2; ++c, in += 4)
-        for (int k = 0; k < 4; ++k) {
-          out[(2 * k) * 2 + c] = ImaSample(state[c], in[k] & 0x0F);
-          out[(2 * k + 1) * 2 + c] = ImaSample(state[c], in[k] >> 4);
-        }
+        for (int k = 0; k < 4; ++k)
+          ImaByte(state[c], in[k], &out[(2 * k) * 2 + c], &out[(2 * k + 1) * 2 + c]);
     }
   }
   return frames;
