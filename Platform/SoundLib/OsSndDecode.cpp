@@ -43,7 +43,7 @@ struct ImaState {
   int       samplesPerBlock;
   int64_t   decodedBlock;  // block held in pcm, -1 for none
   int       decodedFrames; // frames of that block (the last one may be short)
-  uint8_t*  block;         // blockAlign bytes
+  uint8_t*  block;         // two blocks of blockAlign bytes
   int16_t*  pcm;           // samplesPerBlock frames, interleaved
 };
 
@@ -299,6 +299,34 @@ int ImaDecodeBlock(OsSndDecoder* d, int64_t block, int16_t* pcm) {
   return frames;
 }
 
+// Two whole mono blocks that follow each other, decoded side by side: each block's chains are
+// serial, so running two at once keeps the processor busy. Returns the frames decoded (twice
+// samplesPerBlock), 0 when the bytes cannot be read.
+__attribute__((noinline)) int ImaDecodePair(OsSndDecoder* d, int64_t block, int16_t* pcm) {
+  ImaState& ima = d->ima;
+  const int align = ima.blockAlign;
+  int64_t at = block * align;
+  if (FileSeek(&d->file, ima.dataOffset + at, 0) != ima.dataOffset + at ||
+      FileRead(&d->file, ima.block, 2 * align) != 2 * align)
+    return 0;
+  // Plain locals, so that both chains stay in registers.
+  auto start = [](const uint8_t* h, int16_t* out) {
+    ImaChannel c{(int16_t)(h[0] | (h[1] << 8)), 64 * (size_t)(h[2] > 88 ? 88 : h[2])};
+    *out = (int16_t)c.predictor;
+    return c;
+  };
+  const uint8_t* in0 = ima.block + 4;
+  const uint8_t* in1 = ima.block + align + 4;
+  int16_t* out0 = pcm + 1;
+  int16_t* out1 = pcm + ima.samplesPerBlock + 1;
+  ImaChannel s0 = start(ima.block, pcm), s1 = start(ima.block + align, pcm + ima.samplesPerBlock);
+  for (int i = 0, n = align - 4; i < n; ++i) {
+    ImaByte(s0, in0[i], out0 + 2 * i, out0 + 2 * i + 1);
+    ImaByte(s1, in1[i], out1 + 2 * i, out1 + 2 * i + 1);
+  }
+  return 2 * ima.samplesPerBlock;
+}
+
 // Decodes a block into the held one.
 int ImaHoldBlock(OsSndDecoder* d, int64_t block) {
   ImaState& ima = d->ima;
@@ -318,6 +346,14 @@ int ImaRead(OsSndDecoder* d, int16_t* out, int frames) {
   while (done < frames) {
     int64_t block = (d->position + done) / ima.samplesPerBlock;
     int within = (int)((d->position + done) % ima.samplesPerBlock);
+    // Two whole mono blocks that fit go straight to the output together.
+    if (within == 0 && ch == 1 && outCh == 1 && frames - done >= 2 * ima.samplesPerBlock &&
+        (block + 2) * ima.blockAlign <= ima.dataBytes) {
+      int n = ImaDecodePair(d, block, out + done);
+      done += n;
+      if (n)
+        continue;
+    }
     // A whole block that fits goes straight to the output.
     if (within == 0 && outCh == ch && frames - done >= ima.samplesPerBlock && block != ima.decodedBlock) {
       int n = ImaDecodeBlock(d, block, out + done * ch);
@@ -352,7 +388,7 @@ int ImaOpen(OsSndDecoder* d, const WaveLayout& w) {
   ima.blockAlign = w.blockAlign;
   ima.samplesPerBlock = (w.blockAlign - 4 * w.channels) * 8 / (4 * w.channels) + 1;
   ima.decodedBlock = -1;
-  ima.block = static_cast<uint8_t*>(OsSndAlloc(w.blockAlign));
+  ima.block = static_cast<uint8_t*>(OsSndAlloc(2 * (size_t)w.blockAlign));   // room for a pair
   ima.pcm = static_cast<int16_t*>(OsSndAlloc(sizeof(int16_t) * (size_t)(ima.samplesPerBlock * w.channels)));
   if (!ima.block || !ima.pcm)
     return FMOD_ERR_MEMORY;
