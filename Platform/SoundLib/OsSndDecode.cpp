@@ -204,13 +204,18 @@ struct ImaStep {
   int32_t next;
 };
 
-// The index moves by the nibble's magnitude alone, so the index after both nibbles of a byte
-// depends on (index, low & 7, high & 7): pairs holds it as a row offset (index x 64) at
-// [index x 64 + (low & 7) + 8 x (high & 7)]. A byte then costs one load on the index chain
-// instead of two.
+// A byte holds two samples, and both of their predictor changes and the index after them depend
+// on (index, byte) alone, so a byte costs two table loads: its changes, and the next row (index
+// x 256) on the serial index chain.
+struct ImaByteStep {
+  int32_t first;
+  int32_t second;
+};
+
 struct ImaTable {
-  ImaStep  steps[89 * 16];
-  uint32_t pairs[89 * 64];
+  ImaStep     steps[89 * 16];
+  ImaByteStep bytes[89 * 256];
+  uint16_t    next[89 * 256];
   ImaTable() {
     for (int index = 0; index < 89; ++index)
       for (int nibble = 0; nibble < 16; ++nibble) {
@@ -222,9 +227,11 @@ struct ImaTable {
         steps[index * 16 + nibble] = {nibble & 8 ? -diff : diff, 16 * (next < 0 ? 0 : next > 88 ? 88 : next)};
       }
     for (int index = 0; index < 89; ++index)
-      for (int key = 0; key < 64; ++key) {
-        int mid = steps[index * 16 + (key & 7)].next;
-        pairs[index * 64 + key] = (uint32_t)(4 * steps[mid + (key >> 3)].next);
+      for (int byte = 0; byte < 256; ++byte) {
+        const ImaStep& lo = steps[index * 16 + (byte & 15)];
+        const ImaStep& hi = steps[lo.next + (byte >> 4)];
+        bytes[index * 256 + byte] = {lo.delta, hi.delta};
+        next[index * 256 + byte] = (uint16_t)(16 * hi.next);
       }
   }
 };
@@ -233,7 +240,7 @@ const ImaTable s_ima;
 
 struct ImaChannel {
   int    predictor;
-  size_t row;      // step index x 64
+  size_t row;      // step index x 256
 };
 
 // Clipping is rare, so it is a branch rather than a compare-and-move chain on every sample.
@@ -245,12 +252,11 @@ inline int ImaClamp(int p) {
 
 // Both samples of one byte, low nibble first.
 inline void ImaByte(ImaChannel& c, unsigned byte, int16_t* first, int16_t* second) {
-  const ImaStep& a = s_ima.steps[(c.row >> 2) + (byte & 0x0F)];
-  const ImaStep& b = s_ima.steps[(size_t)a.next + (byte >> 4)];
-  c.row = s_ima.pairs[c.row + ((byte & 7) | ((byte >> 1) & 0x38))];
-  int p = ImaClamp(c.predictor + a.delta);
+  const ImaByteStep& e = s_ima.bytes[c.row + byte];
+  c.row = s_ima.next[c.row + byte];
+  int p = ImaClamp(c.predictor + e.first);
   *first = (int16_t)p;
-  p = ImaClamp(p + b.delta);
+  p = ImaClamp(p + e.second);
   *second = (int16_t)p;
   c.predictor = p;
 }
@@ -281,7 +287,7 @@ int ImaDecodeBlock(OsSndDecoder* d, int64_t block, int16_t* pcm) {
   for (int c = 0; c < ch; ++c) {
     const uint8_t* h = ima.block + 4 * c;
     state[c].predictor = (int16_t)(h[0] | (h[1] << 8));
-    state[c].row = 64 * (size_t)(h[2] > 88 ? 88 : h[2]);
+    state[c].row = 256 * (size_t)(h[2] > 88 ? 88 : h[2]);
     pcm[c] = (int16_t)state[c].predictor;
   }
   const uint8_t* in = ima.block + 4 * ch;
@@ -311,7 +317,7 @@ __attribute__((noinline)) int ImaDecodePair(OsSndDecoder* d, int64_t block, int1
     return 0;
   // Plain locals, so that both chains stay in registers.
   auto start = [](const uint8_t* h, int16_t* out) {
-    ImaChannel c{(int16_t)(h[0] | (h[1] << 8)), 64 * (size_t)(h[2] > 88 ? 88 : h[2])};
+    ImaChannel c{(int16_t)(h[0] | (h[1] << 8)), 256 * (size_t)(h[2] > 88 ? 88 : h[2])};
     *out = (int16_t)c.predictor;
     return c;
   };
