@@ -43,7 +43,7 @@ struct ImaState {
   int       samplesPerBlock;
   int64_t   decodedBlock;  // block held in pcm, -1 for none
   int       decodedFrames; // frames of that block (the last one may be short)
-  uint8_t*  block;         // blockAlign bytes
+  uint8_t*  block;         // two blocks of blockAlign bytes
   int16_t*  pcm;           // samplesPerBlock frames, interleaved
 };
 
@@ -198,14 +198,24 @@ const int16_t kImaSteps[89] = {
 const int8_t kImaIndex[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
 // One step of every (index, nibble) pair: the signed change of the predictor and the next
-// index as a row offset (index x 16), so a sample costs one table load on the index chain.
+// index as a row offset (index x 16).
 struct ImaStep {
   int32_t delta;
   int32_t next;
 };
 
+// A byte holds two samples, and both of their predictor changes and the index after them depend
+// on (index, byte) alone, so a byte costs two table loads: its changes, and the next row (index
+// x 256) on the serial index chain.
+struct ImaByteStep {
+  int32_t first;
+  int32_t second;
+};
+
 struct ImaTable {
-  ImaStep steps[89 * 16];
+  ImaStep     steps[89 * 16];
+  ImaByteStep bytes[89 * 256];
+  uint16_t    next[89 * 256];
   ImaTable() {
     for (int index = 0; index < 89; ++index)
       for (int nibble = 0; nibble < 16; ++nibble) {
@@ -216,22 +226,39 @@ struct ImaTable {
         int next = index + kImaIndex[nibble];
         steps[index * 16 + nibble] = {nibble & 8 ? -diff : diff, 16 * (next < 0 ? 0 : next > 88 ? 88 : next)};
       }
+    for (int index = 0; index < 89; ++index)
+      for (int byte = 0; byte < 256; ++byte) {
+        const ImaStep& lo = steps[index * 16 + (byte & 15)];
+        const ImaStep& hi = steps[lo.next + (byte >> 4)];
+        bytes[index * 256 + byte] = {lo.delta, hi.delta};
+        next[index * 256 + byte] = (uint16_t)(16 * hi.next);
+      }
   }
 };
 
 const ImaTable s_ima;
 
 struct ImaChannel {
-  int predictor;
-  int row;         // step index x 16
+  int    predictor;
+  size_t row;      // step index x 256
 };
 
-inline int16_t ImaSample(ImaChannel& c, int nibble) {
-  const ImaStep& e = s_ima.steps[c.row + nibble];
-  int p = c.predictor + e.delta;
-  c.predictor = p > 32767 ? 32767 : p < -32768 ? -32768 : p;
-  c.row = e.next;
-  return (int16_t)c.predictor;
+// Clipping is rare, so it is a branch rather than a compare-and-move chain on every sample.
+inline int ImaClamp(int p) {
+  if (__builtin_expect((unsigned)(p + 32768) > 65535u, 0))
+    p = p < 0 ? -32768 : 32767;
+  return p;
+}
+
+// Both samples of one byte, low nibble first.
+inline void ImaByte(ImaChannel& c, unsigned byte, int16_t* first, int16_t* second) {
+  const ImaByteStep& e = s_ima.bytes[c.row + byte];
+  c.row = s_ima.next[c.row + byte];
+  int p = ImaClamp(c.predictor + e.first);
+  *first = (int16_t)p;
+  p = ImaClamp(p + e.second);
+  *second = (int16_t)p;
+  c.predictor = p;
 }
 
 // Frames held by a block of the given length (the last block of the data may be short).
@@ -260,26 +287,50 @@ int ImaDecodeBlock(OsSndDecoder* d, int64_t block, int16_t* pcm) {
   for (int c = 0; c < ch; ++c) {
     const uint8_t* h = ima.block + 4 * c;
     state[c].predictor = (int16_t)(h[0] | (h[1] << 8));
-    state[c].row = 16 * (h[2] > 88 ? 88 : h[2]);
+    state[c].row = 256 * (size_t)(h[2] > 88 ? 88 : h[2]);
     pcm[c] = (int16_t)state[c].predictor;
   }
   const uint8_t* in = ima.block + 4 * ch;
   int16_t* out = pcm + ch;
   if (ch == 1) {
-    for (int i = 1; i + 1 < frames; i += 2, ++in) {
-      *out++ = ImaSample(state[0], *in & 0x0F);
-      *out++ = ImaSample(state[0], *in >> 4);
-    }
+    for (int i = 1; i + 1 < frames; i += 2, ++in, out += 2)
+      ImaByte(state[0], *in, out, out + 1);
   } else {
     for (int i = 1; i < frames; i += 8, out += 16) {
       for (int c = 0; c < 2; ++c, in += 4)
-        for (int k = 0; k < 4; ++k) {
-          out[(2 * k) * 2 + c] = ImaSample(state[c], in[k] & 0x0F);
-          out[(2 * k + 1) * 2 + c] = ImaSample(state[c], in[k] >> 4);
-        }
+        for (int k = 0; k < 4; ++k)
+          ImaByte(state[c], in[k], &out[(2 * k) * 2 + c], &out[(2 * k + 1) * 2 + c]);
     }
   }
   return frames;
+}
+
+// Two whole mono blocks that follow each other, decoded side by side: each block's chains are
+// serial, so running two at once keeps the processor busy. Returns the frames decoded (twice
+// samplesPerBlock), 0 when the bytes cannot be read.
+__attribute__((noinline)) int ImaDecodePair(OsSndDecoder* d, int64_t block, int16_t* pcm) {
+  ImaState& ima = d->ima;
+  const int align = ima.blockAlign;
+  int64_t at = block * align;
+  if (FileSeek(&d->file, ima.dataOffset + at, 0) != ima.dataOffset + at ||
+      FileRead(&d->file, ima.block, 2 * align) != 2 * align)
+    return 0;
+  // Plain locals, so that both chains stay in registers.
+  auto start = [](const uint8_t* h, int16_t* out) {
+    ImaChannel c{(int16_t)(h[0] | (h[1] << 8)), 256 * (size_t)(h[2] > 88 ? 88 : h[2])};
+    *out = (int16_t)c.predictor;
+    return c;
+  };
+  const uint8_t* in0 = ima.block + 4;
+  const uint8_t* in1 = ima.block + align + 4;
+  int16_t* out0 = pcm + 1;
+  int16_t* out1 = pcm + ima.samplesPerBlock + 1;
+  ImaChannel s0 = start(ima.block, pcm), s1 = start(ima.block + align, pcm + ima.samplesPerBlock);
+  for (int i = 0, n = align - 4; i < n; ++i) {
+    ImaByte(s0, in0[i], out0 + 2 * i, out0 + 2 * i + 1);
+    ImaByte(s1, in1[i], out1 + 2 * i, out1 + 2 * i + 1);
+  }
+  return 2 * ima.samplesPerBlock;
 }
 
 // Decodes a block into the held one.
@@ -301,6 +352,14 @@ int ImaRead(OsSndDecoder* d, int16_t* out, int frames) {
   while (done < frames) {
     int64_t block = (d->position + done) / ima.samplesPerBlock;
     int within = (int)((d->position + done) % ima.samplesPerBlock);
+    // Two whole mono blocks that fit go straight to the output together.
+    if (within == 0 && ch == 1 && outCh == 1 && frames - done >= 2 * ima.samplesPerBlock &&
+        (block + 2) * ima.blockAlign <= ima.dataBytes) {
+      int n = ImaDecodePair(d, block, out + done);
+      done += n;
+      if (n)
+        continue;
+    }
     // A whole block that fits goes straight to the output.
     if (within == 0 && outCh == ch && frames - done >= ima.samplesPerBlock && block != ima.decodedBlock) {
       int n = ImaDecodeBlock(d, block, out + done * ch);
@@ -335,7 +394,7 @@ int ImaOpen(OsSndDecoder* d, const WaveLayout& w) {
   ima.blockAlign = w.blockAlign;
   ima.samplesPerBlock = (w.blockAlign - 4 * w.channels) * 8 / (4 * w.channels) + 1;
   ima.decodedBlock = -1;
-  ima.block = static_cast<uint8_t*>(OsSndAlloc(w.blockAlign));
+  ima.block = static_cast<uint8_t*>(OsSndAlloc(2 * (size_t)w.blockAlign));   // room for a pair
   ima.pcm = static_cast<int16_t*>(OsSndAlloc(sizeof(int16_t) * (size_t)(ima.samplesPerBlock * w.channels)));
   if (!ima.block || !ima.pcm)
     return FMOD_ERR_MEMORY;

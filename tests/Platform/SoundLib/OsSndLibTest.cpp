@@ -2,6 +2,7 @@
 // what came out. Fixtures are WAV files built here and served through the file callbacks.
 #include "SoundLib/OsAudioOut.h"
 #include "SoundLib/OsSndLib.h"
+#include "SoundLib/OsSndLibInt.h"
 #include "tools/wavwrite/WavFixture.h"
 
 #include "TestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -416,6 +418,76 @@ TEST_F(SndLib, DecodesPcmAndAdpcm) {
     EXPECT_GT(m.Rms(0, 1000, 20000), 0.15) << r.name;
     EXPECT_NEAR((double)m.End(), (double)kMixRate, 80.0) << r.name;   // one second, no padding
     FSOUND_Stream_Close(s);
+  }
+}
+
+// Nibble by nibble, as the format defines it: the decoder's tables must give the same samples.
+std::vector<int16_t> PlainIma(const Bytes& data, int channels, int blockAlign) {
+  std::vector<int16_t> pcm;
+  const int perBlock = (blockAlign - 4 * channels) * 2 / channels + 1;
+  for (size_t at = 0; at < data.size(); at += (size_t)blockAlign) {
+    int bytes = (int)std::min<size_t>((size_t)blockAlign, data.size() - at);
+    const unsigned char* b = &data[at];
+    int body = bytes - 4 * channels;
+    if (body < 0)
+      break;
+    int frames = 1 + std::min(channels == 1 ? body * 2 : body / 8 * 8, perBlock - 1);
+    std::vector<int16_t> block((size_t)(frames * channels));
+    for (int c = 0; c < channels; ++c) {
+      int predictor = (int16_t)(b[4 * c] | (b[4 * c + 1] << 8)), index = std::min<int>(b[4 * c + 2], 88);
+      block[(size_t)c] = (int16_t)predictor;
+      for (int i = 1; i < frames; ++i) {
+        // Mono: two a byte. Stereo: groups of 4 bytes (8 samples) per channel in turn.
+        int n = i - 1, byte = channels == 1 ? n / 2 : (n / 8) * 8 + 4 * c + (n % 8) / 2;
+        int nibble = (b[4 * channels + byte] >> (4 * (n % 2))) & 15, step = kImaSteps[index];
+        int diff = step >> 3;
+        if (nibble & 1) diff += step >> 2;
+        if (nibble & 2) diff += step >> 1;
+        if (nibble & 4) diff += step;
+        predictor = std::clamp(predictor + (nibble & 8 ? -diff : diff), -32768, 32767);
+        index = std::clamp(index + kImaIndex[nibble], 0, 88);
+        block[(size_t)(i * channels + c)] = (int16_t)predictor;
+      }
+    }
+    pcm.insert(pcm.end(), block.begin(), block.end());
+  }
+  return pcm;
+}
+
+TEST_F(SndLib, ImaAdpcmDecodesAsThePlainAlgorithm) {
+  // Random bytes reach every nibble, both clipping ends and the top of the index range; block
+  // headers hold extreme predictors and indexes past 88. The last block is cut short.
+  uint32_t seed = 12345;
+  auto next = [&seed] { seed = seed * 1664525u + 1013904223u; return (unsigned char)(seed >> 24); };
+  struct Row { int channels; int blockAlign; size_t bytes; };
+  const Row rows[] = {{1, 256, 256 * 7 + 37}, {2, 512, 512 * 5 + 8 + 8 * 3 + 5}, {1, 36, 36 * 40}, {1, 256, 5}, {2, 256, 8}};
+  for (const Row& r : rows) {
+    Bytes data((size_t)r.bytes);
+    for (unsigned char& v : data)
+      v = next();
+    const int16_t predictors[] = {32767, -32768, 0, 1234};
+    const int indexes[] = {88, 200, 0, 40};
+    for (size_t at = 0, k = 0; at + 4 * (size_t)r.channels <= data.size(); at += (size_t)r.blockAlign, ++k)
+      for (int c = 0; c < r.channels; ++c) {
+        unsigned char* h = &data[at + 4 * (size_t)c];
+        h[0] = (unsigned char)predictors[(k + c) % 4];
+        h[1] = (unsigned char)((uint16_t)predictors[(k + c) % 4] >> 8);
+        h[2] = (unsigned char)indexes[(k + 2 * c) % 4];
+      }
+    Bytes extra;
+    Put16(extra, 2); Put16(extra, (uint32_t)((r.blockAlign - 4 * r.channels) * 2 / r.channels + 1));
+    s_files["ima"] = Wave({0x11, (uint16_t)r.channels, 22050, (uint16_t)r.blockAlign, 4, extra}, data);
+    std::vector<int16_t> want = PlainIma(data, r.channels, r.blockAlign);
+    // Reads of odd sizes and reads of many blocks take the held-block and the direct paths.
+    for (int chunk : {1, 333, 100000}) {
+      OsSndDecoder* d = nullptr;
+      ASSERT_EQ(OsSndDecoderOpen("ima", 0, &d), FMOD_ERR_NONE) << r.bytes;
+      std::vector<int16_t> got, buf((size_t)(chunk * r.channels));
+      for (int n; (n = OsSndDecoderRead(d, buf.data(), chunk)) > 0;)
+        got.insert(got.end(), buf.begin(), buf.begin() + n * r.channels);
+      OsSndDecoderClose(d);
+      EXPECT_EQ(got, want) << r.channels << " channels, " << r.bytes << " bytes, reads of " << chunk;
+    }
   }
 }
 
