@@ -307,6 +307,19 @@ CGObject_C* ClntObjMgrGetObjectPtr(uint64_t guid) {
   return entry ? entry->m_object : nullptr;
 }
 
+CGObject_C* ClntObjMgrGetObjectPtrAhead(uint64_t guid, CGObject_C** next) {
+  *next = nullptr;
+  if (!s_curMgr || !guid)
+    return nullptr;
+  C_OBJECTHASH* entry = s_curMgr->m_active.Lookup(guid);
+  if (!entry)
+    return nullptr;
+  if (entry->m_listLink.IsLinked())
+    if (C_OBJECTHASH* after = s_curMgr->m_visible.Next(entry))
+      *next = after->m_object;
+  return entry->m_object;
+}
+
 C_OBJECTHASH* ClntObjMgrFindHashEntry(uint64_t guid) { return s_curMgr ? s_curMgr->m_active.Lookup(guid) : nullptr; }
 
 C_OBJECTHASH* ClntObjMgrReactivate(uint64_t guid) {

@@ -72,6 +72,9 @@ int         ClntObjMgrIsRecordValid    (int write);
 // the block's own GUID may be looked up: another is reported (fatal while lookups are strict).
 CGObject_C* ClntObjMgrObjectPtr        (const char* file, int line, uint64_t guid);
 CGObject_C* ClntObjMgrGetObjectPtr     (uint64_t guid);
+// The same lookup; for an object on the visible list *next is the object after it there (null at
+// the end, or for an object off the list), so that a walk of the list can load it ahead.
+CGObject_C* ClntObjMgrGetObjectPtrAhead(uint64_t guid, CGObject_C** next);
 C_OBJECTHASH* ClntObjMgrFindHashEntry  (uint64_t guid);
 C_OBJECTHASH* ClntObjMgrReactivate     (uint64_t guid);
 void        ClntObjMgrRememberObject   (uint64_t guid);

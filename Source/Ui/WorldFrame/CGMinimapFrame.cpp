@@ -26,6 +26,7 @@
 #include "gx/GxApi.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 using NQuillan::C2Vector;
@@ -388,11 +389,30 @@ int CGMinimapFrame::AddBlip(void* param, uint64_t guid) {
   const MINIMAPBLIPCONTEXT& c = *static_cast<const MINIMAPBLIPCONTEXT*>(param);
   if (guid == c.player)
     return 1;
-  CGObject_C* object = ClntObjMgrGetObjectPtr(guid);
+  CGObject_C* next   = nullptr;
+  CGObject_C* object = ClntObjMgrGetObjectPtrAhead(guid, &next);
   if (!object)
     return 1;
+  // The rule reads a unit's type, position and fields, far apart in its record: the next object
+  // of the walk starts loading them now (a hint only; nothing is read through it here).
+  if (next) {
+    const char* at = reinterpret_cast<const char*>(next);
+    __builtin_prefetch(at + offsetof(CGObject_C, m_typeMask));
+    __builtin_prefetch(at + offsetof(CGUnit_C, m_unit));
+    __builtin_prefetch(at + offsetof(CGUnit_C, m_unit) + 40);
+    __builtin_prefetch(at + offsetof(CGUnit_C, m_unit) + 80);
+  }
+  // Only units and game objects take blips: the rest leave before their position is read.
+  const bool isUnit = object->IsA(TYPE_UNIT);
+  if (!isUnit && !object->IsA(TYPE_GAMEOBJECT))
+    return 1;
+  // A unit's position straight from its movement (no class below CGUnit_C places it otherwise):
+  // the object's first line, its table of methods, stays out of the cache.
   C3Vector position;
-  object->GetPosition(&position);
+  if (isUnit)
+    static_cast<CGUnit_C*>(object)->GetMovement()->LocalToWorld(&position);
+  else
+    object->GetPosition(&position);
   // Squares of floats are exact in double: an object at exactly R stays inside.
   const double dx = (double)position.x - c.position.x, dy = (double)position.y - c.position.y,
                dz = (double)position.z - c.position.z;

@@ -201,6 +201,27 @@ TEST_F(ObjMgrClientTest, GuidZeroAndEnumerationStop) {
   EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A, ITEM, UNIT_B}));
 }
 
+// The lookup with the object after it on the visible list: the last and a hidden one have none.
+TEST_F(ObjMgrClientTest, LookupAheadFollowsTheVisibleList) {
+  Create(UNIT_A, ID_UNIT);
+  Create(UNIT_B, ID_UNIT);
+  Create(ITEM, ID_ITEM);
+  ClntObjMgrHideObject(UNIT_B);
+  struct Case { uint64_t guid; CGObject_C* object; CGObject_C* next; };
+  const Case cases[] = {
+    {UNIT_A, ClntObjMgrGetObjectPtr(UNIT_A), ClntObjMgrGetObjectPtr(ITEM)},
+    {ITEM, ClntObjMgrGetObjectPtr(ITEM), nullptr},
+    {UNIT_B, ClntObjMgrGetObjectPtr(UNIT_B), nullptr},
+    {0, nullptr, nullptr},
+    {0x7777, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    CGObject_C* next = reinterpret_cast<CGObject_C*>(1);
+    EXPECT_EQ(ClntObjMgrGetObjectPtrAhead(c.guid, &next), c.object) << c.guid;
+    EXPECT_EQ(next, c.next) << c.guid;
+  }
+}
+
 TEST_F(ObjMgrClientTest, SelfRemovingHandlerIsNotCalledAgainAndGoesAfterTheField) {
   Create(UNIT_A, ID_UNIT);
   s_ownHandlers = ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount;
