@@ -307,16 +307,16 @@ CGObject_C* ClntObjMgrGetObjectPtr(uint64_t guid) {
   return entry ? entry->m_object : nullptr;
 }
 
-CGObject_C* ClntObjMgrGetObjectPtrAhead(uint64_t guid, CGObject_C** next) {
-  *next = nullptr;
+CGObject_C* ClntObjMgrGetObjectPtrFields(uint64_t guid, uint32_t* typeMask, const uint32_t** fields) {
+  *typeMask = 0;
+  *fields   = nullptr;
   if (!s_curMgr || !guid)
     return nullptr;
   C_OBJECTHASH* entry = s_curMgr->m_active.Lookup(guid);
-  if (!entry)
+  if (!entry || !entry->m_object)
     return nullptr;
-  if (entry->m_listLink.IsLinked())
-    if (C_OBJECTHASH* after = s_curMgr->m_visible.Next(entry))
-      *next = after->m_object;
+  *typeMask = entry->m_typeMask;
+  *fields   = entry->m_fields;
   return entry->m_object;
 }
 

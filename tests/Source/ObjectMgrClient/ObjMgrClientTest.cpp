@@ -201,24 +201,30 @@ TEST_F(ObjMgrClientTest, GuidZeroAndEnumerationStop) {
   EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A, ITEM, UNIT_B}));
 }
 
-// The lookup with the object after it on the visible list: the last and a hidden one have none.
-TEST_F(ObjMgrClientTest, LookupAheadFollowsTheVisibleList) {
+// The lookup with the entry's type mask and fields: the same object, mask and block as the plain
+// lookup and the object itself give; nothing for GUID 0, an unknown or a destroyed object.
+TEST_F(ObjMgrClientTest, LookupWithFieldsMatchesTheObject) {
   Create(UNIT_A, ID_UNIT);
-  Create(UNIT_B, ID_UNIT);
   Create(ITEM, ID_ITEM);
+  Create(UNIT_B, ID_UNIT);
   ClntObjMgrHideObject(UNIT_B);
-  struct Case { uint64_t guid; CGObject_C* object; CGObject_C* next; };
-  const Case cases[] = {
-    {UNIT_A, ClntObjMgrGetObjectPtr(UNIT_A), ClntObjMgrGetObjectPtr(ITEM)},
-    {ITEM, ClntObjMgrGetObjectPtr(ITEM), nullptr},
-    {UNIT_B, ClntObjMgrGetObjectPtr(UNIT_B), nullptr},
-    {0, nullptr, nullptr},
-    {0x7777, nullptr, nullptr},
-  };
-  for (const Case& c : cases) {
-    CGObject_C* next = reinterpret_cast<CGObject_C*>(1);
-    EXPECT_EQ(ClntObjMgrGetObjectPtrAhead(c.guid, &next), c.object) << c.guid;
-    EXPECT_EQ(next, c.next) << c.guid;
+  for (uint64_t guid : {UNIT_A, ITEM, UNIT_B}) {
+    uint32_t        mask   = 7;
+    const uint32_t* fields = nullptr;
+    CGObject_C*     object = ClntObjMgrGetObjectPtrFields(guid, &mask, &fields);
+    ASSERT_NE(object, nullptr) << guid;
+    EXPECT_EQ(object, ClntObjMgrGetObjectPtr(guid));
+    EXPECT_EQ(mask, object->GetTypeMask()) << guid;
+    EXPECT_EQ(fields, ClntObjMgrFindHashEntry(guid)->m_fields) << guid;
+    EXPECT_EQ(fields[OBJECT_FIELD_TYPE], mask) << guid;
+  }
+  ClntObjMgrDestroyObject(UNIT_B);
+  for (uint64_t guid : {(uint64_t)0, (uint64_t)0x7777, UNIT_B}) {
+    uint32_t        mask   = 7;
+    const uint32_t* fields = reinterpret_cast<const uint32_t*>(&mask);
+    EXPECT_EQ(ClntObjMgrGetObjectPtrFields(guid, &mask, &fields), nullptr) << guid;
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(fields, nullptr);
   }
 }
 
