@@ -307,6 +307,19 @@ CGObject_C* ClntObjMgrGetObjectPtr(uint64_t guid) {
   return entry ? entry->m_object : nullptr;
 }
 
+CGObject_C* ClntObjMgrGetObjectPtrFields(uint64_t guid, uint32_t* typeMask, const uint32_t** fields) {
+  *typeMask = 0;
+  *fields   = nullptr;
+  if (!s_curMgr || !guid)
+    return nullptr;
+  C_OBJECTHASH* entry = s_curMgr->m_active.Lookup(guid);
+  if (!entry || !entry->m_object)
+    return nullptr;
+  *typeMask = entry->m_typeMask;
+  *fields   = entry->m_fields;
+  return entry->m_object;
+}
+
 C_OBJECTHASH* ClntObjMgrFindHashEntry(uint64_t guid) { return s_curMgr ? s_curMgr->m_active.Lookup(guid) : nullptr; }
 
 C_OBJECTHASH* ClntObjMgrReactivate(uint64_t guid) {

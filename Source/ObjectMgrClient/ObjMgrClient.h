@@ -72,6 +72,10 @@ int         ClntObjMgrIsRecordValid    (int write);
 // the block's own GUID may be looked up: another is reported (fatal while lookups are strict).
 CGObject_C* ClntObjMgrObjectPtr        (const char* file, int line, uint64_t guid);
 CGObject_C* ClntObjMgrGetObjectPtr     (uint64_t guid);
+// The same lookup with the type mask and field block that the object's entry holds beside it
+// (0 and null when there is no object), for walks that read many objects: their records are then
+// touched only where the caller reads them.
+CGObject_C* ClntObjMgrGetObjectPtrFields(uint64_t guid, uint32_t* typeMask, const uint32_t** fields);
 C_OBJECTHASH* ClntObjMgrFindHashEntry  (uint64_t guid);
 C_OBJECTHASH* ClntObjMgrReactivate     (uint64_t guid);
 void        ClntObjMgrRememberObject   (uint64_t guid);

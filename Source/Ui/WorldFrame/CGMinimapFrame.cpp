@@ -384,15 +384,37 @@ C2Vector CGMinimapFrame::Project(float wx, float wy, const C3Vector& player, flo
   return C2Vector((float)(g - ((double)wy - player.y) * g / radius), (float)(g + ((double)wx - player.x) * g / radius));
 }
 
+namespace {
+
+// A unit's own fields follow the six of every object in its field block.
+constexpr uint32_t UNIT_DATA_WORDS = 6;
+
+uint64_t FieldGUID(const uint32_t* words, uint32_t at) { return (uint64_t)words[at + 1] << 32 | words[at]; }
+
+}  // namespace
+
 int CGMinimapFrame::AddBlip(void* param, uint64_t guid) {
   const MINIMAPBLIPCONTEXT& c = *static_cast<const MINIMAPBLIPCONTEXT*>(param);
   if (guid == c.player)
     return 1;
-  CGObject_C* object = ClntObjMgrGetObjectPtr(guid);
+  // The type and fields come from the object's entry, which the lookup reads anyway: of each
+  // record the rule then touches only the lines of the position and the fields it reads.
+  uint32_t        typeMask = 0;
+  const uint32_t* fields   = nullptr;
+  CGObject_C*     object   = ClntObjMgrGetObjectPtrFields(guid, &typeMask, &fields);
   if (!object)
     return 1;
+  // Only units and game objects take blips: the rest leave before their position is read.
+  const bool isUnit = (typeMask & TYPE_UNIT) != 0;
+  if (!isUnit && !(typeMask & TYPE_GAMEOBJECT))
+    return 1;
+  // A unit's position straight from its movement (no class below CGUnit_C places it otherwise):
+  // the record's first line, its table of methods, stays out of the cache.
   C3Vector position;
-  object->GetPosition(&position);
+  if (isUnit)
+    static_cast<CGUnit_C*>(object)->GetMovement()->LocalToWorld(&position);
+  else
+    object->GetPosition(&position);
   // Squares of floats are exact in double: an object at exactly R stays inside.
   const double dx = (double)position.x - c.position.x, dy = (double)position.y - c.position.y,
                dz = (double)position.z - c.position.z;
@@ -400,25 +422,23 @@ int CGMinimapFrame::AddBlip(void* param, uint64_t guid) {
     return 1;
   CGPlayer_C* player = static_cast<CGPlayer_C*>(c.playerObject);
   uint32_t    list   = MINIMAP_BLIP_LISTS;
-  if (object->IsA(TYPE_GAMEOBJECT)) {
+  if (!isUnit) {
     if (!player || !player->IsTrackedResource(static_cast<CGGameObject_C*>(object)))
       return 1;
     list = MINIMAPBLIP_GAMEOBJECTS;
-  } else if (object->IsA(TYPE_UNIT)) {
-    if (object->IsA(TYPE_PLAYER) && CGGameUI::IsPlayerOrPartyMember(guid))
+  } else {
+    if ((typeMask & TYPE_PLAYER) && CGGameUI::IsPlayerOrPartyMember(guid))
       return 1;
-    CGUnit_C* unit  = static_cast<CGUnit_C*>(object);
-    uint64_t  owner = unit->UnitGUID(UF_CHARMEDBY);
+    const uint32_t* words = fields + UNIT_DATA_WORDS;
+    uint64_t        owner = FieldGUID(words, UF_CHARMEDBY);
     if (!owner)
-      owner = unit->UnitGUID(UF_SUMMONEDBY);
+      owner = FieldGUID(words, UF_SUMMONEDBY);
     if (owner && owner == c.player)
       list = MINIMAPBLIP_PETS;
-    else if (unit->GetHealth() > 0 && player && player->IsTrackedCreature(unit))
+    else if ((int32_t)words[UF_HEALTH] > 0 && player && player->IsTrackedCreature(static_cast<CGUnit_C*>(object)))
       list = MINIMAPBLIP_UNITS;
     else
       return 1;
-  } else {
-    return 1;
   }
   const C2Vector at = Project(position.x, position.y, c.position, c.radius, c.scale);
   c.lists[list].push_back(OBJINFO{guid, at.x, at.y});

@@ -201,6 +201,33 @@ TEST_F(ObjMgrClientTest, GuidZeroAndEnumerationStop) {
   EXPECT_EQ(Visible(), (std::vector<uint64_t>{UNIT_A, ITEM, UNIT_B}));
 }
 
+// The lookup with the entry's type mask and fields: the same object, mask and block as the plain
+// lookup and the object itself give; nothing for GUID 0, an unknown or a destroyed object.
+TEST_F(ObjMgrClientTest, LookupWithFieldsMatchesTheObject) {
+  Create(UNIT_A, ID_UNIT);
+  Create(ITEM, ID_ITEM);
+  Create(UNIT_B, ID_UNIT);
+  ClntObjMgrHideObject(UNIT_B);
+  for (uint64_t guid : {UNIT_A, ITEM, UNIT_B}) {
+    uint32_t        mask   = 7;
+    const uint32_t* fields = nullptr;
+    CGObject_C*     object = ClntObjMgrGetObjectPtrFields(guid, &mask, &fields);
+    ASSERT_NE(object, nullptr) << guid;
+    EXPECT_EQ(object, ClntObjMgrGetObjectPtr(guid));
+    EXPECT_EQ(mask, object->GetTypeMask()) << guid;
+    EXPECT_EQ(fields, ClntObjMgrFindHashEntry(guid)->m_fields) << guid;
+    EXPECT_EQ(fields[OBJECT_FIELD_TYPE], mask) << guid;
+  }
+  ClntObjMgrDestroyObject(UNIT_B);
+  for (uint64_t guid : {(uint64_t)0, (uint64_t)0x7777, UNIT_B}) {
+    uint32_t        mask   = 7;
+    const uint32_t* fields = reinterpret_cast<const uint32_t*>(&mask);
+    EXPECT_EQ(ClntObjMgrGetObjectPtrFields(guid, &mask, &fields), nullptr) << guid;
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(fields, nullptr);
+  }
+}
+
 TEST_F(ObjMgrClientTest, SelfRemovingHandlerIsNotCalledAgainAndGoesAfterTheField) {
   Create(UNIT_A, ID_UNIT);
   s_ownHandlers = ClntObjMgrFindHashEntry(UNIT_A)->m_handlerCount;
