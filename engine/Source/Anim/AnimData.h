@@ -410,3 +410,28 @@ int32_t        AnimGetFrameTime      ();   // s_frameTime
 // Tests: the millisecond source of the clock (null restores OsGetAsyncTimeMs).
 typedef uint32_t (*ANIMCLOCKPROC)();
 void           AnimSetClockSource    (ANIMCLOCKPROC source);
+
+// ---- the inline key search of CTrackBase --------------------------------------------------------
+// The common step: the sequence goes on and the time is at or past the kept key, short of the
+// range's last key; what this answers is what the full search answers.
+inline uint32_t CTrackBase::UpdateKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
+                                          const CAnimInfo& info) const {
+  YASSERT(keyStat);
+  if (!SequenceChanges())
+    return UpdateGlobalKeyStat(keyStat, info);
+  if (!(statusFlags & ANIM_STATUS_RESTART) && seq < m_numIndices && info.shared->seq.Count()) {
+    const CKeyRange& range = m_indices[seq];
+    uint32_t         hint  = keyStat->current;
+    uint32_t         last  = range.first + range.count - 1;
+    int32_t          time  = (int32_t)info.unique->seqState.Data()[seq].time;
+    if (range.count > 1 && hint >= range.first && hint < last && time >= KeyTime(hint)) {
+      while (hint < last && KeyTime(hint + 1) <= time)
+        ++hint;
+      keyStat->current = hint;
+      keyStat->next    = hint == last ? range.first : hint + 1;
+      keyStat->offset  = time - KeyTime(hint);
+      return range.count;
+    }
+  }
+  return UpdateSequenceKeyStat(seq, statusFlags, keyStat, info);
+}

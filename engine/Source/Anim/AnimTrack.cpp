@@ -35,13 +35,8 @@ void Basis(const float table[4][4], float t, float b[4]) {
 }
 
 // ---- value arithmetic per type --------------------------------------------------------------
-inline float    Lerp(float a, float b, float t)                { return (1.0f - t) * a + t * b; }
-inline C3Vector Lerp(const C3Vector& a, const C3Vector& b, float t) {
-  return C3Vector(Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t));
-}
-inline C3Color  Lerp(const C3Color& a, const C3Color& b, float t) {
-  return C3Color(Lerp(a.b, b.b, t), Lerp(a.g, b.g, t), Lerp(a.r, b.r, t));
-}
+// The linear forms are the header's, which the inline GetValue uses too.
+template <class V> inline V Lerp(const V& a, const V& b, float t) { return TrackLerp(a, b, t); }
 
 inline float    Combine(const float b[4], float p0, float m0, float m1, float p1) {
   return b[0] * p0 + b[1] * m0 + b[2] * m1 + b[3] * p1;
@@ -215,30 +210,6 @@ uint32_t CTrackBase::FindGlobalKey(uint32_t hint, int32_t time) const {
   return hint;
 }
 
-uint32_t CTrackBase::UpdateKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
-                                   const CAnimInfo& info) const {
-  YASSERT(keyStat);
-  if (!SequenceChanges())
-    return UpdateGlobalKeyStat(keyStat, info);
-  // The common step: the sequence goes on and the time is at or past the kept key, short of the
-  // range's last key; what this answers is what the full search answers.
-  if (!(statusFlags & ANIM_STATUS_RESTART) && seq < m_numIndices && info.shared->seq.Count()) {
-    const CKeyRange& range = m_indices[seq];
-    uint32_t         hint  = keyStat->current;
-    uint32_t         last  = range.first + range.count - 1;
-    int32_t          time  = (int32_t)info.unique->seqState.Data()[seq].time;
-    if (range.count > 1 && hint >= range.first && hint < last && time >= KeyTime(hint)) {
-      while (hint < last && KeyTime(hint + 1) <= time)
-        ++hint;
-      keyStat->current = hint;
-      keyStat->next    = hint == last ? range.first : hint + 1;
-      keyStat->offset  = time - KeyTime(hint);
-      return range.count;
-    }
-  }
-  return UpdateSequenceKeyStat(seq, statusFlags, keyStat, info);
-}
-
 __attribute__((noinline)) uint32_t CTrackBase::UpdateSequenceKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
                                            const CAnimInfo& info) const {
   const CAnimShared* shared = info.shared;
@@ -347,12 +318,6 @@ CSplineKeyFrame<T>* CKeyFrameTrack<T>::AddSplineKey(int32_t time) {
 }
 
 template <class T>
-const CLinearKeyFrame<T>& CKeyFrameTrack<T>::Key(uint32_t index) const {
-  YASSERT(index < m_totalKeys);
-  return *reinterpret_cast<const CLinearKeyFrame<T>*>(m_keys + (size_t)index * (uint32_t)m_keySize);
-}
-
-template <class T>
 const CSplineKeyFrame<T>& CKeyFrameTrack<T>::SplineKey(uint32_t index) const {
   YASSERT(index < m_totalKeys);
   YASSERT(this->KeyFrameSize() == (int32_t)sizeof(CSplineKeyFrame<T>));
@@ -377,7 +342,7 @@ __attribute__((noinline)) void SplineValue(const CKeyFrameTrack<T>& track, const
 }  // namespace
 
 template <class T>
-void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
+void CKeyFrameTrack<T>::GetValueAny(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
   YASSERT(out);
   const CLinearKeyFrame<T>& k0 = Key(keyStat.current);
   const CLinearKeyFrame<T>& k1 = Key(keyStat.next);
@@ -388,14 +353,7 @@ void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out
     *out = Value(k0.value);
     return;
   }
-  float t;
-  if (keyStat.offset < 0) {
-    // Before the range's first key: the offset counts back from the first key (k1).
-    t = 1.0f + (float)keyStat.offset / (float)span;
-    t = t < 0.0f ? 0.0f : t;
-  } else {
-    t = (float)keyStat.offset / (float)span;
-  }
+  float t = TrackSpanFraction(keyStat.offset, span);
   if (m_interpType == TRACK_LINEAR || m_keySize != (int32_t)sizeof(CSplineKeyFrame<T>)) {
     *out = INTERP<T>::Linear(k0.value, k1.value, t);
     return;

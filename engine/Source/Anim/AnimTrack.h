@@ -10,7 +10,10 @@
 #include "Quillan/C3Vector.h"
 #include "Quillan/C4Quaternion.h"
 
+#include "YErr.h"
+
 #include <cstdint>
+#include <type_traits>
 
 class CAnimShared;
 class CAnimUnique;
@@ -110,7 +113,8 @@ public:
   int32_t               WrapLength(const CAnimInfo& info, uint8_t seq) const;
 
   // How many keys apply now: 0 none for the object's sequence, 1 constant, more interpolate.
-  uint32_t              UpdateKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
+  // Inline (defined in AnimData.h): the common step of a running sequence; the rest out of line.
+  inline uint32_t       UpdateKeyStat(uint8_t seq, uint8_t statusFlags, CKeyStat* keyStat,
                                       const CAnimInfo& info) const;
   // Whether the last time step passed a key (events).
   bool                  KeyCrossed(int32_t delta, const CAnimSeq& seqRecord, int32_t time, uint32_t sequence,
@@ -140,14 +144,56 @@ public:
   // Key of the track's type, its time set; linear or spline by the built type.
   CLinearKeyFrame<T>*   AddKey(int32_t time);
   CSplineKeyFrame<T>*   AddSplineKey(int32_t time);
-  const CLinearKeyFrame<T>& Key(uint32_t index) const;
+  const CLinearKeyFrame<T>& Key(uint32_t index) const {
+    YASSERT(index < m_totalKeys);
+    return *reinterpret_cast<const CLinearKeyFrame<T>*>(m_keys + (size_t)index * (uint32_t)m_keySize);
+  }
   const CSplineKeyFrame<T>& SplineKey(uint32_t index) const;
 
+  // Inline for a linear track of float, C3Vector or C3Color; every other case out of line.
   void                  GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const;
+  void                  GetValueAny(const CKeyStat& keyStat, int32_t seqLength, Out* out) const;
   bool                  GetConstValue(const CKeyStat& keyStat, Out* out) const;
 
   uint32_t              m_interpType = TRACK_LINEAR;
 };
+
+// ---- linear interpolation of the value types ------------------------------------------------
+inline float TrackLerp(float a, float b, float t)      { return (1.0f - t) * a + t * b; }
+inline NQuillan::C3Vector TrackLerp(const NQuillan::C3Vector& a, const NQuillan::C3Vector& b, float t) {
+  return NQuillan::C3Vector(TrackLerp(a.x, b.x, t), TrackLerp(a.y, b.y, t), TrackLerp(a.z, b.z, t));
+}
+inline NQuillan::C3Color TrackLerp(const NQuillan::C3Color& a, const NQuillan::C3Color& b, float t) {
+  return NQuillan::C3Color(TrackLerp(a.b, b.b, t), TrackLerp(a.g, b.g, t), TrackLerp(a.r, b.r, t));
+}
+
+// Fraction of the span from k0 (time of k0) to k1 at an offset; a negative offset counts back
+// from k1, the range's first key, across the loop seam.
+inline float TrackSpanFraction(int32_t offset, int32_t span) {
+  if (offset < 0) {
+    float t = 1.0f + (float)offset / (float)span;
+    return t < 0.0f ? 0.0f : t;
+  }
+  return (float)offset / (float)span;
+}
+
+template <class T>
+inline void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, NQuillan::C3Vector> ||
+                std::is_same_v<T, NQuillan::C3Color>) {
+    if (m_interpType == TRACK_LINEAR) {
+      YASSERT(out);
+      const CLinearKeyFrame<T>& k0 = Key(keyStat.current);
+      const CLinearKeyFrame<T>& k1 = Key(keyStat.next);
+      int32_t span = k1.time - k0.time;
+      if (span < 0)
+        span += seqLength;
+      *out = span ? TrackLerp(k0.value, k1.value, TrackSpanFraction(keyStat.offset, span)) : k0.value;
+      return;
+    }
+  }
+  GetValueAny(keyStat, seqLength, out);
+}
 
 // The event track: bare int32 times (key size 4), searched and tested as any other track.
 class CEventTrack : public CTrackBase {};
@@ -168,3 +214,6 @@ extern template class CKeyFrameTrack<uint32_t>;
 extern template class CKeyFrameTrack<NQuillan::C3Vector>;
 extern template class CKeyFrameTrack<NQuillan::C3Color>;
 extern template class CKeyFrameTrack<CPackedQuat>;
+
+// The inline key search needs the instance and data records.
+#include "Anim/AnimData.h"

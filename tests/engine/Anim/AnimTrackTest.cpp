@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -208,6 +209,35 @@ TEST(AnimTrackTest, InterpolationFormulas) {
       EXPECT_NEAR(v.x, want, 1e-5) << "type " << type << " t " << t;
     }
   }
+}
+
+// The inline linear value beside the general one, bit for bit: offsets before the first key
+// (clamped or not), a wrapping span, equal key times, the ends of the span.
+template <class T>
+void ExpectInlineLinearMatches(T (*make)(float)) {
+  AnimFixture f;
+  f.SetSequences({{0, 1000}});
+  CKeyFrameTrack<T> track;
+  FillLinear<T>(track, {{0, make(1.5f)}, {7, make(-3.25f)}, {7, make(9.0f)}, {993, make(0.1f)}}, TRACK_LINEAR,
+                f.shared);
+  const CKeyStat cases[] = {
+    {0, 1, 0}, {0, 1, 3}, {0, 1, 7}, {1, 2, 0}, {2, 3, 1}, {2, 3, 985}, {3, 0, 2}, {3, 0, 6},
+    {3, 0, -1}, {3, 0, -7}, {3, 0, -5000}, {0, 0, 4},
+  };
+  for (int32_t length : {1000, 0}) {
+    for (const CKeyStat& ks : cases) {
+      T fast, plain;
+      track.GetValue(ks, length, &fast);
+      track.GetValueAny(ks, length, &plain);
+      EXPECT_EQ(0, memcmp(&fast, &plain, sizeof(T))) << ks.current << "->" << ks.next << " at " << ks.offset;
+    }
+  }
+}
+
+TEST(AnimTrackTest, InlineLinearValueMatchesTheGeneralOne) {
+  ExpectInlineLinearMatches<float>([](float v) { return v; });
+  ExpectInlineLinearMatches<C3Vector>([](float v) { return C3Vector(v, -2 * v, v / 3); });
+  ExpectInlineLinearMatches<NQuillan::C3Color>([](float v) { return NQuillan::C3Color(v, v * 0.5f, 1 - v); });
 }
 
 TEST(AnimTrackTest, HermiteQuaternionWithEqualTangentsStays) {
