@@ -88,3 +88,59 @@ TEST(OsPort, EmptyPacketsPostedTogetherReachEveryWaiter) {
   }
   EXPECT_EQ(OsPortPostEmpty(nullptr, 0, 1), 0);
 }
+
+// A receive posted right after a short read: the bytes that come next complete it, whether their
+// readiness reaches a waiter before the receive is posted or after it; the end of stream, alone or
+// behind the bytes (a read stops short before it, and no further edge comes), completes one too.
+TEST(OsPort, ReceiveAfterAShortReadCompletes) {
+  enum When { kBeforePostSeen, kBeforePostUnseen, kAfterPost, kPeerCloses, kDataThenClose };
+  for (When when : {kBeforePostSeen, kBeforePostUnseen, kAfterPost, kPeerCloses, kDataThenClose}) {
+    OSPORT* port = OsPortCreate();
+    ASSERT_NE(port, nullptr);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+    uint32_t  generation = 0;
+    OSPORTFD* pfd        = OsPortAssociate(port, pair[0], 5, &generation);
+    ASSERT_NE(pfd, nullptr);
+    uint32_t  bytes = 0;
+    uintptr_t key   = 0;
+    OSPORTOP* done  = nullptr;
+    OSPORTOP  op{};
+    uint8_t   buffer[16] = {};
+
+    ASSERT_EQ(send(pair[1], "ab", 2, 0), 2);
+    ASSERT_EQ(OsPortRecv(pfd, generation, &op, buffer, sizeof buffer), 1);   // short: 2 of 16
+    ASSERT_EQ(OsPortWait(port, 1000, &bytes, &key, &done), 1);
+    ASSERT_EQ(bytes, 2u);
+
+    if (when == kBeforePostSeen || when == kBeforePostUnseen || when == kDataThenClose)
+      ASSERT_EQ(send(pair[1], "cde", 3, 0), 3);
+    if (when == kDataThenClose)
+      close(pair[1]);
+    if (when == kBeforePostSeen)   // a waiter takes the readiness while no receive is queued
+      EXPECT_EQ(OsPortWait(port, 50, &bytes, &key, &done), 0);
+    memset(buffer, 0, sizeof buffer);
+    ASSERT_EQ(OsPortRecv(pfd, generation, &op, buffer, sizeof buffer), 1);
+    if (when == kAfterPost)
+      ASSERT_EQ(send(pair[1], "cde", 3, 0), 3);
+    if (when == kPeerCloses)
+      close(pair[1]);
+    int ok = OsPortWait(port, 2000, &bytes, &key, &done);
+    EXPECT_EQ(ok, 1) << when;
+    EXPECT_EQ(done, &op) << when;
+    EXPECT_EQ(std::string((const char*)buffer, bytes), when == kPeerCloses ? "" : "cde") << when;
+    if (when == kDataThenClose) {
+      ASSERT_EQ(OsPortRecv(pfd, generation, &op, buffer, sizeof buffer), 1);
+      EXPECT_EQ(OsPortWait(port, 2000, &bytes, &key, &done), 1);
+      EXPECT_EQ(done, &op);
+      EXPECT_EQ(bytes, 0u);
+    }
+
+    OsPortDetach(pfd);
+    while (OsPortWait(port, 0, &bytes, &key, &done) || done) {}
+    OsPortDestroy(port);
+    close(pair[0]);
+    if (when != kPeerCloses && when != kDataThenClose)
+      close(pair[1]);
+  }
+}

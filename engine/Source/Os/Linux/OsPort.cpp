@@ -83,6 +83,13 @@ struct OSPORTFD {
   // space, and would otherwise wake a waiter for nothing. Turned off again at the first write
   // event that finds no send waiting.
   int        watchWrite;
+  // The last receive came back short, so the socket held nothing more: the next receive waits for
+  // the readiness edge instead of a system call that would find nothing. Every event clears it
+  // (under the lock, so an edge taken while no receive was queued makes the next one try). A
+  // short read does not prove an empty socket once the peer closed or sent urgent data (a read
+  // stops before the end of stream and at the urgent mark), so either turns this off for good.
+  int        drained;
+  int        noDrain;
 };
 
 constexpr uint32_t OSPORT_STAGE_BYTES = 64 * 1024;
@@ -197,6 +204,7 @@ int TryRecv(OSPORTFD* pfd, OSPORTOP* op) {
   if (!pfd->bulk || !op->length) {
     ssize_t n = recv(pfd->fd, op->buffer, op->length, MSG_NOSIGNAL);
     pfd->bulk = n > 0 && (uint32_t)n == op->length;
+    pfd->drained = !pfd->noDrain && n > 0 && (uint32_t)n < op->length;
     return FinishRecv(op, n);
   }
   if (!pfd->stage)
@@ -260,7 +268,7 @@ int TryRead(OSPORTFD* pfd, OSPORTOP* op) {
   return op->code == OSPORT_OP_ACCEPT ? TryAccept(pfd->fd, op) : TryRecv(pfd, op);
 }
 
-constexpr uint32_t s_readEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
+constexpr uint32_t s_readEvents = EPOLLIN | EPOLLRDHUP | EPOLLPRI | EPOLLET;
 
 // Descriptor lock held. Changing the interest re-checks readiness, so no edge is lost.
 void WatchWrite(OSPORTFD* pfd, int on) {
@@ -298,6 +306,9 @@ void PollOnce(OSPORT* port, int timeoutMs) {
     std::lock_guard<std::mutex> guard(pfd->lock);
     if (pfd->dead)
       continue;
+    pfd->drained = 0;
+    if (ev & (EPOLLRDHUP | EPOLLPRI | EPOLLERR | EPOLLHUP))
+      pfd->noDrain = 1;
     Progress(pfd, bad || (ev & (EPOLLIN | EPOLLRDHUP)), bad || (ev & EPOLLOUT), done);
     if ((ev & EPOLLOUT) && pfd->writes.Empty())
       WatchWrite(pfd, 0);
@@ -323,7 +334,7 @@ int Post(OSPORTFD* pfd, OSPORTOP* op, uint32_t code, void* buffer, uint32_t leng
       return 0;
     op->key        = pfd->key;
     OPQUEUE& queue = code == OSPORT_OP_SEND ? pfd->writes : pfd->reads;
-    int attempt    = queue.Empty();
+    int attempt    = queue.Empty() && !(code == OSPORT_OP_RECV && pfd->drained && length);
     if (!attempt || !(code == OSPORT_OP_SEND ? TrySend(pfd->fd, op) : TryRead(pfd, op))) {
       queue.Push(op);
       if (code == OSPORT_OP_SEND)
@@ -400,6 +411,8 @@ OSPORTFD* OsPortAssociate(OSPORT* port, int fd, uintptr_t key, uint32_t* generat
     pfd->stageAt    = pfd->stageEnd = 0;
     pfd->bulk       = 0;
     pfd->watchWrite = 0;
+    pfd->drained    = 0;
+    pfd->noDrain    = 0;
     if (generation)
       *generation = ++pfd->generation;
     else
