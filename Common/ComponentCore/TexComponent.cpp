@@ -276,6 +276,17 @@ __attribute__((target("avx2"))) void CopyRectAvx2(uint32_t* to, uint32_t toStrid
     }
     if (head & 1)
       to[i] = from[i], i += 1;
+    // Two cache lines a step, loaded before they are stored.
+    for (; i + 32 <= cols; i += 32) {
+      const __m256i* in = reinterpret_cast<const __m256i*>(from + i);
+      __m256i        a = _mm256_loadu_si256(in), b = _mm256_loadu_si256(in + 1);
+      __m256i        c = _mm256_loadu_si256(in + 2), d = _mm256_loadu_si256(in + 3);
+      __m256i*       out = reinterpret_cast<__m256i*>(to + i);
+      _mm256_store_si256(out, a);
+      _mm256_store_si256(out + 1, b);
+      _mm256_store_si256(out + 2, c);
+      _mm256_store_si256(out + 3, d);
+    }
     for (; i + 8 <= cols; i += 8)
       _mm256_store_si256(reinterpret_cast<__m256i*>(to + i),
                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));

@@ -15,10 +15,12 @@ uint32_t LevelSide(uint32_t side, uint32_t level) {
   return s ? s : 1;
 }
 
-// Lays out the table and returns the bytes the levels take.
-size_t LayOut(uint32_t format, uint32_t width, uint32_t height, void* bits) {
+// Lays out the table, the levels from the next multiple of align (a power of two) on, and returns
+// the bytes the levels take.
+size_t LayOut(uint32_t format, uint32_t width, uint32_t height, void* bits, size_t align) {
   uint32_t count = CalcMipCount(width, height);
   uint8_t* data  = static_cast<uint8_t*>(bits) + count * sizeof(uint8_t*);
+  data += -(uintptr_t)data & (align - 1);
   size_t   offset = 0;
   for (uint32_t i = 0; i < count; ++i) {
     MipLevelPtr(bits, i) = data + offset;
@@ -77,15 +79,15 @@ size_t MipChainSize(uint32_t format, uint32_t width, uint32_t height) {
 }
 
 void* AllocMipChain(uint32_t format, uint32_t width, uint32_t height, const char* file, int line) {
-  void* bits = YMemAlloc(MipChainSize(format, width, height), file, line, 0);
-  LayOut(format, width, height, bits);
+  void* bits = YMemAlloc(MipChainSize(format, width, height) + MIP_CHAIN_ALIGN - 1, file, line, 0);
+  LayOut(format, width, height, bits, MIP_CHAIN_ALIGN);
   return bits;
 }
 
 void InitMipChain(uint32_t format, uint32_t width, uint32_t height, void* bits) {
   if (!YASSERTTEXT(bits, "bits"))
     return;
-  LayOut(format, width, height, bits);
+  LayOut(format, width, height, bits, 1);
 }
 
 // 64-bit sums: a 512 x 512 block of opaque white sums 512 * 512 * 255 * 255 per channel.

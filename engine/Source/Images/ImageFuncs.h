@@ -5,7 +5,11 @@
 // 5 RGB 565, 6 (8 bits, no layout), 7 DXT5.
 //
 // A mip chain is one block: a table of level pointers (one per level, level 0 first) followed by
-// every level's pixels, level 0 first, without gaps. DXT levels are padded to 4 x 4 pixels.
+// every level's pixels, level 0 first, without gaps. DXT levels are padded to 4 x 4 pixels. A
+// chain this code allocates starts its pixels on a MIP_CHAIN_ALIGN boundary (a gap of at most
+// MIP_CHAIN_ALIGN - 1 bytes after the table), so that rows of 2^n pixels fill whole cache lines
+// and two images copied rectangle by rectangle share their alignment; a block laid out by
+// InitMipChain has no gap.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,7 @@
 
 // ---- constants -------------------------------------------------------------------------------
 constexpr uint32_t IMAGE_MAX_MIPLEVELS = 32;   // a side of 2^31 has 32 levels
+constexpr size_t   MIP_CHAIN_ALIGN     = 64;   // the pixels of an allocated chain start on a cache line
 
 // ---- mip chains ------------------------------------------------------------------------------
 // Level `level` of a chain.
@@ -28,7 +33,8 @@ size_t   MipLevelSize     (uint32_t level, uint32_t width, uint32_t height, uint
 size_t   MipChainDataSize (uint32_t levelCount, uint32_t width, uint32_t height, uint32_t format);
 // The pixels of CalcMipCount levels and the pointer table.
 size_t   MipChainSize     (uint32_t format, uint32_t width, uint32_t height);
-// A new chain (YMemAlloc under the caller's file and line) with its pointer table filled in.
+// A new chain (YMemAlloc under the caller's file and line) with its pointer table filled in; it
+// takes up to MIP_CHAIN_ALIGN - 1 bytes more than MipChainSize.
 void*    AllocMipChain    (uint32_t format, uint32_t width, uint32_t height, const char* file, int line);
 // Lays the pointer table out in a block of at least MipChainSize bytes.
 void     InitMipChain     (uint32_t format, uint32_t width, uint32_t height, void* bits);

@@ -135,7 +135,8 @@ HTEXTURE    TextureCreateFromPxp   (const char* fileName, CGxTexFlags gxFlags);
 void*       TextureLoadImage       (const char* fileName, uint32_t* width, uint32_t* height,
                                     EGxTexFormat* gxTexFormat, int* opaque, CStatus* status, uint32_t* alphaBits);
 void        TextureFreeImage       (void* chain);
-// Mip chains of the texture manager: levels not padded, a pointer table in front.
+// Mip chains of the texture manager: levels not padded, a pointer table in front, the pixels from
+// a MIP_CHAIN_ALIGN boundary on.
 uint32_t    TextureCalcMipCount    (uint32_t width, uint32_t height);
 void*       TextureAllocMippedImage(EGxTexFormat format, uint32_t width, uint32_t height);
 void        TextureFreeMippedImage (void* chain);

@@ -419,8 +419,9 @@ void* TextureAllocMippedImage(EGxTexFormat format, uint32_t width, uint32_t heig
   size_t   bytes = count * sizeof(void*);
   for (uint32_t i = 0; i < count; ++i)
     bytes += Side(width, i) * bits * Side(height, i) / 8;
-  void*    chain = YMemAlloc(bytes, __FILE__, __LINE__, 0);
+  void*    chain = YMemAlloc(bytes + MIP_CHAIN_ALIGN - 1, __FILE__, __LINE__, 0);
   uint8_t* data  = static_cast<uint8_t*>(chain) + count * sizeof(void*);
+  data += -(uintptr_t)data & (MIP_CHAIN_ALIGN - 1);   // pixels on a cache line, as AllocMipChain
   for (uint32_t i = 0; i < count; ++i) {
     MipLevelPtr(chain, i) = data;
     data += Side(width, i) * bits * Side(height, i) / 8;

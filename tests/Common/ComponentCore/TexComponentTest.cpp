@@ -280,7 +280,7 @@ TEST_F(TexComponent, BlendedImagesMatchTheFormulaForEveryValue) {
 TEST_F(TexComponent, OpaqueImagesCopyTheirClippedRectangleExactly) {
   struct Place { uint32_t width, height, x, y; };
   const Place places[] = {{1, 3, 5, 7}, {3, 2, 0, 0}, {4, 4, 9, 1}, {7, 5, 2, 3}, {8, 2, 16, 8}, {13, 3, 1, 11},
-                          {21, 6, 30, 2}, {77, 9, 3, 40}, {128, 64, 128, 0}, {64, 16, 220, 250}};
+                          {21, 6, 30, 2}, {77, 9, 3, 40}, {71, 2, 0, 20}, {128, 64, 128, 0}, {64, 16, 220, 250}};
   for (const Place& p : places) {
     std::vector<uint32_t> level0(p.width * p.height), level1(std::max(p.width / 2, 1u) * std::max(p.height / 2, 1u));
     for (uint32_t i = 0; i < level0.size(); ++i)

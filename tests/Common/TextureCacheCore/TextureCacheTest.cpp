@@ -4,6 +4,7 @@
 
 #include "Common/TextureCacheCore/TextureCache.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,13 @@ TEST_F(TextureCache, StandAloneImages) {
   EXPECT_EQ(info.height, 64u);
   EXPECT_EQ(info.mipCount, 9u);
   EXPECT_EQ(t->m_created, 1u);
-  EXPECT_NE(TextureCacheGetImage(t), nullptr);
+  // The pixels start on a cache line and the levels follow without gaps.
+  uint8_t* const* levels = static_cast<uint8_t* const*>(TextureCacheGetImage(t));
+  ASSERT_NE(levels, nullptr);
+  EXPECT_EQ((uintptr_t)levels[0] % 64, 0u);
+  EXPECT_EQ(levels[1], levels[0] + 256 * 64 * 4);
+  EXPECT_EQ(levels[8], levels[7] + 2 * 1 * 4);
+  memset(levels[0], 0x5A, (size_t)(levels[8] + 4 - levels[0]));
   HandleClose(t);
   EXPECT_DEATH(MippedTextureCreate(GxTex_Argb8888, 100, 64, &info), "width");
   EXPECT_DEATH(MippedTextureCreate(GxTexFormats_Last, 64, 64, &info), "format < GxTexFormats_Last");

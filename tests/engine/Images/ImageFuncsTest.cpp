@@ -32,7 +32,8 @@ TEST(ImageFuncs, MipCountsAndSizes) {
     EXPECT_EQ(GetBitDepth(f), depths[f]);
 }
 
-// The pointer table has one pointer-sized entry per level, then the levels without gaps.
+// The pointer table has one pointer-sized entry per level, then the levels without gaps; an
+// allocated chain starts its pixels on the next cache line after the table.
 TEST(ImageFuncs, ChainLayout) {
   size_t levelPixels = 0;
   for (uint32_t i = 0; i < 10; ++i)
@@ -40,12 +41,25 @@ TEST(ImageFuncs, ChainLayout) {
   EXPECT_EQ(MipChainSize(2, 512, 512), 10 * sizeof(void*) + 4 * levelPixels);
 
   void* chain = AllocMipChain(0, 8, 2, __FILE__, __LINE__);
-  uint8_t* base = static_cast<uint8_t*>(chain) + CalcMipCount(8, 2) * sizeof(void*);
-  EXPECT_EQ(MipLevelPtr(chain, 0), base);
+  uint8_t* table = static_cast<uint8_t*>(chain) + CalcMipCount(8, 2) * sizeof(void*);
+  uint8_t* base  = MipLevelPtr(chain, 0);
+  EXPECT_EQ((uintptr_t)base % MIP_CHAIN_ALIGN, 0u);
+  EXPECT_GE(base, table);
+  EXPECT_LT(base, table + MIP_CHAIN_ALIGN);
   EXPECT_EQ(MipLevelPtr(chain, 1), base + 16);   // 8 x 4 (padded) at 4 bits
   EXPECT_EQ(MipLevelPtr(chain, 2), base + 24);
   EXPECT_EQ(MipLevelPtr(chain, 3), base + 32);
   YMemFree(chain, __FILE__, __LINE__, 0);
+
+  // Every table length against the allocator's alignment: the last pixel stays inside the block,
+  // which the full write below shows under the address sanitizer.
+  for (uint32_t side : {1u, 2u, 4u, 64u, 256u}) {
+    void*  c     = AllocMipChain(2, side, 1, __FILE__, __LINE__);
+    size_t count = CalcMipCount(side, 1);
+    EXPECT_EQ((uintptr_t)MipLevelPtr(c, 0) % MIP_CHAIN_ALIGN, 0u) << side;
+    memset(MipLevelPtr(c, 0), 0x5A, MipChainDataSize((uint32_t)count, side, 1, 2));
+    YMemFree(c, __FILE__, __LINE__, 0);
+  }
 
   std::vector<uint8_t> block(MipChainSize(2, 4, 4));
   InitMipChain(2, 4, 4, block.data());
