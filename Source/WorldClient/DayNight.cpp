@@ -445,13 +445,17 @@ inline bool LastHoldingSegment(const LightMarker* k, uint32_t n, int32_t t, HELD
     return LastHoldingSegmentWalk(k, n, t, s);
   uint32_t holds = 0, wraps = 0, moves = 0, outside = 0, i = 0;
 #if defined(__SSE2__)
-  // Four segments at a time while their end keys i+1 .. i+4 lie below n.
+  // Four segments at a time: keys i .. i+3 start them, keys i+1 .. i+4 end them.
   const __m128i tv = _mm_set1_epi32(t), low = _mm_set1_epi32(-1), high = _mm_set1_epi32((int32_t)LIGHT_HALF_MINUTES - 1);
   __m128i       out = _mm_setzero_si128(), mv = _mm_setzero_si128();
-  for (; i + 4 < n; i += 4) {
+  // The last four when n is a multiple of four end at keys i+1 .. i+3 and key 0.
+  for (; i + 4 <= n; i += 4) {
     const float* p  = reinterpret_cast<const float*>(k + i);
+    __m128       tail = i + 4 < n ? _mm_loadu_ps(p + 6)
+                                  : _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + i + 3)),
+                                                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k))));
     __m128i      av = _mm_castps_si128(_mm_shuffle_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _MM_SHUFFLE(2, 0, 2, 0)));
-    __m128i      bv = _mm_castps_si128(_mm_shuffle_ps(_mm_loadu_ps(p + 2), _mm_loadu_ps(p + 6), _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i      bv = _mm_castps_si128(_mm_shuffle_ps(_mm_loadu_ps(p + 2), tail, _MM_SHUFFLE(2, 0, 2, 0)));
     __m128i      before = _mm_cmpgt_epi32(av, tv);   // t < a
     __m128i      after  = _mm_cmpgt_epi32(tv, bv);   // t > b
     __m128i      plain  = _mm_cmpgt_epi32(bv, av);   // within the day
