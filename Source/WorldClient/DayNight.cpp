@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 using NQuillan::C3Vector;
@@ -401,11 +404,21 @@ uint32_t LerpColor(uint32_t a, uint32_t b, int32_t d, int32_t l) {
   return out;
 }
 
-// Calls apply(i, j, d, l) for every segment of the keys that holds t, in key order. Key times lie
-// in 0..2879 (the reader clamps them), so d and l stay small and l is at least 1.
-template <typename APPLY>
-inline void ForEachHoldingSegment(const LightMarker* k, uint32_t n, int32_t time, APPLY apply) {
-  int32_t t = time;
+// The last segment of the keys, in key order, that holds t: key i to key j, t at d of its length l.
+// Key times lie in 0..2879 (the reader clamps them), so d and l stay small and l is at least 1.
+// Walked in key order, a segment across midnight (or of one key) that holds t before its first key
+// unrolls the day: t moves on by a day for the segments after it. Past that, t lies beyond every
+// key, so no segment within the day holds it and every later segment across midnight does: the
+// last segment across midnight is the answer. Without such a move the segments hold t as it is.
+// Both cases come from per-segment bits, with no branch on the keys.
+struct HELDSEGMENT {
+  uint32_t i, j;
+  int32_t  d, l;
+};
+// The plain walk: every segment in turn, t moved as each leaves it. For key times outside the day
+// or more than 32 keys, which the bits below do not cover.
+bool LastHoldingSegmentWalk(const LightMarker* k, uint32_t n, int32_t t, HELDSEGMENT* s) {
+  bool found = false;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t j = i + 1 == n ? 0 : i + 1;
     int32_t  a = k[i].time, b = k[j].time;
@@ -413,15 +426,66 @@ inline void ForEachHoldingSegment(const LightMarker* k, uint32_t n, int32_t time
       if (t < a || t > b)
         continue;
     } else {
-      // Across midnight (or one key): the day is unrolled from here on.
       if (b < t && t < a)
         continue;
       b += (int32_t)LIGHT_HALF_MINUTES;
       if (t < a)
         t += (int32_t)LIGHT_HALF_MINUTES;
     }
-    apply(i, j, t - a, b - a);
+    *s    = {i, j, t - a, b - a};
+    found = true;
   }
+  return found;
+}
+
+inline bool LastHoldingSegment(const LightMarker* k, uint32_t n, int32_t t, HELDSEGMENT* s) {
+  if (!n)
+    return false;
+  if (n > 32)
+    return LastHoldingSegmentWalk(k, n, t, s);
+  uint32_t holds = 0, wraps = 0, moves = 0, outside = 0, i = 0;
+#if defined(__SSE2__)
+  // Four segments at a time: keys i .. i+3 start them, keys i+1 .. i+4 end them.
+  const __m128i tv = _mm_set1_epi32(t), low = _mm_set1_epi32(-1), high = _mm_set1_epi32((int32_t)LIGHT_HALF_MINUTES - 1);
+  __m128i       out = _mm_setzero_si128(), mv = _mm_setzero_si128();
+  // The last four when n is a multiple of four end at keys i+1 .. i+3 and key 0.
+  for (; i + 4 <= n; i += 4) {
+    const float* p  = reinterpret_cast<const float*>(k + i);
+    __m128       tail = i + 4 < n ? _mm_loadu_ps(p + 6)
+                                  : _mm_castsi128_ps(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k + i + 3)),
+                                                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k))));
+    __m128i      av = _mm_castps_si128(_mm_shuffle_ps(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i      bv = _mm_castps_si128(_mm_shuffle_ps(_mm_loadu_ps(p + 2), tail, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i      before = _mm_cmpgt_epi32(av, tv);   // t < a
+    __m128i      after  = _mm_cmpgt_epi32(tv, bv);   // t > b
+    __m128i      plain  = _mm_cmpgt_epi32(bv, av);   // within the day
+    __m128i      misses = _mm_or_si128(before, _mm_and_si128(plain, after));
+    mv  = _mm_or_si128(mv, _mm_andnot_si128(_mm_or_si128(plain, after), before));
+    out = _mm_or_si128(out, _mm_or_si128(_mm_cmpgt_epi32(av, high), _mm_cmpgt_epi32(low, av)));
+    holds |= (~(uint32_t)_mm_movemask_ps(_mm_castsi128_ps(misses)) & 15u) << i;
+    wraps |= (~(uint32_t)_mm_movemask_ps(_mm_castsi128_ps(plain)) & 15u) << i;
+  }
+  moves   = _mm_movemask_epi8(mv) != 0;
+  outside = _mm_movemask_epi8(out) != 0;
+#endif
+  for (; i < n; ++i) {
+    int32_t  a = k[i].time, b = k[i + 1 == n ? 0 : i + 1].time;
+    uint32_t wrap = b <= a;
+    outside |= (uint32_t)((uint32_t)a >= LIGHT_HALF_MINUTES);
+    holds |= (wrap ? (uint32_t)(t >= a) : (uint32_t)(a <= t) & (uint32_t)(t <= b)) << i;
+    wraps |= wrap << i;
+    moves |= wrap & (uint32_t)(t <= b) & (uint32_t)(t < a);
+  }
+  if (outside)
+    return LastHoldingSegmentWalk(k, n, t, s);
+  uint32_t mask = moves ? wraps : holds;
+  if (!mask)
+    return false;
+  i          = 31u - (uint32_t)__builtin_clz(mask);
+  uint32_t j = i + 1 == n ? 0 : i + 1;
+  int32_t  a = k[i].time, b = k[j].time, day = (int32_t)LIGHT_HALF_MINUTES;
+  *s = {i, j, t + (moves ? day : 0) - a, b + (b <= a ? day : 0) - a};
+  return true;
 }
 }  // namespace
 
@@ -433,16 +497,17 @@ void DayNightGetTrackValue(int32_t time, uint32_t track, const LightBlock& block
   int32_t            t = time < 0 ? 0 : time >= (int32_t)LIGHT_HALF_MINUTES ? (int32_t)LIGHT_HALF_MINUTES - 1 : time;
   const LightMarker* k = keys->Data();
   if (track < LIGHT_CURVES) {
-    ForEachHoldingSegment(k, keys->Count(), t, [&](uint32_t i, uint32_t j, int32_t d, int32_t l) {
-      *color = LerpColor(k[i].value, k[j].value, d, l);
-    });
+    HELDSEGMENT g;
+    if (LastHoldingSegment(k, keys->Count(), t, &g))
+      *color = LerpColor(k[g.i].value, k[g.j].value, g.d, g.l);
     return;
   }
   FLOATKEYS f = TrackFloats(track, block);
-  ForEachHoldingSegment(k, keys->Count(), t, [&](uint32_t i, uint32_t j, int32_t d, int32_t l) {
-    double vi = f.At(i), vj = f.At(j);
-    *value    = (float)(vi + (vj - vi) * (double)d / (double)l);
-  });
+  HELDSEGMENT g;
+  if (LastHoldingSegment(k, keys->Count(), t, &g)) {
+    double vi = f.At(g.i), vj = f.At(g.j);
+    *value    = (float)(vi + (vj - vi) * (double)g.d / (double)g.l);
+  }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "tools/lit-writer/LitWrite.h"
 
 #include <cmath>
+#include <random>
 
 using NQuillan::C3Vector;
 using NQuillan::CImVector;
@@ -130,6 +131,59 @@ TEST_F(DayNightTest, TracksFollowTheirKeysAcrossMidnight) {
   const float keys[][2] = {{0.25f, 1.0f}, {0.75f, 3.0f}};
   EXPECT_FLOAT_EQ(DayNightCurve(keys, 2, 0.5f), 2.0f);
   EXPECT_FLOAT_EQ(DayNightCurve(keys, 2, 0.0f), 2.0f);   // from the last key across midnight
+}
+
+namespace {
+// Every segment that holds t applies in turn, each seeing t as the segments before it left it.
+void ApplyEverySegment(const LightMarker* k, uint32_t n, int32_t t, uint32_t* color) {
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t j = i + 1 == n ? 0 : i + 1;
+    int32_t  a = k[i].time, b = k[j].time;
+    if (b > a) {
+      if (t < a || t > b)
+        continue;
+    } else {
+      if (b < t && t < a)
+        continue;
+      b += 2880;
+      if (t < a)
+        t += 2880;
+    }
+    // After a day's unrolling d can pass l; each channel keeps its low byte.
+    uint32_t out = 0xFF000000u;
+    for (uint32_t ch = 0; ch < 3; ++ch) {
+      int32_t x = (int32_t)Channel(k[i].value, ch), y = (int32_t)Channel(k[j].value, ch);
+      out |= (uint32_t)((x + (y - x) * (t - a) / (b - a)) & 0xFF) << (8 * ch);
+    }
+    *color = out;
+  }
+}
+}  // namespace
+
+// Key sets of every shape (sorted, unsorted, repeated times, the day's ends, times outside the day,
+// 1 to 40 keys) give the colour of the plain every-segment walk at every time of the day.
+TEST_F(DayNightTest, TrackValuesMatchTheEverySegmentWalk) {
+  std::mt19937 rng(7);
+  for (uint32_t set = 0; set < 200; ++set) {
+    uint32_t   n = set < 80 ? 1 + set % 40 : 1 + rng() % 40;
+    LightBlock b;
+    b.tracks[3].SetCount(n);
+    for (uint32_t k = 0; k < n; ++k) {
+      int32_t time = set % 4 == 0   ? (int32_t)(k * 2880 / n)             // sorted, from 0
+                     : set % 4 == 1 ? (int32_t)(rng() % 2880)             // unsorted
+                     : set % 4 == 2 ? (int32_t)(rng() % 3) * 1439 + (int32_t)(rng() % 2)   // ends, repeats
+                                    : (int32_t)(2879 - k * 2880 / n);     // falling
+      if (set % 5 == 4 && k == n / 2)   // one key past an end of the day, by less than a day
+        time = rng() % 2 ? -1 - (int32_t)(rng() % 300) : 2880 + (int32_t)(rng() % 300);
+      b.tracks[3][k] = LightMarker{time, (uint32_t)rng()};
+    }
+    for (int32_t t = 0; t < 2880; ++t) {
+      uint32_t expect = 0x12345678u, got = 0x12345678u;
+      ApplyEverySegment(b.tracks[3].Data(), n, t, &expect);
+      DayNightGetTrackValue(t, 3, b, &got, nullptr);
+      ASSERT_EQ(got, expect) << "set " << set << ", " << n << " keys, t " << t;
+    }
+  }
 }
 
 TEST_F(DayNightTest, EvaluatedWordsAndTheBlend) {
