@@ -160,7 +160,9 @@ void ClntObjMgrInitializeShared() {
   if (!s_heapsMade) {
     for (uint32_t id = 1; id < NUM_CLIENT_OBJECT_TYPES; ++id)
       s_heapIds[id] = ObjectAllocCreateHeap(ObjMgrRecordBytes(id), s_heapDefs[id].perBlock, s_heapDefs[id].name);
-    s_hashHeap  = ObjectAllocCreateHeap(ObjMgrRoundUp16(sizeof(C_OBJECTHASH)), OBJMGR_HASH_PER_BLOCK, "C_OBJECTHASH");
+    // Whole cache lines: the heap then starts each entry on a line, and a lookup's fields (hash,
+    // slot link, key, object: the first 64 bytes) are one line rather than two.
+    s_hashHeap  = ObjectAllocCreateHeap(ObjMgrRoundUpLine(sizeof(C_OBJECTHASH)), OBJMGR_HASH_PER_BLOCK, "C_OBJECTHASH");
     s_heapsMade = true;
   }
   UpdateFieldsBuildDescriptors();
