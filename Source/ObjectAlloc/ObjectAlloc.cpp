@@ -42,8 +42,11 @@ private:
 };
 
 // One block: objects-per-block records, then the free-index stack.
+constexpr uint32_t OBJECTALLOC_LINEBYTES = 64;
+
 struct CObjectHeap {
   uint8_t*  m_obj;          // records; the stack follows them
+  void*     m_mem;          // the allocation m_obj lies in
   uint32_t* m_free;         // slot numbers; entries from m_allocated upward are free
   uint32_t  m_allocated;
   uint32_t  m_bytes;        // objects per block × object size
@@ -85,7 +88,7 @@ CObjectHeapList* HeapOf(uint32_t heapId) {
 
 void FreeBlocks(CObjectHeapList& heap) {
   for (uint32_t i = 0; i < heap.m_blockCount; ++i)
-    YMemFree(heap.m_blocks[i].m_obj, __FILE__, __LINE__, 0);
+    YMemFree(heap.m_blocks[i].m_mem, __FILE__, __LINE__, 0);
   if (heap.m_blocks)
     YMemFree(heap.m_blocks, __FILE__, __LINE__, 0);
   heap.m_blocks     = nullptr;
@@ -110,7 +113,11 @@ void TrimDeadHeaps() {
   uint32_t     per   = heap.m_objectsPerBlock;
   CObjectHeap& block = heap.m_blocks[heap.m_blockCount];
   block.m_bytes      = per * heap.m_objectSize;
-  block.m_obj        = (uint8_t*)YMemAlloc((size_t)per * (heap.m_objectSize + 4), __FILE__, __LINE__, 0);
+  // Records of a multiple of a cache line start on a line, so that each record's lines are its own.
+  size_t   lead      = heap.m_objectSize % OBJECTALLOC_LINEBYTES ? 0 : OBJECTALLOC_LINEBYTES - 1;
+  block.m_mem        = YMemAlloc((size_t)per * (heap.m_objectSize + 4) + lead, __FILE__, __LINE__, 0);
+  uintptr_t at       = (uintptr_t)block.m_mem;
+  block.m_obj        = (uint8_t*)(lead ? (at + lead) & ~(uintptr_t)lead : at);
   block.m_free       = (uint32_t*)(block.m_obj + block.m_bytes);
   block.m_allocated  = 0;
   for (uint32_t i = 0; i < per; ++i)

@@ -11,6 +11,7 @@ class CGObject_C;
 struct CClientObjCreate;
 
 constexpr uint32_t ObjMgrRoundUp16(size_t bytes) { return (uint32_t)((bytes + 15) & ~(size_t)15); }
+constexpr uint32_t ObjMgrRoundUpLine(size_t bytes) { return (uint32_t)((bytes + 63) & ~(size_t)63); }
 
 // Byte offset of the field block in a record of the type, and the record's size.
 uint32_t    ObjMgrFieldBlockOffset(uint32_t typeId);

@@ -160,7 +160,9 @@ void ClntObjMgrInitializeShared() {
   if (!s_heapsMade) {
     for (uint32_t id = 1; id < NUM_CLIENT_OBJECT_TYPES; ++id)
       s_heapIds[id] = ObjectAllocCreateHeap(ObjMgrRecordBytes(id), s_heapDefs[id].perBlock, s_heapDefs[id].name);
-    s_hashHeap  = ObjectAllocCreateHeap(ObjMgrRoundUp16(sizeof(C_OBJECTHASH)), OBJMGR_HASH_PER_BLOCK, "C_OBJECTHASH");
+    // Whole cache lines: the heap then starts each entry on a line, and a lookup's fields (hash,
+    // slot link, key, object: the first 64 bytes) are one line rather than two.
+    s_hashHeap  = ObjectAllocCreateHeap(ObjMgrRoundUpLine(sizeof(C_OBJECTHASH)), OBJMGR_HASH_PER_BLOCK, "C_OBJECTHASH");
     s_heapsMade = true;
   }
   UpdateFieldsBuildDescriptors();
@@ -281,21 +283,30 @@ int ClntObjMgrIsRecordValid(int) { return s_curMgr != nullptr; }
 // ---- lookups ---------------------------------------------------------------------------------------------
 void ClntObjMgrSetStrictLookups(int strict) { s_strictLookups = strict; }
 
+namespace {
+
+// A lookup outside the current block while lookups are shut: fatal when strict, else reported once.
+[[gnu::noinline, gnu::cold]] CGObject_C* IllegalLookup(ClntObjMgr* mgr, const char* file, int line) {
+  if (s_strictLookups) {
+    YErrSetFatalLocation(file, line);
+    YErrFatal("Illegal client GUID derefence at %s:%d!", file ? file : "", line);
+  }
+  if (!mgr->m_illegalReported)
+    SysMessagePrintf(SYSMSG_ERROR, SYSMSG_OBJECTS, "Illegal client GUID derefence at %s:%d!", file ? file : "",
+                     line);
+  mgr->m_illegalReported = true;
+  return nullptr;
+}
+
+}  // namespace
+
+// The refused lookup is out of line, so that the found one needs no stack frame.
 CGObject_C* ClntObjMgrObjectPtr(const char* file, int line, uint64_t guid) {
   ClntObjMgr* mgr = s_curMgr;
   if (!mgr)
     return nullptr;
-  if (!mgr->m_lookupsAllowed && guid != mgr->m_currentBlockGUID) {
-    if (s_strictLookups) {
-      YErrSetFatalLocation(file, line);
-      YErrFatal("Illegal client GUID derefence at %s:%d!", file ? file : "", line);
-    }
-    if (!mgr->m_illegalReported)
-      SysMessagePrintf(SYSMSG_ERROR, SYSMSG_OBJECTS, "Illegal client GUID derefence at %s:%d!", file ? file : "",
-                       line);
-    mgr->m_illegalReported = true;
-    return nullptr;
-  }
+  if (!mgr->m_lookupsAllowed && guid != mgr->m_currentBlockGUID)
+    return IllegalLookup(mgr, file, line);
   C_OBJECTHASH* entry = mgr->m_active.Lookup(guid);
   return entry ? entry->m_object : nullptr;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -72,6 +73,34 @@ TEST_F(ObjectAllocTest, RecordNumbersSplitAlikeForAnyBlockSize) {
     ObjectAllocFree(last);
     EXPECT_EQ(ObjectAllocUsedCount(heap), 3 * per - 1);
     EXPECT_EQ(New(heap), last) << per;
+  }
+}
+
+// Records of a multiple of 64 bytes start on a 64-byte boundary in every block; other sizes
+// pack from the block's start as before. Every byte of every record is the record's own.
+TEST_F(ObjectAllocTest, LineSizedRecordsStartOnALine) {
+  for (uint32_t size : {64u, 192u, 48u, 176u, 16u}) {
+    uint32_t              heap = ObjectAllocCreateHeap(size, 3, "lines");
+    std::vector<uint32_t> handles;
+    for (int i = 0; i < 7; ++i)   // three blocks, the last partly used
+      handles.push_back(New(heap));
+    for (size_t i = 0; i < handles.size(); ++i) {
+      uint8_t* p = (uint8_t*)ObjectAllocPtr(handles[i]);
+      if (size % 64 == 0)
+        EXPECT_EQ((uintptr_t)p % 64, 0u) << "size " << size << " record " << i;
+      if (i % 3)
+        EXPECT_EQ(p - (uint8_t*)ObjectAllocPtr(handles[i - 1]), (ptrdiff_t)size) << "size " << size;
+      memset(p, (int)i + 1, size);
+    }
+    for (size_t i = 0; i < handles.size(); ++i) {
+      const uint8_t* p = (const uint8_t*)ObjectAllocPtr(handles[i]);
+      EXPECT_EQ(p[0], i + 1);
+      EXPECT_EQ(p[size - 1], i + 1) << "size " << size << " record " << i;
+    }
+    // The free stack after the records survives their writes.
+    for (uint32_t h : handles)
+      ObjectAllocFree(h);
+    EXPECT_EQ(ObjectAllocUsedCount(heap), 0u);
   }
 }
 
