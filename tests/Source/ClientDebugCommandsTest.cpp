@@ -35,8 +35,11 @@ protected:
   }
 
   // What the world entry and the player sent (the target's 305, the mover's first messages) has
-  // reached the peer, so none of it lands in a case's window.
+  // reached the peer, so none of it lands in a case's window. The log is cleared first: an
+  // earlier fence still in it would end the wait before this one arrives, and this one would
+  // then end a case's window early.
   void Settle() {
+    m_peer.ClearLog();
     ConsoleCommandExecute("save", 0);
     ASSERT_TRUE(m_peer.WaitFor(FENCE, 2000));
   }
