@@ -192,10 +192,7 @@ void NetClient::Shutdown() {
     return;
   }
   Disconnect();
-  // The redirect first: its callback may be starting the server connection right now.
-  delete m_redirect;
-  m_redirect = nullptr;
-  m_serverConnection->SetResponse(nullptr);
+  DetachResponses();
   m_serverConnection->Release();
   m_serverConnection = nullptr;
   std::memset(m_handlers, 0, sizeof m_handlers);
@@ -215,6 +212,15 @@ void NetClient::Shutdown() {
     ConsolePrintf("Client net stats: %" PRIu64 " bytes sent, %" PRIu64 " bytes received, %" PRIu64 " msec elapsed",
                   CONSOLE_COLOR_DEFAULT, s_totalSent.load(), s_totalReceived.load(),
                   (uint64_t)(uint32_t)(OsGetTickCount() - s_initTick));
+}
+
+// No connection thread calls into this client once this returns (a call under way is waited for).
+void NetClient::DetachResponses() {
+  // The redirect first: its callback may be starting the server connection right now.
+  delete m_redirect;
+  m_redirect = nullptr;
+  if (m_serverConnection)
+    m_serverConnection->SetResponse(nullptr);
 }
 
 int NetClient::Close() {
@@ -695,8 +701,12 @@ void NetClient::DrainEvents() {
     m_shutdownDeferred = false;
     Shutdown();
   }
-  if (m_deleteRequested && !HasDispatchRefs())
+  if (m_deleteRequested && !HasDispatchRefs()) {
+    // Before the destructors start: they rewrite the object's virtual table pointer, which a
+    // connection thread's callback reads.
+    DetachResponses();
     delete this;
+  }
 }
 
 // Ahead of what a nested pass may have left: those events were posted later.

@@ -153,6 +153,7 @@ private:
   bool                  BudgetSpent(DRAINPASS* pass, uint32_t size);
   void                  KeepForNextPass(NETEVENTQUEUENODE* head, NETEVENTQUEUENODE* tail, uint32_t count);
   void                  DropLeftEvents();
+  void                  DetachResponses();
 
   // Fields read by every thread and seldom written.
   std::atomic<int32_t>  m_netState;
