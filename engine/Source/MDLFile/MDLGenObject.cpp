@@ -315,6 +315,14 @@ int MDLFileRegisterTextObject(CMDLTextReader& reader, const TSet& set, MDLDATA* 
     reader.Error("Could not create new %s section (out of memory?)\n", "node");
     return 0;
   }
+  // A far ObjectId grows the table once, and at least by half, rather than a step at a time.
+  uint32_t have = mdldata->objects.Count();
+  if (id >= have) {
+    uint32_t want = id + 1;
+    if (want < have + have / 2)
+      want = have + have / 2 < (uint32_t)MDLOBJ_TEXT_ID_LIMIT ? have + have / 2 : (uint32_t)MDLOBJ_TEXT_ID_LIMIT;
+    mdldata->objects.Reserve(want - have, 0);
+  }
   while (mdldata->objects.Count() <= id)
     *mdldata->objects.New() = nullptr;
   node->objectId         = id;

@@ -240,6 +240,28 @@ TEST_F(GenObjectTest, TextRegistrationAndTheObjectIdCheck) {
   EXPECT_EQ(StatusText(f.m_status), "3|Error (line 1): ObjectId 2 used twice\n");
 }
 
+// Far ObjectIds, up to the last one allowed, each grow the table at once: grown a step at a time
+// (32 entries a copy) the table of a few such blocks took minutes.
+TEST_F(GenObjectTest, FarObjectIdsGrowTheTableAtOnce) {
+  MDLDATA data;
+  TextReaderFixture f("");
+  const uint32_t ids[] = {300000u, 5u, 700001u, (uint32_t)MDLOBJ_TEXT_ID_LIMIT - 1, 900000u};
+  for (uint32_t id : ids) {
+    TSet set;
+    MDLFileRegisterTextGenObject(set, 0);
+    set.Mark(MDLTOK_OBJECTID);
+    MDLGENOBJECT* node = data.helpers.New();
+    node->objectId     = id;
+    ASSERT_TRUE(MDLFileRegisterTextObject(f.m_reader, set, &data, node, data.helpers.Count() - 1, MDLKIND_HELPER));
+    EXPECT_EQ(node->objectId, id);
+  }
+  ASSERT_EQ(data.objects.Count(), (uint32_t)MDLOBJ_TEXT_ID_LIMIT);
+  for (uint32_t i = 0; i < (uint32_t)std::size(ids); ++i)
+    EXPECT_EQ(MDLObjectEntryIndex(data.objects[ids[i]]), i) << ids[i];
+  EXPECT_EQ(data.objects[6], nullptr);
+  EXPECT_FALSE(f.m_reader.Failed());
+}
+
 TEST_F(GenObjectTest, BinaryIdsFollowTheReadOrder) {
   // Sections in file order, records in section order: lights read first get the first ids.
   MDLDATA data;
