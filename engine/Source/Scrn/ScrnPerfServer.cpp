@@ -211,7 +211,8 @@ void SendHello() {
   SendShared(hello, total, nullptr);
 }
 
-void QueueMessage(uint16_t type, const void* payload, uint32_t size);
+// beforeEnabled: the sender's names, queued while no other thread can queue anything.
+void QueueMessage(uint16_t type, const void* payload, uint32_t size, bool beforeEnabled = false);
 void SignalData();
 
 void QueueNames() {
@@ -223,10 +224,12 @@ void QueueNames() {
     memcpy(payload + size, name, n);
     size += n;
   }
-  QueueMessage(ScrnPerfMsg_Names, payload, size);
+  QueueMessage(ScrnPerfMsg_Names, payload, size, true);
 }
 
-// Resolves, connects, says hello and queues the names; false (silently) on any failure.
+// Resolves, connects, says hello and queues the names; false (silently) on any failure. The names
+// are queued before the stream is enabled, so they are the first message after the hello and
+// never find the ring filled by other threads.
 bool Connect(uint32_t generation) {
   s_stream.connected->Reset();
   if (!OsNetLookupAsync(s_stream.host, s_stream.port, LookupDone, generation))
@@ -238,9 +241,9 @@ bool Connect(uint32_t generation) {
   OsNetConnectAsync(s_stream.address, s_stream.port, ConnectionEvent, generation, &first, 1);
   if (!WaitConnected())
     return false;
-  s_enabled.store(1, std::memory_order_release);
   SendHello();
   QueueNames();
+  s_enabled.store(1, std::memory_order_release);
   return true;
 }
 
@@ -282,11 +285,11 @@ void ParseHost(const char* value) {
 }
 
 // Inlined into each caller, so that a message of constant size is copied without a call.
-[[gnu::always_inline]] inline void QueueMessage(uint16_t type, const void* payload, uint32_t size) {
+[[gnu::always_inline]] inline void QueueMessage(uint16_t type, const void* payload, uint32_t size, bool beforeEnabled) {
   uint32_t total = SCRN_PERF_HEADER_BYTES + size;
   if (!YASSERTTEXT(total < SCRN_PERF_PACKET_LIMIT, "packetSize < 65532"))
     return;
-  if (!s_enabled.load(std::memory_order_acquire) || !s_connected.load(std::memory_order_acquire)) {
+  if ((!beforeEnabled && !s_enabled.load(std::memory_order_acquire)) || !s_connected.load(std::memory_order_acquire)) {
     s_dropped.fetch_add(1, std::memory_order_relaxed);
     return;
   }

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -416,6 +417,34 @@ TEST_F(ScrnPerfServerTest, TheStreamEndToEnd) {
   EXPECT_TRUE(Debugged("Exiting perf-server thread"));
   EXPECT_TRUE(m_receiver.WaitForPeerGone(5000));
   EXPECT_EQ(ScrnPerfServerConnected(), 0);
+}
+
+// Other threads queue from before the stream connects: the names are still the first message after
+// the hello, and are not dropped by a ring those threads filled first.
+TEST_F(ScrnPerfServerTest, TheNamesComeFirstWhileOtherThreadsQueue) {
+  PointAtReceiver();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w)
+    writers.emplace_back([&] {
+      const std::string text(200, 'f');
+      while (!stop.load(std::memory_order_relaxed))
+        ScrnPerfSendText(text.c_str());
+    });
+  ASSERT_EQ(ScrnPerfServerStart(), 1);
+  bool framed = m_receiver.WaitForFrames(50, 5000);
+  stop = true;
+  for (std::thread& w : writers)
+    w.join();
+  ASSERT_TRUE(framed);
+  std::vector<PerfPeer> peers = m_receiver.Peers();
+  ASSERT_EQ(peers.size(), 1u);
+  EXPECT_FALSE(peers[0].dropped) << peers[0].error;
+  ASSERT_FALSE(peers[0].frames.empty());
+  EXPECT_EQ(peers[0].frames[0].type, PERF_TYPE_NAMES);
+  EXPECT_EQ(peers[0].frames[0].names.size(), (size_t)SCRN_PERF_CATEGORIES);
+  for (size_t i = 1; i < peers[0].frames.size(); ++i)
+    ASSERT_EQ(peers[0].frames[i].type, PERF_TYPE_TEXT) << i;
 }
 
 // A peer that stops reading after the names, with a small receive buffer: the socket takes the sender's
