@@ -416,7 +416,8 @@ struct HELDSEGMENT {
   int32_t  d, l;
 };
 // The plain walk: every segment in turn, t moved as each leaves it. For key times outside the day
-// or more than 32 keys, which the bits below do not cover.
+// or more than 32 keys, which the bits below do not cover. Hand-built times outside the day can
+// make a segment of no length.
 bool LastHoldingSegmentWalk(const LightMarker* k, uint32_t n, int32_t t, HELDSEGMENT* s) {
   bool found = false;
   for (uint32_t i = 0; i < n; ++i) {
@@ -432,7 +433,8 @@ bool LastHoldingSegmentWalk(const LightMarker* k, uint32_t n, int32_t t, HELDSEG
       if (t < a)
         t += (int32_t)LIGHT_HALF_MINUTES;
     }
-    *s    = {i, j, t - a, b - a};
+    // A wrap from a key a whole day late has no length: it holds the first key's value.
+    *s    = b != a ? HELDSEGMENT{i, j, t - a, b - a} : HELDSEGMENT{i, j, 0, 1};
     found = true;
   }
   return found;

@@ -74,11 +74,12 @@ uint32_t Expect(uint32_t a, uint32_t b, int32_t d, int32_t l) {
 
 TEST_F(DayNightTest, TracksFollowTheirKeysAcrossMidnight) {
   const uint32_t A = 0x10204080u, B = 0x20F0A000u;   // alpha bytes that evaluation replaces
-  LightBlock two, one, same, none, unsorted;
+  LightBlock two, one, same, none, unsorted, dayLate;
   SetKeys(two, 3, {{100, A}, {2000, B}});
   SetKeys(one, 3, {{700, A}});
   SetKeys(same, 3, {{500, A}, {500, B}});
   SetKeys(unsorted, 3, {{2000, A}, {100, B}, {1000, A}});
+  SetKeys(dayLate, 3, {{0, B}, {2880, A}});   // times outside the day come only from hand-built blocks
   struct Row {
     const char*       what;
     const LightBlock* block;
@@ -94,6 +95,7 @@ TEST_F(DayNightTest, TracksFollowTheirKeysAcrossMidnight) {
       {"equal times span the day (l = 2880)", &same, 1940, Expect(B, A, 1440, 2880)},
       // The wrap unrolls t for the keys after it: the segment 100 .. 1000 no longer holds 50.
       {"unsorted keys, the last applying segment wins", &unsorted, 50, Expect(A, B, 930, 980)},
+      {"a wrap of no length holds its first key", &dayLate, 0, Expect(A, A, 0, 1)},
   };
   for (const Row& r : rows) {
     uint32_t got = 0x12345678u;
