@@ -80,6 +80,28 @@ inline size_t SmallDataSize(const BlockHeader* b) {
   return b->size - sizeof(BlockHeader) - b->padding - ((b->flags & BLOCK_GUARD) ? 2 : 0);
 }
 
+// The data size a small block's header gives; negative where its padding and guard word do
+// not fit in its size.
+inline int DataSizeOf(int size, uint8_t padding, uint8_t flags) {
+  return size - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
+}
+
+// A small block's header loaded field by field, with the data size it gives: the short free
+// paths read it so, since the padding byte was just written alone by the allocation and a
+// wider load over it would wait for that store.
+struct HeaderFields {
+  uint32_t size;
+  uint8_t  padding;
+  uint8_t  flags;
+  int      data;
+};
+
+[[gnu::always_inline]] inline HeaderFields LoadFields(const BlockHeader* h) {
+  HeaderFields f = {h->size, h->padding, h->flags, 0};
+  f.data         = DataSizeOf((int)f.size, f.padding, f.flags);
+  return f;
+}
+
 inline BlockHeader*& FreeNext(BlockHeader* b) { return *reinterpret_cast<BlockHeader**>(DataOf(b)); }
 
 inline void WriteGuard(uint8_t* at) {
@@ -1554,7 +1576,7 @@ namespace {
     return FreeGeneral(ptr, file, line);
   BlockHeader* h    = HeaderOf(ptr);
   BlockHeader  hd   = *h;
-  int          size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  int          size = DataSizeOf(hd.size, hd.padding, hd.flags);
   if (hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) || At(h) < r->first ||
       hd.size < 16 || size < 0 || hd.padding == PADDING_CACHED || !Cacheable(r, At(h), hd.size, mode))
     return FreeGeneral(ptr, file, line);
@@ -1613,7 +1635,7 @@ namespace {
   // top lies inside the committed part.
   BlockHeader hd;
   memcpy(&hd, h, sizeof hd);
-  int size = (int)hd.size - (int)sizeof(BlockHeader) - hd.padding - ((hd.flags & BLOCK_GUARD) ? 2 : 0);
+  int size = DataSizeOf(hd.size, hd.padding, hd.flags);
   if (__builtin_expect(hd.signature != r->signature || (hd.flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) ||
                        hd.size < 16 || at + hd.size > r->top || size < 0 || hd.padding == PADDING_CACHED, 0)) {
     slot.lock.Release();
@@ -1732,8 +1754,7 @@ constinit std::atomic<uint32_t> s_newKey;
   uint32_t mode = s_mode.load(std::memory_order_relaxed);
   if (__builtin_expect(!(mode & MODE_STARTED) || !ptr || ((uintptr_t)ptr & 15), 0))
     return FreeGeneral(ptr, file, line);
-  // Locate's checks, and the header field by field: the padding byte was just written alone by
-  // the allocation, and a wider load over it would wait for that store.
+  // Locate's checks, and the header field by field.
   BlockHeader* h   = HeaderOf(ptr);
   uint32_t     sig = h->signature;
   if (__builtin_expect((sig >> 16) != SIGNATURE, 0))
@@ -1741,11 +1762,8 @@ constinit std::atomic<uint32_t> s_newKey;
   Region* r = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
   if (__builtin_expect(!r || r->signature != sig, 0))
     return FreeGeneral(ptr, file, line);
-  uint32_t bsize   = h->size;
-  uint8_t  padding = h->padding;
-  uint8_t  flags   = h->flags;
+  auto [bsize, padding, flags, size] = LoadFields(h);
   uint8_t* at      = At(h);
-  int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
   // A block some cache holds already is a second free: its padding byte says so, whatever the
   // size computed from it.
   if (__builtin_expect(!(flags & (BLOCK_FREE | BLOCK_LARGE | BLOCK_LARGEHDR)) && at >= r->first &&
@@ -1895,15 +1913,11 @@ int YMemFree(void* ptr, const char* file, int line, uint32_t) {
   Region*      r   = s_table[sig & 0xFFFF].load(std::memory_order_acquire);     // entry 0 stays null
   if (__builtin_expect(!r || r->signature != sig, 0))
     return FreeEntry(ptr, file, line);
-  // The header field by field: the padding byte was just written alone by the allocation, and
-  // a wider load over it would wait for that store. A bin of the block's kind holds only blocks
-  // that are neither free nor large and of a size it caches, so a matching bin checks those
-  // (and makes the guard word's place one inside the block).
-  uint32_t bsize   = h->size;
-  uint8_t  padding = h->padding;
-  uint8_t  flags   = h->flags;
+  // The header field by field. A bin of the block's kind holds only blocks that are neither
+  // free nor large and of a size it caches, so a matching bin checks those (and makes the guard
+  // word's place one inside the block).
+  auto [bsize, padding, flags, size] = LoadFields(h);
   uint8_t* at      = At(h);
-  int      size    = (int)bsize - (int)sizeof(BlockHeader) - padding - ((flags & BLOCK_GUARD) ? 2 : 0);
   uint8_t  bits    = flags & (uint8_t)~BLOCK_PREVFREE;
   if (__builtin_expect(at < r->first || at + bsize > r->cacheEnd || size < 0 || padding == PADDING_CACHED, 0))
     return FreeEntry(ptr, file, line);

@@ -344,18 +344,14 @@ __attribute__((noinline)) void SplineValue(const CKeyFrameTrack<T>& track, const
 template <class T>
 void CKeyFrameTrack<T>::GetValueAny(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
   YASSERT(out);
-  const CLinearKeyFrame<T>& k0 = Key(keyStat.current);
-  const CLinearKeyFrame<T>& k1 = Key(keyStat.next);
-  int32_t span = k1.time - k0.time;
-  if (span < 0)
-    span += seqLength;
+  auto [k0, k1, span] = KeySpanOf(*this, keyStat, seqLength);
   if (span == 0 || m_interpType == TRACK_DONTINTERP) {
-    *out = Value(k0.value);
+    *out = Value(k0->value);
     return;
   }
   float t = TrackSpanFraction(keyStat.offset, span);
   if (m_interpType == TRACK_LINEAR || m_keySize != (int32_t)sizeof(CSplineKeyFrame<T>)) {
-    *out = INTERP<T>::Linear(k0.value, k1.value, t);
+    *out = INTERP<T>::Linear(k0->value, k1->value, t);
     return;
   }
   SplineValue(*this, keyStat, t, out);

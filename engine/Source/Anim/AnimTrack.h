@@ -177,18 +177,34 @@ inline float TrackSpanFraction(int32_t offset, int32_t span) {
   return (float)offset / (float)span;
 }
 
+// The two keys a position names and the time from the first to the second; a span that wraps
+// from the range's last key to its first adds the sequence length.
+template <class T>
+struct TrackKeySpan {
+  const CLinearKeyFrame<T>* k0;
+  const CLinearKeyFrame<T>* k1;
+  int32_t                   span;
+};
+
+template <class T>
+[[gnu::always_inline]] inline TrackKeySpan<T> KeySpanOf(const CKeyFrameTrack<T>& track, const CKeyStat& keyStat,
+                                                       int32_t seqLength) {
+  const CLinearKeyFrame<T>& k0 = track.Key(keyStat.current);
+  const CLinearKeyFrame<T>& k1 = track.Key(keyStat.next);
+  int32_t span = k1.time - k0.time;
+  if (span < 0)
+    span += seqLength;
+  return {&k0, &k1, span};
+}
+
 template <class T>
 inline void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
   if constexpr (std::is_same_v<T, float> || std::is_same_v<T, NQuillan::C3Vector> ||
                 std::is_same_v<T, NQuillan::C3Color>) {
     if (m_interpType == TRACK_LINEAR) {
       YASSERT(out);
-      const CLinearKeyFrame<T>& k0 = Key(keyStat.current);
-      const CLinearKeyFrame<T>& k1 = Key(keyStat.next);
-      int32_t span = k1.time - k0.time;
-      if (span < 0)
-        span += seqLength;
-      *out = span ? TrackLerp(k0.value, k1.value, TrackSpanFraction(keyStat.offset, span)) : k0.value;
+      auto [k0, k1, span] = KeySpanOf(*this, keyStat, seqLength);
+      *out = span ? TrackLerp(k0->value, k1->value, TrackSpanFraction(keyStat.offset, span)) : k0->value;
       return;
     }
   }

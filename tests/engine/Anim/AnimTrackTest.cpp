@@ -208,6 +208,17 @@ TEST(AnimTrackTest, InterpolationFormulas) {
                                             : Bezier(t, p0, outTan0, inTan1, p1);
       EXPECT_NEAR(v.x, want, 1e-5) << "type " << type << " t " << t;
     }
+    // From the last key back to the first across the loop seam: a span of 900 in the sequence
+    // of 1000, the offset counted from the last key or (negative) back from the first.
+    for (auto [offset, t] : {std::pair{0, 0.0}, {225, 0.25}, {-450, 0.5}, {-1, 899.0 / 900}}) {
+      CKeyStat ks = {1, 0, offset};
+      C3Vector v;
+      track.GetValue(ks, 1000, &v);
+      double want = type == TRACK_LINEAR    ? (1 - t) * p1 + t * p0
+                    : type == TRACK_HERMITE ? Hermite(t, p1, 0, 0, p0)
+                                            : Bezier(t, p1, 0, 0, p0);
+      EXPECT_NEAR(v.x, want, 1e-5) << "type " << type << " offset " << offset;
+    }
   }
 }
 
