@@ -12,13 +12,31 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
+#include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "Ui/SpellButtonHooks.h"
 
 namespace {
 
 constexpr uint32_t INVSLOT_MAINHAND = 15;
 
-CGPlayer_C* Player() { return CGPlayer_C::GetActivePtr(); }
+// The active player, looked up again only when the manager, its active GUID or what GUIDs look up
+// to has changed since the last answer (the buttons ask once per slot).
+CGPlayer_C* Player() {
+  struct Known {
+    const ClntObjMgr* mgr;
+    uint64_t          guid;
+    uint64_t          generation;
+    CGPlayer_C*       player;
+  };
+  static Known      s_known = {};
+  const ClntObjMgr* mgr     = s_curMgr;
+  const uint64_t    guid    = mgr ? mgr->m_activePlayer : 0;
+  if (mgr == s_known.mgr && guid == s_known.guid && s_objTableGeneration == s_known.generation)
+    return s_known.player;
+  CGPlayer_C* player = CGPlayer_C::GetActivePtr();
+  s_known            = {mgr, guid, s_objTableGeneration, player};
+  return player;
+}
 
 CGItem_C* AsItem(CGObject_C* object) {
   return object && object->IsA(TYPE_ITEM) ? static_cast<CGItem_C*>(object) : nullptr;

@@ -17,6 +17,8 @@
 
 #include <lua5.1/lua.hpp>
 
+#include <cstddef>
+
 namespace {
 
 // ---- constants -------------------------------------------------------------------------------
@@ -359,12 +361,27 @@ bool CGActionBarFrame::IsToggleAuraActive(uint32_t slot) {
 
 bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
   *notEnoughPower = false;
-  CGObject_C* player = H().Player();
+  const SPELLBUTTONHOOKS& h = H();
+  CGObject_C* player = h.Player();
   if (!player)
     return false;
-  const uint32_t* fields = H().PlayerUnitFields(player);
+  const uint32_t* fields = h.PlayerUnitFields(player);
   const int32_t   value  = Value(slot);
   const SpellRec* rec   = SpellOf(value);
+  // The scripts ask slot after slot: the lines of the next slot's spell row that this test and its
+  // hooks read are loaded while this one is answered. (Written out here: a function holding only
+  // prefetches counts as one without effects, and its calls are dropped.)
+  if (slot + 1 < NUM_ACTION_BUTTONS)
+    if (const SpellRec* next = SpellOf(s_actions[slot + 1])) {
+      const char* row = reinterpret_cast<const char*>(next);
+      __builtin_prefetch(row);
+      __builtin_prefetch(row + offsetof(SpellRec, m_PowerType));
+      __builtin_prefetch(row + offsetof(SpellRec, m_Totem));
+      __builtin_prefetch(row + offsetof(SpellRec, m_ReagentCount));
+      __builtin_prefetch(row + offsetof(SpellRec, m_Effect));
+      __builtin_prefetch(row + offsetof(SpellRec, m_ActiveIconID));
+      __builtin_prefetch(row + offsetof(SpellRec, m_ManaCostPercentage));
+    }
   const uint32_t  flags = fields[UW_FLAGS];
   if (rec && rec->m_Effect[0] == SPELLEFFECT_MELEE_ATTACK)
     return !(flags & UNIT_FLAG_NO_ATTACK);
@@ -373,13 +390,13 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
   if (value < 0) {
     int32_t  duration = 0, enable = 0;
     uint32_t start    = 0;
-    return !H().ItemCooldown(ItemOf(value), &duration, &start, &enable);
+    return !h.ItemCooldown(ItemOf(value), &duration, &start, &enable);
   }
   if (CGSpellBookFrame::IsSpellToggleActive(value))
     return true;
   if (!rec)
     return false;
-  if (!H().HasSpellRequirements(player, value))
+  if (!h.HasSpellRequirements(player, value))
     return false;
   if ((rec->m_AttributesEx & ATTR_EX_COMBO_POINTS) && !(fields[UW_BYTES_2] & 0xFF))
     return false;
@@ -400,20 +417,20 @@ bool CGActionBarFrame::IsUsable(uint32_t slot, bool* notEnoughPower) {
   if (rec->m_TargetAuraState && rec->m_ImplicitTargetA[0] == TARGET_SELECTOR_6) {
     uint32_t state = 0;
     uint64_t target = CGGameUI::GetTargetGUID();
-    if (!target || !H().UnitWord(target, UW_AURASTATE, &state) || !Bit(state, (int64_t)rec->m_TargetAuraState - 1))
+    if (!target || !h.UnitWord(target, UW_AURASTATE, &state) || !Bit(state, (int64_t)rec->m_TargetAuraState - 1))
       return false;
   }
   if (rec->m_Attributes & ATTR_COOLDOWN_BLOCKS) {
     int32_t  duration = 0, enable = 0;
     uint32_t start    = 0;
-    if (H().SpellCooldown(value, 0, &duration, &start, &enable))
+    if (h.SpellCooldown(value, 0, &duration, &start, &enable))
       return false;
   }
   uint32_t power = rec->m_PowerType == POWER_HEALTH ? fields[UW_HEALTH]
                    : rec->m_PowerType >= 0 && rec->m_PowerType < 5
                        ? fields[UW_POWER1 + (uint32_t)rec->m_PowerType]
                        : 0;
-  if ((int64_t)H().PowerCost(value) > (int64_t)power) {
+  if ((int64_t)h.PowerCost(value) > (int64_t)power) {
     *notEnoughPower = true;
     return false;
   }

@@ -118,7 +118,9 @@ void SpellHistoryList::Add(int32_t spell, int32_t item, uint32_t start, int32_t 
 bool SpellHistoryList::GetCooldown(int32_t spell, int32_t item, int32_t* duration, uint32_t* start,
                                    int32_t* enable) const {
   *enable = 1;
-  const SpellRec* row = g_spellDB.GetRecord(spell);
+  // Without entries nothing runs: the row, the item's category and the clock are not needed.
+  const uint32_t  count = m_order.Count();
+  const SpellRec* row   = count ? g_spellDB.GetRecord(spell) : nullptr;
   if (!row)
     return false;
   int32_t  category   = CooldownCategory(row, item);
@@ -136,7 +138,7 @@ bool SpellHistoryList::GetCooldown(int32_t spell, int32_t item, int32_t* duratio
     latest    = end;
   };
   SPELLHISTORY* const* order = m_order.Data();
-  for (uint32_t i = 0, n = m_order.Count(); i < n; ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     const SPELLHISTORY* e    = order[i];
     bool                held = e->m_onHold != 0;
     if (e->m_duration && e->m_spellID == spell && e->m_itemID == item)

@@ -397,6 +397,12 @@ uint64_t           Spell_C_GetPendingUnitTarget() { return s_pendingCast.m_unitT
 
 // ---- local checks --------------------------------------------------------------------------------
 bool Spell_C_CheckReagents(CGUnit_C* caster, const SpellRec* spell, int report) {
+  // Most spells need neither: one test of the ten columns instead of a walk through them.
+  int32_t any = spell->m_Totem[0] | spell->m_Totem[1];
+  for (int32_t reagent : spell->m_Reagent)
+    any |= reagent;
+  if (!any)
+    return true;
   CGBag* bag = caster->GetBag();
   for (int32_t totem : spell->m_Totem) {
     if (totem && !(bag && bag->FindItemByEntry((uint32_t)totem))) {

@@ -5,6 +5,9 @@
 #include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "YErr.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 // Bags inside the searched bag are searched, bags inside those are not: a container lies in the
@@ -129,7 +132,13 @@ struct BagScan {
   bool               inventory;
 };
 
-uint64_t GUIDAt(const uint32_t* slots, uint32_t i) { return (uint64_t)slots[i * 2 + 1] << 32 | slots[i * 2]; }
+// The low word first: on this little-endian target one 64-bit load.
+static_assert(std::endian::native == std::endian::little);
+uint64_t GUIDAt(const uint32_t* slots, uint32_t i) {
+  uint64_t guid;
+  std::memcpy(&guid, slots + i * 2, sizeof guid);
+  return guid;
+}
 
 // The search of one bag: accept(item) ends it with that item. Nested bags are searched from
 // depth 0 only.
@@ -162,8 +171,20 @@ CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32
 uint32_t Count(const CGBag& bag, int32_t entry, uint32_t rangeFlags, uint32_t depth) {
   BagScan  scan(bag, rangeFlags, depth);
   uint32_t total = 0;
-  for (uint32_t i = 0; i < scan.count; ++i) {
-    uint64_t guid = scan.Takes(i) ? GUIDAt(bag.m_slots, i) : 0;
+  // The first 64 slots by the bits of those taken, the rest (a bag's, never the inventory's) each.
+  uint64_t first = scan.taken & (scan.count >= 64 ? ~0ull : (1ull << scan.count) - 1);
+  uint32_t rest  = 64;
+  for (;;) {
+    uint32_t i;
+    if (first) {
+      i = (uint32_t)__builtin_ctzll(first);
+      first &= first - 1;
+    } else if (!scan.inventory && rest < scan.count) {
+      i = rest++;
+    } else {
+      break;
+    }
+    uint64_t guid = GUIDAt(bag.m_slots, i);
     SlotItem found;
     if (!guid || !SlotItemOf<false>(bag, scan.mgr, scan.records, i, guid, &found))
       continue;

@@ -103,6 +103,37 @@ TEST_F(CGBagTest, RepeatedWalksFollowTheObjectTableAndTheSlots) {
   EXPECT_EQ(bag->FindItemByEntry(5, nullptr, nullptr, BAG_RANGE_PACK), ClntObjMgrGetObjectPtr(BANKED));
 }
 
+// The inventory's slot count cuts the slots counted, at and past the ends of the ranges and of
+// 64 slots; slots past the bank are never counted.
+TEST_F(CGBagTest, CountItemsFollowsTheInventorySlotCount) {
+  CGBag* bag = Inventory();
+  ASSERT_NE(bag, nullptr);
+  constexpr uint64_t LAST_BANK = 0x4000000000000010ull, PAST_BANK = 0x4000000000000011ull,
+                     PAST_64 = 0x4000000000000012ull;
+  Item(LAST_BANK, 5, 1000);   // slot 62
+  Item(PAST_BANK, 5, 10000);  // slot 63
+  Item(PAST_64, 5, 20000);    // slot 64
+  std::vector<uint64_t> inv(PLAYER_INVENTORY_SLOTS, 0);
+  inv[0] = EQUIP, inv[19] = BAG1, inv[23] = PACKED, inv[40] = BANKED;
+  inv[62] = LAST_BANK, inv[63] = PAST_BANK, inv[64] = PAST_64;
+  struct Row {
+    uint32_t slots, all, bank;   // count of entry 5 by default, and with the bank
+  } rows[] = {
+      {0, 0, 0},          {1, 0, 0},          {19, 0, 0},         {20, 4, 4},
+      {23, 4, 4},         {24, 7, 7},         {40, 7, 7},         {41, 7, 107},
+      {62, 7, 107},       {63, 7, 1107},      {64, 7, 1107},      {65, 7, 1107},
+      {PLAYER_INVENTORY_SLOTS, 7, 1107},
+  };
+  for (const Row& r : rows) {
+    ObjUpdateBuilder b;
+    b.Values(PLAYER, Slots(PLAYER_FIELD_NUM_INV_SLOTS, PLAYER_FIELD_INV_SLOT_1, r.slots, inv));
+    ASSERT_EQ(Update(b), 1) << ClntObjMgrLastUpdateError();
+    EXPECT_EQ(bag->CountItems(5, 0), r.all) << r.slots << " slots";
+    EXPECT_EQ(bag->CountItems(5, BAG_RANGE_BANK | BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK), r.bank)
+        << r.slots << " slots";
+  }
+}
+
 TEST_F(CGBagTest, RangesSelectInventorySlots) {
   CGBag* bag = Inventory();
   struct Row {

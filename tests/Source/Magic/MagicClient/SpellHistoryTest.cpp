@@ -171,6 +171,14 @@ TEST_F(SpellHistoryTest, WhichEntryAnswers) {
   COOLDOWN untouched = Spell(999);
   EXPECT_EQ(untouched.duration, -1) << "without a row the outputs stay as they were";
   EXPECT_EQ(untouched.enable, 1);
+  Spell_C_ClearHistory();
+  for (int32_t spell : {1, 999}) {
+    COOLDOWN none = Spell(spell);
+    EXPECT_FALSE(none.active) << spell;
+    EXPECT_EQ(none.duration, -1) << "an empty history leaves the outputs as they were";
+    EXPECT_EQ(none.start, 0xFFFFFFFFu) << spell;
+    EXPECT_EQ(none.enable, 1) << spell;
+  }
 }
 
 TEST_F(SpellHistoryTest, AHeldCooldownStartsWhenReleasedAndGoesWhenDropped) {

@@ -376,6 +376,33 @@ TEST_F(Spell_CTest, ReagentsEquipmentAndComboPointsAreCheckedBeforeTheCast) {
   EXPECT_TRUE(s_sent.empty());
 }
 
+// A spell needing nothing passes at once; one needing a tool or reagent in any column, the last
+// ones included, is checked against the bags.
+TEST_F(Spell_CTest, EveryTotemAndReagentColumnIsChecked) {
+  constexpr int32_t NOTHING = 200, LAST_TOTEM = 201, LAST_REAGENT = 202, MIDDLE_REAGENT = 203;
+  Spells({{NOTHING, {}},
+          {LAST_TOTEM, [](DbcRow& r) { r.Int("Totem", 1, 60); }},
+          {LAST_REAGENT, [](DbcRow& r) { r.Int("Reagent", 7, 61).Int("ReagentCount", 7, 2); }},
+          {MIDDLE_REAGENT, [](DbcRow& r) { r.Int("Reagent", 3, 61).Int("ReagentCount", 3, 3); }}});
+  auto* player = static_cast<CGUnit_C*>(ClntObjMgrGetObjectPtr(PLAYER));
+  ASSERT_NE(player, nullptr);
+  struct Case {
+    int32_t spell;
+    bool    bare, stocked;   // without items; with the totem and two of the reagent
+  } cases[] = {{NOTHING, true, true}, {LAST_TOTEM, false, true}, {LAST_REAGENT, false, true},
+               {MIDDLE_REAGENT, false, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Spell_C_CheckReagents(player, g_spellDB.GetRecord(c.spell), 0), c.bare) << c.spell;
+  const uint64_t TOTEM = ITEM + 10, REAGENT = ITEM + 11;
+  ASSERT_NE(Create(TOTEM, ID_ITEM, ItemFields(TOTEM, PLAYER, PLAYER, 60)), nullptr);
+  ASSERT_NE(Create(REAGENT, ID_ITEM, ItemFields(REAGENT, PLAYER, PLAYER, 61)), nullptr);
+  SetFields(REAGENT, {{ITEM_FIELD_STACK_COUNT, 2}});
+  PlayerSlot(23, TOTEM);
+  PlayerSlot(24, REAGENT);
+  for (const Case& c : cases)
+    EXPECT_EQ(Spell_C_CheckReagents(player, g_spellDB.GetRecord(c.spell), 0), c.stocked) << c.spell;
+}
+
 TEST_F(Spell_CTest, CancelAuraSendsIt297UnlessAFarsightAuraStaysLocal) {
   Spells({{PLAIN, {}},
           {SWING, [](DbcRow& r) { r.Int("AttributesEx", 0x2000); }},
