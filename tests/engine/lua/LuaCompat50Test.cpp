@@ -74,6 +74,46 @@ TEST(LuaCompat50, ScriptsRunAsIn50) {
   }
 }
 
+// string.gsub answers plain text by plain text without a call of its own; every argument list,
+// plain or not, gives the results and errors of the call it makes otherwise.
+TEST(LuaCompat50, GsubGivesWhatItsCallGives) {
+  const char* const args[] = {
+    "'hello world', 'o', '0'", "'item12', 'item', 'it'", "'', 'a', 'b'", "'aaaa', 'aa', 'b'",
+    "'abc', 'c', ''", "'abc', '', 'x'", "'a.b', '.', 'x'", "'abc', 'b', '%%'", "'abc', 'b', '[%0]'",
+    "'abab', 'b', 'x', 1", "'abab', 'b', 'x', 0", "'abab', 'b', 'x', -1", "'abab', 'b', 'x', 1.9",
+    "'abab', 'b', 'x', nil", "'abab', 'b', 'x', '1'", "'abab', 'b', 'x', 4294967297", "'abab', 'b', 'x', 1, 9",
+    "12345, '3', 'x'", "'a3c', 3, 'x'", "'abc', 'b', 7", "'a\\0b', '\\0', 'x'", "'a\\0b\\0', 'b', '\\0'",
+    "'ab]c', ']', 'x'", "'abc', 'b)', 'x'", "'x', '(', 'y'", "nil, 'a', 'b'", "'a', nil, 'b'",
+    "'abc', 'b', 'x', {}",
+  };
+  LuaScriptState state;
+  lua_State*     L = state.L;
+  lua_register(L, "called", [](lua_State* L) {   // the call itself
+    lua_pushcfunction(L, luaQ_str_gsub);
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+  });
+  auto run = [&](const std::string& code) {
+    std::string out;
+    int         top = lua_gettop(L);
+    if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0))
+      out = "error ";
+    for (int i = top + 1; i <= lua_gettop(L); ++i) {
+      size_t      len;
+      const char* text = lua_tolstring(L, i, &len);
+      out += text ? std::string(text, len) : "nil";
+      out += '|';
+    }
+    lua_settop(L, top);
+    return out;
+  };
+  for (const char* a : args) {
+    std::string got = run(std::string("return string.gsub(") + a + ")");
+    EXPECT_EQ(got, run(std::string("return called(") + a + ")")) << a;
+  }
+}
+
 TEST(LuaCompat50, BinaryChunksAreRefused) {
   LuaScriptState state;
   std::string    binary("\033Lua\x51\0\1\4\10\10", 11);

@@ -316,6 +316,82 @@ TEST_F(LuaMemState, TheCountHookCollectsWhileAScriptRuns) {
   EXPECT_LT(m->bytes, 4 * 1024 * 1024u) << "garbage was collected on the way";
 }
 
+// A safe point's collection frees exactly the objects Lua's full collection frees: two states
+// run the same steps, one collected at safe points, the other by lua_gc, and keep the same weak
+// entries and survivors after every collection, and the same byte counts while Lua has none of its
+// own buffers to shrink. A full collection halves Lua's concatenation buffer and a sparse string
+// table twice, a safe point once (as each of Lua's own cycles does): the last rows show the
+// difference stays that.
+TEST(LuaMemCollection, FreesWhatAFullCollectionFrees) {
+  struct Step {
+    const char* code;
+    bool        sameBytes;
+  } steps[] = {
+    {"", true},   // nothing to free
+    {"live = {} for i = 1, 3000 do live[i] = {i, 'k' .. i} end", true},
+    {"for i = 1, 3000, 2 do live[i] = nil end", true},
+    {"weak = setmetatable({}, {__mode = 'k'}) for i = 2, 3000, 2 do weak[live[i]] = i end"
+     " for i = 1, 500 do weak[{}] = i end", true},
+    {"for i = 2, 1000, 2 do live[i] = nil end", true},
+    {"local a, b = {}, {} a.b, b.a = b, a cycle = a", true},   // a cycle, kept and then dropped
+    {"cycle = nil", true},
+    {"live = nil", true},
+    {"s = string.rep('ab', 5000) s = nil", false},   // the buffer: 10000 bytes, shrunk by halves
+    {"for i = 1, 20000 do local s = 'tmp' .. i end", false},   // the string table, likewise
+    {"weak = nil", false},
+  };
+  auto open = [](lua_State* L) {
+    lua_pushcfunction(L, luaopen_base);
+    lua_call(L, 0, 0);
+    lua_pushcfunction(L, luaopen_string);
+    lua_call(L, 0, 0);
+  };
+  auto survivors = [](lua_State* L) {
+    const char* count = "local n = 0 for _ in pairs(weak or {}) do n = n + 1 end"
+                        " local m = 0 for _ in pairs(live or {}) do m = m + 1 end return n, m";
+    EXPECT_EQ(luaL_dostring(L, count), 0);
+    std::pair<int, int> both{(int)lua_tointeger(L, -2), (int)lua_tointeger(L, -1)};
+    lua_pop(L, 2);
+    return both;
+  };
+  lua_State*   safe = LuaMemNewState(nullptr);
+  lua_State*   full = LuaMemNewState(nullptr);
+  LUAMEMSTATE* ms   = LuaMemGetState(safe);
+  LUAMEMSTATE* mf   = LuaMemGetState(full);
+  open(safe);
+  open(full);
+  lua_setcollectallowed(full, 0);
+  ASSERT_EQ(ms->bytes, mf->bytes);
+  size_t slack = 0;   // what the full collections have shrunk further
+  for (const Step& step : steps) {
+    lua_setgcthreshold(safe, (size_t)-1);   // no collection inside the step
+    ASSERT_EQ(luaL_dostring(safe, step.code), 0) << step.code;
+    ASSERT_EQ(luaL_dostring(full, step.code), 0) << step.code;
+    uint32_t before = ms->collections;
+    lua_setgcthreshold(safe, 0);
+    lua_gc(full, LUA_GCCOLLECT, 0);
+    lua_gc(full, LUA_GCSTOP, 0);
+    EXPECT_EQ(ms->collections, before + 1) << step.code;
+    EXPECT_EQ(survivors(safe), survivors(full)) << step.code;
+    if (step.sameBytes) {
+      EXPECT_EQ(ms->bytes, mf->bytes) << step.code;
+    } else {
+      EXPECT_GE(ms->bytes, mf->bytes) << step.code;
+      slack = std::max(slack, ms->bytes - mf->bytes);
+    }
+  }
+  EXPECT_LE(slack, 2500 + 65536u) << "a quarter of the buffer, half of a 128 KB string table";
+  // The step multiplier is given back, and the collector stays stopped: garbage waits for the
+  // next safe point.
+  EXPECT_EQ(lua_gc(safe, LUA_GCSETSTEPMUL, 200), lua_gc(full, LUA_GCSETSTEPMUL, 200));
+  lua_setgcthreshold(safe, (size_t)-1);
+  size_t bytes = ms->bytes;
+  ASSERT_EQ(luaL_dostring(safe, "for i = 1, 20000 do local t = {i} end"), 0);
+  EXPECT_GT(ms->bytes, bytes + 20000 * 32);
+  LuaMemCloseState(safe);
+  LuaMemCloseState(full);
+}
+
 TEST_F(LuaMemState, OversizedRequestsFailAsScriptErrors) {
   lua_pushcfunction(L, luaopen_string);
   lua_call(L, 0, 0);

@@ -564,6 +564,13 @@ int str_gsub50(lua_State* L) {
   int type = lua_type(L, 3);
   if (type != LUA_TSTRING && type != LUA_TNUMBER && type != LUA_TFUNCTION)
     return luaL_argerror(L, 3, "string or function expected");
+  // Plain text by plain text cannot fail, so it needs no call of its own (whose frame would name
+  // any error); other arguments go through the call as before.
+  if (type == LUA_TSTRING && lua_tocfunction(L, lua_upvalueindex(1)) == luaQ_str_gsub) {
+    int results = luaQ_str_gsub_plain(L);
+    if (results >= 0)
+      return results;
+  }
   if (type == LUA_TFUNCTION) {
     lua_pushvalue(L, 3);
     lua_pushcclosure(L, GsubCall, 1);

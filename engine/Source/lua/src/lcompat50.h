@@ -63,6 +63,10 @@ int       luaQ_str_find              (lua_State* L);
 int       luaQ_str_match             (lua_State* L);
 int       luaQ_str_gmatch            (lua_State* L);
 int       luaQ_str_gsub              (lua_State* L);
+// luaQ_str_gsub's results when its arguments take the plain path (string subject, pattern and
+// template; a count that is absent, nil or a number) and no error can arise; -1, with nothing
+// pushed, when they do not.
+int       luaQ_str_gsub_plain        (lua_State* L);
 // string.format with positional arguments (installed by luaQ_OpenCompat50).
 int       luaQ_str_format            (lua_State* L);
 // The 5.0 size of a table: its "n" field, else the size table's entry, else the count of

@@ -74,10 +74,18 @@ void Push(LUAPOOLCHUNK* chunk, void* block) {
 
 void HookSafePoint(lua_State* L, lua_Debug*) { LuaMemSafePoint(L); }
 
+// The collector is stopped between collections, so each one starts at Lua's pause, where every
+// object is already white: one uninterrupted cycle then frees all that is unreachable, as a full
+// collection does, without the full collection's first pass over every object to whiten it again.
+// That pass also halves Lua's concatenation buffer and a sparse string table; here they shrink
+// once per collection, as in each of Lua's own cycles. A step multiplier of 0 lets one step run
+// the whole cycle.
 void Collect(lua_State* L, LUAMEMSTATE* m) {
   m->collecting = 1;
-  lua_gc(L, LUA_GCCOLLECT, 0);
-  lua_gc(L, LUA_GCSTOP, 0);   // a full collection restarts Lua's own collector
+  int stepmul = lua_gc(L, LUA_GCSETSTEPMUL, 0);
+  lua_gc(L, LUA_GCSTEP, 0);
+  lua_gc(L, LUA_GCSETSTEPMUL, stepmul);
+  lua_gc(L, LUA_GCSTOP, 0);   // the cycle's end restarts Lua's own collector
   ++m->collections;
   LuaMemPoolSetGCThreshold(L);
   m->collecting = 0;

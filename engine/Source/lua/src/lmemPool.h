@@ -2,7 +2,9 @@
 // fixed-size blocks over the utility allocator, larger ones from the utility allocator itself.
 // The hook keeps the state's byte count; the state's collector is kept stopped and the state is
 // collected at safe points instead, when its byte count reaches a threshold that follows the
-// pools' free space. Collection can be switched off per state.
+// pools' free space. Collection can be switched off per state. Each collection runs one whole
+// cycle of Lua's collector from its pause, so the state's owner drives the collector only through
+// the functions here.
 #pragma once
 
 #include <lua5.1/lua.hpp>

@@ -510,6 +510,8 @@ bool PlainTemplate(lua_State* L, int type) {
   return !memchr(r, ESCAPE, lr);
 }
 
+bool PlainPattern(const char* p) { return *p && !strpbrk(p, "^$*+?.([%-)"); }
+
 }  // namespace
 
 // ---- interface -------------------------------------------------------------------------------
@@ -534,7 +536,7 @@ int luaQ_str_gsub(lua_State* L) {
   int         max  = luaL_optint(L, 4, (int)ls + 1);
   luaL_argcheck(L, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
                 "string/function/table expected");
-  if (*p && !strpbrk(p, "^$*+?.([%-)") && PlainTemplate(L, type))
+  if (PlainPattern(p) && PlainTemplate(L, type))
     return GsubPlain(L, s, ls, p, strlen(p), max);
   bool anchored = *p == '^';
   if (anchored)
@@ -565,6 +567,20 @@ int luaQ_str_gsub(lua_State* L) {
   luaL_pushresult(&b);
   lua_pushinteger(L, count);
   return 2;
+}
+
+int luaQ_str_gsub_plain(lua_State* L) {
+  int count = lua_type(L, 4);
+  if (lua_type(L, 1) != LUA_TSTRING || lua_type(L, 2) != LUA_TSTRING || !PlainTemplate(L, lua_type(L, 3)) ||
+      (count != LUA_TNONE && count != LUA_TNIL && count != LUA_TNUMBER))
+    return -1;
+  const char* p = lua_tostring(L, 2);
+  if (!PlainPattern(p))
+    return -1;
+  size_t      ls;
+  const char* s   = lua_tolstring(L, 1, &ls);
+  int         max = count == LUA_TNUMBER ? (int)lua_tointeger(L, 4) : (int)ls + 1;   // luaL_optint's
+  return GsubPlain(L, s, ls, p, strlen(p), max);
 }
 
 void luaQ_OpenStrMatch(lua_State* L) {
