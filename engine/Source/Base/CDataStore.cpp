@@ -21,7 +21,8 @@ void CDataStoreAssert(const char* text, const char* file, int line) {
 // ---- construction and the window operations ------------------------------------------------
 
 CDataStore::CDataStore()
-    : m_data(nullptr), m_base(0), m_alloc(0), m_size(0), m_read(CDATASTORE_WRITING) {}
+    : m_data(nullptr), m_base(0), m_alloc(0), m_size(0), m_read(CDATASTORE_WRITING),
+      m_readLimit(0) {}
 
 CDataStore::~CDataStore() {
   // The subclass is gone by now: release through this class's own operation.
@@ -77,10 +78,20 @@ void CDataStore::AssertFetchWrite(uint32_t pos, uint32_t bytes) {
     CDataStoreAssert("pos + bytes <= m_base + m_alloc", __FILE__, __LINE__);
 }
 
+void CDataStore::RefreshReadLimit() {
+  m_readLimit = IsFinal() && m_base <= m_size ? Min(m_size - m_base, m_alloc) : 0;
+}
+
+// Every read that leaves the inline paths passes here, so the read limit follows the window
+// a subclass fetched, or the members it set itself.
 bool CDataStore::FetchRead(uint32_t pos, uint32_t bytes) {
-  if (InWindow(pos, bytes))
+  if (InWindow(pos, bytes)) {
+    RefreshReadLimit();
     return true;
-  if (!InternalFetchRead(pos, bytes, m_data, m_base, m_alloc)) {
+  }
+  bool fetched = InternalFetchRead(pos, bytes, m_data, m_base, m_alloc);
+  RefreshReadLimit();
+  if (!fetched) {
     ReadError();
     return false;
   }
@@ -125,21 +136,28 @@ CDataStore& CDataStore::PutSlow(const void* val, uint32_t bytes) {
   return *this;
 }
 
-uint32_t CDataStore::GetSlow(void* val, uint32_t bytes) {
+CDataStore::ScalarRead CDataStore::GetSlow(uint32_t bytes) {
+  ScalarRead r = {0, 0, 0};
   if (!IsFinal()) {
     CDataStoreAssert("IsFinal()", __FILE__, __LINE__);
-    return m_read;
+    r.next = m_read;
+    return r;
   }
   uint32_t pos = m_read;
   if (pos > m_size || bytes > m_size - pos) {
     ReadError();
-    return m_read;
+    r.next = m_read;
+    return r;
   }
-  if (!FetchRead(pos, bytes))
-    return m_read;
-  std::memcpy(val, m_data + (pos - m_base), bytes);
+  if (!FetchRead(pos, bytes)) {
+    r.next = m_read;
+    return r;
+  }
+  std::memcpy(&r.value, m_data + (pos - m_base), bytes);
   m_read = pos + bytes;
-  return m_read;
+  r.next = m_read;
+  r.ok   = 1;
+  return r;
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------
@@ -153,8 +171,9 @@ void CDataStore::Reset() {
   }
   if (m_base)
     InternalFetchWrite(0, 0, m_data, m_base, m_alloc, nullptr, 0);
-  m_size = 0;
-  m_read = CDATASTORE_WRITING;
+  m_size      = 0;
+  m_read      = CDATASTORE_WRITING;
+  m_readLimit = 0;
 }
 
 CDataStore& CDataStore::Finalize() {
@@ -163,6 +182,7 @@ CDataStore& CDataStore::Finalize() {
     return *this;
   }
   m_read = 0;
+  RefreshReadLimit();
   return *this;
 }
 
@@ -197,6 +217,7 @@ void CDataStore::SetBorrowed(const void* data, uint32_t size) {
   m_alloc = CDATASTORE_BORROWED;
   m_size  = size;
   m_read  = 0;
+  RefreshReadLimit();
 }
 
 uint32_t CDataStore::Tell() const {

@@ -6,6 +6,13 @@
 // The window: stream positions m_base .. m_base + m_alloc - 1 are in memory at m_data. This
 // class keeps m_base at 0; a subclass may page a fixed-size window through the stream by
 // overriding the Internal* operations. m_alloc == CDATASTORE_BORROWED marks borrowed bytes.
+//
+// A scalar read tests one bound, m_readLimit: the window bytes from its start that a read may
+// take, min(m_size - m_base, m_alloc) while the store is read, 0 while it is written. Every
+// operation of this class that moves the window or the size brings it up to date; a limit
+// found too small only sends a read to the slow path, which refreshes it. A subclass that sets
+// m_data, m_base, m_alloc or m_size itself while the store is read must then Reset, Finalize
+// or let a fetch run before the next read.
 #pragma once
 
 #include <bit>
@@ -127,6 +134,17 @@ protected:
   uint32_t              m_read;
 
 private:
+  // What a slow scalar read gives back in registers: the bytes read (ok), and the read position
+  // after it, which the slow path has stored already.
+  struct ScalarRead {
+    uint64_t value;
+    uint32_t next;
+    uint32_t ok;
+  };
+
+  uint32_t              m_readLimit;
+
+  void                  RefreshReadLimit();
   bool                  InWindow(uint32_t pos, uint32_t bytes) const;
   uint32_t              WindowEnd() const;
   void                  AssertFetchWrite(uint32_t pos, uint32_t bytes);
@@ -134,7 +152,7 @@ private:
   void                  ReadError();
   void                  RequestWrite(uint64_t bytes);
   CDataStore&           PutSlow(const void* val, uint32_t bytes);
-  uint32_t              GetSlow(void* val, uint32_t bytes);   // the read position after it
+  ScalarRead            GetSlow(uint32_t bytes);
   void*                 GetDataInSituSlow(uint32_t count);
   CDataStore&           PutElements(const void* pval, uint32_t count, uint32_t width);
   CDataStore&           GetElements(void* pval, uint32_t count, uint32_t width);
@@ -209,18 +227,23 @@ inline CDataStore& CDataStore::GetDataInSitu(void*& pval, uint32_t count) {
   return *this;
 }
 
-// Both paths end in one store of the read position, which the slow path returns (it has
-// stored it already): a caller's loop of reads can then keep the position in a register
-// instead of reloading what the last read stored.
+// One test: the read position as an offset into the window, against m_readLimit. A position
+// below m_base wraps past any window (m_base + m_alloc <= 2^32); CDATASTORE_WRITING and the
+// error state (m_size + 1) lie past m_size, so they fail as well. Both paths end in one store
+// of the read position, and the slow path hands the value back in registers: a caller's loop
+// of reads keeps the position and its destination in registers.
 template <typename T> inline CDataStore& CDataStore::GetScalar(T& val) {
   uint32_t pos = m_read;
-  uint64_t end = (uint64_t)pos + sizeof(T);
+  uint32_t off = pos - m_base;
   uint32_t next;
-  if (end <= m_size && (uint64_t)(uint32_t)(pos - m_base) + sizeof(T) <= m_alloc) {
-    std::memcpy(&val, m_data + (pos - m_base), sizeof(T));
-    next = (uint32_t)end;
+  if ((uint64_t)off + sizeof(T) <= m_readLimit) {
+    std::memcpy(&val, m_data + off, sizeof(T));
+    next = pos + (uint32_t)sizeof(T);
   } else {
-    next = GetSlow(&val, sizeof(T));
+    ScalarRead r = GetSlow(sizeof(T));
+    if (r.ok)
+      std::memcpy(&val, &r.value, sizeof(T));
+    next = r.next;
   }
   m_read = next;
   return *this;

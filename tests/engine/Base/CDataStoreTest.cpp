@@ -123,6 +123,47 @@ private:
   uint8_t m_window[16];
 };
 
+// Holds its bytes from the start and sets the members itself, as a subclass may: no fetch and
+// no Finalize ever runs for it.
+class PresetStore : public CDataStore {
+public:
+  explicit PresetStore(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
+    m_data  = m_bytes.data();
+    m_alloc = (uint32_t)m_bytes.size();
+    m_size  = m_alloc;
+    m_read  = 0;
+  }
+  ~PresetStore() override { m_data = nullptr, m_alloc = 0; }
+
+private:
+  std::vector<uint8_t> m_bytes;
+};
+
+// Reads one width from `pos` to the end and on into the error state, against the bytes: a read
+// succeeds exactly when it fits before the end, a failed one leaves its destination alone and
+// the store in the error state for every read after it.
+template <typename T>
+void ReadsLikeTheBytes(CDataStore& s, const std::vector<uint8_t>& bytes, uint32_t pos) {
+  const uint64_t size = bytes.size();
+  s.Seek(pos);
+  bool failed = pos > size;
+  for (uint64_t at = pos; at <= size + 2 * sizeof(T); at += sizeof(T)) {
+    T v;
+    std::memset(&v, 0xA5, sizeof v);
+    T untouched = v;
+    s.Get(v);
+    failed = failed || at + sizeof(T) > size;
+    if (failed) {
+      EXPECT_EQ(std::memcmp(&v, &untouched, sizeof v), 0) << "at " << at;
+      EXPECT_FALSE(s.IsValid()) << "at " << at;
+      EXPECT_EQ(s.Tell(), size + 1) << "at " << at;
+    } else {
+      EXPECT_EQ(std::memcmp(&v, bytes.data() + at, sizeof v), 0) << "at " << at;
+      EXPECT_EQ(s.Tell(), at + sizeof(T)) << "at " << at;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- growth and encodings --------------------------------------------------------------------
@@ -303,6 +344,69 @@ TEST(CDataStore, WideStringThatDoesNotFitFails) {
   b.GetString(out, 4);
   EXPECT_FALSE(b.IsValid());
   EXPECT_EQ(out[0], 0);
+}
+
+// Scalar reads of every width from every position agree with the bytes for each kind of store,
+// including stores that held a longer stream before and windows paged through the stream.
+TEST(CDataStore, ScalarReadsMatchTheBytesForEveryStore) {
+  std::vector<uint8_t> longer(64, 0xEE);
+  for (uint32_t n : {0u, 1u, 3u, 8u, 17u, 40u}) {
+    std::vector<uint8_t> bytes(n);
+    for (uint32_t i = 0; i < n; ++i)
+      bytes[i] = uint8_t(i * 37 + 11);
+    const uint8_t* data = n ? bytes.data() : nullptr;
+
+    CDataStore owned;
+    owned.PutData(data, n);
+    owned.Finalize();
+    CDataStore borrowed;
+    borrowed.SetBorrowed(data, n);
+    CDataStore reused;                           // read once over 64 bytes, then rewritten
+    reused.PutData(longer.data(), 64);
+    reused.Finalize();
+    uint64_t skip;
+    reused.Get(skip);
+    reused.Reset();
+    reused.PutData(data, n);
+    reused.Finalize();
+    CDataStore reborrowed;
+    reborrowed.SetBorrowed(longer.data(), 64);
+    reborrowed.Get(skip);
+    reborrowed.SetBorrowed(data, n);
+    CDataStore detached;
+    detached.PutData(longer.data(), 64);
+    detached.Finalize();
+    detached.Get(skip);
+    void*    buffer = nullptr;
+    uint32_t size = 0, alloc = 0;
+    detached.DetachBuffer(&buffer, &size, &alloc);
+    YMemFree(buffer, __FILE__, __LINE__, 0);
+    detached.PutData(data, n);
+    detached.Finalize();
+    PagingStore paged;
+    paged.PutData(data, n);
+    paged.Finalize();
+    PresetStore preset(bytes);
+
+    struct Case {
+      const char* name;
+      CDataStore* store;
+    } cases[] = {{"owned", &owned},           {"borrowed", &borrowed}, {"reused", &reused},
+                 {"reborrowed", &reborrowed}, {"detached", &detached}, {"paged", &paged},
+                 {"preset", &preset}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << n << " bytes");
+      for (uint32_t pos = 0; pos <= n + 1; ++pos) {
+        ReadsLikeTheBytes<uint8_t>(*c.store, bytes, pos);
+        ReadsLikeTheBytes<uint16_t>(*c.store, bytes, pos);
+        ReadsLikeTheBytes<uint32_t>(*c.store, bytes, pos);
+        ReadsLikeTheBytes<uint64_t>(*c.store, bytes, pos);
+      }
+      ReadsLikeTheBytes<uint32_t>(*c.store, bytes, 0xFFFFFFFE);
+      // Back to the start after the window moved on: a position below the window's base.
+      ReadsLikeTheBytes<uint16_t>(*c.store, bytes, 0);
+    }
+  }
 }
 
 // ---- patching, reset, detach -----------------------------------------------------------------
