@@ -78,7 +78,7 @@ constexpr uint32_t DEBUGDRAW_GAMEOBJECT_COLLISION = 0x80;
 extern uint32_t g_debugDrawFlags;
 
 // ---- CGGameObject_C ----------------------------------------------------------------------------------
-class CGGameObject_C : public CGObject_C {
+class CGGameObject_C final : public CGObject_C {
 public:
                         CGGameObject_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
                         ~CGGameObject_C() override;
@@ -147,8 +147,25 @@ public:
 
   // The behaviours' hooks
   void                  RefreshTransform();
-  // The same for the position the behaviour answers (a moving transport's).
-  void                  RefreshTransform(const NQuillan::C3Vector& position);
+  // The same for the position the behaviour answers (a moving transport's). Transports refresh
+  // every frame with the same rotation and scale: the linear part is kept and only the
+  // translation and bounds are written.
+  void                  RefreshTransform(const NQuillan::C3Vector& position) {
+    float rotation[4];
+    memcpy(rotation, &m_gameObj->words[GAMEOBJECT_ROTATION], sizeof rotation);
+    float scale = GetScale();
+    if (!m_linearValid || memcmp(rotation, m_linearRotation, sizeof rotation) || scale != m_linearScale)
+      RebuildLinear(rotation, scale);
+    NQuillan::C34Matrix& m = m_worldMatrix;
+    m.a0 = m_linear.a0, m.a1 = m_linear.a1, m.a2 = m_linear.a2;
+    m.b0 = m_linear.b0, m.b1 = m_linear.b1, m.b2 = m_linear.b2;
+    m.c0 = m_linear.c0, m.c1 = m_linear.c1, m.c2 = m_linear.c2;
+    m.d0 = position.x, m.d1 = position.y, m.d2 = position.z;
+    if (m_model)
+      RefreshModelBounds();
+    else
+      m_worldBounds = NQuillan::CAaBox(position, position);   // zero bounds carried to the position
+  }
   void                  OnBehaviorReset();
   void                  SetCollision(bool on);
   bool                  GetCollision() const        { return m_collision; }
@@ -169,6 +186,8 @@ private:
   void                  InstallStateHandler();
   void                  RemoveStateHandler();
   void                  ClearModelCallbacks();
+  void                  RebuildLinear(const float rotation[4], float scale);
+  void                  RefreshModelBounds();
 
   NQuillan::C34Matrix   m_worldMatrix;
   NQuillan::CAaBox      m_worldBounds;
