@@ -474,7 +474,10 @@ void CGGameObject_C::RebuildLinear(const float rotation[4], float scale) {
   C34Matrix linear;
   linear.Rotate(q);
   linear.Scale(scale);
-  m_linear = linear.Linear();
+  C34Matrix& m = m_worldMatrix;
+  m.a0 = linear.a0, m.a1 = linear.a1, m.a2 = linear.a2;
+  m.b0 = linear.b0, m.b1 = linear.b1, m.b2 = linear.b2;
+  m.c0 = linear.c0, m.c1 = linear.c1, m.c2 = linear.c2;
   memcpy(m_linearRotation, rotation, sizeof m_linearRotation);
   m_linearScale = scale;
   m_linearValid = true;

@@ -157,9 +157,6 @@ public:
     if (!m_linearValid || memcmp(rotation, m_linearRotation, sizeof rotation) || scale != m_linearScale)
       RebuildLinear(rotation, scale);
     NQuillan::C34Matrix& m = m_worldMatrix;
-    m.a0 = m_linear.a0, m.a1 = m_linear.a1, m.a2 = m_linear.a2;
-    m.b0 = m_linear.b0, m.b1 = m_linear.b1, m.b2 = m_linear.b2;
-    m.c0 = m_linear.c0, m.c1 = m_linear.c1, m.c2 = m_linear.c2;
     m.d0 = position.x, m.d1 = position.y, m.d2 = position.z;
     if (m_model)
       RefreshModelBounds();
@@ -194,11 +191,11 @@ private:
   bool                  m_collision;
   bool                  m_stateHandler;
   int32_t               m_timeOffset;
-  // The linear part of the world matrix for m_linearRotation and m_linearScale.
+  // While set, the linear part of m_worldMatrix is made from m_linearRotation and m_linearScale
+  // (only RebuildLinear writes it).
   bool                  m_linearValid;
   float                 m_linearScale;
   float                 m_linearRotation[4];
-  NQuillan::C33Matrix   m_linear;
 };
 
 // ---- the game objects' messages --------------------------------------------------------------------

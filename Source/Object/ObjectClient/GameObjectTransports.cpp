@@ -163,7 +163,10 @@ bool CGGameObjectTransport::KeyOffset(uint32_t now, C3Vector* out) {
     memcpy(m_rotation, q, sizeof q);
     RotationRows(q, m_rows);
   }
-  return m_rows[0] * p.x + m_rows[1] * p.y + m_rows[2] * p.z;
+  // m_rows[0] * p.x + m_rows[1] * p.y + m_rows[2] * p.z, component by component.
+  const C3Vector* r = m_rows;
+  return C3Vector(r[0].x * p.x + r[1].x * p.y + r[2].x * p.z, r[0].y * p.x + r[1].y * p.y + r[2].y * p.z,
+                  r[0].z * p.x + r[1].z * p.y + r[2].z * p.z);
 }
 
 void CGGameObjectTransport::UpdateTime(uint32_t now, float elapsed) {
