@@ -465,35 +465,25 @@ void CGGameObject_C::RefreshTransform() {
   RefreshTransform(position);
 }
 
-void CGGameObject_C::RefreshTransform(const C3Vector& position) {
-  float rotation[4] = {GetFloatField(GAMEOBJECT_ROTATION), GetFloatField(GAMEOBJECT_ROTATION + 1),
-                       GetFloatField(GAMEOBJECT_ROTATION + 2), GetFloatField(GAMEOBJECT_ROTATION + 3)};
-  float scale       = GetScale();
-  // Transports refresh every frame with the same rotation and scale: their linear part is kept.
-  if (!m_linearValid || memcmp(rotation, m_linearRotation, sizeof rotation) || scale != m_linearScale) {
-    NQuillan::C4Quaternion q;
-    q.Set(rotation[0], rotation[1], rotation[2], rotation[3]);
-    // A server that sends no rotation leaves the quaternion zero: no rotation, not a collapse.
-    if (!(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-6f))
-      q = NQuillan::C4Quaternion();
-    C34Matrix linear;
-    linear.Rotate(q);
-    linear.Scale(scale);
-    m_linear = linear.Linear();
-    memcpy(m_linearRotation, rotation, sizeof rotation);
-    m_linearScale = scale;
-    m_linearValid = true;
-  }
-  // Identity, translated by the position, rotated and scaled: the linear part and the position.
+// A server that sends no rotation leaves the quaternion zero: no rotation, not a collapse.
+void CGGameObject_C::RebuildLinear(const float rotation[4], float scale) {
+  NQuillan::C4Quaternion q;
+  q.Set(rotation[0], rotation[1], rotation[2], rotation[3]);
+  if (!(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-6f))
+    q = NQuillan::C4Quaternion();
+  C34Matrix linear;
+  linear.Rotate(q);
+  linear.Scale(scale);
   C34Matrix& m = m_worldMatrix;
-  m.a0 = m_linear.a0, m.a1 = m_linear.a1, m.a2 = m_linear.a2;
-  m.b0 = m_linear.b0, m.b1 = m_linear.b1, m.b2 = m_linear.b2;
-  m.c0 = m_linear.c0, m.c1 = m_linear.c1, m.c2 = m_linear.c2;
-  m.d0 = position.x, m.d1 = position.y, m.d2 = position.z;
-  if (!m_model) {
-    m_worldBounds = CAaBox(position, position);   // zero bounds carried to the position
-    return;
-  }
+  m.a0 = linear.a0, m.a1 = linear.a1, m.a2 = linear.a2;
+  m.b0 = linear.b0, m.b1 = linear.b1, m.b2 = linear.b2;
+  m.c0 = linear.c0, m.c1 = linear.c1, m.c2 = linear.c2;
+  memcpy(m_linearRotation, rotation, sizeof m_linearRotation);
+  m_linearScale = scale;
+  m_linearValid = true;
+}
+
+void CGGameObject_C::RefreshModelBounds() {
   CAaBox box(C3Vector(0.0f), C3Vector(0.0f));
   ModelGetCollisionBounds(m_model, &box);
   m_worldBounds = TransformBox(box, m_worldMatrix);

@@ -78,7 +78,7 @@ constexpr uint32_t DEBUGDRAW_GAMEOBJECT_COLLISION = 0x80;
 extern uint32_t g_debugDrawFlags;
 
 // ---- CGGameObject_C ----------------------------------------------------------------------------------
-class CGGameObject_C : public CGObject_C {
+class CGGameObject_C final : public CGObject_C {
 public:
                         CGGameObject_C(uint32_t* fieldBlock, uint32_t time, const CClientObjCreate& create);
                         ~CGGameObject_C() override;
@@ -147,8 +147,22 @@ public:
 
   // The behaviours' hooks
   void                  RefreshTransform();
-  // The same for the position the behaviour answers (a moving transport's).
-  void                  RefreshTransform(const NQuillan::C3Vector& position);
+  // The same for the position the behaviour answers (a moving transport's). Transports refresh
+  // every frame with the same rotation and scale: the linear part is kept and only the
+  // translation and bounds are written.
+  void                  RefreshTransform(const NQuillan::C3Vector& position) {
+    float rotation[4];
+    memcpy(rotation, &m_gameObj->words[GAMEOBJECT_ROTATION], sizeof rotation);
+    float scale = GetScale();
+    if (!m_linearValid || memcmp(rotation, m_linearRotation, sizeof rotation) || scale != m_linearScale)
+      RebuildLinear(rotation, scale);
+    NQuillan::C34Matrix& m = m_worldMatrix;
+    m.d0 = position.x, m.d1 = position.y, m.d2 = position.z;
+    if (m_model)
+      RefreshModelBounds();
+    else
+      m_worldBounds = NQuillan::CAaBox(position, position);   // zero bounds carried to the position
+  }
   void                  OnBehaviorReset();
   void                  SetCollision(bool on);
   bool                  GetCollision() const        { return m_collision; }
@@ -169,17 +183,19 @@ private:
   void                  InstallStateHandler();
   void                  RemoveStateHandler();
   void                  ClearModelCallbacks();
+  void                  RebuildLinear(const float rotation[4], float scale);
+  void                  RefreshModelBounds();
 
   NQuillan::C34Matrix   m_worldMatrix;
   NQuillan::CAaBox      m_worldBounds;
   bool                  m_collision;
   bool                  m_stateHandler;
   int32_t               m_timeOffset;
-  // The linear part of the world matrix for m_linearRotation and m_linearScale.
+  // While set, the linear part of m_worldMatrix is made from m_linearRotation and m_linearScale
+  // (only RebuildLinear writes it).
   bool                  m_linearValid;
   float                 m_linearScale;
   float                 m_linearRotation[4];
-  NQuillan::C33Matrix   m_linear;
 };
 
 // ---- the game objects' messages --------------------------------------------------------------------

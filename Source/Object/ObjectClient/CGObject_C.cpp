@@ -129,7 +129,6 @@ NQuillan::C3Vector* CGObject_C::CopyPosition(NQuillan::C3Vector* out) {
   return out;
 }
 float CGObject_C::GetFacing() { return 0.0f; }
-float CGObject_C::GetScale() { return m_obj->scaleX; }
 NQuillan::C3Vector* CGObject_C::GetUpVector(NQuillan::C3Vector* out) {
   *out = NQuillan::C3Vector(0.0f, 0.0f, 1.0f);
   return out;

@@ -81,7 +81,7 @@ public:
   virtual void          GetPosition(NQuillan::C3Vector* out);
   virtual NQuillan::C3Vector* CopyPosition(NQuillan::C3Vector* out);
   virtual float         GetFacing();
-  virtual float         GetScale();
+  virtual float         GetScale()  { return m_obj->scaleX; }
   virtual NQuillan::C3Vector* GetUpVector(NQuillan::C3Vector* out);
   virtual HMODEL        GetModel(int* special);
   virtual const char*   GetModelFileName();

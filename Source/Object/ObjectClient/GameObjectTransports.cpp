@@ -137,7 +137,8 @@ bool CGGameObjectTransport::KeyOffset(uint32_t now, C3Vector* out) {
   return m_keysValid;
 }
 
-C3Vector CGGameObjectTransport::OffsetAt(uint32_t now) {
+// Inlined into the list's step, where its result stays in registers.
+[[gnu::always_inline]] inline C3Vector CGGameObjectTransport::OffsetAt(uint32_t now) {
   if (!m_keysValid)
     return C3Vector(0.0f);
   const TransportAnimationRec* keys = m_firstKey;
@@ -162,16 +163,22 @@ C3Vector CGGameObjectTransport::OffsetAt(uint32_t now) {
     memcpy(m_rotation, q, sizeof q);
     RotationRows(q, m_rows);
   }
-  return m_rows[0] * p.x + m_rows[1] * p.y + m_rows[2] * p.z;
+  // m_rows[0] * p.x + m_rows[1] * p.y + m_rows[2] * p.z, component by component.
+  const C3Vector* r = m_rows;
+  return C3Vector(r[0].x * p.x + r[1].x * p.y + r[2].x * p.z, r[0].y * p.x + r[1].y * p.y + r[2].y * p.z,
+                  r[0].z * p.x + r[1].z * p.y + r[2].z * p.z);
 }
 
 void CGGameObjectTransport::UpdateTime(uint32_t now, float elapsed) {
-  C3Vector old = m_position;
-  m_position   = PlacedPosition(m_owner) + OffsetAt(now);
-  m_owner->RefreshTransform(m_position);
+  // The new position stays in a local: a load of m_position spanning its two fresh stores
+  // could not take their data forwarded and would wait for them to retire.
+  C3Vector old      = m_position;
+  C3Vector position = PlacedPosition(m_owner) + OffsetAt(now);
+  m_position        = position;
+  m_owner->RefreshTransform(position);
   if (m_owner->m_entity)
     m_owner->PlaceWorldEntity();
-  C3Vector moved    = m_position - old;
+  C3Vector moved    = position - old;
   float    distance = sqrtf(C3Vector::Dot(moved, moved));
   if (elapsed > 0.0f)
     m_speed = distance / elapsed;
@@ -269,12 +276,18 @@ void CGGameObjectMOTransport::UpdateTime(uint32_t now, float) {
   }
   if (m_paths[path].PointCount() == 0)
     return;
-  NQuillan::C34Matrix frame;
-  m_paths[path].Frame(u, frame, NQuillan::SPLINE_ARCLENGTH);
-  m_position = C3Vector(frame.d0, frame.d1, frame.d2);
-  double x = frame.a0, y = frame.a1, length = std::sqrt(x * x + y * y);
-  if (length >= MIN_MOVE)
-    m_facing = (float)std::atan2(-y / length, -x / length);
+  // The frame depends on the path and u alone, and a second placement at the same frame leaves
+  // the position and facing as the first did.
+  if (path != m_framePath || memcmp(&u, &m_frameU, sizeof u)) {
+    NQuillan::C34Matrix frame;
+    m_paths[path].Frame(u, frame, NQuillan::SPLINE_ARCLENGTH);
+    m_position = C3Vector(frame.d0, frame.d1, frame.d2);
+    double x = frame.a0, y = frame.a1, length = std::sqrt(x * x + y * y);
+    if (length >= MIN_MOVE)
+      m_facing = (float)std::atan2(-y / length, -x / length);
+    m_framePath = path;
+    m_frameU    = u;
+  }
   if (m_mapObject)
     CWorld::UpdateObjectDef(m_mapObject, m_position, m_facing, 1);
   if (!m_passengers.IsEmpty())

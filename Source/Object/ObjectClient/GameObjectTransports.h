@@ -93,6 +93,10 @@ private:
   uint32_t              m_duration[2] = {0, 0};     // ms
   NQuillan::C3Vector    m_position;
   float                 m_facing = 0.0f;
+  // The path and parameter m_position and m_facing were last taken from (none yet): while a
+  // transport waits at a path's start its frame is not evaluated again.
+  uint32_t              m_framePath = UINT32_MAX;
+  float                 m_frameU    = 0.0f;
 };
 
 // Every passenger's mover falls (the active mover queues its fall) and is detached.

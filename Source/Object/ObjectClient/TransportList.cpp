@@ -59,9 +59,10 @@ uint32_t TransportListCount() {
 }
 
 void TransportListUpdate(uint32_t now, float elapsed) {
-  for (CGGameObject_C* t = Transports().Head(); t;) {
+  CTransportList& transports = Transports();
+  for (CGGameObject_C* t = transports.Head(); t;) {
     // A step may leave the list (a passenger's refresh never does, but stay safe).
-    CGGameObject_C* next = Transports().Next(t);
+    CGGameObject_C* next = transports.Next(t);
     if (t->m_baseObj)
       t->m_baseObj->UpdateTime(now, elapsed);
     t = next;

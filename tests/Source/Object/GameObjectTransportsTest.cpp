@@ -9,7 +9,10 @@
 #include "Source/WorldFrameScope.h"
 #include "Source/WorldFrameScope.h"
 
+#include "Quillan/C4Quaternion.h"
+
 #include <cmath>
+#include <vector>
 
 using namespace gotest;
 using NQuillan::C3Vector;
@@ -30,6 +33,14 @@ testpeer::MoveRecord At(float x, float y, float z, float facing = 0.0f) {
   move.pos[0] = x, move.pos[1] = y, move.pos[2] = z, move.facing = facing;
   return move;
 }
+
+std::vector<C3Vector> CurvedPath(uint32_t path) {
+  float f = path == 4 ? 1.0f : -1.5f;
+  return {C3Vector(-100, 0, 0),        C3Vector(0, 0, 0),          C3Vector(120, 40 * f, 3),
+          C3Vector(250, 35 * f, 7),    C3Vector(380, 130 * f, 2), C3Vector(520, 90 * f, 0), C3Vector(600, 100 * f, 1)};
+}
+
+bool SameBits(float a, float b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 void ExpectNear(const C3Vector& v, const C3Vector& want, const char* what) {
   EXPECT_NEAR(v.x, want.x, 1e-3f) << what;
@@ -67,6 +78,11 @@ protected:
       nodes.AddRow().Int("ID", id++).Int("PathID", 2).Float("Position", 0, 1000.0f).Float("Position", 1, 150.0f * i);
     nodes.AddRow().Int("ID", id++).Int("PathID", 3).Float("Position", 0, 1.0f);
     nodes.AddRow().Int("ID", id++).Int("PathID", 3).Float("Position", 0, 2.0f);
+    // Paths 4 and 5 bend, so their frames turn along the way.
+    for (uint32_t path = 4; path <= 5; ++path)
+      for (const C3Vector& p : CurvedPath(path))
+        nodes.AddRow().Int("ID", id++).Int("PathID", (int32_t)path).Float("Position", 0, p.x).Float("Position", 1, p.y)
+            .Float("Position", 2, p.z);
     PutTable("TaxiPathNode.dbc", &g_taxiPathNodeDB, nodes);
   }
   void TearDown() override {
@@ -182,6 +198,91 @@ TEST_F(GameObjectTransportsTest, MapObjectTransportsWaitAtTheStartOfEachPath) {
   EXPECT_NEAR(t->GetFacing(), -M_PI / 2, 1e-4);   // against its travel along +y
   t->UpdateTime(50000, 0.1f);
   EXPECT_NEAR(fabs(t->GetFacing()), M_PI, 1e-4);  // against its travel along +x
+}
+
+// A waiting transport keeps its frame instead of evaluating it again: every step, in any order,
+// must place it exactly where a fresh evaluation of the same path and parameter does.
+TEST_F(GameObjectTransportsTest, MapObjectStepsMatchAFreshEvaluationOfTheirFrame) {
+  CGGameObjectMOTransport* t = MapObjectTransport(GO_A, 10, 4, 5);
+  ASSERT_NE(t, nullptr);
+  auto* go = static_cast<CGGameObject_C*>(ClntObjMgrGetObjectPtr(GO_A));
+  NQuillan::C3SplineCatmullRom paths[2];
+  for (uint32_t i = 0; i < 2; ++i) {
+    std::vector<C3Vector> points = CurvedPath(4 + i);
+    ASSERT_TRUE(paths[i].SetPoints(points.data(), (uint32_t)points.size()));
+  }
+  uint64_t d1 = t->Duration(0), d2 = t->Duration(1), period = t->Period();
+  ASSERT_GT(d1, 0u);
+  ASSERT_GT(d2, 0u);
+  uint32_t w = MOTRANSPORT_WAIT_MS;
+  // Waits, their ends, both paths' first and last steps, repeats, the period's wrap and jumps
+  // back, including between the two paths' starts (u = 0 on both).
+  uint64_t nows[] = {0,          16,          0,           w - 1,      w,          w,          w + 16,
+                     w + 16,     d1 + w - 1,  d1 + w,      d1 + w,     0,          d1 + w + 16,
+                     d1 + 2 * w, d1 + 2 * w + 16, period - 1, period,   period + 16, w + 16,
+                     d1 + w,     d1 + 2 * w - 1, period - 1, w / 2,     w + d1 / 2, w + d1 / 2};
+  float facing = t->GetFacing();
+  for (uint64_t n : nows) {
+    uint32_t now = (uint32_t)n;
+    t->UpdateTime(now, 0.016f);
+    uint64_t tt   = go->SyncedTime(now) % period;
+    uint32_t path = tt < d1 + w ? 0 : 1;
+    float    u    = 0.0f;
+    if (tt >= w && tt < d1 + w)
+      u = (float)((double)(tt - w) / (double)d1);
+    else if (tt >= d1 + 2 * w)
+      u = (float)((double)(tt - d1 - 2 * w) / (double)d2);
+    NQuillan::C34Matrix frame;
+    paths[path].Frame(u, frame, NQuillan::SPLINE_ARCLENGTH);
+    double x = frame.a0, y = frame.a1, length = std::sqrt(x * x + y * y);
+    if (length >= 1.0 / (1 << 22))
+      facing = (float)std::atan2(-y / length, -x / length);
+    C3Vector p;
+    t->GetPosition(&p);
+    EXPECT_TRUE(SameBits(p.x, frame.d0) && SameBits(p.y, frame.d1) && SameBits(p.z, frame.d2))
+        << now << ": " << p.x << "," << p.y << "," << p.z << " against " << frame.d0 << "," << frame.d1 << "," << frame.d2;
+    EXPECT_TRUE(SameBits(t->GetFacing(), facing)) << now << ": " << t->GetFacing() << " against " << facing;
+  }
+}
+
+// The kept linear part of the world matrix follows every change of the rotation and scale fields.
+TEST_F(GameObjectTransportsTest, KeyFrameWorldMatrixMatchesARebuiltOne) {
+  CGGameObjectTransport* t = KeyFrames(GO_A, 20, At(100, 200, 300));
+  ASSERT_NE(t, nullptr);
+  auto* go = static_cast<CGGameObject_C*>(ClntObjMgrGetObjectPtr(GO_A));
+  float s  = sqrtf(0.5f);
+  struct Row {
+    float    q[4], scale;
+    uint32_t now;
+  } rows[] = {
+      {{0, 0, 0, 0}, 1.0f, 500},      {{0, 0, 0, 0}, 1.0f, 700},    {{0, 0, s, s}, 1.0f, 900},
+      {{0, 0, s, s}, 2.5f, 1100},     {{0, 0, s, s}, 2.5f, 1300},   {{0.5f, 0.5f, 0.5f, 0.5f}, 2.5f, 1500},
+      {{1e-4f, 0, 0, 0}, 2.5f, 1700}, {{0, 0, s, -s}, 0.5f, 1900},  {{0, 0, s, -s}, 0.5f, 1900},
+      {{0, 0, 0, 0}, 1.0f, 2100},
+  };
+  for (const Row& r : rows) {
+    memcpy(&go->m_gameObj->words[GAMEOBJECT_ROTATION], r.q, sizeof r.q);
+    go->m_obj->scaleX = r.scale;
+    t->UpdateTime(r.now, 0.1f);
+    NQuillan::C4Quaternion q;
+    q.Set(r.q[0], r.q[1], r.q[2], r.q[3]);
+    if (!(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-6f))
+      q = NQuillan::C4Quaternion();
+    NQuillan::C34Matrix want;
+    want.Rotate(q);
+    want.Scale(r.scale);
+    C3Vector p;
+    t->GetPosition(&p);
+    want.d0 = p.x, want.d1 = p.y, want.d2 = p.z;
+    const NQuillan::C34Matrix& m = go->WorldMatrix();
+    const float* got  = &m.a0;
+    const float* plan = &want.a0;
+    for (int i = 0; i < 12; ++i)
+      EXPECT_TRUE(SameBits(got[i], plan[i])) << r.now << " element " << i << ": " << got[i] << " against " << plan[i];
+    const NQuillan::CAaBox& box = go->WorldBounds();
+    EXPECT_TRUE(SameBits(box.min.x, p.x) && SameBits(box.min.y, p.y) && SameBits(box.min.z, p.z)) << r.now;
+    EXPECT_TRUE(SameBits(box.max.x, p.x) && SameBits(box.max.y, p.y) && SameBits(box.max.z, p.z)) << r.now;
+  }
 }
 
 TEST_F(GameObjectTransportsTest, HostileSpeedsAndShortPaths) {
