@@ -35,6 +35,18 @@ struct CSimpleMessageScrollFrameDisplayNode {
   CSimpleFontStringAttributes attributes;
 };
 
+// The place in a ring of `size` (at least 1) of any index: (index % size + size) % size. A step
+// of less than one ring around needs no division.
+inline int32_t ScrollRingIndex(int32_t index, int32_t size) {
+  if (index >= 0 && index < size)
+    return index;
+  if (index < 0 && index >= -size)
+    return index + size;
+  if (index >= size && index - size < size)
+    return index - size;
+  return (index % size + size) % size;
+}
+
 // ---- CSimpleMessageScrollFrame ---------------------------------------------------------------
 class CSimpleMessageScrollFrame : public CSimpleHyperlinkedFrame {
 public:
@@ -101,5 +113,5 @@ private:
   void                    SetNodeLine(CSimpleMessageScrollFrameDisplayNode* node, int32_t line, bool reset);
   void                    RefreshShown();
   void                    LayoutText(const NQuillan::CRect& rect);
-  int32_t                 Wrap(int32_t index) const  { return (index % m_maxLines + m_maxLines) % m_maxLines; }
+  int32_t                 Wrap(int32_t index) const  { return ScrollRingIndex(index, m_maxLines); }
 };

@@ -7,6 +7,9 @@
 #include "Frame/CSimpleHyperlinkButton.h"
 #include "Frame/CSimpleMessageScrollFrame.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 class CSimpleMessageScrollFrameTest : public WidgetFixture {
@@ -196,3 +199,16 @@ TEST_F(CSimpleMessageScrollFrameTest, LayoutValues) {
 }
 
 }  // namespace
+
+// The ring index without a division gives what the modulo gives: around the ring's ends, one and
+// two rings away, and at the ends of the integers.
+TEST(ScrollRingIndex, GivesTheModulo) {
+  for (int32_t size : {1, 2, 7, 128, SCROLLINGMESSAGE_MAX_LINES}) {
+    std::vector<int32_t> indices = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1};
+    for (int32_t base : {-3 * size, -2 * size, -size, 0, size, 2 * size, 3 * size})
+      for (int32_t d = -2; d <= 2; ++d)
+        indices.push_back(base + d);
+    for (int32_t index : indices)
+      EXPECT_EQ(ScrollRingIndex(index, size), (index % size + size) % size) << index << " in " << size;
+  }
+}
