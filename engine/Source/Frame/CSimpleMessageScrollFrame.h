@@ -21,6 +21,7 @@ struct CSimpleMessageScrollFrameLine {
   bool                    used       = false;
   uint64_t                generation = 0;    // which message the slot holds
   CSimpleFontStringAttributes attributes;    // its colour carries the message colour
+  uint64_t                attributesStamp = 0;  // set anew by the frame at each change of attributes
   int32_t                 visible    = 0;
   float                   holdTime   = 0.0f;
   float                   fadeTime   = 0.0f;
@@ -33,6 +34,7 @@ struct CSimpleMessageScrollFrameDisplayNode {
   int32_t                 line       = -1;        // ring index shown, -1 for none
   uint64_t                generation = 0;
   CSimpleFontStringAttributes attributes;
+  uint64_t                mergedStamp = 0;   // the line's attributesStamp merged last, 0: none or changed since
 };
 
 // The place in a ring of `size` (at least 1) of any index: (index % size + size) % size. A step
@@ -101,6 +103,7 @@ public:
   std::vector<CSimpleMessageScrollFrameDisplayNode*> m_nodes;   // in view order from the bottom
   std::vector<CSimpleHyperlinkButton*> m_links;
   uint64_t                m_generation;
+  uint64_t                m_attributeStamps = 0;
 
 private:
   void                    DestroyNodes();
@@ -110,6 +113,7 @@ private:
                                    int32_t showable) const;
   void                    AnchorNode(size_t position);
   void                    FreshenLine(CSimpleMessageScrollFrameLine& line);
+  void                    TouchAttributes(CSimpleMessageScrollFrameLine& line) { line.attributesStamp = ++m_attributeStamps; }
   void                    SetNodeLine(CSimpleMessageScrollFrameDisplayNode* node, int32_t line, bool reset);
   void                    RefreshShown();
   void                    LayoutText(const NQuillan::CRect& rect);
