@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using NQuillan::C2Vector;
 using NQuillan::CImVector;
 using NQuillan::CRect;
@@ -48,6 +52,25 @@ const char* const HANDLER_NAMES[EDITBOX_HANDLERS] = {"OnEnterPressed", "OnEscape
 bool IsUnicodeSpace(uint32_t c) {
   return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The end of the run of printable ASCII other than '|' at p, at most end.
+const char* PlainRunEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i shift = _mm_set1_epi8((char)(0x80 - 32));   // 32..126 become -128..-34
+  const __m128i limit = _mm_set1_epi8(-33);
+  const __m128i bar   = _mm_set1_epi8('|');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi8(v, bar), _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit));
+    const uint32_t mask = (uint32_t)_mm_movemask_epi8(plain);
+    if (mask != 0xFFFFu)
+      return p + __builtin_ctz(~mask);
+  }
+#endif
+  while (p < end && (uint8_t)*p >= 32 && (uint8_t)*p < 127 && *p != '|')
+    ++p;
+  return p;
 }
 
 bool IsLetterKind(uint32_t kind) { return kind == GxuCode_Newline || kind == GxuCode_Bar || kind == GxuCode_Char; }
@@ -549,19 +572,27 @@ void CSimpleEditBox::Copy() {
                                          (uint32_t)buffer.size()));
 }
 
-// The clipboard's characters are typed, filtered into one buffer and inserted at once.
+// The clipboard's characters are typed, filtered into one buffer and inserted at once. A
+// clipboard of printable ASCII alone goes in as it is.
 void CSimpleEditBox::Paste() {
   char* clip = OsClipboardGetString();
   if (!clip)
     return;
-  const size_t cap = m_byteLimit > 0 ? (size_t)m_byteLimit : (size_t)EDITBOX_PASTE_MAX;
-  std::string  typed;
-  typed.reserve(std::min(strlen(clip), cap) + 8);
+  const size_t cap    = m_byteLimit > 0 ? (size_t)m_byteLimit : (size_t)EDITBOX_PASTE_MAX;
+  const size_t length = strlen(clip);
+  const char*  end    = clip + length;
+  const char*  first  = PlainRunEnd(clip, end);
+  if (first == end) {
+    if (length)
+      Insert(clip, (int32_t)std::min(length, cap), false);
+    OsClipboardFreeString(clip);
+    return;
+  }
+  std::string typed;
+  typed.reserve(std::min(length, cap) + 8);
   for (const char* p = clip; *p && typed.size() < cap;) {
-    // Runs of printable ASCII are typed as they are.
     const char* run = p;
-    while ((uint8_t)*p >= 32 && (uint8_t)*p < 127 && *p != '|')
-      ++p;
+    p               = PlainRunEnd(p, end);
     if (p != run) {
       typed.append(run, std::min((size_t)(p - run), cap - typed.size()));
       continue;

@@ -145,6 +145,7 @@ void CSimpleMessageScrollFrame::AddMessage(const char* text, const CSimpleFontSt
   line.holdTime   = m_displayDuration;
   line.fadeTime   = m_fadeDuration;
   line.attributes.Merge(attributes ? *attributes : m_attributes);
+  TouchAttributes(line);
   if (m_atBottom)
     ScrollTo(m_newestLine);
   else if (overwrites)
@@ -243,6 +244,7 @@ void CSimpleMessageScrollFrame::AnchorNode(size_t position) {
 void CSimpleMessageScrollFrame::FreshenLine(CSimpleMessageScrollFrameLine& line) {
   line.attributes.m_color.a = 255;
   line.attributes.m_dirty |= FONTATTR_COLOR;
+  TouchAttributes(line);
   line.visible  = 1;
   line.holdTime = m_displayDuration;
   line.fadeTime = m_fadeDuration;
@@ -260,8 +262,12 @@ void CSimpleMessageScrollFrame::SetNodeLine(CSimpleMessageScrollFrameDisplayNode
   const bool changed = node->line != index || node->generation != line.generation;
   node->line       = index;
   node->generation = line.generation;
-  node->attributes.Merge(line.attributes);
-  node->attributes.Update(node->string, false);
+  // A node that merged this state of its line's attributes, and kept it, has nothing to take.
+  if (changed || !node->mergedStamp || node->mergedStamp != line.attributesStamp || node->attributes.m_dirty) {
+    node->attributes.Merge(line.attributes);
+    node->attributes.Update(node->string, false);
+    node->mergedStamp = line.attributesStamp;
+  }
   if (!changed)
     return;
   node->string->SetText(line.text.c_str());
@@ -330,6 +336,7 @@ void CSimpleMessageScrollFrame::RefreshShown() {
     CSimpleMessageScrollFrameLine& line = m_lines[(size_t)node->line];
     FreshenLine(line);
     node->attributes.m_color = line.attributes.m_color;
+    node->mergedStamp        = 0;
     node->string->SetVertexColor(line.attributes.m_color);
     node->string->Show();
   }
@@ -450,6 +457,8 @@ void CSimpleMessageScrollFrame::OnFrameUpdate(float elapsedSec) {
     node->attributes.m_color.a  = alpha;
     line.attributes.m_dirty |= FONTATTR_COLOR;
     node->attributes.m_dirty |= FONTATTR_COLOR;
+    TouchAttributes(line);
+    node->mergedStamp = 0;
     node->string->SetVertexColor(node->attributes.m_color);
   }
   if (hidden)

@@ -21,6 +21,7 @@ struct CSimpleMessageScrollFrameLine {
   bool                    used       = false;
   uint64_t                generation = 0;    // which message the slot holds
   CSimpleFontStringAttributes attributes;    // its colour carries the message colour
+  uint64_t                attributesStamp = 0;  // set anew by the frame at each change of attributes
   int32_t                 visible    = 0;
   float                   holdTime   = 0.0f;
   float                   fadeTime   = 0.0f;
@@ -33,7 +34,20 @@ struct CSimpleMessageScrollFrameDisplayNode {
   int32_t                 line       = -1;        // ring index shown, -1 for none
   uint64_t                generation = 0;
   CSimpleFontStringAttributes attributes;
+  uint64_t                mergedStamp = 0;   // the line's attributesStamp merged last, 0: none or changed since
 };
+
+// The place in a ring of `size` (at least 1) of any index: (index % size + size) % size. A step
+// of less than one ring around needs no division.
+inline int32_t ScrollRingIndex(int32_t index, int32_t size) {
+  if (index >= 0 && index < size)
+    return index;
+  if (index < 0 && index >= -size)
+    return index + size;
+  if (index >= size && index - size < size)
+    return index - size;
+  return (index % size + size) % size;
+}
 
 // ---- CSimpleMessageScrollFrame ---------------------------------------------------------------
 class CSimpleMessageScrollFrame : public CSimpleHyperlinkedFrame {
@@ -89,6 +103,7 @@ public:
   std::vector<CSimpleMessageScrollFrameDisplayNode*> m_nodes;   // in view order from the bottom
   std::vector<CSimpleHyperlinkButton*> m_links;
   uint64_t                m_generation;
+  uint64_t                m_attributeStamps = 0;
 
 private:
   void                    DestroyNodes();
@@ -98,8 +113,9 @@ private:
                                    int32_t showable) const;
   void                    AnchorNode(size_t position);
   void                    FreshenLine(CSimpleMessageScrollFrameLine& line);
+  void                    TouchAttributes(CSimpleMessageScrollFrameLine& line) { line.attributesStamp = ++m_attributeStamps; }
   void                    SetNodeLine(CSimpleMessageScrollFrameDisplayNode* node, int32_t line, bool reset);
   void                    RefreshShown();
   void                    LayoutText(const NQuillan::CRect& rect);
-  int32_t                 Wrap(int32_t index) const  { return (index % m_maxLines + m_maxLines) % m_maxLines; }
+  int32_t                 Wrap(int32_t index) const  { return ScrollRingIndex(index, m_maxLines); }
 };

@@ -9,6 +9,7 @@
 #include FT_MODULE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -136,7 +137,11 @@ float GxuFontHeightToPixels(uint32_t keepUnits, float value) {
 }
 
 // ---- CGxFont set-up --------------------------------------------------------------------------------
-CGxFont::CGxFont() {}
+namespace {
+std::atomic<uint64_t> s_fontSerials{0};
+}
+
+CGxFont::CGxFont() : m_serial(s_fontSerials.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 CGxFont::~CGxFont() {
   ClearGlyphCache();
@@ -174,6 +179,7 @@ int CGxFont::Initialize(const char* name, uint32_t flags, float height) {
 }
 
 int CGxFont::SetDimensions() {
+  ++m_cacheStamp;
   m_fontHeight    = std::max(m_requestedFontHeight, LeastHeight());
   uint32_t pixels = (uint32_t)GxuFontHeightToPixels(0, m_fontHeight);
   m_pixelSize     = std::min(pixels, GXU_MAX_PIXEL_SIZE);

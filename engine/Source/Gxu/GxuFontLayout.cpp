@@ -6,6 +6,7 @@
 #include "YMem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -260,14 +261,64 @@ uint32_t GxuFontFindBreakPoint(const char* text, uint32_t limit, uint32_t flags,
   return len;
 }
 
+namespace {
+
+// The last break per thread that took a whole text on one line. A string sized by its text is
+// measured and then laid out with the same text, font and width, which asks the same break twice.
+// The answer is reused only while the font's glyph cache is as the first call left it: a second
+// call would then find the same glyphs and move them to the front of the LRU in the same order,
+// which changes nothing.
+struct WholeLineBreak {
+  static constexpr uint32_t TEXT_BYTES = 256;
+
+  uint64_t font = 0;   // the font's serial, 0 while empty
+  uint64_t stamp = 0;
+  uint32_t screenWidth = 0, screenHeight = 0, flags = 0, length = 0;
+  uint32_t height = 0, blockWidth = 0;   // the bits of the floats
+  float    extent = 0.0f;
+  char     text[TEXT_BYTES];
+
+  bool Matches(const CGxFont* f, const char* t, uint32_t len, float h, float w, uint32_t fl) const {
+    return font == f->m_serial && stamp == f->m_cacheStamp && length == len && flags == fl &&
+           height == std::bit_cast<uint32_t>(h) && blockWidth == std::bit_cast<uint32_t>(w) &&
+           screenWidth == GxuFontScreenPixelWidth() && screenHeight == GxuFontScreenPixelHeight() &&
+           !std::memcmp(text, t, len);
+  }
+};
+
+thread_local WholeLineBreak t_wholeLine;
+
+}  // namespace
+
 void GxuFontCalcLineBreak(CGxFont* font, const char* text, float height, float blockWidth, uint32_t* bytes,
                           float* extent, const char** nextLine, uint32_t flags) {
   uint32_t total = text ? (uint32_t)strlen(text) : 0;
+  WholeLineBreak& memo = t_wholeLine;
+  if (font && text && total < WholeLineBreak::TEXT_BYTES && memo.Matches(font, text, total, height, blockWidth, flags)) {
+    if (bytes)
+      *bytes = total;
+    *extent   = memo.extent;
+    *nextLine = nullptr;
+    return;
+  }
   uint32_t fit   = 0;
   float    width = 0.0f;
+  const uint64_t failed = font ? font->m_failedLoads : 0;
   GxuFontCalcMaxCharsWithinWidth(font, text, height, blockWidth, total, &width, flags, &fit, nullptr, 0);
   const char* next = nullptr;
   uint32_t    line = total;
+  if (fit == total && font && text && total < WholeLineBreak::TEXT_BYTES && font->m_failedLoads == failed) {
+    memo.font         = font->m_serial;
+    memo.stamp        = font->m_cacheStamp;
+    memo.screenWidth  = GxuFontScreenPixelWidth();
+    memo.screenHeight = GxuFontScreenPixelHeight();
+    memo.flags        = flags;
+    memo.length       = total;
+    memo.height       = std::bit_cast<uint32_t>(height);
+    memo.blockWidth   = std::bit_cast<uint32_t>(blockWidth);
+    memo.extent       = width;
+    std::memcpy(memo.text, text, total);
+  }
   if (fit != total) {
     line = GxuFontFindBreakPoint(text, fit, flags, &next);
     GxuFontCalcTextExtent(font, text, line, height, &width, flags);

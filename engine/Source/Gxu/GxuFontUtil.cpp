@@ -426,6 +426,14 @@ void CGxFont::DeleteDesc(CHARCODEDESC* desc) {
 
 // A code point without a placement: rasterised (or found rasterised) and placed in a cell.
 CHARCODEDESC* CGxFont::LoadCharDesc(uint32_t code) {
+  ++m_cacheStamp;
+  CHARCODEDESC* desc = LoadCharDescOnce(code);
+  if (!desc)
+    ++m_failedLoads;
+  return desc;
+}
+
+CHARCODEDESC* CGxFont::LoadCharDescOnce(uint32_t code) {
   if (!YASSERTTEXT(m_faceHandle, "m_faceHandle"))
     return nullptr;
   FT_Face face = GxuFontFaceGetFace(m_faceHandle);
@@ -557,6 +565,7 @@ void CGxFont::InvalidatePage(uint32_t pageNumber) {
 }
 
 void CGxFont::ClearGlyphCache() {
+  ++m_cacheStamp;
   for (TEXTURECACHE& page : m_textureCache)
     page.Release();
   m_charDescs.Clear();

@@ -301,9 +301,16 @@ public:
   // pair advances (only here; NaN until asked, allocated at first use).
   CHARCODEDESC*     m_asciiDescs[GXU_ASCII] = {};
   float*            m_asciiPairs          = nullptr;
+  // What a measurement may be reused against: the font (never 0, unique for the process) and a
+  // count of the changes to its glyph cache (placements, LRU moves, clears, size changes) and of
+  // the glyphs that could not be loaded.
+  const uint64_t    m_serial;
+  uint64_t          m_cacheStamp          = 0;
+  uint64_t          m_failedLoads         = 0;
 
 private:
   CHARCODEDESC*     LoadCharDesc    (uint32_t code);
+  CHARCODEDESC*     LoadCharDescOnce(uint32_t code);
   float             CalcPairAdvance (uint32_t first, uint32_t second);
   KERNNODE*         FindKern        (uint32_t first, uint32_t second, uint32_t hash);
   CHARCODEDESC*     PlaceGlyph      (GLYPHBITMAPDATA* bitmap);
@@ -315,8 +322,10 @@ inline CHARCODEDESC* CGxFont::GetCharDesc(uint32_t code) {
   CHARCODEDESC* desc = FindCharDesc(code);
   if (!desc)
     return LoadCharDesc(code);
-  if (m_lru.Head() != desc)
+  if (m_lru.Head() != desc) {
     m_lru.Link(desc, STPL_LINK_AFTER, nullptr);
+    ++m_cacheStamp;
+  }
   return desc;
 }
 

@@ -245,6 +245,46 @@ TEST_F(CSimpleEditBoxTest, PasteGivesWhatTypingGives) {
   }
 }
 
+// The paste scans plain ASCII in blocks: a character that ends a run is put at every place of
+// clips around the block size, plain clips are cut by a byte limit, and each paste is checked
+// against typing the same characters.
+TEST_F(CSimpleEditBoxTest, PasteRunsEndWhereTypingDoes) {
+  CSimpleEditBox* box = Load();
+  auto compare = [&](const std::string& clip, int32_t bytes) {
+    box->m_byteLimit = box->m_letterLimit = 0;
+    box->SetText("");
+    box->m_byteLimit = bytes;
+    for (const char* p = clip.c_str(); *p;) {
+      uint32_t used = 0;
+      box->TypeChar(YUniDecodeUTF8(p, &used));
+      p += std::max<uint32_t>(used, 1);
+    }
+    const std::string typed = box->GetText();
+    box->m_byteLimit = 0;
+    box->SetText("");
+    box->m_byteLimit = bytes;
+    OsClipboardSetString(clip.c_str());
+    box->Paste();
+    EXPECT_EQ(box->GetText(), typed) << "clip \"" << clip << "\" limit " << bytes;
+  };
+  const char* const stops[] = {"|", "\t", "\x7f", "\x1f", "\xC3\xA9"};
+  for (size_t length : {1u, 15u, 16u, 17u, 31u, 33u})
+    for (const char* stop : stops)
+      for (size_t at = 0; at < length; ++at) {
+        std::string clip;
+        for (size_t i = 0; i < length; ++i)
+          clip += (char)(' ' + (i * 7) % 95);   // every printable byte, '~' and ' ' among them
+        clip.replace(at, 1, stop);
+        compare(clip, 0);
+      }
+  std::string plain;
+  for (int i = 0; i < 40; ++i)
+    plain += (char)('!' + i % 90);
+  for (int32_t bytes : {0, 1, 15, 16, 17, 39, 40, 41})
+    compare(plain, bytes);
+  compare("", 0);
+}
+
 TEST_F(CSimpleEditBoxTest, HistoryRingRecallsNewestFirst) {
   CSimpleEditBox* box = Load("historyLines=\"3\"");
   for (const char* line : {"a", "b", "c", "d"})

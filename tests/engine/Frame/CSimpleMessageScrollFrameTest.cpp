@@ -7,6 +7,9 @@
 #include "Frame/CSimpleHyperlinkButton.h"
 #include "Frame/CSimpleMessageScrollFrame.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 class CSimpleMessageScrollFrameTest : public WidgetFixture {
@@ -160,6 +163,51 @@ TEST_F(CSimpleMessageScrollFrameTest, LinesAgeAtTheBottomAndTheirLinksGoWithThem
   EXPECT_EQ(Shown(frame), (std::vector<std::string>{"b", "a", "see |Hitem:7|h[it]|h", "old"}));
 }
 
+// Every shown row is drawn in its line's colour, faded or fresh, whichever way the view last
+// changed: new messages over faded rows, scrolling back and to the bottom, and a refresh.
+TEST_F(CSimpleMessageScrollFrameTest, ShownRowsKeepTheirLinesColours) {
+  CSimpleMessageScrollFrame* frame = Load("maxLines=\"16\"");
+  SetRows(frame, 4);
+  auto add = [&](int i) {
+    CSimpleFontStringAttributes attributes;
+    attributes.Merge(frame->m_attributes);
+    attributes.m_color = NQuillan::CImVector((uint8_t)(40 * i), 200, (uint8_t)(255 - 20 * i), 255);
+    frame->AddMessage(std::to_string(i).c_str(), &attributes);
+  };
+  auto check = [&](const char* step) {
+    ASSERT_GT(frame->m_displayedCount, 0) << step;
+    for (int32_t i = 0; i < frame->m_displayedCount; ++i) {
+      const CSimpleMessageScrollFrameDisplayNode* node = frame->m_nodes[(size_t)i];
+      ASSERT_GE(node->line, 0) << step;
+      NQuillan::CImVector shown;
+      node->string->GetVertexColor(&shown);
+      EXPECT_EQ(shown.Packed(), frame->m_lines[(size_t)node->line].attributes.m_color.Packed()) << step << " row " << i;
+    }
+  };
+  for (int i = 1; i <= 6; ++i)
+    add(i);
+  for (int i = 0; i < 23; ++i)
+    Update(0.5f);   // held, then half faded
+  check("faded");
+  add(7);
+  check("a message over faded rows");
+  ASSERT_TRUE(frame->ScrollUp());
+  check("scrolled back");
+  for (int i = 0; i < 23; ++i)
+    Update(0.5f);   // nothing ages while scrolled back
+  frame->ScrollDown();
+  check("back at the bottom");
+  for (int i = 0; i < 23; ++i)
+    Update(0.5f);
+  frame->ScrollDown();   // at the bottom: the rows come back fresh
+  check("refreshed");
+  for (int i = 8; i <= 10; ++i)
+    add(i);
+  check("messages after the refresh");
+  frame->PageUp();
+  check("a page back");
+}
+
 TEST_F(CSimpleMessageScrollFrameTest, ScriptMessagesColoursAndClear) {
   CSimpleMessageScrollFrame* frame = Load();
   SetRows(frame, 4);
@@ -196,3 +244,16 @@ TEST_F(CSimpleMessageScrollFrameTest, LayoutValues) {
 }
 
 }  // namespace
+
+// The ring index without a division gives what the modulo gives: around the ring's ends, one and
+// two rings away, and at the ends of the integers.
+TEST(ScrollRingIndex, GivesTheModulo) {
+  for (int32_t size : {1, 2, 7, 128, SCROLLINGMESSAGE_MAX_LINES}) {
+    std::vector<int32_t> indices = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1};
+    for (int32_t base : {-3 * size, -2 * size, -size, 0, size, 2 * size, 3 * size})
+      for (int32_t d = -2; d <= 2; ++d)
+        indices.push_back(base + d);
+    for (int32_t index : indices)
+      EXPECT_EQ(ScrollRingIndex(index, size), (index % size + size) % size) << index << " in " << size;
+  }
+}

@@ -113,6 +113,86 @@ TEST_F(GxuFontLayoutTest, BreakLine) {
   EXPECT_EQ(next, nullptr);   // the whole text fits
 }
 
+// A break that took a whole text is kept for the next call with the same text, font, height, width
+// and flags. A case and a neighbour that differs in one of those are each broken cold (after another
+// text), then one right after the other and the case again: every answer is the cold one.
+TEST_F(GxuFontLayoutTest, RepeatedBreakGivesTheFreshAnswer) {
+  CGxFont* sans = Font();
+  CGxFont* mono = Font(0.02f, 0, MONO_FACE);
+  struct Call {
+    CGxFont*    font;
+    std::string text;
+    float       height, width;
+    uint32_t    flags;
+  };
+  struct Answer {
+    uint32_t    bytes;
+    float       extent;
+    const char* next;
+    bool operator==(const Answer&) const = default;
+  };
+  auto run = [](const Call& c) {
+    Answer a{~0u, -1.0f, "unset"};
+    GxuFontCalcLineBreak(c.font, c.text.c_str(), c.height, c.width, &a.bytes, &a.extent, &a.next, c.flags);
+    if (a.next)
+      a.next = reinterpret_cast<const char*>(a.next - c.text.c_str());   // an offset, comparable across copies
+    return a;
+  };
+  const float       wide   = 1.0f;
+  const float       narrow = Extent(sans, "Hello w") + 0.5f / 640.0f;
+  const std::string hello  = "Hello world";
+  const std::string long255(255, 'i'), long256(256, 'i');
+  const Call cases[][2] = {
+      // {case, neighbour}
+      {{sans, hello, 0.02f, narrow, 0}, {sans, hello, 0.02f, wide, 0}},                   // the width
+      {{sans, hello, 0.03f, wide, 0}, {sans, hello, 0.02f, wide, 0}},                     // the height
+      {{mono, hello, 0.02f, wide, 0}, {sans, hello, 0.02f, wide, 0}},                     // the font
+      {{sans, hello, 0.02f, wide, 0}, {sans, "Hello worlm", 0.02f, wide, 0}},             // the last byte
+      {{sans, hello, 0.02f, wide, 0}, {sans, hello + "s", 0.02f, wide, 0}},               // the length
+      {{sans, "Hel", 0.02f, wide, 0}, {sans, hello, 0.02f, wide, 0}},                     // a prefix
+      {{sans, hello, 0.02f, wide, 0}, {sans, hello, 0.02f, wide, EGxStringFlags_FixedPitch}},   // the flags
+      {{sans, long255, 0.02f, wide, 0}, {sans, long255, 0.02f, wide, 0}},                 // the longest kept
+      {{sans, long256, 0.02f, wide, 0}, {sans, long256, 0.02f, wide, 0}},
+      {{sans, "", 0.02f, wide, 0}, {sans, "", 0.02f, narrow, 0}},
+  };
+  const Call cold{sans, "cold", 0.02f, wide, 0};
+  for (const auto& [c, neighbour] : cases) {
+    run(cold);
+    const Answer other = run(neighbour);
+    run(cold);
+    const Answer fresh = run(c);
+    EXPECT_EQ(run(neighbour), other) << neighbour.text << " after " << c.text;
+    EXPECT_EQ(run(c), fresh) << c.text << " after " << neighbour.text;
+    EXPECT_EQ(run(c), fresh) << c.text << " twice";
+  }
+  EXPECT_NE(run(cases[0][0]).next, nullptr);   // the narrow block breaks "Hello world"
+  // Two new fonts given the same glyphs in the same order count the same cache changes.
+  const Call twins[] = {{Font(0.025f, 0, MONO_FACE), hello, 0.025f, wide, 0}, {Font(0.025f), hello, 0.025f, wide, 0}};
+  const Answer first = run(twins[0]);
+  run(twins[1]);
+  EXPECT_EQ(run(twins[0]), first);
+}
+
+// A repeated break leaves the glyph cache's LRU as a second measurement would: a glyph used in
+// between sends the next break back to the font, which moves the text's glyphs to the front again.
+TEST_F(GxuFontLayoutTest, RepeatedBreakKeepsTheLruOrder) {
+  CGxFont*    font  = Font();
+  const char* text  = "abc";
+  auto        brk   = [&] {
+    uint32_t    bytes  = 0;
+    float       extent = 0.0f;
+    const char* next   = nullptr;
+    GxuFontCalcLineBreak(font, text, 0.02f, 1.0f, &bytes, &extent, &next, 0);
+  };
+  brk();
+  ASSERT_EQ(font->m_lru.Head(), font->FindCharDesc('c'));
+  ASSERT_TRUE(font->GetCharDesc('z'));
+  ASSERT_EQ(font->m_lru.Head(), font->FindCharDesc('z'));
+  brk();
+  EXPECT_EQ(font->m_lru.Head(), font->FindCharDesc('c'));
+  EXPECT_EQ(font->m_lru.Next(font->m_lru.Head()), font->FindCharDesc('b'));
+}
+
 // ---- measuring -----------------------------------------------------------------------------------
 TEST_F(GxuFontLayoutTest, ExtentsAndCounts) {
   CGxFont* font = Font();
