@@ -203,7 +203,7 @@ void LargeHeaderDone(void* arg) {
     return;
   }
   uint32_t bytes = RootBytes(m, YFileGetFileSize(m->file, nullptr));
-  if (!bytes || !(m->data = MapObjAllocBlock(bytes))) {
+  if (!bytes || !(m->data = MapObjAllocReadBlock(bytes))) {
     CloseFile(m);
     return;
   }
@@ -235,7 +235,7 @@ int ReadNow(CMapObj* m, uint32_t size, bool large) {
       return 0;
     }
     uint32_t bytes = RootBytes(m, size);
-    if (!bytes || !(m->data = MapObjAllocBlock(bytes))) {
+    if (!bytes || !(m->data = MapObjAllocReadBlock(bytes))) {
       CloseFile(m);
       return 0;
     }
@@ -253,7 +253,7 @@ int ReadNow(CMapObj* m, uint32_t size, bool large) {
     m->loaded = 1;
     return 1;
   }
-  m->data     = MapObjAllocBlock(size);
+  m->data     = MapObjAllocReadBlock(size);
   m->dataSize = size;
   bool ok     = m->data && ReadAll(m->file, m->data, size);
   CloseFile(m);
@@ -295,6 +295,12 @@ CMapObj::~CMapObj() { MapObjFreeContents(this); }
 
 void* MapObjAllocBlock(size_t bytes) {
   return YMemAlloc(bytes ? bytes : 1, "CMapObj data", YERR_KIND_TYPE, 0);
+}
+
+// Nothing reads such a block before its read has filled every byte (a short or failed read
+// frees it unread): the new-block fill pattern would only double the memory traffic of a load.
+void* MapObjAllocReadBlock(size_t bytes) {
+  return YMemAlloc(bytes ? bytes : 1, "CMapObj data", YERR_KIND_TYPE, YMEM_OVERWRITTEN);
 }
 
 void MapObjFreeBlock(void* block) {
@@ -426,7 +432,7 @@ int CMapObj::Read(const char* name) {
     asyncObject = StartRead(this, 0, &fileHeader, sizeof fileHeader, LargeHeaderDone, this);
     return 1;
   }
-  data = MapObjAllocBlock(size);
+  data = MapObjAllocReadBlock(size);
   if (!data) {
     CloseFile(this);
     return 0;
@@ -459,7 +465,7 @@ void CMapObj::LoadGroup(uint32_t groupIndex) {
   if (group->loaded || group->failed || !file)
     return;
   const SMOGroupInfo& gi = groupInfoList[groupIndex];
-  group->data = MapObjAllocBlock(gi.size);
+  group->data = MapObjAllocReadBlock(gi.size);
   if (!group->data)
     return;
   group->asyncObject = StartRead(this, gi.offset, group->data, gi.size, GroupDone, group);

@@ -39,4 +39,5 @@ void      MapObjDestroyBuffers  ();
 void      MapObjLoadMaterial    (CMapObj* mapObj, uint32_t materialId);
 
 void*     MapObjAllocBlock      (size_t bytes);   // 16-byte aligned
+void*     MapObjAllocReadBlock  (size_t bytes);   // the same, for a block a whole read fills
 void      MapObjFreeBlock       (void* block);

@@ -194,6 +194,22 @@ int YCompDecompress(void* dest, size_t* destSize, const void* source, size_t sou
   return 1;
 }
 
+int YCompDecompressRoom(void* dest, size_t* destSize, size_t room, const void* source, size_t sourceSize,
+                        const char* context) {
+  const uint8_t* src = static_cast<const uint8_t*>(source);
+  if (dest && destSize && source && room > *destSize && sourceSize >= 2 && sourceSize < *destSize &&
+      src[0] == YCOMP_ZLIB && !Overlaps(static_cast<uint8_t*>(dest), room, src + 1, sourceSize - 1)) {
+    size_t produced = room;
+    if (YCompInflate(dest, &produced, src + 1, sourceSize - 1) != Z_OK || produced > *destSize) {
+      YErrSetLastError(YERR_FILE);
+      return 0;
+    }
+    *destSize = produced;
+    return 1;
+  }
+  return YCompDecompress(dest, destSize, source, sourceSize, context);
+}
+
 void YCompDestroy() {
   s_scratchLock.Enter();
   if (s_scratch)

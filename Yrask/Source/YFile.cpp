@@ -480,8 +480,10 @@ int LoadSectorTable(FILEREC* file, int* failed) {
   return 1;
 }
 
-// One stored sector expanded to its full size in dest.
-int ExpandSector(FILEREC* file, uint32_t sector, uint8_t* stored, uint32_t length, uint8_t* dest, int* failed) {
+// One stored sector expanded to its full size in dest. The room bytes at dest (at least the full
+// size) may be written: those past the sector are the following sectors' of the same read.
+int ExpandSector(FILEREC* file, uint32_t sector, uint8_t* stored, uint32_t length, uint8_t* dest, size_t room,
+                 int* failed) {
   ARCHIVEREC* archive = file->m_archive;
   uint32_t    full    = DpkSectorFullSize(file->m_block.fileSize, archive->m_sectorSize, sector);
   if (file->m_block.flags & DPK_FLAG_ENCRYPTED)
@@ -498,7 +500,7 @@ int ExpandSector(FILEREC* file, uint32_t sector, uint8_t* stored, uint32_t lengt
     // Lossy audio methods do not reproduce the original bytes: no CRC-32 test.
     if (stored[0] > 63 && file->m_crcState != YFILE_CRC_IDLE)
       file->m_crcState = YFILE_CRC_IDLE;
-    ok = YCompDecompress(dest, &produced, stored, length, archive->m_name);
+    ok = YCompDecompressRoom(dest, &produced, room > full ? room : full, stored, length, archive->m_name);
   }
   if (ok && produced == full)
     return 1;
@@ -518,13 +520,22 @@ uint8_t* ArchiveScratch(ARCHIVEREC* archive, uint32_t bytes) {
 }
 
 // Sectors first .. first + count - 1 of a compressed file, read in runs of at most the read
-// buffer's size of stored bytes (at least one sector) into the archive's scratch buffer.
-uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, uint8_t* dest, int* failed) {
+// buffer's size of stored bytes (at least one sector) into the archive's scratch buffer; dest
+// holds destBytes bytes.
+uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, uint8_t* dest, uint32_t destBytes,
+                               int* failed) {
   if (!LoadSectorTable(file, failed))
     return 0;
   ARCHIVEREC*     archive = file->m_archive;
   const uint32_t* table   = file->m_sectorTable;
   uint32_t        done    = 0;
+  // The bytes of dest these sectors fill, from its start.
+  uint64_t filled = uint64_t(first + count) * archive->m_sectorSize;
+  if (filled > file->m_block.fileSize)
+    filled = file->m_block.fileSize;
+  filled -= uint64_t(first) * archive->m_sectorSize;
+  if (filled > destBytes)
+    filled = destBytes;
   for (uint32_t s = first, end = first + count; s < end;) {
     uint32_t last = s + 1;
     while (last < end && table[last + 1] - table[s] <= file->m_readBuffer)
@@ -543,8 +554,9 @@ uint32_t ReadCompressedSectors(FILEREC* file, uint32_t first, uint32_t count, ui
         YErrSetLastError(YERR_HANDLE_EOF);   // only the sectors that arrived complete
         return done;
       }
-      if (!ExpandSector(file, s, scratch + (table[s] - start), table[s + 1] - table[s],
-                        dest + size_t(s - first) * archive->m_sectorSize, failed))
+      size_t at = size_t(s - first) * archive->m_sectorSize;
+      if (!ExpandSector(file, s, scratch + (table[s] - start), table[s + 1] - table[s], dest + at,
+                        filled > at ? size_t(filled - at) : 0, failed))
         return 0;
       done += DpkSectorFullSize(file->m_block.fileSize, archive->m_sectorSize, s);
     }
@@ -581,7 +593,7 @@ uint32_t ReadSectors(FILEREC* file, uint32_t offset, uint8_t* dest, uint32_t cou
   if (n > file->m_sectorCount - first)
     n = file->m_sectorCount - first;
   if (file->m_block.flags & DPK_FLAG_COMPRESSED)
-    return ReadCompressedSectors(file, first, n, dest, failed);
+    return ReadCompressedSectors(file, first, n, dest, count, failed);
   uint64_t end = uint64_t(offset) + count;
   if (end > file->m_block.fileSize)
     count = file->m_block.fileSize - offset;

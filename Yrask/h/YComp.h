@@ -25,6 +25,13 @@ constexpr size_t   YCOMP_INFLATE_ARENA = 47000;  // bytes of stack serving zlib'
 // mask names a method outside the five or a method's stream is corrupt.
 int  YCompDecompress    (void* dest, size_t* destSize, const void* source, size_t sourceSize,
                          const char* context);
+// YCompDecompress with room >= *destSize writable bytes at dest, the bytes past *destSize
+// being the caller's scratch (the following sectors of one read). A source of zlib alone then
+// inflates with all of them as output space, so zlib's fast loop runs up to the stream's end
+// instead of leaving the last 258 bytes to its byte-wise loop. Results, verdicts and last
+// errors are YCompDecompress's: a stream that expands past *destSize fails.
+int  YCompDecompressRoom(void* dest, size_t* destSize, size_t room, const void* source,
+                         size_t sourceSize, const char* context);
 // One complete zlib stream: zlib's result, 0 on success, -5 when the stream does not end.
 int  YCompInflate       (void* dest, size_t* destSize, const void* source, size_t sourceSize);
 // Frees the shared scratch buffer; run by the library's shut-down.

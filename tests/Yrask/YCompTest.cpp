@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -457,6 +458,69 @@ TEST(YCompDecompress, FailuresReturnZeroAndLeaveTheScratchFree) {
     EXPECT_EQ(YErrGetLastError(), YERR_FILE);
     ASSERT_TRUE(Decode(s_decompress, good, text.size(), &out));
     EXPECT_EQ(out, text);
+  }
+}
+
+// Decoding with room past the capacity gives what YCompDecompress gives: the same verdict,
+// size, bytes and last error, also for streams that expand past the capacity but fit the room.
+TEST(YCompDecompress, RoomPastTheCapacityChangesNoResult) {
+  Bytes text = TextData(5000, 25), noise = RandomData(600, 26);
+  auto  zlib = [](const Bytes& data, size_t cut = 0) {
+    Bytes s = CompWriteZlib(data.data(), data.size(), 6);
+    s.insert(s.begin(), uint8_t(YCOMP_ZLIB));
+    s.resize(s.size() - cut);
+    return s;
+  };
+  Bytes flipped = zlib(text);
+  flipped[flipped.size() / 2] ^= 0x10;
+  Bytes badCheck = zlib(text);
+  badCheck.back() ^= 1;   // adler-32
+  Bytes tail = zlib(text);
+  tail.insert(tail.end(), {1, 2, 3});   // bytes after the stream's end
+  struct Row {
+    const char* name;
+    Bytes       stream;
+    size_t      capacity;
+  } rows[] = {
+    {"exact", zlib(text), text.size()},
+    {"shorter than the capacity", zlib(text), text.size() + 7},
+    {"one byte past the capacity", zlib(text), text.size() - 1},
+    {"far past the capacity", zlib(text), 3000},
+    {"one byte", zlib(Bytes{0x41}), 16},
+    {"empty stream", zlib(Bytes{}), 16},
+    {"random, nearly stored", zlib(noise), noise.size() + 20},
+    {"cut", zlib(text, 9), text.size()},
+    {"cut to the mask", zlib(text, zlib(text).size() - 1), text.size()},
+    {"flipped bit", flipped, text.size()},
+    {"bad check", badCheck, text.size()},
+    {"trailing bytes", tail, text.size()},
+    {"two methods", CompWriteCompress(0x03, text.data(), text.size()), text.size()},
+    {"stored", Bytes(text.begin(), text.begin() + 64), 64},
+    {"unknown method", {0x04, 1, 2, 3}, 100},
+  };
+  for (const Row& r : rows) {
+    ASSERT_GE(r.capacity, r.stream.size()) << r.name;
+    for (size_t extra : {size_t(0), size_t(1), size_t(258), size_t(4096), size_t(20000)}) {
+      SCOPED_TRACE(std::string(r.name) + ", room +" + std::to_string(extra));
+      Bytes  plain(r.capacity, 0xAB);
+      size_t plainSize = r.capacity;
+      YErrSetLastError(0);
+      int    plainOk  = YCompDecompress(plain.data(), &plainSize, r.stream.data(), r.stream.size(), "t");
+      uint32_t plainError = YErrGetLastError();
+      // Exactly room bytes, so the sanitizer sees a write past them.
+      std::unique_ptr<uint8_t[]> room(new uint8_t[r.capacity + extra]);
+      memset(room.get(), 0xAB, r.capacity + extra);
+      Bytes  src(r.stream);
+      size_t size = r.capacity;
+      YErrSetLastError(0);
+      int ok = YCompDecompressRoom(room.get(), &size, r.capacity + extra, src.data(), src.size(), "t");
+      EXPECT_EQ(ok, plainOk);
+      EXPECT_EQ(YErrGetLastError(), plainError);
+      if (!plainOk)
+        continue;
+      ASSERT_EQ(size, plainSize);
+      EXPECT_EQ(Bytes(room.get(), room.get() + size), Bytes(plain.begin(), plain.begin() + size));
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include "DpkFixture.h"
 #include "Yrask/Source/YFileInt.h"
 
+#include "CompWrite.h"
+#include "YComp.h"
 #include "YErr.h"
 #include "YFile2.h"
 #include "YOption.h"
@@ -525,6 +527,85 @@ TEST_F(ArchiveTest, StatedSizeBeyondWhatTheSectorsHoldIsRefusedAtOpen) {
   EXPECT_EQ(ReadAll(archive, "zeros", &ok), zeros);
   EXPECT_TRUE(ok);
   YFileCloseArchive(archive);
+}
+
+// A zlib file of 3 x 4096 + 100 bytes whose sectors decode to `parts`: block 0 is pointed at the
+// stored bytes of block 1, a sector table and one mask-0x02 stream a sector.
+std::string SectorsDecodingTo(const TempDir& dir, const std::vector<std::vector<uint8_t>>& parts) {
+  uint32_t             tableBytes = uint32_t(parts.size() + 1) * 4;
+  std::vector<uint8_t> payload(tableBytes);
+  std::vector<uint32_t> table = {tableBytes};
+  for (const std::vector<uint8_t>& part : parts) {
+    std::vector<uint8_t> z = CompWriteZlib(part.data(), part.size(), 6);
+    payload.push_back(uint8_t(YCOMP_ZLIB));
+    payload.insert(payload.end(), z.begin(), z.end());
+    EXPECT_LT(1 + z.size(), table.size() < 4 ? 4096u : 100u);   // compressed sectors, not raw ones
+    table.push_back(uint32_t(payload.size()));
+  }
+  memcpy(payload.data(), table.data(), tableBytes);
+  DPKWRITEOPTIONS options;
+  options.listfile = false;
+  CDpkWriter writer(options);
+  writer.Add("f", TextBytes(3 * 4096 + 100, 1), DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS, 0x02);
+  writer.Add("g", payload, DPK_FLAG_EXISTS, 0);
+  std::vector<uint8_t> bytes = writer.Build();
+  DPKHEADER h;
+  memcpy(&h, bytes.data(), sizeof h);
+  std::vector<DPKBLOCKENTRY> blocks(h.blockCount);
+  memcpy(blocks.data(), bytes.data() + h.blockTableOffset, blocks.size() * 16);
+  DpkDecipher(blocks.data(), blocks.size() * 16, DpkBlockTableKey());
+  EXPECT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].storedSize, payload.size());
+  blocks[0] = {blocks[1].offset, blocks[1].storedSize, 3 * 4096 + 100, DPK_FLAG_EXISTS | DPK_FLAG_COMPRESS};
+  DpkEncipher(blocks.data(), blocks.size() * 16, DpkBlockTableKey());
+  memcpy(bytes.data() + h.blockTableOffset, blocks.data(), blocks.size() * 16);
+  std::string path = dir.File("expanding.dpk");
+  FILE*       out  = fopen(path.c_str(), "wb");
+  fwrite(bytes.data(), 1, bytes.size(), out);
+  fclose(out);
+  return path;
+}
+
+// A sector that decodes to more or fewer bytes than its size fails however the file is read,
+// also when the bytes it makes would still fit the destination (a whole read expands the first
+// three sectors into one buffer), and never writes past the destination.
+TEST_F(ArchiveTest, SectorDecodingToAnotherSizeFails) {
+  const struct {
+    int    sector;   // -1: every sector its own size
+    size_t size;
+  } rows[] = {{-1, 0},    {0, 4095}, {0, 4097}, {0, 8192}, {0, 20000}, {1, 4097}, {1, 8192}, {1, 20000},
+              {2, 4097},  {2, 9000}, {3, 99},   {3, 101},  {3, 5000}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE("sector " + std::to_string(row.sector) + ": " + std::to_string(row.size));
+    std::vector<std::vector<uint8_t>> parts;
+    std::vector<uint8_t>              want;
+    for (int i = 0; i < 4; ++i) {
+      size_t               size = i == row.sector ? row.size : i < 3 ? 4096 : 100;
+      std::vector<uint8_t> part = TextBytes(std::min<size_t>(size, i < 3 ? 600 : 20), uint32_t(i));
+      part.resize(size, uint8_t('a' + i));
+      parts.push_back(part);
+      want.insert(want.end(), part.begin(), part.end());
+    }
+    ARCHIVEREC* archive = Open(SectorsDecodingTo(m_dir, parts));
+    ASSERT_TRUE(archive);
+    bool good = row.sector < 0;
+    bool ok   = !good;
+    YErrSetLastError(0);
+    std::vector<uint8_t> whole = ReadAll(archive, "f", &ok);
+    EXPECT_EQ(ok, good);
+    if (good)
+      EXPECT_EQ(whole, want);
+    else
+      EXPECT_EQ(YErrGetLastError(), YERR_FILE);
+    FILEREC* file = nullptr;
+    ASSERT_EQ(YFileOpenArchiveFile(archive, "f", 0, &file), YFILE_FOUND_ARCHIVE);
+    std::vector<uint8_t> pieces;
+    EXPECT_EQ(ReadInChunks(file, pieces, 3) == -1, good);
+    if (good)
+      EXPECT_EQ(pieces, want);
+    YFileCloseArchiveFile(file);
+    YFileCloseArchive(archive);
+  }
 }
 
 std::vector<std::pair<uint64_t, uint32_t>> s_reads;
