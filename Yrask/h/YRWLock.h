@@ -32,20 +32,24 @@ public:
 private:
   void                  EnterExclusive();
   void                  EnterShared();
+  void                  FormGroup();
+  void                  WaitAdmitted();
   void                  LeaveExclusive();
-  void                  LeaveShared();
+  void                  LeaveShared(uint32_t value);
   int                   TryEnterShared();
   void                  ReleaseToken();
 
   // The token and the reader word share one aligned 8 bytes, so that a lone reader takes and
   // gives back both in one compare-exchange.
   alignas(8) std::atomic<uint32_t> m_token;            // 1 while the exclusive side is free
-  std::atomic<uint32_t> m_readers;                     // event | 1 admitted | 2 per later reader
+  std::atomic<uint32_t> m_readers;                     // event | 1 admitted | 2 per reader
   std::atomic<uint32_t> m_writers;                     // event | waiting writers after the first
-  // A hint outside the pair, set once a reader has joined another's group: from then on an
-  // enter goes straight to the full path instead of trying the lone reader's exchange first
-  // (a failed exchange costs a locked operation on a line the other readers are writing).
-  std::atomic<uint32_t> m_joined;
+  // A hint set once a reader has joined another's group: from then on a shared enter counts
+  // itself in at once instead of trying the lone reader's exchange first (a failed exchange
+  // costs a locked operation on a line the other readers are writing). It has a cache line of
+  // its own, which it only reads once set, so reading it does not fetch the readers' line ahead
+  // of the add that then has to own it.
+  alignas(64) std::atomic<uint32_t> m_joined;
 };
 
 // Test and tool API: the wait before a reader/writer lock prints the records (default 60000 ms),

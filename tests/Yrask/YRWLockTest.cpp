@@ -245,6 +245,40 @@ TEST(YRWLock, StressNoWriterOverlapsAnyone) {
   lock.Leave(1);
 }
 
+// Plain data guarded by the lock: writers change both fields, readers of lone and joined
+// groups (some of them taken by TryEnter) check them, so a missing order between a writer's leave and a later group's readers
+// (or between a group's last leave and the next writer) is a race under the thread sanitizer.
+TEST(YRWLock, ReadersAndWritersSeeEachOthersData) {
+  YRWLock lock;
+  uint64_t first = 0, second = 0;   // equal outside a writer
+  std::atomic<int> faults{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&, t] {
+      uint32_t x = 777u + t;
+      for (int i = 0; i < 20000; ++i) {
+        x = x * 214013 + 2531011;
+        int write = ((x >> 16) & 7) == 0;
+        if (((x >> 20) & 15) == 0) {
+          if (!lock.TryEnter(write))
+            continue;
+        } else {
+          lock.Enter(write);
+        }
+        if (write) {
+          second = ++first;
+        } else if (first != second) {
+          ++faults;
+        }
+        lock.Leave(write);
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(faults.load(), 0);
+  EXPECT_GT(first, 0u);
+}
+
 TEST(CDebugYRWLock, LongWaitPrintsTheRecordsAndGoesOn) {
   DebugCapture capture;
   YRWLockSetWaitTimeout(50);

@@ -2,9 +2,11 @@
 //
 // Token: 1 while the exclusive side is free. Writer word: a pooled auto-reset event (bits 21-31)
 // plus the writers waiting after the first. Reader word: a pooled manual-reset event plus bit 0
-// (the group is admitted) plus 2 for every reader after the first; a group that was admitted as
-// it formed has no event (nobody ever waits on it). The first reader of a group
-// takes the token for the whole group; the last one to leave gives it back.
+// (the group is admitted) plus 2 for every reader in the group; a group that was admitted as it
+// formed has no event (nobody ever waits on it). Readers count themselves in and out with one
+// locked add each. The first reader of a group takes the token for the whole group; a leave that
+// brings the count to zero gives it back, with the word, in one compare-exchange of the pair,
+// unless a reader came in meanwhile (that reader's leave ends the group instead).
 #include "YRWLock.h"
 
 #include "YLockInt.h"
@@ -20,6 +22,9 @@
 #include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
@@ -27,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t EVENT_MASK   = 0xFFFFFFFFu << YRWLOCK_EVENTSHIFT;
 constexpr uint32_t READERS_IN   = 1;                    // bit 0 of the reader word
+constexpr uint32_t READER_ONE   = 2;                    // one reader in the count
 constexpr uint32_t READER_COUNT = ~EVENT_MASK & ~READERS_IN;
 constexpr uint32_t RING_MASK    = YRWLOCK_RINGSLOTS - 1;
 
@@ -393,12 +399,38 @@ typedef uint64_t __attribute__((may_alias)) PAIRWORD;
 constexpr uint64_t PairOf(uint32_t token, uint32_t readers) { return uint64_t(token) | uint64_t(readers) << 32; }
 
 constexpr uint64_t PAIR_FREE = PairOf(1, 0);            // nobody in, nobody forming a group
-constexpr uint64_t PAIR_LONE = PairOf(0, READERS_IN);   // one reader, admitted as it formed
+constexpr uint32_t LONE_READER = READERS_IN | READER_ONE;
+constexpr uint64_t PAIR_LONE = PairOf(0, LONE_READER);  // one reader, admitted as it formed
 
-// Both words change together from `from` to `to`, or not at all.
-inline bool PairExchange(std::atomic<uint32_t>& token, uint64_t from, uint64_t to, int success) {
+// Both words change together from `from` to `to`, or not at all; `from` gets the pair as found.
+inline bool PairUpdate(std::atomic<uint32_t>& token, uint64_t& from, uint64_t to, int success) {
   PAIRWORD* pair = reinterpret_cast<PAIRWORD*>(&token);
   return __atomic_compare_exchange_n(pair, &from, to, false, success, __ATOMIC_RELAXED);
+}
+
+inline bool PairExchange(std::atomic<uint32_t>& token, uint64_t from, uint64_t to, int success) {
+  return PairUpdate(token, from, to, success);
+}
+
+// The thread sanitizer orders atomics by address, so it keeps the pair's halves apart. A reader
+// that joined on the reader word takes the token's order (the writer before the group), and a
+// reader that counts itself out on the reader word first gives its order to the token, where the
+// next writer takes it (the reader that ends the group gives its own by the pair's exchange).
+// Nothing in other builds.
+inline void SyncAcquire(std::atomic<uint32_t>& token) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(&token);
+#else
+  (void)token;
+#endif
+}
+
+inline void SyncRelease(std::atomic<uint32_t>& token) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(&token);
+#else
+  (void)token;
+#endif
 }
 
 inline uint64_t PairLoad(std::atomic<uint32_t>& token) {
@@ -430,7 +462,7 @@ void YRWLock::Enter(int write) {
       return;
     return EnterExclusive();
   }
-  if (m_writers.load(std::memory_order_relaxed) == 0 && m_joined.load(std::memory_order_relaxed) == 0 &&
+  if (m_joined.load(std::memory_order_relaxed) == 0 && m_writers.load(std::memory_order_relaxed) == 0 &&
       PairExchange(m_token, PAIR_FREE, PAIR_LONE, __ATOMIC_ACQUIRE))
     return;
   EnterShared();
@@ -439,12 +471,16 @@ void YRWLock::Enter(int write) {
 void YRWLock::Leave(int write) {
   if (write)
     return LeaveExclusive();
-  if (m_readers.load(std::memory_order_relaxed) == READERS_IN && PairExchange(m_token, PAIR_LONE, PAIR_FREE, __ATOMIC_SEQ_CST)) {
-    if (uint32_t writers = m_writers.load())
-      EventSet(POOL_AUTO, writers & EVENT_MASK);
-    return;
+  uint32_t value = m_readers.load(std::memory_order_relaxed);
+  if (value == LONE_READER) {
+    if (PairExchange(m_token, PAIR_LONE, PAIR_FREE, __ATOMIC_SEQ_CST)) {
+      if (uint32_t writers = m_writers.load())
+        EventSet(POOL_AUTO, writers & EVENT_MASK);
+      return;
+    }
+    value = m_readers.load(std::memory_order_relaxed);
   }
-  LeaveShared();
+  LeaveShared(value);
 }
 
 int YRWLock::TryEnter(int write) {
@@ -487,75 +523,98 @@ void YRWLock::LeaveExclusive() {
   ReleaseToken();
 }
 
+// Counted in first, with an add that cannot fail as a compare-exchange does while the other
+// readers change the word, and that is the first touch of the word's line: what the word held
+// tells what the group is. A free lock becomes a lone group in FormGroup.
 void YRWLock::EnterShared() {
-  // Nobody around: take the token and form a group that is admitted at once, both in one step.
-  // Only the readers of a group still waiting for bit 0 sleep on its event, so a group admitted
-  // from the start needs none: its word is bit 0 and the count alone.
-  if (PairLoad(m_token) == PAIR_FREE && m_writers.load(std::memory_order_relaxed) == 0 &&
-      PairExchange(m_token, PAIR_FREE, PAIR_LONE, __ATOMIC_ACQUIRE))
-    return;
-  uint32_t value  = InstallOrJoin(m_readers, POOL_MANUAL, 2);
-  uint32_t number = value & EVENT_MASK;
-  if ((value & READER_COUNT) && !m_joined.load(std::memory_order_relaxed))
+  uint32_t value = m_readers.fetch_add(READER_ONE);
+  if (value && !m_joined.load(std::memory_order_relaxed))
     m_joined.store(1, std::memory_order_relaxed);
-  if (value == number) {
-    EnterExclusive();
-    if (m_readers.fetch_or(READERS_IN) & READER_COUNT)
-      EventSet(POOL_MANUAL, number);
+  if (value & READERS_IN) {
+    SyncAcquire(m_token);
     return;
   }
-  if (value & READERS_IN)
-    return;
+  if (value)
+    return WaitAdmitted();
+  FormGroup();
+}
+
+// The first reader of a new group (the word was empty; it now counts this reader and any that
+// came since). A free token is taken with the word's bit 0 in one step; only the readers of a
+// group still waiting for bit 0 sleep on its event, so a group admitted at once needs none.
+// Otherwise the group gets an event for the later readers while this one waits for the
+// exclusive side.
+void YRWLock::FormGroup() {
+  uint64_t pair = PairLoad(m_token);
+  while (uint32_t(pair) == 1 && m_writers.load(std::memory_order_relaxed) == 0) {
+    if (PairUpdate(m_token, pair, PairOf(0, uint32_t(pair >> 32) | READERS_IN), __ATOMIC_ACQ_REL))
+      return;
+  }
+  uint32_t number = AllocEvent(POOL_MANUAL);
+  m_readers.fetch_or(number);                           // nobody else puts an event in
+  EnterExclusive();
+  if ((m_readers.fetch_or(READERS_IN) & READER_COUNT) != READER_ONE)
+    EventSet(POOL_MANUAL, number);
+}
+
+// A reader counted into a group that is not admitted yet. The group cannot end while it
+// counts this reader, so its event, once in the word, stays there.
+void YRWLock::WaitAdmitted() {
   for (;;) {
+    uint32_t value = 0;
     for (uint32_t i = 0; i < s_spinCount; ++i) {
-      if (m_readers.load(std::memory_order_acquire) & READERS_IN)
+      value = m_readers.load(std::memory_order_acquire);
+      if (value & READERS_IN) {
+        SyncAcquire(m_token);
         return;
+      }
       SpinStep();
     }
-    WaitPooled(POOL_MANUAL, number);
+    if (value & EVENT_MASK)
+      WaitPooled(POOL_MANUAL, value & EVENT_MASK);
+    else
+      sched_yield();                                    // its first reader is about to put one in
   }
 }
 
-void YRWLock::LeaveShared() {
-  uint32_t value = m_readers.load(std::memory_order_relaxed);
-  if (!(value & READERS_IN))
+// A stray leave (no admitted group, or nobody counted in it) is dropped.
+void YRWLock::LeaveShared(uint32_t value) {
+  if (!(value & READERS_IN) || !(value & READER_COUNT))
     return;
-  // The lone reader of a group without an event clears the word and gives the token back at once.
-  if (value == READERS_IN && PairExchange(m_token, PAIR_LONE, PAIR_FREE, __ATOMIC_SEQ_CST)) {
-    if (uint32_t writers = m_writers.load())
-      EventSet(POOL_AUTO, writers & EVENT_MASK);
+  SyncRelease(m_token);
+  value = m_readers.fetch_sub(READER_ONE) - READER_ONE;
+  if (value & READER_COUNT)
     return;
-  }
-  uint32_t number = value & EVENT_MASK;
-  if (LeaveWord(m_readers, POOL_MANUAL, number | READERS_IN, 2))
-    ReleaseToken();
+  // Nobody is left: end the group unless a reader joined since the add (it ends it instead).
+  // Whoever finds the group empty may end it, so a leave that lost the race to a later one
+  // and finds a new empty group of the same event ends that one, which is as right.
+  if (!PairExchange(m_token, PairOf(0, value), PAIR_FREE, __ATOMIC_SEQ_CST))
+    return;
+  if (value & EVENT_MASK)
+    FreeEvent(POOL_MANUAL, value & EVENT_MASK);
+  if (uint32_t writers = m_writers.load())
+    EventSet(POOL_AUTO, writers & EVENT_MASK);
 }
 
+// Takes a free lock as a lone reader or joins an admitted group; a group still forming, or a
+// writer, would make it wait.
 int YRWLock::TryEnterShared() {
-  uint32_t value;
-  if (m_token.load(std::memory_order_relaxed) == 1 && m_token.exchange(0, std::memory_order_acquire) == 1) {
-    value = InstallOrJoin(m_readers, POOL_MANUAL, 2);
-    if (value == (value & EVENT_MASK)) {
-      if (m_readers.fetch_or(READERS_IN) & READER_COUNT)
-        EventSet(POOL_MANUAL, value);
-      return 1;
+  uint64_t pair = PairLoad(m_token);
+  for (;;) {
+    uint32_t value = uint32_t(pair >> 32);
+    if (value & READERS_IN) {
+      if (m_readers.compare_exchange_weak(value, value + READER_ONE)) {
+        SyncAcquire(m_token);
+        return 1;
+      }
+      pair = PairLoad(m_token);
+    } else if (pair == PAIR_FREE) {
+      if (PairUpdate(m_token, pair, PAIR_LONE, __ATOMIC_ACQ_REL))
+        return 1;
+    } else {
+      return 0;
     }
-    ReleaseToken();   // a group is forming and its first reader needs the token
-  } else {
-    do {
-      value = m_readers.load();
-      if (!value)
-        return 0;
-    } while (!m_readers.compare_exchange_weak(value, value + 2));
   }
-  for (uint32_t i = 0; i < s_spinCount; ++i) {
-    if (m_readers.load(std::memory_order_acquire) & READERS_IN)
-      return 1;
-    SpinStep();
-  }
-  if (LeaveWord(m_readers, POOL_MANUAL, (value & EVENT_MASK) | READERS_IN, 2))
-    ReleaseToken();
-  return 0;
 }
 
 void     YRWLockSetWaitTimeout(uint32_t milliseconds) { s_waitTimeout.store(milliseconds ? milliseconds : YRWLOCK_WAITMS); }
