@@ -507,11 +507,23 @@ int ClntObjMgrHandleCompressedUpdate(uint32_t time, CDataStore* msg) {
                                                   : size ? "inflated size too large" : "inflated size 0");
     return 0;
   }
-  size_t   bufferBytes = ((size_t)size + 3) & ~(size_t)3;
-  void*    buffer      = YMemAlloc(bufferBytes, __FILE__, __LINE__, 0);
-  size_t   destSize    = bufferBytes;
-  bool     inflated    = YCompInflate(buffer, &destSize, stream, streamBytes) == 0;
-  int      result      = 0;
+  size_t bufferBytes = ((size_t)size + 3) & ~(size_t)3;
+  // The current manager's buffer unless a message 487 is already being handled on it (from its
+  // handlers) or there is no manager: then a block of this message's own.
+  ClntObjMgr* mgr  = s_curMgr;
+  bool        kept = mgr && !mgr->m_inflating;
+  void*       buffer;
+  if (kept) {
+    if (mgr->m_inflated.size() < bufferBytes)
+      mgr->m_inflated.resize(bufferBytes);
+    buffer            = mgr->m_inflated.data();
+    mgr->m_inflating  = true;
+  } else {
+    buffer = YMemAlloc(bufferBytes, __FILE__, __LINE__, 0);
+  }
+  size_t destSize = bufferBytes;
+  bool   inflated = YCompInflate(buffer, &destSize, stream, streamBytes) == 0;
+  int    result   = 0;
   if (!inflated || destSize != size) {
     ReportFault(SMSG_COMPRESSED_UPDATE_OBJECT, 0, inflated ? "inflated size differs" : "corrupt stream");
   } else {
@@ -519,7 +531,13 @@ int ClntObjMgrHandleCompressedUpdate(uint32_t time, CDataStore* msg) {
     body.SetBorrowed(buffer, size);
     result = HandleUpdate(SMSG_COMPRESSED_UPDATE_OBJECT, time, &body);
   }
-  YMemFree(buffer, __FILE__, __LINE__, 0);
+  if (kept) {
+    mgr->m_inflating = false;
+    if (mgr->m_inflated.size() > OBJMGR_KEPT_INFLATED)
+      std::vector<uint8_t>().swap(mgr->m_inflated);
+  } else {
+    YMemFree(buffer, __FILE__, __LINE__, 0);
+  }
   return result;
 }
 

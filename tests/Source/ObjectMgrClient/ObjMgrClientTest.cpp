@@ -428,6 +428,94 @@ TEST_F(ObjMgrClientTest, CompressedUpdateAndDestroy) {
   EXPECT_EQ(ObjectAllocUsedCount(ClntObjMgrHeapId(ID_UNIT)), 0u);
 }
 
+// Message 487's inflated body outlives the message: bodies that grow and shrink, declared sizes
+// at the edges of the rounded buffer after a larger body, and a body past the kept size all give
+// what they give alone.
+TEST_F(ObjMgrClientTest, CompressedBodiesOfChangingSizes) {
+  Create(UNIT_A, ID_UNIT);
+  auto values = [](uint32_t blocks, uint32_t first) {
+    ObjUpdateBuilder b;
+    for (uint32_t i = 0; i < blocks; ++i)
+      b.Values(UNIT_A, {{22, first + i}});
+    return b;
+  };
+  const uint32_t small = (uint32_t)values(1, 0).Body().size();   // 4 + one block, not a multiple of 4
+  ASSERT_NE(small % 4, 0u);
+  struct Row {
+    const char* name;
+    uint32_t    blocks;
+    int64_t     declared;   // -1: the true size
+    const char* reason;     // null: applies
+  } rows[] = {
+      {"200 blocks", 200, -1, nullptr},
+      {"1 block", 1, -1, nullptr},
+      {"declared one less", 1, small - 1, "inflated size differs"},
+      {"declared to the multiple of 4 below", 1, small & ~3u, "corrupt stream"},
+      {"declared one more", 1, small + 1, "inflated size differs"},
+      {"declared 64 more", 1, small + 64, "inflated size differs"},
+      {"past the kept size", (uint32_t)(OBJMGR_KEPT_INFLATED / 18) + 100, -1, nullptr},
+      {"1 block after it", 1, -1, nullptr},
+      {"declared one less after it", 1, small - 1, "inflated size differs"},
+      {"30 blocks", 30, -1, nullptr},
+  };
+  uint32_t value = 100;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    value += 1000000;
+    ObjUpdateBuilder b      = values(row.blocks, value);
+    uint32_t         errors = ClntObjMgrUpdateErrorCount();
+    uint32_t         before = Field(UNIT_A, 22);
+    EXPECT_EQ(Send(SMSG_COMPRESSED_UPDATE_OBJECT, b.Compressed(row.declared)), row.reason ? 0 : 1);
+    if (row.reason) {
+      EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors + 1);
+      std::string text = ClntObjMgrLastUpdateError();
+      EXPECT_EQ(text.substr(text.size() - strlen(row.reason)), row.reason) << text;
+      EXPECT_EQ(Field(UNIT_A, 22), before);
+    } else {
+      EXPECT_EQ(ClntObjMgrUpdateErrorCount(), errors) << ClntObjMgrLastUpdateError();
+      EXPECT_EQ(Field(UNIT_A, 22), value + row.blocks - 1);
+    }
+  }
+}
+
+namespace {
+// Handles a message 487 for UNIT_B from inside the handlers of another message 487.
+int SendNested(uint32_t offset, uint32_t count, uint64_t guid, const void* old, uintptr_t param) {
+  Record(offset, count, guid, old, param);
+  ObjUpdateBuilder inner;
+  for (uint32_t i = 0; i < 3; ++i)
+    inner.Values(UNIT_B, {{10, 50 + i}});
+  testpeer::Bytes body = inner.Compressed();
+  CDataStore      msg;
+  msg.PutData(body.data(), (uint32_t)body.size());
+  msg.Finalize();
+  EXPECT_EQ(ClntObjMgrHandleCompressedUpdate(1000, &msg), 1);
+  return 1;
+}
+}  // namespace
+
+TEST_F(ObjMgrClientTest, CompressedUpdateFromTheHandlersOfAnother) {
+  constexpr uint64_t UNIT_C = UNIT_B + 0x10;
+  Create(UNIT_A, ID_UNIT);
+  Create(UNIT_B, ID_UNIT);
+  Create(UNIT_C, ID_UNIT);
+  ClntObjMgrAddMirrorHandler(40, 4, UNIT_A, SendNested, 1, 0);
+  ClntObjMgrAddMirrorHandler(40, 4, UNIT_B, Record, 2, 0);
+  ClntObjMgrAddMirrorHandler(40, 4, UNIT_C, Record, 3, 0);
+  ObjUpdateBuilder outer;
+  outer.Values(UNIT_A, {{10, 5}}).Values(UNIT_C, {{10, 9}}).Values(UNIT_C, {{10, 10}});
+  EXPECT_EQ(Send(SMSG_COMPRESSED_UPDATE_OBJECT, outer.Compressed()), 1) << ClntObjMgrLastUpdateError();
+  EXPECT_EQ(Field(UNIT_A, 10), 5u);
+  EXPECT_EQ(Field(UNIT_B, 10), 52u);
+  EXPECT_EQ(Field(UNIT_C, 10), 10u);
+  // The outer message's later blocks are read from its own body, after the inner one's.
+  std::vector<uintptr_t> order;
+  for (const Call& c : s_calls)
+    order.push_back(c.param);
+  EXPECT_EQ(order, (std::vector<uintptr_t>{1, 2, 2, 2, 3, 3}));
+  EXPECT_EQ(NewErrors(), 0u);
+}
+
 // ---- hostile messages ----------------------------------------------------------------------------------------
 namespace {
 

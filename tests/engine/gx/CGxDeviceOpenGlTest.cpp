@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 
 using NQuillan::C2Vector;
 using NQuillan::C34Matrix;
@@ -186,6 +187,22 @@ TEST_F(OpenGlTest, ContextOnLlvmpipeAndItsCapabilities) {
   EXPECT_EQ(GxDevWindowRect(&rect), 1);
   EXPECT_EQ(rect, NQuillan::CRect(0.0f, 0.0f, (float)H, (float)W));
   EXPECT_EQ(m_device->GetError(), 0u);
+}
+
+// A frame's bins, freed at its end newest first, stay at the top of the heap for the next frame
+// instead of going back to the system.
+TEST_F(OpenGlTest, FreedFrameBlocksStayWithTheHeap) {
+  ASSERT_NE(m_device, nullptr);
+  constexpr size_t BLOCK = 65552, BLOCKS = 64;
+  std::vector<void*> blocks(BLOCKS);
+  for (void*& b : blocks) {
+    b = malloc(BLOCK);
+    ASSERT_NE(b, nullptr);
+    memset(b, 1, BLOCK);
+  }
+  for (size_t i = BLOCKS; i-- > 0;)
+    free(blocks[i]);
+  EXPECT_GE(mallinfo2().keepcost, BLOCKS / 2 * BLOCK);
 }
 
 // ---- clearing, presenting, capturing ---------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -35,6 +36,17 @@ CGxOglPixelFormat ContextPixelFormat() {
   got.m_stencil = (uint32_t)Attribute(SDL_GL_STENCIL_SIZE);
   got.m_color   = got.m_red + got.m_green + got.m_blue;
   return got;
+}
+
+// A software rasterizer bins every frame into blocks of the C heap and frees them when the frame
+// is drawn. With the C library's default trim threshold each of those frees hands the top of the
+// heap back to the system and the next frame takes it again page by page, which costs about as
+// much as the drawing. The heap keeps up to this many free bytes at its top instead.
+constexpr int KEPT_HEAP_TOP = 32 << 20;
+
+void KeepHeapTopForFrames() {
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, KEPT_HEAP_TOP) == 1;
+  (void)kept;
 }
 
 }  // namespace
@@ -166,6 +178,7 @@ int CGxDeviceOpenGl::ICreateContext() {
     GxLog("SetupPixelFormat(): depth %d, stencil %d given for depth %d, stencil %d", (int)got.m_depth,
           (int)got.m_stencil, (int)asked.m_depth, (int)asked.m_stencil);
   m_glContext = context;
+  KeepHeapTopForFrames();
   GlExtForget();
   int swapControl = ISetSwapInterval(m_format.m_vsync ? 1 : 0);
   if (!GlExtProbe(swapControl)) {
