@@ -142,12 +142,9 @@ struct ClntObjMgr {
   std::vector<OBJPENDING>* m_pending   = nullptr;
   bool              m_illegalReported  = false;
   uint32_t          m_objectLimit      = OBJMGR_MAX_OBJECTS;
-  // The inflated body of message 487, kept from one message to the next (up to
-  // OBJMGR_KEPT_INFLATED bytes) while no other message 487 is being handled.
-  std::vector<uint8_t> m_inflated;
-  bool              m_inflating        = false;
 };
 
+// The inflated body of message 487 is kept from one message to the next up to this size.
 constexpr size_t OBJMGR_KEPT_INFLATED = 256u << 10;
 
 extern ClntObjMgr* s_curMgr;

@@ -508,16 +508,17 @@ int ClntObjMgrHandleCompressedUpdate(uint32_t time, CDataStore* msg) {
     return 0;
   }
   size_t bufferBytes = ((size_t)size + 3) & ~(size_t)3;
-  // The current manager's buffer unless a message 487 is already being handled on it (from its
-  // handlers) or there is no manager: then a block of this message's own.
-  ClntObjMgr* mgr  = s_curMgr;
-  bool        kept = mgr && !mgr->m_inflating;
-  void*       buffer;
+  // The kept buffer unless a message 487 is already being handled on it (from its handlers):
+  // then a block of this message's own. It belongs to no manager, so a handler may end one.
+  static std::vector<uint8_t> s_inflated;
+  static bool                 s_inflating = false;
+  bool                        kept        = !s_inflating;
+  void*                       buffer;
   if (kept) {
-    if (mgr->m_inflated.size() < bufferBytes)
-      mgr->m_inflated.resize(bufferBytes);
-    buffer            = mgr->m_inflated.data();
-    mgr->m_inflating  = true;
+    if (s_inflated.size() < bufferBytes)
+      s_inflated.resize(bufferBytes);
+    buffer      = s_inflated.data();
+    s_inflating = true;
   } else {
     buffer = YMemAlloc(bufferBytes, __FILE__, __LINE__, 0);
   }
@@ -532,9 +533,9 @@ int ClntObjMgrHandleCompressedUpdate(uint32_t time, CDataStore* msg) {
     result = HandleUpdate(SMSG_COMPRESSED_UPDATE_OBJECT, time, &body);
   }
   if (kept) {
-    mgr->m_inflating = false;
-    if (mgr->m_inflated.size() > OBJMGR_KEPT_INFLATED)
-      std::vector<uint8_t>().swap(mgr->m_inflated);
+    s_inflating = false;
+    if (s_inflated.size() > OBJMGR_KEPT_INFLATED)
+      std::vector<uint8_t>().swap(s_inflated);
   } else {
     YMemFree(buffer, __FILE__, __LINE__, 0);
   }
