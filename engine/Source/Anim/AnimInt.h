@@ -17,10 +17,49 @@ bool        AnimLoadFailed();
 const char* AnimLoadError();      // "" while nothing failed
 
 // ---- the clock -------------------------------------------------------------------------------
+// The process-wide animation clock (main thread only); AnimGetTime and AnimGetFrameTime read it.
+struct CAnimClock {
+  int32_t               lastFrameId = -1;
+  uint32_t              now         = 0;      // ms
+  int32_t               frameTime   = 0;      // ms since the reading before
+};
+extern CAnimClock g_animClock;
+
 void        AnimClockInitialize();
 // A new frame id reads the millisecond clock once; the same id changes nothing.
-void        AnimClockTick(int32_t frameId);
+void        AnimClockRead(int32_t frameId);
+inline void AnimClockTick(int32_t frameId) {
+  if (frameId != g_animClock.lastFrameId)
+    AnimClockRead(frameId);
+}
 void        AnimClockSet(uint32_t clock, int32_t frameTime);
+
+// ---- clock steps -----------------------------------------------------------------------------
+// v rounded half away from zero and saturated to int32; NaN gives 0. The plain form rounds
+// through floor; the inline one truncates |v| + 0.5 (the same double the plain form floors)
+// while that is below 2^31, where truncation and floor agree, and hands the rest to it.
+int32_t     AnimRoundSaturatedPlain(double v);
+inline int32_t AnimRoundSaturated(double v) {
+  double x = (v < 0.0 ? -v : v) + 0.5;
+  if (x < 2147483648.0) {
+    int32_t r = (int32_t)x;
+    return v < 0.0 ? -r : r;
+  }
+  return AnimRoundSaturatedPlain(v);
+}
+
+// A global sequence's time g advanced by e ms and wrapped into [0, duration); 0 without a
+// duration. The inline form wraps a step of less than one duration without a division.
+uint32_t    AnimGlobalStepPlain(uint32_t g, int32_t e, uint32_t duration);
+inline uint32_t AnimGlobalStep(uint32_t g, int32_t e, uint32_t duration) {
+  int64_t v = (int64_t)g + e;
+  int64_t d = duration;
+  if (v >= 0 && v < d)
+    return (uint32_t)v;
+  if (v >= d && v - d < d)
+    return (uint32_t)(v - d);
+  return AnimGlobalStepPlain(g, e, duration);
+}
 
 // ---- the active sequence ordering -------------------------------------------------------------
 // The assertion of an ordering index past the shared data's orderings (out of line: the start
@@ -122,22 +161,32 @@ uint8_t AnimUnitToByte(float f);
 
 // Holds a reference on an instance across its callbacks. Alive() is false once the callbacks
 // left the guard the only holder; the guard's release then destroys the instance. Instances
-// that were never handed out (no references) are not guarded.
+// that were never handed out (no references) are not guarded. A deferred guard takes its
+// reference at Hold(), which its user calls before the first callback: until a callback runs
+// nothing changes the count, so holding from there is holding from the start.
 class CAnimGuard {
 public:
-  explicit CAnimGuard(HANIM unique) : m_unique(unique), m_held(unique->m_refcount > 0) {
-    if (m_held)
-      HandleDuplicate(unique);
-  }
+  enum EDeferred { DEFERRED };
+  explicit CAnimGuard(HANIM unique) : m_unique(unique) { Hold(); }
+  CAnimGuard(HANIM unique, EDeferred) : m_unique(unique) {}
   ~CAnimGuard() {
     if (m_held)
       HandleClose(m_unique);
   }
   CAnimGuard(const CAnimGuard&) = delete;
   CAnimGuard& operator=(const CAnimGuard&) = delete;
+  void        Hold() {
+    if (m_taken)
+      return;
+    m_taken = true;
+    m_held  = m_unique->m_refcount > 0;
+    if (m_held)
+      HandleDuplicate(m_unique);
+  }
   bool        Alive() const { return !m_held || m_unique->m_refcount > 1; }
 
 private:
   HANIM       m_unique;
-  bool        m_held;
+  bool        m_taken = false;
+  bool        m_held  = false;
 };
