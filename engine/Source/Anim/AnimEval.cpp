@@ -511,9 +511,7 @@ void AnimReportOverflow(HANIM unique, const char* what, uint32_t index, uint32_t
   SysMessagePrintf(1, 0, "Animation output skipped: %s %u beyond the model's %u\n", what, index, count);
 }
 
-C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId) {
-  if (ai.positions && objectId < ai.positions->Count())
-    return (*ai.positions)[objectId];
+C3Vector AnimPivotMissing(const CAnimEvalInfo& ai, uint32_t objectId) {
   AnimReportOverflow(ai.unique, "pivot", objectId, ai.positions ? ai.positions->Count() : 0);
   return C3Vector(0.0f, 0.0f, 0.0f);
 }

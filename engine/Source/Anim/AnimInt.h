@@ -107,11 +107,16 @@ struct CAnimEvalInfo {
 void AnimReportOverflow(HANIM unique, const char* what, uint32_t index, uint32_t count);
 
 // The pivot of an object id; zero (and one message) when the pivot list does not reach it.
-NQuillan::C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId);
+[[gnu::cold]] NQuillan::C3Vector AnimPivotMissing(const CAnimEvalInfo& ai, uint32_t objectId);
+inline NQuillan::C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId) {
+  if (ai.positions && objectId < ai.positions->Count())
+    return ai.positions->Data()[objectId];
+  return AnimPivotMissing(ai, objectId);
+}
 
 // Always rule: true with the constant (one key) or the interpolated value (more keys).
 template <class T, class Out>
-bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, CKeyStat* keyStat,
+[[gnu::always_inline]] inline bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, CKeyStat* keyStat,
                     const CAnimInfo& info, Out* out) {
   if (!track.TotalKeys())
     return false;
@@ -121,7 +126,7 @@ bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, 
   if (n == 1)
     track.GetConstValue(*keyStat, out);
   else
-    track.GetValue(*keyStat, track.WrapLength(info, seq), out);
+    track.GetValueAt(*keyStat, info, seq, out);
   return true;
 }
 
@@ -134,7 +139,7 @@ bool AnimReadRestart(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags,
     return false;
   uint32_t n = track.UpdateKeyStat(seq, flags, keyStat, info);
   if (n > 1) {
-    track.GetValue(*keyStat, track.WrapLength(info, seq), out);
+    track.GetValueAt(*keyStat, info, seq, out);
     return true;
   }
   if (!(flags & ANIM_STATUS_RESTART))
