@@ -24,9 +24,6 @@ char s_loadError[256];
 
 // ---- clock ---------------------------------------------------------------------------------------
 ANIMCLOCKPROC s_clockSource = nullptr;
-int32_t       s_lastFrameId = -1;
-uint32_t      s_clock       = 0;
-int32_t       s_frameTime   = 0;
 
 uint32_t ClockNow() {
   return s_clockSource ? s_clockSource() : OsGetAsyncTimeMs();
@@ -134,32 +131,32 @@ const char* AnimLoadError() {
 
 // ---- clock -----------------------------------------------------------------------------------
 
+CAnimClock g_animClock;
+
 void AnimClockInitialize() {
-  s_lastFrameId = -1;
-  s_clock       = ClockNow();
-  s_frameTime   = 0;
+  g_animClock.lastFrameId = -1;
+  g_animClock.now         = ClockNow();
+  g_animClock.frameTime   = 0;
 }
 
 uint32_t AnimGetTime() {
-  return s_clock;
+  return g_animClock.now;
 }
 
 int32_t AnimGetFrameTime() {
-  return s_frameTime;
+  return g_animClock.frameTime;
 }
 
-void AnimClockTick(int32_t frameId) {
-  if (frameId == s_lastFrameId)
-    return;
-  uint32_t now  = ClockNow();
-  s_frameTime   = (int32_t)(now - s_clock);
-  s_clock       = now;
-  s_lastFrameId = frameId;
+void AnimClockRead(int32_t frameId) {
+  uint32_t now            = ClockNow();
+  g_animClock.frameTime   = (int32_t)(now - g_animClock.now);
+  g_animClock.now         = now;
+  g_animClock.lastFrameId = frameId;
 }
 
 void AnimClockSet(uint32_t clock, int32_t frameTime) {
-  s_clock     = clock;
-  s_frameTime = frameTime;
+  g_animClock.now       = clock;
+  g_animClock.frameTime = frameTime;
 }
 
 void AnimSetClockSource(ANIMCLOCKPROC source) {

@@ -226,22 +226,15 @@ void OrientationStep(CObjectStep& st, const C3Vector& pivot) {
     MatrixStackRotateQuat(q);
     return;
   }
+  // A full billboard replaces the rows before the rotation, a locked one after it; other
+  // combinations of the bits are no billboard. One call of the rotation step, which inlines.
   uint8_t mode = st.obj->flags & ANIMOBJ_BILLBOARDED;
-  switch (mode) {
-    case ANIMOBJ_BILLBOARD_LOCKX:
-    case ANIMOBJ_BILLBOARD_LOCKY:
-    case ANIMOBJ_BILLBOARD_LOCKZ:
-      RotationStep(st);
-      Billboard(ai, mode);
-      break;
-    case ANIMOBJ_BILLBOARDED:
-      Billboard(ai, mode);
-      RotationStep(st);
-      break;
-    default:
-      RotationStep(st);
-      break;
-  }
+  bool locked = mode == ANIMOBJ_BILLBOARD_LOCKX || mode == ANIMOBJ_BILLBOARD_LOCKY || mode == ANIMOBJ_BILLBOARD_LOCKZ;
+  if (mode == ANIMOBJ_BILLBOARDED)
+    Billboard(ai, mode);
+  RotationStep(st);
+  if (locked)
+    Billboard(ai, mode);
   LookAlongStep(st);
 }
 
@@ -511,9 +504,7 @@ void AnimReportOverflow(HANIM unique, const char* what, uint32_t index, uint32_t
   SysMessagePrintf(1, 0, "Animation output skipped: %s %u beyond the model's %u\n", what, index, count);
 }
 
-C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId) {
-  if (ai.positions && objectId < ai.positions->Count())
-    return (*ai.positions)[objectId];
+C3Vector AnimPivotMissing(const CAnimEvalInfo& ai, uint32_t objectId) {
   AnimReportOverflow(ai.unique, "pivot", objectId, ai.positions ? ai.positions->Count() : 0);
   return C3Vector(0.0f, 0.0f, 0.0f);
 }

@@ -17,10 +17,49 @@ bool        AnimLoadFailed();
 const char* AnimLoadError();      // "" while nothing failed
 
 // ---- the clock -------------------------------------------------------------------------------
+// The process-wide animation clock (main thread only); AnimGetTime and AnimGetFrameTime read it.
+struct CAnimClock {
+  int32_t               lastFrameId = -1;
+  uint32_t              now         = 0;      // ms
+  int32_t               frameTime   = 0;      // ms since the reading before
+};
+extern CAnimClock g_animClock;
+
 void        AnimClockInitialize();
 // A new frame id reads the millisecond clock once; the same id changes nothing.
-void        AnimClockTick(int32_t frameId);
+void        AnimClockRead(int32_t frameId);
+inline void AnimClockTick(int32_t frameId) {
+  if (frameId != g_animClock.lastFrameId)
+    AnimClockRead(frameId);
+}
 void        AnimClockSet(uint32_t clock, int32_t frameTime);
+
+// ---- clock steps -----------------------------------------------------------------------------
+// v rounded half away from zero and saturated to int32; NaN gives 0. The plain form rounds
+// through floor; the inline one truncates |v| + 0.5 (the same double the plain form floors)
+// while that is below 2^31, where truncation and floor agree, and hands the rest to it.
+int32_t     AnimRoundSaturatedPlain(double v);
+inline int32_t AnimRoundSaturated(double v) {
+  double x = (v < 0.0 ? -v : v) + 0.5;
+  if (x < 2147483648.0) {
+    int32_t r = (int32_t)x;
+    return v < 0.0 ? -r : r;
+  }
+  return AnimRoundSaturatedPlain(v);
+}
+
+// A global sequence's time g advanced by e ms and wrapped into [0, duration); 0 without a
+// duration. The inline form wraps a step of less than one duration without a division.
+uint32_t    AnimGlobalStepPlain(uint32_t g, int32_t e, uint32_t duration);
+inline uint32_t AnimGlobalStep(uint32_t g, int32_t e, uint32_t duration) {
+  int64_t v = (int64_t)g + e;
+  int64_t d = duration;
+  if (v >= 0 && v < d)
+    return (uint32_t)v;
+  if (v >= d && v - d < d)
+    return (uint32_t)(v - d);
+  return AnimGlobalStepPlain(g, e, duration);
+}
 
 // ---- the active sequence ordering -------------------------------------------------------------
 // The assertion of an ordering index past the shared data's orderings (out of line: the start
@@ -68,11 +107,16 @@ struct CAnimEvalInfo {
 void AnimReportOverflow(HANIM unique, const char* what, uint32_t index, uint32_t count);
 
 // The pivot of an object id; zero (and one message) when the pivot list does not reach it.
-NQuillan::C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId);
+[[gnu::cold]] NQuillan::C3Vector AnimPivotMissing(const CAnimEvalInfo& ai, uint32_t objectId);
+inline NQuillan::C3Vector AnimPivot(const CAnimEvalInfo& ai, uint32_t objectId) {
+  if (ai.positions && objectId < ai.positions->Count())
+    return ai.positions->Data()[objectId];
+  return AnimPivotMissing(ai, objectId);
+}
 
 // Always rule: true with the constant (one key) or the interpolated value (more keys).
 template <class T, class Out>
-bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, CKeyStat* keyStat,
+[[gnu::always_inline]] inline bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, CKeyStat* keyStat,
                     const CAnimInfo& info, Out* out) {
   if (!track.TotalKeys())
     return false;
@@ -82,7 +126,7 @@ bool AnimReadAlways(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags, 
   if (n == 1)
     track.GetConstValue(*keyStat, out);
   else
-    track.GetValue(*keyStat, track.WrapLength(info, seq), out);
+    track.GetValueAt(*keyStat, info, seq, out);
   return true;
 }
 
@@ -95,7 +139,7 @@ bool AnimReadRestart(const CKeyFrameTrack<T>& track, uint8_t seq, uint8_t flags,
     return false;
   uint32_t n = track.UpdateKeyStat(seq, flags, keyStat, info);
   if (n > 1) {
-    track.GetValue(*keyStat, track.WrapLength(info, seq), out);
+    track.GetValueAt(*keyStat, info, seq, out);
     return true;
   }
   if (!(flags & ANIM_STATUS_RESTART))
@@ -122,22 +166,32 @@ uint8_t AnimUnitToByte(float f);
 
 // Holds a reference on an instance across its callbacks. Alive() is false once the callbacks
 // left the guard the only holder; the guard's release then destroys the instance. Instances
-// that were never handed out (no references) are not guarded.
+// that were never handed out (no references) are not guarded. A deferred guard takes its
+// reference at Hold(), which its user calls before the first callback: until a callback runs
+// nothing changes the count, so holding from there is holding from the start.
 class CAnimGuard {
 public:
-  explicit CAnimGuard(HANIM unique) : m_unique(unique), m_held(unique->m_refcount > 0) {
-    if (m_held)
-      HandleDuplicate(unique);
-  }
+  enum EDeferred { DEFERRED };
+  explicit CAnimGuard(HANIM unique) : m_unique(unique) { Hold(); }
+  CAnimGuard(HANIM unique, EDeferred) : m_unique(unique) {}
   ~CAnimGuard() {
     if (m_held)
       HandleClose(m_unique);
   }
   CAnimGuard(const CAnimGuard&) = delete;
   CAnimGuard& operator=(const CAnimGuard&) = delete;
+  void        Hold() {
+    if (m_taken)
+      return;
+    m_taken = true;
+    m_held  = m_unique->m_refcount > 0;
+    if (m_held)
+      HandleDuplicate(m_unique);
+  }
   bool        Alive() const { return !m_held || m_unique->m_refcount > 1; }
 
 private:
   HANIM       m_unique;
-  bool        m_held;
+  bool        m_taken = false;
+  bool        m_held  = false;
 };

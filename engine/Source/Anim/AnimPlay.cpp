@@ -9,6 +9,24 @@
 #include <cmath>
 #include <cstdio>
 
+int32_t AnimRoundSaturatedPlain(double v) {
+  if (!(v == v))
+    return 0;
+  double r = v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+  if (r > 2147483647.0)
+    return 2147483647;
+  if (r < -2147483648.0)
+    return INT32_MIN;
+  return (int32_t)r;
+}
+
+uint32_t AnimGlobalStepPlain(uint32_t g, int32_t e, uint32_t duration) {
+  if (!duration)
+    return 0;
+  int64_t v = ((int64_t)g + e) % (int64_t)duration;
+  return (uint32_t)(v < 0 ? v + duration : v);
+}
+
 void AnimReportOrderingIndex(uint32_t index, uint32_t count, const char* file, int line) {
   char text[64];
   snprintf(text, sizeof(text), "index (0x%08X), array size (0x%08X)", (unsigned)index, (unsigned)count);
@@ -27,17 +45,6 @@ int   s_globalFreeze = 0;
 
 // Scratch of the subtree walks, kept between calls.
 TYGrowableArray<CAnimObj*> s_subtree;
-
-int32_t RoundSaturated(double v) {
-  if (!(v == v))
-    return 0;
-  double r = v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-  if (r > 2147483647.0)
-    return 2147483647;
-  if (r < -2147483648.0)
-    return INT32_MIN;
-  return (int32_t)r;
-}
 
 // The start path's helpers are inlined: a start runs them all once, their failures out of line.
 #define ANIM_HOT [[gnu::always_inline]] inline
@@ -218,7 +225,7 @@ ANIM_HOT uint32_t SyncOffset(HANIM unique, uint8_t to, uint8_t from) {
   if (!(n.flags & ANIMSEQ_TIMESYNC) || !(o.flags & ANIMSEQ_TIMESYNC) || o.end == o.start)
     return 0;
   double rel = ((double)unique->seqState.Data()[from].time - (double)o.start) / ((double)o.end - (double)o.start);
-  int32_t offset = RoundSaturated(rel * ((double)n.end - (double)n.start));
+  int32_t offset = AnimRoundSaturated(rel * ((double)n.end - (double)n.start));
   return offset > 0 ? (uint32_t)offset : 0;
 }
 
@@ -328,8 +335,9 @@ bool EndCallbacks(HANIM unique, const CSeqState& s) {
   return go;
 }
 
-// Sets sequence q's time to t ms from its start, looping or clamping, and notifies at its end.
-bool SetSequenceTime(HANIM unique, uint32_t q, int64_t t) {
+// Sets sequence q's time to t ms from its start, looping or clamping, and notifies at its end;
+// the guard is held before the callbacks run.
+bool SetSequenceTime(HANIM unique, uint32_t q, int64_t t, CAnimGuard& guard) {
   CSeqState& s = unique->seqState.Data()[q];
   if (!Users(s))
     return true;
@@ -349,7 +357,9 @@ bool SetSequenceTime(HANIM unique, uint32_t q, int64_t t) {
     s.playState &= ~ANIM_PLAY_ENDED;
   }
   int64_t mapped;
-  if (looping)
+  if (t >= 0 && t < length)   // inside the sequence, looping or not
+    mapped = t;
+  else if (looping)
     mapped = length <= 0 ? 0 : t < 0 ? length - ((-t) % length) : t % length;
   else
     mapped = t > length ? length : t < 0 ? 0 : t;
@@ -360,14 +370,8 @@ bool SetSequenceTime(HANIM unique, uint32_t q, int64_t t) {
     s.playState = (s.playState & ~ANIM_PLAY_REPLAYS) | ((replays - 1) << 16);
     return true;
   }
+  guard.Hold();
   return EndCallbacks(unique, s);
-}
-
-uint32_t GlobalStep(uint32_t g, int32_t e, uint32_t duration) {
-  if (!duration)
-    return 0;
-  int64_t v = ((int64_t)g + e) % (int64_t)duration;
-  return (uint32_t)(v < 0 ? v + duration : v);
 }
 
 void SetSteps(HANIM unique, float seconds) {
@@ -378,13 +382,14 @@ void SetSteps(HANIM unique, float seconds) {
 }
 
 bool AdvanceInstance(HANIM unique) {
-  CAnimGuard guard(unique);
+  CAnimGuard guard(unique, CAnimGuard::DEFERRED);
+  const uint32_t now = g_animClock.now;
   double elapsed = 0.0;
   if (unique->flags & ANIM_FLAG_TIMESET)
     unique->flags &= (uint8_t)~ANIM_FLAG_TIMESET;
   else
-    elapsed = (double)(uint32_t)(AnimGetTime() - unique->lastUpdate) * s_globalSpeed;
-  unique->lastUpdate = AnimGetTime();
+    elapsed = (double)(uint32_t)(now - unique->lastUpdate) * s_globalSpeed;
+  unique->lastUpdate = now;
   CAnimArray<CSeqState>& states = unique->seqState;
   if (s_globalFreeze || (unique->flags & ANIM_FLAG_FROZEN)) {
     for (uint32_t i = 0; i < states.Count(); ++i)
@@ -392,20 +397,26 @@ bool AdvanceInstance(HANIM unique) {
     SetSteps(unique, 0.0f);
     return true;
   }
-  int32_t e = RoundSaturated(elapsed);
+  int32_t e = AnimRoundSaturated(elapsed);
   const CAnimArray<uint32_t>& globals = unique->shared->globalSeqs;
   for (uint32_t i = 0; i < unique->globalSeqTime.Count() && i < globals.Count(); ++i)
-    unique->globalSeqTime.Data()[i] = GlobalStep(unique->globalSeqTime.Data()[i], e, globals.Data()[i]);
+    unique->globalSeqTime.Data()[i] = AnimGlobalStep(unique->globalSeqTime.Data()[i], e, globals.Data()[i]);
   uint32_t numSeqs = states.Count() < unique->shared->seq.Count() ? states.Count() : unique->shared->seq.Count();
+  // The array is read once here and again after each sequence in use (its callbacks may change
+  // the instance); the delta stores would otherwise make every step reload it. At speed 1 the
+  // product is elapsed itself, whose rounding is e.
+  CSeqState* st = states.Data();
   for (uint32_t i = 0; i < numSeqs; ++i) {
-    CSeqState& s = states.Data()[i];
-    s.delta = RoundSaturated(elapsed * s.speed);
+    CSeqState& s = st[i];
+    float speed  = s.speed;
+    s.delta = speed == 1.0f ? e : AnimRoundSaturated(elapsed * speed);
     if (!Users(s))
       continue;
     int64_t t = (int64_t)s.time + s.delta - (int64_t)unique->shared->seq.Data()[i].start;
-    bool go   = SetSequenceTime(unique, i, t);
+    bool go   = SetSequenceTime(unique, i, t, guard);
     if (!guard.Alive() || !go)
       return false;
+    st = states.Data();
   }
   SetSteps(unique, (float)(elapsed * 0.001));
   return true;
@@ -437,8 +448,8 @@ int SetTimeOf(HANIM unique, uint32_t seq, int32_t ms) {
   unique->flags |= ANIM_FLAG_TIMESET;
   if (seq >= unique->seqState.Count() || seq >= unique->shared->seq.Count())
     return 1;
-  CAnimGuard guard(unique);
-  bool go = SetSequenceTime(unique, seq, ms);
+  CAnimGuard guard(unique, CAnimGuard::DEFERRED);
+  bool go = SetSequenceTime(unique, seq, ms, guard);
   return go && guard.Alive() ? 1 : 0;
 }
 

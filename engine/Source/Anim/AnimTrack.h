@@ -150,8 +150,11 @@ public:
   }
   const CSplineKeyFrame<T>& SplineKey(uint32_t index) const;
 
-  // Inline for a linear track of float, C3Vector or C3Color; every other case out of line.
+  // Inline for a linear track of float, C3Vector, C3Color or CPackedQuat; every other case out
+  // of line.
   void                  GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const;
+  // GetValue with WrapLength(info, seq), which is looked up only for a span across the loop seam.
+  void                  GetValueAt(const CKeyStat& keyStat, const CAnimInfo& info, uint8_t seq, Out* out) const;
   void                  GetValueAny(const CKeyStat& keyStat, int32_t seqLength, Out* out) const;
   bool                  GetConstValue(const CKeyStat& keyStat, Out* out) const;
 
@@ -197,18 +200,51 @@ template <class T>
   return {&k0, &k1, span};
 }
 
+// The linear value of a span; rotations are unpacked and slerped as the general path does.
+template <class T>
+[[gnu::always_inline]] inline typename TrackOut<T>::Type TrackLinearValue(const TrackKeySpan<T>& ks, int32_t offset) {
+  if constexpr (std::is_same_v<T, CPackedQuat>) {
+    if (!ks.span)
+      return CPackedQuat::Unpack(ks.k0->value);
+    return NQuillan::C4Quaternion::Slerp(CPackedQuat::Unpack(ks.k0->value), TrackSpanFraction(offset, ks.span),
+                                         CPackedQuat::Unpack(ks.k1->value));
+  } else {
+    return ks.span ? TrackLerp(ks.k0->value, ks.k1->value, TrackSpanFraction(offset, ks.span)) : ks.k0->value;
+  }
+}
+
+template <class T>
+constexpr bool TrackInlineLinear = std::is_same_v<T, float> || std::is_same_v<T, NQuillan::C3Vector> ||
+                                   std::is_same_v<T, NQuillan::C3Color> || std::is_same_v<T, CPackedQuat>;
+
 template <class T>
 inline void CKeyFrameTrack<T>::GetValue(const CKeyStat& keyStat, int32_t seqLength, Out* out) const {
-  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, NQuillan::C3Vector> ||
-                std::is_same_v<T, NQuillan::C3Color>) {
+  if constexpr (TrackInlineLinear<T>) {
     if (m_interpType == TRACK_LINEAR) {
       YASSERT(out);
-      auto [k0, k1, span] = KeySpanOf(*this, keyStat, seqLength);
-      *out = span ? TrackLerp(k0->value, k1->value, TrackSpanFraction(keyStat.offset, span)) : k0->value;
+      *out = TrackLinearValue(KeySpanOf(*this, keyStat, seqLength), keyStat.offset);
       return;
     }
   }
   GetValueAny(keyStat, seqLength, out);
+}
+
+template <class T>
+[[gnu::always_inline]] inline void CKeyFrameTrack<T>::GetValueAt(const CKeyStat& keyStat, const CAnimInfo& info,
+                                                                 uint8_t seq, Out* out) const {
+  if constexpr (TrackInlineLinear<T>) {
+    if (m_interpType == TRACK_LINEAR) {
+      YASSERT(out);
+      const CLinearKeyFrame<T>& k0 = Key(keyStat.current);
+      const CLinearKeyFrame<T>& k1 = Key(keyStat.next);
+      int32_t span = k1.time - k0.time;
+      if (span < 0)
+        span += WrapLength(info, seq);
+      *out = TrackLinearValue(TrackKeySpan<T>{&k0, &k1, span}, keyStat.offset);
+      return;
+    }
+  }
+  GetValueAny(keyStat, WrapLength(info, seq), out);
 }
 
 // The event track: bare int32 times (key size 4), searched and tested as any other track.

@@ -58,10 +58,13 @@ void NormalizeRow(float& x, float& y, float& z) {
 
 }  // namespace
 
+// The new level is written whole by the copy of the one below, so it is not built first.
 void MatrixStackPush() {
   uint32_t count = s_matrixStack.Count();
-  s_matrixStack.Resize(count + 1);
-  *s_matrixStack.m_top = s_matrixStack.m_stack[count - 1];
+  s_matrixStack.m_stack.GrowUninitialized(count + 1);
+  C34Matrix* levels = s_matrixStack.m_stack.Data();
+  levels[count]       = levels[count - 1];
+  s_matrixStack.m_top = &levels[count];
 }
 
 void MatrixStackPop() {
@@ -70,7 +73,8 @@ void MatrixStackPop() {
     YErrReportError(YERR_ASSERTION, __FILE__, __LINE__, "stackCount > 1", 0, 1);
     return;
   }
-  s_matrixStack.Resize(stackCount - 1);
+  s_matrixStack.m_stack.SetCount(stackCount - 1);
+  s_matrixStack.m_top = &s_matrixStack.m_stack.Data()[stackCount - 2];
 }
 
 uint32_t MatrixStackCount() { return s_matrixStack.Count(); }

@@ -140,6 +140,31 @@ TEST(AnimEvalTest, BillboardsAreProperRotations) {
   EXPECT_TRUE(Near(m.bones[b->splitIndex], C34Matrix()));
 }
 
+// With a rotation track: a full billboard replaces the rows first and the rotation turns it
+// (R x B), a locked billboard comes after the rotation and keeps the rotated row of its axis.
+TEST(AnimEvalTest, BillboardsAndTheRotationTrackInTheirOrder) {
+  const C4Quaternion q = C4Quaternion::FromAxisAngle(0.7f, C3Vector(1.0f / 3, 2.0f / 3, 2.0f / 3));
+  AnimModel m({{0, 1000}}, {0, 0, 0, 9});
+  CAnimBone* plain = m.Bone(ANIM_NONE, 0);
+  const uint8_t modes[] = {0x08, 0x10, 0x20, 0x38};
+  CAnimBone* turned[4];
+  CAnimBone* still[4];
+  for (int i = 0; i < 4; ++i) {
+    turned[i] = m.Bone(ANIM_NONE, modes[i]);
+    still[i]  = m.Bone(ANIM_NONE, modes[i]);
+    m.Rotations(turned[i]->rotation, {{0, q}});
+  }
+  m.Rotations(plain->rotation, {{0, q}});
+  m.Finish();
+  m.cameraVector = C3Vector(0.3f, -0.8f, 0.5f);
+  m.Calc();
+  const C34Matrix& r = m.bones[plain->splitIndex];
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(Near(RowOf(m.bones[turned[i]->splitIndex], i), RowOf(r, i))) << int(modes[i]);
+  EXPECT_TRUE(Near(m.bones[turned[3]->splitIndex], r * m.bones[still[3]->splitIndex]));
+  EXPECT_FALSE(Near(m.bones[turned[3]->splitIndex], m.bones[still[3]->splitIndex]));
+}
+
 TEST(AnimEvalTest, LookAtPointSuppressesTheRotationTrack) {
   AnimModel m({{0, 1000}}, {0, 0, 0, 1});
   CAnimBone* b = m.Bone(ANIM_NONE, 0, C3Vector(), "Head");

@@ -317,3 +317,58 @@ TEST_F(AnimPlayTest, StartsAssignOverWideAndDeepTreesAsARecursiveWalk) {
   for (uint32_t q = 0; q < 3; ++q)
     EXPECT_EQ(m.unique->seqState[q].playState & ANIM_PLAY_USERS, users[q]) << "sequence " << q;
 }
+
+// The inline clock steps against their plain forms: rounding at the halves, at and past the
+// int32 ends, infinities and NaN; global steps inside one duration, across it, backwards, far
+// past it and without a duration.
+TEST(AnimClockSteps, InlineFormsMatchThePlainOnes) {
+  const double inf = INFINITY;
+  const double rounds[] = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994, 1.5, -1.5, 2.5,
+                           -2.5, 15.999, -16.5, 4503599627370495.5, 2147483646.5, -2147483646.5,
+                           2147483647.0, 2147483647.4999998, 2147483647.5, -2147483647.5, -2147483648.0,
+                           -2147483648.5, 2147483648.0, 1e300, -1e300, inf, -inf, NAN};
+  for (double v : rounds)
+    EXPECT_EQ(AnimRoundSaturated(v), AnimRoundSaturatedPlain(v)) << v;
+  for (int i = -3000; i <= 3000; ++i) {
+    double v = i * 0.25 + 1e-9 * (i % 7);
+    EXPECT_EQ(AnimRoundSaturated(v), AnimRoundSaturatedPlain(v)) << v;
+  }
+  struct Step { uint32_t g; int32_t e; uint32_t d; };
+  const Step steps[] = {{0, 16, 1000},     {984, 16, 1000},      {990, 16, 1000},     {999, 1, 1000},
+                        {0, 1000, 1000},   {0, 1999, 1000},      {0, 2000, 1000},     {5, -3, 1000},
+                        {5, -5, 1000},     {5, -6, 1000},        {5, -2000, 1000},    {0, INT32_MIN, 7},
+                        {0, INT32_MAX, 7}, {7, 0, 7},            {20, 0, 7},          {3, 4, 0},
+                        {0, 0, 1},         {0xFFFFFFFFu, 1, 0xFFFFFFFFu},             {0xFFFFFFFEu, INT32_MAX, 0xFFFFFFFFu},
+                        {0x80000000u, INT32_MIN, 0x80000001u}, {1, 16, 1}};
+  for (const Step& s : steps)
+    EXPECT_EQ(AnimGlobalStep(s.g, s.e, s.d), AnimGlobalStepPlain(s.g, s.e, s.d)) << s.g << " " << s.e << " " << s.d;
+}
+
+// An update writes every sequence's delta, at speed 1 and at others (halves rounding away from
+// zero, backwards), and steps each global sequence by the rounded elapsed time.
+TEST_F(AnimPlayTest, UpdateDeltasAndGlobalTimesAtEverySpeed) {
+  Build({{0, 1000}, {2000, 3000}, {4000, 5000}, {6000, 7000}, {8000, 9000}});
+  AnimModel& m = *model;
+  const float speeds[] = {1.0f, 1.5f, -0.25f, 0.0f, 1.0000001f};
+  for (uint32_t q = 0; q < 5; ++q)
+    m.unique->seqState[q].speed = speeds[q];
+  const uint32_t durations[] = {100, 7, 0, 3000};
+  m.shared->globalSeqs.Alloc(4);
+  m.unique->globalSeqTime.Alloc(4);
+  for (uint32_t g = 0; g < 4; ++g)
+    m.shared->globalSeqs[g] = durations[g];
+  m.unique->globalSeqTime[3] = 2990;
+  ASSERT_EQ(AnimSetSequence(U(), 0, ANIM_START_ALL), 1);
+  uint32_t globals[4] = {0, 0, 0, 2990};
+  for (int32_t ms : {16, 15, 1000, 1}) {
+    ASSERT_EQ(AnimAdvance(U(), ms), 1);
+    for (uint32_t q = 0; q < 5; ++q)
+      EXPECT_EQ(m.unique->seqState[q].delta, AnimRoundSaturatedPlain((double)ms * speeds[q])) << ms << " " << q;
+    for (uint32_t g = 0; g < 4; ++g) {
+      globals[g] = AnimGlobalStepPlain(globals[g], ms, durations[g]);
+      EXPECT_EQ(m.unique->globalSeqTime[g], globals[g]) << ms << " " << g;
+    }
+  }
+  EXPECT_EQ(m.unique->seqState[1].delta, 2);   // 1.5 ms rounds away from zero
+  EXPECT_EQ(Rel(m, 0), (16 + 15 + 1000 + 1) % 1000);
+}

@@ -223,11 +223,16 @@ TEST(AnimTrackTest, InterpolationFormulas) {
 }
 
 // The inline linear value beside the general one, bit for bit: offsets before the first key
-// (clamped or not), a wrapping span, equal key times, the ends of the span.
+// (clamped or not), a wrapping span, equal key times, the ends of the span. The value at a
+// sequence (its wrap length looked up only across the seam) beside the value given the wrap
+// length: sequences of 1000 and 0 ms, one past the last, global tracks with and without their
+// global sequence.
 template <class T>
 void ExpectInlineLinearMatches(T (*make)(float)) {
+  using Out = typename CKeyFrameTrack<T>::Out;
   AnimFixture f;
-  f.SetSequences({{0, 1000}});
+  f.SetSequences({{0, 1000}, {500, 500}});
+  f.SetGlobalSequences({333});
   CKeyFrameTrack<T> track;
   FillLinear<T>(track, {{0, make(1.5f)}, {7, make(-3.25f)}, {7, make(9.0f)}, {993, make(0.1f)}}, TRACK_LINEAR,
                 f.shared);
@@ -237,10 +242,23 @@ void ExpectInlineLinearMatches(T (*make)(float)) {
   };
   for (int32_t length : {1000, 0}) {
     for (const CKeyStat& ks : cases) {
-      T fast, plain;
+      Out fast, plain;
       track.GetValue(ks, length, &fast);
       track.GetValueAny(ks, length, &plain);
-      EXPECT_EQ(0, memcmp(&fast, &plain, sizeof(T))) << ks.current << "->" << ks.next << " at " << ks.offset;
+      EXPECT_EQ(0, memcmp(&fast, &plain, sizeof(Out))) << ks.current << "->" << ks.next << " at " << ks.offset;
+    }
+  }
+  const CAnimInfo info = f.Info();
+  for (int32_t global : {-1, 0, 4}) {
+    track.m_globalSeq = global;
+    for (uint8_t seq : {0, 1, 2}) {
+      for (const CKeyStat& ks : cases) {
+        Out at, given;
+        track.GetValueAt(ks, info, seq, &at);
+        track.GetValue(ks, track.WrapLength(info, seq), &given);
+        EXPECT_EQ(0, memcmp(&at, &given, sizeof(Out)))
+            << "global " << global << " seq " << (int)seq << " " << ks.current << "->" << ks.next << " at " << ks.offset;
+      }
     }
   }
 }
@@ -249,6 +267,8 @@ TEST(AnimTrackTest, InlineLinearValueMatchesTheGeneralOne) {
   ExpectInlineLinearMatches<float>([](float v) { return v; });
   ExpectInlineLinearMatches<C3Vector>([](float v) { return C3Vector(v, -2 * v, v / 3); });
   ExpectInlineLinearMatches<NQuillan::C3Color>([](float v) { return NQuillan::C3Color(v, v * 0.5f, 1 - v); });
+  ExpectInlineLinearMatches<CPackedQuat>(
+      [](float v) { return CPackedQuat::Pack(C4Quaternion::FromAxisAngle(v, C3Vector(0.6f, 0.0f, 0.8f))); });
 }
 
 TEST(AnimTrackTest, HermiteQuaternionWithEqualTangentsStays) {

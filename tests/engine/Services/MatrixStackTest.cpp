@@ -118,11 +118,18 @@ TEST(MatrixStackTest, PushTransformPopAndRows) {
   MatrixStackSetRow(4, C3Vector(5, 5, 5));
   MatrixStackGetRow(3, &row);
   EXPECT_EQ(row.x, 1.0f);
-  // Deep stacks grow and keep their levels.
-  for (int i = 0; i < 40; ++i)
+  // Deep stacks grow and keep their levels: each new level starts as a copy of the one below
+  // (across the storage growing), and each pop uncovers the level below unchanged.
+  for (int i = 0; i < 40; ++i) {
     MatrixStackPush();
-  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(Top().d0, 1.0f + (float)i) << "level " << i;
+    EXPECT_EQ(Top().d2, 3.0f) << "level " << i;
+    MatrixStackTranslate(C3Vector(1, 0, 0));
+  }
+  for (int i = 40; i-- > 0;) {
     MatrixStackPop();
+    EXPECT_EQ(Top().d0, 1.0f + (float)i) << "level " << i;
+  }
   MatrixStackGetRow(3, &row);
   EXPECT_EQ(row.z, 3.0f);
   MatrixStackPop();
