@@ -1,12 +1,15 @@
 #include "YRWLock.h"
 
 #include "YErr.h"
+#include "Yrask/Source/Linux/YEventRing.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -355,4 +358,139 @@ TEST(CDebugLock, FullRecordPoolGoesOnWithoutARecord) {
     lock.Leave(0, "reader.cpp", 101);
   EXPECT_TRUE(lock.TryEnter(1, "w.cpp", 1));
   lock.Leave(1, "w.cpp", 2);
+}
+
+// ---- the ring of free event numbers -----------------------------------------------------------
+
+namespace {
+
+// A lost number leaves an allocation waiting for good: the watchdog ends the program with a
+// message instead of letting the test hang.
+class Watchdog {
+public:
+  Watchdog(const char* what, int seconds)
+      : m_thread([this, what, seconds] {
+          std::unique_lock<std::mutex> guard(m_lock);
+          if (!m_wake.wait_for(guard, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+            fprintf(stderr, "%s: still waiting after %d s\n", what, seconds);
+            fflush(stderr);
+            _exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_finished = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+
+private:
+  std::mutex              m_lock;
+  std::condition_variable m_wake;
+  bool                    m_finished = false;
+  std::thread             m_thread;
+};
+
+// With nothing out, the ring hands out every number once and then none, and takes them all
+// back and no more.
+void ExpectAllNumbersOnce(YEventRing& ring) {
+  ASSERT_EQ(ring.FreeCount(), static_cast<int32_t>(YEventRing::NUMBERS));
+  std::vector<uint32_t> numbers;
+  std::vector<int> seen(YEventRing::NUMBERS + 1);
+  for (uint32_t i = 0; i < YEventRing::NUMBERS; ++i) {
+    uint32_t number = ring.Alloc();
+    uint32_t index = number >> YRWLOCK_EVENTSHIFT;
+    ASSERT_TRUE(index >= 1 && index <= YEventRing::NUMBERS && number == index << YRWLOCK_EVENTSHIFT) << number;
+    ASSERT_EQ(seen[index]++, 0) << "number " << index << " handed out twice";
+    numbers.push_back(number);
+  }
+  EXPECT_EQ(ring.Claim(), YEventRing::NONE);
+  EXPECT_EQ(ring.FreeCount(), 0);
+  for (uint32_t number : numbers)
+    EXPECT_TRUE(ring.Free(number));
+  EXPECT_FALSE(ring.Free(numbers[0]));
+  EXPECT_EQ(ring.FreeCount(), static_cast<int32_t>(YEventRing::NUMBERS));
+}
+
+}  // namespace
+
+// An allocation held between its claim and its take while other threads allocate and free for
+// laps of the ring: a free that comes round to the held slot must not move the number waiting
+// there on to the next slot, or the slots lose step and a later allocation waits for good.
+TEST(YEventRing, AllocationHeldOverLapsLosesNoNumber) {
+  constexpr uint32_t SLOTS = YEventRing::SLOTS;
+  for (uint32_t before : {0u, 1u, YEventRing::NUMBERS - 1, SLOTS - 1, SLOTS + 5}) {
+    SCOPED_TRACE(before);
+    Watchdog watchdog("held allocation", 20);
+    auto ring = std::make_unique<YEventRing>();
+    ring->Reset(64);
+    for (uint32_t i = 0; i < before; ++i)
+      ASSERT_TRUE(ring->Free(ring->Alloc()));
+    uint32_t held = ring->Claim();
+    ASSERT_EQ(held, before % SLOTS);
+    // The free that claims the held slot again.
+    uint32_t reach = ring->FreeClaims() + ((held - YEventRing::NUMBERS - ring->FreeClaims()) & (SLOTS - 1)) + 1;
+
+    std::atomic<uint32_t> pairs{0};
+    std::thread others([&] {
+      for (uint32_t i = 0; i < 4 * SLOTS; ++i) {
+        uint32_t number = ring->Alloc();
+        ring->Free(number);
+        pairs.store(i + 1);
+      }
+    });
+    // Until the frees have come round to the held slot and either gone on or wait there.
+    while (ring->FreeClaims() < reach)
+      sched_yield();
+    for (uint32_t last = ~0u; pairs.load() != last && pairs.load() < 4 * SLOTS;) {
+      last = pairs.load();
+      usleep(20000);
+    }
+    uint32_t number = ring->Take(held);
+    others.join();
+    EXPECT_NE(number, 0u);
+    ASSERT_TRUE(ring->Free(number));
+    ExpectAllNumbersOnce(*ring);
+  }
+}
+
+// Threads allocate and free bursts of numbers, some of them held between claim and take for a
+// while; no number is ever out twice, and all come back.
+TEST(YEventRing, StressNoNumberOutTwice) {
+  Watchdog watchdog("ring stress", 60);
+  auto ring = std::make_unique<YEventRing>();
+  ring->Reset(16);
+  std::vector<std::atomic<int>> out(YEventRing::NUMBERS + 1);
+  std::atomic<int> faults{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      uint32_t x = 777u + t;
+      uint32_t mine[16];
+      for (int round = 0; round < 4000; ++round) {
+        x = x * 214013 + 2531011;
+        uint32_t count = 1 + ((x >> 16) & 15);
+        for (uint32_t i = 0; i < count; ++i) {
+          uint32_t slot = ring->Claim();
+          if ((x >> 8 & 31) == i)
+            for (int y = 0; y < 20; ++y)
+              sched_yield();
+          mine[i] = ring->Take(slot);
+          if (out[mine[i] >> YRWLOCK_EVENTSHIFT].exchange(1) != 0)
+            ++faults;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+          out[mine[i] >> YRWLOCK_EVENTSHIFT].store(0);
+          if (!ring->Free(mine[i]))
+            ++faults;
+        }
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  EXPECT_EQ(faults.load(), 0);
+  EXPECT_GT(ring->AllocClaims(), 2 * YEventRing::SLOTS);
+  ExpectAllNumbersOnce(*ring);
 }

@@ -9,6 +9,7 @@
 // unless a reader came in meanwhile (that reader's leave ends the group instead).
 #include "YRWLock.h"
 
+#include "YEventRing.h"
 #include "YLockInt.h"
 
 #include "YErr.h"
@@ -34,7 +35,6 @@ constexpr uint32_t EVENT_MASK   = 0xFFFFFFFFu << YRWLOCK_EVENTSHIFT;
 constexpr uint32_t READERS_IN   = 1;                    // bit 0 of the reader word
 constexpr uint32_t READER_ONE   = 2;                    // one reader in the count
 constexpr uint32_t READER_COUNT = ~EVENT_MASK & ~READERS_IN;
-constexpr uint32_t RING_MASK    = YRWLOCK_RINGSLOTS - 1;
 
 enum POOLKIND { POOL_AUTO = 0, POOL_MANUAL = 1 };
 
@@ -46,11 +46,8 @@ struct POOLEVENT {
 };
 
 struct EVENTPOOL {
-  POOLEVENT             events[YRWLOCK_EVENTS + 1];     // by event number, 1 to 1024
-  std::atomic<uint32_t> ring[YRWLOCK_RINGSLOTS];        // free event numbers << 21, 0 empty
-  std::atomic<uint32_t> allocCursor;
-  std::atomic<uint32_t> releaseCursor;
-  std::atomic<int32_t>  freeCount;
+  POOLEVENT  events[YRWLOCK_EVENTS + 1];                // by event number, 1 to 1024
+  YEventRing free;
 };
 
 const char* const     s_poolNames[2] = {"YUAREVTYPE", "YUMREVTYPE"};
@@ -62,14 +59,7 @@ std::atomic<uint32_t> s_waitTimeout{YRWLOCK_WAITMS};
 std::atomic<uint32_t> s_timeouts;
 std::atomic<uint32_t> s_generation;                     // counts pool creations
 
-inline void SpinStep() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  for (int i = 0; i < 40; ++i)
-    __asm__ __volatile__("nop");
-#endif
-}
+inline void SpinStep() { YSpinStep(); }
 
 POOLEVENT& EventOf(POOLKIND kind, uint32_t number) {
   return s_pools[kind].events[number >> YRWLOCK_EVENTSHIFT];
@@ -102,26 +92,15 @@ bool EventWait(POOLKIND kind, uint32_t number, uint32_t milliseconds) {
 }
 
 uint32_t PoolAlloc(POOLKIND kind) {
-  EVENTPOOL& pool = s_pools[kind];
-  if (pool.freeCount.fetch_sub(1) <= 0)
+  uint32_t number = s_pools[kind].free.Alloc();
+  if (!number)
     YErrFatal("IAllocEvent: too many %s event allocs", s_poolNames[kind]);
-  uint32_t slot = (pool.allocCursor.fetch_add(1) + 1) & RING_MASK;
-  for (uint32_t tries = 1;; ++tries) {
-    // A releaser may have claimed the slot without having stored its event yet.
-    if (uint32_t number = pool.ring[slot].exchange(0))
-      return number;
-    SpinStep();
-    if (tries % s_spinCount == 0)
-      sched_yield();
-  }
+  return number;
 }
 
 void PoolFree(POOLKIND kind, uint32_t number) {
-  EVENTPOOL& pool = s_pools[kind];
-  if (pool.freeCount.fetch_add(1) >= static_cast<int32_t>(YRWLOCK_EVENTS))
+  if (!s_pools[kind].free.Free(number))
     YErrFatal("IFreeEvent: too many %s event frees", s_poolNames[kind]);
-  while (number)
-    number = pool.ring[(pool.releaseCursor.fetch_add(1) + 1) & RING_MASK].exchange(number);
 }
 
 // Each thread keeps the last event of each kind it gave back, so an uncontended lock does not
@@ -153,7 +132,7 @@ void FreeEvent(POOLKIND kind, uint32_t number) {
   EventOf(kind, number).state.store(0, std::memory_order_release);
   EVENTCACHE& cache = t_cache;
   if (!cache.number[kind] &&
-      s_pools[kind].freeCount.load(std::memory_order_relaxed) > static_cast<int32_t>(YRWLOCK_EVENTS / 2)) {
+      s_pools[kind].free.FreeCount() > static_cast<int32_t>(YRWLOCK_EVENTS / 2)) {
     cache.number[kind]     = number;
     cache.generation[kind] = s_generation.load(std::memory_order_relaxed);
     return;
@@ -170,11 +149,7 @@ void InitPools() {
       event.state.store(0);
       event.sleepers.store(0);
     }
-    for (uint32_t i = 0; i < YRWLOCK_RINGSLOTS; ++i)
-      pool.ring[i].store(i < YRWLOCK_EVENTS ? (i + 1) << YRWLOCK_EVENTSHIFT : 0);
-    pool.allocCursor.store(YRWLOCK_RINGSLOTS - 1);
-    pool.releaseCursor.store(YRWLOCK_EVENTS - 1);
-    pool.freeCount.store(YRWLOCK_EVENTS);
+    pool.free.Reset(s_spinCount);
   }
 }
 
