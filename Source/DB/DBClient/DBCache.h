@@ -138,7 +138,10 @@ public:
   const bool            m_persistent;
 
 protected:
-  // Entries are tagged with their type's name for the allocator.
+  // Small entries come from the table's own chunks, so that entries made one after another lie
+  // side by side and a hit reads one line of a dense run; large ones (which a chunk would zero
+  // whole) are blocks of their own, tagged with their type's name.
+  static constexpr bool SMALL_ENTRY = sizeof(DBCACHEHASH<T, KEY, HASHKEY>) <= 256;
   ENTRY*                AllocNode     (TYExplicitList<ENTRY>* slotlist, uint32_t extrabytes, uint32_t allocflags) override;
   void                  FreeNode      (ENTRY* entry) override;
 
@@ -214,6 +217,8 @@ typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::FindEntry(KE
 template <class T, class KEY, class HASHKEY>
 typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::AllocNode(TYExplicitList<ENTRY>* slotlist,
                                                                            uint32_t extrabytes, uint32_t allocflags) {
+  if constexpr (SMALL_ENTRY)
+    return TYHashTable<ENTRY, KEY>::AllocNode(slotlist, extrabytes, allocflags);
   void*  mem   = YMemAlloc(sizeof(ENTRY) + extrabytes, "DBCACHEHASH", YERR_KIND_TYPE, allocflags);
   ENTRY* entry = new (mem) ENTRY;
   slotlist->Link(entry, STPL_LINK_AFTER, nullptr);
@@ -222,6 +227,10 @@ typename DBCache<T, KEY, HASHKEY>::ENTRY* DBCache<T, KEY, HASHKEY>::AllocNode(TY
 
 template <class T, class KEY, class HASHKEY>
 void DBCache<T, KEY, HASHKEY>::FreeNode(ENTRY* entry) {
+  if constexpr (SMALL_ENTRY) {
+    TYHashTable<ENTRY, KEY>::FreeNode(entry);   // its destructor, then back to the chunks
+    return;
+  }
   entry->~ENTRY();   // its links unlink themselves; its callbacks are freed uncalled
   YMemFree(entry, "DBCACHEHASH", YERR_KIND_TYPE, 0);
 }
@@ -242,7 +251,7 @@ template <class T, class KEY, class HASHKEY>
 void DBCache<T, KEY, HASHKEY>::FreeEntry(ENTRY* entry) {
   this->Unlink(entry);
   --m_entryCount;
-  FreeNode(entry);
+  this->FreeNode(entry);
 }
 
 template <class T, class KEY, class HASHKEY>
@@ -361,7 +370,7 @@ void DBCache<T, KEY, HASHKEY>::RemoveEntry(ENTRY* entry) {
   DBCACHECALLBACKLIST list;
   list.Splice(&entry->m_callbacks, STPL_LINK_BEFORE, nullptr);
   RunCallbacks(key, &list, false);
-  FreeNode(entry);
+  this->FreeNode(entry);
 }
 
 template <class T, class KEY, class HASHKEY>

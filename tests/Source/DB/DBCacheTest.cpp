@@ -224,6 +224,62 @@ TEST_F(DBCacheTest, ARecordKeepsItsAddressWhileTheTableGrows) {
   EXPECT_EQ(m_cache.EntryCount(), 10001u);
 }
 
+NPCText Npc(int32_t value) {
+  NPCText text;
+  text.m_value = value;
+  return text;
+}
+
+// Entries of removed keys are reused for new ones: a reused entry starts pending and empty,
+// and the entries that stayed keep their addresses and records; an emptied cache fills again.
+// Run on a cache of large entries (blocks of their own) and one of small ones (the table's
+// chunks).
+template <class CACHE, class MAKE, class VALUE>
+void CheckReuse(CACHE& cache, MAKE make, VALUE value) {
+  std::vector<decltype(cache.GetRecord(1, nullptr, nullptr, nullptr))> kept(41, nullptr);
+  for (int32_t key = 1; key <= 40; ++key)
+    cache.StoreRecord(make(key), key);
+  for (int32_t key = 2; key <= 40; key += 2)
+    kept[key] = cache.GetRecord(key, nullptr, nullptr, nullptr);
+  for (int32_t key = 1; key <= 40; key += 2)
+    cache.Invalidate(key);
+  EXPECT_EQ(cache.EntryCount(), 20u);
+  uint64_t guid = 9;
+  for (int32_t key = 101; key <= 130; ++key) {
+    cache.GetRecord(key, &guid, Recorder, P(key));
+    const auto* entry = cache.Entry(key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->m_valid) << key;
+    EXPECT_EQ(entry->m_deferred, nullptr) << key;
+    EXPECT_TRUE(entry->m_callbacks.Head() && !entry->m_callbacks.Next(entry->m_callbacks.Head())) << key;
+    EXPECT_EQ(cache.GetRecord(key, nullptr, nullptr, nullptr), nullptr) << key;
+  }
+  for (int32_t key = 1; key <= 40; ++key) {
+    if (key % 2) {
+      EXPECT_EQ(cache.Entry(key), nullptr) << key;
+      continue;
+    }
+    EXPECT_EQ(cache.GetRecord(key, nullptr, nullptr, nullptr), kept[key]) << key;
+    EXPECT_EQ(value(*kept[key]), key) << key;
+  }
+  cache.StoreRecord(make(117), 117);
+  EXPECT_EQ(value(*cache.GetRecord(117, nullptr, nullptr, nullptr)), 117);
+  cache.Clear();
+  EXPECT_EQ(cache.EntryCount(), 0u);
+  cache.StoreRecord(make(7), 7);
+  EXPECT_EQ(value(*cache.GetRecord(7, nullptr, nullptr, nullptr)), 7);
+  cache.Clear();
+}
+
+TEST_F(DBCacheTest, RemovedEntriesAreReusedCleanly) {
+  CheckReuse(
+      m_cache, [](int32_t key) { return Page(std::to_string(key).c_str()); },
+      [](const PageTextCache_C& page) { return atoi(page.m_text); });
+  NPCTEXTCACHE small(DBCacheTag("QNPC"), "small.qdb", 376, true, false);
+  CheckReuse(small, Npc, [](const NPCText& text) { return text.m_value; });
+  s_calls.clear();
+}
+
 TEST_F(DBCacheTest, UnaskedAnswersPastTheLimitAreDropped) {
   m_cache.SetEntryLimit(2);
   uint64_t guid = 1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // The manager is process-wide: every test uses texts of its own.
 
@@ -103,6 +104,40 @@ TEST(RCString, TableGrowsPastItsFirstBuckets) {
   for (int i = 0; i < 3000; i += 97) {
     YStrPrintf(text, sizeof(text), "Grow%d", i);
     EXPECT_EQ(manager->Find(text), names[i].GetRep()) << text;
+  }
+}
+
+// Past the slot limit the table stops growing and its chains grow instead. Case variants share a
+// hash and so a slot; releasing every other name and interning them again must find nothing stale.
+TEST(RCString, ManyNamesPastTheSlotLimitStayDistinctAndFindable) {
+  RCStringManager* manager = RCStringManager::Get();
+  constexpr int kCount = 24000;
+  std::vector<RCString> lower(kCount), upper(kCount);
+  char text[32];
+  for (int i = 0; i < kCount; ++i) {
+    YStrPrintf(text, sizeof(text), "many%dname", i);
+    lower[i].Copy(text);
+    YStrPrintf(text, sizeof(text), "MANY%dNAME", i);
+    upper[i].Copy(text);
+  }
+  EXPECT_EQ(manager->SlotMask(), 8191);
+  for (int i = 0; i < kCount; i += 2)
+    lower[i] = RCString();
+  for (int i = 0; i < kCount; ++i) {
+    YStrPrintf(text, sizeof(text), "many%dname", i);
+    CStringRep* found = manager->Find(text);
+    if (i % 2) {
+      ASSERT_EQ(found, lower[i].GetRep()) << text;
+      ASSERT_EQ(RCString(text).GetRep(), found) << text;
+    } else {
+      ASSERT_EQ(found, nullptr) << text;
+      lower[i].Copy(text);
+      ASSERT_STREQ(lower[i].GetString(), text);
+    }
+    YStrPrintf(text, sizeof(text), "MANY%dNAME", i);
+    ASSERT_EQ(manager->Find(text), upper[i].GetRep()) << text;
+    ASSERT_EQ(upper[i].GetRep()->m_hash, lower[i].GetRep()->m_hash);
+    ASSERT_NE(upper[i].GetRep(), lower[i].GetRep());
   }
 }
 
