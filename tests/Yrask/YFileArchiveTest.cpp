@@ -601,8 +601,9 @@ TEST_F(ArchiveTest, SectorDecodingToAnotherSizeFails) {
     ASSERT_EQ(YFileOpenArchiveFile(archive, "f", 0, &file), YFILE_FOUND_ARCHIVE);
     std::vector<uint8_t> pieces;
     EXPECT_EQ(ReadInChunks(file, pieces, 3) == -1, good);
-    if (good)
+    if (good) {
       EXPECT_EQ(pieces, want);
+    }
     YFileCloseArchiveFile(file);
     YFileCloseArchive(archive);
   }

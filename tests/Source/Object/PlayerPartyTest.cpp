@@ -181,8 +181,9 @@ TEST_F(PlayerPartyTest, ResultsNamesAndEventsShowTheirErrors) {
     ResetJournal();
     EXPECT_EQ(Deliver(c.id, party::CommandResult(c.operation, "Zed", c.result)), 1);
     EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), c.shown ? 1u : 0u);
-    if (c.shown)
+    if (c.shown) {
       EXPECT_EQ(JournalCount(std::string("CGGameUI::DisplayError(") + c.shown + ")"), 1u);
+    }
     EXPECT_EQ(JournalCount("CGGameUI::ClearParty"), c.id == 127 && c.operation == 2 && c.result == 0 ? 1u : 0u);
   }
   for (auto [result, shown] : std::vector<std::pair<uint32_t, const char*>>{
@@ -190,8 +191,9 @@ TEST_F(PlayerPartyTest, ResultsNamesAndEventsShowTheirErrors) {
     ResetJournal();
     EXPECT_EQ(Deliver(482, testpeer::Writer().U32(result).Get()), 1);
     EXPECT_EQ(JournalCount("CGGameUI::DisplayError"), shown ? 1u : 0u) << result;
-    if (shown)
+    if (shown) {
       EXPECT_EQ(JournalCount(std::string("CGGameUI::DisplayError(") + shown + ")"), 1u);
+    }
   }
 }
 

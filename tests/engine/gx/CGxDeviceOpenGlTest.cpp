@@ -192,6 +192,9 @@ TEST_F(OpenGlTest, ContextOnLlvmpipeAndItsCapabilities) {
 // A frame's bins, freed at its end newest first, stay at the top of the heap for the next frame
 // instead of going back to the system.
 TEST_F(OpenGlTest, FreedFrameBlocksStayWithTheHeap) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "malloc is the sanitizer's, which mallopt does not set";
+#endif
   ASSERT_NE(m_device, nullptr);
   constexpr size_t BLOCK = 65552, BLOCKS = 64;
   std::vector<void*> blocks(BLOCKS);
