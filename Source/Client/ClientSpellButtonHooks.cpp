@@ -12,7 +12,6 @@
 #include "Object/ObjectClient/CGPlayer_C.h"
 #include "Object/ObjectClient/UnitEffects.h"
 #include "ObjectMgrClient/ObjMgrClient.h"
-#include "ObjectMgrClient/ObjMgrClientInt.h"
 #include "Ui/SpellButtonHooks.h"
 
 namespace {
@@ -29,12 +28,13 @@ CGPlayer_C* Player() {
     CGPlayer_C*       player;
   };
   static Known      s_known = {};
-  const ClntObjMgr* mgr     = s_curMgr;
-  const uint64_t    guid    = mgr ? mgr->m_activePlayer : 0;
-  if (mgr == s_known.mgr && guid == s_known.guid && s_objTableGeneration == s_known.generation)
+  const ClntObjMgr* mgr        = ClntObjMgrGetCurrent();
+  const uint64_t    guid       = ClntObjMgrGetActivePlayer();
+  const uint64_t    generation = ClntObjMgrGetTableGeneration();
+  if (mgr == s_known.mgr && guid == s_known.guid && generation == s_known.generation)
     return s_known.player;
   CGPlayer_C* player = CGPlayer_C::GetActivePtr();
-  s_known            = {mgr, guid, s_objTableGeneration, player};
+  s_known            = {mgr, guid, generation, player};
   return player;
 }
 

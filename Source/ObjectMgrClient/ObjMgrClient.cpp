@@ -261,6 +261,7 @@ NetClient* ClntObjMgrSetConnection(NetClient* connection) {
 NetClient* ClntObjMgrGetConnection() { return s_curMgr ? s_curMgr->m_connection : nullptr; }
 
 uint64_t ClntObjMgrGetActivePlayer() { return s_curMgr ? s_curMgr->m_activePlayer : 0; }
+uint64_t ClntObjMgrGetTableGeneration() { return s_objTableGeneration; }
 void     ClntObjMgrSetActivePlayer(uint64_t guid) {
   if (s_curMgr)
     s_curMgr->m_activePlayer = guid;

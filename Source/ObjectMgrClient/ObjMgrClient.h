@@ -58,6 +58,10 @@ NetClient*  ClntObjMgrSetConnection    (NetClient* connection);
 NetClient*  ClntObjMgrGetConnection    ();
 
 uint64_t    ClntObjMgrGetActivePlayer  ();
+// Changes whenever what a GUID looks up to can change (an entry joins or leaves a table, an
+// object is made, destroyed, disabled or re-enabled): what a lookup found stays valid while
+// this and the current manager stay the same.
+uint64_t    ClntObjMgrGetTableGeneration();
 void        ClntObjMgrSetActivePlayer  (uint64_t guid);
 uint32_t    ClntObjMgrGetMapID         ();
 void        ClntObjMgrSetMapID         (uint32_t mapId);
