@@ -117,16 +117,30 @@ struct BagScan {
       ranges |= BAG_RANGE_EQUIPMENT | BAG_RANGE_BAGS | BAG_RANGE_PACK;
     nested    = !(rangeFlags & BAG_SKIP_NESTED) && depth < BAG_MAX_DEPTH;
     inventory = bag.m_inventory != 0;
-    taken     = inventory ? RangeSlots(ranges) : ~0ull;
+    uint64_t taken = inventory ? RangeSlots(ranges) : ~0ull;
     count     = bag.SlotCount();
     mgr       = ClntObjMgrGetCurrent();
     records   = SlotRecords(bag, mgr);
+    pending   = taken & (count >= 64 ? ~0ull : (1ull << count) - 1);
   }
-  bool Takes(uint32_t i) const { return i < 64 ? (taken >> i & 1) != 0 : !inventory; }
+  // The next slot taken, in slot order: the first 64 by the bits of those taken, the rest (a
+  // bag's, never the inventory's) each.
+  bool Next(uint32_t* i) {
+    if (pending) {
+      *i = (uint32_t)__builtin_ctzll(pending);
+      pending &= pending - 1;
+      return true;
+    }
+    if (inventory || rest >= count)
+      return false;
+    *i = rest++;
+    return true;
+  }
 
   const ClntObjMgr*  mgr;
   CGBag::SlotRecord* records;
-  uint64_t           taken;
+  uint64_t           pending;      // of the first 64 slots, those Next has still to give
+  uint32_t           rest = 64;    // the next slot past them
   uint32_t           count;
   bool               nested;
   bool               inventory;
@@ -146,8 +160,8 @@ template <class ACCEPT>
 CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32_t* slot, uint32_t rangeFlags,
                uint32_t depth) {
   BagScan scan(bag, rangeFlags, depth);
-  for (uint32_t i = 0; i < scan.count; ++i) {
-    uint64_t guid = scan.Takes(i) ? GUIDAt(bag.m_slots, i) : 0;
+  for (uint32_t i; scan.Next(&i);) {
+    uint64_t guid = GUIDAt(bag.m_slots, i);
     SlotItem found;
     if (!guid || !SlotItemOf<true>(bag, scan.mgr, scan.records, i, guid, &found))
       continue;
@@ -171,19 +185,7 @@ CGItem_C* Walk(const CGBag& bag, const ACCEPT& accept, uint64_t* bagGUID, uint32
 uint32_t Count(const CGBag& bag, int32_t entry, uint32_t rangeFlags, uint32_t depth) {
   BagScan  scan(bag, rangeFlags, depth);
   uint32_t total = 0;
-  // The first 64 slots by the bits of those taken, the rest (a bag's, never the inventory's) each.
-  uint64_t first = scan.taken & (scan.count >= 64 ? ~0ull : (1ull << scan.count) - 1);
-  uint32_t rest  = 64;
-  for (;;) {
-    uint32_t i;
-    if (first) {
-      i = (uint32_t)__builtin_ctzll(first);
-      first &= first - 1;
-    } else if (!scan.inventory && rest < scan.count) {
-      i = rest++;
-    } else {
-      break;
-    }
+  for (uint32_t i; scan.Next(&i);) {
     uint64_t guid = GUIDAt(bag.m_slots, i);
     SlotItem found;
     if (!guid || !SlotItemOf<false>(bag, scan.mgr, scan.records, i, guid, &found))
