@@ -581,8 +581,8 @@ void CSimpleEditBox::Paste() {
   const size_t cap    = m_byteLimit > 0 ? (size_t)m_byteLimit : (size_t)EDITBOX_PASTE_MAX;
   const size_t length = strlen(clip);
   const char*  end    = clip + length;
-  const char*  first  = PlainRunEnd(clip, end);
-  if (first == end) {
+  const char*  p      = PlainRunEnd(clip, end);
+  if (p == end) {
     if (length)
       Insert(clip, (int32_t)std::min(length, cap), false);
     OsClipboardFreeString(clip);
@@ -590,7 +590,8 @@ void CSimpleEditBox::Paste() {
   }
   std::string typed;
   typed.reserve(std::min(length, cap) + 8);
-  for (const char* p = clip; *p && typed.size() < cap;) {
+  typed.append(clip, std::min((size_t)(p - clip), cap));
+  while (*p && typed.size() < cap) {
     const char* run = p;
     p               = PlainRunEnd(p, end);
     if (p != run) {
