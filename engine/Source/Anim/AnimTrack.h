@@ -180,8 +180,7 @@ inline float TrackSpanFraction(int32_t offset, int32_t span) {
   return (float)offset / (float)span;
 }
 
-// The two keys a position names and the time from the first to the second; a span that wraps
-// from the range's last key to its first adds the sequence length.
+// The two keys a position names and the time from the first to the second.
 template <class T>
 struct TrackKeySpan {
   const CLinearKeyFrame<T>* k0;
@@ -189,15 +188,22 @@ struct TrackKeySpan {
   int32_t                   span;
 };
 
+// The span is negative when it wraps from the range's last key to its first.
+template <class T>
+[[gnu::always_inline]] inline TrackKeySpan<T> RawKeySpanOf(const CKeyFrameTrack<T>& track, const CKeyStat& keyStat) {
+  const CLinearKeyFrame<T>& k0 = track.Key(keyStat.current);
+  const CLinearKeyFrame<T>& k1 = track.Key(keyStat.next);
+  return {&k0, &k1, k1.time - k0.time};
+}
+
+// A span that wraps adds the sequence length.
 template <class T>
 [[gnu::always_inline]] inline TrackKeySpan<T> KeySpanOf(const CKeyFrameTrack<T>& track, const CKeyStat& keyStat,
                                                        int32_t seqLength) {
-  const CLinearKeyFrame<T>& k0 = track.Key(keyStat.current);
-  const CLinearKeyFrame<T>& k1 = track.Key(keyStat.next);
-  int32_t span = k1.time - k0.time;
-  if (span < 0)
-    span += seqLength;
-  return {&k0, &k1, span};
+  TrackKeySpan<T> ks = RawKeySpanOf(track, keyStat);
+  if (ks.span < 0)
+    ks.span += seqLength;
+  return ks;
 }
 
 // The linear value of a span; rotations are unpacked and slerped as the general path does.
@@ -235,12 +241,10 @@ template <class T>
   if constexpr (TrackInlineLinear<T>) {
     if (m_interpType == TRACK_LINEAR) {
       YASSERT(out);
-      const CLinearKeyFrame<T>& k0 = Key(keyStat.current);
-      const CLinearKeyFrame<T>& k1 = Key(keyStat.next);
-      int32_t span = k1.time - k0.time;
-      if (span < 0)
-        span += WrapLength(info, seq);
-      *out = TrackLinearValue(TrackKeySpan<T>{&k0, &k1, span}, keyStat.offset);
+      TrackKeySpan<T> ks = RawKeySpanOf(*this, keyStat);
+      if (ks.span < 0)
+        ks.span += WrapLength(info, seq);
+      *out = TrackLinearValue(ks, keyStat.offset);
       return;
     }
   }
